@@ -1,0 +1,113 @@
+// The control data sets as one declarative table.
+//
+// Every data set of "control" is a row: its key letter and number, the values it reads in
+// order (formatted-input directive, type, target parameter, default, accepted range), the
+// message and exit code of a faulty value, and hooks for the few data sets that need more
+// than the generic reading (lists, text, side effects, cross-checks).
+#pragma once
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+enum class ValueType { Int, Real, Char };
+
+// Range checks of a value; all bounds inclusive unless the Open flag is set.
+enum : unsigned {
+  kCheckNone = 0,
+  kCheckLo = 1,       // value >= lo
+  kCheckHi = 2,       // value <= hi
+  kCheckLoOpen = 4,   // with kCheckLo: value > lo
+  kCheckHiOpen = 8,   // with kCheckHi: value < hi
+  kCheckMagnitude = 16,  // the bounds apply to |value|
+};
+
+struct ValueRange {
+  unsigned check = kCheckNone;
+  double lo = 0.0, hi = 0.0;
+};
+inline ValueRange Any() { return {}; }
+inline ValueRange Range(double lo, double hi) { return {kCheckLo | kCheckHi, lo, hi}; }
+inline ValueRange AtLeast(double lo) { return {kCheckLo, lo, 0.0}; }
+inline ValueRange Above(double lo) { return {kCheckLo | kCheckLoOpen, lo, 0.0}; }
+inline ValueRange AtMost(double hi) { return {kCheckHi, 0.0, hi}; }
+inline ValueRange Below(double hi) { return {kCheckHi | kCheckHiOpen, 0.0, hi}; }
+inline ValueRange AboveAtMost(double lo, double hi) { return {kCheckLo | kCheckLoOpen | kCheckHi, lo, hi}; }
+inline ValueRange MagnitudeAtMost(double hi) { return {kCheckHi | kCheckMagnitude, 0.0, hi}; }
+
+constexpr double kNoDefault = NAN;  // the parameter is not reset before reading
+
+struct ControlValue {
+  const char* format = "%d";  // C formatted-input directive for this one value
+  ValueType type = ValueType::Int;
+  void* target = nullptr;     // int*, double* or char*
+  double def = kNoDefault;    // default assigned before every reading of "control"
+  ValueRange range{};
+  const char* allowed = nullptr;  // Char values: the accepted characters (nullptr: any)
+  const char* message = nullptr;  // message of this value when it differs from the row's
+};
+
+inline ControlValue Int(const char* fmt, int* target, double def, ValueRange range = Any()) {
+  return {fmt, ValueType::Int, target, def, range, nullptr, nullptr};
+}
+inline ControlValue Real(const char* fmt, double* target, double def, ValueRange range = Any()) {
+  return {fmt, ValueType::Real, target, def, range, nullptr, nullptr};
+}
+inline ControlValue Char(const char* fmt, char* target, double def, const char* allowed = nullptr) {
+  return {fmt, ValueType::Char, target, def, Any(), allowed, nullptr};
+}
+// The same value with a message of its own.
+inline ControlValue WithMessage(ControlValue v, const char* message) {
+  v.message = message;
+  return v;
+}
+
+struct DataSetRow;
+using RowReader = void (*)(FILE* f, const DataSetRow& row);
+using RowHook = void (*)(const DataSetRow& row, int converted);
+using ResetHook = void (*)();
+
+// Data-set numbers of rows that stand for more than one number.
+constexpr int kWholeLetter = -1000;  // the letter reads its own number (H, I, L, M, N, Q, S, T)
+constexpr int kOtherNumber = -1001;  // numbers of the letter that no row names
+
+struct DataSetRow {
+  char key = 'F';
+  int number = 0;
+  std::vector<ControlValue> values;
+  // Message of a faulty value (exact bytes); nullptr: "Error for F %d in control" for F rows,
+  // "Error for %c %d in control" otherwise, without a line end.
+  const char* message = nullptr;
+  int exitcode = 1;
+  // With mincount > 0 the data set is also faulty when fewer values converted.
+  int mincount = 0;
+  const char* countMessage = nullptr;  // message of the count check (nullptr: the row's)
+  bool checkEach = false;  // check each value right after it is read (else after all are read)
+  RowReader read = nullptr;  // replaces the generic reading of the values
+  RowHook after = nullptr;   // further effects once the values are read and accepted
+  ResetHook reset = nullptr; // defaults beyond the values (list counts, derived switches)
+};
+
+// The rows, by range of data sets; each file owns one range.
+const std::vector<DataSetRow>& RowsF001_299();
+const std::vector<DataSetRow>& RowsF300_534();
+const std::vector<DataSetRow>& RowsGKPW();  // G, K, P, W, Q, H, I, L, M, N, S and T
+
+// Every row of every range, and the row of a data set (nullptr when not handled).
+const std::vector<const DataSetRow*>& ControlRows();
+const DataSetRow* FindDataSetRow(char key, int number);
+
+// Reader state for row readers and hooks.
+extern int CurrentDataSetNumber;  // number of the data set being read
+extern int W1ReadFlag;            // a W 1 data set was read successfully
+
+// The generic reading of a row's values (also used by custom readers). Returns the number
+// of values converted; ends the process on a faulty value.
+int ReadRowValues(FILE* f, const DataSetRow& row);
+// Checks one value of a row against its range; ends the process when it is out.
+void CheckRowValue(const DataSetRow& row, const ControlValue& v);
+// The row's message, or the generated "Error for F %d in control".
+const char* RowMessage(const DataSetRow& row, const ControlValue* v = nullptr);
+// Writes the message to the log and ends the process with the code.
+[[noreturn]] void ControlError(const char* message, int code);
+// Assigns every row's defaults and runs every reset hook.
+void ApplyControlDefaults();

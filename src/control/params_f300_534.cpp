@@ -1,0 +1,3 @@
+#include "control/params_f300_534.h"
+
+int DebugTrace = 0;

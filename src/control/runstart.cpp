@@ -1,0 +1,65 @@
+#include "control/runstart.h"
+
+#include <cstdio>
+
+#include "control/initial.h"
+#include "control/params.h"
+#include "control/threads.h"
+#include "control/tasks.h"
+#include "model/arrays.h"
+#include "model/runstate.h"
+
+std::atomic<int> InitialFinished{0};
+std::atomic<int> InitialResult{0};
+
+void InitialThread(void*) {
+  int result = initial();
+  InitialResult.store(result);
+  InitialFinished.store(1);
+}
+
+int InitialThreadReturn() { return initial(); }
+
+int StartRunThread() {
+  SedimentRunning = 0;
+  ComponentsRunning = 0;
+  RegridPending = 0;
+  ResetArrayPointers();
+  if (FILE* f = std::fopen("control", "r")) {
+    std::fclose(f);
+  } else if (FILE* g = std::fopen("control", "w")) {
+    std::fputs("no values given\n", g);
+    std::fclose(g);
+  }
+  InitialFinished = 0;
+  if (!BeginThread(InitialThread, 0, nullptr)) {
+    InitialResult = -1;
+    InitialFinished = 1;
+  }
+  return 1;
+}
+
+namespace {
+void FlowThreadEntry(void*) { RunWaterFlowWorker(); }
+}  // namespace
+
+void StartFlowThread() {
+  // Take the computing flag before the worker starts, so a second command cannot slip in
+  // while the first worker is still reading its time series.
+  int expected = 0;
+  if (!ComputingFlag.compare_exchange_strong(expected, 1)) return;
+  if (!BeginThread(FlowThreadEntry, 0, nullptr)) ComputingFlag = 0;
+}
+
+void RunSedimentComputation() {
+  if (SedimentRunning == 1) return;
+  if (TimeStep > 1e-8 && ReadTimeSeries() > 0) return;
+  int expected = 0;
+  if (!ComputingFlag.compare_exchange_strong(expected, 2)) return;
+  SedimentRunning = 1;
+  RunMorphology();
+  SedimentRunning = 0;
+  ComputingFlag = 0;
+}
+
+void NoOp() {}

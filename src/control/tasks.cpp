@@ -1,0 +1,72 @@
+#include "control/tasks.h"
+
+#include "control/params.h"
+#include "model/log.h"
+#include "model/process.h"
+#include "model/runstate.h"
+
+void TaskNotAvailable(char letter) {
+  Log("Task letter %c is not available in this build\n", letter);
+  EndProcess(1);
+}
+
+int ReadTimeSeries() {
+  Log("Reading of the time series file 'timei' is not available in this build\n");
+  EndProcess(1);
+}
+
+void RunWaterFlowWorker() {
+  Log("The water flow computation is not available in this build\n");
+  ComputingFlag = 0;
+}
+
+void RunMorphology() { TaskNotAvailable('S'); }
+
+int FinishRunChecks() { return 0; }
+
+namespace {
+bool TransientRun() { return TimeStep > 1e-8; }
+
+// Letters C, G, S and W of a transient run read the time series first; an error of the
+// series file makes the run driver return at once.
+int TimeSeriesFirst() {
+  if (!TransientRun()) return 0;
+  int code = ReadTimeSeries();
+  return code > 0 ? code : 0;
+}
+
+int WaterFlowLetter() {
+  if (int code = TimeSeriesFirst()) return code;
+  if (FlagTSC > 0) {
+    Log("Error in control file. The F 37 data set should not be used\n");
+    Log("when computing only water flow (F 2 W)\n\n");
+    EndProcess(-5);
+  }
+  if (FlagTSC < 0) {
+    Log("Error in control file: Remove the F 37 data set when computing the water flow only\n");
+    EndProcess(-7);
+  }
+  TaskNotAvailable('W');
+}
+}  // namespace
+
+int RunTaskLetter(char letter, int pass) {
+  switch (letter) {
+    case 'T':
+      return 0;
+    case 'X':
+      EndProcess(0);
+    case 'U':
+      if (pass > 1) return 0;
+      TaskNotAvailable(letter);
+    case 'C':
+    case 'G':
+    case 'S':
+      if (int code = TimeSeriesFirst()) return code;
+      TaskNotAvailable(letter);
+    case 'W':
+      return WaterFlowLetter();
+    default:
+      TaskNotAvailable(letter);
+  }
+}

@@ -1,0 +1,75 @@
+#include "model/log.h"
+
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "model/process.h"
+#include "model/runstate.h"
+
+namespace {
+std::mutex log_mutex;
+const char* const kLogName = "boogie";
+}  // namespace
+
+bool LogTruncate() {
+  std::lock_guard<std::mutex> lock(log_mutex);
+  FILE* f = std::fopen(kLogName, "w");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+bool LogTryV(const char* fmt, va_list ap) {
+  std::lock_guard<std::mutex> lock(log_mutex);
+  FILE* f = std::fopen(kLogName, "a");
+  if (!f) return false;
+  std::vfprintf(f, fmt, ap);
+  std::fclose(f);
+  return true;
+}
+
+bool LogTry(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  bool ok = LogTryV(fmt, ap);
+  va_end(ap);
+  return ok;
+}
+
+void Log(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  bool ok = LogTryV(fmt, ap);
+  va_end(ap);
+  if (!ok) {
+    SetStatusText("cannot open file 'boogie' ");
+    EndProcess(-3);
+  }
+}
+
+void LogOnce(const char* key, const char* fmt, ...) {
+  static std::mutex once_mutex;
+  static std::set<std::string> seen;
+  {
+    std::lock_guard<std::mutex> lock(once_mutex);
+    if (!seen.insert(key).second) return;
+  }
+  va_list ap;
+  va_start(ap, fmt);
+  LogTryV(fmt, ap);
+  va_end(ap);
+}
+
+void LogAndExit(int code, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  bool ok = LogTryV(fmt, ap);
+  va_end(ap);
+  if (!ok) {
+    SetStatusText("cannot open file 'boogie' ");
+    EndProcess(-3);
+  }
+  EndProcess(code);
+}

@@ -1,0 +1,30 @@
+#include "model/pause.h"
+
+#include <chrono>
+#include <thread>
+
+#include "model/log.h"
+#include "model/runstate.h"
+
+namespace {
+std::thread::id window_thread_id;
+bool window_thread_set = false;
+}  // namespace
+
+void MarkWindowThread() {
+  window_thread_id = std::this_thread::get_id();
+  window_thread_set = true;
+}
+
+bool OnWindowThread() { return window_thread_set && std::this_thread::get_id() == window_thread_id; }
+
+void PauseCheckpoint(int n) {
+  if (PauseFlag.load() != n) return;
+  if (OnWindowThread()) {
+    LogTry("Pause at checkpoint %d ignored on the window thread\n", n);
+    return;
+  }
+  while (PauseFlag.load() == n) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void PauseStepCheckpoint(int n) { PauseCheckpoint(n); }

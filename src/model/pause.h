@@ -1,0 +1,11 @@
+// Pause checkpoints: a worker that reaches checkpoint n waits while PauseFlag holds n.
+#pragma once
+
+// Marks the calling thread as the window thread: checkpoints reached there never wait.
+void MarkWindowThread();
+bool OnWindowThread();
+// Waits (1 ms sleeps) while PauseFlag == n; on the window thread logs and goes on.
+void PauseCheckpoint(int n);
+// Checkpoints 100 and 101 step once: the worker passes one checkpoint, then the flag
+// goes back so that the next pass waits again.
+void PauseStepCheckpoint(int n);

@@ -1,0 +1,44 @@
+// Run state shared between the window thread and the worker threads.
+#pragma once
+#include <atomic>
+#include <string>
+
+// Flags read and written by several threads.
+extern std::atomic<int> PauseFlag;          // checkpoint number a worker must wait at, 0 = run
+extern std::atomic<int> ComputingFlag;      // 0 none, 1 water flow, 2 sediments
+extern std::atomic<int> GridLoaded;         // 1 when a grid is in memory
+extern std::atomic<int> SedimentRunning;
+extern std::atomic<int> ComponentsRunning;
+extern std::atomic<int> RegridPending;      // the free surface regenerated the grid
+extern std::atomic<int> FlowSlideFlag;      // sand slides take part in the flow computation
+extern std::atomic<int> MPISplitTask;       // task letter A among the task letters
+extern std::atomic<int> Iter;               // current iteration
+extern std::atomic<int> ErrorBreak;
+extern std::atomic<int> MetricDone;         // geometry is up to date
+extern std::atomic<int> SaveColumnsFlag;    // the next bed-cell build saves the old columns
+extern std::atomic<int> RegridFieldsFlag;   // the next bed-cell build moves the fields
+extern std::atomic<int> RestartLoaded;
+extern std::atomic<int> ResultFileRead;
+extern std::atomic<int> AlldataLoaded;
+
+// Progress values painted by the main window.
+extern double stimet;          // simulated time in seconds
+extern double MaxResidual[7];  // [1..6]: U, V, W, pressure correction, k, epsilon
+
+// Status texts: copied under one small mutex, always zero-terminated.
+constexpr int kStatusTextSize = 232;
+constexpr int kRoutineTextSize = 232;
+constexpr int kWriteReasonTextSize = 200;
+void SetStatusText(const char* text);
+void SetRoutineText(const char* text);
+void SetWriteReasonText(const char* text);
+std::string GetStatusText();
+std::string GetRoutineText();
+std::string GetWriteReasonText();
+
+// The case title of data set T: positions 1..69 written by the control reader,
+// position 0 never written, positions 70..79 always zero.
+extern char Title[80];
+std::string GetTitle();
+// Stores the 80 title characters as the reader built them.
+void SetTitleChars(const char* chars80);  // the title from position 1, as the log and captions show it

@@ -1,0 +1,18 @@
+// Running korvu-batch in a fresh temporary case directory.
+#pragma once
+#include <string>
+
+// Makes a new empty temporary directory and returns its path.
+std::string MakeTempCase(const std::string& name = "case");
+void WriteFile(const std::string& path, const std::string& text);
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+// Runs korvu-batch with dir as working directory; returns its exit code as the process
+// reports it (0..255, so -1 reads 255), or -1000 when it did not exit normally.
+int RunBatch(const std::string& dir, int timeout_seconds = 600);
+// Writes "control" into a new case directory and runs it; the directory is returned in dir.
+int RunControl(const std::string& control, std::string* dir, const std::string& name = "case");
+// The last n bytes of a file (the tail of "boogie").
+std::string Tail(const std::string& path, size_t n);
+// Process exit status for a program exit code (exit(-1) reads 255).
+inline int ExitStatus(int code) { return code & 0xff; }
