@@ -1,0 +1,73 @@
+// Per-bed-cell arrays (water columns): BedCellCapacity = (inumber+3) x (jnumber+3) elements,
+// bed cells numbered from 1. Tables [row][bedcell] have one row per size or layer.
+#pragma once
+
+extern int* Bcellb;        // bottom cell of the column
+extern int* Bcellt_old;    // top cell before the last regrid
+extern int* Bflag;
+extern int* Bnocells;      // cells in the column
+extern int* Bnocells_old;
+extern int* Bkooi;         // grid indices of the column
+extern int* Bkooj;
+extern int* BlayerTop;     // top layer of the bed stack
+extern int* Bregridmark;   // F 339
+extern int* Bparent;       // nested blocks: nearest bed cell of the parent block
+extern int* Bponds;        // F 394
+extern int* Blayerflag;    // F 37 = 3
+
+extern double* Bdepth;
+extern double* Bdepth_old;
+extern double* Bslopediff;
+extern double* Bformheight;
+extern double* Broughness;
+extern double* Bshearstress;
+extern double* Bfroude;
+extern double* Bedmove;
+extern double* Bsedbalance;
+extern double* Barea;
+extern double* Bbedlevel;
+extern double* Bslidelevel;
+extern double* Bslidework1;
+extern double* Bslidework2;
+extern double* Bcolumnaverage;
+extern double* Bdzsurface;
+extern double* Bsurfacework;
+extern double* Bgroundwater;
+extern double* Bbedangle1;
+extern double* Bbedangle2;
+extern double* Bbedangle3;
+extern double* Bbedangle4;
+extern double* Bdefect;
+extern double* Benergy;
+extern double* Bwlevel;    // -1000 marks a level not set
+extern double* Bwlevel2;
+extern double* F285Bed1;
+extern double* F285Bed2;
+extern double* Bfractionsum;
+extern double* ColumnTimeScale;
+extern double* ColumnDepth;
+extern double* ColumnUnitFlux;
+
+extern double** Bsolidfraction;  // [layer 0..NoLayers][bedcell]
+extern double** Bcohesion;       // [layer][bedcell]
+extern double* Bcohesion2;
+extern double*** BSedDistrib;    // [layer][0..NoSizes][bedcell]: [l][0] thickness, [l][s] fraction
+extern double** Bconc;           // [size 0..NoSizes][bedcell]
+extern double** Bcapm;
+extern double** Bsource;
+extern double** Bsizework;
+extern double** Bupflux;
+extern double** Bbedchange;
+extern double** Bsizevalue;
+extern double** Bwqstate;        // [WqStateRows][bedcell]
+
+// Vegetation (F 115): [bedcell][c][a+1][b] with a, b, c from F 201; levels [c+1].
+extern double**** VegParameters;
+extern double* VegLevels;
+
+// Tracer stones (F 424).
+constexpr int kMaxTracers = 1000;
+extern double* TracerX;
+extern double* TracerY;
+extern double* TracerZ;
+extern int* TracerBedCell;
