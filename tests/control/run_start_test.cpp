@@ -110,9 +110,10 @@ TEST(Title, KeepsSixtyEightCharacters) {
   std::string dir;
   std::string title(80, 'a');
   ASSERT_EQ(RunControl("T" + title + "\nF 2 X\n", &dir, "title80"), 0);
-  // The title line of the log: position 1 onward, 68 characters then the blank.
-  std::string expected = std::string(kVersion) + std::string(68, 'a') + " \n\n";
-  EXPECT_EQ(Log(dir).rfind(expected, 0), 0u) << Log(dir);
+  // The title line of the log, after the report of the structured arrays: position 1
+  // onward, 68 characters then the blank.
+  std::string expected = "structured arrays\n" + std::string(68, 'a') + " \n\n";
+  EXPECT_NE(Log(dir).find(expected), std::string::npos) << Log(dir);
 }
 
 TEST(TaskLetters, PassesRepeatTheList) {
