@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <climits>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "control/params.h"
 #include "model/log.h"
@@ -18,7 +20,18 @@ constexpr int kMaxLevels = 4997;       // the vertical distribution table holds 
 constexpr double kTransientStep = 1e-8;
 constexpr double kLevelNotSet = -1000.0;
 
-size_t Dim(long n) { return n > 0 ? static_cast<size_t>(n) : 0; }
+size_t Dim(long long n) { return n > 0 ? static_cast<size_t>(n) : 0; }
+
+// Element count of a block; false when the product does not fit (the request then fails
+// like any other request for memory, never with a wrapped-around size).
+bool Product(std::initializer_list<size_t> dims, size_t elementSize, size_t& count) {
+  size_t n = 1, bytes = 0;
+  for (size_t d : dims)
+    if (__builtin_mul_overflow(n, d, &n)) return false;
+  if (__builtin_mul_overflow(n, elementSize, &bytes)) return false;
+  count = n;
+  return true;
+}
 
 template <class T>
 T* ZeroBlock(size_t n) {
@@ -37,7 +50,9 @@ bool New1(T*& p, size_t n, double& bytes) {
 // [a][b]: row r starts at element r x b of the block.
 template <class T>
 bool New2(T**& p, size_t a, size_t b, double& bytes) {
-  T* block = ZeroBlock<T>(a * b);
+  size_t n = 0;
+  if (!Product({a, b}, sizeof(T), n)) return false;
+  T* block = ZeroBlock<T>(n);
   T** rows = ZeroBlock<T*>(a);
   if (!block || !rows) {
     std::free(block);
@@ -46,15 +61,17 @@ bool New2(T**& p, size_t a, size_t b, double& bytes) {
   }
   for (size_t r = 0; r < a; ++r) rows[r] = block + r * b;
   p = rows;
-  bytes += static_cast<double>(a * b) * sizeof(T) + static_cast<double>(a) * kPointerBytes;
+  bytes += static_cast<double>(n) * sizeof(T) + static_cast<double>(a) * kPointerBytes;
   return true;
 }
 
 // [a][b][c]: a top table of a pointers into a middle table of a x b row pointers.
 template <class T>
 bool New3(T***& p, size_t a, size_t b, size_t c, double& bytes) {
-  T* block = ZeroBlock<T>(a * b * c);
-  T** mid = ZeroBlock<T*>(a * b);
+  size_t n = 0, ab = 0;
+  if (!Product({a, b, c}, sizeof(T), n) || !Product({a, b}, sizeof(T*), ab)) return false;
+  T* block = ZeroBlock<T>(n);
+  T** mid = ZeroBlock<T*>(ab);
   T*** top = ZeroBlock<T**>(a);
   if (!block || !mid || !top) {
     std::free(block);
@@ -62,19 +79,22 @@ bool New3(T***& p, size_t a, size_t b, size_t c, double& bytes) {
     std::free(top);
     return false;
   }
-  for (size_t r = 0; r < a * b; ++r) mid[r] = block + r * c;
+  for (size_t r = 0; r < ab; ++r) mid[r] = block + r * c;
   for (size_t r = 0; r < a; ++r) top[r] = mid + r * b;
   p = top;
-  bytes += static_cast<double>(a * b * c) * sizeof(T) +
-           static_cast<double>(a * b + a) * kPointerBytes;
+  bytes += static_cast<double>(n) * sizeof(T) + static_cast<double>(ab + a) * kPointerBytes;
   return true;
 }
 
 template <class T>
 bool New4(T****& p, size_t a, size_t b, size_t c, size_t d, double& bytes) {
-  T* block = ZeroBlock<T>(a * b * c * d);
-  T** rows = ZeroBlock<T*>(a * b * c);
-  T*** mid = ZeroBlock<T**>(a * b);
+  size_t n = 0, abc = 0, ab = 0;
+  if (!Product({a, b, c, d}, sizeof(T), n) || !Product({a, b, c}, sizeof(T*), abc) ||
+      !Product({a, b}, sizeof(T*), ab))
+    return false;
+  T* block = ZeroBlock<T>(n);
+  T** rows = ZeroBlock<T*>(abc);
+  T*** mid = ZeroBlock<T**>(ab);
   T**** top = ZeroBlock<T***>(a);
   if (!block || !rows || !mid || !top) {
     std::free(block);
@@ -83,12 +103,12 @@ bool New4(T****& p, size_t a, size_t b, size_t c, size_t d, double& bytes) {
     std::free(top);
     return false;
   }
-  for (size_t r = 0; r < a * b * c; ++r) rows[r] = block + r * d;
-  for (size_t r = 0; r < a * b; ++r) mid[r] = rows + r * c;
+  for (size_t r = 0; r < abc; ++r) rows[r] = block + r * d;
+  for (size_t r = 0; r < ab; ++r) mid[r] = rows + r * c;
   for (size_t r = 0; r < a; ++r) top[r] = mid + r * b;
   p = top;
-  bytes += static_cast<double>(a * b * c * d) * sizeof(T) +
-           static_cast<double>(a * b * c + a * b + a) * kPointerBytes;
+  bytes += static_cast<double>(n) * sizeof(T) +
+           static_cast<double>(abc + ab + a) * kPointerBytes;
   return true;
 }
 
@@ -116,7 +136,8 @@ int AllocateStructuredArrays() {
   RequireLog();
   SetStatusText("Initializing arrays");
 
-  const size_t I = Dim(inumber + 2), J = Dim(jnumber + 2), K = Dim(znumber + 2);
+  const size_t I = Dim(inumber + 2LL), J = Dim(jnumber + 2LL), K = Dim(znumber + 2LL);
+  if (I > INT_MAX || J > INT_MAX || K > INT_MAX) return StructuredOutOfMemory(0.0);
   if (StructRows == 0) {
     StructRows = static_cast<int>(I);
     StructCols = static_cast<int>(J);
@@ -165,7 +186,7 @@ int AllocateStructuredArrays() {
   if (F261Option > 0 || F238Option > 2) S3(ParentPoint, I, J, 2);
   if (F425Option > 0) S2(F425Mark, I, J);
   if (F358Option1 > 0) {
-    const size_t a = Dim(F358Option2 + 2), b = Dim(F358Option4 + 2);
+    const size_t a = Dim(F358Option2 + 2LL), b = Dim(F358Option4 + 2LL);
     S2(F358Table1, a, b);
     S2(F358Table2, a, b);
     S2(F358Table3, a, b);
@@ -175,7 +196,7 @@ int AllocateStructuredArrays() {
     const size_t n = Dim(MaxNo);
     S3(DredgeLevel, n, I, J);
     S1(DredgeValue, n);
-    S2(DredgeFraction, n, Dim(NoSizes + 1));
+    S2(DredgeFraction, n, Dim(NoSizes + 1LL));
     if (ok) DredgeCount = MaxNo;
   }
   if (F143Option > 0) {
@@ -197,7 +218,7 @@ int AllocateStructuredArrays() {
   Log("Have allocated %12.2lf Mbytes structured arrays\n", bytes * 1e-6);
 
   if (F294_1 > 0) {
-    const size_t m = Dim(F294_1 + 2);
+    const size_t m = Dim(F294_1 + 2LL);
     double uncounted = 0.0;
     if (!InspaceTable && !New3(InspaceTable, m, 20, 20, uncounted))
       return StructuredOutOfMemory(bytes);
@@ -219,9 +240,12 @@ double AllocateUnstructuredArrays(int, int, int) {
   if (Csurfe) EndProcess(-1);  // the arrays exist already: they are made once per run
 
   const size_t MC = Dim(MaxCeller), MF = Dim(MaxFlater), MP = Dim(MaxPoints);
-  const size_t NB = Dim(inumber + 3) * Dim(jnumber + 3);
-  const size_t I = Dim(inumber + 2), J = Dim(jnumber + 2), K = Dim(znumber + 2);
-  const size_t sizes = Dim(NoSizes + 1), layers = Dim(NoLayers + 1);
+  const size_t NB = Dim(inumber + 3LL) * Dim(jnumber + 3LL);
+  const size_t I = Dim(inumber + 2LL), J = Dim(jnumber + 2LL), K = Dim(znumber + 2LL);
+  const size_t sizes = Dim(NoSizes + 1LL), layers = Dim(NoLayers + 1LL);
+  // Indices are ints: a table whose elements cannot all be numbered is never made.
+  if (MC > INT_MAX || MF > INT_MAX || MP > INT_MAX || NB > INT_MAX)
+    return UnstructuredOutOfMemory(0.0);
   const bool transient = TimeStep > kTransientStep;
   const bool secondOrder = EquationScheme[1] == 1 || EquationScheme[3] == 1 || F63_1 == 1 ||
                            EquationScheme[8] == 1;
@@ -521,7 +545,7 @@ double AllocateUnstructuredArrays(int, int, int) {
   U2(PointLayersMin, I, J);
   U2(PointLayers2, I, J);
   U2(PointMark, I, J);
-  const size_t depth = Dim(std::max(znumber, MultigridOption) + 2);
+  const size_t depth = Dim(std::max(znumber, MultigridOption) + 2LL);
   LevelTableDepth = static_cast<int>(depth);
   U3(LevelCellTable, I, J, depth);
   if (GridAlgorithm == 14 || GridAlgorithm == 15) U3(F64CellMap3D, I, J, K);
@@ -643,7 +667,7 @@ double AllocateUnstructuredArrays(int, int, int) {
 
   // Time series of "timei".
   if (transient) {
-    const size_t n = Dim(F81_1 + 1);
+    const size_t n = Dim(F81_1 + 1LL);
     TimeiCapacity = static_cast<int>(n);
     U1(TimeiTime, n);
     U1(TimeiTimeStep, n);

@@ -65,6 +65,8 @@ class ModelArrays : public ::testing::Test {
     F294_1 = 0;
     MaxNo = 0;
     NCount = 0;
+    F358Option1 = 0;
+    F115Option = 0;
     for (double& f : NFractions[0]) f = 0.0;
   }
   void TearDown() override { (void)chdir("/"); }
@@ -144,6 +146,38 @@ TEST_F(ModelArrays, LargerGridAfterTheTablesExistIsRefused) {
   ASSERT_EQ(AllocateStructuredArrays(), 0);
   inumber += 1;
   EXPECT_EQ(AllocateStructuredArrays(), -1);
+}
+
+// A request that cannot be met (here the element count does not even fit in memory's address
+// range) stops the allocation with the megabytes made so far; the tables made before stay.
+TEST_F(ModelArrays, StructuredOutOfMemory) {
+  inumber = 3;
+  jnumber = 4;
+  F358Option1 = 1;
+  F358Option2 = 2000000000;
+  F358Option4 = 2000000000;
+  EXPECT_EQ(AllocateStructuredArrays(), -1);
+  EXPECT_NE(xcoord, nullptr);
+  EXPECT_NE(ColumnFirstCell_old, nullptr);
+  EXPECT_EQ(F358Table1, nullptr);
+  const int I = 5, J = 6, K = 7;
+  const double ij8 = I * J * 8.0 + I * 8.0, ij4 = I * J * 4.0 + I * 8.0;
+  const double made = 6 * ij8 + (I * J * K * 8.0 + (I * J + I) * 8.0) +
+                      (5.0 * I * J * 8 + (5 * I + 5) * 8.0) + (6 * 7 * 8.0 + 6 * 8.0) +
+                      (6 * 7 * 3 * 4.0 + (6 * 7 + 6) * 8.0) + 3 * ij4;
+  EXPECT_EQ(Log(), Format("Allocated %lf Mbyte when out of memory\n", made * 1e-6));
+}
+
+TEST_F(ModelArrays, UnstructuredOutOfMemory) {
+  F115Option = 1;
+  F201Option1 = 2000000000;
+  F201Option2 = 2000000000;
+  F201Option3 = 2000000000;
+  EXPECT_EQ(AllocateUnstructuredArrays(), -1.0);
+  EXPECT_NE(Bconc, nullptr);
+  EXPECT_EQ(VegParameters, nullptr);
+  EXPECT_EQ(Log().rfind("Allocated ", 0), 0u);
+  EXPECT_EQ(Log().find("Have allocated"), std::string::npos);
 }
 
 TEST_F(ModelArrays, SurfacePlanes) {
