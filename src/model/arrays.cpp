@@ -193,11 +193,14 @@ int AllocateStructuredArrays() {
     S2(F358Table4, a, b);
   }
   if (MaxNo > 0) {
+    // A table made by an earlier call keeps its size: the recorded count stays that of the
+    // tables as they are.
     const size_t n = Dim(MaxNo);
+    const bool made = !DredgeLevel;
     S3(DredgeLevel, n, I, J);
     S1(DredgeValue, n);
     S2(DredgeFraction, n, Dim(NoSizes + 1LL));
-    if (ok) DredgeCount = MaxNo;
+    if (ok && made) DredgeCount = MaxNo;
   }
   if (F143Option > 0) {
     S2(F143Sum1, I, J);
@@ -220,10 +223,11 @@ int AllocateStructuredArrays() {
   if (F294_1 > 0) {
     const size_t m = Dim(F294_1 + 2LL);
     double uncounted = 0.0;
-    if (!InspaceTable && !New3(InspaceTable, m, 20, 20, uncounted))
-      return StructuredOutOfMemory(bytes);
+    if (!InspaceTable) {
+      if (!New3(InspaceTable, m, 20, 20, uncounted)) return StructuredOutOfMemory(bytes);
+      InspaceCapacity = static_cast<int>(m);
+    }
     if (!InspaceTime && !New1(InspaceTime, m, uncounted)) return -1;
-    InspaceCapacity = static_cast<int>(m);
   }
 
   // The margin row inumber+1 and column jnumber+1 are left as they are.
