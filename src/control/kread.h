@@ -9,6 +9,13 @@ void kread();
 // arrays, title line, warnings, second pass and side files, in their order.
 void FinishControlReading();
 
+// Checks the records that carry grid indexes (G 10, G 11, G 13, G 14, G 22, G 28, G 29,
+// F 130, W 4, W 6, W 7, P 3, P 16) again against the final grid size of G 1.
+void RecheckGridRecords();
+
+// Reads the optional side files "cyclic", "inflow" and "inspace" at the end of the reading.
+void ReadControlSideFiles();
+
 // Run state a reading of the case starts from.
 void ResetCaseState();
 

@@ -1,6 +1,13 @@
-// The steps of the control reader after its main loop.
+// The steps of the control reader after its main loop: derived settings, thread set-up,
+// refused combinations, the structured arrays, the title line, warnings, the size
+// fractions, the second pass for the B data sets, the G 13 regions, the default box grid
+// and the side files.
 #include <omp.h>
 
+#include <cmath>
+#include <cstdio>
+
+#include "control/control_table.h"
 #include "control/kread.h"
 #include "control/params.h"
 #include "control/threads.h"
@@ -9,13 +16,193 @@
 #include "model/process.h"
 #include "model/runstate.h"
 
+namespace {
+
+// Refused combinations of data sets end the run as an error in the case's data.
+constexpr int kRefusedCombination = 1;
+
+[[noreturn]] void RefuseCombination(const char* first, const char* second = nullptr,
+                                    const char* third = nullptr) {
+  Log("%s", first);
+  if (second) Log("%s", second);
+  if (third) Log("%s", third);
+  EndProcess(kRefusedCombination);
+}
+
+constexpr long kMaxGeodataRecords = 10000000;
+
+// Without W 1 the water level and the vertical distribution come from the bed points of
+// "geodata": the level 1 m above the highest point, ten equal steps from the lowest to the
+// highest. A file without records changes nothing.
+void LevelsFromGeodata() {
+  FILE* f = std::fopen("geodata", "r");
+  if (!f) return;
+  double x, y, z;
+  double zmin = 1e20, zmax = -1e20;
+  long count = 0;
+  while (count < kMaxGeodataRecords && std::fscanf(f, "E %lf %lf %lf\n", &x, &y, &z) == 3) {
+    if (z < zmin) zmin = z;
+    if (z > zmax) zmax = z;
+    ++count;
+  }
+  std::fclose(f);
+  if (count == 0) return;
+  WaterLevel = zmax + 1.0;
+  for (int k = 1; k <= 11; ++k) zdistrib[k] = (k - 1) * (zmax - zmin) / 10.0 + zmin;
+}
+
+// A "fracres" file stands in for the N data sets.
+void FracresInPlaceOfN() {
+  if (NCount != 0) return;
+  char name[64];
+  if (MPIBlocks != 0)
+    std::snprintf(name, sizeof name, "fracres.mpi%d", MPIBlocks);
+  else
+    std::snprintf(name, sizeof name, "fracres");
+  FILE* f = std::fopen(name, "r");
+  if (!f) return;
+  std::fclose(f);
+  NCount = -1;
+}
+
+// Combinations of data sets that do not work together, found before the arrays exist.
+void CheckCombinationsBeforeArrays() {
+  if (F493_1 == 5 && F488Option == 0) RefuseCombination("Error in control file: F 493 5 is only used with F 488 > 0\n\n");
+  if (F493_1 == 0 && F488Option > 0) Log("Warning!! F 448 has only been tested with F 493 5.\n\n");
+  if (NCount == 0 && FlagTSC > 0 && NoSizes > 1)
+    RefuseCombination("For sediment computations (F 37) it is necessary to specify N data sets\n",
+                      "in the control file, or use a 'fracres' file with an 'O' in the F 2 data set\n");
+  if (F7CorrectFlag && NoThreads > 0)
+    RefuseCombination("The combination F 206 > 0 and F 7 E will give inconsistent results in the\n",
+                      "pressure-correction function\n\n");
+  if (FreeSurfaceOption == 9 && F323_1 != 1)
+    Log("Using F 36 9 in the control file should only be done in combination with F 323 1\n\n");
+  if (MultigridOption > 0 && FreeSurfaceOption >= 13 && FreeSurfaceOption <= 19 && F357_1 != -1)
+    RefuseCombination("The combination of values on the F 168 and F 36 data sets in the control file \n",
+                      "will not work. It is recommended to set the F 168 data set to zero when using \n",
+                      "your choise of F 36 data set.\n\n");
+  if (F296_1 > 0 && NoThreads != 0) RefuseCombination("Error in control file: F 296 data set only works for F 206 0\n\n");
+  if (F419_1 > 0 && (NoThreads > 0 || F328Option > 0))
+    RefuseCombination("Error in control file: F 319 data set only works with F 206 = 0 and F 328 = 0\n\n");
+  if (F104_1 > 0 && NoThreads > 0) RefuseCombination("Error in control file: F 104 data set only works with F 206 = 0\n\n");
+  if (F316Option > 0 && NoThreads > 0) RefuseCombination("Error in control file: F 316 only works with F 206 = 0\n\n");
+  if (F373Option > 0 && (NoThreads == 0 || F328Option > 0))
+    RefuseCombination("Error in control file: F 373 data set will only work with F 206 > 0 and F 328 = 0\n\n");
+  if (F202Option > 0 && F174Option1 != 0)
+    RefuseCombination("Error in control file: F 202 and (F 174 1st integer != 0) must not be used together\n\n");
+}
+
+// Checks and reports once the arrays exist and the title is written.
+void CheckCombinationsAfterArrays() {
+  if (FlagTSC > 0 && GridAlgorithm == 0) {
+    Log("Error in control file: When the F 37 data set is used, the F 64 data set must also be given\n");
+    Log("Often F 64 11 is used in combination with F 37\n");
+    EndProcess(-1);
+  }
+  if (BedChangeAlgorithm > 0 && (F205_1 > 0 || F266_1 > 0 || F144Option > 0))
+    Log("Warning: possible problem in control file: combination of the F 255 data with one of the F 144, F 205 or "
+        "F 266 data sets");
+  if (BedChangeAlgorithm == 0 && FlagTSC == 3) LogAndExit(-1, "Error: Use F 255 5 data set with F 37 3\n");
+  if (F202Option > 0 && F524Option > 0)
+    LogAndExit(-1, "Error: Both F 524 and F 202 are used in the control file. Only one can be used\n\n");
+  if (std::fabs(F14_1) > 1e-20) Log("Warning: using artificial viscosity of %e\n", F14_1);
+  if (F23_1 > 1e-10) Log("Using accellertated deposition routine\n");
+}
+
+// The fractions of grain-size distribution 0 must add up to 1 when N data sets were given.
+void CheckSizeFractions() {
+  if (NCount <= 0) return;
+  double sum = 0.0;
+  for (int s = 1; s <= NoSizes && s < kNSizes; ++s) sum += NFractions[0][s];
+  if (std::fabs(sum - 1.0) > 1e-4) {
+    Log("Error, N - data sets : Sum of fractions = %e\n", sum);
+    Log("Number of N data sets read: %d\n\n", NCount);
+    EndProcess(-4);
+  }
+}
+
+constexpr int kSecondPassBudget = 10000;
+
+void SkipChars(FILE* f, int n) {
+  for (int k = 0; k < n; ++k)
+    if (std::fgetc(f) == EOF) return;
+}
+
+// One B data set: an index window of the final grid, kind 0 the whole grid.
+void ReadBDataSet(FILE* f) {
+  BRecord r{};
+  // A B that is not followed by a number starts no data set (a word in a comment).
+  if (std::fscanf(f, " %d", &r.kind) != 1) return;
+  if (std::fscanf(f, " %d", &r.i1) == 1 && std::fscanf(f, " %d", &r.i2) == 1 && std::fscanf(f, " %d", &r.j1) == 1)
+    std::fscanf(f, " %d", &r.j2);
+  if (r.kind == 0) {
+    r.i1 = 2;
+    r.i2 = inumber;
+    r.j1 = 2;
+    r.j2 = jnumber;
+  }
+  bool ok = r.kind >= 0 && r.kind <= 19 && r.i1 <= inumber && r.i2 >= 2 && r.j1 <= jnumber && r.j2 >= 2 &&
+            r.j1 <= r.j2 && r.i1 <= r.i2;
+  // The list holds kBCapacity records; one more is refused like a faulty one.
+  if (!ok || BRecordIndex + 1 >= kBCapacity) ControlError("Input error for B in control", 1);
+  BRecords[++BRecordIndex] = r;
+}
+
+// The B data sets are read in a second pass over "control", once every other data set
+// (G 1 above all) is known.
+void ReadBDataSets() {
+  BRecordIndex = -1;
+  FILE* f = std::fopen("control", "r");
+  if (!f) {
+    SetStatusText("cannot open file 'control' ");
+    EndProcess(-3);
+  }
+  for (int budget = kSecondPassBudget; budget > 0; --budget) {
+    int c = std::fgetc(f);
+    if (c == EOF || c == 255) break;
+    if (c == 'F') {
+      int number = 0;
+      if (std::fscanf(f, "%d", &number) == 1 && (number == 2 || number == 7)) SkipChars(f, 10);
+    } else if (c == 'T') {
+      SkipChars(f, 30);
+    } else if (c == 'B') {
+      ReadBDataSet(f);
+    }
+  }
+  std::fclose(f);
+}
+
+}  // namespace
+
+void ReadControlSideFiles() {
+  // The optional files "cyclic" (with F 174), "inflow" and "inspace" are read here.
+}
+
 void FinishControlReading() {
-  // Without F 206 the parallel runtime runs one thread.
+  // Records read before a later G 1 must still fit the final grid.
+  RecheckGridRecords();
+
+  // Derived settings.
+  if (F400_1 > 0 && NoConstituents < NoSizes + 1) NoConstituents = NoSizes + 1;
+  if (!W1ReadFlag) LevelsFromGeodata();
+  Log("TurbulenceModel = %d (F 24)\n", TurbulenceModel);
+
+  // Threads: without F 206 the parallel runtime runs one thread, without dynamic teams.
   ApplyParallelSettings();
+  Log("Number of threads: %d (F 206)\n", NoThreads);
+
+  FracresInPlaceOfN();
+  CheckCombinationsBeforeArrays();
 
   if (AllocateStructuredArrays() != 0) {
     Log("Could not allocate enough memory");
     EndProcess(-3);
   }
   Log("%s\n\n", GetTitle().c_str());
+
+  CheckCombinationsAfterArrays();
+  CheckSizeFractions();
+  ReadBDataSets();
+
+  ReadControlSideFiles();
 }

@@ -141,3 +141,7 @@ double NFractions[kNDistributions][kNSizes] = {};
 int NCount = 0;
 double SedimentSize[kSizeTable] = {};
 double FallVelocity[kSizeTable] = {};
+
+// ---- B: index windows of the second pass
+int BRecordIndex = -1;
+BRecord BRecords[kBCapacity] = {};

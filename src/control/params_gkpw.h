@@ -269,3 +269,11 @@ extern int NCount;                           // N: number of N data sets read
 constexpr int kSizeTable = 51;  // sizes 0 .. 50
 extern double SedimentSize[kSizeTable];      // S: grain diameter per size 1 .. NoSizes, coarsest first
 extern double FallVelocity[kSizeTable];      // S: fall velocity per size 1 .. NoSizes
+
+// ---- B: index windows, read in a second pass after all other data sets (kind 0 = the whole grid)
+struct BRecord {
+  int kind, i1, i2, j1, j2;
+};
+constexpr int kBCapacity = 20;
+extern int BRecordIndex;                     // B: index of the last record in use (-1: none)
+extern BRecord BRecords[kBCapacity];         // B: records 0 .. BRecordIndex; no further use
