@@ -172,6 +172,40 @@ void ReadBDataSets() {
   std::fclose(f);
 }
 
+// Marks the columns inside the G 13 regions. The records were checked against the final
+// grid, and the loops stay inside the tables as they were made.
+void MarkRegions() {
+  for (int n = 1; n <= NoOutblocks; ++n) {
+    const OutblockRecord& r = G13Records[n];
+    for (int i = r.i1; i <= r.i2 && i < StructRows; ++i)
+      for (int j = r.j1; j <= r.j2 && j < StructCols; ++j) RegionFlag[i][j] = 1;
+  }
+}
+
+// A box of unit spacing in plan with the water level of W 1 on top, standing until a grid
+// is read or generated. The lowest movable bed lies 10 m below the bed.
+void DefaultBoxGrid() {
+  int imax = inumber + 1 < StructRows ? inumber + 1 : StructRows - 1;
+  int jmax = jnumber + 1 < StructCols ? jnumber + 1 : StructCols - 1;
+  int kmax = znumber + 1 < StructLevels ? znumber : StructLevels - 2;
+  // One vertical level has no height to divide: the column is a single level at 0.
+  double step = znumber > 1 ? WaterLevel / (znumber - 1) : 0.0;
+  for (int i = 1; i <= imax; ++i) {
+    for (int j = 1; j <= jmax; ++j) {
+      xcoord[i][j] = i;
+      ycoord[i][j] = j;
+      for (int k = 1; k <= kmax; ++k) zval[i][j][k] = (k - 1) * step;
+      zval[i][j][kmax + 1] = zval[i][j][kmax];
+      Surfaces[3][i][j] = zval[i][j][1] - 10.0;
+    }
+  }
+  if (F370_3 > inumber)
+    Log("Error in control file: index on F 370 data set larger than number of cross-sections on W 1 data set\n");
+  if (SlideOption > 0 && SurfacesPlanes > 6)
+    for (int i = 1; i <= imax; ++i)
+      for (int j = 1; j <= jmax; ++j) Surfaces[6][i][j] = 0.0;
+}
+
 }  // namespace
 
 void ReadControlSideFiles() {
@@ -203,6 +237,10 @@ void FinishControlReading() {
   CheckCombinationsAfterArrays();
   CheckSizeFractions();
   ReadBDataSets();
+  MarkRegions();
+  DefaultBoxGrid();
 
+  // The time-series output requests start empty with every reading; they belong to the
+  // time-series reader, which resets them with the side files.
   ReadControlSideFiles();
 }
