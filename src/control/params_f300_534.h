@@ -42,7 +42,7 @@ extern double F334Value1;                    // F 334 1st: a read by the eddy vi
 extern double F334_2;                        // F 334 2nd: a read by the eddy viscosity and the slide location, b by the slide ... (elsewhere F334Value2)
 extern double MaxTime;                       // F 335: maximum simulated time in seconds; the flow and morphology loops stop there
 extern int F336_1;                           // F 336: option of the main water-flow driver
-extern double F337Table[100][20];            // F 337: discharge of row a (block), column b (group)
+extern double F337Table[100][20];            // F 337: discharge of row a (group), column b (block)
 extern double F338_1;                        // F 338: read by the eddy viscosity and by a term that adds top-face area × ...
 extern int F339Option;                       // F 339: slide-block option: above 0 keeps per-column marks for the field regrid
 extern int F340_1;                           // F 340: grid reader option
@@ -239,7 +239,7 @@ extern int F473_1;                           // F 473: option of a surface routi
 extern int F474_1;                           // F 474: option of the surface update
 extern int F475_1;                           // F 475: 1: roughness from the d90 of the bed fractions in the backwater ...
 extern int F476_1;                           // F 476: option of the reference-concentration formula
-extern double F476Coef;                      // F 476: coefficient of the bed-form formula (0.085 for 2, 0.47 for 3)
+extern double F476Coef;                      // F 476: coefficient of the reference-concentration formula (0.085 for 2, 0.47 for 3)
 extern int F477_1;                           // F 477: option of the surface routines (elsewhere F477Option)
 extern int F478_1;                           // F 478: grid reader option
 extern double F479_1;                        // F 479: parameter of the surface update

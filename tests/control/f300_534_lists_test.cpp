@@ -283,3 +283,18 @@ TEST(Rereading, ListsAndMarksStartAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// F 300 to F 534 are all data sets except F 300, F 302, F 307 and F 321, whose values the
+// reader's loop skips as text.
+TEST(Handled300, EveryNumberButFour) {
+  for (int n = 300; n <= 534; ++n) {
+    bool skipped = n == 300 || n == 302 || n == 307 || n == 321;
+    EXPECT_EQ(FindDataSetRow('F', n) == nullptr, skipped) << "F " << n;
+  }
+  F300_ACCEPT("F 300 5\nF 302 -1\nF 307 x\nF 321 1e9\nF 303 2\n", "skipped");
+  EXPECT_EQ(F303_1, 2);
+}
+
+}  // namespace
