@@ -1,6 +1,7 @@
 #include "control/tasks.h"
 
 #include "control/params.h"
+#include "grid/read_unstruc.h"
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
@@ -48,6 +49,34 @@ int WaterFlowLetter() {
   }
   TaskNotAvailable('W');
 }
+// Letter U: reads the grid. A grid is in memory afterwards whatever the reader returned,
+// but a failed reading ends the run (exit code = the reader's result) so that no later
+// letter computes on a half-read grid.
+int GridReaderLetter() {
+  const int result = ReadUnstructure();
+  GridLoaded = 1;
+  switch (result) {
+    case 0:
+      return 0;
+    case -58:
+      SetStatusText(" Error in x or y values in koomin file       ");
+      return result;
+    case -54:
+      SetStatusText(" Error on 2nd integer, G 1 data set ");
+      return result;
+    case -55:
+      SetStatusText(" Error on 1st integer, G 1 data set ");
+      return result;
+    default:
+      if (result < 0) {
+        SetStatusText(" Error reading unstruc file  ");
+        return result;
+      }
+      // The grid file could not be opened: the reader's status and log line stand.
+      return 1;
+  }
+}
+
 }  // namespace
 
 int RunTaskLetter(char letter, int pass) {
@@ -58,7 +87,7 @@ int RunTaskLetter(char letter, int pass) {
       EndProcess(0);
     case 'U':
       if (pass > 1) return 0;
-      TaskNotAvailable(letter);
+      return GridReaderLetter();
     case 'C':
     case 'G':
     case 'S':

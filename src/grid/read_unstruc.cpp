@@ -1,0 +1,619 @@
+// The grid reader: "unstruc" into the unstructured topology, the block table, the
+// discharge groups, the releases, the level columns and the nested-block lists; then the
+// level files and the derived state (geometry, groups, references, roughness, bed cells).
+#include "grid/read_unstruc.h"
+
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+
+#include "control/params.h"
+#include "grid/grid_services.h"
+#include "grid/level_files.h"
+#include "grid/references.h"
+#include "model/arrays.h"
+#include "model/log.h"
+#include "model/process.h"
+#include "model/runstate.h"
+
+int UnstrucFormat = 0;
+int MaxBlockLevel = 0;
+ConstituentRelease ConstituentReleases[kReleases];
+
+void CaseFileName(char* out, int size, const char* stem) {
+  if (MPIBlocks != 0 && MPISplitTask == 0)
+    std::snprintf(out, size, "%s.mpi%d", stem, MPIBlocks);
+  else
+    std::snprintf(out, size, "%s", stem);
+}
+
+namespace {
+
+constexpr int kMaxBlocks = 99;        // block records 1 .. 99
+constexpr int kMaxConnections = 200;  // connection records 0 .. 199
+constexpr int kMaxGroups = 9;
+
+// Formatted reading of the grid file. The first record that does not convert ends the
+// reading quietly: every later read fails and leaves its target as it was.
+struct GridFile {
+  FILE* f = nullptr;
+  const char* name = "";
+  bool ok = true;
+
+  bool Int(int& v) {
+    if (ok && std::fscanf(f, "%d", &v) != 1) ok = false;
+    return ok;
+  }
+  bool Real(double& v) {
+    if (ok && std::fscanf(f, "%lf", &v) != 1) ok = false;
+    return ok;
+  }
+  bool Ints(int* v, int n) {
+    for (int k = 0; k < n; ++k)
+      if (!Int(v[k])) return false;
+    return true;
+  }
+  bool Reals(double* v, int n) {
+    for (int k = 0; k < n; ++k)
+      if (!Real(v[k])) return false;
+    return true;
+  }
+
+  // A number that indexes a table must lie in lo .. hi; otherwise the run ends.
+  void Check(const char* what, long value, long lo, long hi) const {
+    if (value >= lo && value <= hi) return;
+    Log("Error in the '%s' file: %s = %ld is outside %ld .. %ld\n", name, what, value, lo, hi);
+    SetStatusText(" Error reading unstruc file  ");
+    EndProcess(-1);
+  }
+};
+
+// Follows a column from cell c up to its top cell; a column longer than the grid's levels
+// (a loop of Ccellt) is a grid error.
+int TopCellOf(const GridFile& g, int c) {
+  const int bound = znumber + 2;
+  for (int steps = 0; steps <= bound; ++steps) {
+    const int up = Ccellt[c];
+    if (up <= 0) return c;
+    g.Check("cell above a column cell", up, 1, NoCells);
+    c = up;
+  }
+  Log("Error in the '%s' file: the column above cell %d has more than %d cells\n", g.name, c, bound);
+  SetStatusText(" Error reading unstruc file  ");
+  EndProcess(-1);
+}
+
+void ReadPoints(GridFile& g) {
+  for (int p = 1; p <= NoPoints; ++p) {
+    double v[3];
+    if (!g.Reals(v, 3)) return;
+    Px[p] = v[0];
+    Py[p] = v[1];
+    Pz[p] = v[2];
+  }
+}
+
+// Returns the number of cell records read completely.
+int ReadCells(GridFile& g) {
+  int read = 0;
+  for (int c = 1; c <= NoCells; ++c) {
+    int v[20];
+    if (!g.Ints(v, 20)) break;
+    for (int k = 0; k < 8; ++k) g.Check("corner point of a cell", v[k], 0, NoPoints);
+    for (int k = 8; k < 14; ++k) g.Check("face surface of a cell", v[k], 0, NoSurfaces);
+    for (int k = 14; k < 20; ++k) g.Check("neighbour cell of a cell", v[k], 0, NoCells);
+    Cpoint1[c] = v[0];
+    Cpoint2[c] = v[1];
+    Cpoint3[c] = v[2];
+    Cpoint4[c] = v[3];
+    Cpoint5[c] = v[4];
+    Cpoint6[c] = v[5];
+    Cpoint7[c] = v[6];
+    Cpoint8[c] = v[7];
+    Csurfs[c] = v[8];
+    Csurfe[c] = v[9];
+    Csurfn[c] = v[10];
+    Csurfw[c] = v[11];
+    Csurfb[c] = v[12];
+    Csurft[c] = v[13];
+    Ccells[c] = v[14];
+    Ccelle[c] = v[15];
+    Ccelln[c] = v[16];
+    Ccellw[c] = v[17];
+    Ccellb[c] = v[18];
+    Ccellt[c] = v[19];
+    ++read;
+  }
+  return read;
+}
+
+void ReadSurfaces(GridFile& g) {
+  for (int s = 1; s <= NoSurfaces; ++s) {
+    int v[6];
+    if (!g.Ints(v, 6)) return;
+    for (int k = 0; k < 4; ++k) g.Check("corner point of a surface", v[k], 0, NoPoints);
+    for (int k = 4; k < 6; ++k) g.Check("cell of a surface", v[k], 0, NoCells);
+    Fpoint1[s] = v[0];
+    Fpoint2[s] = v[1];
+    Fpoint3[s] = v[2];
+    Fpoint4[s] = v[3];
+    Fcell1[s] = v[4];
+    Fcell2[s] = v[5];
+  }
+}
+
+// Block records; returns 0, or -54 / -55 when a block does not fit the G 1 grid.
+int ReadBlocks(GridFile& g) {
+  for (int b = 1; b <= NoBlocks; ++b) {
+    int v[17];
+    double h[2];
+    if (!g.Ints(v, 17) || !g.Reals(h, 2)) return 0;
+    BlockRecord& r = BlockTable[b];
+    r.istart = v[0];
+    r.iend = v[1];
+    r.jstart = v[2];
+    r.jend = v[3];
+    r.level = v[4];
+    r.ownlevels = v[5];
+    r.nlayers = v[6];
+    r.editorflag1 = v[7];
+    r.editorflag2 = v[8];
+    r.refsearch = v[9];
+    r.firstcell = v[10];
+    r.lastcell = v[11];
+    r.firstsurface = v[12];
+    r.lastsurface = v[13];
+    r.firstpoint = v[14];
+    r.lastpoint = v[15];
+    r.appendkind = v[16];
+    r.height = h[0];
+    r.toplevel = h[1];
+    if (r.iend > 2) r.active = 1;
+    if (r.jend >= jnumber) return -54;
+    if (r.iend >= inumber) return -55;
+    // The level records and every loop over the block's columns start at istart - 1.
+    g.Check("first column i of a block", r.istart, 1, r.iend + 1);
+    g.Check("first column j of a block", r.jstart, 1, r.jend + 1);
+    g.Check("nesting level of a block", r.level, 0, kMaxBlocks);
+    g.Check("last cell of a block", r.lastcell, 0, NoCells);
+    g.Check("first cell of a block", r.firstcell, 0, r.lastcell + 1);
+    g.Check("last surface of a block", r.lastsurface, 0, NoSurfaces);
+    g.Check("first surface of a block", r.firstsurface, 0, r.lastsurface + 1);
+    g.Check("last point of a block", r.lastpoint, 0, NoPoints);
+    g.Check("first point of a block", r.firstpoint, 0, r.lastpoint + 1);
+  }
+  return 0;
+}
+
+void ReadConnections(GridFile& g) {
+  for (int n = 0; n < NoConnections; ++n) {
+    int v[4];
+    if (!g.Ints(v, 4)) return;
+    g.Check("i of a block connection", v[0], 0, inumber + 1);
+    g.Check("i of a block connection", v[1], 0, inumber + 1);
+    g.Check("j of a block connection", v[2], 0, jnumber + 1);
+    g.Check("j of a block connection", v[3], 0, jnumber + 1);
+    BlockConnections[n].ia = v[0];
+    BlockConnections[n].ib = v[1];
+    BlockConnections[n].ja = v[2];
+    BlockConnections[n].jb = v[3];
+  }
+}
+
+void ReadLinkedPairs(GridFile& g) {
+  for (int n = 1; n <= NoLinkedPairs; ++n) {
+    int v[2];
+    if (!g.Ints(v, 2)) return;
+    g.Check("surface of a linked pair", v[0], 0, NoSurfaces);
+    g.Check("surface of a linked pair", v[1], 0, NoSurfaces);
+    LinkedPairs[n][0] = v[0];
+    LinkedPairs[n][1] = v[1];
+  }
+}
+
+void ReadGroups(GridFile& g, int format) {
+  const int surfCapacity = static_cast<int>(std::size(DischargeGroups[1].surf));
+  const int pointCapacity = static_cast<int>(std::size(DischargeGroups[1].x));
+  for (int n = 1; n <= kMaxGroups; ++n) {
+    int v[7] = {0, 0, 0, 0, 0, 0, 0};
+    double q[2];
+    if (!g.Ints(v, format == 0 ? 6 : 7) || !g.Reals(q, 2)) return;
+    g.Check("surface count of a discharge group", v[5], 0, surfCapacity);
+    g.Check("point count of a discharge group", v[6], 0, pointCapacity);
+    DischargeGroup& d = DischargeGroups[n];
+    d.inflow = v[0];
+    d.zerograd = v[1];
+    d.wqcomponent = v[2];
+    d.lowlevel = v[3];
+    d.levels = v[4];
+    d.surfaces = v[5];
+    d.xyno = format == 0 ? d.xyno : v[6];
+    d.discharge = q[0];
+    d.wqconc = q[1];
+    if (d.levels < znumber && F276_1 == 1) {
+      d.levels = znumber;
+    } else if (d.levels <= znumber && d.discharge > 1e-20) {
+      Log("Warning, low value on TO integer in dialog box for discharge group %d\n", n);
+      if (format == 0) {
+        Log("Advice: if you are not sure what you are doing: increase number to at least %d,\n",
+            znumber + 2);
+        Log("Regenerate the discharge groups and make a new unstruc file\n\n");
+      } else {
+        Log("Advice: if you are not sure what you are doing: increase number to at least %d \n",
+            znumber + 2);
+      }
+    }
+    for (int k = 0; k < d.surfaces; ++k) {
+      int s;
+      if (!g.Int(s)) return;
+      g.Check("surface of a discharge group", s, 1, NoSurfaces);
+      d.surf[k] = s;
+    }
+    if (format == 0) continue;
+    for (int k = 0; k < d.xyno; ++k) {
+      double xy[2];
+      if (!g.Reals(xy, 2)) return;
+      d.x[k] = xy[0];
+      d.y[k] = xy[1];
+    }
+  }
+}
+
+void ReadReleases(GridFile& g) {
+  for (int r = 0; r < kReleases; ++r) {
+    ConstituentRelease& rel = ConstituentReleases[r];
+    int head[2];
+    double amount;
+    if (!g.Ints(head, 2) || !g.Real(amount)) return;
+    g.Check("cell count of a constituent release", head[1], 0, kReleaseCells);
+    rel.constituent = head[0];
+    rel.count = head[1];
+    rel.amount = amount;
+    for (int k = 0; k < rel.count; ++k) {
+      int c;
+      if (!g.Int(c)) return;
+      g.Check("cell of a constituent release", c, 0, NoCells);
+      rel.cells[k] = c;
+    }
+  }
+}
+
+// Formats 0, 1 and 2: a table of the bottom cells of the columns (i, j); the corner points
+// of each wet column take their levels from its bottom and top cells.
+void ReadColumnTable(GridFile& g, PlanExtent& extent) {
+  bool ended = false;
+  for (int i = 1; i <= inumber + 1; ++i) {
+    bool rowEnded = false;
+    for (int j = 1; j <= jnumber + 1; ++j) {
+      if (ended || rowEnded || !g.ok) {
+        zval[i][j][0] = 0.0;
+        continue;
+      }
+      int c = 0;
+      char next = 0;
+      const int got = std::fscanf(g.f, "%d%c", &c, &next);
+      if (got < 1) {
+        ended = true;
+        zval[i][j][0] = 0.0;
+        continue;
+      }
+      g.Check("bottom cell of a column", c, 0, NoCells);
+      zval[i][j][0] = c;
+      if (c > 0) {
+        const int corner[4][2] = {{i - 1, j - 1}, {i, j - 1}, {i, j}, {i - 1, j}};
+        const int bottom[4] = {Cpoint1[c], Cpoint2[c], Cpoint3[c], Cpoint4[c]};
+        const int t = TopCellOf(g, c);
+        const int top[4] = {Cpoint5[t], Cpoint6[t], Cpoint7[t], Cpoint8[t]};
+        for (int k = 0; k < 4; ++k) {
+          const int a = corner[k][0], b = corner[k][1];
+          xcoord[a][b] = Px[bottom[k]];
+          ycoord[a][b] = Py[bottom[k]];
+          zval[a][b][1] = Pz[bottom[k]];
+          Surfaces[0][a][b] = Pz[bottom[k]];
+          zval[a][b][znumber] = Pz[top[k]];
+          zval[a][b][znumber + 1] = Pz[top[k]];
+        }
+        extent.Add(xcoord[i][j], ycoord[i][j]);
+      }
+      if (got == 2 && next == '\n' && j < jnumber + 1) rowEnded = true;
+    }
+  }
+}
+
+// Formats 3 and 4: one line per grid point of every block.
+void ReadLevelRecords(GridFile& g, PlanExtent& extent) {
+  for (int b = 1; b <= NoBlocksGrid; ++b) {
+    const BlockRecord& r = BlockTable[b];
+    extent = PlanExtent{};
+    for (int i = r.istart - 1; i <= r.iend; ++i)
+      for (int j = r.jstart - 1; j <= r.jend; ++j) {
+        int c;
+        double v[4];
+        if (!g.Int(c) || !g.Reals(v, 4)) return;
+        g.Check("bottom cell of a column", c, 0, NoCells);
+        zval[i][j][0] = c;
+        zval[i][j][1] = v[0];
+        zval[i][j][znumber] = v[1];
+        xcoord[i][j] = v[2];
+        ycoord[i][j] = v[3];
+        Surfaces[0][i][j] = v[0];
+        zval[i][j][znumber + 1] = v[1];
+        extent.Add(v[2], v[3]);
+      }
+  }
+}
+
+void ReadNestEntries(GridFile& g) {
+  for (int m = 1; m <= NoNestSurf; ++m) {
+    int v[4];
+    double flux;
+    if (!g.Ints(v, 4) || !g.Real(flux)) return;
+    g.Check("surface of a nested-block entry", v[1], 0, NoSurfaces);
+    g.Check("cell of a nested-block entry", v[2], 0, NoCells);
+    g.Check("block of a nested-block entry", v[3], 0, NoBlocks);
+    NestSide[m] = v[0];
+    NestSurface[m] = v[1];
+    NestCell[m] = v[2];
+    NestBlock[m] = v[3];
+    NestFlux[m] = flux;
+    for (int k = 0; k < 4; ++k) {
+      int parent;
+      double w[4];
+      if (!g.Int(parent) || !g.Reals(w, 4)) return;
+      g.Check("parent cell of a nested-block entry", parent, 0, NoCells);
+      NestParent[m][k] = parent;
+      NestWeight[m][k] = w[0];
+      NestVector[m][k][0] = w[1];
+      NestVector[m][k][1] = w[2];
+      NestVector[m][k][2] = w[3];
+    }
+  }
+}
+
+// The header; ends the process on counts that do not fit.
+void CheckHeader(const GridFile& g, int fileI, int fileJ) {
+  const int g25Limit = SlideOption > 0 ? NoBlocks + 1 : NoBlocks;
+  if (G25Count > g25Limit) LogAndExit(1, "Error on first integer on G 25 data set in control file\n");
+  if (UnstrucFormat == 2 && (fileI != inumber || fileJ != jnumber)) {
+    Log("Error: The two first integers on the G 1 data set in the control file\n");
+    LogAndExit(1, "must be the same as when the unstruc file was created (G 1 %d %d ..).\n", fileI, fileJ);
+  }
+  if (NoPoints < 0 || NoCells < 0 || NoSurfaces < 0 || NoLinkedPairs < 0 || NoNestSurf < 0) {
+    Log("Error in the '%s' file: a negative count in its first line\n", g.name);
+    EndProcess(-1);
+  }
+  if (NoPoints >= MaxPoints || NoCells >= MaxCeller || NoSurfaces >= MaxFlater ||
+      NoLinkedPairs >= F65Limit5 || NoNestSurf >= F65Limit4) {
+    SetStatusText(" Error reading unstruc file - arrays ");
+    Log("Error reading the '%s' file: the allocated arrays are smaller than the \n", g.name);
+    Log("data in the file. Increase the values on the F 65 data set in the control\n");
+    Log("file and try again\n\n");
+    EndProcess(-5);
+  }
+  g.Check("number of blocks", NoBlocks, 0, kMaxBlocks);
+  g.Check("number of block connections", NoConnections, 0, kMaxConnections);
+}
+
+// Smoothing of the grid points that no cell touches (formats 0 to 2).
+void SmoothDryPoints(int passes) {
+  for (int pass = 0; pass < passes; ++pass)
+    for (int b = 1; b <= NoBlocks; ++b) {
+      const BlockRecord& r = BlockTable[b];
+      for (int i = r.istart + 1; i <= r.iend - 1; ++i)
+        for (int j = r.jstart + 1; j <= r.jend - 1; ++j) {
+          if (static_cast<int>(zval[i][j][0]) != 0 || static_cast<int>(zval[i + 1][j][0]) != 0 ||
+              static_cast<int>(zval[i][j + 1][0]) != 0 || static_cast<int>(zval[i + 1][j + 1][0]) != 0)
+            continue;
+          xcoord[i][j] = 0.25 * (xcoord[i - 1][j] + xcoord[i + 1][j] + xcoord[i][j - 1] + xcoord[i][j + 1]);
+          ycoord[i][j] = 0.25 * (ycoord[i - 1][j] + ycoord[i + 1][j] + ycoord[i][j - 1] + ycoord[i][j + 1]);
+        }
+    }
+}
+
+void AddFixedPoint(int i, int j) {
+  for (int k = 1; k <= NoMovePointCount; ++k)
+    if (NoMovePointsI[k] == i && NoMovePointsJ[k] == j) return;
+  if (NoMovePointCount >= kNoMovePointCapacity) {
+    LogOnce("fixed-point list full", "The list of fixed grid points (W 6) is full at %d points\n",
+            NoMovePointCount);
+    return;
+  }
+  ++NoMovePointCount;
+  NoMovePointsI[NoMovePointCount] = i;
+  NoMovePointsJ[NoMovePointCount] = j;
+}
+
+// Plan area of every column of the computational grid: half the cross product of its
+// diagonals (the same rule as grid generation's column areas, used until that is built).
+void ColumnAreas() {
+  for (int b = 1; b <= NoBlocks; ++b) {
+    const BlockRecord& r = BlockTable[b];
+    if (r.gridlevel != 0) continue;
+    for (int i = r.istart; i <= r.iend; ++i)
+      for (int j = r.jstart; j <= r.jend; ++j) {
+        const double ax = xcoord[i][j] - xcoord[i - 1][j - 1], ay = ycoord[i][j] - ycoord[i - 1][j - 1];
+        const double bx = xcoord[i - 1][j] - xcoord[i][j - 1], by = ycoord[i - 1][j] - ycoord[i][j - 1];
+        const double area = 0.5 * std::fabs(ax * by - ay * bx);
+        ColumnArea[i][j] = area < 1e-20 ? 0.0 : area;
+      }
+  }
+}
+
+void GroupLog() {
+  for (int n = 1; n <= kMaxGroups; ++n) {
+    const DischargeGroup& d = DischargeGroups[n];
+    if (d.discharge <= 1e-20) continue;
+    Log("In ReadUnstructure:\n");
+    Log("Group %d, surfaces %d, xyno %d, discharge %lf l/s", n, d.surfaces, d.xyno, d.discharge);
+    if (d.zerograd == 0) Log(" Dirichlet boundary condition");
+    if (d.zerograd == 1) Log(" zero gradient boundary condition");
+    Log("\n");
+  }
+}
+
+}  // namespace
+
+int ReadUnstructure() {
+  if (Cxvel == nullptr && AllocateUnstructuredArrays() < -0.01) {
+    Log("Error in allocation of arrays. The array size is probably\n");
+    Log("larger than what is available of memory on your computer\n\n");
+    SetStatusText(" Error in array allocation       ");
+    return -1;
+  }
+
+  char name[64];
+  CaseFileName(name, sizeof name, "unstruc");
+  GridFile g;
+  g.name = name;
+  g.f = std::fopen(name, "r");
+  if (!g.f) {
+    char text[96];
+    std::snprintf(text, sizeof text, "have not read '%s' file", name);
+    SetStatusText(text);
+    Log("Error: can not open '%s' file\n", name);
+    return 1;
+  }
+
+  // Record 1: the header.
+  int head[7] = {0, 0, 0, 0, 0, 0, 0};
+  g.Ints(head, 7);
+  int format = 0, fileI = 0, fileJ = 0;
+  if (head[0] >= 11) {
+    NoPoints = head[0];
+  } else if (head[0] >= 1) {
+    format = head[0];
+    g.Int(NoPoints);
+    if (format == 2) {
+      g.Int(fileI);
+      g.Int(fileJ);
+    }
+  } else {
+    format = head[0];
+    NoPoints = 0;
+  }
+  const bool readGroups = head[0] >= 0;
+  if (format < 0) format = 0;
+  NoCells = head[1];
+  NoSurfaces = head[2];
+  NoBlocks = head[3];
+  NoConnections = head[4];
+  NoLinkedPairs = head[5];
+  NoNestSurf = head[6];
+  NoBlocksGrid = NoBlocks;
+  NoCellsGrid = NoCells;
+  NoSurfacesGrid = NoSurfaces;
+  NoConnectionsGrid = NoConnections;
+  NoLinkedPairsGrid = NoLinkedPairs;
+  UnstrucFormat = head[0] >= 11 ? 0 : head[0];
+  CheckHeader(g, fileI, fileJ);
+
+  // Records 2 to 4: points, cells and surfaces (not in format 4).
+  if (format != 4) {
+    ReadPoints(g);
+    const int cells = ReadCells(g);
+    if (cells != NoCells) {
+      std::fclose(g.f);
+      LogAndExit(-1, "Error in reading unstruc file. Have only read %d cells, while supposed to read %d cells\n",
+                 cells, NoCells);
+    }
+    ReadSurfaces(g);
+  }
+
+  // Records 5 to 11.
+  if (int code = ReadBlocks(g)) {
+    std::fclose(g.f);
+    return code;
+  }
+  ReadConnections(g);
+  ReadLinkedPairs(g);
+  if (readGroups) ReadGroups(g, format);
+  ReadReleases(g);
+  PlanExtent extent;
+  if (format <= 2)
+    ReadColumnTable(g, extent);
+  else if (format <= 4)
+    ReadLevelRecords(g, extent);
+  ReadNestEntries(g);
+  std::fclose(g.f);
+
+  // Control values override the groups of the file.
+  for (int n = 1; n <= kMaxGroups; ++n) {
+    if (F237Discharge[n] > 0.0) DischargeGroups[n].discharge = F237Discharge[n] * 1000.0;
+    if (F263Value[n] >= 0) DischargeGroups[n].zerograd = F263Value[n];
+  }
+  if (F340_1 >= 1 && F340_1 <= kMaxGroups) DischargeGroups[F340_1].inflow = 1;
+
+  // Outblocked areas of G 13.
+  int passes = 0;
+  for (int k = 1; k <= NoOutblocks; ++k) {
+    const OutblockRecord& o = G13Records[k];
+    // G 13 is checked against the G 1 read so far; keep to the tables of the final G 1.
+    const int i1 = o.i1 < 0 ? 0 : o.i1, i2 = o.i2 > inumber + 1 ? inumber + 1 : o.i2;
+    const int j1 = o.j1 < 0 ? 0 : o.j1, j2 = o.j2 > jnumber + 1 ? jnumber + 1 : o.j2;
+    for (int i = i1; i <= i2; ++i)
+      for (int j = j1; j <= j2; ++j) {
+        RegionFlag[i][j] = 1;
+        ++passes;
+      }
+  }
+  if (NoBlocks > 1 && passes < 10) passes = 10;
+
+  if (format <= 2) {
+    SmoothDryPoints(passes);
+    CallService(metric, "metric");
+  } else if (format != 4) {
+    CallService(metric, "metric");
+  }
+
+  SetStatusText(" Have read unstruc file       ");
+  if ((DischargeGroupOption > 0 || F314Option2 > 0) && DischargeGroups[1].surfaces == 0)
+    CallService(SetDefaultDischargeGroups, "SetDefaultDischargeGroups");
+  ResolveG6ReferenceIndexes();
+  GroupLog();
+
+  ReadKoordina();
+  if (MPIBlocks > 1) {
+    const BlockRecord& r = BlockTable[1];
+    for (int i = r.istart - 1; i <= r.istart; ++i)
+      for (int j = r.jstart; j <= r.jend; ++j) AddFixedPoint(i, j);
+  }
+  if (int code = ReadLowerBedLimit(extent)) return code;
+
+  if (F349_1 == 1) {
+    CallService(metric, "metric");
+    ReadAlpha1WaterLevel();
+  }
+  ReadBedrough();
+  if (ComputeCellAreas2D != nullptr)
+    ComputeCellAreas2D();
+  else
+    ColumnAreas();
+  if (UnstrucFormat == 4 || F112_1 == 1) {
+    const BlockRecord& r = BlockTable[1];
+    for (int i = r.istart - 1; i <= r.iend; ++i)
+      for (int j = r.jstart - 1; j <= r.jend; ++j) {
+        if (F363Given) {
+          xcoord[i][j] *= F363_1;
+          ycoord[i][j] *= F363_2;
+        }
+        if (F478_1 == 1) zval[i][j][znumber] = zval[i][j][znumber + 1] = WaterLevel;
+      }
+    CallService(Unstructure, "Unstructure");
+    CallService(metric, "metric");
+  }
+  CallService(BedMake, "BedMake");
+
+  if (SlideOption == 1)
+    BlockTable[1].special = 1;
+  else if (SlideOption == 2 && F159Option1 == 1)
+    BlockTable[2].visible = 0;
+  if (NoCells > 100000) P4Letter = 'Z';
+  if (F271Option > 0 && Bdzsurface != nullptr)
+    for (int b = 1; b <= NoBedCells; ++b) Bdzsurface[b] = 0.0;
+  if (F274Option > 0) CallService(ReadBedAngles, "ReadBedAngles");
+
+  MaxBlockLevel = 0;
+  for (int b = 1; b <= NoBlocks; ++b)
+    if (BlockTable[b].level > MaxBlockLevel) MaxBlockLevel = BlockTable[b].level;
+  return 0;
+}

@@ -1,0 +1,253 @@
+// Water-level references, bed roughness and volume fractions, once a grid is in memory.
+#include "grid/references.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "control/params.h"
+#include "grid/read_unstruc.h"
+#include "model/arrays.h"
+#include "model/log.h"
+#include "model/process.h"
+#include "model/runstate.h"
+
+int iPres2 = 0;
+int jPres2 = 0;
+
+namespace {
+
+constexpr int kGroups = 9;
+
+// Bottom cell of column (i, j); 0 for a dry column or a value outside the cell range.
+int BottomCell(int i, int j) {
+  const int c = static_cast<int>(zval[i][j][0]);
+  return c >= 1 && c <= NoCells ? c : 0;
+}
+
+// Walks from cell c along next (Ccellb or Ccellt) to the end of its column, at most
+// znumber + 2 steps; a longer chain is a grid error.
+int ColumnEnd(int c, const int* next) {
+  for (int steps = 0; steps <= znumber + 2; ++steps) {
+    const int n = next[c];
+    if (n <= 0 || n > NoCells) return c;
+    c = n;
+  }
+  LogAndExit(-1, "Grid error: the column of cell %d has more than %d cells\n", c, znumber + 2);
+}
+
+// The column whose bottom cell is `cell`; for each i the first matching j, a later i wins.
+bool FindColumn(int cell, int& ip, int& jp) {
+  bool found = false;
+  for (int i = 1; i <= inumber; ++i)
+    for (int j = 1; j <= jnumber; ++j)
+      if (static_cast<int>(zval[i][j][0]) == cell) {
+        ip = i;
+        jp = j;
+        found = true;
+        break;
+      }
+  return found;
+}
+
+// Moves a reference cell to the bottom of its column and finds that column's indexes.
+void ResolveCell(int& cell, int& ip, int& jp, bool first) {
+  if (cell <= NoCells) cell = ColumnEnd(cell, Ccellb);
+  if (cell > NoCells || !FindColumn(cell, ip, jp)) {
+    Log("Error in algorithm for G 6/62 data set. Have not found (i,j) indexes\n");
+    if (first) {
+      Log("for cell number %d, first integer on the data set.\n", cell);
+      Log("Searched areas i=%d,%d; j=%d,%d\n\n", 1, inumber, 1, jnumber);
+    } else {
+      Log("for cell number %d, second integer on data set.\n\n", cell);
+    }
+    EndProcess(-1);
+  }
+}
+
+// The reference column from the polygon of discharge group g (G 62 with cell 0).
+void ReferenceFromGroup(int g) {
+  const DischargeGroup& d = DischargeGroups[g];
+  if (d.xyno < 2 || g > NoCells) return;
+  double xmin = 1e30, xmax = -1e30, ymin = 1e30, ymax = -1e30;
+  for (int k = 1; k < d.xyno; ++k) {
+    xmin = std::min(xmin, d.x[k]);
+    xmax = std::max(xmax, d.x[k]);
+    ymin = std::min(ymin, d.y[k]);
+    ymax = std::max(ymax, d.y[k]);
+  }
+  const double xc = 0.5 * (xmin + xmax), yc = 0.5 * (ymin + ymax);
+  int best = 1;
+  double bestDist = 1e300;
+  for (int k = 1; k < d.xyno; ++k) {
+    const double dist = (d.x[k] - xc) * (d.x[k] - xc) + (d.y[k] - yc) * (d.y[k] - yc);
+    if (dist < bestDist) {
+      bestDist = dist;
+      best = k;
+    }
+  }
+  const double px = d.x[best], py = d.y[best];
+  const int top = Csurft[g];
+  if (top < 0 || top > NoSurfaces) return;
+  const double tol = 1e-4 * std::sqrt(std::max(Fareas[top], 0.0));
+  auto near = [&](int i1, int j1, int i2, int j2) {
+    const double mx = 0.5 * (xcoord[i1][j1] + xcoord[i2][j2]);
+    const double my = 0.5 * (ycoord[i1][j1] + ycoord[i2][j2]);
+    return std::fabs(mx - px) < tol && std::fabs(my - py) < tol;
+  };
+  int ri = 0, rj = 0;
+  for (int b = 1; b <= NoBlocks; ++b) {
+    const BlockRecord& r = BlockTable[b];
+    if (r.refsearch != 1) continue;
+    for (int j = r.jstart; j <= r.jend; ++j)
+      if (near(r.iend, j - 1, r.iend, j)) { ri = r.iend; rj = j; break; }
+    for (int j = r.jstart; j <= r.jend; ++j)
+      if (near(r.istart, j - 1, r.istart, j)) { ri = r.istart + 1; rj = j; break; }
+    for (int i = r.istart; i <= r.iend; ++i)
+      if (near(i - 1, r.jend, i, r.jend)) { ri = i; rj = r.jend; break; }
+    for (int i = r.istart; i <= r.iend; ++i)
+      if (near(i - 1, r.jstart, i, r.jstart)) { ri = i; rj = r.jstart + 1; break; }
+  }
+  if (ri == 0) return;
+  iPres = ri;
+  jPres = rj;
+  const int bottom = BottomCell(ri, rj);
+  if (bottom > 0) RefCellNo = ColumnEnd(bottom, Ccellt);
+}
+
+}  // namespace
+
+void ResolveG6ReferenceIndexes() {
+  const bool groupValid = RefGroup >= 1 && RefGroup <= kGroups;
+  if (FreeSurfaceOption > 1 && iPres == 0 && RefCellNo > 0 && MPIBlocks == 0)
+    ResolveCell(RefCellNo, iPres, jPres, true);
+  if (iPres == 0 && RefCellNo == 0 && groupValid && MPIBlocks == 0) ReferenceFromGroup(RefGroup);
+  if (FreeSurfaceOption >= 2 && FreeSurfaceOption <= 10 && RefCellNo2 > 0 && iPres2 == 0 && MPIBlocks == 0)
+    ResolveCell(RefCellNo2, iPres2, jPres2, false);
+  Log("G 6/62 2D reference indexes: %d %d %d %d\n", iPres, jPres, iPres2, jPres2);
+
+  if (MPIBlocks == 0 && groupValid && UnstrucFormat != 4) {
+    const DischargeGroup& d = DischargeGroups[RefGroup];
+    for (int k = 0; k < d.surfaces; ++k) {
+      const int s = d.surf[k];
+      if (s < 1 || s > NoSurfaces) continue;
+      const int c = Fcell1[s] != 0 ? Fcell1[s] : Fcell2[s];
+      if (c == RefCellNo) return;
+    }
+    Log("Error in G 6 or G 62 data set: Cell number %d is not in discharge group %d\n", RefCellNo, RefGroup);
+    Log("This error can be caused by a too low 'to' value the 'Vertical level' \n");
+    LogAndExit(-4, "part in the input dialog box of the discharge editor, when the unstruc file was made.\n");
+  }
+}
+
+void ReadBedrough() {
+  if (Roughness < 0.0) {
+    if (Strickler > 0.0)
+      Roughness = std::pow(26.0 / Strickler, 6.0);
+    else
+      LogOnce("bedrough strickler", "No Strickler value on W 1: the roughness becomes 1e-5 m\n");
+  }
+  Roughness = std::max(Roughness, 1e-5);
+  for (int i = 2; i <= inumber; ++i)
+    for (int j = 2; j <= jnumber; ++j) Croughness2D[i][j] = Roughness;
+
+  char name[64];
+  CaseFileName(name, sizeof name, "bedrough");
+  FILE* f = std::fopen(name, "r");
+  if (!f) {
+    char text[96];
+    std::snprintf(text, sizeof text, "have not used %s file ", name);
+    SetStatusText(text);
+    if (BedroughFlag == 1) LogAndExit(-5, "Error: bedrough file not found when using F 90 1\n\n");
+    return;
+  }
+  int count = 0;
+  const long attempts = 5L * inumber * jnumber;
+  for (long n = 0; n < attempts; ++n) {
+    int i, j;
+    double ks;
+    if (std::fscanf(f, "B %d %d %lf\n", &i, &j, &ks) != 3) break;
+    if (i > 0 && i < inumber && j > 0 && j < jnumber) {
+      Croughness2D[i][j] = ks;
+      ++count;
+    }
+  }
+  std::fclose(f);
+  Log("Have read %d roughness points from bedrough file\n", count);
+}
+
+void ReadAlpha1WaterLevel() {
+  FILE* f = std::fopen("alpha1", "r");
+  if (!f) LogAndExit(-88, "Error: can not open alpha1 file\n");
+  for (int n = 0; n < 100000; ++n) {
+    const int ch = std::fgetc(f);
+    if (ch == EOF || ch == '>') break;
+  }
+  int count = 0;
+  if (std::fscanf(f, "%d", &count) != 1) {
+    std::fclose(f);
+    LogAndExit(-89, "Error in reading number of cells from alpha 1 file\n");
+  }
+  if (count != NoCells) {
+    std::fclose(f);
+    LogAndExit(-89, "Error in reading alpha 1 file: number of cells is %d, not %d\n", count, NoCells);
+  }
+  std::fscanf(f, " (");
+  double* fraction = Cconc[0];
+  for (int c = 1; c <= NoCells; ++c)
+    if (std::fscanf(f, "%lf", &fraction[c]) != 1) {
+      std::fclose(f);
+      LogAndExit(-90, "Error in reading alpha 1 file at cell no. %d\n", c);
+    }
+  std::fclose(f);
+
+  const BlockRecord& r = BlockTable[1];
+  const int top = znumber + 1;
+  for (int i = r.istart; i <= r.iend; ++i)
+    for (int j = r.jstart; j <= r.jend; ++j) {
+      double* z = zval[i][j];
+      z[top] = z[znumber];
+      int c = BottomCell(i, j);
+      if (c == 0) continue;
+      if (fraction[c] < 0.5) {
+        z[top] = z[1];
+        continue;
+      }
+      for (int steps = 0; steps <= znumber + 2; ++steps) {
+        const int up = Ccellt[c];
+        if (up <= 0 || up > NoCells) break;
+        if (fraction[c] > 0.5 && fraction[up] < 0.5) {
+          const double w = (fraction[c] - 0.5) / (fraction[c] - fraction[up]);
+          z[top] = (1.0 - w) * Czcenter[c] + w * Czcenter[up];
+          break;
+        }
+        c = up;
+      }
+    }
+
+  if (F354_1 > 0) {
+    const bool inside = F354_1 <= inumber + 1 && F354_2 >= 0 && F354_2 <= jnumber + 1;
+    Log("water level alpha1(%d,%d): %lf\n", F354_1, F354_2, inside ? zval[F354_1][F354_2][top] : 0.0);
+    return;
+  }
+
+  // Grid points of block 1 from the column levels around them.
+  auto col = [&](int i, int j) { return zval[i][j][top]; };
+  for (int i = r.istart; i < r.iend; ++i)
+    for (int j = r.jstart; j < r.jend; ++j)
+      zval[i][j][znumber] = 0.25 * (col(i, j) + col(i + 1, j) + col(i, j + 1) + col(i + 1, j + 1));
+  for (int i = r.istart; i < r.iend; ++i) {
+    zval[i][r.jstart - 1][znumber] = 0.5 * (col(i, r.jstart) + col(i + 1, r.jstart));
+    zval[i][r.jend][znumber] = 0.5 * (col(i, r.jend) + col(i + 1, r.jend));
+  }
+  for (int j = r.jstart; j < r.jend; ++j) {
+    zval[r.istart - 1][j][znumber] = 0.5 * (col(r.istart, j) + col(r.istart, j + 1));
+    zval[r.iend][j][znumber] = 0.5 * (col(r.iend, j) + col(r.iend, j + 1));
+  }
+  zval[r.istart - 1][r.jstart - 1][znumber] = col(r.istart, r.jstart);
+  zval[r.iend][r.jstart - 1][znumber] = col(r.iend, r.jstart);
+  zval[r.istart - 1][r.jend][znumber] = col(r.istart, r.jend);
+  zval[r.iend][r.jend][znumber] = col(r.iend, r.jend);
+  for (int i = r.istart - 1; i <= r.iend - 1; ++i)
+    for (int j = r.jstart - 1; j <= r.jend - 1; ++j) zval[i][j][top] = zval[i][j][znumber];
+}

@@ -1,0 +1,41 @@
+// A straight rectangular channel as a grid file "unstruc" (format 3 unless asked otherwise): nx x ny water
+// columns of nz cells each, one block, flat bed and water surface, discharge group 1 on
+// the west faces (inflow) and group 2 on the east faces (outflow).
+//
+// Numbering (the same as scripts/make_channel.py writes):
+// - columns i = istart .. istart + nx - 1, j = jstart .. jstart + ny - 1 (istart = jstart = 2);
+// - cells column by column (i outer, j inner), each column from its bottom cell upward;
+// - points per grid point (i outer, j inner), levels 0 .. nz upward;
+// - surfaces in cell order: the W face (west boundary only), S face (south boundary only),
+//   B face (bottom cell only), then the E, N and T faces of the cell.
+#pragma once
+#include <string>
+
+struct ChannelCase {
+  int nx = 2, ny = 1, nz = 2;       // columns in i and j, cells per column
+  double dx = 2.0, dy = 1.0;        // column size in plan (m)
+  double depth = 1.0;               // water depth (m)
+  double bed = 0.0;                 // bed level at the upstream end (m)
+  double slope = 0.0;               // bed slope along i (bed falls by slope x distance)
+  double x0 = 0.0, y0 = 0.0;        // plan position of grid point (istart - 1, jstart - 1)
+  double discharge = 1000.0;        // discharge of groups 1 and 2 (l/s); 0 = no groups
+  int istart = 2, jstart = 2;       // first column indexes of the block
+  int levels = 200;                 // "TO" value of the groups (top cell layer)
+  // Layout of the file: 3 (level records per grid point) or 0, 1, 2 (a table of the bottom
+  // cells of the columns; 0 without the group points, 2 with the G 1 sizes in the header).
+  int format = 3;
+};
+
+// Grid sizes of data set G 1 that hold the channel: at least the last column + 1, and 4.
+int ChannelInumber(const ChannelCase& c);
+int ChannelJnumber(const ChannelCase& c);
+// Counts of the grid.
+int ChannelCells(const ChannelCase& c);
+int ChannelSurfaces(const ChannelCase& c);
+int ChannelPoints(const ChannelCase& c);
+
+// The text of the grid file.
+std::string ChannelUnstruc(const ChannelCase& c);
+// A "control" for the channel: "G 1 inumber jnumber nz+1 1" and F 65 capacities that hold
+// it, followed by the extra lines (task letters and options).
+std::string ChannelControl(const ChannelCase& c, const std::string& extra);
