@@ -431,10 +431,11 @@ void ResetGLists() {
 
 // ---------------------------------------------------------------- K data sets
 
+// The K 4 sweeps of the equations that K 4 does not name (its six values are defaults of
+// the row, assigned before this runs).
 void ResetKTables() {
-  for (int& v : K4) v = 1;
-  for (int& v : K5) v = 0;
-  for (int& v : EquationScheme) v = 0;
+  K4[0] = 1;
+  for (int e = 7; e <= kMaxEquationNo; ++e) K4[e] = 1;
 }
 
 // ---------------------------------------------------------------- P data sets

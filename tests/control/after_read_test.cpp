@@ -1,0 +1,156 @@
+// The steps after the main loop of the control reader: the water level from "geodata", the
+// thread report, the size fractions, the B data sets of the second pass, the records
+// checked again against the final grid, the G 13 regions and the default box grid.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/batch.h"
+#include "control/control_table.h"
+#include "control/gkpw_case.h"
+#include "control/params.h"
+#include "model/arrays.h"
+
+using namespace gkpw_test;
+
+namespace {
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST(AfterRead, EmptyControlEndsNormallyWithTheDefaultBoxGrid) {
+  std::string dir;
+  EXPECT_EQ(RunControl("", &dir, "empty"), 0);
+  std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("TurbulenceModel = 0 (F 24)\nNumber of threads: 0 (F 206)\n"), std::string::npos) << log;
+
+  EXPECT_CASE("", {
+    Same("StructRows", StructRows, 302);
+    Same("StructCols", StructCols, 302);
+    // Levels 0, 0.1, ..., 1 in every column, the copy of the surface above, and the lowest
+    // movable bed 10 m below the bed.
+    for (int i : {1, 150, 301})
+      for (int j : {1, 301}) {
+        Near("xcoord", xcoord[i][j], i);
+        Near("ycoord", ycoord[i][j], j);
+        for (int k = 1; k <= 11; ++k) Near("zval", zval[i][j][k], 0.1 * (k - 1), 1e-12);
+        Near("zval top copy", zval[i][j][12], 1.0, 1e-12);
+        Near("Surfaces plane 3", Surfaces[3][i][j], -10.0);
+        Same("RegionFlag", RegionFlag[i][j], 0);
+      }
+    // The margins stay untouched.
+    Near("xcoord margin", xcoord[0][5], 0.0);
+    Near("xcoord margin", xcoord[5][0], 0.0);
+  });
+}
+
+TEST(AfterRead, WaterLevelAndLevelsFromGeodata) {
+  EXPECT_CASE_WITH("G 1 4 4 11 1\n", "geodata", "E 0 0 2\nE 1 1 12\n", {
+    Near("WaterLevel", WaterLevel, 13.0);
+    for (int k = 1; k <= 11; ++k) Near("zdistrib", zdistrib[k], 1.0 + k, 1e-12);
+    // The box grid stands from 0 to the derived water level.
+    Near("zval top", zval[2][2][11], 13.0, 1e-12);
+    Near("zval second", zval[2][2][2], 1.3, 1e-12);
+  });
+  // With W 1 the file is not read.
+  EXPECT_CASE_WITH("G 1 4 4 11 1\nW 1 50 1 3\n", "geodata", "E 0 0 2\nE 1 1 12\n", {
+    Near("WaterLevel", WaterLevel, 3.0);
+    Near("zdistrib[11]", zdistrib[11], 1.0);
+  });
+  // A file without records changes nothing.
+  EXPECT_CASE_WITH("G 1 4 4 11 1\n", "geodata", "no points\n", {
+    Near("WaterLevel", WaterLevel, 1.0);
+    Near("zdistrib[1]", zdistrib[1], 0.0);
+    Near("zdistrib[11]", zdistrib[11], 1.0);
+  });
+}
+
+TEST(AfterRead, SizeFractionsMustAddUpToOne) {
+  std::string dir;
+  EXPECT_EQ(RunControl("G 1 10 10 5 2\nN 0 1 0.5\nN 0 2 0.4998\n", &dir, "fractions_out"), ExitStatus(-4));
+  EXPECT_TRUE(EndsWith(ReadFile(dir + "/boogie"),
+                       "Error, N - data sets : Sum of fractions = 9.998000e-01\nNumber of N data sets read: 2\n\n"))
+      << ReadFile(dir + "/boogie");
+  EXPECT_EQ(RunControl("G 1 10 10 5 2\nN 0 1 0.5\nN 0 2 0.49995\n", &dir, "fractions_in"), 0);
+  // Without N data sets there is nothing to add up.
+  EXPECT_EQ(RunControl("G 1 10 10 5 3\n", &dir, "fractions_none"), 0);
+}
+
+TEST(AfterRead, BDataSetsOfTheSecondPass) {
+  std::string title = "T" + std::string(30, 'a') + "B 1 2 3 2 3\n";
+  EXPECT_CASE("G 1 10 12 5 1\nB 0 7 7 7 7\n" + title + "B 3 2 5 4 6\nBed level in the comment\n", {
+    Same("BRecordIndex", BRecordIndex, 2);
+    // Kind 0 is the whole grid.
+    Same("B1 i2", BRecords[0].i2, 10);
+    Same("B1 j2", BRecords[0].j2, 12);
+    Same("B1 i1", BRecords[0].i1, 2);
+    // The B beyond the 30th character of the title is read in the second pass.
+    Same("B2 kind", BRecords[1].kind, 1);
+    Same("B2 i2", BRecords[1].i2, 3);
+    Same("B3 j2", BRecords[2].j2, 6);
+  });
+  std::string dir;
+  for (const char* bad : {"B 20 2 3 2 3\n", "B 1 5 4 2 3\n", "B -1 2 3 2 3\n"}) {
+    EXPECT_EQ(RunControl(bad, &dir, "b_bad"), 1) << bad;
+    EXPECT_TRUE(EndsWith(ReadFile(dir + "/boogie"), "Input error for B in control")) << bad;
+  }
+  // The list holds 20 records.
+  std::string twenty;
+  for (int k = 0; k < 20; ++k) twenty += "B 1 2 3 2 3\n";
+  EXPECT_EQ(RunControl(twenty, &dir, "b_20"), 0);
+  EXPECT_EQ(RunControl(twenty + "B 1 2 3 2 3\n", &dir, "b_21"), 1);
+  EXPECT_TRUE(EndsWith(ReadFile(dir + "/boogie"), "Input error for B in control"));
+}
+
+TEST(AfterRead, RegionFlagsOfG13) {
+  EXPECT_CASE("G 1 10 10 5 1\nG 13 1 2 3 4 5 2 3\nG 13 0 9 11 10 11 2 3\n", {
+    for (int i = 0; i <= 11; ++i)
+      for (int j = 0; j <= 11; ++j) {
+        bool inside = (i >= 2 && i <= 3 && j >= 4 && j <= 5) || (i >= 9 && j >= 10);
+        Same("RegionFlag[" + std::to_string(i) + "][" + std::to_string(j) + "]", RegionFlag[i][j], inside ? 1 : 0);
+      }
+  });
+}
+
+struct RecheckCase {
+  const char* name;
+  std::string records;  // read before the final G 1
+  int code;
+  std::string tail;
+};
+
+void PrintTo(const RecheckCase& c, std::ostream* os) { *os << c.name; }
+
+class RecheckAfterG1 : public ::testing::TestWithParam<RecheckCase> {};
+
+// Records with grid indexes fit the default grid when read; a later G 1 of 10 x 10 x 5
+// leaves them outside the grid, and the reader refuses them after the loop.
+TEST_P(RecheckAfterG1, RecordsBeyondTheFinalGridAreRefused) {
+  const RecheckCase& c = GetParam();
+  std::string dir;
+  ASSERT_EQ(RunControl(c.records + "G 1 20 20 10 1\n", &dir, std::string(c.name) + "_fits"), 0)
+      << ReadFile(dir + "/boogie");
+  ASSERT_EQ(RunControl(c.records + "G 1 10 10 5 1\n", &dir, c.name), ExitStatus(c.code));
+  EXPECT_TRUE(EndsWith(ReadFile(dir + "/boogie"), c.tail)) << ReadFile(dir + "/boogie");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, RecheckAfterG1,
+    ::testing::Values(RecheckCase{"g10", "G 10 2 15 2 3 2 3 1.0\n", 1, "Input error for G 10 in control"},
+                      RecheckCase{"g11", "G 11 2 3 2 3 2 8 1.0 2.0\n", 1, "Input error for G 11 in control"},
+                      RecheckCase{"g13", "G 13 0 2 15 2 3 2 3\n", 1, "Input error for G 13 in control"},
+                      RecheckCase{"g14", "G 14 1 2 15 2\n", 1, "Input error for G 14 in control"},
+                      RecheckCase{"g22", "G 22 2 3 2 15 1.0 2.0 1.0\n", 1, "Input error for G 22 in control\n"},
+                      RecheckCase{"g28", "G 28 2 15 2 2 1.0 1.0 1.0\n", -1,
+                                  "Error for G 28 in the control file, 1 occurrence\n"},
+                      RecheckCase{"g29", "G 29 2 15 2 3\n", -1, "Error for G 29 in control file\n\n"},
+                      RecheckCase{"w4", "W 4 1 0 15 1 2 1 2\n", 1,
+                                  "Input error for W 4 in control\nA-MWall(1).node = 15\n"},
+                      RecheckCase{"w6", "W 6 15 2\n", 1, "Error for W 6 in control"},
+                      RecheckCase{"w7", "W 7 1 2 15 0.5 1.5\n", 1, "Integer error, for data set W 7, 1\n"},
+                      RecheckCase{"p3", "P 3 1 2 8 1\n", 1, "Input error for P 3 in control"},
+                      RecheckCase{"p16", "P 16 0 15 1 2\n", 1, "Error reading P 16 data set\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
