@@ -1,9 +1,37 @@
-// The run state a reading of "control" starts from.
+// The run state a reading of "control" starts from: every reading starts from the same
+// state, whatever an earlier reading left.
 #include "control/kread.h"
+#include "model/blocks.h"
+#include "model/counts.h"
+#include "model/groups.h"
 #include "model/runstate.h"
+#include "model/shared_values.h"
+
+namespace {
+void ResetDischargeGroups() {
+  for (DischargeGroup& g : DischargeGroups) {
+    g.inflow = 1;
+    g.zerograd = 0;
+    g.lowlevel = 1;
+    g.levels = 151;
+    g.surfaces = 0;
+    g.xyno = 0;
+    g.discharge = 0.0;
+    g.bedcells[0] = 0;
+  }
+  for (double& q : GroupDischarge) q = -1.0;
+}
+}  // namespace
 
 void ResetCaseState() {
+  ResetBlockRecords();
+  ResetDischargeGroups();
+
   Iter = 0;
+  NoConnections = 0;
+  NoNestSurf = 0;
+  NoBedCells = 0;
+
   ErrorBreak = 0;
   ComputingFlag = 0;
   MetricDone = 0;
@@ -13,4 +41,14 @@ void ResetCaseState() {
   RestartLoaded = 0;
   ResultFileRead = 0;
   AlldataLoaded = 0;
+  UnstrucFormat = 0;
+  CurrentGridLevel = 0;
+
+  BlockID = 1;
+  CurrentSize = 1;
+
+  MaxDepth = 0.0;
+  SurfaceUpdateTime = 0.0;
+  PrevSurfaceUpdateTime = 0.0;
+  NetGroupInflow = 0.0;
 }

@@ -16,7 +16,6 @@
 #include "model/process.h"
 #include "model/runstate.h"
 
-int UnstrucFormat = 0;
 int MaxBlockLevel = 0;
 ConstituentRelease ConstituentReleases[kReleases];
 

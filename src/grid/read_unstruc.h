@@ -1,9 +1,9 @@
 // The grid reader: the unstructured grid file "unstruc" with its level files.
 #pragma once
 
-// Format number of the grid file last read (0 .. 10); the water-level references and the
-// residual check read it.
-extern int UnstrucFormat;
+// UnstrucFormat (model/shared_values.h) holds the format number of the grid file read.
+#include "model/shared_values.h"
+
 // Largest nesting level of the blocks (0 without nested blocks).
 extern int MaxBlockLevel;
 

@@ -45,7 +45,9 @@ TEST_P(ReaderExit, EndsWithCodeAndMessage) {
   const ExitCase& c = GetParam();
   std::string dir;
   EXPECT_EQ(RunControl(c.control, &dir, c.name), ExitStatus(c.code));
-  if (!c.log_tail.empty()) EXPECT_TRUE(EndsWith(Log(dir), c.log_tail)) << Log(dir);
+  if (!c.log_tail.empty()) {
+    EXPECT_TRUE(EndsWith(Log(dir), c.log_tail)) << Log(dir);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,99 @@
+#include "grid/discharge_groups.h"
+
+#include "control/params.h"
+#include "grid/grid_index.h"
+#include "model/arrays.h"
+#include "model/log.h"
+#include "model/process.h"
+#include "model/runstate.h"
+
+namespace {
+
+const char* const kRoutine = "SetDefaultDischargeGroups";
+
+// Twice the mean water depth at the two ends of the segment j of grid line i.
+double SegmentDepth(int i, int j) {
+  const int zn = znumber;
+  return zval[i][j][zn] - zval[i][j][1] + zval[i][j - 1][zn] - zval[i][j - 1][1];
+}
+
+// Plan points of the segments of grid line i of block 1: every segment, or the wet ones.
+void LinePoints(DischargeGroup& g, int i, bool wet_only) {
+  const BlockRecord& b = BlockTable[1];
+  int n = 0;
+  for (int j = b.jstart; j <= b.jend; ++j) {
+    if (wet_only && !(SegmentDepth(i, j) > F94Value1)) continue;
+    if (n >= kGroupMaxPoints) {
+      Log("Error in SetDefaultDischargeGroups: more than %d points in a discharge group\n",
+          kGroupMaxPoints);
+      EndProcess(-1);
+    }
+    g.x[n] = 0.5 * (xcoord[i][j - 1] + xcoord[i][j]);
+    g.y[n] = 0.5 * (ycoord[i][j - 1] + ycoord[i][j]);
+    ++n;
+  }
+  g.xyno = n;
+}
+
+void SetGroupValues(int group, int inflow, int lowlevel, int levels) {
+  DischargeGroup& g = DischargeGroups[group];
+  g.inflow = inflow;
+  g.lowlevel = lowlevel;
+  g.levels = levels;
+  g.zerograd = F263Value[group] >= 0 ? F263Value[group] : 0;
+  if (F237Discharge[group] > 0.0 && g.discharge < 1e-20) g.discharge = F237Discharge[group] * 1000.0;
+  g.surfaces = 0;
+  g.wqconc = 0.0;
+}
+
+}  // namespace
+
+void SetDefaultDischargeGroups() {
+  const int mode1 = DischargeGroupOption, mode2 = F314Option2;
+  const bool group1 = (mode1 >= 1 && mode1 <= 7) || mode1 > 10;
+  const bool group2 = mode2 >= 1 && mode2 <= 3;
+  if (!group1 && !group2) return;
+  if (CheckedNoBlocks(kRoutine) < 1) return;
+  CheckBlockColumns(kRoutine, 1);
+  const BlockRecord& b = BlockTable[1];
+  // Grid lines i = istart - 1 and i = iend with the points j - 1 .. j of every segment.
+  if (b.istart - 1 < 0 || b.jstart - 1 < 0) {
+    Log("Grid error in SetDefaultDischargeGroups: block 1 starts at column (%d, %d)\n", b.istart,
+        b.jstart);
+    EndProcess(-1);
+  }
+
+  if (group1) {
+    DischargeGroup& g = DischargeGroups[1];
+    const int up = b.istart - 1;
+    int low = 1, high = 999;
+    bool wet_only = true;
+    bool new_points = true;
+    switch (mode1) {
+      case 1: wet_only = false; break;
+      case 2: break;
+      case 3: low = 19; high = 20; break;
+      case 4: new_points = Iter.load() <= 0; break;
+      case 5: low = 17; high = 19; break;
+      case 6: high = 36; break;
+      case 7: high = 70; break;
+      default: low = high = mode1; wet_only = false; break;  // 11 to 1000: one layer
+    }
+    SetGroupValues(1, 1, low, high);
+    if (new_points) LinePoints(g, up, wet_only);
+    // The discharge-area search (SetDischargeSurfaces) finds the group's surfaces here once
+    // it exists.
+  }
+  if (group2) {
+    DischargeGroup& g = DischargeGroups[2];
+    const int down = b.iend;
+    int low = 1, high = 999;
+    bool wet_only = false;
+    if (mode2 == 2) wet_only = true;
+    if (mode2 == 3) low = high = 2;
+    SetGroupValues(2, 0, low, high);
+    LinePoints(g, down, wet_only);
+    // The discharge-area search (SetDischargeSurfaces) finds the group's surfaces here once
+    // it exists.
+  }
+}

@@ -1,0 +1,9 @@
+// Default discharge groups 1 and 2 on the upstream and downstream grid lines of block 1
+// (data set F 314). The group record itself is DischargeGroup of model/groups.h.
+#pragma once
+
+// Rebuilds group 1 when the first value of F 314 is 1 to 7 or above 10, and group 2 when the
+// second value is 1 to 3: layers, direction, discharge (from F 237 while still unset), the
+// zero-gradient flag (from F 263), and one plan point per (wet) segment of the grid line.
+// Then the surfaces of each rebuilt group are searched again.
+void SetDefaultDischargeGroups();
