@@ -10,6 +10,7 @@
 #include "control/control_table.h"
 #include "control/kread.h"
 #include "control/params.h"
+#include "control/side_files.h"
 #include "control/threads.h"
 #include "model/arrays.h"
 #include "model/log.h"
@@ -208,9 +209,7 @@ void DefaultBoxGrid() {
 
 }  // namespace
 
-void ReadControlSideFiles() {
-  // The optional files "cyclic" (with F 174), "inflow" and "inspace" are read here.
-}
+void ReadControlSideFiles() { ReadSideFiles(); }
 
 void FinishControlReading() {
   // Records read before a later G 1 must still fit the final grid.

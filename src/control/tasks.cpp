@@ -1,6 +1,7 @@
 #include "control/tasks.h"
 
 #include "control/params.h"
+#include "control/timei.h"
 #include "grid/read_unstruc.h"
 #include "model/log.h"
 #include "model/process.h"
@@ -11,10 +12,7 @@ void TaskNotAvailable(char letter) {
   EndProcess(1);
 }
 
-int ReadTimeSeries() {
-  Log("Reading of the time series file 'timei' is not available in this build\n");
-  EndProcess(1);
-}
+int ReadTimeSeries() { return ReadTimei(); }
 
 void RunWaterFlowWorker() {
   Log("The water flow computation is not available in this build\n");
@@ -23,7 +21,15 @@ void RunWaterFlowWorker() {
 
 void RunMorphology() { TaskNotAvailable('S'); }
 
-int FinishRunChecks() { return 0; }
+// Sediment inflow may come from the time series or from the M data sets, not from both.
+int FinishRunChecks() {
+  if (FlagTSC > 0 && TimeiSedimentInflow > 0 && MCount > 0) {
+    Log("Error: Sediment inflow can not be specified in both the timei file and\n");
+    Log("on the M data sets in the control file\n\n");
+    EndProcess(-6);
+  }
+  return 0;
+}
 
 namespace {
 bool TransientRun() { return TimeStep > 1e-8; }

@@ -1,0 +1,471 @@
+// The time-series file "timei".
+//
+// Each record starts with a capital letter and is read with formatted input, so blanks
+// and line ends between its numbers are interchangeable. A faulty record sets its code
+// and ends the reading; nothing after it is read. Step records (H, I, J, N) add a step to
+// the tables; D, Q and C records fill the discharges and concentrations of steps counted
+// by their own counters; M records carry the inflow concentrations of the M data sets.
+#include "control/timei.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "control/params.h"
+#include "model/arrays.h"
+#include "model/log.h"
+#include "model/runstate.h"
+
+TimeoRecord TimeoRecords[kTimeoCapacity];
+int NoTimeoRecords = 0;
+double TimeiOutputTimes[kTimeiOutputCapacity];
+int TimeiOutputCount = 0;
+int NoTimeiSteps = 0;
+int TimeiStepFlag = 0;
+int TimeiSedimentInflow = 0;
+
+namespace {
+
+constexpr double kTransientStep = 1e-8;   // a time step above this makes the run transient
+constexpr double kTimeTolerance = 1e-4;   // times of D, Q and C records against the steps
+constexpr int kLoopCharsPerStep = 3000;   // characters looked at per step of F 81
+constexpr int kDischargeGroupsInSeries = 9;
+constexpr int kMValues = 20;              // M values per record (entries 0 .. 19)
+
+// Codes of the time-series reader.
+enum : int {
+  kO_Header = 1,
+  kO_NegativeTime = 2,
+  kO_TimeOrder = 3,
+  kO_Item = 4,
+  kO_Letter = 5,
+  kO_SizeIndex = 6,
+  kO_TooMany = 7,
+  kStepHeader = 8,
+  kTimeOrder = 9,
+  kMissingValue = 10,
+  kTooManySteps = 11,
+  kWind = 12,
+  kIrradiance = 13,
+  kMissingLevelOr1060 = 14,
+  kTimeMismatch = 15,
+  kSteadyRun = 16,
+  kO_Constituent = 17,
+  kConcRowTooShort = 18,
+  kC_Missing = 20,
+  kQ_Missing = 30,
+  kA_Output = 44,
+  kQ_Time = 63,
+  kC_Time = 64,
+  kH_Values = 65,
+  kI_Conc = 101,
+  kD_Discharge = 102,
+  kJ_Conc = 103,
+};
+
+bool TransientRun() { return TimeStep > kTransientStep; }
+
+bool ReadReals(FILE* f, double* v, int n) {
+  for (int k = 0; k < n; ++k)
+    if (std::fscanf(f, " %lf", &v[k]) != 1) return false;
+  return true;
+}
+
+// The state of one reading.
+struct Reader {
+  FILE* f = nullptr;
+  int groups = 0;          // inflow groups with surfaces
+  bool irradiance = false; // a Q code asks for an irradiance value per record
+  bool q1060 = false;      // a Q code 1060 asks for its value per record
+  int dCount = 0;          // D and Q records read (their step)
+  int cCount = 0;          // C records read
+  int mCount = 0;          // M records read
+  bool dSeen = false;
+  bool dDefinesTimes = false;  // D records came before any step record: they make the steps
+  int code = 0;
+  // Values of the current record.
+  double conc[kTimeiConcWidth] = {};
+  double wind[3] = {};
+  double mvalues[kMValues] = {};
+  double irr = 0.0, v1060 = 0.0;
+};
+
+// Room of the tables: a step n can be stored when the tables have its row.
+bool RowExists(int n) { return n >= 0 && n < TimeiCapacity; }
+
+// The concentrations of one step: size s of the g-th inflow group at element s + g NoSizes.
+// All of them must fit in a row of the table.
+int ConcentrationCount(const Reader& r) { return r.groups * NoSizes; }
+bool ConcentrationsFit(const Reader& r) { return ConcentrationCount(r) <= kTimeiConcWidth - 1; }
+
+bool ReadConcentrations(Reader& r) {
+  for (double& c : r.conc) c = 0.0;
+  for (int g = 0; g < r.groups; ++g)
+    for (int s = 1; s <= NoSizes; ++s)
+      if (std::fscanf(r.f, " %lf", &r.conc[s + g * NoSizes]) != 1) return false;
+  return true;
+}
+
+void StoreConcentrations(const Reader& r, int n) {
+  for (int e = 1; e <= ConcentrationCount(r); ++e) TimeiConc[n][e] = r.conc[e];
+}
+
+bool WindInSeries() { return TransientRun() && Wind[0] > 1e-10; }
+
+int MValueCount() { return MCount < kMValues ? MCount : kMValues; }
+
+// A new step at NoTimeiSteps: its time must not lie before the previous step's.
+bool TimeInOrder(double t) { return NoTimeiSteps == 0 || !(t < TimeiTime[NoTimeiSteps - 1]); }
+
+// Counts the step just stored; more steps than F 81 allows end the reading.
+int CountStep() {
+  ++NoTimeiSteps;
+  return NoTimeiSteps > F81_1 ? kTooManySteps : 0;
+}
+
+// ---------------------------------------------------------------- records
+
+int RecordA(Reader& r) {
+  double t;
+  if (std::fscanf(r.f, "%lf\n", &t) != 1 || TimeiOutputCount >= kTimeiOutputCapacity) return kA_Output;
+  TimeiOutputTimes[TimeiOutputCount++] = t;
+  return 0;
+}
+
+int RecordC(Reader& r) {
+  double t;
+  if (std::fscanf(r.f, "%lf ", &t) != 1 || t < 0.0) return kC_Time;
+  int c = r.cCount;
+  if (!RowExists(c)) return kTooManySteps;
+  if (std::fabs(t - TimeiTime[c]) > kTimeTolerance) return kTimeMismatch;
+  if (!ConcentrationsFit(r)) return kConcRowTooShort;
+  if (!ReadConcentrations(r)) return kC_Missing;
+  StoreConcentrations(r, c);
+  r.cCount = c + 1;
+  return r.cCount > F81_1 ? kTooManySteps : 0;
+}
+
+int RecordD(Reader& r) {
+  double t;
+  if (std::fscanf(r.f, "%lf ", &t) != 1) return kStepHeader;
+  int j = r.dCount;
+  if (!RowExists(j)) return kTooManySteps;
+  if (!r.dSeen) {
+    r.dSeen = true;
+    r.dDefinesTimes = NoTimeiSteps == 0;
+  }
+  if (!r.dDefinesTimes && std::fabs(t - TimeiTime[j]) > kTimeTolerance) return kTimeMismatch;
+  double q[kDischargeGroupsInSeries];
+  if (!ReadReals(r.f, q, kDischargeGroupsInSeries)) return kD_Discharge;
+  double h2 = 0.0;
+  bool withLevel = RefCellNo > 0 || RefGroup > 0;
+  if (withLevel && std::fscanf(r.f, "%lf", &h2) != 1) return kMissingLevelOr1060;
+  if (r.dDefinesTimes) {
+    TimeiTime[j] = t;
+    ++NoTimeiSteps;
+  }
+  for (int g = 1; g <= kDischargeGroupsInSeries; ++g) TimeiQ[j][g] = q[g - 1];
+  if (withLevel) TimeiH2[j] = h2;
+  if (TransientRun()) TimeiSedimentInflow = 1;
+  r.dCount = j + 1;
+  return r.dCount > F81_1 || NoTimeiSteps > F81_1 ? kTooManySteps : 0;
+}
+
+int RecordH(Reader& r) {
+  double v[3];
+  if (std::fscanf(r.f, "%lf %lf %lf", &v[0], &v[1], &v[2]) != 3 || v[0] < 0.0) return kH_Values;
+  if (!TimeInOrder(v[0])) return kTimeOrder;
+  int n = NoTimeiSteps;
+  if (!RowExists(n)) return kTooManySteps;
+  TimeiTime[n] = v[0];
+  TimeiH1[n] = v[1];
+  TimeiH2[n] = v[2];
+  TimeiStepFlag = 0;
+  return CountStep();
+}
+
+// I and J: time, two discharges, two levels (J: and a time step), then the concentrations
+// of a sediment run, the wind (I only) and the irradiance.
+int RecordIJ(Reader& r, bool j) {
+  double v[6] = {};
+  int want = j ? 6 : 5;
+  int got = j ? std::fscanf(r.f, "%lf %lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5])
+              : std::fscanf(r.f, "%lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4]);
+  if (got != want || v[0] < 0.0) return kStepHeader;
+  if (!TimeInOrder(v[0])) return kTimeOrder;
+  bool conc = FlagTSC > 0;
+  if (conc) {
+    if (!ConcentrationsFit(r)) return kConcRowTooShort;
+    if (!ReadConcentrations(r)) return j ? kJ_Conc : kI_Conc;
+  }
+  bool wind = !j && WindInSeries();
+  if (wind && !ReadReals(r.f, r.wind, 3)) return kWind;
+  if (j && v[5] < 0.0) return kWind;
+  if (r.irradiance && std::fscanf(r.f, " %lf", &r.irr) != 1) return kIrradiance;
+  int n = NoTimeiSteps;
+  if (!RowExists(n)) return kTooManySteps;
+  TimeiTime[n] = v[0];
+  TimeiQ[n][0] = v[1];
+  TimeiQ[n][1] = v[2];
+  TimeiH1[n] = v[3];
+  TimeiH2[n] = v[4];
+  if (j) TimeiTimeStep[n] = v[5];
+  if (conc) StoreConcentrations(r, n);
+  if (wind)
+    for (int k = 0; k < 3; ++k) TimeiWind[n][k] = r.wind[k];
+  if (r.irradiance) TimeiIrradiance[n] = r.irr;
+  TimeiStepFlag = j ? 1 : 0;
+  return CountStep();
+}
+
+// The tail shared by M and N records: wind, M values, irradiance and the 1060 value.
+int ReadMTail(Reader& r, double dt, bool wind) {
+  if (wind && !ReadReals(r.f, r.wind, 3)) return kWind;
+  if (dt < 0.0) return kWind;
+  if (!ReadReals(r.f, r.mvalues, MValueCount())) return kMissingValue;
+  if (r.irradiance && std::fscanf(r.f, " %lf", &r.irr) != 1) return kIrradiance;
+  if (r.q1060 && std::fscanf(r.f, " %lf", &r.v1060) != 1) return kMissingLevelOr1060;
+  return 0;
+}
+
+void StoreMTail(const Reader& r, int n, bool wind) {
+  if (wind)
+    for (int k = 0; k < 3; ++k) TimeiWind[n][k] = r.wind[k];
+  for (int k = 0; k < MValueCount(); ++k) TimeiConc[n][k] = r.mvalues[k];
+  if (r.irradiance) TimeiIrradiance[n] = r.irr;
+  if (r.q1060) TimeiQ1060[n] = r.v1060;
+}
+
+int RecordM(Reader& r) {
+  double t, dt;
+  if (std::fscanf(r.f, "%lf %lf", &t, &dt) != 2 || t < 0.0) return kStepHeader;
+  bool wind = WindInSeries();
+  if (int code = ReadMTail(r, dt, wind)) return code;
+  int m = r.mCount;
+  if (!RowExists(m)) return kTooManySteps;
+  TimeiTime[m] = t;
+  TimeiTimeStep[m] = dt;
+  StoreMTail(r, m, wind);
+  r.mCount = m + 1;
+  if (NoTimeiSteps == 0) NoTimeiSteps = r.mCount;
+  TimeiStepFlag = 1;
+  return r.mCount > F81_1 ? kTooManySteps : 0;
+}
+
+int RecordN(Reader& r) {
+  double t, dt;
+  if (std::fscanf(r.f, "%lf %lf", &t, &dt) != 2 || t < 0.0) return kStepHeader;
+  if (!TimeInOrder(t)) return kTimeOrder;
+  double q[kDischargeGroupsInSeries];
+  if (!ReadReals(r.f, q, kDischargeGroupsInSeries)) return kMissingValue;
+  double h2 = 0.0;
+  bool withLevel = RefCellNo > 0 || RefGroup > 0;
+  if (withLevel && std::fscanf(r.f, "%lf", &h2) != 1) return kMissingLevelOr1060;
+  bool wind = WindInSeries();
+  if (int code = ReadMTail(r, dt, wind)) return code;
+  int n = NoTimeiSteps;
+  if (!RowExists(n)) return kTooManySteps;
+  TimeiTime[n] = t;
+  TimeiTimeStep[n] = dt;
+  for (int g = 1; g <= kDischargeGroupsInSeries; ++g) TimeiQ[n][g] = q[g - 1];
+  if (withLevel) TimeiH2[n] = h2;
+  StoreMTail(r, n, wind);
+  TimeiStepFlag = 1;
+  if (TransientRun()) TimeiSedimentInflow = 1;
+  return CountStep();
+}
+
+// Letters of the "timeo" items: a to i, k, m to z, and Q.
+bool TimeoLetterOk(char c) { return (c >= 'a' && c <= 'i') || c == 'k' || (c >= 'm' && c <= 'z') || c == 'Q'; }
+
+int RecordO(Reader& r) {
+  if (NoTimeoRecords >= kTimeoCapacity) return kO_TooMany;
+  TimeoRecord rec{};
+  if (std::fscanf(r.f, "%lf %d\n", &rec.time, &rec.count) != 2 || rec.count > kTimeoItems || rec.count < 0)
+    return kO_Header;
+  if (rec.time < 0.0) return kO_NegativeTime;
+  if (NoTimeoRecords > 0 && rec.time < TimeoRecords[NoTimeoRecords - 1].time) return kO_TimeOrder;
+  for (int k = 0; k < rec.count; ++k) {
+    char letter = ' ';
+    int value = 0;
+    if (std::fscanf(r.f, "%c %d", &letter, &value) != 2 || value < 0) return kO_Item;
+    if (!TimeoLetterOk(letter)) return kO_Letter;
+    rec.letter[k] = letter;
+    rec.value[k] = value;
+    if (letter == 'h' || letter == 'z') {
+      int second = 0;
+      if (std::fscanf(r.f, "%d", &second) != 1 || second < 0) return kO_Item;
+      rec.hzValue[k] = value;
+      rec.hzSecond[k] = second;
+    } else if (letter == 'c') {
+      int s = -1;
+      if (std::fscanf(r.f, "%d", &s) != 1 || s < 0 || s > NoSizes) return kO_SizeIndex;
+      rec.index[k] = s;
+    } else if (letter == 'q') {
+      int q = -1;
+      if (std::fscanf(r.f, "%d", &q) != 1 || q < 0 || q >= NoConstituents) return kO_Constituent;
+      rec.index[k] = q;
+    }
+    std::fscanf(r.f, " ");
+  }
+  TimeoRecords[NoTimeoRecords++] = rec;
+  return 0;
+}
+
+int RecordQ(Reader& r) {
+  double t;
+  if (std::fscanf(r.f, "%lf ", &t) != 1) return kQ_Time;
+  int j = r.dCount;
+  if (!RowExists(j)) return kTooManySteps;
+  if (std::fabs(t - TimeiTime[j]) > kTimeTolerance) return kTimeMismatch;
+  double q[kDischargeGroupsInSeries];
+  if (!ReadReals(r.f, q, kDischargeGroupsInSeries)) return kQ_Missing;
+  for (int g = 1; g <= kDischargeGroupsInSeries; ++g) TimeiQ[j][g] = q[g - 1];
+  if (TransientRun()) TimeiSedimentInflow = 1;
+  r.dCount = j + 1;
+  return r.dCount > F81_1 ? kTooManySteps : 0;
+}
+
+int ReadRecord(Reader& r, int letter) {
+  switch (letter) {
+    case 'A': return RecordA(r);
+    case 'C': return RecordC(r);
+    case 'D': return RecordD(r);
+    case 'H': return RecordH(r);
+    case 'I': return RecordIJ(r, false);
+    case 'J': return RecordIJ(r, true);
+    case 'M': return RecordM(r);
+    case 'N': return RecordN(r);
+    case 'O': return RecordO(r);
+    case 'Q': return RecordQ(r);
+    default: return 0;
+  }
+}
+
+// ---------------------------------------------------------------- set-up and reports
+
+int InflowGroupsWithSurfaces() {
+  int n = 0;
+  for (int g = 1; g <= 9; ++g)
+    if (DischargeGroups[g].inflow == 1 && DischargeGroups[g].surfaces > 0) ++n;
+  return n;
+}
+
+bool AnyQCode(const int* codes, int count) {
+  for (int k = 0; k < QCount && k < kQCapacity; ++k)
+    for (int c = 0; c < count; ++c)
+      if (QList[k].n == codes[c]) return true;
+  return false;
+}
+
+bool TablesExist() { return TimeiCapacity > 0 && TimeiTime && TimeiQ && TimeiConc && TimeiWind; }
+
+const char* Explanation(int code) {
+  switch (code) {
+    case 8: return "Have not read five floats on the I data set, or the time is negative\n";
+    case 9: return "The times on the data set are not in increasing order\n";
+    case 10: return "Not read enough numbers on the data set\n";
+    case 11:
+      return "Too many time steps given in the timei file. Use F 81 in the control file or increase its existing value";
+    case 12: return "Have not read three wind parameters on the I data set\n";
+    case 13: return "Have not read irradiance parameter on the I data set\n";
+    case 15: return "The times on the I/J and D data sets are not the same\n";
+    case 16: return "The timei file can only be read in a transient computation: use F 17 or F 33 with a time step\n";
+    case 20: return "Not read enough concentration numbers on the C data set\n";
+    case 30: return "Not read enough discharge numbers on the Q data set\n";
+    case 63: return "Have not read time step on the Q data set\n";
+    case 64: return "Have not read time step on the C data set\n";
+    case 65: return "Have not read three numbers on the H data set\n";
+    case 101: return "Not read enough sediment concentrations on the I data set\n";
+    case 102: return "Have not read 9 discharges on the D data set\n";
+    case 103: return "Not read enough sediment concentrations on the J data set\n";
+    default: return nullptr;
+  }
+}
+
+void ReportError(int code, int groups) {
+  Log("Error in timei file: code %d\n", code);
+  if (const char* text = Explanation(code)) Log("%s", text);
+  if (code == kI_Conc || code == kJ_Conc)
+    Log("The number of floats should be %d * %d (sediment sizes * number of inflow groups)\n", NoSizes, groups);
+  if (code == kConcRowTooShort)
+    Log("The concentrations of a time step do not fit: %d * %d (sediment sizes * number of inflow groups) is above %d\n",
+        NoSizes, groups, kTimeiConcWidth - 1);
+  char status[96];
+  if (code == kTooManySteps)
+    std::snprintf(status, sizeof status, "Error in 'timei': use F 81 or increase its value");
+  else
+    std::snprintf(status, sizeof status, "Error in 'timei' file: code %d ", code);
+  SetStatusText(status);
+  Log("Have read %d data sets from timei file: \n", NoTimeiSteps);
+  for (int n = 0; n < NoTimeiSteps && RowExists(n); ++n) {
+    Log("%lf ", TimeiTime[n]);
+    for (int g = 1; g <= kDischargeGroupsInSeries; ++g) Log(" %lf", TimeiQ[n][g]);
+    Log("\n");
+  }
+}
+
+void WriteEcho() {
+  FILE* out = std::fopen("timei.out", "w");
+  if (!out) {
+    Log("Error opening timei.out file\n\n");
+    return;
+  }
+  std::fputs("Time q1 q2 q3 h1 h2 c0\n", out);
+  int d = P10Option > 0 ? P10Option : 1;
+  int sizes = NoSizes < kTimeiConcWidth - 1 ? NoSizes : kTimeiConcWidth - 1;
+  for (int n = 0; n < NoTimeiSteps && RowExists(n); n += d) {
+    double c0 = 0.0;
+    for (int s = 1; s <= sizes; ++s) c0 += TimeiConc[n][s];
+    std::fprintf(out, "%lf %lf %lf %lf %lf %lf %lf\n", TimeiTime[n], TimeiQ[n][1], TimeiQ[n][2], TimeiQ[n][3],
+                 TimeiH1[n], TimeiH2[n], c0);
+  }
+  std::fclose(out);
+}
+
+}  // namespace
+
+void ResetTimeiState() {
+  NoTimeiSteps = 0;
+  TimeiOutputCount = 0;
+  TimeiStepFlag = 0;
+  TimeiSedimentInflow = 0;
+  for (TimeoRecord& r : TimeoRecords) {
+    r = TimeoRecord{};
+    std::memset(r.letter, ' ', sizeof r.letter);
+  }
+  NoTimeoRecords = 0;
+}
+
+int ReadTimei() {
+  static const int kIrradianceCodes[] = {42, 51, 132, 151, 152, 161, 162, 272, 281, 282, 6100};
+  static const int k1060Codes[] = {1060};
+  NoTimeiSteps = 0;
+  NoTimeoRecords = 0;
+  Reader r;
+  r.groups = InflowGroupsWithSurfaces();
+  r.irradiance = AnyQCode(kIrradianceCodes, sizeof kIrradianceCodes / sizeof kIrradianceCodes[0]);
+  r.q1060 = AnyQCode(k1060Codes, 1);
+
+  r.f = std::fopen("timei", "r");
+  if (!r.f) {
+    SetStatusText("have not used 'timei' file ");
+  } else if (!TablesExist()) {
+    // The tables are made only for transient runs; a steady run has nowhere to put a series.
+    std::fclose(r.f);
+    r.code = kSteadyRun;
+  } else {
+    int clear = NoSizes < kTimeiConcWidth - 1 ? NoSizes : kTimeiConcWidth - 1;
+    for (int e = 0; e <= clear; ++e) TimeiConc[0][e] = 0.0;
+    long budget = static_cast<long>(F81_1) * kLoopCharsPerStep;
+    for (long looked = 0; r.code == 0 && looked < budget; ++looked) {
+      int c = std::fgetc(r.f);
+      if (c == EOF || c == 255) break;
+      if (c != 0 && std::strchr("ACDHIJMNOQ", c)) r.code = ReadRecord(r, c);
+    }
+    std::fclose(r.f);
+  }
+  if (r.code > 0) ReportError(r.code, r.groups);
+  if (DebugLetter == 'D') WriteEcho();
+  return r.code;
+}

@@ -1,0 +1,41 @@
+// The time-series file "timei" of transient runs: discharges, water levels, inflow
+// concentrations, wind, irradiance and time steps per step, the requests for the "timeo"
+// output and the output times of full-state files.
+#pragma once
+
+// One request of the "timeo" output: at `time`, `count` items, each a letter with its integers.
+constexpr int kTimeoItems = 25;
+struct TimeoRecord {
+  double time;
+  int count;                    // items 0 .. count - 1 (at most 25)
+  char letter[kTimeoItems];     // item letters
+  int value[kTimeoItems];       // the integer after each letter
+  int hzValue[kTimeoItems];     // a copy of it for the letters h and z
+  int hzSecond[kTimeoItems];    // the second integer of h and z
+  int spare[kTimeoItems];       // not filled by the reader
+  int index[kTimeoItems];       // size index after c, constituent index after q, else 0
+};
+constexpr int kTimeoCapacity = 20;
+extern TimeoRecord TimeoRecords[kTimeoCapacity];  // records 0 .. NoTimeoRecords - 1
+extern int NoTimeoRecords;
+
+constexpr int kTimeiOutputCapacity = 100;
+extern double TimeiOutputTimes[kTimeiOutputCapacity];  // output times of the A records
+extern int TimeiOutputCount;  // entries in use; reset only when "control" is read
+
+extern int NoTimeiSteps;         // steps 0 .. NoTimeiSteps - 1 of the time-series tables
+extern int TimeiStepFlag;        // 1: the morphology loop takes its time step from TimeiTimeStep
+extern int TimeiSedimentInflow;  // 1: the series gives the group discharges of a transient run
+
+// Entries of one row of TimeiConc.
+constexpr int kTimeiConcWidth = 20;
+
+// Reads "timei" of the current directory into the time-series tables. Returns 0 when read
+// and when the file does not exist, else the error code of the first faulty record (the
+// log then holds the code, its explanation and the steps read). With F 1 D the series is
+// echoed into "timei.out". Ends the process (-3) only when "boogie" cannot be opened.
+int ReadTimei();
+
+// The time-series state a reading of "control" starts from: no steps, no "timeo" requests,
+// no output times, both flags 0.
+void ResetTimeiState();

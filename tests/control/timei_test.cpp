@@ -1,0 +1,410 @@
+// The time-series file "timei": record kinds, their codes and messages, the tables they
+// fill, the "timei.out" echo and the end check of the run driver.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "common/batch.h"
+#include "control/control_table.h"
+#include "control/params.h"
+#include "control/tasks.h"
+#include "control/timei.h"
+#include "model/arrays.h"
+#include "model/runstate.h"
+
+namespace {
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+bool Contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+// ---------------------------------------------------------------- through korvu-batch
+
+// A transient case whose task letter C reads "timei" first; the run ends with the code of
+// the time series, or with 1 when the series is good (task C itself is not in this build).
+struct TimeiCase {
+  const char* name;
+  std::string control;  // added to the transient base case
+  std::string timei;
+  int code;
+  std::string log_part;  // these bytes stand in the log
+};
+void PrintTo(const TimeiCase& c, std::ostream* os) { *os << c.name; }
+
+class TimeiCodes : public ::testing::TestWithParam<TimeiCase> {};
+
+TEST_P(TimeiCodes, RunEndsWithTheCodeAndItsLines) {
+  const TimeiCase& c = GetParam();
+  std::string dir = MakeTempCase(c.name);
+  WriteFile(dir + "/control", "G 1 5 5 3 2\nF 17 10\n" + c.control + "F 2 C\n");
+  WriteFile(dir + "/timei", c.timei);
+  EXPECT_EQ(RunBatch(dir), ExitStatus(c.code));
+  std::string log = ReadFile(dir + "/boogie");
+  EXPECT_TRUE(Contains(log, c.log_part)) << log;
+  if (c.code != 1) {
+    EXPECT_TRUE(Contains(log, "Have read ")) << log;
+  }
+}
+
+std::string Records(const std::string& record, int n) {
+  std::string s;
+  for (int k = 0; k < n; ++k) s += record + "\n";
+  return s;
+}
+std::string RisingI(int n) {
+  std::string s;
+  for (int k = 0; k < n; ++k) s += "I " + std::to_string(10 * k) + " 0 0 1.5 1.5\n";
+  return s;
+}
+const std::string kRead2 =
+    "Have read 2 data sets from timei file: \n"
+    "0.000000  0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000\n"
+    "100.000000  0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Timei, TimeiCodes,
+    ::testing::Values(
+        TimeiCase{"good", "", "I 0 0 0 1.5 1.5\nI 100 0 0 1.6 1.6\n", 1,
+                  "Task letter C is not available in this build\n"},
+        TimeiCase{"not_rising", "", "I 0 0 0 1.5 1.5\nI 100 0 0 1.6 1.6\nI 50 0 0 1 1\n", 9,
+                  "Error in timei file: code 9\nThe times on the data set are not in increasing order\n" + kRead2},
+        TimeiCase{"equal_times_rise", "", "I 0 0 0 1 1\nI 0 0 0 1 1\n", 1, "not available in this build\n"},
+        TimeiCase{"f81_too_small", "F 81 2\n", RisingI(3), 11,
+                  "Error in timei file: code 11\nToo many time steps given in the timei file. Use F 81 in the "
+                  "control file or increase its existing valueHave read 3 data sets from timei file: \n"},
+        TimeiCase{"i_short", "", "I 0 0 0 1.5\n", 8,
+                  "Error in timei file: code 8\nHave not read five floats on the I data set, or the time is "
+                  "negative\nHave read 0 data sets from timei file: \n"},
+        TimeiCase{"i_negative_time", "", "I -1 0 0 1.5 1.5\n", 8, "Have read 0 data sets from timei file: \n"},
+        TimeiCase{"d_mismatch", "", "I 0 0 0 1 1\nI 100 0 0 1 1\nD 0 1 2 3 4 5 6 7 8 9\nD 100.001 1 2 3 4 5 6 7 8 9\n",
+                  15, "Error in timei file: code 15\nThe times on the I/J and D data sets are not the same\n"},
+        TimeiCase{"d_eight_discharges", "", "D 0 1 2 3 4 5 6 7 8\n", 102,
+                  "Error in timei file: code 102\nHave not read 9 discharges on the D data set\n"
+                  "Have read 0 data sets from timei file: \n"},
+        TimeiCase{"d_level_missing", "G 6 1 0 0 0.1 0.01\n", "D 0 1 2 3 4 5 6 7 8 9\n", 14,
+                  "Error in timei file: code 14\nHave read 0 data sets from timei file: \n"},
+        TimeiCase{"h_two_numbers", "", "H 0 1\n", 65,
+                  "Error in timei file: code 65\nHave not read three numbers on the H data set\n"},
+        TimeiCase{"j_negative_step", "", "J 0 0 0 1 1 -5\n", 12,
+                  "Error in timei file: code 12\nHave not read three wind parameters on the I data set\n"},
+        TimeiCase{"m_value_missing", "F 50 1\nM 1 0 0.5\nM 2 0 0.5\n", "M 0 10 0.1\n", 10,
+                  "Error in timei file: code 10\nNot read enough numbers on the data set\n"},
+        TimeiCase{"irradiance_missing", "F 50 1\nQ 151 0 0 1 2 3 4 5\n", "I 0 0 0 1 1\n", 13,
+                  "Error in timei file: code 13\nHave not read irradiance parameter on the I data set\n"},
+        TimeiCase{"irradiance_read", "F 50 1\nQ 151 0 0 1 2 3 4 5\n", "I 0 0 0 1 1 300\nI 10 0 0 1 1 200\n", 1,
+                  "not available in this build\n"},
+        TimeiCase{"wind_missing", "F 52 2 1 0\n", "I 0 0 0 1 1 2 1\n", 12,
+                  "Error in timei file: code 12\nHave not read three wind parameters on the I data set\n"},
+        TimeiCase{"q_time_missing", "", "I 0 0 0 1 1\nQ x\n", 63,
+                  "Error in timei file: code 63\nHave not read time step on the Q data set\n"},
+        TimeiCase{"q_short", "", "I 0 0 0 1 1\nQ 0 1 2 3\n", 30,
+                  "Error in timei file: code 30\nNot read enough discharge numbers on the Q data set\n"},
+        TimeiCase{"c_negative_time", "", "C -3 1\n", 64,
+                  "Error in timei file: code 64\nHave not read time step on the C data set\n"},
+        TimeiCase{"a_101st", "", Records("A 5", 101), 44,
+                  "Error in timei file: code 44\nHave read 0 data sets from timei file: \n"},
+        TimeiCase{"a_100", "", Records("A 5", 100), 1, "not available in this build\n"},
+        TimeiCase{"o_letter_j", "", "O 0 1\nj 1\n", 5, "Error in timei file: code 5\nHave read 0"
+                                                         " data sets from timei file: \n"},
+        TimeiCase{"o_too_many_items", "", "O 0 26\n", 1, "Error in timei file: code 1\nHave read 0"
+                                                          " data sets from timei file: \n"},
+        TimeiCase{"o_negative_time", "", "O -1 1\na 1\n", 2, "Error in timei file: code 2\nHave read 0"
+                                                              " data sets from timei file: \n"},
+        TimeiCase{"o_time_back", "", "O 10 1\na 1\nO 5 1\na 1\n", 3, "Error in timei file: code 3\nHave read 0"
+                                                                      " data sets from timei file: \n"},
+        TimeiCase{"o_negative_integer", "", "O 0 1\na -1\n", 4, "Error in timei file: code 4\nHave read 0"
+                                                                " data sets from timei file: \n"},
+        TimeiCase{"o_size_too_large", "", "O 0 1\nc 3 3\n", 6, "Error in timei file: code 6\nHave read 0"
+                                                               " data sets from timei file: \n"},
+        TimeiCase{"o_constituent", "", "O 0 1\nq 1 0\n", 17, "Error in timei file: code 17\nHave read 0"
+                                                             " data sets from timei file: \n"},
+        TimeiCase{"o_21st", "", Records("O 0 1\na 1", 21), 7, "Error in timei file: code 7\nHave read 0"
+                                                               " data sets from timei file: \n"},
+        TimeiCase{"o_20", "", Records("O 0 1\na 1", 20), 1, "not available in this build\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TimeiEcho, EveryFifthStepWithF1DAndP10) {
+  std::string dir = MakeTempCase("echo");
+  WriteFile(dir + "/control", "G 1 5 5 3 1\nF 17 10\nF 1 D\nP 10 5\nF 2 C\n");
+  std::string timei;
+  for (int k = 0; k < 12; ++k)
+    timei += "I " + std::to_string(k * 10) + " 0 0 " + std::to_string(k) + " 2.5\nD " + std::to_string(k * 10) +
+             " " + std::to_string(k) + " 2 3 0 0 0 0 0 0\n";
+  WriteFile(dir + "/timei", timei);
+  EXPECT_EQ(RunBatch(dir), 1);
+  EXPECT_EQ(ReadFile(dir + "/timei.out"),
+            "Time q1 q2 q3 h1 h2 c0\n"
+            "0.000000 0.000000 2.000000 3.000000 0.000000 2.500000 0.000000\n"
+            "50.000000 5.000000 2.000000 3.000000 5.000000 2.500000 0.000000\n"
+            "100.000000 10.000000 2.000000 3.000000 10.000000 2.500000 0.000000\n");
+}
+
+TEST(TimeiEcho, NotWrittenWithoutF1D) {
+  std::string dir = MakeTempCase("noecho");
+  WriteFile(dir + "/control", "G 1 5 5 3 1\nF 17 10\nF 2 C\n");
+  WriteFile(dir + "/timei", "I 0 0 0 1 1\n");
+  EXPECT_EQ(RunBatch(dir), 1);
+  EXPECT_FALSE(FileExists(dir + "/timei.out"));
+}
+
+// A steady run does not read "timei" before its task letters.
+TEST(TimeiRun, SteadyRunDoesNotReadTheSeries) {
+  std::string dir = MakeTempCase("steady");
+  WriteFile(dir + "/control", "G 1 5 5 3 1\nF 2 C\n");
+  WriteFile(dir + "/timei", "I 5 0 0 1 1\nI 1 0 0 1 1\n");
+  EXPECT_EQ(RunBatch(dir), 1);
+  EXPECT_FALSE(Contains(ReadFile(dir + "/boogie"), "timei"));
+}
+
+// ---------------------------------------------------------------- in-process
+
+// Tables of the series made by the test itself (the run makes them with the unstructured
+// arrays): rows of one zero-filled block, like the model's, so a write beyond a row lands
+// in the next one, where the test can see it.
+class TimeiTables : public ::testing::Test {
+ protected:
+  static constexpr int kRows = 8;
+  std::vector<double> time_, step_, h1_, h2_, irr_, q1060_, conc_, wind_, q_;
+  std::vector<double*> concRows_, windRows_, qRows_;
+  std::string dir_, oldDir_;
+
+  void SetUp() override {
+    char buf[4096];
+    oldDir_ = getcwd(buf, sizeof buf);
+    dir_ = MakeTempCase("timei-tables");
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    ApplyControlDefaults();
+    ResetTimeiState();
+    TimeStep = 10.0;
+    F81_1 = kRows - 1;
+    for (auto* v : {&time_, &step_, &h1_, &h2_, &irr_, &q1060_}) v->assign(kRows, 0.0);
+    conc_.assign(kRows * 20, 0.0);
+    wind_.assign(kRows * 3, 0.0);
+    q_.assign(kRows * 10, 0.0);
+    concRows_.resize(kRows);
+    windRows_.resize(kRows);
+    qRows_.resize(kRows);
+    for (int n = 0; n < kRows; ++n) {
+      concRows_[n] = &conc_[n * 20];
+      windRows_[n] = &wind_[n * 3];
+      qRows_[n] = &q_[n * 10];
+    }
+    TimeiTime = time_.data();
+    TimeiTimeStep = step_.data();
+    TimeiH1 = h1_.data();
+    TimeiH2 = h2_.data();
+    TimeiIrradiance = irr_.data();
+    TimeiQ1060 = q1060_.data();
+    TimeiConc = concRows_.data();
+    TimeiWind = windRows_.data();
+    TimeiQ = qRows_.data();
+    TimeiCapacity = kRows;
+    for (DischargeGroup& g : DischargeGroups) {
+      g.inflow = 1;
+      g.surfaces = 0;
+    }
+  }
+  void TearDown() override {
+    TimeiTime = TimeiTimeStep = TimeiH1 = TimeiH2 = TimeiIrradiance = TimeiQ1060 = nullptr;
+    TimeiConc = TimeiWind = TimeiQ = nullptr;
+    TimeiCapacity = 0;
+    ASSERT_EQ(chdir(oldDir_.c_str()), 0);
+  }
+  int Read(const std::string& timei) {
+    WriteFile("timei", timei);
+    return ReadTimei();
+  }
+  std::string Log() { return ReadFile("boogie"); }
+};
+
+TEST_F(TimeiTables, NoFileIsNoError) {
+  EXPECT_EQ(ReadTimei(), 0);
+  EXPECT_EQ(GetStatusText(), "have not used 'timei' file ");
+  EXPECT_EQ(NoTimeiSteps, 0);
+}
+
+TEST_F(TimeiTables, StepRecordsFillTheirColumns) {
+  ASSERT_EQ(Read("I 0 1.5 2.5 3.5 4.5\nJ 100 5 6 7 8 20\nH 200 9 10\n"), 0);
+  ASSERT_EQ(NoTimeiSteps, 3);
+  EXPECT_EQ(TimeiTime[1], 100.0);
+  EXPECT_EQ(TimeiQ[0][0], 1.5);
+  EXPECT_EQ(TimeiQ[0][1], 2.5);
+  EXPECT_EQ(TimeiH1[0], 3.5);
+  EXPECT_EQ(TimeiH2[1], 8.0);
+  EXPECT_EQ(TimeiTimeStep[1], 20.0);
+  EXPECT_EQ(TimeiH1[2], 9.0);
+  EXPECT_EQ(TimeiH2[2], 10.0);
+  EXPECT_EQ(TimeiStepFlag, 0);  // the last step record was H
+  EXPECT_EQ(TimeiSedimentInflow, 0);
+}
+
+TEST_F(TimeiTables, DRecordsFillTheDischargesOfTheSteps) {
+  ASSERT_EQ(Read("I 0 0 0 1 1\nI 100 0 0 1 1\nI 200 0 0 1 1\n"
+                 "D 0 1 2 3 4 5 6 7 8 9\nD 100 10 20 30 40 50 60 70 80 90\nD 200.00005 -1 -2 -3 -4 -5 -6 -7 -8 -9\n"),
+            0);
+  EXPECT_EQ(NoTimeiSteps, 3);
+  for (int g = 1; g <= 9; ++g) {
+    EXPECT_EQ(TimeiQ[0][g], g);
+    EXPECT_EQ(TimeiQ[1][g], 10 * g);
+    EXPECT_EQ(TimeiQ[2][g], -g);
+  }
+  EXPECT_EQ(TimeiSedimentInflow, 1);
+}
+
+TEST_F(TimeiTables, DRecordsAloneMakeTheSteps) {
+  ASSERT_EQ(Read("D 0 1 2 3 4 5 6 7 8 9\nD 50 2 2 2 2 2 2 2 2 2\nQ 50 7 7 7 7 7 7 7 7 7\n"), 15);
+  ResetTimeiState();
+  ASSERT_EQ(Read("D 0 1 2 3 4 5 6 7 8 9\nD 50 2 2 2 2 2 2 2 2 2\n"), 0);
+  EXPECT_EQ(NoTimeiSteps, 2);
+  EXPECT_EQ(TimeiTime[1], 50.0);
+  EXPECT_EQ(TimeiQ[1][9], 2.0);
+}
+
+TEST_F(TimeiTables, QRecordsReplaceTheDischargesOfTheirStep) {
+  ASSERT_EQ(Read("I 0 0 0 1 1\nI 10 0 0 1 1\nQ 0 1 1 1 1 1 1 1 1 1\nQ 10 2 2 2 2 2 2 2 2 2.5\n"), 0);
+  EXPECT_EQ(TimeiQ[0][5], 1.0);
+  EXPECT_EQ(TimeiQ[1][9], 2.5);
+}
+
+TEST_F(TimeiTables, MRecordsAloneGiveOneStep) {
+  MCount = 2;
+  ASSERT_EQ(Read("M 0 5 0.25 0.5\nM 100 10 0.75 1\n"), 0);
+  EXPECT_EQ(NoTimeiSteps, 1);
+  EXPECT_EQ(TimeiTimeStep[1], 10.0);
+  EXPECT_EQ(TimeiConc[0][0], 0.25);
+  EXPECT_EQ(TimeiConc[1][1], 1.0);
+  EXPECT_EQ(TimeiStepFlag, 1);
+}
+
+TEST_F(TimeiTables, CRecordsFillTheConcentrationsOfEachGroupAndSize) {
+  NoSizes = 2;
+  DischargeGroups[1].surfaces = 4;
+  DischargeGroups[3].surfaces = 2;
+  DischargeGroups[3].inflow = 0;  // an outflow group carries no concentrations
+  DischargeGroups[4].surfaces = 1;
+  ASSERT_EQ(Read("I 0 0 0 1 1\nI 10 0 0 1 1\nC 0 0.1 0.2 0.3 0.4\nC 10 1 2 3 4\n"), 0);
+  EXPECT_EQ(TimeiConc[0][1], 0.1);
+  EXPECT_EQ(TimeiConc[0][4], 0.4);
+  EXPECT_EQ(TimeiConc[1][3], 3.0);
+  EXPECT_EQ(Read("I 0 0 0 1 1\nC 0 0.1 0.2 0.3\n"), 20);
+}
+
+// Sizes times inflow groups beyond a row of 19 concentrations: the file is refused and
+// nothing lands in the next row.
+TEST_F(TimeiTables, ConcentrationsBeyondTheRowAreRefused) {
+  NoSizes = 10;
+  FlagTSC = 1;
+  DischargeGroups[1].surfaces = 3;
+  DischargeGroups[2].surfaces = 3;
+  std::string values;
+  for (int k = 0; k < 20; ++k) values += " 7";
+  EXPECT_EQ(Read("I 0 0 0 1 1" + values + "\n"), 18);
+  EXPECT_EQ(NoTimeiSteps, 0);
+  for (double v : conc_) EXPECT_EQ(v, 0.0);
+  EXPECT_TRUE(Contains(Log(), "Error in timei file: code 18\n")) << Log();
+  EXPECT_EQ(GetStatusText(), "Error in 'timei' file: code 18 ");
+}
+
+TEST_F(TimeiTables, ClearingOfTheFirstRowStaysInItsTwentyEntries) {
+  NoSizes = 40;
+  for (double& v : conc_) v = 3.0;
+  ASSERT_EQ(Read("H 0 1 1\n"), 0);
+  for (int e = 0; e < 20; ++e) EXPECT_EQ(conc_[e], 0.0);
+  for (size_t e = 20; e < conc_.size(); ++e) EXPECT_EQ(conc_[e], 3.0) << e;
+}
+
+TEST_F(TimeiTables, IRecordConcentrationsOfASedimentRun) {
+  NoSizes = 2;
+  FlagTSC = 1;
+  DischargeGroups[1].surfaces = 3;
+  DischargeGroups[2].surfaces = 3;
+  ASSERT_EQ(Read("I 0 0 0 1 1 0.1 0.2 0.3 0.4\n"), 0);
+  EXPECT_EQ(TimeiConc[0][4], 0.4);
+  EXPECT_EQ(Read("J 0 0 0 1 1 5 0.1 0.2 0.3\n"), 103);
+  EXPECT_TRUE(EndsWith(Log(), "Not read enough sediment concentrations on the J data set\n"
+                              "The number of floats should be 2 * 2 (sediment sizes * number of inflow groups)\n"
+                              "Have read 0 data sets from timei file: \n"))
+      << Log();
+}
+
+TEST_F(TimeiTables, TimeoRequests) {
+  NoSizes = 2;
+  NoConstituents = 2;
+  ASSERT_EQ(Read("O 0 2\na 1\nc 3 2\nO 50 3\nh 4 5 z 6 7 q 1 1\n"), 0);
+  ASSERT_EQ(NoTimeoRecords, 2);
+  const TimeoRecord& r = TimeoRecords[0];
+  EXPECT_EQ(r.count, 2);
+  EXPECT_EQ(r.letter[0], 'a');
+  EXPECT_EQ(r.value[0], 1);
+  EXPECT_EQ(r.letter[1], 'c');
+  EXPECT_EQ(r.value[1], 3);
+  EXPECT_EQ(r.index[1], 2);
+  const TimeoRecord& s = TimeoRecords[1];
+  EXPECT_EQ(s.time, 50.0);
+  EXPECT_EQ(s.hzValue[0], 4);
+  EXPECT_EQ(s.hzSecond[0], 5);
+  EXPECT_EQ(s.hzSecond[1], 7);
+  EXPECT_EQ(s.index[2], 1);
+}
+
+TEST_F(TimeiTables, TwentyFirstTimeoRecordIsNotStored) {
+  std::string timei;
+  for (int k = 0; k < 21; ++k) timei += "O " + std::to_string(k) + " 1\nb 1\n";
+  EXPECT_EQ(Read(timei), 7);
+  EXPECT_EQ(NoTimeoRecords, 20);
+  EXPECT_EQ(TimeoRecords[19].time, 19.0);
+}
+
+TEST_F(TimeiTables, OutputTimesAccumulateOverCallsUpToOneHundred) {
+  std::string sixty;
+  for (int k = 0; k < 60; ++k) sixty += "A " + std::to_string(k) + "\n";
+  ASSERT_EQ(Read(sixty), 0);
+  EXPECT_EQ(TimeiOutputCount, 60);
+  EXPECT_EQ(Read(sixty), 44);  // the 101st is refused before it is stored
+  EXPECT_EQ(TimeiOutputCount, 100);
+  EXPECT_EQ(TimeiOutputTimes[99], 39.0);
+}
+
+TEST_F(TimeiTables, StepsBeyondF81AreReportedAsCode11) {
+  F81_1 = 2;
+  EXPECT_EQ(Read("H 0 1 1\nH 1 1 1\nH 2 1 1\n"), 11);
+  EXPECT_EQ(GetStatusText(), "Error in 'timei': use F 81 or increase its value");
+  EXPECT_EQ(Read("I 0 0 0 1 1\nI 100 0 0 1 1\nI 50 0 0 1 1\n"), 9);
+  EXPECT_EQ(GetStatusText(), "Error in 'timei' file: code 9 ");
+}
+
+// A steady run has no tables: the series is refused with a message instead of being stored.
+TEST_F(TimeiTables, SteadyRunWithoutTablesIsRefused) {
+  TimeiTime = nullptr;
+  TimeiConc = TimeiWind = TimeiQ = nullptr;
+  TimeiCapacity = 0;
+  TimeStep = 1e-20;
+  DebugLetter = 'D';
+  EXPECT_EQ(Read("I 0 0 0 1 1\n"), 16);
+  EXPECT_TRUE(Contains(Log(), "Error in timei file: code 16\n")) << Log();
+  EXPECT_EQ(ReadFile("timei.out"), "Time q1 q2 q3 h1 h2 c0\n");
+}
+
+// ---------------------------------------------------------------- end check of the run
+
+TEST(FinishRunChecks, SedimentInflowFromBothSourcesEndsWithMinus6) {
+  std::string dir = MakeTempCase("both");
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  FlagTSC = 1;
+  TimeiSedimentInflow = 1;
+  MCount = 1;
+  EXPECT_EXIT(FinishRunChecks(), ::testing::ExitedWithCode(ExitStatus(-6)), "");
+  EXPECT_EQ(ReadFile("boogie"),
+            "Error: Sediment inflow can not be specified in both the timei file and\n"
+            "on the M data sets in the control file\n\n");
+  for (int* flag : {&FlagTSC, &TimeiSedimentInflow, &MCount}) {
+    *flag = 0;
+    EXPECT_EQ(FinishRunChecks(), 0);
+    *flag = 1;
+  }
+}
+
+}  // namespace
