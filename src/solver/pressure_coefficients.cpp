@@ -1,0 +1,166 @@
+#include "solver/pressure_coefficients.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "control/params.h"
+#include "model/arrays.h"
+#include "model/log.h"
+#include "solver/active_range.h"
+#include "solver/chunks.h"
+#include "solver/pressure_state.h"
+
+namespace {
+
+double FaceInvAp(int s, int c1, int c2) {
+  const double d = Fdist1[s] + Fdist2[s];
+  if (d <= 0.0) {
+    LogOnce("pc-face-dist", "Warning: surface %d has no centre distances, 1/aP averaged\n", s);
+    return 0.5 * (CinvAp[c1] + CinvAp[c2]);
+  }
+  return (CinvAp[c2] * Fdist1[s] + CinvAp[c1] * Fdist2[s]) / d;
+}
+
+// Several surfaces may name one cell side (cells with several neighbours on a side), so the
+// stores are relaxed atomic; the missing cell of a boundary surface stores nothing.
+void StoreFace(int s, int c1, int c2, double m) {
+  if (c1 > 0) {
+    if (double* a = SideCoefficients(Ftype1[s])) StoreRelaxed(a, c1, m);
+  }
+  if (c2 > 0) {
+    if (double* a = SideCoefficients(Ftype2[s])) StoreRelaxed(a, c2, m);
+  }
+}
+
+bool SingleLayer(int c) { return Ccellb[c] == 0 && Ccellt[c] == 0; }
+
+template <class Body>
+void SurfaceRegion(Body&& body) {
+  const int first = FirstSurface, last = LastSurface;
+  if (first > last) return;
+  const int threads = NoThreads > 0 ? NoThreads : 1;
+#pragma omp parallel num_threads(threads)
+  {
+    int from, to;
+    if (ForwardShare(first, last, TeamSize(), TeamThread(), &from, &to)) body(from, to);
+  }
+}
+
+// Cells with several neighbours on one side: the coefficient of each neighbour's facing
+// surface goes into the neighbour's opposite side and into the per-neighbour list.
+void InterfaceListCoefficients() {
+  struct Side {
+    int* count;
+    int** list;
+    double** perNeighbour;
+    double* own;
+    int* oppositeFace;
+    double* opposite;
+  };
+  const Side sides[4] = {{Cnbno_e, Cnbcell_e, Cae_k, Cae, Csurfw, Caw},
+                         {Cnbno_w, Cnbcell_w, Caw_k, Caw, Csurfe, Cae},
+                         {Cnbno_n, Cnbcell_n, Can_k, Can, Csurfs, Cas},
+                         {Cnbno_s, Cnbcell_s, Cas_k, Cas, Csurfn, Can}};
+  for (const Side& side : sides)
+    if (!side.count || !side.list || !side.perNeighbour) {
+      LogOnce("pc-f137-arrays", "Error: F 137 neighbour lists do not exist, lists skipped\n");
+      return;
+    }
+  for (int c = FirstCell; c <= LastCell; ++c) {
+    for (const Side& side : sides) {
+      const int n = side.count[c];
+      if (n <= 0) continue;
+      const int f = side.list[c][0];
+      for (int j = 0; j < n; ++j) {
+        const int nb = f + j;
+        if (j >= InterfaceWidth || nb < 1 || nb > NoCells) {
+          LogOnce("pc-f137-range", "Error: neighbour list of cell %d out of range\n", c);
+          break;
+        }
+        const int s = side.oppositeFace[nb];
+        double m = 0.0;
+        if (s > 0 && Fcell1[s] > 0 && Fcell2[s] > 0)
+          m = 1000.0 * FaceInvAp(s, Fcell1[s], Fcell2[s]) * Fareas[s] * Fareas[s];
+        side.opposite[nb] = m;
+        side.perNeighbour[c][j] = m;
+      }
+      side.own[c] = 0.0;
+    }
+  }
+}
+
+}  // namespace
+
+double PressureFaceCoefficient(int s) {
+  const int c1 = Fcell1[s], c2 = Fcell2[s];
+  if (c1 <= 0 || c2 <= 0) return 0.0;
+  return FaceInvAp(s, c1, c2) * 1000.0 * Fareas[s] * Fareas[s];
+}
+
+void ComputePressureCorrectionCoefficientsBody(int first, int last, double floor) {
+  for (int s = first; s <= last; ++s) {
+    const int c1 = Fcell1[s], c2 = Fcell2[s];
+    double m = 0.0;
+    if (c1 > 0 && c2 > 0) {
+      double inv = FaceInvAp(s, c1, c2);
+      double area = Fareas[s];
+      if (F184Option == 1) {
+        area = std::max(Fareas[s], floor);
+      } else if (F184Option == 3) {
+        inv = std::max(CinvAp[c1], CinvAp[c2]);
+      } else if (F184Option == 5) {
+        area = std::max(Fareas[s], 0.3 * Fareas[Csurft[c2]]);
+      }
+      m = 1000.0 * inv * area * area;
+      if (F184Option == 2 && Ftype1[s] <= 4 && (SingleLayer(c1) || SingleLayer(c2))) {
+        const double h = Fheight[s];
+        if (h > 0.0) m = std::max(m, Fareas[s] / std::sqrt(9810.0 * h));
+      }
+    }
+    StoreFace(s, c1, c2, m);
+  }
+}
+
+void ComputeStoragePressureCoefficientsBody(int first, int last) {
+  for (int s = first; s <= last; ++s) {
+    const int c1 = Fcell1[s], c2 = Fcell2[s];
+    double m = 0.0;
+    if (c1 > 0 && c2 > 0) {
+      m = PressureFaceCoefficient(s);
+      if (c2 != c1 + 1) {
+        const int b = Cbedcell[c1];
+        const int n = b > 0 ? Bnocells[b] : 0;
+        if (TimeStep > 0.0 && n > 0) {
+          m += (Fareas[Csurft[c1]] + Fareas[Csurft[c2]]) * 0.125 / (TimeStep * 9.81) / n;
+        } else {
+          LogOnce("pc-storage-div",
+                  "Warning: storage term of the pressure correction skipped (time step %g, "
+                  "column cells %d)\n",
+                  TimeStep, n);
+        }
+      }
+    }
+    StoreFace(s, c1, c2, m);
+  }
+}
+
+void ComputePressureCorrectionCoefficients() {
+  double floor = 0.0;
+  if (F184Option == 1) {
+    double sum = 0.0;
+    int count = 0;
+    for (int s = FirstSurface; s <= LastSurface; ++s) {
+      if (Fcell1[s] > 0 && Fcell2[s] > 0 && (Ftype1[s] == 2 || Ftype1[s] == 3)) {
+        sum += Fareas[s];
+        ++count;
+      }
+    }
+    if (count > 0) floor = 0.2 * sum / count;
+  }
+  if (F271Option != 1) {
+    SurfaceRegion([floor](int from, int to) { ComputePressureCorrectionCoefficientsBody(from, to, floor); });
+  } else {
+    SurfaceRegion([](int from, int to) { ComputeStoragePressureCoefficientsBody(from, to); });
+  }
+  if (F137Option > 0) InterfaceListCoefficients();
+}

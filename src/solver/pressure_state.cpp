@@ -1,0 +1,33 @@
+#include "solver/pressure_state.h"
+
+#include "control/params.h"
+#include "model/arrays.h"
+
+double VelocityRelaxation = 0.001;
+double PressureRelaxation = 0.001;
+double* Cf_older = nullptr;
+int FirstBedCell = 1;
+int LastBedCell = 0;
+double DownstreamLevel = 0.0;
+
+double* SideCoefficients(int side) {
+  switch (side) {
+    case 1: return Cas;
+    case 2: return Cae;
+    case 3: return Can;
+    case 4: return Caw;
+    case 5: return Cab;
+    case 6: return Cat;
+    default: return nullptr;
+  }
+}
+
+int ColumnBottomCell(int c) {
+  for (int steps = 0; c > 0 && Ccellb[c] > 0 && steps <= znumber + 2; ++steps) c = Ccellb[c];
+  return c;
+}
+
+int ColumnTopCell(int c) {
+  for (int steps = 0; c > 0 && Ccellt[c] > 0 && steps <= znumber + 2; ++steps) c = Ccellt[c];
+  return c;
+}
