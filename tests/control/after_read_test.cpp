@@ -154,3 +154,69 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+struct CombinationCase {
+  const char* name;
+  std::string control;
+  int code;
+  std::string tail;
+};
+
+void PrintTo(const CombinationCase& c, std::ostream* os) { *os << c.name; }
+
+class Combination : public ::testing::TestWithParam<CombinationCase> {};
+
+// Options that do not work together end the run as an error of the case (exit code 1, or
+// -1 where the check says so); the messages stay as they are.
+TEST_P(Combination, RefusedWithCodeAndMessage) {
+  const CombinationCase& c = GetParam();
+  std::string dir;
+  ASSERT_EQ(RunControl(c.control, &dir, c.name), ExitStatus(c.code)) << ReadFile(dir + "/boogie");
+  EXPECT_TRUE(EndsWith(ReadFile(dir + "/boogie"), c.tail)) << ReadFile(dir + "/boogie");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AfterRead, Combination,
+    ::testing::Values(
+        CombinationCase{"f493_f488", "F 493 5\n", 1, "Error in control file: F 493 5 is only used with F 488 > 0\n\n"},
+        CombinationCase{"n_missing", "G 1 10 10 5 3\nF 37 1\nF 64 11\n", 1,
+                        "For sediment computations (F 37) it is necessary to specify N data sets\n"
+                        "in the control file, or use a 'fracres' file with an 'O' in the F 2 data set\n"},
+        CombinationCase{"f7e_threads", "F 7 E\nF 206 1\n", 1,
+                        "The combination F 206 > 0 and F 7 E will give inconsistent results in the\n"
+                        "pressure-correction function\n\n"},
+        CombinationCase{"f296_threads", "F 296 1\nF 206 1\n", 1,
+                        "Error in control file: F 296 data set only works for F 206 0\n\n"},
+        CombinationCase{"f104_threads", "F 104 1\nF 206 1\n", 1,
+                        "Error in control file: F 104 data set only works with F 206 = 0\n\n"},
+        CombinationCase{"f373_serial", "F 373 1\n", 1,
+                        "Error in control file: F 373 data set will only work with F 206 > 0 and F 328 = 0\n\n"},
+        CombinationCase{"f37_f64", "G 1 10 10 5 1\nF 37 1\nF 64 0\n", -1,
+                        "Error in control file: When the F 37 data set is used, the F 64 data set must also be given\n"
+                        "Often F 64 11 is used in combination with F 37\n"},
+        CombinationCase{"f37_3_f255", "G 1 10 10 5 1\nF 37 3\nF 64 11\n", -1,
+                        "Error: Use F 255 5 data set with F 37 3\n"},
+        CombinationCase{"f130_after_g1", "F 130 2 15 2 3\nG 1 10 10 5 1\n", 1, "Error for F 130 in control"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AfterRead, FracresStandsInForTheNDataSets) {
+  std::string dir = MakeTempCase("fracres");
+  WriteFile(dir + "/control", "G 1 10 10 5 3\nF 37 1\nF 64 11\n");
+  WriteFile(dir + "/fracres", "");
+  EXPECT_EQ(RunBatch(dir), 0) << ReadFile(dir + "/boogie");
+}
+
+TEST(AfterRead, DerivedSettingsAndReports) {
+  // F 400 raises the number of constituents to the sizes plus one.
+  EXPECT_CASE("G 1 10 10 5 3\nF 400 1\nF 50 2\n", Same("NoConstituents", NoConstituents, 4));
+  std::string dir;
+  ASSERT_EQ(RunControl("F 14 0.5\nF 23 0.5 0\nF 206 1\n", &dir, "reports"), 0);
+  std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("Number of threads: 1 (F 206)\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Warning: using artificial viscosity of 5.000000e-01\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Using accellertated deposition routine\n"), std::string::npos) << log;
+}
+
+}  // namespace
