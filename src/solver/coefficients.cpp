@@ -1,0 +1,247 @@
+#include "solver/coefficients.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "control/params.h"
+#include "model/arrays.h"
+#include "model/log.h"
+#include "solver/active_range.h"
+#include "solver/density.h"
+#include "solver/coefficients_sides.h"
+#include "solver/interface_lists.h"
+
+using assembly::PutSecond;
+using assembly::PutSide;
+
+namespace {
+
+bool SecondOrder() { return EquationScheme[assembly::EquationIndex()] == 1; }
+
+void RequireSecondOrderArrays() {
+  if (!Caee || !Caww || !Cass || !Cann || !Catt || !Cabb)
+    LogAndExit(1,
+               "Error: the second-order scheme of K 6 for equation %d needs the arrays made when K 6 of U, W "
+               "or the sediment is 1\n",
+               EquationNo);
+}
+
+// Neighbour 0 contributes nothing.
+void ClearSpareElements() {
+  Cidist[0] = 0.0;
+  Cjdist[0] = 0.0;
+  Cxvel[0] = 0.0;
+  Cyvel[0] = 0.0;
+}
+
+double StratificationOfFace(int s, int c1, int c2) {
+  int lower, upper;
+  assembly::LowerUpper(s, c1, c2, &lower, &upper);
+  return StratificationFactor(lower, upper);
+}
+
+// Power-law coefficients: conductance (weighted by the cell Peclet number on vertical-flux
+// faces) plus upwind convection.
+void FirstOrderLoop(int first, int last) {
+  const double f24 = assembly::TurbulenceModelFactor();
+  for (int s = first; s <= last; ++s) {
+    const int c1 = Fcell1[s], c2 = Fcell2[s];
+    const double flux = Fflux[s];
+    double d = 0.0;
+    if (c1 != 0 && c2 != 0) {
+      const bool vertical = assembly::IsVerticalFluxFace(s);
+      const double visc = assembly::FaceViscosity(s, c1, c2, vertical);
+      const double d0 = visc * Fareas[s] / (Fdist1[s] + Fdist2[s] + 1e-20) * f24;
+      const double peclet = std::fabs(flux) / (d0 + 1e-20);
+      const double a = std::fmax(0.0, std::pow(1.0 - 0.1 * std::fmin(peclet, 20.0), 5));
+      double e = vertical ? a * F76Value2 : F76Value1;
+      if (TurbDensFlag == 1 && vertical) e *= StratificationOfFace(s, c1, c2);
+      d = d0 * e;
+      if (F176_1 > 0) d += ExtraHorizontalDiffusion(s, c1, c2);
+    }
+    PutSide(Ftype1[s], c1, d + std::fmax(-flux, 0.0));
+    PutSide(Ftype2[s], c2, d + std::fmax(flux, 0.0));
+  }
+}
+
+// Second-order form, first pass: the conductance on both sides, second neighbours cleared.
+void DiffusionPass(int first, int last) {
+  const double f24 = assembly::TurbulenceModelFactor();
+  for (int s = first; s <= last; ++s) {
+    const int c1 = Fcell1[s], c2 = Fcell2[s];
+    double d = 0.0;
+    if (c1 != 0 && c2 != 0) {
+      const bool vertical = assembly::IsVerticalFluxFace(s);
+      const double visc = assembly::FaceViscosity(s, c1, c2, vertical);
+      const double d0 = visc * Fareas[s] / (Fdist1[s] + Fdist2[s] + 1e-20) * f24;
+      double e = vertical ? F76Value2 : F76Value1;
+      if (TurbDensFlag == 1 && vertical) e *= StratificationOfFace(s, c1, c2);
+      d = visc > 0.0 ? std::fmax(e, MinGamma / visc) * d0 : 0.0;
+      if (F176_1 > 0) d += ExtraHorizontalDiffusion(s, c1, c2);
+    }
+    PutSide(Ftype1[s], c1, d);
+    PutSide(Ftype2[s], c2, d);
+    PutSecond(Ftype1[s], c1, 0.0);
+    PutSecond(Ftype2[s], c2, 0.0);
+  }
+}
+
+// Extrapolation weight of the face value from the upwind cell (half length lc) and the cell
+// beyond it (half length lu); 1 (first-order upwind) without a cell beyond.
+double UpwindWeight(int beyond, double lc, double lu) {
+  if (beyond <= 0) return 1.0;
+  const double sum = lc + lu;
+  return sum > 0.0 ? (2.0 * lc + lu) / sum : 1.0;
+}
+
+// Second-order form, second pass: the convection of each face from its upwind cell C and the
+// cell U beyond it. Writes into the slots of other faces of C, so it runs over the whole range
+// in surface order after the diffusion pass.
+void ConvectionPass(int first, int last) {
+  for (int s = first; s <= last; ++s) {
+    if (Finterface && Finterface[s] != 0) continue;
+    const int c1 = Fcell1[s], c2 = Fcell2[s];
+    if (c1 == 0 && c2 == 0) continue;
+    const double flux = Fflux[s];
+    const double af = std::fabs(flux);
+    const int t1 = Ftype1[s], t2 = Ftype2[s];
+    if (flux < 0.0) {
+      // Flow from c2 into c1: C = c2, U = the cell beyond c2.
+      if (c2 == 0) continue;
+      int u;
+      double lc, lu;
+      double *own, *down, *down2;
+      if (t1 == 2 && Ccelle[c1] != 0) {
+        u = Ccelle[c2];
+        lc = Cidist[c2];
+        lu = t2 == 4 ? Cidist[u] : Cjdist[u];
+        own = Cae, down = Cae, down2 = Caee;
+      } else if (t1 == 3 && Ccelln[c1] != 0) {
+        u = Ccelln[c2];
+        lc = Cjdist[c2];
+        lu = t2 == 1 ? Cjdist[u] : Cidist[u];
+        own = Can, down = Can, down2 = Cann;
+      } else if (t1 == 6 && Ccellt[c1] != 0) {
+        u = Ccellt[c2];
+        lc = Ckdist[c2];
+        lu = Ckdist[u];
+        own = Cat, down = Cat, down2 = Catt;
+      } else {
+        continue;
+      }
+      const double h = UpwindWeight(u, lc, lu);
+      if (u > 0) own[c2] += af * (h - 1.0);
+      assembly::Put(down, c1, (c1 ? down[c1] : 0.0) + af * h);
+      assembly::Put(down2, c1, (1.0 - h) * af);
+    } else {
+      // Flow from c1 into c2: C = c1, U = the cell beyond c1.
+      if (c1 == 0) continue;
+      int u;
+      double lc, lu;
+      double *own, *down, *down2;
+      if (t2 == 4 && Ccellw[c2] != 0) {
+        u = Ccellw[c1];
+        lc = Cidist[c1];
+        lu = t1 == 2 ? Cidist[u] : Cjdist[u];
+        own = t1 == 2 ? Caw : Cas, down = Caw, down2 = Caww;
+      } else if (t2 == 1 && Ccells[c2] != 0) {
+        u = Ccells[c1];
+        lc = Cjdist[c1];
+        lu = t1 == 3 ? Cjdist[u] : Cidist[u];
+        own = t1 == 3 ? Cas : Caw, down = Cas, down2 = Cass;
+      } else if (t2 == 5 && Ccellb[c2] != 0) {
+        u = Ccellb[c1];
+        lc = Ckdist[c1];
+        lu = Ckdist[u];
+        own = Cab, down = Cab, down2 = Cabb;
+      } else {
+        continue;
+      }
+      const double h = UpwindWeight(u, lc, lu);
+      if (u > 0) own[c1] += flux * (h - 1.0);
+      assembly::Put(down, c2, (c2 ? down[c2] : 0.0) + flux * h);
+      assembly::Put(down2, c2, (1.0 - h) * flux);
+    }
+  }
+}
+
+// In a transient run with F 61 the coefficients of every cell are scaled by 1 - F 61.
+void ScaleByNeighbourWeight(bool threads) {
+  if (!(TimeStep > 1e-8 && NeighbourWeight > 1e-8)) return;
+  const double f = 1.0 - NeighbourWeight;
+  const int n = std::min(NoCells, CellCapacity - 1);
+#pragma omp parallel for schedule(static) if (threads)
+  for (int c = 1; c <= n; ++c) {
+    Cas[c] *= f;
+    Cae[c] *= f;
+    Can[c] *= f;
+    Caw[c] *= f;
+    Cab[c] *= f;
+    Cat[c] *= f;
+  }
+}
+
+// The whole assembly over first .. last: per-surface work in chunks when `nchunks` is above
+// 0 (chunk length `chunk`), serially otherwise; the whole-grid steps once at the end.
+void Assemble(int first, int last, int nchunks, int chunk) {
+  const bool second = SecondOrder();
+  if (second) RequireSecondOrderArrays();
+  ClearSpareElements();
+  const bool any = assembly::ClampSurfaceRange(&first, &last);
+  auto per_chunk = [&](void (*loop)(int, int)) {
+    if (!any) return;
+    if (nchunks < 1) {
+      loop(first, last);
+      return;
+    }
+    ForEachChunk(first, last, nchunks, std::max(chunk, 0), [&](int from, int to) {
+      if (to > last) to = last;  // a chunk length left from a larger range
+      if (from <= to) loop(from, to);
+    });
+  };
+  if (!second) {
+    per_chunk(FirstOrderLoop);
+    ScaleByNeighbourWeight(nchunks > 0);
+  } else {
+    per_chunk(DiffusionPass);
+    if (any) ConvectionPass(first, last);
+  }
+  if (F137Option != 0) ComputeInterfaceCoefficients();
+}
+
+void Chunked(int chunk) {
+  if (NoThreads < 1)
+    Assemble(FirstSurface, LastSurface, 0, 0);
+  else
+    Assemble(FirstSurface, LastSurface, NoThreads, chunk);
+}
+
+}  // namespace
+
+double ExtraHorizontalDiffusion(int s, int c1, int c2) {
+  if (Ftype1[s] > 4) return 0.0;
+  const int option = F176_1;
+  if (option < 1 || option > 4) return 0.0;
+  // Options 2 and 4 act only next to a cell without a cell below (a bed cell).
+  if ((option == 2 || option == 4) && Ccellb[c1] != 0 && Ccellb[c2] != 0) return 0.0;
+  const double um = (Cxvel[c1] + Cxvel[c2]) / 2.0, vm = (Cyvel[c1] + Cyvel[c2]) / 2.0;
+  double extra = 1000.0 * Fareas[s] * F176_2 * std::sqrt(um * um + vm * vm);
+  if (option >= 3) {
+    auto bed = [](int c) {
+      const int b = Cbedcell ? Cbedcell[c] : 0;
+      return (b > 0 && b < BedCellCapacity) ? b : 0;
+    };
+    const int b1 = bed(c1), b2 = bed(c2);
+    extra *= 0.5 * (Bformheight[b1] + Bformheight[b2]) / (Bdepth[b1] + Bdepth[b2] + 1e-30);
+  }
+  return extra;
+}
+
+void ComputeCoefficients(int first, int last) { Assemble(first, last, 0, 0); }
+
+void ComputeCoefficientsParallel(int* chunk) { Chunked(chunk ? *chunk : SurfaceChunkSize); }
+void ComputeCoefficientsParallel2(int* chunk) { Chunked(chunk ? *chunk : SurfaceChunkSize); }
+void ComputeCoefficientsParallel3(int* chunk) { Chunked(chunk ? *chunk : SurfaceChunkSize); }
+void ComputeCoefficientsParallel4() { Chunked(SurfaceChunkSize); }
+void ComputeCoefficientsParallel5() { Chunked(SurfaceChunkSize); }
+void ComputeCoefficientsParallel6() { Chunked(SurfaceChunkSize); }

@@ -1,0 +1,23 @@
+// Convection-diffusion coefficients of the current equation (EquationNo, solved variable Cf):
+// per surface a diffusion conductance from the eddy viscosity and the upwind convection of
+// the surface mass flux, written into the coefficient array of each cell's side.
+#pragma once
+
+// Coefficients of the surfaces first .. last: the power-law form, or the second-order upwind
+// form on non-uniform spacing when K 6 of the equation is 1. Then, over the whole grid, the
+// F 61 scaling (first-order form of a transient run) and the interface lists (F 137).
+void ComputeCoefficients(int first, int last);
+
+// Extra horizontal diffusion conductance of surface s between c1 and c2 (F 176).
+double ExtraHorizontalDiffusion(int s, int c1, int c2);
+
+// The same over FirstSurface .. LastSurface cut into NoThreads chunks of *chunk surfaces
+// (k and epsilon solver, velocity step of the step-wise driver); the whole-grid steps run
+// once after all chunks.
+void ComputeCoefficientsParallel(int* chunk);
+void ComputeCoefficientsParallel2(int* chunk);
+void ComputeCoefficientsParallel3(int* chunk);
+// The same with chunks of SurfaceChunkSize (U/V/W and epsilon regions of the default driver).
+void ComputeCoefficientsParallel4();
+void ComputeCoefficientsParallel5();
+void ComputeCoefficientsParallel6();

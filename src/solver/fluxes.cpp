@@ -1,0 +1,302 @@
+#include "solver/fluxes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "control/params.h"
+#include "model/arrays.h"
+#include "model/log.h"
+#include "model/process.h"
+#include "solver/active_range.h"
+#include "solver/coefficients_sides.h"
+#include "solver/interface_lists.h"
+
+double InvVelocityRelaxation = 1.0;
+
+namespace {
+
+// The Rhie-Chow forms of the flux variants.
+enum class Rule {
+  kPiezometric,        // F 36 = 11
+  kTriangular,         // F 235 = 13
+  kPlain,              // F 113 0 or 1
+  kPlainShallowCut,    // F 113 = 2
+  kOneSided,           // F 113 = 3
+  kOneSidedClipped,    // F 113 = 4
+  kSecondOrderThin,    // F 113 = 5
+  kSecondOrderMean,    // F 113 = 6
+  kMeanClipped,        // F 113 = 7
+  kMeanClippedAtTri,   // F 113 = 8
+  kBaroclinic,         // other F 113 with the sixth value of F 69 at least 1
+  kNone,               // no flux computed
+};
+
+struct Variant {
+  Rule rule;
+  bool old_velocities;  // mix in the previous time step (when F 61 is set)
+  bool zero_vertical;   // no Rhie-Chow term on vertical-flux faces (F 69 second value above 9)
+};
+
+Variant SelectVariant() {
+  if (FreeSurfaceOption == 11) return {Rule::kPiezometric, true, true};
+  if (F235Option == 13) return {Rule::kTriangular, false, false};
+  if ((F69_6 == 0 && F113Option == 0) || F113Option == 1) return {Rule::kPlain, true, true};
+  switch (F113Option) {
+    case 2: return {Rule::kPlainShallowCut, true, true};
+    case 3: return {Rule::kOneSided, true, true};
+    case 4: return {Rule::kOneSidedClipped, true, true};
+    case 5: return {Rule::kSecondOrderThin, false, true};
+    case 6: return {Rule::kSecondOrderMean, true, true};
+    case 7: return {Rule::kMeanClipped, true, true};
+    case 8: return {Rule::kMeanClippedAtTri, false, false};
+    default: break;
+  }
+  if (F69_6 >= 1) return {Rule::kBaroclinic, true, true};
+  return {Rule::kNone, false, false};
+}
+
+// Previous-time-step velocities take part when F 61 is set and the arrays exist.
+bool OldVelocitiesInUse() {
+  if (!(NeighbourWeight > 1e-8)) return false;
+  if (!Cxvel_old || !Cyvel_old || !Czvel_old) {
+    LogOnce("flux-old-velocities",
+            "Warning: F 61 without previous-time-step velocities (steady run): surface fluxes use the "
+            "current velocities\n");
+    return false;
+  }
+  return true;
+}
+
+bool Triangular(int c1, int c2) { return Ctrekant && (Ctrekant[c1] > 0 || Ctrekant[c2] > 0); }
+
+// Limits r to 0.2 |u_f . A| in magnitude, keeping its sign.
+double Clip(double r, double ua) {
+  const double lim = 0.2 * std::fabs(ua);
+  if (std::fabs(r) > lim) return r < 0.0 ? -lim : lim;
+  return r;
+}
+
+void FluxLoop(int first, int last, const Variant& v, bool old) {
+  const double relax = InvVelocityRelaxation * std::fabs(RhieChowRelax);
+  for (int s = first; s <= last; ++s) {
+    const int c1 = Fcell1[s], c2 = Fcell2[s];
+    if (c1 == 0 || c2 == 0) {
+      Fflux[s] = 0.0;
+      continue;
+    }
+    const int c11 = Fcell11[s], c22 = Fcell22[s];
+    const double dsum = Fdist1[s] + Fdist2[s];
+    const double w1 = dsum > 0.0 ? Fdist2[s] / dsum : 0.5;
+    const double w2 = 1.0 - w1;
+    double uf = w1 * Cxvel[c1] + w2 * Cxvel[c2];
+    double vf = w1 * Cyvel[c1] + w2 * Cyvel[c2];
+    double wf = w1 * Czvel[c1] + w2 * Czvel[c2];
+    if (old && v.old_velocities) {
+      uf = (uf + w1 * Cxvel_old[c1] + w2 * Cxvel_old[c2]) / 2.0;
+      vf = (vf + w1 * Cyvel_old[c1] + w2 * Cyvel_old[c2]) / 2.0;
+      wf = (wf + w1 * Czvel_old[c1] + w2 * Czvel_old[c2]) / 2.0;
+    }
+    const double ua = uf * Fareax[s] + vf * Fareay[s] + wf * Faz[s];
+    const double area = Fareas[s];
+    const double k = (CinvAp[c1] * w1 + CinvAp[c2] * w2) * relax * area * area;
+    const double p1 = Cpres[c1], p2 = Cpres[c2];
+    const double p11 = c11 > 0 ? Cpres[c11] : 0.0;
+    const double p22 = c22 > 0 ? Cpres[c22] : 0.0;
+    const double dp = p2 - p1;
+    const bool both = c11 > 0 && c22 > 0;
+    const bool either = c11 > 0 || c22 > 0;
+    // Central differences across cell 1 and cell 2, and the one-sided second-order forms.
+    const double central1 = (p2 - p11) / 2.0, central2 = (p22 - p1) / 2.0;
+    const double second1 = c11 > 0 ? central1 : (4.0 * p2 - 3.0 * p1 - p22) / 2.0;
+    const double second2 = c22 > 0 ? central2 : (3.0 * p2 - 4.0 * p1 + p11) / 2.0;
+    double r = 0.0;
+    switch (v.rule) {
+      case Rule::kPlain:
+      case Rule::kPlainShallowCut:
+        if (both) r = (w1 * central1 + w2 * central2 - dp) * k;
+        break;
+      case Rule::kTriangular:
+        if (both) r = (w1 * central1 + w2 * central2 - dp) * (Triangular(c1, c2) ? 2.0 * k : k);
+        break;
+      case Rule::kPiezometric:
+        if (both) {
+          if (Ftype1[s] < 5) {
+            const double z1 = Czcenter[c1], z2 = Czcenter[c2], z11 = Czcenter[c11], z22 = Czcenter[c22];
+            r = (w1 * (central1 + 4905.0 * (z2 - z11)) + w2 * (central2 + 4905.0 * (z22 - z1)) - dp -
+                 9810.0 * (z2 - z1)) *
+                k;
+          } else {
+            r = (w1 * central1 + w2 * central2 - dp) * k;
+          }
+        }
+        break;
+      case Rule::kOneSided:
+      case Rule::kOneSidedClipped:
+        if (either) {
+          const double g1 = c11 > 0 ? central1 : dp;
+          const double g2 = c22 > 0 ? central2 : dp;
+          r = (w1 * g1 + w2 * g2 - dp) * k;
+          if (v.rule == Rule::kOneSidedClipped) r = Clip(r, ua);
+        }
+        break;
+      case Rule::kSecondOrderThin:
+        if (either) {
+          r = (w1 * second1 + w2 * second2 - dp) * k;
+          const bool single = Ccellb[c1] == 0 && Ccellt[c1] == 0 && Ccellb[c2] == 0 && Ccellt[c2] == 0;
+          if (single && (Ckdist[c1] < F94Value1 || Ckdist[c2] < F94Value1)) r = 0.0;
+        }
+        break;
+      case Rule::kSecondOrderMean:
+        if (either) r = ((second1 + second2) / 2.0 - dp) * k;
+        break;
+      case Rule::kMeanClipped:
+      case Rule::kMeanClippedAtTri:
+        if (both) {
+          r = ((central1 + central2) / 2.0 - dp) * k;
+          if (v.rule == Rule::kMeanClipped || Triangular(c1, c2)) r = Clip(r, ua);
+        }
+        break;
+      case Rule::kBaroclinic:
+        if (either) {
+          double g1 = second1, g2 = second2;
+          if (Ftype1[s] == 1 || Ftype2[s] == 1) {
+            g1 += CbaroclinicJ[c1] / 2.0;
+            g2 += CbaroclinicJ[c2] / 2.0;
+            r = (w1 * g1 + w2 * g2 - dp - Fbaroclinic[s]) * k;
+          } else if (Ftype1[s] == 2 || Ftype2[s] == 2) {
+            g1 += CbaroclinicI[c1] / 2.0;
+            g2 += CbaroclinicI[c2] / 2.0;
+            r = (w1 * g1 + w2 * g2 - dp - Fbaroclinic[s]) * k;
+          } else {
+            r = (w1 * g1 + w2 * g2 - dp) * k;
+          }
+        }
+        break;
+      case Rule::kNone:
+        break;
+    }
+    if (v.zero_vertical && F69Option2 > 9 && assembly::IsVerticalFluxFace(s)) r = 0.0;
+    Fflux[s] = 1000.0 * (ua + r);
+    if (v.rule == Rule::kPlainShallowCut && Ftype1[s] <= 4 && Fheight[s] < F86Value) Fflux[s] = 0.0;
+  }
+}
+
+// The face of a cell with several neighbours on one side carries the sum of their fluxes.
+void SumInterfaceFluxes() {
+  if (!Cnbno_e || !Cnbcell_e) {
+    LogOnce("flux-interface-lists", "Warning: F 137 set after the grid arrays were made: no interface lists\n");
+    return;
+  }
+  for (int c = 1; c <= NoCells; ++c) {
+    struct Side {
+      int* count;
+      int** list;
+      int* own;    // the cell's surface on that side
+      int* facing; // the neighbours' surface facing the cell
+      const char* name;
+    };
+    const Side sides[4] = {{Cnbno_e, Cnbcell_e, Csurfe, Csurfw, "east"},
+                           {Cnbno_w, Cnbcell_w, Csurfw, Csurfe, "west"},
+                           {Cnbno_s, Cnbcell_s, Csurfs, Csurfn, "south"},
+                           {Cnbno_n, Cnbcell_n, Csurfn, Csurfs, "north"}};
+    for (const Side& side : sides) {
+      const int n = side.count[c];
+      if (n <= 0) continue;
+      const int f = side.list[c][0];
+      CheckInterfaceList(c, n, f, side.name);
+      double sum = 0.0;
+      for (int m = f; m < f + n; ++m) sum += Fflux[side.facing[m]];
+      Fflux[side.own[c]] = sum;
+    }
+  }
+}
+
+void PostSteps(int first, int last) {
+  // 1. Nested-block boundaries get their fluxes from the coupling.
+  if (NestSurface) {
+    const int n = std::min(NoNestSurf, NestCapacity - 1);
+    for (int m = 1; m <= n; ++m) {
+      const int s = NestSurface[m];
+      if (s >= 1 && s <= NoSurfaces)
+        Fflux[s] = 0.0;
+      else
+        LogOnce("flux-nest-surface", "Error, nested-boundary surface %d of entry %d out of range\n", s, m);
+    }
+  }
+  // 2. Interface lists.
+  if (F137Option > 0) SumInterfaceFluxes();
+  if (first > last) return;
+  // 3. Vertical fluxes through the top faces of very flat cells stay within a band.
+  if (F203_1 == 4) {
+    for (int s = first; s <= last; ++s) {
+      const int c1 = Fcell1[s], c2 = Fcell2[s];
+      if (c1 == 0 || c2 == 0 || (Ftype1[s] != 6 && Ftype2[s] != 6)) continue;
+      const double den = Cidist[c1] + Cidist[c2] + Cjdist[c1] + Cjdist[c2];
+      if (!(den > 0.0)) continue;
+      const double r = (Ckdist[c1] + Ckdist[c2]) / den;
+      if (r >= 0.01) continue;
+      const double uh1 = std::sqrt(Cxvel[c1] * Cxvel[c1] + Cyvel[c1] * Cyvel[c1]);
+      const double uh2 = std::sqrt(Cxvel[c2] * Cxvel[c2] + Cyvel[c2] * Cyvel[c2]);
+      const double band = 0.5 * (uh1 + uh2) * r * 1000.0 * Fareas[s];
+      Fflux[s] = std::clamp(Fflux[s], -band, band);
+    }
+  }
+  // 4. The water surface carries the flux of the cell below it.
+  if (FreeSurfaceOption == 50 || F226_1 == 1) {
+    const bool old = OldVelocitiesInUse();
+    for (int s = first; s <= last; ++s) {
+      const int c1 = Fcell1[s];
+      if (c1 <= 0 || Csurft[c1] != s) continue;
+      double u = Cxvel[c1], v = Cyvel[c1], w = Czvel[c1];
+      if (old) {
+        u = (u + Cxvel_old[c1]) / 2.0;
+        v = (v + Cyvel_old[c1]) / 2.0;
+        w = (w + Czvel_old[c1]) / 2.0;
+      }
+      Fflux[s] = 1000.0 * (u * Fareax[s] + v * Fareay[s] + w * Faz[s]);
+    }
+  }
+}
+
+// Options whose routines this program does not have end the run before any flux changes.
+void RefuseMissingOptions() {
+  if (F348Option >= 1)
+    LogAndExit(1,
+               "Error: F 348 (balance of the fluxes across the interface of blocks 1 and 2) is not "
+               "available in this version of the program\n");
+}
+
+void ChunkedFluxes(int chunk) {
+  if (NoThreads < 1) {
+    ComputeSurfaceFluxes(FirstSurface, LastSurface);
+    return;
+  }
+  RefuseMissingOptions();
+  int first = FirstSurface, last = LastSurface;
+  const bool any = assembly::ClampSurfaceRange(&first, &last);
+  const Variant v = SelectVariant();
+  if (any && v.rule != Rule::kNone) {
+    const bool old = OldVelocitiesInUse();
+    ForEachChunk(first, last, NoThreads, std::max(chunk, 0), [&](int from, int to) {
+      if (to > last) to = last;  // a chunk length left from a larger range
+      if (from <= to) FluxLoop(from, to, v, old);
+    });
+  }
+  // Whole-grid steps once, after every chunk has its fluxes.
+  PostSteps(first, any ? last : first - 1);
+}
+
+}  // namespace
+
+void ComputeSurfaceFluxes(int first, int last) {
+  RefuseMissingOptions();
+  const bool any = assembly::ClampSurfaceRange(&first, &last);
+  const Variant v = SelectVariant();
+  if (any && v.rule != Rule::kNone) FluxLoop(first, last, v, OldVelocitiesInUse());
+  PostSteps(first, any ? last : first - 1);
+}
+
+void ComputeSurfaceFluxesParallel(int* chunk) { ChunkedFluxes(chunk ? *chunk : SurfaceChunkSize); }
+void ComputeSurfaceFluxesParallel2(int* chunk) { ChunkedFluxes(chunk ? *chunk : SurfaceChunkSize); }
+void ComputeSurfaceFluxesParallel3() { ChunkedFluxes(SurfaceChunkSize); }
+void ComputeSurfaceFluxesParallel4() { ChunkedFluxes(SurfaceChunkSize); }

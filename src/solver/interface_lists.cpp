@@ -1,0 +1,104 @@
+#include "solver/interface_lists.h"
+
+#include <cmath>
+
+#include "control/params.h"
+#include "model/arrays.h"
+#include "model/log.h"
+#include "solver/active_range.h"
+#include "solver/coefficients_sides.h"
+
+void CheckInterfaceList(int c, int n, int f, const char* side) {
+  if (n < 1 || n > InterfaceWidth || f < 1 || f > NoCells - n + 1)
+    LogAndExit(-1, "Grid error: %s neighbour list of cell %d (first cell %d, %d cells) is out of range\n",
+               side, c, f, n);
+}
+
+namespace {
+
+// Power-law diffusion conductance of the face s_k between the cell c and its listed
+// neighbour m (horizontal eddy viscosity on every side, no face factor, no floor).
+double ListConductance(int s, int c, int m) {
+  const double d1 = Fdist1[s], d2 = Fdist2[s];
+  const double visc = (d1 * Cgamma[m] + d2 * Cgamma[c]) / (d1 + d2 + 1e-20);
+  const double d0 = visc * Fareas[s] / (d1 + d2 + 1e-20);
+  const double peclet = std::fabs(Fflux[s]) / (d0 + 1e-20);
+  return std::fmax(0.0, std::pow(1.0 - 0.1 * std::fmin(peclet, 20.0), 5)) * d0;
+}
+
+// One side of the lists. `sign` is +1 where a positive flux runs from the cell toward the
+// neighbours (east, north) and -1 where it runs from the neighbours toward the cell (west,
+// south). Cells beyond and before a neighbour and its half length follow the side.
+struct ListSide {
+  int* count;
+  int** list;
+  int* facing;        // the neighbour's surface toward the cell
+  double* toward;     // the neighbour's coefficient toward the cell
+  double** coef;      // the cell's coefficients toward the neighbours
+  double** coef2;     // their second-neighbour partners
+  double* single;     // the cell's single coefficient of that side
+  int* beyond;        // cell beyond the neighbour, away from the cell
+  int* before;        // cell before the neighbour (toward the cell)
+  double* length;     // half length across the side
+  double sign;
+  const char* name;
+};
+
+void ListCoefficients(const ListSide& side, int c, bool second_order) {
+  const int n = side.count[c];
+  if (n <= 0) return;
+  const int f = side.list[c][0];
+  CheckInterfaceList(c, n, f, side.name);
+  for (int k = 0; k < n; ++k) {
+    const int m = f + k;
+    const int s = side.facing[m];
+    const double flux = side.sign * Fflux[s];  // positive toward the neighbour
+    const double dd = ListConductance(s, c, m);
+    if (!second_order) {
+      side.toward[m] = std::fmax(flux, 0.0) + dd;
+      side.coef[c][k] = std::fmax(-flux, 0.0) + dd;
+      continue;
+    }
+    if (flux >= 0.0) {
+      side.coef[c][k] = dd;
+      side.coef2[c][k] = 0.0;
+      continue;
+    }
+    const int mm = side.beyond[m];
+    if (mm > 0) {
+      const double lsum = side.length[m] + side.length[mm];
+      const double h = lsum > 0.0 ? (2.0 * side.length[m] + side.length[mm]) / lsum : 1.0;
+      const double hh = side.before[m] > 0 ? 1.33 * h : h;
+      side.coef2[c][k] = (h - 1.0) * flux;
+      side.coef[c][k] = dd - flux * hh;
+    } else {
+      side.coef[c][k] = dd - flux;
+      side.coef2[c][k] = 0.0;
+    }
+  }
+  side.single[c] = 0.0;
+}
+
+}  // namespace
+
+void ComputeInterfaceCoefficients() {
+  if (F137Option == 0) return;
+  if (!Cnbno_e || !Cae_k) {
+    LogOnce("interface-lists-missing", "Warning: F 137 set after the grid arrays were made: no interface lists\n");
+    return;
+  }
+  const bool second_order = EquationScheme[assembly::EquationIndex()] == 1;
+  if (second_order && !Caee_k)
+    LogAndExit(1, "Error: the second-order scheme of K 6 for equation %d needs the arrays made when K 6 of U, W "
+                  "or the sediment is 1\n", EquationNo);
+  int first = FirstCell, last = LastCell;
+  if (!assembly::ClampCellRange(&first, &last)) return;
+  const ListSide sides[4] = {
+      {Cnbno_e, Cnbcell_e, Csurfw, Caw, Cae_k, Caee_k, Cae, Ccelle, Ccellw, Cidist, 1.0, "east"},
+      {Cnbno_w, Cnbcell_w, Csurfe, Cae, Caw_k, Caww_k, Caw, Ccellw, Ccelle, Cidist, -1.0, "west"},
+      {Cnbno_n, Cnbcell_n, Csurfs, Cas, Can_k, Cann_k, Can, Ccelln, Ccells, Cjdist, 1.0, "north"},
+      {Cnbno_s, Cnbcell_s, Csurfn, Can, Cas_k, Cass_k, Cas, Ccells, Ccelln, Cjdist, -1.0, "south"},
+  };
+  for (int c = first; c <= last; ++c)
+    for (const ListSide& side : sides) ListCoefficients(side, c, second_order);
+}
