@@ -119,6 +119,8 @@ void PrepareTestModel() {
   F261Option = 1;
   F137Option = 1;
   F147Option2 = 2;
+  EquationScheme[1] = 1;  // second-order coefficient arrays (Caee ...)
+  NoConstituents = 1;     // water temperature (Cwq row 0)
   if (AllocateStructuredArrays() != 0) FixtureFailure("structured arrays");
   if (AllocateUnstructuredArrays() < 0) FixtureFailure("unstructured arrays");
   if (!Czcenter_old) Czcenter_old = new double[CellCapacity]();
