@@ -40,7 +40,9 @@ TEST(SurfaceFluxes, BoundarySurfaceHasNoFluxWhateverTheVelocity) {
   }
   ComputeSurfaceFluxes(FirstSurface, LastSurface);
   for (int s = 1; s <= NoSurfaces; ++s)
-    if (Fcell1[s] == 0 || Fcell2[s] == 0) EXPECT_EQ(Fflux[s], 0.0) << s;
+    if (Fcell1[s] == 0 || Fcell2[s] == 0) {
+      EXPECT_EQ(Fflux[s], 0.0) << s;
+    }
 }
 
 // A channel long enough that interior faces have a cell beyond each of their cells.
@@ -101,7 +103,9 @@ TEST(SurfaceFluxes, CheckerboardPressureIsOpposedByTheCorrection) {
   F113Option = 3;
   ComputeSurfaceFluxes(FirstSurface, LastSurface);
   for (int s = 1; s <= NoSurfaces; ++s)
-    if (EastWest(s) && (Fcell11[s] == 0 || Fcell22[s] == 0)) EXPECT_NE(Fflux[s], 0.0) << s;
+    if (EastWest(s) && (Fcell11[s] == 0 || Fcell22[s] == 0)) {
+      EXPECT_NE(Fflux[s], 0.0) << s;
+    }
 }
 
 TEST(SurfaceFluxes, ClippedCorrectionVanishesWithoutFlow) {

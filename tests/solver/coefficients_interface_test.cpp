@@ -1,0 +1,103 @@
+// Cells facing several cells on one side (F 137): the listed neighbours' coefficients and the
+// sum of their fluxes on the cell's own face.
+#include <gtest/gtest.h>
+
+#include "coefficients_fixture.h"
+#include "solver/coefficients.h"
+#include "solver/interface_lists.h"
+
+using namespace assembly_test;
+
+namespace {
+
+// Two columns of three cells; the middle cell of the west column lists the three cells of the
+// east column as its east neighbours (their west faces point from it, as grid generation makes
+// them).
+struct Lists {
+  int cell, first;
+};
+
+Lists ThreeEastNeighbours() {
+  BoxSpec spec;
+  spec.nz = 3;
+  const BoxGrid g = MakeGrid(spec);
+  const int c = g.Cell(1, 1, 2), f = g.Cell(2, 1, 1);
+  F137Option = 1;
+  Cnbno_e[c] = 3;
+  Cnbcell_e[c][0] = f;
+  for (int m = f; m < f + 3; ++m) Fcell1[Csurfw[m]] = c;
+  Finterface[Csurfe[c]] = 1;
+  return {c, f};
+}
+
+void Clear(const Lists& l) {
+  F137Option = 0;
+  Cnbno_e[l.cell] = 0;
+  Cnbcell_e[l.cell][0] = 0;
+}
+
+TEST(InterfaceLists, FaceCarriesTheSumOfTheNeighbourFluxes) {
+  const Lists l = ThreeEastNeighbours();
+  for (int c = 1; c <= NoCells; ++c) Cxvel[c] = 1.0;
+  for (int k = 0; k < 3; ++k) Cxvel[l.first + k] = 1.0 + k;
+  ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  // Faces of 1/3 m2 from the cell (U = 1) to neighbours with U = 1, 2, 3: face velocities 1, 1.5
+  // and 2. (In the box grid the cell's own east face is also the middle neighbour's west face.)
+  EXPECT_NEAR(Fflux[Csurfe[l.cell]], 1000.0 / 3.0 * (1.0 + 1.5 + 2.0), 1e-9);
+  EXPECT_NEAR(Fflux[Csurfw[l.first]], 1000.0 / 3.0, 1e-9);
+  Clear(l);
+}
+
+TEST(InterfaceLists, FirstOrderCoefficientsPerNeighbour) {
+  const Lists l = ThreeEastNeighbours();
+  for (int c = 1; c <= NoCells; ++c) Cgamma[c] = 1.0;
+  const double flux[3] = {0.0, 400.0, -300.0};
+  for (int k = 0; k < 3; ++k) Fflux[Csurfw[l.first + k]] = flux[k];
+  ComputeInterfaceCoefficients();
+  // Faces of 1/3 m2 with centres 2 m apart and viscosity 1: D0 = 1/6.
+  const double d0 = (1.0 / 3.0) / 2.0;
+  EXPECT_EQ(Cae[l.cell], 0.0);
+  // Zero flux: pure diffusion.
+  EXPECT_NEAR(Cae_k[l.cell][0], d0, 1e-15);
+  EXPECT_NEAR(Caw[l.first], d0, 1e-15);
+  // Peclet 400 / (1/6) is above 10: no diffusion, upwind only.
+  EXPECT_EQ(Cae_k[l.cell][1], 0.0);
+  EXPECT_EQ(Caw[l.first + 1], 400.0);
+  EXPECT_EQ(Cae_k[l.cell][2], 300.0);
+  EXPECT_EQ(Caw[l.first + 2], 0.0);
+  // The whole assembly ends with the lists.
+  ComputeCoefficients(FirstSurface, LastSurface);
+  EXPECT_EQ(Cae[l.cell], 0.0);
+  EXPECT_EQ(Caw[l.first + 1], 400.0);
+  Clear(l);
+}
+
+TEST(InterfaceLists, SecondOrderChangesOnlyTheCellsOwnList) {
+  const Lists l = ThreeEastNeighbours();
+  EquationNo = 1;
+  EquationScheme[1] = 1;
+  const double flux[3] = {0.0, 400.0, -300.0};
+  for (int k = 0; k < 3; ++k) {
+    Fflux[Csurfw[l.first + k]] = flux[k];
+    Caw[l.first + k] = -1.0;
+  }
+  ComputeInterfaceCoefficients();
+  // Gamma 0: no diffusion. Flow from a neighbour without a cell beyond it: first-order upwind.
+  EXPECT_EQ(Cae_k[l.cell][0], 0.0);
+  EXPECT_EQ(Caee_k[l.cell][0], 0.0);
+  EXPECT_EQ(Cae_k[l.cell][1], 0.0);
+  EXPECT_EQ(Cae_k[l.cell][2], 300.0);
+  EXPECT_EQ(Caee_k[l.cell][2], 0.0);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(Caw[l.first + k], -1.0);
+  Clear(l);
+}
+
+TEST(InterfaceLists, ListOutsideTheGridIsAGridError) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const Lists l = ThreeEastNeighbours();
+  Cnbno_e[l.cell] = 5;  // runs past the last cell
+  EXPECT_EXIT(ComputeInterfaceCoefficients(), testing::ExitedWithCode(255), "");
+  Clear(l);
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// Second-order upwind coefficients of the velocity equations, the structured power-law routine
+// and the TVD correction.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "coefficients_fixture.h"
+#include "model/shared_values.h"
+#include "solver/schemes.h"
+
+using namespace assembly_test;
+
+namespace {
+
+TEST(TvdLimiter, TableOfSchemes) {
+  const double r[6] = {-1.0, 0.0, 0.5, 1.0, 2.0, 10.0};
+  struct Row {
+    int scheme;
+    double psi[6];
+  };
+  const Row rows[] = {
+      {10, {-0.5, 0.25, 0.625, 1.0, 1.75, 7.75}},                                  // QUICK
+      {11, {-0.3333165, 0.3333335, 0.6666585, 0.9999835, 1.6666335, 6.9998335}},   // third order
+      {12, {0.0, 0.0, 0.625, 1.0, 1.75, 4.0}},                                     // SMART
+      {13, {0.0, 0.0, 2.0 / 3.5, 1.0, 1.6, 40.0 / 13.0}},                          // HQUICK
+      {14, {0.0, 0.0, 1.0 / 1.5, 1.0, 4.0 / 3.0, 20.0 / 11.0}},                    // Van Leer (0/0 at -1)
+      {15, {0.0, 0.0, 1.0, 1.0, 2.0, 2.0}},                                        // superbee
+      {16, {0.0, 0.0, 0.5, 1.0, 1.0, 1.0}},                                        // minmod
+      {17, {1.0, 1.0, 1.0, 1.0, 1.0, 1.0}},                                        // linear upwind
+      {18, {0.0, 0.0, 0.0, 0.0, 0.0, 0.0}},                                        // first-order upwind
+      {19, {0.0, 0.0, 0.75, 1.0, 1.5, 2.0}},                                       // monotonized central
+      {20, {0.0, 0.0, 0.0, 0.0, 0.0, 0.0}},                                        // no limiter: no correction
+      {100, {0.0, 0.0, 0.0, 0.0, 0.0, 0.0}},
+      {1, {0.0, 0.0, 0.0, 0.0, 0.0, 0.0}},
+  };
+  for (const Row& row : rows)
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(TvdLimiter(row.scheme, r[k]), row.psi[k], 1e-12) << row.scheme << " r " << r[k];
+}
+
+// A row of six cells with k rising by 1 from cell to cell and a flow to the east: the linear
+// upwind face value phi_C + 0.5 (phi_C - phi_U) moves 0.5 F from each face's downstream cell
+// to its upstream cell; the first face (no cell upwind of its upwind cell) gets nothing.
+TEST(TvdCorrection, LinearFieldWithLinearUpwindAndLimiters) {
+  BoxSpec spec;
+  spec.nx = 6;
+  spec.nz = 1;
+  const BoxGrid g = MakeGrid(spec);
+  for (int c = 1; c <= NoCells; ++c) Cxvel[c] = 1.0;
+  ComputeSurfaceFluxes(FirstSurface, LastSurface);  // 1000 kg/s through the 1 m2 side faces
+  EquationNo = 5;
+  for (int i = 1; i <= 6; ++i) Ckinen[g.Cell(i, 1, 1)] = i;
+  for (int scheme : {17, 14, 16, 19}) {  // psi(1) = 1 for all of them
+    EquationScheme[5] = scheme;
+    ZeroCells(Csource);
+    AddTvdCorrection(FirstSurface, LastSurface);
+    const double expect[7] = {0, 0.0, -500.0, 0.0, 0.0, 0.0, 500.0};
+    for (int i = 1; i <= 6; ++i) EXPECT_DOUBLE_EQ(Csource[g.Cell(i, 1, 1)], expect[i]) << scheme << " " << i;
+  }
+  for (int scheme : {18, 25}) {  // first-order upwind, and a value without a limiter
+    EquationScheme[5] = scheme;
+    ZeroCells(Csource);
+    AddTvdCorrection(FirstSurface, LastSurface);
+    for (int c = 1; c <= NoCells; ++c) EXPECT_EQ(Csource[c], 0.0) << scheme;
+  }
+  // A local extremum at cell 3 (k = 1, 2, 10, 4, 5, 6): r below 0 on the faces 3-4 and 4-5, so
+  // minmod corrects only the faces 2-3 (r = 8) and 5-6 (r = 1), with psi = 1.
+  Ckinen[g.Cell(3, 1, 1)] = 10.0;
+  EquationScheme[5] = 16;
+  ZeroCells(Csource);
+  AddTvdCorrection(FirstSurface, LastSurface);
+  const double expect[7] = {0, 0.0, -500.0, 500.0, 0.0, -500.0, 500.0};
+  for (int i = 1; i <= 6; ++i) EXPECT_DOUBLE_EQ(Csource[g.Cell(i, 1, 1)], expect[i]) << i;
+}
+
+TEST(TvdCorrection, SettlingTurnsASmallUpwardFluxDownward) {
+  BoxSpec spec;
+  spec.nx = 1;
+  spec.nz = 5;
+  const BoxGrid g = MakeGrid(spec);  // one column, layers of 0.2 m, top faces of 2 m2
+  for (int c = 1; c <= NoCells; ++c) Czvel[c] = 0.001;
+  ComputeSurfaceFluxes(FirstSurface, LastSurface);  // 2 kg/s upward through each face
+  EquationNo = 7;
+  NoSizes = 1;
+  CurrentSize = 1;
+  FallVelocity[1] = 0.01;  // settling flux 1000 x 0.01 x 2 = 20 kg/s down
+  EquationScheme[7] = 17;
+  for (int k = 1; k <= 5; ++k) Cconc[1][g.Cell(1, 1, k)] = 6.0 - k;  // higher near the bed
+  ZeroCells(Csource);
+  AddTvdCorrection(FirstSurface, LastSurface);
+  // Net flux 2 - 20 = -18 kg/s: the upper cell is upwind. The faces 1-2, 2-3 and 3-4 have a cell
+  // above their upper cell: I = 0.5 x (-18) x psi 1 x (phi_C - phi_U = 1) = -9, so the lower cell
+  // gains 9 and the upper loses 9; the inner cells balance.
+  const int c1 = g.Cell(1, 1, 1), c4 = g.Cell(1, 1, 4), c5 = g.Cell(1, 1, 5);
+  EXPECT_DOUBLE_EQ(Csource[c1], 9.0);
+  EXPECT_DOUBLE_EQ(Csource[c4], -9.0);
+  EXPECT_DOUBLE_EQ(Csource[c5], 0.0);
+}
+
+// Orientation faults end the second-order upwind assembly: -77 seen from Fcell1, -78 from Fcell2.
+TEST(SecondOrderUpwind, SwappedSurfaceEndsTheRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  BoxSpec spec;
+  spec.nx = 3;
+  spec.nz = 1;
+  const BoxGrid g = MakeGrid(spec);
+  const int s = SurfaceBetween(g.Cell(1, 1, 1), g.Cell(2, 1, 1));
+  std::swap(Fcell1[s], Fcell2[s]);
+  std::swap(Ftype1[s], Ftype2[s]);
+  EXPECT_EXIT(ComputeCoefficientsSou(FirstSurface, LastSurface), testing::ExitedWithCode(256 - 77), "");
+  std::swap(Fcell1[s], Fcell2[s]);
+  std::swap(Ftype1[s], Ftype2[s]);
+  Ftype2[s] = 2;
+  EXPECT_EXIT(ComputeCoefficientsSou(FirstSurface, LastSurface), testing::ExitedWithCode(256 - 78), "");
+  Ftype2[s] = 4;
+}
+
+TEST(SecondOrderUpwind, UniformWeightsAndFoldingByF362) {
+  BoxSpec spec;
+  spec.nx = 4;
+  spec.nz = 1;
+  const BoxGrid g = MakeGrid(spec);
+  for (int c = 1; c <= NoCells; ++c) Cxvel[c] = 1.0;
+  ComputeSurfaceFluxes(FirstSurface, LastSurface);  // 1000 kg/s east
+  const double d = 0.0005;
+  ComputeCoefficientsSou(FirstSurface, LastSurface);
+  // West side of a cell: 1.5 F from upstream and -0.5 F from the cell beyond when there is one,
+  // else F; plus 0.5 F_o of the cell's own east (outflow) face.
+  const int c2 = g.Cell(2, 1, 1), c3 = g.Cell(3, 1, 1), c4 = g.Cell(4, 1, 1);
+  EXPECT_DOUBLE_EQ(Caw[c2], d + 1000.0 + 500.0);  // no cell beyond cell 1: first order, + 0.5 F_o
+  EXPECT_DOUBLE_EQ(Caww[c2], 0.0);
+  EXPECT_DOUBLE_EQ(Caw[c3], d + 1500.0 + 500.0);
+  EXPECT_DOUBLE_EQ(Caww[c3], -500.0);
+  EXPECT_DOUBLE_EQ(Caw[c4], d + 1500.0);  // its east face is an outer face without flux
+  EXPECT_DOUBLE_EQ(Cae[c2], d);
+  EXPECT_EQ(Caee[c2], 0.0);
+  F362Option = 1;  // first order along i: the second neighbour folds into the first
+  ComputeCoefficientsSou(FirstSurface, LastSurface);
+  EXPECT_DOUBLE_EQ(Caw[c3], d + 1500.0 + 500.0 - 500.0);
+  EXPECT_EQ(Caww[c3], 0.0);
+}
+
+TEST(StructuredCoefficients, WrongOrientationIsLoggedAndSkipped) {
+  BoxSpec spec;
+  spec.nx = 3;
+  spec.nz = 1;
+  const BoxGrid g = MakeGrid(spec);
+  const int a = g.Cell(1, 1, 1), b = g.Cell(2, 1, 1);
+  const int s = SurfaceBetween(a, b);
+  Ftype2[s] = 2;
+  Caw[b] = -7.0;
+  ComputeCoefficientsStructured(FirstSurface, LastSurface);
+  EXPECT_EQ(Caw[b], -7.0);
+  EXPECT_DOUBLE_EQ(Cae[a], 0.0005);
+  char line[200];
+  std::snprintf(line, sizeof line, "Error in coefficient2 computation, surface %d, cells %d %d, type 2, area %lf\n", s,
+                a, b, Fareas[s]);
+  EXPECT_NE(TestLog().find(line), std::string::npos) << TestLog();
+}
+
+TEST(SchemeChunks, ChunkedSecondOrderUpwindAndStructuredEqualSerial) {
+  BoxSpec spec;
+  spec.nx = 10;
+  spec.ny = 3;
+  spec.nz = 4;
+  const BoxGrid g = MakeGrid(spec);
+  for (int c = 1; c <= NoCells; ++c) {
+    Cxvel[c] = 0.5 + 0.2 * std::sin(1.1 * c);
+    Cyvel[c] = 0.3 * std::cos(0.5 * c);
+    Czvel[c] = 0.01 * std::sin(0.3 * c);
+    Cgamma[c] = 0.002 * (1 + c % 3);
+    Cgammav[c] = 0.001 * (1 + c % 5);
+  }
+  ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  NoThreads = 4;
+  SetChunkSizes();
+  double* arrays[] = {Cas, Cae, Can, Caw, Cab, Cat, Caee, Caww, Cass, Cann, Catt, Cabb};
+  for (int f362 : {0, 3}) {
+    F362Option = f362;
+    ComputeCoefficientsSou(FirstSurface, LastSurface);
+    std::vector<std::vector<double>> serial;
+    for (double* a : arrays) serial.push_back(CellValues(a));
+    for (double* a : arrays) ZeroCells(a);
+    ComputeCoefficientsSouParallel2();
+    for (size_t a = 0; a < serial.size(); ++a) EXPECT_TRUE(SameBits(serial[a], CellValues(arrays[a]))) << a;
+  }
+  EquationNo = 5;
+  ComputeCoefficientsStructured(FirstSurface, LastSurface);
+  std::vector<std::vector<double>> serial;
+  for (double* a : arrays) serial.push_back(CellValues(a));
+  for (double* a : arrays) ZeroCells(a);
+  ComputeCoefficientsStructuredParallel();
+  for (size_t a = 0; a < 6; ++a) EXPECT_TRUE(SameBits(serial[a], CellValues(arrays[a]))) << a;
+  NoThreads = 0;
+}
+
+}  // namespace
