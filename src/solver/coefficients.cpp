@@ -210,7 +210,9 @@ void Assemble(int first, int last, int nchunks, int chunk) {
 }
 
 void Chunked(int chunk) {
-  if (NoThreads < 1)
+  // Where a cell faces several cells on one side (F 137), the faces of its neighbours write
+  // into the same coefficient of that cell: such grids are assembled in one pass.
+  if (NoThreads < 1 || F137Option != 0)
     Assemble(FirstSurface, LastSurface, 0, 0);
   else
     Assemble(FirstSurface, LastSurface, NoThreads, chunk);

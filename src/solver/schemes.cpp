@@ -170,7 +170,9 @@ void RequireSecondOrderArrays() {
 template <class Loop>
 void RunChunks(int first, int last, int nchunks, int chunk, Loop loop) {
   if (!assembly::ClampSurfaceRange(&first, &last)) return;
-  if (nchunks < 1) {
+  // Where a cell faces several cells on one side (F 137), the faces of its neighbours write
+  // into the same coefficient of that cell: such grids are assembled in one pass.
+  if (nchunks < 1 || F137Option != 0) {
     loop(first, last);
     return;
   }

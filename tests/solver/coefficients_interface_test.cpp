@@ -92,6 +92,34 @@ TEST(InterfaceLists, SecondOrderChangesOnlyTheCellsOwnList) {
   Clear(l);
 }
 
+TEST(InterfaceLists, ChunkedAssemblyEqualsSerial) {
+  const Lists l = ThreeEastNeighbours();
+  for (int c = 1; c <= NoCells; ++c) {
+    Cgamma[c] = 0.01 * c;
+    Cgammav[c] = 0.002 * c;
+    Cxvel[c] = 0.3 * c;
+  }
+  ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  NoThreads = 4;
+  SetChunkSizes();
+  double* arrays[] = {Cas, Cae, Can, Caw, Cab, Cat, Caee, Caww, Cass, Cann, Catt, Cabb};
+  for (int scheme : {0, 1}) {
+    EquationNo = 1;
+    EquationScheme[1] = scheme;
+    ComputeCoefficients(FirstSurface, LastSurface);
+    std::vector<std::vector<double>> serial;
+    for (double* a : arrays) serial.push_back(CellValues(a));
+    const std::vector<double> list(Cae_k[l.cell], Cae_k[l.cell] + 3);
+    for (double* a : arrays) ZeroCells(a);
+    for (int k = 0; k < 3; ++k) Cae_k[l.cell][k] = -1.0;
+    ComputeCoefficientsParallel4();
+    for (size_t a = 0; a < serial.size(); ++a) EXPECT_TRUE(SameBits(serial[a], CellValues(arrays[a]))) << scheme << " " << a;
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(Cae_k[l.cell][k], list[k]) << scheme << " " << k;
+  }
+  NoThreads = 0;
+  Clear(l);
+}
+
 TEST(InterfaceLists, ListOutsideTheGridIsAGridError) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const Lists l = ThreeEastNeighbours();
