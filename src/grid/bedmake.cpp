@@ -3,6 +3,8 @@
 #include "control/params.h"
 #include "grid/discharge_groups.h"
 #include "grid/grid_index.h"
+#include "grid/nested.h"
+#include "grid/regrid_fields.h"
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/pause.h"
@@ -177,15 +179,13 @@ void BedMake() {
 
   LinkColumns(nblocks);
   Cbedcell[0] = 0;
-  // With a parent-block map (Bparent) and more than one nested-boundary entry, the bed cells
-  // of nested blocks are mapped to their parents here on the first call, once the nested-block
-  // coupling exists.
+  if (first && Bparent && NoNestSurf > 1) MapNestedBedCells();
   LinkColumnBlockCells(nblocks);
   if (Bdzsurface)
     for (int b = 1; b <= NoBedCells; ++b) Bdzsurface[b] = 0.0;
 
   if (Bnocells && Cxvel_old && RegridFieldsFlag.load() == 1) {
-    // The fields move onto the new cells here (RegridFields) once the field transfer exists.
+    RegridFields();
     if (DischargeGroupOption > 0 || F314Option2 > 0) {
       SetDefaultDischargeGroups();
     } else {

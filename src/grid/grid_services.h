@@ -7,9 +7,6 @@
 #include "model/log.h"
 #include "model/process.h"
 
-void metric() __attribute__((weak));
-void BedMake() __attribute__((weak));
-void SetDefaultDischargeGroups() __attribute__((weak));
 int Unstructure() __attribute__((weak));
 void ComputeCellAreas2D() __attribute__((weak));
 void ReadBedAngles() __attribute__((weak));

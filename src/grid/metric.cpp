@@ -7,6 +7,7 @@
 
 #include "control/params.h"
 #include "grid/grid_index.h"
+#include "grid/nested.h"
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/pause.h"
@@ -661,12 +662,10 @@ void metric() {
   CutSmallFaces();
   NestedBoundaries();
   DischargeSurfaceColumns();
-  // With more than one nested-boundary entry and F 126 <= 0 the parent cells of the
-  // boundary surfaces are searched here once the nested-block coupling exists.
+  if (NoNestSurf > 1 && F126Option <= 0) FindNestBoundaryParents();
   if (CellNearest)
     for (int c = 0; c <= NoCells; ++c) CellNearest[c] = 0;
-  // The nested-cell map is filled here (F 66 above 1e-8, F 261 above 0 and not 10, or
-  // F 238 = 4) once the nested-block coupling exists.
+  if (F66Value > 1e-8 || (F261Option > 0 && F261Option != 10) || F238Option == 4) MapNestedCells();
   Statistics();
   BuildCellColumnOrder();
   MetricDone = 1;

@@ -8,8 +8,11 @@
 #include <iterator>
 
 #include "control/params.h"
+#include "grid/bedmake.h"
+#include "grid/discharge_groups.h"
 #include "grid/grid_services.h"
 #include "grid/level_files.h"
+#include "grid/metric.h"
 #include "grid/references.h"
 #include "model/arrays.h"
 #include "model/log.h"
@@ -559,14 +562,14 @@ int ReadUnstructure() {
 
   if (format <= 2) {
     SmoothDryPoints(passes);
-    CallService(metric, "metric");
+    metric();
   } else if (format != 4) {
-    CallService(metric, "metric");
+    metric();
   }
 
   SetStatusText(" Have read unstruc file       ");
   if ((DischargeGroupOption > 0 || F314Option2 > 0) && DischargeGroups[1].surfaces == 0)
-    CallService(SetDefaultDischargeGroups, "SetDefaultDischargeGroups");
+    SetDefaultDischargeGroups();
   ResolveG6ReferenceIndexes();
   GroupLog();
 
@@ -579,7 +582,7 @@ int ReadUnstructure() {
   if (int code = ReadLowerBedLimit(extent)) return code;
 
   if (F349_1 == 1) {
-    CallService(metric, "metric");
+    metric();
     ReadAlpha1WaterLevel();
   }
   ReadBedrough();
@@ -598,9 +601,9 @@ int ReadUnstructure() {
         if (F478_1 == 1) zval[i][j][znumber] = zval[i][j][znumber + 1] = WaterLevel;
       }
     CallService(Unstructure, "Unstructure");
-    CallService(metric, "metric");
+    metric();
   }
-  CallService(BedMake, "BedMake");
+  BedMake();
 
   if (SlideOption == 1)
     BlockTable[1].special = 1;

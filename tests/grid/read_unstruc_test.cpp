@@ -169,3 +169,51 @@ TEST(ChannelScript, MatchesTheTestHelper) {
 }
 
 }  // namespace
+
+namespace {
+
+// Positions of the lines in the log, in the order given; npos where one is missing or out
+// of order.
+bool InOrder(const std::string& log, const std::vector<std::string>& parts) {
+  size_t at = 0;
+  for (const auto& p : parts) {
+    at = log.find(p, at);
+    if (at == std::string::npos) return false;
+    at += p.size();
+  }
+  return true;
+}
+
+TEST(ReadUnstruc, TinyChannelIsReadWithGeometryGroupsAndBedCells) {
+  ChannelCase tiny;
+  std::string dir;
+  EXPECT_EQ(RunGrid(ChannelControl(tiny, "F 521 1\nF 2 U\n"), ChannelUnstruc(tiny), &dir, "tiny"), 0);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_TRUE(InOrder(log, {"In start of metric 0\n", "End metric\n", "G 6/62 2D reference indexes: 0 0 0 0\n",
+                            "In ReadUnstructure:\nGroup 1, surfaces 2, xyno 1, discharge 1000.000000 l/s"
+                            " Dirichlet boundary condition\n",
+                            "In ReadUnstructure:\nGroup 2, surfaces 2, xyno 1, discharge 1000.000000 l/s"
+                            " Dirichlet boundary condition\n",
+                            "Start BedMake\n", "End BedMake\n"}))
+      << log;
+}
+
+// A "koomin" point off the grid stops the run after letter U with the reader's -58; the
+// letters after U do not run (X would end with 0).
+TEST(ReadUnstruc, KoominPointOffTheGridStopsTheRun) {
+  ChannelCase tiny;
+  std::string dir = MakeTempCase("koomin");
+  WriteFile(dir + "/control", ChannelControl(tiny, "F 2 UX\n"));
+  WriteFile(dir + "/unstruc", ChannelUnstruc(tiny));
+  WriteFile(dir + "/koomin", "1 1 0.0 0.0 -2.0\n1 2 0.5 1.0 -2.0\n");
+  EXPECT_EQ(RunBatch(dir), ExitStatus(-58));
+  EXPECT_TRUE(Contains(ReadFile(dir + "/boogie"),
+                       "Error in koomin file for point (1,2)\nX-values: grid: 0.000000, koomin: 0.500000\n"
+                       "Y-values: grid: 1.000000, koomin: 1.000000\n"));
+
+  WriteFile(dir + "/koomin", "1 1 0.0 0.0 -2.0\n3 1 4.0 0.0 -2.0\n");
+  EXPECT_EQ(RunBatch(dir), ExitStatus(-1));
+  EXPECT_TRUE(Contains(ReadFile(dir + "/boogie"), "One of the indexes (3,1) in the koomin file is larger\n"));
+}
+
+}  // namespace
