@@ -1,0 +1,125 @@
+// Default discharge groups on the upstream and downstream grid lines of block 1.
+#include <gtest/gtest.h>
+
+#include "common/boxgrid.h"
+#include "control/params.h"
+#include "grid/discharge_groups.h"
+#include "model/arrays.h"
+#include "model/runstate.h"
+
+namespace {
+
+class DischargeGroupsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetTestControls();
+    DischargeGroupOption = 0;
+    F314Option2 = 0;
+    F94Value1 = 0.1;
+    for (int g = 1; g <= 9; ++g) {
+      DischargeGroup& d = DischargeGroups[g];
+      d.inflow = d.zerograd = d.lowlevel = d.levels = d.surfaces = d.xyno = 0;
+      d.discharge = d.wqconc = 0.0;
+    }
+    // 3 x 2 columns, dx 1.5, dy 0.8, depth 1: upstream line x = 0, downstream line x = 4.5.
+    BoxSpec s;
+    s.nx = 3, s.ny = 2, s.nz = 2, s.dx = 1.5, s.dy = 0.8;
+    BuildBoxGrid(s);
+  }
+};
+
+TEST_F(DischargeGroupsTest, EverySegmentOfBothLines) {
+  DischargeGroupOption = 1;
+  F314Option2 = 1;
+  F237Discharge[1] = 2.5;
+  F263Value[2] = 1;
+  SetDefaultDischargeGroups();
+  const DischargeGroup& g1 = DischargeGroups[1];
+  EXPECT_EQ(g1.inflow, 1);
+  EXPECT_EQ(g1.zerograd, 0);
+  EXPECT_EQ(g1.lowlevel, 1);
+  EXPECT_EQ(g1.levels, 999);
+  EXPECT_EQ(g1.surfaces, 0);
+  EXPECT_DOUBLE_EQ(g1.discharge, 2500.0);
+  ASSERT_EQ(g1.xyno, 2);
+  EXPECT_DOUBLE_EQ(g1.x[0], 0.0);
+  EXPECT_DOUBLE_EQ(g1.y[0], 0.4);
+  EXPECT_DOUBLE_EQ(g1.x[1], 0.0);
+  EXPECT_DOUBLE_EQ(g1.y[1], 1.2);
+  const DischargeGroup& g2 = DischargeGroups[2];
+  EXPECT_EQ(g2.inflow, 0);
+  EXPECT_EQ(g2.zerograd, 1);
+  EXPECT_EQ(g2.lowlevel, 1);
+  EXPECT_EQ(g2.levels, 999);
+  EXPECT_DOUBLE_EQ(g2.discharge, 0.0);  // F 237 names no group 2
+  ASSERT_EQ(g2.xyno, 2);
+  EXPECT_DOUBLE_EQ(g2.x[0], 4.5);
+  EXPECT_DOUBLE_EQ(g2.y[1], 1.2);
+}
+
+TEST_F(DischargeGroupsTest, WetSegmentsOnly) {
+  DischargeGroupOption = 2;
+  // Grid points (0, 1) and (0, 2) dry: segment 2 joins them, segment 1 has one wet end.
+  zval[0][1][znumber] = zval[0][1][1];
+  zval[0][2][znumber] = zval[0][2][1];
+  SetDefaultDischargeGroups();
+  ASSERT_EQ(DischargeGroups[1].xyno, 1);
+  EXPECT_DOUBLE_EQ(DischargeGroups[1].y[0], 0.4);
+  EXPECT_EQ(DischargeGroups[2].xyno, 0);  // group 2 is not rebuilt
+}
+
+TEST_F(DischargeGroupsTest, LayersByMode) {
+  struct Case {
+    int mode1, mode2;
+    int low1, high1, low2, high2;
+  } cases[] = {{3, 3, 19, 20, 2, 2}, {5, 2, 17, 19, 1, 999}, {6, 0, 1, 36, 0, 0},
+               {7, 0, 1, 70, 0, 0},  {12, 0, 12, 12, 0, 0},  {1000, 0, 1000, 1000, 0, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.mode1);
+    DischargeGroups[2].lowlevel = DischargeGroups[2].levels = 0;
+    DischargeGroupOption = k.mode1;
+    F314Option2 = k.mode2;
+    SetDefaultDischargeGroups();
+    EXPECT_EQ(DischargeGroups[1].lowlevel, k.low1);
+    EXPECT_EQ(DischargeGroups[1].levels, k.high1);
+    EXPECT_EQ(DischargeGroups[1].xyno, 2);
+    EXPECT_EQ(DischargeGroups[2].lowlevel, k.low2);
+    EXPECT_EQ(DischargeGroups[2].levels, k.high2);
+  }
+}
+
+TEST_F(DischargeGroupsTest, ModesEightToTenLeaveGroupOne) {
+  DischargeGroups[1].lowlevel = 4;
+  DischargeGroups[1].xyno = 3;
+  for (int mode : {8, 9, 10}) {
+    DischargeGroupOption = mode;
+    SetDefaultDischargeGroups();
+    EXPECT_EQ(DischargeGroups[1].lowlevel, 4);
+    EXPECT_EQ(DischargeGroups[1].xyno, 3);
+  }
+}
+
+TEST_F(DischargeGroupsTest, ModeFourKeepsItsPointsAfterTheFirstIteration) {
+  DischargeGroupOption = 4;
+  Iter = 0;
+  SetDefaultDischargeGroups();
+  ASSERT_EQ(DischargeGroups[1].xyno, 2);
+  DischargeGroups[1].x[0] = 99.0;
+  DischargeGroups[1].surfaces = 5;
+  Iter = 3;
+  SetDefaultDischargeGroups();
+  EXPECT_DOUBLE_EQ(DischargeGroups[1].x[0], 99.0);
+  EXPECT_EQ(DischargeGroups[1].xyno, 2);
+  EXPECT_EQ(DischargeGroups[1].surfaces, 0);  // searched again
+  Iter = 0;
+}
+
+TEST_F(DischargeGroupsTest, DischargeFromTheEditorIsKept) {
+  DischargeGroupOption = 1;
+  F237Discharge[1] = 2.5;
+  DischargeGroups[1].discharge = 800.0;
+  SetDefaultDischargeGroups();
+  EXPECT_DOUBLE_EQ(DischargeGroups[1].discharge, 800.0);
+}
+
+}  // namespace
