@@ -1,0 +1,31 @@
+// The linear solver of the current equation: the dispatcher and the symmetric point
+// Gauss-Seidel sweeps over the unstructured cell list.
+#pragma once
+
+// Sweeps for equation e: K 4 of the equation (equations above 6 keep the default), three
+// times as many for the pressure correction (equation 4).
+int SolverSweepCount(int equation);
+
+// Improves the field `Cf` points at on FirstCell..LastCell for the equation `EquationNo`,
+// by the solver form that the control parameters choose (slide runs, F 164, F 206,
+// F 170, G 50 ninth value). Forms this program does not provide are refused with a
+// message in "boogie" and exit code 1.
+void SolveCurrentEquation();
+
+// Symmetric Gauss-Seidel in place on `Cf`: n times a forward pass first..last and a
+// backward pass last..first. With the interface lists (F 137 above 0) exactly one
+// forward and one backward pass, whatever n is.
+void SolveGaussSeidel(int first, int last, int sweeps);
+
+// Shared record of the chunked form: the range, the number of chunks, the chunk size
+// (range length / chunks, integer division) and the sweeps.
+struct GaussSeidelChunksRecord {
+  int first;
+  int last;
+  int chunks;
+  int chunksize;
+  int sweeps;
+};
+// Body of the parallel region of the chunked form: SolveGaussSeidel on each chunk dealt
+// to the calling thread, in increasing chunk order. No barrier between sweeps.
+void SolveGaussSeidelChunks(const GaussSeidelChunksRecord* rec);

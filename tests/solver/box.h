@@ -1,0 +1,159 @@
+// A small box of cells for the solver tests: nx x ny columns of nz cells, each column
+// numbered consecutively from its bottom cell upward, with its own equation arrays that
+// the model pointers are aimed at. Also resets the control values the solvers read.
+#pragma once
+
+#include <unistd.h>
+
+#include <omp.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/batch.h"
+#include "control/params.h"
+#include "model/capacity.h"
+#include "model/cells.h"
+#include "model/counts.h"
+#include "model/equations.h"
+#include "model/runstate.h"
+#include "solver/active_range.h"
+#include "solver/residual.h"
+
+namespace solver_test {
+
+struct Box {
+  int nx, ny, nz, n;
+  std::vector<int> e, w, nn, s, t, b;
+  std::vector<double> ap, ae, aw, an, as, at, ab, src, f, fnew;
+  std::vector<double> aee, aww, ann, ass, att, abb;
+
+  int Cell(int i, int j, int k) const { return 1 + k + nz * (i + nx * j); }
+
+  Box(int nx_, int ny_, int nz_) : nx(nx_), ny(ny_), nz(nz_), n(nx_ * ny_ * nz_) {
+    const size_t m = static_cast<size_t>(n) + 1;
+    for (auto* v : {&e, &w, &nn, &s, &t, &b}) v->assign(m, 0);
+    for (auto* v : {&ap, &ae, &aw, &an, &as, &at, &ab, &src, &f, &fnew, &aee, &aww, &ann, &ass, &att, &abb})
+      v->assign(m, 0.0);
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i)
+        for (int k = 0; k < nz; ++k) {
+          const int c = Cell(i, j, k);
+          if (i + 1 < nx) e[c] = Cell(i + 1, j, k);
+          if (i > 0) w[c] = Cell(i - 1, j, k);
+          if (j + 1 < ny) nn[c] = Cell(i, j + 1, k);
+          if (j > 0) s[c] = Cell(i, j - 1, k);
+          if (k + 1 < nz) t[c] = Cell(i, j, k + 1);
+          if (k > 0) b[c] = Cell(i, j, k - 1);
+        }
+    Aim(false);
+  }
+
+  // Aims the model pointers at this box; the second-neighbour arrays only when asked.
+  void Aim(bool second) {
+    Ccelle = e.data();
+    Ccellw = w.data();
+    Ccelln = nn.data();
+    Ccells = s.data();
+    Ccellt = t.data();
+    Ccellb = b.data();
+    Cap = ap.data();
+    Cae = ae.data();
+    Caw = aw.data();
+    Can = an.data();
+    Cas = as.data();
+    Cat = at.data();
+    Cab = ab.data();
+    Csource = src.data();
+    Cf = f.data();
+    Cf_new = fnew.data();
+    Caee = second ? aee.data() : nullptr;
+    Caww = second ? aww.data() : nullptr;
+    Cann = second ? ann.data() : nullptr;
+    Cass = second ? ass.data() : nullptr;
+    Catt = second ? att.data() : nullptr;
+    Cabb = second ? abb.data() : nullptr;
+    NoCells = n;
+    CellCapacity = n + 1;
+    FirstCell = 1;
+    LastCell = n;
+  }
+
+  // A diffusion-like equation with neighbour coefficients that differ per side and cell
+  // (a simple hash), diagonally dominant; the second-neighbour coefficients too.
+  void Diffusion(bool second = false) {
+    auto h = [](uint32_t x) {
+      x ^= x >> 16;
+      x *= 0x7feb352dU;
+      x ^= x >> 15;
+      x *= 0x846ca68bU;
+      x ^= x >> 16;
+      return 0.25 + (x % 1000) / 1000.0;
+    };
+    for (int c = 1; c <= n; ++c) {
+      const uint32_t k = static_cast<uint32_t>(c) * 16;
+      ae[c] = e[c] ? h(k + 1) : 0;
+      aw[c] = w[c] ? h(k + 2) : 0;
+      an[c] = nn[c] ? h(k + 3) : 0;
+      as[c] = s[c] ? h(k + 4) : 0;
+      at[c] = t[c] ? h(k + 5) : 0;
+      ab[c] = b[c] ? 2.0 * h(k + 6) : 0;
+      double sum = ae[c] + aw[c] + an[c] + as[c] + at[c] + ab[c];
+      if (second) {
+        aee[c] = e[c] && e[e[c]] ? 0.1 * h(k + 7) : 0;
+        aww[c] = w[c] && w[w[c]] ? 0.1 * h(k + 8) : 0;
+        ann[c] = nn[c] && nn[nn[c]] ? 0.1 * h(k + 9) : 0;
+        ass[c] = s[c] && s[s[c]] ? 0.1 * h(k + 10) : 0;
+        att[c] = t[c] && t[t[c]] ? 0.1 * h(k + 11) : 0;
+        abb[c] = b[c] && b[b[c]] ? 0.1 * h(k + 12) : 0;
+        sum += aee[c] + aww[c] + ann[c] + ass[c] + att[c] + abb[c];
+      }
+      ap[c] = 1.1 * sum + 0.05;
+      src[c] = h(k + 13) - 0.7;
+      f[c] = h(k + 14);
+    }
+  }
+
+  // Fixes cell c at value v the way the coefficient routines do.
+  void Fix(int c, double v) {
+    ap[c] = 1e30;
+    src[c] = v * 1e30;
+  }
+};
+
+// Control values the solvers read, set to their defaults.
+inline void DefaultSolverControls() {
+  for (int e = 0; e <= kMaxEquationNo; ++e) {
+    K4[e] = 1;
+    EquationScheme[e] = 0;
+  }
+  K4[4] = 5;
+  F137Option = 0;
+  F164_1 = 0;
+  F170Option = 0;
+  NoThreads = 0;
+  for (int& o : OpenMPOptions) o = 0;
+  SlideOption = 0;
+  FlowSlideFlag = 0;
+  Cslidecount = nullptr;
+  F153Option = 1;
+  F38_1 = 1e12;
+  DebugLetter = ' ';
+  EquationNo = 1;
+  for (double& r : ReferenceFlux) r = 1.0;
+  NetGroupInflow = 0.0;
+  for (double& r : MaxResidual) r = 0.0;
+  CresU = CresV = CresW = Cpres_res = CresK = CresEps = nullptr;
+  Cnbno_e = Cnbno_w = Cnbno_s = Cnbno_n = nullptr;
+  InterfaceWidth = 0;
+  omp_set_dynamic(0);
+}
+
+// Runs the tests in a fresh directory, so that "boogie" is their own.
+inline void EnterTempDir(const char* name) {
+  const std::string dir = MakeTempCase(name);
+  if (chdir(dir.c_str()) != 0) std::abort();
+}
+
+}  // namespace solver_test

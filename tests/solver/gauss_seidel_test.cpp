@@ -1,0 +1,202 @@
+// The solver of the current equation: symmetric Gauss-Seidel, the sweep counts, the
+// chunked form and the dispatch between the solver forms.
+#include "solver/gauss_seidel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "box.h"
+#include "model/log.h"
+#include "solver/chunks.h"
+
+using namespace solver_test;
+
+namespace {
+
+class GaussSeidel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnterTempDir("gs");
+    DefaultSolverControls();
+  }
+};
+
+// A chain of 10 cells, both ends fixed (1 and 10), unit coefficients between: the exact
+// solution is the straight line value(c) = c.
+Box FixedEndChain() {
+  Box box(10, 1, 1);
+  for (int c = 1; c <= 10; ++c) {
+    box.ae[c] = box.e[c] ? 1.0 : 0.0;
+    box.aw[c] = box.w[c] ? 1.0 : 0.0;
+    box.ap[c] = box.ae[c] + box.aw[c];
+    box.f[c] = 0.0;
+  }
+  box.Fix(1, 1.0);
+  box.Fix(10, 10.0);
+  box.Aim(false);
+  return box;
+}
+
+TEST_F(GaussSeidel, ChainWithFixedEndsConvergesToTheStraightLine) {
+  struct Case {
+    int equation, k4, threads;
+  };
+  // Equation 1 with 200 sweeps; the pressure correction gets three times K 4. The chunked
+  // form (no barrier: a thread may finish its sweeps before its neighbours start) reaches
+  // the same solution over repeated calls, as the outer iterations make them.
+  for (Case c : {Case{1, 200, 0}, Case{4, 70, 0}, Case{1, 20, 3}, Case{2, 20, 12}}) {
+    Box box = FixedEndChain();
+    EquationNo = c.equation;
+    K4[c.equation] = c.k4;
+    NoThreads = c.threads;
+    omp_set_num_threads(c.threads > 0 ? c.threads : 1);
+    const int calls = c.threads > 0 ? 200 : 1;
+    for (int call = 0; call < calls; ++call) SolveCurrentEquation();
+    for (int k = 1; k <= 10; ++k) EXPECT_NEAR(box.f[k], k, 1e-12) << "cell " << k << " threads " << c.threads;
+    EXPECT_EQ(box.f[1], 1.0);  // fixed cells keep their value
+    EXPECT_EQ(box.f[10], 10.0);
+  }
+}
+
+TEST_F(GaussSeidel, ZeroSweepsLeaveTheFieldUnchanged) {
+  Box box(4, 3, 2);
+  box.Diffusion();
+  const std::vector<double> before = box.f;
+  K4[1] = 0;
+  SolveCurrentEquation();
+  EXPECT_EQ(box.f, before);
+}
+
+TEST_F(GaussSeidel, SweepCounts) {
+  EXPECT_EQ(SolverSweepCount(1), 1);
+  EXPECT_EQ(SolverSweepCount(4), 15);  // the default 5, three times for the pressure correction
+  EXPECT_EQ(SolverSweepCount(6), 1);
+  EXPECT_EQ(SolverSweepCount(7), 1);  // equations above 6 keep the default
+  K4[4] = 0;
+  EXPECT_EQ(SolverSweepCount(4), 0);
+}
+
+TEST_F(GaussSeidel, ForwardThenBackwardInPlace) {
+  // Three cells, a_P = 2 and unit neighbour coefficients, start (0, 0, 4):
+  // forward 0, 2, 1; backward 1, 0.5, 0.25 (each update sees the ones before it).
+  Box box(3, 1, 1);
+  for (int c = 1; c <= 3; ++c) {
+    box.ap[c] = 2;
+    box.ae[c] = box.e[c] ? 1 : 0;
+    box.aw[c] = box.w[c] ? 1 : 0;
+  }
+  box.f = {0, 0, 0, 4};
+  SolveGaussSeidel(1, 3, 1);
+  EXPECT_EQ(box.f[1], 0.25);
+  EXPECT_EQ(box.f[2], 0.5);
+  EXPECT_EQ(box.f[3], 1.0);
+}
+
+TEST_F(GaussSeidel, SecondOrderStencilReadsTheCellTwoAway) {
+  // Only cell 1 is free: a_P = 1, a_EE = 0.5, the east-east cell holds 4.
+  Box box(3, 1, 1);
+  box.ap = {0, 1, 1e30, 1e30};
+  box.aee[1] = 0.5;
+  box.src = {0, 0, 2e30, 4e30};
+  box.f = {0, 0, 2, 4};
+  EquationScheme[1] = 1;
+  box.Aim(true);
+  SolveGaussSeidel(1, 3, 1);
+  EXPECT_EQ(box.f[1], 2.0);
+  // The same equation with the six-neighbour scheme ignores the second neighbour.
+  box.f = {0, 0, 2, 4};
+  EquationScheme[1] = 0;
+  SolveGaussSeidel(1, 3, 1);
+  EXPECT_EQ(box.f[1], 0.0);
+  // Scheme 1 without second-neighbour arrays: six neighbours, no crash.
+  box.f = {0, 0, 2, 4};
+  EquationScheme[1] = 1;
+  box.Aim(false);
+  SolveGaussSeidel(1, 3, 1);
+  EXPECT_EQ(box.f[1], 0.0);
+}
+
+TEST_F(GaussSeidel, InterfaceListsMakeOnePassWhateverTheSweeps) {
+  // Cell 1 has two east neighbours, cells 2 and 3 (fixed at 4 and 8), coefficients 0.25
+  // and 0.75, a source of 0.5 and a_P = 1: its value is 0.5 + 0.25*4 + 0.75*8 = 7.5.
+  Box box(3, 1, 1);
+  box.ap = {0, 1, 1e30, 1e30};
+  box.src = {0, 0.5, 4e30, 8e30};
+  box.f = {0, 0, 4, 8};
+  std::vector<int> count_e = {0, 2, 0, 0}, zero(4, 0);
+  std::vector<int> list_storage = {0, 0, 2, 0, 0, 0, 0, 0};  // [cell][2]
+  std::vector<int*> list = {&list_storage[0], &list_storage[2], &list_storage[4], &list_storage[6]};
+  std::vector<double> k_storage = {0, 0, 0.25, 0.75, 0, 0, 0, 0};
+  std::vector<double*> ak = {&k_storage[0], &k_storage[2], &k_storage[4], &k_storage[6]};
+  Cnbno_e = count_e.data();
+  Cnbno_w = Cnbno_s = Cnbno_n = zero.data();
+  Cnbcell_e = list.data();
+  Cae_k = ak.data();
+  InterfaceWidth = 2;
+  F137Option = 1;
+  K4[1] = 0;
+  SolveCurrentEquation();
+  EXPECT_EQ(box.f[1], 7.5);
+  EXPECT_EQ(box.f[2], 4.0);
+  EXPECT_EQ(box.f[3], 8.0);
+}
+
+TEST_F(GaussSeidel, MoreChunksThanCellsLeavesTheWorkToTheLastChunk) {
+  Box serial = FixedEndChain();
+  K4[1] = 3;
+  SolveCurrentEquation();
+  const std::vector<double> expect = serial.f;
+  Box chunked = FixedEndChain();
+  NoThreads = 16;  // chunk size 0: chunks 1..15 empty, chunk 16 is the whole chain
+  omp_set_num_threads(4);
+  SolveCurrentEquation();
+  EXPECT_EQ(chunked.f, expect);
+}
+
+TEST_F(GaussSeidel, SerialFormsAreTheSameSweeps) {
+  // G 50 ninth value 1 and a slide computation run the serial sweeps whatever F 206 and
+  // F 164 say; F 164 = 20 is not a parallel variant.
+  Box reference(4, 3, 3);
+  reference.Diffusion();
+  K4[1] = 4;
+  SolveCurrentEquation();
+  const std::vector<double> expect = reference.f;
+
+  int slide_counter[1] = {0};
+  struct Form {
+    const char* name;
+    int threads, g50, slide, f164;
+  };
+  for (Form form : {Form{"g50", 3, 1, 0, 0}, Form{"slide", 3, 0, 1, 25}, Form{"f164_20", 0, 0, 0, 20}}) {
+    Box box(4, 3, 3);
+    box.Diffusion();
+    NoThreads = form.threads;
+    omp_set_num_threads(form.threads > 0 ? form.threads : 1);
+    OpenMPOptions[8] = form.g50;
+    SlideOption = form.slide;
+    FlowSlideFlag = form.slide;
+    Cslidecount = form.slide ? slide_counter : nullptr;
+    F164_1 = form.f164;
+    SolveCurrentEquation();
+    EXPECT_EQ(box.f, expect) << form.name;
+  }
+}
+
+using GaussSeidelDeath = GaussSeidel;
+
+TEST_F(GaussSeidelDeath, FormsNotProvidedAreRefused) {
+  Box box = FixedEndChain();
+  F164_1 = 25;
+  EXPECT_EXIT(SolveCurrentEquation(), ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(ReadFile("boogie").find("Error for F 164 in control: solver variant 25 is not available in this build\n"),
+            std::string::npos);
+  F164_1 = 0;
+  F170Option = 1;
+  EXPECT_EXIT(SolveCurrentEquation(), ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(ReadFile("boogie").find("Error for F 170 in control: the coupled five-variable solver is not available"),
+            std::string::npos);
+}
+
+}  // namespace
