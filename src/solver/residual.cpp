@@ -20,7 +20,6 @@
 using solver_detail::SecondNeighbourArrays;
 
 double ReferenceFlux[7] = {0, 0, 0, 0, 0, 0, 0};
-double NetGroupInflow = 0.0;
 
 namespace {
 

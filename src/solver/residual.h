@@ -2,13 +2,12 @@
 // imbalances of the assembled equation, divided by the reference flux of the equation.
 #pragma once
 
+#include "model/shared_values.h"  // NetGroupInflow
+
 // Reference fluxes per equation 1..6 (momentum for 1 to 3, the total inflow discharge
 // for the pressure correction 4, k and epsilon for 5 and 6), set when a flow computation
 // starts. A value below 1e-10 means that the reference was not set.
 extern double ReferenceFlux[7];
-// Net prescribed discharge of the discharge groups (kg/s), inflow groups positive,
-// outflow groups negative; set by the pressure-correction assembly.
-extern double NetGroupInflow;
 
 // Adds the normalised residual of `EquationNo` over first..last to MaxResidual[EquationNo].
 // With F 153 = 1 it keeps the per-cell residual field of the equation; otherwise it
