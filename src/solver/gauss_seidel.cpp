@@ -47,6 +47,10 @@ inline double SideTerms(double sum, const double* f, int p, int count, int neigh
 // The update of cell p with the interface lists: top and bottom, then the sides east,
 // west, south and north; no vertical second neighbours.
 inline double InterfaceValue(double* f, int p, bool second) {
+  if (Cap[p] == 0.0) {
+    ZeroCentralCoefficient(p);
+    return Load(f, p);
+  }
   double sum = Cat[p] * Load(f, Ccellt[p]);
   sum += Cab[p] * Load(f, Ccellb[p]);
   sum += Csource[p];

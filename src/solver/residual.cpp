@@ -221,7 +221,7 @@ double SumCells(int first, int last, int e, double b) {
       const double a = std::fabs(r);
       sum += a;
       if constexpr (M == kField6 || M == kField12) {
-        if (field) field[c] = r / Cap[c];
+        if (field && Cap[c] != 0.0) field[c] = r / Cap[c];
       } else if constexpr (M == kReport6 || M == kReport12) {
         if (a > b || a > kReportAlways) ReportCell(M, c, e, a);
       }
@@ -370,7 +370,7 @@ void ComputeHorizontalResidualField(int first, int last) {
     return;
   }
   for (int c = first; c <= last; ++c) {
-    if (Cap[c] >= kFixedCap) {
+    if (Cap[c] >= kFixedCap || Cap[c] == 0.0) {
       field[c] = 0.0;
       continue;
     }

@@ -5,6 +5,7 @@
 
 #include "model/cells.h"
 #include "model/equations.h"
+#include "model/log.h"
 
 namespace solver_detail {
 
@@ -45,12 +46,24 @@ inline Coefs SharedCoefs() {
 // Stencils: 6 and 12 points in three dimensions, 4 and 8 horizontal points.
 enum Stencil { kPoint6 = 6, kPoint12 = 12, kPoint4 = 4, kPoint8 = 8 };
 
+// A cell whose central coefficient is 0 has no equation to solve: it keeps its value
+// (the one the update reads for itself) and the first such cell is logged.
+inline void ZeroCentralCoefficient(int c) {
+  LogOnce("solver-zero-cap", "Warning: central coefficient 0 in cell %d of equation %d, the cell keeps its value\n", c,
+          EquationNo);
+}
+
 // The new value of cell c: horizontal neighbours read from vh, the top neighbour (and
 // top-top) from vt, the bottom neighbour (and bottom-bottom) from vb. The terms are added
 // east, west, north, south, top, bottom, the second neighbours in the same order, then
-// the source; the sum is divided by the central coefficient.
+// the source; the sum is divided by the central coefficient. The cell's own previous
+// value is the one in vh.
 template <int S>
 inline double NewValue(const Coefs& k, int c, const double* vh, const double* vt, const double* vb) {
+  if (k.ap[c] == 0.0) {
+    ZeroCentralCoefficient(c);
+    return Load(vh, c);
+  }
   const int e = Ccelle[c], w = Ccellw[c], n = Ccelln[c], s = Ccells[c];
   double sum = k.ae[c] * Load(vh, e);
   sum += k.aw[c] * Load(vh, w);

@@ -10,6 +10,7 @@
 #include "box.h"
 #include "model/log.h"
 #include "solver/chunks.h"
+#include "solver/sweep_kernels.h"
 
 using namespace solver_test;
 
@@ -92,6 +93,25 @@ TEST_F(GaussSeidel, ForwardThenBackwardInPlace) {
   EXPECT_EQ(box.f[1], 0.25);
   EXPECT_EQ(box.f[2], 0.5);
   EXPECT_EQ(box.f[3], 1.0);
+}
+
+TEST_F(GaussSeidel, ZeroCentralCoefficientKeepsTheValue) {
+  // Cell 2 has no equation (a_P = 0): it keeps its value instead of becoming infinite,
+  // and the first such cell is logged once.
+  Box box(3, 1, 1);
+  box.ap = {0, 2, 0, 2};
+  box.ae = {0, 1, 1, 0};
+  box.aw = {0, 0, 1, 1};
+  box.f = {0, 0, 5, 0};
+  SolveGaussSeidel(1, 3, 2);
+  EXPECT_EQ(box.f[2], 5.0);
+  EXPECT_EQ(box.f[1], 2.5);
+  EXPECT_EQ(ReadFile("boogie"), "Warning: central coefficient 0 in cell 2 of equation 1, the cell keeps its value\n");
+  const RangeCyclesRecord rec{1, 3, 2};
+#pragma omp parallel num_threads(2)
+  SweepJacobiCycles(&rec);
+  EXPECT_EQ(box.f[2], 5.0);
+  EXPECT_EQ(box.fnew[2], 5.0);
 }
 
 TEST_F(GaussSeidel, SecondOrderStencilReadsTheCellTwoAway) {
