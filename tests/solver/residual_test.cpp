@@ -258,7 +258,9 @@ TEST_F(Residual, FastResidualsOfTheFiveVariables) {
     const double d1 = (2.0 - (1.0 + j) / 0.5) * 0.5;
     const double d2 = ((1.0 + j) + 1.0 - 2.0 / 0.5) * 0.5;
     EXPECT_EQ(fields[j][1], d1) << j;
-    if (j < 4) EXPECT_EQ(fields[j][2], d2) << j;
+    if (j < 4) {
+      EXPECT_EQ(fields[j][2], d2) << j;
+    }
   }
   EXPECT_EQ(fields[4][2], -9.0);
   EXPECT_DOUBLE_EQ(MaxResidual[1], (std::fabs(0.0) + std::fabs(-1.0)) / 1);

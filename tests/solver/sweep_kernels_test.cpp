@@ -86,9 +86,13 @@ TEST_F(Kernels, JacobiIsBitIdenticalForAnyThreadCount) {
       EXPECT_EQ(FieldAfter(v.second, [&] { v.run(threads); }), one) << v.name << " threads " << threads;
     }
     if (std::string(v.name) == "cycles6") six = one;
-    if (std::string(v.name) == "halfsteps6") EXPECT_EQ(one, six);
+    if (std::string(v.name) == "halfsteps6") {
+      EXPECT_EQ(one, six);
+    }
     if (std::string(v.name) == "cycles12") twelve = one;
-    if (std::string(v.name) == "halfsteps12") EXPECT_EQ(one, twelve);
+    if (std::string(v.name) == "halfsteps12") {
+      EXPECT_EQ(one, twelve);
+    }
   }
   EXPECT_NE(six, twelve);  // the second neighbours take part
 }
@@ -156,7 +160,9 @@ TEST_F(Kernels, ChunkTablesKeepColumnsWhole) {
     EXPECT_EQ(table[16], 10);
     for (int k = 1; k <= 16; ++k) {
       EXPECT_GE(table[k], table[k - 1]);
-      if (k < 16 && table[k] > table[k - 1]) EXPECT_EQ(top[table[k]], 0) << "cut " << k << " not at a top";
+      if (k < 16 && table[k] > table[k - 1]) {
+        EXPECT_EQ(top[table[k]], 0) << "cut " << k << " not at a top";
+      }
     }
   }
   {
@@ -350,7 +356,9 @@ TEST_F(Kernels, BottomKernelsLeaveUpperCellsAlone) {
     Region(threads, [&] { CopyToWorkBottom(&copy); });
     Region(threads, [&] { SweepBottomToWork(&rec); });
     for (int c = 1; c <= 120; ++c) {
-      if (box.b[c] != 0) EXPECT_EQ(box.fnew[c], start[c]) << c;  // keeps the copied value
+      if (box.b[c] != 0) {
+        EXPECT_EQ(box.fnew[c], start[c]) << c;  // keeps the copied value
+      }
     }
     Region(threads, [&] { SweepBottomFromWork(&rec); });
     const SedimentRangeRecord range{1, 1, 120};
