@@ -1,0 +1,294 @@
+// Writers of control files and the grid-change reader.
+//
+// A written control file reads back into the values it was written from: the text data
+// sets (title, task letters, option letters) are written as the reader stores them, up to
+// the character that ended their reading, and followed by a line end, so a second write of
+// the read-back values gives the same file.
+#include "control/control_writers.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "control/kread.h"
+#include "control/params.h"
+#include "model/arrays.h"
+#include "model/log.h"
+#include "model/process.h"
+#include "model/runstate.h"
+
+namespace {
+
+bool Outside(double v, double lo, double hi) { return v < lo || v > hi; }
+
+// Default inner iterations of the suspended-sediment solvers (F 4): no line for it.
+constexpr int kF4Iterations = 50;
+
+// A text data set that was never read keeps the zero bytes of the program start; it gets
+// no line, so reading the file back keeps them too.
+bool TextRead(const char* text) { return text[0] != '\0'; }
+
+// Characters of a text data set as the reader stored them, up to the first one that is
+// not printable (the one that ended the reading: it is written as the line end).
+std::string StoredText(const char* text, int n) {
+  std::string s;
+  for (int k = 0; k < n && IsPrintableChar(static_cast<unsigned char>(text[k])); ++k) s += text[k];
+  return s;
+}
+
+// The title as the reader stored it, without the blank that took the place of the
+// character ending its reading; the line end written after it ends the next reading.
+void WriteTitleLine(FILE* out) {
+  if (Title[1] == '\0') return;  // no title was read: the reader's zeros stay
+  std::string title = GetTitle();
+  if (!title.empty() && title.back() == ' ') title.pop_back();
+  std::fprintf(out, "T%s\n", title.c_str());
+}
+
+// The level distribution as the reader sets it without G 3 (levels 1 to 11 from 0 to 1).
+bool LevelsAreDefault() {
+  for (int k = 0; k <= znumber && k < kZdistribSize; ++k)
+    if (zdistrib[k] != (k >= 1 && k <= 11 ? 0.1 * (k - 1) : 0.0)) return false;
+  return true;
+}
+
+// G 3 reads back only levels that do not fall.
+bool LevelsReadable() {
+  for (int k = 2; k <= znumber && k < kZdistribSize; ++k)
+    if (zdistrib[k] < zdistrib[k - 1]) return false;
+  return true;
+}
+
+// P 3 reads back only values inside the grid and the sizes.
+bool P3Readable() {
+  return P3_1 > 0 && P3Option2 >= 0 && P3Option2 <= jnumber + 1 && P3Option3 >= 1 && P3Option3 <= znumber + 1 &&
+         P3_4 >= 0 && P3_4 <= NoSizes;
+}
+
+void WriteLevels(FILE* out, const char* tail) {
+  std::fputs("G 3", out);
+  for (int k = 1; k <= znumber && k < kZdistribSize; ++k) std::fprintf(out, " %lf", zdistrib[k]);
+  std::fputs(tail, out);
+}
+
+void WriteW2(FILE* out) {
+  int n = W2Count < kW2Capacity ? W2Count : kW2Capacity;
+  std::fprintf(out, "W 2 %d", n);
+  for (int k = 1; k <= n; ++k) std::fprintf(out, " %d", W2List[k]);
+  std::fputs("\n", out);
+}
+
+void WriteFDataSets(FILE* out) {
+  if (DebugLetter == 'C' || DebugLetter == 'D') std::fprintf(out, "F 1 %c\n", DebugLetter);
+  if (TextRead(TaskLetters)) std::fprintf(out, "F 2%s\n", StoredText(TaskLetters, 20).c_str());
+  if (Outside(F4_1, 0.499, 0.501) || F4_2 != kF4Iterations || Outside(F4_3, 0.0099, 0.0101))
+    std::fprintf(out, "F 4 %lf %d %lf    morphology data\n", F4_1, F4_2, F4_3);
+  if (Outside(F6_1, 0.0149, 0.0151) || Outside(F6_2, 1.49, 1.51) || Outside(F6_3, 0.29, 0.31))
+    std::fprintf(out, "F 6 %lf %lf %lf\n", F6_1, F6_2, F6_3);
+  if (TextRead(F7Text + 1)) std::fprintf(out, "F 7%s\n", StoredText(F7Text + 1, 8).c_str());
+  if (Outside(F8_1, 0.09, 0.11)) std::fprintf(out, "F 8 %lf\n", F8_1);
+  if (Outside(F9_1, 0.99, 1.01)) std::fprintf(out, "F 9 %lf\n", F9_1);
+  if (SedimentFormula != 'R') std::fprintf(out, "F 10 %c   sediment formula\n", SedimentFormula);
+  // The critical Shields parameter is used as its absolute value (default -0.047).
+  if (Outside(SedimentDensity, 2.64, 2.66) || Outside(std::fabs(CriticalShields), 0.046, 0.048))
+    std::fprintf(out, "F 11 %lf %lf\n", SedimentDensity, CriticalShields);
+  if (Outside(F12_1, 0.99, 1.01)) std::fprintf(out, "F 12 %lf\n", F12_1);
+  std::fprintf(out, "F 16 %lf   roughness in meters\n", Roughness);
+  if (TimeStep > 1e-10) std::fprintf(out, "F 17 %lf time step in seconds\n", TimeStep);
+  if (Outside(RhieChowRelax, 0.99, 1.01)) std::fprintf(out, "F 21 %lf rhiechow relaxation\n", RhieChowRelax);
+  if (F23_1 > 0.0) std::fprintf(out, "F 23 %lf %lf accellerated deposition\n", F23_1, F23_2);
+  if (F7PFlag == 1) std::fprintf(out, "F 25 %lf %lf %lf %lf %d\n", F22_1, F22_2, F25_3, F25_4, F25_5);
+  if (Outside(SolidFraction, 0.499, 0.501)) std::fprintf(out, "F 26 %lf\n", SolidFraction);
+  if (F27_1 == 1) std::fputs("F 27 1\n", out);
+  if (F30_1 != 0 || F30_2 != 0 || F30_3 != 0 || F30_4 != 0 || F30_5 != 0 || F30_6 != 0)
+    std::fprintf(out, "F 30 %d %d %d %d %d %d\n", F30_1, F30_2, F30_3, F30_4, F30_5, F30_6);
+  if (TimeStep > 1e-20) std::fprintf(out, "F 33 %lf %d\n", TimeStep, NoInnerIter);
+  if (FreeSurfaceOption != 0) std::fprintf(out, "F 36 %d free surface option\n", FreeSurfaceOption);
+  if (FlagTSC != 0) std::fprintf(out, "F 37 %d transient sediment computation\n", FlagTSC);
+}
+
+void WriteGDataSets(FILE* out) {
+  std::fprintf(out, "G 1 %d %d %d %d    grid and array sizes\n", inumber, jnumber, znumber, NoSizes);
+  // Levels the reader would set by itself need no line; levels that fall cannot be read.
+  if ((G3Given || !LevelsAreDefault()) && LevelsReadable()) WriteLevels(out, "  vertical grid distribution\n");
+  if (RefCellNo > 0 || RefGroup > 0)
+    std::fprintf(out, "G 6 %d %d %d %lf %lf free surface parameters\n", RefCellNo, RefCellNo2, RefGroup, RefRelax,
+                 RefResidual);
+  for (int n = 1; n <= G7Count && n <= kG7Capacity; ++n) {
+    const G7Record& r = G7Records[n];
+    std::fprintf(out, "G 7 %d %d %d %d %d %d %d %d %lf %lf %lf %lf\n", r.ivalue[0], r.ivalue[1], r.ivalue[2],
+                 r.ivalue[3], r.ivalue[4], r.ivalue[5], r.ivalue[6], r.ivalue[7], r.rvalue[0], r.rvalue[1],
+                 r.rvalue[2], r.rvalue[3]);
+  }
+  for (int n = 1; n <= G18Count && n <= kG18Capacity; ++n) {
+    const G18Record& r = G18Records[n];
+    std::fprintf(out, "G 18 %lf %lf %lf %lf %lf %lf\n", r.u, r.v, r.w, r.pressure, r.k, r.epsilon);
+  }
+  int sizes = NoSizes < 50 ? NoSizes : 50;
+  for (int n = 1; n <= G12Count && n <= kG12Capacity; ++n) {
+    const G12Record& r = G12Records[n];
+    std::fprintf(out, "G 12 %d", r.first);
+    for (int s = 1; s <= sizes; ++s) std::fprintf(out, " %lf", r.value[s]);
+    std::fputs("\n", out);
+  }
+  for (int n = 1; n <= NoOutblocks && n <= kOutblockCapacity; ++n) {
+    const OutblockRecord& r = G13Records[n];
+    std::fprintf(out, "G 13 %d %d %d %d %d %d %d\n", r.kind, r.i1, r.i2, r.j1, r.j2, r.k1, r.k2);
+  }
+}
+
+void WriteOtherDataSets(FILE* out) {
+  std::fprintf(out, "P 2 %lf %lf %lf %lf %lf\n", P2_1, P2_2, P2_3, P2_4, P2_5);
+  if (P3Readable()) std::fprintf(out, "P 3 %d %d %d %d \n", P3_1, P3Option2, P3Option3, P3_4);
+  int sizes = NoSizes < kSizeTable - 1 ? NoSizes : kSizeTable - 1;
+  for (int s = 1; s <= sizes; ++s)
+    if (SedimentSize[s] > 1e-9) std::fprintf(out, "S %d %lf %lf\n", s, SedimentSize[s], FallVelocity[s]);
+  for (int s = 1; s <= sizes; ++s)
+    if (SedimentSize[s] > 1e-9) std::fprintf(out, "I %d %lf\n", s, ITable[s]);
+  std::fprintf(out, "W 1 %lf %lf %lf\n", Strickler, W1_2, WaterLevel);
+  WriteW2(out);
+  for (int n = 1; n <= MWallNo && n <= kMWallCapacity; ++n) {
+    const MWallRecord& r = MWall[n];
+    std::fprintf(out, "W 4 %d %d %d %d %d %d %d\n", r.dir, r.posneg, r.node, r.min1, r.max1, r.min2, r.max2);
+  }
+  for (int n = 1; n <= NoMovePointCount && n <= kNoMovePointCapacity; ++n)
+    std::fprintf(out, "W 6 %d %d\n", NoMovePointsI[n], NoMovePointsJ[n]);
+  for (int n = 1; n <= W7Count && n <= kW7Capacity; ++n) {
+    const W7Record& r = W7Records[n];
+    std::fprintf(out, "W 7 %d %d %d %lf %lf\n", r.type, r.i, r.j, r.value1, r.value2);
+  }
+  std::fprintf(out, "K 1 %d %d\n", iterGlobalMax, K1Option2);
+  std::fprintf(out, "K 2 %d %d\n", K2_1, K2Option2);
+  std::fputs("K 3 ", out);
+  for (int e = 1; e <= 6; ++e) std::fprintf(out, "%lf ", Relaxation[e]);
+  std::fputs("\n", out);
+  const int* tables[] = {K4, K5, EquationScheme};
+  for (int t = 0; t < 3; ++t) {
+    std::fprintf(out, "K %d ", 4 + t);
+    for (int e = 1; e <= 6; ++e) std::fprintf(out, "%d ", tables[t][e]);
+    std::fputs("\n", out);
+  }
+}
+
+}  // namespace
+
+int WriteControlNew() {
+  FILE* out = std::fopen("control.new", "w");
+  if (!out) {
+    SetStatusText("cannot open file 'control.new' ");
+    EndProcess(-4);
+  }
+  WriteTitleLine(out);
+  WriteFDataSets(out);
+  WriteGDataSets(out);
+  WriteOtherDataSets(out);
+  return std::fclose(out);
+}
+
+int WriteMinimalControl() {
+  // A single level has no height to spread: it stays at the bed.
+  for (int s = 1; s <= znumber && s < kZdistribSize; ++s)
+    zdistrib[s] = znumber > 1 ? (s - 1) * 100.0 / (znumber - 1) : 0.0;
+  W2Count = 3;
+  W2List[1] = 1;
+  W2List[2] = inumber / 2;
+  W2List[3] = inumber;
+  FILE* out = std::fopen("control", "w");
+  if (!out) {
+    SetStatusText("cannot open file 'control' ");
+    EndProcess(-4);
+  }
+  WriteTitleLine(out);
+  std::fprintf(out, "G 1 %d %d %d %d     grid and array sizes\n", inumber, jnumber, znumber, NoSizes);
+  WriteLevels(out, "      vertical grid distribution\n");
+  std::fprintf(out, "W 1 %lf %lf %lf\n", Strickler, W1_2, WaterLevel);
+  WriteW2(out);
+  std::fprintf(out, "K 1 %d %d\n", 40000, 60000);
+  std::fputs("K 2 0 1\n", out);
+  return std::fclose(out);
+}
+
+// ---------------------------------------------------------------- gridchange
+
+namespace {
+
+constexpr int kGridchangeLevels = 28;  // levels a Z data set may give
+
+[[noreturn]] void ZError(FILE* control) {
+  std::fclose(control);
+  LogAndExit(1, "Input error for Z in control");
+}
+
+// A Z data set: the levels of the water columns in the rectangle i1..i2, j1..j2 become
+// bed + (surface - bed) x z / 100, with z in percent of the depth from the bed.
+void ReadZ(FILE* control) {
+  int i1 = 0, i2 = 0, j1 = 0, j2 = 0;
+  int got = std::fscanf(control, "%d %d %d %d", &i1, &i2, &j1, &j2);
+  bool ok = got == 4 && 2 <= i1 && i1 <= i2 && i2 <= inumber && 2 <= j1 && j1 <= j2 && j2 <= jnumber;
+  if (!ok) ZError(control);
+  if (znumber > kGridchangeLevels) {
+    std::fclose(control);
+    LogAndExit(2, "Increase array size in tefna2, line 388\n");
+  }
+  // The grid points and levels must exist in the structured tables.
+  if (!zval || i2 >= StructRows || j2 >= StructCols || znumber >= StructLevels) ZError(control);
+  double z[kGridchangeLevels + 1] = {0.0};
+  for (int m = 1; m <= znumber; ++m) {
+    if (std::fscanf(control, "%lf", &z[m]) != 1) ZError(control);
+    if (z[m] < z[m - 1] || z[m] < 0.0 || z[m] > 100.0) ZError(control);
+  }
+  if (std::fabs(z[znumber] - 100.0) > 1e-5) ZError(control);
+  for (int i = i1; i <= i2; ++i) {
+    for (int j = j1; j <= j2; ++j) {
+      double bed = zval[i][j][1];
+      double surface = zval[i][j][znumber];
+      for (int m = 1; m <= znumber; ++m) zval[i][j][m] = bed + (surface - bed) * z[m] * 0.01;
+    }
+  }
+}
+
+// P 3: the section, line, level and size shown by the views; indexes of the grid, checked
+// as the control reader checks them.
+void ReadP(FILE* control) {
+  int number = 0;
+  if (std::fscanf(control, " %d ", &number) != 1 || number != 3) return;
+  int v[4] = {0, 0, 0, 0};
+  int got = std::fscanf(control, "%d %d %d %d", &v[0], &v[1], &v[2], &v[3]);
+  bool ok = got == 4 && v[0] > 0 && v[1] >= 0 && v[1] <= jnumber + 1 && v[2] >= 1 && v[2] <= znumber + 1 &&
+            v[3] >= 0 && v[3] <= NoSizes;
+  if (!ok) {
+    std::fclose(control);
+    LogAndExit(1, "Input error for P 3 in control");
+  }
+  P3_1 = v[0];
+  P3Option2 = v[1];
+  P3Option3 = v[2];
+  P3_4 = v[3];
+}
+
+}  // namespace
+
+void gridchange() {
+  FILE* control = std::fopen("control", "r");
+  if (!control) {
+    SetStatusText(" cannot open file 'control'");
+    EndProcess(-3);
+  }
+  SetRoutineText(" Gridchange  ");
+  if (!LogTry(" In gridchange \n\n")) {
+    std::fclose(control);
+    SetStatusText("cannot open file 'boogie' ");
+    EndProcess(-3);
+  }
+  for (;;) {
+    int c = std::fgetc(control);
+    if (c == EOF) break;
+    if (c == 'Z')
+      ReadZ(control);
+    else if (c == 'P')
+      ReadP(control);
+  }
+  std::fclose(control);
+  Log(" End of gridchange \n\n");
+  SetStatusText(" After gridchange  ");
+}
