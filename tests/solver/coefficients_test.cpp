@@ -1,11 +1,13 @@
 // Convection-diffusion coefficients: power law, upwind convection, the second-order form,
 // the F 61 scaling and the chunked parallel bodies.
+#include "solver/coefficients.h"
+
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 
 #include "coefficients_fixture.h"
-#include "solver/coefficients.h"
 
 using namespace assembly_test;
 
@@ -74,8 +76,8 @@ TEST(Coefficients, ViscosityFaceFactorsAndTurbulenceModel) {
     double f76, expected;
   };
   // visc = (0.2 + 0.6) / 2 = 0.4, area 0.5, centres 2 apart: D0 = 0.1 x f24 x F 76.
-  const Case cases[] = {{0, 1, 1.0, 0.1},      {0, 1, 2.0, 0.2},  {15, 5, 1.0, 0.05},
-                        {15, 2, 1.0, 0.1},     {14, 5, 1.0, 0.15}, {1, 6, 1.0, 0.13900472616068946},
+  const Case cases[] = {{0, 1, 1.0, 0.1},  {0, 1, 2.0, 0.2},   {15, 5, 1.0, 0.05},
+                        {15, 2, 1.0, 0.1}, {14, 5, 1.0, 0.15}, {1, 6, 1.0, 0.13900472616068946},
                         {6, 1, 1.0, 0.25}};  // F 24 = 6: the first F 77 value (1.0) as viscosity
   for (const Case& k : cases) {
     TurbulenceModel = k.f24;
@@ -155,6 +157,28 @@ TEST(Coefficients, SecondOrderUpwindOnUniformSpacing) {
   }
 }
 
+// Non-uniform spacing: the face value is extrapolated with h = (2 L_C + L_U) / (L_C + L_U).
+TEST(Coefficients, SecondOrderUpwindOnNonUniformSpacing) {
+  BoxSpec spec;
+  spec.nx = 4;
+  spec.nz = 1;
+  const BoxGrid g = MakeGrid(spec);
+  EquationScheme[1] = 1;
+  for (int c = 1; c <= NoCells; ++c) Cxvel[c] = 1.0;
+  ComputeSurfaceFluxes(FirstSurface, LastSurface);  // 1000 kg/s east through every inner face
+  const int c1 = g.Cell(1, 1, 1), c2 = g.Cell(2, 1, 1), c3 = g.Cell(3, 1, 1);
+  Cidist[c1] = 1.0;  // U of the face 2-3
+  Cidist[c2] = 2.0;  // C of the face 2-3
+  ComputeCoefficients(FirstSurface, LastSurface);
+  const double h = 5.0 / 3.0;
+  const double d = 0.0005;
+  // Cell 3 also gets the own term of the face 3-4, where it is C (L 1) and cell 2 is U (L 2):
+  // h = 4/3 there.
+  EXPECT_NEAR(Caw[c3], d + 1000.0 * h + 1000.0 * (4.0 / 3.0 - 1.0), 1e-9);
+  EXPECT_NEAR(Caww[c3], (1.0 - h) * 1000.0, 1e-9);
+  EXPECT_NEAR(Caw[c2], d + 1000.0 + 1000.0 * (h - 1.0), 1e-9);  // first order from cell 1, own term
+}
+
 TEST(Coefficients, SecondOrderSchemeNeedsItsArrays) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   MakeGrid(BoxSpec());
@@ -188,39 +212,44 @@ TEST(Coefficients, ChunkedCoefficientsEqualSerialBitForBit) {
   ComputeSurfaceFluxes(FirstSurface, LastSurface);
   NoThreads = 4;
   SetChunkSizes();
-  struct Case {
-    int scheme, f24;
-    double dt, f61;
-    int f176;
-  };
-  const Case cases[] = {{0, 0, 1e-20, 0.0, 0}, {0, 0, 1.0, 0.3, 0}, {1, 0, 1e-20, 0.0, 0}, {0, 15, 1.0, 0.1, 1}};
-  double* arrays[] = {Cas, Cae, Can, Caw, Cab, Cat, Caee, Caww, Cass, Cann, Catt, Cabb};
-  for (const Case& k : cases) {
-    EquationScheme[5] = k.scheme;
-    EquationNo = 5;
-    TurbulenceModel = k.f24;
-    TimeStep = k.dt;
-    NeighbourWeight = k.f61;
-    F176_1 = k.f176;
-    F176_2 = 0.02;
-    Fill(0.0);
-    ComputeCoefficients(FirstSurface, LastSurface);
-    std::vector<std::vector<double>> serial;
-    for (double* a : arrays) serial.push_back(CellValues(a));
-    void (*const bodies[])() = {ComputeCoefficientsParallel4, ComputeCoefficientsParallel5,
-                                ComputeCoefficientsParallel6};
-    for (auto body : bodies) {
+  for (int threads : {1, 3, 8}) {
+    omp_set_num_threads(threads);  // 4 chunks dealt to 1, 3 or 8 threads
+    struct Case {
+      int scheme, f24;
+      double dt, f61;
+      int f176;
+    };
+    const Case cases[] = {
+        {0, 0, 1e-20, 0.0, 0}, {0, 0, 1.0, 0.3, 0}, {1, 0, 1e-20, 0.0, 0}, {0, 15, 1.0, 0.1, 1}};
+    double* arrays[] = {Cas, Cae, Can, Caw, Cab, Cat, Caee, Caww, Cass, Cann, Catt, Cabb};
+    for (const Case& k : cases) {
+      EquationScheme[5] = k.scheme;
+      EquationNo = 5;
+      TurbulenceModel = k.f24;
+      TimeStep = k.dt;
+      NeighbourWeight = k.f61;
+      F176_1 = k.f176;
+      F176_2 = 0.02;
       Fill(0.0);
-      body();
+      ComputeCoefficients(FirstSurface, LastSurface);
+      std::vector<std::vector<double>> serial;
+      for (double* a : arrays) serial.push_back(CellValues(a));
+      void (*const bodies[])() = {ComputeCoefficientsParallel4, ComputeCoefficientsParallel5,
+                                  ComputeCoefficientsParallel6};
+      for (auto body : bodies) {
+        Fill(0.0);
+        body();
+        for (size_t a = 0; a < serial.size(); ++a)
+          EXPECT_TRUE(SameBits(serial[a], CellValues(arrays[a]))) << "scheme " << k.scheme << " array " << a;
+      }
+      int size = SurfaceChunkSize + 5;  // a length left from a larger range
+      Fill(0.0);
+      ComputeCoefficientsParallel(&size);
       for (size_t a = 0; a < serial.size(); ++a)
         EXPECT_TRUE(SameBits(serial[a], CellValues(arrays[a]))) << "scheme " << k.scheme << " array " << a;
     }
-    int size = SurfaceChunkSize + 5;  // a length left from a larger range
-    Fill(0.0);
-    ComputeCoefficientsParallel(&size);
-    for (size_t a = 0; a < serial.size(); ++a)
-      EXPECT_TRUE(SameBits(serial[a], CellValues(arrays[a]))) << "scheme " << k.scheme << " array " << a;
   }
+  omp_set_num_threads(omp_get_num_procs());
   NoThreads = 0;
 }
 
