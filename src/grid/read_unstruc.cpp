@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "control/params.h"
+#include "control/timei.h"
 #include "grid/bedmake.h"
 #include "grid/discharge_groups.h"
 #include "grid/grid_services.h"
@@ -441,6 +442,27 @@ void ColumnAreas() {
   }
 }
 
+// The cells of the "timeo" requests: the bottom cell of each item's column, its grid
+// indexes and the steps down to it.
+void LocateTimeoMonitors() {
+  for (int r = 0; r < NoTimeoRecords && r < kTimeoCapacity; ++r) {
+    TimeoRecord& rec = TimeoRecords[r];
+    for (int k = 0; k < rec.count && k < kTimeoItems; ++k) {
+      int c = rec.value[k];
+      if (c < 1 || c > NoCells) continue;
+      int steps = 0;
+      while (steps < 21 && Ccellb[c] >= 1 && Ccellb[c] <= NoCells) {
+        c = Ccellb[c];
+        ++steps;
+      }
+      const int b = Cbedcell[c];
+      rec.hzValue[k] = b >= 1 && b <= NoBedCells ? Bkooi[b] : 0;
+      rec.hzSecond[k] = b >= 1 && b <= NoBedCells ? Bkooj[b] : 0;
+      rec.spare[k] = steps;
+    }
+  }
+}
+
 void GroupLog() {
   for (int n = 1; n <= kMaxGroups; ++n) {
     const DischargeGroup& d = DischargeGroups[n];
@@ -521,7 +543,8 @@ int ReadUnstructure() {
     ReadSurfaces(g);
   }
 
-  // Records 5 to 11.
+  // Records 5 to 11. The block table is replaced: the bed cells are numbered anew.
+  NoBedCells = 0;
   if (int code = ReadBlocks(g)) {
     std::fclose(g.f);
     return code;
@@ -604,6 +627,7 @@ int ReadUnstructure() {
     metric();
   }
   BedMake();
+  LocateTimeoMonitors();
 
   if (SlideOption == 1)
     BlockTable[1].special = 1;

@@ -93,3 +93,84 @@ TEST_F(Nested, WithoutNestedBlocksNothingChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+void NestedOptions() { F261Option = 1; }
+
+// A parent block (level 0) of two 2 m columns and a nested block (level 1) of two 1 m
+// columns over the south-west corner of the first parent column.
+class NestedBeds : public GridCase {
+ protected:
+  void SetUp() override {
+    Load("G 1 8 4 3 1\nF 261 1 0.5\n", {}, NestedOptions);
+    ASSERT_NE(Bparent, nullptr);
+    ASSERT_NE(ParentPoint, nullptr);
+    SetBlock(1, 2, 3, 2, 2);
+    SetBlock(2, 5, 6, 2, 2);
+    BlockTable[2].level = 1;
+    BlockTable[1].firstbed = 1, BlockTable[1].lastbed = 2;
+    BlockTable[2].firstbed = 3, BlockTable[2].lastbed = 4;
+    BlockTable[1].firstcell = 1, BlockTable[1].lastcell = 2;
+    BlockTable[2].firstcell = 3, BlockTable[2].lastcell = 4;
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 2; ++j) xcoord[i][j] = 2.0 * (i - 1), ycoord[i][j] = 2.0 * (j - 1);
+    for (int i = 4; i <= 6; ++i)
+      for (int j = 1; j <= 2; ++j) xcoord[i][j] = 1.0 * (i - 4), ycoord[i][j] = 1.0 * (j - 1);
+    const int col[5][2] = {{0, 0}, {2, 2}, {3, 2}, {5, 2}, {6, 2}};
+    const double cx[5] = {0, 1.0, 3.0, 0.5, 1.5}, half[5] = {0, 1.0, 1.0, 0.5, 0.5};
+    NoCells = NoBedCells = 4;
+    for (int c = 1; c <= 4; ++c) {
+      zval[col[c][0]][col[c][1]][0] = c;
+      Cbedcell[c] = c;
+      Bkooi[c] = col[c][0];
+      Bkooj[c] = col[c][1];
+      Cxcenter[c] = cx[c];
+      Cycenter[c] = half[c];
+      Czcenter[c] = half[c];
+      Cidist[c] = Cjdist[c] = Ckdist[c] = half[c];
+    }
+    Ccelle[1] = 2, Ccellw[2] = 1;
+    ColumnArea[2][1] = 4.0;
+  }
+};
+
+TEST_F(NestedBeds, BedCellsAndPointsMapToTheirParents) {
+  MapNestedBedCells();
+  EXPECT_EQ(Bparent[1], 0);
+  EXPECT_EQ(Bparent[2], 0);
+  EXPECT_EQ(Bparent[3], 1);
+  EXPECT_EQ(Bparent[4], 1);
+  // Points of the parent block get the nearest point of the nested block within 2 m.
+  EXPECT_EQ(ParentPoint[1][1][0], 4);
+  EXPECT_EQ(ParentPoint[1][1][1], 1);
+  EXPECT_EQ(ParentPoint[2][2][0], 6);
+  EXPECT_EQ(ParentPoint[2][2][1], 2);
+  EXPECT_EQ(ParentPoint[3][2][0], 0);  // 2.24 m from the nearest
+  EXPECT_EQ(ParentPoint[5][2][0], 0);  // no block one level finer than the nested one
+
+  MapNestedCells();  // with bed cells: through the parent columns
+  EXPECT_EQ(CellNearest[3], 1);
+  EXPECT_EQ(CellNearest[4], 1);
+  EXPECT_EQ(CellNearest[1], 0);
+}
+
+TEST_F(NestedBeds, VolumeWeightedCouplingTerms) {
+  F261Option = 16;
+  F261_2 = 0.5;
+  CellNearest[3] = CellNearest[4] = 1;
+  static double field[8];
+  Cf = field;
+  field[3] = 2.0, field[4] = 6.0;
+  Cvolume[1] = Cvolume[2] = 8.0;
+  Cvolume[3] = Cvolume[4] = 1.0;
+  Cap[1] = 2.0;
+  Csource[1] = 0.0;
+  CoupleNestedBlockTerms();
+  // Each nested cell adds d = its volume x Cap / parent volume, and d x value x w.
+  const double d3 = 1.0 * 2.0 / 8.0, d4 = 1.0 * (2.0 + d3) / 8.0;
+  EXPECT_DOUBLE_EQ(Cap[1], 2.0 + d3 + d4);
+  EXPECT_DOUBLE_EQ(Csource[1], d3 * 2.0 * 0.5 + d4 * 6.0 * 0.5);
+}
+
+}  // namespace

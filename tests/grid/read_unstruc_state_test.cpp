@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "common/channel_case.h"
+#include "control/timei.h"
 #include "grid/read_unstruc.h"
 #include "grid_fixture.h"
 
@@ -67,6 +68,24 @@ TEST_F(ReadChannel, TenByFourByFourChannel) {
   EXPECT_EQ(open, 40);
   EXPECT_EQ(wall, 152);
   EXPECT_EQ(other, 0);
+}
+
+// A "timeo" item names a cell; the reader finds its column and the steps to its bottom.
+TEST_F(ReadChannel, TimeoItemsGetTheirColumns) {
+  ChannelCase tiny;
+  Load(ChannelControl(tiny, ""), {{"unstruc", ChannelUnstruc(tiny)}});
+  NoTimeoRecords = 1;
+  TimeoRecords[0] = TimeoRecord{};
+  TimeoRecords[0].count = 2;
+  TimeoRecords[0].value[0] = 4;  // top cell of column (3, 2)
+  TimeoRecords[0].value[1] = 1;  // bottom cell of column (2, 2)
+  ASSERT_EQ(ReadUnstructure(), 0);
+  EXPECT_EQ(TimeoRecords[0].hzValue[0], 3);
+  EXPECT_EQ(TimeoRecords[0].hzSecond[0], 2);
+  EXPECT_EQ(TimeoRecords[0].spare[0], 1);
+  EXPECT_EQ(TimeoRecords[0].hzValue[1], 2);
+  EXPECT_EQ(TimeoRecords[0].spare[1], 0);
+  NoTimeoRecords = 0;
 }
 
 // The column table of formats 0 to 2 gives the same grid as the level records of format 3.
