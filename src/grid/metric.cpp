@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "control/params.h"
+#include "control/side_files.h"
 #include "grid/grid_index.h"
 #include "grid/nested.h"
 #include "model/arrays.h"
@@ -491,8 +492,7 @@ void NestedBoundaries() {
 
 // Step 12: cells under the surfaces of the discharge groups.
 void DischargeSurfaceColumns() {
-  // The "inflow" file's cross-sections also ask for these counts once that reader exists.
-  if (F174Option1 == 0) return;
+  if (F174Option1 == 0 && InflowSections <= 0) return;
   for (int g = 1; g <= 9; ++g) {
     DischargeGroup& grp = DischargeGroups[g];
     if (grp.surfaces < 0 || grp.surfaces > kGroupMaxSurfaces) {

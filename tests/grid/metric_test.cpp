@@ -9,6 +9,7 @@
 
 #include "common/boxgrid.h"
 #include "control/params.h"
+#include "control/side_files.h"
 #include "grid/metric.h"
 #include "model/arrays.h"
 #include "model/log.h"
@@ -270,16 +271,94 @@ TEST_F(MetricTest, SurfaceNotListedByItsCellKeepsSideCodeZero) {
 }
 
 TEST_F(MetricTest, DischargeSurfaceColumns) {
-  BoxGrid g = BuildBoxGrid();
-  F174Option1 = 1;
-  DischargeGroup& grp = DischargeGroups[1];
-  grp.surfaces = 2;
-  grp.surf[0] = Csurfw[g.Cell(1, 1, 1)];  // Fcell1 0: counted from Fcell2
-  grp.surf[1] = Csurfw[g.Cell(1, 1, 2)];
+  // Counted with F 174 or with cross-sections from the "inflow" file, else left alone.
+  const struct {
+    int f174, sections;
+    bool counted;
+  } cases[] = {{1, 0, true}, {0, 2, true}, {0, 0, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.f174 * 10 + k.sections);
+    BoxGrid g = BuildBoxGrid();
+    F174Option1 = k.f174;
+    InflowSections = k.sections;
+    DischargeGroup& grp = DischargeGroups[1];
+    grp.surfaces = 2;
+    grp.surf[0] = Csurfw[g.Cell(1, 1, 1)];  // Fcell1 0: counted from Fcell2
+    grp.surf[1] = Csurfw[g.Cell(1, 1, 2)];
+    grp.ncells[0] = grp.ncells[1] = -1;
+    metric();
+    EXPECT_EQ(grp.ncells[0], k.counted ? 1 : -1);
+    EXPECT_EQ(grp.ncells[1], k.counted ? 2 : -1);
+    grp.surfaces = 0;
+  }
+  InflowSections = 0;
+}
+
+TEST_F(MetricTest, LinkedSurfacePairs) {
+  // Two blocks side by side, not joined: the outer E face of the first and the outer W face
+  // of the second coincide and are linked as a pair.
+  BoxSpec s1;
+  s1.nx = 1, s1.nz = 1;
+  BoxGrid a = BuildBoxGrid(s1);
+  BoxSpec s2 = s1;
+  s2.i0 = 1, s2.x0 = 2.0, s2.dx = 4.0;
+  BoxGrid b = AddBoxBlock(s2);
+  const int p = Csurfe[a.firstcell], q = Csurfw[b.firstcell];
+  NoLinkedPairs = 1;
+  LinkedPairs[1][0] = p;
+  LinkedPairs[1][1] = q;
   metric();
-  EXPECT_EQ(grp.ncells[0], 1);
-  EXPECT_EQ(grp.ncells[1], 2);
-  grp.surfaces = 0;
+  EXPECT_EQ(Ftype1[p], 2);
+  EXPECT_EQ(Ftype2[p], 4);  // from q
+  EXPECT_DOUBLE_EQ(Fdist1[p], 1.0);
+  EXPECT_DOUBLE_EQ(Fdist2[p], 2.0);
+  EXPECT_EQ(Ftype1[q], 2);  // from p
+  EXPECT_EQ(Ftype2[q], 4);
+  EXPECT_DOUBLE_EQ(Fdist1[q], 1.0);
+  EXPECT_DOUBLE_EQ(Fdist2[q], 2.0);
+  NoLinkedPairs = 0;
+}
+
+TEST_F(MetricTest, OpenSidesOfAnMpiBlockAndNestedBoundaries) {
+  BoxGrid g = BuildBoxGrid();
+  MPIBlocks = 2;
+  metric();
+  for (int k = 1; k <= 2; ++k) {
+    EXPECT_EQ(Fflagflow[Csurfw[g.Cell(1, 1, k)]], 0);
+    EXPECT_EQ(Fflagflow[Csurfe[g.Cell(2, 1, k)]], 0);
+    EXPECT_EQ(Fflagflow[Csurfs[g.Cell(1, 1, k)]], -1);
+  }
+  MPIBlocks = 0;
+  // Nested-block boundary entries: a side face loses its wall law; a horizontal face keeps
+  // its type in a block with levels of its own.
+  BuildBoxGrid();
+  const int side = Csurfn[g.Cell(1, 1, 1)], bed = Csurfb[g.Cell(2, 1, 1)];
+  NoNestSurf = 2;
+  NestSurface[1] = side;
+  NestBlock[1] = 1;
+  NestSurface[2] = bed;
+  NestBlock[2] = 1;
+  BlockTable[1].ownlevels = 1;
+  F126Option = 1;  // no parent search
+  metric();
+  EXPECT_EQ(Fflagflow[side], 0);
+  EXPECT_EQ(Fflagflow[bed], -1);
+  NoNestSurf = 0;
+}
+
+TEST_F(MetricTest, CutSmallInteriorFaces) {
+  BoxGrid g = BuildBoxGrid();
+  F159Option5 = 5;
+  F193_1 = 0.75;  // the E-W faces (0.5) are small, the others are not
+  metric();
+  const int w = g.Cell(1, 1, 1), e = g.Cell(2, 1, 1);
+  const int s = Csurfe[w];
+  EXPECT_EQ(Fcell1[s], 0);
+  EXPECT_EQ(Fcell2[s], 0);
+  EXPECT_EQ(Fflagflow[s], 0);
+  EXPECT_EQ(Ccelle[w], 0);
+  EXPECT_EQ(Ccellw[e], 0);
+  EXPECT_EQ(Ccellt[w], g.Cell(1, 1, 2));  // the vertical links stay
 }
 
 // Builds a single cell 1 x 1 x 1 and moves its top corners.
