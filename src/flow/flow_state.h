@@ -1,0 +1,52 @@
+// Values shared by the water-flow drivers, the initialisation, the boundary conditions, the
+// turbulence model and the wall laws.
+#pragma once
+
+// Working relaxation factors, set from K 3 by SetRelaxationFactors (the flow initialisation
+// and every outer step of the default driver); flushing halves them. The finishing of the
+// equations and the pressure correction use these, never K 3 itself.
+extern double VelocityRelaxation;     // K 3 first value (U, V, W)
+extern double InvVelocityRelaxation;  // 1 / VelocityRelaxation
+extern double PressureRelaxation;     // K 3 fourth value
+extern double KinenRelaxation;        // K 3 fifth value
+extern double EpsilonRelaxation;      // K 3 sixth value
+
+// Residual reference per equation 1..6: momentum for U, V, W; total inflow discharge for the
+// pressure correction; k and epsilon. Set when a flow computation starts.
+extern double ReferenceFlux[7];
+
+// 0 after "control" was read; 1 once a driver computed the surface fluxes (or a restart or
+// full-state file was read). While 0 the flow initialisation resets the fields.
+extern int FluxesInitialised;
+
+// von Karman constant of the wall laws (stored at every wall-law call).
+extern double Kappa;
+
+// Recording of the cyclic inflow profile: averages recorded so far.
+extern int CyclicCount;
+
+// Water volume (m3) lost by the reservoir blocks in the last water-surface update.
+extern double ReservoirVolumeChange;
+
+// Per-column flow-layer depth (bed up to the first reversal of U), written by the column
+// integrals; null until they run. Turbulence model 19 needs it.
+extern double* Blayerdepth;
+
+// Safety factors of the slide regions ([0]: the whole slide), written by the slide search;
+// null until it runs.
+extern double* SlideSafetyFactor;
+
+// Sets the working relaxation factors from K 3. Velocity and pressure factors outside the
+// open interval (0.001, 2) become 0.001, k and epsilon factors outside (0.01, 2) become 0.01,
+// so no factor is ever 0 (the finishing divides by them).
+void SetRelaxationFactors();
+
+// Position of time t in a rising time series times[0..n-1]: i is the first index 1..n-1 with
+// times[i] > t (n - 1 when none), w = max(0, times[i] - t) / (times[i] - times[i-1] + 1e-20);
+// the value at t is w x[i0] + (1 - w) x[i1] with i0 = i - 1, i1 = i. A series of one step
+// gives i0 = i1 = 0; an empty one i0 = i1 = -1 (no value).
+struct SeriesPoint {
+  int i0, i1;
+  double w;
+};
+SeriesPoint SeriesPosition(const double* times, int n, double t);

@@ -1,0 +1,161 @@
+#include "flow/turbulence_sources.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "control/params.h"
+#include "flow/flow_state.h"
+#include "model/arrays.h"
+#include "model/log.h"
+#include "model/process.h"
+#include "solver/active_range.h"
+#include "solver/density.h"
+
+namespace {
+
+// Value of field f on the face between cell c and neighbour n, interpolated by the half
+// lengths d of the two cells; the cell's own value when there is no neighbour.
+double FaceValue(const double* f, const double* d, int c, int n) {
+  if (n <= 0) return f[c];
+  const double sum = d[c] + d[n];
+  if (!(sum > 0.0)) return f[c];
+  return f[c] + (f[n] - f[c]) * d[c] / sum;
+}
+
+}  // namespace
+
+bool HasWallFace(int c) {
+  const int faces[6] = {Csurfe[c], Csurfw[c], Csurfs[c], Csurfn[c], Csurft[c], Csurfb[c]};
+  for (int s : faces)
+    if (s > 0 && Fflagflow[s] == -1) return true;
+  return false;
+}
+
+void VelocityGradients(int c, double g[3][3]) {
+  const double* vel[3] = {Cxvel, Cyvel, Czvel};
+  const int sp[3] = {Csurfe[c], Csurfn[c], Csurft[c]};
+  const int sm[3] = {Csurfw[c], Csurfs[c], Csurfb[c]};
+  const int np[3] = {Ccelle[c], Ccelln[c], Ccellt[c]};
+  const int nm[3] = {Ccellw[c], Ccells[c], Ccellb[c]};
+  const double* dist[3] = {Cidist, Cjdist, Ckdist};
+  for (int i = 0; i < 3; ++i) {
+    double gx = 0.0, gy = 0.0, gz = 0.0;
+    for (int d = 0; d < 3; ++d) {
+      const double diff = FaceValue(vel[i], dist[d], c, np[d]) - FaceValue(vel[i], dist[d], c, nm[d]);
+      gx += diff * 0.5 * (Fareax[sp[d]] + Fareax[sm[d]]);
+      gy += diff * 0.5 * (Fareay[sp[d]] + Fareay[sm[d]]);
+      if (d == 2) gz = diff * 0.5 * (Faz[sp[d]] + Faz[sm[d]]);
+    }
+    g[i][0] = gx;
+    g[i][1] = gy;
+    g[i][2] = gz;
+  }
+}
+
+double StrainBracket(const double g[3][3]) {
+  const double a = g[0][1] + g[1][0], b = g[0][2] + g[2][0], e = g[1][2] + g[2][1];
+  return 2.0 * (g[0][0] * g[0][0] + g[1][1] * g[1][1] + g[2][2] * g[2][2]) + a * a + b * b + e * e;
+}
+
+void ComputeTurbulenceSources(int first, int last) {
+  const int model = TurbulenceModel;
+  if (model >= 2 && model <= 7) return;
+  const int eq = EquationNo;
+  for (int c = first; c <= last; ++c) {
+    if (HasWallFace(c)) {
+      Csource[c] = 0.0;
+      continue;
+    }
+    const double V = Cvolume[c];
+    double g[3][3];
+    VelocityGradients(c, g);
+    const double sq = StrainBracket(g);
+    double P = sq / V;
+    if (TurbDensFlag <= 0 && F272_1 != 0) {
+      const double a = g[0][1] - g[1][0], b = g[0][2] - g[2][0], e = g[1][2] - g[2][1];
+      const double oq = a * a + b * b + e * e;
+      P = std::sqrt(std::fabs(sq * oq)) / V;
+    } else if (TurbDensFlag > 0) {
+      const int below = Ccellb[c] > 0 ? Ccellb[c] : c;
+      const int above = Ccellt[c] > 0 ? Ccellt[c] : c;
+      const double gb = V * std::min(BuoyancyGradient(below, above), 0.0);
+      if ((TurbDensFlag == 4 || TurbDensFlag == 6) && eq == 5) {
+        P += std::max({gb, -F525_1 * P, -0.001 * P});
+      } else if (TurbDensFlag == 6 && eq == 6) {
+        P += F534_1 * gb;
+      } else if (TurbDensFlag == 5 && eq == 5 && Cdamping) {
+        const double num = std::max(1e-20, P + gb);
+        const double den = std::max(1e-40, std::max(1e-20, P + F534_1 * gb) * std::max(1e-20, P));
+        Cdamping[c] = std::max(0.001, std::pow(num * num / den, F525_1));
+      }
+    }
+    Csource[c] = Cgamma[c] * P;
+  }
+  if (F121_1 > 0 && (eq == 5 || eq == 6)) return;
+  if (eq == 5) {
+    for (int c = first; c <= last; ++c) {
+      const double V = Cvolume[c];
+      Cap[c] = model == 16 ? V * 1000.0 * 0.09 * Cepsilon[c]
+                           : V * 1000.0 * Cepsilon[c] / (Ckinen[c] + 1e-20);
+    }
+  } else if (eq == 6) {
+    for (int c = first; c <= last; ++c) {
+      const double V = Cvolume[c], k = Ckinen[c], eps = Cepsilon[c];
+      const double r = eps / (k + 1e-20);
+      if (model == 15 || model == 16) {
+        Cap[c] = V * 1000.0 * 0.072 * eps;
+        Csource[c] = 0.52 * r * Csource[c];
+      } else if (model == 1) {
+        const double eta =
+            std::sqrt(std::max(0.0, Csource[c]) / (V * Cgamma[c] + 1e-20)) * k / (eps + 1e-20);
+        const double e3 = eta * eta * eta;
+        const double c2 = 1.68 + 0.0845 * e3 * (1.0 - eta / 4.38) / (1.0 + 0.012 * e3);
+        Cap[c] = c2 * 1000.0 * eps * V / (k + 1e-20);
+        Csource[c] = 1.42 * r * Csource[c];
+      } else {
+        Csource[c] = F275_1 * r * 1.3 * Csource[c];
+        Cap[c] = r * V * F275_2 * 1000.0;
+      }
+    }
+  }
+}
+
+void ComputeTurbulenceSourcesFast() {
+  const int model = TurbulenceModel;
+  if (model >= 2 && model <= 7) return;
+  if (!Cap5 || !Csourcem || CsourcemRows < 5) return;
+  for (int c = FirstCell; c <= LastCell; ++c) {
+    if (HasWallFace(c)) continue;
+    double g[3][3];
+    VelocityGradients(c, g);
+    Csourcem[3][c] = Cgamma[c] * StrainBracket(g) / Cvolume[c];
+  }
+  for (int c = FirstCell; c <= LastCell; ++c) {
+    const double V = Cvolume[c];
+    const double r = Cepsilon[c] / (Ckinen[c] + 1e-20);
+    Cap5[3][c] = V * 1000.0 * r;
+    Csourcem[4][c] = Csourcem[3][c] * r * 1.44 * 1.3;
+    Cap5[4][c] = r * V * 1920.0;
+  }
+  if (model == 1)
+    for (int c = FirstCell; c <= LastCell; ++c) Csourcem[3][c] *= 0.719;
+}
+
+void SetEpsilonFromK() {
+  const int model = TurbulenceModel;
+  const bool ok = model == 18 || (model == 19 && Blayerdepth) || (model == 20 && Bdepth);
+  if (!ok) {
+    Log("Error in combination of F 24 and F 328 in control file\n\n");
+    EndProcess(-8);
+  }
+  for (int c = FirstCell; c <= LastCell; ++c) {
+    const double k = Ckinen[c];
+    if (model == 18) {
+      Cepsilon[c] = F527_1 * k * k / (Cgamma[c] + 1e-20);
+    } else {
+      const double* depth = model == 19 ? Blayerdepth : Bdepth;
+      const int b = Cbedcell[c];
+      Cepsilon[c] = F527_1 * std::pow(k, 1.5) / (depth[b] + 1e-20);
+    }
+  }
+}
