@@ -30,7 +30,7 @@ double ProfileValue(const double* level, const double* value, int n, double z) {
 // Hydrostatic pressure down the column from its top cell `top`: 9810 times the depth of every
 // cell centre below the top of `top`, added to Cpres (or assigned). The walk stays within
 // cells lo..hi.
-void Hydrostatic(int top, int lo, int hi, bool add) {
+void HydrostaticDown(int top, int lo, int hi, bool add) {
   double depth = 0.0;
   int n = 0;
   const int limit = ColumnWalkLimit();
@@ -211,7 +211,7 @@ void InitFlowComputation() {
     }
     if (F181Option > 0)
       for (int c = 1; c <= NoCells; ++c)
-        if (Ccellt[c] == 0) Hydrostatic(c, 1, NoCells, false);
+        if (Ccellt[c] == 0) HydrostaticDown(c, 1, NoCells, false);
     int slide_block = 0;
     if (SlideOption > 1 && NoBlocks >= 2 && BlockTable[2].special > 0) slide_block = 2;
     else if (SlideOption == 1 && NoBlocks >= 1) slide_block = 1;
@@ -219,7 +219,7 @@ void InitFlowComputation() {
       const BlockRecord& r = BlockTable[slide_block];
       const int lo = std::max(1, r.firstcell), hi = std::min(r.lastcell, NoCells);
       for (int c = lo; c <= hi; ++c)
-        if (Ccellt[c] == 0 || Ccellt[c] < r.firstcell) Hydrostatic(c, lo, hi, true);
+        if (Ccellt[c] == 0 || Ccellt[c] < r.firstcell) HydrostaticDown(c, lo, hi, true);
     }
     if (g18) {
       for (int c = 0; c <= NoCells; ++c) {
