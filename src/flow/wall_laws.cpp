@@ -77,6 +77,16 @@ double CebeciBradshaw(double yplus, double ustar_l, double ks, double kappa_b) {
   return up;
 }
 
+// Extra bed friction of a single-cell column thinner than F 397 (third value) x ks (F 397
+// first value 1): it holds back the flow in very thin columns.
+void ThinColumnFriction(int c, int s) {
+  if (F397_1 != 1 || Ccellt[c] != 0) return;
+  const double y = std::min(Ckdist[c], 1000.0), ks = Croughness[c];
+  if (!(y < F397_3 * ks)) return;
+  const double r = std::pow(10.0, -std::log10(y / ks) - 2.0);
+  Cap[c] += Fareas[s] * 1000.0 * y * 1e-6 / 1e-10 * std::min(1.0, r);
+}
+
 }  // namespace
 
 double LimitedK(int c) { return std::max(Ckinen[c], F138_1); }
@@ -213,6 +223,7 @@ void ApplyWallLaws(int first, int last) {
         const int s = faces[k];
         if (s <= 0 || Fflagflow[s] != -1) continue;
         AddShear(c, s, WallShearCoefficient(c, s, sides[k], w), k < 4);
+        if (k == 5 && (law == 0 || law == 11)) ThinColumnFriction(c, s);
       }
     }
     if ((law == 0 || law == 11) && F92Option == 1) {
