@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <atomic>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -72,6 +73,18 @@ int CellsDownToBed(int c) {
   return n;
 }
 
+// The warning of a group that matched no face.
+void ZeroAreaWarning(int g) {
+  const DischargeGroup& grp = DischargeGroups[g];
+  const int bi = (Bkooi && BedCellCapacity > 3) ? Bkooi[3] : 0;
+  const int bj = (Bkooj && BedCellCapacity > 3) ? Bkooj[3] : 0;
+  Log("\nWarning: Zero inflow/outflow area for discharge group no. %d\n", g);
+  Log("Possible problem: levels in discharge struct below bed\n");
+  Log("Top level group %d: %d, top node: %d\n", g, grp.levels, znumber);
+  Log("Low level group %d: %d\n", g, grp.lowlevel);
+  Log("Bkooi[3] = %d, Bkooj[3] = %d\n\n", bi, bj);
+}
+
 }  // namespace
 
 void SetDischargeSurfaces(int g) {
@@ -122,15 +135,7 @@ void SetDischargeSurfaces(int g) {
   double area = 0.0;
   for (int k = 0; k < grp.surfaces; ++k) area += Fareas[grp.surf[k]];
   grp.area = area;
-  if (grp.surfaces == 0) {
-    const int bi = (Bkooi && BedCellCapacity > 3) ? Bkooi[3] : 0;
-    const int bj = (Bkooj && BedCellCapacity > 3) ? Bkooj[3] : 0;
-    Log("\nWarning: Zero inflow/outflow area for discharge group no. %d\n", g);
-    Log("Possible problem: levels in discharge struct below bed\n");
-    Log("Top level group %d: %d, top node: %d\n", g, grp.levels, znumber);
-    Log("Low level group %d: %d\n", g, grp.lowlevel);
-    Log("Bkooi[3] = %d, Bkooj[3] = %d\n\n", bi, bj);
-  }
+  if (grp.surfaces == 0) ZeroAreaWarning(g);
   if (DebugLetter == 'D' && MPIBlocks >= 1) {
     Log("Have interpolated %d surfaces for discharge group %d\n", grp.surfaces, g);
     for (int k = 0; k < grp.surfaces; ++k) {
@@ -174,6 +179,61 @@ void SetAllDischargeSurfaces() {
         const int c = Fcell1[s] > 0 ? Fcell1[s] : Fcell2[s];
         grp.ncells[k] = c > 0 ? CellsDownToBed(c) : 0;
       }
+    }
+  }
+}
+
+void SetDischargeSurfacesByEdge(int g) {
+  if (g < 1 || g > 9) return;
+  DischargeGroup& grp = DischargeGroups[g];
+  grp.surfaces = 0;
+  const int ncells = std::min(NoCellsGrid, NoCells);
+  const int npoints = grp.xyno < kGroupMaxPoints ? grp.xyno : kGroupMaxPoints;
+  for (int p = 0; p < npoints; ++p) {
+    const double x = grp.x[p], y = grp.y[p];
+    double best = 1e10;
+    int top = 0, side = 0;
+    for (int c = 1; c <= ncells; ++c) {
+      if (Ccellt[c] != 0 || (Ccelltype && Ccelltype[c] == 1)) continue;
+      const int b = Cbedcell[c];
+      if (b <= 0 || b > NoBedCells) continue;
+      const int i = Bkooi[b], j = Bkooj[b];
+      if (i < 1 || j < 1 || i > inumber || j > jnumber) continue;
+      const int nb[4] = {Ccells[c], Ccelle[c], Ccelln[c], Ccellw[c]};
+      // Ends of the south, east, north and west sides of the column (i, j).
+      const int ends[4][4] = {{i - 1, j - 1, i, j - 1}, {i, j - 1, i, j}, {i - 1, j, i, j}, {i - 1, j - 1, i - 1, j}};
+      for (int k = 0; k < 4; ++k) {
+        if (nb[k] != 0) continue;
+        const double xm = 0.5 * (xcoord[ends[k][0]][ends[k][1]] + xcoord[ends[k][2]][ends[k][3]]);
+        const double ym = 0.5 * (ycoord[ends[k][0]][ends[k][1]] + ycoord[ends[k][2]][ends[k][3]]);
+        const double d = (x - xm) * (x - xm) + (y - ym) * (y - ym);
+        if (d < best) {
+          best = d;
+          top = c;
+          side = k + 1;
+        }
+      }
+    }
+    if (!(best < 1e-5) || top == 0) continue;
+    int level = znumber;
+    int n = 0;
+    const int limit = ColumnWalkLimit();
+    for (int c = top; c > 0 && level >= 2; c = Ccellb[c], --level) {
+      if (++n > limit) ColumnWalkError("SetDischargeSurfacesByEdge", top);
+      if (level >= grp.lowlevel && level <= grp.levels) Take(grp, g, c, side);
+    }
+  }
+  double area = 0.0;
+  for (int k = 0; k < grp.surfaces; ++k) area += Fareas[grp.surf[k]];
+  grp.area = area;
+  if (grp.surfaces == 0) {
+    ZeroAreaWarning(g);
+    if (NoBlocks >= 1) {
+      const BlockRecord& r = BlockTable[1];
+      const int jm = r.jend / 2 + 1;
+      for (int i : {r.istart, r.iend})
+        if (InStructuredTables(i, jm))
+          Log("zval[%d][%d][1,%d] = %lf %lf\n", i, jm, znumber, zval[i][jm][1], zval[i][jm][znumber]);
     }
   }
 }

@@ -12,3 +12,8 @@ void SetDischargeSurfaces(int g);
 // F 174 or "inflow" sections also the level of every listed surface (ncells).
 void SetAllDischargeSurfaces();
 
+
+// The alternative matcher: a point must hit the midpoint of an open side of a surface column
+// within 1e-5 (squared plan distance); the column is walked down from its top cell, which
+// counts as level znumber, to level 2.
+void SetDischargeSurfacesByEdge(int g);

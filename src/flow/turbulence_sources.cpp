@@ -75,7 +75,7 @@ void ComputeTurbulenceSources(int first, int last) {
       const double a = g[0][1] - g[1][0], b = g[0][2] - g[2][0], e = g[1][2] - g[2][1];
       const double oq = a * a + b * b + e * e;
       P = std::sqrt(std::fabs(sq * oq)) / V;
-    } else if (TurbDensFlag > 0) {
+    } else if (TurbDensFlag >= 4 && TurbDensFlag <= 6) {
       const int below = Ccellb[c] > 0 ? Ccellb[c] : c;
       const int above = Ccellt[c] > 0 ? Ccellt[c] : c;
       const double gb = V * std::min(BuoyancyGradient(below, above), 0.0);

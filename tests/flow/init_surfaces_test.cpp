@@ -94,6 +94,29 @@ TEST(DischargeSurfaces, ZeroAreaIsWarnedAndTheRunGoesOn) {
   EXPECT_TRUE(Contains(log, "Low level group 4: 1\n"));
 }
 
+TEST(DischargeSurfaces, ExactEdgeMatcher) {
+  const BoxGrid g = Channel();
+  DischargeGroup& grp = DischargeGroups[5];
+  grp.inflow = 0;
+  grp.discharge = 10.0;
+  grp.xyno = 1;
+  grp.x[0] = 0.0;  // the west side of column (1, 3)
+  grp.y[0] = 3.75;
+  grp.lowlevel = 1;
+  grp.levels = 999;
+  SetDischargeSurfacesByEdge(5);
+  ASSERT_EQ(grp.surfaces, 5);
+  EXPECT_NEAR(grp.area, 1.5, 1e-12);
+  EXPECT_EQ(grp.surf[0], Csurfw[g.Cell(1, 3, 5)]);
+  EXPECT_EQ(CgroupMark[g.Cell(1, 3, 1)], -5);
+  grp.x[0] = 0.01;  // a squared distance of 1e-4 is no hit
+  LogTruncate();
+  SetDischargeSurfacesByEdge(5);
+  EXPECT_EQ(grp.surfaces, 0);
+  EXPECT_TRUE(Contains(TestLog(), "Warning: Zero inflow/outflow area for discharge group no. 5\n"));
+  EXPECT_TRUE(Contains(TestLog(), "zval[1][3][1,"));
+}
+
 TEST(InitFlow, ReferencesRelaxationAndRoughness) {
   Channel();
   InitFlowComputation();
