@@ -140,6 +140,24 @@ TEST(TurbulenceSources, LinearShearAndWallCells) {
   EXPECT_NEAR(Csource[inner], Cgamma[inner] * G * G * V, 1e-12);
 }
 
+TEST(EddyViscosity, RealizableInLinearShear) {
+  const BoxGrid g = SmallBox(4, 2.0);
+  const double G = 3.0;
+  for (int c = 1; c <= NoCells; ++c) Cxvel[c] = G * Czcenter[c];
+  SetTurbulence(0.01, 0.001);
+  TurbulenceModel = 17;
+  EquationNo = 1;
+  ComputeEddyViscosity(1, NoCells);
+  // Pure shear: S2 = G^2 / 2, the rotation adds G^2 / 4, and the third invariant is 0 (W = 0).
+  const double ustar = std::sqrt(0.75) * G;
+  const double cmu = 1.0 / (4.04 + 2.54 * std::cos(0.333333 * std::acos(0.0)) * 0.01 * ustar / 0.001);
+  EXPECT_NEAR(Cgamma[g.Cell(2, 2, 2)], cmu * 1000.0 * 0.01 * 0.01 / 0.001, 1e-9);
+  EXPECT_LT(cmu, 0.09);
+  for (int c = 1; c <= NoCells; ++c) Cxvel[c] = 0.0;  // no strain, no rotation
+  ComputeEddyViscosity(1, NoCells);
+  EXPECT_NEAR(Cgamma[g.Cell(2, 2, 2)], 0.09 * 100.0, 1e-9);
+}
+
 // One column of one cell, 0.1 m deep (y = 0.05 m), walls only at the bed.
 BoxGrid BedCell() {
   BoxSpec spec;
