@@ -55,6 +55,22 @@ TEST(DischargeSurfaces, DefaultGroupsListTheirSideFaces) {
   EXPECT_EQ(CgroupMark[g.Cell(5, 2, 3)], 0);
 }
 
+TEST(DischargeSurfaces, GroupsDealtToThreadsGiveTheSameLists) {
+  Channel();
+  const int serial1 = DischargeGroups[1].surfaces, serial2 = DischargeGroups[2].surfaces;
+  const int first1 = DischargeGroups[1].surf[0], first2 = DischargeGroups[2].surf[0];
+  NoThreads = 3;
+  F269_1 = 0;
+  SetAllDischargeSurfaces();
+  EXPECT_EQ(DischargeGroups[1].surfaces, serial1);
+  EXPECT_EQ(DischargeGroups[2].surfaces, serial2);
+  EXPECT_EQ(DischargeGroups[1].surf[0], first1);
+  EXPECT_EQ(DischargeGroups[2].surf[0], first2);
+  EXPECT_DOUBLE_EQ(DischargeGroups[2].area, 6.0);
+  NoThreads = 0;
+  F269_1 = 1;
+}
+
 TEST(DischargeSurfaces, LevelRangesAndRepeatedPoints) {
   Channel();
   DischargeGroup& grp = DischargeGroups[3];
