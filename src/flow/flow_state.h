@@ -2,14 +2,15 @@
 // turbulence model and the wall laws.
 #pragma once
 
+#include "solver/fluxes.h"          // InvVelocityRelaxation
+#include "solver/pressure_state.h"  // VelocityRelaxation, PressureRelaxation
+
 // Working relaxation factors, set from K 3 by SetRelaxationFactors (the flow initialisation
 // and every outer step of the default driver); flushing halves them. The finishing of the
-// equations and the pressure correction use these, never K 3 itself.
-extern double VelocityRelaxation;     // K 3 first value (U, V, W)
-extern double InvVelocityRelaxation;  // 1 / VelocityRelaxation
-extern double PressureRelaxation;     // K 3 fourth value
-extern double KinenRelaxation;        // K 3 fifth value
-extern double EpsilonRelaxation;      // K 3 sixth value
+// equations and the pressure correction use these, never K 3 itself. The velocity and
+// pressure factors (and 1 / velocity factor) are declared with the pressure step.
+extern double KinenRelaxation;    // K 3 fifth value
+extern double EpsilonRelaxation;  // K 3 sixth value
 
 // Residual reference per equation 1..6: momentum for U, V, W; total inflow discharge for the
 // pressure correction; k and epsilon. Set when a flow computation starts.

@@ -77,7 +77,7 @@ void WaterQualityStart() {
 
 void BedRoughness(bool first_start) {
   if (!first_start && BedroughFlag >= 2 && BedroughFlag <= 6 && Broughness) {
-    for (int b = 1; b <= NoBedCells; ++b) {
+    for (int b = std::max(1, FirstBedCell); b <= std::min(LastBedCell, NoBedCells); ++b) {
       const int c = Bcellb[b];
       if (Broughness[b] > 1e-10 && c > 0 && c <= NoCells) Croughness[c] = Broughness[b];
     }
