@@ -61,6 +61,50 @@ TEST_F(PressureApply, StorageBodyAddsTermBetweenColumnsOnly) {
   EXPECT_DOUBLE_EQ(Cat[c], 4.0);  // face between two cells of one column
 }
 
+TEST_F(PressureApply, AreaVariantsOfF184) {
+  const int a = g.Cell(2, 2, 1);
+  F184Option = 1;  // floor: 0.2 x mean of the interior east and north faces
+  ComputePressureCorrectionCoefficients();
+  double sum = 0.0;
+  int n = 0;
+  for (int s = 1; s <= NoSurfaces; ++s)
+    if (Fcell1[s] > 0 && Fcell2[s] > 0 && (Ftype1[s] == 2 || Ftype1[s] == 3)) {
+      sum += Fareas[s];
+      ++n;
+    }
+  const double floor = 0.2 * sum / n;
+  ASSERT_GT(floor, 0.0);
+  EXPECT_DOUBLE_EQ(Cae[a], 1000.0 * 1e-3 * std::max(0.5, floor) * std::max(0.5, floor));
+  EXPECT_DOUBLE_EQ(Caw[g.Cell(1, 2, 1)], 0.0);  // boundary: 0 whatever F 184 says
+
+  g = PressureChannel(3, 1, 1);  // single-layer columns, side faces 1 m x 1 m
+  F184Option = 2;
+  ComputePressureCorrectionCoefficients();
+  const int c = g.Cell(1, 1, 1);
+  EXPECT_DOUBLE_EQ(Cae[c], std::max(1.0, 1.0 / std::sqrt(9810.0 * 1.0)));
+  CinvAp[c] = CinvAp[g.Cell(2, 1, 1)] = 1e-6;
+  ComputePressureCorrectionCoefficients();
+  EXPECT_DOUBLE_EQ(Cae[c], 1.0 / std::sqrt(9810.0 * Fheight[Csurfe[c]]));
+}
+
+TEST_F(PressureApply, SeveralNeighboursOnOneSide) {
+  F137Option = 1;
+  ASSERT_NE(Cnbno_e, nullptr);
+  const int c = g.Cell(2, 1, 1), e = g.Cell(3, 1, 1);
+  CinvAp[e] = 2e-3;
+  for (int k = 1; k <= NoCells; ++k) Cnbno_e[k] = Cnbno_w[k] = Cnbno_n[k] = Cnbno_s[k] = 0;
+  // Cell c faces the two stacked cells e and e + 1 on its east side.
+  Cnbno_e[c] = 2;
+  Cnbcell_e[c][0] = e;
+  ComputePressureCorrectionCoefficients();
+  EXPECT_DOUBLE_EQ(Cae[c], 0.0);
+  const double m = 1000.0 * 1.5e-3 * 0.25;
+  EXPECT_DOUBLE_EQ(Cae_k[c][0], m);
+  EXPECT_DOUBLE_EQ(Caw[e], m);
+  EXPECT_DOUBLE_EQ(Cae_k[c][1], Caw[e + 1]);
+  Cnbno_e[c] = 0;
+}
+
 TEST_F(PressureApply, UniformCorrectionOnlyRaisesPressure) {
   UniformInteriorFluxes(1.0, 0.0, 0.0);
   std::vector<double> flux(Fflux, Fflux + NoSurfaces + 1);

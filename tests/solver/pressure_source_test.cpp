@@ -102,6 +102,31 @@ TEST_F(PressureSource, ZeroGradientOutletWithInwardFlowChangesNothing) {
   for (int c = 1; c <= NoCells; ++c) ASSERT_DOUBLE_EQ(Csource[c], 0.0);
 }
 
+TEST_F(PressureSource, CriticalFlowOutlet) {
+  FreeSurfaceOption = 1;
+  F180_1 = 1;
+  // A = 3 m2, W = 2 m between the first and last cells + their half widths = 3 m:
+  // r = 1000 sqrt(9.81) / Qrec.
+  struct Case {
+    double q, factor;
+  };
+  for (const Case& k : {Case{100.0, 1.316}, Case{1e5, 0.74}, Case{1000.0 * std::sqrt(9.81), 1.0}}) {
+    SetLineGroup(g, 2, 4, false, k.q);
+    ComputePressureCorrectionSource();
+    for (int j = 1; j <= 3; ++j)
+      for (int z = 1; z <= 2; ++z)
+        EXPECT_NEAR(Csource[g.Cell(4, j, z)], -0.5 * k.q * k.factor / 3.0, 1e-9 * k.q) << k.q;
+  }
+}
+
+TEST_F(PressureSource, FroudeSwitchedOutletInSubcriticalFlow) {
+  F234_1 = 3;
+  SetLineGroup(g, 2, 4, false, 3000.0);  // mean velocity 1 m/s over 1 m depth
+  ComputePressureCorrectionSource();
+  for (int j = 1; j <= 3; ++j)
+    for (int z = 1; z <= 2; ++z) EXPECT_NEAR(Csource[g.Cell(4, j, z)], -500.0, 1e-9);
+}
+
 TEST_F(PressureSource, TimeSeriesDischarges) {
   ASSERT_GE(TimeiCapacity, 2);
   TimeiSedimentInflow = 1;

@@ -220,6 +220,20 @@ TEST(ColumnCorrections, PositiveDefectsAreHalved) {
   }
 }
 
+TEST(ColumnCorrections, UnrelaxedVerticalFluxesRemoveTheDefects) {
+  BoxGrid g = PressureChannel(1, 1, 3);
+  F69Option4 = 3;
+  for (int k = 1; k <= 3; ++k) Csource[g.Cell(1, 1, k)] = k;
+  ComputeVerticalFluxes();
+  const int b = g.Cell(1, 1, 1), m = g.Cell(1, 1, 2), t = g.Cell(1, 1, 3);
+  EXPECT_DOUBLE_EQ(Fflux[Csurfb[t]], -3.0);
+  EXPECT_DOUBLE_EQ(Fflux[Csurfb[m]], -5.0);
+  // Every cell balanced by the rebuilt vertical fluxes: S + F_b - F_t = 0.
+  for (int c : {m, t}) EXPECT_DOUBLE_EQ(Csource[c] + Fflux[Csurfb[c]] - Fflux[Csurft[c]], 0.0);
+  EXPECT_DOUBLE_EQ(Czvel[m], (-3.0 - 5.0) * 5e-4 / Fareas[Csurft[m]]);
+  (void)b;
+}
+
 TEST(ColumnCorrections, CriticalColumnIsNotAveraged) {
   BoxGrid g = PressureChannel(1, 1, 2);
   FirstBedCell = 1;
@@ -243,6 +257,25 @@ TEST(ColumnCorrections, NoSlideBlockNoChange) {
   Cxvel[1] = 1.0;
   LimitSlideVelocities();
   EXPECT_DOUBLE_EQ(Cxvel[1], 1.0);
+}
+
+TEST(EquationChecks, DumpsOfACell) {
+  BoxGrid g = PressureChannel(2, 1, 1);
+  cellno = 2;
+  Iter = 7;
+  EquationNo = 4;
+  BugtrapCell(1);
+  std::string log = TestLog();
+  EXPECT_TRUE(Contains(log, "Bugtrap, values for Iter = 7, cellno = 2, Equation = 4, InnerIter = 1\n")) << log;
+  EXPECT_TRUE(Contains(log, "Neigbours id: wsentb: 1 0 0 0 0 0\n")) << log;
+  F183Option = 1;
+  Cap[1] = 1.0;
+  Cap[2] = 1e-4;
+  DebugPressureCorrection();
+  log = TestLog();
+  EXPECT_TRUE(Contains(log, "Debug, Pressure-correction, l=2\n")) << log;
+  EXPECT_FALSE(Contains(log, "l=1\n"));
+  EXPECT_EQ(F183Option, 99);
 }
 
 TEST(EquationChecks, QuietDebugAndCapErrorExit) {
