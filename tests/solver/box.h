@@ -8,6 +8,8 @@
 #include <omp.h>
 
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,10 +20,69 @@
 #include "model/counts.h"
 #include "model/equations.h"
 #include "model/runstate.h"
+#include "model/surfaces.h"
 #include "solver/active_range.h"
 #include "solver/residual.h"
 
 namespace solver_test {
+
+// Keeps the model globals and control values the solver tests aim elsewhere, and puts
+// them back when the test ends, so that other tests of the same program find the model
+// as they left it (never pointers into a finished test's storage).
+class SavedState {
+ public:
+  SavedState() {
+    KeepAll(Ccelle, Ccellw, Ccelln, Ccells, Ccellt, Ccellb, Cap, Cae, Caw, Can, Cas, Cat, Cab, Csource, Cf, Cf_new);
+    KeepAll(Caee, Caww, Cann, Cass, Catt, Cabb, NoCells, CellCapacity, FirstCell, LastCell, InterfaceWidth, znumber);
+    KeepAll(Cnbno_e, Cnbno_w, Cnbno_s, Cnbno_n, Cnbcell_e, Cnbcell_w, Cnbcell_s, Cnbcell_n, Cae_k, Caw_k, Cas_k, Can_k);
+    KeepAll(Caee_k, Caww_k, Cass_k, Cann_k, CresU, CresV, CresW, Cpres_res, CresK, CresEps, Cslidecount);
+    KeepAll(Capm, Csourcem, Catm, Cabm, Caem, Cawm, Canm, Casm, Cap5, Cf5, Cconc);
+    KeepAll(Csurfw, Csurfe, Csurfn, Csurfs, Csurfb, Csurft, Fflagflow, Fareas, Fflux, Cvolume, Ckdist, Cidist, Cjdist);
+    KeepAll(CinvAp, Cxvel, Cyvel, Czvel, Ckinen, Cepsilon, Cgamma, Cpres, EquationNo, NetGroupInflow);
+    KeepAll(F137Option, F164_1, F170Option, NoThreads, SlideOption, F153Option, F38_1, DebugLetter);
+    KeepArray(K4);
+    KeepArray(EquationScheme);
+    KeepArray(OpenMPOptions);
+    KeepArray(ReferenceFlux);
+    KeepArray(MaxResidual);
+    const int slide = FlowSlideFlag.load();
+    undo_.push_back([slide] { FlowSlideFlag = slide; });
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) {
+      const std::string dir = cwd;
+      undo_.push_back([dir] {
+        if (chdir(dir.c_str()) != 0) std::abort();
+      });
+    }
+    const int threads = omp_get_max_threads(), dynamic = omp_get_dynamic();
+    undo_.push_back([threads, dynamic] {
+      omp_set_num_threads(threads);
+      omp_set_dynamic(dynamic);
+    });
+  }
+  ~SavedState() {
+    for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) (*it)();
+  }
+  SavedState(const SavedState&) = delete;
+  SavedState& operator=(const SavedState&) = delete;
+
+ private:
+  template <class T>
+  void Keep(T& v) {
+    const T old = v;
+    undo_.push_back([&v, old] { v = old; });
+  }
+  template <class... T>
+  void KeepAll(T&... v) {
+    (Keep(v), ...);
+  }
+  template <class T, size_t N>
+  void KeepArray(T (&a)[N]) {
+    std::vector<T> old(a, a + N);
+    undo_.push_back([&a, old] { std::memcpy(a, old.data(), sizeof a); });
+  }
+  std::vector<std::function<void()>> undo_;
+};
 
 struct Box {
   int nx, ny, nz, n;

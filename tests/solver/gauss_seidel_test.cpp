@@ -22,6 +22,7 @@ class GaussSeidel : public ::testing::Test {
     EnterTempDir("gs");
     DefaultSolverControls();
   }
+  SavedState saved_;
 };
 
 // A chain of 10 cells, both ends fixed (1 and 10), unit coefficients between: the exact

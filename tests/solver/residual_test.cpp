@@ -24,6 +24,7 @@ class Residual : public ::testing::Test {
     EnterTempDir("residual");
     DefaultSolverControls();
   }
+  SavedState saved_;
 };
 
 // Three cells in a row plus a fixed fourth: a_P = 4, a_E = a_W = 1 inside the row,

@@ -20,6 +20,7 @@ class Kernels : public ::testing::Test {
     EnterTempDir("kernels");
     DefaultSolverControls();
   }
+  SavedState saved_;
 };
 
 // Runs body in a parallel region of the given team size.
