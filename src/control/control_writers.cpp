@@ -105,6 +105,11 @@ void WriteFDataSets(FILE* out) {
   if (TimeStep > 1e-20) std::fprintf(out, "F 33 %lf %d\n", TimeStep, NoInnerIter);
   if (FreeSurfaceOption != 0) std::fprintf(out, "F 36 %d free surface option\n", FreeSurfaceOption);
   if (FlagTSC != 0) std::fprintf(out, "F 37 %d transient sediment computation\n", FlagTSC);
+  // Values without which the lines below would not read back: sizes given finest first
+  // (F 260) and a reference cell beyond the default capacities (F 65).
+  if (F260_1 != 0) std::fprintf(out, "F 260 %d\n", F260_1);
+  if (MaxCeller != 50000 || MaxFlater != 80000 || MaxPoints != 50000 || F65Limit4 != 10000 || F65Limit5 != 1000)
+    std::fprintf(out, "F 65 %d %d %d %d %d\n", MaxCeller, MaxFlater, MaxPoints, F65Limit4, F65Limit5);
 }
 
 void WriteGDataSets(FILE* out) {
@@ -145,6 +150,9 @@ void WriteOtherDataSets(FILE* out) {
     if (SedimentSize[s] > 1e-9) std::fprintf(out, "S %d %lf %lf\n", s, SedimentSize[s], FallVelocity[s]);
   for (int s = 1; s <= sizes; ++s)
     if (SedimentSize[s] > 1e-9) std::fprintf(out, "I %d %lf\n", s, ITable[s]);
+  // A sediment computation with several sizes needs its grain-size distribution.
+  if (NCount > 0)
+    for (int s = 1; s <= sizes && s < kNSizes - 1; ++s) std::fprintf(out, "N 0 %d %lf\n", s, NFractions[0][s]);
   std::fprintf(out, "W 1 %lf %lf %lf\n", Strickler, W1_2, WaterLevel);
   WriteW2(out);
   for (int n = 1; n <= MWallNo && n <= kMWallCapacity; ++n) {

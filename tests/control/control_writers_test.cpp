@@ -69,6 +69,8 @@ Snap Snapshot() {
   KORVU_SNAP(SedimentSize);
   KORVU_SNAP(FallVelocity);
   KORVU_SNAP(ITable);
+  KORVU_SNAP(NFractions);
+  KORVU_SNAP(NCount);
   KORVU_SNAP(F7PFlag);
   KORVU_SNAP(F7CorrectFlag);
 #undef KORVU_SNAP
@@ -163,6 +165,19 @@ TEST_F(InCase, RoundTripOfASedimentCase) {
   EXPECT_FALSE(Contains(written, "F 25")) << written;
 }
 
+// Sizes given finest first, their distribution and a reference cell beyond the default
+// capacities: the lines that make these read back are written too.
+TEST_F(InCase, RoundTripOfAFinestFirstSedimentCase) {
+  std::string written;
+  RoundTrip("T fine first\nF 16 0.02\nF 37 2\nF 260 1\nF 65 60000 90000 60000 10000 1000\nG 1 6 5 4 2\n"
+            "G 6 55000 0 0 0.1 0.01\nS 1 0.001 0.01\nS 2 0.002 0.02\nN 0 1 0.4\nN 0 2 0.6\nW 1 30 1 3\n",
+            &written);
+  EXPECT_TRUE(Contains(written, "F 260 1\nF 65 60000 90000 60000 10000 1000\n")) << written;
+  EXPECT_TRUE(Contains(written, "N 0 1 0.400000\nN 0 2 0.600000\n")) << written;
+  EXPECT_EQ(NCount, 2);
+  EXPECT_EQ(NFractions[0][2], 0.6);
+}
+
 // Without title, task letters and option letters the file still reads back into the same
 // file: no blank is added per round trip.
 TEST_F(InCase, RoundTripOfAnEmptyControl) {
@@ -215,7 +230,7 @@ TEST_F(InCase, DefaultValuesGiveNoLine) {
   std::string written = ReadFile("control.new");
   for (const char* absent : {"T", "F 1 ", "F 2", "F 7", "F 11 ", "G 3 ", "F 4 ", "F 6 ", "F 8 ", "F 9 ", "F 10 ", "F 12 ", "F 17 ", "F 21 ", "F 23 ",
                              "F 25 ", "F 26 ", "F 27 ", "F 30 ", "F 33 ", "F 36 ", "F 37 ", "G 6 ", "G 7 ", "G 12 ",
-                             "G 13 ", "G 18 ", "\nS ", "\nI ", "W 4 ", "W 6 ", "W 7 "})
+                             "G 13 ", "G 18 ", "\nS ", "\nI ", "\nN ", "F 260", "F 65", "W 4 ", "W 6 ", "W 7 "})
     EXPECT_FALSE(Contains(written, absent)) << absent << "\n" << written;
   for (const char* present : {"F 16 -2.000000   roughness in meters\n", "G 1 5 5 3 1    grid and array sizes\n",
                               "P 2 1.000000 1.000000 1.000000 0.000000 0.000000\n", "P 3 2 2 2 1 \n",
