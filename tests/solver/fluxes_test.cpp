@@ -218,3 +218,85 @@ TEST(SurfaceFluxes, ChunkedFluxesEqualSerialBitForBit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The variants on one interior east-west face with a cell beyond each of its cells, under a
+// checkerboard pressure (central differences 0) and U = 1: R = -(p2 - p1) K with
+// K = A^2 (1/a_P 1, relaxation 1, F 21 1), unless the variant clips, doubles or cuts it.
+TEST(SurfaceFluxes, VariantsOnOneFace) {
+  BoxSpec spec = Channel();
+  spec.nz = 4;
+  const BoxGrid g = MakeGrid(spec);
+  for (int i = 1; i <= g.nx; ++i)
+    for (int j = 1; j <= g.ny; ++j)
+      for (int k = 1; k <= g.nz; ++k) {
+        const int c = g.Cell(i, j, k);
+        Cxvel[c] = 1.0;
+        Cpres[c] = ((i + j + k) % 2 ? 100.0 : -100.0);
+      }
+  const int s = SurfaceBetween(g.Cell(4, 2, 2), g.Cell(5, 2, 2));
+  const int top = Csurft[g.Cell(4, 2, 2)];
+  ASSERT_TRUE(s > 0 && Fcell11[s] > 0 && Fcell22[s] > 0);
+  const double a = Fareas[s], ua = Fareax[s];
+  const double plain = -(Cpres[Fcell2[s]] - Cpres[Fcell1[s]]) * a * a;
+  const double clipped = (plain < 0 ? -0.2 : 0.2) * ua;
+  struct Case {
+    const char* name;
+    int f113, f235, trekant;
+    double f86, r;
+  };
+  const Case cases[] = {
+      {"plain", 0, 0, 0, 0.001, plain},
+      {"triangular form, ordinary cells", 0, 13, 0, 0.001, plain},
+      {"triangular form, triangular cell", 0, 13, 1, 0.001, 2.0 * plain},
+      {"plain mean clipped", 7, 0, 0, 0.001, clipped},
+      {"clipped at triangular cells only", 8, 0, 0, 0.001, plain},
+      {"clipped at a triangular cell", 8, 0, 1, 0.001, clipped},
+      {"shallow-face cut", 2, 0, 0, 10.0, -ua},  // the face is lower than F 86: no flux at all
+      {"one-sided", 3, 0, 0, 0.001, plain},
+  };
+  for (const Case& k : cases) {
+    F113Option = k.f113;
+    F235Option = k.f235;
+    F86Value = k.f86;
+    Ctrekant[Fcell1[s]] = k.trekant;
+    ComputeSurfaceFluxes(FirstSurface, LastSurface);
+    EXPECT_NEAR(Fflux[s], 1000.0 * (ua + k.r), 1e-7) << k.name;
+  }
+  Ctrekant[Fcell1[s]] = 0;
+  // The second value of F 69 above 9 drops the term on vertical-flux faces, except in the
+  // triangular form.
+  F113Option = 0;
+  F235Option = 0;
+  ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  ASSERT_NE(Fflux[top], 0.0);
+  F69Option2 = 10;
+  ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  EXPECT_EQ(Fflux[top], 0.0);
+  EXPECT_NEAR(Fflux[s], 1000.0 * (ua + plain), 1e-7);
+  F235Option = 13;
+  ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  EXPECT_NE(Fflux[top], 0.0);
+}
+
+TEST(SurfaceFluxes, BaroclinicDifferenceOnSideFaces) {
+  const BoxGrid g = MakeGrid(Channel());
+  for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 0.5;
+  F113Option = 9;
+  F69_6 = 1;
+  const int ew = SurfaceBetween(g.Cell(4, 2, 2), g.Cell(5, 2, 2));
+  const int sn = SurfaceBetween(g.Cell(4, 2, 2), g.Cell(4, 3, 2));
+  const int bt = SurfaceBetween(g.Cell(4, 2, 2), g.Cell(4, 2, 3));
+  for (int s = 1; s <= NoSurfaces; ++s) Fbaroclinic[s] = 4.0;
+  CbaroclinicI[Fcell1[ew]] = 2.0;  // adds 1 x w1 to the difference across the face
+  ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  // R = (w1 (g1 + CbI/2) + w2 g2 - (p2 - p1) - Fbaroclinic) K, p = 0, K = 0.5 A^2.
+  EXPECT_NEAR(Fflux[ew], 1000.0 * (0.5 * 1.0 - 4.0) * 0.5 * Fareas[ew] * Fareas[ew], 1e-9);
+  EXPECT_NEAR(Fflux[sn], 1000.0 * -4.0 * 0.5 * Fareas[sn] * Fareas[sn], 1e-9);
+  EXPECT_EQ(Fflux[bt], 0.0);  // no baroclinic difference across a vertical-flux face
+  CbaroclinicI[Fcell1[ew]] = 0.0;
+  for (int s = 1; s <= NoSurfaces; ++s) Fbaroclinic[s] = 0.0;
+}
+
+}  // namespace
