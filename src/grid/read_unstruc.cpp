@@ -385,8 +385,9 @@ void CheckHeader(const GridFile& g, int fileI, int fileJ) {
     Log("Error in the '%s' file: a negative count in its first line\n", g.name);
     EndProcess(-1);
   }
-  if (NoPoints >= MaxPoints || NoCells >= MaxCeller || NoSurfaces >= MaxFlater ||
-      NoLinkedPairs >= F65Limit5 || NoNestSurf >= F65Limit4) {
+  // The capacities of F 65, as the arrays were made with them (element 0 spare).
+  if (NoPoints >= PointCapacity || NoCells >= CellCapacity || NoSurfaces >= SurfaceCapacity ||
+      NoLinkedPairs >= LinkedPairCapacity || NoNestSurf >= NestCapacity) {
     SetStatusText(" Error reading unstruc file - arrays ");
     Log("Error reading the '%s' file: the allocated arrays are smaller than the \n", g.name);
     Log("data in the file. Increase the values on the F 65 data set in the control\n");

@@ -20,6 +20,10 @@ class GridCase : public ::testing::Test {
   // preset runs before the reading: options whose data sets this build does not read yet.
   void Load(const std::string& control, const std::map<std::string, std::string>& files = {},
             void (*preset)() = nullptr) {
+    if (home_.empty()) {
+      char cwd[4096];
+      if (getcwd(cwd, sizeof cwd)) home_ = cwd;
+    }
     dir_ = MakeTempCase("grid");
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     WriteFile("control", control);
@@ -61,7 +65,10 @@ class GridCase : public ::testing::Test {
     RefCellNo = RefCellNo2 = RefGroup = 0;
     iPres = jPres = 0;
   }
-  void TearDown() override { (void)chdir("/"); }
+  // Back to the directory the test started in (other fixtures keep their files there).
+  void TearDown() override {
+    if (!home_.empty()) (void)chdir(home_.c_str());
+  }
   std::string Log() const { return ReadFile(dir_ + "/boogie"); }
   // One block of columns istart..iend x jstart..jend (firstbed, lastbed unset).
   static void SetBlock(int b, int istart, int iend, int jstart, int jend) {
@@ -73,6 +80,7 @@ class GridCase : public ::testing::Test {
   }
 
   std::string dir_;
+  std::string home_;
 };
 
 // The log "boogie" of the current directory, for the message of a death test.
