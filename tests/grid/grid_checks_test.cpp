@@ -143,6 +143,23 @@ TEST_F(GridChecksTest, MissingNeighbourWhereTheBottomCellHasOne) {
   EXPECT_EQ(TestLog(), expected);
 }
 
+TEST_F(GridChecksTest, SecondGeneratorGridsMayLackSideFaces) {
+  // With F 488 a missing side face is not an error; a missing top face still is (9, 33-36).
+  BoxGrid g = Build();
+  const int c = g.Cell(3, 2, 2);
+  Csurfe[c] = 0;
+  Csurft[c] = 0;
+  F488Option = 1;
+  CheckUnstructuredGrid();
+  std::string expected;
+  char line[80];
+  for (int code : {9, 33, 34, 35, 36}) {
+    std::snprintf(line, sizeof line, "Error %d in grid for cell %d\n", code, c);
+    expected += line;
+  }
+  EXPECT_EQ(TestLog(), expected);
+}
+
 TEST_F(GridChecksTest, ChecksCoverOnlyTheActiveRange) {
   BoxGrid g = Build();
   std::swap(Fcell1[Csurfe[g.Cell(1, 1, 1)]], Fcell2[Csurfe[g.Cell(1, 1, 1)]]);

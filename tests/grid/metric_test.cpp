@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <string>
 #include <thread>
 
+#include "common/batch.h"
 #include "common/boxgrid.h"
 #include "control/params.h"
 #include "control/side_files.h"
@@ -486,6 +488,36 @@ TEST_F(MetricTest, VerticalCellSizeStatistics) {
   BuildBoxGrid();
   metric();
   EXPECT_EQ(TestLog(), "Vertical cell size: Max: 0.500000, Min: 0.500000, Average: 0.500000 m\n\n");
+}
+
+TEST_F(MetricTest, AverageCellHeightOverWidth) {
+  F212Option = 16;
+  BuildBoxGrid();
+  metric();
+  // Ckdist / sqrt(Cidist Cjdist) = 0.25 / sqrt(0.5) for every cell.
+  char expected[80];
+  std::snprintf(expected, sizeof expected, "Average cell height/width = %lf\n", 0.25 / std::sqrt(0.5 + 1e-20));
+  EXPECT_EQ(TestLog(), expected);
+}
+
+TEST_F(MetricTest, BedLevelHistogramInCellvol) {
+  F212Option = 12;
+  BuildBoxGrid();  // bed at 0, centres of the upper cells at 0.75: classes of 0.0075
+  WriteFile(TestDir() + "/geodata", "E 1.0 1.0 0.75\nE 2.0 0.5 0.3\nE 3.0 0.5 0.3\nx\nE 4.0 0.0 0.0\n");
+  metric();
+  std::string expected;
+  char line[80];
+  for (int k = 0; k <= 100; ++k) {
+    std::snprintf(line, sizeof line, "%lf %lf\n", k * 0.0075, k == 0 ? 2.0 : 0.0);
+    expected += line;
+  }
+  expected += "No. points used in geodata file: 3\n";
+  for (int k = 0; k <= 100; ++k) {
+    std::snprintf(line, sizeof line, "%lf %lf\n", k * 0.0075, k == 40 ? 2.0 : k == 100 ? 1.0 : 0.0);
+    expected += line;
+  }
+  EXPECT_EQ(ReadFile(TestDir() + "/cellvol"), expected);
+  std::remove((TestDir() + "/geodata").c_str());
 }
 
 }  // namespace
