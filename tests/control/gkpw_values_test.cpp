@@ -65,8 +65,8 @@ TEST(GkpwValues, GridRecordsAppend) {
         Near("G 10 value2", IndexBoxRecords[1].value2, 2.0);
         Near("G 11 value2", IndexBoxRecords[2].value2, 3.5);
         Same("NoOutblocks", NoOutblocks, 1);
-        Same("G 13 kind", G13Records[1].kind, 1);
-        Same("G 13 k2", G13Records[1].k2, 3);
+        Same("G 13 kind", Outblocks[1].kind, 1);
+        Same("G 13 k2", Outblocks[1].k2, 3);
         Same("G22Count", G22Count, 1);
         Near("G 22 value3", G22Records[1].value3, 0.5);
         // G 28 fills the record at the count, from 0.
@@ -149,6 +149,20 @@ TEST(GkpwValues, ContourLevelsPointGroupsAndSizeValues) {
     Near("HGroup value", HGroup[2].value[2], 0.7);
     Near("ITable[1]", ITable[1], 0.5);
     Holds("I warning", Contains(LogText(), "Use the timei file or the M data set instead\n\n"));
+  });
+}
+
+TEST(GkpwValues, WaterQualityRecordsAndNames) {
+  EXPECT_CASE("F 50 2\nQ 0 1 Oxygen\nQ 131 1 1 1.0 2.0 3.0\nQ 500 0 7 8\nQ 0 0 " + std::string(50, 'x') + "\n", {
+    Same("QNames[1]", std::string(QNames[1]), "Oxygen");
+    // A word longer than a name holds is cut to the name's length.
+    Same("QNames[0]", std::string(QNames[0]), std::string(kQNameLength, 'x'));
+    // Code 0 adds no record; an unknown code is skipped.
+    Same("QCount", QCount, 1);
+    Same("Q s", QList[0].s, 1);
+    Same("Q n", QList[0].n, 131);
+    Same("Q integer", QList[0].ivalue[0], 1);
+    Near("Q third real", QList[0].rvalue[2], 3.0);
   });
 }
 
