@@ -177,7 +177,7 @@ void ReadBDataSets() {
 // grid, and the loops stay inside the tables as they were made.
 void MarkRegions() {
   for (int n = 1; n <= NoOutblocks; ++n) {
-    const OutblockRecord& r = Outblocks[n];
+    const OutblockRecord& r = G13Records[n];
     for (int i = r.i1; i <= r.i2 && i < StructRows; ++i)
       for (int j = r.j1; j <= r.j2 && j < StructCols; ++j) RegionFlag[i][j] = 1;
   }

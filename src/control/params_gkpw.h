@@ -87,7 +87,7 @@ struct OutblockRecord {
 };
 constexpr int kOutblockCapacity = 499;
 extern int NoOutblocks;                      // G 13: records in use (1 .. NoOutblocks)
-extern OutblockRecord Outblocks[kOutblockCapacity + 1]; // G 13: records 1 .. NoOutblocks
+extern OutblockRecord G13Records[kOutblockCapacity + 1]; // G 13: records 1 .. NoOutblocks (elsewhere Outblocks)
 // G 14: four integers (records 1 .. 29).
 struct G14Record {
   int a, b, c, d;

@@ -213,7 +213,7 @@ bool OutblockOk(const OutblockRecord& r) {
 
 void ReadG13(FILE* f, const DataSetRow&) {
   CheckRoom(NoOutblocks, kOutblockCapacity, "Input error for G 13 in control\n", "Data sets must not exceed 499\n");
-  OutblockRecord& r = Outblocks[++NoOutblocks];
+  OutblockRecord& r = G13Records[++NoOutblocks];
   int* ints[] = {&r.kind, &r.i1, &r.i2, &r.j1, &r.j2, &r.k1, &r.k2};
   for (int* v : ints)
     if (!ReadInt(f, v)) break;
@@ -799,7 +799,7 @@ void RecheckGridRecords() {
   for (int n = 1; n <= IndexBoxCount; ++n)
     if (!IndexBoxOk(IndexBoxRecords[n])) Refuse(1, "Input error for G %d in control", IndexBoxSource[n]);
   for (int n = 1; n <= NoOutblocks; ++n)
-    if (!OutblockOk(Outblocks[n])) ControlError("Input error for G 13 in control", 1);
+    if (!OutblockOk(G13Records[n])) ControlError("Input error for G 13 in control", 1);
   for (int n = 1; n <= G14Count; ++n)
     if (!G14Ok(G14Records[n])) ControlError("Input error for G 14 in control", 1);
   for (int n = 1; n <= G22Count; ++n)

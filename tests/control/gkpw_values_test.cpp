@@ -65,8 +65,8 @@ TEST(GkpwValues, GridRecordsAppend) {
         Near("G 10 value2", IndexBoxRecords[1].value2, 2.0);
         Near("G 11 value2", IndexBoxRecords[2].value2, 3.5);
         Same("NoOutblocks", NoOutblocks, 1);
-        Same("G 13 kind", Outblocks[1].kind, 1);
-        Same("G 13 k2", Outblocks[1].k2, 3);
+        Same("G 13 kind", G13Records[1].kind, 1);
+        Same("G 13 k2", G13Records[1].k2, 3);
         Same("G22Count", G22Count, 1);
         Near("G 22 value3", G22Records[1].value3, 0.5);
         // G 28 fills the record at the count, from 0.
