@@ -173,8 +173,12 @@ TEST_F(PressureApply, ParallelChunksGiveTheSerialResult) {
   Apply();
   std::vector<double> flux(Fflux, Fflux + NoSurfaces + 1), u(Cxvel, Cxvel + NoCells + 1),
       w(Czvel, Czvel + NoCells + 1), p(Cpres, Cpres + NoCells + 1);
-  for (int threads : {2, 3, 7}) {
+  for (int threads : {2, 3, 7, -3}) {
     ClearPressureFields();
+    // The edge limit walks all of block 1 from every chunk; far from binding here, it must
+    // leave the result of the serial correction.
+    F372Option = threads < 0 ? 1 : 0;
+    threads = threads < 0 ? -threads : threads;
     SetP([](double x, double y, double z) { return x * x + 3 * y - z * x; });
     NoThreads = threads;
     SetChunkSizes();
