@@ -279,6 +279,25 @@ TEST_F(TimeiTables, MRecordsAloneGiveOneStep) {
   EXPECT_EQ(TimeiStepFlag, 1);
 }
 
+// N: a step with time step, nine discharges, the level of the reference, the M values and
+// the value of Q code 1060.
+TEST_F(TimeiTables, NRecordsCarryEverything) {
+  RefGroup = 1;
+  MCount = 1;
+  QCount = 1;
+  QList[0].n = 1060;
+  EXPECT_EQ(Read("N 0 5 1 2 3 4 5 6 7 8 9 1.25 0.3 42\nN 10 6 1 2 3 4 5 6 7 8 9 1.5 0.4\n"), 14);
+  QCount = 0;
+  EXPECT_EQ(NoTimeiSteps, 1);
+  EXPECT_EQ(TimeiTimeStep[0], 5.0);
+  EXPECT_EQ(TimeiQ[0][9], 9.0);
+  EXPECT_EQ(TimeiH2[0], 1.25);
+  EXPECT_EQ(TimeiConc[0][0], 0.3);
+  EXPECT_EQ(TimeiQ1060[0], 42.0);
+  EXPECT_EQ(TimeiStepFlag, 1);
+  EXPECT_EQ(TimeiSedimentInflow, 1);
+}
+
 TEST_F(TimeiTables, CRecordsFillTheConcentrationsOfEachGroupAndSize) {
   NoSizes = 2;
   DischargeGroups[1].surfaces = 4;
