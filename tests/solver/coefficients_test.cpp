@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "coefficients_fixture.h"
+#include "grid/bedmake.h"
 
 using namespace assembly_test;
 
@@ -113,13 +114,17 @@ TEST(Coefficients, ExtraHorizontalDiffusionOptions) {
     Cyvel[c] = 0.8;  // |u| = 1
   }
   F176_2 = 0.01;
+  BedMake();  // depth 1 m in both columns
+  Bformheight[Cbedcell[w1]] = 0.1;
+  Bformheight[Cbedcell[e1]] = 0.3;
   // 1000 x area 0.5 x 0.01 x 1 = 5 between the bed cells and between the upper cells (option 1);
-  // option 2 only next to a cell without a cell below.
+  // options 2 and 4 only next to a cell without a cell below; options 3 and 4 times
+  // 0.5 (0.1 + 0.3) / (1 + 1) = 0.1 (bed-form heights over depths of the two columns).
   struct Case {
     int option;
     double bed_pair, upper_pair;
   };
-  const Case cases[] = {{1, 5.0, 5.0}, {2, 5.0, 0.0}, {7, 0.0, 0.0}};
+  const Case cases[] = {{1, 5.0, 5.0}, {2, 5.0, 0.0}, {3, 0.5, 0.5}, {4, 0.5, 0.0}, {7, 0.0, 0.0}};
   for (const Case& k : cases) {
     F176_1 = k.option;
     EXPECT_DOUBLE_EQ(ExtraHorizontalDiffusion(Csurfe[w1], w1, e1), k.bed_pair) << k.option;
