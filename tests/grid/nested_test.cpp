@@ -1,4 +1,6 @@
 // Nested blocks: the cell map, the coupling after a solve and the pressure shift.
+#include <cmath>
+
 #include "grid/nested.h"
 #include "grid/read_unstruc.h"
 #include "grid_fixture.h"
@@ -171,6 +173,51 @@ TEST_F(NestedBeds, VolumeWeightedCouplingTerms) {
   const double d3 = 1.0 * 2.0 / 8.0, d4 = 1.0 * (2.0 + d3) / 8.0;
   EXPECT_DOUBLE_EQ(Cap[1], 2.0 + d3 + d4);
   EXPECT_DOUBLE_EQ(Csource[1], d3 * 2.0 * 0.5 + d4 * 6.0 * 0.5);
+}
+
+}  // namespace
+
+namespace {
+
+class NestBoundary : public GridCase {};
+
+// Block 1: three columns at x = 0.5, 1.5, 2.5 of two cells (centres at 0.25 and 0.75 m).
+// A nested boundary face at x = 1 faces east, away from its nested cell: its parents are
+// the nearest top cells east of it, each moved down to the level of the face centre.
+TEST_F(NestBoundary, ParentsLieBeyondTheFaceAtItsLevel) {
+  Load("G 1 6 5 3 1\n");
+  SetBlock(1, 2, 4, 2, 2);
+  BlockTable[1].firstcell = 1, BlockTable[1].lastcell = 6;
+  NoCells = 7;  // cell 7: the nested cell
+  for (int col = 0; col < 3; ++col)
+    for (int k = 0; k < 2; ++k) {
+      const int c = 2 * col + 1 + k;
+      Cxcenter[c] = 0.5 + col;
+      Cycenter[c] = 0.5;
+      Czcenter[c] = 0.25 + 0.5 * k;
+      Ccellb[c] = k ? c - 1 : 0;
+      Ccellt[c] = k ? 0 : c + 1;
+    }
+  NoPoints = 4;
+  const double px[5] = {0, 1, 1, 1, 1}, py[5] = {0, 0, 1, 1, 0}, pz[5] = {0, 0, 0, 0.6, 0.6};
+  for (int p = 1; p <= 4; ++p) Px[p] = px[p], Py[p] = py[p], Pz[p] = pz[p];
+  NoSurfaces = 1;
+  Fpoint1[1] = 1, Fpoint2[1] = 2, Fpoint3[1] = 3, Fpoint4[1] = 4;
+  Fvec_x[1] = 1.0;
+  Fcell1[1] = 7;
+  NoNestSurf = 1;
+  NestSurface[1] = 1;
+  NestCell[1] = 7;
+  FindNestBoundaryParents();
+  // Face centre (1, 0.5, 0.3): the bottom cells (0.25) lie nearer in height than the tops.
+  EXPECT_EQ(NestParent[1][0], 3);
+  EXPECT_EQ(NestParent[1][1], 5);
+  EXPECT_EQ(NestParent[1][2], 0);
+  EXPECT_EQ(NestParent[1][3], 0);
+  const double len = std::sqrt(0.25 + 0.05 * 0.05);
+  EXPECT_NEAR(NestVector[1][0][0], 0.5 / len, 1e-9);
+  EXPECT_NEAR(NestVector[1][0][2], -0.05 / len, 1e-9);
+  EXPECT_EQ(NestVector[1][2][0], 0.0);
 }
 
 }  // namespace
