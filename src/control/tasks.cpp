@@ -6,6 +6,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "output/output.h"
 
 void TaskNotAvailable(char letter) {
   Log("Task letter %c is not available in this build\n", letter);
@@ -101,6 +102,20 @@ int RunTaskLetter(char letter, int pass) {
       TaskNotAvailable(letter);
     case 'W':
       return WaterFlowLetter();
+    case 'M':
+      SetWriteReasonText("Written from initial");
+      WriteOutputFiles();
+      return 0;
+    case 'H':
+      // A grid file that cannot be written is a failure, not a normal end.
+      if (WriteUnstruc() == -4) EndProcess(-3);
+      return 0;
+    case 'J':
+      WriteAlldataNumbered();
+      return 0;
+    case 'R':
+      readres();
+      return 0;
     default:
       TaskNotAvailable(letter);
   }

@@ -1,0 +1,50 @@
+#include "output/file_names.h"
+
+#include <cstdarg>
+
+#include "control/params.h"
+#include "model/process.h"
+#include "model/runstate.h"
+
+namespace {
+constexpr int kLastNumber = 999998;
+}
+
+std::string Format(const char* fmt, ...) {
+  char buf[512];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  return buf;
+}
+
+std::string NumberedName(const std::string& prefix, int width, const std::string& suffix, int n) {
+  return prefix + Format("%0*d", width, n) + suffix;
+}
+
+std::string FirstFreeName(const std::string& prefix, int width, const std::string& suffix) {
+  for (int n = 0; n < kLastNumber; ++n) {
+    const std::string name = NumberedName(prefix, width, suffix, n);
+    FILE* f = std::fopen(name.c_str(), "r");
+    if (!f) return name;
+    std::fclose(f);
+  }
+  return NumberedName(prefix, width, suffix, kLastNumber);
+}
+
+FILE* CreateOrExit(const std::string& name, const char* mode) {
+  FILE* f = std::fopen(name.c_str(), mode);
+  if (f) return f;
+  SetStatusText(Format("cannot open file '%s' ", name.c_str()).c_str());
+  EndProcess(-3);
+}
+
+FILE* CreateNumberedOrExit(const std::string& prefix, int width, const std::string& suffix,
+                           std::string* name, const char* mode) {
+  std::string n = FirstFreeName(prefix, width, suffix);
+  if (name) *name = n;
+  return CreateOrExit(n, mode);
+}
+
+bool NumberedOutput() { return P10Option != 0 || P15Option != 0; }

@@ -1,0 +1,32 @@
+// The result, restart and visualisation files: the output dispatcher and the writers it
+// calls, the grid and full-state files, and the restart reader of task letter R.
+#pragma once
+
+// Writes every output the case selects (F 329, F 48, F 212): the result file, "bedres",
+// the visualisation files, the cell table and the report files. Callers with a reason copy
+// it into WriteReasonText first. Leaves StatusText at "have written output files  ".
+void WriteOutputFiles();
+
+// The result file: "result.end" (text), "resultb" (binary, F 48 = 15), "result.csh"
+// (F 257 = 2) or the numbered "result.%04d" series (P 10, P 15). The argument is not used.
+void WriteResultFile(int unused = 0);
+
+// "unstruc" (F 297 layouts 2..4) with its side files. Returns -4 when the grid file cannot
+// be opened, 1 when a side file cannot be opened, otherwise the number of grid points
+// without cells (counted for F 297 at most 2).
+int WriteUnstruc();
+// The numbered grid "unstruc.%d" with the current counts, when Iter is a multiple of the
+// first F 101 value.
+void WriteUnstrucNumbered();
+// The numbered full state "alldata.%d". Returns 0.
+int WriteAlldataNumbered();
+
+// "ParaView3U.vtk" (or the numbered "paru3_%05d.vtk"): the 3D grid of block 1 with the
+// velocity and the G 24 variables as point data.
+void WriteParaViewUnstructured();
+// The plan view of a block as a VTK structured grid: "ParaView2.vtk", "ParaView2_n%d.vtk"
+// or their numbered forms. fromDispatcher non-zero numbers the whole-grid file.
+void WriteParaView2D(int fromDispatcher, int block);
+
+// Task letter R: restores "bedres" (levels and bed cells) and then "result" or "resultb".
+void readres();

@@ -1,0 +1,262 @@
+// Task letter R: the bed restart file "bedres" and the result file "result" or "resultb"
+// restored onto the grid in memory.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "control/params.h"
+#include "grid/bedmake.h"
+#include "grid/grid_services.h"
+#include "grid/metric.h"
+#include "model/arrays.h"
+#include "model/blocks.h"
+#include "model/log.h"
+#include "model/process.h"
+#include "model/runstate.h"
+#include "model/shared_values.h"
+#include "output/file_names.h"
+#include "output/output.h"
+#include "output/restart_readers.h"
+
+namespace {
+
+[[noreturn]] void OutOfRange(const char* name, const char* what, long value, long lo, long hi, int code) {
+  Log("Error in the '%s' file: %s = %ld is outside %ld .. %ld\n", name, what, value, lo, hi);
+  SetStatusText(Format(" Error reading %s file ", name).c_str());
+  EndProcess(code);
+}
+
+void RebuildGrid() {
+  CallService(Unstructure, "Unstructure");
+  metric();
+  BedMake();
+}
+
+bool ReadArray(FILE* f, double* a, int n, int capacity) {
+  if (!a) return false;
+  const size_t want = static_cast<size_t>(std::min(n + 1, capacity));
+  return std::fread(a, sizeof(double), want, f) > 0;
+}
+
+}  // namespace
+
+void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
+  int ch;
+  while ((ch = std::fgetc(f)) != EOF && ch != '\n') {
+  }
+  char letter = 0;
+  int fi = 0, fj = 0, fk = 0, fs = 0, fb = 0, fc = 0;
+  double depth = 0.0;
+  if (std::fscanf(f, " %c %d %d %d %d %d %lf %d", &letter, &fi, &fj, &fk, &fs, &fb, &depth, &fc) < 5 ||
+      fi != inumber || fj != jnumber || fk != znumber || fs != NoSizes) {
+    Log("Error in reading bedres file: array size is not correct\n");
+    if (fi != inumber) Log("Number of bedres grid lines in i direction is %d, and in control file %d.\n", fi, inumber);
+    if (fj != jnumber) Log("Number of bedres grid lines in j direction is %d, and in control file %d.\n", fj, jnumber);
+    if (fk != znumber) Log("Number of bedres grid lines in k direction is %d, and in control file %d.\n", fk, znumber);
+    if (fs != NoSizes) Log("Number of bedres sediment sizes is %d, and in control file %d.\n", fs, NoSizes);
+    std::fclose(f);
+    EndProcess(-3);
+  }
+  MaxDepth = depth;
+
+  bool ok = true;
+  for (int b = 1; ok && b <= NoBlocks && b < kBlockTableSize; ++b) {
+    const BlockRecord& r = BlockTable[b];
+    if (r.gridlevel != 0 || r.appendkind != 0) continue;
+    for (int i = r.istart - 1; ok && i <= r.iend; ++i)
+      for (int j = r.jstart - 1; ok && j <= r.jend; ++j) {
+        int fi2, fj2;
+        double c, zb, zs, zmin, dz;
+        if (std::fscanf(f, "%d %d %lf %lf %lf %lf %lf", &fi2, &fj2, &c, &zb, &zs, &zmin, &dz) != 7) {
+          ok = false;
+          break;
+        }
+        if (fi2 < 0 || fi2 >= StructRows) OutOfRange(name, "i of a column line", fi2, 0, StructRows - 1, -1);
+        if (fj2 < 0 || fj2 >= StructCols) OutOfRange(name, "j of a column line", fj2, 0, StructCols - 1, -1);
+        if (c < 0.0 || c > NoCells) OutOfRange(name, "bottom cell of a column line", static_cast<long>(c), 0, NoCells, -1);
+        zval[fi2][fj2][0] = c;
+        zval[fi2][fj2][1] = zb;
+        zval[fi2][fj2][znumber] = zs;
+        if (Surfaces && SurfacesPlanes > 3) Surfaces[3][fi2][fj2] = zmin;
+        if (Surfaces && SurfacesPlanes > 1) Surfaces[1][fi2][fj2] = dz;
+        // Reading goes on after the point named.
+        i = fi2;
+        j = fj2;
+      }
+  }
+
+  rebuild();
+
+  const bool allLayers = BlayerTop && NoLayers > 2 && FlagTSC == 3;
+  auto layer = [&](int l, int b) {
+    for (int s = 0; s <= NoSizes; ++s) {
+      double v;
+      if (std::fscanf(f, "%lf", &v) != 1) return false;
+      if (BSedDistrib && l >= 0 && l < LayerRows && s < SizeRows) BSedDistrib[l][s][b] = v;
+    }
+    return true;
+  };
+  const int bedCells = std::min(NoBedCells, BedCellCapacity - 1);
+  for (int b = 1; b <= bedCells; ++b) {
+    int number, bottom;
+    double rough, crough, form;
+    if (std::fscanf(f, "%d %d %lf %lf %lf", &number, &bottom, &rough, &crough, &form) != 5) break;
+    if (bottom < 0 || bottom > NoCells) OutOfRange(name, "bottom cell of a bed-cell line", bottom, 0, NoCells, -1);
+    Bcellb[b] = bottom;
+    if (Broughness) Broughness[b] = rough;
+    if (Croughness) Croughness[bottom] = crough;
+    if (Bformheight) Bformheight[b] = form;
+    bool more = true;
+    if (allLayers) {
+      for (int l = NoLayers - 1; more && l >= 0; --l) more = layer(l, b);
+    } else {
+      more = layer(1, b) && (letter == 'H' || layer(0, b));
+    }
+    if (!more) break;
+  }
+  std::fclose(f);
+}
+
+int ReadResultText(FILE* f, const char* name) {
+  const long limit = 20L * (static_cast<long>(inumber) * jnumber + static_cast<long>(inumber) * jnumber * znumber);
+  long taken = 0;
+  int cellsRead = 0;
+  int ch;
+  while (taken < limit && (ch = std::fgetc(f)) != EOF) {
+    ++taken;
+    if (ch == 'U') {
+      int v[6] = {0, 0, 0, 0, 0, 0};
+      for (int& x : v)
+        if (std::fscanf(f, "%d", &x) != 1) break;
+      const bool blockOne = v[1] == BlockTable[1].lastcell && NoBlocks >= 2 && BlockTable[2].special != 0;
+      const int grid[6] = {NoPoints, NoCells, NoSurfaces, NoBlocks, NoConnections, NoLinkedPairs};
+      bool same = true;
+      for (int k = 0; k < 6; ++k) same = same && v[k] == grid[k];
+      if (!blockOne && !same) {
+        Log("Error reading result file, array size is not the same as in the grid\n");
+        Log("Number of cells in grid is %d, and number of cells in result file is %d\n", NoCells, v[1]);
+        if (v[0] != NoPoints) Log("No. points in grid: %d, no. points in result file: %d\n", NoPoints, v[0]);
+        if (v[1] != NoCells) Log("No. cells in grid: %d, no. cells in result file: %d\n", NoCells, v[1]);
+        if (v[2] != NoSurfaces) Log("No. surfaces in grid: %d, no. surfaces in result file: %d\n", NoSurfaces, v[2]);
+        if (v[3] != NoBlocks) Log("No. blocks in grid: %d, no. blocks in result file: %d\n", NoBlocks, v[3]);
+        if (v[4] != NoConnections)
+          Log("No. connections in grid: %d, no. connections in result file: %d\n", NoConnections, v[4]);
+        if (v[5] != NoLinkedPairs)
+          Log("No. connecting surfaces in grid: %d, in result file: %d\n", NoLinkedPairs, v[5]);
+        Log("MaxDepth = %lf\n", MaxDepth);
+        static const char* const kAdvice[] = {
+            "\nAdvice for fixing the problem: \n",
+            "If you are not using an F 112 data set in the control file, then the error \n",
+            "comes from you are reading a result file prodeuced from a different grid.\n",
+            "If you are using an F 112 data set in the control file, you can try to \n",
+            "Add an F 209 data set in the control file, with the same value as.\n",
+            "the floating point number on the second line on the bedres file\n",
+            "If you are reading a bedres file, check that the result and bedres files \n",
+            "are written at the same time\n",
+            "If you are reading the 'result' file together with the \n",
+            "'bedres' file, remember the 'bedres' file will only be \n",
+            "read if the F 37 data set is larger than zero\n",
+            "If you are reading an unstruc file that is written at the same time as the result file,\n",
+            "then the F 112 data set should be removed from the control file\n",
+            "Otherwise, the F 112 1 data set should be in the control file\n",
+            "Another cause of this error can be if you are using an F 99 data set\n",
+            "with an integer above 1\n",
+            "If none of these methods work, you can write the whole grid in the unstruc file by using\n",
+            "an H at the end of the F 2 data set. Then read this file before reading the result file\n"};
+        for (const char* line : kAdvice) Log("%s", line);
+        SetStatusText(" Error reading result file        ");
+        return -1;
+      }
+    } else if (ch == 'C') {
+      int n;
+      double v[6];
+      if (std::fscanf(f, "%d", &n) != 1) continue;
+      int got = 0;
+      while (got < 6 && std::fscanf(f, "%lf", &v[got]) == 1) ++got;
+      if (got < 6) continue;
+      if (n < 0 || n > NoCells || n >= CellCapacity)
+        OutOfRange(name, "cell of a C record", n, 0, std::min(NoCells, CellCapacity - 1), -1);
+      Cxvel[n] = v[0];
+      Cyvel[n] = v[1];
+      Czvel[n] = v[2];
+      Ckinen[n] = v[3];
+      Cepsilon[n] = v[4];
+      Cpres[n] = v[5];
+      const double g = std::min(MaxGamma, 90.0 * v[3] * v[3] / (v[4] + 1e-20) + MinGamma + ArtEddyVisc);
+      Cgamma[n] = g;
+      if (Cgammav) Cgammav[n] = g;
+      ++cellsRead;
+    } else if (ch == 'F') {
+      int n;
+      double v;
+      if (std::fscanf(f, "%d %lf", &n, &v) != 2) continue;
+      if (n < 0 || n > NoSurfaces || n >= SurfaceCapacity)
+        OutOfRange(name, "surface of an F record", n, 0, std::min(NoSurfaces, SurfaceCapacity - 1), -1);
+      Fflux[n] = v;
+      // The flux of the last surface ends the file.
+      if (n == NoSurfaces) break;
+    }
+  }
+  return cellsRead;
+}
+
+void readres() {
+  if (!LogTry("%s", "")) {
+    SetStatusText("cannot open file 'boogie' ");
+    EndProcess(-3);
+  }
+  const std::string bedName = MPIBlocks > 0 ? Format("bedres.mpi%d", MPIBlocks) : "bedres";
+  if (FILE* f = std::fopen(bedName.c_str(), "r"))
+    ReadBedres(f, bedName.c_str(), RebuildGrid);
+  else
+    Log("Have not used 'bedres' file\n");
+
+  int cellsRead = 0;
+  std::string name;
+  if (ResultFormat == 15) {
+    name = "resultb";
+    FILE* f = std::fopen(name.c_str(), "rb");
+    if (!f) {
+      SetStatusText("cannot open file 'resultb' ");
+      Log(" cannot open file 'resultb' for reading ");
+      EndProcess(-3);
+    }
+    double* cellFields[6] = {Cxvel, Cyvel, Czvel, Ckinen, Cepsilon, Cpres};
+    bool ok = true;
+    for (double* a : cellFields) ok = ReadArray(f, a, NoCells, CellCapacity) && ok;
+    ok = ReadArray(f, Fflux, NoSurfaces, SurfaceCapacity) && ok;
+    std::fclose(f);
+    if (!ok) {
+      Log("Error reading 'resultb' file\n");
+      EndProcess(-4);
+    }
+    cellsRead = NoCells;
+  } else {
+    name = MPIBlocks > 0 ? Format("result.mpi%d", MPIBlocks) : "result";
+    FILE* f = std::fopen(name.c_str(), "r");
+    if (!f) {
+      SetStatusText(Format("cannot open file %s ", name.c_str()).c_str());
+      Log("Warning: have not been able to open the file '%s' for reading ", name.c_str());
+      return;
+    }
+    SetRoutineText(" Readres-reading results ");
+    Log(" In readres \n\n");
+    cellsRead = ReadResultText(f, name.c_str());
+    std::fclose(f);
+    if (cellsRead < 0) return;
+    ResultFileRead = 1;
+  }
+
+  if (Cxvel_old && Cyvel_old && Czvel_old && Cpres_old && Ckinen_old && Cepsilon_old)
+    for (int c = 1; c <= NoCells && c < CellCapacity; ++c) {
+      Cxvel_old[c] = Cxvel[c];
+      Cyvel_old[c] = Cyvel[c];
+      Czvel_old[c] = Czvel[c];
+      Cpres_old[c] = Cpres[c];
+      Ckinen_old[c] = Ckinen[c];
+      Cepsilon_old[c] = Cepsilon[c];
+    }
+  Log("Have read %d cell values from %s file\n", cellsRead, name.c_str());
+  SetStatusText(" Have finished reading 'result'");
+  RestartLoaded = 1;
+}

@@ -1,0 +1,11 @@
+// The parts of the restart reader, for the tests.
+#pragma once
+#include <cstdio>
+
+// Reads an open "bedres" file: header, column lines, then rebuild() (grid regeneration,
+// geometry and bed cells), then the bed-cell lines. Ends the process on grid sizes that
+// differ (-3) and on an index outside its table (-1).
+void ReadBedres(FILE* f, const char* name, void (*rebuild)());
+// Reads an open text result file. Returns the number of cell records read, or -1 when the
+// counts of its U record do not fit the grid (the report is in "boogie").
+int ReadResultText(FILE* f, const char* name);

@@ -1,0 +1,87 @@
+// The result file: the flow of every cell and the mass flux of every surface, in the
+// tagged text layout or the raw binary layout.
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "control/params.h"
+#include "model/arrays.h"
+#include "model/blocks.h"
+#include "model/process.h"
+#include "model/runstate.h"
+#include "output/file_names.h"
+#include "output/out_file.h"
+#include "output/output.h"
+
+namespace {
+
+// Writes n + 1 values of an array (element 0 first); a missing array or a non-finite value
+// gives zeros.
+void WriteBinaryArray(OutFile& out, const double* a, int n, int capacity) {
+  std::vector<double> row(static_cast<size_t>(n) + 1, 0.0);
+  for (int k = 0; k <= n; ++k) row[k] = out.Value(Get(a, k, capacity));
+  std::fwrite(row.data(), sizeof(double), row.size(), out.f);
+}
+
+}  // namespace
+
+void WriteResultFile(int) {
+  const bool binary = ResultFormat == 15;
+  const char* mode = binary ? "wb" : "w";
+  FILE* f = nullptr;
+  std::string name;
+  if (F257Option == 2) {
+    name = "result.csh";
+    f = std::fopen(name.c_str(), mode);
+    if (!f) {
+      SetStatusText("cannot open file 'result' ");
+      EndProcess(-3);
+    }
+  } else if (NumberedOutput()) {
+    const std::string prefix = MPIBlocks > 0 ? Format("result.mpi%d.", MPIBlocks) : "result.";
+    f = CreateNumberedOrExit(prefix, 4, "", &name, mode);
+  } else if (binary) {
+    name = "resultb";
+    f = std::fopen(name.c_str(), mode);
+    if (!f) {
+      SetStatusText("cannot open file 'result' ");
+      EndProcess(-3);
+    }
+  } else {
+    name = MPIBlocks > 0 ? Format("result.mpi%d", MPIBlocks) : "result.end";
+    f = CreateOrExit(name, mode);
+  }
+  OutFile out(f, name);
+
+  if (binary) {
+    const double* cellFields[6] = {Cxvel, Cyvel, Czvel, Ckinen, Cepsilon, Cpres};
+    for (const double* a : cellFields) WriteBinaryArray(out, a, NoCells, CellCapacity);
+    WriteBinaryArray(out, Fflux, NoSurfaces, SurfaceCapacity);
+    out.Close();
+    return;
+  }
+
+  // Title from element 0: the case title proper starts at element 1, so a normal run
+  // writes an empty title and the line begins with the blank.
+  char title[sizeof Title + 1] = {};
+  for (size_t k = 0; k < sizeof Title && Title[k] != 0; ++k) title[k] = Title[k];
+  out.Print("%s %lf seconds\n", title, out.Value(stimet));
+  out.Print("Results, iter = %d\n", Iter.load());
+  out.Print("Residuals: %lf %lf %lf %lf %lf %lf\n", out.Value(MaxResidual[1]), out.Value(MaxResidual[2]),
+            out.Value(MaxResidual[3]), out.Value(MaxResidual[4]), out.Value(MaxResidual[5]),
+            out.Value(MaxResidual[6]));
+  out.Print("Roughness : %lf\n", out.Value(Roughness));
+  out.Print("U %d %d %d %d %d %d\n", NoPoints, NoCellsGrid, NoSurfacesGrid, NoBlocksGrid, NoConnectionsGrid,
+            NoLinkedPairsGrid);
+  out.Print(" i     u     v     w     k    e     p\n");
+  const int cells = NoCellsGrid < CellCapacity ? NoCellsGrid : CellCapacity - 1;
+  for (int c = 1; c <= cells; ++c) {
+    out.Print("C %d %14.8e %14.8e %14.8e", c, out.Value(Get(Cxvel, c, CellCapacity)),
+              out.Value(Get(Cyvel, c, CellCapacity)), out.Value(Get(Czvel, c, CellCapacity)));
+    out.Print(" %14.8e %14.8e %14.8e\n", out.Value(Get(Ckinen, c, CellCapacity)),
+              out.Value(Get(Cepsilon, c, CellCapacity)), out.Value(Get(Cpres, c, CellCapacity)));
+  }
+  const int surfaces = NoSurfacesGrid < SurfaceCapacity ? NoSurfacesGrid : SurfaceCapacity - 1;
+  for (int s = 1; s <= surfaces; ++s) out.Print("F %d %14.8e\n", s, out.Value(Get(Fflux, s, SurfaceCapacity)));
+  out.Close();
+}
