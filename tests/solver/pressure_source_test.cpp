@@ -127,6 +127,33 @@ TEST_F(PressureSource, FroudeSwitchedOutletInSubcriticalFlow) {
     for (int z = 1; z <= 2; ++z) EXPECT_NEAR(Csource[g.Cell(4, j, z)], -500.0, 1e-9);
 }
 
+TEST_F(PressureSource, ColumnSumsGoIntoAppendedCells) {
+  g = PressureChannel(2, 1, 2);
+  BoxSpec extra;
+  extra.nx = 2;
+  extra.ny = 1;
+  extra.nz = 1;
+  extra.i0 = 3;
+  const BoxGrid a = AddBoxBlock(extra);
+  for (int c = a.firstcell; c <= a.lastcell; ++c) {
+    Ccelltype[c] = 1;
+    Csource[c] = 0.0;
+    Cxvel[c] = Cyvel[c] = 0.0;
+  }
+  for (int s = 0; s <= NoSurfaces; ++s) Fflux[s] = 0.0;
+  FirstCell = a.firstcell;
+  LastCell = a.lastcell;
+  for (int c = 1; c <= g.lastcell; ++c) Csource[c] = 77.0;  // stale values of the fine cells
+  SetLineGroup(g, 1, 1, true, 100.0);
+  ComputePressureCorrectionSource();
+  // Fine cells: cleared, then the group's inflow; appended cells: the sums of the columns.
+  EXPECT_DOUBLE_EQ(Csource[g.Cell(1, 1, 1)], 50.0);
+  EXPECT_DOUBLE_EQ(Csource[g.Cell(2, 1, 2)], 0.0);
+  EXPECT_DOUBLE_EQ(Csource[a.firstcell], 100.0);
+  EXPECT_DOUBLE_EQ(Csource[a.firstcell + 1], 0.0);
+  for (int c = a.firstcell; c <= a.lastcell; ++c) Ccelltype[c] = 0;
+}
+
 TEST_F(PressureSource, TimeSeriesDischarges) {
   ASSERT_GE(TimeiCapacity, 2);
   TimeiSedimentInflow = 1;

@@ -202,6 +202,55 @@ TEST(FluxCorrections, TrekantBlendKeepsTheCornerFlux) {
   EXPECT_DOUBLE_EQ(Fflux[Csurfn[c]], 0.8 * 2.0 + 0.2 * 3.0);
 }
 
+TEST(FluxCorrections, TwoOpenSidesShareTheirFlux) {
+  BoxGrid g = PressureChannel(4, 4, 2);
+  const int b = g.Cell(2, 3, 1), edge = g.Cell(1, 3, 1);
+  // The bottom cells decide: column (2, 3) open only to the west and north, and a column
+  // on the first grid line likewise.
+  Ccelle[b] = Ccells[b] = 0;
+  Ccelle[edge] = Ccells[edge] = 0;
+  for (int k = 0; k < 2; ++k) {
+    Fflux[Csurfw[b + k]] = 1.0;
+    Fflux[Csurfn[b + k]] = 3.0;
+    Fflux[Csurfw[edge + k]] = 1.0;
+  }
+  F436_1 = 1;
+  SmoothCornerFluxes();
+  // g = 0.9 (2 + 6) / 2 = 3.6; west faces 0.5 m2 of 1 m2, north faces 1 m2 of 2 m2.
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_DOUBLE_EQ(Fflux[Csurfw[b + k]], 0.1 + 3.6 * 0.5);
+    EXPECT_DOUBLE_EQ(Fflux[Csurfn[b + k]], 0.3 + 3.6 * 0.5);
+    EXPECT_DOUBLE_EQ(Fflux[Csurfw[edge + k]], 1.0);
+  }
+}
+
+TEST(FluxCorrections, MinimumVelocityOnlyFromTheTwelfthCell) {
+  BoxGrid g = PressureChannel(3, 1, 11);
+  F360Option = 4;
+  F360_2 = 0.5;
+  CorrectSectionFluxes(BlockTable[1].istart, BlockTable[1].iend);
+  for (int c = 1; c <= NoCells; ++c) ASSERT_DOUBLE_EQ(Cxvel[c], 0.0);
+  g = PressureChannel(3, 1, 12);
+  F360Option = 4;
+  F360_2 = 0.5;
+  CorrectSectionFluxes(BlockTable[1].istart, BlockTable[1].iend);
+  const int c = g.Cell(1, 1, 12);
+  EXPECT_DOUBLE_EQ(Cxvel[c], 0.5);
+  EXPECT_DOUBLE_EQ(Fflux[Csurfe[c]], 0.5 * 1000.0 * Fareas[Csurfe[c]]);
+  EXPECT_DOUBLE_EQ(Cxvel[g.Cell(1, 1, 11)], 0.0);
+  EXPECT_DOUBLE_EQ(Cxvel[g.Cell(3, 1, 12)], 0.0);  // i_end is not a section
+}
+
+TEST(Gravity, SurfaceSlopeDrivesTheWholeColumn) {
+  BoxGrid g = PressureChannel(1, 1, 2);
+  F135Option = 1;
+  const int top = g.Cell(1, 1, 2), low = g.Cell(1, 1, 1);
+  Fvec_x[Csurft[top]] = -0.001;
+  AddGravityTerms(1, FirstCell, LastCell);
+  EXPECT_DOUBLE_EQ(Csource[top], -9.81 * Cvolume[top]);
+  EXPECT_DOUBLE_EQ(Csource[low], -9.81 * Cvolume[low]);
+}
+
 TEST(ColumnCorrections, PositiveDefectsAreHalved) {
   BoxGrid g = PressureChannel(1, 1, 3);
   F69Option4 = 4;
