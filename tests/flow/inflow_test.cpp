@@ -92,6 +92,42 @@ TEST(Inflow, LogarithmicProfileKeepsTheDischarge) {
   EXPECT_NEAR(upper / lower, std::log(2250.0) / std::log(750.0), 1e-12);
 }
 
+TEST(Inflow, LinearProfileWeightsTheLowerCells) {
+  const BoxGrid g = Channel();
+  F524Option = 1;
+  EquationNo = 1;
+  ZeroCells(Cap);
+  ApplyInflowBoundary();
+  EXPECT_NEAR(Sum(Cap), 200.0, 1e-9);
+  // Weights min(1, 2 (top - z) / depth): 1 for the lower cell, 0.5 for the upper one.
+  EXPECT_NEAR(Cap[g.Cell(1, 2, 2)] / Cap[g.Cell(1, 2, 1)], 0.5, 1e-12);
+  EXPECT_EQ(CgroupMark[g.Cell(4, 1, 1)], -2);
+}
+
+TEST(Inflow, RecirculationFeedsTheOutletValuesBack) {
+  const BoxGrid g = Channel();
+  F174Option1 = 5;
+  Iter = 10;
+  for (int j = 1; j <= 3; ++j)
+    for (int k = 1; k <= 2; ++k) {
+      Ckinen[g.Cell(1, j, k)] = 0.01;
+      Ckinen[g.Cell(4, j, k)] = 0.03;
+    }
+  EquationNo = 5;
+  ZeroCells(Cap);
+  ZeroCells(Csource);
+  ApplyInflowBoundary();
+  const int a = g.Cell(1, 3, 2), b = g.Cell(4, 3, 2);
+  const double h = 200.0 / 3.0, A = Fareas[Csurfw[a]];
+  EXPECT_NEAR(Sum(Cap), 200.0, 1e-9);
+  EXPECT_NEAR(Csource[a], 0.5 * (0.01 + 0.03) * h * A, 1e-12);
+  EXPECT_EQ(CgroupMark[a], 1);
+  EXPECT_EQ(CgroupMark[b], -2);
+  EXPECT_EQ(Cap[b], 0.0);
+  F174Option1 = 0;
+  Iter = 0;
+}
+
 TEST(Inflow, SeriesDischargesAreHeldInLitresPerSecond) {
   Channel();
   static double times[3] = {0.0, 100.0, 200.0};
