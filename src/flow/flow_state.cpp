@@ -39,7 +39,3 @@ SeriesPoint SeriesPosition(const double* times, int n, double t) {
   if (d < 0.0) d = 0.0;
   return {i - 1, i, d / (times[i] - times[i - 1] + 1e-20)};
 }
-
-// The residual module owns the reference fluxes; this weak definition stands in until it is
-// linked, and yields to its definition without a clash.
-__attribute__((weak)) double ReferenceFlux[7] = {0, 0, 0, 0, 0, 0, 0};

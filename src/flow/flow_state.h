@@ -4,6 +4,7 @@
 
 #include "solver/fluxes.h"          // InvVelocityRelaxation
 #include "solver/pressure_state.h"  // VelocityRelaxation, PressureRelaxation
+#include "solver/residual.h"        // ReferenceFlux, set by the flow initialisation
 
 // Working relaxation factors, set from K 3 by SetRelaxationFactors (the flow initialisation
 // and every outer step of the default driver); flushing halves them. The finishing of the
@@ -12,9 +13,6 @@
 extern double KinenRelaxation;    // K 3 fifth value
 extern double EpsilonRelaxation;  // K 3 sixth value
 
-// Residual reference per equation 1..6: momentum for U, V, W; total inflow discharge for the
-// pressure correction; k and epsilon. Set when a flow computation starts.
-extern double ReferenceFlux[7];
 
 // 0 after "control" was read; 1 once a driver computed the surface fluxes (or a restart or
 // full-state file was read). While 0 the flow initialisation resets the fields.
