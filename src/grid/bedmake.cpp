@@ -1,6 +1,7 @@
 #include "grid/bedmake.h"
 
 #include "control/params.h"
+#include "flow/discharge_surfaces.h"
 #include "grid/discharge_groups.h"
 #include "grid/grid_index.h"
 #include "grid/nested.h"
@@ -186,12 +187,10 @@ void BedMake() {
 
   if (Bnocells && Cxvel_old && RegridFieldsFlag.load() == 1) {
     RegridFields();
-    if (DischargeGroupOption > 0 || F314Option2 > 0) {
+    if (DischargeGroupOption > 0 || F314Option2 > 0)
       SetDefaultDischargeGroups();
-    } else {
-      // The surfaces of all groups are searched again here (SetAllDischargeSurfaces) once
-      // the discharge-area search exists.
-    }
+    else
+      SetAllDischargeSurfaces();
     RegridFieldsFlag = 0;
   }
   GroupBedCells();

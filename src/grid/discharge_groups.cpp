@@ -1,6 +1,7 @@
 #include "grid/discharge_groups.h"
 
 #include "control/params.h"
+#include "flow/discharge_surfaces.h"
 #include "grid/grid_index.h"
 #include "model/arrays.h"
 #include "model/log.h"
@@ -81,8 +82,7 @@ void SetDefaultDischargeGroups() {
     }
     SetGroupValues(1, 1, low, high);
     if (new_points) LinePoints(g, up, wet_only);
-    // The discharge-area search (SetDischargeSurfaces) finds the group's surfaces here once
-    // it exists.
+    SetDischargeSurfaces(1);
   }
   if (group2) {
     DischargeGroup& g = DischargeGroups[2];
@@ -93,7 +93,6 @@ void SetDefaultDischargeGroups() {
     if (mode2 == 3) low = high = 2;
     SetGroupValues(2, 0, low, high);
     LinePoints(g, down, wet_only);
-    // The discharge-area search (SetDischargeSurfaces) finds the group's surfaces here once
-    // it exists.
+    SetDischargeSurfaces(2);
   }
 }

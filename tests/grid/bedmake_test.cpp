@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -201,6 +202,38 @@ TEST_F(BedMakeTest, GroupBedCellsUnderBottomSurfaces) {
   EXPECT_EQ(grp.bedcells[2], 1);
   grp.surfaces = 0;
   grp.bedcells[0] = 0;
+}
+
+TEST_F(BedMakeTest, RegenerationRebuildsTheDischargeSurfaces) {
+  // After a regeneration the groups are found again: by F 314 for the default groups, else
+  // from each active group's own points.
+  for (int mode : {1, 0}) {
+    SCOPED_TRACE(mode);
+    BoxGrid g = BuildBoxGrid();
+    metric();
+    BedMake();
+    for (int k = 1; k <= 2; ++k) {
+      DischargeGroup& d = DischargeGroups[k];
+      d.surfaces = 0;
+      d.discharge = 1000.0;
+      d.inflow = k == 1;
+      d.lowlevel = 1;
+      d.levels = 999;
+      d.xyno = 1;
+      d.x[0] = k == 1 ? 0.0 : 4.0;
+      d.y[0] = 0.5;
+    }
+    DischargeGroupOption = F314Option2 = mode;
+    SaveColumnsFlag = 1;
+    RegridFieldsFlag = 1;
+    BedMake();
+    EXPECT_EQ(RegridFieldsFlag.load(), 0);
+    EXPECT_EQ(DischargeGroups[1].surfaces, 2);
+    EXPECT_EQ(DischargeGroups[2].surfaces, 2);
+    EXPECT_EQ(CgroupMark[g.Cell(1, 1, 1)], 1);
+    EXPECT_EQ(CgroupMark[g.Cell(2, 1, 2)], -2);
+    for (int k = 1; k <= 2; ++k) std::memset(&DischargeGroups[k], 0, sizeof(DischargeGroup));
+  }
 }
 
 TEST_F(BedMakeTest, ColumnWalksAreBounded) {

@@ -3,7 +3,9 @@
 
 #include "common/boxgrid.h"
 #include "control/params.h"
+#include "grid/bedmake.h"
 #include "grid/discharge_groups.h"
+#include "grid/metric.h"
 #include "model/arrays.h"
 #include "model/runstate.h"
 
@@ -25,6 +27,8 @@ class DischargeGroupsTest : public ::testing::Test {
     BoxSpec s;
     s.nx = 3, s.ny = 2, s.nz = 2, s.dx = 1.5, s.dy = 0.8;
     BuildBoxGrid(s);
+    metric();
+    BedMake();
   }
 };
 
@@ -39,7 +43,6 @@ TEST_F(DischargeGroupsTest, EverySegmentOfBothLines) {
   EXPECT_EQ(g1.zerograd, 0);
   EXPECT_EQ(g1.lowlevel, 1);
   EXPECT_EQ(g1.levels, 999);
-  EXPECT_EQ(g1.surfaces, 0);
   EXPECT_DOUBLE_EQ(g1.discharge, 2500.0);
   ASSERT_EQ(g1.xyno, 2);
   EXPECT_DOUBLE_EQ(g1.x[0], 0.0);
@@ -55,6 +58,26 @@ TEST_F(DischargeGroupsTest, EverySegmentOfBothLines) {
   ASSERT_EQ(g2.xyno, 2);
   EXPECT_DOUBLE_EQ(g2.x[0], 4.5);
   EXPECT_DOUBLE_EQ(g2.y[1], 1.2);
+  // The surfaces found for the points: the W faces of the first i line's cells (4 of
+  // 0.8 x 0.5 m2), the E faces of the last one.
+  ASSERT_EQ(g1.surfaces, 4);
+  ASSERT_EQ(g2.surfaces, 4);
+  EXPECT_NEAR(g1.area, 1.6, 1e-12);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(Fflagflow[g1.surf[k]], 1);
+    EXPECT_EQ(Ftype2[g1.surf[k]], 4);
+    EXPECT_EQ(Ftype1[g2.surf[k]], 2);
+  }
+}
+
+TEST_F(DischargeGroupsTest, BottomCellsOnlyOnTheDownstreamLine) {
+  F314Option2 = 3;
+  SetDefaultDischargeGroups();
+  const DischargeGroup& g2 = DischargeGroups[2];
+  EXPECT_EQ(g2.lowlevel, 2);
+  EXPECT_EQ(g2.levels, 2);
+  ASSERT_EQ(g2.surfaces, 2);
+  for (int k = 0; k < 2; ++k) EXPECT_EQ(Ccellb[Fcell1[g2.surf[k]]], 0);
 }
 
 TEST_F(DischargeGroupsTest, WetSegmentsOnly) {
@@ -110,7 +133,7 @@ TEST_F(DischargeGroupsTest, ModeFourKeepsItsPointsAfterTheFirstIteration) {
   SetDefaultDischargeGroups();
   EXPECT_DOUBLE_EQ(DischargeGroups[1].x[0], 99.0);
   EXPECT_EQ(DischargeGroups[1].xyno, 2);
-  EXPECT_EQ(DischargeGroups[1].surfaces, 0);  // searched again
+  EXPECT_EQ(DischargeGroups[1].surfaces, 2);  // searched again: the far point finds nothing
   Iter = 0;
 }
 
