@@ -1,0 +1,237 @@
+// The ParaView files of a channel open in the VTK legacy reader with the points, cells and
+// arrays expected and no error or warning; names and numbering of the files.
+#include <cstdio>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "output/catalogue.h"
+#include "output/output.h"
+#include "output_fixture.h"
+
+namespace {
+
+// The Python interpreter that has the VTK module, or "" when none has it.
+std::string VtkPython() {
+  for (const char* py : {"/usr/bin/python3", "python3"}) {
+    const std::string cmd = std::string(py) + " -c 'import vtk' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) == 0) return py;
+  }
+  return "";
+}
+
+struct VtkReport {
+  int points = -1, cells = -1, badcells = -1;
+  std::vector<int> dims, celltypes;
+  std::vector<std::string> names;
+  std::vector<int> tuples, components;
+  std::vector<std::string> messages;
+  std::string raw;
+};
+
+VtkReport ReadWithVtk(const std::string& python, const std::string& file) {
+  VtkReport r;
+  const std::string cmd = python + " " KORVU_SOURCE_DIR "/tests/output/vtk_check.py " + file + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  char buf[4096];
+  while (p && std::fgets(buf, sizeof buf, p)) {
+    r.raw += buf;
+    std::istringstream in(buf);
+    std::string key;
+    in >> key;
+    if (key == "points") in >> r.points;
+    else if (key == "cells") in >> r.cells;
+    else if (key == "badcells") in >> r.badcells;
+    else if (key == "dims") for (int d; in >> d;) r.dims.push_back(d);
+    else if (key == "celltypes") for (int d; in >> d;) r.celltypes.push_back(d);
+    else if (key == "array") {
+      std::string name, finite;
+      int t, c;
+      in >> name >> t >> c >> finite;
+      r.names.push_back(name);
+      r.tuples.push_back(t);
+      r.components.push_back(c);
+      if (finite != "finite") r.messages.push_back("non-finite values in " + name);
+    } else {
+      r.messages.push_back(buf);
+    }
+  }
+  if (p) pclose(p);
+  return r;
+}
+
+// Every letter of the catalogue once, the Z codes with and without a name, and a second
+// entry of a letter already in the list.
+std::vector<G24Item> EveryLetter() {
+  std::vector<G24Item> items;
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYabcdefghijklmopqrstuvwxyz";
+  int n = 0;
+  for (char l : letters) items.push_back({1 + n++ % 3, l == 'q' ? 0 : 1, 0, l});
+  for (int code : {100, 101, 102, 103, 104, 105, 106, 107, 999}) items.push_back({1, 1, code, 'Z'});
+  items.push_back({2, 1, 0, 'k'});
+  return items;
+}
+
+class ParaViewFiles : public OutputCase {
+ protected:
+  void SetUp() override {
+    python_ = VtkPython();
+    if (python_.empty()) GTEST_SKIP() << "python3-vtk9 is not installed: the VTK reader test is skipped";
+  }
+  void UseItems(const std::vector<G24Item>& items) {
+    G24Count = static_cast<int>(items.size());
+    for (size_t k = 0; k < items.size(); ++k) G24Items[k] = items[k];
+  }
+  std::string python_;
+};
+
+TEST_F(ParaViewFiles, UnstructuredFileOpensInTheReader) {
+  ChannelCase c;
+  c.nx = 5;
+  c.ny = 3;
+  c.nz = 3;
+  c.slope = 0.01;
+  LoadChannel(c, "F 37 1\n");
+  FillFlow();
+  Cepsilon[3] = std::nan("");  // written as 0 with one warning
+  const auto items = EveryLetter();
+  UseItems(items);
+  WriteParaViewUnstructured();
+  ASSERT_TRUE(FileExists("ParaView3U.vtk"));
+  const std::string text = ReadFile("ParaView3U.vtk");
+  EXPECT_EQ(text.find("nan"), std::string::npos);
+  EXPECT_NE(text.find("CELLS 45 405\n"), std::string::npos);
+  std::string types = "\nCELL_TYPES 45\n";
+  for (int k = 0; k < 45; ++k) types += "12\n";
+  EXPECT_NE(text.find(types + "POINT_DATA 96\nVECTORS Velocity float\n"), std::string::npos);
+  EXPECT_EQ(CountLines(Log(), "Warning: values that are not finite numbers were written as 0 in the file 'ParaView3U.vtk'"), 1);
+
+  const VtkReport r = ReadWithVtk(python_, "ParaView3U.vtk");
+  EXPECT_EQ(r.points, ChannelPoints(c)) << r.raw;
+  EXPECT_EQ(r.cells, 45);
+  EXPECT_EQ(r.badcells, 0);
+  EXPECT_EQ(r.celltypes, std::vector<int>{12});
+  EXPECT_TRUE(r.messages.empty()) << r.raw;
+  ASSERT_EQ(r.names.size(), items.size() + 1) << r.raw;
+  EXPECT_EQ(r.names[0], "Velocity");
+  EXPECT_EQ(r.components[0], 3);
+  std::set<std::string> unique(r.names.begin(), r.names.end());
+  EXPECT_EQ(unique.size(), r.names.size());
+  for (size_t k = 0; k < r.names.size(); ++k) {
+    EXPECT_EQ(r.tuples[k], ChannelPoints(c)) << r.names[k];
+    EXPECT_EQ(r.names[k].find(' '), std::string::npos);
+  }
+  for (const char* name : {"Residual_horizontal_velocity", "Residual_vertical_velocity", "Potential_bed_concentration",
+                           "D50_level2", "Z_999", "Z_101", "Water_Quality_0", "Turbulent_k_2", "Bed_level"})
+    EXPECT_TRUE(unique.count(name)) << name << "\n" << r.raw;
+}
+
+TEST_F(ParaViewFiles, PlanFilesOpenInTheReader) {
+  ChannelCase c;
+  c.nx = 4;
+  c.ny = 3;
+  c.nz = 2;
+  LoadChannel(c);
+  FillFlow();
+  const auto items = EveryLetter();
+  UseItems(items);
+  WriteParaView2D(0, 0);
+  WriteParaView2D(1, 0);
+  WriteParaView2D(0, 1);
+  for (const char* file : {"ParaView2.vtk", "pav2_00000.vtk", "ParaView2_n1.vtk"}) {
+    ASSERT_TRUE(FileExists(file)) << file;
+    const VtkReport r = ReadWithVtk(python_, file);
+    const int NI = c.nx + 2, NJ = c.ny + 2;
+    EXPECT_EQ(r.dims, (std::vector<int>{NI, NJ, 1})) << r.raw;
+    EXPECT_EQ(r.points, NI * NJ);
+    EXPECT_TRUE(r.messages.empty()) << r.raw;
+    ASSERT_EQ(r.names.size(), items.size() + 1) << r.raw;
+    for (size_t k = 0; k < r.names.size(); ++k) {
+      EXPECT_EQ(r.tuples[k], NI * NJ);
+      EXPECT_EQ(r.names[k].find(' '), std::string::npos);
+    }
+    EXPECT_EQ(r.names.back(), "Velocities");
+  }
+  // An empty list writes the one field of the P 4 letter: "Error", all zeros.
+  G24Count = 0;
+  WriteParaView2D(0, 0);
+  const std::string text = ReadFile("ParaView2.vtk");
+  EXPECT_NE(text.find("\nSCALARS Error float\nLOOKUP_TABLE default\n 0.0 0.0 0.0 0.0 0.0 0.0\n"), std::string::npos);
+  EXPECT_TRUE(ReadWithVtk(python_, "ParaView2.vtk").messages.empty());
+}
+
+class Catalogue : public OutputCase {};
+
+TEST_F(Catalogue, NamesOfTheVtkWritersHaveNoBlanks) {
+  for (ResultWriter w : {ResultWriter::ParaViewPlan, ResultWriter::ParaViewUnstructured, ResultWriter::CrossSection})
+    for (int l = 33; l < 127; ++l)
+      for (int code : {0, 100, 102, 106, 500}) {
+        const G24Item item{1, 1, code, static_cast<char>(l)};
+        const std::string name = ScalarName(item, w);
+        EXPECT_FALSE(name.empty());
+        EXPECT_EQ(name.find(' '), std::string::npos) << name;
+      }
+  F265_1 = 0.05;
+  EXPECT_EQ(ScalarName({1, 1, 0, 'a'}, ResultWriter::ParaViewUnstructured), "D5_level1");
+  F265_1 = 0.5;
+  EXPECT_EQ(ScalarName({3, 2, 0, 'f'}, ResultWriter::ParaViewUnstructured), "Bed_sediment_fraction_layer_2_size_2");
+  EXPECT_EQ(ScalarName({1, 2, 0, 'a'}, ResultWriter::ParaViewUnstructured), "D50_level1");
+  EXPECT_EQ(ScalarName({2, 1, 0, 'E'}, ResultWriter::TecplotPlan), "Residual epsilon 2 ");
+  EXPECT_EQ(ScalarName({1, 1, 0, 'Q'}, ResultWriter::ParaViewPlan), "Error");
+}
+
+TEST(GrainPercentile, EdgeCases) {
+  SedimentSize[1] = 0.004;
+  SedimentSize[2] = 0.002;
+  SedimentSize[3] = 0.001;
+  const double one[2] = {0, 1.0};
+  EXPECT_DOUBLE_EQ(GrainPercentile(one, 1, 0.5), 0.004);
+  const double f[4] = {0, 0.2, 0.3, 0.5};
+  EXPECT_DOUBLE_EQ(GrainPercentile(f, 3, 0.1), 0.001);   // below half the finest fraction
+  EXPECT_DOUBLE_EQ(GrainPercentile(f, 3, 0.95), 0.004);  // beyond the middle of the coarsest
+  // Median: the middles of sizes 3 and 2 lie at 0.25 and 0.65; 0.5 lies 5/8 of the way.
+  EXPECT_NEAR(GrainPercentile(f, 3, 0.5), 0.001 + (0.002 - 0.001) * 0.625, 1e-12);
+}
+
+// Cell values of the catalogue on a channel with a known flow.
+TEST_F(Catalogue, ColumnValues) {
+  ChannelCase c;
+  c.nz = 2;
+  c.depth = 2.0;
+  LoadChannel(c);
+  for (int k = 1; k <= NoCells; ++k) {
+    Cxvel[k] = 3.0;
+    Cyvel[k] = 4.0;
+    Ckinen[k] = 0.01 * k;
+  }
+  const int b = Cbedcell[1];
+  SelectEntry({1, 1, 0, 'V'});
+  EXPECT_DOUBLE_EQ(CellLetterValue({1, 1, 0, 'V'}, 1, b, ResultWriter::ParaViewUnstructured, 0), 5.0);
+  EXPECT_NEAR(CellLetterValue({1, 1, 0, 'D'}, 2, b, ResultWriter::ParaViewUnstructured, 0), 5.0, 1e-12);
+  // Froude number: 2 cells of speed 5 in 2 m of water.
+  EXPECT_NEAR(CellLetterValue({1, 1, 0, 'F'}, 1, b, ResultWriter::ParaViewUnstructured, 0),
+              10.0 / (2 * std::sqrt(9.81 * 2.0)), 1e-9);
+  EXPECT_DOUBLE_EQ(CellLetterValue({1, 1, 0, 'i'}, 1, b, ResultWriter::ParaViewUnstructured, 0), 2.0);
+  EXPECT_DOUBLE_EQ(CellLetterValue({1, 1, 0, 'J'}, 1, b, ResultWriter::ParaViewUnstructured, 0), 0.02);
+  EXPECT_NEAR(CellLetterValue({1, 1, 0, 'B'}, 1, b, ResultWriter::ParaViewUnstructured, 0), 0.0, 1e-9);
+  EXPECT_DOUBLE_EQ(CellLetterValue({1, 1, 0, 'm'}, 2, b, ResultWriter::ParaViewUnstructured, 0), 3.0);
+  EXPECT_DOUBLE_EQ(CellLetterValue({1, 1, 0, 'S'}, 2, b, ResultWriter::ParaViewUnstructured, 0), 0.0);
+  EXPECT_DOUBLE_EQ(CellLetterValue({1, 1, 0, 'x'}, 2, b, ResultWriter::ParaViewUnstructured, 0), 0.0);
+}
+
+TEST_F(Catalogue, NumberedUnstructuredFiles) {
+  ChannelCase c;
+  LoadChannel(c, "P 10 1\n");
+  G24Count = 0;
+  WriteParaViewUnstructured();
+  WriteParaViewUnstructured();
+  EXPECT_TRUE(FileExists("paru3_00000.vtk"));
+  EXPECT_TRUE(FileExists("paru3_00001.vtk"));
+  EXPECT_FALSE(FileExists("ParaView3U.vtk"));
+  // An empty list ends with the velocity vectors.
+  const std::string text = ReadFile("paru3_00000.vtk");
+  EXPECT_EQ(text.find("SCALARS"), std::string::npos);
+  EXPECT_NE(text.find("VECTORS Velocity float\n"), std::string::npos);
+}
+
+}  // namespace

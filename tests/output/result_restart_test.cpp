@@ -1,0 +1,319 @@
+// The result and bed restart files written and read back, the numbering of the families,
+// and the checks of the restart reader.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "model/process.h"
+#include "output/file_names.h"
+#include "output/output.h"
+#include "output/restart_readers.h"
+#include "output_fixture.h"
+
+namespace {
+
+TEST(FileNames, PaddingByFamilyWidth) {
+  EXPECT_EQ(NumberedName("result.", 4, "", 0), "result.0000");
+  EXPECT_EQ(NumberedName("result.", 4, "", 10000), "result.10000");
+  EXPECT_EQ(NumberedName("compres.", 3, "", 100), "compres.100");
+  EXPECT_EQ(NumberedName("pav2_", 5, ".vtk", 123456), "pav2_123456.vtk");
+  EXPECT_EQ(NumberedName("paru3_", 5, ".vtk", 7), "paru3_00007.vtk");
+  EXPECT_EQ(NumberedName("unstruc.", 0, "", 12), "unstruc.12");
+}
+
+TEST(FileNames, FirstFreeNumberFillsGaps) {
+  const std::string dir = MakeTempCase("names");
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  EXPECT_EQ(FirstFreeName("result.", 4, ""), "result.0000");
+  WriteFile("result.0000", "x");
+  WriteFile("result.0002", "x");
+  EXPECT_EQ(FirstFreeName("result.", 4, ""), "result.0001");
+  WriteFile("result.0001", "x");
+  EXPECT_EQ(FirstFreeName("result.", 4, ""), "result.0003");
+  // Another family keeps its own count.
+  EXPECT_EQ(FirstFreeName("bedres.", 4, ""), "bedres.0000");
+  (void)chdir("/");
+}
+
+class ResultFiles : public OutputCase {};
+
+// The flow written by M and read back by R gives the same values to the printed precision,
+// and the eddy viscosity follows from k and epsilon.
+TEST_F(ResultFiles, TextRoundTrip) {
+  ChannelCase c;
+  c.nx = 3;
+  c.ny = 2;
+  LoadChannel(c);
+  FillFlow();
+  std::vector<double> u(Cxvel, Cxvel + NoCells + 1), k(Ckinen, Ckinen + NoCells + 1), e(Cepsilon, Cepsilon + NoCells + 1),
+      p(Cpres, Cpres + NoCells + 1), fl(Fflux, Fflux + NoSurfaces + 1);
+  WriteResultFile(0);
+  ASSERT_TRUE(FileExists("result.end"));
+  ASSERT_EQ(std::rename("result.end", "result"), 0);
+  for (int i = 1; i <= NoCells; ++i) Cxvel[i] = Ckinen[i] = Cepsilon[i] = Cpres[i] = 0.0;
+  for (int s = 1; s <= NoSurfaces; ++s) Fflux[s] = 0.0;
+  readres();
+  EXPECT_EQ(RestartLoaded.load(), 1);
+  EXPECT_EQ(ResultFileRead.load(), 1);
+  for (int i = 1; i <= NoCells; ++i) {
+    EXPECT_NEAR(Cxvel[i], u[i], 1e-8 * std::fabs(u[i]));
+    EXPECT_NEAR(Ckinen[i], k[i], 1e-8 * k[i]);
+    EXPECT_NEAR(Cepsilon[i], e[i], 1e-8 * e[i]);
+    EXPECT_NEAR(Cpres[i], p[i], 1e-8 * std::fabs(p[i]));
+    const double g = std::min(MaxGamma, 90.0 * k[i] * k[i] / (e[i] + 1e-20) + MinGamma + ArtEddyVisc);
+    EXPECT_NEAR(Cgamma[i], g, 1e-7 * g);
+  }
+  for (int s = 1; s <= NoSurfaces; ++s) EXPECT_NEAR(Fflux[s], fl[s], 1e-8 * std::fabs(fl[s]) + 1e-300);
+  EXPECT_NE(Log().find("Have read 12 cell values from result file\n"), std::string::npos);
+  EXPECT_EQ(GetStatusText(), " Have finished reading 'result'");
+}
+
+TEST_F(ResultFiles, BinaryRoundTripIncludesElementZero) {
+  ChannelCase c;
+  LoadChannel(c, "F 48 15\n");
+  FillFlow();
+  Cxvel[0] = 7.0;
+  std::vector<double> v(Cyvel, Cyvel + NoCells + 1), fl(Fflux, Fflux + NoSurfaces + 1);
+  WriteResultFile(0);
+  ASSERT_EQ(ReadFile("resultb").size(), 8u * (6 * (NoCells + 1) + NoSurfaces + 1));
+  for (int i = 0; i <= NoCells; ++i) Cxvel[i] = Cyvel[i] = 0.0;
+  for (int s = 0; s <= NoSurfaces; ++s) Fflux[s] = 0.0;
+  readres();
+  EXPECT_EQ(Cxvel[0], 7.0);
+  for (int i = 1; i <= NoCells; ++i) EXPECT_EQ(Cyvel[i], v[i]);
+  for (int s = 1; s <= NoSurfaces; ++s) EXPECT_EQ(Fflux[s], fl[s]);
+  EXPECT_EQ(RestartLoaded.load(), 1);
+}
+
+TEST_F(ResultFiles, HeaderAndNamesByOption) {
+  ChannelCase c;
+  LoadChannel(c, "F 257 2\nF 48 15\n");
+  WriteResultFile(0);
+  EXPECT_TRUE(FileExists("result.csh"));  // F 257 = 2 wins over the binary name
+  EXPECT_FALSE(FileExists("resultb"));
+  F257Option = 0;
+  ResultFormat = 0;
+  FillFlow();
+  Cxvel[1] = std::nan("");
+  Cyvel[2] = INFINITY;
+  WriteResultFile(0);
+  const std::string text = ReadFile("result.end");
+  EXPECT_EQ(text.find("nan"), std::string::npos);
+  EXPECT_EQ(text.find("inf"), std::string::npos);
+  EXPECT_NE(text.find("C 1 0.00000000e+00"), std::string::npos);
+  EXPECT_EQ(CountLines(Log(), "Warning: values that are not finite numbers were written as 0"), 1);
+  // Capitals only as record tags: U once, C per cell, F per surface.
+  EXPECT_EQ(text.rfind(" 0.000000 seconds\nResults, iter = 0\nResiduals: ", 0), 0u);
+  EXPECT_EQ(CountLines(text, "U "), 1);
+  EXPECT_EQ(CountLines(text, "C "), NoCells);
+  EXPECT_EQ(CountLines(text, "F "), NoSurfaces);
+  EXPECT_NE(text.find("U 18 4 20 1 0 0\n"), std::string::npos);
+}
+
+TEST_F(ResultFiles, CountMismatchReportsAndKeepsRestartUnset) {
+  ChannelCase c;
+  LoadChannel(c);
+  WriteFile("result", " 0.0 seconds\nU 18 5 20 1 0 0\nC 1 1 2 3 4 5 6\n");
+  readres();
+  EXPECT_EQ(RestartLoaded.load(), 0);
+  const std::string log = Log();
+  EXPECT_NE(log.find("Error reading result file, array size is not the same as in the grid\n"
+                     "Number of cells in grid is 4, and number of cells in result file is 5\n"
+                     "No. cells in grid: 4, no. cells in result file: 5\nMaxDepth = "),
+            std::string::npos);
+  EXPECT_EQ(GetStatusText(), " Error reading result file        ");
+  EXPECT_EQ(Cxvel[1], 0.0);  // records after the U record are not read
+}
+
+// A record whose cell or surface number lies outside the grid ends the run instead of
+// writing outside the arrays.
+TEST_F(ResultFiles, RecordNumbersOutsideTheGridEndTheRun) {
+  ChannelCase c;
+  LoadChannel(c);
+  WriteFile("result", "U 18 4 20 1 0 0\nC 5 1 2 3 4 5 6\n");
+  EXPECT_EXIT(readres(), ::testing::ExitedWithCode(255), "");
+  EXPECT_NE(Log().find("Error in the 'result' file: cell of a C record = 5 is outside 0 .. 4"), std::string::npos);
+  WriteFile("result", "U 18 4 20 1 0 0\nF -3 1.0\n");
+  EXPECT_EXIT(readres(), ::testing::ExitedWithCode(255), "");
+}
+
+// The stop at the last surface is tied to the flux records: a channel of 3 x 1 x 1 cells
+// has 16 points and 16 surfaces, and its count record must not end the reading.
+TEST_F(ResultFiles, LastSurfaceStopsOnlyAtAFluxRecord) {
+  ChannelCase c;
+  c.nx = 3;
+  c.nz = 1;
+  LoadChannel(c);
+  ASSERT_EQ(NoPoints, NoSurfaces);
+  FillFlow();
+  const double u2 = Cxvel[2];
+  WriteResultFile(0);
+  ASSERT_EQ(std::rename("result.end", "result"), 0);
+  {
+    FILE* f = std::fopen("result", "a");
+    std::fprintf(f, "C 1 9 9 9 9 9 9\n");  // after the last flux: not read
+    std::fclose(f);
+  }
+  Cxvel[2] = 0.0;
+  readres();
+  EXPECT_NEAR(Cxvel[2], u2, 1e-8);
+  EXPECT_NE(Cxvel[1], 9.0);
+  EXPECT_EQ(RestartLoaded.load(), 1);
+}
+
+class BedRestart : public OutputCase {};
+
+void RebuildKeepsGrid() {}
+
+TEST_F(BedRestart, WrittenAndReadBack) {
+  ChannelCase c;
+  c.nx = 3;
+  c.ny = 2;
+  LoadChannel(c);
+  ASSERT_EQ(NoBedCells, 6);
+  for (int b = 1; b <= NoBedCells; ++b) {
+    Broughness[b] = 0.01 * b;
+    Bformheight[b] = 0.1 + b;
+    for (int s = 0; s <= NoSizes; ++s) {
+      BSedDistrib[1][s][b] = 0.25 * b + s;
+      BSedDistrib[0][s][b] = 0.5 * b + s;
+    }
+  }
+  Surfaces[3][2][2] = -4.5;
+  Surfaces[1][3][2] = 0.125;
+  MaxDepth = 1.75;
+  Iter = 7;
+  const double bottom = zval[3][2][0];
+  ASSERT_GE(bottom, 1.0);
+  WriteOutputFiles();
+  EXPECT_TRUE(FileExists("result.end"));
+  ASSERT_TRUE(FileExists("bedres.t"));
+  const std::string text = ReadFile("bedres.t");
+  EXPECT_EQ(text.rfind("Results from KORVU 2.0, iter = 7\nK 5 4 3 1 6    1.75000000000000000 12\n", 0), 0u);
+  // 4 x 3 grid points and 6 bed cells.
+  int lines = 0;
+  for (char ch : text) lines += ch == '\n';
+  EXPECT_EQ(lines, 2 + 12 + 6);
+  EXPECT_EQ(GetStatusText(), "have written output files  ");
+
+  for (int b = 1; b <= NoBedCells; ++b) {
+    Broughness[b] = Bformheight[b] = 0.0;
+    BSedDistrib[1][0][b] = BSedDistrib[0][1][b] = 0.0;
+  }
+  Surfaces[3][2][2] = Surfaces[1][3][2] = 0.0;
+  zval[3][2][0] = 0.0;
+  MaxDepth = 0.0;
+  FILE* f = std::fopen("bedres.t", "r");
+  ASSERT_NE(f, nullptr);
+  ReadBedres(f, "bedres", RebuildKeepsGrid);
+  EXPECT_DOUBLE_EQ(MaxDepth, 1.75);
+  EXPECT_DOUBLE_EQ(Surfaces[3][2][2], -4.5);
+  EXPECT_DOUBLE_EQ(Surfaces[1][3][2], 0.125);
+  EXPECT_DOUBLE_EQ(zval[3][2][0], bottom);
+  for (int b = 1; b <= NoBedCells; ++b) {
+    EXPECT_NEAR(Broughness[b], 0.01 * b, 1e-6);
+    EXPECT_NEAR(Bformheight[b], 0.1 + b, 1e-6);
+    EXPECT_NEAR(BSedDistrib[1][0][b], 0.25 * b, 1e-6);
+    EXPECT_NEAR(BSedDistrib[0][1][b], 0.5 * b + 1, 1e-6);
+  }
+}
+
+TEST_F(BedRestart, OtherGridSizesEndTheRun) {
+  ChannelCase c;
+  LoadChannel(c);
+  WriteFile("bedres", "Results from KORVU 2, iter = 0\nK 9 4 3 2 2 1.0 4\n");
+  EXPECT_EXIT(readres(), ::testing::ExitedWithCode(256 - 3), "");
+  const std::string log = Log();
+  EXPECT_NE(log.find("Error in reading bedres file: array size is not correct\n"
+                     "Number of bedres grid lines in i direction is 9, and in control file 4.\n"
+                     "Number of bedres sediment sizes is 2, and in control file 1.\n"),
+            std::string::npos);
+}
+
+TEST_F(BedRestart, ColumnLineOutsideTheTablesEndsTheRun) {
+  ChannelCase c;
+  LoadChannel(c);
+  WriteFile("bedres", "Results from KORVU 2, iter = 0\nK 4 4 3 1 2 1.0 4\n1 1 0.0 0 1 -10 0\n1 99 0.0 0 1 -10 0\n");
+  FILE* f = std::fopen("bedres", "r");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EXIT(ReadBedres(f, "bedres", RebuildKeepsGrid), ::testing::ExitedWithCode(255), "");
+  EXPECT_NE(Log().find("Error in the 'bedres' file: j of a column line = 99 is outside 0 .. 5"), std::string::npos);
+}
+
+// Runs of korvu-batch: which files appear, their numbering, and a numbered name that cannot
+// be created.
+std::string ChannelCaseDir(const std::string& extra, int* code, const std::string& name = "out") {
+  ChannelCase c;
+  c.nx = 3;
+  std::string dir = MakeTempCase(name);
+  WriteFile(dir + "/control", ChannelControl(c, extra));
+  WriteFile(dir + "/unstruc", ChannelUnstruc(c));
+  *code = RunBatch(dir);
+  return dir;
+}
+
+std::vector<std::string> Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  FILE* p = popen(("ls -1 " + dir).c_str(), "r");
+  char line[256];
+  while (p && std::fgets(line, sizeof line, p)) {
+    std::string s(line);
+    if (!s.empty() && s.back() == '\n') s.pop_back();
+    names.push_back(s);
+  }
+  if (p) pclose(p);
+  return names;
+}
+
+TEST(OutputRuns, DefaultsWriteResultAndBedRestartOnly) {
+  int code;
+  const std::string dir = ChannelCaseDir("F 2 UMX\n", &code);
+  ASSERT_EQ(code, 0) << Tail(dir + "/boogie", 2000);
+  EXPECT_EQ(Listing(dir), (std::vector<std::string>{"bedres.t", "boogie", "control", "result.end", "unstruc"}));
+  const std::string result = ReadFile(dir + "/result.end");
+  EXPECT_EQ(CountLines(result, "C "), 6);
+  EXPECT_EQ(CountLines(result, "F "), ChannelSurfaces(ChannelCase{3, 1, 2}));
+  const std::string bed = ReadFile(dir + "/bedres.t");
+  EXPECT_EQ(CountLines(bed, "Results from KORVU 2.0, iter = 0"), 1);
+  EXPECT_EQ(CountLines(bed, "K 5 4 3 1 3 "), 1);
+}
+
+TEST(OutputRuns, NumberedFilesFillTheFirstGap) {
+  int code;
+  const std::string dir = ChannelCaseDir("F 2 UMMX\nP 10 1\n", &code);
+  ASSERT_EQ(code, 0) << Tail(dir + "/boogie", 2000);
+  for (const char* n : {"result.0000", "result.0001", "bedres.0000", "bedres.0001"})
+    EXPECT_TRUE(FileExists(dir + "/" + n)) << n;
+  EXPECT_FALSE(FileExists(dir + "/result.end"));
+  ASSERT_EQ(std::remove((dir + "/result.0000").c_str()), 0);
+  EXPECT_EQ(RunBatch(dir), 0);
+  EXPECT_TRUE(FileExists(dir + "/result.0000"));  // the gap first
+  EXPECT_TRUE(FileExists(dir + "/result.0002"));
+  EXPECT_FALSE(FileExists(dir + "/result.0003"));
+  EXPECT_TRUE(FileExists(dir + "/bedres.0002"));
+  EXPECT_TRUE(FileExists(dir + "/bedres.0003"));
+}
+
+TEST(OutputRuns, NumberedNameThatCannotBeCreatedEndsTheRun) {
+  ChannelCase c;
+  const std::string dir = MakeTempCase("out");
+  WriteFile(dir + "/control", ChannelControl(c, "F 2 UM\nP 10 1\n"));
+  WriteFile(dir + "/unstruc", ChannelUnstruc(c));
+  // A link into a missing folder: free for the probe, but it cannot be created.
+  ASSERT_EQ(symlink("missing/result.0000", (dir + "/result.0000").c_str()), 0);
+  EXPECT_EQ(RunBatch(dir), ExitStatus(-3));
+}
+
+TEST(OutputRuns, GridAndFullStateLetters) {
+  int code;
+  const std::string dir = ChannelCaseDir("F 2 UHJJX\n", &code);
+  ASSERT_EQ(code, 0) << Tail(dir + "/boogie", 2000);
+  for (const char* n : {"unstruc", "koomin.bed", "koosurf.t", "koordina.si1", "alldata.0", "alldata.1"})
+    EXPECT_TRUE(FileExists(dir + "/" + n)) << n;
+  EXPECT_FALSE(FileExists(dir + "/koordina.si2"));
+  const std::string all = ReadFile(dir + "/alldata.0");
+  EXPECT_EQ(all.rfind("3 6 ", 0), 0u);
+}
+
+}  // namespace
