@@ -2,6 +2,8 @@
 
 #include "control/params.h"
 #include "control/timei.h"
+#include "flow/flow_thread.h"
+#include "solver/active_range.h"
 #include "grid/read_unstruc.h"
 #include "model/log.h"
 #include "model/process.h"
@@ -15,10 +17,7 @@ void TaskNotAvailable(char letter) {
 
 int ReadTimeSeries() { return ReadTimei(); }
 
-void RunWaterFlowWorker() {
-  Log("The water flow computation is not available in this build\n");
-  ComputingFlag = 0;
-}
+void RunWaterFlowWorker() { ComputeWaterFlowThread(); }
 
 void RunMorphology() { TaskNotAvailable('S'); }
 
@@ -54,7 +53,12 @@ int WaterFlowLetter() {
     Log("Error in control file: Remove the F 37 data set when computing the water flow only\n");
     EndProcess(-7);
   }
-  TaskNotAvailable('W');
+  SetActiveRange();
+  ComputingFlag = 1;
+  if (SlideOption > 0) FlowSlideFlag = 1;
+  RunChosenWaterFlowDriver(true);
+  ComputingFlag = 0;
+  return 0;
 }
 // Letter U: reads the grid. A grid is in memory afterwards whatever the reader returned,
 // but a failed reading ends the run (exit code = the reader's result) so that no later

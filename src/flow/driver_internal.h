@@ -1,0 +1,44 @@
+// Pieces of one inner iteration of the default water-flow driver.
+#pragma once
+
+#include <cmath>
+
+#include "control/params.h"
+
+namespace flowdriver {
+
+// Arrays that Cf and Cf_old held at driver entry (the pressure-correction arrays).
+extern double* EntryCf;
+extern double* EntryCfOld;
+
+inline bool Transient() { return TimeStep > 1e-8; }
+// a is a multiple of b (b = 0: never).
+inline bool Multiple(double a, double b) { return b != 0.0 && std::fabs(std::fmod(a, b)) < 0.001; }
+// A phase runs as a parallel region only with F 206 above 0 and its G 50 switch off
+// (`g50` is the 1-based position in G 50; `any` true when any non-zero value makes it serial).
+inline bool SerialPhase(int g50, bool any = false) {
+  if (NoThreads <= 0) return true;
+  const int v = OpenMPOptions[g50 - 1];
+  return any ? v != 0 : v == 1;
+}
+
+// Adds the neighbour coefficients of every active cell to Cap (second-upwind ones with
+// `second`, and the F 137 lists).
+void AddNeighbourSums(bool second, bool parallel);
+// Residual of the current equation over the active cells: serial or by chunks.
+void EquationResidual(bool parallel);
+// Zeroes the six (and with `second` the six second-upwind) neighbour coefficients.
+void ClearNeighbourCoefficients(bool second, bool parallel);
+
+// Momentum step (U, V and W) of inner iteration n.
+void MomentumStep(int n);
+// Pressure-correction step; returns 1 when the driver must return at once (F 36 = 6).
+int PressureCorrectionStep(int n, double previous_resmax);
+void SecondCorrector(int n);
+void PressureEquationStep(int n);
+void VelocityReconstruction();
+// k and epsilon, then the water-quality constituents.
+void TurbulenceSteps(int n);
+void WaterQualityStep(int n);
+
+}  // namespace flowdriver

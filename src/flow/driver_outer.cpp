@@ -1,0 +1,316 @@
+// Set-up, outer loop, inner-iteration order and end of run of the default water-flow driver.
+#include <omp.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "control/params.h"
+#include "control/timei.h"
+#include "flow/driver.h"
+#include "flow/driver_internal.h"
+#include "flow/driver_services.h"
+#include "flow/driver_state.h"
+#include "flow/flow_state.h"
+#include "flow/inflow.h"
+#include "flow/init_flow.h"
+#include "flow/monitor.h"
+#include "flow/output_calls.h"
+#include "grid/bedmake.h"
+#include "grid/grid_checks.h"
+#include "grid/metric.h"
+#include "grid/references.h"
+#include "model/arrays.h"
+#include "model/bedcells.h"
+#include "model/blocks.h"
+#include "model/cells.h"
+#include "model/counts.h"
+#include "model/equations.h"
+#include "model/log.h"
+#include "model/process.h"
+#include "model/runstate.h"
+#include "model/structured.h"
+#include "solver/active_range.h"
+#include "solver/equation_checks.h"
+#include "solver/fluxes.h"
+#include "solver/pressure_limits.h"
+#include "solver/residual.h"
+#include "solver/density.h"
+#include "solver/pressure_state.h"
+#include <algorithm>
+
+namespace flowdriver {
+double* EntryCf = nullptr;
+double* EntryCfOld = nullptr;
+}  // namespace flowdriver
+
+using namespace flowdriver;
+
+namespace {
+
+// Result of one inner iteration.
+enum InnerResult { kGoOn = 0, kReturn = 1, kLeaveInner = 2 };
+
+void DecideQuiet() {
+  const int it = Iter.load();
+  const bool logged = DebugLetter == 'D' || DebugLetter == 'E' || it <= 9 || it == iterGlobalMax ||
+                      (it <= 99 && it % 10 == 0) || Multiple(it, PrintInterval) ||
+                      (DebugLetter == 'J' && it % 100 == 0);
+  QuietIteration = logged ? 0 : 1;
+}
+
+void CopyOld(double* old, const double* field) {
+  if (!old || !field) return;
+  for (int c = FirstCell; c <= LastCell; ++c) old[c] = field[c];
+}
+
+void SlideFailureRatio(int n) {
+  if (FlowSlideFlag.load() != 1 || SlideOption <= 1 || !(n > 1 || Iter.load() == 1)) return;
+  const int block = (NoBlocks >= 2 && BlockTable[2].special > 0) ? 2 : 1;
+  switch (F289Option1) {
+    case 0: FLOW_SERVICE(FailureRatioSlope, block); break;
+    case 1: FLOW_SERVICE(FailureRatioEquation, block); break;
+    case 2: FLOW_SERVICE(FailureRatioSlopeSmoothed, block); break;
+    case 3: FLOW_SERVICE(FailureRatioPressure, block); break;
+    default: break;
+  }
+}
+
+int InnerIteration(int n, double* resmax) {
+  char text[kRoutineTextSize];
+  std::snprintf(text, sizeof text, " MB-Flow %d %d           ", FlowSlideFlag.load(), n);
+  SetRoutineText(text);
+  StampTiming(1);
+  if (RegridPending.load() == 1) {
+    EquationNo = 1;
+    RegridPending = 0;
+    MetricDone = 0;
+    metric();
+    InitFlowComputation();
+    ApplyInflowBoundary();
+    ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  }
+  SlideFailureRatio(n);
+  if (TurbDensFlag > 0) {
+    StratAlpha = F82_1;
+    StratBeta = F82_2;
+  }
+  if (F171Option == 2 || F171Option == 4 || F171Option == 5) PressureEquationStep(n);
+  if (F171Option == 5) VelocityReconstruction();
+  if (DebugLetter == 'A') CheckUnstructuredGrid();
+  if (F171Option != 5) {
+    MomentumStep(n);
+    if (F171Option != 4 && F171Option != 5)
+      if (PressureCorrectionStep(n, *resmax)) return kReturn;
+  }
+  if (F171Option == 3) SecondCorrector(n);
+  if (!(TurbulenceModel >= 4 && TurbulenceModel <= 7) && FlowSlideFlag.load() == 0) TurbulenceSteps(n);
+  StampTiming(25);
+  if (NoConstituents > 0) WaterQualityStep(n);
+  int eq = 0;
+  *resmax = LargestResidual(&eq);
+  Cf = EntryCf;
+  Cf_old = EntryCfOld;
+  if (Ctrekant && n == NoInnerIter && DefectMaxCell >= 1 && DefectMaxCell <= NoCells) {
+    const int t = Ctrekant[DefectMaxCell];
+    if (t > 0 && t < 20) TrekantDefectCount[t] += 1;
+  }
+  if (F235Option > 0 && DebugLetter == 'D' && n == NoInnerIter && MaxResidual[4] < 0.03 && Ctrekant && Cpres_res &&
+      DefectMaxCell >= 1 && DefectMaxCell <= NoCells && Ctrekant[DefectMaxCell] > 0 &&
+      std::fabs(Cpres_res[DefectMaxCell]) > 0.003)
+    BugtrapTrekant(DefectMaxCell, n);
+  if (F395Option > 0 && *resmax > F395_2 && n > 10) FLOW_SERVICE(ModifyGrid);
+  if (CheckWaterResiduals(n) == 1) return kReturn;
+  if (Multiple(Iter.load(), K1Option2) && RefCellNo > 0 && *resmax < RefResidual && FreeSurfaceOption == 0 &&
+      K2Option2 == 1)
+    FLOW_SERVICE(surface);
+  if (Transient() && *resmax < F54_1 && MPIBlocks == 0) return kLeaveInner;
+  return kGoOn;
+}
+
+// F 143: per grid point the count of outer steps, the sums of t and t^2 and of the top-cell
+// pressure p and t p (t = the statistics step).
+void ColumnStatistics() {
+  const int t = ++SurfaceStatCount;
+  if (!zval || !F143Sum1 || !F143Sum2 || !F143Count1 || !F143Count2 || !F143Count3) return;
+  for (int b = 1; b <= NoBlocks; ++b) {
+    const BlockRecord& r = BlockTable[b];
+    if (r.gridlevel != 0) continue;
+    for (int i = r.istart; i <= r.iend; ++i)
+      for (int j = r.jstart; j <= r.jend; ++j) {
+        if (i < 0 || j < 0 || i > inumber + 1 || j > jnumber + 1) continue;
+        const int bottom = static_cast<int>(zval[i][j][0]);
+        if (bottom < 1 || bottom > NoCells) continue;
+        const int top = ColumnTopCell(bottom);
+        const double p = Cpres[top];
+        F143Count1[i][j] += 1;
+        F143Count2[i][j] += t;
+        F143Count3[i][j] += t * t;
+        F143Sum1[i][j] += p;
+        F143Sum2[i][j] += t * p;
+      }
+  }
+}
+
+// Pressure of block 1 re-referenced before the water-level update (F 481).
+void ReReferencePressure() {
+  if (NoBlocks < 1) return;
+  const BlockRecord& b1 = BlockTable[1];
+  double pref = 0.0;
+  int cell = 0;
+  if (iPres > 0 && jPres > 0 && BedCellOf && iPres <= inumber && jPres <= jnumber) {
+    const int b = BedCellOf[iPres][jPres];
+    if (b >= 1 && b <= NoBedCells) cell = Bcellb[b];
+  }
+  if (cell < 1 || cell > NoCells) cell = b1.lastcell;
+  if (cell < 1 || cell > NoCells) return;
+  pref = Cpres[cell];
+  for (int c = std::max(1, b1.firstcell); c <= std::min(b1.lastcell, NoCells); ++c) Cpres[c] -= pref;
+}
+
+void AfterInnerLoop(int n, double resmax) {
+  const int it = Iter.load();
+  if (FlowSlideFlag.load() == 0) {
+    if ((P10Option != 0 && Multiple(it + 1, P10Option)) || (P15Option != 0 && it > P15Option)) CallWriteOutputFiles();
+  }
+  StampTiming(26);
+  StatStepCount += 1;
+  StatResMaxSum += resmax;
+  StatInnerSum += n;
+  LastInnerCount = n;
+  if (QuietIteration == 0 && DebugLetter == 'D')
+    Log("Average max residual: %lf, Average number of inner iterations: %lf\n", StatResMaxSum / (StatStepCount + 1e-20),
+        StatInnerSum / (StatStepCount + 1e-20));
+  if (F143Option > 0) ColumnStatistics();
+  for (int k = 27; k <= 30; ++k) StampTiming(k);
+  const int fs = FreeSurfaceOption;
+  if (F432Option == 0 && fs > 1 && fs != 6 && (fs <= 10 || fs == 21 || fs == 30) && K2Option2 == 1 && it != 0 &&
+      FlowSlideFlag.load() == 0 && Multiple(it, SurfaceInterval)) {
+    if (resmax < SurfaceUpdateResidual || (SurfaceUpdateResidual < 0.0 && MaxResidual[4] < 0.001) || MPIBlocks > 0 ||
+        fs == 3) {
+      if (F481_1 > 0) ReReferencePressure();
+      FLOW_SERVICE(surface);
+    } else {
+      SkippedSurfaceUpdates += 1;
+    }
+  }
+  if (((fs >= 11 && fs <= 19) || fs == 1) && K2Option2 == 1 && it != 0 && SlideOption <= 1) FLOW_SERVICE(surface_tfs, 0, 1);
+  if (fs == 50 && Multiple(it, SurfaceInterval)) FLOW_SERVICE(SurfaceFromColumnChanges);
+  StampTiming(31);
+}
+
+void ResetRelaxation() {
+  // The flow initialisation's rule: factors outside their range are clamped, never 0.
+  SetRelaxationFactors();
+}
+
+}  // namespace
+
+void WaterSolveMultiblock() {
+  // 1. Remember where Cf and Cf_old point.
+  EntryCf = Cf;
+  EntryCfOld = Cf_old;
+  DefectMaxCell = 0;
+  ContinuityDefect = 0.0;
+  FlushCount = 0;
+  // 2. Inner iterations per outer step.
+  int inner = NoInnerIter;
+  if (Iter.load() == 1 && F489_1 > 0 && FlowSlideFlag.load() == 0) inner = std::max(F489_1, NoInnerIter);
+  // 3., 4.
+  if (DebugLetter == 'Q') {
+    Log("Error: The F 1 Q data set in the control file is only used when generating\n");
+    Log("the grid. It is not used when running the program\n\n");
+    EndProcess(-5);
+  }
+  if (MPIBlocks > 0) {
+    Log("Error for F 308 data set in the control file. The data set should not be \n");
+    Log("used when computing the water flow in a KORVU version that is not MPI enabled\n\n");
+  }
+  // 5. to 8.
+  metric();
+  if (NoBedCells == 0 && (BedroughFlag > 0 || FreeSurfaceOption == 1 || FreeSurfaceOption > 10 || F115Option > 0) &&
+      (FlagTSC == 0 || Iter.load() == 0))
+    BedMake();
+  InitFlowComputation();
+  if (FlagTSC == 0) SetActiveRange();
+  // 9. First fluxes.
+  if (FluxesInitialised == 0) {
+    ComputeSurfaceFluxes(FirstSurface, LastSurface);
+    StatStepCount = 0;
+    StatInnerSum = 0;
+    StatResMaxSum = 0.0;
+  }
+  FluxesInitialised = 1;
+  // 10. to 14.
+  if (FlagTSC == 0 && FreeSurfaceOption >= 2 && FreeSurfaceOption <= 10 && NoBedCells == 0) BedMake();
+  if (FreeSurfaceOption > 0 && jPres == 0 && RefGroup > 0) ResolveG6ReferenceIndexes();
+  if (Cslidecount && Cslideratio && stimet < 1e-9)
+    for (int c = FirstCell; c <= LastCell; ++c) {
+      Cslidecount[c] = 0;
+      Cslideratio[c] = 0.0;
+    }
+  if (TurbDensFlag > 0 && Cconc && Cconc[0])
+    for (int c = FirstCell; c <= LastCell; ++c) {
+      double sum = 0.0;
+      for (int s = 1; s <= NoSizes; ++s)
+        if (Cconc[s]) sum += Cconc[s][c];
+      Cconc[0][c] = sum;
+    }
+  if (NoTimeoRecords > 0 && FlagTSC == 0) {
+    FILE* f = std::fopen("timeo", "w");
+    if (!f) EndProcess(-3);
+    std::fclose(f);
+  }
+  // 15. to 18.
+  const int outer = NoGridLevels > 0 ? 300 : (FlagTSC > 0 ? 1 : iterGlobalMax);
+  const bool transient = Transient();
+  if (FlagTSC == 0 && transient) stimet = 0.0;
+  if (MultigridOption > 0 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) FLOW_SERVICE(BuildMultigridLevels);
+  if (FlagTSC == 0) Timings[0] = omp_get_wtime();
+
+  double resmax = 10000.0;
+  for (int s = 1; s <= outer; ++s) {
+    if (FlagTSC == 0 && NoGridLevels == 0) Iter = s;
+    ResetRelaxation();
+    SetChunkSizes();
+    if (FlagTSC == 0) DecideQuiet();
+    if (transient && F208Option > 0) {
+      CopyOld(Cxvel_older, Cxvel_old);
+      CopyOld(Cyvel_older, Cyvel_old);
+      CopyOld(Czvel_older, Czvel_old);
+    }
+    if (transient) {
+      CopyOld(Cxvel_old, Cxvel);
+      CopyOld(Cyvel_old, Cyvel);
+      CopyOld(Czvel_old, Czvel);
+      CopyOld(Ckinen_old, Ckinen);
+      CopyOld(Cepsilon_old, Cepsilon);
+      if (F62_1 == 1 && Cwq && Cwq_old)
+        for (int m = 0; m < NoConstituents; ++m) CopyOld(Cwq_old[m], Cwq[m]);
+      stimet += TimeStep;
+    }
+    if (NoTimeoRecords > 0 && FlagTSC == 0 && stimet >= TimeoRecords[0].time &&
+        (Multiple(Iter.load(), TimeoInterval) || Iter.load() == 2))
+      FLOW_SERVICE(WriteTimeSeries);
+    if (F289Option1 == 5 && FlagTSC == 0) {
+      if (GroundwaterOption == 2) FLOW_SERVICE(ComputeGroundwater);
+      FLOW_SERVICE(ComputeSlideLocation);
+      if (F336_1 == 1) FLOW_SERVICE(SetBlockTimeStep);
+    }
+    int n = 1;
+    for (; n <= inner; ++n) {
+      const int r = InnerIteration(n, &resmax);
+      if (r == kReturn) return;
+      if (r == kLeaveInner) break;
+    }
+    AfterInnerLoop(n, resmax);
+    if (stimet > MaxTime) break;
+  }
+  StampTiming(32);
+  if (MPIBlocks > 0 && F316Option == 8) LimitPressureToReference();
+  if (MPIBlocks > 0 && FlagTSC == 0) {
+    CallWriteOutputFiles();
+    return;
+  }
+  ResetRelaxation();
+  F113Option = F113OptionRead;
+}

@@ -1,0 +1,309 @@
+// Pressure-correction step of the default water-flow driver and its F 171 variants.
+#include <algorithm>
+#include <cmath>
+
+#include "control/params.h"
+#include "flow/driver_internal.h"
+#include "flow/driver_services.h"
+#include "flow/driver_state.h"
+#include "flow/eddy_viscosity.h"
+#include "flow/flow_state.h"
+#include "flow/inflow.h"
+#include "flow/pressure_gradient_sources.h"
+#include "flow/wall_laws.h"
+#include "model/bedcells.h"
+#include "model/blocks.h"
+#include "model/cells.h"
+#include "model/counts.h"
+#include "model/equations.h"
+#include "model/runstate.h"
+#include "model/surfaces.h"
+#include "solver/active_range.h"
+#include "solver/coefficients.h"
+#include "solver/column_corrections.h"
+#include "solver/equation_checks.h"
+#include "solver/flux_corrections.h"
+#include "solver/fluxes.h"
+#include "solver/gauss_seidel.h"
+#include "solver/pressure_apply.h"
+#include "solver/pressure_coefficients.h"
+#include "solver/pressure_limits.h"
+#include "solver/pressure_source.h"
+#include "solver/pressure_state.h"
+#include "solver/sources.h"
+#include "solver/transient.h"
+#include "model/log.h"
+#include "model/pause.h"
+
+
+namespace flowdriver {
+
+namespace {
+
+bool EveryOrFirst(int option, int base, int n) {
+  return option == base || (option == base + 1 && n == 1) || (option == base + 2 && n == 1 && Iter.load() == 1);
+}
+
+// Pause checkpoint of the pressure step: the worker waits (1 ms per pass) while PauseFlag
+// holds n, showing "PauseFlag = n" in the status line. The window thread never waits.
+void PressureCheckpoint(int n) {
+  if (PauseFlag.load() != n) return;
+  char text[32];
+  std::snprintf(text, sizeof text, "PauseFlag = %d", n);
+  SetStatusText(text);
+  PauseCheckpoint(n);
+}
+
+void SlideVelocityLimit() {
+  if (NoBlocks < 2 || !Bflag || !Bslidelevel) return;
+  const BlockRecord& b2 = BlockTable[2];
+  const double dt = TimeStep > 0.0 ? TimeStep : 1e-20;
+  for (int b = std::max(1, b2.firstbed); b <= std::min(b2.lastbed, NoBedCells); ++b) {
+    if (Bflag[b] <= 0) continue;
+    const int c0 = Bcellb[b];
+    if (c0 < 1 || c0 > NoCells) continue;
+    const int t = ColumnTopCell(c0);
+    const double d = std::min(Cidist[c0], Cjdist[c0]);
+    const double kt = Ckdist[t], h = Czcenter[t] + kt - Bslidelevel[b];
+    const double lim = std::min(d, std::max(h, kt)) / dt;
+    int c = c0;
+    for (int k = 0; c >= 1 && c <= NoCells && k <= znumber + 2; ++k, c = Ccellt[c]) {
+      Cxvel[c] = std::clamp(Cxvel[c], -lim, lim);
+      Cyvel[c] = std::clamp(Cyvel[c], -lim, lim);
+      Czvel[c] = std::clamp(Czvel[c], -lim, lim);
+      if (!Ccellt[c]) break;
+    }
+  }
+}
+
+double BottomAreaZ(int c) {
+  const int s = Csurfb[c];
+  return (s >= 1 && s <= NoSurfaces) ? Faz[s] : 0.0;
+}
+double TopArea(int c) {
+  const int s = Csurft[c];
+  return (s >= 1 && s <= NoSurfaces) ? Fareas[s] : 0.0;
+}
+
+// Cap = the neighbour sum and the free-surface and option terms over the active cells.
+void FinishingTerms(bool parallel) {
+  const int first = FirstCell, last = LastCell;
+  const double add316 = F316Option == 4 ? 1e-6 : F316Option == 5 ? 0.001 : F316Option == 6 ? 1.0 : 0.0;
+#pragma omp parallel for schedule(static) if (parallel)
+  for (int c = first; c <= last; ++c)
+    Cap[c] = std::max(Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c], 1e-10) + add316;
+  if (F184Option == 4)
+    for (int c = first; c <= last; ++c) {
+      if (Ccellt[c] || Ccellb[c]) continue;
+      auto capOf = [](int x) { return x ? 0.1 * Cap[x] : 0.0; };
+      if (!Ccelle[c]) {
+        if (!Ccells[c]) Cap[c] = std::max({Cap[c], capOf(Ccelln[c]), capOf(Ccellw[c])});
+        else if (!Ccelln[c]) Cap[c] = std::max({Cap[c], capOf(Ccellw[c]), capOf(Ccells[c])});
+      } else if (!Ccellw[c]) {
+        if (!Ccells[c]) Cap[c] = std::max({Cap[c], capOf(Ccelle[c]), capOf(Ccelln[c])});
+        else if (!Ccelln[c]) Cap[c] = std::max({Cap[c], capOf(Ccelle[c]), capOf(Ccells[c])});
+      }
+    }
+  if (F181Option > 0) SetTopCellCondition(FirstCell, LastCell);
+  if (FlowSlideFlag.load() == 1 && NoBlocks >= 1 && BlockTable[NoBlocks].special > 0 &&
+      BlockTable[NoBlocks].firstcell < LastCell)
+    SetTopCellCondition(BlockTable[NoBlocks].firstcell, BlockTable[NoBlocks].lastcell);
+  const int fs = FreeSurfaceOption;
+  const double dt = TimeStep;
+  if (fs > 0) {
+    const int f296 = F296_1;
+    if (f296 == 1 && fs != 1) {
+      for (int c = first; c <= last; ++c) Csource[c] *= 0.5;
+    } else if (f296 == 4 && Relaxation[4] != 0.0) {
+      for (int c = first; c <= last; ++c)
+        if (!Ccellt[c]) Cap[c] += 9810.0 * BottomAreaZ(c) / Relaxation[4];
+    } else if ((f296 == 2 || f296 == 3) && fs != 1 && Bdepth) {
+      double q = 0.0;
+      for (int c = first; c <= last; ++c) {
+        if (!Ccellb[c]) {
+          const int b = Cbedcell[c];
+          const double depth = (b >= 1 && b <= NoBedCells) ? Bdepth[b] : 0.0;
+          const double den = dt * 9810.0 * depth;
+          q = den != 0.0 ? 2.0 * BottomAreaZ(c) / den : 0.0;
+          if (f296 == 3) q *= NoInnerIter * SurfaceInterval;
+        }
+        Cap[c] += Ckdist[c] * q;
+      }
+    }
+    if (dt > 0.0) {
+      if (F419_1 == 1) {
+        for (int c = first; c <= last; ++c) Cap[c] += TopArea(c) / (dt * 9.81);
+      } else if (F419_1 == 2) {
+        for (int c = first; c <= last; ++c)
+          if (!Ccellt[c]) Cap[c] += TopArea(c) / (dt * 9.81);
+      } else if (F419_1 == 3) {
+        for (int c = first; c <= last; ++c) {
+          if (Ccellb[c]) continue;
+          int count = 0, top = c;
+          for (int x = c; x >= 1 && x <= NoCells && count <= znumber + 2; x = Ccellt[x]) {
+            ++count;
+            top = x;
+            if (!Ccellt[x]) break;
+          }
+          const double add = TopArea(top) / (dt * 9.81 * count);
+          int k = 0;
+          for (int x = c; x >= 1 && x <= NoCells && k < count; x = Ccellt[x], ++k) Cap[x] += add;
+        }
+      }
+    }
+  }
+  if (F104_1 != 0)
+    for (int c = first; c <= last; ++c) {
+      const int h = (Ccelle[c] != 0) + (Ccellw[c] != 0) + (Ccelln[c] != 0) + (Ccells[c] != 0);
+      if (h < 2 && !Ccellt[c] && !Ccellb[c]) Cap[c] += F104_1 * Cvolume[c];
+    }
+  EquationResidual(parallel);
+  double* pc = Cf;
+#pragma omp parallel for schedule(static) if (parallel)
+  for (int c = first; c <= last; ++c) pc[c] = 0.0;
+}
+
+void SwapCdcoef() {
+  if (!Cdcoef) return;
+  std::swap(CinvAp, Cdcoef);
+}
+
+}  // namespace
+
+int PressureCorrectionStep(int n, double previous_resmax) {
+  if (FlowSlideFlag.load() == 1) SlideVelocityLimit();
+  EquationNo = 4;
+  Cf = EntryCf;
+  Cf_old = EntryCfOld;
+  if (SerialPhase(4)) ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  else ComputeSurfaceFluxesParallel4();
+  StampTiming(10);
+  if (F360Option > 0 && NoBlocks >= 1) CorrectSectionFluxes(BlockTable[1].istart, BlockTable[1].iend);
+  if (FlowSlideFlag.load() == 1)
+    for (int c = FirstCell; c <= LastCell; ++c) {
+      const int b = Cbedcell[c];
+      if (b >= 1 && b <= NoBedCells && Bcellb[b] == c && Csurft[c] >= 1 && Csurft[c] <= NoSurfaces) Fflux[Csurft[c]] = 0.0;
+    }
+  const bool surface_step = previous_resmax < 1e6 && K2Option2 == 1 && n == NoInnerIter &&
+                            (FlagTSC == 0 || Multiple(Iter.load(), SurfaceInterval)) && Iter.load() != 0;
+  if (FreeSurfaceOption == 6 && surface_step) {
+    FLOW_SERVICE(surface);
+    return 1;
+  }
+  if (F171Option == 1) SwapCdcoef();
+  if (FreeSurfaceOption == 50 && surface_step) {
+    ComputePressureCorrectionSource();
+    FLOW_SERVICE(AssembleDepthIntegratedContinuity);
+  }
+  ComputePressureCorrectionCoefficients();
+  ComputePressureCorrectionSource();
+  StampTiming(11);
+  if (F235Option == 7 && Ctrekant)
+    for (int c = 1; c <= NoCells; ++c)
+      if (Ctrekant[c] != 0) Csource[c] *= 0.5;
+  if (F171Option == 1) SwapCdcoef();
+  if (NoNestSurf > 0) FLOW_SERVICE(ApplyNestedBoundary);
+  StampTiming(12);
+  FinishingTerms(!SerialPhase(8));
+  if (FlowSlideFlag.load() == 0 && MultigridOption > 0 && EveryOrFirst(K5[4], 10, n)) FLOW_SERVICE(MultigridCorrection);
+  if (EveryOrFirst(K5[4], 1, n)) FLOW_SERVICE(BlockCorrection);
+  StampTiming(13);
+  if (F258Option == 0) SolveCurrentEquation();
+  StampTiming(14);
+  double* pc = Cf;
+  if (F235Option == 6 && Ctrekant) {
+    pc[0] = 0.0;
+    for (int c = 1; c <= NoCells; ++c)
+      if (Ctrekant[c] != 0)
+        pc[c] = 0.75 * pc[c] + 0.125 * (pc[Ccells[c]] + pc[Ccelln[c]] + pc[Ccelle[c]] + pc[Ccellw[c]]);
+  }
+  if (Iter.load() == F218_1 + 1 && cellno != 0 && n < 3) BugtrapCell(n);
+  if (F183Option >= 1 && F183Option <= 99) DebugPressureCorrection();
+  if (F181Option == 0 && F183Option == 0 && LastCell >= FirstCell) {
+    // The correction is referred to the last cell of the active range (cell NoCells when
+    // the range reaches it), which ends at -0.001.
+    const int ref = LastCell < NoCells ? LastCell : NoCells;
+    const double shift = pc[ref] + 0.001;
+    for (int c = FirstCell; c <= LastCell; ++c) pc[c] -= shift;
+  }
+  if (F93Given) AverageSupercriticalColumns();
+  PressureCheckpoint(3);
+  if (PauseFlag.load() == 100) PauseFlag = 3;
+  else if (PauseFlag.load() == 101) PauseFlag = 1;
+  StampTiming(15);
+  if (SerialPhase(5)) {
+    ApplyPressureCorrection(n, FirstSurface, LastSurface, FirstCell, LastCell);
+  } else {
+    PressureCorrectionChunks rec{n, CellChunkSize, SurfaceChunkSize};
+    ApplyPressureCorrectionParallel2(&rec);
+  }
+  ApplyFlowLimiters();
+  StampTiming(16);
+  PressureCheckpoint(4);
+  if (F69Option4 > 0) ComputeVerticalFluxes();
+  auto topRule = [](int c) {
+    const int b = Ccellb[c];
+    if (Ccellt[c] || !b) return;
+    const double k = Ckdist[c], kb = Ckdist[b];
+    const double den = 2.0 * k + kb;
+    if (den != 0.0) Cpres[c] = Cpres[b] * k / den;
+  };
+  if (FreeSurfaceOption >= 13 && FreeSurfaceOption <= 19)
+    for (int c = FirstCell; c <= LastCell; ++c) topRule(c);
+  if (F426_1 > 0) FLOW_SERVICE(LimitBedPressure);
+  if (NoBlocks >= 1 && BlockTable[NoBlocks].special > 0 && BlockTable[NoBlocks].firstcell < LastCell)
+    for (int c = std::max(1, BlockTable[NoBlocks].firstcell); c <= std::min(BlockTable[NoBlocks].lastcell, NoCells); ++c)
+      topRule(c);
+  if (FlowSlideFlag.load() > 0 && F289Option4 > 0) LimitSlideVelocities();
+  if (F413Option == 3) FLOW_SERVICE(NormaliseSectionDischarge);
+  if (NoNestSurf > 0 && F66Value > 1e-8 && CellNearest)
+    for (int c = 1; c <= NoCells; ++c) {
+      const int nb = CellNearest[c];
+      if (nb < 1 || nb > NoCells) continue;
+      Cxvel[c] = F66Value * Cxvel[nb] + (1.0 - F66Value) * Cxvel[c];
+      Cyvel[c] = F66Value * Cyvel[nb] + (1.0 - F66Value) * Cyvel[c];
+      Czvel[c] = F66Value * Czvel[nb] + (1.0 - F66Value) * Czvel[c];
+    }
+  // Continuity diagnostics of this step.
+  double sum = 0.0, largest = 0.0;
+  int cell = 1;
+  bool found = false;
+  for (int c = FirstCell; c <= LastCell; ++c) {
+    sum += Csource[c];
+    const double a = std::fabs(Csource[c]);
+    if (a > largest) {
+      largest = a;
+      cell = c;
+      found = true;
+    }
+  }
+  ContinuityDefect = sum;
+  DefectMax = largest;
+  DefectMaxCell = found ? cell : 1;
+  StampTiming(17);
+  return 0;
+}
+
+void SecondCorrector(int n) {
+  double* pc = EntryCf;
+  for (int c = FirstCell; c <= LastCell; ++c) Cpres[c] += pc[c] * PressureRelaxation;
+  EquationNo = 1;
+  ComputeCoefficients(FirstSurface, LastSurface);
+  EquationNo = 4;
+  Cf = EntryCf;
+  auto flux = [](int s) { return (s >= 1 && s <= NoSurfaces) ? Fflux[s] : 0.0; };
+  for (int c = FirstCell; c <= LastCell; ++c) {
+    Csource[c] = -(flux(Csurfe[c]) - flux(Csurfw[c]) + flux(Csurfn[c]) - flux(Csurfs[c]) + flux(Csurft[c]) - flux(Csurfb[c]));
+    pc[c] = 0.0;
+  }
+  ComputePressureCorrectionCoefficients();
+  ComputePressureCorrectionSource();
+  if (MultigridOption > 0 && EveryOrFirst(K5[4], 10, n)) FLOW_SERVICE(MultigridCorrection);
+  if (EveryOrFirst(K5[4], 1, n)) FLOW_SERVICE(BlockCorrection);
+  SolveCurrentEquation();
+  ApplyPressureCorrection(n, FirstSurface, LastSurface, FirstCell, LastCell);
+  ApplyFlowLimiters();
+  for (int c = FirstCell; c <= LastCell; ++c) Cpres[c] += pc[c] * PressureRelaxation;
+}
+
+}  // namespace flowdriver

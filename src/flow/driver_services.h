@@ -1,0 +1,49 @@
+// Operations of subsystems that the water-flow driver calls for options the default case
+// does not use (free surface, slides, vegetation, nested coupling, multigrid and block
+// corrections, water quality, time-series output). Each is declared weak: a call made
+// while its subsystem is not part of the build logs "<name> is not available in this
+// build" and ends the run with exit code 1 instead of pretending to have done the work.
+#pragma once
+
+#include "model/log.h"
+#include "model/process.h"
+
+void surface() __attribute__((weak));
+void surface_tfs(int mode, int block) __attribute__((weak));
+void SurfaceFromColumnChanges() __attribute__((weak));
+void AssembleDepthIntegratedContinuity() __attribute__((weak));
+void ComputeGroundwater() __attribute__((weak));
+void ComputeSlideLocation() __attribute__((weak));
+void SetBlockTimeStep() __attribute__((weak));
+void BuildMultigridLevels() __attribute__((weak));
+void WriteTimeSeries() __attribute__((weak));
+void WriteCompres() __attribute__((weak));
+void FailureRatioSlope(int block) __attribute__((weak));
+void FailureRatioEquation(int block) __attribute__((weak));
+void FailureRatioSlopeSmoothed(int block) __attribute__((weak));
+void FailureRatioPressure(int flag) __attribute__((weak));
+void AddSpecialBlockDamping() __attribute__((weak));
+void AddRoughnessLayerDrag(int first, int last) __attribute__((weak));
+void ApplyVegetation() __attribute__((weak));
+void AddBedFormDrag() __attribute__((weak));
+void AddSedimentBuoyancy() __attribute__((weak));
+void AddBaroclinicForces() __attribute__((weak));
+void ApplyNestedBoundary() __attribute__((weak));
+void NormaliseSectionDischarge() __attribute__((weak));
+void LimitBedPressure() __attribute__((weak));
+void ModifyGrid() __attribute__((weak));
+void MultigridCorrection() __attribute__((weak));
+void BlockCorrection() __attribute__((weak));
+void SolveVerticalTdma() __attribute__((weak));
+void AddScalarSources() __attribute__((weak));
+
+// Calls fn with its arguments, or ends the run with exit code 1 when it is not built.
+template <class... P, class... A>
+void CallFlowService(void (*fn)(P...), const char* name, A... args) {
+  if (fn == nullptr) {
+    Log("%s is not available in this build\n", name);
+    EndProcess(1);
+  }
+  fn(args...);
+}
+#define FLOW_SERVICE(fn, ...) CallFlowService(fn, #fn __VA_OPT__(, ) __VA_ARGS__)

@@ -1,0 +1,299 @@
+// k, epsilon and the water-quality constituents in the inner iteration of the default
+// water-flow driver, and the F 171 pressure-equation variants.
+#include <algorithm>
+
+#include "control/params.h"
+#include "flow/driver_internal.h"
+#include "flow/driver_services.h"
+#include "flow/driver_state.h"
+#include "flow/eddy_viscosity.h"
+#include "flow/flow_state.h"
+#include "flow/inflow.h"
+#include "flow/pressure_gradient_sources.h"
+#include "flow/turbulence_sources.h"
+#include "flow/wall_laws.h"
+#include "grid/nested.h"
+#include "model/cells.h"
+#include "model/counts.h"
+#include "model/equations.h"
+#include "model/runstate.h"
+#include "model/surfaces.h"
+#include "solver/active_range.h"
+#include "solver/coefficients.h"
+#include "solver/density.h"
+#include "solver/equation_checks.h"
+#include "solver/fluxes.h"
+#include "solver/gauss_seidel.h"
+#include "solver/pressure_coefficients.h"
+#include "solver/pressure_source.h"
+#include "solver/pressure_state.h"
+#include "solver/schemes.h"
+#include "solver/sources.h"
+#include "solver/transient.h"
+
+namespace flowdriver {
+
+namespace {
+
+bool EveryOrFirst(int option, int base, int n) {
+  return option == base || (option == base + 1 && n == 1) || (option == base + 2 && n == 1 && Iter.load() == 1);
+}
+
+void TurbulenceStart(int eq, bool serial) {
+  const bool second = EquationScheme[eq] == 1;
+  ComputeEddyViscosity(FirstCell, LastCell);
+  ClearNeighbourCoefficients(second, !serial);
+  ComputeTurbulenceSources(FirstCell, LastCell);
+  ApplyWallLaws(FirstCell, LastCell);
+  Cidist[0] = Cjdist[0] = 0.0;
+  Fflux[0] = 0.0;
+  if (serial) ComputeCoefficients(FirstSurface, LastSurface);
+  else ComputeCoefficientsParallel6();
+}
+
+void Relax(double* phi, double relax, bool skip_fixed, bool parallel) {
+  const int first = FirstCell, last = LastCell;
+  const double inv = 1.0 / relax;
+#pragma omp parallel for schedule(static) if (parallel)
+  for (int c = first; c <= last; ++c) {
+    if (skip_fixed && Cap[c] >= 1e20) continue;
+    Cap[c] *= inv;
+    Csource[c] += (1.0 - relax) * phi[c] * Cap[c];
+  }
+}
+
+}  // namespace
+
+void TurbulenceSteps(int n) {
+  // k.
+  EquationNo = 5;
+  Cf_old = Ckinen_old;
+  if (F208Option > 0) Cf_older = Ckinen_old;
+  if (TurbDensFlag > 0) {
+    StratAlpha = F82_3;
+    StratBeta = F82_4;
+  }
+  StampTiming(18);
+  Cxvel[0] = Cyvel[0] = Czvel[0] = 0.0;
+  Cf = Ckinen;
+  const bool kparallel = !SerialPhase(6);
+  TurbulenceStart(5, !kparallel);
+  StampTiming(19);
+  ApplyInflowBoundary();
+  StampTiming(20);
+  if (F115Option > 0) FLOW_SERVICE(ApplyVegetation);
+  if (NoNestSurf > 0) FLOW_SERVICE(ApplyNestedBoundary);
+  if (F96_1 == 1 && Cmark)
+    for (int c = FirstCell; c <= LastCell; ++c)
+      if (Cmark[c] == 1) Cap[c] += 1000.0 * Cvolume[c];
+  if (Wind[0] > 1e-10) AddWindStress(5);
+  StampTiming(21);
+  Cf = Ckinen;
+  const bool finish_parallel = !SerialPhase(10, true);
+  if (Transient()) AddTransientTerm(FirstCell, LastCell);
+  AddNeighbourSums(EquationScheme[5] == 1, finish_parallel);
+  Relax(Ckinen, KinenRelaxation, false, finish_parallel);
+  if (F261Option == 13) CoupleNestedBlockTerms();
+  EquationResidual(finish_parallel);
+  if (K5[5] == 10 && MultigridOption > 0) FLOW_SERVICE(MultigridCorrection);
+  if (EveryOrFirst(K5[5], 1, n)) FLOW_SERVICE(BlockCorrection);
+  StampTiming(22);
+  SolveCurrentEquation();
+  StampTiming(23);
+  if (F261Option == 3) CoupleNestedBlocks();
+  if (Iter.load() == F218_1 + 1 && cellno != 0 && n < 3) BugtrapCell(n);
+  const double kmin = F138_1;
+  for (int c = FirstCell; c <= LastCell; ++c) Ckinen[c] = std::max(Ckinen[c], kmin);
+  StampTiming(24);
+
+  // Epsilon.
+  EquationNo = 6;
+  Cf = Cepsilon;
+  Cf_old = Cepsilon_old;
+  if (F208Option > 0) Cf_older = Cepsilon_old;
+  TurbulenceStart(6, SerialPhase(7));
+  ApplyInflowBoundary();
+  if (F115Option > 0) FLOW_SERVICE(ApplyVegetation);
+  if (NoNestSurf > 0) FLOW_SERVICE(ApplyNestedBoundary);
+  if (F96_1 == 1 && Cmark)
+    for (int c = FirstCell; c <= LastCell; ++c)
+      if (Cmark[c] == 1) Cap[c] += 1000.0 * Cvolume[c];
+  if (Wind[0] > 1e-10) AddWindStress(6);
+  Cf = Cepsilon;
+  if (Transient()) AddTransientTerm(FirstCell, LastCell);
+  AddNeighbourSums(EquationScheme[6] == 1, finish_parallel);
+  Relax(Cepsilon, EpsilonRelaxation, true, finish_parallel);
+  EquationResidual(finish_parallel);
+  if (K5[6] == 10 && MultigridOption > 0) FLOW_SERVICE(MultigridCorrection);
+  if (EveryOrFirst(K5[6], 1, n)) FLOW_SERVICE(BlockCorrection);
+  if (F186Option == 1) FLOW_SERVICE(SolveVerticalTdma);
+  else SolveCurrentEquation();
+  for (int c = FirstCell; c <= LastCell; ++c) Cepsilon[c] = std::max(Cepsilon[c], 1e-16);
+  if (Iter.load() == F218_1 + 1 && cellno != 0 && n < 3) BugtrapCell(n);
+}
+
+void WaterQualityStep(int n) {
+  FirstCell = 1;
+  LastCell = NoCells;
+  FirstSurface = 1;
+  LastSurface = NoSurfaces;
+  if (NoNestSurf > 0 && CellNearest)
+    for (int c = 1; c <= NoCells; ++c) {
+      const int nb = CellNearest[c];
+      if (nb < 1 || nb > NoCells) continue;
+      Cxvel[c] = Cxvel[nb];
+      Cyvel[c] = Cyvel[nb];
+      Czvel[c] = Czvel[nb];
+      Ckinen[c] = Ckinen[nb];
+      Cepsilon[c] = Cepsilon[nb];
+      Cpres[c] = Cpres[nb];
+      Cgamma[c] = Cgamma[nb];
+    }
+  EquationNo = 8;
+  ComputeEddyViscosity(1, NoCells);
+  ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  ComputeCoefficients(FirstSurface, LastSurface);
+  if (!Cwq) return;
+  for (int m = 0; m < NoConstituents; ++m) {
+    if (!Cwq[m]) continue;
+    const int scheme_eq = m <= 1 ? 8 : 8 + m - 1;
+    const bool second = scheme_eq <= kMaxEquationNo && EquationScheme[scheme_eq] == 1;
+    for (int c = 1; c <= NoCells; ++c) Cap[c] = Csource[c] = 0.0;
+    AddNeighbourSums(second, false);
+    EquationNo = 8 + m;
+    if (NoNestSurf > 0) FLOW_SERVICE(ApplyNestedBoundary);
+    FLOW_SERVICE(AddScalarSources);
+    if (Transient() && Cwq_old && Cwq_old[m]) {
+      Cf_old = Cwq_old[m];
+      for (int c = 1; c <= NoCells; ++c) {
+        const double a = 1000.0 * Cvolume[c] / TimeStep;
+        Cap[c] += a;
+        Csource[c] += a * Cf_old[c];
+      }
+    }
+    Cf = Cwq[m];
+    SolveCurrentEquation();
+    SolveCurrentEquation();
+  }
+  if (FlagTSC == 0 && P9Option != 0 && n == NoInnerIter && Multiple(Iter.load(), P9Option)) FLOW_SERVICE(WriteCompres);
+}
+
+void PressureEquationStep(int n) {
+  (void)n;
+  EquationNo = 1;
+  ComputeEddyViscosity(FirstCell, LastCell);
+  ComputeCoefficients(FirstSurface, LastSurface);
+  double* pseudo[3] = {F171Work1, F171Work2, F171Work3};
+  double* vel[3] = {Cxvel, Cyvel, Czvel};
+  double* old[3] = {Cxvel_old, Cyvel_old, Czvel_old};
+  double* older[3] = {Cxvel_older, Cyvel_older, Czvel_older};
+  if (!pseudo[0] || !pseudo[1] || !pseudo[2]) {
+    Log("The F 171 pressure equation needs its work arrays\n");
+    EndProcess(1);
+  }
+  for (int comp = 1; comp <= 3; ++comp) {
+    if (comp == 3 && F69Option4 != 0) continue;
+    EquationNo = comp;
+    Cf_old = old[comp - 1];
+    if (F208Option > 0) Cf_older = older[comp - 1];
+    if (comp > 1 && EquationScheme[comp] != EquationScheme[comp - 1]) ComputeCoefficients(FirstSurface, LastSurface);
+    double* phi = vel[comp - 1];
+    Cf = phi;
+    for (int c = FirstCell; c <= LastCell; ++c) Cap[c] = Csource[c] = 0.0;
+    ApplyWallLaws(FirstCell, LastCell);
+    ApplyInflowBoundary();
+    if (F115Option > 0) FLOW_SERVICE(ApplyVegetation);
+    if (F498_1 == 1) FLOW_SERVICE(AddBedFormDrag);
+    if (F181Option > 0) AddGravityTerms(comp, FirstCell, LastCell);
+    if (NoNestSurf > 0) FLOW_SERVICE(ApplyNestedBoundary);
+    if (comp != 3 && Wind[0] > 1e-10) AddWindStress(comp);
+    if (F67Option == 1 && BuoyancyOn == 0) FLOW_SERVICE(AddBaroclinicForces);
+    if (BuoyancyOn == 1 && comp == 3 && Cwq && Cwq[0]) {
+      const double ref = WaterDensity(F75_1);
+      for (int c = FirstCell; c <= LastCell; ++c) Csource[c] += 1000.0 * Cvolume[c] * (ref - WaterDensity(Cwq[0][c]));
+    }
+    if (CoriolisOn == 1) AddCoriolisTerms();
+    if (F74_1 == 0 && Transient()) AddTransientTerm(FirstCell, LastCell);
+    if (F96_1 == 1 && Cmark)
+      for (int c = FirstCell; c <= LastCell; ++c)
+        if (Cmark[c] == 1) Cap[c] += 1000.0 * Cvolume[c];
+    AddNeighbourSums(EquationScheme[comp] == 1, false);
+    for (int c = FirstCell; c <= LastCell; ++c) {
+      Cap[c] *= InvVelocityRelaxation;
+      Csource[c] += (1.0 - VelocityRelaxation) * phi[c] * Cap[c];
+    }
+    if (comp == 1)
+      for (int c = FirstCell; c <= LastCell; ++c) {
+        if (!(Cap[c] >= 1e-30 && Cap[c] <= 1e20)) CapErrorExit(c);
+        CinvAp[c] = 1.0 / Cap[c];
+      }
+    if (F74_1 != 0 && Transient()) AddTransientTerm(FirstCell, LastCell);
+    const bool second = EquationScheme[comp] == 1 && Caee && Caww && Cann && Cass && Catt && Cabb;
+    double* out = pseudo[comp - 1];
+    for (int c = FirstCell; c <= LastCell; ++c) {
+      double s = Cae[c] * phi[Ccelle[c]] + Caw[c] * phi[Ccellw[c]] + Can[c] * phi[Ccelln[c]] + Cas[c] * phi[Ccells[c]] +
+                 Cat[c] * phi[Ccellt[c]] + Cab[c] * phi[Ccellb[c]];
+      if (second) {
+        auto far = [](const int* a, int c) { const int x = a[c]; return x ? a[x] : 0; };
+        s += Caee[c] * phi[far(Ccelle, c)] + Caww[c] * phi[far(Ccellw, c)] + Cann[c] * phi[far(Ccelln, c)] +
+             Cass[c] * phi[far(Ccells, c)] + Catt[c] * phi[far(Ccellt, c)] + Cabb[c] * phi[far(Ccellb, c)];
+      }
+      out[c] = (s + Csource[c]) * CinvAp[c];
+    }
+  }
+  EquationNo = 4;
+  const double saved21 = RhieChowRelax;
+  RhieChowRelax = 0.0;
+  Cf = Cpres;
+  double* su = Cxvel;
+  double* sv = Cyvel;
+  double* sw = Czvel;
+  Cxvel = pseudo[0];
+  Cyvel = pseudo[1];
+  Czvel = pseudo[2];
+  if (RecomputeFluxes == 1) ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  for (int s = 1; s <= NoSurfaces; ++s) {
+    const int c1 = Fcell1[s], c2 = Fcell2[s];
+    if (!c1 || !c2) continue;
+    const int c11 = Fcell11 ? Fcell11[s] : 0, c22 = Fcell22 ? Fcell22[s] : 0;
+    auto dot = [&](double wa, int a, double wb, int b, double wc, int cc) {
+      const double u = wa * Cxvel[a] + wb * Cxvel[b] + wc * Cxvel[cc];
+      const double v = wa * Cyvel[a] + wb * Cyvel[b] + wc * Cyvel[cc];
+      const double w = wa * Czvel[a] + wb * Czvel[b] + wc * Czvel[cc];
+      return 1000.0 * (Fareax[s] * u + Fareay[s] * v + Faz[s] * w);
+    };
+    if (!c22 && c11) Fflux[s] = dot(0.75, c1, 0.375, c2, 0.125, c11);
+    else if (!c11 && c22) Fflux[s] = dot(0.75, c2, 0.375, c1, 0.125, c22);
+  }
+  Cxvel = su;
+  Cyvel = sv;
+  Czvel = sw;
+  RhieChowRelax = saved21;
+  ComputePressureCorrectionCoefficients();
+  ComputePressureCorrectionSource();
+  if (NoNestSurf > 0) FLOW_SERVICE(ApplyNestedBoundary);
+  for (int c = FirstCell; c <= LastCell; ++c) Cap[c] = std::max(Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c], 1e-10);
+  if (EveryOrFirst(K5[4], 1, n)) FLOW_SERVICE(BlockCorrection);
+  SolveCurrentEquation();
+  Cf = EntryCf;
+}
+
+void VelocityReconstruction() {
+  double* pseudo[3] = {F171Work1, F171Work2, F171Work3};
+  double* vel[3] = {Cxvel, Cyvel, Czvel};
+  for (int comp = 1; comp <= 3; ++comp) {
+    if (!pseudo[comp - 1]) continue;
+    EquationNo = comp;
+    for (int c = FirstCell; c <= LastCell; ++c) Csource[c] = 0.0;
+    AddPressureForces(FirstCell, LastCell);
+    for (int c = FirstCell; c <= LastCell; ++c) vel[comp - 1][c] = Csource[c] * CinvAp[c] + pseudo[comp - 1][c];
+  }
+  EquationNo = 4;
+  ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  auto flux = [](int s) { return (s >= 1 && s <= NoSurfaces) ? Fflux[s] : 0.0; };
+  for (int c = FirstCell; c <= LastCell; ++c)
+    Csource[c] = -(flux(Csurfe[c]) - flux(Csurfw[c]) + flux(Csurfn[c]) - flux(Csurfs[c]) + flux(Csurft[c]) - flux(Csurfb[c]));
+  EquationResidual(false);
+}
+
+}  // namespace flowdriver

@@ -1,0 +1,42 @@
+#include "flow/flow_thread.h"
+
+#include "control/params.h"
+#include "control/tasks.h"
+#include "flow/driver.h"
+#include "model/log.h"
+#include "model/process.h"
+#include "model/runstate.h"
+
+namespace {
+
+[[noreturn]] void DriverNotAvailable(int dataset) {
+  Log("The water-flow driver chosen by F %d is not available in this build\n", dataset);
+  EndProcess(1);
+}
+
+}  // namespace
+
+void RunChosenWaterFlowDriver(bool consider_f328) {
+  if (consider_f328 && F328Option == 1) DriverNotAvailable(328);
+  if (F170Option >= 1) DriverNotAvailable(170);
+  if (Hydrostatic == 0 && NoGridLevels == 0) {
+    WaterSolveMultiblock();
+    return;
+  }
+  if (NoGridLevels >= 1) DriverNotAvailable(152);
+  DriverNotAvailable(68);
+}
+
+void ComputeWaterFlowThread() {
+  if (TimeStep > 1e-8 && ReadTimeSeries() > 0) {
+    ComputingFlag = 0;
+    return;
+  }
+  if (FlagTSC != 0) {
+    Log("Error in control file: Remove the F 37 data set when computing the water flow only\n");
+    EndProcess(-7);
+  }
+  ComputingFlag = 1;
+  RunChosenWaterFlowDriver(false);
+  ComputingFlag = 0;
+}

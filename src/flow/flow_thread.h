@@ -1,0 +1,12 @@
+// The water-flow worker of the window command and the driver choice it shares with task W.
+#pragma once
+
+// Body of the water-flow worker. The caller has taken ComputingFlag (= 1) with a
+// compare-exchange; this entry clears it on every way out that returns.
+void ComputeWaterFlowThread();
+
+// Runs the water-flow driver that F 170, F 68 and F 152 (and, for task W, F 328) choose.
+// Only the default driver is part of this build: any other choice logs
+// "The water-flow driver chosen by F %d is not available in this build\n" and ends the
+// run with exit code 1.
+void RunChosenWaterFlowDriver(bool consider_f328);

@@ -1,0 +1,18 @@
+// Residual monitor of the water-flow drivers: reduces the six equation residuals of an inner
+// iteration to ResMax, writes the progress lines of "boogie" and "vostel", and decides
+// convergence, flushing, divergence, the continuity stop and the debug stop.
+#pragma once
+
+// n: the driver's inner-iteration counter. Returns 1 when the driver must return at once
+// (converged, diverged, continuity error, debug stop), 0 to go on (also after a flush).
+// ErrorBreak is 1 exactly when the stop was an error. A residual that is not a number is
+// divergence, never convergence.
+int CheckWaterResiduals(int n);
+
+// Largest of MaxResidual[1..6] after residuals below 1e-90 were set to 0; *eq receives its
+// equation (the first of equal maxima, 0 when all are 0). A NaN residual gives NaN.
+double LargestResidual(int* eq);
+
+// Appends the divergence description of the cell DefectMaxCell to "boogie", writes the
+// debugging files and the ParaView plan file, and checks the grid topology.
+void ReportDivergence();

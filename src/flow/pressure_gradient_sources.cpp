@@ -1,0 +1,324 @@
+#include "flow/pressure_gradient_sources.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "control/params.h"
+#include "flow/gradients.h"
+#include "model/bedcells.h"
+#include "model/cells.h"
+#include "model/counts.h"
+#include "model/equations.h"
+#include "model/log.h"
+#include "model/surfaces.h"
+
+namespace {
+
+constexpr double kWaterWeight = 9810.0;      // 1000 kg/m3 x 9.81 m/s2
+constexpr double kHalfWaterWeight = 4905.0;  // half of it
+
+double Sx(const double* a, int s) { return (s >= 1 && s <= NoSurfaces) ? a[s] : 0.0; }
+
+// First-order difference of p across the cell.
+double First(const double* p, int c, int plus, int minus) {
+  if (plus && minus) return 0.5 * (p[plus] - p[minus]);
+  if (plus) return p[plus] - p[c];
+  if (minus) return p[c] - p[minus];
+  return 0.0;
+}
+
+// Second-order one-sided difference at the ends of grid lines.
+double Second(const double* p, int c, int plus, int minus, const int* plusArr, const int* minusArr) {
+  if (plus && minus) return 0.5 * (p[plus] - p[minus]);
+  if (plus) {
+    const int pp = plusArr[plus];
+    return pp ? (4.0 * p[plus] - 3.0 * p[c] - p[pp]) / 2.0 : p[plus] - p[c];
+  }
+  if (minus) {
+    const int mm = minusArr[minus];
+    return mm ? (3.0 * p[c] - 4.0 * p[minus] + p[mm]) / 2.0 : p[c] - p[minus];
+  }
+  return 0.0;
+}
+
+// First-order difference of p + 9810 z.
+double PiezometricFirst(int c, int plus, int minus) {
+  const double* p = Cpres;
+  const double* z = Czcenter;
+  if (plus && minus) return (p[plus] - p[minus]) / 2.0 + kHalfWaterWeight * (z[plus] - z[minus]);
+  if (plus) return p[plus] - p[c] + kWaterWeight * (z[plus] - z[c]);
+  if (minus) return p[c] - p[minus] + kWaterWeight * (z[c] - z[minus]);
+  return 0.0;
+}
+double PiezometricSecond(int c, int plus, int minus, const int* plusArr, const int* minusArr) {
+  const double* p = Cpres;
+  const double* z = Czcenter;
+  if (plus && minus) return (p[plus] - p[minus]) / 2.0 + kHalfWaterWeight * (z[plus] - z[minus]);
+  if (plus) {
+    const int pp = plusArr[plus];
+    if (pp) return (4.0 * p[plus] - 3.0 * p[c] - p[pp]) / 2.0 + kHalfWaterWeight * (4.0 * z[plus] - 3.0 * z[c] - z[pp]);
+    return p[plus] - p[c] + kWaterWeight * (z[plus] - z[c]);
+  }
+  if (minus) {
+    const int mm = minusArr[minus];
+    if (mm) return (3.0 * p[c] - 4.0 * p[minus] + p[mm]) / 2.0 + kHalfWaterWeight * (3.0 * z[c] - 4.0 * z[minus] + z[mm]);
+    return p[c] - p[minus] + kWaterWeight * (z[c] - z[minus]);
+  }
+  return 0.0;
+}
+
+struct Faces {
+  int e, w, n, s, t, b;
+};
+Faces FacesOf(int c) { return {Csurfe[c], Csurfw[c], Csurfn[c], Csurfs[c], Csurft[c], Csurfb[c]}; }
+
+// Standard assembly (with the vertical term) or the horizontal one (without it).
+void Assemble(int c, int eq, double di, double dj, double dk, bool vertical) {
+  const Faces f = FacesOf(c);
+  if (eq == 1 || eq == 2) {
+    const double* a = eq == 1 ? Fareax : Fareay;
+    double force = (Sx(a, f.e) + Sx(a, f.w)) * di + (Sx(a, f.n) + Sx(a, f.s)) * dj;
+    if (vertical) force += (Sx(a, f.t) + Sx(a, f.b)) * dk;
+    Csource[c] -= 0.5 * force;
+  } else {
+    Csource[c] -= dk * Sx(Faz, f.t);
+  }
+}
+
+// Vertical difference and the vertical distance R of the slope-resolved options.
+void VerticalWithDistance(int c, double* dk, double* r) {
+  const int t = Ccellt[c], b = Ccellb[c];
+  const double* p = Cpres;
+  const double* kd = Ckdist;
+  if (t && b) {
+    *dk = (p[t] - p[b]) / 2.0;
+    *r = (2.0 * kd[c] + kd[t] + kd[b]) / 2.0;
+  } else if (t) {
+    *dk = p[t] - p[c];
+    *r = kd[t] + kd[c];
+  } else if (b) {
+    *dk = p[c] - p[b];
+    *r = kd[c] + kd[b];
+  } else {
+    *dk = 0.0;
+    *r = 1e-20;
+  }
+}
+
+double Distance(int a, int b, bool horizontal) {
+  const double dx = Cxcenter[a] - Cxcenter[b], dy = Cycenter[a] - Cycenter[b], dz = Czcenter[a] - Czcenter[b];
+  return horizontal ? std::sqrt(dx * dx + dy * dy) : std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// Horizontal pressure gradient times H along one grid line, from the slope of the line.
+double SlopeResolved(int c, int plus, int minus, double* dk, double r) {
+  const double* p = Cpres;
+  const double* z = Czcenter;
+  double g, l, h, alpha;
+  if (plus && minus) {
+    g = (p[plus] - p[minus]) / 2.0;
+    l = Distance(plus, minus, false) / 2.0;
+    h = Distance(plus, minus, true) / 2.0;
+    alpha = std::asin(std::clamp((z[plus] - z[minus]) / (2.0 * l), -1.0, 1.0));
+  } else if (plus) {
+    g = p[plus] - p[c];
+    l = Distance(plus, c, false);
+    h = Distance(plus, c, true);
+    alpha = std::asin(std::clamp((z[plus] - z[c]) / l, -1.0, 1.0));
+  } else if (minus) {
+    g = p[c] - p[minus];
+    l = Distance(c, minus, false);
+    h = Distance(c, minus, true);
+    alpha = std::asin(std::clamp((z[c] - z[minus]) / l, -1.0, 1.0));
+  } else {
+    return 0.0;
+  }
+  const double phi = 1.570796326 - alpha;
+  *dk += 1e-20;
+  const double beta = std::atan((g * r / (l * *dk) - std::cos(phi)) / std::sin(phi));
+  return *dk / (std::cos(beta) * r) * std::sin(beta) * h;
+}
+
+void SlopeResolvedCell(int c, int eq, bool slide) {
+  double dk, r;
+  VerticalWithDistance(c, &dk, &r);
+  if (slide && Cslideratio && Ccellt[c] && Ccellb[c]) {
+    const double rp = Cslideratio[c], rb = Cslideratio[Ccellb[c]];
+    if (rp > 1.0 && rb < 1.0) {
+      const double a = std::min(rp - rb, 1.0);
+      const int t = Ccellt[c];
+      dk = (1.0 - a) * dk + a * (Cpres[t] - Cpres[c]);
+      r = (1.0 - a) * r + a * (Ckdist[t] + Ckdist[c]);
+    }
+  }
+  const double di = SlopeResolved(c, Ccelle[c], Ccellw[c], &dk, r);
+  const double dj = SlopeResolved(c, Ccelln[c], Ccells[c], &dk, r);
+  Assemble(c, eq, di, dj, dk, false);
+}
+
+double Froude(int c) {
+  const int b = Cbedcell ? Cbedcell[c] : 0;
+  if (!Bfroude || b < 1 || b > NoBedCells) return 0.0;
+  return Bfroude[b];
+}
+
+void SlopeCorrectedCell(int c, int eq) {
+  double dk, r;
+  VerticalWithDistance(c, &dk, &r);
+  const double* p = Cpres;
+  const double* z = Czcenter;
+  const int e = Ccelle[c], w = Ccellw[c], n = Ccelln[c], s = Ccells[c];
+  double di = 0.0, dz = 0.0;
+  if (e && w) {
+    di = (p[e] - p[w]) / 2.0;
+    dz = z[e] - z[w];
+  } else if (e) {
+    di = p[e] - p[c];
+    dz = z[e] - z[c];
+  } else if (w) {
+    di = p[c] - p[w];
+    dz = z[c] - z[w];
+  }
+  const double a = dz / r, cv = F355Value;
+  const bool horizontal_eq = eq == 1 || eq == 2;
+  const Faces f = FacesOf(c);
+  switch (F355Option) {
+    case 0: di -= a * dk * cv; break;
+    case 1: di -= std::pow(a, cv) * dk / 2.0; break;
+    case 2: di -= std::pow(a, cv) * dk * std::pow(0.5, 1.0 / cv); break;
+    case 3:
+    case 6: di -= std::clamp(a / 2.0, -cv, cv) * dk; break;
+    case 7:
+      di -= a * dk / 2.0;
+      if (horizontal_eq) dk *= cv;
+      break;
+    case 8: di -= std::min(a, cv) * dk; break;
+    case 9: di = std::min(di - a * dk / 2.0, kWaterWeight * 4.0 * Cidist[c] * cv); break;
+    case 10: di -= (a / 2.0) * std::max(dk, -kWaterWeight * r); break;
+    case 11: di -= (a / 2.0) * dk * std::min(1.0, -dk / (kWaterWeight * r)); break;
+    case 14: {
+      double fr = 4.0 * Froude(c);
+      fr = fr > 0.0 ? std::min(fr, 1.0) : 0.0;
+      di -= a * dk * cv * fr;
+      break;
+    }
+    case 4:
+      if (horizontal_eq) {
+        di -= a * dk / 2.0;
+        dk *= std::clamp(2.0 * (-cv - Sx(Fvec_x, f.t)), 0.0, 1.0);
+      }
+      break;
+    case 5:
+      if (horizontal_eq) {
+        di -= a * dk / 2.0;
+        const double ratio = std::fabs(2.0 * Sx(Fflux, f.b) / (Sx(Fflux, f.w) + Sx(Fflux, f.e) + 1e-20));
+        dk *= std::clamp(ratio - cv, 0.0, 1.0);
+      }
+      break;
+    default: break;
+  }
+  double dj = 0.0, dzj = 0.0;
+  if (n && s) {
+    dj = (p[n] - p[s]) / 2.0;
+    dzj = z[n] - z[s];
+  } else if (n) {
+    dj = p[n] - p[c];
+    dzj = z[n] - z[c];
+  } else if (s) {
+    dj = p[c] - p[s];
+    dzj = z[c] - z[s];
+  }
+  if (n || s) {
+    if (F496_1 == 0) dj -= (dzj / r) * dk * cv;
+    else if (F496_1 == 1) dj -= std::pow(dzj / r, cv) * dk / 2.0;
+    else Log("Error for gradients in j-direction: not coded yet\n\n");
+  }
+  if (horizontal_eq) {
+    if (F487_1 == 1) dk = 0.0;
+    else if (F487_1 == 2) dk *= std::max(0.0, 1.0 - Sx(Fvec_z, f.t) - 0.1);
+  }
+  Assemble(c, eq, di, dj, dk, true);
+}
+
+void NearlyClosedCell(int c, int eq, bool substitutes) {
+  int e = Ccelle[c], w = Ccellw[c], n = Ccelln[c], s = Ccells[c];
+  if (substitutes && F114Option == 20) {
+    if (!w && Ccellw2) w = Ccellw2[c];
+    if (!e && Ccelle2) e = Ccelle2[c];
+    if (!s && Ccells2) s = Ccells2[c];
+    if (!n && Ccelln2) n = Ccelln2[c];
+  }
+  const double* p = Cpres;
+  const double kd = Ckdist[c], lim = 0.1 * F86Value;
+  auto height = [&](int face, double half) { return (half > 0.0) ? Sx(Fareas, face) / (2.0 * half) : 0.0; };
+  auto dir = [&](int plus, int minus, int fminus, int fplus, double half) {
+    const double hm = height(fminus, half), hp = height(fplus, half);
+    if (plus && (!minus || (hm < 0.2 * kd && hm < lim))) return p[plus] - p[c];
+    if (minus && (!plus || (hp < 0.2 * kd && hp < lim))) return p[c] - p[minus];
+    if (plus && minus) return (p[plus] - p[minus]) / 2.0;
+    return 0.0;
+  };
+  double di = dir(e, w, Csurfw[c], Csurfe[c], Cjdist[c]);
+  double dj = dir(n, s, Csurfs[c], Csurfn[c], Cidist[c]);
+  if ((!e || !w) && (!n || !s)) di = dj = 0.0;
+  Assemble(c, eq, di, dj, First(p, c, Ccellt[c], Ccellb[c]), true);
+}
+
+bool IsBottomCell(int c) {
+  const int b = Cbedcell ? Cbedcell[c] : 0;
+  if (b >= 1 && b <= NoBedCells && Bcellb) return Bcellb[b] == c;
+  return Ccellb[c] == 0;
+}
+
+}  // namespace
+
+void AddPressureForces(int first, int last) {
+  const int eq = EquationNo;
+  const int option = F114Option;
+  const double* p = Cpres;
+  for (int c = first; c <= last; ++c) {
+    switch (option) {
+      case 0:
+        Assemble(c, eq, First(p, c, Ccelle[c], Ccellw[c]), First(p, c, Ccelln[c], Ccells[c]),
+                 First(p, c, Ccellt[c], Ccellb[c]), true);
+        break;
+      case 1:
+        Assemble(c, eq, PiezometricFirst(c, Ccelle[c], Ccellw[c]), PiezometricFirst(c, Ccelln[c], Ccells[c]),
+                 First(p, c, Ccellt[c], Ccellb[c]), false);
+        break;
+      case 2:
+        Assemble(c, eq, PiezometricSecond(c, Ccelle[c], Ccellw[c], Ccelle, Ccellw), PiezometricFirst(c, Ccelln[c], Ccells[c]),
+                 Second(p, c, Ccellt[c], Ccellb[c], Ccellt, Ccellb), false);
+        break;
+      case 3:
+        Assemble(c, eq, Second(p, c, Ccelle[c], Ccellw[c], Ccelle, Ccellw), Second(p, c, Ccelln[c], Ccells[c], Ccelln, Ccells),
+                 First(p, c, Ccellt[c], Ccellb[c]), true);
+        break;
+      case 4:
+        SlopeResolvedCell(c, eq, false);
+        break;
+      case 5:
+        Assemble(c, eq, First(p, c, Ccelle[c], Ccellw[c]), First(p, c, Ccelln[c], Ccells[c]),
+                 First(p, c, Ccellt[c], Ccellb[c]), false);
+        break;
+      case 6:
+        if (!IsBottomCell(c)) Csource[c] -= PressureForceAtLevel(eq == 1 || eq == 2 ? eq : 3, c);
+        break;
+      case 7:
+        SlopeResolvedCell(c, eq, true);
+        break;
+      case 8:
+        SlopeCorrectedCell(c, eq);
+        break;
+      case 9:
+        Csource[c] -= PressureForceBedBlend(eq == 1 || eq == 2 ? eq : 3, c);
+        break;
+      case 10:
+        Csource[c] -= PressureForceNormalBlend(eq == 1 || eq == 2 ? eq : 3, c);
+        break;
+      default:
+        if (option >= 11 && option <= 100) NearlyClosedCell(c, eq, option >= 20);
+        break;
+    }
+  }
+}
