@@ -778,7 +778,12 @@ const std::vector<DataSetRow>& RowsF001_299() {
     add(Row(201, {Int(" %d", &F201Option1, 1, Range(1, 5)), Int("%d", &F201Option2, 4, Above(0)),
                   Int("%d", &F201Option3, 1, Above(0))},
             3));
-    add(Row(202, {Int("%d", &F202Option, 0, kNonNeg), Real("%lf", &InflowRoughness, kNoDefault, kNonNeg)}, 2));
+    // A logarithmic inflow profile weighs cells by ln(30 d / roughness): its roughness must be
+    // above 0, or the weights are the logarithm of 0 or of a negative number.
+    add(Row(202, {Int("%d", &F202Option, 0, kNonNeg), Real("%lf", &InflowRoughness, kNoDefault, kNonNeg)}, 2))
+        .after = [](const DataSetRow& row, int) {
+          if (F202Option > 0 && !(InflowRoughness > 0.0)) ControlError(RowMessage(row), row.exitcode);
+        };
     add(Row(203, {Int("%d", &F203_1, 0)}, 1));
     add(Row(204, {Real("%lf", &F204_1, 0.0)}, 1));
     add(RowNl(205, {Int("%d", &F205_1, 0), Real("%lf", &F205_2, 2.0, kNonNeg)}, 2)).message =

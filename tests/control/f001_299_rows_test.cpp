@@ -452,6 +452,8 @@ std::vector<Case> CasesF200to299() {
       Refuse("F 201 1 0 1", E(201)),
       Accept("F 202 0 0", All({Is(F202Option, 0), Is(InflowRoughness, 0.0)})),
       Refuse("F 202 1 -0.1", E(202)),
+      // A logarithmic profile with a roughness of 0 would take the logarithm of 0.
+      Refuse("F 202 1 0", E(202)),
       Accept("F 16 0.05", Is(InflowRoughness, 0.05)),
       Accept("F 16 0.05\nF 202 1 0.2\n", All({Is(InflowRoughness, 0.2), Is(Roughness, 0.05)})),
       Refuse("F 203\n", E(203)),
