@@ -5,6 +5,7 @@
 #include "flow/flow_thread.h"
 #include "solver/active_range.h"
 #include "grid/read_unstruc.h"
+#include "gridgen/gridgen.h"
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
@@ -119,6 +120,15 @@ int RunTaskLetter(char letter, int pass) {
       return 0;
     case 'R':
       readres();
+      return 0;
+    case 'Y':
+      // The grid from "koosurf"; geometry and bed cells are left to the later letters.
+      ReadKoosurf();
+      Unstructure();
+      GridLoaded = 1;
+      return 0;
+    case 'A':
+      WriteKoosurfMpi();
       return 0;
     default:
       TaskNotAvailable(letter);

@@ -1,0 +1,410 @@
+// The default column-layer algorithm: every water column gets its cell count from the depths
+// at its corners, its cells fill it from the bed to the water surface, and neighbouring
+// columns of unequal counts are joined bottom to bottom and top to top.
+#include <algorithm>
+#include <cmath>
+
+#include "control/params.h"
+#include "gridgen/gridgen.h"
+#include "gridgen/gridgen_internal.h"
+#include "model/arrays.h"
+#include "model/log.h"
+#include "model/process.h"
+#include "model/shared_values.h"
+
+namespace {
+
+double Depth(int i, int j) { return zval[i][j][znumber] - zval[i][j][1]; }
+int& Count(int i, int j) { return PointLayers[i][j]; }
+bool Dry(int i, int j) { return PointLayers[i][j] <= 1; }
+bool WetEdge(int i1, int j1, int i2, int j2) { return !Dry(i1, j1) || !Dry(i2, j2); }
+bool HasCells(int i, int j) { return NoCellsColumn[i][j] > 0; }
+
+}  // namespace
+
+void ComputePointLevelCounts(int istart, int iend, int jstart, int jend, double factor) {
+  for (int i = istart - 1; i <= iend; ++i)
+    for (int j = jstart - 1; j <= jend; ++j) {
+      for (int k = 1; k <= znumber; ++k) LevelCellTable[i][j][k] = 0;
+      const double d = Depth(i, j);
+      int c;
+      if (d < F94Value1)
+        c = 1;
+      else if (d < F94Value2)
+        c = 2;
+      else
+        c = static_cast<int>(std::min(std::pow(std::max(d * factor, 0.0), F87Value) * (znumber - 2),
+                                      static_cast<double>(znumber - 2))) +
+            2;
+      Count(i, j) = std::clamp(c, 1, znumber);
+    }
+}
+
+void ComputeColumnCellCounts(int istart, int iend, int jstart, int jend) {
+  for (int i = istart; i <= iend; ++i)
+    for (int j = jstart; j <= jend; ++j) {
+      int n = std::max({Count(i - 1, j - 1), Count(i, j - 1), Count(i - 1, j), Count(i, j)}) - 1;
+      if (GridAlgorithm == 13 && OldBottomCell[i][j] == 0) {
+        const double mean =
+            0.25 * (Depth(i - 1, j - 1) + Depth(i, j - 1) + Depth(i - 1, j) + Depth(i, j));
+        if (mean < F162_1) n = 0;
+      }
+      if (RegionFlag && RegionFlag[i][j] == 1) n = 0;
+      NoCellsColumn[i][j] = std::max(n, 0);
+    }
+}
+
+void CorrectPointLevelCounts(int istart, int iend, int jstart, int jend) {
+  if (F383_1 == 2) GridOptionNotAvailable("F 383 2");
+  if (F508_1 >= 1 && F508_1 <= 4) GridOptionNotAvailable("F 508");
+  if (F159Option2 == 2 || F159Option2 == 3 || F159Option2 == 11 || F159Option2 == 12 ||
+      F159Option2 == 14)
+    GridOptionNotAvailable("F 159 second value");
+  if (F528_1 == 1) GridOptionNotAvailable("F 528");
+  // Rule 1: a column whose diagonal corners are both dry keeps at most one cell at the others.
+  if (F383_1 == 1)
+    for (int j = jstart; j <= jend; ++j)
+      for (int i = istart; i <= iend; ++i) {
+        if (std::max({Count(i - 1, j - 1), Count(i, j - 1), Count(i - 1, j), Count(i, j)}) <= 1)
+          continue;
+        if (Depth(i - 1, j - 1) < F94Value1 && Depth(i, j) < F94Value1) {
+          Count(i, j - 1) = std::min(Count(i, j - 1), 2);
+          Count(i - 1, j) = std::min(Count(i - 1, j), 2);
+        }
+        if (Depth(i - 1, j) < F94Value1 && Depth(i, j - 1) < F94Value1) {
+          Count(i, j) = std::min(Count(i, j), 2);
+          Count(i - 1, j - 1) = std::min(Count(i - 1, j - 1), 2);
+        }
+      }
+  // Rule 11: an isolated wet point is dried.
+  if (F183Option != 2)
+    for (int j = jstart - 1; j <= jend; ++j)
+      for (int i = istart - 1; i <= iend; ++i) {
+        if (Count(i, j) <= 1) continue;
+        const bool west = i < 1 || Count(i - 1, j) <= 1;
+        const bool east = i + 1 >= StructRows || Count(i + 1, j) <= 1;
+        const bool south = j < 1 || Count(i, j - 1) <= 1;
+        const bool north = j + 1 >= StructCols || Count(i, j + 1) <= 1;
+        if (west && east && south && north) Count(i, j) = 1;
+      }
+  // Rule 13: the edge lines of the block carry the counts of the line inside.
+  if (F159_4 == 2) {
+    for (int j = jstart; j <= jend; ++j) {
+      Count(istart - 1, j) = std::max(Count(istart - 1, j), Count(istart, j));
+      Count(iend, j) = std::max(Count(iend, j), Count(iend - 1, j));
+    }
+    for (int i = istart; i <= iend; ++i) {
+      Count(i, jstart - 1) = std::max(Count(i, jstart - 1), Count(i, jstart));
+      Count(i, jend) = std::max(Count(i, jend), Count(i, jend - 1));
+    }
+  }
+  // Rule 14: a column whose corner depths sum below zero keeps at most one cell per corner.
+  if (GridAlgorithm == 114)
+    for (int j = jstart; j <= jend; ++j)
+      for (int i = istart; i <= iend; ++i) {
+        if (!HasCells(i, j)) continue;
+        if (Depth(i - 1, j - 1) + Depth(i, j - 1) + Depth(i - 1, j) + Depth(i, j) >= 0) continue;
+        for (int a = i - 1; a <= i; ++a)
+          for (int b = j - 1; b <= j; ++b) Count(a, b) = std::min(Count(a, b), 2);
+      }
+}
+
+namespace {
+
+int CountSideNeighbours(int i, int j, bool needCells) {
+  int n = 0;
+  auto side = [&](int ci, int cj, int ai, int aj, int bi, int bj) {
+    if (ci < 0 || cj < 0 || ci >= StructRows || cj >= StructCols) return;
+    if (needCells && !HasCells(ci, cj)) return;
+    if (!WetEdge(ai, aj, bi, bj)) return;
+    ++n;
+  };
+  side(i + 1, j, i, j - 1, i, j);
+  side(i - 1, j, i - 1, j - 1, i - 1, j);
+  side(i, j + 1, i - 1, j, i, j);
+  side(i, j - 1, i - 1, j - 1, i, j - 1);
+  return n;
+}
+
+long CellSum(int istart, int iend, int jstart, int jend) {
+  long s = 0;
+  for (int i = istart; i <= iend; ++i)
+    for (int j = jstart; j <= jend; ++j) s += NoCellsColumn[i][j];
+  return s;
+}
+
+void RemoveIsolated(int i, int j) {
+  if (HasCells(i, j) && CountSideNeighbours(i, j, true) == 0) NoCellsColumn[i][j] = 0;
+}
+
+double MeanDepth(int i, int j) {
+  return 0.25 * (Depth(i - 1, j - 1) + Depth(i, j - 1) + Depth(i - 1, j) + Depth(i, j));
+}
+double PositiveMeanDepth(int i, int j) {
+  return 0.25 * (std::max(Depth(i - 1, j - 1), 0.0) + std::max(Depth(i, j - 1), 0.0) +
+                 std::max(Depth(i - 1, j), 0.0) + std::max(Depth(i, j), 0.0));
+}
+
+template <class Test>
+void RemoveWhere(int istart, int iend, int jstart, int jend, Test test) {
+  for (int j = jstart; j <= jend; ++j)
+    for (int i = istart; i <= iend; ++i)
+      if (HasCells(i, j) && test(i, j)) NoCellsColumn[i][j] = 0;
+}
+
+}  // namespace
+
+void RemoveShallowCells(int istart, int iend, int jstart, int jend) {
+  if (F380_1 >= 2 && F380_1 <= 6) GridOptionNotAvailable("F 380");
+  if (F159_4 == 5) GridOptionNotAvailable("F 159 fourth value 5");
+  if (F159Option2 == 1 || (F159Option2 >= 4 && F159Option2 <= 8))
+    GridOptionNotAvailable("F 159 second value");
+  if (F391_1 > 0) GridOptionNotAvailable("F 391");
+  if (F430_1 > 0) GridOptionNotAvailable("F 430");
+
+  if (GridAlgorithm == 111 || GridAlgorithm == 113)
+    RemoveWhere(istart, iend, jstart, jend, [](int i, int j) { return MeanDepth(i, j) < 0; });
+  if (GridAlgorithm == 112)
+    RemoveWhere(istart, iend, jstart, jend, [](int i, int j) { return MeanDepth(i, j) < F162_1; });
+  if (F380_1 == 1)
+    RemoveWhere(istart, iend, jstart, jend, [](int i, int j) {
+      return (Depth(i, j) < 0 && Depth(i - 1, j - 1) < 0) ||
+             (Depth(i - 1, j) < 0 && Depth(i, j - 1) < 0);
+    });
+  if (F380_1 == 4)
+    RemoveWhere(istart, iend, jstart, jend, [](int i, int j) { return MeanDepth(i, j) < F94Value1; });
+  if (F380_1 == 7)
+    RemoveWhere(istart, iend, jstart, jend, [](int i, int j) { return MeanDepth(i, j) < 0; });
+  if (F380_1 == 8)
+    RemoveWhere(istart, iend, jstart, jend,
+                [](int i, int j) { return PositiveMeanDepth(i, j) < F94Value1; });
+  // Rule 12: dead ends, a blind chain shortening by one column per pass.
+  if (F159Option1 == 1 && jstart < jend)
+    for (int pass = 0; pass < 30; ++pass)
+      for (int j = jstart; j <= jend; ++j)
+        for (int i = istart; i <= iend; ++i)
+          if (CountSideNeighbours(i, j, true) <= 1) NoCellsColumn[i][j] = 0;
+  // Rule 13: isolated columns, forward and backward until nothing changes.
+  if ((F159_4 > 4 || F159_4 == 1) && jstart < jend && istart < iend) {
+    long before = CellSum(istart, iend, jstart, jend);
+    for (int rep = 0; rep < 15; ++rep) {
+      for (int j = jstart; j <= jend; ++j)
+        for (int i = istart; i <= iend; ++i) RemoveIsolated(i, j);
+      for (int j = jend; j >= jstart; --j)
+        for (int i = iend; i >= istart; --i) RemoveIsolated(i, j);
+      const long after = CellSum(istart, iend, jstart, jend);
+      if (after == before) break;
+      before = after;
+    }
+  }
+  // Rule 15: every wet corner deepened to the second F 94 value.
+  if (F159Option5 == 1)
+    for (int i = istart - 1; i <= iend; ++i)
+      for (int j = jstart - 1; j <= jend; ++j)
+        if (Count(i, j) > 1) zval[i][j][1] = std::min(zval[i][j][1], zval[i][j][znumber] - F94Value2);
+  if (F529_1 == 1)
+    RemoveWhere(istart, iend, jstart, jend,
+                [](int i, int j) { return OldBottomCell[i][j] == 0 && MeanDepth(i, j) < F162_1; });
+}
+
+namespace {
+
+struct Column {
+  int i, j, n;
+};
+
+// Corner c (1..4) of column (i, j): its grid point.
+void CornerPoint(int i, int j, int c, int* pi, int* pj) {
+  static constexpr int di[5] = {0, -1, 0, 0, -1};
+  static constexpr int dj[5] = {0, -1, -1, 0, 0};
+  *pi = i + di[c];
+  *pj = j + dj[c];
+}
+
+bool SteepMark(int i, int j) { return PointMark[i][j] == 1; }
+
+// Levels of the lower and upper corner c of the cell of layer k, rank r.
+void CornerLevels(int i, int j, int c, int k, int r) {
+  int pi, pj;
+  CornerPoint(i, j, c, &pi, &pj);
+  double B = zval[pi][pj][1];
+  double S = zval[pi][pj][znumber];
+  const int m = Count(pi, pj);
+  const double d = m - 1 + 1e-10;
+  bool dry;
+  switch (F159Option5) {
+    case 2:
+      B = std::min(B, S - F387_1);
+      dry = B > S;
+      break;
+    case 8:
+      S = std::max(S, B + F387_1);
+      dry = B > S;
+      break;
+    case 3:
+      if (SteepMark(pi, pj)) B = std::min(B, S - F94Value2);
+      dry = S < B;
+      break;
+    default:
+      dry = B > S;
+  }
+  double t = (znumber - k + 1) / d;
+  if (r > 1) t = std::min(t, 1 - 1 / d);
+  if (t > 0.99999) t = 1;
+  if (t < 1e-10) t = 0;
+  if (dry) t = 0;
+  double u = std::min((znumber - k) / d, 1 - 1 / d);
+  if (u < 1e-10) u = 0;
+  if (u > 0.99999) u = 1;
+  if (dry) u = 0;
+  NewCellRecord.z[c] = B * t + S * (1 - t);
+  NewCellRecord.z[c + 4] = B * u + S * (1 - u);
+}
+
+int Neighbour(const BlockRecord& blk, int i, int j, int k, int r, int n, int side) {
+  int ni = i, nj = j;
+  bool edge;
+  switch (side) {
+    case kSouth: nj = j - 1; edge = j == blk.jstart; break;
+    case kEast: ni = i + 1; edge = i == blk.iend; break;
+    case kNorth: nj = j + 1; edge = j == blk.jend; break;
+    default: ni = i - 1; edge = i == blk.istart; break;
+  }
+  if (edge) return 0;
+  const int n2 = NoCellsColumn[ni][nj];
+  if (n2 <= 0) return 0;
+  if (n2 == n) return LevelCellTable[ni][nj][k];
+  if (r == 1) return LevelCellTable[ni][nj][znumber - n2 + 1];
+  if (n > n2 && r <= n - n2 + 1) return 0;
+  return LevelCellTable[ni][nj][k];
+}
+
+// Link removal by the second F 159 value at sides whose two corners are both shallow.
+void RemoveShallowLinks(int i, int j) {
+  double threshold;
+  if (F159Option2 == 9)
+    threshold = F94Value1;
+  else if (F159Option2 == 13)
+    threshold = F94Value2;
+  else if (F159Option2 == 10)
+    threshold = 0.0;
+  else
+    return;
+  auto shallow = [&](int c) {
+    int pi, pj;
+    CornerPoint(i, j, c, &pi, &pj);
+    return Depth(pi, pj) < threshold;
+  };
+  if (shallow(1) && shallow(2)) NewCellRecord.cell[kSouth] = 0;
+  if (shallow(2) && shallow(3)) NewCellRecord.cell[kEast] = 0;
+  if (shallow(3) && shallow(4)) NewCellRecord.cell[kNorth] = 0;
+  if (shallow(1) && shallow(4)) NewCellRecord.cell[kWest] = 0;
+}
+
+void MarkSteepPoints(const BlockRecord& blk) {
+  auto pair = [](int i1, int j1, int i2, int j2) {
+    const double dx = xcoord[i2][j2] - xcoord[i1][j1];
+    const double dy = ycoord[i2][j2] - ycoord[i1][j1];
+    const double s = (zval[i2][j2][1] - zval[i1][j1][1]) / std::sqrt(dx * dx + dy * dy + 1e-20);
+    if (s > 0.37) PointMark[i2][j2] = 1;
+    if (s < -0.37) PointMark[i1][j1] = 1;
+  };
+  for (int i = blk.istart; i <= blk.iend; ++i)
+    for (int j = blk.jstart; j <= blk.jend; ++j) {
+      pair(i - 1, j, i, j);
+      pair(i, j - 1, i, j);
+    }
+}
+
+int BuildBlock(int b) {
+  BlockRecord& blk = BlockTable[b];
+  const int is = blk.istart, ie = blk.iend, js = blk.jstart, je = blk.jend;
+  blk.firstcell = NoCells + 1;
+  blk.firstsurface = NoSurfaces + 1;
+  blk.firstpoint = NoPoints + 1;
+  if (F387_1 < 0) F387_1 = F94Value1;
+  if (blk.level > 0 && (F238Option == 1 || F238Option == 2))
+    for (int i = is - 1; i <= ie; ++i)
+      for (int j = js - 1; j <= je; ++j) zval[i][j][F238Option == 1 ? znumber : 1] = F238_2;
+  const double f = blk.level <= 0 ? F192Value : 1.0;
+  ComputePointLevelCounts(is, ie, js, je, f / (MaxDepth + 1e-10));
+  if (F394Option > 1000) GridOptionNotAvailable("F 394 above 1000");
+  CorrectPointLevelCounts(is, ie, js, je);
+  ComputeColumnCellCounts(is, ie, js, je);
+  if (F394Option > 0) GridOptionNotAvailable("F 394");
+  RemoveShallowCells(is, ie, js, je);
+  for (int r = 1; r <= NoOutblocks && r <= kOutblockCapacity; ++r) {
+    const OutblockRecord& o = G13Records[r];
+    for (int i = std::max(o.i1, 0); i <= std::min(o.i2, StructRows - 1); ++i)
+      for (int j = std::max(o.j1, 0); j <= std::min(o.j2, StructCols - 1); ++j)
+        NoCellsColumn[i][j] = 0;
+  }
+  if (RegionFlag)
+    for (int i = is; i <= ie; ++i)
+      for (int j = js; j <= je; ++j)
+        if (RegionFlag[i][j] == 1) NoCellsColumn[i][j] = 0;
+  if (F371Option > 50 && NoBedCells > 0 && b == 1 && Bwlevel)
+    for (int i = is; i <= ie; ++i)
+      for (int j = js; j <= je; ++j) {
+        const int bc = BedCellOf[i][j];
+        if (bc >= 1 && bc <= NoBedCells && Bwlevel[bc] > -10 && NoCellsColumn[i][j] < 1)
+          NoCellsColumn[i][j] = 1;
+      }
+  // Numbering: every cell number of the block is fixed before its first cell is built.
+  for (int jj = 0; jj <= je - js; ++jj) {
+    const int j = F165_1 != 0 ? je - jj : js + jj;
+    for (int i = is; i <= ie; ++i) {
+      const int n = std::min(NoCellsColumn[i][j], znumber - 1);
+      NoCellsColumn[i][j] = n;
+      if (n <= 0) continue;
+      zval[i][j][0] = NoCells + 1;
+      for (int k = znumber - n + 1; k <= znumber; ++k) LevelCellTable[i][j][k] = ++NoCells;
+    }
+  }
+  if (F159Option5 == 3) MarkSteepPoints(blk);
+  for (int j = js; j <= je; ++j)
+    for (int i = is; i <= ie; ++i) {
+      const int n = NoCellsColumn[i][j];
+      if (n <= 0) continue;
+      for (int c = 1; c <= 4; ++c) {
+        int pi, pj;
+        CornerPoint(i, j, c, &pi, &pj);
+        NewCellRecord.x[c] = NewCellRecord.x[c + 4] = xcoord[pi][pj];
+        NewCellRecord.y[c] = NewCellRecord.y[c + 4] = ycoord[pi][pj];
+      }
+      for (int k = znumber - n + 1, r = 1; k <= znumber; ++k, ++r) {
+        for (int c = 1; c <= 4; ++c) CornerLevels(i, j, c, k, r);
+        for (int side = kSouth; side <= kWest; ++side)
+          NewCellRecord.cell[side] = Neighbour(blk, i, j, k, r, n, side);
+        NewCellRecord.cell[kBottom] = LevelCellTable[i][j][k - 1];
+        NewCellRecord.cell[kTop] = LevelCellTable[i][j][k + 1];
+        RemoveShallowLinks(i, j);
+        for (int s = 1; s <= 6; ++s) NewCellRecord.surf[s] = 0;
+        const int w = NewCellRecord.cell[kWest], s = NewCellRecord.cell[kSouth];
+        const int below = NewCellRecord.cell[kBottom];
+        if (i > is && w > 0) NewCellRecord.surf[kWest] = Csurfe[w];
+        if (j > js && s > 0) NewCellRecord.surf[kSouth] = Csurfn[s];
+        if (k > 1 && below > 0) NewCellRecord.surf[kBottom] = Csurft[below];
+        const int cell = LevelCellTable[i][j][k];
+        if (!RoomForCell(cell)) return kGridOverflow;
+        AddCell(cell);
+      }
+    }
+  blk.lastcell = NoCells;
+  blk.lastsurface = NoSurfaces;
+  blk.lastpoint = NoPoints;
+  blk.active = 1;
+  return 0;
+}
+
+}  // namespace
+
+int DefaultColumnLayers() {
+  if (F159Option5 < 0 || F159Option5 > 8 || F159Option5 == 4)
+    GridOptionNotAvailable("F 159 fifth value");
+  for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
+    if (BlockTable[b].appendkind == 1) continue;
+    if (int code = BuildBlock(b)) return code;
+  }
+  return 0;
+}

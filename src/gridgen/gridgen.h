@@ -1,0 +1,74 @@
+// Grid generation: the unstructured cells, surfaces and points built from the structured
+// multiblock grid (xcoord, ycoord, zval), the grid-surface files "koosurf" and their exports.
+#pragma once
+
+// The cell being added: corners 1..8 (1..4 at the bottom: south-west, south-east, north-east,
+// north-west; 5..8 above them), its six neighbours and the surfaces to take over, both by side
+// code 1 S, 2 E, 3 N, 4 W, 5 B, 6 T. Element 0 is spare everywhere.
+struct CellRecord {
+  double x[9];
+  double y[9];
+  double z[9];
+  int cell[7];  // neighbour stored for each side, 0 = none
+  int surf[7];  // existing surface taken over as the face of that side, 0 or less = new one
+};
+extern CellRecord NewCellRecord;
+
+// Side codes.
+enum Side { kSouth = 1, kEast = 2, kNorth = 3, kWest = 4, kBottom = 5, kTop = 6 };
+
+// Adds cell `cell` from NewCellRecord: takes over the given surfaces and their points, makes
+// the other faces and points, fills the corner, face and neighbour tables. Adds at most 6
+// surfaces and 8 points; the caller assigns the cell number and keeps NoCells. Returns 0.
+int AddCell(int cell);
+// The same for the cell of column (i, j) in layer k; also shares points with cells that touch
+// only along an edge (through LevelCellTable). May write the B entry of NewCellRecord.surf.
+int AddCellAt(int cell, int i, int j, int k);
+// Room for one more cell numbered `cell`, 6 surfaces and 8 points in the arrays.
+bool RoomForCell(int cell);
+// 1: segment AB lies on CD in the same direction, 2: in the opposite direction, 0: neither
+// (plan coordinates, tolerance F 191, strict comparisons).
+int PointsCoincide(double xA, double xB, double xC, double xD, double yA, double yB, double yC,
+                   double yD);
+
+// Builds the unstructured grid anew. 1 built; 0 handed to the second generator (F 488). The
+// run ends (after its messages and exports) when the arrays cannot be made or an F 65
+// capacity is reached, and on a full nested-boundary list.
+int Unstructure();
+
+// Plan area of every column of the blocks taking part (ColumnArea).
+void ComputeCellAreas2D();
+// F 94 thresholds from the largest column area; returns the new second value.
+double ComputeF94Thresholds();
+
+// Column-layer building blocks of the default algorithm.
+void ComputePointLevelCounts(int istart, int iend, int jstart, int jend, double factor);
+void ComputeColumnCellCounts(int istart, int iend, int jstart, int jend);
+void CorrectPointLevelCounts(int istart, int iend, int jstart, int jend);
+void RemoveShallowCells(int istart, int iend, int jstart, int jend);
+// The default column-layer algorithm (F 64 8, 11, 13, 38, 100..500) over every block.
+// Returns 0, or the overflow code below when a capacity was reached.
+int DefaultColumnLayers();
+// The point-count algorithms F 64 5, 35, 6, 36 and 12; `largest` is the largest point depth.
+int PointCountColumnLayers(double largest);
+constexpr int kGridOverflow = -1000000;
+
+// Nested-block boundary lists: 0, or -46 after "the list is full" was logged.
+int BuildNestBoundaryLists();
+// Links the free side of the top cell `cell` to the column found with the same plan points.
+// 1 linked, 0 none, -47 the pair list is full (logged).
+int AddConnection(int pointA, int pointB, int cell, int side);
+
+// Grid-surface files.
+void ReadKoosurf();
+void AddBlockFromKoosurf();
+void AddNestedFromKoosurf();
+void WriteKoosurfFamily();
+int WriteKoosurfMpi();
+void WriteKoordinaNew();
+
+// Run state of the generator.
+extern int** OldBottomCell;  // bottom cell of each column before this run (0 = none)
+extern int* DeadEndCell;     // cells marked by the dead-end sweep
+extern double GridTimeTotal;
+extern int NoStatSamples;

@@ -1,0 +1,272 @@
+// The grid-surface file "koosurf": one structured block given by its grid points, a line
+// "i j x y zbed zsurf" per point, and its three readers (task Y and the grid editor's block
+// and nested-block commands).
+#include <cmath>
+#include <cstdio>
+
+#include "control/params.h"
+#include "gridgen/gridgen.h"
+#include "model/arrays.h"
+#include "model/log.h"
+#include "model/process.h"
+#include "model/shared_values.h"
+
+namespace {
+
+constexpr long kLineLimit = 10000000;
+
+struct PointLine {
+  int i, j;
+  double x, y, zbed, zsurf;
+};
+
+bool ReadLine(FILE* f, PointLine* p) {
+  return std::fscanf(f, "%d %d %lf %lf %lf %lf\n", &p->i, &p->j, &p->x, &p->y, &p->zbed, &p->zsurf) == 6;
+}
+
+// First pass: the largest i and j. A line with i or j below 1 lies outside every grid and a
+// file whose first line does not convert holds no block: both end the run with `code`.
+void Extent(FILE* f, const char* name, int code, int* I, int* J) {
+  *I = *J = 0;
+  PointLine p;
+  long n = 0;
+  for (; n < kLineLimit && ReadLine(f, &p); ++n) {
+    if (p.i < 1 || p.j < 1) {
+      Log("Error in %s file: i = %d, j = %d on line %ld; grid lines count from 1\n", name, p.i, p.j, n + 1);
+      EndProcess(code);
+    }
+    if (p.i > *I) *I = p.i;
+    if (p.j > *J) *J = p.j;
+  }
+  if (n == 0) {
+    Log("Error in %s file: the first line does not hold i, j, x, y, bed and water level\n", name);
+    EndProcess(code);
+  }
+}
+
+void Store(int i, int j, double x, double y, double zbed, double zsurf) {
+  if (i < 0 || j < 0 || i >= StructRows || j >= StructCols) return;
+  xcoord[i][j] = x;
+  ycoord[i][j] = y;
+  zval[i][j][1] = zbed;
+  zval[i][j][znumber] = zsurf;
+}
+
+int NewBlock(int shift, int J, int I, int level, int flags) {
+  const int b = AppendBlockRecord();
+  if (b < 0) EndProcess(-1);
+  BlockRecord& r = BlockTable[b];
+  r.istart = 2;
+  r.iend = I;
+  r.jstart = shift + 2;
+  r.jend = shift + J;
+  r.level = level;
+  r.ownlevels = 1;
+  r.nlayers = znumber;
+  r.editorflag1 = flags;
+  r.editorflag2 = 0;
+  r.refsearch = flags;
+  r.height = 0.0;
+  r.toplevel = 0.0;
+  r.visible = 1;
+  BlockID = b;
+  return b;
+}
+
+int Shift() { return NoBlocks >= 1 && NoBlocks < kBlockTableSize ? BlockTable[NoBlocks].jend : 0; }
+
+}  // namespace
+
+void ReadKoosurf() {
+  FILE* f = std::fopen("koosurf", "r");
+  if (!f) {
+    Log("Error, can not open koosurf file\n");
+    EndProcess(-4);
+  }
+  int I, J;
+  Extent(f, "koosurf", -4, &I, &J);
+  std::fclose(f);
+  if (I >= inumber - 1 || J >= jnumber - 1) {
+    Log("Error, increase the G 1 values in control file and try again\n");
+    Log("The two first integers on G 1 data set should be at least %d %d\n", I + 2, J + 2);
+    EndProcess(-4);
+  }
+  NewBlock(0, J, I, 0, 1);
+  f = std::fopen("koosurf", "r");
+  if (!f) {
+    Log("Error, can not open koosurf file\n");
+    EndProcess(-4);
+  }
+  PointLine p;
+  for (long n = 0; n < kLineLimit && ReadLine(f, &p); ++n) Store(p.i, p.j, p.x, p.y, p.zbed, p.zsurf);
+  std::fclose(f);
+  Log("Have read koosurf file: max i: %d, max j: %d\n\n", I, J);
+}
+
+void AddBlockFromKoosurf() {
+  FILE* f = std::fopen("koosurf", "r");
+  if (!f) {
+    Log("Error opening koosurf file\n\n");
+    return;
+  }
+  int I, J;
+  Extent(f, "koosurf", -4, &I, &J);
+  std::fclose(f);
+  const int s = Shift();
+  if (I > inumber - 2 || s + J > jnumber - 2) {
+    Log("Error, increase the G 1 values in control file and try again\n");
+    Log("The two first integers on G 1 data set should be at least %d %d\n", I + 2, s + J + 2);
+    EndProcess(-4);
+  }
+  NewBlock(s, J, I, 0, 1);
+  f = std::fopen("koosurf", "r");
+  if (!f) {
+    Log("Error opening koosurf file\n\n");
+    return;
+  }
+  PointLine p;
+  for (long n = 0; n < kLineLimit && ReadLine(f, &p); ++n) Store(p.i, p.j + s, p.x, p.y, p.zbed, p.zsurf);
+  std::fclose(f);
+}
+
+namespace {
+
+struct Placement {
+  int marker = 0;  // 0: none read
+  int i1 = 0, i2 = 0, j1 = 0, j2 = 0, iR = 0, jR = 0;
+  double X0 = 0, Y0 = 0, f = 1, theta = 0, zw = 0;
+};
+
+bool IsMarker(int v) { return v == 999997 || v == 999998 || v == 999999; }
+
+bool ReadPlacement(FILE* f, Placement* p) {
+  return std::fscanf(f, " %d %d %d %d %d %d %lf %lf %lf %lf %lf\n", &p->i1, &p->i2, &p->j1, &p->j2,
+                     &p->iR, &p->jR, &p->X0, &p->Y0, &p->f, &p->theta, &p->zw) == 11;
+}
+
+// The rest of a point line after its i, by the mode in force.
+bool ReadPointRest(FILE* f, int marker, PointLine* p) {
+  if (marker == 999997) {
+    double extra;
+    return std::fscanf(f, " %d %lf %lf %lf %lf %lf\n", &p->j, &p->x, &p->y, &p->zbed, &p->zsurf, &extra) == 6;
+  }
+  return std::fscanf(f, " %d %lf %lf %lf %lf\n", &p->j, &p->x, &p->y, &p->zbed, &p->zsurf) == 5;
+}
+
+}  // namespace
+
+void AddNestedFromKoosurf() {
+  FILE* f = std::fopen("koosurf.nes", "r");
+  if (!f) {
+    Log("Error opening koosurf.nes file\n\n");
+    return;
+  }
+  Placement place;
+  int I = 0, J = 0;
+  for (long n = 0; n < kLineLimit; ++n) {
+    int first;
+    if (std::fscanf(f, "%d", &first) != 1) break;
+    if (IsMarker(first)) {
+      Placement q;
+      q.marker = first;
+      if (!ReadPlacement(f, &q) || q.i2 < q.i1 || q.j2 < q.j1 || q.f < 0) EndProcess(-9999999);
+      place = q;
+      continue;
+    }
+    PointLine p;
+    p.i = first;
+    if (!ReadPointRest(f, place.marker, &p)) break;
+    if (p.i < 1 || p.j < 1) {
+      Log("Error in koosurf.nes file: i = %d, j = %d; grid lines count from 1\n", p.i, p.j);
+      EndProcess(-5);
+    }
+    if (p.i > I) I = p.i;
+    if (p.j > J) J = p.j;
+  }
+  std::fclose(f);
+  const int s = Shift();
+  NewBlock(s, J, I, 1, 0);
+  if (I > inumber - 2 || s + J > jnumber - 2) {
+    Log("Error, increase G 1 values in control file and try again\n");
+    Log("The two first integers on G 1 data set should be at least %d %d\n", I + 2, s + J + 2);
+    EndProcess(-5);
+  }
+  f = std::fopen("koosurf.nes", "r");
+  if (!f) {
+    Log("Error opening koosurf.nes file\n\n");
+    return;
+  }
+  if (place.marker == 0) {
+    PointLine p;
+    for (long n = 0; n < kLineLimit && ReadLine(f, &p); ++n)
+      if (p.i >= 1 && p.j >= 1) Store(p.i, p.j + s, p.x, p.y, p.zbed, p.zsurf);
+    std::fclose(f);
+    BlockID = 0;
+    return;
+  }
+  if (place.marker == 999997) {
+    // Point lines with a seventh value: sized, but their meaning is not settled; nothing is stored.
+    std::fclose(f);
+    BlockID = 0;
+    return;
+  }
+  int mode = 0;
+  for (long n = 0; n < kLineLimit; ++n) {
+    int first;
+    if (std::fscanf(f, "%d", &first) != 1) break;
+    if (IsMarker(first)) {
+      Placement q;
+      if (!ReadPlacement(f, &q)) break;
+      mode = first;
+      continue;
+    }
+    PointLine p;
+    p.i = first;
+    if (!ReadPointRest(f, mode, &p)) break;
+    if (p.i < 1 || p.j < 1) continue;
+    Store(p.i, p.j + s, p.x, p.y, p.zbed, mode == 999999 ? place.zw : p.zsurf);
+  }
+  std::fclose(f);
+  // Move, scale and turn the block about its reference point.
+  const int ri = place.iR, rj = place.jR + s;
+  if (ri >= 0 && rj >= 0 && ri < StructRows && rj < StructCols) {
+    const double xR = xcoord[ri][rj], yR = ycoord[ri][rj];
+    for (int i = 1; i <= I; ++i)
+      for (int j = 1 + s; j <= J + s; ++j) {
+        if (i >= StructRows || j >= StructCols) continue;
+        const double dx = place.f * (xcoord[i][j] - xR), dy = place.f * (ycoord[i][j] - yR);
+        const double r = std::sqrt(dx * dx + dy * dy);
+        double alpha = std::acos(dy / (r + 1e-30));
+        if (dx < 0) alpha = 6.2831853071794 - alpha;
+        const double phi = alpha + 0.01745329251994278 * place.theta;
+        xcoord[i][j] = place.X0 + r * std::sin(phi);
+        ycoord[i][j] = place.Y0 + r * std::cos(phi);
+      }
+  }
+  place.j1 += s;
+  place.j2 += s;
+  FILE* c = std::fopen("control.nes", "a");
+  if (!c) {
+    Log("Error opening control.nes file\n\n");
+    return;
+  }
+  std::fprintf(c, "Add new data set for outblocking to control file: G 13 1 %d %d %d %d 2 %d\n", place.i1,
+               place.i2, place.j1, place.j2, znumber);
+  std::fclose(c);
+  if (place.i1 > 0) {
+    if (NoOutblocks + 1 > kOutblockCapacity) {
+      Log("Input error for outblocked areas (G 13 in control)\n");
+      Log("Data sets must not exceed 499\n");
+      EndProcess(1);
+    }
+    OutblockRecord& o = G13Records[++NoOutblocks];
+    o.kind = 1;
+    o.i1 = place.i1;
+    o.i2 = place.i2;
+    o.j1 = place.j1;
+    o.j2 = place.j2;
+    o.k1 = 2;
+    o.k2 = znumber;
+  }
+  BlockID = 0;
+}

@@ -1,0 +1,504 @@
+// The grid generation driver: checks, reset, the vertical-layer algorithm chosen by F 64 and
+// the post-steps that turn the cells into a complete grid.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "control/params.h"
+#include "control/control_writers.h"
+#include "control/timei.h"
+#include "grid/discharge_groups.h"
+#include "grid/read_unstruc.h"
+#include "gridgen/gridgen.h"
+#include "gridgen/gridgen_internal.h"
+#include "model/arrays.h"
+#include "model/log.h"
+#include "model/pause.h"
+#include "model/process.h"
+#include "model/runstate.h"
+#include "model/shared_values.h"
+#include "output/output.h"
+#include "solver/active_range.h"
+
+int** OldBottomCell = nullptr;
+int* DeadEndCell = nullptr;
+double GridTimeTotal = 0.0;
+int NoStatSamples = 0;
+
+namespace {
+std::chrono::steady_clock::time_point GridStartTime;
+const std::chrono::steady_clock::time_point ProgramStart = std::chrono::steady_clock::now();
+
+double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+}  // namespace
+
+[[noreturn]] void GridOptionNotAvailable(const char* what) {
+  Log("Grid generation option %s is not available in this build\n", what);
+  EndProcess(1);
+}
+
+void RequireService(bool present, const char* name) {
+  if (present) return;
+  Log("%s is not available in this build\n", name);
+  EndProcess(1);
+}
+
+namespace {
+
+bool Generated(const BlockRecord& b) { return b.appendkind == 0 && b.gridlevel == 0; }
+
+// A worker that finds PauseFlag at n waits; the message shows every 100000 passes.
+void WaitAt(int n, const char* text) {
+  if (PauseFlag.load() != n) return;
+  if (OnWindowThread()) {
+    PauseCheckpoint(n);
+    return;
+  }
+  for (long pass = 1; PauseFlag.load() == n; ++pass) {
+    if (pass % 100000 == 0) SetStatusText(text);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+[[noreturn]] void HaltForGood(int flag, const char* text) {
+  PauseFlag = flag;
+  SetStatusText(text);
+  for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Every block's ranges must lie in the [i][j] tables before a column is visited.
+void CheckBlockRanges() {
+  if (NoBlocks >= kBlockTableSize) {
+    Log("Error in grid generation: %d blocks, at most %d\n", NoBlocks, kBlockTableSize - 1);
+    EndProcess(-1);
+  }
+  for (int b = 1; b <= NoBlocks; ++b) {
+    const BlockRecord& r = BlockTable[b];
+    if (r.iend < r.istart || r.jend < r.jstart) continue;  // no columns
+    if (r.istart < 1 || r.jstart < 1 || r.iend > inumber || r.jend > jnumber) {
+      Log("Error in grid generation: block %d columns %d..%d x %d..%d outside the G 1 grid\n", b,
+          r.istart, r.iend, r.jstart, r.jend);
+      EndProcess(-1);
+    }
+  }
+}
+
+bool AllocateGeneratorTables() {
+  if (!OldBottomCell) {
+    int* data = new (std::nothrow) int[static_cast<size_t>(StructRows) * StructCols]();
+    int** rows = new (std::nothrow) int*[StructRows];
+    if (!data || !rows) return false;
+    for (int i = 0; i < StructRows; ++i) rows[i] = data + static_cast<size_t>(i) * StructCols;
+    OldBottomCell = rows;
+  }
+  if (!DeadEndCell) {
+    DeadEndCell = new (std::nothrow) int[CellCapacity]();
+    if (!DeadEndCell) return false;
+  }
+  return true;
+}
+
+void Reset() {
+  NoPoints = NoCells = NoSurfaces = 0;
+  SaveColumnsFlag = 1;
+  RegridFieldsFlag = 1;
+  for (int i = 0; i <= inumber + 1; ++i)
+    for (int j = 0; j <= jnumber + 1; ++j) {
+      PointLayers[i][j] = NoCellsColumn[i][j] = PointLayersMin[i][j] = PointLayers2[i][j] = 0;
+      PointMark[i][j] = 0;
+      for (int k = 0; k <= znumber + 1 && k < LevelTableDepth; ++k) LevelCellTable[i][j][k] = 0;
+    }
+  if (GridAlgorithm == 9 && F64Grid9Table1)
+    for (int i = 0; i <= inumber; ++i)
+      for (int j = 0; j <= jnumber; ++j)
+        F64Grid9Table1[i][j] = F64Grid9Table2[i][j] = F64Grid9Table3[i][j] = 0;
+  for (int p = 0; p < LinkedPairCapacity; ++p) LinkedPairs[p][0] = LinkedPairs[p][1] = 0;
+  for (int c = 0; c < CellCapacity; ++c) {
+    Csurfs[c] = Csurfe[c] = Csurfn[c] = Csurfw[c] = Csurfb[c] = Csurft[c] = 0;
+    Ccells[c] = Ccelle[c] = Ccelln[c] = Ccellw[c] = Ccellb[c] = Ccellt[c] = 0;
+    Ccelltype[c] = 0;
+    DeadEndCell[c] = 0;
+    if (Ctrekant) Ctrekant[c] = 0;
+  }
+  if (F137Option > 0 && Cnbno_s)
+    for (int c = 0; c < CellCapacity; ++c) {
+      Cnbno_s[c] = Cnbno_e[c] = Cnbno_w[c] = Cnbno_n[c] = 0;
+      for (int k = 0; k < znumber && k < InterfaceWidth; ++k)
+        Cnbcell_s[c][k] = Cnbcell_e[c][k] = Cnbcell_w[c][k] = Cnbcell_n[c][k] = 0;
+    }
+  for (int s = 0; s < SurfaceCapacity; ++s) {
+    Fcell1[s] = Fcell2[s] = 0;
+    if (Fcell11) Fcell11[s] = 0;
+    if (Fcell22) Fcell22[s] = 0;
+    if (Finterface) Finterface[s] = 0;
+  }
+}
+
+// Step 8: levels must be numbers in range with F 369 = 1; returns the largest point depth.
+double LargestDepth() {
+  double largest = 0.0;
+  for (int b = 1; b <= NoBlocks; ++b) {
+    const BlockRecord& r = BlockTable[b];
+    if (!Generated(r)) continue;
+    for (int i = r.istart - 1; i <= r.iend; ++i)
+      for (int j = r.jstart - 1; j <= r.jend; ++j) {
+        const double bed = zval[i][j][1], surf = zval[i][j][znumber];
+        if (F369Option == 1 && (!(bed >= -1000 && bed <= 10000) || !(surf >= -1000 && surf <= 10000))) {
+          Log("Bug found for z values in grid: (%d,%d), Iter = %d\n", i, j, Iter.load());
+          Log("Z levels: %lf %lf\n", bed, surf);
+          Log("Iter = %d\n", Iter.load());
+          HaltForGood(40, "Bug in grid found");
+        }
+        largest = std::max(largest, surf - bed);
+      }
+  }
+  return largest;
+}
+
+// The F 65 report: the grid points as "koosurf" files and control.new, the advice, then stop.
+[[noreturn]] void CapacityOverflow() {
+  if (LogTry("%s", "")) {
+    WriteKoosurfFamily();
+    WriteControlNew();
+    Log("Error: Unstructured arrays are too small. Increase with the F 65 data set.\n");
+    Log("NoPoints=%d, MaxPoints=%d\n", NoPoints, MaxPoints);
+    Log("NoSurface=%d, MaxFlater=%d\n", NoSurfaces, MaxFlater);
+    Log("NoCells=%d, MaxCeller=%d\n", NoCells, MaxCeller);
+    Log("The coordinates are written to the koosurf file. This can be imported in \n");
+    Log("the Grid Editor (Add block from koosurf)\n");
+    Log("The NoMovePoints are written to the control.new file on the W 6 data sets.\n");
+    Log("You may copy the W 6 data sets from control.new file into your control file.\n");
+    Log("The control.new file does not contain all data sets, so don't use it to replace \n");
+    Log("the control file.\n\n");
+  } else {
+    SetStatusText("cannot open file 'boogie' ");
+  }
+  // The grid is half built: nothing may go on with it.
+  EndProcess(-5);
+}
+
+int RunAlgorithm(double largest) {
+  if (F137Option > 0) {
+    RequireService(MultiNeighbourColumns != nullptr, "The multi-neighbour grid generator");
+    MultiNeighbourColumns();
+    return 0;
+  }
+  const int a = GridAlgorithm;
+  if (a == 8 || a == 11 || a == 13 || a == 38 || (a >= 100 && a <= 500)) return DefaultColumnLayers();
+  if (a == 5 || a == 35 || a == 6 || a == 36 || a == 12) return PointCountColumnLayers(largest);
+  auto call = [](int (*fn)(), const char* name) {
+    RequireService(fn != nullptr, name);
+    return fn();
+  };
+  if (a <= 4 || (a >= 30 && a <= 33)) return call(ColumnLayersPlanes, "Grid algorithm F 64 0 to 4");
+  if (a == 7 || a == 37) return call(ColumnLayersSteepBed, "Grid algorithm F 64 7");
+  if (a == 9) return call(ColumnLayersStepped, "Grid algorithm F 64 9");
+  if (a == 10) return call(ColumnLayersShore, "Grid algorithm F 64 10");
+  if (a == 14 || a == 15) return call(ColumnLayersLevelPoints, "Grid algorithm F 64 14");
+  return 0;  // 16..29, 34, 39..99: no cells
+}
+
+void BottomNeighboursOfColumns() {
+  for (int c = 0; c < CellCapacity; ++c) Ccelle2[c] = Ccellw2[c] = Ccells2[c] = Ccelln2[c] = 0;
+  for (int c = 1; c <= NoCells; ++c) {
+    if (Ccellb[c] <= 0) continue;
+    int bottom = c;
+    for (int steps = 0; Ccellb[bottom] > 0 && steps <= znumber + 2; ++steps) bottom = Ccellb[bottom];
+    if (Ccelln[c] == 0) Ccelln2[c] = Ccelln[bottom];
+    if (Ccells[c] == 0) Ccells2[c] = Ccells[bottom];
+    if (Ccellw[c] == 0) Ccellw2[c] = Ccellw[bottom];
+    if (Ccelle[c] == 0) Ccelle2[c] = Ccelle[bottom];
+  }
+}
+
+void ConnectionPass() {
+  for (int c = 1; c <= NoCells; ++c) {
+    if (Ccellt[c] != 0) continue;
+    if (Ccells[c] == 0) AddConnection(Cpoint1[c], Cpoint2[c], c, kSouth);
+    if (Ccelle[c] == 0) AddConnection(Cpoint2[c], Cpoint3[c], c, kEast);
+    if (Ccelln[c] == 0) AddConnection(Cpoint3[c], Cpoint4[c], c, kNorth);
+    if (Ccellw[c] == 0) AddConnection(Cpoint4[c], Cpoint1[c], c, kWest);
+  }
+}
+
+int BottomCellOf(int i, int j) {
+  const double v = zval[i][j][0];
+  const int c = v >= 1 && v < CellCapacity ? static_cast<int>(v) : 0;
+  return c <= NoCells ? c : 0;
+}
+
+void NumberBedCells() {
+  if (!Cxvel) return;
+  if (Iter.load() < 2) {
+    int b = 0;
+    for (int bl = 1; bl <= NoBlocks; ++bl) {
+      const BlockRecord& r = BlockTable[bl];
+      for (int i = r.istart; i <= r.iend; ++i)
+        for (int j = r.jstart; j <= r.jend; ++j) {
+          if (b + 1 >= BedCellCapacity) {
+            Log("Error in grid generation: more water columns than bed cells (%d)\n", BedCellCapacity - 1);
+            EndProcess(-1);
+          }
+          ++b;
+          BedCellOf[i][j] = b;
+          Bkooi[b] = i;
+          Bkooj[b] = j;
+          if (const int c = BottomCellOf(i, j)) Cbedcell[c] = b;
+        }
+    }
+  }
+  Cbedcell[0] = Bkooi[0] = Bkooj[0] = 0;
+  for (int bl = 1; bl <= NoBlocks; ++bl) {
+    const BlockRecord& r = BlockTable[bl];
+    for (int i = r.istart; i <= r.iend; ++i)
+      for (int j = r.jstart; j <= r.jend; ++j) {
+        int c = BottomCellOf(i, j);
+        for (int steps = 0; c > 0 && c <= NoCells && steps <= znumber + 2; ++steps) {
+          Cbedcell[c] = BedCellOf[i][j];
+          c = Ccellt[c];
+        }
+      }
+  }
+}
+
+void CornerAdjustments() {
+  const int a = GridAlgorithm;
+  const bool applies = a == 2 || a == 3 || a == 4 || a == 11 || a == 12 || a == 13 ||
+                       (a >= 30 && a <= 40) || a > 99;
+  if (!applies || !Cxvel || F102_1 <= 0) return;
+  if (F533_1 > 0) {
+    RequireService(AdjustPointsF533 != nullptr, "AdjustPointsF533");
+    AdjustPointsF533();
+  }
+  void (*const variants[7])() = {SmoothShorePoints0, SmoothShorePoints1, SmoothShorePoints2,
+                                  SmoothShorePoints3, SmoothShorePoints4, SmoothShorePoints5,
+                                  SmoothShorePoints6};
+  if (F493_1 >= 0 && F493_1 <= 6) {
+    RequireService(variants[F493_1] != nullptr, "The shore-corner adjustment of F 493");
+    variants[F493_1]();
+  }
+  if (F235Option > 0) {
+    RequireService(SetCellTypeCodes != nullptr, "SetCellTypeCodes");
+    SetCellTypeCodes();
+  }
+  if (F390_1 == 1) {
+    RequireService(AdjustPointsF390 != nullptr, "AdjustPointsF390");
+    AdjustPointsF390();
+  }
+}
+
+void DeadEndSweep() {
+  for (int pass = 0; pass < 21; ++pass)
+    for (int c = 1; c <= NoCells; ++c) {
+      int n = 0;
+      for (int nb : {Ccells[c], Ccelln[c], Ccelle[c], Ccellw[c], Ccellt[c], Ccellb[c]})
+        if (nb > 0 && nb <= NoCells && !DeadEndCell[nb]) ++n;
+      if (n == 0 || (n == 1 && CgroupMark[c] == 0)) DeadEndCell[c] = 1;
+    }
+}
+
+void LocateTimeoItems() {
+  for (int r = 0; r < NoTimeoRecords && r < kTimeoCapacity; ++r) {
+    TimeoRecord& rec = TimeoRecords[r];
+    for (int k = 0; k < rec.count && k < kTimeoItems; ++k) {
+      const int i = rec.hzValue[k], j = rec.hzSecond[k];
+      if (i <= 0) continue;
+      if (i >= StructRows || j < 0 || j >= StructCols) continue;
+      int c = BottomCellOf(i, j);
+      for (int up = 0; c > 0 && up < rec.spare[k] && Ccellt[c] > 0 && up <= znumber + 2; ++up)
+        c = Ccellt[c];
+      rec.value[k] = c;
+    }
+  }
+}
+
+void ColumnStatistics() {
+  if (F358Option1 <= 0 || !(F358_5 < stimet && stimet < F358_6) || !F358Table1) return;
+  const int i1 = std::max(F358Option1, 0), i2 = std::min(F358Option2, StructRows - 1);
+  const int j1 = std::max(F358Option3, 0), j2 = std::min(F358Option4, StructCols - 1);
+  if (NoStatSamples == 0)
+    for (int i = i1; i <= i2; ++i)
+      for (int j = j1; j <= j2; ++j) F358Table1[i][j] = F358Table2[i][j] = F358Table3[i][j] = F358Table4[i][j] = 0;
+  for (int i = i1; i <= i2; ++i)
+    for (int j = j1; j <= j2; ++j) {
+      const double bed = zval[i][j][1];
+      F358Table1[i][j] += zval[i][j][znumber] - bed;
+      F358Table2[i][j] += bed;
+      F358Table3[i][j] += std::fabs(bed - Surfaces[0][i][j]);
+      double a = 0.0, s = 0.0;
+      int c = BottomCellOf(i, j);
+      for (int steps = 0; c > 0 && steps <= znumber + 2; ++steps) {
+        const int t = Csurft[c];
+        if (t > 0 && Fflux && Faz && Faz[t] != 0.0) a += std::fabs(Fflux[t] / Faz[t]);
+        if (Ccellt[c] > 0 && Cxvel) s += std::sqrt(Cxvel[c] * Cxvel[c] + Cyvel[c] * Cyvel[c]);
+        c = Ccellt[c];
+      }
+      // A single-cell column has no cell below its top: it adds nothing.
+      if (s > 0.0) F358Table4[i][j] += a / s;
+    }
+  ++NoStatSamples;
+}
+
+void SplitCrossSectionCheck() {
+  const BlockRecord& r = BlockTable[1];
+  bool split = false;
+  for (int i = r.istart; i <= r.iend; ++i) {
+    double sum = 0.0;
+    for (int j = r.jstart; j <= r.jend; ++j) sum += zval[i][j][0];
+    if (sum != 0.0) continue;
+    split = true;
+    Log("Error: Grid split for cross-section no %d\n", i);
+    Log("Cross-section profile: zval[1],zval[i][znumber],zval[i-1][znumber],Bminwaterlevel\n");
+    for (int j = r.jstart; j <= r.jend; ++j) {
+      const int b = BedCellOf[i][j];
+      if (F371Option <= 0)
+        Log("%d %d %d %lf %lf %lf\n", j, b, NoCellsColumn[i][j], zval[i][j][1], zval[i][j][znumber],
+            zval[i - 1][j][znumber]);
+      else
+        Log("%d %d %d %lf %lf %lf %lf\n", j, b, NoCellsColumn[i][j], zval[i][j][1],
+            zval[i][j][znumber], zval[i - 1][j][znumber],
+            b >= 1 && b < BedCellCapacity && Bwlevel ? Bwlevel[b] : -1000.0);
+    }
+  }
+  if (!split) return;
+  WriteOutputFiles();
+  F257Option = 2;
+  WriteUnstruc();
+  EndProcess(-77);
+}
+
+int PointLayerSum() {
+  const BlockRecord& r = BlockTable[1];
+  int sum = 0;
+  for (int i = std::max(r.istart - 1, 0); i <= r.iend; ++i)
+    for (int j = std::max(r.jstart - 1, 0); j <= r.jend; ++j) sum += PointLayers[i][j];
+  return sum;
+}
+
+}  // namespace
+
+int Unstructure() {
+  if (DebugLetter == 'P') GridStartTime = std::chrono::steady_clock::now();
+  if (F488Option > 0) {
+    RequireService(Unstructure2 != nullptr, "Unstructure2");
+    Unstructure2();
+    return 0;
+  }
+  const bool announce = stimet < 0.001 || DebugLetter == 'D';
+  if (announce) Log("Generating grid with F 64 %d algorithm. \n", GridAlgorithm);
+  if (MPIBlocks > 0 && F209_1 < 0)
+    Log("Error: the F 209 data set has to be used when generating mpi grids\n");
+  bool allocated = true;
+  if (!Cxvel && !Csurfe) allocated = AllocateUnstructuredArrays() >= -0.01;
+  MaxBlockLevel = 0;
+  for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b)
+    MaxBlockLevel = std::max(MaxBlockLevel, BlockTable[b].level);
+  if (allocated && Csurfe) allocated = AllocateGeneratorTables();
+  if (!allocated || !Csurfe) {
+    Log("Error in allocation of arrays. The array size is probably\n");
+    Log("larger than what is available of memory on your computer\n\n");
+    SetStatusText(" Error in array allocation       ");
+    // No grid can be built: the run stops here rather than going on without one.
+    EndProcess(-1);
+  }
+  CheckBlockRanges();
+  WaitAt(1, "PauseFlag = 1");
+  if (PauseFlag.load() == 30 && !OnWindowThread()) HaltForGood(30, "PauseFlag = 30");
+
+  Reset();
+  const double largest = LargestDepth();
+  MaxDepth = std::max(MaxDepth, largest);
+  if (F209_1 > 0) MaxDepth = F209_1;
+  for (int i = 0; i <= inumber; ++i)
+    for (int j = 0; j <= jnumber; ++j) {
+      const double v = zval[i][j][0];
+      OldBottomCell[i][j] = v >= 0 && v < CellCapacity ? static_cast<int>(v) : 0;
+      zval[i][j][0] = 0;
+    }
+  ComputeCellAreas2D();
+  if (F94Value1 < 0) ComputeF94Thresholds();
+  const bool slideBlock = SlideOption > 1 || GroundwaterOption > 0;
+  if (slideBlock && NoBlocks > 1) --NoBlocks;
+  if (F130_1 > 0 && NoBlocks <= 8) {
+    RequireService(AddRefinedBlock != nullptr, "AddRefinedBlock");
+    AddRefinedBlock();
+  }
+  if (RunAlgorithm(largest) == kGridOverflow) CapacityOverflow();
+
+  // Post-steps.
+  if (F114Option == 20 && Ccelle2) BottomNeighboursOfColumns();
+  if (int code = BuildNestBoundaryLists()) return code;
+  NoLinkedPairs = 0;
+  FirstCell = 1;
+  FirstSurface = 1;
+  LastCell = NoCells;
+  LastSurface = NoSurfaces;
+  if (NoConnections > 0) ConnectionPass();
+  NoLinkedPairsGrid = NoLinkedPairs;
+  if (F348Option > 0) {
+    RequireService(ConnectInterfaceBlocks != nullptr, "ConnectInterfaceBlocks");
+    ConnectInterfaceBlocks();
+  }
+  NumberBedCells();
+  zval[0][0][1] = zval[0][0][znumber] = 0.0;
+  CornerAdjustments();
+  if (slideBlock) {
+    if (GroundwaterOption > 0 && SlideOption == 0)
+      Log("Warning: F 262 data is set without setting slide data set F 236\n\n");
+    if (F289Option2 != 0) {
+      RequireService(CreateBlockFromBlock != nullptr, "CreateBlockFromBlock");
+      CreateBlockFromBlock(1);
+    } else {
+      RequireService(AppendSlideBlock != nullptr, "AppendSlideBlock");
+      if (AppendSlideBlock(1) != 0) EndProcess(-1);
+    }
+  }
+  NoCellsGrid = NoCells;
+  NoBlocksGrid = NoBlocks;
+  NoSurfacesGrid = NoSurfaces;
+  NoConnectionsGrid = NoConnections;
+  if (Hydrostatic == 1 || Hydrostatic > 2) {
+    RequireService(AddDepthAveragedBlock != nullptr, "AddDepthAveragedBlock");
+    AddDepthAveragedBlock();
+  } else if (F311Option == 1) {
+    RequireService(AddShallowWaterBlock != nullptr, "AddShallowWaterBlock");
+    AddShallowWaterBlock();
+  } else if (NoBlocks > 0 && BlockTable[NoBlocks].appendkind == 1) {
+    --NoBlocks;
+  }
+  DeadEndSweep();
+  LocateTimeoItems();
+  ColumnStatistics();
+  WaitAt(2, "PauseFlag = 2");
+  if (DebugLetter == 'Q' || F299_1 > 0) {
+    Log("End of Unstructure, Iter = %d, NoCells = %d\n", Iter.load(), NoCells);
+    Log("Number of antlin points: %d, NoPoints: %d\n", PointLayerSum(), NoPoints);
+  }
+  if (NoCells == 0) {
+    Log("Warning: No cells were generated in grid\n");
+    SetStatusText("Warning: No cells generated in grid. For 2D: remember F 159");
+    if (F159Option1 == 1)
+      Log("If you are generating a 2D width-averaged grid, you need need to modify the F 159 data "
+          "set so that the 4th integer is 1\n");
+  }
+  for (int b = 1; b <= NoBlocks; ++b)
+    if (BlockTable[b].jend >= jnumber) {
+      Log("Error in allocation of blocks: increase 2nd integer on G 1 data set\n\n");
+      EndProcess(-44);
+    }
+  if (DebugLetter == 'D') SplitCrossSectionCheck();
+  if ((DischargeGroupOption > 0 || F314Option2 > 0) && DischargeGroups[1].surfaces == 0)
+    SetDefaultDischargeGroups();
+  if (announce) Log("End Unstructure %d cells\n", NoCells);
+  if (DebugLetter == 'P') {
+    const auto now = std::chrono::steady_clock::now();
+    const double t = Seconds(GridStartTime, now);
+    Log("Grid genereation time: %lf seconds at %lf seconds\n", t, Seconds(ProgramStart, GridStartTime));
+    GridTimeTotal += t;
+  }
+  MetricDone = 0;
+  return 1;
+}
