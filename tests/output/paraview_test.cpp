@@ -235,3 +235,40 @@ TEST_F(Catalogue, NumberedUnstructuredFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+class PlanFile : public OutputCase {};
+
+// A block of 10 x 5 columns: 12 x 7 points, seven rows of twelve values per field; the
+// velocity of the boundary points comes from the columns outside the block (none: zero).
+TEST_F(PlanFile, LayoutOfABlock) {
+  ChannelCase c;
+  c.nx = 10;
+  c.ny = 5;
+  LoadChannel(c);
+  FillFlow();
+  G24Count = 2;
+  G24Items[0] = {1, 1, 0, 'V'};
+  G24Items[1] = {1, 1, 0, 'z'};
+  WriteParaView2D(0, 0);
+  const std::string text = ReadFile("ParaView2.vtk");
+  EXPECT_NE(text.find("DATASET STRUCTURED_GRID\nDIMENSIONS 12 7 1\nPOINTS 84 float\n"), std::string::npos);
+  const size_t field = text.find("SCALARS Horiz_velocity float\nLOOKUP_TABLE default\n");
+  ASSERT_NE(field, std::string::npos);
+  const size_t vectors = text.find("\nVECTORS Velocities float\n");
+  ASSERT_NE(vectors, std::string::npos);
+  // The bed level is 0 everywhere: written as " 0.0".
+  const size_t bed = text.find("SCALARS Bed_level float\nLOOKUP_TABLE default\n");
+  ASSERT_NE(bed, std::string::npos);
+  std::string row, zeros;
+  for (int i = 0; i < 12; ++i) row += " 0.0";
+  for (int j = 0; j < 7; ++j) zeros += row + "\n";
+  EXPECT_EQ(text.compare(bed + 45, zeros.size(), zeros), 0);
+  // First vector line: the column (1, 1) outside the block.
+  EXPECT_EQ(text.compare(vectors + 26, 27, "0.000000 0.000000 0.000000\n"), 0);
+  EXPECT_EQ(CountLines(text.substr(vectors + 26), ""), 84);
+  EXPECT_EQ(GetStatusText(), "have written ParaView 2D file  ");
+}
+
+}  // namespace
