@@ -10,6 +10,7 @@
 #include "grid/grid_index.h"
 #include "grid/nested.h"
 #include "model/arrays.h"
+#include "output/output.h"
 #include "model/log.h"
 #include "model/pause.h"
 #include "model/process.h"
@@ -79,7 +80,7 @@ int ReportBedCell(int c) {
   if (F488Option > 0)
     Log("Point numbers: %d %d %d %d %d %d %d %d\n", k.p[1], k.p[2], k.p[3], k.p[4], k.p[5], k.p[6],
         k.p[7], k.p[8]);
-  // The full state goes to the next numbered "alldata" file here once its writer exists.
+  WriteAlldataNumbered();
   EndProcess(-1);
 }
 
@@ -107,7 +108,8 @@ int ReportBedCell(int c) {
   Log("Neighbour cells: \n");
   Log("North: %d, South: %d, East: %d, West: %d, Top: %d, Bottom: %d\n", Ccelln[c], Ccells[c],
       Ccelle[c], Ccellw[c], Ccellt[c], Ccellb[c]);
-  // The numbered full state and the output files are written here once their writers exist.
+  WriteAlldataNumbered();
+  WriteOutputFiles();
   EndProcess(-1);
 }
 

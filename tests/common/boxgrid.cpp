@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "common/batch.h"
 #include "control/control_table.h"
@@ -108,6 +109,12 @@ void PrepareTestModel() {
   prepared = true;
   test_dir = MakeTempCase("boxgrid");
   if (chdir(test_dir.c_str()) != 0) FixtureFailure("cannot enter the temporary directory");
+  // The directory goes when the test program ends normally (death-test children end with
+  // _exit and leave it to their parent).
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(test_dir, ec);
+  });
   ResetArrayPointers();
   ApplyControlDefaults();
   SetSizes();

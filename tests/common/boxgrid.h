@@ -11,7 +11,8 @@
 //
 // The model:
 // - PrepareTestModel() runs once per process (BuildBoxGrid calls it): it moves into a fresh
-//   temporary directory (so "boogie" and other files land there; TestDir() returns it),
+//   temporary directory (so "boogie" and other files land there; TestDir() returns it; it is
+//   removed when the test program ends),
 //   assigns the control defaults, sets the G 1 sizes and F 65 capacities of TestModelLimits()
 //   and allocates the structured and unstructured arrays. For the allocation it switches on
 //   the options that create the optional arrays tests often need (transient fields

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <cmath>
 #include <string>
@@ -31,6 +32,17 @@ class MetricTest : public ::testing::Test {
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// Removes the numbered full-state files of the test directory; returns how many there were.
+int CountAndRemoveAlldata() {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(TestDir()))
+    if (e.path().filename().string().rfind("alldata.", 0) == 0) {
+      ++n;
+      std::filesystem::remove(e.path());
+    }
+  return n;
 }
 
 TEST_F(MetricTest, UnitCube) {
@@ -374,7 +386,9 @@ void BuildCube() {
 TEST_F(MetricTest, SkewedCellStops) {
   BuildCube();
   for (int p : {Cpoint5[1], Cpoint6[1], Cpoint7[1], Cpoint8[1]}) Px[p] += 0.01;
+  CountAndRemoveAlldata();
   EXPECT_EXIT(metric(), ::testing::ExitedWithCode(255), "");
+  EXPECT_EQ(CountAndRemoveAlldata(), 1);  // the full state before the end
   const std::string log = TestLog();
   EXPECT_TRUE(Contains(log, "\nIn metric, Error for cell 1, skewed in horizontal direction\nIter = 0\n"
                             "Cdxdk,Cdydk = 0.010000 0.000000\n"
@@ -397,7 +411,9 @@ TEST_F(MetricTest, SlightShiftIsNotSkewed) {
 TEST_F(MetricTest, ZeroHeightCellStops) {
   BuildCube();
   for (int p : {Cpoint5[1], Cpoint6[1], Cpoint7[1], Cpoint8[1]}) Pz[p] = 0.0;
+  CountAndRemoveAlldata();
   EXPECT_EXIT(metric(), ::testing::ExitedWithCode(255), "");
+  EXPECT_EQ(CountAndRemoveAlldata(), 1);
   const std::string log = TestLog();
   EXPECT_TRUE(Contains(log, "\nIn metric, Error for cell 1, zero volume: 0.000000\n Bed cell b=0\nIter = 0\n"
                             "idist,jdist,kdist = 0.500000 0.500000 0.000000\n"
