@@ -86,7 +86,14 @@ void CheckBlockRanges() {
   }
 }
 
+// Made once with the unstructured arrays they go with (a new array family gets new ones).
 bool AllocateGeneratorTables() {
+  static int* madeWith = nullptr;
+  if (madeWith != Csurfe) {
+    OldBottomCell = nullptr;
+    DeadEndCell = nullptr;
+    madeWith = Csurfe;
+  }
   if (!OldBottomCell) {
     int* data = new (std::nothrow) int[static_cast<size_t>(StructRows) * StructCols]();
     int** rows = new (std::nothrow) int*[StructRows];
