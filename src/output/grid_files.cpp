@@ -130,7 +130,8 @@ double Surf(int i, int j) { return zval[i][j][znumber]; }
 }  // namespace
 
 int WriteUnstruc() {
-  const int format = F297_1;
+  // Layouts 2 to 4 (the control reader keeps F 297 in that range; 3 is its default).
+  const int format = F297_1 >= 2 && F297_1 <= 4 ? F297_1 : 3;
   int dry = 0;
   if (format <= 2) {
     for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <sstream>
 #include <vector>
 
 #include "model/process.h"
@@ -314,6 +315,69 @@ TEST(OutputRuns, GridAndFullStateLetters) {
   EXPECT_FALSE(FileExists(dir + "/koordina.si2"));
   const std::string all = ReadFile(dir + "/alldata.0");
   EXPECT_EQ(all.rfind("3 6 ", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+class BedLayers : public OutputCase {};
+
+// Values on the bed-cell lines of "bedres.t" after the five leading numbers.
+std::vector<int> FractionCounts(const std::string& text) {
+  std::vector<int> counts;
+  std::istringstream in(text);
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string x; words >> x;) w.push_back(x);
+    if (w.size() > 7) counts.push_back(static_cast<int>(w.size()) - 5);
+  }
+  return counts;
+}
+
+TEST_F(BedLayers, EveryLayerOnlyWithTheLayeredSedimentMode) {
+  ChannelCase c;
+  LoadChannel(c, "F 134 2\n");
+  ASSERT_GE(LayerRows, 3);
+  NoLayers = 3;
+  for (int b = 1; b <= NoBedCells; ++b) BSedDistrib[2][0][b] = 0.75;
+  FlagTSC = 3;
+  WriteOutputFiles();
+  std::vector<int> counts = FractionCounts(ReadFile("bedres.t"));
+  EXPECT_EQ(counts, std::vector<int>(NoBedCells, 3 * (NoSizes + 1)));
+  EXPECT_NE(ReadFile("bedres.t").find(" 0.750000 "), std::string::npos);
+  FlagTSC = 1;
+  WriteOutputFiles();
+  counts = FractionCounts(ReadFile("bedres.t"));
+  EXPECT_EQ(counts, std::vector<int>(NoBedCells, 2 * (NoSizes + 1)));
+  FlagTSC = 0;
+  NoLayers = 2;
+}
+
+// A file marked 'H' holds layer 1 only.
+TEST_F(BedLayers, OneLayerFile) {
+  ChannelCase c;
+  LoadChannel(c);
+  std::string text = "Results from KORVU 2, iter = 0\nH 4 4 3 1 2 1.5 4\n";
+  const BlockRecord& r = BlockTable[1];
+  for (int i = r.istart - 1; i <= r.iend; ++i)
+    for (int j = r.jstart - 1; j <= r.jend; ++j)
+      text += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(zval[i][j][0]) + " 0 1 -10 0\n";
+  const double layer0 = BSedDistrib[0][1][2];
+  text += "1 " + std::to_string(Bcellb[1]) + " 0.1 0.2 0.3 0.4 1.0\n";
+  text += "2 " + std::to_string(Bcellb[2]) + " 0.1 0.2 0.3 0.6 1.0\n";
+  WriteFile("bedres", text);
+  FILE* f = std::fopen("bedres", "r");
+  ReadBedres(f, "bedres", RebuildKeepsGrid);
+  EXPECT_DOUBLE_EQ(BSedDistrib[1][0][1], 0.4);
+  EXPECT_DOUBLE_EQ(BSedDistrib[1][0][2], 0.6);
+  EXPECT_DOUBLE_EQ(BSedDistrib[0][1][2], layer0);
+  EXPECT_DOUBLE_EQ(Bformheight[2], 0.3);
+  EXPECT_DOUBLE_EQ(MaxDepth, 1.5);
 }
 
 }  // namespace
