@@ -1,5 +1,6 @@
 // Bed cells of the water columns.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "grid/metric.h"
 #include "model/arrays.h"
 #include "model/log.h"
+#include "model/pause.h"
 #include "model/runstate.h"
 
 namespace {
@@ -234,6 +236,34 @@ TEST_F(BedMakeTest, RegenerationRebuildsTheDischargeSurfaces) {
     EXPECT_EQ(CgroupMark[g.Cell(2, 1, 2)], -2);
     for (int k = 1; k <= 2; ++k) std::memset(&DischargeGroups[k], 0, sizeof(DischargeGroup));
   }
+}
+
+TEST_F(BedMakeTest, ColumnBlockCellsTakeTheBedCellsOfTheirColumns) {
+  BoxGrid g = BuildBoxGrid();
+  metric();
+  Hydrostatic = 1;
+  // A depth-averaged column block appended after the grid: one cell per column.
+  LevelCellTable[1][1][1] = NoCells + 1;
+  LevelCellTable[2][1][1] = NoCells + 2;
+  NoCells += 2;
+  BedMake();
+  EXPECT_EQ(Cbedcell[LevelCellTable[1][1][1]], 1);
+  EXPECT_EQ(Cbedcell[LevelCellTable[2][1][1]], 2);
+  EXPECT_EQ(Cbedcell[g.Cell(2, 1, 2)], 2);
+  Hydrostatic = 0;
+}
+
+TEST_F(BedMakeTest, NotOnTheWindowThreadWhileAWorkerComputes) {
+  BuildBoxGrid();
+  metric();
+  EXPECT_EXIT(
+      {
+        MarkWindowThread();
+        ComputingFlag = 1;
+        BedMake();
+        _exit(NoBedCells == 0 ? 7 : 8);
+      },
+      ::testing::ExitedWithCode(7), "");
 }
 
 TEST_F(BedMakeTest, ColumnWalksAreBounded) {

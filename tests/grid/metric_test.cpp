@@ -275,6 +275,44 @@ TEST_F(MetricTest, TriangularCellVolumeDoubled) {
   EXPECT_DOUBLE_EQ(Cvolume[g.Cell(1, 1, 1)], 1.0);
 }
 
+TEST_F(MetricTest, TriangularCellFaceOptions) {
+  BoxGrid g = BuildBoxGrid();
+  const int c = g.Cell(1, 1, 1);
+  Ctrekant[c] = 1;
+  F235Option = 2;  // faces toward existing neighbours count twice
+  metric();
+  EXPECT_DOUBLE_EQ(Fareas[Csurfe[c]], 1.0);
+  EXPECT_DOUBLE_EQ(Fareas[Csurfw[c]], 0.5);  // no west neighbour
+  EXPECT_DOUBLE_EQ(Fareas[Csurfn[c]], 1.0);  // no north neighbour
+  BuildBoxGrid();
+  Ctrekant[c] = 1;
+  F235Option = 22;  // projected areas from the larger of the opposite faces
+  Fpoint3[Csurfw[c]] = g.Point(0, 1, 2);  // the west face reaches up to the surface: 0.75 m2
+  metric();
+  EXPECT_DOUBLE_EQ(Fareas[Csurfw[c]], 0.75);
+  EXPECT_DOUBLE_EQ(Careax[c], 0.75);
+  EXPECT_DOUBLE_EQ(Careay[c], 1.0);
+  Ctrekant[c] = 0;
+}
+
+TEST_F(MetricTest, SeveralNeighboursOnOneSide) {
+  // The lower west cell lists both cells of the east column as its east neighbours: the
+  // upper east cell's west face becomes a face of the lower west cell.
+  BoxGrid g = BuildBoxGrid();
+  F137Option = 1;
+  const int c = g.Cell(1, 1, 1);
+  Cnbno_e[c] = 2;
+  Cnbcell_e[c][0] = g.Cell(2, 1, 1);
+  const int upper_face = Csurfw[g.Cell(2, 1, 2)];
+  metric();
+  EXPECT_EQ(Fcell1[upper_face], c);
+  EXPECT_EQ(Ftype1[upper_face], 2);
+  EXPECT_DOUBLE_EQ(Fdist1[upper_face], 1.0);
+  EXPECT_EQ(Fcell11[upper_face], 0);
+  EXPECT_DOUBLE_EQ(Fdist2[Csurfw[g.Cell(2, 1, 1)]], 1.0);
+  Cnbno_e[c] = 0;
+}
+
 TEST_F(MetricTest, SurfaceNotListedByItsCellKeepsSideCodeZero) {
   BoxGrid g = BuildBoxGrid();
   const int c = g.Cell(1, 1, 1);
