@@ -59,7 +59,8 @@ int WaterFlowLetter() {
   if (SlideOption > 0) FlowSlideFlag = 1;
   RunChosenWaterFlowDriver(true);
   ComputingFlag = 0;
-  return 0;
+  // A divergence or a continuity error ends the task list with a failure code.
+  return WaterFlowExitCode();
 }
 // Letter U: reads the grid. A grid is in memory afterwards whatever the reader returned,
 // but a failed reading ends the run (exit code = the reader's result) so that no later

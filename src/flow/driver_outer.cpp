@@ -212,6 +212,7 @@ void WaterSolveMultiblock() {
   DefectMaxCell = 0;
   ContinuityDefect = 0.0;
   FlushCount = 0;
+  FlowStopReason = kFlowStopNone;
   // 2. Inner iterations per outer step.
   int inner = NoInnerIter;
   if (Iter.load() == 1 && F489_1 > 0 && FlowSlideFlag.load() == 0) inner = std::max(F489_1, NoInnerIter);

@@ -22,6 +22,7 @@ int SkippedSurfaceUpdates = 0;
 int TrekantDefectCount[20] = {};
 double* Cdcoef = nullptr;
 int SurfaceStatCount = 0;
+int FlowStopReason = kFlowStopNone;
 
 void StampTiming(int k) {
   if (k < 0 || k >= kTimingCount) return;

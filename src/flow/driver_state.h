@@ -39,3 +39,6 @@ extern double* Cdcoef;
 void StampTiming(int k);
 // Outer steps counted into the F 143 column statistics.
 extern int SurfaceStatCount;
+// Why the last driver call stopped through the residual monitor.
+enum FlowStop { kFlowStopNone = 0, kFlowStopConverged, kFlowStopDiverged, kFlowStopContinuity, kFlowStopDebug };
+extern int FlowStopReason;

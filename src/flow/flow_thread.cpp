@@ -3,6 +3,7 @@
 #include "control/params.h"
 #include "control/tasks.h"
 #include "flow/driver.h"
+#include "flow/driver_state.h"
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
@@ -39,4 +40,10 @@ void ComputeWaterFlowThread() {
   ComputingFlag = 1;
   RunChosenWaterFlowDriver(false);
   ComputingFlag = 0;
+}
+
+int WaterFlowExitCode() {
+  if (FlowStopReason == kFlowStopDiverged) return -1;
+  if (FlowStopReason == kFlowStopContinuity) return 1;
+  return 0;
 }

@@ -10,3 +10,7 @@ void ComputeWaterFlowThread();
 // "The water-flow driver chosen by F %d is not available in this build\n" and ends the
 // run with exit code 1.
 void RunChosenWaterFlowDriver(bool consider_f328);
+
+// Exit code of a water-flow run that the monitor stopped: -1 after a divergence, 1 after
+// a continuity error (the discharges of the case do not balance), otherwise 0.
+int WaterFlowExitCode();

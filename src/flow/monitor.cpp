@@ -181,6 +181,7 @@ int CheckWaterResiduals(int n) {
     Log("Solution converged\n");
     SetStatusText("Solution converged  ");
     SetWriteReasonText("Written from watersolver due to convergence");
+    FlowStopReason = kFlowStopConverged;
     CallWriteOutputFiles();
     return 1;
   }
@@ -201,6 +202,7 @@ int CheckWaterResiduals(int n) {
     }
     SetStatusText("Solution diverged  ");
     ErrorBreak = 1;
+    FlowStopReason = kFlowStopDiverged;
     ReportDivergence();
     return 1;
   }
@@ -211,12 +213,14 @@ int CheckWaterResiduals(int n) {
     Log("Error in continuity, WaterSolve. Defect = %lf l/s\n", ContinuityDefect);
     SetStatusText("Error in continuity  ");
     ErrorBreak = 1;
+    FlowStopReason = kFlowStopContinuity;
     return 1;
   }
   if (F183Option == 99) {
     SetStatusText("Stopped for debug info    ");
     CallWriteOutputFiles();
     ErrorBreak = 1;
+    FlowStopReason = kFlowStopDebug;
     return 1;
   }
   return 0;
