@@ -138,7 +138,7 @@ int WriteKoosurfMpi() {
   Range r;
   if (!BlockOneLines(&r)) return 0;
   const BlockRecord& b = BlockTable[1];
-  if (divisionMPI[1] == -1) {
+  if (divisionMPI[1] <= 0) {  // no G 27 data set
     const int q = (b.iend - b.istart) / n;
     for (int k = 1; k <= n - 1; ++k) divisionMPI[k] = static_cast<int>(static_cast<double>(q) * k) + 1;
   }

@@ -1,0 +1,170 @@
+// Task Y and task A run by korvu-batch: messages and exit codes of the koosurf reader, the
+// F 65 overflow report with its exports, the MPI split and the flow on a generated grid.
+#include <cmath>
+
+#include "gridgen_fixture.h"
+#include "grid/level_files.h"
+
+namespace {
+
+int RunCase(const std::string& control, const std::string& koosurf, std::string* dir) {
+  *dir = MakeTempCase("gridgen-run");
+  if (!koosurf.empty()) WriteFile(*dir + "/koosurf", koosurf);
+  WriteFile(*dir + "/control", control);
+  return RunBatch(*dir);
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+int Lines(const std::string& text) {
+  int n = 0;
+  for (char c : text) n += c == '\n';
+  return n;
+}
+
+}  // namespace
+
+TEST(TaskY, ExampleChannel) {
+  std::string dir;
+  ASSERT_EQ(RunCase("G 1 22 8 6 1\nF 1 Q\nF 2 YX\n", ChannelKoosurf(), &dir), 0);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_TRUE(Has(log, "Have read koosurf file: max i: 20, max j: 6\n\n"));
+  EXPECT_TRUE(Has(log, "Generating grid with F 64 11 algorithm. \n"));
+  EXPECT_TRUE(Has(log, "End of Unstructure, Iter = 0, NoCells = 380\n"));
+  EXPECT_TRUE(Has(log, "Number of antlin points: 600, NoPoints: 600\n"));
+  EXPECT_TRUE(Has(log, "End Unstructure 380 cells\n"));
+}
+
+TEST(TaskY, ExampleCaseOfTheRepository) {
+  const std::string dir = MakeTempCase("gridgen-example");
+  const std::string src = std::string(KORVU_SOURCE_DIR) + "/cases/sloping_channel/";
+  WriteFile(dir + "/control", ReadFile(src + "control"));
+  WriteFile(dir + "/koosurf", ReadFile(src + "koosurf"));
+  EXPECT_EQ(ReadFile(src + "koosurf"), ChannelKoosurf());
+  ASSERT_EQ(RunBatch(dir), 0);
+  EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), "End Unstructure 380 cells\n"));
+}
+
+struct Refusal {
+  const char* name;
+  const char* control;
+  std::string koosurf;
+  int code;
+  const char* message;
+};
+
+TEST(TaskY, RefusedFiles) {
+  const Refusal cases[] = {
+      {"grid too small", "G 1 21 8 6 1\nF 2 YX\n", ChannelKoosurf(), -4,
+       "Error, increase the G 1 values in control file and try again\n"
+       "The two first integers on G 1 data set should be at least 22 8\n"},
+      {"no file", "G 1 22 8 6 1\nF 2 YX\n", "", -4, "Error, can not open koosurf file\n"},
+      {"j of 0", "G 1 22 8 6 1\nF 2 YX\n", "1 1 0 0 0 1\n2 0 1 0 0 1\n", -4,
+       "Error in koosurf file: i = 2, j = 0 on line 2; grid lines count from 1\n"},
+      {"unreadable first line", "G 1 22 8 6 1\nF 2 YX\n", "i j x y\n1 1 0 0 0 1\n", -4,
+       "Error in koosurf file: the first line does not hold i, j, x, y, bed and water level\n"},
+  };
+  for (const Refusal& r : cases) {
+    std::string dir;
+    EXPECT_EQ(RunCase(r.control, r.koosurf, &dir), ExitStatus(r.code)) << r.name;
+    EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), r.message)) << r.name << "\n" << ReadFile(dir + "/boogie");
+  }
+  // The largest grid the G 1 values hold is accepted.
+  std::string dir;
+  EXPECT_EQ(RunCase("G 1 22 8 6 1\nF 2 YX\n", Koosurf(20, 6, 1, 1, 0, [](int, int) { return 1.0; }), &dir), 0);
+}
+
+TEST(TaskY, OverflowReportsExportsAndStops) {
+  std::string dir;
+  const int code = RunCase("G 1 22 8 6 1\nF 65 300 80000 50000 10000 1000\nF 2 YX\n", ChannelKoosurf(), &dir);
+  EXPECT_EQ(code, ExitStatus(-5));
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_TRUE(Has(log,
+                  "Error: Unstructured arrays are too small. Increase with the F 65 data set.\n"
+                  "NoPoints="));
+  EXPECT_TRUE(Has(log, "MaxCeller=300\n"));
+  EXPECT_TRUE(Has(log, "the control file.\n\n"));
+  EXPECT_FALSE(Has(log, "End Unstructure"));
+  // The grid points of block 1 were exported: 20 x 6 lines, 10 x 3 coarse, 39 x 11 fine.
+  EXPECT_EQ(ReadFile(dir + "/koosurf.1"), ChannelKoosurf());
+  EXPECT_EQ(Lines(ReadFile(dir + "/koosurf.2")), 120);
+  EXPECT_EQ(Lines(ReadFile(dir + "/koosurf.cor")), 30);
+  EXPECT_EQ(Lines(ReadFile(dir + "/koosurf.fin")), 39 * 11);
+  EXPECT_EQ(Lines(ReadFile(dir + "/koomin.fin")), 39 * 11);
+  EXPECT_TRUE(FileExists(dir + "/control.new"));
+  // Fine point (2, 2): the mean of the four grid points (1, 1), (2, 1), (1, 2), (2, 2).
+  EXPECT_TRUE(Has(ReadFile(dir + "/koosurf.fin"), "2 2 8.000000 1.000000 1.992188 2.992188\n"));
+}
+
+TEST(TaskA, SplitsBlockOneAlongI) {
+  std::string dir;
+  ASSERT_EQ(RunCase("G 1 22 8 6 1\nF 209 1\nF 308 3\nF 2 YAX\n", ChannelKoosurf(), &dir), 0)
+      << ReadFile(dir + "/boogie");
+  // (iend - istart) / 3 = 6: parts end at columns 7, 13 and 20; neighbours share two lines.
+  const int expected[4] = {0, 7, 8, 9};
+  for (int p = 1; p <= 3; ++p) {
+    const std::string text = ReadFile(dir + "/koosurf.mpi" + std::to_string(p));
+    EXPECT_EQ(Lines(text), expected[p] * 6) << p;
+  }
+  const std::string part2 = ReadFile(dir + "/koosurf.mpi2");
+  EXPECT_EQ(part2.substr(0, part2.find('\n')), "1 1 80.000000 0.000000 1.921875 2.921875");
+}
+
+TEST(TaskA, RefusesWithoutParts) {
+  std::string dir;
+  EXPECT_EQ(RunCase("G 1 22 8 6 1\nF 2 YAX\n", ChannelKoosurf(), &dir), ExitStatus(-123));
+  EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), "Error writing MPI koosurf files, 0 MPI blocks specified\n\n"));
+}
+
+// The division list holds entries 0..999: a larger part count is refused, not written past.
+TEST_F(GridgenCase, MpiSplitBeyondTheDivisionListIsRefused) {
+  Load("G 1 22 8 6 1\nF 2 YX\n", ChannelKoosurf());
+  ReadKoosurf();
+  MPIBlocks = 1000;
+  EXPECT_EXIT(WriteKoosurfMpi(), ::testing::ExitedWithCode(ExitStatus(-123)), "");
+  EXPECT_TRUE(Has(Log(), "Error writing MPI koosurf files, 1000 MPI blocks specified\n\n"));
+  MPIBlocks = 0;
+}
+
+// The grid-point export reads back through the level-file reader unchanged.
+TEST_F(GridgenCase, KoordinaNewReadsBack) {
+  Load("G 1 22 8 6 1\nF 2 YX\n", ChannelKoosurf());
+  ReadKoosurf();
+  ASSERT_EQ(Unstructure(), 1);
+  WriteKoordinaNew();
+  const std::string text = ReadFile("koordina.new");
+  EXPECT_EQ(text, ChannelKoosurf());  // six fields, i outer, j inner, grid lines 1..20 x 1..6
+  EXPECT_EQ(Lines(ReadFile("koordina.si1")), 120);
+  WriteFile("koordina", text);
+  double x[21][7], bed[21][7], surf[21][7];
+  for (int i = 1; i <= 20; ++i)
+    for (int j = 1; j <= 6; ++j) {
+      x[i][j] = xcoord[i][j];
+      bed[i][j] = zval[i][j][1];
+      surf[i][j] = zval[i][j][znumber];
+      xcoord[i][j] = zval[i][j][1] = zval[i][j][znumber] = -7.0;
+    }
+  ReadKoordina();
+  for (int i = 1; i <= 20; ++i)
+    for (int j = 1; j <= 6; ++j) {
+      EXPECT_EQ(xcoord[i][j], x[i][j]);
+      EXPECT_EQ(zval[i][j][1], bed[i][j]);
+      EXPECT_EQ(zval[i][j][znumber], surf[i][j]);
+    }
+}
+
+// The generated grid carries the flow: two discharge groups from F 314 and F 237 and a
+// steady computation that converges. Until the water-flow driver is part of the build,
+// task W ends the run with its "not available" message and the test is skipped.
+TEST(TaskY, FlowOnTheGeneratedGridConverges) {
+  std::string dir;
+  const int code = RunCase("G 1 22 8 6 1\nF 314 1 1\nF 237 1 10\nF 237 2 10\nK 1 30000\nF 2 YWX\n",
+                           ChannelKoosurf(), &dir);
+  const std::string log = ReadFile(dir + "/boogie");
+  if (Has(log, "Task letter W is not available in this build\n")) {
+    EXPECT_EQ(code, 1);
+    GTEST_SKIP() << "task W is not available in this build yet";
+  }
+  EXPECT_EQ(code, 0) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+  EXPECT_TRUE(Has(log, "Solution converged\n"));
+}
