@@ -381,3 +381,22 @@ TEST_F(BedLayers, OneLayerFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Task letters M and R in two runs: the renamed result file is read back, the bed file
+// written under its own name is not.
+TEST(OutputRuns, ResultWrittenByMReadByR) {
+  int code;
+  const std::string dir = ChannelCaseDir("F 2 UMX\n", &code);
+  ASSERT_EQ(code, 0);
+  ASSERT_EQ(std::rename((dir + "/result.end").c_str(), (dir + "/result").c_str()), 0);
+  WriteFile(dir + "/control", ChannelControl(ChannelCase{3, 1, 2}, "F 2 URX\n"));
+  EXPECT_EQ(RunBatch(dir), 0);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("Have not used 'bedres' file\n"), std::string::npos);
+  EXPECT_NE(log.find(" In readres \n\n"), std::string::npos);
+  EXPECT_NE(log.find("Have read 6 cell values from result file\n"), std::string::npos);
+}
+
+}  // namespace
