@@ -5,7 +5,7 @@
 #include "control/params.h"
 #include "flow/flow_state.h"
 #include "grid/bedmake.h"
-#include "grid/grid_services.h"
+#include "gridgen/gridgen.h"
 #include "grid/metric.h"
 #include "model/cells.h"
 #include "model/runstate.h"
@@ -62,7 +62,7 @@ void FlushSolution(int f) {
     HalveRelaxation();
   }
   if (f == 2 || f == 3) {
-    CallService(Unstructure, "Unstructure");
+    Unstructure();
     MetricDone = 0;
     metric();
     BedMake();

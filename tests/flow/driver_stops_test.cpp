@@ -1,0 +1,207 @@
+// Stops of the default water-flow driver: the continuity check, a residual reference that
+// was never set, divergence (also of a residual that is not a number), the convergence
+// limit, flushing and the quiet steps of the residual monitor.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "common/batch.h"
+#include "common/channel_case.h"
+#include "control/params.h"
+#include "flow/driver_state.h"
+#include "flow/flow_state.h"
+#include "flow/flushing.h"
+#include "flow/monitor.h"
+#include "grid/grid_fixture.h"
+#include "grid/read_unstruc.h"
+#include "model/cells.h"
+#include "model/counts.h"
+#include "model/runstate.h"
+#include "solver/active_range.h"
+#include "solver/pressure_state.h"
+#include "solver/residual.h"
+
+namespace {
+
+ChannelCase SmallChannel() {
+  ChannelCase c;
+  c.nx = 20;
+  c.ny = 4;
+  c.nz = 5;
+  c.dx = 1.0;
+  c.dy = 1.0;
+  c.depth = 0.4;
+  c.discharge = 200.0;
+  return c;
+}
+
+// The grid text with the discharge of group 1 or 2 changed, or group 1 made an outflow.
+std::string EditedGroups(double q2, bool no_inflow) {
+  std::string text = ChannelUnstruc(SmallChannel());
+  const std::string in = "1 0 0 1 200 20 4 200.000000", out = "0 0 0 1 200 20 4 200.000000";
+  char line[80];
+  std::snprintf(line, sizeof line, "0 0 0 1 200 20 4 %.6f", q2);
+  size_t at = text.find(out);
+  if (at != std::string::npos) text.replace(at, out.size(), line);
+  if (no_inflow) {
+    at = text.find(in);
+    if (at != std::string::npos) text.replace(at, in.size(), out);
+  }
+  return text;
+}
+
+struct StopCase {
+  const char* name;
+  double q2;         // discharge of group 2 (l/s)
+  bool no_inflow;    // group 1 is an outflow too
+  std::string extra; // further control lines
+  int exit_code;     // as the process reports it
+  const char* message;
+};
+
+class WaterFlowStops : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(WaterFlowStops, EndsWithItsMessageAndCode) {
+  const StopCase& p = GetParam();
+  const std::string dir = MakeTempCase(p.name);
+  WriteFile(dir + "/unstruc", EditedGroups(p.q2, p.no_inflow));
+  WriteFile(dir + "/control", ChannelControl(SmallChannel(), "F 2 UWX\nK 1 300\n" + p.extra));
+  EXPECT_EQ(RunBatch(dir), ExitStatus(p.exit_code));
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find(p.message), std::string::npos) << Tail(dir + "/boogie", 1500);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WaterFlowStops,
+    ::testing::Values(
+        // 150 l/s leave where 200 l/s enter: stopped at the first iteration.
+        StopCase{"continuity", 150.0, false, "", 1,
+                 "Iter: 1, Resid: 9.96e-01 0.00e+00 0.00e+00 1.43e+00 1.29e+01 1.19e+00\n"
+                 "Error in continuity, WaterSolve. Defect = 50.000000 l/s\n"},
+        StopCase{"noinflow", 200.0, true, "", 1, "Error, residual not set for Equation no. 5\n"},
+        StopCase{"diverged", 200.0, false, "F 301 1e-20\n", -1,
+                 "Solution diverged after 1 inner and 1 outer iterations\nMax residual is "},
+        StopCase{"converged", 200.0, false, "K 1 3000\n", 0, "Solution converged\n"}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+TEST(WaterFlowStops, DivergenceReportNamesTheWorstCell) {
+  const std::string dir = MakeTempCase("report");
+  WriteFile(dir + "/unstruc", ChannelUnstruc(SmallChannel()));
+  WriteFile(dir + "/control", ChannelControl(SmallChannel(), "F 2 UWX\nK 1 300\nF 301 1e-20\n"));
+  ASSERT_EQ(RunBatch(dir), ExitStatus(-1));
+  const std::string log = ReadFile(dir + "/boogie");
+  for (const char* line : {"Cont: ", "Largest residual is in cell b=", "Please look at the ParaView2.vtk file",
+                           "Debugging information: Cell height: 0.080000 meters\n",
+                           "Horizontal cell distances: 1.000000 1.000000 meters\n",
+                           "Bed surface vector components: 0.000000 0.000000 1.000000\n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+  // A steady run has no time and discharge lines.
+  EXPECT_EQ(log.find("Water discharge (l/s)"), std::string::npos);
+}
+
+// The monitor in-process on the small channel's grid.
+class Monitor : public GridCase {
+ protected:
+  void SetUp() override {
+    Load(ChannelControl(SmallChannel(), "F 2 U\n"), {{"unstruc", ChannelUnstruc(SmallChannel())}});
+    ASSERT_EQ(ReadUnstructure(), 0);
+    SetActiveRange();
+    ReferenceFlux[4] = 210.0;
+    ContinuityDefect = 0.0;
+    ErrorBreak = 0;
+    FlushCount = 0;
+    ResMax = 0.0;
+    QuietIteration = 0;
+    Iter = 7;
+    NoInnerIter = 1;
+  }
+  void Residuals(double u, double v, double w, double p, double k, double e) {
+    const double r[7] = {0, u, v, w, p, k, e};
+    for (int i = 1; i <= 6; ++i) MaxResidual[i] = r[i];
+  }
+};
+
+TEST_F(Monitor, ConvergesOnlyBelowTheLimit) {
+  Residuals(1e-4, 2e-4, 1e-5, 0.001, 3e-4, 1e-4);
+  EXPECT_EQ(CheckWaterResiduals(1), 0);  // exactly 0.001 does not converge
+  EXPECT_DOUBLE_EQ(ResMax, 0.001);
+  EXPECT_EQ(GetStatusText(), "7 ResMax: 1.00e-03 for eq: 4");
+  Residuals(1e-4, 2e-4, 1e-5, 0.00099, 3e-4, 1e-95);
+  EXPECT_EQ(CheckWaterResiduals(1), 1);
+  EXPECT_EQ(MaxResidual[6], 0.0);  // below 1e-90 counts as 0
+  EXPECT_EQ(ErrorBreak.load(), 0);
+  EXPECT_EQ(GetWriteReasonText(), "Written from watersolver due to convergence");
+  // A transient run converges only with F 221 = 1.
+  TimeStep = 1.0;
+  EXPECT_EQ(CheckWaterResiduals(1), 0);
+  F221_1 = 1;
+  EXPECT_EQ(CheckWaterResiduals(1), 1);
+  F221_1 = 0;
+  TimeStep = 1e-20;
+}
+
+TEST_F(Monitor, NotANumberIsDivergence) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  Residuals(1e-5, 1e-5, nan, 1e-5, 1e-5, 1e-5);
+  EXPECT_EQ(CheckWaterResiduals(1), 1);
+  EXPECT_EQ(ErrorBreak.load(), 1);
+  EXPECT_EQ(FlowStopReason, kFlowStopDiverged);
+  EXPECT_NE(Log().find("Solution diverged after 1 inner and 7 outer iterations\n"), std::string::npos);
+  EXPECT_EQ(ResultFormat, 91);  // the report asks for the ParaView plan file
+  int eq = 0;
+  EXPECT_TRUE(std::isnan(LargestResidual(&eq)));
+  EXPECT_EQ(eq, 3);
+}
+
+TEST_F(Monitor, ContinuityStopsOnlyWithoutFreeSurface) {
+  Residuals(0.5, 0.1, 0.1, 0.1, 0.1, 0.1);
+  ContinuityDefect = 1e-3;  // 4.8e-6 of the reference
+  FreeSurfaceOption = 1;
+  EXPECT_EQ(CheckWaterResiduals(1), 0);
+  FreeSurfaceOption = 0;
+  EXPECT_EQ(CheckWaterResiduals(1), 1);
+  EXPECT_EQ(FlowStopReason, kFlowStopContinuity);
+  EXPECT_NE(Log().find("Error in continuity, WaterSolve. Defect = 0.001000 l/s\n"), std::string::npos);
+}
+
+TEST_F(Monitor, ThreeFlushesThenDivergence) {
+  F219_1 = 3;
+  F301_1 = 1e9;
+  VelocityRelaxation = 0.8;
+  PressureRelaxation = 0.2;
+  for (int c = 1; c <= NoCells; ++c) Cxvel[c] = 3.0;
+  double r = 6e8;
+  for (int n = 1; n <= 3; ++n) {
+    Residuals(r, 0, 0, 0, 0, 0);
+    EXPECT_EQ(CheckWaterResiduals(n), 0) << n;
+    EXPECT_EQ(FlushCount, n);
+    r *= 2.0;
+  }
+  EXPECT_NEAR(PressureRelaxation, 0.1, 1e-12);  // only the first flush halves here
+  EXPECT_EQ(Cxvel[1], 1.0);                      // restarted with clipped velocities
+  EXPECT_NE(Log().find("Solution flushed at Iter=7, InnerIter=1, Residual=600000000.000000, relax=0.200000"),
+            std::string::npos);
+  Residuals(r, 0, 0, 0, 0, 0);
+  EXPECT_EQ(CheckWaterResiduals(4), 1);
+  EXPECT_EQ(FlowStopReason, kFlowStopDiverged);
+  F219_1 = 0;
+  F301_1 = 1e10;
+}
+
+TEST_F(Monitor, QuietStepsWriteNoProgressLine) {
+  Residuals(0.5, 0.1, 0.1, 0.1, 0.1, 0.1);
+  QuietIteration = 1;
+  EXPECT_EQ(CheckWaterResiduals(1), 0);
+  EXPECT_EQ(Log().find("Iter: 7"), std::string::npos);
+  EXPECT_EQ(GetStatusText(), "7 ResMax: 5.00e-01 for eq: 1");
+  QuietIteration = 0;
+  NoInnerIter = 2;
+  EXPECT_EQ(CheckWaterResiduals(1), 0);  // not the last inner iteration
+  EXPECT_EQ(Log().find("Iter: 7"), std::string::npos);
+  EXPECT_EQ(CheckWaterResiduals(2), 0);
+  EXPECT_NE(Log().find("Iter: 7, Resid: 5.00e-01 1.00e-01 1.00e-01 1.00e-01 1.00e-01 1.00e-01\n"), std::string::npos);
+}
+
+}  // namespace
