@@ -168,3 +168,14 @@ TEST(TaskY, FlowOnTheGeneratedGridConverges) {
   EXPECT_EQ(code, 0) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
   EXPECT_TRUE(Has(log, "Solution converged\n"));
 }
+
+// Room is checked before each cell: 380 cells fit into 381 cell elements (element 0 spare),
+// not into 380.
+TEST(TaskY, CapacityBoundary) {
+  std::string dir;
+  EXPECT_EQ(RunCase("G 1 22 8 6 1\nF 65 381 80000 50000 10000 1000\nF 2 YX\n", ChannelKoosurf(), &dir), 0);
+  EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), "End Unstructure 380 cells\n"));
+  EXPECT_EQ(RunCase("G 1 22 8 6 1\nF 65 380 80000 50000 10000 1000\nF 2 YX\n", ChannelKoosurf(), &dir),
+            ExitStatus(-5));
+  EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), "NoCells=380, MaxCeller=380\n"));
+}
