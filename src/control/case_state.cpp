@@ -6,6 +6,7 @@
 #include "model/groups.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
+#include "output/catalogue.h"
 
 namespace {
 void ResetDischargeGroups() {
@@ -46,6 +47,11 @@ void ResetCaseState() {
 
   BlockID = 1;
   CurrentSize = 1;
+
+  // The views and the visualisation writers start from the first size and bed layer.
+  ViewSize = 1;
+  ViewBedLayer = 1;
+  ViewZCode = 0;
 
   MaxDepth = 0.0;
   SurfaceUpdateTime = 0.0;
