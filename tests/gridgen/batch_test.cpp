@@ -179,3 +179,18 @@ TEST(TaskY, CapacityBoundary) {
             ExitStatus(-5));
   EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), "NoCells=380, MaxCeller=380\n"));
 }
+
+// With F 1 D a cross-section of block 1 without cells is reported column by column, the
+// result files and "unstruc.dbg" are written and the run ends with -77.
+TEST(TaskY, SplitCrossSectionWithDebugLetterD) {
+  std::string dir;
+  EXPECT_EQ(RunCase("G 1 22 8 6 1\nF 1 D\nG 13 1 6 6 2 6 2 6\nF 2 YX\n", ChannelKoosurf(), &dir),
+            ExitStatus(-77));
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_TRUE(Has(log, "Computed F 94 parameters to 0.028284 0.565685\n"));
+  EXPECT_TRUE(Has(log, "Error: Grid split for cross-section no 6\n"
+                       "Cross-section profile: zval[1],zval[i][znumber],zval[i-1][znumber],Bminwaterlevel\n"));
+  EXPECT_TRUE(Has(log, "6 25 0 1.921875 2.921875 2.937500\n"));
+  EXPECT_FALSE(Has(log, "Error: Grid split for cross-section no 7\n"));
+  EXPECT_TRUE(FileExists(dir + "/unstruc.dbg"));
+}
