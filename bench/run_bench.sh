@@ -1,0 +1,64 @@
+#!/bin/bash
+# Times the water-flow driver on the example channel (40 m x 4 m x 0.4 m, 0.8 m3/s,
+# Strickler 50, rigid lid, frictionless side walls) on grids of about 20 000, 100 000 and
+# 400 000 cells, serially (F 206 0) and on all cores (F 206 = the number of cores).
+# Each run goes to convergence (K 1 40000) unless BENCH_MAX_ITER caps the outer steps.
+#
+# Usage: bash bench/run_bench.sh [sizes...]      sizes: 20k 100k 400k (default all)
+# Prints one line per run: cells, outer iterations, converged, seconds, seconds per outer
+# iteration, microseconds per cell and iteration, peak memory (MB).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+batch="$root/build/korvu-batch"
+[ -x "$batch" ] || { echo "build first: bash scripts/build.sh" >&2; exit 1; }
+cores=$(nproc)
+maxiter=${BENCH_MAX_ITER:-40000}
+sizes=("$@")
+[ ${#sizes[@]} -gt 0 ] || sizes=(20k 100k 400k)
+
+# nx ny nz for each size (cells nx * ny * nz): the same channel, finer in plan and depth.
+grid() {
+  case "$1" in
+    20k) echo "160 16 8" ;;
+    100k) echo "320 32 10" ;;
+    400k) echo "640 64 10" ;;
+    *) echo "unknown size $1" >&2; exit 1 ;;
+  esac
+}
+
+printf "%-7s %-6s %8s %7s %5s %9s %10s %12s %8s\n" size F206 cells iters conv seconds "s/iter" "us/cell-it" "peak_MB"
+for size in "${sizes[@]}"; do
+  read -r nx ny nz <<<"$(grid "$size")"
+  cells=$((nx * ny * nz))
+  for threads in 0 "$cores"; do
+    work=$(mktemp -d /tmp/korvu-bench-XXXXXX)
+    python3 "$root/scripts/make_channel.py" "$nx" "$ny" "$nz" --dx "$(echo "40 / $nx" | bc -l)" \
+      --dy "$(echo "4 / $ny" | bc -l)" --depth 0.4 --discharge 800 -o "$work/unstruc" 2>/dev/null
+    # Capacities: cells, surfaces and points of the grid with some room.
+    surfaces=$((3 * cells + ny * nz + nx * nz + nx * ny))
+    points=$(((nx + 1) * (ny + 1) * (nz + 1)))
+    cat >"$work/control" <<CTRL
+T bench channel $nx x $ny x $nz
+G 1 $((nx + 2)) $((ny + 2)) $((nz + 1)) 1
+F 65 $((cells + 1000)) $((surfaces + 1000)) $((points + 1000)) 10000 1000
+F 2 UW
+F 70 1
+F 53 1 1 1 1
+F 206 $threads
+K 1 $maxiter
+W 1 50
+CTRL
+    start=$(date +%s.%N)
+    (cd "$work" && /usr/bin/time -f "%M" -o time.txt "$batch" >/dev/null 2>&1) || true
+    end=$(date +%s.%N)
+    secs=$(echo "$end - $start" | bc -l)
+    iters=$(grep -o "^Iter: [0-9]*" "$work/boogie" | tail -1 | awk '{print $2}')
+    iters=${iters:-0}
+    conv=no
+    grep -q "Solution converged" "$work/boogie" && conv=yes
+    peak=$(($(cat "$work/time.txt") / 1024))
+    printf "%-7s %-6s %8d %7d %5s %9.1f %10.4f %12.3f %8d\n" "$size" "$threads" "$cells" "$iters" "$conv" "$secs" \
+      "$(echo "$secs / $iters" | bc -l)" "$(echo "1000000 * $secs / $iters / $cells" | bc -l)" "$peak"
+    rm -rf "$work"
+  done
+done

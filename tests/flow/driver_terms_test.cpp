@@ -1,0 +1,153 @@
+// Terms of the momentum equations of the default driver: the pressure force of F 114, the
+// level interpolation inside water columns, and the water-flow worker's way out.
+#include <gtest/gtest.h>
+
+#include "common/batch.h"
+
+#include <cmath>
+
+#include "common/channel_case.h"
+#include "control/params.h"
+#include "flow/flow_state.h"
+#include "flow/flow_thread.h"
+#include "flow/gradients.h"
+#include "flow/pressure_gradient_sources.h"
+#include "grid/grid_fixture.h"
+#include "grid/read_unstruc.h"
+#include "model/bedcells.h"
+#include "model/cells.h"
+#include "model/counts.h"
+#include "model/equations.h"
+#include "model/runstate.h"
+#include "solver/active_range.h"
+
+namespace {
+
+// 4 x 3 columns of 2 m x 1 m, 4 cells of 0.25 m each.
+ChannelCase Box() {
+  ChannelCase c;
+  c.nx = 4;
+  c.ny = 3;
+  c.nz = 4;
+  c.dx = 2.0;
+  c.dy = 1.0;
+  c.depth = 1.0;
+  return c;
+}
+int CellAt(int ci, int cj, int k) { return (ci * 3 + cj) * 4 + k; }
+
+class FlowTerms : public GridCase {
+ protected:
+  void SetUp() override {
+    Load(ChannelControl(Box(), "F 2 U\n"), {{"unstruc", ChannelUnstruc(Box())}});
+    ASSERT_EQ(ReadUnstructure(), 0) << Log();
+    SetActiveRange();
+    F114Option = 0;
+  }
+  void TearDown() override {
+    F114Option = 0;
+    GridCase::TearDown();
+  }
+  // Csource of every cell after the pressure force of component eq of p(x, y, z).
+  template <class P>
+  void Force(int eq, P p) {
+    for (int c = 1; c <= NoCells; ++c) {
+      Cpres[c] = p(Cxcenter[c], Cycenter[c], Czcenter[c]);
+      Csource[c] = 0.0;
+    }
+    EquationNo = eq;
+    AddPressureForces(1, NoCells);
+  }
+};
+
+// A linear pressure field: every cell, ends included, feels -grad p times its volume.
+TEST_F(FlowTerms, LinearPressureGivesTheGradientForceEverywhere) {
+  struct Case {
+    int eq;
+    double ax, ay, az;  // gradient of p
+  };
+  for (const Case& t : {Case{1, 30.0, 0.0, 0.0}, Case{2, 0.0, -12.0, 0.0}, Case{3, 0.0, 0.0, -9810.0}}) {
+    Force(t.eq, [&](double x, double y, double z) { return t.ax * x + t.ay * y + t.az * z; });
+    const double g = t.eq == 1 ? t.ax : t.eq == 2 ? t.ay : t.az;
+    for (int c = 1; c <= NoCells; ++c) EXPECT_NEAR(Csource[c], -g * Cvolume[c], 1e-9 * std::fabs(g)) << "eq " << t.eq << " cell " << c;
+  }
+}
+
+TEST_F(FlowTerms, OneSidedDifferenceIsNotHalved) {
+  // p = x^2: at the west end the forward difference p(E) - p(P), at an interior cell the
+  // central one, each times the side area (1 m x 0.25 m).
+  Force(1, [](double x, double, double) { return x * x; });
+  const int west = CellAt(0, 1, 2), inner = CellAt(1, 1, 2);
+  EXPECT_NEAR(Csource[west], -0.25 * (9.0 - 1.0), 1e-9);
+  EXPECT_NEAR(Csource[inner], -0.25 * (25.0 - 1.0) / 2.0, 1e-9);
+}
+
+TEST_F(FlowTerms, LevelOptionLeavesBottomCellsWithoutForce) {
+  F114Option = 6;
+  for (int eq = 1; eq <= 3; ++eq) {
+    Force(eq, [](double x, double y, double z) { return 5.0 * x + 3.0 * y + 9810.0 * (1.0 - z); });
+    for (int c = 1; c <= NoCells; ++c) {
+      if (Ccellb[c] == 0) {
+        EXPECT_EQ(Csource[c], 0.0) << c;
+      } else if (eq == 1) {
+        EXPECT_NEAR(Csource[c], -5.0 * Cvolume[c], 1e-9) << c;
+      }
+    }
+  }
+}
+
+TEST_F(FlowTerms, ValuesAtLevelsInsideAColumn) {
+  for (int c = 1; c <= NoCells; ++c) Cf_new[c] = 2.0 * Czcenter[c] + 1.0;  // linear in z
+  const int bottom = CellAt(2, 1, 1), top = CellAt(2, 1, 4), other = CellAt(1, 0, 3);
+  for (double z : {0.05, 0.3, 0.5, 0.71, 0.95})
+    EXPECT_NEAR(ValueAtLevel(Cf_new, z, other), 2.0 * z + 1.0, 1e-12) << z;  // linear: exact, also extrapolated
+  EXPECT_NEAR(ValueAtCellLevel(Cf_new, top, bottom), Cf_new[top], 1e-12);
+  // The pressure above the centre of a top cell falls to 0 at its top face.
+  for (int c = 1; c <= NoCells; ++c) Cpres[c] = 100.0;
+  EXPECT_DOUBLE_EQ(PressureAtCellLevel(top, top), 100.0);
+  Czcenter[0] = 0.0;
+  const double saved = Czcenter[bottom];
+  Czcenter[bottom] = Czcenter[top] + 0.5 * Ckdist[top];  // a cell centre half-way up the top cell
+  EXPECT_NEAR(PressureAtCellLevel(bottom, top), 50.0, 1e-9);
+  Czcenter[bottom] = saved;
+  // The vertical gradient at the top cell is the one-sided difference to the cell below.
+  EXPECT_NEAR(CellGradient(Cf_new, 3, top), 2.0, 1e-12);
+  EXPECT_NEAR(CellGradient(Cf_new, 1, top), 0.0, 1e-12);
+  EXPECT_EQ(CellGradient(Cf_new, 4, top), 0.0);
+}
+
+TEST_F(FlowTerms, WorkerRunsTheDriverAndClearsTheComputingFlag) {
+  iterGlobalMax = 5;
+  Iter = 0;
+  ComputingFlag = 1;  // taken by the window command before the worker starts
+  ComputeWaterFlowThread();
+  EXPECT_EQ(ComputingFlag.load(), 0);
+  EXPECT_EQ(Iter.load(), 5);
+  EXPECT_NE(Log().find("Iter: 5, Resid:"), std::string::npos);
+}
+
+TEST_F(FlowTerms, OuterStepsClampTheRelaxationFactors) {
+  // A velocity factor of 0 and a pressure factor of 3 from K 3 would divide by zero and
+  // overshoot: every outer step takes the clamped factors of the flow initialisation.
+  Relaxation[1] = 0.0;
+  Relaxation[4] = 3.0;
+  iterGlobalMax = 3;
+  Iter = 0;
+  ComputeWaterFlowThread();
+  EXPECT_DOUBLE_EQ(VelocityRelaxation, 0.001);
+  EXPECT_DOUBLE_EQ(InvVelocityRelaxation, 1000.0);
+  EXPECT_DOUBLE_EQ(PressureRelaxation, 0.001);
+  for (int c = 1; c <= NoCells; ++c) ASSERT_TRUE(std::isfinite(Cxvel[c]) && std::isfinite(Cpres[c])) << c;
+  Relaxation[1] = 0.8;
+  Relaxation[4] = 0.2;
+}
+
+TEST_F(FlowTerms, WorkerRefusesTheSedimentMode) {
+  FlagTSC = 1;
+  EXPECT_EXIT(ComputeWaterFlowThread(), ::testing::ExitedWithCode(ExitStatus(-7)), "");
+  FlagTSC = 0;
+  EXPECT_NE(Log().find("Error in control file: Remove the F 37 data set when computing the water flow only\n"),
+            std::string::npos);
+}
+
+}  // namespace
