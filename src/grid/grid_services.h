@@ -7,8 +7,6 @@
 #include "model/log.h"
 #include "model/process.h"
 
-int Unstructure() __attribute__((weak));
-void ComputeCellAreas2D() __attribute__((weak));
 void ReadBedAngles() __attribute__((weak));
 void SurfaceFromParentBlock() __attribute__((weak));
 

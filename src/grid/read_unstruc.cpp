@@ -15,6 +15,7 @@
 #include "grid/level_files.h"
 #include "grid/metric.h"
 #include "grid/references.h"
+#include "gridgen/gridgen.h"
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
@@ -427,22 +428,6 @@ void AddFixedPoint(int i, int j) {
   NoMovePointsJ[NoMovePointCount] = j;
 }
 
-// Plan area of every column of the computational grid: half the cross product of its
-// diagonals (the same rule as grid generation's column areas, used until that is built).
-void ColumnAreas() {
-  for (int b = 1; b <= NoBlocks; ++b) {
-    const BlockRecord& r = BlockTable[b];
-    if (r.gridlevel != 0) continue;
-    for (int i = r.istart; i <= r.iend; ++i)
-      for (int j = r.jstart; j <= r.jend; ++j) {
-        const double ax = xcoord[i][j] - xcoord[i - 1][j - 1], ay = ycoord[i][j] - ycoord[i - 1][j - 1];
-        const double bx = xcoord[i - 1][j] - xcoord[i][j - 1], by = ycoord[i - 1][j] - ycoord[i][j - 1];
-        const double area = 0.5 * std::fabs(ax * by - ay * bx);
-        ColumnArea[i][j] = area < 1e-20 ? 0.0 : area;
-      }
-  }
-}
-
 // The cells of the "timeo" requests: the bottom cell of each item's column, its grid
 // indexes and the steps down to it.
 void LocateTimeoMonitors() {
@@ -610,10 +595,7 @@ int ReadUnstructure() {
     ReadAlpha1WaterLevel();
   }
   ReadBedrough();
-  if (ComputeCellAreas2D != nullptr)
-    ComputeCellAreas2D();
-  else
-    ColumnAreas();
+  ComputeCellAreas2D();
   if (UnstrucFormat == 4 || F112_1 == 1) {
     const BlockRecord& r = BlockTable[1];
     for (int i = r.istart - 1; i <= r.iend; ++i)
@@ -624,7 +606,7 @@ int ReadUnstructure() {
         }
         if (F478_1 == 1) zval[i][j][znumber] = zval[i][j][znumber + 1] = WaterLevel;
       }
-    CallService(Unstructure, "Unstructure");
+    Unstructure();
     metric();
   }
   BedMake();

@@ -6,8 +6,8 @@
 
 #include "control/params.h"
 #include "grid/bedmake.h"
-#include "grid/grid_services.h"
 #include "grid/metric.h"
+#include "gridgen/gridgen.h"
 #include "model/arrays.h"
 #include "model/blocks.h"
 #include "model/log.h"
@@ -27,7 +27,7 @@ namespace {
 }
 
 void RebuildGrid() {
-  CallService(Unstructure, "Unstructure");
+  Unstructure();
   metric();
   BedMake();
 }
