@@ -7,24 +7,17 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "solver/active_range.h"
-#include "solver/density.h"
 #include "solver/coefficients_sides.h"
 #include "solver/interface_lists.h"
 
+using assembly::FaceConductance;
 using assembly::PutSecond;
 using assembly::PutSide;
+using assembly::RequireSecondOrderArrays;
 
 namespace {
 
 bool SecondOrder() { return EquationScheme[assembly::EquationIndex()] == 1; }
-
-void RequireSecondOrderArrays() {
-  if (!Caee || !Caww || !Cass || !Cann || !Catt || !Cabb)
-    LogAndExit(1,
-               "Error: the second-order scheme of K 6 for equation %d needs the arrays made when K 6 of U, W "
-               "or the sediment is 1\n",
-               EquationNo);
-}
 
 // Neighbour 0 contributes nothing.
 void ClearSpareElements() {
@@ -34,12 +27,6 @@ void ClearSpareElements() {
   Cyvel[0] = 0.0;
 }
 
-double StratificationOfFace(int s, int c1, int c2) {
-  int lower, upper;
-  assembly::LowerUpper(s, c1, c2, &lower, &upper);
-  return StratificationFactor(lower, upper);
-}
-
 // Power-law coefficients: conductance (weighted by the cell Peclet number on vertical-flux
 // faces) plus upwind convection.
 void FirstOrderLoop(int first, int last) {
@@ -47,18 +34,7 @@ void FirstOrderLoop(int first, int last) {
   for (int s = first; s <= last; ++s) {
     const int c1 = Fcell1[s], c2 = Fcell2[s];
     const double flux = Fflux[s];
-    double d = 0.0;
-    if (c1 != 0 && c2 != 0) {
-      const bool vertical = assembly::IsVerticalFluxFace(s);
-      const double visc = assembly::FaceViscosity(s, c1, c2, vertical);
-      const double d0 = visc * Fareas[s] / (Fdist1[s] + Fdist2[s] + 1e-20) * f24;
-      const double peclet = std::fabs(flux) / (d0 + 1e-20);
-      const double a = std::fmax(0.0, std::pow(1.0 - 0.1 * std::fmin(peclet, 20.0), 5));
-      double e = vertical ? a * F76Value2 : F76Value1;
-      if (TurbDensFlag == 1 && vertical) e *= StratificationOfFace(s, c1, c2);
-      d = d0 * e;
-      if (F176_1 > 0) d += ExtraHorizontalDiffusion(s, c1, c2);
-    }
+    const double d = c1 != 0 && c2 != 0 ? FaceConductance(s, c1, c2, f24, true, false) : 0.0;
     PutSide(Ftype1[s], c1, d + std::fmax(-flux, 0.0));
     PutSide(Ftype2[s], c2, d + std::fmax(flux, 0.0));
   }
@@ -69,16 +45,7 @@ void DiffusionPass(int first, int last) {
   const double f24 = assembly::TurbulenceModelFactor();
   for (int s = first; s <= last; ++s) {
     const int c1 = Fcell1[s], c2 = Fcell2[s];
-    double d = 0.0;
-    if (c1 != 0 && c2 != 0) {
-      const bool vertical = assembly::IsVerticalFluxFace(s);
-      const double visc = assembly::FaceViscosity(s, c1, c2, vertical);
-      const double d0 = visc * Fareas[s] / (Fdist1[s] + Fdist2[s] + 1e-20) * f24;
-      double e = vertical ? F76Value2 : F76Value1;
-      if (TurbDensFlag == 1 && vertical) e *= StratificationOfFace(s, c1, c2);
-      d = visc > 0.0 ? std::fmax(e, MinGamma / visc) * d0 : 0.0;
-      if (F176_1 > 0) d += ExtraHorizontalDiffusion(s, c1, c2);
-    }
+    const double d = c1 != 0 && c2 != 0 ? FaceConductance(s, c1, c2, f24, false, true) : 0.0;
     PutSide(Ftype1[s], c1, d);
     PutSide(Ftype2[s], c2, d);
     PutSecond(Ftype1[s], c1, 0.0);

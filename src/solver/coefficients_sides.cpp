@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "control/params.h"
+#include "model/log.h"
+#include "solver/coefficients.h"
+#include "solver/density.h"
 
 namespace assembly {
 
@@ -26,6 +29,37 @@ double FaceViscosity(int s, int c1, int c2, bool vertical) {
   }
   if (TurbDensFlag == 3 && vertical) visc = MinGamma;
   return std::fmax(visc, MinGamma);
+}
+
+double FaceConductance(int s, int c1, int c2, double f24, bool power_law, bool floored) {
+  const bool vertical = IsVerticalFluxFace(s);
+  const double visc = FaceViscosity(s, c1, c2, vertical);
+  const double d0 = visc * Fareas[s] / (Fdist1[s] + Fdist2[s] + 1e-20) * f24;
+  double e = vertical ? F76Value2 : F76Value1;
+  if (vertical && power_law) {
+    const double peclet = std::fabs(Fflux[s]) / (d0 + 1e-20);
+    e = std::fmax(0.0, std::pow(1.0 - 0.1 * std::fmin(peclet, 20.0), 5)) * e;
+  }
+  if (TurbDensFlag == 1 && vertical) {
+    int lower, upper;
+    LowerUpper(s, c1, c2, &lower, &upper);
+    e *= StratificationFactor(lower, upper);
+  }
+  double d;
+  if (floored)
+    d = visc > 0.0 ? std::fmax(e, MinGamma / visc) * d0 : 0.0;
+  else
+    d = d0 * e;
+  if (F176_1 > 0) d += ExtraHorizontalDiffusion(s, c1, c2);
+  return d;
+}
+
+void RequireSecondOrderArrays() {
+  if (!Caee || !Caww || !Cass || !Cann || !Catt || !Cabb)
+    LogAndExit(1,
+               "Error: the second-order scheme of K 6 for equation %d needs the arrays made when K 6 of U, W "
+               "or the sediment is 1\n",
+               EquationNo);
 }
 
 bool ClampSurfaceRange(int* first, int* last) {

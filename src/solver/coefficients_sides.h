@@ -79,6 +79,16 @@ bool ClampSurfaceRange(int* first, int* last);
 // Clamps a cell range to the cells of the grid; false when it is empty.
 bool ClampCellRange(int* first, int* last);
 
+// Diffusion conductance of the interior surface s between c1 and c2: the face viscosity times
+// area over distance and f24, scaled by F 76 (horizontal or vertical). On a vertical-flux face
+// the scale is weighted by the power law of the cell Peclet number when `power_law`, and by
+// the stratification factor when TurbDensFlag is 1. With `floored` the scale is at least
+// MinGamma / viscosity. The F 176 horizontal diffusion is added.
+double FaceConductance(int s, int c1, int c2, double f24, bool power_law, bool floored);
+
+// Ends the run (exit code 1) when the second-neighbour coefficient arrays were not made.
+void RequireSecondOrderArrays();
+
 // Index of the equation tables for the current equation (0 when EquationNo is outside them).
 int EquationIndex();
 

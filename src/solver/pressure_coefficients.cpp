@@ -8,6 +8,7 @@
 #include "model/log.h"
 #include "solver/active_range.h"
 #include "solver/chunks.h"
+#include "solver/coefficients_sides.h"
 #include "solver/pressure_state.h"
 
 namespace {
@@ -25,10 +26,10 @@ double FaceInvAp(int s, int c1, int c2) {
 // stores are relaxed atomic; the missing cell of a boundary surface stores nothing.
 void StoreFace(int s, int c1, int c2, double m) {
   if (c1 > 0) {
-    if (double* a = SideCoefficients(Ftype1[s])) StoreRelaxed(a, c1, m);
+    if (double* a = assembly::SideArray(Ftype1[s])) StoreRelaxed(a, c1, m);
   }
   if (c2 > 0) {
-    if (double* a = SideCoefficients(Ftype2[s])) StoreRelaxed(a, c2, m);
+    if (double* a = assembly::SideArray(Ftype2[s])) StoreRelaxed(a, c2, m);
   }
 }
 

@@ -10,18 +10,6 @@ int FirstBedCell = 1;
 int LastBedCell = 0;
 double DownstreamLevel = 0.0;
 
-double* SideCoefficients(int side) {
-  switch (side) {
-    case 1: return Cas;
-    case 2: return Cae;
-    case 3: return Can;
-    case 4: return Caw;
-    case 5: return Cab;
-    case 6: return Cat;
-    default: return nullptr;
-  }
-}
-
 int ColumnBottomCell(int c) {
   for (int steps = 0; c > 0 && Ccellb[c] > 0 && steps <= znumber + 2; ++steps) c = Ccellb[c];
   return c;

@@ -25,9 +25,6 @@ inline void StoreRelaxed(double* a, int i, double v) {
   std::atomic_ref<double>(a[i]).store(v, std::memory_order_relaxed);
 }
 
-// The coefficient array of a cell side (1 S, 2 E, 3 N, 4 W, 5 B, 6 T), null for another code.
-double* SideCoefficients(int side);
-
 // Bottom and top cell of the column of cell c (bounded walks; c itself when it has none).
 int ColumnBottomCell(int c);
 int ColumnTopCell(int c);

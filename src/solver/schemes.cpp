@@ -10,20 +10,15 @@
 #include "model/shared_values.h"
 #include "solver/active_range.h"
 #include "solver/coefficients.h"
-#include "solver/density.h"
 #include "solver/coefficients_sides.h"
 
+using assembly::FaceConductance;
 using assembly::Put;
 using assembly::PutSecond;
 using assembly::PutSide;
+using assembly::RequireSecondOrderArrays;
 
 namespace {
-
-double StratificationOfFace(int s, int c1, int c2) {
-  int lower, upper;
-  assembly::LowerUpper(s, c1, c2, &lower, &upper);
-  return StratificationFactor(lower, upper);
-}
 
 void SouLoop(int first, int last) {
   const double f24 = assembly::TurbulenceModelFactor();
@@ -38,13 +33,7 @@ void SouLoop(int first, int last) {
       PutSecond(t2, c2, 0.0);
       continue;
     }
-    const bool vertical = assembly::IsVerticalFluxFace(s);
-    const double visc = assembly::FaceViscosity(s, c1, c2, vertical);
-    const double d0 = visc * Fareas[s] / (Fdist1[s] + Fdist2[s] + 1e-20) * f24;
-    double e = vertical ? F76Value2 : F76Value1;
-    if (TurbDensFlag == 1 && vertical) e *= StratificationOfFace(s, c1, c2);
-    double d = visc > 0.0 ? std::fmax(e, MinGamma / visc) * d0 : 0.0;
-    if (F176_1 > 0) d += ExtraHorizontalDiffusion(s, c1, c2);
+    const double d = FaceConductance(s, c1, c2, f24, false, true);
 
     // Side of c1: its east, north or top face.
     {
@@ -131,15 +120,7 @@ void StructuredLoop(int first, int last) {
       continue;
     }
     const double flux = Fflux[s];
-    const bool vertical = assembly::IsVerticalFluxFace(s);
-    const double visc = assembly::FaceViscosity(s, c1, c2, vertical);
-    const double d0 = visc * Fareas[s] / (Fdist1[s] + Fdist2[s] + 1e-20) * f24;
-    const double peclet = std::fabs(flux) / (d0 + 1e-20);
-    const double a = std::fmax(0.0, std::pow(1.0 - 0.1 * std::fmin(peclet, 20.0), 5));
-    double e = vertical ? a * F76Value2 : F76Value1;
-    if (TurbDensFlag == 1 && vertical) e *= StratificationOfFace(s, c1, c2);
-    double d = visc > 0.0 ? std::fmax(e, MinGamma / visc) * d0 : 0.0;
-    if (F176_1 > 0) d += ExtraHorizontalDiffusion(s, c1, c2);
+    const double d = FaceConductance(s, c1, c2, f24, true, true);
     switch (Ftype1[s]) {
       case 2: Cae[c1] = d + std::fmax(-flux, 0.0); break;
       case 3: Can[c1] = d + std::fmax(-flux, 0.0); break;
@@ -157,14 +138,6 @@ void StructuredLoop(int first, int last) {
             Ftype2[s], Fareas[s]);
     }
   }
-}
-
-void RequireSecondOrderArrays() {
-  if (!Caee || !Caww || !Cass || !Cann || !Catt || !Cabb)
-    LogAndExit(1,
-               "Error: the second-order scheme of K 6 for equation %d needs the arrays made when K 6 of U, W "
-               "or the sediment is 1\n",
-               EquationNo);
 }
 
 template <class Loop>
