@@ -2,7 +2,8 @@
 # Times the water-flow driver on the example channel (40 m x 4 m x 0.4 m, 0.8 m3/s,
 # Strickler 50, rigid lid, frictionless side walls) on grids of about 20 000, 100 000 and
 # 400 000 cells, serially (F 206 0) and on all cores (F 206 = the number of cores).
-# Each run goes to convergence (K 1 40000) unless BENCH_MAX_ITER caps the outer steps.
+# Each run goes to convergence (K 1 40000) unless BENCH_MAX_ITER caps the outer steps;
+# BENCH_THREADS chooses the F 206 values (default "0 <cores>").
 #
 # Usage: bash bench/run_bench.sh [sizes...]      sizes: 20k 100k 400k (default all)
 # Prints one line per run: cells, outer iterations, converged, seconds, seconds per outer
@@ -30,7 +31,7 @@ printf "%-7s %-6s %8s %7s %5s %9s %10s %12s %8s\n" size F206 cells iters conv se
 for size in "${sizes[@]}"; do
   read -r nx ny nz <<<"$(grid "$size")"
   cells=$((nx * ny * nz))
-  for threads in 0 "$cores"; do
+  for threads in ${BENCH_THREADS:-0 $cores}; do
     work=$(mktemp -d /tmp/korvu-bench-XXXXXX)
     python3 "$root/scripts/make_channel.py" "$nx" "$ny" "$nz" --dx "$(echo "40 / $nx" | bc -l)" \
       --dy "$(echo "4 / $ny" | bc -l)" --depth 0.4 --discharge 800 -o "$work/unstruc" 2>/dev/null
@@ -56,7 +57,7 @@ CTRL
     iters=${iters:-0}
     conv=no
     grep -q "Solution converged" "$work/boogie" && conv=yes
-    peak=$(($(cat "$work/time.txt") / 1024))
+    peak=$(($(tail -n 1 "$work/time.txt" | tr -cd '0-9') / 1024))
     printf "%-7s %-6s %8d %7d %5s %9.1f %10.4f %12.3f %8d\n" "$size" "$threads" "$cells" "$iters" "$conv" "$secs" \
       "$(echo "$secs / $iters" | bc -l)" "$(echo "1000000 * $secs / $iters / $cells" | bc -l)" "$peak"
     rm -rf "$work"

@@ -4,7 +4,10 @@
 
 #include "common/batch.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "common/channel_case.h"
 #include "control/params.h"
@@ -148,6 +151,48 @@ TEST_F(FlowTerms, WorkerRefusesTheSedimentMode) {
   FlagTSC = 0;
   EXPECT_NE(Log().find("Error in control file: Remove the F 37 data set when computing the water flow only\n"),
             std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The momentum sources on F 206 threads are the serial ones: a term that the parallel path
+// left out would show as a difference of the size of the term itself.
+class ThreadedSources : public GridCase {
+ protected:
+  std::vector<double> RunV(const std::string& extra) {
+    ChannelCase c;
+    c.nx = 12;
+    c.ny = 4;
+    c.nz = 4;
+    c.dx = 1.0;
+    c.dy = 1.0;
+    c.depth = 0.4;
+    c.discharge = 200.0;
+    Load(ChannelControl(c, "F 2 UW\nK 1 40\n" + extra), {{"unstruc", ChannelUnstruc(c)}});
+    EXPECT_EQ(ReadUnstructure(), 0) << Log();
+    Iter = 0;
+    FluxesInitialised = 0;
+    SetActiveRange();
+    ComputeWaterFlowThread();
+    return std::vector<double>(Cyvel, Cyvel + NoCells + 1);
+  }
+};
+
+TEST_F(ThreadedSources, WindAndCoriolisActOnEveryThreadSetting) {
+  for (const char* term : {"F 52 10 0 1\n", "F 51 0.01\n"}) {
+    const std::vector<double> none = RunV("");
+    const std::vector<double> serial = RunV(term);
+    const std::vector<double> threaded = RunV(std::string(term) + "F 206 3\n");
+    double effect = 0.0, diff = 0.0;
+    for (size_t c = 1; c < serial.size(); ++c) {
+      effect = std::max(effect, std::fabs(serial[c] - none[c]));
+      diff = std::max(diff, std::fabs(threaded[c] - serial[c]));
+    }
+    EXPECT_GT(effect, 1e-4) << term;
+    EXPECT_LT(diff, 0.05 * effect) << term << " effect " << effect;
+  }
 }
 
 }  // namespace
