@@ -51,6 +51,23 @@ void Fix(int c, double v, double factor = 1e30) {
   Csource[c] += factor * v;
 }
 
+// One wall direction with the velocity ratio up: law 11 fixes k at (u / up)^2 / 0.3, the
+// other laws add the k terms.
+void ApplyWallK(int c, int law, double up, double y, double extra, const WallConstants& w) {
+  if (law == 11) {
+    const double ww = std::sqrt(Speed2(c)) / up;
+    Fix(c, 3.33333 * ww * ww, 1e20);
+  } else {
+    AddK(c, up, y, extra, w);
+  }
+}
+
+// kappa lowered by the pressure rise along the wall (F 273 = 4 or 5); k15 = k^1.5.
+double PressureRiseKappa(double gp, double k15) {
+  const double pp = gp * 3.16228e-5 / (5196.1 * k15);
+  return (0.6 * pp + 0.4) / (pp + 1.0);
+}
+
 double Conc(int c) { return BedConcentration(c); }
 
 // Water depth of the column below and at cell c: twice the half heights of c and every cell
@@ -144,13 +161,7 @@ void AddNearWallK(int first, int last, const WallConstants& w) {
             break;
           default: continue;
         }
-        if (up <= 0.0) continue;
-        if (law == 11) {
-          const double ww = std::sqrt(Speed2(c)) / up;
-          Fix(c, 3.33333 * ww * ww, 1e20);
-        } else {
-          AddK(c, up, y, extra, w);
-        }
+        if (up > 0.0) ApplyWallK(c, law, up, y, extra, w);
         continue;
       }
       // Bed direction (T or B).
@@ -186,13 +197,7 @@ void AddNearWallK(int first, int last, const WallConstants& w) {
           break;
         default: continue;
       }
-      if (up <= 0.0) continue;
-      if (law == 11) {
-        const double ww = std::sqrt(Speed2(c)) / up;
-        Fix(c, 3.33333 * ww * ww, 1e20);
-      } else {
-        AddK(c, up, y, 0.0, w);
-      }
+      if (up > 0.0) ApplyWallK(c, law, up, y, 0.0, w);
     }
   }
 }
@@ -214,10 +219,7 @@ double SideKappa(int c, int d, double y, const WallConstants& w) {
     g = s > 0.0 ? std::max(g, 0.0) : std::max(-g, 0.0);
     return w.kappa / (1.0 + F273_2 * g);
   }
-  if (opt == 4 || opt == 5) {
-    const double pp = aw.gp * 3.16228e-5 / (5196.1 * std::pow(kl, 1.5));
-    return (0.6 * pp + 0.4) / (pp + 1.0);
-  }
+  if (opt == 4 || opt == 5) return PressureRiseKappa(aw.gp, std::pow(kl, 1.5));
   return w.kappa;
 }
 
@@ -254,10 +256,7 @@ void FixNearWallEpsilon(int first, int last, const WallConstants& w) {
       double ke = w.kappa;
       if (law == 19) {
         const AlongWall aw = Along(c, d);
-        if ((F273_1 == 4 || F273_1 == 5) && aw.both) {
-          const double pp = aw.gp * 3.16228e-5 / (5196.1 * k15);
-          ke = (0.6 * pp + 0.4) / (pp + 1.0);
-        }
+        if ((F273_1 == 4 || F273_1 == 5) && aw.both) ke = PressureRiseKappa(aw.gp, k15);
         if (F312_1 > 0) {
           int n = d == 0 ? (Ccelle[c] > 0 ? Ccelle[c] : Ccellw[c]) : (Ccells[c] > 0 ? Ccells[c] : Ccelln[c]);
           if (n > 0) {
