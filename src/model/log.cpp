@@ -38,15 +38,22 @@ bool LogTry(const char* fmt, ...) {
   return ok;
 }
 
-void Log(const char* fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  bool ok = LogTryV(fmt, ap);
-  va_end(ap);
+namespace {
+// A log that could not be opened ends the run with -3.
+void EndUnlessLogged(bool ok) {
   if (!ok) {
     SetStatusText("cannot open file 'boogie' ");
     EndProcess(-3);
   }
+}
+}  // namespace
+
+void Log(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  const bool ok = LogTryV(fmt, ap);
+  va_end(ap);
+  EndUnlessLogged(ok);
 }
 
 void LogOnce(const char* key, const char* fmt, ...) {
@@ -65,11 +72,8 @@ void LogOnce(const char* key, const char* fmt, ...) {
 void LogAndExit(int code, const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  bool ok = LogTryV(fmt, ap);
+  const bool ok = LogTryV(fmt, ap);
   va_end(ap);
-  if (!ok) {
-    SetStatusText("cannot open file 'boogie' ");
-    EndProcess(-3);
-  }
+  EndUnlessLogged(ok);
   EndProcess(code);
 }
