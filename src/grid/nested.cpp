@@ -19,6 +19,26 @@ double Sq(double v) { return v * v; }
 int FirstCellOf(const BlockRecord& r) { return std::max(r.firstcell, 1); }
 int LastCellOf(const BlockRecord& r) { return std::min(r.lastcell, NoCells); }
 
+// Calls fn(c) for every cell of the blocks 1 .. lastBlock whose record `take` accepts.
+template <class Take, class Fn>
+void ForBlockCells(int lastBlock, Take take, Fn fn) {
+  for (int b = 1; b <= lastBlock; ++b) {
+    const BlockRecord& r = BlockTable[b];
+    if (!take(r)) continue;
+    for (int c = FirstCellOf(r); c <= LastCellOf(r); ++c) fn(c);
+  }
+}
+
+// Calls fn(c, p) for every cell c of the blocks of level minLevel and above that has a
+// nearest coarser cell p.
+template <class Fn>
+void ForNestedCells(int minLevel, Fn fn) {
+  ForBlockCells(NoBlocks, [&](const BlockRecord& r) { return r.level >= minLevel; }, [&](int c) {
+    const int p = CellNearest[c];
+    if (p > 0) fn(c, p);
+  });
+}
+
 // One step along a column (next = Ccellt or Ccellb), 0 at its end or on a bad number.
 int Next(const int* next, int c) {
   const int n = next[c];
@@ -29,17 +49,13 @@ int Next(const int* next, int c) {
 // term of the first bound is weighted by kfactor.
 void NearestCoarserCell(int c, int level, double kfactor) {
   double g = Sq(2 * Cidist[c]) + Sq(2 * Cjdist[c]) + kfactor * Sq(2 * Ckdist[c]);
-  for (int k = 1; k <= NoBlocks - 1; ++k) {
-    const BlockRecord& r = BlockTable[k];
-    if (r.level != level - 1) continue;
-    for (int l = FirstCellOf(r); l <= LastCellOf(r); ++l) {
-      const double t = Sq(Cxcenter[l] - Cxcenter[c]) + Sq(Cycenter[l] - Cycenter[c]) + Sq(Czcenter[l] - Czcenter[c]);
-      if (t < g) {
-        CellNearest[c] = l;
-        g = t;
-      }
+  ForBlockCells(NoBlocks - 1, [&](const BlockRecord& r) { return r.level == level - 1; }, [&](int l) {
+    const double t = Sq(Cxcenter[l] - Cxcenter[c]) + Sq(Cycenter[l] - Cycenter[c]) + Sq(Czcenter[l] - Czcenter[c]);
+    if (t < g) {
+      CellNearest[c] = l;
+      g = t;
     }
-  }
+  });
 }
 
 int BottomCell(int i, int j) {
@@ -273,31 +289,18 @@ void MapNestedBedCells() {
 
 void CoupleNestedBlocks() {
   const double w = F261_2;
-  for (int b = 1; b <= NoBlocks; ++b) {
-    const BlockRecord& r = BlockTable[b];
-    if (r.level >= MaxBlockLevel) continue;
-    for (int c = FirstCellOf(r); c <= LastCellOf(r); ++c) Cap[c] = Csource[c] = 0.0;
-  }
-  for (int b = 1; b <= NoBlocks; ++b) {
-    const BlockRecord& r = BlockTable[b];
-    if (r.level <= 0) continue;
-    for (int c = FirstCellOf(r); c <= LastCellOf(r); ++c) {
-      const int p = CellNearest[c];
-      if (p <= 0) continue;
-      Csource[p] += Cf[c] * Cvolume[c];
-      Cap[p] += Cvolume[c];
-    }
-  }
-  for (int b = 1; b <= NoBlocks; ++b) {
-    const BlockRecord& r = BlockTable[b];
-    if (r.level >= MaxBlockLevel) continue;
-    for (int c = FirstCellOf(r); c <= LastCellOf(r); ++c) {
-      const double t = std::max(Cvolume[c] - Cap[c], 0.0);
-      Cap[c] += t;
-      Csource[c] += t * Cf[c];
-      if (Cap[c] > 0.0) Cf[c] = w * Csource[c] / Cap[c] + (1.0 - w) * Cf[c];
-    }
-  }
+  auto coarse = [](const BlockRecord& r) { return r.level < MaxBlockLevel; };
+  ForBlockCells(NoBlocks, coarse, [](int c) { Cap[c] = Csource[c] = 0.0; });
+  ForNestedCells(1, [](int c, int p) {
+    Csource[p] += Cf[c] * Cvolume[c];
+    Cap[p] += Cvolume[c];
+  });
+  ForBlockCells(NoBlocks, coarse, [&](int c) {
+    const double t = std::max(Cvolume[c] - Cap[c], 0.0);
+    Cap[c] += t;
+    Csource[c] += t * Cf[c];
+    if (Cap[c] > 0.0) Cf[c] = w * Csource[c] / Cap[c] + (1.0 - w) * Cf[c];
+  });
 }
 
 void CoupleNestedBlockTerms() {
@@ -308,40 +311,25 @@ void CoupleNestedBlockTerms() {
       LogOnce("nested coupling weight", "The coupling weight of F 261 must be below 1: no coupling terms\n");
       return;
     }
-    for (int b = 1; b <= NoBlocks; ++b) {
-      const BlockRecord& r = BlockTable[b];
-      if (r.level <= 0) continue;
-      for (int c = FirstCellOf(r); c <= LastCellOf(r); ++c) {
-        const int p = CellNearest[c];
-        if (p <= 0) continue;
-        Cap[p] = Cap[p] / (1.0 - w);
-        Csource[p] += Cf[c] * w * Cap[p];
-      }
-    }
+    ForNestedCells(1, [&](int c, int p) {
+      Cap[p] = Cap[p] / (1.0 - w);
+      Csource[p] += Cf[c] * w * Cap[p];
+    });
   } else if (option >= 16 && option <= 17) {
     const int minLevel = option == 16 ? 1 : 2;
-    for (int b = 1; b <= NoBlocks; ++b) {
-      const BlockRecord& r = BlockTable[b];
-      if (r.level < minLevel) continue;
-      for (int c = FirstCellOf(r); c <= LastCellOf(r); ++c) {
-        const int p = CellNearest[c];
-        if (p <= 0 || Cvolume[p] <= 0.0) continue;
-        const double d = Cvolume[c] * Cap[p] / Cvolume[p];
-        Cap[p] += d;
-        Csource[p] += d * Cf[c] * w;
-      }
-    }
+    ForNestedCells(minLevel, [&](int c, int p) {
+      if (Cvolume[p] <= 0.0) return;
+      const double d = Cvolume[c] * Cap[p] / Cvolume[p];
+      Cap[p] += d;
+      Csource[p] += d * Cf[c] * w;
+    });
   } else if (option == 18 || option == 19) {
     if (TdmaWork1 == nullptr || TdmaWork2 == nullptr) {
       LogOnce("nested coupling work", "The work fields of the F 261 coupling do not exist: no coupling terms\n");
       return;
     }
     auto coarse = [&](const BlockRecord& r) { return option == 18 ? r.level < MaxBlockLevel : r.level <= 0; };
-    for (int b = 1; b <= NoBlocks - 1; ++b) {
-      const BlockRecord& r = BlockTable[b];
-      if (!coarse(r)) continue;
-      for (int c = FirstCellOf(r); c <= LastCellOf(r); ++c) TdmaWork1[c] = TdmaWork2[c] = 0.0;
-    }
+    ForBlockCells(NoBlocks - 1, coarse, [](int c) { TdmaWork1[c] = TdmaWork2[c] = 0.0; });
     if (option == 18) {
       for (int m = 1; m <= NoNestSurf; ++m) {
         const int parent = NestParent[m][0], cell = NestCell[m];
@@ -350,28 +338,18 @@ void CoupleNestedBlockTerms() {
         TdmaWork2[parent] += 1.0;
       }
     } else {
-      for (int b = 1; b <= NoBlocks; ++b) {
-        const BlockRecord& r = BlockTable[b];
-        if (r.level <= 1) continue;
-        for (int c = FirstCellOf(r); c <= LastCellOf(r); ++c) {
-          const int p = CellNearest[c];
-          if (p <= 0) continue;
-          TdmaWork1[p] += Csource[c];
-          TdmaWork2[p] += Cvolume[c];
-        }
-      }
+      ForNestedCells(2, [](int c, int p) {
+        TdmaWork1[p] += Csource[c];
+        TdmaWork2[p] += Cvolume[c];
+      });
     }
-    for (int b = 1; b <= NoBlocks - 1; ++b) {
-      const BlockRecord& r = BlockTable[b];
-      if (!coarse(r)) continue;
-      for (int c = FirstCellOf(r); c <= LastCellOf(r); ++c) {
-        if (option == 18) {
-          if (TdmaWork2[c] > 0.5) Csource[c] += (TdmaWork1[c] / TdmaWork2[c] - Cf[c]) * w * Cap[c];
-        } else if (Cvolume[c] > 0.0) {
-          Csource[c] = TdmaWork1[c] - TdmaWork2[c] / Cvolume[c] * Csource[c] + Csource[c];
-        }
+    ForBlockCells(NoBlocks - 1, coarse, [&](int c) {
+      if (option == 18) {
+        if (TdmaWork2[c] > 0.5) Csource[c] += (TdmaWork1[c] / TdmaWork2[c] - Cf[c]) * w * Cap[c];
+      } else if (Cvolume[c] > 0.0) {
+        Csource[c] = TdmaWork1[c] - TdmaWork2[c] / Cvolume[c] * Csource[c] + Csource[c];
       }
-    }
+    });
   }
 }
 
