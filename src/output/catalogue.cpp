@@ -39,6 +39,21 @@ void Upward(int e, Fn fn) {
     e = Above(e);
   }
 }
+// Sums over the whole column of e: the speeds, the water depth (twice the half heights) and
+// the cell count.
+struct ColumnSums {
+  double speed = 0.0, depth = 0.0;
+  int n = 0;
+};
+ColumnSums SumColumn(int e) {
+  ColumnSums r;
+  Upward(BottomOf(e), [&](int c) {
+    r.speed += Sp(c);
+    r.depth += 2.0 * Get(Ckdist, c, CellCapacity);
+    ++r.n;
+  });
+  return r;
+}
 double Clamp1(double v) { return std::max(-1.0, std::min(1.0, v)); }
 
 double BedValue(const double* a, int b) { return Get(a, b, BedCellCapacity); }
@@ -51,6 +66,13 @@ double Plane(int plane, int i, int j) {
   if (!Surfaces || plane < 0 || plane >= SurfacesPlanes || i < 0 || i >= StructRows || j < 0 || j >= StructCols)
     return 0.0;
   return Surfaces[plane][i][j];
+}
+
+// Value of plane `plane` at the column of bed cell b.
+double BedPlane(int plane, int b) {
+  const int ki = b >= 1 && b < BedCellCapacity && Bkooi ? Bkooi[b] : 0;
+  const int kj = b >= 1 && b < BedCellCapacity && Bkooj ? Bkooj[b] : 0;
+  return Plane(plane, ki, kj);
 }
 
 double TemperatureGradient(int e) {
@@ -70,11 +92,9 @@ double TemperatureGradient(int e) {
 }
 
 double ZValue(int code, int e, int b, int s) {
-  const int ki = b >= 1 && b < BedCellCapacity && Bkooi ? Bkooi[b] : 0;
-  const int kj = b >= 1 && b < BedCellCapacity && Bkooj ? Bkooj[b] : 0;
   switch (code) {
-    case 100: return Plane(6, ki, kj);
-    case 101: return Plane(7, ki, kj);
+    case 100: return BedPlane(6, b);
+    case 101: return BedPlane(7, b);
     case 102:
       return Get2(Cconc, s, SizeRows, e, CellCapacity) / (Get2(Cconc, 0, SizeRows, e, CellCapacity) + 1e-20);
     case 103: {
@@ -131,14 +151,8 @@ double CellLetterValue(const G24Item& item, int e, int b, ResultWriter writer, i
   auto cell = [&](const double* a) { return Get(a, e, CellCapacity); };
   switch (item.letter) {
     case 'A': {
-      double sp = 0.0, h = 0.0;
-      int n = 0;
-      Upward(BottomOf(e), [&](int c) {
-        sp += Sp(c);
-        h += 2.0 * Get(Ckdist, c, CellCapacity);
-        ++n;
-      });
-      return sp * 1e6 / (n + 1e-20) * h;
+      const ColumnSums col = SumColumn(e);
+      return col.speed * 1e6 / (col.n + 1e-20) * col.depth;
     }
     case 'B': {
       const int bottom = BottomOf(e);
@@ -165,14 +179,8 @@ double CellLetterValue(const G24Item& item, int e, int b, ResultWriter writer, i
     }
     case 'E': return cell(CresEps);
     case 'F': {
-      double sp = 0.0, h = 0.0;
-      int n = 0;
-      Upward(BottomOf(e), [&](int c) {
-        sp += Sp(c);
-        h += 2.0 * Get(Ckdist, c, CellCapacity);
-        ++n;
-      });
-      return sp / (n * std::sqrt(9.81 * h) + 1e-20);
+      const ColumnSums col = SumColumn(e);
+      return col.speed / (col.n * std::sqrt(9.81 * col.depth) + 1e-20);
     }
     case 'G': return BedValue(Bgroundwater, b);
     case 'H': {
@@ -197,11 +205,7 @@ double CellLetterValue(const G24Item& item, int e, int b, ResultWriter writer, i
     case 'V':
     case 'u': return Sp(e);
     case 'W': return cell(CresW);
-    case 'X': {
-      const int ki = b >= 1 && b < BedCellCapacity && Bkooi ? Bkooi[b] : 0;
-      const int kj = b >= 1 && b < BedCellCapacity && Bkooj ? Bkooj[b] : 0;
-      return Plane(5, ki, kj);
-    }
+    case 'X': return BedPlane(5, b);
     case 'Y': return std::fabs(BedValue(Bslopediff, b));
     case 'Z': return ZValue(zcode, e, b, s);
     case 'a': {
