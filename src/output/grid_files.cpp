@@ -127,6 +127,36 @@ FILE* OpenSide(const std::string& name, bool withText) {
 double Bed(int i, int j) { return zval[i][j][1]; }
 double Surf(int i, int j) { return zval[i][j][znumber]; }
 
+// The first line of a grid file: its layout number and the counts.
+void CountsLine(OutFile& out, int kind, const Counts& n) {
+  out.Print("%d %d %d %d %d %d %d %d\n", kind, n.cells, n.surfaces, n.blocks, n.connections, n.pairs, NoNestSurf,
+            NoPoints);
+}
+
+// The block, connection, pair, group and source sections of a grid file.
+void TopologySections(OutFile& out, const Counts& n) {
+  Blocks(out, n.blocks);
+  Connections(out, n.connections);
+  Pairs(out, n.pairs);
+  Groups(out);
+  Sources(out);
+}
+
+// Rows "i j x y bed", with `surface` also the water level, of the grid columns in
+// i0 .. i1 x j0 .. j1; j is written less `shift`.
+void LevelRows(OutFile& side, int i0, int i1, int j0, int j1, int shift, bool surface) {
+  for (int i = i0; i <= i1; ++i)
+    for (int j = j0; j <= j1; ++j) {
+      if (!InGrid(i, j)) continue;
+      if (surface)
+        side.Print("%d %d %lf %lf %lf %lf\n", i, j - shift, side.Value(xcoord[i][j]), side.Value(ycoord[i][j]),
+                   side.Value(Bed(i, j)), side.Value(Surf(i, j)));
+      else
+        side.Print("%d %d %lf %lf %lf\n", i, j - shift, side.Value(xcoord[i][j]), side.Value(ycoord[i][j]),
+                   side.Value(Bed(i, j)));
+    }
+}
+
 }  // namespace
 
 int WriteUnstruc() {
@@ -167,18 +197,13 @@ int WriteUnstruc() {
     out.Print("%d %d %d %d %d %d %d %d %d %d\n", 2, n.cells, n.surfaces, n.blocks, n.connections, n.pairs, NoNestSurf,
               NoPoints, inumber, jnumber);
   else
-    out.Print("%d %d %d %d %d %d %d %d\n", format, n.cells, n.surfaces, n.blocks, n.connections, n.pairs, NoNestSurf,
-              NoPoints);
+    CountsLine(out, format, n);
   if (format != 4) {
     Points(out);
     for (int c = 1; c <= n.cells; ++c) CellLine(out, c);
     Surfaces_(out, n.surfaces);
   }
-  Blocks(out, n.blocks);
-  Connections(out, n.connections);
-  Pairs(out, n.pairs);
-  Groups(out);
-  Sources(out);
+  TopologySections(out, n);
   if (format == 2)
     ColumnsPlain(out, " %d");
   else
@@ -203,22 +228,14 @@ int WriteUnstruc() {
   if (!(s = OpenSide(koosurf, true))) return 1;
   {
     OutFile side(s, koosurf);
-    for (int i = b1.istart - 1; i <= b1.iend; ++i)
-      for (int j = b1.jstart - 1; j <= b1.jend; ++j)
-        if (InGrid(i, j))
-          side.Print("%d %d %lf %lf %lf %lf\n", i, j, side.Value(xcoord[i][j]), side.Value(ycoord[i][j]),
-                     side.Value(Bed(i, j)), side.Value(Surf(i, j)));
+    LevelRows(side, b1.istart - 1, b1.iend, b1.jstart - 1, b1.jend, 0, true);
     side.Close();
   }
   if (MPIBlocks > 0) {
     const std::string kname = Format("koordina.mpi%d.m", MPIBlocks + 1);
     if (!(s = OpenSide(kname, true))) return 1;
     OutFile side(s, kname);
-    for (int i = b1.iend - 1; i <= b1.iend; ++i)
-      for (int j = 1; j <= jnumber - 1; ++j)
-        if (InGrid(i, j))
-          side.Print("%d %d %lf %lf %lf %lf\n", i, j, side.Value(xcoord[i][j]), side.Value(ycoord[i][j]),
-                     side.Value(Bed(i, j)), side.Value(Surf(i, j)));
+    LevelRows(side, b1.iend - 1, b1.iend, 1, jnumber - 1, 0, true);
     side.Close();
   }
   for (int blk = 1; blk <= 2; ++blk) {
@@ -228,11 +245,7 @@ int WriteUnstruc() {
     OutFile side(s, kname);
     const BlockRecord& r = BlockTable[blk];
     const int shift = blk == 2 ? b1.jend : 0;
-    for (int i = r.istart - 1; i <= r.iend; ++i)
-      for (int j = r.jstart - 1; j <= r.jend; ++j)
-        if (InGrid(i, j))
-          side.Print("%d %d %lf %lf %lf\n", i, j - shift, side.Value(xcoord[i][j]), side.Value(ycoord[i][j]),
-                     side.Value(Bed(i, j)));
+    LevelRows(side, r.istart - 1, r.iend, r.jstart - 1, r.jend, shift, false);
     side.Close();
   }
   return dry;
@@ -245,16 +258,11 @@ void WriteUnstrucNumbered() {
   FILE* f = CreateNumberedOrExit("unstruc.", 0, "", &name);
   OutFile out(f, name);
   const Counts n = CurrentCounts();
-  out.Print("%d %d %d %d %d %d %d %d\n", 1, n.cells, n.surfaces, n.blocks, n.connections, n.pairs, NoNestSurf,
-            NoPoints);
+  CountsLine(out, 1, n);
   Points(out);
   for (int c = 1; c <= n.cells; ++c) CellLine(out, c);
   Surfaces_(out, n.surfaces);
-  Blocks(out, n.blocks);
-  Connections(out, n.connections);
-  Pairs(out, n.pairs);
-  Groups(out);
-  Sources(out);
+  TopologySections(out, n);
   ColumnsPlain(out, "%d ");
   Nest(out);
   out.Close();
@@ -266,8 +274,7 @@ int WriteAlldataNumbered() {
   OutFile out(f, name);
   const Counts n = GridCounts();
   const int kind = F404Option == 1 ? 4 : 3;
-  out.Print("%d %d %d %d %d %d %d %d\n", kind, n.cells, n.surfaces, n.blocks, n.connections, n.pairs, NoNestSurf,
-            NoPoints);
+  CountsLine(out, kind, n);
   out.Print("%d %d %lf\n", NoSizes, NoLayers, out.Value(stimet));
   Points(out);
   for (int c = 1; c <= n.cells; ++c) {
@@ -278,11 +285,7 @@ int WriteAlldataNumbered() {
     out.Print("\n");
   }
   Surfaces_(out, n.surfaces);
-  Blocks(out, n.blocks);
-  Connections(out, n.connections);
-  Pairs(out, n.pairs);
-  Groups(out);
-  Sources(out);
+  TopologySections(out, n);
   auto plane = [](int p, int i, int j) { return Surfaces && p < SurfacesPlanes ? Surfaces[p][i][j] : 0.0; };
   auto layerRow = [&](int l, int b) {
     for (int s = 0; s <= NoSizes; ++s)
