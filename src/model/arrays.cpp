@@ -38,6 +38,20 @@ T* ZeroBlock(size_t n) {
   return static_cast<T*>(std::calloc(n > 0 ? n : 1, sizeof(T)));
 }
 
+// True when every block was made; otherwise frees those that were and returns false.
+template <class... P>
+bool AllMade(P*... blocks) {
+  if ((... && (blocks != nullptr))) return true;
+  (std::free(blocks), ...);
+  return false;
+}
+
+// Points the `count` entries of a row table at successive rows of `stride` elements.
+template <class T>
+void LinkRows(T** table, size_t count, T* below, size_t stride) {
+  for (size_t r = 0; r < count; ++r) table[r] = below + r * stride;
+}
+
 template <class T>
 bool New1(T*& p, size_t n, double& bytes) {
   T* block = ZeroBlock<T>(n);
@@ -54,12 +68,8 @@ bool New2(T**& p, size_t a, size_t b, double& bytes) {
   if (!Product({a, b}, sizeof(T), n)) return false;
   T* block = ZeroBlock<T>(n);
   T** rows = ZeroBlock<T*>(a);
-  if (!block || !rows) {
-    std::free(block);
-    std::free(rows);
-    return false;
-  }
-  for (size_t r = 0; r < a; ++r) rows[r] = block + r * b;
+  if (!AllMade(block, rows)) return false;
+  LinkRows(rows, a, block, b);
   p = rows;
   bytes += static_cast<double>(n) * sizeof(T) + static_cast<double>(a) * kPointerBytes;
   return true;
@@ -73,14 +83,9 @@ bool New3(T***& p, size_t a, size_t b, size_t c, double& bytes) {
   T* block = ZeroBlock<T>(n);
   T** mid = ZeroBlock<T*>(ab);
   T*** top = ZeroBlock<T**>(a);
-  if (!block || !mid || !top) {
-    std::free(block);
-    std::free(mid);
-    std::free(top);
-    return false;
-  }
-  for (size_t r = 0; r < ab; ++r) mid[r] = block + r * c;
-  for (size_t r = 0; r < a; ++r) top[r] = mid + r * b;
+  if (!AllMade(block, mid, top)) return false;
+  LinkRows(mid, ab, block, c);
+  LinkRows(top, a, mid, b);
   p = top;
   bytes += static_cast<double>(n) * sizeof(T) + static_cast<double>(ab + a) * kPointerBytes;
   return true;
@@ -96,16 +101,10 @@ bool New4(T****& p, size_t a, size_t b, size_t c, size_t d, double& bytes) {
   T** rows = ZeroBlock<T*>(abc);
   T*** mid = ZeroBlock<T**>(ab);
   T**** top = ZeroBlock<T***>(a);
-  if (!block || !rows || !mid || !top) {
-    std::free(block);
-    std::free(rows);
-    std::free(mid);
-    std::free(top);
-    return false;
-  }
-  for (size_t r = 0; r < abc; ++r) rows[r] = block + r * d;
-  for (size_t r = 0; r < ab; ++r) mid[r] = rows + r * c;
-  for (size_t r = 0; r < a; ++r) top[r] = mid + r * b;
+  if (!AllMade(block, rows, mid, top)) return false;
+  LinkRows(rows, abc, block, d);
+  LinkRows(mid, ab, rows, c);
+  LinkRows(top, a, mid, b);
   p = top;
   bytes += static_cast<double>(n) * sizeof(T) +
            static_cast<double>(abc + ab + a) * kPointerBytes;
@@ -125,10 +124,7 @@ int StructuredOutOfMemory(double bytes) {
   return -1;
 }
 
-double UnstructuredOutOfMemory(double bytes) {
-  Log("Allocated %lf Mbyte when out of memory\n", bytes * 1e-6);
-  return -1.0;
-}
+double UnstructuredOutOfMemory(double bytes) { return StructuredOutOfMemory(bytes); }
 
 }  // namespace
 
