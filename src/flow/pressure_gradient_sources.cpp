@@ -273,52 +273,57 @@ bool IsBottomCell(int c) {
 }  // namespace
 
 void AddPressureForces(int first, int last) {
+  // The option is chosen once per call; each loop runs over the range without tests.
   const int eq = EquationNo;
+  const int dir = eq == 1 || eq == 2 ? eq : 3;
   const int option = F114Option;
   const double* p = Cpres;
-  for (int c = first; c <= last; ++c) {
-    switch (option) {
-      case 0:
+  switch (option) {
+    case 0:
+      for (int c = first; c <= last; ++c)
         Assemble(c, eq, First(p, c, Ccelle[c], Ccellw[c]), First(p, c, Ccelln[c], Ccells[c]),
                  First(p, c, Ccellt[c], Ccellb[c]), true);
-        break;
-      case 1:
+      break;
+    case 1:
+      for (int c = first; c <= last; ++c)
         Assemble(c, eq, PiezometricFirst(c, Ccelle[c], Ccellw[c]), PiezometricFirst(c, Ccelln[c], Ccells[c]),
                  First(p, c, Ccellt[c], Ccellb[c]), false);
-        break;
-      case 2:
+      break;
+    case 2:
+      for (int c = first; c <= last; ++c)
         Assemble(c, eq, PiezometricSecond(c, Ccelle[c], Ccellw[c], Ccelle, Ccellw), PiezometricFirst(c, Ccelln[c], Ccells[c]),
                  Second(p, c, Ccellt[c], Ccellb[c], Ccellt, Ccellb), false);
-        break;
-      case 3:
+      break;
+    case 3:
+      for (int c = first; c <= last; ++c)
         Assemble(c, eq, Second(p, c, Ccelle[c], Ccellw[c], Ccelle, Ccellw), Second(p, c, Ccelln[c], Ccells[c], Ccelln, Ccells),
                  First(p, c, Ccellt[c], Ccellb[c]), true);
-        break;
-      case 4:
-        SlopeResolvedCell(c, eq, false);
-        break;
-      case 5:
+      break;
+    case 4:
+    case 7:
+      for (int c = first; c <= last; ++c) SlopeResolvedCell(c, eq, option == 7);
+      break;
+    case 5:
+      for (int c = first; c <= last; ++c)
         Assemble(c, eq, First(p, c, Ccelle[c], Ccellw[c]), First(p, c, Ccelln[c], Ccells[c]),
                  First(p, c, Ccellt[c], Ccellb[c]), false);
-        break;
-      case 6:
-        if (!IsBottomCell(c)) Csource[c] -= PressureForceAtLevel(eq == 1 || eq == 2 ? eq : 3, c);
-        break;
-      case 7:
-        SlopeResolvedCell(c, eq, true);
-        break;
-      case 8:
-        SlopeCorrectedCell(c, eq);
-        break;
-      case 9:
-        Csource[c] -= PressureForceBedBlend(eq == 1 || eq == 2 ? eq : 3, c);
-        break;
-      case 10:
-        Csource[c] -= PressureForceNormalBlend(eq == 1 || eq == 2 ? eq : 3, c);
-        break;
-      default:
-        if (option >= 11 && option <= 100) NearlyClosedCell(c, eq, option >= 20);
-        break;
-    }
+      break;
+    case 6:
+      for (int c = first; c <= last; ++c)
+        if (!IsBottomCell(c)) Csource[c] -= PressureForceAtLevel(dir, c);
+      break;
+    case 8:
+      for (int c = first; c <= last; ++c) SlopeCorrectedCell(c, eq);
+      break;
+    case 9:
+      for (int c = first; c <= last; ++c) Csource[c] -= PressureForceBedBlend(dir, c);
+      break;
+    case 10:
+      for (int c = first; c <= last; ++c) Csource[c] -= PressureForceNormalBlend(dir, c);
+      break;
+    default:
+      if (option >= 11 && option <= 100)
+        for (int c = first; c <= last; ++c) NearlyClosedCell(c, eq, option >= 20);
+      break;
   }
 }

@@ -57,8 +57,8 @@ struct Solution {
 class ChannelFlow : public GridCase {
  protected:
   // Reads the channel with the extra control lines and runs the driver to its end.
-  void Run(const std::string& extra) {
-    Load(ChannelControl(Channel(), "F 2 UW\nK 1 12000\nF 70 1\n" + extra), {{"unstruc", ChannelUnstruc(Channel())}});
+  void Run(const std::string& extra, const std::string& walls = "F 70 1\n") {
+    Load(ChannelControl(Channel(), "F 2 UW\nK 1 12000\n" + walls + extra), {{"unstruc", ChannelUnstruc(Channel())}});
     ASSERT_EQ(ReadUnstructure(), 0) << Log();
     Iter = 0;
     ErrorBreak = 0;
@@ -91,6 +91,32 @@ class ChannelFlow : public GridCase {
     return s;
   }
 };
+
+// Least-squares slope of the section-mean pressure over the developed part (Pa/m, positive
+// when the pressure falls downstream).
+double PressureSlope(const Solution& s) {
+  double sx = 0, sp = 0, sxx = 0, sxp = 0;
+  int m = 0;
+  for (int ci = kFromColumn; ci <= kToColumn; ++ci) {
+    double pm = 0.0;
+    for (int cj = 0; cj < kNy; ++cj)
+      for (int k = 1; k <= kNz; ++k) pm += s.p[CellAt(ci, cj, k)];
+    pm /= kNy * kNz;
+    const double x = (ci + 0.5) * kDx;
+    sx += x;
+    sp += pm;
+    sxx += x * x;
+    sxp += x * pm;
+    ++m;
+  }
+  return -(m * sxp - sx * sp) / (m * sxx - sx * sx);
+}
+
+// rho g S with S from the Strickler formula U = kst R^(2/3) S^(1/2).
+double StricklerGradient(double R) {
+  const double U = kQ / (kWidth * kDepth);
+  return 9810.0 * std::pow(U / (kStrickler * std::pow(R, 2.0 / 3.0)), 2.0);
+}
 
 TEST_F(ChannelFlow, ConvergedChannelFollowsTheRoughBedLaws) {
   Run("");
@@ -136,27 +162,35 @@ TEST_F(ChannelFlow, ConvergedChannelFollowsTheRoughBedLaws) {
     EXPECT_NEAR(u, log_law, 0.10 * log_law) << "layer " << k;
   }
 
-  // Friction slope: the least-squares slope of the section-mean pressure against
-  // rho g S, S from the Strickler formula of the wide channel (R = h).
-  double sx = 0, sp = 0, sxx = 0, sxp = 0;
-  int m = 0;
-  for (int ci = kFromColumn; ci <= kToColumn; ++ci) {
-    double pm = 0.0;
-    for (int cj = 0; cj < kNy; ++cj)
-      for (int k = 1; k <= kNz; ++k) pm += s.p[CellAt(ci, cj, k)];
-    pm /= kNy * kNz;
-    const double x = (ci + 0.5) * kDx;
-    sx += x;
-    sp += pm;
-    sxx += x * x;
-    sxp += x * pm;
-    ++m;
-  }
-  const double slope = -(m * sxp - sx * sp) / (m * sxx - sx * sx);
-  const double S = std::pow(U / (kStrickler * std::pow(kDepth, 2.0 / 3.0)), 2.0);
+  // Friction slope of the wide channel (R = h).
+  const double slope = PressureSlope(s), S = StricklerGradient(kDepth) / 9810.0;
   EXPECT_NEAR(slope, 9810.0 * S, 0.15 * 9810.0 * S);
   std::printf("channel: %d iterations, U/u* %.3f (law %.3f), dp/dx %.4f Pa/m (rho g S %.4f)\n", s.iterations,
               umean / ustar, law, slope, 9810.0 * S);
+}
+
+// With friction on the side walls too (F 70 0) the friction slope follows the hydraulic
+// radius A / P of the closed section (rigid lid: bed and two walls).
+TEST_F(ChannelFlow, WalledChannelFrictionSlopeFollowsTheHydraulicRadius) {
+  Run("", "");
+  const Solution s = Take();
+  const double U = kQ / (kWidth * kDepth);
+  for (int ci = 0; ci < kNx - 1; ++ci) EXPECT_NEAR(s.section_flux[ci], 1000.0 * kQ, 0.005 * 1000.0 * kQ) << "section " << ci;
+  for (int ci = kFromColumn; ci <= kToColumn; ++ci)
+    for (int cj = 0; cj < kNy; ++cj)
+      for (int k = 1; k <= kNz; ++k) ASSERT_LT(std::fabs(s.w[CellAt(ci, cj, k)]), 1e-3 * U);
+  const double R = kWidth * kDepth / (kWidth + 2.0 * kDepth);
+  EXPECT_NEAR(PressureSlope(s), StricklerGradient(R), 0.15 * StricklerGradient(R));
+  // The walls slow the flow beside them: the section is symmetric and, above the bed cell,
+  // the centre is fastest.
+  for (int k = 1; k <= kNz; ++k) {
+    const int ci = 60;
+    EXPECT_NEAR(s.u[CellAt(ci, 0, k)], s.u[CellAt(ci, kNy - 1, k)], 1e-6);
+    if (k > 1) EXPECT_LT(s.u[CellAt(ci, 0, k)], s.u[CellAt(ci, kNy / 2, k)]);
+
+  }
+  std::printf("walled channel: %d iterations, dp/dx %.4f Pa/m (rho g S with R = A/P %.4f)\n", s.iterations,
+              PressureSlope(s), StricklerGradient(R));
 }
 
 TEST_F(ChannelFlow, FourThreadsGiveTheSerialChannel) {
