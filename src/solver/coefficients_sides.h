@@ -52,9 +52,6 @@ inline void PutSecond(int side, int c, double v) { Put(SecondSideArray(side), c,
 // A vertical-flux face: the surface between two stacked cells (side code 5 on either side).
 inline bool IsVerticalFluxFace(int s) { return Ftype1[s] == 5 || Ftype2[s] == 5; }
 
-// Weight of Fcell1 in the value interpolated at surface s.
-inline double FaceWeight1(int s) { return Fdist2[s] / (Fdist1[s] + Fdist2[s]); }
-
 // Multiplier of every diffusion conductance for the turbulence model (F 24) and equation.
 double TurbulenceModelFactor();
 
