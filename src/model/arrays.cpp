@@ -111,13 +111,9 @@ bool New4(T****& p, size_t a, size_t b, size_t c, size_t d, double& bytes) {
   return true;
 }
 
-// Step 1 of both allocators: the log must be writable before anything is made.
-void RequireLog() {
-  if (!LogTry("%s", "")) {
-    SetStatusText("cannot open file 'boogie' ");
-    EndProcess(-3);
-  }
-}
+// Step 1 of both allocators: the log must be writable before anything is made (an empty
+// Log ends the run with -3 otherwise).
+void RequireLog() { Log("%s", ""); }
 
 int StructuredOutOfMemory(double bytes) {
   Log("Allocated %lf Mbyte when out of memory\n", bytes * 1e-6);
