@@ -71,6 +71,8 @@ TEST_P(WaterFlowStops, EndsWithItsMessageAndCode) {
   EXPECT_EQ(RunBatch(dir), ExitStatus(p.exit_code));
   const std::string log = ReadFile(dir + "/boogie");
   EXPECT_NE(log.find(p.message), std::string::npos) << Tail(dir + "/boogie", 1500);
+  // A converged run leaves its result file.
+  if (p.exit_code == 0) EXPECT_TRUE(FileExists(dir + "/result.end"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -83,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"noinflow", 200.0, true, "", 1, "Error, residual not set for Equation no. 5\n"},
         StopCase{"diverged", 200.0, false, "F 301 1e-20\n", -1,
                  "Solution diverged after 1 inner and 1 outer iterations\nMax residual is "},
-        StopCase{"converged", 200.0, false, "K 1 3000\n", 0, "Solution converged\n"}),
+        StopCase{"converged", 200.0, false, "K 1 3000\n", 0, "Iter: 800, Resid: 4.00e-05 3.93e-06 8.92e-07 2.16e-04 2.54e-03 3.48e-03\nSolution converged\n"}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 TEST(WaterFlowStops, DivergenceReportNamesTheWorstCell) {
@@ -97,6 +99,8 @@ TEST(WaterFlowStops, DivergenceReportNamesTheWorstCell) {
                            "Horizontal cell distances: 1.000000 1.000000 meters\n",
                            "Bed surface vector components: 0.000000 0.000000 1.000000\n"})
     EXPECT_NE(log.find(line), std::string::npos) << line;
+  // The report asks the output dispatcher for the ParaView plan file (F 48 = 91).
+  EXPECT_TRUE(FileExists(dir + "/ParaView2.vtk") || FileExists(dir + "/pav2_00000.vtk"));
   // A steady run has no time and discharge lines.
   EXPECT_EQ(log.find("Water discharge (l/s)"), std::string::npos);
 }
