@@ -4,6 +4,8 @@
 
 #include <omp.h>
 
+#include <algorithm>
+
 #include "solver/chunks.h"
 
 extern int FirstCell;     // active cells FirstCell .. LastCell (empty when first > last)
@@ -46,4 +48,19 @@ void ForEachChunk(int first, int last, int nchunks, int size, Body&& body) {
       if (from <= to) body(from, to);
     }
   }
+}
+
+// Runs loop(from, to) over the chunks of first .. last (chunk length `chunk`, each chunk cut
+// at `last` in case the length was left from a larger range) as ForEachChunk does; once over
+// the whole range when nchunks < 1.
+template <class Loop>
+void RunChunked(int first, int last, int nchunks, int chunk, Loop&& loop) {
+  if (nchunks < 1) {
+    loop(first, last);
+    return;
+  }
+  ForEachChunk(first, last, nchunks, std::max(chunk, 0), [&](int from, int to) {
+    if (to > last) to = last;
+    if (from <= to) loop(from, to);
+  });
 }

@@ -156,15 +156,7 @@ void Assemble(int first, int last, int nchunks, int chunk) {
   ClearSpareElements();
   const bool any = assembly::ClampSurfaceRange(&first, &last);
   auto per_chunk = [&](void (*loop)(int, int)) {
-    if (!any) return;
-    if (nchunks < 1) {
-      loop(first, last);
-      return;
-    }
-    ForEachChunk(first, last, nchunks, std::max(chunk, 0), [&](int from, int to) {
-      if (to > last) to = last;  // a chunk length left from a larger range
-      if (from <= to) loop(from, to);
-    });
+    if (any) RunChunked(first, last, nchunks, chunk, loop);
   };
   if (!second) {
     per_chunk(FirstOrderLoop);

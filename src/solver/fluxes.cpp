@@ -277,10 +277,7 @@ void ChunkedFluxes(int chunk) {
   const Variant v = SelectVariant();
   if (any && v.rule != Rule::kNone) {
     const bool old = OldVelocitiesInUse();
-    ForEachChunk(first, last, NoThreads, std::max(chunk, 0), [&](int from, int to) {
-      if (to > last) to = last;  // a chunk length left from a larger range
-      if (from <= to) FluxLoop(from, to, v, old);
-    });
+    RunChunked(first, last, NoThreads, chunk, [&](int from, int to) { FluxLoop(from, to, v, old); });
   }
   // Whole-grid steps once, after every chunk has its fluxes.
   PostSteps(first, any ? last : first - 1);

@@ -145,14 +145,7 @@ void RunChunks(int first, int last, int nchunks, int chunk, Loop loop) {
   if (!assembly::ClampSurfaceRange(&first, &last)) return;
   // Where a cell faces several cells on one side (F 137), the faces of its neighbours write
   // into the same coefficient of that cell: such grids are assembled in one pass.
-  if (nchunks < 1 || F137Option != 0) {
-    loop(first, last);
-    return;
-  }
-  ForEachChunk(first, last, nchunks, std::max(chunk, 0), [&](int from, int to) {
-    if (to > last) to = last;  // a chunk length left from a larger range
-    if (from <= to) loop(from, to);
-  });
+  RunChunked(first, last, F137Option != 0 ? 0 : nchunks, chunk, loop);
 }
 
 void SouChunked(int chunk) {
