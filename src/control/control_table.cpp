@@ -55,7 +55,6 @@ const char* RowMessage(const DataSetRow& row, const ControlValue* v) {
   return it->second.c_str();
 }
 
-namespace {
 double ValueOf(const ControlValue& v) {
   switch (v.type) {
     case ValueType::Int: return *static_cast<int*>(v.target);
@@ -83,7 +82,6 @@ bool InRange(const ValueRange& r, double x) {
   }
   return true;
 }
-}  // namespace
 
 void CheckRowValue(const DataSetRow& row, const ControlValue& v) {
   if (!v.target) return;

@@ -61,6 +61,11 @@ inline ControlValue WithMessage(ControlValue v, const char* message) {
   return v;
 }
 
+// The number held by v (a character by its code).
+double ValueOf(const ControlValue& v);
+// Whether x passes the range test r.
+bool InRange(const ValueRange& r, double x);
+
 struct DataSetRow;
 using RowReader = void (*)(FILE* f, const DataSetRow& row);
 using RowHook = void (*)(const DataSetRow& row, int converted);

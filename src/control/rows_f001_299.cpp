@@ -51,28 +51,9 @@ ValueRange MagnitudeRange(double lo, double hi) { return {kCheckLo | kCheckHi | 
 
 // ---------------------------------------------------------------- helpers of the hooks
 
-double Current(const ControlValue& v) {
-  switch (v.type) {
-    case ValueType::Int: return *static_cast<int*>(v.target);
-    case ValueType::Real: return *static_cast<double*>(v.target);
-    case ValueType::Char: return static_cast<unsigned char>(*static_cast<char*>(v.target));
-  }
-  return 0.0;
-}
-
 // The range test of one value, without ending the process.
 bool ValueOk(const ControlValue& v) {
-  if (!v.target || v.type == ValueType::Char) return true;
-  const ValueRange& r = v.range;
-  double x = Current(v);
-  if (r.check & kCheckMagnitude) x = std::fabs(x);
-  if (r.check & kCheckLo) {
-    if ((r.check & kCheckLoOpen) ? !(x > r.lo) : !(x >= r.lo)) return false;
-  }
-  if (r.check & kCheckHi) {
-    if ((r.check & kCheckHiOpen) ? !(x < r.hi) : !(x <= r.hi)) return false;
-  }
-  return true;
+  return !v.target || v.type == ValueType::Char || InRange(v.range, ValueOf(v));
 }
 
 bool ValuesOk(const DataSetRow& row, size_t first, size_t last) {
