@@ -119,45 +119,46 @@ void CheckUnstructuredGrid() {
   }
 }
 
+namespace {
+
+// The six faces of a cell by side code 1 S, 2 E, 3 N, 4 W, 5 B, 6 T: the surface table, the
+// side letter of the messages, and 1 when the cell is Fcell1 of that face (E, N, T), 2 when
+// it is Fcell2 (S, W, B).
+struct CellFace {
+  int* const* surf;
+  char letter;
+  int end;
+};
+const CellFace kCellFaces[7] = {{nullptr, ' ', 0},  {&Csurfs, 's', 2}, {&Csurfe, 'e', 1}, {&Csurfn, 'n', 1},
+                                {&Csurfw, 'w', 2}, {&Csurfb, 'b', 2}, {&Csurft, 't', 1}};
+
+}  // namespace
+
 void CheckGridConnectivity() {
   const char* routine = "CheckGridConnectivity";
-  if (!LogTry("%s", "")) {
-    SetStatusText("cannot open file 'boogie' ");
-    EndProcess(-3);
-  }
+  Log("%s", "");  // the log must be writable (Log ends the run with -3 otherwise)
   if (F488Option > 0) return;
   CheckGridIndexes(routine);
   CheckActiveRanges(routine);
   std::string out;
   auto add = [&out](auto... args) { Append(out, args...); };
   if (F159Option5 != 5 && F159Option5 != 6) {
-    for (int i = FirstCell; i <= LastCell; ++i) {
-      if (Fcell1[Csurfe[i]] != i) add("Grid error for cell %d e, Fcell1[%d] = %d\n", i, Csurfe[i], Fcell1[Csurfe[i]]);
-      if (Fcell2[Csurfw[i]] != i) add("Grid error for cell %d w, Fcell2[%d] = %d\n", i, Csurfw[i], Fcell2[Csurfw[i]]);
-      if (Fcell2[Csurfs[i]] != i) add("Grid error for cell %d s, Fcell2[%d] = %d\n", i, Csurfs[i], Fcell2[Csurfs[i]]);
-      if (Fcell1[Csurfn[i]] != i) add("Grid error for cell %d n, Fcell1[%d] = %d\n", i, Csurfn[i], Fcell1[Csurfn[i]]);
-      if (Fcell2[Csurfb[i]] != i) add("Grid error for cell %d b, Fcell2[%d] = %d\n", i, Csurfb[i], Fcell2[Csurfb[i]]);
-      if (Fcell1[Csurft[i]] != i) add("Grid error for cell %d t, Fcell1[%d] = %d\n", i, Csurft[i], Fcell1[Csurft[i]]);
-    }
+    for (int i = FirstCell; i <= LastCell; ++i)
+      for (int code : {2, 4, 1, 3, 5, 6}) {
+        const CellFace& f = kCellFaces[code];
+        const int s = (*f.surf)[i];
+        const int owner = f.end == 1 ? Fcell1[s] : Fcell2[s];
+        if (owner != i) add("Grid error for cell %d %c, Fcell%d[%d] = %d\n", i, f.letter, f.end, s, owner);
+      }
   }
-  for (int i = FirstCell; i <= LastCell; ++i) {
-    if (Ftype2[Csurfs[i]] != 1) add("Grid error for cell %d s, Ftype2[%d] = %d\n", i, Csurfs[i], Ftype2[Csurfs[i]]);
-    if (Ftype1[Csurfe[i]] != 2) add("Grid error for cell %d e, Ftype1[%d] = %d\n", i, Csurfe[i], Ftype1[Csurfe[i]]);
-    if (Ftype1[Csurfn[i]] != 3) add("Grid error for cell %d n, Ftype1[%d] = %d\n", i, Csurfn[i], Ftype1[Csurfn[i]]);
-    if (Ftype2[Csurfw[i]] != 4) add("Grid error for cell %d w, Ftype2[%d] = %d\n", i, Csurfw[i], Ftype2[Csurfw[i]]);
-    if (Ftype2[Csurfb[i]] != 5) add("Grid error for cell %d b, Ftype2[%d] = %d\n", i, Csurfb[i], Ftype2[Csurfb[i]]);
-    if (Ftype1[Csurft[i]] != 6) add("Grid error for cell %d t, Ftype1[%d] = %d\n", i, Csurft[i], Ftype1[Csurft[i]]);
-  }
-  auto face_of = [](int c, int code) {
-    switch (code) {
-      case 1: return Csurfs[c];
-      case 2: return Csurfe[c];
-      case 3: return Csurfn[c];
-      case 4: return Csurfw[c];
-      case 5: return Csurfb[c];
-      default: return Csurft[c];
+  for (int i = FirstCell; i <= LastCell; ++i)
+    for (int code = 1; code <= 6; ++code) {
+      const CellFace& f = kCellFaces[code];
+      const int s = (*f.surf)[i];
+      const int type = f.end == 1 ? Ftype1[s] : Ftype2[s];
+      if (type != code) add("Grid error for cell %d %c, Ftype%d[%d] = %d\n", i, f.letter, f.end, s, type);
     }
-  };
+  auto face_of = [](int c, int code) { return (*kCellFaces[code].surf)[c]; };
   for (int s = FirstSurface; s <= LastSurface; ++s) {
     const int c1 = Fcell1[s], t1 = Ftype1[s];
     if (c1 > 0 && t1 >= 1 && t1 <= 6 && face_of(c1, t1) != s)
