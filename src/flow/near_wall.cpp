@@ -82,20 +82,7 @@ double DepthTo(int c) {
 double CebeciK(int c, double d, double ks, double kappa_b, const WallConstants& w) {
   const double kl = std::max(Ckinen[c], F138_1);
   const double usl = std::sqrt(w.S * kl * 0.001);
-  const double ksp = ks * usl * 1e6;
-  const double yp = d * usl * 1e6;
-  const double ypm = std::max(yp, 11.7);
-  double up;
-  if (ksp < 2.25) {
-    up = std::log(9.0 * ypm) / kappa_b;
-  } else if (ksp > 90.0) {
-    up = std::log(30.0 * (1e-6 * ypm / usl) / ks) / kappa_b;
-  } else {
-    const double lk = std::log(ksp);
-    up = std::log(ypm) / kappa_b + 5.5 + std::sin(0.4258 * (lk - 0.811)) * (3.0 - lk / kappa_b);
-  }
-  if (yp < 11.7) up = up * yp / 11.7;
-  return up;
+  return CebeciBradshaw(d * usl * 1e6, usl, ks, kappa_b);
 }
 
 }  // namespace

@@ -60,7 +60,18 @@ double HalfLength(int c, char side) {
   return Ckdist[c];
 }
 
-// u+ of the transitional law after Cebeci and Bradshaw (laws 8 and 9), before the 0.025 limit.
+// Extra bed friction of a single-cell column thinner than F 397 (third value) x ks (F 397
+// first value 1): it holds back the flow in very thin columns.
+void ThinColumnFriction(int c, int s) {
+  if (F397_1 != 1 || Ccellt[c] != 0) return;
+  const double y = std::min(Ckdist[c], 1000.0), ks = Croughness[c];
+  if (!(y < F397_3 * ks)) return;
+  const double r = std::pow(10.0, -std::log10(y / ks) - 2.0);
+  Cap[c] += Fareas[s] * 1000.0 * y * 1e-6 / 1e-10 * std::min(1.0, r);
+}
+
+}  // namespace
+
 double CebeciBradshaw(double yplus, double ustar_l, double ks, double kappa_b) {
   const double ksp = ks * ustar_l * 1e6;
   const double ypm = std::max(yplus, 11.7);
@@ -76,18 +87,6 @@ double CebeciBradshaw(double yplus, double ustar_l, double ks, double kappa_b) {
   if (yplus < 11.7) up = up * yplus / 11.7;
   return up;
 }
-
-// Extra bed friction of a single-cell column thinner than F 397 (third value) x ks (F 397
-// first value 1): it holds back the flow in very thin columns.
-void ThinColumnFriction(int c, int s) {
-  if (F397_1 != 1 || Ccellt[c] != 0) return;
-  const double y = std::min(Ckdist[c], 1000.0), ks = Croughness[c];
-  if (!(y < F397_3 * ks)) return;
-  const double r = std::pow(10.0, -std::log10(y / ks) - 2.0);
-  Cap[c] += Fareas[s] * 1000.0 * y * 1e-6 / 1e-10 * std::min(1.0, r);
-}
-
-}  // namespace
 
 double LimitedK(int c) { return std::max(Ckinen[c], F138_1); }
 

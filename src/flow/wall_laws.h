@@ -22,6 +22,10 @@ void ApplyWallLaws(int first, int last);
 // adds nothing): used by ApplyWallLaws; exposed for the tests.
 double WallShearCoefficient(int c, int s, char side, const WallConstants& w);
 
+// u+ of the transitional law after Cebeci and Bradshaw (laws 8 and 9), before the 0.025
+// limit, from y+, the shear velocity ustar_l of the cell's k, the roughness ks and kappa.
+double CebeciBradshaw(double yplus, double ustar_l, double ks, double kappa_b);
+
 // The compact laws of F 305 = 1 (constants of C_mu 0.09 whatever F 24 says).
 void ApplyCompactWallLaws(int first, int last);
 // u+ of the compact laws by F 15 (0 rough, 5 smooth, 8 transitional); `fallback` for the
