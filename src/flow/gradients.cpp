@@ -23,6 +23,12 @@ double NormalComponent(int direction, int s) {
   if (s < 1 || s > NoSurfaces) return 0.0;
   return direction == 1 ? Fvec_x[s] : Fvec_y[s];
 }
+// Sum over the four side faces of c of the face area along `direction` times the difference
+// across them: di between E and W, dj between N and S.
+double SideAreaSum(int direction, int c, double di, double dj) {
+  return (Area(direction, Csurfe[c]) + Area(direction, Csurfw[c])) * di +
+         (Area(direction, Csurfn[c]) + Area(direction, Csurfs[c])) * dj;
+}
 double Az(int s) { return (s >= 1 && s <= NoSurfaces) ? Faz[s] : 0.0; }
 double NxTop(int c) {
   const int s = Csurft[c];
@@ -153,9 +159,7 @@ double CellGradient(const double* q, int direction, int c) {
   auto v = [&](int x) { return ValueAtCellLevel(q, c, x); };
   const double di = LevelDifference(c, s.e, s.w, q[c], v), dj = LevelDifference(c, s.n, s.s, q[c], v);
   const double vol = Cvolume[c] != 0.0 ? Cvolume[c] : 1e-20;
-  return ((Area(direction, Csurfe[c]) + Area(direction, Csurfw[c])) * di +
-          (Area(direction, Csurfn[c]) + Area(direction, Csurfs[c])) * dj) /
-         2.0 / vol;
+  return SideAreaSum(direction, c, di, dj) / 2.0 / vol;
 }
 
 double CellDifference(const double* q, int direction, int c) {
@@ -177,18 +181,14 @@ double CellAreaDifference(const double* q, int direction, int c) {
   const double di = LevelDifference(c, s.e, s.w, q[c], v);
   const double dj = (Ccellt[c] && Ccellb[c]) ? LevelDifference(c, s.n, s.s, q[c], v)
                                              : FirstOrderPlain(q, c, Ccelln[c], Ccells[c]);
-  return ((Area(direction, Csurfe[c]) + Area(direction, Csurfw[c])) * di +
-          (Area(direction, Csurfn[c]) + Area(direction, Csurfs[c])) * dj) /
-         2.0;
+  return SideAreaSum(direction, c, di, dj) / 2.0;
 }
 
 double CellAreaDifferencePlain(const double* q, int direction, int c) {
   if (direction == 3) return FirstOrder(q, c, Neighbour(c, 1), Neighbour(c, -1)) * Az(Csurfb[c]);
   if (direction != 1 && direction != 2) return 0.0;
   const double di = FirstOrder(q, c, Ccelle[c], Ccellw[c]), dj = FirstOrder(q, c, Ccelln[c], Ccells[c]);
-  return ((Area(direction, Csurfe[c]) + Area(direction, Csurfw[c])) * di +
-          (Area(direction, Csurfn[c]) + Area(direction, Csurfs[c])) * dj) /
-         2.0;
+  return SideAreaSum(direction, c, di, dj) / 2.0;
 }
 
 double CellGradientPlain(const double* q, int direction, int c) {
@@ -199,9 +199,7 @@ double CellGradientPlain(const double* q, int direction, int c) {
   if (direction != 1 && direction != 2) return 0.0;
   const double di = FirstOrder(q, c, Ccelle[c], Ccellw[c]), dj = FirstOrder(q, c, Ccelln[c], Ccells[c]);
   const double vol = Cvolume[c] != 0.0 ? Cvolume[c] : 1e-20;
-  return ((Area(direction, Csurfe[c]) + Area(direction, Csurfw[c])) * di +
-          (Area(direction, Csurfn[c]) + Area(direction, Csurfs[c])) * dj) /
-         2.0 / vol;
+  return SideAreaSum(direction, c, di, dj) / 2.0 / vol;
 }
 
 double CellGradientWide(const double* q, int direction, int c) {
@@ -209,9 +207,7 @@ double CellGradientWide(const double* q, int direction, int c) {
   if (direction == 3) return Az(Csurfb[c]) * Wide(q, c, Ccellt[c], Ccellb[c]) / 2.0 / vol;
   if (direction != 1 && direction != 2) return 0.0;
   const double di = Wide(q, c, Ccelle[c], Ccellw[c]), dj = Wide(q, c, Ccelln[c], Ccells[c]);
-  return ((Area(direction, Csurfe[c]) + Area(direction, Csurfw[c])) * di +
-          (Area(direction, Csurfn[c]) + Area(direction, Csurfs[c])) * dj) /
-         4.0 / vol;
+  return SideAreaSum(direction, c, di, dj) / 4.0 / vol;
 }
 
 namespace {
@@ -221,9 +217,7 @@ double PressureLevelForce(int direction, int c, const Sides& s) {
   if (direction != 1 && direction != 2) return 0.0;
   auto r = [&](int x) { return PressureAtCellLevel(c, x); };
   const double di = LevelDifference(c, s.e, s.w, Cpres[c], r), dj = LevelDifference(c, s.n, s.s, Cpres[c], r);
-  return ((Area(direction, Csurfe[c]) + Area(direction, Csurfw[c])) * di +
-          (Area(direction, Csurfn[c]) + Area(direction, Csurfs[c])) * dj) /
-         2.0;
+  return SideAreaSum(direction, c, di, dj) / 2.0;
 }
 
 // The blends share everything but the weight of the horizontal difference.
@@ -282,8 +276,7 @@ double PressureForceBlend(int direction, int c, bool by_bed) {
     di = p[c] - p[s.w];
   }
   const double dj = LevelDifference(c, s.n, s.s, p[c], r);
-  return ((Area(direction, Csurfe[c]) + Area(direction, Csurfw[c])) * di +
-          (Area(direction, Csurfn[c]) + Area(direction, Csurfs[c])) * dj +
+  return (SideAreaSum(direction, c, di, dj) +
           (Area(direction, Csurfb[c]) + Area(direction, Csurft[c])) * dk) /
          2.0;
 }
