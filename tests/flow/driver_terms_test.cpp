@@ -8,6 +8,9 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "common/channel_case.h"
 #include "control/params.h"
@@ -193,6 +196,35 @@ TEST_F(ThreadedSources, WindAndCoriolisActOnEveryThreadSetting) {
     EXPECT_GT(effect, 1e-4) << term;
     EXPECT_LT(diff, 0.05 * effect) << term << " effect " << effect;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Checkpoint 3 of the pressure step: a worker whose PauseFlag is 3 stops after the first
+// pressure-correction solve, shows "PauseFlag = 3", and goes on when the flag is cleared.
+TEST_F(FlowTerms, PauseCheckpointThreeHoldsTheWorker) {
+  iterGlobalMax = 3;
+  Iter = 0;
+  PauseFlag = 3;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    ComputeWaterFlowThread();
+    done = true;
+  });
+  for (int k = 0; k < 5000 && GetStatusText() != "PauseFlag = 3"; ++k)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(GetStatusText(), "PauseFlag = 3");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(done.load());
+  EXPECT_EQ(Iter.load(), 1);
+  EXPECT_EQ(ComputingFlag.load(), 1);
+  PauseFlag = 0;
+  worker.join();
+  EXPECT_TRUE(done.load());
+  EXPECT_EQ(Iter.load(), 3);
+  EXPECT_EQ(ComputingFlag.load(), 0);
 }
 
 }  // namespace
