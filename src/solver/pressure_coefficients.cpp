@@ -79,9 +79,7 @@ void InterfaceListCoefficients() {
           break;
         }
         const int s = side.oppositeFace[nb];
-        double m = 0.0;
-        if (s > 0 && Fcell1[s] > 0 && Fcell2[s] > 0)
-          m = 1000.0 * FaceInvAp(s, Fcell1[s], Fcell2[s]) * Fareas[s] * Fareas[s];
+        const double m = s > 0 ? PressureFaceCoefficient(s) : 0.0;
         side.opposite[nb] = m;
         side.perNeighbour[c][j] = m;
       }
