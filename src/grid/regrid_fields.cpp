@@ -221,12 +221,15 @@ bool FillFromOldColumns(int b, int pass) {
   return true;
 }
 
-bool FillFromNeighbourCells(int b, int) {
+// Fills the column of bed cell b from the cells cellOf(k0, side) of its four sides (0 or a
+// number outside the grid for none) that hold a pressure.
+template <class CellOf>
+bool FillFromSides(int b, CellOf cellOf) {
   const Fields F = FlowFields();
   const int k0 = Bcellb[b];
   Contributions sum;
   for (int side = 0; side < 4; ++side) {
-    const int c = NeighbourCell(k0, side);
+    const int c = cellOf(k0, side);
     if (c > 0 && c <= NoCells && std::fabs(Cpres[c]) > 1e-8) sum.Add(F, c, false);
   }
   if (!sum.Apply(F, k0)) return false;
@@ -234,19 +237,14 @@ bool FillFromNeighbourCells(int b, int) {
   return true;
 }
 
+bool FillFromNeighbourCells(int b, int) { return FillFromSides(b, NeighbourCell); }
+
 bool FillFromNeighbourColumns(int b, int) {
-  const Fields F = FlowFields();
-  const int k0 = Bcellb[b];
-  Contributions sum;
-  for (int side = 0; side < 4; ++side) {
+  return FillFromSides(b, [b](int, int side) {
     const int i = Bkooi[b] + kDi[side], j = Bkooj[b] + kDj[side];
-    if (i < 0 || i > inumber + 1 || j < 0 || j > jnumber + 1) continue;
-    const int c = static_cast<int>(zval[i][j][0]);
-    if (c > 0 && c <= NoCells && std::fabs(Cpres[c]) > 1e-8) sum.Add(F, c, false);
-  }
-  if (!sum.Apply(F, k0)) return false;
-  FinishColumn(b);
-  return true;
+    if (i < 0 || i > inumber + 1 || j < 0 || j > jnumber + 1) return 0;
+    return static_cast<int>(zval[i][j][0]);
+  });
 }
 
 // Hydrostatic pressure down the column from top cell c: 9810 x (full heights of the cells
