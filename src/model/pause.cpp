@@ -27,4 +27,3 @@ void PauseCheckpoint(int n) {
   while (PauseFlag.load() == n) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-void PauseStepCheckpoint(int n) { PauseCheckpoint(n); }

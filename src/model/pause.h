@@ -6,6 +6,3 @@ void MarkWindowThread();
 bool OnWindowThread();
 // Waits (1 ms sleeps) while PauseFlag == n; on the window thread logs and goes on.
 void PauseCheckpoint(int n);
-// Checkpoints 100 and 101 step once: the worker passes one checkpoint, then the flag
-// goes back so that the next pass waits again.
-void PauseStepCheckpoint(int n);
