@@ -272,8 +272,8 @@ extern int F202Option;                       // F 202 1st: logarithmic inflow pr
 extern double InflowRoughness;               // F 202 2nd: logarithmic inflow profile option and its roughness
 extern int F203_1;                           // F 203: option of the surface fluxes and flow limiters (elsewhere F203Option)
 extern double F204_1;                        // F 204: value of the reference concentration
-extern int F205_1;                           // F 205 1st: bed-change option and value (tested with F 255 after reading, Part 1.115) (elsewhere F205Option)
-extern double F205_2;                        // F 205 2nd: bed-change option and value (tested with F 255 after reading, Part 1.115) (elsewhere F205Value)
+extern int F205_1;                           // F 205 1st: bed-change option and value (tested with F 255 after reading) (elsewhere F205Option)
+extern double F205_2;                        // F 205 2nd: bed-change option and value (tested with F 255 after reading) (elsewhere F205Value)
 extern int NoThreads;                        // F 206: thread set-up, see below
 extern int F208Option;                       // F 208: second-order time option
 extern double F209_1;                        // F 209: grid-generation value (elsewhere F209Value)
