@@ -14,5 +14,9 @@ int RunBatch(const std::string& dir, int timeout_seconds = 600);
 int RunControl(const std::string& control, std::string* dir, const std::string& name = "case");
 // The last n bytes of a file (the tail of "boogie").
 std::string Tail(const std::string& path, size_t n);
+// True when s ends with the bytes of tail (the end of a log).
+inline bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
 // Process exit status for a program exit code (exit(-1) reads 255).
 inline int ExitStatus(int code) { return code & 0xff; }

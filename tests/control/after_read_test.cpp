@@ -15,10 +15,6 @@ using namespace gkpw_test;
 
 namespace {
 
-bool EndsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 TEST(AfterRead, EmptyControlEndsNormallyWithTheDefaultBoxGrid) {
   std::string dir;
   EXPECT_EQ(RunControl("", &dir, "empty"), 0);

@@ -19,10 +19,6 @@
 namespace {
 
 bool Contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-bool EndsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // Every parameter of the data sets, as named bytes: the values of every row of the control
 // table and the lists, texts and tables that rows with readers of their own fill.
 using Snap = std::vector<std::pair<std::string, std::string>>;

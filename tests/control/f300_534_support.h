@@ -18,10 +18,6 @@ inline std::string EnterCase(const std::string& control, const std::string& name
   return dir;
 }
 
-inline bool EndsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // The standard message of a data set: without a line end for F 375 and F 387 to F 409.
 inline std::string Standard(int n) {
   std::string m = "Error for F " + std::to_string(n) + " in control";
@@ -44,5 +40,5 @@ inline std::string Standard(int n) {
     std::string dir_ = f300::EnterCase(control, name);                                                 \
     EXPECT_EXIT(kread(), ::testing::ExitedWithCode(ExitStatus(code)), "");                             \
     std::string log_ = ReadFile(dir_ + "/boogie");                                                     \
-    EXPECT_TRUE(f300::EndsWith(log_, tail)) << "log:\n" << log_ << "\nexpected tail:\n" << (tail);     \
+    EXPECT_TRUE(::EndsWith(log_, tail)) << "log:\n" << log_ << "\nexpected tail:\n" << (tail);     \
   } while (0)

@@ -15,10 +15,6 @@ std::string Repeat(const std::string& s, int n) {
   return out;
 }
 
-bool EndsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // n rising levels for G 3 / G 30.
 std::string Levels(int n) {
   std::string out;

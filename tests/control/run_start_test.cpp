@@ -12,10 +12,6 @@ const char* const kVersion = "KORVU 2.550 output file. 11. December 2023.\nIn kr
 
 std::string Log(const std::string& dir) { return ReadFile(dir + "/boogie"); }
 
-bool EndsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 TEST(RunStart, EmptyDirectoryGetsDefaultControlAndEndsNormally) {
   std::string dir = MakeTempCase("empty");
   EXPECT_EQ(RunBatch(dir), 0);

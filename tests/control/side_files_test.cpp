@@ -14,10 +14,6 @@
 namespace {
 
 bool Contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
-bool EndsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 std::string Ten(double v) {
   std::string s;
   for (int k = 1; k <= 10; ++k) s += " " + std::to_string(v * k);
