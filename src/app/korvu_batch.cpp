@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "control/runstart.h"
+#include "run/runstart.h"
 #include "model/process.h"
 #include "model/runstate.h"
 

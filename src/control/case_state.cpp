@@ -6,7 +6,6 @@
 #include "model/groups.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
-#include "output/catalogue.h"
 
 namespace {
 void ResetDischargeGroups() {

@@ -11,7 +11,7 @@
 #include "control/kread.h"
 #include "control/params.h"
 #include "control/side_files.h"
-#include "control/threads.h"
+#include "control/parallel_settings.h"
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"

@@ -1,6 +1,4 @@
-// Control parameters: the values of the data sets of "control", with their defaults
-// assigned by the control reader before every reading.
+// The control parameters as the control reader fills them; they are model state and live
+// with it (model/params.h).
 #pragma once
-#include "control/params_f001_299.h"
-#include "control/params_f300_534.h"
-#include "control/params_gkpw.h"
+#include "model/params.h"

@@ -1,7 +1,7 @@
 #include "flow/flow_thread.h"
 
 #include "control/params.h"
-#include "control/tasks.h"
+#include "control/timei.h"
 #include "flow/driver.h"
 #include "flow/driver_state.h"
 #include "model/log.h"
@@ -29,7 +29,7 @@ void RunChosenWaterFlowDriver(bool consider_f328) {
 }
 
 void ComputeWaterFlowThread() {
-  if (TimeStep > 1e-8 && ReadTimeSeries() > 0) {
+  if (TimeStep > 1e-8 && ReadTimei() > 0) {
     ComputingFlag = 0;
     return;
   }

@@ -3,7 +3,7 @@
 // for epsilon. Called by ApplyWallLaws after it cleared the wall cells.
 #pragma once
 
-#include "flow/wall_laws.h"
+#include "flow/wall_functions.h"
 
 // k terms of every wall direction of the cells first..last, law F 15.
 void AddNearWallK(int first, int last, const WallConstants& w);

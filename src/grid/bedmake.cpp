@@ -1,7 +1,7 @@
 #include "grid/bedmake.h"
 
 #include "control/params.h"
-#include "flow/discharge_surfaces.h"
+#include "grid/discharge_surfaces.h"
 #include "grid/discharge_groups.h"
 #include "grid/grid_index.h"
 #include "grid/nested.h"

@@ -1,7 +1,7 @@
 #include "grid/discharge_groups.h"
 
 #include "control/params.h"
-#include "flow/discharge_surfaces.h"
+#include "grid/discharge_surfaces.h"
 #include "grid/grid_index.h"
 #include "model/arrays.h"
 #include "model/log.h"

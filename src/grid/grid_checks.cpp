@@ -10,7 +10,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
-#include "solver/active_range.h"
+#include "model/shared_values.h"
 
 namespace {
 

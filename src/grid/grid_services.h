@@ -1,11 +1,29 @@
-// Operations of other subsystems that the grid reader, the level files and the field
-// transfer call. Each is declared weak: until its subsystem is part of the build, a call
-// logs "<name> is not available in this build" and ends the run with exit code 1 instead
-// of pretending to have done the work.
+// Operations of the subsystems above the grid that the grid reader, the geometry, the level
+// files and the field transfer call. They are declared here, where the grid floor can see
+// them without including the headers of the floors above it; the headers of the generator
+// and of the writers include this file, so each keeps one declaration.
 #pragma once
 
 #include "model/log.h"
 #include "model/process.h"
+
+// Grid generator: builds the unstructured grid anew. 1 built; 0 handed to the second
+// generator (F 488). The run ends (after its messages and exports) when the arrays cannot be
+// made or an F 65 capacity is reached, and on a full nested-boundary list.
+int Unstructure();
+// Plan area of every column of the blocks taking part (ColumnArea).
+void ComputeCellAreas2D();
+
+// Writers: every output the case selects (F 329, F 48, F 212): the result file, "bedres",
+// the visualisation files, the cell table and the report files. Callers with a reason copy
+// it into WriteReasonText first. Leaves StatusText at "have written output files  ".
+void WriteOutputFiles();
+// The numbered full state "alldata.%d". Returns 0.
+int WriteAlldataNumbered();
+
+// Not yet part of the build: each is declared weak, and until its subsystem is built a call
+// logs "<name> is not available in this build" and ends the run with exit code 1 instead of
+// pretending to have done the work.
 
 void ReadBedAngles() __attribute__((weak));
 void SurfaceFromParentBlock() __attribute__((weak));

@@ -7,7 +7,7 @@
 
 #include "control/params.h"
 #include "grid/grid_services.h"
-#include "grid/read_unstruc.h"
+#include "model/case_files.h"
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"

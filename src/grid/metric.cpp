@@ -10,7 +10,7 @@
 #include "grid/grid_index.h"
 #include "grid/nested.h"
 #include "model/arrays.h"
-#include "output/output.h"
+#include "grid/grid_services.h"
 #include "model/log.h"
 #include "model/pause.h"
 #include "model/process.h"

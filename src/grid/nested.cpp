@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "control/params.h"
-#include "grid/read_unstruc.h"
+#include "model/shared_values.h"
 #include "model/arrays.h"
 #include "model/log.h"
 

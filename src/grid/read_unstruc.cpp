@@ -15,21 +15,13 @@
 #include "grid/level_files.h"
 #include "grid/metric.h"
 #include "grid/references.h"
-#include "gridgen/gridgen.h"
 #include "model/arrays.h"
+#include "model/case_files.h"
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
 
-int MaxBlockLevel = 0;
 ConstituentRelease ConstituentReleases[kReleases];
-
-void CaseFileName(char* out, int size, const char* stem) {
-  if (MPIBlocks != 0 && MPISplitTask == 0)
-    std::snprintf(out, size, "%s.mpi%d", stem, MPIBlocks);
-  else
-    std::snprintf(out, size, "%s", stem);
-}
 
 namespace {
 

@@ -4,9 +4,6 @@
 // UnstrucFormat (model/shared_values.h) holds the format number of the grid file read.
 #include "model/shared_values.h"
 
-// Largest nesting level of the blocks (0 without nested blocks).
-extern int MaxBlockLevel;
-
 // A release of a water-quality constituent, read from the grid file.
 constexpr int kReleaseCells = 100;
 constexpr int kReleases = 10;
@@ -23,7 +20,3 @@ extern ConstituentRelease ConstituentReleases[kReleases];
 // cannot be allocated, -54 / -55 when a block's j / i range does not fit G 1, -58 when a
 // "koomin" or "koomink" point does not match the grid. Faulty data end the process.
 int ReadUnstructure();
-
-// Name of a per-case input file: "stem", or "stem.mpi%d" with F 308 when that is not 0 and
-// task letter A is not among the task letters.
-void CaseFileName(char* out, int size, const char* stem);

@@ -6,11 +6,12 @@
 #include <cstdio>
 
 #include "control/params.h"
-#include "grid/read_unstruc.h"
+#include "model/case_files.h"
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/shared_values.h"
 
 int iPres2 = 0;
 int jPres2 = 0;

@@ -2,6 +2,8 @@
 // multiblock grid (xcoord, ycoord, zval), the grid-surface files "koosurf" and their exports.
 #pragma once
 
+#include "grid/grid_services.h"
+
 // The cell being added: corners 1..8 (1..4 at the bottom: south-west, south-east, north-east,
 // north-west; 5..8 above them), its six neighbours and the surfaces to take over, both by side
 // code 1 S, 2 E, 3 N, 4 W, 5 B, 6 T. Element 0 is spare everywhere.
@@ -31,13 +33,9 @@ bool RoomForCell(int cell);
 int PointsCoincide(double xA, double xB, double xC, double xD, double yA, double yB, double yC,
                    double yD);
 
-// Builds the unstructured grid anew. 1 built; 0 handed to the second generator (F 488). The
-// run ends (after its messages and exports) when the arrays cannot be made or an F 65
-// capacity is reached, and on a full nested-boundary list.
-int Unstructure();
+// Unstructure, the generator's entry, and ComputeCellAreas2D are declared with the other
+// operations the grid floor calls in grid/grid_services.h.
 
-// Plan area of every column of the blocks taking part (ColumnArea).
-void ComputeCellAreas2D();
 // F 94 thresholds from the largest column area; returns the new second value.
 double ComputeF94Thresholds();
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "control/params.h"
+#include "model/params.h"
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"

@@ -9,3 +9,21 @@ extern double MaxDepth;           // largest water depth of the grid
 extern double SurfaceUpdateTime;      // time of the last water-surface update
 extern double PrevSurfaceUpdateTime;  // time of the update before it
 extern double NetGroupInflow;     // net inflow of the discharge groups, kg/s
+extern int MaxBlockLevel;         // largest nesting level of the blocks (0 without nested blocks)
+
+// Size fraction, bed layer and Z sub-code of the result variable being evaluated or drawn,
+// shared by the visualisation writers and the result views.
+extern int ViewSize;
+extern int ViewBedLayer;
+extern int ViewZCode;
+
+// Active ranges: the contiguous cells and surfaces that every assembly and solver loop
+// covers (empty when first > last), set by the water-flow rule of SetActiveRange.
+extern int FirstCell;
+extern int LastCell;
+extern int FirstSurface;
+extern int LastSurface;
+// Chunk lengths of the parallel assembly loops, set by the water-flow driver at every outer
+// step (SetChunkSizes) and only read inside the parallel regions.
+extern int CellChunkSize;
+extern int SurfaceChunkSize;

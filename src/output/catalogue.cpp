@@ -7,10 +7,6 @@
 #include "output/file_names.h"
 #include "output/out_file.h"
 
-int ViewSize = 1;
-int ViewBedLayer = 1;
-int ViewZCode = 0;
-
 namespace {
 
 constexpr double kDegrees = 57.29746936176985;  // 180 / 3.1415

@@ -5,11 +5,8 @@
 
 #include "control/params.h"
 
-// View state shared with the result views: size fraction, bed layer and Z sub-code of the
-// variable being evaluated or drawn.
-extern int ViewSize;
-extern int ViewBedLayer;
-extern int ViewZCode;
+// ViewSize, ViewBedLayer, ViewZCode: the view state shared with the result views.
+#include "model/shared_values.h"
 
 enum class ResultWriter { TecplotPlan, TecplotFE, ParaViewPlan, ParaViewUnstructured, CrossSection };
 

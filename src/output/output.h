@@ -2,10 +2,9 @@
 // calls, the grid and full-state files, and the restart reader of task letter R.
 #pragma once
 
-// Writes every output the case selects (F 329, F 48, F 212): the result file, "bedres",
-// the visualisation files, the cell table and the report files. Callers with a reason copy
-// it into WriteReasonText first. Leaves StatusText at "have written output files  ".
-void WriteOutputFiles();
+// WriteOutputFiles (the dispatcher of every output the case selects) and
+// WriteAlldataNumbered are declared in grid/grid_services.h, where the grid floor calls them.
+#include "grid/grid_services.h"
 
 // The result file: "result.end" (text), "resultb" (binary, F 48 = 15), "result.csh"
 // (F 257 = 2) or the numbered "result.%04d" series (P 10, P 15). The argument is not used.
@@ -18,8 +17,6 @@ int WriteUnstruc();
 // The numbered grid "unstruc.%d" with the current counts, when Iter is a multiple of the
 // first F 101 value.
 void WriteUnstrucNumbered();
-// The numbered full state "alldata.%d". Returns 0.
-int WriteAlldataNumbered();
 
 // "ParaView3U.vtk" (or the numbered "paru3_%05d.vtk"): the 3D grid of block 1 with the
 // velocity and the G 24 variables as point data.

@@ -3,13 +3,6 @@
 #include "control/params.h"
 #include "model/arrays.h"
 
-int FirstCell = 0;
-int LastCell = 0;
-int FirstSurface = 0;
-int LastSurface = 0;
-int CellChunkSize = 0;
-int SurfaceChunkSize = 0;
-
 void SetActiveRange() {
   if (NoGridLevels != 0) return;
   const bool last_special =

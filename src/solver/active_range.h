@@ -8,15 +8,8 @@
 
 #include "solver/chunks.h"
 
-extern int FirstCell;     // active cells FirstCell .. LastCell (empty when first > last)
-extern int LastCell;
-extern int FirstSurface;  // active surfaces FirstSurface .. LastSurface
-extern int LastSurface;
-
-// Chunk lengths of the parallel assembly loops, set by the water-flow driver at every outer
-// step (SetChunkSizes) and only read inside the parallel regions.
-extern int CellChunkSize;
-extern int SurfaceChunkSize;
+// FirstCell, LastCell, FirstSurface, LastSurface, CellChunkSize, SurfaceChunkSize.
+#include "model/shared_values.h"
 
 // The water-flow rule: the whole grid, the blocks flagged by G 25, or every block but an
 // appended slide or groundwater block (the last one). Nothing changes with F 152 set.

@@ -8,6 +8,7 @@
 #include "model/log.h"
 #include "solver/active_range.h"
 #include "solver/coefficients_sides.h"
+#include "solver/face_conductance.h"
 #include "solver/interface_lists.h"
 
 using assembly::FaceConductance;
@@ -178,25 +179,6 @@ void Chunked(int chunk) {
 }
 
 }  // namespace
-
-double ExtraHorizontalDiffusion(int s, int c1, int c2) {
-  if (Ftype1[s] > 4) return 0.0;
-  const int option = F176_1;
-  if (option < 1 || option > 4) return 0.0;
-  // Options 2 and 4 act only next to a cell without a cell below (a bed cell).
-  if ((option == 2 || option == 4) && Ccellb[c1] != 0 && Ccellb[c2] != 0) return 0.0;
-  const double um = (Cxvel[c1] + Cxvel[c2]) / 2.0, vm = (Cyvel[c1] + Cyvel[c2]) / 2.0;
-  double extra = 1000.0 * Fareas[s] * F176_2 * std::sqrt(um * um + vm * vm);
-  if (option >= 3) {
-    auto bed = [](int c) {
-      const int b = Cbedcell ? Cbedcell[c] : 0;
-      return (b > 0 && b < BedCellCapacity) ? b : 0;
-    };
-    const int b1 = bed(c1), b2 = bed(c2);
-    extra *= 0.5 * (Bformheight[b1] + Bformheight[b2]) / (Bdepth[b1] + Bdepth[b2] + 1e-30);
-  }
-  return extra;
-}
 
 void ComputeCoefficients(int first, int last) { Assemble(first, last, 0, 0); }
 

@@ -8,9 +8,6 @@
 // F 61 scaling (first-order form of a transient run) and the interface lists (F 137).
 void ComputeCoefficients(int first, int last);
 
-// Extra horizontal diffusion conductance of surface s between c1 and c2 (F 176).
-double ExtraHorizontalDiffusion(int s, int c1, int c2);
-
 // The same over FirstSurface .. LastSurface cut into NoThreads chunks of *chunk surfaces
 // (k and epsilon solver, velocity step of the step-wise driver); the whole-grid steps run
 // once after all chunks.

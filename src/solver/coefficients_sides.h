@@ -52,13 +52,7 @@ inline void PutSecond(int side, int c, double v) { Put(SecondSideArray(side), c,
 // A vertical-flux face: the surface between two stacked cells (side code 5 on either side).
 inline bool IsVerticalFluxFace(int s) { return Ftype1[s] == 5 || Ftype2[s] == 5; }
 
-// Multiplier of every diffusion conductance for the turbulence model (F 24) and equation.
-double TurbulenceModelFactor();
 
-// Face viscosity of the interior surface s between c1 and c2 (F 24 = 6 constants, or the
-// distance-weighted eddy viscosity, horizontal or vertical by the face; F 71 = 3 on a
-// vertical-flux face gives MinGamma), floored at MinGamma.
-double FaceViscosity(int s, int c1, int c2, bool vertical);
 
 // The stacked cells of a vertical-flux face in the order (lower, upper).
 inline void LowerUpper(int s, int c1, int c2, int* lower, int* upper) {
@@ -76,12 +70,6 @@ bool ClampSurfaceRange(int* first, int* last);
 // Clamps a cell range to the cells of the grid; false when it is empty.
 bool ClampCellRange(int* first, int* last);
 
-// Diffusion conductance of the interior surface s between c1 and c2: the face viscosity times
-// area over distance and f24, scaled by F 76 (horizontal or vertical). On a vertical-flux face
-// the scale is weighted by the power law of the cell Peclet number when `power_law`, and by
-// the stratification factor when TurbDensFlag is 1. With `floored` the scale is at least
-// MinGamma / viscosity. The F 176 horizontal diffusion is added.
-double FaceConductance(int s, int c1, int c2, double f24, bool power_law, bool floored);
 
 // Ends the run (exit code 1) when the second-neighbour coefficient arrays were not made.
 void RequireSecondOrderArrays();

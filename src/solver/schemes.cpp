@@ -11,6 +11,7 @@
 #include "solver/active_range.h"
 #include "solver/coefficients.h"
 #include "solver/coefficients_sides.h"
+#include "solver/face_conductance.h"
 
 using assembly::FaceConductance;
 using assembly::Put;

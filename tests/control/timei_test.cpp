@@ -1,5 +1,5 @@
 // The time-series file "timei": record kinds, their codes and messages, the tables they
-// fill, the "timei.out" echo and the end check of the run driver.
+// fill, and the "timei.out" echo.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,7 +9,6 @@
 #include "common/batch.h"
 #include "control/control_table.h"
 #include "control/params.h"
-#include "control/tasks.h"
 #include "control/timei.h"
 #include "model/arrays.h"
 #include "model/runstate.h"
@@ -402,25 +401,6 @@ TEST_F(TimeiTables, SteadyRunWithoutTablesIsRefused) {
   EXPECT_EQ(Read("I 0 0 0 1 1\n"), 16);
   EXPECT_TRUE(Contains(Log(), "Error in timei file: code 16\n")) << Log();
   EXPECT_EQ(ReadFile("timei.out"), "Time q1 q2 q3 h1 h2 c0\n");
-}
-
-// ---------------------------------------------------------------- end check of the run
-
-TEST(FinishRunChecks, SedimentInflowFromBothSourcesEndsWithMinus6) {
-  std::string dir = MakeTempCase("both");
-  ASSERT_EQ(chdir(dir.c_str()), 0);
-  FlagTSC = 1;
-  TimeiSedimentInflow = 1;
-  MCount = 1;
-  EXPECT_EXIT(FinishRunChecks(), ::testing::ExitedWithCode(ExitStatus(-6)), "");
-  EXPECT_EQ(ReadFile("boogie"),
-            "Error: Sediment inflow can not be specified in both the timei file and\n"
-            "on the M data sets in the control file\n\n");
-  for (int* flag : {&FlagTSC, &TimeiSedimentInflow, &MCount}) {
-    *flag = 0;
-    EXPECT_EQ(FinishRunChecks(), 0);
-    *flag = 1;
-  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Convection-diffusion coefficients: power law, upwind convection, the second-order form,
 // the F 61 scaling and the chunked parallel bodies.
 #include "solver/coefficients.h"
+#include "solver/face_conductance.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>

@@ -7,6 +7,3 @@ using ThreadEntry = void (*)(void* arg);
 // applies the parallel-loop settings of F 206 before it runs fn. Returns false when
 // the thread could not be started.
 bool BeginThread(ThreadEntry fn, unsigned stack_size, void* arg);
-
-// Applies the thread count of F 206 (0 means one thread) and switches dynamic teams off.
-void ApplyParallelSettings();

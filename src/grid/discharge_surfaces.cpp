@@ -1,4 +1,4 @@
-#include "flow/discharge_surfaces.h"
+#include "grid/discharge_surfaces.h"
 
 #include <omp.h>
 

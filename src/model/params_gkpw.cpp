@@ -1,4 +1,4 @@
-#include "control/params_gkpw.h"
+#include "model/params_gkpw.h"
 
 
 // ---- G 1 to G 6, G 9, G 29, G 30, G 62: grid size, levels and reference cell

@@ -1,4 +1,4 @@
-#include "control/params_f300_534.h"
+#include "model/params_f300_534.h"
 
 double F301_1 = 0.0;
 int F303_1 = 0;

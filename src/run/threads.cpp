@@ -1,16 +1,9 @@
-#include "control/threads.h"
-
-#include <omp.h>
+#include "run/threads.h"
 
 #include <system_error>
 #include <thread>
 
-#include "control/params.h"
-
-void ApplyParallelSettings() {
-  omp_set_dynamic(0);
-  omp_set_num_threads(NoThreads > 0 ? NoThreads : 1);
-}
+#include "control/parallel_settings.h"
 
 bool BeginThread(ThreadEntry fn, unsigned /*stack_size*/, void* arg) {
   try {

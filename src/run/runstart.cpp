@@ -1,13 +1,15 @@
-#include "control/runstart.h"
+#include "run/runstart.h"
 
 #include <cstdio>
 
-#include "control/initial.h"
 #include "control/params.h"
-#include "control/threads.h"
-#include "control/tasks.h"
+#include "control/timei.h"
+#include "flow/flow_thread.h"
 #include "model/arrays.h"
 #include "model/runstate.h"
+#include "run/initial.h"
+#include "run/tasks.h"
+#include "run/threads.h"
 
 std::atomic<int> InitialFinished{0};
 std::atomic<int> InitialResult{0};
@@ -40,7 +42,7 @@ int StartRunThread() {
 }
 
 namespace {
-void FlowThreadEntry(void*) { RunWaterFlowWorker(); }
+void FlowThreadEntry(void*) { ComputeWaterFlowThread(); }
 }  // namespace
 
 void StartFlowThread() {
@@ -53,7 +55,7 @@ void StartFlowThread() {
 
 void RunSedimentComputation() {
   if (SedimentRunning == 1) return;
-  if (TimeStep > 1e-8 && ReadTimeSeries() > 0) return;
+  if (TimeStep > 1e-8 && ReadTimei() > 0) return;
   int expected = 0;
   if (!ComputingFlag.compare_exchange_strong(expected, 2)) return;
   SedimentRunning = 1;

@@ -1,4 +1,4 @@
-#include "control/params_f001_299.h"
+#include "model/params_f001_299.h"
 
 char DebugLetter = 'N';
 char TaskLetters[20] = {0};

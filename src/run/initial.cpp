@@ -1,12 +1,12 @@
-#include "control/initial.h"
+#include "run/initial.h"
 
 #include "control/kread.h"
 #include "control/params.h"
-#include "control/tasks.h"
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "run/tasks.h"
 
 namespace {
 constexpr int kLettersPerPass = 10;  // only the first ten stored characters of F 2 count

@@ -1,0 +1,171 @@
+#include "run/tasks.h"
+
+#include "control/params.h"
+#include "control/timei.h"
+#include "flow/flow_thread.h"
+#include "grid/read_unstruc.h"
+#include "gridgen/gridgen.h"
+#include "model/log.h"
+#include "model/process.h"
+#include "model/runstate.h"
+#include "output/output.h"
+#include "solver/active_range.h"
+
+void TaskNotAvailable(char letter) {
+  Log("Task letter %c is not available in this build\n", letter);
+  EndProcess(1);
+}
+
+void RunMorphology() { TaskNotAvailable('S'); }
+
+// Sediment inflow may come from the time series or from the M data sets, not from both.
+int FinishRunChecks() {
+  if (FlagTSC > 0 && TimeiSedimentInflow > 0 && MCount > 0) {
+    Log("Error: Sediment inflow can not be specified in both the timei file and\n");
+    Log("on the M data sets in the control file\n\n");
+    EndProcess(-6);
+  }
+  return 0;
+}
+
+namespace {
+
+// Letter W: the water flow by the driver that the case chooses.
+int WaterFlowLetter() {
+  if (FlagTSC > 0) {
+    Log("Error in control file. The F 37 data set should not be used\n");
+    Log("when computing only water flow (F 2 W)\n\n");
+    EndProcess(-5);
+  }
+  if (FlagTSC < 0) {
+    Log("Error in control file: Remove the F 37 data set when computing the water flow only\n");
+    EndProcess(-7);
+  }
+  SetActiveRange();
+  ComputingFlag = 1;
+  if (SlideOption > 0) FlowSlideFlag = 1;
+  RunChosenWaterFlowDriver(true);
+  ComputingFlag = 0;
+  // A divergence or a continuity error ends the task list with a failure code.
+  return WaterFlowExitCode();
+}
+
+// The status line after a failed grid reading, by the reader's result.
+struct ReadFailureText {
+  int result;
+  const char* status;
+};
+constexpr ReadFailureText kGridReadFailures[] = {
+    {-58, " Error in x or y values in koomin file       "},
+    {-54, " Error on 2nd integer, G 1 data set "},
+    {-55, " Error on 1st integer, G 1 data set "},
+};
+constexpr const char* kGridReadFailure = " Error reading unstruc file  ";
+
+// Letter U: reads the grid. A grid is in memory afterwards whatever the reader returned,
+// but a failed reading ends the run (exit code = the reader's result) so that no later
+// letter computes on a half-read grid.
+int GridReaderLetter() {
+  const int result = ReadUnstructure();
+  GridLoaded = 1;
+  if (result == 0) return 0;
+  // The grid file could not be opened: the reader's status and log line stand.
+  if (result > 0) return 1;
+  const char* status = kGridReadFailure;
+  for (const ReadFailureText& f : kGridReadFailures)
+    if (f.result == result) status = f.status;
+  SetStatusText(status);
+  return result;
+}
+
+int EndRunLetter() { EndProcess(0); }
+
+int NothingLetter() { return 0; }
+
+int WriteOutputLetter() {
+  SetWriteReasonText("Written from initial");
+  WriteOutputFiles();
+  return 0;
+}
+
+int WriteGridLetter() {
+  // A grid file that cannot be written is a failure, not a normal end.
+  if (WriteUnstruc() == -4) EndProcess(-3);
+  return 0;
+}
+
+int WriteAlldataLetter() {
+  WriteAlldataNumbered();
+  return 0;
+}
+
+int RestartLetter() {
+  readres();
+  return 0;
+}
+
+// Letter Y: the grid from "koosurf"; geometry and bed cells are left to the later letters.
+int GenerateGridLetter() {
+  ReadKoosurf();
+  Unstructure();
+  GridLoaded = 1;
+  return 0;
+}
+
+int SplitGridLetter() {
+  WriteKoosurfMpi();
+  return 0;
+}
+
+struct TaskRow {
+  char letter;
+  int (*action)();         // null: the letter's routine is not part of this build
+  bool time_series_first;  // a transient run reads "timei" before the letter
+  bool first_pass_only;    // later passes skip the letter
+};
+
+constexpr TaskRow kTasks[] = {
+    {'A', SplitGridLetter, false, false},
+    {'B', nullptr, false, false},
+    {'C', nullptr, true, false},
+    {'D', nullptr, false, false},
+    {'E', nullptr, false, false},
+    {'F', nullptr, false, false},
+    {'G', nullptr, true, false},
+    {'H', WriteGridLetter, false, false},
+    {'I', nullptr, false, false},
+    {'J', WriteAlldataLetter, false, false},
+    {'K', nullptr, false, false},
+    {'L', nullptr, false, false},
+    {'M', WriteOutputLetter, false, false},
+    {'N', nullptr, false, false},
+    {'O', nullptr, false, false},
+    {'P', nullptr, false, false},
+    {'Q', nullptr, false, false},
+    {'R', RestartLetter, false, false},
+    {'S', nullptr, true, false},
+    {'T', NothingLetter, false, false},
+    {'U', GridReaderLetter, false, true},
+    {'V', nullptr, false, false},
+    {'W', WaterFlowLetter, true, false},
+    {'X', EndRunLetter, false, false},
+    {'Y', GenerateGridLetter, false, false},
+    {'Z', nullptr, false, false},
+};
+static_assert(sizeof kTasks / sizeof kTasks[0] == 26, "one row per letter A..Z");
+
+}  // namespace
+
+int RunTaskLetter(char letter, int pass) {
+  if (letter < 'A' || letter > 'Z') return 0;
+  const TaskRow& row = kTasks[letter - 'A'];
+  if (row.first_pass_only && pass > 1) return 0;
+  // A transient run reads the time series first; an error of the series file makes the run
+  // driver return at once.
+  if (row.time_series_first && TimeStep > 1e-8) {
+    const int code = ReadTimei();
+    if (code > 0) return code;
+  }
+  if (row.action == nullptr) TaskNotAvailable(letter);
+  return row.action();
+}
