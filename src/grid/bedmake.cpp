@@ -1,9 +1,9 @@
 #include "grid/bedmake.h"
 
 #include "control/params.h"
-#include "grid/discharge_surfaces.h"
 #include "grid/discharge_groups.h"
 #include "grid/grid_index.h"
+#include "grid/grid_services.h"
 #include "grid/nested.h"
 #include "grid/regrid_fields.h"
 #include "model/arrays.h"

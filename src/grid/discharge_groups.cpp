@@ -1,8 +1,8 @@
 #include "grid/discharge_groups.h"
 
 #include "control/params.h"
-#include "grid/discharge_surfaces.h"
 #include "grid/grid_index.h"
+#include "grid/grid_services.h"
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"

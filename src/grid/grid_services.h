@@ -14,6 +14,14 @@ int Unstructure();
 // Plan area of every column of the blocks taking part (ColumnArea).
 void ComputeCellAreas2D();
 
+// Discharge-group surfaces: rebuilds the surface list of group g (1..9): surf, surfaces and
+// area; the listed faces get Fflagflow 1 and their cells CgroupMark g (inflow) or -g. A group
+// that matches no face logs the zero-area warning and keeps an empty list.
+void SetDischargeSurfaces(int g);
+// Clears CgroupMark and rebuilds the lists of every group with a discharge and points; with
+// F 174 or "inflow" sections also the level of every listed surface (ncells).
+void SetAllDischargeSurfaces();
+
 // Writers: every output the case selects (F 329, F 48, F 212): the result file, "bedres",
 // the visualisation files, the cell table and the report files. Callers with a reason copy
 // it into WriteReasonText first. Leaves StatusText at "have written output files  ".

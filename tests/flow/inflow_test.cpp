@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "control/timei.h"
-#include "grid/discharge_surfaces.h"
+#include "flow/discharge_surfaces.h"
 #include "flow/inflow.h"
 #include "flow/init_flow.h"
 #include "flow_fixture.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "grid/discharge_surfaces.h"
+#include "flow/discharge_surfaces.h"
 #include "flow/init_flow.h"
 #include "flow_fixture.h"
 #include "grid/discharge_groups.h"

@@ -1,4 +1,4 @@
-#include "grid/discharge_surfaces.h"
+#include "flow/discharge_surfaces.h"
 
 #include <omp.h>
 
