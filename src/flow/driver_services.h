@@ -14,6 +14,7 @@ void SurfaceFromColumnChanges() __attribute__((weak));
 void AssembleDepthIntegratedContinuity() __attribute__((weak));
 void ComputeGroundwater() __attribute__((weak));
 void ComputeSlideLocation() __attribute__((weak));
+void ComputeSoilStresses() __attribute__((weak));
 void SetBlockTimeStep() __attribute__((weak));
 void BuildMultigridLevels() __attribute__((weak));
 void WriteTimeSeries() __attribute__((weak));

@@ -25,7 +25,9 @@ void RunChosenWaterFlowDriver(bool consider_f328) {
     return;
   }
   if (NoGridLevels >= 1) DriverNotAvailable(152);
-  DriverNotAvailable(68);
+  if (Hydrostatic == 1 || Hydrostatic == 3) DriverNotAvailable(68);
+  // No driver belongs to the other F 68 values: the flow is left as it is and the run goes on.
+  Log("No water-flow driver for F 68 = %d: the water flow is not computed\n", Hydrostatic);
 }
 
 void ComputeWaterFlowThread() {

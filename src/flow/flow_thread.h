@@ -6,9 +6,9 @@
 void ComputeWaterFlowThread();
 
 // Runs the water-flow driver that F 170, F 68 and F 152 (and, for task W, F 328) choose.
-// Only the default driver is part of this build: any other choice logs
-// "The water-flow driver chosen by F %d is not available in this build\n" and ends the
-// run with exit code 1.
+// A driver this build does not have logs "The water-flow driver chosen by F %d is not
+// available in this build\n" and ends the run with exit code 1; an F 68 value that no driver
+// belongs to (2, 4 and above) computes nothing, says so in "boogie" and returns.
 void RunChosenWaterFlowDriver(bool consider_f328);
 
 // Exit code of a water-flow run that the monitor stopped: -1 after a divergence, 1 after

@@ -2,7 +2,9 @@
 
 #include "control/params.h"
 #include "control/timei.h"
+#include "flow/driver_services.h"
 #include "flow/flow_thread.h"
+#include "flow/init_flow.h"
 #include "grid/read_unstruc.h"
 #include "gridgen/gridgen.h"
 #include "model/log.h"
@@ -78,6 +80,29 @@ int GridReaderLetter() {
   return result;
 }
 
+// Letter G: the groundwater table, computed only when F 262 asks for it.
+int GroundwaterLetter() {
+  if (GroundwaterOption == 1)
+    FLOW_SERVICE(ComputeGroundwater);
+  else
+    Log("Task letter G: F 262 is not 1, no groundwater computed\n");
+  return 0;
+}
+
+// Letter N: soil stresses (F 248 1) or the slide location (F 248 2) on the initial flow.
+int SoilLetter() {
+  if (F248_1 == 1) {
+    InitFlowComputation();
+    FLOW_SERVICE(ComputeSoilStresses);
+  } else if (F248_1 == 2) {
+    InitFlowComputation();
+    FLOW_SERVICE(ComputeSlideLocation);
+  } else {
+    Log("Task letter N: F 248 is neither 1 nor 2, nothing computed\n");
+  }
+  return 0;
+}
+
 int EndRunLetter() { EndProcess(0); }
 
 int NothingLetter() { return 0; }
@@ -131,14 +156,14 @@ constexpr TaskRow kTasks[] = {
     {'D', nullptr, false, false},
     {'E', nullptr, false, false},
     {'F', nullptr, false, false},
-    {'G', nullptr, true, false},
+    {'G', GroundwaterLetter, true, false},
     {'H', WriteGridLetter, false, false},
     {'I', nullptr, false, false},
     {'J', WriteAlldataLetter, false, false},
     {'K', nullptr, false, false},
     {'L', nullptr, false, false},
     {'M', WriteOutputLetter, false, false},
-    {'N', nullptr, false, false},
+    {'N', SoilLetter, false, false},
     {'O', nullptr, false, false},
     {'P', nullptr, false, false},
     {'Q', nullptr, false, false},
