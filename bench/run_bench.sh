@@ -44,6 +44,7 @@ G 1 $((nx + 2)) $((ny + 2)) $((nz + 1)) 1
 F 65 $((cells + 1000)) $((surfaces + 1000)) $((points + 1000)) 10000 1000
 F 2 UW
 F 70 1
+F 263 2 1
 F 53 1 1 1 1
 F 206 $threads
 K 1 $maxiter

@@ -127,10 +127,25 @@ void SourcesAndFinishing(int comp, bool parallel) {
   if (F96_1 == 1 && Cmark)
     for (int c = FirstCell; c <= LastCell; ++c)
       if (Cmark[c] == 1) Cap[c] += 1000.0 * Cvolume[c];
-  if (F171Option == 1 && comp == 1 && Cdcoef)
-    for (int c = FirstCell; c <= LastCell; ++c) Cdcoef[c] = VelocityRelaxation / Cap[c];
+  // F 171 1 (SIMPLEC): the pressure correction takes d = relax / (a_p / relax - sum a_nb) in
+  // place of 1 / a_p, that is relax / (S_p + (1 - relax) sum a_nb) with S_p the central
+  // coefficient of the source terms alone. Where no source term acts (an interior cell of a
+  // steady flow) S_p is 0, so relax / S_p alone would be infinite: the neighbour part keeps
+  // the coefficient finite, and it is relax / S_p wherever the neighbour sum vanishes.
+  const bool simplec = F171Option == 1 && comp == 1 && CinvApRelax;
+  if (simplec)
+    for (int c = FirstCell; c <= LastCell; ++c) CinvApRelax[c] = Cap[c];
   Cf = phi;
   AddNeighbourSums(EquationScheme[comp] == 1, parallel);
+  if (simplec)
+    for (int c = FirstCell; c <= LastCell; ++c) {
+      const double sources = CinvApRelax[c], neighbours = Cap[c] - sources;
+      double d = sources + (1.0 - VelocityRelaxation) * neighbours;
+      // Without relaxation and without a source term SIMPLEC has no finite coefficient: such a
+      // cell keeps the plain SIMPLE value relax / a_p.
+      if (!(d > 1e-30 * Cap[c])) d = Cap[c];
+      CinvApRelax[c] = VelocityRelaxation / d;
+    }
   if (F382Option > 0) RaiseCornerCellCoefficient(FirstCell, LastCell);
   const double relax = VelocityRelaxation, inv = InvVelocityRelaxation;
 #pragma omp parallel for schedule(static) if (parallel)

@@ -163,9 +163,11 @@ void FinishingTerms(bool parallel) {
   for (int c = first; c <= last; ++c) pc[c] = 0.0;
 }
 
-void SwapCdcoef() {
-  if (!Cdcoef) return;
-  std::swap(CinvAp, Cdcoef);
+// F 171 1: the pressure-correction coefficients and source are built with the SIMPLEC
+// coefficients of the momentum step in place of 1 / a_p.
+void SwapRelaxedInverse() {
+  if (!CinvApRelax) return;
+  std::swap(CinvAp, CinvApRelax);
 }
 
 }  // namespace
@@ -190,7 +192,7 @@ int PressureCorrectionStep(int n, double previous_resmax) {
     FLOW_SERVICE(surface);
     return 1;
   }
-  if (F171Option == 1) SwapCdcoef();
+  if (F171Option == 1) SwapRelaxedInverse();
   if (FreeSurfaceOption == 50 && surface_step) {
     ComputePressureCorrectionSource();
     FLOW_SERVICE(AssembleDepthIntegratedContinuity);
@@ -201,7 +203,7 @@ int PressureCorrectionStep(int n, double previous_resmax) {
   if (F235Option == 7 && Ctrekant)
     for (int c = 1; c <= NoCells; ++c)
       if (Ctrekant[c] != 0) Csource[c] *= 0.5;
-  if (F171Option == 1) SwapCdcoef();
+  if (F171Option == 1) SwapRelaxedInverse();
   if (NoNestSurf > 0) FLOW_SERVICE(ApplyNestedBoundary);
   StampTiming(12);
   FinishingTerms(!SerialPhase(8));

@@ -20,7 +20,6 @@ double StatResMaxSum = 0.0;
 int LastInnerCount = 0;
 int SkippedSurfaceUpdates = 0;
 int TrekantDefectCount[20] = {};
-double* Cdcoef = nullptr;
 int SurfaceStatCount = 0;
 int FlowStopReason = kFlowStopNone;
 

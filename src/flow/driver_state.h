@@ -32,7 +32,6 @@ extern int SkippedSurfaceUpdates;
 // Defects counted per triangular-cell type (F 235 diagnostics).
 extern int TrekantDefectCount[20];
 // F 171 = 1: the relaxed 1/a coefficients of U (allocated by the driver when needed).
-extern double* Cdcoef;
 
 // Stamps Timings[k] with the wall clock (only while no slide flow is solved, as the driver
 // does for every element but 0).

@@ -109,7 +109,11 @@ void ComputeTurbulenceSources(int first, int last) {
         const double eta =
             std::sqrt(std::max(0.0, Csource[c]) / (V * Cgamma[c] + 1e-20)) * k / (eps + 1e-20);
         const double e3 = eta * eta * eta;
-        const double c2 = 1.68 + 0.0845 * e3 * (1.0 - eta / 4.38) / (1.0 + 0.012 * e3);
+        // Where the strain parameter eta exceeds about 5.4, the RNG correction would make C2*
+        // negative: the sink of epsilon would turn into a source and its central coefficient
+        // negative, which no iteration survives (eta is in the hundreds while a small start
+        // epsilon develops). C2* is kept at 0 or above: no destruction, never creation.
+        const double c2 = std::max(0.0, 1.68 + 0.0845 * e3 * (1.0 - eta / 4.38) / (1.0 + 0.012 * e3));
         Cap[c] = c2 * 1000.0 * eps * V / (k + 1e-20);
         Csource[c] = 1.42 * r * Csource[c];
       } else {

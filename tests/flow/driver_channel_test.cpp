@@ -118,9 +118,9 @@ double StricklerGradient(double R) {
   return 9810.0 * std::pow(U / (kStrickler * std::pow(R, 2.0 / 3.0)), 2.0);
 }
 
-TEST_F(ChannelFlow, ConvergedChannelFollowsTheRoughBedLaws) {
-  Run("");
-  const Solution s = Take();
+// The converged wide channel against the flux balance, the log law of a rough bed and the
+// Strickler friction slope; `label` names the run in the printed figures.
+void ExpectRoughBedChannel(const Solution& s, const char* label) {
   const double ks = std::pow(26.0 / kStrickler, 6.0);  // roughness of W 1 (m)
   const double U = kQ / (kWidth * kDepth);
 
@@ -165,9 +165,33 @@ TEST_F(ChannelFlow, ConvergedChannelFollowsTheRoughBedLaws) {
   // Friction slope of the wide channel (R = h).
   const double slope = PressureSlope(s), S = StricklerGradient(kDepth) / 9810.0;
   EXPECT_NEAR(slope, 9810.0 * S, 0.15 * 9810.0 * S);
-  std::printf("channel: %d iterations, U/u* %.3f (law %.3f), dp/dx %.4f Pa/m (rho g S %.4f)\n", s.iterations,
+  std::printf("%s: %d iterations, U/u* %.3f (law %.3f), dp/dx %.4f Pa/m (rho g S %.4f)\n", label, s.iterations,
               umean / ustar, law, slope, 9810.0 * S);
 }
+
+TEST_F(ChannelFlow, ConvergedChannelFollowsTheRoughBedLaws) {
+  Run("");
+  ExpectRoughBedChannel(Take(), "channel");
+}
+
+// Other turbulence models and pressure couplings reach the same channel: the RNG model (whose
+// epsilon sink is kept from turning into a source where the strain parameter is large) and
+// SIMPLEC (F 171 1) with the pressure unrelaxed, as the README recommends for it.
+struct Variant {
+  const char* name;
+  const char* control;
+};
+class ChannelVariant : public ChannelFlow, public ::testing::WithParamInterface<Variant> {};
+
+TEST_P(ChannelVariant, ConvergesToTheRoughBedChannel) {
+  Run(GetParam().control);
+  ExpectRoughBedChannel(Take(), GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flow, ChannelVariant,
+                         ::testing::Values(Variant{"rng", "F 24 1\n"},
+                                           Variant{"simplec", "F 171 1\nK 3 0.8 0.8 0.8 1.0 0.5 0.5\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // With friction on the side walls too (F 70 0) the friction slope follows the hydraulic
 // radius A / P of the closed section (rigid lid: bed and two walls).
