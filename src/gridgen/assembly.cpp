@@ -1,12 +1,16 @@
 // Cell, surface and point assembly: every grid builder adds its hexahedral cells here, one
 // at a time, sharing faces and corner points with the cells built before.
+#include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "control/params.h"
 #include "gridgen/gridgen.h"
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/runstate.h"
+#include "model/shared_values.h"
 
 CellRecord NewCellRecord;
 
@@ -46,6 +50,12 @@ int& Slot(int surface, int n) {
   EndProcess(-1);
 }
 
+[[noreturn]] void NoMemoryForPointTables() {
+  Log("Error in grid generation: no memory for the point tables of %d grid points\n", StructRows * StructCols);
+  SetStatusText(" Error in array allocation       ");
+  EndProcess(-3);
+}
+
 void CheckCellNumber(int cell) {
   if (cell < 1 || cell >= CellCapacity) AssemblyError("cell number", cell, CellCapacity - 1);
 }
@@ -63,12 +73,58 @@ void CheckGivenSurfaces() {
   }
 }
 
+// The points of the block being generated, chained per grid point: the newest point of each
+// grid point, and for every point the one made before it at the same grid point.
+struct BlockPointTables {
+  bool active = false;
+  int first = 1;  // points from this number on belong to the block
+  int is = 0, ie = -1, js = 0, je = -1;
+  double tolerance = 0.0;
+  int** head = nullptr;
+  int* next = nullptr;
+  const double* madeWith = nullptr;  // the point arrays the tables were made for
+};
+BlockPointTables Shared;
+
+// The column whose grid points the corners of the cell being added stand on.
+int ColumnI = 0, ColumnJ = 0;
+
+// Grid point of corner c (1..8) of the current column, false outside the block.
+bool CornerGridPoint(int c, int* gi, int* gj) {
+  static constexpr int di[5] = {0, -1, 0, 0, -1};
+  static constexpr int dj[5] = {0, -1, -1, 0, 0};
+  const int k = c > 4 ? c - 4 : c;
+  *gi = ColumnI + di[k];
+  *gj = ColumnJ + dj[k];
+  return *gi >= Shared.is - 1 && *gi <= Shared.ie && *gj >= Shared.js - 1 && *gj <= Shared.je;
+}
+
+// The point the block already has at the grid point and level of the corner, or 0.
+int SharedPoint(int gi, int gj, int corner) {
+  const double x = NewCellRecord.x[corner], y = NewCellRecord.y[corner], z = NewCellRecord.z[corner];
+  const double t = Shared.tolerance;
+  int steps = 0;
+  for (int q = Shared.head[gi][gj]; q >= Shared.first && q <= NoPoints; q = Shared.next[q]) {
+    if (std::fabs(Pz[q] - z) < t && std::fabs(Px[q] - x) < t && std::fabs(Py[q] - y) < t) return q;
+    if (++steps > NoPoints) break;  // chains only run to older points; a bound all the same
+  }
+  return 0;
+}
+
 int NewPoint(int corner) {
+  int gi = 0, gj = 0;
+  const bool share = Shared.active && CornerGridPoint(corner, &gi, &gj);
+  if (share)
+    if (const int q = SharedPoint(gi, gj, corner)) return q;
   if (NoPoints + 1 >= PointCapacity) AssemblyError("point number", NoPoints + 1, PointCapacity - 1);
   ++NoPoints;
   Px[NoPoints] = NewCellRecord.x[corner];
   Py[NoPoints] = NewCellRecord.y[corner];
   Pz[NoPoints] = NewCellRecord.z[corner];
+  if (share) {
+    Shared.next[NoPoints] = Shared.head[gi][gj];
+    Shared.head[gi][gj] = NoPoints;
+  }
   return NoPoints;
 }
 
@@ -153,12 +209,63 @@ void ShareWithSteppedNeighbour(int i2, int j2, int k, int cornerA, int** pointA,
 }  // namespace
 
 bool RoomForCell(int cell) {
-  return cell >= 1 && cell <= CellCapacity - 1 && NoSurfaces + 6 <= SurfaceCapacity - 1 &&
-         NoPoints + 8 <= PointCapacity - 1;
+  // A face not given is a new surface; a corner that no given face names may be a new point.
+  int surfaces = 0;
+  bool named[9] = {};
+  for (int side = 1; side <= 6; ++side) {
+    if (NewCellRecord.surf[side] <= 0) {
+      ++surfaces;
+      continue;
+    }
+    for (int n = 0; n < 4; ++n) named[kSlot[side][n]] = true;
+  }
+  int points = 0;
+  for (int c = 1; c <= 8; ++c) points += named[c] ? 0 : 1;
+  return cell >= 1 && cell <= CellCapacity - 1 && NoSurfaces + surfaces <= SurfaceCapacity - 1 &&
+         NoPoints + points <= PointCapacity - 1;
 }
+
+bool GridFull() {
+  return NoPoints >= PointCapacity - 1 || NoSurfaces >= SurfaceCapacity - 1 || NoCells >= CellCapacity - 1;
+}
+
+double PointLevelTolerance() { return 1e-8 * (1.0 + std::fabs(MaxDepth)); }
+
+void BeginBlockPoints(int istart, int iend, int jstart, int jend) {
+  if (Shared.madeWith != Px) {
+    // Made once for the point arrays they serve (a new family of arrays gets new tables).
+    Shared.head = nullptr;
+    Shared.next = nullptr;
+    Shared.madeWith = Px;
+  }
+  if (!Shared.head) {
+    int* data = new (std::nothrow) int[static_cast<size_t>(StructRows) * StructCols]();
+    int** rows = new (std::nothrow) int*[StructRows];
+    if (!data || !rows) NoMemoryForPointTables();
+    for (int r = 0; r < StructRows; ++r) rows[r] = data + static_cast<size_t>(r) * StructCols;
+    Shared.head = rows;
+  }
+  if (!Shared.next) {
+    Shared.next = new (std::nothrow) int[PointCapacity]();
+    if (!Shared.next) NoMemoryForPointTables();
+  }
+  Shared.is = std::max(istart, 1);
+  Shared.js = std::max(jstart, 1);
+  Shared.ie = std::min(iend, StructRows - 1);
+  Shared.je = std::min(jend, StructCols - 1);
+  for (int i = Shared.is - 1; i <= Shared.ie; ++i)
+    for (int j = Shared.js - 1; j <= Shared.je; ++j) Shared.head[i][j] = 0;
+  Shared.first = NoPoints + 1;
+  Shared.tolerance = PointLevelTolerance();
+  Shared.active = true;
+}
+
+void EndBlockPoints() { Shared.active = false; }
 
 int AddCell(int cell) {
   CheckCellNumber(cell);
+  ColumnI = NewCellRecord.i;
+  ColumnJ = NewCellRecord.j;
   CheckGivenSurfaces();
   int p[9];
   PointsFromGivenSurfaces(p);
@@ -171,6 +278,8 @@ int AddCell(int cell) {
 
 int AddCellAt(int cell, int i, int j, int k) {
   CheckCellNumber(cell);
+  ColumnI = i;
+  ColumnJ = j;
   CheckGivenSurfaces();
   int p[9];
   PointsFromGivenSurfaces(p);

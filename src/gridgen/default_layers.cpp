@@ -362,10 +362,13 @@ int BuildBlock(int b) {
     }
   }
   if (F159Option5 == 3) MarkSteepPoints(blk);
+  BeginBlockPoints(is, ie, js, je);
   for (int j = js; j <= je; ++j)
     for (int i = is; i <= ie; ++i) {
       const int n = NoCellsColumn[i][j];
       if (n <= 0) continue;
+      NewCellRecord.i = i;
+      NewCellRecord.j = j;
       for (int c = 1; c <= 4; ++c) {
         int pi, pj;
         CornerPoint(i, j, c, &pi, &pj);
@@ -388,8 +391,10 @@ int BuildBlock(int b) {
         const int cell = LevelCellTable[i][j][k];
         if (!RoomForCell(cell)) return kGridOverflow;
         AddCell(cell);
+        if (GridFull()) return kGridOverflow;
       }
     }
+  EndBlockPoints();
   blk.lastcell = NoCells;
   blk.lastsurface = NoSurfaces;
   blk.lastpoint = NoPoints;

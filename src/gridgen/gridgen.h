@@ -13,6 +13,11 @@ struct CellRecord {
   double z[9];
   int cell[7];  // neighbour stored for each side, 0 = none
   int surf[7];  // existing surface taken over as the face of that side, 0 or less = new one
+  // Column (i, j) of the structured grid whose four grid points the corners stand on (corner
+  // 1 over (i-1, j-1), 2 over (i, j-1), 3 over (i, j), 4 over (i-1, j)). Read only while a
+  // generated block shares its points (BeginBlockPoints); AddCellAt takes it from its arguments.
+  int i;
+  int j;
 };
 extern CellRecord NewCellRecord;
 
@@ -26,8 +31,26 @@ int AddCell(int cell);
 // The same for the cell of column (i, j) in layer k; also shares points with cells that touch
 // only along an edge (through LevelCellTable). May write the B entry of NewCellRecord.surf.
 int AddCellAt(int cell, int i, int j, int k);
-// Room for one more cell numbered `cell`, 6 surfaces and 8 points in the arrays.
+// Room in the arrays for cell `cell` as NewCellRecord describes it: its number, a surface for
+// every face it does not take over and a point for every corner no taken-over face names.
 bool RoomForCell(int cell);
+// The grid has reached an F 65 capacity: the generation stops after the cell just added
+// (NoPoints, NoSurfaces or NoCells has reached its capacity - 1).
+bool GridFull();
+
+// One point per grid point and level within a generated block. From BeginBlockPoints until
+// EndBlockPoints every corner point that AddCell or AddCellAt would create is first looked
+// for among the points the block already has at the same grid point (the column in
+// NewCellRecord.i, j and the corner give it) and at the same level: cells that touch only at
+// a corner or along an edge (diagonal neighbours, the corners around a hole or a dry point)
+// and the collapsed layers of a column then name one point, so every face lists the corner
+// points of both its cells. The grid points of the block are (istart-1..iend) x (jstart-1..jend).
+void BeginBlockPoints(int istart, int iend, int jstart, int jend);
+void EndBlockPoints();
+// Two levels of one grid point are the same level when they differ by less than this:
+// 1e-8 m per metre of the largest depth (MaxDepth), far below the thinnest layer and far
+// above the rounding of the level formulas.
+double PointLevelTolerance();
 // 1: segment AB lies on CD in the same direction, 2: in the opposite direction, 0: neither
 // (plan coordinates, tolerance F 191, strict comparisons).
 int PointsCoincide(double xA, double xB, double xC, double xD, double yA, double yB, double yC,

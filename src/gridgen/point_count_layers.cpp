@@ -103,10 +103,13 @@ int PointCountColumnLayers(double largest) {
         zval[i][j][0] = NoCells + 1;
         for (int k = znumber - n + 1; k <= znumber; ++k) LevelCellTable[i][j][k] = ++NoCells;
       }
+    BeginBlockPoints(is, ie, js, je);
     for (int j = js; j <= je; ++j)
       for (int i = is; i <= ie; ++i) {
         const int n = NoCellsColumn[i][j];
         if (n <= 0) continue;
+        NewCellRecord.i = i;
+        NewCellRecord.j = j;
         const int pi[5] = {0, i - 1, i, i, i - 1}, pj[5] = {0, j - 1, j - 1, j, j};
         for (int c = 1; c <= 4; ++c) {
           NewCellRecord.x[c] = NewCellRecord.x[c + 4] = xcoord[pi[c]][pj[c]];
@@ -128,8 +131,10 @@ int PointCountColumnLayers(double largest) {
           const int cell = LevelCellTable[i][j][k];
           if (!RoomForCell(cell)) return kGridOverflow;
           AddCell(cell);
+          if (GridFull()) return kGridOverflow;
         }
       }
+    EndBlockPoints();
     blk.lastcell = NoCells;
     blk.lastsurface = NoSurfaces;
     blk.lastpoint = NoPoints;

@@ -433,7 +433,9 @@ int Unstructure() {
     RequireService(AddRefinedBlock != nullptr, "AddRefinedBlock");
     AddRefinedBlock();
   }
-  if (RunAlgorithm(largest) == kGridOverflow) CapacityOverflow();
+  const int built = RunAlgorithm(largest);
+  EndBlockPoints();
+  if (built == kGridOverflow) CapacityOverflow();
 
   // Post-steps.
   if (F114Option == 20 && Ccelle2) BottomNeighboursOfColumns();

@@ -108,7 +108,9 @@ TEST_F(Assembly, ZeroHeightCornerSharesItsPointWithF299) {
   AddCellAt(2, 3, 2, 2);
   // Corner 2 is new here, so only AddCellAt's new point is made; corner 6 equals corner 2
   // only where corner 2 was known before the shared-point step.
-  EXPECT_NE(Cpoint2[2], 0);
+  EXPECT_NE(Cpoint6[2], Cpoint2[2]);
+  EXPECT_EQ(Pz[Cpoint6[2]], Pz[Cpoint2[2]]);
+  EXPECT_EQ(Px[Cpoint6[2]], Px[Cpoint2[2]]);
   Cube(2, 0);
   NewCellRecord.z[5] = NewCellRecord.z[1];  // corner 1 (known from the west face) flat
   NewCellRecord.surf[kWest] = Csurfe[2];
@@ -118,6 +120,7 @@ TEST_F(Assembly, ZeroHeightCornerSharesItsPointWithF299) {
 }
 
 TEST_F(Assembly, RoomIsCheckedBeforeTheCell) {
+  Cube(0, 0);  // a lone cell: 6 surfaces and 8 points
   EXPECT_TRUE(RoomForCell(1));
   EXPECT_FALSE(RoomForCell(CellCapacity));
   NoPoints = PointCapacity - 8;
@@ -128,6 +131,17 @@ TEST_F(Assembly, RoomIsCheckedBeforeTheCell) {
   NoSurfaces = SurfaceCapacity - 6;
   EXPECT_FALSE(RoomForCell(1));
   NoSurfaces = 0;
+  // Taking over the W, S and B faces leaves the E, N and T faces and corner 7 to make.
+  NewCellRecord.surf[kWest] = NewCellRecord.surf[kSouth] = NewCellRecord.surf[kBottom] = 1;
+  NoPoints = PointCapacity - 2;
+  NoSurfaces = SurfaceCapacity - 4;
+  EXPECT_TRUE(RoomForCell(1));
+  NoPoints = PointCapacity - 1;
+  EXPECT_FALSE(RoomForCell(1));
+  NoPoints = PointCapacity - 2;
+  NoSurfaces = SurfaceCapacity - 3;
+  EXPECT_FALSE(RoomForCell(1));
+  NoPoints = NoSurfaces = 0;
 }
 
 TEST_F(Assembly, PointsCoincideTable) {

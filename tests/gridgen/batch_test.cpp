@@ -169,15 +169,20 @@ TEST(TaskY, FlowOnTheGeneratedGridConverges) {
   EXPECT_TRUE(Has(log, "Solution converged\n"));
 }
 
-// Room is checked before each cell: 380 cells fit into 381 cell elements (element 0 spare),
-// not into 380.
+// The generation stops once MaxCeller - 1 cells are filled, even with the last cell: 380
+// cells need 382 cell elements, and 381 ends the run with the overflow report.
 TEST(TaskY, CapacityBoundary) {
   std::string dir;
-  EXPECT_EQ(RunCase("G 1 22 8 6 1\nF 65 381 80000 50000 10000 1000\nF 2 YX\n", ChannelKoosurf(), &dir), 0);
+  EXPECT_EQ(RunCase("G 1 22 8 6 1\nF 65 382 80000 50000 10000 1000\nF 2 YX\n", ChannelKoosurf(), &dir), 0);
   EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), "End Unstructure 380 cells\n"));
-  EXPECT_EQ(RunCase("G 1 22 8 6 1\nF 65 380 80000 50000 10000 1000\nF 2 YX\n", ChannelKoosurf(), &dir),
+  EXPECT_EQ(RunCase("G 1 22 8 6 1\nF 65 381 80000 50000 10000 1000\nF 2 YX\n", ChannelKoosurf(), &dir),
             ExitStatus(-5));
-  EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), "NoCells=380, MaxCeller=380\n"));
+  EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), "NoCells=380, MaxCeller=381\n"));
+  // The same for the 600 points: 602 point elements hold them, 601 do not.
+  EXPECT_EQ(RunCase("G 1 22 8 6 1\nF 65 50000 80000 602 10000 1000\nF 2 YX\n", ChannelKoosurf(), &dir), 0);
+  EXPECT_EQ(RunCase("G 1 22 8 6 1\nF 65 50000 80000 601 10000 1000\nF 2 YX\n", ChannelKoosurf(), &dir),
+            ExitStatus(-5));
+  EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), "MaxPoints=601\n"));
 }
 
 // With F 1 D a cross-section of block 1 without cells is reported column by column, the

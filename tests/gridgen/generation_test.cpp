@@ -1,12 +1,11 @@
 // Grids generated from "koosurf": counts, watertight topology, positive volumes and the
 // volume of every column equal to its plan area times its mean depth.
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "common/sound_grid.h"
 #include "gridgen_fixture.h"
-#include "grid/bedmake.h"
-#include "grid/grid_checks.h"
-#include "grid/metric.h"
-#include "solver/active_range.h"
 
 namespace {
 
@@ -25,7 +24,8 @@ const Counts kCounts[] = {
 
 class Generation : public GridgenCase, public ::testing::WithParamInterface<Counts> {};
 
-// Sum over the columns of |column volume - plan area x mean corner depth|, largest value.
+// Largest |column volume - plan area x mean corner depth| over the columns (a corner whose
+// surface lies below its bed has no depth).
 double WorstColumnVolumeError() {
   double worst = 0.0;
   const BlockRecord& b = BlockTable[1];
@@ -37,18 +37,21 @@ double WorstColumnVolumeError() {
       for (int n = 0; c > 0 && n < 50; ++n, c = Ccellt[c]) v += Cvolume[c];
       double mean = 0.0;
       for (int a = i - 1; a <= i; ++a)
-        for (int d = j - 1; d <= j; ++d) mean += 0.25 * (zval[a][d][znumber] - zval[a][d][1]);
+        for (int d = j - 1; d <= j; ++d) mean += 0.25 * std::max(zval[a][d][znumber] - zval[a][d][1], 0.0);
       worst = std::max(worst, std::fabs(v - ColumnArea[i][j] * mean));
     }
   return worst;
 }
 
-void ExpectSoundGrid(const std::string& log) {
-  metric();
-  BedMake();
-  CheckUnstructuredGrid();
-  EXPECT_EQ(log.find("Error"), std::string::npos) << log;
-  for (int c = 1; c <= NoCells; ++c) ASSERT_GT(Cvolume[c], 0.0) << "cell " << c;
+// The grid checks report nothing, every cell has volume, every cell is closed and every
+// face is one face of both its cells (area vectors from the cells' own corner points), and
+// every column holds its plan area times its mean depth.
+void ExpectSoundGrid() {
+  const GridSoundness g = MeasureGrid();
+  EXPECT_EQ(g.checkErrors, "");
+  EXPECT_GT(g.smallestVolume, 0.0) << "cell " << g.smallestVolumeCell;
+  EXPECT_LT(g.worstClosure, 1e-12) << "cell " << g.worstClosureCell;
+  EXPECT_LT(g.worstSharedFace, 1e-12) << "surface " << g.worstSharedSurface;
   EXPECT_LT(WorstColumnVolumeError(), 1e-9);
 }
 
@@ -70,32 +73,77 @@ TEST_P(Generation, ChannelCountsAndSoundGrid) {
   EXPECT_DOUBLE_EQ(ColumnArea[2][2], 32.0);
   EXPECT_DOUBLE_EQ(F94Value2, 0.1 * std::sqrt(32.0));
   EXPECT_DOUBLE_EQ(F94Value1, 0.005 * std::sqrt(32.0));
-  ExpectSoundGrid(Log());
-  CheckUnstructuredGrid();
-  EXPECT_EQ(Log().find("Error"), std::string::npos);
+  ExpectSoundGrid();
 }
 
 INSTANTIATE_TEST_SUITE_P(Algorithms, Generation, ::testing::ValuesIn(kCounts));
 
-// A channel whose depth varies across (deep in the middle, shallow at the banks) gives
-// columns of unequal counts: still watertight, every cell with volume, columns full.
-TEST_F(GridgenCase, UnequalColumnsStayWatertight) {
-  const double depth[7] = {0, 0.3, 1.2, 2.5, 2.5, 1.2, 0.3};
-  for (int algorithm : {11, 5, 6}) {
-    char options[64];
-    std::snprintf(options, sizeof options, "G 1 22 9 8 1\nF 64 %d\nF 2 YX\n", algorithm);
-    Load(options, Koosurf(8, 6, 4.0, 2.0, 0.0, [&](int, int j) { return depth[j]; }));
-    ReadKoosurf();
-    ASSERT_EQ(Unstructure(), 1);
-    int fewest = 100, most = 0;
-    for (int j = 2; j <= 6; ++j) {
-      fewest = std::min(fewest, NoCellsColumn[4][j]);
-      most = std::max(most, NoCellsColumn[4][j]);
+// Grids that real rivers give: columns of unequal cell counts (deep in the middle, shallow
+// at the banks), a blocked-out hole whose corners touch diagonally, dry points at both banks,
+// a single dry column in the middle. Each with every layer algorithm it names, with and
+// without F 299: watertight, every cell with volume, columns full.
+struct RiverGrid {
+  const char* name;
+  const char* options;
+  std::string koosurf;
+  int i, j1, j2;  // a cross-section whose columns must differ in cell count (0: none)
+};
+
+std::vector<RiverGrid> RiverGrids() {
+  const double across[7] = {0, 0.3, 1.2, 2.5, 2.5, 1.2, 0.3};
+  const std::string unequal = Koosurf(8, 6, 4.0, 2.0, 0.0, [&](int, int j) { return across[j]; });
+  const double banks[7] = {0, -0.2, 0.4, 1.0, 1.0, 0.4, -0.2};
+  const std::string dryBanks = Koosurf(20, 6, 16.0, 2.0, 16.0 / 1024.0, [&](int, int j) { return banks[j]; });
+  const std::string dryColumn = Koosurf(20, 6, 16.0, 2.0, 16.0 / 1024.0, [](int i, int j) {
+    return (i == 10 || i == 11) && (j == 3 || j == 4) ? -0.3 : 1.0;
+  });
+  return {
+      {"unequal columns, F 64 11", "G 1 22 9 8 1\nF 64 11\n", unequal, 4, 2, 6},
+      {"unequal columns, F 64 5", "G 1 22 9 8 1\nF 64 5\n", unequal, 4, 2, 6},
+      {"unequal columns, F 64 6", "G 1 22 9 8 1\nF 64 6\n", unequal, 4, 2, 6},
+      {"hole in the sloping channel", "G 1 22 8 6 1\nG 13 1 6 7 3 4 2 6\n", ChannelKoosurf(), 0, 0, 0},
+      {"dry points at both banks", "G 1 22 8 6 1\n", dryBanks, 10, 2, 6},
+      {"dry points at both banks, F 64 5", "G 1 22 8 6 1\nF 64 5\n", dryBanks, 10, 2, 6},
+      {"dry column in the middle", "G 1 22 8 6 1\n", dryColumn, 0, 0, 0},
+  };
+}
+
+TEST_F(GridgenCase, RiverGridsStayWatertight) {
+  for (const RiverGrid& g : RiverGrids())
+    for (int f299 : {0, 1}) {
+      SCOPED_TRACE(std::string(g.name) + ", F 299 " + std::to_string(f299));
+      Load(std::string(g.options) + "F 299 " + std::to_string(f299) + "\nF 2 YX\n", g.koosurf);
+      ReadKoosurf();
+      ASSERT_EQ(Unstructure(), 1);
+      if (g.i > 0) {
+        int fewest = 100, most = 0;
+        for (int j = g.j1; j <= g.j2; ++j) {
+          fewest = std::min(fewest, NoCellsColumn[g.i][j]);
+          most = std::max(most, NoCellsColumn[g.i][j]);
+        }
+        EXPECT_LT(fewest, most);
+      }
+      ExpectSoundGrid();
     }
-    EXPECT_LT(fewest, most) << "F 64 " << algorithm;
-    SCOPED_TRACE(algorithm);
-    ExpectSoundGrid(Log());
+}
+
+// One point per grid point and level: the hole's corner (7, 4) is touched by the columns
+// (8, 4) and (7, 5) only diagonally, yet both name one point there at every level, and the
+// grid has exactly as many points as its grid points have levels in use.
+TEST_F(GridgenCase, DiagonalNeighboursShareTheirCornerPoints) {
+  Load("G 1 22 8 6 1\nG 13 1 6 7 3 4 2 6\nF 2 YX\n", ChannelKoosurf());
+  ReadKoosurf();
+  ASSERT_EQ(Unstructure(), 1);
+  const int south = static_cast<int>(zval[8][4][0]), west = static_cast<int>(zval[7][5][0]);
+  ASSERT_GT(south, 0);
+  ASSERT_GT(west, 0);
+  for (int r = 0; r < 4; ++r) {
+    EXPECT_EQ(Cpoint4[south + r], Cpoint2[west + r]) << "rank " << r + 1;
+    EXPECT_EQ(Cpoint8[south + r], Cpoint6[west + r]) << "rank " << r + 1;
   }
+  // 20 x 6 grid points with 5 levels each, less grid point (6, 3): the hole's columns
+  // 6..7 x 3..4 are the only ones around it.
+  EXPECT_EQ(NoPoints, (20 * 6 - 1) * 5);
 }
 
 // A second run on the same levels numbers the cells the same way; the old bottom cells are
@@ -133,5 +181,5 @@ TEST_F(GridgenCase, OutblockedAreaHasNoCells) {
   const int west = static_cast<int>(zval[5][3][0]);
   ASSERT_GT(west, 0);
   EXPECT_EQ(Ccelle[west], 0);
-  ExpectSoundGrid(Log());
+  ExpectSoundGrid();
 }
