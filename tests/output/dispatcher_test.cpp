@@ -76,19 +76,29 @@ TEST_F(Dispatcher, ResultOnlyWithoutBedRestartSwitch) {
   EXPECT_FALSE(FileExists("bedres.t"));
 }
 
+// The profile runs along the middle grid line of the slide block: with block 1 marked as
+// that block, each time appends one line per column (x of the column centre, water level).
 TEST_F(Dispatcher, AppendedProfileHasOneHeader) {
   ChannelCase c;
+  c.nx = 3;
+  c.depth = 1.5;
   LoadChannel(c);
+  BlockTable[1].special = 1;
   Switches({});
   OutputFlags[14] = 3;
   for (int k = 0; k < 3; ++k) {
     stimet = 10.0 * k;
     WriteOutputFiles();
   }
+  BlockTable[1].special = 0;
   const std::string text = ReadFile("boogie.spe");
   EXPECT_EQ(CountLines(text, "X, Zsurf, Zthixo, Zgroundwater"), 1);
   EXPECT_EQ(CountLines(text, "Time: "), 3);
-  EXPECT_NE(text.find("Time: 20.000000 seconds\n"), std::string::npos);
+  EXPECT_NE(text.find("Time: 20.000000 seconds\n1.000000 1.500000 "), std::string::npos) << text;
+  // Columns 2 m long: centres at 1, 3 and 5 m, three lines per time.
+  EXPECT_EQ(CountLines(text, "1.000000 1.500000 "), 3);
+  EXPECT_EQ(CountLines(text, "3.000000 1.500000 "), 3);
+  EXPECT_EQ(CountLines(text, "5.000000 1.500000 "), 3);
 }
 
 TEST_F(Dispatcher, CellTableIsNumberedWithP10) {
