@@ -149,6 +149,54 @@ void ReadBDataSet(FILE* f) {
   BRecords[++BRecordIndex] = r;
 }
 
+// G 24 entries as the first pass reads them: the count, then per variable its letter (the
+// first character that is not a blank among the next ten), a code after Z, level and size.
+void SkipG24Entries(FILE* f) {
+  int n = 0;
+  if (std::fscanf(f, "%d", &n) != 1) return;
+  for (int k = 1; k <= n && k < kG24Capacity; ++k) {
+    int letter = ' ';
+    for (int t = 0; t < 10; ++t) {
+      const int c = std::fgetc(f);
+      if (c == EOF) return;
+      if (c != ' ') {
+        letter = c;
+        break;
+      }
+    }
+    int v;
+    if (letter == 'Z' && std::fscanf(f, "%d", &v) != 1) return;
+    if (std::fscanf(f, "%d", &v) != 1 || std::fscanf(f, "%d", &v) != 1) return;
+  }
+}
+
+// One word after blanks and line ends (a Q code 0 name).
+void SkipWord(FILE* f) {
+  int c;
+  do c = std::fgetc(f);
+  while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f');
+  while (c != EOF && !(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f')) c = std::fgetc(f);
+  if (c != EOF) std::ungetc(c, f);
+}
+
+// The values of the data sets that hold letters or words are passed over as the first pass
+// read them, so that a B among them is not taken for a B data set: the letters of F 2 and
+// F 7 (ten characters), the letters of F 1, F 10, P 4 and P 7, the variables of G 24 and the
+// names of Q 0. Other data sets hold numbers only.
+void SkipTextValues(FILE* f, int key) {
+  int number = 0;
+  if (std::fscanf(f, "%d", &number) != 1) return;
+  char letter;
+  if (key == 'F' && (number == 2 || number == 7))
+    SkipChars(f, 10);
+  else if ((key == 'F' && (number == 1 || number == 10)) || (key == 'P' && (number == 4 || number == 7)))
+    (void)std::fscanf(f, " %c", &letter);
+  else if (key == 'G' && number == 24)
+    SkipG24Entries(f);
+  else if (key == 'Q' && number == 0 && std::fscanf(f, "%d", &number) == 1)
+    SkipWord(f);
+}
+
 // The B data sets are read in a second pass over "control", once every other data set
 // (G 1 above all) is known.
 void ReadBDataSets() {
@@ -161,9 +209,8 @@ void ReadBDataSets() {
   for (int budget = kSecondPassBudget; budget > 0; --budget) {
     int c = std::fgetc(f);
     if (c == EOF || c == 255) break;
-    if (c == 'F') {
-      int number = 0;
-      if (std::fscanf(f, "%d", &number) == 1 && (number == 2 || number == 7)) SkipChars(f, 10);
+    if (c == 'F' || c == 'G' || c == 'P' || c == 'Q') {
+      SkipTextValues(f, c);
     } else if (c == 'T') {
       SkipChars(f, 30);
     } else if (c == 'B') {

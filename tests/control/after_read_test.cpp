@@ -99,6 +99,18 @@ TEST(AfterRead, BDataSetsOfTheSecondPass) {
   EXPECT_TRUE(EndsWith(ReadFile(dir + "/boogie"), "Input error for B in control"));
 }
 
+// Letters among the values of other data sets are not B data sets: the bed slope in the
+// output variables of G 24, the letters of F 1 and P 7.
+TEST(AfterRead, LettersOfOtherDataSetsAreNotBDataSets) {
+  EXPECT_CASE("G 1 10 12 5 1\nG 24 2 B 1 0 V 0 0\nP 7 B\nF 1 B\nB 3 2 5 4 6\n", {
+    Same("BRecordIndex", BRecordIndex, 0);
+    Same("B1 kind", BRecords[0].kind, 3);
+    Same("G24Count", G24Count, 2);
+  });
+  std::string dir;
+  EXPECT_EQ(RunControl("G 24 1 B 1 0\nF 2 X\n", &dir, "g24_bed_slope"), 0) << ReadFile(dir + "/boogie");
+}
+
 TEST(AfterRead, RegionFlagsOfG13) {
   EXPECT_CASE("G 1 10 10 5 1\nG 13 1 2 3 4 5 2 3\nG 13 0 9 11 10 11 2 3\n", {
     for (int i = 0; i <= 11; ++i)

@@ -272,3 +272,34 @@ TEST_F(PlanFile, LayoutOfABlock) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bed slope chosen by letter B of G 24 in "control" reaches the ParaView file: a channel
+// falling 1 in 100 has a bed inclined atan(0.01) = 0.5729 degrees at every point.
+TEST(ParaViewRuns, BedSlopeChosenInTheControlFile) {
+  ChannelCase c;
+  c.nx = 4;
+  c.slope = 0.01;
+  const std::string dir = MakeTempCase("bedslope");
+  WriteFile(dir + "/control", ChannelControl(c, "F 329 0 0 0 0 0 1\nF 2 UMX\nG 24 1 B 1 0\n"));
+  WriteFile(dir + "/unstruc", ChannelUnstruc(c));
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  const std::string text = ReadFile(dir + "/ParaView3U.vtk");
+  const std::string head = "\nSCALARS Bed_slope float\nLOOKUP_TABLE default\n";
+  const size_t at = text.find(head);
+  ASSERT_NE(at, std::string::npos) << text;
+  std::istringstream values(text.substr(at + head.size()));
+  for (int p = 0; p < ChannelPoints(c); ++p) {
+    double v = -1.0;
+    ASSERT_TRUE(values >> v) << "point " << p;
+    EXPECT_NEAR(v, std::atan(0.01) * 180.0 / M_PI, 1e-4) << "point " << p;
+  }
+  const std::string python = VtkPython();
+  if (python.empty()) return;
+  const VtkReport r = ReadWithVtk(python, dir + "/ParaView3U.vtk");
+  EXPECT_TRUE(r.messages.empty()) << r.raw;
+  EXPECT_NE(std::find(r.names.begin(), r.names.end(), "Bed_slope"), r.names.end()) << r.raw;
+}
+
+}  // namespace
