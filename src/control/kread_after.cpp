@@ -124,9 +124,14 @@ void CheckSizeFractions() {
 
 constexpr int kSecondPassBudget = 10000;
 
+// Passes over up to n characters of the letters of F 2, F 7 or the title, but not beyond
+// their line: the first pass read them up to the line end, and the data set on the next
+// line (a G 24 with its letters) must be seen for what it is.
 void SkipChars(FILE* f, int n) {
-  for (int k = 0; k < n; ++k)
-    if (std::fgetc(f) == EOF) return;
+  for (int k = 0; k < n; ++k) {
+    const int c = std::fgetc(f);
+    if (c == EOF || c == '\n') return;
+  }
 }
 
 // One B data set: an index window of the final grid, kind 0 the whole grid.

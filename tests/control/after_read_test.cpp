@@ -107,8 +107,9 @@ TEST(AfterRead, LettersOfOtherDataSetsAreNotBDataSets) {
     Same("B1 kind", BRecords[0].kind, 3);
     Same("G24Count", G24Count, 2);
   });
+  // The letters of F 2 and the title end at their line: the G 24 below them is seen.
   std::string dir;
-  EXPECT_EQ(RunControl("G 24 1 B 1 0\nF 2 X\n", &dir, "g24_bed_slope"), 0) << ReadFile(dir + "/boogie");
+  EXPECT_EQ(RunControl("T a\nF 2 X\nG 24 1 B 1 0\n", &dir, "g24_bed_slope"), 0) << ReadFile(dir + "/boogie");
 }
 
 TEST(AfterRead, RegionFlagsOfG13) {
