@@ -6,6 +6,7 @@
 #include "model/groups.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
+#include "model/surface_state.h"
 
 namespace {
 void ResetDischargeGroups() {
@@ -56,4 +57,5 @@ void ResetCaseState() {
   SurfaceUpdateTime = 0.0;
   PrevSurfaceUpdateTime = 0.0;
   NetGroupInflow = 0.0;
+  ResetSurfaceState();
 }

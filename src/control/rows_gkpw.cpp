@@ -420,7 +420,9 @@ void ResetGLists() {
   G25Count = 0;
   G26Count = 0;
   for (int& v : G25Flags) v = 0;
+  // Without G 26 every block takes part in the water-level algorithms.
   for (int& v : G26Flags) v = 0;
+  for (int b = 1; b <= 98; ++b) G26Flags[b] = 1;
   for (int& v : divisionMPI) v = 0;
   for (int& v : OpenMPOptions) v = 0;
   for (int& v : IndexBoxSource) v = 0;
@@ -815,6 +817,8 @@ void RecheckGridRecords() {
   for (int n = 1; n <= MWallNo; ++n) CheckWall(n);
   for (int n = 1; n <= NoMovePointCount; ++n)
     if (!MovePointOk(n)) ControlError("Error for W 6 in control", 1);
+  // The reference point of the water level addresses the [i][j] tables.
+  if (iPres < 0 || iPres > inumber || jPres < 0 || jPres > jnumber) ControlError("Error for F 91 in control", 1);
   for (int n = 1; n <= W7Count; ++n)
     if (!W7Ok(W7Records[n])) Refuse(1, "Integer error, for data set W 7, %d\n", n);
   if (P3Given && !P3Ok()) ControlError("Input error for P 3 in control", 1);

@@ -36,6 +36,7 @@
 #include "solver/residual.h"
 #include "solver/density.h"
 #include "solver/pressure_state.h"
+#include "surface/surface.h"
 #include <algorithm>
 
 namespace flowdriver {
@@ -122,7 +123,7 @@ int InnerIteration(int n, double* resmax) {
   if (CheckWaterResiduals(n) == 1) return kReturn;
   if (Multiple(Iter.load(), K1Option2) && RefCellNo > 0 && *resmax < RefResidual && FreeSurfaceOption == 0 &&
       K2Option2 == 1)
-    FLOW_SERVICE(surface);
+    surface();
   if (Transient() && *resmax < F54_1 && MPIBlocks == 0) return kLeaveInner;
   return kGoOn;
 }
@@ -188,7 +189,7 @@ void AfterInnerLoop(int n, double resmax) {
     if (resmax < SurfaceUpdateResidual || (SurfaceUpdateResidual < 0.0 && MaxResidual[4] < 0.001) || MPIBlocks > 0 ||
         fs == 3) {
       if (F481_1 > 0) ReReferencePressure();
-      FLOW_SERVICE(surface);
+      surface();
     } else {
       SkippedSurfaceUpdates += 1;
     }

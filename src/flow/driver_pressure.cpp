@@ -32,6 +32,7 @@
 #include "solver/pressure_state.h"
 #include "solver/sources.h"
 #include "solver/transient.h"
+#include "surface/surface.h"
 #include "model/log.h"
 #include "model/pause.h"
 
@@ -189,7 +190,7 @@ int PressureCorrectionStep(int n, double previous_resmax) {
   const bool surface_step = previous_resmax < 1e6 && K2Option2 == 1 && n == NoInnerIter &&
                             (FlagTSC == 0 || Multiple(Iter.load(), SurfaceInterval)) && Iter.load() != 0;
   if (FreeSurfaceOption == 6 && surface_step) {
-    FLOW_SERVICE(surface);
+    surface();
     return 1;
   }
   if (F171Option == 1) SwapRelaxedInverse();

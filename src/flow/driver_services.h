@@ -8,7 +8,6 @@
 #include "model/log.h"
 #include "model/process.h"
 
-void surface() __attribute__((weak));
 void surface_tfs(int mode, int block) __attribute__((weak));
 void SurfaceFromColumnChanges() __attribute__((weak));
 void AssembleDepthIntegratedContinuity() __attribute__((weak));

@@ -7,7 +7,6 @@ double EpsilonRelaxation = 1.0;
 int FluxesInitialised = 0;
 double Kappa = 0.4;
 int CyclicCount = 0;
-double ReservoirVolumeChange = 0.0;
 double* Blayerdepth = nullptr;
 double* SlideSafetyFactor = nullptr;
 

@@ -24,9 +24,6 @@ extern double Kappa;
 // Recording of the cyclic inflow profile: averages recorded so far.
 extern int CyclicCount;
 
-// Water volume (m3) lost by the reservoir blocks in the last water-surface update.
-extern double ReservoirVolumeChange;
-
 // Per-column flow-layer depth (bed up to the first reversal of U), written by the column
 // integrals; null until they run. Turbulence model 19 needs it.
 extern double* Blayerdepth;

@@ -13,6 +13,7 @@
 #include "model/log.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
+#include "model/surface_state.h"
 
 namespace {
 
@@ -314,7 +315,7 @@ double ReservoirOutflowFromBalance(int g) {
     S += negative ? -GroupDischarge[j] : GroupDischarge[j];
   }
   const double dt = std::max(TimeStep, SurfaceUpdateTime - PrevSurfaceUpdateTime);
-  const double volume = dt > 0.0 ? 1000.0 * ReservoirVolumeChange / dt : 0.0;
+  const double volume = dt > 0.0 ? 1000.0 * WaterVolumeBefore / dt : 0.0;
   return std::max(0.0, volume + S);
 }
 

@@ -29,12 +29,14 @@ void WriteOutputFiles();
 // The numbered full state "alldata.%d". Returns 0.
 int WriteAlldataNumbered();
 
+// Free surface: the water levels of nested blocks from their parent columns (F 238 3, 5).
+void SurfaceFromParentBlock();
+
 // Not yet part of the build: each is declared weak, and until its subsystem is built a call
 // logs "<name> is not available in this build" and ends the run with exit code 1 instead of
 // pretending to have done the work.
 
 void ReadBedAngles() __attribute__((weak));
-void SurfaceFromParentBlock() __attribute__((weak));
 
 template <class R>
 void CallService(R (*fn)(), const char* name) {

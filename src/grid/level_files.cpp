@@ -167,7 +167,7 @@ void ReadKoordina() {
     Log("you should specify an F 112 1 option in the control file. Otherwise, the metric is not\n");
     Log("correct initially.\n\n\n");
   }
-  if (F238Option == 3 || F238Option == 5) CallService(SurfaceFromParentBlock, "SurfaceFromParentBlock");
+  if (F238Option == 3 || F238Option == 5) SurfaceFromParentBlock();
 }
 
 int ReadLowerBedLimit(const PlanExtent& extent) {

@@ -16,6 +16,8 @@ void MarkWindowThread() {
   window_thread_set = true;
 }
 
+bool WindowExists() { return window_thread_set; }
+
 bool OnWindowThread() { return window_thread_set && std::this_thread::get_id() == window_thread_id; }
 
 void PauseCheckpoint(int n) {

@@ -4,5 +4,7 @@
 // Marks the calling thread as the window thread: checkpoints reached there never wait.
 void MarkWindowThread();
 bool OnWindowThread();
+// True when a window thread was marked: a halted worker can be looked at and released there.
+bool WindowExists();
 // Waits (1 ms sleeps) while PauseFlag == n; on the window thread logs and goes on.
 void PauseCheckpoint(int n);

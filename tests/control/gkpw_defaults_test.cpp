@@ -36,7 +36,8 @@ void CheckDefaults() {
                 G41Count, G42Count, G24Count, G25Count, G26Count})
     Same("G list count", c, 0);
   for (int k = 0; k < 100; ++k) Same("G25Flags", G25Flags[k], 0);
-  for (int k = 0; k < 100; ++k) Same("G26Flags", G26Flags[k], 0);
+  // Every block takes part in the water-level algorithms unless G 26 says otherwise.
+  for (int k = 0; k < 100; ++k) Same("G26Flags", G26Flags[k], k >= 1 && k <= 98 ? 1 : 0);
   for (int v : OpenMPOptions) Same("OpenMPOptions", v, 0);
   for (int k = 0; k <= 19; ++k) Near("G31Table", G31Table[k], 1.0);
   // K

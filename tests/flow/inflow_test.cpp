@@ -10,6 +10,7 @@
 #include "flow_fixture.h"
 #include "grid/discharge_groups.h"
 #include "model/shared_values.h"
+#include "model/surface_state.h"
 
 using namespace flow_test;
 
@@ -172,7 +173,7 @@ TEST(Inflow, ReservoirBalance) {
   for (double& q : GroupDischarge) q = 0.0;
   GroupDischarge[1] = 100.0;
   GroupDischarge[3] = 30.0;
-  ReservoirVolumeChange = 0.0;
+  WaterVolumeBefore = 0.0;
   EXPECT_NEAR(ReservoirOutflowFromBalance(2), 130.0, 1e-12);  // plain sum without G 7
   G7Count = 3;
   G7Records[3].ivalue[0] = 1;  // group 3 counts against the inflow
@@ -181,13 +182,13 @@ TEST(Inflow, ReservoirBalance) {
   EXPECT_EQ(ReservoirOutflowFromBalance(2), 0.0);  // never negative
   // 2 m3 lost in a 10 s step adds 200 l/s.
   GroupDischarge[3] = 30.0;
-  ReservoirVolumeChange = 2.0;
+  WaterVolumeBefore = 2.0;
   TimeStep = 10.0;
   SurfaceUpdateTime = PrevSurfaceUpdateTime = 0.0;
   EXPECT_NEAR(ReservoirOutflowFromBalance(2), 270.0, 1e-9);
   G7Count = 0;
   G7Records[3].ivalue[0] = 0;
-  ReservoirVolumeChange = 0.0;
+  WaterVolumeBefore = 0.0;
 }
 
 TEST(Inflow, BottomSourceOnlyInColumnsOfBlockOne) {

@@ -1,0 +1,31 @@
+#include "model/surface_state.h"
+
+double GlobZRef = -1e20;
+double GlobPresRef = 0.0;
+double ZRef2 = 0.0;
+double PresRef2 = 0.0;
+int RefGroupFound = -1;
+int SurfaceCount = 0;
+double GroupPressure1 = 0.0;
+double GroupPressure2 = 0.0;
+double BackwaterRise = -1e20;
+double BackwaterSlopeFactor = 1.0;
+double PressureLevelFactor = 1.0;
+double WaterVolumeBefore = 0.0;
+double MeanDepositionDown = 0.0;
+double MeanDepositionUp = 0.0;
+
+void ResetSurfaceState() {
+  GlobZRef = -1e20;
+  GlobPresRef = 0.0;
+  ZRef2 = 0.0;
+  PresRef2 = 0.0;
+  RefGroupFound = -1;
+  SurfaceCount = 0;
+  GroupPressure1 = GroupPressure2 = 0.0;
+  BackwaterRise = -1e20;
+  BackwaterSlopeFactor = 1.0;
+  PressureLevelFactor = 1.0;
+  WaterVolumeBefore = 0.0;
+  MeanDepositionDown = MeanDepositionUp = 0.0;
+}

@@ -1,0 +1,37 @@
+// State of the free surface shared across subsystems: the water-level reference, the factors
+// that scale pressure-derived level changes, the water-volume balance of a surface change
+// and the bed rise at the ends of the main block that raises the reference levels.
+#pragma once
+
+// Reference water level (m) and pressure (Pa) of the reference column; the level is -1e20
+// until the first surface update sets it.
+extern double GlobZRef;
+extern double GlobPresRef;
+// Level and pressure of the second reference; ZRef2 is 0 when there is none.
+extern double ZRef2;
+extern double PresRef2;
+// Outflow group whose surface list holds the reference top cell; -1 until found.
+extern int RefGroupFound;
+// Reference updates since the start.
+extern int SurfaceCount;
+// Median top-cell pressure of discharge groups 1 and 2 at the latest update.
+extern double GroupPressure1;
+extern double GroupPressure2;
+// Level rise from the downstream to the upstream cross-section of the last one-dimensional
+// backwater computation; -1e20 until one has run.
+extern double BackwaterRise;
+// Factor on the pressure-slope terms of the four-neighbour level equations.
+extern double BackwaterSlopeFactor;
+// Factor 0..1 on pressure-derived level changes (F 477).
+extern double PressureLevelFactor;
+// Water volume (m3) of the blocks taking part before a surface change; after the regrid it
+// holds the volume the change removed, from which the reservoir balance of F 287 takes its
+// outflow.
+extern double WaterVolumeBefore;
+// Mean rise of the bed above its initial level over the downstream and the upstream grid
+// lines of block 1, never below 0; written by the sediment computation (0 until it runs).
+extern double MeanDepositionDown;
+extern double MeanDepositionUp;
+
+// The state a reading of "control" starts from.
+void ResetSurfaceState();

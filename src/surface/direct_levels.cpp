@@ -1,0 +1,247 @@
+// Water-level updates that move the grid-point levels directly from the cell pressures: the
+// uniform shift to the reference level (F 36 3) and the corner-level update that every other
+// F 36 value without an algorithm of its own runs. A cell whose pressure lies above the
+// reference pressure lies deeper under water than the reference, so the corners around it
+// rise by the pressure difference divided by the unit weight of water, measured against the
+// reference level.
+#include <algorithm>
+#include <cmath>
+
+#include "flow/driver_state.h"  // SurfaceStatCount, the step of the F 143 statistics
+#include "model/surface_state.h"
+#include "surface/surface.h"
+#include "surface/surface_internal.h"
+
+using namespace surfacework;
+
+namespace {
+
+constexpr double kHeadPerPascal = 1.01937e-4;  // m of water per Pa
+
+// The four columns around a grid point, completed and raised to their top cells.
+struct Corner {
+  int cell[4];  // f (i, j), o (i + 1, j), g (i, j + 1), h (i + 1, j + 1)
+  int n;
+};
+
+// Steps 1 to 4 of every variant: false when no column around the point has a cell.
+bool CornerCells(int i, int j, Corner* k) {
+  int f = Bottom(i, j), o = Bottom(i + 1, j), g = Bottom(i, j + 1), h = Bottom(i + 1, j + 1);
+  if (f + o + g + h < 1) return false;
+  if (F64Flag == 1) {
+    f = Top(f);
+    o = Top(o);
+    g = Top(g);
+    h = Top(h);
+  }
+  // Columns of a neighbouring block fill the missing ones (element 0 of the neighbour tables
+  // is 0, so a missing cell stays missing).
+  if (NoBlocks > 1)
+    for (int pass = 0; pass < 2; ++pass) {
+      if (g && !f) f = Ccells[g];
+      if (!f && o) f = Ccellw[o];
+      if (f && !g) g = Ccelln[f];
+      if (!g && h) g = Ccellw[h];
+      if (g && !h) h = Ccelle[g];
+      if (!h && o) h = Ccelln[o];
+      if (f && !o) o = Ccelle[f];
+      if (!o && h) o = Ccells[h];
+    }
+  k->cell[0] = f;
+  k->cell[1] = o;
+  k->cell[2] = g;
+  k->cell[3] = h;
+  k->n = 0;
+  for (int& c : k->cell) {
+    if (c != 0) ++k->n;
+    if (F64Flag != 1) c = Top(c);
+  }
+  return true;
+}
+
+// Mean pressure of the corner cells (missing ones add 0), or of their column means (F 233 6, 7).
+double CornerPressure(const Corner& k) {
+  double sum = 0.0;
+  const bool columns = (F233Option == 6 || F233Option == 7) && Bcolumnaverage;
+  for (int c : k.cell) sum += columns ? (c > 0 ? Bcolumnaverage[Cbedcell[c]] : 0.0) : Cpres[c];
+  return sum / k.n;
+}
+
+// Mean velocity of the corner cells.
+void CornerVelocity(const Corner& k, double* u, double* v) {
+  double su = 0.0, sv = 0.0;
+  for (int c : k.cell) {
+    su += Cxvel[c];
+    sv += Cyvel[c];
+  }
+  *u = su / k.n;
+  *v = sv / k.n;
+}
+
+// The new depth is at least the depth at which the mean velocity has the Froude number F 132.
+double FroudeLimit(int i, int j, const Corner& k, double dz) {
+  if (!(F132Value > 0.5) || !(Z(i, j) > Zb(i, j))) return dz;
+  double u, v;
+  CornerVelocity(k, &u, &v);
+  const double depth = Z(i, j) - Zb(i, j);
+  return std::max(dz, (u * u + v * v) / (9.81 * F132Value * F132Value) - depth);
+}
+
+// F 148: the level may not differ from a neighbouring point of the block by more than F 148
+// times their plan distance.
+double SlopeLimit(const BlockRecord& r, int i, int j, double dz) {
+  if (!(F148_1 > 0.0)) return dz;
+  double hi = 1e5, lo = -1e5;
+  auto bound = [&](int p, int q) {
+    const double s = std::hypot(xcoord[p][q] - xcoord[i][j], ycoord[p][q] - ycoord[i][j]);
+    hi = std::min(hi, Z(p, q) + F148_1 * s);
+    lo = std::max(lo, Z(p, q) - F148_1 * s);
+  };
+  if (i >= r.istart) bound(i - 1, j);
+  if (i < r.iend) bound(i + 1, j);
+  if (j < r.jend) bound(i, j + 1);
+  if (j >= r.jstart) bound(i, j - 1);
+  if (hi < lo) return 0.0;
+  const double z = Z(i, j);
+  return std::clamp(dz, lo - z, hi - z);
+}
+
+void Apply(int i, int j, double dz) {
+  Z(i, j) += dz;
+  Zc(i, j) = Z(i, j);
+}
+
+// Weight of the second reference at grid point (i, j): its share by plan distance to the
+// centres of the two reference cells.
+double SecondWeight(int i, int j, int refcell, int second) {
+  const double dc = std::hypot(xcoord[i][j] - Cxcenter[refcell], ycoord[i][j] - Cycenter[refcell]);
+  const double dx = std::hypot(xcoord[i][j] - Cxcenter[second], ycoord[i][j] - Cycenter[second]);
+  return dc / (dc + dx + 1e-20);
+}
+
+double TwoReferenceChange(int i, int j, double P, int refcell, int second) {
+  const double w = SecondWeight(i, j, refcell, second);
+  return RefRelax * (kHeadPerPascal * (P - (1.0 - w) * GlobPresRef - w * PresRef2) -
+                     (Z(i, j) - (1.0 - w) * GlobZRef - w * ZRef2));
+}
+
+// Variant D, the single reference.
+void SingleReference(const BlockRecord& r, int i, int j) {
+  Corner k;
+  if (!CornerCells(i, j, &k)) return;
+  const double P = CornerPressure(k);
+  double a = kHeadPerPascal * (P - GlobPresRef);
+  if (F477_1 == 3) a *= PressureLevelFactor;
+  double dz = RefRelax * PressureLevelFactor * (a - (Z(i, j) - GlobZRef));
+  dz = FroudeLimit(i, j, k, dz);
+  if (F517_1 == 1) {
+    double u, v;
+    CornerVelocity(k, &u, &v);
+    const double depth = Z(i, j) - Zb(i, j);
+    dz *= std::max(1.0 - std::hypot(u, v) / std::max(depth, F94Value1), 0.01);
+  }
+  Apply(i, j, SlopeLimit(r, i, j, dz));
+}
+
+// Variant B (F 480): the whole pressure correction at once.
+void FullCorrection(const BlockRecord& r, int i, int j) {
+  Corner k;
+  if (!CornerCells(i, j, &k)) return;
+  const double P = CornerPressure(k);
+  double dz = kHeadPerPascal * (P - GlobPresRef) - (Z(i, j) - GlobZRef);
+  dz = FroudeLimit(i, j, k, dz);
+  Apply(i, j, SlopeLimit(r, i, j, dz));
+}
+
+// Variant C: reference level and pressure interpolated between the two references.
+void TwoReferences(const BlockRecord& r, int i, int j, int refcell, int second) {
+  Corner k;
+  if (!CornerCells(i, j, &k)) return;
+  double P = 0.0;
+  for (int c : k.cell) P += Cpres[c];
+  P /= k.n;
+  Apply(i, j, SlopeLimit(r, i, j, TwoReferenceChange(i, j, P, refcell, second)));
+}
+
+// Variant A: the pressure of the F 143 statistics, the mean (2) or the least-squares trend
+// evaluated at the current step (1).
+void PrepareStatistics() {
+  const double t = SurfaceStatCount;
+  for (int b = 1; b <= NoBlocks; ++b) {
+    if (!TakesPart(b)) continue;
+    const BlockRecord& r = BlockTable[b];
+    for (int i = r.istart; i <= r.iend; ++i)
+      for (int j = r.jstart; j <= r.jend; ++j) {
+        const double n = F143Count1[i][j];
+        if (n < 2) continue;
+        const double sn = F143Count2[i][j], sn2 = F143Count3[i][j];
+        const double mean = F143Sum1[i][j] / n;
+        if (F143Option == 2) {
+          F143Sum1[i][j] = mean;
+        } else {
+          const double den = sn2 - sn * sn / n;
+          const double slope = den != 0.0 ? (F143Sum2[i][j] - sn * F143Sum1[i][j] / n) / den : 0.0;
+          if (den == 0.0) LogOnce("surface F 143 trend", "F 143: no spread of the sample steps; the mean pressure is used\n");
+          F143Sum1[i][j] = mean + slope * (t - sn / n);
+        }
+      }
+  }
+}
+
+void StatisticsUpdate(const BlockRecord& r, int i, int j, int refcell, int second) {
+  Corner k;
+  if (!CornerCells(i, j, &k)) return;
+  double P = 0.0;
+  int m = 0;
+  for (int c : k.cell) {
+    if (c == 0) continue;
+    const int bed = Cbedcell[c];
+    if (bed < 1 || bed > NoBedCells) continue;
+    P += F143Sum1[Bkooi[bed]][Bkooj[bed]];
+    ++m;
+  }
+  if (m == 0) return;
+  P /= m;
+  double dz = second == 0 ? RefRelax * (kHeadPerPascal * (P - GlobPresRef) - (Z(i, j) - GlobZRef))
+                          : TwoReferenceChange(i, j, P, refcell, second);
+  dz = FroudeLimit(i, j, k, dz);
+  Apply(i, j, SlopeLimit(r, i, j, dz));
+}
+
+}  // namespace
+
+void ShiftSurfaceToReference() {
+  const double d = GlobZRef - Z(iPres, jPres);
+  for (int b = 1; b <= NoBlocks; ++b) {
+    if (!Computed(b)) continue;
+    const BlockRecord& r = BlockTable[b];
+    for (int i = r.istart - 1; i <= r.iend; ++i)
+      for (int j = r.jstart - 1; j <= r.jend; ++j) Apply(i, j, d);
+  }
+}
+
+void CornerLevelUpdate(int refcell, int second) {
+  Cpres[0] = 0.0;
+  const bool statistics = (F143Option == 1 || F143Option == 2) && F143Sum1 && F143Count1;
+  if (statistics) {
+    PrepareStatistics();
+    if (InStructuredTables(iPres, jPres)) GlobPresRef = F143Sum1[iPres][jPres];
+  }
+  for (int b = 1; b <= NoBlocks; ++b) {
+    if (!TakesPart(b)) continue;
+    const BlockRecord& r = BlockTable[b];
+    if (statistics) {
+      for (int i = r.istart; i <= r.iend; ++i)
+        for (int j = r.jstart; j <= r.jend; ++j) StatisticsUpdate(r, i, j, refcell, second);
+    } else if (F480_1 >= 1) {
+      for (int i = r.iend; i >= r.istart - 1; --i)
+        for (int j = r.jstart - 1; j <= r.jend; ++j) FullCorrection(r, i, j);
+    } else if (second != 0) {
+      for (int i = r.istart - 1; i <= r.iend; ++i)
+        for (int j = r.jstart - 1; j <= r.jend; ++j) TwoReferences(r, i, j, refcell, second);
+    } else {
+      for (int i = r.istart - 1; i <= r.iend; ++i)
+        for (int j = r.jstart - 1; j <= r.jend; ++j) SingleReference(r, i, j);
+    }
+  }
+}

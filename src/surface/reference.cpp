@@ -1,0 +1,278 @@
+// The reference of every water-level algorithm: the level GlobZRef and the pressure
+// GlobPresRef of the reference column of F 91, optionally a second reference, levels that
+// follow the time series, the outflow group or the deposition at the ends of the main
+// block; and the median group pressure from which the backwater scaling factors are formed.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "control/timei.h"
+#include "grid/references.h"
+#include "model/log.h"
+#include "model/process.h"
+#include "model/runstate.h"
+#include "model/shared_values.h"
+#include "model/surface_state.h"
+#include "surface/surface.h"
+#include "surface/surface_internal.h"
+
+using namespace surfacework;
+
+namespace {
+
+// ZRef2 of the last update that found it, kept for a second-reference group without top cells.
+double LastZRef2 = 0.0;
+bool LastZRef2Set = false;
+
+// True when the grid point (iPres, jPres) belongs to a block: its column lies in the column
+// ranges of one, or it lies on a block's first grid lines.
+bool ReferenceInBlock() {
+  if (!InStructuredTables(iPres, jPres) || iPres < 1 || jPres < 1) return false;
+  for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
+    const BlockRecord& r = BlockTable[b];
+    if (r.iend < r.istart || r.jend < r.jstart) continue;
+    if (PointInBlock(r, iPres, jPres)) return true;
+  }
+  return false;
+}
+
+void LogDryReference() {
+  Log("Error 1 in Surface update, reference cell %d %d is dry\n", iPres, jPres);
+  Log("This may be due to drying up of the reference cell area\n");
+  Log("If the 2D index does not fit, the problem may be due to that\n");
+  Log("the choise of the number of the G 6 data set was done when F 112 1\n");
+  Log("was used in the control file.\n\n");
+  Log("The problem may be solved by using G 6 0 0 X ... \n");
+  Log("where X is the number of the discharge group of the outflow region\n\n");
+  char text[kRoutineTextSize];
+  std::snprintf(text, sizeof text, "Error, reference cell %d %d is dry      ", iPres, jPres);
+  SetRoutineText(text);
+}
+
+// Top cell of column (i, j), 0 for a dry column or a point outside the tables.
+int ColumnTop(int i, int j) {
+  if (!InStructuredTables(i, j)) return 0;
+  return Top(Bottom(i, j));
+}
+
+// Time-series position of stimet: index k and weight m of the earlier entry k - 1.
+void SeriesWeight(int* k, double* m) {
+  const int n = NoTimeiSteps;
+  int i = n;
+  for (int t = 1; t < n; ++t)
+    if (TimeiTime[t] > stimet) {
+      i = t;
+      break;
+    }
+  if (i >= n) i = n - 1;
+  if (stimet > TimeiTime[n - 1]) {
+    *k = n - 1;
+    *m = 0.0;
+  } else {
+    *k = std::min(i, n - 1);
+    *m = std::max(TimeiTime[*k] - stimet, 0.0) / (TimeiTime[*k] - TimeiTime[*k - 1] + 1e-20);
+  }
+}
+
+}  // namespace
+
+int RefCellUpdate() {
+  // 1. The reference column's top cell.
+  ZRef2 = 0.0;
+  const bool inBlock = ReferenceInBlock();
+  int a = inBlock ? ColumnTop(iPres, jPres) : 0;
+  // 2. The second reference column.
+  int a2 = RefCellNo2 != 0 ? ColumnTop(iPres2, jPres2) : 0;
+
+  // 3. A dry reference with nothing to fall back on halts the computation. A reference point
+  // that lies in no block is a fault of the case, not of the flow: it ends the run.
+  if (a == 0 && RefGroupFound == -1 && RefGroup == 0 && (FreeSurfaceOption != 3 || !inBlock)) {
+    LogDryReference();
+    if (!inBlock) {
+      Log("The reference point %d %d of F 91 lies in no block of the grid\n\n", iPres, jPres);
+      EndProcess(1);
+    }
+    HaltForGood(11, "PauseFlag = 11", -1);
+  }
+
+  // 4. Times of this and of the previous update.
+  PrevSurfaceUpdateTime = SurfaceUpdateTime;
+  SurfaceUpdateTime = stimet;
+  SurfaceCount += 1;
+
+  // 5. The outflow group that holds the reference top cell, searched until found.
+  if (RefGroupFound == -1 && RefGroup > 0) {
+    for (int g = 1; g <= 9; ++g) {
+      const DischargeGroup& d = DischargeGroups[g];
+      if (d.surfaces <= 0 || d.inflow != 0) continue;
+      for (int k = 0; k < d.surfaces; ++k)
+        if (a != 0 && GroupSurfaceCell(d.surf[k]) == a) RefGroupFound = g;
+    }
+  }
+
+  // 6. A dry reference takes the column in the middle of its outflow group.
+  if (a == 0 && RefGroupFound > 0 && RefGroupFound <= 9) {
+    const DischargeGroup& d = DischargeGroups[RefGroupFound];
+    if (d.surfaces > 0) a = Top(GroupSurfaceCell(d.surf[d.surfaces / 2]));
+    if (a == 0 && FreeSurfaceOption != 3) {
+      Log("Error 2 in Surface update, reference cell is dry\n");
+      Log("This is probablye due to a grid split where the cells in front \n");
+      Log("of the outflow area have dried up\n\n");
+      Log("Writing alldata file\n\n");
+      WriteAlldataNumbered();
+      WriteOutputFiles();
+      EndProcess(-5);
+    }
+  }
+
+  // 7. Reference level.
+  if (FreeSurfaceOption == 3) {
+    GlobZRef = Z(iPres, jPres);
+  } else if (NoTimeiSteps > 0 || RefCellNo2 != 0 || RefGroup != 0 || GlobZRef < -1e10) {
+    if (a > 0)
+      GlobZRef = TopLevel(a);
+    else
+      LogOnce("surface dry reference level", "The reference column is dry: the reference level keeps %lf\n", GlobZRef);
+  }
+
+  // 8. Reference pressure: of the top cell, or the mean over its column (F 233 6, 7).
+  if (a > 0) {
+    if (F233Option == 6 || F233Option == 7) {
+      double sum = 0.0;
+      int n = 0;
+      const int limit = ColumnWalkLimit();
+      for (int c = a; c > 0; c = Ccellb[c]) {
+        if (++n > limit) ColumnWalkError("RefCellUpdate", a);
+        sum += Cpres[c];
+      }
+      GlobPresRef = sum / n;
+    } else {
+      GlobPresRef = Cpres[a];
+    }
+  }
+
+  // 9. Second reference cell.
+  if (a2 > 0) {
+    ZRef2 = TopLevel(a2);
+    PresRef2 = Cpres[a2];
+  }
+
+  // 10. Second reference group: an inflow group.
+  const int g2 = F250_1;
+  if (g2 > 0 && g2 <= 9 && DischargeGroups[g2].inflow == 1 && DischargeGroups[g2].surfaces > 0) {
+    const DischargeGroup& d = DischargeGroups[g2];
+    double psum = 0.0, zsum = 0.0;
+    int ztops = 0;
+    for (int k = 0; k < d.surfaces; ++k) {
+      const int c = GroupSurfaceCell(d.surf[k]);
+      psum += Cpres[c];
+      if (c > 0 && Ccellt[c] == 0) {
+        zsum += TopLevel(c);
+        ++ztops;
+      }
+    }
+    PresRef2 = psum / d.surfaces;
+    if (ztops > 0) {
+      ZRef2 = zsum / ztops;
+    } else {
+      LogOnce("surface second group", "No top cell in discharge group %d: the second reference level is kept\n", g2);
+      ZRef2 = LastZRef2Set ? LastZRef2 : (a2 > 0 ? ZRef2 : GlobZRef);
+    }
+  }
+
+  // 11. Means over the reference group (F 416); with 2 and 3 the pressure field is referred
+  // to the group mean. A selection without cells keeps the values of steps 7 and 8.
+  const int h = F416_1;
+  if (h > 0 && RefGroup > 0 && RefGroup <= 9 && DischargeGroups[RefGroup].inflow == 0 &&
+      DischargeGroups[RefGroup].surfaces > 0) {
+    const DischargeGroup& d = DischargeGroups[RefGroup];
+    double psum = 0.0, zsum = 0.0;
+    int pn = 0, zn = 0;
+    for (int k = 0; k < d.surfaces; ++k) {
+      const int c = GroupSurfaceCell(d.surf[k]);
+      if (c == 0) continue;
+      if (h == 3 && !(std::fabs(Cpres[c]) < F416_2)) continue;
+      psum += Cpres[c];
+      ++pn;
+      if (Ccellt[c] == 0) {
+        zsum += TopLevel(c);
+        ++zn;
+      }
+    }
+    if (pn > 0)
+      GlobPresRef = psum / pn;
+    else
+      LogOnce("surface group pressure", "No cell of discharge group %d selected by F 416: the reference pressure is kept\n",
+              RefGroup);
+    if (zn > 0)
+      GlobZRef = zsum / zn;
+    else
+      LogOnce("surface group level", "No top cell of discharge group %d selected by F 416: the reference level is kept\n",
+              RefGroup);
+    if (h == 2 || h == 3) {
+      for (int c = 1; c <= NoCells; ++c) Cpres[c] -= GlobPresRef;
+      GlobPresRef = 0.0;
+    }
+  }
+
+  // 12. Levels from the time series.
+  if (NoTimeiSteps > 0 && TimeiTime && TimeiH1 && TimeiH2) {
+    int k = 0;
+    double m = 0.0;
+    if (NoTimeiSteps > 1) SeriesWeight(&k, &m);
+    const int k0 = k > 0 ? k - 1 : 0;
+    GlobZRef = m * TimeiH2[k0] + (1.0 - m) * TimeiH2[k];
+    if (a2 > 0) ZRef2 = m * TimeiH1[k0] + (1.0 - m) * TimeiH1[k];
+  }
+
+  // 13. Levels raised by the deposition at the ends of block 1.
+  const int l = F439Option;
+  if (l > 0) {
+    if (NoTimeiSteps > 0 && TimeiH1 && TimeiH2) {
+      const double D = MeanDepositionDown, U = MeanDepositionUp;
+      if (l == 3) {
+        GlobZRef = TimeiH2[0] + (D + U) / 2.0;
+        ZRef2 = TimeiH1[0] + (D + U) / 2.0;
+      } else if (l == 4) {
+        GlobZRef = TimeiH2[0] + D + U;
+        ZRef2 = TimeiH1[0] + D + U;
+      } else {
+        GlobZRef = TimeiH2[0] + D;
+        if (l == 2) ZRef2 = TimeiH1[0] + U;
+      }
+    } else {
+      LogOnce("surface F 439", "F 439 needs the levels of the timei file: the reference levels are not raised\n");
+    }
+  }
+  if (ZRef2 != 0.0) {
+    LastZRef2 = ZRef2;
+    LastZRef2Set = true;
+  }
+
+  // 14. Trace.
+  if (DebugLetter == 'D')
+    LogTry("In surface generation, iSurfLocal = %d, iSurfLocal2 = %d, ZRef = %lg, ZRef2 = %lg\n", a, a2, GlobZRef, ZRef2);
+  return a;
+}
+
+double GroupMedianPressure(int g) {
+  if (g < 1 || g > 9) return 0.0;
+  const DischargeGroup& d = DischargeGroups[g];
+  double v[49];
+  int n = 0;
+  for (int k = 0; k < d.surfaces && n < 49; ++k) {
+    const int c = GroupSurfaceCell(d.surf[k]);
+    if (c > 0 && Ccellt[c] == 0) v[n++] = Cpres[c];
+  }
+  if (n == 0) return 0.0;
+  // Neighbour exchanges until none is needed.
+  for (bool swapped = true; swapped;) {
+    swapped = false;
+    for (int k = 0; k + 1 < n; ++k)
+      if (v[k] > v[k + 1]) {
+        std::swap(v[k], v[k + 1]);
+        swapped = true;
+      }
+  }
+  return v[n / 2];
+}

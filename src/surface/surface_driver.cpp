@@ -1,0 +1,215 @@
+// The free-surface driver: one update of the grid-point water levels by the algorithm that
+// F 36 (and F 323) selects, around it the reference cell, the trace "boogie-t", the halt on
+// an undefined reference pressure and the pause checkpoints 311, 303 and 304, and at its end
+// the regeneration of the grid.
+#include <omp.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "flow/driver_state.h"  // Timings
+#include "grid/column_averages.h"
+#include "grid/nested.h"
+#include "grid/references.h"
+#include "model/log.h"
+#include "model/runstate.h"
+#include "model/surface_state.h"
+#include "morphology/channel_measures.h"
+#include "solver/pressure_limits.h"
+#include "surface/surface.h"
+#include "surface/surface_internal.h"
+#include "surface/surface_services.h"
+
+using namespace surfacework;
+
+namespace {
+
+constexpr double kHeadPerPascal = 1.01937e-4;  // m of water per Pa
+// Slot of Timings that holds the entry time of the surface update (F 1 P).
+constexpr int kSurfaceTimingSlot = 31;
+
+// 1 once this process wrote the header of "boogie-t": the first row truncates the file.
+int TraceHeaderWritten = 0;
+
+// One row of "boogie-t", without its line end (the regrid appends the depth after it).
+// Returns the channel count written in it.
+double WriteTraceRow(int c) {
+  const double channels = CountChannels();
+  const double depth = MeanWaterDepth();
+  FILE* f = std::fopen("boogie-t", TraceHeaderWritten ? "a" : "w");
+  if (!f) return channels;
+  if (!TraceHeaderWritten) {
+    std::fprintf(f, "Time   dh  Czcenter  Ckdist  iSurfLocal  iPres  jPres   zval   GlobZRef GlobPresRef residualP BI1 dep1 dep2\n");
+    TraceHeaderWritten = 1;
+  }
+  const double z = Z(iPres, jPres);
+  std::fprintf(f, "%lf %lf %lf %lf %d %d %d %lf %lf %lf %lf %lf %lf ", stimet, GlobZRef - z, Czcenter[c], Ckdist[c], c,
+               iPres, jPres, z, GlobZRef, GlobPresRef, MaxResidual[4], channels, depth);
+  std::fclose(f);
+  return channels;
+}
+
+// Scaling factors of pressure-derived level changes; false when F 477 1 found the
+// backwater rise too small against the pressure difference, which skips the whole update.
+bool ScalingFactors() {
+  BackwaterSlopeFactor = 1.0;
+  if (F343Option == 30 && FreeSurfaceOption == 4) {
+    GroupPressure1 = GroupMedianPressure(1);
+    GroupPressure2 = GroupMedianPressure(2);
+    BackwaterSlopeFactor =
+        BackwaterRise / (std::max(std::fabs(GroupPressure1 - GroupPressure2) / 9810.0, BackwaterRise) + 1e-7);
+  }
+  const double R = BackwaterRise;
+  auto unit = [](double f) { return f >= 1.0 ? 1.0 : (f > 0.0 ? f : 0.0); };
+  switch (F477_1) {
+    case 1:
+    case 2:
+    case 3: {
+      const double P1 = GroupMedianPressure(1), P2 = GroupMedianPressure(2);
+      GroupPressure1 = P1;
+      GroupPressure2 = P2;
+      if (F477_1 == 1) {
+        const double f = R / ((P1 - P2) / 9810.0 + 1e-7);
+        PressureLevelFactor = f;
+        if (f < F479_1) return false;
+        PressureLevelFactor = std::min(f, 1.0);
+      } else if (F477_1 == 2) {
+        const BlockRecord& r = BlockTable[1];
+        const int j = r.jend / 2 + 1;
+        const double D = Z(r.istart - 1, j) - Z(r.iend, j);
+        PressureLevelFactor = unit((R - D) / ((P1 - P2) / 9810.0 - D + 1e-30));
+      } else {
+        PressureLevelFactor = unit(R / ((P1 - P2) / 9810.0 + 1e-30));
+      }
+      break;
+    }
+    default: PressureLevelFactor = 1.0; break;
+  }
+  return true;
+}
+
+// Step 17: the level algorithm of F 36.
+void MoveLevels(int c, int second, double threshold) {
+  const int fs = FreeSurfaceOption;
+  switch (fs) {
+    case 3: ShiftSurfaceToReference(); break;
+    case 5:
+    case 6:
+      RequireSurfaceService(AssembleLevelEquation2D, "AssembleLevelEquation2D");
+      AssembleLevelEquation2D();
+      break;
+    case 30:
+      RequireSurfaceService(BackwaterSurface, "BackwaterSurface");
+      BackwaterSurface();
+      break;
+    case 4:
+    case 21:
+      RequireSurfaceService(FourNeighbourLevelEquation, "FourNeighbourLevelEquation");
+      Cf[0] = 0.0;
+      FourNeighbourLevelEquation(fs, c, threshold);
+      break;
+    case 7:
+    case 8:
+    case 9:
+      RequireSurfaceService(EightNeighbourLevelEquation, "EightNeighbourLevelEquation");
+      if (fs == 8) Cf[0] = 0.0;
+      EightNeighbourLevelEquation(fs, c);
+      break;
+    case 10: {
+      const int r = InStructuredTables(iPres, jPres) ? Bottom(iPres, jPres) : 0;
+      RequireSurfaceService(SurfaceBackwater, "SurfaceBackwater");
+      GlobZRef -= kHeadPerPascal * Cpres[r];
+      SurfaceBackwater(r, GlobZRef);
+      break;
+    }
+    default: CornerLevelUpdate(c, second); break;
+  }
+}
+
+}  // namespace
+
+void surface() {
+  // 1. Entry.
+  SetRoutineText(" Surface ");
+  if (DebugTrace == 1) Log("Start surface\n");
+  if (DebugLetter == 'P') Timings[kSurfaceTimingSlot] = omp_get_wtime();
+
+  // 2. Lowest levels that keep the grid whole.
+  if (F371Option >= 1) {
+    RequireSurfaceService(NoGridSplit, "NoGridSplit");
+    NoGridSplit();
+  }
+
+  // 3. Element 0 stands for a missing neighbour or column: it adds 0 to every sum.
+  Ccells[0] = Ccellw[0] = Ccelln[0] = Ccelle[0] = 0;
+  Cpres[0] = 0.0;
+  Fflux[0] = 0.0;
+  if (Bcolumnaverage) Bcolumnaverage[0] = 0.0;
+  ZRef2 = 0.0;
+
+  // 4-8. Volume before the change, residual threshold, nested pressures, column averages,
+  // pressure limit.
+  if (F287Option >= 1) WaterVolumeBefore = ActiveWaterVolume();
+  double threshold = 0.0;
+  if (F427_1 == 5 && (FreeSurfaceOption == 4 || FreeSurfaceOption == 21)) {
+    RequireSurfaceService(PressureResidualLimit, "PressureResidualLimit");
+    threshold = PressureResidualLimit();
+  }
+  if (F238Option == 4) ShiftNestedBlockPressure();
+  const int fs = FreeSurfaceOption;
+  if (fs == 4 || fs == 7 || fs == 8 || fs == 9 || ((F233Option == 6 || F233Option == 7) && Bcolumnaverage))
+    for (int b = 1; b <= NoBlocks; ++b)
+      if (BlockTable[b].gridlevel == 0) ComputeColumnAverages(BlockTable[b].firstbed, BlockTable[b].lastbed);
+  if (F316Option == 8) LimitPressureToReference();
+
+  // 9-11. Reference cell and level, the reference bottom cell, the second reference.
+  const int top = RefCellUpdate();
+  int c = InStructuredTables(iPres, jPres) ? Bottom(iPres, jPres) : 0;
+  if (c == 0) c = BottomCellOf("surface", top);
+  if (c == 0)
+    Log("Error 9 in surface computation, reference cell is zero. iPres=%d, jPres=%d, i=%d\n\n\n", iPres, jPres, top);
+  const int second = RefCellNo2 != 0 && InStructuredTables(iPres2, jPres2) ? Bottom(iPres2, jPres2) : 0;
+
+  // 12. Trace row.
+  const bool traceJ = DebugLetter == 'J' && std::fabs(std::fmod(static_cast<double>(Iter.load()), 100.0)) > 0.001;
+  if (DebugLetter == 'C' || DebugLetter == 'D' || DebugLetter == 'E' || traceJ) {
+    const double channels = WriteTraceRow(c);
+    if (channels < 0.1 && AlldataInterval < 0 && Iter.load() > 1000) WriteAlldataNumbered();
+  }
+
+  // 13. An undefined reference pressure stops the computation; otherwise checkpoint 311.
+  if (std::isnan(GlobPresRef)) {
+    Log("Stopped after %lf seconds due to NAN value for pressure reference\n\n", stimet);
+    HaltForGood(311, "PauseFlag = 311", -1);
+  }
+  WaitAt(311, "Start surface(), PauseFlag == 311");
+
+  // 14. One-dimensional backwater levels.
+  if ((fs == 4 && F343Option == 30 && BackwaterRise < 0.0) || F477_1 >= 1) {
+    RequireSurfaceService(BackwaterSurface, "BackwaterSurface");
+    BackwaterSurface();
+  }
+  // 15. Scaling factors.
+  if (!ScalingFactors()) return;
+
+  // 16. The update handed over whole, regrid included.
+  if (F323_1 == 1) {
+    RequireSurfaceService(SurfaceSolverSwitch, "SurfaceSolverSwitch");
+    SurfaceSolverSwitch();
+    return;
+  }
+  if (F323_1 == 2) {
+    RequireSurfaceService(surface3, "surface3");
+    surface3();
+    return;
+  }
+
+  // 17. The level algorithm.
+  MoveLevels(c, second, threshold);
+
+  // 18. Regrid.
+  WaitAt(303, "End surface, PauseFlag = 303");
+  RegridAfterSurface();
+  if (DebugTrace == 1) Log("End surface\n");
+  WaitAt(304, "End surface, PauseFlag = 304");
+}

@@ -1,0 +1,47 @@
+// Helpers shared by the free-surface routines: the blocks that take part, the cells of a
+// column, the cell behind a surface of a discharge group, and the halts of the driver.
+#pragma once
+
+#include "control/params.h"
+#include "grid/grid_index.h"
+#include "model/arrays.h"
+
+namespace surfacework {
+
+// A block takes part in the level algorithms and corrections when it is computed
+// (gridlevel 0) and its G 26 flag is 1.
+inline bool TakesPart(int b) { return b >= 1 && b < 100 && BlockTable[b].gridlevel == 0 && G26Flags[b] == 1; }
+// A block that gets cells of its own in the computation (not excluded, not appended).
+inline bool Computed(int b) { return BlockTable[b].gridlevel == 0 && BlockTable[b].appendkind == 0; }
+
+// Bottom cell of column (i, j), 0 for a dry column (checked against the cell count).
+inline int Bottom(int i, int j) { return ColumnBottomCell("surface", i, j); }
+// Top cell of the column of cell c (c itself when nothing lies above; 0 stays 0).
+int Top(int c);
+// Level of the top face of cell c.
+inline double TopLevel(int c) { return Czcenter[c] + Ckdist[c]; }
+// Cell of a listed surface of a discharge group: Fcell1, or Fcell2 when Fcell1 is 0; 0 for a
+// surface number outside the grid.
+int GroupSurfaceCell(int s);
+// The column of an outlet cell: its bottom cell B and the grid indexes of B's bed cell.
+// False when the cell is not a top cell or its column has no bed cell.
+bool OutletColumn(int cell, int* bottom, int* i, int* j);
+
+// Water level, its copy and the bed level of grid point (i, j).
+inline double& Z(int i, int j) { return zval[i][j][znumber]; }
+inline double& Zc(int i, int j) { return zval[i][j][znumber + 1]; }
+inline double Zb(int i, int j) { return zval[i][j][1]; }
+
+// Grid point (i, j) inside the block's points (istart - 1 .. iend, jstart - 1 .. jend).
+inline bool PointInBlock(const BlockRecord& r, int i, int j) {
+  return i >= r.istart - 1 && i <= r.iend && j >= r.jstart - 1 && j <= r.jend;
+}
+
+// Halts the worker for good at PauseFlag `flag`, copying `text` into the status line every
+// 100000 passes. A batch run has no window to look at the halt, so it ends with exit code
+// `batch_code` instead; so does a halt reached on the window thread, which must not wait.
+[[noreturn]] void HaltForGood(int flag, const char* text, int batch_code);
+// Waits while PauseFlag holds `flag`, copying `text` into the status line every 100000 passes.
+void WaitAt(int flag, const char* text);
+
+}  // namespace surfacework
