@@ -4,6 +4,8 @@
 // of shallow, nearly still points.
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
 
 #include "model/log.h"
 #include "model/surface_state.h"
@@ -135,7 +137,9 @@ void RaiseOutletLines(int n, double level) {
 // lines upstream. The k-th line inward keeps the share w = 0.2 k of its own level (100) or of
 // the level five lines upstream (101), so the weight stays in 0..1 and the transition runs
 // from the outlet level to the upstream surface.
+// A point shared by two outlet columns is blended once.
 void BlendOutletLines(bool fromFifthLine, double level) {
+  std::set<std::pair<int, int>> blended;
   ForOutletColumns(RefGroup, [&](int B, int i, int j) {
     if (Ccelle[B] != 0) return;
     if (!LinesInside(i, j, i - (fromFifthLine ? 5 : 4), i, j - 1, j, "F 187 outlet transition")) return;
@@ -144,6 +148,7 @@ void BlendOutletLines(bool fromFifthLine, double level) {
     for (int k = 1; k <= 4; ++k) {
       const double w = 0.2 * k;
       for (int q = j - 1; q <= j; ++q) {
+        if (!blended.insert({i - k, q}).second) continue;
         const double own = fromFifthLine ? Z(i - 5, q) : Z(i - k, q);
         SetBoth(i - k, q, w * own + (1.0 - w) * level);
       }

@@ -1,0 +1,143 @@
+// The free surface in runs of korvu-batch: the trace "boogie-t" and the log lines of the
+// updates, the level algorithms that are not part of this build, and the reference point
+// checked against the grid.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/batch.h"
+
+namespace {
+
+// The 20 x 6 point channel (16 m x 2 m, bed 10 - (i - 1)/64) with a horizontal start surface.
+std::string Koosurf() {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= 20; ++i)
+    for (int j = 1; j <= 6; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f 10.7109375\n", i, j, (i - 1) * 16.0, (j - 1) * 2.0,
+                    10.0 - (i - 1) / 64.0);
+      text += line;
+    }
+  return text;
+}
+
+// The channel with the updates of F 36 0 at every 20th iteration from the start (G 6
+// residual limit far above any residual), and extra lines.
+std::string Control(const std::string& extra) {
+  return "T surface\nG 1 22 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 15.625\nF 237 2 15.625\nF 91 20 4\n"
+         "G 6 1 0 0 0.1 1000000\n" +
+         extra;
+}
+
+int RunCase(const std::string& control, std::string* dir) {
+  *dir = MakeTempCase("surface-run");
+  WriteFile(*dir + "/koosurf", Koosurf());
+  WriteFile(*dir + "/control", control);
+  return RunBatch(*dir);
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+// With F 1 D: the header, then one row per update of 14 values ending with the mean depth
+// after the regrid and a line end; dh is GlobZRef minus the reference point's level before
+// the update; "boogie" has one reference line per update.
+TEST(SurfaceTrace, RowsOfTheDebugLetters) {
+  std::string dir;
+  ASSERT_EQ(RunCase(Control("F 1 D\nK 1 100 20\nF 2 YWX\n"), &dir), 0) << Tail(dir + "/boogie", 2000);
+  const std::string trace = ReadFile(dir + "/boogie-t");
+  const std::vector<std::string> lines = Lines(trace);
+  ASSERT_EQ(lines.size(), 6u) << trace;  // header and the updates at 20, 40, 60, 80, 100
+  EXPECT_EQ(lines[0] + "\n",
+            "Time   dh  Czcenter  Ckdist  iSurfLocal  iPres  jPres   zval   GlobZRef GlobPresRef residualP BI1 dep1 dep2\n");
+  double previous_depth = -1.0;
+  for (size_t k = 1; k < lines.size(); ++k) {
+    std::istringstream row(lines[k]);
+    std::vector<double> v;
+    for (double x; row >> x;) v.push_back(x);
+    ASSERT_EQ(v.size(), 14u) << lines[k];
+    EXPECT_EQ(v[5], 20);
+    EXPECT_EQ(v[6], 4);
+    EXPECT_NEAR(v[1], v[8] - v[7], 2e-6) << lines[k];  // dh = GlobZRef - zval
+    EXPECT_NEAR(v[8], 10.7109375, 1e-6);                // the outlet column's start level
+    if (previous_depth >= 0.0) EXPECT_NEAR(v[12], previous_depth, 1e-6) << "dep1 is the last dep2";
+    previous_depth = v[13];
+  }
+  EXPECT_EQ(trace.back(), '\n');
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_EQ(Count(log, "In surface generation, iSurfLocal = "), 5);
+  EXPECT_NE(log.find("In surface generation, iSurfLocal = 228, iSurfLocal2 = 0, ZRef = 10.7109, ZRef2 = 0\n"),
+            std::string::npos)
+      << log.substr(0, 3000);
+}
+
+// The first row of a process truncates the file; with F 1 J the rows carry no line end.
+TEST(SurfaceTrace, LetterJRunsOnInOneLine) {
+  std::string dir = MakeTempCase("surface-run");
+  WriteFile(dir + "/boogie-t", "an old trace\n");
+  WriteFile(dir + "/koosurf", Koosurf());
+  WriteFile(dir + "/control", Control("F 1 J\nK 1 60 20\nF 2 YWX\n"));
+  ASSERT_EQ(RunBatch(dir), 0);
+  const std::vector<std::string> lines = Lines(ReadFile(dir + "/boogie-t"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("Time   dh", 0), 0u);
+  std::istringstream row(lines[1]);
+  int values = 0;
+  for (double x; row >> x;) ++values;
+  EXPECT_EQ(values, 3 * 13);
+}
+
+// The level algorithms and options of later subsystems end the run with a message.
+TEST(SurfaceRun, AlgorithmsNotInThisBuild) {
+  struct Case {
+    const char* lines;
+    const char* routine;
+  } cases[] = {
+      {"F 36 4\n", "FourNeighbourLevelEquation"},  {"F 36 21\n", "FourNeighbourLevelEquation"},
+      {"F 36 5\n", "AssembleLevelEquation2D"},     {"F 36 6\n", "AssembleLevelEquation2D"},
+      {"F 36 7\n", "EightNeighbourLevelEquation"}, {"F 36 8\n", "EightNeighbourLevelEquation"},
+      {"F 36 9\nF 323 1\n", "SurfaceSolverSwitch"}, {"F 36 30\n", "BackwaterSurface"},
+      {"F 36 10\n", "SurfaceBackwater"},           {"F 36 2\nF 323 2\n", "surface3"},
+      {"F 36 2\nF 477 3\n", "BackwaterSurface"},   {"F 36 2\nF 371 1 0 0\n", "NoGridSplit"},
+  };
+  for (const Case& c : cases) {
+    std::string dir;
+    EXPECT_EQ(RunCase(Control(std::string(c.lines) + "K 1 40 20\nF 2 YWX\n"), &dir), 1) << c.lines;
+    const std::string message = std::string(c.routine) + " is not available in this build\n";
+    EXPECT_NE(ReadFile(dir + "/boogie").find(message), std::string::npos)
+        << c.lines << Tail(dir + "/boogie", 1500);
+  }
+}
+
+// F 36 2 and 3 run the corner-level update and the uniform shift to the end.
+TEST(SurfaceRun, DirectUpdatesRun) {
+  for (const char* lines : {"F 36 2\n", "F 36 3\n"}) {
+    std::string dir;
+    EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 40 20\nF 2 YWHX\n"), &dir), 0) << lines << Tail(dir + "/boogie", 1500);
+    EXPECT_EQ(Count(ReadFile(dir + "/boogie"), "End Unstructure 380 cells\n"), 5) << lines;
+  }
+}
+
+// The reference point of F 91 lies in the G 1 tables, or the control is refused.
+TEST(SurfaceRun, ReferencePointOutsideTheGrid) {
+  std::string dir;
+  EXPECT_EQ(RunCase("G 1 22 8 6 1\nF 91 23 4\nF 2 YX\n", &dir), 1);
+  EXPECT_NE(ReadFile(dir + "/boogie").find("Error for F 91 in control"), std::string::npos);
+}
+
+}  // namespace

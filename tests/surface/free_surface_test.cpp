@@ -1,0 +1,261 @@
+// The free surface of a straight sloping channel (16 m x 2 m columns, 10 m wide, bed slope
+// 1/1024, Strickler 50, frictionless side walls, so that it acts as a wide channel) moved by
+// the reference-cell update F 36 0 during the steady flow computation, in process: the
+// normal depth and a backwater curve against the Strickler formula and a standard-step
+// computation, a reservoir at rest, and the mass balance of every cross-section, every
+// regrid and the water volume.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "common/batch.h"
+#include "control/kread.h"
+#include "control/params.h"
+#include "flow/driver.h"
+#include "flow/driver_state.h"
+#include "flow/flow_state.h"
+#include "grid/grid_checks.h"
+#include "gridgen/gridgen.h"
+#include "model/arrays.h"
+#include "model/runstate.h"
+#include "model/surface_state.h"
+#include "solver/active_range.h"
+#include "surface/surface.h"
+
+namespace {
+
+constexpr int kWidthPoints = 6;  // grid lines j = 1 .. 6, 2 m apart
+constexpr double kDx = 16.0, kDy = 2.0, kWidth = 10.0, kSlope = 1.0 / 1024.0;
+
+// "koosurf" of the channel: ni x 6 points, bed 10 - (i - 1)/64, water level level(i).
+template <class Level>
+std::string ChannelKoosurf(int ni, Level level) {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= ni; ++i)
+    for (int j = 1; j <= kWidthPoints; ++j) {
+      const double bed = 10.0 - (i - 1) / 64.0;
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * kDx, (j - 1) * kDy, bed,
+                    level(i, bed));
+      text += line;
+    }
+  return text;
+}
+
+std::string ChannelControl(int ni, double q, int iterations) {
+  char text[600];
+  std::snprintf(text, sizeof text,
+                "T free surface channel\nG 1 %d 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 %g\nF 237 2 %g\n"
+                "F 36 0\nF 91 %d 4\nG 6 1 0 0 0.1 0.01\nK 1 %d 20\nF 2 YWX\n",
+                ni + 2, q, q, ni, iterations);
+  return text;
+}
+
+class FreeSurfaceChannel : public ::testing::Test {
+ protected:
+  // Generates the grid from "koosurf" and computes the flow to its end, as "F 2 YW" does.
+  void Run(const std::string& control, const std::string& koosurf) {
+    char cwd[4096];
+    if (home_.empty() && getcwd(cwd, sizeof cwd)) home_ = cwd;
+    dir_ = MakeTempCase("surface");
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    WriteFile("control", control);
+    WriteFile("koosurf", koosurf);
+    ResetArrayPointers();
+    ResetBlockRecords();
+    NoBlocks = NoBlocksGrid = NoConnections = 0;
+    NoCells = NoSurfaces = NoPoints = NoBedCells = NoNestSurf = NoLinkedPairs = 0;
+    kread();
+    ASSERT_GE(AllocateUnstructuredArrays(), 0.0);
+    ReadKoosurf();
+    Unstructure();
+    first_cells_ = NoCells;
+    Iter = 0;
+    ErrorBreak = 0;
+    FluxesInitialised = 0;
+    RecomputeFluxes = 0;
+    stimet = 0.0;
+    SetActiveRange();
+    WaterSolveMultiblock();
+  }
+  void TearDown() override {
+    if (!home_.empty()) (void)chdir(home_.c_str());
+  }
+  std::string Log() const { return ReadFile(dir_ + "/boogie"); }
+
+  static double Depth(int i, int j) { return zval[i][j][znumber] - zval[i][j][1]; }
+  // Discharge (m3/s) through the east faces of the cells of column line i.
+  static double SectionDischarge(int i) {
+    const BlockRecord& r = BlockTable[1];
+    double q = 0.0;
+    for (int j = r.jstart; j <= r.jend; ++j)
+      for (int c = static_cast<int>(zval[i][j][0]); c > 0; c = Ccellt[c]) {
+        const int f = Csurfe[c];
+        q += (Fcell1[f] == c ? 1.0 : -1.0) * Fflux[f] / 1000.0;
+      }
+    return q;
+  }
+  // Every cross-section inside the channel carries q within 0.5 %.
+  static void ExpectDischarge(double q) {
+    const BlockRecord& r = BlockTable[1];
+    for (int i = r.istart; i < r.iend; ++i) EXPECT_NEAR(SectionDischarge(i), q, 0.005 * q) << "section " << i;
+  }
+  // The grid after a regrid: the cell count of the first grid, no fault of the grid checks,
+  // and each column's cells add up to its plan area times its mean corner depth.
+  void ExpectSoundGrid() {
+    EXPECT_EQ(NoCells, first_cells_);
+    const size_t before = Log().size();
+    CheckUnstructuredGrid();
+    EXPECT_EQ(Log().find("Error", before), std::string::npos) << Log().substr(before, 2000);
+    for (int b = 1; b <= NoBedCells; ++b) {
+      const int i = Bkooi[b], j = Bkooj[b];
+      double v = 0.0, depth = 0.0;
+      for (int c = Bcellb[b]; c > 0; c = Ccellt[c]) v += Cvolume[c];
+      for (int p = i - 1; p <= i; ++p)
+        for (int q = j - 1; q <= j; ++q) depth += 0.25 * Depth(p, q);
+      EXPECT_NEAR(v, ColumnArea[i][j] * depth, 1e-9) << "column " << i << " " << j;
+    }
+  }
+  // Every regrid of the run logged the cell count of the first grid.
+  void ExpectRegridsKeptTheCells(int* regrids) {
+    const std::string log = Log();
+    const std::string same = "End Unstructure " + std::to_string(first_cells_) + " cells\n";
+    int n = 0, all = 0;
+    for (size_t at = log.find("End Unstructure "); at != std::string::npos; at = log.find("End Unstructure ", at + 1)) {
+      ++all;
+      if (log.compare(at, same.size(), same) == 0) ++n;
+    }
+    EXPECT_EQ(n, all);
+    *regrids = all - 1;  // the first is the generation of task Y
+  }
+  // Least-squares slope of the water level along grid line j.
+  static double SurfaceSlope(int j) {
+    const BlockRecord& r = BlockTable[1];
+    double sx = 0, sz = 0, sxx = 0, sxz = 0;
+    int m = 0;
+    for (int i = r.istart - 1; i <= r.iend; ++i) {
+      const double x = xcoord[i][j], z = zval[i][j][znumber];
+      sx += x, sz += z, sxx += x * x, sxz += x * z;
+      ++m;
+    }
+    return (m * sxz - sx * sz) / (m * sxx - sx * sx);
+  }
+
+  std::string dir_, home_;
+  int first_cells_ = 0;
+};
+
+// Q = 15.625 m3/s: Strickler's normal depth (Q / (50 x 10 / 32))^0.6 = 1.000 m, from a
+// horizontal start surface 1 m deep at the outlet column and 0.711 m at the inflow.
+TEST_F(FreeSurfaceChannel, NormalDepth) {
+  const double q = 15.625;
+  const double hn = std::pow(q / (50.0 * kWidth * std::sqrt(kSlope)), 0.6);
+  ASSERT_NEAR(hn, 1.0, 1e-12);
+  Run(ChannelControl(20, q, 60000), ChannelKoosurf(20, [](int, double) { return 10.7109375; }));
+  const std::string log = Log();
+  ASSERT_NE(log.find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
+  EXPECT_EQ(ErrorBreak.load(), 0);
+  // The grid lines i = 4 .. 17 (grid points 4 .. 17 of the file) lie at the normal depth.
+  for (int i = 4; i <= 17; ++i)
+    for (int j = 1; j <= kWidthPoints; ++j) EXPECT_NEAR(Depth(i, j), hn, 0.05 * hn) << i << " " << j;
+  EXPECT_NEAR(-SurfaceSlope(4), kSlope, 0.1 * kSlope);
+  // The reference column keeps its level: GlobZRef is the start level of the outlet column.
+  EXPECT_NEAR(GlobZRef, 10.7109375, 1e-9);
+  ExpectDischarge(q);
+  int regrids = 0;
+  ExpectRegridsKeptTheCells(&regrids);
+  EXPECT_GT(regrids, 50);
+  ExpectSoundGrid();
+
+  // One more update with the volume balance of F 287: the volume left in WaterVolumeBefore
+  // is the volume before the change minus the volume after it. A larger relaxation makes the
+  // change measurable.
+  F287Option = 1;
+  RefRelax = 1.0;
+  for (int c = 1; c <= NoCells; ++c) Cpres[c] += (Cxcenter[c] > 150.0 ? 20.0 : 0.0);
+  const double before = ActiveWaterVolume();
+  surface();
+  const double after = ActiveWaterVolume();
+  EXPECT_GT(before - after, 1.0);
+  EXPECT_NEAR(WaterVolumeBefore, before - after, 1e-9 * before);
+  ExpectSoundGrid();
+}
+
+// Depth at distance `upstream` above a section of depth h0, by the standard-step method:
+// the energy equation between sections 0.5 m apart with the mean of the two friction slopes
+// of the Strickler formula, for a wide channel (hydraulic radius = depth).
+double StandardStepDepth(double q_per_width, double h0, double upstream) {
+  const double k = 50.0, g = 9.81, L = 0.5;
+  auto sf = [&](double h) { return std::pow(q_per_width / (k * std::pow(h, 5.0 / 3.0)), 2.0); };
+  auto energy = [&](double h) { return h + q_per_width * q_per_width / (2.0 * g * h * h); };
+  double h = h0;
+  for (int n = 0; n < static_cast<int>(std::lround(upstream / L)); ++n) {
+    // Bed one step higher upstream: E(hu) + S0 L = E(h) + (Sf(hu) + Sf(h)) L / 2.
+    double hu = h;
+    for (int it = 0; it < 40; ++it) {
+      const double f = energy(hu) + kSlope * L - energy(h) - 0.5 * (sf(hu) + sf(h)) * L;
+      const double d = 1e-7;
+      const double fd = energy(hu + d) + kSlope * L - energy(h) - 0.5 * (sf(hu + d) + sf(h)) * L;
+      hu -= f * d / (fd - f);
+    }
+    h = hu;
+  }
+  return h;
+}
+
+// A backwater curve: Q = 10.772 m3/s (normal depth 0.800 m) held 1 m deep at the outlet
+// column (x = 296 m) by the reference level; the start surface parallel to the bed. The
+// depths follow the standard-step profile within 0.03 m and fall monotonically upstream.
+TEST_F(FreeSurfaceChannel, BackwaterCurve) {
+  const double q = 10.772;
+  EXPECT_NEAR(std::pow(q / (50.0 * kWidth * std::sqrt(kSlope)), 0.6), 0.800, 5e-4);
+  Run(ChannelControl(20, q, 60000), ChannelKoosurf(20, [](int, double bed) { return bed + 1.0; }));
+  ASSERT_NE(Log().find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
+  EXPECT_NEAR(GlobZRef, 10.0 - 18.5 / 64.0 + 1.0, 1e-9);
+  double previous = 1e9;
+  for (int i : {19, 17, 13, 9, 5, 1}) {
+    const double expected = StandardStepDepth(q / kWidth, 1.0, 296.0 - (i - 1) * kDx);
+    for (int j = 1; j <= kWidthPoints; ++j) EXPECT_NEAR(Depth(i, j), expected, 0.03) << i << " " << j;
+    EXPECT_LT(Depth(i, 4), previous) << i;
+    previous = Depth(i, 4);
+  }
+  ExpectDischarge(q);
+  int regrids = 0;
+  ExpectRegridsKeptTheCells(&regrids);
+  EXPECT_GT(regrids, 50);
+  ExpectSoundGrid();
+}
+
+// A reservoir at rest: flat bed, 4 m deep, Q = 0.4 m3/s (0.01 m/s, friction drop below
+// 1e-5 m): the surface stays level and the water still.
+TEST_F(FreeSurfaceChannel, ReservoirAtRest) {
+  std::string koosurf;
+  char line[160];
+  for (int i = 1; i <= 20; ++i)
+    for (int j = 1; j <= kWidthPoints; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f 10 14\n", i, j, (i - 1) * kDx, (j - 1) * kDy);
+      koosurf += line;
+    }
+  Run(ChannelControl(20, 0.4, 40000), koosurf);
+  ASSERT_NE(Log().find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
+  const BlockRecord& r = BlockTable[1];
+  const double outlet = zval[r.iend][4][znumber];
+  for (int i = r.istart - 1; i <= r.iend; ++i)
+    for (int j = r.jstart - 1; j <= r.jend; ++j) EXPECT_NEAR(zval[i][j][znumber], outlet, 0.001) << i << " " << j;
+  for (int i = 10; i <= 15; ++i)
+    for (int j = r.jstart; j <= r.jend; ++j)
+      for (int c = static_cast<int>(zval[i][j][0]); c > 0; c = Ccellt[c]) {
+        EXPECT_LT(std::fabs(Cyvel[c]), 2e-5) << i << " " << j;
+        EXPECT_LT(std::fabs(Czvel[c]), 2e-5) << i << " " << j;
+      }
+  ExpectDischarge(0.4);
+  int regrids = 0;
+  ExpectRegridsKeptTheCells(&regrids);
+  EXPECT_GT(regrids, 0);
+  ExpectSoundGrid();
+}
+
+}  // namespace
