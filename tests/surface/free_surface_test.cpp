@@ -154,7 +154,11 @@ TEST_F(FreeSurfaceChannel, NormalDepth) {
   const double q = 15.625;
   const double hn = std::pow(q / (50.0 * kWidth * std::sqrt(kSlope)), 0.6);
   ASSERT_NEAR(hn, 1.0, 1e-12);
-  Run(ChannelControl(20, q, 60000), ChannelKoosurf(20, [](int, double) { return 10.7109375; }));
+  // The example case of the repository: its "control" and the "koosurf" of its script.
+  const std::string src = std::string(KORVU_SOURCE_DIR) + "/cases/free_surface_channel/";
+  const std::string koosurf = ChannelKoosurf(20, [](int, double) { return 10.7109375; });
+  EXPECT_EQ(ReadFile(src + "koosurf"), koosurf);
+  Run(ReadFile(src + "control"), ReadFile(src + "koosurf"));
   const std::string log = Log();
   ASSERT_NE(log.find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
   EXPECT_EQ(ErrorBreak.load(), 0);
