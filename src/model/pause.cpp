@@ -29,3 +29,15 @@ void PauseCheckpoint(int n) {
   while (PauseFlag.load() == n) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+
+void PauseCheckpointWithText(int n, const char* text) {
+  if (PauseFlag.load() != n) return;
+  if (OnWindowThread()) {
+    PauseCheckpoint(n);
+    return;
+  }
+  for (long pass = 1; PauseFlag.load() == n; ++pass) {
+    if (pass % 100000 == 0) SetStatusText(text);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}

@@ -8,3 +8,6 @@ bool OnWindowThread();
 bool WindowExists();
 // Waits (1 ms sleeps) while PauseFlag == n; on the window thread logs and goes on.
 void PauseCheckpoint(int n);
+// The same for a checkpoint that shows its text: every 100000 passes of the wait the text is
+// copied into the status line.
+void PauseCheckpointWithText(int n, const char* text);

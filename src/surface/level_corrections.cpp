@@ -31,7 +31,7 @@ template <class F>
 void ForOutletColumns(int g, F&& f) {
   if (g < 1 || g > 9 || !Bkooi) return;
   const DischargeGroup& d = DischargeGroups[g];
-  for (int k = 0; k < d.surfaces; ++k) {
+  for (int k = 0; k < GroupSurfaces(d); ++k) {
     int B, i, j;
     if (OutletColumn(GroupSurfaceCell(d.surf[k]), &B, &i, &j)) f(B, i, j);
   }

@@ -105,7 +105,7 @@ int RefCellUpdate() {
     for (int g = 1; g <= 9; ++g) {
       const DischargeGroup& d = DischargeGroups[g];
       if (d.surfaces <= 0 || d.inflow != 0) continue;
-      for (int k = 0; k < d.surfaces; ++k)
+      for (int k = 0; k < GroupSurfaces(d); ++k)
         if (a != 0 && GroupSurfaceCell(d.surf[k]) == a) RefGroupFound = g;
     }
   }
@@ -113,7 +113,7 @@ int RefCellUpdate() {
   // 6. A dry reference takes the column in the middle of its outflow group.
   if (a == 0 && RefGroupFound > 0 && RefGroupFound <= 9) {
     const DischargeGroup& d = DischargeGroups[RefGroupFound];
-    if (d.surfaces > 0) a = Top(GroupSurfaceCell(d.surf[d.surfaces / 2]));
+    if (GroupSurfaces(d) > 0) a = Top(GroupSurfaceCell(d.surf[GroupSurfaces(d) / 2]));
     if (a == 0 && FreeSurfaceOption != 3) {
       Log("Error 2 in Surface update, reference cell is dry\n");
       Log("This is probablye due to a grid split where the cells in front \n");
@@ -125,14 +125,19 @@ int RefCellUpdate() {
     }
   }
 
+  // A dry reference whose outflow group was never found (it is searched by the reference
+  // cell itself) has nothing to take the level from: it halts like a dry reference without a
+  // group, rather than measuring the surface against an unset or zero level.
+  if (a == 0 && FreeSurfaceOption != 3 && RefGroupFound <= 0) {
+    LogDryReference();
+    HaltForGood(11, "PauseFlag = 11", -1);
+  }
+
   // 7. Reference level.
   if (FreeSurfaceOption == 3) {
     GlobZRef = Z(iPres, jPres);
   } else if (NoTimeiSteps > 0 || RefCellNo2 != 0 || RefGroup != 0 || GlobZRef < -1e10) {
-    if (a > 0)
-      GlobZRef = TopLevel(a);
-    else
-      LogOnce("surface dry reference level", "The reference column is dry: the reference level keeps %lf\n", GlobZRef);
+    GlobZRef = TopLevel(a);
   }
 
   // 8. Reference pressure: of the top cell, or the mean over its column (F 233 6, 7).
@@ -163,7 +168,7 @@ int RefCellUpdate() {
     const DischargeGroup& d = DischargeGroups[g2];
     double psum = 0.0, zsum = 0.0;
     int ztops = 0;
-    for (int k = 0; k < d.surfaces; ++k) {
+    for (int k = 0; k < GroupSurfaces(d); ++k) {
       const int c = GroupSurfaceCell(d.surf[k]);
       psum += Cpres[c];
       if (c > 0 && Ccellt[c] == 0) {
@@ -171,7 +176,7 @@ int RefCellUpdate() {
         ++ztops;
       }
     }
-    PresRef2 = psum / d.surfaces;
+    PresRef2 = psum / GroupSurfaces(d);
     if (ztops > 0) {
       ZRef2 = zsum / ztops;
     } else {
@@ -188,7 +193,7 @@ int RefCellUpdate() {
     const DischargeGroup& d = DischargeGroups[RefGroup];
     double psum = 0.0, zsum = 0.0;
     int pn = 0, zn = 0;
-    for (int k = 0; k < d.surfaces; ++k) {
+    for (int k = 0; k < GroupSurfaces(d); ++k) {
       const int c = GroupSurfaceCell(d.surf[k]);
       if (c == 0) continue;
       if (h == 3 && !(std::fabs(Cpres[c]) < F416_2)) continue;
@@ -260,7 +265,7 @@ double GroupMedianPressure(int g) {
   const DischargeGroup& d = DischargeGroups[g];
   double v[49];
   int n = 0;
-  for (int k = 0; k < d.surfaces && n < 49; ++k) {
+  for (int k = 0; k < GroupSurfaces(d) && n < 49; ++k) {
     const int c = GroupSurfaceCell(d.surf[k]);
     if (c > 0 && Ccellt[c] == 0) v[n++] = Cpres[c];
   }

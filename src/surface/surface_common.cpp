@@ -49,16 +49,4 @@ void HaltForGood(int flag, const char* text, int batch_code) {
   }
 }
 
-void WaitAt(int flag, const char* text) {
-  if (PauseFlag.load() != flag) return;
-  if (OnWindowThread()) {
-    PauseCheckpoint(flag);
-    return;
-  }
-  for (long pass = 1; PauseFlag.load() == flag; ++pass) {
-    if (pass % 100000 == 0) SetStatusText(text);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-}
-
 }  // namespace surfacework

@@ -12,6 +12,7 @@
 #include "grid/nested.h"
 #include "grid/references.h"
 #include "model/log.h"
+#include "model/pause.h"
 #include "model/runstate.h"
 #include "model/surface_state.h"
 #include "morphology/channel_measures.h"
@@ -182,7 +183,7 @@ void surface() {
     Log("Stopped after %lf seconds due to NAN value for pressure reference\n\n", stimet);
     HaltForGood(311, "PauseFlag = 311", -1);
   }
-  WaitAt(311, "Start surface(), PauseFlag == 311");
+  PauseCheckpointWithText(311, "Start surface(), PauseFlag == 311");
 
   // 14. One-dimensional backwater levels.
   if ((fs == 4 && F343Option == 30 && BackwaterRise < 0.0) || F477_1 >= 1) {
@@ -208,8 +209,8 @@ void surface() {
   MoveLevels(c, second, threshold);
 
   // 18. Regrid.
-  WaitAt(303, "End surface, PauseFlag = 303");
+  PauseCheckpointWithText(303, "End surface, PauseFlag = 303");
   RegridAfterSurface();
   if (DebugTrace == 1) Log("End surface\n");
-  WaitAt(304, "End surface, PauseFlag = 304");
+  PauseCheckpointWithText(304, "End surface, PauseFlag = 304");
 }

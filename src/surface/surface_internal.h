@@ -23,6 +23,10 @@ inline double TopLevel(int c) { return Czcenter[c] + Ckdist[c]; }
 // Cell of a listed surface of a discharge group: Fcell1, or Fcell2 when Fcell1 is 0; 0 for a
 // surface number outside the grid.
 int GroupSurfaceCell(int s);
+// Number of listed surfaces of a discharge group, within its table.
+inline int GroupSurfaces(const DischargeGroup& d) {
+  return d.surfaces < 0 ? 0 : (d.surfaces > kGroupMaxSurfaces ? kGroupMaxSurfaces : d.surfaces);
+}
 // The column of an outlet cell: its bottom cell B and the grid indexes of B's bed cell.
 // False when the cell is not a top cell or its column has no bed cell.
 bool OutletColumn(int cell, int* bottom, int* i, int* j);
@@ -41,7 +45,5 @@ inline bool PointInBlock(const BlockRecord& r, int i, int j) {
 // 100000 passes. A batch run has no window to look at the halt, so it ends with exit code
 // `batch_code` instead; so does a halt reached on the window thread, which must not wait.
 [[noreturn]] void HaltForGood(int flag, const char* text, int batch_code);
-// Waits while PauseFlag holds `flag`, copying `text` into the status line every 100000 passes.
-void WaitAt(int flag, const char* text);
 
 }  // namespace surfacework

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/batch.h"
+#include "common/channel_case.h"
 
 namespace {
 
@@ -138,6 +139,18 @@ TEST(SurfaceRun, ReferencePointOutsideTheGrid) {
   std::string dir;
   EXPECT_EQ(RunCase("G 1 22 8 6 1\nF 91 23 4\nF 2 YX\n", &dir), 1);
   EXPECT_NE(ReadFile(dir + "/boogie").find("Error for F 91 in control"), std::string::npos);
+}
+
+// With F 238 3 the grid reader sets the levels of nested blocks from their parents after
+// reading "koordina"; a grid without nested blocks keeps its levels.
+TEST(SurfaceRun, GridReaderWithNestedLevels) {
+  ChannelCase c;
+  const std::string dir = MakeTempCase("surface-reader");
+  WriteFile(dir + "/unstruc", ChannelUnstruc(c));
+  WriteFile(dir + "/koordina", "2 2 2.0 1.0 0.0 1.0\n");
+  WriteFile(dir + "/control", ChannelControl(c, "F 238 3 0\nF 2 UHX\n"));
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+  EXPECT_EQ(ReadFile(dir + "/boogie").find("is not available in this build"), std::string::npos);
 }
 
 }  // namespace

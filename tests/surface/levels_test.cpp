@@ -12,6 +12,7 @@
 
 #include "common/batch.h"
 #include "common/boxgrid.h"
+#include "model/log.h"
 #include "control/params.h"
 #include "control/timei.h"
 #include "grid/bedmake.h"
@@ -222,6 +223,16 @@ TEST_F(SurfaceLevels, DryReference) {
                      "where X is the number of the discharge group of the outflow region\n\n"),
             std::string::npos)
       << log;
+
+  // A reference group that cannot be found through the dry reference cell is no fallback.
+  RefGroup = 2;
+  DischargeGroups[2].inflow = 0;
+  DischargeGroups[2].surfaces = 1;
+  DischargeGroups[2].surf[0] = Csurfe[Bcellb[NoBedCells]];
+  LogTruncate();
+  EXPECT_EXIT(RefCellUpdate(), ::testing::ExitedWithCode(ExitStatus(-1)), "");
+  EXPECT_NE(TestLog().find("Error 1 in Surface update, reference cell 2 2 is dry\n"), std::string::npos);
+  RefGroup = 0;
 
   iPres = 0, jPres = 0;
   EXPECT_EXIT(RefCellUpdate(), ::testing::ExitedWithCode(1), "");
