@@ -5,6 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "flow/driver.h"
+#include "flow/driver_state.h"
+#include "flow/flow_state.h"
+#include "model/runstate.h"
+#include "solver/active_range.h"
+
 namespace {
 
 void Append(std::string& out, const char* fmt, auto... args) {
@@ -150,4 +156,14 @@ std::string ChannelControl(const ChannelCase& c, const std::string& extra) {
   std::string out = "T channel\n";
   Append(out, "G 1 %d %d %d 1\n", ChannelInumber(c), ChannelJnumber(c), c.nz + 1);
   return out + extra;
+}
+
+void RunSteadyFlowFromRest() {
+  Iter = 0;
+  ErrorBreak = 0;
+  FluxesInitialised = 0;
+  RecomputeFluxes = 0;
+  stimet = 0.0;
+  SetActiveRange();
+  WaterSolveMultiblock();
 }

@@ -39,3 +39,8 @@ std::string ChannelUnstruc(const ChannelCase& c);
 // A "control" for the channel: "G 1 inumber jnumber nz+1 1" and F 65 capacities that hold
 // it, followed by the extra lines (task letters and options).
 std::string ChannelControl(const ChannelCase& c, const std::string& extra);
+
+// Starts the chosen steady computation from rest, as task W does on a freshly read or
+// generated grid (iteration 0, no fluxes yet, the active ranges of the grid), and runs the
+// default water-flow driver to its end.
+void RunSteadyFlowFromRest();

@@ -60,13 +60,7 @@ class ChannelFlow : public GridCase {
   void Run(const std::string& extra, const std::string& walls = "F 70 1\n") {
     Load(ChannelControl(Channel(), "F 2 UW\nK 1 12000\n" + walls + extra), {{"unstruc", ChannelUnstruc(Channel())}});
     ASSERT_EQ(ReadUnstructure(), 0) << Log();
-    Iter = 0;
-    ErrorBreak = 0;
-    FluxesInitialised = 0;
-    RecomputeFluxes = 0;
-    stimet = 0.0;
-    SetActiveRange();
-    WaterSolveMultiblock();
+    RunSteadyFlowFromRest();
     ASSERT_NE(Log().find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
     EXPECT_EQ(ErrorBreak.load(), 0);
   }

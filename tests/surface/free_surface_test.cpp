@@ -12,12 +12,13 @@
 #include <string>
 
 #include "common/batch.h"
+#include "common/channel_case.h"
+#include "common/sound_grid.h"
 #include "control/kread.h"
 #include "control/params.h"
 #include "flow/driver.h"
 #include "flow/driver_state.h"
 #include "flow/flow_state.h"
-#include "grid/grid_checks.h"
 #include "gridgen/gridgen.h"
 #include "model/arrays.h"
 #include "model/runstate.h"
@@ -73,13 +74,7 @@ class FreeSurfaceChannel : public ::testing::Test {
     ReadKoosurf();
     Unstructure();
     first_cells_ = NoCells;
-    Iter = 0;
-    ErrorBreak = 0;
-    FluxesInitialised = 0;
-    RecomputeFluxes = 0;
-    stimet = 0.0;
-    SetActiveRange();
-    WaterSolveMultiblock();
+    RunSteadyFlowFromRest();
   }
   void TearDown() override {
     if (!home_.empty()) (void)chdir(home_.c_str());
@@ -104,12 +99,15 @@ class FreeSurfaceChannel : public ::testing::Test {
     for (int i = r.istart; i < r.iend; ++i) EXPECT_NEAR(SectionDischarge(i), q, 0.005 * q) << "section " << i;
   }
   // The grid after a regrid: the cell count of the first grid, no fault of the grid checks,
-  // and each column's cells add up to its plan area times its mean corner depth.
+  // closed cells and shared faces, and each column's cells add up to its plan area times its
+  // mean corner depth.
   void ExpectSoundGrid() {
     EXPECT_EQ(NoCells, first_cells_);
-    const size_t before = Log().size();
-    CheckUnstructuredGrid();
-    EXPECT_EQ(Log().find("Error", before), std::string::npos) << Log().substr(before, 2000);
+    const GridSoundness g = MeasureGrid();
+    EXPECT_EQ(g.checkErrors, "");
+    EXPECT_GT(g.smallestVolume, 0.0) << "cell " << g.smallestVolumeCell;
+    EXPECT_LT(g.worstClosure, 1e-12) << "cell " << g.worstClosureCell;
+    EXPECT_LT(g.worstSharedFace, 1e-12) << "surface " << g.worstSharedSurface;
     for (int b = 1; b <= NoBedCells; ++b) {
       const int i = Bkooi[b], j = Bkooj[b];
       double v = 0.0, depth = 0.0;

@@ -50,6 +50,18 @@ class SurfaceLevels : public ::testing::Test {
     BedMake();
     return g;
   }
+  // n blocks of 3 x 2 columns of nz cells side by side, 1 m deep; geometry and bed cells.
+  static void Blocks(int n, int nz) {
+    BoxSpec s;
+    s.nx = 3, s.ny = 2, s.nz = nz;
+    BuildBoxGrid(s);
+    for (int b = 2; b <= n; ++b) {
+      s.i0 = 5 * (b - 1);
+      AddBoxBlock(s);
+    }
+    metric();
+    BedMake();
+  }
   // Every grid point of block b set to f(i, j), the copy as well.
   template <class F>
   static void SetLevels(int b, F f) {
@@ -151,17 +163,8 @@ TEST_F(SurfaceLevels, CornerUpdateFollowsThePressureHead) {
 // F 36 3: every computed block moves by the difference between GlobZRef (here from the time
 // series) and the reference point's level; a block that is not computed keeps its levels.
 TEST_F(SurfaceLevels, UniformShiftMovesComputedBlocksOnly) {
-  BoxSpec a;
-  a.nx = 3, a.ny = 2, a.nz = 1;
-  BuildBoxGrid(a);
-  BoxSpec b = a;
-  b.i0 = 5;
-  AddBoxBlock(b);
-  b.i0 = 10;
-  AddBoxBlock(b);
+  Blocks(3, 1);
   BlockTable[3].gridlevel = 2;  // a coarse level block: excluded
-  metric();
-  BedMake();
   FreeSurfaceOption = 3;
   iPres = 2, jPres = 1;
   static double times[2] = {0.0, 100.0}, h1[2] = {0.0, 0.0}, h2[2] = {1.2, 1.6};
@@ -433,14 +436,7 @@ TEST_F(SurfaceLevels, OutletRulesStayInsideTheBlock) {
 // clamps the levels of block 1 only; with F 287 the volume removed by the change is left in
 // WaterVolumeBefore.
 TEST_F(SurfaceLevels, RegridBookkeepingOfASedimentRun) {
-  BoxSpec a;
-  a.nx = 3, a.ny = 2, a.nz = 2;
-  BuildBoxGrid(a);
-  BoxSpec b = a;
-  b.i0 = 5;
-  AddBoxBlock(b);
-  metric();
-  BedMake();
+  Blocks(2, 2);
   const int cells = NoCells;
   const double z_before = Pz[Cpoint5[1]];
   FlagTSC = 1;
