@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "model/log.h"
+#include "model/scan.h"
 #include "model/process.h"
 
 int CurrentDataSetNumber = 0;
@@ -99,12 +100,22 @@ void CheckRowValue(const DataSetRow& row, const ControlValue& v) {
   if (!ok) ControlError(RowMessage(row, &v), row.exitcode);
 }
 
+int ScanRowValue(FILE* f, const DataSetRow& row, const ControlValue& v) {
+  const ScanSource src{kControlFile, row.exitcode};
+  switch (v.type) {
+    case ValueType::Int: return ScanChecked(f, src, v.format, static_cast<int*>(v.target));
+    case ValueType::Real: return ScanChecked(f, src, v.format, static_cast<double*>(v.target));
+    case ValueType::Char: return ScanChecked(f, src, v.format, static_cast<char*>(v.target));
+  }
+  return 0;
+}
+
 int ReadRowValues(FILE* f, const DataSetRow& row) {
   int converted = 0;
   for (const ControlValue& v : row.values) {
     // One directive per call: a value that does not convert is left in the file and the
     // values after it stay unread, as with one formatted read of the whole data set.
-    int got = v.target ? std::fscanf(f, v.format, v.target) : 0;
+    int got = v.target ? ScanRowValue(f, row, v) : 0;
     if (got != 1) break;
     ++converted;
     if (row.checkEach) CheckRowValue(row, v);

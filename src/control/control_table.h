@@ -105,6 +105,13 @@ const DataSetRow* FindDataSetRow(char key, int number);
 extern int CurrentDataSetNumber;  // number of the data set being read
 extern int W1ReadFlag;            // a W 1 data set was read successfully
 
+// Reads one value of a row with its directive into its target (fscanf's result). A real
+// that is not finite or an integer that does not fit is refused with the file, the line and
+// the value, and the run ends with the row's exit code.
+int ScanRowValue(FILE* f, const DataSetRow& row, const ControlValue& v);
+// Name of the case file, for the messages of refused values.
+inline constexpr const char* kControlFile = "control";
+
 // The generic reading of a row's values (also used by custom readers). Returns the number
 // of values converted; ends the process on a faulty value.
 int ReadRowValues(FILE* f, const DataSetRow& row);

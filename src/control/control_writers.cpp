@@ -7,7 +7,10 @@
 #include "control/control_writers.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "control/kread.h"
@@ -20,6 +23,77 @@
 namespace {
 
 bool Outside(double v, double lo, double hi) { return v < lo || v > hi; }
+
+// Text of a real that reads back to the same double: the six-decimal form the control file
+// has always used where that is exact, otherwise the shortest %g form that is (a time step
+// of 1e-7 or a residual of 1e-8 would otherwise be written as 0.000000).
+std::string RealText(double x) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%lf", x);
+  if (std::strtod(buf, nullptr) == x) return buf;
+  for (int digits = 7; digits <= 17; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, x);
+    if (std::strtod(buf, nullptr) == x) break;
+  }
+  return buf;
+}
+
+// fprintf for the control writers: every %lf is written by RealText; every other directive
+// is handed to fprintf as it stands.
+void ControlPrintf(FILE* out, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  for (const char* p = format; *p;) {
+    if (*p != '%') {
+      std::fputc(*p++, out);
+      continue;
+    }
+    if (p[1] == '%') {
+      std::fputc('%', out);
+      p += 2;
+      continue;
+    }
+    // One directive: flags, width, precision, length, conversion.
+    std::string spec = "%";
+    ++p;
+    while (*p && std::strchr("-+ #0123456789.", *p)) spec += *p++;
+    bool is_long = false;
+    while (*p == 'l' || *p == 'h') {
+      is_long = is_long || *p == 'l';
+      spec += *p++;
+    }
+    const char c = *p ? *p++ : 0;
+    spec += c;
+    switch (c) {
+      case 'f':
+      case 'e':
+      case 'g':
+        if (spec == "%lf")
+          std::fputs(RealText(va_arg(args, double)).c_str(), out);
+        else
+          std::fprintf(out, spec.c_str(), va_arg(args, double));
+        break;
+      case 'd':
+      case 'i':
+      case 'u':
+      case 'x':
+        if (is_long)
+          std::fprintf(out, spec.c_str(), va_arg(args, long));
+        else
+          std::fprintf(out, spec.c_str(), va_arg(args, int));
+        break;
+      case 'c':
+        std::fprintf(out, spec.c_str(), va_arg(args, int));
+        break;
+      case 's':
+        std::fprintf(out, spec.c_str(), va_arg(args, const char*));
+        break;
+      default:
+        break;
+    }
+  }
+  va_end(args);
+}
 
 // Default inner iterations of the suspended-sediment solvers (F 4): no line for it.
 constexpr int kF4Iterations = 50;
@@ -42,7 +116,7 @@ void WriteTitleLine(FILE* out) {
   if (Title[1] == '\0') return;  // no title was read: the reader's zeros stay
   std::string title = GetTitle();
   if (!title.empty() && title.back() == ' ') title.pop_back();
-  std::fprintf(out, "T%s\n", title.c_str());
+  ControlPrintf(out, "T%s\n", title.c_str());
 }
 
 // The level distribution as the reader sets it without G 3 (levels 1 to 11 from 0 to 1).
@@ -67,113 +141,113 @@ bool P3Readable() {
 
 void WriteLevels(FILE* out, const char* tail) {
   std::fputs("G 3", out);
-  for (int k = 1; k <= znumber && k < kZdistribSize; ++k) std::fprintf(out, " %lf", zdistrib[k]);
+  for (int k = 1; k <= znumber && k < kZdistribSize; ++k) ControlPrintf(out, " %lf", zdistrib[k]);
   std::fputs(tail, out);
 }
 
 void WriteW2(FILE* out) {
   int n = W2Count < kW2Capacity ? W2Count : kW2Capacity;
-  std::fprintf(out, "W 2 %d", n);
-  for (int k = 1; k <= n; ++k) std::fprintf(out, " %d", W2List[k]);
+  ControlPrintf(out, "W 2 %d", n);
+  for (int k = 1; k <= n; ++k) ControlPrintf(out, " %d", W2List[k]);
   std::fputs("\n", out);
 }
 
 void WriteFDataSets(FILE* out) {
-  if (DebugLetter == 'C' || DebugLetter == 'D') std::fprintf(out, "F 1 %c\n", DebugLetter);
-  if (TextRead(TaskLetters)) std::fprintf(out, "F 2%s\n", StoredText(TaskLetters, 20).c_str());
+  if (DebugLetter == 'C' || DebugLetter == 'D') ControlPrintf(out, "F 1 %c\n", DebugLetter);
+  if (TextRead(TaskLetters)) ControlPrintf(out, "F 2%s\n", StoredText(TaskLetters, 20).c_str());
   if (Outside(F4_1, 0.499, 0.501) || F4_2 != kF4Iterations || Outside(F4_3, 0.0099, 0.0101))
-    std::fprintf(out, "F 4 %lf %d %lf    morphology data\n", F4_1, F4_2, F4_3);
+    ControlPrintf(out, "F 4 %lf %d %lf    morphology data\n", F4_1, F4_2, F4_3);
   if (Outside(F6_1, 0.0149, 0.0151) || Outside(F6_2, 1.49, 1.51) || Outside(F6_3, 0.29, 0.31))
-    std::fprintf(out, "F 6 %lf %lf %lf\n", F6_1, F6_2, F6_3);
-  if (TextRead(F7Text + 1)) std::fprintf(out, "F 7%s\n", StoredText(F7Text + 1, 8).c_str());
-  if (Outside(F8_1, 0.09, 0.11)) std::fprintf(out, "F 8 %lf\n", F8_1);
-  if (Outside(F9_1, 0.99, 1.01)) std::fprintf(out, "F 9 %lf\n", F9_1);
-  if (SedimentFormula != 'R') std::fprintf(out, "F 10 %c   sediment formula\n", SedimentFormula);
+    ControlPrintf(out, "F 6 %lf %lf %lf\n", F6_1, F6_2, F6_3);
+  if (TextRead(F7Text + 1)) ControlPrintf(out, "F 7%s\n", StoredText(F7Text + 1, 8).c_str());
+  if (Outside(F8_1, 0.09, 0.11)) ControlPrintf(out, "F 8 %lf\n", F8_1);
+  if (Outside(F9_1, 0.99, 1.01)) ControlPrintf(out, "F 9 %lf\n", F9_1);
+  if (SedimentFormula != 'R') ControlPrintf(out, "F 10 %c   sediment formula\n", SedimentFormula);
   // The critical Shields parameter is used as its absolute value (default -0.047).
   if (Outside(SedimentDensity, 2.64, 2.66) || Outside(std::fabs(CriticalShields), 0.046, 0.048))
-    std::fprintf(out, "F 11 %lf %lf\n", SedimentDensity, CriticalShields);
-  if (Outside(F12_1, 0.99, 1.01)) std::fprintf(out, "F 12 %lf\n", F12_1);
-  std::fprintf(out, "F 16 %lf   roughness in meters\n", Roughness);
-  if (TimeStep > 1e-10) std::fprintf(out, "F 17 %lf time step in seconds\n", TimeStep);
-  if (Outside(RhieChowRelax, 0.99, 1.01)) std::fprintf(out, "F 21 %lf rhiechow relaxation\n", RhieChowRelax);
-  if (F23_1 > 0.0) std::fprintf(out, "F 23 %lf %lf accellerated deposition\n", F23_1, F23_2);
-  if (F7PFlag == 1) std::fprintf(out, "F 25 %lf %lf %lf %lf %d\n", F22_1, F22_2, F25_3, F25_4, F25_5);
-  if (Outside(SolidFraction, 0.499, 0.501)) std::fprintf(out, "F 26 %lf\n", SolidFraction);
+    ControlPrintf(out, "F 11 %lf %lf\n", SedimentDensity, CriticalShields);
+  if (Outside(F12_1, 0.99, 1.01)) ControlPrintf(out, "F 12 %lf\n", F12_1);
+  ControlPrintf(out, "F 16 %lf   roughness in meters\n", Roughness);
+  if (TimeStep > 1e-10) ControlPrintf(out, "F 17 %lf time step in seconds\n", TimeStep);
+  if (Outside(RhieChowRelax, 0.99, 1.01)) ControlPrintf(out, "F 21 %lf rhiechow relaxation\n", RhieChowRelax);
+  if (F23_1 > 0.0) ControlPrintf(out, "F 23 %lf %lf accellerated deposition\n", F23_1, F23_2);
+  if (F7PFlag == 1) ControlPrintf(out, "F 25 %lf %lf %lf %lf %d\n", F22_1, F22_2, F25_3, F25_4, F25_5);
+  if (Outside(SolidFraction, 0.499, 0.501)) ControlPrintf(out, "F 26 %lf\n", SolidFraction);
   if (F27_1 == 1) std::fputs("F 27 1\n", out);
   if (F30_1 != 0 || F30_2 != 0 || F30_3 != 0 || F30_4 != 0 || F30_5 != 0 || F30_6 != 0)
-    std::fprintf(out, "F 30 %d %d %d %d %d %d\n", F30_1, F30_2, F30_3, F30_4, F30_5, F30_6);
-  if (TimeStep > 1e-20) std::fprintf(out, "F 33 %lf %d\n", TimeStep, NoInnerIter);
-  if (FreeSurfaceOption != 0) std::fprintf(out, "F 36 %d free surface option\n", FreeSurfaceOption);
-  if (FlagTSC != 0) std::fprintf(out, "F 37 %d transient sediment computation\n", FlagTSC);
+    ControlPrintf(out, "F 30 %d %d %d %d %d %d\n", F30_1, F30_2, F30_3, F30_4, F30_5, F30_6);
+  if (TimeStep > 1e-20) ControlPrintf(out, "F 33 %lf %d\n", TimeStep, NoInnerIter);
+  if (FreeSurfaceOption != 0) ControlPrintf(out, "F 36 %d free surface option\n", FreeSurfaceOption);
+  if (FlagTSC != 0) ControlPrintf(out, "F 37 %d transient sediment computation\n", FlagTSC);
   // Values without which the lines below would not read back: sizes given finest first
   // (F 260) and a reference cell beyond the default capacities (F 65).
-  if (F260_1 != 0) std::fprintf(out, "F 260 %d\n", F260_1);
+  if (F260_1 != 0) ControlPrintf(out, "F 260 %d\n", F260_1);
   if (MaxCeller != 50000 || MaxFlater != 80000 || MaxPoints != 50000 || F65Limit4 != 10000 || F65Limit5 != 1000)
-    std::fprintf(out, "F 65 %d %d %d %d %d\n", MaxCeller, MaxFlater, MaxPoints, F65Limit4, F65Limit5);
+    ControlPrintf(out, "F 65 %d %d %d %d %d\n", MaxCeller, MaxFlater, MaxPoints, F65Limit4, F65Limit5);
 }
 
 void WriteGDataSets(FILE* out) {
-  std::fprintf(out, "G 1 %d %d %d %d    grid and array sizes\n", inumber, jnumber, znumber, NoSizes);
+  ControlPrintf(out, "G 1 %d %d %d %d    grid and array sizes\n", inumber, jnumber, znumber, NoSizes);
   // Levels the reader would set by itself need no line; levels that fall cannot be read.
   if ((G3Given || !LevelsAreDefault()) && LevelsReadable()) WriteLevels(out, "  vertical grid distribution\n");
   if (RefCellNo > 0 || RefGroup > 0)
-    std::fprintf(out, "G 6 %d %d %d %lf %lf free surface parameters\n", RefCellNo, RefCellNo2, RefGroup, RefRelax,
+    ControlPrintf(out, "G 6 %d %d %d %lf %lf free surface parameters\n", RefCellNo, RefCellNo2, RefGroup, RefRelax,
                  RefResidual);
   for (int n = 1; n <= G7Count && n <= kG7Capacity; ++n) {
     const G7Record& r = G7Records[n];
-    std::fprintf(out, "G 7 %d %d %d %d %d %d %d %d %lf %lf %lf %lf\n", r.ivalue[0], r.ivalue[1], r.ivalue[2],
+    ControlPrintf(out, "G 7 %d %d %d %d %d %d %d %d %lf %lf %lf %lf\n", r.ivalue[0], r.ivalue[1], r.ivalue[2],
                  r.ivalue[3], r.ivalue[4], r.ivalue[5], r.ivalue[6], r.ivalue[7], r.rvalue[0], r.rvalue[1],
                  r.rvalue[2], r.rvalue[3]);
   }
   for (int n = 1; n <= G18Count && n <= kG18Capacity; ++n) {
     const G18Record& r = G18Records[n];
-    std::fprintf(out, "G 18 %lf %lf %lf %lf %lf %lf\n", r.u, r.v, r.w, r.pressure, r.k, r.epsilon);
+    ControlPrintf(out, "G 18 %lf %lf %lf %lf %lf %lf\n", r.u, r.v, r.w, r.pressure, r.k, r.epsilon);
   }
   int sizes = NoSizes < 50 ? NoSizes : 50;
   for (int n = 1; n <= G12Count && n <= kG12Capacity; ++n) {
     const G12Record& r = G12Records[n];
-    std::fprintf(out, "G 12 %d", r.first);
-    for (int s = 1; s <= sizes; ++s) std::fprintf(out, " %lf", r.value[s]);
+    ControlPrintf(out, "G 12 %d", r.first);
+    for (int s = 1; s <= sizes; ++s) ControlPrintf(out, " %lf", r.value[s]);
     std::fputs("\n", out);
   }
   for (int n = 1; n <= NoOutblocks && n <= kOutblockCapacity; ++n) {
     const OutblockRecord& r = G13Records[n];
-    std::fprintf(out, "G 13 %d %d %d %d %d %d %d\n", r.kind, r.i1, r.i2, r.j1, r.j2, r.k1, r.k2);
+    ControlPrintf(out, "G 13 %d %d %d %d %d %d %d\n", r.kind, r.i1, r.i2, r.j1, r.j2, r.k1, r.k2);
   }
 }
 
 void WriteOtherDataSets(FILE* out) {
-  std::fprintf(out, "P 2 %lf %lf %lf %lf %lf\n", P2_1, P2_2, P2_3, P2_4, P2_5);
-  if (P3Readable()) std::fprintf(out, "P 3 %d %d %d %d \n", P3_1, P3Option2, P3Option3, P3_4);
+  ControlPrintf(out, "P 2 %lf %lf %lf %lf %lf\n", P2_1, P2_2, P2_3, P2_4, P2_5);
+  if (P3Readable()) ControlPrintf(out, "P 3 %d %d %d %d \n", P3_1, P3Option2, P3Option3, P3_4);
   int sizes = NoSizes < kSizeTable - 1 ? NoSizes : kSizeTable - 1;
   for (int s = 1; s <= sizes; ++s)
-    if (SedimentSize[s] > 1e-9) std::fprintf(out, "S %d %lf %lf\n", s, SedimentSize[s], FallVelocity[s]);
+    if (SedimentSize[s] > 1e-9) ControlPrintf(out, "S %d %lf %lf\n", s, SedimentSize[s], FallVelocity[s]);
   for (int s = 1; s <= sizes; ++s)
-    if (SedimentSize[s] > 1e-9) std::fprintf(out, "I %d %lf\n", s, ITable[s]);
+    if (SedimentSize[s] > 1e-9) ControlPrintf(out, "I %d %lf\n", s, ITable[s]);
   // A sediment computation with several sizes needs its grain-size distribution.
   if (NCount > 0)
-    for (int s = 1; s <= sizes && s < kNSizes - 1; ++s) std::fprintf(out, "N 0 %d %lf\n", s, NFractions[0][s]);
-  std::fprintf(out, "W 1 %lf %lf %lf\n", Strickler, W1_2, WaterLevel);
+    for (int s = 1; s <= sizes && s < kNSizes - 1; ++s) ControlPrintf(out, "N 0 %d %lf\n", s, NFractions[0][s]);
+  ControlPrintf(out, "W 1 %lf %lf %lf\n", Strickler, W1_2, WaterLevel);
   WriteW2(out);
   for (int n = 1; n <= MWallNo && n <= kMWallCapacity; ++n) {
     const MWallRecord& r = MWall[n];
-    std::fprintf(out, "W 4 %d %d %d %d %d %d %d\n", r.dir, r.posneg, r.node, r.min1, r.max1, r.min2, r.max2);
+    ControlPrintf(out, "W 4 %d %d %d %d %d %d %d\n", r.dir, r.posneg, r.node, r.min1, r.max1, r.min2, r.max2);
   }
   for (int n = 1; n <= NoMovePointCount && n <= kNoMovePointCapacity; ++n)
-    std::fprintf(out, "W 6 %d %d\n", NoMovePointsI[n], NoMovePointsJ[n]);
+    ControlPrintf(out, "W 6 %d %d\n", NoMovePointsI[n], NoMovePointsJ[n]);
   for (int n = 1; n <= W7Count && n <= kW7Capacity; ++n) {
     const W7Record& r = W7Records[n];
-    std::fprintf(out, "W 7 %d %d %d %lf %lf\n", r.type, r.i, r.j, r.value1, r.value2);
+    ControlPrintf(out, "W 7 %d %d %d %lf %lf\n", r.type, r.i, r.j, r.value1, r.value2);
   }
-  std::fprintf(out, "K 1 %d %d\n", iterGlobalMax, K1Option2);
-  std::fprintf(out, "K 2 %d %d\n", K2_1, K2Option2);
+  ControlPrintf(out, "K 1 %d %d\n", iterGlobalMax, K1Option2);
+  ControlPrintf(out, "K 2 %d %d\n", K2_1, K2Option2);
   std::fputs("K 3 ", out);
-  for (int e = 1; e <= 6; ++e) std::fprintf(out, "%lf ", Relaxation[e]);
+  for (int e = 1; e <= 6; ++e) ControlPrintf(out, "%lf ", Relaxation[e]);
   std::fputs("\n", out);
   const int* tables[] = {K4, K5, EquationScheme};
   for (int t = 0; t < 3; ++t) {
-    std::fprintf(out, "K %d ", 4 + t);
-    for (int e = 1; e <= 6; ++e) std::fprintf(out, "%d ", tables[t][e]);
+    ControlPrintf(out, "K %d ", 4 + t);
+    for (int e = 1; e <= 6; ++e) ControlPrintf(out, "%d ", tables[t][e]);
     std::fputs("\n", out);
   }
 }
@@ -207,11 +281,11 @@ int WriteMinimalControl() {
     EndProcess(-4);
   }
   WriteTitleLine(out);
-  std::fprintf(out, "G 1 %d %d %d %d     grid and array sizes\n", inumber, jnumber, znumber, NoSizes);
+  ControlPrintf(out, "G 1 %d %d %d %d     grid and array sizes\n", inumber, jnumber, znumber, NoSizes);
   WriteLevels(out, "      vertical grid distribution\n");
-  std::fprintf(out, "W 1 %lf %lf %lf\n", Strickler, W1_2, WaterLevel);
+  ControlPrintf(out, "W 1 %lf %lf %lf\n", Strickler, W1_2, WaterLevel);
   WriteW2(out);
-  std::fprintf(out, "K 1 %d %d\n", 40000, 60000);
+  ControlPrintf(out, "K 1 %d %d\n", 40000, 60000);
   std::fputs("K 2 0 1\n", out);
   return std::fclose(out);
 }

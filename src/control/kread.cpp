@@ -9,6 +9,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/scan.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ bool ReadDataSetNumber(FILE* f, char key, int* number) {
     case 'K': case 'W': case 'P': fmt = " %d "; break;
     default: return false;
   }
-  return std::fscanf(f, fmt, number) == 1;
+  return ScanChecked(f, {kControlFile, 1}, fmt, number) == 1;
 }
 
 void ReadDataSet(FILE* f, char key) {

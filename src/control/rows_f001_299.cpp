@@ -17,6 +17,7 @@
 #include "control/params.h"
 #include "model/log.h"
 #include "model/runstate.h"
+#include "model/scan.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ int ReadValues(FILE* f, const DataSetRow& row, size_t first, size_t last) {
   int n = 0;
   for (size_t k = first; k < last; ++k) {
     const ControlValue& v = row.values[k];
-    if (std::fscanf(f, v.format, v.target) != 1) break;
+    if (ScanRowValue(f, row, v) != 1) break;
     ++n;
   }
   return n;
@@ -262,10 +263,10 @@ void AfterF130(const DataSetRow& row, int) {
 // F 131: cohesion of one sediment size.
 void ReadF131(FILE* f, const DataSetRow&) {
   int index = 0;
-  if (std::fscanf(f, "%d", &index) != 1 || index < 1 || index > 20)
+  if (ScanChecked(f, {kControlFile, 1}, "%d", &index) != 1 || index < 1 || index > 20)
     ControlError("Error for F 131 in control - index\n", 1);
   double cohesion = 0.0;
-  if (std::fscanf(f, "%lf", &cohesion) != 1 || !(cohesion >= 0.0))
+  if (ScanChecked(f, {kControlFile, 1}, "%lf", &cohesion) != 1 || !(cohesion >= 0.0))
     ControlError("Error for F 131 in control - negative cohesion\n", 1);
   CohesiveShear[index] = cohesion;
 }
@@ -346,7 +347,9 @@ void AfterF235(const DataSetRow&, int) {
 void ReadF237(FILE* f, const DataSetRow& row) {
   int group = 0;
   double discharge = 0.0;
-  if (std::fscanf(f, "%d", &group) != 1 || std::fscanf(f, "%lf", &discharge) != 1) Fail(row);
+  if (ScanChecked(f, {kControlFile, row.exitcode}, "%d", &group) != 1 ||
+      ScanChecked(f, {kControlFile, row.exitcode}, "%lf", &discharge) != 1)
+    Fail(row);
   if (group < 1 || group > 9 || !(discharge >= 0.0)) Fail(row);
   if (discharge < 1e-20) {
     char msg[80];
@@ -357,7 +360,9 @@ void ReadF237(FILE* f, const DataSetRow& row) {
 }
 void ReadF263(FILE* f, const DataSetRow& row) {
   int group = 0, value = 0;
-  if (std::fscanf(f, "%d", &group) != 1 || std::fscanf(f, "%d", &value) != 1) Fail(row);
+  if (ScanChecked(f, {kControlFile, row.exitcode}, "%d", &group) != 1 ||
+      ScanChecked(f, {kControlFile, row.exitcode}, "%d", &value) != 1)
+    Fail(row);
   if (group < 1 || group > 9 || value < 0) Fail(row);
   F263Value[group] = value;
 }

@@ -10,6 +10,7 @@
 #include "control/control_table.h"
 #include "control/params.h"
 #include "model/log.h"
+#include "model/scan.h"
 
 // The data set's standard message, with and without the line end.
 #define MSG(n) "Error for F " #n " in control\n"
@@ -76,7 +77,7 @@ int ReadSomeValues(FILE* f, const DataSetRow& row, size_t first, size_t n) {
   int converted = 0;
   for (size_t k = first; k < first + n && k < row.values.size(); ++k) {
     const ControlValue& v = row.values[k];
-    if (std::fscanf(f, v.format, v.target) != 1) break;
+    if (ScanRowValue(f, row, v) != 1) break;
     ++converted;
   }
   return converted;
@@ -96,7 +97,7 @@ void ReadF329(FILE* f, const DataSetRow&) {
   int stored = 0;
   for (int i = 0; i < kF329Values; ++i) {
     int value = 0;
-    if (std::fscanf(f, "%d", &value) != 1) break;
+    if (ScanChecked(f, {kControlFile, 1}, "%d", &value) != 1) break;
     if (value < 0 || value > kF329Max) break;
     OutputFlags[i] = value;
     ++stored;
@@ -115,7 +116,8 @@ void ReadF330(FILE* f, const DataSetRow& row) {
   if (ReadSomeValues(f, row, 0, 1) < 1) Refuse(row);
   CheckRowValue(row, row.values[0]);
   for (int i = 0; i < F330Count; ++i) {
-    bool ok = std::fscanf(f, "%lf", &F330Depth[i]) == 1 && std::fscanf(f, "%lf", &F330Cohesion[i]) == 1;
+    bool ok = ScanChecked(f, {kControlFile, 1}, "%lf", &F330Depth[i]) == 1 &&
+              ScanChecked(f, {kControlFile, 1}, "%lf", &F330Cohesion[i]) == 1;
     ok = ok && F330Depth[i] >= 0.0 && F330Cohesion[i] >= 0.0 && F330Cohesion[i] <= 1e8;
     if (!ok) {
       char msg[80];
@@ -266,7 +268,7 @@ void AfterF495(const DataSetRow&, int) {
 // F 507: ten factors into elements 1 to 10, each of which must be read.
 void ReadF507(FILE* f, const DataSetRow&) {
   for (int j = 1; j <= kF507Last; ++j) {
-    if (std::fscanf(f, "%lf", &F507Table[j]) != 1) {
+    if (ScanChecked(f, {kControlFile, 1}, "%lf", &F507Table[j]) != 1) {
       char msg[64];
       std::snprintf(msg, sizeof msg, "Error for F 507 in control, j=%d\n", j);
       ControlError(msg, 1);

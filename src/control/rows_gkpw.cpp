@@ -13,13 +13,14 @@
 #include "control/params.h"
 #include "model/log.h"
 #include "model/runstate.h"
+#include "model/scan.h"
 
 namespace {
 
 // ---------------------------------------------------------------- reading helpers
 
-bool ReadInt(FILE* f, int* v) { return std::fscanf(f, "%d", v) == 1; }
-bool ReadReal(FILE* f, double* v) { return std::fscanf(f, "%lf", v) == 1; }
+bool ReadInt(FILE* f, int* v) { return ScanChecked(f, {kControlFile, 1}, "%d", v) == 1; }
+bool ReadReal(FILE* f, double* v) { return ScanChecked(f, {kControlFile, 1}, "%lf", v) == 1; }
 
 // Writes a formatted message and ends the process with the code.
 [[noreturn]] __attribute__((format(printf, 2, 3))) void Refuse(int code, const char* fmt, ...) {
@@ -42,7 +43,7 @@ bool ReadReal(FILE* f, double* v) { return std::fscanf(f, "%lf", v) == 1; }
 int ReadValuesUnchecked(FILE* f, const DataSetRow& row) {
   int converted = 0;
   for (const ControlValue& v : row.values) {
-    if (!v.target || std::fscanf(f, v.format, v.target) != 1) break;
+    if (!v.target || ScanRowValue(f, row, v) != 1) break;
     ++converted;
   }
   return converted;
@@ -673,7 +674,7 @@ void ReadQ(FILE* f, const DataSetRow&) {
 
 void ReadH(FILE* f, const DataSetRow&) {
   int n = 0;
-  if (std::fscanf(f, "%d ", &n) != 1) return;
+  if (ScanChecked(f, {kControlFile, 1}, "%d ", &n) != 1) return;
   if (n < 0 || n >= kHGroups) return;  // not a group: skipped
   HGroupRecord& g = HGroup[n];
   ReadInt(f, &g.count);

@@ -149,6 +149,34 @@ TEST_F(InCase, RoundTripKeepsEveryParameter) {
     EXPECT_TRUE(Contains(written, line)) << line << "\n" << written;
 }
 
+// Values the six-decimal form would lose (a time step of 1e-7, a residual limit of 1e-8, a
+// tiny W 1 value, sediment diameters below 5e-7) and values up to 1e12 read back to the same
+// doubles; ordinary values keep their six-decimal text.
+TEST_F(InCase, RoundTripOfTinyAndHugeValues) {
+  struct Line {
+    const char* format;  // a data set with one real given by %.17g
+    double* target;
+    std::vector<double> values;
+  };
+  const std::vector<Line> lines = {
+      {"F 17 %.17g\n", &TimeStep, {1e-7, 3.3e-7, 1.0 / 3.0, 123456.789, 1e6}},
+      {"G 6 1 0 0 0.1 %.17g\n", &RefResidual, {1e-8, 4.99e-7, 0.01}},
+      {"S 1 %.17g 0.02\n", &SedimentSize[1], {2e-9, 1e-7, 4.99e-7, 0.002, 1e3}},
+      {"W 1 30 %.17g 3\n", &W1_2, {1e-8, 4.99e-7, 1.0 / 3.0, 1e12}},
+  };
+  for (const Line& line : lines)
+    for (double x : line.values) {
+      char text[256];
+      std::snprintf(text, sizeof text, line.format, x);
+      std::string written;
+      RoundTrip(std::string("T tiny\nF 16 0.05\nG 1 6 5 4 1\n") + text, &written);
+      EXPECT_EQ(*line.target, x) << text << written;
+    }
+  std::string written;
+  RoundTrip("T plain\nF 16 0.05\nF 17 0.5\nG 1 6 5 4 1\nW 1 30 1 3\n", &written);
+  EXPECT_TRUE(Contains(written, "F 17 0.500000 time step in seconds\n")) << written;
+}
+
 // A sediment case with F 37 and the smallest values that still make lines.
 TEST_F(InCase, RoundTripOfASedimentCase) {
   std::string written;

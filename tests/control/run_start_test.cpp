@@ -61,7 +61,17 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"f65_count", "F 65 100 200 100 1\n", 1, "Error for F 65 in control: Have only read 4 numbers."},
         ExitCase{"g1_small", "G 1 3 4 5 1\n", 1, "Input error for G 1 in control"},
         ExitCase{"g1_nospace", "G1 3 4 5 1\n", 1, "Input error for G 1 in control"},
-        ExitCase{"f20_zero", "F 20 0\n", 1, "Error for F 20 in control"}),
+        ExitCase{"f20_zero", "F 20 0\n", 1, "Error for F 20 in control"},
+        // Numbers that are not finite or do not fit their integer are refused, naming the
+        // file, the line and the value, never stored.
+        ExitCase{"f17_nan", "T x\nF 17 nan\n", 1, "Error in file control, line 2: nan is not a finite number\n"},
+        ExitCase{"w1_inf", "W 1 50 1 inf\n", 1, "Error in file control, line 1: inf is not a finite number\n"},
+        ExitCase{"g3_nan", "G 1 6 5 4 1\nG 3 0 nan 1\n", 1, "Error in file control, line 2: nan is not a finite number\n"},
+        ExitCase{"f5_minus_inf", "\n\nF 5 -inf\n", 1, "Error in file control, line 3: -inf is not a finite number\n"},
+        ExitCase{"g1_wraps", "G 1 4294967300 4294967300 5 1\n", 1,
+                 "Error in file control, line 1: 4294967300 does not fit an integer\n"},
+        ExitCase{"f206_huge", "F 206 99999999999999999999\n", 1,
+                 "Error in file control, line 1: 9223372036854775807 does not fit an integer\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Only the ten first characters of F 2 run; a letter after X never runs.

@@ -1,0 +1,186 @@
+#include "model/scan.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+#include <cstring>
+#include <string>
+
+#include "model/log.h"
+#include "model/process.h"
+
+long LineOfPosition(const char* name, long pos) {
+  FILE* f = std::fopen(name, "rb");
+  if (!f) return 0;
+  long line = 1;
+  for (long k = 0; k < pos; ++k) {
+    const int ch = std::fgetc(f);
+    if (ch == EOF) break;
+    if (ch == '\n') ++line;
+  }
+  std::fclose(f);
+  return line;
+}
+
+namespace {
+
+[[noreturn]] void Refuse(FILE* f, const ScanSource& src, const char* value, const char* what) {
+  const long line = LineOfPosition(src.file, std::ftell(f));
+  Log("Error in file %s, line %ld: %s %s\n", src.file, line, value, what);
+  EndProcess(src.exit_code);
+}
+
+// One directive of the format: the text before it (literal text and white space) and the
+// conversion itself.
+struct Directive {
+  std::string text;   // literal part + the directive, ready for fscanf
+  char conversion;    // 'd', 'i', 'f' (double), 'F' (float), 'L' (long), 'c', 's', '%' or 0
+  bool suppressed;
+};
+
+// Splits off the next directive starting at *p; false at the end of the format.
+bool NextDirective(const char** p, Directive* d) {
+  const char* s = *p;
+  if (!*s) return false;
+  d->text.clear();
+  d->conversion = 0;
+  d->suppressed = false;
+  while (*s && *s != '%') d->text += *s++;
+  if (!*s) {  // trailing literal text
+    *p = s;
+    return true;
+  }
+  d->text += *s++;  // '%'
+  if (*s == '%') {
+    d->text += *s++;
+    d->conversion = '%';
+    *p = s;
+    return true;
+  }
+  if (*s == '*') {
+    d->suppressed = true;
+    d->text += *s++;
+  }
+  while (*s >= '0' && *s <= '9') d->text += *s++;
+  bool is_long = false;
+  if (*s == 'l') {
+    is_long = true;
+    ++s;
+  }
+  const char c = *s ? *s++ : 0;
+  switch (c) {
+    case 'd':
+    case 'i':
+      // Read every integer as long long so that a value that does not fit int is seen.
+      d->text += is_long ? "l" : "ll";
+      d->text += c;
+      d->conversion = is_long ? 'L' : c;
+      break;
+    case 'f':
+    case 'e':
+    case 'g':
+      if (is_long) d->text += 'l';
+      d->text += c;
+      d->conversion = is_long ? 'f' : 'F';
+      break;
+    default:
+      if (is_long) d->text += 'l';
+      if (c) d->text += c;
+      d->conversion = c;
+      break;
+  }
+  *p = s;
+  return true;
+}
+
+}  // namespace
+
+int ScanChecked(FILE* f, const ScanSource& src, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  int converted = 0;
+  Directive d;
+  const char* p = format;
+  bool first = true;
+  while (NextDirective(&p, &d)) {
+    int got;
+    char shown[64];
+    if (d.suppressed || d.conversion == '%' || d.conversion == 0) {
+      // Literal text, %% and skipped items store nothing and count nothing.
+      got = std::fscanf(f, d.text.c_str());
+      if (got == EOF && first) {
+        va_end(args);
+        return EOF;
+      }
+      continue;
+    }
+    switch (d.conversion) {
+      case 'd':
+      case 'i': {
+        long long v = 0;
+        got = std::fscanf(f, d.text.c_str(), &v);
+        if (got == 1) {
+          if (v < INT_MIN || v > INT_MAX) {
+            std::snprintf(shown, sizeof shown, "%lld", v);
+            va_end(args);
+            Refuse(f, src, shown, "does not fit an integer");
+          }
+          *va_arg(args, int*) = static_cast<int>(v);
+        }
+        break;
+      }
+      case 'L': {
+        long v = 0;
+        errno = 0;
+        got = std::fscanf(f, d.text.c_str(), &v);
+        if (got == 1) {
+          if (v == LONG_MAX || v == LONG_MIN) {
+            std::snprintf(shown, sizeof shown, "%ld", v);
+            va_end(args);
+            Refuse(f, src, shown, "does not fit an integer");
+          }
+          *va_arg(args, long*) = v;
+        }
+        break;
+      }
+      case 'f': {
+        double v = 0.0;
+        got = std::fscanf(f, d.text.c_str(), &v);
+        if (got == 1) {
+          if (!std::isfinite(v)) {
+            std::snprintf(shown, sizeof shown, "%g", v);
+            va_end(args);
+            Refuse(f, src, shown, "is not a finite number");
+          }
+          *va_arg(args, double*) = v;
+        }
+        break;
+      }
+      case 'F': {
+        float v = 0.0f;
+        got = std::fscanf(f, d.text.c_str(), &v);
+        if (got == 1) {
+          if (!std::isfinite(v)) {
+            std::snprintf(shown, sizeof shown, "%g", static_cast<double>(v));
+            va_end(args);
+            Refuse(f, src, shown, "is not a finite number");
+          }
+          *va_arg(args, float*) = v;
+        }
+        break;
+      }
+      default:  // %c, %s, %[ and the rest store what they read unchecked
+        got = std::fscanf(f, d.text.c_str(), va_arg(args, void*));
+        break;
+    }
+    if (got != 1) {
+      va_end(args);
+      return (got == EOF && first) ? EOF : converted;
+    }
+    ++converted;
+    first = false;
+  }
+  va_end(args);
+  return converted;
+}

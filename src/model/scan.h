@@ -1,0 +1,22 @@
+// Formatted reading of numbers with the checks every reader of the program applies.
+//
+// C formatted input accepts "nan" and "inf" and lets an integer that does not fit wrap
+// silently. ScanChecked reads like fscanf (same directives, same stop at the first item
+// that does not convert, same return value) but refuses a real that is not finite and an
+// integer outside the range of int: it logs "Error in file <name>, line <n>: <value> ..."
+// to "boogie" and ends the run with the given exit code.
+#pragma once
+#include <cstdio>
+
+struct ScanSource {
+  const char* file;  // name of the file being read, for the message
+  int exit_code;     // exit code of a refused value
+};
+
+// Directives understood: %d, %i (int*), %ld (long*), %lf, %le, %lg (double*), %f (float*),
+// %c and %s with an optional width (char*), %*... (skipped), %%; not %[ or %n. Literal
+// text and white space between them keep their fscanf meaning.
+int ScanChecked(FILE* f, const ScanSource& src, const char* format, ...);
+
+// Line number (from 1) of the position `pos` in the file `name`; 0 when it cannot be read.
+long LineOfPosition(const char* name, long pos);
