@@ -27,8 +27,6 @@ inline bool SerialPhase(int g50, bool any = false) {
 void AddNeighbourSums(bool second, bool parallel);
 // Residual of the current equation over the active cells: serial or by chunks.
 void EquationResidual(bool parallel);
-// Zeroes the six (and with `second` the six second-upwind) neighbour coefficients.
-void ClearNeighbourCoefficients(bool second, bool parallel);
 
 // Momentum step (U, V and W) of inner iteration n.
 void MomentumStep(int n);

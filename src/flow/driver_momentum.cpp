@@ -23,10 +23,13 @@
 #include "solver/coefficients.h"
 #include "solver/density.h"
 #include "solver/equation_checks.h"
+#include "solver/equation_finishing.h"
+#include "solver/equation_start.h"
 #include "solver/flux_corrections.h"
 #include "solver/fluxes.h"
 #include "solver/gauss_seidel.h"
 #include "solver/pressure_state.h"
+#include "solver/residual.h"
 #include "solver/schemes.h"
 #include "solver/sources.h"
 #include "solver/transient.h"
@@ -43,21 +46,22 @@ void CommonStart() {
   EquationNo = 1;
   StampTiming(2);
   const bool second = EquationScheme[1] == 1;
-  if (SerialPhase(2)) {
-    ComputeEddyViscosity(FirstCell, LastCell);
-    ClearNeighbourCoefficients(second, false);
-    if (F223Option > 0) PresetNeighbourCoefficients(FirstCell, LastCell);
+  // The start of U, V and W (eddy viscosity, cleared coefficients, F 223 markers): one body,
+  // run by the team or, serially, by the calling thread alone.
+  const bool serial = SerialPhase(2);
+  if (serial) {
+    StartVelocityEquationParallel2();
+  } else {
+#pragma omp parallel
+    StartVelocityEquationParallel2();
+  }
+  if (serial) {
     if (RecomputeFluxes == 1) ComputeSurfaceFluxes(FirstSurface, LastSurface);
     if (F235Option >= 8 && F235Option <= 23) BlendTrekantFluxes(FirstCell, LastCell);
     if (F436_1 > 0) SmoothCornerFluxes();
     if (second) ComputeCoefficientsSou(FirstSurface, LastSurface);
     else ComputeCoefficients(FirstSurface, LastSurface);
   } else {
-    // The start region: eddy viscosity and cleared coefficients, then the flux and
-    // coefficient regions.
-    ComputeEddyViscosity(FirstCell, LastCell);
-    ClearNeighbourCoefficients(second, true);
-    if (F223Option > 0) PresetNeighbourCoefficients(FirstCell, LastCell);
     if (RecomputeFluxes == 1) ComputeSurfaceFluxesParallel3();
     if (F235Option >= 8 && F235Option <= 23) BlendTrekantFluxes(FirstCell, LastCell);
     if (F436_1 > 0) SmoothCornerFluxes();
@@ -122,37 +126,29 @@ void SourcesAndFinishing(int comp, bool parallel) {
   if (F18_1 > 0.001 && comp == 3) FLOW_SERVICE(AddSedimentBuoyancy);
   if (EquationScheme[comp] > 9) AddTvdCorrection(FirstSurface, LastSurface);
   StampTiming(6);
-  const bool transient = Transient();
-  if (F74_1 == 0 && transient) AddTransientTerm(FirstCell, LastCell);
   if (F96_1 == 1 && Cmark)
     for (int c = FirstCell; c <= LastCell; ++c)
       if (Cmark[c] == 1) Cap[c] += 1000.0 * Cvolume[c];
-  // F 171 1 (SIMPLEC): the pressure correction takes d = relax / (a_p / relax - sum a_nb) in
-  // place of 1 / a_p, that is relax / (S_p + (1 - relax) sum a_nb) with S_p the central
-  // coefficient of the source terms alone. Where no source term acts (an interior cell of a
-  // steady flow) S_p is 0, so relax / S_p alone would be infinite: the neighbour part keeps
-  // the coefficient finite, and it is relax / S_p wherever the neighbour sum vanishes.
-  const bool simplec = F171Option == 1 && comp == 1 && CinvApRelax;
-  if (simplec)
-    for (int c = FirstCell; c <= LastCell; ++c) CinvApRelax[c] = Cap[c];
   Cf = phi;
-  AddNeighbourSums(EquationScheme[comp] == 1, parallel);
-  if (simplec)
-    for (int c = FirstCell; c <= LastCell; ++c) {
-      const double sources = CinvApRelax[c], neighbours = Cap[c] - sources;
-      double d = sources + (1.0 - VelocityRelaxation) * neighbours;
-      // Without relaxation and without a source term SIMPLEC has no finite coefficient: such a
-      // cell keeps the plain SIMPLE value relax / a_p.
-      if (!(d > 1e-30 * Cap[c])) d = Cap[c];
-      CinvApRelax[c] = VelocityRelaxation / d;
-    }
-  if (F382Option > 0) RaiseCornerCellCoefficient(FirstCell, LastCell);
-  const double relax = VelocityRelaxation, inv = InvVelocityRelaxation;
-#pragma omp parallel for schedule(static) if (parallel)
-  for (int c = first; c <= last; ++c) {
-    Cap[c] *= inv;
-    Csource[c] += (1.0 - relax) * phi[c] * Cap[c];
+  // Terms that act between the relaxation and 1/aP, and read or write other cells than
+  // their own, keep the whole finishing in the calling thread.
+  const bool between = F235Option == 11 || (F291_2 >= 1 && F291_2 <= 3) || (F261Option >= 11 && F261Option <= 19);
+  if (parallel && !between) {
+    FinishSumRecord rec{0.0};
+#pragma omp parallel
+    FinishVelocityEquationParallel2(&rec);
+    MaxResidual[comp] = 0.0;
+    AddChunkedResidual(rec.sum);
+    return;
   }
+  const bool transient = Transient();
+  if (F74_1 == 0 && transient) AddTransientTerm(FirstCell, LastCell);
+  const bool simplec = F171Option == 1 && comp == 1 && CinvApRelax;
+  if (simplec) KeepSourceCentral(FirstCell, LastCell);
+  SumNeighbourCoefficients(FirstCell, LastCell, EquationScheme[comp] == 1);
+  if (simplec) SimplecCoefficients(FirstCell, LastCell);
+  if (F382Option > 0) RaiseCornerCellCoefficient(FirstCell, LastCell);
+  RelaxVelocityEquation(FirstCell, LastCell, phi);
   if (F235Option == 11 && Ctrekant)
     for (int c = FirstCell; c <= LastCell; ++c)
       if (Ctrekant[c] > 0) DoubleCentral(c, phi);
@@ -169,12 +165,10 @@ void SourcesAndFinishing(int comp, bool parallel) {
   if (F74_1 != 0 && transient) AddTransientTerm(FirstCell, LastCell);
   if (F261Option >= 11 && F261Option <= 19) CoupleNestedBlockTerms();
   if (comp == 1) {
-    for (int c = FirstCell; c <= LastCell; ++c) {
-      if (!(Cap[c] >= 1e-30 && Cap[c] <= 1e20)) CapErrorExit(c);
-      CinvAp[c] = 1.0 / Cap[c];
-    }
+    StoreInverseCentral(FirstCell, LastCell);
+    if (F327_1 == 1) AverageInverseCentralOfFlatColumns(FirstCell, LastCell);
   }
-  EquationResidual(parallel);
+  EquationResidual(false);
 }
 
 bool EveryOrFirst(int option, int base, int n) {

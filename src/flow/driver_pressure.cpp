@@ -22,6 +22,7 @@
 #include "solver/coefficients.h"
 #include "solver/column_corrections.h"
 #include "solver/equation_checks.h"
+#include "solver/equation_finishing.h"
 #include "solver/flux_corrections.h"
 #include "solver/fluxes.h"
 #include "solver/gauss_seidel.h"
@@ -30,6 +31,7 @@
 #include "solver/pressure_limits.h"
 #include "solver/pressure_source.h"
 #include "solver/pressure_state.h"
+#include "solver/residual.h"
 #include "solver/sources.h"
 #include "solver/transient.h"
 #include "surface/surface.h"
@@ -90,9 +92,23 @@ double TopArea(int c) {
 void FinishingTerms(bool parallel) {
   const int first = FirstCell, last = LastCell;
   const double add316 = F316Option == 4 ? 1e-6 : F316Option == 5 ? 0.001 : F316Option == 6 ? 1.0 : 0.0;
-#pragma omp parallel for schedule(static) if (parallel)
-  for (int c = first; c <= last; ++c)
-    Cap[c] = std::max(Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c], 1e-10) + add316;
+  const int fs = FreeSurfaceOption;
+  // The finishing body of the team has none of the single-thread options (F 316, F 184 4,
+  // the free-surface terms of F 296 and F 419, F 104); with any of them the calling thread
+  // finishes the equation.
+  const bool own_terms = add316 != 0.0 || F184Option == 4 || F104_1 != 0 ||
+                         (fs > 0 && ((F296_1 >= 1 && F296_1 <= 4) || (F419_1 >= 1 && F419_1 <= 3)));
+  if (parallel && !own_terms) {
+    FinishSumRecord rec{0.0};
+#pragma omp parallel
+    FinishPressureCorrectionLimitedParallel(&rec);
+    MaxResidual[4] = 0.0;
+    AddChunkedResidual(rec.sum);
+    return;
+  }
+  PressureCentralCoefficients(first, last);
+  if (add316 != 0.0)
+    for (int c = first; c <= last; ++c) Cap[c] += add316;
   if (F184Option == 4)
     for (int c = first; c <= last; ++c) {
       if (Ccellt[c] || Ccellb[c]) continue;
@@ -109,7 +125,6 @@ void FinishingTerms(bool parallel) {
   if (FlowSlideFlag.load() == 1 && NoBlocks >= 1 && BlockTable[NoBlocks].special > 0 &&
       BlockTable[NoBlocks].firstcell < LastCell)
     SetTopCellCondition(BlockTable[NoBlocks].firstcell, BlockTable[NoBlocks].lastcell);
-  const int fs = FreeSurfaceOption;
   const double dt = TimeStep;
   if (fs > 0) {
     const int f296 = F296_1;
@@ -158,9 +173,8 @@ void FinishingTerms(bool parallel) {
       const int h = (Ccelle[c] != 0) + (Ccellw[c] != 0) + (Ccelln[c] != 0) + (Ccells[c] != 0);
       if (h < 2 && !Ccellt[c] && !Ccellb[c]) Cap[c] += F104_1 * Cvolume[c];
     }
-  EquationResidual(parallel);
+  EquationResidual(false);
   double* pc = Cf;
-#pragma omp parallel for schedule(static) if (parallel)
   for (int c = first; c <= last; ++c) pc[c] = 0.0;
 }
 

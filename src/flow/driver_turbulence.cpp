@@ -22,11 +22,14 @@
 #include "solver/coefficients.h"
 #include "solver/density.h"
 #include "solver/equation_checks.h"
+#include "solver/equation_finishing.h"
+#include "solver/equation_start.h"
 #include "solver/fluxes.h"
 #include "solver/gauss_seidel.h"
 #include "solver/pressure_coefficients.h"
 #include "solver/pressure_source.h"
 #include "solver/pressure_state.h"
+#include "solver/residual.h"
 #include "solver/schemes.h"
 #include "solver/sources.h"
 #include "solver/transient.h"
@@ -39,27 +42,45 @@ bool EveryOrFirst(int option, int base, int n) {
   return option == base || (option == base + 1 && n == 1) || (option == base + 2 && n == 1 && Iter.load() == 1);
 }
 
+// Start of k (5) or epsilon (6): one body, run by the team or by the calling thread alone.
 void TurbulenceStart(int eq, bool serial) {
-  const bool second = EquationScheme[eq] == 1;
-  ComputeEddyViscosity(FirstCell, LastCell);
-  ClearNeighbourCoefficients(second, !serial);
-  ComputeTurbulenceSources(FirstCell, LastCell);
-  ApplyWallLaws(FirstCell, LastCell);
+  void (*body)() = eq == 5 ? StartTurbulenceEquationParallel2 : StartTurbulenceEquationParallel3;
+  if (serial) {
+    body();
+  } else {
+#pragma omp parallel
+    body();
+  }
   Cidist[0] = Cjdist[0] = 0.0;
   Fflux[0] = 0.0;
   if (serial) ComputeCoefficients(FirstSurface, LastSurface);
   else ComputeCoefficientsParallel6();
 }
 
-void Relax(double* phi, double relax, bool skip_fixed, bool parallel) {
-  const int first = FirstCell, last = LastCell;
-  const double inv = 1.0 / relax;
-#pragma omp parallel for schedule(static) if (parallel)
-  for (int c = first; c <= last; ++c) {
-    if (skip_fixed && Cap[c] >= 1e20) continue;
-    Cap[c] *= inv;
-    Csource[c] += (1.0 - relax) * phi[c] * Cap[c];
+// Finishing of k (5) or epsilon (6): transient term, neighbour sums, under-relaxation (not of
+// fixed epsilon values), the nested-block terms of k, residual. The team runs the finishing
+// body unless the nested-block terms must come between the relaxation and the residual.
+void TurbulenceFinishing(int eq, bool parallel) {
+  const bool nested = eq == 5 && F261Option == 13;
+  if (parallel && !nested) {
+    FinishSumRecord rec{0.0};
+    if (eq == 5) {
+#pragma omp parallel
+      FinishKEquationParallel(&rec);
+    } else {
+#pragma omp parallel
+      FinishEpsEquationParallel(&rec);
+    }
+    MaxResidual[eq] = 0.0;
+    AddChunkedResidual(rec.sum);
+    return;
   }
+  if (Transient()) AddTransientTerm(FirstCell, LastCell);
+  SumNeighbourCoefficients(FirstCell, LastCell, EquationScheme[eq] == 1);
+  if (eq == 5) RelaxScalarEquation(FirstCell, LastCell, KinenRelaxation, Ckinen, false);
+  else RelaxScalarEquation(FirstCell, LastCell, EpsilonRelaxation, Cepsilon, true);
+  if (nested) CoupleNestedBlockTerms();
+  EquationResidual(false);
 }
 
 }  // namespace
@@ -90,11 +111,7 @@ void TurbulenceSteps(int n) {
   StampTiming(21);
   Cf = Ckinen;
   const bool finish_parallel = !SerialPhase(10, true);
-  if (Transient()) AddTransientTerm(FirstCell, LastCell);
-  AddNeighbourSums(EquationScheme[5] == 1, finish_parallel);
-  Relax(Ckinen, KinenRelaxation, false, finish_parallel);
-  if (F261Option == 13) CoupleNestedBlockTerms();
-  EquationResidual(finish_parallel);
+  TurbulenceFinishing(5, finish_parallel);
   if (K5[5] == 10 && MultigridOption > 0) FLOW_SERVICE(MultigridCorrection);
   if (EveryOrFirst(K5[5], 1, n)) FLOW_SERVICE(BlockCorrection);
   StampTiming(22);
@@ -120,10 +137,7 @@ void TurbulenceSteps(int n) {
       if (Cmark[c] == 1) Cap[c] += 1000.0 * Cvolume[c];
   if (Wind[0] > 1e-10) AddWindStress(6);
   Cf = Cepsilon;
-  if (Transient()) AddTransientTerm(FirstCell, LastCell);
-  AddNeighbourSums(EquationScheme[6] == 1, finish_parallel);
-  Relax(Cepsilon, EpsilonRelaxation, true, finish_parallel);
-  EquationResidual(finish_parallel);
+  TurbulenceFinishing(6, finish_parallel);
   if (K5[6] == 10 && MultigridOption > 0) FLOW_SERVICE(MultigridCorrection);
   if (EveryOrFirst(K5[6], 1, n)) FLOW_SERVICE(BlockCorrection);
   if (F186Option == 1) FLOW_SERVICE(SolveVerticalTdma);

@@ -25,7 +25,9 @@ double NeighbourOldSum(int c) {
   return sum;
 }
 
-void ScaleSideWalls() {
+// Only the cells of first..last are scaled: the chunked finishing calls the time term once
+// per chunk, and each chunk must scale its own cells once.
+void ScaleSideWalls(int first, int last) {
   if (NoBlocks < 1) return;
   const BlockRecord& r = BlockTable[1];
   const int jl[4] = {r.jstart, r.jend, r.jstart + 1, r.jend - 1};
@@ -37,7 +39,7 @@ void ScaleSideWalls() {
       if (j < 0 || j > jnumber + 1) continue;
       int c = static_cast<int>(zval[i][j][0]);
       for (int steps = 0; c > 0 && c <= NoCells && steps <= znumber + 2; c = Ccellt[c], ++steps)
-        Cap[c] *= factor[k];
+        if (c >= first && c <= last) Cap[c] *= factor[k];
     }
   }
 }
@@ -94,7 +96,7 @@ void AddTransientTerm(int first, int last) {
     }
   }
   if ((F415_1 == 1 && EquationNo >= 1 && EquationNo <= 3) || (F415_1 == 2 && EquationNo == 5))
-    ScaleSideWalls();
+    ScaleSideWalls(first, last);
 }
 
 void SetTopCellCondition(int first, int last) {

@@ -1,0 +1,296 @@
+#include "solver/equation_finishing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "control/params.h"
+#include "flow/flow_state.h"    // KinenRelaxation, EpsilonRelaxation
+#include "model/blocks.h"
+#include "model/capacity.h"
+#include "model/cells.h"
+#include "model/counts.h"
+#include "model/equations.h"
+#include "model/log.h"
+#include "model/process.h"
+#include "model/runstate.h"
+#include "model/surfaces.h"
+#include "solver/active_range.h"
+#include "solver/body_chunks.h"
+#include "solver/equation_checks.h"
+#include "solver/fluxes.h"           // InvVelocityRelaxation
+#include "solver/pressure_state.h"   // VelocityRelaxation
+#include "solver/residual.h"
+#include "solver/transient.h"
+
+namespace {
+
+double ListSum(const int* count, double* const* coef, int c) {
+  if (!count || !coef || !coef[c]) return 0.0;
+  double sum = 0.0;
+  const int n = std::min(count[c], InterfaceWidth);
+  for (int k = 0; k < n; ++k) sum += coef[c][k];
+  return sum;
+}
+
+bool SecondOrder(int equation) {
+  return equation >= 1 && equation <= kMaxEquationNo && EquationScheme[equation] == 1;
+}
+
+bool Transient() { return TimeStep > 1e-8; }
+
+// The velocity component of equation 1, 2 or 3.
+double* VelocityOf(int equation) {
+  return equation == 1 ? Cxvel : equation == 2 ? Cyvel : equation == 3 ? Czvel : nullptr;
+}
+
+// Residuals of the chunks: one slot per chunk, added in chunk order once all chunks are
+// done. Sized in a single construct at the start of a body (all threads wait at its end).
+std::vector<double> ChunkResiduals;
+
+void PrepareChunkResiduals(int chunks) {
+#pragma omp single
+  ChunkResiduals.assign(static_cast<size_t>(std::max(chunks, 1)), 0.0);
+}
+
+// After a barrier: the chunk residuals in chunk order, added to *sum by one thread.
+void AddChunkResidualsInOrder(double* sum) {
+#pragma omp barrier
+#pragma omp single
+  {
+    double total = 0.0;
+    for (double r : ChunkResiduals) total += r;
+    *sum += total;
+  }
+}
+
+// ---- pressure correction
+
+void RaiseHorizontalCoefficients(int first, int last) {
+  for (int c = first; c <= last; ++c) {
+    const double m = 0.05 * Cap[c];
+    if (Ccellw[c] > 0) Caw[c] = std::max(Caw[c], m);
+    if (Ccells[c] > 0) Cas[c] = std::max(Cas[c], m);
+    if (Ccelle[c] > 0) Cae[c] = std::max(Cae[c], m);
+    if (Ccelln[c] > 0) Can[c] = std::max(Can[c], m);
+    Cap[c] = std::max(Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c], 1e-10);
+  }
+}
+
+// The slide block's cells within first..last, when the slide flow is solved and the last
+// block is a special block that starts inside the active range.
+bool SlideBlockPart(int first, int last, int* from, int* to) {
+  if (FlowSlideFlag.load() != 1 || NoBlocks < 1 || NoBlocks >= kBlockTableSize) return false;
+  const BlockRecord& b = BlockTable[NoBlocks];
+  if (b.special <= 0 || b.firstcell >= LastCell) return false;
+  *from = std::max(first, b.firstcell);
+  *to = std::min(last, b.lastcell);
+  return *from <= *to;
+}
+
+template <class Top>
+void FinishPressure(int chunksize, double* sum, bool limited, Top top) {
+  const int nchunks = BodyChunkCount();
+  PrepareChunkResiduals(nchunks);
+  ForOwnChunks(chunksize, [&](int, int first, int last) {
+    PressureCentralCoefficients(first, last);
+    if (limited && F373Option == 1) RaiseHorizontalCoefficients(first, last);
+  });
+  // The top condition reads and writes the cell below a top cell, which may lie in the
+  // chunk before.
+#pragma omp barrier
+  ForOwnChunks(chunksize, [&](int, int first, int last) { top(first, last); });
+#pragma omp barrier
+  double* pc = Cf;
+  ForOwnChunks(chunksize, [&](int k, int first, int last) {
+    ChunkResiduals[static_cast<size_t>(k - 1)] = ComputeChunkResidual(first, last);
+    for (int c = first; c <= last; ++c) pc[c] = 0.0;
+  });
+  AddChunkResidualsInOrder(sum);
+}
+
+// ---- scalars
+
+void FinishScalar(int chunksize, double a, const double* phi, bool keep_fixed, double* sum) {
+  const int nchunks = BodyChunkCount();
+  PrepareChunkResiduals(nchunks);
+  const bool second = SecondOrder(EquationNo);
+  const bool transient = Transient();
+  ForOwnChunks(chunksize, [&](int k, int first, int last) {
+    if (transient) AddTransientTerm(first, last);
+    SumNeighbourCoefficients(first, last, second);
+    RelaxScalarEquation(first, last, a, phi, keep_fixed);
+    ChunkResiduals[static_cast<size_t>(k - 1)] = ComputeChunkResidual(first, last);
+  });
+  AddChunkResidualsInOrder(sum);
+}
+
+// ---- velocities
+
+void FinishVelocity(int chunksize, double* sum) {
+  const int eq = EquationNo;
+  double* u = VelocityOf(eq);
+  if (!u) {
+#pragma omp critical(finish_velocity_error)
+    {
+      Log("Internal error: velocity finishing called for equation %d\n", eq);
+      EndProcess(-1);
+    }
+  }
+  const int nchunks = BodyChunkCount();
+  PrepareChunkResiduals(nchunks);
+  const bool second = SecondOrder(eq);
+  const bool transient = Transient();
+  const bool corner = F382Option > 0;
+  auto before_corner = [&](int, int first, int last) {
+    if (transient && F74_1 == 0) AddTransientTerm(first, last);
+    const bool simplec = F171Option == 1 && eq == 1 && CinvApRelax;
+    if (simplec) KeepSourceCentral(first, last);
+    SumNeighbourCoefficients(first, last, second);
+    if (simplec) SimplecCoefficients(first, last);
+  };
+  auto after_corner = [&](int k, int first, int last) {
+    RelaxVelocityEquation(first, last, u);
+    if (transient && F74_1 != 0) AddTransientTerm(first, last);
+    if (eq == 1) StoreInverseCentral(first, last);
+    ChunkResiduals[static_cast<size_t>(k - 1)] = ComputeChunkResidual(first, last);
+  };
+  if (corner) {
+    // Corner cells compare their Cap with their neighbours', which must all hold the sums.
+    ForOwnChunks(chunksize, before_corner);
+#pragma omp barrier
+    ForOwnChunks(chunksize, [&](int, int first, int last) { RaiseCornerCellCoefficient(first, last); });
+#pragma omp barrier
+    ForOwnChunks(chunksize, after_corner);
+  } else {
+    ForOwnChunks(chunksize, [&](int k, int first, int last) {
+      before_corner(k, first, last);
+      after_corner(k, first, last);
+    });
+  }
+  if (eq == 1 && F327_1 == 1) {
+    // A column may run into the next chunk: the means are formed once every chunk holds
+    // its CinvAp.
+#pragma omp barrier
+    ForOwnChunks(chunksize, [&](int, int first, int last) { AverageInverseCentralOfFlatColumns(first, last); });
+  }
+  AddChunkResidualsInOrder(sum);
+}
+
+}  // namespace
+
+// ---- steps
+
+void SumNeighbourCoefficients(int first, int last, bool second) {
+  const bool lists = F137Option > 0;
+  second = second && Caee && Caww && Cann && Cass && Catt && Cabb;
+  for (int c = first; c <= last; ++c) {
+    double a = Cap[c] + Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
+    if (second) a += Cann[c] + Cass[c] + Caee[c] + Caww[c] + Catt[c] + Cabb[c];
+    if (lists) {
+      a += ListSum(Cnbno_e, Cae_k, c) + ListSum(Cnbno_w, Caw_k, c) + ListSum(Cnbno_n, Can_k, c) +
+           ListSum(Cnbno_s, Cas_k, c);
+      if (second)
+        a += ListSum(Cnbno_e, Caee_k, c) + ListSum(Cnbno_w, Caww_k, c) + ListSum(Cnbno_n, Cann_k, c) +
+             ListSum(Cnbno_s, Cass_k, c);
+    }
+    Cap[c] = a;
+  }
+}
+
+void KeepSourceCentral(int first, int last) {
+  for (int c = first; c <= last; ++c) CinvApRelax[c] = Cap[c];
+}
+
+void SimplecCoefficients(int first, int last) {
+  for (int c = first; c <= last; ++c) {
+    const double sources = CinvApRelax[c], neighbours = Cap[c] - sources;
+    double d = sources + (1.0 - VelocityRelaxation) * neighbours;
+    // Without relaxation and without a source term SIMPLEC has no finite coefficient: such a
+    // cell keeps the plain SIMPLE value relax / a_p.
+    if (!(d > 1e-30 * Cap[c])) d = Cap[c];
+    CinvApRelax[c] = VelocityRelaxation / d;
+  }
+}
+
+void RelaxVelocityEquation(int first, int last, const double* u) {
+  const double relax = VelocityRelaxation, inv = InvVelocityRelaxation;
+  for (int c = first; c <= last; ++c) {
+    Cap[c] *= inv;
+    Csource[c] += (1.0 - relax) * u[c] * Cap[c];
+  }
+}
+
+void RelaxScalarEquation(int first, int last, double a, const double* phi, bool keep_fixed) {
+  const double inv = 1.0 / a;
+  for (int c = first; c <= last; ++c) {
+    if (keep_fixed && Cap[c] >= 1e20) continue;
+    Cap[c] *= inv;
+    Csource[c] += (1.0 - a) * phi[c] * Cap[c];
+  }
+}
+
+void StoreInverseCentral(int first, int last) {
+  for (int c = first; c <= last; ++c) {
+    if (!(Cap[c] >= 1e-30 && Cap[c] <= 1e20)) CapErrorExit(c);
+    CinvAp[c] = 1.0 / Cap[c];
+  }
+}
+
+void AverageInverseCentralOfFlatColumns(int first, int last) {
+  for (int c = first; c <= last; ++c) {
+    if (Ccellb[c] != 0) continue;
+    const int s = Csurfb[c];
+    if (s < 1 || s > NoSurfaces || !(Faz[s] > 0.0)) continue;
+    if (Ckdist[c] / std::sqrt(Faz[s]) >= 0.01) continue;
+    double total = 0.0;
+    int count = 0;
+    for (int x = c; x >= 1 && x <= NoCells && count <= znumber + 2; x = Ccellt[x]) {
+      total += CinvAp[x];
+      ++count;
+      if (Ccellt[x] == 0) break;
+    }
+    const double mean = total / count;
+    int k = 0;
+    for (int x = c; x >= 1 && x <= NoCells && k < count; x = Ccellt[x], ++k) CinvAp[x] = mean;
+  }
+}
+
+void PressureCentralCoefficients(int first, int last) {
+  for (int c = first; c <= last; ++c) {
+    const double s = Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
+    Cap[c] = s < 1e-30 ? 1.0 : std::max(s, 1e-10);
+  }
+}
+
+// ---- bodies
+
+void FinishPressureCorrectionParallel(FinishRecord* rec) {
+  FinishPressure(rec->chunksize, &rec->sum, false, [](int first, int last) {
+    if (FreeSurfaceOption >= 13 && FreeSurfaceOption <= 19) SetTopCellCondition(first, last);
+  });
+}
+
+void FinishPressureCorrectionLimitedParallel(FinishSumRecord* rec) {
+  FinishPressure(CellChunkSize, &rec->sum, true, [](int first, int last) {
+    if (F181Option > 0) SetTopCellCondition(first, last);
+    int from, to;
+    if (SlideBlockPart(first, last, &from, &to)) SetTopCellCondition(from, to);
+  });
+}
+
+void FinishScalarEquationParallel(FinishScalarRecord* rec) {
+  FinishScalar(rec->chunksize, rec->relaxation, Cf, false, &rec->sum);
+}
+
+void FinishKEquationParallel(FinishSumRecord* rec) {
+  FinishScalar(CellChunkSize, KinenRelaxation, Ckinen, false, &rec->sum);
+}
+
+void FinishEpsEquationParallel(FinishSumRecord* rec) {
+  FinishScalar(CellChunkSize, EpsilonRelaxation, Cepsilon, true, &rec->sum);
+}
+
+void FinishVelocityEquationParallel(FinishRecord* rec) { FinishVelocity(rec->chunksize, &rec->sum); }
+
+void FinishVelocityEquationParallel2(FinishSumRecord* rec) { FinishVelocity(CellChunkSize, &rec->sum); }

@@ -1,0 +1,78 @@
+// Finishing of an assembled equation before it is solved: the central coefficient from the
+// neighbour coefficients, the transient term, the under-relaxation, 1/aP of U for the
+// pressure correction, and the residual of the finished equation.
+//
+// Each body below is the function that one OpenMP parallel region runs (every thread of the
+// team calls it with the same record); called outside a region it does the whole work in the
+// calling thread. A body cuts the active range FirstCell..LastCell into max(F 206, 1) chunks
+// of its chunk size, the last chunk running to LastCell, and deals the chunks to the threads
+// (DealShare). Per chunk it runs the steps of the equation; steps that read other cells'
+// coefficients (corner cells, the top condition of the pressure correction, the column mean
+// of 1/aP) wait at a barrier until every chunk has reached them, so the finished equation is
+// the same for any number of threads. The residual of each chunk is kept in its own slot and
+// the slots are added in chunk order after all chunks are done: the sum added to the record
+// never depends on which thread finished first.
+#pragma once
+
+// FinishPressureCorrectionParallel, FinishVelocityEquationParallel.
+struct FinishRecord {
+  double sum;     // out: the residual of the finished equation (added to)
+  int chunksize;  // cells per chunk
+};
+// FinishScalarEquationParallel.
+struct FinishScalarRecord {
+  double relaxation;  // the factor a
+  double sum;         // out
+  int chunksize;
+};
+// The bodies of the default driver, whose chunk size is CellChunkSize.
+struct FinishSumRecord {
+  double sum;  // out
+};
+
+// Pressure correction: Cap = the neighbour sum (1 below 1e-30, at least 1e-10); F 36 13 to 19
+// the top condition; residual; Cf = 0.
+void FinishPressureCorrectionParallel(FinishRecord* rec);
+// The same with the F 373 5 % floor of the horizontal coefficients, and the top condition by
+// F 181 and for the slide block (its cells only) instead of F 36.
+void FinishPressureCorrectionLimitedParallel(FinishSumRecord* rec);
+// k, epsilon or another scalar with relaxation factor a on Cf.
+void FinishScalarEquationParallel(FinishScalarRecord* rec);
+// k with KinenRelaxation on Ckinen.
+void FinishKEquationParallel(FinishSumRecord* rec);
+// Epsilon with EpsilonRelaxation on Cepsilon; cells with Cap of 1e20 or more keep theirs.
+void FinishEpsEquationParallel(FinishSumRecord* rec);
+// U, V or W (EquationNo 1, 2, 3); for U also the SIMPLEC coefficients of F 171 1, CinvAp with the range check of Cap and the
+// F 327 column mean. Any other equation number is an internal error (exit code -1).
+void FinishVelocityEquationParallel(FinishRecord* rec);
+void FinishVelocityEquationParallel2(FinishSumRecord* rec);
+
+// The steps of the bodies over one cell range, for the serial loops of the drivers that
+// insert terms of their own between them.
+//
+// Cap = (Can + Cas + Cae + Caw + Cat + Cab) + Cap, then with `second` the second-neighbour
+// sum, then (F 137 above 0) the coefficients of the interface lists and, with `second`,
+// their second-upwind ones.
+void SumNeighbourCoefficients(int first, int last, bool second);
+// F 171 1 (SIMPLEC), U only: the pressure correction takes d = relax / (a_p / relax - sum a_nb)
+// in place of 1 / a_p, that is relax / (S_p + (1 - relax) sum a_nb) with S_p the central
+// coefficient of the source terms alone. KeepSourceCentral stores S_p (Cap before the
+// neighbour sums) in CinvApRelax; SimplecCoefficients, after the sums, turns it into d. Where
+// no source term acts S_p is 0 and the neighbour part keeps d finite; without relaxation and
+// without a source term the cell keeps the plain SIMPLE value relax / a_p.
+void KeepSourceCentral(int first, int last);
+void SimplecCoefficients(int first, int last);
+// Velocity under-relaxation: c = Cap / VelocityRelaxation; Cap = c;
+// Csource += (1 - VelocityRelaxation) u c.
+void RelaxVelocityEquation(int first, int last, const double* u);
+// Scalar under-relaxation with factor a: Cap = Cap / a; Csource += (1 - a) phi Cap. With
+// `keep_fixed` cells whose Cap is 1e20 or more are left as they are.
+void RelaxScalarEquation(int first, int last, double a, const double* phi, bool keep_fixed);
+// U only: CinvAp = 1 / Cap, a Cap outside 1e-30 .. 1e20 ending the run (CapErrorExit).
+void StoreInverseCentral(int first, int last);
+// F 327 = 1: every column whose bottom cell lies in first..last and is flat against its bottom
+// face (Ckdist / sqrt(Faz) below 0.01) gets the mean CinvAp of its cells in all of them.
+void AverageInverseCentralOfFlatColumns(int first, int last);
+// Pressure correction: Cap = the sum of the six neighbour coefficients, 1 where it is below
+// 1e-30 (a cell cut off from every neighbour), otherwise at least 1e-10.
+void PressureCentralCoefficients(int first, int last);
