@@ -9,6 +9,7 @@
 #include "model/runstate.h"
 #include "solver/active_range.h"
 #include "solver/chunks.h"
+#include "solver/parallel_variants.h"
 #include "solver/stencil.h"
 
 using namespace solver_detail;
@@ -19,31 +20,6 @@ bool SecondOrder(int equation) {
   return equation >= 1 && equation <= kMaxEquationNo && EquationScheme[equation] == 1;
 }
 
-// One side of the interface-list update: the single neighbour (count 0) with its second
-// neighbour for the second-order scheme, or the listed neighbours, which are consecutive
-// cells from the first entry of the side's list.
-inline double SideTerms(double sum, const double* f, int p, int count, int neighbour, const int* next,
-                        const double* a, const double* aa, int* const* list, double* const* ak,
-                        double* const* aak, bool second) {
-  if (count <= 0) {
-    sum += a[p] * Load(f, neighbour);
-    if (second && aa) sum += aa[p] * Load(f, next[neighbour]);
-    return sum;
-  }
-  if (count > InterfaceWidth) count = InterfaceWidth;
-  const int c0 = list[p][0];
-  for (int k = 0; k < count; ++k) {
-    const int m = c0 + k;
-    if (m < 1 || m > NoCells) {
-      LogOnce("gs-interface-list", "Warning: interface list of cell %d names cell %d outside the grid\n", p, m);
-      continue;
-    }
-    sum += Load(f, m) * ak[p][k];
-    if (second && aak) sum += aak[p][k] * Load(f, next[m]);
-  }
-  return sum;
-}
-
 // The update of cell p with the interface lists: top and bottom, then the sides east,
 // west, south and north; no vertical second neighbours.
 inline double InterfaceValue(double* f, int p, bool second) {
@@ -51,15 +27,7 @@ inline double InterfaceValue(double* f, int p, bool second) {
     ZeroCentralCoefficient(p);
     return Load(f, p);
   }
-  double sum = Cat[p] * Load(f, Ccellt[p]);
-  sum += Cab[p] * Load(f, Ccellb[p]);
-  sum += Csource[p];
-  const auto count = [p](const int* nb) { return nb ? nb[p] : 0; };
-  sum = SideTerms(sum, f, p, count(Cnbno_e), Ccelle[p], Ccelle, Cae, Caee, Cnbcell_e, Cae_k, Caee_k, second);
-  sum = SideTerms(sum, f, p, count(Cnbno_w), Ccellw[p], Ccellw, Caw, Caww, Cnbcell_w, Caw_k, Caww_k, second);
-  sum = SideTerms(sum, f, p, count(Cnbno_s), Ccells[p], Ccells, Cas, Cass, Cnbcell_s, Cas_k, Cass_k, second);
-  sum = SideTerms(sum, f, p, count(Cnbno_n), Ccelln[p], Ccelln, Can, Cann, Cnbcell_n, Can_k, Cann_k, second);
-  return sum / Cap[p];
+  return InterfaceSum(f, p, second, true) / Cap[p];
 }
 
 template <int S>
@@ -120,7 +88,8 @@ void SolveCurrentEquation() {
     return;
   }
   if (F164_1 > 20) {
-    LogAndExit(1, "Error for F 164 in control: solver variant %d is not available in this build\n", F164_1);
+    SolveParallelVariant(FirstCell, LastCell, sweeps);
+    return;
   }
   if (NoThreads <= 0 && F170Option == 0) {
     SerialSweeps(sweeps);

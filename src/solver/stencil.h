@@ -3,7 +3,9 @@
 
 #include <atomic>
 
+#include "model/capacity.h"
 #include "model/cells.h"
+#include "model/counts.h"
 #include "model/equations.h"
 #include "model/log.h"
 
@@ -53,17 +55,12 @@ inline void ZeroCentralCoefficient(int c) {
           EquationNo);
 }
 
-// The new value of cell c: horizontal neighbours read from vh, the top neighbour (and
-// top-top) from vt, the bottom neighbour (and bottom-bottom) from vb. The terms are added
-// east, west, north, south, top, bottom, the second neighbours in the same order, then
-// the source; the sum is divided by the central coefficient. The cell's own previous
-// value is the one in vh.
+// The numerator of the update of cell c: horizontal neighbours read from vh, the top
+// neighbour (and top-top) from vt, the bottom neighbour (and bottom-bottom) from vb. The
+// terms are added east, west, north, south, top, bottom, the second neighbours in the same
+// order, then the source.
 template <int S>
-inline double NewValue(const Coefs& k, int c, const double* vh, const double* vt, const double* vb) {
-  if (k.ap[c] == 0.0) {
-    ZeroCentralCoefficient(c);
-    return Load(vh, c);
-  }
+inline double StencilSum(const Coefs& k, int c, const double* vh, const double* vt, const double* vb) {
   const int e = Ccelle[c], w = Ccellw[c], n = Ccelln[c], s = Ccells[c];
   double sum = k.ae[c] * Load(vh, e);
   sum += k.aw[c] * Load(vh, w);
@@ -87,7 +84,63 @@ inline double NewValue(const Coefs& k, int c, const double* vh, const double* vt
     sum += k.abb[c] * Load(vb, Ccellb[b]);
   }
   sum += k.src[c];
-  return sum / k.ap[c];
+  return sum;
+}
+
+// The new value of cell c: the numerator divided by the central coefficient. The cell's own
+// previous value is the one in vh.
+template <int S>
+inline double NewValue(const Coefs& k, int c, const double* vh, const double* vt, const double* vb) {
+  if (k.ap[c] == 0.0) {
+    ZeroCentralCoefficient(c);
+    return Load(vh, c);
+  }
+  return StencilSum<S>(k, c, vh, vt, vb) / k.ap[c];
+}
+
+// One side of the interface-list stencil: the single neighbour (count 0) with its second
+// neighbour for the second-order scheme, or the listed neighbours, which are consecutive
+// cells from the first entry of the side's list.
+inline double SideTerms(double sum, const double* f, int p, const int* counts, int neighbour, const int* next,
+                        const double* a, const double* aa, int* const* list, double* const* ak,
+                        double* const* aak, bool second) {
+  int count = counts ? counts[p] : 0;
+  if (count <= 0) {
+    sum += a[p] * Load(f, neighbour);
+    if (second && aa) sum += aa[p] * Load(f, next[neighbour]);
+    return sum;
+  }
+  if (count > InterfaceWidth) count = InterfaceWidth;
+  const int c0 = list[p][0];
+  for (int k = 0; k < count; ++k) {
+    const int m = c0 + k;
+    if (m < 1 || m > NoCells) {
+      LogOnce("gs-interface-list", "Warning: interface list of cell %d names cell %d outside the grid\n", p, m);
+      continue;
+    }
+    sum += Load(f, m) * ak[p][k];
+    if (second && aak) sum += aak[p][k] * Load(f, next[m]);
+  }
+  return sum;
+}
+
+// The numerator of the interface-list update of cell p read from f: with `vertical` the top
+// and bottom terms first, then the source, then the sides east, west, south and north (no
+// vertical second neighbours); without it the source and the four sides.
+inline double InterfaceSum(const double* f, int p, bool second, bool vertical) {
+  double sum = 0.0;
+  if (vertical) {
+    sum = Cat[p] * Load(f, Ccellt[p]);
+    sum += Cab[p] * Load(f, Ccellb[p]);
+    sum += Csource[p];
+  } else {
+    sum = Csource[p];
+  }
+  sum = SideTerms(sum, f, p, Cnbno_e, Ccelle[p], Ccelle, Cae, Caee, Cnbcell_e, Cae_k, Caee_k, second);
+  sum = SideTerms(sum, f, p, Cnbno_w, Ccellw[p], Ccellw, Caw, Caww, Cnbcell_w, Caw_k, Caww_k, second);
+  sum = SideTerms(sum, f, p, Cnbno_s, Ccells[p], Ccells, Cas, Cass, Cnbcell_s, Cas_k, Cass_k, second);
+  sum = SideTerms(sum, f, p, Cnbno_n, Ccelln[p], Ccelln, Can, Cann, Cnbcell_n, Can_k, Cann_k, second);
+  return sum;
 }
 
 }  // namespace solver_detail

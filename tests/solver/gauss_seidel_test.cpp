@@ -208,12 +208,8 @@ TEST_F(GaussSeidel, SerialFormsAreTheSameSweeps) {
 using GaussSeidelDeath = GaussSeidel;
 
 TEST_F(GaussSeidelDeath, FormsNotProvidedAreRefused) {
+  // (The F 164 variants above 20 all exist: tests/solver/parallel_variants_test.cpp.)
   Box box = FixedEndChain();
-  F164_1 = 25;
-  EXPECT_EXIT(SolveCurrentEquation(), ::testing::ExitedWithCode(1), "");
-  EXPECT_NE(ReadFile("boogie").find("Error for F 164 in control: solver variant 25 is not available in this build\n"),
-            std::string::npos);
-  F164_1 = 0;
   F170Option = 1;
   EXPECT_EXIT(SolveCurrentEquation(), ::testing::ExitedWithCode(1), "");
   EXPECT_NE(ReadFile("boogie").find("Error for F 170 in control: the coupled five-variable solver is not available"),
