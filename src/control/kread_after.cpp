@@ -89,6 +89,11 @@ void CheckCombinationsBeforeArrays() {
   if (F316Option > 0 && NoThreads > 0) RefuseCombination("Error in control file: F 316 only works with F 206 = 0\n\n");
   if (F373Option > 0 && (NoThreads == 0 || F328Option > 0))
     RefuseCombination("Error in control file: F 373 data set will only work with F 206 > 0 and F 328 = 0\n\n");
+  // The per-size solver of all six sides has no second-order form: it would leave the
+  // concentrations unsolved.
+  if (F63_1 == 1 && FlagTSC == 3 && F78Option >= 5 && F78Option <= 9)
+    RefuseCombination(
+        "Error in control file: F 63 1 (second-order sediment equations) does not work with F 37 3 and F 78 5 to 9\n\n");
   if (F202Option > 0 && F174Option1 != 0)
     RefuseCombination("Error in control file: F 202 and (F 174 1st integer != 0) must not be used together\n\n");
 }

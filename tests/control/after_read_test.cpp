@@ -202,6 +202,9 @@ INSTANTIATE_TEST_SUITE_P(
                         "Error in control file: F 104 data set only works with F 206 = 0\n\n"},
         CombinationCase{"f373_serial", "F 373 1\n", 1,
                         "Error in control file: F 373 data set will only work with F 206 > 0 and F 328 = 0\n\n"},
+        CombinationCase{"f63_full_sizes", "G 1 10 10 5 1\nF 63 1\nF 37 3\nF 64 11\nF 255 5\nF 78 7 0.6\n", 1,
+                        "Error in control file: F 63 1 (second-order sediment equations) does not work with F 37 3 "
+                        "and F 78 5 to 9\n\n"},
         CombinationCase{"f37_f64", "G 1 10 10 5 1\nF 37 1\nF 64 0\n", -1,
                         "Error in control file: When the F 37 data set is used, the F 64 data set must also be given\n"
                         "Often F 64 11 is used in combination with F 37\n"},
