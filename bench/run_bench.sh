@@ -3,7 +3,9 @@
 # Strickler 50, rigid lid, frictionless side walls) on grids of about 20 000, 100 000 and
 # 400 000 cells, serially (F 206 0) and on all cores (F 206 = the number of cores).
 # Each run goes to convergence (K 1 40000) unless BENCH_MAX_ITER caps the outer steps;
-# BENCH_THREADS chooses the F 206 values (default "0 <cores>").
+# BENCH_THREADS chooses the F 206 values (default "0 <cores>"), BENCH_SOLVERS the linear
+# solver forms of F 164 (default "0", the Gauss-Seidel sweeps; 27 Jacobi in one region, 29
+# Jacobi in two regions per sweep, 31 column sweeps on chunks cut at column tops).
 #
 # Usage: bash bench/run_bench.sh [sizes...]      sizes: 20k 100k 400k (default all)
 # Prints one line per run: cells, outer iterations, converged, seconds, seconds per outer
@@ -27,11 +29,13 @@ grid() {
   esac
 }
 
-printf "%-7s %-6s %8s %7s %5s %9s %10s %12s %8s\n" size F206 cells iters conv seconds "s/iter" "us/cell-it" "peak_MB"
+printf "%-7s %-6s %-5s %8s %7s %5s %9s %10s %12s %8s\n" size F206 F164 cells iters conv seconds "s/iter" "us/cell-it" \
+  "peak_MB"
 for size in "${sizes[@]}"; do
   read -r nx ny nz <<<"$(grid "$size")"
   cells=$((nx * ny * nz))
   for threads in ${BENCH_THREADS:-0 $cores}; do
+  for solver in ${BENCH_SOLVERS:-0}; do
     work=$(mktemp -d /tmp/korvu-bench-XXXXXX)
     python3 "$root/scripts/make_channel.py" "$nx" "$ny" "$nz" --dx "$(echo "40 / $nx" | bc -l)" \
       --dy "$(echo "4 / $ny" | bc -l)" --depth 0.4 --discharge 800 -o "$work/unstruc" 2>/dev/null
@@ -47,6 +51,7 @@ F 70 1
 F 263 2 1
 F 53 1 1 1 1
 F 206 $threads
+F 164 $solver
 K 1 $maxiter
 W 1 50
 CTRL
@@ -59,8 +64,10 @@ CTRL
     conv=no
     grep -q "Solution converged" "$work/boogie" && conv=yes
     peak=$(($(tail -n 1 "$work/time.txt" | tr -cd '0-9') / 1024))
-    printf "%-7s %-6s %8d %7d %5s %9.1f %10.4f %12.3f %8d\n" "$size" "$threads" "$cells" "$iters" "$conv" "$secs" \
+    printf "%-7s %-6s %-5s %8d %7d %5s %9.1f %10.4f %12.3f %8d\n" "$size" "$threads" "$solver" "$cells" "$iters" "$conv" \
+      "$secs" \
       "$(echo "$secs / $iters" | bc -l)" "$(echo "1000000 * $secs / $iters / $cells" | bc -l)" "$peak"
     rm -rf "$work"
+  done
   done
 done

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "box.h"
+#include "model/blocks.h"
 #include "solver/gauss_seidel.h"
 #include "solver/sweep_kernels.h"
 
@@ -170,6 +171,39 @@ TEST_F(Variants, HorizontalSweeps) {
   // 302 cells: Jacobi, the same as the one-region Jacobi of F 164 27.
   EXPECT_EQ(run(302, 29, false, 3), run(302, 27, false, 3));
   EXPECT_GT(LargestDifference(run(302, 29, false, 3), run(302, 0, false, 0)), 1e-6);
+}
+
+// The block body: one chunk is the horizontal sweeps of the block's cells; on three threads
+// the chunks reach the same solution after enough calls.
+TEST_F(Variants, HorizontalBlockBody) {
+  const BlockRecord saved_block = BlockTable[1];
+  const int saved_blocks = NoBlocks;
+  auto run = [](int threads, int calls) {
+    Box box(12, 6, 1);
+    box.Diffusion();
+    BlockTable[1].firstcell = 1;
+    BlockTable[1].lastcell = box.n;
+    NoBlocks = 1;
+    NoThreads = threads;
+    const HorizontalBlockRecord rec{1, box.n / std::max(threads, 1), 2};
+    for (int k = 0; k < calls; ++k) {
+#pragma omp parallel num_threads(std::max(threads, 1))
+      SolveHorizontalBlockParallel(&rec);
+    }
+    return box.f;
+  };
+  auto serial = [] {
+    Box box(12, 6, 1);
+    box.Diffusion();
+    NoThreads = 0;
+    SolveHorizontalSweeps(1, box.n, 2);
+    return box.f;
+  };
+  EXPECT_EQ(run(1, 1), serial());
+  const std::vector<double> converged = run(1, 200);
+  EXPECT_LT(LargestDifference(run(3, 200), converged), 1e-10);
+  BlockTable[1] = saved_block;
+  NoBlocks = saved_blocks;
 }
 
 }  // namespace
