@@ -17,6 +17,7 @@
 #include "model/surfaces.h"
 #include "solver/active_range.h"
 #include "solver/body_chunks.h"
+#include "solver/stencil.h"
 #include "solver/equation_checks.h"
 #include "solver/fluxes.h"           // InvVelocityRelaxation
 #include "solver/pressure_state.h"   // VelocityRelaxation
@@ -31,10 +32,6 @@ double ListSum(const int* count, double* const* coef, int c) {
   const int n = std::min(count[c], InterfaceWidth);
   for (int k = 0; k < n; ++k) sum += coef[c][k];
   return sum;
-}
-
-bool SecondOrder(int equation) {
-  return equation >= 1 && equation <= kMaxEquationNo && EquationScheme[equation] == 1;
 }
 
 bool Transient() { return TimeStep > 1e-8; }
@@ -114,7 +111,7 @@ void FinishPressure(int chunksize, double* sum, bool limited, Top top) {
 void FinishScalar(int chunksize, double a, const double* phi, bool keep_fixed, double* sum) {
   const int nchunks = BodyChunkCount();
   PrepareChunkResiduals(nchunks);
-  const bool second = SecondOrder(EquationNo);
+  const bool second = solver_detail::SecondOrderScheme(EquationNo);
   const bool transient = Transient();
   ForOwnChunks(chunksize, [&](int k, int first, int last) {
     if (transient) AddTransientTerm(first, last);
@@ -139,7 +136,7 @@ void FinishVelocity(int chunksize, double* sum) {
   }
   const int nchunks = BodyChunkCount();
   PrepareChunkResiduals(nchunks);
-  const bool second = SecondOrder(eq);
+  const bool second = solver_detail::SecondOrderScheme(eq);
   const bool transient = Transient();
   const bool corner = F382Option > 0;
   auto before_corner = [&](int, int first, int last) {

@@ -7,16 +7,13 @@
 #include "model/equations.h"
 #include "solver/active_range.h"
 #include "solver/body_chunks.h"
+#include "solver/stencil.h"
 #include "solver/transient.h"  // PresetNeighbourCoefficients
 
 namespace {
 
-bool SecondOrder(int equation) {
-  return equation >= 1 && equation <= kMaxEquationNo && EquationScheme[equation] == 1;
-}
-
 void StartTurbulence(int chunksize) {
-  const bool second = SecondOrder(EquationNo);
+  const bool second = solver_detail::SecondOrderScheme(EquationNo);
   ForOwnChunks(chunksize, [](int, int first, int last) { ComputeEddyViscosity(first, last); });
 #pragma omp barrier
   ForOwnChunks(chunksize, [&](int, int first, int last) {

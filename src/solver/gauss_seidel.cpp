@@ -16,10 +16,6 @@ using namespace solver_detail;
 
 namespace {
 
-bool SecondOrder(int equation) {
-  return equation >= 1 && equation <= kMaxEquationNo && EquationScheme[equation] == 1;
-}
-
 // The update of cell p with the interface lists: top and bottom, then the sides east,
 // west, south and north; no vertical second neighbours.
 inline double InterfaceValue(double* f, int p, bool second) {
@@ -51,7 +47,7 @@ int SolverSweepCount(int equation) {
 }
 
 void SolveGaussSeidel(int first, int last, int sweeps) {
-  const bool second = SecondOrder(EquationNo);
+  const bool second = SecondOrderScheme(EquationNo);
   if (F137Option > 0) {
     double* f = Cf;
     for (int p = first; p <= last; ++p) Store(f, p, InterfaceValue(f, p, second));

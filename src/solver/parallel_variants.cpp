@@ -17,10 +17,6 @@ using namespace solver_detail;
 
 namespace {
 
-bool SecondOrder() {
-  return EquationNo >= 1 && EquationNo <= kMaxEquationNo && EquationScheme[EquationNo] == 1;
-}
-
 // ---- the fallback, in the calling thread
 
 // 1/Cap of the range into CinvApSolver; a cell whose Cap is 0 gets 0 and keeps its value in
@@ -47,14 +43,14 @@ void CopyBack(int first, int last) {
 void Fallback(int first, int last, int n) {
   if (first > last) return;
   Reciprocals(first, last);
-  const bool second = SecondOrder() && SecondNeighbourArrays();
+  const bool second = SecondOrderScheme(EquationNo) && SecondNeighbourArrays();
   double* f = Cf;
   double* w = Cf_new;
   if (F137Option > 0) {
     for (int half = 0; half < 2; ++half) {
       for (int p = first; p <= last; ++p) {
         const double r = CinvApSolver[p];
-        w[p] = r == 0.0 ? f[p] : InterfaceSum(f, p, SecondOrder(), true) * r;
+        w[p] = r == 0.0 ? f[p] : InterfaceSum(f, p, SecondOrderScheme(EquationNo), true) * r;
       }
       CopyBack(first, last);
     }
@@ -114,7 +110,7 @@ void SixteenChunks(int first, int last, int n, bool second) {
 
 void HorizontalSerial(int first, int last, int n) {
   double* f = Cf;
-  const bool second = SecondOrder();
+  const bool second = SecondOrderScheme(EquationNo);
   if (F137Option > 0) {
     auto update = [&](int p) {
       if (Cap[p] == 0.0) {
@@ -147,7 +143,7 @@ int SolverTeamSize() { return NoThreads > 0 ? NoThreads : 1; }
 
 void SolveParallelVariant(int first, int last, int n) {
   if (first > last) return;
-  const bool second = SecondOrder();
+  const bool second = SecondOrderScheme(EquationNo);
   const RangeCyclesRecord cycles{first, last, n};
   const RangeRecord range{first, last};
   switch (F164_1) {
@@ -188,7 +184,7 @@ void SolveParallelVariant(int first, int last, int n) {
 
 void SolveHorizontalSweeps(int first, int last, int n) {
   if (first > last) return;
-  const bool second = SecondOrder();
+  const bool second = SecondOrderScheme(EquationNo);
   if (F164_1 == 27) {
     const RangeCyclesRecord cycles{first, last, n};
     Region(second ? SweepJacobiCycles8 : SweepJacobiCycles4, &cycles);

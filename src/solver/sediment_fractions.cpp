@@ -19,10 +19,6 @@ namespace {
 
 constexpr int kCycles = 5;
 
-bool SecondOrder() {
-  return EquationNo >= 1 && EquationNo <= kMaxEquationNo && EquationScheme[EquationNo] == 1;
-}
-
 // Threads (and chunks) of the parallel forms: F 206 unless the G 50 ninth value keeps the
 // solver in the calling thread.
 int Team() { return OpenMPOptions[8] == 0 && NoThreads > 0 ? NoThreads : 1; }
@@ -145,7 +141,7 @@ double BedPickup(int s, int c, double phi) {
 }
 
 void SolveSedimentFraction(int s) {
-  const bool second = SecondOrder();
+  const bool second = SecondOrderScheme(EquationNo);
   if (F253_1 == 1) {
     SequentialWithPickup(s);
   } else if ((F164_1 == 31 || F164_1 == 33) && !second) {
@@ -163,7 +159,7 @@ void SolveSedimentFraction(int s) {
 }
 
 void SolveSedimentFractionFull(int s) {
-  if (SecondOrder()) {
+  if (SecondOrderScheme(EquationNo)) {
     LogOnce("sediment-full-second-order",
             "Error: the per-size solver of all sides has no second-order form; size %d is not solved\n", s);
     return;

@@ -5,6 +5,7 @@
 
 #include "model/capacity.h"
 #include "model/cells.h"
+#include "control/params.h"
 #include "model/counts.h"
 #include "model/equations.h"
 #include "model/log.h"
@@ -37,6 +38,11 @@ struct Coefs {
   const double* att;
   const double* abb;
 };
+
+// The second-order upwind scheme (K 6, F 63 for the higher equations) of an equation.
+inline bool SecondOrderScheme(int equation) {
+  return equation >= 1 && equation <= kMaxEquationNo && EquationScheme[equation] == 1;
+}
 
 // The second-neighbour coefficients exist only under the options that need them.
 inline bool SecondNeighbourArrays() { return Caee && Caww && Cann && Cass && Catt && Cabb; }

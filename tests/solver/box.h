@@ -84,6 +84,20 @@ class SavedState {
   std::vector<std::function<void()>> undo_;
 };
 
+// Puts one more global back when the test ends (for values SavedState does not keep).
+template <class T>
+class Restore {
+ public:
+  explicit Restore(T& v) : v_(v), old_(v) {}
+  ~Restore() { v_ = old_; }
+  Restore(const Restore&) = delete;
+  Restore& operator=(const Restore&) = delete;
+
+ private:
+  T& v_;
+  T old_;
+};
+
 struct Box {
   int nx, ny, nz, n;
   std::vector<int> e, w, nn, s, t, b;

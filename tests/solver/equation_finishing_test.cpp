@@ -21,17 +21,6 @@ using namespace solver_test;
 
 namespace {
 
-template <class T>
-class Restore {
- public:
-  explicit Restore(T& v) : v_(v), old_(v) {}
-  ~Restore() { v_ = old_; }
-
- private:
-  T& v_;
-  T old_;
-};
-
 class Finishing : public ::testing::Test {
  protected:
   void SetUp() override {

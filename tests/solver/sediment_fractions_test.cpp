@@ -17,17 +17,6 @@ using namespace solver_test;
 
 namespace {
 
-template <class T>
-class Restore {
- public:
-  explicit Restore(T& v) : v_(v), old_(v) {}
-  ~Restore() { v_ = old_; }
-
- private:
-  T& v_;
-  T old_;
-};
-
 // Per-size rows of size 1 that repeat the shared Cap, Csource, Cat and Cab of a box.
 struct SizeRows {
   std::vector<double> zero;
