@@ -3,7 +3,9 @@
 
 nx x ny water columns of nz cells each in one block, flat water surface, discharge
 group 1 (inflow) on the west faces and group 2 (outflow) on the east faces.
-The numbering is the one of tests/common/channel_case.cpp (same bytes for the same input).
+The numbering is the one the grid generator gives the block (so a grid regenerated from its
+levels is the same grid) and the one of tests/common/channel_case.cpp (same bytes for the
+same input).
 
 Usage: make_channel.py NX NY NZ [--dx 2] [--dy 1] [--depth 1] [--bed 0] [--slope 0]
                        [--discharge 1000] [-o unstruc]
@@ -21,12 +23,10 @@ def channel(nx, ny, nz, dx=2.0, dy=1.0, depth=1.0, bed=0.0, slope=0.0, x0=0.0, y
     npoints = (nx + 1) * (ny + 1) * (nz + 1)
 
     def cell(i, j, k):
+        # Columns j outer, i inner, as the grid generator numbers them.
         if istart <= i <= iend and jstart <= j <= jend and 1 <= k <= nz:
-            return ((i - istart) * ny + (j - jstart)) * nz + k
+            return ((j - jstart) * nx + (i - istart)) * nz + k
         return 0
-
-    def point(i, j, l):
-        return ((i - (istart - 1)) * (ny + 1) + (j - (jstart - 1))) * (nz + 1) + l + 1
 
     def X(i):
         return x0 + (i - (istart - 1)) * dx
@@ -42,42 +42,57 @@ def channel(nx, ny, nz, dx=2.0, dy=1.0, depth=1.0, bed=0.0, slope=0.0, x0=0.0, y
     def Z(i, l):
         return Bed(i) + (surface - Bed(i)) * l / nz
 
-    out = ["3 %d %d 1 0 0 0 %d\n" % (ncells, nsurf, npoints)]
-    for i in range(istart - 1, iend + 1):
-        for j in range(jstart - 1, jend + 1):
-            for l in range(nz + 1):
-                out.append("%.10f %.10f %.10f\n" % (X(i), Y(j), Z(i, l)))
-
-    surfaces, cells = [], []
+    # The grid built as the generator builds it: each cell takes over the faces of its west,
+    # south and lower neighbours with their points and makes its other faces in the order
+    # S, E, N, W, B, T, new points in ascending corner order of each face.
+    slot = [None, (1, 5, 6, 2), (2, 3, 7, 6), (4, 8, 7, 3), (1, 4, 8, 5), (1, 2, 3, 4), (5, 6, 7, 8)]
+    ascending = [None, (1, 2, 5, 6), (2, 3, 6, 7), (3, 4, 7, 8), (1, 4, 5, 8), (1, 2, 3, 4), (5, 6, 7, 8)]
+    points, surfaces, cells = [], [], []
     faces = {}
-
-    def face(p1, p2, p3, p4, c1, c2):
-        surfaces.append("%d %d %d %d %d %d\n" % (p1, p2, p3, p4, c1, c2))
-        return len(surfaces)
-
-    for i in range(istart, iend + 1):
-        for j in range(jstart, jend + 1):
+    for j in range(jstart, jend + 1):
+        for i in range(istart, iend + 1):
             for k in range(1, nz + 1):
                 c = cell(i, j, k)
-                p = [0, point(i - 1, j - 1, k - 1), point(i, j - 1, k - 1), point(i, j, k - 1),
-                     point(i - 1, j, k - 1), point(i - 1, j - 1, k), point(i, j - 1, k),
-                     point(i, j, k), point(i - 1, j, k)]
-                w, e = cell(i - 1, j, k), cell(i + 1, j, k)
-                s, n = cell(i, j - 1, k), cell(i, j + 1, k)
-                b, t = cell(i, j, k - 1), cell(i, j, k + 1)
-                f = [0] * 6  # W S B E N T
-                f[0] = faces[w][3] if w else face(p[1], p[4], p[8], p[5], 0, c)
-                f[1] = faces[s][4] if s else face(p[1], p[5], p[6], p[2], 0, c)
-                f[2] = faces[b][5] if b else face(p[1], p[2], p[3], p[4], 0, c)
-                f[3] = face(p[2], p[3], p[7], p[6], c, e)
-                f[4] = face(p[4], p[8], p[7], p[3], c, n)
-                f[5] = face(p[5], p[6], p[7], p[8], c, t)
+                gi = [0, i - 1, i, i, i - 1, i - 1, i, i, i - 1]
+                gj = [0, j - 1, j - 1, j, j, j - 1, j - 1, j, j]
+                nb = [0, cell(i, j - 1, k), cell(i + 1, j, k), cell(i, j + 1, k),
+                      cell(i - 1, j, k), cell(i, j, k - 1), cell(i, j, k + 1)]
+                given = [0] * 7
+                if nb[1]:
+                    given[1] = faces[nb[1]][3]
+                if nb[4]:
+                    given[4] = faces[nb[4]][2]
+                if nb[5]:
+                    given[5] = faces[nb[5]][6]
+                p = [0] * 9
+                for side in range(1, 7):
+                    if given[side]:
+                        for n in range(4):
+                            p[slot[side][n]] = surfaces[given[side] - 1][n]
+                f = [0] * 7
+                for side in range(1, 7):
+                    if given[side]:
+                        f[side] = given[side]
+                        continue
+                    for corner in ascending[side]:
+                        if p[corner] == 0:
+                            level = k - 1 if corner <= 4 else k
+                            points.append((X(gi[corner]), Y(gj[corner]), Z(gi[corner], level)))
+                            p[corner] = len(points)
+                    second = side in (1, 4, 5)
+                    surfaces.append([p[slot[side][0]], p[slot[side][1]], p[slot[side][2]],
+                                     p[slot[side][3]], nb[side] if second else c,
+                                     c if second else nb[side]])
+                    f[side] = len(surfaces)
                 faces[c] = f
                 cells.append("%d %d %d %d %d %d %d %d " % tuple(p[1:9]))
-                cells.append("%d %d %d %d %d %d " % (f[1], f[3], f[4], f[0], f[2], f[5]))
-                cells.append("%d %d %d %d %d %d\n" % (s, e, n, w, b, t))
+                cells.append("%d %d %d %d %d %d " % tuple(f[1:7]))
+                cells.append("%d %d %d %d %d %d\n" % tuple(nb[1:7]))
+
+    out = ["3 %d %d 1 0 0 0 %d\n" % (ncells, nsurf, npoints)]
+    out += ["%.10f %.10f %.10f\n" % pt for pt in points]
     out += cells
-    out += surfaces
+    out += ["%d %d %d %d %d %d\n" % tuple(sf) for sf in surfaces]
     out.append("%d %d %d %d 0 0 %d 1 0 1 1 %d 1 %d 1 %d 0 0.000000 0.000000\n"
                % (istart, iend, jstart, jend, nz + 1, ncells, nsurf, npoints))
 
@@ -86,7 +101,7 @@ def channel(nx, ny, nz, dx=2.0, dy=1.0, depth=1.0, bed=0.0, slope=0.0, x0=0.0, y
             out.append("0 0 0 0 0 0 0 0.000000 0.000000\n\n")
             continue
         i = istart if g == 1 else iend
-        side = 0 if g == 1 else 3
+        side = 4 if g == 1 else 2  # the W faces of the first column, the E faces of the last
         out.append("%d 0 0 1 %d %d %d %.6f 0.000000\n"
                    % (1 if g == 1 else 0, levels, ny * nz, ny, discharge))
         out.append(" ".join("%d" % faces[cell(i, j, k)][side]
@@ -121,7 +136,9 @@ def main():
     text = channel(a.nx, a.ny, a.nz, a.dx, a.dy, a.depth, a.bed, a.slope, discharge=a.discharge)
     with open(a.output, "w", newline="\n") as f:
         f.write(text)
-    print("G 1 %d %d %d 1" % (max(2 + a.nx, 4), max(2 + a.ny, 4), a.nz + 1), file=sys.stderr)
+    # The grid generator gives the deepest column znumber - 2 cells: with nz + 2 levels a grid
+    # regenerated from the levels (a restart from "bedres") is this grid again.
+    print("G 1 %d %d %d 1" % (max(2 + a.nx, 4), max(2 + a.ny, 4), a.nz + 2), file=sys.stderr)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 // Task letter R: the bed restart file "bedres" and the result file "result" or "resultb"
 // restored onto the grid in memory.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -26,12 +27,6 @@ namespace {
   EndProcess(code);
 }
 
-void RebuildGrid() {
-  Unstructure();
-  metric();
-  BedMake();
-}
-
 bool ReadArray(FILE* f, double* a, int n, int capacity) {
   if (!a) return false;
   const size_t want = static_cast<size_t>(std::min(n + 1, capacity));
@@ -39,6 +34,12 @@ bool ReadArray(FILE* f, double* a, int n, int capacity) {
 }
 
 }  // namespace
+
+void RebuildGridFromLevels() {
+  Unstructure();
+  metric();
+  BedMake();
+}
 
 void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
   int ch;
@@ -73,7 +74,12 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
         }
         if (fi2 < 0 || fi2 >= StructRows) OutOfRange(name, "i of a column line", fi2, 0, StructRows - 1, -1);
         if (fj2 < 0 || fj2 >= StructCols) OutOfRange(name, "j of a column line", fj2, 0, StructCols - 1, -1);
-        if (c < 0.0 || c > NoCells) OutOfRange(name, "bottom cell of a column line", static_cast<long>(c), 0, NoCells, -1);
+        // The grid is regenerated from these levels below and may then hold more or fewer
+        // cells than now: the bottom cell only seeds the previous bottom cells of the
+        // generator, so it is held to the cell capacity, not to the present count.
+        if (!(c >= 0.0 && c <= CellCapacity - 1))
+          OutOfRange(name, "bottom cell of a column line",
+                     std::isfinite(c) ? static_cast<long>(std::clamp(c, -1e15, 1e15)) : -1L, 0, CellCapacity - 1, -1);
         zval[fi2][fj2][0] = c;
         zval[fi2][fj2][1] = zb;
         zval[fi2][fj2][znumber] = zs;
@@ -207,7 +213,7 @@ void readres() {
   }
   const std::string bedName = MPIBlocks > 0 ? Format("bedres.mpi%d", MPIBlocks) : "bedres";
   if (FILE* f = std::fopen(bedName.c_str(), "r"))
-    ReadBedres(f, bedName.c_str(), RebuildGrid);
+    ReadBedres(f, bedName.c_str(), RebuildGridFromLevels);
   else
     Log("Have not used 'bedres' file\n");
 

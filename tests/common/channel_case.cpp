@@ -1,6 +1,7 @@
 #include "common/channel_case.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -21,13 +22,8 @@ void Append(std::string& out, const char* fmt, auto... args) {
 
 struct Numbering {
   const ChannelCase& c;
-  int Column(int i, int j) const { return (i - c.istart) * c.ny + (j - c.jstart); }
-  // Cell k (1 .. nz) of column (i, j).
-  int Cell(int i, int j, int k) const { return Column(i, j) * c.nz + k; }
-  // Point of grid point (i, j) at level l (0 .. nz).
-  int Point(int i, int j, int l) const {
-    return ((i - (c.istart - 1)) * (c.ny + 1) + (j - (c.jstart - 1))) * (c.nz + 1) + l + 1;
-  }
+  // Cell k (1 .. nz, from the bottom) of column (i, j); columns j outer, i inner.
+  int Cell(int i, int j, int k) const { return ((j - c.jstart) * c.nx + (i - c.istart)) * c.nz + k; }
   double X(int i) const { return c.x0 + (i - (c.istart - 1)) * c.dx; }
   double Y(int j) const { return c.y0 + (j - (c.jstart - 1)) * c.dy; }
   double Bed(int i) const { return c.bed - c.slope * (X(i) - c.x0); }
@@ -37,6 +33,72 @@ struct Numbering {
     return i >= c.istart && i < c.istart + c.nx && j >= c.jstart && j < c.jstart + c.ny;
   }
 };
+
+// The grid built as the grid generator builds it, so that a grid regenerated from its levels
+// (a restart from "bedres") is this grid again: columns j outer, i inner, each from its bottom
+// cell up; a cell takes over the faces of its west, south and lower neighbours with their
+// points and makes its other faces in the order S, E, N, W, B, T, new points in ascending
+// corner order of each face.
+struct BuiltGrid {
+  std::vector<std::array<double, 3>> points{{0.0, 0.0, 0.0}};  // numbered from 1
+  std::vector<std::array<int, 6>> surfaces{{0, 0, 0, 0, 0, 0}};  // 4 points, Fcell1, Fcell2
+  std::vector<std::array<int, 7>> faces;                        // per cell by side code 1..6
+  std::string cells;                                            // the cell lines
+};
+
+// Corners held in the four point slots of a face, and the same in ascending order, per side
+// code 1 S, 2 E, 3 N, 4 W, 5 B, 6 T.
+constexpr int kSlot[7][4] = {{0, 0, 0, 0}, {1, 5, 6, 2}, {2, 3, 7, 6}, {4, 8, 7, 3},
+                             {1, 4, 8, 5}, {1, 2, 3, 4}, {5, 6, 7, 8}};
+constexpr int kAscending[7][4] = {{0, 0, 0, 0}, {1, 2, 5, 6}, {2, 3, 6, 7}, {3, 4, 7, 8},
+                                  {1, 4, 5, 8}, {1, 2, 3, 4}, {5, 6, 7, 8}};
+
+BuiltGrid Build(const Numbering& n) {
+  const ChannelCase& c = n.c;
+  BuiltGrid g;
+  g.faces.resize(ChannelCells(c) + 1);
+  auto cellOf = [&](int i, int j, int k) { return n.Inside(i, j) && k >= 1 && k <= c.nz ? n.Cell(i, j, k) : 0; };
+  for (int j = c.jstart; j < c.jstart + c.ny; ++j)
+    for (int i = c.istart; i < c.istart + c.nx; ++i)
+      for (int k = 1; k <= c.nz; ++k) {
+        const int cell = n.Cell(i, j, k);
+        // Grid point and level of corners 1..8.
+        const int gi[9] = {0, i - 1, i, i, i - 1, i - 1, i, i, i - 1};
+        const int gj[9] = {0, j - 1, j - 1, j, j, j - 1, j - 1, j, j};
+        const int nb[7] = {0, cellOf(i, j - 1, k), cellOf(i + 1, j, k), cellOf(i, j + 1, k),
+                           cellOf(i - 1, j, k), cellOf(i, j, k - 1), cellOf(i, j, k + 1)};
+        int given[7] = {0, 0, 0, 0, 0, 0, 0};
+        if (nb[1]) given[1] = g.faces[nb[1]][3];  // the north face of the south cell
+        if (nb[4]) given[4] = g.faces[nb[4]][2];  // the east face of the west cell
+        if (nb[5]) given[5] = g.faces[nb[5]][6];  // the top face of the cell below
+        int p[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+        for (int side = 1; side <= 6; ++side)
+          if (given[side])
+            for (int s = 0; s < 4; ++s) p[kSlot[side][s]] = g.surfaces[given[side]][s];
+        for (int side = 1; side <= 6; ++side) {
+          if (given[side]) {
+            g.faces[cell][side] = given[side];
+            continue;
+          }
+          for (int corner : kAscending[side])
+            if (p[corner] == 0) {
+              g.points.push_back({n.X(gi[corner]), n.Y(gj[corner]), n.Z(gi[corner], corner <= 4 ? k - 1 : k)});
+              p[corner] = static_cast<int>(g.points.size()) - 1;
+            }
+          // A new S, W or B face has the cell second, a new E, N or T face first.
+          const bool second = side == 1 || side == 4 || side == 5;
+          g.surfaces.push_back({p[kSlot[side][0]], p[kSlot[side][1]], p[kSlot[side][2]], p[kSlot[side][3]],
+                                second ? nb[side] : cell, second ? cell : nb[side]});
+          g.faces[cell][side] = static_cast<int>(g.surfaces.size()) - 1;
+        }
+        const std::array<int, 7>& f = g.faces[cell];
+        // Cpoint1..8, Csurfs, Csurfe, Csurfn, Csurfw, Csurfb, Csurft, Ccells .. Ccellt.
+        Append(g.cells, "%d %d %d %d %d %d %d %d ", p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
+        Append(g.cells, "%d %d %d %d %d %d ", f[1], f[2], f[3], f[4], f[5], f[6]);
+        Append(g.cells, "%d %d %d %d %d %d\n", nb[1], nb[2], nb[3], nb[4], nb[5], nb[6]);
+      }
+  return g;
+}
 
 }  // namespace
 
@@ -60,46 +122,14 @@ std::string ChannelUnstruc(const ChannelCase& c) {
   else
     Append(out, "%d %d %d 1 0 0 0 %d\n", c.format, ncells, nsurf, npoints);
 
-  for (int i = c.istart - 1; i <= iend; ++i)
-    for (int j = c.jstart - 1; j <= jend; ++j)
-      for (int l = 0; l <= c.nz; ++l) Append(out, "%.10f %.10f %.10f\n", n.X(i), n.Y(j), n.Z(i, l));
-
-  // Faces of every cell: [0] W, [1] S, [2] B, [3] E, [4] N, [5] T.
-  struct Faces { int f[6]; };
-  std::string surfaces;
-  int nsurfaces = 0;
-  auto cellOf = [&](int i, int j, int k) { return n.Inside(i, j) && k >= 1 && k <= c.nz ? n.Cell(i, j, k) : 0; };
-  auto face = [&](int p1, int p2, int p3, int p4, int c1, int c2) {
-    Append(surfaces, "%d %d %d %d %d %d\n", p1, p2, p3, p4, c1, c2);
-    return ++nsurfaces;
-  };
-  std::string cells;
-  std::vector<Faces> faces(ncells + 1);
-  for (int i = c.istart; i <= iend; ++i)
-    for (int j = c.jstart; j <= jend; ++j)
-      for (int k = 1; k <= c.nz; ++k) {
-        const int cell = n.Cell(i, j, k);
-        const int p[9] = {0,
-                          n.Point(i - 1, j - 1, k - 1), n.Point(i, j - 1, k - 1),
-                          n.Point(i, j, k - 1),         n.Point(i - 1, j, k - 1),
-                          n.Point(i - 1, j - 1, k),     n.Point(i, j - 1, k),
-                          n.Point(i, j, k),             n.Point(i - 1, j, k)};
-        const int w = cellOf(i - 1, j, k), e = cellOf(i + 1, j, k), s = cellOf(i, j - 1, k),
-                  no = cellOf(i, j + 1, k), b = cellOf(i, j, k - 1), t = cellOf(i, j, k + 1);
-        Faces& f = faces[cell];
-        f.f[0] = w ? faces[w].f[3] : face(p[1], p[4], p[8], p[5], 0, cell);
-        f.f[1] = s ? faces[s].f[4] : face(p[1], p[5], p[6], p[2], 0, cell);
-        f.f[2] = b ? faces[b].f[5] : face(p[1], p[2], p[3], p[4], 0, cell);
-        f.f[3] = face(p[2], p[3], p[7], p[6], cell, e);
-        f.f[4] = face(p[4], p[8], p[7], p[3], cell, no);
-        f.f[5] = face(p[5], p[6], p[7], p[8], cell, t);
-        // Cpoint1..8, Csurfs, Csurfe, Csurfn, Csurfw, Csurfb, Csurft, Ccells .. Ccellt.
-        Append(cells, "%d %d %d %d %d %d %d %d ", p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
-        Append(cells, "%d %d %d %d %d %d ", f.f[1], f.f[3], f.f[4], f.f[0], f.f[2], f.f[5]);
-        Append(cells, "%d %d %d %d %d %d\n", s, e, no, w, b, t);
-      }
-  out += cells;
-  out += surfaces;
+  const BuiltGrid grid = Build(n);
+  for (size_t p = 1; p < grid.points.size(); ++p)
+    Append(out, "%.10f %.10f %.10f\n", grid.points[p][0], grid.points[p][1], grid.points[p][2]);
+  out += grid.cells;
+  for (size_t s = 1; s < grid.surfaces.size(); ++s) {
+    const std::array<int, 6>& f = grid.surfaces[s];
+    Append(out, "%d %d %d %d %d %d\n", f[0], f[1], f[2], f[3], f[4], f[5]);
+  }
 
   // The block: istart iend jstart jend level ownlevels nlayers editorflag1 editorflag2
   // refsearch firstcell lastcell firstsurface lastsurface firstpoint lastpoint appendkind
@@ -115,7 +145,7 @@ std::string ChannelUnstruc(const ChannelCase& c) {
       continue;
     }
     const int i = g == 1 ? c.istart : iend;
-    const int side = g == 1 ? 0 : 3;
+    const int side = g == 1 ? 4 : 2;  // the W faces of the first column, the E faces of the last
     if (c.format == 0)
       Append(out, "%d 0 0 1 %d %d %.6f 0.000000\n", g == 1 ? 1 : 0, c.levels, c.ny * c.nz, c.discharge);
     else
@@ -123,7 +153,7 @@ std::string ChannelUnstruc(const ChannelCase& c) {
              c.discharge);
     std::string list;
     for (int j = c.jstart; j <= jend; ++j)
-      for (int k = 1; k <= c.nz; ++k) Append(list, "%s%d", list.empty() ? "" : " ", faces[n.Cell(i, j, k)].f[side]);
+      for (int k = 1; k <= c.nz; ++k) Append(list, "%s%d", list.empty() ? "" : " ", grid.faces[n.Cell(i, j, k)][side]);
     out += list + "\n";
     if (c.format == 0) continue;
     const int line = g == 1 ? c.istart - 1 : iend;
@@ -154,7 +184,9 @@ std::string ChannelUnstruc(const ChannelCase& c) {
 
 std::string ChannelControl(const ChannelCase& c, const std::string& extra) {
   std::string out = "T channel\n";
-  Append(out, "G 1 %d %d %d 1\n", ChannelInumber(c), ChannelJnumber(c), c.nz + 1);
+  // The grid generator gives the deepest column znumber - 2 cells: with nz + 2 levels a
+  // grid regenerated from the channel's levels (a restart from "bedres") is the channel again.
+  Append(out, "G 1 %d %d %d 1\n", ChannelInumber(c), ChannelJnumber(c), c.nz + 2);
   return out + extra;
 }
 

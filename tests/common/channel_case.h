@@ -2,12 +2,13 @@
 // columns of nz cells each, one block, flat bed and water surface, discharge group 1 on
 // the west faces (inflow) and group 2 on the east faces (outflow).
 //
-// Numbering (the same as scripts/make_channel.py writes):
+// Numbering (the same as scripts/make_channel.py writes), the one the grid generator gives
+// the same block, so that a grid regenerated from the channel's levels is the same grid:
 // - columns i = istart .. istart + nx - 1, j = jstart .. jstart + ny - 1 (istart = jstart = 2);
-// - cells column by column (i outer, j inner), each column from its bottom cell upward;
-// - points per grid point (i outer, j inner), levels 0 .. nz upward;
-// - surfaces in cell order: the W face (west boundary only), S face (south boundary only),
-//   B face (bottom cell only), then the E, N and T faces of the cell.
+// - cells column by column (j outer, i inner), each column from its bottom cell upward;
+// - each cell takes over the faces (with their points) of its west, south and lower
+//   neighbours and makes its other faces in the order S, E, N, W, B, T, with a point for each
+//   corner still without one, in ascending corner order of each new face.
 #pragma once
 #include <string>
 
@@ -36,8 +37,8 @@ int ChannelPoints(const ChannelCase& c);
 
 // The text of the grid file.
 std::string ChannelUnstruc(const ChannelCase& c);
-// A "control" for the channel: "G 1 inumber jnumber nz+1 1" and F 65 capacities that hold
-// it, followed by the extra lines (task letters and options).
+// A "control" for the channel: "G 1 inumber jnumber nz+2 1" (the generator makes nz cells in
+// a column of nz + 2 levels), followed by the extra lines (task letters and options).
 std::string ChannelControl(const ChannelCase& c, const std::string& extra);
 
 // Starts the chosen steady computation from rest, as task W does on a freshly read or

@@ -46,7 +46,8 @@ ChannelCase Channel() {
 }
 
 // Cell of column (ci, cj) (0-based from the upstream south corner), layer k (1 = bed cell).
-int CellAt(int ci, int cj, int k) { return (ci * kNy + cj) * kNz + k; }
+// Columns j outer, i inner, as the generator numbers them (and the channel helper writes them).
+int CellAt(int ci, int cj, int k) { return (cj * kNx + ci) * kNz + k; }
 
 struct Solution {
   std::vector<double> u, v, w, p, k;

@@ -40,7 +40,8 @@ ChannelCase Box() {
   c.depth = 1.0;
   return c;
 }
-int CellAt(int ci, int cj, int k) { return (ci * 3 + cj) * 4 + k; }
+// Columns j outer, i inner, as the generator numbers them (and the channel helper writes them).
+int CellAt(int ci, int cj, int k) { return (cj * 4 + ci) * 4 + k; }
 
 class FlowTerms : public GridCase {
  protected:
@@ -173,7 +174,8 @@ class ThreadedSources : public GridCase {
     c.dy = 1.0;
     c.depth = 0.4;
     c.discharge = 200.0;
-    Load(ChannelControl(c, "F 2 UW\nK 1 40\n" + extra), {{"unstruc", ChannelUnstruc(c)}});
+    // 50 iterations bring the threaded run within about 2.5 % of the effect of the serial one.
+    Load(ChannelControl(c, "F 2 UW\nK 1 50\n" + extra), {{"unstruc", ChannelUnstruc(c)}});
     EXPECT_EQ(ReadUnstructure(), 0) << Log();
     Iter = 0;
     FluxesInitialised = 0;

@@ -145,12 +145,12 @@ TEST(ReadUnstruc, LoopingColumnIsAGridError) {
 
 TEST(ReadUnstruc, LowTopLayerOfAGroupIsWarned) {
   ChannelCase tiny;
-  tiny.levels = 3;  // the TO value equals znumber
+  tiny.levels = 4;  // the TO value equals znumber
   std::string dir;
   RunGrid(ChannelControl(tiny, "F 2 UX\n"), ChannelUnstruc(tiny), &dir, "lowto");
   EXPECT_TRUE(Contains(ReadFile(dir + "/boogie"),
                        "Warning, low value on TO integer in dialog box for discharge group 1\n"
-                       "Advice: if you are not sure what you are doing: increase number to at least 5 \n"));
+                       "Advice: if you are not sure what you are doing: increase number to at least 6 \n"));
 }
 
 // The script that writes the example case's grid writes the same bytes as the helper.

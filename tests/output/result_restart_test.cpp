@@ -165,8 +165,6 @@ TEST_F(ResultFiles, LastSurfaceStopsOnlyAtAFluxRecord) {
 
 class BedRestart : public OutputCase {};
 
-void RebuildKeepsGrid() {}
-
 TEST_F(BedRestart, WrittenAndReadBack) {
   ChannelCase c;
   c.nx = 3;
@@ -191,7 +189,7 @@ TEST_F(BedRestart, WrittenAndReadBack) {
   EXPECT_TRUE(FileExists("result.end"));
   ASSERT_TRUE(FileExists("bedres.t"));
   const std::string text = ReadFile("bedres.t");
-  EXPECT_EQ(text.rfind("Results from KORVU 2.0, iter = 7\nK 5 4 3 1 6    1.75000000000000000 12\n", 0), 0u);
+  EXPECT_EQ(text.rfind("Results from KORVU 2.0, iter = 7\nK 5 4 4 1 6    1.75000000000000000 12\n", 0), 0u);
   // 4 x 3 grid points and 6 bed cells.
   int lines = 0;
   for (char ch : text) lines += ch == '\n';
@@ -207,7 +205,7 @@ TEST_F(BedRestart, WrittenAndReadBack) {
   MaxDepth = 0.0;
   FILE* f = std::fopen("bedres.t", "r");
   ASSERT_NE(f, nullptr);
-  ReadBedres(f, "bedres", RebuildKeepsGrid);
+  ReadBedres(f, "bedres", RebuildGridFromLevels);
   EXPECT_DOUBLE_EQ(MaxDepth, 1.75);
   EXPECT_DOUBLE_EQ(Surfaces[3][2][2], -4.5);
   EXPECT_DOUBLE_EQ(Surfaces[1][3][2], 0.125);
@@ -220,10 +218,43 @@ TEST_F(BedRestart, WrittenAndReadBack) {
   }
 }
 
+// The grid regenerated from the levels of a channel read from "unstruc" is the grid read:
+// the same cells, faces and points in the same numbering, the points where they were.
+TEST_F(BedRestart, RegeneratedChannelIsTheGridRead) {
+  ChannelCase c;
+  c.nx = 3;
+  c.ny = 2;
+  c.nz = 3;
+  c.slope = 0.01;
+  LoadChannel(c);
+  MaxDepth = c.depth;
+  auto cellTables = [] {
+    std::vector<int> t;
+    for (int* a : {Cpoint1, Cpoint2, Cpoint3, Cpoint4, Cpoint5, Cpoint6, Cpoint7, Cpoint8, Csurfs, Csurfe, Csurfn,
+                   Csurfw, Csurfb, Csurft, Ccells, Ccelle, Ccelln, Ccellw, Ccellb, Ccellt})
+      t.insert(t.end(), a + 1, a + NoCells + 1);
+    for (int* a : {Fpoint1, Fpoint2, Fpoint3, Fpoint4, Fcell1, Fcell2}) t.insert(t.end(), a + 1, a + NoSurfaces + 1);
+    return t;
+  };
+  const std::vector<int> read = cellTables();
+  const std::vector<double> x(Px, Px + NoPoints + 1), y(Py, Py + NoPoints + 1), z(Pz, Pz + NoPoints + 1);
+  const int cells = NoCells, surfaces = NoSurfaces, points = NoPoints;
+  RebuildGridFromLevels();
+  ASSERT_EQ(NoCells, cells);
+  ASSERT_EQ(NoSurfaces, surfaces);
+  ASSERT_EQ(NoPoints, points);
+  EXPECT_EQ(cellTables(), read);
+  for (int p = 1; p <= NoPoints; ++p) {
+    EXPECT_EQ(Px[p], x[p]) << "point " << p;
+    EXPECT_EQ(Py[p], y[p]) << "point " << p;
+    EXPECT_NEAR(Pz[p], z[p], 1e-9) << "point " << p;
+  }
+}
+
 TEST_F(BedRestart, OtherGridSizesEndTheRun) {
   ChannelCase c;
   LoadChannel(c);
-  WriteFile("bedres", "Results from KORVU 2, iter = 0\nK 9 4 3 2 2 1.0 4\n");
+  WriteFile("bedres", "Results from KORVU 2, iter = 0\nK 9 4 4 2 2 1.0 4\n");
   EXPECT_EXIT(readres(), ::testing::ExitedWithCode(256 - 3), "");
   const std::string log = Log();
   EXPECT_NE(log.find("Error in reading bedres file: array size is not correct\n"
@@ -235,10 +266,10 @@ TEST_F(BedRestart, OtherGridSizesEndTheRun) {
 TEST_F(BedRestart, ColumnLineOutsideTheTablesEndsTheRun) {
   ChannelCase c;
   LoadChannel(c);
-  WriteFile("bedres", "Results from KORVU 2, iter = 0\nK 4 4 3 1 2 1.0 4\n1 1 0.0 0 1 -10 0\n1 99 0.0 0 1 -10 0\n");
+  WriteFile("bedres", "Results from KORVU 2, iter = 0\nK 4 4 4 1 2 1.0 4\n1 1 0.0 0 1 -10 0\n1 99 0.0 0 1 -10 0\n");
   FILE* f = std::fopen("bedres", "r");
   ASSERT_NE(f, nullptr);
-  EXPECT_EXIT(ReadBedres(f, "bedres", RebuildKeepsGrid), ::testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(ReadBedres(f, "bedres", RebuildGridFromLevels), ::testing::ExitedWithCode(255), "");
   EXPECT_NE(Log().find("Error in the 'bedres' file: j of a column line = 99 is outside 0 .. 5"), std::string::npos);
 }
 
@@ -277,7 +308,7 @@ TEST(OutputRuns, DefaultsWriteResultAndBedRestartOnly) {
   EXPECT_EQ(CountLines(result, "F "), ChannelSurfaces(ChannelCase{3, 1, 2}));
   const std::string bed = ReadFile(dir + "/bedres.t");
   EXPECT_EQ(CountLines(bed, "Results from KORVU 2.0, iter = 0"), 1);
-  EXPECT_EQ(CountLines(bed, "K 5 4 3 1 3 "), 1);
+  EXPECT_EQ(CountLines(bed, "K 5 4 4 1 3 "), 1);
 }
 
 TEST(OutputRuns, NumberedFilesFillTheFirstGap) {
@@ -362,7 +393,7 @@ TEST_F(BedLayers, EveryLayerOnlyWithTheLayeredSedimentMode) {
 TEST_F(BedLayers, OneLayerFile) {
   ChannelCase c;
   LoadChannel(c);
-  std::string text = "Results from KORVU 2, iter = 0\nH 4 4 3 1 2 1.5 4\n";
+  std::string text = "Results from KORVU 2, iter = 0\nH 4 4 4 1 2 1.5 4\n";
   const BlockRecord& r = BlockTable[1];
   for (int i = r.istart - 1; i <= r.iend; ++i)
     for (int j = r.jstart - 1; j <= r.jend; ++j)
@@ -372,7 +403,7 @@ TEST_F(BedLayers, OneLayerFile) {
   text += "2 " + std::to_string(Bcellb[2]) + " 0.1 0.2 0.3 0.6 1.0\n";
   WriteFile("bedres", text);
   FILE* f = std::fopen("bedres", "r");
-  ReadBedres(f, "bedres", RebuildKeepsGrid);
+  ReadBedres(f, "bedres", RebuildGridFromLevels);
   EXPECT_DOUBLE_EQ(BSedDistrib[1][0][1], 0.4);
   EXPECT_DOUBLE_EQ(BSedDistrib[1][0][2], 0.6);
   EXPECT_DOUBLE_EQ(BSedDistrib[0][1][2], layer0);
@@ -383,6 +414,82 @@ TEST_F(BedLayers, OneLayerFile) {
 }  // namespace
 
 namespace {
+
+// A "bedres" and "result" written when the water stood 0.5 m higher and the grid had 75
+// cells, read over the 60-cell grid of "unstruc": the grid is regenerated from the file's
+// levels (75 cells again), the flow is read onto it, and M writes the restored levels.
+TEST(OutputRuns, BedRestartOfALargerGridRegeneratesTheGrid) {
+  ChannelCase high;
+  high.nx = 5;
+  high.ny = 3;
+  high.nz = 5;
+  high.depth = 1.5;
+  const std::string control = ChannelControl(high, "F 2 UMX\n");
+  const std::string first = MakeTempCase("bedres75");
+  WriteFile(first + "/control", control);
+  WriteFile(first + "/unstruc", ChannelUnstruc(high));
+  ASSERT_EQ(RunBatch(first), 0) << Tail(first + "/boogie", 2000);
+  ChannelCase low = high;
+  low.nz = 4;
+  low.depth = 1.0;
+  const std::string dir = MakeTempCase("bedres60");
+  WriteFile(dir + "/control", ChannelControl(high, "F 2 URMX\n"));
+  WriteFile(dir + "/unstruc", ChannelUnstruc(low));
+  WriteFile(dir + "/bedres", ReadFile(first + "/bedres.t"));
+  WriteFile(dir + "/result", ReadFile(first + "/result.end"));
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("Have read 75 cell values from result file\n"), std::string::npos) << log;
+  EXPECT_EQ(CountLines(ReadFile(dir + "/result.end"), "C "), 75);
+  // The restored levels written back: the column and bed-cell lines of the file read
+  // (after the header, whose largest depth the regeneration has set to 1.5 m).
+  const std::string read = ReadFile(dir + "/bedres"), written = ReadFile(dir + "/bedres.t");
+  auto body = [](const std::string& t) { return t.substr(t.find('\n', t.find('\n') + 1)); };
+  EXPECT_EQ(body(written), body(read));
+  EXPECT_NE(written.find("\nK 7 5 7 1 15    1.50000000000000000 75\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("\n3 2    6.0     0.00000000000000     1.50000000000000 "), std::string::npos) << written;
+}
+
+// Records of a result file that start with the prefix, in order.
+std::vector<std::string> Records(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) out.push_back(line);
+  return out;
+}
+
+// A computed channel restarts from its own renamed "result" and "bedres": R regenerates the
+// grid from the bed file's levels (the grid read, in the same numbering), reads the flow onto
+// it, and M writes back the same cells, fluxes and levels to the printed precision.
+TEST(OutputRuns, ChannelRestartsFromItsOwnResultAndBedFiles) {
+  ChannelCase c;
+  c.nx = 4;
+  c.ny = 3;
+  c.nz = 3;
+  c.slope = 0.001;
+  const std::string dir = MakeTempCase("restart");
+  WriteFile(dir + "/control", ChannelControl(c, "F 2 UWMX\nF 70 1\nK 1 20\nW 1 50\n"));
+  WriteFile(dir + "/unstruc", ChannelUnstruc(c));
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  ASSERT_EQ(std::rename((dir + "/result.end").c_str(), (dir + "/result").c_str()), 0);
+  ASSERT_EQ(std::rename((dir + "/bedres.t").c_str(), (dir + "/bedres").c_str()), 0);
+  WriteFile(dir + "/control", ChannelControl(c, "F 2 URMX\nF 70 1\nW 1 50\n"));
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  const std::string before = ReadFile(dir + "/result"), after = ReadFile(dir + "/result.end");
+  EXPECT_NE(ReadFile(dir + "/boogie").find("Have read 36 cell values from result file\n"), std::string::npos);
+  for (const char* tag : {"U ", "C ", "F "}) EXPECT_EQ(Records(after, tag), Records(before, tag)) << tag;
+  EXPECT_EQ(Records(after, "C ").size(), 36u);
+  // A flow was computed and carried over: the first cell moves downstream.
+  std::istringstream first(Records(before, "C ")[0]);
+  std::string tag;
+  int cell;
+  double u = 0.0;
+  first >> tag >> cell >> u;
+  EXPECT_GT(u, 0.01);
+  auto body = [](const std::string& t) { return t.substr(t.find('\n', t.find('\n') + 1)); };
+  EXPECT_EQ(body(ReadFile(dir + "/bedres.t")), body(ReadFile(dir + "/bedres")));
+}
 
 // Task letters M and R in two runs: the renamed result file is read back, the bed file
 // written under its own name is not.
