@@ -154,19 +154,24 @@ TEST_F(GridgenCase, KoordinaNewReadsBack) {
 }
 
 // The generated grid carries the flow: two discharge groups from F 314 and F 237 and a
-// steady computation that converges. Until the water-flow driver is part of the build,
+// steady computation that converges, also around a blocked-out hole whose corners the
+// columns beside it touch only diagonally. Until the water-flow driver is part of the build,
 // task W ends the run with its "not available" message and the test is skipped.
 TEST(TaskY, FlowOnTheGeneratedGridConverges) {
-  std::string dir;
-  const int code = RunCase("G 1 22 8 6 1\nF 314 1 1\nF 237 1 10\nF 237 2 10\nK 1 30000\nF 2 YWX\n",
-                           ChannelKoosurf(), &dir);
-  const std::string log = ReadFile(dir + "/boogie");
-  if (Has(log, "Task letter W is not available in this build\n")) {
-    EXPECT_EQ(code, 1);
-    GTEST_SKIP() << "task W is not available in this build yet";
+  for (const char* hole : {"", "G 13 1 6 7 3 4 2 6\n"}) {
+    SCOPED_TRACE(hole);
+    std::string dir;
+    const int code = RunCase(std::string("G 1 22 8 6 1\n") + hole +
+                                 "F 314 1 1\nF 237 1 10\nF 237 2 10\nK 1 30000\nF 2 YWX\n",
+                             ChannelKoosurf(), &dir);
+    const std::string log = ReadFile(dir + "/boogie");
+    if (Has(log, "Task letter W is not available in this build\n")) {
+      EXPECT_EQ(code, 1);
+      GTEST_SKIP() << "task W is not available in this build yet";
+    }
+    EXPECT_EQ(code, 0) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+    EXPECT_TRUE(Has(log, "Solution converged\n"));
   }
-  EXPECT_EQ(code, 0) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
-  EXPECT_TRUE(Has(log, "Solution converged\n"));
 }
 
 // The generation stops once MaxCeller - 1 cells are filled, even with the last cell: 380
