@@ -174,8 +174,8 @@ class ThreadedSources : public GridCase {
     c.dy = 1.0;
     c.depth = 0.4;
     c.discharge = 200.0;
-    // 50 iterations bring the threaded run within about 2.5 % of the effect of the serial one.
-    Load(ChannelControl(c, "F 2 UW\nK 1 50\n" + extra), {{"unstruc", ChannelUnstruc(c)}});
+    // 80 iterations bring the threaded run well within 5 % of the effect of the serial one.
+    Load(ChannelControl(c, "F 2 UW\nK 1 80\n" + extra), {{"unstruc", ChannelUnstruc(c)}});
     EXPECT_EQ(ReadUnstructure(), 0) << Log();
     Iter = 0;
     FluxesInitialised = 0;
