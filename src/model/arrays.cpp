@@ -565,7 +565,8 @@ double AllocateUnstructuredArrays(int, int, int) {
     U2(U2Level2, I, J);
     U2(U2Table6, I, J);
   }
-  if (F499Option > 0) U2(Bshear, I, J);
+  // The near-bed k maximum of F 189 writes the shear map as well as the methods of F 499.
+  if (F499Option > 0 || F189Option > 0) U2(Bshear, I, J);
 
   // Bed cells.
   U1(Bcellb, NB);
@@ -585,6 +586,7 @@ double AllocateUnstructuredArrays(int, int, int) {
   U1(Bslopediff, NB);
   U1(Bformheight, NB);
   U1(Broughness, NB);
+  U1(Bd90, NB);
   U1(Bshearstress, NB);
   U1(Bfroude, NB);
   U1(Bedmove, NB);

@@ -20,6 +20,7 @@ extern double* Bdepth_old;
 extern double* Bslopediff;
 extern double* Bformheight;
 extern double* Broughness;
+extern double* Bd90;       // d90 of the bed surface layer (reference concentrations)
 extern double* Bshearstress;
 extern double* Bfroude;
 extern double* Bedmove;

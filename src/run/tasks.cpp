@@ -7,10 +7,12 @@
 #include "flow/init_flow.h"
 #include "grid/read_unstruc.h"
 #include "gridgen/gridgen.h"
+#include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
 #include "output/output.h"
+#include "sediment/reference_conc.h"
 #include "solver/active_range.h"
 
 void TaskNotAvailable(char letter) {
@@ -142,6 +144,16 @@ int SplitGridLetter() {
   return 0;
 }
 
+// Letter I: the reference bed concentrations of the present flow; a transient sediment case
+// starts its next step from the concentrations as they are now.
+int ReferenceConcLetter() {
+  concRijn();
+  if (FlagTSC >= 1 && Cconc_old)
+    for (int s = 1; s <= NoSizes; ++s)
+      for (int c = 1; c <= NoCells; ++c) Cconc_old[s][c] = Cconc[s][c];
+  return 0;
+}
+
 struct TaskRow {
   char letter;
   int (*action)();         // null: the letter's routine is not part of this build
@@ -158,7 +170,7 @@ constexpr TaskRow kTasks[] = {
     {'F', nullptr, false, false},
     {'G', GroundwaterLetter, true, false},
     {'H', WriteGridLetter, false, false},
-    {'I', nullptr, false, false},
+    {'I', ReferenceConcLetter, false, false},
     {'J', WriteAlldataLetter, false, false},
     {'K', nullptr, false, false},
     {'L', nullptr, false, false},

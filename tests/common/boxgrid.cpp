@@ -32,6 +32,7 @@ void SetSizes() {
   MaxCeller = l.maxcells;
   MaxFlater = l.maxsurfaces;
   MaxPoints = l.maxpoints;
+  NoSizes = l.sizes;
 }
 
 template <class T>
@@ -128,6 +129,7 @@ void PrepareTestModel() {
   F147Option2 = 2;
   EquationScheme[1] = 1;  // second-order coefficient arrays (Caee ...)
   NoConstituents = 1;     // water temperature (Cwq row 0)
+  F499Option = 1;         // the bed-shear map Bshear
   if (AllocateStructuredArrays() != 0) FixtureFailure("structured arrays");
   if (AllocateUnstructuredArrays() < 0) FixtureFailure("unstructured arrays");
   if (!Czcenter_old) Czcenter_old = new double[CellCapacity]();

@@ -18,7 +18,8 @@
 //   the options that create the optional arrays tests often need (transient fields
 //   Cxvel_old..., Benergy, Bcolumnaverage, Bdzsurface, Bparent, the interface lists of F 137,
 //   Czcenter_old and Ckdist_old, the second-order coefficients Caee ... and the water
-//   temperature row Cwq[0]) and then restores every control value to its default.
+//   temperature row Cwq[0], the bed-shear map Bshear) and then restores every control value to
+//   its default.
 //   Tests change control values after that as they need; BuildBoxGrid does not reset them.
 // - Grid points: i = 0 .. nx, j = 0 .. ny (plus i0, j0 offsets), x = x0 + (i - i0) dx,
 //   y = y0 + (j - j0) dy. Column (i, j) has the corner points (i-1, j-1), (i, j-1), (i, j),
@@ -54,6 +55,7 @@ struct TestModelLimits {
   int maxcells = 20000;
   int maxsurfaces = 70000;
   int maxpoints = 24000;
+  int sizes = 1;     // sediment sizes (G 1 4th value): rows of Cconc, Bconc and the bed stack
 };
 
 // Returns the limits used by PrepareTestModel (change them before the first grid is built).
