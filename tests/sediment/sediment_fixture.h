@@ -15,6 +15,7 @@
 #include "model/arrays.h"
 #include "model/runstate.h"
 #include "solver/active_range.h"
+#include "solver/pressure_state.h"
 
 namespace sediment_test {
 
@@ -34,15 +35,19 @@ inline void ZeroCells(double* a) {
   if (a) std::memset(a, 0, sizeof(double) * CellCapacity);
 }
 
-// A box of columns with a bed of the given sizes (coarsest first) in layers 0 and 1, each
-// `thick` metres thick; still water, k = 0, roughness ks in every cell.
+// A box of columns (and a second block of its own when `second` is given) with a bed of the
+// given sizes (coarsest first) in layers 0 and 1, each `thick` metres thick; still water,
+// k = 0, roughness ks in every cell.
 inline BoxGrid MakeBed(const BoxSpec& spec, std::initializer_list<Grain> grains, double thick = 0.0,
-                       double ks = 0.01) {
+                       double ks = 0.01, const BoxSpec* second = nullptr) {
   ResetTestControls();
   BoxGrid g = BuildBoxGrid(spec);
+  if (second) AddBoxBlock(*second);
   metric();
   BedMake();
   SetActiveRange();
+  FirstBedCell = 1;  // the active bed cells, as the sediment time loop sets them
+  LastBedCell = NoBedCells;
   for (double* a : {Cxvel, Cyvel, Czvel, Ckinen, Cepsilon}) ZeroCells(a);
   for (int c = 1; c <= NoCells; ++c) Croughness[c] = ks;
   NoSizes = static_cast<int>(grains.size());
