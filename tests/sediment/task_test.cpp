@@ -13,7 +13,7 @@
 
 #include "common/batch.h"
 #include "common/channel_case.h"
-#include "control/tasks.h"
+#include "run/tasks.h"
 #include "grid/grid_fixture.h"
 #include "sediment/critical_shear.h"
 #include "sediment/sediment_fixture.h"
