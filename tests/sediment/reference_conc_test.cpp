@@ -275,3 +275,25 @@ TEST(ReferenceConcentration, NegativeFinesValueIsNotedAndZero) {
 }
 
 }  // namespace
+
+namespace {
+
+void ShowStatus(int) { std::fputs(GetStatusText().c_str(), stderr); }
+
+// A log that cannot be opened for the trace line ends the run with -3 and its status text.
+TEST(ReferenceConcentrationDeathTest, UnwritableLogEndsTheRun) {
+  BoxSpec spec;
+  MakeBed(spec, {{kD, kW, 1.0}});
+  DebugTrace = 1;
+  std::remove("boogie");
+  ASSERT_EQ(mkdir("boogie", 0700), 0);
+  EXPECT_EXIT(
+      {
+        SetEndProcessHook(ShowStatus);
+        concRijn();
+      },
+      ::testing::ExitedWithCode(ExitStatus(-3)), "cannot open file 'boogie' ");
+  rmdir("boogie");
+}
+
+}  // namespace
