@@ -32,3 +32,9 @@ int DryNeighbours(int n, int i, int j) {
 }
 
 bool FormulaBlock(int n) { return BlockTable[n].active == 1; }
+
+double GrainShearFactor(int c, double d90) {
+  const double ks = Croughness[c];
+  if (!(ks > 0.0)) return 1.0;
+  return std::pow(std::min(3.0 * d90 / ks, 1.0), 0.25);
+}

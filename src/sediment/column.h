@@ -2,6 +2,13 @@
 // cell of a water column, and the dry grid neighbours of a column.
 #pragma once
 
+#include <algorithm>
+
+constexpr double kWaterViscosity = 1e-6;  // kinematic viscosity of water, m2/s
+
+// v held within lo .. hi (lo first, so a lower bound above hi wins as the formulas state).
+inline double Limit(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
+
 struct ColumnSums {
   double h = 0.0;         // water depth: twice the sum of the half heights
   double kd_sum = 0.0;    // sum of the half heights
@@ -25,3 +32,7 @@ int DryNeighbours(int n, int i, int j);
 
 // True for a block whose bed cells the formulas work on (active 1).
 bool FormulaBlock(int n);
+
+// Reduction (3 d90 / ks)^0.25, at most 1, of the shear to its grain part where the bottom cell c
+// is rougher than its grains (1 without a roughness height).
+double GrainShearFactor(int c, double d90);

@@ -8,17 +8,15 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "sediment/column.h"
 
 namespace {
 
-constexpr double kViscosity = 1e-6;     // kinematic viscosity of water, m2/s
 constexpr double kWaterWeight = 9810.0; // specific weight of water, N/m3
 
 // Thickness of layer l of bed cell b.
 double Thickness(int l, int b) { return BSedDistrib[l][0][b]; }
 double Fraction(int l, int s, int b) { return BSedDistrib[l][s][b]; }
-
-double Limit(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
 
 // The angle alpha over the friction angle phi; a bed without slope has none of it whatever phi.
 double AngleRatio(double alpha, double phi) { return alpha <= 0.0 ? 0.0 : alpha / phi; }
@@ -199,12 +197,12 @@ CriticalShear CriticalShearStress(int b, int c, int s, double tau, double d50, i
   const double gp = SedimentDensity - 1.0;
   const double ustar = std::sqrt(0.001 * std::max(tau, 0.0));
   const double theta = CriticalShields > 0.0 ? std::fabs(CriticalShields)
-                                             : ShieldsParameter(F251_1, ustar * Ds / kViscosity);
+                                             : ShieldsParameter(F251_1, ustar * Ds / kWaterViscosity);
   r.factor = theta * gp * kWaterWeight;
   r.tau_c = r.factor * Ds + 1e-20;
   if (F84Option == 7) {
     // Mixed beds with fines: one critical shear for every size, from the d50 of the bed.
-    const double theta50 = ShieldsParameter(0, ustar * d50 / kViscosity);
+    const double theta50 = ShieldsParameter(0, ustar * d50 / kWaterViscosity);
     r.tau_c = theta50 * d50 * gp * kWaterWeight + 1e-20;
   }
   r.H = HidingFactor(b, s, d50, L);

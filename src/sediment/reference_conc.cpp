@@ -21,10 +21,7 @@ namespace {
 const char* const kRoutine = "concRijn";
 constexpr double kPi = 3.141592652;      // pi as the bank and bend factors take it
 constexpr double kThirdPower = 0.3333;   // exponent of the dimensionless grain size D*
-constexpr double kViscosity = 1e-6;      // kinematic viscosity of water, m2/s
 constexpr double kFinesDiameter = 2e-6;  // grains up to 2 micrometres count as fines (clay)
-
-double Limit(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
 
 // ---- Fractions of the surface layer ------------------------------------------------------
 
@@ -117,13 +114,6 @@ double ColumnBedShear(int b, int c, int i, int j, const ColumnSums& col, int n_d
   }
   if (F507Table[1] > 1.0) tau *= F507Table[std::clamp(NoCellsColumn[i][j], 1, 10)];
   return tau;
-}
-
-// Reduction of the shear to its grain part where the bed is rougher than its grains.
-double GrainShearFactor(int c, double d90) {
-  const double ks = Croughness[c];
-  if (!(ks > 0.0)) return 1.0;
-  return std::pow(std::min(3.0 * d90 / ks, 1.0), 0.25);
 }
 
 // Effective shear: the bed-form correction of F 172 and the grain-roughness reduction of F 90.
@@ -430,7 +420,7 @@ void BedCell(int n, int b, bool flagA, bool flagB) {
 
 int SurfaceLayer(int b) {
   const int L = (NoLayers != 2 || FlagTSC == 3) ? BlayerTop[b] : 1;
-  return Limit(L, 0, NoLayers);
+  return std::clamp(L, 0, NoLayers);
 }
 
 GrainSizes GrainStatistics(int L, int b) {

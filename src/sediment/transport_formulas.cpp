@@ -18,7 +18,6 @@
 namespace {
 
 const char* const kRoutine = "EquilibriumConcFormulas";
-constexpr double kViscosity = 1e-6;                     // kinematic viscosity of water, m2/s
 constexpr double kAckersWhiteThird = 0.33333;           // exponent of the grain-size parameter
 constexpr double kAckersWhiteGrain = 9999.907897020428; // 1 / nu^(2/3) of the grain-size parameter
 constexpr double kSqrt32 = 5.656854249492381;           // sqrt(32) of the rough-bed log law
@@ -81,7 +80,7 @@ double ShenHung(double V, double S, double ws, double h, double Ks) {
 
 double Yang(double D, double V, double S, double ws, double ustar, double h, double Ks) {
   if (!(ws > 0.0)) return 0.0;
-  const double Re = D * ustar / kViscosity;
+  const double Re = D * ustar / kWaterViscosity;
   double Vcr;
   if (Re < 70.0) {
     const double lg = std::log10(Re) - 0.06;
@@ -92,7 +91,7 @@ double Yang(double D, double V, double S, double ws, double ustar, double h, dou
     Vcr = 2.05 * ws;
   }
   if (!(V > Vcr)) return 0.0;
-  const double a = std::log10(ws * D / kViscosity), u = std::log10(ustar / ws);
+  const double a = std::log10(ws * D / kWaterViscosity), u = std::log10(ustar / ws);
   const double lgC = 5.435 - 0.286 * a - 0.457 * u + (1.799 - 0.409 * a - 0.314 * u) * std::log10((V - Vcr) * S / ws);
   return PpmToRate(std::pow(10.0, lgC), V, h) / Ks;
 }
@@ -132,15 +131,14 @@ void EquilibriumConcFormulas() {
     const double tau = 300.0 * Ckinen[c] + 1e-20;
     const double ustar = std::sqrt(0.001 * tau);
     double tau_eff = tau;
-    if ((BedroughFlag == 4 || BedroughFlag == 5) && Croughness[c] > 0.0)
-      tau_eff = tau * std::pow(std::min(3.0 * g.d90 / Croughness[c], 1.0), 0.25);
+    if (BedroughFlag == 4 || BedroughFlag == 5) tau_eff = tau * GrainShearFactor(c, g.d90);
     const double S = tau / (9810.0 * h + 1e-20);
 
     double stage_sum = 0.0;
     for (int k = 1; k <= NoSizes; ++k) {
       const double D = SedimentSize[k], ws = FallVelocity[k];
       const double theta = tau_eff / (9.81 * gp * 1000.0 * D);
-      const double shields = CriticalShields > 0.0 ? std::fabs(CriticalShields) : ShieldsParameter(0, ustar * D / kViscosity);
+      const double shields = CriticalShields > 0.0 ? std::fabs(CriticalShields) : ShieldsParameter(0, ustar * D / kWaterViscosity);
       const double tau_c = shields * gp * 9810.0 * D + 1e-20;
       stage_sum += std::max((tau_eff - tau_c) / tau_c, 0.0);
 

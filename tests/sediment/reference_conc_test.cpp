@@ -29,6 +29,15 @@ double CriticalShearOf(double tau, double D) {
   return ShieldsParameter(0, std::sqrt(0.001 * tau) * D / 1e-6) * kGp * 9810.0 * D + 1e-20;
 }
 
+// One column of three cells of 1/3 m over 0.3 mm sand, speed u and bed shear tau.
+BoxGrid SandColumn(double u, double tau) {
+  BoxSpec spec;
+  spec.nz = 3;
+  const BoxGrid g = MakeBed(spec, {{kD, kW, 1.0}});
+  SetColumn(g, 1, 1, u, 0.0, tau);
+  return g;
+}
+
 // A 4 x 3 box, 3 cells of 1/3 m per column: bed shears from well below to far above the
 // critical shear, one per column.
 BoxGrid ShearBox(std::initializer_list<Grain> grains, double thick = 0.0) {
@@ -71,10 +80,7 @@ TEST(ReferenceConcentration, VanRijnInEveryBedCell) {
 // Van Rijn's bed-load formula (F 84 1) at tau = 1 Pa: the bed-load flux through the bottom cell
 // q_b = 0.053 sqrt(g' g) D^1.5 T^2.1 / D*^0.3 = 1.7620e-5 m2/s with T = 4.98656.
 TEST(ReferenceConcentration, VanRijnBedLoadFigure) {
-  BoxSpec spec;
-  spec.nz = 3;
-  const BoxGrid g = MakeBed(spec, {{kD, kW, 1.0}});
-  SetColumn(g, 1, 1, 1.2, 0.0, 1.0);
+  const BoxGrid g = SandColumn(1.2, 1.0);
   F84Option = 1;
   concRijn();
   const int b = BedOfColumnCell(g, 1, 1), c = Bcellb[b];
@@ -102,11 +108,8 @@ TEST(ReferenceConcentration, VariantsBelowTheCriticalShearAndTheLimit) {
     bool load;  // the velocity-ratio load expected, else 0
   } cases[] = {{6, 0.1, true}, {8, 0.1, false}, {12, 0.1, false}, {6, 2.0, true}, {8, 2.0, true}, {10, 2.0, false}, {10, 0.1, false}};
   for (const Case& k : cases) {
-    BoxSpec spec;
-    spec.nz = 3;
-    const BoxGrid g = MakeBed(spec, {{kD, kW, 1.0}});
     // Bottom cell slower than the cells above: r = mean speed / bottom speed = 0.6 / 0.3.
-    SetColumn(g, 1, 1, 0.75, 0.0, k.tau);
+    const BoxGrid g = SandColumn(0.75, k.tau);
     Cxvel[g.Cell(1, 1, 1)] = 0.3;
     F84Option = k.variant;
     concRijn();
@@ -173,10 +176,7 @@ TEST(ReferenceConcentration, GrainStatisticsOfTheSurfaceLayer) {
 // F 60 1: the concentration at the reference level a = max(3 d90, bed form / 2, 0.01 h) moved to
 // the bottom-cell centre along a Rouse profile of exponent min(F 110, 2.5 w / u*).
 TEST(ReferenceConcentration, RouseConversionToTheCellCentre) {
-  BoxSpec spec;
-  spec.nz = 3;
-  const BoxGrid g = MakeBed(spec, {{kD, kW, 1.0}});
-  SetColumn(g, 1, 1, 1.0, 0.0, 1.0);
+  const BoxGrid g = SandColumn(1.0, 1.0);
   F60_1 = 1;
   F110_2 = 0.001;
   concRijn();
