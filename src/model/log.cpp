@@ -13,6 +13,8 @@ std::mutex log_mutex;
 const char* const kLogName = "boogie";
 }  // namespace
 
+void HoldLogForProcessEnd() { log_mutex.lock(); }
+
 bool LogTruncate() {
   std::lock_guard<std::mutex> lock(log_mutex);
   FILE* f = std::fopen(kLogName, "w");

@@ -11,6 +11,8 @@ std::thread::id window_thread_id;
 bool window_thread_set = false;
 }  // namespace
 
+std::atomic<int> PauseHeld{0};
+
 void MarkWindowThread() {
   window_thread_id = std::this_thread::get_id();
   window_thread_set = true;
@@ -26,9 +28,10 @@ void PauseCheckpoint(int n) {
     LogTry("Pause at checkpoint %d ignored on the window thread\n", n);
     return;
   }
+  PauseHeld = n;
   while (PauseFlag.load() == n) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  PauseHeld = 0;
 }
-
 
 void PauseCheckpointWithText(int n, const char* text) {
   if (PauseFlag.load() != n) return;
@@ -36,8 +39,10 @@ void PauseCheckpointWithText(int n, const char* text) {
     PauseCheckpoint(n);
     return;
   }
+  PauseHeld = n;
   for (long pass = 1; PauseFlag.load() == n; ++pass) {
     if (pass % 100000 == 0) SetStatusText(text);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  PauseHeld = 0;
 }

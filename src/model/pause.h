@@ -1,5 +1,6 @@
 // Pause checkpoints: a worker that reaches checkpoint n waits while PauseFlag holds n.
 #pragma once
+#include <atomic>
 
 // Marks the calling thread as the window thread: checkpoints reached there never wait.
 void MarkWindowThread();
@@ -11,3 +12,6 @@ void PauseCheckpoint(int n);
 // The same for a checkpoint that shows its text: every 100000 passes of the wait the text is
 // copied into the status line.
 void PauseCheckpointWithText(int n, const char* text);
+// The checkpoint at which a worker now waits, 0 while none waits. A worker held there
+// touches no model array until PauseFlag changes, so the window may write files from them.
+extern std::atomic<int> PauseHeld;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "model/log.h"
+
 namespace {
 EndProcessHook end_hook = nullptr;
 }
@@ -11,7 +13,11 @@ EndProcessHook end_hook = nullptr;
 void SetEndProcessHook(EndProcessHook hook) { end_hook = hook; }
 
 void EndProcess(int code) {
+  // A worker may be writing a line to "boogie" right now: let it finish, keep every other
+  // writer out, then leave without static destructors (workers may still be running).
   std::fflush(nullptr);
   if (end_hook) end_hook(code);
+  HoldLogForProcessEnd();
+  std::fflush(nullptr);
   _exit(code);
 }

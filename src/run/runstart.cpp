@@ -53,11 +53,23 @@ void StartFlowThread() {
   if (!BeginThread(FlowThreadEntry, 0, nullptr)) ComputingFlag = 0;
 }
 
-void RunSedimentComputation() {
-  if (SedimentRunning == 1) return;
-  if (TimeStep > 1e-8 && ReadTimei() > 0) return;
+namespace {
+void SedimentThreadEntry(void*) { RunSedimentComputation(); }
+}  // namespace
+
+bool StartSedimentThread() {
   int expected = 0;
-  if (!ComputingFlag.compare_exchange_strong(expected, 2)) return;
+  if (!ComputingFlag.compare_exchange_strong(expected, 2)) return false;
+  if (BeginThread(SedimentThreadEntry, 0, nullptr)) return true;
+  ComputingFlag = 0;
+  return false;
+}
+
+void RunSedimentComputation() {
+  if (TimeStep > 1e-8 && ReadTimei() > 0) {
+    ComputingFlag = 0;
+    return;
+  }
   SedimentRunning = 1;
   RunMorphology();
   SedimentRunning = 0;

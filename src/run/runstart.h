@@ -9,7 +9,11 @@ void InitialThread(void* arg);
 int InitialThreadReturn();
 // Starts a water-flow worker when no computation runs.
 void StartFlowThread();
-// Sediment computation outside the task list.
+// Starts a sediment worker (ComputingFlag 2) when no computation runs; false when one runs
+// or the thread could not be started.
+bool StartSedimentThread();
+// Body of the sediment worker: the caller has taken ComputingFlag (= 2); it is cleared on
+// every way out that returns.
 void RunSedimentComputation();
 void NoOp();
 

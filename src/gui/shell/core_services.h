@@ -1,0 +1,26 @@
+// Routines of the numerical subsystems that the main window's commands call and that this
+// build may not contain yet. Each is declared weak: the command asks Available() first and,
+// when the routine is missing, says so in the status line instead of doing anything. The
+// program links every subsystem library whole, so a routine that exists is always found.
+// Once a routine is built, its command calls it through its own header and its line here
+// goes.
+#pragma once
+
+// The full-state reader: "alldata" into the model, grid and geometry rebuilt, GridLoaded 1.
+void ReadAlldata() __attribute__((weak));
+// The bed points of "geodata" (or its kin) into GeoX, GeoY, GeoZ; negative when none could
+// be read.
+int ReadGeodata() __attribute__((weak));
+// P 17: keeps the velocities only in the columns of the P 17 windows.
+void FilterVelocitiesToRegions() __attribute__((weak));
+// "stlfile.stl" into "geodata.sl" and "vegdata.sl"; 0 done, -1 out of memory.
+int ConvertStlToVegdata() __attribute__((weak));
+// The OpenFOAM case of the current grid and fields (recomputes the geometry first).
+void WriteOpenFoamCase() __attribute__((weak));
+// The sediment and morphology time loop.
+void morphology_tsc() __attribute__((weak));
+
+template <class R, class... A>
+bool Available(R (*fn)(A...)) {
+  return fn != nullptr;
+}

@@ -1,0 +1,245 @@
+// The main window's File, Views, Commands, Pause and Help commands. Every command runs on
+// the window thread; one that would read or rebuild the model while a worker computes on it
+// is refused with a status text and changes nothing.
+#include <wx/msgdlg.h>
+
+#include <cstdio>
+#include <string>
+
+#include "control/control_writers.h"
+#include "run/runstart.h"
+#include "control/timei.h"
+#include "gridgen/gridgen.h"
+#include "grid/read_unstruc.h"
+#include "gui/shell/core_services.h"
+#include "gui/shell/main_frame.h"
+#include "gui/shell/menu_ids.h"
+#include "gui/shell/run_guard.h"
+#include "model/arrays.h"
+#include "model/geodata.h"
+#include "model/runstate.h"
+#include "output/output.h"
+
+namespace {
+
+// The label as the user reads it: without the mnemonic mark.
+std::string Plain(const char* label) {
+  std::string s;
+  for (const char* p = label; *p; ++p)
+    if (*p != '&') s.push_back(*p);
+  return s;
+}
+
+// Readers and other commands that change the model: refused while any worker is alive,
+// held or not (a held worker goes on with the arrays it had).
+bool RefusedWhileWorkerAlive() {
+  if (!WorkerAlive()) return false;
+  SetStatusText(kNotWhileComputing);
+  return true;
+}
+
+// Writers of model-array files: they read a consistent state only while no worker computes
+// or while it is held at a checkpoint.
+bool RefusedWhileComputing() {
+  if (!WorkerComputing()) return false;
+  SetStatusText(kNotWhileComputing);
+  return true;
+}
+
+bool RefusedUnavailable(bool available, const char* label) {
+  if (available) return false;
+  const std::string text = Plain(label) + " is not available in this build ";
+  SetStatusText(text.c_str());
+  return true;
+}
+
+// Commands on the unstructured arrays need them to exist (the start-up worker makes them).
+bool RefusedWithoutArrays() {
+  if (Cxvel != nullptr) return false;
+  SetStatusText("No grid loaded in memory yet ");
+  return true;
+}
+
+// The five result views open only with a grid in memory.
+void OpenResultView(const char* label) {
+  if (GridLoaded.load() != 1) {
+    SetStatusText("No grid loaded in memory yet ");
+    NoOp();
+    return;
+  }
+  RefusedUnavailable(false, label);
+}
+
+}  // namespace
+
+// ---- File ----
+
+void KORVUFrame::OnSaveUnstruc(wxCommandEvent&) {
+  if (RefusedWhileComputing() || RefusedWithoutArrays()) return;
+  WriteUnstruc();
+}
+
+void KORVUFrame::OnReadUnstruc(wxCommandEvent&) {
+  if (RefusedWhileWorkerAlive()) return;
+  const int result = ReadUnstructure();
+  // A failed reading leaves a half-read grid: nothing may draw or compute on it.
+  if (result == 0) {
+    GridLoaded = 1;
+    return;
+  }
+  GridLoaded = 0;
+  switch (result) {
+    case -58:
+      SetStatusText(" Error in x or y values in koomin file       ");
+      break;
+    case -54:
+      SetStatusText(" Error on 2nd integer, G 1 data set ");
+      break;
+    case -55:
+      SetStatusText(" Error on 1st integer, G 1 data set ");
+      break;
+    case -1:  // the reader's own text: " Error in array allocation       "
+      break;
+    default:
+      // A file that could not be opened keeps the reader's own text.
+      if (result < 0) SetStatusText(" Error reading unstruc file  ");
+      break;
+  }
+}
+
+void KORVUFrame::OnSaveAlldata(wxCommandEvent&) {
+  if (RefusedWhileComputing() || RefusedWithoutArrays()) return;
+  WriteAlldataNumbered();
+}
+
+void KORVUFrame::OnReadAlldata(wxCommandEvent&) {
+  if (RefusedWhileWorkerAlive() || RefusedUnavailable(Available(ReadAlldata), "Read alldata")) return;
+  ReadAlldata();
+}
+
+void KORVUFrame::OnSaveResult(wxCommandEvent&) {
+  if (RefusedWhileComputing() || RefusedWithoutArrays()) return;
+  WriteOutputFiles();
+}
+
+void KORVUFrame::OnReadResult(wxCommandEvent&) {
+  if (RefusedWhileWorkerAlive() || RefusedWithoutArrays()) return;
+  readres();
+}
+
+void KORVUFrame::OnSaveGeodata(wxCommandEvent&) {
+  if (NoGeoPoints <= 0 || GeoX == nullptr) return;
+  FILE* f = std::fopen("geodata.dat", "w");
+  if (!f) {
+    SetStatusText("Error opening geodata.dat file ");
+    return;
+  }
+  for (int i = 0; i < NoGeoPoints; ++i) std::fprintf(f, "E %lf %lf %lf\n", GeoX[i], GeoY[i], GeoZ[i]);
+  std::fprintf(f, "Z 0 0 0\n");
+  if (std::fclose(f) != 0) SetStatusText("Error opening geodata.dat file ");
+}
+
+void KORVUFrame::OnReadGeodata(wxCommandEvent&) {
+  if (RefusedWhileWorkerAlive() || RefusedUnavailable(Available(ReadGeodata), "Read geodata")) return;
+  SetStatusText(" Reading geodata file       ");
+  DrawStatus();
+  const int result = ReadGeodata();
+  if (result < 0)
+    SetStatusText(" Error: could not read a geodata file       ");
+  else if (NoGeoPoints <= 0)
+    SetStatusText(" Error: no points in the geodata file       ");
+  else
+    SetStatusText(" Have read geodata file       ");
+  DrawStatus();
+}
+
+void KORVUFrame::OnSaveKoordina(wxCommandEvent&) {
+  if (RefusedWhileComputing()) return;
+  WriteKoordinaNew();
+  WriteKoosurfFamily();
+}
+
+void KORVUFrame::OnSaveParaview3d(wxCommandEvent&) {
+  if (RefusedWhileComputing() || RefusedWithoutArrays()) return;
+  WriteParaViewUnstructured();
+}
+
+void KORVUFrame::OnSaveParaview2d(wxCommandEvent&) {
+  if (RefusedWhileComputing() || RefusedWithoutArrays()) return;
+  WriteParaView2D(0, 1);
+}
+
+void KORVUFrame::OnFilterVelocities(wxCommandEvent&) {
+  if (RefusedWhileWorkerAlive() ||
+      RefusedUnavailable(Available(FilterVelocitiesToRegions), "Filter velocities P 17"))
+    return;
+  FilterVelocitiesToRegions();
+}
+
+void KORVUFrame::OnReadTimei(wxCommandEvent&) {
+  if (RefusedWhileWorkerAlive()) return;
+  ReadTimei();
+}
+
+void KORVUFrame::OnConvertStl(wxCommandEvent&) {
+  if (RefusedWhileWorkerAlive() ||
+      RefusedUnavailable(Available(ConvertStlToVegdata), "Convert STL to vegdata"))
+    return;
+  // The converter ends the process on a missing input; the window program says so instead.
+  if (FILE* f = std::fopen("stlfile.stl", "r")) {
+    std::fclose(f);
+  } else {
+    SetStatusText("Could not read 'stlfile.stl' ");
+    return;
+  }
+  const int result = ConvertStlToVegdata();
+  if (result == -1)
+    SetStatusText("Error: STL file not read ");
+  else if (result == 0)
+    SetStatusText("Have converted STL file ");
+}
+
+void KORVUFrame::OnWriteOpenFOAM(wxCommandEvent&) {
+  // The OpenFOAM case recomputes the geometry: it changes the model.
+  if (RefusedWhileWorkerAlive() || RefusedWithoutArrays() ||
+      RefusedUnavailable(Available(WriteOpenFoamCase), "Write OpenFOAM files"))
+    return;
+  WriteOpenFoamCase();
+}
+
+void KORVUFrame::OnWriteControlNew(wxCommandEvent&) { WriteControlNew(); }
+
+// ---- Views ----
+
+void KORVUFrame::OnPlanViewVectors(wxCommandEvent&) { OpenResultView("Plan view vector/grid"); }
+void KORVUFrame::OnPlanViewContours(wxCommandEvent&) { OpenResultView("Plan view contours"); }
+void KORVUFrame::OnPlanViewContoursVectors(wxCommandEvent&) { OpenResultView("Plan view contours+vectors"); }
+void KORVUFrame::OnLongitudinalProfile(wxCommandEvent&) { OpenResultView("Longitudinal profile"); }
+void KORVUFrame::OnCrossSectionProfile(wxCommandEvent&) { OpenResultView("Cross-section profile"); }
+void KORVUFrame::OnGridEditor(wxCommandEvent&) { RefusedUnavailable(false, "GridEditor"); }
+void KORVUFrame::OnDischargeEditor(wxCommandEvent&) { RefusedUnavailable(false, "DischargeEditor"); }
+
+// ---- Commands ----
+
+void KORVUFrame::OnWaterFlow(wxCommandEvent&) {
+  // The start-up worker may still be reading the grid (ComputingFlag is 0 then).
+  if (RefusedWhileWorkerAlive()) return;
+  StartFlowThread();
+}
+
+void KORVUFrame::OnSediments(wxCommandEvent&) {
+  if (RefusedWhileWorkerAlive() || RefusedUnavailable(Available(morphology_tsc), "&Sediments")) return;
+  // On a worker, so that the window can still release a pause checkpoint.
+  if (!StartSedimentThread()) SetStatusText(kNotWhileComputing);
+}
+
+// ---- Pause ----
+
+void KORVUFrame::OnPause(wxCommandEvent& event) {
+  for (const PauseItem& item : kPauseItems)
+    if (item.id == event.GetId()) PauseFlag = item.value;
+}
+
+// ---- Help ----
+
+void KORVUFrame::OnAbout(wxCommandEvent&) { wxMessageBox("KORVU", "KORVU 2", wxOK | wxCENTRE, nullptr); }

@@ -1,0 +1,77 @@
+// The main window: run status, menus of the commands, refresh timer, pause control.
+#pragma once
+#include <wx/bitmap.h>
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include <array>
+#include <string>
+
+class KORVUFrame : public wxFrame {
+ public:
+  KORVUFrame(wxFrame* parent, const wxString& caption);
+  ~KORVUFrame() override;
+
+  // Paints the run status into the back buffer and shows it at once.
+  void DrawStatus();
+  // The ten status lines of the last painting, top to bottom.
+  const std::array<std::string, 10>& PaintedLines() const { return painted_; }
+
+  // Update window menu and timer.
+  void OnUpdateWindow(wxCommandEvent& event);
+  void OnUpdateEvery1s(wxCommandEvent& event);
+  void OnUpdateEvery10s(wxCommandEvent& event);
+  void OnUpdateEvery100s(wxCommandEvent& event);
+  void OnStopUpdates(wxCommandEvent& event);
+  void OnTimer(wxTimerEvent& event);
+  // File menu.
+  void OnSaveUnstruc(wxCommandEvent& event);
+  void OnReadUnstruc(wxCommandEvent& event);
+  void OnSaveAlldata(wxCommandEvent& event);
+  void OnReadAlldata(wxCommandEvent& event);
+  void OnSaveResult(wxCommandEvent& event);
+  void OnReadResult(wxCommandEvent& event);
+  void OnSaveGeodata(wxCommandEvent& event);
+  void OnReadGeodata(wxCommandEvent& event);
+  void OnSaveKoordina(wxCommandEvent& event);
+  void OnSaveParaview3d(wxCommandEvent& event);
+  void OnSaveParaview2d(wxCommandEvent& event);
+  void OnFilterVelocities(wxCommandEvent& event);
+  void OnReadTimei(wxCommandEvent& event);
+  void OnConvertStl(wxCommandEvent& event);
+  void OnWriteOpenFOAM(wxCommandEvent& event);
+  void OnWriteControlNew(wxCommandEvent& event);
+  void OnQuit(wxCommandEvent& event);
+  // Views menu.
+  void OnPlanViewVectors(wxCommandEvent& event);
+  void OnPlanViewContours(wxCommandEvent& event);
+  void OnPlanViewContoursVectors(wxCommandEvent& event);
+  void OnLongitudinalProfile(wxCommandEvent& event);
+  void OnCrossSectionProfile(wxCommandEvent& event);
+  void OnGridEditor(wxCommandEvent& event);
+  void OnDischargeEditor(wxCommandEvent& event);
+  // Commands menu.
+  void OnWaterFlow(wxCommandEvent& event);
+  void OnSediments(wxCommandEvent& event);
+  // Pause menu: every item stores its checkpoint number.
+  void OnPause(wxCommandEvent& event);
+  // Help menu.
+  void OnAbout(wxCommandEvent& event);
+  // Window events: the back buffer on paint; a close request from the window manager
+  // acts as Quit.
+  void OnPaint(wxPaintEvent& event);
+  void OnClose(wxCloseEvent& event);
+
+ private:
+  void StartMainTimer(int milliseconds);
+  [[noreturn]] void QuitProgram();
+
+  wxBitmap buffer_;
+  std::array<std::string, 10> painted_;
+  wxDECLARE_EVENT_TABLE();
+};
+
+// The main window's refresh timer (id 10240), null until an Update-every command makes it.
+extern wxTimer* MainTimer;
+// The main window, null before the application has made it.
+extern KORVUFrame* MainFrame;

@@ -1,0 +1,13 @@
+// Which workers compute now, as the main window's commands must know before they touch the
+// model: the start-up worker (task letters), a water-flow worker or a sediment worker.
+#pragma once
+
+// A worker is alive: the start-up worker has not returned, or ComputingFlag is set.
+bool WorkerAlive();
+// The live worker waits at a pause checkpoint and touches no model array until released.
+bool WorkerHeld();
+// A worker is alive and not held.
+bool WorkerComputing();
+
+// The status text of a command refused because a computation runs.
+inline constexpr const char* kNotWhileComputing = "Not while a computation runs ";

@@ -1,0 +1,6 @@
+#include "model/geodata.h"
+
+int NoGeoPoints = 0;
+double* GeoX = nullptr;
+double* GeoY = nullptr;
+double* GeoZ = nullptr;

@@ -1,0 +1,156 @@
+#include "gui/gui_harness.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dlfcn.h>
+#include <unistd.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/imagpng.h>
+#include <wx/init.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "common/batch.h"
+#include "run/runstart.h"
+#include "gui/shell/korvu_app.h"
+#include "gui/shell/main_frame.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+wxGUIEventLoop* event_loop = nullptr;
+Display* display = nullptr;
+
+Display* XDisplay() {
+  if (!display) display = XOpenDisplay(nullptr);
+  if (!display) throw std::runtime_error("no X display");
+  return display;
+}
+
+// The X window of the main frame's top-level GTK window.
+unsigned long FrameXid() {
+  using WidgetWindow = void* (*)(void*);
+  using WindowXid = unsigned long (*)(void*);
+  auto widget_window = reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+  auto window_xid = reinterpret_cast<WindowXid>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+  if (!widget_window || !window_xid) throw std::runtime_error("GTK symbols not found");
+  return window_xid(widget_window(Frame()->GetHandle()));
+}
+}  // namespace
+
+std::string CopyExampleCase(const std::string& name) {
+  const std::string dir = MakeTempCase("gui-" + name);
+  for (const auto& e : fs::directory_iterator(fs::path(KORVU_SOURCE_DIR) / "cases" / name))
+    fs::copy_file(e.path(), fs::path(dir) / e.path().filename());
+  return dir;
+}
+
+void ReplaceControlLine(const std::string& dir, const std::string& key, const std::string& line) {
+  std::istringstream in(ReadFile(dir + "/control"));
+  std::string out, l;
+  while (std::getline(in, l)) out += (l.rfind(key, 0) == 0 ? line : l) + "\n";
+  WriteFile(dir + "/control", out);
+}
+
+void StartProgram(const std::string& dir) {
+  if (wxTheApp != nullptr) throw std::runtime_error("the program runs once per process");
+  if (chdir(dir.c_str()) != 0) throw std::runtime_error("no case directory");
+  KORVU3Main* app = new KORVU3Main;
+  wxApp::SetInstance(app);
+  static int argc = 1;
+  static char name[] = "korvu";
+  static char* argv[] = {name, nullptr};
+  if (!wxEntryStart(argc, argv)) throw std::runtime_error("the toolkit did not start");
+  event_loop = new wxGUIEventLoop;
+  wxEventLoopBase::SetActive(event_loop);
+  if (!app->CallOnInit()) throw std::runtime_error("OnInit failed");
+  Pump(200);
+}
+
+KORVUFrame* Frame() { return MainFrame; }
+
+void Pump(int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  do {
+    wxTheApp->ProcessPendingEvents();
+    while (event_loop->Pending()) event_loop->Dispatch();
+    wxTheApp->ProcessIdle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  } while (std::chrono::steady_clock::now() < end);
+}
+
+bool PumpUntil(const std::function<bool()>& cond, int timeout_ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!cond()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    Pump(10);
+  }
+  return true;
+}
+
+void Post(int id) {
+  wxCommandEvent event(wxEVT_MENU, id);
+  event.SetEventObject(Frame());
+  wxPostEvent(Frame(), event);
+  Pump(50);
+}
+
+bool StartupFinished() { return InitialFinished.load() == 1; }
+
+wxImage Snapshot(bool with_menu_bar) {
+  Pump(100);
+  Display* d = XDisplay();
+  XSync(d, False);
+  wxPoint origin = Frame()->ClientToScreen(wxPoint(0, 0));
+  wxSize size = Frame()->GetClientSize();
+  if (with_menu_bar) {
+    const wxRect r = Frame()->GetScreenRect();
+    size.y += origin.y - r.y;
+    origin = r.GetPosition();
+  }
+  XImage* x = XGetImage(d, DefaultRootWindow(d), origin.x, origin.y, size.x, size.y, AllPlanes, ZPixmap);
+  if (!x) throw std::runtime_error("XGetImage failed");
+  wxImage image(size.x, size.y);
+  for (int y = 0; y < size.y; ++y)
+    for (int xx = 0; xx < size.x; ++xx) {
+      const unsigned long p = XGetPixel(x, xx, y);
+      image.SetRGB(xx, y, (p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff);
+    }
+  XDestroyImage(x);
+  return image;
+}
+
+std::string SavePng(const wxImage& image, const std::string& name) {
+  fs::create_directories(KORVU_SCREENSHOT_DIR);
+  const std::string path = std::string(KORVU_SCREENSHOT_DIR) + "/" + name;
+  wxImage::AddHandler(new wxPNGHandler);
+  image.SaveFile(path, wxBITMAP_TYPE_PNG);
+  return path;
+}
+
+void SendWindowManagerClose() {
+  Display* d = XDisplay();
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = FrameXid();
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
+  XFlush(d);
+}
+
+double MonotonicSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec + t.tv_nsec * 1e-9;
+}

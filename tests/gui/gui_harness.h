@@ -1,0 +1,39 @@
+// The window program run inside the test process: its application object starts in a case
+// directory, commands arrive as menu events posted by id, and the screen is read back from
+// the X server. The model state is global, so each case runs in a fresh process (CTest
+// starts one per case).
+#pragma once
+#include <wx/image.h>
+
+#include <functional>
+#include <string>
+
+class KORVUFrame;
+
+// Copies the files of cases/<name> into a new temporary directory and returns it.
+std::string CopyExampleCase(const std::string& name);
+// Replaces the data set line that starts with `key` (for instance "F 2 ") by `line`.
+void ReplaceControlLine(const std::string& dir, const std::string& key, const std::string& line);
+
+// Starts the toolkit and the application object (KORVU3Main::OnInit) in `dir`.
+void StartProgram(const std::string& dir);
+KORVUFrame* Frame();
+// Posts the menu command `id` to the main window and lets the event loop handle it.
+void Post(int id);
+// Runs the event loop for about `ms` milliseconds.
+void Pump(int ms);
+// Runs the event loop until cond() holds or `timeout_ms` has passed; returns cond().
+bool PumpUntil(const std::function<bool()>& cond, int timeout_ms);
+// The start-up worker has returned.
+bool StartupFinished();
+
+// The main window's client area (or, with the menu bar, its whole window) as the X server
+// shows it.
+wxImage Snapshot(bool with_menu_bar = false);
+// Saves a snapshot under the build's screenshot folder; returns the path.
+std::string SavePng(const wxImage& image, const std::string& name);
+// Sends the main window the window manager's close request (WM_DELETE_WINDOW).
+void SendWindowManagerClose();
+
+// Seconds of a monotonic clock shared by every process of the machine.
+double MonotonicSeconds();
