@@ -11,6 +11,7 @@
 #include <wx/init.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +63,14 @@ void ReplaceControlLine(const std::string& dir, const std::string& key, const st
 
 void StartProgram(const std::string& dir) {
   if (wxTheApp != nullptr) throw std::runtime_error("the program runs once per process");
+  // A toolkit assertion is a failed check, not a dialog waiting for a click.
+  wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                        const wxString& msg) {
+    std::fprintf(stderr, "toolkit assertion %s:%d %s: %s %s\n", file.utf8_str().data(), line,
+                 func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
+    std::fflush(nullptr);
+    _exit(3);
+  });
   if (chdir(dir.c_str()) != 0) throw std::runtime_error("no case directory");
   KORVU3Main* app = new KORVU3Main;
   wxApp::SetInstance(app);

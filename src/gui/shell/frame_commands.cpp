@@ -34,7 +34,7 @@ std::string Plain(const char* label) {
 // held or not (a held worker goes on with the arrays it had).
 bool RefusedWhileWorkerAlive() {
   if (!WorkerAlive()) return false;
-  SetStatusText(kNotWhileComputing);
+  MainFrame->ShowRefusal(kNotWhileComputing);
   return true;
 }
 
@@ -42,28 +42,28 @@ bool RefusedWhileWorkerAlive() {
 // or while it is held at a checkpoint.
 bool RefusedWhileComputing() {
   if (!WorkerComputing()) return false;
-  SetStatusText(kNotWhileComputing);
+  MainFrame->ShowRefusal(kNotWhileComputing);
   return true;
 }
 
 bool RefusedUnavailable(bool available, const char* label) {
   if (available) return false;
   const std::string text = Plain(label) + " is not available in this build ";
-  SetStatusText(text.c_str());
+  ::SetStatusText(text.c_str());
   return true;
 }
 
 // Commands on the unstructured arrays need them to exist (the start-up worker makes them).
 bool RefusedWithoutArrays() {
   if (Cxvel != nullptr) return false;
-  SetStatusText("No grid loaded in memory yet ");
+  ::SetStatusText("No grid loaded in memory yet ");
   return true;
 }
 
 // The five result views open only with a grid in memory.
 void OpenResultView(const char* label) {
   if (GridLoaded.load() != 1) {
-    SetStatusText("No grid loaded in memory yet ");
+    ::SetStatusText("No grid loaded in memory yet ");
     NoOp();
     return;
   }
@@ -90,19 +90,19 @@ void KORVUFrame::OnReadUnstruc(wxCommandEvent&) {
   GridLoaded = 0;
   switch (result) {
     case -58:
-      SetStatusText(" Error in x or y values in koomin file       ");
+      ::SetStatusText(" Error in x or y values in koomin file       ");
       break;
     case -54:
-      SetStatusText(" Error on 2nd integer, G 1 data set ");
+      ::SetStatusText(" Error on 2nd integer, G 1 data set ");
       break;
     case -55:
-      SetStatusText(" Error on 1st integer, G 1 data set ");
+      ::SetStatusText(" Error on 1st integer, G 1 data set ");
       break;
     case -1:  // the reader's own text: " Error in array allocation       "
       break;
     default:
       // A file that could not be opened keeps the reader's own text.
-      if (result < 0) SetStatusText(" Error reading unstruc file  ");
+      if (result < 0) ::SetStatusText(" Error reading unstruc file  ");
       break;
   }
 }
@@ -131,25 +131,25 @@ void KORVUFrame::OnSaveGeodata(wxCommandEvent&) {
   if (NoGeoPoints <= 0 || GeoX == nullptr) return;
   FILE* f = std::fopen("geodata.dat", "w");
   if (!f) {
-    SetStatusText("Error opening geodata.dat file ");
+    ::SetStatusText("Error opening geodata.dat file ");
     return;
   }
   for (int i = 0; i < NoGeoPoints; ++i) std::fprintf(f, "E %lf %lf %lf\n", GeoX[i], GeoY[i], GeoZ[i]);
   std::fprintf(f, "Z 0 0 0\n");
-  if (std::fclose(f) != 0) SetStatusText("Error opening geodata.dat file ");
+  if (std::fclose(f) != 0) ::SetStatusText("Error opening geodata.dat file ");
 }
 
 void KORVUFrame::OnReadGeodata(wxCommandEvent&) {
   if (RefusedWhileWorkerAlive() || RefusedUnavailable(Available(ReadGeodata), "Read geodata")) return;
-  SetStatusText(" Reading geodata file       ");
+  ::SetStatusText(" Reading geodata file       ");
   DrawStatus();
   const int result = ReadGeodata();
   if (result < 0)
-    SetStatusText(" Error: could not read a geodata file       ");
+    ::SetStatusText(" Error: could not read a geodata file       ");
   else if (NoGeoPoints <= 0)
-    SetStatusText(" Error: no points in the geodata file       ");
+    ::SetStatusText(" Error: no points in the geodata file       ");
   else
-    SetStatusText(" Have read geodata file       ");
+    ::SetStatusText(" Have read geodata file       ");
   DrawStatus();
 }
 
@@ -189,14 +189,14 @@ void KORVUFrame::OnConvertStl(wxCommandEvent&) {
   if (FILE* f = std::fopen("stlfile.stl", "r")) {
     std::fclose(f);
   } else {
-    SetStatusText("Could not read 'stlfile.stl' ");
+    ::SetStatusText("Could not read 'stlfile.stl' ");
     return;
   }
   const int result = ConvertStlToVegdata();
   if (result == -1)
-    SetStatusText("Error: STL file not read ");
+    ::SetStatusText("Error: STL file not read ");
   else if (result == 0)
-    SetStatusText("Have converted STL file ");
+    ::SetStatusText("Have converted STL file ");
 }
 
 void KORVUFrame::OnWriteOpenFOAM(wxCommandEvent&) {
@@ -230,7 +230,7 @@ void KORVUFrame::OnWaterFlow(wxCommandEvent&) {
 void KORVUFrame::OnSediments(wxCommandEvent&) {
   if (RefusedWhileWorkerAlive() || RefusedUnavailable(Available(morphology_tsc), "&Sediments")) return;
   // On a worker, so that the window can still release a pause checkpoint.
-  if (!StartSedimentThread()) SetStatusText(kNotWhileComputing);
+  if (!StartSedimentThread()) ShowRefusal(kNotWhileComputing);
 }
 
 // ---- Pause ----

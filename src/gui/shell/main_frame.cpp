@@ -183,10 +183,17 @@ KORVUFrame::~KORVUFrame() {
   if (MainFrame == this) MainFrame = nullptr;
 }
 
-void KORVUFrame::DrawStatus() {
+void KORVUFrame::DrawStatus() { PaintStatus(nullptr); }
+
+void KORVUFrame::ShowRefusal(const char* text) {
+  ::SetStatusText(text);
+  PaintStatus(text);
+}
+
+void KORVUFrame::PaintStatus(const char* status) {
   painted_[0] = ::GetTitle();  // the case title, not the caption
   painted_[1] = GetRoutineText();
-  painted_[2] = ::GetStatusText();
+  painted_[2] = status ? status : ::GetStatusText();
   char line[256];
   const double time = stimet;
   std::snprintf(line, sizeof line, "Iteration: %d, Time: %lf seconds or %lf hours", Iter.load(), time,

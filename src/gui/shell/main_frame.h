@@ -14,6 +14,9 @@ class KORVUFrame : public wxFrame {
 
   // Paints the run status into the back buffer and shows it at once.
   void DrawStatus();
+  // Refuses a command: the text goes into the status line and is painted at once, before a
+  // computing worker writes its next status.
+  void ShowRefusal(const char* text);
   // The ten status lines of the last painting, top to bottom.
   const std::array<std::string, 10>& PaintedLines() const { return painted_; }
 
@@ -63,6 +66,8 @@ class KORVUFrame : public wxFrame {
   void OnClose(wxCloseEvent& event);
 
  private:
+  // Paints the status; `status` in place of StatusText when not null.
+  void PaintStatus(const char* status);
   void StartMainTimer(int milliseconds);
   [[noreturn]] void QuitProgram();
 
