@@ -12,8 +12,5 @@ bool LogTryV(const char* fmt, va_list ap);
 void Log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Log a message once per process for a given key (for guarded divisions and the like).
 void LogOnce(const char* key, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-// Takes the log for good: waits until a line being written is whole, after which no
-// thread writes to "boogie" again. Only the process end calls it.
-void HoldLogForProcessEnd();
 // Writes the message and ends the process with the given code.
 [[noreturn]] void LogAndExit(int code, const char* fmt, ...) __attribute__((format(printf, 2, 3)));

@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "model/log.h"
-
 namespace {
 EndProcessHook end_hook = nullptr;
 }
