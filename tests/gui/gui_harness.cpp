@@ -145,18 +145,54 @@ std::string SavePng(const wxImage& image, const std::string& name) {
   return path;
 }
 
-void SendWindowManagerClose() {
-  Display* d = XDisplay();
+
+namespace {
+void SendDeleteWindow(Display* d, Window w) {
   XEvent e{};
   e.xclient.type = ClientMessage;
-  e.xclient.window = FrameXid();
+  e.xclient.window = w;
   e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
   e.xclient.format = 32;
   e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
   e.xclient.data.l[1] = CurrentTime;
-  XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
+  XSendEvent(d, w, False, NoEventMask, &e);
   XFlush(d);
 }
+
+// The window below `w` (w included) whose WM_NAME is `caption`, or 0.
+Window FindCaptioned(Display* d, Window w, const std::string& caption) {
+  char* name = nullptr;
+  if (XFetchName(d, w, &name) && name) {
+    const bool match = caption == name;
+    XFree(name);
+    if (match) return w;
+  }
+  Window root, parent, *children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(d, w, &root, &parent, &children, &n)) return 0;
+  Window found = 0;
+  for (unsigned int k = 0; k < n && !found; ++k) found = FindCaptioned(d, children[k], caption);
+  if (children) XFree(children);
+  return found;
+}
+}  // namespace
+
+bool CloseWindowCaptioned(const std::string& caption, int timeout_ms) {
+  Display* d = XOpenDisplay(nullptr);  // a connection of this thread's own
+  if (!d) return false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  Window w = 0;
+  while (!(w = FindCaptioned(d, DefaultRootWindow(d), caption)) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (w) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let the dialog map
+    SendDeleteWindow(d, w);
+  }
+  XCloseDisplay(d);
+  return w != 0;
+}
+
+void SendWindowManagerClose() { SendDeleteWindow(XDisplay(), FrameXid()); }
 
 double MonotonicSeconds() {
   timespec t{};

@@ -35,5 +35,10 @@ std::string SavePng(const wxImage& image, const std::string& name);
 // Sends the main window the window manager's close request (WM_DELETE_WINDOW).
 void SendWindowManagerClose();
 
+// Waits up to `timeout_ms` for a top-level X window captioned `caption` (a dialog the
+// toolkit shows natively), sends it the window manager's close request and returns true.
+// Runs on a thread of its own while the window thread is inside the dialog.
+bool CloseWindowCaptioned(const std::string& caption, int timeout_ms);
+
 // Seconds of a monotonic clock shared by every process of the machine.
 double MonotonicSeconds();

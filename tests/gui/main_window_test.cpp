@@ -3,6 +3,7 @@
 #include <wx/menu.h>
 
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "common/batch.h"
@@ -191,4 +192,14 @@ TEST_F(GuiCase, RefreshTimerKeepsItsIntervalWhileRunning) {
   Post(ID_UPDATE_EVERY_10S);
   EXPECT_TRUE(MainTimer->IsRunning());
   EXPECT_EQ(MainTimer->GetInterval(), 10000);
+}
+
+TEST_F(GuiCase, AboutShowsItsMessageBox) {
+  Start(MakeTempCase("gui-about"));
+  ASSERT_TRUE(PumpUntil(StartupFinished, 60000));
+  bool closed = false;
+  std::thread closer([&] { closed = CloseWindowCaptioned("KORVU 2", 20000); });
+  Post(ID_ABOUT);  // returns when the box is closed
+  closer.join();
+  EXPECT_TRUE(closed);
 }
