@@ -18,6 +18,7 @@
 #include "grid/bedmake.h"
 #include "grid/grid_checks.h"
 #include "grid/metric.h"
+#include "grid/modify_grid.h"
 #include "grid/references.h"
 #include "model/arrays.h"
 #include "model/bedcells.h"
@@ -119,7 +120,7 @@ int InnerIteration(int n, double* resmax) {
       DefectMaxCell >= 1 && DefectMaxCell <= NoCells && Ctrekant[DefectMaxCell] > 0 &&
       std::fabs(Cpres_res[DefectMaxCell]) > 0.003)
     BugtrapTrekant(DefectMaxCell, n);
-  if (F395Option > 0 && *resmax > F395_2 && n > 10) FLOW_SERVICE(ModifyGrid);
+  if (F395Option > 0 && *resmax > F395_2 && n > 10) ModifyGrid();
   if (CheckWaterResiduals(n) == 1) return kReturn;
   if (Multiple(Iter.load(), K1Option2) && RefCellNo > 0 && *resmax < RefResidual && FreeSurfaceOption == 0 &&
       K2Option2 == 1)

@@ -31,7 +31,6 @@ void AddBaroclinicForces() __attribute__((weak));
 void ApplyNestedBoundary() __attribute__((weak));
 void NormaliseSectionDischarge() __attribute__((weak));
 void LimitBedPressure() __attribute__((weak));
-void ModifyGrid() __attribute__((weak));
 void MultigridCorrection() __attribute__((weak));
 void BlockCorrection() __attribute__((weak));
 void SolveVerticalTdma() __attribute__((weak));
