@@ -5,6 +5,7 @@
 #include "flow/driver_services.h"
 #include "flow/flow_thread.h"
 #include "flow/init_flow.h"
+#include "grid/interpolate_bed.h"
 #include "grid/read_unstruc.h"
 #include "gridgen/gridgen.h"
 #include "model/arrays.h"
@@ -139,6 +140,11 @@ int GenerateGridLetter() {
   return 0;
 }
 
+int InterpolateBedLetter() {
+  InterpolateBed();
+  return 0;
+}
+
 int SplitGridLetter() {
   WriteKoosurfMpi();
   return 0;
@@ -183,7 +189,7 @@ constexpr TaskRow kTasks[] = {
     {'S', nullptr, true, false},
     {'T', NothingLetter, false, false},
     {'U', GridReaderLetter, false, true},
-    {'V', nullptr, false, false},
+    {'V', InterpolateBedLetter, false, false},
     {'W', WaterFlowLetter, true, false},
     {'X', EndRunLetter, false, false},
     {'Y', GenerateGridLetter, false, false},

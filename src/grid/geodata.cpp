@@ -1,0 +1,307 @@
+#include "grid/geodata.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "control/params.h"
+#include "model/arrays.h"
+#include "model/log.h"
+#include "model/process.h"
+#include "model/runstate.h"
+
+int NoGeoPoints = 0;
+double* GeoX = nullptr;
+double* GeoY = nullptr;
+double* GeoZ = nullptr;
+int* GeoMark = nullptr;
+int GeoCapacity = 0;
+
+namespace {
+
+constexpr long kScanLimit = 500000000;  // records or characters of one pass
+constexpr int kSpare = 5002;            // room for points added by the grid editor
+
+enum class Layout { Tagged, Numbered, Commas, Blanks, Raster };
+
+struct Source {
+  const char* name;
+  Layout layout;
+};
+
+constexpr Source kSources[] = {{"geodata", Layout::Tagged},
+                               {"geodatk", Layout::Numbered},
+                               {"geodatm", Layout::Commas},
+                               {"geodatn", Layout::Blanks},
+                               {"lumbrix", Layout::Raster}};
+
+// The side log "boogie.bed", open for the whole read.
+struct BedLog {
+  FILE* f = nullptr;
+  void Line(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
+    va_list ap;
+    va_start(ap, fmt);
+    std::vfprintf(f, fmt, ap);
+    va_end(ap);
+  }
+  // A refused file: the line in "boogie.bed" (and, with `alsoLog`, in "boogie"), then the end.
+  [[noreturn]] void Refuse(bool alsoLog, const char* fmt, ...) __attribute__((format(printf, 3, 4))) {
+    char text[256];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    std::fputs(text, f);
+    std::fclose(f);
+    if (alsoLog) Log("%s", text);
+    EndProcess(-1);
+  }
+};
+
+// What the scan of a file saw last, for the "Probable error" lines.
+struct ScanState {
+  int lastChar = ' ';      // last character taken by the character scan ("geodata")
+  int lastConverted = -1;  // values converted by the last formatted read (-1: end of file)
+};
+
+bool Finite(const double* v, int n) {
+  for (int k = 0; k < n; ++k)
+    if (!std::isfinite(v[k])) return false;
+  return true;
+}
+
+// The point records of the four point layouts, in file order, up to `limit` points: calls
+// take(x, y, z, number) for each complete record (number: the line number of "geodatk",
+// 0 otherwise) and returns how many it took. A record that does not convert, or holds a
+// value that is not a finite number, ends the scan.
+template <class Take>
+long ScanPoints(FILE* f, Layout layout, long limit, ScanState& st, Take&& take) {
+  long taken = 0;
+  double v[4];
+  if (layout == Layout::Tagged) {
+    for (long chars = 0; chars < kScanLimit && taken < limit; ++chars) {
+      const int ch = std::fgetc(f);
+      if (ch == EOF) break;
+      st.lastChar = ch;
+      if (ch == 'Z') break;
+      if (ch == 'E') {
+        st.lastConverted = std::fscanf(f, "%lf %lf %lf", &v[0], &v[1], &v[2]);
+        if (st.lastConverted != 3 || !Finite(v, 3)) break;
+        take(v[0], v[1], v[2], 0L);
+        ++taken;
+      } else if (ch == 'S') {
+        // A window x1 y1 x2 y2: read and not used.
+        st.lastConverted = std::fscanf(f, "%lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3]);
+        if (st.lastConverted != 4) break;
+      }
+    }
+    return taken;
+  }
+  for (long records = 0; records < kScanLimit && taken < limit; ++records) {
+    long number = 0;
+    int want = 3;
+    switch (layout) {
+      case Layout::Numbered:
+        want = 4;
+        st.lastConverted = std::fscanf(f, "%ld,%lf,%lf,%lf,", &number, &v[0], &v[1], &v[2]);
+        break;
+      case Layout::Commas:
+        st.lastConverted = std::fscanf(f, "%lf,%lf,%lf", &v[0], &v[1], &v[2]);
+        break;
+      default:
+        st.lastConverted = std::fscanf(f, "%lf %lf %lf", &v[0], &v[1], &v[2]);
+        break;
+    }
+    if (st.lastConverted != want || !Finite(v, 3)) break;
+    take(v[0], v[1], v[2], number);
+    ++taken;
+  }
+  return taken;
+}
+
+// The first line of a raster: nrows and ncols, refused unless both are positive and their
+// product is a usable point count.
+void RasterSize(FILE* f, BedLog& bed, int* nrows, int* ncols) {
+  if (std::fscanf(f, "%d %d", nrows, ncols) != 2) {
+    std::fclose(f);
+    bed.Refuse(false, "Error reading file, two integers are required initially\n\n");
+  }
+  if (*nrows < 1 || *ncols < 1 || static_cast<long>(*nrows) * *ncols > kScanLimit) {
+    std::fclose(f);
+    bed.Refuse(true, "Error reading file lumbrix: a raster of %d rows and %d columns cannot be used\n\n", *nrows,
+               *ncols);
+  }
+}
+
+// Counting pass: the number of points of the file.
+long CountPoints(FILE* f, Layout layout, BedLog& bed, ScanState& st) {
+  if (layout == Layout::Raster) {
+    int nrows = 0, ncols = 0;
+    RasterSize(f, bed, &nrows, &ncols);
+    return static_cast<long>(nrows) * ncols;
+  }
+  return ScanPoints(f, layout, kScanLimit, st, [](double, double, double, long) {});
+}
+
+template <class T>
+T* NewZeroed(long n, BedLog& bed) {
+  T* p = static_cast<T*>(std::calloc(static_cast<size_t>(n), sizeof(T)));
+  if (!p) bed.Refuse(true, "Error: no memory for %ld bed points\n", n);
+  return p;
+}
+
+// Reading pass of a raster: the points and, while no block exists, the structured grid of
+// block 1 (columns 2 .. nrows in i, 2 .. ncols in j).
+long ReadRaster(FILE* f, BedLog& bed) {
+  int nrows = 0, ncols = 0;
+  RasterSize(f, bed, &nrows, &ncols);
+  const bool makeGrid = NoBlocks == 0;
+  if (makeGrid && (nrows >= inumber || ncols >= jnumber || !xcoord || !ycoord || !zval)) {
+    std::fclose(f);
+    bed.Refuse(true,
+               "Error reading file lumbrix: a raster of %d rows and %d columns does not fit the grid of G 1 "
+               "(%d x %d grid lines)\n\n",
+               nrows, ncols, inumber, jnumber);
+  }
+  std::vector<double> ys(ncols);
+  for (int k = 0; k < ncols; ++k) {
+    if (std::fscanf(f, "%lf", &ys[k]) != 1 || !std::isfinite(ys[k])) {
+      std::fclose(f);
+      bed.Refuse(false, "Error reading file, first line, j=%d\n\n", k + 1);
+    }
+    if (makeGrid) ycoord[1][k + 1] = ys[k];
+  }
+  long stored = 0;
+  for (int r = 0; r < nrows; ++r) {
+    double x;
+    if (std::fscanf(f, "%lf", &x) != 1 || !std::isfinite(x)) {
+      std::fclose(f);
+      bed.Refuse(false, "Error reading file, first number line, j=%d\n\n", r + 1);
+    }
+    for (int k = 0; k < ncols; ++k) {
+      double z;
+      if (std::fscanf(f, "%lf", &z) != 1 || !std::isfinite(z)) {
+        std::fclose(f);
+        bed.Refuse(false, "Error reading file, line %d, number, %d\n\n", k + 1, r + 1);
+      }
+      const long p = static_cast<long>(r) * ncols + k;
+      GeoX[p] = x;
+      GeoY[p] = ys[k];
+      GeoZ[p] = z;
+      ++stored;
+      if (makeGrid) {
+        xcoord[r + 1][k + 1] = x;
+        ycoord[r + 1][k + 1] = ys[k];
+        zval[r + 1][k + 1][1] = z;
+      }
+    }
+  }
+  if (makeGrid) {
+    BlockTable[1].istart = 2;
+    BlockTable[1].iend = nrows;
+    BlockTable[1].jstart = 2;
+    BlockTable[1].jend = ncols;
+    NoBlocks = 1;
+  }
+  return stored;
+}
+
+// Reading pass of the point layouts.
+long ReadPoints(FILE* f, const Source& src, BedLog& bed) {
+  ScanState st;
+  const bool scaled = src.layout == Layout::Tagged;
+  long stored = 0;
+  long position = 0;    // where the next point goes
+  long previous = -1;   // "geodatk": the number of the line before
+  ScanPoints(f, src.layout, NoGeoPoints, st, [&](double x, double y, double z, long number) {
+    if (scaled) {
+      x = x * F225_1 + F225_2;
+      y = y * F225_1 + F225_2;
+      z = z * F225_1 + F225_2;
+      if (std::fabs(x) > 1e12) bed.Line("xg = %le\n", x);
+    }
+    if (src.layout == Layout::Numbered && stored > 0) {
+      // The point after a line numbered n belongs at position n + 1.
+      if (previous < -1 || previous > GeoCapacity - 2) {
+        std::fclose(f);
+        bed.Refuse(true, "Error reading file %s: line number %ld would place a point outside 0 .. %d\n\n",
+                   src.name, previous, GeoCapacity - 1);
+      }
+      position = previous + 1;
+    }
+    GeoX[position] = x;
+    GeoY[position] = y;
+    GeoZ[position] = z;
+    GeoMark[position] = 0;
+    ++stored;
+    ++position;
+    previous = number;
+  });
+  return stored;
+}
+
+}  // namespace
+
+void ReadGeodata() {
+  BedLog bed;
+  bed.f = std::fopen("boogie.bed", "w");
+  if (!bed.f) return;
+
+  // The file: the first of the five that opens, or only "geodata.mpi%d" with F 308.
+  Source src{};
+  char mpiName[64];
+  FILE* f = nullptr;
+  if (MPIBlocks != 0) {
+    std::snprintf(mpiName, sizeof mpiName, "geodata.mpi%d", MPIBlocks);
+    src = {mpiName, Layout::Tagged};
+    f = std::fopen(mpiName, "r");
+  } else {
+    for (const Source& s : kSources)
+      if ((f = std::fopen(s.name, "r"))) {
+        src = s;
+        break;
+      }
+  }
+  if (!f) {
+    bed.Line(MPIBlocks != 0 ? "Could not open file geodata\n" : "Could not open file geodata/geodatk/geodatm\n");
+    std::fclose(bed.f);
+    return;
+  }
+
+  ScanState st;
+  const long count = CountPoints(f, src.layout, bed, st);
+  std::fclose(f);
+  NoGeoPoints = static_cast<int>(count);
+  bed.Line("Number of points in geodata file: %d\n", NoGeoPoints);
+  if (NoGeoPoints == 0) {
+    bed.Line("\nProbable error in geodata file. Last read charachter: %c\n", st.lastChar);
+    bed.Line("Last read %d number of floating points.\n", st.lastConverted);
+  }
+
+  const long capacity = count + kSpare;
+  double* x = NewZeroed<double>(capacity, bed);
+  double* y = NewZeroed<double>(capacity, bed);
+  double* z = NewZeroed<double>(capacity, bed);
+  int* mark = NewZeroed<int>(capacity, bed);
+  GeoX = x;
+  GeoY = y;
+  GeoZ = z;
+  GeoMark = mark;
+  GeoCapacity = static_cast<int>(capacity);
+
+  f = std::fopen(src.name, "r");
+  if (!f) {
+    bed.Line("Could not open file %s\n", src.name);
+    char text[64];
+    std::snprintf(text, sizeof text, "could not open file %s ", src.name);
+    SetStatusText(text);
+    std::fclose(bed.f);
+    return;
+  }
+  const long stored = src.layout == Layout::Raster ? ReadRaster(f, bed) : ReadPoints(f, src, bed);
+  std::fclose(f);
+  bed.Line("Number of points read from geodata file: %ld\n", stored);
+  std::fclose(bed.f);
+}
