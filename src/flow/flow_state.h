@@ -2,6 +2,7 @@
 // turbulence model and the wall laws.
 #pragma once
 
+#include "model/shared_values.h"     // FluxesInitialised
 #include "solver/fluxes.h"          // InvVelocityRelaxation
 #include "solver/pressure_state.h"  // VelocityRelaxation, PressureRelaxation
 #include "solver/residual.h"        // ReferenceFlux, set by the flow initialisation
@@ -13,10 +14,6 @@
 extern double KinenRelaxation;    // K 3 fifth value
 extern double EpsilonRelaxation;  // K 3 sixth value
 
-
-// 0 after "control" was read; 1 once a driver computed the surface fluxes (or a restart or
-// full-state file was read). While 0 the flow initialisation resets the fields.
-extern int FluxesInitialised;
 
 // von Karman constant of the wall laws (stored at every wall-law call).
 extern double Kappa;

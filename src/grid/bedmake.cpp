@@ -122,22 +122,28 @@ void LinkColumnBlockCells(int nblocks) {
 // Step 12: the bed cells under the bottom-cell surfaces of the discharge groups (F 394).
 void GroupBedCells() {
   if (F394Option <= 0 || DischargeGroups[1].bedcells[0] != 0) return;
+  CollectGroupBedCells(kRoutine);
+}
+
+}  // namespace
+
+void CollectGroupBedCells(const char* routine) {
   for (int g = 1; g <= 9; ++g) {
     DischargeGroup& grp = DischargeGroups[g];
     if (grp.surfaces <= 0) continue;
     if (grp.surfaces > kGroupMaxSurfaces) {
-      Log("Grid error in BedMake: discharge group %d lists %d surfaces, at most %d\n", g,
+      Log("Grid error in %s: discharge group %d lists %d surfaces, at most %d\n", routine, g,
           grp.surfaces, kGroupMaxSurfaces);
       EndProcess(-1);
     }
     int n = 0;
     for (int k = 0; k < grp.surfaces; ++k) {
       const int s = grp.surf[k];
-      if (s < 1 || s > NoSurfaces) GridIndexError(kRoutine, "discharge group", g, "surface", s, NoSurfaces);
+      if (s < 1 || s > NoSurfaces) GridIndexError(routine, "discharge group", g, "surface", s, NoSurfaces);
       const int c = Fcell1[s] > 0 ? Fcell1[s] : Fcell2[s];
       if (c > 0 && Ccellb[c] == 0) {
         if (n + 1 > kGroupMaxBedCells - 1) {
-          Log("Error in BedMake: discharge group %d has more than %d bed cells\n", g,
+          Log("Error in %s: discharge group %d has more than %d bed cells\n", routine, g,
               kGroupMaxBedCells - 1);
           EndProcess(-1);
         }
@@ -147,8 +153,6 @@ void GroupBedCells() {
     grp.bedcells[0] = n;
   }
 }
-
-}  // namespace
 
 void BedMake() {
   if (OnWindowThread() && ComputingFlag.load() != 0) {

@@ -22,6 +22,17 @@ void SetDischargeSurfaces(int g);
 // F 174 or "inflow" sections also the level of every listed surface (ncells).
 void SetAllDischargeSurfaces();
 
+// Surface fluxes: the fluxes of the surfaces first .. last by the variant that F 36, F 235,
+// F 113 and F 69 select, then the steps that cover the whole grid: nested-block surfaces,
+// interface sums (F 137), the top-face limit (F 203 = 4), top-surface fluxes (F 36 = 50,
+// F 226 = 1) and the block interface balance (F 348).
+void ComputeSurfaceFluxes(int first, int last);
+
+// Bed-layer stack: merges away the layers of bed cell b thinner than 1e-10 m (negative
+// thicknesses included); returns the number merged in the main pass (a thin bottom layer
+// taking the content of the layer above it afterwards is not counted).
+int RemoveEmptyLayers(int b);
+
 // Writers: every output the case selects (F 329, F 48, F 212): the result file, "bedres",
 // the visualisation files, the cell table and the report files. Callers with a reason copy
 // it into WriteReasonText first. Leaves StatusText at "have written output files  ".

@@ -11,6 +11,7 @@
 #include "control/timei.h"
 #include "grid/bedmake.h"
 #include "grid/discharge_groups.h"
+#include "grid/grid_records.h"
 #include "grid/grid_services.h"
 #include "grid/level_files.h"
 #include "grid/metric.h"
@@ -23,46 +24,41 @@
 
 ConstituentRelease ConstituentReleases[kReleases];
 
-namespace {
+bool GridFile::Int(int& v) {
+  if (ok && std::fscanf(f, "%d", &v) != 1) ok = false;
+  return ok;
+}
 
-constexpr int kMaxBlocks = 99;        // block records 1 .. 99
-constexpr int kMaxConnections = 200;  // connection records 0 .. 199
-constexpr int kMaxGroups = 9;
-
-// Formatted reading of the grid file. The first record that does not convert ends the
-// reading quietly: every later read fails and leaves its target as it was.
-struct GridFile {
-  FILE* f = nullptr;
-  const char* name = "";
-  bool ok = true;
-
-  bool Int(int& v) {
-    if (ok && std::fscanf(f, "%d", &v) != 1) ok = false;
-    return ok;
-  }
-  bool Real(double& v) {
-    if (ok && std::fscanf(f, "%lf", &v) != 1) ok = false;
-    return ok;
-  }
-  bool Ints(int* v, int n) {
-    for (int k = 0; k < n; ++k)
-      if (!Int(v[k])) return false;
-    return true;
-  }
-  bool Reals(double* v, int n) {
-    for (int k = 0; k < n; ++k)
-      if (!Real(v[k])) return false;
-    return true;
-  }
-
-  // A number that indexes a table must lie in lo .. hi; otherwise the run ends.
-  void Check(const char* what, long value, long lo, long hi) const {
-    if (value >= lo && value <= hi) return;
-    Log("Error in the '%s' file: %s = %ld is outside %ld .. %ld\n", name, what, value, lo, hi);
-    SetStatusText(" Error reading unstruc file  ");
+bool GridFile::Real(double& v) {
+  if (ok && std::fscanf(f, "%lf", &v) != 1) ok = false;
+  if (ok && finiteOnly && !std::isfinite(v)) {
+    Log("Error in the '%s' file: a value that is not a finite number (%lf)\n", name, v);
+    SetStatusText(status);
     EndProcess(-1);
   }
-};
+  return ok;
+}
+
+bool GridFile::Ints(int* v, int n) {
+  for (int k = 0; k < n; ++k)
+    if (!Int(v[k])) return false;
+  return true;
+}
+
+bool GridFile::Reals(double* v, int n) {
+  for (int k = 0; k < n; ++k)
+    if (!Real(v[k])) return false;
+  return true;
+}
+
+void GridFile::Check(const char* what, long value, long lo, long hi) const {
+  if (value >= lo && value <= hi) return;
+  Log("Error in the '%s' file: %s = %ld is outside %ld .. %ld\n", name, what, value, lo, hi);
+  SetStatusText(status);
+  EndProcess(-1);
+}
+
+namespace {
 
 // Follows a column from cell c up to its top cell; a column longer than the grid's levels
 // (a loop of Ccellt) is a grid error.
@@ -79,6 +75,8 @@ int TopCellOf(const GridFile& g, int c) {
   EndProcess(-1);
 }
 
+}  // namespace
+
 void ReadPoints(GridFile& g) {
   for (int p = 1; p <= NoPoints; ++p) {
     double v[3];
@@ -89,38 +87,33 @@ void ReadPoints(GridFile& g) {
   }
 }
 
-// Returns the number of cell records read completely.
-int ReadCells(GridFile& g) {
-  int read = 0;
-  for (int c = 1; c <= NoCells; ++c) {
-    int v[20];
-    if (!g.Ints(v, 20)) break;
-    for (int k = 0; k < 8; ++k) g.Check("corner point of a cell", v[k], 0, NoPoints);
-    for (int k = 8; k < 14; ++k) g.Check("face surface of a cell", v[k], 0, NoSurfaces);
-    for (int k = 14; k < 20; ++k) g.Check("neighbour cell of a cell", v[k], 0, NoCells);
-    Cpoint1[c] = v[0];
-    Cpoint2[c] = v[1];
-    Cpoint3[c] = v[2];
-    Cpoint4[c] = v[3];
-    Cpoint5[c] = v[4];
-    Cpoint6[c] = v[5];
-    Cpoint7[c] = v[6];
-    Cpoint8[c] = v[7];
-    Csurfs[c] = v[8];
-    Csurfe[c] = v[9];
-    Csurfn[c] = v[10];
-    Csurfw[c] = v[11];
-    Csurfb[c] = v[12];
-    Csurft[c] = v[13];
-    Ccells[c] = v[14];
-    Ccelle[c] = v[15];
-    Ccelln[c] = v[16];
-    Ccellw[c] = v[17];
-    Ccellb[c] = v[18];
-    Ccellt[c] = v[19];
-    ++read;
-  }
-  return read;
+bool ReadCellLine(GridFile& g, int c) {
+  int v[20];
+  if (!g.Ints(v, 20)) return false;
+  for (int k = 0; k < 8; ++k) g.Check("corner point of a cell", v[k], 0, NoPoints);
+  for (int k = 8; k < 14; ++k) g.Check("face surface of a cell", v[k], 0, NoSurfaces);
+  for (int k = 14; k < 20; ++k) g.Check("neighbour cell of a cell", v[k], 0, NoCells);
+  Cpoint1[c] = v[0];
+  Cpoint2[c] = v[1];
+  Cpoint3[c] = v[2];
+  Cpoint4[c] = v[3];
+  Cpoint5[c] = v[4];
+  Cpoint6[c] = v[5];
+  Cpoint7[c] = v[6];
+  Cpoint8[c] = v[7];
+  Csurfs[c] = v[8];
+  Csurfe[c] = v[9];
+  Csurfn[c] = v[10];
+  Csurfw[c] = v[11];
+  Csurfb[c] = v[12];
+  Csurft[c] = v[13];
+  Ccells[c] = v[14];
+  Ccelle[c] = v[15];
+  Ccelln[c] = v[16];
+  Ccellw[c] = v[17];
+  Ccellb[c] = v[18];
+  Ccellt[c] = v[19];
+  return true;
 }
 
 void ReadSurfaces(GridFile& g) {
@@ -138,47 +131,44 @@ void ReadSurfaces(GridFile& g) {
   }
 }
 
-// Block records; returns 0, or -54 / -55 when a block does not fit the G 1 grid.
-int ReadBlocks(GridFile& g) {
-  for (int b = 1; b <= NoBlocks; ++b) {
-    int v[17];
-    double h[2];
-    if (!g.Ints(v, 17) || !g.Reals(h, 2)) return 0;
-    BlockRecord& r = BlockTable[b];
-    r.istart = v[0];
-    r.iend = v[1];
-    r.jstart = v[2];
-    r.jend = v[3];
-    r.level = v[4];
-    r.ownlevels = v[5];
-    r.nlayers = v[6];
-    r.editorflag1 = v[7];
-    r.editorflag2 = v[8];
-    r.refsearch = v[9];
-    r.firstcell = v[10];
-    r.lastcell = v[11];
-    r.firstsurface = v[12];
-    r.lastsurface = v[13];
-    r.firstpoint = v[14];
-    r.lastpoint = v[15];
-    r.appendkind = v[16];
-    r.height = h[0];
-    r.toplevel = h[1];
-    if (r.iend > 2) r.active = 1;
-    if (r.jend >= jnumber) return -54;
-    if (r.iend >= inumber) return -55;
-    // The level records and every loop over the block's columns start at istart - 1.
-    g.Check("first column i of a block", r.istart, 1, r.iend + 1);
-    g.Check("first column j of a block", r.jstart, 1, r.jend + 1);
-    g.Check("nesting level of a block", r.level, 0, kMaxBlocks);
-    g.Check("last cell of a block", r.lastcell, 0, NoCells);
-    g.Check("first cell of a block", r.firstcell, 0, r.lastcell + 1);
-    g.Check("last surface of a block", r.lastsurface, 0, NoSurfaces);
-    g.Check("first surface of a block", r.firstsurface, 0, r.lastsurface + 1);
-    g.Check("last point of a block", r.lastpoint, 0, NoPoints);
-    g.Check("first point of a block", r.firstpoint, 0, r.lastpoint + 1);
-  }
-  return 0;
+bool ReadBlockLine(GridFile& g, BlockRecord& r) {
+  int v[17];
+  double h[2];
+  if (!g.Ints(v, 17) || !g.Reals(h, 2)) return false;
+  r.istart = v[0];
+  r.iend = v[1];
+  r.jstart = v[2];
+  r.jend = v[3];
+  r.level = v[4];
+  r.ownlevels = v[5];
+  r.nlayers = v[6];
+  r.editorflag1 = v[7];
+  r.editorflag2 = v[8];
+  r.refsearch = v[9];
+  r.firstcell = v[10];
+  r.lastcell = v[11];
+  r.firstsurface = v[12];
+  r.lastsurface = v[13];
+  r.firstpoint = v[14];
+  r.lastpoint = v[15];
+  r.appendkind = v[16];
+  r.height = h[0];
+  r.toplevel = h[1];
+  if (r.iend > 2) r.active = 1;
+  return true;
+}
+
+void CheckBlockRanges(const GridFile& g, const BlockRecord& r) {
+  // The level records and every loop over the block's columns start at istart - 1.
+  g.Check("first column i of a block", r.istart, 1, r.iend + 1);
+  g.Check("first column j of a block", r.jstart, 1, r.jend + 1);
+  g.Check("nesting level of a block", r.level, 0, kMaxBlocks);
+  g.Check("last cell of a block", r.lastcell, 0, NoCells);
+  g.Check("first cell of a block", r.firstcell, 0, r.lastcell + 1);
+  g.Check("last surface of a block", r.lastsurface, 0, NoSurfaces);
+  g.Check("first surface of a block", r.firstsurface, 0, r.lastsurface + 1);
+  g.Check("last point of a block", r.lastpoint, 0, NoPoints);
+  g.Check("first point of a block", r.firstpoint, 0, r.lastpoint + 1);
 }
 
 void ReadConnections(GridFile& g) {
@@ -207,7 +197,7 @@ void ReadLinkedPairs(GridFile& g) {
   }
 }
 
-void ReadGroups(GridFile& g, int format) {
+void ReadGroups(GridFile& g, int format, bool checkTopLevel) {
   const int surfCapacity = static_cast<int>(std::size(DischargeGroups[1].surf));
   const int pointCapacity = static_cast<int>(std::size(DischargeGroups[1].x));
   for (int n = 1; n <= kMaxGroups; ++n) {
@@ -226,7 +216,9 @@ void ReadGroups(GridFile& g, int format) {
     d.xyno = format == 0 ? d.xyno : v[6];
     d.discharge = q[0];
     d.wqconc = q[1];
-    if (d.levels < znumber && F276_1 == 1) {
+    if (!checkTopLevel) {
+      // The full-state file keeps the top levels as they were saved.
+    } else if (d.levels < znumber && F276_1 == 1) {
       d.levels = znumber;
     } else if (d.levels <= znumber && d.discharge > 1e-20) {
       Log("Warning, low value on TO integer in dialog box for discharge group %d\n", n);
@@ -273,6 +265,8 @@ void ReadReleases(GridFile& g) {
     }
   }
 }
+
+namespace {
 
 // Formats 0, 1 and 2: a table of the bottom cells of the columns (i, j); the corner points
 // of each wet column take their levels from its bottom and top cells.
@@ -339,6 +333,8 @@ void ReadLevelRecords(GridFile& g, PlanExtent& extent) {
   }
 }
 
+}  // namespace
+
 void ReadNestEntries(GridFile& g) {
   for (int m = 1; m <= NoNestSurf; ++m) {
     int v[4];
@@ -366,6 +362,48 @@ void ReadNestEntries(GridFile& g) {
   }
 }
 
+void CheckGridCapacities(const GridFile& g, const char* status, const char* firstLine) {
+  if (NoPoints < 0 || NoCells < 0 || NoSurfaces < 0 || NoLinkedPairs < 0 || NoNestSurf < 0) {
+    Log("Error in the '%s' file: a negative count in its first line\n", g.name);
+    EndProcess(-1);
+  }
+  // The capacities of F 65, as the arrays were made with them (element 0 spare).
+  if (NoPoints >= PointCapacity || NoCells >= CellCapacity || NoSurfaces >= SurfaceCapacity ||
+      NoLinkedPairs >= LinkedPairCapacity || NoNestSurf >= NestCapacity) {
+    SetStatusText(status);
+    Log("%s", firstLine);
+    Log("data in the file. Increase the values on the F 65 data set in the control\n");
+    Log("file and try again\n\n");
+    EndProcess(-5);
+  }
+  g.Check("number of blocks", NoBlocks, 0, kMaxBlocks);
+  g.Check("number of block connections", NoConnections, 0, kMaxConnections);
+}
+
+namespace {
+
+// Block records; returns 0, or -54 / -55 when a block does not fit the G 1 grid.
+int ReadBlocks(GridFile& g) {
+  for (int b = 1; b <= NoBlocks; ++b) {
+    BlockRecord& r = BlockTable[b];
+    if (!ReadBlockLine(g, r)) return 0;
+    if (r.jend >= jnumber) return -54;
+    if (r.iend >= inumber) return -55;
+    CheckBlockRanges(g, r);
+  }
+  return 0;
+}
+
+// Returns the number of cell records read completely.
+int ReadCells(GridFile& g) {
+  int read = 0;
+  for (int c = 1; c <= NoCells; ++c) {
+    if (!ReadCellLine(g, c)) break;
+    ++read;
+  }
+  return read;
+}
+
 // The header; ends the process on counts that do not fit.
 void CheckHeader(const GridFile& g, int fileI, int fileJ) {
   const int g25Limit = SlideOption > 0 ? NoBlocks + 1 : NoBlocks;
@@ -374,21 +412,10 @@ void CheckHeader(const GridFile& g, int fileI, int fileJ) {
     Log("Error: The two first integers on the G 1 data set in the control file\n");
     LogAndExit(1, "must be the same as when the unstruc file was created (G 1 %d %d ..).\n", fileI, fileJ);
   }
-  if (NoPoints < 0 || NoCells < 0 || NoSurfaces < 0 || NoLinkedPairs < 0 || NoNestSurf < 0) {
-    Log("Error in the '%s' file: a negative count in its first line\n", g.name);
-    EndProcess(-1);
-  }
-  // The capacities of F 65, as the arrays were made with them (element 0 spare).
-  if (NoPoints >= PointCapacity || NoCells >= CellCapacity || NoSurfaces >= SurfaceCapacity ||
-      NoLinkedPairs >= LinkedPairCapacity || NoNestSurf >= NestCapacity) {
-    SetStatusText(" Error reading unstruc file - arrays ");
-    Log("Error reading the '%s' file: the allocated arrays are smaller than the \n", g.name);
-    Log("data in the file. Increase the values on the F 65 data set in the control\n");
-    Log("file and try again\n\n");
-    EndProcess(-5);
-  }
-  g.Check("number of blocks", NoBlocks, 0, kMaxBlocks);
-  g.Check("number of block connections", NoConnections, 0, kMaxConnections);
+  char firstLine[160];
+  std::snprintf(firstLine, sizeof firstLine,
+                "Error reading the '%s' file: the allocated arrays are smaller than the \n", g.name);
+  CheckGridCapacities(g, " Error reading unstruc file - arrays ", firstLine);
 }
 
 // Smoothing of the grid points that no cell touches (formats 0 to 2).
@@ -529,7 +556,7 @@ int ReadUnstructure() {
   }
   ReadConnections(g);
   ReadLinkedPairs(g);
-  if (readGroups) ReadGroups(g, format);
+  if (readGroups) ReadGroups(g, format, true);
   ReadReleases(g);
   PlanExtent extent;
   if (format <= 2)

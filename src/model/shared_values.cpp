@@ -18,3 +18,4 @@ int FirstSurface = 0;
 int LastSurface = 0;
 int CellChunkSize = 0;
 int SurfaceChunkSize = 0;
+int FluxesInitialised = 0;

@@ -17,6 +17,11 @@ extern int ViewSize;
 extern int ViewBedLayer;
 extern int ViewZCode;
 
+// 0 after "control" was read; 1 once a water-flow driver computed the surface fluxes, or a
+// restart or full-state file restored them with the flow field. While 0 the flow
+// initialisation resets the fields.
+extern int FluxesInitialised;
+
 // Active ranges: the contiguous cells and surfaces that every assembly and solver loop
 // covers (empty when first > last), set by the water-flow rule of SetActiveRange.
 extern int FirstCell;

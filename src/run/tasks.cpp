@@ -3,9 +3,11 @@
 #include "control/params.h"
 #include "control/timei.h"
 #include "flow/driver_services.h"
+#include "flow/flow_state.h"
 #include "flow/flow_thread.h"
 #include "flow/init_flow.h"
 #include "grid/interpolate_bed.h"
+#include "grid/read_alldata.h"
 #include "grid/read_unstruc.h"
 #include "gridgen/gridgen.h"
 #include "model/arrays.h"
@@ -127,8 +129,16 @@ int WriteAlldataLetter() {
   return 0;
 }
 
+// Letter R: the restart files. A flow state restored from "result" or "resultb" comes with
+// its surface fluxes, so the next computation continues from it instead of starting anew.
 int RestartLetter() {
+  const int before = RestartLoaded;
+  RestartLoaded = 0;
   readres();
+  if (RestartLoaded)
+    FluxesInitialised = 1;
+  else
+    RestartLoaded = before;
   return 0;
 }
 
@@ -169,7 +179,7 @@ struct TaskRow {
 
 constexpr TaskRow kTasks[] = {
     {'A', SplitGridLetter, false, false},
-    {'B', nullptr, false, false},
+    {'B', ReadAlldata, false, false},
     {'C', nullptr, true, false},
     {'D', nullptr, false, false},
     {'E', nullptr, false, false},

@@ -1,0 +1,54 @@
+// The records that the grid file "unstruc" and the full-state file "alldata" share: points,
+// cell and surface topology, blocks, connections, linked pairs, discharge groups, constituent
+// releases and nested-block entries, read with formatted input.
+#pragma once
+
+#include <cstdio>
+
+constexpr int kMaxBlocks = 99;        // block records 1 .. 99
+constexpr int kMaxConnections = 200;  // connection records 0 .. 199
+constexpr int kMaxGroups = 9;
+
+struct BlockRecord;
+
+// Formatted reading of a grid file. The first record that does not convert ends the reading
+// quietly: every later read fails and leaves its target as it was (`ok` turns false). With
+// `finiteOnly` a value that is not a finite number ends the run.
+struct GridFile {
+  FILE* f = nullptr;
+  const char* name = "";
+  const char* status = " Error reading unstruc file  ";  // status text of a refused number
+  bool finiteOnly = false;
+  bool ok = true;
+
+  bool Int(int& v);
+  bool Real(double& v);
+  bool Ints(int* v, int n);
+  bool Reals(double* v, int n);
+  // A number that indexes a table must lie in lo .. hi; otherwise the run ends (-1).
+  void Check(const char* what, long value, long lo, long hi) const;
+};
+
+// The five counts against the capacities of F 65 (element 0 of each list spare); a count
+// that does not fit sets `status`, logs `firstLine` and the advice, and ends the run (-5).
+// Negative counts and more blocks or connections than their tables hold end it with -1.
+void CheckGridCapacities(const GridFile& g, const char* status, const char* firstLine);
+
+void ReadPoints(GridFile& g);
+// One cell record of 20 integers (corners, faces, neighbours) into cell c; false when it
+// did not convert completely.
+bool ReadCellLine(GridFile& g, int c);
+void ReadSurfaces(GridFile& g);
+// One block record of 17 integers and 2 reals; `active` = 1 when iend is above 2. False when
+// it did not convert completely.
+bool ReadBlockLine(GridFile& g, BlockRecord& r);
+// The ranges of a block record read from a file against the grid's tables.
+void CheckBlockRanges(const GridFile& g, const BlockRecord& r);
+void ReadConnections(GridFile& g);
+void ReadLinkedPairs(GridFile& g);
+// Discharge groups 1 to 9: head lines of format 0 (six integers) or of the later formats
+// (seven, with the polygon points). With `checkTopLevel` the top level is raised or
+// warned about as the grid reader does.
+void ReadGroups(GridFile& g, int format, bool checkTopLevel);
+void ReadReleases(GridFile& g);
+void ReadNestEntries(GridFile& g);
