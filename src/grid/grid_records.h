@@ -34,6 +34,10 @@ struct GridFile {
 // Negative counts and more blocks or connections than their tables hold end it with -1.
 void CheckGridCapacities(const GridFile& g, const char* status, const char* firstLine);
 
+// The counts of the first line of a grid file, in the order of the file: cells, surfaces,
+// blocks, connections, linked pairs, nested-block entries.
+void TakeGridCounts(const int n[6]);
+
 void ReadPoints(GridFile& g);
 // One cell record of 20 integers (corners, faces, neighbours) into cell c; false when it
 // did not convert completely.

@@ -63,12 +63,7 @@ int ReadHeader(GridFile& g) {
   g.Check("version", version, 3, 4);
   int n[7];
   if (!g.Ints(n, 7)) Incomplete(g, "first line");
-  NoCells = n[0];
-  NoSurfaces = n[1];
-  NoBlocks = n[2];
-  NoConnections = n[3];
-  NoLinkedPairs = n[4];
-  NoNestSurf = n[5];
+  TakeGridCounts(n);
   NoPoints = n[6];
   CheckGridCapacities(g, " Error reading alldata file - arrays ",
                       "Error reading the alldata file: the allocated arrays are smaller than the \n");

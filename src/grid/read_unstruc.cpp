@@ -77,6 +77,15 @@ int TopCellOf(const GridFile& g, int c) {
 
 }  // namespace
 
+void TakeGridCounts(const int n[6]) {
+  NoCells = n[0];
+  NoSurfaces = n[1];
+  NoBlocks = n[2];
+  NoConnections = n[3];
+  NoLinkedPairs = n[4];
+  NoNestSurf = n[5];
+}
+
 void ReadPoints(GridFile& g) {
   for (int p = 1; p <= NoPoints; ++p) {
     double v[3];
@@ -522,12 +531,7 @@ int ReadUnstructure() {
   }
   const bool readGroups = head[0] >= 0;
   if (format < 0) format = 0;
-  NoCells = head[1];
-  NoSurfaces = head[2];
-  NoBlocks = head[3];
-  NoConnections = head[4];
-  NoLinkedPairs = head[5];
-  NoNestSurf = head[6];
+  TakeGridCounts(head + 1);
   NoBlocksGrid = NoBlocks;
   NoCellsGrid = NoCells;
   NoSurfacesGrid = NoSurfaces;

@@ -10,25 +10,14 @@
 #include "common/boxgrid.h"
 #include "control/params.h"
 #include "grid/geodata.h"
+#include "geodata_fixture.h"
 #include "model/arrays.h"
 
 namespace {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// Each test in a directory of its own, so that only its bed-point file exists.
-class BedPointsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ResetTestControls();
-    dir_ = MakeTempCase("geodata");
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    NoGeoPoints = 0;
-  }
-  void TearDown() override { (void)chdir(TestDir().c_str()); }
-  std::string BedLog() const { return ReadFile(dir_ + "/boogie.bed"); }
-  std::string dir_;
-};
+using BedPointsTest = GeodataCase;
 
 struct ScaleCase {
   const char* file;

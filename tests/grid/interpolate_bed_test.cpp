@@ -10,6 +10,7 @@
 #include "common/boxgrid.h"
 #include "control/params.h"
 #include "grid/geodata.h"
+#include "geodata_fixture.h"
 #include "grid/interpolate_bed.h"
 #include "grid/metric.h"
 #include "grid/plane_predicates.h"
@@ -19,15 +20,8 @@ namespace {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class InterpolateBedTest : public ::testing::Test {
+class InterpolateBedTest : public GeodataCase {
  protected:
-  void SetUp() override {
-    ResetTestControls();
-    dir_ = MakeTempCase("interpolate");
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    NoGeoPoints = 0;
-  }
-  void TearDown() override { (void)chdir(TestDir().c_str()); }
   // A box whose blocks take their levels from the bed points.
   static BoxGrid Box(int nx, int ny, int i0 = 0, int j0 = 0) {
     BoxSpec spec;
@@ -41,8 +35,6 @@ class InterpolateBedTest : public ::testing::Test {
     BlockTable[1].ownlevels = 1;
     return g;
   }
-  std::string BedLog() const { return ReadFile(dir_ + "/boogie.bed"); }
-  std::string dir_;
 };
 
 double Plane(double x, double y) { return 1.0 + 0.01 * x - 0.02 * y; }
