@@ -237,3 +237,29 @@ void SetDischargeSurfacesByEdge(int g) {
     }
   }
 }
+
+int FindNearestLevelColumn(int m, double z) {
+  if (m < 0 || m >= kSlideSlots || BVal[m] <= 0) return 0;
+  if (CheckedNoBlocks("FindNearestLevelColumn") < 2 || !Bflag || !Bcellb) return 0;
+  const BlockRecord& blk = BlockTable[2];
+  const int first = std::max(blk.firstbed, 1), last = std::min(blk.lastbed, NoBedCells);
+  double best = 1e10;
+  int found = 0;
+  for (int b = first; b <= last; ++b) {
+    if (Bflag[b] != BVal[m]) continue;
+    int c = Bcellb[b];
+    if (c < blk.firstcell || c > blk.lastcell || c > NoCells) continue;
+    // Up to the highest cell of the column that still belongs to the block.
+    for (int steps = 0; steps <= znumber + 2; ++steps) {
+      const int up = Ccellt[c];
+      if (up < blk.firstcell || up > blk.lastcell || up > NoCells) break;
+      c = up;
+    }
+    const double d = std::fabs(z - (Czcenter[c] + Ckdist[c]));
+    if (d < best) {
+      best = d;
+      found = b;
+    }
+  }
+  return found;
+}

@@ -11,3 +11,8 @@
 // within 1e-5 (squared plan distance); the column is walked down from its top cell, which
 // counts as level znumber, to level 2.
 void SetDischargeSurfacesByEdge(int g);
+
+// The column of the soil block (block 2) labelled with the slide of slot m (Bflag equal to
+// BVal[m]) whose top face lies nearest the level z, the first one on ties: its bed cell, or 0
+// when no column carries the label, the slot is empty or there is no block 2.
+int FindNearestLevelColumn(int m, double z);

@@ -15,6 +15,7 @@
 #include "flow/init_flow.h"
 #include "flow/monitor.h"
 #include "flow/output_calls.h"
+#include "grid/appended_blocks.h"
 #include "grid/bedmake.h"
 #include "grid/grid_checks.h"
 #include "grid/metric.h"
@@ -267,7 +268,7 @@ void WaterSolveMultiblock() {
   const int outer = NoGridLevels > 0 ? 300 : (FlagTSC > 0 ? 1 : iterGlobalMax);
   const bool transient = Transient();
   if (FlagTSC == 0 && transient) stimet = 0.0;
-  if (MultigridOption > 0 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) FLOW_SERVICE(BuildMultigridLevels);
+  if (MultigridOption > 0 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
   if (FlagTSC == 0) Timings[0] = omp_get_wtime();
 
   double resmax = 10000.0;

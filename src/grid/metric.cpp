@@ -586,7 +586,7 @@ void BuildCellColumnOrder() {
   CellColumnOrder[0] = 0;
   for (int bl = 1; bl <= nblocks; ++bl) {
     const BlockRecord& b = BlockTable[bl];
-    if (b.appendkind != 0) continue;
+    if (b.appendkind != 0 || b.gridlevel != 0) continue;  // appended and level blocks
     CheckBlockColumns(kRoutine, bl);
     for (int i = b.istart; i <= b.iend; ++i)
       for (int j = b.jstart; j <= b.jend; ++j)

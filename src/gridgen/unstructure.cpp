@@ -8,6 +8,7 @@
 #include "control/params.h"
 #include "control/control_writers.h"
 #include "control/timei.h"
+#include "grid/appended_blocks.h"
 #include "grid/discharge_groups.h"
 #include "grid/read_unstruc.h"
 #include "gridgen/gridgen.h"
@@ -77,6 +78,7 @@ void CheckBlockRanges() {
   }
   for (int b = 1; b <= NoBlocks; ++b) {
     const BlockRecord& r = BlockTable[b];
+    if (r.appendkind != 0) continue;  // an appended column block is built anew, not generated
     if (r.iend < r.istart || r.jend < r.jstart) continue;  // no columns
     if (r.istart < 1 || r.jstart < 1 || r.iend > inumber || r.jend > jnumber) {
       Log("Error in grid generation: block %d columns %d..%d x %d..%d outside the G 1 grid\n", b,
@@ -400,6 +402,8 @@ int Unstructure() {
     Log("Error: the F 209 data set has to be used when generating mpi grids\n");
   bool allocated = true;
   if (!Cxvel && !Csurfe) allocated = AllocateUnstructuredArrays() >= -0.01;
+  // The coarse grid levels of the previous grid go with it; their builder appends them anew.
+  while (NoBlocks > 0 && NoBlocks < kBlockTableSize && BlockTable[NoBlocks].gridlevel != 0) --NoBlocks;
   MaxBlockLevel = 0;
   for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b)
     MaxBlockLevel = std::max(MaxBlockLevel, BlockTable[b].level);
@@ -416,6 +420,13 @@ int Unstructure() {
   if (PauseFlag.load() == 30 && !OnWindowThread()) HaltForGood(30, "PauseFlag = 30");
 
   Reset();
+  // The slide or soil block of the previous run is appended again at the end; dropped first,
+  // its thickness counts as no water depth (a column block behind it goes with it).
+  const bool slideBlock = SlideOption > 1 || GroundwaterOption > 0;
+  if (slideBlock && NoBlocks > 1) {
+    if (BlockTable[NoBlocks].appendkind == 1 && NoBlocks > 2) --NoBlocks;
+    --NoBlocks;
+  }
   const double largest = LargestDepth();
   MaxDepth = std::max(MaxDepth, largest);
   if (F209_1 > 0) MaxDepth = F209_1;
@@ -427,8 +438,6 @@ int Unstructure() {
     }
   ComputeCellAreas2D();
   if (F94Value1 < 0) ComputeF94Thresholds();
-  const bool slideBlock = SlideOption > 1 || GroundwaterOption > 0;
-  if (slideBlock && NoBlocks > 1) --NoBlocks;
   if (F130_1 > 0 && NoBlocks <= 8) {
     RequireService(AddRefinedBlock != nullptr, "AddRefinedBlock");
     AddRefinedBlock();
@@ -458,7 +467,6 @@ int Unstructure() {
     if (GroundwaterOption > 0 && SlideOption == 0)
       Log("Warning: F 262 data is set without setting slide data set F 236\n\n");
     if (F289Option2 != 0) {
-      RequireService(CreateBlockFromBlock != nullptr, "CreateBlockFromBlock");
       CreateBlockFromBlock(1);
     } else {
       RequireService(AppendSlideBlock != nullptr, "AppendSlideBlock");
@@ -470,10 +478,8 @@ int Unstructure() {
   NoSurfacesGrid = NoSurfaces;
   NoConnectionsGrid = NoConnections;
   if (Hydrostatic == 1 || Hydrostatic > 2) {
-    RequireService(AddDepthAveragedBlock != nullptr, "AddDepthAveragedBlock");
     AddDepthAveragedBlock();
   } else if (F311Option == 1) {
-    RequireService(AddShallowWaterBlock != nullptr, "AddShallowWaterBlock");
     AddShallowWaterBlock();
   } else if (NoBlocks > 0 && BlockTable[NoBlocks].appendkind == 1) {
     --NoBlocks;

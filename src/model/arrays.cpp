@@ -3,6 +3,7 @@
 #include "model/arrays.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <climits>
 #include <cstdlib>
@@ -526,7 +527,8 @@ double AllocateUnstructuredArrays(int, int, int) {
 
   // Grid levels and grid generation.
   if (NoGridLevels > 0 || MultigridOption > 0) {
-    const size_t width = NoGridLevels == 2 ? 2 : 5;
+    // The multigrid levels write four children per cell whatever F 152 says.
+    const size_t width = NoGridLevels == 2 && MultigridOption <= 0 ? 2 : 5;
     U2(ChildLists, MC, width);
     ChildListWidth = static_cast<int>(width);
   }
@@ -541,7 +543,12 @@ double AllocateUnstructuredArrays(int, int, int) {
   U2(PointLayersMin, I, J);
   U2(PointLayers2, I, J);
   U2(PointMark, I, J);
-  const size_t depth = Dim(std::max(znumber, MultigridOption) + 2LL);
+  // One entry per grid level: the F 152 levels, and the multigrid levels, whose count grows
+  // with the natural logarithm of the longest block side (at most the G 1 size).
+  const int multigridLevels =
+      static_cast<int>(std::log(static_cast<double>(std::max(inumber, jnumber) + 2))) + 3;
+  const size_t depth =
+      Dim(std::max({znumber, MultigridOption, NoGridLevels, multigridLevels}) + 2LL);
   LevelTableDepth = static_cast<int>(depth);
   U3(LevelCellTable, I, J, depth);
   if (GridAlgorithm == 14 || GridAlgorithm == 15) U3(F64CellMap3D, I, J, K);

@@ -72,3 +72,8 @@ extern double* TracerX;
 extern double* TracerY;
 extern double* TracerZ;
 extern int* TracerBedCell;
+
+// Slide slots: BVal[m] is the label of the slide in slot m (the bed cell that names its
+// region; Bflag of each of its columns holds the label), 0 for an empty slot.
+constexpr int kSlideSlots = 3000;
+extern int BVal[kSlideSlots];

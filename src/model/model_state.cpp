@@ -14,6 +14,8 @@ int NoLinkedPairs = 0;
 int NoCellsGrid = 0;
 int NoSurfacesGrid = 0;
 int NoLinkedPairsGrid = 0;
+int NoMultigridLevels = 0;
+int BVal[kSlideSlots] = {};
 
 int EquationNo = 0;
 

@@ -14,5 +14,6 @@ extern double* NestFlux;
 extern int** LinkedPairs;     // [pair][2], pairs 1..NoLinkedPairs, capacity LinkedPairCapacity
 
 extern int** ChildLists;      // [cell][ChildListWidth] children of a coarse-level cell
+extern int NoMultigridLevels; // levels of the multigrid correction, the grid itself being level 1
 extern double* BlockCorrLine1;  // line buffers of the block correction (BlockCorrLength)
 extern double* BlockCorrLine2;

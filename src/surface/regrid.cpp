@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "flow/driver_services.h"  // BuildMultigridLevels
 #include "flow/driver_state.h"     // SurfaceStatCount
+#include "grid/appended_blocks.h"
 #include "grid/bedmake.h"
 #include "grid/metric.h"
 #include "model/log.h"
@@ -62,7 +62,7 @@ void Regrid() {
   // few iterations would then keep the residuals from ever falling to convergence.
   if (!SameCells(cells)) for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 0.0;
   ComputeSurfaceFluxes(FirstSurface, LastSurface);
-  if (MultigridOption > 0 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) FLOW_SERVICE(BuildMultigridLevels);
+  if (MultigridOption > 0 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
 }
 
 void ClearStatistics() {

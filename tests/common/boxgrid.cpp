@@ -130,6 +130,7 @@ void PrepareTestModel() {
   EquationScheme[1] = 1;  // second-order coefficient arrays (Caee ...)
   NoConstituents = 1;     // water temperature (Cwq row 0)
   F499Option = 1;         // the bed-shear map Bshear
+  MultigridOption = 1;    // child lists of the grid and multigrid levels
   if (AllocateStructuredArrays() != 0) FixtureFailure("structured arrays");
   if (AllocateUnstructuredArrays() < 0) FixtureFailure("unstructured arrays");
   if (!Czcenter_old) Czcenter_old = new double[CellCapacity]();

@@ -295,6 +295,35 @@ TEST_F(ModelArrays, TransientCaseHasTimeSeries) {
   EXPECT_EQ(TimeiConc[1] - TimeiConc[0], 20);
 }
 
+// Child lists: two entries per cell only for F 152 = 2 without multigrid levels, whose
+// builder writes four children. The level table holds every F 152 level and every
+// multigrid level of the longest block the G 1 grid can hold: (int) ln(e) + 3 with e at
+// most inumber + 1; the table takes ln(inumber + 2).
+TEST_F(ModelArrays, GridLevelTablesHoldEveryLevel) {
+  NoGridLevels = 0;
+  MultigridOption = 0;
+  struct Case {
+    int f152, f168, in, zn, width, depth;
+  };
+  // ln(7) = 1.95 gives 4 levels; ln(302) = 5.71 gives 8.
+  const Case cases[] = {{0, 0, 5, 5, 0, 7},  {2, 0, 5, 5, 2, 7},  {2, 1, 5, 5, 5, 7},
+                        {3, 0, 5, 5, 5, 7},  {0, 2, 5, 5, 5, 7},  {10, 0, 5, 5, 5, 12},
+                        {0, 1, 300, 3, 5, 10}};
+  for (const Case& k : cases) {
+    ResetArrayPointers();
+    NoGridLevels = k.f152;
+    MultigridOption = k.f168;
+    inumber = k.in;
+    znumber = k.zn;
+    ASSERT_GE(AllocateUnstructuredArrays(), 0.0);
+    EXPECT_EQ(ChildLists != nullptr, k.width > 0) << k.f152 << " " << k.f168;
+    EXPECT_EQ(ChildListWidth, k.width) << k.f152 << " " << k.f168;
+    EXPECT_EQ(LevelTableDepth, k.depth) << k.f152 << " " << k.f168 << " " << k.in;
+  }
+  NoGridLevels = 0;
+  MultigridOption = 0;
+}
+
 TEST_F(ModelArrays, PerSizeSourceRows) {
   struct Case {
     int sizes, fast, sediment, rows;
