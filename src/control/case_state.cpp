@@ -1,6 +1,7 @@
 // The run state a reading of "control" starts from: every reading starts from the same
 // state, whatever an earlier reading left.
 #include "control/kread.h"
+#include "model/bedcells.h"
 #include "model/blocks.h"
 #include "model/counts.h"
 #include "model/groups.h"
@@ -32,6 +33,7 @@ void ResetCaseState() {
   NoConnections = 0;
   NoNestSurf = 0;
   NoBedCells = 0;
+  VegdataRead = 0;
 
   ErrorBreak = 0;
   ComputingFlag = 0;

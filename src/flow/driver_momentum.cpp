@@ -9,7 +9,12 @@
 #include "flow/eddy_viscosity.h"
 #include "flow/flow_state.h"
 #include "flow/inflow.h"
+#include "flow/baroclinic.h"
+#include "flow/nested_boundary.h"
 #include "flow/pressure_gradient_sources.h"
+#include "flow/section_helpers.h"
+#include "flow/vegetation.h"
+#include "flow/velocity_sources.h"
 #include "flow/wall_laws.h"
 #include "grid/nested.h"
 #include "model/bedcells.h"
@@ -72,25 +77,6 @@ void CommonStart() {
   if (F223Option == 1) CheckCoefficients();
 }
 
-bool SteepCell(int c) {
-  const int b = Cbedcell ? Cbedcell[c] : 0;
-  const int s = Csurfb[c];
-  if (!Barea || b < 1 || b > NoBedCells || s < 1 || s > NoSurfaces || Faz[s] == 0.0) return false;
-  return Barea[b] / Faz[s] > 1.1;
-}
-
-void DoubleCentral(int c, const double* phi) {
-  Cap[c] *= 2.0;
-  Csource[c] += 0.5 * phi[c] * Cap[c];
-}
-
-// Temperature buoyancy of the W equation.
-void TemperatureBuoyancy() {
-  if (!Cwq || !Cwq[0]) return;
-  const double ref = WaterDensity(F75_1);
-  for (int c = FirstCell; c <= LastCell; ++c) Csource[c] += 1000.0 * Cvolume[c] * (ref - WaterDensity(Cwq[0][c]));
-}
-
 // Sources and finishing of component c; identical terms whatever the thread setting, only
 // the per-cell loops and the pressure forces run on the team when `parallel`.
 void SourcesAndFinishing(int comp, bool parallel) {
@@ -102,7 +88,7 @@ void SourcesAndFinishing(int comp, bool parallel) {
   const int saved114 = F114Option;
   if (SlideOption == 0 || FlowSlideFlag.load() == 0) {
   } else {
-    if (!parallel) FLOW_SERVICE(AddSpecialBlockDamping);
+    if (!parallel) AddSpecialBlockDamping();
     F114Option = 6;
   }
   if (parallel) {
@@ -112,23 +98,21 @@ void SourcesAndFinishing(int comp, bool parallel) {
     AddPressureForces(FirstCell, LastCell);
   }
   F114Option = saved114;
-  if (F189Option > 0) FLOW_SERVICE(AddRoughnessLayerDrag, FirstCell, LastCell);
+  if (F189Option > 0) AddRoughnessLayerDrag(FirstCell, LastCell);
   ApplyInflowBoundary();
-  if (F115Option > 0) FLOW_SERVICE(ApplyVegetation);
-  if (F498_1 == 1) FLOW_SERVICE(AddBedFormDrag);
+  if (F115Option > 0) ApplyVegetation();
+  if (F498_1 == 1) AddBedFormDrag();
   StampTiming(5);
   if (F181Option > 0 || F135Option > 0) AddGravityTerms(comp, FirstCell, LastCell);
-  if (NoNestSurf > 0) FLOW_SERVICE(ApplyNestedBoundary);
+  if (NoNestSurf > 0) ApplyNestedBoundary();
   if (Wind[0] > 1e-10 && comp != 3) AddWindStress(comp);
-  if (F67Option == 1 && BuoyancyOn == 0) FLOW_SERVICE(AddBaroclinicForces);
-  if (BuoyancyOn == 1 && comp == 3) TemperatureBuoyancy();
+  if (F67Option == 1 && BuoyancyOn == 0) AddBaroclinicForces();
+  if (BuoyancyOn == 1 && comp == 3) AddTemperatureBuoyancy();
   if (CoriolisOn == 1) AddCoriolisTerms();
-  if (F18_1 > 0.001 && comp == 3) FLOW_SERVICE(AddSedimentBuoyancy);
+  if (F18_1 > 0.001 && comp == 3) AddSedimentBuoyancy();
   if (EquationScheme[comp] > 9) AddTvdCorrection(FirstSurface, LastSurface);
   StampTiming(6);
-  if (F96_1 == 1 && Cmark)
-    for (int c = FirstCell; c <= LastCell; ++c)
-      if (Cmark[c] == 1) Cap[c] += 1000.0 * Cvolume[c];
+  if (F96_1 == 1) AddMarkedCellDamping();
   Cf = phi;
   // Terms that act between the relaxation and 1/aP, and read or write other cells than
   // their own, keep the whole finishing in the calling thread.
@@ -149,19 +133,8 @@ void SourcesAndFinishing(int comp, bool parallel) {
   if (simplec) SimplecCoefficients(FirstCell, LastCell);
   if (F382Option > 0) RaiseCornerCellCoefficient(FirstCell, LastCell);
   RelaxVelocityEquation(FirstCell, LastCell, phi);
-  if (F235Option == 11 && Ctrekant)
-    for (int c = FirstCell; c <= LastCell; ++c)
-      if (Ctrekant[c] > 0) DoubleCentral(c, phi);
-  if (F291_2 >= 1 && F291_2 <= 3) {
-    for (int c = FirstCell; c <= LastCell; ++c) {
-      if (!SteepCell(c)) continue;
-      if (F291_2 == 1 && (Ccellb[c] || Ccellt[c])) continue;
-      DoubleCentral(c, Cf);
-      if (F291_2 == 3)
-        for (int nb : {Ccellw[c], Ccells[c], Ccelle[c], Ccelln[c]})
-          if (nb >= 1 && nb <= NoCells) DoubleCentral(nb, Cf);
-    }
-  }
+  if (F235Option == 11) RelaxTriangularCells();
+  RelaxSteepCells();
   if (F74_1 != 0 && transient) AddTransientTerm(FirstCell, LastCell);
   if (F261Option >= 11 && F261Option <= 19) CoupleNestedBlockTerms();
   if (comp == 1) {
@@ -193,7 +166,7 @@ void MomentumStep(int n) {
     SourcesAndFinishing(comp, !SerialPhase(3, true));
     StampTiming(7);
     RecomputeFluxes = 1;
-    if (F413Option == 2 && comp == 1) FLOW_SERVICE(NormaliseSectionDischarge);
+    if (F413Option == 2 && comp == 1) NormaliseSectionDischarge();
     if (Iter.load() == F218_1 + 1 && cellno != 0 && n < 3) BugtrapCell(n);
     if (MultigridOption > 0 && EveryOrFirst(K5[comp], 10, n)) FLOW_SERVICE(MultigridCorrection);
     if (EveryOrFirst(K5[comp], 1, n)) FLOW_SERVICE(BlockCorrection);

@@ -15,6 +15,7 @@
 #include "flow/init_flow.h"
 #include "flow/monitor.h"
 #include "flow/output_calls.h"
+#include "flow/section_helpers.h"
 #include "grid/appended_blocks.h"
 #include "grid/bedmake.h"
 #include "grid/grid_checks.h"
@@ -298,7 +299,7 @@ void WaterSolveMultiblock() {
     if (F289Option1 == 5 && FlagTSC == 0) {
       if (GroundwaterOption == 2) FLOW_SERVICE(ComputeGroundwater);
       FLOW_SERVICE(ComputeSlideLocation);
-      if (F336_1 == 1) FLOW_SERVICE(SetBlockTimeStep);
+      if (F336_1 == 1) SetBlockTimeStep();
     }
     int n = 1;
     for (; n <= inner; ++n) {

@@ -9,6 +9,8 @@
 #include "flow/eddy_viscosity.h"
 #include "flow/flow_state.h"
 #include "flow/inflow.h"
+#include "flow/nested_boundary.h"
+#include "flow/section_helpers.h"
 #include "flow/pressure_gradient_sources.h"
 #include "flow/wall_laws.h"
 #include "model/bedcells.h"
@@ -219,7 +221,7 @@ int PressureCorrectionStep(int n, double previous_resmax) {
     for (int c = 1; c <= NoCells; ++c)
       if (Ctrekant[c] != 0) Csource[c] *= 0.5;
   if (F171Option == 1) SwapRelaxedInverse();
-  if (NoNestSurf > 0) FLOW_SERVICE(ApplyNestedBoundary);
+  if (NoNestSurf > 0) ApplyNestedBoundary();
   StampTiming(12);
   FinishingTerms(!SerialPhase(8));
   if (FlowSlideFlag.load() == 0 && MultigridOption > 0 && EveryOrFirst(K5[4], 10, n)) FLOW_SERVICE(MultigridCorrection);
@@ -267,12 +269,12 @@ int PressureCorrectionStep(int n, double previous_resmax) {
   };
   if (FreeSurfaceOption >= 13 && FreeSurfaceOption <= 19)
     for (int c = FirstCell; c <= LastCell; ++c) topRule(c);
-  if (F426_1 > 0) FLOW_SERVICE(LimitBedPressure);
+  if (F426_1 > 0) LimitBedPressure();
   if (NoBlocks >= 1 && BlockTable[NoBlocks].special > 0 && BlockTable[NoBlocks].firstcell < LastCell)
     for (int c = std::max(1, BlockTable[NoBlocks].firstcell); c <= std::min(BlockTable[NoBlocks].lastcell, NoCells); ++c)
       topRule(c);
   if (FlowSlideFlag.load() > 0 && F289Option4 > 0) LimitSlideVelocities();
-  if (F413Option == 3) FLOW_SERVICE(NormaliseSectionDischarge);
+  if (F413Option == 3) NormaliseSectionDischarge();
   if (NoNestSurf > 0 && F66Value > 1e-8 && CellNearest)
     for (int c = 1; c <= NoCells; ++c) {
       const int nb = CellNearest[c];

@@ -1,5 +1,5 @@
 // Operations of subsystems that the water-flow driver calls for options the default case
-// does not use (free surface, slides, vegetation, nested coupling, multigrid and block
+// does not use (free surface, slides, multigrid and block
 // corrections, water quality, time-series output). Each is declared weak: a call made
 // while its subsystem is not part of the build logs "<name> is not available in this
 // build" and ends the run with exit code 1 instead of pretending to have done the work.
@@ -14,22 +14,12 @@ void AssembleDepthIntegratedContinuity() __attribute__((weak));
 void ComputeGroundwater() __attribute__((weak));
 void ComputeSlideLocation() __attribute__((weak));
 void ComputeSoilStresses() __attribute__((weak));
-void SetBlockTimeStep() __attribute__((weak));
 void WriteTimeSeries() __attribute__((weak));
 void WriteCompres() __attribute__((weak));
 void FailureRatioSlope(int block) __attribute__((weak));
 void FailureRatioEquation(int block) __attribute__((weak));
 void FailureRatioSlopeSmoothed(int block) __attribute__((weak));
 void FailureRatioPressure(int flag) __attribute__((weak));
-void AddSpecialBlockDamping() __attribute__((weak));
-void AddRoughnessLayerDrag(int first, int last) __attribute__((weak));
-void ApplyVegetation() __attribute__((weak));
-void AddBedFormDrag() __attribute__((weak));
-void AddSedimentBuoyancy() __attribute__((weak));
-void AddBaroclinicForces() __attribute__((weak));
-void ApplyNestedBoundary() __attribute__((weak));
-void NormaliseSectionDischarge() __attribute__((weak));
-void LimitBedPressure() __attribute__((weak));
 void MultigridCorrection() __attribute__((weak));
 void BlockCorrection() __attribute__((weak));
 void SolveVerticalTdma() __attribute__((weak));

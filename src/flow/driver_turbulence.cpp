@@ -11,6 +11,10 @@
 #include "flow/inflow.h"
 #include "flow/pressure_gradient_sources.h"
 #include "flow/turbulence_sources.h"
+#include "flow/baroclinic.h"
+#include "flow/nested_boundary.h"
+#include "flow/vegetation.h"
+#include "flow/velocity_sources.h"
 #include "flow/wall_laws.h"
 #include "grid/nested.h"
 #include "model/cells.h"
@@ -102,11 +106,9 @@ void TurbulenceSteps(int n) {
   StampTiming(19);
   ApplyInflowBoundary();
   StampTiming(20);
-  if (F115Option > 0) FLOW_SERVICE(ApplyVegetation);
-  if (NoNestSurf > 0) FLOW_SERVICE(ApplyNestedBoundary);
-  if (F96_1 == 1 && Cmark)
-    for (int c = FirstCell; c <= LastCell; ++c)
-      if (Cmark[c] == 1) Cap[c] += 1000.0 * Cvolume[c];
+  if (F115Option > 0) ApplyVegetation();
+  if (NoNestSurf > 0) ApplyNestedBoundary();
+  if (F96_1 == 1) AddMarkedCellDamping();
   if (Wind[0] > 1e-10) AddWindStress(5);
   StampTiming(21);
   Cf = Ckinen;
@@ -130,11 +132,9 @@ void TurbulenceSteps(int n) {
   if (F208Option > 0) Cf_older = Cepsilon_old;
   TurbulenceStart(6, SerialPhase(7));
   ApplyInflowBoundary();
-  if (F115Option > 0) FLOW_SERVICE(ApplyVegetation);
-  if (NoNestSurf > 0) FLOW_SERVICE(ApplyNestedBoundary);
-  if (F96_1 == 1 && Cmark)
-    for (int c = FirstCell; c <= LastCell; ++c)
-      if (Cmark[c] == 1) Cap[c] += 1000.0 * Cvolume[c];
+  if (F115Option > 0) ApplyVegetation();
+  if (NoNestSurf > 0) ApplyNestedBoundary();
+  if (F96_1 == 1) AddMarkedCellDamping();
   if (Wind[0] > 1e-10) AddWindStress(6);
   Cf = Cepsilon;
   TurbulenceFinishing(6, finish_parallel);
@@ -175,7 +175,7 @@ void WaterQualityStep(int n) {
     for (int c = 1; c <= NoCells; ++c) Cap[c] = Csource[c] = 0.0;
     AddNeighbourSums(second, false);
     EquationNo = 8 + m;
-    if (NoNestSurf > 0) FLOW_SERVICE(ApplyNestedBoundary);
+    if (NoNestSurf > 0) ApplyNestedBoundary();
     FLOW_SERVICE(AddScalarSources);
     if (Transient() && Cwq_old && Cwq_old[m]) {
       Cf_old = Cwq_old[m];
@@ -216,21 +216,16 @@ void PressureEquationStep(int n) {
     for (int c = FirstCell; c <= LastCell; ++c) Cap[c] = Csource[c] = 0.0;
     ApplyWallLaws(FirstCell, LastCell);
     ApplyInflowBoundary();
-    if (F115Option > 0) FLOW_SERVICE(ApplyVegetation);
-    if (F498_1 == 1) FLOW_SERVICE(AddBedFormDrag);
+    if (F115Option > 0) ApplyVegetation();
+    if (F498_1 == 1) AddBedFormDrag();
     if (F181Option > 0) AddGravityTerms(comp, FirstCell, LastCell);
-    if (NoNestSurf > 0) FLOW_SERVICE(ApplyNestedBoundary);
+    if (NoNestSurf > 0) ApplyNestedBoundary();
     if (comp != 3 && Wind[0] > 1e-10) AddWindStress(comp);
-    if (F67Option == 1 && BuoyancyOn == 0) FLOW_SERVICE(AddBaroclinicForces);
-    if (BuoyancyOn == 1 && comp == 3 && Cwq && Cwq[0]) {
-      const double ref = WaterDensity(F75_1);
-      for (int c = FirstCell; c <= LastCell; ++c) Csource[c] += 1000.0 * Cvolume[c] * (ref - WaterDensity(Cwq[0][c]));
-    }
+    if (F67Option == 1 && BuoyancyOn == 0) AddBaroclinicForces();
+    if (BuoyancyOn == 1 && comp == 3) AddTemperatureBuoyancy();
     if (CoriolisOn == 1) AddCoriolisTerms();
     if (F74_1 == 0 && Transient()) AddTransientTerm(FirstCell, LastCell);
-    if (F96_1 == 1 && Cmark)
-      for (int c = FirstCell; c <= LastCell; ++c)
-        if (Cmark[c] == 1) Cap[c] += 1000.0 * Cvolume[c];
+    if (F96_1 == 1) AddMarkedCellDamping();
     AddNeighbourSums(EquationScheme[comp] == 1, false);
     for (int c = FirstCell; c <= LastCell; ++c) {
       Cap[c] *= InvVelocityRelaxation;
@@ -285,7 +280,7 @@ void PressureEquationStep(int n) {
   RhieChowRelax = saved21;
   ComputePressureCorrectionCoefficients();
   ComputePressureCorrectionSource();
-  if (NoNestSurf > 0) FLOW_SERVICE(ApplyNestedBoundary);
+  if (NoNestSurf > 0) ApplyNestedBoundary();
   for (int c = FirstCell; c <= LastCell; ++c) Cap[c] = std::max(Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c], 1e-10);
   if (EveryOrFirst(K5[4], 1, n)) FLOW_SERVICE(BlockCorrection);
   SolveCurrentEquation();

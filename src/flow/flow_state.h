@@ -21,9 +21,6 @@ extern double Kappa;
 // Recording of the cyclic inflow profile: averages recorded so far.
 extern int CyclicCount;
 
-// Per-column flow-layer depth (bed up to the first reversal of U), written by the column
-// integrals; null until they run. Turbulence model 19 needs it.
-extern double* Blayerdepth;
 
 // Safety factors of the slide regions ([0]: the whole slide), written by the slide search;
 // null until it runs.

@@ -147,7 +147,7 @@ void ComputeTurbulenceSourcesFast() {
 
 void SetEpsilonFromK() {
   const int model = TurbulenceModel;
-  const bool ok = model == 18 || (model == 19 && Blayerdepth) || (model == 20 && Bdepth);
+  const bool ok = model == 18 || (model == 19 && ColumnDepth) || (model == 20 && Bdepth);
   if (!ok) {
     Log("Error in combination of F 24 and F 328 in control file\n\n");
     EndProcess(-8);
@@ -157,7 +157,7 @@ void SetEpsilonFromK() {
     if (model == 18) {
       Cepsilon[c] = F527_1 * k * k / (Cgamma[c] + 1e-20);
     } else {
-      const double* depth = model == 19 ? Blayerdepth : Bdepth;
+      const double* depth = model == 19 ? ColumnDepth : Bdepth;
       const int b = Cbedcell[c];
       Cepsilon[c] = F527_1 * std::pow(k, 1.5) / (depth[b] + 1e-20);
     }

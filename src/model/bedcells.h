@@ -65,6 +65,8 @@ extern double** Bwqstate;        // [WqStateRows][bedcell]
 // Vegetation (F 115): [bedcell][c][a+1][b] with a, b, c from F 201; levels [c+1].
 extern double**** VegParameters;
 extern double* VegLevels;
+// 1 once "vegdata" was read (cleared by every reading of "control").
+extern int VegdataRead;
 
 // Tracer stones (F 424).
 constexpr int kMaxTracers = 1000;

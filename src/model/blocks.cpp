@@ -10,6 +10,7 @@ int NoBlocks = 0;
 int NoBlocksGrid = 0;
 int NoConnections = 0;
 int NoConnectionsGrid = 0;
+int NestedBlockFlag[kBlockTableSize] = {};
 
 void ResetBlockRecords() {
   std::memset(BlockTable, 0, sizeof(BlockTable));

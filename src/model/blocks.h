@@ -47,6 +47,9 @@ extern int NoBlocks;           // blocks 1..NoBlocks, appended column and level 
 extern int NoBlocksGrid;       // blocks of the grid as read or generated
 extern int NoConnections;      // records 0..NoConnections-1 in use
 extern int NoConnectionsGrid;
+// 1 for a block of nesting level above 0, else 0 (rewritten by the nested-boundary coupling at
+// every call for blocks 1..NoBlocks).
+extern int NestedBlockFlag[kBlockTableSize];
 
 // Every record to zero, with visible = 1 (the counts are left as they are).
 void ResetBlockRecords();

@@ -1,0 +1,159 @@
+#include "flow/nested_boundary.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "control/params.h"
+#include "model/blocks.h"
+#include "model/capacity.h"
+#include "model/cells.h"
+#include "model/counts.h"
+#include "model/equations.h"
+#include "model/groups.h"
+#include "model/log.h"
+#include "model/nested.h"
+#include "model/surfaces.h"
+
+namespace {
+
+bool Cell(int c) { return c >= 1 && c <= NoCells; }
+
+int Entries() { return std::min(NoNestSurf, NestCapacity - 1); }
+
+// Surface of entry m when it and its nested cell exist, else 0.
+int EntrySurface(int m) {
+  const int s = NestSurface[m];
+  return (s >= 1 && s <= NoSurfaces && Cell(NestCell[m])) ? s : 0;
+}
+
+// Volume flux (m3/s) of velocity (u, v, w) through surface s, positive into the nested block
+// (the area vector points from Fcell1 to Fcell2, and the nested cell is on the side that is
+// not 0).
+double InwardFlux(int s, double u, double v, double w) {
+  const double q = u * Fareax[s] + v * Fareay[s] + w * Faz[s];
+  return Fcell2[s] == 0 ? -q : q;
+}
+
+// Shares of the four parent cells by the speed along their direction vectors, the
+// interpolated parent flux N into the block, and the mass-flux weights (none for outflow).
+void InterpolateParents() {
+  for (int m = 1; m <= Entries(); ++m) {
+    const int s = EntrySurface(m);
+    if (!s) continue;
+    double a[4], sum = 0.0;
+    for (int i = 0; i < 4; ++i) {
+      const int p = NestParent[m][i];
+      const double* e = NestVector[m][i];
+      a[i] = Cell(p) ? std::fabs(Cxvel[p] * e[0] + Cyvel[p] * e[1] + Czvel[p] * e[2]) : 0.0;
+      sum += a[i];
+    }
+    double share[4], u = 0.0, v = 0.0, w = 0.0;
+    for (int i = 0; i < 4; ++i) {
+      share[i] = a[i] / (sum + 1e-20);
+      const int p = NestParent[m][i];
+      if (!Cell(p)) continue;
+      u += share[i] * Cxvel[p];
+      v += share[i] * Cyvel[p];
+      w += share[i] * Czvel[p];
+    }
+    const double n = InwardFlux(s, u, v, w);
+    NestFlux[m] = n;
+    for (int i = 0; i < 4; ++i) NestWeight[m][i] = share[i] * (n < 0.0 ? 0.0 : 1000.0 * n);
+  }
+}
+
+// Inflow condition of the nested cells with the parent values phi.
+void AddInflow(double* ap, double* source, const double* phi) {
+  for (int m = 1; m <= Entries(); ++m) {
+    if (!EntrySurface(m)) continue;
+    const int c = NestCell[m];
+    for (int i = 0; i < 4; ++i) {
+      const int p = NestParent[m][i];
+      if (!Cell(p)) continue;
+      ap[c] += NestWeight[m][i];
+      source[c] += NestWeight[m][i] * phi[p];
+    }
+  }
+}
+
+// New flux of an entry by the rule, from the interpolated parent flux n and the flux f of
+// the nested cell's own velocity; `counted` false when it stays out of the totals.
+double RuleFlux(int rule, double n, double f, bool* counted) {
+  *counted = true;
+  const double mean = 0.5 * n + 0.5 * f;
+  switch (rule) {
+    case 0: return mean;
+    case 1: return n > 0.0 ? n : (f < 0.0 ? f : mean);
+    case 2: return f < 0.0 ? f : (n > 0.0 ? n : mean);
+    case 3:
+      *counted = f > 0.0;
+      return f > 0.0 ? mean : n;
+    default: *counted = false; return n;
+  }
+}
+
+// Pressure correction: per nested block, the outflow scaled to the inflow and the resulting
+// mass fluxes added to the source of the nested cells.
+void BalanceBlockFluxes() {
+  for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
+    const int level = BlockTable[b].level;
+    if (level <= 0) continue;
+    const int rule = (F280Option == 0 || level == 1) ? 0 : F280Option;
+    const bool known = rule >= 0 && rule <= 3;
+    double qin = 0.0, qout = 0.0;
+    for (int m = 1; m <= Entries(); ++m) {
+      const int s = EntrySurface(m);
+      if (!s || NestBlock[m] != b) continue;
+      const int c = NestCell[m];
+      const double f = InwardFlux(s, Cxvel[c], Cyvel[c], Czvel[c]);
+      bool counted;
+      NestFlux[m] = RuleFlux(rule, NestFlux[m], f, &counted);
+      if (!counted) continue;
+      if (NestFlux[m] > 0.0) qin += NestFlux[m];
+      else qout += std::fabs(NestFlux[m]);
+    }
+    double r = 1.0;
+    if (rule == 3) {
+      // Outflow measured against the discharge of group 1 (l/s to m3/s).
+      const double reference = 0.001 * GroupDischarge[1];
+      if (GroupDischarge[1] > 1e-10) r = qin / reference;
+      else
+        LogOnce("nested rule 3 reference",
+                "Nested block coupling, F 280 3: group 1 carries no discharge, outflow left unscaled\n");
+    } else if (known) {
+      r = qin / (qout + 1e-30);
+    } else {
+      LogOnce("nested rule unknown", "Nested block coupling: F 280 %d is no rule, fluxes left unchanged\n", F280Option);
+    }
+    for (int m = 1; m <= Entries(); ++m) {
+      if (!EntrySurface(m) || NestBlock[m] != b) continue;
+      if (NestFlux[m] < 0.0) NestFlux[m] *= r;
+      Csource[NestCell[m]] += 1000.0 * NestFlux[m];
+    }
+  }
+}
+
+}  // namespace
+
+void ApplyNestedBoundary() {
+  for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) NestedBlockFlag[b] = BlockTable[b].level > 0 ? 1 : 0;
+  if (F126Option > 0) return;
+  if (!NestSurface || !NestCell || !NestBlock || !NestParent || !NestVector || !NestWeight || !NestFlux) return;
+  const int eq = EquationNo;
+  if (eq == 1 || eq == 4 || eq == 5 || eq == 8) InterpolateParents();
+  switch (eq) {
+    case 1: AddInflow(Cap, Csource, Cxvel); break;
+    case 2: AddInflow(Cap, Csource, Cyvel); break;
+    case 3: AddInflow(Cap, Csource, Czvel); break;
+    case 5: AddInflow(Cap, Csource, Ckinen); break;
+    case 6: AddInflow(Cap, Csource, Cepsilon); break;
+    case 4: BalanceBlockFluxes(); break;
+    default: break;
+  }
+  if (eq <= 6 || FlagTSC <= 0 || !Cconc) return;
+  // Sediment size s = EquationNo - 6 while a sediment computation runs.
+  const int s = eq - 6;
+  if (s > NoSizes || s >= SizeRows || !Cconc[s]) return;
+  if (NoSizes == 1) AddInflow(Cap, Csource, Cconc[1]);
+  else if (Capm && Csourcem && s < CsourcemRows && Capm[s] && Csourcem[s]) AddInflow(Capm[s], Csourcem[s], Cconc[s]);
+}
