@@ -1,0 +1,201 @@
+// A straight channel (12 m x 1.5 m x 0.4 m in 24 x 3 x 5 cells, 0.3 m3/s, frictionless side
+// walls) with a nested block refined three times in plan over coarse grid lines 8 to 14
+// and the whole width, placed in the structured tables as the refined-block generator
+// places it (block 2: i lines 1 .. 19, j lines 5 .. 14, level 2). Its west and east faces
+// are nested-boundary entries: the parent flow enters through the west faces and leaves
+// through the east faces, so every cross-section of the nested block carries the discharge.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/channel_case.h"
+#include "control/params.h"
+#include "flow/driver.h"
+#include "flow/driver_state.h"
+#include "flow/flow_state.h"
+#include "grid/grid_fixture.h"
+#include "grid/read_unstruc.h"
+#include "model/cells.h"
+#include "model/counts.h"
+#include "model/nested.h"
+#include "model/runstate.h"
+#include "model/surfaces.h"
+#include "solver/active_range.h"
+
+namespace {
+
+constexpr int kNx = 24, kNy = 3, kNz = 5;
+constexpr double kDx = 0.5, kDy = 0.5, kDepth = 0.4, kQ = 300.0;  // l/s
+// Refined rectangle of coarse grid lines i1 - 2 .. i2 + 1 and j1 - 2 .. j2 + 1.
+constexpr int kI1 = 10, kI2 = 13, kJ1 = 3, kJ2 = 3;
+// Fine block: columns 2 .. kFineIend in i and kFineJstart .. kFineJend in j.
+constexpr int kFineIend = 3 * (kI2 - kI1) + 10;
+constexpr int kFineJstart = (1 + kNy) + 2;
+constexpr int kFineJend = (1 + kNy) + 3 * (kJ2 - kJ1) + 10;
+
+void Append(std::string& out, const char* fmt, auto... args) {
+  char buf[256];
+  std::snprintf(buf, sizeof buf, fmt, args...);
+  out += buf;
+}
+
+// One block of columns is..ie x js..je with grid-line positions x(i), y(j).
+struct Block {
+  int is, ie, js, je;
+  double (*x)(int);
+  double (*y)(int);
+  int cell0 = 0, surf0 = 0, point0 = 0;
+  int nx() const { return ie - is + 1; }
+  int ny() const { return je - js + 1; }
+  int Cells() const { return nx() * ny() * kNz; }
+  int Points() const { return (nx() + 1) * (ny() + 1) * (kNz + 1); }
+  bool Inside(int i, int j) const { return i >= is && i <= ie && j >= js && j <= je; }
+  int Cell(int i, int j, int k) const { return cell0 + ((i - is) * ny() + (j - js)) * kNz + k; }
+  int Point(int i, int j, int l) const { return point0 + ((i - is + 1) * (ny() + 1) + (j - js + 1)) * (kNz + 1) + l + 1; }
+  static double Z(int l) { return kDepth * l / kNz; }
+};
+
+double CoarseX(int i) { return (i - 1) * kDx; }
+double CoarseY(int j) { return (j - 1) * kDy; }
+double FineX(int i) { return CoarseX(kI1 - 2) + (i - 1) * kDx / 3.0; }
+double FineY(int j) { return CoarseY(kJ1 - 2) + (j - (kFineJstart - 1)) * kDy / 3.0; }
+
+struct Faces {
+  int f[6];  // W S B E N T
+};
+
+struct Grid {
+  Block coarse{2, 1 + kNx, 2, 1 + kNy, CoarseX, CoarseY};
+  Block fine{2, kFineIend, kFineJstart, kFineJend, FineX, FineY};
+  std::vector<Faces> faces;
+  std::string points, cells, surfaces;
+  int nsurf = 0;
+
+  int Face(int p1, int p2, int p3, int p4, int c1, int c2) {
+    Append(surfaces, "%d %d %d %d %d %d\n", p1, p2, p3, p4, c1, c2);
+    return ++nsurf;
+  }
+  void Write(Block& b) {
+    b.surf0 = nsurf;
+    for (int i = b.is - 1; i <= b.ie; ++i)
+      for (int j = b.js - 1; j <= b.je; ++j)
+        for (int l = 0; l <= kNz; ++l) Append(points, "%.10f %.10f %.10f\n", b.x(i), b.y(j), Block::Z(l));
+    auto cellOf = [&](int i, int j, int k) { return b.Inside(i, j) && k >= 1 && k <= kNz ? b.Cell(i, j, k) : 0; };
+    for (int i = b.is; i <= b.ie; ++i)
+      for (int j = b.js; j <= b.je; ++j)
+        for (int k = 1; k <= kNz; ++k) {
+          const int cell = b.Cell(i, j, k);
+          const int p[9] = {0, b.Point(i - 1, j - 1, k - 1), b.Point(i, j - 1, k - 1), b.Point(i, j, k - 1),
+                            b.Point(i - 1, j, k - 1), b.Point(i - 1, j - 1, k), b.Point(i, j - 1, k),
+                            b.Point(i, j, k), b.Point(i - 1, j, k)};
+          const int w = cellOf(i - 1, j, k), e = cellOf(i + 1, j, k), s = cellOf(i, j - 1, k), no = cellOf(i, j + 1, k),
+                    bo = cellOf(i, j, k - 1), t = cellOf(i, j, k + 1);
+          Faces& f = faces[cell];
+          f.f[0] = w ? faces[w].f[3] : Face(p[1], p[4], p[8], p[5], 0, cell);
+          f.f[1] = s ? faces[s].f[4] : Face(p[1], p[5], p[6], p[2], 0, cell);
+          f.f[2] = bo ? faces[bo].f[5] : Face(p[1], p[2], p[3], p[4], 0, cell);
+          f.f[3] = Face(p[2], p[3], p[7], p[6], cell, e);
+          f.f[4] = Face(p[4], p[8], p[7], p[3], cell, no);
+          f.f[5] = Face(p[5], p[6], p[7], p[8], cell, t);
+          Append(cells, "%d %d %d %d %d %d %d %d ", p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
+          Append(cells, "%d %d %d %d %d %d ", f.f[1], f.f[3], f.f[4], f.f[0], f.f[2], f.f[5]);
+          Append(cells, "%d %d %d %d %d %d\n", s, e, no, w, bo, t);
+        }
+  }
+};
+
+// The grid file: both blocks, groups 1 (west, in) and 2 (east, out) on the coarse block,
+// and the nested entries of the fine block's west and east faces (parents found by metric).
+std::string NestedUnstruc() {
+  Grid g;
+  g.fine.cell0 = g.coarse.Cells();
+  g.fine.point0 = g.coarse.Points();
+  g.faces.resize(g.coarse.Cells() + g.fine.Cells() + 1);
+  g.Write(g.coarse);
+  g.Write(g.fine);
+  const int ncells = g.coarse.Cells() + g.fine.Cells(), npoints = g.coarse.Points() + g.fine.Points();
+  std::string nest;
+  int nnest = 0;
+  for (int side : {4, 2}) {
+    const int i = side == 4 ? g.fine.is : g.fine.ie;
+    for (int j = g.fine.js; j <= g.fine.je; ++j)
+      for (int k = 1; k <= kNz; ++k) {
+        const int c = g.fine.Cell(i, j, k);
+        Append(nest, "%d %d %d 2 0.0\n", side, g.faces[c].f[side == 4 ? 0 : 3], c);
+        for (int p = 0; p < 4; ++p) nest += "0 0.0 0.0 0.0 0.0\n";
+        ++nnest;
+      }
+  }
+  std::string out;
+  Append(out, "3 %d %d 2 0 0 %d %d\n", ncells, g.nsurf, nnest, npoints);
+  out += g.points + g.cells + g.surfaces;
+  const Block& c = g.coarse;
+  const Block& f = g.fine;
+  Append(out, "%d %d %d %d 0 0 %d 1 0 1 1 %d 1 %d 1 %d 0 0.000000 0.000000\n", c.is, c.ie, c.js, c.je, kNz + 1,
+         c.Cells(), f.surf0, c.Points());
+  Append(out, "%d %d %d %d 2 1 %d 1 0 1 %d %d %d %d %d %d 0 0.000000 0.000000\n", f.is, f.ie, f.js, f.je, kNz + 1,
+         f.cell0 + 1, ncells, f.surf0 + 1, g.nsurf, f.point0 + 1, npoints);
+  for (int grp = 1; grp <= 9; ++grp) {
+    if (grp > 2) {
+      out += "0 0 0 0 0 0 0 0.000000 0.000000\n\n";
+      continue;
+    }
+    const int i = grp == 1 ? c.is : c.ie;
+    Append(out, "%d 0 0 1 200 %d %d %.6f 0.000000\n", grp == 1 ? 1 : 0, kNy * kNz, kNy, kQ);
+    std::string list;
+    for (int j = c.js; j <= c.je; ++j)
+      for (int k = 1; k <= kNz; ++k)
+        Append(list, "%s%d", list.empty() ? "" : " ", g.faces[c.Cell(i, j, k)].f[grp == 1 ? 0 : 3]);
+    out += list + "\n";
+    for (int j = c.js; j <= c.je; ++j)
+      Append(out, "%.10f %.10f\n", CoarseX(grp == 1 ? c.is - 1 : c.ie), 0.5 * (CoarseY(j - 1) + CoarseY(j)));
+  }
+  for (int r = 0; r < 10; ++r) out += "0 0 0.000000\n";
+  for (const Block* b : {&c, &f})
+    for (int i = b->is - 1; i <= b->ie; ++i)
+      for (int j = b->js - 1; j <= b->je; ++j)
+        Append(out, "%d 0.0000000000 %.10f %.10f %.10f\n", b->Inside(i, j) ? b->Cell(i, j, 1) : 0, kDepth, b->x(i),
+               b->y(j));
+  return out + nest;
+}
+
+class NestedChannel : public GridCase {};
+
+TEST_F(NestedChannel, EverySectionOfTheNestedBlockCarriesTheDischarge) {
+  const std::string control = "T nested channel\nG 1 27 16 " + std::to_string(kNz + 1) +
+                              " 1\nF 65 40000 90000 40000 400 100\nF 2 UW\nF 70 1\nK 1 6000\n";
+  Load(control, {{"unstruc", NestedUnstruc()}});
+  ASSERT_EQ(ReadUnstructure(), 0) << Log();
+  ASSERT_EQ(NoNestSurf, 2 * 9 * kNz);
+  ASSERT_EQ(BlockTable[2].level, 2);
+  Iter = 0;
+  ErrorBreak = 0;
+  FluxesInitialised = 0;
+  RecomputeFluxes = 0;
+  stimet = 0.0;
+  SetActiveRange();
+  WaterSolveMultiblock();
+  ASSERT_NE(Log().find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
+  Grid g;
+  g.fine.cell0 = g.coarse.Cells();
+  double inflow = 0.0;
+  for (int m = 1; m <= NoNestSurf; ++m)
+    if (NestFlux[m] > 0.0) inflow += 1000.0 * NestFlux[m];
+  EXPECT_NEAR(inflow, kQ, 0.02 * kQ);
+  double worst = 0.0;
+  for (int i = g.fine.is; i < g.fine.ie; ++i) {
+    double sum = 0.0;
+    for (int j = g.fine.js; j <= g.fine.je; ++j)
+      for (int k = 1; k <= kNz; ++k) sum += Fflux[Csurfe[g.fine.Cell(i, j, k)]];
+    EXPECT_NEAR(sum, kQ, 0.02 * kQ) << "fine section " << i;
+    worst = std::max(worst, std::fabs(sum - kQ) / kQ);
+  }
+  std::printf("nested channel: %d iterations, nested inflow %.3f l/s, sections within %.2e of Q\n", Iter.load(),
+              inflow, worst);
+}
+
+}  // namespace
