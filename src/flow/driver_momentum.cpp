@@ -99,18 +99,7 @@ void SourcesAndFinishing(int comp, bool parallel) {
   }
   F114Option = saved114;
   if (F189Option > 0) AddRoughnessLayerDrag(FirstCell, LastCell);
-  ApplyInflowBoundary();
-  if (F115Option > 0) ApplyVegetation();
-  if (F498_1 == 1) AddBedFormDrag();
-  StampTiming(5);
-  if (F181Option > 0 || F135Option > 0) AddGravityTerms(comp, FirstCell, LastCell);
-  if (NoNestSurf > 0) ApplyNestedBoundary();
-  if (Wind[0] > 1e-10 && comp != 3) AddWindStress(comp);
-  if (F67Option == 1 && BuoyancyOn == 0) AddBaroclinicForces();
-  if (BuoyancyOn == 1 && comp == 3) AddTemperatureBuoyancy();
-  if (CoriolisOn == 1) AddCoriolisTerms();
-  if (F18_1 > 0.001 && comp == 3) AddSedimentBuoyancy();
-  if (EquationScheme[comp] > 9) AddTvdCorrection(FirstSurface, LastSurface);
+  AddVelocityForceTerms();
   StampTiming(6);
   if (F96_1 == 1) AddMarkedCellDamping();
   Cf = phi;

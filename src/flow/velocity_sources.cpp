@@ -242,7 +242,7 @@ void AddSpecialBlockDamping() {
   }
 }
 
-void AddVelocitySources() {
+void AddVelocityForceTerms() {
   const int eq = EquationNo;
   ApplyInflowBoundary();
   if (F115Option > 0) ApplyVegetation();
@@ -256,6 +256,10 @@ void AddVelocitySources() {
   if (CoriolisOn == 1) AddCoriolisTerms();
   if (F18_1 > 0.001 && eq == 3) AddSedimentBuoyancy();
   if (eq >= 1 && eq <= kMaxEquationNo && EquationScheme[eq] > 9) AddTvdCorrection(FirstSurface, LastSurface);
+}
+
+void AddVelocitySources() {
+  AddVelocityForceTerms();
   if (F96_1 == 1) AddMarkedCellDamping();
   if (F235Option == 11) RelaxTriangularCells();
   RelaxSteepCells();

@@ -12,6 +12,9 @@
 // marked cells (F 96 = 1), triangular cells (F 235 = 11), steep cells (F 291 2nd 1..3),
 // shallow faces (F 341 > 0) and the G 22 areas.
 void AddVelocitySources();
+// The first part of that order, inflow and outflow up to the TVD correction (the default
+// driver adds the damping and relaxation terms at its own places).
+void AddVelocityForceTerms();
 
 // Bed-form drag of every column of block 1: each cell gets Cap += 9810/676 (s / n) k_f / n,
 // s the speed of the top cell, n the cells of the column, k_f = (1.1 D (1 - exp(-25 D /

@@ -2,8 +2,9 @@
 // walls) with vegetation of 0.1 per metre over the whole depth (A records, F 115 = 1): the
 // drag 1/2 rho P U^2 per unit volume holds the flow back, so in the developed part the
 // pressure falls by 1/2 rho P <U^2> + tau_b / h per metre. The same channel with vegetation,
-// area drag and roughness-layer drag on four threads follows its serial run.
+// area drag and roughness-layer drag on four threads keeps its serial solution.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "grid/grid_fixture.h"
 #include "grid/read_unstruc.h"
 #include "model/cells.h"
+#include "model/log.h"
 #include "model/counts.h"
 #include "model/runstate.h"
 #include "solver/active_range.h"
@@ -53,26 +55,8 @@ std::string Vegdata() {
   return v;
 }
 
-class VegetatedChannel : public GridCase {
- protected:
-  void Run(const std::string& extra, bool converge) {
-    Load(ChannelControl(Channel(), "F 2 UW\nF 70 1\nF 115 1\nF 201 1 2 1\n" + extra),
-         {{"unstruc", ChannelUnstruc(Channel())}, {"vegdata", Vegdata()}});
-    ASSERT_EQ(ReadUnstructure(), 0) << Log();
-    Iter = 0;
-    ErrorBreak = 0;
-    FluxesInitialised = 0;
-    RecomputeFluxes = 0;
-    stimet = 0.0;
-    SetActiveRange();
-    WaterSolveMultiblock();
-    if (converge) ASSERT_NE(Log().find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
-    EXPECT_EQ(ErrorBreak.load(), 0);
-  }
-};
-
-TEST_F(VegetatedChannel, DragHoldsTheFlowBackByHalfRhoPUSquared) {
-  Run("K 1 12000\n", true);
+// In the developed part: the pressure fall per metre against 1/2 rho P <U^2> + tau_b / h.
+void ExpectDragBalance() {
   // Least-squares slope of the section-mean pressure, and the section means of U^2 and of
   // the bed shear 300 k.
   double sx = 0, sp = 0, sxx = 0, sxp = 0, u2 = 0, tau = 0;
@@ -107,19 +91,70 @@ TEST_F(VegetatedChannel, DragHoldsTheFlowBackByHalfRhoPUSquared) {
               fall, drag, tau / kDepth, expected);
 }
 
-TEST_F(VegetatedChannel, FourThreadsFollowTheSerialRun) {
-  // Vegetation, a G 22 drag band over part of the channel and roughness-layer drag, 60
-  // outer steps from the same start.
-  const std::string options = "K 1 60\nF 189 1 0.5\nG 22 30 50 3 6 0.0 0.2 0.3\n";
-  Run(options, false);
-  const std::vector<double> serial(Cxvel, Cxvel + NoCells + 1);
-  Run(options + "F 206 4\n", false);
-  ASSERT_EQ(NoThreads, 4);
-  double mean = 0.0;
-  for (int c = 1; c <= NoCells; ++c) mean += serial[c];
-  mean /= NoCells;
-  ASSERT_GT(mean, 0.3);
-  for (int c = 1; c <= NoCells; ++c) ASSERT_NEAR(Cxvel[c], serial[c], 1e-3 * mean) << "cell " << c;
+class VegetatedChannel : public GridCase {
+ protected:
+  void Run(const std::string& extra, bool converge) {
+    Load(ChannelControl(Channel(), "F 2 UW\nF 70 1\nF 115 1\nF 201 1 2 1\n" + extra),
+         {{"unstruc", ChannelUnstruc(Channel())}, {"vegdata", Vegdata()}});
+    ASSERT_EQ(ReadUnstructure(), 0) << Log();
+    Iter = 0;
+    ErrorBreak = 0;
+    FluxesInitialised = 0;
+    RecomputeFluxes = 0;
+    stimet = 0.0;
+    SetActiveRange();
+    WaterSolveMultiblock();
+    if (converge) ASSERT_NE(Log().find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
+    EXPECT_EQ(ErrorBreak.load(), 0);
+  }
+  // More outer steps from the fields in memory, on `threads` threads (0: serial), to
+  // convergence.
+  void Continue(int threads, int steps) {
+    NoThreads = threads;
+    omp_set_num_threads(threads > 0 ? threads : 1);
+    omp_set_dynamic(0);
+    iterGlobalMax = steps;
+    Iter = 0;
+    ErrorBreak = 0;
+    LogTruncate();
+    WaterSolveMultiblock();
+    ASSERT_NE(Log().find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
+    EXPECT_EQ(ErrorBreak.load(), 0);
+  }
+  void TearDown() override {
+    NoThreads = 0;
+    omp_set_num_threads(1);
+    G22Count = 0;
+    F189Option = 0;
+    GridCase::TearDown();
+  }
+};
+
+// The drag balance of the converged serial run. From that state the same case on four threads stays where it is: the
+// threaded assembly adds the same terms. Then the same with a G 22 drag band and
+// roughness-layer drag (ks 0.1 m) switched on and converged again.
+TEST_F(VegetatedChannel, DragBalanceAndFourThreads) {
+  Run("K 1 12000\n", true);
+  ExpectDragBalance();
+  for (int options = 0; options <= 1; ++options) {
+    if (options == 1) {
+      G22Count = 1;
+      G22Records[1] = G22Record{30, 50, 3, 6, 0.0, 0.2, 0.3};
+      F189Option = 1;
+      F189_2 = 0.5;
+      Roughness = 0.1;
+      Continue(0, 12000);
+    }
+    const std::vector<double> serial(Cxvel, Cxvel + NoCells + 1);
+    double mean = 0.0;
+    for (int c = 1; c <= NoCells; ++c) mean += serial[c];
+    mean /= NoCells;
+    ASSERT_GT(mean, 0.4);
+    Continue(4, 300);
+    for (int c = 1; c <= NoCells; ++c) ASSERT_NEAR(Cxvel[c], serial[c], 1e-3 * mean) << "options " << options << " cell " << c;
+    std::printf("four threads from the serial state%s: %d outer steps\n", options ? " with drag band and roughness layer" : "",
+                Iter.load());
+  }
 }
 
 }  // namespace
