@@ -21,7 +21,6 @@ extern double Kappa;
 // Recording of the cyclic inflow profile: averages recorded so far.
 extern int CyclicCount;
 
-
 // Safety factors of the slide regions ([0]: the whole slide), written by the slide search;
 // null until it runs.
 extern double* SlideSafetyFactor;
