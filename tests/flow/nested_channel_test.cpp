@@ -172,13 +172,7 @@ TEST_F(NestedChannel, EverySectionOfTheNestedBlockCarriesTheDischarge) {
   ASSERT_EQ(ReadUnstructure(), 0) << Log();
   ASSERT_EQ(NoNestSurf, 2 * 9 * kNz);
   ASSERT_EQ(BlockTable[2].level, 2);
-  Iter = 0;
-  ErrorBreak = 0;
-  FluxesInitialised = 0;
-  RecomputeFluxes = 0;
-  stimet = 0.0;
-  SetActiveRange();
-  WaterSolveMultiblock();
+  RunSteadyFlowFromRest();
   ASSERT_NE(Log().find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
   Grid g;
   g.fine.cell0 = g.coarse.Cells();

@@ -97,13 +97,7 @@ class VegetatedChannel : public GridCase {
     Load(ChannelControl(Channel(), "F 2 UW\nF 70 1\nF 115 1\nF 201 1 2 1\n" + extra),
          {{"unstruc", ChannelUnstruc(Channel())}, {"vegdata", Vegdata()}});
     ASSERT_EQ(ReadUnstructure(), 0) << Log();
-    Iter = 0;
-    ErrorBreak = 0;
-    FluxesInitialised = 0;
-    RecomputeFluxes = 0;
-    stimet = 0.0;
-    SetActiveRange();
-    WaterSolveMultiblock();
+    RunSteadyFlowFromRest();
     if (converge) ASSERT_NE(Log().find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
     EXPECT_EQ(ErrorBreak.load(), 0);
   }
