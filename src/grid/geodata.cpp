@@ -12,13 +12,6 @@
 #include "model/process.h"
 #include "model/runstate.h"
 
-int NoGeoPoints = 0;
-double* GeoX = nullptr;
-double* GeoY = nullptr;
-double* GeoZ = nullptr;
-int* GeoMark = nullptr;
-int GeoCapacity = 0;
-
 namespace {
 
 constexpr long kScanLimit = 500000000;  // records or characters of one pass

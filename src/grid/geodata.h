@@ -3,13 +3,7 @@
 // Unlike the rest of the model the points are numbered from 0.
 #pragma once
 
-extern int NoGeoPoints;   // points 0 .. NoGeoPoints - 1; 0 = no points loaded
-extern double* GeoX;      // coordinates of each point (m)
-extern double* GeoY;
-extern double* GeoZ;
-extern int* GeoMark;      // per-point mark (0 as read; the triangle marking sets 1)
-extern int GeoCapacity;   // elements of the four arrays: NoGeoPoints + 5002 at the last read
-                          // (the spare elements take points that the grid editor adds)
+#include "model/geodata.h"
 
 // Finds the bed-point file of the case, counts its points, makes the four arrays anew
 // (zero-filled, NoGeoPoints + 5002 elements; the arrays of an earlier read are left alone

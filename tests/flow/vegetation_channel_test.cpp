@@ -41,7 +41,7 @@ ChannelCase Channel() {
   c.discharge = kQ * 1000.0;
   return c;
 }
-int CellAt(int ci, int cj, int k) { return (ci * kNy + cj) * kNz + k; }
+int CellAt(int ci, int cj, int k) { return (cj * kNx + ci) * kNz + k; }
 
 // A records of value P from below the bed to above the surface, every column.
 std::string Vegdata() {

@@ -31,7 +31,7 @@ ChannelCase Box() {
   c.depth = 1.0;
   return c;
 }
-int CellAt(int i, int j, int k) { return ((i - 2) * 3 + (j - 2)) * 4 + k; }
+int CellAt(int i, int j, int k) { return ((j - 2) * 4 + (i - 2)) * 4 + k; }
 
 class Vegetation : public GridCase {
  protected:

@@ -97,8 +97,6 @@ TEST_F(GuiCase, CommandsWhoseRoutineIsMissingSaySo) {
     const char* status;
   };
   const Case cases[] = {
-      {Available(ReadAlldata), ID_READ_ALLDATA, "Read alldata is not available in this build "},
-      {Available(ReadGeodata), ID_READ_GEODATA, "Read geodata is not available in this build "},
       {Available(FilterVelocitiesToRegions), ID_FILTER_VELOCITIES,
        "Filter velocities P 17 is not available in this build "},
       {Available(ConvertStlToVegdata), ID_CONVERT_STL, "Convert STL to vegdata is not available in this build "},

@@ -6,11 +6,6 @@
 // goes.
 #pragma once
 
-// The full-state reader: "alldata" into the model, grid and geometry rebuilt, GridLoaded 1.
-void ReadAlldata() __attribute__((weak));
-// The bed points of "geodata" (or its kin) into GeoX, GeoY, GeoZ; negative when none could
-// be read.
-int ReadGeodata() __attribute__((weak));
 // P 17: keeps the velocities only in the columns of the P 17 windows.
 void FilterVelocitiesToRegions() __attribute__((weak));
 // "stlfile.stl" into "geodata.sl" and "vegdata.sl"; 0 done, -1 out of memory.
