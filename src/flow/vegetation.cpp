@@ -340,8 +340,10 @@ void VelocityTerms(int eq) {
     for (int c = FirstCell; c <= LastCell; ++c)
       Cap[c] += 1000.0 * Ckdist[c] * std::fabs(u[c]) * Cporosity[c] * (area ? BottomArea(c) : 1.0);
   } else if (F115Option == 2 && eq != 3) {
+    // The same drag taken explicitly: a force against the velocity. Added with the velocity's
+    // own sign it would push the flow on instead of holding it back.
     for (int c = FirstCell; c <= LastCell; ++c)
-      Csource[c] += 1000.0 * Ckdist[c] * u[c] * std::fabs(u[c]) * Cporosity[c] * (area ? BottomArea(c) : 1.0);
+      Csource[c] -= 1000.0 * Ckdist[c] * u[c] * std::fabs(u[c]) * Cporosity[c] * (area ? BottomArea(c) : 1.0);
   }
 }
 

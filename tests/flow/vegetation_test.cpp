@@ -84,6 +84,28 @@ TEST_F(Vegetation, TimeSetsBeforeBetweenAndAfterTheirTimes) {
   EXPECT_EQ(midt, 1.0);
 }
 
+// The explicit form of the drag (F 115 2) is the implicit form's force moved to the source
+// side: both take momentum out of the flow, in either flow direction.
+TEST_F(Vegetation, ExplicitDragHoldsTheFlowBackLikeTheImplicitDrag) {
+  Read("F 201 1 2 1\n", "U 1 2 1\nV 3 3 0 1 0.1 0.1\n");
+  const int c = CellAt(3, 3, 2);
+  for (double u : {0.5, -0.8}) {
+    Cxvel[c] = u;
+    Cap[c] = Csource[c] = 0.0;
+    F115Option = 1;
+    Apply(0.0);
+    EquationNo = 1;
+    ApplyVegetation();
+    const double implicitForce = -Cap[c] * u;  // the term a_p u on the left moved right
+    Cap[c] = Csource[c] = 0.0;
+    F115Option = 2;
+    ApplyVegetation();
+    EXPECT_LT(implicitForce * u, 0.0) << "u " << u;
+    EXPECT_NEAR(Csource[c], implicitForce, 1e-12 * std::fabs(implicitForce)) << "u " << u;
+    EXPECT_EQ(Cap[c], 0.0);
+  }
+}
+
 TEST(VegetationProfile, InnerLevelsAndEndsInBothForms) {
   const double L[3] = {1.0, 2.0, 4.0}, P[3] = {5.0, 7.0, 11.0};
   for (bool blend : {false, true}) {

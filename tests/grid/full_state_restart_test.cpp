@@ -95,6 +95,8 @@ TEST(FullStateRestart, ConvergedChannelContinuesFromItsSavedState) {
   const int restarted = ResultIteration(restart + "/result.end");
   EXPECT_GT(restarted, 0);
   EXPECT_LT(restarted, 0.05 * fromRest) << restarted << " of " << fromRest;
+  std::printf("from rest %d outer iterations; full state read back within %.3g; continued %d, restarted %d\n",
+              fromRest, largest, continued, restarted);
 }
 
 TEST(TaskLetters, FullStateAndBedInterpolationLetters) {
