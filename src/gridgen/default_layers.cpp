@@ -12,14 +12,10 @@
 #include "model/process.h"
 #include "model/shared_values.h"
 
+using gridgen::Depth;
+
 namespace {
-
-double Depth(int i, int j) { return zval[i][j][znumber] - zval[i][j][1]; }
 int& Count(int i, int j) { return PointLayers[i][j]; }
-bool Dry(int i, int j) { return PointLayers[i][j] <= 1; }
-bool WetEdge(int i1, int j1, int i2, int j2) { return !Dry(i1, j1) || !Dry(i2, j2); }
-bool HasCells(int i, int j) { return NoCellsColumn[i][j] > 0; }
-
 }  // namespace
 
 void ComputePointLevelCounts(int istart, int iend, int jstart, int jend, double factor) {
@@ -52,159 +48,6 @@ void ComputeColumnCellCounts(int istart, int iend, int jstart, int jend) {
       if (RegionFlag && RegionFlag[i][j] == 1) n = 0;
       NoCellsColumn[i][j] = std::max(n, 0);
     }
-}
-
-void CorrectPointLevelCounts(int istart, int iend, int jstart, int jend) {
-  if (F383_1 == 2) GridOptionNotAvailable("F 383 2");
-  if (F508_1 >= 1 && F508_1 <= 4) GridOptionNotAvailable("F 508");
-  if (F159Option2 == 2 || F159Option2 == 3 || F159Option2 == 11 || F159Option2 == 12 ||
-      F159Option2 == 14)
-    GridOptionNotAvailable("F 159 second value");
-  if (F528_1 == 1) GridOptionNotAvailable("F 528");
-  // Rule 1: a column whose diagonal corners are both dry keeps at most one cell at the others.
-  if (F383_1 == 1)
-    for (int j = jstart; j <= jend; ++j)
-      for (int i = istart; i <= iend; ++i) {
-        if (std::max({Count(i - 1, j - 1), Count(i, j - 1), Count(i - 1, j), Count(i, j)}) <= 1)
-          continue;
-        if (Depth(i - 1, j - 1) < F94Value1 && Depth(i, j) < F94Value1) {
-          Count(i, j - 1) = std::min(Count(i, j - 1), 2);
-          Count(i - 1, j) = std::min(Count(i - 1, j), 2);
-        }
-        if (Depth(i - 1, j) < F94Value1 && Depth(i, j - 1) < F94Value1) {
-          Count(i, j) = std::min(Count(i, j), 2);
-          Count(i - 1, j - 1) = std::min(Count(i - 1, j - 1), 2);
-        }
-      }
-  // Rule 11: an isolated wet point is dried.
-  if (F183Option != 2)
-    for (int j = jstart - 1; j <= jend; ++j)
-      for (int i = istart - 1; i <= iend; ++i) {
-        if (Count(i, j) <= 1) continue;
-        const bool west = i < 1 || Count(i - 1, j) <= 1;
-        const bool east = i + 1 >= StructRows || Count(i + 1, j) <= 1;
-        const bool south = j < 1 || Count(i, j - 1) <= 1;
-        const bool north = j + 1 >= StructCols || Count(i, j + 1) <= 1;
-        if (west && east && south && north) Count(i, j) = 1;
-      }
-  // Rule 13: the edge lines of the block carry the counts of the line inside.
-  if (F159_4 == 2) {
-    for (int j = jstart; j <= jend; ++j) {
-      Count(istart - 1, j) = std::max(Count(istart - 1, j), Count(istart, j));
-      Count(iend, j) = std::max(Count(iend, j), Count(iend - 1, j));
-    }
-    for (int i = istart; i <= iend; ++i) {
-      Count(i, jstart - 1) = std::max(Count(i, jstart - 1), Count(i, jstart));
-      Count(i, jend) = std::max(Count(i, jend), Count(i, jend - 1));
-    }
-  }
-  // Rule 14: a column whose corner depths sum below zero keeps at most one cell per corner.
-  if (GridAlgorithm == 114)
-    for (int j = jstart; j <= jend; ++j)
-      for (int i = istart; i <= iend; ++i) {
-        if (!HasCells(i, j)) continue;
-        if (Depth(i - 1, j - 1) + Depth(i, j - 1) + Depth(i - 1, j) + Depth(i, j) >= 0) continue;
-        for (int a = i - 1; a <= i; ++a)
-          for (int b = j - 1; b <= j; ++b) Count(a, b) = std::min(Count(a, b), 2);
-      }
-}
-
-namespace {
-
-int CountSideNeighbours(int i, int j, bool needCells) {
-  int n = 0;
-  auto side = [&](int ci, int cj, int ai, int aj, int bi, int bj) {
-    if (ci < 0 || cj < 0 || ci >= StructRows || cj >= StructCols) return;
-    if (needCells && !HasCells(ci, cj)) return;
-    if (!WetEdge(ai, aj, bi, bj)) return;
-    ++n;
-  };
-  side(i + 1, j, i, j - 1, i, j);
-  side(i - 1, j, i - 1, j - 1, i - 1, j);
-  side(i, j + 1, i - 1, j, i, j);
-  side(i, j - 1, i - 1, j - 1, i, j - 1);
-  return n;
-}
-
-long CellSum(int istart, int iend, int jstart, int jend) {
-  long s = 0;
-  for (int i = istart; i <= iend; ++i)
-    for (int j = jstart; j <= jend; ++j) s += NoCellsColumn[i][j];
-  return s;
-}
-
-void RemoveIsolated(int i, int j) {
-  if (HasCells(i, j) && CountSideNeighbours(i, j, true) == 0) NoCellsColumn[i][j] = 0;
-}
-
-double MeanDepth(int i, int j) {
-  return 0.25 * (Depth(i - 1, j - 1) + Depth(i, j - 1) + Depth(i - 1, j) + Depth(i, j));
-}
-double PositiveMeanDepth(int i, int j) {
-  return 0.25 * (std::max(Depth(i - 1, j - 1), 0.0) + std::max(Depth(i, j - 1), 0.0) +
-                 std::max(Depth(i - 1, j), 0.0) + std::max(Depth(i, j), 0.0));
-}
-
-template <class Test>
-void RemoveWhere(int istart, int iend, int jstart, int jend, Test test) {
-  for (int j = jstart; j <= jend; ++j)
-    for (int i = istart; i <= iend; ++i)
-      if (HasCells(i, j) && test(i, j)) NoCellsColumn[i][j] = 0;
-}
-
-}  // namespace
-
-void RemoveShallowCells(int istart, int iend, int jstart, int jend) {
-  if (F380_1 >= 2 && F380_1 <= 6) GridOptionNotAvailable("F 380");
-  if (F159_4 == 5) GridOptionNotAvailable("F 159 fourth value 5");
-  if (F159Option2 == 1 || (F159Option2 >= 4 && F159Option2 <= 8))
-    GridOptionNotAvailable("F 159 second value");
-  if (F391_1 > 0) GridOptionNotAvailable("F 391");
-  if (F430_1 > 0) GridOptionNotAvailable("F 430");
-
-  if (GridAlgorithm == 111 || GridAlgorithm == 113)
-    RemoveWhere(istart, iend, jstart, jend, [](int i, int j) { return MeanDepth(i, j) < 0; });
-  if (GridAlgorithm == 112)
-    RemoveWhere(istart, iend, jstart, jend, [](int i, int j) { return MeanDepth(i, j) < F162_1; });
-  if (F380_1 == 1)
-    RemoveWhere(istart, iend, jstart, jend, [](int i, int j) {
-      return (Depth(i, j) < 0 && Depth(i - 1, j - 1) < 0) ||
-             (Depth(i - 1, j) < 0 && Depth(i, j - 1) < 0);
-    });
-  if (F380_1 == 4)
-    RemoveWhere(istart, iend, jstart, jend, [](int i, int j) { return MeanDepth(i, j) < F94Value1; });
-  if (F380_1 == 7)
-    RemoveWhere(istart, iend, jstart, jend, [](int i, int j) { return MeanDepth(i, j) < 0; });
-  if (F380_1 == 8)
-    RemoveWhere(istart, iend, jstart, jend,
-                [](int i, int j) { return PositiveMeanDepth(i, j) < F94Value1; });
-  // Rule 12: dead ends, a blind chain shortening by one column per pass.
-  if (F159Option1 == 1 && jstart < jend)
-    for (int pass = 0; pass < 30; ++pass)
-      for (int j = jstart; j <= jend; ++j)
-        for (int i = istart; i <= iend; ++i)
-          if (CountSideNeighbours(i, j, true) <= 1) NoCellsColumn[i][j] = 0;
-  // Rule 13: isolated columns, forward and backward until nothing changes.
-  if ((F159_4 > 4 || F159_4 == 1) && jstart < jend && istart < iend) {
-    long before = CellSum(istart, iend, jstart, jend);
-    for (int rep = 0; rep < 15; ++rep) {
-      for (int j = jstart; j <= jend; ++j)
-        for (int i = istart; i <= iend; ++i) RemoveIsolated(i, j);
-      for (int j = jend; j >= jstart; --j)
-        for (int i = iend; i >= istart; --i) RemoveIsolated(i, j);
-      const long after = CellSum(istart, iend, jstart, jend);
-      if (after == before) break;
-      before = after;
-    }
-  }
-  // Rule 15: every wet corner deepened to the second F 94 value.
-  if (F159Option5 == 1)
-    for (int i = istart - 1; i <= iend; ++i)
-      for (int j = jstart - 1; j <= jend; ++j)
-        if (Count(i, j) > 1) zval[i][j][1] = std::min(zval[i][j][1], zval[i][j][znumber] - F94Value2);
-  if (F529_1 == 1)
-    RemoveWhere(istart, iend, jstart, jend,
-                [](int i, int j) { return OldBottomCell[i][j] == 0 && MeanDepth(i, j) < F162_1; });
 }
 
 namespace {
@@ -328,10 +171,14 @@ int BuildBlock(int b) {
       for (int j = js - 1; j <= je; ++j) zval[i][j][F238Option == 1 ? znumber : 1] = F238_2;
   const double f = blk.level <= 0 ? F192Value : 1.0;
   ComputePointLevelCounts(is, ie, js, je, f / (MaxDepth + 1e-10));
-  if (F394Option > 1000) GridOptionNotAvailable("F 394 above 1000");
   CorrectPointLevelCounts(is, ie, js, je);
   ComputeColumnCellCounts(is, ie, js, je);
-  if (F394Option > 0) GridOptionNotAvailable("F 394");
+  // Ponds are searched in block 1, while its cells are not built yet; the columns of the
+  // later blocks have no counts at that time and are not reached.
+  if (b == 1) {
+    if (F394Option > 1000) FlagPondGridLines();
+    if (F394Option > 0 && NoBedCells > 0) removePonds();
+  }
   RemoveShallowCells(is, ie, js, je);
   for (int r = 1; r <= NoOutblocks && r <= kOutblockCapacity; ++r) {
     const OutblockRecord& o = G13Records[r];

@@ -32,12 +32,26 @@ void ComputePointLevelCounts(int istart, int iend, int jstart, int jend, double 
 void ComputeColumnCellCounts(int istart, int iend, int jstart, int jend);
 void CorrectPointLevelCounts(int istart, int iend, int jstart, int jend);
 void RemoveShallowCells(int istart, int iend, int jstart, int jend);
+// Second generator: limits the counts at corner points that belong to one wet column only.
+void LimitCornerPointCounts();
+// Ponds (F 394): the open-edge maps of block 1 (F 394 above 1000) and the removal of the wet
+// columns of block 1 that no discharge-group boundary reaches (needs the bed cells).
+void FlagPondGridLines();
+void removePonds();
 // The default column-layer algorithm (F 64 8, 11, 13, 38, 100..500) over every block.
 // Returns 0, or the overflow code below when a capacity was reached.
 int DefaultColumnLayers();
 // The point-count algorithms F 64 5, 35, 6, 36 and 12; `largest` is the largest point depth.
 int PointCountColumnLayers(double largest);
 constexpr int kGridOverflow = -1000000;
+
+// The refined nested block of F 130: block record, fine points, column marks and the 12
+// connections at its corners; added once per case.
+void AddRefinedBlock();
+// The interface of blocks 1 and 2 (F 348): the cells of the two column lines linked to the
+// nearest cells of the other side, and the fluxes of both sides scaled to their mean total.
+void ConnectInterfaceBlocks();
+void BalanceInterfaceFluxes();
 
 // Nested-block boundary lists: 0, or -46 after "the list is full" was logged.
 int BuildNestBoundaryLists();

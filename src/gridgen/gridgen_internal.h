@@ -10,9 +10,7 @@
 void RequireService(bool present, const char* name);
 
 int Unstructure2() __attribute__((weak));
-void AddRefinedBlock() __attribute__((weak));
 void MultiNeighbourColumns() __attribute__((weak));
-void ConnectInterfaceBlocks() __attribute__((weak));
 void AdjustPointsF533() __attribute__((weak));
 void SmoothShorePoints0() __attribute__((weak));
 void SmoothShorePoints1() __attribute__((weak));
@@ -30,3 +28,23 @@ int ColumnLayersStepped() __attribute__((weak));
 int ColumnLayersShore() __attribute__((weak));
 int ColumnLayersLevelPoints() __attribute__((weak));
 int ColumnLayersPlanes() __attribute__((weak));
+
+// Point and column queries of the column-layer algorithms and their filters. Indices outside
+// the [i][j] tables count as a dry point (count 0) and as a column without cells.
+namespace gridgen {
+bool InTables(int i, int j);
+// Water depth at grid point (i, j): surface minus bed.
+double Depth(int i, int j);
+// Vertical levels of grid point (i, j) (PointLayers); 0 outside the tables.
+int Levels(int i, int j);
+// Cells of column (i, j) (NoCellsColumn); 0 outside the tables.
+int Cells(int i, int j);
+bool HasCells(int i, int j);
+// A dry point has at most one level.
+bool Dry(int i, int j);
+// The edge from point (i1, j1) to point (i2, j2) is wet when one of its ends is.
+bool WetEdge(int i1, int j1, int i2, int j2);
+// Mean of the four corner depths of column (i, j), and the same of the positive ones only.
+double MeanDepth(int i, int j);
+double PositiveMeanDepth(int i, int j);
+}  // namespace gridgen

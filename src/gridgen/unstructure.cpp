@@ -438,10 +438,7 @@ int Unstructure() {
     }
   ComputeCellAreas2D();
   if (F94Value1 < 0) ComputeF94Thresholds();
-  if (F130_1 > 0 && NoBlocks <= 8) {
-    RequireService(AddRefinedBlock != nullptr, "AddRefinedBlock");
-    AddRefinedBlock();
-  }
+  if (F130_1 > 0 && NoBlocks <= 8) AddRefinedBlock();
   const int built = RunAlgorithm(largest);
   EndBlockPoints();
   if (built == kGridOverflow) CapacityOverflow();
@@ -456,10 +453,7 @@ int Unstructure() {
   LastSurface = NoSurfaces;
   if (NoConnections > 0) ConnectionPass();
   NoLinkedPairsGrid = NoLinkedPairs;
-  if (F348Option > 0) {
-    RequireService(ConnectInterfaceBlocks != nullptr, "ConnectInterfaceBlocks");
-    ConnectInterfaceBlocks();
-  }
+  if (F348Option > 0) ConnectInterfaceBlocks();
   NumberBedCells();
   zval[0][0][1] = zval[0][0][znumber] = 0.0;
   CornerAdjustments();

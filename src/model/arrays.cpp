@@ -543,6 +543,7 @@ double AllocateUnstructuredArrays(int, int, int) {
   U2(PointLayersMin, I, J);
   U2(PointLayers2, I, J);
   U2(PointMark, I, J);
+  U2(SigmaLevelCount, I, J);
   // One entry per grid level: the F 152 levels, and the multigrid levels, whose count grows
   // with the natural logarithm of the longest block side (at most the G 1 size).
   const int multigridLevels =

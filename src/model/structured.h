@@ -42,6 +42,7 @@ extern int** PointLayers;     // vertical levels at each grid point
 extern int** PointLayersMin;
 extern int** PointLayers2;
 extern int** PointMark;
+extern int** SigmaLevelCount; // points of the bed-following part of a vertical grid line
 extern int*** LevelCellTable; // [i][j][LevelTableDepth]: cell of each column at each grid level
 extern int*** F64CellMap3D;   // [i][j][znumber+2], grid algorithms 14 and 15
 extern int** F64Grid9Table1;  // grid algorithm 9

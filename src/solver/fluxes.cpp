@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "control/params.h"
+#include "gridgen/gridgen.h"
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
@@ -256,14 +257,8 @@ void PostSteps(int first, int last) {
       Fflux[s] = 1000.0 * (u * Fareax[s] + v * Fareay[s] + w * Faz[s]);
     }
   }
-}
-
-// Options whose routines this program does not have end the run before any flux changes.
-void RefuseMissingOptions() {
-  if (F348Option >= 1)
-    LogAndExit(1,
-               "Error: F 348 (balance of the fluxes across the interface of blocks 1 and 2) is not "
-               "available in this version of the program\n");
+  // 5. The two sides of the interface of blocks 1 and 2 carry the same total.
+  if (F348Option > 0) BalanceInterfaceFluxes();
 }
 
 void ChunkedFluxes(int chunk) {
@@ -271,7 +266,6 @@ void ChunkedFluxes(int chunk) {
     ComputeSurfaceFluxes(FirstSurface, LastSurface);
     return;
   }
-  RefuseMissingOptions();
   int first = FirstSurface, last = LastSurface;
   const bool any = assembly::ClampSurfaceRange(&first, &last);
   const Variant v = SelectVariant();
@@ -286,7 +280,6 @@ void ChunkedFluxes(int chunk) {
 }  // namespace
 
 void ComputeSurfaceFluxes(int first, int last) {
-  RefuseMissingOptions();
   const bool any = assembly::ClampSurfaceRange(&first, &last);
   const Variant v = SelectVariant();
   if (any && v.rule != Rule::kNone) FluxLoop(first, last, v, OldVelocitiesInUse());

@@ -168,7 +168,8 @@ TEST(SurfaceFluxes, NestedBoundarySurfacesGetNoFlux) {
   EXPECT_GT(Fflux[Csurfe[g.Cell(4, 2, 1)]], 0.0);
 }
 
-TEST(SurfaceFluxes, BlockInterfaceBalanceIsRefusedWhileItIsMissing) {
+// The balance couples blocks 1 and 2: a grid of one block is refused.
+TEST(SurfaceFluxes, BlockInterfaceBalanceWithoutSecondBlockIsRefused) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   MakeGrid(BoxSpec());
   F348Option = 1;

@@ -1,0 +1,174 @@
+// A local refinement (F 130): a rectangle of the grid repeated as a nested block with a third
+// of the grid spacing in both directions, placed in the structured arrays beyond the last
+// block. The coarse columns under it get no cells; a ring of columns along its edge collapses
+// onto the coarse boundary points, so that its open columns meet the coarse columns around
+// the rectangle face to face and are joined to them by the connection pass.
+#include "control/params.h"
+#include "gridgen/gridgen.h"
+#include "model/arrays.h"
+#include "model/log.h"
+#include "model/process.h"
+
+namespace {
+
+constexpr int kRefinedLevel = 2;
+constexpr int kRefinedConnections = 12;
+
+// The division of a coarse quadrilateral into 3 x 3 uses these decimal weights, so the fine
+// points lie a few millionths off the exact thirds.
+constexpr double kTwoThirds = 0.66667;
+constexpr double kOneThird = 0.33333;
+constexpr double kTwoNinths = 0.22222;
+constexpr double kFourNinths = 0.44444;
+
+// The nine fine values of one coarse quadrilateral, [p][q] with p along i and q along j.
+void Divide(double c00, double c10, double c01, double c11, double v[3][3]) {
+  v[0][0] = c00;
+  v[1][0] = kTwoThirds * c00 + kOneThird * c10;
+  v[2][0] = kOneThird * c00 + kTwoThirds * c10;
+  v[0][1] = kTwoThirds * c00 + kOneThird * c01;
+  v[0][2] = kOneThird * c00 + kTwoThirds * c01;
+  v[2][2] = kOneThird * v[0][2] + kTwoNinths * c10 + kFourNinths * c11;
+  v[2][1] = 0.5 * v[2][0] + 0.5 * v[2][2];
+  v[1][2] = 0.5 * v[0][2] + 0.5 * v[2][2];
+  v[1][1] = 0.5 * v[0][1] + 0.5 * v[2][1];
+}
+
+// Fine point (fi, fj) takes plan position and bed level of coarse point (ci, cj).
+void Take(int fi, int fj, int ci, int cj) {
+  xcoord[fi][fj] = xcoord[ci][cj];
+  ycoord[fi][fj] = ycoord[ci][cj];
+  zval[fi][fj][1] = zval[ci][cj][1];
+}
+
+// The block of an earlier generation of this case, if any: a nested block of level 2 with the
+// refined block's extent.
+bool AlreadyAdded(int iend, int jspan) {
+  for (int b = 2; b <= NoBlocks && b < kBlockTableSize; ++b) {
+    const BlockRecord& r = BlockTable[b];
+    if (r.level == kRefinedLevel && r.istart == 2 && r.iend == iend && r.jend - r.jstart == jspan &&
+        r.appendkind == 0)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void AddRefinedBlock() {
+  const int i1 = F130_1, i2 = F130_2, j1 = F130_3, j2 = F130_4;
+  if (i1 < 2 || i2 < i1 || j1 < 2 || j2 < j1 || i2 > inumber || j2 > jnumber) return;  // refused by the reader
+  const int istart = 2, iend = 3 * (i2 - i1) + 10;
+  const int jspan = 3 * (j2 - j1) + 8;
+  if (AlreadyAdded(iend, jspan)) return;
+  const int last = NoBlocks >= 1 && NoBlocks < kBlockTableSize ? BlockTable[NoBlocks].jend : 0;
+  const int jstart = last + 2, jend = last + 3 * (j2 - j1) + 10;
+  // Nothing is written unless the whole block fits the G 1 grid and its connections the table.
+  if (jend >= jnumber) {
+    Log("Error in allocation of blocks: increase 2nd integer on G 1 data set\n\n");
+    EndProcess(-44);
+  }
+  if (iend > inumber) {
+    Log("Error in allocation of blocks: increase 1st integer on G 1 data set\n\n");
+    EndProcess(-44);
+  }
+  if (NoConnections + kRefinedConnections > kBlockConnectionsSize) {
+    Log("Error: too many block connections, at most %d\n", kBlockConnectionsSize);
+    EndProcess(-2);
+  }
+  const int b = AppendBlockRecord();
+  if (b < 0) EndProcess(-44);
+  BlockRecord& r = BlockTable[b];
+  r.istart = istart;
+  r.iend = iend;
+  r.jstart = jstart;
+  r.jend = jend;
+  r.level = kRefinedLevel;
+  r.appendkind = 0;
+  r.ownlevels = 1;
+  r.nlayers = znumber;
+  r.editorflag1 = 1;
+  r.editorflag2 = 0;
+  r.refsearch = 1;
+  r.height = 0.0;
+  r.toplevel = 0.0;
+
+  // Fine points of every coarse quadrilateral of the rectangle with its margin.
+  for (int I = i1 - 2; I <= i2; ++I)
+    for (int J = j1 - 2; J <= j2; ++J) {
+      const int c = I - (i1 - 2), d = J - (j1 - 2);
+      double x[3][3], y[3][3], z[3][3];
+      Divide(xcoord[I][J], xcoord[I + 1][J], xcoord[I][J + 1], xcoord[I + 1][J + 1], x);
+      Divide(ycoord[I][J], ycoord[I + 1][J], ycoord[I][J + 1], ycoord[I + 1][J + 1], y);
+      Divide(zval[I][J][1], zval[I + 1][J][1], zval[I][J + 1][1], zval[I + 1][J + 1][1], z);
+      for (int p = 0; p < 3; ++p)
+        for (int q = 0; q < 3; ++q) {
+          const int fi = 1 + 3 * c + p, fj = jstart - 1 + 3 * d + q;
+          xcoord[fi][fj] = x[p][q];
+          ycoord[fi][fj] = y[p][q];
+          zval[fi][fj][1] = z[p][q];
+        }
+    }
+
+  // Columns: the coarse ones under the rectangle get no cells; of the new block the interior
+  // is open, the ring along its edge closed except one column per coarse edge.
+  for (int i = i1 - 1; i <= i2 + 1; ++i)
+    for (int j = j1 - 1; j <= j2 + 1; ++j) RegionFlag[i][j] = 1;
+  for (int i = istart; i <= iend; ++i)
+    for (int j = jstart; j <= jend; ++j) RegionFlag[i][j] = 1;
+  for (int i = istart + 1; i <= iend - 1; ++i)
+    for (int j = jstart + 1; j <= jend - 1; ++j) RegionFlag[i][j] = 0;
+  RegionFlag[istart + 1][jstart + 1] = RegionFlag[istart + 1][jend - 1] = 1;
+  RegionFlag[iend - 1][jstart + 1] = RegionFlag[iend - 1][jend - 1] = 1;
+  for (int i = istart + 4; i < iend - 3; i += 3) RegionFlag[i][jstart] = RegionFlag[i][jend] = 0;
+  for (int j = jstart + 4; j < jend - 3; j += 3) RegionFlag[istart][j] = RegionFlag[iend][j] = 0;
+
+  // Corners: the two fine points beside the inner corner point take the coarse corner.
+  Take(istart + 1, jstart, i1 - 2, j1 - 2);
+  Take(istart, jstart + 1, i1 - 2, j1 - 2);
+  Take(iend - 2, jstart, i2 + 1, j1 - 2);
+  Take(iend - 1, jstart + 1, i2 + 1, j1 - 2);
+  Take(iend - 2, jend - 1, i2 + 1, j2 + 1);
+  Take(iend - 1, jend - 2, i2 + 1, j2 + 1);
+  Take(istart + 1, jend - 1, i1 - 2, j2 + 1);
+  Take(istart, jend - 2, i1 - 2, j2 + 1);
+
+  // Sides: each coarse boundary point gives its position to its fine point on the inner line
+  // and to the two points beside it on the outer line (not beyond the first and last).
+  auto F = [i1](int i) { return 1 + 3 * (i - i1 + 2); };
+  auto G = [j1, jstart](int j) { return jstart - 1 + 3 * (j - j1 + 2); };
+  for (int i = i1 - 1; i <= i2; ++i) {
+    Take(F(i), jstart, i, j1 - 2);
+    Take(F(i), jend - 1, i, j2 + 1);
+    if (i > i1 - 1) {
+      Take(F(i) - 1, jstart - 1, i, j1 - 2);
+      Take(F(i) - 1, jend, i, j2 + 1);
+    }
+    if (i < i2) {
+      Take(F(i) + 1, jstart - 1, i, j1 - 2);
+      Take(F(i) + 1, jend, i, j2 + 1);
+    }
+  }
+  for (int j = j1 - 1; j <= j2; ++j) {
+    Take(istart, G(j), i1 - 2, j);
+    Take(iend - 1, G(j), i2 + 1, j);
+    if (j > j1 - 1) {
+      Take(istart - 1, G(j) - 1, i1 - 2, j);
+      Take(iend, G(j) - 1, i2 + 1, j);
+    }
+    if (j < j2) {
+      Take(istart - 1, G(j) + 1, i1 - 2, j);
+      Take(iend, G(j) + 1, i2 + 1, j);
+    }
+  }
+
+  // Connections: at each corner the two fine positions to each other and to the coarse corner.
+  const int links[kRefinedConnections][4] = {
+      {istart + 1, istart, jstart, jstart + 1}, {istart + 1, i1 - 2, jstart, j1 - 2},
+      {istart, i1 - 2, jstart + 1, j1 - 2},     {iend - 1, iend - 2, jend - 2, jend - 1},
+      {iend - 1, i2 + 1, jend - 2, j2 + 1},     {iend - 2, i2 + 1, jend - 1, j2 + 1},
+      {iend - 2, iend - 1, jstart, jstart + 1}, {iend - 2, i2 + 1, jstart, j1 - 2},
+      {iend - 1, i2 + 1, jstart + 1, j1 - 2},   {istart, istart + 1, jend - 2, jend - 1},
+      {istart, i1 - 2, jend - 2, j2 + 1},       {istart + 1, i1 - 2, jend - 1, j2 + 1}};
+  for (const auto& l : links) AppendBlockConnection(l[0], l[1], l[2], l[3], 0, 0);
+}
