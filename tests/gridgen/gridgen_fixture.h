@@ -60,3 +60,22 @@ class GridgenCase : public ::testing::Test {
   std::string dir_;
   std::string home_;
 };
+
+// The lines of the grid checks' errors (GridSoundness::checkErrors) other than "Error <code>
+// in grid for cell ..." with a code from `allowed` (codes 100 .. 113 mark side faces that lead
+// nowhere beside a column of another cell count, for instance).
+inline std::string ErrorsBesides(const std::string& errors, bool (*allowed)(int code)) {
+  std::string rest;
+  size_t pos = 0;
+  while (pos < errors.size()) {
+    size_t end = errors.find('\n', pos);
+    if (end == std::string::npos) end = errors.size();
+    const std::string line = errors.substr(pos, end - pos);
+    int code = 0, cell = 0;
+    if (!(std::sscanf(line.c_str(), "Error %d in grid for cell %d", &code, &cell) == 2 && allowed(code)))
+      rest += line + "\n";
+    pos = end + 1;
+  }
+  return rest;
+}
+inline bool UnequalColumnCode(int code) { return code >= 100 && code <= 113; }
