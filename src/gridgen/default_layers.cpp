@@ -171,14 +171,13 @@ int BuildBlock(int b) {
       for (int j = js - 1; j <= je; ++j) zval[i][j][F238Option == 1 ? znumber : 1] = F238_2;
   const double f = blk.level <= 0 ? F192Value : 1.0;
   ComputePointLevelCounts(is, ie, js, je, f / (MaxDepth + 1e-10));
+  // Ponds are searched in block 1, while its cells are not built yet (the open edges from
+  // the counts as they are made); the columns of the later blocks have no counts at that time
+  // and are not reached.
+  if (b == 1 && F394Option > 1000) FlagPondGridLines();
   CorrectPointLevelCounts(is, ie, js, je);
   ComputeColumnCellCounts(is, ie, js, je);
-  // Ponds are searched in block 1, while its cells are not built yet; the columns of the
-  // later blocks have no counts at that time and are not reached.
-  if (b == 1) {
-    if (F394Option > 1000) FlagPondGridLines();
-    if (F394Option > 0 && NoBedCells > 0) removePonds();
-  }
+  if (b == 1 && F394Option > 0 && NoBedCells > 0) removePonds();
   RemoveShallowCells(is, ie, js, je);
   for (int r = 1; r <= NoOutblocks && r <= kOutblockCapacity; ++r) {
     const OutblockRecord& o = G13Records[r];
