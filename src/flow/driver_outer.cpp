@@ -197,8 +197,8 @@ void AfterInnerLoop(int n, double resmax) {
       SkippedSurfaceUpdates += 1;
     }
   }
-  if (((fs >= 11 && fs <= 19) || fs == 1) && K2Option2 == 1 && it != 0 && SlideOption <= 1) FLOW_SERVICE(surface_tfs, 0, 1);
-  if (fs == 50 && Multiple(it, SurfaceInterval)) FLOW_SERVICE(SurfaceFromColumnChanges);
+  if (((fs >= 11 && fs <= 19) || fs == 1) && K2Option2 == 1 && it != 0 && SlideOption <= 1) surface_tfs(0, 1);
+  if (fs == 50 && Multiple(it, SurfaceInterval)) SurfaceFromColumnChanges();
   StampTiming(31);
 }
 

@@ -212,7 +212,7 @@ int PressureCorrectionStep(int n, double previous_resmax) {
   if (F171Option == 1) SwapRelaxedInverse();
   if (FreeSurfaceOption == 50 && surface_step) {
     ComputePressureCorrectionSource();
-    FLOW_SERVICE(AssembleDepthIntegratedContinuity);
+    AssembleDepthIntegratedContinuity();
   }
   ComputePressureCorrectionCoefficients();
   ComputePressureCorrectionSource();

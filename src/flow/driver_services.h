@@ -8,9 +8,6 @@
 #include "model/log.h"
 #include "model/process.h"
 
-void surface_tfs(int mode, int block) __attribute__((weak));
-void SurfaceFromColumnChanges() __attribute__((weak));
-void AssembleDepthIntegratedContinuity() __attribute__((weak));
 void ComputeGroundwater() __attribute__((weak));
 void ComputeSlideLocation() __attribute__((weak));
 void ComputeSoilStresses() __attribute__((weak));

@@ -79,3 +79,7 @@ extern int* TracerBedCell;
 // region; Bflag of each of its columns holds the label), 0 for an empty slot.
 constexpr int kSlideSlots = 3000;
 extern int BVal[kSlideSlots];
+// Per slot m: the number of bed cells whose Bflag holds the label BVal[m], and the mean level
+// change of the sliding soil of that label at the latest surface-cell update (F 236 3).
+extern int BValCount[kSlideSlots];
+extern double BValLevelChange[kSlideSlots];

@@ -16,6 +16,8 @@ int NoSurfacesGrid = 0;
 int NoLinkedPairsGrid = 0;
 int NoMultigridLevels = 0;
 int BVal[kSlideSlots] = {};
+int BValCount[kSlideSlots] = {};
+double BValLevelChange[kSlideSlots] = {};
 int VegdataRead = 0;
 
 int EquationNo = 0;

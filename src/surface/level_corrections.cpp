@@ -16,15 +16,6 @@ using namespace surfacework;
 
 namespace {
 
-// The computed block that owns column (i, j); 0 when none does.
-int BlockOfColumn(int i, int j) {
-  for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
-    const BlockRecord& r = BlockTable[b];
-    if (r.gridlevel == 0 && i >= r.istart && i <= r.iend && j >= r.jstart && j <= r.jend) return b;
-  }
-  return 0;
-}
-
 // Calls f(B, i, j) for every outlet column of discharge group g: a listed surface whose cell
 // is a top cell, walked down to its bottom cell B in column (i, j).
 template <class F>
@@ -35,18 +26,6 @@ void ForOutletColumns(int g, F&& f) {
     int B, i, j;
     if (OutletColumn(GroupSurfaceCell(d.surf[k]), &B, &i, &j)) f(B, i, j);
   }
-}
-
-// The grid lines a rule reaches must lie inside the column's block; otherwise the rule is
-// skipped there, said once in the log.
-bool LinesInside(int i, int j, int ilo, int ihi, int jlo, int jhi, const char* rule) {
-  const int b = BlockOfColumn(i, j);
-  if (b > 0) {
-    const BlockRecord& r = BlockTable[b];
-    if (ilo >= r.istart - 1 && ihi <= r.iend && jlo >= r.jstart - 1 && jhi <= r.jend) return true;
-  }
-  LogOnce(rule, "%s: the lines reach beyond the block of column %d %d; skipped there\n", rule, i, j);
-  return false;
 }
 
 void SetBoth(int i, int j, double z) {

@@ -26,16 +26,6 @@ void CopyFields(double* to, const double* from) {
   for (int c = FirstCell; c <= LastCell; ++c) to[c] = from[c];
 }
 
-// True when the regenerated grid has the cells of the old one: the same count, and every
-// column the same bottom cell and number of cells as before (the bed-cell build keeps the
-// old columns).
-bool SameCells(int old_cells) {
-  if (NoCells != old_cells || !Bcellt_old || !Bnocells_old) return false;
-  for (int b = 1; b <= NoBedCells; ++b)
-    if (Bcellb[b] != Bcellt_old[b] || Bnocells[b] != Bnocells_old[b]) return false;
-  return true;
-}
-
 // Steps 9.1 to 9.6: the grid regenerated, with the fields of the old grid handed to the bed
 // cells' transfer through the old-time arrays.
 void Regrid() {
@@ -56,11 +46,7 @@ void Regrid() {
   Unstructure();
   metric();
   BedMake();
-  // The momentum coefficients behind the flux interpolation belong to the old cells. When
-  // every column kept its cells under their numbers they still describe the same cells and
-  // stay: clearing them would disturb the fluxes at every update, and a surface updated every
-  // few iterations would then keep the residuals from ever falling to convergence.
-  if (!SameCells(cells)) for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 0.0;
+  ClearStaleMomentumCoefficients(cells);
   ComputeSurfaceFluxes(FirstSurface, LastSurface);
   if (MultigridOption > 0 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
 }

@@ -42,3 +42,44 @@ void RegridAfterSurface();
 double ActiveWaterVolume();
 // F 128 -1 and 2: pressures reset after a surface change.
 void ResetSurfacePressures();
+
+// The surface-cell method (F 36 1 and 11 to 19): every water column of block `block` moves
+// its four corner levels by a level change from its top cell; boundary levels, slope limits,
+// smoothing and the regeneration of the grid follow. mode 0 is the only mode (it regrids).
+// With F 236 3 a run without a slide block ends with -99; a slide block that cannot be
+// rebuilt ends the run with -1.
+void surface_tfs(int mode, int block);
+// F 236 3: the mean level change of the sliding soil per slide label (BValLevelChange).
+void SlideLabelLevelChanges();
+// Caps and clamps of the water levels of a block by F 178 and F 361.
+void LimitSurfaceSlopes(int block);
+
+// Boundary levels of the surface-cell method. The interval of the "timei" series around the
+// simulated time: the step F (at least 1 while the series has two steps) and the weight w of
+// step F - 1, which exceeds 1 before the first time and is 0 after the last; false without a
+// series.
+bool TimeiInterval(int* step, double* weight);
+// A level column of the series (TimeiH1 or TimeiH2) interpolated in time; -1 without a series.
+double TimeiLevel(const double* levels);
+// The downstream level of the series to the first outflow group with surfaces, the upstream
+// level to every inflow group (only levels above 0 are imposed); both are returned, -1 when the
+// series is not used.
+void SeriesBoundaryLevels(double* downstream, double* upstream);
+// The extrapolation of the boundary levels along the friction slope (F 353 1 to 6).
+void FrictionSlopeBoundaryLevels(double downstream, double upstream);
+// The minimum depth (F 403 second value) at the bottom-cell sides of the first outflow group.
+void OutflowMinimumDepth();
+
+// F 36 50: the rise of every column of block 1 from the flux into its top cell over one time
+// step, added to Bdzsurface.
+void AssembleDepthIntegratedContinuity();
+// F 36 50: the grid points move by the (flow-weighted, F 227 2) mean of the accumulated
+// changes of their columns; smoothing (F 154 1) and the regeneration of the grid follow.
+void SurfaceFromColumnChanges();
+// Weight of the column of `cell` at grid point (p, q): its upstream corners in slow flow, its
+// downstream corners in fast flow, 0.5 at Froude number 1.
+double FlowDirectionWeight(int cell, int p, int q);
+// The levels at the reference column and the reference group pulled to the downstream level
+// of the series (or to the reference column's top without one), F 36 4; then the F 187
+// boundary copy, F 154 smoothing and the regeneration of the grid.
+void SurfaceFromTimeSeries();

@@ -37,6 +37,47 @@ bool OutletColumn(int cell, int* bottom, int* i, int* j) {
   return InStructuredTables(*i, *j) && InStructuredTables(*i - 1, *j - 1);
 }
 
+int BlockOfColumn(int i, int j) {
+  for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
+    const BlockRecord& r = BlockTable[b];
+    if (r.gridlevel == 0 && i >= r.istart && i <= r.iend && j >= r.jstart && j <= r.jend) return b;
+  }
+  return 0;
+}
+
+bool LinesInside(int i, int j, int ilo, int ihi, int jlo, int jhi, const char* rule) {
+  const int b = BlockOfColumn(i, j);
+  if (b > 0) {
+    const BlockRecord& r = BlockTable[b];
+    if (ilo >= r.istart - 1 && ihi <= r.iend && jlo >= r.jstart - 1 && jhi <= r.jend) return true;
+  }
+  LogOnce(rule, "%s: the lines reach beyond the block of column %d %d; skipped there\n", rule, i, j);
+  return false;
+}
+
+namespace {
+
+// True when the regenerated grid has the cells of the old one: the same count, and every
+// column the same bottom cell and number of cells as before (the bed-cell build keeps the
+// old columns).
+bool SameCells(int old_cells) {
+  if (NoCells != old_cells || !Bcellt_old || !Bnocells_old) return false;
+  for (int b = 1; b <= NoBedCells; ++b)
+    if (Bcellb[b] != Bcellt_old[b] || Bnocells[b] != Bnocells_old[b]) return false;
+  return true;
+}
+
+}  // namespace
+
+void ClearStaleMomentumCoefficients(int old_cells) {
+  // The momentum coefficients behind the flux interpolation belong to the old cells. When
+  // every column kept its cells under their numbers they still describe the same cells and
+  // stay: clearing them would disturb the fluxes at every update, and a surface updated every
+  // few iterations would then keep the residuals from ever falling to convergence.
+  if (!SameCells(old_cells))
+    for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 0.0;
+}
+
 void HaltForGood(int flag, const char* text, int batch_code) {
   PauseFlag = flag;
   if (!WindowExists() || OnWindowThread()) {

@@ -41,6 +41,21 @@ inline bool PointInBlock(const BlockRecord& r, int i, int j) {
   return i >= r.istart - 1 && i <= r.iend && j >= r.jstart - 1 && j <= r.jend;
 }
 
+// The computed block that owns column (i, j); 0 when none does.
+int BlockOfColumn(int i, int j);
+// The grid lines a rule reaches (ilo .. ihi, jlo .. jhi) must lie inside the points of the
+// block of column (i, j); otherwise the rule is skipped there, said once in the log.
+bool LinesInside(int i, int j, int ilo, int ihi, int jlo, int jhi, const char* rule);
+
+// After a regeneration of the grid: CinvAp cleared unless every column kept its cells under
+// their numbers (old_cells is the cell count before).
+void ClearStaleMomentumCoefficients(int old_cells);
+// The regeneration of the grid after the surface-cell and column-change updates: the fields
+// of cells firstCell .. lastCell copied into their old-time arrays, the grid generated anew
+// (or only the slide block rebuilt), geometry, bed cells, fluxes, the multigrid levels when
+// asked, and RegridPending set.
+void RegridForLevels(int firstCell, int lastCell, bool slideBlock, bool multigrid);
+
 // Halts the worker for good at PauseFlag `flag`, copying `text` into the status line every
 // 100000 passes. A batch run has no window to look at the halt, so it ends with exit code
 // `batch_code` instead; so does a halt reached on the window thread, which must not wait.

@@ -29,6 +29,9 @@ void NoGridSplit() __attribute__((weak));
 // at the given level.
 int SurfaceBackwater(int refcell, double level) __attribute__((weak));
 
+// The slide block rebuilt after its surface moved; 0 on success.
+int AppendSlideBlock(int) __attribute__((weak));
+
 // Ends the run with exit code 1 when fn is not built.
 template <class F>
 void RequireSurfaceService(F* fn, const char* name) {

@@ -16,6 +16,7 @@
 #include "common/sound_grid.h"
 #include "control/kread.h"
 #include "control/params.h"
+#include "control/timei.h"
 #include "flow/driver.h"
 #include "flow/driver_state.h"
 #include "flow/flow_state.h"
@@ -46,25 +47,29 @@ std::string ChannelKoosurf(int ni, Level level) {
   return text;
 }
 
-std::string ChannelControl(int ni, double q, int iterations) {
+// The channel's control; `surface` chooses the free-surface algorithm (the reference-cell
+// update by default), `extra` adds lines.
+std::string ChannelControl(int ni, double q, int iterations, const std::string& surface = "F 36 0\nG 6 1 0 0 0.1 0.01\n",
+                           const std::string& extra = "") {
   char text[600];
   std::snprintf(text, sizeof text,
                 "T free surface channel\nG 1 %d 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 %g\nF 237 2 %g\n"
-                "F 36 0\nF 91 %d 4\nG 6 1 0 0 0.1 0.01\nK 1 %d 20\nF 2 YWX\n",
+                "F 91 %d 4\nK 1 %d 20\nF 2 YWX\n",
                 ni + 2, q, q, ni, iterations);
-  return text;
+  return text + surface + extra;
 }
 
 class FreeSurfaceChannel : public ::testing::Test {
  protected:
   // Generates the grid from "koosurf" and computes the flow to its end, as "F 2 YW" does.
-  void Run(const std::string& control, const std::string& koosurf) {
+  void Run(const std::string& control, const std::string& koosurf, const std::string& timei = "") {
     char cwd[4096];
     if (home_.empty() && getcwd(cwd, sizeof cwd)) home_ = cwd;
     dir_ = MakeTempCase("surface");
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     WriteFile("control", control);
     WriteFile("koosurf", koosurf);
+    if (!timei.empty()) WriteFile("timei", timei);
     ResetArrayPointers();
     ResetBlockRecords();
     NoBlocks = NoBlocksGrid = NoConnections = 0;
@@ -72,6 +77,7 @@ class FreeSurfaceChannel : public ::testing::Test {
     kread();
     ASSERT_GE(AllocateUnstructuredArrays(), 0.0);
     ReadKoosurf();
+    if (TimeStep > 1e-8) ASSERT_EQ(ReadTimei(), 0);
     Unstructure();
     first_cells_ = NoCells;
     RunSteadyFlowFromRest();
@@ -101,8 +107,8 @@ class FreeSurfaceChannel : public ::testing::Test {
   // The grid after a regrid: the cell count of the first grid, no fault of the grid checks,
   // closed cells and shared faces, and each column's cells add up to its plan area times its
   // mean corner depth.
-  void ExpectSoundGrid() {
-    EXPECT_EQ(NoCells, first_cells_);
+  void ExpectSoundGrid(bool sameCells = true) {
+    if (sameCells) EXPECT_EQ(NoCells, first_cells_);
     const GridSoundness g = MeasureGrid();
     EXPECT_EQ(g.checkErrors, "");
     EXPECT_GT(g.smallestVolume, 0.0) << "cell " << g.smallestVolumeCell;
@@ -258,6 +264,29 @@ TEST_F(FreeSurfaceChannel, ReservoirAtRest) {
   ExpectRegridsKeptTheCells(&regrids);
   EXPECT_GT(regrids, 0);
   ExpectSoundGrid();
+}
+
+// The surface-cell method (F 36 16) in a transient run of the channel, the downstream level
+// rising in "timei" from 10.7109375 m at 0 s to 10.9109375 m at 100 s: 20 steps of 1 s, each
+// ending in the update with its four trace lines; the outflow side follows the series, and
+// the grid of the last regrid is sound (the grid checks and metric, which ends the run on a
+// cell without volume, have passed every regrid on the way).
+TEST_F(FreeSurfaceChannel, SurfaceCellsInATransientRun) {
+  const double q = 15.625;
+  Run(ChannelControl(20, q, 20, "F 36 16\nF 33 1 10\nF 521 1\nF 1 A\n"),
+      ChannelKoosurf(20, [](int, double) { return 10.7109375; }),
+      "I 0 15.625 15.625 0 10.7109375\nI 100 15.625 15.625 0 10.9109375\n");
+  const std::string log = Log();
+  EXPECT_EQ(log.find("rror"), std::string::npos) << log;
+  for (const char* line : {"In surface_tfs-1\n", "In surface_tfs-2\n", "In surface_tfs-3\n", "End surface_tfs\n"}) {
+    int n = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+    EXPECT_EQ(n, 20) << line << Tail(dir_ + "/boogie", 2000);
+  }
+  EXPECT_NEAR(stimet, 20.0, 1e-9);
+  const BlockRecord& r = BlockTable[1];
+  for (int j = r.jstart - 1; j <= r.jend; ++j) EXPECT_NEAR(zval[r.iend][j][znumber], 10.7109375 + 0.2 * 0.2, 1e-9) << j;
+  ExpectSoundGrid(false);
 }
 
 }  // namespace

@@ -1,0 +1,448 @@
+// The surface-cell method: every water column of a block moves its four corner levels by a
+// level change E taken from its top cell (pressure head, mass balance or surface velocity,
+// chosen by F 36); boundary levels, slope limits and smoothing follow, then the grid is
+// regenerated. In slide runs the same rule moves the top of the sliding soil of the slide
+// block and carries it to the bed of the block in front of it.
+#include <algorithm>
+#include <cmath>
+
+#include "grid/appended_blocks.h"
+#include "grid/bedmake.h"
+#include "grid/metric.h"
+#include "model/shared_values.h"
+#include "solver/fluxes.h"
+#include "model/log.h"
+#include "model/pause.h"
+#include "model/process.h"
+#include "model/runstate.h"
+#include "surface/surface.h"
+#include "surface/surface_internal.h"
+#include "surface/surface_services.h"
+
+using namespace surfacework;
+
+namespace {
+
+constexpr double kRhoG = 9810.0;  // Pa per m of water
+
+double Flux(int s) { return s >= 1 && s <= NoSurfaces ? Fflux[s] : 0.0; }
+
+// Depth-averaged velocity and half depth sum of the column above bottom cell B.
+struct ColumnMean {
+  double um = 0.0, vm = 0.0, kd = 0.0;
+  int cells = 0;
+};
+ColumnMean MeanOf(int B) {
+  ColumnMean m;
+  double su = 0.0, sv = 0.0;
+  m.cells = WalkColumnUp("surface_tfs", B, [&](int c) {
+    su += Cxvel[c] * Ckdist[c];
+    sv += Cyvel[c] * Ckdist[c];
+    m.kd += Ckdist[c];
+  });
+  if (m.kd > 0.0) m.um = su / m.kd, m.vm = sv / m.kd;
+  return m;
+}
+
+// The continuity part of the level change: the net mass inflow into the top cell T over the
+// time step, spread over the horizontal area of its top face.
+double ContinuityChange(int T) {
+  const double net = Flux(Csurfe[T]) - Flux(Csurfw[T]) + Flux(Csurfn[T]) - Flux(Csurfs[T]) - Flux(Csurfb[T]);
+  return -net * 0.001 / (Faz[Csurft[T]] + 1e-20) * TimeStep;
+}
+
+// The kinematic part: the surface velocity normal to the top face over the time step.
+double KinematicChange(int T) {
+  const int St = Csurft[T];
+  return (Cxvel[T] * Fareax[St] + Cyvel[T] * Fareay[St] + Czvel[T] * Faz[St]) / (Faz[St] + 1e-20) * TimeStep;
+}
+
+// Horizontal net outflow of cell c (kg/s).
+double SideOutflow(int c) { return Flux(Csurfe[c]) - Flux(Csurfw[c]) + Flux(Csurfn[c]) - Flux(Csurfs[c]); }
+
+// Mean of the lowest movable bed level at the four corners of column (i, j).
+double MeanLowestBed(int i, int j) {
+  if (!Surfaces || SurfacesPlanes <= 3) return -1e20;
+  double** s = Surfaces[3];
+  return 0.25 * (s[i - 1][j - 1] + s[i][j - 1] + s[i][j] + s[i - 1][j]);
+}
+
+// A level fall never takes the surface below the lowest movable bed.
+double NoFallBelowMovableBed(double E, int T, int i, int j) {
+  return std::max(E, -std::max(0.0, TopLevel(T) - MeanLowestBed(i, j)));
+}
+
+// Rising slide material takes up water: the solid fraction of the bed's top layer changes,
+// and the rise is scaled by F 332.
+double SoilRise(double E, int T, int bed) {
+  if (Bsolidfraction && Bsolidfraction[1]) {
+    const double d = TopLevel(T) - 1.8 + E;
+    const double f = Bsolidfraction[1][bed];
+    const double denominator = (1.0 - f) * d + (F332_1 - 1.0) * E + d * f;
+    if (denominator != 0.0) Bsolidfraction[1][bed] = d * f / denominator;
+    else LogOnce("surface_tfs solid fraction", "surface_tfs: solid fraction kept where its divisor is 0\n");
+  }
+  return E * F332_1;
+}
+
+// F 359: no rise where the surface current is slower than the first value.
+double CurrentLimit(double E, int T) {
+  if (!(F359_1 > 0.001)) return E;
+  const double s = std::hypot(Cxvel[T], Cyvel[T]);
+  return s > F359_1 ? std::min(E, (s - F359_1) * F359_2 * TimeStep) : std::min(E, 0.0);
+}
+
+// The slide block: the last block whose special field is 1; 0 when there is none.
+int SlideBlock() {
+  int s = 0;
+  for (int b = 0; b <= NoBlocks && b < kBlockTableSize; ++b)
+    if (BlockTable[b].special == 1) s = b;
+  return s;
+}
+
+int BedOf(int B) {
+  const int bed = Cbedcell[B];
+  return bed >= 1 && bed <= NoBedCells ? bed : 0;
+}
+
+// Level change of the column with bottom cell B and top cell T by the rule of F 36; false when
+// the column has no top face to spread it over.
+bool LevelChange(int B, int T, int i, int j, double* out) {
+  const int St = Csurft[T];
+  if (St < 1 || St > NoSurfaces || !(Fareas[St] > 0.0)) {
+    LogOnce("surface_tfs top face", "surface_tfs: a column without a top face is skipped (column %d %d)\n", i, j);
+    return false;
+  }
+  const double dt = TimeStep, relax = F175_1;
+  const double kd = Ckdist[T];
+  const double U = Cxvel[T], V = Cyvel[T], W = Czvel[T];
+  auto column12 = [&]() {
+    double net = 0.0;
+    WalkColumnUp("surface_tfs", B, [&](int c) { net += SideOutflow(c); });
+    return -net / (1000.0 * Fareas[St]) * dt;
+  };
+  auto rule15 = [&]() { return 0.5 * (ContinuityChange(T) + KinematicChange(T)); };
+  double E = 0.0;
+  switch (FreeSurfaceOption) {
+    case 1: E = (Cpres[T] / kRhoG - kd) * relax; break;
+    case 11: E = -(SideOutflow(T) - Flux(Csurfb[T])) / (1000.0 * Fareas[St]) * dt * relax; break;
+    case 12: E = column12(); break;
+    case 13: E = (U * Fvec_x[St] + V * Fvec_y[St] + W) * dt * relax; break;
+    case 14: E = KinematicChange(T); break;
+    case 15: E = rule15(); break;
+    case 16: E = ContinuityChange(T); break;
+    case 18: {
+      const double Qe = Flux(Csurfe[T]), Qw = Flux(Csurfw[T]), Qn = Flux(Csurfn[T]), Qs = Flux(Csurfs[T]);
+      const double Qb = Flux(Csurfb[T]);
+      E = (std::min(Qb, std::fabs(Qe) + std::fabs(Qw) + std::fabs(Qn) + std::fabs(Qs)) - (Qe - Qw + Qn - Qs)) * 0.001 /
+          (Faz[St] + 1e-20) * dt;
+      break;
+    }
+    case 19: {
+      const double h = 2.0 * MeanOf(B).kd;
+      const double a = std::clamp(std::hypot(U, V) / (h + 1e-20) * 3.33333 - 1.0, 0.0, 1.0);
+      E = a * rule15() + (1.0 - a) * column12();
+      break;
+    }
+    default: {  // 17, and the slide steps' calls for any other value
+      E = F254_1 * ContinuityChange(T) + (1.0 - F254_1) * KinematicChange(T);
+      if (SlideOption >= 1) {
+        if (E < 0.0) E = NoFallBelowMovableBed(E, T, i, j);
+        const int bed = BedOf(B);
+        if (SlideOption == 3 && Bflag)
+          for (int k = 0; k < kSlideSlots && BVal[k] != 0; ++k)
+            if (BVal[k] == Bflag[bed]) E -= BValLevelChange[k];
+        if (SlideOption >= 2 && E > 0.0) E = SoilRise(E, T, bed);
+      }
+      break;
+    }
+  }
+  *out = E;
+  return true;
+}
+
+// Corner weights of a column (SW, NW, SE, NE) and the cell whose neighbours tell the open
+// sides; the level change E may be raised to the critical-flow bound.
+struct Weights {
+  double sw = 0.25, nw = 0.25, se = 0.25, ne = 0.25;
+};
+Weights CornerWeights(int B, int T, double* E) {
+  Weights w;
+  int test = T;
+  if (F179_1 == 1 || F179_1 == 2) {
+    test = B;
+    const ColumnMean m = MeanOf(B);
+    double um = m.um, vm = m.vm;
+    const double Fr = std::sqrt((um * um + vm * vm) / (19.62 * m.kd + 1e-20));
+    if (const int bed = BedOf(B); bed > 0 && Bfroude) Bfroude[bed] = Fr;
+    double base = 0.0;
+    switch (F179_2) {
+      case 1: base = 1.0 / (Fr + 1e-4); break;
+      case 2: base = 1.0; break;
+      case 3: base = 1.0 / ((Fr + 1e-4) * (Fr + 1e-4)); break;
+      case 4: base = 1.0 / std::sqrt(Fr + 1e-4); break;
+      default: break;
+    }
+    *E = std::max(*E, (um * um + vm * vm) / 981.0 - 2.0 * m.kd);
+    if (F179_1 == 2) {
+      um = Cxvel[B] + Cxvel[Ccellw[B]] + Cxvel[Ccelle[B]] + Cxvel[Ccells[B]] + Cxvel[Ccelln[B]];
+      vm = Cyvel[B] + Cyvel[Ccellw[B]] + Cyvel[Ccelle[B]] + Cyvel[Ccells[B]] + Cyvel[Ccelln[B]];
+    }
+    const int P1 = Cpoint1[B], P2 = Cpoint2[B], P3 = Cpoint3[B], P4 = Cpoint4[B];
+    const double a = um * (Px[P3] - Px[P1]) + vm * (Py[P3] - Py[P1]);
+    const double c = um * (Px[P2] - Px[P4]) + vm * (Py[P2] - Py[P4]);
+    // Slow flow loads the corners the flow comes from, fast flow those it goes to.
+    const double s = Fr < 1.0 ? 1.0 : -1.0;
+    w.sw = std::max(0.0, s * a) + base;
+    w.nw = std::max(0.0, s * c) + base;
+    w.se = std::max(0.0, -s * c) + base;
+    w.ne = std::max(0.0, -s * a) + base;
+    const double sum = w.sw + w.nw + w.se + w.ne + 1e-30;
+    w.sw /= sum, w.nw /= sum, w.se /= sum, w.ne /= sum;
+  }
+  if (F472_1 > 0 && (Ccells[test] == 0 || Ccelln[test] == 0)) w = Weights();
+  // A corner on an open side also takes the share of the missing column.
+  const double cU = F58_6;
+  if (Ccells[test] == 0) w.sw *= cU, w.se *= cU;
+  if (Ccelln[test] == 0) w.nw *= cU, w.ne *= cU;
+  if (Ccellw[test] == 0) w.sw *= cU, w.nw *= cU;
+  if (Ccelle[test] == 0) w.se *= cU, w.ne *= cU;
+  return w;
+}
+
+// F 403 1: no corner moves by more than a tenth of its depth (the cap first, then the floor).
+double DepthCap(double d, int p, int q) {
+  if (F403_1 != 1) return d;
+  const double depth = Z(p, q) - Zb(p, q);
+  d = std::min(d, 0.1 * depth);
+  return std::max(d, -0.1 * depth);
+}
+
+// Step 10: the slide movement is recorded at the corner and at its matching point D lines back
+// in the block before; with F 347 1 the water there follows.
+void RecordSlideMovement(int p, int q, int D, double d) {
+  const bool plane6 = Surfaces && SurfacesPlanes > 6;
+  if (plane6) Surfaces[6][p][q] += d;
+  if (!InStructuredTables(p, q - D)) return;
+  if (plane6) Surfaces[6][p][q - D] += d;
+  if (F347_1 == 1) Z(p, q - D) += d;
+}
+
+// Step 11: the groundwater under a slide follows the moving soil in the part that is wet.
+void GroundwaterUnderSlide(int i, int j, int bed, double dsum) {
+  if (!Bgroundwater || !Bslidelevel) return;
+  const double g = Bgroundwater[bed], s = Bslidelevel[bed];
+  if (!(g > s)) return;
+  const double m = 0.25 * (Z(i - 1, j - 1) + Z(i, j - 1) + Z(i, j) + Z(i - 1, j));
+  double r = F333_1 == 3 ? 0.7 : std::clamp((g - s) / (m - s + 1e-20), 0.0, 1.0);
+  Bgroundwater[bed] = g + r * dsum / 4.0;
+  if (F333_1 == 2 && bed + 1 <= NoBedCells) Bgroundwater[bed] = std::max(Bgroundwater[bed], Bgroundwater[bed + 1]);
+}
+
+void ColumnLoop(const BlockRecord& r, int block) {
+  const int D = block > 1 ? r.jend - BlockTable[block - 1].jend : 0;
+  for (int i = r.istart; i <= r.iend; ++i)
+    for (int j = r.jstart; j <= r.jend; ++j) {
+      const int B = Bottom(i, j);
+      if (B == 0) continue;
+      if (F325Option >= 2 && Ccellt[B] == 0) continue;
+      const int T = Top(B);
+      double E = 0.0;
+      if (!LevelChange(B, T, i, j, &E)) continue;
+      E = CurrentLimit(E, T);
+      const double kd = Ckdist[T];
+      switch (F530_1) {
+        case 1: E = std::clamp(E, -kd, kd); break;
+        case 2:
+        case 3:
+        case 4:
+        case 5: {
+          const double c = F530_1 == 2 ? 0.2 : F530_1 == 3 ? 0.1 : F530_1 == 4 ? 0.3 : 0.25;
+          const double w3 = std::sqrt(Cxvel[T] * Cxvel[T] + Cyvel[T] * Cyvel[T] + Czvel[T] * Czvel[T]);
+          E *= std::min(1.0, Cidist[T] / (w3 + 1e-30) * c / (TimeStep + 1e-30));
+          E = std::clamp(E, -kd, kd);
+          break;
+        }
+        default: break;
+      }
+      const Weights w = CornerWeights(B, T, &E);
+      const double dSW = DepthCap(w.sw * E, i - 1, j - 1), dNW = DepthCap(w.nw * E, i - 1, j);
+      const double dSE = DepthCap(w.se * E, i, j - 1), dNE = DepthCap(w.ne * E, i, j);
+      Z(i, j) += dNE;
+      Z(i, j - 1) += dSE;
+      Z(i - 1, j) += dNW;
+      Z(i - 1, j - 1) += dSW;
+      if (SlideOption > 0 && block > 1) {
+        RecordSlideMovement(i, j, D, dNE);
+        RecordSlideMovement(i, j - 1, D, dSE);
+        RecordSlideMovement(i - 1, j, D, dNW);
+        RecordSlideMovement(i - 1, j - 1, D, dSW);
+      }
+      if (GroundwaterOption > 0 && SlideOption > 0 && F333_1 > 0)
+        if (const int bed = BedOf(B)) GroundwaterUnderSlide(i, j, bed, dSW + dNW + dSE + dNE);
+    }
+}
+
+// Discharge through the west faces of the column (i, jstart) of block 1 (m3/s with unit
+// velocities times areas).
+double ColumnInflow(int i, int j) {
+  double sum = 0.0;
+  const int B = Bottom(i, j);
+  if (B > 0) WalkColumnUp("surface_tfs", B, [&](int c) { sum += Cxvel[c] * Fareax[Csurfw[c]]; });
+  return sum;
+}
+
+// Step 13 (F 1 J): the discharge through two cross-sections of a one-column-wide channel.
+void ContinuityPrint() {
+  if (DebugLetter != 'J' || Iter.load() % 100 != 0 || NoBlocks < 1) return;
+  const BlockRecord& r = BlockTable[1];
+  if (r.jstart != r.jend) return;
+  const int i1 = F452Option3 >= 1 ? F452Option3 + 1 : r.iend / 4;
+  const int i2 = r.iend / 2;
+  if (i1 < r.istart || i1 > r.iend || i2 < r.istart || i2 > r.iend) {
+    LogOnce("surface_tfs continuity print", "surface_tfs: the continuity print lies beyond block 1 (i %d and %d); skipped\n",
+            i1, i2);
+    return;
+  }
+  Log("Cross-continuity = %lf ", ColumnInflow(i1, r.jstart));
+  Log("%lf m3/s\n", ColumnInflow(i2, r.jstart));
+}
+
+// Step 17: the top of the sliding soil becomes the bed of the block before it, and the
+// groundwater of the slide block follows.
+void CarrySlideToBed(const BlockRecord& r, int block) {
+  if (block < 2) return;
+  const int D = r.jend - BlockTable[block - 1].jend;
+  auto inside = [](int i, int j) { return InStructuredTables(i, j) && InStructuredTables(i - 1, j - 1); };
+  if (GroundwaterOption > 0 && Bgroundwater && Bslidelevel)
+    for (int i = r.istart; i <= r.iend; ++i)
+      for (int j = r.jstart; j <= r.jend; ++j) {
+        const int B = Bottom(i, j);
+        const int bed = B > 0 ? BedOf(B) : 0;
+        if (bed == 0 || !inside(i, j - D)) continue;
+        const double m = 0.25 * (Z(i - 1, j - 1) + Z(i, j - 1) + Z(i, j) + Z(i - 1, j));
+        const double p = 0.25 * (Z(i - 1, j - 1 - D) + Z(i, j - 1 - D) + Z(i, j - D) + Z(i - 1, j - D));
+        const double pb = 0.25 * (Zb(i - 1, j - 1 - D) + Zb(i, j - 1 - D) + Zb(i, j - D) + Zb(i - 1, j - D));
+        if (Bgroundwater[bed] > Bslidelevel[bed]) Bgroundwater[bed] += 0.5 * (m - pb);
+        Bgroundwater[bed] = p > m ? p : std::min(Bgroundwater[bed], m);
+      }
+  for (int i = r.istart - 1; i <= r.iend; ++i)
+    for (int j = r.jstart - 1; j <= r.jend; ++j)
+      if (InStructuredTables(i, j - D)) zval[i][j - D][1] = Z(i, j);
+}
+
+}  // namespace
+
+namespace surfacework {
+
+void RegridForLevels(int firstCell, int lastCell, bool slideBlock, bool multigrid) {
+  if (Cxvel_old) {
+    for (int c = std::max(firstCell, 1); c <= lastCell; ++c) {
+      Cxvel_old[c] = Cxvel[c];
+      Cyvel_old[c] = Cyvel[c];
+      Czvel_old[c] = Czvel[c];
+      Cpres_old[c] = Cpres[c];
+      Ckinen_old[c] = Ckinen[c];
+      Cepsilon_old[c] = Cepsilon[c];
+    }
+  }
+  const int cells = NoCells;
+  if (!slideBlock) {
+    Unstructure();
+  } else {
+    RequireSurfaceService(AppendSlideBlock, "AppendSlideBlock");
+    if (AppendSlideBlock(1) != 0) {
+      Log("Error: the slide block could not be rebuilt after the surface change\n");
+      EndProcess(-1);
+    }
+  }
+  metric();
+  BedMake();
+  ClearStaleMomentumCoefficients(cells);
+  ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  if (multigrid && MultigridOption > 0 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
+  RegridPending = 1;
+}
+
+}  // namespace surfacework
+
+void SlideLabelLevelChanges() {
+  if (BVal[0] == 0) return;
+  const int s = SlideBlock();
+  if (s == 0) {
+    Log("Error: F 236 3 needs the slide block\n");
+    EndProcess(-99);
+  }
+  for (int k = 0; k < kSlideSlots; ++k) BValLevelChange[k] = 0.0;
+  const BlockRecord& r = BlockTable[s];
+  for (int i = r.istart; i <= r.iend; ++i)
+    for (int j = r.jstart; j <= r.jend; ++j) {
+      const int B = Bottom(i, j);
+      if (B == 0 || Ccellt[B] == 0) continue;
+      const int bed = BedOf(B);
+      if (bed == 0 || !Bflag || Bflag[bed] <= 0) continue;
+      const int T = Top(B);
+      if (Csurft[T] < 1 || Csurft[T] > NoSurfaces) continue;
+      double D = ContinuityChange(T);
+      if (D > 0.0) D = SoilRise(D, T, bed);
+      D = CurrentLimit(D, T);
+      if (F179_1 == 1 || F179_1 == 2) {
+        const ColumnMean m = MeanOf(B);
+        D = std::max(D, (m.um * m.um + m.vm * m.vm) / 981.0 - 2.0 * m.kd);
+      }
+      if (D < 0.0) D = NoFallBelowMovableBed(D, T, i, j);
+      for (int k = 0; k < kSlideSlots && BVal[k] != 0; ++k)
+        if (BVal[k] == Bflag[bed]) {
+          BValLevelChange[k] += D;
+          break;
+        }
+    }
+  // A label without counted cells keeps a change of 0.
+  for (int k = 0; k < kSlideSlots && BVal[k] != 0; ++k)
+    BValLevelChange[k] = BValCount[k] > 0 ? BValLevelChange[k] / BValCount[k] : 0.0;
+}
+
+void surface_tfs(int mode, int block) {
+  // 1. Entry and the pause checkpoint.
+  SetRoutineText(" Surface_tfs ");
+  PauseCheckpointWithText(70, "Pause in surface_tfs");
+  if (block < 1 || block > NoBlocks || block >= kBlockTableSize) {
+    LogOnce("surface_tfs block", "surface_tfs: block %d does not exist; the surface is not moved\n", block);
+    return;
+  }
+  const BlockRecord& r = BlockTable[block];
+  // 2. Element 0 stands for a missing neighbour: it adds nothing.
+  Cxvel[0] = 0.0;
+  Cyvel[0] = 0.0;
+  Fflux[0] = 0.0;
+  if (Bfroude) Bfroude[0] = 0.0;
+  if (SlideOption == 3) F254_1 = 1.0;
+  // 3. The copy records the levels before the change.
+  if (F325Option > 0)
+    for (int i = r.istart - 1; i <= r.iend; ++i)
+      for (int j = r.jstart - 1; j <= r.jend; ++j) Zc(i, j) = Z(i, j);
+  // 4. Mean level change per slide label.
+  if (SlideOption == 3) SlideLabelLevelChanges();
+  // 5-11. The columns move their corners.
+  ColumnLoop(r, block);
+  // 12. Boundary levels of the discharge groups.
+  if (DebugTrace == 1) Log("In surface_tfs-1\n");
+  if (r.special == 0) {
+    double downstream = -1.0, upstream = -1.0;
+    SeriesBoundaryLevels(&downstream, &upstream);
+    FrictionSlopeBoundaryLevels(downstream, upstream);
+  }
+  // 13. Continuity print.
+  ContinuityPrint();
+  // 14-16. Slope limits, smoothing and the minimum depth at the outflow.
+  if (F178_1 > 0 || F361_1 > 0) LimitSurfaceSlopes(block);
+  if (F154_1 > 0) SmoothSurfaceLevels();
+  if (r.special == 0) OutflowMinimumDepth();
+  // 17. The slide block carries its soil to the bed before it.
+  if (r.special != 0 && SlideOption > 1) CarrySlideToBed(r, block);
+  // 18. Regrid; in a sediment run only with F 166 1.
+  if (mode == 0 && (FlagTSC == 0 || F166_1 == 1))
+    RegridForLevels(1, NoCells, BlockTable[0].special != 0, FlagTSC == 0);
+  // 19.
+  if (DebugTrace == 1) Log("End surface_tfs\n");
+}
