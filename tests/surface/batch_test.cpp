@@ -125,6 +125,20 @@ TEST(SurfaceRun, AlgorithmsNotInThisBuild) {
   }
 }
 
+// The surface-cell algorithms and the levels from column changes are part of the build: each
+// runs the channel to its end; F 469 outside 0.9 .. 2.1 is refused by the reader.
+TEST(SurfaceRun, SurfaceCellAlgorithmsRun) {
+  for (const char* lines : {"F 36 1\n", "F 36 11\n", "F 36 12\n", "F 36 13\n", "F 36 14\n", "F 36 15\n", "F 36 16\n",
+                            "F 36 17\n", "F 36 18\n", "F 36 19\n", "F 36 50\nF 227 2\n"}) {
+    std::string dir;
+    EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 40 20\nF 2 YWX\n"), &dir), 0) << lines << Tail(dir + "/boogie", 1500);
+    EXPECT_EQ(ReadFile(dir + "/boogie").find("not available in this build"), std::string::npos) << lines;
+  }
+  std::string dir;
+  EXPECT_EQ(RunCase(Control("F 36 16\nF 469 2.5\nF 2 YWX\n"), &dir), 1);
+  EXPECT_NE(ReadFile(dir + "/boogie").find("Error for F 469 in control"), std::string::npos);
+}
+
 // F 36 2 and 3 run the corner-level update and the uniform shift to the end.
 TEST(SurfaceRun, DirectUpdatesRun) {
   for (const char* lines : {"F 36 2\n", "F 36 3\n"}) {
