@@ -9,11 +9,13 @@
 #include "model/log.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
+#include "output/bed_layers.h"
 #include "output/elsewhere.h"
 #include "solver/active_range.h"
 #include "output/file_names.h"
 #include "output/out_file.h"
 #include "output/output.h"
+#include "output/tecplot.h"
 
 namespace {
 
@@ -59,10 +61,6 @@ void ZeroSlideBlockVelocities() {
 }
 
 void BedLayerSections() {
-  if (!WriteParaBed2D || !WriteParaBed3D || !WriteParaBed2DC) {
-    NotAvailable("The bed-layer ParaView files");
-    return;
-  }
   const BlockRecord& r = BlockTable[1];
   if (F522Option1 > 0 && F522Option2 > 0) WriteParaBed2DC(1, F522Option2);
   const int v = F449_2;
@@ -329,32 +327,20 @@ void WriteOutputFiles() {
   if (SlideOption == 1 || SlideOption == 2) ZeroSlideBlockVelocities();
   if (o[0] == 1) WriteResultFile(0);
   if (o[2] == 1 || In(rf, {7, 8, 87, 88})) {
-    if (WriteTecplot2D)
-      WriteTecplot2D(0);
-    else
-      NotAvailable("The Tecplot plan file");
+    WriteTecplot2D(0);
   }
   if (o[3] == 1 || rf == 18) {
-    if (WriteTecplot2D)
-      for (int b = 1; b <= NoBlocks; ++b) WriteTecplot2D(b);
-    else
-      NotAvailable("The Tecplot plan file");
+    for (int b = 1; b <= NoBlocks; ++b) WriteTecplot2D(b);
   }
   if (o[4] == 1 || In(rf, {8, 9, 88, 89})) {
-    if (WriteTecplot3D)
-      WriteTecplot3D();
-    else
-      NotAvailable("The Tecplot finite-element file");
+    WriteTecplot3D();
   }
   if (o[5] == 1 || In(rf, {10, 90})) {
     WriteParaViewUnstructured();
     if (NoLayers > 2) BedLayerSections();
   }
   if (o[16] == 1) {
-    if (WriteParaBed2D)
-      WriteParaBed2D(1, 0);
-    else
-      NotAvailable("The bed-layer ParaView files");
+    WriteParaBed2D(1, 0);
   }
   if (o[6] == 1 || In(rf, {11, 91})) WriteParaView2D(1, 0);
   if (o[7] == 1 || rf == 19)

@@ -3,10 +3,5 @@
 // available and goes on with the other outputs.
 #pragma once
 
-void WriteTecplot2D(int block) __attribute__((weak));
-void WriteTecplot3D() __attribute__((weak));
-void WriteParaBed2D(int block, int row) __attribute__((weak));
-void WriteParaBed3D(int block) __attribute__((weak));
-void WriteParaBed2DC(int block, int column) __attribute__((weak));
 void WriteFracres() __attribute__((weak));
 void WriteInterres(int fromDispatcher) __attribute__((weak));

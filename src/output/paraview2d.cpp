@@ -10,39 +10,14 @@
 #include "output/file_names.h"
 #include "output/out_file.h"
 #include "output/output.h"
+#include "output/plan_points.h"
 #include "output/vtk_names.h"
 
 namespace {
 
-struct Index {
-  int a, b, col;  // corner indices A and B, column index
-};
-Index IndexOf(int ii, int first, int last) {
-  if (ii == first - 1) return {ii, ii, ii + 1};
-  if (ii == last + 1) return {ii - 1, ii - 1, ii - 1};
-  return {ii, ii - 1, ii};
-}
-
-bool InGrid(int i, int j) { return i >= 0 && i < StructRows && j >= 0 && j < StructCols; }
-double At(double** t, int i, int j) { return t && InGrid(i, j) ? t[i][j] : 0.0; }
-double Level(int i, int j, int k) { return zval && InGrid(i, j) ? zval[i][j][k] : 0.0; }
-double Plane(int p, int i, int j) {
-  return Surfaces && p < SurfacesPlanes && InGrid(i, j) ? Surfaces[p][i][j] : 0.0;
-}
-
 // The P3Option3-th cell from the bottom of column (i, j), or the top cell of a lower
 // column; 0 for a column without cells.
-int PlanCell(int i, int j) {
-  if (!InGrid(i, j)) return 0;
-  int c = static_cast<int>(zval[i][j][0]);
-  if (c < 1 || c > NoCells) return 0;
-  for (int counter = 1; counter < P3Option3 && counter <= znumber + 2; ++counter) {
-    const int up = Ccellt[c];
-    if (up < 1 || up > NoCells) break;
-    c = up;
-  }
-  return c;
-}
+int PlanCell(int i, int j) { return ColumnCell(i, j, P3Option3); }
 
 bool BedClassLetter(char l) {
   switch (l) {
@@ -56,7 +31,7 @@ bool BedClassLetter(char l) {
   }
 }
 
-int BedCellAt(int i, int j) { return BedCellOf && InGrid(i, j) ? BedCellOf[i][j] : 0; }
+int BedCellAt(int i, int j) { return BedCellOf && InStructGrid(i, j) ? BedCellOf[i][j] : 0; }
 
 double BedClassValue(const G24Item& item, int b) {
   switch (item.letter) {
@@ -116,13 +91,13 @@ void WriteParaView2D(int fromDispatcher, int block) {
   out.Print("POINTS %d float\n", NI * NJ);
   for (int jj = r.jstart - 1; jj <= r.jend + 1; ++jj)
     for (int ii = r.istart - 1; ii <= r.iend + 1; ++ii) {
-      const Index I = IndexOf(ii, r.istart, r.iend), J = IndexOf(jj, r.jstart, r.jend);
+      const PlanIndex I = PlanIndexOf(ii, r.istart, r.iend), J = PlanIndexOf(jj, r.jstart, r.jend);
       auto mean4 = [&](auto value) {
         return 0.25 * (value(I.a, J.a) + value(I.b, J.a) + value(I.b, J.b) + value(I.a, J.b));
       };
-      out.Print("%lf %lf %lf\n", out.Value(mean4([](int i, int j) { return At(xcoord, i, j); })),
-                out.Value(mean4([](int i, int j) { return At(ycoord, i, j); })),
-                out.Value(mean4([](int i, int j) { return Level(i, j, 1); })));
+      out.Print("%lf %lf %lf\n", out.Value(mean4([](int i, int j) { return GridAt(xcoord, i, j); })),
+                out.Value(mean4([](int i, int j) { return GridAt(ycoord, i, j); })),
+                out.Value(mean4([](int i, int j) { return GridLevel(i, j, 1); })));
     }
   out.Print("\n");
   out.Print("POINT_DATA %d\n", NI * NJ);
@@ -140,7 +115,7 @@ void WriteParaView2D(int fromDispatcher, int block) {
     out.Print("LOOKUP_TABLE default\n");
     for (int jj = r.jstart - 1; jj <= r.jend + 1; ++jj) {
       for (int ii = r.istart - 1; ii <= r.iend + 1; ++ii) {
-        const Index I = IndexOf(ii, r.istart, r.iend), J = IndexOf(jj, r.jstart, r.jend);
+        const PlanIndex I = PlanIndexOf(ii, r.istart, r.iend), J = PlanIndexOf(jj, r.jstart, r.jend);
         auto mean4 = [&](auto value) {
           return 0.25 * (value(I.a, J.a) + value(I.b, J.a) + value(I.b, J.b) + value(I.a, J.b));
         };
@@ -149,13 +124,11 @@ void WriteParaView2D(int fromDispatcher, int block) {
           v = BedClassValue(item, BedCellAt(I.col, J.col));
         } else if (plane) {
           switch (item.letter) {
-            case 'y': v = mean4([](int i, int j) { return Level(i, j, znumber) - Level(i, j, 1); }); break;
-            case 'z': v = mean4([](int i, int j) { return Level(i, j, 1); }); break;
-            case 'v': v = mean4([](int i, int j) { return Level(i, j, znumber); }); break;
-            case 's': v = mean4([](int i, int j) { return Plane(1, i, j); }); break;
-            case 't': v = mean4([](int i, int j) { return Level(i, j, 1) - Plane(3, i, j); }); break;
-            case 'M': v = mean4([](int i, int j) { return Plane(6, i, j); }); break;
-            case 'X': v = Plane(5, I.col, J.col); break;
+            case 'y': case 'z': case 'v': case 's': case 't':
+              v = mean4([&](int i, int j) { return PlaneQuantity(item.letter, i, j); });
+              break;
+            case 'M': v = mean4([](int i, int j) { return GridPlane(6, i, j); }); break;
+            case 'X': v = GridPlane(5, I.col, J.col); break;
             default: v = 0.0; break;  // Z 106: plastic deposits are not kept in this build
           }
         } else {

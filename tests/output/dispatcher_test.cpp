@@ -63,8 +63,10 @@ TEST_F(Dispatcher, OutputsOfThisBuildGoOnWithoutTheOthers) {
   EXPECT_TRUE(FileExists("result.end"));
   EXPECT_TRUE(FileExists("bedres.t"));
   const std::string log = Log();
-  EXPECT_EQ(CountLines(log, "The Tecplot plan file is not available in this build"), 1);
-  EXPECT_EQ(CountLines(log, "The Tecplot finite-element file is not available in this build"), 1);
+  // F 48 8 writes both Tecplot files.
+  EXPECT_TRUE(FileExists("tecplot2.dat"));
+  EXPECT_TRUE(FileExists("tecplfe.dat"));
+  EXPECT_EQ(log.find("Tecplot"), std::string::npos) << log;
   EXPECT_EQ(CountLines(log, "The fraction restart file is not available in this build"), 1);
 }
 

@@ -8,17 +8,9 @@
 #include "output/catalogue.h"
 #include "output/output.h"
 #include "output_fixture.h"
+#include "reader_tools.h"
 
 namespace {
-
-// The Python interpreter that has the VTK module, or "" when none has it.
-std::string VtkPython() {
-  for (const char* py : {"/usr/bin/python3", "python3"}) {
-    const std::string cmd = std::string(py) + " -c 'import vtk' >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) == 0) return py;
-  }
-  return "";
-}
 
 struct VtkReport {
   int points = -1, cells = -1, badcells = -1;
