@@ -36,6 +36,7 @@ VtkReport ReadWithVtk(const std::string& python, const std::string& file) {
     else if (key == "badcells") in >> r.badcells;
     else if (key == "dims") for (int d; in >> d;) r.dims.push_back(d);
     else if (key == "celltypes") for (int d; in >> d;) r.celltypes.push_back(d);
+    else if (key == "cellarray") continue;  // no cell data in these files
     else if (key == "array") {
       std::string name, finite;
       int t, c;

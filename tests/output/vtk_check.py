@@ -2,8 +2,9 @@
 
 Usage: vtk_check.py FILE
 Prints "points N", "cells N", "dims I J K" (structured grids), one line
-"array NAME TUPLES COMPONENTS" per point-data array, and "message ..." for every error or
-warning the reader reported.
+"array NAME TUPLES COMPONENTS" per point-data array, one line "cellarray NAME TUPLES
+COMPONENTS" per cell-data array, and "message ..." for every error or warning the reader
+reported.
 """
 import sys
 
@@ -19,8 +20,10 @@ if probe.IsFileUnstructuredGrid():
     reader = vtk.vtkUnstructuredGridReader()
 elif probe.IsFileStructuredGrid():
     reader = vtk.vtkStructuredGridReader()
+elif probe.IsFilePolyData():
+    reader = vtk.vtkPolyDataReader()
 else:
-    print("message not an unstructured or structured grid")
+    print("message not an unstructured grid, a structured grid or polygon data")
     sys.exit(0)
 reader.SetFileName(name)
 reader.ReadAllScalarsOn()
@@ -46,6 +49,10 @@ for k in range(pd.GetNumberOfArrays()):
     rng = a.GetRange(-1)
     print("array", a.GetName(), a.GetNumberOfTuples(), a.GetNumberOfComponents(),
           "finite" if all(abs(v) < float("inf") for v in rng) else "nonfinite")
+cd = data.GetCellData()
+for k in range(cd.GetNumberOfArrays()):
+    a = cd.GetArray(k)
+    print("cellarray", a.GetName(), a.GetNumberOfTuples(), a.GetNumberOfComponents())
 for line in log.GetOutput().splitlines():
     if line.strip():
         print("message", line.strip())

@@ -6,12 +6,12 @@
 // goes.
 #pragma once
 
+#include "output/openfoam.h"
+
 // P 17: keeps the velocities only in the columns of the P 17 windows.
 void FilterVelocitiesToRegions() __attribute__((weak));
 // "stlfile.stl" into "geodata.sl" and "vegdata.sl"; 0 done, -1 out of memory.
 int ConvertStlToVegdata() __attribute__((weak));
-// The OpenFOAM case of the current grid and fields (recomputes the geometry first).
-void WriteOpenFoamCase() __attribute__((weak));
 // The sediment and morphology time loop.
 void morphology_tsc() __attribute__((weak));
 
