@@ -7,6 +7,9 @@
 # solver forms of F 164 (default "0", the Gauss-Seidel sweeps; 27 Jacobi in one region, 29
 # Jacobi in two regions per sweep, 31 column sweeps on chunks cut at column tops).
 #
+# BENCH_LOAD=n keeps n further serial runs of the same channel going in the background during
+# every timed run, so the figures show what the threads do on a machine shared with others.
+#
 # Usage: bash bench/run_bench.sh [sizes...]      sizes: 20k 100k 400k (default all)
 # Prints one line per run: cells, outer iterations, converged, seconds, seconds per outer
 # iteration, microseconds per cell and iteration, peak memory (MB).
@@ -55,9 +58,19 @@ F 164 $solver
 K 1 $maxiter
 W 1 50
 CTRL
+    loaders=()
+    for ((l = 0; l < ${BENCH_LOAD:-0}; l++)); do
+      mkdir -p "$work/load$l"
+      cp "$work/unstruc" "$work/load$l/"
+      sed -e "s/^F 206 .*/F 206 0/" -e "s/^K 1 .*/K 1 1000000/" "$work/control" >"$work/load$l/control"
+      (cd "$work/load$l" && exec "$batch" >/dev/null 2>&1) &
+      loaders+=($!)
+    done
     start=$(date +%s.%N)
     (cd "$work" && /usr/bin/time -f "%M" -o time.txt "$batch" >/dev/null 2>&1) || true
     end=$(date +%s.%N)
+    for pid in "${loaders[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
     secs=$(echo "$end - $start" | bc -l)
     iters=$(grep -o "^Iter: [0-9]*" "$work/boogie" | tail -1 | awk '{print $2}')
     iters=${iters:-0}

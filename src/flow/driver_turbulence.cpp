@@ -271,8 +271,12 @@ void PressureEquationStep(int n) {
       const double w = wa * Czvel[a] + wb * Czvel[b] + wc * Czvel[cc];
       return 1000.0 * (Fareax[s] * u + Fareay[s] * v + Faz[s] * w);
     };
-    if (!c22 && c11) Fflux[s] = dot(0.75, c1, 0.375, c2, 0.125, c11);
-    else if (!c11 && c22) Fflux[s] = dot(0.75, c2, 0.375, c1, 0.125, c22);
+    // Quadratic interpolation through the cell beyond: 6/8 of the near cell, 3/8 of the far
+    // one, less 1/8 of the cell beyond the near one. With + 1/8 the weights would add up to
+    // 1.25 and every face beside a boundary would carry a quarter more water than the flow
+    // brings, a defect that the pressure would chase without end.
+    if (!c22 && c11) Fflux[s] = dot(0.75, c1, 0.375, c2, -0.125, c11);
+    else if (!c11 && c22) Fflux[s] = dot(0.75, c2, 0.375, c1, -0.125, c22);
   }
   Cxvel = su;
   Cyvel = sv;

@@ -92,7 +92,11 @@ void BaseValue(int first, int last) {
     if (model == 4 || model == 6 || ((model == 5 || model == 7) && !relaxed)) {
       v = floor;
     } else if (model == 15 || model == 16) {
-      v = Ckinen[c] / (Cepsilon[c] + 1e-20);
+      // k / omega is the kinematic eddy viscosity; like every other model's value it is held
+      // as a dynamic viscosity (times the water density), the unit the momentum and the
+      // turbulence equations read it in. Without the density the flow would see a turbulent
+      // viscosity a thousand times too small and the k production would vanish beside its sink.
+      v = 1000.0 * Ckinen[c] / (Cepsilon[c] + 1e-20);
     } else if (model == 1) {
       const double k = Ckinen[c];
       v = std::min(MaxGamma, 84.5 * k * k / (Cepsilon[c] + 1e-20) + MinGamma + ArtEddyVisc);

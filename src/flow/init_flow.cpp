@@ -143,6 +143,9 @@ void InitFlowComputation() {
       if (F200_1 == 0) {
         k0 = std::max(1e-6, 0.0025 * w * w);
         e0 = 0.8 * k0 * std::sqrt(k0 / (grp.area + 1e-10));
+        // The k-omega models keep omega where the others keep epsilon: the inflow and start
+        // value is the same turbulence, omega = epsilon / (C_mu k).
+        if (TurbulenceModel == 15 || TurbulenceModel == 16) e0 /= 0.09 * k0;
       }
       grp.kinen = k0;
       grp.epsilon = e0;

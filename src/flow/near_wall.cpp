@@ -215,7 +215,7 @@ double SideKappa(int c, int d, double y, const WallConstants& w) {
 void FixNearWallEpsilon(int first, int last, const WallConstants& w) {
   const int model = TurbulenceModel;
   const int law = F15_1;
-  if (model == 14 || model == 15) return;
+  if (model == 14) return;
   const bool known = law == 0 || law == 11 || law == 5 || law == 8 || law == 9 || law == 19;
   if (!known) return;
   const double cmu75 = std::pow(w.cmu, 0.75);
@@ -228,8 +228,10 @@ void FixNearWallEpsilon(int first, int last, const WallConstants& w) {
     for (int d = 0; d < 3; ++d) {
       if (!dir[d]) continue;
       double y = std::min(dist[d], 1000.0);
-      if (model == 16) {
-        Fix(c, (d == 2 ? k15 * (1.0 + 2.5 * conc) : k15) / (0.21908 * y + 1e-20));
+      if (model == 15 || model == 16) {
+        // omega at the wall cell from the log law, sqrt(k) / (C_mu^0.25 kappa y)
+        const double k05 = std::sqrt(std::max(Ckinen[c], F138_1));
+        Fix(c, (d == 2 ? k05 * (1.0 + 2.5 * conc) : k05) / (0.21908 * y + 1e-20));
         continue;
       }
       if (law == 5 || law == 8 || law == 9) {

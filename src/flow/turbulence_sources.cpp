@@ -95,8 +95,10 @@ void ComputeTurbulenceSources(int first, int last) {
   if (eq == 5) {
     for (int c = first; c <= last; ++c) {
       const double V = Cvolume[c];
-      Cap[c] = model == 16 ? V * 1000.0 * 0.09 * Cepsilon[c]
-                           : V * 1000.0 * Cepsilon[c] / (Ckinen[c] + 1e-20);
+      // With omega in place of epsilon the sink of k is beta* k omega (beta* = 0.09 = C_mu):
+      // epsilon / k of the other models would read omega / k, a rate of another dimension.
+      Cap[c] = model == 15 || model == 16 ? V * 1000.0 * 0.09 * Cepsilon[c]
+                                          : V * 1000.0 * Cepsilon[c] / (Ckinen[c] + 1e-20);
     }
   } else if (eq == 6) {
     for (int c = first; c <= last; ++c) {

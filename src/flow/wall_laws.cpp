@@ -261,12 +261,17 @@ void AddWallTurbulenceProduction(int i, const double* distances) {
 
 void FixWallEpsilon(int i, const double* distances) {
   const int model = TurbulenceModel;
-  if (model == 14 || model == 15) return;
+  if (model == 14) return;
   const double y = std::min(distances[i], 1000.0);
-  const double k15 = std::pow(LimitedK(i), 1.5);
   Cap[i] += 1e30;
-  if (model == 16) Csource[i] += 1e30 * k15 / (0.21908 * y + 1e-20);
-  else Csource[i] += 1.643e29 * k15 / (0.4 * y);
+  if (model == 15 || model == 16) {
+    // The log-layer value of omega, u* / (sqrt(C_mu) kappa y) with u* = C_mu^0.25 sqrt(k):
+    // sqrt(k) / (C_mu^0.25 kappa y), 0.21908 = 0.09^0.25 x 0.4. Without a wall value omega
+    // has no level to develop from and the model does not converge.
+    Csource[i] += 1e30 * std::sqrt(LimitedK(i)) / (0.21908 * y + 1e-20);
+  } else {
+    Csource[i] += 1.643e29 * std::pow(LimitedK(i), 1.5) / (0.4 * y);
+  }
 }
 
 void ApplyCompactWallLaws(int first, int last) {

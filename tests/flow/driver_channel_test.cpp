@@ -171,7 +171,8 @@ TEST_F(ChannelFlow, ConvergedChannelFollowsTheRoughBedLaws) {
 
 // Other turbulence models and pressure couplings reach the same channel: the RNG model (whose
 // epsilon sink is kept from turning into a source where the strain parameter is large) and
-// SIMPLEC (F 171 1) with the pressure unrelaxed, as the README recommends for it.
+// SIMPLEC (F 171 1) with the pressure unrelaxed, as the README recommends for it, and the
+// k-omega model (its eddy viscosity a dynamic one, omega fixed in the wall cells by the log law).
 struct Variant {
   const char* name;
   const char* control;
@@ -185,7 +186,8 @@ TEST_P(ChannelVariant, ConvergesToTheRoughBedChannel) {
 
 INSTANTIATE_TEST_SUITE_P(Flow, ChannelVariant,
                          ::testing::Values(Variant{"rng", "F 24 1\n"},
-                                           Variant{"simplec", "F 171 1\nK 3 0.8 0.8 0.8 1.0 0.5 0.5\n"}),
+                                           Variant{"simplec", "F 171 1\nK 3 0.8 0.8 0.8 1.0 0.5 0.5\n"},
+                                           Variant{"komega", "F 24 15\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // With friction on the side walls too (F 70 0) the friction slope follows the hydraulic

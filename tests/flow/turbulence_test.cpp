@@ -44,7 +44,7 @@ TEST(EddyViscosity, ModelsOfF24) {
       {1, 6, 8.451},             {2, 6, standard * 0.7692}, {3, 6, standard},
       {4, 1, 0.001},             {5, 1, 0.001},             {6, 5, 0.001},
       {7, 1, 0.001},             {8, 6, standard * 0.7692}, {14, 6, standard},
-      {15, 1, 0.01 / 0.001},     {16, 6, 10.0},             {17, 1, 0.09 * 1000.0 * 1e-4 / 1e-3},
+      {15, 1, 1000.0 * 0.01 / 0.001}, {16, 6, 1.0e4},  // rho k / omega             {17, 1, 0.09 * 1000.0 * 1e-4 / 1e-3},
       {18, 6, standard},         {20, 1, standard},
   };
   SmallBox();
@@ -69,7 +69,7 @@ TEST(EddyViscosity, LimitsRelaxedValueAndFactors) {
   EXPECT_EQ(Cgamma[5], 1000.0);  // MaxGamma
   TurbulenceModel = 15;
   ComputeEddyViscosity(1, NoCells);
-  EXPECT_NEAR(Cgamma[5], 1e6, 1e-3);  // no limit for k-omega
+  EXPECT_NEAR(Cgamma[5], 1e9, 1.0);  // no limit for k-omega: rho k / omega
 
   // F 235 = 24: half the standard value plus half the previous one, model 17 included.
   SetTurbulence(0.01, 0.001);
