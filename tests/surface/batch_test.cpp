@@ -134,7 +134,10 @@ TEST(SurfaceRun, SurfaceCellAlgorithmsRun) {
     EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 40 20\nF 2 YWX\n"), &dir), 0) << lines << Tail(dir + "/boogie", 1500);
     EXPECT_EQ(ReadFile(dir + "/boogie").find("not available in this build"), std::string::npos) << lines;
   }
+  // F 227 3 moves no level but still smooths and regenerates the grid at every 10th iteration.
   std::string dir;
+  EXPECT_EQ(RunCase(Control("F 36 50\nF 227 3\nF 154 1 0.5\nK 1 40 20\nF 2 YWX\n"), &dir), 0);
+  EXPECT_EQ(Count(ReadFile(dir + "/boogie"), "End Unstructure 380 cells\n"), 5);
   EXPECT_EQ(RunCase(Control("F 36 16\nF 469 2.5\nF 2 YWX\n"), &dir), 1);
   EXPECT_NE(ReadFile(dir + "/boogie").find("Error for F 469 in control"), std::string::npos);
 }
