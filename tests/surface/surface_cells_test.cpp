@@ -505,6 +505,39 @@ TEST_F(SurfaceCells, LevelsFromTheSeries) {
   EXPECT_EQ(Z(3, 3), 1.0);
 }
 
+// The slide block (block 2, two lines beyond block 1 in j) moves its soil surface by the mass
+// balance of its top cells; with F 347 1 the water of the matching points of block 1 follows,
+// and the top of the sliding soil becomes block 1's bed there.
+TEST_F(SurfaceCells, SlideBlockCarriesItsSurface) {
+  BoxSpec s;
+  s.nx = 1, s.ny = 1, s.nz = 2;
+  g_ = BuildBoxGrid(s);
+  s.j0 = 2;
+  const BoxGrid slide = AddBoxBlock(s);
+  metric();
+  BedMake();
+  BlockTable[2].special = 1;
+  for (int c = 0; c <= NoCells; ++c) Cxvel[c] = Cyvel[c] = Czvel[c] = 0.0;
+  for (int f = 0; f <= NoSurfaces; ++f) Fflux[f] = 0.0;
+  SlideOption = 2;
+  FreeSurfaceOption = 17;
+  F179_1 = 3;
+  F347_1 = 1;
+  // 100 kg/s rise into the top cell of 2 m2 over 1 s: Ec = 0.05 m, half of it by F 254 0.5;
+  // a column alone gives every corner the whole change.
+  Fflux[Csurfb[slide.Cell(1, 3, 2)]] = 100.0;
+  surface_tfs(0, 2);
+  for (int i = 0; i <= 1; ++i) {
+    for (int j = 2; j <= 3; ++j) EXPECT_NEAR(Z(i, j), 1.025, 1e-15) << i << " " << j;
+    for (int j = 0; j <= 1; ++j) {
+      EXPECT_NEAR(Z(i, j), 1.025, 1e-15) << i << " " << j;
+      EXPECT_NEAR(Zb(i, j), 1.025, 1e-15) << i << " " << j;
+    }
+  }
+  BlockTable[2].special = 0;
+  SlideOption = 0;
+}
+
 // The trace lines of F 521 1 and the mean slide change of a label (F 236 3); a label
 // counted with no cells keeps 0; without a slide block the run ends with -99.
 TEST_F(SurfaceCells, TraceLinesAndSlideLabels) {
