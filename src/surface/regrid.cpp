@@ -34,14 +34,7 @@ void Regrid() {
     CopyFields(Cyvel_older, Cyvel_old);
     CopyFields(Czvel_older, Czvel_old);
   }
-  if (Cxvel_old) {
-    CopyFields(Cxvel_old, Cxvel);
-    CopyFields(Cyvel_old, Cyvel);
-    CopyFields(Czvel_old, Czvel);
-    CopyFields(Cpres_old, Cpres);
-    CopyFields(Ckinen_old, Ckinen);
-    CopyFields(Cepsilon_old, Cepsilon);
-  }
+  KeepFieldsAsOld(FirstCell, LastCell);
   const int cells = NoCells;
   Unstructure();
   metric();

@@ -336,16 +336,7 @@ void CarrySlideToBed(const BlockRecord& r, int block) {
 namespace surfacework {
 
 void RegridForLevels(int firstCell, int lastCell, bool slideBlock, bool multigrid) {
-  if (Cxvel_old) {
-    for (int c = std::max(firstCell, 1); c <= lastCell; ++c) {
-      Cxvel_old[c] = Cxvel[c];
-      Cyvel_old[c] = Cyvel[c];
-      Czvel_old[c] = Czvel[c];
-      Cpres_old[c] = Cpres[c];
-      Ckinen_old[c] = Ckinen[c];
-      Cepsilon_old[c] = Cepsilon[c];
-    }
-  }
+  KeepFieldsAsOld(firstCell, lastCell);
   const int cells = NoCells;
   if (!slideBlock) {
     Unstructure();

@@ -1,4 +1,5 @@
 // Helpers shared by the free-surface routines.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -68,6 +69,18 @@ bool SameCells(int old_cells) {
 }
 
 }  // namespace
+
+void KeepFieldsAsOld(int first, int last) {
+  if (!Cxvel_old) return;
+  for (int c = std::max(first, 1); c <= last; ++c) {
+    Cxvel_old[c] = Cxvel[c];
+    Cyvel_old[c] = Cyvel[c];
+    Czvel_old[c] = Czvel[c];
+    Cpres_old[c] = Cpres[c];
+    Ckinen_old[c] = Ckinen[c];
+    Cepsilon_old[c] = Cepsilon[c];
+  }
+}
 
 void ClearStaleMomentumCoefficients(int old_cells) {
   // The momentum coefficients behind the flux interpolation belong to the old cells. When

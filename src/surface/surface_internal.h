@@ -47,6 +47,9 @@ int BlockOfColumn(int i, int j);
 // block of column (i, j); otherwise the rule is skipped there, said once in the log.
 bool LinesInside(int i, int j, int ilo, int ihi, int jlo, int jhi, const char* rule);
 
+// Before a regeneration of the grid: U, V, W, pressure, k and epsilon of cells first .. last
+// copied into their old-time arrays, from which the bed-cell build carries them over.
+void KeepFieldsAsOld(int first, int last);
 // After a regeneration of the grid: CinvAp cleared unless every column kept its cells under
 // their numbers (old_cells is the cell count before).
 void ClearStaleMomentumCoefficients(int old_cells);
