@@ -25,6 +25,8 @@
 #include "model/runstate.h"
 #include "model/surfaces.h"
 #include "solver/active_range.h"
+#include "solver/block_correction.h"
+#include "solver/multigrid_correction.h"
 #include "solver/coefficients.h"
 #include "solver/density.h"
 #include "solver/equation_checks.h"
@@ -157,8 +159,8 @@ void MomentumStep(int n) {
     RecomputeFluxes = 1;
     if (F413Option == 2 && comp == 1) NormaliseSectionDischarge();
     if (Iter.load() == F218_1 + 1 && cellno != 0 && n < 3) BugtrapCell(n);
-    if (MultigridOption > 0 && EveryOrFirst(K5[comp], 10, n)) FLOW_SERVICE(MultigridCorrection);
-    if (EveryOrFirst(K5[comp], 1, n)) FLOW_SERVICE(BlockCorrection);
+    if (MultigridOption > 0 && EveryOrFirst(K5[comp], 10, n)) MultigridCorrection();
+    if (EveryOrFirst(K5[comp], 1, n)) BlockCorrection();
     StampTiming(8);
     SolveCurrentEquation();
     StampTiming(9);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "control/params.h"
 #include "control/timei.h"
@@ -202,6 +203,22 @@ void AfterInnerLoop(int n, double resmax) {
   StampTiming(31);
 }
 
+// K 5 values that select a correction the driver will not make: the multigrid values
+// without F 168 levels, and 11 and 12 for k and epsilon, which take the multigrid correction
+// at 10 only. Said once, so that a case does not believe it runs with a correction.
+void NoteIdleCorrections() {
+  for (int e = 1; e <= 6; ++e) {
+    const int k5 = K5[e];
+    if (k5 < 10 || k5 > 12) continue;
+    const std::string key = "k5-idle-" + std::to_string(e);
+    if (MultigridOption <= 0)
+      LogOnce(key.c_str(), "K 5 = %d for equation %d needs the multigrid levels of F 168: no correction is applied\n", k5, e);
+    else if (e >= 5 && k5 != 10)
+      LogOnce(key.c_str(), "K 5 = %d for equation %d: k and epsilon take the multigrid correction at 10 only, no correction is applied\n",
+              k5, e);
+  }
+}
+
 void ResetRelaxation() {
   // The flow initialisation's rule: factors outside their range are clamped, never 0.
   SetRelaxationFactors();
@@ -270,6 +287,7 @@ void WaterSolveMultiblock() {
   const bool transient = Transient();
   if (FlagTSC == 0 && transient) stimet = 0.0;
   if (MultigridOption > 0 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
+  NoteIdleCorrections();
   if (FlagTSC == 0) Timings[0] = omp_get_wtime();
 
   double resmax = 10000.0;

@@ -21,6 +21,8 @@
 #include "model/runstate.h"
 #include "model/surfaces.h"
 #include "solver/active_range.h"
+#include "solver/block_correction.h"
+#include "solver/multigrid_correction.h"
 #include "solver/coefficients.h"
 #include "solver/column_corrections.h"
 #include "solver/equation_checks.h"
@@ -224,8 +226,8 @@ int PressureCorrectionStep(int n, double previous_resmax) {
   if (NoNestSurf > 0) ApplyNestedBoundary();
   StampTiming(12);
   FinishingTerms(!SerialPhase(8));
-  if (FlowSlideFlag.load() == 0 && MultigridOption > 0 && EveryOrFirst(K5[4], 10, n)) FLOW_SERVICE(MultigridCorrection);
-  if (EveryOrFirst(K5[4], 1, n)) FLOW_SERVICE(BlockCorrection);
+  if (FlowSlideFlag.load() == 0 && MultigridOption > 0 && EveryOrFirst(K5[4], 10, n)) MultigridCorrection();
+  if (EveryOrFirst(K5[4], 1, n)) BlockCorrection();
   StampTiming(13);
   if (F258Option == 0) SolveCurrentEquation();
   StampTiming(14);
@@ -317,8 +319,8 @@ void SecondCorrector(int n) {
   }
   ComputePressureCorrectionCoefficients();
   ComputePressureCorrectionSource();
-  if (MultigridOption > 0 && EveryOrFirst(K5[4], 10, n)) FLOW_SERVICE(MultigridCorrection);
-  if (EveryOrFirst(K5[4], 1, n)) FLOW_SERVICE(BlockCorrection);
+  if (MultigridOption > 0 && EveryOrFirst(K5[4], 10, n)) MultigridCorrection();
+  if (EveryOrFirst(K5[4], 1, n)) BlockCorrection();
   SolveCurrentEquation();
   ApplyPressureCorrection(n, FirstSurface, LastSurface, FirstCell, LastCell);
   ApplyFlowLimiters();

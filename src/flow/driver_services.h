@@ -1,6 +1,5 @@
 // Operations of subsystems that the water-flow driver calls for options the default case
-// does not use (free surface, slides, multigrid and block
-// corrections, water quality, time-series output). Each is declared weak: a call made
+// does not use (free surface, slides, water quality, time-series output). Each is declared weak: a call made
 // while its subsystem is not part of the build logs "<name> is not available in this
 // build" and ends the run with exit code 1 instead of pretending to have done the work.
 #pragma once
@@ -17,9 +16,6 @@ void FailureRatioSlope(int block) __attribute__((weak));
 void FailureRatioEquation(int block) __attribute__((weak));
 void FailureRatioSlopeSmoothed(int block) __attribute__((weak));
 void FailureRatioPressure(int flag) __attribute__((weak));
-void MultigridCorrection() __attribute__((weak));
-void BlockCorrection() __attribute__((weak));
-void SolveVerticalTdma() __attribute__((weak));
 void AddScalarSources() __attribute__((weak));
 
 // Calls fn with its arguments, or ends the run with exit code 1 when it is not built.

@@ -23,6 +23,9 @@
 #include "model/runstate.h"
 #include "model/surfaces.h"
 #include "solver/active_range.h"
+#include "solver/block_correction.h"
+#include "solver/column_tdma.h"
+#include "solver/multigrid_correction.h"
 #include "solver/coefficients.h"
 #include "solver/density.h"
 #include "solver/equation_checks.h"
@@ -114,8 +117,8 @@ void TurbulenceSteps(int n) {
   Cf = Ckinen;
   const bool finish_parallel = !SerialPhase(10, true);
   TurbulenceFinishing(5, finish_parallel);
-  if (K5[5] == 10 && MultigridOption > 0) FLOW_SERVICE(MultigridCorrection);
-  if (EveryOrFirst(K5[5], 1, n)) FLOW_SERVICE(BlockCorrection);
+  if (K5[5] == 10 && MultigridOption > 0) MultigridCorrection();
+  if (EveryOrFirst(K5[5], 1, n)) BlockCorrection();
   StampTiming(22);
   SolveCurrentEquation();
   StampTiming(23);
@@ -138,9 +141,9 @@ void TurbulenceSteps(int n) {
   if (Wind[0] > 1e-10) AddWindStress(6);
   Cf = Cepsilon;
   TurbulenceFinishing(6, finish_parallel);
-  if (K5[6] == 10 && MultigridOption > 0) FLOW_SERVICE(MultigridCorrection);
-  if (EveryOrFirst(K5[6], 1, n)) FLOW_SERVICE(BlockCorrection);
-  if (F186Option == 1) FLOW_SERVICE(SolveVerticalTdma);
+  if (K5[6] == 10 && MultigridOption > 0) MultigridCorrection();
+  if (EveryOrFirst(K5[6], 1, n)) BlockCorrection();
+  if (F186Option == 1) SolveVerticalTdma();
   else SolveCurrentEquation();
   for (int c = FirstCell; c <= LastCell; ++c) Cepsilon[c] = std::max(Cepsilon[c], 1e-16);
   if (Iter.load() == F218_1 + 1 && cellno != 0 && n < 3) BugtrapCell(n);
@@ -286,7 +289,7 @@ void PressureEquationStep(int n) {
   ComputePressureCorrectionSource();
   if (NoNestSurf > 0) ApplyNestedBoundary();
   for (int c = FirstCell; c <= LastCell; ++c) Cap[c] = std::max(Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c], 1e-10);
-  if (EveryOrFirst(K5[4], 1, n)) FLOW_SERVICE(BlockCorrection);
+  if (EveryOrFirst(K5[4], 1, n)) BlockCorrection();
   SolveCurrentEquation();
   Cf = EntryCf;
 }

@@ -423,7 +423,12 @@ double AllocateUnstructuredArrays(int, int, int) {
       U1(F171Work3, MC);
     }
   }
-  if (F186Option > 0 || F261Option == 18 || F343Option == 2) {
+  // Every column and block line solver that can run: epsilon by columns (F 186), the nested
+  // coupling of F 261 = 18, the surface block solver (F 343 = 2) and the smoothing after the
+  // multigrid correction (F 344 1 and 2).
+  const bool columnSolvers = F186Option > 0 || F261Option == 18 || F343Option == 2 ||
+                             (MultigridOption > 0 && (F344_1 == 1 || F344_1 == 2));
+  if (columnSolvers) {
     U1(TdmaWork1, MC);
     U1(TdmaWork2, MC);
   }

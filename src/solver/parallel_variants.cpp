@@ -4,6 +4,7 @@
 
 #include "control/params.h"
 #include "model/blocks.h"
+#include "model/capacity.h"
 #include "model/cells.h"
 #include "model/counts.h"
 #include "model/equations.h"
@@ -202,9 +203,11 @@ void SolveHorizontalSweeps(int first, int last, int n) {
 }
 
 void SolveHorizontalBlockParallel(const HorizontalBlockRecord* rec) {
-  if (rec->block < 1 || rec->block >= kBlockTableSize || rec->block > NoBlocks) return;
+  // The level blocks of the multigrid correction lie beyond NoBlocks and their cells beyond
+  // NoCells: the record's block and cells are bounded by the tables themselves.
+  if (rec->block < 1 || rec->block >= kBlockTableSize) return;
   const BlockRecord& b = BlockTable[rec->block];
-  const int first = std::max(b.firstcell, 1), last = std::min(b.lastcell, NoCells);
+  const int first = std::max(b.firstcell, 1), last = std::min(b.lastcell, CellCapacity - 1);
   if (first > last) return;
   const int nchunks = std::max(NoThreads, 1);
   const Share share = DealShare(nchunks, TeamSize(), TeamThread());

@@ -131,6 +131,8 @@ void PrepareTestModel() {
   NoConstituents = 1;     // water temperature (Cwq row 0)
   F499Option = 1;         // the bed-shear map Bshear
   MultigridOption = 1;    // child lists of the grid and multigrid levels
+  F186Option = 1;         // work arrays of the column line solvers (TdmaWork1, TdmaWork2)
+  F371Option = 1;         // lowest water levels per bed cell (Bwlevel)
   if (AllocateStructuredArrays() != 0) FixtureFailure("structured arrays");
   if (AllocateUnstructuredArrays() < 0) FixtureFailure("unstructured arrays");
   if (!Czcenter_old) Czcenter_old = new double[CellCapacity]();

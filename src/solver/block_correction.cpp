@@ -1,0 +1,228 @@
+#include "solver/block_correction.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "control/params.h"
+#include "grid/grid_index.h"
+#include "model/arrays.h"
+#include "model/log.h"
+#include "model/process.h"
+#include "solver/stencil.h"
+
+namespace {
+
+const char* const kRoutine = "BlockCorrection";
+constexpr double kFixed = 1e15;
+
+// Sums of one plane: coefficient sum D, residual R, couplings to the previous (L) and the
+// next (U) plane of the pass.
+struct PlaneSums {
+  double d = 0.0, r = 0.0, l = 0.0, u = 0.0;
+};
+
+// Which of the horizontal couplings lie inside the plane and which lead to the neighbour
+// planes: a j-plane (a row of columns along i) keeps its east-west couplings inside except at
+// its ends, an i-plane its north-south couplings.
+enum class Pass { kJ, kI };
+
+// Adds the cells of column (i, j) to the plane sums. `inner_low` / `inner_high` tell whether
+// the coupling towards the lower / higher index along the plane stays inside the plane.
+void AddColumn(int i, int j, Pass pass, bool inner_low, bool inner_high, PlaneSums& s) {
+  const int bottom = ColumnBottomCell(kRoutine, i, j);
+  if (bottom < 1) return;
+  const double* f = Cf;
+  WalkColumnUp(kRoutine, bottom, [&](int c) {
+    if (Cap[c] >= kFixed) return;
+    double inner = Cat[c] + Cab[c];
+    if (pass == Pass::kJ) {
+      if (inner_high) inner += Cae[c];
+      if (inner_low) inner += Caw[c];
+      s.l += Cas[c];
+      s.u += Can[c];
+    } else {
+      if (inner_high) inner += Can[c];
+      if (inner_low) inner += Cas[c];
+      s.l += Caw[c];
+      s.u += Cae[c];
+    }
+    s.d += Cap[c] - inner;
+    s.r += Csource[c] - Cap[c] * f[c] + Cat[c] * f[Ccellt[c]] + Cab[c] * f[Ccellb[c]] + Caw[c] * f[Ccellw[c]] +
+           Cae[c] * f[Ccelle[c]] + Cas[c] * f[Ccells[c]] + Can[c] * f[Ccelln[c]];
+  });
+}
+
+// Adds v to every cell of column (i, j), fixed cells included.
+void ShiftColumn(int i, int j, double v) {
+  const int bottom = ColumnBottomCell(kRoutine, i, j);
+  if (bottom < 1 || v == 0.0) return;
+  WalkColumnUp(kRoutine, bottom, [&](int c) { Cf[c] += v; });
+}
+
+// The Thomas recursion of plane m (1-based; entry 0 holds the zero start, so a pass never
+// couples to anything outside its first plane).
+void Recurse(int m, const PlaneSums& s) {
+  double* P = BlockCorrLine1;
+  double* Q = BlockCorrLine2;
+  double d = s.d - P[m - 1] * s.l;
+  if (std::fabs(d / (s.d + 1e-20)) < 1e-10) d = 1e30;  // a nearly singular plane: no correction
+  P[m] = s.u / d;
+  Q[m] = (s.l * Q[m - 1] + s.r) / d;
+}
+
+// Room for planes 0..count of one pass.
+bool LineRoom(int count) {
+  if (count + 1 <= BlockCorrLength && BlockCorrLine1 && BlockCorrLine2) return true;
+  Log("Error in %s: %d planes do not fit the line buffers of %d entries\n", kRoutine, count, BlockCorrLength);
+  EndProcess(-1);
+}
+
+bool Usable(const BlockRecord& b) { return b.appendkind == 0 && b.active == 1 && b.gridlevel == 0; }
+
+// j-planes of one block, then back substitution.
+void JPlanes(const BlockRecord& b) {
+  const int n = b.jend - b.jstart + 1;
+  if (n < 1 || b.iend < b.istart || !LineRoom(n)) return;
+  BlockCorrLine1[0] = BlockCorrLine2[0] = 0.0;
+  for (int j = b.jstart; j <= b.jend; ++j) {
+    PlaneSums s;
+    for (int i = b.istart; i <= b.iend; ++i) AddColumn(i, j, Pass::kJ, i != b.istart, i != b.iend, s);
+    Recurse(j - b.jstart + 1, s);
+  }
+  double c = 0.0;
+  for (int j = b.jend; j >= b.jstart; --j) {
+    const int m = j - b.jstart + 1;
+    c = c * BlockCorrLine1[m] + BlockCorrLine2[m];
+    for (int i = b.istart; i <= b.iend; ++i) ShiftColumn(i, j, c);
+  }
+}
+
+// i-planes of one block, then back substitution.
+void IPlanes(const BlockRecord& b) {
+  const int n = b.iend - b.istart + 1;
+  if (n < 1 || b.jend < b.jstart || !LineRoom(n)) return;
+  BlockCorrLine1[0] = BlockCorrLine2[0] = 0.0;
+  for (int i = b.istart; i <= b.iend; ++i) {
+    PlaneSums s;
+    for (int j = b.jstart; j <= b.jend; ++j) AddColumn(i, j, Pass::kI, j != b.jstart, j != b.jend, s);
+    Recurse(i - b.istart + 1, s);
+  }
+  double c = 0.0;
+  for (int i = b.iend; i >= b.istart; --i) {
+    const int m = i - b.istart + 1;
+    c = c * BlockCorrLine1[m] + BlockCorrLine2[m];
+    for (int j = b.jstart; j <= b.jend; ++j) ShiftColumn(i, j, c);
+  }
+}
+
+void PerBlock(int nblocks) {
+  for (int b = 1; b <= nblocks; ++b)
+    if (Usable(BlockTable[b])) {
+      CheckBlockColumns(kRoutine, b);
+      JPlanes(BlockTable[b]);
+    }
+  for (int b = 1; b <= nblocks; ++b)
+    if (Usable(BlockTable[b])) IPlanes(BlockTable[b]);
+}
+
+// The blocks of the combined form: the grid's own blocks (appended column and level blocks
+// take no part). They must lie side by side in j, in block order, over one i range, or the
+// i-planes would take a column twice.
+bool CombinedBlock(const BlockRecord& b) { return b.appendkind == 0 && b.gridlevel == 0; }
+
+void CheckCombinedLayout(int nblocks, int* first_out, int* last_out) {
+  int first = 0, last = 0;
+  for (int b = 1; b <= nblocks; ++b) {
+    const BlockRecord& r = BlockTable[b];
+    if (!CombinedBlock(r)) continue;
+    CheckBlockColumns(kRoutine, b);
+    bool ok = true;
+    if (last != 0) {
+      const BlockRecord& p = BlockTable[last];
+      ok = r.istart == p.istart && r.iend == p.iend && r.jstart > p.jend;
+    }
+    if (!ok) {
+      Log("Error: F 98 = 1 needs blocks side by side in j over one i range; block %d has i %d to %d, j %d to %d\n",
+          b, r.istart, r.iend, r.jstart, r.jend);
+      EndProcess(1);
+    }
+    if (first == 0) first = b;
+    last = b;
+  }
+  *first_out = first;
+  *last_out = last;
+}
+
+void Combined(int nblocks) {
+  int first = 0, last = 0;
+  CheckCombinedLayout(nblocks, &first, &last);
+  if (first == 0) return;
+  // 1. The chain of j-planes through the usable blocks.
+  int lines = 0;
+  for (int b = 1; b <= nblocks; ++b)
+    if (Usable(BlockTable[b])) lines += std::max(BlockTable[b].jend - BlockTable[b].jstart + 1, 0);
+  if (lines > 0 && LineRoom(lines)) {
+    BlockCorrLine1[0] = BlockCorrLine2[0] = 0.0;
+    int m = 0;
+    for (int b = 1; b <= nblocks; ++b) {
+      const BlockRecord& r = BlockTable[b];
+      if (!Usable(r)) continue;
+      for (int j = r.jstart; j <= r.jend; ++j) {
+        PlaneSums s;
+        for (int i = r.istart; i <= r.iend; ++i) AddColumn(i, j, Pass::kJ, i != r.istart, i != r.iend, s);
+        Recurse(++m, s);
+      }
+    }
+    // 2. Back substitution along the same chain.
+    double c = 0.0;
+    for (int b = nblocks; b >= 1; --b) {
+      const BlockRecord& r = BlockTable[b];
+      if (!Usable(r)) continue;
+      for (int j = r.jend; j >= r.jstart; --j, --m) {
+        c = c * BlockCorrLine1[m] + BlockCorrLine2[m];
+        for (int i = r.istart; i <= r.iend; ++i) ShiftColumn(i, j, c);
+      }
+    }
+  }
+  // 3. i-planes across all blocks; the outer j boundaries are those of the first and the
+  // last block.
+  const int istart = BlockTable[first].istart, iend = BlockTable[first].iend;
+  const int jlow = BlockTable[first].jstart, jhigh = BlockTable[last].jend;
+  const int n = iend - istart + 1;
+  if (n < 1 || !LineRoom(n)) return;
+  BlockCorrLine1[0] = BlockCorrLine2[0] = 0.0;
+  for (int i = istart; i <= iend; ++i) {
+    PlaneSums s;
+    for (int b = first; b <= last; ++b) {
+      const BlockRecord& r = BlockTable[b];
+      if (!CombinedBlock(r)) continue;
+      for (int j = r.jstart; j <= r.jend; ++j) AddColumn(i, j, Pass::kI, j != jlow, j != jhigh, s);
+    }
+    Recurse(i - istart + 1, s);
+  }
+  double c = 0.0;
+  for (int i = iend; i >= istart; --i) {
+    const int m = i - istart + 1;
+    c = c * BlockCorrLine1[m] + BlockCorrLine2[m];
+    for (int b = first; b <= last; ++b) {
+      const BlockRecord& r = BlockTable[b];
+      if (!CombinedBlock(r)) continue;
+      for (int j = r.jstart; j <= r.jend; ++j) ShiftColumn(i, j, c);
+    }
+  }
+}
+
+}  // namespace
+
+void BlockCorrection() {
+  if (F137Option > 0) return;
+  if (solver_detail::SecondOrderScheme(EquationNo) && solver_detail::SecondNeighbourArrays()) return;
+  if (F98_1 != 0 && F98_1 != 1) {
+    LogOnce("block-correction-f98", "F 98 = %d: the block correction knows the forms 0 and 1 only and applies no correction\n",
+            F98_1);
+    return;
+  }
+  const int nblocks = CheckedNoBlocks(kRoutine);
+  if (F98_1 == 0) PerBlock(nblocks);
+  else Combined(nblocks);
+}
