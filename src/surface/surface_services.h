@@ -1,14 +1,14 @@
 // Water-level algorithms that the free-surface driver hands work to but that are not part of
 // this build yet: the level equations of F 36 4, 5, 6, 7, 8, 9 and 21, the one-dimensional
 // backwater levels (F 36 30, F 343 30, F 477), the solver switch and the relaxed update of
-// F 323, the levels that keep the grid whole (F 371) and the backwater level equation of
-// F 36 10. Each is declared weak: a case that chooses one of them ends with
-// "<name> is not available in this build" and exit code 1 instead of moving the surface by
-// some other rule.
+// F 323 and the levels that keep the grid whole (F 371). Each is declared weak: a case that
+// chooses one of them ends with "<name> is not available in this build" and exit code 1
+// instead of moving the surface by some other rule.
 #pragma once
 
 #include "model/log.h"
 #include "model/process.h"
+#include "solver/surface_equation.h"  // SurfaceBackwater (F 36 10)
 
 // F 36 4 and 21: the four-neighbour level equation, solved and applied to the grid points.
 void FourNeighbourLevelEquation(int option, int refcell, double threshold) __attribute__((weak));
@@ -25,9 +25,6 @@ void SurfaceSolverSwitch() __attribute__((weak));
 void surface3() __attribute__((weak));
 // F 371: lowest water levels that keep the wet area in one piece.
 void NoGridSplit() __attribute__((weak));
-// F 36 10: the level equation that follows the surface velocity, from the reference column
-// at the given level.
-int SurfaceBackwater(int refcell, double level) __attribute__((weak));
 
 // The slide block rebuilt after its surface moved; 0 on success.
 int AppendSlideBlock(int) __attribute__((weak));

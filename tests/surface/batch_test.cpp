@@ -113,7 +113,7 @@ TEST(SurfaceRun, AlgorithmsNotInThisBuild) {
       {"F 36 5\n", "AssembleLevelEquation2D"},     {"F 36 6\n", "AssembleLevelEquation2D"},
       {"F 36 7\n", "EightNeighbourLevelEquation"}, {"F 36 8\n", "EightNeighbourLevelEquation"},
       {"F 36 9\nF 323 1\n", "SurfaceSolverSwitch"}, {"F 36 30\n", "BackwaterSurface"},
-      {"F 36 10\n", "SurfaceBackwater"},           {"F 36 2\nF 323 2\n", "surface3"},
+      {"F 36 2\nF 323 2\n", "surface3"},
       {"F 36 2\nF 477 3\n", "BackwaterSurface"},   {"F 36 2\nF 371 1 0 0\n", "NoGridSplit"},
   };
   for (const Case& c : cases) {
@@ -142,9 +142,10 @@ TEST(SurfaceRun, SurfaceCellAlgorithmsRun) {
   EXPECT_NE(ReadFile(dir + "/boogie").find("Error for F 469 in control"), std::string::npos);
 }
 
-// F 36 2 and 3 run the corner-level update and the uniform shift to the end.
+// F 36 2 and 3 run the corner-level update and the uniform shift to the end, F 36 10 the
+// backwater level equation.
 TEST(SurfaceRun, DirectUpdatesRun) {
-  for (const char* lines : {"F 36 2\n", "F 36 3\n"}) {
+  for (const char* lines : {"F 36 2\n", "F 36 3\n", "F 36 10\nG 26 1 1\n"}) {
     std::string dir;
     EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 40 20\nF 2 YWHX\n"), &dir), 0) << lines << Tail(dir + "/boogie", 1500);
     EXPECT_EQ(Count(ReadFile(dir + "/boogie"), "End Unstructure 380 cells\n"), 5) << lines;
