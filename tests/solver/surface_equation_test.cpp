@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "grid/appended_blocks.h"
@@ -404,6 +405,22 @@ TEST_F(Backwater, SupercriticalColumnsNeverBelowTheReference) {
   EXPECT_NEAR(Cf[high], critical(high), 1e-12);
   for (int i = 1; i <= 4; ++i)
     for (int j = 1; j <= 2; ++j) EXPECT_GE(Cf[g.Cell(i, j, 1)], z - 1e-12);
+}
+
+}  // namespace
+
+namespace {
+
+using SurfaceEquationDeath = SurfaceEquation;
+
+// The coefficient checks of F 369 belong to the free-surface algorithms; without them the
+// method ends the run with a message instead of solving unchecked.
+TEST_F(SurfaceEquationDeath, CoefficientChecksNotInThisBuild) {
+  Columns(3, 1, 1);
+  Couplings(1.0, 0.0);
+  F369Option = 1;
+  EXPECT_EXIT(SolveSurfaceEquation(4), ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(TestLog().find("CheckSurfaceCoefficients is not available in this build"), std::string::npos);
 }
 
 }  // namespace
