@@ -167,6 +167,20 @@ int CellCount(const std::vector<Column>& columns) {
   return k;
 }
 
+// The layer cells of a column in a vertical section: per layer one quadrilateral from the
+// section point (u0, v0) to (u1, v1), between the layer's bottom and top levels.
+void SectionLayers(OutFile& out, const Column& c, double u0, double v0, double u1, double v1) {
+  double E = BaseLevel(c.i, c.j);
+  for (int l = 0; l < c.cells; ++l) {
+    const double E1 = E + Thickness(l, c.b);
+    out.Print("%lf %lf %lf  ", out.Value(u0), out.Value(v0), out.Value(E));
+    out.Print("%lf %lf %lf  ", out.Value(u1), out.Value(v1), out.Value(E));
+    out.Print("%lf %lf %lf  ", out.Value(u1), out.Value(v1), out.Value(E1));
+    out.Print("%lf %lf %lf\n", out.Value(u0), out.Value(v0), out.Value(E1));
+    E = E1;
+  }
+}
+
 // The continuity record of the block: per column the bed defect, the averaged bed change, the
 // stack thickness against the sediment above the lowest movable level, and the flow of its
 // bottom cell.
@@ -226,15 +240,7 @@ void WriteParaBed2D(int block, int j) {
     const double D1 = D + std::sqrt(dx * dx + dy * dy);
     const double y0 = 0.5 * (GridAt(ycoord, i - 1, j) + GridAt(ycoord, i - 1, j - 1));
     const double y1 = 0.5 * (GridAt(ycoord, i, j) + GridAt(ycoord, i, j - 1));
-    double E = BaseLevel(i, j);
-    for (int l = 0; l < c.cells; ++l) {
-      const double E1 = E + Thickness(l, c.b);
-      out.Print("%lf %lf %lf  ", out.Value(D), out.Value(y0), out.Value(E));
-      out.Print("%lf %lf %lf  ", out.Value(D1), out.Value(y1), out.Value(E));
-      out.Print("%lf %lf %lf  ", out.Value(D1), out.Value(y1), out.Value(E1));
-      out.Print("%lf %lf %lf\n", out.Value(D), out.Value(y0), out.Value(E1));
-      E = E1;
-    }
+    SectionLayers(out, c, D, y0, D1, y1);
     D = D1;
   }
   SectionPolygons(out, k);
@@ -262,15 +268,7 @@ void WriteParaBed2DC(int block, int i) {
     const double x0 = 0.5 * (GridAt(xcoord, i, j - 1) + GridAt(xcoord, i - 1, j - 1));
     const double x1 = 0.5 * (GridAt(xcoord, i, j) + GridAt(xcoord, i - 1, j));
     const double y0 = GridAt(ycoord, i, j - 1), y1 = GridAt(ycoord, i, j);
-    double E = BaseLevel(i, j);
-    for (int l = 0; l < c.cells; ++l) {
-      const double E1 = E + Thickness(l, c.b);
-      out.Print("%lf %lf %lf  ", out.Value(x0), out.Value(y0), out.Value(E));
-      out.Print("%lf %lf %lf  ", out.Value(x1), out.Value(y1), out.Value(E));
-      out.Print("%lf %lf %lf  ", out.Value(x1), out.Value(y1), out.Value(E1));
-      out.Print("%lf %lf %lf\n", out.Value(x0), out.Value(y0), out.Value(E1));
-      E = E1;
-    }
+    SectionLayers(out, c, x0, y0, x1, y1);
   }
   SectionPolygons(out, k);
   SectionFields(out, columns);

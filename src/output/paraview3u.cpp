@@ -12,6 +12,7 @@
 #include "output/file_names.h"
 #include "output/out_file.h"
 #include "output/output.h"
+#include "output/plan_points.h"
 #include "output/vtk_names.h"
 
 namespace {
@@ -69,18 +70,7 @@ void WriteParaViewUnstructured() {
   int* PointI = PointList1;
   int* PointJ = PointList2;
   int* PointMap = PointList3;
-  for (int i = blk.istart; i <= blk.iend; ++i)
-    for (int j = blk.jstart; j <= blk.jend; ++j)
-      ForColumn(i, j, [&](int c) {
-        const int ci[8] = {i - 1, i, i, i - 1, i - 1, i, i, i - 1};
-        const int cj[8] = {j - 1, j - 1, j, j, j - 1, j - 1, j, j};
-        for (int k = 0; k < 8; ++k) {
-          const int p = corners[k][c];
-          if (p < 1 || p >= PointCapacity) continue;
-          PointI[p] = ci[k];
-          PointJ[p] = cj[k];
-        }
-      });
+  IndexColumnCorners(blk.istart, blk.iend, blk.jstart, blk.jend, PointI, PointJ);
 
   out.Print("# vtk DataFile Version 2.0\n");
   out.Print("KORVU 2 %s %lf seconds\n", CaseTitle().c_str(), out.Value(stimet));

@@ -65,3 +65,25 @@ inline int ColumnCell(int i, int j, int n) {
   }
   return c;
 }
+
+// Stores in PointI and PointJ the grid indices of the corner points of every cell in the
+// columns i0..i1 by j0..j1: corners 1 and 5 lie at (i-1, j-1), 2 and 6 at (i, j-1), 3 and 7 at
+// (i, j), 4 and 8 at (i-1, j) of column (i, j).
+inline void IndexColumnCorners(int i0, int i1, int j0, int j1, int* PointI, int* PointJ) {
+  const int* corners[8] = {Cpoint1, Cpoint2, Cpoint3, Cpoint4, Cpoint5, Cpoint6, Cpoint7, Cpoint8};
+  for (int i = i0; i <= i1; ++i)
+    for (int j = j0; j <= j1; ++j) {
+      const int ci[8] = {i - 1, i, i, i - 1, i - 1, i, i, i - 1};
+      const int cj[8] = {j - 1, j - 1, j, j, j - 1, j - 1, j, j};
+      int c = ColumnBottomCell(i, j);
+      for (int steps = 0; c >= 1 && c <= NoCells && c < CellCapacity && steps <= znumber + 2; ++steps) {
+        for (int k = 0; k < 8; ++k) {
+          const int p = corners[k][c];
+          if (p < 1 || p >= PointCapacity) continue;
+          PointI[p] = ci[k];
+          PointJ[p] = cj[k];
+        }
+        c = Ccellt[c];
+      }
+    }
+}

@@ -82,32 +82,29 @@ struct PlaneBlend {
 };
 
 PlaneBlend NearestGridPoints(double x, double y) {
+  // The nearest grid point other than (si, sj), searching from a distance of 1000 and keeping
+  // only strictly nearer ones (the first of equal distances in i-major order).
+  auto nearest = [&](int si, int sj, int* bi, int* bj, double* best) {
+    bool found = false;
+    *best = 1000.0;
+    for (int i = 1; i <= inumber; ++i)
+      for (int j = 1; j <= jnumber; ++j) {
+        if (!InStructGrid(i, j) || (i == si && j == sj)) continue;
+        const double d = std::fabs(xcoord[i][j] - x) + std::fabs(ycoord[i][j] - y);
+        if (d < *best) {
+          *best = d;
+          *bi = i;
+          *bj = j;
+          found = true;
+        }
+      }
+    return found;
+  };
   PlaneBlend r;
-  double d1 = 1000.0;
-  for (int i = 1; i <= inumber; ++i)
-    for (int j = 1; j <= jnumber; ++j) {
-      if (!InStructGrid(i, j)) continue;
-      const double d = std::fabs(xcoord[i][j] - x) + std::fabs(ycoord[i][j] - y);
-      if (d < d1) {
-        d1 = d;
-        r.i1 = i;
-        r.j1 = j;
-        r.found = true;
-      }
-    }
+  double d1 = 0.0, d2 = 0.0;
+  r.found = nearest(-1, -1, &r.i1, &r.j1, &d1);
   if (!r.found || d1 < 0.001) return r;
-  double d2 = 1000.0;
-  for (int i = 1; i <= inumber; ++i)
-    for (int j = 1; j <= jnumber; ++j) {
-      if (!InStructGrid(i, j) || (i == r.i1 && j == r.j1)) continue;
-      const double d = std::fabs(xcoord[i][j] - x) + std::fabs(ycoord[i][j] - y);
-      if (d < d2) {
-        d2 = d;
-        r.i2 = i;
-        r.j2 = j;
-        r.second = true;
-      }
-    }
+  r.second = nearest(r.i1, r.j1, &r.i2, &r.j2, &d2);
   if (r.second) r.a = d1 / (d2 + d1);
   return r;
 }
@@ -163,27 +160,6 @@ const int* const* Corners() {
   corners[0] = Cpoint1; corners[1] = Cpoint2; corners[2] = Cpoint3; corners[3] = Cpoint4;
   corners[4] = Cpoint5; corners[5] = Cpoint6; corners[6] = Cpoint7; corners[7] = Cpoint8;
   return corners;
-}
-
-// Grid indices (i, j) of every point from the columns of the structured grid.
-void IndexPoints(int* PointI, int* PointJ) {
-  for (int p = 1; p <= NoPoints && p < PointCapacity; ++p) PointI[p] = PointJ[p] = 0;
-  const int* const* corners = Corners();
-  for (int i = 2; i <= inumber; ++i)
-    for (int j = 2; j <= jnumber; ++j) {
-      int c = ColumnBottomCell(i, j);
-      for (int steps = 0; ValidCell(c) && steps <= znumber + 2; ++steps) {
-        const int ci[8] = {i - 1, i, i, i - 1, i - 1, i, i, i - 1};
-        const int cj[8] = {j - 1, j - 1, j, j, j - 1, j - 1, j, j};
-        for (int k = 0; k < 8; ++k) {
-          const int p = corners[k][c];
-          if (p < 1 || p >= PointCapacity) continue;
-          PointI[p] = ci[k];
-          PointJ[p] = cj[k];
-        }
-        c = Ccellt[c];
-      }
-    }
 }
 
 // The bottom cell of column (i, j); for a column without one in a grid of several blocks, the
@@ -261,7 +237,8 @@ void WriteTecplot3D() {
   int* PointI = PointList1;
   int* PointJ = PointList2;
   int* PointMap = PointList3;
-  IndexPoints(PointI, PointJ);
+  for (int p = 1; p <= NoPoints && p < PointCapacity; ++p) PointI[p] = PointJ[p] = 0;
+  IndexColumnCorners(2, inumber, 2, jnumber, PointI, PointJ);
 
   out.Print("TITLE = %cFE_%s %lf sec. %c\n", kQuote, Quotable(GetTitle()).c_str(), out.Value(stimet), kQuote);
   PrintVariables(out, "VARIABLES=\"X1\",\"X2\",\"X3\",\"Ux\",\"Uy\",\"No\"", ResultWriter::TecplotFE);
