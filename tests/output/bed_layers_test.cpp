@@ -198,6 +198,12 @@ TEST_F(BedLayerFiles, StackAsHexahedraAndOnStructuredGrids) {
   const std::string points = ReadFile("ParaBed3.vtk");
   EXPECT_NE(points.find("DATASET STRUCTURED_GRID\nDIMENSIONS 5 3 4\nPOINTS 60 float\n"), std::string::npos);
   EXPECT_NE(points.find("\nPOINT_DATA 60\n\nSCALARS Sediment_fraction_1 float\n"), std::string::npos);
+  // Level 0 at the centre of column (2, 2): the bed at 0 less its top layer (layer 1, 0.2 m).
+  auto line = [](const std::string& text, int n) {
+    const std::vector<std::string> lines = Lines(text.substr(text.find("POINTS")));
+    return n < static_cast<int>(lines.size()) ? lines[n] : std::string();
+  };
+  EXPECT_EQ(line(points, 1 + 15 + 5 + 1), "1.000000 0.500000 -0.200000");
   EXPECT_EQ(GetStatusText(), "have written ParaView 3D file  ");
   LegacyReport r;
   if (!python_.empty()) {
@@ -210,6 +216,10 @@ TEST_F(BedLayerFiles, StackAsHexahedraAndOnStructuredGrids) {
   const std::string cells = ReadFile("ParaBed3.vtk");
   EXPECT_NE(cells.find("DATASET STRUCTURED_GRID\nDIMENSIONS 4 2 3\nPOINTS 24 float\n"), std::string::npos);
   EXPECT_NE(cells.find("\nCELL_DATA 6\n\nSCALARS Sediment_fraction_1 float 1\n"), std::string::npos);
+  // Node (1, 1) on level 1 lies on the lowest layer of column (2, 2), 0.1 m above -1; node
+  // (3, 1) on level 2 on the two lowest layers of column (4, 2), 0.3 m above -1.
+  EXPECT_EQ(line(cells, 1 + 8), "0.000000 0.000000 -0.900000");
+  EXPECT_EQ(line(cells, 1 + 16 + 2), "4.000000 0.000000 -0.700000");
 
   if (python_.empty()) GTEST_SKIP() << "python3-vtk9 is not installed: the VTK reader check is skipped";
   r = ReadLegacy(python_, "ParaBed3.vtk");
