@@ -1,5 +1,6 @@
 // Values shared between subsystems that belong to no single array family.
 #pragma once
+#include <atomic>
 
 extern int BlockID;               // block being worked on by the grid routines
 extern int CurrentSize;           // sediment size being solved
@@ -12,10 +13,11 @@ extern double NetGroupInflow;     // net inflow of the discharge groups, kg/s
 extern int MaxBlockLevel;         // largest nesting level of the blocks (0 without nested blocks)
 
 // Size fraction, bed layer and Z sub-code of the result variable being evaluated or drawn,
-// shared by the visualisation writers and the result views.
-extern int ViewSize;
-extern int ViewBedLayer;
-extern int ViewZCode;
+// shared by the visualisation writers (on a worker) and the result views (on the window
+// thread): atomics, read with relaxed order, and a view copies them once per draw.
+extern std::atomic<int> ViewSize;
+extern std::atomic<int> ViewBedLayer;
+extern std::atomic<int> ViewZCode;
 
 // 0 after "control" was read; 1 once a water-flow driver computed the surface fluxes, or a
 // restart or full-state file restored them with the flow field. While 0 the flow

@@ -36,16 +36,18 @@ Display* XDisplay() {
   return display;
 }
 
-// The X window of the main frame's top-level GTK window.
-unsigned long FrameXid() {
+// The X window of a top-level GTK window.
+unsigned long XidOf(wxWindow* window) {
   using WidgetWindow = void* (*)(void*);
   using WindowXid = unsigned long (*)(void*);
   auto widget_window = reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
   auto window_xid = reinterpret_cast<WindowXid>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
   if (!widget_window || !window_xid) throw std::runtime_error("GTK symbols not found");
-  return window_xid(widget_window(Frame()->GetHandle()));
+  return window_xid(widget_window(window->GetHandle()));
 }
+unsigned long FrameXid() { return XidOf(Frame()); }
 }  // namespace
+wxImage SnapshotArea(wxWindow* window, bool with_menu_bar);
 
 std::string CopyExampleCase(const std::string& name) {
   const std::string dir = MakeTempCase("gui-" + name);
@@ -114,14 +116,25 @@ void Post(int id) {
 
 bool StartupFinished() { return InitialFinished.load() == 1; }
 
-wxImage Snapshot(bool with_menu_bar) {
+wxImage Snapshot(bool with_menu_bar) { return SnapshotArea(Frame(), with_menu_bar); }
+
+wxImage SnapshotOf(wxWindow* window) { return SnapshotArea(window, false); }
+
+void PostTo(wxWindow* window, int id) {
+  wxCommandEvent event(wxEVT_MENU, id);
+  event.SetEventObject(window);
+  wxPostEvent(window, event);
+  Pump(50);
+}
+
+wxImage SnapshotArea(wxWindow* window, bool with_menu_bar) {
   Pump(100);
   Display* d = XDisplay();
   XSync(d, False);
-  wxPoint origin = Frame()->ClientToScreen(wxPoint(0, 0));
-  wxSize size = Frame()->GetClientSize();
+  wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
+  wxSize size = window->GetClientSize();
   if (with_menu_bar) {
-    const wxRect r = Frame()->GetScreenRect();
+    const wxRect r = window->GetScreenRect();
     size.y += origin.y - r.y;
     origin = r.GetPosition();
   }
@@ -193,6 +206,8 @@ bool CloseWindowCaptioned(const std::string& caption, int timeout_ms) {
 }
 
 void SendWindowManagerClose() { SendDeleteWindow(XDisplay(), FrameXid()); }
+
+void SendWindowManagerCloseTo(wxWindow* window) { SendDeleteWindow(XDisplay(), XidOf(window)); }
 
 double MonotonicSeconds() {
   timespec t{};

@@ -4,6 +4,7 @@
 // starts one per case).
 #pragma once
 #include <wx/image.h>
+#include <wx/window.h>
 
 #include <functional>
 #include <string>
@@ -30,6 +31,13 @@ bool StartupFinished();
 // The main window's client area (or, with the menu bar, its whole window) as the X server
 // shows it.
 wxImage Snapshot(bool with_menu_bar = false);
+// The client area of any window as the X server shows it.
+wxImage SnapshotOf(wxWindow* window);
+// Posts the menu command `id` to `window` and lets the event loop handle it.
+void PostTo(wxWindow* window, int id);
+// Sends `window` the window manager's close request.
+void SendWindowManagerCloseTo(wxWindow* window);
+
 // Saves a snapshot under the build's screenshot folder; returns the path.
 std::string SavePng(const wxImage& image, const std::string& name);
 // Sends the main window the window manager's close request (WM_DELETE_WINDOW).

@@ -17,6 +17,7 @@
 #include "gui/shell/main_frame.h"
 #include "gui/shell/menu_ids.h"
 #include "gui/shell/run_guard.h"
+#include "gui/views/contour_map_frame.h"
 #include "model/arrays.h"
 #include "model/geodata.h"
 #include "model/runstate.h"
@@ -62,14 +63,16 @@ bool RefusedWithoutArrays() {
   return true;
 }
 
-// The five result views open only with a grid in memory.
-void OpenResultView(const char* label) {
+// The five result views open only with a grid in memory; `open` is null for a view this
+// build does not have yet.
+void OpenView(const char* label, int (*open)()) {
   if (GridLoaded.load() != 1) {
     ::SetStatusText("No grid loaded in memory yet ");
     NoOp();
     return;
   }
-  RefusedUnavailable(false, label);
+  if (RefusedUnavailable(open != nullptr, label)) return;
+  open();
 }
 
 }  // namespace
@@ -212,11 +215,11 @@ void KORVUFrame::OnWriteControlNew(wxCommandEvent&) { WriteControlNew(); }
 
 // ---- Views ----
 
-void KORVUFrame::OnPlanViewVectors(wxCommandEvent&) { OpenResultView("Plan view vector/grid"); }
-void KORVUFrame::OnPlanViewContours(wxCommandEvent&) { OpenResultView("Plan view contours"); }
-void KORVUFrame::OnPlanViewContoursVectors(wxCommandEvent&) { OpenResultView("Plan view contours+vectors"); }
-void KORVUFrame::OnLongitudinalProfile(wxCommandEvent&) { OpenResultView("Longitudinal profile"); }
-void KORVUFrame::OnCrossSectionProfile(wxCommandEvent&) { OpenResultView("Cross-section profile"); }
+void KORVUFrame::OnPlanViewVectors(wxCommandEvent&) { OpenView("Plan view vector/grid", nullptr); }
+void KORVUFrame::OnPlanViewContours(wxCommandEvent&) { OpenView("Plan view contours", OpenContourMap); }
+void KORVUFrame::OnPlanViewContoursVectors(wxCommandEvent&) { OpenView("Plan view contours+vectors", nullptr); }
+void KORVUFrame::OnLongitudinalProfile(wxCommandEvent&) { OpenView("Longitudinal profile", nullptr); }
+void KORVUFrame::OnCrossSectionProfile(wxCommandEvent&) { OpenView("Cross-section profile", nullptr); }
 void KORVUFrame::OnGridEditor(wxCommandEvent&) { RefusedUnavailable(false, "GridEditor"); }
 void KORVUFrame::OnDischargeEditor(wxCommandEvent&) { RefusedUnavailable(false, "DischargeEditor"); }
 

@@ -1,0 +1,505 @@
+#include "gui/views/contour_map.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "control/params.h"
+#include "gui/views/plan_variables.h"
+#include "model/arrays.h"
+#include "model/runstate.h"
+#include "model/shared_values.h"
+
+double ContourMin = 0.0;
+double ContourMax = 0.0;
+
+const double kContourFractions[7] = {0.05, 0.2, 0.35, 0.5, 0.65, 0.8, 0.95};
+
+namespace {
+
+constexpr Rgb kLevelColours[7] = {{0, 0, 128},     {0, 0, 255}, {0, 255, 255}, {0, 255, 0},
+                                  {255, 128, 128}, {255, 0, 0}, {128, 0, 0}};
+constexpr int kMaxLinePoints = 1000;
+
+// ---- bounded reads of the model arrays ----
+
+bool InStruct(int i, int j) { return i >= 0 && j >= 0 && i < StructRows && j < StructCols; }
+bool InNodes(int i, int j) {
+  return NodeValue != nullptr && NodeMark != nullptr && i >= 0 && j >= 0 && i < NodeRows && j < NodeCols;
+}
+int Link(const int* a, int c) {
+  if (a == nullptr || c < 0 || c >= CellCapacity) return 0;
+  const int n = a[c];
+  return n >= 1 && n < CellCapacity ? n : 0;
+}
+int SurfaceOf(const int* a, int c) {
+  if (a == nullptr || c < 0 || c >= CellCapacity) return 0;
+  const int s = a[c];
+  return s >= 1 && s < SurfaceCapacity ? s : 0;
+}
+double NodeAt(int i, int j) { return InNodes(i, j) ? NodeValue[i][j] : 0.0; }
+
+struct Point2 {
+  double x = 0.0, y = 0.0;
+};
+// Plan position of corner `corner` (1..4) of cell c; false when it has none.
+bool CellCorner(int c, int corner, Point2* p) {
+  const int* table = corner == 1 ? Cpoint1 : corner == 2 ? Cpoint2 : corner == 3 ? Cpoint3 : Cpoint4;
+  if (table == nullptr || Px == nullptr || Py == nullptr || c < 1 || c >= CellCapacity) return false;
+  const int n = table[c];
+  if (n < 1 || n >= PointCapacity) return false;
+  *p = {Px[n], Py[n]};
+  return true;
+}
+Point2 GridPoint(int i, int j) {
+  if (xcoord == nullptr || ycoord == nullptr || !InStruct(i, j)) return {};
+  return {xcoord[i][j], ycoord[i][j]};
+}
+
+// Screen mapping: y grows upward on the screen.
+struct Mapping {
+  double xmin = 0.0, ymin = 0.0, s = 1.0;
+  int xoff = 0, yoff = 0, height = 0;
+  // Contour points: double precision, truncated by the caller.
+  double X(double x) const { return xoff + s * (x - xmin); }
+  double Y(double y) const { return height - s * (y - ymin) - yoff; }
+  // Outline, faces and points: the scaled distance truncated first.
+  PixelPoint Pixel(const Point2& p) const {
+    return {xoff + Trunc(s * (p.x - xmin)), height - Trunc(s * (p.y - ymin)) - yoff};
+  }
+  static int Trunc(double v) {
+    if (!(v > -1e9)) return -1000000000;
+    if (!(v < 1e9)) return 1000000000;
+    return static_cast<int>(v);
+  }
+};
+
+// ---- node values ----
+
+// The four corner cells of node (i, j) at the shown level, in the order SW, NW, SE, NE.
+void CornerCells(int i, int j, const BlockRecord& r, int level, int cells[4]) {
+  int sw = ColumnBottomCell(i, j), nw = ColumnBottomCell(i, j + 1);
+  int se = ColumnBottomCell(i + 1, j), ne = ColumnBottomCell(i + 1, j + 1);
+  // Gaps from the neighbours, each using what is filled already.
+  if (sw == 0) sw = Link(Ccellw, se);
+  if (sw == 0) sw = Link(Ccells, nw);
+  if (nw == 0) nw = Link(Ccelln, sw);
+  if (nw == 0) nw = Link(Ccellw, ne);
+  if (se == 0) se = Link(Ccells, ne);
+  if (se == 0) se = Link(Ccelle, sw);
+  if (ne == 0) ne = Link(Ccelln, se);
+  if (ne == 0) ne = Link(Ccelle, nw);
+  const int bound = std::max(znumber, 0) + 2;
+  auto top = [&](int c) {
+    for (int n = 0; n < bound && c >= 1; ++n) {
+      const int u = Link(Ccellt, c);
+      if (u < 1) break;
+      c = u;
+    }
+    return c;
+  };
+  sw = top(sw), nw = top(nw), se = top(se), ne = top(ne);
+  // Corners outside the block come from the cells across the block's faces (0 at walls).
+  if (i == r.istart - 1) sw = Link(Ccellw, se), nw = Link(Ccellw, ne);
+  if (i == r.iend) se = Link(Ccelle, sw), ne = Link(Ccelle, nw);
+  if (j == r.jstart - 1) sw = Link(Ccells, nw), se = Link(Ccells, ne);
+  if (j == r.jend) nw = Link(Ccelln, sw), ne = Link(Ccelln, se);
+  cells[0] = sw, cells[1] = nw, cells[2] = se, cells[3] = ne;
+  // Down to the shown level.
+  const int down = std::min(znumber - level, bound);
+  for (int k = 0; k < 4; ++k)
+    for (int n = 0; n < down; ++n) {
+      const int d = Link(Ccellb, cells[k]);
+      if (d < 1) break;
+      cells[k] = d;
+    }
+}
+
+// Weight of a corner: the inverse square root of the area of its top face; a corner without
+// a cell or a top face counts 1e-10.
+double CornerWeight(int c) {
+  const int top = SurfaceOf(Csurft, c);
+  if (c < 1 || top < 1 || Fareas == nullptr) return 1e-10;
+  const double area = Fareas[top];
+  if (!(area >= 0.0)) return 1e-10;
+  return 1.0 / std::sqrt(area + 1e-20);
+}
+
+void NodeValuesOfBlock(int b, const PlanSelection& sel, bool values, int level) {
+  const BlockRecord& r = BlockTable[b];
+  for (int i = r.istart - 1; i <= r.iend; ++i)
+    for (int j = r.jstart - 1; j <= r.jend; ++j) {
+      if (!InNodes(i, j)) continue;
+      if (!values) {
+        NodeValue[i][j] = 0.0;
+      } else if (PlanIsNodeCode(sel.code)) {
+        NodeValue[i][j] = PlanNodeValue(sel.code, i, j);
+      } else {
+        int cells[4];
+        CornerCells(i, j, r, level, cells);
+        double sum = 0.0, weights = 0.0;
+        for (int c : cells) {
+          const double w = CornerWeight(c);
+          sum += w * PlanCellValue(sel, c);
+          weights += w;
+        }
+        NodeValue[i][j] = sum / weights;
+      }
+    }
+}
+
+// ---- contour tracing ----
+
+enum Tri { kSW = 0, kNE = 1 };
+
+struct Where {
+  int i = 0, j = 0, tri = kSW, entry = 1;
+};
+
+class Tracer {
+ public:
+  Tracer(const Mapping& map, double level, Canvas& canvas) : map_(map), L_(level), canvas_(canvas) {}
+
+  void TraceBlock(const BlockRecord& r) {
+    const int lines = r.lastcell - r.firstcell + 1;
+    for (int n = 0; n < lines; ++n) {
+      Where start;
+      if (!FindStart(r, &start)) return;
+      Mark(start) = 1;
+      Walk(start);
+    }
+  }
+
+ private:
+  // Corner values and screen positions of column (i, j): SW, SE, NE, NW.
+  struct Column {
+    double v[4];
+    double x[4], y[4];
+  };
+  Column ColumnAt(int i, int j, int tri) const {
+    Column col;
+    col.v[0] = NodeAt(i - 1, j - 1), col.v[1] = NodeAt(i, j - 1), col.v[2] = NodeAt(i, j), col.v[3] = NodeAt(i - 1, j);
+    Point2 p[4];
+    const int c = ColumnBottomCell(i, j);
+    bool have[4] = {false, false, false, false};
+    if (c >= 1) {
+      for (int k = 0; k < 4; ++k) have[k] = CellCorner(c, k + 1, &p[k]);
+    } else if (tri == kSW) {
+      // From the west neighbour (its SE and NE corners) and the south one (its NW and NE).
+      const int w = ColumnBottomCell(i - 1, j), s = ColumnBottomCell(i, j - 1);
+      have[0] = CellCorner(w, 2, &p[0]) || CellCorner(s, 4, &p[0]);
+      have[3] = CellCorner(w, 3, &p[3]);
+      have[1] = CellCorner(s, 3, &p[1]);
+    } else {
+      // From the east neighbour (its SW and NW corners) and the north one (its SW and SE).
+      const int e = ColumnBottomCell(i + 1, j), n = ColumnBottomCell(i, j + 1);
+      have[1] = CellCorner(e, 1, &p[1]);
+      have[2] = CellCorner(e, 4, &p[2]) || CellCorner(n, 2, &p[2]);
+      have[3] = CellCorner(n, 1, &p[3]);
+    }
+    const int gi[4] = {i - 1, i, i, i - 1}, gj[4] = {j - 1, j - 1, j, j};
+    for (int k = 0; k < 4; ++k) {
+      if (!have[k]) p[k] = GridPoint(gi[k], gj[k]);
+      col.x[k] = map_.X(p[k].x);
+      col.y[k] = map_.Y(p[k].y);
+    }
+    return col;
+  }
+  // Corners a, b, c of a triangle as indexes into the column's SW, SE, NE, NW.
+  static void Corners(int tri, int* a, int* b, int* c) {
+    *a = tri == kSW ? 0 : 2;
+    *b = 1;
+    *c = 3;
+  }
+  // Ends p, q of edge e: 1 = a-b, 3 = b-c, 2 = c-a.
+  static void EdgeEnds(int tri, int e, int* p, int* q) {
+    int a, b, c;
+    Corners(tri, &a, &b, &c);
+    if (e == 1) *p = a, *q = b;
+    else if (e == 3) *p = b, *q = c;
+    else *p = c, *q = a;
+  }
+  bool Qualifies(int i, int j, int tri, int e) const {
+    if (ColumnBottomCell(i, j) < 1 || !InNodes(i, j) || Mark({i, j, tri, e}) != 0) return false;
+    const Column col = ColumnAt(i, j, tri);
+    int p, q;
+    EdgeEnds(tri, e, &p, &q);
+    const double lo = std::min(col.v[p], col.v[q]), hi = std::max(col.v[p], col.v[q]);
+    return lo < L_ && L_ < hi;
+  }
+  int& Mark(const Where& w) const {
+    static int outside = 0;
+    if (!InNodes(w.i, w.j)) return outside = 1;
+    return NodeMark[w.i][w.j][w.tri];
+  }
+  bool FindStart(const BlockRecord& r, Where* out) const {
+    const int I0 = r.istart, I1 = r.iend, J0 = r.jstart, J1 = r.jend;
+    auto test = [&](int i, int j, int tri, int e) {
+      if (!Qualifies(i, j, tri, e)) return false;
+      *out = {i, j, tri, e};
+      return true;
+    };
+    for (int i = I0; i <= I1; ++i)
+      if (test(i, J0, kSW, 1) || test(i, J0, kNE, 2)) return true;
+    for (int j = J0; j <= J1; ++j)
+      if (test(I1, j, kNE, 1) || test(I1, j, kSW, 2)) return true;
+    for (int i = I1; i >= I0; --i)
+      if (test(i, J1, kNE, 2) || test(i, J1, kSW, 1)) return true;
+    for (int j = J1; j >= J0; --j)
+      if (test(I0, j, kSW, 2) || test(I0, j, kNE, 1)) return true;
+    for (int j = J0 + 1; j <= J1 - 1; ++j)
+      for (int i = I0 + 1; i <= I1 - 1; ++i)
+        if (test(i, j, kSW, 1) || test(i, j, kSW, 2) || test(i, j, kNE, 1) || test(i, j, kNE, 2)) return true;
+    return false;
+  }
+  PixelPoint PointOn(const Where& w) const {
+    const Column col = ColumnAt(w.i, w.j, w.tri);
+    int p, q;
+    EdgeEnds(w.tri, w.entry, &p, &q);
+    double t = std::fabs(L_ - col.v[p]) / (std::fabs(col.v[q] - col.v[p]) + 1e-30);
+    if (!(t > 0.0)) t = 0.0;
+    if (t >= 1.0) t = 1.0;
+    return {Mapping::Trunc(col.x[p] + t * (col.x[q] - col.x[p])), Mapping::Trunc(col.y[p] + t * (col.y[q] - col.y[p]))};
+  }
+
+  void Walk(const Where& start) {
+    std::vector<PixelPoint> points;
+    Where cur = start;
+    bool stop = false;
+    for (int step = 0;; ) {
+      points.push_back(PointOn(cur));
+      if (stop) break;
+      int& mark = Mark(cur);
+      if (mark == 1 && step > 0) stop = true;
+      mark = 1;
+      // The exit edge: the first of the other two, in the order 1, 3, 2, that the level crosses.
+      const Column col = ColumnAt(cur.i, cur.j, cur.tri);
+      int exit = 0;
+      for (int e : {1, 3, 2}) {
+        if (e == cur.entry) continue;
+        int p, q;
+        EdgeEnds(cur.tri, e, &p, &q);
+        if ((col.v[p] - L_) * (col.v[q] - L_) <= 0.0) {
+          exit = e;
+          break;
+        }
+      }
+      if (exit == 0) break;
+      if (!Move(&cur, exit, &stop, &points)) break;
+      if (cur.i == start.i && cur.j == start.j && cur.tri == start.tri) stop = true;
+      if (++step > kMaxLinePoints - 1 || static_cast<int>(points.size()) >= kMaxLinePoints) break;
+    }
+    if (points.size() > static_cast<size_t>(kMaxLinePoints)) points.resize(kMaxLinePoints);
+    if (points.size() >= 3)
+      canvas_.Polyline(points);
+    else if (points.size() == 2)
+      canvas_.Line(points[0].x, points[0].y, points[1].x, points[1].y);
+  }
+
+  // Crosses the exit edge; false when the line ends here.
+  bool Move(Where* cur, int exit, bool* stop, std::vector<PixelPoint>* points) const {
+    if (exit == 3) {
+      *cur = {cur->i, cur->j, cur->tri == kSW ? kNE : kSW, 3};
+      return true;
+    }
+    Where next;
+    const int* across = nullptr;
+    if (cur->tri == kSW && exit == 1) next = {cur->i, cur->j - 1, kNE, 2}, across = Ccells;
+    if (cur->tri == kSW && exit == 2) next = {cur->i - 1, cur->j, kNE, 1}, across = Ccellw;
+    if (cur->tri == kNE && exit == 1) next = {cur->i + 1, cur->j, kSW, 2}, across = Ccelle;
+    if (cur->tri == kNE && exit == 2) next = {cur->i, cur->j + 1, kSW, 1}, across = Ccelln;
+    if (ColumnBottomCell(next.i, next.j) >= 1) {
+      *cur = next;
+      return true;
+    }
+    const int c = ColumnBottomCell(cur->i, cur->j);
+    const int nb = Link(across, c);
+    if (nb == 0) {  // a wall or the grid's edge: the line ends on that face
+      *cur = next;
+      *stop = true;
+      return true;
+    }
+    if (NoBlocks < 2) {
+      points->push_back(points->back());
+      return false;
+    }
+    // Into the column of another block, through the neighbour's face back to this cell.
+    const int b = Cbedcell != nullptr ? Cbedcell[nb] : 0;
+    if (b < 1 || b >= BedCellCapacity || Bkooi == nullptr || Bkooj == nullptr) {
+      *stop = true;
+      return true;
+    }
+    Where jump{Bkooi[b], Bkooj[b], kSW, 1};
+    if (Link(Ccelln, nb) == c) jump.tri = kNE, jump.entry = 2;
+    else if (Link(Ccelle, nb) == c) jump.tri = kNE, jump.entry = 1;
+    else if (Link(Ccellw, nb) == c) jump.tri = kSW, jump.entry = 2;
+    else if (Link(Ccells, nb) == c) jump.tri = kSW, jump.entry = 1;
+    else {
+      *stop = true;
+      return true;
+    }
+    if (!InNodes(jump.i, jump.j) || ColumnBottomCell(jump.i, jump.j) < 1) {
+      *stop = true;
+      return true;
+    }
+    *cur = jump;
+    return true;
+  }
+
+  const Mapping& map_;
+  double L_;
+  Canvas& canvas_;
+};
+
+std::string Format(const char* format, double v) {
+  char line[128];
+  std::snprintf(line, sizeof line, format, v);
+  return line;
+}
+
+}  // namespace
+
+PenSpec ContourLevelPen(int k, int width) { return {kLevelColours[std::clamp(k, 0, 6)], width, false}; }
+PenSpec ContourOutlinePen() { return {{64, 64, 255}, 2, true}; }
+PenSpec ContourWallPen(int width) { return {{255, 0, 0}, width, false}; }
+PenSpec ContourOpenPen(int width) { return {{0, 0, 255}, width, false}; }
+
+int ColumnBottomCell(int i, int j) {
+  if (zval == nullptr || !InStruct(i, j) || StructLevels < 1) return 0;
+  const double v = zval[i][j][0];
+  if (!(v >= 1.0) || !(v < CellCapacity)) return 0;
+  return static_cast<int>(v);
+}
+
+bool BlockDrawable(int b) {
+  if (b < 1 || b > NoBlocks || b >= kBlockTableSize) return false;
+  const BlockRecord& r = BlockTable[b];
+  return r.istart >= 1 && r.jstart >= 1 && r.iend >= r.istart && r.jend >= r.jstart &&
+         r.iend + 1 < StructRows && r.jend + 1 < StructCols && r.iend + 1 < NodeRows && r.jend + 1 < NodeCols &&
+         zval != nullptr && xcoord != nullptr && ycoord != nullptr;
+}
+
+void DrawContourMap(const ContourMapView& view, Canvas& canvas) {
+  const int H = view.FrameHeight, W = view.FrameWidth;
+  // The view values are shared with the result writers: written once here, then only the
+  // local copies are used.
+  PlanSelection sel{view.Variable, view.VariableSubcode, view.BedLayer, view.SizeClass};
+  PlotVariable = view.Variable;
+  ViewBedLayer.store(view.BedLayer, std::memory_order_relaxed);
+  ViewSize.store(view.SizeClass, std::memory_order_relaxed);
+  const int blocks = std::min(NoBlocks, kBlockTableSize - 1);
+
+  // Extent of every block, and the scale that fits it into the window.
+  double xmin = 1e10, ymin = 1e10, xmax = -1e9, ymax = -1e9;
+  for (int b = 1; b <= blocks; ++b) {
+    if (!BlockDrawable(b)) continue;
+    const BlockRecord& r = BlockTable[b];
+    for (int i = r.istart; i <= r.iend; ++i)
+      for (int j = r.jstart; j <= r.jend; ++j) {
+        xmin = std::min(xmin, xcoord[i][j]), xmax = std::max(xmax, xcoord[i][j]);
+        ymin = std::min(ymin, ycoord[i][j]), ymax = std::max(ymax, ycoord[i][j]);
+      }
+  }
+  const double xr = xmax - xmin + 1e-5, yr = ymax - ymin + 1e-5;
+  const double s = std::min(W / xr, H / yr) * view.Scale;
+  const Mapping map{xmin, ymin, s, view.XOffset, view.YOffset, H};
+
+  canvas.Clear(W, H);
+  if (blocks < 1) return;
+
+  // Node values: the shown block and every block a contour line may walk into.
+  const int shown = view.ViewBlock;
+  const bool values = PlanHasValues(sel) && PlanComputed(sel);
+  const bool node_code = PlanIsNodeCode(sel.code);
+  if (!node_code && P8_1 == 0 && PlanForcesBedLevel(sel.code)) P3Option3 = 1;
+  const int level = P3Option3;
+  if (node_code || P8_1 == 0)
+    for (int pass = 0; pass < 2; ++pass)
+      for (int b = 1; b <= blocks; ++b) {
+        if ((b == shown) != (pass == 1) || !BlockDrawable(b) || BlockTable[b].appendkind != 0) continue;
+        NodeValuesOfBlock(b, sel, values, level);
+      }
+
+  // Range: as stored, or the extremes over the nodes of the shown block that have a column.
+  double lo = ContourMin, hi = ContourMax;
+  if (view.RangeMode == 0) {
+    lo = 1e8, hi = -1e8;
+    if (BlockDrawable(shown)) {
+      const BlockRecord& r = BlockTable[shown];
+      for (int i = r.istart - 1; i <= r.iend; ++i)
+        for (int j = r.jstart - 1; j <= r.jend; ++j)
+          if (ColumnBottomCell(i, j) >= 1 && InNodes(i, j)) {
+            lo = std::min(lo, NodeValue[i][j]);
+            hi = std::max(hi, NodeValue[i][j]);
+          }
+    }
+    ContourMax = hi;
+    ContourMin = lo;
+  }
+  for (int k = 0; k < 7; ++k) ContourLevels[k] = lo + (hi - lo) * kContourFractions[k];
+
+  // Contour lines, level by level.
+  for (int k = 0; k < 7; ++k) {
+    if (NodeMark != nullptr)
+      for (int i = 0; i < NodeRows && i <= inumber + 1; ++i)
+        for (int j = 0; j < NodeCols && j <= jnumber + 1; ++j) NodeMark[i][j][0] = NodeMark[i][j][1] = 0;
+    for (int b = 1; b <= blocks; ++b) {
+      const BlockRecord& r = BlockTable[b];
+      if (r.appendkind != 0 || r.visible != 1 || !(shown == b || shown == 0) || !BlockDrawable(b)) continue;
+      canvas.SetPen(ContourLevelPen(k, view.LineThickness));
+      if (r.lastcell < r.firstcell) continue;
+      Tracer tracer(map, ContourLevels[k], canvas);
+      tracer.TraceBlock(r);
+    }
+  }
+
+  // Outline of the shown block, with its wall and open faces.
+  if (BlockDrawable(shown)) {
+    const BlockRecord& r = BlockTable[shown];
+    auto line = [&](int i1, int j1, int i2, int j2) {
+      const PixelPoint a = map.Pixel(GridPoint(i1, j1)), b = map.Pixel(GridPoint(i2, j2));
+      canvas.Line(a.x, a.y, b.x, b.y);
+    };
+    auto face = [&](int c, int surface, int from, int to) {
+      Point2 p, q;
+      if (!CellCorner(c, from, &p) || !CellCorner(c, to, &q)) return;
+      const int flow = surface >= 1 && surface < SurfaceCapacity && Fflagflow ? Fflagflow[surface] : 0;
+      canvas.SetPen(flow != 0 ? ContourOpenPen(view.LineThickness) : ContourWallPen(view.LineThickness));
+      const PixelPoint a = map.Pixel(p), b = map.Pixel(q);
+      canvas.Line(a.x, a.y, b.x, b.y);
+    };
+    for (int i = r.istart; i <= r.iend; ++i)
+      for (int j = r.jstart; j <= r.jend; ++j) {
+        canvas.SetPen(ContourOutlinePen());
+        if (i == r.istart) line(i - 1, j - 1, i - 1, j);
+        if (i == r.iend) line(i, j - 1, i, j);
+        if (j == r.jstart) line(i - 1, j - 1, i, j - 1);
+        if (j == r.jend) line(i - 1, j, i, j);
+        const int c = ColumnBottomCell(i, j);
+        if (c < 1) continue;
+        if (ColumnBottomCell(i, j + 1) == 0) face(c, SurfaceOf(Csurfn, c), 3, 4);
+        if (ColumnBottomCell(i + 1, j) == 0) face(c, SurfaceOf(Csurfe, c), 3, 2);
+        if (ColumnBottomCell(i - 1, j) == 0) face(c, SurfaceOf(Csurfw, c), 1, 4);
+        if (ColumnBottomCell(i, j - 1) == 0) face(c, SurfaceOf(Csurfs, c), 1, 2);
+      }
+  }
+
+  // Legend bars, range texts, time, block and level, variable legend and length scale.
+  for (int k = 0; k < 7; ++k) {
+    canvas.SetPen(ContourLevelPen(k, view.LineThickness));
+    canvas.Line(20, H - 170 - 3 * k, 80, H - 170 - 3 * k);
+  }
+  canvas.Text("Minimum", 20, H - 165);
+  canvas.Text("Maximum", 20, H - 205);
+  canvas.Text(Format("Time %lf sec.", stimet), 20, 150);
+  char line[128];
+  std::snprintf(line, sizeof line, "Block %d, level %d", shown, P3Option3);
+  canvas.Text(line, 20, 180);
+  canvas.Text(values ? PlanLegend(sel, view.SizeClass, lo, hi) : "Choose a variable from the menu", 20, H - 130);
+  const int w = W / 3;
+  canvas.Line(20, H - 100, w + 20, H - 100);
+  canvas.Line(20, H - 95, 20, H - 105);
+  canvas.Line(w + 20, H - 95, w + 20, H - 105);
+  canvas.Text(Format("%.2lf meters", w / s), 50, H - 85);
+}

@@ -1,0 +1,46 @@
+// The contour map picture: the chosen plan-view variable at the nodes of the shown block,
+// seven contour levels traced as lines across the triangles of the grid columns, the block
+// outline with its wall and open faces, and the legend with the range, time, block, level and
+// a length scale. Drawn through the drawing interface, so it runs with or without a window.
+#pragma once
+#include "gui/views/canvas.h"
+
+// Contour range shared by every view and every contour-range dialog.
+extern double ContourMin;
+extern double ContourMax;
+
+// What a contour map window contributes to its picture.
+struct ContourMapView {
+  char Variable = '*';      // plan-view variable code
+  int VariableSubcode = 0;  // what 'Z' shows: 100, 101 or 104
+  int BedLayer = 1;
+  int SizeClass = 1;
+  double Scale = 1.0;       // zoom factor
+  int XOffset = 0;          // pan, pixels
+  int YOffset = 100;
+  int LineThickness = 1;    // width of the seven contour pens
+  int FrameWidth = 600;     // outer size of the window
+  int FrameHeight = 500;
+  int ViewBlock = 1;        // block shown (shared by every contour map window)
+  int RangeMode = 0;        // 0 automatic range, else ContourMin .. ContourMax as stored
+};
+
+// Pen of contour level k (0..6), navy at 5 % to dark red at 95 % of the range.
+PenSpec ContourLevelPen(int k, int width);
+// Pen of the block outline, and of the wall and open faces.
+PenSpec ContourOutlinePen();
+PenSpec ContourWallPen(int width);
+PenSpec ContourOpenPen(int width);
+// Fraction of the range at which each of the seven levels lies.
+extern const double kContourFractions[7];
+
+// Draws the whole picture. Writes NodeValue, NodeMark, ContourLevels, PlotVariable, the view
+// values ViewBedLayer and ViewSize, ContourMin and ContourMax (automatic range only) and, for
+// the codes drawn at the bed, P3Option3. Reads everything else without changing it.
+void DrawContourMap(const ContourMapView& view, Canvas& canvas);
+
+// The bottom cell of column (i, j) (the integer part of zval[i][j][0]), 0 when the column has
+// no cell or the value names no cell of the arrays.
+int ColumnBottomCell(int i, int j);
+// True when block b exists and its grid-line ranges lie inside the grid arrays.
+bool BlockDrawable(int b);

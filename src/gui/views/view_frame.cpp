@@ -1,0 +1,160 @@
+#include "gui/views/view_frame.h"
+
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+
+#include "gui/views/wx_canvas.h"
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(ResultViewFrame, wxFrame)
+  EVT_MENU(ID_VIEW_QUIT, ResultViewFrame::OnQuit)
+  EVT_MENU(ID_VIEW_ENLARGE, ResultViewFrame::OnEnlarge)
+  EVT_MENU(ID_VIEW_SHRINK, ResultViewFrame::OnShrink)
+  EVT_MENU(ID_VIEW_LEFT, ResultViewFrame::OnMove)
+  EVT_MENU(ID_VIEW_RIGHT, ResultViewFrame::OnMove)
+  EVT_MENU(ID_VIEW_UP, ResultViewFrame::OnMove)
+  EVT_MENU(ID_VIEW_DOWN, ResultViewFrame::OnMove)
+  EVT_MENU(ID_VIEW_UPDATE_NOW, ResultViewFrame::OnUpdateNow)
+  EVT_MENU(ID_VIEW_EVERY_1S, ResultViewFrame::OnUpdateEvery1s)
+  EVT_MENU(ID_VIEW_EVERY_10S, ResultViewFrame::OnUpdateEvery10s)
+  EVT_MENU(ID_VIEW_EVERY_100S, ResultViewFrame::OnUpdateEvery100s)
+  EVT_MENU(ID_VIEW_STOP_UPDATES, ResultViewFrame::OnStopUpdates)
+  EVT_TIMER(ID_VIEW_TIMER, ResultViewFrame::OnTimer)
+  EVT_SIZE(ResultViewFrame::OnSize)
+  EVT_PAINT(ResultViewFrame::OnPaint)
+  EVT_CLOSE(ResultViewFrame::OnClose)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+namespace {
+constexpr long kViewStyle =
+    wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL;
+}
+
+ResultViewFrame::ResultViewFrame(const wxString& caption, int slot)
+    : wxFrame(nullptr, wxID_ANY, caption, wxPoint(300, 100), wxSize(600, 500), kViewStyle, "frame"),
+      WindowIndex(slot) {
+  SetSize(600, 500);
+  // The paint handler shows the back buffer: no background erase in between.
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+}
+
+ResultViewFrame::~ResultViewFrame() {
+}
+
+void ResultViewFrame::StopOwnedTimer(wxTimer*& timer) {
+  // No tick may reach a window that is gone, whichever way it went.
+  if (timer != nullptr && timer->GetOwner() == this) {
+    timer->Stop();
+    delete timer;
+    timer = nullptr;
+  }
+}
+
+void ResultViewFrame::Paint(const std::function<void(Canvas&)>& paint) {
+  const wxSize size = GetClientSize();
+  FrameWidth = size.x;
+  FrameHeight = size.y;
+  const int w = std::max(size.x, 1), h = std::max(size.y, 1);
+  if (!buffer_.IsOk() || buffer_.GetWidth() != w || buffer_.GetHeight() != h) buffer_.Create(w, h, 24);
+  picture_ = RecordingCanvas();
+  {
+    wxMemoryDC dc(buffer_);
+    WxCanvas canvas(dc, &picture_);
+    paint(canvas);
+  }
+  ++draws_;
+  Refresh(false);
+  Update();
+}
+
+void ResultViewFrame::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  if (buffer_.IsOk()) dc.DrawBitmap(buffer_, 0, 0, false);
+}
+
+void ResultViewFrame::OnSize(wxSizeEvent& event) {
+  event.Skip();
+  if (opened_ && !quitting_) Draw();
+}
+
+void ResultViewFrame::OnEnlarge(wxCommandEvent&) {
+  Scale *= 1.2;
+  if (ZoomKeepsCentre()) {
+    XOffset = static_cast<int>(XOffset + (XOffset - FrameWidth / 2) * 0.2);
+    YOffset = static_cast<int>(YOffset + (YOffset - FrameHeight / 2) * 0.2);
+  }
+  Draw();
+}
+
+void ResultViewFrame::OnShrink(wxCommandEvent&) {
+  Scale *= 0.8;
+  if (ZoomKeepsCentre()) {
+    XOffset = static_cast<int>(XOffset - (XOffset - FrameWidth / 2) * 0.2);
+    YOffset = static_cast<int>(YOffset - (YOffset - FrameHeight / 2) * 0.2);
+  }
+  Draw();
+}
+
+void ResultViewFrame::OnMove(wxCommandEvent& event) {
+  switch (event.GetId()) {
+    case ID_VIEW_LEFT: XOffset -= PanStep(); break;
+    case ID_VIEW_RIGHT: XOffset += PanStep(); break;
+    case ID_VIEW_UP: YOffset += PanStep(); break;
+    case ID_VIEW_DOWN: YOffset -= PanStep(); break;
+    default: return;
+  }
+  Draw();
+}
+
+void ResultViewFrame::OnUpdateNow(wxCommandEvent&) { Draw(); }
+
+void ResultViewFrame::StartUpdates(int milliseconds) {
+  wxTimer*& timer = TimerRef();
+  if (timer == nullptr) timer = new wxTimer(this, ID_VIEW_TIMER);
+  // A running timer keeps its interval.
+  if (timer->IsRunning()) return;
+  timer->Start(milliseconds, wxTIMER_CONTINUOUS);
+}
+
+void ResultViewFrame::OnUpdateEvery1s(wxCommandEvent&) { StartUpdates(1000); }
+void ResultViewFrame::OnUpdateEvery10s(wxCommandEvent&) { StartUpdates(10000); }
+void ResultViewFrame::OnUpdateEvery100s(wxCommandEvent&) { StartUpdates(100000); }
+
+void ResultViewFrame::OnStopUpdates(wxCommandEvent&) {
+  if (wxTimer* timer = TimerRef()) timer->Stop();
+}
+
+void ResultViewFrame::OnTimer(wxTimerEvent&) {
+  if (opened_ && !quitting_) Draw();
+}
+
+void ResultViewFrame::Quit() {
+  if (quitting_) return;
+  quitting_ = true;
+  FreeSlot();
+  wxTimer*& timer = TimerRef();
+  if (timer != nullptr) {
+    timer->Stop();
+    delete timer;
+    timer = nullptr;
+  }
+  Destroy();
+}
+
+void ResultViewFrame::OnQuit(wxCommandEvent&) { Quit(); }
+void ResultViewFrame::OnClose(wxCloseEvent&) { Quit(); }
+
+int OpenResultView(ResultViewFrame** registry, const std::function<wxString(int)>& caption,
+                   const std::function<ResultViewFrame*(const wxString&, int)>& make) {
+  int slot = 0;
+  while (slot < 10 && registry[slot] != nullptr) ++slot;
+  if (slot == 10) return -1;
+  ResultViewFrame* frame = make(caption(slot), slot);
+  registry[slot] = frame;
+  frame->SetBackgroundColour(*wxWHITE);
+  frame->Show(true);
+  frame->opened_ = true;
+  frame->Draw();
+  return slot;
+}

@@ -1,0 +1,100 @@
+// What the five result view windows share: the frame (no parent, at (300, 100), 600 x 500,
+// no close box), the back buffer shown by the paint handler, zoom about the centre, pan,
+// the update timer (identifier 10241), and Quit, which frees the registry slot and stops and
+// forgets the timer. A close request from the window manager acts as Quit.
+#pragma once
+#include <wx/bitmap.h>
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include <functional>
+
+#include "gui/views/canvas.h"
+
+enum ViewCommandId {
+  ID_VIEW_QUIT = 10004,
+  ID_VIEW_SAVE_PARAVIEW2D = 10012,
+  ID_VIEW_ENLARGE = 1100,
+  ID_VIEW_SHRINK = 1101,
+  ID_VIEW_VALUES = 1102,
+  ID_VIEW_LEFT = 1130,
+  ID_VIEW_RIGHT = 1131,
+  ID_VIEW_UP = 1132,
+  ID_VIEW_DOWN = 1133,
+  ID_VIEW_UPDATE_NOW = 10221,
+  ID_VIEW_EVERY_1S = 10217,
+  ID_VIEW_EVERY_10S = 10218,
+  ID_VIEW_EVERY_100S = 10219,
+  ID_VIEW_STOP_UPDATES = 10220,
+  ID_VIEW_TIMER = 10241,
+};
+
+class ResultViewFrame : public wxFrame {
+ public:
+  ResultViewFrame(const wxString& caption, int slot);
+  ~ResultViewFrame() override;
+
+  // Redraws the whole picture into the back buffer and shows it.
+  virtual void Draw() = 0;
+
+  int WindowIndex;      // registry slot 0..9
+  double Scale = 1.0;   // zoom factor
+  int XOffset = 0;      // pan, pixels
+  int YOffset = 0;
+  int FrameWidth = 0;   // drawing size measured by the last draw (the client size)
+  int FrameHeight = 0;
+
+  // The update timer this window's commands use (a member or the class's), null when none.
+  virtual wxTimer*& TimerRef() = 0;
+  // The last picture, item by item.
+  const RecordingCanvas& LastPicture() const { return picture_; }
+  // How often the picture was drawn.
+  long DrawCount() const { return draws_; }
+
+  void OnQuit(wxCommandEvent& event);
+  void OnEnlarge(wxCommandEvent& event);
+  void OnShrink(wxCommandEvent& event);
+  void OnMove(wxCommandEvent& event);
+  void OnUpdateNow(wxCommandEvent& event);
+  void OnUpdateEvery1s(wxCommandEvent& event);
+  void OnUpdateEvery10s(wxCommandEvent& event);
+  void OnUpdateEvery100s(wxCommandEvent& event);
+  void OnStopUpdates(wxCommandEvent& event);
+  void OnTimer(wxTimerEvent& event);
+  void OnSize(wxSizeEvent& event);
+  void OnPaint(wxPaintEvent& event);
+  void OnClose(wxCloseEvent& event);
+
+ protected:
+  // Pan step in pixels (40; the contour vector map 80).
+  virtual int PanStep() const { return 40; }
+  // Zoom moves the offsets so that the window centre stays (the cross-section keeps them).
+  virtual bool ZoomKeepsCentre() const { return true; }
+  // Called by each class's destructor with its timer reference: a timer this window owns is
+  // stopped and deleted.
+  void StopOwnedTimer(wxTimer*& timer);
+  // Empties this window's registry slot.
+  virtual void FreeSlot() = 0;
+  // Measures the drawing size, lets `paint` draw the picture into the back buffer (and the
+  // recording) and shows it.
+  void Paint(const std::function<void(Canvas&)>& paint);
+
+ private:
+  void StartUpdates(int milliseconds);
+  void Quit();
+
+  wxBitmap buffer_;
+  RecordingCanvas picture_;
+  long draws_ = 0;
+  bool quitting_ = false;
+  bool opened_ = false;  // size events draw only once the opener has shown the window
+  friend int OpenResultView(ResultViewFrame**, const std::function<wxString(int)>&,
+                            const std::function<ResultViewFrame*(const wxString&, int)>&);
+  wxDECLARE_EVENT_TABLE();
+};
+
+// Puts the window into the lowest free slot of `registry` (ten slots), captions it with
+// `caption(slot)`, shows it on white and draws it once. Nothing when every slot is taken.
+// Returns the slot, or -1.
+int OpenResultView(ResultViewFrame** registry, const std::function<wxString(int)>& caption,
+                   const std::function<ResultViewFrame*(const wxString&, int)>& make);

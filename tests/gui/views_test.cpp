@@ -1,0 +1,277 @@
+// The contour map windows of the example channel: opening into the ten slots, zoom, the
+// update timer, Quit and the close request, the contour-range dialog, the picture on the
+// screen, and the live picture while the water flow computes.
+#include <wx/button.h>
+#include <wx/menu.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "common/batch.h"
+#include "gui/gui_fixture.h"
+#include "gui/shell/main_frame.h"
+#include "gui/shell/menu_ids.h"
+#include "gui/views/contour_box.h"
+#include "gui/views/contour_map.h"
+#include "gui/views/contour_map_frame.h"
+#include "model/arrays.h"
+#include "model/pause.h"
+#include "control/params.h"
+
+namespace {
+
+constexpr int kQuit = 10004, kEnlarge = 1100, kShrink = 1101, kValues = 1102;
+constexpr int kEvery1s = 10217, kEvery10s = 10218, kStop = 10220;
+constexpr int kBedLevel = 2816, kVelocity = 2804, kPorosity = 3106, kSurface = 10205;
+
+ContourMapFrame* Map(int slot) { return static_cast<ContourMapFrame*>(ContourMapFrames[slot]); }
+
+std::string Caption(int slot) {
+  char text[256];
+  std::snprintf(text, sizeof text, "KORVU 2wx contour map case %s, win %d", GetTitle().c_str(), slot);
+  return text;
+}
+
+contourBox* OpenBox() {
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* box = dynamic_cast<contourBox*>(w); box && !box->IsBeingDeleted()) return box;
+  return nullptr;
+}
+
+int OpenBoxes() {
+  int n = 0;
+  for (wxWindow* w : wxTopLevelWindows)
+    if (dynamic_cast<contourBox*>(w) && !w->IsBeingDeleted()) ++n;
+  return n;
+}
+
+// Presses a button of the dialog, as a click does.
+void Press(contourBox* box, const char* label) {
+  for (wxWindow* child : box->GetChildren())
+    if (auto* button = dynamic_cast<wxButton*>(child); button && button->GetLabel() == label) {
+      wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+      event.SetEventObject(button);
+      wxPostEvent(button, event);
+      Pump(100);
+      return;
+    }
+  ADD_FAILURE() << "no button " << label;
+}
+
+}  // namespace
+
+class ViewCase : public GuiCase {
+ protected:
+  void StartRead() {
+    const std::string dir = CopyExampleCase("channel");
+    ReplaceControlLine(dir, "F 2 ", "F 2 U");
+    Start(dir);
+    ASSERT_TRUE(PumpUntil(StartupFinished, 60000));
+    ASSERT_EQ(GridLoaded.load(), 1);
+  }
+};
+
+TEST_F(ViewCase, TenContourMapsInTheirSlotsZoomAndQuit) {
+  StartRead();
+  const size_t windows = wxTopLevelWindows.GetCount();
+  for (int n = 0; n < 11; ++n) Post(ID_PLAN_VIEW_CONTOURS);
+  EXPECT_EQ(wxTopLevelWindows.GetCount(), windows + 10);  // the eleventh found no slot
+  for (int k = 0; k < 10; ++k) {
+    ASSERT_NE(Map(k), nullptr) << k;
+    EXPECT_EQ(Map(k)->GetTitle().ToStdString(), Caption(k));
+    EXPECT_EQ(Map(k)->WindowIndex, k);
+    EXPECT_EQ(Map(k)->GetSize(), wxSize(600, 500));
+    EXPECT_EQ(Map(k)->GetPosition(), wxPoint(300, 100));
+    EXPECT_FALSE(Map(k)->HasFlag(wxCLOSE_BOX));
+  }
+  // Menus in their order; the Variable menu of a case without slides, filter, tracer or
+  // sediment inflow has 23 items.
+  wxMenuBar* bar = Map(0)->GetMenuBar();
+  const char* titles[] = {"File", "Grid", "Scale", "Move", "Variable", "&Level", "&Timer", "Sediment size"};
+  ASSERT_EQ(bar->GetMenuCount(), 8u);
+  for (int m = 0; m < 8; ++m) EXPECT_EQ(bar->GetMenuLabel(m).ToStdString(), titles[m]);
+  EXPECT_EQ(bar->GetMenu(4)->GetMenuItemCount(), 23u);
+
+  PostTo(Map(3), kQuit);
+  Pump(100);
+  EXPECT_EQ(ContourMapFrames[3], nullptr);
+  EXPECT_EQ(wxTopLevelWindows.GetCount(), windows + 9);
+  Post(ID_PLAN_VIEW_CONTOURS);
+  ASSERT_NE(Map(3), nullptr);
+  EXPECT_EQ(Map(3)->GetTitle().ToStdString(), Caption(3));
+
+  // Enlarge twice, Shrink twice: the scale does not come back to 1, the offsets drift by the
+  // truncations of the centring formulas.
+  ContourMapFrame* f = Map(0);
+  const int W = f->FrameWidth, H = f->FrameHeight;
+  EXPECT_EQ(wxSize(W, H), f->GetClientSize());
+  int x = 0, y = 100;
+  for (double sign : {1.0, 1.0, -1.0, -1.0}) {
+    x = static_cast<int>(x + sign * (x - W / 2) * 0.2);
+    y = static_cast<int>(y + sign * (y - H / 2) * 0.2);
+  }
+  PostTo(f, kEnlarge);
+  PostTo(f, kEnlarge);
+  PostTo(f, kShrink);
+  PostTo(f, kShrink);
+  EXPECT_NEAR(f->Scale, 0.9216, 1e-12);
+  EXPECT_EQ(f->XOffset, x);
+  EXPECT_EQ(f->YOffset, y);
+  EXPECT_NE(f->XOffset, 0);
+}
+
+TEST_F(ViewCase, UpdateTimerKeepsItsIntervalAndQuitOrCloseStopsIt) {
+  StartRead();
+  Post(ID_PLAN_VIEW_CONTOURS);
+  Post(ID_PLAN_VIEW_CONTOURS);
+  ContourMapFrame* f = Map(0);
+  EXPECT_EQ(f->UpdateTimer, nullptr);
+  PostTo(f, kEvery10s);
+  ASSERT_NE(f->UpdateTimer, nullptr);
+  EXPECT_EQ(f->UpdateTimer->GetId(), 10241);
+  PostTo(f, kEvery1s);
+  EXPECT_TRUE(f->UpdateTimer->IsRunning());
+  EXPECT_EQ(f->UpdateTimer->GetInterval(), 10000);
+  PostTo(f, kStop);
+  EXPECT_FALSE(f->UpdateTimer->IsRunning());
+  PostTo(f, kEvery1s);
+  EXPECT_TRUE(f->UpdateTimer->IsRunning());
+  EXPECT_EQ(f->UpdateTimer->GetInterval(), 1000);
+  // The ticks redraw the window.
+  const long draws = f->DrawCount();
+  Pump(2300);
+  EXPECT_GE(f->DrawCount(), draws + 2);
+
+  // Quit frees the slot and stops the timer: ticks reach no window that is gone.
+  PostTo(f, kQuit);
+  Pump(1500);
+  EXPECT_EQ(ContourMapFrames[0], nullptr);
+
+  // A close request from the window manager acts as Quit.
+  ContourMapFrame* g = Map(1);
+  PostTo(g, kEvery1s);
+  SendWindowManagerCloseTo(g);
+  ASSERT_TRUE(PumpUntil([] { return ContourMapFrames[1] == nullptr; }, 5000));
+  Pump(1500);
+  Post(ID_PLAN_VIEW_CONTOURS);
+  EXPECT_NE(ContourMapFrames[0], nullptr);
+}
+
+TEST_F(ViewCase, ContourRangeDialogSettlesTheWaitingClasses) {
+  StartRead();
+  Post(ID_PLAN_VIEW_CONTOURS);
+  ContourMapFrame* f = Map(0);
+  PostTo(f, kBedLevel);
+  EXPECT_EQ(ContourMapFrame::RangeMode, 0);
+
+  // Values, then Interpolate with 5 and 2: slot 0 redrawn with the levels 2.15 .. 4.85.
+  PostTo(f, kValues);
+  EXPECT_EQ(ContourMapFrame::RangeMode, -1);
+  contourBox* box = OpenBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->GetTitle(), "Give contours in meters");
+  EXPECT_EQ(box->GetClientSize(), wxSize(307, 267));
+  long draws = f->DrawCount();
+  box->UpperField()->SetValue("5");
+  box->LowerField()->SetValue("2");
+  Press(box, "Interpolate");
+  EXPECT_EQ(OpenBoxes(), 0);
+  EXPECT_EQ(ContourMapFrame::RangeMode, 1);
+  EXPECT_EQ(ContourMax, 5.0);
+  EXPECT_EQ(ContourMin, 2.0);
+  EXPECT_EQ(f->DrawCount(), draws + 1);
+  const double levels[7] = {2.15, 2.6, 3.05, 3.5, 3.95, 4.4, 4.85};
+  for (int k = 0; k < 7; ++k) EXPECT_NEAR(ContourLevels[k], levels[k], 1e-12) << k;
+
+  // A bound that is not a finite number is refused in the dialog, which stays open.
+  PostTo(f, kValues);
+  box = OpenBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->UpperField()->GetValue(), "5");
+  EXPECT_EQ(box->LowerField()->GetValue(), "2");
+  for (const char* bad : {"nan", "1e999", "-inf"}) {
+    box->UpperField()->SetValue(bad);
+    box->LowerField()->SetValue("1");
+    Press(box, "Interpolate");
+    EXPECT_EQ(OpenBoxes(), 1) << bad;
+    EXPECT_FALSE(box->Message().empty()) << bad;
+    EXPECT_EQ(ContourMax, 5.0) << bad;
+    EXPECT_EQ(ContourMin, 2.0) << bad;
+    EXPECT_EQ(ContourMapFrame::RangeMode, -1) << bad;
+  }
+  // Letters keep their bound; a number followed by letters is stored.
+  box->UpperField()->SetValue("abc");
+  box->LowerField()->SetValue(" 1.5xyz");
+  Press(box, "Interpolate");
+  EXPECT_EQ(ContourMax, 5.0);
+  EXPECT_EQ(ContourMin, 1.5);
+  EXPECT_EQ(ContourMapFrame::RangeMode, 1);
+
+  // Automatic: only the waiting classes go back to automatic, the first-slot window redrawn.
+  PostTo(f, kValues);
+  LongFrameRangeMode = 1;
+  draws = f->DrawCount();
+  Press(OpenBox(), "Automatic");
+  EXPECT_EQ(ContourMapFrame::RangeMode, 0);
+  EXPECT_EQ(LongFrameRangeMode, 1);
+  EXPECT_EQ(f->DrawCount(), draws + 1);
+  EXPECT_EQ(OpenBoxes(), 0);
+
+  // Cancel: every class automatic, nothing redrawn.
+  PostTo(f, kValues);
+  PostTo(f, kValues);  // two dialogs at once
+  EXPECT_EQ(OpenBoxes(), 2);
+  ContourVectorRangeMode = 1;
+  draws = f->DrawCount();
+  Press(OpenBox(), "Cancel");
+  EXPECT_EQ(ContourMapFrame::RangeMode, 0);
+  EXPECT_EQ(LongFrameRangeMode, 0);
+  EXPECT_EQ(ContourVectorRangeMode, 0);
+  EXPECT_EQ(f->DrawCount(), draws);
+  EXPECT_EQ(OpenBoxes(), 1);
+
+  // With no window in slot 0, Automatic settles the mode and redraws nothing.
+  Post(ID_PLAN_VIEW_CONTOURS);
+  ContourMapFrame* second = Map(1);
+  PostTo(f, kQuit);
+  Pump(100);
+  PostTo(second, kValues);
+  draws = second->DrawCount();
+  Press(OpenBox(), "Automatic");
+  EXPECT_EQ(ContourMapFrame::RangeMode, 0);
+  EXPECT_EQ(second->DrawCount(), draws);
+}
+
+TEST_F(ViewCase, VariablesWithoutTheirArraysAreRefusedAndClampsHold) {
+  StartRead();
+  Post(ID_PLAN_VIEW_CONTOURS);
+  ContourMapFrame* f = Map(0);
+  PostTo(f, kBedLevel);
+  EXPECT_EQ(f->Variable, 'z');
+  const long draws = f->DrawCount();
+  PostTo(f, kPorosity);  // no F 115 in the channel
+  EXPECT_EQ(f->Variable, 'z');
+  EXPECT_EQ(f->DrawCount(), draws);
+  EXPECT_EQ(GetStatusText(), "Porosity is not computed in this case ");
+  PostTo(f, 2982);  // no groundwater in the channel
+  EXPECT_EQ(GetStatusText(), "Groundwater level is not computed in this case ");
+  EXPECT_EQ(f->Variable, 'z');
+  // Level clamps at the surface and the bed.
+  PostTo(f, kSurface);
+  EXPECT_EQ(P3Option3, znumber);
+  PostTo(f, 10206);
+  EXPECT_EQ(P3Option3, znumber);
+  PostTo(f, 10204);
+  PostTo(f, 10207);
+  EXPECT_EQ(P3Option3, 1);
+  // Line thickness cycles 2, 3, 1, 2.
+  for (int expected : {2, 3, 1, 2}) {
+    PostTo(f, 4001);
+    EXPECT_EQ(f->LineThickness, expected);
+  }
+  // Block2 of a one-block grid is ignored.
+  PostTo(f, 1141);
+  EXPECT_EQ(ContourMapFrame::ViewBlock, 1);
+  EXPECT_EQ(BlockTable[1].visible, 1);
+}
