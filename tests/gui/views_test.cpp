@@ -1,6 +1,9 @@
 // The contour map windows of the example channel: opening into the ten slots, zoom, the
 // update timer, Quit and the close request, the contour-range dialog, the picture on the
 // screen, and the live picture while the water flow computes.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <wx/button.h>
 #include <wx/menu.h>
 
@@ -274,4 +277,181 @@ TEST_F(ViewCase, VariablesWithoutTheirArraysAreRefusedAndClampsHold) {
   PostTo(f, 1141);
   EXPECT_EQ(ContourMapFrame::ViewBlock, 1);
   EXPECT_EQ(BlockTable[1].visible, 1);
+}
+
+namespace {
+
+// The colour of the pixel nearest to (x, y) whose colour is `want`, searching one pixel
+// either way along the row; the colour at (x, y) when none matches.
+wxColour NearColour(const wxImage& image, double x, int y, const wxColour& want) {
+  const int x0 = static_cast<int>(std::lround(x));
+  for (int dx : {0, -1, 1, -2, 2}) {
+    const int xx = x0 + dx;
+    if (xx < 0 || xx >= image.GetWidth()) continue;
+    const wxColour c(image.GetRed(xx, y), image.GetGreen(xx, y), image.GetBlue(xx, y));
+    if (c == want) return c;
+  }
+  return wxColour(image.GetRed(x0, y), image.GetGreen(x0, y), image.GetBlue(x0, y));
+}
+
+}  // namespace
+
+// The channel with its bed raised 1 cm per metre along the flow: on the screen, each of the
+// seven levels is a vertical line in its level's colour where the bed has the level.
+TEST_F(ViewCase, BedLevelLinesLieWhereTheBedHasTheirLevels) {
+  StartRead();
+  for (int i = 0; i < StructRows; ++i)
+    for (int j = 0; j < StructCols; ++j) zval[i][j][1] = 0.01 * xcoord[i][j];
+  Post(ID_PLAN_VIEW_CONTOURS);
+  ContourMapFrame* f = Map(0);
+  PostTo(f, kBedLevel);
+  const wxImage image = SnapshotOf(f);
+  SavePng(image, "contour-map-bed-level.png");
+  const int W = f->FrameWidth, H = f->FrameHeight;
+  ASSERT_EQ(image.GetWidth(), W);
+  // Grid points of the columns: x 0.5 .. 40 m, y 0.5 .. 4 m; bed 0.005 .. 0.4 m.
+  const double s = std::min(W / (39.5 + 1e-5), H / (3.5 + 1e-5));
+  const int y = static_cast<int>(H - s * (2.25 - 0.5) - 100);  // mid-channel
+  const wxColour colours[7] = {{0, 0, 128}, {0, 0, 255}, {0, 255, 255}, {0, 255, 0},
+                               {255, 128, 128}, {255, 0, 0}, {128, 0, 0}};
+  for (int k = 0; k < 7; ++k) {
+    const double level = 0.005 + 0.395 * kContourFractions[k];
+    const double x = s * (100.0 * level - 0.5);
+    EXPECT_EQ(NearColour(image, x, y, colours[k]), colours[k]) << "level " << k << " at x " << x;
+    // Half-way between two levels there is no line.
+    if (k < 6) {
+      const double between = s * (100.0 * (0.005 + 0.395 * (kContourFractions[k] + 0.075)) - 0.5);
+      EXPECT_EQ(NearColour(image, between, y, *wxWHITE), *wxWHITE) << "between " << k;
+    }
+  }
+  // The side walls are red faces along the channel.
+  const int wall = static_cast<int>(H - 100 - s * (4.0 - 0.5));
+  int red = 0;
+  for (int yy = wall - 1; yy <= wall + 1; ++yy)
+    for (int x = 0; x < W; ++x)
+      red += image.GetRed(x, yy) == 255 && image.GetGreen(x, yy) == 0 && image.GetBlue(x, yy) == 0;
+  EXPECT_GT(red, W / 3) << "wall row " << wall;
+}
+
+// Covered by another window and uncovered: the picture comes back from the back buffer.
+TEST_F(ViewCase, CoveredAndUncoveredShowsThePictureItHad) {
+  StartRead();
+  Post(ID_PLAN_VIEW_CONTOURS);
+  ContourMapFrame* f = Map(0);
+  PostTo(f, kBedLevel);
+  const long draws = f->DrawCount();
+  const wxImage before = SnapshotOf(f);
+  Frame()->Raise();  // the main window at (100, 100) covers the left part of the view
+  Pump(300);
+  const wxImage covered = SnapshotOf(f);
+  f->Raise();
+  Pump(300);
+  const wxImage after = SnapshotOf(f);
+  EXPECT_EQ(f->DrawCount(), draws);  // shown again without drawing again
+  auto same = [](const wxImage& a, const wxImage& b) {
+    return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
+           std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+  };
+  EXPECT_FALSE(same(before, covered));
+  EXPECT_TRUE(same(before, after));
+}
+
+namespace {
+bool Same(const wxImage& a, const wxImage& b) {
+  return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
+         std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+}
+// Horizontal speed of a cell.
+double Speed(int c) { return std::hypot(Cxvel[c], Cyvel[c]); }
+}  // namespace
+
+// A contour map of the velocity at the surface, updating every second while the channel
+// computes from the window: it changes while the iterations advance, stands still while the
+// computation is held, and after convergence its legend holds the extremes of the nodes.
+TEST_F(ViewCase, LiveVelocityMapFollowsTheComputation) {
+  StartRead();
+  Post(ID_PLAN_VIEW_CONTOURS);
+  ContourMapFrame* f = Map(0);
+  PostTo(f, kSurface);
+  PostTo(f, kVelocity);
+  PostTo(f, kEvery1s);
+  Post(ID_WATER_FLOW);
+  ASSERT_TRUE(PumpUntil([] { return Iter.load() > 5; }, 60000));
+  long draws = f->DrawCount();
+  ASSERT_TRUE(PumpUntil([&] { return f->DrawCount() > draws; }, 3000));
+  const wxImage early = SnapshotOf(f);
+  const int early_iter = Iter.load();
+  draws = f->DrawCount();
+  ASSERT_TRUE(PumpUntil([&] { return f->DrawCount() > draws + 1 && Iter.load() > early_iter + 20; }, 60000));
+  EXPECT_FALSE(Same(early, SnapshotOf(f)));
+
+  // Held before the SIMPLE corrections: two pictures a tick apart are the same.
+  Post(ID_PAUSE_BEFORE_SIMPLE);
+  ASSERT_TRUE(PumpUntil([] { return PauseHeld.load() == 3; }, 30000));
+  draws = f->DrawCount();
+  ASSERT_TRUE(PumpUntil([&] { return f->DrawCount() > draws; }, 3000));
+  const wxImage held = SnapshotOf(f);
+  draws = f->DrawCount();
+  ASSERT_TRUE(PumpUntil([&] { return f->DrawCount() > draws; }, 3000));
+  EXPECT_TRUE(Same(held, SnapshotOf(f)));
+
+  Post(ID_PAUSE_GO);
+  ASSERT_TRUE(PumpUntil([] { return ComputingFlag.load() == 0; }, 400000));
+  draws = f->DrawCount();
+  ASSERT_TRUE(PumpUntil([&] { return f->DrawCount() > draws; }, 3000));
+  SavePng(SnapshotOf(f), "contour-map-channel-velocity.png");
+
+  // The range drawn: the extremes of the node values over the columns with cells, which lie
+  // within the speeds of the top cells they average.
+  double lo = 1e300, hi = -1e300, top_lo = 1e300, top_hi = -1e300;
+  const BlockRecord& r = BlockTable[1];
+  for (int i = r.istart - 1; i <= r.iend; ++i)
+    for (int j = r.jstart - 1; j <= r.jend; ++j)
+      if (zval[i][j][0] >= 1.0) lo = std::min(lo, NodeValue[i][j]), hi = std::max(hi, NodeValue[i][j]);
+  for (int c = 1; c <= NoCells; ++c)
+    if (Ccellt[c] == 0) top_lo = std::min(top_lo, Speed(c)), top_hi = std::max(top_hi, Speed(c));
+  EXPECT_EQ(ContourMin, lo);
+  EXPECT_EQ(ContourMax, hi);
+  EXPECT_GE(lo, top_lo - 1e-12);
+  EXPECT_LE(hi, top_hi + 1e-12);
+  EXPECT_GT(hi, 0.3);  // 0.8 m3/s through 4 m x 0.4 m: 0.5 m/s on average
+  char legend[256];
+  std::snprintf(legend, sizeof legend, "Water velocity, min: %lf m/s, max %lf m/s", lo, hi);
+  const auto texts = f->LastPicture().Texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), legend), texts.end()) << legend;
+}
+
+// Quitting the main window while the water flow computes, two contour maps update every
+// second and a contour-range dialog is open: the program ends at once with 0 and without an
+// address-sanitizer report.
+TEST(ViewsQuit, QuitWithUpdatingMapsAndAnOpenDialogWhileComputing) {
+  const std::string dir = CopyExampleCase("channel");
+  ReplaceControlLine(dir, "F 2 ", "F 2 U");
+  const std::string errors = dir + "/.stderr";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 2);
+    StartProgram(dir);
+    if (!PumpUntil(StartupFinished, 60000)) _exit(90);
+    Post(ID_PLAN_VIEW_CONTOURS);
+    Post(ID_PLAN_VIEW_CONTOURS);
+    for (int slot : {0, 1}) {
+      PostTo(Map(slot), kVelocity);
+      PostTo(Map(slot), kEvery1s);
+    }
+    PostTo(Map(1), kValues);
+    Post(ID_WATER_FLOW);
+    if (!PumpUntil([] { return Iter.load() > 20; }, 60000)) _exit(91);
+    Pump(2100);  // ticks on the way
+    Post(ID_QUIT);
+    Pump(5000);
+    _exit(92);  // still alive: Quit did not end the program
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const std::string err = ReadFile(errors);
+  ASSERT_TRUE(WIFEXITED(status)) << err;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+  EXPECT_EQ(err.find("AddressSanitizer"), std::string::npos) << err;
 }
