@@ -453,3 +453,58 @@ TEST(PlanVariables, CodesWithoutTheirArraysAreNotComputed) {
   EXPECT_TRUE(PlanComputed({'u', 0, 1, 1}));
   EXPECT_TRUE(PlanComputed({'z', 0, 1, 1}));
 }
+
+// Links rewritten under a drawing (a column looping on itself, cells and points beyond the
+// arrays): every walk stops after its bound and nothing outside the arrays is read.
+TEST(ContourDraw, LoopingAndOutOfRangeLinksAreBounded) {
+  BoxSpec spec;
+  spec.nx = 4, spec.ny = 3, spec.nz = 3;
+  spec.bed = [](int i, int) { return 0.1 * i; };
+  const BoxGrid g = Grid(spec);
+  Ccellt[g.Cell(2, 2, 3)] = g.Cell(2, 2, 3);           // the top cell above itself
+  Ccellb[g.Cell(3, 2, 1)] = g.Cell(3, 2, 3);           // the bottom cell below the top
+  Ccellt[g.Cell(3, 1, 3)] = CellCapacity + 7;          // beyond the arrays
+  Cpoint1[g.Cell(1, 1, 1)] = -4;
+  Csurft[g.Cell(2, 1, 3)] = SurfaceCapacity + 3;
+  Cbedcell[g.Cell(1, 2, 2)] = BedCellCapacity + 1;
+  zval[4][3][0] = 1e300;                               // no cell of the arrays
+  const std::uint64_t before = ModelChecksum();
+  for (char code : std::string("zupkJiADFChxmrabfLUZ")) {
+    ContourMapView v = View(code);
+    v.VariableSubcode = 105;
+    P3Option3 = 1;
+    Draw(v);
+    P3Option3 = znumber;
+    Draw(v);
+  }
+  EXPECT_EQ(ModelChecksum(), before);
+}
+
+// Two blocks side by side along i, the pressure rising along j: the lines of block 1 (the
+// shown block, east) run on into block 2 (west of it) with block 2's own node values,
+// straight to its west wall.
+TEST(ContourLines, LinesGoOnIntoTheNextBlockWithItsOwnNodeValues) {
+  BoxSpec spec;
+  spec.nx = 4, spec.ny = 6, spec.nz = 2, spec.dx = 1.0, spec.dy = 1.0;
+  spec.i0 = 4, spec.x0 = 4.0;  // columns 5..8, x 4..8
+  Grid(spec);
+  BoxSpec second = spec;
+  second.i0 = 0, second.x0 = 0.0;  // columns 1..4, x 0..4
+  AddBoxBlock(second);
+  metric();
+  for (int c = 1; c <= NoCells; ++c) Cpres[c] = 10.0 * Cycenter[c];
+  // Stale values of an earlier picture where block 2 lies.
+  for (int i = 0; i <= 4; ++i)
+    for (int j = 0; j <= 6; ++j) NodeValue[i][j] = 1000.0 * i;
+  const RecordingCanvas c = Draw(View('p'));
+  const double s = PixelsPerMetre(7.0, 5.0);  // grid points of the columns: x 1..8, y 1..6
+  const double west = s * (0.0 - 1.0);
+  int through = 0;
+  for (const auto* line : ContourLines(c)) {
+    int lo = 1 << 30, hi = -(1 << 30), left = 1 << 30;
+    for (const PixelPoint& p : line->points) lo = std::min(lo, p.y), hi = std::max(hi, p.y), left = std::min(left, p.x);
+    EXPECT_LE(hi - lo, 2) << "a line bends where it should run straight";
+    if (std::abs(left - west) <= 2) ++through;
+  }
+  EXPECT_GE(through, 3);  // the interior levels reach block 2's west wall
+}
