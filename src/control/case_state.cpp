@@ -44,6 +44,7 @@ void ResetCaseState() {
   RestartLoaded = 0;
   ResultFileRead = 0;
   AlldataLoaded = 0;
+  FracresRead = 0;
   UnstrucFormat = 0;
   CurrentGridLevel = 0;
 

@@ -11,7 +11,6 @@ void ComputeGroundwater() __attribute__((weak));
 void ComputeSlideLocation() __attribute__((weak));
 void ComputeSoilStresses() __attribute__((weak));
 void WriteTimeSeries() __attribute__((weak));
-void WriteCompres() __attribute__((weak));
 void FailureRatioSlope(int block) __attribute__((weak));
 void FailureRatioEquation(int block) __attribute__((weak));
 void FailureRatioSlopeSmoothed(int block) __attribute__((weak));

@@ -17,6 +17,7 @@
 #include "flow/velocity_sources.h"
 #include "flow/wall_laws.h"
 #include "grid/nested.h"
+#include "output/restart_files.h"
 #include "model/cells.h"
 #include "model/counts.h"
 #include "model/equations.h"
@@ -192,7 +193,7 @@ void WaterQualityStep(int n) {
     SolveCurrentEquation();
     SolveCurrentEquation();
   }
-  if (FlagTSC == 0 && P9Option != 0 && n == NoInnerIter && Multiple(Iter.load(), P9Option)) FLOW_SERVICE(WriteCompres);
+  if (FlagTSC == 0 && P9Option != 0 && n == NoInnerIter && Multiple(Iter.load(), P9Option)) WriteCompres();
 }
 
 void PressureEquationStep(int n) {

@@ -19,6 +19,7 @@ std::atomic<int> RegridFieldsFlag{0};
 std::atomic<int> RestartLoaded{0};
 std::atomic<int> ResultFileRead{0};
 std::atomic<int> AlldataLoaded{0};
+int FracresRead = 0;
 
 double stimet = 0.0;
 double MaxResidual[7] = {0, 0, 0, 0, 0, 0, 0};

@@ -20,6 +20,9 @@ extern std::atomic<int> RegridFieldsFlag;   // the next bed-cell build moves the
 extern std::atomic<int> RestartLoaded;
 extern std::atomic<int> ResultFileRead;
 extern std::atomic<int> AlldataLoaded;
+// 1 once "fracres" was read to its end by task O (0 at each reading of "control"): the
+// morphology set-up then keeps the bed-layer stack that was read.
+extern int FracresRead;
 
 // Progress values painted by the main window.
 extern double stimet;          // simulated time in seconds

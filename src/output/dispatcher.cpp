@@ -14,6 +14,7 @@
 #include "solver/active_range.h"
 #include "output/file_names.h"
 #include "output/out_file.h"
+#include "output/restart_files.h"
 #include "output/output.h"
 #include "output/tecplot.h"
 
@@ -346,10 +347,7 @@ void WriteOutputFiles() {
   if (o[7] == 1 || rf == 19)
     for (int b = 1; b <= NoBlocks; ++b) WriteParaView2D(1, b);
   if (o[15] == 1) {
-    if (WriteFracres)
-      WriteFracres();
-    else
-      NotAvailable("The fraction restart file");
+    WriteFracres();
   }
   if (o[8] == 1 || rf == 13) CellTable();
   if (o[9] == 1 || rf == 22) BedPoints();

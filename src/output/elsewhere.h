@@ -3,5 +3,4 @@
 // available and goes on with the other outputs.
 #pragma once
 
-void WriteFracres() __attribute__((weak));
 void WriteInterres(int fromDispatcher) __attribute__((weak));

@@ -14,7 +14,9 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "morphology/morphology_tsc.h"
 #include "output/output.h"
+#include "output/restart_files.h"
 #include "sediment/reference_conc.h"
 #include "solver/active_range.h"
 
@@ -23,7 +25,7 @@ void TaskNotAvailable(char letter) {
   EndProcess(1);
 }
 
-void RunMorphology() { TaskNotAvailable('S'); }
+void RunMorphology() { morphology_tsc(); }
 
 // Sediment inflow may come from the time series or from the M data sets, not from both.
 int FinishRunChecks() {
@@ -170,6 +172,36 @@ int ReferenceConcLetter() {
   return 0;
 }
 
+// Letter S: the morphology time loop on the present grid and flow.
+int SedimentLetter() {
+  ComputingFlag = 2;
+  SedimentRunning = 1;
+  morphology_tsc();
+  SedimentRunning = 0;
+  ComputingFlag = 0;
+  return 0;
+}
+
+// Letter O: the concentration, constituent and fraction restart files.
+int RestartFilesLetter() {
+  ReadRestartFiles();
+  return 0;
+}
+
+// Letters E and F: a restart file that cannot be written is a failure, not a normal end.
+int WriteCompresLetter() {
+  if (WriteCompres() == 1) LogAndExit(-3, "cannot open file 'compres' \n");
+  return 0;
+}
+
+int WriteCon2resLetter() {
+  if (WriteCon2res() == 1) {
+    Log("%s\n", GetStatusText().c_str());
+    EndProcess(-3);
+  }
+  return 0;
+}
+
 struct TaskRow {
   char letter;
   int (*action)();         // null: the letter's routine is not part of this build
@@ -182,8 +214,8 @@ constexpr TaskRow kTasks[] = {
     {'B', ReadAlldata, false, false},
     {'C', nullptr, true, false},
     {'D', nullptr, false, false},
-    {'E', nullptr, false, false},
-    {'F', nullptr, false, false},
+    {'E', WriteCompresLetter, false, false},
+    {'F', WriteCon2resLetter, false, false},
     {'G', GroundwaterLetter, true, false},
     {'H', WriteGridLetter, false, false},
     {'I', ReferenceConcLetter, false, false},
@@ -192,11 +224,11 @@ constexpr TaskRow kTasks[] = {
     {'L', nullptr, false, false},
     {'M', WriteOutputLetter, false, false},
     {'N', SoilLetter, false, false},
-    {'O', nullptr, false, false},
+    {'O', RestartFilesLetter, false, false},
     {'P', nullptr, false, false},
     {'Q', nullptr, false, false},
     {'R', RestartLetter, false, false},
-    {'S', nullptr, true, false},
+    {'S', SedimentLetter, true, false},
     {'T', NothingLetter, false, false},
     {'U', GridReaderLetter, false, true},
     {'V', InterpolateBedLetter, false, false},

@@ -6,14 +6,13 @@
 // goes.
 #pragma once
 
+#include "morphology/morphology_tsc.h"
 #include "output/openfoam.h"
 
 // P 17: keeps the velocities only in the columns of the P 17 windows.
 void FilterVelocitiesToRegions() __attribute__((weak));
 // "stlfile.stl" into "geodata.sl" and "vegdata.sl"; 0 done, -1 out of memory.
 int ConvertStlToVegdata() __attribute__((weak));
-// The sediment and morphology time loop.
-void morphology_tsc() __attribute__((weak));
 
 template <class R, class... A>
 bool Available(R (*fn)(A...)) {

@@ -1,0 +1,465 @@
+// The set-up and the end of a morphology run.
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "control/params.h"
+#include "control/side_files.h"
+#include "control/timei.h"
+#include "flow/driver_state.h"
+#include "grid/bedmake.h"
+#include "grid/grid_services.h"
+#include "model/arrays.h"
+#include "model/blocks.h"
+#include "model/log.h"
+#include "model/process.h"
+#include "model/runstate.h"
+#include "model/shared_values.h"
+#include "morphology/morphology_internal.h"
+#include "output/restart_files.h"
+#include "sediment/sediment_services.h"
+#include "sediment/sediment_state.h"
+#include "sediment/suspended.h"
+#include "solver/pressure_state.h"
+
+namespace morphology {
+
+RunState Run;
+
+bool EveryStep(double n) {
+  return n != 0.0 && std::fabs(std::fmod(static_cast<double>(Iter.load()), n)) < 0.001;
+}
+
+namespace {
+
+int Clamp(int v, int lo, int hi) { return std::min(std::max(v, lo), hi); }
+
+}  // namespace
+
+double CornerMean(double** plane, int i, int j) {
+  const int i0 = Clamp(i - 1, 0, inumber + 1), i1 = Clamp(i, 0, inumber + 1);
+  const int j0 = Clamp(j - 1, 0, jnumber + 1), j1 = Clamp(j, 0, jnumber + 1);
+  return 0.25 * (plane[i1][j1] + plane[i0][j1] + plane[i0][j0] + plane[i1][j0]);
+}
+
+double CornerBedLevel(int i, int j) {
+  const int i0 = Clamp(i - 1, 0, inumber + 1), i1 = Clamp(i, 0, inumber + 1);
+  const int j0 = Clamp(j - 1, 0, jnumber + 1), j1 = Clamp(j, 0, jnumber + 1);
+  return 0.25 * (zval[i1][j1][1] + zval[i0][j1][1] + zval[i0][j0][1] + zval[i1][j0][1]);
+}
+
+namespace {
+
+bool ComputingBlock(const BlockRecord& r) { return r.appendkind == 0 && r.gridlevel == 0; }
+
+int Blocks() { return std::min(NoBlocks, kBlockTableSize - 1); }
+
+// Calls each(i, j, b) for every column of the computing blocks that has a bed cell.
+template <class F>
+void ForColumns(F&& each) {
+  for (int n = 1; n <= Blocks(); ++n) {
+    const BlockRecord& r = BlockTable[n];
+    if (!ComputingBlock(r)) continue;
+    for (int i = std::max(r.istart, 1); i <= std::min(r.iend, inumber); ++i)
+      for (int j = std::max(r.jstart, 1); j <= std::min(r.jend, jnumber); ++j) {
+        const int b = BedCellOf[i][j];
+        if (b >= 1 && b <= NoBedCells) each(i, j, b);
+      }
+  }
+}
+
+void CreateEmpty(const char* name, const char* error) {
+  FILE* f = std::fopen(name, "w");
+  if (!f) LogAndExit(-1, "%s", error);
+  std::fclose(f);
+}
+
+void CreateWithHeader(const char* name, const char* header, const char* error) {
+  FILE* f = std::fopen(name, "w");
+  if (!f) LogAndExit(-1, "%s", error);
+  std::fputs(header, f);
+  std::fclose(f);
+}
+
+bool RestartBed() { return FracresRead != 0 || F306Option > 0 || AlldataLoaded != 0; }
+
+double Thick(int l, int b) { return BSedDistrib[l][0][b]; }
+
+// The solid fraction of a layer from the spread of log2 of the diameters (F 264 -1).
+double SpreadSolidFraction(int l, int b) {
+  double m = 0.0;
+  for (int s = 1; s <= NoSizes; ++s) m += BSedDistrib[l][s][b] * std::log2(SedimentSize[s]);
+  double v = 0.0;
+  for (int s = 1; s <= NoSizes; ++s) {
+    const double d = std::log2(SedimentSize[s]) - m;
+    v += BSedDistrib[l][s][b] * d * d;
+  }
+  const double f = 0.64 + 0.06 * v;
+  return std::clamp(f, 0.05, 0.99);
+}
+
+// The bed-layer stack of one column (rules 1 to 13 of the initialisation).
+void InitColumn(int i, int j, int b) {
+  const int top = NoLayers - 1;
+  Bedmove[b] = 0.0;
+  if (FlagTSC == 3 && Blayerflag) Blayerflag[b] = 0;
+  if (F277Option > 0 && Bdefect) Bdefect[b] = 0.0;
+  BlayerTop[b] = top;
+  const double h = CornerBedLevel(i, j) - CornerMean(Surfaces[3], i, j);
+  const bool fresh = !RestartBed();
+  if (fresh) {
+    const double t1 = std::min(std::max(h, 0.0), Run.maxgrain);
+    BSedDistrib[1][0][b] = t1;
+    BSedDistrib[0][0][b] = std::max(h - t1, 0.0);
+    for (int l = 0; l <= 1; ++l)
+      for (int s = 1; s <= NoSizes; ++s) BSedDistrib[l][s][b] = NFractions[0][s];
+    if (F285Option == 3) {
+      if (F285Bed1) F285Bed1[b] = 0.0;
+      if (F285Bed2) F285Bed2[b] = 0.0;
+    }
+  }
+  if (FlagTSC == 3 && Bsolidfraction) {
+    for (int l = 0; l <= NoLayers; ++l) Bsolidfraction[l][b] = SolidFraction;
+    if (SolidFractionModel == -1)
+      for (int l = top; l >= 0; --l) Bsolidfraction[l][b] = SpreadSolidFraction(l, b);
+  }
+  if ((FlagTSC == 3 || BedChangeAlgorithm == 3) && Bbedlevel) Bbedlevel[b] = CornerBedLevel(i, j);
+  if (fresh && NoLayers > 2) {
+    const double t0 = BSedDistrib[0][0][b], t1 = BSedDistrib[1][0][b];
+    BSedDistrib[top][0][b] = t1;
+    for (int s = 1; s <= NoSizes; ++s) BSedDistrib[top][s][b] = NFractions[0][s];
+    for (int l = 0; l <= NoLayers - 2; ++l) {
+      BSedDistrib[l][0][b] = t0 / (NoLayers - 1);
+      for (int s = 1; s <= NoSizes; ++s) BSedDistrib[l][s][b] = NFractions[0][s];
+    }
+  }
+  if (FlagTSC == 3 && AlldataLoaded) {
+    for (int l = top; l >= 1; --l) {
+      BlayerTop[b] = l;
+      if (Thick(l, b) < 1e-20)
+        BSedDistrib[l][0][b] = 0.0;
+      else
+        break;
+    }
+  }
+  if (FlagTSC == 3 && F443Option == 1 && FracresRead) {
+    const double d = std::max(h, 0.0);
+    BlayerTop[b] = Run.maxgrain <= d ? top : 0;
+    const double t = std::min(d, Run.maxgrain);
+    BSedDistrib[top][0][b] = t;
+    if (d > t)
+      for (int l = top - 1; l >= 0; --l) BSedDistrib[l][0][b] = (d - t) / (NoLayers - 1);
+  }
+  if (NoLayers > 2 && F458_1 > 0)
+    for (int l = BlayerTop[b]; l >= 0; --l)
+      for (int s = 1; s <= NoSizes; ++s) BSedDistrib[l][s][b] = NFractions[0][s];
+  if (FracresRead && DebugLetter == 'D' && Thick(top, b) > Run.maxgrain) {
+    Log("Warning in reading fracres file. Top layer larger then coarsest\n");
+    Log("grain size at i,j=%d %d\n", i, j);
+    Log("Top layer size fracres: %lf, maxgrain: %lf\n\n", Thick(top, b), Run.maxgrain);
+  }
+  if (Thick(1, b) < 0.0) LogAndExit(-44, "Error, startup, negative bed layer at i,j=%d %d\n", i, j);
+  if (RestartBed()) {
+    double S = 0.0;
+    for (int l = 0; l < NoLayers; ++l) S += Thick(l, b);
+    if (std::fabs(h - S) / (S + h + 0.01) > 0.1) {
+      if (F310_1 == 0) {
+        Log("\nError for cell no. %d, i = %d, j = %d: The sediment thickness computed\n", b, i, j);
+        Log("from the difference between the grid bed level and the koordina file\n");
+        Log("is %lf meters. The sum of the thickness of the bed sediment layers is %lf meters\n", h, S);
+        Log("The reason for the error is lack of correspondence between the information\n");
+        Log("in the files: fracres, bedres, koomin and the unstruc/koordina.\n");
+        Log("The problem can be solved by using F 310 1 or 2 in the control file\n");
+        Log("If you are reading an alldata file, a fix in this file was done on the 3rd July 2020\n\n");
+        EndProcess(-8);
+      }
+      if (F310_1 == 1) {
+        if (h > S) {
+          BSedDistrib[0][0][b] += h - S;
+        } else {
+          for (int l = 0; l < NoLayers && S >= 1e-10; ++l) {
+            const double excess = S - h;
+            if (Thick(l, b) < excess) {
+              S -= Thick(l, b);
+              BSedDistrib[l][0][b] = 0.0;
+            } else {
+              BSedDistrib[l][0][b] -= excess;
+              break;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// F 310 2: the lowest movable level follows the restart stack.
+void LowestLevelFromStack() {
+  for (int n = 1; n <= Blocks(); ++n) {
+    const BlockRecord& r = BlockTable[n];
+    if (!ComputingBlock(r)) continue;
+    for (int i = std::max(r.istart - 1, 0); i <= std::min(r.iend, inumber); ++i)
+      for (int j = std::max(r.jstart - 1, 0); j <= std::min(r.jend, jnumber); ++j) {
+        double T = 0.0;
+        int count = 0;
+        for (int di = 0; di <= 1; ++di)
+          for (int dj = 0; dj <= 1; ++dj) {
+            const int b = BedCellOf[i + di][j + dj];
+            if (b < 1 || b > NoBedCells) continue;
+            for (int l = 0; l < NoLayers; ++l) T += Thick(l, b);
+            ++count;
+          }
+        Surfaces[3][i][j] = zval[i][j][1] - T / (count + 1e-10);
+      }
+  }
+}
+
+void FormulaLine() {
+  if (F111Option != 0) {
+    Log("Using sediment transport formula in DLL\n\n");
+    return;
+  }
+  switch (F84Option) {
+    case 0: Log("Using van Rijns suspended load formula\n\n"); break;
+    case 1: Log("Using van Rijns bed load formula\n\n"); break;
+    case 2: Log("Using van Rijns suspended and bed load formulas\n\n"); break;
+    case 3: Log("Using Wu's sediment transport formula\n\n"); break;
+    case 5: Log("Using Mayer-Peter and M\xFCllers sediment transport formula\n\n"); break;
+    case 6: Log("Using Engelund-Hansens sediment transport formula\n\n"); break;
+    case 7: Log("Using Hillebrands sediment transport formulas\n\n"); break;
+    case 8: Log("Using Engelund-Hansens formula modified for critical shear\n\n"); break;
+    case 9: Log("Using Engelund-Hansens formula modified for d50 and critical shear\n\n"); break;
+    case 11: Log("Using Engelund-Hansens formula modified for d50\n\n"); break;
+    default: break;
+  }
+}
+
+// Mass of each size in the bed-layer stack of the active bed cells.
+void BedMassStart() {
+  for (int s = 1; s <= NoSizes; ++s) {
+    double m = 0.0;
+    for (int b = std::max(FirstBedCell, 1); b <= std::min(LastBedCell, NoBedCells); ++b) {
+      if (FlagTSC <= 2) {
+        m += (Thick(0, b) * BSedDistrib[0][s][b] + Thick(1, b) * BSedDistrib[1][s][b]) * Barea[b] * SolidFraction *
+             1000.0 * SedimentDensity;
+      } else {
+        for (int l = 0; l <= std::clamp(BlayerTop[b], 0, NoLayers); ++l)
+          m += Barea[b] * Thick(l, b) * BSedDistrib[l][s][b] * (Bsolidfraction ? Bsolidfraction[l][b] : SolidFraction) *
+               SedimentDensity * 1000.0;
+      }
+    }
+    SizeBedMassStart[s] = m;
+  }
+}
+
+}  // namespace
+
+void SetUpRun() {
+  // 1. Resets.
+  if (!AlldataLoaded) stimet = 0.0;
+  ResetSedimentAccounts();
+  PrepareSedimentState();
+  FirstCell = FirstSurface = FirstBedCell = 1;
+  LastCell = NoCells;
+  LastSurface = NoSurfaces;
+  LastBedCell = NoBedCells;
+  Run = RunState{};
+  Run.saved_cf = Cf;
+  // 2. Cross-section rows.
+  if (F522Option1 > 0) {
+    CreateEmpty("barcelona", "Error writing 'barcelona' file\n\n");
+    CreateEmpty("barcelona_wl", "Error writing 'barcelona_wl' file\n\n");
+  }
+  // 3. Active blocks.
+  for (int n = 1; n <= Blocks(); ++n) BlockTable[n].active = BlockTable[n].gridlevel == 0 ? 1 : 0;
+  if (DebugLetter == 'D' && FreeSurfaceOption == 9) Log("Manning-Stricklers value of %lf is used\n", Strickler);
+  // 4.
+  if (F56_1 >= 203 && F56_1 <= 206 && NoBlocks >= 1 && BlockTable[1].jend - BlockTable[1].jstart > 0)
+    LogAndExit(1, "Error for F 56 203-206: is only coded for a 2D case\n\n");
+  // 5., 6.
+  if (TimeStep < 1e-15) Log("A time step (F 33) is needed in the control file to compute sediment transport (F 37)\n\n");
+  if (FlagTSC != 0) Run.marks[0] = omp_get_wtime();
+  // 7. Series files of the run.
+  if (F368Given) {
+    CreateWithHeader("braided",
+                     "Time, BIactive1, BIactive2, BIactive3,   BItotal,  BIcell,  BIdepth, sinuosity, sidesfrac\n\n",
+                     "Error in opening braided file\n\n");
+    if (F378_1 > 0) CreateWithHeader("thalweg", "Thalweg file, time, x, y, z\n\n", "Error in opening thalweg file\n\n");
+  }
+  if (F174Option3 > 1 || F377Option > 0 || F464Option > 0) CreateEmpty("outconc", "Error in opening outconc file\n\n");
+  if (DebugLetter == 'D' && InspaceOption > 0)
+    CreateWithHeader("inconc.res", "Time (sec), inflow (kg) for different sizes\n\n", "Error in opening inconc file\n\n");
+  if (DebugLetter == 'H') {
+    FILE* f = std::fopen("bootime", "w");
+    if (!f) {
+      SetStatusText("cannot open file 'bootime' ");
+      EndProcess(-3);
+    }
+    std::fclose(f);
+    Run.bootimeo = std::fopen("bootimeo", "r");
+    if (!Run.bootimeo) SetStatusText("have not open file 'bootimeo' ");
+  }
+  // 8.
+  Run.maxgrain = LayerThickness > 0.0 ? LayerThickness : 0.0;
+  if (!(LayerThickness > 0.0))
+    for (int s = 1; s <= NoSizes; ++s) Run.maxgrain = std::max(Run.maxgrain, SedimentSize[s]);
+  Run.groups = 1;
+  for (int n = 1; n <= std::min(G25Count, kBlockTableSize - 1); ++n) Run.groups = std::max(Run.groups, G25Flags[n]);
+  // 9. Suspended mass at the start (negative and undefined concentrations count as 0).
+  for (int s = 1; s <= NoSizes && s < SizeRows; ++s) {
+    double m = 0.0;
+    for (int c = 1; c <= NoCells; ++c) {
+      if (!(Cconc[s][c] >= 0.0)) Cconc[s][c] = 0.0;
+      if (Cconc_old && !(Cconc_old[s][c] >= 0.0)) Cconc_old[s][c] = 0.0;
+      m += Cconc[s][c] * Cvolume[c] * 1000.0 * SedimentDensity;
+    }
+    SizeSuspendedStart[s] = m;
+  }
+  // 10.
+  sumConcGridMove();
+  BedMake();
+  LastBedCell = NoBedCells;
+  // 12. Input checks.
+  if (!FracresRead && NCount <= 0 && F306Option == 0 && !AlldataLoaded) {
+    Log("Error in input data: it is necessary to specify the grain size distribution\n");
+    Log("on the bed. This is done with an N data set in the control file or with a \n");
+    Log("fracres file read with the F 2 O option\n\n");
+    EndProcess(-8);
+  }
+  if (FlagTSC == 0) {
+    Log("In KORVU 2 you have to specify a value on the F 37 data set \n");
+    Log("in the control file to compute sediment transport\n\n");
+    EndProcess(-9);
+  }
+  if (NoTimeoRecords > 0) {
+    FILE* f = std::fopen("timeo", "w");
+    if (!f) LogAndExit(-3, "cannot open file 'timeo' \n");
+    std::fclose(f);
+  }
+  // 13. to 15.
+  if (TimeStep < 1e-8) {
+    Log("Error in control file. To do a transient sediment computation you have\n");
+    Log("to include a time step in the control file, for example by using the \n");
+    Log("F 33 data set\n\n");
+    EndProcess(-7);
+  }
+  if (NoSizes > 49) LogAndExit(1, "Error- Increase nsm in utsc and recompile\n");
+  if (F277Option == 2 && F453_1 == 0)
+    LogAndExit(-5, "Error in control file: If you use F 277 2, you also have to use F 453 with an integer above zero\n");
+  // The bed change divides by the solid fraction of the deposits.
+  if (!(SolidFraction > 0.0))
+    LogAndExit(1, "Error in control file: F 26 (solid fraction of the bed) must be above 0 for a sediment "
+                  "computation, it is %lf\n", SolidFraction);
+  // 16. to 18.
+  Log("Relaxation: %lf %lf %lf %lf\n", Relaxation[1], Relaxation[4], Relaxation[5], Relaxation[6]);
+  FormulaLine();
+  for (int g = 1; g <= 9; ++g) {
+    const DischargeGroup& grp = DischargeGroups[g];
+    if (grp.discharge > 1e-20)
+      Log("Discharge group %d: Discharge = %lf, Area = %lf, surfaces = %d\n", g, grp.discharge, grp.area, grp.surfaces);
+  }
+  // 19.
+  if (CohesionOption > 0 && SEDIMENT_SERVICE(InitCohesion) == -20) {
+    Log("\nError: F 385 2 data set is specified in 'control' file and 'cohesion' file can not be read\n\n");
+    EndProcess(1);
+  }
+  // 20. Bed-layer stack, mass start values.
+  ForColumns(InitColumn);
+  if (F310_1 == 2 && RestartBed()) LowestLevelFromStack();
+  if (F417Option > 0 && Bsizevalue)
+    for (int s = 0; s <= NoSizes; ++s)
+      for (int b = 0; b <= NoBedCells; ++b) Bsizevalue[s][b] = 0.0;
+  BedMassStart();
+  Run.start_volume = 0.0;
+  for (int c = 1; c <= NoCells; ++c) Run.start_volume += Cvolume[c];
+  // 21. Header lines.
+  Log("\n ***** In morphology_tsc **********\n\n");
+  Log("FlagTSC = %d, Hydrostatic = %d, NoBlocks = %d, iterGlobalMax = %d\n", FlagTSC, Hydrostatic, NoBlocks,
+      iterGlobalMax);
+  Log("Volume of geometry: %20.14e qubic meters\n", Run.start_volume);
+  Log("Bed concentration flags: %d %d %d %d %d %d\n", F30_1, F30_2, F30_3, F30_4, F30_5, F30_6);
+  if (DebugLetter == 'D' && G29_1 > 0) {
+    double v = 0.0;
+    for (int i = std::max(G29_1, 1); i <= std::min(G29_2, inumber); ++i)
+      for (int j = std::max(G29_3, 1); j <= std::min(G29_4, jnumber); ++j) {
+        const int b = BedCellOf[i][j];
+        if (b >= 1 && b <= NoBedCells) v += (CornerBedLevel(i, j) - CornerMean(Surfaces[3], i, j)) * Barea[b];
+      }
+    Log("G 29 data set sediment thickness: %lf m3\n", v);
+  }
+  // 22.
+  if (F30_1 == 2)
+    for (int b = std::max(FirstBedCell, 1); b <= std::min(LastBedCell, NoBedCells); ++b)
+      for (int s = 0; s <= NoSizes; ++s) BSedDistrib[1][s][b] = 0.0;
+}
+
+void EndRun() {
+  SetStatusText("Sediment calculation finished");
+  if (DebugLetter == 'B') {
+    Log("\n2D cell, 3D cell, Bedmove (m), 1/2 cell height (m), Bed shear (Pa), sediment transp. (kg/s/m)\n");
+    for (int b = std::max(FirstBedCell, 1); b <= std::min(LastBedCell, NoBedCells); ++b) {
+      const int c = Bcellb[b];
+      if (c < 1 || c > NoCells) continue;
+      double q = 0.0;
+      int x = c;
+      for (int steps = 0; x >= 1 && x <= NoCells && steps <= znumber + 2; ++steps, x = Ccellt[x]) {
+        double sum = 0.0;
+        for (int s = 1; s <= NoSizes; ++s) sum += Cconc[s][x];
+        q += kQuartzDensity * 2.0 * std::hypot(Cxvel[x], Cyvel[x]) * sum * Ckdist[x];
+      }
+      Log("%8d %8d %16lg %12lf %16lg %16lg\n", b, c, Bedmove[b], Ckdist[c], 300.0 * Ckinen[c], q);
+    }
+  }
+  Log("Time: %lf seconds\n", stimet);
+  Log("Continuity: Bedchange %lg kg, Inflow %lg kg, Outflow %lg kg\n", BedchangeMassTotal, InflowMassTotal,
+      OutflowMassTotal);
+  Log("BedMoveDefAbs+Move: %lg %lg (kg)\n", BedMoveDefectAbs, BedMoveDefect);
+  Log("Bed outflow move defect: %lf (kg)\n", BedOutflowMoveDefect);
+  Log("Susp. volume change defect: %lg (kg)\n", SuspVolumeChangeDefect);
+  for (int k = 0; k < 20; ++k)
+    if (TrekantDefectCount[k] > 0) Log("NoErrorsTrekant[%d]=%d\n", k, TrekantDefectCount[k]);
+  Log("Grid size: Cells: %d, Surfaces: %d, Points: %d\n", NoCells, NoSurfaces, NoPoints);
+  if (G29_1 > 0) {
+    double v = 0.0;
+    for (int i = std::max(G29_1, 1); i <= std::min(G29_2, inumber); ++i)
+      for (int j = std::max(G29_3, 1); j <= std::min(G29_4, jnumber); ++j) {
+        const int b = BedCellOf[i][j];
+        if (b >= 1 && b <= NoBedCells) v += Surfaces[1][i][j] * Barea[b];
+      }
+    Log("G 29 data set deposited volume: %lf m3\n", v);
+  }
+  if (WriteCon2res() == 0)
+    Log("Have written con2res file \n");
+  else
+    Log("Could not write con2res file \n");
+  double V = 0.0, slides = 0.0, slides_abs = 0.0;
+  for (int n = 1; n <= Blocks(); ++n) {
+    const BlockRecord& r = BlockTable[n];
+    if (r.gridlevel != 0 || r.special != 0) continue;
+    for (int i = std::max(r.istart, 1); i <= std::min(r.iend, inumber); ++i)
+      for (int j = std::max(r.jstart, 1); j <= std::min(r.jend, jnumber); ++j) {
+        V += ColumnArea[i][j] * (CornerBedLevel(i, j) - CornerMean(Surfaces[0], i, j));
+        if (SlideOption > 0) {
+          slides += ColumnArea[i][j] * CornerMean(Surfaces[6], i, j);
+          slides_abs += ColumnArea[i][j] * std::fabs(4.0 * CornerMean(Surfaces[6], i, j)) / 4.0;
+        }
+      }
+  }
+  Log("Total change in bed levels: %e qubic meters or %e kg\n", V, V * kQuartzDensity * SolidFraction);
+  if (SlideOption > 0)
+    Log("Total volume change due to slides: %e m3. Absolute change: %e m3\n", slides, slides_abs);
+  if (DebugLetter == 'P')
+    Log("Time: Watersolve: %lf, Sediments: %lf, Slides: %lf, Grid: %lf, Surface: %lf, SlideVert: %lf\n", Run.water_time,
+        Run.sediment_time, Run.slide_time, 0.0, 0.0, 0.0);
+  SetWriteReasonText("Written from end of morphology");
+  WriteOutputFiles();
+  if (Run.bootimeo) {
+    std::fclose(Run.bootimeo);
+    Run.bootimeo = nullptr;
+  }
+  SedimentRunning = 0;
+}
+
+}  // namespace morphology

@@ -1,0 +1,907 @@
+// The time steps of a morphology run: the flow when due, the suspended-sediment equations
+// with their bed coupling, the bed composition and the bed change, the run's sediment mass
+// balance, series and outputs, and the stop tests.
+#include "morphology/morphology_tsc.h"
+
+#include <omp.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "control/params.h"
+#include "control/side_files.h"
+#include "control/timei.h"
+#include "flow/driver.h"
+#include "flow/driver_state.h"
+#include "flow/eddy_viscosity.h"
+#include "flow/nested_boundary.h"
+#include "flow/section_helpers.h"
+#include "grid/column_averages.h"
+#include "grid/grid_services.h"
+#include "model/arrays.h"
+#include "model/blocks.h"
+#include "model/log.h"
+#include "model/pause.h"
+#include "model/process.h"
+#include "model/runstate.h"
+#include "model/shared_values.h"
+#include "morphology/morphology_internal.h"
+#include "output/output.h"
+#include "sediment/bed_change_cells.h"
+#include "sediment/reference_conc.h"
+#include "sediment/sediment_coefficients.h"
+#include "sediment/sediment_inflow.h"
+#include "sediment/sediment_services.h"
+#include "sediment/sediment_state.h"
+#include "sediment/suspended.h"
+#include "sediment/transport_formulas.h"
+#include "solver/pressure_state.h"
+#include "solver/schemes.h"
+
+using namespace morphology;
+
+namespace {
+
+bool Valid(int c) { return c >= 1 && c <= NoCells; }
+double At(const double* f, int c) { return f && Valid(c) ? f[c] : 0.0; }
+
+int FirstActiveCell() { return std::max(FirstCell, 1); }
+int LastActiveCell() { return std::min(LastCell, NoCells); }
+int FirstBed() { return std::max(FirstBedCell, 1); }
+int LastBed() { return std::min(LastBedCell, NoBedCells); }
+int Blocks() { return std::min(NoBlocks, kBlockTableSize - 1); }
+bool ComputingBlock(const BlockRecord& r) { return r.appendkind == 0 && r.gridlevel == 0; }
+
+bool OneSizeShared() { return NoSizes == 1 && FlagTSC <= 2; }
+
+void Mark(int k) {
+  if (DebugLetter == 'P' && k >= 0 && k < 53) Run.marks[k] = omp_get_wtime();
+}
+
+void CopyConcToOld() {
+  if (!Cconc_old) return;
+  for (int s = 1; s <= NoSizes; ++s)
+    for (int c = FirstActiveCell(); c <= LastActiveCell(); ++c) Cconc_old[s][c] = Cconc[s][c];
+}
+
+// 1. Which steps log their lines.
+void DecideQuietStep() {
+  const int it = Iter;
+  const bool loud = DebugLetter == 'D' || DebugLetter == 'E' || it <= 9 || it == iterGlobalMax ||
+                    (it <= 99 && EveryStep(10)) || EveryStep(PrintInterval) || (DebugLetter == 'J' && EveryStep(100));
+  QuietIteration = loud ? 0 : 1;
+  if (DebugTrace == 1) Log("Start Iter = %d, zval = %lf\n", it, zval[1][1][znumber]);
+}
+
+// 2. Full-state files by interval and at the A times of the series.
+void FullStateFiles(int* next_write) {
+  if (AlldataInterval > 0 && Iter > 1 && EveryStep(AlldataInterval)) WriteAlldataNumbered();
+  if (*next_write < TimeiOutputCount && *next_write < kTimeiOutputCapacity &&
+      stimet > TimeiOutputTimes[*next_write]) {
+    SetStatusText("Writing alldata file");
+    WriteAlldataNumbered();
+    WriteParaViewUnstructured();
+    for (int n = 1; n <= Blocks(); ++n) {
+      const BlockRecord& r = BlockTable[n];
+      if (!ComputingBlock(r)) continue;
+      for (int i = std::max(r.istart - 1, 0); i <= std::min(r.iend, inumber + 1); ++i)
+        for (int j = std::max(r.jstart - 1, 0); j <= std::min(r.jend, jnumber + 1); ++j) Surfaces[1][i][j] = 0.0;
+    }
+    ++*next_write;
+    SetStatusText("Have written alldata file");
+  }
+}
+
+// 6. The time step of this step.
+void ChooseTimeStep() {
+  if (TimeiStepFlag && NoTimeiSteps > 0 && TimeiTimeStep) {
+    int k = 0;
+    while (k < NoTimeiSteps && TimeiTime[k] < stimet) ++k;
+    k = std::min(k, NoTimeiSteps - 1);
+    TimeStep = TimeiTimeStep[k];
+  }
+  if (F532_1 > 0) {
+    const int it = Iter;
+    if (it > F532_1)
+      TimeStep = F532_3;
+    else if (it == 1)
+      TimeStep = F532_2;
+    else
+      TimeStep = std::min(F532_2 * std::pow(F532_3 / F532_2, static_cast<double>(it - 1) / F532_1), F532_3);
+  }
+}
+
+bool GroupCarried(int group) {
+  if (G25Count == 0) return true;
+  for (int n = 1; n <= std::min(G25Count, Blocks()); ++n)
+    if (G25Flags[n] == group) return true;
+  return false;
+}
+
+// 8. The water flow of one block group; true when the driver advanced the time.
+bool FlowPass() {
+  if (F328Option == 1) {
+    SEDIMENT_SERVICE(WaterSolveNew);
+  } else if (F170Option > 0) {
+    SEDIMENT_SERVICE(watersolve_fast);
+  } else if (Hydrostatic == 0 && NoGridLevels == 0) {
+    WaterSolveMultiblock();
+  } else if (NoGridLevels > 0) {
+    SEDIMENT_SERVICE(WaterSolveLevels);
+  } else if (Hydrostatic == 1) {
+    SEDIMENT_SERVICE(WaterSolve2DHystat);
+  } else if (Hydrostatic == 2) {
+    for (int g = 1; g <= 9; ++g) {
+      DischargeGroup& grp = DischargeGroups[g];
+      if (!(std::fabs(grp.discharge) > 1e-20)) continue;
+      double area = 0.0;
+      for (int k = 0; k < std::clamp(grp.surfaces, 0, kGroupMaxSurfaces); ++k) {
+        const int f = grp.surf[k];
+        if (f >= 1 && f <= NoSurfaces) area += Fareas[f];
+      }
+      grp.area = area;
+    }
+    return false;
+  } else if (Hydrostatic == 3) {
+    SEDIMENT_SERVICE(WaterSolve2D);
+  } else if (Hydrostatic == 4) {
+    SEDIMENT_SERVICE(WaterSolve2D);
+    WaterSolveMultiblock();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// 8. Returns false when the run must end (after an error of the flow).
+bool WaterFlow(bool* time_advanced) {
+  const double start = stimet;
+  for (int l = 1; l <= Run.groups; ++l) {
+    // A group number that no block carries has no cells: nothing to compute.
+    if (!GroupCarried(l)) continue;
+    SelectBlockRange(l);
+    if (Iter > 1 && !EveryStep(F454_1)) {
+      *time_advanced = true;
+    } else {
+      const double t0 = omp_get_wtime();
+      if (FlowPass()) *time_advanced = true;
+      Run.water_time += omp_get_wtime() - t0;
+    }
+    if (ErrorBreak == 1) {
+      Log("Written from morphology due to ErrorBreak %d in a WaterSolve function\n", ErrorBreak.load());
+      SetWriteReasonText("Written from morphology due to error");
+      WriteOutputFiles();
+      return false;
+    }
+  }
+  // One morphology step is one time step, however many flow passes it took.
+  if (*time_advanced) stimet = start + TimeStep;
+  return true;
+}
+
+// 10. The sediment range by F 188.
+void SedimentRange() {
+  SetRoutineText(" Sediments            ");
+  if (F188_1 == 0) {
+    FirstCell = FirstSurface = FirstBedCell = 1;
+    LastCell = NoCells;
+    LastSurface = NoSurfaces;
+    LastBedCell = NoBedCells;
+    for (int n = 1; n <= Blocks(); ++n) BlockTable[n].active = BlockTable[n].gridlevel == 0;
+    return;
+  }
+  if (F188_1 == -1) {
+    bool first = true;
+    for (int n = 1; n <= Blocks(); ++n) {
+      BlockRecord& r = BlockTable[n];
+      r.active = r.level > 0;
+      if (!r.active) continue;
+      if (first) {
+        FirstCell = r.firstcell;
+        FirstSurface = r.firstsurface;
+        FirstBedCell = r.firstbed;
+        first = false;
+      }
+      LastCell = r.lastcell;
+      LastSurface = r.lastsurface;
+      LastBedCell = r.lastbed;
+    }
+    if (first) FirstCell = 0;
+    return;
+  }
+  const int n = F188_1;
+  for (int k = 1; k <= Blocks(); ++k) BlockTable[k].active = k == n;
+  if (n < 1 || n > Blocks()) {
+    FirstCell = 0;
+    return;
+  }
+  const BlockRecord& r = BlockTable[n];
+  FirstCell = r.firstcell;
+  LastCell = r.lastcell;
+  FirstSurface = r.firstsurface;
+  LastSurface = r.lastsurface;
+  FirstBedCell = r.firstbed;
+  LastBedCell = r.lastbed;
+}
+
+double LayerSum(int b) {
+  double t = 0.0;
+  for (int l = 0; l <= std::clamp(BlayerTop[b], 0, NoLayers); ++l) t += BSedDistrib[l][0][b];
+  return t;
+}
+
+// 12.4 The bed-load velocity turned down the transverse bed slope.
+void BedSlopeRotation() {
+  std::vector<int> cells;
+  for (int b = FirstBed(); b <= LastBed(); ++b) {
+    const int c = Bcellb[b];
+    if (!Valid(c) || !Cxvel_old || !Cyvel_old) continue;
+    const double U = Cxvel[c], V = Cyvel[c];
+    Cxvel_old[c] = U;
+    Cyvel_old[c] = V;
+    cells.push_back(c);
+    const double d1 = SedimentSize[1];
+    double r = std::max(300.0 * Ckinen[c], 0.0) / (std::fabs(CriticalShields) * d1 * (SedimentDensity - 1.0) * 9810.0);
+    if (F78Option == 10) {
+      double dm = 0.0;
+      for (int s = 1; s <= NoSizes; ++s) dm += SedimentSize[s] * BSedDistrib[1][s][b];
+      r *= d1 / std::max(dm, SedimentSize[NoSizes]);
+    }
+    // Without bed shear there is no rotation (the factor r^-1/2 has no finite value).
+    if (!(r > 0.0)) continue;
+    const int f = Csurfb[c];
+    if (f < 1 || f > NoSurfaces) continue;
+    const double nx = Fvec_x[f], ny = Fvec_y[f], nz = Fvec_z[f];
+    const double sinslope = std::sqrt(std::max(0.0, 1.0 - nz * nz));
+    const double sinangle = (nx * V - ny * U) / (std::sqrt((U * U + V * V) * (nx * nx + ny * ny)) + 1e-30);
+    const double a = sinangle * F78Value / std::sqrt(r) * sinslope;
+    Cxvel[c] = U + a * V;
+    Cyvel[c] = V - a * U;
+  }
+  ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  SedimentCoefficientTerms(FirstSurface, LastSurface);
+  for (int c : cells) {
+    Cxvel[c] = Cxvel_old[c];
+    Cyvel[c] = Cyvel_old[c];
+  }
+}
+
+// 12. Neighbour coefficients of the sediment equations. False when the run must return.
+bool Coefficients() {
+  EquationNo = 7;
+  ComputeEddyViscosity(FirstCell, LastCell);
+  if (F413Option == 1) ScaleInflowFluxes();
+  if (Hydrostatic == 2 && Iter == 1) ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  if (EquationScheme[7] == 1)
+    for (double* a : {Caee, Caww, Cass, Cann, Cabb, Catt})
+      if (a)
+        for (int c = FirstActiveCell(); c <= LastActiveCell(); ++c) a[c] = 0.0;
+  if (F78Option >= 5 && F78Option <= 9)
+    SedimentCoefficientsAlt(FirstSurface, LastSurface);
+  else if (OneSizeShared())
+    SedimentCoefficients(FirstSurface, LastSurface);
+  else
+    SedimentCoefficientsMulti(FirstSurface, LastSurface);
+  if (ErrorBreak == 1) return false;
+  if ((F78Option == 1 && NoSizes == 1) || F84Option == 10) BedSlopeRotation();
+  return true;
+}
+
+// The coefficient that the neighbours of the bottom cell c hold towards c, plus the transient
+// term (the central coefficient of the fixed-bottom coupling).
+double BottomCentral(int s, int c) {
+  const double* above = NoSizes == 1 ? Cab : Cabm[s];
+  return At(Can, Ccells[c]) + At(Cas, Ccelln[c]) + At(Cae, Ccellw[c]) + At(Caw, Ccelle[c]) + At(above, Ccellt[c]) +
+         1000.0 * Cvolume[c] / TimeStep;
+}
+
+// 13. Transient terms, transport variants, inflows, bed sources and reference concentrations.
+void TransientAndSources() {
+  const int first = FirstActiveCell(), last = LastActiveCell();
+  if (OneSizeShared()) {
+    for (int c = first; c <= last; ++c) {
+      const double a = 1000.0 * Cvolume[c] / TimeStep;
+      Csource[c] = a * At(Cconc_old[1], c);
+      Cap[c] = a + Cae[c] + Caw[c] + Cab[c] + Cat[c] + Can[c] + Cas[c];
+    }
+  } else {
+    const bool alt = F78Option >= 5 && F78Option <= 9 && FlagTSC == 3;
+    for (int s = 1; s <= NoSizes; ++s)
+      for (int c = first; c <= last; ++c) {
+        const double a = 1000.0 * Cvolume[c] / TimeStep;
+        Csourcem[s][c] = a * Cconc_old[s][c];
+        if (alt)
+          Capm[s][c] = a + Caem[s][c] + Cawm[s][c] + Cabm[s][c] + Catm[s][c] + Canm[s][c] + Casm[s][c];
+        else
+          Capm[s][c] = a + Cae[c] + Caw[c] + Cabm[s][c] + Catm[s][c] + Can[c] + Cas[c];
+      }
+  }
+  // Transport variants.
+  if (FlagTSC == 3 && F78Option >= 2 && F78Option <= 4)
+    SEDIMENT_SERVICE(SideSlopeTransport);
+  else if (FlagTSC == 3 && F78Option >= 11 && F78Option <= 19)
+    LogAndExit(-8, "F 78 between 11 and 19 does not work\n\n");
+  else if (FlagTSC == 3 && F78Option >= 21 && F78Option <= 29)
+    SEDIMENT_SERVICE(SideSlopeTransport2);
+  else if (FlagTSC == 3 && F78Option >= 31 && F78Option <= 39)
+    SEDIMENT_SERVICE(SideSlopeTransport3);
+  else if (F78Option >= 5 && F78Option <= 9)
+    SedimentSlopeTerms(FirstSurface, LastSurface);
+  if (EquationScheme[7] > 1)
+    for (int s = 1; s <= NoSizes; ++s) {
+      CurrentSize = s;
+      AddTvdCorrection(FirstSurface, LastSurface);
+    }
+  // Rising particles.
+  if (F417Option == 1)
+    for (int s = 1; s <= NoSizes; ++s) {
+      const double w = FallVelocity[s];
+      if (!(w < 0.0)) continue;
+      double* ap = OneSizeShared() ? Cap : Capm[s];
+      for (int c = first; c <= last; ++c) {
+        const bool above = Valid(Ccellt[c]), below = Valid(Ccellb[c]);
+        const int top = Csurft[c], bottom = Csurfb[c];
+        if (!above && below && top >= 1 && top <= NoSurfaces) ap[c] += w * Faz[top] * 1000.0;
+        if (!below && above && bottom >= 1 && bottom <= NoSurfaces) ap[c] -= w * Faz[bottom] * 1000.0;
+      }
+    }
+  // Inflows and the bed's base source.
+  for (int b = FirstBed(); b <= LastBed(); ++b)
+    if (static_cast<size_t>(b) < Bgroupflux.size()) Bgroupflux[b] = 0.0;
+  const bool nested = NoNestSurf > 0;
+  if (OneSizeShared()) {
+    SetInflowConcOneSize();
+    if (nested) {
+      EquationNo = 7;
+      ApplyNestedBoundary();
+    }
+    for (int b = FirstBed(); b <= LastBed(); ++b) {
+      const int c = Bcellb[b];
+      if (!Valid(c)) continue;
+      Bsource[1][b] = Csource[c];
+      if (FlagTSC == 1) Bcapm[1][b] = BottomCentral(1, c);
+    }
+    if (FlagTSC == 1) AddSedimentInflow(1);
+  } else {
+    for (int s = 1; s <= NoSizes; ++s) {
+      SetInflowConcSize(s);
+      if (nested) {
+        EquationNo = s + 6;
+        ApplyNestedBoundary();
+      }
+      for (int b = FirstBed(); b <= LastBed(); ++b) {
+        const int c = Bcellb[b];
+        if (!Valid(c)) continue;
+        Bsource[s][b] = Csourcem[s][c];
+        if (FlagTSC == 1) Bcapm[s][b] = BottomCentral(s, c);
+      }
+      if (FlagTSC == 1) AddSedimentInflow(s);
+    }
+    EquationNo = 7;
+  }
+  // Extra face neighbours: the first one of each side takes the bottom cell's coupling.
+  if (F137Option > 0 && Cnbno_e && Cnbcell_e) {
+    struct Side {
+      int* count;
+      int** cells;
+      double** coef;
+    };
+    const Side sides[4] = {{Cnbno_e, Cnbcell_e, Cae_k}, {Cnbno_w, Cnbcell_w, Caw_k}, {Cnbno_n, Cnbcell_n, Can_k},
+                           {Cnbno_s, Cnbcell_s, Cas_k}};
+    for (int b = FirstBed(); b <= LastBed(); ++b) {
+      const int c = Bcellb[b];
+      if (!Valid(c)) continue;
+      for (const Side& side : sides) {
+        if (!side.count || !side.cells || !side.coef || side.count[c] < 1) continue;
+        const int nb = side.cells[c][0];
+        if (!Valid(nb)) continue;
+        const int bb = Cbedcell[nb];
+        if (bb < 1 || bb > NoBedCells) continue;
+        for (int s = 1; s <= NoSizes; ++s) Bcapm[s][bb] += side.coef[c][0];
+      }
+    }
+  }
+  // Reference concentrations.
+  if (F111Option == 0) {
+    const char f = SedimentFormula;
+    if (f == 'R')
+      concRijn();
+    else if (f == 'A' || f == 'E' || f == 'I' || f == 'M' || f == 'S' || f == 'Y')
+      EquilibriumConcFormulas();
+  }
+  if (Flag == 4) SEDIMENT_SERVICE(ComputeDredging);
+  if (DebugLetter == 'D' && NoSizes > 1)
+    for (int c = first; c <= last; ++c)
+      for (int s = 1; s <= NoSizes; ++s)
+        if (Capm[s][c] < 1e-8 || Csourcem[s][c] > 1e8) {
+          const int b = Cbedcell[c];
+          const int f = Csurfb[c];
+          Log("Warning in TSC method: l=%d, i=%d, j=%d, Capm = %lf, Csourcem = %lf\n", s,
+              b >= 1 && b <= NoBedCells ? Bkooi[b] : 0, b >= 1 && b <= NoBedCells ? Bkooj[b] : 0, Capm[s][c],
+              Csourcem[s][c]);
+          Log("Vol = %lf, Az = %lf\n", Cvolume[c], f >= 1 && f <= NoSurfaces ? Faz[f] : 0.0);
+        }
+}
+
+// 14. The inner iterations of the coupling of F 37.
+void Solve() {
+  if (NoSizes == 1) {
+    if (FlagTSC == 1)
+      SolveConcLimitedOneSize();
+    else if (FlagTSC == 2)
+      SedimentIterationsSingleSize();
+    else
+      SedimentSolverV3();
+  } else {
+    if (FlagTSC == 1)
+      SolveConcLimitedSizes();
+    else if (FlagTSC == 2)
+      SedimentIterationsV2();
+    else
+      SedimentSolverV3();
+  }
+  if (DebugTrace == 1) Log("After sediment solver \n");
+}
+
+// 15. Concentrations above 1.5 F 256 are reported and set to F 256.
+void LimitConcentrations() {
+  for (int s = 1; s <= NoSizes; ++s)
+    for (int c = FirstActiveCell(); c <= LastActiveCell(); ++c) {
+      const double v = Cconc[s][c];
+      if (!(v > 1.5 * F256Value)) continue;
+      double depth = 0.0;
+      int cells = 0, x = c;
+      for (int steps = 0; Valid(x) && steps <= znumber + 2; ++steps, x = Ccellt[x]) {
+        depth += 2.0 * Ckdist[x];
+        ++cells;
+      }
+      const int b = Cbedcell[c];
+      const bool bed = b >= 1 && b <= NoBedCells;
+      const int bottom = bed ? Bcellb[b] : 0;
+      Log("Warning for instability in TSC method: high sediment conc(%d,%d)=%lf, depth = %lf ", s, c, v, depth);
+      Log("Bconc[%d] = %lf, frac = %lf\n", b, bed ? Bconc[s][b] : 0.0, bed ? BSedDistrib[1][s][b] : 0.0);
+      Log("NoVcells = %d, c_bed = %d, 300k = %lf, velocity = %lf %lf %lf, Ckdist = %lf, Cconc[top] = %lf\n", cells,
+          bottom, 300.0 * Ckinen[c], Cxvel[c], Cyvel[c], Czvel[c], Ckdist[c], At(Cconc[s], Ccellt[c]));
+      const double bsrc = bed ? Bsource[s][b] : 0.0;
+      if (NoSizes > 1)
+        Log("Capm = %lf, Csourcem = %lf Bsource = %lf, Vol = %lf", Capm[s][c], Csourcem[s][c], bsrc, Cvolume[c]);
+      else
+        Log("Cap = %lf, Csource = %lf Bsource = %lf, Vol = %le", Cap[c], Csource[c], bsrc, Cvolume[c]);
+      if (F499Option > 0 && Bshear && bed) Log(", bedshear = %lf", Bshear[Bkooi[b]][Bkooj[b]]);
+      Log("\n");
+      Cconc[s][c] = F256Value;
+    }
+}
+
+// 16. A concentration outside 0..1 halts the computation for good (F 369 1).
+void ConcentrationSanity() {
+  if (F369Option != 1) return;
+  for (int s = 1; s <= NoSizes; ++s)
+    for (int c = FirstActiveCell(); c <= LastActiveCell(); ++c) {
+      const double v = Cconc[s][c];
+      if (v >= 0.0 && v <= 1.0) continue;
+      Log("Bug found in sediment concentration, size %d, Cell %d, Iter = %d\n", s, c, Iter.load());
+      Log("Concentration = %lf, shear = %lf\n", v, 300.0 * Ckinen[c]);
+      PauseFlag = 41;
+      // Without a window nobody can look at the halted state: the run ends.
+      if (!WindowExists()) EndProcess(-1);
+      for (long turn = 0;; ++turn) {
+        if (turn % 100000 == 0) SetStatusText("Bug in conc. comp. found");
+        usleep(1000);
+      }
+    }
+}
+
+// 18. The bed composition and the bed change per bed cell.
+void BedComposition() {
+  SetStatusText(" Morphology_fractions            ");
+  if (F137Option > 0)
+    BedChangeFromMassBalanceExtra(Run.maxgrain);
+  else if (FlagTSC == 1)
+    BedChangeFromMassBalance(Run.maxgrain);
+  else if (FlagTSC == 2)
+    BedChangeFromBedFlux(Run.maxgrain);
+  else
+    SEDIMENT_SERVICE(Morphology_fractions, Run.maxgrain);
+  if (DebugTrace == 1) Log("After morphology_fractions\n");
+  sumConcGridMove();
+}
+
+// 19. The previous-step values take the present ones.
+void OldValues() {
+  CopyConcToOld();
+  const int first = FirstActiveCell(), last = LastActiveCell();
+  const std::pair<double*, double*> pairs[] = {{Cxvel_old, Cxvel}, {Cyvel_old, Cyvel},   {Czvel_old, Czvel},
+                                               {Cpres_old, Cpres}, {Ckinen_old, Ckinen}, {Cepsilon_old, Cepsilon}};
+  for (const auto& [old, now] : pairs)
+    if (old && now)
+      for (int c = first; c <= last; ++c) old[c] = now[c];
+}
+
+// 20. The group discharges at the present time and the sediment leaving through the outflows.
+void OutflowAccounting() {
+  if (TimeiSedimentInflow > 0 && NoTimeiSteps > 0 && TimeiQ) {
+    int r = 1;
+    while (r < NoTimeiSteps - 1 && !(TimeiTime[r] > stimet)) ++r;
+    r = std::min(r, NoTimeiSteps - 1);
+    const int r0 = std::max(r - 1, 0);
+    const double w = std::max(TimeiTime[r] - stimet, 0.0) / (TimeiTime[r] - TimeiTime[r0] + 1e-20);
+    for (int g = 1; g <= 9; ++g)
+      if (DischargeGroups[g].surfaces > 0 || g <= 2)
+        GroupDischarge[g] = 1000.0 * (w * TimeiQ[r0][g] + (1.0 - w) * TimeiQ[r][g]);
+  } else {
+    for (int g = 1; g <= 9; ++g) GroupDischarge[g] = DischargeGroups[g].discharge;
+  }
+  for (int g = 1; g <= 9; ++g) {
+    const DischargeGroup& grp = DischargeGroups[g];
+    if (grp.surfaces <= 0 || grp.inflow != 0) continue;
+    const double q = GroupDischarge[g] / (grp.area + 1e-30);
+    for (int k = 0; k < std::clamp(grp.surfaces, 0, kGroupMaxSurfaces); ++k) {
+      const int f = grp.surf[k];
+      if (f < 1 || f > NoSurfaces) continue;
+      const int c = Fcell1[f] >= 1 ? Fcell1[f] : Fcell2[f];
+      if (!Valid(c)) continue;
+      for (int s = 1; s <= NoSizes; ++s) {
+        const double m = Cconc[s][c] * Fareas[f] * q * TimeStep * SedimentDensity;
+        OutflowMassTotal += m;
+        SizeOutflowMass[s] += m;
+      }
+    }
+  }
+}
+
+// 21. The pause checkpoint of the loop and what follows it.
+void PauseAndAfter() {
+  PauseCheckpointWithText(12, "PauseFlag = 12");
+  if (PauseFlag == 103) PauseFlag = 12;
+  if (FlagTSC == 3 && NoBlocks >= 1 && Bbedchange)
+    for (int b = std::max(BlockTable[1].firstbed, 1); b <= std::min(BlockTable[1].lastbed, NoBedCells); ++b)
+      for (int s = 1; s <= NoSizes; ++s) BedchangeMass[s] += Bbedchange[s][b] * Barea[b] * SolidFraction * 1000.0;
+  if (Flag == 1) SEDIMENT_SERVICE(ComputeDredging);
+  if (F453_1 > 0 && EveryStep(F453_1)) SEDIMENT_SERVICE(WriteProfiles);
+}
+
+// 22. The bed change by F 255, or the plain branch that only collects the bed movement.
+void BedChange(bool* time_advanced) {
+  SetStatusText(" Bedchanges                     ");
+  if (DebugTrace == 1) Log("Before bedchange\n");
+  if (Hydrostatic != 2) {
+    switch (BedChangeAlgorithm) {
+      case 0: SEDIMENT_SERVICE(bedchange); return;
+      case 1: SEDIMENT_SERVICE(BedChangePasses); return;
+      case 3: SEDIMENT_SERVICE(BedChangeCorners); return;
+      case 4: SEDIMENT_SERVICE(bedchange4, Iter == 1 ? 0 : 1); return;
+      case 5: SEDIMENT_SERVICE(bedchange5); return;
+      default: break;
+    }
+  }
+  // The time of this step advances once: here only when the flow pass did not advance it.
+  if (!*time_advanced) {
+    stimet += TimeStep;
+    *time_advanced = true;
+  }
+  char text[kRoutineTextSize];
+  std::snprintf(text, sizeof text, "Morphology_tsc, %lf sec.", stimet);
+  SetRoutineText(text);
+  for (int n = 1; n <= Blocks(); ++n) {
+    const BlockRecord& r = BlockTable[n];
+    if (!ComputingBlock(r)) continue;
+    for (int i = std::max(r.istart, 1); i <= std::min(r.iend, inumber); ++i)
+      for (int j = std::max(r.jstart, 1); j <= std::min(r.jend, jnumber); ++j) {
+        if (static_cast<int>(zval[i][j][0]) < 1) continue;
+        const int b = BedCellOf[i][j];
+        if (b < 1 || b > NoBedCells || !Valid(Bcellb[b]) || !(std::fabs(Bedmove[b]) > 1e-12)) continue;
+        const double d = Bedmove[b] / 4.0;
+        Surfaces[1][i][j] += d;
+        Surfaces[1][i - 1][j] += d;
+        Surfaces[1][i][j - 1] += d;
+        Surfaces[1][i - 1][j - 1] += d;
+      }
+  }
+}
+
+void AppendRow(const char* name, const char* error, int level) {
+  FILE* f = std::fopen(name, "a");
+  if (!f) LogAndExit(-1, "%s", error);
+  std::fprintf(f, "%lf ", stimet);
+  const int I = F522Option2;
+  if (NoBlocks >= 1 && I >= 0 && I <= inumber + 1)
+    for (int j = std::max(BlockTable[1].jstart - 1, 0); j <= std::min(BlockTable[1].jend, jnumber + 1); ++j)
+      std::fprintf(f, "%lf ", zval[I][j][level]);
+  std::fprintf(f, "\n");
+  std::fclose(f);
+}
+
+// 23. After the bed change.
+void AfterBedChange() {
+  if (F467_1 == 1) scaleConcGridMove2();
+  int interval = 0;
+  for (int k = 0; k < 4; ++k)
+    if (F101Options[k] > 0 && (interval == 0 || F101Options[k] < interval)) interval = F101Options[k];
+  if (interval > 0 && EveryStep(interval)) WriteUnstrucNumbered();
+  if (F522Option1 > 0 && EveryStep(F522Option1)) {
+    AppendRow("barcelona", "Error writing 'barcelona' file\n\n", 1);
+    AppendRow("barcelona_wl", "Error writing 'barcelona_wl' file\n\n", znumber);
+  }
+  if (F404Option > 0) SEDIMENT_SERVICE(UpdateAveragedSurfaces);
+  if (CohesionOption > 2 || F330Count > 0) SEDIMENT_SERVICE(UpdateCohesion);
+}
+
+// 24. The sediment mass balance of the run.
+void Continuity() {
+  const int first = FirstActiveCell(), last = LastActiveCell();
+  for (int c = first; c <= last; ++c) {
+    double sum = 0.0;
+    for (int s = 1; s <= NoSizes; ++s) sum += Cconc[s][c];
+    Cconc[0][c] = sum;
+  }
+  const double rho = SedimentDensity;
+  if (FlagTSC <= 2) {
+    double bed = 0.0;
+    for (int b = FirstBed(); b <= LastBed(); ++b) bed += Bedmove[b] * Barea[b] * 1000.0 * rho * SolidFraction;
+    BedchangeMassTotal += bed;
+    for (int s = 1; s <= NoSizes; ++s) {
+      double m = 0.0;
+      for (int b = FirstBed(); b <= LastBed(); ++b)
+        m += (BSedDistrib[0][0][b] * BSedDistrib[0][s][b] + BSedDistrib[1][0][b] * BSedDistrib[1][s][b]) * Barea[b] *
+             SolidFraction * 1000.0 * rho;
+      SizeBedLayerChange[s] = m - SizeBedMassStart[s];
+    }
+  } else {
+    MaxFractionDefect = 0.0;
+    double thick = 0.0, solid = 0.0, movable = 0.0;
+    int columns = 0, layers = 0;
+    for (int b = FirstBed(); b <= LastBed(); ++b) {
+      ++columns;
+      for (int l = 0; l <= std::clamp(BlayerTop[b], 0, NoLayers); ++l) {
+        double sum = 0.0;
+        for (int s = 1; s <= NoSizes; ++s) sum += BSedDistrib[l][s][b];
+        if (std::fabs(1.0 - sum) > std::fabs(MaxFractionDefect)) MaxFractionDefect = std::fabs(1.0 - sum);
+        thick += BSedDistrib[l][0][b];
+        solid += Bsolidfraction ? Bsolidfraction[l][b] : SolidFraction;
+        ++layers;
+      }
+      const int i = Bkooi[b], j = Bkooj[b];
+      if (i >= 1 && i <= inumber && j >= 1 && j <= jnumber)
+        movable += CornerBedLevel(i, j) - CornerMean(Surfaces[3], i, j);
+    }
+    MeanBedThickness = thick / std::max(columns, 1);
+    MeanSolidFraction = solid / std::max(layers, 1);
+    MeanMovableDepth = movable / std::max(columns, 1);
+    for (int s = 1; s <= NoSizes; ++s) {
+      double m = 0.0;
+      for (int b = FirstBed(); b <= LastBed(); ++b)
+        for (int l = 0; l <= std::clamp(BlayerTop[b], 0, NoLayers); ++l)
+          m += Barea[b] * BSedDistrib[l][0][b] * BSedDistrib[l][s][b] *
+               (Bsolidfraction ? Bsolidfraction[l][b] : SolidFraction) * rho * 1000.0;
+      SizeBedLayerChange[s] = m - SizeBedMassStart[s];
+    }
+  }
+  for (int s = 1; s <= NoSizes; ++s) {
+    double m = 0.0;
+    for (int c = 1; c <= NoCells; ++c) m += Cconc[s][c] * Cvolume[c] * 1000.0 * rho;
+    SizeSuspendedMass[s] = m;
+  }
+  BedVolumeChange = 0.0;
+  for (int i = 2; i <= inumber; ++i)
+    for (int j = 2; j <= jnumber; ++j)
+      BedVolumeChange += ColumnArea[i][j] * 0.25 *
+                         (Surfaces[1][i][j] + Surfaces[1][i - 1][j] + Surfaces[1][i][j - 1] + Surfaces[1][i - 1][j - 1]);
+  double sum = 0.0, largest = 0.0;
+  int count = 0;
+  for (int b = FirstBed(); b <= LastBed(); ++b) {
+    if (!Valid(Bcellb[b])) continue;
+    sum += Bedmove[b];
+    ++count;
+    if (std::fabs(Bedmove[b]) > std::fabs(largest)) largest = Bedmove[b];
+  }
+  const double mean = sum / (count + 1e-20);
+  if (DebugLetter == 'P') {
+    double previous = Run.marks[33] = Run.marks[25];
+    for (int k = 34; k <= 52; ++k) {
+      const double now = Run.marks[k] > 0.0 ? Run.marks[k] : previous;
+      Log("MORPH: OpenMP %d = %.16g, %16lf\n", k, now - previous, now - Run.marks[0]);
+      previous = now;
+    }
+    const double step = Run.marks[52] - Run.marks[34];
+    Run.sediment_time += step;
+    Log("Sediment computation time: %lf seconds at %lf seconds\n", step, omp_get_wtime() - Run.marks[0]);
+  }
+  if (F277Option == 1 && Bdefect)
+    for (int b = FirstBed(); b <= LastBed(); ++b) Bdefect[b] += Bedmove[b] - LayerSum(b);
+  std::vector<double> D(NoSizes + 1, 0.0);
+  for (int s = 1; s <= NoSizes; ++s) {
+    D[s] = (SizeInflowMass[s] - SizeOutflowMass[s]) - (SizeSuspendedMass[s] - SizeSuspendedStart[s]) -
+           SizeBedLayerChange[s];
+    const double scale = SizeInflowMass[s] + SizeSuspendedMass[s] + SizeOutflowMass[s] + 1e-20;
+    if (F448Option == 1)
+      SizeMassDefect[s] = D[s] / (SizeSuspendedMass[s] + 1e-20);
+    else if (F448Option == 2)
+      SizeMassDefect[s] = std::clamp(D[s] / scale, -1.0, 1.0);
+    else if (F448Option == 3)
+      SizeMassDefect[s] = std::clamp(D[s] / scale, -10.0, 10.0);
+  }
+  const bool print = DebugLetter == 'D' || DebugLetter == 'E' || (DebugLetter == 'J' && QuietIteration == 0);
+  if (print) {
+    SetRoutineText(" Continuity check            ");
+    Log("Time: %lf. Continuity: Bedchange %lf kg, Inflow %lf kg, Outflow %lf kg, Volume bed change %lf m3\n", stimet,
+        BedchangeMassTotal, InflowMassTotal, OutflowMassTotal, BedVolumeChange);
+    Log("Defect from erosion under non-movable bed: %lf kg\n", NonMovableDefect);
+    Log("Bed outflow move defect: %lf kg\n", BedOutflowMoveDefect);
+    Log("Susp. volume change defect: %lg kg\n", SuspVolumeChangeDefect);
+    Log("Size  Inflow (kg) Outflow  Suspension BedLayerCh  Bedchange  Defect     Defect2    Def,PST    Def2,PST\n");
+    MaxDefectPercent = 0.0;
+    for (int s = 1; s <= NoSizes; ++s) {
+      const double B = BedchangeMass[s] * rho;
+      const double D2 = (SizeInflowMass[s] - SizeOutflowMass[s]) - (SizeSuspendedMass[s] - SizeSuspendedStart[s]) - B;
+      const double M = std::max(std::fabs(SizeInflowMass[s]), std::fabs(SizeOutflowMass[s]));
+      const double p1 = D[s] * 100.0 / (M + 1e-10), p2 = D2 * 100.0 / (M + 1e-10);
+      Log("  %2d %15lg %15lg %15lg %15lg %15lg %10lg %10lg %10lg %10lg\n", s, SizeInflowMass[s], SizeOutflowMass[s],
+          SizeSuspendedMass[s], SizeBedLayerChange[s], B, D[s], D2, p1, p2);
+      MaxDefectPercent = std::fabs(std::max(std::fabs(MaxDefectPercent), p1));
+      MaxDefectPercent = std::max(MaxDefectPercent, p2);
+    }
+    if (FlagTSC == 3)
+      for (int s = 1; s <= NoSizes; ++s)
+        if (std::fabs(Bvollefttot[s]) > 1e-8) Log("Bvollefttot[%d] = %lf kg\n", s, Bvollefttot[s]);
+    if (NoSizes >= 1 && D[NoSizes] > 10.0 && NoSizes == 1 && F78Option == 1)
+      Log("Possible cause of continuity error: F 78 1. Try F 78 3 instead\n");
+    if (F369Option == 1 && std::isnan(SuspVolumeChangeDefect))
+      Log("Bugfind: Vol(1) = %lf, Cconc[1][1] = %lf\n", Cvolume[1], Cconc[1][1]);
+    Log("Average bedchange: %lf, max: %lf\n", mean, largest);
+  }
+  if (DebugLetter == 'D' && InspaceOption > 0) {
+    FILE* f = std::fopen("inconc.res", "a");
+    if (!f) LogAndExit(-1, "Error in opening inconc file\n\n");
+    std::fprintf(f, "%lf", stimet);
+    for (int s = 1; s <= NoSizes; ++s) std::fprintf(f, " %lf", SizeInflowMass[s]);
+    std::fprintf(f, "\n");
+    std::fclose(f);
+  }
+  if (DebugLetter == 'H') {
+    FILE* f = std::fopen("bootime", "a");
+    if (!f) {
+      SetStatusText("cannot open file 'bootime' ");
+      EndProcess(-3);
+    }
+    std::fprintf(f, "%d ", Iter.load());
+    std::fprintf(f, "%d %d %d %d ", LastInnerCount, NoCells, NoSurfaces, NoPoints);
+    for (int k = 1; k <= 6; ++k) std::fprintf(f, "%22.16le ", MaxResidual[k]);
+    for (int s = 1; s <= NoSizes; ++s) {
+      double v = 0.0;
+      for (int c = 1; c <= NoCells; ++c) v += Cvolume[c] * Cconc[s][c];
+      std::fprintf(f, "%22.16le ", v);
+    }
+    std::fprintf(f, "\n");
+    std::fclose(f);
+  }
+}
+
+// 25. Outputs and series at their intervals.
+void OutputsAndSeries() {
+  if ((Hydrostatic == 2 || F454_1 > 1) && P10Option != 0 && EveryStep(P10Option)) WriteOutputFiles();
+  if (F368Given && EveryStep(100)) SEDIMENT_SERVICE(BraidingStatistics);
+  if (F370_2 > 0 && EveryStep(F370_1)) SEDIMENT_SERVICE(DuneStatistics);
+  if (ResultFormat == 30 || OutputFlags[11] == 130) SEDIMENT_SERVICE(WriteInterresProfiles);
+  if (F433Option > 0) SEDIMENT_SERVICE(SumFractionClasses);
+}
+
+// 26. True when the run stops here.
+bool StopTests() {
+  if (F421_1 > 0.0) {
+    double v = 0.0;
+    for (int c = FirstActiveCell(); c <= LastActiveCell(); ++c) v += Cvolume[c];
+    const double fraction = v / (Run.start_volume + 1e-30);
+    if (fraction < F421_1) {
+      Log("Stopped due to %lf percent left of reservoir volume\n\n", fraction * 100.0);
+      return true;
+    }
+  }
+  return stimet > MaxTime;
+}
+
+// One time step; false when the run must return at once (after an error).
+enum class Step { kGoOn, kStop, kReturn };
+
+Step TimeStepOfRun(int* next_write) {
+  Mark(34);
+  DecideQuietStep();
+  FullStateFiles(next_write);
+  if (NoTimeoRecords > 0 && stimet >= TimeoRecords[0].time && stimet > 1e-10 &&
+      (EveryStep(TimeoInterval) || Iter == 2))
+    SEDIMENT_SERVICE(WriteTimeSeries);
+  if (F350Flag == 1) SedimentTimeStepFromDischarge();
+  CopyConcToOld();
+  if (F439Option > 0) MeanDepositionEnds();
+  if (TurbDensFlag > 0 && NoBlocks >= 1) ColumnDepthIntegrals(BlockTable[1].istart, BlockTable[1].iend);
+  ChooseTimeStep();
+  Mark(35);
+  // 7. Slides.
+  if (SlideOption > 1 && SlideOption != 100) {
+    const double t0 = omp_get_wtime();
+    SetRoutineText(" Slide movement             ");
+    if (SlideOption == 3) {
+      SEDIMENT_SERVICE(SlideBodyMovement);
+    } else if (SEDIMENT_SERVICE(SlideMovement) == -1) {
+      return Step::kReturn;
+    }
+    if (DebugLetter == 'P') {
+      const double took = omp_get_wtime() - t0;
+      Run.slide_time += took;
+      Log("Slide computation time: %lf seconds at %lf seconds\n", took, omp_get_wtime() - Run.marks[0]);
+    }
+  }
+  Mark(36);
+  // 8. Water flow.
+  bool time_advanced = false;
+  const double flow_start = omp_get_wtime();
+  if (!WaterFlow(&time_advanced)) return Step::kReturn;
+  // 9.
+  if (F128Option == 1) {
+    Cpres[0] = 0.0;
+    for (int c = FirstActiveCell(); c <= LastActiveCell(); ++c) Cpres[c] = 0.0;
+  }
+  if (Bslopediff && Bfroude && NoBlocks >= 1) ComputeColumnAverages(BlockTable[1].firstbed, BlockTable[1].lastbed);
+  if (DebugLetter == 'P')
+    Log("Main grid WaterSolve time %lf seconds, at %lf seconds\n", omp_get_wtime() - flow_start,
+        omp_get_wtime() - Run.marks[0]);
+  Mark(37);
+  // 10., 11.
+  SedimentRange();
+  if (F277Option == 1 && Bdefect)
+    for (int b = FirstBed(); b <= LastBed(); ++b) Bdefect[b] += LayerSum(b);
+  CopyConcToOld();
+  Mark(38);
+  // 12. to 14.
+  if (!Coefficients()) return Step::kReturn;
+  Mark(39);
+  TransientAndSources();
+  Mark(40);
+  Solve();
+  Mark(41);
+  // 15. to 17.
+  LimitConcentrations();
+  Cf = Run.saved_cf;
+  ConcentrationSanity();
+  if (F414Option > 0) SEDIMENT_SERVICE(CheckBedLayerThickness);
+  if (Flag == 2 || Flag == 3) SEDIMENT_SERVICE(ComputeDredging);
+  if (F56_1 == 205 || F56_1 == 206) SEDIMENT_SERVICE(SandSlideRepose);
+  Mark(42);
+  // 18. to 21.
+  BedComposition();
+  Mark(43);
+  OldValues();
+  OutflowAccounting();
+  Mark(44);
+  PauseAndAfter();
+  Mark(45);
+  // 22., 23.
+  BedChange(&time_advanced);
+  Mark(46);
+  AfterBedChange();
+  Mark(47);
+  if (!time_advanced) stimet += TimeStep;
+  // 24. to 26.
+  Mark(52);
+  Continuity();
+  OutputsAndSeries();
+  return StopTests() ? Step::kStop : Step::kGoOn;
+}
+
+// The step counter of the A times of the series: never reset in the process.
+int NextWriteTime = 0;
+
+}  // namespace
+
+void morphology_tsc() {
+  SetUpRun();
+  for (Iter = 1; Iter <= iterGlobalMax; ++Iter) {
+    const Step step = TimeStepOfRun(&NextWriteTime);
+    if (step == Step::kReturn) return;
+    if (step == Step::kStop) break;
+  }
+  EndRun();
+}

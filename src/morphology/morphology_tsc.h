@@ -1,0 +1,6 @@
+// The morphology time loop: a sediment and bed-change computation of K 1 time steps on the
+// present grid and flow (task S and the window's sediment command). Runs on the caller's
+// thread and returns when the run ends; fatal errors end the process.
+#pragma once
+
+void morphology_tsc();

@@ -1,0 +1,268 @@
+#include "sediment/bed_change_cells.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "control/params.h"
+#include "model/arrays.h"
+#include "model/log.h"
+#include "model/process.h"
+#include "model/runstate.h"
+#include "sediment/sediment_state.h"
+#include "solver/pressure_state.h"
+
+namespace {
+
+bool Valid(int c) { return c >= 1 && c <= NoCells; }
+double At(const double* f, int c) { return Valid(c) ? f[c] : 0.0; }
+
+enum class Balance { kMassBalance, kBedFlux, kExtra };
+
+double ListSum(const int* count, int* const* cells, double* const* coef, int c, const double* f) {
+  if (!count || !cells || !coef) return 0.0;
+  const int n = std::min(count[c], InterfaceWidth);
+  double sum = 0.0;
+  for (int k = 0; k < n; ++k) {
+    const int m = cells[c][0] + k;
+    if (Valid(m)) sum += f[m] * coef[c][k];
+  }
+  return sum;
+}
+
+// Per-size bed change o[s] of bed cell b with bottom cell c (m of bulk deposit).
+double SizeChange(Balance kind, int s, int b, int c) {
+  const double A = Barea[b], dt = TimeStep;
+  const double* C = Cconc[s];
+  if (kind == Balance::kBedFlux) {
+    const int f = Csurfb[c];
+    const double Az = f >= 1 && f <= NoSurfaces ? Faz[f] : 0.0;
+    const double area = NoSizes == 1 ? A : A + 1e-20;
+    return (C[c] * Az * FallVelocity[s] - 0.001 * Bsource[s][b]) * dt / (SolidFraction * area);
+  }
+  const double T = NoSizes == 1 ? Cat[c] : Catm[s][c];
+  double M = Can[c] * At(C, Ccelln[c]) + Cas[c] * At(C, Ccells[c]) + Caw[c] * At(C, Ccellw[c]) +
+             Cae[c] * At(C, Ccelle[c]) + T * At(C, Ccellt[c]) + Bsource[s][b];
+  if (kind == Balance::kExtra)
+    M += ListSum(Cnbno_e, Cnbcell_e, Cae_k, c, C) + ListSum(Cnbno_w, Cnbcell_w, Caw_k, c, C) +
+         ListSum(Cnbno_n, Cnbcell_n, Can_k, c, C) + ListSum(Cnbno_s, Cnbcell_s, Cas_k, c, C);
+  const double area = kind == Balance::kMassBalance ? A + 1e-20 : A;
+  return (M - C[c] * Bcapm[s][b]) * 0.001 * dt / (SolidFraction * area);
+}
+
+// One size: the interface between the layers moves; the active layer keeps its thickness
+// while an inactive layer exists.
+void OneSizeLayers(int b, double g, double ref) {
+  double& t1 = BSedDistrib[1][0][b];
+  double& t0 = BSedDistrib[0][0][b];
+  if (g < -1e-9) {
+    if (t0 > -g) {
+      t0 += g;
+    } else if (t0 < 1e-15) {
+      t0 = 0.0;
+      t1 = std::max(t1 + g, 0.0);
+    } else {
+      t1 = t1 + t0 + g;
+      t0 = 0.0;
+    }
+  } else if (g > 1e-9) {
+    if (t0 > 1e-15) {
+      t0 += g;
+    } else {
+      const double t = t1 + g;
+      if (t < ref) {
+        t1 = t;
+      } else {
+        t0 = t - ref;
+        t1 = ref;
+      }
+    }
+  }
+}
+
+// Several sizes, F 37 1 and 2: the two-layer update with mixing.
+void SeveralSizeLayers(Balance kind, int b, int c, const std::vector<double>& o, const std::vector<double>& midA,
+                       double S, double bedmove, double ref) {
+  const int n = NoSizes;
+  double& t1 = BSedDistrib[1][0][b];
+  double& t0 = BSedDistrib[0][0][b];
+  auto f1 = [&](int s) -> double& { return BSedDistrib[1][s][b]; };
+  auto f0 = [&](int s) -> double& { return BSedDistrib[0][s][b]; };
+  double SumG = 1.0, thick2 = 0.0;
+  if (bedmove < -1e-9) {
+    if (t0 > -bedmove) {
+      SumG = 0.0;
+      for (int s = 1; s <= n; ++s) {
+        f1(s) = (f0(s) * (-bedmove) + midA[s]) / (t1 + 1e-30);
+        SumG += f1(s);
+      }
+      t0 += bedmove;
+      thick2 = -bedmove;
+    } else if (t0 < 1e-15) {
+      t0 = 0.0;
+      t1 = std::max(t1 + bedmove, 0.0);
+      if (kind == Balance::kMassBalance) {
+        std::vector<double> m = midA;
+        double sum = S;
+        if (sum < 1e-50) {
+          m[1] += 1e-50;
+          sum += 1e-50;
+        }
+        for (int s = 1; s <= n; ++s) f1(s) = m[s] / sum;
+      } else {
+        for (int s = 1; s <= n; ++s) f1(s) = midA[s] / (S + 1e-20);
+      }
+    } else {
+      t1 = t1 + t0 + bedmove;
+      double sum = 1e-20;
+      std::vector<double> v(n + 1, 0.0);
+      for (int s = 1; s <= n; ++s) {
+        v[s] = t0 * f0(s) + midA[s];
+        sum += v[s];
+      }
+      for (int s = 1; s <= n; ++s) f1(s) = v[s] / sum;
+      t0 = 0.0;
+    }
+  } else if (bedmove > 1e-9) {
+    double B = 0.0;
+    for (int s = 1; s <= n; ++s) B = std::min(B, o[s] / (f1(s) + 1e-20));
+    const bool mix = kind == Balance::kBedFlux || bedmove - B > ref;
+    if (t0 > 1e-15 && mix) {
+      SumG = 0.0;
+      for (int s = 1; s <= n; ++s) {
+        f1(s) = midA[s] / S;
+        f0(s) = (f1(s) * bedmove + f0(s) * t0) / (t0 + bedmove);
+        SumG += f0(s);
+      }
+      t0 += bedmove;
+    } else if (t0 > 1e-15) {
+      SumG = 0.0;
+      for (int s = 1; s <= n; ++s) {
+        const double old = f1(s);
+        f0(s) = (old * bedmove + f0(s) * t0) / (t0 + bedmove);
+        f1(s) = (old * (ref - bedmove) + o[s]) / (t1 + 1e-15);
+        SumG += f1(s);
+      }
+      t0 += bedmove;
+    } else if (t1 + bedmove < ref) {
+      for (int s = 1; s <= n; ++s) f1(s) = midA[s] / S;
+      t1 += bedmove;
+    } else {
+      for (int s = 1; s <= n; ++s) f1(s) = f0(s) = midA[s] / S;
+      t0 = t1 + bedmove - ref;
+      t1 = ref;
+    }
+  }
+  for (int s = 1; s <= n; ++s) {
+    if (std::fabs(f1(s)) < 1e-15) f1(s) = 0.0;
+    if (std::fabs(f0(s)) < 1e-15) f0(s) = 0.0;
+  }
+  if ((SumG < 0.99 || SumG > 1.01) && std::fabs(Bedmove[b]) > 1e-8) LogSumGWarning(SumG, b, bedmove);
+  for (int s = 1; s <= n; ++s)
+    if (f1(s) > 1.0 || f1(s) < 0.0) LogTSCFractionError(Iter, b, c, s, bedmove, thick2, SumG, midA[s]);
+}
+
+// Several sizes with the extra neighbours and two layers.
+void ExtraTwoLayers(int b, int c, const std::vector<double>& midA, double S, double bedmove, double ref) {
+  const int n = NoSizes;
+  double& t1 = BSedDistrib[1][0][b];
+  double& t0 = BSedDistrib[0][0][b];
+  auto f1 = [&](int s) -> double& { return BSedDistrib[1][s][b]; };
+  auto f0 = [&](int s) -> double& { return BSedDistrib[0][s][b]; };
+  double SumG = 1.0, thick2 = 0.0;
+  if (bedmove < -1e-9) {
+    thick2 = std::min(t0, -bedmove);
+    t1 += std::min(t0 + bedmove, 0.0);
+    t0 = std::max(t0 + bedmove, 0.0);
+    SumG = 0.0;
+    for (int s = 1; s <= n; ++s) {
+      f1(s) = std::min((f0(s) * thick2 + midA[s]) / (t1 + 1e-30), 1.0);
+      SumG += f1(s);
+    }
+  } else if (bedmove > 1e-9) {
+    double a = bedmove;
+    if (t1 < ref) {
+      const double t = std::min(ref, t1 + bedmove);
+      a = t1 - t + bedmove;
+      t1 = t;
+    }
+    for (int s = 1; s <= n; ++s) f1(s) = midA[s] / (S + 1e-30);
+    if (a > 1e-9) {
+      double sum = 0.0;
+      for (int s = 1; s <= n; ++s) {
+        f0(s) = (f1(s) * a + f0(s) * t0) / (t0 + a);
+        sum += f0(s);
+      }
+      if (sum > 0.0)
+        for (int s = 1; s <= n; ++s) f0(s) /= sum;
+      SumG = sum > 0.0 ? 1.0 / sum : 0.0;
+      t0 += a;
+    } else {
+      SumG = 0.0;
+    }
+  }
+  if (t1 < 0.0) LogAndExit(-44, "Error, negative bed layer at i,j=%d %d\n", Bkooi[b], Bkooj[b]);
+  for (int s = 1; s <= n; ++s)
+    if (f1(s) > 1.0 || f1(s) < 0.0) {
+      Log("Error in TSC1: Iter=%d, b=%d, c=%d, l=%d, i=%d, j=%d\n", Iter.load(), b, c, s, Bkooi[b], Bkooj[b]);
+      Log("BSedDistrib[%d,%d] = %lf %lf %lf %lf\n", s, b, f1(s), t1, f0(s), t0);
+      Log("dummy = %lg, thick2=%lg, SumG=%lg, midA[%d]=%lg\n", bedmove, thick2, SumG, s, midA[s]);
+    }
+}
+
+void BedChange(Balance kind, double ref) {
+  const int first = std::max(FirstBedCell, 1), last = std::min(LastBedCell, NoBedCells);
+  std::vector<double> o(NoSizes + 1, 0.0), midA(NoSizes + 1, 0.0);
+  for (int b = first; b <= last; ++b) {
+    const int c = Bcellb[b];
+    if (!Valid(c)) {
+      Bedmove[b] = 0.0;
+      continue;
+    }
+    double total = 0.0;
+    for (int s = 1; s <= NoSizes; ++s) {
+      o[s] = SizeChange(kind, s, b, c);
+      total += o[s];
+      BedchangeMass[s] += Barea[b] * o[s] * 1000.0 * SolidFraction;
+    }
+    Bedmove[b] = total;
+    if (NoSizes == 1) {
+      if (kind != Balance::kExtra) OneSizeLayers(b, o[1], ref);
+      continue;
+    }
+    const double t1 = BSedDistrib[1][0][b];
+    double S = 0.0;
+    for (int s = 1; s <= NoSizes; ++s) {
+      midA[s] = std::max(BSedDistrib[1][s][b] * t1 + o[s], 0.0);
+      S += midA[s];
+    }
+    const double bedmove = S - t1;
+    if (kind != Balance::kExtra) {
+      NonMovableDefect += (Bedmove[b] - bedmove) * Barea[b] * 1000.0 * SedimentDensity * SolidFraction;
+      SeveralSizeLayers(kind, b, c, o, midA, S, bedmove, ref);
+    } else if (NoLayers == 2) {
+      ExtraTwoLayers(b, c, midA, S, bedmove, ref);
+    } else {
+      Log("BedChangeFromMassBalanceExtra with more than two bed layers is not available in this build\n");
+      EndProcess(1);
+    }
+  }
+}
+
+}  // namespace
+
+void LogSumGWarning(double SumG, int b, double bedmove) {
+  Log("Warning, SumG = %lf at i,j=%d %d\n", SumG, Bkooi[b], Bkooj[b]);
+  Log("Bedmove = %lf, bedmove = %lf, InactiveThickness = %lf\n", Bedmove[b], bedmove, BSedDistrib[0][0][b]);
+}
+
+void LogTSCFractionError(int iter, int b, int c, int s, double bedmove, double thick2, double SumG, double midA) {
+  Log("TSC error, fractions: Iter=%d, b=%d, c=%d, l=%d, i=%d, j=%d\n", iter, b, c, s, Bkooi[b], Bkooj[b]);
+  Log("BSedDistrib[l=%d,b=%d] = %lf %lf %lf %lf\n", s, b, BSedDistrib[1][s][b], BSedDistrib[1][0][b],
+      BSedDistrib[0][s][b], BSedDistrib[0][0][b]);
+  Log("bedmove = %lg, thick2=%lg, SumG=%lg, midA[%d]=%lg\n", bedmove, thick2, SumG, s, midA);
+}
+
+void BedChangeFromMassBalance(double ref) { BedChange(Balance::kMassBalance, ref); }
+void BedChangeFromBedFlux(double ref) { BedChange(Balance::kBedFlux, ref); }
+void BedChangeFromMassBalanceExtra(double ref) { BedChange(Balance::kExtra, ref); }

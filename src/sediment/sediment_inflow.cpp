@@ -1,0 +1,474 @@
+#include "sediment/sediment_inflow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "control/params.h"
+#include "control/side_files.h"
+#include "control/timei.h"
+#include "model/arrays.h"
+#include "model/blocks.h"
+#include "model/log.h"
+#include "model/process.h"
+#include "model/runstate.h"
+#include "sediment/sediment_state.h"
+
+namespace {
+
+constexpr int kGroups = 9;
+constexpr double kPeriodEnd[3] = {252000.0, 504000.0, 755990.0};  // s, ends of the outlet periods
+
+double GroupConc[kGroups + 1];  // inflow concentration of each group for the size in hand
+
+bool Valid(int c) { return c >= 1 && c <= NoCells; }
+bool ValidSurface(int f) { return f >= 1 && f <= NoSurfaces; }
+
+int CellOf(int f) { return Fcell1[f] >= 1 ? Fcell1[f] : Fcell2[f]; }
+bool IsBottom(int c) { return !Valid(Ccellb[c]); }
+int BedOf(int c) {
+  const int b = Cbedcell[c];
+  return b >= 1 && b <= NoBedCells ? b : 0;
+}
+
+int GroupSurfaceCount(const DischargeGroup& g) { return std::clamp(g.surfaces, 0, kGroupMaxSurfaces); }
+
+bool Every(int n) { return n != 0 && std::fabs(std::fmod(static_cast<double>(Iter.load()), n)) < 0.001; }
+
+bool DischargeSeries() { return TimeiSedimentInflow > 0 && NoTimeiSteps > 0 && TimeiQ; }
+bool ConcentrationSeries() { return NoTimeiSteps > 0 && TimeiConc && MCount == 0; }
+
+// Row L of the series at the present time and the weight a of row L - 1.
+void SeriesRow(int* L, double* a) {
+  int l = 1;
+  while (l < NoTimeiSteps - 1 && !(TimeiTime[l] > stimet)) ++l;
+  l = std::min(l, NoTimeiSteps - 1);
+  if (l < 1) l = std::min(1, NoTimeiSteps - 1);
+  *L = l;
+  const double span = l >= 1 ? TimeiTime[l] - TimeiTime[l - 1] : 0.0;
+  *a = l >= 1 ? std::min(1.0, std::max(0.0, TimeiTime[l] - stimet) / (span + 1e-20)) : 1.0;
+}
+
+// Step 1: the discharges of the groups and their concentrations of size s.
+void GroupDischargesAndConc(int s, bool always_first_two) {
+  int L = 0;
+  double a = 1.0;
+  if (DischargeSeries() || ConcentrationSeries()) SeriesRow(&L, &a);
+  if (DischargeSeries() && F377Option > 0 && L >= F377Option) RecirculationMode = 2;
+  int h = 0;  // inflow groups with surfaces counted so far
+  for (int g = 1; g <= kGroups; ++g) {
+    const DischargeGroup& grp = DischargeGroups[g];
+    const bool has = grp.surfaces > 0;
+    if (DischargeSeries()) {
+      if (has || (always_first_two && g <= 2))
+        GroupDischarge[g] = 1000.0 * (a * TimeiQ[L - 1 >= 0 ? L - 1 : 0][g] + (1.0 - a) * TimeiQ[L][g]);
+    } else {
+      GroupDischarge[g] = grp.discharge;
+    }
+    double C = 0.0;
+    if (ConcentrationSeries()) {
+      if (has && grp.inflow == 1) {
+        const int k = s + NoSizes * h;
+        if (k < kTimeiConcWidth) C = a * TimeiConc[std::max(L - 1, 0)][k] + (1.0 - a) * TimeiConc[L][k];
+      }
+    } else if (MCount > 0) {
+      C = s < 20 ? MData[g].value[s] : 0.0;
+    } else if (TimeiConc && s < kTimeiConcWidth) {
+      C = TimeiConc[0][s];
+    }
+    if (has && grp.inflow == 1) ++h;
+    GroupConc[g] = C;
+  }
+}
+
+void AppendOutconc(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void AppendOutconc(const char* fmt, ...) {
+  FILE* f = std::fopen("outconc", "a");
+  if (!f) LogAndExit(-1, "Error in opening outconc file\n\n");
+  va_list ap;
+  va_start(ap, fmt);
+  std::vfprintf(f, fmt, ap);
+  va_end(ap);
+  std::fclose(f);
+}
+
+// Step 2: the outlet concentration of group 2 fed back to the inlet of group 1.
+void Recirculate(int s, bool one_size) {
+  const int m = RecirculationMode;
+  if (!(m > 0 || F464Option > 0)) return;
+  if (DischargeGroups[2].inflow != 0 || DischargeGroups[1].inflow != 1) return;
+  const DischargeGroup& out = DischargeGroups[2];
+  double num = 0.0, den = 0.0;
+  for (int k = 0; k < GroupSurfaceCount(out); ++k) {
+    const int f = out.surf[k];
+    if (!ValidSurface(f)) continue;
+    const int c = CellOf(f);
+    if (!Valid(c)) continue;
+    num += Fareas[f] * Cconc[s][c];
+    den += Fareas[f];
+  }
+  double O = den > 0.0 ? num / den : 0.0;
+  if (one_size) O = std::max(O, 0.0);
+  if (m > 0 && RecirculatedConc[s] < -0.5) RecirculatedConc[s] = O;
+  const double R = RecirculatedConc[s];
+  double C = GroupConc[1];
+  switch (m) {
+    case 1:
+    case 2: C = O; break;
+    case 3: C = 0.99 * R + 0.01 * O; break;
+    case 4: C = 0.9 * R + 0.1 * O; break;
+    case 5: C = (1.0 - F174_3) * R + F174_3 * O; break;
+    case 6: C = (0.99 * R + 0.01 * O) * 1.05; break;
+    default: break;
+  }
+  if (!one_size) C *= F457_1;
+  if (m >= 1) {
+    RecirculatedConc[s] = C;
+    GroupConc[1] = C;
+  }
+  const bool logged = (m > 1 && Every(100)) || (!(m > 1) && F464Option > 0 && Every(F464Option));
+  if (!logged) return;
+  if (one_size) {
+    AppendOutconc("%lf sec, %lg\n", stimet, O);
+    return;
+  }
+  if (s == 1) AppendOutconc("%lf sec, ", stimet);
+  AppendOutconc("%lg ", O);
+  if (s == NoSizes) AppendOutconc("\n");
+  // Period averages of the logged outlet concentration.
+  const int p = OutletAveragePeriod;
+  if (p < 3) OutletConcAverage[p][s] += O;
+  if (s == NoSizes) ++OutletAverageCount;
+  auto close_period = [](int period) {
+    for (int k = 1; k <= NoSizes; ++k) OutletConcAverage[period][k] /= std::max(OutletAverageCount, 1);
+    OutletAverageCount = 0;
+    ++OutletAveragePeriod;
+  };
+  if (s == 1 && p < 2 && stimet > kPeriodEnd[p]) close_period(p);
+  if (s == NoSizes && OutletAveragePeriod == 2 && stimet > kPeriodEnd[2]) {
+    close_period(2);
+    for (int q = 0; q < 3; ++q) {
+      AppendOutconc("Av%d: ", q);
+      for (int k = 1; k <= NoSizes; ++k) AppendOutconc("%lf ", OutletConcAverage[q][k]);
+      AppendOutconc("\n");
+    }
+  }
+}
+
+double* Central(int s, bool one_size) { return one_size ? Cap : Capm[s]; }
+double* Source(int s, bool one_size) { return one_size ? Csource : Csourcem[s]; }
+
+void CountInflow(int s, double qC) {
+  const double m = qC * TimeStep * SedimentDensity;
+  InflowMassTotal += m;
+  SizeInflowMass[s] += m;
+}
+
+void AddGroupFlux(int s, bool one_size, int c, double q) {
+  if (!(one_size || s == 1) || !IsBottom(c)) return;
+  const int b = BedOf(c);
+  if (b > 0 && static_cast<size_t>(b) < Bgroupflux.size()) Bgroupflux[b] += q;
+}
+
+void UniformInflow(int s, bool one_size, const DischargeGroup& g, double S, double C) {
+  double* ap = Central(s, one_size);
+  double* src = Source(s, one_size);
+  for (int k = 0; k < GroupSurfaceCount(g); ++k) {
+    const int f = g.surf[k];
+    if (!ValidSurface(f)) continue;
+    const int c = CellOf(f);
+    if (!Valid(c)) continue;
+    const double q = Fareas[f] * S;
+    ap[c] += q;
+    src[c] += q * C;
+    CountInflow(s, q * C);
+    AddGroupFlux(s, one_size, c, q);
+  }
+}
+
+// Weight of the logarithmic profile of a cell centred at z above the bed z0.
+double LogWeight(double z, double z0) {
+  if (!(InflowRoughness > 0.0)) return 1.0;  // no roughness: a uniform profile
+  const double arg = 30.0 * (z - z0) / InflowRoughness;
+  if (!(arg > 0.0)) return 1e-7;
+  const double w = std::log(arg);
+  return w < 1e-7 ? 1e-7 : w;
+}
+
+void LogProfileInflow(const DischargeGroup& g, double GD, double C) {
+  double lowest = 100000.0;
+  for (int k = 0; k < GroupSurfaceCount(g); ++k) {
+    const int f = g.surf[k];
+    if (!ValidSurface(f)) continue;
+    const int c = CellOf(f);
+    if (Valid(c) && IsBottom(c)) lowest = std::min(lowest, Czcenter[c] - Ckdist[c]);
+  }
+  auto visit = [&](auto&& each) {
+    double z0 = lowest;
+    for (int k = GroupSurfaceCount(g) - 1; k >= 0; --k) {
+      const int f = g.surf[k];
+      if (!ValidSurface(f)) continue;
+      const int c = CellOf(f);
+      if (!Valid(c)) continue;
+      if (F202Option == 2 && IsBottom(c)) z0 = Czcenter[c] - Ckdist[c];
+      each(f, c, LogWeight(Czcenter[c], z0));
+    }
+  };
+  double W = 0.0;
+  visit([&](int f, int, double phi) { W += phi * Fareas[f]; });
+  const double V = GD / (W + 1e-30);
+  visit([&](int f, int c, double phi) {
+    const double q = Fareas[f] * V * phi;
+    Cap[c] += q;
+    Csource[c] += q * C;
+    CountInflow(1, q * C);
+    AddGroupFlux(1, true, c, q);
+  });
+}
+
+// The cells of the column of c from c upward (bounded walk).
+template <class F>
+void ColumnUp(int c, F&& each) {
+  for (int steps = 0; Valid(c) && steps <= znumber + 2; ++steps) {
+    each(c);
+    c = Ccellt[c];
+  }
+}
+
+void ColumnSpreadInflow(int s, const DischargeGroup& g, double S, double C) {
+  double Z = 1e20;
+  for (int k = 0; k < GroupSurfaceCount(g); ++k) {
+    const int f = g.surf[k];
+    if (!ValidSurface(f)) continue;
+    const int c = CellOf(f);
+    if (Valid(c) && IsBottom(c)) Z = std::min(Z, Czcenter[c] + 2.0 * Ckdist[c]);
+  }
+  double P = 0.0, Q = 0.0;
+  for (int k = 0; k < GroupSurfaceCount(g); ++k) {
+    const int f = g.surf[k];
+    if (!ValidSurface(f)) continue;
+    const int c = CellOf(f);
+    if (!Valid(c) || !IsBottom(c)) continue;
+    int n = 0;
+    ColumnUp(c, [&](int) { ++n; });
+    P += Fareas[f] * n;
+    if (Czcenter[c] < Z) Q += Fareas[f] * n;
+  }
+  const double v = P / (Q + 1e-30);
+  for (int k = 0; k < GroupSurfaceCount(g); ++k) {
+    const int f = g.surf[k];
+    if (!ValidSurface(f)) continue;
+    const int c = CellOf(f);
+    if (!Valid(c)) continue;
+    const double q = Fareas[f] * S;
+    Capm[s][c] += q;
+    if (!IsBottom(c)) continue;
+    AddGroupFlux(s, false, c, q);
+    if (Czcenter[c] < Z)
+      ColumnUp(c, [&](int x) {
+        Csourcem[s][x] += q * C * v;
+        CountInflow(s, q * C * v);
+      });
+  }
+}
+
+void LowestCellsInflow(int s, const DischargeGroup& g, double S, double C) {
+  auto inflow_cells = [&](int c, auto&& each) {
+    int x = c;
+    for (int n = 0; n < F455_1 && Valid(x); ++n) {
+      each(x);
+      if (!Valid(Ccellt[x])) break;
+      ++x;
+    }
+    return x;
+  };
+  double P = 0.0;
+  for (int k = 0; k < GroupSurfaceCount(g); ++k) {
+    const int f = g.surf[k];
+    if (!ValidSurface(f)) continue;
+    const int c = CellOf(f);
+    if (!Valid(c) || !IsBottom(c)) continue;
+    inflow_cells(c, [&](int x) {
+      if (ValidSurface(Csurfw[x])) P += Fareas[Csurfw[x]];
+    });
+  }
+  for (int k = 0; k < GroupSurfaceCount(g); ++k) {
+    const int f = g.surf[k];
+    if (!ValidSurface(f)) continue;
+    const int c = CellOf(f);
+    if (!Valid(c) || !IsBottom(c)) continue;
+    int last_inflow = c;
+    int counted = 0;
+    inflow_cells(c, [&](int x) {
+      last_inflow = x;
+      ++counted;
+      const double Ak = ValidSurface(Csurfw[x]) ? Fareas[Csurfw[x]] : 0.0;
+      Capm[s][x] += Ak * S;
+      const double qC = Ak * S * C * g.area / (P + 1e-30);
+      Csourcem[s][x] += qC;
+      CountInflow(s, qC);
+    });
+    // The cells above the inflow cells take the water without sediment.
+    int x = last_inflow + 1;
+    for (int steps = 0; counted > 0 && Valid(x) && Valid(Ccellb[x]) && Ccellb[x] == x - 1 && steps <= znumber + 2;
+         ++steps, ++x)
+      if (ValidSurface(Csurfw[x])) Capm[s][x] += Fareas[Csurfw[x]] * S;
+    if (ValidSurface(Csurfw[c])) AddGroupFlux(s, false, c, Fareas[Csurfw[c]] * S);
+  }
+}
+
+// Step 3: the inflow terms of the groups without "inspace".
+void GroupInflowTerms(int s, bool one_size) {
+  for (int gi = 1; gi <= kGroups; ++gi) {
+    const DischargeGroup& g = DischargeGroups[gi];
+    if (g.surfaces <= 0 || g.inflow != 1) continue;
+    const double S = GroupDischarge[gi] / (g.area + 1e-30);
+    const double C = GroupConc[gi];
+    if (one_size) {
+      if (F202Option == 0)
+        UniformInflow(s, true, g, S, C);
+      else
+        LogProfileInflow(g, GroupDischarge[gi], C);
+    } else if (F455_1 == 0 && F497_1 == 0) {
+      UniformInflow(s, false, g, S, C);
+    } else if (F497_1 > 0 && F455_1 == 0) {
+      ColumnSpreadInflow(s, g, S, C);
+    } else if (F455_1 > 0 && F497_1 == 0) {
+      LowestCellsInflow(s, g, S, C);
+    }
+  }
+}
+
+// The ten polynomial coefficients of size s at the present time.
+void InspaceCoefficients(int s, double* k) {
+  const int n = InspaceCount;
+  if (n == 0 || !InspaceTime || !InspaceTable) {
+    for (int p = 1; p <= kInspacePoints; ++p) k[p] = InspaceConstant[s][p];
+    return;
+  }
+  int t = 1;
+  while (t < n && !(InspaceTime[t] > stimet)) ++t;
+  if (t >= n) {
+    // After the last T time (and with a single T record) the last C record applies.
+    for (int p = 1; p <= kInspacePoints; ++p) k[p] = InspaceTable[n - 1][s][p];
+    return;
+  }
+  const double a = std::min(1.0, (InspaceTime[t] - stimet) / (InspaceTime[t] - InspaceTime[t - 1] + 1e-20));
+  for (int p = 1; p <= kInspacePoints; ++p)
+    k[p] = a * InspaceTable[t - 1][s][p] + (1.0 - a) * InspaceTable[t][s][p];
+}
+
+// Step 4: the inflow concentrations of the "inspace" polynomials.
+void InspaceInflowTerms(int s, bool one_size) {
+  if (!one_size && !(F455_1 == 0 && F497_1 == 0)) return;
+  if (s >= kInspaceSizes) return;
+  double k[kInspacePoints + 1];
+  InspaceCoefficients(s, k);
+  double* ap = Central(s, one_size);
+  double* src = Source(s, one_size);
+  for (int gi = 1; gi <= kGroups; ++gi) {
+    const DischargeGroup& g = DischargeGroups[gi];
+    if (g.surfaces <= 0 || g.inflow != 1) continue;
+    const double S = GroupDischarge[gi] / (g.area + 1e-30);
+    double H = -100000.0;
+    for (int m = 0; m < GroupSurfaceCount(g); ++m) {
+      const int f = g.surf[m];
+      if (ValidSurface(f) && Fpoint3[f] >= 1 && Fpoint3[f] <= NoPoints) H = std::max(H, Pz[Fpoint3[f]]);
+    }
+    for (int m = 0; m < GroupSurfaceCount(g); ++m) {
+      const int f = g.surf[m];
+      if (!ValidSurface(f)) continue;
+      const int c = CellOf(f);
+      if (!Valid(c)) continue;
+      const double q = Fareas[f] * S;
+      ap[c] += q;
+      const double x = Cxcenter[c], y = Cycenter[c], d = H - Czcenter[c];
+      double C = k[1] + k[2] * x + k[3] * y + k[4] * d + k[5] * x * x + k[6] * y * y + k[7] * d * d + k[8] * x * y +
+                 k[9] * x * d + k[10] * y * d;
+      if (C > 1.0 || C < -1e-7 || std::isnan(C)) {
+        Log("Probable error in inspace file. Concentration for size %d is %lg\n", s, C);
+        Log("Location xyz coordinates: (%lf,%lf,%lf)", x, y, Czcenter[c]);
+        EndProcess(-1);
+      }
+      C *= s <= 20 ? G31Table[s] : 1.0;
+      src[c] += q * C;
+      CountInflow(s, q * C);
+      AddGroupFlux(s, one_size, c, q);
+    }
+  }
+}
+
+void SetInflowConc(int s, bool one_size) {
+  if (InspaceOption == 0) GroupDischargesAndConc(s, false);
+  Recirculate(s, one_size);
+  if (InspaceOption == 0)
+    GroupInflowTerms(s, one_size);
+  else if (InspaceOption == 1)
+    InspaceInflowTerms(s, one_size);
+}
+
+}  // namespace
+
+void SetInflowConcOneSize() { SetInflowConc(1, true); }
+
+void SetInflowConcSize(int s) { SetInflowConc(s, false); }
+
+void AddSedimentInflow(int s) {
+  GroupDischargesAndConc(s, true);
+  for (int gi = 1; gi <= kGroups; ++gi) {
+    const DischargeGroup& g = DischargeGroups[gi];
+    if (g.surfaces <= 0 || g.inflow != 0) continue;
+    const double S = GroupDischarge[gi] / (g.area + 1e-30);
+    auto share = [&](int f) {
+      return std::max(0.0, -(Cxvel[CellOf(f)] * Fareax[f] + Cyvel[CellOf(f)] * Fareay[f] + 1e-20) * Fsign[f]);
+    };
+    double W = 0.0;
+    if (g.zerograd == 1)
+      for (int k = 0; k < GroupSurfaceCount(g); ++k)
+        if (ValidSurface(g.surf[k]) && Valid(CellOf(g.surf[k]))) W += share(g.surf[k]);
+    for (int k = 0; k < GroupSurfaceCount(g); ++k) {
+      const int f = g.surf[k];
+      if (!ValidSurface(f)) continue;
+      const int c = CellOf(f);
+      if (!Valid(c) || !IsBottom(c)) continue;
+      const int b = BedOf(c);
+      if (b <= 0) continue;
+      double t;
+      if (g.zerograd == 0)
+        t = Fareas[f] * S;
+      else if (g.zerograd == 1)
+        t = F252_1 * share(f) * GroupDischarge[gi] / (W + 1e-40) + (1.0 - F252_1) * Fareas[f] * S;
+      else
+        continue;
+      Bcapm[s][b] += t;
+      if (s == 1) Bgroupflux[b] -= t;
+    }
+  }
+  if (NestCell && NestFlux)
+    for (int m = 1; m <= NoNestSurf; ++m) {
+      const int c = NestCell[m];
+      if (!Valid(c) || !IsBottom(c) || !(NestFlux[m] < 0.0)) continue;
+      const int b = BedOf(c);
+      if (b > 0) Bcapm[s][b] += -1000.0 * NestFlux[m];
+    }
+}
+
+void MeanDepositionEnds() {
+  if (NoBlocks < 1) return;
+  const BlockRecord& r = BlockTable[1];
+  if (F463_1 == 0) F463_1 = r.iend / 6;
+  const int N = F463_1;
+  auto mean = [&](int i1, int i2) {
+    double sum = 0.0;
+    int n = 0;
+    for (int i = std::max(i1, 0); i <= i2 && i <= inumber + 1; ++i)
+      for (int j = std::max(r.jstart, 0); j <= r.jend && j <= jnumber + 1; ++j) {
+        sum += zval[i][j][1] - Surfaces[0][i][j];
+        ++n;
+      }
+    return n > 0 ? std::max(sum / n, 0.0) : 0.0;
+  };
+  MeanDepositionDown = mean(r.iend - N, r.iend - 1);
+  MeanDepositionUp = mean(r.istart, std::max(r.istart + 2, r.iend / 5) - 1);
+}

@@ -1,0 +1,16 @@
+// Sediment entering and leaving through the discharge groups: the inflow concentrations
+// (constant, from the time series, fed back from the outlet, or from the spatial
+// polynomials of "inspace") put into the equations of the cells beside the inflow faces, the
+// outflow water of the bottom cells for the fixed-bottom coupling, and the mean bed rise at
+// the two ends of block 1.
+#pragma once
+
+// One size (F 37 1 or 2): the inflow terms into Cap and Csource.
+void SetInflowConcOneSize();
+// Size s: the inflow terms into Capm[s] and Csourcem[s].
+void SetInflowConcSize(int s);
+// F 37 1: the water leaving each bottom cell through the outflow groups and the nested-block
+// boundaries, added to Bcapm[s].
+void AddSedimentInflow(int s);
+// MeanDepositionDown and MeanDepositionUp of block 1.
+void MeanDepositionEnds();

@@ -1,0 +1,66 @@
+// Routines of the bed model and of the bed change that the sediment solvers and the
+// morphology time loop call for options whose routines are not part of this build yet.
+// Each is declared weak: a call made while it is missing logs "<name> is not available in
+// this build" and ends the run with exit code 1 instead of pretending to have done the work.
+#pragma once
+
+#include "model/log.h"
+#include "model/process.h"
+
+// Bed exchange and transverse slope transfer.
+void TransverseSlopeTransfer(int s) __attribute__((weak));
+void computeBedmove(int b) __attribute__((weak));
+// Composition q[1..NoSizes] of the bed eroded down to depth e below the top of bed cell b.
+void ErodedComposition(int b, double* q, double e) __attribute__((weak));
+// Erosion-depth limit of bed cell b.
+double BedChangeLimit(int b, double dref, double fallback) __attribute__((weak));
+
+// Bed fractions after the bed change, cohesion, profiles.
+void Morphology_fractions(double maxgrain) __attribute__((weak));
+void CheckBedLayerThickness() __attribute__((weak));
+void UpdateAveragedSurfaces() __attribute__((weak));
+void UpdateCohesion() __attribute__((weak));
+int InitCohesion() __attribute__((weak));
+void WriteProfiles() __attribute__((weak));
+
+// Bed-change algorithms of F 255 and the transport variants of F 78.
+void bedchange() __attribute__((weak));
+void BedChangePasses() __attribute__((weak));
+void BedChangeCorners() __attribute__((weak));
+void bedchange4(int later_step) __attribute__((weak));
+void bedchange5() __attribute__((weak));
+void SideSlopeTransport() __attribute__((weak));
+void SideSlopeTransport2() __attribute__((weak));
+void SideSlopeTransport3() __attribute__((weak));
+
+// Slides, dredging, dunes, braiding.
+void SandSlideRepose() __attribute__((weak));
+void ComputeDredging() __attribute__((weak));
+int SlideMovement() __attribute__((weak));
+void SlideBodyMovement() __attribute__((weak));
+void DuneStatistics() __attribute__((weak));
+void BraidingStatistics() __attribute__((weak));
+
+// Series writers.
+void WriteTimeSeries() __attribute__((weak));
+void WriteInterresProfiles() __attribute__((weak));
+void SumFractionClasses() __attribute__((weak));
+
+// Water-flow drivers other than the default one.
+void WaterSolveNew() __attribute__((weak));
+void watersolve_fast() __attribute__((weak));
+void WaterSolveLevels() __attribute__((weak));
+void WaterSolve2DHystat() __attribute__((weak));
+void WaterSolve2D() __attribute__((weak));
+
+// Calls fn with its arguments and returns its result, or ends the run with exit code 1 when
+// it is not built.
+template <class R, class... P, class... A>
+R CallSedimentService(R (*fn)(P...), const char* name, A... args) {
+  if (fn == nullptr) {
+    Log("%s is not available in this build\n", name);
+    EndProcess(1);
+  }
+  return fn(args...);
+}
+#define SEDIMENT_SERVICE(fn, ...) CallSedimentService(fn, #fn __VA_OPT__(, ) __VA_ARGS__)

@@ -1,0 +1,60 @@
+// Run state of a sediment computation shared by the suspended-sediment solvers, the inflow
+// routines, the bed change per bed cell and the morphology time loop: the sediment mass
+// accounts of the run (kg unless stated), the per-column inflow water flux, the
+// recirculation state of the inlet, and the work arrays the loop owns.
+#pragma once
+
+#include <vector>
+
+#include "model/params_gkpw.h"  // kSizeTable
+
+// Mass accounts per size 1..NoSizes (zeroed by the morphology set-up).
+extern double SizeInflowMass[kSizeTable];      // entered through inflows and sources
+extern double SizeOutflowMass[kSizeTable];     // left through outflow groups
+extern double SizeSuspendedStart[kSizeTable];  // in suspension at the run start
+extern double SizeSuspendedMass[kSizeTable];   // in suspension now
+extern double SizeBedMassStart[kSizeTable];    // in the bed-layer stack at the run start
+extern double SizeBedLayerChange[kSizeTable];  // bed-layer mass now minus at the start
+extern double BedchangeMass[kSizeTable];       // bed change, kg per unit relative density
+extern double SizeMassDefect[kSizeTable];      // relative defect (F 448 modes)
+extern double Bvollefttot[kSizeTable];         // volume left per size (multi-layer bed)
+extern double ConcMassTotal[kSizeTable];       // suspended volume before a grid move, m3
+
+// Totals of all sizes.
+extern double InflowMassTotal;
+extern double OutflowMassTotal;
+extern double BedchangeMassTotal;
+extern double BedchangeMassStep;  // bed change of the last inner iteration (F 37 3)
+extern double NonMovableDefect;
+extern double BedOutflowMoveDefect;
+extern double SuspVolumeChangeDefect;
+extern double BedMoveDefectAbs;
+extern double BedMoveDefect;
+extern double BedVolumeChange;  // m3
+extern double MaxDefectPercent;
+extern double MaxFractionDefect;
+extern double MeanBedThickness;
+extern double MeanSolidFraction;
+extern double MeanMovableDepth;
+
+// Water flux of the discharge groups through the faces of each column's bottom cell, kg/s,
+// inflow positive ([bed cell], valid from the inflow routines to the next step's reset).
+extern std::vector<double> Bgroupflux;
+
+// Inlet recirculation: the mode (F 174 second value, 2 once the F 377 row is reached), the
+// concentration last fed back per size (-1 before the first), the outlet period averages.
+extern int RecirculationMode;
+extern double RecirculatedConc[kSizeTable];
+extern double OutletConcAverage[3][kSizeTable];
+extern int OutletAveragePeriod;
+extern int OutletAverageCount;
+
+// MeanDepositionDown and MeanDepositionUp (the mean bed rise at the two ends of block 1) are
+// read by the water-level updates: they live with the surface state.
+#include "model/surface_state.h"
+
+// Sizes the per-bed-cell work arrays of this state to the bed-cell capacity (once per run;
+// they only grow) and sets every inlet and outlet value to its start.
+void PrepareSedimentState();
+// Zeroes every mass account of the run.
+void ResetSedimentAccounts();

@@ -1,0 +1,434 @@
+#include "sediment/suspended.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "control/params.h"
+#include "grid/nested.h"
+#include "model/arrays.h"
+#include "model/blocks.h"
+#include "model/log.h"
+#include "model/process.h"
+#include "model/runstate.h"
+#include "model/shared_values.h"
+#include "sediment/sediment_services.h"
+#include "sediment/sediment_state.h"
+#include "solver/gauss_seidel.h"
+#include "solver/pressure_state.h"
+#include "solver/sediment_fractions.h"
+
+namespace {
+
+constexpr double kFixed = 1e30;          // central coefficient of a fixed cell
+constexpr double kLowerShearRatio = 485.595;  // tau / D below which a deeper layer is not reached
+
+bool ValidCell(int c) { return c >= 1 && c <= NoCells; }
+double At(const double* f, int c) { return ValidCell(c) ? f[c] : 0.0; }
+
+int FirstBed() { return std::max(FirstBedCell, 1); }
+int LastBed() { return std::min(LastBedCell, NoBedCells); }
+
+// Bottom cell of bed cell b, 0 when the column has none.
+int Bottom(int b) {
+  const int c = Bcellb[b];
+  return ValidCell(c) ? c : 0;
+}
+
+double Fraction(int layer, int s, int b) { return BSedDistrib[layer][s][b]; }
+double Thickness(int layer, int b) { return BSedDistrib[layer][0][b]; }
+
+// Bed face area of the bottom cell c.
+double BedFaceArea(int c) {
+  const int f = Csurfb[c];
+  return f >= 1 && f <= NoSurfaces ? Faz[f] : 0.0;
+}
+
+// Sum of coefficient x value over the consecutive cells of one F 137 list of cell c.
+double ListSum(const int* count, int* const* cells, double* const* coef, int c, const double* f) {
+  if (!count || !cells || !coef) return 0.0;
+  const int n = std::min(count[c], InterfaceWidth);
+  double sum = 0.0;
+  for (int k = 0; k < n; ++k) {
+    const int m = cells[c][0] + k;
+    if (ValidCell(m)) sum += coef[c][k] * f[m];
+  }
+  return sum;
+}
+
+// The neighbour sum N of the bottom cell c of bed cell b for size s.
+double NeighbourSum(int s, int b, int c) {
+  const double* f = Cconc[s];
+  const double aT = NoSizes == 1 ? Cat[c] : Catm[s][c];
+  double N = Can[c] * At(f, Ccelln[c]) + Cas[c] * At(f, Ccells[c]) + Caw[c] * At(f, Ccellw[c]) +
+             Cae[c] * At(f, Ccelle[c]) + aT * At(f, Ccellt[c]) + Bsource[s][b];
+  if (F137Option > 0)
+    N += ListSum(Cnbno_e, Cnbcell_e, Cae_k, c, f) + ListSum(Cnbno_w, Cnbcell_w, Caw_k, c, f) +
+         ListSum(Cnbno_n, Cnbcell_n, Can_k, c, f) + ListSum(Cnbno_s, Cnbcell_s, Cas_k, c, f);
+  return N;
+}
+
+// What layer 1 (and, with several layers, the deeper layers) of bed cell b can supply of size
+// s, kg of bulk layer volume x 1000; `weighted` allows the F 160 mean over the neighbours.
+double PlainSupply(int s, int b) {
+  const double f = NoSizes == 1 ? 1.0 : Fraction(1, s, b);
+  return Barea[b] * Thickness(1, b) * f * 1000.0;
+}
+
+double Supply(int s, int b, int c) {
+  if (NoSizes == 1) return PlainSupply(s, b);
+  double M;
+  if (F160_1 != 0) {
+    double sum = 4.0 * PlainSupply(s, b), weights = 4.0;
+    auto add = [&](int cell, double w) {
+      if (!ValidCell(cell)) return;
+      const int nb = Cbedcell[cell];
+      if (nb < 1 || nb > NoBedCells) return;
+      sum += w * PlainSupply(s, nb);
+      weights += w;
+    };
+    const int e = Ccelle[c], w = Ccellw[c], n = Ccelln[c], so = Ccells[c];
+    add(e, 2.0);
+    add(n, 2.0);
+    add(so, 2.0);
+    add(w, 2.0);
+    auto diagonal = [&](int a, const int* via_a, int d, const int* via_d) {
+      int cell = ValidCell(a) ? via_a[a] : 0;
+      if (!ValidCell(cell)) cell = ValidCell(d) ? via_d[d] : 0;
+      add(cell, 1.0);
+    };
+    diagonal(e, Ccells, so, Ccelle);  // south-east
+    diagonal(w, Ccelln, n, Ccellw);   // north-west
+    diagonal(w, Ccells, so, Ccellw);  // south-west
+    diagonal(e, Ccelln, n, Ccelle);   // north-east
+    M = sum / weights;
+  } else {
+    M = PlainSupply(s, b);
+  }
+  if (NoLayers > 2) {
+    const double tau = 300.0 * Ckinen[c];
+    for (int L = 2; L < NoLayers; ++L) {
+      if (tau < kLowerShearRatio * SedimentSize[1] && Fraction(L, 1, b) > 0.01) break;
+      if (NoSizes >= 2 && tau < kLowerShearRatio * SedimentSize[2] && Fraction(L, 2, b) > 0.01) break;
+      M += Barea[b] * Thickness(L, b) * Fraction(L, s, b) * 1000.0;
+    }
+  }
+  return M;
+}
+
+// Capacity share of size s at bed cell b.
+double CapacityFraction(int s, int b) {
+  if (NoSizes == 1) return Bconc[1][b] * Fraction(1, 1, b);
+  const int L = NoLayers == 2 ? 1 : std::clamp(BlayerTop[b], 0, NoLayers);
+  return Bconc[s][b] * Fraction(L, s, b);
+}
+
+bool NoErosion(int s, double tau) {
+  return s <= 20 && CohesiveShear[s] > 1e-10 && tau < CohesiveShear[s];
+}
+
+double* CentralRow(int s) { return NoSizes == 1 ? Cap : Capm[s]; }
+double* SourceRow(int s) { return NoSizes == 1 ? Csource : Csourcem[s]; }
+
+void FixBottomCell(int s, int c, double v) {
+  Cconc[s][c] = v;
+  CentralRow(s)[c] = kFixed;
+  SourceRow(s)[c] = v * kFixed;
+}
+
+void IterationText(const char* fmt, int i) {
+  char text[64];
+  std::snprintf(text, sizeof text, fmt, i);
+  SetStatusText(text);
+}
+
+void Clip(int s) {
+  double* f = Cconc[s];
+  for (int c = std::max(FirstCell, 1); c <= std::min(LastCell, NoCells); ++c)
+    if (f[c] < 1e-30) f[c] = 0.0;
+}
+
+// Solves size s (one size with the ordinary solver, several with the per-size rows) and clips.
+void SolveSize(int s) {
+  CurrentSize = s;
+  Cf = Cconc[s];
+  if (NoSizes == 1)
+    SolveCurrentEquation();
+  else
+    SolveSedimentFraction(s);
+  Clip(s);
+}
+
+void Transfer(int s) { SEDIMENT_SERVICE(TransverseSlopeTransfer, s); }
+
+bool TransferNow(int i) {
+  return (F78Option == 1 && i == 1) || (F78Option == 3 && i == F4_2 / 2);
+}
+
+void CoupleSize(int s) {
+  Cf = Cconc[s];
+  CoupleNestedBlocks();
+}
+
+// F 37 1: the bottom cell fixed between the no-pick-up value and what the bed can give.
+void LimitBottomCells(int s) {
+  const double dt = TimeStep;
+  const double w = FallVelocity[s];
+  for (int b = FirstBed(); b <= LastBed(); ++b) {
+    const int c = Bottom(b);
+    if (!c) continue;
+    const double a = Bcapm[s][b];
+    const double N = NeighbourSum(s, b, c);
+    const double A = BedFaceArea(c);
+    const double tau = 300.0 * Ckinen[c];
+    double upper = (Supply(s, b, c) * SolidFraction / dt + N) / a;
+    if (NoErosion(s, tau)) upper = N / (a + 1e-20);
+    const double lower = N / (w * A * 1000.0 + a);
+    double v = std::max(lower, std::min(upper, CapacityFraction(s, b)));
+    if (v < 1e-30) v = 0.0;
+    FixBottomCell(s, c, v);
+  }
+}
+
+}  // namespace
+
+void SolveConcLimitedOneSize() {
+  for (int i = 0; i < F4_2; ++i) {
+    IterationText("Iter, %d   ", i);
+    SolveSize(1);
+    LimitBottomCells(1);
+  }
+}
+
+void SolveConcLimitedSizes() {
+  for (int i = 0; i < F4_2; ++i) {
+    IterationText("Iter, %d   ", i);
+    for (int s = 1; s <= NoSizes; ++s) {
+      if (TransferNow(i)) Transfer(s);
+      SolveSize(s);
+      LimitBottomCells(s);
+    }
+  }
+}
+
+void SedimentIterationsSingleSize() {
+  const double dt = TimeStep, w = FallVelocity[1];
+  for (int i = 0; i < F4_2; ++i) {
+    const bool last = i == F4_2 - 1;
+    for (int b = FirstBed(); b <= LastBed(); ++b) {
+      const int c = Bottom(b);
+      if (!c) continue;
+      const double c1 = Cconc[1][c], A = BedFaceArea(c);
+      double limit = Barea[b] * Thickness(1, b) * 1000.0 * SolidFraction / dt + c1 * w * A * 1000.0;
+      if (NoErosion(1, 300.0 * Ckinen[c])) limit = 0.0;
+      const double x = F304_1 == 1 ? std::max(c1, Bconc[1][b]) : Bconc[1][b];
+      const double p = std::min(limit, w * A * 1000.0 * x);
+      Csource[c] = p + Bsource[1][b];
+      if (last) Bsource[1][b] = p;
+    }
+    IterationText("Iter, %d   ", i);
+    if (F78Option == 3 && i == F4_2 / 2) Transfer(1);
+    if (F261Option == 12) CoupleSize(1);
+    SolveSize(1);
+  }
+  if (F261Option == 2) CoupleSize(1);
+}
+
+double CapacitySharingFactor(int b) {
+  const int c = Bottom(b);
+  if (!c) return 1.0;
+  double sum = 0.0;
+  for (int s = 1; s <= NoSizes; ++s)
+    if (Bconc[s][b] > 1e-8) sum += Cconc[s][c] / Bconc[s][b];
+  return sum > 0.02 && sum < 1.0 ? 1.0 / sum : 1.0;
+}
+
+void SedimentIterationsV2() {
+  const double dt = TimeStep;
+  for (int i = 0; i < F4_2; ++i) {
+    const bool last = i == F4_2 - 1;
+    IterationText(" Sediment iter %d         ", i);
+    for (int s = 1; s <= NoSizes; ++s) {
+      const double w = FallVelocity[s];
+      for (int b = FirstBed(); b <= LastBed(); ++b) {
+        const int c = Bottom(b);
+        if (!c) continue;
+        if (F484_1 == 2) {
+          double total = 1e-30;
+          for (int k = 1; k <= NoSizes; ++k) total += Cconc[k][c];
+          Cconc[0][c] = total;
+        }
+        const double cs = Cconc[s][c], A = BedFaceArea(c);
+        double limit = Supply(s, b, c) * SolidFraction / dt + cs * w * A * 1000.0;
+        if (NoErosion(s, 300.0 * Ckinen[c])) limit = 0.0;
+        double O = CapacityFraction(s, b);
+        if (F484_1 == 1)
+          O *= CapacitySharingFactor(b);
+        else if (F484_1 == 2)
+          O = std::max(O, cs / Cconc[0][c] * Bconc[s][b]);
+        else if (F484_1 == 3)
+          O = Bconc[s][b];
+        double x = O;
+        if (F304_1 == 1)
+          x = std::max(O, cs);
+        else if (F304_1 >= 2)
+          x = std::min(std::max(O, cs), Bconc[s][b]);
+        double p = std::min(limit, w * A * 1000.0 * x);
+        if (p < 1e-30) p = 0.0;
+        Csourcem[s][c] = Bsource[s][b] + p;
+        if (last) Bsource[s][b] = p;
+      }
+    }
+    for (int s = 1; s <= NoSizes; ++s) {
+      if (TransferNow(i)) Transfer(s);
+      SolveSize(s);
+    }
+  }
+  if (F261Option == 2)
+    for (int s = 1; s <= NoSizes; ++s) CoupleSize(s);
+}
+
+double SedimentSolverV3() {
+  const double a = LayerThickness > 0.0 ? LayerThickness : *std::max_element(SedimentSize + 1, SedimentSize + NoSizes + 1);
+  const double dt = TimeStep;
+  for (int b = FirstBed(); b <= LastBed(); ++b) {
+    Bedmove[b] = 0.0;
+    for (int s = 1; s <= NoSizes; ++s) Bupflux[s][b] = 0.0;
+  }
+  std::vector<double> q(NoSizes + 1, 0.0);
+  for (int i = 0; i < F4_2; ++i) {
+    IterationText("Iter, %d   ", i);
+    double previous = 0.0;
+    for (int b = FirstBed(); b <= LastBed(); ++b) {
+      const int c = Bottom(b);
+      if (!c) continue;
+      double T = 0.0;
+      for (int l = 0; l <= std::clamp(BlayerTop[b], 0, NoLayers); ++l) T += Thickness(l, b);
+      double e = F447_1 != 0 ? SEDIMENT_SERVICE(BedChangeLimit, b, a, previous) : Bedmove[b] - a;
+      previous = e;
+      e = std::max(e, -T);
+      SEDIMENT_SERVICE(ErodedComposition, b, q.data(), e);
+      double Q = 1e-30;
+      for (int s = 1; s <= NoSizes; ++s) Q += q[s];
+      const double A = BedFaceArea(c), tau = 300.0 * Ckinen[c];
+      for (int s = 1; s <= NoSizes; ++s) {
+        const double w = FallVelocity[s], cs = Cconc[s][c];
+        double H = cs * w * A * 1000.0;
+        const double D = q[s] * Barea[b] * 1000.0 / dt;
+        H = F441_1 == 1 ? H + D : std::max(D, H);
+        if (Bedmove[b] < 0.0) {
+          if (NoErosion(s, tau)) H = 0.0;
+          if (CohesionOption == 2 && Bcohesion && tau < Bcohesion[std::clamp(BlayerTop[b], 0, NoLayers)][b]) H = 0.0;
+        }
+        double K = q[s] / Q * Bconc[s][b];
+        if (F304_1 > 0) K = std::max(K, cs);
+        if (F304_1 >= 2) K = std::min(K, Bconc[s][b]);
+        double p = std::min(H, w * A * 1000.0 * K);
+        if (p < 1e-30) p = 0.0;
+        Csourcem[s][c] = Bsource[s][b] + p;
+        Bupflux[s][b] = p;
+      }
+    }
+    for (int s = 1; s <= NoSizes; ++s) {
+      if (F78Option == 1 && i == 1) Transfer(s);
+      CurrentSize = s;
+      Cf = Cconc[s];
+      if (F78Option >= 5 && F78Option <= 9)
+        SolveSedimentFractionFull(s);
+      else
+        SolveSedimentFraction(s);
+      Clip(s);
+    }
+    BedchangeMassStep = 0.0;
+    for (int b = FirstBed(); b <= LastBed(); ++b) SEDIMENT_SERVICE(computeBedmove, b);
+  }
+  BedchangeMassTotal += BedchangeMassStep;
+  return BedchangeMassTotal;
+}
+
+void sumConcGridMove() {
+  for (int s = 1; s <= NoSizes; ++s) {
+    double sum = 1e-30;
+    for (int c = 1; c <= NoCells; ++c) sum += Cconc[s][c] * Cvolume[c];
+    ConcMassTotal[s] = sum;
+  }
+}
+
+void scaleConcGridMove2() {
+  for (int s = 1; s <= NoSizes; ++s) {
+    double S = 1e-30;
+    for (int c = 1; c <= NoCells; ++c) {
+      S += Cconc[s][c] * Cvolume[c];
+      if (std::isnan(S)) LogAndExit(-99, "Error in scaleConcGridMove2, l=%d\n\n", s);
+    }
+    double f = ConcMassTotal[s] / S;
+    if (F448Option > 0) {
+      const double d = SizeMassDefect[s];
+      if (d > -0.1 && d < 0.1)
+        f *= 1.0 + d;
+      else if (d <= -0.1)
+        f *= 0.9;
+      else
+        f *= 1.1;
+    }
+    for (int c = 1; c <= NoCells; ++c) {
+      Cconc[s][c] *= f;
+      if (Cconc_old) Cconc_old[s][c] *= f;
+    }
+  }
+}
+
+void SelectBlockRange(int group) {
+  const int nb = std::min(NoBlocks, kBlockTableSize - 1);
+  if (G25Count == 0) {
+    const bool special_last = nb >= 1 && BlockTable[nb].special != 0;
+    if (!special_last || nb < 2) {
+      FirstCell = FirstSurface = FirstBedCell = 1;
+      LastCell = NoCells;
+      LastSurface = NoSurfaces;
+      LastBedCell = NoBedCells;
+      for (int n = 1; n <= nb; ++n) BlockTable[n].active = BlockTable[n].gridlevel == 0;
+    } else {
+      const BlockRecord& before = BlockTable[nb - 1];
+      FirstCell = FirstSurface = FirstBedCell = 1;
+      LastCell = before.lastcell;
+      LastSurface = before.lastsurface;
+      LastBedCell = before.lastbed;
+      for (int n = 1; n < nb; ++n) BlockTable[n].active = BlockTable[n].gridlevel == 0;
+      BlockTable[nb].active = 0;
+    }
+    return;
+  }
+  // A group that no block carries is skipped by the caller; the ranges stay as they were.
+  for (int n = 1; n <= nb; ++n) BlockTable[n].active = 0;
+  FirstCell = 0;
+  bool first = true;
+  for (int n = 1; n <= std::min(G25Count, nb); ++n) {
+    if (G25Flags[n] != group) continue;
+    const BlockRecord& r = BlockTable[n];
+    if (first) {
+      FirstCell = r.firstcell;
+      FirstSurface = r.firstsurface;
+      FirstBedCell = r.firstbed;
+      first = false;
+    }
+    LastCell = r.lastcell;
+    LastSurface = r.lastsurface;
+    LastBedCell = r.lastbed;
+    BlockTable[n].active = 1;
+  }
+}
+
+double SedimentTimeStepFromDischarge() {
+  const double q = GroupDischarge[1];
+  // Without a discharge the formula has no finite value: the previous step stays.
+  if (!(q > 1e-20)) {
+    LogOnce("sediment-step-no-discharge", "No discharge in group 1: the sediment time step stays %lf s\n",
+            std::max(TimeStep, F350_2));
+    TimeStep = std::max(TimeStep, F350_2);
+    return TimeStep;
+  }
+  TimeStep = std::max(F350_1 * std::pow(1000.0 * F350_3 / q, F350_4), F350_2);
+  return TimeStep;
+}

@@ -1,0 +1,32 @@
+// Inner iterations of the suspended-sediment equations of a morphology time step: each size
+// is solved over the active cells and, in the bottom cell of every water column, coupled to
+// the bed, by the coupling of F 37 (1 the bottom cell fixed between what the bed can supply
+// and what settles; 2 the pick-up from the bed as a source; 3 the pick-up with the bed
+// change per size inside the iterations). With the helpers of the time loop: the block-group
+// ranges, the suspended mass kept over a grid move, and the time step from the discharge.
+#pragma once
+
+// F 37 1, one size and several sizes.
+void SolveConcLimitedOneSize();
+void SolveConcLimitedSizes();
+// F 37 2, one size and several sizes.
+void SedimentIterationsSingleSize();
+void SedimentIterationsV2();
+// F 37 3 (any number of sizes); returns the new BedchangeMassTotal.
+double SedimentSolverV3();
+
+// 1 / (summed saturation c_s / Bconc_s of bed cell b) when that lies in 0.02..1, else 1.
+double CapacitySharingFactor(int b);
+
+// ConcMassTotal[s] = suspended volume of every size before a grid move.
+void sumConcGridMove();
+// Scales every size back to ConcMassTotal after the grid move (F 448: with its defect).
+void scaleConcGridMove2();
+
+// The cell, surface and bed-cell ranges and the blocks' active flags of block group `group`
+// (the whole grid without G 25).
+void SelectBlockRange(int group);
+
+// TimeStep from the discharge of group 1 (F 350); keeps the previous step while that
+// discharge is 0. Returns the time step.
+double SedimentTimeStepFromDischarge();
