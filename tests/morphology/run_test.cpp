@@ -1,0 +1,218 @@
+// Sediment runs of a small channel started from its converged flow ("F 2 URSX"): what the log
+// and the files show, the time of every step, the mass that enters, and the refusals of the
+// run's set-up.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "morphology/morphology_fixture.h"
+
+using namespace morphology_test;
+
+namespace {
+
+constexpr const char* kRun = "F 37 2\nF 33 10 20\nF 255 2\n";
+
+TEST(SedimentRun, ChannelRunLogsItsHeaderTimeAndConcentrationFile) {
+  const std::string dir = SedimentCase(std::string(kRun) + "K 1 3\nF 1 J\n");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 3000);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("\n ***** In morphology_tsc **********\n"), std::string::npos);
+  EXPECT_NE(log.find("FlagTSC = 2, Hydrostatic = 0, NoBlocks = 1, iterGlobalMax = 3\n"), std::string::npos);
+  EXPECT_NE(log.find("Time: 30.000000 seconds\n"), std::string::npos) << Tail(dir + "/boogie", 1500);
+  EXPECT_NE(log.find("Have written con2res file \n"), std::string::npos);
+  const std::string con2res = ReadFile(dir + "/con2res.new");
+  EXPECT_EQ(con2res.rfind("64 1\n", 0), 0u) << con2res.substr(0, 40);
+  // The bed picks up sediment: the water holds some after the run, and the sediment that
+  // left the bed is what is in the water plus what flowed out.
+  const std::vector<std::vector<double>> rows = TableRows(log, 1);
+  ASSERT_EQ(rows.size(), 3u);
+  const std::vector<double>& row = rows.back();
+  EXPECT_GT(row[2], 0.0);
+  EXPECT_NEAR(-row[4], row[1] + row[2], 1e-4 * (row[1] + row[2]));
+}
+
+// F 532 4 1 16: the time step grows from 1 s to 16 s over four steps.
+TEST(SedimentRun, TimeStepGrowsGeometrically) {
+  const std::string dir = SedimentCase(std::string(kRun) + "K 1 6\nF 532 4 1 16\nF 1 J\n");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 3000);
+  const std::string log = ReadFile(dir + "/boogie");
+  const std::vector<double> times = ValuesAfter(log, "\nTime: ");
+  // One line per step (each of the first nine steps prints its table), then the end line.
+  const std::vector<double> expected = {1, 3, 7, 15, 31, 47, 47};
+  ASSERT_EQ(times.size(), expected.size()) << log;
+  for (size_t k = 0; k < expected.size(); ++k) EXPECT_NEAR(times[k], expected[k], 1e-9) << "line " << k;
+  EXPECT_NE(log.find("Time: 47.000000 seconds\n"), std::string::npos);
+}
+
+// F 454 3: the flow is computed at steps 1, 3, 6 and 9 only; the time advances every step.
+TEST(SedimentRun, FlowEveryThirdStepTimeEveryStep) {
+  const std::string dir = SedimentCase(std::string(kRun) + "K 1 9\nF 454 3\nF 1 J\n");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 3000);
+  const std::string log = ReadFile(dir + "/boogie");
+  const size_t start = log.find("***** In morphology_tsc");
+  ASSERT_NE(start, std::string::npos);
+  const std::vector<double> flow = ValuesAfter(log.substr(start), "\nIter: ");
+  EXPECT_EQ(flow, (std::vector<double>{1, 3, 6, 9})) << log.substr(start);
+  const std::vector<double> times = ValuesAfter(log, "\nTime: ");
+  ASSERT_EQ(times.size(), 10u);
+  for (int k = 0; k < 9; ++k) EXPECT_NEAR(times[k], 10.0 * (k + 1), 1e-9);
+  EXPECT_NE(log.find("Time: 90.000000 seconds\n"), std::string::npos);
+}
+
+// K 1 0: no step, and still the end summary and the end outputs.
+TEST(SedimentRun, NoStepStillEnds) {
+  const std::string dir = SedimentCase("F 37 2\nF 33 10 20\nF 255 2\nK 1 0\n");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 3000);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_EQ(Count(log, "\nIter: "), 0u);
+  EXPECT_NE(log.find("Time: 0.000000 seconds\n"), std::string::npos);
+  EXPECT_NE(log.find("Have written con2res file \n"), std::string::npos);
+  EXPECT_TRUE(FileExists(dir + "/result.end"));
+}
+
+// Constant inflow concentration C in group 1 (M 1 1 C): the run's inflow is Q 1000 C 2.65
+// per second of the run.
+TEST(SedimentRun, InflowMassOfAConstantConcentration) {
+  const double Q = 0.2, C = 0.0004, dt = 10.0;
+  const int steps = 3;
+  const std::string dir = SedimentCase(std::string(kRun) + "K 1 3\nM 1 1 0.0004\n");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 3000);
+  const std::vector<double> inflow = ValuesAfter(ReadFile(dir + "/boogie"), "Continuity: Bedchange ");
+  ASSERT_FALSE(inflow.empty());
+  const std::string log = ReadFile(dir + "/boogie");
+  const size_t at = log.rfind("Continuity: Bedchange ");
+  double bed = 0.0, in = 0.0;
+  ASSERT_EQ(std::sscanf(log.c_str() + at, "Continuity: Bedchange %lf kg, Inflow %lf kg", &bed, &in), 2);
+  EXPECT_NEAR(in, Q * 1000.0 * C * 2.65 * steps * dt, 1e-5 * in);
+}
+
+// An "inspace" with a single T record takes the polynomial of that record.
+TEST(SedimentRun, InspaceWithOneTimeUsesItsRecord) {
+  const Files inspace = {{"inspace", "A 1\nT 0\nC 1 0.0005 0 0 0 0 0 0 0 0 0\n"}};
+  const std::string dir = SedimentCase(std::string(kRun) + "K 1 2\nF 294 1\n", "URSX", inspace);
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 3000);
+  const std::string log = ReadFile(dir + "/boogie");
+  double bed = 0.0, in = 0.0;
+  ASSERT_EQ(std::sscanf(log.c_str() + log.rfind("Continuity: Bedchange "), "Continuity: Bedchange %lf kg, Inflow %lf kg",
+                        &bed, &in), 2);
+  EXPECT_NEAR(in, 0.2 * 1000.0 * 0.0005 * 2.65 * 20.0, 1e-5 * in);
+}
+
+// F 256 0.1 with nothing solved (F 4 0): a start concentration of 0.2 is reported and set to
+// 0.1; 0.14 stays.
+TEST(SedimentRun, HighConcentrationIsReportedAndLimited) {
+  std::vector<double> conc(64, 0.0);
+  conc[0] = 0.2;
+  conc[1] = 0.14;
+  const std::string dir =
+      SedimentCase(std::string(kRun) + "K 1 1\nF 256 0.1\nF 4 0.6 0\n", "UROSX", {{"con2res", Con2res(conc)}});
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 3000);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_EQ(Count(log, "Warning for instability in TSC method: high sediment conc("), 1u);
+  EXPECT_NE(log.find("Warning for instability in TSC method: high sediment conc(1,1)=0.200000"), std::string::npos);
+  double total1, c1, total2, c2;
+  const std::string out = ReadFile(dir + "/con2res.new");
+  ASSERT_EQ(std::sscanf(out.c_str(), "%*d %*d %lf %lf %lf %lf", &total1, &c1, &total2, &c2), 4);
+  EXPECT_DOUBLE_EQ(c1, 0.1);
+  EXPECT_DOUBLE_EQ(c2, 0.14);
+}
+
+// F 369 1: a concentration outside 0..1 halts the computation; without a window the run ends.
+TEST(SedimentRun, ConcentrationOutsideZeroToOneHaltsTheBatchRun) {
+  std::vector<double> conc(64, 0.0);
+  conc[5] = 1.5;
+  const std::string dir = SedimentCase(std::string(kRun) + "K 1 2\nF 256 10\nF 4 0.6 0\nF 369 1\n", "UROSX",
+                                       {{"con2res", Con2res(conc)}});
+  EXPECT_EQ(RunBatch(dir), ExitStatus(-1));
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("Bug found in sediment concentration, size 1, Cell 6, Iter = 1\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Concentration = 1.500000, shear = "), std::string::npos);
+}
+
+struct ExitCase {
+  const char* name;
+  std::string extra;
+  Files files;
+  std::string letters;
+  int code;
+  const char* first_line;
+};
+
+void PrintTo(const ExitCase& e, std::ostream* os) { *os << e.name; }
+
+class SedimentExits : public ::testing::TestWithParam<ExitCase> {};
+
+TEST_P(SedimentExits, EndWithTheirCodeAndMessage) {
+  const ExitCase& e = GetParam();
+  const std::string dir = SedimentCase("K 1 2\nF 255 2\n" + e.extra, e.letters, e.files);
+  EXPECT_EQ(RunBatch(dir), ExitStatus(e.code)) << Tail(dir + "/boogie", 1500);
+  EXPECT_NE(ReadFile(dir + "/boogie").find(e.first_line), std::string::npos) << Tail(dir + "/boogie", 1500);
+}
+
+std::string TwoLayerFracres(double t1, double t0) {
+  std::string out;
+  char line[120];
+  for (int i = 2; i <= 9; ++i)
+    for (int j = 2; j <= 3; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %f 1.0 %f 1.0\n", i, j, t1, t0);
+      out += line;
+    }
+  return out;
+}
+
+std::string FiftySizes() {
+  std::string out = "T channel\nG 1 10 4 6 50\nF 2 UOSX\nF 70 1\nW 1 50\nK 1 2\nF 255 2\nF 37 2\nF 33 10 20\n";
+  for (int s = 1; s <= 50; ++s) out += "S " + std::to_string(s) + " " + std::to_string(0.001 - s * 1e-5) + " 0.03\n";
+  return out;
+}
+
+std::string FiftySizeFracres() {
+  std::string out;
+  for (int i = 2; i <= 9; ++i)
+    for (int j = 2; j <= 3; ++j) {
+      out += std::to_string(i) + " " + std::to_string(j) + " 0.1";
+      for (int s = 0; s < 50; ++s) out += " 0.02";
+      out += " 0.2";
+      for (int s = 0; s < 50; ++s) out += " 0.02";
+      out += "\n";
+    }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Setup, SedimentExits,
+    ::testing::Values(
+        ExitCase{"no_time_step", "F 37 2\n", {}, "URSX", -7,
+                 "Error in control file. To do a transient sediment computation you have\n"},
+        ExitCase{"no_f37", "F 33 10 20\n", {}, "URSX", -9,
+                 "In KORVU 2 you have to specify a value on the F 37 data set \n"},
+        ExitCase{"f277_without_f453", "F 37 2\nF 33 10 20\nF 277 2\n", {}, "URSX", -5,
+                 "Error in control file: If you use F 277 2, you also have to use F 453 with an integer above zero\n"},
+        ExitCase{"solid_fraction_zero", "F 37 2\nF 33 10 20\nF 26 0\n", {}, "URSX", 1, "F 26"},
+        ExitCase{"inspace_above_one", "F 37 2\nF 33 10 20\n", {{"inspace", "A 1\nB 1 2.0 0 0 0 0 0 0 0 0 0\n"}},
+                 "URSX", -1, "Probable error in inspace file. Concentration for size 1 is 2\n"},
+        ExitCase{"restart_stack_thinner", "F 37 2\nF 33 10 20\nF 41 1.3\nF 68 2\n",
+                 {{"fracres", TwoLayerFracres(0.05, 0.95)}}, "UOSX", -8,
+                 "\nError for cell no. 1, i = 2, j = 2: The sediment thickness computed\n"},
+        ExitCase{"outconc_not_created", "F 37 2\nF 33 10 20\nF 464 1\n", {{"outconc/x", "directory"}}, "URSX", -1,
+                 "Error in opening outconc file\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// 50 sizes (given by a fraction restart: the N data sets stop at 49) are one too many.
+TEST(SedimentRun, FiftySizesAreRefused) {
+  const std::string dir = CaseWith(FiftySizes(), {{"unstruc", SmallChannelFlow().at("unstruc")}, {"fracres", FiftySizeFracres()}});
+  EXPECT_EQ(RunBatch(dir), 1) << Tail(dir + "/boogie", 1500);
+  EXPECT_TRUE(EndsWith(ReadFile(dir + "/boogie"), "Error- Increase nsm in utsc and recompile\n"));
+}
+
+// Within a tenth of the summed thickness the restart stack is kept as it is.
+TEST(SedimentRun, RestartStackCloseToTheGridRuns) {
+  const std::string dir = SedimentCase("K 1 1\nF 255 2\nF 37 2\nF 33 10 20\nF 41 1.05\nF 68 2\n", "UOSX",
+                                       {{"fracres", TwoLayerFracres(0.05, 0.95)}});
+  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// The concentration and fraction restart files: what the writers write reads back through
+// task O to the values written, and a written file written again is the same file; faulty
+// files end the run with their message.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "grid/grid_fixture.h"
+#include "model/arrays.h"
+#include "model/blocks.h"
+#include "morphology/morphology_fixture.h"
+#include "output/restart_files.h"
+#include "run/tasks.h"
+
+using namespace morphology_test;
+
+namespace {
+
+// Task F writes "con2res.new"; read back by task O and written again it is the same file.
+TEST(Con2res, WrittenReadAndWrittenAgainIsTheSameFile) {
+  const std::string first = SedimentCase("F 37 2\nF 33 10 20\nF 255 2\nK 1 2\n", "URSFX");
+  ASSERT_EQ(RunBatch(first), 0) << Tail(first + "/boogie", 2000);
+  const std::string written = ReadFile(first + "/con2res.new");
+  ASSERT_EQ(written.rfind("64 1\n", 0), 0u);
+  // Some water holds sediment, so the file carries more than zeros.
+  EXPECT_NE(written.find("e-0"), std::string::npos);
+  const std::string second = SedimentCase("F 37 2\nF 33 10 20\n", "UOFX", {{"con2res", written}});
+  ASSERT_EQ(RunBatch(second), 0) << Tail(second + "/boogie", 2000);
+  EXPECT_EQ(ReadFile(second + "/con2res.new"), written);
+}
+
+struct BadFile {
+  const char* name;
+  std::string file;
+  std::string text;
+  int code;
+  std::vector<std::string> lines;
+};
+
+void PrintTo(const BadFile& b, std::ostream* os) { *os << b.name; }
+
+std::string Con2resOfSizes(int cells, int sizes) {
+  std::string out = std::to_string(cells) + " " + std::to_string(sizes) + "\n";
+  for (int c = 0; c < cells; ++c) {
+    for (int s = 0; s <= sizes; ++s) out += "1.000000e-04 ";
+    out += "\n";
+  }
+  return out;
+}
+
+std::string Fracres(int i, int j, double f1, double f0) {
+  char line[120];
+  std::string out;
+  for (int a = 2; a <= 9; ++a)
+    for (int b = 2; b <= 3; ++b) {
+      std::snprintf(line, sizeof line, "%d %d 0.05 1.0 1.0 1.0\n", a, b);
+      out += line;
+    }
+  std::snprintf(line, sizeof line, "%d %d 0.05 %f 1.0 %f\n", i, j, f1, f0);
+  return out + line;
+}
+
+class RestartReading : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(RestartReading, FaultyFileEndsTheRun) {
+  const BadFile& b = GetParam();
+  const std::string dir = SedimentCase("F 37 2\nF 33 10 20\n", "UOX", {{b.file, b.text}});
+  EXPECT_EQ(RunBatch(dir), ExitStatus(b.code)) << Tail(dir + "/boogie", 1500);
+  const std::string log = ReadFile(dir + "/boogie");
+  for (const std::string& line : b.lines) EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << Tail(dir + "/boogie", 800);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RestartReading,
+    ::testing::Values(
+        BadFile{"con2res_other_sizes", "con2res", Con2resOfSizes(64, 2), -1,
+                {"Error reading con2res file\ncon2res: No. cells = 64, no. sizes = 2\n"
+                 "Unstruc/control file: No. cells = 64, no. sizes = 1\n"}},
+        BadFile{"con2res_other_cells", "con2res", Con2resOfSizes(63, 1), -1,
+                {"Error reading con2res file\ncon2res: No. cells = 63, no. sizes = 1\n"}},
+        BadFile{"con2res_short", "con2res", Con2resOfSizes(64, 1).substr(0, 200), -1,
+                {"Error reading con2res file: no value for cell "}},
+        BadFile{"con2res_not_a_number", "con2res", "64 1\nnan nan\n" + Con2resOfSizes(64, 1).substr(5), -1,
+                {"Error reading con2res file: no value for cell 1, row 0"}},
+        BadFile{"fracres_sum", "fracres", Fracres(4, 3, 0.9, 1.0), -3,
+                {"Error in fracres, i=4,j=3, sum of fractions = 0.900000\n"}},
+        BadFile{"fracres_negative_index", "fracres", Fracres(-1, 3, 1.0, 1.0), -1,
+                {"Error reading fracres file: record 17 names the grid point i,j=-1 3 outside"}},
+        BadFile{"fracres_beyond_grid", "fracres", Fracres(4, 9, 1.0, 1.0), -1,
+                {"names the grid point i,j=4 9 outside"}},
+        BadFile{"fracres_short", "fracres", Fracres(4, 3, 1.0, 1.0) + "5 3 0.05 1.0\n", -1,
+                {"Error reading fracres file: the record of i,j=5 3 ends before its values"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Task F whose file cannot be written ends the run as a failure.
+TEST(Con2res, TaskFThatCannotWriteFails) {
+  const std::string dir = SedimentCase("F 37 2\nF 33 10 20\n", "UFX", {{"con2res.new/x", "folder"}});
+  EXPECT_EQ(RunBatch(dir), ExitStatus(-3));
+  EXPECT_NE(ReadFile(dir + "/boogie").find("cannot open file 'con2res.new' "), std::string::npos);
+}
+
+// The bed stacks of a fraction restart, in process.
+class Fracres : public GridCase {
+ protected:
+  void LoadChannel(const std::string& extra) {
+    // Two sizes: the fourth value of G 1.
+    std::string control = Control(SmallChannel(), "UX", "S 1 0.0003 0.03\nS 2 0.0001 0.01\nN 0 1 0.5\nN 0 2 0.5\nF 33 10 20\n" + extra);
+    control.replace(control.find(" 1\n", control.find("G 1 ")), 3, " 2\n");
+    Load(control, {{"unstruc", SmallChannelFlow().at("unstruc")}});
+    ASSERT_EQ(RunTaskLetter('U', 1), 0);
+    ASSERT_GT(NoBedCells, 0);
+  }
+  // A stack that the six decimals of the file cannot hold exactly.
+  static void FillStacks(int layers) {
+    for (int b = 0; b <= NoBedCells; ++b)
+      for (int l = 0; l < layers; ++l) {
+        BSedDistrib[l][0][b] = 0.01 * (l + 1) + 1e-3 * b + 1.234567e-7;
+        BSedDistrib[l][1][b] = 0.3 + 0.01 * l + 2.2e-8;
+        BSedDistrib[l][2][b] = 1.0 - BSedDistrib[l][1][b];
+      }
+  }
+  // The file written, read back with task O, compared with the numbers of the file and
+  // written again.
+  void RoundTrip(int layers) {
+    FillStacks(layers);
+    WriteFracres();
+    const std::string written = ReadFile("fracres.new");
+    ASSERT_FALSE(written.empty());
+    ASSERT_EQ(std::rename("fracres.new", "fracres"), 0);
+    for (int b = 0; b <= NoBedCells; ++b)
+      for (int l = 0; l < layers; ++l)
+        for (int s = 0; s <= NoSizes; ++s) BSedDistrib[l][s][b] = -1.0;
+    ASSERT_EQ(RunTaskLetter('O', 1), 0);
+    EXPECT_EQ(FracresRead, 1);
+    std::istringstream in(written);
+    int i, j, records = 0;
+    while (in >> i >> j) {
+      ++records;
+      const int b = BedCellOf[i][j];
+      const int first = layers == 2 ? 1 : layers - 1;
+      for (int l = first, n = 0; n < layers; ++n, --l) {
+        if (layers == 2 && n == 1) l = 0;
+        for (int s = 0; s <= NoSizes; ++s) {
+          double v;
+          ASSERT_TRUE(in >> v);
+          if (b > 0) EXPECT_NEAR(BSedDistrib[l][s][b], v, 5e-7) << "bed cell " << b << " layer " << l << " row " << s;
+        }
+      }
+    }
+    EXPECT_GT(records, 0);
+    WriteFracres();
+    EXPECT_EQ(ReadFile("fracres.new"), written);
+  }
+};
+
+TEST_F(Fracres, TwoLayerStackReadsBackAndWritesAgainTheSame) {
+  LoadChannel("F 37 2\n");
+  RoundTrip(2);
+  // The two-layer layout starts at the first column of the block: 16 records of 2 layers.
+  EXPECT_EQ(Count(ReadFile("fracres.new"), "\n"), 16u);
+}
+
+TEST_F(Fracres, MultiLayerStackReadsBackAndWritesAgainTheSame) {
+  LoadChannel("F 37 3\nF 134 4\nF 255 5\n");
+  RoundTrip(4);
+  // The multi-layer layout starts one grid line before the block: 9 x 3 records.
+  EXPECT_EQ(Count(ReadFile("fracres.new"), "\n"), 27u);
+}
+
+}  // namespace
