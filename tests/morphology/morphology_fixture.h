@@ -34,10 +34,11 @@ inline std::string Control(const ChannelCase& c, const std::string& letters, con
 using Files = std::map<std::string, std::string>;
 
 // The converged flow of a channel with its restart files "result" and "bedres" (and the grid).
-inline Files ConvergedFlow(const ChannelCase& c, const std::string& sediment, const std::string& name) {
+inline Files ConvergedFlow(const ChannelCase& c, const std::string& sediment, const std::string& name,
+                           int iterations = 3000) {
   const std::string dir = MakeTempCase(name);
   WriteFile(dir + "/unstruc", ChannelUnstruc(c));
-  WriteFile(dir + "/control", Control(c, "UWX", "K 1 3000\n" + sediment));
+  WriteFile(dir + "/control", Control(c, "UWX", "K 1 " + std::to_string(iterations) + "\n" + sediment));
   if (RunBatch(dir) != 0 || ReadFile(dir + "/boogie").find("Solution converged") == std::string::npos ||
       std::rename((dir + "/result.end").c_str(), (dir + "/result").c_str()) != 0 ||
       std::rename((dir + "/bedres.t").c_str(), (dir + "/bedres").c_str()) != 0)
