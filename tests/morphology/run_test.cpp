@@ -216,3 +216,24 @@ TEST(SedimentRun, RestartStackCloseToTheGridRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// The example case cases/sediment_channel: its shipped flow restart fits its grid and control,
+// and the sand fed at the inlet (M 1 1 0.001) is 0.1 m3/s x 1000 x 0.001 x 2.65 per second.
+TEST(SedimentRun, ExampleCaseRuns) {
+  const std::string src = std::string(KORVU_SOURCE_DIR) + "/cases/sediment_channel/";
+  Files files;
+  for (const char* name : {"control", "unstruc", "result", "bedres"}) files[name] = ReadFile(src + name);
+  const std::string dir = CaseWith(files.at("control"), files, "example");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("Time: 600.000000 seconds\n"), std::string::npos);
+  EXPECT_NE(log.find("Continuity: Bedchange "), std::string::npos);
+  EXPECT_NE(log.find(", Inflow 159 kg, "), std::string::npos) << Tail(dir + "/boogie", 600);
+  EXPECT_NE(log.find("Have written con2res file \n"), std::string::npos);
+  // Every row of the continuity table balances within 0.01 % of the sediment moved.
+  for (const std::vector<double>& r : TableRows(log, 1)) EXPECT_LT(std::fabs(r[7]), 0.01);
+}
+
+}  // namespace
