@@ -104,6 +104,34 @@ TEST(Con2res, TaskFThatCannotWriteFails) {
   EXPECT_NE(ReadFile(dir + "/boogie").find("cannot open file 'con2res.new' "), std::string::npos);
 }
 
+// Task E writes "compres"; read by task O and written again by task E it is the same file.
+TEST(Compres, ReadAndWrittenAgainIsTheSameFile) {
+  std::string text;
+  char line[64];
+  for (int c = 1; c <= 64; ++c) {
+    std::snprintf(line, sizeof line, "%e %e \n", 0.001 * c + 1.234567e-9, 10.0 + c);
+    text += line;
+  }
+  const std::string dir = SedimentCase("F 50 2\n", "UOEX", {{"compres", text}});
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+  EXPECT_EQ(ReadFile(dir + "/compres"), text);
+}
+
+// A "compres" that ends before the last cell ends the run naming the file and the cell.
+TEST(Compres, ShortFileEndsTheRun) {
+  const std::string dir = SedimentCase("F 50 2\n", "UOX", {{"compres", "1e-3 2e-3 \n4e-3 \n"}});
+  EXPECT_EQ(RunBatch(dir), ExitStatus(-1));
+  EXPECT_NE(ReadFile(dir + "/boogie").find("Error reading compres file: no value for cell 2, row 1"), std::string::npos)
+      << Tail(dir + "/boogie", 600);
+}
+
+// Task E whose file cannot be written ends the run as a failure.
+TEST(Compres, TaskEThatCannotWriteFails) {
+  const std::string dir = SedimentCase("F 50 1\n", "UEX", {{"compres/x", "folder"}});
+  EXPECT_EQ(RunBatch(dir), ExitStatus(-3));
+  EXPECT_NE(ReadFile(dir + "/boogie").find("cannot open file 'compres' "), std::string::npos);
+}
+
 // The bed stacks of a fraction restart, in process.
 class Fracres : public GridCase {
  protected:
