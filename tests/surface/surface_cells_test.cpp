@@ -466,7 +466,7 @@ TEST_F(SurfaceCells, FlowDirectionWeight) {
 
 // Equal changes in the four columns around a point move it by that change with F 227 1 and 2;
 // a point with one wet column takes that column's change; F 227 3 moves nothing; with F 37 and
-// without F 166 the grid stays and no regrid is announced.
+// without F 166 the grid stays, no regrid is announced and the changes are used up.
 TEST_F(SurfaceCells, LevelsFromColumnChanges) {
   for (int rule : {1, 2, 3}) {
     Box(3, 3, 2);
@@ -483,6 +483,9 @@ TEST_F(SurfaceCells, LevelsFromColumnChanges) {
     EXPECT_EQ(Zc(2, 2), Z(2, 2));
     EXPECT_EQ(Pz[Cpoint5[Top(2, 2)]], cellTop);
     EXPECT_EQ(RegridPending.load(), 0);
+    // The changes now in the levels are not added a second time at the next update.
+    SurfaceFromColumnChanges();
+    EXPECT_NEAR(Z(2, 2), 1.0 + moved, 1e-15) << rule;
   }
 }
 
