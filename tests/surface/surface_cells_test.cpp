@@ -327,6 +327,26 @@ TEST_F(SurfaceCells, FrictionSlopeExtrapolationAtRest) {
   EXPECT_EQ(Levels(), std::vector<double>(21, 1.2));
 }
 
+// F 353 2 at rest on an outflow side held at 2 m above water at 1 m: the boundary level is
+// blended into the nine lines inward, 0.9 of it on the first, falling steadily, the tenth line
+// and the boundary itself untouched.
+TEST_F(SurfaceCells, NineLineBlendAtTheOutflow) {
+  Box(12, 1, 1);
+  SideGroup(2, 12, 2, 0);
+  F353_1 = 2;
+  SetLevels([](int i, int) { return i == 12 ? 2.0 : 1.0; });
+  FrictionSlopeBoundaryLevels(1.5, -1.0);
+  for (int j = 0; j <= 1; ++j) {
+    EXPECT_EQ(Z(12, j), 2.0);
+    EXPECT_NEAR(Z(11, j), 1.9, 1e-14);
+    for (int i = 3; i <= 11; ++i) {
+      EXPECT_LT(Z(i - 1, j), Z(i, j)) << i;
+      EXPECT_GT(Z(i, j), 1.0) << i;
+    }
+    EXPECT_EQ(Z(2, j), 1.0);
+  }
+}
+
 // With a current the outflow side drops by the friction slope over one cell length:
 // S = U^2 / (k^2 h^(4/3)).
 TEST_F(SurfaceCells, FrictionSlopeOfTheCurrent) {
