@@ -204,3 +204,10 @@ TEST(TaskY, SplitCrossSectionWithDebugLetterD) {
   EXPECT_FALSE(Has(log, "Error: Grid split for cross-section no 7\n"));
   EXPECT_TRUE(FileExists(dir + "/unstruc.dbg"));
 }
+
+// The interface balance couples blocks 1 and 2: a grid of one block is refused.
+TEST(TaskY, InterfaceWithoutSecondBlockRefused) {
+  std::string dir;
+  EXPECT_EQ(RunCase("G 1 22 8 6 1\nF 348 1\nF 2 YX\n", ChannelKoosurf(), &dir), 1);
+  EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), "Error: F 348 couples blocks 1 and 2, but the grid has 1 block\n"));
+}

@@ -154,3 +154,61 @@ TEST_F(GridgenCase, FaultyPlacementRecordEndsTheRun) {
   WriteFile("koosurf.nes", "999998 4 3 1 2 1 1 100 50 1 0 7.5\n" + Block(0.0, 1.0));
   EXPECT_EXIT(AddNestedFromKoosurf(), ::testing::ExitedWithCode(ExitStatus(-9999999)), "");
 }
+
+// With an algorithm that does not join bottom cells (F 64 5), the pairs by rank from the top
+// stay and the lower cells of the longer column keep no neighbour on that side.
+TEST_F(TwoBlocks, PointCountAlgorithmKeepsThePairsByRank) {
+  Build("G 1 10 12 7 1\nF 64 5\nF 2 YX\n", 1.0, 0.3);
+  NoConnections = 1;
+  ASSERT_EQ(Unstructure(), 1);
+  NoConnections = 0;
+  const auto deep = ColumnCells(3, 3), shallow = ColumnCells(3, 5);
+  ASSERT_GT(deep.size(), shallow.size());
+  ASSERT_GT(shallow.size(), 0u);
+  const size_t d = deep.size(), s = shallow.size();
+  for (size_t r = 0; r < s; ++r) {
+    EXPECT_EQ(Ccelln[deep[d - 1 - r]], shallow[s - 1 - r]) << r;
+    EXPECT_EQ(Ccells[shallow[s - 1 - r]], deep[d - 1 - r]) << r;
+  }
+  for (size_t r = s; r < d; ++r) EXPECT_EQ(Ccelln[deep[d - 1 - r]], 0) << r;
+  EXPECT_EQ(NoLinkedPairs, static_cast<int>(4 * s));
+}
+
+// Two blocks both meet block 1's north line: the one with the lower cell numbers is linked.
+TEST_F(TwoBlocks, LowerCellNumberWinsAMatch) {
+  Build("G 1 10 14 8 1\nF 2 YX\n", 1.0, 1.0);
+  AddBlockFromKoosurf();  // block 3: the same points as block 2
+  ASSERT_EQ(NoBlocks, 3);
+  NoConnections = 1;
+  ASSERT_EQ(Unstructure(), 1);
+  NoConnections = 0;
+  const int south = ColumnCells(3, 3).back();
+  const int j3 = BlockTable[3].jstart;
+  ASSERT_LT(ColumnCells(3, 5).back(), ColumnCells(3, j3).back());
+  EXPECT_EQ(Ccelln[south], ColumnCells(3, 5).back());
+  EXPECT_EQ(Ccells[ColumnCells(3, j3).back()], 0);
+}
+
+// Sides are matched in plan within the F 191 tolerance, strictly: a shift of exactly the
+// tolerance is not linked, a smaller one is.
+TEST_F(TwoBlocks, PlanToleranceIsStrict) {
+  for (const auto& [shift, linked] : {std::pair{0.5, false}, std::pair{0.25, true}}) {
+    Load("G 1 10 12 8 1\nF 191 0.5\nF 2 YX\n", Block(0.0, 1.0));
+    ReadKoosurf();
+    std::string north;
+    char line[160];
+    for (int i = 1; i <= 5; ++i)
+      for (int j = 1; j <= 3; ++j) {
+        std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, 4.0 * (i - 1) + shift,
+                      4.0 + 2.0 * (j - 1), 0.0, 1.0);
+        north += line;
+      }
+    WriteFile("koosurf", north);
+    AddBlockFromKoosurf();
+    NoConnections = 1;
+    ASSERT_EQ(Unstructure(), 1);
+    NoConnections = 0;
+    EXPECT_EQ(Ccelln[ColumnCells(3, 3).back()] != 0, linked) << shift;
+    EXPECT_EQ(NoLinkedPairs > 0, linked) << shift;
+  }
+}

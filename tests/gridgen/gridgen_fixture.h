@@ -61,21 +61,44 @@ class GridgenCase : public ::testing::Test {
   std::string home_;
 };
 
-// The lines of the grid checks' errors (GridSoundness::checkErrors) other than "Error <code>
-// in grid for cell ..." with a code from `allowed` (codes 100 .. 113 mark side faces that lead
-// nowhere beside a column of another cell count, for instance).
-inline std::string ErrorsBesides(const std::string& errors, bool (*allowed)(int code)) {
+// The lines of the grid checks' errors (GridSoundness::checkErrors) besides those allowed:
+// "Error <code> in grid for cell <c>" where allowedCell(code, c) holds (codes 100 .. 113, for
+// instance, mark side faces that lead nowhere beside a column of another cell count), and
+// "Grid error for surface <s>, ..." where allowedSurface(s) holds.
+inline std::string ErrorsBesides(const std::string& errors, bool (*allowedCell)(int code, int cell),
+                                 bool (*allowedSurface)(int surface) = nullptr) {
   std::string rest;
   size_t pos = 0;
   while (pos < errors.size()) {
     size_t end = errors.find('\n', pos);
     if (end == std::string::npos) end = errors.size();
     const std::string line = errors.substr(pos, end - pos);
-    int code = 0, cell = 0;
-    if (!(std::sscanf(line.c_str(), "Error %d in grid for cell %d", &code, &cell) == 2 && allowed(code)))
-      rest += line + "\n";
+    int code = 0, cell = 0, surface = 0;
+    const bool cellOk =
+        std::sscanf(line.c_str(), "Error %d in grid for cell %d", &code, &cell) == 2 && allowedCell(code, cell);
+    const bool surfaceOk = allowedSurface && std::sscanf(line.c_str(), "Grid error for surface %d,", &surface) == 1 &&
+                           allowedSurface(surface);
+    if (!cellOk && !surfaceOk) rest += line + "\n";
     pos = end + 1;
   }
   return rest;
 }
-inline bool UnequalColumnCode(int code) { return code >= 100 && code <= 113; }
+inline bool UnequalColumnCode(int code, int) { return code >= 100 && code <= 113; }
+// Cell c and its neighbour on the side of code 1 (S), 2 (N), 3 (W) or 4 (E) name each other,
+// but on sides that are not opposite: a link across a corner where two sides of the grid meet.
+inline bool CornerLink(int code, int c) {
+  int* const side[5] = {nullptr, Ccells, Ccelln, Ccellw, Ccelle};
+  if (code < 1 || code > 4) return false;
+  const int n = side[code][c];
+  if (n < 1 || n > NoCells) return false;
+  for (int* t : {Ccells, Ccelle, Ccelln, Ccellw})
+    if (t[n] == c) return true;
+  return false;
+}
+// One of the two surfaces of a linked pair of the connection pass: each names both cells, so the
+// surface check finds the other surface on the far cell's side.
+inline bool LinkedPairSurface(int s) {
+  for (int k = 1; k <= NoLinkedPairs; ++k)
+    if (LinkedPairs[k][0] == s || LinkedPairs[k][1] == s) return true;
+  return false;
+}

@@ -1,0 +1,187 @@
+// The interface of blocks 1 and 2 (F 348): block 2 lies east of block 1 along block 1's last
+// column line; its columns match those of block 1 one to one or are twice as wide. Every cell
+// below a column's top cell is linked to the nearest cell of the other side, and the fluxes of
+// the two sides are scaled to their mean total.
+#include <cmath>
+#include <vector>
+
+#include "common/sound_grid.h"
+#include "gridgen_fixture.h"
+#include "grid/metric.h"
+#include "solver/active_range.h"
+#include "solver/fluxes.h"
+
+namespace {
+
+// A block of 5 x nj points, 4 m apart in i from x = x0, `dy` apart in j, 1 m deep.
+std::string Block(double x0, int nj, double dy) {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= 5; ++i)
+    for (int j = 1; j <= nj; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x0 + 4.0 * (i - 1), dy * (j - 1),
+                    0.0, 1.0);
+      text += line;
+    }
+  return text;
+}
+
+// Cells of the column from the bottom up.
+std::vector<int> ColumnCells(int i, int j) {
+  std::vector<int> cells;
+  for (int c = static_cast<int>(zval[i][j][0]); c > 0 && cells.size() < 20; c = Ccellt[c]) cells.push_back(c);
+  return cells;
+}
+
+bool InterfaceCode(int code, int c) { return code == 3 || code == 4 || UnequalColumnCode(code, c); }
+
+double SideSum(int i, int j1, int j2, int* faces) {
+  double s = 0.0;
+  for (int j = j1; j <= j2; ++j)
+    for (int c : ColumnCells(i, j)) s += Fflux[faces[c]];
+  return s;
+}
+
+class Interface : public GridgenCase {
+ protected:
+  // Block 1: 4 x 4 columns, 1 m wide in j; block 2 east of it, its columns 1 m or 2 m wide.
+  void Build(const std::string& control, double dy2) {
+    Load("G 1 10 16 6 1\n" + control + "F 2 YX\n", Block(0.0, 5, 1.0));
+    ReadKoosurf();
+    WriteFile("koosurf", Block(16.0, dy2 == 1.0 ? 5 : 3, dy2));
+    AddBlockFromKoosurf();
+    ASSERT_EQ(NoBlocks, 2);
+  }
+};
+
+}  // namespace
+
+// Equal spacing and layers: every cell below the top is linked to the cell of the same rank
+// and back; the top cells keep the links of the connection pass; the grid is whole.
+TEST_F(Interface, EqualColumnsLinkedByRank) {
+  Build("F 348 1\n", 1.0);
+  NoConnections = 1;
+  ASSERT_EQ(Unstructure(), 1);
+  NoConnections = 0;
+  const BlockRecord& b1 = BlockTable[1];
+  const BlockRecord& b2 = BlockTable[2];
+  ASSERT_EQ(b2.jend - b2.jstart, b1.jend - b1.jstart);
+  for (int j = b1.jstart; j <= b1.jend; ++j) {
+    const auto a = ColumnCells(b1.iend, j), b = ColumnCells(b2.istart, b2.jstart + j - b1.jstart);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GT(a.size(), 1u);
+    for (size_t r = 0; r < a.size(); ++r) {
+      EXPECT_EQ(Ccelle[a[r]], b[r]) << j << " " << r;
+      EXPECT_EQ(Ccellw[b[r]], a[r]) << j << " " << r;
+      EXPECT_EQ(Fcell2[Csurfe[a[r]]], b[r]);
+      EXPECT_EQ(Fcell1[Csurfw[b[r]]], a[r]);
+    }
+  }
+  const GridSoundness g = MeasureGrid();
+  EXPECT_EQ(ErrorsBesides(g.checkErrors, UnequalColumnCode, LinkedPairSurface), "");
+  EXPECT_GT(g.smallestVolume, 0.0);
+}
+
+// Block 2 twice as coarse: the two block-1 columns of each block-2 column pick it, and it links
+// back to the second (higher j) of them; the top cells stay unlinked without connections.
+TEST_F(Interface, CoarseSideLinksBackToTheHigherColumn) {
+  Build("F 348 1\n", 2.0);
+  ASSERT_EQ(Unstructure(), 1);
+  const BlockRecord& b1 = BlockTable[1];
+  const BlockRecord& b2 = BlockTable[2];
+  ASSERT_EQ(b1.jend - b1.jstart + 1, 4);
+  ASSERT_EQ(b2.jend - b2.jstart + 1, 2);
+  for (int j = b1.jstart; j <= b1.jend; ++j) {
+    const int jB = b2.jstart + (j - b1.jstart) / 2;
+    const auto a = ColumnCells(b1.iend, j), b = ColumnCells(b2.istart, jB);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t r = 0; r + 1 < a.size(); ++r) EXPECT_EQ(Ccelle[a[r]], b[r]) << j << " " << r;
+    EXPECT_EQ(Ccelle[a.back()], 0);
+  }
+  for (int k = 0; k < 2; ++k) {
+    const auto b = ColumnCells(b2.istart, b2.jstart + k), a = ColumnCells(b1.iend, b1.jstart + 2 * k + 1);
+    for (size_t r = 0; r + 1 < b.size(); ++r) EXPECT_EQ(Ccellw[b[r]], a[r]) << k << " " << r;
+    EXPECT_EQ(Ccellw[b.back()], 0);
+  }
+  const GridSoundness g = MeasureGrid();
+  EXPECT_EQ(ErrorsBesides(g.checkErrors, InterfaceCode), "");
+  EXPECT_GT(g.smallestVolume, 0.0);
+}
+
+// The balance: 3 kg/s on side A and 5 kg/s on side B become 4 and 4; a side without net flux
+// is left as it is, and nothing becomes non-finite.
+TEST_F(Interface, FluxesScaledToTheMeanTotal) {
+  Build("F 348 1\n", 2.0);
+  ASSERT_EQ(Unstructure(), 1);
+  metric();
+  const BlockRecord& b1 = BlockTable[1];
+  const BlockRecord& b2 = BlockTable[2];
+  const int sa = Csurfe[ColumnCells(b1.iend, b1.jstart)[0]], sb = Csurfw[ColumnCells(b2.istart, b2.jstart)[1]];
+  for (int s = 1; s <= NoSurfaces; ++s) Fflux[s] = 0.0;
+  Fflux[sa] = 3.0;
+  Fflux[sb] = 5.0;
+  BalanceInterfaceFluxes();
+  EXPECT_DOUBLE_EQ(Fflux[sa], 4.0);
+  EXPECT_DOUBLE_EQ(Fflux[sb], 4.0);
+  Fflux[sa] = 0.0;
+  Fflux[sb] = 5.0;
+  BalanceInterfaceFluxes();
+  EXPECT_EQ(Fflux[sa], 0.0);
+  EXPECT_DOUBLE_EQ(Fflux[sb], 2.5);
+  BalanceInterfaceFluxes();
+  EXPECT_TRUE(std::isfinite(Fflux[sb]));
+  const std::string log = Log();
+  const std::string warning = "Warning: no flux through the interface side of block 1; not balanced\n";
+  EXPECT_NE(log.find(warning), std::string::npos);
+  EXPECT_EQ(log.find(warning), log.rfind(warning));  // logged once
+}
+
+// The surface fluxes end with the balance, serial and threaded alike: both sides carry the
+// mean of the totals they had without it.
+TEST_F(Interface, SurfaceFluxesCarryTheSameTotalOnBothSides) {
+  Build("F 348 1\n", 2.0);
+  ASSERT_EQ(Unstructure(), 1);
+  metric();
+  for (int c = 1; c <= NoCells; ++c) {
+    Cxvel[c] = 1.0 + 0.05 * c;
+    Cyvel[c] = 0.0;
+    Czvel[c] = 0.0;
+  }
+  const BlockRecord& b1 = BlockTable[1];
+  const BlockRecord& b2 = BlockTable[2];
+  auto sums = [&] {
+    return std::pair{SideSum(b1.iend, b1.jstart, b1.jend, Csurfe), SideSum(b2.istart, b2.jstart, b2.jend, Csurfw)};
+  };
+  F348Option = 0;
+  ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  const auto [a0, b0] = sums();
+  ASSERT_GT(std::fabs(a0 - b0), 1e-6 * std::fabs(a0));  // the two sides differ without the balance
+  const double mean = 0.5 * (a0 + b0);
+  F348Option = 1;
+  ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  const auto [a1, b1s] = sums();
+  EXPECT_NEAR(a1, mean, 1e-9 * std::fabs(mean));
+  EXPECT_NEAR(b1s, mean, 1e-9 * std::fabs(mean));
+  NoThreads = 4;
+  SetChunkSizes();
+  ComputeSurfaceFluxesParallel3();
+  const auto [a2, b2s] = sums();
+  EXPECT_NEAR(a2, mean, 1e-9 * std::fabs(mean));
+  EXPECT_NEAR(b2s, mean, 1e-9 * std::fabs(mean));
+  NoThreads = 0;
+}
+
+// The other layout: block 2's first column line is side A (E faces), block 1's last side B.
+TEST_F(Interface, SecondLayoutLinksBlockTwoFirst) {
+  Build("F 348 2\n", 1.0);
+  ASSERT_EQ(Unstructure(), 1);
+  const BlockRecord& b1 = BlockTable[1];
+  const BlockRecord& b2 = BlockTable[2];
+  for (int j = b2.jstart; j <= b2.jend; ++j) {
+    const auto a = ColumnCells(b2.istart, j), b = ColumnCells(b1.iend, b1.jstart + j - b2.jstart);
+    for (size_t r = 0; r + 1 < a.size(); ++r) {
+      EXPECT_EQ(Ccelle[a[r]], b[r]) << j << " " << r;
+      EXPECT_EQ(Ccellw[b[r]], a[r]) << j << " " << r;
+    }
+  }
+}

@@ -1,0 +1,116 @@
+// The refined nested block of F 130 on the sloping channel: its block record, fine points,
+// column marks and corner connections, added once per case; the grid it gives is whole.
+#include <array>
+#include <vector>
+
+#include "common/sound_grid.h"
+#include "gridgen_fixture.h"
+
+namespace {
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Unequal columns, and the corner links of the refined block: the two fine columns beside a
+// corner meet there side to side (the south side of one on the west side of the other).
+bool RefinedBlockCode(int code, int c) { return UnequalColumnCode(code, c) || CornerLink(code, c); }
+
+int BlockCells(int b) { return BlockTable[b].lastcell - BlockTable[b].firstcell + 1; }
+
+}  // namespace
+
+// F 130 3 5 3 4 on the channel of 19 x 5 columns (block 1 ends at j = 6): the new block has
+// i lines 1..16 and j lines 7..19; the coarse columns i = 2..6, j = 2..5 lie under it, and the
+// five columns i = 2..6 at j = 6, left with one neighbour, are removed as dead ends.
+TEST_F(GridgenCase, RefinedBlockOfTheChannel) {
+  Load("G 1 22 21 6 1\nF 130 3 5 3 4\nF 2 YX\n", ChannelKoosurf());
+  ReadKoosurf();
+  ASSERT_EQ(Unstructure(), 1);
+  ASSERT_EQ(NoBlocks, 2);
+  const BlockRecord& r = BlockTable[2];
+  EXPECT_EQ(r.istart, 2);
+  EXPECT_EQ(r.iend, 16);
+  EXPECT_EQ(r.jstart, 8);
+  EXPECT_EQ(r.jend, 19);
+  EXPECT_EQ(r.level, 2);
+  EXPECT_EQ(r.ownlevels, 1);
+  EXPECT_EQ(r.nlayers, 6);
+  ASSERT_EQ(NoConnections, 12);
+  // (iA, iB, jA, jB): at each corner the two fine positions beside the inner corner point,
+  // linked to each other and to the coarse corner (1, 1), (6, 1), (6, 5) or (1, 5).
+  const std::array<int, 4> expected[12] = {{3, 2, 8, 9},     {3, 1, 8, 1},     {2, 1, 9, 1},
+                                           {15, 14, 17, 18}, {15, 6, 17, 5},   {14, 6, 18, 5},
+                                           {14, 15, 8, 9},   {14, 6, 8, 1},    {15, 6, 9, 1},
+                                           {2, 3, 17, 18},   {2, 1, 17, 5},    {3, 1, 18, 5}};
+  for (int k = 0; k < 12; ++k) {
+    const BlockConnection& c = BlockConnections[k];
+    EXPECT_EQ((std::array<int, 4>{c.ia, c.ib, c.ja, c.jb}), expected[k]) << "record " << k + 1;
+  }
+  EXPECT_EQ(BlockCells(1), 280);
+  for (int i = 2; i <= 20; ++i)
+    for (int j = 2; j <= 6; ++j) {
+      const bool gone = i <= 6;
+      EXPECT_EQ(NoCellsColumn[i][j], gone ? 0 : 4) << i << " " << j;
+    }
+  // Fine points on the coarse lines: the south-west corner pair, the first south point and the
+  // first east point take the coarse positions.
+  EXPECT_EQ(xcoord[3][8], xcoord[1][1]);
+  EXPECT_EQ(ycoord[2][9], ycoord[1][1]);
+  EXPECT_EQ(xcoord[4][8], xcoord[2][1]);
+  EXPECT_EQ(zval[4][8][1], zval[2][1][1]);
+  EXPECT_EQ(xcoord[15][10], xcoord[6][2]);
+  EXPECT_EQ(ycoord[15][10], ycoord[6][2]);
+  EXPECT_EQ(RegionFlag[6][8], 0);   // open ring column on the south side
+  EXPECT_EQ(RegionFlag[5][8], 1);   // closed ring column
+  EXPECT_EQ(RegionFlag[3][9], 1);   // inner corner
+  EXPECT_EQ(RegionFlag[4][9], 0);   // interior
+
+  // A later generation finds the block: neither a block nor connections are added.
+  ASSERT_EQ(Unstructure(), 1);
+  EXPECT_EQ(NoBlocks, 2);
+  EXPECT_EQ(NoConnections, 12);
+  EXPECT_EQ(BlockCells(1), 280);
+}
+
+// The decimal weights of the 3 x 3 division: the coarse square (0, 0)-(3, 3) gives the fine
+// points (1, 1) and (2, 2) a few millionths off.
+TEST_F(GridgenCase, RefinedPointsByTheDecimalWeights) {
+  Load("G 1 16 24 6 1\nF 130 3 4 3 4\nF 2 YX\n", Koosurf(8, 8, 3.0, 3.0, 0.0, [](int, int) { return 1.0; }));
+  ReadKoosurf();
+  ASSERT_EQ(Unstructure(), 1);
+  const int js = BlockTable[2].jstart;
+  ASSERT_EQ(js, 10);
+  EXPECT_NEAR(xcoord[2][js], 0.9999975, 1e-12);
+  // 0.5 (0.33333 * 3 + 0.5 (0.33333 * 0.66667 * 3 + 0.44444 * 3))
+  EXPECT_NEAR(ycoord[2][js], 0.999990833325, 1e-12);
+  EXPECT_NEAR(xcoord[3][js + 1], 1.99998, 1e-12);
+  EXPECT_NEAR(ycoord[3][js + 1], 1.99998333, 1e-8);
+}
+
+// With water in the refined block (F 238 1 sets its surface), the grid of both blocks is whole;
+// with the dead-end removal off the ring columns stay and are joined to the coarse columns.
+TEST_F(GridgenCase, RefinedBlockGridIsWhole) {
+  for (const char* extra : {"", "F 159 0 0 0 1 0\n"}) {
+    Load(std::string("G 1 22 21 6 1\nF 130 3 5 3 4\nF 238 1 2.9\n") + extra + "F 2 YX\n", ChannelKoosurf());
+    ReadKoosurf();
+    ASSERT_EQ(Unstructure(), 1);
+    EXPECT_GT(BlockCells(2), 0) << extra;
+    if (*extra) EXPECT_GT(NoLinkedPairs, 0);
+    const GridSoundness g = MeasureGrid();
+    EXPECT_EQ(ErrorsBesides(g.checkErrors, RefinedBlockCode, LinkedPairSurface), "") << extra;
+    EXPECT_GT(g.smallestVolume, 0.0) << extra << " cell " << g.smallestVolumeCell;
+  }
+}
+
+// A refined block beyond the G 1 grid, or connections beyond the table, stop the generation
+// before any point is written.
+TEST_F(GridgenCase, RefinedBlockBeyondTheTablesStops) {
+  Load("G 1 22 19 6 1\nF 130 3 5 3 4\nF 2 YX\n", ChannelKoosurf());
+  ReadKoosurf();
+  EXPECT_EXIT(Unstructure(), ::testing::ExitedWithCode(ExitStatus(-44)), "");
+  EXPECT_TRUE(Has(Log(), "Error in allocation of blocks: increase 2nd integer on G 1 data set\n\n"));
+  Load("G 1 22 21 6 1\nF 130 3 5 3 4\nF 2 YX\n", ChannelKoosurf());
+  ReadKoosurf();
+  for (int k = 0; k < 190; ++k) ASSERT_GE(AppendBlockConnection(1, 1, 1, 1, 0, 0), 0);
+  EXPECT_EXIT(Unstructure(), ::testing::ExitedWithCode(ExitStatus(-2)), "");
+  NoConnections = 0;
+}

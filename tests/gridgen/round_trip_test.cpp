@@ -1,0 +1,101 @@
+// Generated grids of several blocks written to "unstruc" and read back: the refined nested
+// block with its connections, and two blocks joined by the connection pass.
+#include <vector>
+
+#include "control/kread.h"
+#include "grid/read_unstruc.h"
+#include "gridgen_fixture.h"
+#include "output/output.h"
+
+namespace {
+
+struct GridCopy {
+  std::vector<int> counts;
+  std::vector<int> topology;
+  std::vector<double> coords;
+  std::vector<int> blocks;
+  std::vector<int> connections;
+  std::vector<int> pairs;
+};
+
+GridCopy Snapshot() {
+  GridCopy g;
+  g.counts = {NoCells, NoSurfaces, NoPoints, NoBlocks, NoConnections, NoLinkedPairs};
+  for (int c = 1; c <= NoCells; ++c)
+    for (int* a : {Cpoint1, Cpoint2, Cpoint3, Cpoint4, Cpoint5, Cpoint6, Cpoint7, Cpoint8, Csurfs, Csurfe, Csurfn,
+                   Csurfw, Csurfb, Csurft, Ccells, Ccelle, Ccelln, Ccellw, Ccellb, Ccellt})
+      g.topology.push_back(a[c]);
+  for (int s = 1; s <= NoSurfaces; ++s)
+    for (int* a : {Fpoint1, Fpoint2, Fpoint3, Fpoint4, Fcell1, Fcell2}) g.topology.push_back(a[s]);
+  for (int p = 1; p <= NoPoints; ++p)
+    for (double* a : {Px, Py, Pz}) g.coords.push_back(a[p]);
+  for (int b = 1; b <= NoBlocks; ++b) {
+    const BlockRecord& r = BlockTable[b];
+    for (int v : {r.istart, r.iend, r.jstart, r.jend, r.level, r.firstcell, r.lastcell, r.firstsurface,
+                  r.lastsurface, r.firstpoint, r.lastpoint})
+      g.blocks.push_back(v);
+  }
+  for (int k = 0; k < NoConnections; ++k) {
+    const BlockConnection& c = BlockConnections[k];
+    for (int v : {c.ia, c.ib, c.ja, c.jb}) g.connections.push_back(v);
+  }
+  for (int k = 1; k <= NoLinkedPairs; ++k)
+    for (int e = 0; e < 2; ++e) g.pairs.push_back(LinkedPairs[k][e]);
+  return g;
+}
+
+class RoundTrip : public GridgenCase {
+ protected:
+  // Writes the grid in memory, forgets it and reads it back in the same case directory.
+  void WriteAndReadBack() {
+    before_ = Snapshot();
+    ASSERT_EQ(WriteUnstruc(), 0);
+    ResetArrayPointers();
+    ResetBlockRecords();
+    NoBlocks = NoBlocksGrid = NoConnections = NoConnectionsGrid = 0;
+    NoCells = NoSurfaces = NoPoints = NoBedCells = NoNestSurf = NoLinkedPairs = 0;
+    kread();
+    ASSERT_GE(AllocateUnstructuredArrays(), 0.0);
+    ASSERT_EQ(ReadUnstructure(), 0) << Log();
+    const GridCopy after = Snapshot();
+    EXPECT_EQ(after.counts, before_.counts);
+    EXPECT_EQ(after.topology, before_.topology);
+    EXPECT_EQ(after.blocks, before_.blocks);
+    EXPECT_EQ(after.connections, before_.connections);
+    EXPECT_EQ(after.pairs, before_.pairs);
+    ASSERT_EQ(after.coords.size(), before_.coords.size());
+    for (size_t k = 0; k < after.coords.size(); ++k) EXPECT_NEAR(after.coords[k], before_.coords[k], 1e-6) << k;
+  }
+  GridCopy before_;
+};
+
+}  // namespace
+
+TEST_F(RoundTrip, RefinedBlockGrid) {
+  Load("G 1 22 21 6 1\nF 130 3 5 3 4\nF 238 1 2.9\nF 159 0 0 0 1 0\nF 2 YX\n", ChannelKoosurf());
+  ReadKoosurf();
+  ASSERT_EQ(Unstructure(), 1);
+  ASSERT_EQ(NoConnections, 12);
+  ASSERT_GT(NoLinkedPairs, 0);
+  WriteAndReadBack();
+}
+
+TEST_F(RoundTrip, TwoBlocksWithConnections) {
+  Load("G 1 10 12 7 1\nF 2 YX\n", Koosurf(5, 3, 4.0, 2.0, 0.0, [](int, int) { return 1.0; }));
+  ReadKoosurf();
+  // Block 2 with its south line on block 1's north line (y = 4), shallower.
+  std::string north;
+  char line[160];
+  for (int i = 1; i <= 5; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, 4.0 * (i - 1), 4.0 + 2.0 * (j - 1), 0.0,
+                    0.3);
+      north += line;
+    }
+  WriteFile("koosurf", north);
+  AddBlockFromKoosurf();
+  ASSERT_GE(AppendBlockConnection(3, 3, 3, 4, 1, 2), 0);
+  ASSERT_EQ(Unstructure(), 1);
+  ASSERT_EQ(NoLinkedPairs, 12);
+  WriteAndReadBack();
+}
