@@ -1,5 +1,6 @@
 // Filters between the depths and the cells: point-count corrections and the removal of
 // shallow, cut-off and new columns, checked on small blocks against hand-worked counts.
+#include <cmath>
 #include <functional>
 
 #include "gridgen_fixture.h"
@@ -211,4 +212,76 @@ TEST_F(GridgenCase, SingleRowBlockKeepsItsColumns) {
   ASSERT_GT(n, 0);
   for (int i = 2; i <= 10; ++i) EXPECT_EQ(NoCellsColumn[i][2], n) << i;
   EXPECT_EQ(NoCells, 9 * n);
+}
+
+// Rule 7: the surface of a new column stays within 2 % of its diagonal (b = 0.02 sqrt(8) m)
+// of the level at its deepest corner; a column without a wet corner is left as it is.
+TEST_F(Filters, NewColumnSurfaceHeldToItsDeepestCorner) {
+  Block();
+  ASSERT_EQ(Unstructure(), 1);  // the generator's tables; every column is new afterwards too
+  for (int i = 0; i < StructRows; ++i)
+    for (int j = 0; j < StructCols; ++j) OldBottomCell[i][j] = 0, NoCellsColumn[i][j] = 0;
+  auto set = [](int i, int j, double bed, double surface) {
+    zval[i][j][1] = bed;
+    zval[i][j][znumber] = surface;
+  };
+  set(2, 2, 2.0, 3.0);   // depth 1.0: the deepest corner, L = 3.0
+  set(3, 2, 2.5, 3.2);   // 0.7
+  set(2, 3, 2.5, 2.9);   // 0.4
+  set(3, 3, 2.8, 3.01);  // 0.21
+  // A column with no wet corner.
+  for (int i = 5; i <= 6; ++i)
+    for (int j = 5; j <= 6; ++j) set(i, j, 2.0, 1.5);
+  NoCellsColumn[3][3] = NoCellsColumn[6][6] = 1;
+  F159Option1 = 0;
+  F159_4 = 0;
+  F380_1 = 5;
+  RemoveShallowCells(2, 6, 2, 6);
+  const double b = 0.02 * std::sqrt(8.0);
+  EXPECT_DOUBLE_EQ(zval[2][2][znumber], 3.0);
+  EXPECT_DOUBLE_EQ(zval[3][2][znumber], 3.0 + b);
+  EXPECT_DOUBLE_EQ(zval[2][3][znumber], 3.0 - b);
+  EXPECT_DOUBLE_EQ(zval[3][3][znumber], 3.01);
+  for (int i = 5; i <= 6; ++i)
+    for (int j = 5; j <= 6; ++j) EXPECT_EQ(zval[i][j][znumber], 1.5);
+}
+
+// Rules 8, 11 and 16 on hand-set columns.
+TEST_F(Filters, DryingCornersProtrudingColumnsAndSingleDeepCorners) {
+  // Rule 8: three corners below the dry threshold: the fourth is raised to it.
+  Block("G 1 8 8 6 1\nF 94 0.01 0.2\nF 2 YX\n");
+  ASSERT_DOUBLE_EQ(F94Value1, 0.01);
+  for (auto [i, j] : {std::pair{2, 2}, std::pair{3, 2}, std::pair{2, 3}}) SetDepth(i, j, 0.005);
+  F159Option1 = 0;
+  F159_4 = 0;
+  F380_1 = 6;
+  RemoveShallowCells(2, 6, 2, 6);
+  EXPECT_NEAR(DepthAt(3, 3), 0.01, 1e-12);
+  EXPECT_NEAR(DepthAt(4, 4), 1.0, 1e-12);
+  F380_1 = 0;
+
+  // Rule 11: a column with three dry corners and its west neighbour without cells.
+  Block();
+  SetCounts(3);
+  PointLayers[2][2] = PointLayers[2][3] = PointLayers[3][2] = 1;
+  NoCellsColumn[3][3] = 2;
+  for (int i = 4; i <= 6; ++i)
+    for (int j = 2; j <= 6; ++j) NoCellsColumn[i][j] = 2;
+  F159Option1 = 0;
+  F159_4 = 5;
+  RemoveShallowCells(2, 6, 2, 6);
+  EXPECT_EQ(NoCellsColumn[3][3], 0);
+  EXPECT_EQ(NoCellsColumn[4][3], 2);
+
+  // Rule 16: one deep corner (north-east) of a column whose east and north neighbours are dry.
+  Block();
+  SetCounts(2);
+  PointLayers[4][4] = 5;
+  NoCellsColumn[4][4] = 4;
+  F159Option1 = 0;
+  F159_4 = 0;
+  F391_1 = 1;
+  RemoveShallowCells(2, 6, 2, 6);
+  EXPECT_EQ(PointLayers[4][4], 2);
+  EXPECT_EQ(NoCellsColumn[4][4], 1);
 }

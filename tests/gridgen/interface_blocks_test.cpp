@@ -185,3 +185,28 @@ TEST_F(Interface, SecondLayoutLinksBlockTwoFirst) {
     }
   }
 }
+
+// A block-2 column of one cell has no cell below its top: nothing is linked to it, and the
+// block-1 cells facing it keep what they had.
+TEST_F(Interface, OneCellColumnIsNotLinked) {
+  Load("G 1 10 16 6 1\nF 348 1\nF 2 YX\n", Block(0.0, 5, 1.0));
+  ReadKoosurf();
+  std::string shallow;
+  char line[160];
+  for (int i = 1; i <= 5; ++i)
+    for (int j = 1; j <= 5; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, 16.0 + 4.0 * (i - 1), 1.0 * (j - 1),
+                    0.0, 0.05);
+      shallow += line;
+    }
+  WriteFile("koosurf", shallow);
+  AddBlockFromKoosurf();
+  ASSERT_EQ(Unstructure(), 1);
+  const BlockRecord& b1 = BlockTable[1];
+  const BlockRecord& b2 = BlockTable[2];
+  ASSERT_EQ(ColumnCells(b2.istart, b2.jstart).size(), 1u);
+  for (int j = b1.jstart; j <= b1.jend; ++j)
+    for (int c : ColumnCells(b1.iend, j)) EXPECT_EQ(Ccelle[c], 0) << j;
+  for (int j = b2.jstart; j <= b2.jend; ++j)
+    for (int c : ColumnCells(b2.istart, j)) EXPECT_EQ(Ccellw[c], 0) << j;
+}

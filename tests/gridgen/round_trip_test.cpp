@@ -2,6 +2,7 @@
 // block with its connections, and two blocks joined by the connection pass.
 #include <vector>
 
+#include "common/grid_copy.h"
 #include "control/kread.h"
 #include "grid/read_unstruc.h"
 #include "gridgen_fixture.h"
@@ -9,46 +10,11 @@
 
 namespace {
 
-struct GridCopy {
-  std::vector<int> counts;
-  std::vector<int> topology;
-  std::vector<double> coords;
-  std::vector<int> blocks;
-  std::vector<int> connections;
-  std::vector<int> pairs;
-};
-
-GridCopy Snapshot() {
-  GridCopy g;
-  g.counts = {NoCells, NoSurfaces, NoPoints, NoBlocks, NoConnections, NoLinkedPairs};
-  for (int c = 1; c <= NoCells; ++c)
-    for (int* a : {Cpoint1, Cpoint2, Cpoint3, Cpoint4, Cpoint5, Cpoint6, Cpoint7, Cpoint8, Csurfs, Csurfe, Csurfn,
-                   Csurfw, Csurfb, Csurft, Ccells, Ccelle, Ccelln, Ccellw, Ccellb, Ccellt})
-      g.topology.push_back(a[c]);
-  for (int s = 1; s <= NoSurfaces; ++s)
-    for (int* a : {Fpoint1, Fpoint2, Fpoint3, Fpoint4, Fcell1, Fcell2}) g.topology.push_back(a[s]);
-  for (int p = 1; p <= NoPoints; ++p)
-    for (double* a : {Px, Py, Pz}) g.coords.push_back(a[p]);
-  for (int b = 1; b <= NoBlocks; ++b) {
-    const BlockRecord& r = BlockTable[b];
-    for (int v : {r.istart, r.iend, r.jstart, r.jend, r.level, r.firstcell, r.lastcell, r.firstsurface,
-                  r.lastsurface, r.firstpoint, r.lastpoint})
-      g.blocks.push_back(v);
-  }
-  for (int k = 0; k < NoConnections; ++k) {
-    const BlockConnection& c = BlockConnections[k];
-    for (int v : {c.ia, c.ib, c.ja, c.jb}) g.connections.push_back(v);
-  }
-  for (int k = 1; k <= NoLinkedPairs; ++k)
-    for (int e = 0; e < 2; ++e) g.pairs.push_back(LinkedPairs[k][e]);
-  return g;
-}
-
 class RoundTrip : public GridgenCase {
  protected:
   // Writes the grid in memory, forgets it and reads it back in the same case directory.
   void WriteAndReadBack() {
-    before_ = Snapshot();
+    before_ = SnapshotGrid();
     ASSERT_EQ(WriteUnstruc(), 0);
     ResetArrayPointers();
     ResetBlockRecords();
@@ -57,11 +23,16 @@ class RoundTrip : public GridgenCase {
     kread();
     ASSERT_GE(AllocateUnstructuredArrays(), 0.0);
     ASSERT_EQ(ReadUnstructure(), 0) << Log();
-    const GridCopy after = Snapshot();
-    EXPECT_EQ(after.counts, before_.counts);
-    EXPECT_EQ(after.topology, before_.topology);
+    const GridCopy after = SnapshotGrid();
+    EXPECT_EQ(after.cells, before_.cells);
+    EXPECT_EQ(after.surfaces, before_.surfaces);
+    EXPECT_EQ(after.points, before_.points);
     EXPECT_EQ(after.blocks, before_.blocks);
     EXPECT_EQ(after.connections, before_.connections);
+    EXPECT_EQ(after.linkedPairs, before_.linkedPairs);
+    EXPECT_EQ(after.topology, before_.topology);
+    EXPECT_EQ(after.blockFields, before_.blockFields);
+    EXPECT_EQ(after.connectionRecords, before_.connectionRecords);
     EXPECT_EQ(after.pairs, before_.pairs);
     ASSERT_EQ(after.coords.size(), before_.coords.size());
     for (size_t k = 0; k < after.coords.size(); ++k) EXPECT_NEAR(after.coords[k], before_.coords[k], 1e-6) << k;

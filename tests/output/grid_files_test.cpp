@@ -2,42 +2,12 @@
 // the grid file and its side files.
 #include <vector>
 
+#include "common/grid_copy.h"
 #include "model/arrays.h"
 #include "output/output.h"
 #include "output_fixture.h"
 
 namespace {
-
-struct GridCopy {
-  int cells, surfaces, points, blocks, bedcells;
-  std::vector<int> topology;
-  std::vector<double> coords;
-  std::vector<int> blockFields;
-  std::vector<int> groupSurfaces;
-};
-
-GridCopy Snapshot() {
-  GridCopy g{NoCells, NoSurfaces, NoPoints, NoBlocks, NoBedCells, {}, {}, {}, {}};
-  for (int c = 1; c <= NoCells; ++c)
-    for (int* a : {Cpoint1, Cpoint2, Cpoint3, Cpoint4, Cpoint5, Cpoint6, Cpoint7, Cpoint8, Csurfs, Csurfe, Csurfn,
-                   Csurfw, Csurfb, Csurft, Ccells, Ccelle, Ccelln, Ccellw, Ccellb, Ccellt})
-      g.topology.push_back(a[c]);
-  for (int s = 1; s <= NoSurfaces; ++s)
-    for (int* a : {Fpoint1, Fpoint2, Fpoint3, Fpoint4, Fcell1, Fcell2}) g.topology.push_back(a[s]);
-  for (int p = 1; p <= NoPoints; ++p)
-    for (double* a : {Px, Py, Pz}) g.coords.push_back(a[p]);
-  for (int b = 1; b <= NoBlocks; ++b) {
-    const BlockRecord& r = BlockTable[b];
-    for (int v : {r.istart, r.iend, r.jstart, r.jend, r.level, r.firstcell, r.lastcell, r.firstsurface, r.lastsurface,
-                  r.firstpoint, r.lastpoint, r.appendkind})
-      g.blockFields.push_back(v);
-  }
-  for (int n = 1; n <= 9; ++n) {
-    g.groupSurfaces.push_back(DischargeGroups[n].surfaces);
-    for (int k = 0; k < DischargeGroups[n].surfaces; ++k) g.groupSurfaces.push_back(DischargeGroups[n].surf[k]);
-  }
-  return g;
-}
 
 class GridFiles : public OutputCase {};
 
@@ -49,7 +19,7 @@ TEST_F(GridFiles, WrittenGridReadsBackTheSame) {
     c.nz = 2;
     c.slope = 0.002;
     LoadChannel(c, "F 297 " + std::to_string(format) + "\n");
-    const GridCopy before = Snapshot();
+    const GridCopy before = SnapshotGrid();
     ASSERT_EQ(WriteUnstruc(), 0);
     EXPECT_EQ(GetStatusText(), " Have written unstruc file       ");
     const std::string written = ReadFile("unstruc");
@@ -58,7 +28,7 @@ TEST_F(GridFiles, WrittenGridReadsBackTheSame) {
     kread();
     ASSERT_GE(AllocateUnstructuredArrays(), 0.0);
     ASSERT_EQ(ReadUnstructure(), 0) << Log();
-    const GridCopy after = Snapshot();
+    const GridCopy after = SnapshotGrid();
     EXPECT_EQ(after.cells, before.cells);
     EXPECT_EQ(after.surfaces, before.surfaces);
     EXPECT_EQ(after.points, before.points);
