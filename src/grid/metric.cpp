@@ -606,8 +606,9 @@ void BuildCellColumnOrder() {
 }  // namespace
 
 void HaltNegativeDepth() {
-  PauseFlag = 10073;
+  // The text first: whoever sees the flag finds the reason already shown.
   SetStatusText("Error, negative depth");
+  PauseFlag = 10073;
   if (OnWindowThread()) {
     LogTry("The window thread does not halt on a negative depth; the geometry is left unfinished\n");
     return;
