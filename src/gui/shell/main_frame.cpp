@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gui/shell/menu_ids.h"
+#include "gui/views/view_frame.h"
 #include "model/process.h"
 #include "model/runstate.h"
 
@@ -225,12 +226,7 @@ void KORVUFrame::OnPaint(wxPaintEvent&) {
 
 void KORVUFrame::OnUpdateWindow(wxCommandEvent&) { DrawStatus(); }
 
-void KORVUFrame::StartMainTimer(int milliseconds) {
-  if (MainTimer == nullptr) MainTimer = new wxTimer(this, ID_MAIN_TIMER);
-  // A running timer keeps its interval.
-  if (MainTimer->IsRunning()) return;
-  MainTimer->Start(milliseconds, wxTIMER_CONTINUOUS);
-}
+void KORVUFrame::StartMainTimer(int milliseconds) { StartUpdateTimer(MainTimer, this, ID_MAIN_TIMER, milliseconds); }
 
 void KORVUFrame::OnUpdateEvery1s(wxCommandEvent&) { StartMainTimer(1000); }
 void KORVUFrame::OnUpdateEvery10s(wxCommandEvent&) { StartMainTimer(10000); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "control/params.h"
+#include "gui/views/bounded.h"
 #include "gui/views/plan_variables.h"
 #include "model/arrays.h"
 #include "model/runstate.h"
@@ -27,16 +28,6 @@ constexpr int kMaxLinePoints = 1000;
 bool InStruct(int i, int j) { return i >= 0 && j >= 0 && i < StructRows && j < StructCols; }
 bool InNodes(int i, int j) {
   return NodeValue != nullptr && NodeMark != nullptr && i >= 0 && j >= 0 && i < NodeRows && j < NodeCols;
-}
-int Link(const int* a, int c) {
-  if (a == nullptr || c < 0 || c >= CellCapacity) return 0;
-  const int n = a[c];
-  return n >= 1 && n < CellCapacity ? n : 0;
-}
-int SurfaceOf(const int* a, int c) {
-  if (a == nullptr || c < 0 || c >= CellCapacity) return 0;
-  const int s = a[c];
-  return s >= 1 && s < SurfaceCapacity ? s : 0;
 }
 double NodeAt(int i, int j) { return InNodes(i, j) ? NodeValue[i][j] : 0.0; }
 
@@ -82,18 +73,18 @@ void CornerCells(int i, int j, const BlockRecord& r, int level, int cells[4]) {
   int sw = ColumnBottomCell(i, j), nw = ColumnBottomCell(i, j + 1);
   int se = ColumnBottomCell(i + 1, j), ne = ColumnBottomCell(i + 1, j + 1);
   // Gaps from the neighbours, each using what is filled already.
-  if (sw == 0) sw = Link(Ccellw, se);
-  if (sw == 0) sw = Link(Ccells, nw);
-  if (nw == 0) nw = Link(Ccelln, sw);
-  if (nw == 0) nw = Link(Ccellw, ne);
-  if (se == 0) se = Link(Ccells, ne);
-  if (se == 0) se = Link(Ccelle, sw);
-  if (ne == 0) ne = Link(Ccelln, se);
-  if (ne == 0) ne = Link(Ccelle, nw);
+  if (sw == 0) sw = CellLink(Ccellw, se);
+  if (sw == 0) sw = CellLink(Ccells, nw);
+  if (nw == 0) nw = CellLink(Ccelln, sw);
+  if (nw == 0) nw = CellLink(Ccellw, ne);
+  if (se == 0) se = CellLink(Ccells, ne);
+  if (se == 0) se = CellLink(Ccelle, sw);
+  if (ne == 0) ne = CellLink(Ccelln, se);
+  if (ne == 0) ne = CellLink(Ccelle, nw);
   const int bound = std::max(znumber, 0) + 2;
   auto top = [&](int c) {
     for (int n = 0; n < bound && c >= 1; ++n) {
-      const int u = Link(Ccellt, c);
+      const int u = CellLink(Ccellt, c);
       if (u < 1) break;
       c = u;
     }
@@ -101,16 +92,16 @@ void CornerCells(int i, int j, const BlockRecord& r, int level, int cells[4]) {
   };
   sw = top(sw), nw = top(nw), se = top(se), ne = top(ne);
   // Corners outside the block come from the cells across the block's faces (0 at walls).
-  if (i == r.istart - 1) sw = Link(Ccellw, se), nw = Link(Ccellw, ne);
-  if (i == r.iend) se = Link(Ccelle, sw), ne = Link(Ccelle, nw);
-  if (j == r.jstart - 1) sw = Link(Ccells, nw), se = Link(Ccells, ne);
-  if (j == r.jend) nw = Link(Ccelln, sw), ne = Link(Ccelln, se);
+  if (i == r.istart - 1) sw = CellLink(Ccellw, se), nw = CellLink(Ccellw, ne);
+  if (i == r.iend) se = CellLink(Ccelle, sw), ne = CellLink(Ccelle, nw);
+  if (j == r.jstart - 1) sw = CellLink(Ccells, nw), se = CellLink(Ccells, ne);
+  if (j == r.jend) nw = CellLink(Ccelln, sw), ne = CellLink(Ccelln, se);
   cells[0] = sw, cells[1] = nw, cells[2] = se, cells[3] = ne;
   // Down to the shown level.
   const int down = std::min(znumber - level, bound);
   for (int k = 0; k < 4; ++k)
     for (int n = 0; n < down; ++n) {
-      const int d = Link(Ccellb, cells[k]);
+      const int d = CellLink(Ccellb, cells[k]);
       if (d < 1) break;
       cells[k] = d;
     }
@@ -119,7 +110,7 @@ void CornerCells(int i, int j, const BlockRecord& r, int level, int cells[4]) {
 // Weight of a corner: the inverse square root of the area of its top face; a corner without
 // a cell or a top face counts 1e-10.
 double CornerWeight(int c) {
-  const int top = SurfaceOf(Csurft, c);
+  const int top = SurfaceLink(Csurft, c);
   if (c < 1 || top < 1 || Fareas == nullptr) return 1e-10;
   const double area = Fareas[top];
   if (!(area >= 0.0)) return 1e-10;
@@ -314,7 +305,7 @@ class Tracer {
       return true;
     }
     const int c = ColumnBottomCell(cur->i, cur->j);
-    const int nb = Link(across, c);
+    const int nb = CellLink(across, c);
     if (nb == 0) {  // a wall or the grid's edge: the line ends on that face
       *cur = next;
       *stop = true;
@@ -331,10 +322,10 @@ class Tracer {
       return true;
     }
     Where jump{Bkooi[b], Bkooj[b], kSW, 1};
-    if (Link(Ccelln, nb) == c) jump.tri = kNE, jump.entry = 2;
-    else if (Link(Ccelle, nb) == c) jump.tri = kNE, jump.entry = 1;
-    else if (Link(Ccellw, nb) == c) jump.tri = kSW, jump.entry = 2;
-    else if (Link(Ccells, nb) == c) jump.tri = kSW, jump.entry = 1;
+    if (CellLink(Ccelln, nb) == c) jump.tri = kNE, jump.entry = 2;
+    else if (CellLink(Ccelle, nb) == c) jump.tri = kNE, jump.entry = 1;
+    else if (CellLink(Ccellw, nb) == c) jump.tri = kSW, jump.entry = 2;
+    else if (CellLink(Ccells, nb) == c) jump.tri = kSW, jump.entry = 1;
     else {
       *stop = true;
       return true;
@@ -478,10 +469,10 @@ void DrawContourMap(const ContourMapView& view, Canvas& canvas) {
         if (j == r.jend) line(i - 1, j, i, j);
         const int c = ColumnBottomCell(i, j);
         if (c < 1) continue;
-        if (ColumnBottomCell(i, j + 1) == 0) face(c, SurfaceOf(Csurfn, c), 3, 4);
-        if (ColumnBottomCell(i + 1, j) == 0) face(c, SurfaceOf(Csurfe, c), 3, 2);
-        if (ColumnBottomCell(i - 1, j) == 0) face(c, SurfaceOf(Csurfw, c), 1, 4);
-        if (ColumnBottomCell(i, j - 1) == 0) face(c, SurfaceOf(Csurfs, c), 1, 2);
+        if (ColumnBottomCell(i, j + 1) == 0) face(c, SurfaceLink(Csurfn, c), 3, 4);
+        if (ColumnBottomCell(i + 1, j) == 0) face(c, SurfaceLink(Csurfe, c), 3, 2);
+        if (ColumnBottomCell(i - 1, j) == 0) face(c, SurfaceLink(Csurfw, c), 1, 4);
+        if (ColumnBottomCell(i, j - 1) == 0) face(c, SurfaceLink(Csurfs, c), 1, 2);
       }
   }
 

@@ -6,7 +6,9 @@
 
 #include "control/params.h"
 #include "model/arrays.h"
+#include "gui/views/bounded.h"
 #include "output/catalogue.h"
+#include "output/out_file.h"
 
 char PlotVariable = '*';
 
@@ -14,27 +16,9 @@ namespace {
 
 constexpr double kDegrees = 57.29746936176985;  // 180 / 3.1415, as the program has always shown
 
-// Element i of a per-cell, per-surface or per-bed-cell array: 0 when the array is missing or
-// i lies outside it.
-template <class T>
-double At(const T* a, long i, long size) {
-  return (a != nullptr && i >= 0 && i < size) ? static_cast<double>(a[i]) : 0.0;
-}
-template <class T>
-double At2(T* const* a, long row, long rows, long i, long size) {
-  return (a != nullptr && row >= 0 && row < rows && a[row] != nullptr && i >= 0 && i < size)
-             ? static_cast<double>(a[row][i])
-             : 0.0;
-}
-double Cell(const double* a, int c) { return At(a, c, CellCapacity); }
-double Bed(const double* a, int b) { return At(a, b, BedCellCapacity); }
+double Cell(const double* a, int c) { return Get(a, c, CellCapacity); }
+double Bed(const double* a, int b) { return Get(a, b, BedCellCapacity); }
 
-// A link read from a cell's neighbour table, kept only when it names a cell of the arrays.
-int Link(const int* a, int c) {
-  if (a == nullptr || c < 0 || c >= CellCapacity) return 0;
-  const int n = a[c];
-  return n >= 1 && n < CellCapacity ? n : 0;
-}
 int BedCellOfCell(int c) {
   if (Cbedcell == nullptr || c < 0 || c >= CellCapacity) return 0;
   const int b = Cbedcell[c];
@@ -54,7 +38,7 @@ double Speed(int c) {
 int Bound() { return std::max(znumber, 0) + 2; }
 int BottomOf(int c) {
   for (int n = 0; n < Bound(); ++n) {
-    const int d = Link(Ccellb, c);
+    const int d = CellLink(Ccellb, c);
     if (d < 1) break;
     c = d;
   }
@@ -62,7 +46,7 @@ int BottomOf(int c) {
 }
 int TopOf(int c) {
   for (int n = 0; n < Bound(); ++n) {
-    const int u = Link(Ccellt, c);
+    const int u = CellLink(Ccellt, c);
     if (u < 1) break;
     c = u;
   }
@@ -73,7 +57,7 @@ template <class Fn>
 void Upward(int c, Fn fn) {
   for (int n = 0; c >= 1 && n < Bound(); ++n) {
     fn(c);
-    c = Link(Ccellt, c);
+    c = CellLink(Ccellt, c);
   }
 }
 double Clamp1(double v) { return std::max(-1.0, std::min(1.0, v)); }
@@ -85,8 +69,8 @@ double Plane(int plane, int i, int j) {
   return Surfaces[plane][i][j];
 }
 double BedPlane(int plane, int b) {
-  const int i = static_cast<int>(At(Bkooi, b, BedCellCapacity));
-  const int j = static_cast<int>(At(Bkooj, b, BedCellCapacity));
+  const int i = static_cast<int>(Get(Bkooi, b, BedCellCapacity));
+  const int j = static_cast<int>(Get(Bkooj, b, BedCellCapacity));
   return Plane(plane, i, j);
 }
 double Level(int i, int j, int k) {
@@ -96,7 +80,7 @@ double Level(int i, int j, int k) {
 }
 double Distrib(int layer, int size, int b) {
   if (BSedDistrib == nullptr || layer < 0 || layer >= LayerRows) return 0.0;
-  return At2(BSedDistrib[layer], size, SizeRows, b, BedCellCapacity);
+  return Get2(BSedDistrib[layer], size, SizeRows, b, BedCellCapacity);
 }
 int Sizes() { return std::min(std::max(NoSizes, 0), 50); }
 
@@ -117,8 +101,8 @@ double SurfaceContrast(int c) {
   double w[8];
   int e = TopOf(c);
   for (double& v : w) {
-    v = At2(Cwq, 0, ConstituentRows, e, CellCapacity);
-    e = Link(Ccellb, e);
+    v = Get2(Cwq, 0, ConstituentRows, e, CellCapacity);
+    e = CellLink(Ccellb, e);
   }
   if (znumber == 12) return -0.222 * w[0] - 0.639 * w[1] + 0.444 * w[2] + 0.417 * w[3];
   if (znumber == 20)
@@ -132,18 +116,18 @@ double ZValue(int sub, int c, int b, int size) {
     case 100: return BedPlane(6, b);
     case 101: return BedPlane(7, b);
     case 102:
-      return At2(Cconc, size, SizeRows, c, CellCapacity) / (At2(Cconc, 0, SizeRows, c, CellCapacity) + 1e-20);
+      return Get2(Cconc, size, SizeRows, c, CellCapacity) / (Get2(Cconc, 0, SizeRows, c, CellCapacity) + 1e-20);
     case 103: {
       double f[51] = {};
-      const double total = At2(Cconc, 0, SizeRows, c, CellCapacity) + 1e-20;
-      for (int s = 1; s <= Sizes(); ++s) f[s] = At2(Cconc, s, SizeRows, c, CellCapacity) / total;
+      const double total = Get2(Cconc, 0, SizeRows, c, CellCapacity) + 1e-20;
+      for (int s = 1; s <= Sizes(); ++s) f[s] = Get2(Cconc, s, SizeRows, c, CellCapacity) / total;
       return PlanGrainPercentile(f, Sizes(), kGrainPercentile);
     }
     case 104: return Bed(Bfractionsum, b);
     case 105: {
       const int bottom = BottomCellOfBed(b);
       double sum = 0.0;
-      for (int s = 1; s <= Sizes(); ++s) sum += At2(Cconc, s, SizeRows, bottom, CellCapacity);
+      for (int s = 1; s <= Sizes(); ++s) sum += Get2(Cconc, s, SizeRows, bottom, CellCapacity);
       return sum;
     }
     case 107: return Bed(Bwlevel, b);
@@ -267,7 +251,7 @@ double PlanCellValue(const PlanSelection& s, int c) {
     case 'e': return Cell(Cepsilon, c);
     case 'd': return Cell(Cgamma, c);
     case 'I': return Cell(Cgammav, c);
-    case 'c': return At2(Cconc, s.size, SizeRows, c, CellCapacity);
+    case 'c': return Get2(Cconc, s.size, SizeRows, c, CellCapacity);
     case 'P': return Cell(Cporosity, c);
     case 'R': return Cell(Cpres_res, c);
     case 'E': return Cell(CresEps, c);
@@ -277,8 +261,8 @@ double PlanCellValue(const PlanSelection& s, int c) {
       const double u = Cell(CresU, c), v = Cell(CresV, c);
       return std::sqrt(u * u + v * v);
     }
-    case 'T': return At2(Csoilstress, kSoilStressComponent, 13, c, CellCapacity);
-    case 'q': return At2(Cwq, kPlotComponent, ConstituentRows, c, CellCapacity);
+    case 'T': return Get2(Csoilstress, kSoilStressComponent, 13, c, CellCapacity);
+    case 'q': return Get2(Cwq, kPlotComponent, ConstituentRows, c, CellCapacity);
     case 'J': {
       double k = 0.0;
       Upward(c, [&](int e) { k = std::max(k, Cell(Ckinen, e)); });
@@ -303,8 +287,8 @@ double PlanCellValue(const PlanSelection& s, int c) {
     }
     case 'B': {
       const int bottom = BottomOf(c);
-      const int face = static_cast<int>(At(Csurfb, bottom, CellCapacity));
-      return std::acos(Clamp1(At(Fvec_z, face, SurfaceCapacity))) * kDegrees;
+      const int face = static_cast<int>(Get(Csurfb, bottom, CellCapacity));
+      return std::acos(Clamp1(Get(Fvec_z, face, SurfaceCapacity))) * kDegrees;
     }
     case 'C': {
       const int bottom = BottomOf(c), top = TopOf(c);
@@ -322,9 +306,9 @@ double PlanCellValue(const PlanSelection& s, int c) {
     case 'G': return Bed(Bgroundwater, b);
     case 'U': return Bed(Bedmove, b);
     case 'Q': return Bed(Bdefect, b);
-    case 'O': return At2(Bconc, s.size, SizeRows, b, BedCellCapacity);
+    case 'O': return Get2(Bconc, s.size, SizeRows, b, BedCellCapacity);
     case 'L': return Distrib(s.layer, 0, b);
-    case 'N': return At2(Bsolidfraction, s.layer, LayerRows, b, BedCellCapacity);
+    case 'N': return Get2(Bsolidfraction, s.layer, LayerRows, b, BedCellCapacity);
     case 'f': return Distrib(s.layer, s.size, b);
     case 'l': {
       double sum = 0.0;
@@ -354,7 +338,7 @@ double PlanCellValue(const PlanSelection& s, int c) {
       return r < 1e-15 ? Cell(Croughness, c) : r;
     }
     case 'm': return 300.0 * Cell(Ckinen, BottomCellOfBed(b));
-    case 'j': return At2(Bcohesion, s.layer, LayerRows, b, BedCellCapacity);
+    case 'j': return Get2(Bcohesion, s.layer, LayerRows, b, BedCellCapacity);
     case 'Y': return std::fabs(Bed(Bslopediff, b));
     case 'S': return BedAngle(b);
     case 'X': return BedPlane(5, b);

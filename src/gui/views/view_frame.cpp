@@ -109,13 +109,13 @@ void ResultViewFrame::OnMove(wxCommandEvent& event) {
 
 void ResultViewFrame::OnUpdateNow(wxCommandEvent&) { Draw(); }
 
-void ResultViewFrame::StartUpdates(int milliseconds) {
-  wxTimer*& timer = TimerRef();
-  if (timer == nullptr) timer = new wxTimer(this, ID_VIEW_TIMER);
-  // A running timer keeps its interval.
+void StartUpdateTimer(wxTimer*& timer, wxEvtHandler* owner, int id, int milliseconds) {
+  if (timer == nullptr) timer = new wxTimer(owner, id);
   if (timer->IsRunning()) return;
   timer->Start(milliseconds, wxTIMER_CONTINUOUS);
 }
+
+void ResultViewFrame::StartUpdates(int milliseconds) { StartUpdateTimer(TimerRef(), this, ID_VIEW_TIMER, milliseconds); }
 
 void ResultViewFrame::OnUpdateEvery1s(wxCommandEvent&) { StartUpdates(1000); }
 void ResultViewFrame::OnUpdateEvery10s(wxCommandEvent&) { StartUpdates(10000); }

@@ -93,6 +93,10 @@ class ResultViewFrame : public wxFrame {
   wxDECLARE_EVENT_TABLE();
 };
 
+// Starts `timer` continuously at `milliseconds`, making it first (owned by `owner`, with
+// identifier `id`) when there is none. A running timer keeps its interval.
+void StartUpdateTimer(wxTimer*& timer, wxEvtHandler* owner, int id, int milliseconds);
+
 // Puts the window into the lowest free slot of `registry` (ten slots), captions it with
 // `caption(slot)`, shows it on white and draws it once. Nothing when every slot is taken.
 // Returns the slot, or -1.
