@@ -194,22 +194,7 @@ void SedimentRange() {
     return;
   }
   if (F188_1 == -1) {
-    bool first = true;
-    for (int n = 1; n <= Blocks(); ++n) {
-      BlockRecord& r = BlockTable[n];
-      r.active = r.level > 0;
-      if (!r.active) continue;
-      if (first) {
-        FirstCell = r.firstcell;
-        FirstSurface = r.firstsurface;
-        FirstBedCell = r.firstbed;
-        first = false;
-      }
-      LastCell = r.lastcell;
-      LastSurface = r.lastsurface;
-      LastBedCell = r.lastbed;
-    }
-    if (first) FirstCell = 0;
+    SelectMarkedBlocks([](int n) { return BlockTable[n].level > 0; });
     return;
   }
   const int n = F188_1;
@@ -785,7 +770,7 @@ void OutputsAndSeries() {
   if ((Hydrostatic == 2 || F454_1 > 1) && P10Option != 0 && EveryStep(P10Option)) WriteOutputFiles();
   if (F368Given && EveryStep(100)) SEDIMENT_SERVICE(BraidingStatistics);
   if (F370_2 > 0 && EveryStep(F370_1)) SEDIMENT_SERVICE(DuneStatistics);
-  if (ResultFormat == 30 || OutputFlags[11] == 130) SEDIMENT_SERVICE(WriteInterresProfiles);
+  if (ResultFormat == 30 || OutputFlags[10] == 130) SEDIMENT_SERVICE(WriteInterresProfiles);
   if (F433Option > 0) SEDIMENT_SERVICE(SumFractionClasses);
 }
 

@@ -10,25 +10,14 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "sediment/sediment_state.h"
+#include "sediment/suspended.h"
 #include "solver/pressure_state.h"
 
 namespace {
 
 bool Valid(int c) { return c >= 1 && c <= NoCells; }
-double At(const double* f, int c) { return Valid(c) ? f[c] : 0.0; }
 
 enum class Balance { kMassBalance, kBedFlux, kExtra };
-
-double ListSum(const int* count, int* const* cells, double* const* coef, int c, const double* f) {
-  if (!count || !cells || !coef) return 0.0;
-  const int n = std::min(count[c], InterfaceWidth);
-  double sum = 0.0;
-  for (int k = 0; k < n; ++k) {
-    const int m = cells[c][0] + k;
-    if (Valid(m)) sum += f[m] * coef[c][k];
-  }
-  return sum;
-}
 
 // Per-size bed change o[s] of bed cell b with bottom cell c (m of bulk deposit).
 double SizeChange(Balance kind, int s, int b, int c) {
@@ -40,12 +29,7 @@ double SizeChange(Balance kind, int s, int b, int c) {
     const double area = NoSizes == 1 ? A : A + 1e-20;
     return (C[c] * Az * FallVelocity[s] - 0.001 * Bsource[s][b]) * dt / (SolidFraction * area);
   }
-  const double T = NoSizes == 1 ? Cat[c] : Catm[s][c];
-  double M = Can[c] * At(C, Ccelln[c]) + Cas[c] * At(C, Ccells[c]) + Caw[c] * At(C, Ccellw[c]) +
-             Cae[c] * At(C, Ccelle[c]) + T * At(C, Ccellt[c]) + Bsource[s][b];
-  if (kind == Balance::kExtra)
-    M += ListSum(Cnbno_e, Cnbcell_e, Cae_k, c, C) + ListSum(Cnbno_w, Cnbcell_w, Caw_k, c, C) +
-         ListSum(Cnbno_n, Cnbcell_n, Can_k, c, C) + ListSum(Cnbno_s, Cnbcell_s, Cas_k, c, C);
+  const double M = BottomNeighbourSum(s, b, c, kind == Balance::kExtra);
   const double area = kind == Balance::kMassBalance ? A + 1e-20 : A;
   return (M - C[c] * Bcapm[s][b]) * 0.001 * dt / (SolidFraction * area);
 }

@@ -34,6 +34,17 @@ int BedOf(int c) {
 
 int GroupSurfaceCount(const DischargeGroup& g) { return std::clamp(g.surfaces, 0, kGroupMaxSurfaces); }
 
+// Calls each(f, c) for every surface f of the group whose cell c exists.
+template <class F>
+void ForGroupCells(const DischargeGroup& g, F&& each) {
+  for (int k = 0; k < GroupSurfaceCount(g); ++k) {
+    const int f = g.surf[k];
+    if (!ValidSurface(f)) continue;
+    const int c = CellOf(f);
+    if (Valid(c)) each(f, c);
+  }
+}
+
 bool Every(int n) { return n != 0 && std::fabs(std::fmod(static_cast<double>(Iter.load()), n)) < 0.001; }
 
 bool DischargeSeries() { return TimeiSedimentInflow > 0 && NoTimeiSteps > 0 && TimeiQ; }
@@ -100,14 +111,10 @@ void Recirculate(int s, bool one_size) {
   if (DischargeGroups[2].inflow != 0 || DischargeGroups[1].inflow != 1) return;
   const DischargeGroup& out = DischargeGroups[2];
   double num = 0.0, den = 0.0;
-  for (int k = 0; k < GroupSurfaceCount(out); ++k) {
-    const int f = out.surf[k];
-    if (!ValidSurface(f)) continue;
-    const int c = CellOf(f);
-    if (!Valid(c)) continue;
+  ForGroupCells(out, [&](int f, int c) {
     num += Fareas[f] * Cconc[s][c];
     den += Fareas[f];
-  }
+  });
   double O = den > 0.0 ? num / den : 0.0;
   if (one_size) O = std::max(O, 0.0);
   if (m > 0 && RecirculatedConc[s] < -0.5) RecirculatedConc[s] = O;
@@ -174,17 +181,13 @@ void AddGroupFlux(int s, bool one_size, int c, double q) {
 void UniformInflow(int s, bool one_size, const DischargeGroup& g, double S, double C) {
   double* ap = Central(s, one_size);
   double* src = Source(s, one_size);
-  for (int k = 0; k < GroupSurfaceCount(g); ++k) {
-    const int f = g.surf[k];
-    if (!ValidSurface(f)) continue;
-    const int c = CellOf(f);
-    if (!Valid(c)) continue;
+  ForGroupCells(g, [&](int f, int c) {
     const double q = Fareas[f] * S;
     ap[c] += q;
     src[c] += q * C;
     CountInflow(s, q * C);
     AddGroupFlux(s, one_size, c, q);
-  }
+  });
 }
 
 // Weight of the logarithmic profile of a cell centred at z above the bed z0.

@@ -57,17 +57,7 @@ double ListSum(const int* count, int* const* cells, double* const* coef, int c, 
   return sum;
 }
 
-// The neighbour sum N of the bottom cell c of bed cell b for size s.
-double NeighbourSum(int s, int b, int c) {
-  const double* f = Cconc[s];
-  const double aT = NoSizes == 1 ? Cat[c] : Catm[s][c];
-  double N = Can[c] * At(f, Ccelln[c]) + Cas[c] * At(f, Ccells[c]) + Caw[c] * At(f, Ccellw[c]) +
-             Cae[c] * At(f, Ccelle[c]) + aT * At(f, Ccellt[c]) + Bsource[s][b];
-  if (F137Option > 0)
-    N += ListSum(Cnbno_e, Cnbcell_e, Cae_k, c, f) + ListSum(Cnbno_w, Cnbcell_w, Caw_k, c, f) +
-         ListSum(Cnbno_n, Cnbcell_n, Can_k, c, f) + ListSum(Cnbno_s, Cnbcell_s, Cas_k, c, f);
-  return N;
-}
+double NeighbourSum(int s, int b, int c) { return BottomNeighbourSum(s, b, c, F137Option > 0); }
 
 // What layer 1 (and, with several layers, the deeper layers) of bed cell b can supply of size
 // s, kg of bulk layer volume x 1000; `weighted` allows the F 160 mean over the neighbours.
@@ -347,6 +337,17 @@ double SedimentSolverV3() {
   return BedchangeMassTotal;
 }
 
+double BottomNeighbourSum(int s, int b, int c, bool lists) {
+  const double* f = Cconc[s];
+  const double aT = NoSizes == 1 ? Cat[c] : Catm[s][c];
+  double N = Can[c] * At(f, Ccelln[c]) + Cas[c] * At(f, Ccells[c]) + Caw[c] * At(f, Ccellw[c]) +
+             Cae[c] * At(f, Ccelle[c]) + aT * At(f, Ccellt[c]) + Bsource[s][b];
+  if (lists)
+    N += ListSum(Cnbno_e, Cnbcell_e, Cae_k, c, f) + ListSum(Cnbno_w, Cnbcell_w, Caw_k, c, f) +
+         ListSum(Cnbno_n, Cnbcell_n, Can_k, c, f) + ListSum(Cnbno_s, Cnbcell_s, Cas_k, c, f);
+  return N;
+}
+
 void sumConcGridMove() {
   for (int s = 1; s <= NoSizes; ++s) {
     double sum = 1e-30;
@@ -401,23 +402,27 @@ void SelectBlockRange(int group) {
     return;
   }
   // A group that no block carries is skipped by the caller; the ranges stay as they were.
-  for (int n = 1; n <= nb; ++n) BlockTable[n].active = 0;
-  FirstCell = 0;
-  bool first = true;
-  for (int n = 1; n <= std::min(G25Count, nb); ++n) {
-    if (G25Flags[n] != group) continue;
-    const BlockRecord& r = BlockTable[n];
-    if (first) {
+  SelectMarkedBlocks([group](int n) { return n <= G25Count && G25Flags[n] == group; });
+}
+
+bool SelectMarkedBlocks(const std::function<bool(int)>& member) {
+  bool any = false;
+  for (int n = 1; n <= std::min(NoBlocks, kBlockTableSize - 1); ++n) {
+    BlockRecord& r = BlockTable[n];
+    r.active = member(n) ? 1 : 0;
+    if (!r.active) continue;
+    if (!any) {
       FirstCell = r.firstcell;
       FirstSurface = r.firstsurface;
       FirstBedCell = r.firstbed;
-      first = false;
+      any = true;
     }
     LastCell = r.lastcell;
     LastSurface = r.lastsurface;
     LastBedCell = r.lastbed;
-    BlockTable[n].active = 1;
   }
+  if (!any) FirstCell = 0;
+  return any;
 }
 
 double SedimentTimeStepFromDischarge() {

@@ -6,6 +6,8 @@
 // ranges, the suspended mass kept over a grid move, and the time step from the discharge.
 #pragma once
 
+#include <functional>
+
 // F 37 1, one size and several sizes.
 void SolveConcLimitedOneSize();
 void SolveConcLimitedSizes();
@@ -23,9 +25,19 @@ void sumConcGridMove();
 // Scales every size back to ConcMassTotal after the grid move (F 448: with its defect).
 void scaleConcGridMove2();
 
+// Makes the blocks for which member(n) holds active and the others inactive, and sets the
+// cell, surface and bed-cell ranges from the first to the last of them; without any,
+// FirstCell is 0 and the other bounds keep their values. Returns whether any block belongs.
+bool SelectMarkedBlocks(const std::function<bool(int)>& member);
+
 // The cell, surface and bed-cell ranges and the blocks' active flags of block group `group`
 // (the whole grid without G 25).
 void SelectBlockRange(int group);
+
+// What the neighbours of the bottom cell c of bed cell b bring of size s (the coefficients of
+// the last assembly times their concentrations) plus its bed source Bsource; `lists` adds the
+// extra face neighbours of F 137.
+double BottomNeighbourSum(int s, int b, int c, bool lists);
 
 // TimeStep from the discharge of group 1 (F 350); keeps the previous step while that
 // discharge is 0. Returns the time step.
