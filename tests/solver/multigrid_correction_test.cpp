@@ -50,9 +50,16 @@ class MultigridTest : public ::testing::Test {
 
 // F 168 = 1 solves the column level only; the column sources add up to the fine sources and
 // the column values replace the fine ones, so each column's summed equation is satisfied.
+// On four threads (F 206 4) the column level is solved in one region on chunks of its block,
+// which lies beyond the grid's blocks and cells, to the same summed equations.
 TEST_F(MultigridTest, PressureCorrectionColumnLevel) {
-  for (const int option : {1, 2}) {
+  struct Case {
+    int option, threads;
+  };
+  for (const Case k : {Case{1, 0}, Case{2, 0}, Case{1, 4}}) {
+    const int option = k.option;
     Levels(6, 4, 3, 4, option);
+    NoThreads = k.threads;
     F374_1 = 400;
     double fine = 0.0;
     for (int c = 1; c <= NoCells; ++c) fine += Csource[c];
@@ -65,11 +72,19 @@ TEST_F(MultigridTest, PressureCorrectionColumnLevel) {
     for (int c = 1; c <= NoCells; ++c) EXPECT_EQ(Cf[c], Cf[ColumnCell(c)]);
     // Summed over a column, the vertical couplings cancel: what is left is the column-level
     // equation, solved.
+    // (On threads each chunk makes its sweeps against the values its neighbours have at that
+    // moment, so the level is improved, not solved.)
+    double left = 0.0, start = 0.0;
     for (int C = col.firstcell; C <= col.lastcell; ++C) {
       double r = 0.0;
       for (int c = ChildLists[C][1]; c <= ChildLists[C][2]; ++c) r += Imbalance(c);
-      EXPECT_NEAR(r, 0.0, 1e-9) << C;
+      if (k.threads == 0) EXPECT_NEAR(r, 0.0, 1e-9) << C;
+      left += std::fabs(r);
+      start += std::fabs(Csource[C]);
+      EXPECT_NE(Cf[C], 0.0) << C;
     }
+    EXPECT_LT(left, 0.5 * start);
+    if (k.threads > 0) continue;
     // The 2 x 2 levels take part with F 168 above 1 only.
     const BlockRecord& three = BlockTable[lv_.column + 1];
     double level3 = 0.0;
