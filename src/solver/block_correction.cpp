@@ -79,39 +79,36 @@ bool LineRoom(int count) {
 
 bool Usable(const BlockRecord& b) { return b.appendkind == 0 && b.active == 1 && b.gridlevel == 0; }
 
-// j-planes of one block, then back substitution.
-void JPlanes(const BlockRecord& b) {
-  const int n = b.jend - b.jstart + 1;
-  if (n < 1 || b.iend < b.istart || !LineRoom(n)) return;
+// The planes of one block across j (one plane per line j, its columns along i) or across i,
+// solved along the block; then each plane's correction is added to its columns.
+void Planes(const BlockRecord& b, Pass pass) {
+  const bool across_j = pass == Pass::kJ;
+  const int lo = across_j ? b.jstart : b.istart, hi = across_j ? b.jend : b.iend;
+  const int first = across_j ? b.istart : b.jstart, last = across_j ? b.iend : b.jend;
+  if (hi < lo || last < first || !LineRoom(hi - lo + 1)) return;
+  auto column = [&](int line, int a, int* i, int* j) {
+    *i = across_j ? a : line;
+    *j = across_j ? line : a;
+  };
   BlockCorrLine1[0] = BlockCorrLine2[0] = 0.0;
-  for (int j = b.jstart; j <= b.jend; ++j) {
+  for (int line = lo; line <= hi; ++line) {
     PlaneSums s;
-    for (int i = b.istart; i <= b.iend; ++i) AddColumn(i, j, Pass::kJ, i != b.istart, i != b.iend, s);
-    Recurse(j - b.jstart + 1, s);
+    for (int a = first; a <= last; ++a) {
+      int i, j;
+      column(line, a, &i, &j);
+      AddColumn(i, j, pass, a != first, a != last, s);
+    }
+    Recurse(line - lo + 1, s);
   }
   double c = 0.0;
-  for (int j = b.jend; j >= b.jstart; --j) {
-    const int m = j - b.jstart + 1;
+  for (int line = hi; line >= lo; --line) {
+    const int m = line - lo + 1;
     c = c * BlockCorrLine1[m] + BlockCorrLine2[m];
-    for (int i = b.istart; i <= b.iend; ++i) ShiftColumn(i, j, c);
-  }
-}
-
-// i-planes of one block, then back substitution.
-void IPlanes(const BlockRecord& b) {
-  const int n = b.iend - b.istart + 1;
-  if (n < 1 || b.jend < b.jstart || !LineRoom(n)) return;
-  BlockCorrLine1[0] = BlockCorrLine2[0] = 0.0;
-  for (int i = b.istart; i <= b.iend; ++i) {
-    PlaneSums s;
-    for (int j = b.jstart; j <= b.jend; ++j) AddColumn(i, j, Pass::kI, j != b.jstart, j != b.jend, s);
-    Recurse(i - b.istart + 1, s);
-  }
-  double c = 0.0;
-  for (int i = b.iend; i >= b.istart; --i) {
-    const int m = i - b.istart + 1;
-    c = c * BlockCorrLine1[m] + BlockCorrLine2[m];
-    for (int j = b.jstart; j <= b.jend; ++j) ShiftColumn(i, j, c);
+    for (int a = first; a <= last; ++a) {
+      int i, j;
+      column(line, a, &i, &j);
+      ShiftColumn(i, j, c);
+    }
   }
 }
 
@@ -119,10 +116,10 @@ void PerBlock(int nblocks) {
   for (int b = 1; b <= nblocks; ++b)
     if (Usable(BlockTable[b])) {
       CheckBlockColumns(kRoutine, b);
-      JPlanes(BlockTable[b]);
+      Planes(BlockTable[b], Pass::kJ);
     }
   for (int b = 1; b <= nblocks; ++b)
-    if (Usable(BlockTable[b])) IPlanes(BlockTable[b]);
+    if (Usable(BlockTable[b])) Planes(BlockTable[b], Pass::kI);
 }
 
 // The blocks of the combined form: the grid's own blocks (appended column and level blocks

@@ -50,6 +50,31 @@ std::vector<double> IPlaneCorrections(const BoxGrid& g) {
   return DenseSolve(a, r);
 }
 
+// A diffusion equation that varies only along i (or only along j): couplings 1 along the
+// axis, weaker ones across it and in the vertical, and the two end faces of the axis tied to
+// the end values half a cell away through Cap and Csource (no fixed cells).
+void AlongOneAxis(bool along_i, double low, double high) {
+  ClearEquation(CellCapacity - 1);
+  const double ai = along_i ? 1.0 : 0.4, aj = along_i ? 0.7 : 1.0;
+  for (int c = 1; c <= NoCells; ++c) {
+    Cae[c] = Ccelle[c] ? ai : 0.0;
+    Caw[c] = Ccellw[c] ? ai : 0.0;
+    Can[c] = Ccelln[c] ? aj : 0.0;
+    Cas[c] = Ccells[c] ? aj : 0.0;
+    Cat[c] = Ccellt[c] ? 0.3 : 0.0;
+    Cab[c] = Ccellb[c] ? 0.3 : 0.0;
+    Cap[c] = Cae[c] + Caw[c] + Can[c] + Cas[c] + Cat[c] + Cab[c];
+    if (!(along_i ? Ccellw[c] : Ccells[c])) {
+      Cap[c] += 2.0;
+      Csource[c] += 2.0 * low;
+    }
+    if (!(along_i ? Ccelle[c] : Ccelln[c])) {
+      Cap[c] += 2.0;
+      Csource[c] += 2.0 * high;
+    }
+  }
+}
+
 TEST_F(BlockCorrectionTest, SatisfiedEquationGetsNoCorrection) {
   Grid(4, 3, 3);
   RandomEquation(false);
@@ -117,26 +142,8 @@ TEST_F(BlockCorrectionTest, OneLineInJThenExactIPlanes) {
 // the i-planes carry the whole error, and one call gives the solution.
 TEST_F(BlockCorrectionTest, OneDimensionalProblemSolvedByOneCall) {
   const BoxGrid g = Grid(6, 2, 2);
-  ClearEquation(CellCapacity - 1);
   const double left = 2.0, right = 8.0;
-  for (int c = 1; c <= NoCells; ++c) {
-    Cae[c] = Ccelle[c] ? 1.0 : 0.0;
-    Caw[c] = Ccellw[c] ? 1.0 : 0.0;
-    Can[c] = Ccelln[c] ? 0.7 : 0.0;
-    Cas[c] = Ccells[c] ? 0.7 : 0.0;
-    Cat[c] = Ccellt[c] ? 0.3 : 0.0;
-    Cab[c] = Ccellb[c] ? 0.3 : 0.0;
-    Cap[c] = Cae[c] + Caw[c] + Can[c] + Cas[c] + Cat[c] + Cab[c];
-    // The end faces tie the first and last columns to the end values (half a cell away).
-    if (!Ccellw[c]) {
-      Cap[c] += 2.0;
-      Csource[c] += 2.0 * left;
-    }
-    if (!Ccelle[c]) {
-      Cap[c] += 2.0;
-      Csource[c] += 2.0 * right;
-    }
-  }
+  AlongOneAxis(true, left, right);
   BlockCorrection();
   // Exact: linear between the end values at x = 0 and x = nx (cell centres at i - 0.5).
   for (int i = 1; i <= 6; ++i)
@@ -189,25 +196,8 @@ TEST_F(BlockCorrectionTest, CombinedFormChainsTheBlocksAlongJ) {
         Ccelln[lo] = hi;
         Ccells[hi] = lo;
       }
-    ClearEquation(CellCapacity - 1);
     const double south = -1.0, north = 4.0;
-    for (int c = 1; c <= NoCells; ++c) {
-      Cae[c] = Ccelle[c] ? 0.4 : 0.0;
-      Caw[c] = Ccellw[c] ? 0.4 : 0.0;
-      Can[c] = Ccelln[c] ? 1.0 : 0.0;
-      Cas[c] = Ccells[c] ? 1.0 : 0.0;
-      Cat[c] = Ccellt[c] ? 0.5 : 0.0;
-      Cab[c] = Ccellb[c] ? 0.5 : 0.0;
-      Cap[c] = Cae[c] + Caw[c] + Can[c] + Cas[c] + Cat[c] + Cab[c];
-      if (!Ccells[c]) {
-        Cap[c] += 2.0;
-        Csource[c] += 2.0 * south;
-      }
-      if (!Ccelln[c]) {
-        Cap[c] += 2.0;
-        Csource[c] += 2.0 * north;
-      }
-    }
+    AlongOneAxis(false, south, north);
     F98_1 = form;
     BlockCorrection();
     for (int i = 1; i <= 3; ++i)

@@ -98,6 +98,17 @@ class Restore {
   T old_;
 };
 
+// A value in 0.25 .. 1.25 from an integer (a simple hash): coefficients that differ per side
+// and cell without a random generator.
+inline double Hash(uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7feb352dU;
+  x ^= x >> 15;
+  x *= 0x846ca68bU;
+  x ^= x >> 16;
+  return 0.25 + (x % 1000) / 1000.0;
+}
+
 struct Box {
   int nx, ny, nz, n;
   std::vector<int> e, w, nn, s, t, b;
@@ -158,14 +169,7 @@ struct Box {
   // A diffusion-like equation with neighbour coefficients that differ per side and cell
   // (a simple hash), diagonally dominant; the second-neighbour coefficients too.
   void Diffusion(bool second = false) {
-    auto h = [](uint32_t x) {
-      x ^= x >> 16;
-      x *= 0x7feb352dU;
-      x ^= x >> 15;
-      x *= 0x846ca68bU;
-      x ^= x >> 16;
-      return 0.25 + (x % 1000) / 1000.0;
-    };
+    auto h = Hash;
     for (int c = 1; c <= n; ++c) {
       const uint32_t k = static_cast<uint32_t>(c) * 16;
       ae[c] = e[c] ? h(k + 1) : 0;

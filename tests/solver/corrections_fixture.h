@@ -28,14 +28,7 @@ class Saved {
   solver_test::SavedState saved_;
 };
 
-inline double Hash(uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7feb352dU;
-  x ^= x >> 15;
-  x *= 0x846ca68bU;
-  x ^= x >> 16;
-  return 0.25 + (x % 1000) / 1000.0;
-}
+using solver_test::Hash;
 
 inline BoxGrid Grid(int nx, int ny, int nz) {
   ResetTestControls();
