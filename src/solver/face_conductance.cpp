@@ -36,7 +36,7 @@ double FaceConductance(int s, int c1, int c2, double f24, bool power_law, bool f
   double e = vertical ? F76Value2 : F76Value1;
   if (vertical && power_law) {
     const double peclet = std::fabs(Fflux[s]) / (d0 + 1e-20);
-    e = std::fmax(0.0, std::pow(1.0 - 0.1 * std::fmin(peclet, 20.0), 5)) * e;
+    e = PowerLawWeight(peclet) * e;
   }
   if (TurbDensFlag == 1 && vertical) {
     int lower, upper;

@@ -6,6 +6,16 @@
 
 namespace assembly {
 
+// Power-law weight of the diffusion across a face at the cell Peclet number `peclet`:
+// (1 - 0.1 Pe)^5 for Pe below 10, zero above. Written as products: the fifth power through
+// the maths library's pow was a fifth of the time of an outer iteration.
+inline double PowerLawWeight(double peclet) {
+  const double t = 1.0 - 0.1 * (peclet < 20.0 ? peclet : 20.0);
+  if (!(t > 0.0)) return 0.0;
+  const double t2 = t * t;
+  return t2 * t2 * t;
+}
+
 // Multiplier of every diffusion conductance for the turbulence model (F 24) and equation.
 double TurbulenceModelFactor();
 

@@ -7,6 +7,7 @@
 #include "model/log.h"
 #include "solver/active_range.h"
 #include "solver/coefficients_sides.h"
+#include "solver/face_conductance.h"
 
 void CheckInterfaceList(int c, int n, int f, const char* side) {
   if (n < 1 || n > InterfaceWidth || f < 1 || f > NoCells - n + 1)
@@ -23,7 +24,7 @@ double ListConductance(int s, int c, int m) {
   const double visc = (d1 * Cgamma[m] + d2 * Cgamma[c]) / (d1 + d2 + 1e-20);
   const double d0 = visc * Fareas[s] / (d1 + d2 + 1e-20);
   const double peclet = std::fabs(Fflux[s]) / (d0 + 1e-20);
-  return std::fmax(0.0, std::pow(1.0 - 0.1 * std::fmin(peclet, 20.0), 5)) * d0;
+  return assembly::PowerLawWeight(peclet) * d0;
 }
 
 // One side of the lists. `sign` is +1 where a positive flux runs from the cell toward the
