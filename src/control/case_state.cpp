@@ -42,6 +42,7 @@ void ResetCaseState() {
   RegridFieldsFlag = 0;
   FlowSlideFlag = 0;
   RestartLoaded = 0;
+  RestartReadFailed = 0;
   ResultFileRead = 0;
   AlldataLoaded = 0;
   FracresRead = 0;

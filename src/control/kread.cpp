@@ -1,5 +1,7 @@
 #include "control/kread.h"
 
+#include <sys/stat.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -57,6 +59,12 @@ void kread() {
     EndProcess(-3);
   }
   FILE* f = std::fopen("control", "r");
+  // A directory named "control" opens but holds no data sets: it is no control file.
+  struct stat st;
+  if (f && (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode))) {
+    std::fclose(f);
+    f = nullptr;
+  }
   if (!f) {
     SetStatusText("cannot open file 'control' ");
     Log("Error, cannot open file 'control'\n");

@@ -11,6 +11,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/scan.h"
 
 double CyclicU[kCyclicLevels];
 double CyclicK[kCyclicLevels];
@@ -73,7 +74,7 @@ void ReadCyclicFile() {
   for (int k = 1; k <= znumber && k < kCyclicLevels - 1; ++k) {
     int level = 0;
     double u, kin, eps;
-    int got = std::fscanf(f, "%d %lf %lf %lf\n", &level, &u, &kin, &eps);
+    int got = ScanChecked(f, ScanSource{"cyclic", 1}, "%d %lf %lf %lf\n", &level, &u, &kin, &eps);
     if (got >= 1) last = level;
     if (got != 4 || level != k) break;
     CyclicU[k] = u;
@@ -95,14 +96,14 @@ void ReadInflowFile() {
   for (long n = 0; n < kMaxInflowLines; ++n) {
     char letter = 0;
     int s = 0, p = 0;
-    if (std::fscanf(f, "%c %d %d", &letter, &s, &p) < 3) break;
+    if (ScanChecked(f, ScanSource{"inflow", 1}, "%c %d %d", &letter, &s, &p) < 3) break;
     if (letter != 'D') Fail(-8, "Error in reading inflow file, the D data set has to be used\n");
     if (s < 0 || s > kLastSection || p < 0 || p > kLastPoint) {
       Log("Error in reading inflow file, too large indexes in inflow file: %d %d\n", s, p);
       EndProcess(-2);
     }
     double v[5];
-    if (std::fscanf(f, "%lf %lf %lf %lf %lf\n", &v[0], &v[1], &v[2], &v[3], &v[4]) < 5) {
+    if (ScanChecked(f, ScanSource{"inflow", 1}, "%lf %lf %lf %lf %lf\n", &v[0], &v[1], &v[2], &v[3], &v[4]) < 5) {
       Log("Error in reading inflow file for line: %d %d\n", s, p);
       Fail(-3, "Note that five floating point numbers must be given\n");
     }
@@ -126,10 +127,10 @@ void InspaceB(FILE* f) {
     Fail(-12, "Error in inspace file or F 294 data set: The B data set in the inspace\n",
          "file can not be used with the F 294 data set in the control file\n");
   int s = 0;
-  if (std::fscanf(f, "%d", &s) != 1 || !InspaceSizeOk(s))
+  if (ScanChecked(f, ScanSource{"inspace", 1}, "%d", &s) != 1 || !InspaceSizeOk(s))
     Fail(-8, "Error in reading the inspace file, not correct first integer on the B data set\n");
   for (int p = 1; p <= kInspacePoints; ++p)
-    if (std::fscanf(f, "%lf ", &InspaceConstant[s][p]) != 1)
+    if (ScanChecked(f, ScanSource{"inspace", 1}, "%lf ", &InspaceConstant[s][p]) != 1)
       Fail(-8, "Error in reading the inspace file, not enough data on the B data set\n");
 }
 
@@ -140,7 +141,7 @@ void InspaceT(FILE* f) {
   // The count is checked before the time is stored: the tables hold F 294 + 2 records.
   if (!InspaceTime || t >= InspaceCapacity || t >= F294_1 + 2)
     Fail(-10, "Error in reading inspace file, increase F 294 integer\n");
-  std::fscanf(f, "%lf", &InspaceTime[t]);
+  ScanChecked(f, ScanSource{"inspace", 1}, "%lf", &InspaceTime[t]);
   if (t > 0 && InspaceTime[t - 1] > InspaceTime[t]) {
     Log("Error in reading inspace file, time steps has to increase for time step %d\n", t);
     EndProcess(-11);
@@ -156,13 +157,13 @@ void InspaceC(FILE* f) {
     Fail(-8, "Error in reading the inspace file, a C data set has to follow a T data set\n");
   int t = InspaceCount - 1;
   int s = 0;
-  if (std::fscanf(f, "%d", &s) != 1 || !InspaceSizeOk(s)) {
+  if (ScanChecked(f, ScanSource{"inspace", 1}, "%d", &s) != 1 || !InspaceSizeOk(s)) {
     Log("Error in reading the inspace file, not correct first integer on the C data set\n");
     Log("for time step %lf\n\n", InspaceTime[t]);
     EndProcess(-8);
   }
   for (int p = 1; p <= kInspacePoints; ++p) {
-    if (std::fscanf(f, "%lf ", &InspaceTable[t][s][p]) != 1) {
+    if (ScanChecked(f, ScanSource{"inspace", 1}, "%lf ", &InspaceTable[t][s][p]) != 1) {
       Log("Error in reading the inspace file, not enough data on the C data set\n");
       Log("for time step %lf, size no: %d, point no: %d\n\n", InspaceTime[t], s, p);
       EndProcess(-8);
@@ -176,7 +177,7 @@ void ReadInspaceFile() {
   FILE* f = std::fopen("inspace", "r");
   if (!f) return;
   if (std::fgetc(f) == 'A') {
-    if (std::fscanf(f, "%d", &InspaceOption) != 1 || InspaceOption <= 0)
+    if (ScanChecked(f, ScanSource{"inspace", 1}, "%d", &InspaceOption) != 1 || InspaceOption <= 0)
       Fail(-8, "Error in reading the inspace file, the A data set has to be used with an integer\n");
   }
   for (int n = 0; n < kMaxInspaceChars; ++n) {

@@ -15,6 +15,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/runstate.h"
+#include "model/scan.h"
 
 TimeoRecord TimeoRecords[kTimeoCapacity];
 int NoTimeoRecords = 0;
@@ -63,11 +64,14 @@ enum : int {
   kJ_Conc = 103,
 };
 
+// Numbers that are not finite or integers that do not fit end the run (exit 1).
+const ScanSource kTimeiFile{"timei", 1};
+
 bool TransientRun() { return TimeStep > kTransientStep; }
 
 bool ReadReals(FILE* f, double* v, int n) {
   for (int k = 0; k < n; ++k)
-    if (std::fscanf(f, " %lf", &v[k]) != 1) return false;
+    if (ScanChecked(f, kTimeiFile, " %lf", &v[k]) != 1) return false;
   return true;
 }
 
@@ -102,7 +106,7 @@ bool ReadConcentrations(Reader& r) {
   for (double& c : r.conc) c = 0.0;
   for (int g = 0; g < r.groups; ++g)
     for (int s = 1; s <= NoSizes; ++s)
-      if (std::fscanf(r.f, " %lf", &r.conc[s + g * NoSizes]) != 1) return false;
+      if (ScanChecked(r.f, kTimeiFile, " %lf", &r.conc[s + g * NoSizes]) != 1) return false;
   return true;
 }
 
@@ -127,14 +131,14 @@ int CountStep() {
 
 int RecordA(Reader& r) {
   double t;
-  if (std::fscanf(r.f, "%lf\n", &t) != 1 || TimeiOutputCount >= kTimeiOutputCapacity) return kA_Output;
+  if (ScanChecked(r.f, kTimeiFile, "%lf\n", &t) != 1 || TimeiOutputCount >= kTimeiOutputCapacity) return kA_Output;
   TimeiOutputTimes[TimeiOutputCount++] = t;
   return 0;
 }
 
 int RecordC(Reader& r) {
   double t;
-  if (std::fscanf(r.f, "%lf ", &t) != 1 || t < 0.0) return kC_Time;
+  if (ScanChecked(r.f, kTimeiFile, "%lf ", &t) != 1 || t < 0.0) return kC_Time;
   int c = r.cCount;
   if (!RowExists(c)) return kTooManySteps;
   if (std::fabs(t - TimeiTime[c]) > kTimeTolerance) return kTimeMismatch;
@@ -147,7 +151,7 @@ int RecordC(Reader& r) {
 
 int RecordD(Reader& r) {
   double t;
-  if (std::fscanf(r.f, "%lf ", &t) != 1) return kStepHeader;
+  if (ScanChecked(r.f, kTimeiFile, "%lf ", &t) != 1) return kStepHeader;
   int j = r.dCount;
   if (!RowExists(j)) return kTooManySteps;
   if (!r.dSeen) {
@@ -159,7 +163,7 @@ int RecordD(Reader& r) {
   if (!ReadReals(r.f, q, kDischargeGroupsInSeries)) return kD_Discharge;
   double h2 = 0.0;
   bool withLevel = RefCellNo > 0 || RefGroup > 0;
-  if (withLevel && std::fscanf(r.f, "%lf", &h2) != 1) return kMissingLevelOr1060;
+  if (withLevel && ScanChecked(r.f, kTimeiFile, "%lf", &h2) != 1) return kMissingLevelOr1060;
   if (r.dDefinesTimes) {
     TimeiTime[j] = t;
     ++NoTimeiSteps;
@@ -173,7 +177,7 @@ int RecordD(Reader& r) {
 
 int RecordH(Reader& r) {
   double v[3];
-  if (std::fscanf(r.f, "%lf %lf %lf", &v[0], &v[1], &v[2]) != 3 || v[0] < 0.0) return kH_Values;
+  if (ScanChecked(r.f, kTimeiFile, "%lf %lf %lf", &v[0], &v[1], &v[2]) != 3 || v[0] < 0.0) return kH_Values;
   if (!TimeInOrder(v[0])) return kTimeOrder;
   int n = NoTimeiSteps;
   if (!RowExists(n)) return kTooManySteps;
@@ -189,8 +193,8 @@ int RecordH(Reader& r) {
 int RecordIJ(Reader& r, bool j) {
   double v[6] = {};
   int want = j ? 6 : 5;
-  int got = j ? std::fscanf(r.f, "%lf %lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5])
-              : std::fscanf(r.f, "%lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4]);
+  int got = j ? ScanChecked(r.f, kTimeiFile, "%lf %lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5])
+              : ScanChecked(r.f, kTimeiFile, "%lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4]);
   if (got != want || v[0] < 0.0) return kStepHeader;
   if (!TimeInOrder(v[0])) return kTimeOrder;
   bool conc = FlagTSC > 0;
@@ -201,7 +205,7 @@ int RecordIJ(Reader& r, bool j) {
   bool wind = !j && WindInSeries();
   if (wind && !ReadReals(r.f, r.wind, 3)) return kWind;
   if (j && v[5] < 0.0) return kWind;
-  if (r.irradiance && std::fscanf(r.f, " %lf", &r.irr) != 1) return kIrradiance;
+  if (r.irradiance && ScanChecked(r.f, kTimeiFile, " %lf", &r.irr) != 1) return kIrradiance;
   int n = NoTimeiSteps;
   if (!RowExists(n)) return kTooManySteps;
   TimeiTime[n] = v[0];
@@ -223,8 +227,8 @@ int ReadMTail(Reader& r, double dt, bool wind) {
   if (wind && !ReadReals(r.f, r.wind, 3)) return kWind;
   if (dt < 0.0) return kWind;
   if (!ReadReals(r.f, r.mvalues, MValueCount())) return kMissingValue;
-  if (r.irradiance && std::fscanf(r.f, " %lf", &r.irr) != 1) return kIrradiance;
-  if (r.q1060 && std::fscanf(r.f, " %lf", &r.v1060) != 1) return kMissingLevelOr1060;
+  if (r.irradiance && ScanChecked(r.f, kTimeiFile, " %lf", &r.irr) != 1) return kIrradiance;
+  if (r.q1060 && ScanChecked(r.f, kTimeiFile, " %lf", &r.v1060) != 1) return kMissingLevelOr1060;
   return 0;
 }
 
@@ -238,7 +242,7 @@ void StoreMTail(const Reader& r, int n, bool wind) {
 
 int RecordM(Reader& r) {
   double t, dt;
-  if (std::fscanf(r.f, "%lf %lf", &t, &dt) != 2 || t < 0.0) return kStepHeader;
+  if (ScanChecked(r.f, kTimeiFile, "%lf %lf", &t, &dt) != 2 || t < 0.0) return kStepHeader;
   bool wind = WindInSeries();
   if (int code = ReadMTail(r, dt, wind)) return code;
   int m = r.mCount;
@@ -254,13 +258,13 @@ int RecordM(Reader& r) {
 
 int RecordN(Reader& r) {
   double t, dt;
-  if (std::fscanf(r.f, "%lf %lf", &t, &dt) != 2 || t < 0.0) return kStepHeader;
+  if (ScanChecked(r.f, kTimeiFile, "%lf %lf", &t, &dt) != 2 || t < 0.0) return kStepHeader;
   if (!TimeInOrder(t)) return kTimeOrder;
   double q[kDischargeGroupsInSeries];
   if (!ReadReals(r.f, q, kDischargeGroupsInSeries)) return kMissingValue;
   double h2 = 0.0;
   bool withLevel = RefCellNo > 0 || RefGroup > 0;
-  if (withLevel && std::fscanf(r.f, "%lf", &h2) != 1) return kMissingLevelOr1060;
+  if (withLevel && ScanChecked(r.f, kTimeiFile, "%lf", &h2) != 1) return kMissingLevelOr1060;
   bool wind = WindInSeries();
   if (int code = ReadMTail(r, dt, wind)) return code;
   int n = NoTimeiSteps;
@@ -281,32 +285,32 @@ bool TimeoLetterOk(char c) { return (c >= 'a' && c <= 'i') || c == 'k' || (c >= 
 int RecordO(Reader& r) {
   if (NoTimeoRecords >= kTimeoCapacity) return kO_TooMany;
   TimeoRecord rec{};
-  if (std::fscanf(r.f, "%lf %d\n", &rec.time, &rec.count) != 2 || rec.count > kTimeoItems || rec.count < 0)
+  if (ScanChecked(r.f, kTimeiFile, "%lf %d\n", &rec.time, &rec.count) != 2 || rec.count > kTimeoItems || rec.count < 0)
     return kO_Header;
   if (rec.time < 0.0) return kO_NegativeTime;
   if (NoTimeoRecords > 0 && rec.time < TimeoRecords[NoTimeoRecords - 1].time) return kO_TimeOrder;
   for (int k = 0; k < rec.count; ++k) {
     char letter = ' ';
     int value = 0;
-    if (std::fscanf(r.f, "%c %d", &letter, &value) != 2 || value < 0) return kO_Item;
+    if (ScanChecked(r.f, kTimeiFile, "%c %d", &letter, &value) != 2 || value < 0) return kO_Item;
     if (!TimeoLetterOk(letter)) return kO_Letter;
     rec.letter[k] = letter;
     rec.value[k] = value;
     if (letter == 'h' || letter == 'z') {
       int second = 0;
-      if (std::fscanf(r.f, "%d", &second) != 1 || second < 0) return kO_Item;
+      if (ScanChecked(r.f, kTimeiFile, "%d", &second) != 1 || second < 0) return kO_Item;
       rec.hzValue[k] = value;
       rec.hzSecond[k] = second;
     } else if (letter == 'c') {
       int s = -1;
-      if (std::fscanf(r.f, "%d", &s) != 1 || s < 0 || s > NoSizes) return kO_SizeIndex;
+      if (ScanChecked(r.f, kTimeiFile, "%d", &s) != 1 || s < 0 || s > NoSizes) return kO_SizeIndex;
       rec.index[k] = s;
     } else if (letter == 'q') {
       int q = -1;
-      if (std::fscanf(r.f, "%d", &q) != 1 || q < 0 || q >= NoConstituents) return kO_Constituent;
+      if (ScanChecked(r.f, kTimeiFile, "%d", &q) != 1 || q < 0 || q >= NoConstituents) return kO_Constituent;
       rec.index[k] = q;
     }
-    std::fscanf(r.f, " ");
+    ScanChecked(r.f, kTimeiFile, " ");
   }
   TimeoRecords[NoTimeoRecords++] = rec;
   return 0;
@@ -314,7 +318,7 @@ int RecordO(Reader& r) {
 
 int RecordQ(Reader& r) {
   double t;
-  if (std::fscanf(r.f, "%lf ", &t) != 1) return kQ_Time;
+  if (ScanChecked(r.f, kTimeiFile, "%lf ", &t) != 1) return kQ_Time;
   int j = r.dCount;
   if (!RowExists(j)) return kTooManySteps;
   if (std::fabs(t - TimeiTime[j]) > kTimeTolerance) return kTimeMismatch;

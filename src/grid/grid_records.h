@@ -12,13 +12,13 @@ constexpr int kMaxGroups = 9;
 struct BlockRecord;
 
 // Formatted reading of a grid file. The first record that does not convert ends the reading
-// quietly: every later read fails and leaves its target as it was (`ok` turns false). With
-// `finiteOnly` a value that is not a finite number ends the run.
+// quietly: every later read fails and leaves its target as it was (`ok` turns false). A real
+// that is not a finite number, or an integer that does not fit, ends the run (-1): no grid
+// is built on such a value.
 struct GridFile {
   FILE* f = nullptr;
   const char* name = "";
   const char* status = " Error reading unstruc file  ";  // status text of a refused number
-  bool finiteOnly = false;
   bool ok = true;
 
   bool Int(int& v);

@@ -12,6 +12,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/scan.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ int ReadKoomink(FILE* f, const PlanExtent& given) {
   for (long n = 0; n < LineLimit(); ++n) {
     int i, j;
     double x, y, zmin, unused;
-    if (std::fscanf(f, "%d %d %lf %lf %lf %lf\n", &i, &j, &x, &y, &zmin, &unused) != 6) break;
+    if (ScanChecked(f, ScanSource{"koomink", 1}, "%d %d %lf %lf %lf %lf\n", &i, &j, &x, &y, &zmin, &unused) != 6) break;
     if (i < 0 || i > inumber + 1 || j < 0 || j > jnumber + 1) {
       std::fclose(f);
       Log("Error reading koomink file.\n");
@@ -85,7 +86,7 @@ int ReadKoomin(FILE* f) {
   for (long n = 0; n < LineLimit(); ++n) {
     int i, j;
     double x, y, zmin;
-    if (std::fscanf(f, "%d %d %lf %lf %lf\n", &i, &j, &x, &y, &zmin) != 5) break;
+    if (ScanChecked(f, ScanSource{"koomin", 1}, "%d %d %lf %lf %lf\n", &i, &j, &x, &y, &zmin) != 5) break;
     if (i < 0 || i > inumber - 2 || j < 0 || j > jnumber - 2) {
       std::fclose(f);
       Log("Error reading koomin file.\n");
@@ -153,7 +154,7 @@ void ReadKoordina() {
   for (long n = 0; n < LineLimit(); ++n) {
     int i, j;
     double x, y, zbed, zsurf;
-    if (std::fscanf(f, "%d %d %lf %lf %lf %lf\n", &i, &j, &x, &y, &zbed, &zsurf) != 6) break;
+    if (ScanChecked(f, ScanSource{name, 1}, "%d %d %lf %lf %lf %lf\n", &i, &j, &x, &y, &zbed, &zsurf) != 6) break;
     if (i < 0 || i > inumber + 1 || j < 0 || j > jnumber + 1) continue;
     xcoord[i][j] = x;
     ycoord[i][j] = y;

@@ -613,11 +613,10 @@ void HaltNegativeDepth() {
     LogTry("The window thread does not halt on a negative depth; the geometry is left unfinished\n");
     return;
   }
-  // Nothing releases this halt; the user ends the program.
-  for (long round = 1;; ++round) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (round % 1000 == 0) SetStatusText("Error, negative depth");
-  }
+  // Nothing releases this halt: a worker of the window program stays there for the user to
+  // look at the grid; a run without a window ends.
+  Log("Error, negative depth: a cell's top lies below its bottom\n");
+  HaltForGood(10073, "Error, negative depth", -1);
 }
 
 int IsSurfaceAtBedStep(int s) {

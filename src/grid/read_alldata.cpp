@@ -200,7 +200,6 @@ int ReadAlldata() {
   GridFile g;
   g.name = "alldata";
   g.status = kStatus;
-  g.finiteOnly = true;
   g.f = std::fopen("alldata", "r");
   if (!g.f) {
     Log("Error, have not been able to open alldata file\n");

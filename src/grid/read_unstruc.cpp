@@ -21,17 +21,18 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/scan.h"
 
 ConstituentRelease ConstituentReleases[kReleases];
 
 bool GridFile::Int(int& v) {
-  if (ok && std::fscanf(f, "%d", &v) != 1) ok = false;
+  if (ok && ScanChecked(f, ScanSource{name, -1}, "%d", &v) != 1) ok = false;
   return ok;
 }
 
 bool GridFile::Real(double& v) {
   if (ok && std::fscanf(f, "%lf", &v) != 1) ok = false;
-  if (ok && finiteOnly && !std::isfinite(v)) {
+  if (ok && !std::isfinite(v)) {
     Log("Error in the '%s' file: a value that is not a finite number (%lf)\n", name, v);
     SetStatusText(status);
     EndProcess(-1);
@@ -290,7 +291,7 @@ void ReadColumnTable(GridFile& g, PlanExtent& extent) {
       }
       int c = 0;
       char next = 0;
-      const int got = std::fscanf(g.f, "%d%c", &c, &next);
+      const int got = ScanChecked(g.f, ScanSource{g.name, -1}, "%d%c", &c, &next);
       if (got < 1) {
         ended = true;
         zval[i][j][0] = 0.0;
@@ -515,6 +516,11 @@ int ReadUnstructure() {
   // Record 1: the header.
   int head[7] = {0, 0, 0, 0, 0, 0, 0};
   g.Ints(head, 7);
+  if (!g.ok) {
+    std::fclose(g.f);
+    SetStatusText(" Error reading unstruc file  ");
+    LogAndExit(-1, "Error in reading %s file: the first line does not hold the grid counts\n", name);
+  }
   int format = 0, fileI = 0, fileJ = 0;
   if (head[0] >= 11) {
     NoPoints = head[0];
@@ -539,6 +545,11 @@ int ReadUnstructure() {
   NoLinkedPairsGrid = NoLinkedPairs;
   UnstrucFormat = head[0] >= 11 ? 0 : head[0];
   CheckHeader(g, fileI, fileJ);
+  if (NoBlocks < 1) {
+    std::fclose(g.f);
+    SetStatusText(" Error reading unstruc file  ");
+    LogAndExit(-1, "Error in reading %s file: the grid has no blocks\n", name);
+  }
 
   // Records 2 to 4: points, cells and surfaces (not in format 4).
   if (format != 4) {
@@ -567,6 +578,14 @@ int ReadUnstructure() {
     ReadColumnTable(g, extent);
   else if (format <= 4)
     ReadLevelRecords(g, extent);
+  // Everything up to here is part of every grid file: a file that ends (or stops converting)
+  // before it leaves a grid without its groups or levels, which no run may compute on.
+  if (!g.ok) {
+    std::fclose(g.f);
+    SetStatusText(" Error reading unstruc file  ");
+    LogAndExit(-1, "Error in reading %s file: the file ends before its discharge groups and level records are read\n",
+               name);
+  }
   ReadNestEntries(g);
   std::fclose(g.f);
 

@@ -12,6 +12,7 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
+#include "model/scan.h"
 
 int iPres2 = 0;
 int jPres2 = 0;
@@ -167,7 +168,7 @@ void ReadBedrough() {
   for (long n = 0; n < attempts; ++n) {
     int i, j;
     double ks;
-    if (std::fscanf(f, "B %d %d %lf\n", &i, &j, &ks) != 3) break;
+    if (ScanChecked(f, ScanSource{name, 1}, "B %d %d %lf\n", &i, &j, &ks) != 3) break;
     if (i > 0 && i < inumber && j > 0 && j < jnumber) {
       Croughness2D[i][j] = ks;
       ++count;
@@ -185,7 +186,7 @@ void ReadAlpha1WaterLevel() {
     if (ch == EOF || ch == '>') break;
   }
   int count = 0;
-  if (std::fscanf(f, "%d", &count) != 1) {
+  if (ScanChecked(f, ScanSource{"alpha1", 1}, "%d", &count) != 1) {
     std::fclose(f);
     LogAndExit(-89, "Error in reading number of cells from alpha 1 file\n");
   }
@@ -196,7 +197,7 @@ void ReadAlpha1WaterLevel() {
   std::fscanf(f, " (");
   double* fraction = Cconc[0];
   for (int c = 1; c <= NoCells; ++c)
-    if (std::fscanf(f, "%lf", &fraction[c]) != 1) {
+    if (ScanChecked(f, ScanSource{"alpha1", 1}, "%lf", &fraction[c]) != 1) {
       std::fclose(f);
       LogAndExit(-90, "Error in reading alpha 1 file at cell no. %d\n", c);
     }

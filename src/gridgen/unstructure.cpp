@@ -51,25 +51,6 @@ namespace {
 
 bool Generated(const BlockRecord& b) { return b.appendkind == 0 && b.gridlevel == 0; }
 
-// A worker that finds PauseFlag at n waits; the message shows every 100000 passes.
-void WaitAt(int n, const char* text) {
-  if (PauseFlag.load() != n) return;
-  if (OnWindowThread()) {
-    PauseCheckpoint(n);
-    return;
-  }
-  for (long pass = 1; PauseFlag.load() == n; ++pass) {
-    if (pass % 100000 == 0) SetStatusText(text);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-}
-
-[[noreturn]] void HaltForGood(int flag, const char* text) {
-  PauseFlag = flag;
-  SetStatusText(text);
-  for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
 // Every block's ranges must lie in the [i][j] tables before a column is visited.
 void CheckBlockRanges() {
   if (NoBlocks >= kBlockTableSize) {
@@ -159,7 +140,7 @@ double LargestDepth() {
           Log("Bug found for z values in grid: (%d,%d), Iter = %d\n", i, j, Iter.load());
           Log("Z levels: %lf %lf\n", bed, surf);
           Log("Iter = %d\n", Iter.load());
-          HaltForGood(40, "Bug in grid found");
+          HaltForGood(40, "Bug in grid found", -1);
         }
         largest = std::max(largest, surf - bed);
       }
@@ -416,8 +397,8 @@ int Unstructure() {
     EndProcess(-1);
   }
   CheckBlockRanges();
-  WaitAt(1, "PauseFlag = 1");
-  if (PauseFlag.load() == 30 && !OnWindowThread()) HaltForGood(30, "PauseFlag = 30");
+  PauseCheckpointWithText(1, "PauseFlag = 1");
+  if (PauseFlag.load() == 30 && !OnWindowThread()) HaltForGood(30, "PauseFlag = 30", -1);
 
   Reset();
   // The slide or soil block of the previous run is appended again at the end; dropped first,
@@ -481,7 +462,7 @@ int Unstructure() {
   DeadEndSweep();
   LocateTimeoItems();
   ColumnStatistics();
-  WaitAt(2, "PauseFlag = 2");
+  PauseCheckpointWithText(2, "PauseFlag = 2");
   if (DebugLetter == 'Q' || F299_1 > 0) {
     Log("End of Unstructure, Iter = %d, NoCells = %d\n", Iter.load(), NoCells);
     Log("Number of antlin points: %d, NoPoints: %d\n", PointLayerSum(), NoPoints);

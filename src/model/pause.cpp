@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "model/log.h"
+#include "model/process.h"
 #include "model/runstate.h"
 
 namespace {
@@ -22,12 +23,28 @@ bool WindowExists() { return window_thread_set; }
 
 bool OnWindowThread() { return window_thread_set && std::this_thread::get_id() == window_thread_id; }
 
-void PauseCheckpoint(int n) {
-  if (PauseFlag.load() != n) return;
+namespace {
+
+// True when the checkpoint must not wait: on the window thread, or when no window exists to
+// release it.
+bool PassCheckpoint(int n) {
   if (OnWindowThread()) {
     LogTry("Pause at checkpoint %d ignored on the window thread\n", n);
-    return;
+    return true;
   }
+  if (!WindowExists()) {
+    static std::atomic<int> told{0};
+    if (told.exchange(1) == 0) LogTry("Pause at checkpoint %d ignored: no window to release it\n", n);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void PauseCheckpoint(int n) {
+  if (PauseFlag.load() != n) return;
+  if (PassCheckpoint(n)) return;
   PauseHeld = n;
   while (PauseFlag.load() == n) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   PauseHeld = 0;
@@ -35,14 +52,21 @@ void PauseCheckpoint(int n) {
 
 void PauseCheckpointWithText(int n, const char* text) {
   if (PauseFlag.load() != n) return;
-  if (OnWindowThread()) {
-    PauseCheckpoint(n);
-    return;
-  }
+  if (PassCheckpoint(n)) return;
   PauseHeld = n;
   for (long pass = 1; PauseFlag.load() == n; ++pass) {
     if (pass % 100000 == 0) SetStatusText(text);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   PauseHeld = 0;
+}
+
+void HaltForGood(int flag, const char* text, int batch_code) {
+  PauseFlag = flag;
+  SetStatusText(text);
+  if (!WindowExists() || OnWindowThread()) EndProcess(batch_code);
+  for (long pass = 1;; ++pass) {
+    if (pass % 100000 == 0) SetStatusText(text);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }

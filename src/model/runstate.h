@@ -18,6 +18,9 @@ extern std::atomic<int> MetricDone;         // geometry is up to date
 extern std::atomic<int> SaveColumnsFlag;    // the next bed-cell build saves the old columns
 extern std::atomic<int> RegridFieldsFlag;   // the next bed-cell build moves the fields
 extern std::atomic<int> RestartLoaded;
+// 1 after a restart file was there but could not be restored (wrong grid, no cell values):
+// the run letter that asked for it ends the run instead of computing on the old state.
+extern std::atomic<int> RestartReadFailed;
 extern std::atomic<int> ResultFileRead;
 extern std::atomic<int> AlldataLoaded;
 // 1 once "fracres" was read to its end by task O (0 at each reading of "control"): the

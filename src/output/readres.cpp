@@ -249,7 +249,16 @@ void readres() {
     Log(" In readres \n\n");
     cellsRead = ReadResultText(f, name.c_str());
     std::fclose(f);
-    if (cellsRead < 0) return;
+    // A file of another grid, or one without a single cell record, restores nothing: the
+    // state stays as it was and the failure is kept for the run letter that asked for it.
+    if (cellsRead == 0 && NoCells > 0) {
+      Log("Error reading result file: no cell values in '%s'\n", name.c_str());
+      SetStatusText(" Error reading result file        ");
+    }
+    if (cellsRead < 0 || (cellsRead == 0 && NoCells > 0)) {
+      RestartReadFailed = 1;
+      return;
+    }
     ResultFileRead = 1;
   }
 

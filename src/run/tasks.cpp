@@ -136,7 +136,12 @@ int WriteAlldataLetter() {
 int RestartLetter() {
   const int before = RestartLoaded;
   RestartLoaded = 0;
+  RestartReadFailed = 0;
   readres();
+  if (RestartReadFailed) {
+    Log("Task letter R: the result file could not be restored; the run ends\n");
+    EndProcess(1);
+  }
   if (RestartLoaded)
     FluxesInitialised = 1;
   else

@@ -9,6 +9,7 @@
 #include "control/timei.h"
 #include "grid/references.h"
 #include "model/log.h"
+#include "model/pause.h"
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"

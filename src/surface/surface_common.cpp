@@ -91,16 +91,4 @@ void ClearStaleMomentumCoefficients(int old_cells) {
     for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 0.0;
 }
 
-void HaltForGood(int flag, const char* text, int batch_code) {
-  PauseFlag = flag;
-  if (!WindowExists() || OnWindowThread()) {
-    SetStatusText(text);
-    EndProcess(batch_code);
-  }
-  for (long pass = 1;; ++pass) {
-    if (pass % 100000 == 0) SetStatusText(text);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-}
-
 }  // namespace surfacework

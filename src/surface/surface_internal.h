@@ -62,6 +62,5 @@ void RegridForLevels(int firstCell, int lastCell, bool slideBlock, bool multigri
 // Halts the worker for good at PauseFlag `flag`, copying `text` into the status line every
 // 100000 passes. A batch run has no window to look at the halt, so it ends with exit code
 // `batch_code` instead; so does a halt reached on the window thread, which must not wait.
-[[noreturn]] void HaltForGood(int flag, const char* text, int batch_code);
 
 }  // namespace surfacework

@@ -24,6 +24,7 @@
 #include "model/cells.h"
 #include "model/counts.h"
 #include "model/equations.h"
+#include "model/pause.h"
 #include "model/runstate.h"
 #include "solver/active_range.h"
 
@@ -207,6 +208,7 @@ namespace {
 // Checkpoint 3 of the pressure step: a worker whose PauseFlag is 3 stops after the first
 // pressure-correction solve, shows "PauseFlag = 3", and goes on when the flag is cleared.
 TEST_F(FlowTerms, PauseCheckpointThreeHoldsTheWorker) {
+  MarkWindowThread();  // a window exists to release the worker
   iterGlobalMax = 3;
   Iter = 0;
   PauseFlag = 3;

@@ -170,6 +170,7 @@ TEST_F(BedMakeTest, TraceLinesAndSurfaceChangeCleared) {
 }
 
 TEST_F(BedMakeTest, CheckpointFiveHoldsTheWorker) {
+  MarkWindowThread();  // a window exists to release the worker
   BuildBoxGrid();
   metric();
   PauseFlag = 5;

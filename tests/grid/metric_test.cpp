@@ -465,6 +465,7 @@ TEST_F(MetricTest, InvertedCellHaltsTheWorker) {
   for (int p : {Cpoint5[1], Cpoint6[1], Cpoint7[1], Cpoint8[1]}) Pz[p] = -1.0;
   EXPECT_EXIT(
       {
+        MarkWindowThread();  // the window program: the worker stays for the user to look
         std::thread worker([] { metric(); });
         worker.detach();
         // The worker never comes back; wait until it has halted, then end the child.
@@ -480,6 +481,14 @@ TEST_F(MetricTest, InvertedCellHaltsTheWorker) {
       << log;
   EXPECT_TRUE(Contains(log, "Point 1: 0.000000 0.000000 0.000000e+00\nPoint 2: 0.000000 0.000000 -1.000000e+00\n"))
       << log;
+}
+
+// Without a window nobody could release the halt: the run ends with -1 instead of waiting.
+TEST_F(MetricTest, InvertedCellEndsARunWithoutWindow) {
+  BuildCube();
+  for (int p : {Cpoint5[1], Cpoint6[1], Cpoint7[1], Cpoint8[1]}) Pz[p] = -1.0;
+  EXPECT_EXIT(metric(), ::testing::ExitedWithCode(255), "");
+  EXPECT_TRUE(Contains(TestLog(), "Error, negative depth: a cell's top lies below its bottom\n")) << TestLog();
 }
 
 TEST_F(MetricTest, WindowThreadNeverHalts) {

@@ -1,0 +1,121 @@
+// Broken, truncated and non-finite case files on a 4 x 3 channel: each run of the batch
+// program ends with a message naming the file and a non-zero exit code; none ends with 0
+// after a failed read, and none waits for a window that does not exist.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "common/batch.h"
+#include "common/channel_case.h"
+
+namespace {
+
+ChannelCase Box() {
+  ChannelCase c;
+  c.nx = 4;
+  c.ny = 3;
+  c.nz = 4;
+  c.dx = 2.0;
+  c.dy = 1.0;
+  c.depth = 1.0;
+  return c;
+}
+
+// The text with its line n (from 1) replaced.
+std::string WithLine(const std::string& text, int n, const std::string& line) {
+  size_t begin = 0;
+  for (int k = 1; k < n; ++k) begin = text.find('\n', begin) + 1;
+  const size_t end = text.find('\n', begin);
+  return text.substr(0, begin) + line + text.substr(end);
+}
+
+// The first n lines of the text.
+std::string FirstLines(const std::string& text, int n) {
+  size_t end = 0;
+  for (int k = 0; k < n; ++k) end = text.find('\n', end) + 1;
+  return text.substr(0, end);
+}
+
+// The count of lines of the text.
+int Lines(const std::string& text) {
+  int n = 0;
+  for (char ch : text) n += ch == '\n';
+  return n;
+}
+
+struct Hostile {
+  const char* name;
+  const char* options;                                              // lines after "F 2 ..."
+  const char* letters;                                              // the task letters
+  std::function<std::map<std::string, std::string>(const std::string&)> files;  // from the grid
+  int code;
+  const char* message;
+};
+
+TEST(HostileInput, EveryBrokenFileEndsTheRunWithItsMessage) {
+  const std::string grid = ChannelUnstruc(Box());
+  using Files = std::map<std::string, std::string>;
+  const Hostile cases[] = {
+      {"grid file of words", "", "U", [](const std::string&) { return Files{{"unstruc", "hello world\n"}}; }, -1,
+       "Error in reading unstruc file: the first line does not hold the grid counts"},
+      {"grid without blocks", "", "U", [](const std::string&) { return Files{{"unstruc", "3 0 0 0 0 0 0 0\n"}}; }, -1,
+       "Error in reading unstruc file: the grid has no blocks"},
+      {"grid cut before its groups and levels", "", "U",
+       [](const std::string& g) { return Files{{"unstruc", FirstLines(g, Lines(g) - 1)}}; }, -1,
+       "the file ends before its discharge groups and level records are read"},
+      {"infinite point level", "", "U",
+       [](const std::string& g) { return Files{{"unstruc", WithLine(g, 2, "0.0 0.0 inf")}}; }, -1,
+       "a value that is not a finite number"},
+      {"cell count beyond int", "", "U",
+       [](const std::string& g) {
+         std::string first = FirstLines(g, 1);
+         const size_t a = first.find(' ') + 1, b = first.find(' ', a);
+         first.replace(a, b - a, "4294967296");
+         return Files{{"unstruc", first + g.substr(FirstLines(g, 1).size())}};
+       },
+       -1, "Error in file unstruc, line 1: 4294967296 does not fit an integer"},
+      {"result of no cells", "", "UR", [](const std::string&) { return Files{{"result", "garbage\n"}}; }, 1,
+       "Error reading result file: no cell values in 'result'"},
+      {"NaN time in the time series", "F 33 10 1\nF 81 10\n", "UW",
+       [](const std::string&) { return Files{{"timei", "H nan 1 1\n"}}; }, 1,
+       "Error in file timei, line 1: nan is not a finite number"},
+      {"NaN bed roughness", "", "U", [](const std::string&) { return Files{{"bedrough", "B 3 3 nan\n"}}; }, 1,
+       "Error in file bedrough, line 1: nan is not a finite number"},
+      {"infinite inflow value", "", "U",
+       [](const std::string&) { return Files{{"inflow", "D 1 1\n1 inf 1 1 1\n"}}; }, 1,
+       "Error in file inflow, line 2: inf is not a finite number"},
+  };
+  for (const Hostile& t : cases) {
+    const std::string dir = MakeTempCase("hostile");
+    WriteFile(dir + "/control", ChannelControl(Box(), std::string("F 2 ") + t.letters + "\nK 1 3\n" + t.options));
+    WriteFile(dir + "/unstruc", grid);
+    for (const auto& [name, text] : t.files(grid)) WriteFile(dir + "/" + name, text);
+    EXPECT_EQ(RunBatch(dir, 60), ExitStatus(t.code)) << t.name << "\n" << Tail(dir + "/boogie", 800);
+    EXPECT_NE(ReadFile(dir + "/boogie").find(t.message), std::string::npos)
+        << t.name << "\n" << Tail(dir + "/boogie", 800);
+  }
+}
+
+// A directory named "control" is no control file.
+TEST(HostileInput, DirectoryNamedControlIsRefused) {
+  const std::string dir = MakeTempCase("hostile-dir");
+  WriteFile(dir + "/unstruc", ChannelUnstruc(Box()));
+  ASSERT_EQ(system(("mkdir '" + dir + "/control'").c_str()), 0);
+  EXPECT_EQ(RunBatch(dir, 60), ExitStatus(-4));
+  EXPECT_NE(ReadFile(dir + "/boogie").find("Error, cannot open file 'control'"), std::string::npos);
+}
+
+// Without a window the pause data set F 156 cannot be released: the run passes the
+// checkpoint with a log line and ends normally instead of waiting for ever.
+TEST(HostileInput, PauseWithoutWindowIsPassed) {
+  const std::string dir = MakeTempCase("hostile-pause");
+  WriteFile(dir + "/control", ChannelControl(Box(), "F 2 U\nF 156 5\n"));
+  WriteFile(dir + "/unstruc", ChannelUnstruc(Box()));
+  EXPECT_EQ(RunBatch(dir, 60), 0);
+  EXPECT_NE(ReadFile(dir + "/boogie").find("Pause at checkpoint 5 ignored: no window to release it"),
+            std::string::npos);
+}
+
+}  // namespace
