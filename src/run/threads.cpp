@@ -23,8 +23,11 @@ bool BeginThread(ThreadEntry fn, unsigned /*stack_size*/, void* arg) {
 
 void LimitBarrierSpinning(char** argv) {
   if (std::getenv("OMP_WAIT_POLICY") || std::getenv("GOMP_SPINCOUNT")) return;
-  // About ten to fifty microseconds of spinning: long enough for the short waits of an
-  // idle machine, short enough not to matter when the cores are shared.
-  if (setenv("GOMP_SPINCOUNT", "20000", 1) != 0) return;
+  // Waiting threads sleep at once. On a shared machine (load 20 on 8 cores) the 100 000-cell
+  // channel then runs faster on 2, 4 and 8 threads than serially, where the runtime's default
+  // spinning made 8 threads thirteen times slower than one; a short spin of 2 000 or 20 000
+  // passes still lost against the serial run. On an idle machine the wake-up costs a few
+  // microseconds per barrier, little against sweeps of thousands of cells.
+  if (setenv("OMP_WAIT_POLICY", "passive", 1) != 0) return;
   execv("/proc/self/exe", argv);
 }

@@ -13,7 +13,7 @@ bool BeginThread(ThreadEntry fn, unsigned stack_size, void* arg);
 // that saves the wake-up, on a shared one the spinning threads hold the cores that the
 // threads they wait for need, and a run on N threads becomes slower than a serial one.
 // Unless the user chose a wait policy himself (OMP_WAIT_POLICY or GOMP_SPINCOUNT), this
-// starts the program again with a short spin before a waiting thread sleeps. The runtime
+// starts the program again with the passive wait policy: a waiting thread sleeps. The runtime
 // reads its settings once, when the program loads, so they cannot be changed later.
 // Returns only when nothing had to change or the new start failed.
 void LimitBarrierSpinning(char** argv);
