@@ -394,12 +394,18 @@ namespace {
 
 // Block records; returns 0, or -54 / -55 when a block does not fit the G 1 grid.
 int ReadBlocks(GridFile& g) {
+  // Each record is checked before it enters the table: a refused file leaves no record behind
+  // whose ranges a later reading or a view would walk.
   for (int b = 1; b <= NoBlocks; ++b) {
-    BlockRecord& r = BlockTable[b];
+    BlockRecord r = BlockTable[b];
     if (!ReadBlockLine(g, r)) return 0;
-    if (r.jend >= jnumber) return -54;
-    if (r.iend >= inumber) return -55;
+    const int code = r.jend >= jnumber ? -54 : r.iend >= inumber ? -55 : 0;
+    if (code != 0) {
+      NoBlocks = b - 1;
+      return code;
+    }
     CheckBlockRanges(g, r);
+    BlockTable[b] = r;
   }
   return 0;
 }

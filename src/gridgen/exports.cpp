@@ -11,6 +11,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/runstate.h"
 
 // Set by the bed-fraction reader when it is part of the build.
 extern int FracresRead __attribute__((weak));
@@ -155,7 +156,14 @@ int WriteKoosurfMpi() {
     char name[64];
     std::snprintf(name, sizeof name, "koosurf.mpi%d", p);
     FILE* f = std::fopen(name, "w");
-    if (!f) return 0;
+    if (!f) {
+      // A part that cannot be written leaves the split incomplete: a failure, not a normal end.
+      char text[96];
+      std::snprintf(text, sizeof text, "cannot open file %s ", name);
+      SetStatusText(text);
+      Log("Error: cannot open file '%s' for writing\n", name);
+      EndProcess(-3);
+    }
     for (int i = divisionMPI[p - 1] - 1, li = 1; i <= divisionMPI[p]; ++i, ++li)
       for (int j = r.j0; j <= r.j1; ++j) Line(f, li, j, i, j);
     std::fclose(f);

@@ -9,19 +9,24 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/scan.h"
 #include "model/shared_values.h"
 
 namespace {
 
 constexpr long kLineLimit = 10000000;
+const ScanSource kKoosurf{"koosurf", -4};
+const ScanSource kNested{"koosurf.nes", -5};
 
 struct PointLine {
   int i, j;
   double x, y, zbed, zsurf;
 };
 
-bool ReadLine(FILE* f, PointLine* p) {
-  return std::fscanf(f, "%d %d %lf %lf %lf %lf\n", &p->i, &p->j, &p->x, &p->y, &p->zbed, &p->zsurf) == 6;
+// A level that is not a finite number, or an index that does not fit, ends the run with the
+// file's code: no grid is built on it.
+bool ReadLine(FILE* f, PointLine* p, const ScanSource& src) {
+  return ScanChecked(f, src, "%d %d %lf %lf %lf %lf\n", &p->i, &p->j, &p->x, &p->y, &p->zbed, &p->zsurf) == 6;
 }
 
 // First pass: the largest i and j. A line with i or j below 1 lies outside every grid and a
@@ -30,7 +35,7 @@ void Extent(FILE* f, const char* name, int code, int* I, int* J) {
   *I = *J = 0;
   PointLine p;
   long n = 0;
-  for (; n < kLineLimit && ReadLine(f, &p); ++n) {
+  for (; n < kLineLimit && ReadLine(f, &p, ScanSource{name, code}); ++n) {
     if (p.i < 1 || p.j < 1) {
       Log("Error in %s file: i = %d, j = %d on line %ld; grid lines count from 1\n", name, p.i, p.j, n + 1);
       EndProcess(code);
@@ -88,7 +93,8 @@ void ReadKoosurf() {
   std::fclose(f);
   if (I >= inumber - 1 || J >= jnumber - 1) {
     Log("Error, increase the G 1 values in control file and try again\n");
-    Log("The two first integers on G 1 data set should be at least %d %d\n", I + 2, J + 2);
+    Log("The two first integers on G 1 data set should be at least %ld %ld\n", static_cast<long>(I) + 2,
+        static_cast<long>(J) + 2);
     EndProcess(-4);
   }
   NewBlock(0, J, I, 0, 1);
@@ -98,7 +104,7 @@ void ReadKoosurf() {
     EndProcess(-4);
   }
   PointLine p;
-  for (long n = 0; n < kLineLimit && ReadLine(f, &p); ++n) Store(p.i, p.j, p.x, p.y, p.zbed, p.zsurf);
+  for (long n = 0; n < kLineLimit && ReadLine(f, &p, kKoosurf); ++n) Store(p.i, p.j, p.x, p.y, p.zbed, p.zsurf);
   std::fclose(f);
   Log("Have read koosurf file: max i: %d, max j: %d\n\n", I, J);
 }
@@ -113,9 +119,11 @@ void AddBlockFromKoosurf() {
   Extent(f, "koosurf", -4, &I, &J);
   std::fclose(f);
   const int s = Shift();
-  if (I > inumber - 2 || s + J > jnumber - 2) {
+  // In long: a j near the largest int would wrap past the test.
+  if (I > inumber - 2 || static_cast<long>(s) + J > jnumber - 2) {
     Log("Error, increase the G 1 values in control file and try again\n");
-    Log("The two first integers on G 1 data set should be at least %d %d\n", I + 2, s + J + 2);
+    Log("The two first integers on G 1 data set should be at least %ld %ld\n", static_cast<long>(I) + 2,
+        static_cast<long>(s) + J + 2);
     EndProcess(-4);
   }
   NewBlock(s, J, I, 0, 1);
@@ -125,7 +133,7 @@ void AddBlockFromKoosurf() {
     return;
   }
   PointLine p;
-  for (long n = 0; n < kLineLimit && ReadLine(f, &p); ++n) Store(p.i, p.j + s, p.x, p.y, p.zbed, p.zsurf);
+  for (long n = 0; n < kLineLimit && ReadLine(f, &p, kKoosurf); ++n) Store(p.i, p.j + s, p.x, p.y, p.zbed, p.zsurf);
   std::fclose(f);
 }
 
@@ -140,7 +148,7 @@ struct Placement {
 bool IsMarker(int v) { return v == 999997 || v == 999998 || v == 999999; }
 
 bool ReadPlacement(FILE* f, Placement* p) {
-  return std::fscanf(f, " %d %d %d %d %d %d %lf %lf %lf %lf %lf\n", &p->i1, &p->i2, &p->j1, &p->j2,
+  return ScanChecked(f, kNested, " %d %d %d %d %d %d %lf %lf %lf %lf %lf\n", &p->i1, &p->i2, &p->j1, &p->j2,
                      &p->iR, &p->jR, &p->X0, &p->Y0, &p->f, &p->theta, &p->zw) == 11;
 }
 
@@ -148,9 +156,9 @@ bool ReadPlacement(FILE* f, Placement* p) {
 bool ReadPointRest(FILE* f, int marker, PointLine* p) {
   if (marker == 999997) {
     double extra;
-    return std::fscanf(f, " %d %lf %lf %lf %lf %lf\n", &p->j, &p->x, &p->y, &p->zbed, &p->zsurf, &extra) == 6;
+    return ScanChecked(f, kNested, " %d %lf %lf %lf %lf %lf\n", &p->j, &p->x, &p->y, &p->zbed, &p->zsurf, &extra) == 6;
   }
-  return std::fscanf(f, " %d %lf %lf %lf %lf\n", &p->j, &p->x, &p->y, &p->zbed, &p->zsurf) == 5;
+  return ScanChecked(f, kNested, " %d %lf %lf %lf %lf\n", &p->j, &p->x, &p->y, &p->zbed, &p->zsurf) == 5;
 }
 
 }  // namespace
@@ -165,7 +173,7 @@ void AddNestedFromKoosurf() {
   int I = 0, J = 0;
   for (long n = 0; n < kLineLimit; ++n) {
     int first;
-    if (std::fscanf(f, "%d", &first) != 1) break;
+    if (ScanChecked(f, kNested, "%d", &first) != 1) break;
     if (IsMarker(first)) {
       Placement q;
       q.marker = first;
@@ -185,12 +193,14 @@ void AddNestedFromKoosurf() {
   }
   std::fclose(f);
   const int s = Shift();
-  NewBlock(s, J, I, 1, 0);
-  if (I > inumber - 2 || s + J > jnumber - 2) {
+  // Checked before the block is made, in long so that a huge j cannot wrap past the test.
+  if (I > inumber - 2 || static_cast<long>(s) + J > jnumber - 2) {
     Log("Error, increase G 1 values in control file and try again\n");
-    Log("The two first integers on G 1 data set should be at least %d %d\n", I + 2, s + J + 2);
+    Log("The two first integers on G 1 data set should be at least %ld %ld\n", static_cast<long>(I) + 2,
+        static_cast<long>(s) + J + 2);
     EndProcess(-5);
   }
+  NewBlock(s, J, I, 1, 0);
   f = std::fopen("koosurf.nes", "r");
   if (!f) {
     Log("Error opening koosurf.nes file\n\n");
@@ -198,7 +208,7 @@ void AddNestedFromKoosurf() {
   }
   if (place.marker == 0) {
     PointLine p;
-    for (long n = 0; n < kLineLimit && ReadLine(f, &p); ++n)
+    for (long n = 0; n < kLineLimit && ReadLine(f, &p, kNested); ++n)
       if (p.i >= 1 && p.j >= 1) Store(p.i, p.j + s, p.x, p.y, p.zbed, p.zsurf);
     std::fclose(f);
     BlockID = 0;
@@ -213,7 +223,7 @@ void AddNestedFromKoosurf() {
   int mode = 0;
   for (long n = 0; n < kLineLimit; ++n) {
     int first;
-    if (std::fscanf(f, "%d", &first) != 1) break;
+    if (ScanChecked(f, kNested, "%d", &first) != 1) break;
     if (IsMarker(first)) {
       Placement q;
       if (!ReadPlacement(f, &q)) break;

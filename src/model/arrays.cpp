@@ -2,6 +2,8 @@
 // once per run and never freed or moved; pointers taken once stay valid until the process ends.
 #include "model/arrays.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -34,6 +36,26 @@ bool Product(std::initializer_list<size_t> dims, size_t elementSize, size_t& cou
   return true;
 }
 
+// The machine's memory in bytes (0 when it cannot be told). With memory overcommitted the
+// system hands out far more than exists and the run would only fail, or grind through swap for
+// minutes, when the arrays are first cleared: a request beyond the physical memory is refused
+// at once instead.
+double PhysicalBytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
+  return pages > 0 && size > 0 ? static_cast<double>(pages) * static_cast<double>(size) : 0.0;
+}
+
+// True when `more` bytes fit beside the `bytes` already made; otherwise says what the arrays
+// would need.
+bool WithinMemory(double more, double bytes) {
+  const double physical = PhysicalBytes();
+  if (physical <= 0.0 || bytes + more <= physical) return true;
+  Log("The arrays of the F 65 and G 1 sizes would need more than %.0lf Mbytes, more than the %.0lf Mbytes of "
+      "memory of this machine\n",
+      (bytes + more) * 1e-6, physical * 1e-6);
+  return false;
+}
+
 template <class T>
 T* ZeroBlock(size_t n) {
   return static_cast<T*>(std::calloc(n > 0 ? n : 1, sizeof(T)));
@@ -55,6 +77,7 @@ void LinkRows(T** table, size_t count, T* below, size_t stride) {
 
 template <class T>
 bool New1(T*& p, size_t n, double& bytes) {
+  if (!WithinMemory(static_cast<double>(n) * sizeof(T), bytes)) return false;
   T* block = ZeroBlock<T>(n);
   if (!block) return false;
   p = block;
@@ -67,6 +90,7 @@ template <class T>
 bool New2(T**& p, size_t a, size_t b, double& bytes) {
   size_t n = 0;
   if (!Product({a, b}, sizeof(T), n)) return false;
+  if (!WithinMemory(static_cast<double>(n) * sizeof(T), bytes)) return false;
   T* block = ZeroBlock<T>(n);
   T** rows = ZeroBlock<T*>(a);
   if (!AllMade(block, rows)) return false;
@@ -81,6 +105,7 @@ template <class T>
 bool New3(T***& p, size_t a, size_t b, size_t c, double& bytes) {
   size_t n = 0, ab = 0;
   if (!Product({a, b, c}, sizeof(T), n) || !Product({a, b}, sizeof(T*), ab)) return false;
+  if (!WithinMemory(static_cast<double>(n) * sizeof(T), bytes)) return false;
   T* block = ZeroBlock<T>(n);
   T** mid = ZeroBlock<T*>(ab);
   T*** top = ZeroBlock<T**>(a);
@@ -98,6 +123,7 @@ bool New4(T****& p, size_t a, size_t b, size_t c, size_t d, double& bytes) {
   if (!Product({a, b, c, d}, sizeof(T), n) || !Product({a, b, c}, sizeof(T*), abc) ||
       !Product({a, b}, sizeof(T*), ab))
     return false;
+  if (!WithinMemory(static_cast<double>(n) * sizeof(T), bytes)) return false;
   T* block = ZeroBlock<T>(n);
   T** rows = ZeroBlock<T*>(abc);
   T*** mid = ZeroBlock<T**>(ab);

@@ -121,6 +121,7 @@ void ColumnsBlocks(OutFile& out, int blocks) {
 FILE* OpenSide(const std::string& name, bool withText) {
   FILE* f = std::fopen(name.c_str(), "w");
   if (!f && withText) SetStatusText(Format("have not written '%s' file", name.c_str()).c_str());
+  if (!f) Log("Error: cannot open file '%s' for writing\n", name.c_str());
   return f;
 }
 
@@ -215,7 +216,7 @@ int WriteUnstruc() {
   // Side files.
   const std::string koomin = MPIBlocks > 0 ? Format("koomin.mpi%d.bed", MPIBlocks) : "koomin.bed";
   FILE* s = OpenSide(koomin, true);
-  if (!s) return 1;
+  if (!s) return -5;
   {
     OutFile side(s, koomin);
     for (int i = 1; i <= inumber - 1; ++i)
@@ -225,7 +226,7 @@ int WriteUnstruc() {
   }
   const BlockRecord& b1 = BlockTable[1];
   const std::string koosurf = MPIBlocks > 0 ? Format("koosurf.mpi%d.t", MPIBlocks) : "koosurf.t";
-  if (!(s = OpenSide(koosurf, true))) return 1;
+  if (!(s = OpenSide(koosurf, true))) return -5;
   {
     OutFile side(s, koosurf);
     LevelRows(side, b1.istart - 1, b1.iend, b1.jstart - 1, b1.jend, 0, true);
@@ -233,7 +234,7 @@ int WriteUnstruc() {
   }
   if (MPIBlocks > 0) {
     const std::string kname = Format("koordina.mpi%d.m", MPIBlocks + 1);
-    if (!(s = OpenSide(kname, true))) return 1;
+    if (!(s = OpenSide(kname, true))) return -5;
     OutFile side(s, kname);
     LevelRows(side, b1.iend - 1, b1.iend, 1, jnumber - 1, 0, true);
     side.Close();
@@ -241,7 +242,7 @@ int WriteUnstruc() {
   for (int blk = 1; blk <= 2; ++blk) {
     if (blk == 2 && NoBlocks <= 1) break;
     const std::string kname = blk == 1 ? "koordina.si1" : "koordina.si2";
-    if (!(s = OpenSide(kname, false))) return 1;
+    if (!(s = OpenSide(kname, false))) return -5;
     OutFile side(s, kname);
     const BlockRecord& r = BlockTable[blk];
     const int shift = blk == 2 ? b1.jend : 0;

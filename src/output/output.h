@@ -11,8 +11,8 @@
 void WriteResultFile(int unused = 0);
 
 // "unstruc" (F 297 layouts 2..4) with its side files. Returns -4 when the grid file cannot
-// be opened, 1 when a side file cannot be opened, otherwise the number of grid points
-// without cells (counted for F 297 at most 2).
+// be opened, -5 when a side file cannot be opened (the later side files are not written),
+// otherwise the number of grid points without cells (counted for F 297 at most 2).
 int WriteUnstruc();
 // The numbered grid "unstruc.%d" with the current counts, when Iter is a multiple of the
 // first F 101 value.

@@ -121,8 +121,9 @@ int WriteOutputLetter() {
 }
 
 int WriteGridLetter() {
-  // A grid file that cannot be written is a failure, not a normal end.
-  if (WriteUnstruc() == -4) EndProcess(-3);
+  // A grid file or a side file that cannot be written is a failure, not a normal end.
+  const int written = WriteUnstruc();
+  if (written == -4 || written == -5) EndProcess(-3);
   return 0;
 }
 

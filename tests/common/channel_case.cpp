@@ -199,3 +199,14 @@ void RunSteadyFlowFromRest() {
   SetActiveRange();
   WaterSolveMultiblock();
 }
+
+ChannelCase SmallChannel() {
+  ChannelCase c;
+  c.nx = 4;
+  c.ny = 3;
+  c.nz = 4;
+  c.dx = 2.0;
+  c.dy = 1.0;
+  c.depth = 1.0;
+  return c;
+}

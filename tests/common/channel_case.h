@@ -35,6 +35,10 @@ int ChannelCells(const ChannelCase& c);
 int ChannelSurfaces(const ChannelCase& c);
 int ChannelPoints(const ChannelCase& c);
 
+// The small channel of the term and input tests: 4 x 3 columns (i = 2..5, j = 2..4) of
+// 2 m x 1 m, 4 cells of 0.25 m in each, 1 m deep.
+ChannelCase SmallChannel();
+
 // The text of the grid file.
 std::string ChannelUnstruc(const ChannelCase& c);
 // A "control" for the channel: "G 1 inumber jnumber nz+2 1" (the generator makes nz cells in

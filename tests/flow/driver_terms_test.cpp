@@ -30,17 +30,7 @@
 
 namespace {
 
-// 4 x 3 columns of 2 m x 1 m, 4 cells of 0.25 m each.
-ChannelCase Box() {
-  ChannelCase c;
-  c.nx = 4;
-  c.ny = 3;
-  c.nz = 4;
-  c.dx = 2.0;
-  c.dy = 1.0;
-  c.depth = 1.0;
-  return c;
-}
+ChannelCase Box() { return SmallChannel(); }
 // Columns j outer, i inner, as the generator numbers them (and the channel helper writes them).
 int CellAt(int ci, int cj, int k) { return (cj * 4 + ci) * 4 + k; }
 

@@ -20,17 +20,7 @@
 
 namespace {
 
-// 4 x 3 columns (i = 2..5, j = 2..4) of 4 cells: centres at 0.125, 0.375, 0.625, 0.875 m.
-ChannelCase Box() {
-  ChannelCase c;
-  c.nx = 4;
-  c.ny = 3;
-  c.nz = 4;
-  c.dx = 2.0;
-  c.dy = 1.0;
-  c.depth = 1.0;
-  return c;
-}
+ChannelCase Box() { return SmallChannel(); }
 int CellAt(int i, int j, int k) { return ((j - 2) * 4 + (i - 2)) * 4 + k; }
 
 class Vegetation : public GridCase {

@@ -12,16 +12,7 @@
 
 namespace {
 
-ChannelCase Box() {
-  ChannelCase c;
-  c.nx = 4;
-  c.ny = 3;
-  c.nz = 4;
-  c.dx = 2.0;
-  c.dy = 1.0;
-  c.depth = 1.0;
-  return c;
-}
+ChannelCase Box() { return SmallChannel(); }
 
 // The text with its line n (from 1) replaced.
 std::string WithLine(const std::string& text, int n, const std::string& line) {
@@ -86,12 +77,25 @@ TEST(HostileInput, EveryBrokenFileEndsTheRunWithItsMessage) {
       {"infinite inflow value", "", "U",
        [](const std::string&) { return Files{{"inflow", "D 1 1\n1 inf 1 1 1\n"}}; }, 1,
        "Error in file inflow, line 2: inf is not a finite number"},
+      {"NaN bed level in koosurf", "", "Y",
+       [](const std::string&) { return Files{{"koosurf", "1 1 0 0 0 1\n1 2 0 1 nan 1\n"}}; }, -4,
+       "Error in file koosurf, line 2: nan is not a finite number"},
+      {"capacities beyond the machine's memory", "F 65 99 2147483647 11 12 5\n", "U",
+       [](const std::string&) { return Files{}; }, -3, "Mbytes of memory of this machine"},
+      {"side file of the grid file that cannot be written", "", "UH",
+       [](const std::string&) { return Files{{"koomin.bed/", ""}}; }, -3,
+       "Error: cannot open file 'koomin.bed' for writing"},
   };
   for (const Hostile& t : cases) {
     const std::string dir = MakeTempCase("hostile");
     WriteFile(dir + "/control", ChannelControl(Box(), std::string("F 2 ") + t.letters + "\nK 1 3\n" + t.options));
     WriteFile(dir + "/unstruc", grid);
-    for (const auto& [name, text] : t.files(grid)) WriteFile(dir + "/" + name, text);
+    for (const auto& [name, text] : t.files(grid)) {
+      if (name.back() == '/')  // a directory where the program wants to write a file
+        ASSERT_EQ(system(("mkdir '" + dir + "/" + name + "'").c_str()), 0);
+      else
+        WriteFile(dir + "/" + name, text);
+    }
     EXPECT_EQ(RunBatch(dir, 60), ExitStatus(t.code)) << t.name << "\n" << Tail(dir + "/boogie", 800);
     EXPECT_NE(ReadFile(dir + "/boogie").find(t.message), std::string::npos)
         << t.name << "\n" << Tail(dir + "/boogie", 800);
