@@ -190,6 +190,16 @@ INSTANTIATE_TEST_SUITE_P(Flow, ChannelVariant,
                                            Variant{"komega", "F 24 15\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The example case's settings: the block correction of the pressure in every inner iteration
+// (K 5), k and epsilon relaxed at 0.8 with two sweeps. The same channel in a thirtieth of the
+// outer iterations.
+TEST_F(ChannelFlow, ExampleSettingsConvergeInAFewHundredIterations) {
+  Run("K 5 0 0 0 1 0 0\nK 3 0.8 0.8 0.8 0.2 0.8 0.8\nK 4 1 1 1 5 2 2\n");
+  const Solution s = Take();
+  EXPECT_LE(s.iterations, 300);
+  ExpectRoughBedChannel(s, "example settings");
+}
+
 // With friction on the side walls too (F 70 0) the friction slope follows the hydraulic
 // radius A / P of the closed section (rigid lid: bed and two walls).
 TEST_F(ChannelFlow, WalledChannelFrictionSlopeFollowsTheHydraulicRadius) {

@@ -53,6 +53,10 @@ std::string CopyExampleCase(const std::string& name) {
   const std::string dir = MakeTempCase("gui-" + name);
   for (const auto& e : fs::directory_iterator(fs::path(KORVU_SOURCE_DIR) / "cases" / name))
     fs::copy_file(e.path(), fs::path(dir) / e.path().filename());
+  // The window checks pause, look at and quit a computation while it runs: the channel keeps
+  // its plain solver there (thousands of outer iterations instead of the two hundred that the
+  // block correction of the example settings needs).
+  if (name == "channel") ReplaceControlLine(dir, "K 5 ", "K 5 0 0 0 0 0 0");
   return dir;
 }
 

@@ -12,6 +12,8 @@
 class KORVUFrame;
 
 // Copies the files of cases/<name> into a new temporary directory and returns it.
+// The channel is copied with its pressure block correction off (K 5 0), so that its flow
+// computation runs long enough to be paused and looked at.
 std::string CopyExampleCase(const std::string& name);
 // Replaces the data set line that starts with `key` (for instance "F 2 ") by `line`.
 void ReplaceControlLine(const std::string& dir, const std::string& key, const std::string& line);
