@@ -62,8 +62,8 @@ void PauseCheckpointWithText(int n, const char* text) {
 }
 
 void HaltForGood(int flag, const char* text, int batch_code) {
+  SetStatusText(text);  // first: whoever sees the flag finds the reason already shown
   PauseFlag = flag;
-  SetStatusText(text);
   if (!WindowExists() || OnWindowThread()) EndProcess(batch_code);
   for (long pass = 1;; ++pass) {
     if (pass % 100000 == 0) SetStatusText(text);
