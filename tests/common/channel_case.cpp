@@ -200,7 +200,7 @@ void RunSteadyFlowFromRest() {
   WaterSolveMultiblock();
 }
 
-ChannelCase SmallChannel() {
+ChannelCase FourByThreeChannel() {
   ChannelCase c;
   c.nx = 4;
   c.ny = 3;

@@ -37,7 +37,7 @@ int ChannelPoints(const ChannelCase& c);
 
 // The small channel of the term and input tests: 4 x 3 columns (i = 2..5, j = 2..4) of
 // 2 m x 1 m, 4 cells of 0.25 m in each, 1 m deep.
-ChannelCase SmallChannel();
+ChannelCase FourByThreeChannel();
 
 // The text of the grid file.
 std::string ChannelUnstruc(const ChannelCase& c);

@@ -30,7 +30,7 @@
 
 namespace {
 
-ChannelCase Box() { return SmallChannel(); }
+ChannelCase Box() { return FourByThreeChannel(); }
 // Columns j outer, i inner, as the generator numbers them (and the channel helper writes them).
 int CellAt(int ci, int cj, int k) { return (cj * 4 + ci) * 4 + k; }
 

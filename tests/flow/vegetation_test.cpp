@@ -20,7 +20,7 @@
 
 namespace {
 
-ChannelCase Box() { return SmallChannel(); }
+ChannelCase Box() { return FourByThreeChannel(); }
 int CellAt(int i, int j, int k) { return ((j - 2) * 4 + (i - 2)) * 4 + k; }
 
 class Vegetation : public GridCase {

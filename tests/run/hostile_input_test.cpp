@@ -12,7 +12,7 @@
 
 namespace {
 
-ChannelCase Box() { return SmallChannel(); }
+ChannelCase Box() { return FourByThreeChannel(); }
 
 // The text with its line n (from 1) replaced.
 std::string WithLine(const std::string& text, int n, const std::string& line) {
