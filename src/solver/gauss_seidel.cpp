@@ -9,6 +9,7 @@
 #include "model/runstate.h"
 #include "solver/active_range.h"
 #include "solver/chunks.h"
+#include "solver/coupled_gauss_seidel.h"
 #include "solver/parallel_variants.h"
 #include "solver/stencil.h"
 
@@ -96,7 +97,11 @@ void SolveCurrentEquation() {
     return;
   }
   if (NoThreads <= 0 && F170Option == 1) {
-    LogAndExit(1, "Error for F 170 in control: the coupled five-variable solver is not available in this build\n");
+    // The fast driver fills the five-variable arrays; without them there is nothing to solve.
+    if (!CoupledFiveArraysExist())
+      LogAndExit(1, "Error for F 170 in control: the coupled five-variable arrays do not exist\n");
+    SolveCoupledFiveGaussSeidel(FirstCell, LastCell, sweeps);
+    return;
   }
   if (NoThreads > 0) {
     GaussSeidelChunksRecord rec{FirstCell, LastCell, NoThreads, (LastCell - FirstCell + 1) / NoThreads, sweeps};

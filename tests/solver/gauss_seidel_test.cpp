@@ -207,12 +207,14 @@ TEST_F(GaussSeidel, SerialFormsAreTheSameSweeps) {
 
 using GaussSeidelDeath = GaussSeidel;
 
-TEST_F(GaussSeidelDeath, FormsNotProvidedAreRefused) {
-  // (The F 164 variants above 20 all exist: tests/solver/parallel_variants_test.cpp.)
+TEST_F(GaussSeidelDeath, CoupledFormWithoutItsArraysIsRefused) {
+  // (The F 164 variants above 20 all exist: tests/solver/parallel_variants_test.cpp; the
+  // coupled five-variable sweeps: tests/solver/coupled_gauss_seidel_test.cpp.)
   Box box = FixedEndChain();
   F170Option = 1;
+  Cf5 = Cap5 = Csourcem = nullptr;
   EXPECT_EXIT(SolveCurrentEquation(), ::testing::ExitedWithCode(1), "");
-  EXPECT_NE(ReadFile("boogie").find("Error for F 170 in control: the coupled five-variable solver is not available"),
+  EXPECT_NE(ReadFile("boogie").find("Error for F 170 in control: the coupled five-variable arrays do not exist"),
             std::string::npos);
 }
 

@@ -1,0 +1,14 @@
+// Symmetric point Gauss-Seidel for the five coupled variables of the fast water-flow driver
+// (U, V, W, k, epsilon): one set of neighbour coefficients, five central coefficients and
+// five sources.
+#pragma once
+
+// n times a forward pass first..last and a backward pass last..first over Cf5[0..4], each
+// cell's coefficients and neighbour numbers fetched once for all five variables:
+// Cf5[m][P] = (sum of a_nb Cf5[m][nb] + Csourcem[m][P]) * Cap5[m][P], Cap5 holding the
+// reciprocal central coefficients. Twelve neighbours when the current equation is second
+// order or F 137 is above 0 (and the second-neighbour coefficients exist), else six.
+void SolveCoupledFiveGaussSeidel(int first, int last, int sweeps);
+
+// The coupled solve needs Cf5, Cap5 and five rows of Csourcem.
+bool CoupledFiveArraysExist();
