@@ -89,6 +89,17 @@ void CheckCombinationsBeforeArrays() {
   if (F316Option > 0 && NoThreads > 0) RefuseCombination("Error in control file: F 316 only works with F 206 = 0\n\n");
   if (F373Option > 0 && (NoThreads == 0 || F328Option > 0))
     RefuseCombination("Error in control file: F 373 data set will only work with F 206 > 0 and F 328 = 0\n\n");
+  // The fast water solver fills only the arrays of the coupled five-variable sweeps: any
+  // setting under which the dispatcher would pick a single-variable solver for its coupled
+  // solve would solve arrays the driver never fills.
+  if (F170Option > 1) RefuseCombination("Error in control file: F 170 above 1 is not a water-flow driver; use F 170 1\n\n");
+  if (F170Option == 1) {
+    if (NoThreads > 0) RefuseCombination("Error in control file: F 170 1 does not work with F 206 > 0\n\n");
+    if (F164_1 > 20) RefuseCombination("Error in control file: F 170 1 does not work with F 164 > 20\n\n");
+    if (OpenMPOptions[8] == 1)
+      RefuseCombination("Error in control file: F 170 1 does not work with a ninth G 50 value of 1\n\n");
+    if (SlideOption > 0) RefuseCombination("Error in control file: F 170 1 does not work with F 236 > 0\n\n");
+  }
   // The per-size solver of all six sides has no second-order form: it would leave the
   // concentrations unsolved.
   if (F63_1 == 1 && FlagTSC == 3 && F78Option >= 5 && F78Option <= 9)

@@ -14,6 +14,7 @@
 #include "flow/flow_state.h"
 #include "flow/inflow.h"
 #include "flow/init_flow.h"
+#include "flow/column_statistics.h"
 #include "flow/monitor.h"
 #include "flow/output_calls.h"
 #include "flow/section_helpers.h"
@@ -132,30 +133,6 @@ int InnerIteration(int n, double* resmax) {
   return kGoOn;
 }
 
-// F 143: per grid point the count of outer steps, the sums of t and t^2 and of the top-cell
-// pressure p and t p (t = the statistics step).
-void ColumnStatistics() {
-  const int t = ++SurfaceStatCount;
-  if (!zval || !F143Sum1 || !F143Sum2 || !F143Count1 || !F143Count2 || !F143Count3) return;
-  for (int b = 1; b <= NoBlocks; ++b) {
-    const BlockRecord& r = BlockTable[b];
-    if (r.gridlevel != 0) continue;
-    for (int i = r.istart; i <= r.iend; ++i)
-      for (int j = r.jstart; j <= r.jend; ++j) {
-        if (i < 0 || j < 0 || i > inumber + 1 || j > jnumber + 1) continue;
-        const int bottom = static_cast<int>(zval[i][j][0]);
-        if (bottom < 1 || bottom > NoCells) continue;
-        const int top = ColumnTopCell(bottom);
-        const double p = Cpres[top];
-        F143Count1[i][j] += 1;
-        F143Count2[i][j] += t;
-        F143Count3[i][j] += t * t;
-        F143Sum1[i][j] += p;
-        F143Sum2[i][j] += t * p;
-      }
-  }
-}
-
 // Pressure of block 1 re-referenced before the water-level update (F 481).
 void ReReferencePressure() {
   if (NoBlocks < 1) return;
@@ -185,7 +162,7 @@ void AfterInnerLoop(int n, double resmax) {
   if (QuietIteration == 0 && DebugLetter == 'D')
     Log("Average max residual: %lf, Average number of inner iterations: %lf\n", StatResMaxSum / (StatStepCount + 1e-20),
         StatInnerSum / (StatStepCount + 1e-20));
-  if (F143Option > 0) ColumnStatistics();
+  if (F143Option > 0) AccumulateColumnStatistics();
   for (int k = 27; k <= 30; ++k) StampTiming(k);
   const int fs = FreeSurfaceOption;
   if (F432Option == 0 && fs > 1 && fs != 6 && (fs <= 10 || fs == 21 || fs == 30) && K2Option2 == 1 && it != 0 &&

@@ -31,8 +31,8 @@ extern double** DredgeFraction;   // [operation][size 0..NoSizes]
 extern double** F143Sum1;     // statistics of F 143 per grid point
 extern double** F143Sum2;
 extern int** F143Count1;
-extern int** F143Count2;
-extern int** F143Count3;
+extern long long** F143Count2;  // sums of t and t^2: 64-bit, t^2 passes 2^31 after ~1860 steps
+extern long long** F143Count3;
 extern double* InspaceTime;       // [F 294 + 2] times of the spatial-inflow records
 extern double*** InspaceTable;    // [F 294 + 2][20][20] spatial-inflow values
 

@@ -210,6 +210,16 @@ INSTANTIATE_TEST_SUITE_P(
                         "Often F 64 11 is used in combination with F 37\n"},
         CombinationCase{"f37_3_f255", "G 1 10 10 5 1\nF 37 3\nF 64 11\n", -1,
                         "Error: Use F 255 5 data set with F 37 3\n"},
+        CombinationCase{"f170_2", "F 170 2\n", 1,
+                        "Error in control file: F 170 above 1 is not a water-flow driver; use F 170 1\n\n"},
+        CombinationCase{"f170_threads", "F 170 1\nF 206 2\n", 1,
+                        "Error in control file: F 170 1 does not work with F 206 > 0\n\n"},
+        CombinationCase{"f170_f164", "F 170 1\nF 164 21\n", 1,
+                        "Error in control file: F 170 1 does not work with F 164 > 20\n\n"},
+        CombinationCase{"f170_g50", "F 170 1\nG 50 0 0 0 0 0 0 0 0 1 0\n", 1,
+                        "Error in control file: F 170 1 does not work with a ninth G 50 value of 1\n\n"},
+        CombinationCase{"f170_slides", "F 170 1\nF 236 1 0.5 1000 0.8\n", 1,
+                        "Error in control file: F 170 1 does not work with F 236 > 0\n\n"},
         CombinationCase{"f130_after_g1", "F 130 2 15 2 3\nG 1 10 10 5 1\n", 1, "Error for F 130 in control"}),
     [](const auto& info) { return std::string(info.param.name); });
 
