@@ -174,7 +174,9 @@ void WaterQualityStep(int n) {
   if (!Cwq) return;
   for (int m = 0; m < NoConstituents; ++m) {
     if (!Cwq[m]) continue;
-    const int scheme_eq = m <= 1 ? 8 : 8 + m - 1;
+    // The scheme of the equation numbered last (8 for the first two constituents); the
+    // scheme table is read up to equation 9, so later constituents take that of 8.
+    const int scheme_eq = (m <= 1 || 8 + m - 1 > 9) ? 8 : 8 + m - 1;
     const bool second = scheme_eq <= kMaxEquationNo && EquationScheme[scheme_eq] == 1;
     for (int c = 1; c <= NoCells; ++c) Cap[c] = Csource[c] = 0.0;
     AddNeighbourSums(second, false);

@@ -2,6 +2,7 @@
 
 #include "control/params.h"
 #include "control/timei.h"
+#include "flow/alternative_drivers.h"
 #include "flow/driver.h"
 #include "flow/driver_state.h"
 #include "model/log.h"
@@ -18,8 +19,14 @@ namespace {
 }  // namespace
 
 void RunChosenWaterFlowDriver(bool consider_f328) {
-  if (consider_f328 && F328Option == 1) DriverNotAvailable(328);
-  if (F170Option >= 1) DriverNotAvailable(170);
+  if (consider_f328 && F328Option == 1) {
+    WaterSolveNew();
+    return;
+  }
+  if (F170Option >= 1) {
+    watersolve_fast();
+    return;
+  }
   if (Hydrostatic == 0 && NoGridLevels == 0) {
     WaterSolveMultiblock();
     return;

@@ -37,10 +37,10 @@ void AppendVostelLine() {
 
 bool ValidCell(int c) { return c >= 1 && c <= NoCells; }
 
-void MonitorLines() {
-  // 1: amount of the second constituent; 2: mean surface concentration of the first;
-  // 3: mean top velocity; 4: counts; 5: bed and surface profile with the bed shear.
-  switch (P11_1) {
+}  // namespace
+
+void MonitorLine(int option) {
+  switch (option) {
     case 1:
       if (NoConstituents >= 2 && Cwq && Cwq[1]) {
         double sum = 0.0;
@@ -91,6 +91,8 @@ void MonitorLines() {
   }
 }
 
+namespace {
+
 void ProgressLines(int n) {
   Log("Iter: %d, Resid: %8.2le %8.2le %8.2le %8.2le %8.2le %8.2le\n", Iter.load(), MaxResidual[1], MaxResidual[2],
       MaxResidual[3], MaxResidual[4], MaxResidual[5], MaxResidual[6]);
@@ -110,7 +112,7 @@ void ProgressLines(int n) {
   if (DebugLetter == 'P' && FlowSlideFlag.load() == 0)
     for (int k = 1; k <= 32; ++k)
       Log("OpenMP %d = %.16g, %16lf\n", k, Timings[k] - Timings[0], Timings[k] - Timings[k - 1]);
-  if (P11_1 >= 1 && P11_1 <= 5) MonitorLines();
+  if (P11_1 >= 1 && P11_1 <= 5) MonitorLine(P11_1);
 }
 
 // The debug lines about the cell with the largest continuity defect (F 1 letter D).

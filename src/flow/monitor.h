@@ -16,3 +16,8 @@ double LargestResidual(int* eq);
 // Appends the divergence description of the cell DefectMaxCell to "boogie", writes the
 // debugging files and the ParaView plan file, and checks the grid topology.
 void ReportDivergence();
+
+// The extra monitor line of P 11 (first value): 1 the amount of the second constituent,
+// 2 the mean surface concentration of the first, 3 the mean top velocity, 4 the cell,
+// surface and point counts, 5 the bed and surface profile with the bed shear.
+void MonitorLine(int option);

@@ -5,12 +5,14 @@
 
 #include "control/params.h"
 #include "flow/gradients.h"
+#include "flow/wall_laws.h"
 #include "model/bedcells.h"
 #include "model/cells.h"
 #include "model/counts.h"
 #include "model/equations.h"
 #include "model/log.h"
 #include "model/surfaces.h"
+#include "solver/active_range.h"
 
 namespace {
 
@@ -326,4 +328,15 @@ void AddPressureForces(int first, int last) {
         for (int c = first; c <= last; ++c) NearlyClosedCell(c, eq, option >= 20);
       break;
   }
+}
+
+void WallAndPressureTermsParallel(int chunksize) {
+  const int first = FirstCell, last = LastCell;
+  const int chunks = NoThreads > 0 ? NoThreads : 1;
+  const int size = chunksize > 0 ? chunksize : last - first + 1;
+  ForEachChunk(first, last, chunks, size, [](int from, int to) {
+    for (int c = from; c <= to; ++c) Cap[c] = Csource[c] = 0.0;
+    ApplyWallLaws(from, to);
+    AddPressureForces(from, to);
+  });
 }

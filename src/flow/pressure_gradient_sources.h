@@ -3,3 +3,8 @@
 #pragma once
 
 void AddPressureForces(int first, int last);
+
+// Parallel region over the F 206 chunks of the active cells (chunks of `chunksize` cells,
+// the last one ending at LastCell): per chunk Cap and Csource cleared, the wall laws and
+// the pressure forces. The velocity step's threaded momentum terms.
+void WallAndPressureTermsParallel(int chunksize);

@@ -140,7 +140,10 @@ void ComputeTurbulenceSourcesFast() {
     const double V = Cvolume[c];
     const double r = Cepsilon[c] / (Ckinen[c] + 1e-20);
     Cap5[3][c] = V * 1000.0 * r;
-    Csourcem[4][c] = Csourcem[3][c] * r * 1.44 * 1.3;
+    // C1 eps / k times the k production. The segregated epsilon equation multiplies by 1.3
+    // to undo the 1 / 1.3 of its own eddy viscosity; the fast solver's viscosity is that of U,
+    // not divided, so a factor 1.3 here would make C1 1.87, next to C2 1.92, and starve k.
+    Csourcem[4][c] = Csourcem[3][c] * r * 1.44;
     Cap5[4][c] = r * V * 1920.0;
   }
   if (model == 1)

@@ -23,7 +23,7 @@ bool HasWallFace(int c);
 void ComputeTurbulenceSources(int first, int last);
 
 // The same for the five-variable solver over FirstCell..LastCell: rows 3 (k) and 4 (epsilon)
-// of Csourcem and Cap5.
+// of Csourcem and Cap5, with the eddy viscosity of U (epsilon production 1.44 eps/k P).
 void ComputeTurbulenceSourcesFast();
 
 // Epsilon from k for the models 18 to 20 over FirstCell..LastCell. Any other model, or a

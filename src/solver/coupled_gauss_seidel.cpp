@@ -62,6 +62,8 @@ void Sweeps(int first, int last, int sweeps) {
 
 }  // namespace
 
+int CoupledFiveSolve = 0;
+
 bool CoupledFiveArraysExist() {
   if (!Cf5 || !Cap5 || !Csourcem || CsourcemRows < kVariables) return false;
   for (int m = 0; m < kVariables; ++m)

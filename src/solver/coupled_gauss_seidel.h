@@ -12,3 +12,7 @@ void SolveCoupledFiveGaussSeidel(int first, int last, int sweeps);
 
 // The coupled solve needs Cf5, Cap5 and five rows of Csourcem.
 bool CoupledFiveArraysExist();
+
+// 1 while the fast driver's coupled five-variable solve runs: the dispatcher then takes the
+// coupled sweeps (F 170 = 1, no threads); every other equation is one variable in Cf.
+extern int CoupledFiveSolve;

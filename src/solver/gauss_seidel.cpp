@@ -96,7 +96,10 @@ void SolveCurrentEquation() {
     SerialSweeps(sweeps);
     return;
   }
-  if (NoThreads <= 0 && F170Option == 1) {
+  // The coupled form serves only the five-variable solve of the fast driver; its pressure
+  // correction and water-quality constituents (and any other driver's equations) are single
+  // variables in Cf and take the sweeps of rule 3.
+  if (NoThreads <= 0 && F170Option == 1 && CoupledFiveSolve == 1) {
     // The fast driver fills the five-variable arrays; without them there is nothing to solve.
     if (!CoupledFiveArraysExist())
       LogAndExit(1, "Error for F 170 in control: the coupled five-variable arrays do not exist\n");

@@ -9,8 +9,8 @@ int SolverSweepCount(int equation);
 // Improves the field `Cf` points at on FirstCell..LastCell for the equation `EquationNo`,
 // by the solver form that the control parameters choose (slide runs, F 164, F 206,
 // F 170, G 50 ninth value); F 164 above 20 takes the parallel variants
-// (solver/parallel_variants.h), F 170 = 1 without threads the coupled five-variable sweeps
-// (solver/coupled_gauss_seidel.h).
+// (solver/parallel_variants.h), F 170 = 1 without threads, during the fast driver's coupled solve, the
+// coupled five-variable sweeps (solver/coupled_gauss_seidel.h).
 void SolveCurrentEquation();
 
 // Symmetric Gauss-Seidel in place on `Cf`: n times a forward pass first..last and a

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "channel_checks.h"
 #include "common/channel_case.h"
 #include "control/params.h"
 #include "flow/driver.h"
@@ -26,143 +27,32 @@
 
 namespace {
 
+const ChannelGeometry kChannel = StandardChannel();
 constexpr int kNx = 80, kNy = 8, kNz = 10;
-constexpr double kDx = 0.5, kDy = 0.5, kDepth = 0.4, kQ = 0.8, kWidth = kNy * kDy;
-constexpr double kStrickler = 50.0;
-// Developed part: columns 40 .. 71 (x from 20 m to 36 m), behind the inlet and ahead of the
-// outlet, whose discharge is spread over the section by area.
+constexpr double kDepth = 0.4, kQ = 0.8, kWidth = kNy * 0.5;
 constexpr int kFromColumn = 40, kToColumn = 71;
 
-ChannelCase Channel() {
-  ChannelCase c;
-  c.nx = kNx;
-  c.ny = kNy;
-  c.nz = kNz;
-  c.dx = kDx;
-  c.dy = kDy;
-  c.depth = kDepth;
-  c.discharge = kQ * 1000.0;
-  return c;
-}
+int CellAt(int ci, int cj, int k) { return kChannel.CellAt(ci, cj, k); }
 
-// Cell of column (ci, cj) (0-based from the upstream south corner), layer k (1 = bed cell).
-// Columns j outer, i inner, as the generator numbers them (and the channel helper writes them).
-int CellAt(int ci, int cj, int k) { return (cj * kNx + ci) * kNz + k; }
-
-struct Solution {
-  std::vector<double> u, v, w, p, k;
-  std::vector<double> section_flux;  // kg/s through the east faces of column line ci
-  int iterations = 0;
-};
+using Solution = ChannelSolution;
 
 class ChannelFlow : public GridCase {
  protected:
   // Reads the channel with the extra control lines and runs the driver to its end.
   void Run(const std::string& extra, const std::string& walls = "F 70 1\n") {
-    Load(ChannelControl(Channel(), "F 2 UW\nK 1 12000\n" + walls + extra), {{"unstruc", ChannelUnstruc(Channel())}});
+    Load(ChannelControl(kChannel.Case(), "F 2 UW\nK 1 12000\n" + walls + extra),
+         {{"unstruc", ChannelUnstruc(kChannel.Case())}});
     ASSERT_EQ(ReadUnstructure(), 0) << Log();
     RunSteadyFlowFromRest();
     ASSERT_NE(Log().find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
     EXPECT_EQ(ErrorBreak.load(), 0);
   }
-  static Solution Take() {
-    Solution s;
-    s.u.assign(Cxvel, Cxvel + NoCells + 1);
-    s.v.assign(Cyvel, Cyvel + NoCells + 1);
-    s.w.assign(Czvel, Czvel + NoCells + 1);
-    s.p.assign(Cpres, Cpres + NoCells + 1);
-    s.k.assign(Ckinen, Ckinen + NoCells + 1);
-    for (int ci = 0; ci < kNx; ++ci) {
-      double sum = 0.0;
-      for (int cj = 0; cj < kNy; ++cj)
-        for (int k = 1; k <= kNz; ++k) {
-          const int c = CellAt(ci, cj, k);
-          const int f = Csurfe[c];
-          sum += (Fcell1[f] == c ? 1.0 : -1.0) * Fflux[f];
-        }
-      s.section_flux.push_back(sum);
-    }
-    s.iterations = Iter.load();
-    return s;
-  }
+  static Solution Take() { return TakeChannel(kChannel); }
 };
 
-// Least-squares slope of the section-mean pressure over the developed part (Pa/m, positive
-// when the pressure falls downstream).
-double PressureSlope(const Solution& s) {
-  double sx = 0, sp = 0, sxx = 0, sxp = 0;
-  int m = 0;
-  for (int ci = kFromColumn; ci <= kToColumn; ++ci) {
-    double pm = 0.0;
-    for (int cj = 0; cj < kNy; ++cj)
-      for (int k = 1; k <= kNz; ++k) pm += s.p[CellAt(ci, cj, k)];
-    pm /= kNy * kNz;
-    const double x = (ci + 0.5) * kDx;
-    sx += x;
-    sp += pm;
-    sxx += x * x;
-    sxp += x * pm;
-    ++m;
-  }
-  return -(m * sxp - sx * sp) / (m * sxx - sx * sx);
-}
-
-// rho g S with S from the Strickler formula U = kst R^(2/3) S^(1/2).
-double StricklerGradient(double R) {
-  const double U = kQ / (kWidth * kDepth);
-  return 9810.0 * std::pow(U / (kStrickler * std::pow(R, 2.0 / 3.0)), 2.0);
-}
-
-// The converged wide channel against the flux balance, the log law of a rough bed and the
-// Strickler friction slope; `label` names the run in the printed figures.
-void ExpectRoughBedChannel(const Solution& s, const char* label) {
-  const double ks = std::pow(26.0 / kStrickler, 6.0);  // roughness of W 1 (m)
-  const double U = kQ / (kWidth * kDepth);
-
-  // Mass: every cross-section carries Q (the last line is the outlet itself).
-  for (int ci = 0; ci < kNx - 1; ++ci) EXPECT_NEAR(s.section_flux[ci], 1000.0 * kQ, 0.005 * 1000.0 * kQ) << "section " << ci;
-
-  // Straight flow: no lateral or vertical velocity in the developed part.
-  for (int ci = kFromColumn; ci <= kToColumn; ++ci)
-    for (int cj = 0; cj < kNy; ++cj)
-      for (int k = 1; k <= kNz; ++k) {
-        const int c = CellAt(ci, cj, k);
-        ASSERT_LT(std::fabs(s.v[c]), 1e-3 * U) << "cell " << c;
-        ASSERT_LT(std::fabs(s.w[c]), 1e-3 * U) << "cell " << c;
-      }
-
-  // Bed shear velocity from the wall value of k (bed shear 300 k Pa), per section.
-  double ustar2 = 0.0, umean = 0.0;
-  int nbed = 0, ncell = 0;
-  std::vector<double> layer(kNz + 1, 0.0);
-  for (int ci = kFromColumn; ci <= kToColumn; ++ci)
-    for (int cj = 0; cj < kNy; ++cj) {
-      ustar2 += 0.3 * s.k[CellAt(ci, cj, 1)];
-      ++nbed;
-      for (int k = 1; k <= kNz; ++k) {
-        umean += s.u[CellAt(ci, cj, k)];
-        layer[k] += s.u[CellAt(ci, cj, k)];
-        ++ncell;
-      }
-    }
-  const double ustar = std::sqrt(ustar2 / nbed);
-  umean /= ncell;
-  EXPECT_NEAR(umean, U, 1e-3 * U);
-  const double law = 2.5 * std::log(11.0 * kDepth / ks);
-  EXPECT_NEAR(umean / ustar, law, 0.05 * law) << "u* " << ustar;
-  for (int k = 1; k <= kNz / 2; ++k) {
-    const double z = (k - 0.5) * kDepth / kNz;  // height of the cell centre above the bed
-    const double u = layer[k] / nbed;
-    const double log_law = ustar / 0.4 * std::log(30.0 * z / ks);
-    EXPECT_NEAR(u, log_law, 0.10 * log_law) << "layer " << k;
-  }
-
-  // Friction slope of the wide channel (R = h).
-  const double slope = PressureSlope(s), S = StricklerGradient(kDepth) / 9810.0;
-  EXPECT_NEAR(slope, 9810.0 * S, 0.15 * 9810.0 * S);
-  std::printf("%s: %d iterations, U/u* %.3f (law %.3f), dp/dx %.4f Pa/m (rho g S %.4f)\n", label, s.iterations,
-              umean / ustar, law, slope, 9810.0 * S);
-}
+double PressureSlope(const Solution& s) { return PressureSlope(kChannel, s); }
+double StricklerGradient(double R) { return StricklerGradient(kChannel, R); }
+void ExpectRoughBedChannel(const Solution& s, const char* label) { ExpectRoughBedChannel(kChannel, s, label); }
 
 TEST_F(ChannelFlow, ConvergedChannelFollowsTheRoughBedLaws) {
   Run("");

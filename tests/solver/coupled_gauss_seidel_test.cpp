@@ -138,7 +138,8 @@ TEST_F(CoupledGaussSeidel, ZeroSweepsAndZeroDataChangeNothing) {
   EXPECT_NE(rows.f[0], before[0]);
 }
 
-// F 170 = 1 without threads: the dispatcher runs the coupled sweeps with U's sweep count.
+// F 170 = 1 without threads: during the coupled solve the dispatcher runs the coupled sweeps
+// with U's sweep count.
 TEST_F(CoupledGaussSeidel, DispatcherRunsTheCoupledSweepsForF170) {
   Box box(4, 3, 2);
   box.Diffusion();
@@ -163,9 +164,17 @@ TEST_F(CoupledGaussSeidel, DispatcherRunsTheCoupledSweepsForF170) {
   EquationNo = 1;
   K4[1] = 4;
   const std::vector<double> cf_before = box.f;
+  CoupledFiveSolve = 1;
   SolveCurrentEquation();
+  CoupledFiveSolve = 0;
   for (int m = 0; m < 5; ++m) EXPECT_EQ(rows.f[m], direct[m]) << m;
   EXPECT_EQ(box.f, cf_before);  // the single-variable field is not touched
+  // Outside the coupled solve (the fast driver's pressure correction, water quality) the
+  // same F 170 = 1 solves the single variable in Cf and leaves the five rows alone.
+  EquationNo = 4;
+  SolveCurrentEquation();
+  for (int m = 0; m < 5; ++m) EXPECT_EQ(rows.f[m], direct[m]) << m;
+  EXPECT_NE(box.f, cf_before);
 }
 
 }  // namespace

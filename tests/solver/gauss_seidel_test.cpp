@@ -10,6 +10,7 @@
 #include "box.h"
 #include "model/log.h"
 #include "solver/chunks.h"
+#include "solver/coupled_gauss_seidel.h"
 #include "solver/sweep_kernels.h"
 
 using namespace solver_test;
@@ -212,6 +213,7 @@ TEST_F(GaussSeidelDeath, CoupledFormWithoutItsArraysIsRefused) {
   // coupled five-variable sweeps: tests/solver/coupled_gauss_seidel_test.cpp.)
   Box box = FixedEndChain();
   F170Option = 1;
+  CoupledFiveSolve = 1;
   Cf5 = Cap5 = Csourcem = nullptr;
   EXPECT_EXIT(SolveCurrentEquation(), ::testing::ExitedWithCode(1), "");
   EXPECT_NE(ReadFile("boogie").find("Error for F 170 in control: the coupled five-variable arrays do not exist"),

@@ -1,0 +1,254 @@
+// The alternative water-flow driver: the outer loop of time steps or iterations and inner
+// SIMPLE iterations built from the reusable steps (velocity, pressure correction, k and
+// epsilon), stopped by the residual monitor of the default driver.
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "control/params.h"
+#include "control/timei.h"
+#include "flow/alternative_drivers.h"
+#include "flow/column_statistics.h"
+#include "flow/driver_internal.h"
+#include "flow/driver_services.h"
+#include "flow/driver_state.h"
+#include "flow/flow_state.h"
+#include "flow/inflow.h"
+#include "flow/init_flow.h"
+#include "flow/monitor.h"
+#include "flow/output_calls.h"
+#include "flow/simple_steps.h"
+#include "flow/turbulence_sources.h"
+#include "grid/appended_blocks.h"
+#include "grid/bedmake.h"
+#include "grid/grid_checks.h"
+#include "grid/metric.h"
+#include "model/arrays.h"
+#include "model/blocks.h"
+#include "model/cells.h"
+#include "model/counts.h"
+#include "model/equations.h"
+#include "model/log.h"
+#include "model/process.h"
+#include "model/runstate.h"
+#include "solver/active_range.h"
+#include "solver/equation_checks.h"
+#include "solver/pressure_limits.h"
+#include "solver/pressure_state.h"
+#include "surface/surface.h"
+
+namespace {
+
+using flowdriver::Multiple;
+using flowdriver::Transient;
+
+// Sums of the F 1 D average line of this driver.
+double NewStatResMaxSum = 0.0;
+int NewStatInnerSum = 0;
+int NewStatStepCount = 0;
+
+// The pressure and velocity factors of K 3, clamped as the flow initialisation clamps them
+// (never 0: the finishing divides by them).
+void ResetRelaxation() {
+  const double k = KinenRelaxation, e = EpsilonRelaxation;
+  SetRelaxationFactors();
+  KinenRelaxation = k;
+  EpsilonRelaxation = e;
+}
+
+void DecideQuiet() {
+  const int it = Iter.load();
+  const bool logged =
+      DebugLetter == 'D' || DebugLetter == 'E' || it <= 9 || it == iterGlobalMax || (it <= 99 && Multiple(it, 10));
+  QuietIteration = logged ? 0 : (Multiple(it, PrintInterval) ? 0 : 1);
+}
+
+void CopyOld(double* old, const double* field) {
+  if (!old || !field) return;
+  for (int c = FirstCell; c <= LastCell; ++c) old[c] = field[c];
+}
+
+void SlideFailureRatio(int n) {
+  if (SlideOption <= 1 || !(n > 1 || Iter.load() == 1)) return;
+  switch (F289Option1) {
+    case 0: FLOW_SERVICE(FailureRatioSlope, 1); break;
+    case 1: FLOW_SERVICE(FailureRatioEquation, 1); break;
+    case 2: FLOW_SERVICE(FailureRatioSlopeSmoothed, 1); break;
+    case 3: FLOW_SERVICE(FailureRatioPressure, (NoBlocks >= 2 && BlockTable[2].special > 0) ? 2 : 1); break;
+    default: break;
+  }
+}
+
+enum Step { kGoOn, kReturn, kLeaveInner };
+
+Step InnerIteration(int n) {
+  char text[kRoutineTextSize];
+  std::snprintf(text, sizeof text, " MB-Flow new %d     ", n);
+  SetRoutineText(text);
+  StampTiming(1);
+  if (RegridPending.load() == 1) {
+    EquationNo = 1;
+    RegridPending = 0;
+    MetricDone = 0;
+    metric();
+    InitFlowComputation();
+    ApplyInflowBoundary();
+    ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  }
+  SlideFailureRatio(n);
+  if (DebugLetter == 'A') CheckUnstructuredGrid();
+  StampTiming(2);
+  SolveVelocityStep(n);
+  Timings[9] = omp_get_wtime();
+  Cf = flowdriver::EntryCf;
+  Cf_old = flowdriver::EntryCfOld;
+  PressureCorrectionStep(n);
+  StampTiming(17);
+  const int model = TurbulenceModel;
+  if (model >= 18 && model <= 20) {
+    SolveTurbulenceEquation(5);
+    SetEpsilonFromK();
+  } else if (!(model >= 4 && model <= 7)) {
+    SolveTurbulenceEquation(5);
+    SolveTurbulenceEquation(6);
+  }
+  StampTiming(25);
+  int eq = 0;
+  const double resmax = LargestResidual(&eq);
+  Cf = flowdriver::EntryCf;
+  Cf_old = flowdriver::EntryCfOld;
+  if (Ctrekant && n == NoInnerIter && DefectMaxCell >= 1 && DefectMaxCell <= NoCells) {
+    const int t = Ctrekant[DefectMaxCell];
+    if (t > 0 && t < 20) TrekantDefectCount[t] += 1;
+  }
+  if (F235Option > 0 && DebugLetter == 'D' && n == NoInnerIter && MaxResidual[4] < 0.03 && Ctrekant && Cpres_res &&
+      DefectMaxCell >= 1 && DefectMaxCell <= NoCells && Ctrekant[DefectMaxCell] > 0 &&
+      std::fabs(Cpres_res[DefectMaxCell]) > 0.003)
+    BugtrapTrekant(DefectMaxCell, n);
+  if (CheckWaterResiduals(n) == 1) return kReturn;
+  if (Multiple(Iter.load(), K1Option2) && RefCellNo > 0 && RefResidual > resmax && FreeSurfaceOption == 0 &&
+      K2Option2 == 1)
+    surface();
+  if (Transient() && F54_1 > resmax && MPIBlocks == 0) return kLeaveInner;
+  return kGoOn;
+}
+
+void AfterInnerLoop(int n) {
+  const int it = Iter.load();
+  if (P10Option != 0 && Multiple(it + 1, P10Option)) CallWriteOutputFiles();
+  else if (P15Option != 0 && it > P15Option) CallWriteOutputFiles();
+  NewStatResMaxSum += ResMax;
+  NewStatInnerSum += n;
+  NewStatStepCount += 1;
+  LastInnerCount = n;
+  if (QuietIteration == 0 && DebugLetter == 'D')
+    Log("Average max residual: %lf, Average number of inner iterations: %lf\n",
+        NewStatResMaxSum / (NewStatStepCount + 1e-20), NewStatInnerSum / (NewStatStepCount + 1e-20));
+  if (F143Option > 0) AccumulateColumnStatistics();
+  const int fs = FreeSurfaceOption;
+  if (((fs >= 2 && fs <= 10 && fs != 6) || fs == 21 || fs == 30) && K2Option2 == 1 && it != 0 &&
+      Multiple(it, SurfaceInterval)) {
+    if (SurfaceUpdateResidual > ResMax || (SurfaceUpdateResidual < 0.0 && MaxResidual[4] < 0.001) || MPIBlocks > 0)
+      surface();
+    else
+      SkippedSurfaceUpdates += 1;
+  } else if ((fs == 1 || (fs >= 11 && fs <= 19)) && K2Option2 == 1 && it != 0 && SlideOption <= 1) {
+    FLOW_SERVICE(surface_tfs, 0, 1);
+  } else if (fs == 50 && Multiple(it, SurfaceInterval)) {
+    FLOW_SERVICE(SurfaceFromColumnChanges);
+  }
+}
+
+}  // namespace
+
+void WaterSolveNew() {
+  flowdriver::EntryCf = Cf;
+  flowdriver::EntryCfOld = Cf_old;
+  DefectMaxCell = 0;
+  ContinuityDefect = 0.0;
+  FlushCount = 0;
+  FlowStopReason = kFlowStopNone;
+  if (DebugLetter == 'Q') {
+    Log("Error: The F 1 Q data set in the control file is only used when generating\n");
+    Log("the grid. It is not used when running the program\n\n");
+    EndProcess(-5);
+  }
+  if (MPIBlocks > 0) {
+    Log("Error for F 308 data set in the control file. The data set should not be \n");
+    Log("used when computing the water flow in a KORVU version that is not MPI enabled\n\n");
+  }
+  metric();
+  BedMake();
+  InitFlowComputation();
+  if (FlagTSC == 0) SetActiveRange();
+  if (FluxesInitialised == 0) {
+    ComputeSurfaceFluxes(FirstSurface, LastSurface);
+    NewStatInnerSum = 0;
+    NewStatStepCount = 0;
+    NewStatResMaxSum = 0.0;
+  }
+  FluxesInitialised = 1;
+  if (Cslidecount && Cslideratio && stimet < 1e-8)
+    for (int c = FirstCell; c <= LastCell; ++c) {
+      Cslidecount[c] = 0;
+      Cslideratio[c] = 0.0;
+    }
+  if (NoTimeoRecords > 0 && FlagTSC == 0) {
+    FILE* f = std::fopen("timeo", "w");
+    if (!f) EndProcess(-3);
+    std::fclose(f);
+  }
+  const int outer = NoGridLevels > 0 ? 300 : (FlagTSC > 0 ? 1 : iterGlobalMax);
+  const bool transient = Transient();
+  if (FlagTSC == 0 && transient) stimet = 0.0;
+  if (MultigridOption >= 1 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
+  if (FlagTSC == 0) Timings[0] = omp_get_wtime();
+
+  ResMax = 10000.0;
+  for (int s = 1; s <= outer; ++s) {
+    if (FlagTSC == 0 && NoGridLevels == 0) Iter = s;
+    ResetRelaxation();
+    if (FlagTSC == 0) DecideQuiet();
+    if (transient) {
+      if (F208Option > 0) {
+        CopyOld(Cxvel_older, Cxvel_old);
+        CopyOld(Cyvel_older, Cyvel_old);
+        CopyOld(Czvel_older, Czvel_old);
+      }
+      CopyOld(Cxvel_old, Cxvel);
+      CopyOld(Cyvel_old, Cyvel);
+      CopyOld(Czvel_old, Czvel);
+      CopyOld(Ckinen_old, Ckinen);
+      CopyOld(Cepsilon_old, Cepsilon);
+      if (F62_1 == 1 && Cwq && Cwq_old)
+        for (int m = 0; m < NoConstituents; ++m) CopyOld(Cwq_old[m], Cwq[m]);
+      stimet += TimeStep;
+    }
+    if (NoTimeoRecords > 0 && FlagTSC == 0 && stimet >= TimeoRecords[0].time &&
+        (Multiple(Iter.load(), TimeoInterval) || Iter.load() == 2))
+      FLOW_SERVICE(WriteTimeSeries);
+    int n = 1;
+    for (; n <= NoInnerIter; ++n) {
+      const Step r = InnerIteration(n);
+      if (r == kReturn) return;
+      if (r == kLeaveInner) break;
+    }
+    AfterInnerLoop(std::min(n, NoInnerIter));
+  }
+  if (MPIBlocks > 0 && F316Option == 8) LimitPressureToReference();
+  if (MPIBlocks > 0 && FlagTSC == 0) {
+    CallWriteOutputFiles();
+    return;
+  }
+  ResetRelaxation();
+  F113Option = F113OptionRead;
+  if (F219_1 > 0) {
+    MultigridOption = MultigridOptionRead;
+    if (F159Option2 != F159Option2Read) {
+      F159Option2 = F159Option2Read;
+      F159Option5 = F159Option5Read;
+    }
+  }
+}
