@@ -243,9 +243,17 @@ void RecordContinuity() {
 
 }  // namespace
 
+int K5CorrectionsDue(int option, int n) {
+  int due = 0;
+  if (MultigridOption >= 1 && DueEvery(option, 10, n)) due |= kMultigridDue;
+  if (DueEvery(option, 1, n)) due |= kBlockDue;
+  return due;
+}
+
 void ApplyK5Corrections(int option, int n) {
-  if (MultigridOption >= 1 && DueEvery(option, 10, n)) FLOW_SERVICE(MultigridCorrection);
-  if (DueEvery(option, 1, n)) FLOW_SERVICE(BlockCorrection);
+  const int due = K5CorrectionsDue(option, n);
+  if (due & kMultigridDue) FLOW_SERVICE(MultigridCorrection);
+  if (due & kBlockDue) FLOW_SERVICE(BlockCorrection);
 }
 
 void PressureStepCheckpoint3() {
@@ -327,9 +335,10 @@ void PressureCorrectionStep(int n) {
   StampTiming(14);
   BugTrap(n);
   if (F183Option >= 1 && F183Option <= 99) DebugPressureCorrection();
-  if (F181Option == 0 && F183Option == 0 && FirstCell <= LastCell) {
+  if (F181Option == 0 && F183Option == 0 && F258Option == 0 && FirstCell <= LastCell) {
     // Referred to cell NoCells, or to the last active cell when NoCells lies outside the
-    // active range (an unsolved cell would otherwise shift the whole correction).
+    // active range (an unsolved cell would otherwise shift the whole correction). With F 258
+    // nothing was solved: p' stays 0.
     double* pc = Cf;
     const int ref = LastCell < NoCells ? LastCell : NoCells;
     const double shift = pc[ref] + 0.001;

@@ -23,6 +23,9 @@ void SolveTurbulenceEquation(int equation);
 // at n = 1 of Iter 1 (all three only with F 168 at least 1), then 1 block correction every
 // inner iteration, 2 at n = 1, 3 at n = 1 of Iter 1.
 void ApplyK5Corrections(int option, int n);
+// The corrections that ApplyK5Corrections runs: kMultigridDue | kBlockDue, or 0.
+constexpr int kMultigridDue = 1, kBlockDue = 2;
+int K5CorrectionsDue(int option, int n);
 
 // Pause checkpoints 3 and 4 of the pressure step: the worker waits while PauseFlag holds the
 // number, showing "PauseFlag = 3" (or 4); after checkpoint 3 a PauseFlag of 100 becomes 3
