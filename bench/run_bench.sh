@@ -5,7 +5,10 @@
 # Each run goes to convergence (K 1 40000) unless BENCH_MAX_ITER caps the outer steps;
 # BENCH_THREADS chooses the F 206 values (default "0 <cores>"), BENCH_SOLVERS the linear
 # solver forms of F 164 (default "0", the Gauss-Seidel sweeps; 27 Jacobi in one region, 29
-# Jacobi in two regions per sweep, 31 column sweeps on chunks cut at column tops).
+# Jacobi in two regions per sweep, 31 column sweeps on chunks cut at column tops),
+# BENCH_DRIVERS the water-flow drivers (default "default"; "fast" is the coupled driver of
+# F 170 1, which runs serially: it is taken with F 206 0 only). Size "channel" is the
+# 6 400-cell example channel of cases/channel (80 x 8 x 10).
 #
 # BENCH_LOAD=n keeps n further serial runs of the same channel going in the background during
 # every timed run, so the figures show what the threads do on a machine shared with others.
@@ -25,6 +28,7 @@ sizes=("$@")
 # nx ny nz for each size (cells nx * ny * nz): the same channel, finer in plan and depth.
 grid() {
   case "$1" in
+    channel) echo "80 8 10" ;;
     20k) echo "160 16 8" ;;
     100k) echo "320 32 10" ;;
     400k) echo "640 64 10" ;;
@@ -32,13 +36,19 @@ grid() {
   esac
 }
 
-printf "%-7s %-6s %-5s %8s %7s %5s %9s %10s %12s %8s\n" size F206 F164 cells iters conv seconds "s/iter" "us/cell-it" \
-  "peak_MB"
+printf "%-7s %-7s %-6s %-5s %8s %7s %5s %9s %10s %12s %8s\n" size driver F206 F164 cells iters conv seconds "s/iter" \
+  "us/cell-it" "peak_MB"
 for size in "${sizes[@]}"; do
   read -r nx ny nz <<<"$(grid "$size")"
   cells=$((nx * ny * nz))
+  for driver in ${BENCH_DRIVERS:-default}; do
   for threads in ${BENCH_THREADS:-0 $cores}; do
   for solver in ${BENCH_SOLVERS:-0}; do
+    driver_line=""
+    if [ "$driver" = fast ]; then
+      [ "$threads" = 0 ] || continue
+      driver_line="F 170 1"
+    fi
     work=$(mktemp -d /tmp/korvu-bench-XXXXXX)
     python3 "$root/scripts/make_channel.py" "$nx" "$ny" "$nz" --dx "$(echo "40 / $nx" | bc -l)" \
       --dy "$(echo "4 / $ny" | bc -l)" --depth 0.4 --discharge 800 -o "$work/unstruc" 2>/dev/null
@@ -57,6 +67,7 @@ F 206 $threads
 F 164 $solver
 K 1 $maxiter
 W 1 50
+$driver_line
 CTRL
     loaders=()
     for ((l = 0; l < ${BENCH_LOAD:-0}; l++)); do
@@ -77,10 +88,12 @@ CTRL
     conv=no
     grep -q "Solution converged" "$work/boogie" && conv=yes
     peak=$(($(tail -n 1 "$work/time.txt" | tr -cd '0-9') / 1024))
-    printf "%-7s %-6s %-5s %8d %7d %5s %9.1f %10.4f %12.3f %8d\n" "$size" "$threads" "$solver" "$cells" "$iters" "$conv" \
+    printf "%-7s %-7s %-6s %-5s %8d %7d %5s %9.1f %10.4f %12.3f %8d\n" "$size" "$driver" "$threads" "$solver" "$cells" \
+      "$iters" "$conv" \
       "$secs" \
       "$(echo "$secs / $iters" | bc -l)" "$(echo "1000000 * $secs / $iters / $cells" | bc -l)" "$peak"
     rm -rf "$work"
+  done
   done
   done
 done

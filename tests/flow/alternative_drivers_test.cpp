@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "channel_checks.h"
 #include "common/batch.h"
@@ -19,6 +20,10 @@
 #include "flow/flow_state.h"
 #include "grid/grid_fixture.h"
 #include "grid/read_unstruc.h"
+#include "model/blocks.h"
+#include "model/cells.h"
+#include "model/counts.h"
+#include "model/structured.h"
 #include "model/runstate.h"
 #include "solver/active_range.h"
 
@@ -94,6 +99,106 @@ TEST_F(DriverChannel, FastCoupledDriverReachesTheDefaultChannel) {
   ExpectRoughBedChannel(kChannel, fast, "fast coupled driver", 0.10);
   std::printf("default %d, fast %d iterations; friction slope %.4f and %.4f Pa/m\n", ref.iterations, fast.iterations,
               PressureSlope(kChannel, ref), PressureSlope(kChannel, fast));
+}
+
+// With F 206 = 4 the alternative driver's threaded regions (start, coefficients, finishing,
+// fluxes, correction) give its serial channel.
+TEST_F(DriverChannel, AlternativeDriverOnFourThreadsGivesItsSerialChannel) {
+  const ChannelSolution serial = Run("F 328 1\n", WaterSolveNew);
+  const ChannelSolution threads = Run("F 328 1\nF 206 4\n", WaterSolveNew);
+  ASSERT_EQ(NoThreads, 4);
+  const double U = kChannel.MeanVelocity(), kmax = Largest(serial.k), emax = Largest(serial.eps);
+  for (size_t c = 1; c < serial.u.size(); ++c) {
+    ASSERT_NEAR(threads.u[c], serial.u[c], 1e-3 * U) << "cell " << c;
+    ASSERT_NEAR(threads.v[c], serial.v[c], 1e-3 * U) << "cell " << c;
+    ASSERT_NEAR(threads.w[c], serial.w[c], 1e-3 * U) << "cell " << c;
+    ASSERT_NEAR(threads.k[c], serial.k[c], 1e-3 * kmax) << "cell " << c;
+    ASSERT_NEAR(threads.eps[c], serial.eps[c], 1e-3 * emax) << "cell " << c;
+  }
+  EXPECT_NEAR(PressureFall(threads), PressureFall(serial), 1e-3 * PressureFall(serial));
+  std::printf("alternative driver: %d iterations serially, %d on four threads\n", serial.iterations,
+              threads.iterations);
+}
+
+// A short channel of 20 x 4 x 5 cells for runs of a few outer steps.
+ChannelCase ShortChannel() {
+  ChannelCase c;
+  c.nx = 20;
+  c.ny = 4;
+  c.nz = 5;
+  c.dx = c.dy = 1.0;
+  c.depth = 0.4;
+  c.discharge = 200.0;
+  return c;
+}
+
+class ShortRun : public GridCase {
+ protected:
+  void Run(const std::string& extra, void (*driver)()) {
+    Load(ChannelControl(ShortChannel(), "F 2 UW\nF 70 1\n" + extra), {{"unstruc", ChannelUnstruc(ShortChannel())}});
+    ASSERT_EQ(ReadUnstructure(), 0) << Log();
+    Iter = 0;
+    ErrorBreak = 0;
+    FluxesInitialised = 0;
+    RecomputeFluxes = 0;
+    stimet = 0.0;
+    SurfaceStatCount = 0;
+    SetActiveRange();
+    driver();
+    ASSERT_EQ(ErrorBreak.load(), 0) << Tail(dir_ + "/boogie", 1500);
+  }
+};
+
+// F 143: after N outer steps every wet grid point holds the count N and the sums of t = 1..N
+// and of t^2, whichever driver made the steps.
+TEST_F(ShortRun, ColumnStatisticsOfEveryDriver) {
+  struct Driver {
+    const char* name;
+    const char* control;
+    void (*run)();
+  };
+  const int N = 6;
+  for (const Driver& d : {Driver{"default", "", WaterSolveMultiblock}, Driver{"alternative", "F 328 1\n", WaterSolveNew},
+                          Driver{"fast", "F 170 1\n", watersolve_fast}}) {
+    Run(std::string("F 143 1\nK 1 6\n") + d.control, d.run);
+    ASSERT_EQ(Iter.load(), N) << d.name;
+    int wet = 0;
+    const BlockRecord& b = BlockTable[1];
+    for (int i = b.istart; i <= b.iend; ++i)
+      for (int j = b.jstart; j <= b.jend; ++j) {
+        if (zval[i][j][0] <= 0) continue;
+        ++wet;
+        ASSERT_EQ(F143Count1[i][j], N) << d.name << " " << i << " " << j;
+        ASSERT_EQ(F143Count2[i][j], N * (N + 1) / 2) << d.name;
+        ASSERT_EQ(F143Count3[i][j], N * (N + 1) * (2 * N + 1) / 6) << d.name;
+      }
+    EXPECT_EQ(wet, 80) << d.name;
+  }
+}
+
+// F 24 18: k solved and epsilon set from it, eps = F 527 k^2 / gamma with the eddy viscosity
+// the k step left.
+TEST_F(ShortRun, AlgebraicEpsilonFollowsK) {
+  Run("F 328 1\nF 24 18\nK 1 5\n", WaterSolveNew);
+  for (int c = 1; c <= NoCells; ++c)
+    ASSERT_DOUBLE_EQ(Cepsilon[c], F527_1 * Ckinen[c] * Ckinen[c] / (Cgamma[c] + 1e-20)) << c;
+}
+
+// F 24 4 to 7: no turbulence equation: k and epsilon stay as the start left them while the
+// velocities move.
+TEST_F(ShortRun, ModelsWithoutTurbulenceEquationsLeaveKAndEpsilon) {
+  for (int model : {4, 5, 6, 7}) {
+    const std::string control = "F 328 1\nF 24 " + std::to_string(model) + "\n";
+    Run(control + "K 1 1\n", WaterSolveNew);
+    std::vector<double> k1(Ckinen, Ckinen + NoCells + 1), e1(Cepsilon, Cepsilon + NoCells + 1),
+        u1(Cxvel, Cxvel + NoCells + 1);
+    Run(control + "K 1 4\n", WaterSolveNew);
+    for (int c = 1; c <= NoCells; ++c) {
+      ASSERT_EQ(Ckinen[c], k1[c]) << model << " " << c;
+      ASSERT_EQ(Cepsilon[c], e1[c]) << model << " " << c;
+    }
+    EXPECT_NE(std::vector<double>(Cxvel, Cxvel + NoCells + 1), u1) << model;
+  }
 }
 
 }  // namespace

@@ -85,7 +85,18 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"noinflow", 200.0, true, "", 1, "Error, residual not set for Equation no. 5\n"},
         StopCase{"diverged", 200.0, false, "F 301 1e-20\n", -1,
                  "Solution diverged after 1 inner and 1 outer iterations\nMax residual is "},
-        StopCase{"converged", 200.0, false, "K 1 3000\n", 0, "Iter: 800, Resid: 4.00e-05 3.93e-06 8.92e-07 2.16e-04 2.54e-03 3.48e-03\nSolution converged\n"}),
+        StopCase{"converged", 200.0, false, "K 1 3000\n", 0, "Iter: 800, Resid: 4.00e-05 3.93e-06 8.92e-07 2.16e-04 2.54e-03 3.48e-03\nSolution converged\n"},
+        // The alternative driver (F 328 1) converges through the same monitor; it refuses
+        // the grid-generation letter Q of F 1.
+        StopCase{"new_converged", 200.0, false, "F 328 1\nK 1 3000\n", 0, "Solution converged\n"},
+        StopCase{"new_q", 200.0, false, "F 328 1\nF 1 Q\n", -5,
+                 "Error: The F 1 Q data set in the control file is only used when generating\n"
+                 "the grid. It is not used when running the program\n\n"},
+        // The fast coupled driver (F 170 1) decides for itself, with lines of its own.
+        StopCase{"fast_continuity", 150.0, false, "F 170 1\n", 1, "Error in continuity\n"},
+        StopCase{"fast_diverged", 200.0, false, "F 170 1\nF 301 1e-20\n", -1, "Solution diverged\n"},
+        StopCase{"fast_converged", 200.0, false, "F 170 1\nK 1 3000\nP 11 4\n", 0,
+                 "Number of cells: 400, surfaces: 1400, points: 630\n"}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 TEST(WaterFlowStops, DivergenceReportNamesTheWorstCell) {
