@@ -15,6 +15,7 @@
 #include "flow/column_statistics.h"
 #include "flow/driver_internal.h"
 #include "flow/driver_services.h"
+#include "flow/driver_shared.h"
 #include "flow/driver_state.h"
 #include "flow/eddy_viscosity.h"
 #include "flow/fast_wall_laws.h"
@@ -189,14 +190,9 @@ void CoupledMomentumAndTurbulence() {
   }
 }
 
-struct Defect {
-  double cont = 0.0, max = 0.0;
-  int cell = 1;
-};
-
 // Steps C15 to C23: the reduced pressure correction (no floor above 1 for an isolated cell,
 // always serial, the defect kept in locals).
-Defect PressureCorrection(int n) {
+MassDefect PressureCorrection(int n) {
   const int first = FirstCell, last = LastCell;
   ComputePressureCorrectionCoefficients();
   ComputePressureCorrectionSource();
@@ -224,30 +220,14 @@ Defect PressureCorrection(int n) {
   ApplyFlowLimiters();
   PressureStepCheckpoint4();
   if (F69Option4 >= 1) ComputeVerticalFluxes();
-  if (NoNestSurf > 0 && F66Value > 1e-8 && CellNearest)
-    for (int c = 1; c <= NoCells; ++c) {
-      const int nb = CellNearest[c];
-      if (nb < 1 || nb > NoCells) continue;
-      Cxvel[c] = F66Value * Cxvel[nb] + (1.0 - F66Value) * Cxvel[c];
-      Cyvel[c] = F66Value * Cyvel[nb] + (1.0 - F66Value) * Cyvel[c];
-      Czvel[c] = F66Value * Czvel[nb] + (1.0 - F66Value) * Czvel[c];
-    }
-  Defect d;
-  for (int c = FirstCell; c <= LastCell; ++c) {
-    d.cont += Csource[c];
-    const double a = std::fabs(Csource[c]);
-    if (a > d.max) {
-      d.max = a;
-      d.cell = c;
-    }
-  }
-  return d;
+  BlendNestedVelocities();
+  return PressureSourceDefect();
 }
 
 enum Step { kGoOn, kEnd, kLeaveInner };
 
 // Steps C26 to C34 after the equations of inner iteration n.
-Step Monitor(int n, const Defect& d, double* resmax, int* shown_eq) {
+Step Monitor(int n, const MassDefect& d, double* resmax, int* shown_eq) {
   Cf = flowdriver::EntryCf;
   Cf_old = flowdriver::EntryCfOld;
   int eq = 0;
@@ -259,7 +239,7 @@ Step Monitor(int n, const Defect& d, double* resmax, int* shown_eq) {
     Log("Iter: %d, Resid: %8.2e %8.2e %8.2e %8.2e %8.2e %8.2e\n", Iter.load(), MaxResidual[1], MaxResidual[2],
         MaxResidual[3], MaxResidual[4], MaxResidual[5], MaxResidual[6]);
     const int c = d.cell >= 1 && d.cell <= NoCells ? d.cell : 0;
-    Log("Cont: %8.2e, DefMax: %8.2e, U,V,W(%d): %8.2e %8.2e %8.2e\n", d.cont, d.max, d.cell, Cxvel[c], Cyvel[c],
+    Log("Cont: %8.2e, DefMax: %8.2e, U,V,W(%d): %8.2e %8.2e %8.2e\n", d.sum, d.max, d.cell, Cxvel[c], Cyvel[c],
         Czvel[c]);
     if (P11_1 >= 1 && P11_1 <= 4) MonitorLine(P11_1);
   }
@@ -283,7 +263,7 @@ Step Monitor(int n, const Defect& d, double* resmax, int* shown_eq) {
     return kEnd;
   }
   const double ref = ReferenceFlux[4];
-  if (ref > 0.0 && std::fabs(d.cont) / ref > 1e-6 && FreeSurfaceOption == 0 && F85_1 == 0) {
+  if (ref > 0.0 && std::fabs(d.sum) / ref > 1e-6 && FreeSurfaceOption == 0 && F85_1 == 0) {
     Log("Error in continuity\n");
     SetStatusText("Error in continuity  ");
     ErrorBreak = 1;
@@ -302,14 +282,7 @@ Step InnerIteration(int n, double* resmax, int* shown_eq) {
   std::snprintf(text, sizeof text, " MB-Flow fast %d          ", n);
   SetRoutineText(text);
   if (NoGridLevels == 0) InnerRange();
-  if (RegridPending.load() == 1) {
-    RegridPending = 0;
-    MetricDone = 0;
-    metric();
-    InitFlowComputation();
-    ApplyInflowBoundary();
-    ComputeSurfaceFluxes(FirstSurface, LastSurface);
-  }
+  if (RegridPending.load() == 1) RefreshAfterRegrid();
   CoupledMomentumAndTurbulence();
 
   EquationNo = 4;
@@ -321,7 +294,7 @@ Step InnerIteration(int n, double* resmax, int* shown_eq) {
     surface();
     return kEnd;
   }
-  const Defect d = PressureCorrection(n);
+  const MassDefect d = PressureCorrection(n);
   if (NoConstituents >= 1) flowdriver::WaterQualityStep(n);
   if (n == NoInnerIter && ((P10Option != 0 && Multiple(Iter.load() + 1, P10Option)) ||
                            (P15Option != 0 && Iter.load() > P15Option))) {
@@ -329,11 +302,6 @@ Step InnerIteration(int n, double* resmax, int* shown_eq) {
     CallWriteOutputFiles();
   }
   return Monitor(n, d, resmax, shown_eq);
-}
-
-void CopyOld(double* old, const double* field) {
-  if (!old || !field) return;
-  for (int c = FirstCell; c <= LastCell; ++c) old[c] = field[c];
 }
 
 }  // namespace
@@ -348,12 +316,8 @@ void watersolve_fast() {
   if (FluxesInitialised == 0) ComputeSurfaceFluxes(FirstSurface, LastSurface);
   FluxesInitialised = 1;
   if (FlagTSC == 0 && FreeSurfaceOption >= 2 && FreeSurfaceOption <= 10 && NoBedCells == 0) BedMake();
-  if (NoTimeoRecords > 0 && FlagTSC == 0) {
-    FILE* f = std::fopen("timeo", "w");
-    if (!f) EndProcess(-3);
-    std::fclose(f);
-  }
-  const int outer = NoGridLevels > 0 ? 300 : (FlagTSC > 0 ? 1 : iterGlobalMax);
+  CreateTimeoFile();
+  const int outer = OuterStepCount();
   const bool transient = Transient();
   if (FlagTSC == 0 && transient) stimet = 0.0;
   if (MultigridOption >= 1 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
@@ -368,15 +332,8 @@ void watersolve_fast() {
     if (FlagTSC == 0 && NoGridLevels == 0) Iter = s;
     if (NoGridLevels == 0) WholeGrid();
     if (FlagTSC == 0) DecideQuiet();
-    if (transient) {
-      for (int v = 0; v < kVariables; ++v) CopyOld(OldField(v), Field(v));
-      if (F62_1 == 1 && Cwq && Cwq_old)
-        for (int m = 0; m < NoConstituents; ++m) CopyOld(Cwq_old[m], Cwq[m]);
-      stimet += TimeStep;
-    }
-    if (NoTimeoRecords > 0 && FlagTSC == 0 && stimet >= TimeoRecords[0].time &&
-        (Multiple(Iter.load(), TimeoInterval) || Iter.load() == 2))
-      FLOW_SERVICE(WriteTimeSeries);
+    if (transient) BeginTimeStep(false);
+    TimeSeriesLineWhenDue();
     for (int n = 1; n <= NoInnerIter; ++n) {
       const Step r = InnerIteration(n, &resmax, &shown_eq);
       if (r == kEnd) return;

@@ -13,6 +13,7 @@
 #include "flow/column_statistics.h"
 #include "flow/driver_internal.h"
 #include "flow/driver_services.h"
+#include "flow/driver_shared.h"
 #include "flow/driver_state.h"
 #include "flow/flow_state.h"
 #include "flow/inflow.h"
@@ -65,11 +66,6 @@ void DecideQuiet() {
   QuietIteration = logged ? 0 : (Multiple(it, PrintInterval) ? 0 : 1);
 }
 
-void CopyOld(double* old, const double* field) {
-  if (!old || !field) return;
-  for (int c = FirstCell; c <= LastCell; ++c) old[c] = field[c];
-}
-
 void SlideFailureRatio(int n) {
   if (SlideOption <= 1 || !(n > 1 || Iter.load() == 1)) return;
   switch (F289Option1) {
@@ -88,15 +84,7 @@ Step InnerIteration(int n) {
   std::snprintf(text, sizeof text, " MB-Flow new %d     ", n);
   SetRoutineText(text);
   StampTiming(1);
-  if (RegridPending.load() == 1) {
-    EquationNo = 1;
-    RegridPending = 0;
-    MetricDone = 0;
-    metric();
-    InitFlowComputation();
-    ApplyInflowBoundary();
-    ComputeSurfaceFluxes(FirstSurface, LastSurface);
-  }
+  if (RegridPending.load() == 1) RefreshAfterRegrid();
   SlideFailureRatio(n);
   if (DebugLetter == 'A') CheckUnstructuredGrid();
   StampTiming(2);
@@ -119,14 +107,7 @@ Step InnerIteration(int n) {
   const double resmax = LargestResidual(&eq);
   Cf = flowdriver::EntryCf;
   Cf_old = flowdriver::EntryCfOld;
-  if (Ctrekant && n == NoInnerIter && DefectMaxCell >= 1 && DefectMaxCell <= NoCells) {
-    const int t = Ctrekant[DefectMaxCell];
-    if (t > 0 && t < 20) TrekantDefectCount[t] += 1;
-  }
-  if (F235Option > 0 && DebugLetter == 'D' && n == NoInnerIter && MaxResidual[4] < 0.03 && Ctrekant && Cpres_res &&
-      DefectMaxCell >= 1 && DefectMaxCell <= NoCells && Ctrekant[DefectMaxCell] > 0 &&
-      std::fabs(Cpres_res[DefectMaxCell]) > 0.003)
-    BugtrapTrekant(DefectMaxCell, n);
+  TrekantDiagnostics(n);
   if (CheckWaterResiduals(n) == 1) return kReturn;
   if (Multiple(Iter.load(), K1Option2) && RefCellNo > 0 && RefResidual > resmax && FreeSurfaceOption == 0 &&
       K2Option2 == 1)
@@ -195,12 +176,8 @@ void WaterSolveNew() {
       Cslidecount[c] = 0;
       Cslideratio[c] = 0.0;
     }
-  if (NoTimeoRecords > 0 && FlagTSC == 0) {
-    FILE* f = std::fopen("timeo", "w");
-    if (!f) EndProcess(-3);
-    std::fclose(f);
-  }
-  const int outer = NoGridLevels > 0 ? 300 : (FlagTSC > 0 ? 1 : iterGlobalMax);
+  CreateTimeoFile();
+  const int outer = OuterStepCount();
   const bool transient = Transient();
   if (FlagTSC == 0 && transient) stimet = 0.0;
   if (MultigridOption >= 1 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
@@ -211,24 +188,8 @@ void WaterSolveNew() {
     if (FlagTSC == 0 && NoGridLevels == 0) Iter = s;
     ResetRelaxation();
     if (FlagTSC == 0) DecideQuiet();
-    if (transient) {
-      if (F208Option > 0) {
-        CopyOld(Cxvel_older, Cxvel_old);
-        CopyOld(Cyvel_older, Cyvel_old);
-        CopyOld(Czvel_older, Czvel_old);
-      }
-      CopyOld(Cxvel_old, Cxvel);
-      CopyOld(Cyvel_old, Cyvel);
-      CopyOld(Czvel_old, Czvel);
-      CopyOld(Ckinen_old, Ckinen);
-      CopyOld(Cepsilon_old, Cepsilon);
-      if (F62_1 == 1 && Cwq && Cwq_old)
-        for (int m = 0; m < NoConstituents; ++m) CopyOld(Cwq_old[m], Cwq[m]);
-      stimet += TimeStep;
-    }
-    if (NoTimeoRecords > 0 && FlagTSC == 0 && stimet >= TimeoRecords[0].time &&
-        (Multiple(Iter.load(), TimeoInterval) || Iter.load() == 2))
-      FLOW_SERVICE(WriteTimeSeries);
+    if (transient) BeginTimeStep(true);
+    TimeSeriesLineWhenDue();
     int n = 1;
     for (; n <= NoInnerIter; ++n) {
       const Step r = InnerIteration(n);

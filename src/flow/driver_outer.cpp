@@ -10,6 +10,7 @@
 #include "flow/driver.h"
 #include "flow/driver_internal.h"
 #include "flow/driver_services.h"
+#include "flow/driver_shared.h"
 #include "flow/driver_state.h"
 #include "flow/flow_state.h"
 #include "flow/inflow.h"
@@ -64,11 +65,6 @@ void DecideQuiet() {
   QuietIteration = logged ? 0 : 1;
 }
 
-void CopyOld(double* old, const double* field) {
-  if (!old || !field) return;
-  for (int c = FirstCell; c <= LastCell; ++c) old[c] = field[c];
-}
-
 void SlideFailureRatio(int n) {
   if (FlowSlideFlag.load() != 1 || SlideOption <= 1 || !(n > 1 || Iter.load() == 1)) return;
   const int block = (NoBlocks >= 2 && BlockTable[2].special > 0) ? 2 : 1;
@@ -86,15 +82,7 @@ int InnerIteration(int n, double* resmax) {
   std::snprintf(text, sizeof text, " MB-Flow %d %d           ", FlowSlideFlag.load(), n);
   SetRoutineText(text);
   StampTiming(1);
-  if (RegridPending.load() == 1) {
-    EquationNo = 1;
-    RegridPending = 0;
-    MetricDone = 0;
-    metric();
-    InitFlowComputation();
-    ApplyInflowBoundary();
-    ComputeSurfaceFluxes(FirstSurface, LastSurface);
-  }
+  if (RegridPending.load() == 1) RefreshAfterRegrid();
   SlideFailureRatio(n);
   if (TurbDensFlag > 0) {
     StratAlpha = F82_1;
@@ -116,14 +104,7 @@ int InnerIteration(int n, double* resmax) {
   *resmax = LargestResidual(&eq);
   Cf = EntryCf;
   Cf_old = EntryCfOld;
-  if (Ctrekant && n == NoInnerIter && DefectMaxCell >= 1 && DefectMaxCell <= NoCells) {
-    const int t = Ctrekant[DefectMaxCell];
-    if (t > 0 && t < 20) TrekantDefectCount[t] += 1;
-  }
-  if (F235Option > 0 && DebugLetter == 'D' && n == NoInnerIter && MaxResidual[4] < 0.03 && Ctrekant && Cpres_res &&
-      DefectMaxCell >= 1 && DefectMaxCell <= NoCells && Ctrekant[DefectMaxCell] > 0 &&
-      std::fabs(Cpres_res[DefectMaxCell]) > 0.003)
-    BugtrapTrekant(DefectMaxCell, n);
+  TrekantDiagnostics(n);
   if (F395Option > 0 && *resmax > F395_2 && n > 10) ModifyGrid();
   if (CheckWaterResiduals(n) == 1) return kReturn;
   if (Multiple(Iter.load(), K1Option2) && RefCellNo > 0 && *resmax < RefResidual && FreeSurfaceOption == 0 &&
@@ -254,13 +235,9 @@ void WaterSolveMultiblock() {
         if (Cconc[s]) sum += Cconc[s][c];
       Cconc[0][c] = sum;
     }
-  if (NoTimeoRecords > 0 && FlagTSC == 0) {
-    FILE* f = std::fopen("timeo", "w");
-    if (!f) EndProcess(-3);
-    std::fclose(f);
-  }
+  CreateTimeoFile();
   // 15. to 18.
-  const int outer = NoGridLevels > 0 ? 300 : (FlagTSC > 0 ? 1 : iterGlobalMax);
+  const int outer = OuterStepCount();
   const bool transient = Transient();
   if (FlagTSC == 0 && transient) stimet = 0.0;
   if (MultigridOption > 0 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
@@ -273,24 +250,8 @@ void WaterSolveMultiblock() {
     ResetRelaxation();
     SetChunkSizes();
     if (FlagTSC == 0) DecideQuiet();
-    if (transient && F208Option > 0) {
-      CopyOld(Cxvel_older, Cxvel_old);
-      CopyOld(Cyvel_older, Cyvel_old);
-      CopyOld(Czvel_older, Czvel_old);
-    }
-    if (transient) {
-      CopyOld(Cxvel_old, Cxvel);
-      CopyOld(Cyvel_old, Cyvel);
-      CopyOld(Czvel_old, Czvel);
-      CopyOld(Ckinen_old, Ckinen);
-      CopyOld(Cepsilon_old, Cepsilon);
-      if (F62_1 == 1 && Cwq && Cwq_old)
-        for (int m = 0; m < NoConstituents; ++m) CopyOld(Cwq_old[m], Cwq[m]);
-      stimet += TimeStep;
-    }
-    if (NoTimeoRecords > 0 && FlagTSC == 0 && stimet >= TimeoRecords[0].time &&
-        (Multiple(Iter.load(), TimeoInterval) || Iter.load() == 2))
-      FLOW_SERVICE(WriteTimeSeries);
+    if (transient) BeginTimeStep(true);
+    TimeSeriesLineWhenDue();
     if (F289Option1 == 5 && FlagTSC == 0) {
       if (GroundwaterOption == 2) FLOW_SERVICE(ComputeGroundwater);
       FLOW_SERVICE(ComputeSlideLocation);

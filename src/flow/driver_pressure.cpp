@@ -5,6 +5,7 @@
 #include "control/params.h"
 #include "flow/driver_internal.h"
 #include "flow/driver_services.h"
+#include "flow/driver_shared.h"
 #include "flow/driver_state.h"
 #include "flow/eddy_viscosity.h"
 #include "flow/flow_state.h"
@@ -277,30 +278,12 @@ int PressureCorrectionStep(int n, double previous_resmax) {
       topRule(c);
   if (FlowSlideFlag.load() > 0 && F289Option4 > 0) LimitSlideVelocities();
   if (F413Option == 3) NormaliseSectionDischarge();
-  if (NoNestSurf > 0 && F66Value > 1e-8 && CellNearest)
-    for (int c = 1; c <= NoCells; ++c) {
-      const int nb = CellNearest[c];
-      if (nb < 1 || nb > NoCells) continue;
-      Cxvel[c] = F66Value * Cxvel[nb] + (1.0 - F66Value) * Cxvel[c];
-      Cyvel[c] = F66Value * Cyvel[nb] + (1.0 - F66Value) * Cyvel[c];
-      Czvel[c] = F66Value * Czvel[nb] + (1.0 - F66Value) * Czvel[c];
-    }
+  BlendNestedVelocities();
   // Continuity diagnostics of this step.
-  double sum = 0.0, largest = 0.0;
-  int cell = 1;
-  bool found = false;
-  for (int c = FirstCell; c <= LastCell; ++c) {
-    sum += Csource[c];
-    const double a = std::fabs(Csource[c]);
-    if (a > largest) {
-      largest = a;
-      cell = c;
-      found = true;
-    }
-  }
-  ContinuityDefect = sum;
-  DefectMax = largest;
-  DefectMaxCell = found ? cell : 1;
+  const MassDefect d = PressureSourceDefect();
+  ContinuityDefect = d.sum;
+  DefectMax = d.max;
+  DefectMaxCell = d.cell;
   StampTiming(17);
   return 0;
 }

@@ -1,0 +1,109 @@
+#include "flow/driver_shared.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "control/params.h"
+#include "control/timei.h"
+#include "flow/driver_internal.h"
+#include "flow/driver_services.h"
+#include "flow/driver_state.h"
+#include "flow/inflow.h"
+#include "flow/init_flow.h"
+#include "grid/metric.h"
+#include "model/arrays.h"
+#include "model/cells.h"
+#include "model/counts.h"
+#include "model/equations.h"
+#include "model/process.h"
+#include "model/runstate.h"
+#include "solver/active_range.h"
+#include "solver/equation_checks.h"
+#include "solver/fluxes.h"
+#include "solver/residual.h"
+
+void RefreshAfterRegrid() {
+  EquationNo = 1;
+  RegridPending = 0;
+  MetricDone = 0;
+  metric();
+  InitFlowComputation();
+  ApplyInflowBoundary();
+  ComputeSurfaceFluxes(FirstSurface, LastSurface);
+}
+
+void CreateTimeoFile() {
+  if (NoTimeoRecords <= 0 || FlagTSC != 0) return;
+  FILE* f = std::fopen("timeo", "w");
+  if (!f) EndProcess(-3);
+  std::fclose(f);
+}
+
+void TimeSeriesLineWhenDue() {
+  if (NoTimeoRecords > 0 && FlagTSC == 0 && stimet >= TimeoRecords[0].time &&
+      (flowdriver::Multiple(Iter.load(), TimeoInterval) || Iter.load() == 2))
+    FLOW_SERVICE(WriteTimeSeries);
+}
+
+int OuterStepCount() { return NoGridLevels > 0 ? 300 : (FlagTSC > 0 ? 1 : iterGlobalMax); }
+
+namespace {
+
+void CopyActive(double* to, const double* from) {
+  if (!to || !from) return;
+  for (int c = FirstCell; c <= LastCell; ++c) to[c] = from[c];
+}
+
+}  // namespace
+
+void BeginTimeStep(bool older) {
+  if (older && F208Option > 0) {
+    CopyActive(Cxvel_older, Cxvel_old);
+    CopyActive(Cyvel_older, Cyvel_old);
+    CopyActive(Czvel_older, Czvel_old);
+  }
+  CopyActive(Cxvel_old, Cxvel);
+  CopyActive(Cyvel_old, Cyvel);
+  CopyActive(Czvel_old, Czvel);
+  CopyActive(Ckinen_old, Ckinen);
+  CopyActive(Cepsilon_old, Cepsilon);
+  if (F62_1 == 1 && Cwq && Cwq_old)
+    for (int m = 0; m < NoConstituents; ++m) CopyActive(Cwq_old[m], Cwq[m]);
+  stimet += TimeStep;
+}
+
+void BlendNestedVelocities() {
+  if (NoNestSurf <= 0 || !(F66Value > 1e-8) || !CellNearest) return;
+  for (int c = 1; c <= NoCells; ++c) {
+    const int nb = CellNearest[c];
+    if (nb < 1 || nb > NoCells) continue;
+    Cxvel[c] = F66Value * Cxvel[nb] + (1.0 - F66Value) * Cxvel[c];
+    Cyvel[c] = F66Value * Cyvel[nb] + (1.0 - F66Value) * Cyvel[c];
+    Czvel[c] = F66Value * Czvel[nb] + (1.0 - F66Value) * Czvel[c];
+  }
+}
+
+MassDefect PressureSourceDefect() {
+  MassDefect d{0.0, 0.0, 1};
+  for (int c = FirstCell; c <= LastCell; ++c) {
+    d.sum += Csource[c];
+    const double a = std::fabs(Csource[c]);
+    if (a > d.max) {
+      d.max = a;
+      d.cell = c;
+    }
+  }
+  return d;
+}
+
+void TrekantDiagnostics(int n) {
+  const int c = DefectMaxCell;
+  if (!Ctrekant || c < 1 || c > NoCells) return;
+  if (n == NoInnerIter) {
+    const int t = Ctrekant[c];
+    if (t > 0 && t < 20) TrekantDefectCount[t] += 1;
+  }
+  if (F235Option > 0 && DebugLetter == 'D' && n == NoInnerIter && MaxResidual[4] < 0.03 && Cpres_res &&
+      Ctrekant[c] > 0 && std::fabs(Cpres_res[c]) > 0.003)
+    BugtrapTrekant(c, n);
+}

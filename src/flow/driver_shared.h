@@ -1,0 +1,41 @@
+// Pieces that every water-flow driver runs the same way: the refresh after a regrid, the
+// outer-step count, the start of a time step, the "timeo" file and line, the velocity blend
+// of nested blocks, the mass defect of the pressure correction, the triangular-cell
+// diagnostics.
+#pragma once
+
+// The grid changed (RegridPending 1): the flag cleared, geometry, start values, inflow and
+// surface fluxes anew; EquationNo 1.
+void RefreshAfterRegrid();
+
+// With "timeo" records and the flow computed alone (F 37 0): an empty "timeo"; exit code -3
+// without a message when it cannot be made.
+void CreateTimeoFile();
+// The "timeo" line of this outer step, when its time has come and Iter is a multiple of
+// F 53 fourth value or 2.
+void TimeSeriesLineWhenDue();
+
+// Outer steps of one driver call: 300 with F 152, 1 in the morphology loop (F 37), else K 1.
+int OuterStepCount();
+
+// A time step begins: with `older` and F 208 the previous U, V, W into their older copies,
+// then U, V, W, k and epsilon into the _old arrays (active cells), the constituents too with
+// F 62 1; stimet += TimeStep.
+void BeginTimeStep(bool older);
+
+// Nested blocks with F 66 above 1e-8: U, V, W of every cell with a nearest coarser cell
+// blended towards that cell's, cells in increasing order.
+void BlendNestedVelocities();
+
+// Sum of Csource over the active cells, its largest absolute value and the first cell that
+// holds it (cell 1 when every source is 0).
+struct MassDefect {
+  double sum;
+  double max;
+  int cell;
+};
+MassDefect PressureSourceDefect();
+
+// End of an inner iteration: the triangular type of DefectMaxCell counted at the last inner
+// iteration, and with F 235 and F 1 letter D the dump of such a cell with a large residual.
+void TrekantDiagnostics(int n);
