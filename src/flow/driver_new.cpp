@@ -136,9 +136,9 @@ void AfterInnerLoop(int n) {
     else
       SkippedSurfaceUpdates += 1;
   } else if ((fs == 1 || (fs >= 11 && fs <= 19)) && K2Option2 == 1 && it != 0 && SlideOption <= 1) {
-    FLOW_SERVICE(surface_tfs, 0, 1);
+    surface_tfs(0, 1);
   } else if (fs == 50 && Multiple(it, SurfaceInterval)) {
-    FLOW_SERVICE(SurfaceFromColumnChanges);
+    SurfaceFromColumnChanges();
   }
 }
 

@@ -29,6 +29,7 @@
 #include "model/runstate.h"
 #include "model/surfaces.h"
 #include "solver/active_range.h"
+#include "solver/block_correction.h"
 #include "solver/coefficients.h"
 #include "solver/column_corrections.h"
 #include "solver/density.h"
@@ -38,6 +39,7 @@
 #include "solver/flux_corrections.h"
 #include "solver/fluxes.h"
 #include "solver/gauss_seidel.h"
+#include "solver/multigrid_correction.h"
 #include "solver/pressure_apply.h"
 #include "solver/pressure_coefficients.h"
 #include "solver/pressure_limits.h"
@@ -244,8 +246,8 @@ int K5CorrectionsDue(int option, int n) {
 
 void ApplyK5Corrections(int option, int n) {
   const int due = K5CorrectionsDue(option, n);
-  if (due & kMultigridDue) FLOW_SERVICE(MultigridCorrection);
-  if (due & kBlockDue) FLOW_SERVICE(BlockCorrection);
+  if (due & kMultigridDue) MultigridCorrection();
+  if (due & kBlockDue) BlockCorrection();
 }
 
 void PressureStepCheckpoint3() {
@@ -420,7 +422,7 @@ void SolveTurbulenceEquation(int equation) {
     MaxResidual[equation] = 0.0;
     ComputeResidual(FirstCell, LastCell);
   }
-  if (K5[equation] == 10 && MultigridOption > 0) FLOW_SERVICE(MultigridCorrection);
+  if (K5[equation] == 10 && MultigridOption > 0) MultigridCorrection();
   StampTiming(t0 + 4);
   SolveCurrentEquation();
   StampTiming(t0 + 5);
