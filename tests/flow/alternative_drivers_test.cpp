@@ -17,7 +17,9 @@
 #include "flow/alternative_drivers.h"
 #include "flow/driver.h"
 #include "flow/driver_state.h"
+#include "flow/column_statistics.h"
 #include "flow/flow_state.h"
+#include "flow/init_flow.h"
 #include "grid/grid_fixture.h"
 #include "grid/read_unstruc.h"
 #include "model/blocks.h"
@@ -199,6 +201,36 @@ TEST_F(ShortRun, ModelsWithoutTurbulenceEquationsLeaveKAndEpsilon) {
     }
     EXPECT_NE(std::vector<double>(Cxvel, Cxvel + NoCells + 1), u1) << model;
   }
+}
+
+// A residual that is not a number is divergence for the fast driver, never convergence: a
+// NaN velocity in one cell of a restarted field ends the run as diverged, with no results.
+TEST_F(ShortRun, FastDriverTakesANaNResidualForDivergence) {
+  Load(ChannelControl(ShortChannel(), "F 2 UW\nF 70 1\nF 170 1\nK 1 50\n"), {{"unstruc", ChannelUnstruc(ShortChannel())}});
+  ASSERT_EQ(ReadUnstructure(), 0) << Log();
+  Iter = 0;
+  ErrorBreak = 0;
+  FluxesInitialised = 0;
+  SetActiveRange();
+  InitFlowComputation();
+  FluxesInitialised = 1;  // a field to go on from, as after a restart
+  Cxvel[37] = std::nan("");
+  watersolve_fast();
+  EXPECT_EQ(ErrorBreak.load(), 1);
+  EXPECT_EQ(FlowStopReason, kFlowStopDiverged);
+  EXPECT_NE(Log().find("Solution diverged\n"), std::string::npos) << Tail(dir_ + "/boogie", 800);
+  EXPECT_EQ(Log().find("Solution converged"), std::string::npos);
+}
+
+// The sum of t^2 passes 2^31 after about 1 860 outer steps: held in 64 bits it stays exact.
+TEST_F(ShortRun, ColumnStatisticsHoldLongRuns) {
+  Load(ChannelControl(ShortChannel(), "F 2 U\nF 143 1\n"), {{"unstruc", ChannelUnstruc(ShortChannel())}});
+  ASSERT_EQ(ReadUnstructure(), 0) << Log();
+  const int i = BlockTable[1].istart, j = BlockTable[1].jstart;
+  SurfaceStatCount = 49999;
+  AccumulateColumnStatistics();
+  EXPECT_EQ(F143Count2[i][j], 50000);
+  EXPECT_EQ(F143Count3[i][j], 2500000000LL);
 }
 
 }  // namespace
