@@ -14,6 +14,7 @@
 #include "control/params.h"
 #include "control/side_files.h"
 #include "control/timei.h"
+#include "flow/alternative_drivers.h"
 #include "flow/driver.h"
 #include "flow/driver_state.h"
 #include "flow/eddy_viscosity.h"
@@ -124,9 +125,9 @@ bool GroupCarried(int group) {
 // 8. The water flow of one block group; true when the driver advanced the time.
 bool FlowPass() {
   if (F328Option == 1) {
-    SEDIMENT_SERVICE(WaterSolveNew);
+    WaterSolveNew();
   } else if (F170Option > 0) {
-    SEDIMENT_SERVICE(watersolve_fast);
+    watersolve_fast();
   } else if (Hydrostatic == 0 && NoGridLevels == 0) {
     WaterSolveMultiblock();
   } else if (NoGridLevels > 0) {

@@ -46,9 +46,8 @@ void WriteTimeSeries() __attribute__((weak));
 void WriteInterresProfiles() __attribute__((weak));
 void SumFractionClasses() __attribute__((weak));
 
-// Water-flow drivers other than the default one.
-void WaterSolveNew() __attribute__((weak));
-void watersolve_fast() __attribute__((weak));
+// Water-flow drivers other than the default one (WaterSolveNew and watersolve_fast:
+// flow/alternative_drivers.h).
 void WaterSolveLevels() __attribute__((weak));
 void WaterSolve2DHystat() __attribute__((weak));
 void WaterSolve2D() __attribute__((weak));
