@@ -151,15 +151,7 @@ void WaterSolveNew() {
   ContinuityDefect = 0.0;
   FlushCount = 0;
   FlowStopReason = kFlowStopNone;
-  if (DebugLetter == 'Q') {
-    Log("Error: The F 1 Q data set in the control file is only used when generating\n");
-    Log("the grid. It is not used when running the program\n\n");
-    EndProcess(-5);
-  }
-  if (MPIBlocks > 0) {
-    Log("Error for F 308 data set in the control file. The data set should not be \n");
-    Log("used when computing the water flow in a KORVU version that is not MPI enabled\n\n");
-  }
+  CheckRunOptions();
   metric();
   BedMake();
   InitFlowComputation();

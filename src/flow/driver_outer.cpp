@@ -196,15 +196,7 @@ void WaterSolveMultiblock() {
   int inner = NoInnerIter;
   if (Iter.load() == 1 && F489_1 > 0 && FlowSlideFlag.load() == 0) inner = std::max(F489_1, NoInnerIter);
   // 3., 4.
-  if (DebugLetter == 'Q') {
-    Log("Error: The F 1 Q data set in the control file is only used when generating\n");
-    Log("the grid. It is not used when running the program\n\n");
-    EndProcess(-5);
-  }
-  if (MPIBlocks > 0) {
-    Log("Error for F 308 data set in the control file. The data set should not be \n");
-    Log("used when computing the water flow in a KORVU version that is not MPI enabled\n\n");
-  }
+  CheckRunOptions();
   // 5. to 8.
   metric();
   if (NoBedCells == 0 && (BedroughFlag > 0 || FreeSurfaceOption == 1 || FreeSurfaceOption > 10 || F115Option > 0) &&

@@ -107,3 +107,15 @@ void TrekantDiagnostics(int n) {
       Ctrekant[c] > 0 && std::fabs(Cpres_res[c]) > 0.003)
     BugtrapTrekant(c, n);
 }
+
+void CheckRunOptions() {
+  if (DebugLetter == 'Q') {
+    Log("Error: The F 1 Q data set in the control file is only used when generating\n");
+    Log("the grid. It is not used when running the program\n\n");
+    EndProcess(-5);
+  }
+  if (MPIBlocks > 0) {
+    Log("Error for F 308 data set in the control file. The data set should not be \n");
+    Log("used when computing the water flow in a KORVU version that is not MPI enabled\n\n");
+  }
+}

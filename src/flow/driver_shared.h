@@ -6,6 +6,9 @@
 
 // The grid changed (RegridPending 1): the flag cleared, geometry, start values, inflow and
 // surface fluxes anew; EquationNo 1.
+// The start of a water-flow run: F 1 Q ends it (-5), F 308 is only logged.
+void CheckRunOptions();
+
 void RefreshAfterRegrid();
 
 // With "timeo" records and the flow computed alone (F 37 0): an empty "timeo"; exit code -3
