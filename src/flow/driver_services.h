@@ -1,5 +1,5 @@
 // Operations of subsystems that the water-flow driver calls for options the default case
-// does not use (free surface, slides, water quality, time-series output). Each is declared weak: a call made
+// does not use (free surface, slides, water quality). Each is declared weak: a call made
 // while its subsystem is not part of the build logs "<name> is not available in this
 // build" and ends the run with exit code 1 instead of pretending to have done the work.
 #pragma once
@@ -10,7 +10,6 @@
 void ComputeGroundwater() __attribute__((weak));
 void ComputeSlideLocation() __attribute__((weak));
 void ComputeSoilStresses() __attribute__((weak));
-void WriteTimeSeries() __attribute__((weak));
 void FailureRatioSlope(int block) __attribute__((weak));
 void FailureRatioEquation(int block) __attribute__((weak));
 void FailureRatioSlopeSmoothed(int block) __attribute__((weak));

@@ -17,6 +17,7 @@
 #include "model/equations.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "output/timeseries.h"
 #include "solver/active_range.h"
 #include "solver/equation_checks.h"
 #include "solver/fluxes.h"
@@ -42,7 +43,7 @@ void CreateTimeoFile() {
 void TimeSeriesLineWhenDue() {
   if (NoTimeoRecords > 0 && FlagTSC == 0 && stimet >= TimeoRecords[0].time &&
       (flowdriver::Multiple(Iter.load(), TimeoInterval) || Iter.load() == 2))
-    FLOW_SERVICE(WriteTimeSeries);
+    WriteTimeSeries();
 }
 
 int OuterStepCount() { return NoGridLevels > 0 ? 300 : (FlagTSC > 0 ? 1 : iterGlobalMax); }

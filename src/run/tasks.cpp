@@ -17,6 +17,7 @@
 #include "morphology/morphology_tsc.h"
 #include "output/output.h"
 #include "output/restart_files.h"
+#include "output/weir_stl.h"
 #include "sediment/reference_conc.h"
 #include "solver/active_range.h"
 
@@ -163,6 +164,16 @@ int InterpolateBedLetter() {
   return 0;
 }
 
+// Letter Z: the weir surface "weir.stl" from "weir.txt"; a missing "weir.txt" is a failure.
+int WeirLetter() {
+  if (WriteWeirStl() == 1) {
+    SetStatusText("cannot open file 'weir.txt' ");
+    Log("cannot open file 'weir.txt' \n");
+    EndProcess(-3);
+  }
+  return 0;
+}
+
 int SplitGridLetter() {
   WriteKoosurfMpi();
   return 0;
@@ -241,7 +252,7 @@ constexpr TaskRow kTasks[] = {
     {'W', WaterFlowLetter, true, false},
     {'X', EndRunLetter, false, false},
     {'Y', GenerateGridLetter, false, false},
-    {'Z', nullptr, false, false},
+    {'Z', WeirLetter, false, false},
 };
 static_assert(sizeof kTasks / sizeof kTasks[0] == 26, "one row per letter A..Z");
 

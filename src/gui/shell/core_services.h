@@ -8,9 +8,8 @@
 
 #include "morphology/morphology_tsc.h"
 #include "output/openfoam.h"
+#include "output/velocity_filter.h"
 
-// P 17: keeps the velocities only in the columns of the P 17 windows.
-void FilterVelocitiesToRegions() __attribute__((weak));
 // "stlfile.stl" into "geodata.sl" and "vegdata.sl"; 0 done, -1 out of memory.
 int ConvertStlToVegdata() __attribute__((weak));
 

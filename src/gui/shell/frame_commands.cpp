@@ -174,9 +174,7 @@ void KORVUFrame::OnSaveParaview2d(wxCommandEvent&) {
 }
 
 void KORVUFrame::OnFilterVelocities(wxCommandEvent&) {
-  if (RefusedWhileWorkerAlive() ||
-      RefusedUnavailable(Available(FilterVelocitiesToRegions), "Filter velocities P 17"))
-    return;
+  if (RefusedWhileWorkerAlive()) return;
   FilterVelocitiesToRegions();
 }
 
