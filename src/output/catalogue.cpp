@@ -100,7 +100,7 @@ double ZValue(int code, int e, int b, int s) {
       for (int k = 1; k <= n; ++k) f[k] = Get2(Cconc, k, SizeRows, e, CellCapacity) / total;
       return GrainPercentile(f, n, F265_1);
     }
-    case 104: return 0.0;  // tracer fraction of the upper layers: no tracer stones in this build
+    case 104: return BedValue(Bfractionsum, b);  // tracer fraction of the upper layers
     case 105: {
       const int bottom = static_cast<int>(Get(Bcellb, b, BedCellCapacity));
       double sum = 0.0;
@@ -436,4 +436,18 @@ std::string ScalarName(const G24Item& item, ResultWriter writer) {
   std::replace(name.begin(), name.end(), ' ', '_');
   if (name.empty()) name = item.letter == 'Z' ? Format("Z_%d", item.zcode) : "Error";
   return name;
+}
+
+double PlaneLetterValue(char letter, int i, int j) {
+  if (!zval || i < 0 || i >= StructRows || j < 0 || j >= StructCols) return 0.0;
+  const double bed = zval[i][j][1], surf = zval[i][j][znumber];
+  switch (letter) {
+    case 'z': return bed;
+    case 'y': return surf - bed;
+    case 'v': return surf;
+    case 's': return Plane(1, i, j);
+    case 't': return bed - Plane(3, i, j);
+    case 'X': return Plane(5, i, j);
+    default: return 0.0;
+  }
 }

@@ -10,9 +10,9 @@
 #include "model/runstate.h"
 #include "model/shared_values.h"
 #include "output/bed_layers.h"
-#include "output/elsewhere.h"
 #include "solver/active_range.h"
 #include "output/file_names.h"
+#include "output/interpol.h"
 #include "output/out_file.h"
 #include "output/restart_files.h"
 #include "output/output.h"
@@ -351,12 +351,7 @@ void WriteOutputFiles() {
   }
   if (o[8] == 1 || rf == 13) CellTable();
   if (o[9] == 1 || rf == 22) BedPoints();
-  if ((o[10] >= 1 && o[10] <= 99) || F309_1 > 0 || (rf >= 1 && rf <= 6)) {
-    if (WriteInterres)
-      WriteInterres(1);
-    else
-      NotAvailable("The point series");
-  }
+  if ((o[10] >= 1 && o[10] <= 99) || F309_1 > 0 || (rf >= 1 && rf <= 6)) WriteInterres(1);
   if (o[11] == 1 || rf == 17) Outline();
   if (o[1] > 0) BedRestart();
   if ((o[12] != 0 || rf == 25) && !Habitat()) return;

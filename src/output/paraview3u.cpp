@@ -142,22 +142,7 @@ void WriteParaViewUnstructured() {
     out.Print("LOOKUP_TABLE default\n");
     if (IsPlaneLetter(item.letter) || item.letter == 'X') {
       for (int p = 1; p <= NP; ++p) {
-        const int I = PointI[p], J = PointJ[p];
-        double z = 0.0;
-        if (InGrid(I, J)) {
-          const double bed = zval[I][J][1], surf = zval[I][J][znumber];
-          const double s1 = Surfaces && SurfacesPlanes > 1 ? Surfaces[1][I][J] : 0.0;
-          const double s3 = Surfaces && SurfacesPlanes > 3 ? Surfaces[3][I][J] : 0.0;
-          const double s5 = Surfaces && SurfacesPlanes > 5 ? Surfaces[5][I][J] : 0.0;
-          switch (item.letter) {
-            case 'z': z = bed; break;
-            case 'y': z = surf - bed; break;
-            case 'v': z = surf; break;
-            case 's': z = s1; break;
-            case 't': z = bed - s3; break;
-            default: z = s5; break;
-          }
-        }
+        const double z = PlaneLetterValue(item.letter, PointI[p], PointJ[p]);
         out.Print("%lf\n", out.Value(z));
       }
       continue;

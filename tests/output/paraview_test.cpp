@@ -12,47 +12,6 @@
 
 namespace {
 
-struct VtkReport {
-  int points = -1, cells = -1, badcells = -1;
-  std::vector<int> dims, celltypes;
-  std::vector<std::string> names;
-  std::vector<int> tuples, components;
-  std::vector<std::string> messages;
-  std::string raw;
-};
-
-VtkReport ReadWithVtk(const std::string& python, const std::string& file) {
-  VtkReport r;
-  const std::string cmd = python + " " KORVU_SOURCE_DIR "/tests/output/vtk_check.py " + file + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[4096];
-  while (p && std::fgets(buf, sizeof buf, p)) {
-    r.raw += buf;
-    std::istringstream in(buf);
-    std::string key;
-    in >> key;
-    if (key == "points") in >> r.points;
-    else if (key == "cells") in >> r.cells;
-    else if (key == "badcells") in >> r.badcells;
-    else if (key == "dims") for (int d; in >> d;) r.dims.push_back(d);
-    else if (key == "celltypes") for (int d; in >> d;) r.celltypes.push_back(d);
-    else if (key == "cellarray") continue;  // no cell data in these files
-    else if (key == "array") {
-      std::string name, finite;
-      int t, c;
-      in >> name >> t >> c >> finite;
-      r.names.push_back(name);
-      r.tuples.push_back(t);
-      r.components.push_back(c);
-      if (finite != "finite") r.messages.push_back("non-finite values in " + name);
-    } else {
-      r.messages.push_back(buf);
-    }
-  }
-  if (p) pclose(p);
-  return r;
-}
-
 // Every letter of the catalogue once, the Z codes with and without a name, and a second
 // entry of a letter already in the list.
 std::vector<G24Item> EveryLetter() {

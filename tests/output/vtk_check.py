@@ -52,7 +52,9 @@ for k in range(pd.GetNumberOfArrays()):
 cd = data.GetCellData()
 for k in range(cd.GetNumberOfArrays()):
     a = cd.GetArray(k)
-    print("cellarray", a.GetName(), a.GetNumberOfTuples(), a.GetNumberOfComponents())
+    rng = a.GetRange(-1)
+    print("cellarray", a.GetName(), a.GetNumberOfTuples(), a.GetNumberOfComponents(),
+          "finite" if all(abs(v) < float("inf") for v in rng) else "nonfinite")
 for line in log.GetOutput().splitlines():
     if line.strip():
         print("message", line.strip())
