@@ -469,6 +469,8 @@ void LocateTimeoMonitors() {
   for (int r = 0; r < NoTimeoRecords && r < kTimeoCapacity; ++r) {
     TimeoRecord& rec = TimeoRecords[r];
     for (int k = 0; k < rec.count && k < kTimeoItems; ++k) {
+      // The integers of a level item (h, z) are a grid point, not a cell.
+      if (rec.letter[k] == 'h' || rec.letter[k] == 'z') continue;
       int c = rec.value[k];
       if (c < 1 || c > NoCells) continue;
       int steps = 0;

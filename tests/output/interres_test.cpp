@@ -2,6 +2,8 @@
 // field at a column centre, the discharge per unit width across a converged channel, the
 // plan sections and cross-sections in the VTK reader, the bed-layer profiles under timed
 // points and the tracer share of the upper layers.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <set>
 #include <sstream>
@@ -433,6 +435,48 @@ TEST(UnitDischarge, ConvergedChannelCarriesQOverB) {
     ASSERT_EQ(v.size(), 3u) << line;
     EXPECT_NEAR(v[2], 0.2, 0.02 * 0.2) << line;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Series files that cannot be opened end the run with -3.
+TEST_F(Interres, FilesThatCannotBeOpenedEndTheRun) {
+  ChannelCase c;
+  Load(c, "", "M 1 0.5\nT 0 1 1\n");
+  OutputFlags[10] = 2;
+  ASSERT_EQ(mkdir("interres", 0755), 0);
+  EXPECT_EXIT(WriteInterres(0), ::testing::ExitedWithCode(ExitStatus(-3)), "");
+  OutputFlags[10] = 102;
+  ASSERT_EQ(mkdir("interres14", 0755), 0);
+  EXPECT_EXIT(WriteInterres(0), ::testing::ExitedWithCode(ExitStatus(-3)), "");
+  ASSERT_EQ(mkdir("interres30", 0755), 0);
+  stimet = 5.0;
+  EXPECT_EXIT(WriteInterresProfiles(), ::testing::ExitedWithCode(ExitStatus(-3)), "");
+}
+
+// Mode 17: the smallest slide movement of the rows next to the block's edge at the point's
+// line, and the value at the nearest column when none of them lies below 1000.
+TEST_F(Interres, SlideMovementNearTheBlockEdge) {
+  ChannelCase c;
+  c.nx = 12;
+  c.ny = 3;
+  c.nz = 2;
+  Load(c, "F 236 2 0 0 0.8\n", "M 5.5 1.5\n");
+  ASSERT_GT(SurfacesPlanes, 6);
+  for (int i = 0; i < StructRows; ++i)
+    for (int j = 0; j < StructCols; ++j) Surfaces[6][i][j] = 2000.0;
+  OutputFlags[10] = 17;
+  const std::string head =
+      "Variables: x-coordinate, y-coordinate, bed level, surface level, slide movement, bed movement, original bed, "
+      "limit movable bed level\n";
+  WriteInterres(0);
+  EXPECT_EQ(ReadFile("interres"), head + "SM 5.500000 1.500000 1.000000 2000.000000 7 3 direct value\n"
+                                         "Average slide movement: 0.000000\n");
+  Surfaces[6][7][4] = -0.5;
+  WriteInterres(0);
+  EXPECT_EQ(ReadFile("interres"), head + "SM 5.500000 1.500000 1.000000 -0.500000 7 4\nAverage slide movement: -0.500000\n");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The weir surface "weir.stl" read back by an STL parser of its own: facet count, normals,
 // a closed and consistently oriented surface whose enclosed volume is the prism's; task
 // letter Z in a run; the velocity filter of the P 17 windows.
+#include <sys/stat.h>
+
 #include <array>
 #include <map>
 #include <sstream>
@@ -219,6 +221,19 @@ TEST_F(VelocityFilter, SteadyCaseIsLeftAlone) {
   const double u = Cxvel[1];
   FilterVelocitiesToRegions();
   EXPECT_EQ(Cxvel[1], u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WeirStlFile, FileThatCannotBeCreatedEndsTheRun) {
+  const std::string dir = MakeTempCase("weir_dir");
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  WriteFile("weir.txt", "0 0 1 0 0 0\n");
+  ASSERT_EQ(mkdir("weir.stl", 0755), 0);
+  EXPECT_EXIT(WriteWeirStl(), ::testing::ExitedWithCode(ExitStatus(-3)), "");
+  (void)chdir("/");
 }
 
 }  // namespace
