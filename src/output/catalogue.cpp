@@ -437,17 +437,3 @@ std::string ScalarName(const G24Item& item, ResultWriter writer) {
   if (name.empty()) name = item.letter == 'Z' ? Format("Z_%d", item.zcode) : "Error";
   return name;
 }
-
-double PlaneLetterValue(char letter, int i, int j) {
-  if (!zval || i < 0 || i >= StructRows || j < 0 || j >= StructCols) return 0.0;
-  const double bed = zval[i][j][1], surf = zval[i][j][znumber];
-  switch (letter) {
-    case 'z': return bed;
-    case 'y': return surf - bed;
-    case 'v': return surf;
-    case 's': return Plane(1, i, j);
-    case 't': return bed - Plane(3, i, j);
-    case 'X': return Plane(5, i, j);
-    default: return 0.0;
-  }
-}

@@ -28,7 +28,3 @@ double GrainPercentile(const double* f, int n, double p);
 // The scalar name the writer prints for the entry ("Error" for letters without a name).
 // For the VTK writers the name never holds a blank and is never empty.
 std::string ScalarName(const G24Item& item, ResultWriter writer);
-
-// Value of a plane letter (y, z, v, s, t; X for plane 5) at grid point (i, j); 0 outside the
-// grid.
-double PlaneLetterValue(char letter, int i, int j);

@@ -11,6 +11,7 @@
 #include "output/catalogue.h"
 #include "output/file_names.h"
 #include "output/out_file.h"
+#include "output/plan_points.h"
 #include "output/vtk_names.h"
 
 namespace {
@@ -43,8 +44,8 @@ std::string SectionName(int block, int i) {
 // corner grid points, the letters of the catalogue at the cell and its bed cell.
 double SectionValue(const G24Item& item, int c, int i, int j) {
   if (IsPlaneLetter(item.letter))
-    return 0.25 * (PlaneLetterValue(item.letter, i, j) + PlaneLetterValue(item.letter, i - 1, j) +
-                   PlaneLetterValue(item.letter, i, j - 1) + PlaneLetterValue(item.letter, i - 1, j - 1));
+    return 0.25 * (PlaneQuantity(item.letter, i, j) + PlaneQuantity(item.letter, i - 1, j) +
+                   PlaneQuantity(item.letter, i, j - 1) + PlaneQuantity(item.letter, i - 1, j - 1));
   if (item.letter == 'M') return 0.0;
   const int b = Cbedcell ? Cbedcell[c] : 0;
   return CellLetterValue(item, c, b, ResultWriter::CrossSection, ViewZCode);

@@ -11,6 +11,7 @@
 #include "output/catalogue.h"
 #include "output/file_names.h"
 #include "output/out_file.h"
+#include "output/plan_points.h"
 #include "output/output.h"
 #include "output/plan_points.h"
 #include "output/vtk_names.h"
@@ -142,7 +143,7 @@ void WriteParaViewUnstructured() {
     out.Print("LOOKUP_TABLE default\n");
     if (IsPlaneLetter(item.letter) || item.letter == 'X') {
       for (int p = 1; p <= NP; ++p) {
-        const double z = PlaneLetterValue(item.letter, PointI[p], PointJ[p]);
+        const double z = item.letter == 'X' ? GridPlane(5, PointI[p], PointJ[p]) : PlaneQuantity(item.letter, PointI[p], PointJ[p]);
         out.Print("%lf\n", out.Value(z));
       }
       continue;
