@@ -11,7 +11,6 @@
 #include "output/catalogue.h"
 #include "output/file_names.h"
 #include "output/out_file.h"
-#include "output/plan_points.h"
 #include "output/output.h"
 #include "output/plan_points.h"
 #include "output/vtk_names.h"

@@ -19,6 +19,15 @@
 
 namespace {
 
+// A channel of nx x ny columns of nz cells each.
+ChannelCase Box(int nx, int ny, int nz) {
+  ChannelCase c;
+  c.nx = nx;
+  c.ny = ny;
+  c.nz = nz;
+  return c;
+}
+
 std::vector<double> Numbers(const std::string& line) {
   std::vector<double> v;
   std::istringstream in(line);
@@ -92,10 +101,7 @@ TEST_F(Interres, NothingWithoutThePointFile) {
 
 // Mode 2 at a column centre: the column's own values, at most 2 znumber + 1 rows.
 TEST_F(Interres, ColumnProfileAtAColumnCentre) {
-  ChannelCase c;
-  c.nx = 4;
-  c.ny = 3;
-  c.nz = 3;
+  ChannelCase c = Box(4, 3, 3);
   c.slope = 0.05;
   Load(c, "", "M 1.5 1.5\n");
   FillFlow();
@@ -123,10 +129,7 @@ TEST_F(Interres, ColumnProfileAtAColumnCentre) {
 
 // Modes 5 and 18: the speed or 300 k at the point, 0 where a neighbouring column is missing.
 TEST_F(Interres, SpeedAndBedShearAtPoints) {
-  ChannelCase c;
-  c.nx = 4;
-  c.ny = 3;
-  c.nz = 2;
+  ChannelCase c = Box(4, 3, 2);
   Load(c, "", "M 2.0 1.5\nM 0.5 0.5\n");
   for (int k = 1; k <= NoCells; ++k) {
     Cxvel[k] = 0.6;
@@ -144,10 +147,7 @@ TEST_F(Interres, SpeedAndBedShearAtPoints) {
 // Mode 4 with measured bed changes: the computed change beside the measured one, and the
 // end-of-run line on their difference.
 TEST_F(Interres, MeasuredBedChanges) {
-  ChannelCase c;
-  c.nx = 4;
-  c.ny = 2;
-  c.nz = 2;
+  ChannelCase c = Box(4, 2, 2);
   Load(c, "", "N 2.0 1.0 -0.25\nM 1.0 1.0\n");
   for (int i = 0; i < StructRows; ++i)
     for (int j = 0; j < StructCols; ++j) {
@@ -166,10 +166,7 @@ TEST_F(Interres, MeasuredBedChanges) {
 
 // Mode 7: levels and planes at the point by the corner weights.
 TEST_F(Interres, LevelsAtPoints) {
-  ChannelCase c;
-  c.nx = 4;
-  c.ny = 2;
-  c.nz = 2;
+  ChannelCase c = Box(4, 2, 2);
   c.slope = 0.1;
   Load(c, "", "M 1.5 0.5\n");
   OutputFlags[10] = 7;
@@ -187,10 +184,7 @@ TEST_F(Interres, LevelsAtPoints) {
 // A cross-section whose columns hold 2, 0 and 3 cells.
 TEST_F(Interres, CrossSectionOfColumnsWithTwoNoneAndThreeCells) {
   const std::string python = VtkPython();
-  ChannelCase c;
-  c.nx = 4;
-  c.ny = 3;
-  c.nz = 3;
+  ChannelCase c = Box(4, 3, 3);
   c.slope = 0.02;
   Load(c, "", "");
   FillFlow();
@@ -246,10 +240,7 @@ TEST_F(Interres, CrossSectionOfColumnsWithTwoNoneAndThreeCells) {
 // The P 18 sections of a series: numbered per grid line with P 10; the unnumbered form of a
 // split case carries its part.
 TEST_F(Interres, SectionsOfTheGridLinesOfP18) {
-  ChannelCase c;
-  c.nx = 10;
-  c.ny = 2;
-  c.nz = 2;
+  ChannelCase c = Box(10, 2, 2);
   Load(c, "P 18 2 5 9\nP 10 100\n", "M 1 1\n");
   FillFlow();
   G24Count = 0;
@@ -271,10 +262,7 @@ TEST_F(Interres, SectionsOfTheGridLinesOfP18) {
 TEST_F(Interres, PlanSectionsOpenInTheReader) {
   const std::string python = VtkPython();
   if (python.empty()) GTEST_SKIP() << "python3-vtk9 is not installed: the VTK reader test is skipped";
-  ChannelCase c;
-  c.nx = 5;
-  c.ny = 3;
-  c.nz = 3;
+  ChannelCase c = Box(5, 3, 3);
   Load(c, "", "M 2.2 0.2\nM 2.2 1.4 C\nM 2.2 2.8\n");
   FillFlow();
   for (int r = 0; r <= NoSizes; ++r)
@@ -324,9 +312,7 @@ class Profiles : public Interres {
 };
 
 TEST_F(Profiles, TimedPointWrittenOnceAfterItsTime) {
-  ChannelCase c;
-  c.nx = 4;
-  c.ny = 3;
+  ChannelCase c = Box(4, 3, 2);
   Load(c, "F 37 3\nF 255 5\nF 134 3\n", "T 10 1.0 1.0\nM 2 2\n");
   ASSERT_EQ(NoLayers, 3);
   Stack(3);
@@ -345,9 +331,7 @@ TEST_F(Profiles, TimedPointWrittenOnceAfterItsTime) {
 }
 
 TEST_F(Profiles, TwoLayersListLayerOneOnly) {
-  ChannelCase c;
-  c.nx = 4;
-  c.ny = 3;
+  ChannelCase c = Box(4, 3, 2);
   Load(c, "", "T 10 1.0 1.0\n");
   ASSERT_EQ(NoLayers, 2);
   Stack(2);
@@ -360,24 +344,12 @@ TEST_F(Profiles, TwoLayersListLayerOneOnly) {
 
 // The tracer share of sizes 3, 5, 7 and 9 of ten, thickness-weighted over the layers from
 // the top down to the first at which the summed thickness exceeds the F 433 depth.
-TEST(TracerShare, TenSizesAgainstTheWeightedSum) {
-  const std::string dir = MakeTempCase("tracer");
-  ASSERT_EQ(chdir(dir.c_str()), 0);
-  ChannelCase c;
-  c.nx = 2;
-  c.ny = 1;
+TEST_F(Interres, TracerShareOfTenSizes) {
+  ChannelCase c = Box(2, 1, 2);
   std::string control = ChannelControl(c, "F 433 1 0.2\n");
   control.replace(control.find(" 1\n", control.find("G 1")), 3, " 10\n");
-  WriteFile("control", control);
-  WriteFile("unstruc", ChannelUnstruc(c));
-  ResetArrayPointers();
-  ResetBlockRecords();
-  NoBlocks = NoBlocksGrid = NoConnections = NoConnectionsGrid = 0;
-  NoCells = NoSurfaces = NoPoints = NoBedCells = NoNestSurf = NoLinkedPairs = 0;
-  kread();
+  LoadCase(control, ChannelUnstruc(c));
   ASSERT_EQ(NoSizes, 10) << ReadFile("boogie");
-  ASSERT_GE(AllocateUnstructuredArrays(), 0.0);
-  ASSERT_EQ(ReadUnstructure(), 0) << ReadFile("boogie");
   ASSERT_NE(Bfractionsum, nullptr);
   // Two layers of 0.3 m; in layer l every size has the fraction 0.01 (l + 1), size 3 more.
   auto share = [](int l) { return 4 * 0.01 * (l + 1) + 0.05; };
@@ -400,7 +372,6 @@ TEST(TracerShare, TenSizesAgainstTheWeightedSum) {
   SumFractionClasses();
   for (int b = 1; b <= NoBedCells; ++b) EXPECT_EQ(Bfractionsum[b], 7.0);
   NoSizes = 10;
-  (void)chdir("/");
 }
 
 }  // namespace
@@ -412,10 +383,7 @@ namespace {
 // walls, every point of a line across it carries Q / B = 0.2 m2/s. F 48 14 with F 309 1
 // writes it (and the point series) when the flow has converged.
 TEST(UnitDischarge, ConvergedChannelCarriesQOverB) {
-  ChannelCase c;
-  c.nx = 20;
-  c.ny = 4;
-  c.nz = 5;
+  ChannelCase c = Box(20, 4, 5);
   c.dx = c.dy = 0.5;
   c.depth = 0.4;
   c.discharge = 400.0;
@@ -459,10 +427,7 @@ TEST_F(Interres, FilesThatCannotBeOpenedEndTheRun) {
 // Mode 17: the smallest slide movement of the rows next to the block's edge at the point's
 // line, and the value at the nearest column when none of them lies below 1000.
 TEST_F(Interres, SlideMovementNearTheBlockEdge) {
-  ChannelCase c;
-  c.nx = 12;
-  c.ny = 3;
-  c.nz = 2;
+  ChannelCase c = Box(12, 3, 2);
   Load(c, "F 236 2 0 0 0.8\n", "M 5.5 1.5\n");
   ASSERT_GT(SurfacesPlanes, 6);
   for (int i = 0; i < StructRows; ++i)

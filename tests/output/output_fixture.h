@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -21,14 +22,21 @@ class OutputCase : public ::testing::Test {
   // Reads the channel with the extra control lines; the grid is in memory afterwards.
   void LoadChannel(const ChannelCase& c, const std::string& extra = "",
                    const std::map<std::string, std::string>& files = {}) {
+    LoadCase(ChannelControl(c, extra), ChannelUnstruc(c), files);
+  }
+  // The same with a "control" of its own; beforeGrid runs once the arrays exist, before the
+  // grid is read.
+  void LoadCase(const std::string& control, const std::string& unstruc,
+                const std::map<std::string, std::string>& files = {}, const std::function<void()>& beforeGrid = {}) {
     dir_ = MakeTempCase("output");
     ASSERT_EQ(chdir(dir_.c_str()), 0);
-    WriteFile("control", ChannelControl(c, extra));
-    WriteFile("unstruc", ChannelUnstruc(c));
+    WriteFile("control", control);
+    WriteFile("unstruc", unstruc);
     for (const auto& [name, text] : files) WriteFile(name, text);
     ResetState();
     kread();
     ASSERT_GE(AllocateUnstructuredArrays(), 0.0);
+    if (beforeGrid) beforeGrid();
     ASSERT_EQ(ReadUnstructure(), 0) << ReadFile("boogie");
   }
   static void ResetState() {

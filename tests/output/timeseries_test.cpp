@@ -269,29 +269,17 @@ TEST(TimeSeriesRun, TransientFlowWritesALinePerStep) {
 namespace {
 
 // Level items name a grid point: a grid read after the requests leaves it as given.
-TEST(TimeSeriesLevels, LevelItemsReadTheirGridPoint) {
-  ChannelCase c;
-  c.nx = 6;
-  c.ny = 3;
-  c.nz = 2;
-  c.dx = c.dy = 1.0;
-  c.slope = 0.1;
-  const std::string dir = MakeTempCase("timeo_levels");
-  ASSERT_EQ(chdir(dir.c_str()), 0);
-  WriteFile("control", ChannelControl(c, ""));
-  WriteFile("unstruc", ChannelUnstruc(c));
-  ResetArrayPointers();
-  ResetBlockRecords();
-  NoBlocks = NoBlocksGrid = NoConnections = NoConnectionsGrid = 0;
-  NoCells = NoSurfaces = NoPoints = NoBedCells = NoNestSurf = NoLinkedPairs = 0;
-  kread();
-  ASSERT_GE(AllocateUnstructuredArrays(), 0.0);
-  SetRequests({{0.0, {{'h', 5, 5, 3}, {'z', 5, 5, 3}, {'u', 9}}}});
-  ASSERT_EQ(ReadUnstructure(), 0) << ReadFile("boogie");
+TEST_F(TimeSeries, LevelItemsReadTheirGridPoint) {
+  c_.nx = 6;
+  c_.ny = 3;
+  c_.nz = 2;
+  c_.dx = c_.dy = 1.0;
+  c_.slope = 0.1;
+  LoadCase(ChannelControl(c_, ""), ChannelUnstruc(c_), {},
+           [] { SetRequests({{0.0, {{'h', 5, 5, 3}, {'z', 5, 5, 3}, {'u', 9}}}}); });
   stimet = 1.0;
   EXPECT_EQ(OneLine(), Format("%10.4e %10.6e %10.6e %10.6e \n", 1.0, zval[5][3][znumber], zval[5][3][1], Cxvel[9]));
   EXPECT_NEAR(zval[5][3][1], -0.4, 1e-9);
-  (void)chdir("/");
 }
 
 }  // namespace
