@@ -18,7 +18,9 @@
 #include "model/runstate.h"
 #include "model/shared_values.h"
 #include "morphology/morphology_internal.h"
+#include "output/interpol.h"
 #include "output/restart_files.h"
+#include "output/timeseries.h"
 #include "sediment/sediment_services.h"
 #include "sediment/sediment_state.h"
 #include "sediment/suspended.h"
@@ -434,6 +436,7 @@ void EndRun() {
     Log("Have written con2res file \n");
   else
     Log("Could not write con2res file \n");
+  LogTimeSeriesAverages();
   double V = 0.0, slides = 0.0, slides_abs = 0.0;
   for (int n = 1; n <= Blocks(); ++n) {
     const BlockRecord& r = BlockTable[n];
@@ -450,6 +453,7 @@ void EndRun() {
   Log("Total change in bed levels: %e qubic meters or %e kg\n", V, V * kQuartzDensity * SolidFraction);
   if (SlideOption > 0)
     Log("Total volume change due to slides: %e m3. Absolute change: %e m3\n", slides, slides_abs);
+  LogMeasuredComparison();
   if (DebugLetter == 'P')
     Log("Time: Watersolve: %lf, Sediments: %lf, Slides: %lf, Grid: %lf, Surface: %lf, SlideVert: %lf\n", Run.water_time,
         Run.sediment_time, Run.slide_time, 0.0, 0.0, 0.0);

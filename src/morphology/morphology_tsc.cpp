@@ -30,7 +30,9 @@
 #include "model/runstate.h"
 #include "model/shared_values.h"
 #include "morphology/morphology_internal.h"
+#include "output/interpol.h"
 #include "output/output.h"
+#include "output/timeseries.h"
 #include "sediment/bed_change_cells.h"
 #include "sediment/reference_conc.h"
 #include "sediment/sediment_coefficients.h"
@@ -771,8 +773,8 @@ void OutputsAndSeries() {
   if ((Hydrostatic == 2 || F454_1 > 1) && P10Option != 0 && EveryStep(P10Option)) WriteOutputFiles();
   if (F368Given && EveryStep(100)) SEDIMENT_SERVICE(BraidingStatistics);
   if (F370_2 > 0 && EveryStep(F370_1)) SEDIMENT_SERVICE(DuneStatistics);
-  if (ResultFormat == 30 || OutputFlags[10] == 130) SEDIMENT_SERVICE(WriteInterresProfiles);
-  if (F433Option > 0) SEDIMENT_SERVICE(SumFractionClasses);
+  if (ResultFormat == 30 || OutputFlags[10] == 130) WriteInterresProfiles();
+  if (F433Option > 0) SumFractionClasses();
 }
 
 // 26. True when the run stops here.
@@ -798,7 +800,7 @@ Step TimeStepOfRun(int* next_write) {
   FullStateFiles(next_write);
   if (NoTimeoRecords > 0 && stimet >= TimeoRecords[0].time && stimet > 1e-10 &&
       (EveryStep(TimeoInterval) || Iter == 2))
-    SEDIMENT_SERVICE(WriteTimeSeries);
+    WriteTimeSeries();
   if (F350Flag == 1) SedimentTimeStepFromDischarge();
   CopyConcToOld();
   if (F439Option > 0) MeanDepositionEnds();

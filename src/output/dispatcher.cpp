@@ -28,10 +28,6 @@ bool In(int v, std::initializer_list<int> set) {
   return false;
 }
 
-void NotAvailable(const char* output) {
-  LogOnce(output, "%s is not available in this build\n", output);
-}
-
 // Top cell of the column of c (bounded walk).
 int TopOf(int c) {
   for (int steps = 0; steps <= znumber + 2; ++steps) {

@@ -12,22 +12,13 @@
 #include "model/surface_state.h"
 #include "output/file_names.h"
 #include "output/out_file.h"
-
-// Run totals that the sediment time loop keeps (mass accounts in kg, the bed volume change
-// in m3 and the largest defect in percent); they read 0 in a build without that loop.
-extern double BedchangeMassTotal __attribute__((weak));
-extern double InflowMassTotal __attribute__((weak));
-extern double OutflowMassTotal __attribute__((weak));
-extern double BedVolumeChange __attribute__((weak));
-extern double MaxDefectPercent __attribute__((weak));
+#include "sediment/sediment_state.h"
 
 double ShearForceSums[4] = {0.0, 0.0, 0.0, 0.0};
 double DepthSum = 0.0;
 int DepthSumCount = 0;
 
 namespace {
-
-double RunTotal(const double* v) { return v ? *v : 0.0; }
 
 bool ValidCell(int c) { return c >= 1 && c <= NoCells && c < CellCapacity; }
 bool InGrid(int i, int j) { return i >= 0 && i < StructRows && j >= 0 && j < StructCols; }
@@ -258,8 +249,8 @@ void WriteTimeSeries() {
       case 'z': out.Print("%10.6e ", out.Value(Level(i, j, 1, letter))); break;
       case 'n': out.Print("%d ", NoCells); break;
       case 'g': out.Print("%lf ", out.Value(GroupDischarge[1])); break;
-      case 's': out.Print("%lf ", out.Value(RunTotal(&BedVolumeChange))); break;
-      case 'x': out.Print("%10.5le ", out.Value(RunTotal(&MaxDefectPercent))); break;
+      case 's': out.Print("%lf ", out.Value(BedVolumeChange)); break;
+      case 'x': out.Print("%10.5le ", out.Value(MaxDefectPercent)); break;
       case 't': out.Print("%10.5le %10.5le ", out.Value(GroupPressure1), out.Value(GroupPressure2)); break;
       case 'b':
         out.Print("%lf %lf %lf ", out.Value(BackwaterRise), out.Value(BackwaterSlopeFactor),
@@ -273,8 +264,8 @@ void WriteTimeSeries() {
         break;
       }
       case 'f':
-        out.Print("Cont: B I O R %10.6e %10.6e %10.6e %10.6e\n", out.Value(RunTotal(&BedchangeMassTotal)),
-                  out.Value(RunTotal(&InflowMassTotal)), out.Value(RunTotal(&OutflowMassTotal)),
+        out.Print("Cont: B I O R %10.6e %10.6e %10.6e %10.6e\n", out.Value(BedchangeMassTotal),
+                  out.Value(InflowMassTotal), out.Value(OutflowMassTotal),
                   out.Value(MaxResidual[4]));
         break;
       case 'a': GroupConcentrations(out); break;

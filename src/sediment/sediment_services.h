@@ -41,11 +41,6 @@ void SlideBodyMovement() __attribute__((weak));
 void DuneStatistics() __attribute__((weak));
 void BraidingStatistics() __attribute__((weak));
 
-// Series writers.
-void WriteTimeSeries() __attribute__((weak));
-void WriteInterresProfiles() __attribute__((weak));
-void SumFractionClasses() __attribute__((weak));
-
 // Water-flow drivers other than the default one (WaterSolveNew and watersolve_fast:
 // flow/alternative_drivers.h).
 void WaterSolveLevels() __attribute__((weak));
