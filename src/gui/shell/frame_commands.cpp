@@ -14,6 +14,8 @@
 #include "grid/read_alldata.h"
 #include "grid/read_unstruc.h"
 #include "gui/shell/core_services.h"
+#include "gui/shell/discharge_editor_frame.h"
+#include "gui/shell/grid_editor_frame.h"
 #include "gui/shell/main_frame.h"
 #include "gui/shell/menu_ids.h"
 #include "gui/shell/run_guard.h"
@@ -218,8 +220,8 @@ void KORVUFrame::OnPlanViewContours(wxCommandEvent&) { OpenView("Plan view conto
 void KORVUFrame::OnPlanViewContoursVectors(wxCommandEvent&) { OpenView("Plan view contours+vectors", nullptr); }
 void KORVUFrame::OnLongitudinalProfile(wxCommandEvent&) { OpenView("Longitudinal profile", nullptr); }
 void KORVUFrame::OnCrossSectionProfile(wxCommandEvent&) { OpenView("Cross-section profile", nullptr); }
-void KORVUFrame::OnGridEditor(wxCommandEvent&) { RefusedUnavailable(false, "GridEditor"); }
-void KORVUFrame::OnDischargeEditor(wxCommandEvent&) { RefusedUnavailable(false, "DischargeEditor"); }
+void KORVUFrame::OnGridEditor(wxCommandEvent&) { OpenGridEditor(); }
+void KORVUFrame::OnDischargeEditor(wxCommandEvent&) { OpenDischargeEditor(); }
 
 // ---- Commands ----
 

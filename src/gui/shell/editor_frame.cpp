@@ -1,0 +1,92 @@
+#include "gui/shell/editor_frame.h"
+
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+
+#include <algorithm>
+
+#include "gui/shell/main_frame.h"
+#include "gui/shell/run_guard.h"
+#include "model/arrays.h"
+#include "model/capacity.h"
+#include "model/runstate.h"
+#include "model/structured.h"
+
+namespace {
+constexpr long kEditorStyle =
+    wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL;
+
+void Refuse(const char* text) {
+  if (MainFrame != nullptr)
+    MainFrame->ShowRefusal(text);
+  else
+    ::SetStatusText(text);
+}
+}  // namespace
+
+EditorFrame::EditorFrame(const wxString& caption)
+    : wxFrame(nullptr, wxID_ANY, caption, wxPoint(300, 120), wxDefaultSize, kEditorStyle, "frame") {
+  SetSize(600, 500);
+  SetBackgroundStyle(wxBG_STYLE_PAINT);
+  Bind(wxEVT_PAINT, &EditorFrame::OnPaint, this);
+  Bind(wxEVT_SIZE, &EditorFrame::OnSize, this);
+  Bind(wxEVT_CLOSE_WINDOW, &EditorFrame::OnClose, this);
+}
+
+void EditorFrame::Paint(const std::function<void(EditorPainter&, int, int)>& paint) {
+  const wxSize size = GetClientSize();
+  const int w = std::max(size.x, 1), h = std::max(size.y, 1);
+  if (!buffer_.IsOk() || buffer_.GetWidth() != w || buffer_.GetHeight() != h) buffer_.Create(w, h, 24);
+  picture_.clear();
+  {
+    wxMemoryDC dc(buffer_);
+    EditorPainter painter(dc, &picture_);
+    paint(painter, size.x, size.y);
+  }
+  ++draws_;
+  Refresh(false);
+  Update();
+}
+
+void EditorFrame::OnPaint(wxPaintEvent&) {
+  wxPaintDC dc(this);
+  if (buffer_.IsOk()) dc.DrawBitmap(buffer_, 0, 0, false);
+}
+
+void EditorFrame::OnSize(wxSizeEvent& event) {
+  event.Skip();
+  if (!quitting_ && IsShown()) Draw();
+}
+
+void EditorFrame::OnClose(wxCloseEvent&) { Quit(); }
+
+void EditorFrame::Quit() {
+  if (quitting_) return;
+  quitting_ = true;
+  ForgetWindow();
+  Destroy();
+}
+
+bool EditAllowed() {
+  if (WorkerAlive()) {
+    Refuse(kNotWhileComputing);
+    return false;
+  }
+  if (xcoord == nullptr || ycoord == nullptr || zval == nullptr || StructRows < 3 || StructCols < 3) {
+    Refuse("No grid loaded in memory yet ");
+    return false;
+  }
+  return true;
+}
+
+bool FaceEditAllowed() {
+  if (!EditAllowed()) return false;
+  if (Ccellt == nullptr || Csurfw == nullptr || BedCellOf == nullptr || CellCapacity < 2 ||
+      SurfaceCapacity < 2) {
+    Refuse("No grid loaded in memory yet ");
+    return false;
+  }
+  return true;
+}
+
+bool InGrid(int i, int j) { return i >= 0 && j >= 0 && i < StructRows && j < StructCols; }
