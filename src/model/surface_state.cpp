@@ -14,6 +14,7 @@ double PressureLevelFactor = 1.0;
 double WaterVolumeBefore = 0.0;
 double MeanDepositionDown = 0.0;
 double MeanDepositionUp = 0.0;
+double SurfaceTimeTotal = 0.0;
 
 void ResetSurfaceState() {
   GlobZRef = -1e20;
@@ -28,4 +29,5 @@ void ResetSurfaceState() {
   PressureLevelFactor = 1.0;
   WaterVolumeBefore = 0.0;
   MeanDepositionDown = MeanDepositionUp = 0.0;
+  SurfaceTimeTotal = 0.0;
 }

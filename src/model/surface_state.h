@@ -32,6 +32,8 @@ extern double WaterVolumeBefore;
 // lines of block 1, never below 0; written by the sediment computation (0 until it runs).
 extern double MeanDepositionDown;
 extern double MeanDepositionUp;
+// Wall-clock seconds spent in surface updates with their grid regeneration (F 1 P).
+extern double SurfaceTimeTotal;
 
 // The state a reading of "control" starts from.
 void ResetSurfaceState();

@@ -9,10 +9,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
-
-// The coefficient checks of the free-surface algorithms (built with them): declared weak so
-// that F 369 = 1 ends the run with a clear message while they are not part of the build.
-void CheckSurfaceCoefficients(int stage) __attribute__((weak));
+#include "surface/level_equations.h"  // CheckSurfaceCoefficients
 
 namespace {
 
@@ -149,14 +146,6 @@ void LineCycles(int nblocks) {
     }
 }
 
-void CheckCoefficients(int stage) {
-  if (CheckSurfaceCoefficients == nullptr) {
-    Log("%s is not available in this build\n", "CheckSurfaceCoefficients");
-    EndProcess(1);
-  }
-  CheckSurfaceCoefficients(stage);
-}
-
 // F 371: no bottom cell of block 1 below its lowest level.
 void LowestLevels() {
   if (F371Option <= 0 || !Bwlevel || NoBlocks < 1) return;
@@ -182,12 +171,12 @@ void SolveSurfaceEquation(int method) {
   const int nblocks = CheckedNoBlocks(kRoutine);
   switch (method) {
     case 4:
-      if (F369Option == 1) CheckCoefficients(8);
+      if (F369Option == 1) CheckSurfaceCoefficients(8);
       if (MultigridOption > 0 && F343Option > 2) {
         if (FreeSurfaceOption == 9 && F486_1 == 0) SurfaceMultilevelPresolveAveraged();
         else SurfaceMultilevelPresolve();
       }
-      if (F369Option == 1) CheckCoefficients(9);
+      if (F369Option == 1) CheckSurfaceCoefficients(9);
       NumberOrderCycles<false>(nblocks);
       break;
     case 43:

@@ -8,7 +8,10 @@
 #include <cmath>
 
 #include "flow/driver_state.h"  // SurfaceStatCount, the step of the F 143 statistics
+#include "grid/references.h"
 #include "model/surface_state.h"
+#include "solver/surface_equation.h"
+#include "surface/level_equations.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
 
@@ -37,16 +40,7 @@ bool CornerCells(int i, int j, Corner* k) {
   // Columns of a neighbouring block fill the missing ones (element 0 of the neighbour tables
   // is 0, so a missing cell stays missing).
   if (NoBlocks > 1)
-    for (int pass = 0; pass < 2; ++pass) {
-      if (g && !f) f = Ccells[g];
-      if (!f && o) f = Ccellw[o];
-      if (f && !g) g = Ccelln[f];
-      if (!g && h) g = Ccellw[h];
-      if (g && !h) h = Ccelle[g];
-      if (!h && o) h = Ccelln[o];
-      if (f && !o) o = Ccelle[f];
-      if (!o && h) o = Ccells[h];
-    }
+    for (int pass = 0; pass < 2; ++pass) FillPointColumns(f, g, h, o);
   k->cell[0] = f;
   k->cell[1] = o;
   k->cell[2] = g;
@@ -123,6 +117,13 @@ double TwoReferenceChange(int i, int j, double P, int refcell, int second) {
   const double w = SecondWeight(i, j, refcell, second);
   return RefRelax * (kHeadPerPascal * (P - (1.0 - w) * GlobPresRef - w * PresRef2) -
                      (Z(i, j) - (1.0 - w) * GlobZRef - w * ZRef2));
+}
+
+// The relaxed change toward the level of pressure P: against the reference alone, or with a
+// second reference against both, blended by distance.
+double ReferenceChange(int i, int j, double P, int refcell, int second) {
+  if (second != 0) return TwoReferenceChange(i, j, P, refcell, second);
+  return RefRelax * (kHeadPerPascal * (P - GlobPresRef) - (Z(i, j) - GlobZRef));
 }
 
 // Variant D, the single reference.
@@ -202,9 +203,7 @@ void StatisticsUpdate(const BlockRecord& r, int i, int j, int refcell, int secon
   }
   if (m == 0) return;
   P /= m;
-  double dz = second == 0 ? RefRelax * (kHeadPerPascal * (P - GlobPresRef) - (Z(i, j) - GlobZRef))
-                          : TwoReferenceChange(i, j, P, refcell, second);
-  dz = FroudeLimit(i, j, k, dz);
+  const double dz = FroudeLimit(i, j, k, ReferenceChange(i, j, P, refcell, second));
   Apply(i, j, SlopeLimit(r, i, j, dz));
 }
 
@@ -244,4 +243,27 @@ void CornerLevelUpdate(int refcell, int second) {
         for (int j = r.jstart - 1; j <= r.jend; ++j) SingleReference(r, i, j);
     }
   }
+}
+
+void LevelsFromPressure() {
+  Cpres[0] = 0.0;
+  const int r1 = InStructuredTables(iPres, jPres) ? Bottom(iPres, jPres) : 0;
+  const int r2 = RefCellNo2 != 0 && InStructuredTables(iPres2, jPres2) ? Bottom(iPres2, jPres2) : 0;
+  for (int b = 1; b <= NoBlocks; ++b) {
+    if (!TakesPart(b)) continue;
+    const BlockRecord& r = BlockTable[b];
+    for (int i = r.istart - 1; i <= r.iend; ++i)
+      for (int j = r.jstart - 1; j <= r.jend; ++j) {
+        Corner k;
+        if (!CornerCells(i, j, &k)) continue;
+        const double P = CornerPressure(k);
+        Apply(i, j, SlopeLimit(r, i, j, FroudeLimit(i, j, k, ReferenceChange(i, j, P, r1, r2))));
+      }
+  }
+}
+
+void surfacework::ReferenceBackwater() {
+  const int r = InStructuredTables(iPres, jPres) ? Bottom(iPres, jPres) : 0;
+  GlobZRef -= kHeadPerPascal * Cpres[r];
+  SurfaceBackwater(r, GlobZRef);
 }

@@ -17,6 +17,7 @@
 #include "model/surface_state.h"
 #include "morphology/channel_measures.h"
 #include "solver/pressure_limits.h"
+#include "surface/level_equations.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
 #include "surface/surface_services.h"
@@ -26,8 +27,6 @@ using namespace surfacework;
 namespace {
 
 constexpr double kHeadPerPascal = 1.01937e-4;  // m of water per Pa
-// Slot of Timings that holds the entry time of the surface update (F 1 P).
-constexpr int kSurfaceTimingSlot = 31;
 
 // 1 once this process wrote the header of "boogie-t": the first row truncates the file.
 int TraceHeaderWritten = 0;
@@ -95,10 +94,7 @@ void MoveLevels(int c, int second, double threshold) {
   switch (fs) {
     case 3: ShiftSurfaceToReference(); break;
     case 5:
-    case 6:
-      RequireSurfaceService(AssembleLevelEquation2D, "AssembleLevelEquation2D");
-      AssembleLevelEquation2D();
-      break;
+    case 6: AssembleLevelEquation2D(); break;
     case 30:
       RequireSurfaceService(BackwaterSurface, "BackwaterSurface");
       BackwaterSurface();
@@ -116,13 +112,7 @@ void MoveLevels(int c, int second, double threshold) {
       if (fs == 8) Cf[0] = 0.0;
       EightNeighbourLevelEquation(fs, c);
       break;
-    case 10: {
-      const int r = InStructuredTables(iPres, jPres) ? Bottom(iPres, jPres) : 0;
-      RequireSurfaceService(SurfaceBackwater, "SurfaceBackwater");
-      GlobZRef -= kHeadPerPascal * Cpres[r];
-      SurfaceBackwater(r, GlobZRef);
-      break;
-    }
+    case 10: ReferenceBackwater(); break;
     default: CornerLevelUpdate(c, second); break;
   }
 }
@@ -195,7 +185,6 @@ void surface() {
 
   // 16. The update handed over whole, regrid included.
   if (F323_1 == 1) {
-    RequireSurfaceService(SurfaceSolverSwitch, "SurfaceSolverSwitch");
     SurfaceSolverSwitch();
     return;
   }

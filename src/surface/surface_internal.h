@@ -8,6 +8,12 @@
 
 namespace surfacework {
 
+// Slot of Timings that holds the entry time of the surface update (F 1 P).
+constexpr int kSurfaceTimingSlot = 31;
+// F 36 10: the reference level lowered by the pressure head of the reference column's bottom
+// cell, and the backwater levels from it.
+void ReferenceBackwater();
+
 // A block takes part in the level algorithms and corrections when it is computed
 // (gridlevel 0) and its G 26 flag is 1.
 inline bool TakesPart(int b) { return b >= 1 && b < 100 && BlockTable[b].gridlevel == 0 && G26Flags[b] == 1; }
@@ -35,6 +41,26 @@ bool OutletColumn(int cell, int* bottom, int* i, int* j);
 inline double& Z(int i, int j) { return zval[i][j][znumber]; }
 inline double& Zc(int i, int j) { return zval[i][j][znumber + 1]; }
 inline double Zb(int i, int j) { return zval[i][j][1]; }
+
+// The bottom cells of the four columns around grid point (i, j), at (i, j), (i, j + 1),
+// (i + 1, j + 1) and (i + 1, j): those still missing taken from their neighbours' side
+// neighbours, so that a point on a block edge also sees the columns of the next block.
+// Element 0 of the neighbour tables is 0, so a missing cell stays missing.
+inline void FillPointColumns(int& sw, int& nw, int& ne, int& se) {
+  if (nw && !sw) sw = Ccells[nw];
+  if (!sw && se) sw = Ccellw[se];
+  if (sw && !nw) nw = Ccelln[sw];
+  if (!nw && ne) nw = Ccellw[ne];
+  if (nw && !ne) ne = Ccelle[nw];
+  if (!ne && se) ne = Ccelln[se];
+  if (sw && !se) se = Ccelle[sw];
+  if (!se && ne) se = Ccells[ne];
+}
+// Froude number of the column of cell c (0 for no cell or no bed cell).
+inline double ColumnFroude(int c) {
+  const int b = c >= 1 && c <= NoCells ? Cbedcell[c] : 0;
+  return b >= 1 && b <= NoBedCells && Bfroude ? Bfroude[b] : 0.0;
+}
 
 // Grid point (i, j) inside the block's points (istart - 1 .. iend, jstart - 1 .. jend).
 inline bool PointInBlock(const BlockRecord& r, int i, int j) {

@@ -411,16 +411,25 @@ TEST_F(Backwater, SupercriticalColumnsNeverBelowTheReference) {
 
 namespace {
 
-using SurfaceEquationDeath = SurfaceEquation;
-
-// The coefficient checks of F 369 belong to the free-surface algorithms; without them the
-// method ends the run with a message instead of solving unchecked.
-TEST_F(SurfaceEquationDeath, CoefficientChecksNotInThisBuild) {
-  Columns(3, 1, 1);
+// With F 369 1 method 4 logs the bottom cells whose equation looks wrong before it solves
+// (location 8) and again after the pre-solvers (location 9): here a central coefficient below
+// 1e-5 under a value of 5.
+TEST_F(SurfaceEquation, CoefficientChecksWithF369) {
+  const BoxGrid g = Columns(3, 1, 1);
   Couplings(1.0, 0.0);
+  const int c = g.Cell(2, 1, 1);
+  Cap[c] = 1e-6;
+  Cf[c] = 5.0;
   F369Option = 1;
-  EXPECT_EXIT(SolveSurfaceEquation(4), ::testing::ExitedWithCode(1), "");
-  EXPECT_NE(TestLog().find("CheckSurfaceCoefficients is not available in this build"), std::string::npos);
+  F239_2 = 0;
+  SolveSurfaceEquation(4);
+  const std::string head = "Warning, strange values in surface algorithm, F 36 0, cell " + std::to_string(c) + "\n";
+  const std::string log = TestLog();
+  EXPECT_NE(log.find(head + "Called from location 8\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(head + "Called from location 9\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Cap, Cae, Caw, Cas, Can, Cf, Csource = 0.000001 1.000000 1.000000 0.000000 0.000000 5.000000 0.000000\n"),
+            std::string::npos)
+      << log;
 }
 
 }  // namespace

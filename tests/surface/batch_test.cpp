@@ -110,9 +110,8 @@ TEST(SurfaceRun, AlgorithmsNotInThisBuild) {
     const char* routine;
   } cases[] = {
       {"F 36 4\n", "FourNeighbourLevelEquation"},  {"F 36 21\n", "FourNeighbourLevelEquation"},
-      {"F 36 5\n", "AssembleLevelEquation2D"},     {"F 36 6\n", "AssembleLevelEquation2D"},
       {"F 36 7\n", "EightNeighbourLevelEquation"}, {"F 36 8\n", "EightNeighbourLevelEquation"},
-      {"F 36 9\nF 323 1\n", "SurfaceSolverSwitch"}, {"F 36 30\n", "BackwaterSurface"},
+      {"F 36 30\n", "BackwaterSurface"},           {"F 36 30\nF 323 1\n", "BackwaterSurface"},
       {"F 36 2\nF 323 2\n", "surface3"},
       {"F 36 2\nF 477 3\n", "BackwaterSurface"},   {"F 36 2\nF 371 1 0 0\n", "NoGridSplit"},
   };
@@ -150,6 +149,29 @@ TEST(SurfaceRun, DirectUpdatesRun) {
     EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 40 20\nF 2 YWHX\n"), &dir), 0) << lines << Tail(dir + "/boogie", 1500);
     EXPECT_EQ(Count(ReadFile(dir + "/boogie"), "End Unstructure 380 cells\n"), 5) << lines;
   }
+}
+
+// Through the solver switch (F 323 1) the channel runs to its end with the conveyance
+// levels (F 36 9), the levels from the pressures (F 36 2), the shift (F 36 3) and a value of
+// another routine (F 36 21), which only regrids. Each update ends with the timing line of
+// F 1 P and every regrid keeps the 380 cells.
+TEST(SurfaceRun, SolverSwitchRuns) {
+  for (const char* lines : {"F 36 9\n", "F 36 2\n", "F 36 3\n", "F 36 21\n"}) {
+    std::string dir;
+    EXPECT_EQ(RunCase(Control(std::string(lines) + "F 323 1\nF 1 P\nK 1 40 20\nF 2 YWX\n"), &dir), 0)
+        << lines << Tail(dir + "/boogie", 1500);
+    const std::string log = ReadFile(dir + "/boogie");
+    const int regrids = Count(log, "End Unstructure 380 cells\n");
+    EXPECT_EQ(Count(log, "End Unstructure "), regrids) << lines;
+    EXPECT_GE(regrids, 3) << lines;
+    EXPECT_EQ(Count(log, "Surface genereation time: "), regrids - 1) << lines;
+    EXPECT_EQ(log.find("not available in this build"), std::string::npos) << lines;
+  }
+  // Without F 323 1, F 36 9 keeps its warning.
+  std::string dir;
+  EXPECT_EQ(RunCase(Control("F 36 9\nK 1 1 20\nF 2 YX\n"), &dir), 0);
+  EXPECT_NE(ReadFile(dir + "/boogie").find("Using F 36 9 in the control file should only be done in combination with F 323 1\n"),
+            std::string::npos);
 }
 
 // The reference point of F 91 lies in the G 1 tables, or the control is refused.

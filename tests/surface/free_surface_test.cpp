@@ -135,12 +135,13 @@ class FreeSurfaceChannel : public ::testing::Test {
     EXPECT_EQ(n, all);
     *regrids = all - 1;  // the first is the generation of task Y
   }
-  // Least-squares slope of the water level along grid line j.
-  static double SurfaceSlope(int j) {
+  // Least-squares slope of the water level along grid line j (over the grid points from
+  // `first` to `last`, all of block 1 by default).
+  static double SurfaceSlope(int j, int first = -1, int last = -1) {
     const BlockRecord& r = BlockTable[1];
     double sx = 0, sz = 0, sxx = 0, sxz = 0;
     int m = 0;
-    for (int i = r.istart - 1; i <= r.iend; ++i) {
+    for (int i = first < 0 ? r.istart - 1 : first; i <= (last < 0 ? r.iend : last); ++i) {
       const double x = xcoord[i][j], z = zval[i][j][znumber];
       sx += x, sz += z, sxx += x * x, sxz += x * z;
       ++m;
@@ -191,6 +192,44 @@ TEST_F(FreeSurfaceChannel, NormalDepth) {
   EXPECT_NEAR(WaterVolumeBefore, before - after, 1e-9 * before);
   ExpectSoundGrid();
 }
+
+// The surface solver switch (F 323 1) on the same channel from the same horizontal start.
+// F 36 9 solves the conveyance equation for the levels: on every face it is Strickler's law
+// with the face velocity, of which uniform flow at normal depth is the exact solution, so
+// the depths meet the normal depth within 1 % and every grid line the bed slope within 2 %.
+// The lateral coefficients (the lateral face velocity is only the floor of 1e-4 m/s) are
+// about 1e6 times those along the channel; the line solver of F 343 2 moves the levels
+// along i. F 36 0 (the levels from the pressures) meets the normal depth within 5 % and the
+// slope within 10 % on every line; F 36 4 (the level-correction equation, whose lateral
+// weights act on one side only) within 5 % and on the reference line j = 4 within 10 %, as
+// the reference-cell update does. Every run carries Q through every cross-section and keeps
+// the 380 cells of the first grid at every regrid.
+class SolverSwitchChannel : public FreeSurfaceChannel {
+ protected:
+  // The slope is checked on every grid line j, or with `line` on that line alone.
+  void ExpectNormalDepth(const std::string& surface, double depth, double slope, int line = 0) {
+    const double q = 15.625, hn = 1.0;
+    Run(ChannelControl(20, q, 60000, surface), ChannelKoosurf(20, [](int, double) { return 10.7109375; }));
+    const std::string log = Log();
+    ASSERT_NE(log.find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
+    EXPECT_EQ(ErrorBreak.load(), 0);
+    EXPECT_EQ(log.find("not available in this build"), std::string::npos);
+    for (int i = 4; i <= 17; ++i)
+      for (int j = 1; j <= kWidthPoints; ++j) EXPECT_NEAR(Depth(i, j), hn, depth * hn) << i << " " << j;
+    for (int j = line ? line : 1; j <= (line ? line : kWidthPoints); ++j)
+      EXPECT_NEAR(-SurfaceSlope(j, 4, 17), kSlope, slope * kSlope) << j;
+    ExpectDischarge(q);
+    int regrids = 0;
+    ExpectRegridsKeptTheCells(&regrids);
+    EXPECT_GT(regrids, 10);
+    EXPECT_EQ(first_cells_, 380);
+    ExpectSoundGrid();
+  }
+};
+
+TEST_F(SolverSwitchChannel, ConveyanceLevels) { ExpectNormalDepth("F 36 9\nF 323 1\nF 343 2\nG 6 1 0 0 0.1 0.01\n", 0.01, 0.02); }
+TEST_F(SolverSwitchChannel, LevelCorrectionEquation) { ExpectNormalDepth("F 36 4\nF 323 1\nG 6 1 0 0 0.1 0.01\n", 0.05, 0.1, 4); }
+TEST_F(SolverSwitchChannel, LevelsFromPressure) { ExpectNormalDepth("F 36 0\nF 323 1\nG 6 1 0 0 0.1 0.01\n", 0.05, 0.1); }
 
 // Depth at distance `upstream` above a section of depth h0, by the standard-step method:
 // the energy equation between sections 0.5 m apart with the mean of the two friction slopes

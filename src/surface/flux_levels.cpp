@@ -1,0 +1,84 @@
+// The flux level equation of F 36 5 and 6: the level change of every water column from the
+// mass fluxes through its sides in the last flow iteration, upwind: a side through which
+// water enters links the column to the neighbour it comes from, a side through which it
+// leaves adds to the column's own coefficient. The grid points then move by the mean change
+// of their columns.
+#include <algorithm>
+
+#include "model/log.h"
+#include "solver/gauss_seidel.h"
+#include "surface/level_equations.h"
+#include "surface/surface_internal.h"
+
+using namespace surfacework;
+
+namespace {
+
+// Column flux of a side (kg/s) over the cells from p upward, through the faces `face`.
+template <class Face>
+double ColumnFlux(int p, Face face) {
+  double f = 0.0;
+  WalkColumnUp("AssembleLevelEquation2D", p, [&](int c) { f += Fflux[face(c)]; });
+  return f;
+}
+
+// The equation of bottom cell p, whose column's top cell is t.
+void AssembleColumn(int p, int t) {
+  Cap[p] = TimeStep * Fareas[Csurfb[p]];
+  Csource[p] = 0.001 * (Fflux[Csurfs[t]] + Fflux[Csurfw[t]] - Fflux[Csurfn[t]] - Fflux[Csurfe[t]]);
+  // Height of a side: the two vertical edges of the column on that side.
+  const double south = Pz[Cpoint5[t]] + Pz[Cpoint6[t]] - Pz[Cpoint1[p]] - Pz[Cpoint2[p]] + 1e-20;
+  const double north = Pz[Cpoint7[t]] + Pz[Cpoint8[t]] - Pz[Cpoint3[p]] - Pz[Cpoint4[p]] + 1e-20;
+  const double west = Pz[Cpoint5[t]] + Pz[Cpoint8[t]] - Pz[Cpoint1[p]] - Pz[Cpoint4[p]] + 1e-20;
+  const double east = Pz[Cpoint7[t]] + Pz[Cpoint6[t]] - Pz[Cpoint3[p]] - Pz[Cpoint2[p]] + 1e-20;
+  // South and west: the column is the second cell of the face, a positive flux enters it.
+  const double fs = ColumnFlux(p, [](int c) { return Csurfs[c]; }) / south;
+  const double fw = ColumnFlux(p, [](int c) { return Csurfw[c]; }) / west;
+  // North and east: the column is the first cell, a positive flux leaves it.
+  const double fn = ColumnFlux(p, [](int c) { return Csurfn[c]; }) / north;
+  const double fe = ColumnFlux(p, [](int c) { return Csurfe[c]; }) / east;
+  if (fs > 0.0) Cas[p] = fs;
+  else Cap[p] += -fs;
+  if (fw > 0.0) Caw[p] = fw;
+  else Cap[p] += -fw;
+  if (fn < 0.0) Can[p] = -fn;
+  else Cap[p] += fn;
+  if (fe < 0.0) Cae[p] = -fe;
+  else Cap[p] += fe;
+  if (Cap[p] <= 0.0) {
+    // No storage (no time step) and nothing leaving: the column keeps its level.
+    LogOnce("flux level no diagonal", "Warning: a column without time step or outflow in the flux level equation keeps its level\n");
+    Cap[p] = 1.0;
+    Csource[p] = Cas[p] = Caw[p] = Can[p] = Cae[p] = 0.0;
+  }
+}
+
+int ColumnCell(int i, int j) { return InStructuredTables(i, j) ? Bottom(i, j) : 0; }
+
+}  // namespace
+
+void AssembleLevelEquation2D() {
+  Fflux[0] = 0.0;
+  for (int c = 1; c <= NoCells; ++c) {
+    Csource[c] = Cas[c] = Can[c] = Cae[c] = Caw[c] = 0.0;
+    // Couplings left from the last flow equation would tie the columns to their upper cells.
+    Cat[c] = Cab[c] = 0.0;
+    if (Caee && Caww && Cass && Cann && Catt && Cabb) Caee[c] = Caww[c] = Cass[c] = Cann[c] = Catt[c] = Cabb[c] = 0.0;
+    if (Ccellb[c] != 0) Cap[c] = 1e20;
+    else AssembleColumn(c, Top(c));
+  }
+  for (int c = 1; c <= NoCells; ++c) Cf[c] = 0.0;
+  Cf[0] = 0.0;
+  SolveCurrentEquation();
+  Cf[0] = 0.0;
+  for (int i = 1; i <= inumber; ++i)
+    for (int j = 1; j <= jnumber; ++j) {
+      int m = ColumnCell(i, j + 1), n = ColumnCell(i, j), o = ColumnCell(i + 1, j + 1), p = ColumnCell(i + 1, j);
+      if (m + n + o + p <= 0) continue;
+      FillPointColumns(n, m, o, p);
+      const int count = (m != 0) + (n != 0) + (o != 0) + (p != 0);
+      const double change = (Cf[m] + Cf[n] + Cf[o] + Cf[p]) / (count + 1e-20);
+      Z(i, j) += change;
+      Zc(i, j) = Z(i, j);
+    }
+}

@@ -1,0 +1,63 @@
+// The water-level equations of the free surface and the switch that runs them: one unknown
+// per water column, held in Cf of the column's bottom cell, assembled from the three-
+// dimensional flow, solved, and turned into grid-point levels by the vertex updates.
+#pragma once
+
+// One move of the water surface by the algorithm of F 36, followed by the regeneration of
+// the grid; RoutineText reads "End Surface " on return. The whole update of F 323 1.
+void SurfaceSolverSwitch();
+
+// Vertex updates: the solved column values (levels for F 36 9, corrections otherwise) become
+// the levels of the grid points around the columns. A point whose columns give no count or
+// no number ends the run with -99; with F 369 1 a level outside [-1000, 10000] halts the
+// worker (flag 40; a batch run ends with -1).
+void surfaceUpdate();
+// Upwind-weighted form (F 36 7 with F 282): the columns whose flow runs toward a point weigh
+// by that flow, the others nearly nothing.
+void UpwindVertexUpdate();
+// F 229: the levels rise where the flow runs against a wall (1) or where a nearly dry column
+// carries fast flow between two walls (2). Levels never fall here.
+void WallRiseUpdate();
+// The level difference between the tops of cells a and b that the pressure field asks for
+// (slope limited by F 246 fourth value), minus the one the grid has; d is their distance.
+double PressureSlope(int a, int b, double d);
+// Weight of a neighbour at direction cosine c (positive downstream) at Froude number Fr, by
+// F 278; L is a level difference that some forms return as the weight.
+double SlopeFroudeWeight(double c, double Fr, double L);
+// Logs the bottom-cell equations that look wrong; `location` names the caller.
+void CheckSurfaceCoefficients(int location);
+
+// The level-correction equations of F 36 4, 7 and 8 (the unknown is the correction of a
+// column's level). 4 and 8 end with FixWaterLevels; after 7 the caller fixes the levels.
+void AssembleSurfaceEquation4();
+void AssembleSurfaceEquation7();
+void AssembleSurfaceEquation8();
+// The reference columns and reference groups fixed in the current equation; with F 36 9 also
+// the discharges of the groups as sources and the start values raised to the reference level.
+void FixWaterLevels();
+// After the F 36 7 update (F 271 3 or 4): the solved corrections kept per column.
+void AverageSurfaceValues();
+// The F 36 9 discharge source of every inflow group, scaled by the coefficients of its cell.
+void WaterLevelInflowSources();
+// The cells of FixWaterLevels fixed at the levels of the "timei" series at the current time.
+void FixWaterLevelsFromSeries();
+// Sum over the given cells (those >= 1) of the mean pressure of the cell and the cells below.
+double ColumnMeanPressure(const int cells[4]);
+// Plan distance between the centres of cells a and b.
+double PlanDistance(int a, int b);
+
+// F 36 5 and 6: the level change of every column from the side fluxes of the flow, solved and
+// added to the grid points.
+void AssembleLevelEquation2D();
+
+// F 36 9: the conveyance equation for the level of every column.
+void ConveyanceCoefficients();
+// F 322 second value 1: the source from the difference of the mean normal velocities of
+// neighbouring columns.
+void VelocityDifferenceSource();
+// G 28: the levels of the columns along each rating-curve line fixed at the level of its
+// discharge.
+void RatingCurveLevel();
+
+// F 36 0 and 2: every grid point moved toward the level its top cells' pressure asks for.
+void LevelsFromPressure();
