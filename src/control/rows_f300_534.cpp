@@ -511,7 +511,7 @@ const std::vector<DataSetRow>& RowsF300_534() {
       Row(485, MSG(485), {I(&F485_1, 0, NonNeg())}),
       Row(486, MSG(486), {I(&F486_1, 0, NonNeg())}),
       Row(487, MSG(487), {I(&F487_1, 1, NonNeg())}),
-      Row(488, MSG(488), {I(&F488Option, 0, NonNeg())}),
+      Row(488, MSG(488), {I(&F488Option, 0, Range(0, 2))}),  // the second generator has two layouts
       Row(489, MSG(489), {I(&F489_1, 0, NonNeg())}),
       Row(490, MSG(490), {I(&F490_1, 1, NonNeg()), R(&F490_2, 0.2, NonNeg())}),
       Row(491, MSG(491), {R(&F491_1, 0.01, Range(0, 1))}),

@@ -45,6 +45,16 @@ int DefaultColumnLayers();
 int PointCountColumnLayers(double largest);
 constexpr int kGridOverflow = -1000000;
 
+// The second generator (F 488): bed-following points on every vertical line, with F 488 1
+// fixed planes above them. Returns 1; the run ends on the errors it finds (allocation -1,
+// capacity -5, a full nested list -5).
+int Unstructure2();
+// Its reset of the counts, the previous bottom cells, the cell and surface tables and the
+// top of the bed-following part of every line.
+void ResetGenerationArrays();
+// Its point counts of the grid points of a block with the bed-roughness rule (F 531).
+void ComputePointLevelCounts2(int istart, int iend, int jstart, int jend, double invDepth);
+
 // The refined nested block of F 130: block record, fine points, column marks and the 12
 // connections at its corners; added once per case.
 void AddRefinedBlock();
@@ -55,6 +65,22 @@ void BalanceInterfaceFluxes();
 
 // Nested-block boundary lists: 0, or -46 after "the list is full" was logged.
 int BuildNestBoundaryLists();
+// Pair and triple codes of neighbouring triangular cells (Ctrekant), with F 235 1..30.
+void SetCellTypeCodes();
+
+// Shore corners of a generated grid: existing points move, nothing is added or removed.
+// The slide of shore corners along the grid lines to the contour of the shore depth (F 533).
+void AdjustPointsF533();
+// The shore-corner variants of F 493 0..6.
+void SmoothShorePoints0();
+void SmoothShorePoints1();
+void SmoothShorePoints2();
+void SmoothShorePoints3();
+void SmoothShorePoints4();
+void SmoothShorePoints5();
+void SmoothShorePoints6();
+// The west corners of the inflow columns of block 1 back on their grid points (F 390 1).
+void AdjustPointsF390();
 
 // Grid-surface files.
 void ReadKoosurf();

@@ -9,18 +9,18 @@
 // Ends with 1 after "<name> is not available in this build" when fn is missing.
 void RequireService(bool present, const char* name);
 
-int Unstructure2() __attribute__((weak));
+// Shared steps of the two generators.
+// Ends the run with -1 when a block's column ranges leave the [i][j] tables.
+void CheckBlockRanges();
+// OldBottomCell and DeadEndCell, made once with the unstructured arrays; false when they
+// cannot be made.
+bool AllocateGeneratorTables();
+// The F 65 report: the grid points as "koosurf" files and "control.new", the advice in
+// "boogie", then the run ends with -5 (a half-built grid is never used).
+[[noreturn]] void CapacityOverflow();
+// The corner adjustments of a finished grid (F 102 with F 533, F 493, F 235 and F 390).
+void CornerAdjustments();
 void MultiNeighbourColumns() __attribute__((weak));
-void AdjustPointsF533() __attribute__((weak));
-void SmoothShorePoints0() __attribute__((weak));
-void SmoothShorePoints1() __attribute__((weak));
-void SmoothShorePoints2() __attribute__((weak));
-void SmoothShorePoints3() __attribute__((weak));
-void SmoothShorePoints4() __attribute__((weak));
-void SmoothShorePoints5() __attribute__((weak));
-void SmoothShorePoints6() __attribute__((weak));
-void SetCellTypeCodes() __attribute__((weak));
-void AdjustPointsF390() __attribute__((weak));
 int AppendSlideBlock(int) __attribute__((weak));
 void ComputeDredging() __attribute__((weak));
 int ColumnLayersSteepBed() __attribute__((weak));

@@ -48,8 +48,8 @@ void RequireService(bool present, const char* name) {
 }
 
 namespace {
-
 bool Generated(const BlockRecord& b) { return b.appendkind == 0 && b.gridlevel == 0; }
+}  // namespace
 
 // Every block's ranges must lie in the [i][j] tables before a column is visited.
 void CheckBlockRanges() {
@@ -90,6 +90,8 @@ bool AllocateGeneratorTables() {
   }
   return true;
 }
+
+namespace {
 
 void Reset() {
   NoPoints = NoCells = NoSurfaces = 0;
@@ -148,8 +150,10 @@ double LargestDepth() {
   return largest;
 }
 
+}  // namespace
+
 // The F 65 report: the grid points as "koosurf" files and control.new, the advice, then stop.
-[[noreturn]] void CapacityOverflow() {
+void CapacityOverflow() {
   if (LogTry("%s", "")) {
     WriteKoosurfFamily();
     WriteControlNew();
@@ -169,6 +173,8 @@ double LargestDepth() {
   // The grid is half built: nothing may go on with it.
   EndProcess(-5);
 }
+
+namespace {
 
 int RunAlgorithm(double largest) {
   if (F137Option > 0) {
@@ -254,31 +260,23 @@ void NumberBedCells() {
   }
 }
 
+}  // namespace
+
 void CornerAdjustments() {
   const int a = GridAlgorithm;
   const bool applies = a == 2 || a == 3 || a == 4 || a == 11 || a == 12 || a == 13 ||
                        (a >= 30 && a <= 40) || a > 99;
-  if (!applies || !Cxvel || F102_1 <= 0) return;
-  if (F533_1 > 0) {
-    RequireService(AdjustPointsF533 != nullptr, "AdjustPointsF533");
-    AdjustPointsF533();
-  }
+  if (!applies || !Cxvel || !Cbedcell || F102_1 <= 0) return;
+  if (F533_1 > 0) AdjustPointsF533();
   void (*const variants[7])() = {SmoothShorePoints0, SmoothShorePoints1, SmoothShorePoints2,
                                   SmoothShorePoints3, SmoothShorePoints4, SmoothShorePoints5,
                                   SmoothShorePoints6};
-  if (F493_1 >= 0 && F493_1 <= 6) {
-    RequireService(variants[F493_1] != nullptr, "The shore-corner adjustment of F 493");
-    variants[F493_1]();
-  }
-  if (F235Option > 0) {
-    RequireService(SetCellTypeCodes != nullptr, "SetCellTypeCodes");
-    SetCellTypeCodes();
-  }
-  if (F390_1 == 1) {
-    RequireService(AdjustPointsF390 != nullptr, "AdjustPointsF390");
-    AdjustPointsF390();
-  }
+  if (F493_1 >= 0 && F493_1 <= 6) variants[F493_1]();
+  if (F235Option > 0) SetCellTypeCodes();
+  if (F390_1 == 1) AdjustPointsF390();
 }
+
+namespace {
 
 void DeadEndSweep() {
   for (int pass = 0; pass < 21; ++pass)
@@ -373,7 +371,6 @@ int PointLayerSum() {
 int Unstructure() {
   if (DebugLetter == 'P') GridStartTime = std::chrono::steady_clock::now();
   if (F488Option > 0) {
-    RequireService(Unstructure2 != nullptr, "Unstructure2");
     Unstructure2();
     return 0;
   }

@@ -1,5 +1,6 @@
 // Generated grids of several blocks written to "unstruc" and read back: the refined nested
 // block with its connections, and two blocks joined by the connection pass.
+#include <cmath>
 #include <vector>
 
 #include "common/grid_copy.h"
@@ -68,5 +69,20 @@ TEST_F(RoundTrip, TwoBlocksWithConnections) {
   ASSERT_GE(AppendBlockConnection(3, 3, 3, 4, 1, 2), 0);
   ASSERT_EQ(Unstructure(), 1);
   ASSERT_EQ(NoLinkedPairs, 12);
+  WriteAndReadBack();
+}
+
+// A grid whose shore corners were moved (F 102 1: the slide along the grid lines and the
+// default pull) keeps its topology and its moved corner coordinates through the grid file.
+TEST_F(RoundTrip, MovedShoreCorners) {
+  Load("G 1 12 10 6 1\nF 102 1\nF 2 YX\n",
+       Koosurf(9, 8, 4.0, 2.0, 0.0, [](int i, int j) { return 0.16 * (i + j) - 1.3; }));
+  ReadKoosurf();
+  ASSERT_EQ(Unstructure(), 1);
+  // Points off the grid points (every grid point stands on a multiple of 4 m in x, 2 m in y).
+  int moved = 0;
+  for (int p = 1; p <= NoPoints; ++p)
+    moved += std::fabs(std::remainder(Px[p], 4.0)) > 1e-9 || std::fabs(std::remainder(Py[p], 2.0)) > 1e-9;
+  ASSERT_GT(moved, 0);
   WriteAndReadBack();
 }
