@@ -81,20 +81,9 @@ void WriteOutputFiles();
 // The numbered full state "alldata.%d". Returns 0.
 int WriteAlldataNumbered();
 
+// Slope-stability angles per bed cell (Bbedangle1..4) from the control values and the file
+// "bedangle"; F 274 becomes 2 when the file was read.
+void ReadBedAngles();
+
 // Free surface: the water levels of nested blocks from their parent columns (F 238 3, 5).
 void SurfaceFromParentBlock();
-
-// Not yet part of the build: each is declared weak, and until its subsystem is built a call
-// logs "<name> is not available in this build" and ends the run with exit code 1 instead of
-// pretending to have done the work.
-
-void ReadBedAngles() __attribute__((weak));
-
-template <class R>
-void CallService(R (*fn)(), const char* name) {
-  if (fn == nullptr) {
-    Log("%s is not available in this build\n", name);
-    EndProcess(1);
-  }
-  fn();
-}

@@ -252,7 +252,7 @@ int ReadAlldata() {
   ComputeCellAreas2D();
   ResolveG6ReferenceIndexes();
   ReadBedrough();
-  if (F274Option > 0) CallService(ReadBedAngles, "ReadBedAngles");
+  if (F274Option > 0) ReadBedAngles();
   BedMake();
   ComputeSurfaceFluxes(BlockTable[1].firstsurface, BlockTable[1].lastsurface);
 

@@ -669,7 +669,7 @@ int ReadUnstructure() {
   if (NoCells > 100000) P4Letter = 'Z';
   if (F271Option > 0 && Bdzsurface != nullptr)
     for (int b = 1; b <= NoBedCells; ++b) Bdzsurface[b] = 0.0;
-  if (F274Option > 0) CallService(ReadBedAngles, "ReadBedAngles");
+  if (F274Option > 0) ReadBedAngles();
 
   MaxBlockLevel = 0;
   for (int b = 1; b <= NoBlocks; ++b)

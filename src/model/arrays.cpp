@@ -620,6 +620,7 @@ double AllocateUnstructuredArrays(int, int, int) {
   if (F261Option > 0 || F238Option > 2) U1(Bparent, NB);
   if (F394Option > 0) U1(Bponds, NB);
   if (FlagTSC == 3) U1(Blayerflag, NB);
+  if (FlagTSC == 3) U1(BlayerLimit, NB);
   U1(Bdepth, NB);
   U1(Bdepth_old, NB);
   U1(Bslopediff, NB);
@@ -680,6 +681,7 @@ double AllocateUnstructuredArrays(int, int, int) {
     U2(Bupflux, sizes, NB);
     U2(Bbedchange, sizes, NB);
   }
+  if (bedLayers) U2(Bvolleft, sizes, NB);
   if (F417Option > 0) U2(Bsizevalue, sizes, NB);
   if (F79_1 > 0) {
     WqStateRows = F79_1;

@@ -14,6 +14,7 @@ extern int* Bregridmark;   // F 339
 extern int* Bparent;       // nested blocks: nearest bed cell of the parent block
 extern int* Bponds;        // F 394
 extern int* Blayerflag;    // F 37 = 3
+extern int* BlayerLimit;   // F 37 = 3: lowest layer erosion may draw from (F 412 2)
 
 extern double* Bdepth;
 extern double* Bdepth_old;
@@ -59,6 +60,7 @@ extern double** Bsource;
 extern double** Bsizework;
 extern double** Bupflux;
 extern double** Bbedchange;
+extern double** Bvolleft;        // [size][bedcell]: erosion the layer stack could not supply (solid m, <= 0)
 extern double** Bsizevalue;
 extern double** Bwqstate;        // [WqStateRows][bedcell]
 

@@ -29,7 +29,9 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
+#include "morphology/bed_change.h"
 #include "morphology/morphology_internal.h"
+#include "morphology/sand_slide.h"
 #include "output/interpol.h"
 #include "output/output.h"
 #include "output/timeseries.h"
@@ -558,7 +560,7 @@ void BedChange(bool* time_advanced) {
   if (DebugTrace == 1) Log("Before bedchange\n");
   if (Hydrostatic != 2) {
     switch (BedChangeAlgorithm) {
-      case 0: SEDIMENT_SERVICE(bedchange); return;
+      case 0: bedchange(); return;
       case 1: SEDIMENT_SERVICE(BedChangePasses); return;
       case 3: SEDIMENT_SERVICE(BedChangeCorners); return;
       case 4: SEDIMENT_SERVICE(bedchange4, Iter == 1 ? 0 : 1); return;
@@ -856,7 +858,7 @@ Step TimeStepOfRun(int* next_write) {
   ConcentrationSanity();
   if (F414Option > 0) SEDIMENT_SERVICE(CheckBedLayerThickness);
   if (Flag == 2 || Flag == 3) SEDIMENT_SERVICE(ComputeDredging);
-  if (F56_1 == 205 || F56_1 == 206) SEDIMENT_SERVICE(SandSlideRepose);
+  if (F56_1 == 205 || F56_1 == 206) SandSlideRepose();
   Mark(42);
   // 18. to 21.
   BedComposition();

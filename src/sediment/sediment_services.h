@@ -10,8 +10,6 @@
 // Bed exchange and transverse slope transfer.
 void TransverseSlopeTransfer(int s) __attribute__((weak));
 void computeBedmove(int b) __attribute__((weak));
-// Composition q[1..NoSizes] of the bed eroded down to depth e below the top of bed cell b.
-void ErodedComposition(int b, double* q, double e) __attribute__((weak));
 // Erosion-depth limit of bed cell b.
 double BedChangeLimit(int b, double dref, double fallback) __attribute__((weak));
 
@@ -24,17 +22,17 @@ int InitCohesion() __attribute__((weak));
 void WriteProfiles() __attribute__((weak));
 
 // Bed-change algorithms of F 255 and the transport variants of F 78.
-void bedchange() __attribute__((weak));
 void BedChangePasses() __attribute__((weak));
 void BedChangeCorners() __attribute__((weak));
 void bedchange4(int later_step) __attribute__((weak));
 void bedchange5() __attribute__((weak));
+// Smoothing of the layer stacks between columns (F 451).
+void SmoothBedLayers() __attribute__((weak));
 void SideSlopeTransport() __attribute__((weak));
 void SideSlopeTransport2() __attribute__((weak));
 void SideSlopeTransport3() __attribute__((weak));
 
 // Slides, dredging, dunes, braiding.
-void SandSlideRepose() __attribute__((weak));
 void ComputeDredging() __attribute__((weak));
 int SlideMovement() __attribute__((weak));
 void SlideBodyMovement() __attribute__((weak));

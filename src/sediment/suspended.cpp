@@ -13,6 +13,7 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
+#include "sediment/bed_layers.h"
 #include "sediment/sediment_services.h"
 #include "sediment/sediment_state.h"
 #include "solver/gauss_seidel.h"
@@ -298,7 +299,7 @@ double SedimentSolverV3() {
       double e = F447_1 != 0 ? SEDIMENT_SERVICE(BedChangeLimit, b, a, previous) : Bedmove[b] - a;
       previous = e;
       e = std::max(e, -T);
-      SEDIMENT_SERVICE(ErodedComposition, b, q.data(), e);
+      ErodedComposition(b, q.data(), e);
       double Q = 1e-30;
       for (int s = 1; s <= NoSizes; ++s) Q += q[s];
       const double A = BedFaceArea(c), tau = 300.0 * Ckinen[c];

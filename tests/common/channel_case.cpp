@@ -26,7 +26,7 @@ struct Numbering {
   int Cell(int i, int j, int k) const { return ((j - c.jstart) * c.nx + (i - c.istart)) * c.nz + k; }
   double X(int i) const { return c.x0 + (i - (c.istart - 1)) * c.dx; }
   double Y(int j) const { return c.y0 + (j - (c.jstart - 1)) * c.dy; }
-  double Bed(int i) const { return c.bed - c.slope * (X(i) - c.x0); }
+  double Bed(int i) const { return c.bed_at ? c.bed_at(X(i)) : c.bed - c.slope * (X(i) - c.x0); }
   double Surface() const { return c.bed + c.depth; }
   double Z(int i, int l) const { return Bed(i) + (Surface() - Bed(i)) * l / c.nz; }
   bool Inside(int i, int j) const {

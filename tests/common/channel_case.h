@@ -10,6 +10,7 @@
 //   neighbours and makes its other faces in the order S, E, N, W, B, T, with a point for each
 //   corner still without one, in ascending corner order of each new face.
 #pragma once
+#include <functional>
 #include <string>
 
 struct ChannelCase {
@@ -18,6 +19,9 @@ struct ChannelCase {
   double depth = 1.0;               // water depth (m)
   double bed = 0.0;                 // bed level at the upstream end (m)
   double slope = 0.0;               // bed slope along i (bed falls by slope x distance)
+  // Bed level at plan position x (m); when set it takes the place of bed and slope (a trench,
+  // a ridge). The water surface stays at bed + depth.
+  std::function<double(double x)> bed_at;
   double x0 = 0.0, y0 = 0.0;        // plan position of grid point (istart - 1, jstart - 1)
   double discharge = 1000.0;        // discharge of groups 1 and 2 (l/s); 0 = no groups
   int istart = 2, jstart = 2;       // first column indexes of the block

@@ -1,0 +1,31 @@
+// Bed-level change of the morphology loop by column continuity (F 255 0) and the common end
+// of every bed-level update: smoothing, bank failure, nested copies, the bed at the outflow
+// edges, the sand slide, the regeneration of the grid and the suspended-volume bookkeeping.
+#pragma once
+
+// Hands the bed change of every water column (Bedmove, m, positive deposition) to its four
+// corner points, shared out by the plan areas around each point and the weighting of F 205,
+// limited on erosion by the movable thickness (Surfaces[3]); what cannot be placed goes to
+// BedMoveDefect and BedMoveDefectAbs. Then runs the full tail.
+void bedchange();
+
+// The bed at inflow and outflow edges by F 222: 1 lowers the outer corners of boundary
+// outflow columns to the column depth below the water level, 2 resets the outer corners of
+// boundary group columns to the initial bed, 3 resets every corner of outflow columns.
+void OutflowEdgeBed();
+
+// Which steps of the tail an update runs (each update has its own copy of the tail).
+struct BedChangeTailForm {
+  bool smooth_all = true;      // smoothing after the move for F 144 1, 3, 6 and above 8 (else 1 and 3)
+  bool bank_failure = false;   // F 266 above 0
+  bool nested_by_points = false;  // nested copy by the parent points of the grid (else by Bparent)
+  bool nested_plane1 = true;   // the nested copy also copies the bed-movement plane
+  bool sand_slide = true;      // the sand slide by angle of repose
+  bool smooth_layers = false;  // layer smoothing (F 451)
+  bool full_regrid = false;    // free surface, grid-split levels and the connectivity check too
+  bool stamps = true;          // wall-clock stamps
+};
+void BedChangeTail(const BedChangeTailForm& form);
+
+// Free-surface updates of the regrid skipped by the residual test (run total).
+extern int SurfaceSkipCount;

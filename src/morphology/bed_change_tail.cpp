@@ -1,0 +1,210 @@
+// The common end of the bed-level updates: smoothing, bank failure, nested copies, the bed
+// at the outflow edges, the sand slide, the regeneration of the grid and the suspended
+// sediment that the regeneration adds or removes.
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "control/params.h"
+#include "grid/appended_blocks.h"
+#include "grid/bedmake.h"
+#include "grid/grid_checks.h"
+#include "grid/grid_services.h"
+#include "grid/metric.h"
+#include "model/arrays.h"
+#include "model/log.h"
+#include "model/runstate.h"
+#include "model/shared_values.h"
+#include "morphology/bank_failure.h"
+#include "morphology/bed_change.h"
+#include "morphology/grid_walk.h"
+#include "morphology/morphology_internal.h"
+#include "morphology/sand_slide.h"
+#include "morphology/slope_smoothing.h"
+#include "sediment/sediment_services.h"
+#include "sediment/sediment_state.h"
+#include "surface/surface.h"
+#include "surface/surface_services.h"
+
+using namespace morphology;
+
+int SurfaceSkipCount = 0;
+
+namespace {
+
+void Stamp(int k) { Run.marks[k] = omp_get_wtime(); }
+
+void SetCorner(int i, int j, double level) {
+  if (PointInTable(i, j)) Bed(i, j) = level;
+}
+
+// The nested blocks' levels replace those of the parent block they cover.
+void NestedCopy(const BedChangeTailForm& form) {
+  if (NoNestSurf <= 1) return;
+  if (form.nested_by_points) {
+    if (!ParentPoint) return;
+    for (int n = BlockCount(); n >= 1; --n) {
+      const BlockRecord& r = BlockTable[n];
+      if (r.level > 1) continue;
+      for (int i = std::max(r.istart - 1, 0); i <= std::min(r.iend, StructRows - 1); ++i)
+        for (int j = std::max(r.jstart - 1, 0); j <= std::min(r.jend, StructCols - 1); ++j) {
+          const int I = ParentPoint[i][j][0], J = ParentPoint[i][j][1];
+          if (I <= 0 || !PointInTable(I, J)) continue;
+          Bed(i, j) = Bed(I, J);
+          Surfaces[1][i][j] = Surfaces[1][I][J];
+        }
+    }
+    return;
+  }
+  if (!Bparent) return;
+  for (int b = 1; b <= NoBedCells; ++b) {
+    const int p = Bparent[b];
+    if (!BedValid(p)) continue;
+    const int pi = Bkooi[p], pj = Bkooj[p], bi = Bkooi[b], bj = Bkooj[b];
+    if (!PointInTable(pi, pj) || !PointInTable(bi, bj)) continue;
+    Bed(pi, pj) = Bed(bi, bj);
+    if (form.nested_plane1) Surfaces[1][pi][pj] = Surfaces[1][bi][bj];
+  }
+}
+
+double SuspendedVolume() {
+  double v = 0.0;
+  for (int s = 1; s <= NoSizes; ++s)
+    for (int c = std::max(FirstCell, 1); c <= std::min(LastCell, NoCells); ++c) v += Cvolume[c] * Cconc[s][c];
+  return v;
+}
+
+bool SurfaceOptionWithUpdate(int o) { return (o >= 2 && o <= 5) || (o >= 7 && o <= 10) || o == 30; }
+
+// The free surface before the regeneration of the grid, when the residuals allow it.
+void SurfaceBeforeRegrid() {
+  double maxres = 0.0;
+  for (int k = 1; k <= 6; ++k) maxres = std::max(maxres, MaxResidual[k]);
+  const int it = Iter;
+  const bool considered = F432Option == 1 && SurfaceOptionWithUpdate(FreeSurfaceOption) && K2Option2 == 1 && it != 0 &&
+                          FlowSlideFlag == 0 && SurfaceInterval != 0 &&
+                          std::fabs(std::fmod(static_cast<double>(it), static_cast<double>(SurfaceInterval))) < 0.001;
+  if (!considered) return;
+  if (SurfaceUpdateResidual > maxres || (SurfaceUpdateResidual < 0.0 && MaxResidual[4] < 0.001) || MPIBlocks > 0 ||
+      FreeSurfaceOption == 3)
+    surface();
+  else
+    ++SurfaceSkipCount;
+}
+
+void GridSplitLevels() {
+  if (!(F371Option > 0 && F371_3 > 0)) return;
+  if (F371_3 == 2 && Bwlevel && NoBlocks >= 1) {
+    const BlockRecord& r = BlockTable[1];
+    for (int i = std::max(r.istart, 0); i <= std::min(r.iend, StructRows - 1); ++i)
+      for (int j = std::max(r.jstart, 0); j <= std::min(r.jend, StructCols - 1); ++j) {
+        const int b = ColumnBed(i, j);
+        if (b && Bwlevel[b] > -10.0) Bwlevel[b] += Bedmove[b];
+      }
+  }
+  if (DebugTrace == 1) Log("Before NoGridSplit\n");
+  RequireSurfaceService(NoGridSplit, "NoGridSplit");
+  NoGridSplit();
+  if (DebugTrace == 1) Log("After NoGridSplit\n");
+  RaiseSurfaceToColumnLevels();
+}
+
+void Regrid(const BedChangeTailForm& form) {
+  if (form.full_regrid) {
+    SurfaceBeforeRegrid();
+    GridSplitLevels();
+  }
+  if (form.stamps) Stamp(41);
+  Unstructure();
+  if (form.stamps) Stamp(42);
+  if (NoGridLevels > 0) BuildGridLevels();
+  if (form.stamps) Stamp(43);
+  metric();
+  if (form.stamps) Stamp(48);
+  if (form.full_regrid && Iter == 1 && F488Option == 0) CheckGridConnectivity();
+  BedMake();
+  if (form.stamps) Stamp(51);
+  if (CinvAp)
+    for (int c = std::max(FirstCell, 1); c <= std::min(LastCell, NoCells); ++c) CinvAp[c] = 0.0;
+  ComputeSurfaceFluxes(FirstSurface, LastSurface);
+}
+
+}  // namespace
+
+void OutflowEdgeBed() {
+  const int mode = F222_1;
+  if (mode < 1 || mode > 3) return;
+  const double mass = 0.25 * 1000.0 * SedimentDensity * SolidFraction;
+  for (int n = 1; n <= BlockCount(); ++n) {
+    const BlockRecord& r = BlockTable[n];
+    if (!TakesPart(r)) continue;
+    for (int i = std::max(r.istart, 1); i <= std::min(r.iend, StructRows - 2); ++i)
+      for (int j = std::max(r.jstart, 1); j <= std::min(r.jend, StructCols - 2); ++j) {
+        const int c = ColumnCell(i, j), b = BedOfCell(c);
+        if (!c || !b) continue;
+        const double q = b < static_cast<int>(Bgroupflux.size()) ? Bgroupflux[b] : 0.0;
+        // Corners 1..4: (i, j), (i, j-1), (i-1, j-1), (i-1, j).
+        const int ci[5] = {0, i, i, i - 1, i - 1}, cj[5] = {0, j, j - 1, j - 1, j};
+        const bool e = Ccelle[c] > 0, w = Ccellw[c] > 0, s = Ccells[c] > 0, nn = Ccelln[c] > 0;
+        if (mode == 1) {
+          if (!(q < -1e-10)) continue;
+          if (!(i == r.istart || j == r.jstart || i == r.iend || j == r.jend)) continue;
+          const double H = ColumnDepthFrom(c);
+          int side[2] = {0, 0};
+          if (!e && s && nn && w) side[0] = 1, side[1] = 2;
+          else if (!w && s && nn && e) side[0] = 4, side[1] = 3;
+          else if (!s && e && nn && w) side[0] = 3, side[1] = 2;
+          else if (!nn && e && s && w) side[0] = 1, side[1] = 4;
+          for (int k : side) {
+            if (!k) continue;
+            const double D = Water(ci[k], cj[k]) - H - Bed(ci[k], cj[k]);
+            if (D < 0.0) {
+              Bed(ci[k], cj[k]) += D;
+              BedOutflowMoveDefect -= D * Barea[b] * mass;
+            }
+          }
+        } else if (mode == 2) {
+          if (!(std::fabs(q) > 1e-10)) continue;
+          auto reset = [&](int k1, int k2) {
+            SetCorner(ci[k1], cj[k1], Plane(0, ci[k1], cj[k1]));
+            SetCorner(ci[k2], cj[k2], Plane(0, ci[k2], cj[k2]));
+          };
+          if (i == r.iend && !e && w) reset(1, 2);
+          if (i == r.istart && !w && e) reset(4, 3);
+          if (j == r.jstart && !s && nn) reset(3, 2);
+          if (j == r.jend && !nn && s) reset(1, 4);
+        } else {
+          if (!(q < -1e-10)) continue;
+          for (int k = 1; k <= 4; ++k) SetCorner(ci[k], cj[k], Plane(0, ci[k], cj[k]));
+        }
+      }
+  }
+}
+
+void BedChangeTail(const BedChangeTailForm& form) {
+  // 1. Smoothing of the moved bed.
+  const int o = F144Option;
+  if (o == 1 || o == 3 || (form.smooth_all && (o == 6 || o > 8))) SmoothBedLevels();
+  // 2. Bank failure.
+  if (form.bank_failure && F266_1 > 0) ComputeBankFailure();
+  // 3. Nested copy.
+  NestedCopy(form);
+  // 4. The bed at the inflow and outflow edges.
+  if (F222_1 != 0) OutflowEdgeBed();
+  // 5. Sand slide.
+  if (form.sand_slide && ((F56_1 > 0 && F56_1 != 205 && F56_1 != 206) || (F56_1 <= 0 && F198_1 > 0)))
+    SandSlideRepose();
+  // 6. Layer smoothing.
+  if (form.smooth_layers && F451_1 > 0) SEDIMENT_SERVICE(SmoothBedLayers);
+  if (form.stamps) {
+    Stamp(39);
+    Stamp(40);
+  }
+  // 7. to 9. Regeneration every F 99 steps and the suspended sediment it adds or removes.
+  const double before = SuspendedVolume();
+  if (F99_1 > 0 && std::fabs(std::fmod(static_cast<double>(Iter.load() - 1), static_cast<double>(F99_1))) < 0.001)
+    Regrid(form);
+  const double after = SuspendedVolume();
+  SuspVolumeChangeDefect += (before - after) * 1000.0 * SedimentDensity;
+}

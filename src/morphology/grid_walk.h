@@ -1,0 +1,56 @@
+// Small bounded accessors of the structured grid shared by the bed-level routines: which
+// blocks take part, the bottom cell and bed cell of a column, and the grid-point levels.
+// Every index is checked, so a column at the edge of the tables reads as missing.
+#pragma once
+
+#include "model/arrays.h"
+#include "model/blocks.h"
+
+namespace morphology {
+
+// A block of the computational grid that takes part in this step (not appended, not a grid
+// level, active).
+inline bool TakesPart(const BlockRecord& r) { return r.appendkind == 0 && r.gridlevel == 0 && r.active == 1; }
+inline int BlockCount() { return NoBlocks < kBlockTableSize ? NoBlocks : kBlockTableSize - 1; }
+
+inline bool PointInTable(int i, int j) { return i >= 0 && j >= 0 && i < StructRows && j < StructCols; }
+inline bool CellValid(int c) { return c >= 1 && c <= NoCells; }
+inline bool BedValid(int b) { return b >= 1 && b <= NoBedCells; }
+
+// Bottom cell of column (i, j) from level 0 of zval, 0 when there is none.
+inline int ColumnCell(int i, int j) {
+  if (!PointInTable(i, j)) return 0;
+  const int c = static_cast<int>(zval[i][j][0]);
+  return CellValid(c) ? c : 0;
+}
+// Bed cell of column (i, j) from the table of bed cells, 0 when there is none.
+inline int ColumnBed(int i, int j) {
+  if (!PointInTable(i, j) || !BedCellOf) return 0;
+  const int b = BedCellOf[i][j];
+  return BedValid(b) ? b : 0;
+}
+// Bed cell of the column of cell c, 0 when there is none.
+inline int BedOfCell(int c) {
+  if (!CellValid(c)) return 0;
+  const int b = Cbedcell[c];
+  return BedValid(b) ? b : 0;
+}
+
+// Bed level of grid point (i, j), and the water level.
+inline double& Bed(int i, int j) { return zval[i][j][1]; }
+inline double Water(int i, int j) { return zval[i][j][znumber]; }
+inline double Plane(int p, int i, int j) { return p < SurfacesPlanes ? Surfaces[p][i][j] : 0.0; }
+// Adds a bed-level change at a grid point to the bed level and the bed-movement plane.
+inline void MoveBed(int i, int j, double d) {
+  zval[i][j][1] += d;
+  Surfaces[1][i][j] += d;
+}
+
+// Water depth of the column of cell c: twice the half heights of its cells from c upward.
+inline double ColumnDepthFrom(int c) {
+  double h = 0.0;
+  for (int k = 0; CellValid(c) && k <= znumber + 2; ++k, c = Ccellt[c]) h += 2.0 * Ckdist[c];
+  return h;
+}
+
+}  // namespace morphology

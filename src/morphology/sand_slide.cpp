@@ -1,0 +1,335 @@
+// Sand slides by the angle of repose: the bed is kept from becoming steeper than tan(phi).
+#include "morphology/sand_slide.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "control/params.h"
+#include "model/arrays.h"
+#include "morphology/grid_walk.h"
+#include "morphology/slope_smoothing.h"
+#include "sediment/bed_layers.h"
+#include "sediment/critical_shear.h"  // CosAngle2D
+
+using namespace morphology;
+
+namespace {
+
+double TanPhi() { return F56_2; }
+
+// Options 200 and 201: a column steeper than phi is turned about its centre onto a plane of
+// slope phi in the direction of steepest descent; its mean level stays.
+void PlaneRotation(bool by_flow) {
+  const double x_call = std::cos(std::atan(F56_2));
+  for (int n = 1; n <= BlockCount(); ++n) {
+    const BlockRecord& r = BlockTable[n];
+    if (!TakesPart(r)) continue;
+    for (int i = std::max(r.istart, 1); i <= std::min(r.iend, StructRows - 2); ++i)
+      for (int j = std::max(r.jstart, 1); j <= std::min(r.jend, StructCols - 2); ++j) {
+        const int c = ColumnCell(i, j);
+        if (!c) continue;
+        const int b = ColumnBed(i, j);
+        double x = x_call;
+        // A bed-angle file gives each column its own angle of repose for this call.
+        if (!by_flow && F274Option > 1 && Bbedangle4 && b) x = std::cos(std::atan(Bbedangle4[b]));
+        if (by_flow) {
+          const int f = Csurfb[c];
+          double w = 0.5;
+          if (f >= 1 && f <= NoSurfaces) w = (CosAngle2D(Fvec_x[f], Fvec_y[f], Cxvel[c], Cyvel[c]) + 1.0) / 2.0;
+          x = std::cos(std::atan((1.0 - w) * F270_2 + w * F56_2));
+        }
+        const int gi[4] = {i, i, i - 1, i - 1}, gj[4] = {j, j - 1, j - 1, j};
+        auto P = [&](int k, int d) {
+          return d == 0 ? xcoord[gi[k]][gj[k]] : d == 1 ? ycoord[gi[k]][gj[k]] : Bed(gi[k], gj[k]);
+        };
+        double d1[3], d2[3];
+        for (int d = 0; d < 3; ++d) {
+          d1[d] = P(0, d) - P(2, d);  // (i, j) - (i-1, j-1)
+          d2[d] = P(1, d) - P(3, d);  // (i, j-1) - (i-1, j)
+        }
+        const double nx = d2[1] * d1[2] - d2[2] * d1[1];
+        const double ny = d2[2] * d1[0] - d2[0] * d1[2];
+        const double nz = d2[0] * d1[1] - d2[1] * d1[0];
+        const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+        const double cz = nz / (len + 1e-20);
+        if (!(cz < x)) continue;
+        double thin = 1e300;
+        for (int k = 0; k < 4; ++k) thin = std::min(thin, Bed(gi[k], gj[k]) - Plane(3, gi[k], gj[k]));
+        if (!(thin > 2.0 * std::sqrt(len) * std::tan(std::acos(cz) - std::acos(x)))) continue;
+        const double k2 = std::sqrt((1.0 - x * x) / (1.0 - cz * cz));
+        const double a = nx / (len + 1e-20) * k2, bb = ny / (len + 1e-20) * k2;
+        double xc = 0.0, yc = 0.0, zc = 0.0;
+        for (int k = 0; k < 4; ++k) {
+          xc += 0.25 * P(k, 0);
+          yc += 0.25 * P(k, 1);
+          zc += 0.25 * P(k, 2);
+        }
+        double mean = 0.0;
+        for (int k = 0; k < 4; ++k) {
+          double z = (a * xc + bb * yc + x * zc - a * P(k, 0) - bb * P(k, 1)) / x;
+          z = std::max(z, Plane(3, gi[k], gj[k]));
+          MoveBed(gi[k], gj[k], z - Bed(gi[k], gj[k]));
+          mean += 0.25 * z;
+        }
+        for (int k = 0; k < 4; ++k) MoveBed(gi[k], gj[k], zc - mean);
+      }
+  }
+}
+
+// Level of column (i, j) from the lowest movable level and its layers (and, for 205, the
+// pending bed change).
+double LayerLevel(int i, int j, int b, bool pending) {
+  double z = 0.25 * (Plane(3, i, j) + Plane(3, i - 1, j) + Plane(3, i - 1, j - 1) + Plane(3, i, j - 1));
+  for (int l = 0; l <= std::clamp(BlayerTop[b], 0, NoLayers); ++l) z += BSedDistrib[l][0][b];
+  if (pending) z += Bedmove[b];
+  return z;
+}
+
+double MeanCornerLevel(int i, int j) {
+  return 0.25 * (Bed(i, j) + Bed(i - 1, j) + Bed(i - 1, j - 1) + Bed(i, j - 1));
+}
+
+// Distance between the centres of column (i, j) and its neighbour (i + 1, j) (di 1) or
+// (i, j + 1): a quarter of the plan vector from the far side of the first column to the far
+// side of the second.
+double CentreDistance(int i, int j, int di, int) {
+  double vx, vy;
+  if (di != 0) {
+    vx = (xcoord[i + 1][j] + xcoord[i + 1][j - 1]) - (xcoord[i - 1][j] + xcoord[i - 1][j - 1]);
+    vy = (ycoord[i + 1][j] + ycoord[i + 1][j - 1]) - (ycoord[i - 1][j] + ycoord[i - 1][j - 1]);
+  } else {
+    vx = (xcoord[i][j + 1] + xcoord[i - 1][j + 1]) - (xcoord[i][j - 1] + xcoord[i - 1][j - 1]);
+    vy = (ycoord[i][j + 1] + ycoord[i - 1][j + 1]) - (ycoord[i][j - 1] + ycoord[i - 1][j - 1]);
+  }
+  return 0.25 * std::hypot(vx, vy);
+}
+
+bool Stack() { return BSedDistrib && BlayerTop; }
+
+// Moves the top m metres of the higher column's layers onto the lower column.
+void LayeredMove(int high, int low, double m) {
+  if (!Bbedchange) return;
+  std::vector<double> q(NoSizes + 1, 0.0);
+  ErodedCompositionPlain(high, q.data(), -m);
+  for (int s = 1; s <= NoSizes; ++s) {
+    Bbedchange[s][high] = -q[s];
+    Bbedchange[s][low] = q[s];
+  }
+  ChangeLayers(high, -m);
+  ChangeLayers(low, m);
+  for (int s = 1; s <= NoSizes; ++s) Bbedchange[s][high] = Bbedchange[s][low] = 0.0;
+}
+
+// One comparison of column A = (i, j) with B = (i + di, j + dj) by the layered rules.
+// direction > 0: acts when A is higher; < 0 when B is higher; 0 either way.
+void CompareLayered(int i, int j, int di, int dj, int direction) {
+  const int a = ColumnBed(i, j), b = ColumnBed(i + di, j + dj);
+  if (!ColumnCell(i, j) || !ColumnCell(i + di, j + dj) || !a || !b) return;
+  const double allowed = CentreDistance(i, j, di, dj) * TanPhi();
+  const double za = LayerLevel(i, j, a, false), zb = LayerLevel(i + di, j + dj, b, false);
+  if (direction >= 0 && za - zb > allowed) LayeredMove(a, b, 0.5 * (za - zb - allowed));
+  else if (direction <= 0 && zb - za > allowed) LayeredMove(b, a, 0.5 * (zb - za - allowed));
+}
+
+void Option202() {
+  for (int n = 1; n <= BlockCount(); ++n) {
+    const BlockRecord& r = BlockTable[n];
+    if (!TakesPart(r)) continue;
+    for (int i = r.istart; i <= r.iend; ++i) {
+      for (int j = r.jstart; j <= r.jend - 1; ++j) CompareLayered(i, j, 0, 1, 1);
+      for (int j = r.jend - 1; j >= r.jstart; --j) CompareLayered(i, j, 0, 1, -1);
+    }
+    for (int j = r.jstart; j <= r.jend; ++j) {
+      for (int i = r.istart; i <= r.iend - 1; ++i) CompareLayered(i, j, 1, 0, 1);
+      for (int i = r.iend - 1; i >= r.istart; --i) CompareLayered(i, j, 1, 0, -1);
+    }
+  }
+}
+
+// The whole top layer of the higher column goes onto the lower one.
+void MoveTopLayer(int high, int low) {
+  if (BlayerTop[high] < 1) return;  // the last layer of a stack stays where it is
+  if (BlayerTop[low] >= NoLayers - 1) MergeLayerBelow(low, FindLayersToMerge(low));
+  const int from = BlayerTop[high], to = BlayerTop[low] + 1;
+  if (to >= LayerRows) return;
+  for (int s = 0; s <= NoSizes; ++s) BSedDistrib[to][s][low] = BSedDistrib[from][s][high];
+  if (Bsolidfraction) Bsolidfraction[to][low] = Bsolidfraction[from][high];
+  BSedDistrib[from][0][high] = 0.0;
+  BlayerTop[high] = from - 1;
+  BlayerTop[low] = to;
+}
+
+void Option203() {
+  for (int n = 1; n <= BlockCount(); ++n) {
+    const BlockRecord& r = BlockTable[n];
+    if (!TakesPart(r)) continue;
+    for (int j = r.jstart; j <= r.jend; ++j) {
+      auto compare = [&](int i, bool forward) {
+        const int a = ColumnBed(i, j), b = ColumnBed(i + 1, j);
+        if (!ColumnCell(i, j) || !ColumnCell(i + 1, j) || !a || !b) return;
+        const double allowed = CentreDistance(i, j, 1, 0) * TanPhi();
+        const double za = LayerLevel(i, j, a, false), zb = LayerLevel(i + 1, j, b, false);
+        if (forward && za - zb > allowed) MoveTopLayer(a, b);
+        if (!forward && zb - za > allowed) MoveTopLayer(b, a);
+      };
+      for (int i = r.istart; i <= r.iend - 1; ++i) compare(i, true);
+      for (int i = r.iend - 1; i >= r.istart; --i) compare(i, false);
+    }
+  }
+}
+
+// Options 204 to 206: one pass along i.
+void OnePassAlongI(int option) {
+  for (int n = 1; n <= BlockCount(); ++n) {
+    const BlockRecord& r = BlockTable[n];
+    if (!TakesPart(r)) continue;
+    for (int i = r.istart; i <= r.iend - 1; ++i)
+      for (int j = r.jstart; j <= r.jend; ++j) {
+        const int a = ColumnBed(i, j), b = ColumnBed(i + 1, j);
+        if (!ColumnCell(i, j) || !ColumnCell(i + 1, j) || !a || !b) continue;
+        const double allowed = CentreDistance(i, j, 1, 0) * TanPhi();
+        double za, zb;
+        if (option == 206) {
+          za = MeanCornerLevel(i, j);
+          zb = MeanCornerLevel(i + 1, j);
+        } else {
+          za = LayerLevel(i, j, a, option == 205);
+          zb = LayerLevel(i + 1, j, b, option == 205);
+        }
+        int high = 0, low = 0;
+        double excess = 0.0;
+        if (za - zb > allowed) high = a, low = b, excess = za - zb - allowed;
+        else if (zb - za > allowed) high = b, low = a, excess = zb - za - allowed;
+        if (!high) continue;
+        const double m = 0.5 * excess;
+        if (option == 204) {
+          LayeredMove(high, low, m);
+        } else if (option == 205) {
+          Bedmove[high] -= m;
+          Bedmove[low] += m;
+          if (Bbedchange) {
+            std::vector<double> q(NoSizes + 1, 0.0);
+            ErodedCompositionPlain(high, q.data(), -m);
+            for (int s = 1; s <= NoSizes; ++s) {
+              Bbedchange[s][high] -= q[s];
+              Bbedchange[s][low] += q[s];
+            }
+          }
+        } else if (Bedmove[high] > 0.0) {
+          // Pending deposition on a column already too high goes to its lower neighbour.
+          Bedmove[low] += Bedmove[high];
+          Bedmove[high] = 0.0;
+          if (Bbedchange)
+            for (int s = 1; s <= NoSizes; ++s) {
+              Bbedchange[s][low] += Bbedchange[s][high];
+              Bbedchange[s][high] = 0.0;
+            }
+        }
+      }
+  }
+}
+
+// Plan area around grid point (i, j) as the point smoothing weighs it: the ColumnArea of the
+// block's columns around it, and the Barea of existing columns across the block boundary.
+double PointArea(const BlockRecord& r, int i, int j) {
+  double A = 0.0;
+  for (int di = 0; di <= 1; ++di)
+    for (int dj = 0; dj <= 1; ++dj) {
+      const int ci = i + di, cj = j + dj;
+      if (ci >= r.istart && ci <= r.iend && cj >= r.jstart && cj <= r.jend) {
+        A += ColumnArea[ci][cj];
+      } else if (ColumnCell(ci, cj)) {
+        const int b = ColumnBed(ci, cj);
+        if (b) A += Barea[b];
+      }
+    }
+  return A;
+}
+
+struct Edge {
+  int pi, pj, qi, qj;       // the two grid points
+  int xi, xj;               // the column across the edge
+  int pni, pnj, pdi, pdj;   // around p: the neighbour along the edge and the diagonal column
+  int qni, qnj, qdi, qdj;   // around q
+  bool along_i;             // the edge runs along i (allowed 2 Cidist tan phi)
+};
+
+// The four edges of column (i, j) in the order of treatment.
+void EdgesOf(int i, int j, Edge* e) {
+  // North and south edges (along i), then west and east edges (along j).
+  for (int k = 0; k < 2; ++k) {
+    const int jj = k == 0 ? j : j - 1, jx = k == 0 ? j + 1 : j - 1;
+    e[k] = Edge{i, jj, i - 1, jj, i, jx, i + 1, j, i + 1, jx, i - 1, j, i - 1, jx, true};
+  }
+  for (int k = 0; k < 2; ++k) {
+    const int ii = k == 0 ? i - 1 : i, ix = k == 0 ? i - 1 : i + 1;
+    e[2 + k] = Edge{ii, j, ii, j - 1, ix, j, i, j + 1, ix, j + 1, i, j - 1, ix, j - 1, false};
+  }
+}
+
+void PointSmoothing(bool layered) {
+  const double tanphi = TanPhi();
+  for (int rep = 0; rep < F56_1; ++rep)
+    for (int n = 1; n <= BlockCount(); ++n) {
+      const BlockRecord& r = BlockTable[n];
+      if (!TakesPart(r)) continue;
+      for (int i = std::max(r.istart, 1); i <= std::min(r.iend, StructRows - 2); ++i)
+        for (int j = std::max(r.jstart, 1); j <= std::min(r.jend, StructCols - 2); ++j) {
+          const int c = ColumnCell(i, j);
+          if (!c) continue;
+          Edge edges[4];
+          EdgesOf(i, j, edges);
+          for (const Edge& e : edges) {
+            const double allowed = 2.0 * (e.along_i ? Cidist[c] : Cjdist[c]) * tanphi;
+            const double zp = Bed(e.pi, e.pj), zq = Bed(e.qi, e.qj);
+            const double diff = std::fabs(zp - zq);
+            if (!(diff > allowed)) continue;
+            const bool p_high = zp > zq;
+            if (!layered) {
+              const double ex = diff - allowed;
+              const double A1 = PointArea(r, e.pi, e.pj), A2 = PointArea(r, e.qi, e.qj);
+              if (!(A1 + A2 > 0.0)) continue;
+              const double dp = ex * A2 / (A1 + A2), dq = ex * A1 / (A1 + A2);
+              MoveBed(e.pi, e.pj, p_high ? -dp : dp);
+              MoveBed(e.qi, e.qj, p_high ? dq : -dq);
+              continue;
+            }
+            double m = 0.5 * (diff - allowed);
+            const int hi = p_high ? e.pi : e.qi, hj = p_high ? e.pj : e.qj;
+            const int li = p_high ? e.qi : e.pi, lj = p_high ? e.qj : e.pj;
+            m = std::min(m, Bed(hi, hj) - Plane(3, hi, hj));
+            if (!(m > 1e-12)) continue;
+            const int b1 = ColumnBed(i, j), b2 = ColumnBed(e.xi, e.xj);
+            const int pn = ColumnBed(e.pni, e.pnj), pd = ColumnBed(e.pdi, e.pdj);
+            const int qn = ColumnBed(e.qni, e.qnj), qd = ColumnBed(e.qdi, e.qdj);
+            if (!b1) continue;
+            if (p_high)
+              SlideTransferSediment(m, b1, b2, pn, pd, qn, qd, hi, hj, li, lj);
+            else
+              SlideTransferSediment(m, b1, b2, qn, qd, pn, pd, hi, hj, li, lj);
+          }
+        }
+    }
+}
+
+}  // namespace
+
+void SandSlideRepose() {
+  const int option = F56_1;
+  if (option <= 0) return;
+  switch (option) {
+    case 200: PlaneRotation(false); return;
+    case 201: PlaneRotation(true); return;
+    case 202: if (Stack()) Option202(); return;
+    case 203: if (Stack()) Option203(); return;
+    case 204:
+    case 205:
+    case 206: if (Stack()) OnePassAlongI(option); return;
+    default: break;
+  }
+  if (NoSizes == 1)
+    PointSmoothing(false);
+  else if (FlagTSC < 3)
+    PointSmoothing(true);
+}

@@ -1,0 +1,136 @@
+// Sediment runs with the bed change by column continuity (F 255 0): a trench that fills and
+// moves downstream while the sediment mass balances, the regeneration interval of the grid,
+// and the refusal of the along-i slide options on a wide block.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "morphology/morphology_fixture.h"
+
+using namespace morphology_test;
+
+namespace {
+
+// Bed levels of the grid points from "bedres.t": [i][j].
+std::map<int, std::map<int, double>> BedLevels(const std::string& text) {
+  std::map<int, std::map<int, double>> z;
+  std::istringstream in(text);
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    int i, j;
+    double cell, bed, surface, s3, s1;
+    char extra;
+    if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf %lf %c", &i, &j, &cell, &bed, &surface, &s3, &s1, &extra) != 7)
+      break;
+    z[i][j] = bed;
+  }
+  return z;
+}
+
+// The trench channel: 30 m x 1 m x 0.2 m in 60 x 2 columns of 0.5 m, 8 cells, 0.1 m3/s, a trench
+// 0.15 m deep with 1:7 side slopes and a 1 m bottom centred 10 m from the inlet.
+ChannelCase TrenchChannel() {
+  ChannelCase c;
+  c.nx = 60;
+  c.ny = 2;
+  c.nz = 8;
+  c.dx = 0.5;
+  c.dy = 0.5;
+  c.depth = 0.2;
+  c.discharge = 100.0;
+  c.bed_at = [](double x) { return -std::clamp((0.5 + 1.05 - std::fabs(x - 10.0)) / 7.0, 0.0, 0.15); };
+  return c;
+}
+
+// A simulated hour of a sand-fed channel over a trench: the upstream slope rises, the deepest
+// point moves downstream by at least one column and the trench gets shallower; the bed change
+// (from the written bed levels) is the inflow less the outflow less the sediment in suspension.
+TEST(BedChangeRun, TrenchFillsAndMigrates) {
+  const ChannelCase c = TrenchChannel();
+  // The flow starts from rest with the run: the grid the run regenerates from the trench's
+  // levels is not the grid of the file, so no flow restart of the file's grid can serve it.
+  const std::string dir = CaseWith(
+      Control(c, "USX",
+              "S 1 0.0002 0.025\nN 0 1 1.0\nF 106 0.05\nM 1 1 0.001\nF 37 2\nF 33 10 20\nF 255 0\nF 1 J\nK 1 "
+              "361\n"),
+      {{"unstruc", ChannelUnstruc(c)}}, "trench");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 3000);
+  const std::string log = ReadFile(dir + "/boogie");
+  ASSERT_NE(log.find("Time: 3610.000000 seconds\n"), std::string::npos) << Tail(dir + "/boogie", 2000);
+  auto z = BedLevels(ReadFile(dir + "/bedres.t"));
+  ASSERT_EQ(z.size(), 61u);
+  // Profiles along the channel: mean of the grid lines j over each grid point i (x = (i-1) dx).
+  auto before = [&](int i) { return c.bed_at((i - 1) * c.dx); };
+  auto after = [&](int i) { return (z[i][1] + z[i][2] + z[i][3]) / 3.0; };
+  // The trench lies between x = 5 m and 25 m (grid lines 11 to 51); the inlet, where the
+  // suspended load adapts to the flow, is left out.
+  int deepest0 = 11, deepest1 = 11;
+  for (int i = 11; i <= 51; ++i) {
+    if (before(i) < before(deepest0)) deepest0 = i;
+    if (after(i) < after(deepest1)) deepest1 = i;
+  }
+  // Depth below the bed upstream of the trench (grid line 11, x = 5 m).
+  const double depth0 = before(11) - before(deepest0), depth1 = after(11) - after(deepest1);
+  EXPECT_GE(deepest1 - deepest0, 1) << "deepest point at grid line " << deepest1 << " from " << deepest0;
+  EXPECT_LT(depth1, depth0) << "trench depth " << depth1;
+  // The upstream slope (x = 8.45 .. 9.5 m, grid lines 18 .. 20) rises.
+  for (int i = 18; i <= 20; ++i) EXPECT_GT(after(i), before(i)) << "grid line " << i;
+  // Bed change as mass, from the bed levels written: each column's area times the mean
+  // change of its corners.
+  double volume = 0.0;
+  for (int i = 2; i <= 61; ++i)
+    for (int j = 2; j <= 3; ++j)
+      volume += c.dx * c.dy * 0.25 *
+                (z[i][j] - before(i) + z[i - 1][j] - before(i - 1) + z[i][j - 1] - before(i) + z[i - 1][j - 1] -
+                 before(i - 1));
+  const double bed = volume * 0.5 * 1000.0 * 2.65;
+  const std::vector<std::vector<double>> rows = TableRows(log, 1);
+  ASSERT_FALSE(rows.empty());
+  // The table of the last step: inflow, outflow, suspension (which started at 0).
+  const std::vector<double>& r = rows.back();
+  EXPECT_NEAR(bed, r[0] - r[1] - r[2], 0.02 * r[0]) << "inflow " << r[0] << " outflow " << r[1] << " suspended " << r[2];
+}
+
+// F 99 5: the grid is regenerated at steps 1, 6 and 11 only, and the suspended volume defect
+// of the regeneration changes at those steps only.
+TEST(BedChangeRun, RegridEveryFifthStep) {
+  const std::string dir = SedimentCase("F 37 2\nF 33 10 20\nF 255 0\nF 99 5\nK 1 12\nF 1 D\n");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 3000);
+  const std::string log = ReadFile(dir + "/boogie");
+  const size_t start = log.find("***** In morphology_tsc");
+  ASSERT_NE(start, std::string::npos);
+  // Per step: its text from the end of the previous step's defect line.
+  std::vector<int> regrid_steps;
+  std::vector<double> defects;
+  size_t at = start;
+  for (int step = 1; step <= 12; ++step) {
+    const size_t end = log.find("Susp. volume change defect: ", at);
+    ASSERT_NE(end, std::string::npos) << "step " << step;
+    if (log.substr(at, end - at).find("End Unstructure") != std::string::npos) regrid_steps.push_back(step);
+    double d;
+    ASSERT_EQ(std::sscanf(log.c_str() + end, "Susp. volume change defect: %lf", &d), 1);
+    defects.push_back(d);
+    at = log.find('\n', end);
+  }
+  EXPECT_EQ(regrid_steps, (std::vector<int>{1, 6, 11}));
+  for (int step = 2; step <= 12; ++step)
+    if (step != 6 && step != 11) EXPECT_EQ(defects[step - 1], defects[step - 2]) << "step " << step;
+}
+
+// The along-i slide options on a block two grid lines wide are refused.
+TEST(BedChangeRun, AlongISlideOnAWideBlockIsRefused) {
+  const std::string dir = SedimentCase("F 37 2\nF 33 10 20\nF 255 0\nF 56 206 0.6\nK 1 2\n");
+  EXPECT_EQ(RunBatch(dir), 1);
+  EXPECT_NE(ReadFile(dir + "/boogie").find("Error for F 56 203-206: is only coded for a 2D case\n"), std::string::npos)
+      << Tail(dir + "/boogie", 1000);
+}
+
+}  // namespace
