@@ -40,9 +40,12 @@ bool Product(std::initializer_list<size_t> dims, size_t elementSize, size_t& cou
 // system hands out far more than exists and the run would only fail, or grind through swap for
 // minutes, when the arrays are first cleared: a request beyond the physical memory is refused
 // at once instead.
+double MemoryBudget = 0.0;  // SetArrayMemoryBudget; 0: the machine's memory
+
 double PhysicalBytes() {
   const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
-  return pages > 0 && size > 0 ? static_cast<double>(pages) * static_cast<double>(size) : 0.0;
+  const double machine = pages > 0 && size > 0 ? static_cast<double>(pages) * static_cast<double>(size) : 0.0;
+  return MemoryBudget > 0.0 && (machine <= 0.0 || MemoryBudget < machine) ? MemoryBudget : machine;
 }
 
 // True when `more` bytes fit beside the `bytes` already made; otherwise says what the arrays
@@ -150,6 +153,8 @@ int StructuredOutOfMemory(double bytes) {
 double UnstructuredOutOfMemory(double bytes) { return StructuredOutOfMemory(bytes); }
 
 }  // namespace
+
+void SetArrayMemoryBudget(double bytes) { MemoryBudget = bytes > 0.0 ? bytes : 0.0; }
 
 int AllocateStructuredArrays() {
   RequireLog();

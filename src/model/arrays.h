@@ -18,6 +18,9 @@
 // Empties every model-array pointer and the recorded capacities (frees nothing). Called once at
 // program start, before any array exists.
 void ResetArrayPointers();
+// Lowers the memory the arrays may take below the machine's physical memory (0: the machine's
+// memory). The reader harnesses read many cases in one process and keep each to a small budget.
+void SetArrayMemoryBudget(double bytes);
 // Creates the tables per structured grid point that do not exist yet. 0 when every table exists
 // afterwards, -1 when memory ran out. Ends the process with -3 when "boogie" cannot be opened and
 // with -2 for more than 4997 vertical levels.

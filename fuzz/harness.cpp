@@ -1,0 +1,130 @@
+#include "harness.h"
+
+#include <ftw.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include "common/channel_case.h"
+#include "control/kread.h"
+#include "grid/read_unstruc.h"
+#include "model/arrays.h"
+#include "model/process.h"
+
+// The files a reading opens: a reader that ends the process leaves its file open, which the
+// program's exit closes. In the harness that exit is a return, so the harness closes them
+// (the link wraps fopen and fclose: -Wl,--wrap=fopen,--wrap=fclose).
+extern "C" FILE* __real_fopen(const char* name, const char* mode);
+extern "C" int __real_fclose(FILE* f);
+
+namespace {
+
+struct ProcessEnded {
+  int code;
+};
+
+bool tracking = false;
+std::set<FILE*>& OpenFiles() {
+  static std::set<FILE*> files;
+  return files;
+}
+
+[[noreturn]] void ThrowProcessEnd(int code) { throw ProcessEnded{code}; }
+
+std::string case_dir;
+
+// The case directory goes with the process.
+void RemoveCaseDir() {
+  if (case_dir.empty()) return;
+  nftw(
+      case_dir.c_str(), [](const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }, 16,
+      FTW_DEPTH | FTW_PHYS);
+}
+
+// Arrays of a harness: far below the machine's memory, far above the example cases.
+constexpr double kArrayBudget = 512e6;
+
+}  // namespace
+
+extern "C" FILE* __wrap_fopen(const char* name, const char* mode) {
+  FILE* f = __real_fopen(name, mode);
+  if (f && tracking) OpenFiles().insert(f);
+  return f;
+}
+
+extern "C" int __wrap_fclose(FILE* f) {
+  OpenFiles().erase(f);
+  return __real_fclose(f);
+}
+
+void StartHarness() {
+  const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+  std::string dir = std::string(base) + "/korvu-fuzz-XXXXXX";
+  if (!mkdtemp(dir.data()) || chdir(dir.c_str()) != 0) {
+    std::perror("korvu fuzz harness: temporary case directory");
+    std::abort();
+  }
+  case_dir = dir;
+  std::atexit(RemoveCaseDir);
+  SetEndProcessHook([](int code) { ThrowProcessEnd(code); });
+  SetArrayMemoryBudget(kArrayBudget);
+  ResetArrayPointers();
+}
+
+void WriteCaseFile(const char* name, const uint8_t* data, size_t size) {
+  FILE* f = __real_fopen(name, "wb");
+  if (!f) {
+    std::perror(name);
+    std::abort();
+  }
+  if (size > 0) std::fwrite(data, 1, size, f);
+  __real_fclose(f);
+}
+
+void WriteCaseFile(const char* name, const std::string& text) {
+  WriteCaseFile(name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+void RemoveCaseFile(const char* name) { std::remove(name); }
+
+int RunReading(void (*reading)()) {
+  int code = 0;
+  tracking = true;
+  try {
+    reading();
+  } catch (const ProcessEnded& e) {
+    code = e.code;
+  }
+  tracking = false;
+  for (FILE* f : OpenFiles()) __real_fclose(f);
+  OpenFiles().clear();
+  return code;
+}
+
+bool SplitNamedInput(const uint8_t* data, size_t size, std::initializer_list<const char*> names, std::string* name,
+                     std::string* text) {
+  const auto* end = static_cast<const uint8_t*>(std::memchr(data, '\n', size));
+  if (!end) return false;
+  const std::string first(reinterpret_cast<const char*>(data), end - data);
+  for (const char* n : names)
+    if (first == n) {
+      *name = first;
+      text->assign(reinterpret_cast<const char*>(end + 1), size - (end + 1 - data));
+      return true;
+    }
+  return false;
+}
+
+std::string HarnessControl(const std::string& extra) {
+  return "T reader harness\nG 1 64 12 12 1\nF 65 2000 8000 4000 10000 1000\n" + extra;
+}
+
+std::string HarnessGrid() { return ChannelUnstruc(FourByThreeChannel()); }
+
+void ReadControlAndGrid() {
+  kread();
+  ReadUnstructure();
+}
