@@ -448,6 +448,72 @@ TEST_F(EditorCase, GridBoxMakesBlocksOverTheBedPointsAndPicksWithinOnePercent) {
   EXPECT_EQ(PickI, 1);
   EXPECT_EQ(PickJ, 9);
   EXPECT_EQ(f->PickedBlock, 2);
+
+  // coordinateBox on the picked grid point: a corner of block 1 moved and fixed once, an
+  // interior point moved without a fixed point, a non-finite value refused, Get beyond
+  // block 1 leaving the fields.
+  NoMovePointCount = 0;
+  PickI = 9;
+  PickJ = 1;
+  coordinateBox* point = OpenCoordinateBox();
+  EXPECT_EQ(point->GetClientSize(), wxSize(307, 400));
+  EXPECT_EQ(point->CrossSection->GetValue(), "9");
+  EXPECT_EQ(point->X->GetValue(), "80");
+  point->X->SetValue("nan");
+  Press(point, "OK");
+  EXPECT_EQ(Open<coordinateBox>().size(), 1u);
+  EXPECT_EQ(xcoord[9][1], 80.0);
+  point->X->SetValue("81.5 m");
+  point->ZBed->SetValue("-2");
+  Press(point, "OK");
+  EXPECT_TRUE(Open<coordinateBox>().empty());
+  EXPECT_EQ(xcoord[9][1], 81.5);
+  EXPECT_EQ(zval[9][1][1], -2.0);
+  EXPECT_EQ(NoMovePointCount, 1);
+  point = OpenCoordinateBox();
+  Press(point, "OK");
+  EXPECT_EQ(NoMovePointCount, 1);
+  point = OpenCoordinateBox();
+  point->CrossSection->SetValue("5");
+  point->LateralLine->SetValue("3");
+  Press(point, "Get");
+  EXPECT_EQ(point->X->GetValue(), "40.000000");
+  EXPECT_EQ(point->Y->GetValue(), "24.000000");
+  point->Y->SetValue("25");
+  Press(point, "OK");
+  EXPECT_EQ(ycoord[5][3], 25.0);
+  EXPECT_EQ(NoMovePointCount, 1);
+  point = OpenCoordinateBox();
+  point->CrossSection->SetValue("5");
+  point->LateralLine->SetValue("12");
+  Press(point, "Get");
+  EXPECT_EQ(point->X->GetValue(), "81.5");
+  Press(point, "Cancel");
+
+  // Linking: in the connect mode a right press near a side point of another block records
+  // (PickI, i, PickJ, j, PickedBlock, b) and puts the picked point onto it, once.
+  NoConnections = 0;
+  PostTo(f, ID_GE_CONNECT_MODE);
+  BlockID = 1;
+  f->PickGridPoint(80.0, 60.0);
+  ASSERT_EQ(PickI, 9);
+  ASSERT_EQ(PickJ, 6);
+  const int tu = f->PixelX(40.0), tv = f->PixelY(0.0);
+  f->HandleMouse(kRightButton, tu, tv);
+  ASSERT_EQ(NoConnections, 1);
+  const BlockConnection& link = BlockConnections[0];
+  EXPECT_EQ((std::vector<int>{link.ia, link.ib, link.ja, link.jb, link.blocka, link.blockb}),
+            (std::vector<int>{9, 5, 6, 9, 1, 2}));
+  EXPECT_EQ(xcoord[9][6], 40.0);
+  EXPECT_EQ(ycoord[9][6], 0.0);
+  EXPECT_EQ(PickI, 0);
+  f->HandleMouse(kRightButton, tu, tv);
+  EXPECT_EQ(NoConnections, 1);
+  int links = 0;
+  for (const EditorItem* box : ItemsOf(f->LastPicture(), EditorItem::kRectangle))
+    links += box->colour == EditorColour{0, 200, 0};
+  EXPECT_EQ(links, 1);
+  EXPECT_TRUE(HasText(f->LastPicture(), "Connect Points Mode: 1", kRed));
 }
 
 TEST_F(EditorCase, BedPointColoursContrastAndTheEditorsFiles) {
@@ -716,6 +782,23 @@ TEST_F(EditorCase, DischargeEditorPicksTheChannelsGroupsAsItsGridFileHasThem) {
   EXPECT_EQ(DischargeGroups[3].xyno, 3);
   EXPECT_EQ(DischargeGroups[3].surfaces, 30);
   EXPECT_EQ(DischargeGroups[3].surf[0], out.surf[(jend - 2 - BlockTable[1].jstart) * 10]);
+
+  // A column whose cells loop (a broken cell link) gives at most znumber + 2 faces; a full
+  // group takes no more.
+  const int ie = BlockTable[1].iend, js = BlockTable[1].jstart;
+  const int bottom = static_cast<int>(zval[ie][js][0]);
+  int top = bottom;
+  for (int n = 0; n < 50 && Ccellt[top] > 0; ++n) top = Ccellt[top];
+  Ccellt[top] = bottom;
+  f->AddFace(ie, js, 1, 4, 4);
+  Ccellt[top] = 0;
+  EXPECT_EQ(DischargeGroups[4].surfaces, znumber + 2);
+  EXPECT_EQ(DischargeGroups[4].xyno, 1);
+  DischargeGroups[5].xyno = kGroupMaxPoints;
+  f->AddFace(ie, js, 1, 5, 4);
+  EXPECT_EQ(DischargeGroups[5].xyno, kGroupMaxPoints);
+  EXPECT_EQ(DischargeGroups[5].surfaces, 0);
+  EXPECT_EQ(Status(), "The discharge group is full ");
 }
 
 TEST_F(EditorCase, DischargeBoxShowsTheGroupAndWritesTheGroupItShowed) {
