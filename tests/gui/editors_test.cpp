@@ -160,8 +160,12 @@ TEST_F(EditorCase, EditorsOpenOnceAndQuitOrCloseRequestMakesTheNextOneFresh) {
   EXPECT_EQ(bar->GetMenu(1)->GetMenuItemCount(), 12u);  // a separator among them
 
   // Quit; the next one starts from the initial state.
+  const double W = GE()->WindowWidth, H = GE()->WindowHeight;
+  EXPECT_EQ(wxSize(W, H), GE()->GetClientSize());
   PostTo(GE(), ID_GE_ENLARGE);
   EXPECT_NEAR(GE()->Scale, 1.2, 1e-12);
+  EXPECT_EQ(GE()->XOffset, static_cast<int>(20 + 0.2 * (20 - 0.5 * W)));
+  EXPECT_EQ(GE()->YOffset, static_cast<int>(50 + 0.2 * (50 - 0.5 * H)));
   PostTo(GE(), ID_GE_QUIT);
   EXPECT_EQ(GE(), nullptr);
   EXPECT_EQ(wxTopLevelWindows.GetCount(), windows);
@@ -640,6 +644,74 @@ TEST_F(EditorCase, EllipticSmoothsTheBlockWorkedOnAndThenTakesTheView) {
   EXPECT_NE(xcoord[5][3], moved1);
   EXPECT_EQ(xcoord[5][12], moved2);
   EXPECT_EQ(BlockID, 2);
+}
+
+TEST_F(EditorCase, NestedBlockFromFourCornerClicksAndTheArmedWaterLevelOfThe3DGrid) {
+  StartWithoutBlocks();
+  Post(ID_GRID_EDITOR);
+  GridEditorFrame* f = GE();
+  PostTo(f, ID_GE_READ_GEODATA);
+  PostTo(f, ID_GE_NEW_SIZE);
+  Press(OpenOne<gridBox>(), "OK");
+  PostTo(f, ID_GE_ADD_NESTED);
+  EXPECT_EQ(f->NewBlockKind, 1);
+  gridBox* box = OpenOne<gridBox>();
+  box->Waterlevel->SetValue("4");
+  Press(box, "OK");
+  ASSERT_EQ(NoBlocks, 2);
+  ASSERT_EQ(f->NewBlockArmed, 1);
+  EXPECT_EQ(BlockTable[2].level, 0);
+
+  // The four corners of block 2 placed by clicks; the redraw after the fourth completes it.
+  const int ids[4] = {ID_GE_CORNER1, ID_GE_CORNER2, ID_GE_CORNER3, ID_GE_CORNER4};
+  const wxPoint at[4] = {{60, 300}, {60, 150}, {400, 150}, {400, 300}};
+  double x[4], y[4];
+  for (int n = 0; n < 4; ++n) {
+    PostTo(f, ids[n]);
+    EXPECT_EQ(CornerMode, n + 1);
+    x[n] = f->WorldX(at[n].x);
+    y[n] = f->WorldY(at[n].y);
+    ClickAt(f, at[n].x, at[n].y);
+    EXPECT_EQ(CornerMode, 0);
+  }
+  EXPECT_EQ(f->NewBlockArmed, 0);
+  EXPECT_EQ(BlockTable[2].level, 1);
+  EXPECT_EQ(f->ViewBlockID, 2);
+  EXPECT_EQ(BlockID, 2);
+  for (int c : f->CornerSet) EXPECT_EQ(c, 0);
+  const BlockRecord& r = BlockTable[2];
+  const int ci[4] = {r.istart - 1, r.istart - 1, r.iend, r.iend}, cj[4] = {r.jstart - 1, r.jend, r.jend, r.jstart - 1};
+  for (int n = 0; n < 4; ++n) {
+    EXPECT_EQ(xcoord[ci[n]][cj[n]], x[n]) << n;
+    EXPECT_EQ(ycoord[ci[n]][cj[n]], y[n]) << n;
+    EXPECT_EQ(zval[ci[n]][cj[n]][znumber], 4.0) << n;
+  }
+
+  // "New water level" armed, every block in view: "3D grid" gives every block the level.
+  PostTo(f, ID_GE_NEW_WATER_LEVEL);
+  geodataBox* level = OpenOne<geodataBox>();
+  ASSERT_NE(level, nullptr);
+  level->Level->SetValue("3.25");
+  Press(level, "OK");
+  EXPECT_EQ(f->WaterLevelArmed, 1);
+  EXPECT_EQ(NewWaterLevel, 3.25);
+  PostTo(f, ID_GE_ALL_BLOCKS);
+  // Grid points of both blocks laid out 10 m apart, beds 1 m below the new level.
+  for (int b = 1; b <= 2; ++b)
+    for (int i = 1; i <= 9; ++i)
+      for (int j = BlockTable[b].jstart - 1; j <= BlockTable[b].jend; ++j) {
+        xcoord[i][j] = (i - 1) * 10.0;
+        ycoord[i][j] = (j - 1) * 10.0;
+        zval[i][j][1] = 2.25;
+      }
+  PostTo(f, ID_GE_3D_GRID);
+  EXPECT_EQ(WaterLevel, 3.25);
+  EXPECT_EQ(f->WaterLevelArmed, 0);
+  for (int b = 1; b <= 2; ++b)
+    for (int j = BlockTable[b].jstart - 1; j <= BlockTable[b].jend; ++j) {
+      EXPECT_EQ(zval[5][j][znumber], 3.25) << j;
+      EXPECT_EQ(zval[5][j][znumber + 1], 3.25) << j;
+    }
 }
 
 namespace {
