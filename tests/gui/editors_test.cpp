@@ -3,8 +3,6 @@
 // block dialog, fixed points and their file, the bed-point colours, the discharge groups
 // picked on the example channel against those of its grid file, the group dialog, and the
 // program's Quit with every editor and dialog open.
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <wx/button.h>
 #include <wx/menu.h>
@@ -949,30 +947,19 @@ TEST_F(EditorCase, DischargeBoxShowsTheGroupAndWritesTheGroupItShowed) {
 TEST(EditorQuit, QuitWithBothEditorsAndTheirDialogsOpenEndsWithZero) {
   const std::string dir = CopyExampleCase("channel");
   ReplaceControlLine(dir, "F 2 ", "F 2 U");
-  const std::string errors = dir + "/.stderr";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fd, 2);
-    StartProgram(dir);
-    if (!PumpUntil(StartupFinished, 60000)) _exit(90);
+  const ChildProgram run = RunProgramInChild(dir, [] {
     Post(ID_GRID_EDITOR);
     Post(ID_DISCHARGE_EDITOR);
     if (!GridEditorWindow || !DischargeEditorWindow) _exit(91);
     PostTo(GridEditorWindow, ID_GE_NEW_SIZE);
     PostTo(GridEditorWindow, ID_GE_COORDINATES);
     PostTo(DischargeEditorWindow, ID_DE_SET_VALUES);
-    if (Open<gridBox>().size() != 1 || Open<dischargeBox>().size() != 1) _exit(92);
+    if (Open<gridBox>().size() != 1 || Open<dischargeBox>().size() != 1) _exit(91);
     Pump(300);
     Post(ID_QUIT);
     Pump(3000);
-    _exit(93);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status)) << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  const std::string err = ReadFile(errors);
-  EXPECT_EQ(err.find("AddressSanitizer"), std::string::npos) << err;
-  EXPECT_EQ(err.find("toolkit assertion"), std::string::npos) << err;
+  });
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors.find("AddressSanitizer"), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find("toolkit assertion"), std::string::npos) << run.errors;
 }

@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -217,4 +219,23 @@ double MonotonicSeconds() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
   return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+ChildProgram RunProgramInChild(const std::string& dir, const std::function<void()>& body) {
+  const std::string errors = dir + "/.stderr";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 2);
+    StartProgram(dir);
+    if (!PumpUntil(StartupFinished, 60000)) _exit(90);
+    body();
+    _exit(92);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ChildProgram run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+  run.errors = ReadFile(errors);
+  return run;
 }

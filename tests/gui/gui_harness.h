@@ -50,5 +50,15 @@ void SendWindowManagerClose();
 // Runs on a thread of its own while the window thread is inside the dialog.
 bool CloseWindowCaptioned(const std::string& caption, int timeout_ms);
 
+// Runs the program in `dir` in a child process of its own (its Quit ends the process):
+// `body` runs once the start-up worker has returned. The child ends with 90 when it does not
+// return, with 92 when `body` comes back (the program did not end). Gives the child's exit
+// status (1000 + the signal when it was killed) and what it wrote to stderr.
+struct ChildProgram {
+  int status = -1;
+  std::string errors;
+};
+ChildProgram RunProgramInChild(const std::string& dir, const std::function<void()>& body);
+
 // Seconds of a monotonic clock shared by every process of the machine.
 double MonotonicSeconds();

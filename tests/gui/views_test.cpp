@@ -427,13 +427,7 @@ TEST_F(ViewCase, LiveVelocityMapFollowsTheComputation) {
 TEST(ViewsQuit, QuitWithUpdatingMapsAndAnOpenDialogWhileComputing) {
   const std::string dir = CopyExampleCase("channel");
   ReplaceControlLine(dir, "F 2 ", "F 2 U");
-  const std::string errors = dir + "/.stderr";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(fd, 2);
-    StartProgram(dir);
-    if (!PumpUntil(StartupFinished, 60000)) _exit(90);
+  const ChildProgram run = RunProgramInChild(dir, [] {
     Post(ID_PLAN_VIEW_CONTOURS);
     Post(ID_PLAN_VIEW_CONTOURS);
     for (int slot : {0, 1}) {
@@ -446,12 +440,7 @@ TEST(ViewsQuit, QuitWithUpdatingMapsAndAnOpenDialogWhileComputing) {
     Pump(2100);  // ticks on the way
     Post(ID_QUIT);
     Pump(5000);
-    _exit(92);  // still alive: Quit did not end the program
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const std::string err = ReadFile(errors);
-  ASSERT_TRUE(WIFEXITED(status)) << err;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << err;
-  EXPECT_EQ(err.find("AddressSanitizer"), std::string::npos) << err;
+  });
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors.find("AddressSanitizer"), std::string::npos) << run.errors;
 }

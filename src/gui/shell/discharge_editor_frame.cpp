@@ -20,23 +20,10 @@ namespace {
 
 constexpr EditorColour kBlack{0, 0, 0}, kRed{255, 0, 0}, kBlue{0, 0, 255}, kGreen{0, 255, 0};
 
-std::string Format(const char* fmt, auto... values) {
-  char text[128];
-  std::snprintf(text, sizeof text, fmt, values...);
-  return text;
-}
-
-int ClampPixel(double v) {
-  if (!(v > -1e9)) return -1000000000;
-  if (v > 1e9) return 1000000000;
-  return static_cast<int>(v);
-}
-
 // Block b is drawn and picked: not outblocked, not the soil or slide block, inside the arrays.
 bool Shown(int b) {
   const BlockRecord& r = BlockTable[b];
-  return r.appendkind != 1 && r.special == 0 && InGrid(r.istart - 1, r.jstart - 1) && InGrid(r.iend, r.jend) &&
-         r.istart <= r.iend && r.jstart <= r.jend;
+  return r.appendkind != 1 && r.special == 0 && BlockInGrid(b) && r.istart <= r.iend && r.jstart <= r.jend;
 }
 
 bool InPoints(int p) { return p >= 1 && p < PointCapacity; }
@@ -67,7 +54,7 @@ DischargeEditorFrame::DischargeEditorFrame(const wxString& caption) : EditorFram
   show->Append(ID_DE_NUMBERS, "Numbers", "");
   bar->Append(show, "Show");
   wxMenu* groups = new wxMenu;
-  for (int g = 1; g <= 9; ++g) groups->Append(ID_DE_GROUP1 + g - 1, Format("%d", g), "");
+  for (int g = 1; g <= 9; ++g) groups->Append(ID_DE_GROUP1 + g - 1, EditorText("%d", g), "");
   bar->Append(groups, "Discharge group");
   wxMenu* define = new wxMenu;
   define->Append(ID_DE_SET_VALUES, "Set Discharge Values", "");
@@ -202,13 +189,13 @@ void DischargeEditorFrame::DrawPicture(EditorPainter& p, int w, int h) {
           if (ay > 50 && cy > 50) p.Line(ax, ay, cx, cy);
           p.SetPen(k % 10 == 0 ? kRed : kBlack, k % 10 == 0 ? 2 : 1);
           if (cy > 50 && ty > 50) p.Line(cx, cy, tx, ty);
-          if (k % 10 == 0 && NumbersShown == 1 && cy > 50) p.Text(Format("%d,%d", ci, cj), cx, cy);
+          if (k % 10 == 0 && NumbersShown == 1 && cy > 50) p.Text(EditorText("%d,%d", ci, cj), cx, cy);
         }
       }
     }
   if (grid && HitI > 0 && InGrid(HitI, HitJ)) {
     p.SetTextColour(kRed);
-    p.Text(Format("Hit (%d,%d)", HitI, HitJ), sx(xcoord[HitI][HitJ]), sy(ycoord[HitI][HitJ]));
+    p.Text(EditorText("Hit (%d,%d)", HitI, HitJ), sx(xcoord[HitI][HitJ]), sy(ycoord[HitI][HitJ]));
   }
   if (Px != nullptr && Py != nullptr && Fpoint1 != nullptr && Fpoint3 != nullptr)
     for (int g = 1; g <= 9; ++g) {
@@ -228,7 +215,7 @@ void DischargeEditorFrame::DrawPicture(EditorPainter& p, int w, int h) {
   if (AddMode == 1) p.Text("Add Discharges", 50, 50);
   if (HitI > 0) {
     p.SetTextColour(kBlack);
-    p.Text(Format("Hit point (%d,%d)", HitI, HitJ), 50, 80);
+    p.Text(EditorText("Hit point (%d,%d)", HitI, HitJ), 50, 80);
   }
   p.SetTextColour(kBlack);
   p.Text("Discharge Editor", 50, 50);
@@ -356,7 +343,7 @@ dischargeBox::dischargeBox(wxWindow*, wxWindowID)
   Label("Inflow", 72, 82, "ID_STATICTEXT2");
   Label("Zero gradient", 72, 130, "ID_STATICTEXT3");
   Label("Only bed cell", 72, 170, "ID_STATICTEXT3");
-  Discharge = Field(Format("%g", g.discharge * 0.001), 168, 42, "ID_TEXTCTRL1");
+  Discharge = Field(EditorText("%g", g.discharge * 0.001), 168, 42, "ID_TEXTCTRL1");
   Inflow = new wxCheckBox(this, wxWindow::NewControlId(), " ", wxPoint(168, 82), wxDefaultSize, 0,
                           wxDefaultValidator, " ");
   ZeroGradient = new wxCheckBox(this, wxWindow::NewControlId(), " ", wxPoint(168, 130), wxDefaultSize, 0,

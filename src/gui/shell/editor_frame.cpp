@@ -4,11 +4,14 @@
 #include <wx/dcmemory.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 
 #include "gui/shell/main_frame.h"
 #include "gui/shell/run_guard.h"
 #include "model/arrays.h"
 #include "model/capacity.h"
+#include "model/params_gkpw.h"
 #include "model/runstate.h"
 #include "model/structured.h"
 
@@ -90,3 +93,45 @@ bool FaceEditAllowed() {
 }
 
 bool InGrid(int i, int j) { return i >= 0 && j >= 0 && i < StructRows && j < StructCols; }
+
+bool BlockInGrid(int b) {
+  if (b < 1 || b >= kBlockTableSize) return false;
+  const BlockRecord& r = BlockTable[b];
+  return InGrid(r.istart - 1, r.jstart - 1) && InGrid(r.iend, r.jend) && r.istart - 1 <= r.iend &&
+         r.jstart - 1 <= r.jend;
+}
+
+void BlockCorner(int b, int n, int* i, int* j) {
+  const BlockRecord& r = BlockTable[b];
+  *i = n <= 2 ? r.istart - 1 : r.iend;
+  *j = (n == 1 || n == 4) ? r.jstart - 1 : r.jend;
+}
+
+void SetEditorBlockFields(int b, double level) {
+  BlockRecord& r = BlockTable[b];
+  r.nlayers = znumber;
+  r.ownlevels = 1;
+  r.editorflag1 = 1;
+  r.editorflag2 = 0;
+  r.refsearch = 1;
+  r.height = 0.0;
+  r.toplevel = level;
+  r.visible = 1;
+  r.appendkind = 0;
+  r.gridlevel = 0;
+}
+
+int ClampPixel(double v) {
+  if (!(v > -1e9)) return -1000000000;
+  if (v > 1e9) return 1000000000;
+  return static_cast<int>(v);
+}
+
+std::string EditorText(const char* fmt, ...) {
+  char text[256];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  return text;
+}

@@ -7,6 +7,7 @@
 #include <wx/frame.h>
 
 #include <functional>
+#include <string>
 
 #include "gui/shell/editor_picture.h"
 
@@ -47,3 +48,15 @@ bool EditAllowed();
 bool FaceEditAllowed();
 // The grid point (i, j) lies inside the structured arrays.
 bool InGrid(int i, int j);
+// Every grid line of block b (istart - 1 .. iend by jstart - 1 .. jend) lies inside them.
+bool BlockInGrid(int b);
+// Grid point of corner n (1..4: upstream right, upstream left, downstream left, downstream
+// right) of block b.
+void BlockCorner(int b, int n, int* i, int* j);
+// The fields of block record b that every block made in the editor takes: its own levels of
+// znumber layers, the main-block switches, no height, the water level given, visible, computed.
+void SetEditorBlockFields(int b, double level);
+// A pixel coordinate kept within the integer range, whatever the world values are.
+int ClampPixel(double v);
+// printf-style text for the pictures.
+std::string EditorText(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -154,16 +154,7 @@ void gridBox::OnOK(wxCommandEvent&) {
   r.iend = C;
   r.jstart = g + 2;
   r.jend = g + P;
-  r.nlayers = znumber;
-  r.ownlevels = 1;
-  r.editorflag1 = 1;
-  r.editorflag2 = 0;
-  r.refsearch = 1;
-  r.height = 0.0;
-  r.toplevel = NewBlockLevel;
-  r.visible = 1;
-  r.appendkind = 0;
-  r.gridlevel = 0;
+  SetEditorBlockFields(b, NewBlockLevel);
   BlockID = b;
   if (NoGeoPoints > 0 && GeoX != nullptr) {
     double xmin = 1e20, xmax = -1e20, ymin = 1e20, ymax = -1e20, zmin = 1e20;

@@ -42,18 +42,7 @@ bool IsSidePoint(int b, int i, int j) {
   return i == r.istart - 1 || i == r.iend || j == r.jstart - 1 || j == r.jend;
 }
 
-bool BlockUsable(int b) {
-  if (b < 1 || b > NoBlocks || b >= kBlockTableSize) return false;
-  const BlockRecord& r = BlockTable[b];
-  return InGrid(r.istart - 1, r.jstart - 1) && InGrid(r.iend, r.jend);
-}
-
-// Corner n (1..4) of block b: upstream right, upstream left, downstream left, downstream right.
-void CornerOf(int b, int n, int* i, int* j) {
-  const BlockRecord& r = BlockTable[b];
-  *i = n <= 2 ? r.istart - 1 : r.iend;
-  *j = (n == 1 || n == 4) ? r.jstart - 1 : r.jend;
-}
+bool BlockUsable(int b) { return b <= NoBlocks && BlockInGrid(b); }
 
 // The water level `level` on every grid point of block b (surface and its copy).
 void FillWaterLevel(int b, double level) {
@@ -346,7 +335,7 @@ void GridEditorFrame::LeftButton(int u, int v) {
       PickX = x;
       PickY = y;
       int i = 0, j = 0;
-      CornerOf(BlockID, CornerMode, &i, &j);
+      BlockCorner(BlockID, CornerMode, &i, &j);
       xcoord[i][j] = PickX;
       ycoord[i][j] = PickY;
       if (znumber < StructLevels) zval[i][j][znumber] = NewBlockLevel;

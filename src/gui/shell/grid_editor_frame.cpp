@@ -112,27 +112,6 @@ wxMenu* MakeMenu(const ItemSpec (&items)[N]) {
   return menu;
 }
 
-std::string Format(const char* fmt, auto... values) {
-  char text[256];
-  std::snprintf(text, sizeof text, fmt, values...);
-  return text;
-}
-
-// A pixel coordinate kept within the integer range, whatever the world values are.
-int ClampPixel(double v) {
-  if (!(v > -1e9)) return -1000000000;
-  if (v > 1e9) return 1000000000;
-  return static_cast<int>(v);
-}
-
-// The grid lines of block b lie inside the structured arrays.
-bool BlockInGrid(int b) {
-  if (b < 1 || b >= kBlockTableSize) return false;
-  const BlockRecord& r = BlockTable[b];
-  return InGrid(r.istart - 1, r.jstart - 1) && InGrid(r.iend, r.jend) && r.istart - 1 <= r.iend &&
-         r.jstart - 1 <= r.jend;
-}
-
 constexpr EditorColour kBlack{0, 0, 0}, kRed{255, 0, 0}, kNavy{0, 0, 128}, kLinkGreen{0, 200, 0};
 
 }  // namespace
@@ -236,16 +215,7 @@ void GridEditorFrame::CompleteBlock() {
   BlockID = b;
   BlockRecord& r = BlockTable[b];
   r.level = NewBlockKind;
-  r.ownlevels = 1;
-  r.nlayers = znumber;
-  r.editorflag1 = 1;
-  r.editorflag2 = 0;
-  r.refsearch = 1;
-  r.height = 0.0;
-  r.toplevel = NewBlockLevel;
-  r.visible = 1;
-  r.appendkind = 0;
-  r.gridlevel = 0;
+  SetEditorBlockFields(b, NewBlockLevel);
   if (znumber + 1 < StructLevels)
     for (int i = r.istart - 1; i <= r.iend; ++i)
       for (int j = r.jstart - 1; j <= r.jend; ++j) zval[i][j][znumber] = zval[i][j][znumber + 1] = NewBlockLevel;
@@ -276,10 +246,11 @@ void GridEditorFrame::DrawPicture(EditorPainter& p, int w, int h) {
   if (grid)
     for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
       if (!BlockInGrid(b)) continue;
-      const BlockRecord& r = BlockTable[b];
-      const int is[4] = {r.istart - 1, r.istart - 1, r.iend, r.iend};
-      const int js[4] = {r.jstart - 1, r.jend, r.jend, r.jstart - 1};
-      for (int n = 0; n < 4; ++n) widen(xcoord[is[n]][js[n]], ycoord[is[n]][js[n]]);
+      for (int n = 1; n <= 4; ++n) {
+        int i = 0, j = 0;
+        BlockCorner(b, n, &i, &j);
+        widen(xcoord[i][j], ycoord[i][j]);
+      }
     }
   if (GeoX != nullptr)
     for (int k = 0; k < NoGeoPoints && k < GeoCapacity; ++k) widen(GeoX[k], GeoY[k]);
@@ -291,7 +262,7 @@ void GridEditorFrame::DrawPicture(EditorPainter& p, int w, int h) {
   if (ShowGeodata == 1 && NoGeoPoints > 0 && GeoX != nullptr) {
     DrawBedPoints(p);
     p.SetTextColour(kBlack);
-    p.Text(Format("Minlevel = %lf m, maxlevel = %lf m", GeoColourMin, GeoColourMax), static_cast<int>(W * 0.5),
+    p.Text(EditorText("Minlevel = %lf m, maxlevel = %lf m", GeoColourMin, GeoColourMax), static_cast<int>(W * 0.5),
            static_cast<int>(H - 50));
   }
 
@@ -315,12 +286,12 @@ void GridEditorFrame::DrawPicture(EditorPainter& p, int w, int h) {
   }
   if (ConnectMode) {
     p.SetTextColour(kRed);
-    p.Text(Format("Connect Points Mode: %d", NoConnections), 50, 50);
+    p.Text(EditorText("Connect Points Mode: %d", NoConnections), 50, 50);
   }
   p.SetTextColour(kBlack);
-  if (FixpointMode == 1) p.Text(Format("Add Fixpoints side %d", NoMovePointCount), 50, 50);
-  if (FixpointMode == 2) p.Text(Format("Delete Fixpoints %d", NoMovePointCount), 50, 50);
-  if (FixpointMode == 3) p.Text(Format("Add Fixpoints all %d", NoMovePointCount), 50, 50);
+  if (FixpointMode == 1) p.Text(EditorText("Add Fixpoints side %d", NoMovePointCount), 50, 50);
+  if (FixpointMode == 2) p.Text(EditorText("Delete Fixpoints %d", NoMovePointCount), 50, 50);
+  if (FixpointMode == 3) p.Text(EditorText("Add Fixpoints all %d", NoMovePointCount), 50, 50);
 
   if (grid) {
     p.SetPen(kRed, 2);
@@ -337,24 +308,23 @@ void GridEditorFrame::DrawPicture(EditorPainter& p, int w, int h) {
   p.Text("GridEditor", 50, 50);
   if (PickI > 0) {
     p.SetTextColour(kRed);
-    p.Text(Format("Hit point (%d,%d)", PickI, PickJ), 250, 50);
+    p.Text(EditorText("Hit point (%d,%d)", PickI, PickJ), 250, 50);
   }
   p.SetTextColour(kBlack);
   static const char* const kCornerPrompts[4] = {"Add upstream right corner", "Add upstream left corner",
                                                 "Add downstream left corner", "Add downsream right corner"};
   if (CornerMode >= 1 && CornerMode <= 4) p.Text(kCornerPrompts[CornerMode - 1], 250, 70);
-  p.Text(Format("NoBlocks %d, BlockID %d, ViewBlockID %d", NoBlocks, BlockID, ViewBlockID), 300, 70);
+  p.Text(EditorText("NoBlocks %d, BlockID %d, ViewBlockID %d", NoBlocks, BlockID, ViewBlockID), 300, 70);
 
   if (BlockID > 0) {
     p.SetPen(kBlack, 2);
-    if (grid && BlockInGrid(BlockID)) {
-      const BlockRecord& r = BlockTable[BlockID];
-      const int is[4] = {r.istart - 1, r.istart - 1, r.iend, r.iend};
-      const int js[4] = {r.jstart - 1, r.jend, r.jend, r.jstart - 1};
-      for (int n = 0; n < 4; ++n)
-        if (CornerSet[n] == 1)
-          p.Circle(PixelX(xcoord[is[n]][js[n]]) - 4, PixelY(ycoord[is[n]][js[n]]) - 4, 8, 8);
-    }
+    if (grid && BlockInGrid(BlockID))
+      for (int n = 1; n <= 4; ++n) {
+        if (CornerSet[n - 1] != 1) continue;
+        int i = 0, j = 0;
+        BlockCorner(BlockID, n, &i, &j);
+        p.Circle(PixelX(xcoord[i][j]) - 4, PixelY(ycoord[i][j]) - 4, 8, 8);
+      }
   }
   // Scale bar.
   const int w3 = W / 3 > 0 ? static_cast<int>(W / 3) : 0;
@@ -362,11 +332,11 @@ void GridEditorFrame::DrawPicture(EditorPainter& p, int w, int h) {
   p.Line(100, static_cast<int>(H - 25), 100, static_cast<int>(H - 35));
   p.Line(w3, static_cast<int>(H - 25), w3, static_cast<int>(H - 35));
   p.SetTextColour(kBlack);
-  p.Text(Format("%.2lf meters", std::max(W / 3 - 100, 0.0) / PixelScale),
+  p.Text(EditorText("%.2lf meters", std::max(W / 3 - 100, 0.0) / PixelScale),
          static_cast<int>((W / 3 + 100) * 0.5 - W / 15), static_cast<int>(H - 50));
-  p.Text(Format("Block %d", ViewBlockID), static_cast<int>(W - 100), static_cast<int>(H - 30));
+  p.Text(EditorText("Block %d", ViewBlockID), static_cast<int>(W - 100), static_cast<int>(H - 30));
   if (AddGeodataMode > 0)
-    p.Text(Format("No. geopoints %d", NoGeoPoints), static_cast<int>(W - 170), static_cast<int>(H - 80));
+    p.Text(EditorText("No. geopoints %d", NoGeoPoints), static_cast<int>(W - 170), static_cast<int>(H - 80));
 }
 
 void GridEditorFrame::DrawBedPoints(EditorPainter& p) {
@@ -434,7 +404,7 @@ void GridEditorFrame::DrawBlockLines(EditorPainter& p, int b) {
   const EditorColour text{0, 0, 0};
   auto label = [&](int i, int j) {
     p.SetTextColour(text);
-    p.Text(Format("%d,%d", i, j), px(i, j), py(i, j));
+    p.Text(EditorText("%d,%d", i, j), px(i, j), py(i, j));
   };
   for (int side = 0; side < 2; ++side) {  // first and last j line
     const int j = side == 0 ? r.jstart - 1 : r.jend;
@@ -476,10 +446,10 @@ void GridEditorFrame::DrawHoverLabel(EditorPainter& p) {
   }
   if (found_i < 0) return;
   p.SetTextColour(kRed);
-  p.Text(Format("%d,%d", found_i, found_j), sx, sy);
+  p.Text(EditorText("%d,%d", found_i, found_j), sx, sy);
   if (FixpointMode == 0) {
     p.SetTextColour(kBlack);
-    p.Text(Format("Move point (%d,%d)", found_i, found_j), 50, 50);
+    p.Text(EditorText("Move point (%d,%d)", found_i, found_j), 50, 50);
   }
 }
 
