@@ -63,19 +63,6 @@ double PseudoTimeFactor() {
   return 0.0;
 }
 
-template <class F>
-void EachColumn(F&& f) {
-  for (int b = 1; b <= NoBlocks; ++b) {
-    if (!TakesPart(b)) continue;
-    const BlockRecord& r = BlockTable[b];
-    for (int i = r.istart; i <= r.iend; ++i)
-      for (int j = r.jstart; j <= r.jend; ++j) {
-        const int p = Bottom(i, j);
-        if (p >= 1) f(i, j, p);
-      }
-  }
-}
-
 // Mean of the velocity normal (nx, ny) over the cells of the column from p upward.
 double MeanNormalVelocity(int p, double nx, double ny) {
   double s = 0.0;
@@ -152,7 +139,7 @@ void ConveyanceCoefficients() {
     }
   }
   const double r = F322_1 > 0 ? PseudoTimeFactor() : 0.0;
-  EachColumn([r](int i, int j, int p) {
+  ForTakingPartColumns([r](int i, int j, int p) {
     const int C = EquationCell(p);
     const double Zs = 0.25 * (Z(i - 1, j - 1) + Z(i, j - 1) + Z(i - 1, j) + Z(i, j));
     Cap[C] = Cae[C] + Caw[C] + Can[C] + Cas[C];
@@ -177,7 +164,7 @@ void ConveyanceCoefficients() {
 }
 
 void VelocityDifferenceSource() {
-  EachColumn([](int i, int j, int p) {
+  ForTakingPartColumns([](int i, int j, int p) {
     const int C = EquationCell(p);
     struct Side {
       int neighbour, column, face;
@@ -232,7 +219,8 @@ void RatingCurveLevel() {
       for (int j = j1; j <= j2; ++j) {
         const int p = InStructuredTables(i, j) ? Bottom(i, j) : 0;
         if (p < 1) continue;
-        Cap[p] += kRatingFixed;
+        // A column already on an earlier line takes this line's level, not half of it.
+        if (Cap[p] < kRatingFixed) Cap[p] += kRatingFixed;
         Csource[p] = z * kRatingFixed;
       }
   }

@@ -40,21 +40,27 @@ void ClearEquation(bool eightNeighbours) {
   }
 }
 
-// Visits every column of the blocks that take part (istart - 1 .. iend, jstart - 1 .. jend)
-// that has a bottom cell.
+// Visits every column of the points of the blocks that take part (istart - 1 .. iend,
+// jstart - 1 .. jend) that has a bottom cell.
 template <class F>
 void EachColumn(F&& f) {
-  for (int b = 1; b <= NoBlocks; ++b) {
-    if (!TakesPart(b)) continue;
-    const BlockRecord& r = BlockTable[b];
-    for (int i = r.istart - 1; i <= r.iend; ++i)
-      for (int j = r.jstart - 1; j <= r.jend; ++j) {
-        if (!InStructuredTables(i, j)) continue;
-        const int p = Bottom(i, j);
-        if (p >= 1) f(i, j, p);
-      }
-  }
+  ForTakingPartPoints([&](int i, int j) {
+    if (!InStructuredTables(i, j)) return;
+    const int p = Bottom(i, j);
+    if (p >= 1) f(i, j, p);
+  });
 }
+
+// A column whose equation is nearly free (F 246 second value 4 and 5) gets the diagonal 1
+// and the source s.
+void RegularWhenFree(int p, double s) {
+  if (!(Cap[p] < 0.01)) return;
+  Cap[p] = 1.0;
+  Csource[p] = s;
+}
+
+// The change from depth h to the critical depth of its Froude number Fr.
+double CriticalDepthChange(double h, double Fr) { return std::pow(Fr * Fr, 0.3333333) * h - h; }
 
 // The eight neighbours of bottom cell p in the order N, NW, W, SW, S, SE, E, NE.
 enum { kN, kNW, kW, kSW, kS, kSE, kE, kNE };
@@ -212,18 +218,8 @@ void Assemble7(int i, int j, int p) {
     case 3:
       Cap[p] += A / 2 * (Fr0 > 1.0 ? std::max(0.2 * (15.0 - 10.0 * Fr0), 0.0) : std::max(0.2 * (10.0 * Fr0 - 5.0), 0.0));
       break;
-    case 4:
-      if (Cap[p] < 0.01) {
-        Cap[p] = 1.0;
-        Csource[p] = std::pow(Fr0 * Fr0, 0.3333333) * h - h;
-      }
-      break;
-    case 5:
-      if (Cap[p] < 0.01) {
-        Cap[p] = 1.0;
-        Csource[p] = 0.0;
-      }
-      break;
+    case 4: RegularWhenFree(p, CriticalDepthChange(h, Fr0)); break;
+    case 5: RegularWhenFree(p, 0.0); break;
     default: break;
   }
   if (F283_1 == 2) {
@@ -316,20 +312,12 @@ void Assemble4(int i, int j, int p) {
   Cap[p] = Caw[p] + Cae[p] + Cas[p] + Can[p] + 1e-20;
   switch (F246_2) {
     case 2: Cap[p] = std::max(Cap[p], 1.0); break;
-    case 4:
-      if (Cap[p] < 0.01) {
-        Cap[p] = 1.0;
-        const int bed = BedCellOf[i][j];
-        const double depth = bed >= 1 && bed <= NoBedCells ? Bdepth[bed] : 0.0;
-        Csource[p] = depth * std::pow(Fr * Fr, 0.3333333) - depth;
-      }
+    case 4: {
+      const int bed = BedCellOf[i][j];
+      RegularWhenFree(p, CriticalDepthChange(bed >= 1 && bed <= NoBedCells ? Bdepth[bed] : 0.0, Fr));
       break;
-    case 5:
-      if (Cap[p] < 0.01) {
-        Cap[p] = 1.0;
-        Csource[p] = 0.0;
-      }
-      break;
+    }
+    case 5: RegularWhenFree(p, 0.0); break;
     case 7: Csource[p] += 0.05; break;
     default: break;
   }
@@ -440,15 +428,7 @@ void FixWaterLevels() {
   }
   // No start level below the reference level.
   if (ColumnCell(iPres, jPres) >= 1 && RefCellNo2 == 0)
-    for (int b = 1; b <= NoBlocks; ++b) {
-      if (!TakesPart(b)) continue;
-      const BlockRecord& r = BlockTable[b];
-      for (int i = r.istart; i <= r.iend; ++i)
-        for (int j = r.jstart; j <= r.jend; ++j) {
-          const int p = Bottom(i, j);
-          if (p >= 1) Cf[p] = std::max(Cf[p], GlobZRef);
-        }
-    }
+    ForTakingPartColumns([](int, int, int p) { Cf[p] = std::max(Cf[p], GlobZRef); });
 }
 
 void AverageSurfaceValues() {

@@ -62,6 +62,32 @@ inline double ColumnFroude(int c) {
   return b >= 1 && b <= NoBedCells && Bfroude ? Bfroude[b] : 0.0;
 }
 
+// Calls f(i, j) for every grid point (istart - 1 .. iend, jstart - 1 .. jend) of the blocks
+// that take part.
+template <class F>
+void ForTakingPartPoints(F&& f) {
+  for (int b = 1; b <= NoBlocks; ++b) {
+    if (!TakesPart(b)) continue;
+    const BlockRecord& r = BlockTable[b];
+    for (int i = r.istart - 1; i <= r.iend; ++i)
+      for (int j = r.jstart - 1; j <= r.jend; ++j) f(i, j);
+  }
+}
+// Calls f(i, j, p) for every column (istart .. iend, jstart .. jend) of the blocks that take
+// part that has a bottom cell p.
+template <class F>
+void ForTakingPartColumns(F&& f) {
+  for (int b = 1; b <= NoBlocks; ++b) {
+    if (!TakesPart(b)) continue;
+    const BlockRecord& r = BlockTable[b];
+    for (int i = r.istart; i <= r.iend; ++i)
+      for (int j = r.jstart; j <= r.jend; ++j) {
+        const int p = Bottom(i, j);
+        if (p >= 1) f(i, j, p);
+      }
+  }
+}
+
 // Grid point (i, j) inside the block's points (istart - 1 .. iend, jstart - 1 .. jend).
 inline bool PointInBlock(const BlockRecord& r, int i, int j) {
   return i >= r.istart - 1 && i <= r.iend && j >= r.jstart - 1 && j <= r.jend;

@@ -24,22 +24,12 @@ constexpr double kGravityPressure = 9810.0;  // Pa per m of water
 // F 36 9: the solved levels agree with the grid's column depths (see surfaceUpdate).
 bool LevelsAlreadyInPlace() {
   double s1 = 0.0, s2 = 0.0;
-  const int limit = ColumnWalkLimit();
-  for (int b = 1; b <= NoBlocks; ++b) {
-    if (!TakesPart(b)) continue;
-    const BlockRecord& r = BlockTable[b];
-    for (int i = r.istart; i <= r.iend; ++i)
-      for (int j = r.jstart; j <= r.jend; ++j) {
-        const int p = Bottom(i, j);
-        if (p < 1) continue;
-        s1 += Cf[p];
-        int n = 0;
-        for (int c = p; Ccellt[c] > 0; c = Ccellt[c]) {
-          if (++n > limit) ColumnWalkError("surfaceUpdate", p);
-          s2 += 2.0 * Ckdist[c];
-        }
-      }
-  }
+  ForTakingPartColumns([&](int, int, int p) {
+    s1 += Cf[p];
+    WalkColumnUp("surfaceUpdate", p, [&](int c) {
+      if (Ccellt[c] > 0) s2 += 2.0 * Ckdist[c];
+    });
+  });
   return std::fabs(s1 - s2) / (s1 + s2) < 0.001;
 }
 
@@ -166,17 +156,6 @@ void FillNearlyDry(int i, int j) {
   if (Bottom(i + 1, j) < 1 && Bottom(i - 1, j) < 1 && along(Csurfe[p], Csurfw[p])) raise();
 }
 
-// Visits every grid point of the blocks that take part.
-template <class F>
-void EachPoint(F&& f) {
-  for (int b = 1; b <= NoBlocks; ++b) {
-    if (!TakesPart(b)) continue;
-    const BlockRecord& r = BlockTable[b];
-    for (int i = r.istart - 1; i <= r.iend; ++i)
-      for (int j = r.jstart - 1; j <= r.jend; ++j) f(i, j);
-  }
-}
-
 }  // namespace
 
 void surfaceUpdate() {
@@ -186,7 +165,7 @@ void surfaceUpdate() {
   // summed depths of the columns below their top cells.
   if (FreeSurfaceOption == 9 && LevelsAlreadyInPlace()) return;
   Cpres[0] = 0.0;
-  EachPoint(UpdatePoint);
+  ForTakingPartPoints(UpdatePoint);
   if (F381Given == 1 && NoBlocks >= 1) {
     const BlockRecord& r = BlockTable[1];
     for (int i = r.istart - 1; i <= r.iend; ++i)
@@ -196,7 +175,7 @@ void surfaceUpdate() {
 
 void UpwindVertexUpdate() {
   Cf[0] = 0.0;
-  EachPoint([](int i, int j) {
+  ForTakingPartPoints([](int i, int j) {
     int a = Bottom(i, j), b = Bottom(i, j + 1), c = Bottom(i + 1, j + 1), d = Bottom(i + 1, j);
     if (a + b + c + d <= 0) return;
     FillUpwind(a, b, c, d);
@@ -318,19 +297,13 @@ double SlopeFroudeWeight(double c, double Fr, double L) {
 void CheckSurfaceCoefficients(int location) {
   int count = 0;
   double sap = 0.0, ssource = 0.0, sf = 0.0;
-  for (int b = 1; b <= NoBlocks; ++b) {
-    if (!TakesPart(b)) continue;
-    const BlockRecord& r = BlockTable[b];
-    for (int i = r.istart; i <= r.iend; ++i)
-      for (int j = r.jstart; j <= r.jend; ++j) {
-        const int p = Bottom(i, j);
-        if (p < 1 || !(Cap[p] < 1e10)) continue;
-        ++count;
-        sap += Cap[p];
-        ssource += Csource[p];
-        sf += Cf[p];
-      }
-  }
+  ForTakingPartColumns([&](int, int, int p) {
+    if (!(Cap[p] < 1e10)) return;
+    ++count;
+    sap += Cap[p];
+    ssource += Csource[p];
+    sf += Cf[p];
+  });
   for (int b = 1; b <= NoBlocks; ++b) {
     if (!TakesPart(b)) continue;
     const int last = std::min(BlockTable[b].lastcell, NoCells);

@@ -23,6 +23,7 @@
 #include "model/runstate.h"
 #include "model/surface_state.h"
 #include "surface/surface.h"
+#include "surface/still_box.h"
 
 namespace {
 
@@ -31,16 +32,7 @@ double& Zc(int i, int j) { return zval[i][j][znumber + 1]; }
 
 class SurfaceLevels : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetTestControls();
-    ResetSurfaceState();
-    iPres2 = jPres2 = 0;
-    NoTimeiSteps = 0;
-    for (DischargeGroup& g : DischargeGroups) {
-      g.surfaces = 0;
-      g.inflow = 1;
-    }
-  }
+  void SetUp() override { ResetSurfaceTestState(); }
   // A box of nx x ny columns of nz cells, 1 m deep on a flat bed at 0; geometry and bed cells.
   BoxGrid Box(int nx = 4, int ny = 3, int nz = 2, double dx = 2.0, double dy = 1.0) {
     BoxSpec s;
