@@ -14,6 +14,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/scan.h"
 #include "model/shared_values.h"
 #include "output/file_names.h"
 #include "output/output.h"
@@ -27,10 +28,21 @@ namespace {
   EndProcess(code);
 }
 
+// The binary restart holds each array whole, elements 0 .. n: a file that ends early or holds
+// a value that is not finite restores nothing of that array's meaning.
 bool ReadArray(FILE* f, double* a, int n, int capacity) {
   if (!a) return false;
   const size_t want = static_cast<size_t>(std::min(n + 1, capacity));
-  return std::fread(a, sizeof(double), want, f) > 0;
+  if (std::fread(a, sizeof(double), want, f) != want) return false;
+  for (size_t k = 0; k < want; ++k)
+    if (!std::isfinite(a[k])) return false;
+  return true;
+}
+
+[[noreturn]] void EndsInside(const char* name, const char* record, int at) {
+  Log("Error in the '%s' file: the file ends inside the %s (at %d)\n", name, record, at);
+  SetStatusText(Format(" Error reading %s file ", name).c_str());
+  EndProcess(-1);
 }
 
 }  // namespace
@@ -45,10 +57,13 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
   int ch;
   while ((ch = std::fgetc(f)) != EOF && ch != '\n') {
   }
+  // Grid levels restored from here rebuild the whole grid: a number that is not finite or
+  // does not fit ends the run (-1) before any of it is used.
+  const ScanSource src{name, -1};
   char letter = 0;
   int fi = 0, fj = 0, fk = 0, fs = 0, fb = 0, fc = 0;
   double depth = 0.0;
-  if (std::fscanf(f, " %c %d %d %d %d %d %lf %d", &letter, &fi, &fj, &fk, &fs, &fb, &depth, &fc) < 5 ||
+  if (ScanChecked(f, src, " %c %d %d %d %d %d %lf %d", &letter, &fi, &fj, &fk, &fs, &fb, &depth, &fc) < 5 ||
       fi != inumber || fj != jnumber || fk != znumber || fs != NoSizes) {
     Log("Error in reading bedres file: array size is not correct\n");
     if (fi != inumber) Log("Number of bedres grid lines in i direction is %d, and in control file %d.\n", fi, inumber);
@@ -60,18 +75,20 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
   }
   MaxDepth = depth;
 
-  bool ok = true;
-  for (int b = 1; ok && b <= NoBlocks && b < kBlockTableSize; ++b) {
+  // The column lines are the grid: the grid cannot be rebuilt from part of them.
+  int columnLines = 0;
+  for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
     const BlockRecord& r = BlockTable[b];
     if (r.gridlevel != 0 || r.appendkind != 0) continue;
-    for (int i = r.istart - 1; ok && i <= r.iend; ++i)
-      for (int j = r.jstart - 1; ok && j <= r.jend; ++j) {
+    for (int i = r.istart - 1; i <= r.iend; ++i)
+      for (int j = r.jstart - 1; j <= r.jend; ++j) {
         int fi2, fj2;
         double c, zb, zs, zmin, dz;
-        if (std::fscanf(f, "%d %d %lf %lf %lf %lf %lf", &fi2, &fj2, &c, &zb, &zs, &zmin, &dz) != 7) {
-          ok = false;
-          break;
+        if (ScanChecked(f, src, "%d %d %lf %lf %lf %lf %lf", &fi2, &fj2, &c, &zb, &zs, &zmin, &dz) != 7) {
+          std::fclose(f);
+          EndsInside(name, "column lines", columnLines + 1);
         }
+        ++columnLines;
         if (fi2 < 0 || fi2 >= StructRows) OutOfRange(name, "i of a column line", fi2, 0, StructRows - 1, -1);
         if (fj2 < 0 || fj2 >= StructCols) OutOfRange(name, "j of a column line", fj2, 0, StructCols - 1, -1);
         // The grid is regenerated from these levels below and may then hold more or fewer
@@ -97,16 +114,23 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
   auto layer = [&](int l, int b) {
     for (int s = 0; s <= NoSizes; ++s) {
       double v;
-      if (std::fscanf(f, "%lf", &v) != 1) return false;
+      if (ScanChecked(f, src, "%lf", &v) != 1) return false;
       if (BSedDistrib && l >= 0 && l < LayerRows && s < SizeRows) BSedDistrib[l][s][b] = v;
     }
     return true;
   };
   const int bedCells = std::min(NoBedCells, BedCellCapacity - 1);
+  // The file holds the bed cells it was written with (fb); the rebuilt grid may have more.
+  // Within those, a line cut short leaves a bed cell half restored.
   for (int b = 1; b <= bedCells; ++b) {
     int number, bottom;
     double rough, crough, form;
-    if (std::fscanf(f, "%d %d %lf %lf %lf", &number, &bottom, &rough, &crough, &form) != 5) break;
+    const int got = ScanChecked(f, src, "%d %d %lf %lf %lf", &number, &bottom, &rough, &crough, &form);
+    if (got != 5) {
+      if (got == EOF && b > fb) break;
+      std::fclose(f);
+      EndsInside(name, "bed-cell lines", b);
+    }
     if (bottom < 0 || bottom > NoCells) OutOfRange(name, "bottom cell of a bed-cell line", bottom, 0, NoCells, -1);
     Bcellb[b] = bottom;
     if (Broughness) Broughness[b] = rough;
@@ -118,22 +142,29 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
     } else {
       more = layer(1, b) && (letter == 'H' || layer(0, b));
     }
-    if (!more) break;
+    if (!more) {
+      std::fclose(f);
+      EndsInside(name, "bed-cell lines", b);
+    }
   }
   std::fclose(f);
 }
 
 int ReadResultText(FILE* f, const char* name) {
+  // A value that is not finite would start the flow from NaN; refused like a file of another
+  // grid, with the task's failure code.
+  const ScanSource src{name, 1};
   const long limit = 20L * (static_cast<long>(inumber) * jnumber + static_cast<long>(inumber) * jnumber * znumber);
   long taken = 0;
   int cellsRead = 0;
+  int announced = 0;  // cell records the file's U record promises
   int ch;
   while (taken < limit && (ch = std::fgetc(f)) != EOF) {
     ++taken;
     if (ch == 'U') {
       int v[6] = {0, 0, 0, 0, 0, 0};
       for (int& x : v)
-        if (std::fscanf(f, "%d", &x) != 1) break;
+        if (ScanChecked(f, src, "%d", &x) != 1) break;
       const bool blockOne = v[1] == BlockTable[1].lastcell && NoBlocks >= 2 && BlockTable[2].special != 0;
       const int grid[6] = {NoPoints, NoCells, NoSurfaces, NoBlocks, NoConnections, NoLinkedPairs};
       bool same = true;
@@ -173,13 +204,17 @@ int ReadResultText(FILE* f, const char* name) {
         SetStatusText(" Error reading result file        ");
         return -1;
       }
+      announced = v[1];
     } else if (ch == 'C') {
       int n;
       double v[6];
-      if (std::fscanf(f, "%d", &n) != 1) continue;
+      if (ScanChecked(f, src, "%d", &n) != 1) continue;
       int got = 0;
-      while (got < 6 && std::fscanf(f, "%lf", &v[got]) == 1) ++got;
-      if (got < 6) continue;
+      while (got < 6 && ScanChecked(f, src, "%lf", &v[got]) == 1) ++got;
+      if (got < 6) {
+        if (std::feof(f)) break;
+        continue;
+      }
       if (n < 0 || n > NoCells || n >= CellCapacity)
         OutOfRange(name, "cell of a C record", n, 0, std::min(NoCells, CellCapacity - 1), -1);
       Cxvel[n] = v[0];
@@ -195,13 +230,20 @@ int ReadResultText(FILE* f, const char* name) {
     } else if (ch == 'F') {
       int n;
       double v;
-      if (std::fscanf(f, "%d %lf", &n, &v) != 2) continue;
+      if (ScanChecked(f, src, "%d %lf", &n, &v) != 2) continue;
       if (n < 0 || n > NoSurfaces || n >= SurfaceCapacity)
         OutOfRange(name, "surface of an F record", n, 0, std::min(NoSurfaces, SurfaceCapacity - 1), -1);
       Fflux[n] = v;
       // The flux of the last surface ends the file.
       if (n == NoSurfaces) break;
     }
+  }
+  // A file cut short restores part of the cells and leaves the rest at the start state: that
+  // is no restart.
+  if (std::feof(f) && announced > 0 && cellsRead < announced) {
+    Log("Error reading result file: '%s' ends after %d of its %d cell records\n", name, cellsRead, announced);
+    SetStatusText(" Error reading result file        ");
+    return -1;
   }
   return cellsRead;
 }

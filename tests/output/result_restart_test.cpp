@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
 #include "model/process.h"
+#include "model/runstate.h"
 #include "output/file_names.h"
 #include "output/output.h"
 #include "output/restart_readers.h"
@@ -163,6 +165,60 @@ TEST_F(ResultFiles, LastSurfaceStopsOnlyAtAFluxRecord) {
   EXPECT_EQ(RestartLoaded.load(), 1);
 }
 
+// The text of the file with the word at `at` (up to the next blank) replaced.
+std::string WithWord(const std::string& text, size_t at, const std::string& word) {
+  const size_t end = text.find_first_of(" \n", at);
+  return text.substr(0, at) + word + text.substr(end);
+}
+
+int LineAt(const std::string& text, size_t at) {
+  int line = 1;
+  for (size_t k = 0; k < at; ++k) line += text[k] == '\n';
+  return line;
+}
+
+// A result file cut short, or holding a value that is not finite, restores nothing: the text
+// file fails its task letter (a cut) or ends the run (a NaN, with file, line and value); the
+// binary file ends the run with its reading error.
+TEST_F(ResultFiles, CutOrNonFiniteFilesRestoreNothing) {
+  ChannelCase c;
+  c.nx = 3;
+  LoadChannel(c);
+  FillFlow();
+  WriteResultFile(0);
+  const std::string text = ReadFile("result.end");
+  const size_t second = text.find("\nC 2 ") + 1;
+  WriteFile("result", WithWord(text, second + 4, "nan"));
+  EXPECT_EXIT(readres(), ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(Log().find("Error in file result, line " + std::to_string(LineAt(text, second)) +
+                       ": nan is not a finite number"),
+            std::string::npos);
+
+  const size_t last = text.find("\nC " + std::to_string(NoCells) + " ") + 1;
+  WriteFile("result", text.substr(0, last + 20));
+  RestartReadFailed = 0;
+  readres();
+  EXPECT_EQ(RestartReadFailed.load(), 1);
+  EXPECT_EQ(RestartLoaded.load(), 0);
+  EXPECT_NE(Log().find("Error reading result file: 'result' ends after " + std::to_string(NoCells - 1) + " of its " +
+                       std::to_string(NoCells) + " cell records"),
+            std::string::npos);
+
+  F257Option = 0;
+  ResultFormat = 15;
+  WriteResultFile(0);
+  const std::string bytes = ReadFile("resultb");
+  ASSERT_EQ(bytes.size(), 8u * (6 * (NoCells + 1) + NoSurfaces + 1));
+  WriteFile("resultb", bytes.substr(0, bytes.size() - 8));
+  EXPECT_EXIT(readres(), ::testing::ExitedWithCode(256 - 4), "");
+  std::string withNan = bytes;
+  const double nanValue = std::nan("");
+  std::memcpy(&withNan[8 * 2], &nanValue, 8);
+  WriteFile("resultb", withNan);
+  EXPECT_EXIT(readres(), ::testing::ExitedWithCode(256 - 4), "");
+  EXPECT_NE(Log().find("Error reading 'resultb' file"), std::string::npos);
+}
+
 class BedRestart : public OutputCase {};
 
 TEST_F(BedRestart, WrittenAndReadBack) {
@@ -271,6 +327,51 @@ TEST_F(BedRestart, ColumnLineOutsideTheTablesEndsTheRun) {
   ASSERT_NE(f, nullptr);
   EXPECT_EXIT(ReadBedres(f, "bedres", RebuildGridFromLevels), ::testing::ExitedWithCode(255), "");
   EXPECT_NE(Log().find("Error in the 'bedres' file: j of a column line = 99 is outside 0 .. 5"), std::string::npos);
+}
+
+// The grid is rebuilt from the column lines: a bed restart cut inside them or inside the
+// bed-cell lines, or holding a value that is not finite, ends the run (-1) with the file,
+// the record and the place.
+TEST_F(BedRestart, CutOrNonFiniteFilesEndTheRun) {
+  ChannelCase c;
+  c.nx = 3;
+  c.ny = 2;
+  LoadChannel(c);
+  MaxDepth = 1.0;
+  WriteOutputFiles();
+  const std::string text = ReadFile("bedres.t");
+  auto firstLines = [&](int n) {
+    size_t end = 0;
+    for (int k = 0; k < n; ++k) end = text.find('\n', end) + 1;
+    return text.substr(0, end);
+  };
+  // Two header lines, 12 column lines, 6 bed-cell lines.
+  const size_t third = firstLines(2).size();
+  const size_t level = text.find(' ', text.find(' ', text.find(' ', third) + 1) + 1) + 1;
+  struct Case {
+    std::string file;
+    std::string message;
+  } cases[] = {
+      {WithWord(text, level, "nan"), "Error in file bedres, line 3: nan is not a finite number"},
+      {WithWord(text, third, "99999999999"), "Error in file bedres, line 3: 99999999999 does not fit an integer"},
+      {firstLines(5), "Error in the 'bedres' file: the file ends inside the column lines (at 4)"},
+      {firstLines(2 + 12 + 5) + "6 ", "Error in the 'bedres' file: the file ends inside the bed-cell lines (at 6)"},
+      {firstLines(2 + 12 + 5) + "6 7 0.1 0.1 0.0 0.5 ", "the file ends inside the bed-cell lines (at 6)"},
+  };
+  for (const Case& t : cases) {
+    WriteFile("bedres", t.file);
+    FILE* f = std::fopen("bedres", "r");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EXIT(ReadBedres(f, "bedres", RebuildGridFromLevels), ::testing::ExitedWithCode(255), "") << t.message;
+    EXPECT_NE(Log().find(t.message), std::string::npos) << t.message << "\n" << Log();
+    std::fclose(f);
+  }
+  // The whole file is read back.
+  MaxDepth = 0.0;
+  FILE* f = std::fopen("bedres.t", "r");
+  ASSERT_NE(f, nullptr);
+  ReadBedres(f, "bedres", RebuildGridFromLevels);
+  EXPECT_DOUBLE_EQ(MaxDepth, 1.0);
 }
 
 // Runs of korvu-batch: which files appear, their numbering, and a numbered name that cannot
