@@ -1,5 +1,6 @@
 // The output dispatcher: every output the case selects, and the dispatcher's own files
 // (bed restart file, cell table, bed points, outline, habitat classes and reports).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -182,6 +183,7 @@ bool Habitat() {
     if (Ccellb[c] != 0) continue;
     double D, S;
     ColumnDepthSpeed(c, &D, &S);
+    if (!std::isfinite(D) || !std::isfinite(S)) continue;
     Dmax = std::max(Dmax, D);
     Smax = std::max(Smax, S);
   }
@@ -190,10 +192,13 @@ bool Habitat() {
     if (Ccellb[c] != 0) continue;
     double D, S;
     ColumnDepthSpeed(c, &D, &S);
-    int kd = Dmax > 0.0 ? static_cast<int>(D * 20 / Dmax - 0.01) : 0;
-    int ks = Smax > 0.0 ? static_cast<int>(S * 20 / Smax - 0.01) : 0;
-    kd = std::max(0, std::min(19, kd));
-    ks = std::max(0, std::min(19, ks));
+    // A column whose depth or speed is not a number belongs to no class (the cast of NaN
+    // to an integer is undefined); the class index is held to 0 .. 19 before the cast.
+    if (!std::isfinite(D) || !std::isfinite(S)) continue;
+    auto cls = [](double v, double vmax) {
+      return vmax > 0.0 ? static_cast<int>(std::clamp(v * 20 / vmax - 0.01, 0.0, 19.0)) : 0;
+    };
+    const int kd = cls(D, Dmax), ks = cls(S, Smax);
     const double area = Get(Fareas, Csurfb[c], SurfaceCapacity);
     depthArea[kd] += area;
     speedArea[ks] += area;
