@@ -14,6 +14,7 @@
 #include "control/parallel_settings.h"
 #include "model/arrays.h"
 #include "model/log.h"
+#include "model/scan.h"
 #include "model/process.h"
 #include "model/runstate.h"
 
@@ -41,7 +42,8 @@ void LevelsFromGeodata() {
   double x, y, z;
   double zmin = 1e20, zmax = -1e20;
   long count = 0;
-  while (count < kMaxGeodataRecords && std::fscanf(f, "E %lf %lf %lf\n", &x, &y, &z) == 3) {
+  const ScanSource src{"geodata", -1};
+  while (count < kMaxGeodataRecords && ScanChecked(f, src, "E %lf %lf %lf\n", &x, &y, &z) == 3) {
     if (z < zmin) zmin = z;
     if (z > zmax) zmax = z;
     ++count;

@@ -9,6 +9,7 @@
 #include "control/params.h"
 #include "model/arrays.h"
 #include "model/log.h"
+#include "model/scan.h"
 #include "model/process.h"
 #include "model/runstate.h"
 
@@ -55,6 +56,7 @@ struct BedLog {
 
 // What the scan of a file saw last, for the "Probable error" lines.
 struct ScanState {
+  ScanSource file;         // the file, for the refusal of a value that is not finite
   int lastChar = ' ';      // last character taken by the character scan ("geodata")
   int lastConverted = -1;  // values converted by the last formatted read (-1: end of file)
 };
@@ -80,13 +82,13 @@ long ScanPoints(FILE* f, Layout layout, long limit, ScanState& st, Take&& take) 
       st.lastChar = ch;
       if (ch == 'Z') break;
       if (ch == 'E') {
-        st.lastConverted = std::fscanf(f, "%lf %lf %lf", &v[0], &v[1], &v[2]);
+        st.lastConverted = ScanChecked(f, st.file, "%lf %lf %lf", &v[0], &v[1], &v[2]);
         if (st.lastConverted != 3 || !Finite(v, 3)) break;
         take(v[0], v[1], v[2], 0L);
         ++taken;
       } else if (ch == 'S') {
         // A window x1 y1 x2 y2: read and not used.
-        st.lastConverted = std::fscanf(f, "%lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3]);
+        st.lastConverted = ScanChecked(f, st.file, "%lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3]);
         if (st.lastConverted != 4) break;
       }
     }
@@ -98,13 +100,13 @@ long ScanPoints(FILE* f, Layout layout, long limit, ScanState& st, Take&& take) 
     switch (layout) {
       case Layout::Numbered:
         want = 4;
-        st.lastConverted = std::fscanf(f, "%ld,%lf,%lf,%lf,", &number, &v[0], &v[1], &v[2]);
+        st.lastConverted = ScanChecked(f, st.file, "%ld,%lf,%lf,%lf,", &number, &v[0], &v[1], &v[2]);
         break;
       case Layout::Commas:
-        st.lastConverted = std::fscanf(f, "%lf,%lf,%lf", &v[0], &v[1], &v[2]);
+        st.lastConverted = ScanChecked(f, st.file, "%lf,%lf,%lf", &v[0], &v[1], &v[2]);
         break;
       default:
-        st.lastConverted = std::fscanf(f, "%lf %lf %lf", &v[0], &v[1], &v[2]);
+        st.lastConverted = ScanChecked(f, st.file, "%lf %lf %lf", &v[0], &v[1], &v[2]);
         break;
     }
     if (st.lastConverted != want || !Finite(v, 3)) break;
@@ -203,7 +205,7 @@ long ReadRaster(FILE* f, BedLog& bed) {
 
 // Reading pass of the point layouts.
 long ReadPoints(FILE* f, const Source& src, BedLog& bed) {
-  ScanState st;
+  ScanState st{{src.name, -1}};
   const bool scaled = src.layout == Layout::Tagged;
   long stored = 0;
   long position = 0;    // where the next point goes
@@ -263,7 +265,7 @@ void ReadGeodata() {
     return;
   }
 
-  ScanState st;
+  ScanState st{{src.name, -1}};
   const long count = CountPoints(f, src.layout, bed, st);
   std::fclose(f);
   NoGeoPoints = static_cast<int>(count);

@@ -12,6 +12,7 @@
 #include "model/arrays.h"
 #include "grid/grid_services.h"
 #include "model/log.h"
+#include "model/scan.h"
 #include "model/pause.h"
 #include "model/process.h"
 #include "model/runstate.h"
@@ -548,7 +549,8 @@ void WriteCellVolumeHistogram() {
   for (long& n : counts) n = 0;
   long points = 0;
   double x, y, z;
-  while (points < 1000000000L && std::fscanf(g, "E %lf %lf %lf\n", &x, &y, &z) == 3) {
+  const ScanSource src{"geodata", -1};
+  while (points < 1000000000L && ScanChecked(g, src, "E %lf %lf %lf\n", &x, &y, &z) == 3) {
     ++points;
     add(z);
   }
