@@ -101,6 +101,18 @@ int RunReading(void (*reading)()) {
   tracking = false;
   for (FILE* f : OpenFiles()) __real_fclose(f);
   OpenFiles().clear();
+  // KORVU_FUZZ_SHOW_LOG=1: the reading's "boogie" and exit code on stderr (to see what one
+  // input does: fuzz_<harness> FILE).
+  static const bool show = std::getenv("KORVU_FUZZ_SHOW_LOG") != nullptr;
+  if (show) {
+    if (FILE* f = __real_fopen("boogie", "r")) {
+      char buf[4096];
+      size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) std::fwrite(buf, 1, n, stderr);
+      __real_fclose(f);
+    }
+    std::fprintf(stderr, "[exit code %d]\n", code);
+  }
   return code;
 }
 
