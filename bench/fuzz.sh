@@ -57,7 +57,7 @@ run_one() {
   # Readers read whole files; the largest example grid is far beyond what the fuzzer mutates
   # well, so inputs are kept to 64 kB (longer seeds are cut).
   (cd "$dir" && "$root/$build/fuzz/fuzz_$h" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
-    -max_len=65536 -print_final_stats=1 -artifact_prefix="$dir/findings/" "$dir/corpus" "$dir/seeds" \
+    -max_len=65536 -dict="$root/fuzz/numbers.dict" -print_final_stats=1 -artifact_prefix="$dir/findings/" "$dir/corpus" "$dir/seeds" \
     > "$dir/log" 2>&1)
   local rc=$?
   local runs cov ft corp findings
