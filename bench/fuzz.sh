@@ -19,17 +19,18 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${1:-3600}
 shift || true
-all="control unstruc levels side timei koosurf"
+all="control unstruc levels side timei koosurf result bedres"
 harnesses=${*:-$all}
 jobs=${FUZZ_JOBS:-1}
 build=${FUZZ_BUILD:-build-fuzz}
 work=$(realpath -m "${FUZZ_WORK:-$build/fuzz-work}")
+mkdir -p "$work"
 
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release -DKORVU_FUZZ=ON \
-  -DKORVU_TESTS=OFF -DKORVU_GUI=OFF >/dev/null || exit 1
+  -DKORVU_TESTS=OFF -DKORVU_GUI=OFF >"$work-build.log" 2>&1 || { tail -30 "$work-build.log"; exit 1; }
 targets=""
 for h in $harnesses; do targets="$targets fuzz_$h"; done
-cmake --build "$build" -j"${FUZZ_BUILD_JOBS:-4}" --target $targets >/dev/null || exit 1
+cmake --build "$build" -j"${FUZZ_BUILD_JOBS:-4}" --target $targets >>"$work-build.log" 2>&1 || { tail -30 "$work-build.log"; exit 1; }
 
 # Seeds beyond the committed corpus: the example cases' own files.
 seed_cases() {
@@ -56,7 +57,7 @@ run_one() {
   # Readers read whole files; the largest example grid is far beyond what the fuzzer mutates
   # well, so inputs are kept to 64 kB (longer seeds are cut).
   (cd "$dir" && "$root/$build/fuzz/fuzz_$h" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
-    -max_len=65536 -print_final_stats=1 -artifact_prefix="$dir/findings/" "$dir/corpus" "$dir/seeds" \
+    -max_len=65536 -dict="$root/fuzz/numbers.dict" -print_final_stats=1 -artifact_prefix="$dir/findings/" "$dir/corpus" "$dir/seeds" \
     > "$dir/log" 2>&1)
   local rc=$?
   local runs cov ft corp findings

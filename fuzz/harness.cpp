@@ -35,6 +35,7 @@ std::set<FILE*>& OpenFiles() {
 [[noreturn]] void ThrowProcessEnd(int code) { throw ProcessEnded{code}; }
 
 std::string case_dir;
+std::string start_dir;  // the fuzzer's own directory: its corpus and input paths are relative to it
 
 // The case directory goes with the process.
 void RemoveCaseDir() {
@@ -63,11 +64,13 @@ extern "C" int __wrap_fclose(FILE* f) {
 void StartHarness() {
   const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
   std::string dir = std::string(base) + "/korvu-fuzz-XXXXXX";
-  if (!mkdtemp(dir.data()) || chdir(dir.c_str()) != 0) {
+  char here[4096];
+  if (!getcwd(here, sizeof here) || !mkdtemp(dir.data())) {
     std::perror("korvu fuzz harness: temporary case directory");
     std::abort();
   }
   case_dir = dir;
+  start_dir = here;
   std::atexit(RemoveCaseDir);
   SetEndProcessHook([](int code) { ThrowProcessEnd(code); });
   SetArrayMemoryBudget(kArrayBudget);
@@ -75,7 +78,7 @@ void StartHarness() {
 }
 
 void WriteCaseFile(const char* name, const uint8_t* data, size_t size) {
-  FILE* f = __real_fopen(name, "wb");
+  FILE* f = __real_fopen((case_dir + "/" + name).c_str(), "wb");
   if (!f) {
     std::perror(name);
     std::abort();
@@ -88,10 +91,12 @@ void WriteCaseFile(const char* name, const std::string& text) {
   WriteCaseFile(name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
-void RemoveCaseFile(const char* name) { std::remove(name); }
+void RemoveCaseFile(const char* name) { std::remove((case_dir + "/" + name).c_str()); }
 
 int RunReading(void (*reading)()) {
   int code = 0;
+  // The readers open their files by name in the working directory.
+  if (chdir(case_dir.c_str()) != 0) std::abort();
   tracking = true;
   try {
     reading();
@@ -101,6 +106,19 @@ int RunReading(void (*reading)()) {
   tracking = false;
   for (FILE* f : OpenFiles()) __real_fclose(f);
   OpenFiles().clear();
+  // KORVU_FUZZ_SHOW_LOG=1: the reading's "boogie" and exit code on stderr (to see what one
+  // input does: fuzz_<harness> FILE).
+  static const bool show = std::getenv("KORVU_FUZZ_SHOW_LOG") != nullptr;
+  if (show) {
+    if (FILE* f = __real_fopen("boogie", "r")) {
+      char buf[4096];
+      size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) std::fwrite(buf, 1, n, stderr);
+      __real_fclose(f);
+    }
+    std::fprintf(stderr, "[exit code %d]\n", code);
+  }
+  if (chdir(start_dir.c_str()) != 0) std::abort();
   return code;
 }
 

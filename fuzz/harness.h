@@ -8,9 +8,10 @@
 #include <initializer_list>
 #include <string>
 
-// Once per process: a private temporary case directory becomes the working directory (the
-// readers open their files by name there), the process end throws, and the arrays are kept
-// to a small memory budget so that a file asking for a huge grid is refused, not allocated.
+// Once per process: a private temporary case directory (the working directory during each
+// reading: the readers open their files by name), the process end turned into an exception,
+// and the arrays held to a small memory budget so that a file asking for a huge grid is
+// refused, not allocated.
 void StartHarness();
 
 // Writes a file of the case directory.

@@ -221,6 +221,20 @@ TEST_F(ModelArrays, MostVerticalLevels) {
       ::testing::ExitedWithCode(ExitStatus(-2)), "Error - increase zdistrib array, nz = 5000\n");
 }
 
+// A memory budget below the machine's refuses arrays beyond it, as the machine's memory does:
+// 1002 x 1002 x 7 levels of zval alone are 56 MB, beyond 1 MB; the small grid fits.
+TEST_F(ModelArrays, BudgetRefusesArraysBeyondIt) {
+  SetArrayMemoryBudget(1e6);
+  inumber = jnumber = 1000;
+  EXPECT_EQ(AllocateStructuredArrays(), -1);
+  EXPECT_NE(Log().find("Mbytes, more than the 1 Mbytes of memory of this machine"), std::string::npos) << Log();
+  ResetArrayPointers();
+  inumber = 5;
+  jnumber = 4;
+  EXPECT_EQ(AllocateStructuredArrays(), 0);
+  SetArrayMemoryBudget(0.0);
+}
+
 TEST_F(ModelArrays, SecondUnstructuredCallEndsTheRun) {
   ASSERT_GE(AllocateUnstructuredArrays(), 0.0);
   EXPECT_EXIT(AllocateUnstructuredArrays(), ::testing::ExitedWithCode(ExitStatus(-1)), "");
