@@ -6,6 +6,7 @@
 #include "flow/driver.h"
 #include "flow/driver_state.h"
 #include "grid/appended_blocks.h"
+#include "grid/metric.h"
 #include "model/arrays.h"
 #include "model/blocks.h"
 #include "model/cells.h"
@@ -128,7 +129,12 @@ void ProlongFromLevel(int level) {
 
 void WaterSolveLevels() {
   const int levels = NoGridLevels;
-  if (levels >= 2 && GridLevelBlock(2) == 0) BuildGridLevels();
+  if (levels >= 2 && GridLevelBlock(2) == 0) {
+    BuildGridLevels();
+    // The level cells need their geometry before the first solve.
+    MetricDone = 0;
+    metric();
+  }
   if (FluxesInitialised == 1)
     for (int level = 2; level <= levels; ++level) {
       SelectLevel(level);
