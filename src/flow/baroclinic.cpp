@@ -351,3 +351,10 @@ void AddBaroclinicForces() {
     }
   }
 }
+
+void ColumnPieceForces(int t, std::vector<int>* cells, std::vector<double>* force) {
+  ColumnDown(t, *cells);
+  Pieces r;
+  ComputePieces(*cells, cells->size(), r);
+  *force = r.force;
+}

@@ -3,38 +3,41 @@
 #include "control/params.h"
 #include "control/timei.h"
 #include "flow/alternative_drivers.h"
+#include "flow/depth_averaged.h"
+#include "flow/grid_level_driver.h"
 #include "flow/driver.h"
 #include "flow/driver_state.h"
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
 
-namespace {
-
-[[noreturn]] void DriverNotAvailable(int dataset) {
-  Log("The water-flow driver chosen by F %d is not available in this build\n", dataset);
-  EndProcess(1);
-}
-
-}  // namespace
-
-void RunChosenWaterFlowDriver(bool consider_f328) {
+int RunChosenWaterFlowDriver(bool consider_f328) {
   if (consider_f328 && F328Option == 1) {
     WaterSolveNew();
-    return;
+    return 0;
   }
   if (F170Option >= 1) {
     watersolve_fast();
-    return;
+    return 0;
   }
   if (Hydrostatic == 0 && NoGridLevels == 0) {
     WaterSolveMultiblock();
-    return;
+    return 0;
   }
-  if (NoGridLevels >= 1) DriverNotAvailable(152);
-  if (Hydrostatic == 1 || Hydrostatic == 3) DriverNotAvailable(68);
-  // No driver belongs to the other F 68 values: the flow is left as it is and the run goes on.
+  if (NoGridLevels >= 1) {
+    WaterSolveLevels();
+    return 0;
+  }
+  if (Hydrostatic == 1) {
+    WaterSolve2DHystat();
+    return 0;
+  }
+  if (Hydrostatic == 3) {
+    WaterSolve2D();
+    return 0;
+  }
   Log("No water-flow driver for F 68 = %d: the water flow is not computed\n", Hydrostatic);
+  return 1;
 }
 
 void ComputeWaterFlowThread() {

@@ -6,10 +6,9 @@
 void ComputeWaterFlowThread();
 
 // Runs the water-flow driver that F 170, F 68 and F 152 (and, for task W, F 328) choose.
-// A driver this build does not have logs "The water-flow driver chosen by F %d is not
-// available in this build\n" and ends the run with exit code 1; an F 68 value that no driver
-// belongs to (2, 4 and above) computes nothing, says so in "boogie" and returns.
-void RunChosenWaterFlowDriver(bool consider_f328);
+// An F 68 value that no driver belongs to (2, 4 and above) computes nothing, says so in
+// "boogie" and returns 1; otherwise 0 after the driver.
+int RunChosenWaterFlowDriver(bool consider_f328);
 
 // Exit code of a water-flow run that the monitor stopped: -1 after a divergence, 1 after
 // a continuity error (the discharges of the case do not balance), otherwise 0.

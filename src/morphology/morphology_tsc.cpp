@@ -15,9 +15,11 @@
 #include "control/side_files.h"
 #include "control/timei.h"
 #include "flow/alternative_drivers.h"
+#include "flow/depth_averaged.h"
 #include "flow/driver.h"
 #include "flow/driver_state.h"
 #include "flow/eddy_viscosity.h"
+#include "flow/grid_level_driver.h"
 #include "flow/nested_boundary.h"
 #include "flow/section_helpers.h"
 #include "grid/column_averages.h"
@@ -135,9 +137,9 @@ bool FlowPass() {
   } else if (Hydrostatic == 0 && NoGridLevels == 0) {
     WaterSolveMultiblock();
   } else if (NoGridLevels > 0) {
-    SEDIMENT_SERVICE(WaterSolveLevels);
+    WaterSolveLevels();
   } else if (Hydrostatic == 1) {
-    SEDIMENT_SERVICE(WaterSolve2DHystat);
+    WaterSolve2DHystat();
   } else if (Hydrostatic == 2) {
     for (int g = 1; g <= 9; ++g) {
       DischargeGroup& grp = DischargeGroups[g];
@@ -151,9 +153,9 @@ bool FlowPass() {
     }
     return false;
   } else if (Hydrostatic == 3) {
-    SEDIMENT_SERVICE(WaterSolve2D);
+    WaterSolve2D();
   } else if (Hydrostatic == 4) {
-    SEDIMENT_SERVICE(WaterSolve2D);
+    WaterSolve2D();
     WaterSolveMultiblock();
   } else {
     return false;

@@ -54,8 +54,9 @@ int WaterFlowLetter() {
   SetActiveRange();
   ComputingFlag = 1;
   if (SlideOption > 0) FlowSlideFlag = 1;
-  RunChosenWaterFlowDriver(true);
+  const int no_driver = RunChosenWaterFlowDriver(true);
   ComputingFlag = 0;
+  if (no_driver) return 1;
   // A divergence or a continuity error ends the task list with a failure code.
   return WaterFlowExitCode();
 }

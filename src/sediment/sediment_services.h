@@ -39,11 +39,6 @@ void SlideBodyMovement() __attribute__((weak));
 void DuneStatistics() __attribute__((weak));
 void BraidingStatistics() __attribute__((weak));
 
-// Water-flow drivers other than the default one (WaterSolveNew and watersolve_fast:
-// flow/alternative_drivers.h).
-void WaterSolveLevels() __attribute__((weak));
-void WaterSolve2DHystat() __attribute__((weak));
-void WaterSolve2D() __attribute__((weak));
 
 // Calls fn with its arguments and returns its result, or ends the run with exit code 1 when
 // it is not built.

@@ -6,6 +6,7 @@
 #include "control/params.h"
 #include "model/arrays.h"
 #include "model/log.h"
+#include "model/shared_values.h"
 #include "solver/active_range.h"
 #include "solver/coefficients_sides.h"
 #include "solver/face_conductance.h"
@@ -40,6 +41,11 @@ void FirstOrderLoop(int first, int last) {
     PutSide(Ftype2[s], c2, d + std::fmax(flux, 0.0));
   }
 }
+
+// A coarse level of the grid-level driver (level 2 and above) takes the first-order form of
+// the level coefficients whatever K 6 says: its cells span whole columns or several columns,
+// and the second neighbours of such cells lie far outside the upwind stencil.
+bool CoarseGridLevel() { return NoGridLevels > 0 && CurrentGridLevel >= 2; }
 
 // Second-order form, first pass: the conductance on both sides, second neighbours cleared.
 void DiffusionPass(int first, int last) {
@@ -159,7 +165,9 @@ void Assemble(int first, int last, int nchunks, int chunk) {
   auto per_chunk = [&](void (*loop)(int, int)) {
     if (any) RunChunked(first, last, nchunks, chunk, loop);
   };
-  if (!second) {
+  if (CoarseGridLevel()) {
+    if (any) GridLevelCoefficients(first, last);
+  } else if (!second) {
     per_chunk(FirstOrderLoop);
     ScaleByNeighbourWeight(nchunks > 0);
   } else {
@@ -181,6 +189,33 @@ void Chunked(int chunk) {
 }  // namespace
 
 void ComputeCoefficients(int first, int last) { Assemble(first, last, 0, 0); }
+
+void GridLevelCoefficients(int first, int last) {
+  const double f24 = assembly::TurbulenceModelFactor();
+  const bool second = Caee && Caww && Cann && Cass && Catt && Cabb;
+  for (int s = first; s <= last; ++s) {
+    const int c1 = Fcell1[s], c2 = Fcell2[s];
+    const double flux = Fflux[s];
+    double d = 0.0;
+    if (c1 != 0 && c2 != 0) {
+      const double d1 = Fdist1[s], d2 = Fdist2[s];
+      const double visc = (d1 * Cgamma[c2] + d2 * Cgamma[c1]) / (d1 + d2 + 1e-20);
+      const double d0 = visc * Fareas[s] / (d1 + d2 + 1e-20) * f24;
+      double e = F76Value1;
+      if (assembly::IsVerticalFluxFace(s))
+        e = assembly::PowerLawWeight(std::fabs(flux) / (d0 + 1e-20)) * F76Value2;
+      // max(e, MinGamma / visc) visc: the viscosity is never taken below MinGamma, also
+      // where the eddy viscosity is 0.
+      d = std::fmax(e * visc, MinGamma) * Fareas[s] / (d1 + d2 + 1e-20) * f24;
+    }
+    PutSide(Ftype1[s], c1, d + std::fmax(-flux, 0.0));
+    PutSide(Ftype2[s], c2, d + std::fmax(flux, 0.0));
+    if (second) {
+      PutSecond(Ftype1[s], c1, 0.0);
+      PutSecond(Ftype2[s], c2, 0.0);
+    }
+  }
+}
 
 void ComputeCoefficientsParallel(int* chunk) { Chunked(chunk ? *chunk : SurfaceChunkSize); }
 void ComputeCoefficientsParallel2(int* chunk) { Chunked(chunk ? *chunk : SurfaceChunkSize); }

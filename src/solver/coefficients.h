@@ -8,6 +8,14 @@
 // F 61 scaling (first-order form of a transient run) and the interface lists (F 137).
 void ComputeCoefficients(int first, int last);
 
+// The coefficients of the coarse levels of the grid-level driver (F 152 above 0 and
+// CurrentGridLevel 2 or more), which ComputeCoefficients uses there instead of its own forms:
+// first-order upwind convection plus the conductance max(e visc, MinGamma) A / (d1 + d2) f24
+// with visc the distance-weighted Cgamma of the two cells (on every face) and e the first F 76
+// value, or on vertical-flux faces the power-law weight times the second one. No
+// stratification, no F 176; second-neighbour coefficients 0.
+void GridLevelCoefficients(int first, int last);
+
 // The same over FirstSurface .. LastSurface cut into NoThreads chunks of *chunk surfaces
 // (k and epsilon solver, velocity step of the step-wise driver); the whole-grid steps run
 // once after all chunks.

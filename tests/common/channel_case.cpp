@@ -190,6 +190,23 @@ std::string ChannelControl(const ChannelCase& c, const std::string& extra) {
   return out + extra;
 }
 
+std::string ChannelKoosurfText(const ChannelCase& c) {
+  std::string text;
+  for (int i = 1; i <= c.nx + 1; ++i)
+    for (int j = 1; j <= c.ny + 1; ++j) {
+      const double x = (i - 1) * c.dx, y = (j - 1) * c.dy;
+      Append(text, "%d %d %.6f %.6f %.6f %.6f\n", i, j, c.x0 + x, c.y0 + y, c.bed - c.slope * x, c.bed + c.depth);
+    }
+  return text;
+}
+
+std::string GeneratedChannelControl(const ChannelCase& c, const std::string& extra) {
+  std::string out = "T generated channel\n";
+  Append(out, "G 1 %d %d %d 1\n", c.nx + 3, c.ny + 3, c.nz + 2);
+  Append(out, "F 314 1 1\nF 237 1 %.6f\nF 237 2 %.6f\n", c.discharge / 1000.0, c.discharge / 1000.0);
+  return out + extra;
+}
+
 void RunSteadyFlowFromRest() {
   Iter = 0;
   ErrorBreak = 0;

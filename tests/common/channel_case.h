@@ -49,6 +49,15 @@ std::string ChannelUnstruc(const ChannelCase& c);
 // a column of nz + 2 levels), followed by the extra lines (task letters and options).
 std::string ChannelControl(const ChannelCase& c, const std::string& extra);
 
+// The same channel as a "koosurf" for the grid generator (task Y): (nx + 1) x (ny + 1) grid
+// points dx by dy apart, the bed at `bed` (falling by slope x distance), the water surface
+// `depth` above the upstream bed.
+std::string ChannelKoosurfText(const ChannelCase& c);
+// A "control" for the generated channel: G 1 for nz cells a column, and the generator's
+// discharge groups on the upstream and downstream sections (F 314 1 1) carrying the
+// discharge (F 237, m3/s), followed by the extra lines.
+std::string GeneratedChannelControl(const ChannelCase& c, const std::string& extra);
+
 // Starts the chosen steady computation from rest, as task W does on a freshly read or
 // generated grid (iteration 0, no fluxes yet, the active ranges of the grid), and runs the
 // default water-flow driver to its end.

@@ -33,9 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
     Run, LetterWithNothingToDo,
     ::testing::Values(
         SkippedLetter{"groundwater_off", "F 2 GX\n", "Task letter G: F 262 is not 1, no groundwater computed\n"},
-        SkippedLetter{"soil_off", "F 2 NX\nF 248 0\n", "Task letter N: F 248 is neither 1 nor 2, nothing computed\n"},
-        SkippedLetter{"no_flow_driver", "F 2 UWX\nF 68 2\n", "No water-flow driver for F 68 = 2: the water flow is not computed\n"},
-        SkippedLetter{"no_flow_driver_7", "F 2 UWX\nF 68 7\n", "No water-flow driver for F 68 = 7: the water flow is not computed\n"}),
+        SkippedLetter{"soil_off", "F 2 NX\nF 248 0\n", "Task letter N: F 248 is neither 1 nor 2, nothing computed\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,318 @@
+// The depth-averaged drivers iterate the column block alone: its cells span the whole depth,
+// so a pass costs one cell per water column. The inflow and wall terms of the 3D columns are
+// summed into their column cells by the horizontal velocity step and the pressure source.
+#include "flow/depth_averaged.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "control/params.h"
+#include "control/timei.h"
+#include "flow/column_block.h"
+#include "flow/driver_internal.h"
+#include "flow/driver_services.h"
+#include "flow/driver_shared.h"
+#include "flow/driver_state.h"
+#include "flow/eddy_viscosity.h"
+#include "flow/horizontal_velocities.h"
+#include "flow/inflow.h"
+#include "flow/init_flow.h"
+#include "flow/monitor.h"
+#include "flow/output_calls.h"
+#include "flow/simple_steps.h"
+#include "grid/metric.h"
+#include "model/arrays.h"
+#include "model/cells.h"
+#include "model/counts.h"
+#include "model/equations.h"
+#include "model/log.h"
+#include "model/process.h"
+#include "model/runstate.h"
+#include "model/surfaces.h"
+#include "output/restart_files.h"
+#include "output/timeseries.h"
+#include "solver/active_range.h"
+#include "solver/coefficients.h"
+#include "solver/fluxes.h"
+
+namespace {
+
+using flowdriver::Multiple;
+using flowdriver::Transient;
+
+enum Mode { kHystat, kColumnsOnly };
+
+void RestoreCf() {
+  Cf = flowdriver::EntryCf;
+  Cf_old = flowdriver::EntryCfOld;
+}
+
+void WholeGrid() {
+  FirstCell = 1;
+  LastCell = NoCells;
+  FirstSurface = 1;
+  LastSurface = NoSurfaces;
+}
+
+void ColumnBlockRange(int b) {
+  FirstCell = BlockTable[b].firstcell;
+  LastCell = BlockTable[b].lastcell;
+  FirstSurface = BlockTable[b].firstsurface;
+  LastSurface = BlockTable[b].lastsurface;
+}
+
+bool NoTurbulenceEquations() { return TurbulenceModel >= 4 && TurbulenceModel <= 7; }
+
+void DecideQuiet(Mode mode) {
+  if (FlagTSC != 0) return;
+  const int it = Iter.load();
+  bool logged = DebugLetter == 'D' || DebugLetter == 'E' || it <= 9 || it == iterGlobalMax ||
+                (it <= 99 && Multiple(it, 10)) || Multiple(it, PrintInterval);
+  if (mode == kHystat && DebugLetter == 'J' && !Multiple(it, 100)) logged = true;
+  QuietIteration = logged ? 0 : 1;
+}
+
+// The log must be writable at every inner iteration: a run whose log is gone ends.
+void RequireLog() {
+  if (!LogTry("%s", "")) {
+    SetStatusText("cannot open file 'boogie' ");
+    EndProcess(-3);
+  }
+}
+
+// Returns false when the run diverged (ErrorBreak set, the driver returns).
+bool Judge(int n) {
+  RequireLog();
+  int eq = 0;
+  const double resmax = LargestResidual(&eq);
+  ResMax = resmax;
+  if (n == NoInnerIter && QuietIteration == 0)
+    Log("Iter: %d, Resid: %8.2e %8.2e %8.2e %8.2e %8.2e %8.2e\n", Iter.load(), MaxResidual[1], MaxResidual[2],
+        MaxResidual[3], MaxResidual[4], MaxResidual[5], MaxResidual[6]);
+  char text[kStatusTextSize];
+  std::snprintf(text, sizeof text, "%d ResMax: %8.2e for eq: %d", Iter.load(), resmax, eq);
+  SetStatusText(text);
+  // A residual that is not a number is divergence, never a small residual.
+  if (!(resmax <= F301_1)) {
+    Log("Solution diverged\n");
+    SetStatusText("Solution diverged  ");
+    ErrorBreak = 1;
+    FlowStopReason = kFlowStopDiverged;
+    return false;
+  }
+  return true;
+}
+
+// One depth-averaged inner iteration on column block b.
+void DepthAveragedIteration(int b, int n) {
+  if (RegridPending.load() == 1) RefreshAfterRegrid();
+  if (!(Iter.load() == 1 && n == 1)) ApplyInflowBoundary();
+  EquationNo = 1;
+  ColumnBlockRange(b);
+  ComputeEddyViscosity(FirstCell, LastCell);
+  ComputeCoefficients(FirstSurface, LastSurface);
+  SolveHorizontalVelocities(kColumnBlockVelocities);
+  if (ErrorBreak.load() == 1) {
+    // A column cell without a central coefficient cannot be iterated on.
+    Log("\nThe depth-averaged flow stopped: a column cell has no central coefficient\n");
+    EndProcess(-1);
+  }
+  RestoreCf();
+  PressureCorrectionStep(n);
+  if (!NoTurbulenceEquations()) {
+    SolveTurbulenceEquation(5);
+    SolveTurbulenceEquation(6);
+  }
+  RestoreCf();
+}
+
+// Every 3D water column takes the state of its column cell (all of it, or the pressure).
+void HandDown(int b, Mode mode) {
+  int next = BlockTable[b].firstcell;
+  const int last = BlockTable[b].lastcell;
+  ForEachColumnTop([&](int top) {
+    if (next > last || next > NoCells) {
+      LogOnce("2d-transfer", "Error: more water columns than column-block cells, transfer stopped\n");
+      return;
+    }
+    const int from = next++;
+    ForEachCellDown(top, [&](int c) {
+      Cpres[c] = Cpres[from];
+      if (mode == kHystat) return;
+      Cxvel[c] = Cxvel[from];
+      Cyvel[c] = Cyvel[from];
+      Ckinen[c] = Ckinen[from];
+      Cepsilon[c] = Cepsilon[from];
+      Cgamma[c] = Cgamma[from];
+      Czvel[c] = 0.0;
+    });
+  });
+}
+
+double Flux(int s) { return (s >= 1 && s <= NoSurfaces) ? Fflux[s] : 0.0; }
+double TopArea(int c) {
+  const int s = Csurft[c];
+  return (s >= 1 && s <= NoSurfaces) ? Fareas[s] : 0.0;
+}
+void SetFlux(int s, double f) {
+  if (s >= 1 && s <= NoSurfaces) Fflux[s] = f;
+}
+// W from the mean of the vertical fluxes through the bottom and top faces.
+void VelocityFromFaces(int c) {
+  const double a = TopArea(c);
+  if (a > 0.0) Czvel[c] = (Flux(Csurft[c]) + Flux(Csurfb[c])) * 0.0005 / a;
+}
+
+// The 3D phase of the hydrostatic driver: U, V (and k, epsilon) on the copied pressure, no
+// pressure correction, then W from continuity.
+void HydrostaticPhase() {
+  SetRoutineText(" MB-Flow 3D-Hystat    ");
+  for (int n = 1; n <= NoInnerIter; ++n) {
+    EquationNo = 1;
+    ComputeEddyViscosity(FirstCell, LastCell);
+    ComputeCoefficients(FirstSurface, LastSurface);
+    SolveHorizontalVelocities(kMainBlockVelocities);
+    if (ErrorBreak.load() == 1) {
+      Log("\nThe hydrostatic flow stopped: a cell has no central coefficient\n");
+      EndProcess(-1);
+    }
+    if (!NoTurbulenceEquations()) {
+      SolveTurbulenceEquation(5);
+      SolveTurbulenceEquation(6);
+    }
+    RestoreCf();
+  }
+  ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  for (int c = FirstCell; c <= LastCell; ++c)
+    Csource[c] = -(Flux(Csurfe[c]) - Flux(Csurfw[c]) + Flux(Csurfn[c]) - Flux(Csurfs[c]));
+  RebuildVerticalVelocity(F69Option4);
+  if (NoConstituents > 0) {
+    FLOW_SERVICE(SolveWaterQuality);
+    if (P9Option != 0 && Multiple(Iter.load(), P9Option)) WriteCompres();
+  }
+}
+
+void TimeoWhenDue(Mode mode) {
+  if (NoTimeoRecords <= 0 || FlagTSC != 0 || stimet < TimeoRecords[0].time) return;
+  if (mode == kHystat && !(stimet > 1e-10)) return;
+  if (Multiple(Iter.load(), TimeoInterval) || Iter.load() == 2) WriteTimeSeries();
+}
+
+void RunDepthAveraged(Mode mode) {
+  flowdriver::EntryCf = Cf;
+  flowdriver::EntryCfOld = Cf_old;
+  FlowStopReason = kFlowStopNone;
+  const int b = ColumnBlock();
+  if (b == 0 || b != NoBlocks) {
+    Log("The grid has no depth-averaged column block: generate the grid with F 68 set\n");
+    EndProcess(1);
+  }
+  metric();
+  InitFlowComputation();
+  if (FluxesInitialised == 0) {
+    ApplyInflowBoundary();
+    ComputeSurfaceFluxes(FirstSurface, LastSurface);
+    FluxesInitialised = 1;
+  }
+  CreateTimeoFile();
+  for (int c = 1; c <= NoCells; ++c) Ccelltype[c] = 0;
+  for (int c = BlockTable[b].firstcell; c <= BlockTable[b].lastcell && c <= NoCells; ++c) Ccelltype[c] = 1;
+  if (FlagTSC == 0) Iter = 1;
+  if (Transient()) stimet = 0.0;
+
+  while (Iter.load() <= iterGlobalMax) {
+    DecideQuiet(mode);
+    WholeGrid();
+    if (Transient()) BeginTimeStep(false);
+    SetRoutineText(" MB-Flow 2D ");
+    int made = 0;
+    for (int n = 1; n <= 20 * NoInnerIter; ++n) {
+      DepthAveragedIteration(b, n);
+      made = n;
+      if (!Judge(n)) {
+        RestoreCf();
+        return;
+      }
+      if (Transient() && ResMax < F54_1) break;
+    }
+    LastInnerCount = made;
+    HandDown(b, mode);
+    FirstCell = 1;
+    FirstSurface = 1;
+    LastCell = BlockTable[NoBlocks - 1].lastcell;
+    LastSurface = BlockTable[NoBlocks - 1].lastsurface;
+    if (mode == kHystat) HydrostaticPhase();
+    if (P10Option != 0 && Multiple(Iter.load(), P10Option)) CallWriteOutputFiles();
+    TimeoWhenDue(mode);
+    Iter = Iter.load() + 1;
+  }
+  RestoreCf();
+}
+
+}  // namespace
+
+void RebuildVerticalVelocity(int rule) {
+  if (rule < 0 || rule > 4) return;
+  for (int t = FirstCell; t <= LastCell; ++t) {
+    if (Ccellt[t] != 0 || Ccellb[t] < 1) continue;  // a column of one cell keeps its W
+    std::vector<int> cells;
+    ForEachCellDown(t, [&](int c) { cells.push_back(c); });  // top down
+    if (rule == 4) {
+      double s = 0.0, h = 0.0;
+      for (int c : cells) {
+        s += Csource[c];
+        h += Ckdist[c];
+      }
+      const double r = s / (h + 1e-20);
+      for (int c : cells) Csource[c] -= r * Ckdist[c];
+    }
+    switch (rule) {
+      case 0:
+      case 4: {
+        // From the top down every cell passes its net horizontal outflow through its bottom.
+        double sum = 0.0;
+        for (int c : cells) {
+          sum -= Csource[c];
+          if (Ccellb[c] >= 1) SetFlux(Csurfb[c], sum);
+        }
+        for (int c : cells) VelocityFromFaces(c);
+        break;
+      }
+      case 1: {
+        // From the bottom up every cell passes its net horizontal inflow through its top.
+        double sum = 0.0;
+        for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
+          sum += Csource[*it];
+          if (Ccellt[*it] >= 1) SetFlux(Csurft[*it], sum);
+        }
+        for (int c : cells) VelocityFromFaces(c);
+        break;
+      }
+      case 2:
+      case 3: {
+        for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
+          const int c = *it;
+          const double a = TopArea(c);
+          if (!(a > 0.0)) continue;
+          if (rule == 2) Czvel[c] = -0.001 * Csource[c] / a;
+          else Czvel[c] = 0.8 * Czvel[c] - 0.0002 * Csource[c] / a;
+        }
+        for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
+          const int c = *it, above = Ccellt[c];
+          if (above < 1) continue;
+          const double a = TopArea(c), f = 500.0 * (Czvel[c] + Czvel[above]) * a;
+          if (rule == 2) SetFlux(Csurft[c], f);
+          else SetFlux(Csurft[c], 0.8 * Flux(Csurft[c]) + 0.2 * f);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+void WaterSolve2DHystat() { RunDepthAveraged(kHystat); }
+
+void WaterSolve2D() { RunDepthAveraged(kColumnsOnly); }

@@ -1,0 +1,159 @@
+#include "flow/grid_level_driver.h"
+
+#include <algorithm>
+
+#include "control/params.h"
+#include "flow/driver.h"
+#include "flow/driver_state.h"
+#include "grid/appended_blocks.h"
+#include "grid/metric.h"
+#include "model/arrays.h"
+#include "model/blocks.h"
+#include "model/cells.h"
+#include "model/counts.h"
+#include "model/log.h"
+#include "model/nested.h"
+#include "model/capacity.h"
+#include "model/runstate.h"
+#include "model/shared_values.h"
+#include "solver/active_range.h"
+
+namespace {
+
+// The fields carried between the levels, in this order.
+double* const* Fields(int k) {
+  static double** const fields[] = {&Cxvel, &Cyvel, &Czvel, &Cpres, &Ckinen, &Cepsilon};
+  return fields[k];
+}
+constexpr int kFieldCount = 6;
+constexpr int kKinen = 4, kEpsilon = 5;
+
+bool Cell(int c) { return c >= 1 && c <= NoCells; }
+
+// The water column above level-1 bottom cell c, bottom to top (bounded walk).
+template <class Fn>
+void ColumnUp(int c, Fn fn) {
+  for (int n = 0; Cell(c) && n <= znumber + 2; ++n, c = Ccellt[c]) fn(c);
+}
+
+// Restriction of field f at level cell c of level L: column mean (L = 2) or quarter sum.
+double Restricted(const double* f, int c, int level) {
+  if (level == 2) {
+    double sum = 0.0;
+    int n = 0;
+    ColumnUp(ChildLists[c][1], [&](int k) {
+      sum += f[k];
+      ++n;
+    });
+    return n > 0 ? sum / n : f[c];
+  }
+  double sum = 0.0;
+  for (int k = 1; k <= 4; ++k)
+    if (Cell(ChildLists[c][k])) sum += f[ChildLists[c][k]];
+  return 0.25 * sum;
+}
+
+// Cells covered by level cell c of level L.
+template <class Fn>
+void Covered(int c, int level, Fn fn) {
+  if (level == 2) {
+    ColumnUp(ChildLists[c][1], fn);
+    return;
+  }
+  for (int k = 1; k <= 4; ++k)
+    if (Cell(ChildLists[c][k])) fn(ChildLists[c][k]);
+}
+
+bool LevelUsable(int level, int* first, int* last) {
+  const int b = GridLevelBlock(level);
+  if (b == 0 || !ChildLists || (level >= 3 && ChildListWidth < 5)) return false;
+  *first = std::max(1, BlockTable[b].firstcell);
+  *last = std::min(BlockTable[b].lastcell, NoCells);
+  return true;
+}
+
+// The computational grid's last block: the last block of the grid itself (no level, no
+// column or multigrid block).
+int LevelOneBlock() {
+  for (int b = std::min(NoBlocks, kBlockTableSize - 1); b >= 1; --b)
+    if (BlockTable[b].gridlevel == 0 && BlockTable[b].appendkind == 0) return b;
+  return 0;
+}
+
+void SelectLevel(int level) {
+  CurrentGridLevel = level;
+  const int b = level == 1 ? LevelOneBlock() : GridLevelBlock(level);
+  BlockID = b;
+  if (b == 0) return;
+  const BlockRecord& r = BlockTable[b];
+  FirstCell = level == 1 ? 1 : r.firstcell;
+  FirstSurface = level == 1 ? 1 : r.firstsurface;
+  LastCell = r.lastcell;
+  LastSurface = r.lastsurface;
+}
+
+}  // namespace
+
+int GridLevelBlock(int level) {
+  for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b)
+    if (BlockTable[b].gridlevel == level && BlockTable[b].appendkind == 0) return b;
+  return 0;
+}
+
+void RestrictToLevel(int level) {
+  int first, last;
+  if (!LevelUsable(level, &first, &last)) return;
+  for (int k = 0; k < kFieldCount; ++k) {
+    double* f = *Fields(k);
+    if (!f) continue;
+    for (int c = first; c <= last; ++c) f[c] = Restricted(f, c, level);
+  }
+}
+
+void ProlongFromLevel(int level) {
+  int first, last;
+  if (!LevelUsable(level, &first, &last)) return;
+  for (int k = 0; k < kFieldCount; ++k) {
+    double* f = *Fields(k);
+    if (!f) continue;
+    for (int c = first; c <= last; ++c) {
+      const double d = f[c] - Restricted(f, c, level);
+      Covered(c, level, [&](int fine) {
+        f[fine] += d;
+        if (k == kKinen) f[fine] = std::max(f[fine], F138_1);
+        if (k == kEpsilon) f[fine] = std::max(f[fine], 1e-15);
+      });
+    }
+  }
+}
+
+void WaterSolveLevels() {
+  const int levels = NoGridLevels;
+  if (levels >= 2 && GridLevelBlock(2) == 0) {
+    BuildGridLevels();
+    // The level cells need their geometry before the first solve.
+    MetricDone = 0;
+    metric();
+  }
+  if (FluxesInitialised == 1)
+    for (int level = 2; level <= levels; ++level) {
+      SelectLevel(level);
+      RestrictToLevel(level);
+    }
+  const int passes = FlagTSC > 0 ? 20 : iterGlobalMax;
+  const bool steady = !(TimeStep > 1e-8);
+  for (int r = 1; r <= passes; ++r) {
+    if (FlagTSC == 0) Iter = r;
+    bool converged = false;
+    for (int level = levels; level >= 1; --level) {
+      SelectLevel(level);
+      if (level >= 2 && BlockID == 0) continue;
+      WaterSolveMultiblock();
+      if (level == 1) converged = FlowStopReason == kFlowStopConverged;
+      else ProlongFromLevel(level);
+    }
+    // A converged steady solve would only be repeated by further passes.
+    if (steady && converged) break;
+  }
+  SelectLevel(1);
+}
