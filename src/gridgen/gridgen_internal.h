@@ -18,6 +18,15 @@ bool AllocateGeneratorTables();
 // The F 65 report: the grid points as "koosurf" files and "control.new", the advice in
 // "boogie", then the run ends with -5 (a half-built grid is never used).
 [[noreturn]] void CapacityOverflow();
+// The cell and surface tables of the previous grid emptied (neighbours, faces, types, cells
+// of the surfaces, the linked pairs).
+void ClearCellAndSurfaceTables();
+// With F 369 1, the levels of grid point (i, j) out of range or not numbers halt the run.
+void CheckPointLevels(int i, int j);
+// The two allocation lines and the status, then the run ends with -1.
+[[noreturn]] void ArraysNotMade();
+// The slide or soil block appended after the grid (F 236 above 1 or F 262).
+void AppendSlideOrSoilBlock();
 // The corner adjustments of a finished grid (F 102 with F 533, F 493, F 235 and F 390).
 void CornerAdjustments();
 void MultiNeighbourColumns() __attribute__((weak));

@@ -91,22 +91,9 @@ bool AllocateGeneratorTables() {
   return true;
 }
 
-namespace {
-
-void Reset() {
-  NoPoints = NoCells = NoSurfaces = 0;
-  SaveColumnsFlag = 1;
-  RegridFieldsFlag = 1;
-  for (int i = 0; i <= inumber + 1; ++i)
-    for (int j = 0; j <= jnumber + 1; ++j) {
-      PointLayers[i][j] = NoCellsColumn[i][j] = PointLayersMin[i][j] = PointLayers2[i][j] = 0;
-      PointMark[i][j] = 0;
-      for (int k = 0; k <= znumber + 1 && k < LevelTableDepth; ++k) LevelCellTable[i][j][k] = 0;
-    }
-  if (GridAlgorithm == 9 && F64Grid9Table1)
-    for (int i = 0; i <= inumber; ++i)
-      for (int j = 0; j <= jnumber; ++j)
-        F64Grid9Table1[i][j] = F64Grid9Table2[i][j] = F64Grid9Table3[i][j] = 0;
+// The neighbour, face and type tables of every cell and the cell tables of every surface,
+// and the linked pairs, emptied before a grid is built anew.
+void ClearCellAndSurfaceTables() {
   for (int p = 0; p < LinkedPairCapacity; ++p) LinkedPairs[p][0] = LinkedPairs[p][1] = 0;
   for (int c = 0; c < CellCapacity; ++c) {
     Csurfs[c] = Csurfe[c] = Csurfn[c] = Csurfw[c] = Csurfb[c] = Csurft[c] = 0;
@@ -129,6 +116,55 @@ void Reset() {
   }
 }
 
+// With F 369 1 a level below -1000, above 10000 or not a number halts the run for good.
+void CheckPointLevels(int i, int j) {
+  if (F369Option != 1) return;
+  const double bed = zval[i][j][1], surf = zval[i][j][znumber];
+  if (bed >= -1000 && bed <= 10000 && surf >= -1000 && surf <= 10000) return;
+  Log("Bug found for z values in grid: (%d,%d), Iter = %d\n", i, j, Iter.load());
+  Log("Z levels: %lf %lf\n", bed, surf);
+  Log("Iter = %d\n", Iter.load());
+  HaltForGood(40, "Bug in grid found", -1);
+}
+
+void ArraysNotMade() {
+  Log("Error in allocation of arrays. The array size is probably\n");
+  Log("larger than what is available of memory on your computer\n\n");
+  SetStatusText(" Error in array allocation       ");
+  // No grid can be built: the run stops here rather than going on without one.
+  EndProcess(-1);
+}
+
+void AppendSlideOrSoilBlock() {
+  if (GroundwaterOption > 0 && SlideOption == 0)
+    Log("Warning: F 262 data is set without setting slide data set F 236\n\n");
+  if (F289Option2 != 0) {
+    CreateBlockFromBlock(1);
+  } else {
+    RequireService(AppendSlideBlock != nullptr, "AppendSlideBlock");
+    if (AppendSlideBlock(1) != 0) EndProcess(-1);
+  }
+}
+
+namespace {
+
+void Reset() {
+  NoPoints = NoCells = NoSurfaces = 0;
+  SaveColumnsFlag = 1;
+  RegridFieldsFlag = 1;
+  for (int i = 0; i <= inumber + 1; ++i)
+    for (int j = 0; j <= jnumber + 1; ++j) {
+      PointLayers[i][j] = NoCellsColumn[i][j] = PointLayersMin[i][j] = PointLayers2[i][j] = 0;
+      PointMark[i][j] = 0;
+      for (int k = 0; k <= znumber + 1 && k < LevelTableDepth; ++k) LevelCellTable[i][j][k] = 0;
+    }
+  if (GridAlgorithm == 9 && F64Grid9Table1)
+    for (int i = 0; i <= inumber; ++i)
+      for (int j = 0; j <= jnumber; ++j)
+        F64Grid9Table1[i][j] = F64Grid9Table2[i][j] = F64Grid9Table3[i][j] = 0;
+  ClearCellAndSurfaceTables();
+}
+
 // Step 8: levels must be numbers in range with F 369 = 1; returns the largest point depth.
 double LargestDepth() {
   double largest = 0.0;
@@ -137,13 +173,8 @@ double LargestDepth() {
     if (!Generated(r)) continue;
     for (int i = r.istart - 1; i <= r.iend; ++i)
       for (int j = r.jstart - 1; j <= r.jend; ++j) {
+        CheckPointLevels(i, j);
         const double bed = zval[i][j][1], surf = zval[i][j][znumber];
-        if (F369Option == 1 && (!(bed >= -1000 && bed <= 10000) || !(surf >= -1000 && surf <= 10000))) {
-          Log("Bug found for z values in grid: (%d,%d), Iter = %d\n", i, j, Iter.load());
-          Log("Z levels: %lf %lf\n", bed, surf);
-          Log("Iter = %d\n", Iter.load());
-          HaltForGood(40, "Bug in grid found", -1);
-        }
         largest = std::max(largest, surf - bed);
       }
   }
@@ -387,11 +418,7 @@ int Unstructure() {
     MaxBlockLevel = std::max(MaxBlockLevel, BlockTable[b].level);
   if (allocated && Csurfe) allocated = AllocateGeneratorTables();
   if (!allocated || !Csurfe) {
-    Log("Error in allocation of arrays. The array size is probably\n");
-    Log("larger than what is available of memory on your computer\n\n");
-    SetStatusText(" Error in array allocation       ");
-    // No grid can be built: the run stops here rather than going on without one.
-    EndProcess(-1);
+    ArraysNotMade();
   }
   CheckBlockRanges();
   PauseCheckpointWithText(1, "PauseFlag = 1");
@@ -435,16 +462,7 @@ int Unstructure() {
   NumberBedCells();
   zval[0][0][1] = zval[0][0][znumber] = 0.0;
   CornerAdjustments();
-  if (slideBlock) {
-    if (GroundwaterOption > 0 && SlideOption == 0)
-      Log("Warning: F 262 data is set without setting slide data set F 236\n\n");
-    if (F289Option2 != 0) {
-      CreateBlockFromBlock(1);
-    } else {
-      RequireService(AppendSlideBlock != nullptr, "AppendSlideBlock");
-      if (AppendSlideBlock(1) != 0) EndProcess(-1);
-    }
-  }
+  if (slideBlock) AppendSlideOrSoilBlock();
   NoCellsGrid = NoCells;
   NoBlocksGrid = NoBlocks;
   NoSurfacesGrid = NoSurfaces;

@@ -496,28 +496,10 @@ void ResetGenerationArrays() {
       if (F488Option == 1) U2Level1[i][j] = std::min(zval[i][j][znumber], zval[i][j][1] + F509_1);
       if (F488Option == 2) U2Level1[i][j] = zval[i][j][znumber];
     }
-  for (int p = 0; p < LinkedPairCapacity; ++p) LinkedPairs[p][0] = LinkedPairs[p][1] = 0;
-  for (int c = 0; c < CellCapacity; ++c) {
-    Csurfs[c] = Csurfe[c] = Csurfn[c] = Csurfw[c] = Csurfb[c] = Csurft[c] = 0;
-    Ccells[c] = Ccelle[c] = Ccellw[c] = Ccelln[c] = Ccellt[c] = Ccellb[c] = 0;
-    Ccelltype[c] = 0;
-    DeadEndCell[c] = 0;
-    if (Ctrekant) Ctrekant[c] = 0;
+  ClearCellAndSurfaceTables();
+  for (int c = 0; c < CellCapacity; ++c)
     Cpoint1[c] = Cpoint2[c] = Cpoint3[c] = Cpoint4[c] = Cpoint5[c] = Cpoint6[c] = Cpoint7[c] = Cpoint8[c] = 0;
-  }
-  if (F137Option > 0 && Cnbno_s)
-    for (int c = 0; c < CellCapacity; ++c) {
-      Cnbno_s[c] = Cnbno_e[c] = Cnbno_w[c] = Cnbno_n[c] = 0;
-      for (int k = 0; k < znumber && k < InterfaceWidth; ++k)
-        Cnbcell_s[c][k] = Cnbcell_e[c][k] = Cnbcell_w[c][k] = Cnbcell_n[c][k] = 0;
-    }
-  for (int s = 0; s < SurfaceCapacity; ++s) {
-    Fcell1[s] = Fcell2[s] = 0;
-    if (Fcell11) Fcell11[s] = 0;
-    if (Fcell22) Fcell22[s] = 0;
-    Ftype1[s] = Ftype2[s] = 0;
-    if (Finterface) Finterface[s] = 0;
-  }
+  for (int s = 0; s < SurfaceCapacity; ++s) Ftype1[s] = Ftype2[s] = 0;
   for (int i = 0; i <= inumber; ++i)
     for (int j = 0; j <= jnumber; ++j) zval[i][j][0] = 0;
 }
@@ -534,11 +516,7 @@ int Unstructure2() {
   const bool tables = Csurfe && SigmaLevelCount && U2Level1 && U2ColumnCells && U2Table1 && U2Table2 && U2Table3 &&
                       U2Table4 && U2Table5 && ColumnFirstCell;
   if (allocated < -0.01 || !tables || !AllocateGeneratorTables()) {
-    Log("Error in allocation of arrays. The array size is probably\n");
-    Log("larger than what is available of memory on your computer\n\n");
-    SetStatusText(" Error in array allocation       ");
-    // No grid can be built: the run stops here rather than going on without one.
-    EndProcess(-1);
+    ArraysNotMade();
   }
   CheckBlockRanges();
   PauseCheckpointWithText(1, "PauseFlag = 1");
@@ -552,13 +530,8 @@ int Unstructure2() {
     if (r.appendkind != 0 || r.gridlevel != 0) continue;
     for (int j = r.jstart - 1; j <= r.jend; ++j)
       for (int i = r.istart - 1; i <= r.iend; ++i) {
+        CheckPointLevels(i, j);
         const double bed = Bed(i, j), surf = Surface(i, j);
-        if (F369Option == 1 && (!(bed >= -1000 && bed <= 10000) || !(surf >= -1000 && surf <= 10000))) {
-          Log("Bug found for z values in grid: (%d,%d), Iter = %d\n", i, j, Iter.load());
-          Log("Z levels: %lf %lf\n", bed, surf);
-          Log("Iter = %d\n", Iter.load());
-          HaltForGood(40, "Bug in grid found", -1);
-        }
         largest = std::max(largest, surf - bed);
         zmin = std::min(zmin, bed);
         zmax = std::max(zmax, surf);
@@ -611,16 +584,7 @@ int Unstructure2() {
     zval[0][0][1] = zval[0][0][znumber] = 0.0;
   }
   CornerAdjustments();
-  if (slideBlock) {
-    if (GroundwaterOption > 0 && SlideOption == 0)
-      Log("Warning: F 262 data is set without setting slide data set F 236\n\n");
-    if (F289Option2 != 0) {
-      CreateBlockFromBlock(1);
-    } else {
-      RequireService(AppendSlideBlock != nullptr, "AppendSlideBlock");
-      if (AppendSlideBlock(1) != 0) EndProcess(-1);
-    }
-  }
+  if (slideBlock) AppendSlideOrSoilBlock();
   NoBlocksGrid = NoBlocks;
   NoCellsGrid = NoCells;
   NoSurfacesGrid = NoSurfaces;

@@ -17,7 +17,7 @@ extern double** NodeValue;    // [NodeRows][NodeCols]: values of the view being 
 extern int*** NodeMark;       // [NodeRows][NodeCols][3]: edge marks of the contour tracer
 extern int** BedCellOf;       // bed cell of the column (i, j), 0 = none
 extern int** RegionFlag;      // 1 inside a G 13 region
-extern int** ColumnFirstCell;      // first cell of the column (second grid generator only)
+extern int** ColumnFirstCell;      // first cell of the column (second grid generator only; elsewhere BottomCellColumn)
 extern int** ColumnFirstCell_old;  // ColumnFirstCell before the last regeneration
 extern int*** ParentPoint;    // [i][j][2]: parent-block grid point of a nested-block point
 extern int** F425Mark;        // block marks of the F 425 water-level correction
@@ -50,13 +50,14 @@ extern int** F64Grid9Table2;
 extern int** F64Grid9Table3;
 extern int** PondMark1;       // pond marks (F 394 above 1000)
 extern int** PondMark2;
-extern int** U2ColumnCells;   // tables of the second grid generator (F 488)
-extern int** U2Table1;
-extern int** U2Table2;
-extern int** U2Table3;
-extern int** U2Table4;
-extern int** U2Table5;
-extern double** U2Level1;
+// Tables of the second grid generator (F 488):
+extern int** U2ColumnCells;   // bed-following cells of each column (elsewhere SigmaCellCount)
+extern int** U2Table1;        // the bed point of each vertical line (elsewhere FirstPointLine)
+extern int** U2Table2;        // first face between columns (i, j) and (i+1, j) (elsewhere FirstSurfaceI)
+extern int** U2Table3;        // first face between columns (i, j) and (i, j+1) (elsewhere FirstSurfaceJ)
+extern int** U2Table4;        // bottom face of each column (elsewhere FirstSurfaceK)
+extern int** U2Table5;        // points made on each vertical line
+extern double** U2Level1;     // top of the bed-following part of each line (elsewhere SigmaTopLevel)
 extern double** U2Level2;
 extern double** U2Table6;
 extern double** Bshear;       // bed shear stress per grid column (F 499)

@@ -34,6 +34,20 @@ inline std::string ChannelKoosurf() {
   return Koosurf(20, 6, 16.0, 2.0, 16.0 / 1024.0, [](int, int) { return 1.0; });
 }
 
+// A second block of 5 x 3 points, 4 m by 2 m apart, whose south line lies on the north line
+// (y = 4) of the block Koosurf(5, 3, 4.0, 2.0, ...): flat bed at 0, water level `surface`.
+inline std::string NorthBlockKoosurf(double surface) {
+  std::string north;
+  char line[160];
+  for (int i = 1; i <= 5; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, 4.0 * (i - 1), 4.0 + 2.0 * (j - 1), 0.0,
+                    surface);
+      north += line;
+    }
+  return north;
+}
+
 class GridgenCase : public ::testing::Test {
  protected:
   void Load(const std::string& control, const std::string& koosurf) {

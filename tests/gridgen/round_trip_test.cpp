@@ -56,15 +56,7 @@ TEST_F(RoundTrip, TwoBlocksWithConnections) {
   Load("G 1 10 12 7 1\nF 2 YX\n", Koosurf(5, 3, 4.0, 2.0, 0.0, [](int, int) { return 1.0; }));
   ReadKoosurf();
   // Block 2 with its south line on block 1's north line (y = 4), shallower.
-  std::string north;
-  char line[160];
-  for (int i = 1; i <= 5; ++i)
-    for (int j = 1; j <= 3; ++j) {
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, 4.0 * (i - 1), 4.0 + 2.0 * (j - 1), 0.0,
-                    0.3);
-      north += line;
-    }
-  WriteFile("koosurf", north);
+  WriteFile("koosurf", NorthBlockKoosurf(0.3));
   AddBlockFromKoosurf();
   ASSERT_GE(AppendBlockConnection(3, 3, 3, 4, 1, 2), 0);
   ASSERT_EQ(Unstructure(), 1);

@@ -1,6 +1,7 @@
 // The second grid generator (F 488): counts and soundness of the example channel, the faces
 // between lines of unequal point counts, the planes above the bed-following part, the
 // roughness rule and the refusals, checked against levels and volumes worked out by hand.
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -25,6 +26,19 @@ int Lines(const std::string& text) {
   int n = 0;
   for (char c : text) n += c == '\n';
   return n;
+}
+
+// The grid checks find nothing, every cell has a volume and is closed, every face is one face
+// of both its cells, and the cells together hold `water` m3.
+void ExpectWatertight(double water) {
+  const GridSoundness g = MeasureGrid();
+  EXPECT_EQ(g.checkErrors, "");
+  EXPECT_GT(g.smallestVolume, 0.0) << "cell " << g.smallestVolumeCell;
+  EXPECT_LT(g.worstClosure, 1e-12) << "cell " << g.worstClosureCell;
+  EXPECT_LT(g.worstSharedFace, 1e-12) << "surface " << g.worstSharedSurface;
+  double volume = 0.0;
+  for (int c = 1; c <= NoCells; ++c) volume += Cvolume[c];
+  EXPECT_NEAR(volume, water, 1e-9);
 }
 
 // Point `offset` above the bed point of the vertical line of grid point (i, j).
@@ -86,15 +100,8 @@ TEST_F(GridgenCase, SecondGeneratorOnTheChannel) {
         EXPECT_NEAR(Pz[p], zval[i][j][1] + 0.25 * o, 1e-12);
       }
     }
-  const GridSoundness g = MeasureGrid();
-  EXPECT_EQ(g.checkErrors, "");
-  EXPECT_GT(g.smallestVolume, 0.0) << "cell " << g.smallestVolumeCell;
-  EXPECT_LT(g.worstClosure, 1e-12) << "cell " << g.worstClosureCell;
-  EXPECT_LT(g.worstSharedFace, 1e-12) << "surface " << g.worstSharedSurface;
   // Watertight: the cells hold the channel's water, 19 x 16 m by 5 x 2 m, 1 m deep.
-  double volume = 0.0;
-  for (int c = 1; c <= NoCells; ++c) volume += Cvolume[c];
-  EXPECT_NEAR(volume, 3040.0, 1e-9);
+  ExpectWatertight(3040.0);
   EXPECT_DOUBLE_EQ(Fareas[1332], 0.0);
 }
 
@@ -277,4 +284,95 @@ TEST(TaskY, FlowOnTheSecondGeneratorGridConverges) {
   const std::string log = ReadFile(dir + "/boogie");
   EXPECT_EQ(code, 0) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
   EXPECT_TRUE(Has(log, "Solution converged\n"));
+}
+
+// F 488 1 without G 3: the planes run from the lowest bed to the highest surface of the
+// grid, spaced by the power of F 510: zmin + (zmax - zmin) (k / (znumber - 1))^p.
+TEST_F(GridgenCase, PlanesFromTheLevelRangeOfTheGrid) {
+  for (double p : {1.0, 2.0}) {
+    SCOPED_TRACE(p);
+    Load("G 1 12 10 6 1\nF 488 1\nF 510 " + std::to_string(p) + "\nF 2 YX\n",
+         Koosurf(5, 4, 4.0, 2.0, 0.25, [](int, int) { return 3.0; }));
+    ReadKoosurf();
+    EXPECT_EQ(Unstructure(), 0);
+    // Beds 2 m down to 1 m (0.25 m per line), surfaces 5 m down to 4 m.
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(zdistrib[k + 1], 1.0 + 4.0 * std::pow(k / 5.0, p), 1e-12) << k;
+  }
+}
+
+// The soil block of F 262 (second F 289 value) stands last: each generation drops it and
+// appends it again. A real second block is never dropped in its place: the soil block that
+// would replace it is refused.
+TEST_F(GridgenCase, SoilBlockAfterTheSecondGenerator) {
+  Load("G 1 22 16 6 1\nF 488 2\nF 262 1 0\nF 289 0 1 0 0\nF 2 YX\n", ChannelKoosurf());
+  ReadKoosurf();
+  for (int i = 1; i <= 20; ++i)
+    for (int j = 1; j <= 6; ++j) Surfaces[3][i][j] = zval[i][j][1] - 1.0;
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(Unstructure(), 0);
+    ASSERT_EQ(NoBlocks, 2);
+    EXPECT_EQ(BlockTable[2].special, 1);
+    EXPECT_EQ(BlockTable[1].lastcell, 380);
+    EXPECT_EQ(BlockTable[2].firstcell, 381);
+    EXPECT_GT(NoCells, 380);
+  }
+
+  Load("G 1 10 12 7 1\nF 488 2\nF 262 1 0\nF 289 0 1 0 0\nF 2 YX\n",
+       Koosurf(5, 3, 4.0, 2.0, 0.0, [](int, int) { return 1.0; }));
+  ReadKoosurf();
+  WriteFile("koosurf", NorthBlockKoosurf(1.0));
+  AddBlockFromKoosurf();
+  ASSERT_EQ(NoBlocks, 2);
+  ASSERT_NE(BlockTable[2].special, 1);
+  EXPECT_EXIT(Unstructure(), ::testing::ExitedWithCode(1), "");
+  EXPECT_TRUE(Has(Log(), "the soil block would replace block 2 of the grid\n"));
+}
+
+// Grids of both layouts over a bed whose depth grows from 0.9 m to 3.8 m across the block,
+// so that neighbouring lines hold different numbers of points and, with F 488 1, of planes:
+// the grid checks find nothing, every cell has a volume and is closed, every face is one face
+// of both its cells, and the cells hold the water: each column its plan area (8 m2) times the
+// mean of its corner depths, d = 0.5 + 0.3 i + 0.1 j.
+TEST_F(GridgenCase, UnequalLinesStayWatertight) {
+  auto depth = [](int i, int j) { return 0.5 + 0.3 * i + 0.1 * j; };
+  double water = 0.0;
+  for (int i = 2; i <= 9; ++i)
+    for (int j = 2; j <= 8; ++j) water += 8.0 * (0.5 + 0.3 * (i - 0.5) + 0.1 * (j - 0.5));
+  for (const char* layout : {"F 488 1\nF 509 0.8\n", "F 488 2\n", "F 488 2\nF 503 1\n", "F 488 1\nF 503 1\n"}) {
+    SCOPED_TRACE(layout);
+    Load(std::string("G 1 12 10 8 1\n") + layout + "F 2 YX\n", Koosurf(9, 8, 4.0, 2.0, 0.0, depth));
+    ReadKoosurf();
+    EXPECT_EQ(Unstructure(), 0);
+    int fewest = 100, most = 0;
+    for (int i = 1; i <= 9; ++i)
+      for (int j = 1; j <= 8; ++j) {
+        fewest = std::min(fewest, PointLayers[i][j]);
+        most = std::max(most, PointLayers[i][j]);
+      }
+    EXPECT_LT(fewest + 1, most);
+    ExpectWatertight(water);
+  }
+}
+
+// The spacing of the bed-following points by F 511 p on the channel's 1 m lines of five
+// points: ((o - 1) / 4)^p above the bed for p above 1, 1 - ((5 - o) / 4)^(1/p) otherwise.
+// F 492 1 in a run where the first generator never filled its tables changes nothing.
+TEST_F(GridgenCase, SpacingOfTheBedFollowingPoints) {
+  struct Case {
+    const char* options;
+    double levels[5];
+  };
+  const Case cases[] = {
+      {"F 511 2\n", {0.0, 1.0 / 16, 0.25, 9.0 / 16, 1.0}},
+      {"F 511 0.5\n", {0.0, 7.0 / 16, 0.75, 15.0 / 16, 1.0}},
+      {"F 492 1\n", {0.0, 0.25, 0.5, 0.75, 1.0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.options);
+    Load(std::string("G 1 22 8 6 1\nF 488 2\n") + k.options + "F 2 YX\n", ChannelKoosurf());
+    ReadKoosurf();
+    EXPECT_EQ(Unstructure(), 0);
+    EXPECT_EQ(NoCells, 380);
+    for (int o = 0; o < 5; ++o) EXPECT_NEAR(Pz[LinePoint(7, 3, o)] - zval[7][3][1], k.levels[o], 1e-12) << o;
+  }
 }
