@@ -189,6 +189,26 @@ TEST_F(LayeredSlide, PendingChangeMoves) {
   EXPECT_DOUBLE_EQ(Bbedchange[1][a], 0.0);
 }
 
+// Columns whose levels differ by exactly the allowed difference stay as they are under every
+// layered option.
+TEST_F(LayeredSlide, StackAtTheAngleOfReposeStays) {
+  for (int option : {202, 203, 204, 205, 206}) {
+    Build(1.3, 0.8);  // levels 1.5 and 1.0: 0.5 apart, as allowed
+    zval[0][0][1] = zval[0][1][1] = 1.5;  // corner means 1.25 and 0.75 for option 206
+    zval[1][0][1] = zval[1][1][1] = 1.0;
+    zval[2][0][1] = zval[2][1][1] = 0.5;
+    F56_1 = option;
+    Bedmove[a] = Bedmove[b] = 0.01;
+    SandSlideRepose();
+    EXPECT_EQ(BlayerTop[a], 1) << option;
+    EXPECT_EQ(BlayerTop[b], 1) << option;
+    EXPECT_DOUBLE_EQ(Level(a), 1.5) << option;
+    EXPECT_DOUBLE_EQ(Level(b), 1.0) << option;
+    EXPECT_EQ(Bedmove[a], 0.01) << option;
+    EXPECT_EQ(Bedmove[b], 0.01) << option;
+  }
+}
+
 // A transfer between two grid points with only the giving column present takes a quarter of
 // the thickness from it, spreads the volume over its area and leaves the fractions of both
 // layers summing to 1.
