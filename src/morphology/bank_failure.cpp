@@ -73,16 +73,10 @@ void ComputeBankFailure() {
   if (GroundwaterOption > 0) FLOW_SERVICE(ComputeGroundwater);
   if (F266_1 != 1) return;
   Bedmove[0] = 0.0;
-  for (int n = 1; n <= BlockCount(); ++n) {
-    const BlockRecord& r = BlockTable[n];
-    if (!TakesPart(r)) continue;
-    for (int i = std::max(r.istart, 1); i <= std::min(r.iend, StructRows - 2); ++i)
-      for (int j = std::max(r.jstart, 1); j <= std::min(r.jend, StructCols - 2); ++j) {
-        const int c = ColumnCell(i, j);
-        if (!c) continue;
-        if (ColumnCell(i, j + 1) && ColumnCell(i, j - 1) && ColumnCell(i + 1, j) && ColumnCell(i - 1, j)) continue;
-        TestColumn(i, j, c);
-      }
-  }
+  // Only columns next to a missing column are tested.
+  ForEachWetColumn([](const BlockRecord&, int i, int j, int c) {
+    if (!(ColumnCell(i, j + 1) && ColumnCell(i, j - 1) && ColumnCell(i + 1, j) && ColumnCell(i - 1, j)))
+      TestColumn(i, j, c);
+  });
   Cbedcell[0] = 0;
 }

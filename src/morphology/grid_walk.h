@@ -3,6 +3,8 @@
 // Every index is checked, so a column at the edge of the tables reads as missing.
 #pragma once
 
+#include <algorithm>
+
 #include "model/arrays.h"
 #include "model/blocks.h"
 
@@ -51,6 +53,19 @@ inline double ColumnDepthFrom(int c) {
   double h = 0.0;
   for (int k = 0; CellValid(c) && k <= znumber + 2; ++k, c = Ccellt[c]) h += 2.0 * Ckdist[c];
   return h;
+}
+
+// Calls each(r, i, j, c) for every column (i, j) with a bottom cell c of the blocks that take
+// part (and are not the special block, when asked), blocks in order, i outer, j inner.
+template <class F>
+void ForEachWetColumn(F&& each, bool skip_special = false) {
+  for (int n = 1; n <= BlockCount(); ++n) {
+    const BlockRecord& r = BlockTable[n];
+    if (!TakesPart(r) || (skip_special && r.special != 0)) continue;
+    for (int i = std::max(r.istart, 1); i <= std::min(r.iend, StructRows - 2); ++i)
+      for (int j = std::max(r.jstart, 1); j <= std::min(r.jend, StructCols - 2); ++j)
+        if (const int c = ColumnCell(i, j)) each(r, i, j, c);
+  }
 }
 
 }  // namespace morphology

@@ -19,62 +19,58 @@ namespace {
 double TanPhi() { return F56_2; }
 
 // Options 200 and 201: a column steeper than phi is turned about its centre onto a plane of
-// slope phi in the direction of steepest descent; its mean level stays.
+// slope phi in the direction of steepest descent; its mean level stays. x_call is cos(phi) of
+// the control tangent.
+void RotateColumn(int i, int j, int c, bool by_flow, double x_call) {
+  const int b = ColumnBed(i, j);
+  double x = x_call;
+  // A bed-angle file gives each column its own angle of repose for this call.
+  if (!by_flow && F274Option > 1 && Bbedangle4 && b) x = std::cos(std::atan(Bbedangle4[b]));
+  if (by_flow) {
+    const int f = Csurfb[c];
+    double w = 0.5;
+    if (f >= 1 && f <= NoSurfaces) w = (CosAngle2D(Fvec_x[f], Fvec_y[f], Cxvel[c], Cyvel[c]) + 1.0) / 2.0;
+    x = std::cos(std::atan((1.0 - w) * F270_2 + w * F56_2));
+  }
+  const int gi[4] = {i, i, i - 1, i - 1}, gj[4] = {j, j - 1, j - 1, j};
+  auto P = [&](int k, int d) {
+    return d == 0 ? xcoord[gi[k]][gj[k]] : d == 1 ? ycoord[gi[k]][gj[k]] : Bed(gi[k], gj[k]);
+  };
+  double d1[3], d2[3];
+  for (int d = 0; d < 3; ++d) {
+    d1[d] = P(0, d) - P(2, d);  // (i, j) - (i-1, j-1)
+    d2[d] = P(1, d) - P(3, d);  // (i, j-1) - (i-1, j)
+  }
+  const double nx = d2[1] * d1[2] - d2[2] * d1[1];
+  const double ny = d2[2] * d1[0] - d2[0] * d1[2];
+  const double nz = d2[0] * d1[1] - d2[1] * d1[0];
+  const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+  const double cz = nz / (len + 1e-20);
+  if (!(cz < x)) return;
+  double thin = 1e300;
+  for (int k = 0; k < 4; ++k) thin = std::min(thin, Bed(gi[k], gj[k]) - Plane(3, gi[k], gj[k]));
+  if (!(thin > 2.0 * std::sqrt(len) * std::tan(std::acos(cz) - std::acos(x)))) return;
+  const double k2 = std::sqrt((1.0 - x * x) / (1.0 - cz * cz));
+  const double a = nx / (len + 1e-20) * k2, bb = ny / (len + 1e-20) * k2;
+  double xc = 0.0, yc = 0.0, zc = 0.0;
+  for (int k = 0; k < 4; ++k) {
+    xc += 0.25 * P(k, 0);
+    yc += 0.25 * P(k, 1);
+    zc += 0.25 * P(k, 2);
+  }
+  double mean = 0.0;
+  for (int k = 0; k < 4; ++k) {
+    double z = (a * xc + bb * yc + x * zc - a * P(k, 0) - bb * P(k, 1)) / x;
+    z = std::max(z, Plane(3, gi[k], gj[k]));
+    MoveBed(gi[k], gj[k], z - Bed(gi[k], gj[k]));
+    mean += 0.25 * z;
+  }
+  for (int k = 0; k < 4; ++k) MoveBed(gi[k], gj[k], zc - mean);
+}
+
 void PlaneRotation(bool by_flow) {
   const double x_call = std::cos(std::atan(F56_2));
-  for (int n = 1; n <= BlockCount(); ++n) {
-    const BlockRecord& r = BlockTable[n];
-    if (!TakesPart(r)) continue;
-    for (int i = std::max(r.istart, 1); i <= std::min(r.iend, StructRows - 2); ++i)
-      for (int j = std::max(r.jstart, 1); j <= std::min(r.jend, StructCols - 2); ++j) {
-        const int c = ColumnCell(i, j);
-        if (!c) continue;
-        const int b = ColumnBed(i, j);
-        double x = x_call;
-        // A bed-angle file gives each column its own angle of repose for this call.
-        if (!by_flow && F274Option > 1 && Bbedangle4 && b) x = std::cos(std::atan(Bbedangle4[b]));
-        if (by_flow) {
-          const int f = Csurfb[c];
-          double w = 0.5;
-          if (f >= 1 && f <= NoSurfaces) w = (CosAngle2D(Fvec_x[f], Fvec_y[f], Cxvel[c], Cyvel[c]) + 1.0) / 2.0;
-          x = std::cos(std::atan((1.0 - w) * F270_2 + w * F56_2));
-        }
-        const int gi[4] = {i, i, i - 1, i - 1}, gj[4] = {j, j - 1, j - 1, j};
-        auto P = [&](int k, int d) {
-          return d == 0 ? xcoord[gi[k]][gj[k]] : d == 1 ? ycoord[gi[k]][gj[k]] : Bed(gi[k], gj[k]);
-        };
-        double d1[3], d2[3];
-        for (int d = 0; d < 3; ++d) {
-          d1[d] = P(0, d) - P(2, d);  // (i, j) - (i-1, j-1)
-          d2[d] = P(1, d) - P(3, d);  // (i, j-1) - (i-1, j)
-        }
-        const double nx = d2[1] * d1[2] - d2[2] * d1[1];
-        const double ny = d2[2] * d1[0] - d2[0] * d1[2];
-        const double nz = d2[0] * d1[1] - d2[1] * d1[0];
-        const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
-        const double cz = nz / (len + 1e-20);
-        if (!(cz < x)) continue;
-        double thin = 1e300;
-        for (int k = 0; k < 4; ++k) thin = std::min(thin, Bed(gi[k], gj[k]) - Plane(3, gi[k], gj[k]));
-        if (!(thin > 2.0 * std::sqrt(len) * std::tan(std::acos(cz) - std::acos(x)))) continue;
-        const double k2 = std::sqrt((1.0 - x * x) / (1.0 - cz * cz));
-        const double a = nx / (len + 1e-20) * k2, bb = ny / (len + 1e-20) * k2;
-        double xc = 0.0, yc = 0.0, zc = 0.0;
-        for (int k = 0; k < 4; ++k) {
-          xc += 0.25 * P(k, 0);
-          yc += 0.25 * P(k, 1);
-          zc += 0.25 * P(k, 2);
-        }
-        double mean = 0.0;
-        for (int k = 0; k < 4; ++k) {
-          double z = (a * xc + bb * yc + x * zc - a * P(k, 0) - bb * P(k, 1)) / x;
-          z = std::max(z, Plane(3, gi[k], gj[k]));
-          MoveBed(gi[k], gj[k], z - Bed(gi[k], gj[k]));
-          mean += 0.25 * z;
-        }
-        for (int k = 0; k < 4; ++k) MoveBed(gi[k], gj[k], zc - mean);
-      }
-  }
+  ForEachWetColumn([&](const BlockRecord&, int i, int j, int c) { RotateColumn(i, j, c, by_flow, x_call); });
 }
 
 // Level of column (i, j) from the lowest movable level and its layers (and, for 205, the
@@ -86,9 +82,7 @@ double LayerLevel(int i, int j, int b, bool pending) {
   return z;
 }
 
-double MeanCornerLevel(int i, int j) {
-  return 0.25 * (Bed(i, j) + Bed(i - 1, j) + Bed(i - 1, j - 1) + Bed(i, j - 1));
-}
+double MeanCornerLevel(int i, int j) { return 0.25 * (Bed(i, j) + Bed(i - 1, j) + Bed(i - 1, j - 1) + Bed(i, j - 1)); }
 
 // Distance between the centres of column (i, j) and its neighbour (i + 1, j) (di 1) or
 // (i, j + 1): a quarter of the plan vector from the far side of the first column to the far
@@ -128,8 +122,10 @@ void CompareLayered(int i, int j, int di, int dj, int direction) {
   if (!ColumnCell(i, j) || !ColumnCell(i + di, j + dj) || !a || !b) return;
   const double allowed = CentreDistance(i, j, di, dj) * TanPhi();
   const double za = LayerLevel(i, j, a, false), zb = LayerLevel(i + di, j + dj, b, false);
-  if (direction >= 0 && za - zb > allowed) LayeredMove(a, b, 0.5 * (za - zb - allowed));
-  else if (direction <= 0 && zb - za > allowed) LayeredMove(b, a, 0.5 * (zb - za - allowed));
+  if (direction >= 0 && za - zb > allowed)
+    LayeredMove(a, b, 0.5 * (za - zb - allowed));
+  else if (direction <= 0 && zb - za > allowed)
+    LayeredMove(b, a, 0.5 * (zb - za - allowed));
 }
 
 void Option202() {
@@ -199,8 +195,10 @@ void OnePassAlongI(int option) {
         }
         int high = 0, low = 0;
         double excess = 0.0;
-        if (za - zb > allowed) high = a, low = b, excess = za - zb - allowed;
-        else if (zb - za > allowed) high = b, low = a, excess = zb - za - allowed;
+        if (za - zb > allowed)
+          high = a, low = b, excess = za - zb - allowed;
+        else if (zb - za > allowed)
+          high = b, low = a, excess = zb - za - allowed;
         if (!high) continue;
         const double m = 0.5 * excess;
         if (option == 204) {
@@ -248,11 +246,11 @@ double PointArea(const BlockRecord& r, int i, int j) {
 }
 
 struct Edge {
-  int pi, pj, qi, qj;       // the two grid points
-  int xi, xj;               // the column across the edge
-  int pni, pnj, pdi, pdj;   // around p: the neighbour along the edge and the diagonal column
-  int qni, qnj, qdi, qdj;   // around q
-  bool along_i;             // the edge runs along i (allowed 2 Cidist tan phi)
+  int pi, pj, qi, qj;      // the two grid points
+  int xi, xj;              // the column across the edge
+  int pni, pnj, pdi, pdj;  // around p: the neighbour along the edge and the diagonal column
+  int qni, qnj, qdi, qdj;  // around q
+  bool along_i;            // the edge runs along i (allowed 2 Cidist tan phi)
 };
 
 // The four edges of column (i, j) in the order of treatment.
@@ -268,49 +266,46 @@ void EdgesOf(int i, int j, Edge* e) {
   }
 }
 
-void PointSmoothing(bool layered) {
+// Point smoothing (one size) or layered point transfer (several sizes) across the four edges
+// of column (i, j) of block r, whose bottom cell is c.
+void SmoothColumnEdges(const BlockRecord& r, int i, int j, int c, bool layered) {
   const double tanphi = TanPhi();
-  for (int rep = 0; rep < F56_1; ++rep)
-    for (int n = 1; n <= BlockCount(); ++n) {
-      const BlockRecord& r = BlockTable[n];
-      if (!TakesPart(r)) continue;
-      for (int i = std::max(r.istart, 1); i <= std::min(r.iend, StructRows - 2); ++i)
-        for (int j = std::max(r.jstart, 1); j <= std::min(r.jend, StructCols - 2); ++j) {
-          const int c = ColumnCell(i, j);
-          if (!c) continue;
-          Edge edges[4];
-          EdgesOf(i, j, edges);
-          for (const Edge& e : edges) {
-            const double allowed = 2.0 * (e.along_i ? Cidist[c] : Cjdist[c]) * tanphi;
-            const double zp = Bed(e.pi, e.pj), zq = Bed(e.qi, e.qj);
-            const double diff = std::fabs(zp - zq);
-            if (!(diff > allowed)) continue;
-            const bool p_high = zp > zq;
-            if (!layered) {
-              const double ex = diff - allowed;
-              const double A1 = PointArea(r, e.pi, e.pj), A2 = PointArea(r, e.qi, e.qj);
-              if (!(A1 + A2 > 0.0)) continue;
-              const double dp = ex * A2 / (A1 + A2), dq = ex * A1 / (A1 + A2);
-              MoveBed(e.pi, e.pj, p_high ? -dp : dp);
-              MoveBed(e.qi, e.qj, p_high ? dq : -dq);
-              continue;
-            }
-            double m = 0.5 * (diff - allowed);
-            const int hi = p_high ? e.pi : e.qi, hj = p_high ? e.pj : e.qj;
-            const int li = p_high ? e.qi : e.pi, lj = p_high ? e.qj : e.pj;
-            m = std::min(m, Bed(hi, hj) - Plane(3, hi, hj));
-            if (!(m > 1e-12)) continue;
-            const int b1 = ColumnBed(i, j), b2 = ColumnBed(e.xi, e.xj);
-            const int pn = ColumnBed(e.pni, e.pnj), pd = ColumnBed(e.pdi, e.pdj);
-            const int qn = ColumnBed(e.qni, e.qnj), qd = ColumnBed(e.qdi, e.qdj);
-            if (!b1) continue;
-            if (p_high)
-              SlideTransferSediment(m, b1, b2, pn, pd, qn, qd, hi, hj, li, lj);
-            else
-              SlideTransferSediment(m, b1, b2, qn, qd, pn, pd, hi, hj, li, lj);
-          }
-        }
+  Edge edges[4];
+  EdgesOf(i, j, edges);
+  for (const Edge& e : edges) {
+    const double allowed = 2.0 * (e.along_i ? Cidist[c] : Cjdist[c]) * tanphi;
+    const double zp = Bed(e.pi, e.pj), zq = Bed(e.qi, e.qj);
+    const double diff = std::fabs(zp - zq);
+    if (!(diff > allowed)) continue;
+    const bool p_high = zp > zq;
+    if (!layered) {
+      const double ex = diff - allowed;
+      const double A1 = PointArea(r, e.pi, e.pj), A2 = PointArea(r, e.qi, e.qj);
+      if (!(A1 + A2 > 0.0)) continue;
+      const double dp = ex * A2 / (A1 + A2), dq = ex * A1 / (A1 + A2);
+      MoveBed(e.pi, e.pj, p_high ? -dp : dp);
+      MoveBed(e.qi, e.qj, p_high ? dq : -dq);
+      continue;
     }
+    double m = 0.5 * (diff - allowed);
+    const int hi = p_high ? e.pi : e.qi, hj = p_high ? e.pj : e.qj;
+    const int li = p_high ? e.qi : e.pi, lj = p_high ? e.qj : e.pj;
+    m = std::min(m, Bed(hi, hj) - Plane(3, hi, hj));
+    if (!(m > 1e-12)) continue;
+    const int b1 = ColumnBed(i, j), b2 = ColumnBed(e.xi, e.xj);
+    const int pn = ColumnBed(e.pni, e.pnj), pd = ColumnBed(e.pdi, e.pdj);
+    const int qn = ColumnBed(e.qni, e.qnj), qd = ColumnBed(e.qdi, e.qdj);
+    if (!b1) continue;
+    if (p_high)
+      SlideTransferSediment(m, b1, b2, pn, pd, qn, qd, hi, hj, li, lj);
+    else
+      SlideTransferSediment(m, b1, b2, qn, qd, pn, pd, hi, hj, li, lj);
+  }
+}
+
+void PointSmoothing(bool layered) {
+  for (int rep = 0; rep < F56_1; ++rep)
+    ForEachWetColumn([layered](const BlockRecord& r, int i, int j, int c) { SmoothColumnEdges(r, i, j, c, layered); });
 }
 
 }  // namespace
@@ -321,11 +316,17 @@ void SandSlideRepose() {
   switch (option) {
     case 200: PlaneRotation(false); return;
     case 201: PlaneRotation(true); return;
-    case 202: if (Stack()) Option202(); return;
-    case 203: if (Stack()) Option203(); return;
+    case 202:
+      if (Stack()) Option202();
+      return;
+    case 203:
+      if (Stack()) Option203();
+      return;
     case 204:
     case 205:
-    case 206: if (Stack()) OnePassAlongI(option); return;
+    case 206:
+      if (Stack()) OnePassAlongI(option);
+      return;
     default: break;
   }
   if (NoSizes == 1)

@@ -189,6 +189,26 @@ TEST_F(LayeredSlide, PendingChangeMoves) {
   EXPECT_DOUBLE_EQ(Bbedchange[1][a], 0.0);
 }
 
+// Columns whose levels differ by exactly the allowed difference stay as they are under every
+// layered option.
+TEST_F(LayeredSlide, StackAtTheAngleOfReposeStays) {
+  for (int option : {202, 203, 204, 205, 206}) {
+    Build(1.3, 0.8);  // levels 1.5 and 1.0: 0.5 apart, as allowed
+    zval[0][0][1] = zval[0][1][1] = 1.5;  // corner means 1.25 and 0.75 for option 206
+    zval[1][0][1] = zval[1][1][1] = 1.0;
+    zval[2][0][1] = zval[2][1][1] = 0.5;
+    F56_1 = option;
+    Bedmove[a] = Bedmove[b] = 0.01;
+    SandSlideRepose();
+    EXPECT_EQ(BlayerTop[a], 1) << option;
+    EXPECT_EQ(BlayerTop[b], 1) << option;
+    EXPECT_DOUBLE_EQ(Level(a), 1.5) << option;
+    EXPECT_DOUBLE_EQ(Level(b), 1.0) << option;
+    EXPECT_EQ(Bedmove[a], 0.01) << option;
+    EXPECT_EQ(Bedmove[b], 0.01) << option;
+  }
+}
+
 // A transfer between two grid points with only the giving column present takes a quarter of
 // the thickness from it, spreads the volume over its area and leaves the fractions of both
 // layers summing to 1.
@@ -316,6 +336,63 @@ TEST(BedSmoothing, ColumnMovesAreSmoothed) {
   EXPECT_NEAR(Bedmove[b1], m1, 1e-15);
   EXPECT_NEAR(Bedmove[b2], m2, 1e-15);
   EXPECT_NEAR(Bedmove[b3], m3, 1e-15);
+}
+
+// The point rules (options 9 to 14) on a bowl with one raised point in it: what each rule does
+// with the point, the volume the peak rules and the Laplacian keep, and option 14, which only
+// lifts points toward supercritical neighbours.
+TEST(BedSmoothing, PointRulesOnARaisedPoint) {
+  struct Case {
+    int option;
+    bool two_wide;      // the raised area is two points wide along i
+    bool centre_moves;  // the raised point comes down
+  };
+  for (const Case& c : {Case{9, false, true}, Case{9, true, false}, Case{10, false, true}, Case{10, true, false},
+                        Case{11, false, true}, Case{13, false, false}, Case{14, false, true}}) {
+    const BoxGrid g = BedBox(8, 8, 1.0, 1.0, [](int i, int j) { return 0.01 * ((i - 4) * (i - 4) + (j - 4) * (j - 4)); });
+    F144Option = c.option;
+    F144Value = 0.5;
+    for (int b = 1; b <= NoBedCells; ++b) Bfroude[b] = 1.0;
+    zval[4][4][1] = 0.1;
+    if (c.two_wide) zval[5][4][1] = 0.1;
+    const std::vector<double> before = Levels(g);
+    auto sum = [&g] {
+      double v = 0.0;
+      for (double z : Levels(g)) v += z;
+      return v;
+    };
+    const double volume = sum();
+    SmoothBedLevels();
+    EXPECT_EQ(zval[4][4][1] < 0.1, c.centre_moves) << "option " << c.option;
+    if (c.option == 14) {
+      // The peak's own update moves only the peak: its neighbours, whose own means include
+      // the peak, do not come down.
+      const std::vector<double> after = Levels(g);
+      for (int k : {3 * 9 + 4, 5 * 9 + 4, 4 * 9 + 3, 4 * 9 + 5}) EXPECT_GE(after[k], before[k]) << "point " << k;
+    } else {
+      // What a point gives, its four neighbours receive.
+      EXPECT_NEAR(sum(), volume, 1e-12) << "option " << c.option;
+    }
+  }
+}
+
+// With a bed-angle file read (F 274 2), option 200 turns each column to its own angle of repose
+// and leaves the control tangent as it was for the next call.
+TEST(SandSlide, PlaneRotationTakesTheColumnsOwnAngle) {
+  BedBox(1, 1, 1.0, 1.0, [](int i, int) { return 1.0 * i; }, 10.0);
+  std::vector<double> angles(BedCellCapacity, 0.8);
+  double* saved = Bbedangle4;
+  Bbedangle4 = angles.data();
+  F274Option = 2;
+  F56_1 = 200;
+  F56_2 = 0.6;
+  SandSlideRepose();
+  Bbedangle4 = saved;
+  const double z00 = zval[0][0][1], z10 = zval[1][0][1], z11 = zval[1][1][1], z01 = zval[0][1][1];
+  const double d1[3] = {1.0, 1.0, z11 - z00}, d2[3] = {1.0, -1.0, z10 - z01};
+  const double n[3] = {d2[1] * d1[2] - d2[2] * d1[1], d2[2] * d1[0] - d2[0] * d1[2], d2[0] * d1[1] - d2[1] * d1[0]};
+  EXPECT_NEAR(n[2] / std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]), std::cos(std::atan(0.8)), 1e-9);
+  EXPECT_EQ(F56_2, 0.6);
 }
 
 }  // namespace
