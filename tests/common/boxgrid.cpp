@@ -133,6 +133,7 @@ void PrepareTestModel() {
   MultigridOption = 1;    // child lists of the grid and multigrid levels
   F186Option = 1;         // work arrays of the column line solvers (TdmaWork1, TdmaWork2)
   F371Option = 1;         // lowest water levels per bed cell (Bwlevel)
+  F404Option = 1;         // the eight planes of Surfaces (averaged bed, slide movement)
   if (AllocateStructuredArrays() != 0) FixtureFailure("structured arrays");
   if (AllocateUnstructuredArrays() < 0) FixtureFailure("unstructured arrays");
   if (!Czcenter_old) Czcenter_old = new double[CellCapacity]();

@@ -17,7 +17,7 @@
 //   and allocates the structured and unstructured arrays. For the allocation it switches on
 //   the options that create the optional arrays tests often need (transient fields
 //   Cxvel_old..., Benergy, Bcolumnaverage, Bdzsurface, Bparent, the interface lists of F 137,
-//   Czcenter_old and Ckdist_old, the second-order coefficients Caee ... and the water
+//   Czcenter_old and Ckdist_old, the eight planes of Surfaces, the second-order coefficients Caee ... and the water
 //   temperature row Cwq[0], the bed-shear map Bshear) and then restores every control value to
 //   its default.
 //   Tests change control values after that as they need; BuildBoxGrid does not reset them.

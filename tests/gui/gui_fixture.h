@@ -31,6 +31,18 @@ class GuiCase : public ::testing::Test {
   bool started_ = false;
 };
 
+// The result views on the example channel, its grid read by the start-up worker (F 2 U).
+class ViewCase : public GuiCase {
+ protected:
+  void StartRead() {
+    const std::string dir = CopyExampleCase("channel");
+    ReplaceControlLine(dir, "F 2 ", "F 2 U");
+    Start(dir);
+    ASSERT_TRUE(PumpUntil(StartupFinished, 60000));
+    ASSERT_EQ(GridLoaded.load(), 1);
+  }
+};
+
 // A pixel is dark when its mean channel value is below 100.
 inline bool Dark(const wxImage& image, int x, int y) {
   return image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 300;

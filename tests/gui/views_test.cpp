@@ -64,17 +64,6 @@ void Press(contourBox* box, const char* label) {
 
 }  // namespace
 
-class ViewCase : public GuiCase {
- protected:
-  void StartRead() {
-    const std::string dir = CopyExampleCase("channel");
-    ReplaceControlLine(dir, "F 2 ", "F 2 U");
-    Start(dir);
-    ASSERT_TRUE(PumpUntil(StartupFinished, 60000));
-    ASSERT_EQ(GridLoaded.load(), 1);
-  }
-};
-
 TEST_F(ViewCase, TenContourMapsInTheirSlotsZoomAndQuit) {
   StartRead();
   const size_t windows = wxTopLevelWindows.GetCount();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/boxgrid.h"
+#include "views/model_checksum.h"
 #include "control/params.h"
 #include "grid/bedmake.h"
 #include "grid/metric.h"
@@ -365,49 +366,6 @@ TEST(ContourRange, BlocksOutsideTheArraysAreNotDrawn) {
   NoBlocks = blocks;
 }
 
-namespace {
-
-// FNV-1a over the bytes of the model arrays a view reads.
-struct Checksum {
-  std::uint64_t h = 1469598103934665603ull;
-  void Add(const void* p, size_t n) {
-    if (!p) return;
-    const auto* b = static_cast<const unsigned char*>(p);
-    for (size_t k = 0; k < n; ++k) h = (h ^ b[k]) * 1099511628211ull;
-  }
-};
-
-std::uint64_t ModelChecksum() {
-  Checksum s;
-  for (double* a : {Cxvel, Cyvel, Czvel, Cpres, Ckinen, Cepsilon, Cgamma, Cgammav, Ckdist, Croughness, Cporosity,
-                    Cpres_res, CresU, CresV, CresW, CresK, CresEps, Cxcenter, Cycenter})
-    s.Add(a, sizeof(double) * CellCapacity);
-  for (int* a : {Ccellw, Ccells, Ccelle, Ccelln, Ccellt, Ccellb, Csurfw, Csurfs, Csurfe, Csurfn, Csurfb, Csurft,
-                 Cpoint1, Cpoint2, Cpoint3, Cpoint4, Cbedcell})
-    s.Add(a, sizeof(int) * CellCapacity);
-  for (double* a : {Fareas, Fvec_z}) s.Add(a, sizeof(double) * SurfaceCapacity);
-  s.Add(Fflagflow, sizeof(int) * SurfaceCapacity);
-  for (double* a : {Px, Py, Pz}) s.Add(a, sizeof(double) * PointCapacity);
-  for (double* a : {Bgroundwater, Bedmove, Bdefect, Bformheight, Broughness, Bslopediff, Bwlevel, Bfractionsum})
-    s.Add(a, sizeof(double) * BedCellCapacity);
-  for (int* a : {Bcellb, Bkooi, Bkooj}) s.Add(a, sizeof(int) * BedCellCapacity);
-  for (int r = 0; r < SizeRows; ++r) {
-    if (Cconc) s.Add(Cconc[r], sizeof(double) * CellCapacity);
-    if (Bconc) s.Add(Bconc[r], sizeof(double) * BedCellCapacity);
-  }
-  for (int i = 0; i < StructRows; ++i)
-    for (int j = 0; j < StructCols; ++j) {
-      s.Add(zval[i][j], sizeof(double) * StructLevels);
-      s.Add(&xcoord[i][j], sizeof(double));
-      s.Add(&ycoord[i][j], sizeof(double));
-      for (int p = 0; p < SurfacesPlanes; ++p) s.Add(&Surfaces[p][i][j], sizeof(double));
-    }
-  s.Add(BlockTable, sizeof BlockTable);
-  for (int v : {NoBlocks, NoCells, NoSurfaces, NoPoints, NoBedCells}) s.Add(&v, sizeof v);
-  return s.h;
-}
-
-}  // namespace
 
 // A hundred draws of every code, at every level and with every window setting, leave the
 // model as it was (the views' own scratch tables and values aside).

@@ -20,6 +20,10 @@
 #include "gui/shell/menu_ids.h"
 #include "gui/shell/run_guard.h"
 #include "gui/views/contour_map_frame.h"
+#include "gui/views/contour_vector_frame.h"
+#include "gui/views/long_frame.h"
+#include "gui/views/map_frame.h"
+#include "gui/views/profile_frame.h"
 #include "model/arrays.h"
 #include "model/geodata.h"
 #include "model/runstate.h"
@@ -215,11 +219,11 @@ void KORVUFrame::OnWriteControlNew(wxCommandEvent&) { WriteControlNew(); }
 
 // ---- Views ----
 
-void KORVUFrame::OnPlanViewVectors(wxCommandEvent&) { OpenView("Plan view vector/grid", nullptr); }
+void KORVUFrame::OnPlanViewVectors(wxCommandEvent&) { OpenView("Plan view vector/grid", OpenMapView); }
 void KORVUFrame::OnPlanViewContours(wxCommandEvent&) { OpenView("Plan view contours", OpenContourMap); }
-void KORVUFrame::OnPlanViewContoursVectors(wxCommandEvent&) { OpenView("Plan view contours+vectors", nullptr); }
-void KORVUFrame::OnLongitudinalProfile(wxCommandEvent&) { OpenView("Longitudinal profile", nullptr); }
-void KORVUFrame::OnCrossSectionProfile(wxCommandEvent&) { OpenView("Cross-section profile", nullptr); }
+void KORVUFrame::OnPlanViewContoursVectors(wxCommandEvent&) { OpenView("Plan view contours+vectors", OpenContourVectorMap); }
+void KORVUFrame::OnLongitudinalProfile(wxCommandEvent&) { OpenView("Longitudinal profile", OpenLongProfile); }
+void KORVUFrame::OnCrossSectionProfile(wxCommandEvent&) { OpenView("Cross-section profile", OpenCrossSection); }
 void KORVUFrame::OnGridEditor(wxCommandEvent&) { OpenGridEditor(); }
 void KORVUFrame::OnDischargeEditor(wxCommandEvent&) { OpenDischargeEditor(); }
 

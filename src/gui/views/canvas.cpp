@@ -1,6 +1,7 @@
 #include "gui/views/canvas.h"
 
 void RecordingCanvas::Clear(int w, int h) {
+  text_colour_ = {0, 0, 0};
   items_.push_back({Kind::kClear, pen_, {{0, 0}, {w, h}}, "", {255, 255, 255}});
 }
 
@@ -21,7 +22,7 @@ void RecordingCanvas::Ellipse(int x, int y, int w, int h) {
 }
 
 void RecordingCanvas::Text(const std::string& text, int x, int y) {
-  items_.push_back({Kind::kText, pen_, {{x, y}}, text, {}});
+  items_.push_back({Kind::kText, pen_, {{x, y}}, text, text_colour_});
 }
 
 std::vector<const RecordingCanvas::Item*> RecordingCanvas::Strokes() const {

@@ -34,8 +34,10 @@ class Canvas {
   virtual void Polygon(const std::vector<PixelPoint>& points, Rgb fill) = 0;
   // An ellipse in the box (x, y, w, h), filled white.
   virtual void Ellipse(int x, int y, int w, int h) = 0;
-  // Text with its top-left corner at (x, y), in the default font and colour.
+  // Text with its top-left corner at (x, y), in the default font and the text colour
+  // (black after Clear).
   virtual void Text(const std::string& text, int x, int y) = 0;
+  virtual void SetTextColour(Rgb colour) = 0;
 };
 
 // Keeps what is drawn, in drawing order.
@@ -47,7 +49,7 @@ class RecordingCanvas : public Canvas {
     PenSpec pen;                     // the pen current when the item was drawn
     std::vector<PixelPoint> points;  // line ends, polyline or polygon points, box corner and size
     std::string text;
-    Rgb fill;
+    Rgb fill;  // the fill of a polygon, the colour of a text
   };
 
   void Clear(int w, int h) override;
@@ -57,6 +59,7 @@ class RecordingCanvas : public Canvas {
   void Polygon(const std::vector<PixelPoint>& points, Rgb fill) override;
   void Ellipse(int x, int y, int w, int h) override;
   void Text(const std::string& text, int x, int y) override;
+  void SetTextColour(Rgb colour) override { text_colour_ = colour; }
 
   const std::vector<Item>& Items() const { return items_; }
   // Lines and polylines, as point lists (a line is a list of two).
@@ -66,5 +69,6 @@ class RecordingCanvas : public Canvas {
 
  private:
   PenSpec pen_;
+  Rgb text_colour_;
   std::vector<Item> items_;
 };

@@ -7,6 +7,7 @@
 
 #include "control/params.h"
 #include "gui/views/bounded.h"
+#include "gui/views/plan_contours.h"
 #include "gui/views/plan_variables.h"
 #include "model/arrays.h"
 #include "model/runstate.h"
@@ -31,45 +32,15 @@ bool InNodes(int i, int j) {
 }
 double NodeAt(int i, int j) { return InNodes(i, j) ? NodeValue[i][j] : 0.0; }
 
-struct Point2 {
-  double x = 0.0, y = 0.0;
-};
-// Plan position of corner `corner` (1..4) of cell c; false when it has none.
-bool CellCorner(int c, int corner, Point2* p) {
-  const int* table = corner == 1 ? Cpoint1 : corner == 2 ? Cpoint2 : corner == 3 ? Cpoint3 : Cpoint4;
-  if (table == nullptr || Px == nullptr || Py == nullptr || c < 1 || c >= CellCapacity) return false;
-  const int n = table[c];
-  if (n < 1 || n >= PointCapacity) return false;
-  *p = {Px[n], Py[n]};
-  return true;
-}
-Point2 GridPoint(int i, int j) {
-  if (xcoord == nullptr || ycoord == nullptr || !InStruct(i, j)) return {};
-  return {xcoord[i][j], ycoord[i][j]};
-}
-
-// Screen mapping: y grows upward on the screen.
-struct Mapping {
-  double xmin = 0.0, ymin = 0.0, s = 1.0;
-  int xoff = 0, yoff = 0, height = 0;
-  // Contour points: double precision, truncated by the caller.
-  double X(double x) const { return xoff + s * (x - xmin); }
-  double Y(double y) const { return height - s * (y - ymin) - yoff; }
-  // Outline, faces and points: the scaled distance truncated first.
-  PixelPoint Pixel(const Point2& p) const {
-    return {xoff + Trunc(s * (p.x - xmin)), height - Trunc(s * (p.y - ymin)) - yoff};
-  }
-  static int Trunc(double v) {
-    if (!(v > -1e9)) return -1000000000;
-    if (!(v < 1e9)) return 1000000000;
-    return static_cast<int>(v);
-  }
-};
+using Point2 = PlanPoint;
+using Mapping = PlanMapping;
+bool CellCorner(int c, int corner, Point2* p) { return PlanCellCorner(c, corner, p); }
+Point2 GridPoint(int i, int j) { return PlanGridPoint(i, j); }
 
 // ---- node values ----
 
 // The four corner cells of node (i, j) at the shown level, in the order SW, NW, SE, NE.
-void CornerCells(int i, int j, const BlockRecord& r, int level, int cells[4]) {
+void CornerCells(int i, int j, const BlockRecord& r, int down_steps, int cells[4]) {
   int sw = ColumnBottomCell(i, j), nw = ColumnBottomCell(i, j + 1);
   int se = ColumnBottomCell(i + 1, j), ne = ColumnBottomCell(i + 1, j + 1);
   // Gaps from the neighbours, each using what is filled already.
@@ -98,7 +69,7 @@ void CornerCells(int i, int j, const BlockRecord& r, int level, int cells[4]) {
   if (j == r.jend) nw = CellLink(Ccelln, sw), ne = CellLink(Ccelln, se);
   cells[0] = sw, cells[1] = nw, cells[2] = se, cells[3] = ne;
   // Down to the shown level.
-  const int down = std::min(znumber - level, bound);
+  const int down = std::min(down_steps, bound);
   for (int k = 0; k < 4; ++k)
     for (int n = 0; n < down; ++n) {
       const int d = CellLink(Ccellb, cells[k]);
@@ -117,7 +88,7 @@ double CornerWeight(int c) {
   return 1.0 / std::sqrt(area + 1e-20);
 }
 
-void NodeValuesOfBlock(int b, const PlanSelection& sel, bool values, int level) {
+void NodeValuesOfBlock(int b, const PlanSelection& sel, bool values, int down_steps) {
   const BlockRecord& r = BlockTable[b];
   for (int i = r.istart - 1; i <= r.iend; ++i)
     for (int j = r.jstart - 1; j <= r.jend; ++j) {
@@ -128,7 +99,7 @@ void NodeValuesOfBlock(int b, const PlanSelection& sel, bool values, int level) 
         NodeValue[i][j] = PlanNodeValue(sel.code, i, j);
       } else {
         int cells[4];
-        CornerCells(i, j, r, level, cells);
+        CornerCells(i, j, r, down_steps, cells);
         double sum = 0.0, weights = 0.0;
         for (int c : cells) {
           const double w = CornerWeight(c);
@@ -371,6 +342,76 @@ bool BlockDrawable(int b) {
          zval != nullptr && xcoord != nullptr && ycoord != nullptr;
 }
 
+bool PlanCellCorner(int c, int corner, PlanPoint* p) {
+  const int* table = corner == 1 ? Cpoint1 : corner == 2 ? Cpoint2 : corner == 3 ? Cpoint3 : Cpoint4;
+  if (table == nullptr || Px == nullptr || Py == nullptr || c < 1 || c >= CellCapacity) return false;
+  const int n = table[c];
+  if (n < 1 || n >= PointCapacity) return false;
+  *p = {Px[n], Py[n]};
+  return true;
+}
+
+PlanPoint PlanGridPoint(int i, int j) {
+  if (xcoord == nullptr || ycoord == nullptr || !InStruct(i, j)) return {};
+  return {xcoord[i][j], ycoord[i][j]};
+}
+
+bool PlanCellCentre(int c, PlanPoint* p) {
+  if (Cxcenter == nullptr || Cycenter == nullptr || c < 1 || c >= CellCapacity) return false;
+  *p = {Cxcenter[c], Cycenter[c]};
+  return true;
+}
+
+void PlanNodeValues(const PlanSelection& sel, int shown, int down_steps) {
+  const int blocks = std::min(NoBlocks, kBlockTableSize - 1);
+  const bool values = PlanHasValues(sel) && PlanComputed(sel);
+  // Under P 8 the cell codes keep the node values they had.
+  if (!PlanIsNodeCode(sel.code) && P8_1 != 0) return;
+  for (int pass = 0; pass < 2; ++pass)
+    for (int b = 1; b <= blocks; ++b) {
+      if ((b == shown) != (pass == 1) || !BlockDrawable(b) || BlockTable[b].appendkind != 0) continue;
+      NodeValuesOfBlock(b, sel, values, down_steps);
+    }
+}
+
+void PlanRangeAndLevels(int range_mode, int shown, double* lo_out, double* hi_out) {
+  double lo = ContourMin, hi = ContourMax;
+  if (range_mode == 0) {
+    lo = 1e8, hi = -1e8;
+    if (BlockDrawable(shown)) {
+      const BlockRecord& r = BlockTable[shown];
+      for (int i = r.istart - 1; i <= r.iend; ++i)
+        for (int j = r.jstart - 1; j <= r.jend; ++j)
+          if (ColumnBottomCell(i, j) >= 1 && InNodes(i, j)) {
+            lo = std::min(lo, NodeValue[i][j]);
+            hi = std::max(hi, NodeValue[i][j]);
+          }
+    }
+    ContourMax = hi;
+    ContourMin = lo;
+  }
+  for (int k = 0; k < 7; ++k) ContourLevels[k] = lo + (hi - lo) * kContourFractions[k];
+  *lo_out = lo;
+  *hi_out = hi;
+}
+
+void PlanTraceLevels(const PlanMapping& map, int shown, const PenSpec pens[7], Canvas& canvas) {
+  const int blocks = std::min(NoBlocks, kBlockTableSize - 1);
+  for (int k = 0; k < 7; ++k) {
+    if (NodeMark != nullptr)
+      for (int i = 0; i < NodeRows && i <= inumber + 1; ++i)
+        for (int j = 0; j < NodeCols && j <= jnumber + 1; ++j) NodeMark[i][j][0] = NodeMark[i][j][1] = 0;
+    for (int b = 1; b <= blocks; ++b) {
+      const BlockRecord& r = BlockTable[b];
+      if (r.appendkind != 0 || r.visible != 1 || !(shown == b || shown == 0) || !BlockDrawable(b)) continue;
+      canvas.SetPen(pens[k]);
+      if (r.lastcell < r.firstcell) continue;
+      Tracer tracer(map, ContourLevels[k], canvas);
+      tracer.TraceBlock(r);
+    }
+  }
+}
+
 void DrawContourMap(const ContourMapView& view, Canvas& canvas) {
   const int H = view.FrameHeight, W = view.FrameWidth;
   // The view values are shared with the result writers: written once here, then only the
@@ -402,48 +443,15 @@ void DrawContourMap(const ContourMapView& view, Canvas& canvas) {
   // Node values: the shown block and every block a contour line may walk into.
   const int shown = view.ViewBlock;
   const bool values = PlanHasValues(sel) && PlanComputed(sel);
-  const bool node_code = PlanIsNodeCode(sel.code);
-  if (!node_code && P8_1 == 0 && PlanForcesBedLevel(sel.code)) P3Option3 = 1;
-  const int level = P3Option3;
-  if (node_code || P8_1 == 0)
-    for (int pass = 0; pass < 2; ++pass)
-      for (int b = 1; b <= blocks; ++b) {
-        if ((b == shown) != (pass == 1) || !BlockDrawable(b) || BlockTable[b].appendkind != 0) continue;
-        NodeValuesOfBlock(b, sel, values, level);
-      }
+  if (!PlanIsNodeCode(sel.code) && P8_1 == 0 && PlanForcesBedLevel(sel.code)) P3Option3 = 1;
+  PlanNodeValues(sel, shown, znumber - P3Option3);
 
-  // Range: as stored, or the extremes over the nodes of the shown block that have a column.
-  double lo = ContourMin, hi = ContourMax;
-  if (view.RangeMode == 0) {
-    lo = 1e8, hi = -1e8;
-    if (BlockDrawable(shown)) {
-      const BlockRecord& r = BlockTable[shown];
-      for (int i = r.istart - 1; i <= r.iend; ++i)
-        for (int j = r.jstart - 1; j <= r.jend; ++j)
-          if (ColumnBottomCell(i, j) >= 1 && InNodes(i, j)) {
-            lo = std::min(lo, NodeValue[i][j]);
-            hi = std::max(hi, NodeValue[i][j]);
-          }
-    }
-    ContourMax = hi;
-    ContourMin = lo;
-  }
-  for (int k = 0; k < 7; ++k) ContourLevels[k] = lo + (hi - lo) * kContourFractions[k];
+  double lo = 0.0, hi = 0.0;
+  PlanRangeAndLevels(view.RangeMode, shown, &lo, &hi);
 
-  // Contour lines, level by level.
-  for (int k = 0; k < 7; ++k) {
-    if (NodeMark != nullptr)
-      for (int i = 0; i < NodeRows && i <= inumber + 1; ++i)
-        for (int j = 0; j < NodeCols && j <= jnumber + 1; ++j) NodeMark[i][j][0] = NodeMark[i][j][1] = 0;
-    for (int b = 1; b <= blocks; ++b) {
-      const BlockRecord& r = BlockTable[b];
-      if (r.appendkind != 0 || r.visible != 1 || !(shown == b || shown == 0) || !BlockDrawable(b)) continue;
-      canvas.SetPen(ContourLevelPen(k, view.LineThickness));
-      if (r.lastcell < r.firstcell) continue;
-      Tracer tracer(map, ContourLevels[k], canvas);
-      tracer.TraceBlock(r);
-    }
-  }
+  PenSpec pens[7];
+  for (int k = 0; k < 7; ++k) pens[k] = ContourLevelPen(k, view.LineThickness);
+  PlanTraceLevels(map, shown, pens, canvas);
 
   // Outline of the shown block, with its wall and open faces.
   if (BlockDrawable(shown)) {

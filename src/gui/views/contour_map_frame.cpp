@@ -97,7 +97,7 @@ const VariableEntry* FindVariable(int id) {
   return nullptr;
 }
 
-void Refuse(const std::string& label) { ::SetStatusText((label + " is not computed in this case ").c_str()); }
+void Refuse(const std::string& label) { RefuseNotComputed(label); }
 
 }  // namespace
 
@@ -134,11 +134,7 @@ ContourMapFrame::ContourMapFrame(wxFrame*, const wxString& caption, int slot) : 
   RangeMode = 0;
   ViewBlock = 1;
 
-  auto menu = [](std::initializer_list<std::pair<const char*, int>> items) {
-    wxMenu* m = new wxMenu;
-    for (const auto& [label, id] : items) m->Append(id, label, "");
-    return m;
-  };
+  auto menu = PlainMenu;
   wxMenu* file = menu({{"&Save 2D ParaView file", ID_VIEW_SAVE_PARAVIEW2D}, {"&Quit", ID_VIEW_QUIT}});
   wxMenu* grid = menu({{"Show", ID_GRID_SHOW}, {"Hide", ID_GRID_HIDE}, {"Block1", ID_BLOCK1}, {"Block2", ID_BLOCK2}});
   wxMenu* scale = menu({{"Enlarge\tPgUp", ID_VIEW_ENLARGE},

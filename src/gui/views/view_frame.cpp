@@ -4,6 +4,8 @@
 #include <wx/dcmemory.h>
 
 #include "gui/views/wx_canvas.h"
+#include "model/runstate.h"
+#include <wx/menu.h>
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(ResultViewFrame, wxFrame)
@@ -157,4 +159,12 @@ int OpenResultView(ResultViewFrame** registry, const std::function<wxString(int)
   frame->opened_ = true;
   frame->Draw();
   return slot;
+}
+
+void RefuseNotComputed(const std::string& what) { ::SetStatusText((what + " is not computed in this case ").c_str()); }
+
+wxMenu* PlainMenu(std::initializer_list<std::pair<const char*, int>> items) {
+  wxMenu* m = new wxMenu;
+  for (const auto& [label, id] : items) m->Append(id, label, "");
+  return m;
 }

@@ -8,6 +8,9 @@
 #include <wx/timer.h>
 
 #include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
 
 #include "gui/views/canvas.h"
 
@@ -92,6 +95,14 @@ class ResultViewFrame : public wxFrame {
                             const std::function<ResultViewFrame*(const wxString&, int)>&);
   wxDECLARE_EVENT_TABLE();
 };
+
+// Refuses a command whose arrays this case lacks: the status line says "<what> is not
+// computed in this case " and nothing else changes.
+void RefuseNotComputed(const std::string& what);
+
+// Builds a menu of plain items with empty help texts.
+class wxMenu;
+wxMenu* PlainMenu(std::initializer_list<std::pair<const char*, int>> items);
 
 // Starts `timer` continuously at `milliseconds`, making it first (owned by `owner`, with
 // identifier `id`) when there is none. A running timer keeps its interval.

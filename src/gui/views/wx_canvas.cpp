@@ -59,3 +59,8 @@ void WxCanvas::Text(const std::string& text, int x, int y) {
   if (record_) record_->Text(text, x, y);
   dc_.DrawText(wxString::FromUTF8(text.c_str()), x, y);
 }
+
+void WxCanvas::SetTextColour(Rgb colour) {
+  if (record_) record_->SetTextColour(colour);
+  dc_.SetTextForeground(Colour(colour));
+}

@@ -16,6 +16,7 @@ class WxCanvas : public Canvas {
   void Polygon(const std::vector<PixelPoint>& points, Rgb fill) override;
   void Ellipse(int x, int y, int w, int h) override;
   void Text(const std::string& text, int x, int y) override;
+  void SetTextColour(Rgb colour) override;
 
  private:
   wxDC& dc_;

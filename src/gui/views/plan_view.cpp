@@ -1,0 +1,218 @@
+#include "gui/views/plan_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "control/params.h"
+#include "gui/views/arrow.h"
+#include "gui/views/bounded.h"
+#include "gui/views/contour_map.h"
+#include "gui/views/plan_contours.h"
+#include "model/arrays.h"
+#include "model/equations.h"
+#include "model/runstate.h"
+
+namespace {
+
+int Bound() { return std::max(znumber, 0) + 2; }
+double CellValue(const double* a, int c) { return a != nullptr && c >= 0 && c < CellCapacity ? a[c] : 0.0; }
+int BedOfCell(int c) {
+  if (Cbedcell == nullptr || c < 0 || c >= CellCapacity) return 0;
+  const int b = Cbedcell[c];
+  return b >= 0 && b < BedCellCapacity ? b : 0;
+}
+int BottomOfBed(int b) {
+  if (Bcellb == nullptr || b < 0 || b >= BedCellCapacity) return 0;
+  const int c = Bcellb[b];
+  return c >= 1 && c < CellCapacity ? c : 0;
+}
+int BedInt(const int* a, int b) { return a != nullptr && b >= 0 && b < BedCellCapacity ? a[b] : 0; }
+int BedCellAt(int i, int j) {
+  if (BedCellOf == nullptr || i < 0 || j < 0 || i >= StructRows || j >= StructCols) return 0;
+  const int b = BedCellOf[i][j];
+  return b >= 0 && b < BedCellCapacity ? b : 0;
+}
+// The raw bottom-cell entry of column (i, j): -1 for a negative entry, 0 none, else the cell
+// (0 as well when it names no cell of the arrays).
+int ColumnEntry(int i, int j) {
+  if (zval == nullptr || i < 0 || j < 0 || i >= StructRows || j >= StructCols || StructLevels < 1) return 0;
+  const double v = zval[i][j][0];
+  if (!std::isfinite(v)) return 0;
+  if (v <= -1.0) return -1;
+  return ColumnBottomCell(i, j);
+}
+
+std::string Format(const char* format, double v) {
+  char line[128];
+  std::snprintf(line, sizeof line, format, v);
+  return line;
+}
+
+}  // namespace
+
+PenSpec PlanWallPen() { return {{128, 0, 0}, 2, false}; }
+PenSpec PlanFlowPen() { return {{0, 0, 255}, 1, false}; }
+PenSpec PlanOpenPen() { return {{64, 64, 255}, 1, true}; }
+PenSpec PlanVectorPen(int thick_lines) { return {{0, 255, 0}, thick_lines == 1 ? 2 : 1, false}; }
+PenSpec PlanGridPen(int thick_lines) { return {{0, 0, 0}, thick_lines == 1 ? 2 : 1, false}; }
+PenSpec PlanLegendPen() { return {{255, 0, 255}, 1, false}; }
+
+bool PlanNumbersComputed(int mode) {
+  switch (mode) {
+    case kNumbersSlide:
+    case kNumbersRegions: return Bflag != nullptr && Cbedcell != nullptr && BedCellOf != nullptr;
+    case kNumbersBed: return BedCellOf != nullptr;
+    case kNumbersPressure: return Cpres != nullptr;
+    case kNumbersSurfaceChange: return Cf != nullptr;
+    case kNumbersTracer: return Bfractionsum != nullptr && Cbedcell != nullptr;
+    default: return true;
+  }
+}
+
+PlanViewScales DrawPlanView(const PlanView& view, Canvas& canvas) {
+  const int W = view.FrameWidth, H = view.FrameHeight;
+  // Cell centres come from the geometry; while it is being rebuilt they are not read.
+  const bool geometry = MetricDone.load() != 0;
+
+  // Extent of every block and the largest velocity component of the bottom cells.
+  const int blocks = std::min(NoBlocks, kBlockTableSize - 1);
+  double xmin = 1e10, ymin = 1e10, xmax = -1e9, ymax = -1e9, vmax = 0.0;
+  for (int b = 1; b <= blocks; ++b) {
+    if (!BlockDrawable(b)) continue;
+    const BlockRecord& r = BlockTable[b];
+    for (int i = r.istart; i <= r.iend; ++i)
+      for (int j = r.jstart; j <= r.jend; ++j) {
+        xmin = std::min(xmin, xcoord[i][j]), xmax = std::max(xmax, xcoord[i][j]);
+        ymin = std::min(ymin, ycoord[i][j]), ymax = std::max(ymax, ycoord[i][j]);
+        const int c = ColumnBottomCell(i, j);
+        vmax = std::max({vmax, std::fabs(CellValue(Cxvel, c)), std::fabs(CellValue(Cyvel, c))});
+      }
+  }
+  vmax += 0.001;
+  const double xr = xmax - xmin + 1e-5, yr = ymax - ymin + 1e-5;
+  const double s = std::min(W / xr, H / yr);
+  PlanViewScales scales{view.Scale * s, s / vmax * view.VectorScale};
+  const double v = scales.VectorFactor;
+  const PlanMapping map{xmin, ymin, scales.PixelScale, view.XOffset, view.YOffset, H};
+  auto grid = [&](int i, int j) { return map.Pixel(PlanGridPoint(i, j)); };
+  auto corner = [&](int c, int k, PixelPoint* p) {
+    PlanPoint q;
+    if (!PlanCellCorner(c, k, &q)) return false;
+    *p = map.Pixel(q);
+    return true;
+  };
+  auto side = [&](int c, int k1, int k2) {
+    PixelPoint a, b;
+    if (corner(c, k1, &a) && corner(c, k2, &b)) canvas.Line(a.x, a.y, b.x, b.y);
+  };
+
+  canvas.Clear(W, H);
+
+  for (int b = 1; b <= blocks; ++b) {
+    if (!(view.ViewBlock == b || view.ViewBlock == 0) || !BlockDrawable(b)) continue;
+    const BlockRecord& r = BlockTable[b];
+    for (int i = r.istart; i <= r.iend; ++i)
+      for (int j = r.jstart; j <= r.jend; ++j) {
+        const int bed = BedCellAt(i, j);
+        int u = ColumnEntry(i, j);
+        if (u < 0) continue;
+        if (u == 0) {
+          if (FlagTSC <= 0) continue;
+          canvas.SetPen(PlanOpenPen());
+          auto line = [&](int i1, int j1, int i2, int j2) {
+            const PixelPoint p = grid(i1, j1), q = grid(i2, j2);
+            canvas.Line(p.x, p.y, q.x, q.y);
+          };
+          if (i == r.istart) line(i - 1, j - 1, i - 1, j);
+          if (i == r.iend) line(i, j - 1, i, j);
+          if (j == r.jstart) line(i - 1, j - 1, i, j - 1);
+          if (j == r.jend) line(i, j, i - 1, j);
+          continue;
+        }
+        // Up to the shown level; a level above the column's top shows the top cell.
+        for (int n = 0; n < std::min(view.Level, Bound()); ++n) {
+          const int up = CellLink(Ccellt, u);
+          if (up < 1) break;
+          u = up;
+        }
+        if (view.GridShown == 1) {
+          canvas.SetPen(PlanGridPen(view.ThickLines));
+          side(u, 1, 2), side(u, 2, 3), side(u, 3, 4), side(u, 4, 1);
+        }
+        PlanPoint centre;
+        const bool has_centre = geometry && PlanCellCentre(u, &centre);
+        const PixelPoint at = has_centre ? map.Pixel(centre) : PixelPoint{};
+        if (view.NumbersMode > 0 && has_centre) {
+          std::string text;
+          const int own_bed = BedOfCell(u);
+          switch (view.NumbersMode) {
+            case kNumbersSlide:
+              if (BedInt(Bflag, own_bed) != 0) text = std::to_string(BedInt(Bflag, bed));
+              break;
+            case kNumbersBed: text = std::to_string(bed); break;
+            case kNumbersCells: text = std::to_string(u); break;
+            case kNumbersRegions:
+              if (BVal[0] > 0 && Bflag != nullptr)
+                for (int k = 0; k < kSlideSlots && BVal[k] > 0; ++k)
+                  if (BVal[k] == BedInt(Bflag, bed)) canvas.Text(std::to_string(k), at.x, at.y);
+              break;
+            case kNumbersPressure:
+              if (Cpres != nullptr) text = Format("%lf", CellValue(Cpres, u));
+              break;
+            case kNumbersSurfaceChange:
+              if (Cf != nullptr) text = Format("%lf", CellValue(Cf, u));
+              break;
+            case kNumbersTracer:
+              if (Bfractionsum != nullptr) text = Format("%lf", Bfractionsum[own_bed]);
+              break;
+            default: break;
+          }
+          if (!text.empty()) canvas.Text(text, at.x, at.y);
+        }
+        if (view.VectorsShown == 1 && has_centre) {
+          canvas.SetPen(PlanVectorPen(view.ThickLines));
+          DrawArrow(canvas, at.x, at.y, at.x + PlanMapping::Trunc(CellValue(Cxvel, u) * v),
+                    at.y - PlanMapping::Trunc(CellValue(Cyvel, u) * v));
+        }
+        // Boundary sides: where the column's bottom cell has no neighbour, u's side in the pen
+        // of its surface's kind.
+        const int b0 = BottomOfBed(BedOfCell(u));
+        const struct {
+          const int* nb;
+          const int* surf;
+          int k1, k2;
+        } sides[] = {{Ccelln, Csurfn, 3, 4}, {Ccelle, Csurfe, 2, 3}, {Ccellw, Csurfw, 1, 4}, {Ccells, Csurfs, 1, 2}};
+        for (const auto& sd : sides) {
+          if (CellLink(sd.nb, b0) != 0) continue;
+          const int f = SurfaceLink(sd.surf, u);
+          if (f < 1 || Fflagflow == nullptr) continue;
+          const int kind = Fflagflow[f];
+          if (kind < -1 || kind > 1) continue;
+          canvas.SetPen(kind == -1 ? PlanOpenPen() : kind == 0 ? PlanWallPen() : PlanFlowPen());
+          side(u, sd.k1, sd.k2);
+        }
+      }
+  }
+
+  if (view.VectorsShown == 1) {
+    canvas.SetPen(PlanLegendPen());
+    canvas.Line(50, H - 60, 130, H - 60);
+    canvas.Line(100, H - 80, 130, H - 60);
+    canvas.Line(100, H - 40, 130, H - 60);
+    canvas.Text(Format("Velocity %le m/s", 80.0 / (1e-15 + v)), 50, H - 30);
+  }
+
+  canvas.Text(Format("Time %lf sec.", stimet), 50, 50);
+  char line[128];
+  std::snprintf(line, sizeof line, "Block %d, level %d", view.ViewBlock, view.Level);
+  canvas.Text(line, 50, 80);
+  const int L = W / 3;
+  canvas.SetPen(PlanGridPen(view.ThickLines));
+  canvas.Line(220, H - 50, 220 + L, H - 50);
+  canvas.Line(220, H - 45, 220, H - 55);
+  canvas.Line(220 + L, H - 45, 220 + L, H - 55);
+  canvas.Text(Format("%.2lf meters", L / scales.PixelScale), 250, H - 35);
+  return scales;
+}

@@ -1,0 +1,347 @@
+#include "gui/views/section_profile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "control/params.h"
+#include "gui/views/arrow.h"
+#include "gui/views/bounded.h"
+#include "gui/views/contour_map.h"
+#include "model/arrays.h"
+#include "model/runstate.h"
+#include "model/shared_values.h"
+
+namespace {
+
+constexpr Rgb kBlack{0, 0, 0}, kRed{255, 0, 0}, kBlue{0, 0, 255}, kGreen{0, 255, 0}, kMagenta{255, 0, 255};
+constexpr Rgb kPink{255, 128, 128}, kViolet{255, 128, 255}, kGroundwater{128, 128, 255};
+
+int Bound() { return std::max(znumber, 0) + 2; }
+double CellValue(const double* a, int c) { return a != nullptr && c >= 0 && c < CellCapacity ? a[c] : 0.0; }
+double PointZ(const int* table, int c) {
+  if (table == nullptr || Pz == nullptr || c < 1 || c >= CellCapacity) return 0.0;
+  const int p = table[c];
+  return p >= 1 && p < PointCapacity ? Pz[p] : 0.0;
+}
+double SurfaceValue(const double* a, int f) { return a != nullptr && f >= 1 && f < SurfaceCapacity ? a[f] : 0.0; }
+double Level(int i, int j, int k) {
+  if (zval == nullptr || i < 0 || j < 0 || i >= StructRows || j >= StructCols || k < 0 || k >= StructLevels) return 0.0;
+  return zval[i][j][k];
+}
+double Plane(int plane, int i, int j) {
+  if (Surfaces == nullptr || plane >= SurfacesPlanes || i < 0 || j < 0 || i >= StructRows || j >= StructCols) return 0.0;
+  return Surfaces[plane][i][j];
+}
+int BedCellAt(int i, int j) {
+  if (BedCellOf == nullptr || i < 0 || j < 0 || i >= StructRows || j >= StructCols) return 0;
+  const int b = BedCellOf[i][j];
+  return b >= 0 && b < BedCellCapacity ? b : 0;
+}
+int BedOfCell(int c) {
+  if (Cbedcell == nullptr || c < 0 || c >= CellCapacity) return 0;
+  const int b = Cbedcell[c];
+  return b >= 0 && b < BedCellCapacity ? b : 0;
+}
+double Groundwater(int b) { return Bgroundwater != nullptr && b >= 0 && b < BedCellCapacity ? Bgroundwater[b] : 0.0; }
+double Layer(int layer, int row, int b) {
+  if (BSedDistrib == nullptr || layer < 0 || layer >= LayerRows || row < 0 || row >= SizeRows || b < 0 ||
+      b >= BedCellCapacity || BSedDistrib[layer] == nullptr || BSedDistrib[layer][row] == nullptr)
+    return 0.0;
+  return BSedDistrib[layer][row][b];
+}
+int Trunc(double v) {
+  if (!(v > -1e9)) return -1000000000;
+  if (!(v < 1e9)) return 1000000000;
+  return static_cast<int>(v);
+}
+std::string Format(const char* format, double v) {
+  char line[160];
+  std::snprintf(line, sizeof line, format, v);
+  return line;
+}
+
+// The grid geometry of one section: n runs along it (i for the longitudinal profile, j for
+// the cross-section) and `line` is the fixed index across it.
+struct Section {
+  bool along_i;
+  int line;
+  int I(int n) const { return along_i ? n : line; }
+  int J(int n) const { return along_i ? line : n; }
+};
+
+}  // namespace
+
+double SectionValue(char variable, int c) {
+  switch (variable) {
+    case 'p': return CellValue(Cpres, c);
+    case 'R': return CellValue(Cpres_res, c);
+    case 'h': return std::hypot(CellValue(Cxvel, c), CellValue(Cyvel, c));
+    case 'v': return CellValue(Czvel, c);
+    case 'd': return CellValue(Cgamma, c);
+    case 'c': return Cconc != nullptr && SizeRows > 0 ? CellValue(Cconc[0], c) : 0.0;
+    case 'k': return CellValue(Ckinen, c);
+    case 'e': return CellValue(Cepsilon, c);
+    case 'P': return CellValue(Cporosity, c);
+    default: return 0.0;
+  }
+}
+
+bool SectionComputed(char variable) {
+  switch (variable) {
+    case 'R': return Cpres_res != nullptr;
+    case 'c': return Cconc != nullptr && SizeRows > 0;
+    case 'P': return Cporosity != nullptr;
+    default: return Cxvel != nullptr;
+  }
+}
+
+std::string SectionLegend(bool longitudinal, char variable, double lo, double hi) {
+  const char* format = nullptr;
+  bool min_first = false;
+  switch (variable) {
+    case 'p': format = "Pressure: max %lf min %lf Pa"; break;
+    case 'R': format = longitudinal ? "Water continuity defect: max %lf min %lf m3/s" : nullptr; break;
+    case 'h': format = "Horizontal velocity: max %lf min %lf m/s"; break;
+    case 'v': format = "Vertical velocity: max %lf min %lf m/s"; break;
+    case 'd':
+      format = longitudinal ? "Turbulent viscosity: max %lf Pa.s, min %lf Pa.s" : "Turbulent viscosity: max %lf min %lf Pa.s";
+      break;
+    case 'k': format = longitudinal ? "Turbulent kinetic energy: max %lf min %lf m2/s2 " : nullptr; break;
+    case 'e': format = longitudinal ? "Epsilon: max %lf min %lf m2/s3 " : nullptr; break;
+    case 'P': format = "Porosity, min: %lf, max %lf", min_first = true; break;
+    default: break;
+  }
+  if (format == nullptr) return "";
+  char line[200];
+  if (min_first) std::snprintf(line, sizeof line, format, lo, hi);
+  else std::snprintf(line, sizeof line, format, hi, lo);
+  return line;
+}
+
+double StartVectorScale() {
+  if (NoBlocks < 1) return 1.0;
+  const int span = BlockTable[1].iend - BlockTable[1].istart;
+  return span > 0 ? 1.0 / span : 1.0;
+}
+
+SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
+  const int W = view.FrameWidth, H = view.FrameHeight;
+  const bool along_i = view.Longitudinal;
+  const int thick = !along_i && view.ThickLines == 1 ? 2 : 1;
+  const PenSpec black{kBlack, thick, false}, green{kGreen, thick, false}, red{kRed, thick, false},
+      blue{kBlue, thick, false};
+  SectionScales scales;
+
+  // Blocks drawn, each with its line across the section. A line outside its block is not
+  // drawn: nothing of it is read.
+  struct Drawn {
+    int block;
+    Section sec;
+    int first, last;  // columns along the section
+  };
+  std::vector<Drawn> drawn;
+  std::vector<int> blocks;
+  if (view.ViewBlock == 2) blocks = {2};
+  else if (SlideOption > 0) blocks = {1, 2};
+  else blocks = {1};
+  for (size_t k = 0; k < blocks.size(); ++k) {
+    const int b = blocks[k];
+    if (!BlockDrawable(b)) continue;
+    const BlockRecord& r = BlockTable[b];
+    int line = along_i ? P3Option2 : P3_1;
+    if (along_i && k + 1 == blocks.size()) line += r.jstart - 2;
+    const int lo = along_i ? r.jstart : r.istart, hi = along_i ? r.jend : r.iend;
+    if (line < lo || line > hi) continue;
+    drawn.push_back({b, {along_i, line}, along_i ? r.istart : r.jstart, along_i ? r.iend : r.jend});
+  }
+
+  canvas.Clear(W, H);
+  if (drawn.empty()) return scales;
+
+  // Chainage, level range, largest velocity component and the variable's range.
+  std::vector<double> chain(static_cast<size_t>(along_i ? StructRows : StructCols), 0.0);
+  double zmin = 1e10, zmax = -1e9, umax = 0.0, lo = 1e9, hi = along_i ? -1e9 : -1e8;
+  const bool ranged = along_i || std::string("phvdP").find(view.Variable) != std::string::npos;
+  auto column = [&](const Section& sec, int n, auto&& fn) {
+    int u = ColumnBottomCell(sec.I(n), sec.J(n));
+    for (int step = 0; u >= 1 && step < Bound(); ++step) {
+      fn(u);
+      u = CellLink(Ccellt, u);
+    }
+  };
+  for (const Drawn& d : drawn) {
+    chain[d.first - 1] = 0.0;
+    for (int n = d.first; n <= d.last; ++n) {
+      const int i0 = d.sec.I(n - 1), j0 = d.sec.J(n - 1), i1 = d.sec.I(n), j1 = d.sec.J(n);
+      chain[n] = chain[n - 1] + std::hypot(xcoord[i1][j1] - xcoord[i0][j0], ycoord[i1][j1] - ycoord[i0][j0]);
+      zmin = std::min(zmin, Level(i1, j1, 1));
+      zmax = std::max(zmax, Level(i1, j1, znumber));
+      column(d.sec, n, [&](int u) {
+        umax = std::max({umax, std::fabs(CellValue(Cxvel, u)), std::fabs(CellValue(Cyvel, u))});
+        if (ranged) {
+          const double v = SectionValue(view.Variable, u);
+          lo = std::min(lo, v), hi = std::max(hi, v);
+        }
+      });
+    }
+  }
+  umax += 0.001;
+  const double zr = zmax - zmin + 1e-5;
+  if (view.RangeMode == 0) {
+    ContourMax = hi;
+    ContourMin = lo;
+  } else {
+    hi = ContourMax;
+    lo = ContourMin;
+  }
+  // The horizontal scale fits the last chainage of the first block drawn.
+  const double length = chain[drawn.front().last];
+  const double sc = std::min(W / (length + 1e-5), H / zr);
+  const double p = view.Scale * sc;
+  const double a = sc / umax * view.VectorScale;
+  const double f = 1.0 / (hi - lo + 1e-15);
+  scales = {p, a};
+  auto X = [&](int n) { return view.XOffset + Trunc(chain[n] * p); };
+  auto Y = [&](double z) { return H - view.YOffset - Trunc((z - zmin) * p * view.VerticalScale); };
+
+  // The corner tables of a cell's side in the section, bottom and top: the west side
+  // (1, 5) and east side (2, 6) along i, the south (1, 5) and north (4, 8) across.
+  const int* c1 = Cpoint1;
+  const int* c2 = along_i ? Cpoint2 : Cpoint4;
+  const int* c6 = along_i ? Cpoint6 : Cpoint8;
+  const int* c5 = Cpoint5;
+  const int* before = along_i ? Ccellw : Ccells;
+  const int* after = along_i ? Ccelle : Ccelln;
+  const int* before_face = along_i ? Csurfw : Csurfs;
+  const int* after_face = along_i ? Csurfe : Csurfn;
+  const int* normal_face = along_i ? Csurfe : Csurfs;
+
+  for (const Drawn& d : drawn) {
+    const BlockRecord& r = BlockTable[d.block];
+    const bool special = !along_i && r.special != 0;
+    for (int n = d.first; n <= d.last; ++n) {
+      const int X0 = X(n - 1), X1 = X(n), Xm = (X0 + X1) / 2;
+      const int i = d.sec.I(n), j = d.sec.J(n);
+      const int bottom = ColumnBottomCell(i, j);
+      column(d.sec, n, [&](int u) {
+        const double z1 = PointZ(c1, u), z2 = PointZ(c2, u), z6 = PointZ(c6, u), z5 = PointZ(c5, u);
+        const std::vector<PixelPoint> quad = {{X0, Y(z1)}, {X1, Y(z2)}, {X1, Y(z6)}, {X0, Y(z5)}};
+        if (view.GridShown == 1) {
+          canvas.SetPen(black);
+          for (int k = 0; k < 4; ++k) canvas.Line(quad[k].x, quad[k].y, quad[(k + 1) % 4].x, quad[(k + 1) % 4].y);
+        }
+        if (view.FillShown == 1) {
+          const double t = (SectionValue(view.Variable, u) - lo) * f * 255.0;
+          const int c = std::clamp(255 - Trunc(t), 0, 255);
+          Rgb fill{along_i ? 128 : (special ? 255 : 0), c, c};
+          if (special && BedOfCell(u) >= 1 && Bcellb != nullptr && Bcellb[BedOfCell(u)] == u) fill = {c, c, c};
+          if (along_i) canvas.SetPen(view.GridShown == 1 ? PenSpec{kBlack, 1, false} : PenSpec{fill, 1, false});
+          else canvas.SetPen(black);
+          canvas.Polygon(quad, fill);
+        }
+        if (view.VectorsShown == 1) {
+          const int face = SurfaceLink(normal_face, u);
+          const double along = CellValue(Cxvel, u) * SurfaceValue(Fvec_x, face) + CellValue(Cyvel, u) * SurfaceValue(Fvec_y, face);
+          const int x0 = Xm, y0 = Y(0.25 * (z1 + z2 + z6 + z5));
+          canvas.SetPen(green);
+          DrawArrow(canvas, x0, y0, x0 + Trunc(along * a), y0 - Trunc(CellValue(Czvel, u) * a));
+        }
+        // The bed below, the surface above, and closed ends of the section.
+        if (CellLink(Ccellb, u) == 0) canvas.SetPen(red), canvas.Line(quad[0].x, quad[0].y, quad[1].x, quad[1].y);
+        if (CellLink(Ccellt, u) == 0) canvas.SetPen(blue), canvas.Line(quad[3].x, quad[3].y, quad[2].x, quad[2].y);
+        if (CellLink(before, u) == 0 && SurfaceValue(Fareas, SurfaceLink(before_face, u)) > 1e-7)
+          canvas.SetPen(red), canvas.Line(quad[0].x, quad[0].y, quad[3].x, quad[3].y);
+        if (CellLink(after, u) == 0 && SurfaceValue(Fareas, SurfaceLink(after_face, u)) > 1e-7)
+          canvas.SetPen(red), canvas.Line(quad[1].x, quad[1].y, quad[2].x, quad[2].y);
+      });
+
+      // Bed layers of the column, from the top layer down to the lowest movable bed.
+      const int b = BedOfCell(bottom);
+      if (along_i && bottom >= 1 && FlagTSC == 3 && b > 0 && (view.BedMode == 1 || view.BedMode == 2) &&
+          BlayerTop != nullptr && BSedDistrib != nullptr) {
+        const int top = std::clamp(BlayerTop[b], 0, LayerRows - 1);
+        double T = 1e-20;
+        for (int l = 0; l <= top; ++l) T += Layer(l, 0, b);
+        const double za = PointZ(Cpoint1, bottom), zb = PointZ(Cpoint2, bottom);
+        const double fl = (za - Plane(3, i - 1, j)) / T, fr = (zb - Plane(3, i, j)) / T;
+        double yl = Y(za), yr = Y(zb);
+        const int sizes = std::min(NoSizes, SizeRows - 1);
+        for (int l = top; l >= 0; --l) {
+          const double h = Layer(l, 0, b) * p * view.VerticalScale;
+          double bl = yl + h * fl, br = yr + h * fr;
+          if (l == 0) bl = Y(Plane(3, i - 1, j)), br = Y(Plane(3, i, j));
+          int dominant = 0;
+          double largest = 0.0;
+          for (int s = 1; s <= sizes; ++s)
+            if (Layer(l, s, b) > largest) largest = Layer(l, s, b), dominant = s;
+          static const Rgb kSizeColours[7] = {{128, 0, 0}, {0, 0, 128}, {0, 0, 255}, {0, 255, 255},
+                                              {0, 255, 0}, {255, 128, 128}, {255, 0, 0}};
+          const Rgb colour = dominant >= 1 && dominant <= 6 ? kSizeColours[dominant] : kSizeColours[0];
+          canvas.SetPen({colour, 1, false});
+          canvas.Polygon({{X0, Trunc(yl)}, {X1, Trunc(yr)}, {X1, Trunc(br)}, {X0, Trunc(bl)}},
+                         view.BedMode == 2 ? Rgb{255, 255, 255} : colour);
+          yl = bl, yr = br;
+        }
+      }
+
+      if (SlideOption > 0 && d.block == 1) {
+        canvas.SetPen({kPink, 1, false});
+        canvas.Line(X0, Y(Plane(0, d.sec.I(n - 1), d.sec.J(n - 1))), X1, Y(Plane(0, i, j)));
+        if (!along_i) {
+          canvas.SetPen({kViolet, 1, false});
+          canvas.Line(X0, Y(Plane(3, d.sec.I(n - 1), d.sec.J(n - 1))), X1, Y(Plane(3, i, j)));
+        }
+      }
+      if (GroundwaterOption > 0 && d.block == 2 && n != d.first && Bgroundwater != nullptr) {
+        canvas.SetPen({kGroundwater, 1, false});
+        canvas.Line(2 * X0 - Xm, Y(Groundwater(BedCellAt(d.sec.I(n - 1), d.sec.J(n - 1)))), Xm,
+                    Y(Groundwater(BedCellAt(i, j))));
+      }
+    }
+  }
+
+  if (view.VectorsShown == 1) {
+    if (along_i) {
+      canvas.SetPen({kMagenta, 1, false});
+      canvas.Line(50, 100, 130, 100);
+      canvas.Line(100, 80, 130, 100);
+      canvas.Line(100, 120, 130, 100);
+      canvas.Text(Format("Velocity %le m/s", 80.0 / (1e-15 + a)), 50, 140);
+    } else {
+      canvas.SetPen(green);
+      canvas.Line(50, H - 60, 130, H - 60);
+      canvas.Line(100, H - 80, 130, H - 60);
+      canvas.Line(100, H - 40, 130, H - 60);
+      canvas.SetTextColour(kGreen);
+      canvas.Text(Format("Velocity %le m/s", 80.0 / (1e-15 + a)), 50, H - 30);
+      canvas.SetTextColour(kBlack);
+    }
+  }
+  const std::string legend = SectionLegend(along_i, view.Variable, lo, hi);
+  if (!legend.empty()) canvas.Text(legend, 50, 60);
+  char line[160];
+  std::snprintf(line, sizeof line, along_i ? "Time %lf sec, profile %d" : "Time %lf sec, section %d", stimet,
+                along_i ? P3Option2 : P3_1);
+  canvas.Text(line, 50, 30);
+
+  canvas.SetPen(along_i ? PenSpec{kBlack, 1, false} : black);
+  if (along_i) {
+    const int w2 = W / 2, w3 = W / 3, w6 = 5 * W / 6;
+    canvas.Line(w2, H - 20, w6 + 5, H - 20);
+    canvas.Line(w2, H - 15, w2, H - 25);
+    canvas.Line(w2 + w3, H - 15, w6, H - 25);
+    canvas.Text(Format("%.2lf meters", w3 / p), w2 + (w3 + 100) / 2 - W / 15, H - 40);
+    canvas.Line(w6, H - 20, w6, H - 50);
+    canvas.Line(w6 - 5, H - 50, w6 + 5, H - 50);
+    canvas.Text(Format("%.2lf meters", 30.0 / (p * view.VerticalScale)), w6 + 20, H - 40);
+  } else {
+    const int L = W / 3;
+    canvas.Line(20, H - 100, 20 + L, H - 100);
+    canvas.Line(20, H - 95, 20, H - 105);
+    canvas.Line(20 + L, H - 95, 20 + L, H - 105);
+    canvas.Text(Format("%.2lf meters", L / p), 50, H - 85);
+  }
+  return scales;
+}
