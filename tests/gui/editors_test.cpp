@@ -743,12 +743,17 @@ void ExpectSame(const GroupCopy& a, int g) {
   }
 }
 
-// A client pixel of the discharge editor that picks a face mid-point of side `side` (3 west,
-// 4 east) of block 1, face k: the first pixel near it whose plan point falls in the window.
+// A client pixel of the discharge editor that picks a face mid-point of side `side` (1 south,
+// 3 west, 4 east) of block 1, face k: the first pixel near it whose plan point falls in the
+// window.
 wxPoint PixelPicking(DischargeEditorFrame* f, int side, int k) {
   const BlockRecord& r = BlockTable[1];
   const int i = side == 3 ? r.istart - 1 : r.iend;
-  const double xm = xcoord[i][k], ym = 0.5 * (ycoord[i][k - 1] + ycoord[i][k]);
+  double xm = xcoord[i][k], ym = 0.5 * (ycoord[i][k - 1] + ycoord[i][k]);
+  if (side == 1) {
+    xm = 0.5 * (xcoord[k - 1][r.jstart - 1] + xcoord[k][r.jstart - 1]);
+    ym = ycoord[k][r.jstart - 1];
+  }
   const double dx = xcoord[r.istart - 1][r.jstart] - xcoord[r.istart][r.jstart - 1];
   const double dy = ycoord[r.istart - 1][r.jstart] - ycoord[r.istart][r.jstart - 1];
   const double d = std::sqrt(dx * dx + dy * dy + 1e-5);
@@ -831,6 +836,31 @@ TEST_F(EditorCase, DischargeEditorPicksTheChannelsGroupsAsItsGridFileHasThem) {
   EXPECT_GT(CountColour(image, west.x, west.y, 6, wxColour(0, 0, 255)), 3);
   EXPECT_GT(CountColour(image, east.x, east.y, 6, wxColour(0, 255, 0)), 3);
   SavePng(image, "discharge-editor-channel.png");
+
+  // Without an add mode a pick on a south face only says where it hit; with "1 cell" it adds
+  // that face's column.
+  PostTo(f, ID_DE_GROUP1 + 5);
+  f->AddMode = 0;
+  wxPoint south(-1, -1);
+  int k_south = 0;
+  for (int k = BlockTable[1].istart; k <= BlockTable[1].iend && south.x < 0; ++k)
+    if ((south = PixelPicking(f, 1, k)).x >= 0) k_south = k;
+  ASSERT_GE(south.x, 0);
+  ClickAt(f, south.x, south.y);
+  const std::string hit = "(" + std::to_string(k_south) + "," + std::to_string(BlockTable[1].jstart - 1) + ")";
+  EXPECT_TRUE(HasText(f->LastPicture(), "Hit " + hit, kRed));
+  EXPECT_TRUE(HasText(f->LastPicture(), "Hit point " + hit, kBlack));
+  EXPECT_EQ(DischargeGroups[6].surfaces, 0);
+  // The hit texts belong to the drawing that follows the pick only.
+  PostTo(f, ID_DE_NUMBERS);
+  EXPECT_FALSE(HasText(f->LastPicture(), "Hit point " + hit, kBlack));
+  PostTo(f, ID_DE_NUMBERS);
+  PostTo(f, ID_DE_ONE_CELL);
+  EXPECT_TRUE(HasText(f->LastPicture(), "Add Discharges", kBlue));
+  ClickAt(f, south.x, south.y);
+  EXPECT_EQ(DischargeGroups[6].xyno, 1);
+  EXPECT_EQ(DischargeGroups[6].surfaces, 10);
+  EXPECT_EQ(DischargeGroups[6].ncells[9], 10);
 
   // "10 cells" on the third column from the end of the east side adds the last three columns,
   // once however often the button is pressed there. Zoomed in, so that the pick window is

@@ -269,6 +269,8 @@ void DischargeEditorFrame::Pick(int u, int v) {
     }
   }
   if (marked) Draw();
+  // The hit texts belong to the drawing that follows the pick only.
+  HitI = 0;
 }
 
 void DischargeEditorFrame::AddFace(int i, int j, int block, int group, int side) {

@@ -48,7 +48,7 @@ class DischargeEditorFrame : public EditorFrame {
   int FrameWidth = 0, FrameHeight = 0;
   int AddMode = 0;
   int NumbersShown = 1;
-  int HitI = 0, HitJ = 0;
+  int HitI = 0, HitJ = 0;  // the face hit by the pick being drawn; HitI 0 = none
   // The pointer position of the last pick, in the editor's own keeping.
   double PickX = 400.0, PickY = 0.0;
 
