@@ -23,6 +23,7 @@
 #include "flow/simple_steps.h"
 #include "grid/metric.h"
 #include "model/arrays.h"
+#include "sediment/water_quality.h"
 #include "model/cells.h"
 #include "model/counts.h"
 #include "model/equations.h"
@@ -188,7 +189,7 @@ void HydrostaticPhase() {
     Csource[c] = -(Flux(Csurfe[c]) - Flux(Csurfw[c]) + Flux(Csurfn[c]) - Flux(Csurfs[c]));
   RebuildVerticalVelocity(F69Option4);
   if (NoConstituents > 0) {
-    FLOW_SERVICE(SolveWaterQuality);
+    SolveWaterQuality();
     if (P9Option != 0 && Multiple(Iter.load(), P9Option)) WriteCompres();
   }
 }

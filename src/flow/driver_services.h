@@ -14,8 +14,6 @@ void FailureRatioSlope(int block) __attribute__((weak));
 void FailureRatioEquation(int block) __attribute__((weak));
 void FailureRatioSlopeSmoothed(int block) __attribute__((weak));
 void FailureRatioPressure(int flag) __attribute__((weak));
-void AddScalarSources() __attribute__((weak));
-void SolveWaterQuality() __attribute__((weak));
 
 // Calls fn with its arguments, or ends the run with exit code 1 when it is not built.
 template <class... P, class... A>

@@ -4,7 +4,6 @@
 
 #include "control/params.h"
 #include "flow/driver_internal.h"
-#include "flow/driver_services.h"
 #include "flow/driver_state.h"
 #include "flow/eddy_viscosity.h"
 #include "flow/flow_state.h"
@@ -18,6 +17,7 @@
 #include "flow/wall_laws.h"
 #include "grid/nested.h"
 #include "output/restart_files.h"
+#include "sediment/water_quality.h"
 #include "model/cells.h"
 #include "model/counts.h"
 #include "model/equations.h"
@@ -182,7 +182,7 @@ void WaterQualityStep(int n) {
     AddNeighbourSums(second, false);
     EquationNo = 8 + m;
     if (NoNestSurf > 0) ApplyNestedBoundary();
-    FLOW_SERVICE(AddScalarSources);
+    AddScalarSources();
     if (Transient() && Cwq_old && Cwq_old[m]) {
       Cf_old = Cwq_old[m];
       for (int c = 1; c <= NoCells; ++c) {
