@@ -17,9 +17,6 @@
 
 namespace {
 
-double& Z(int i, int j) { return zval[i][j][znumber]; }
-double& Zc(int i, int j) { return zval[i][j][znumber + 1]; }
-
 int Count(const std::string& text, const std::string& part) {
   int n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;

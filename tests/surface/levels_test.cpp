@@ -27,9 +27,6 @@
 
 namespace {
 
-double& Z(int i, int j) { return zval[i][j][znumber]; }
-double& Zc(int i, int j) { return zval[i][j][znumber + 1]; }
-
 class SurfaceLevels : public ::testing::Test {
  protected:
   void SetUp() override { ResetSurfaceTestState(); }

@@ -10,6 +10,10 @@
 #include "model/arrays.h"
 #include "model/surface_state.h"
 
+// Water level and its copy at grid point (i, j).
+inline double& Z(int i, int j) { return zval[i][j][znumber]; }
+inline double& Zc(int i, int j) { return zval[i][j][znumber + 1]; }
+
 // The state every surface test starts from: the control defaults, no surface reference, no
 // second reference column, no "timei" series, every discharge group an empty inflow group.
 inline void ResetSurfaceTestState() {

@@ -14,9 +14,6 @@
 
 namespace {
 
-double& Z(int i, int j) { return zval[i][j][znumber]; }
-double& Zc(int i, int j) { return zval[i][j][znumber + 1]; }
-
 class VertexUpdates : public ::testing::Test {
  protected:
   void SetUp() override { ResetSurfaceTestState(); }
@@ -93,6 +90,15 @@ TEST_F(VertexUpdates, MeanOfTheColumns) {
   EXPECT_EQ(Zc(2, 0), Z(2, 0));
   EXPECT_NEAR(Z(2, 1), (1.2 + 1.6 + 1.0 + 1.0) / 4, 1e-12);
   EXPECT_NEAR(Z(0, 0), 1.0, 1e-12);
+  // A point whose columns have no cell keeps its level: column (1, 1) made dry leaves the
+  // corner point (0, 0) without any.
+  zval[1][1][0] = 0.0;
+  Z(0, 0) = Zc(0, 0) = 0.7;
+  Columns([](int, int) { return 1.5; });
+  surfaceUpdate();
+  EXPECT_EQ(Z(0, 0), 0.7);
+  EXPECT_EQ(Z(1, 0), 1.5);
+  zval[1][1][0] = Bottom(1, 1);
   // A correction (F 36 4) moves by RefRelax times the mean.
   FreeSurfaceOption = 4;
   RefRelax = 0.1;
