@@ -13,6 +13,7 @@
 #include "control/params.h"
 #include "model/arrays.h"
 #include "morphology/dredging.h"
+#include "morphology/morphology_fixture.h"
 
 using namespace bed_test;
 
@@ -247,6 +248,38 @@ TEST(Dredging, FileWithoutOperationsIsReadAgain) {
   std::remove("bagger");
   stimet += 1.0;
   EXPECT_EXIT(ComputeDredging(), ::testing::ExitedWithCode(ExitStatus(-8)), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The morphology loop calls the dredging at its F 386 1 point once per step: with steps of
+// 10 s and the window 5 < t < 25, the steps ending at 10 s and 20 s log a volume, the third
+// does not; the channel bed at 0 dredged toward -1 m gives negative volumes.
+TEST(Dredging, SedimentRunCallsItOncePerStepInsideTheWindow) {
+  std::string bagger = "T 5 25\nN 3 6 2 3\n";
+  for (int i = 3; i <= 6; ++i)
+    for (int j = 2; j <= 3; ++j) bagger += "K " + std::to_string(i) + " " + std::to_string(j) + " 0 0 -1.0\n";
+  const std::string dir =
+      morphology_test::SedimentCase("F 37 2\nF 33 10 20\nF 255 2\nK 1 3\nF 386 1 1\n", "URSX", {{"bagger", bagger}});
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 3000);
+  const std::string res = ReadFile(dir + "/bag_res");
+  EXPECT_NE(res.find("Have read 1 T data sets and 8 D/E/F/N/K data sets from bagger file\n"), std::string::npos) << res;
+  std::istringstream in(res);
+  std::string line;
+  std::vector<double> times, volumes;
+  while (std::getline(in, line)) {
+    double t, v;
+    if (std::sscanf(line.c_str(), "%lf, %lf", &t, &v) == 2) {
+      times.push_back(t);
+      volumes.push_back(v);
+    }
+  }
+  ASSERT_EQ(times.size(), 2u) << res;
+  EXPECT_NEAR(times[0], 10.0, 1e-9);
+  EXPECT_NEAR(times[1], 20.0, 1e-9);
+  for (double v : volumes) EXPECT_LT(v, 0.0);
 }
 
 }  // namespace
