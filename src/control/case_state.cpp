@@ -7,6 +7,7 @@
 #include "model/groups.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
+#include "model/structured.h"
 #include "model/surface_state.h"
 
 namespace {
@@ -56,6 +57,8 @@ void ResetCaseState() {
   ViewSize = 1;
   ViewBedLayer = 1;
   ViewZCode = 0;
+  // The dredging operations are read again from "bagger" on the next call.
+  DredgeOperations = -1;
 
   MaxDepth = 0.0;
   SurfaceUpdateTime = 0.0;

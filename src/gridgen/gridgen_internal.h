@@ -31,7 +31,6 @@ void AppendSlideOrSoilBlock();
 void CornerAdjustments();
 void MultiNeighbourColumns() __attribute__((weak));
 int AppendSlideBlock(int) __attribute__((weak));
-void ComputeDredging() __attribute__((weak));
 int ColumnLayersSteepBed() __attribute__((weak));
 int ColumnLayersStepped() __attribute__((weak));
 int ColumnLayersShore() __attribute__((weak));

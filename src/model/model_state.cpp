@@ -45,6 +45,7 @@ int SurfacesPlanes = 0;
 int NodeRows = 0;
 int NodeCols = 0;
 int DredgeCount = 0;
+int DredgeOperations = -1;
 int InspaceCapacity = 0;
 
 DischargeGroup DischargeGroups[kDischargeGroups];

@@ -27,6 +27,7 @@ extern double** F358Table3;
 extern double** F358Table4;
 extern double*** DredgeLevel;     // [operation][i][j], operations 0..DredgeCount-1
 extern double* DredgeValue;       // [operation]
+extern int DredgeOperations;    // operations read from "bagger"; -1: read it on the next dredging call
 extern double** DredgeFraction;   // [operation][size 0..NoSizes]
 extern double** F143Sum1;     // statistics of F 143 per grid point
 extern double** F143Sum2;

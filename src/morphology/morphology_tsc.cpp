@@ -32,6 +32,7 @@
 #include "model/runstate.h"
 #include "model/shared_values.h"
 #include "morphology/bed_change.h"
+#include "morphology/dredging.h"
 #include "morphology/morphology_internal.h"
 #include "morphology/sand_slide.h"
 #include "output/interpol.h"
@@ -404,7 +405,7 @@ void TransientAndSources() {
     else if (f == 'A' || f == 'E' || f == 'I' || f == 'M' || f == 'S' || f == 'Y')
       EquilibriumConcFormulas();
   }
-  if (Flag == 4) SEDIMENT_SERVICE(ComputeDredging);
+  if (Flag == 4) ComputeDredging();
   if (DebugLetter == 'D' && NoSizes > 1)
     for (int c = first; c <= last; ++c)
       for (int s = 1; s <= NoSizes; ++s)
@@ -552,7 +553,7 @@ void PauseAndAfter() {
   if (FlagTSC == 3 && NoBlocks >= 1 && Bbedchange)
     for (int b = std::max(BlockTable[1].firstbed, 1); b <= std::min(BlockTable[1].lastbed, NoBedCells); ++b)
       for (int s = 1; s <= NoSizes; ++s) BedchangeMass[s] += Bbedchange[s][b] * Barea[b] * SolidFraction * 1000.0;
-  if (Flag == 1) SEDIMENT_SERVICE(ComputeDredging);
+  if (Flag == 1) ComputeDredging();
   if (F453_1 > 0 && EveryStep(F453_1)) SEDIMENT_SERVICE(WriteProfiles);
 }
 
@@ -859,7 +860,7 @@ Step TimeStepOfRun(int* next_write) {
   Cf = Run.saved_cf;
   ConcentrationSanity();
   if (F414Option > 0) SEDIMENT_SERVICE(CheckBedLayerThickness);
-  if (Flag == 2 || Flag == 3) SEDIMENT_SERVICE(ComputeDredging);
+  if (Flag == 2 || Flag == 3) ComputeDredging();
   if (F56_1 == 205 || F56_1 == 206) SandSlideRepose();
   Mark(42);
   // 18. to 21.

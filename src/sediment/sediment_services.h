@@ -33,7 +33,6 @@ void SideSlopeTransport2() __attribute__((weak));
 void SideSlopeTransport3() __attribute__((weak));
 
 // Slides, dredging, dunes, braiding.
-void ComputeDredging() __attribute__((weak));
 int SlideMovement() __attribute__((weak));
 void SlideBodyMovement() __attribute__((weak));
 void DuneStatistics() __attribute__((weak));

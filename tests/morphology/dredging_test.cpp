@@ -1,0 +1,285 @@
+// Dredging and dumping by the operations of "bagger" on a flat 4 x 3 box: the record checks
+// and their exits, the volume lines of "bag_res" inside and outside the window, dredging that
+// never raises the bed, dumping into stacks of one and two layers, and the map threshold.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bed_fixture.h"
+#include "common/batch.h"
+#include "control/params.h"
+#include "model/arrays.h"
+#include "morphology/dredging.h"
+#include "morphology/morphology_fixture.h"
+
+using namespace bed_test;
+
+namespace {
+
+void Write(const std::string& name, const std::string& text) {
+  FILE* f = std::fopen(name.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs(text.c_str(), f);
+  std::fclose(f);
+}
+
+std::string Read(const std::string& name) {
+  FILE* f = std::fopen(name.c_str(), "r");
+  if (!f) return "";
+  std::string s;
+  int c;
+  while ((c = std::fgetc(f)) != EOF) s += static_cast<char>(c);
+  std::fclose(f);
+  return s;
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The 4 x 3 box of 1 m x 1 m columns (i = 1..4, j = 1..3), flat bed at bed(i, j), with
+// dredging tables for two operations and a bed stack of `layers` layers of 0.5 m.
+BoxGrid Box(int flag, std::function<double(int, int)> bed = nullptr, int layers = 2) {
+  BoxGrid g = BedBox(4, 3, 1.0, 1.0, bed);
+  Flag = flag;
+  MaxNo = 2;
+  EXPECT_EQ(AllocateStructuredArrays(), 0);
+  EXPECT_GE(DredgeCount, 2);
+  for (int n = 0; n < DredgeCount; ++n) {
+    for (int i = 0; i < StructRows; ++i)
+      for (int j = 0; j < StructCols; ++j) DredgeLevel[n][i][j] = 0.0;
+    DredgeValue[n] = 0.0;
+    for (int s = 0; s <= NoSizes; ++s) DredgeFraction[n][s] = 0.0;
+  }
+  for (int b = 1; b <= NoBedCells; ++b) {
+    BlayerTop[b] = layers - 1;
+    for (int l = 0; l < layers; ++l) {
+      BSedDistrib[l][0][b] = 0.5;
+      for (int s = 1; s <= NoSizes; ++s) BSedDistrib[l][s][b] = s == 1 ? 1.0 : 0.0;
+    }
+  }
+  for (int s = 0; s <= NoSizes; ++s) SizeInflowMass[s] = 0.0;
+  DredgeOperations = -1;  // as after reading "control"
+  TimeStep = 1.0;
+  stimet = 0.0;
+  std::remove("bag_res");
+  std::remove("bagger");
+  return g;
+}
+
+// Calls at t = 1, 2, ... n (the time already advanced, as the morphology loop calls it).
+void Calls(int n) {
+  for (int k = 0; k < n; ++k) {
+    stimet += TimeStep;
+    ComputeDredging();
+  }
+}
+
+std::vector<double> LoggedVolumes() {
+  std::vector<double> v;
+  std::istringstream in(Read("bag_res"));
+  std::string line;
+  while (std::getline(in, line)) {
+    double t, vol;
+    if (std::sscanf(line.c_str(), "%lf, %lf", &t, &vol) == 2) v.push_back(vol);
+  }
+  return v;
+}
+
+struct BadFile {
+  const char* name;
+  const char* text;  // nullptr: no file
+  int code;
+  const char* message;
+};
+
+TEST(Dredging, FaultyRecordsEndTheRunWithTheirMessage) {
+  std::string many_n = "T 0 10\n", many_t;
+  for (int k = 0; k < 21; ++k) many_n += "N 2 4 2 3\n";
+  for (int k = 0; k < 101; ++k) many_t += "T 0 10\n";
+  const BadFile cases[] = {
+      {"N at line 1", "T 0 10\nN 1 3 2 3\n", -5, "Error for dredging no. 1, N data set no. 1, in bagger file\n"},
+      {"K outside", "T 0 10\nN 2 4 2 3\nK 5 2 0 0 -0.2\n", -6,
+       "Error for K data set in bagger file: Dredging no. 1, area no. 1, i=5, j=2, level=-0.200000\n"},
+      {"no file", nullptr, -8, "Could not open 'baggger' file\n"},
+      {"21st N", many_n.c_str(), -5, "Error for dredging no. 1, N data set no. 21, in bagger file\n"},
+      {"101st T", many_t.c_str(), -5, "Error for T data set no. 101 in bagger file\n"},
+      {"start after end", "T 5 1\n", -5, "Error for T data set no. 1 in bagger file\n"},
+      {"K before T", "K 2 2 0 0 1\n", -5,
+       "Error for K data set in bagger file: Dredging no. 0, area no. 0, i=2, j=2, level=1.000000\n"},
+      {"K before N", "T 0 10\nK 2 2 0 0 1\n", -5,
+       "Error for K data set in bagger file: Dredging no. 1, area no. 0, i=2, j=2, level=1.000000\n"},
+      {"D before T", "D 2 2 0 0 1\n", -5,
+       "Error for D data set in bagger file: Feeding no. 0, area no. 0, i=2, j=2, level=1.000000\n"},
+      {"D outside block", "T 0 10\nD 9 2 0 0 1\n", -6,
+       "Error for D data set in bagger file: Feeding no. 1, area no. 0, i=9, j=2, level=1.000000\n"},
+      {"Z before T", "Z 0.3\n", -5, "Error for Z data set in bagger file: Feeding no. 0, area no. 0, level=0.300000\n"},
+      {"L before T", "L 1\n", -5, "Error for L data set no. 0 in bagger file\n"},
+      {"F above 1", "T 0 10\nF 1.5\n", -6,
+       "Error for F data set in bagger file: Feeding no. 1, area no. 0, i=0, j=0, size = 1, fraction=1.500000\n"},
+      // The tables hold operations 0 .. MaxNo - 1: a third operation has no level grid.
+      {"beyond the tables", "T 0 1\nT 0 1\nT 0 10\nN 2 4 2 3\nK 2 2 0 0 1\n", -6,
+       "Error for K data set in bagger file: Dredging no. 3, area no. 1, i=2, j=2, level=1.000000\n"},
+  };
+  for (const BadFile& c : cases) {
+    SCOPED_TRACE(c.name);
+    Box(1);
+    if (c.text) Write("bagger", c.text);
+    stimet = 1.0;
+    EXPECT_EXIT(ComputeDredging(), ::testing::ExitedWithCode(ExitStatus(c.code)), "");
+    EXPECT_TRUE(Contains(TestLog(), c.message)) << TestLog();
+  }
+}
+
+// A flat bed at 0 dredged to -0.2 m over the columns i = 3..4, j = 3 during 0 < t < 5.
+const char* kDredge02 =
+    "T 0.0 5.0\nN 2 4 2 3\n"
+    "K 2 2 0 0 -0.2\nK 3 2 0 0 -0.2\nK 4 2 0 0 -0.2\n"
+    "K 2 3 0 0 -0.2\nK 3 3 0 0 -0.2\nK 4 3 0 0 -0.2\n";
+
+TEST(Dredging, DredgedVolumeIsLoggedPerCallInsideTheWindow) {
+  Box(1);
+  Write("bagger", kDredge02);
+  Calls(7);  // t = 1 .. 7; the window holds t = 1 .. 4
+  const std::string res = Read("bag_res");
+  EXPECT_EQ(res.rfind("Time [sec], Volume [m3]\n\nHave read 1 T data sets and 6 D/E/F/N/K data sets from bagger file\n", 0), 0u)
+      << res;
+  const std::vector<double> v = LoggedVolumes();
+  ASSERT_EQ(v.size(), 4u) << res;
+  // The bed is not moved between the calls here: each call takes d f with d = -0.2 and
+  // f = t / 5, so the four calls move -0.2 (0.2 + 0.4 + 0.6 + 0.8) = -0.4 m per column.
+  double logged = 0.0, moved = 0.0;
+  for (double x : v) logged += x;
+  for (int b = 1; b <= NoBedCells; ++b) moved += Bedmove[b] * Barea[b];
+  EXPECT_NEAR(logged, moved, 1e-5);
+  EXPECT_NEAR(moved, -0.4 * 2 * 1.0, 1e-9);
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      const bool inside = i >= 3 && j == 3;
+      EXPECT_NEAR(Bedmove[BedAt(i, j)], inside ? -0.4 : 0.0, 1e-12) << i << " " << j;
+    }
+}
+
+TEST(Dredging, DredgingNeverRaisesTheBed) {
+  // Column (3, 3) lies with all its corners at -0.3, below the target; column (4, 3) shares two
+  // of them and lies at -0.15 on average.
+  Box(1, [](int i, int j) { return i >= 2 && i <= 3 && j >= 2 ? -0.3 : 0.0; });
+  Write("bagger", kDredge02);
+  Calls(2);
+  EXPECT_EQ(Bedmove[BedAt(3, 3)], 0.0);
+  EXPECT_NEAR(Bedmove[BedAt(4, 3)], -0.05 * (0.2 + 0.4), 1e-12);
+  for (int b = 1; b <= NoBedCells; ++b) EXPECT_LE(Bedmove[b], 0.0);
+}
+
+// Dumping Z = 0.25 m over column (3, 3) during 0 < t < 2: the first call takes the share 1/2.
+struct Dump {
+  const char* name;
+  int layers;
+  double fraction;
+};
+
+TEST(Dredging, DumpingMixesIntoTheBedStack) {
+  for (const Dump& c : {Dump{"two layers", 2, 1.0}, Dump{"one layer", 1, 1.0}, Dump{"finer fraction", 2, 0.6}}) {
+    SCOPED_TRACE(c.name);
+    Box(1, nullptr, c.layers);
+    char text[128];
+    std::snprintf(text, sizeof text, "T 0 2\nN 2 3 2 3\nZ 0.25\nF %.2f\n", c.fraction);
+    Write("bagger", text);
+    Calls(1);
+    const int b = BedAt(3, 3);
+    const double h = 0.125;
+    EXPECT_NEAR(Bedmove[b], h, 1e-12);
+    const std::vector<double> v = LoggedVolumes();
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_NEAR(v[0], h * 1.0, 1e-6);
+    if (c.layers == 1) {
+      // A single layer takes the dump itself.
+      EXPECT_NEAR(BSedDistrib[0][0][b], 0.5 + h, 1e-12);
+    } else {
+      // The active layer keeps its thickness; the layer below grows by h.
+      EXPECT_NEAR(BSedDistrib[1][0][b], 0.5, 1e-12);
+      EXPECT_NEAR(BSedDistrib[0][0][b], 0.5 + h, 1e-12);
+      // Top: (F h + (0.5 - h) 1) / 0.5.
+      EXPECT_NEAR(BSedDistrib[1][1][b], (c.fraction * h + (0.5 - h)) / 0.5, 1e-12);
+    }
+    const bool off = c.fraction < 0.99 && c.layers == 2;
+    EXPECT_EQ(Contains(TestLog(), "Error in bagger algorithm: sum = "), off) << TestLog();
+    EXPECT_EQ(Bedmove[BedAt(2, 2)], 0.0);
+  }
+}
+
+TEST(Dredging, ThinMapValuesAreIgnoredOnlyByTheMapThreshold) {
+  struct Case {
+    const char* name;
+    int flag, tsc;
+    double want;  // Bedmove of column (3, 3) after the first call (share 1/2)
+  };
+  for (const Case& c : {Case{"rule 3", 1, 0, 0.0}, Case{"rule 4", 2, 2, 0.02}, Case{"rule 7", 2, 3, 0.0}}) {
+    SCOPED_TRACE(c.name);
+    Box(c.flag);
+    FlagTSC = c.tsc;
+    std::string text = "T 0 2\nF 1\n";
+    for (int i = 2; i <= 3; ++i)
+      for (int j = 2; j <= 3; ++j) text += "D " + std::to_string(i) + " " + std::to_string(j) + " 0 0 0.04\n";
+    Write("bagger", text);
+    Calls(1);
+    EXPECT_NEAR(Bedmove[BedAt(3, 3)], c.want, 1e-12);
+    EXPECT_EQ(LoggedVolumes().size(), 1u);
+    FlagTSC = 0;
+  }
+}
+
+TEST(Dredging, KindEIsReadButNoRuleAppliesIt) {
+  Box(1);
+  Write("bagger", "T 0 10\nE 2 2 0 0 0.5\n");
+  Calls(2);
+  EXPECT_TRUE(Contains(Read("bag_res"), "Have read 1 T data sets and 1 D/E/F/N/K data sets from bagger file\n"));
+  EXPECT_TRUE(LoggedVolumes().empty());
+  for (int b = 1; b <= NoBedCells; ++b) EXPECT_EQ(Bedmove[b], 0.0);
+  EXPECT_TRUE(Contains(TestLog(), "no rule applies")) << TestLog();
+}
+
+TEST(Dredging, FileWithoutOperationsIsReadAgain) {
+  Box(1);
+  Write("bagger", "nothing here\n");
+  Calls(1);
+  EXPECT_EQ(DredgeOperations, -1);
+  std::remove("bagger");
+  stimet += 1.0;
+  EXPECT_EXIT(ComputeDredging(), ::testing::ExitedWithCode(ExitStatus(-8)), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The morphology loop calls the dredging at its F 386 1 point once per step: with steps of
+// 10 s and the window 5 < t < 25, the steps ending at 10 s and 20 s log a volume, the third
+// does not; the channel bed at 0 dredged toward -1 m gives negative volumes.
+TEST(Dredging, SedimentRunCallsItOncePerStepInsideTheWindow) {
+  std::string bagger = "T 5 25\nN 3 6 2 3\n";
+  for (int i = 3; i <= 6; ++i)
+    for (int j = 2; j <= 3; ++j) bagger += "K " + std::to_string(i) + " " + std::to_string(j) + " 0 0 -1.0\n";
+  const std::string dir =
+      morphology_test::SedimentCase("F 37 2\nF 33 10 20\nF 255 2\nK 1 3\nF 386 1 1\n", "URSX", {{"bagger", bagger}});
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 3000);
+  const std::string res = ReadFile(dir + "/bag_res");
+  EXPECT_NE(res.find("Have read 1 T data sets and 8 D/E/F/N/K data sets from bagger file\n"), std::string::npos) << res;
+  std::istringstream in(res);
+  std::string line;
+  std::vector<double> times, volumes;
+  while (std::getline(in, line)) {
+    double t, v;
+    if (std::sscanf(line.c_str(), "%lf, %lf", &t, &v) == 2) {
+      times.push_back(t);
+      volumes.push_back(v);
+    }
+  }
+  ASSERT_EQ(times.size(), 2u) << res;
+  EXPECT_NEAR(times[0], 10.0, 1e-9);
+  EXPECT_NEAR(times[1], 20.0, 1e-9);
+  for (double v : volumes) EXPECT_LT(v, 0.0);
+}
+
+}  // namespace
