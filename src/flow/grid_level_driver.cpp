@@ -149,10 +149,10 @@ void WaterSolveLevels() {
     for (int level = levels; level >= 1; --level) {
       SelectLevel(level);
       if (level >= 2 && BlockID == 0) continue;
-      const int before = StatStepCount;
+      // The default driver counts its outer steps, from 0 again when it starts without fluxes.
+      const int before = FluxesInitialised == 0 ? 0 : StatStepCount;
       WaterSolveMultiblock();
-      // The default driver counts its outer steps (from 0 again at its first start).
-      const int steps = StatStepCount >= before ? StatStepCount - before : StatStepCount;
+      const int steps = StatStepCount - before;
       all += steps;
       if (level == 1) {
         fine = steps;
