@@ -145,13 +145,23 @@ void WaterSolveLevels() {
   for (int r = 1; r <= passes; ++r) {
     if (FlagTSC == 0) Iter = r;
     bool converged = false;
+    int all = 0, fine = 0;
     for (int level = levels; level >= 1; --level) {
       SelectLevel(level);
       if (level >= 2 && BlockID == 0) continue;
+      // The default driver counts its outer steps, from 0 again when it starts without fluxes.
+      const int before = FluxesInitialised == 0 ? 0 : StatStepCount;
       WaterSolveMultiblock();
-      if (level == 1) converged = FlowStopReason == kFlowStopConverged;
-      else ProlongFromLevel(level);
+      const int steps = StatStepCount - before;
+      all += steps;
+      if (level == 1) {
+        fine = steps;
+        converged = FlowStopReason == kFlowStopConverged;
+      } else {
+        ProlongFromLevel(level);
+      }
     }
+    if (FlagTSC == 0) Log("Grid levels: pass %d, %d outer iterations on all levels, %d on level 1\n", r, all, fine);
     // A converged steady solve would only be repeated by further passes.
     if (steady && converged) break;
   }

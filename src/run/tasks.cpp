@@ -2,10 +2,12 @@
 
 #include "control/params.h"
 #include "control/timei.h"
+#include "flow/components.h"
 #include "flow/driver_services.h"
 #include "flow/flow_state.h"
 #include "flow/flow_thread.h"
 #include "flow/init_flow.h"
+#include "flow/shallow_water.h"
 #include "grid/interpolate_bed.h"
 #include "grid/read_alldata.h"
 #include "grid/read_unstruc.h"
@@ -190,6 +192,20 @@ int ReferenceConcLetter() {
   return 0;
 }
 
+// Letter C: the water-quality components on the flow in memory.
+int ComponentsLetter() {
+  ComponentsRunning = 1;
+  ComputeComponents();
+  ComponentsRunning = 0;
+  return 0;
+}
+
+// Letter L: the explicit shallow-water flow on the column block of F 311.
+int ShallowWaterLetter() {
+  SolveShallowWater();
+  return 0;
+}
+
 // Letter S: the morphology time loop on the present grid and flow.
 int SedimentLetter() {
   ComputingFlag = 2;
@@ -230,7 +246,7 @@ struct TaskRow {
 constexpr TaskRow kTasks[] = {
     {'A', SplitGridLetter, false, false},
     {'B', ReadAlldata, false, false},
-    {'C', nullptr, true, false},
+    {'C', ComponentsLetter, true, false},
     {'D', nullptr, false, false},
     {'E', WriteCompresLetter, false, false},
     {'F', WriteCon2resLetter, false, false},
@@ -239,7 +255,7 @@ constexpr TaskRow kTasks[] = {
     {'I', ReferenceConcLetter, false, false},
     {'J', WriteAlldataLetter, false, false},
     {'K', nullptr, false, false},
-    {'L', nullptr, false, false},
+    {'L', ShallowWaterLetter, false, false},
     {'M', WriteOutputLetter, false, false},
     {'N', SoilLetter, false, false},
     {'O', RestartFilesLetter, false, false},

@@ -203,7 +203,8 @@ std::string ChannelKoosurfText(const ChannelCase& c) {
 std::string GeneratedChannelControl(const ChannelCase& c, const std::string& extra) {
   std::string out = "T generated channel\n";
   Append(out, "G 1 %d %d %d 1\n", c.nx + 3, c.ny + 3, c.nz + 2);
-  Append(out, "F 314 1 1\nF 237 1 %.6f\nF 237 2 %.6f\n", c.discharge / 1000.0, c.discharge / 1000.0);
+  if (c.discharge > 0.0)
+    Append(out, "F 314 1 1\nF 237 1 %.6f\nF 237 2 %.6f\n", c.discharge / 1000.0, c.discharge / 1000.0);
   return out + extra;
 }
 

@@ -55,7 +55,7 @@ std::string ChannelControl(const ChannelCase& c, const std::string& extra);
 std::string ChannelKoosurfText(const ChannelCase& c);
 // A "control" for the generated channel: G 1 for nz cells a column, and the generator's
 // discharge groups on the upstream and downstream sections (F 314 1 1) carrying the
-// discharge (F 237, m3/s), followed by the extra lines.
+// discharge (F 237, m3/s; no groups for a discharge of 0), followed by the extra lines.
 std::string GeneratedChannelControl(const ChannelCase& c, const std::string& extra);
 
 // Starts the chosen steady computation from rest, as task W does on a freshly read or

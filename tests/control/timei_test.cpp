@@ -20,7 +20,8 @@ bool Contains(const std::string& s, const std::string& part) { return s.find(par
 // ---------------------------------------------------------------- through korvu-batch
 
 // A transient case whose task letter C reads "timei" first; the run ends with the code of
-// the time series, or with 1 when the series is good (task C itself is not in this build).
+// the time series, or, when the series is good, runs the components task ("Started
+// components"; with a constituent it ends with 1 while their sources are not in this build).
 struct TimeiCase {
   const char* name;
   std::string control;  // added to the transient base case
@@ -40,7 +41,7 @@ TEST_P(TimeiCodes, RunEndsWithTheCodeAndItsLines) {
   EXPECT_EQ(RunBatch(dir), ExitStatus(c.code));
   std::string log = ReadFile(dir + "/boogie");
   EXPECT_TRUE(Contains(log, c.log_part)) << log;
-  if (c.code != 1) {
+  if (c.code != 1 && c.code != 0) {
     EXPECT_TRUE(Contains(log, "Have read ")) << log;
   }
 }
@@ -63,11 +64,10 @@ const std::string kRead2 =
 INSTANTIATE_TEST_SUITE_P(
     Timei, TimeiCodes,
     ::testing::Values(
-        TimeiCase{"good", "", "I 0 0 0 1.5 1.5\nI 100 0 0 1.6 1.6\n", 1,
-                  "Task letter C is not available in this build\n"},
+        TimeiCase{"good", "", "I 0 0 0 1.5 1.5\nI 100 0 0 1.6 1.6\n", 0, "Started components\n"},
         TimeiCase{"not_rising", "", "I 0 0 0 1.5 1.5\nI 100 0 0 1.6 1.6\nI 50 0 0 1 1\n", 9,
                   "Error in timei file: code 9\nThe times on the data set are not in increasing order\n" + kRead2},
-        TimeiCase{"equal_times_rise", "", "I 0 0 0 1 1\nI 0 0 0 1 1\n", 1, "not available in this build\n"},
+        TimeiCase{"equal_times_rise", "", "I 0 0 0 1 1\nI 0 0 0 1 1\n", 0, "Started components\n"},
         TimeiCase{"f81_too_small", "F 81 2\n", RisingI(3), 11,
                   "Error in timei file: code 11\nToo many time steps given in the timei file. Use F 81 in the "
                   "control file or increase its existing valueHave read 3 data sets from timei file: \n"},
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Error in timei file: code 64\nHave not read time step on the C data set\n"},
         TimeiCase{"a_101st", "", Records("A 5", 101), 44,
                   "Error in timei file: code 44\nHave read 0 data sets from timei file: \n"},
-        TimeiCase{"a_100", "", Records("A 5", 100), 1, "not available in this build\n"},
+        TimeiCase{"a_100", "", Records("A 5", 100), 0, "Started components\n"},
         TimeiCase{"o_letter_j", "", "O 0 1\nj 1\n", 5, "Error in timei file: code 5\nHave read 0"
                                                          " data sets from timei file: \n"},
         TimeiCase{"o_too_many_items", "", "O 0 26\n", 1, "Error in timei file: code 1\nHave read 0"
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                              " data sets from timei file: \n"},
         TimeiCase{"o_21st", "", Records("O 0 1\na 1", 21), 7, "Error in timei file: code 7\nHave read 0"
                                                                " data sets from timei file: \n"},
-        TimeiCase{"o_20", "", Records("O 0 1\na 1", 20), 1, "not available in this build\n"}),
+        TimeiCase{"o_20", "", Records("O 0 1\na 1", 20), 0, "Started components\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TimeiEcho, EveryFifthStepWithF1DAndP10) {
@@ -130,7 +130,7 @@ TEST(TimeiEcho, EveryFifthStepWithF1DAndP10) {
     timei += "I " + std::to_string(k * 10) + " 0 0 " + std::to_string(k) + " 2.5\nD " + std::to_string(k * 10) +
              " " + std::to_string(k) + " 2 3 0 0 0 0 0 0\n";
   WriteFile(dir + "/timei", timei);
-  EXPECT_EQ(RunBatch(dir), 1);
+  EXPECT_EQ(RunBatch(dir), 0);
   EXPECT_EQ(ReadFile(dir + "/timei.out"),
             "Time q1 q2 q3 h1 h2 c0\n"
             "0.000000 0.000000 2.000000 3.000000 0.000000 2.500000 0.000000\n"
@@ -142,7 +142,7 @@ TEST(TimeiEcho, NotWrittenWithoutF1D) {
   std::string dir = MakeTempCase("noecho");
   WriteFile(dir + "/control", "G 1 5 5 3 1\nF 17 10\nF 2 C\n");
   WriteFile(dir + "/timei", "I 0 0 0 1 1\n");
-  EXPECT_EQ(RunBatch(dir), 1);
+  EXPECT_EQ(RunBatch(dir), 0);
   EXPECT_FALSE(FileExists(dir + "/timei.out"));
 }
 
@@ -151,7 +151,7 @@ TEST(TimeiRun, SteadyRunDoesNotReadTheSeries) {
   std::string dir = MakeTempCase("steady");
   WriteFile(dir + "/control", "G 1 5 5 3 1\nF 2 C\n");
   WriteFile(dir + "/timei", "I 5 0 0 1 1\nI 1 0 0 1 1\n");
-  EXPECT_EQ(RunBatch(dir), 1);
+  EXPECT_EQ(RunBatch(dir), 0);
   EXPECT_FALSE(Contains(ReadFile(dir + "/boogie"), "timei"));
 }
 

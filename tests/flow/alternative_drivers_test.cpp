@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "channel_checks.h"
+#include "driver_channel_fixture.h"
 #include "common/batch.h"
 #include "common/channel_case.h"
 #include "control/params.h"
@@ -33,25 +34,6 @@ namespace {
 
 const ChannelGeometry kChannel = CoarseChannel();
 
-class DriverChannel : public GridCase {
- protected:
-  // Reads the channel with the extra control lines and runs `driver` from rest to its end.
-  ChannelSolution Run(const std::string& extra, void (*driver)()) {
-    Load(ChannelControl(kChannel.Case(), "F 2 UW\nK 1 20000\nF 70 1\n" + extra),
-         {{"unstruc", ChannelUnstruc(kChannel.Case())}});
-    EXPECT_EQ(ReadUnstructure(), 0) << Log();
-    Iter = 0;
-    ErrorBreak = 0;
-    FluxesInitialised = 0;
-    RecomputeFluxes = 0;
-    stimet = 0.0;
-    SetActiveRange();
-    driver();
-    EXPECT_NE(Log().find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
-    EXPECT_EQ(ErrorBreak.load(), 0);
-    return TakeChannel(kChannel);
-  }
-};
 
 double Largest(const std::vector<double>& a) {
   double m = 0.0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "channel_checks.h"
+#include "driver_channel_fixture.h"
 #include "common/channel_case.h"
 #include "control/params.h"
 #include "flow/driver.h"
@@ -141,32 +142,16 @@ TEST_F(GridLevels, CoarseLevelCoefficientsFollowTheFirstOrderForm) {
 
 const ChannelGeometry kChannel = CoarseChannel();
 
-class GridLevelChannel : public GridCase {
- protected:
-  ChannelSolution Run(const std::string& extra, void (*driver)()) {
-    Load(ChannelControl(kChannel.Case(), "F 2 UW\nK 1 20000\nF 70 1\nK 5 0 0 0 1 0 0\nK 3 0.8 0.8 0.8 0.2 0.8 0.8\n"
-                                         "K 4 1 1 1 5 2 2\n" + extra),
-         {{"unstruc", ChannelUnstruc(kChannel.Case())}});
-    EXPECT_EQ(ReadUnstructure(), 0) << Log();
-    Iter = 0;
-    ErrorBreak = 0;
-    FluxesInitialised = 0;
-    RecomputeFluxes = 0;
-    stimet = 0.0;
-    CurrentGridLevel = 0;
-    SetActiveRange();
-    driver();
-    EXPECT_NE(Log().find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
-    EXPECT_EQ(ErrorBreak.load(), 0);
-    return TakeChannel(kChannel);
-  }
-};
+// The example case's settings: the block correction of the pressure every inner iteration,
+// k and epsilon relaxed at 0.8 with two sweeps.
+const std::string kExampleSettings = "K 5 0 0 0 1 0 0\nK 3 0.8 0.8 0.8 0.2 0.8 0.8\nK 4 1 1 1 5 2 2\n";
+using GridLevelChannel = DriverChannel;
 
 // F 152 1: no levels, the default driver in passes of 300 outer steps; the passes end once
 // the channel has converged.
 TEST_F(GridLevelChannel, OneLevelReproducesTheDefaultDriver) {
-  const ChannelSolution ref = Run("", WaterSolveMultiblock);
-  const ChannelSolution lev = Run("F 152 1\n", WaterSolveLevels);
+  const ChannelSolution ref = Run(kExampleSettings, WaterSolveMultiblock);
+  const ChannelSolution lev = Run(kExampleSettings + "F 152 1\n", WaterSolveLevels);
   EXPECT_EQ(NoBlocks, 1);
   const double U = kChannel.MeanVelocity();
   for (size_t c = 1; c < ref.u.size(); ++c) {
@@ -179,7 +164,7 @@ TEST_F(GridLevelChannel, OneLevelReproducesTheDefaultDriver) {
 
 // F 152 2: the column level first, then the channel; the channel of the rough-bed laws.
 TEST_F(GridLevelChannel, TwoLevelsReachTheRoughBedChannel) {
-  const ChannelSolution lev = Run("F 152 2\n", WaterSolveLevels);
+  const ChannelSolution lev = Run(kExampleSettings + "F 152 2\n", WaterSolveLevels);
   ExpectRoughBedChannel(kChannel, lev, "two levels");
   EXPECT_EQ(CurrentGridLevel, 1);
   EXPECT_EQ(FirstCell, 1);

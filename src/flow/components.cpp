@@ -1,0 +1,123 @@
+#include "flow/components.h"
+
+#include <cstdio>
+
+#include "control/params.h"
+#include "control/timei.h"
+#include "flow/driver_services.h"
+#include "flow/eddy_viscosity.h"
+#include "flow/flow_state.h"
+#include "flow/inflow.h"
+#include "flow/init_flow.h"
+#include "flow/nested_boundary.h"
+#include "grid/metric.h"
+#include "model/arrays.h"
+#include "model/cells.h"
+#include "model/counts.h"
+#include "model/equations.h"
+#include "model/log.h"
+#include "model/process.h"
+#include "model/runstate.h"
+#include "solver/active_range.h"
+#include "solver/coefficients.h"
+#include "solver/fluxes.h"
+#include "solver/gauss_seidel.h"
+#include "solver/pressure_state.h"
+
+namespace {
+
+constexpr int kFirstComponentEquation = 8;
+
+bool Transient() { return TimeStep > 1e-8; }
+
+// The central coefficient of every cell: the neighbour sum (with the second-upwind ones when
+// the components' scheme is second order), no under-relaxation; plus the storage 1000 V / dt
+// in a transient run.
+void BuildCentral() {
+  const bool second = EquationScheme[kFirstComponentEquation] == 1 && Caee && Cann && Cass && Caww;
+  const bool transient = Transient();
+  for (int c = 1; c <= NoCells; ++c) {
+    double a = Cae[c] + Caw[c] + Cat[c] + Cab[c] + Cas[c] + Can[c];
+    if (second) a += Caee[c] + Cann[c] + Cass[c] + Caww[c];
+    if (transient) a += 1000.0 * Cvolume[c] / TimeStep;
+    Cap[c] = a;
+  }
+}
+
+// A source routine fixed a value somewhere (Cap of 1e29 and more): the next component must
+// not inherit that cell's fixed coefficient.
+bool AnyCellFixed() {
+  for (int c = 1; c <= NoCells; ++c)
+    if (Cap[c] > 1e29) return true;
+  return false;
+}
+
+void CreateEmptyTimeo() {
+  FILE* f = std::fopen("timeo", "w");
+  if (!f) EndProcess(-3);
+  std::fclose(f);
+}
+
+}  // namespace
+
+void ComputeComponents() {
+  if (!LogTry("Started components\n")) {
+    SetStatusText("cannot open file 'boogie' ");
+    EndProcess(-3);
+  }
+  metric();
+  InitFlowComputation();
+  if (FluxesInitialised == 0) {
+    ApplyInflowBoundary();
+    ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  }
+  FluxesInitialised = 1;
+
+  EquationNo = kFirstComponentEquation;
+  ComputeEddyViscosity(FirstCell, LastCell);
+  for (int c = FirstCell; c <= LastCell; ++c) Cap[c] = 0.0;
+  stimet = 0.0;
+  ComputeCoefficients(FirstSurface, LastSurface);
+  // No diffusion or convection through the water surface.
+  for (int c = 1; c <= NoCells; ++c)
+    if (Ccellt[c] == 0) Cat[c] = 0.0;
+  BuildCentral();
+  const bool transient = Transient();
+  const int components = Cwq ? NoConstituents : 0;
+  if (transient)
+    for (int m = 0; m < components; ++m)
+      for (int c = 1; c <= NoCells; ++c) Cwq[m][c] = 0.0;
+  if (NoNestSurf > 0) ApplyNestedBoundary();
+  if (transient && NoTimeoRecords > 0) CreateEmptyTimeo();
+
+  double* const saved = Cf;
+  const int steps = transient ? iterGlobalMax : 1;
+  for (int step = 1; step <= steps; ++step) {
+    if (transient) {
+      for (int m = 0; m < components; ++m)
+        if (Cwq_old && Cwq_old[m])
+          for (int c = 1; c <= NoCells; ++c) Cwq_old[m][c] = Cwq[m][c];
+      stimet += TimeStep;
+    }
+    for (int n = 0; n < NoInnerIter; ++n)
+      for (int m = 0; m < components; ++m) {
+        char text[kStatusTextSize];
+        std::snprintf(text, sizeof text, "Loop0 %d %d %d", step, n, m);
+        SetStatusText(text);
+        EquationNo = kFirstComponentEquation + m;
+        if (transient) {
+          const double* old = Cwq_old ? Cwq_old[m] : nullptr;
+          for (int c = 1; c <= NoCells; ++c) Csource[c] = old ? 1000.0 * Cvolume[c] * old[c] / TimeStep : 0.0;
+        } else {
+          for (int c = FirstCell; c <= LastCell; ++c) Csource[c] = 0.0;
+        }
+        FLOW_SERVICE(AddScalarSources);
+        if (NoNestSurf > 0) ApplyNestedBoundary();
+        Cf = Cwq[m];
+        SolveCurrentEquation();
+        SolveCurrentEquation();
+        Cf = saved;
+        if (AnyCellFixed()) BuildCentral();
+      }
+  }
+}

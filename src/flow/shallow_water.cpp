@@ -1,0 +1,257 @@
+// A two-step Lax-Wendroff scheme: face states predicted from the two cells' states and the
+// difference of their x fluxes, then finite-volume updates of h and hu with the fluxes through
+// the faces' actual areas, and Manning-Strickler bed friction.
+#include "flow/shallow_water.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "control/params.h"
+#include "flow/column_block.h"
+#include "grid/metric.h"
+#include "model/arrays.h"
+#include "model/cells.h"
+#include "model/counts.h"
+#include "model/log.h"
+#include "model/points.h"
+#include "model/process.h"
+#include "model/runstate.h"
+#include "model/surfaces.h"
+#include "solver/active_range.h"
+
+std::vector<double> SwState[3];
+std::vector<double> SwFluxX[3];
+std::vector<double> SwFluxY[3];
+std::vector<double> SwFaceX[4];
+std::vector<double> SwFaceY[3];
+
+namespace {
+
+constexpr double kHalfGravity = 4.905;    // g / 2
+constexpr double kInflowDepth = 0.22;     // m
+constexpr double kInflowDischarge = 0.066;  // m2/s
+constexpr double kInflowMomentum = 0.257202;  // 0.066^2 / 0.22 + 4.905 x 0.22^2
+constexpr double kInflowPressure = 0.237402;  // 4.905 x 0.22^2
+
+bool Surface(int s) { return s >= 1 && s <= NoSurfaces; }
+bool Cell(int c) { return c >= 1 && c <= NoCells; }
+
+void Allocate() {
+  for (auto* set : {SwState, SwFluxX, SwFluxY})
+    for (int k = 0; k < 3; ++k) set[k].assign(NoCells + 1, 0.0);
+  for (int k = 0; k < 4; ++k) SwFaceX[k].assign(NoSurfaces + 1, 0.0);
+  for (int k = 0; k < 3; ++k) SwFaceY[k].assign(NoSurfaces + 1, 0.0);
+}
+
+// The cell fluxes of state h, hu, hv taken at depth `depth`.
+void CellFluxes(int c, double depth) {
+  const double hu = SwState[1][c], hv = SwState[2][c];
+  SwFluxX[0][c] = hu;
+  SwFluxX[1][c] = hu * hu / depth + kHalfGravity * depth * depth;
+  SwFluxX[2][c] = hu * hv / depth;
+  SwFluxY[0][c] = hv;
+  SwFluxY[1][c] = hu * hv / depth;
+  SwFluxY[2][c] = hv * hv / depth + kHalfGravity * depth * depth;
+}
+
+bool InflowCell(int c) { return !Cell(Ccellw[c]); }
+
+void SetInflowFace(int c) {
+  const int s = Csurfw[c];
+  if (!Surface(s)) return;
+  SwFaceX[0][s] = kInflowDischarge;
+  SwFaceX[1][s] = kInflowMomentum;
+  SwFaceX[2][s] = 0.0;
+  SwFaceX[3][s] = kInflowDepth;
+  SwFaceY[0][s] = 0.0;
+  SwFaceY[1][s] = 0.0;
+  SwFaceY[2][s] = kInflowPressure;
+}
+
+void SetInflowCorners(int c) {
+  Pz[Cpoint5[c]] = kInflowDepth;
+  Pz[Cpoint8[c]] = kInflowDepth;
+}
+
+// A depth of 0 or below has no velocity: the run stops instead of dividing by it.
+void RequireDepth(int c, double h, int step) {
+  if (h > 0.0) return;
+  Log("Error in computation of Shallow Water Equations: depth %e in cell %d at step %d\n", h, c, step);
+  SetStatusText("Error: shallow-water depth at or below 0  ");
+  EndProcess(-1);
+}
+
+// Face values of the step: the interior faces by prediction, the boundary faces by their
+// conditions.
+void FaceValues(double dt) {
+  for (int s = FirstSurface; s <= LastSurface; ++s) {
+    const int c1 = Fcell1[s], c2 = Fcell2[s];
+    if (!Cell(c1) || !Cell(c2)) continue;
+    for (int k = 0; k < 3; ++k) SwFaceY[k][s] = 0.5 * (SwFluxY[k][c1] + SwFluxY[k][c2]);
+    const double factor = dt / (2.0 * (Fdist1[s] + Fdist2[s]));
+    double state[3];
+    for (int k = 0; k < 3; ++k) {
+      const double mean = 0.5 * (SwState[k][c1] + SwState[k][c2]);
+      const double bound = 0.05 * std::fabs(mean);
+      const double corr = std::clamp(factor * (SwFluxX[k][c2] - SwFluxX[k][c1]), -bound, bound);
+      state[k] = mean - corr;
+    }
+    const double h = state[0], hu = state[1];
+    const double u = h > 0.0 ? hu / h : 0.0;
+    SwFaceX[0][s] = hu;
+    SwFaceX[1][s] = u * u * h + kHalfGravity * h * h;
+    SwFaceX[2][s] = 0.0;
+    SwFaceX[3][s] = h;
+  }
+  for (int c = FirstCell; c <= LastCell; ++c) {
+    const double h = SwState[0][c];
+    if (InflowCell(c) && Surface(Csurfw[c])) {
+      // The inflow is subcritical: its discharge is given, its depth is that of the water
+      // behind it. A face pressure held at 0.22 m against a cell that fills up drives the
+      // inflow cell's momentum negative and the run apart within seconds.
+      const int w = Csurfw[c];
+      SwFaceX[1][w] = kInflowDischarge * kInflowDischarge / kInflowDepth + kHalfGravity * h * h;
+    }
+    if (!Cell(Ccelle[c]) && Surface(Csurfe[c]) && Surface(Csurfw[c])) {
+      const int e = Csurfe[c], w = Csurfw[c];
+      for (int k = 0; k < 3; ++k) {
+        SwFaceX[k][e] = SwFaceX[k][w];
+        SwFaceY[k][e] = SwFaceY[k][w];
+      }
+      SwFaceX[3][e] = h;
+    }
+    for (int s : {Csurfn[c], Csurfs[c]}) {
+      if (!Surface(s) || (Cell(Fcell1[s]) && Cell(Fcell2[s]))) continue;
+      for (int k = 0; k < 3; ++k) {
+        SwFaceX[k][s] = SwFluxX[k][c] * Fvec_x[s];
+        SwFaceY[k][s] = SwFluxY[k][c] * Fvec_y[s];
+      }
+      SwFaceX[3][s] = h;
+    }
+  }
+}
+
+// Volume flux of face s (m3/s): face velocity times the x area plus the y flux times the y area.
+double VolumeFlux(int s) {
+  if (!Surface(s)) return 0.0;
+  const double h = SwFaceX[3][s];
+  const double u = h > 0.0 ? SwFaceX[0][s] / h : 0.0;
+  return u * Fareax[s] + SwFaceY[0][s] * Fareay[s];
+}
+double MomentumFlux(int s) { return Surface(s) ? SwFaceX[1][s] * Fareax[s] : 0.0; }
+double BottomArea(int c) { return Surface(Csurfb[c]) ? Faz[Csurfb[c]] : 0.0; }
+
+void UpdateCells(double dt, int step) {
+  for (int c = FirstCell; c <= LastCell; ++c) {
+    const double h_old = SwState[0][c], area = BottomArea(c);
+    RequireDepth(c, h_old, step);
+    const double q = VolumeFlux(Csurfe[c]) - VolumeFlux(Csurfw[c]) + VolumeFlux(Csurfs[c]) - VolumeFlux(Csurfn[c]);
+    const double m =
+        MomentumFlux(Csurfe[c]) - MomentumFlux(Csurfw[c]) + MomentumFlux(Csurfs[c]) - MomentumFlux(Csurfn[c]);
+    const double h = h_old - dt * q / area;
+    double hu = SwState[1][c] - dt * m / (area * h_old);
+    const double u = hu / h_old, M = Strickler;
+    hu -= u * std::fabs(u) / (std::pow(h_old, 1.3333333) * M * M) * 9.81 * h_old * dt;
+    RequireDepth(c, h, step);
+    SwState[0][c] = h;
+    SwState[1][c] = hu;
+    SwState[2][c] = 0.0;
+    Cxvel[c] = hu / h;
+    Cyvel[c] = 0.0;
+    CellFluxes(c, h_old);
+  }
+}
+
+// Mean depth of the cells around the corner of cell c between its neighbours a and b (the
+// diagonal cell reached through either of them).
+double CornerDepth(int c, int a, int b, int* (side_of_a), int* (side_of_b)) {
+  double sum = SwState[0][c];
+  int n = 1;
+  int diagonal = 0;
+  if (Cell(a)) {
+    sum += SwState[0][a];
+    ++n;
+    diagonal = side_of_a[a];
+  }
+  if (Cell(b)) {
+    sum += SwState[0][b];
+    ++n;
+    if (!Cell(diagonal)) diagonal = side_of_b[b];
+  }
+  if (Cell(diagonal)) {
+    sum += SwState[0][diagonal];
+    ++n;
+  }
+  return sum / n;
+}
+
+void MoveCorners() {
+  for (int c = FirstCell; c <= LastCell; ++c) {
+    const double floor = Cell(Ccelle[c]) ? 0.1 : 0.2;
+    auto put = [&](int p, double z) { Pz[p] = std::max(z, floor); };
+    put(Cpoint5[c], CornerDepth(c, Ccellw[c], Ccells[c], Ccells, Ccellw));  // south-west
+    put(Cpoint6[c], CornerDepth(c, Ccelle[c], Ccells[c], Ccells, Ccelle));  // south-east
+    put(Cpoint7[c], CornerDepth(c, Ccelle[c], Ccelln[c], Ccelln, Ccelle));  // north-east
+    put(Cpoint8[c], CornerDepth(c, Ccellw[c], Ccelln[c], Ccelln, Ccellw));  // north-west
+  }
+  for (int c = FirstCell; c <= LastCell; ++c) {
+    if (InflowCell(c)) SetInflowCorners(c);
+    for (int s : {Csurfn[c], Csurfs[c]}) {
+      if (!Surface(s) || (Cell(Fcell1[s]) && Cell(Fcell2[s]))) continue;
+      for (int k = 0; k < 3; ++k) SwFaceY[k][s] *= Fvec_x[s];
+    }
+  }
+}
+
+}  // namespace
+
+void SolveShallowWater() {
+  if (F311Option == 0) {
+    Log("The F 311 data set has to be used in the control file when computing the \n");
+    Log("Shallow-Water equations\n\n");
+    EndProcess(1);
+  }
+  const int b = ColumnBlock();
+  if (b == 0 || b != NoBlocks) {
+    Log("Error in computation of Shallow Water Equations: 2D block not correctly made\n");
+    EndProcess(1);
+  }
+  const BlockRecord& r = BlockTable[b];
+  FirstCell = r.firstcell;
+  LastCell = r.lastcell;
+  FirstSurface = r.firstsurface;
+  LastSurface = r.lastsurface;
+  metric();
+  Allocate();
+
+  const double h0 = 2.0 * Ckdist[FirstCell];
+  for (int c = FirstCell; c <= LastCell; ++c) {
+    SwState[0][c] = h0;
+    SwState[1][c] = 0.2 * h0;
+    SwState[2][c] = 0.0;
+    CellFluxes(c, h0);
+  }
+  for (int c = FirstCell; c <= LastCell; ++c) {
+    if (!InflowCell(c)) continue;
+    SetInflowCorners(c);
+    SetInflowFace(c);
+    SwFluxX[0][c] = kInflowDischarge;
+    SwFluxX[1][c] = kInflowMomentum;
+    SwFluxX[2][c] = 0.0;
+    const int t = Csurft[c];
+    if (Surface(t)) {
+      Fvec_x[t] = 0.1;
+      Fvec_z[t] = 0.994987;
+    }
+  }
+
+  const double dt = TimeStep;
+  for (int step = 0; step < iterGlobalMax; ++step) {
+    FaceValues(dt);
+    UpdateCells(dt, step);
+    MoveCorners();
+    MetricDone = 0;
+    metric();
+    Log("Iter %d\n", step);
+  }
+}
