@@ -34,6 +34,7 @@ BoxGrid Channel(int nx, int ny, int nz) {
   BoxGrid g = BuildBoxGrid(spec);
   metric();
   BedMake();
+  for (int c = 1; c <= NoCells; ++c) Czvel[c] = 0.0;
   for (int i = 2; i <= nx + 1; ++i)
     for (int j = 2; j <= ny + 1; ++j)
       for (int k = 1; k <= nz; ++k) Cxvel[g.Cell(i, j, k)] = 0.1 * (i - 1 + k), Cyvel[g.Cell(i, j, k)] = 0.0;

@@ -135,16 +135,13 @@ ContourMapFrame::ContourMapFrame(wxFrame*, const wxString& caption, int slot) : 
   ViewBlock = 1;
 
   auto menu = PlainMenu;
-  wxMenu* file = menu({{"&Save 2D ParaView file", ID_VIEW_SAVE_PARAVIEW2D}, {"&Quit", ID_VIEW_QUIT}});
+  wxMenu* file = FileMenu();
   wxMenu* grid = menu({{"Show", ID_GRID_SHOW}, {"Hide", ID_GRID_HIDE}, {"Block1", ID_BLOCK1}, {"Block2", ID_BLOCK2}});
   wxMenu* scale = menu({{"Enlarge\tPgUp", ID_VIEW_ENLARGE},
                         {"Shrink\tPgDn", ID_VIEW_SHRINK},
                         {"Values", ID_VIEW_VALUES},
                         {"Line thickness", ID_LINE_THICKNESS}});
-  wxMenu* move = menu({{"Left\tLeft", ID_VIEW_LEFT},
-                       {"Right\tRight", ID_VIEW_RIGHT},
-                       {"Up\tUp", ID_VIEW_UP},
-                       {"Down\tDown", ID_VIEW_DOWN}});
+  wxMenu* move = MoveMenu();
   wxMenu* level = menu({{"Bed\tCtrl-B", ID_LEVEL_BED},
                         {"Surface\tCtrl-S", ID_LEVEL_SURFACE},
                         {"Up\t+", ID_LEVEL_UP},
@@ -219,19 +216,11 @@ void ContourMapFrame::OnGridHide(wxCommandEvent&) {
 }
 
 void ContourMapFrame::OnBlock1(wxCommandEvent&) {
-  ViewBlock = 1;
-  BlockTable[1].visible = 1;
-  BlockTable[2].visible = 0;
-  Draw();
+  if (ShowPlanBlock(1, &ViewBlock)) Draw();
 }
 
 void ContourMapFrame::OnBlock2(wxCommandEvent&) {
-  // Only a grid of two blocks or more has a block 2 to show.
-  if (NoBlocks < 2) return;
-  ViewBlock = 2;
-  BlockTable[1].visible = 0;
-  BlockTable[2].visible = 1;
-  Draw();
+  if (ShowPlanBlock(2, &ViewBlock)) Draw();
 }
 
 void ContourMapFrame::OnScaleValues(wxCommandEvent&) {
@@ -245,18 +234,8 @@ void ContourMapFrame::OnLineThickness(wxCommandEvent&) {
 }
 
 void ContourMapFrame::OnLevel(wxCommandEvent& event) {
-  switch (event.GetId()) {
-    case ID_LEVEL_BED: P3Option3 = 1; break;
-    case ID_LEVEL_SURFACE: P3Option3 = znumber; break;
-    case ID_LEVEL_UP:
-      if (P3Option3 < znumber) ++P3Option3;
-      break;
-    case ID_LEVEL_DOWN:
-      if (P3Option3 > 1) --P3Option3;
-      break;
-    default: return;  // "Bed/Surface" has no command here
-  }
-  Draw();
+  // "Bed/Surface" has no command here.
+  if (StepSharedLevel(event.GetId())) Draw();
 }
 
 void ContourMapFrame::OnBedLayer(wxCommandEvent& event) {

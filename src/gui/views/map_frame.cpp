@@ -62,7 +62,7 @@ MapFrame::MapFrame(wxFrame*, const wxString& caption, int slot) : ResultViewFram
   YOffset = 100;
   ViewBlock = 1;
 
-  wxMenu* file = PlainMenu({{"&Save 2D ParaView file", ID_VIEW_SAVE_PARAVIEW2D}, {"&Quit", ID_VIEW_QUIT}});
+  wxMenu* file = FileMenu();
   wxMenu* grid = PlainMenu({{"Show", ID_GRID_SHOW},
                             {"Hide", ID_GRID_HIDE},
                             {"Block1", ID_BLOCK1},
@@ -71,10 +71,7 @@ MapFrame::MapFrame(wxFrame*, const wxString& caption, int slot) : ResultViewFram
                             {"All blocks", ID_ALL_BLOCKS},
                             {"Thick/thin lines", ID_THICK_LINES}});
   wxMenu* scale = PlainMenu({{"Enlarge\tPgUp", ID_VIEW_ENLARGE}, {"Shrink\tPgDn", ID_VIEW_SHRINK}});
-  wxMenu* move = PlainMenu({{"Left\tLeft", ID_VIEW_LEFT},
-                            {"Right\tRight", ID_VIEW_RIGHT},
-                            {"Up\tUp", ID_VIEW_UP},
-                            {"Down\tDown", ID_VIEW_DOWN}});
+  wxMenu* move = MoveMenu();
   wxMenu* vector = PlainMenu({{"Show", ID_SHOW_VECTORS},
                               {"Hide", ID_HIDE_VECTORS},
                               {"Enlarge\te", ID_VECTOR_ENLARGE},
