@@ -163,16 +163,7 @@ ContourMapFrame::ContourMapFrame(wxFrame*, const wxString& caption, int slot) : 
   size->Append(ID_SIZE_SUM, "Sum", "");
   for (int k = 1; k <= 20; ++k) size->Append(2990 + k, std::to_string(k), "");
 
-  wxMenuBar* bar = new wxMenuBar;
-  bar->Append(file, "File");
-  bar->Append(grid, "Grid");
-  bar->Append(scale, "Scale");
-  bar->Append(move, "Move");
-  bar->Append(variable, "Variable");
-  bar->Append(level, "&Level");
-  bar->Append(timer, "&Timer");
-  bar->Append(size, "Sediment size");
-  SetMenuBar(bar);
+  SetMenuBar(MenuBarOf({{file, "File"}, {grid, "Grid"}, {scale, "Scale"}, {move, "Move"}, {variable, "Variable"}, {level, "&Level"}, {timer, "&Timer"}, {size, "Sediment size"}}));
   SetSize(600, 500);
 }
 

@@ -143,16 +143,7 @@ ContourVectorFrame::ContourVectorFrame(wxFrame*, const wxString& caption, int sl
                              {"Update every 10 seconds", ID_VIEW_EVERY_10S},
                              {"Update every 100 seconds", ID_VIEW_EVERY_100S},
                              {"Stop automatic updates \ts", ID_VIEW_STOP_UPDATES}});
-  wxMenuBar* bar = new wxMenuBar;
-  bar->Append(file, "File");
-  bar->Append(grid, "Grid");
-  bar->Append(scale, "Scale");
-  bar->Append(move, "Move");
-  bar->Append(variable, "Variable");
-  bar->Append(vector, "Vector");
-  bar->Append(level, "&Level");
-  bar->Append(timer, "&Timer");
-  SetMenuBar(bar);
+  SetMenuBar(MenuBarOf({{file, "File"}, {grid, "Grid"}, {scale, "Scale"}, {move, "Move"}, {variable, "Variable"}, {vector, "Vector"}, {level, "&Level"}, {timer, "&Timer"}}));
   SetSize(600, 500);
 }
 

@@ -64,7 +64,7 @@ LongFrame::LongFrame(wxFrame*, const wxString& caption, int slot) : SectionFrame
                              {"Thicker\tCtrl+Right", ID_THICKER},
                              {"Values", ID_VIEW_VALUES}});
   wxMenu* move = MoveMenu();
-  wxMenu* vector = PlainMenu({{"Show", 10209}, {"Hide", 10210}, {"Enlarge\te", 10202}, {"Shrink\ts", 10203}});
+  wxMenu* vector = VectorMenu();
   wxMenu* variable = new wxMenu;
   for (const SectionVariableItem& v : kLongVariables) variable->Append(v.id, v.label, "");
   wxMenu* profile = PlainMenu({{"Next profile\t+", 1142}, {"Previous profile\t-", 1143}});
@@ -74,16 +74,7 @@ LongFrame::LongFrame(wxFrame*, const wxString& caption, int slot) : SectionFrame
                              {"Update every 10 seconds", ID_VIEW_EVERY_10S},
                              {"Update every 100 seconds", ID_VIEW_EVERY_100S},
                              {"Stop automatic updates\tCtrl-u", ID_VIEW_STOP_UPDATES}});
-  wxMenuBar* bar = new wxMenuBar;
-  bar->Append(file, "File");
-  bar->Append(grid, "Grid");
-  bar->Append(scale, "Scale");
-  bar->Append(move, "Move");
-  bar->Append(vector, "Vector");
-  bar->Append(variable, "Variable");
-  bar->Append(profile, "Profile");
-  bar->Append(timer, "Timer");
-  SetMenuBar(bar);
+  SetMenuBar(MenuBarOf({{file, "File"}, {grid, "Grid"}, {scale, "Scale"}, {move, "Move"}, {vector, "Vector"}, {variable, "Variable"}, {profile, "Profile"}, {timer, "Timer"}}));
   SetSize(600, 500);
 }
 

@@ -72,10 +72,7 @@ MapFrame::MapFrame(wxFrame*, const wxString& caption, int slot) : ResultViewFram
                             {"Thick/thin lines", ID_THICK_LINES}});
   wxMenu* scale = PlainMenu({{"Enlarge\tPgUp", ID_VIEW_ENLARGE}, {"Shrink\tPgDn", ID_VIEW_SHRINK}});
   wxMenu* move = MoveMenu();
-  wxMenu* vector = PlainMenu({{"Show", ID_SHOW_VECTORS},
-                              {"Hide", ID_HIDE_VECTORS},
-                              {"Enlarge\te", ID_VECTOR_ENLARGE},
-                              {"Shrink\ts", ID_VECTOR_SHRINK}});
+  wxMenu* vector = VectorMenu();
   wxMenu* numbers = new wxMenu;
   numbers->Append(ID_NUMBERS_NONE, "None\tn", "");
   if (SlideOption > 0) numbers->Append(ID_NUMBERS_SLIDE, "Slide\ts", "");
@@ -94,16 +91,7 @@ MapFrame::MapFrame(wxFrame*, const wxString& caption, int slot) : ResultViewFram
                              {"Update every 10 seconds", ID_VIEW_EVERY_10S},
                              {"Update every 100 seconds", ID_VIEW_EVERY_100S},
                              {"Stop automatic updates\ts", ID_VIEW_STOP_UPDATES}});
-  wxMenuBar* bar = new wxMenuBar;
-  bar->Append(file, "File");
-  bar->Append(grid, "Grid");
-  bar->Append(scale, "Scale");
-  bar->Append(move, "Move");
-  bar->Append(vector, "Vector");
-  bar->Append(numbers, "Numbers");
-  bar->Append(level, "Level");
-  bar->Append(timer, "Timer");
-  SetMenuBar(bar);
+  SetMenuBar(MenuBarOf({{file, "File"}, {grid, "Grid"}, {scale, "Scale"}, {move, "Move"}, {vector, "Vector"}, {numbers, "Numbers"}, {level, "Level"}, {timer, "Timer"}}));
   SetSize(600, 500);
 }
 
@@ -154,14 +142,7 @@ void MapFrame::OnGrid(wxCommandEvent& event) {
 }
 
 void MapFrame::OnVectors(wxCommandEvent& event) {
-  switch (event.GetId()) {
-    case ID_SHOW_VECTORS: VectorsShown = 1; break;
-    case ID_HIDE_VECTORS: VectorsShown = 0; break;
-    case ID_VECTOR_ENLARGE: VectorScale *= 1.3; break;
-    case ID_VECTOR_SHRINK: VectorScale *= 0.8; break;
-    default: return;
-  }
-  Draw();
+  if (ApplyVectorCommand(event.GetId(), &VectorsShown, &VectorScale)) Draw();
 }
 
 void MapFrame::OnNumbers(wxCommandEvent& event) {

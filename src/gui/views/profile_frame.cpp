@@ -49,7 +49,7 @@ ProfileFrame::ProfileFrame(wxFrame*, const wxString& caption, int slot) : Sectio
                              {"Lower\tCtrl+Down", 1098},
                              {"Values", ID_VIEW_VALUES}});
   wxMenu* move = MoveMenu();
-  wxMenu* vector = PlainMenu({{"Show", 10209}, {"Hide", 10210}, {"Enlarge\te", 10202}, {"Shrink\ts", 10203}});
+  wxMenu* vector = VectorMenu();
   wxMenu* variable = new wxMenu;
   for (const SectionVariableItem& v : kCrossVariables) variable->Append(v.id, v.label, "");
   wxMenu* section = PlainMenu({{"Next section\t+", 1142}, {"Previous section\t-", 1143}});
@@ -58,16 +58,7 @@ ProfileFrame::ProfileFrame(wxFrame*, const wxString& caption, int slot) : Sectio
                              {"Update &every 10 seconds", ID_VIEW_EVERY_10S},
                              {"Update every &100 seconds", ID_VIEW_EVERY_100S},
                              {"Stop &automatic updates", ID_VIEW_STOP_UPDATES}});
-  wxMenuBar* bar = new wxMenuBar;
-  bar->Append(file, "File");
-  bar->Append(grid, "Grid");
-  bar->Append(scale, "Scale");
-  bar->Append(move, "Move");
-  bar->Append(vector, "Vector");
-  bar->Append(variable, "Variable");
-  bar->Append(section, "Section");
-  bar->Append(timer, "Timer");
-  SetMenuBar(bar);
+  SetMenuBar(MenuBarOf({{file, "File"}, {grid, "Grid"}, {scale, "Scale"}, {move, "Move"}, {vector, "Vector"}, {variable, "Variable"}, {section, "Section"}, {timer, "Timer"}}));
   SetSize(600, 500);
 }
 

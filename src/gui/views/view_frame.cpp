@@ -199,3 +199,21 @@ bool StepSharedLevel(int id) {
     default: return false;
   }
 }
+
+wxMenu* VectorMenu() { return PlainMenu({{"Show", 10209}, {"Hide", 10210}, {"Enlarge\te", 10202}, {"Shrink\ts", 10203}}); }
+
+bool ApplyVectorCommand(int id, int* shown, double* scale) {
+  switch (id) {
+    case 10209: *shown = 1; return true;
+    case 10210: *shown = 0; return true;
+    case 10202: *scale *= 1.3; return true;
+    case 10203: *scale *= 0.8; return true;
+    default: return false;
+  }
+}
+
+wxMenuBar* MenuBarOf(std::initializer_list<std::pair<wxMenu*, const char*>> menus) {
+  wxMenuBar* bar = new wxMenuBar;
+  for (const auto& [menu, title] : menus) bar->Append(menu, title);
+  return bar;
+}

@@ -108,6 +108,15 @@ wxMenu* PlainMenu(std::initializer_list<std::pair<const char*, int>> items);
 wxMenu* FileMenu();
 wxMenu* MoveMenu();
 
+// The Vector menu of the plan view and the two sections: "Show", "Hide", "Enlarge\te",
+// "Shrink\ts".
+wxMenu* VectorMenu();
+// Its four commands on a window's arrows; false for any other command.
+bool ApplyVectorCommand(int id, int* shown, double* scale);
+// A menu bar of the menus in their order.
+class wxMenuBar;
+wxMenuBar* MenuBarOf(std::initializer_list<std::pair<wxMenu*, const char*>> menus);
+
 // "Block1" and "Block2" of the two plan views with contour lines: `block` becomes the shown
 // block and the only visible one of blocks 1 and 2. False, and nothing changes, for block 2
 // of a grid of one block.
