@@ -1,12 +1,13 @@
 #!/bin/bash
 # Times the water flow of the example channel computed from the window program for a fixed
-# number of outer iterations (K 1), without result views and with two contour maps of the
-# surface velocity redrawn every second, serially (F 206 0), each in a fresh copy of the case
-# under its own virtual X server. The grid is the 20k channel of run_bench.sh (160 x 16 x 8).
+# number of outer iterations (K 1), without result views, with two contour maps of the
+# surface velocity redrawn every second, and with one window of each of the five kinds redrawn
+# every second, serially (F 206 0), each in a fresh copy of the case under its own virtual X
+# server. The grid is the 20k channel of run_bench.sh (160 x 16 x 8).
 #
 # Usage: bash bench/run_views_bench.sh [iterations]     (default 1500)
 # Prints per run: views, outer iterations, seconds, seconds per outer iteration, draws; then
-# the cost of the views in per cent of the time per iteration.
+# the cost of the views in per cent of the time per iteration, for the maps and for all five.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bench="$root/build/bench_views"
@@ -33,7 +34,7 @@ CTRL
 export GDK_BACKEND=x11 NO_AT_BRIDGE=1 OMP_WAIT_POLICY=passive
 printf "%-5s %8s %9s %10s %6s\n" views iters seconds "s/iter" draws
 declare -A per
-for mode in none maps; do
+for mode in none maps all; do
   work=$(mktemp -d /tmp/korvu-views-bench-XXXXXX)
   cp "$template"/* "$work"
   line=$(xvfb-run -a -s "-screen 0 1024x768x24" "$bench" "$work" "$mode" 2>/dev/null | tail -1)
@@ -42,4 +43,5 @@ for mode in none maps; do
   rm -rf "$work"
 done
 rm -rf "$template"
-echo "views cost: $(echo "scale=2; 100 * (${per[maps]} - ${per[none]}) / ${per[none]}" | bc -l) %"
+echo "views cost, two contour maps: $(echo "scale=2; 100 * (${per[maps]} - ${per[none]}) / ${per[none]}" | bc -l) %"
+echo "views cost, all five kinds: $(echo "scale=2; 100 * (${per[all]} - ${per[none]}) / ${per[none]}" | bc -l) %"

@@ -362,6 +362,24 @@ bool PlanCellCentre(int c, PlanPoint* p) {
   return true;
 }
 
+PlanExtent PlanExtentOfBlocks() {
+  PlanExtent e;
+  const int blocks = std::min(NoBlocks, kBlockTableSize - 1);
+  auto component = [](const double* a, int c) { return a != nullptr && c >= 1 ? std::fabs(a[c]) : 0.0; };
+  for (int b = 1; b <= blocks; ++b) {
+    if (!BlockDrawable(b)) continue;
+    const BlockRecord& r = BlockTable[b];
+    for (int i = r.istart; i <= r.iend; ++i)
+      for (int j = r.jstart; j <= r.jend; ++j) {
+        e.xmin = std::min(e.xmin, xcoord[i][j]), e.xmax = std::max(e.xmax, xcoord[i][j]);
+        e.ymin = std::min(e.ymin, ycoord[i][j]), e.ymax = std::max(e.ymax, ycoord[i][j]);
+        const int c = ColumnBottomCell(i, j);
+        e.vmax = std::max({e.vmax, component(Cxvel, c), component(Cyvel, c)});
+      }
+  }
+  return e;
+}
+
 void PlanNodeValues(const PlanSelection& sel, int shown, int down_steps) {
   const int blocks = std::min(NoBlocks, kBlockTableSize - 1);
   const bool values = PlanHasValues(sel) && PlanComputed(sel);

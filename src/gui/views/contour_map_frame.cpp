@@ -135,16 +135,13 @@ ContourMapFrame::ContourMapFrame(wxFrame*, const wxString& caption, int slot) : 
   ViewBlock = 1;
 
   auto menu = PlainMenu;
-  wxMenu* file = menu({{"&Save 2D ParaView file", ID_VIEW_SAVE_PARAVIEW2D}, {"&Quit", ID_VIEW_QUIT}});
+  wxMenu* file = FileMenu();
   wxMenu* grid = menu({{"Show", ID_GRID_SHOW}, {"Hide", ID_GRID_HIDE}, {"Block1", ID_BLOCK1}, {"Block2", ID_BLOCK2}});
   wxMenu* scale = menu({{"Enlarge\tPgUp", ID_VIEW_ENLARGE},
                         {"Shrink\tPgDn", ID_VIEW_SHRINK},
                         {"Values", ID_VIEW_VALUES},
                         {"Line thickness", ID_LINE_THICKNESS}});
-  wxMenu* move = menu({{"Left\tLeft", ID_VIEW_LEFT},
-                       {"Right\tRight", ID_VIEW_RIGHT},
-                       {"Up\tUp", ID_VIEW_UP},
-                       {"Down\tDown", ID_VIEW_DOWN}});
+  wxMenu* move = MoveMenu();
   wxMenu* level = menu({{"Bed\tCtrl-B", ID_LEVEL_BED},
                         {"Surface\tCtrl-S", ID_LEVEL_SURFACE},
                         {"Up\t+", ID_LEVEL_UP},
@@ -166,16 +163,7 @@ ContourMapFrame::ContourMapFrame(wxFrame*, const wxString& caption, int slot) : 
   size->Append(ID_SIZE_SUM, "Sum", "");
   for (int k = 1; k <= 20; ++k) size->Append(2990 + k, std::to_string(k), "");
 
-  wxMenuBar* bar = new wxMenuBar;
-  bar->Append(file, "File");
-  bar->Append(grid, "Grid");
-  bar->Append(scale, "Scale");
-  bar->Append(move, "Move");
-  bar->Append(variable, "Variable");
-  bar->Append(level, "&Level");
-  bar->Append(timer, "&Timer");
-  bar->Append(size, "Sediment size");
-  SetMenuBar(bar);
+  SetMenuBar(MenuBarOf({{file, "File"}, {grid, "Grid"}, {scale, "Scale"}, {move, "Move"}, {variable, "Variable"}, {level, "&Level"}, {timer, "&Timer"}, {size, "Sediment size"}}));
   SetSize(600, 500);
 }
 
@@ -219,19 +207,11 @@ void ContourMapFrame::OnGridHide(wxCommandEvent&) {
 }
 
 void ContourMapFrame::OnBlock1(wxCommandEvent&) {
-  ViewBlock = 1;
-  BlockTable[1].visible = 1;
-  BlockTable[2].visible = 0;
-  Draw();
+  if (ShowPlanBlock(1, &ViewBlock)) Draw();
 }
 
 void ContourMapFrame::OnBlock2(wxCommandEvent&) {
-  // Only a grid of two blocks or more has a block 2 to show.
-  if (NoBlocks < 2) return;
-  ViewBlock = 2;
-  BlockTable[1].visible = 0;
-  BlockTable[2].visible = 1;
-  Draw();
+  if (ShowPlanBlock(2, &ViewBlock)) Draw();
 }
 
 void ContourMapFrame::OnScaleValues(wxCommandEvent&) {
@@ -245,18 +225,8 @@ void ContourMapFrame::OnLineThickness(wxCommandEvent&) {
 }
 
 void ContourMapFrame::OnLevel(wxCommandEvent& event) {
-  switch (event.GetId()) {
-    case ID_LEVEL_BED: P3Option3 = 1; break;
-    case ID_LEVEL_SURFACE: P3Option3 = znumber; break;
-    case ID_LEVEL_UP:
-      if (P3Option3 < znumber) ++P3Option3;
-      break;
-    case ID_LEVEL_DOWN:
-      if (P3Option3 > 1) --P3Option3;
-      break;
-    default: return;  // "Bed/Surface" has no command here
-  }
-  Draw();
+  // "Bed/Surface" has no command here.
+  if (StepSharedLevel(event.GetId())) Draw();
 }
 
 void ContourMapFrame::OnBedLayer(wxCommandEvent& event) {

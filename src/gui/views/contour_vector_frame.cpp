@@ -114,7 +114,7 @@ ContourVectorFrame::ContourVectorFrame(wxFrame*, const wxString& caption, int sl
   RangeMode = 0;
   ViewBlock = 1;
 
-  wxMenu* file = PlainMenu({{"&Save 2D ParaView file", ID_VIEW_SAVE_PARAVIEW2D}, {"&Quit", ID_VIEW_QUIT}});
+  wxMenu* file = FileMenu();
   wxMenu* grid = PlainMenu({{"Show", ID_GRID_SHOW}, {"Hide", ID_GRID_HIDE}, {"Block1", ID_BLOCK1}, {"Block2", ID_BLOCK2}});
   wxMenu* scale = PlainMenu({{"Enlarge\tPgUp", ID_VIEW_ENLARGE},
                              {"Shrink\tPgDn", ID_VIEW_SHRINK},
@@ -122,10 +122,7 @@ ContourVectorFrame::ContourVectorFrame(wxFrame*, const wxString& caption, int sl
                              {"Change colour", ID_CHANGE_COLOUR},
                              {"Colourshade", ID_COLOURSHADE},
                              {"Line thickness", ID_LINE_THICKNESS}});
-  wxMenu* move = PlainMenu({{"Left\tLeft", ID_VIEW_LEFT},
-                            {"Right\tRight", ID_VIEW_RIGHT},
-                            {"Up\tUp", ID_VIEW_UP},
-                            {"Down\tDown", ID_VIEW_DOWN}});
+  wxMenu* move = MoveMenu();
   wxMenu* variable = new wxMenu;
   for (const VariableItem& v : kVariables) variable->Append(v.id, v.label, "");
   wxMenu* vector = PlainMenu({{"Hide vectors", ID_HIDE_VECTORS},
@@ -146,16 +143,7 @@ ContourVectorFrame::ContourVectorFrame(wxFrame*, const wxString& caption, int sl
                              {"Update every 10 seconds", ID_VIEW_EVERY_10S},
                              {"Update every 100 seconds", ID_VIEW_EVERY_100S},
                              {"Stop automatic updates \ts", ID_VIEW_STOP_UPDATES}});
-  wxMenuBar* bar = new wxMenuBar;
-  bar->Append(file, "File");
-  bar->Append(grid, "Grid");
-  bar->Append(scale, "Scale");
-  bar->Append(move, "Move");
-  bar->Append(variable, "Variable");
-  bar->Append(vector, "Vector");
-  bar->Append(level, "&Level");
-  bar->Append(timer, "&Timer");
-  SetMenuBar(bar);
+  SetMenuBar(MenuBarOf({{file, "File"}, {grid, "Grid"}, {scale, "Scale"}, {move, "Move"}, {variable, "Variable"}, {vector, "Vector"}, {level, "&Level"}, {timer, "&Timer"}}));
   SetSize(600, 500);
 }
 
@@ -206,19 +194,11 @@ void ContourVectorFrame::OnGridHide(wxCommandEvent&) {
 }
 
 void ContourVectorFrame::OnBlock1(wxCommandEvent&) {
-  ViewBlock = 1;
-  BlockTable[1].visible = 1;
-  BlockTable[2].visible = 0;
-  Draw();
+  if (ShowPlanBlock(1, &ViewBlock)) Draw();
 }
 
 void ContourVectorFrame::OnBlock2(wxCommandEvent&) {
-  // Only a grid of two blocks or more has a block 2 to show.
-  if (NoBlocks < 2) return;
-  ViewBlock = 2;
-  BlockTable[1].visible = 0;
-  BlockTable[2].visible = 1;
-  Draw();
+  if (ShowPlanBlock(2, &ViewBlock)) Draw();
 }
 
 void ContourVectorFrame::OnScaleValues(wxCommandEvent&) {
@@ -278,18 +258,7 @@ void ContourVectorFrame::OnVectors(wxCommandEvent& event) {
 }
 
 void ContourVectorFrame::OnLevel(wxCommandEvent& event) {
-  switch (event.GetId()) {
-    case ID_LEVEL_BED: P3Option3 = 1; break;
-    case ID_LEVEL_SURFACE: P3Option3 = znumber; break;
-    case ID_LEVEL_UP:
-      if (P3Option3 < znumber) ++P3Option3;
-      break;
-    case ID_LEVEL_DOWN:
-      if (P3Option3 > 1) --P3Option3;
-      break;
-    default: return;
-  }
-  Draw();
+  if (StepSharedLevel(event.GetId())) Draw();
 }
 
 int OpenContourVectorMap() {

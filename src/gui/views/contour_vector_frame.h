@@ -59,6 +59,9 @@ class ContourVectorFrame : public ResultViewFrame {
 // F 404 filter, 0, 2, 3 cycle under slides, else 0.
 int NextColourShade(int mode);
 
+// The ten contour vector map windows; an empty slot is free.
+extern ResultViewFrame* ContourVectorFrames[10];
+
 // Opens a contour vector map in the lowest free slot (Views, "Plan view contours+vectors"):
 // -1 when all ten are open.
 int OpenContourVectorMap();

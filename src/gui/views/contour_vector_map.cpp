@@ -118,19 +118,14 @@ ContourVectorScales DrawContourVectorMap(const ContourVectorView& view, Canvas& 
   // bed shading, the range of the averaged bed.
   const int blocks = std::min(NoBlocks, kBlockTableSize - 1);
   const bool shade_bed = view.ColourShade == 1 && AveragedBedExists();
-  double xmin = 1e10, ymin = 1e10, xmax = -1e9, ymax = -1e9, vmax = 0.0, amin = 1e20, amax = -1e20;
-  for (int b = 1; b <= blocks; ++b) {
+  const PlanExtent extent = PlanExtentOfBlocks();
+  const double xmin = extent.xmin, ymin = extent.ymin, xmax = extent.xmax, ymax = extent.ymax, vmax = extent.vmax;
+  double amin = 1e20, amax = -1e20;
+  for (int b = 1; shade_bed && b <= blocks; ++b) {
     if (!BlockDrawable(b)) continue;
     const BlockRecord& r = BlockTable[b];
     for (int i = r.istart; i <= r.iend; ++i)
-      for (int j = r.jstart; j <= r.jend; ++j) {
-        xmin = std::min(xmin, xcoord[i][j]), xmax = std::max(xmax, xcoord[i][j]);
-        ymin = std::min(ymin, ycoord[i][j]), ymax = std::max(ymax, ycoord[i][j]);
-        const int c = ColumnBottomCell(i, j);
-        if (c >= 1)
-          vmax = std::max({vmax, std::fabs(CellValue(Cxvel, c)), std::fabs(CellValue(Cyvel, c))});
-        if (shade_bed) amin = std::min(amin, Surfaces[5][i][j]), amax = std::max(amax, Surfaces[5][i][j]);
-      }
+      for (int j = r.jstart; j <= r.jend; ++j) amin = std::min(amin, Surfaces[5][i][j]), amax = std::max(amax, Surfaces[5][i][j]);
   }
   const double xr = xmax - xmin + 1e-5, yr = ymax - ymin + 1e-5, vr = vmax + 0.001;
   const double kshade = 1.0 / (amax - amin + 1e-20);

@@ -53,7 +53,7 @@ LongFrame::LongFrame(wxFrame*, const wxString& caption, int slot) : SectionFrame
   ViewBlock = 1;
   RangeMode = 0;
 
-  wxMenu* file = PlainMenu({{"&Save 2D ParaView file", ID_VIEW_SAVE_PARAVIEW2D}, {"&Quit", ID_VIEW_QUIT}});
+  wxMenu* file = FileMenu();
   wxMenu* grid = PlainMenu({{"Show", 1135}, {"Hide", 1136}, {"Fill", 1211}, {"ShowBed", ID_SHOW_BED},
                             {"Block 1", 1140}, {"Block 2", 1141}});
   wxMenu* scale = PlainMenu({{"Enlarge\tPgUp", ID_VIEW_ENLARGE},
@@ -63,11 +63,8 @@ LongFrame::LongFrame(wxFrame*, const wxString& caption, int slot) : SectionFrame
                              {"Thinner\tCtrl+Left", ID_THINNER},
                              {"Thicker\tCtrl+Right", ID_THICKER},
                              {"Values", ID_VIEW_VALUES}});
-  wxMenu* move = PlainMenu({{"Left\tLeft", ID_VIEW_LEFT},
-                            {"Right\tRight", ID_VIEW_RIGHT},
-                            {"Up\tUp", ID_VIEW_UP},
-                            {"Down\tDown", ID_VIEW_DOWN}});
-  wxMenu* vector = PlainMenu({{"Show", 10209}, {"Hide", 10210}, {"Enlarge\te", 10202}, {"Shrink\ts", 10203}});
+  wxMenu* move = MoveMenu();
+  wxMenu* vector = VectorMenu();
   wxMenu* variable = new wxMenu;
   for (const SectionVariableItem& v : kLongVariables) variable->Append(v.id, v.label, "");
   wxMenu* profile = PlainMenu({{"Next profile\t+", 1142}, {"Previous profile\t-", 1143}});
@@ -77,16 +74,7 @@ LongFrame::LongFrame(wxFrame*, const wxString& caption, int slot) : SectionFrame
                              {"Update every 10 seconds", ID_VIEW_EVERY_10S},
                              {"Update every 100 seconds", ID_VIEW_EVERY_100S},
                              {"Stop automatic updates\tCtrl-u", ID_VIEW_STOP_UPDATES}});
-  wxMenuBar* bar = new wxMenuBar;
-  bar->Append(file, "File");
-  bar->Append(grid, "Grid");
-  bar->Append(scale, "Scale");
-  bar->Append(move, "Move");
-  bar->Append(vector, "Vector");
-  bar->Append(variable, "Variable");
-  bar->Append(profile, "Profile");
-  bar->Append(timer, "Timer");
-  SetMenuBar(bar);
+  SetMenuBar(MenuBarOf({{file, "File"}, {grid, "Grid"}, {scale, "Scale"}, {move, "Move"}, {vector, "Vector"}, {variable, "Variable"}, {profile, "Profile"}, {timer, "Timer"}}));
   SetSize(600, 500);
 }
 

@@ -38,6 +38,9 @@ class LongFrame : public SectionFrame {
   wxDECLARE_EVENT_TABLE();
 };
 
+// The ten longitudinal profile windows; an empty slot is free.
+extern ResultViewFrame* LongFrames[10];
+
 // Opens a longitudinal profile in the lowest free slot (Views, "Longitudinal profile"): -1
 // when all ten are open.
 int OpenLongProfile();

@@ -62,7 +62,7 @@ MapFrame::MapFrame(wxFrame*, const wxString& caption, int slot) : ResultViewFram
   YOffset = 100;
   ViewBlock = 1;
 
-  wxMenu* file = PlainMenu({{"&Save 2D ParaView file", ID_VIEW_SAVE_PARAVIEW2D}, {"&Quit", ID_VIEW_QUIT}});
+  wxMenu* file = FileMenu();
   wxMenu* grid = PlainMenu({{"Show", ID_GRID_SHOW},
                             {"Hide", ID_GRID_HIDE},
                             {"Block1", ID_BLOCK1},
@@ -71,14 +71,8 @@ MapFrame::MapFrame(wxFrame*, const wxString& caption, int slot) : ResultViewFram
                             {"All blocks", ID_ALL_BLOCKS},
                             {"Thick/thin lines", ID_THICK_LINES}});
   wxMenu* scale = PlainMenu({{"Enlarge\tPgUp", ID_VIEW_ENLARGE}, {"Shrink\tPgDn", ID_VIEW_SHRINK}});
-  wxMenu* move = PlainMenu({{"Left\tLeft", ID_VIEW_LEFT},
-                            {"Right\tRight", ID_VIEW_RIGHT},
-                            {"Up\tUp", ID_VIEW_UP},
-                            {"Down\tDown", ID_VIEW_DOWN}});
-  wxMenu* vector = PlainMenu({{"Show", ID_SHOW_VECTORS},
-                              {"Hide", ID_HIDE_VECTORS},
-                              {"Enlarge\te", ID_VECTOR_ENLARGE},
-                              {"Shrink\ts", ID_VECTOR_SHRINK}});
+  wxMenu* move = MoveMenu();
+  wxMenu* vector = VectorMenu();
   wxMenu* numbers = new wxMenu;
   numbers->Append(ID_NUMBERS_NONE, "None\tn", "");
   if (SlideOption > 0) numbers->Append(ID_NUMBERS_SLIDE, "Slide\ts", "");
@@ -97,16 +91,7 @@ MapFrame::MapFrame(wxFrame*, const wxString& caption, int slot) : ResultViewFram
                              {"Update every 10 seconds", ID_VIEW_EVERY_10S},
                              {"Update every 100 seconds", ID_VIEW_EVERY_100S},
                              {"Stop automatic updates\ts", ID_VIEW_STOP_UPDATES}});
-  wxMenuBar* bar = new wxMenuBar;
-  bar->Append(file, "File");
-  bar->Append(grid, "Grid");
-  bar->Append(scale, "Scale");
-  bar->Append(move, "Move");
-  bar->Append(vector, "Vector");
-  bar->Append(numbers, "Numbers");
-  bar->Append(level, "Level");
-  bar->Append(timer, "Timer");
-  SetMenuBar(bar);
+  SetMenuBar(MenuBarOf({{file, "File"}, {grid, "Grid"}, {scale, "Scale"}, {move, "Move"}, {vector, "Vector"}, {numbers, "Numbers"}, {level, "Level"}, {timer, "Timer"}}));
   SetSize(600, 500);
 }
 
@@ -157,14 +142,7 @@ void MapFrame::OnGrid(wxCommandEvent& event) {
 }
 
 void MapFrame::OnVectors(wxCommandEvent& event) {
-  switch (event.GetId()) {
-    case ID_SHOW_VECTORS: VectorsShown = 1; break;
-    case ID_HIDE_VECTORS: VectorsShown = 0; break;
-    case ID_VECTOR_ENLARGE: VectorScale *= 1.3; break;
-    case ID_VECTOR_SHRINK: VectorScale *= 0.8; break;
-    default: return;
-  }
-  Draw();
+  if (ApplyVectorCommand(event.GetId(), &VectorsShown, &VectorScale)) Draw();
 }
 
 void MapFrame::OnNumbers(wxCommandEvent& event) {

@@ -29,6 +29,13 @@ struct PlanMapping {
   }
 };
 
+// Extent of the grid points of every block that lies in the arrays, and the largest of |u| and
+// |v| of the columns' bottom cells (not the speed).
+struct PlanExtent {
+  double xmin = 1e10, ymin = 1e10, xmax = -1e9, ymax = -1e9, vmax = 0.0;
+};
+PlanExtent PlanExtentOfBlocks();
+
 // Plan position of corner `corner` (1 SW, 2 SE, 3 NE, 4 NW of the bottom face) of cell c;
 // false when the cell or its point lies outside the arrays.
 bool PlanCellCorner(int c, int corner, PlanPoint* p);

@@ -78,18 +78,9 @@ PlanViewScales DrawPlanView(const PlanView& view, Canvas& canvas) {
 
   // Extent of every block and the largest velocity component of the bottom cells.
   const int blocks = std::min(NoBlocks, kBlockTableSize - 1);
-  double xmin = 1e10, ymin = 1e10, xmax = -1e9, ymax = -1e9, vmax = 0.0;
-  for (int b = 1; b <= blocks; ++b) {
-    if (!BlockDrawable(b)) continue;
-    const BlockRecord& r = BlockTable[b];
-    for (int i = r.istart; i <= r.iend; ++i)
-      for (int j = r.jstart; j <= r.jend; ++j) {
-        xmin = std::min(xmin, xcoord[i][j]), xmax = std::max(xmax, xcoord[i][j]);
-        ymin = std::min(ymin, ycoord[i][j]), ymax = std::max(ymax, ycoord[i][j]);
-        const int c = ColumnBottomCell(i, j);
-        vmax = std::max({vmax, std::fabs(CellValue(Cxvel, c)), std::fabs(CellValue(Cyvel, c))});
-      }
-  }
+  const PlanExtent extent = PlanExtentOfBlocks();
+  const double xmin = extent.xmin, ymin = extent.ymin, xmax = extent.xmax, ymax = extent.ymax;
+  double vmax = extent.vmax;
   vmax += 0.001;
   const double xr = xmax - xmin + 1e-5, yr = ymax - ymin + 1e-5;
   const double s = std::min(W / xr, H / yr);

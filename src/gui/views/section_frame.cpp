@@ -106,14 +106,7 @@ void SectionFrame::OnLower(wxCommandEvent&) {
 }
 
 void SectionFrame::OnVectors(wxCommandEvent& event) {
-  switch (event.GetId()) {
-    case ID_SHOW_VECTORS: VectorsShown = 1; break;
-    case ID_HIDE_VECTORS: VectorsShown = 0; break;
-    case ID_VECTOR_ENLARGE: VectorScale *= 1.3; break;
-    case ID_VECTOR_SHRINK: VectorScale *= 0.8; break;
-    default: return;
-  }
-  Draw();
+  if (ApplyVectorCommand(event.GetId(), &VectorsShown, &VectorScale)) Draw();
 }
 
 void SectionFrame::OnVariable(wxCommandEvent& event) {

@@ -4,7 +4,9 @@
 #include <wx/dcmemory.h>
 
 #include "gui/views/wx_canvas.h"
+#include "model/arrays.h"
 #include "model/runstate.h"
+#include "control/params.h"
 #include <wx/menu.h>
 
 // clang-format off
@@ -167,4 +169,51 @@ wxMenu* PlainMenu(std::initializer_list<std::pair<const char*, int>> items) {
   wxMenu* m = new wxMenu;
   for (const auto& [label, id] : items) m->Append(id, label, "");
   return m;
+}
+
+wxMenu* FileMenu() { return PlainMenu({{"&Save 2D ParaView file", ID_VIEW_SAVE_PARAVIEW2D}, {"&Quit", ID_VIEW_QUIT}}); }
+
+wxMenu* MoveMenu() {
+  return PlainMenu({{"Left\tLeft", ID_VIEW_LEFT}, {"Right\tRight", ID_VIEW_RIGHT}, {"Up\tUp", ID_VIEW_UP}, {"Down\tDown", ID_VIEW_DOWN}});
+}
+
+bool ShowPlanBlock(int block, int* view_block) {
+  // Only a grid of two blocks or more has a block 2 to show.
+  if (block == 2 && NoBlocks < 2) return false;
+  *view_block = block;
+  BlockTable[1].visible = block == 1 ? 1 : 0;
+  BlockTable[2].visible = block == 2 ? 1 : 0;
+  return true;
+}
+
+bool StepSharedLevel(int id) {
+  switch (id) {
+    case 10204: P3Option3 = 1; return true;
+    case 10205: P3Option3 = znumber; return true;
+    case 10206:
+      if (P3Option3 < znumber) ++P3Option3;
+      return true;
+    case 10207:
+      if (P3Option3 > 1) --P3Option3;
+      return true;
+    default: return false;
+  }
+}
+
+wxMenu* VectorMenu() { return PlainMenu({{"Show", 10209}, {"Hide", 10210}, {"Enlarge\te", 10202}, {"Shrink\ts", 10203}}); }
+
+bool ApplyVectorCommand(int id, int* shown, double* scale) {
+  switch (id) {
+    case 10209: *shown = 1; return true;
+    case 10210: *shown = 0; return true;
+    case 10202: *scale *= 1.3; return true;
+    case 10203: *scale *= 0.8; return true;
+    default: return false;
+  }
+}
+
+wxMenuBar* MenuBarOf(std::initializer_list<std::pair<wxMenu*, const char*>> menus) {
+  wxMenuBar* bar = new wxMenuBar;
+  for (const auto& [menu, title] : menus) bar->Append(menu, title);
+  return bar;
 }

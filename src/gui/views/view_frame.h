@@ -104,6 +104,27 @@ void RefuseNotComputed(const std::string& what);
 class wxMenu;
 wxMenu* PlainMenu(std::initializer_list<std::pair<const char*, int>> items);
 
+// The File menu ("&Save 2D ParaView file", "&Quit") and the Move menu of every view.
+wxMenu* FileMenu();
+wxMenu* MoveMenu();
+
+// The Vector menu of the plan view and the two sections: "Show", "Hide", "Enlarge\te",
+// "Shrink\ts".
+wxMenu* VectorMenu();
+// Its four commands on a window's arrows; false for any other command.
+bool ApplyVectorCommand(int id, int* shown, double* scale);
+// A menu bar of the menus in their order.
+class wxMenuBar;
+wxMenuBar* MenuBarOf(std::initializer_list<std::pair<wxMenu*, const char*>> menus);
+
+// "Block1" and "Block2" of the two plan views with contour lines: `block` becomes the shown
+// block and the only visible one of blocks 1 and 2. False, and nothing changes, for block 2
+// of a grid of one block.
+bool ShowPlanBlock(int block, int* view_block);
+// The Level commands on the level P3Option3 that the plan views share: Bed, Surface, Up and
+// Down (stopping at 1 and znumber). False for any other command.
+bool StepSharedLevel(int id);
+
 // Starts `timer` continuously at `milliseconds`, making it first (owned by `owner`, with
 // identifier `id`) when there is none. A running timer keeps its interval.
 void StartUpdateTimer(wxTimer*& timer, wxEvtHandler* owner, int id, int milliseconds);
