@@ -12,6 +12,7 @@
 #include "flow/nested_boundary.h"
 #include "grid/metric.h"
 #include "model/arrays.h"
+#include "sediment/water_quality.h"
 #include "model/cells.h"
 #include "model/counts.h"
 #include "model/equations.h"
@@ -111,7 +112,7 @@ void ComputeComponents() {
         } else {
           for (int c = FirstCell; c <= LastCell; ++c) Csource[c] = 0.0;
         }
-        FLOW_SERVICE(AddScalarSources);
+        AddScalarSources();
         if (NoNestSurf > 0) ApplyNestedBoundary();
         Cf = Cwq[m];
         SolveCurrentEquation();
