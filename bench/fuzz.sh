@@ -65,9 +65,10 @@ run_one() {
   cov=$(grep -E '^#[0-9]+' "$dir/log" | tail -1 | grep -o 'cov: [0-9]*' | grep -o '[0-9]*')
   ft=$(grep -E '^#[0-9]+' "$dir/log" | tail -1 | grep -o 'ft: [0-9]*' | grep -o '[0-9]*')
   corp=$(grep -E '^#[0-9]+' "$dir/log" | tail -1 | grep -o 'corp: [0-9]*/[0-9a-zA-Z]*' | cut -d' ' -f2)
+  slowest=$(grep -o 'stat::slowest_unit_time_sec: *[0-9]*' "$dir/log" | grep -o '[0-9]*$')
   findings=$(ls "$dir/findings" | wc -l)
-  printf '%-8s %6ss  inputs %10s  cov %6s  ft %7s  corpus %-12s findings %s  (exit %s)\n' \
-    "$h" "$seconds" "${runs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$findings" "$rc" | tee "$dir/summary"
+  printf '%-8s %6ss  inputs %10s  cov %6s  ft %7s  corpus %-12s slowest %3ss  findings %s  (exit %s)\n' \
+    "$h" "$seconds" "${runs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "${slowest:-?}" "$findings" "$rc" | tee "$dir/summary"
   [ "$rc" -eq 0 ] && [ "$findings" -eq 0 ]
 }
 

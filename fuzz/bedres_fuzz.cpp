@@ -4,9 +4,7 @@
 #include "output/output.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartHarness();
-  WriteCaseFile("control", HarnessControl());
-  WriteCaseFile("unstruc", HarnessGrid());
+  StartHarness(true);
   return 0;
 }
 

@@ -61,7 +61,7 @@ extern "C" int __wrap_fclose(FILE* f) {
   return __real_fclose(f);
 }
 
-void StartHarness() {
+void StartHarness(bool channel) {
   const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
   std::string dir = std::string(base) + "/korvu-fuzz-XXXXXX";
   char here[4096];
@@ -75,6 +75,10 @@ void StartHarness() {
   SetEndProcessHook([](int code) { ThrowProcessEnd(code); });
   SetArrayMemoryBudget(kArrayBudget);
   ResetArrayPointers();
+  if (channel) {
+    WriteCaseFile("control", HarnessControl());
+    WriteCaseFile("unstruc", HarnessGrid());
+  }
 }
 
 void WriteCaseFile(const char* name, const uint8_t* data, size_t size) {

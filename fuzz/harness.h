@@ -12,7 +12,9 @@
 // reading: the readers open their files by name), the process end turned into an exception,
 // and the arrays held to a small memory budget so that a file asking for a huge grid is
 // refused, not allocated.
-void StartHarness();
+// With channel: the case directory holds the harness's "control" and the grid file of the
+// 4 x 3 channel (HarnessControl, HarnessGrid) to start with.
+void StartHarness(bool channel = false);
 
 // Writes a file of the case directory.
 void WriteCaseFile(const char* name, const uint8_t* data, size_t size);

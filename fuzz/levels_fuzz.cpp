@@ -5,9 +5,7 @@
 #include "harness.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartHarness();
-  WriteCaseFile("control", HarnessControl());
-  WriteCaseFile("unstruc", HarnessGrid());
+  StartHarness(true);
   return 0;
 }
 

@@ -6,8 +6,7 @@
 #include "output/output.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartHarness();
-  WriteCaseFile("unstruc", HarnessGrid());
+  StartHarness(true);
   return 0;
 }
 

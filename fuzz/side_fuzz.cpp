@@ -7,8 +7,7 @@
 #include "harness.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartHarness();
-  WriteCaseFile("unstruc", HarnessGrid());
+  StartHarness(true);
   return 0;
 }
 

@@ -3,9 +3,8 @@
 #include "harness.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartHarness();
+  StartHarness(true);
   WriteCaseFile("control", HarnessControl("F 33 10 1\nF 81 10\nF 1 D\n"));
-  WriteCaseFile("unstruc", HarnessGrid());
   return 0;
 }
 

@@ -5,6 +5,7 @@
 // the records that carry grid indexes keep their checks in one function each, so the
 // same check runs again against the final G 1 once the whole file is read.
 #include <cstdarg>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -74,6 +75,11 @@ int IndexBoxSource[kIndexBoxCapacity + 1];
 // ---------------------------------------------------------------- G data sets
 
 // G 1 .. G 6, G 9
+
+// Grid lines of G 1 at most: the readers and the checks add the margin and ghost lines
+// (inumber + 3, znumber + 2) in int, which must not wrap. Far beyond any grid the arrays could
+// hold; a larger count is refused as a G 1 input error.
+constexpr int kMostGridLines = INT_MAX / 4;
 
 void AfterG2(const DataSetRow&, int) {
   bool ok = 2 <= G2_1 && G2_1 <= G2_2 && G2_2 <= inumber && 2 <= G2_3 && G2_3 <= G2_4 && G2_4 <= jnumber;
@@ -833,8 +839,9 @@ const std::vector<DataSetRow>& RowsGKPW() {
       // ---- G
       {.key = 'G',
        .number = 1,
-       .values = {Int("%d", &inumber, 300, Above(3)), Int("%d", &jnumber, 300, Above(3)),
-                  Int("%d", &znumber, 11, Above(1)), Int("%d", &NoSizes, 1, Range(0, 50))},
+       .values = {Int("%d", &inumber, 300, AboveAtMost(3, kMostGridLines)),
+                  Int("%d", &jnumber, 300, AboveAtMost(3, kMostGridLines)),
+                  Int("%d", &znumber, 11, AboveAtMost(1, kMostGridLines)), Int("%d", &NoSizes, 1, Range(0, 50))},
        .message = kG1},
       {.key = 'G',
        .number = 2,

@@ -88,6 +88,19 @@ TEST(HostileInput, EveryBrokenFileEndsTheRunWithItsMessage) {
        "Error in file geodatn, line 2: -inf is not a finite number"},
       {"capacities beyond the machine's memory", "F 65 99 2147483647 11 12 5\n", "U",
        [](const std::string&) { return Files{}; }, -3, "Mbytes of memory of this machine"},
+      // Found by the control reader's fuzz harness: a G 13 region checked against znumber + 1
+      // of a G 1 with the largest int levels.
+      {"G 1 levels at the largest int", "G 1 7 6 2147483647 1\nG 13 1 2 3 2 3 2 3\n", "U",
+       [](const std::string&) { return Files{}; }, 1, "Input error for G 1 in control"},
+      // Found by the fuzz harness of the bed restart file: a NaN bed level built the grid on it.
+      {"NaN bed level in bedres", "", "UR",
+       [](const std::string&) {
+         const ChannelCase c = Box();
+         const std::string header = "K " + std::to_string(ChannelInumber(c)) + " " + std::to_string(ChannelJnumber(c)) +
+                                    " " + std::to_string(c.nz + 2) + " 1 1 0.0 " + std::to_string(ChannelCells(c));
+         return Files{{"bedres", "Results\n" + header + "\n1 1 0.0 0.0 nan -10.0 0.0\n"}};
+       },
+       -1, "Error in file bedres, line 3: nan is not a finite number"},
       {"side file of the grid file that cannot be written", "", "UH",
        [](const std::string&) { return Files{{"koomin.bed/", ""}}; }, -3,
        "Error: cannot open file 'koomin.bed' for writing"},
