@@ -1,6 +1,6 @@
 // The water-quality components task (letter C) on the 4 x 3 channel: one set of coefficients,
-// the central coefficient without relaxation (plus the storage of a transient run), and the
-// stop of a case with constituents while their sources are not part of the build.
+// the central coefficient without relaxation (plus the storage of a transient run), and a
+// case with a constituent run to its end.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,21 +53,16 @@ TEST_P(Components, CentralCoefficientIsTheNeighbourSum) {
 
 INSTANTIATE_TEST_SUITE_P(Flow, Components, ::testing::Values(0.0, 5.0));
 
-// A case with a constituent needs its sources: until they are built the task says so after
-// "Started components" and the run ends with 1.
-TEST(ComponentsRun, ConstituentsNeedTheirSources) {
+// A case with a constituent: its sources are part of the build, the task runs to its end.
+TEST(ComponentsRun, ConstituentRunsToItsEnd) {
   const ChannelCase ch = FourByThreeChannel();
   std::string dir = MakeTempCase("components");
   WriteFile(dir + "/unstruc", ChannelUnstruc(ch));
   WriteFile(dir + "/control", ChannelControl(ch, "F 2 UCX\nF 50 1\n"));
-  const int code = RunBatch(dir);
+  EXPECT_EQ(RunBatch(dir), 0);
   const std::string log = ReadFile(dir + "/boogie");
-  const size_t started = log.find("Started components\n");
-  ASSERT_NE(started, std::string::npos) << log;
-  const size_t missing = log.find("AddScalarSources is not available in this build\n");
-  if (missing == std::string::npos) GTEST_SKIP() << "the constituent sources are built";
-  EXPECT_GT(missing, started);
-  EXPECT_EQ(code, 1);
+  EXPECT_NE(log.find("Started components\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("not available in this build"), std::string::npos) << log;
 }
 
 }  // namespace
