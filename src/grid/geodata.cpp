@@ -61,16 +61,10 @@ struct ScanState {
   int lastConverted = -1;  // values converted by the last formatted read (-1: end of file)
 };
 
-bool Finite(const double* v, int n) {
-  for (int k = 0; k < n; ++k)
-    if (!std::isfinite(v[k])) return false;
-  return true;
-}
-
 // The point records of the four point layouts, in file order, up to `limit` points: calls
 // take(x, y, z, number) for each complete record (number: the line number of "geodatk",
-// 0 otherwise) and returns how many it took. A record that does not convert, or holds a
-// value that is not a finite number, ends the scan.
+// 0 otherwise) and returns how many it took. A record that does not convert ends the scan;
+// a value that is not a finite number ends the run (the checked scan of the file).
 template <class Take>
 long ScanPoints(FILE* f, Layout layout, long limit, ScanState& st, Take&& take) {
   long taken = 0;
@@ -83,7 +77,7 @@ long ScanPoints(FILE* f, Layout layout, long limit, ScanState& st, Take&& take) 
       if (ch == 'Z') break;
       if (ch == 'E') {
         st.lastConverted = ScanChecked(f, st.file, "%lf %lf %lf", &v[0], &v[1], &v[2]);
-        if (st.lastConverted != 3 || !Finite(v, 3)) break;
+        if (st.lastConverted != 3) break;
         take(v[0], v[1], v[2], 0L);
         ++taken;
       } else if (ch == 'S') {
@@ -109,7 +103,7 @@ long ScanPoints(FILE* f, Layout layout, long limit, ScanState& st, Take&& take) 
         st.lastConverted = ScanChecked(f, st.file, "%lf %lf %lf", &v[0], &v[1], &v[2]);
         break;
     }
-    if (st.lastConverted != want || !Finite(v, 3)) break;
+    if (st.lastConverted != want) break;
     take(v[0], v[1], v[2], number);
     ++taken;
   }

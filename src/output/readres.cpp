@@ -39,7 +39,9 @@ bool ReadArray(FILE* f, double* a, int n, int capacity) {
   return true;
 }
 
-[[noreturn]] void EndsInside(const char* name, const char* record, int at) {
+// Closes the file being read and ends the run: it ended inside a record the restart needs.
+[[noreturn]] void EndsInside(FILE* f, const char* name, const char* record, int at) {
+  std::fclose(f);
   Log("Error in the '%s' file: the file ends inside the %s (at %d)\n", name, record, at);
   SetStatusText(Format(" Error reading %s file ", name).c_str());
   EndProcess(-1);
@@ -85,8 +87,7 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
         int fi2, fj2;
         double c, zb, zs, zmin, dz;
         if (ScanChecked(f, src, "%d %d %lf %lf %lf %lf %lf", &fi2, &fj2, &c, &zb, &zs, &zmin, &dz) != 7) {
-          std::fclose(f);
-          EndsInside(name, "column lines", columnLines + 1);
+          EndsInside(f, name, "column lines", columnLines + 1);
         }
         ++columnLines;
         if (fi2 < 0 || fi2 >= StructRows) OutOfRange(name, "i of a column line", fi2, 0, StructRows - 1, -1);
@@ -128,8 +129,7 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
     const int got = ScanChecked(f, src, "%d %d %lf %lf %lf", &number, &bottom, &rough, &crough, &form);
     if (got != 5) {
       if (got == EOF && b > fb) break;
-      std::fclose(f);
-      EndsInside(name, "bed-cell lines", b);
+      EndsInside(f, name, "bed-cell lines", b);
     }
     if (bottom < 0 || bottom > NoCells) OutOfRange(name, "bottom cell of a bed-cell line", bottom, 0, NoCells, -1);
     Bcellb[b] = bottom;
@@ -142,10 +142,7 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
     } else {
       more = layer(1, b) && (letter == 'H' || layer(0, b));
     }
-    if (!more) {
-      std::fclose(f);
-      EndsInside(name, "bed-cell lines", b);
-    }
+    if (!more) EndsInside(f, name, "bed-cell lines", b);
   }
   std::fclose(f);
 }
