@@ -385,10 +385,16 @@ TEST_F(ViewCase, PlanViewWithoutGeometryNeverComputesIt) {
   }
 }
 
-// While the channel computes (its plain solver, thousands of outer iterations), a hundred
-// redraws of each of the five windows do not hold the worker.
+// While the channel computes, a hundred redraws of each of the five windows do not hold the
+// worker. The channel is relaxed hard here (its plain solver at a third of the example's
+// relaxation), so that its computation outlasts the five hundred redraws on a loaded machine:
+// every batch of redraws must start while the worker still computes.
 TEST_F(ViewCase, RedrawsNeverHoldTheWorker) {
-  StartRead();
+  const std::string dir = CopyExampleCase("channel");
+  ReplaceControlLine(dir, "F 2 ", "F 2 U");
+  ReplaceControlLine(dir, "K 3 ", "K 3 0.25 0.25 0.25 0.1 0.25 0.25");
+  Start(dir);
+  ASSERT_TRUE(PumpUntil(StartupFinished, 60000));
   Post(ID_PLAN_VIEW_CONTOURS);
   Post(ID_PLAN_VIEW_CONTOURS_VECTORS);
   Post(ID_PLAN_VIEW_VECTORS);
@@ -404,13 +410,13 @@ TEST_F(ViewCase, RedrawsNeverHoldTheWorker) {
   Post(ID_WATER_FLOW);
   ASSERT_TRUE(PumpUntil([] { return Iter.load() > 2; }, 60000));
   for (ResultViewFrame* v : views) {
+    ASSERT_EQ(ComputingFlag.load(), 1) << "the computation ended before the redraws of " << v->GetTitle();
     const int iter = Iter.load();
     const long draws = v->DrawCount();
     for (int n = 0; n < 100; ++n) PostTo(v, kUpdate);
     EXPECT_EQ(v->DrawCount(), draws + 100);
     EXPECT_TRUE(PumpUntil([&] { return Iter.load() > iter; }, 20000)) << v->GetTitle();
   }
-  EXPECT_EQ(ComputingFlag.load(), 1);
 }
 
 // The converged channel (its example settings, about two hundred outer iterations) in the
