@@ -45,14 +45,6 @@ void BuildCentral() {
   }
 }
 
-// A source routine fixed a value somewhere (Cap of 1e29 and more): the next component must
-// not inherit that cell's fixed coefficient.
-bool AnyCellFixed() {
-  for (int c = 1; c <= NoCells; ++c)
-    if (Cap[c] > 1e29) return true;
-  return false;
-}
-
 void CreateEmptyTimeo() {
   FILE* f = std::fopen("timeo", "w");
   if (!f) EndProcess(-3);
@@ -112,13 +104,17 @@ void ComputeComponents() {
         } else {
           for (int c = FirstCell; c <= LastCell; ++c) Csource[c] = 0.0;
         }
+        // The sources add to the central coefficient (an inflow's discharge, a fixed value,
+        // an implicit sink): every pass starts from the transport coefficients alone, or the
+        // inflow term would pile up pass after pass and from one component into the next,
+        // and a steady tracer would settle at a fraction of its inflow value.
+        if (n > 0 || m > 0) BuildCentral();
         AddScalarSources();
         if (NoNestSurf > 0) ApplyNestedBoundary();
         Cf = Cwq[m];
         SolveCurrentEquation();
         SolveCurrentEquation();
         Cf = saved;
-        if (AnyCellFixed()) BuildCentral();
       }
   }
 }

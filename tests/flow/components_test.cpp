@@ -1,21 +1,27 @@
 // The water-quality components task (letter C) on the 4 x 3 channel: one set of coefficients,
 // the central coefficient without relaxation (plus the storage of a transient run), and a
-// case with a constituent run to its end.
+// case with a constituent run to its end; on the converged example channel a steady tracer
+// leaves with the value it came in with.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
+#include "channel_checks.h"
 #include "common/batch.h"
 #include "common/channel_case.h"
 #include "control/params.h"
 #include "flow/components.h"
+#include "flow/driver_state.h"
 #include "flow/flow_state.h"
 #include "grid/grid_fixture.h"
 #include "grid/read_unstruc.h"
 #include "model/arrays.h"
 #include "model/cells.h"
 #include "model/counts.h"
+#include "model/groups.h"
 #include "model/runstate.h"
+#include "model/surfaces.h"
 #include "solver/active_range.h"
 
 namespace {
@@ -63,6 +69,44 @@ TEST(ComponentsRun, ConstituentRunsToItsEnd) {
   const std::string log = ReadFile(dir + "/boogie");
   EXPECT_NE(log.find("Started components\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("not available in this build"), std::string::npos) << log;
+}
+
+// A steady tracer carried in by the inflow group at value 1, on the converged example
+// channel (its own settings, zero-gradient outflow): with no source and no decay the water
+// crossing the last section carries 1, flux-weighted, within 1e-3, and so does every
+// cell. Each inner pass starts from the transport coefficients: when the inflow's discharge
+// piled up in the central coefficient pass after pass, the tracer settled at 1/800.
+class ComponentsChannel : public GridCase {};
+
+TEST_F(ComponentsChannel, SteadyTracerLeavesWithItsInflowValue) {
+  const ChannelGeometry channel = StandardChannel();
+  std::string grid = ChannelUnstruc(channel.Case());
+  const std::string group1 = "1 0 0 1 200 80 8 800.000000 0.000000\n";
+  const size_t at = grid.find(group1);
+  ASSERT_NE(at, std::string::npos);
+  grid.replace(at, group1.size(), "1 0 0 1 200 80 8 800.000000 1.000000\n");
+  Load(ChannelControl(channel.Case(), "F 2 UWC\nK 1 12000\nF 70 1\nF 263 2 1\nF 50 1\nF 33 1e-20 20\n"
+                                      "K 5 0 0 0 1 0 0\nK 3 0.8 0.8 0.8 0.2 0.8 0.8\nK 4 1 1 1 5 2 2\n"),
+       {{"unstruc", grid}});
+  ASSERT_EQ(ReadUnstructure(), 0) << Log();
+  RunSteadyFlowFromRest();
+  ASSERT_NE(Log().find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
+  ComputeComponents();
+  // The last section whose faces carry the flux (the outflow faces themselves hold none under
+  // the zero-gradient outflow).
+  double flux = 0.0, carried = 0.0;
+  for (int cj = 0; cj < channel.ny; ++cj)
+    for (int k = 1; k <= channel.nz; ++k) {
+      const int c = channel.CellAt(channel.nx - 2, cj, k);
+      const int f = Csurfe[c];
+      const double q = (Fcell1[f] == c ? 1.0 : -1.0) * Fflux[f];
+      flux += q;
+      carried += q * Cwq[0][c];
+    }
+  EXPECT_NEAR(flux, 800.0, 4.0);
+  ASSERT_GT(flux, 0.0);
+  EXPECT_NEAR(carried / flux, 1.0, 1e-3);
+  for (int c = 1; c <= NoCells; ++c) ASSERT_NEAR(Cwq[0][c], 1.0, 1e-3) << c;
 }
 
 }  // namespace
