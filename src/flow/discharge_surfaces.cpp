@@ -240,8 +240,15 @@ void SetDischargeSurfacesByEdge(int g) {
 
 int FindNearestLevelColumn(int m, double z) {
   if (m < 0 || m >= kSlideSlots || BVal[m] <= 0) return 0;
-  if (CheckedNoBlocks("FindNearestLevelColumn") < 2 || !Bflag || !Bcellb) return 0;
-  const BlockRecord& blk = BlockTable[2];
+  if (!Bflag || !Bcellb) return 0;
+  // The soil block of the slides: the last block whose special field is 1 (block 1 itself
+  // when F 236 1 marks it).
+  const int nblocks = CheckedNoBlocks("FindNearestLevelColumn");
+  int block = 0;
+  for (int n = nblocks; n >= 1 && block == 0; --n)
+    if (BlockTable[n].special == 1) block = n;
+  if (block == 0) return 0;
+  const BlockRecord& blk = BlockTable[block];
   const int first = std::max(blk.firstbed, 1), last = std::min(blk.lastbed, NoBedCells);
   double best = 1e10;
   int found = 0;

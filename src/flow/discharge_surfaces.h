@@ -12,7 +12,8 @@
 // counts as level znumber, to level 2.
 void SetDischargeSurfacesByEdge(int g);
 
-// The column of the soil block (block 2) labelled with the slide of slot m (Bflag equal to
-// BVal[m]) whose top face lies nearest the level z, the first one on ties: its bed cell, or 0
-// when no column carries the label, the slot is empty or there is no block 2.
+// The column of the soil block (the last block whose special field is 1) labelled with the
+// slide of slot m (Bflag equal to BVal[m]) whose top face lies nearest the level z, the first
+// one on ties: its bed cell, or 0 when no column carries the label, the slot is empty or
+// there is no soil block.
 int FindNearestLevelColumn(int m, double z);

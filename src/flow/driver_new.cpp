@@ -13,6 +13,7 @@
 #include "flow/column_statistics.h"
 #include "flow/driver_internal.h"
 #include "flow/driver_services.h"
+#include "morphology/slide_ratio.h"
 #include "flow/driver_shared.h"
 #include "flow/driver_state.h"
 #include "flow/flow_state.h"
@@ -68,11 +69,13 @@ void DecideQuiet() {
 
 void SlideFailureRatio(int n) {
   if (SlideOption <= 1 || !(n > 1 || Iter.load() == 1)) return;
+  // The soil block: block 2 when its special field is set, else block 1.
+  const int block = (NoBlocks >= 2 && BlockTable[2].special > 0) ? 2 : 1;
   switch (F289Option1) {
-    case 0: FLOW_SERVICE(FailureRatioSlope, 1); break;
-    case 1: FLOW_SERVICE(FailureRatioEquation, 1); break;
-    case 2: FLOW_SERVICE(FailureRatioSlopeSmoothed, 1); break;
-    case 3: FLOW_SERVICE(FailureRatioPressure, (NoBlocks >= 2 && BlockTable[2].special > 0) ? 2 : 1); break;
+    case 0: FailureRatioSlope(block); break;
+    case 1: FailureRatioEquation(block); break;
+    case 2: FailureRatioSlopeSmoothed(block); break;
+    case 3: FailureRatioPressure(block); break;
     default: break;
   }
 }

@@ -10,6 +10,7 @@
 #include "flow/driver.h"
 #include "flow/driver_internal.h"
 #include "flow/driver_services.h"
+#include "morphology/slide_ratio.h"
 #include "flow/driver_shared.h"
 #include "flow/driver_state.h"
 #include "flow/flow_state.h"
@@ -69,10 +70,10 @@ void SlideFailureRatio(int n) {
   if (FlowSlideFlag.load() != 1 || SlideOption <= 1 || !(n > 1 || Iter.load() == 1)) return;
   const int block = (NoBlocks >= 2 && BlockTable[2].special > 0) ? 2 : 1;
   switch (F289Option1) {
-    case 0: FLOW_SERVICE(FailureRatioSlope, block); break;
-    case 1: FLOW_SERVICE(FailureRatioEquation, block); break;
-    case 2: FLOW_SERVICE(FailureRatioSlopeSmoothed, block); break;
-    case 3: FLOW_SERVICE(FailureRatioPressure, block); break;
+    case 0: FailureRatioSlope(block); break;
+    case 1: FailureRatioEquation(block); break;
+    case 2: FailureRatioSlopeSmoothed(block); break;
+    case 3: FailureRatioPressure(block); break;
     default: break;
   }
 }

@@ -10,10 +10,6 @@
 void ComputeGroundwater() __attribute__((weak));
 void ComputeSlideLocation() __attribute__((weak));
 void ComputeSoilStresses() __attribute__((weak));
-void FailureRatioSlope(int block) __attribute__((weak));
-void FailureRatioEquation(int block) __attribute__((weak));
-void FailureRatioSlopeSmoothed(int block) __attribute__((weak));
-void FailureRatioPressure(int flag) __attribute__((weak));
 
 // Calls fn with its arguments, or ends the run with exit code 1 when it is not built.
 template <class... P, class... A>

@@ -322,7 +322,7 @@ void SlideViscosity() {
       } else {
         a /= n;
         us /= n;
-        const double safety = SlideSafetyFactor ? SlideSafetyFactor[0] : 0.0;
+        const double safety = SlideSafety[0];
         G = a * strength /
                 (us + std::max(0.0, F334Value1 - safety) * TimeStep * strength / (weight + 1e-8) + 1e-8) +
             F338_1;

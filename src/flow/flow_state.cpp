@@ -6,7 +6,6 @@ double KinenRelaxation = 1.0;
 double EpsilonRelaxation = 1.0;
 double Kappa = 0.4;
 int CyclicCount = 0;
-double* SlideSafetyFactor = nullptr;
 
 namespace {
 

@@ -21,10 +21,6 @@ extern double Kappa;
 // Recording of the cyclic inflow profile: averages recorded so far.
 extern int CyclicCount;
 
-// Safety factors of the slide regions ([0]: the whole slide), written by the slide search;
-// null until it runs.
-extern double* SlideSafetyFactor;
-
 // Sets the working relaxation factors from K 3. Velocity and pressure factors outside the
 // open interval (0.001, 2) become 0.001, k and epsilon factors outside (0.01, 2) become 0.01,
 // so no factor is ever 0 (the finishing divides by them).

@@ -28,9 +28,9 @@ extern double* Bedmove;
 extern double* Bsedbalance;
 extern double* Barea;
 extern double* Bbedlevel;
-extern double* Bslidelevel;
-extern double* Bslidework1;
-extern double* Bslidework2;
+extern double* Bslidelevel;  // level of the slide (failure) surface in the column
+extern double* Bslidework1;  // lowest slide-surface level the column has reached
+extern double* Bslidework2;  // slide deficit: 0 where the column is stable, negative where it fails
 extern double* Bcolumnaverage;
 extern double* Bdzsurface;
 extern double* Bsurfacework;
@@ -85,3 +85,29 @@ extern int BVal[kSlideSlots];
 // change of the sliding soil of that label at the latest surface-cell update (F 236 3).
 extern int BValCount[kSlideSlots];
 extern double BValLevelChange[kSlideSlots];
+// Geometry of the slide in slot m, set when the slide regions are labelled.
+extern int SlideNoColumns[kSlideSlots];      // columns of the slide
+extern int BCen[kSlideSlots];                // centre column (bed cell), 0 when not set
+extern double SlideHeight[kSlideSlots];      // top level of the highest column minus the lowest
+extern double SlideLength[kSlideSlots];      // horizontal length
+extern double SlideDepthFactor[kSlideSlots]; // slide depth over length
+extern double SlideTargetLevel[kSlideSlots]; // target level of the slide surface at BCen
+extern double SlidePlaneA[kSlideSlots];      // reference plane: level (A x + B y + D) E
+extern double SlidePlaneB[kSlideSlots];
+extern double SlidePlaneC[kSlideSlots];
+extern double SlidePlaneD[kSlideSlots];
+extern double SlidePlaneE[kSlideSlots];
+extern double SlidePlaneDiff[kSlideSlots];   // depth of the slide below its reference plane
+extern double SlideExtra[kSlideSlots];
+// Force balance of the slide in slot m (area means over its columns, Pa and m).
+extern double SlideSafety[kSlideSlots];      // last safety factor
+extern double SlideSourceFactor[kSlideSlots];
+extern double SlideCohesionTerm[kSlideSlots];
+extern double SlideFrictionTerm[kSlideSlots];
+extern double SlideGravityX[kSlideSlots];    // drives along the grid's i and j directions
+extern double SlideGravityY[kSlideSlots];
+extern double SlideGroundwaterX[kSlideSlots];
+extern double SlideGroundwaterY[kSlideSlots];
+extern double SlideThickness[kSlideSlots];   // soil above the slide surface, below and above
+extern double SlideWetThickness[kSlideSlots];  // the groundwater level
+extern double SlideDryThickness[kSlideSlots];

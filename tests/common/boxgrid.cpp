@@ -185,9 +185,9 @@ BoxGrid AddBoxBlock(const BoxSpec& spec) {
   g.firstsurface = NoSurfaces + 1;
 
   auto bed = [&spec](int i, int j) { return spec.bed ? spec.bed(i, j) : spec.zbed; };
-  const double surface = spec.zbed + spec.depth;
   for (int i = spec.i0; i <= spec.i0 + spec.nx; ++i)
     for (int j = spec.j0; j <= spec.j0 + spec.ny; ++j) {
+      const double surface = spec.top ? spec.top(i, j) : spec.zbed + spec.depth;
       const double x = spec.x0 + (i - spec.i0) * spec.dx;
       const double y = spec.y0 + (j - spec.j0) * spec.dy;
       const double zb = bed(i, j);

@@ -23,8 +23,8 @@
 //   Tests change control values after that as they need; BuildBoxGrid does not reset them.
 // - Grid points: i = 0 .. nx, j = 0 .. ny (plus i0, j0 offsets), x = x0 + (i - i0) dx,
 //   y = y0 + (j - j0) dy. Column (i, j) has the corner points (i-1, j-1), (i, j-1), (i, j),
-//   (i-1, j). Levels: bed(i, j) (default zbed) and a flat water surface zbed + depth, nz equal
-//   layers per grid point.
+//   (i-1, j). Levels: bed(i, j) (default zbed) and top(i, j) (default a flat water surface
+//   zbed + depth), nz equal layers per grid point.
 // - Cells are numbered column by column (i outer, j inner), each column bottom-up, so cell
 //   Cell(i, j, k) = first + ((i-1-i0) ny + (j-1-j0)) nz + k - 1. Neighbour tables are full
 //   inside the block and 0 at its outer sides, top and bed.
@@ -78,6 +78,8 @@ struct BoxSpec {
   int i0 = 0, j0 = 0;  // index offset of the block: columns i0+1 .. i0+nx, j0+1 .. j0+ny
   // Bed level at grid point (i, j) (absolute indexes); null: flat at zbed.
   std::function<double(int i, int j)> bed;
+  // Top (water surface) level at grid point (i, j); null: flat at zbed + depth.
+  std::function<double(int i, int j)> top;
 };
 
 struct BoxGrid {
