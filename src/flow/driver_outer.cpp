@@ -10,6 +10,7 @@
 #include "flow/driver.h"
 #include "flow/driver_internal.h"
 #include "flow/driver_services.h"
+#include "morphology/slide_location.h"
 #include "morphology/slide_ratio.h"
 #include "flow/driver_shared.h"
 #include "flow/driver_state.h"
@@ -247,7 +248,7 @@ void WaterSolveMultiblock() {
     TimeSeriesLineWhenDue();
     if (F289Option1 == 5 && FlagTSC == 0) {
       if (GroundwaterOption == 2) FLOW_SERVICE(ComputeGroundwater);
-      FLOW_SERVICE(ComputeSlideLocation);
+      ComputeSlideLocation();
       if (F336_1 == 1) SetBlockTimeStep();
     }
     int n = 1;

@@ -8,8 +8,6 @@
 #include "model/process.h"
 
 void ComputeGroundwater() __attribute__((weak));
-void ComputeSlideLocation() __attribute__((weak));
-void ComputeSoilStresses() __attribute__((weak));
 
 // Calls fn with its arguments, or ends the run with exit code 1 when it is not built.
 template <class... P, class... A>

@@ -17,6 +17,8 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "morphology/morphology_tsc.h"
+#include "morphology/slide_location.h"
+#include "morphology/soil_stresses.h"
 #include "output/output.h"
 #include "output/restart_files.h"
 #include "output/weir_stl.h"
@@ -104,10 +106,10 @@ int GroundwaterLetter() {
 int SoilLetter() {
   if (F248_1 == 1) {
     InitFlowComputation();
-    FLOW_SERVICE(ComputeSoilStresses);
+    ComputeSoilStresses();
   } else if (F248_1 == 2) {
     InitFlowComputation();
-    FLOW_SERVICE(ComputeSlideLocation);
+    ComputeSlideLocation();
   } else {
     Log("Task letter N: F 248 is neither 1 nor 2, nothing computed\n");
   }

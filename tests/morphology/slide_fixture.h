@@ -48,6 +48,12 @@ inline BoxGrid SoilBox(int nx, int ny, int nz, double dx, double dy, std::functi
   Ensure(Bslidework1, BedCellCapacity);
   Ensure(Bslidework2, BedCellCapacity);
   Ensure(Bgroundwater, BedCellCapacity);
+  if (!Csoilstress) {
+    Csoilstress = new double*[13];
+    for (int r = 0; r < 13; ++r) Csoilstress[r] = new double[CellCapacity]();
+  }
+  for (int r = 0; r < 13; ++r)
+    for (int c = 0; c < CellCapacity; ++c) Csoilstress[r][c] = 0.0;
   for (int b = 0; b < BedCellCapacity; ++b) Bflag[b] = 0;
   for (int m = 0; m < kSlideSlots; ++m) BVal[m] = 0;
   for (int p = 0; p < SurfacesPlanes; ++p)
