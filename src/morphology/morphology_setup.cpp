@@ -354,6 +354,9 @@ void SetUpRun() {
   if (!(SolidFraction > 0.0))
     LogAndExit(1, "Error in control file: F 26 (solid fraction of the bed) must be above 0 for a sediment "
                   "computation, it is %lf\n", SolidFraction);
+  // The slide-body velocity divides by the second value of F 236.
+  if (SlideOption == 3 && F236Value2 == 0.0)
+    LogAndExit(1, "Error in control file: F 236 3 needs a second value on the F 236 data set other than 0\n\n");
   // 16. to 18.
   Log("Relaxation: %lf %lf %lf %lf\n", Relaxation[1], Relaxation[4], Relaxation[5], Relaxation[6]);
   FormulaLine();

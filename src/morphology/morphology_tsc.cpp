@@ -1,6 +1,7 @@
 // The time steps of a morphology run: the flow when due, the suspended-sediment equations
 // with their bed coupling, the bed composition and the bed change, the run's sediment mass
 // balance, series and outputs, and the stop tests.
+#include "morphology/slide_movement.h"
 #include "morphology/morphology_tsc.h"
 
 #include <omp.h>
@@ -797,7 +798,8 @@ bool StopTests() {
 }
 
 // One time step; false when the run must return at once (after an error).
-enum class Step { kGoOn, kStop, kReturn };
+// kSlideFailed: the slide step found no soil block or its flow failed; the run ends with 1.
+enum class Step { kGoOn, kStop, kReturn, kSlideFailed };
 
 Step TimeStepOfRun(int* next_write) {
   Mark(34);
@@ -817,9 +819,9 @@ Step TimeStepOfRun(int* next_write) {
     const double t0 = omp_get_wtime();
     SetRoutineText(" Slide movement             ");
     if (SlideOption == 3) {
-      SEDIMENT_SERVICE(SlideBodyMovement);
-    } else if (SEDIMENT_SERVICE(SlideMovement) == -1) {
-      return Step::kReturn;
+      SlideBodyMovement();
+    } else if (SlideMovement() == -1) {
+      return Step::kSlideFailed;
     }
     if (DebugLetter == 'P') {
       const double took = omp_get_wtime() - t0;
@@ -889,12 +891,14 @@ int NextWriteTime = 0;
 
 }  // namespace
 
-void morphology_tsc() {
+int morphology_tsc() {
   SetUpRun();
   for (Iter = 1; Iter <= iterGlobalMax; ++Iter) {
     const Step step = TimeStepOfRun(&NextWriteTime);
-    if (step == Step::kReturn) return;
+    if (step == Step::kReturn) return 0;
+    if (step == Step::kSlideFailed) return 1;
     if (step == Step::kStop) break;
   }
   EndRun();
+  return 0;
 }

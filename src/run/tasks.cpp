@@ -18,6 +18,7 @@
 #include "model/runstate.h"
 #include "morphology/morphology_tsc.h"
 #include "morphology/slide_location.h"
+#include "morphology/slide_movement.h"
 #include "morphology/soil_stresses.h"
 #include "output/output.h"
 #include "output/restart_files.h"
@@ -212,11 +213,15 @@ int ShallowWaterLetter() {
 int SedimentLetter() {
   ComputingFlag = 2;
   SedimentRunning = 1;
-  morphology_tsc();
+  const int result = morphology_tsc();
   SedimentRunning = 0;
   ComputingFlag = 0;
-  return 0;
+  return result;
 }
+
+// Letter D: the flow of the soil block and the slides it moves (a water-only case); a
+// missing soil block or a failed flow ends the run with 1.
+int SlideLetter() { return SlideMovement() == -1 ? 1 : 0; }
 
 // Letter O: the concentration, constituent and fraction restart files.
 int RestartFilesLetter() {
@@ -249,7 +254,7 @@ constexpr TaskRow kTasks[] = {
     {'A', SplitGridLetter, false, false},
     {'B', ReadAlldata, false, false},
     {'C', ComponentsLetter, true, false},
-    {'D', nullptr, false, false},
+    {'D', SlideLetter, false, false},
     {'E', WriteCompresLetter, false, false},
     {'F', WriteCon2resLetter, false, false},
     {'G', GroundwaterLetter, true, false},

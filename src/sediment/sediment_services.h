@@ -32,9 +32,7 @@ void SideSlopeTransport() __attribute__((weak));
 void SideSlopeTransport2() __attribute__((weak));
 void SideSlopeTransport3() __attribute__((weak));
 
-// Slides, dredging, dunes, braiding.
-int SlideMovement() __attribute__((weak));
-void SlideBodyMovement() __attribute__((weak));
+// Dunes, braiding.
 void DuneStatistics() __attribute__((weak));
 void BraidingStatistics() __attribute__((weak));
 

@@ -105,6 +105,10 @@ TestModelLimits& TestModelLimitsFor() {
 
 const std::string& TestDir() { return test_dir; }
 
+namespace {
+void AllocateTestModel();
+}  // namespace
+
 void PrepareTestModel() {
   if (prepared) return;
   prepared = true;
@@ -116,6 +120,20 @@ void PrepareTestModel() {
     std::error_code ec;
     std::filesystem::remove_all(test_dir, ec);
   });
+  AllocateTestModel();
+}
+
+void RestoreTestModel() {
+  PrepareTestModel();
+  const TestModelLimits& l = TestModelLimitsFor();
+  if (StructRows == l.inumber + 2 && StructCols == l.jnumber + 2 && SurfacesPlanes == 8 && CellCapacity >= l.maxcells)
+    return;
+  AllocateTestModel();
+}
+
+namespace {
+
+void AllocateTestModel() {
   ResetArrayPointers();
   ApplyControlDefaults();
   SetSizes();
@@ -140,6 +158,8 @@ void PrepareTestModel() {
   ApplyControlDefaults();
   SetSizes();
 }
+
+}  // namespace
 
 void ResetTestControls() {
   PrepareTestModel();

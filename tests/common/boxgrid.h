@@ -63,6 +63,9 @@ TestModelLimits& TestModelLimitsFor();
 
 // Allocates the model once per process (see above). Safe to call again.
 void PrepareTestModel();
+// Allocates the test model again when an in-process case has replaced it with arrays of its
+// own sizes (the grid reader of a loaded case); nothing when the test model is in place.
+void RestoreTestModel();
 // The temporary directory the test process works in.
 const std::string& TestDir();
 // Every control value back to its default (the G 1 sizes and F 65 capacities stay those of
