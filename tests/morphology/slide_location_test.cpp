@@ -197,6 +197,21 @@ TEST(SoilTask, SlideLocationOfF248Two) {
   }
 }
 
+// Task letter D on the slope (block 1 is the soil block): the soil flows with the slide time
+// step of F 326, and with F 289 4 the slides are located afterwards; with F 289 0 they are not.
+TEST(SoilTask, SlideMovementOfTaskD) {
+  for (int option : {4, 0}) {
+    const std::string dir = SlopeGrid(1.0, "soil_d");
+    const std::string control = "T slope\nG 1 12 7 5 1\nF 2 UDX\nF 1 D\nF 236 1 0 0 0.6\nF 289 " +
+                                std::to_string(option) + " 0 0 0\nK 1 3\nF 326 0.5 5\n";
+    WriteFile(dir + "/control", control);
+    ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_EQ(log.find("Sand slide data, noslides = 1,") != std::string::npos, option == 4) << Tail(dir + "/boogie", 2000);
+    EXPECT_EQ(log.find("not prepared for slides"), std::string::npos);
+  }
+}
+
 ChannelCase FlatSoil() {
   ChannelCase c;
   c.depth = 3.0;
