@@ -33,8 +33,9 @@ struct Section {
 // The cells of column (i, j) from the bottom cell up (at most znumber + 2 of them).
 template <class F>
 void ForColumnCells(int i, int j, F&& fn) {
+  if (!(zval[i][j][0] >= 1.0)) return;
   int c = static_cast<int>(zval[i][j][0]);
-  for (int k = 0; k < znumber + 2 && zval[i][j][0] >= 1.0 && ValidCell(c); ++k) {
+  for (int k = 0; k < znumber + 2 && ValidCell(c); ++k) {
     fn(c);
     c = Ccellt[c];
   }

@@ -31,13 +31,13 @@
 namespace {
 
 constexpr double kDt = 2.0;
-constexpr double kQ = 100.0;                          // kg/s through each cross-section
-const double kC[3] = {0.001, 0.002, 0.003};            // size 1 in both cells of each column
-const double kCold[3] = {0.0008, 0.0025, 0.003};       // the previous step's
-const double kBech[3] = {1e-4, -2e-4, 0.0};            // Bbedchange[1], m
-const double kMove[3] = {0.01, -0.02, 0.0};            // Bedmove, m
-const double kStack[3] = {0.25, 1.0, 0.0};             // layer stack thickness, m
-const double kUp[3] = {0.001, 0.002, 0.003};           // Bupflux[1]
+constexpr double kQ = 100.0;                      // kg/s through each cross-section
+const double kC[3] = {0.001, 0.002, 0.003};       // size 1 in both cells of each column
+const double kCold[3] = {0.0008, 0.0025, 0.003};  // the previous step's
+const double kBech[3] = {1e-4, -2e-4, 0.0};       // Bbedchange[1], m
+const double kMove[3] = {0.01, -0.02, 0.0};       // Bedmove, m
+const double kStack[3] = {0.25, 1.0, 0.0};        // layer stack thickness, m
+const double kUp[3] = {0.001, 0.002, 0.003};      // Bupflux[1]
 
 void ShowLog(int) { std::fputs(TestLog().c_str(), stderr); }
 

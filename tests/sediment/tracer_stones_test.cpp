@@ -182,9 +182,9 @@ TEST_F(TracerStonesTest, StoneTakesTheBedCellOfTheColumnItEnters) {
 // is left out with one line naming it, and the stones kept are numbered 0, 1 in "traceres".
 TEST_F(TracerStonesTest, StoneOutsideBlockOneIsLeftOut) {
   BoxSpec second;
-  second.nx = 2;
+  second.nx = 1;
   second.ny = 1;
-  second.i0 = 10;
+  second.i0 = 3;  // grid lines 3 and 4, apart from block 1's 0 to 2
   second.x0 = 20.0;
   Build(2, 2, &second);
   ASSERT_GE(NoBlocks, 2);
