@@ -33,7 +33,7 @@ struct Section {
 // The cells of column (i, j) from the bottom cell up (at most znumber + 2 of them).
 template <class F>
 void ForColumnCells(int i, int j, F&& fn) {
-  if (!(zval[i][j][0] >= 1.0)) return;
+  if (!(zval[i][j][0] >= 1.0 && zval[i][j][0] < CellCapacity)) return;
   int c = static_cast<int>(zval[i][j][0]);
   for (int k = 0; k < znumber + 2 && ValidCell(c); ++k) {
     fn(c);
@@ -80,7 +80,8 @@ Section Balance(int i, int j, bool first, bool last) {
     s.bmove = Get(Bedmove, b, BedCellCapacity);
     s.sdefb = s.bech * Barea[b] * SolidFraction * 1000.0 * kProfileDensity;
     s.upflux = Get2(Bupflux, 1, NoSizes + 1, b, BedCellCapacity) * SedimentDensity * dt;
-    const int bottom = zval[i][j][0] >= 1.0 ? static_cast<int>(zval[i][j][0]) : 0;
+    const double z0 = zval[i][j][0];
+    const int bottom = z0 >= 1.0 && z0 < CellCapacity ? static_cast<int>(z0) : 0;
     s.downflux = Conc(bottom) * FallVelocity[1] * Barea[b] * SedimentDensity * 1000.0 * dt;
   }
   return s;

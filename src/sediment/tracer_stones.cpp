@@ -161,8 +161,10 @@ void MoveTracerStones(int n) {
   static constexpr int kAround[8][2] = {{1, 0}, {1, 1}, {1, -1}, {0, 1}, {0, -1}, {-1, 1}, {-1, 0}, {-1, -1}};
   for (const auto& d : kAround) {
     const int ii = i + d[0], jj = j + d[1];
-    if (ii < 0 || ii > inumber + 1 || jj < 0 || jj > jnumber + 1 || !(zval[ii][jj][0] >= 1.0)) continue;
-    const int bottom = static_cast<int>(zval[ii][jj][0]);
+    if (ii < 0 || ii > inumber + 1 || jj < 0 || jj > jnumber + 1) continue;
+    const double z0 = zval[ii][jj][0];  // the column's bottom cell; below 1 none
+    if (!(z0 >= 1.0 && z0 < CellCapacity)) continue;
+    const int bottom = static_cast<int>(z0);
     const int next = BedCellOf[ii][jj];
     if (!ValidCell(bottom) || !ValidBed(next) || !TracerInCell(n, bottom)) continue;
     TracerBedCell[n] = next;
