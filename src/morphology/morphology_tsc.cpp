@@ -39,6 +39,7 @@
 #include "output/output.h"
 #include "output/timeseries.h"
 #include "sediment/bed_change_cells.h"
+#include "sediment/profiles.h"
 #include "sediment/reference_conc.h"
 #include "sediment/sediment_coefficients.h"
 #include "sediment/sediment_inflow.h"
@@ -554,7 +555,7 @@ void PauseAndAfter() {
     for (int b = std::max(BlockTable[1].firstbed, 1); b <= std::min(BlockTable[1].lastbed, NoBedCells); ++b)
       for (int s = 1; s <= NoSizes; ++s) BedchangeMass[s] += Bbedchange[s][b] * Barea[b] * SolidFraction * 1000.0;
   if (Flag == 1) ComputeDredging();
-  if (F453_1 > 0 && EveryStep(F453_1)) SEDIMENT_SERVICE(WriteProfiles);
+  if (F453_1 > 0 && EveryStep(F453_1)) WriteProfiles();
 }
 
 // 22. The bed change by F 255, or the plain branch that only collects the bed movement.
