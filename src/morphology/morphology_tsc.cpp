@@ -32,7 +32,9 @@
 #include "model/runstate.h"
 #include "model/shared_values.h"
 #include "morphology/bed_change.h"
+#include "morphology/braiding.h"
 #include "morphology/dredging.h"
+#include "morphology/dunes.h"
 #include "morphology/morphology_internal.h"
 #include "morphology/sand_slide.h"
 #include "output/interpol.h"
@@ -777,8 +779,8 @@ void Continuity() {
 // 25. Outputs and series at their intervals.
 void OutputsAndSeries() {
   if ((Hydrostatic == 2 || F454_1 > 1) && P10Option != 0 && EveryStep(P10Option)) WriteOutputFiles();
-  if (F368Given && EveryStep(100)) SEDIMENT_SERVICE(BraidingStatistics);
-  if (F370_2 > 0 && EveryStep(F370_1)) SEDIMENT_SERVICE(DuneStatistics);
+  if (F368Given && EveryStep(100)) BraidingStatistics();
+  if (F370_2 > 0 && EveryStep(F370_1)) DuneStatistics();
   if (ResultFormat == 30 || OutputFlags[10] == 130) WriteInterresProfiles();
   if (F433Option > 0) SumFractionClasses();
 }

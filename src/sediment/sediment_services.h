@@ -31,11 +31,9 @@ void SideSlopeTransport() __attribute__((weak));
 void SideSlopeTransport2() __attribute__((weak));
 void SideSlopeTransport3() __attribute__((weak));
 
-// Slides, dredging, dunes, braiding.
+// Slides.
 int SlideMovement() __attribute__((weak));
 void SlideBodyMovement() __attribute__((weak));
-void DuneStatistics() __attribute__((weak));
-void BraidingStatistics() __attribute__((weak));
 
 
 // Calls fn with its arguments and returns its result, or ends the run with exit code 1 when
