@@ -21,6 +21,7 @@ double DuneTroughLevel = 0.0;
 std::array<int, kDuneLineTable> DuneFlag{};
 std::array<int, kDuneLineTable> DuneFlagOld{};
 std::array<double, kDuneLevelTable> DuneProfileSum{};
+std::vector<DuneRecord> LastDunes;
 
 namespace {
 
@@ -268,6 +269,7 @@ void MeasureDune(Variant v, int i, int i2, double S, FILE* diff, CallSums& sums)
     sums.height += H;
     sums.length += L;
   }
+  LastDunes.push_back({i, i2, L, H, D, U, K[kPlain], alpha});
   sums.depth += D;
   sums.alpha += alpha;
   for (int m = 0; m < kMeasures; ++m) sums.exchange[m] += K[m];
@@ -311,6 +313,7 @@ void Statistics(Variant v) {
   FILE* diff = OpenOrEnd("dunediff", "a", "Error in opening dunediff file\n\n");
   CallSums sums;
   CallProfile.fill(0.0);
+  LastDunes.clear();
   for (int i = F370_2; i <= F370_3; ++i) {
     if (DuneFlag[i] != 1) continue;
     int i2 = i + 1;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 // Room of the per-point flag tables and of the per-level profile.
 constexpr int kDuneLineTable = 9000;
@@ -25,6 +26,13 @@ extern double DuneTroughLevel;                           // last trough level (b
 extern std::array<int, kDuneLineTable> DuneFlag;         // 1 crest, -1 trough, 0 neither, by the last call
 extern std::array<int, kDuneLineTable> DuneFlagOld;      // the flags of the call before
 extern std::array<double, kDuneLevelTable> DuneProfileSum;  // per cell level (1 = bottom) the summed diffusion parameter
+
+// The dunes of the last call as measured, before the files round them to six decimals.
+struct DuneRecord {
+  int crest = 0, next_crest = 0;  // grid points of the line
+  double length = 0.0, height = 0.0, depth = 0.0, velocity = 0.0, exchange = 0.0, alpha = 0.0;
+};
+extern std::vector<DuneRecord> LastDunes;
 
 // The statistics of the morphology loop (every F 370 1st steps when F 370 2nd is positive).
 void DuneStatistics();
