@@ -20,6 +20,22 @@ const Counts kCounts[] = {
     {"", 380, 20 * 5 * 4 + 19 * 6 * 4 + 95 * 5, 20 * 6 * 5},
     {"F 64 5\n", 475, 20 * 5 * 5 + 19 * 6 * 5 + 95 * 6, 20 * 6 * 6},
     {"F 64 6\n", 475, 20 * 5 * 5 + 19 * 6 * 5 + 95 * 6, 20 * 6 * 6},
+    // Equal depths everywhere: no steep point, no step face, no dry corner, no cut column,
+    // so every point-count family gives the F 64 5 grid.
+    {"F 64 7\n", 475, 1640, 720},
+    {"F 64 37\n", 475, 1640, 720},
+    {"F 64 9\n", 475, 1640, 720},
+    {"F 64 9\nF 232 1 1 0\n", 475, 1640, 720},
+    {"F 64 10\n", 475, 1640, 720},
+    {"F 64 14\n", 475, 1640, 720},
+    {"F 64 15\n", 475, 1640, 720},
+    {"F 64 3\n", 475, 1640, 720},
+    {"F 64 33\n", 475, 1640, 720},
+    {"F 64 4\n", 475, 1640, 720},
+    {"F 137 1\n", 475, 1640, 720},
+    // The depth divisor of F 64 2 carries 1e-10: the deepest point gets one level less.
+    {"F 64 2\n", 380, 1331, 600},
+    {"F 64 32\n", 380, 1331, 600},
 };
 
 class Generation : public GridgenCase, public ::testing::WithParamInterface<Counts> {};
