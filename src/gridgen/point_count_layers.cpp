@@ -280,7 +280,7 @@ void ShoreCorners(int i, int j, const int pi[5], const int pj[5]) {
 }
 
 void LogFixedLevelBlock(int b) {
-  const std::string key = "fixed-level block without cells " + std::to_string(b);
+  const std::string key = "fixed-level block without cells " + std::to_string(b) + " " + std::to_string(GridAlgorithm);
   LogOnce(key.c_str(), "Grid generation: block %d has its own fixed levels; F 64 %d gives it no cells\n", b,
           GridAlgorithm);
 }
