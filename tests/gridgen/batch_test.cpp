@@ -236,3 +236,14 @@ TEST(TaskY, LevelPointGridTooLargeForF65) {
     EXPECT_EQ(RunCase(control + "F 65 477 1642 50000 10000 1000\n", ChannelKoosurf(), &dir), 0);
   }
 }
+
+// The multi-neighbour generator checks the room for each cell before adding it: 720 points
+// fit in 722, not in 721.
+TEST(TaskY, MultiNeighbourGridTooLargeForF65) {
+  std::string dir;
+  EXPECT_EQ(RunCase("G 1 22 8 6 1\nF 137 1\nF 65 50000 80000 722 10000 1000\nF 2 YX\n", ChannelKoosurf(), &dir), 0);
+  EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), "End Unstructure 475 cells\n"));
+  EXPECT_EQ(RunCase("G 1 22 8 6 1\nF 137 1\nF 65 50000 80000 721 10000 1000\nF 2 YX\n", ChannelKoosurf(), &dir),
+            ExitStatus(-5));
+  EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), "Error: Unstructured arrays are too small."));
+}

@@ -163,6 +163,11 @@ TEST_F(ColumnAlgorithms, SteepCornersLinkColumnsLevelByLevel) {
   ASSERT_EQ(shallow.size(), 3u);
   ASSERT_EQ(PointMark[2][1], 1);
   for (int r = 0; r < 3; ++r) EXPECT_EQ(Ccelle[deep[r]], 0) << r;
+  // At the steep point (3 m bed, 4 levels, 1 m layers) the deep column keeps its layer
+  // spacing below the point's bed: its lowest cell's corner reaches 6 - 6 x 1 = 0 m, and its
+  // third cell's top is the point's bed.
+  EXPECT_NEAR(Pz[Cpoint2[deep[0]]], 0.0, 1e-9);
+  EXPECT_NEAR(Pz[Cpoint6[deep[2]]], 3.0, 1e-9);
   for (int r = 0; r < 3; ++r) {
     EXPECT_EQ(Ccelle[deep[3 + r]], shallow[r]) << r;
     EXPECT_EQ(Ccellw[shallow[r]], deep[3 + r]) << r;
@@ -177,7 +182,8 @@ TEST_F(ColumnAlgorithms, BlocksWithFixedLevels) {
     int algorithm;
     int cells;
   };
-  for (const Case c : {Case{7, 3 * 4}, Case{9, 3 * 4}, Case{2, 3 * 4}, Case{5, 0}, Case{6, 0}, Case{12, 0}}) {
+  for (const Case c :
+       {Case{7, 3 * 4}, Case{9, 3 * 4}, Case{2, 3 * 4}, Case{32, 3 * 4}, Case{5, 0}, Case{6, 0}, Case{12, 0}}) {
     SCOPED_TRACE(c.algorithm);
     Load("G 1 6 6 6 1\nF 64 " + std::to_string(c.algorithm) + "\nF 2 YX\n",
          Depths(3, 3, 4.0, 4.0, [](int, int) { return 1.0; }));
@@ -221,6 +227,14 @@ TEST_F(ColumnAlgorithms, StepFacesBetweenUnequalColumns) {
     // Across the step face the columns are linked on every level where both have cells.
     const std::vector<int> deep = Column(2, 2), shallow = Column(3, 2);
     for (int r = 0; r < 4; ++r) EXPECT_EQ(Ccellw[shallow[r]], deep[3 + r]) << r;
+    // The face's end points lie on the block's boundary (2 step faces' worth) with the
+    // smallest step 3: the deep column's corners there go on below the step's bed (4.8 m) by
+    // that point's layers of 0.8 m, at most 3 of them for the bottom cell and 2 above it.
+    EXPECT_NEAR(Pz[Cpoint2[deep[0]]], 4.8 - 3 * 0.8, 1e-9);
+    EXPECT_NEAR(Pz[Cpoint6[deep[0]]], 4.8 - 2 * 0.8, 1e-9);
+    EXPECT_NEAR(Pz[Cpoint2[deep[2]]], 4.8 - 1 * 0.8, 1e-9);
+    EXPECT_NEAR(Pz[Cpoint2[deep[3]]], 4.8, 1e-9);
+    EXPECT_NEAR(Pz[Cpoint3[deep[0]]], 4.8 - 3 * 0.8, 1e-9);
   }
 }
 
@@ -377,4 +391,66 @@ TEST_F(ColumnAlgorithms, MultiNeighbourEqualColumnsGetNoLists) {
   for (int s = 1; s <= NoSurfaces; ++s) marked += Finterface[s];
   EXPECT_EQ(listed, 0);
   EXPECT_EQ(marked, 0);
+}
+
+// F 64 3 with F 231 1: the grid line i = 2 between two deep lines carries 2 levels at both
+// ends of the east side of column (2, 2), while the columns on either side have 3 cells: the
+// deeper end (0.06 m against 0.05 m) gets 3 levels. Without F 231 the counts stay.
+TEST_F(ColumnAlgorithms, SidesShallowerThanTheirColumnsGetLevels) {
+  for (const int f231 : {0, 1}) {
+    SCOPED_TRACE(f231);
+    Generate("G 1 6 6 4 1\nF 64 3\nF 87 1\nF 94 0.001 0.1\nF 231 " + std::to_string(f231) + "\n",
+             Depths(3, 3, 4.0, 4.0, [](int i, int j) {
+               if (i != 2) return 1.0;
+               return j == 2 ? 0.06 : 0.05;
+             }));
+    EXPECT_EQ(PointLayers[2][1], 2);
+    EXPECT_EQ(PointLayers[2][2], f231 ? 3 : 2);
+    EXPECT_EQ(NoCellsColumn[2][2], 3);
+    EXPECT_EQ(NoCellsColumn[3][2], 3);
+  }
+}
+
+// F 64 0: the corner levels of every column are levelled to the lowest of its four corners,
+// level by level, so the shared points of the columns that follow see the lowered levels.
+TEST_F(ColumnAlgorithms, PlaneColumnsLevelTheirCorners) {
+  // Beds 0.33 and 0.13 (planes snap them to 0.3 and 0.1); every surface becomes 1.
+  Generate("G 1 6 6 11 1\nG 3 0 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1\nF 64 0\n",
+           Points(3, 2, 2.0, 2.0, [](int i, int) { return i == 3 ? 0.13 : 0.33; }, [](int, int) { return 0.9; }));
+  EXPECT_EQ(PointLayers[3][1], 10);
+  EXPECT_EQ(PointLayers[2][1], 8);
+  // Column (3, 2) has 9 cells on levels 3..11, bounded by levels 2..11: its corners on the
+  // shared line i = 2 (snapped to 0.3 below level 4) go down to the east line's planes 0.1 and
+  // 0.2 on levels 2 and 3, so its lowest cells have height at every corner.
+  ASSERT_EQ(NoCellsColumn[3][2], 9);
+  EXPECT_NEAR(zval[2][1][3], 0.2, 1e-12);
+  EXPECT_NEAR(zval[2][1][2], 0.1, 1e-12);
+  EXPECT_NEAR(zval[2][1][4], 0.3, 1e-12);
+  const GridSoundness g = MeasureGrid();
+  EXPECT_GT(g.smallestVolume, 0.0) << "cell " << g.smallestVolumeCell;
+}
+
+// F 64 10: a lone column with only corner 3 wet has no neighbour on any side and no column
+// beyond any corner. Corner 1, between two dry corners, goes onto the nearer of them (corner
+// 4 on a tie); corners 2 and 4, each beside the wet corner, move towards it by the zero-depth
+// fraction 0.5 / (0.5 + 1.5) = 0.25 of the side.
+TEST_F(ColumnAlgorithms, OuterShoreCornersCollapse) {
+  struct Case {
+    double dx, dy, x1, y1;
+  };
+  for (const Case c : {Case{4.0, 2.0, 0.0, 2.0}, Case{2.0, 4.0, 2.0, 0.0}, Case{2.0, 2.0, 0.0, 2.0}}) {
+    SCOPED_TRACE(c.dx);
+    Generate("G 1 6 6 5 1\nF 64 10\nF 89 0.5\n",
+             Depths(2, 2, c.dx, c.dy, [](int i, int j) { return i == 2 && j == 2 ? 1.5 : -0.5; }));
+    const int b = static_cast<int>(zval[2][2][0]);
+    ASSERT_GT(b, 0);
+    EXPECT_NEAR(Px[Cpoint1[b]], c.x1, 1e-12);
+    EXPECT_NEAR(Py[Cpoint1[b]], c.y1, 1e-12);
+    EXPECT_NEAR(Px[Cpoint2[b]], c.dx, 1e-12);
+    EXPECT_NEAR(Py[Cpoint2[b]], 0.25 * c.dy, 1e-12);
+    EXPECT_NEAR(Px[Cpoint4[b]], 0.25 * c.dx, 1e-12);
+    EXPECT_NEAR(Py[Cpoint4[b]], c.dy, 1e-12);
+    EXPECT_NEAR(Px[Cpoint3[b]], c.dx, 1e-12);
+    EXPECT_NEAR(Py[Cpoint3[b]], c.dy, 1e-12);
+  }
 }
