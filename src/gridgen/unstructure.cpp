@@ -208,23 +208,13 @@ void CapacityOverflow() {
 namespace {
 
 int RunAlgorithm(double largest) {
-  if (F137Option > 0) {
-    RequireService(MultiNeighbourColumns != nullptr, "The multi-neighbour grid generator");
-    MultiNeighbourColumns();
-    return 0;
-  }
+  if (F137Option > 0) return MultiNeighbourColumns(largest);
   const int a = GridAlgorithm;
   if (a == 8 || a == 11 || a == 13 || a == 38 || (a >= 100 && a <= 500)) return DefaultColumnLayers();
-  if (a == 5 || a == 35 || a == 6 || a == 36 || a == 12) return PointCountColumnLayers(largest);
-  auto call = [](int (*fn)(), const char* name) {
-    RequireService(fn != nullptr, name);
-    return fn();
-  };
-  if (a <= 4 || (a >= 30 && a <= 33)) return call(ColumnLayersPlanes, "Grid algorithm F 64 0 to 4");
-  if (a == 7 || a == 37) return call(ColumnLayersSteepBed, "Grid algorithm F 64 7");
-  if (a == 9) return call(ColumnLayersStepped, "Grid algorithm F 64 9");
-  if (a == 10) return call(ColumnLayersShore, "Grid algorithm F 64 10");
-  if (a == 14 || a == 15) return call(ColumnLayersLevelPoints, "Grid algorithm F 64 14");
+  if (a == 5 || a == 35 || a == 6 || a == 36 || a == 12 || a == 7 || a == 37 || a == 9 || a == 10)
+    return PointCountColumnLayers(largest);
+  if (a <= 4 || (a >= 30 && a <= 33)) return PlaneColumnLayers(largest);
+  if (a == 14 || a == 15) return LevelPointColumnLayers(largest);
   return 0;  // 16..29, 34, 39..99: no cells
 }
 
