@@ -104,7 +104,6 @@ void SurfaceSolverSwitch() {
     case 9: ConveyanceLevels(); break;
     case 10: ReferenceBackwater(); break;
     case 30:
-      RequireSurfaceService(BackwaterSurface, "BackwaterSurface");
       BackwaterSurface();
       break;
     case 0:

@@ -19,6 +19,8 @@ int RefCellUpdate();
 // Median pressure of the top cells next to the surfaces of discharge group g (at most the
 // first 49 of them; the upper middle value for an even count); 0 when there is none.
 double GroupMedianPressure(int g);
+// True when a surface of discharge group g lies beside a top cell (the median exists).
+bool GroupHasTopCell(int g);
 
 // Direct level updates: the uniform shift of F 36 3 and the corner-level update from the
 // pressures of the cells around each grid point (every F 36 value without an algorithm of
@@ -26,6 +28,20 @@ double GroupMedianPressure(int g);
 // second reference column (0 when there is none).
 void ShiftSurfaceToReference();
 void CornerLevelUpdate(int refcell, int second);
+
+// One-dimensional standard-step levels along block 1, from the downstream level (GlobZRef, or
+// the W 1 level before there is one) upstream with the Strickler friction slope (F 475: the
+// Strickler value from the d90 of the bed), limited by the Froude number of F 351. Leaves the
+// rise over the block in BackwaterRise; sets the downstream line to the start level, and with
+// F 36 30 or F 343 30 every line and the start values Cf of the columns.
+void BackwaterSurface();
+// Froude number of the cell row between grid lines r - 1 and r of block 1 carrying Q (m3/s)
+// at level z: the mean velocity over the square root of g times the hydraulic depth.
+double CrossSectionFroude(int r, double Q, double z);
+// F 323 2: every level of block 1 moved by a tenth of the mean pressure head of the top cells
+// around its point, then the regeneration of the grid. A dry reference or second column ends
+// the run with -1.
+void surface3();
 
 // Level corrections before a regrid.
 void OutletLevel();

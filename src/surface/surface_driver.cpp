@@ -68,6 +68,13 @@ bool ScalingFactors() {
       const double P1 = GroupMedianPressure(1), P2 = GroupMedianPressure(2);
       GroupPressure1 = P1;
       GroupPressure2 = P2;
+      // Without a top cell beside group 1 or 2 there is no pressure difference to compare
+      // the backwater rise with: the levels move unscaled.
+      if (!GroupHasTopCell(1) || !GroupHasTopCell(2)) {
+        LogOnce("F 477 groups", "F 477: discharge group 1 or 2 has no top cell; the pressure-level factor is 1\n");
+        PressureLevelFactor = 1.0;
+        break;
+      }
       if (F477_1 == 1) {
         const double f = R / ((P1 - P2) / 9810.0 + 1e-7);
         PressureLevelFactor = f;
@@ -96,7 +103,6 @@ void MoveLevels(int c, int second, double threshold) {
     case 5:
     case 6: AssembleLevelEquation2D(); break;
     case 30:
-      RequireSurfaceService(BackwaterSurface, "BackwaterSurface");
       BackwaterSurface();
       break;
     case 4:
@@ -177,7 +183,6 @@ void surface() {
 
   // 14. One-dimensional backwater levels.
   if ((fs == 4 && F343Option == 30 && BackwaterRise < 0.0) || F477_1 >= 1) {
-    RequireSurfaceService(BackwaterSurface, "BackwaterSurface");
     BackwaterSurface();
   }
   // 15. Scaling factors.
@@ -189,7 +194,6 @@ void surface() {
     return;
   }
   if (F323_1 == 2) {
-    RequireSurfaceService(surface3, "surface3");
     surface3();
     return;
   }

@@ -14,12 +14,8 @@
 void FourNeighbourLevelEquation(int option, int refcell, double threshold) __attribute__((weak));
 // F 36 7, 8 and 9: the eight-neighbour level equation, solved and applied.
 void EightNeighbourLevelEquation(int option, int refcell) __attribute__((weak));
-// One-dimensional standard-step levels along block 1.
-void BackwaterSurface() __attribute__((weak));
 // Three times the mean absolute pressure residual (threshold of the F 36 4 equation).
 double PressureResidualLimit() __attribute__((weak));
-// F 323 2: the whole surface update, regrid included.
-void surface3() __attribute__((weak));
 // F 371: lowest water levels that keep the wet area in one piece.
 void NoGridSplit() __attribute__((weak));
 
