@@ -43,6 +43,28 @@ double CrossSectionFroude(int r, double Q, double z);
 // the run with -1.
 void surface3();
 
+// F 371: the lowest water level Bwlevel of every column of block 1 (and for the options below
+// 7 the smallest level correction Bwlevel2) that keeps the wet area in one piece, by the
+// algorithm of the first value; the path walk of 48 and above leaves its columns in
+// NoGridSplitPath.
+void NoGridSplit();
+// F 371 7 and 8: each run of wet columns of a cross-section held at the depth at which it
+// flows at the split Froude number (F 371 fourth value).
+void RunFroudeLevels();
+// F 371 9: each cross-section at the level at which the discharge of group 1 flows at the
+// split Froude number, found by iteration; two warnings in the log.
+void CrossSectionFroudeLevels();
+// The side neighbours of path column (i, j) (with F 423 above 1 also the diagonal ones) at
+// least 0.8 f above its bed level z.
+void RaisePathNeighbours(int i, int j, double z, double f);
+// F 407 1: the wet runs through the path columns that flow supercritically keep a depth that
+// grows with their Froude number.
+void SupercriticalPathLevels();
+// F 351 2: the energy level of the path columns, n less their depth.
+void PathEnergyLevels(int n);
+// Every cross-section of block 1 at the critical depth of its discharge above its lowest bed.
+void CrossSectionDischargeLevels();
+
 // Level corrections before a regrid.
 void OutletLevel();
 void CopyBoundaryLevels(double level);

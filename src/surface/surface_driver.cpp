@@ -133,8 +133,9 @@ void surface() {
 
   // 2. Lowest levels that keep the grid whole.
   if (F371Option >= 1) {
-    RequireSurfaceService(NoGridSplit, "NoGridSplit");
+    if (DebugTrace == 1) Log("Before NoGridSplit\n");
     NoGridSplit();
+    if (DebugTrace == 1) Log("After NoGridSplit\n");
   }
 
   // 3. Element 0 stands for a missing neighbour or column: it adds 0 to every sum.

@@ -16,8 +16,6 @@ void FourNeighbourLevelEquation(int option, int refcell, double threshold) __att
 void EightNeighbourLevelEquation(int option, int refcell) __attribute__((weak));
 // Three times the mean absolute pressure residual (threshold of the F 36 4 equation).
 double PressureResidualLimit() __attribute__((weak));
-// F 371: lowest water levels that keep the wet area in one piece.
-void NoGridSplit() __attribute__((weak));
 
 // The slide block rebuilt after its surface moved; 0 on success.
 int AppendSlideBlock(int) __attribute__((weak));

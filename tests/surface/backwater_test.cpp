@@ -201,6 +201,15 @@ TEST_F(BackwaterChannel, StricklerFromTheD90) {
   EXPECT_LT(BackwaterRise, 0.306973 * std::pow(50.0 / K, 2.0) * 1.03);
 }
 
+// The split Froude number (F 371 fourth value) is read only for the options 8 to 11: F 371 7
+// keeps the default 1.
+TEST_F(BackwaterChannel, SplitFroudeNumberOnlyForOptions8To11) {
+  Load("F 371 7 0 0 2.5\nF 2 YQ\n");
+  EXPECT_EQ(FroudeSplit, 1.0);
+  Load("F 371 8 0 0 2.5\nF 2 YQ\n");
+  EXPECT_EQ(FroudeSplit, 2.5);
+}
+
 }  // namespace
 
 // A uniform top-cell pressure of 981 Pa raises every level of block 1 by 0.01 m per update;

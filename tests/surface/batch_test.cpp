@@ -111,7 +111,6 @@ TEST(SurfaceRun, AlgorithmsNotInThisBuild) {
   } cases[] = {
       {"F 36 4\n", "FourNeighbourLevelEquation"},  {"F 36 21\n", "FourNeighbourLevelEquation"},
       {"F 36 7\n", "EightNeighbourLevelEquation"}, {"F 36 8\n", "EightNeighbourLevelEquation"},
-      {"F 36 2\nF 371 1 0 0\n", "NoGridSplit"},
   };
   for (const Case& c : cases) {
     std::string dir;
@@ -122,10 +121,12 @@ TEST(SurfaceRun, AlgorithmsNotInThisBuild) {
   }
 }
 
-// The backwater levels (F 36 30, also through the switch, and under the factors of F 477) and
-// the relaxed update of F 323 2 run the channel to its end.
+// The backwater levels (F 36 30, also through the switch, and under the factors of F 477),
+// the relaxed update of F 323 2 and the levels that keep the grid whole (F 371) run the
+// channel to its end.
 TEST(SurfaceRun, BackwaterAndRelaxedUpdatesRun) {
-  for (const char* lines : {"F 36 30\n", "F 36 30\nF 323 1\n", "F 36 2\nF 323 2\n", "F 36 2\nF 477 3\n"}) {
+  for (const char* lines : {"F 36 30\n", "F 36 30\nF 323 1\n", "F 36 2\nF 323 2\n", "F 36 2\nF 477 3\n",
+                            "F 36 2\nF 371 1 0 0\n", "F 36 2\nF 371 48 0 0\n", "F 36 2\nF 371 9 0 0 1\n"}) {
     std::string dir;
     EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 40 20\nF 2 YWX\n"), &dir), 0) << lines << Tail(dir + "/boogie", 1500);
     EXPECT_EQ(ReadFile(dir + "/boogie").find("not available in this build"), std::string::npos) << lines;
