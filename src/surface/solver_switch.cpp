@@ -13,7 +13,6 @@
 #include "surface/level_equations.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
-#include "surface/surface_services.h"
 
 using namespace surfacework;
 

@@ -20,7 +20,6 @@
 #include "surface/level_equations.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
-#include "surface/surface_services.h"
 
 using namespace surfacework;
 
@@ -107,14 +106,12 @@ void MoveLevels(int c, int second, double threshold) {
       break;
     case 4:
     case 21:
-      RequireSurfaceService(FourNeighbourLevelEquation, "FourNeighbourLevelEquation");
       Cf[0] = 0.0;
       FourNeighbourLevelEquation(fs, c, threshold);
       break;
     case 7:
     case 8:
     case 9:
-      RequireSurfaceService(EightNeighbourLevelEquation, "EightNeighbourLevelEquation");
       if (fs == 8) Cf[0] = 0.0;
       EightNeighbourLevelEquation(fs, c);
       break;
@@ -150,7 +147,6 @@ void surface() {
   if (F287Option >= 1) WaterVolumeBefore = ActiveWaterVolume();
   double threshold = 0.0;
   if (F427_1 == 5 && (FreeSurfaceOption == 4 || FreeSurfaceOption == 21)) {
-    RequireSurfaceService(PressureResidualLimit, "PressureResidualLimit");
     threshold = PressureResidualLimit();
   }
   if (F238Option == 4) ShiftNestedBlockPressure();
