@@ -136,7 +136,9 @@ TEST_F(DriverEquations, OutflowDischargePerWidth) {
   for (int option : {0, 1, 2, 3, 5, 9, 10, 11, -1}) {
     F246_3 = option;
     EXPECT_EQ(OutflowDischargePerWidth(B, 0.85, U), 0.0) << option;
-    if (option != 10) EXPECT_EQ(OutflowDischargePerWidth(B, 0.95, U), 0.0) << option;
+    if (option != 10) {
+      EXPECT_EQ(OutflowDischargePerWidth(B, 0.95, U), 0.0) << option;
+    }
   }
   F246_3 = 10;
   EXPECT_GT(OutflowDischargePerWidth(B, 0.95, U), 0.0);
@@ -166,7 +168,9 @@ TEST_F(DriverEquations, NineCorrectsEachColumnAlone) {
         EXPECT_NEAR(Cf[c], GlobZRef - 1.0, 1e-9);
         continue;
       }
-      if (i < 3) EXPECT_GT(Cap[c], 0.01);  // the outlet columns have no downstream neighbour
+      if (i < 3) {
+        EXPECT_GT(Cap[c], 0.01);  // the outlet columns have no downstream neighbour
+      }
       EXPECT_NEAR(Cf[c], Csource[c] / Cap[c], 1e-12) << i << " " << j;
     }
   F466_1 = 0.0;
