@@ -8,7 +8,9 @@
 #include "flow/flow_thread.h"
 #include "flow/init_flow.h"
 #include "flow/shallow_water.h"
+#include "grid/bedmake.h"
 #include "grid/interpolate_bed.h"
+#include "grid/metric.h"
 #include "grid/read_alldata.h"
 #include "grid/read_unstruc.h"
 #include "gridgen/gridgen.h"
@@ -22,6 +24,7 @@
 #include "output/weir_stl.h"
 #include "sediment/reference_conc.h"
 #include "solver/active_range.h"
+#include "surface/surface.h"
 
 void TaskNotAvailable(char letter) {
   Log("Task letter %c is not available in this build\n", letter);
@@ -236,6 +239,17 @@ int WriteCon2resLetter() {
   return 0;
 }
 
+// Letter Q: the one-dimensional backwater levels along block 1. A grid generated since the
+// last geometry (task Y) gets its geometry first, and its bed cells when the friction law
+// takes the d90 of the bed.
+int BackwaterLetter() {
+  const bool stale = MetricDone.load() == 0;
+  metric();
+  if (stale && F475_1 > 0) BedMake();
+  BackwaterSurface();
+  return 0;
+}
+
 struct TaskRow {
   char letter;
   int (*action)();         // null: the letter's routine is not part of this build
@@ -260,7 +274,7 @@ constexpr TaskRow kTasks[] = {
     {'N', SoilLetter, false, false},
     {'O', RestartFilesLetter, false, false},
     {'P', nullptr, false, false},
-    {'Q', nullptr, false, false},
+    {'Q', BackwaterLetter, false, false},
     {'R', RestartLetter, false, false},
     {'S', SedimentLetter, true, false},
     {'T', NothingLetter, false, false},
