@@ -30,7 +30,6 @@ void AppendSlideOrSoilBlock();
 // The corner adjustments of a finished grid (F 102 with F 533, F 493, F 235 and F 390).
 void CornerAdjustments();
 void MultiNeighbourColumns() __attribute__((weak));
-int AppendSlideBlock(int) __attribute__((weak));
 int ColumnLayersSteepBed() __attribute__((weak));
 int ColumnLayersStepped() __attribute__((weak));
 int ColumnLayersShore() __attribute__((weak));

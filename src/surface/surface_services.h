@@ -23,9 +23,6 @@ void surface3() __attribute__((weak));
 // F 371: lowest water levels that keep the wet area in one piece.
 void NoGridSplit() __attribute__((weak));
 
-// The slide block rebuilt after its surface moved; 0 on success.
-int AppendSlideBlock(int) __attribute__((weak));
-
 // Ends the run with exit code 1 when fn is not built.
 template <class F>
 void RequireSurfaceService(F* fn, const char* name) {
