@@ -11,6 +11,8 @@
 #include "grid/interpolate_bed.h"
 #include "grid/read_alldata.h"
 #include "grid/read_unstruc.h"
+#include "grid/bedmake.h"
+#include "grid/metric.h"
 #include "gridgen/gridgen.h"
 #include "model/arrays.h"
 #include "model/log.h"
@@ -22,6 +24,7 @@
 #include "output/weir_stl.h"
 #include "sediment/reference_conc.h"
 #include "solver/active_range.h"
+#include "surface/groundwater.h"
 
 void TaskNotAvailable(char letter) {
   Log("Task letter %c is not available in this build\n", letter);
@@ -91,11 +94,19 @@ int GridReaderLetter() {
   return result;
 }
 
+// Geometry and bed cells of a grid just generated (letter Y leaves them to the later letters).
+void RequireGeometry() {
+  if (MetricDone) return;
+  metric();
+  BedMake();
+}
+
 // Letter G: the groundwater table, computed only when F 262 asks for it.
 int GroundwaterLetter() {
-  if (GroundwaterOption == 1)
-    FLOW_SERVICE(ComputeGroundwater);
-  else
+  if (GroundwaterOption == 1) {
+    RequireGeometry();
+    ComputeGroundwater();
+  } else
     Log("Task letter G: F 262 is not 1, no groundwater computed\n");
   return 0;
 }
