@@ -14,6 +14,7 @@
 #include "grid/bedmake.h"
 #include "grid/metric.h"
 #include "gridgen/gridgen.h"
+#include "gridgen/stl_conversion.h"
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
@@ -108,6 +109,21 @@ int GroundwaterLetter() {
     ComputeGroundwater();
   } else
     Log("Task letter G: F 262 is not 1, no groundwater computed\n");
+  return 0;
+}
+
+// Letter P: the STL body into a vegetation profile per column and bed points. It needs the
+// bed cells of block 1, so a grid must be in memory.
+int StlLetter() {
+  if (GridLoaded.load() != 1 || NoCells == 0) {
+    Log("Task letter P: no grid in memory; read or generate one first (task letters U or Y)\n\n");
+    EndProcess(1);
+  }
+  RequireGeometry();
+  if (ConvertStlToVegdata() != 0) {
+    Log("Task letter P: no triangle converted from the STL file\n\n");
+    EndProcess(1);
+  }
   return 0;
 }
 
@@ -270,7 +286,7 @@ constexpr TaskRow kTasks[] = {
     {'M', WriteOutputLetter, false, false},
     {'N', SoilLetter, false, false},
     {'O', RestartFilesLetter, false, false},
-    {'P', nullptr, false, false},
+    {'P', StlLetter, false, false},
     {'Q', nullptr, false, false},
     {'R', RestartLetter, false, false},
     {'S', SedimentLetter, true, false},

@@ -10,8 +10,6 @@
 #include "output/openfoam.h"
 #include "output/velocity_filter.h"
 
-// "stlfile.stl" into "geodata.sl" and "vegdata.sl"; 0 done, -1 out of memory.
-int ConvertStlToVegdata() __attribute__((weak));
 
 template <class R, class... A>
 bool Available(R (*fn)(A...)) {
