@@ -13,6 +13,7 @@
 #include "grid/read_unstruc.h"
 #include "grid/bedmake.h"
 #include "grid/metric.h"
+#include "gridgen/bed_roughness_points.h"
 #include "gridgen/gridgen.h"
 #include "gridgen/stl_conversion.h"
 #include "model/arrays.h"
@@ -97,7 +98,7 @@ int GridReaderLetter() {
 
 // Geometry and bed cells of a grid just generated (letter Y leaves them to the later letters).
 void RequireGeometry() {
-  if (MetricDone) return;
+  if (MetricDone || NoCells == 0) return;
   metric();
   BedMake();
 }
@@ -124,6 +125,13 @@ int StlLetter() {
     Log("Task letter P: no triangle converted from the STL file\n\n");
     EndProcess(1);
   }
+  return 0;
+}
+
+// Letter K: the bed roughness from the scatter of the bed points ("bedrough.new").
+int RoughnessLetter() {
+  RequireGeometry();
+  if (MakeBedRoughnessFromPoints() == 0) Log("Task letter K: no bed points, no bed roughness made\n");
   return 0;
 }
 
@@ -281,7 +289,7 @@ constexpr TaskRow kTasks[] = {
     {'H', WriteGridLetter, false, false},
     {'I', ReferenceConcLetter, false, false},
     {'J', WriteAlldataLetter, false, false},
-    {'K', nullptr, false, false},
+    {'K', RoughnessLetter, false, false},
     {'L', ShallowWaterLetter, false, false},
     {'M', WriteOutputLetter, false, false},
     {'N', SoilLetter, false, false},
