@@ -179,3 +179,17 @@ TEST_F(SoilBlockOfTheGenerator, PlainFormHasOneCellPerColumn) {
       EXPECT_NEAR(Cvolume[c], 32.0 * 0.1, 1e-9) << i << " " << j;
     }
 }
+
+// A G 13 area over block 1 leaves the soil under it without cells, and without cell numbers:
+// the soil cells stay numbered without gaps and every one of them has its faces.
+TEST_F(SoilBlockOfTheGenerator, OutblockedAreaReservesNoSoilCells) {
+  Generate("G 13 1 14 15 3 4 2 6\n");
+  ASSERT_EQ(Unstructure(), 1);
+  for (int i = 14; i <= 15; ++i)
+    for (int j = 10; j <= 11; ++j) EXPECT_EQ(zval[i][j][0], 0.0) << i << " " << j;
+  EXPECT_EQ(NoCells, 380 - 16 + 95 - 4);
+  EXPECT_EQ(BlockTable[2].lastcell - BlockTable[2].firstcell + 1, 91);
+  const GridSoundness g = MeasureGrid();
+  EXPECT_EQ(g.checkErrors, "");
+  EXPECT_GT(g.smallestVolume, 0.0) << "cell " << g.smallestVolumeCell;
+}
