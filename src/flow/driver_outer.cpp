@@ -10,6 +10,7 @@
 #include "flow/driver.h"
 #include "flow/driver_internal.h"
 #include "flow/driver_services.h"
+#include "surface/groundwater.h"
 #include "flow/driver_shared.h"
 #include "flow/driver_state.h"
 #include "flow/flow_state.h"
@@ -245,7 +246,7 @@ void WaterSolveMultiblock() {
     if (transient) BeginTimeStep(true);
     TimeSeriesLineWhenDue();
     if (F289Option1 == 5 && FlagTSC == 0) {
-      if (GroundwaterOption == 2) FLOW_SERVICE(ComputeGroundwater);
+      if (GroundwaterOption == 2) ComputeGroundwater();
       FLOW_SERVICE(ComputeSlideLocation);
       if (F336_1 == 1) SetBlockTimeStep();
     }

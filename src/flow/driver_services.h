@@ -7,7 +7,6 @@
 #include "model/log.h"
 #include "model/process.h"
 
-void ComputeGroundwater() __attribute__((weak));
 void ComputeSlideLocation() __attribute__((weak));
 void ComputeSoilStresses() __attribute__((weak));
 void FailureRatioSlope(int block) __attribute__((weak));

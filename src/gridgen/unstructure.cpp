@@ -13,6 +13,7 @@
 #include "grid/read_unstruc.h"
 #include "gridgen/gridgen.h"
 #include "gridgen/gridgen_internal.h"
+#include "gridgen/slide_block.h"
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/pause.h"
@@ -141,7 +142,6 @@ void AppendSlideOrSoilBlock() {
   if (F289Option2 != 0) {
     CreateBlockFromBlock(1);
   } else {
-    RequireService(AppendSlideBlock != nullptr, "AppendSlideBlock");
     if (AppendSlideBlock(1) != 0) EndProcess(-1);
   }
 }
@@ -416,11 +416,12 @@ int Unstructure() {
 
   Reset();
   // The slide or soil block of the previous run is appended again at the end; dropped first,
-  // its thickness counts as no water depth (a column block behind it goes with it).
+  // its thickness counts as no water depth (a column block behind it goes with it). Only the
+  // soil block itself is dropped: a second block of the grid stays, and the soil block refuses it.
   const bool slideBlock = SlideOption > 1 || GroundwaterOption > 0;
   if (slideBlock && NoBlocks > 1) {
     if (BlockTable[NoBlocks].appendkind == 1 && NoBlocks > 2) --NoBlocks;
-    --NoBlocks;
+    if (BlockTable[NoBlocks].special == 1) --NoBlocks;
   }
   const double largest = LargestDepth();
   MaxDepth = std::max(MaxDepth, largest);

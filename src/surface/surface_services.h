@@ -8,8 +8,6 @@
 #include "model/process.h"
 #include "solver/surface_equation.h"  // SurfaceBackwater (F 36 10)
 
-// The slide block rebuilt after its surface moved; 0 on success.
-int AppendSlideBlock(int) __attribute__((weak));
 
 // Ends the run with exit code 1 when fn is not built.
 template <class F>

@@ -6,6 +6,7 @@
 #include "common/grid_copy.h"
 #include "control/kread.h"
 #include "grid/read_unstruc.h"
+#include "gridgen/slide_block.h"
 #include "gridgen_fixture.h"
 #include "output/output.h"
 
@@ -92,4 +93,20 @@ TEST_F(RoundTrip, EveryColumnLayerAlgorithm) {
     ASSERT_GT(NoCells, 0);
     WriteAndReadBack();
   }
+}
+
+// The channel with the soil block of the groundwater table: blocks, counts and points.
+TEST_F(RoundTrip, SoilBlockGrid) {
+  Load("G 1 22 16 6 1\nF 262 1 5.3e-6\nF 2 YX\n", ChannelKoosurf());
+  ReadKoosurf();
+  SoilBlockInitialised = 0;
+  ASSERT_EQ(Unstructure(), 1);
+  ASSERT_EQ(NoBlocks, 2);
+  ASSERT_EQ(BlockTable[2].special, 1);
+  WriteAndReadBack();
+  EXPECT_EQ(NoBlocks, 2);
+  EXPECT_EQ(BlockTable[2].special, 1);
+  EXPECT_EQ(BlockTable[2].jstart, 9);
+  EXPECT_EQ(NoCells, 475);
+  EXPECT_EQ(NoPoints, 840);
 }
