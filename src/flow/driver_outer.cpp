@@ -12,6 +12,7 @@
 #include "flow/driver_services.h"
 #include "morphology/slide_location.h"
 #include "morphology/slide_ratio.h"
+#include "surface/groundwater.h"
 #include "flow/driver_shared.h"
 #include "flow/driver_state.h"
 #include "flow/flow_state.h"
@@ -247,7 +248,7 @@ void WaterSolveMultiblock() {
     if (transient) BeginTimeStep(true);
     TimeSeriesLineWhenDue();
     if (F289Option1 == 5 && FlagTSC == 0) {
-      if (GroundwaterOption == 2) FLOW_SERVICE(ComputeGroundwater);
+      if (GroundwaterOption == 2) ComputeGroundwater();
       ComputeSlideLocation();
       if (F336_1 == 1) SetBlockTimeStep();
     }

@@ -7,8 +7,6 @@
 #include "model/log.h"
 #include "model/process.h"
 
-void ComputeGroundwater() __attribute__((weak));
-
 // Calls fn with its arguments, or ends the run with exit code 1 when it is not built.
 template <class... P, class... A>
 void CallFlowService(void (*fn)(P...), const char* name, A... args) {

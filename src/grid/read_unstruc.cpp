@@ -666,6 +666,16 @@ int ReadUnstructure() {
     BlockTable[1].special = 1;
   else if (SlideOption == 2 && F159Option1 == 1)
     BlockTable[2].visible = 0;
+  // The grid file does not carry the soil-block mark: the last block placed where the
+  // generator puts the soil block of the block before it (same i range, two empty grid
+  // lines beyond it in j, as many lines) is that soil block again.
+  if ((SlideOption > 1 || GroundwaterOption > 0) && NoBlocks >= 2 && NoBlocks < kBlockTableSize) {
+    const BlockRecord& a = BlockTable[NoBlocks - 1];
+    BlockRecord& b = BlockTable[NoBlocks];
+    if (b.istart == a.istart && b.iend == a.iend && b.jstart == a.jend + 3 &&
+        b.jend == 2 * a.jend - a.jstart + 3)
+      b.special = 1;
+  }
   if (NoCells > 100000) P4Letter = 'Z';
   if (F271Option > 0 && Bdzsurface != nullptr)
     for (int b = 1; b <= NoBedCells; ++b) Bdzsurface[b] = 0.0;

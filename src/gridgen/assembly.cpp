@@ -305,7 +305,7 @@ int AddCellAt(int cell, int i, int j, int k) {
   }
   for (int c = 5; c <= 8; ++c)
     if (p[c] < 0 || p[c] > NoPoints) AssemblyError("point of an edge neighbour", p[c], NoPoints);
-  if (GridAlgorithm == 2) {
+  if (GridAlgorithm == 2 || GridAlgorithm == 32) {
     if (noSouth) ShareWithSteppedNeighbour(i, j - 1, k, 1, &Cpoint4, 2, &Cpoint3, p);
     if (noWest) ShareWithSteppedNeighbour(i - 1, j, k, 1, &Cpoint2, 4, &Cpoint3, p);
     if (LevelCellAt(i, j, k - 1) == 0) {

@@ -1,6 +1,7 @@
 // Exports of block 1 of the structured grid: the grid-surface family ("koosurf.1", ".2",
 // ".cor", ".fin", "koomin.fin", "fracres.cor", "bagger.cor"), the MPI split
 // ("koosurf.mpi%d") and the grid-point file "koordina.new" with "koordina.si1".
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <utility>
@@ -12,11 +13,15 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "morphology/dredging.h"
 
 // Set by the bed-fraction reader when it is part of the build.
 extern int FracresRead __attribute__((weak));
 
 namespace {
+
+// A dredging level of this size or below marks a grid point the operation leaves alone.
+constexpr double kDredgeLevelSet = 0.01;
 
 struct Range {
   int i0, i1, j0, j1;  // grid lines i0..i1 by j0..j1
@@ -70,7 +75,7 @@ double Fraction0(int i, int j, int s) {
 void WriteKoosurfFamily() {
   const bool dredging = Flag > 0;
   // The coarse dredging operation needs the dredging records of "bagger".
-  if (dredging) RequireService(false, "The coarse dredging export (bagger.cor)");
+  if (dredging && DredgeOperations < 0) ComputeDredging();
   Range r;
   if (!BlockOneLines(&r)) return;
   const bool fracres = &FracresRead != nullptr && FracresRead >= 1;
@@ -101,6 +106,23 @@ void WriteKoosurfFamily() {
                                             Fraction0(i, j + 1, s) + Fraction0(i + 1, j + 1, s)));
         std::fprintf(frc, "\n");
       }
+  }
+  if (bag) {
+    // The last operation read, on the grid points of "koosurf.cor".
+    const int o = DredgeOperations - 1;
+    double start = 0.0, end = 0.0;
+    if (DredgingOperationWindow(o, &start, &end) && o < DredgeCount && DredgeLevel && DredgeFraction) {
+      std::fprintf(bag, "T %lf %lf\n", start, end);
+      std::fprintf(bag, "F ");
+      for (int s = 1; s <= NoSizes; ++s) std::fprintf(bag, "%lf ", DredgeFraction[o][s]);
+      std::fprintf(bag, "\n");
+      for (int i = r.i0, ci = 1; i <= r.i1; i += 2, ++ci)
+        for (int j = r.j0, cj = 1; j <= r.j1; j += 2, ++cj) {
+          const double level = DredgeLevel[o][i][j];
+          if (std::isfinite(level) && std::fabs(level) > kDredgeLevelSet)
+            std::fprintf(bag, "D %d %d %lf %lf %lf\n", ci, cj, xcoord[i][j], ycoord[i][j], level);
+        }
+    }
   }
   std::fclose(cor);
   if (frc) std::fclose(frc);

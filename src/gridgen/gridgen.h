@@ -41,8 +41,17 @@ void removePonds();
 // The default column-layer algorithm (F 64 8, 11, 13, 38, 100..500) over every block.
 // Returns 0, or the overflow code below when a capacity was reached.
 int DefaultColumnLayers();
-// The point-count algorithms F 64 5, 35, 6, 36 and 12; `largest` is the largest point depth.
+// The point-count algorithms F 64 5, 35, 6, 36, 12, the steep-bed 7 and 37, the stepped 9 and
+// the shore-following 10; `largest` is the largest point depth.
 int PointCountColumnLayers(double largest);
+// The step faces, step lines and point marks of the stepped algorithm in block b.
+void FindStepFaces(const struct BlockRecord& b);
+// Level planes and depth fractions (F 64 0 to 4 and 30 to 33).
+int PlaneColumnLayers(double largest);
+// Cells built from explicit level points (F 64 14 and 15).
+int LevelPointColumnLayers(double largest);
+// The multi-neighbour column generator (F 137).
+int MultiNeighbourColumns(double largest);
 constexpr int kGridOverflow = -1000000;
 
 // The second generator (F 488): bed-following points on every vertical line, with F 488 1

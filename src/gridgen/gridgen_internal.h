@@ -29,13 +29,6 @@ void CheckPointLevels(int i, int j);
 void AppendSlideOrSoilBlock();
 // The corner adjustments of a finished grid (F 102 with F 533, F 493, F 235 and F 390).
 void CornerAdjustments();
-void MultiNeighbourColumns() __attribute__((weak));
-int AppendSlideBlock(int) __attribute__((weak));
-int ColumnLayersSteepBed() __attribute__((weak));
-int ColumnLayersStepped() __attribute__((weak));
-int ColumnLayersShore() __attribute__((weak));
-int ColumnLayersLevelPoints() __attribute__((weak));
-int ColumnLayersPlanes() __attribute__((weak));
 
 // Point and column queries of the column-layer algorithms and their filters. Indices outside
 // the [i][j] tables count as a dry point (count 0) and as a column without cells.

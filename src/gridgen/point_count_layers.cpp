@@ -1,19 +1,47 @@
-// Column layers from point level counts (F 64 5, 35, 6, 36 and 12): every grid point gets its
-// number of levels from its depth, every column as many cells as its deepest corner allows,
-// and each corner spreads its own levels evenly between bed and water surface.
+// Column layers from point level counts (F 64 5, 35, 6, 36, 12, 7, 37, 9 and 10): every grid
+// point gets its number of levels from its depth, every column as many cells as its deepest
+// corner allows, and each corner spreads its own levels evenly between bed and water surface.
+// The steep-bed variant (7, 37) lets the cells of a deep column continue below the bed of a
+// steep point and links the columns there level by level; the stepped variant (9) does the
+// same along the step lines of the cell counts; the shore variant (10) pulls the dry corners
+// of the shore columns' bottom cells towards the wet/dry line.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "control/params.h"
 #include "gridgen/gridgen.h"
+#include "gridgen/gridgen_internal.h"
 #include "model/arrays.h"
+#include "model/log.h"
+#include "model/process.h"
+
+using gridgen::Depth;
+using gridgen::HasCells;
 
 namespace {
 
-bool SecondVariant() { return GridAlgorithm == 6 || GridAlgorithm == 36 || GridAlgorithm == 12; }
+enum class Family { kEven, kCapped, kSteep, kStepped, kShore };
+
+Family Current() {
+  switch (GridAlgorithm) {
+    case 6: case 36: case 12: return Family::kCapped;
+    case 7: case 37: return Family::kSteep;
+    case 9: return Family::kStepped;
+    case 10: return Family::kShore;
+    default: return Family::kEven;
+  }
+}
+
+// Slope of the bed (rise per unit of plan length) above which a grid point is steep.
+constexpr double kSteepSlope = 2.0;
+// Exponent of the depth ratio of F 64 5, 35, 6, 36 and 9.
+constexpr double kCountExponent = 0.6;
 
 int LevelCount(double d, double largest) {
-  const double e = GridAlgorithm == 12 ? F87Value : 0.6;
+  const Family f = Current();
+  const bool ownExponent = GridAlgorithm == 12 || f == Family::kSteep || f == Family::kShore;
+  const double e = ownExponent ? F87Value : kCountExponent;
   // A grid without depth (all points dry) has no ratio: every count comes from the tests.
   const double ratio = largest > 0.0 ? std::clamp(d / largest, 0.0, 1.0) : 0.0;
   const int t = static_cast<int>(std::pow(ratio, e) * (znumber - 2));
@@ -21,9 +49,10 @@ int LevelCount(double d, double largest) {
     if (d < F86Value) return 1;
     return t < 2 ? 3 : t + 2;
   }
+  if (f == Family::kShore) return d < F86Value ? 1 : t + 2;
   if (d < F94Value1) return 1;
   if (d < F94Value2) return 2;
-  return t + 2;
+  return std::max(t + 2, 2);
 }
 
 double Fraction(double f) {
@@ -32,17 +61,101 @@ double Fraction(double f) {
   return f;
 }
 
-void CornerLevels(int pi, int pj, int c, int k, int a) {
-  const int count = PointLayers[pi][pj];
-  const double q = count - 1 + 1e-10;
-  double fb = (znumber - k + 1) / q, ft = (znumber - k) / q;
-  if (SecondVariant()) {
-    const double cap = 1 - 1 / q;
-    if (a > 1) fb = std::min(fb, cap);
-    ft = std::min(ft, cap);
+// The four faces of column (i, j), as step tables of the stepped variant.
+int WestFace(int i, int j) { return F64Grid9Table1[i - 1][j]; }
+int EastFace(int i, int j) { return F64Grid9Table1[i][j]; }
+int SouthFace(int i, int j) { return F64Grid9Table2[i][j - 1]; }
+int NorthFace(int i, int j) { return F64Grid9Table2[i][j]; }
+
+// Of the two faces of column (i, j) that meet at corner c, exactly one is a step down from
+// this column by more than one cell and the other is no step.
+bool OneFaceStep(int i, int j, int c) {
+  const int w = WestFace(i, j), e = EastFace(i, j), s = SouthFace(i, j), n = NorthFace(i, j);
+  bool a, b;
+  int fa, fb;
+  switch (c) {
+    case 1: a = w > 1; fa = w; b = s > 1; fb = s; break;
+    case 2: a = s > 1; fa = s; b = e < -1; fb = e; break;
+    case 3: a = e < -1; fa = e; b = n < -1; fb = n; break;
+    default: a = n < -1; fa = n; b = w > 1; fb = w; break;
   }
-  fb = Fraction(fb);
-  ft = Fraction(ft);
+  return (a && fb == 0) || (b && fa == 0);
+}
+
+// Bottom (fb) and top (ft) fractions of corner c (1..4) of the cell of level k, position a,
+// in column (i, j); the corner stands on grid point (pi, pj). 0: water surface, 1: bed.
+void CornerFractions(int i, int j, int c, int pi, int pj, int k, int a, double* fb, double* ft) {
+  const int count = PointLayers[pi][pj];
+  const Family f = Current();
+  if (f == Family::kStepped) {
+    // A point with a single level has no layer spacing to continue below its bed with.
+    const double w = count > 1 ? 1.0 / (count - 1 + 1e-20) : 1.0;
+    const double m = 1 - w;
+    const int S = F64Grid9Table3[pi][pj];
+    int g = PointMark[pi][pj];
+    double r = (znumber - k + 1) * w;
+    if (r > 1) {
+      if (g == 1 || count <= 1) {
+        r = 1;
+      } else if (g == 2) {
+        if (S > 1 && OneFaceStep(i, j, c)) r = std::min(r, (a == 1 ? S : S - 1) * w + 1);
+      } else if (g <= 0) {
+        PointMark[pi][pj] = -1;
+        r = a == 1 ? 1.0 : std::min(r, m);
+      }
+    }
+    *fb = r < 1e-10 ? 0.0 : r;
+    g = PointMark[pi][pj];
+    r = (znumber - k) * w;
+    if (g == 1 || count <= 1) {
+      if (r > 1) r = 1;
+    } else if (g == 2) {
+      if (S > 1 && OneFaceStep(i, j, c)) r = std::min(r, (S - 1) * w + 1);
+    } else if (g <= 0) {
+      r = std::min(r, m);
+    }
+    *ft = r < 1e-10 ? 0.0 : r;
+    return;
+  }
+  const double q = count - 1 + 1e-10;
+  const double cap = 1 - 1 / q;
+  if (f == Family::kSteep) {
+    double r = (znumber - k + 1) / q;
+    if (PointMark[pi][pj] != 1 && r > 1) {
+      PointMark[pi][pj] = -1;
+      if (a != 1) r = std::min(r, cap);
+      r = std::min(r, 1.0);
+    }
+    int g = PointMark[pi][pj];
+    if (g <= 0 && r > 0.99999)
+      r = 1;
+    else if (r < 1e-10)
+      r = 0;
+    *fb = r;
+    g = PointMark[pi][pj];
+    r = (znumber - k) / q;
+    if (g == -1) {
+      r = Fraction(std::min(r, cap));
+    } else if (r < 1e-10) {
+      r = 0;
+    } else if (g == 0 && r > 0.99999) {
+      r = 1;
+    }
+    *ft = r;
+    return;
+  }
+  double b = (znumber - k + 1) / q, t = (znumber - k) / q;
+  if (f != Family::kEven) {
+    if (a > 1) b = std::min(b, cap);
+    t = std::min(t, cap);
+  }
+  *fb = Fraction(b);
+  *ft = Fraction(t);
+}
+
+void CornerLevels(int i, int j, int c, int pi, int pj, int k, int a) {
+  double fb, ft;
+  CornerFractions(i, j, c, pi, pj, k, a, &fb, &ft);
   const double zb = zval[pi][pj][1], zs = zval[pi][pj][znumber];
   if (zs < zb) fb = ft = 0.0;
   NewCellRecord.z[c] = zb * fb + zs * (1 - fb);
@@ -60,7 +173,8 @@ int SideNeighbour(const BlockRecord& blk, int i, int j, int k, int a, int n, int
     default: ni = i - 1; edge = i == blk.istart; ai = bi = i - 1; aj = j - 1; bj = j; break;
   }
   if (ni < 0 || nj < 0 || ni >= StructRows || nj >= StructCols) return 0;
-  if (!SecondVariant()) return LevelCellTable[ni][nj][k];
+  const Family f = Current();
+  if (f == Family::kEven) return LevelCellTable[ni][nj][k];
   const int n2 = NoCellsColumn[ni][nj];
   if (edge || n2 <= 0) return 0;
   if (GridAlgorithm == 12 && n == 1 && n2 == 1) {
@@ -69,40 +183,158 @@ int SideNeighbour(const BlockRecord& blk, int i, int j, int k, int a, int n, int
     if (wet < F86Value) return 0;
   }
   if (n2 == n) return LevelCellTable[ni][nj][k];
-  if (a == 1) return LevelCellTable[ni][nj][znumber] - n2 + 1;
+  const int bottom = LevelCellTable[ni][nj][znumber] - n2 + 1;
+  if (f == Family::kSteep || f == Family::kStepped) {
+    // Across a steep corner or a step face the levels of both columns continue: same level.
+    bool through;
+    if (f == Family::kSteep) {
+      through = PointMark[ai][aj] == 1 || PointMark[bi][bj] == 1;
+    } else {
+      const int face = side == kSouth  ? SouthFace(i, j)
+                       : side == kEast ? EastFace(i, j)
+                       : side == kNorth ? NorthFace(i, j)
+                                        : WestFace(i, j);
+      through = face != 0;
+    }
+    if (a == 1 && !through) return bottom;
+    if (n2 > n || a > n - n2 + 1 || through) return LevelCellTable[ni][nj][k];
+    return 0;
+  }
+  if (a == 1) return bottom;
   if (n2 > n) return LevelCellTable[ni][nj][k];
   return a > n - n2 + 1 ? LevelCellTable[ni][nj][k] : 0;
+}
+
+// F 64 7: the upper end of every grid-line segment whose bed rises by more than kSteepSlope
+// per unit of plan length is steep.
+void MarkSteepPoints(const BlockRecord& blk) {
+  auto slope = [](int i1, int j1, int i2, int j2) {
+    const double dx = xcoord[i2][j2] - xcoord[i1][j1], dy = ycoord[i2][j2] - ycoord[i1][j1];
+    return (zval[i2][j2][1] - zval[i1][j1][1]) / std::sqrt(dx * dx + dy * dy + 1e-20);
+  };
+  for (int j = blk.jstart - 1; j <= blk.jend; ++j)
+    for (int i = blk.istart; i <= blk.iend; ++i) {
+      const double s = slope(i - 1, j, i, j);
+      if (s > kSteepSlope)
+        PointMark[i][j] = 1;
+      else if (s < -kSteepSlope)
+        PointMark[i - 1][j] = 1;
+    }
+  for (int j = blk.jstart; j <= blk.jend; ++j)
+    for (int i = blk.istart - 1; i <= blk.iend; ++i) {
+      const double s = slope(i, j - 1, i, j);
+      if (s > kSteepSlope)
+        PointMark[i][j] = 1;
+      else if (s < -kSteepSlope)
+        PointMark[i][j - 1] = 1;
+    }
+}
+
+// F 64 10: the dry corners of a shore column's bottom cell move in plan towards the wet/dry
+// line, by at most the fraction F 89 of a side, or onto the nearer neighbouring corner.
+void ShoreCorners(int i, int j, const int pi[5], const int pj[5]) {
+  double h[5];
+  for (int c = 1; c <= 4; ++c) h[c] = Depth(pi[c], pj[c]);
+  const int S = NewCellRecord.cell[kSouth], E = NewCellRecord.cell[kEast];
+  const int N = NewCellRecord.cell[kNorth], W = NewCellRecord.cell[kWest];
+  const bool emptyDiagonal[5] = {false, !HasCells(i - 1, j - 1), !HasCells(i + 1, j - 1),
+                                 !HasCells(i + 1, j + 1), !HasCells(i - 1, j + 1)};
+  auto place = [&](int p, double x, double y) {
+    NewCellRecord.x[p] = NewCellRecord.x[p + 4] = x;
+    NewCellRecord.y[p] = NewCellRecord.y[p + 4] = y;
+  };
+  // The two depths have opposite signs, so the zero-depth point divides the side.
+  auto move = [&](int p, int q) {
+    const double f = std::min(F89_1, -h[p] / (h[q] - h[p]));
+    place(p, (1 - f) * xcoord[pi[p]][pj[p]] + f * xcoord[pi[q]][pj[q]],
+          (1 - f) * ycoord[pi[p]][pj[p]] + f * ycoord[pi[q]][pj[q]]);
+  };
+  if (h[1] < 0 && h[4] > 0 && S == 0 && W > 0 && emptyDiagonal[1]) move(1, 4);
+  if (h[2] < 0 && h[3] > 0 && S == 0 && E > 0 && emptyDiagonal[2]) move(2, 3);
+  if (h[4] < 0 && h[1] > 0 && N == 0 && W > 0 && emptyDiagonal[4]) move(4, 1);
+  if (h[3] < 0 && h[2] > 0 && N == 0 && E > 0 && emptyDiagonal[3]) move(3, 2);
+  if (h[1] < 0 && h[2] > 0 && W == 0 && S > 0 && emptyDiagonal[1]) move(1, 2);
+  if (h[4] < 0 && h[3] > 0 && W == 0 && N > 0 && emptyDiagonal[4]) move(4, 3);
+  if (h[2] < 0 && h[1] > 0 && E == 0 && S > 0 && emptyDiagonal[2]) move(2, 1);
+  if (h[3] < 0 && h[4] > 0 && E == 0 && N > 0 && emptyDiagonal[3]) move(3, 4);
+  // Outer corners: both adjacent sides without neighbour. A, B and the corner taken on a tie.
+  constexpr int kA[5] = {0, 4, 1, 2, 3}, kB[5] = {0, 2, 3, 4, 1}, kTie[5] = {0, 4, 3, 4, 1};
+  const bool open[5] = {false, S == 0 && W == 0, S == 0 && E == 0, E == 0 && N == 0, N == 0 && W == 0};
+  for (int p = 1; p <= 4; ++p) {
+    if (!open[p] || !emptyDiagonal[p] || !(h[p] < 0)) continue;
+    const int A = kA[p], B = kB[p];
+    if (h[A] > 0 && h[B] < 0) {
+      move(p, A);
+    } else if (h[A] < 0 && h[B] > 0) {
+      move(p, B);
+    } else if (h[A] < 0 && h[B] < 0) {
+      auto dist2 = [&](int q) {
+        const double dx = NewCellRecord.x[q] - NewCellRecord.x[p], dy = NewCellRecord.y[q] - NewCellRecord.y[p];
+        return dx * dx + dy * dy;
+      };
+      const double dA = dist2(A), dB = dist2(B);
+      const int to = dA < dB ? A : dB < dA ? B : kTie[p];
+      place(p, NewCellRecord.x[to], NewCellRecord.y[to]);
+    }
+  }
+}
+
+void LogFixedLevelBlock(int b) {
+  const std::string key = "fixed-level block without cells " + std::to_string(b) + " " + std::to_string(GridAlgorithm);
+  LogOnce(key.c_str(), "Grid generation: block %d has its own fixed levels; F 64 %d gives it no cells\n", b,
+          GridAlgorithm);
 }
 
 }  // namespace
 
 int PointCountColumnLayers(double largest) {
+  const Family family = Current();
+  if (family == Family::kStepped && (!F64Grid9Table1 || !F64Grid9Table2 || !F64Grid9Table3)) {
+    Log("Error in grid generation: the step tables of F 64 9 were not made\n");
+    EndProcess(-1);
+  }
+  const bool countEveryBlock = family == Family::kSteep || family == Family::kStepped;
+  const bool byPosition = countEveryBlock;  // cells added with their grid position
   for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
     BlockRecord& blk = BlockTable[b];
     if (blk.appendkind == 1) continue;
+    if (family == Family::kStepped && blk.special != 0) continue;
     const int is = blk.istart, ie = blk.iend, js = blk.jstart, je = blk.jend;
     blk.firstcell = NoCells + 1;
     blk.firstsurface = NoSurfaces + 1;
     blk.firstpoint = NoPoints + 1;
-    if (blk.ownlevels == 1) {
+    const bool own = blk.ownlevels == 1;
+    if (own || countEveryBlock) {
       for (int j = js - 1; j <= je; ++j)
         for (int i = is - 1; i <= ie; ++i) {
           for (int k = 1; k <= znumber; ++k) LevelCellTable[i][j][k] = 0;
           const int c = LevelCount(zval[i][j][znumber] - zval[i][j][1], largest);
           PointLayers[i][j] = std::clamp(c, 1, znumber);
         }
+      if (family == Family::kSteep) CorrectPointLevelCounts(is, ie, js, je);
       for (int j = js; j <= je; ++j)
         for (int i = is; i <= ie; ++i)
           NoCellsColumn[i][j] = std::max({PointLayers[i - 1][j - 1], PointLayers[i][j - 1],
                                           PointLayers[i - 1][j], PointLayers[i][j]}) - 1;
+    } else {
+      LogFixedLevelBlock(b);
     }
+    // A block with its own fixed levels: nlayers cells in every column that has a count.
+    const int fixedCells = std::clamp(blk.nlayers, 1, znumber - 1);
     for (int j = js; j <= je; ++j)
       for (int i = is; i <= ie; ++i) {
-        const int n = NoCellsColumn[i][j];
+        int n = NoCellsColumn[i][j];
         if (n <= 0) continue;
+        if (!own) {
+          n = NoCellsColumn[i][j] = fixedCells;
+          zval[i][j][znumber] = blk.toplevel;
+          zval[i][j][1] = blk.toplevel - blk.height;
+        }
         zval[i][j][0] = NoCells + 1;
         for (int k = znumber - n + 1; k <= znumber; ++k) LevelCellTable[i][j][k] = ++NoCells;
       }
+    if (family == Family::kSteep) MarkSteepPoints(blk);
+    if (family == Family::kStepped) FindStepFaces(blk);
     BeginBlockPoints(is, ie, js, je);
     for (int j = js; j <= je; ++j)
       for (int i = is; i <= ie; ++i) {
@@ -111,17 +343,18 @@ int PointCountColumnLayers(double largest) {
         NewCellRecord.i = i;
         NewCellRecord.j = j;
         const int pi[5] = {0, i - 1, i, i, i - 1}, pj[5] = {0, j - 1, j - 1, j, j};
-        for (int c = 1; c <= 4; ++c) {
-          NewCellRecord.x[c] = NewCellRecord.x[c + 4] = xcoord[pi[c]][pj[c]];
-          NewCellRecord.y[c] = NewCellRecord.y[c + 4] = ycoord[pi[c]][pj[c]];
-        }
         for (int k = znumber - n + 1; k <= znumber; ++k) {
           const int a = k - (znumber - n);
-          for (int c = 1; c <= 4; ++c) CornerLevels(pi[c], pj[c], c, k, a);
+          for (int c = 1; c <= 4; ++c) {
+            NewCellRecord.x[c] = NewCellRecord.x[c + 4] = xcoord[pi[c]][pj[c]];
+            NewCellRecord.y[c] = NewCellRecord.y[c + 4] = ycoord[pi[c]][pj[c]];
+          }
+          for (int c = 1; c <= 4; ++c) CornerLevels(i, j, c, pi[c], pj[c], k, a);
           for (int side = kSouth; side <= kWest; ++side)
             NewCellRecord.cell[side] = SideNeighbour(blk, i, j, k, a, n, side);
           NewCellRecord.cell[kBottom] = LevelCellTable[i][j][k - 1];
           NewCellRecord.cell[kTop] = LevelCellTable[i][j][k + 1];
+          if (family == Family::kShore && a == 1) ShoreCorners(i, j, pi, pj);
           for (int s = 1; s <= 6; ++s) NewCellRecord.surf[s] = 0;
           const int w = NewCellRecord.cell[kWest], s = NewCellRecord.cell[kSouth];
           const int below = NewCellRecord.cell[kBottom];
@@ -130,7 +363,10 @@ int PointCountColumnLayers(double largest) {
           if (k > 1 && below > 0 && below < CellCapacity) NewCellRecord.surf[kBottom] = Csurft[below];
           const int cell = LevelCellTable[i][j][k];
           if (!RoomForCell(cell)) return kGridOverflow;
-          AddCell(cell);
+          if (byPosition)
+            AddCellAt(cell, i, j, k);
+          else
+            AddCell(cell);
           if (GridFull()) return kGridOverflow;
         }
       }

@@ -13,6 +13,7 @@
 #include "grid/read_unstruc.h"
 #include "gridgen/gridgen.h"
 #include "gridgen/gridgen_internal.h"
+#include "gridgen/slide_block.h"
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/pause.h"
@@ -141,7 +142,6 @@ void AppendSlideOrSoilBlock() {
   if (F289Option2 != 0) {
     CreateBlockFromBlock(1);
   } else {
-    RequireService(AppendSlideBlock != nullptr, "AppendSlideBlock");
     if (AppendSlideBlock(1) != 0) EndProcess(-1);
   }
 }
@@ -208,23 +208,13 @@ void CapacityOverflow() {
 namespace {
 
 int RunAlgorithm(double largest) {
-  if (F137Option > 0) {
-    RequireService(MultiNeighbourColumns != nullptr, "The multi-neighbour grid generator");
-    MultiNeighbourColumns();
-    return 0;
-  }
+  if (F137Option > 0) return MultiNeighbourColumns(largest);
   const int a = GridAlgorithm;
   if (a == 8 || a == 11 || a == 13 || a == 38 || (a >= 100 && a <= 500)) return DefaultColumnLayers();
-  if (a == 5 || a == 35 || a == 6 || a == 36 || a == 12) return PointCountColumnLayers(largest);
-  auto call = [](int (*fn)(), const char* name) {
-    RequireService(fn != nullptr, name);
-    return fn();
-  };
-  if (a <= 4 || (a >= 30 && a <= 33)) return call(ColumnLayersPlanes, "Grid algorithm F 64 0 to 4");
-  if (a == 7 || a == 37) return call(ColumnLayersSteepBed, "Grid algorithm F 64 7");
-  if (a == 9) return call(ColumnLayersStepped, "Grid algorithm F 64 9");
-  if (a == 10) return call(ColumnLayersShore, "Grid algorithm F 64 10");
-  if (a == 14 || a == 15) return call(ColumnLayersLevelPoints, "Grid algorithm F 64 14");
+  if (a == 5 || a == 35 || a == 6 || a == 36 || a == 12 || a == 7 || a == 37 || a == 9 || a == 10)
+    return PointCountColumnLayers(largest);
+  if (a <= 4 || (a >= 30 && a <= 33)) return PlaneColumnLayers(largest);
+  if (a == 14 || a == 15) return LevelPointColumnLayers(largest);
   return 0;  // 16..29, 34, 39..99: no cells
 }
 
@@ -426,11 +416,12 @@ int Unstructure() {
 
   Reset();
   // The slide or soil block of the previous run is appended again at the end; dropped first,
-  // its thickness counts as no water depth (a column block behind it goes with it).
+  // its thickness counts as no water depth (a column block behind it goes with it). Only the
+  // soil block itself is dropped: a second block of the grid stays, and the soil block refuses it.
   const bool slideBlock = SlideOption > 1 || GroundwaterOption > 0;
   if (slideBlock && NoBlocks > 1) {
     if (BlockTable[NoBlocks].appendkind == 1 && NoBlocks > 2) --NoBlocks;
-    --NoBlocks;
+    if (BlockTable[NoBlocks].special == 1) --NoBlocks;
   }
   const double largest = LargestDepth();
   MaxDepth = std::max(MaxDepth, largest);

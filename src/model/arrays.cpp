@@ -188,7 +188,8 @@ int AllocateStructuredArrays() {
   S2(EllipticP, I, J);
   S2(EllipticQ, I, J);
   if (ok && !Surfaces) {
-    const int planes = (SlideOption != 0 || F404Option != 0) ? 8 : 5;
+    // The soil block of the groundwater table keeps its slide level in plane 5 and clears plane 7.
+    const int planes = (SlideOption != 0 || F404Option != 0 || GroundwaterOption > 0) ? 8 : 5;
     ok = New3(Surfaces, Dim(planes), I, J, bytes);
     if (ok) SurfacesPlanes = planes;
   }
@@ -639,7 +640,7 @@ double AllocateUnstructuredArrays(int, int, int) {
   U1(Barea, NB);
   const bool bedLayers = BedChangeAlgorithm > 1 || FlagTSC == 3 || SlideOption > 0;
   if (bedLayers) U1(Bbedlevel, NB);
-  if (SlideOption > 0 || F248_1 > 0) {
+  if (SlideOption > 0 || F248_1 > 0 || GroundwaterOption > 0) {
     U1(Bslidelevel, NB);
     U1(Bslidework1, NB);
     U1(Bslidework2, NB);

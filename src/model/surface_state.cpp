@@ -9,6 +9,7 @@ int SurfaceCount = 0;
 double GroupPressure1 = 0.0;
 double GroupPressure2 = 0.0;
 double BackwaterRise = -1e20;
+int NoGridSplitPath[kGridSplitPathSize + 1];
 double BackwaterSlopeFactor = 1.0;
 double PressureLevelFactor = 1.0;
 double WaterVolumeBefore = 0.0;

@@ -35,5 +35,10 @@ extern double MeanDepositionUp;
 // Wall-clock seconds spent in surface updates with their grid regeneration (F 1 P).
 extern double SurfaceTimeTotal;
 
+// Bed cells of the columns along the main current walked by the levels that keep the grid
+// whole (F 371 48 and above), for the plan view; a 0 entry ends the list.
+constexpr int kGridSplitPathSize = 10000;
+extern int NoGridSplitPath[kGridSplitPathSize + 1];
+
 // The state a reading of "control" starts from.
 void ResetSurfaceState();

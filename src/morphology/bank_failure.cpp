@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "control/params.h"
-#include "flow/driver_services.h"  // ComputeGroundwater
+#include "surface/groundwater.h"
 #include "model/arrays.h"
 #include "morphology/grid_walk.h"
 
@@ -70,7 +70,7 @@ void TestColumn(int i, int j, int c) {
 }  // namespace
 
 void ComputeBankFailure() {
-  if (GroundwaterOption > 0) FLOW_SERVICE(ComputeGroundwater);
+  if (GroundwaterOption > 0) ComputeGroundwater();
   if (F266_1 != 1) return;
   Bedmove[0] = 0.0;
   // Only columns next to a missing column are tested.

@@ -104,7 +104,6 @@ void GridSplitLevels() {
       }
   }
   if (DebugTrace == 1) Log("Before NoGridSplit\n");
-  RequireSurfaceService(NoGridSplit, "NoGridSplit");
   NoGridSplit();
   if (DebugTrace == 1) Log("After NoGridSplit\n");
   RaiseSurfaceToColumnLevels();

@@ -6,23 +6,25 @@
 #include "grid/grid_index.h"
 #include "model/arrays.h"
 
+int FirstChannelSection() { return std::max(F368_1, 0); }
+int LastChannelSection() { return std::min(BlockTable[1].iend, StructRows - 1); }
+
+double ColumnShear(const char* routine, int i, int j) { return 300.0 * Ckinen[ColumnBottomCell(routine, i, j)]; }
+
 double CountChannels() {
   if (NoBlocks < 1 || !zval || !Ckinen) return 0.0;
   const BlockRecord& r = BlockTable[1];
   Ckinen[0] = 0.0;
   int channels = 0, sections = 0;
-  for (int i = std::max(F368_1, 0); i <= r.iend; ++i) {
+  for (int i = FirstChannelSection(); i <= LastChannelSection(); ++i) {
     ++sections;
-    int run = 0;
+    ChannelRun run;
     for (int j = r.jstart; j <= r.jend; ++j) {
-      const double tau = 300.0 * Ckinen[ColumnBottomCell("CountChannels", i, j)];
-      if (tau > F368_3) ++run;
-      if (tau <= F368_2) {
-        if (run >= F368_6 && run > 0) ++channels;
-        run = 0;
-      }
+      const double tau = ColumnShear("CountChannels", i, j);
+      run.Column(tau > F368_3, tau <= F368_2, F368_6);
     }
-    if (run >= F368_6 && run > 0) ++channels;
+    run.Close(F368_6);
+    channels += run.channels;
   }
   return channels / (sections + 1e-20);
 }

@@ -391,6 +391,13 @@ void Apply(int n) {
 
 }  // namespace
 
+bool DredgingOperationWindow(int op, double* start, double* end) {
+  if (op < 0 || op >= DredgeOperations || op >= kOperations) return false;
+  *start = Ops[op].start;
+  *end = Ops[op].end;
+  return true;
+}
+
 void ComputeDredging() {
   if (DredgeOperations < 0) ReadBagger();
   for (int n = 0; n < DredgeOperations && n < kOperations; ++n) Apply(n);

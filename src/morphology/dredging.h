@@ -6,3 +6,6 @@
 // Reads "bagger" when the operations are not loaded (after every reading of "control"),
 // then applies every operation whose window holds the present time.
 void ComputeDredging();
+// The time window of operation op (0-based) as read from its T record; false when no such
+// operation was read.
+bool DredgingOperationWindow(int op, double* start, double* end);

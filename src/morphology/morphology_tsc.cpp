@@ -33,13 +33,16 @@
 #include "model/runstate.h"
 #include "model/shared_values.h"
 #include "morphology/bed_change.h"
+#include "morphology/braiding.h"
 #include "morphology/dredging.h"
+#include "morphology/dunes.h"
 #include "morphology/morphology_internal.h"
 #include "morphology/sand_slide.h"
 #include "output/interpol.h"
 #include "output/output.h"
 #include "output/timeseries.h"
 #include "sediment/bed_change_cells.h"
+#include "sediment/profiles.h"
 #include "sediment/reference_conc.h"
 #include "sediment/sediment_coefficients.h"
 #include "sediment/sediment_inflow.h"
@@ -555,7 +558,7 @@ void PauseAndAfter() {
     for (int b = std::max(BlockTable[1].firstbed, 1); b <= std::min(BlockTable[1].lastbed, NoBedCells); ++b)
       for (int s = 1; s <= NoSizes; ++s) BedchangeMass[s] += Bbedchange[s][b] * Barea[b] * SolidFraction * 1000.0;
   if (Flag == 1) ComputeDredging();
-  if (F453_1 > 0 && EveryStep(F453_1)) SEDIMENT_SERVICE(WriteProfiles);
+  if (F453_1 > 0 && EveryStep(F453_1)) WriteProfiles();
 }
 
 // 22. The bed change by F 255, or the plain branch that only collects the bed movement.
@@ -777,8 +780,8 @@ void Continuity() {
 // 25. Outputs and series at their intervals.
 void OutputsAndSeries() {
   if ((Hydrostatic == 2 || F454_1 > 1) && P10Option != 0 && EveryStep(P10Option)) WriteOutputFiles();
-  if (F368Given && EveryStep(100)) SEDIMENT_SERVICE(BraidingStatistics);
-  if (F370_2 > 0 && EveryStep(F370_1)) SEDIMENT_SERVICE(DuneStatistics);
+  if (F368Given && EveryStep(100)) BraidingStatistics();
+  if (F370_2 > 0 && EveryStep(F370_1)) DuneStatistics();
   if (ResultFormat == 30 || OutputFlags[10] == 130) WriteInterresProfiles();
   if (F433Option > 0) SumFractionClasses();
 }

@@ -7,7 +7,6 @@
 
 #include "control/params.h"
 #include "flow/driver.h"
-#include "flow/driver_services.h"
 #include "grid/bedmake.h"
 #include "grid/grid_services.h"
 #include "grid/metric.h"
@@ -17,6 +16,7 @@
 #include "morphology/slide_block.h"
 #include "morphology/slide_location.h"
 #include "solver/active_range.h"
+#include "surface/groundwater.h"
 #include "surface/surface.h"
 
 using namespace slides;
@@ -83,7 +83,7 @@ int SlideMovement() {
   if (F289Option1 == 4) {
     if (GroundwaterOption == 2) {
       t = timed ? omp_get_wtime() : 0.0;
-      FLOW_SERVICE(ComputeGroundwater);
+      ComputeGroundwater();
       ground_time = Since(timed, t);
     }
     t = timed ? omp_get_wtime() : 0.0;
@@ -154,7 +154,7 @@ void SlideBodyMovement() {
   for (int m = 0; m < kBodySlots && BVal[m] != 0; ++m)
     SlideGravityX[m] = SlideGroundwaterX[m] = SlideGravityY[m] = SlideGroundwaterY[m] = 0.0;
   // 2. Slide search and a grid with the new slide levels.
-  if (GroundwaterOption == 2) FLOW_SERVICE(ComputeGroundwater);
+  if (GroundwaterOption == 2) ComputeGroundwater();
   ComputeSlideLocation();
   Unstructure();
   metric();

@@ -8,10 +8,16 @@
 #include "flow/flow_thread.h"
 #include "flow/init_flow.h"
 #include "flow/shallow_water.h"
+#include "grid/bedmake.h"
 #include "grid/interpolate_bed.h"
+#include "grid/metric.h"
 #include "grid/read_alldata.h"
 #include "grid/read_unstruc.h"
+#include "grid/bedmake.h"
+#include "grid/metric.h"
+#include "gridgen/bed_roughness_points.h"
 #include "gridgen/gridgen.h"
+#include "gridgen/stl_conversion.h"
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
@@ -25,6 +31,8 @@
 #include "output/weir_stl.h"
 #include "sediment/reference_conc.h"
 #include "solver/active_range.h"
+#include "surface/surface.h"
+#include "surface/groundwater.h"
 
 void TaskNotAvailable(char letter) {
   Log("Task letter %c is not available in this build\n", letter);
@@ -94,12 +102,42 @@ int GridReaderLetter() {
   return result;
 }
 
+// Geometry and bed cells of a grid just generated (letter Y leaves them to the later letters).
+void RequireGeometry() {
+  if (MetricDone || NoCells == 0) return;
+  metric();
+  BedMake();
+}
+
 // Letter G: the groundwater table, computed only when F 262 asks for it.
 int GroundwaterLetter() {
-  if (GroundwaterOption == 1)
-    FLOW_SERVICE(ComputeGroundwater);
-  else
+  if (GroundwaterOption == 1) {
+    RequireGeometry();
+    ComputeGroundwater();
+  } else
     Log("Task letter G: F 262 is not 1, no groundwater computed\n");
+  return 0;
+}
+
+// Letter P: the STL body into a vegetation profile per column and bed points. It needs the
+// bed cells of block 1, so a grid must be in memory.
+int StlLetter() {
+  if (GridLoaded.load() != 1 || NoCells == 0) {
+    Log("Task letter P: no grid in memory; read or generate one first (task letters U or Y)\n\n");
+    EndProcess(1);
+  }
+  RequireGeometry();
+  if (ConvertStlToVegdata() != 0) {
+    Log("Task letter P: no triangle converted from the STL file\n\n");
+    EndProcess(1);
+  }
+  return 0;
+}
+
+// Letter K: the bed roughness from the scatter of the bed points ("bedrough.new").
+int RoughnessLetter() {
+  RequireGeometry();
+  if (MakeBedRoughnessFromPoints() == 0) Log("Task letter K: no bed points, no bed roughness made\n");
   return 0;
 }
 
@@ -243,6 +281,17 @@ int WriteCon2resLetter() {
   return 0;
 }
 
+// Letter Q: the one-dimensional backwater levels along block 1. A grid generated since the
+// last geometry (task Y) gets its geometry first, and its bed cells when the friction law
+// takes the d90 of the bed.
+int BackwaterLetter() {
+  const bool stale = MetricDone.load() == 0;
+  metric();
+  if (stale && F475_1 > 0) BedMake();
+  BackwaterSurface();
+  return 0;
+}
+
 struct TaskRow {
   char letter;
   int (*action)();         // null: the letter's routine is not part of this build
@@ -261,13 +310,13 @@ constexpr TaskRow kTasks[] = {
     {'H', WriteGridLetter, false, false},
     {'I', ReferenceConcLetter, false, false},
     {'J', WriteAlldataLetter, false, false},
-    {'K', nullptr, false, false},
+    {'K', RoughnessLetter, false, false},
     {'L', ShallowWaterLetter, false, false},
     {'M', WriteOutputLetter, false, false},
     {'N', SoilLetter, false, false},
     {'O', RestartFilesLetter, false, false},
-    {'P', nullptr, false, false},
-    {'Q', nullptr, false, false},
+    {'P', StlLetter, false, false},
+    {'Q', BackwaterLetter, false, false},
     {'R', RestartLetter, false, false},
     {'S', SedimentLetter, true, false},
     {'T', NothingLetter, false, false},

@@ -13,13 +13,12 @@ void computeBedmove(int b) __attribute__((weak));
 // Erosion-depth limit of bed cell b.
 double BedChangeLimit(int b, double dref, double fallback) __attribute__((weak));
 
-// Bed fractions after the bed change, cohesion, profiles.
+// Bed fractions after the bed change, cohesion.
 void Morphology_fractions(double maxgrain) __attribute__((weak));
 void CheckBedLayerThickness() __attribute__((weak));
 void UpdateAveragedSurfaces() __attribute__((weak));
 void UpdateCohesion() __attribute__((weak));
 int InitCohesion() __attribute__((weak));
-void WriteProfiles() __attribute__((weak));
 
 // Bed-change algorithms of F 255 and the transport variants of F 78.
 void BedChangePasses() __attribute__((weak));
@@ -31,11 +30,6 @@ void SmoothBedLayers() __attribute__((weak));
 void SideSlopeTransport() __attribute__((weak));
 void SideSlopeTransport2() __attribute__((weak));
 void SideSlopeTransport3() __attribute__((weak));
-
-// Dunes, braiding.
-void DuneStatistics() __attribute__((weak));
-void BraidingStatistics() __attribute__((weak));
-
 
 // Calls fn with its arguments and returns its result, or ends the run with exit code 1 when
 // it is not built.

@@ -294,13 +294,20 @@ void CoarseGroup(int g, int L) {
     for (size_t n = 0; n < coarse.size(); ++n)
       if (coarse[n] > 0) Csource[coarse[n]] += sign * Fareas[v.surf[n]] * Q / den;
   } else if (r.zerograd == 1 && r.inflow == 0) {
-    double S = 1e-20;
-    for (size_t n = 0; n < v.surf.size(); ++n)
-      S += std::max(0.0, Outward(v.cell[n], v.surf[n])) * Fareas[v.surf[n]];
-    for (size_t n = 0; n < coarse.size(); ++n) {
-      const int C = coarse[n];
-      if (C > 0) Csource[C] -= std::max(0.0, Outward(C, v.surf[n])) * Fareas[v.surf[n]] * Q / S;
+    // The outflow leaves each coarse cell by the share its fine cells carry: the weights of
+    // the sum and of the spread are the same fine-cell fluxes, so the coarse outlet takes Q
+    // exactly. (Weighting the spread by the coarse cells' own velocities, which are zero when
+    // a coarse level starts, took nothing out while the inflow came in, and the level ended
+    // on a continuity error.) Fine cells with no outward flow yet spread Q by area.
+    std::vector<double> w(v.surf.size());
+    double S = 0.0;
+    for (size_t n = 0; n < w.size(); ++n) S += (w[n] = std::max(0.0, Outward(v.cell[n], v.surf[n])) * Fareas[v.surf[n]]);
+    if (!(S > 1e-20)) {
+      S = 0.0;
+      for (size_t n = 0; n < w.size(); ++n) S += (w[n] = Fareas[v.surf[n]]);
     }
+    for (size_t n = 0; n < coarse.size(); ++n)
+      if (coarse[n] > 0) Csource[coarse[n]] -= w[n] * Q / (S + 1e-30);
   }
 }
 

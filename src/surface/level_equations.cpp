@@ -12,6 +12,7 @@
 #include "model/log.h"
 #include "model/shared_values.h"  // FirstCell, LastCell
 #include "model/surface_state.h"
+#include "surface/equation_parts.h"
 #include "surface/level_equations.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
@@ -23,6 +24,10 @@ namespace {
 constexpr double kHeadPerPascal = 1.01937e-4;  // m of water per Pa
 constexpr double kSqrtGravity = 3.132091952673165;
 constexpr double kFixed = 1e20;
+
+}  // namespace
+
+namespace surfacework {
 
 // Equation of the active cell range cleared; cells that carry no unknown solve to 0.
 void ClearEquation(bool eightNeighbours) {
@@ -40,17 +45,6 @@ void ClearEquation(bool eightNeighbours) {
   }
 }
 
-// Visits every column of the points of the blocks that take part (istart - 1 .. iend,
-// jstart - 1 .. jend) that has a bottom cell.
-template <class F>
-void EachColumn(F&& f) {
-  ForTakingPartPoints([&](int i, int j) {
-    if (!InStructuredTables(i, j)) return;
-    const int p = Bottom(i, j);
-    if (p >= 1) f(i, j, p);
-  });
-}
-
 // A column whose equation is nearly free (F 246 second value 4 and 5) gets the diagonal 1
 // and the source s.
 void RegularWhenFree(int p, double s) {
@@ -62,8 +56,6 @@ void RegularWhenFree(int p, double s) {
 // The change from depth h to the critical depth of its Froude number Fr.
 double CriticalDepthChange(double h, double Fr) { return std::pow(Fr * Fr, 0.3333333) * h - h; }
 
-// The eight neighbours of bottom cell p in the order N, NW, W, SW, S, SE, E, NE.
-enum { kN, kNW, kW, kSW, kS, kSE, kE, kNE };
 void EightNeighbours(int p, int nb[8]) {
   const int n = Ccelln[p], w = Ccellw[p], s = Ccells[p], e = Ccelle[p];
   nb[kN] = n;
@@ -168,6 +160,10 @@ double TargetDepth7(double Fr0, double h) {
   }
 }
 
+}  // namespace surfacework
+
+namespace {
+
 void Assemble7(int i, int j, int p) {
   int nb[8];
   EightNeighbours(p, nb);
@@ -241,6 +237,10 @@ void Assemble7(int i, int j, int p) {
   if (F322_1 > 0) Cap[p] += F322_1 * Fr0;
 }
 
+}  // namespace
+
+namespace surfacework {
+
 void Assemble8(int p) {
   int nb[8];
   EightNeighbours(p, nb);
@@ -269,6 +269,10 @@ void Assemble8(int p) {
   }
   StoreEight(p, w);
 }
+
+}  // namespace surfacework
+
+namespace {
 
 void Assemble4(int i, int j, int p) {
   const int t = Top(p);
@@ -324,6 +328,10 @@ void Assemble4(int i, int j, int p) {
   if (F322_1 > 0) Cap[p] += F322_1 * Fr;
 }
 
+}  // namespace
+
+namespace surfacework {
+
 // Fixes the lowest cell of a column at level z: the level itself, or, when the unknown is a
 // correction, the level less the column's top level.
 void FixColumn(int cell, double z, bool level) {
@@ -343,6 +351,10 @@ void FixGroup(int g, double z, bool level) {
     if (c >= 1 && Ccellb[c] == 0) FixColumn(c, z, level);
   }
 }
+
+}  // namespace surfacework
+
+namespace {
 
 int ColumnCell(int i, int j) { return InStructuredTables(i, j) ? Bottom(i, j) : 0; }
 

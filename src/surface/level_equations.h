@@ -27,6 +27,28 @@ double SlopeFroudeWeight(double c, double Fr, double L);
 // Logs the bottom-cell equations that look wrong; `location` names the caller.
 void CheckSurfaceCoefficients(int location);
 
+// The free-surface driver's own equations, solved and applied to the grid points: F 36 4
+// (corrections) and 21 (levels) with the four side neighbours, F 36 7, 8 and 9 (corrections)
+// with the eight neighbours (9 without coupling). refcell is the reference bottom cell;
+// threshold the pressure residual above which F 427 5 drops the pressure term.
+void FourNeighbourLevelEquation(int option, int refcell, double threshold);
+void EightNeighbourLevelEquation(int option, int refcell);
+// Three times the mean absolute pressure-correction residual of the cells.
+double PressureResidualLimit();
+// F 343 4: start values of the corrections of block 1, line by line from the downstream line
+// (0 there) by the pressure difference of neighbouring lines less the lines' height above the
+// reference level.
+void RowLevelGuess();
+// The level difference b minus a (cells at distance d) that their pressures call for, slope
+// limited by F 246 fourth value.
+double PressureLevelDifference(int a, int b, double d);
+// The level difference between the tops of a and b that Strickler's friction of the flux
+// through face s calls for (sign: +1 for a neighbour east or north), less the grid's.
+double OutflowSlope(int a, int b, int s, double sign, double d, double K);
+// F 246 third value: the depth a fast outflow column of bottom cell B (Froude number Fr, mean
+// speed U) keeps at least; 0 for subcritical columns.
+double OutflowDischargePerWidth(int B, double Fr, double U);
+
 // The level-correction equations of F 36 4, 7 and 8 (the unknown is the correction of a
 // column's level). 4 and 8 end with FixWaterLevels; after 7 the caller fixes the levels.
 void AssembleSurfaceEquation4();

@@ -261,6 +261,16 @@ int RefCellUpdate() {
   return a;
 }
 
+bool GroupHasTopCell(int g) {
+  if (g < 1 || g > 9) return false;
+  const DischargeGroup& d = DischargeGroups[g];
+  for (int k = 0; k < GroupSurfaces(d); ++k) {
+    const int c = GroupSurfaceCell(d.surf[k]);
+    if (c > 0 && Ccellt[c] == 0) return true;
+  }
+  return false;
+}
+
 double GroupMedianPressure(int g) {
   if (g < 1 || g > 9) return 0.0;
   const DischargeGroup& d = DischargeGroups[g];

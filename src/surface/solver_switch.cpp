@@ -13,7 +13,6 @@
 #include "surface/level_equations.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
-#include "surface/surface_services.h"
 
 using namespace surfacework;
 
@@ -104,7 +103,6 @@ void SurfaceSolverSwitch() {
     case 9: ConveyanceLevels(); break;
     case 10: ReferenceBackwater(); break;
     case 30:
-      RequireSurfaceService(BackwaterSurface, "BackwaterSurface");
       BackwaterSurface();
       break;
     case 0:

@@ -19,6 +19,8 @@ int RefCellUpdate();
 // Median pressure of the top cells next to the surfaces of discharge group g (at most the
 // first 49 of them; the upper middle value for an even count); 0 when there is none.
 double GroupMedianPressure(int g);
+// True when a surface of discharge group g lies beside a top cell (the median exists).
+bool GroupHasTopCell(int g);
 
 // Direct level updates: the uniform shift of F 36 3 and the corner-level update from the
 // pressures of the cells around each grid point (every F 36 value without an algorithm of
@@ -26,6 +28,42 @@ double GroupMedianPressure(int g);
 // second reference column (0 when there is none).
 void ShiftSurfaceToReference();
 void CornerLevelUpdate(int refcell, int second);
+
+// One-dimensional standard-step levels along block 1, from the downstream level (GlobZRef, or
+// the W 1 level before there is one) upstream with the Strickler friction slope (F 475: the
+// Strickler value from the d90 of the bed), limited by the Froude number of F 351. Leaves the
+// rise over the block in BackwaterRise; sets the downstream line to the start level, and with
+// F 36 30 or F 343 30 every line and the start values Cf of the columns.
+void BackwaterSurface();
+// Froude number of the cell row between grid lines r - 1 and r of block 1 carrying Q (m3/s)
+// at level z: the mean velocity over the square root of g times the hydraulic depth.
+double CrossSectionFroude(int r, double Q, double z);
+// F 323 2: every level of block 1 moved by a tenth of the mean pressure head of the top cells
+// around its point, then the regeneration of the grid. A dry reference or second column ends
+// the run with -1.
+void surface3();
+
+// F 371: the lowest water level Bwlevel of every column of block 1 (and for the options below
+// 7 the smallest level correction Bwlevel2) that keeps the wet area in one piece, by the
+// algorithm of the first value; the path walk of 48 and above leaves its columns in
+// NoGridSplitPath.
+void NoGridSplit();
+// F 371 7 and 8: each run of wet columns of a cross-section held at the depth at which it
+// flows at the split Froude number (F 371 fourth value).
+void RunFroudeLevels();
+// F 371 9: each cross-section at the level at which the discharge of group 1 flows at the
+// split Froude number, found by iteration; two warnings in the log.
+void CrossSectionFroudeLevels();
+// The side neighbours of path column (i, j) (with F 423 above 1 also the diagonal ones) at
+// least 0.8 f above its bed level z.
+void RaisePathNeighbours(int i, int j, double z, double f);
+// F 407 1: the wet runs through the path columns that flow supercritically keep a depth that
+// grows with their Froude number.
+void SupercriticalPathLevels();
+// F 351 2: the energy level of the path columns, n less their depth.
+void PathEnergyLevels(int n);
+// Every cross-section of block 1 at the critical depth of its discharge above its lowest bed.
+void CrossSectionDischargeLevels();
 
 // Level corrections before a regrid.
 void OutletLevel();

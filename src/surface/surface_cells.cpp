@@ -9,6 +9,7 @@
 #include "grid/appended_blocks.h"
 #include "grid/bedmake.h"
 #include "grid/metric.h"
+#include "gridgen/slide_block.h"
 #include "model/shared_values.h"
 #include "solver/fluxes.h"
 #include "model/log.h"
@@ -341,7 +342,6 @@ void RegridForLevels(int firstCell, int lastCell, bool slideBlock, bool multigri
   if (!slideBlock) {
     Unstructure();
   } else {
-    RequireSurfaceService(AppendSlideBlock, "AppendSlideBlock");
     if (AppendSlideBlock(1) != 0) {
       Log("Error: the slide block could not be rebuilt after the surface change\n");
       EndProcess(-1);

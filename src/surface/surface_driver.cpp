@@ -20,7 +20,6 @@
 #include "surface/level_equations.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
-#include "surface/surface_services.h"
 
 using namespace surfacework;
 
@@ -68,6 +67,13 @@ bool ScalingFactors() {
       const double P1 = GroupMedianPressure(1), P2 = GroupMedianPressure(2);
       GroupPressure1 = P1;
       GroupPressure2 = P2;
+      // Without a top cell beside group 1 or 2 there is no pressure difference to compare
+      // the backwater rise with: the levels move unscaled.
+      if (!GroupHasTopCell(1) || !GroupHasTopCell(2)) {
+        LogOnce("F 477 groups", "F 477: discharge group 1 or 2 has no top cell; the pressure-level factor is 1\n");
+        PressureLevelFactor = 1.0;
+        break;
+      }
       if (F477_1 == 1) {
         const double f = R / ((P1 - P2) / 9810.0 + 1e-7);
         PressureLevelFactor = f;
@@ -96,19 +102,16 @@ void MoveLevels(int c, int second, double threshold) {
     case 5:
     case 6: AssembleLevelEquation2D(); break;
     case 30:
-      RequireSurfaceService(BackwaterSurface, "BackwaterSurface");
       BackwaterSurface();
       break;
     case 4:
     case 21:
-      RequireSurfaceService(FourNeighbourLevelEquation, "FourNeighbourLevelEquation");
       Cf[0] = 0.0;
       FourNeighbourLevelEquation(fs, c, threshold);
       break;
     case 7:
     case 8:
     case 9:
-      RequireSurfaceService(EightNeighbourLevelEquation, "EightNeighbourLevelEquation");
       if (fs == 8) Cf[0] = 0.0;
       EightNeighbourLevelEquation(fs, c);
       break;
@@ -127,8 +130,9 @@ void surface() {
 
   // 2. Lowest levels that keep the grid whole.
   if (F371Option >= 1) {
-    RequireSurfaceService(NoGridSplit, "NoGridSplit");
+    if (DebugTrace == 1) Log("Before NoGridSplit\n");
     NoGridSplit();
+    if (DebugTrace == 1) Log("After NoGridSplit\n");
   }
 
   // 3. Element 0 stands for a missing neighbour or column: it adds 0 to every sum.
@@ -143,7 +147,6 @@ void surface() {
   if (F287Option >= 1) WaterVolumeBefore = ActiveWaterVolume();
   double threshold = 0.0;
   if (F427_1 == 5 && (FreeSurfaceOption == 4 || FreeSurfaceOption == 21)) {
-    RequireSurfaceService(PressureResidualLimit, "PressureResidualLimit");
     threshold = PressureResidualLimit();
   }
   if (F238Option == 4) ShiftNestedBlockPressure();
@@ -177,7 +180,6 @@ void surface() {
 
   // 14. One-dimensional backwater levels.
   if ((fs == 4 && F343Option == 30 && BackwaterRise < 0.0) || F477_1 >= 1) {
-    RequireSurfaceService(BackwaterSurface, "BackwaterSurface");
     BackwaterSurface();
   }
   // 15. Scaling factors.
@@ -189,7 +191,6 @@ void surface() {
     return;
   }
   if (F323_1 == 2) {
-    RequireSurfaceService(surface3, "surface3");
     surface3();
     return;
   }

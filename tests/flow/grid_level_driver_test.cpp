@@ -162,13 +162,20 @@ TEST_F(GridLevelChannel, OneLevelReproducesTheDefaultDriver) {
   EXPECT_EQ(Iter.load(), 1);  // converged within the first pass
 }
 
-// F 152 2: the column level first, then the channel; the channel of the rough-bed laws.
-TEST_F(GridLevelChannel, TwoLevelsReachTheRoughBedChannel) {
-  const ChannelSolution lev = Run(kExampleSettings + "F 152 2\n", WaterSolveLevels);
+// F 152 2: the column level first, then the channel; the channel of the rough-bed laws,
+// with the outflow spread by area and with the zero-gradient outflow of the example case
+// (whose coarse outlet must take the inflow's discharge out from the first coarse step on).
+class TwoGridLevels : public GridLevelChannel, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TwoGridLevels, ReachTheRoughBedChannel) {
+  const ChannelSolution lev = Run(kExampleSettings + "F 152 2\n" + GetParam(), WaterSolveLevels);
   ExpectRoughBedChannel(kChannel, lev, "two levels");
+  EXPECT_EQ(Log().find("Error in continuity"), std::string::npos);
   EXPECT_EQ(CurrentGridLevel, 1);
   EXPECT_EQ(FirstCell, 1);
   EXPECT_EQ(LastCell, 1600);
 }
+
+INSTANTIATE_TEST_SUITE_P(Flow, TwoGridLevels, ::testing::Values("", "F 263 2 1\n"));
 
 }  // namespace

@@ -211,3 +211,39 @@ TEST(TaskY, InterfaceWithoutSecondBlockRefused) {
   EXPECT_EQ(RunCase("G 1 22 8 6 1\nF 348 1\nF 2 YX\n", ChannelKoosurf(), &dir), 1);
   EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), "Error: F 348 couples blocks 1 and 2, but the grid has 1 block\n"));
 }
+
+// The level-point algorithms make their points, faces and cells directly and check the room
+// before each: 720 points need F 65 points of 722; with 721 the grid does not fit and the run
+// ends with the overflow report and its exports.
+TEST(TaskY, LevelPointGridTooLargeForF65) {
+  for (const char* algorithm : {"14", "15"}) {
+    SCOPED_TRACE(algorithm);
+    std::string dir;
+    const std::string control = std::string("G 1 22 8 6 1\nF 64 ") + algorithm + "\nF 2 YX\n";
+    EXPECT_EQ(RunCase(control + "F 65 50000 80000 722 10000 1000\n", ChannelKoosurf(), &dir), 0);
+    EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), "End Unstructure 475 cells\n"));
+    EXPECT_EQ(RunCase(control + "F 65 50000 80000 721 10000 1000\n", ChannelKoosurf(), &dir), ExitStatus(-5));
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_TRUE(Has(log, "Error: Unstructured arrays are too small. Increase with the F 65 data set.\n"));
+    // The 720th point is refused before it is made: nothing is written beyond the room.
+    EXPECT_TRUE(Has(log, "NoPoints=719, MaxPoints=721\nNoSurface=0, MaxFlater=80000\n")) << log;
+    EXPECT_FALSE(Has(log, "End Unstructure"));
+    EXPECT_EQ(ReadFile(dir + "/koosurf.1"), ChannelKoosurf());
+    EXPECT_TRUE(FileExists(dir + "/control.new"));
+    // Too few surfaces (1640 needed) and too few cells (475) stop it the same way.
+    EXPECT_EQ(RunCase(control + "F 65 50000 1641 50000 10000 1000\n", ChannelKoosurf(), &dir), ExitStatus(-5));
+    EXPECT_EQ(RunCase(control + "F 65 476 80000 50000 10000 1000\n", ChannelKoosurf(), &dir), ExitStatus(-5));
+    EXPECT_EQ(RunCase(control + "F 65 477 1642 50000 10000 1000\n", ChannelKoosurf(), &dir), 0);
+  }
+}
+
+// The multi-neighbour generator checks the room for each cell before adding it: 720 points
+// fit in 722, not in 721.
+TEST(TaskY, MultiNeighbourGridTooLargeForF65) {
+  std::string dir;
+  EXPECT_EQ(RunCase("G 1 22 8 6 1\nF 137 1\nF 65 50000 80000 722 10000 1000\nF 2 YX\n", ChannelKoosurf(), &dir), 0);
+  EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), "End Unstructure 475 cells\n"));
+  EXPECT_EQ(RunCase("G 1 22 8 6 1\nF 137 1\nF 65 50000 80000 721 10000 1000\nF 2 YX\n", ChannelKoosurf(), &dir),
+            ExitStatus(-5));
+  EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), "Error: Unstructured arrays are too small."));
+}

@@ -20,6 +20,22 @@ const Counts kCounts[] = {
     {"", 380, 20 * 5 * 4 + 19 * 6 * 4 + 95 * 5, 20 * 6 * 5},
     {"F 64 5\n", 475, 20 * 5 * 5 + 19 * 6 * 5 + 95 * 6, 20 * 6 * 6},
     {"F 64 6\n", 475, 20 * 5 * 5 + 19 * 6 * 5 + 95 * 6, 20 * 6 * 6},
+    // Equal depths everywhere: no steep point, no step face, no dry corner, no cut column,
+    // so every point-count family gives the F 64 5 grid.
+    {"F 64 7\n", 475, 1640, 720},
+    {"F 64 37\n", 475, 1640, 720},
+    {"F 64 9\n", 475, 1640, 720},
+    {"F 64 9\nF 232 1 1 0\n", 475, 1640, 720},
+    {"F 64 10\n", 475, 1640, 720},
+    {"F 64 14\n", 475, 1640, 720},
+    {"F 64 15\n", 475, 1640, 720},
+    {"F 64 3\n", 475, 1640, 720},
+    {"F 64 33\n", 475, 1640, 720},
+    {"F 64 4\n", 475, 1640, 720},
+    {"F 137 1\n", 475, 1640, 720},
+    // The depth divisor of F 64 2 carries 1e-10: the deepest point gets one level less.
+    {"F 64 2\n", 380, 1331, 600},
+    {"F 64 32\n", 380, 1331, 600},
 };
 
 class Generation : public GridgenCase, public ::testing::WithParamInterface<Counts> {};
@@ -101,6 +117,12 @@ std::vector<RiverGrid> RiverGrids() {
       {"unequal columns, F 64 11", "G 1 22 9 8 1\nF 64 11\n", unequal, 4, 2, 6},
       {"unequal columns, F 64 5", "G 1 22 9 8 1\nF 64 5\n", unequal, 4, 2, 6},
       {"unequal columns, F 64 6", "G 1 22 9 8 1\nF 64 6\n", unequal, 4, 2, 6},
+      {"unequal columns, F 64 12", "G 1 22 9 8 1\nF 64 12\n", unequal, 4, 2, 6},
+      {"unequal columns, F 64 3", "G 1 22 9 8 1\nF 64 3\n", unequal, 4, 2, 6},
+      {"unequal columns, F 64 33", "G 1 22 9 8 1\nF 64 33\n", unequal, 4, 2, 6},
+      {"unequal columns, F 64 4", "G 1 22 9 8 1\nF 64 4\n", unequal, 4, 2, 6},
+      {"unequal columns, F 64 2", "G 1 22 9 8 1\nF 64 2\n", unequal, 4, 2, 6},
+      {"unequal columns, F 64 10", "G 1 22 9 8 1\nF 64 10\n", unequal, 4, 2, 6},
       {"hole in the sloping channel", "G 1 22 8 6 1\nG 13 1 6 7 3 4 2 6\n", ChannelKoosurf(), 0, 0, 0},
       {"dry points at both banks", "G 1 22 8 6 1\n", dryBanks, 10, 2, 6},
       {"dry points at both banks, F 64 5", "G 1 22 8 6 1\nF 64 5\n", dryBanks, 10, 2, 6},
@@ -182,4 +204,112 @@ TEST_F(GridgenCase, OutblockedAreaHasNoCells) {
   ASSERT_GT(west, 0);
   EXPECT_EQ(Ccelle[west], 0);
   ExpectSoundGrid();
+}
+
+namespace {
+
+// Cell c and its neighbour column's cell on the side of code 1 (S), 2 (N), 3 (W) or 4 (E):
+// the neighbour is a shallow column's top cell that lists c among its several neighbours.
+bool ListedNeighbour(int code, int c) {
+  int* const side[5] = {nullptr, Ccells, Ccelln, Ccellw, Ccelle};
+  int* const count[5] = {nullptr, Cnbno_n, Cnbno_s, Cnbno_e, Cnbno_w};
+  int** const list[5] = {nullptr, Cnbcell_n, Cnbcell_s, Cnbcell_e, Cnbcell_w};
+  if (code < 1 || code > 4) return false;
+  const int t = side[code][c];
+  if (t < 1 || t > NoCells) return false;
+  for (int e = 0; e < count[code][t]; ++e)
+    if (list[code][t][e] == c) return true;
+  return false;
+}
+// A face of a top cell with a list, or of a cell listed there.
+bool ListedSurface(int s) {
+  for (const int c : {Fcell1[s], Fcell2[s]}) {
+    if (c < 1 || c > NoCells) continue;
+    for (int* count : {Cnbno_s, Cnbno_e, Cnbno_n, Cnbno_w})
+      if (count[c] > 0) return true;
+    for (int code = 1; code <= 4; ++code)
+      if (ListedNeighbour(code, c)) return true;
+  }
+  return false;
+}
+// The side faces that level-point grids do not make (a face with a collapsed vertical edge),
+// and the corner checks of that missing face: codes 7, 8, 10, 11 and 13 .. 28 on a side whose
+// face is 0.
+bool MissingTriangleFace(int code, int c) {
+  int* const face[4] = {Csurfe, Csurfs, Csurfw, Csurfn};  // codes 13.., 17.., 21.., 25..
+  if (code == 7) return Csurfe[c] == 0;
+  if (code == 8) return Csurfn[c] == 0;
+  if (code == 10) return Csurfw[c] == 0;
+  if (code == 11) return Csurfs[c] == 0;
+  if (code >= 13 && code <= 28) return face[(code - 13) / 4][c] == 0;
+  return false;
+}
+
+// F 64 15 holds the corners of a column's upper cells at the second level of each grid point,
+// while the bottom cell of a shallower neighbour column on the same level reaches the bed: the
+// face they share is the upper cell's, whose corners the checks compare with the bottom cell's.
+bool HeldCornerFace(int code, int c) { return MissingTriangleFace(code, c) || (code >= 13 && code <= 28) || UnequalColumnCode(code, c); }
+
+// The connectivity check's lines (cells and types) for a face a cell does not have (surface 0).
+std::string WithoutMissingFaces(const std::string& errors) {
+  std::string rest;
+  size_t pos = 0;
+  while (pos < errors.size()) {
+    size_t end = errors.find('\n', pos);
+    if (end == std::string::npos) end = errors.size();
+    const std::string line = errors.substr(pos, end - pos);
+    int cell = 0, which = 0, owner = -1;
+    char side = 0;
+    const bool missing =
+        (std::sscanf(line.c_str(), "Grid error for cell %d %c, Fcell%d[0] = %d", &cell, &side, &which, &owner) == 4 ||
+         std::sscanf(line.c_str(), "Grid error for cell %d %c, Ftype%d[0] = %d", &cell, &side, &which, &owner) == 4) &&
+        owner == 0;
+    if (!missing) rest += line + "\n";
+    pos = end + 1;
+  }
+  return rest;
+}
+
+struct Allowance {
+  const char* options;
+  bool (*cell)(int, int);
+  bool (*surface)(int);
+  bool columnVolumes;
+};
+
+}  // namespace
+
+// The unequal river section under the algorithms whose grids the checks read differently:
+// F 64 7 and 9 leave the deeper column's lower cells without a neighbour beside a shallower
+// column whose bottom cell they face (codes 100 .. 113); F 64 14 and 15 make no triangular
+// side faces (and 15 holds the upper corners, see above); F 137 joins one top cell to several
+// cells. Nothing else is reported, every cell
+// has volume, and wherever the cells span the column from bed to surface (F 137, F 64 14
+// without cut columns) each column holds its plan area times its mean depth.
+TEST_F(GridgenCase, UnequalColumnsBesidesTheirOwnFaces) {
+  const double across[7] = {0, 0.3, 1.2, 2.5, 2.5, 1.2, 0.3};
+  const std::string unequal = Koosurf(8, 6, 4.0, 2.0, 0.0, [&](int, int j) { return across[j]; });
+  const Allowance cases[] = {
+      {"F 64 7\n", UnequalColumnCode, nullptr, false},
+      {"F 64 9\n", UnequalColumnCode, nullptr, false},
+      {"F 64 14\n", MissingTriangleFace, nullptr, true},
+      {"F 64 15\n", HeldCornerFace, nullptr, false},
+      {"F 137 1\n", ListedNeighbour, ListedSurface, true},
+  };
+  for (const Allowance& a : cases) {
+    SCOPED_TRACE(a.options);
+    Load(std::string("G 1 22 9 8 1\n") + a.options + "F 2 YX\n", unequal);
+    ReadKoosurf();
+    ASSERT_EQ(Unstructure(), 1);
+    int fewest = 100, most = 0;
+    for (int j = 2; j <= 6; ++j) {
+      fewest = std::min(fewest, NoCellsColumn[4][j]);
+      most = std::max(most, NoCellsColumn[4][j]);
+    }
+    EXPECT_LT(fewest, most);
+    const GridSoundness g = MeasureGrid();
+    EXPECT_EQ(ErrorsBesides(WithoutMissingFaces(g.checkErrors), a.cell, a.surface), "");
+    EXPECT_GT(g.smallestVolume, 0.0) << "cell " << g.smallestVolumeCell;
+    if (a.columnVolumes) EXPECT_LT(WorstColumnVolumeError(), 1e-9);
+  }
 }

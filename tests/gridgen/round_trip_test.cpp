@@ -6,6 +6,7 @@
 #include "common/grid_copy.h"
 #include "control/kread.h"
 #include "grid/read_unstruc.h"
+#include "gridgen/slide_block.h"
 #include "gridgen_fixture.h"
 #include "output/output.h"
 
@@ -77,4 +78,35 @@ TEST_F(RoundTrip, MovedShoreCorners) {
     moved += std::fabs(std::remainder(Px[p], 4.0)) > 1e-9 || std::fabs(std::remainder(Py[p], 2.0)) > 1e-9;
   ASSERT_GT(moved, 0);
   WriteAndReadBack();
+}
+
+// Every column-layer algorithm's channel grid comes back from the grid file with the same
+// counts, topology, point coordinates and block table.
+TEST_F(RoundTrip, EveryColumnLayerAlgorithm) {
+  for (const char* options : {"F 64 0\n", "F 64 1\n", "F 64 2\n", "F 64 3\n", "F 64 4\n", "F 64 7\n", "F 64 9\n",
+                              "F 64 10\n", "F 64 14\n", "F 64 15\n", "F 64 33\n", "F 137 1\n"}) {
+    SCOPED_TRACE(options);
+    // Planes 1.5 .. 3.5 m reach below the channel's bed (1.70 .. 2.0 m) and above its surface.
+    Load(std::string("G 1 22 8 6 1\nG 3 1.5 2.0 2.5 3.0 3.25 3.5\n") + options + "F 2 YX\n", ChannelKoosurf());
+    ReadKoosurf();
+    ASSERT_EQ(Unstructure(), 1);
+    ASSERT_GT(NoCells, 0);
+    WriteAndReadBack();
+  }
+}
+
+// The channel with the soil block of the groundwater table: blocks, counts and points.
+TEST_F(RoundTrip, SoilBlockGrid) {
+  Load("G 1 22 16 6 1\nF 262 1 5.3e-6\nF 2 YX\n", ChannelKoosurf());
+  ReadKoosurf();
+  SoilBlockInitialised = 0;
+  ASSERT_EQ(Unstructure(), 1);
+  ASSERT_EQ(NoBlocks, 2);
+  ASSERT_EQ(BlockTable[2].special, 1);
+  WriteAndReadBack();
+  EXPECT_EQ(NoBlocks, 2);
+  EXPECT_EQ(BlockTable[2].special, 1);
+  EXPECT_EQ(BlockTable[2].jstart, 9);
+  EXPECT_EQ(NoCells, 475);
+  EXPECT_EQ(NoPoints, 840);
 }

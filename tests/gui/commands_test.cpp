@@ -97,7 +97,6 @@ TEST_F(GuiCase, CommandsWhoseRoutineIsMissingSaySo) {
     const char* status;
   };
   const Case cases[] = {
-      {Available(ConvertStlToVegdata), ID_CONVERT_STL, "Convert STL to vegdata is not available in this build "},
       {Available(WriteOpenFoamCase), ID_WRITE_OPENFOAM, "Write OpenFOAM files is not available in this build "},
       {Available(morphology_tsc), ID_SEDIMENTS, "Sediments is not available in this build "},
   };

@@ -622,16 +622,6 @@ TEST_F(EditorCase, EllipticSmoothsTheBlockWorkedOnAndThenTakesTheView) {
   ASSERT_EQ(NoBlocks, 2);
   PostTo(f, ID_GE_BLOCK1);
   PostTo(f, ID_GE_SIDES);
-  if (GenerateElliptic == nullptr) {
-    // This build has not the fill routines: the command says so and changes nothing.
-    EXPECT_EQ(Status(), "Sides is not available in this build ");
-    BlockID = 1;
-    PostTo(f, ID_GE_BLOCK2);
-    PostTo(f, ID_GE_ELLIPTIC);
-    EXPECT_EQ(Status(), "Elliptic is not available in this build ");
-    EXPECT_EQ(BlockID, 1);
-    GTEST_SKIP() << "the elliptic smoothing is not in this build";
-  }
   ASSERT_EQ(BlockID, 1);
   // Block 1's interior point moved off its place, so that the smoothing has work to do.
   xcoord[5][3] += 7.0;

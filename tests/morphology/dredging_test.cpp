@@ -12,6 +12,7 @@
 #include "common/batch.h"
 #include "control/params.h"
 #include "model/arrays.h"
+#include "gridgen/gridgen.h"
 #include "morphology/dredging.h"
 #include "morphology/morphology_fixture.h"
 
@@ -283,3 +284,28 @@ TEST(Dredging, SedimentRunCallsItOncePerStepInsideTheWindow) {
 }
 
 }  // namespace
+
+// The coarse export of the last dredging operation: its T and F lines, and a D line for every
+// grid point of the coarse grid (every second line from i 0 and j 0, numbered from 1) whose
+// level is larger than 0.01 in size. The window (100 .. 200 s) has not opened: nothing moves.
+TEST(Dredging, CoarseExportOfTheLastOperation) {
+  Box(1);
+  std::string fractions = "F";
+  for (int s = 1; s <= NoSizes; ++s) fractions += s == 1 ? " 0.7" : " 0.1";
+  Write("bagger", "T 0 10\nD 1 1 0 0 -0.3\nT 100 200\n" + fractions +
+                      "\nD 2 2 0 0 -0.5\nD 4 0 0 0 0.01\nD 0 2 0 0 -0.005\nD 4 2 0 0 0.3\nD 3 2 0 0 0.4\n");
+  std::remove("bagger.cor");
+  WriteKoosurfFamily();
+  std::string expected = "T 100.000000 200.000000\nF ";
+  for (int s = 1; s <= NoSizes; ++s) expected += s == 1 ? "0.700000 " : "0.100000 ";
+  char line[200];
+  std::snprintf(line, sizeof line, "\nD 2 2 %lf %lf -0.500000\nD 3 2 %lf %lf 0.300000\n", xcoord[2][2], ycoord[2][2],
+                xcoord[4][2], ycoord[4][2]);
+  EXPECT_EQ(Read("bagger.cor"), expected + line);
+  for (int b = 1; b <= NoBedCells; ++b) EXPECT_EQ(Bedmove[b], 0.0);
+  // The coarse grid file beside it: grid lines 0, 2, 4 by 0, 2.
+  std::istringstream cor(Read("koosurf.cor"));
+  int n = 0;
+  for (std::string l; std::getline(cor, l);) ++n;
+  EXPECT_EQ(n, 6);
+}

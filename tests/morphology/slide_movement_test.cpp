@@ -196,6 +196,29 @@ TEST(SlideRun, NoSoilBlock) {
     EXPECT_FALSE(std::filesystem::exists(dir + "/" + name)) << name;
 }
 
+// F 236 2 on a generated channel of 8 x 2 columns: the grid generator appends the soil block
+// beside the river, every step moves the soil with its own flow (F 326), and the run ends
+// normally at the time of its three sediment steps (the slide step takes no simulated time).
+TEST(SlideRun, SoilBlockMovesEveryStep) {
+  const std::string dir = MakeTempCase("slide_soil");
+  std::string points;
+  char line[120];
+  for (int i = 1; i <= 9; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f 0.0 0.4\n", i, j, 0.5 * (i - 1), 0.5 * (j - 1));
+      points += line;
+    }
+  WriteFile(dir + "/koosurf", points);
+  WriteFile(dir + "/control",
+            "T generated channel\nG 1 12 14 6 1\nF 314 1 1\nF 237 1 0.2\nF 237 2 0.2\nF 2 YSX\nF 70 1\nW 1 50\n"
+            "S 1 0.0003 0.03\nN 0 1 1.0\nF 37 2\nF 33 10 20\nF 255 2\nK 1 3\nF 236 2 0 0 0.8\nF 326 0.1 3\nF 1 J\n");
+  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 3000);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("NoBlocks = 2"), std::string::npos) << Tail(dir + "/boogie", 3000);
+  EXPECT_EQ(log.find("not prepared for slides"), std::string::npos);
+  EXPECT_NE(log.find("Time: 30.000000 seconds\n"), std::string::npos) << Tail(dir + "/boogie", 3000);
+}
+
 // F 236 3 divides the slide-body velocity by the second value of F 236: 0 is refused when the
 // sediment run is set up.
 TEST(SlideRun, SlideBodyWithoutDivisorIsRefused) {

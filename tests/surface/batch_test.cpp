@@ -103,24 +103,28 @@ TEST(SurfaceTrace, LetterJRunsOnInOneLine) {
   EXPECT_EQ(values, 3 * 13);
 }
 
-// The level algorithms and options of later subsystems end the run with a message.
-TEST(SurfaceRun, AlgorithmsNotInThisBuild) {
-  struct Case {
-    const char* lines;
-    const char* routine;
-  } cases[] = {
-      {"F 36 4\n", "FourNeighbourLevelEquation"},  {"F 36 21\n", "FourNeighbourLevelEquation"},
-      {"F 36 7\n", "EightNeighbourLevelEquation"}, {"F 36 8\n", "EightNeighbourLevelEquation"},
-      {"F 36 30\n", "BackwaterSurface"},           {"F 36 30\nF 323 1\n", "BackwaterSurface"},
-      {"F 36 2\nF 323 2\n", "surface3"},
-      {"F 36 2\nF 477 3\n", "BackwaterSurface"},   {"F 36 2\nF 371 1 0 0\n", "NoGridSplit"},
-  };
-  for (const Case& c : cases) {
+// The driver's own level equations run the channel to its end: F 36 4 (also with the
+// backwater start values of F 343 30, the line start values of F 343 4 (both with the
+// multigrid levels of F 168 they need) and the factors of
+// F 477), 7 and 8.
+TEST(SurfaceRun, DriverEquationsRun) {
+  for (const char* lines : {"F 36 4\n", "F 36 4\nF 168 1\nF 343 30\n", "F 36 4\nF 168 1\nF 343 4\n", "F 36 4\nF 477 3\n", "F 36 7\n",
+                            "F 36 8\n", "F 36 21\n"}) {
     std::string dir;
-    EXPECT_EQ(RunCase(Control(std::string(c.lines) + "K 1 40 20\nF 2 YWX\n"), &dir), 1) << c.lines;
-    const std::string message = std::string(c.routine) + " is not available in this build\n";
-    EXPECT_NE(ReadFile(dir + "/boogie").find(message), std::string::npos)
-        << c.lines << Tail(dir + "/boogie", 1500);
+    EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 40 20\nF 2 YWX\n"), &dir), 0) << lines << Tail(dir + "/boogie", 1500);
+    EXPECT_EQ(ReadFile(dir + "/boogie").find("not available in this build"), std::string::npos) << lines;
+  }
+}
+
+// The backwater levels (F 36 30, also through the switch, and under the factors of F 477),
+// the relaxed update of F 323 2 and the levels that keep the grid whole (F 371) run the
+// channel to its end.
+TEST(SurfaceRun, BackwaterAndRelaxedUpdatesRun) {
+  for (const char* lines : {"F 36 30\n", "F 36 30\nF 323 1\n", "F 36 2\nF 323 2\n", "F 36 2\nF 477 3\n",
+                            "F 36 2\nF 371 1 0 0\n", "F 36 2\nF 371 48 0 0\n", "F 36 2\nF 371 9 0 0 1\n"}) {
+    std::string dir;
+    EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 40 20\nF 2 YWX\n"), &dir), 0) << lines << Tail(dir + "/boogie", 1500);
+    EXPECT_EQ(ReadFile(dir + "/boogie").find("not available in this build"), std::string::npos) << lines;
   }
 }
 

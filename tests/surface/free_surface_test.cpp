@@ -229,6 +229,14 @@ class SolverSwitchChannel : public FreeSurfaceChannel {
 
 TEST_F(SolverSwitchChannel, ConveyanceLevels) { ExpectNormalDepth("F 36 9\nF 323 1\nF 343 2\nG 6 1 0 0 0.1 0.01\n", 0.01, 0.02); }
 TEST_F(SolverSwitchChannel, LevelCorrectionEquation) { ExpectNormalDepth("F 36 4\nF 323 1\nG 6 1 0 0 0.1 0.01\n", 0.05, 0.1, 4); }
+// The driver's own equations (without the switch): the eight-neighbour corrections of F 36 8
+// meet the normal depth within 5 % and the slope within 10 % on every line. The
+// four-neighbour corrections of F 36 4 couple the lines along the channel only through the
+// shared grid points (the lateral weights vanish with the lateral cosine), as the switch's
+// form does: every line meets the slope within 10 %, but line j = 5 settles up to 5.1 % low
+// near the outlet (the switch's form 4.5 %), so the depths are held to 6 %.
+TEST_F(SolverSwitchChannel, DriverFourNeighbourEquation) { ExpectNormalDepth("F 36 4\nG 6 1 0 0 0.1 0.01\n", 0.06, 0.1); }
+TEST_F(SolverSwitchChannel, DriverEightNeighbourEquation) { ExpectNormalDepth("F 36 8\nG 6 1 0 0 0.1 0.01\n", 0.05, 0.1); }
 TEST_F(SolverSwitchChannel, LevelsFromPressure) { ExpectNormalDepth("F 36 0\nF 323 1\nG 6 1 0 0 0.1 0.01\n", 0.05, 0.1); }
 
 // Depth at distance `upstream` above a section of depth h0, by the standard-step method:

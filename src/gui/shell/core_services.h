@@ -10,16 +10,6 @@
 #include "output/openfoam.h"
 #include "output/velocity_filter.h"
 
-// "stlfile.stl" into "geodata.sl" and "vegdata.sl"; 0 done, -1 out of memory.
-int ConvertStlToVegdata() __attribute__((weak));
-// The grid editor's fill routines, on block BlockID (0 read as block 1): the four sides
-// between their fixed points, the i lines and the j lines between their ends, the elliptic
-// smoothing of the interior, and the grid points between the last two fixed points.
-void GenerateSides() __attribute__((weak));
-void GenerateTransfiniteI() __attribute__((weak));
-void GenerateTransfiniteJ() __attribute__((weak));
-void GenerateElliptic() __attribute__((weak));
-void AddFixpointsOnLine() __attribute__((weak));
 
 template <class R, class... A>
 bool Available(R (*fn)(A...)) {

@@ -14,6 +14,7 @@
 #include "grid/read_alldata.h"
 #include "grid/read_unstruc.h"
 #include "gui/shell/core_services.h"
+#include "gridgen/stl_conversion.h"
 #include "gui/shell/discharge_editor_frame.h"
 #include "gui/shell/grid_editor_frame.h"
 #include "gui/shell/main_frame.h"
@@ -190,11 +191,16 @@ void KORVUFrame::OnReadTimei(wxCommandEvent&) {
 }
 
 void KORVUFrame::OnConvertStl(wxCommandEvent&) {
-  if (RefusedWhileWorkerAlive() ||
-      RefusedUnavailable(Available(ConvertStlToVegdata), "Convert STL to vegdata"))
+  if (RefusedWhileWorkerAlive()) return;
+  // The conversion needs the bed cells of block 1.
+  if (GridLoaded.load() != 1) {
+    ::SetStatusText("No grid loaded in memory yet ");
     return;
+  }
   // The converter ends the process on a missing input; the window program says so instead.
-  if (FILE* f = std::fopen("stlfile.stl", "r")) {
+  FILE* f = std::fopen("stlfile.stl", "r");
+  if (!f) f = std::fopen("stlfileb.stl", "r");
+  if (f) {
     std::fclose(f);
   } else {
     ::SetStatusText("Could not read 'stlfile.stl' ");

@@ -11,8 +11,8 @@
 
 #include "grid/geodata.h"
 #include "grid/interpolate_bed.h"
+#include "gridgen/grid_editing.h"
 #include "gridgen/gridgen.h"
-#include "gui/shell/core_services.h"
 #include "gui/shell/grid_editor_dialogs.h"
 #include "gui/shell/grid_editor_frame.h"
 #include "gui/shell/main_frame.h"
@@ -25,17 +25,6 @@
 namespace {
 
 constexpr int kMouseFixpointLimit = 2000;  // entries the mouse modes fill the W 6 list to
-
-// A routine this build does not have yet: the status line says so and nothing is done.
-bool Missing(bool available, const char* label) {
-  if (available) return false;
-  const std::string text = std::string(label) + " is not available in this build ";
-  if (MainFrame != nullptr)
-    MainFrame->ShowRefusal(text.c_str());
-  else
-    ::SetStatusText(text.c_str());
-  return true;
-}
 
 bool IsSidePoint(int b, int i, int j) {
   const BlockRecord& r = BlockTable[b];
@@ -55,8 +44,6 @@ void FillWaterLevel(int b, double level) {
 }  // namespace
 
 bool FillBlockFromCorners() {
-  if (Missing(GenerateSides != nullptr && GenerateTransfiniteI != nullptr, "Generate Sides and Transfinite I"))
-    return false;
   GenerateSides();
   GenerateTransfiniteI();
   return true;
@@ -178,7 +165,7 @@ void GridEditorFrame::OnDefine(wxCommandEvent& event) {
       break;
     case ID_GE_DELETE_FIXPOINT_MOUSE: FixpointMode = 2; break;
     case ID_GE_FIXPOINTS_ON_LINE:
-      if (!EditAllowed() || Missing(AddFixpointsOnLine != nullptr, "Add Fixpoints on line")) return;
+      if (!EditAllowed()) return;
       AddFixpointsOnLine();
       break;
     case ID_GE_CONNECT_MODE: ConnectMode = ConnectMode == 1 ? 0 : 1; break;
@@ -235,24 +222,20 @@ void GridEditorFrame::OnGenerate(wxCommandEvent& event) {
   if (!EditAllowed()) return;
   switch (event.GetId()) {
     case ID_GE_SIDES:
-      if (Missing(GenerateSides != nullptr, "Sides")) return;
       BlockID = ViewBlockID;
       GenerateSides();
       break;
     case ID_GE_ELLIPTIC:
       // Smooths the block the generation routines worked on last; the view's block becomes
       // the current one afterwards.
-      if (Missing(GenerateElliptic != nullptr, "Elliptic")) return;
       GenerateElliptic();
       BlockID = ViewBlockID;
       break;
     case ID_GE_TRANSFINITE_I:
-      if (Missing(GenerateTransfiniteI != nullptr, "Transfinite I")) return;
       BlockID = ViewBlockID;
       GenerateTransfiniteI();
       break;
     case ID_GE_TRANSFINITE_J:
-      if (Missing(GenerateTransfiniteJ != nullptr, "Transfinite J")) return;
       BlockID = ViewBlockID;
       GenerateTransfiniteJ();
       break;

@@ -1,0 +1,236 @@
+// Column layers built from explicit level points (F 64 14 and 15): every grid point first gets
+// one point per level, evenly spaced between bed and water surface, and every cell is then
+// assembled from these points with its faces made directly. Columns across which the depth
+// changes by more than their width lose cells at the bottom. F 64 15 also holds the corners
+// of uncut columns above the bed and links the bottom cells of unequal neighbouring columns.
+#include <algorithm>
+#include <cmath>
+
+#include "control/params.h"
+#include "gridgen/gridgen.h"
+#include "gridgen/gridgen_internal.h"
+#include "model/arrays.h"
+#include "model/log.h"
+#include "model/process.h"
+
+using gridgen::Depth;
+
+namespace {
+
+// Room for one more point, surface or cell: a table counts as full at its capacity - 1, as
+// for the cells built through the cell record.
+bool RoomForPoint() { return NoPoints + 1 < PointCapacity - 1; }
+bool RoomForSurface() { return NoSurfaces + 1 < SurfaceCapacity - 1; }
+
+int& LevelPoint(int i, int j, int k) { return F64CellMap3D[i][j][k]; }
+
+int CellAt(int i, int j, int k) {
+  if (i < 0 || j < 0 || i >= StructRows || j >= StructCols) return 0;
+  return LevelCellTable[i][j][k];
+}
+
+int BottomCell(int i, int j) {
+  if (i < 0 || j < 0 || i >= StructRows || j >= StructCols) return 0;
+  const double v = zval[i][j][0];
+  return v >= 1 && v < CellCapacity ? static_cast<int>(v) : 0;
+}
+
+double Distance(int i1, int j1, int i2, int j2) {
+  const double dx = xcoord[i2][j2] - xcoord[i1][j1], dy = ycoord[i2][j2] - ycoord[i1][j1];
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// A new surface with its two cells and four points (slot order of the side); false when full.
+bool NewSurface(int cell1, int cell2, int a, int b, int c, int d, int* s) {
+  if (!RoomForSurface()) return false;
+  *s = ++NoSurfaces;
+  Fcell1[*s] = cell1;
+  Fcell2[*s] = cell2;
+  Fpoint1[*s] = a;
+  Fpoint2[*s] = b;
+  Fpoint3[*s] = c;
+  Fpoint4[*s] = d;
+  return true;
+}
+
+// F 64 15: the bottom cells b (this column, n cells) and b2 (the column to the west or south,
+// n2 cells) become neighbours across the deeper column's face.
+void LinkBottomCells(int b, int n, int b2, int n2, bool west) {
+  int* const near = west ? Csurfw : Csurfs;   // b's face towards the other column
+  int* const far = west ? Csurfe : Csurfn;    // b2's face towards this column
+  int* const nearCell = west ? Ccellw : Ccells;
+  int* const farCell = west ? Ccelle : Ccelln;
+  if (n > n2) {
+    const int face = near[b];
+    if (face <= 0) return;
+    if (const int x = farCell[b2]; x > 0 && x <= NoCells) nearCell[x] = 0;
+    // b2's old face now belongs to the cell above b alone.
+    if (const int old = far[b2]; old > 0 && old != face) Fcell1[old] = 0;
+    far[b2] = face;
+    Fcell1[face] = b2;
+  } else {
+    const int face = far[b2];
+    if (face <= 0) return;
+    if (const int x = nearCell[b]; x > 0 && x <= NoCells) farCell[x] = 0;
+    if (const int old = near[b]; old > 0 && old != face) Fcell2[old] = 0;
+    near[b] = face;
+    Fcell2[face] = b;
+  }
+  nearCell[b] = b2;
+  farCell[b2] = b;
+}
+
+int BuildBlock(BlockRecord& blk, double largest) {
+  const bool hold = GridAlgorithm == 15;
+  const int is = blk.istart, ie = blk.iend, js = blk.jstart, je = blk.jend;
+  blk.firstcell = NoCells + 1;
+  blk.firstsurface = NoSurfaces + 1;
+  blk.firstpoint = NoPoints + 1;
+  // Points.
+  for (int j = js - 1; j <= je; ++j)
+    for (int i = is - 1; i <= ie; ++i) {
+      for (int k = 0; k <= znumber + 1; ++k) {
+        if (k < LevelTableDepth) LevelCellTable[i][j][k] = 0;
+        LevelPoint(i, j, k) = 0;
+      }
+      const double zb = zval[i][j][1], zs = zval[i][j][znumber], d = zs - zb;
+      int c;
+      if (d < F94Value1) {
+        c = 1;
+      } else if (d < F94Value2) {
+        c = 2;
+      } else {
+        const double ratio = largest > 0.0 ? std::clamp(d / largest, 0.0, 1.0) : 0.0;
+        c = static_cast<int>(std::pow(ratio, F87Value) * (znumber - 1)) + 1;
+      }
+      c = std::clamp(c, 1, znumber);
+      PointLayers[i][j] = c;
+      for (int m = 0; m < c; ++m) {
+        if (!RoomForPoint()) return kGridOverflow;
+        ++NoPoints;
+        Px[NoPoints] = xcoord[i][j];
+        Py[NoPoints] = ycoord[i][j];
+        Pz[NoPoints] = c > 1 ? zb + static_cast<double>(m) / (c - 1) * (zs - zb) : zb;
+        LevelPoint(i, j, znumber - c + 1 + m) = NoPoints;
+      }
+      for (int k = 0; k <= znumber - c; ++k) LevelPoint(i, j, k) = LevelPoint(i, j, znumber - c + 1);
+    }
+  // Column counts, the steepness cut and the numbering.
+  for (int j = js; j <= je; ++j)
+    for (int i = is; i <= ie; ++i) {
+      const int ci[5] = {0, i - 1, i, i, i - 1}, cj[5] = {0, j - 1, j - 1, j, j};
+      int cMax = 0, cMin = znumber;
+      for (int c = 1; c <= 4; ++c) {
+        cMax = std::max(cMax, PointLayers[ci[c]][cj[c]]);
+        cMin = std::min(cMin, PointLayers[ci[c]][cj[c]]);
+      }
+      int n = cMax - 1;
+      const double L = std::min(Distance(i, j, i, j - 1), Distance(i, j, i - 1, j));
+      double M = Depth(i, j), m = M;
+      int C = PointLayers[i][j];
+      for (int c : {4, 2, 1}) {
+        const double h = Depth(ci[c], cj[c]);
+        if (h > M) {
+          M = h;
+          C = PointLayers[ci[c]][cj[c]];
+        }
+        m = std::min(m, h);
+      }
+      int cut = 0;
+      if (M - m - L > 0 && M > 0)
+        cut = std::min(cMax - cMin, static_cast<int>(C * (M - m - L) / (M + 1e-20)));
+      n = std::max(n - cut, 0);
+      if (hold) PointMark[i][j] = cut;
+      NoCellsColumn[i][j] = n;
+      if (n <= 0) continue;
+      zval[i][j][0] = NoCells + 1;
+      for (int k = znumber - n + 1; k <= znumber; ++k) LevelCellTable[i][j][k] = ++NoCells;
+    }
+  // Cells and surfaces.
+  for (int j = js; j <= je; ++j)
+    for (int i = is; i <= ie; ++i) {
+      const int gi[5] = {0, i - 1, i, i, i - 1}, gj[5] = {0, j - 1, j - 1, j, j};
+      const bool held = hold && PointMark[i][j] == 0;
+      for (int k = 1; k <= znumber; ++k) {
+        const int cell = LevelCellTable[i][j][k];
+        if (cell == 0) continue;
+        if (cell >= CellCapacity - 1) return kGridOverflow;
+        const bool bottom = LevelCellTable[i][j][k - 1] == 0;
+        int p[9];
+        for (int c = 1; c <= 4; ++c) {
+          int lo = k - 1, hi = k;
+          if (held && PointLayers[gi[c]][gj[c]] > 1) {
+            const int second = znumber - PointLayers[gi[c]][gj[c]] + 2;
+            hi = std::max(hi, second);
+            if (!bottom) lo = std::max(lo, second);
+          }
+          p[c] = LevelPoint(gi[c], gj[c], std::min(lo, znumber));
+          p[c + 4] = LevelPoint(gi[c], gj[c], std::min(hi, znumber));
+        }
+        Cpoint1[cell] = p[1], Cpoint2[cell] = p[2], Cpoint3[cell] = p[3], Cpoint4[cell] = p[4];
+        Cpoint5[cell] = p[5], Cpoint6[cell] = p[6], Cpoint7[cell] = p[7], Cpoint8[cell] = p[8];
+        const int W = CellAt(i - 1, j, k), E = CellAt(i + 1, j, k), S = CellAt(i, j - 1, k),
+                  N = CellAt(i, j + 1, k), B = LevelCellTable[i][j][k - 1], T = LevelCellTable[i][j][k + 1];
+        Ccellw[cell] = W, Ccelle[cell] = E, Ccells[cell] = S, Ccelln[cell] = N, Ccellb[cell] = B, Ccellt[cell] = T;
+        Csurfw[cell] = Csurfe[cell] = Csurfs[cell] = Csurfn[cell] = Csurfb[cell] = Csurft[cell] = 0;
+        int s;
+        if (!NewSurface(B, cell, p[1], p[2], p[3], p[4], &s)) return kGridOverflow;
+        Csurfb[cell] = s;
+        if (B > 0) Csurft[B] = s;
+        if (p[1] != p[5] && p[4] != p[8]) {
+          if (!NewSurface(W, cell, p[1], p[4], p[8], p[5], &s)) return kGridOverflow;
+          Csurfw[cell] = s;
+          if (W > 0) Csurfe[W] = s;
+        }
+        if (p[1] != p[5] && p[2] != p[6]) {
+          if (!NewSurface(S, cell, p[1], p[5], p[6], p[2], &s)) return kGridOverflow;
+          Csurfs[cell] = s;
+          if (S > 0) Csurfn[S] = s;
+        }
+        if (k == znumber) {
+          if (!NewSurface(cell, 0, p[5], p[6], p[7], p[8], &s)) return kGridOverflow;
+          Csurft[cell] = s;
+        }
+        if (E == 0 && p[2] != p[6] && p[3] != p[7]) {
+          if (!NewSurface(cell, 0, p[2], p[3], p[7], p[6], &s)) return kGridOverflow;
+          Csurfe[cell] = s;
+        }
+        if (N == 0 && p[3] != p[7] && p[4] != p[8]) {
+          if (!NewSurface(cell, 0, p[4], p[8], p[7], p[3], &s)) return kGridOverflow;
+          Csurfn[cell] = s;
+        }
+      }
+    }
+  if (hold)
+    for (int j = js; j <= je; ++j)
+      for (int i = is; i <= ie; ++i) {
+        const int n = NoCellsColumn[i][j], b = BottomCell(i, j);
+        if (PointMark[i][j] != 0 || n <= 0 || b == 0) continue;
+        for (const bool west : {true, false}) {
+          const int oi = west ? i - 1 : i, oj = west ? j : j - 1;
+          const int n2 = gridgen::Cells(oi, oj), b2 = BottomCell(oi, oj);
+          if (n2 <= 0 || n2 == n || b2 == 0 || PointMark[oi][oj] != 0) continue;
+          LinkBottomCells(b, n, b2, n2, west);
+        }
+      }
+  blk.lastcell = NoCells;
+  blk.lastsurface = NoSurfaces;
+  blk.lastpoint = NoPoints;
+  blk.active = 1;
+  return 0;
+}
+
+}  // namespace
+
+int LevelPointColumnLayers(double largest) {
+  if (!F64CellMap3D) {
+    Log("Error in grid generation: the level-point table of F 64 %d was not made\n", GridAlgorithm);
+    EndProcess(-1);
+  }
+  for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
+    BlockRecord& blk = BlockTable[b];
+    if (blk.appendkind == 1) continue;
+    if (int code = BuildBlock(blk, largest)) return code;
+  }
+  return 0;
+}

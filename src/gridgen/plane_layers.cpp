@@ -1,0 +1,318 @@
+// Column layers on level planes and depth fractions (F 64 0 to 4 and 30 to 33).
+// 0, 30: every grid point takes the G 3 planes between its bed and the top plane, the bed
+//        snapped to the plane below it; the corners of each column are levelled to the lowest.
+// 1, 31: the same planes with the bed kept, and fewer cells in columns steeper than they are wide.
+// 2, 32: depth fractions of each point's own count, with the same steep-column reduction.
+// 3, 33, 4: depth fractions counted from the bed; surplus layers of a corner collapse onto the
+//        water surface (3) or one corner-cell height below it (4, whose top cells always join).
+#include <algorithm>
+#include <cmath>
+
+#include "control/params.h"
+#include "gridgen/gridgen.h"
+#include "gridgen/gridgen_internal.h"
+#include "model/arrays.h"
+#include "model/log.h"
+#include "model/shared_values.h"
+
+using gridgen::Depth;
+
+namespace {
+
+// The algorithm without the post-step distinction of 30..33.
+int Base() { return GridAlgorithm >= 30 ? GridAlgorithm - 30 : GridAlgorithm; }
+bool BottomUp() { return Base() == 3 || GridAlgorithm == 4; }
+
+// A plane within this of the bed counts as below it.
+constexpr double kSnapTolerance = 1e-8;
+constexpr double kKeepTolerance = 1e-6;
+
+void CornerPoint(int i, int j, int c, int* pi, int* pj) {
+  static constexpr int di[5] = {0, -1, 0, 0, -1};
+  static constexpr int dj[5] = {0, -1, -1, 0, 0};
+  *pi = i + di[c];
+  *pj = j + dj[c];
+}
+
+int CountFromDepth(double d, double divisor) {
+  if (d < F94Value1) return 1;
+  if (d < F94Value2) return 2;
+  const double ratio = divisor > 0.0 ? std::max(d / divisor, 0.0) : 0.0;
+  const int t = static_cast<int>(std::min(std::pow(ratio, F87Value), 1.0) * (znumber - 2));
+  return t + 2;
+}
+
+// F 64 0 and 1: the planes from the top down to the first one below the bed.
+void PlaneLevels(int i, int j, bool snap) {
+  double* z = zval[i][j];
+  const double bed = z[1];
+  const int last = snap ? 1 : 2;
+  const double tol = snap ? kSnapTolerance : kKeepTolerance;
+  int count = 0, stop = 0;
+  for (int k = znumber; k >= last; --k) {
+    z[k] = zdistrib[k];
+    ++count;
+    if (zdistrib[k] < bed + tol) {
+      stop = k;
+      break;
+    }
+  }
+  if (snap) {
+    if (stop == 0) stop = 1;
+    for (int k = 1; k < stop; ++k) z[k] = z[stop];
+  } else if (stop > 0) {
+    for (int k = 2; k <= stop; ++k) z[k] = bed;
+    z[1] = bed;
+  } else {
+    ++count;  // every plane lies above the bed: the bed is one more level
+  }
+  PointLayers[i][j] = std::clamp(count, 1, znumber);
+}
+
+// A block with its own fixed levels under F 64 0, 1 and 2: nlayers even layers below toplevel.
+void FixedLevels(const BlockRecord& blk, int i, int j, int nlayers) {
+  double* z = zval[i][j];
+  PointLayers[i][j] = nlayers + 1;
+  if (Base() == 2) {
+    z[1] = blk.toplevel - blk.height;
+    z[znumber] = blk.toplevel;
+    return;
+  }
+  for (int k = znumber - nlayers; k <= znumber; ++k) z[k] = blk.toplevel - (znumber - k) * blk.height / nlayers;
+  for (int k = 1; k < znumber - nlayers; ++k) z[k] = z[znumber - nlayers];
+}
+
+// F 64 1 and 2: a column whose depth changes across it by more than its size loses cells.
+int SteepReduction(int i, int j, int n) {
+  double L;
+  if (Base() == 1) {
+    const double ax = xcoord[i][j] - xcoord[i - 1][j - 1], ay = ycoord[i][j] - ycoord[i - 1][j - 1];
+    const double bx = xcoord[i - 1][j] - xcoord[i][j - 1], by = ycoord[i - 1][j] - ycoord[i][j - 1];
+    L = std::sqrt(0.5 * std::fabs(ax * by - ay * bx));
+  } else {
+    const double sx = xcoord[i][j] - xcoord[i][j - 1], sy = ycoord[i][j] - ycoord[i][j - 1];
+    const double wx = xcoord[i][j] - xcoord[i - 1][j], wy = ycoord[i][j] - ycoord[i - 1][j];
+    L = std::min(std::sqrt(sx * sx + sy * sy), std::sqrt(wx * wx + wy * wy));
+  }
+  const int ci[4] = {i, i - 1, i, i - 1}, cj[4] = {j, j, j - 1, j - 1};
+  double dMax = Depth(ci[0], cj[0]), dMin = dMax;
+  int mD = PointLayers[ci[0]][cj[0]], mMax = mD, mMin = mD;
+  for (int c = 1; c < 4; ++c) {
+    const double d = Depth(ci[c], cj[c]);
+    const int m = PointLayers[ci[c]][cj[c]];
+    if (d > dMax) {
+      dMax = d;
+      mD = m;
+    }
+    dMin = std::min(dMin, d);
+    mMax = std::max(mMax, m);
+    mMin = std::min(mMin, m);
+  }
+  const double e = dMax - dMin - L;
+  if (!(e > 0 && dMax > 0 && mD > 0)) return n;
+  const int lost = std::max(std::min(static_cast<int>(mD * e / (dMax + 1e-20)), mMax - mMin), 0);
+  return std::max(n - lost, 0);
+}
+
+// F 231 1: a side whose two end points have no more levels than the shallower of the two
+// columns has cells gets them at its deeper end.
+void RaiseSideCount(int ai, int aj, int bi, int bj, int cells) {
+  if (std::max(PointLayers[ai][aj], PointLayers[bi][bj]) > cells) return;
+  if (Depth(bi, bj) > Depth(ai, aj))
+    PointLayers[bi][bj] = cells;
+  else
+    PointLayers[ai][aj] = cells;
+}
+
+int MaxCornerCount(int i, int j) {
+  return std::max({PointLayers[i - 1][j - 1], PointLayers[i][j - 1], PointLayers[i - 1][j], PointLayers[i][j]}) - 1;
+}
+
+double Clamp(double t) {
+  if (t < 1e-10) return 0.0;
+  if (t > 0.99999) return 1.0;
+  return t;
+}
+
+// Levels of corner c of the cell of layer k (rank r from the bottom) in a column of n cells.
+void CornerLevels(int i, int j, int c, int k, int r, int n) {
+  int pi, pj;
+  CornerPoint(i, j, c, &pi, &pj);
+  const double* z = zval[pi][pj];
+  const int base = Base();
+  if (base == 0 || base == 1) {
+    NewCellRecord.z[c] = z[k - 1];
+    NewCellRecord.z[c + 4] = z[k];
+    return;
+  }
+  const double B = z[1], S = z[znumber];
+  const int m = PointLayers[pi][pj];
+  if (base == 2) {
+    const double low = std::min(B, S);
+    const double t = Clamp((znumber - k + 1) / (m - 1 + 1e-20)), u = Clamp((znumber - k) / (m - 1 + 1e-20));
+    NewCellRecord.z[c] = low * t + (1 - t) * S;
+    NewCellRecord.z[c + 4] = low * u + (1 - u) * S;
+    return;
+  }
+  const double q = m - 1 + 1e-10;
+  double t = 1 - (r - 1) / q, u = 1 - r / q;
+  if (GridAlgorithm == 4 && m > 2) {
+    t = std::max(t, 1 / q);
+    if (r != n && r >= m - 1) u = std::max(u, 1 / q);
+  }
+  t = Clamp(t);
+  u = Clamp(u);
+  NewCellRecord.z[c] = std::min(S, B * t + (1 - t) * S);
+  NewCellRecord.z[c + 4] = std::min(S, B * u + (1 - u) * S);
+}
+
+int SameLayer(int i, int j, int k) {
+  if (i < 0 || j < 0 || i >= StructRows || j >= StructCols) return 0;
+  return LevelCellTable[i][j][k];
+}
+
+// F 64 4: the top cells of unequal columns are joined; a cell at or above the neighbour's
+// cell count has no neighbour on that side.
+int JoinedNeighbour(const BlockRecord& blk, int i, int j, int k, int r, int n, int side) {
+  int ni = i, nj = j;
+  bool edge;
+  switch (side) {
+    case kSouth: nj = j - 1; edge = j == blk.jstart; break;
+    case kEast: ni = i + 1; edge = i == blk.iend; break;
+    case kNorth: nj = j + 1; edge = j == blk.jend; break;
+    default: ni = i - 1; edge = i == blk.istart; break;
+  }
+  if (GridAlgorithm != 4 || r == 1 || edge) return SameLayer(ni, nj, k);
+  const int n2 = gridgen::Cells(ni, nj);
+  if (r == n) return n2 > 0 ? LevelCellTable[ni][nj][n2] : 0;
+  if (r >= n2) return 0;
+  return SameLayer(ni, nj, k);
+}
+
+int BuildBlock(int b, double largest) {
+  BlockRecord& blk = BlockTable[b];
+  const int is = blk.istart, ie = blk.iend, js = blk.jstart, je = blk.jend;
+  blk.firstcell = NoCells + 1;
+  blk.firstsurface = NoSurfaces + 1;
+  blk.firstpoint = NoPoints + 1;
+  const int base = Base();
+  const bool bottomUp = BottomUp();
+  const bool fixed = blk.ownlevels != 1 && !bottomUp;
+  const int nlayers = std::clamp(blk.nlayers, 1, znumber - 1);
+  // Level counts of the grid points.
+  for (int j = js - 1; j <= je; ++j)
+    for (int i = is - 1; i <= ie; ++i) {
+      if (fixed) {
+        FixedLevels(blk, i, j, nlayers);
+        continue;
+      }
+      if (base == 0 || base == 1) {
+        PlaneLevels(i, j, base == 0);
+      } else if (base == 2) {
+        PointLayers[i][j] = std::clamp(CountFromDepth(Depth(i, j), MaxDepth + 1e-10), 1, znumber);
+      } else {
+        for (int k = 1; k <= znumber; ++k) LevelCellTable[i][j][k] = 0;
+        PointLayers[i][j] = std::clamp(CountFromDepth(Depth(i, j), largest), 1, znumber);
+      }
+    }
+  if (bottomUp) CorrectPointLevelCounts(is, ie, js, je);
+  // Cell counts of the columns.
+  for (int j = js; j <= je; ++j)
+    for (int i = is; i <= ie; ++i) NoCellsColumn[i][j] = fixed ? nlayers : std::max(MaxCornerCount(i, j), 0);
+  if (base == 0) {
+    for (int j = js; j <= je; ++j)
+      for (int i = is; i <= ie; ++i) {
+        if (RegionFlag && RegionFlag[i][j] == 1) NoCellsColumn[i][j] = 0;
+        const int n = NoCellsColumn[i][j];
+        for (int k = znumber; k >= znumber - n && k >= 1; --k) {
+          double low = zval[i][j][k];
+          for (int c = 1; c <= 4; ++c) {
+            int pi, pj;
+            CornerPoint(i, j, c, &pi, &pj);
+            low = std::min(low, zval[pi][pj][k]);
+          }
+          for (int c = 1; c <= 4; ++c) {
+            int pi, pj;
+            CornerPoint(i, j, c, &pi, &pj);
+            zval[pi][pj][k] = low;
+          }
+        }
+      }
+  } else if ((base == 1 || base == 2) && !fixed) {
+    for (int j = js; j <= je; ++j)
+      for (int i = is; i <= ie; ++i) NoCellsColumn[i][j] = SteepReduction(i, j, NoCellsColumn[i][j]);
+  } else if (bottomUp && F231_1 == 1) {
+    for (int i = is; i <= ie - 1; ++i)
+      for (int j = js; j <= je - 1; ++j) {
+        RaiseSideCount(i, j - 1, i, j, std::min(NoCellsColumn[i][j], NoCellsColumn[i + 1][j]));
+        RaiseSideCount(i - 1, j, i, j, std::min(NoCellsColumn[i][j], NoCellsColumn[i][j + 1]));
+      }
+    for (int j = js; j <= je; ++j)
+      for (int i = is; i <= ie; ++i) NoCellsColumn[i][j] = std::max(MaxCornerCount(i, j), 0);
+  }
+  if (bottomUp) RemoveShallowCells(is, ie, js, je);
+  // Numbering.
+  for (int j = js; j <= je; ++j)
+    for (int i = is; i <= ie; ++i)
+      for (int k = 0; k <= znumber + 1 && k < LevelTableDepth; ++k) LevelCellTable[i][j][k] = 0;
+  for (int j = js; j <= je; ++j)
+    for (int i = is; i <= ie; ++i) {
+      const int n = std::min(NoCellsColumn[i][j], znumber - 1);
+      NoCellsColumn[i][j] = n;
+      if (n <= 0) continue;
+      zval[i][j][0] = NoCells + 1;
+      const int first = bottomUp ? 1 : znumber - n + 1;
+      for (int k = first; k < first + n; ++k) LevelCellTable[i][j][k] = ++NoCells;
+    }
+  const bool byPosition = base == 0 || base == 2;
+  BeginBlockPoints(is, ie, js, je);
+  for (int j = js; j <= je; ++j)
+    for (int i = is; i <= ie; ++i) {
+      const int n = NoCellsColumn[i][j];
+      if (n <= 0) continue;
+      NewCellRecord.i = i;
+      NewCellRecord.j = j;
+      for (int c = 1; c <= 4; ++c) {
+        int pi, pj;
+        CornerPoint(i, j, c, &pi, &pj);
+        NewCellRecord.x[c] = NewCellRecord.x[c + 4] = xcoord[pi][pj];
+        NewCellRecord.y[c] = NewCellRecord.y[c + 4] = ycoord[pi][pj];
+      }
+      const int first = bottomUp ? 1 : znumber - n + 1;
+      for (int k = first, r = 1; r <= n; ++k, ++r) {
+        for (int c = 1; c <= 4; ++c) CornerLevels(i, j, c, k, r, n);
+        for (int side = kSouth; side <= kWest; ++side)
+          NewCellRecord.cell[side] = JoinedNeighbour(blk, i, j, k, r, n, side);
+        NewCellRecord.cell[kBottom] = LevelCellTable[i][j][k - 1];
+        NewCellRecord.cell[kTop] = LevelCellTable[i][j][k + 1];
+        for (int s = 1; s <= 6; ++s) NewCellRecord.surf[s] = 0;
+        const int w = NewCellRecord.cell[kWest], s = NewCellRecord.cell[kSouth];
+        const int below = NewCellRecord.cell[kBottom];
+        if (i > is && w > 0 && w < CellCapacity) NewCellRecord.surf[kWest] = Csurfe[w];
+        if (j > js && s > 0 && s < CellCapacity) NewCellRecord.surf[kSouth] = Csurfn[s];
+        if (r > 1 && below > 0 && below < CellCapacity) NewCellRecord.surf[kBottom] = Csurft[below];
+        const int cell = LevelCellTable[i][j][k];
+        if (!RoomForCell(cell)) return kGridOverflow;
+        if (byPosition)
+          AddCellAt(cell, i, j, k);
+        else
+          AddCell(cell);
+        if (GridFull()) return kGridOverflow;
+      }
+    }
+  EndBlockPoints();
+  blk.lastcell = NoCells;
+  blk.lastsurface = NoSurfaces;
+  blk.lastpoint = NoPoints;
+  return 0;
+}
+
+}  // namespace
+
+int PlaneColumnLayers(double largest) {
+  for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
+    if (BlockTable[b].appendkind == 1) continue;
+    if (int code = BuildBlock(b, largest)) return code;
+  }
+  return 0;
+}

@@ -1,0 +1,241 @@
+// One-dimensional backwater levels along the main block: the standard-step march from the
+// downstream cross-section upstream, line by line, each step raising the level by the
+// Manning-Strickler friction slope over the length of the column between the two lines,
+// optionally held at a limiting Froude number. It gives the level rise over the reach that the
+// scaling factors compare with the pressure field, the levels of F 36 30 and the start values
+// of the level-correction equation. Also here the relaxed pressure-to-level update of F 323 2.
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "flow/driver_state.h"  // Timings
+#include "grid/references.h"
+#include "model/arrays.h"
+#include "model/groups.h"
+#include "model/log.h"
+#include "model/process.h"
+#include "model/runstate.h"
+#include "model/surface_state.h"
+#include "surface/level_equations.h"
+#include "surface/surface.h"
+#include "surface/surface_internal.h"
+
+using namespace surfacework;
+
+namespace {
+
+constexpr double kGravity = 9.81;
+constexpr double kGravityPressure = 9810.0;  // Pa per m of water
+constexpr double kStricklerGrain = 26.0;     // Strickler value of a bed of grain size 1 m
+constexpr double kD90Fraction = 0.9;
+// 25 / 7.3: the decay of the bed-form roughness with the ratio of form height to depth.
+constexpr double kFormDecay = 6.8493150684931505;
+constexpr double kFrictionExponent = 1.33333;
+
+// Plan distance between grid points (i1, j1) and (i2, j2).
+double PointDistance(int i1, int j1, int i2, int j2) {
+  return std::hypot(xcoord[i1][j1] - xcoord[i2][j2], ycoord[i1][j1] - ycoord[i2][j2]);
+}
+
+// Bed cell of column (i, j), 0 for a dry column or one without a bed cell.
+int ColumnBedCell(int i, int j) {
+  if (!InStructuredTables(i, j)) return 0;
+  const int c = Bottom(i, j);
+  if (c < 1) return 0;
+  const int b = Cbedcell[c];
+  return b >= 1 && b <= NoBedCells ? b : 0;
+}
+
+// d90 of the top bed layer of bed cell b: the cumulative fraction walked from the finest size,
+// interpolated between the midpoints of the size classes.
+double BedD90(int b) {
+  const int layer = (NoLayers == 2 && FlagTSC != 3) || !BlayerTop ? 1 : BlayerTop[b];
+  const int n = NoSizes;
+  if (n < 1 || layer < 0 || layer > NoLayers) return SedimentSize[1];
+  auto f = [&](int s) { return BSedDistrib[layer][s][b]; };
+  double sum = 0.0;
+  for (int s = n; s >= 1; --s) {
+    sum += 0.5 * f(s);
+    if (sum > kD90Fraction) {
+      if (s == n) return SedimentSize[n];
+      const double t = 2.0 * (sum - kD90Fraction) / (f(s + 1) + f(s));
+      return t * SedimentSize[s + 1] + (1.0 - t) * SedimentSize[s];
+    }
+    sum += 0.5 * f(s);
+  }
+  return SedimentSize[1];
+}
+
+void ComputeBedD90(const BlockRecord& r) {
+  if (!Bd90 || !BSedDistrib) return;
+  for (int i = r.iend; i >= r.istart - 1; --i)
+    for (int j = r.jstart; j <= r.jend; ++j) {
+      const int b = ColumnBedCell(i, j);
+      if (b < 1) continue;
+      Bd90[b] = BedD90(b);
+      if (F475_1 == 2 && Bformheight) Bformheight[b] = 0.0;
+    }
+}
+
+// Strickler value of line h from the d90 (and bed forms) of the columns downstream of it;
+// `wet` tells which points j of the line are wet on both sides.
+double LineStrickler(const BlockRecord& r, int h, double e) {
+  if (F475_1 == 0) return Strickler;
+  const double finest = SedimentSize[std::max(NoSizes, 1)];
+  double sum = 0.0;
+  int count = 0;
+  for (int j = r.jstart; j <= r.jend; ++j) {
+    const double d1 = e - Zb(h, j), d2 = e - Zb(h, j - 1);
+    if (!(d1 > 0.0 && d2 > 0.0)) continue;
+    const int b = ColumnBedCell(h + 1, j);
+    if (b < 1 || !Bd90 || !(Bd90[b] > 0.5 * finest)) continue;
+    double d = Bd90[b];
+    if (F475_1 == 2) {
+      const double H = Bformheight ? Bformheight[b] : 0.0;
+      d += 1.1 * H * (1.0 - std::exp(-kFormDecay * H / (d1 + d2))) * 0.33333333;
+    }
+    sum += d;
+    ++count;
+  }
+  double d = sum / (count + 1e-20);
+  if (F475_1 == 1) d = std::max(d, finest);
+  return kStricklerGrain / (std::pow(d, 0.166666667) + 1e-20);
+}
+
+// Wetted area and perimeter of grid line h at level e.
+void WettedSection(const BlockRecord& r, int h, double e, double* A, double* P) {
+  *A = *P = 0.0;
+  for (int j = r.jstart; j <= r.jend; ++j) {
+    const double d1 = e - Zb(h, j), d2 = e - Zb(h, j - 1);
+    const double s = PointDistance(h, j - 1, h, j);
+    if (d1 > 0.0 && d2 > 0.0) {
+      *P += std::sqrt(s * s + (d1 - d2) * (d1 - d2));
+      *A += s * (d1 + d2) / 2.0;
+    } else if (d1 > 0.0 || d2 > 0.0) {
+      const double d = d1 > 0.0 ? d1 : d2, other = d1 > 0.0 ? d2 : d1;
+      const double w = d / (d - other) * s;
+      *P += std::sqrt(w * w + d * d);
+      *A += w * d / 2.0;
+    }
+  }
+}
+
+// Length of the step from line h + 1 to line h: the column between them, at the middle of the
+// block; the distance of the two lines where that column is dry.
+double StepLength(const BlockRecord& r, int h) {
+  const int jm = (r.jstart + r.jend) / 2;
+  const int c = InStructuredTables(h + 1, jm) ? Bottom(h + 1, jm) : 0;
+  if (c >= 1) return 2.0 * Cidist[c];
+  return PointDistance(h, jm, h + 1, jm);
+}
+
+// Line h and the columns downstream of it at level e (F 36 30, F 343 30).
+void SetLine(const BlockRecord& r, int h, double e) {
+  for (int j = r.jstart - 1; j <= r.jend; ++j) Z(h, j) = Zc(h, j) = e;
+  for (int j = r.jstart; j <= r.jend; ++j) {
+    const int c = InStructuredTables(h + 1, j) ? Bottom(h + 1, j) : 0;
+    if (c >= 1) Cf[c] = 0.25 * (Z(h, j) + Z(h, j - 1) + Z(h + 1, j) + Z(h + 1, j - 1));
+  }
+}
+
+}  // namespace
+
+double CrossSectionFroude(int r, double Q, double z) {
+  if (NoBlocks < 1) return 0.0;
+  const BlockRecord& b = BlockTable[1];
+  if (!InStructuredTables(r, b.jend) || !InStructuredTables(r - 1, b.jstart - 1)) return 0.0;
+  double A = 0.0, W = 0.0;
+  for (int j = b.jstart; j <= b.jend; ++j) {
+    const double d1 = z - 0.5 * (Zb(r, j) + Zb(r - 1, j));
+    const double d2 = z - 0.5 * (Zb(r, j - 1) + Zb(r - 1, j - 1));
+    if (!(d1 > 0.0) && !(d2 > 0.0)) continue;
+    const double x1 = 0.5 * (xcoord[r][j] + xcoord[r - 1][j]), y1 = 0.5 * (ycoord[r][j] + ycoord[r - 1][j]);
+    const double x2 = 0.5 * (xcoord[r][j - 1] + xcoord[r - 1][j - 1]);
+    const double y2 = 0.5 * (ycoord[r][j - 1] + ycoord[r - 1][j - 1]);
+    const double w = std::hypot(x1 - x2, y1 - y2);
+    if (d1 > 0.0 && d2 > 0.0) {
+      W += w;
+      A += w * (d1 + d2) / 2.0;
+    } else {
+      const double d = d1 > 0.0 ? d1 : d2, other = d1 > 0.0 ? d2 : d1;
+      const double wet = d / (d - other) * w;
+      W += wet;
+      A += wet * d / 2.0;
+    }
+  }
+  return Q / (A + 1e-20) / std::sqrt(kGravity * A / (W + 1e-20) + 1e-20);
+}
+
+void BackwaterSurface() {
+  if (NoBlocks < 1) return;
+  const BlockRecord& r = BlockTable[1];
+  if (!InStructuredTables(r.iend, r.jend) || !InStructuredTables(r.istart - 1, r.jstart - 1)) {
+    LogOnce("BackwaterSurface lines", "BackwaterSurface: block 1 lies outside the grid tables; no backwater levels\n");
+    return;
+  }
+  double e = GlobZRef < -1000.0 ? WaterLevel : GlobZRef;
+  BackwaterRise = -e;
+  const double Q = GroupDischarge[1] < 1e-10 ? W1_2 : 0.001 * GroupDischarge[1];
+  if (F475_1 > 0 && Iter.load() <= 1) ComputeBedD90(r);
+  const bool writeLevels = FreeSurfaceOption == 30 || F343Option == 30;
+
+  for (int j = r.jstart - 1; j <= r.jend; ++j) Z(r.iend, j) = Zc(r.iend, j) = e;
+  for (int h = r.iend - 1; h >= r.istart - 1; --h) {
+    double A, P;
+    WettedSection(r, h, e, &A, &P);
+    if (A > 0.0 && P > 0.0) {
+      const double R = A / P, V = Q / A;
+      const double K = LineStrickler(r, h, e);
+      const double S = V * V / (K * K * std::pow(R, kFrictionExponent));
+      e += S * StepLength(r, h);
+      // The Froude limit needs the line before h, which the first line does not have.
+      if (F351Option > 0 && h > r.istart - 1) {
+        const double F1 = CrossSectionFroude(h, Q, e);
+        if (F1 > F351Value) {
+          const double F2 = CrossSectionFroude(h, Q, e + R / 2.0);
+          e += (F1 - F351Value) / (F1 - std::min(F2, F351Value) + 1e-20) * R / 2.0;
+        }
+      }
+    } else {
+      LogOnce("BackwaterSurface dry line",
+              "BackwaterSurface: grid line %d has no wet point at level %lf; the level is carried on\n", h, e);
+    }
+    if (writeLevels) SetLine(r, h, e);
+  }
+  BackwaterRise += e;
+}
+
+void surface3() {
+  if (NoBlocks < 1) return;
+  const BlockRecord& r = BlockTable[1];
+  const int ref = InStructuredTables(iPres, jPres) ? Bottom(iPres, jPres) : 0;
+  const int i2 = iPres2 > 0 ? iPres2 : r.istart, j2 = iPres2 > 0 ? jPres2 : r.jend / 2;
+  const int second = InStructuredTables(i2, j2) ? Bottom(i2, j2) : 0;
+  if (ref < 1 || second < 1) {
+    Log("Error, dry upstream/downstream surface3\n\n");
+    EndProcess(-1);
+  }
+  // The pressures are read before any level moves, so the order of the points does not matter.
+  for (int i = r.istart - 1; i <= r.iend; ++i)
+    for (int j = r.jstart - 1; j <= r.jend; ++j) {
+      double sum = 0.0;
+      int k = 0;
+      for (int di = 0; di <= 1; ++di)
+        for (int dj = 0; dj <= 1; ++dj) {
+          if (!InStructuredTables(i + di, j + dj)) continue;
+          const int c = Bottom(i + di, j + dj);
+          if (c < 1) continue;
+          sum += Cpres[Top(c)];
+          ++k;
+        }
+      if (k > 0) Z(i, j) += 0.1 * (sum / k) / kGravityPressure;
+    }
+  RegridAfterSurface();
+  if (DebugLetter == 'P') {
+    const double t = omp_get_wtime();
+    Log("Surface genereation time: %lf seconds at %lf seconds\n", t - Timings[kSurfaceTimingSlot], t - Timings[0]);
+    SurfaceTimeTotal += t - Timings[kSurfaceTimingSlot];
+  }
+  SetRoutineText("End Surface ");
+}

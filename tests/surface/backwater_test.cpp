@@ -1,0 +1,335 @@
+// One-dimensional backwater levels along the main block, in process, on the straight sloping
+// channel (20 x 6 grid points, 16 m x 2 m columns, 10 m wide, bed 10 - (i - 1)/64, Strickler
+// 50, Q 15.625 m3/s from the W 1 second value, no discharge groups): the standard-step march
+// checked against a hand computation of the Strickler friction slope, the Froude number of a
+// cross-section against Q / A / sqrt(g A / W), and the relaxed pressure-to-level update of
+// F 323 2. Also the refusals of the friction law and the reference-bed option in "control".
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "common/batch.h"
+#include "common/boxgrid.h"
+#include "grid/bedmake.h"
+#include "grid/metric.h"
+#include "control/kread.h"
+#include "control/params.h"
+#include "gridgen/gridgen.h"
+#include "model/arrays.h"
+#include "model/groups.h"
+#include "model/runstate.h"
+#include "model/surface_state.h"
+#include "run/tasks.h"
+#include "still_box.h"
+#include "surface/surface.h"
+
+namespace {
+
+constexpr int kLines = 20, kWidthPoints = 6;
+constexpr double kQ = 15.625, kStrickler = 50.0, kWidth = 10.0, kStep = 16.0;
+
+double Bed(int i) { return 10.0 - (i - 1) / 64.0; }
+
+std::string Koosurf(double level) {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= kLines; ++i)
+    for (int j = 1; j <= kWidthPoints; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * kStep, (j - 1) * 2.0, Bed(i),
+                    level);
+      text += line;
+    }
+  return text;
+}
+
+// The hand computation: from line i + 1 to line i the level rises by 16 m times the friction
+// slope (Q / (W d))^2 / (K^2 d^1.33333) at the depth d line i has at the level of line i + 1
+// (the hydraulic radius of the wide section is its depth: the side walls are frictionless).
+double HandLevel(int line, double start, double q = kQ) {
+  double e = start;
+  for (int i = kLines - 1; i >= line; --i) {
+    const double d = e - Bed(i);
+    const double v = q / (kWidth * d);
+    e += kStep * v * v / (kStrickler * kStrickler * std::pow(d, 1.33333));
+  }
+  return e;
+}
+
+class BackwaterChannel : public ::testing::Test {
+ protected:
+  // Reads "control" and "koosurf" in a fresh case directory and generates the grid (task Y).
+  void Load(const std::string& extra, double level = 10.7109375) {
+    char cwd[4096];
+    if (home_.empty() && getcwd(cwd, sizeof cwd)) home_ = cwd;
+    dir_ = MakeTempCase("backwater");
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    WriteFile("control", "T backwater\nG 1 22 8 6 1\nW 1 50 15.625 10.703125\nF 91 20 4\n" + extra);
+    WriteFile("koosurf", Koosurf(level));
+    ResetArrayPointers();
+    ResetBlockRecords();
+    NoBlocks = NoBlocksGrid = NoConnections = 0;
+    NoCells = NoSurfaces = NoPoints = NoBedCells = NoNestSurf = NoLinkedPairs = 0;
+    kread();
+    ResetSurfaceState();
+    ASSERT_GE(AllocateUnstructuredArrays(), 0.0);
+    ASSERT_EQ(RunTaskLetter('Y', 1), 0);
+  }
+  void TearDown() override {
+    if (!home_.empty()) (void)chdir(home_.c_str());
+  }
+  static double Level(int i, int j) { return zval[i][j][znumber]; }
+  std::string dir_, home_;
+};
+
+// Task Q with F 36 30 right after the grid generation (the geometry is computed first): the
+// march starts 1 m deep at line 20 and each line gets the hand-computed level; the depths
+// creep towards the normal depth plus one bed step (1.0156 m).
+TEST_F(BackwaterChannel, TaskQWithLevels) {
+  Load("F 36 30\nF 2 YQ\n");
+  ASSERT_EQ(MetricDone.load(), 0);
+  ASSERT_EQ(RunTaskLetter('Q', 1), 0);
+  EXPECT_EQ(MetricDone.load(), 1);
+  const BlockRecord& r = BlockTable[1];
+  ASSERT_EQ(r.iend, kLines);
+  ASSERT_EQ(r.istart - 1, 1);
+  EXPECT_NEAR(HandLevel(19, 10.703125), 10.719592, 1e-6);
+  EXPECT_NEAR(HandLevel(1, 10.703125), 11.010098, 1e-6);
+  for (int i = 1; i <= kLines; ++i)
+    for (int j = r.jstart - 1; j <= r.jend; ++j) {
+      EXPECT_NEAR(Level(i, j), HandLevel(i, 10.703125), 2e-7) << i << " " << j;
+      EXPECT_EQ(zval[i][j][znumber + 1], Level(i, j));
+    }
+  EXPECT_NEAR(Level(19, 3), 10.719592, 1e-6);
+  EXPECT_NEAR(Level(1, 3), 11.010098, 1e-6);
+  EXPECT_NEAR(Level(1, 3) - Bed(1), 1.0101, 1e-4);
+  EXPECT_NEAR(BackwaterRise, 0.306973, 1e-6);
+  EXPECT_NEAR(BackwaterRise, Level(1, 1) - Level(kLines, 1), 1e-12);
+  // Every column's start value is the mean of its four corner levels.
+  for (int i = r.istart; i <= r.iend; ++i)
+    for (int j = r.jstart; j <= r.jend; ++j) {
+      const int c = static_cast<int>(zval[i][j][0]);
+      ASSERT_GE(c, 1);
+      EXPECT_NEAR(Cf[c], 0.25 * (Level(i, j) + Level(i - 1, j) + Level(i, j - 1) + Level(i - 1, j - 1)), 1e-12);
+    }
+}
+
+// Without F 36 30 or F 343 30 only the downstream line moves to the start level; the rise is
+// still computed. A discharge of group 1 (l/s) takes the place of the W 1 value.
+TEST_F(BackwaterChannel, OnlyTheRiseWithoutTheLevelAlgorithm) {
+  Load("F 2 YQ\n");
+  ASSERT_EQ(RunTaskLetter('Q', 1), 0);
+  const BlockRecord& r = BlockTable[1];
+  for (int j = r.jstart - 1; j <= r.jend; ++j) {
+    EXPECT_EQ(Level(kLines, j), 10.703125);
+    for (int i = 1; i < kLines; ++i) EXPECT_EQ(Level(i, j), 10.7109375) << i << " " << j;
+  }
+  EXPECT_NEAR(BackwaterRise, 0.306973, 1e-6);
+  GroupDischarge[1] = 2.0 * kQ * 1000.0;
+  BackwaterSurface();
+  EXPECT_NEAR(BackwaterRise, HandLevel(1, 10.703125, 2.0 * kQ) - 10.703125, 1e-6);
+  // The reference level, once set, is the start level.
+  GroupDischarge[1] = 0.0;
+  GlobZRef = 10.703125 + 0.5;
+  BackwaterSurface();
+  EXPECT_EQ(Level(kLines, 2), 10.703125 + 0.5);
+  EXPECT_NEAR(BackwaterRise, HandLevel(1, 10.703125 + 0.5) - 10.703125 - 0.5, 1e-6);
+}
+
+// The Froude number of the row between two lines, 1 m above their mean bed: Q / A /
+// sqrt(9.81 A / W) with A = 10 m2 and W = 10 m; a partly wet row counts its wet part only.
+TEST_F(BackwaterChannel, CrossSectionFroude) {
+  Load("F 2 YQ\n");
+  const double z = 0.5 * (Bed(10) + Bed(11)) + 1.0;
+  EXPECT_NEAR(CrossSectionFroude(11, kQ, z), kQ / 10.0 / std::sqrt(9.81 * 10.0 / 10.0), 1e-12);
+  EXPECT_NEAR(CrossSectionFroude(11, kQ, z), 0.49887, 1e-5);
+  // A dry row reads as far beyond any limit, so that the level searches move up.
+  EXPECT_GT(CrossSectionFroude(11, kQ, z - 2.0), 1e20);
+  // A tilted bed across: the lowest point 0.5 m deep, the next dry (the bed 1 m higher).
+  for (int i : {10, 11})
+    for (int j = 2; j <= kWidthPoints; ++j) zval[i][j][1] = 10.0;
+  for (int i : {10, 11}) zval[i][1][1] = 9.0;
+  // Row j = 2 (points 1 and 2): wet part 2 m x 0.5 / (0.5 + 0.5) = 1 m, area 0.25 m2.
+  EXPECT_NEAR(CrossSectionFroude(11, 1.0, 9.5), 1.0 / 0.25 / std::sqrt(9.81 * 0.25 / 1.0), 1e-9);
+}
+
+// The Froude limit of F 351: the march on a steep channel lifts the level where the row would
+// run faster than the limit; the first line has no row before it and keeps the friction rise.
+TEST_F(BackwaterChannel, FroudeLimitOnlyRaises) {
+  Load("F 36 30\nF 2 YQ\n");
+  ASSERT_EQ(RunTaskLetter('Q', 1), 0);
+  double without[kLines + 1];
+  for (int i = 1; i <= kLines; ++i) without[i] = Level(i, 3);
+  F351Option = 1;
+  F351Value = 0.3;  // below the 0.5 of the flow: every row is held at 0.3
+  BackwaterSurface();
+  for (int i = 2; i < kLines; ++i) {
+    EXPECT_GT(Level(i, 3), without[i]) << i;
+    const double z = 0.5 * (Level(i, 3) + Level(i - 1, 3));
+    (void)z;
+    EXPECT_LT(CrossSectionFroude(i, kQ, Level(i, 3)), 0.3 + 0.02) << i;
+  }
+  F351Option = 0;
+}
+
+// A line whose points are all dry carries the level on: no NaN, logged once.
+TEST_F(BackwaterChannel, DryLineCarriesTheLevel) {
+  Load("F 36 30\nF 2 YQ\n");
+  for (int j = 1; j <= kWidthPoints; ++j) zval[10][j][1] = 20.0;
+  ASSERT_EQ(RunTaskLetter('Q', 1), 0);
+  for (int j = 1; j <= kWidthPoints; ++j) {
+    EXPECT_FALSE(std::isnan(Level(10, j)));
+    EXPECT_EQ(Level(10, j), Level(11, j));
+  }
+  EXPECT_FALSE(std::isnan(BackwaterRise));
+  const std::string log = ReadFile(dir_ + "/boogie");
+  size_t n = 0;
+  for (size_t at = log.find("has no wet point"); at != std::string::npos; at = log.find("has no wet point", at + 1)) ++n;
+  EXPECT_EQ(n, 1u);
+}
+
+// F 475 1: the Strickler value from the d90 of the bed; a single size of 0.0244 m gives
+// K = 26 / 0.0244^(1/6) = 48.2 and a rise larger than with K = 50 by (50 / 48.2)^2.
+TEST_F(BackwaterChannel, StricklerFromTheD90) {
+  Load("F 36 30\nF 475 1\nF 2 YQ\nS 1 0.0244 0.1\n");
+  ASSERT_EQ(RunTaskLetter('Q', 1), 0);
+  const double K = 26.0 / std::pow(0.0244, 0.166666667);
+  for (int b = 1; b <= NoBedCells; ++b) EXPECT_NEAR(Bd90[b], 0.0244, 1e-12);
+  EXPECT_GT(BackwaterRise, 0.306973 * std::pow(50.0 / K, 2.0) * 0.97);
+  EXPECT_LT(BackwaterRise, 0.306973 * std::pow(50.0 / K, 2.0) * 1.03);
+}
+
+// The split Froude number (F 371 fourth value) is read only for the options 8 to 11: F 371 7
+// keeps the default 1.
+TEST_F(BackwaterChannel, SplitFroudeNumberOnlyForOptions8To11) {
+  Load("F 371 7 0 0 2.5\nF 2 YQ\n");
+  EXPECT_EQ(FroudeSplit, 1.0);
+  Load("F 371 8 0 0 2.5\nF 2 YQ\n");
+  EXPECT_EQ(FroudeSplit, 2.5);
+}
+
+}  // namespace
+
+// A uniform top-cell pressure of 981 Pa raises every level of block 1 by 0.01 m per update;
+// a second block keeps its levels. A dry second column ends the run with -1.
+TEST(Surface3, RaisesBlockOneByATenthOfThePressureHead) {
+  ResetSurfaceTestState();
+  BoxSpec first;
+  first.nx = 4, first.ny = 3, first.nz = 2;
+  BuildBoxGrid(first);
+  BoxSpec second;
+  second.nx = 2, second.ny = 2, second.nz = 2, second.i0 = 6, second.j0 = 0;
+  AddBoxBlock(second);
+  metric();
+  BedMake();
+  iPres = 4, jPres = 2;
+  // The levels move, the grid stays: in a sediment run the regrid only applies the corrections.
+  FlagTSC = 1;
+  F166_1 = 0;
+  for (int c = 1; c <= NoCells; ++c) Cpres[c] = Ccellt[c] == 0 ? 981.0 : 5000.0;
+  double before[50][50];
+  for (int i = 0; i <= 8; ++i)
+    for (int j = 0; j <= 3; ++j) before[i][j] = Z(i, j);
+  surface3();
+  for (int i = 0; i <= 4; ++i)
+    for (int j = 0; j <= 3; ++j) EXPECT_NEAR(Z(i, j), before[i][j] + 0.01, 1e-12) << i << " " << j;
+  for (int i = 6; i <= 8; ++i)
+    for (int j = 0; j <= 2; ++j) EXPECT_EQ(Z(i, j), before[i][j]) << i << " " << j;
+  EXPECT_EQ(GetRoutineText(), "End Surface ");
+  FlagTSC = 0;
+  RegridPending = 0;
+}
+
+TEST(Surface3Death, DrySecondColumnEndsTheRun) {
+  // Without a second reference the second column is (istart, jend / 2): column (1, 1) here.
+  ResetSurfaceTestState();
+  StillBox(4, 3, 2);
+  iPres = 4, jPres = 2;
+  zval[1][1][0] = 0;
+  EXPECT_EXIT(surface3(), ::testing::ExitedWithCode(ExitStatus(-1)), "");
+  EXPECT_NE(TestLog().find("Error, dry upstream/downstream surface3\n\n"), std::string::npos);
+}
+
+// The friction law and the reference bed of the levels that keep the grid whole take 0, 1 or
+// 2; other values are refused when "control" is read.
+TEST(BackwaterControl, OutOfRangeOptionsAreRefused) {
+  for (const char* set : {"F 475 3\n", "F 444 3\n", "F 444 -1\n"}) {
+    std::string dir = MakeTempCase("backwater-control");
+    WriteFile(dir + "/koosurf", Koosurf(10.7109375));
+    WriteFile(dir + "/control", std::string("T refused\nG 1 22 8 6 1\nW 1 50 15.625\n") + set + "F 2 YQ\n");
+    EXPECT_EQ(RunBatch(dir), 1) << set;
+    const std::string expect = std::string("Error for F ") + (set[2] == '4' && set[3] == '7' ? "475" : "444") + " in control";
+    EXPECT_NE(ReadFile(dir + "/boogie").find(expect), std::string::npos) << set << Tail(dir + "/boogie", 800);
+  }
+}
+
+namespace {
+
+// Discharge group g on the west (west = true) or east faces of the cells of column line i.
+void LineGroup(const BoxGrid& g, int group, int i, bool west, int inflow) {
+  DischargeGroup& d = DischargeGroups[group];
+  d.inflow = inflow;
+  d.surfaces = 0;
+  for (int j = 1; j <= g.ny; ++j)
+    for (int k = 1; k <= g.nz; ++k) {
+      const int c = g.Cell(i, j, k);
+      d.surf[d.surfaces++] = west ? Csurfw[c] : Csurfe[c];
+    }
+}
+
+}  // namespace
+
+// F 477 1: the backwater rise against the pressure difference of groups 1 and 2. Equal
+// pressures give the factor 1 and the update goes on; a factor below F 479 ends the update
+// before any level moves or the grid is regenerated, yet the backwater levels have run.
+// Without a top cell beside group 2 there is no median: the factor is 1.
+TEST(PressureLevelFactor, BackwaterRiseAgainstGroupPressures) {
+  ResetSurfaceTestState();
+  const BoxGrid g = StillBox(4, 3, 1);
+  FlagTSC = 1;
+  F166_1 = 0;
+  iPres = 4, jPres = 2;
+  F477_1 = 1;
+  LineGroup(g, 1, 1, true, 1);
+  LineGroup(g, 2, 4, false, 0);
+  for (int c = 1; c <= NoCells; ++c) Cpres[c] = 100.0;
+  DebugTrace = 1;  // "End surface" logged after the regrid
+  auto ends = [] {
+    const std::string log = TestLog();
+    int n = 0;
+    for (size_t at = log.find("End surface\n"); at != std::string::npos; at = log.find("End surface\n", at + 1)) ++n;
+    return n;
+  };
+  const int ends0 = ends();
+  surface();
+  EXPECT_EQ(PressureLevelFactor, 1.0);
+  EXPECT_GT(BackwaterRise, 0.0);
+  EXPECT_EQ(ends(), ends0 + 1);  // the update went on to the regrid
+
+  // Group 1 at 9710 Pa more than group 2: about 1 m of head against a rise of millimetres.
+  for (int j = 1; j <= 3; ++j) Cpres[g.Cell(1, j, 1)] = 9810.0;
+  BackwaterRise = -1e20;
+  SetRoutineText("x");
+  const double level = Z(2, 2);
+  surface();
+  EXPECT_GT(BackwaterRise, 0.0);  // the backwater levels ran
+  EXPECT_LT(PressureLevelFactor, F479_1);
+  EXPECT_NEAR(PressureLevelFactor, BackwaterRise / ((9810.0 - 100.0) / 9810.0 + 1e-7), 1e-12);
+  EXPECT_EQ(GroupPressure1 - GroupPressure2, 9810.0 - 100.0);
+  EXPECT_EQ(Z(2, 2), level);
+  EXPECT_EQ(ends(), ends0 + 1);  // the update ended before the regrid
+
+  // No top cell beside group 2.
+  DischargeGroups[2].surfaces = 0;
+  surface();
+  EXPECT_EQ(PressureLevelFactor, 1.0);
+  EXPECT_NE(TestLog().find("F 477: discharge group 1 or 2 has no top cell; the pressure-level factor is 1\n"),
+            std::string::npos);
+  F477_1 = 0;
+  DebugTrace = 0;
+  FlagTSC = 0;
+  RegridPending = 0;
+  DischargeGroups[1].surfaces = 0;
+}
