@@ -7,12 +7,6 @@
 #include "model/log.h"
 #include "model/process.h"
 
-// Bed exchange and transverse slope transfer.
-void TransverseSlopeTransfer(int s) __attribute__((weak));
-void computeBedmove(int b) __attribute__((weak));
-// Erosion-depth limit of bed cell b.
-double BedChangeLimit(int b, double dref, double fallback) __attribute__((weak));
-
 // Bed fractions after the bed change, cohesion.
 void Morphology_fractions(double maxgrain) __attribute__((weak));
 void CheckBedLayerThickness() __attribute__((weak));
