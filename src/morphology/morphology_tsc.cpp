@@ -41,6 +41,8 @@
 #include "output/output.h"
 #include "output/timeseries.h"
 #include "sediment/bed_change_cells.h"
+#include "sediment/bed_fractions.h"
+#include "sediment/cohesion.h"
 #include "sediment/profiles.h"
 #include "sediment/reference_conc.h"
 #include "sediment/sediment_coefficients.h"
@@ -501,7 +503,7 @@ void BedComposition() {
   else if (FlagTSC == 2)
     BedChangeFromBedFlux(Run.maxgrain);
   else
-    SEDIMENT_SERVICE(Morphology_fractions, Run.maxgrain);
+    Morphology_fractions(Run.maxgrain);
   if (DebugTrace == 1) Log("After morphology_fractions\n");
   sumConcGridMove();
 }
@@ -622,8 +624,8 @@ void AfterBedChange() {
     AppendRow("barcelona", "Error writing 'barcelona' file\n\n", 1);
     AppendRow("barcelona_wl", "Error writing 'barcelona_wl' file\n\n", znumber);
   }
-  if (F404Option > 0) SEDIMENT_SERVICE(UpdateAveragedSurfaces);
-  if (CohesionOption > 2 || F330Count > 0) SEDIMENT_SERVICE(UpdateCohesion);
+  if (F404Option > 0) UpdateAveragedSurfaces();
+  if (CohesionOption > 2 || F330Count > 0) UpdateCohesion();
 }
 
 // 24. The sediment mass balance of the run.
@@ -862,7 +864,7 @@ Step TimeStepOfRun(int* next_write) {
   LimitConcentrations();
   Cf = Run.saved_cf;
   ConcentrationSanity();
-  if (F414Option > 0) SEDIMENT_SERVICE(CheckBedLayerThickness);
+  if (F414Option > 0) CheckBedLayerThickness();
   if (Flag == 2 || Flag == 3) ComputeDredging();
   if (F56_1 == 205 || F56_1 == 206) SandSlideRepose();
   Mark(42);

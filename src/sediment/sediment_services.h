@@ -7,13 +7,6 @@
 #include "model/log.h"
 #include "model/process.h"
 
-// Bed fractions after the bed change, cohesion.
-void Morphology_fractions(double maxgrain) __attribute__((weak));
-void CheckBedLayerThickness() __attribute__((weak));
-void UpdateAveragedSurfaces() __attribute__((weak));
-void UpdateCohesion() __attribute__((weak));
-int InitCohesion() __attribute__((weak));
-
 // Bed-change algorithms of F 255 and the transport variants of F 78.
 void BedChangePasses() __attribute__((weak));
 void BedChangeCorners() __attribute__((weak));
