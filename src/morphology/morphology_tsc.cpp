@@ -32,6 +32,7 @@
 #include "model/runstate.h"
 #include "model/shared_values.h"
 #include "morphology/bed_change.h"
+#include "morphology/bed_change_variants.h"
 #include "morphology/braiding.h"
 #include "morphology/dredging.h"
 #include "morphology/dunes.h"
@@ -569,8 +570,8 @@ void BedChange(bool* time_advanced) {
   if (Hydrostatic != 2) {
     switch (BedChangeAlgorithm) {
       case 0: bedchange(); return;
-      case 1: SEDIMENT_SERVICE(BedChangePasses); return;
-      case 3: SEDIMENT_SERVICE(BedChangeCorners); return;
+      case 1: BedChangePasses(); return;
+      case 3: BedChangeCorners(); return;
       case 4: SEDIMENT_SERVICE(bedchange4, Iter == 1 ? 0 : 1); return;
       case 5: SEDIMENT_SERVICE(bedchange5); return;
       default: break;

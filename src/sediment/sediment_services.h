@@ -8,8 +8,6 @@
 #include "model/process.h"
 
 // Bed-change algorithms of F 255 and the transport variants of F 78.
-void BedChangePasses() __attribute__((weak));
-void BedChangeCorners() __attribute__((weak));
 void bedchange4(int later_step) __attribute__((weak));
 void bedchange5() __attribute__((weak));
 // Smoothing of the layer stacks between columns (F 451).
