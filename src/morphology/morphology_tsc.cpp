@@ -572,8 +572,8 @@ void BedChange(bool* time_advanced) {
       case 0: bedchange(); return;
       case 1: BedChangePasses(); return;
       case 3: BedChangeCorners(); return;
-      case 4: SEDIMENT_SERVICE(bedchange4, Iter == 1 ? 0 : 1); return;
-      case 5: SEDIMENT_SERVICE(bedchange5); return;
+      case 4: bedchange4(Iter == 1 ? 0 : 1); return;
+      case 5: bedchange5(); return;
       default: break;
     }
   }

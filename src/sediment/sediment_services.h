@@ -8,10 +8,6 @@
 #include "model/process.h"
 
 // Bed-change algorithms of F 255 and the transport variants of F 78.
-void bedchange4(int later_step) __attribute__((weak));
-void bedchange5() __attribute__((weak));
-// Smoothing of the layer stacks between columns (F 451).
-void SmoothBedLayers() __attribute__((weak));
 void SideSlopeTransport() __attribute__((weak));
 void SideSlopeTransport2() __attribute__((weak));
 void SideSlopeTransport3() __attribute__((weak));
