@@ -38,6 +38,7 @@
 #include "morphology/dunes.h"
 #include "morphology/morphology_internal.h"
 #include "morphology/sand_slide.h"
+#include "morphology/side_slope.h"
 #include "output/interpol.h"
 #include "output/output.h"
 #include "output/timeseries.h"
@@ -320,13 +321,13 @@ void TransientAndSources() {
   }
   // Transport variants.
   if (FlagTSC == 3 && F78Option >= 2 && F78Option <= 4)
-    SEDIMENT_SERVICE(SideSlopeTransport);
+    SideSlopeTransport();
   else if (FlagTSC == 3 && F78Option >= 11 && F78Option <= 19)
     LogAndExit(-8, "F 78 between 11 and 19 does not work\n\n");
   else if (FlagTSC == 3 && F78Option >= 21 && F78Option <= 29)
-    SEDIMENT_SERVICE(SideSlopeTransport2);
+    SideSlopeTransport2();
   else if (FlagTSC == 3 && F78Option >= 31 && F78Option <= 39)
-    SEDIMENT_SERVICE(SideSlopeTransport3);
+    SideSlopeTransport3();
   else if (F78Option >= 5 && F78Option <= 9)
     SedimentSlopeTerms(FirstSurface, LastSurface);
   if (EquationScheme[7] > 1)

@@ -7,11 +7,6 @@
 #include "model/log.h"
 #include "model/process.h"
 
-// Bed-change algorithms of F 255 and the transport variants of F 78.
-void SideSlopeTransport() __attribute__((weak));
-void SideSlopeTransport2() __attribute__((weak));
-void SideSlopeTransport3() __attribute__((weak));
-
 // Slides.
 int SlideMovement() __attribute__((weak));
 void SlideBodyMovement() __attribute__((weak));
