@@ -122,42 +122,37 @@ struct TransferCase {
   bool moves;
 };
 
-class Transfer : public Exchange, public ::testing::WithParamInterface<TransferCase> {};
-
 // A flat bed or still water moves nothing. Over a transverse slope the one column with bed
 // shear, (2, 2), hands sediment to its lower (south) neighbour only: its own source drops by the
 // hand-computed amount, no other cell loses, and the sum of all sources stays.
-TEST_P(Transfer, MovesDownTheSlopeAndKeepsTheSum) {
-  const TransferCase& tc = GetParam();
-  Build([&](int, int j) { return tc.rise * j; });
-  FlowOverBed(g_, tc.u, 0.0);
-  const int c = g_.Cell(2, 2, 1), south = g_.Cell(2, 1, 1);
-  Ckinen[c] = 1.0 / 300.0;  // 1 Pa
-  const double before1 = SumSources(1), before2 = SumSources(2);
-  TransverseSlopeTransfer(1);
-  TransverseSlopeTransfer(2);
-  EXPECT_NEAR(SumSources(1), before1, 1e-12);
-  EXPECT_NEAR(SumSources(2), before2, 1e-12);
-  for (int s = 1; s <= 2; ++s) {
-    for (int x = 1; x <= NoCells; ++x)
-      if (!tc.moves || (x != c && x != south)) EXPECT_EQ(Csourcem[s][x], 1.0) << tc.name << " cell " << x;
-    if (!tc.moves) continue;
-    // n = (0, -r, 1)/sqrt(1 + r^2), sin = r/sqrt(1 + r^2), f = sqrt(theta_c/theta) with 1 Pa,
-    // D = 0.6 f sin, transfer through the south face q = 1000 D U Ay, amount q c.
-    const double r = tc.rise, sina = r / std::sqrt(1.0 + r * r);
-    const double f = std::sqrt(0.047 * SedimentSize[s] * 1.65 * 9810.0 / 1.0);
-    const double q = 1000.0 * 0.6 * f * sina * tc.u * Fareay[Csurfs[c]];
-    EXPECT_GT(q, 0.0);
-    EXPECT_NEAR(1.0 - Csourcem[s][c], q * 0.01, 1e-9 * q) << tc.name;
-    EXPECT_NEAR(Csourcem[s][south] - 1.0, q * 0.01, 1e-9 * q) << tc.name;
+TEST_F(Exchange, TransferMovesDownTheSlopeAndKeepsTheSum) {
+  for (const TransferCase& tc : {TransferCase{"flat", 0.0, 0.5, false}, TransferCase{"still", 0.1, 0.0, false},
+                                 TransferCase{"sloping", 0.1, 0.5, true}}) {
+    SCOPED_TRACE(tc.name);
+    Build([&](int, int j) { return tc.rise * j; });
+    FlowOverBed(g_, tc.u, 0.0);
+    const int c = g_.Cell(2, 2, 1), south = g_.Cell(2, 1, 1);
+    Ckinen[c] = 1.0 / 300.0;  // 1 Pa
+    const double before1 = SumSources(1), before2 = SumSources(2);
+    TransverseSlopeTransfer(1);
+    TransverseSlopeTransfer(2);
+    EXPECT_NEAR(SumSources(1), before1, 1e-12);
+    EXPECT_NEAR(SumSources(2), before2, 1e-12);
+    for (int s = 1; s <= 2; ++s) {
+      for (int x = 1; x <= NoCells; ++x)
+        if (!tc.moves || (x != c && x != south)) EXPECT_EQ(Csourcem[s][x], 1.0) << "cell " << x;
+      if (!tc.moves) continue;
+      // n = (0, -r, 1)/sqrt(1 + r^2), sin = r/sqrt(1 + r^2), f = sqrt(theta_c/theta) with 1 Pa,
+      // D = 0.6 f sin, transfer through the south face q = 1000 D U Ay, amount q c.
+      const double r = tc.rise, sina = r / std::sqrt(1.0 + r * r);
+      const double f = std::sqrt(0.047 * SedimentSize[s] * 1.65 * 9810.0 / 1.0);
+      const double q = 1000.0 * 0.6 * f * sina * tc.u * Fareay[Csurfs[c]];
+      EXPECT_GT(q, 0.0);
+      EXPECT_NEAR(1.0 - Csourcem[s][c], q * 0.01, 1e-9 * q);
+      EXPECT_NEAR(Csourcem[s][south] - 1.0, q * 0.01, 1e-9 * q);
+    }
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(Bed, Transfer,
-                         ::testing::Values(TransferCase{"flat", 0.0, 0.5, false},
-                                           TransferCase{"still", 0.1, 0.0, false},
-                                           TransferCase{"sloping", 0.1, 0.5, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // A column whose layer 0 holds less of a size than one grain diameter, and one whose bottom
 // cell has no turbulent kinetic energy, transfer nothing (and write no NaN).

@@ -132,34 +132,30 @@ struct SpreadCase {
   double solid;
 };
 
-class Spread : public ::testing::TestWithParam<SpreadCase> {};
-
 // F 264 -1: 1 mm and 4 mm at 0.5 each lie 2 apart in log2, spread 1, solid fraction
 // 0.64 + 0.06 = 0.70; one size has no spread, 0.64. The solid volume (thickness x solid
 // fraction) of every layer stays.
-TEST_P(Spread, SolidFractionFromTheSpreadOfSizes) {
-  const SpreadCase& sc = GetParam();
-  const int n = static_cast<int>(sc.sizes.size());
-  LayeredBox box(1, 1, 3, n);
-  for (int s = 1; s <= n; ++s) SedimentSize[s] = sc.sizes[s - 1];
-  std::vector<double> f(n, 1.0 / n);
-  box.stack->Set(1, 0, 0.4, f, 0.5);
-  box.stack->Set(1, 1, 0.1, f, 0.55);
-  box.stack->Set(1, 2, 0.01, f, 0.6);
-  BlayerTop[1] = 2;
-  SolidFractionModel = -1;
-  Bedmove[1] = 0.0;
-  const double before[3] = {0.4 * 0.5, 0.1 * 0.55, 0.01 * 0.6};
-  morphology3_fractions(1, 0.004);
-  for (int l = 0; l <= 2; ++l) {
-    EXPECT_NEAR(Bsolidfraction[l][1], sc.solid, 1e-12) << sc.name << " layer " << l;
-    EXPECT_NEAR(BSedDistrib[l][0][1] * Bsolidfraction[l][1], before[l], 1e-15) << sc.name << " layer " << l;
+TEST(Spread, SolidFractionFromTheSpreadOfSizes) {
+  for (const SpreadCase& sc : {SpreadCase{"two", {0.004, 0.001}, 0.70}, SpreadCase{"one", {0.001}, 0.64}}) {
+    SCOPED_TRACE(sc.name);
+    const int n = static_cast<int>(sc.sizes.size());
+    LayeredBox box(1, 1, 3, n);
+    for (int s = 1; s <= n; ++s) SedimentSize[s] = sc.sizes[s - 1];
+    std::vector<double> f(n, 1.0 / n);
+    box.stack->Set(1, 0, 0.4, f, 0.5);
+    box.stack->Set(1, 1, 0.1, f, 0.55);
+    box.stack->Set(1, 2, 0.01, f, 0.6);
+    BlayerTop[1] = 2;
+    SolidFractionModel = -1;
+    Bedmove[1] = 0.0;
+    const double before[3] = {0.4 * 0.5, 0.1 * 0.55, 0.01 * 0.6};
+    morphology3_fractions(1, 0.004);
+    for (int l = 0; l <= 2; ++l) {
+      EXPECT_NEAR(Bsolidfraction[l][1], sc.solid, 1e-12) << "layer " << l;
+      EXPECT_NEAR(BSedDistrib[l][0][1] * Bsolidfraction[l][1], before[l], 1e-15) << "layer " << l;
+    }
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(Sizes, Spread,
-                         ::testing::Values(SpreadCase{"two", {0.004, 0.001}, 0.70}, SpreadCase{"one", {0.001}, 0.64}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // F 264 above 0 holds the active layer at ref: an active layer of 0.01 m above a 0.003 m layer
 // with ref 0.05 takes all of that layer and no more; the layer below is never left negative
