@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/batch.h"
+#include "sediment/bed_change_cells.h"
 #include "sediment/bed_fractions.h"
 #include "sediment/sediment_fixture.h"
 #include "sediment/sediment_state.h"
@@ -233,6 +234,36 @@ TEST(UpdateAveragedSurfaces, SumsTheBedChangeAndFiltersTheAngle) {
   EXPECT_NEAR(Surfaces[5][2][2], 0.02, 1e-15);
   EXPECT_NEAR(Surfaces[6][2][2], std::asin(1.0 / std::sqrt(2.0)) * 57.29746936176985, 1e-9);
   EXPECT_EQ(Surfaces[5][0][0], 0.0);  // cleared by the first call, not a column's upper corner
+}
+
+// The erosion table of F 137 on a stack of more than two layers (F 37 3): the change of every
+// size goes into the stack as one deposit (a new top layer of the deposited composition) and
+// Bedmove is the sum of the sizes' changes. Sources of 2 and 1 kg/s over 1 m2 for 10 s with
+// F 26 0.5: 0.04 m and 0.02 m of bed.
+TEST(ExtraLayers, DepositBecomesTheNewTopLayer) {
+  LayeredBox box(1, 1, 4, 2);
+  const int b = 1, c = Bcellb[b];
+  for (int l = 0; l <= 1; ++l) box.stack->Set(b, l, 0.2, {0.5, 0.5}, 0.5);
+  BlayerTop[b] = 1;
+  for (double* a : {Can, Cas, Cae, Caw, Cat}) ZeroCells(a);
+  for (int s = 1; s <= 2; ++s) {
+    ZeroCells(Catm[s]);
+    ZeroCells(Cconc[s]);
+    Bcapm[s][b] = 0.0;
+    BedchangeMass[s] = 0.0;
+  }
+  Bsource[1][b] = 2.0;
+  Bsource[2][b] = 1.0;
+  TimeStep = 10.0;
+  Barea[b] = 1.0;
+  BedChangeFromMassBalanceExtra(0.002);
+  EXPECT_NEAR(Bedmove[b], 0.06, 1e-15);
+  EXPECT_EQ(BlayerTop[b], 2);
+  EXPECT_NEAR(BSedDistrib[2][0][b], 0.06, 1e-15);
+  EXPECT_NEAR(BSedDistrib[2][1][b], 2.0 / 3.0, 1e-12);
+  EXPECT_NEAR(BSedDistrib[2][2][b], 1.0 / 3.0, 1e-12);
+  EXPECT_NEAR(BSedDistrib[1][0][b], 0.2, 1e-15);
+  EXPECT_EQ(TestLog().find("Error in TSC1"), std::string::npos);
 }
 
 }  // namespace
