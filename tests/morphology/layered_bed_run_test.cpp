@@ -122,4 +122,36 @@ TEST_P(ExampleLayered, RunsWithTwoSizesAndFiveLayers) {
 INSTANTIATE_TEST_SUITE_P(BedFromStacks, ExampleLayered, ::testing::Values(4, 5),
                          [](const auto& info) { return "F255_" + std::to_string(info.param); });
 
+// The size-1 mass balance of "profiles" (F 453 5) in the layered run: rewritten every fifth
+// step, so after ten steps of 10 s it holds the state at 100 s; one line of seven numbers per
+// cross-section of block 1; its "Total defect" is the sum of the printed sdef column (within
+// the six decimals of each line).
+TEST(ExampleLayeredProfiles, TotalDefectIsTheSumOfItsSections) {
+  Files files = ExampleTwoSizes(5);
+  files["control"] += "F 453 5\n";
+  const std::string dir = CaseWith(files.at("control"), files, "profiles");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  std::istringstream in(ReadFile(dir + "/profiles"));
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_NE(line.find("X, LB, zval[1], wl, LB+BSed[0], sdef [kg]"), std::string::npos) << line;
+  EXPECT_NE(line.find("time = 100.000000 sec"), std::string::npos) << line;
+  int sections = 0;
+  double sum = 0.0, total = std::nan("");
+  while (std::getline(in, line)) {
+    if (line.rfind("Total defect: ", 0) == 0) {
+      total = std::stod(line.substr(14));
+      continue;
+    }
+    std::istringstream words(line);
+    std::vector<double> v;
+    for (double x; words >> x;) v.push_back(x);
+    if (v.size() != 7) continue;
+    ++sections;
+    sum += v[1];
+  }
+  EXPECT_EQ(sections, 60);  // i = 2 .. 61 of G 1 62 4
+  EXPECT_NEAR(total, sum, 60 * 5e-7 + 1e-9);
+}
+
 }  // namespace
