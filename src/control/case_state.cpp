@@ -59,6 +59,8 @@ void ResetCaseState() {
   ViewZCode = 0;
   // The dredging operations are read again from "bagger" on the next call.
   DredgeOperations = -1;
+  // The averaged planes of F 404 start again from 0.
+  AveragedSurfacesStarted = 0;
 
   MaxDepth = 0.0;
   SurfaceUpdateTime = 0.0;

@@ -52,7 +52,7 @@ extern double* ColumnUnitFlux;
 
 extern double** Bsolidfraction;  // [layer 0..NoLayers][bedcell]
 extern double** Bcohesion;       // [layer][bedcell]
-extern double* Bcohesion2;
+extern double* Bcohesion2;       // F 385 above 4: lowest bed level the column has reached (cohesion modes 5 to 7)
 extern double*** BSedDistrib;    // [layer][0..NoSizes][bedcell]: [l][0] thickness, [l][s] fraction
 extern double** Bconc;           // [size 0..NoSizes][bedcell]
 extern double** Bcapm;

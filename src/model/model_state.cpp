@@ -70,6 +70,7 @@ int NodeRows = 0;
 int NodeCols = 0;
 int DredgeCount = 0;
 int DredgeOperations = -1;
+int AveragedSurfacesStarted = 0;
 int InspaceCapacity = 0;
 
 DischargeGroup DischargeGroups[kDischargeGroups];

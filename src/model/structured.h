@@ -11,6 +11,7 @@ extern double** EllipticQ;    // j-direction attraction term
 extern double*** Surfaces;    // [plane][i][j], 5 planes (8 with slides or the F 404 filter):
                               // [0] initial bed, [1] accumulated bed movement, [3] lowest movable bed,
                               // [4] surface change, [5] averaged bed, [6] slide movement
+extern int AveragedSurfacesStarted;  // planes 5 and 6 cleared by the first F 404 update after reading "control"
 extern double** ColumnArea;   // plan area of the column (i, j)
 extern double** Croughness2D; // bed roughness per column
 extern double** NodeValue;    // [NodeRows][NodeCols]: values of the view being drawn

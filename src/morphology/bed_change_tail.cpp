@@ -18,11 +18,11 @@
 #include "model/shared_values.h"
 #include "morphology/bank_failure.h"
 #include "morphology/bed_change.h"
+#include "morphology/bed_change_variants.h"
 #include "morphology/grid_walk.h"
 #include "morphology/morphology_internal.h"
 #include "morphology/sand_slide.h"
 #include "morphology/slope_smoothing.h"
-#include "sediment/sediment_services.h"
 #include "sediment/sediment_state.h"
 #include "surface/surface.h"
 #include "surface/surface_services.h"
@@ -195,7 +195,7 @@ void BedChangeTail(const BedChangeTailForm& form) {
   if (form.sand_slide && ((F56_1 > 0 && F56_1 != 205 && F56_1 != 206) || (F56_1 <= 0 && F198_1 > 0)))
     SandSlideRepose();
   // 6. Layer smoothing.
-  if (form.smooth_layers && F451_1 > 0) SEDIMENT_SERVICE(SmoothBedLayers);
+  if (form.smooth_layers && F451_1 > 0) SmoothBedLayers();
   if (form.stamps) {
     Stamp(39);
     Stamp(40);

@@ -21,7 +21,7 @@
 #include "output/interpol.h"
 #include "output/restart_files.h"
 #include "output/timeseries.h"
-#include "sediment/sediment_services.h"
+#include "sediment/cohesion.h"
 #include "sediment/sediment_state.h"
 #include "sediment/suspended.h"
 #include "solver/pressure_state.h"
@@ -107,6 +107,11 @@ void InitColumn(int i, int j, int b) {
   const int top = NoLayers - 1;
   Bedmove[b] = 0.0;
   if (FlagTSC == 3 && Blayerflag) Blayerflag[b] = 0;
+  if (FlagTSC == 3 && BlayerLimit) BlayerLimit[b] = 0;
+  // The cohesion update measures the erosion from the lowest movable level (the initial bed
+  // where the column has no cell).
+  if (CohesionOption > 4 && Bcohesion2)
+    Bcohesion2[b] = zval[i][j][0] >= 1.0 ? CornerMean(Surfaces[3], i, j) : CornerMean(Surfaces[0], i, j);
   if (F277Option > 0 && Bdefect) Bdefect[b] = 0.0;
   BlayerTop[b] = top;
   const double h = CornerBedLevel(i, j) - CornerMean(Surfaces[3], i, j);
@@ -335,6 +340,9 @@ void SetUpRun() {
     Log("in the control file to compute sediment transport\n\n");
     EndProcess(-9);
   }
+  // The layer-thickness check moves the bed change per size, which only the layered bed keeps.
+  if (F414Option > 0 && FlagTSC != 3)
+    LogAndExit(1, "Error in control file: F 414 is only used in combination with the F 37 3 data set\n\n");
   if (NoTimeoRecords > 0) {
     FILE* f = std::fopen("timeo", "w");
     if (!f) LogAndExit(-3, "cannot open file 'timeo' \n");
@@ -366,9 +374,9 @@ void SetUpRun() {
       Log("Discharge group %d: Discharge = %lf, Area = %lf, surfaces = %d\n", g, grp.discharge, grp.area, grp.surfaces);
   }
   // 19.
-  if (CohesionOption > 0 && SEDIMENT_SERVICE(InitCohesion) == -20) {
+  if (CohesionOption > 0 && InitCohesion() == -20) {
     Log("\nError: F 385 2 data set is specified in 'control' file and 'cohesion' file can not be read\n\n");
-    EndProcess(1);
+    EndProcess(-5);
   }
   // 20. Bed-layer stack, mass start values.
   ForColumns(InitColumn);

@@ -33,15 +33,19 @@
 #include "model/runstate.h"
 #include "model/shared_values.h"
 #include "morphology/bed_change.h"
+#include "morphology/bed_change_variants.h"
 #include "morphology/braiding.h"
 #include "morphology/dredging.h"
 #include "morphology/dunes.h"
 #include "morphology/morphology_internal.h"
 #include "morphology/sand_slide.h"
+#include "morphology/side_slope.h"
 #include "output/interpol.h"
 #include "output/output.h"
 #include "output/timeseries.h"
 #include "sediment/bed_change_cells.h"
+#include "sediment/bed_fractions.h"
+#include "sediment/cohesion.h"
 #include "sediment/profiles.h"
 #include "sediment/reference_conc.h"
 #include "sediment/sediment_coefficients.h"
@@ -318,13 +322,13 @@ void TransientAndSources() {
   }
   // Transport variants.
   if (FlagTSC == 3 && F78Option >= 2 && F78Option <= 4)
-    SEDIMENT_SERVICE(SideSlopeTransport);
+    SideSlopeTransport();
   else if (FlagTSC == 3 && F78Option >= 11 && F78Option <= 19)
     LogAndExit(-8, "F 78 between 11 and 19 does not work\n\n");
   else if (FlagTSC == 3 && F78Option >= 21 && F78Option <= 29)
-    SEDIMENT_SERVICE(SideSlopeTransport2);
+    SideSlopeTransport2();
   else if (FlagTSC == 3 && F78Option >= 31 && F78Option <= 39)
-    SEDIMENT_SERVICE(SideSlopeTransport3);
+    SideSlopeTransport3();
   else if (F78Option >= 5 && F78Option <= 9)
     SedimentSlopeTerms(FirstSurface, LastSurface);
   if (EquationScheme[7] > 1)
@@ -502,7 +506,7 @@ void BedComposition() {
   else if (FlagTSC == 2)
     BedChangeFromBedFlux(Run.maxgrain);
   else
-    SEDIMENT_SERVICE(Morphology_fractions, Run.maxgrain);
+    Morphology_fractions(Run.maxgrain);
   if (DebugTrace == 1) Log("After morphology_fractions\n");
   sumConcGridMove();
 }
@@ -568,10 +572,10 @@ void BedChange(bool* time_advanced) {
   if (Hydrostatic != 2) {
     switch (BedChangeAlgorithm) {
       case 0: bedchange(); return;
-      case 1: SEDIMENT_SERVICE(BedChangePasses); return;
-      case 3: SEDIMENT_SERVICE(BedChangeCorners); return;
-      case 4: SEDIMENT_SERVICE(bedchange4, Iter == 1 ? 0 : 1); return;
-      case 5: SEDIMENT_SERVICE(bedchange5); return;
+      case 1: BedChangePasses(); return;
+      case 3: BedChangeCorners(); return;
+      case 4: bedchange4(Iter == 1 ? 0 : 1); return;
+      case 5: bedchange5(); return;
       default: break;
     }
   }
@@ -623,8 +627,8 @@ void AfterBedChange() {
     AppendRow("barcelona", "Error writing 'barcelona' file\n\n", 1);
     AppendRow("barcelona_wl", "Error writing 'barcelona_wl' file\n\n", znumber);
   }
-  if (F404Option > 0) SEDIMENT_SERVICE(UpdateAveragedSurfaces);
-  if (CohesionOption > 2 || F330Count > 0) SEDIMENT_SERVICE(UpdateCohesion);
+  if (F404Option > 0) UpdateAveragedSurfaces();
+  if (CohesionOption > 2 || F330Count > 0) UpdateCohesion();
 }
 
 // 24. The sediment mass balance of the run.
@@ -864,7 +868,7 @@ Step TimeStepOfRun(int* next_write) {
   LimitConcentrations();
   Cf = Run.saved_cf;
   ConcentrationSanity();
-  if (F414Option > 0) SEDIMENT_SERVICE(CheckBedLayerThickness);
+  if (F414Option > 0) CheckBedLayerThickness();
   if (Flag == 2 || Flag == 3) ComputeDredging();
   if (F56_1 == 205 || F56_1 == 206) SandSlideRepose();
   Mark(42);

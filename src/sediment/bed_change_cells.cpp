@@ -9,6 +9,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "sediment/bed_layers.h"
 #include "sediment/sediment_state.h"
 #include "sediment/suspended.h"
 #include "solver/pressure_state.h"
@@ -194,6 +195,32 @@ void ExtraTwoLayers(int b, int c, const std::vector<double>& midA, double S, dou
     }
 }
 
+// More than two layers (F 37 3): the step's change per size goes into the stack as a deposit or
+// an erosion of the layered bed, and the top layer is checked like the active layer above.
+void ExtraLayerStack(int b, int c, const std::vector<double>& o, const std::vector<double>& midA, double bedmove) {
+  double total = 0.0;
+  for (int s = 1; s <= NoSizes; ++s) {
+    Bbedchange[s][b] = o[s];
+    total += o[s];
+  }
+  if (Bvolleft)
+    for (int s = 1; s <= NoSizes; ++s) Bvolleft[s][b] = 0.0;
+  ChangeLayers(b, total);
+  const int top = std::clamp(BlayerTop[b], 0, NoLayers);
+  const double t = BSedDistrib[top][0][b];
+  if (t < 0.0) LogAndExit(-44, "Error, negative bed layer at i,j=%d %d\n", Bkooi[b], Bkooj[b]);
+  double SumG = 0.0;
+  for (int s = 1; s <= NoSizes; ++s) SumG += BSedDistrib[top][s][b];
+  const int below = std::max(top - 1, 0);
+  for (int s = 1; s <= NoSizes; ++s) {
+    const double f = BSedDistrib[top][s][b];
+    if (!(f > 1.0 || f < 0.0)) continue;
+    Log("Error in TSC1: Iter=%d, b=%d, c=%d, l=%d, i=%d, j=%d\n", Iter.load(), b, c, s, Bkooi[b], Bkooj[b]);
+    Log("BSedDistrib[%d,%d] = %lf %lf %lf %lf\n", s, b, f, t, BSedDistrib[below][s][b], BSedDistrib[below][0][b]);
+    Log("dummy = %lg, thick2=%lg, SumG=%lg, midA[%d]=%lg\n", bedmove, 0.0, SumG, s, midA[s]);
+  }
+}
+
 void BedChange(Balance kind, double ref) {
   const int first = std::max(FirstBedCell, 1), last = std::min(LastBedCell, NoBedCells);
   std::vector<double> o(NoSizes + 1, 0.0), midA(NoSizes + 1, 0.0);
@@ -214,10 +241,12 @@ void BedChange(Balance kind, double ref) {
       if (kind != Balance::kExtra) OneSizeLayers(b, o[1], ref);
       continue;
     }
-    const double t1 = BSedDistrib[1][0][b];
+    // The active layer: layer 1 of the two-layer bed, the top layer of a deeper stack.
+    const int act = kind == Balance::kExtra && NoLayers > 2 ? std::clamp(BlayerTop[b], 0, NoLayers) : 1;
+    const double t1 = BSedDistrib[act][0][b];
     double S = 0.0;
     for (int s = 1; s <= NoSizes; ++s) {
-      midA[s] = std::max(BSedDistrib[1][s][b] * t1 + o[s], 0.0);
+      midA[s] = std::max(BSedDistrib[act][s][b] * t1 + o[s], 0.0);
       S += midA[s];
     }
     const double bedmove = S - t1;
@@ -227,8 +256,7 @@ void BedChange(Balance kind, double ref) {
     } else if (NoLayers == 2) {
       ExtraTwoLayers(b, c, midA, S, bedmove, ref);
     } else {
-      Log("BedChangeFromMassBalanceExtra with more than two bed layers is not available in this build\n");
-      EndProcess(1);
+      ExtraLayerStack(b, c, o, midA, bedmove);
     }
   }
 }

@@ -7,29 +7,6 @@
 #include "model/log.h"
 #include "model/process.h"
 
-// Bed exchange and transverse slope transfer.
-void TransverseSlopeTransfer(int s) __attribute__((weak));
-void computeBedmove(int b) __attribute__((weak));
-// Erosion-depth limit of bed cell b.
-double BedChangeLimit(int b, double dref, double fallback) __attribute__((weak));
-
-// Bed fractions after the bed change, cohesion.
-void Morphology_fractions(double maxgrain) __attribute__((weak));
-void CheckBedLayerThickness() __attribute__((weak));
-void UpdateAveragedSurfaces() __attribute__((weak));
-void UpdateCohesion() __attribute__((weak));
-int InitCohesion() __attribute__((weak));
-
-// Bed-change algorithms of F 255 and the transport variants of F 78.
-void BedChangePasses() __attribute__((weak));
-void BedChangeCorners() __attribute__((weak));
-void bedchange4(int later_step) __attribute__((weak));
-void bedchange5() __attribute__((weak));
-// Smoothing of the layer stacks between columns (F 451).
-void SmoothBedLayers() __attribute__((weak));
-void SideSlopeTransport() __attribute__((weak));
-void SideSlopeTransport2() __attribute__((weak));
-void SideSlopeTransport3() __attribute__((weak));
 
 // Calls fn with its arguments and returns its result, or ends the run with exit code 1 when
 // it is not built.

@@ -13,8 +13,9 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
+#include "morphology/erosion_limit.h"
+#include "sediment/bed_exchange.h"
 #include "sediment/bed_layers.h"
-#include "sediment/sediment_services.h"
 #include "sediment/sediment_state.h"
 #include "solver/gauss_seidel.h"
 #include "solver/pressure_state.h"
@@ -151,7 +152,7 @@ void SolveSize(int s) {
   Clip(s);
 }
 
-void Transfer(int s) { SEDIMENT_SERVICE(TransverseSlopeTransfer, s); }
+void Transfer(int s) { TransverseSlopeTransfer(s); }
 
 bool TransferNow(int i) {
   return (F78Option == 1 && i == 1) || (F78Option == 3 && i == F4_2 / 2);
@@ -296,7 +297,7 @@ double SedimentSolverV3() {
       if (!c) continue;
       double T = 0.0;
       for (int l = 0; l <= std::clamp(BlayerTop[b], 0, NoLayers); ++l) T += Thickness(l, b);
-      double e = F447_1 != 0 ? SEDIMENT_SERVICE(BedChangeLimit, b, a, previous) : Bedmove[b] - a;
+      double e = F447_1 != 0 ? BedChangeLimit(b, a, previous) : Bedmove[b] - a;
       previous = e;
       e = std::max(e, -T);
       ErodedComposition(b, q.data(), e);
@@ -332,7 +333,7 @@ double SedimentSolverV3() {
       Clip(s);
     }
     BedchangeMassStep = 0.0;
-    for (int b = FirstBed(); b <= LastBed(); ++b) SEDIMENT_SERVICE(computeBedmove, b);
+    for (int b = FirstBed(); b <= LastBed(); ++b) computeBedmove(b);
   }
   BedchangeMassTotal += BedchangeMassStep;
   return BedchangeMassTotal;

@@ -395,7 +395,7 @@ void LevelCorrections789(int option, int refcell) {
     return;
   }
   if (F282_1 != 0) UpwindVertexUpdate();
-  else surfaceUpdate();
+  else surfaceUpdate(ColumnUnknown::kCorrections);
   if (F229_1 != 0) WallRiseUpdate();
   AverageSurfaceValues();
 }

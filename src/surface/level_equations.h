@@ -7,11 +7,14 @@
 // the grid; RoutineText reads "End Surface " on return. The whole update of F 323 1.
 void SurfaceSolverSwitch();
 
-// Vertex updates: the solved column values (levels for F 36 9, corrections otherwise) become
-// the levels of the grid points around the columns. A point whose columns give no count or
-// no number ends the run with -99; with F 369 1 a level outside [-1000, 10000] halts the
-// worker (flag 40; a batch run ends with -1).
-void surfaceUpdate();
+// What the solved column values in Cf are: water levels or corrections of the levels. By
+// default the option decides (levels for F 36 9, whose switch equation solves the levels,
+// corrections otherwise); an equation that knows what it solved says so.
+enum class ColumnUnknown { kByOption, kLevels, kCorrections };
+// Vertex updates: the solved column values become the levels of the grid points around the
+// columns. A point whose columns give no count or no number ends the run with -99; with
+// F 369 1 a level outside [-1000, 10000] halts the worker (flag 40; a batch run ends with -1).
+void surfaceUpdate(ColumnUnknown unknown = ColumnUnknown::kByOption);
 // Upwind-weighted form (F 36 7 with F 282): the columns whose flow runs toward a point weigh
 // by that flow, the others nearly nothing.
 void UpwindVertexUpdate();

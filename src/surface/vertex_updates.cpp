@@ -50,6 +50,9 @@ void CheckLevel(int i, int j) {
   HaltForGood(40, "Bug in grid found", -1);
 }
 
+// Whether the column values of the present update are levels (see surfaceUpdate).
+bool ColumnValuesAreLevels = false;
+
 void UpdatePoint(int i, int j) {
   int a = Bottom(i, j + 1), b = Bottom(i, j), c = Bottom(i + 1, j + 1), d = Bottom(i + 1, j);
   if (a + b + c + d <= 0) return;
@@ -66,7 +69,7 @@ void UpdatePoint(int i, int j) {
   const double froudes = ColumnFroude(a) + ColumnFroude(b) + ColumnFroude(c) + ColumnFroude(d);
   const double old = Z(i, j);
   double level;
-  if (FreeSurfaceOption == 9) {
+  if (ColumnValuesAreLevels) {
     level = F466_1 * old + (1.0 - F466_1) * m;
     if (F346_1 > 0 && level < old) level = old - (old - level) * FallDamping(froudes / n);
   } else {
@@ -158,12 +161,17 @@ void FillNearlyDry(int i, int j) {
 
 }  // namespace
 
-void surfaceUpdate() {
+void surfaceUpdate(ColumnUnknown unknown) {
   Cf[0] = 0.0;
   if (Bfroude) Bfroude[Cbedcell[0]] = 0.0;
+  // The switch's F 36 9 equation solves the levels, the driver's own F 36 9 equation
+  // corrections of them: taken as levels, those corrections (a few centimetres) would become
+  // the water surface and dry the whole grid.
+  ColumnValuesAreLevels = unknown == ColumnUnknown::kByOption ? FreeSurfaceOption == 9
+                                                              : unknown == ColumnUnknown::kLevels;
   // The convergence test of the level equation: the solved levels summed against the
   // summed depths of the columns below their top cells.
-  if (FreeSurfaceOption == 9 && LevelsAlreadyInPlace()) return;
+  if (ColumnValuesAreLevels && FreeSurfaceOption == 9 && LevelsAlreadyInPlace()) return;
   Cpres[0] = 0.0;
   ForTakingPartPoints(UpdatePoint);
   if (F381Given == 1 && NoBlocks >= 1) {
@@ -213,6 +221,9 @@ double PressureSlope(int a, int b, double d) {
   return s * d - (TopLevel(b) - TopLevel(a));
 }
 
+// Smallest Froude number the slow-flow weight divides by.
+constexpr double kStillFroude = 1e-3;
+
 double SlopeFroudeWeight(double c, double Fr, double L) {
   const double T = (std::tanh(-20.0 * c) + 1.0) / 2.0;
   // Slow flow: the weight of the downstream neighbour, rising with the cosine.
@@ -227,7 +238,10 @@ double SlopeFroudeWeight(double c, double Fr, double L) {
       w = fs != 7 ? fast() * Fr : (Fr < 2.0 ? fast() * (Fr - 1.0) : fast());
     } else if (Fr < 1.0 && c > 0.0) {
       if (fs != 7) {
-        w = slow() / Fr + 0.03;
+        // Still water (Fr 0) would give the downstream neighbour an infinite weight and the
+        // column's equation no number: the Froude number is taken as at least kStillFroude.
+        if (Fr < kStillFroude) LogOnce("surface still froude", "Warning: Froude number %e in the level equation taken as %e\n", Fr, kStillFroude);
+        w = slow() / std::max(Fr, kStillFroude) + 0.03;
       } else {
         double x = slow();
         if (Fr < 0.75) x *= 4.0 - 4.0 * Fr;

@@ -106,10 +106,10 @@ TEST(SurfaceTrace, LetterJRunsOnInOneLine) {
 // The driver's own level equations run the channel to its end: F 36 4 (also with the
 // backwater start values of F 343 30, the line start values of F 343 4 (both with the
 // multigrid levels of F 168 they need) and the factors of
-// F 477), 7 and 8.
+// F 477), 7, 8, 9 and 21.
 TEST(SurfaceRun, DriverEquationsRun) {
   for (const char* lines : {"F 36 4\n", "F 36 4\nF 168 1\nF 343 30\n", "F 36 4\nF 168 1\nF 343 4\n", "F 36 4\nF 477 3\n", "F 36 7\n",
-                            "F 36 8\n", "F 36 21\n"}) {
+                            "F 36 8\n", "F 36 9\n", "F 36 21\n"}) {
     std::string dir;
     EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 40 20\nF 2 YWX\n"), &dir), 0) << lines << Tail(dir + "/boogie", 1500);
     EXPECT_EQ(ReadFile(dir + "/boogie").find("not available in this build"), std::string::npos) << lines;

@@ -11,6 +11,7 @@
 #include "common/boxgrid.h"
 #include "control/params.h"
 #include "model/arrays.h"
+#include "model/groups.h"
 #include "model/surface_state.h"
 #include "still_box.h"
 #include "surface/level_equations.h"
@@ -174,6 +175,29 @@ TEST_F(DriverEquations, NineCorrectsEachColumnAlone) {
       EXPECT_NEAR(Cf[c], Csource[c] / Cap[c], 1e-12) << i << " " << j;
     }
   F466_1 = 0.0;
+}
+
+// The driver's F 36 9 solves corrections of the levels (the switch's F 36 9 the levels
+// themselves): the vertex update moves each grid point by the relaxed mean correction of its
+// columns. Taken as levels the corrections became the water surface (about 0 m).
+TEST_F(DriverEquations, NineMovesThePointsByItsCorrections) {
+  Box(3, 3);
+  FreeSurfaceOption = 9;
+  F466_1 = 0.0;
+  RefRelax = 1.0;
+  PressureLevelFactor = 1.0;
+  const BlockRecord& r = BlockTable[1];
+  std::vector<double> before;
+  for (int i = r.istart - 1; i <= r.iend; ++i)
+    for (int j = r.jstart - 1; j <= r.jend; ++j) before.push_back(zval[i][j][znumber]);
+  EightNeighbourLevelEquation(9, P(3, 1));
+  size_t n = 0;
+  for (int i = r.istart - 1; i <= r.iend; ++i)
+    for (int j = r.jstart - 1; j <= r.jend; ++j, ++n) {
+      EXPECT_NEAR(zval[i][j][znumber], before[n], 0.05) << i << " " << j;  // 1 m deep, slopes of 0.5 %
+    }
+  // The outlet corner's only column is the reference column, corrected to GlobZRef.
+  EXPECT_NEAR(zval[r.iend][r.jstart - 1][znumber], GlobZRef, 1e-9);
 }
 
 // F 36 7: the diagonal neighbours weigh by F 428 when it is set (above -0.1): 0 switches them

@@ -234,8 +234,13 @@ TEST_F(SolverSwitchChannel, LevelCorrectionEquation) { ExpectNormalDepth("F 36 4
 // four-neighbour corrections of F 36 4 couple the lines along the channel only through the
 // shared grid points (the lateral weights vanish with the lateral cosine), as the switch's
 // form does: every line meets the slope within 10 %, but line j = 5 settles up to 5.1 % low
-// near the outlet (the switch's form 4.5 %), so the depths are held to 6 %.
+// near the outlet (the switch's form 4.5 %), so the depths are held to 6 %. With the weight
+// form F 278 2 (a floor of 0.1 under every weight, so the lines along the channel are coupled
+// laterally too) every depth meets the normal depth within 5 %.
 TEST_F(SolverSwitchChannel, DriverFourNeighbourEquation) { ExpectNormalDepth("F 36 4\nG 6 1 0 0 0.1 0.01\n", 0.06, 0.1); }
+TEST_F(SolverSwitchChannel, DriverFourNeighbourEquationCoupledLaterally) {
+  ExpectNormalDepth("F 36 4\nF 278 2\nG 6 1 0 0 0.1 0.01\n", 0.05, 0.1);
+}
 TEST_F(SolverSwitchChannel, DriverEightNeighbourEquation) { ExpectNormalDepth("F 36 8\nG 6 1 0 0 0.1 0.01\n", 0.05, 0.1); }
 TEST_F(SolverSwitchChannel, LevelsFromPressure) { ExpectNormalDepth("F 36 0\nF 323 1\nG 6 1 0 0 0.1 0.01\n", 0.05, 0.1); }
 

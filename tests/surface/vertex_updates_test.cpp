@@ -57,6 +57,10 @@ TEST_F(VertexUpdates, SlopeFroudeWeightTable) {
       {21, 9, -0.3, 0.5, 0, 0.0},
   };
   F351Value = 2.0;  // V of F 278 15
+  // Still water: the slow-flow weight divides by a Froude number of at least 1e-3, not by 0.
+  F278_1 = 0;
+  FreeSurfaceOption = 9;
+  EXPECT_NEAR(SlopeFroudeWeight(0.5, 0.0, 0.0), 0.5 / 1e-3 + 0.03, 1e-9);
   for (const Row& r : rows) {
     F278_1 = r.f278;
     FreeSurfaceOption = r.f36;

@@ -1,0 +1,229 @@
+// Bed levels from the layer stacks (F 255 4 and 5): a column's level is its lowest movable level
+// plus the thickness of its layers, and every grid point takes the mean of the columns around
+// it. Also the exchange of layer material between neighbouring columns (F 451).
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "control/params.h"
+#include "model/arrays.h"
+#include "model/log.h"
+#include "model/process.h"
+#include "model/runstate.h"
+#include "morphology/bed_change.h"
+#include "morphology/bed_change_variants.h"
+#include "morphology/grid_walk.h"
+#include "morphology/morphology_internal.h"
+#include "morphology/sand_slide.h"
+#include "morphology/slope_smoothing.h"
+#include "sediment/bed_layers.h"
+
+using namespace morphology;
+
+namespace {
+
+int Top(int b) { return std::clamp(BlayerTop[b], 0, NoLayers); }
+
+double StackThickness(int b) {
+  double t = 0.0;
+  for (int l = 0; l <= Top(b); ++l) t += BSedDistrib[l][0][b];
+  return t;
+}
+
+// Bed cell of column (i, j) when the column takes part in a mean (it has a bottom cell).
+int PresentBed(int i, int j) {
+  const int b = ColumnBed(i, j);
+  return b && Bcellb[b] >= 1 ? b : 0;
+}
+
+// Level of column (i, j) with bed cell b: mean lowest movable level of its corners plus its
+// layers.
+double ColumnLevel(int i, int j, int b) { return CornerMean(Surfaces[3], i, j) + StackThickness(b); }
+
+[[noreturn]] void NaNLevel(const char* routine, int n, double value, int b, int i, int j) {
+  Log("Error in %s: NAN%d: %lf\n", routine, n, value);
+  Log("Iter = %d, b=%d, i,j = (%d,%d)\n", Iter.load(), b, i, j);
+  Log("BSedDistrib[0][b] = %lf %lf\n", BSedDistrib[0][0][b], BSedDistrib[Top(b)][0][b]);
+  EndProcess(-4);
+}
+
+bool SandSlideDue() { return (F56_1 > 0 && F56_1 != 205 && F56_1 != 206) || (F56_1 <= 0 && F198_1 > 0); }
+
+void AddAtPoint(int i, int j, double d, bool plane) {
+  if (!PointInTable(i, j)) return;
+  Bed(i, j) += d;
+  if (plane) Surfaces[1][i][j] += d;
+}
+
+double MoveOf(int i, int j) {
+  const int b = ColumnBed(i, j);
+  return b ? Bedmove[b] : 0.0;
+}
+
+// The lateral edge line at grid line j = line moves by the bed moves of the columns along it
+// (row jc).
+void EdgeLine(const BlockRecord& r, int line, int jc, bool plane) {
+  for (int i = r.istart; i <= r.iend; ++i) {
+    const double m = MoveOf(i, jc);
+    if (i == r.istart) AddAtPoint(r.istart - 1, line, m, plane);
+    AddAtPoint(i, line, i == r.iend ? m : 0.5 * (m + MoveOf(i + 1, jc)), plane);
+  }
+}
+
+}  // namespace
+
+void bedchange4(int later) {
+  Run.marks[38] = omp_get_wtime();
+  if (Barea) Barea[0] = 0.0;
+  Bedmove[0] = 0.0;
+  if (F144Option == 5) SmoothBedLevels();
+  const bool plane = later == 1;
+  for (int n = 1; n <= BlockCount(); ++n) {
+    const BlockRecord& r = BlockTable[n];
+    if (!TakesPart(r) || r.special != 0) continue;
+    int k0 = r.jstart, k1 = r.jend - 1;
+    if (r.jstart != r.jend) {
+      EdgeLine(r, r.jstart - 1, r.jstart, plane);
+      EdgeLine(r, r.jend, r.jend, plane);
+    } else {
+      k0 = r.jstart - 1;
+      k1 = r.jstart;
+    }
+    for (int i = std::max(r.istart - 1, 0); i <= std::min(r.iend, StructRows - 2); ++i)
+      for (int k = std::max(k0, 0); k <= std::min(k1, StructCols - 2); ++k) {
+        const int ci[4] = {i, i + 1, i, i + 1}, ck[4] = {k, k, k + 1, k + 1};
+        double sum = 0.0;
+        int count = 0;
+        for (int m = 0; m < 4; ++m) {
+          const int b = PresentBed(ci[m], ck[m]);
+          if (!b) continue;
+          const double L = ColumnLevel(ci[m], ck[m], b);
+          if (std::isnan(L)) NaNLevel("bedchange4", m + 1, L, b, i, k);
+          sum += L;
+          ++count;
+        }
+        if (count == 0) continue;
+        const double next = sum / count;
+        if (plane) Surfaces[1][i][k] += next - Bed(i, k);
+        Bed(i, k) = next;
+      }
+  }
+  BedChangeTailForm form;
+  form.nested_plane1 = plane;
+  form.smooth_layers = true;
+  BedChangeTail(form);
+}
+
+void bedchange5() {
+  Run.marks[38] = omp_get_wtime();
+  if (Barea) Barea[0] = 0.0;
+  Bedmove[0] = 0.0;
+  if (Bbedchange)
+    for (int s = 1; s <= NoSizes; ++s)
+      for (int b = 1; b <= NoBedCells; ++b) Bbedchange[s][b] = 0.0;
+  if (SandSlideDue()) SandSlideRepose();
+  if (F451_1 > 0) SmoothBedLayers();
+  std::vector<double> own;
+  double* level = Bbedlevel;
+  if (!level) {
+    own.assign(NoBedCells + 1, 0.0);
+    level = own.data();
+  }
+  for (int n = 1; n <= BlockCount(); ++n) {
+    const BlockRecord& r = BlockTable[n];
+    if (!TakesPart(r) || r.special != 0) continue;
+    for (int i = std::max(r.istart, 1); i <= std::min(r.iend, StructRows - 2); ++i)
+      for (int j = std::max(r.jstart, 1); j <= std::min(r.jend, StructCols - 2); ++j) {
+        const int b = ColumnBed(i, j);
+        if (!b) continue;
+        const double t = StackThickness(b);
+        if (std::isnan(t)) NaNLevel("bedchange5", 5, t, b, i, j);
+        level[b] = CornerMean(Surfaces[3], i, j) + t;
+      }
+    for (int i = std::max(r.istart - 1, 0); i <= std::min(r.iend, StructRows - 2); ++i)
+      for (int j = std::max(r.jstart - 1, 0); j <= std::min(r.jend, StructCols - 2); ++j) {
+        double sum = 0.0;
+        int count = 0;
+        for (const auto& [ci, cj] : {std::pair{i, j}, std::pair{i + 1, j}, std::pair{i, j + 1}, std::pair{i + 1, j + 1}}) {
+          const int b = PresentBed(ci, cj);
+          if (!b) continue;
+          sum += level[b];
+          ++count;
+        }
+        if (count == 0) continue;
+        const double next = sum / count;
+        Surfaces[1][i][j] += next - Bed(i, j);
+        Bed(i, j) = next;
+      }
+  }
+  BedChangeTailForm form;
+  form.sand_slide = false;
+  BedChangeTail(form);
+}
+
+namespace {
+
+// Moves bulk thickness x of the top of bed cell `from` onto bed cell `to` (the composition of
+// the eroded material); share 1 puts all of it on `to`, 0.5 half of it.
+void Transfer(int from, int to, double x, double share, std::vector<double>& comp) {
+  ErodedCompositionPlain(from, comp.data(), -x);
+  for (int s = 1; s <= NoSizes; ++s) Bbedchange[s][from] = -comp[s];
+  ChangeLayers(from, -x);
+  for (int s = 1; s <= NoSizes; ++s) Bbedchange[s][to] = comp[s] * share;
+  ChangeLayers(to, x * share);
+}
+
+// One triplet of columns left, middle, right (i, j of each) at plan distance N.
+void SmoothTriplet(const int* I, const int* J, double N, std::vector<double>& comp) {
+  int b[3];
+  for (int k = 0; k < 3; ++k)
+    if (!(b[k] = ColumnBed(I[k], J[k]))) return;
+  const double L = ColumnLevel(I[0], J[0], b[0]), M = ColumnLevel(I[1], J[1], b[1]), R = ColumnLevel(I[2], J[2], b[2]);
+  const double mean = 0.5 * (L + R), allowed = F451_2 * N;
+  const double excess = M - mean - allowed, deficit = mean - M - allowed;
+  if (excess > 0.0) {
+    const double e = 0.5 * excess;
+    ErodedCompositionPlain(b[1], comp.data(), -e);
+    for (int s = 1; s <= NoSizes; ++s) Bbedchange[s][b[1]] = -comp[s];
+    ChangeLayers(b[1], -e);
+    for (int s = 1; s <= NoSizes; ++s) comp[s] *= 0.5;
+    for (int side : {2, 0}) {
+      for (int s = 1; s <= NoSizes; ++s) Bbedchange[s][b[side]] = comp[s];
+      ChangeLayers(b[side], 0.5 * e);
+    }
+  } else if (deficit > 0.0) {
+    const double q = 0.25 * deficit;
+    Transfer(b[0], b[1], q, 1.0, comp);
+    Transfer(b[2], b[1], q, 1.0, comp);
+  }
+}
+
+}  // namespace
+
+void SmoothBedLayers() {
+  if (!Bbedchange) return;
+  std::vector<double> comp(NoSizes + 1, 0.0);
+  for (int n = 1; n <= BlockCount(); ++n) {
+    const BlockRecord& r = BlockTable[n];
+    if (!TakesPart(r)) continue;
+    for (int j = r.jstart + 1; j <= r.jend - 1; ++j)
+      for (int i = r.istart; i <= r.iend; ++i) {
+        if (!PointInTable(i, j + 1) || i < 1 || j < 2) continue;
+        const double dx = xcoord[i][j] + xcoord[i - 1][j] - xcoord[i][j - 1] - xcoord[i - 1][j - 1];
+        const double dy = ycoord[i][j] + ycoord[i - 1][j] - ycoord[i][j - 1] - ycoord[i - 1][j - 1];
+        const int I[3] = {i, i, i}, J[3] = {j - 1, j, j + 1};
+        SmoothTriplet(I, J, std::hypot(dx, dy), comp);
+      }
+    for (int i = r.istart + 1; i <= r.iend - 1; ++i)
+      for (int j = r.jstart; j <= r.jend; ++j) {
+        if (!PointInTable(i + 1, j) || i < 2 || j < 1) continue;
+        const double dx = xcoord[i][j] + xcoord[i][j - 1] - xcoord[i - 1][j] - xcoord[i - 1][j - 1];
+        const double dy = ycoord[i][j] + ycoord[i][j - 1] - ycoord[i - 1][j] - ycoord[i - 1][j - 1];
+        const int I[3] = {i - 1, i, i + 1}, J[3] = {j, j, j};
+        SmoothTriplet(I, J, std::hypot(dx, dy), comp);
+      }
+  }
+}

@@ -1,0 +1,27 @@
+// The bed-level updates of F 255 other than column continuity: in passes (1), corner-averaged
+// (3), and from the layer stacks (4 and 5), with the smoothing of the layer stacks between
+// columns (F 451).
+#pragma once
+
+// F 255 1: hands every column's Bedmove to its corners like the column continuity, block by
+// block in three passes (depositing columns, then columns eroding more than 0.9 of their two
+// lowest layers, then the other eroding columns); then the short tail.
+void BedChangePasses();
+// One column (i, j) with bed cell b of the block whose index ranges are given: its corners move
+// by its Bedmove, and with F 132 the water level rises towards the critical depth.
+void BedChangeColumn(int i, int j, int b, int istart, int iend, int jstart, int jend);
+
+// F 255 3: every grid point moves by the mean Bedmove of the columns around it, never below
+// the lowest movable level; then the short tail.
+void BedChangeCorners();
+
+// F 255 4: every grid point takes the mean level (lowest movable level plus stack thickness) of
+// the columns around it, the two lateral edge lines of a block moving by the bed moves instead;
+// on the first step (later 0) the bed-movement plane is left as it is. Then the short tail.
+void bedchange4(int later);
+// F 255 5: every grid point takes the mean level of the columns around it, after the sand slide
+// and the layer smoothing; then the short tail.
+void bedchange5();
+// F 451: a column standing above (below) the mean of its two neighbours in j, then in i, by
+// more than F 451 2nd times the width between them gives (takes) layer material to (from) them.
+void SmoothBedLayers();

@@ -1,0 +1,169 @@
+#include "morphology/side_slope.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "control/params.h"
+#include "model/arrays.h"
+#include "model/log.h"
+#include "morphology/grid_walk.h"
+
+using namespace morphology;
+
+namespace {
+
+// Slopes at or below these move nothing: the corner-level slope of the first form and the bed
+// slope of the edge forms.
+constexpr double kLeastSlope = 0.02, kLeastEdgeSlope = 0.1;
+// A drop must exceed this to count.
+constexpr double kLeastDrop = 1e-6;
+
+// The Shields number of size s in bottom cell c as the option code keeps it; 0 or below means
+// the column has no bed shear to carry the slope transport.
+double Shields(int c, int s) {
+  const double tau = Ckinen[c] > 0.0 ? 300.0 * Ckinen[c] : 0.0;
+  double theta = tau / ((SedimentDensity - 1.0) * SedimentSize[s] * 9810.0);
+  const int o = F78Option;
+  if (o == 2 || o == 12 || o == 22 || o == 32)
+    theta = std::max(0.02, theta);
+  else if (o == 3 || o == 13 || o == 23 || o == 33)
+    theta = 0.4 * theta + 0.06;
+  return theta;
+}
+
+// 1/sqrt(theta), or 0 for a column without bed shear (whose coefficient has no finite value):
+// such a column contributes nothing.
+double InverseRootShields(int c, int s) {
+  const double theta = Shields(c, s);
+  if (!(theta > 0.0) || !std::isfinite(theta)) {
+    LogOnce("SideSlope theta", "Side-slope transport: a bottom cell without bed shear moves no sediment\n");
+    return 0.0;
+  }
+  return 1.0 / std::sqrt(theta);
+}
+
+struct Drops {
+  int P = 0, C = 0;  // lowest neighbour and the next lower one (0: none)
+  double Q = 0.0, O = 0.0;
+};
+
+// Neighbours west, east, south, north of c and the height of c's bottom above their tops; the
+// first of equal drops wins.
+Drops Lowest(int c) {
+  const int nb[4] = {Ccellw[c], Ccelle[c], Ccells[c], Ccelln[c]};
+  const double e = Czcenter[c] - Ckdist[c];
+  double d[4];
+  for (int k = 0; k < 4; ++k) d[k] = CellValid(nb[k]) ? e - (Czcenter[nb[k]] + Ckdist[nb[k]]) : 0.0;
+  Drops r;
+  for (int k = 0; k < 4; ++k)
+    if (CellValid(nb[k]) && d[k] > 0.0 && d[k] > r.Q) {
+      r.P = nb[k];
+      r.Q = d[k];
+    }
+  for (int k = 0; k < 4; ++k)
+    if (CellValid(nb[k]) && d[k] > 0.0 && d[k] < r.Q && d[k] > r.O) {
+      r.C = nb[k];
+      r.O = d[k];
+    }
+  return r;
+}
+
+// Calls each(i, j, c) for the columns of block 1 with a bottom cell.
+template <class F>
+void BlockOneColumns(F&& each) {
+  if (NoBlocks < 1) return;
+  const BlockRecord& r = BlockTable[1];
+  for (int i = std::max(r.istart, 1); i <= std::min(r.iend, StructRows - 2); ++i)
+    for (int j = std::max(r.jstart, 1); j <= std::min(r.jend, StructCols - 2); ++j)
+      if (const int c = ColumnCell(i, j)) each(i, j, c);
+}
+
+double Speed(int c) { return std::hypot(Cxvel[c], Cyvel[c]); }
+
+// Edge columns (bottom cell missing a side neighbour) steeper than kLeastEdgeSlope: their bed
+// slope tan(acos(n_z)) and bed cell; false for the others.
+bool SteepEdge(int i, int j, int c, double* slope, int* b) {
+  *b = ColumnBed(i, j);
+  if (!*b) return false;
+  if (CellValid(Ccellw[c]) && CellValid(Ccelle[c]) && CellValid(Ccells[c]) && CellValid(Ccelln[c])) return false;
+  const int f = Csurfb[c];
+  if (f < 1 || f > NoSurfaces) return false;
+  const double nz = std::fabs(Fvec_z[f]);
+  if (!(nz > 0.0)) return false;
+  *slope = std::sqrt(std::max(0.0, 1.0 - nz * nz)) / nz;
+  return *slope > kLeastEdgeSlope;
+}
+
+}  // namespace
+
+void SideSlopeTransport() {
+  BlockOneColumns([](int i, int j, int c) {
+    const int b = ColumnBed(i, j);
+    if (!b || !(Barea[b] > 0.0)) return;
+    double zmax = Bed(i, j), zmin = Bed(i, j);
+    for (const auto& [a, d] : {std::pair{i, j - 1}, std::pair{i - 1, j - 1}, std::pair{i - 1, j}}) {
+      zmax = std::max(zmax, Bed(a, d));
+      zmin = std::min(zmin, Bed(a, d));
+    }
+    const double S = (zmax - zmin) / std::sqrt(Barea[b]);
+    if (!(S > kLeastSlope)) return;
+    const Drops d = Lowest(c);
+    if (!(d.Q > kLeastDrop)) return;
+    for (int s = 1; s <= NoSizes; ++s) {
+      const double X = F78Value * InverseRootShields(c, s) * S * 2.0 * Ckdist[c] * Speed(c) * 1000.0;
+      if (!(X > 0.0)) continue;
+      Capm[s][c] += X;
+      Csourcem[s][d.P] += Cconc_old[s][c] * X * d.Q / (d.Q + d.O);
+      if (d.C) Csourcem[s][d.C] += Cconc_old[s][c] * X * d.O / (d.Q + d.O);
+    }
+  });
+}
+
+void SideSlopeTransport2() {
+  BlockOneColumns([](int i, int j, int c) {
+    double slope;
+    int b;
+    if (!SteepEdge(i, j, c, &slope, &b)) return;
+    const Drops d = Lowest(c);
+    if (!(d.Q > kLeastDrop)) return;
+    for (int s = 1; s <= NoSizes; ++s) {
+      double W = F78Value * InverseRootShields(c, s) * slope * 2.0 * Ckdist[c] * Speed(c) * TimeStep *
+                 std::sqrt(Barea[b]) * 1000.0 * Cconc_old[s][c];
+      // Never more than the cell's own source holds.
+      W = std::min(W, std::max(Csourcem[s][c], 0.0));
+      if (!(W > 0.0)) continue;
+      Csourcem[s][c] -= W;
+      Csourcem[s][d.P] += W;
+    }
+  });
+}
+
+void SideSlopeTransport3() {
+  BlockOneColumns([](int i, int j, int c) {
+    double slope;
+    int b;
+    if (!SteepEdge(i, j, c, &slope, &b)) return;
+    const Drops d = Lowest(c);
+    if (!(d.Q > kLeastDrop)) return;
+    for (int s = 1; s <= NoSizes; ++s) {
+      double V = F78Value * InverseRootShields(c, s) * slope * 2.0 * Ckdist[c] * Speed(c) * TimeStep *
+                 std::sqrt(Barea[b]) * 1000.0 * 1000.0;
+      V = std::min(V, 0.2 * Capm[s][d.P]);
+      if (!(V > 0.0)) continue;
+      Capm[s][c] += V;
+      Capm[s][d.P] -= V;
+    }
+  });
+}
+
+double SideSlopeSource() {
+  BlockOneColumns([](int i, int j, int c) {
+    double slope;
+    int b;
+    if (!SteepEdge(i, j, c, &slope, &b)) return;
+    for (int s = 1; s <= NoSizes; ++s)
+      Capm[s][c] += F78Value * InverseRootShields(c, s) * slope * 2.0 * Ckdist[c] * Speed(c) * 1000.0;
+  });
+  return 0.0;
+}

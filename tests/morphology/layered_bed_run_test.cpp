@@ -1,0 +1,157 @@
+// Sediment runs with the layered bed (F 37 3): the refusals of the set-up and of the transport
+// variants, and whole runs of the example channel whose bed is taken from the layer stacks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "morphology/morphology_fixture.h"
+
+using namespace morphology_test;
+
+namespace {
+
+struct ExitCase {
+  const char* name;
+  std::string extra;
+  int code;
+  const char* line;
+};
+
+void PrintTo(const ExitCase& e, std::ostream* os) { *os << e.name; }
+
+class LayeredBedExits : public ::testing::TestWithParam<ExitCase> {};
+
+TEST_P(LayeredBedExits, EndWithTheirCodeAndMessage) {
+  const ExitCase& e = GetParam();
+  const std::string dir = SedimentCase("K 1 2\nF 33 10 20\n" + e.extra);
+  EXPECT_EQ(RunBatch(dir), ExitStatus(e.code)) << Tail(dir + "/boogie", 1500);
+  EXPECT_NE(ReadFile(dir + "/boogie").find(e.line), std::string::npos) << Tail(dir + "/boogie", 1500);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Setup, LayeredBedExits,
+    ::testing::Values(
+        ExitCase{"cohesion_file_missing", "F 37 2\nF 255 2\nF 385 2 3.0\n", -5,
+                 "\nError: F 385 2 data set is specified in 'control' file and 'cohesion' file can not be read\n\n"},
+        ExitCase{"f414_without_layers", "F 37 2\nF 255 2\nF 414 1\n", 1,
+                 "Error in control file: F 414 is only used in combination with the F 37 3 data set\n"},
+        ExitCase{"f78_11_with_layers", "F 37 3\nF 255 2\nF 78 11 0.6\n", -8, "F 78 between 11 and 19 does not work\n\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The example channel with two sizes and five bed layers: its shipped flow restart with the
+// layer part of "bedres" given for two sizes and five layers (the set-up builds the stacks
+// afresh), the bed taken from the stacks by F 255 4 or 5.
+std::string TwoSizeFiveLayerBedres(const std::string& shipped) {
+  std::istringstream in(shipped);
+  std::string out, line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string x; words >> x;) w.push_back(x);
+    if (!w.empty() && w[0] == "K") {
+      w[4] = "2";
+    } else if (w.size() == 9) {  // bed-cell line: five values and two layers of one size
+      w.resize(5);
+      for (int l = 0; l < 5; ++l)
+        for (const char* v : {"0.1", "0.5", "0.5"}) w.push_back(v);
+    }
+    for (const std::string& x : w) out += x + " ";
+    out += "\n";
+  }
+  return out;
+}
+
+Files ExampleTwoSizes(int f255) {
+  const std::string src = std::string(KORVU_SOURCE_DIR) + "/cases/sediment_channel/";
+  Files files;
+  for (const char* name : {"unstruc", "result", "bedres"}) files[name] = ReadFile(src + name);
+  files["bedres"] = TwoSizeFiveLayerBedres(files["bedres"]);
+  std::string control = ReadFile(src + "control");
+  auto replace = [&](const std::string& a, const std::string& b) {
+    const size_t at = control.find(a);
+    if (at == std::string::npos) ADD_FAILURE() << "the example control has no " << a;
+    else control.replace(at, a.size(), b);
+  };
+  replace("G 1 62 4 10 1", "G 1 62 4 10 2");
+  replace("S 1 0.0002 0.025", "S 1 0.0004 0.05\nS 2 0.0002 0.025");
+  replace("N 0 1 1.0", "N 0 1 0.5\nN 0 2 0.5");
+  replace("F 37 2", "F 37 3\nF 134 5");
+  replace("F 255 2", "F 255 " + std::to_string(f255));
+  replace("K 1 60", "K 1 10");
+  files["control"] = control;
+  return files;
+}
+
+class ExampleLayered : public ::testing::TestWithParam<int> {};
+
+// The run ends with 0; every bed-cell line of "bedres.t" carries five layers (thickness and two
+// fractions each); each size's defect stays below 2 % of the sediment moved; the stacks, metres
+// thick, never run out (no "Bvollefttot" line).
+TEST_P(ExampleLayered, RunsWithTwoSizesAndFiveLayers) {
+  const Files files = ExampleTwoSizes(GetParam());
+  const std::string dir = CaseWith(files.at("control"), files, "layered");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("Time: 100.000000 seconds\n"), std::string::npos) << Tail(dir + "/boogie", 2000);
+  EXPECT_EQ(log.find("Bvollefttot["), std::string::npos);
+  for (int s = 1; s <= 2; ++s) {
+    const std::vector<std::vector<double>> rows = TableRows(log, s);
+    ASSERT_EQ(rows.size(), 10u) << "size " << s;
+    for (const std::vector<double>& r : rows) EXPECT_LT(std::fabs(r[7]), 2.0) << "size " << s;
+  }
+  std::istringstream bed(ReadFile(dir + "/bedres.t"));
+  std::string line;
+  int cells = 0;
+  while (std::getline(bed, line)) {
+    std::istringstream words(line);
+    std::vector<double> v;
+    for (double x; words >> x;) v.push_back(x);
+    if (v.size() < 8) continue;  // title, size line and column lines
+    ++cells;
+    ASSERT_EQ(v.size(), 5u + 5u * 3u) << line;
+    // Top-down: every layer's fractions sum to 1 and the deepest layers hold the most.
+    for (int l = 0; l < 5; ++l) EXPECT_NEAR(v[5 + 3 * l + 1] + v[5 + 3 * l + 2], 1.0, 1e-5) << line;
+    EXPECT_GT(v[5 + 3 * 4], v[5]) << line;
+  }
+  EXPECT_EQ(cells, 120);
+}
+
+INSTANTIATE_TEST_SUITE_P(BedFromStacks, ExampleLayered, ::testing::Values(4, 5),
+                         [](const auto& info) { return "F255_" + std::to_string(info.param); });
+
+// The size-1 mass balance of "profiles" (F 453 5) in the layered run: rewritten every fifth
+// step, so after ten steps of 10 s it holds the state at 100 s; one line of seven numbers per
+// cross-section of block 1; its "Total defect" is the sum of the printed sdef column (within
+// the six decimals of each line).
+TEST(ExampleLayeredProfiles, TotalDefectIsTheSumOfItsSections) {
+  Files files = ExampleTwoSizes(5);
+  files["control"] += "F 453 5\n";
+  const std::string dir = CaseWith(files.at("control"), files, "profiles");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  std::istringstream in(ReadFile(dir + "/profiles"));
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_NE(line.find("X, LB, zval[1], wl, LB+BSed[0], sdef [kg]"), std::string::npos) << line;
+  EXPECT_NE(line.find("time = 100.000000 sec"), std::string::npos) << line;
+  int sections = 0;
+  double sum = 0.0, total = std::nan("");
+  while (std::getline(in, line)) {
+    if (line.rfind("Total defect: ", 0) == 0) {
+      total = std::stod(line.substr(14));
+      continue;
+    }
+    std::istringstream words(line);
+    std::vector<double> v;
+    for (double x; words >> x;) v.push_back(x);
+    if (v.size() != 7) continue;
+    ++sections;
+    sum += v[1];
+  }
+  EXPECT_EQ(sections, 60);  // i = 2 .. 61 of G 1 62 4
+  EXPECT_NEAR(total, sum, 60 * 5e-7 + 1e-9);
+}
+
+}  // namespace
