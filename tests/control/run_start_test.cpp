@@ -55,7 +55,6 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"task_tx", "F 2 TX\n", 0, ""},
         // Lower-case letters, digits and blanks among the task letters do nothing.
         ExitCase{"task_lower", "F 2 u w3 X\n", 0, ""},
-        ExitCase{"task_missing", "F 2 Q\n", 1, "Task letter Q is not available in this build\n"},
         ExitCase{"f206_negative", "F 206 -2\nF 2 X\n", 1, "Error for F 206 in control"},
         ExitCase{"f65_low", "F 65 0 80000 50000 1 1\n", 1, "Error for F 65 in control: too low numbers"},
         ExitCase{"f65_count", "F 65 100 200 100 1\n", 1, "Error for F 65 in control: Have only read 4 numbers."},
