@@ -143,6 +143,9 @@ void AppendSlideOrSoilBlock() {
     CreateBlockFromBlock(1);
   } else {
     if (AppendSlideBlock(1) != 0) EndProcess(-1);
+    // The plan areas were taken before the soil block existed: without its own, its bed
+    // cells had no area, and the bed change divided by it (NaN in every mass balance).
+    ComputeCellAreas2D();
   }
 }
 

@@ -198,7 +198,8 @@ TEST(SlideRun, NoSoilBlock) {
 
 // F 236 2 on a generated channel of 8 x 2 columns: the grid generator appends the soil block
 // beside the river, every step moves the soil with its own flow (F 326), and the run ends
-// normally at the time of its three sediment steps (the slide step takes no simulated time).
+// normally at the time of its three sediment steps (the slide step takes no simulated time),
+// every mass balance a number.
 TEST(SlideRun, SoilBlockMovesEveryStep) {
   const std::string dir = MakeTempCase("slide_soil");
   std::string points;
@@ -217,6 +218,9 @@ TEST(SlideRun, SoilBlockMovesEveryStep) {
   EXPECT_NE(log.find("NoBlocks = 2"), std::string::npos) << Tail(dir + "/boogie", 3000);
   EXPECT_EQ(log.find("not prepared for slides"), std::string::npos);
   EXPECT_NE(log.find("Time: 30.000000 seconds\n"), std::string::npos) << Tail(dir + "/boogie", 3000);
+  // The soil block's columns have their plan areas, so its bed cells take part in the mass
+  // balance with numbers (their zero areas gave "Bedchange -nan kg").
+  EXPECT_EQ(log.find("nan"), std::string::npos) << Tail(dir + "/boogie", 3000);
 }
 
 // F 236 3 divides the slide-body velocity by the second value of F 236: 0 is refused when the
