@@ -58,6 +58,20 @@ void ShareEarlierFaces(bool west, bool south, bool below) {
   if (below && b > 0 && b < CellCapacity) NewCellRecord.surf[kBottom] = Csurft[b];
 }
 
+ColumnSide Beside(const BlockRecord& blk, int i, int j, int side) {
+  switch (side) {
+    case kSouth: return {i, j - 1, j == blk.jstart};
+    case kEast: return {i + 1, j, i == blk.iend};
+    case kNorth: return {i, j + 1, j == blk.jend};
+    default: return {i - 1, j, i == blk.istart};
+  }
+}
+
+void NumberColumnCells(int i, int j, int first, int n) {
+  zval[i][j][0] = NoCells + 1;
+  for (int k = first; k < first + n; ++k) LevelCellTable[i][j][k] = ++NoCells;
+}
+
 bool AddColumnCell(int i, int j, int k, bool byPosition) {
   const int cell = LevelCellTable[i][j][k];
   if (!RoomForCell(cell)) return false;

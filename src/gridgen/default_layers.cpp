@@ -98,14 +98,7 @@ void CornerLevels(int i, int j, int c, int k, int r) {
 }
 
 int Neighbour(const BlockRecord& blk, int i, int j, int k, int r, int n, int side) {
-  int ni = i, nj = j;
-  bool edge;
-  switch (side) {
-    case kSouth: nj = j - 1; edge = j == blk.jstart; break;
-    case kEast: ni = i + 1; edge = i == blk.iend; break;
-    case kNorth: nj = j + 1; edge = j == blk.jend; break;
-    default: ni = i - 1; edge = i == blk.istart; break;
-  }
+  const auto [ni, nj, edge] = gridgen::Beside(blk, i, j, side);
   if (edge) return 0;
   const int n2 = NoCellsColumn[ni][nj];
   if (n2 <= 0) return 0;
@@ -194,8 +187,7 @@ int BuildBlock(int b) {
       const int n = std::min(NoCellsColumn[i][j], znumber - 1);
       NoCellsColumn[i][j] = n;
       if (n <= 0) continue;
-      zval[i][j][0] = NoCells + 1;
-      for (int k = znumber - n + 1; k <= znumber; ++k) LevelCellTable[i][j][k] = ++NoCells;
+      gridgen::NumberColumnCells(i, j, znumber - n + 1, n);
     }
   }
   if (F159Option5 == 3) MarkSteepPoints(blk);

@@ -63,6 +63,16 @@ void EndBlockRanges(BlockRecord& blk);
 // Levels of a grid point of depth d: 1 below the first F 94 value, 2 below the second, else
 // `least` and the share (d / largest)^F 87 of the znumber - least levels above it.
 int DepthLevelCount(double d, double largest, int least);
+// The column beside column (i, j) on side kSouth, kEast, kNorth or kWest, and whether that
+// side is the edge of block blk.
+struct ColumnSide {
+  int ni, nj;
+  bool edge;
+};
+ColumnSide Beside(const BlockRecord& blk, int i, int j, int side);
+// The n cells of column (i, j) numbered on from NoCells in layers first .. first + n - 1; the
+// column's first cell kept in zval[i][j][0].
+void NumberColumnCells(int i, int j, int first, int n);
 // NewCellRecord on column (i, j): its position and the plan corners of its cells, lower and
 // upper corner c over grid point c.
 void PlaceColumnCorners(int i, int j);

@@ -133,8 +133,7 @@ int BuildBlock(BlockRecord& blk, double largest) {
       if (hold) PointMark[i][j] = cut;
       NoCellsColumn[i][j] = n;
       if (n <= 0) continue;
-      zval[i][j][0] = NoCells + 1;
-      for (int k = znumber - n + 1; k <= znumber; ++k) LevelCellTable[i][j][k] = ++NoCells;
+      gridgen::NumberColumnCells(i, j, znumber - n + 1, n);
     }
   // Cells and surfaces.
   for (int j = js; j <= je; ++j)

@@ -52,22 +52,8 @@ void CornerLevels(int i, int j, int c, int q, int n) {
   NewCellRecord.z[c + 4] = (1 - high) * B + high * S;
 }
 
-struct SideInfo {
-  int ni, nj;
-  bool edge;
-};
-
-SideInfo Beside(const BlockRecord& blk, int i, int j, int side) {
-  switch (side) {
-    case kSouth: return {i, j - 1, j == blk.jstart};
-    case kEast: return {i + 1, j, i == blk.iend};
-    case kNorth: return {i, j + 1, j == blk.jend};
-    default: return {i - 1, j, i == blk.istart};
-  }
-}
-
 int SideNeighbour(const BlockRecord& blk, int i, int j, int q, int side) {
-  const SideInfo s = Beside(blk, i, j, side);
+  const gridgen::ColumnSide s = gridgen::Beside(blk, i, j, side);
   const int n2 = Cells(s.ni, s.nj);
   if (s.edge || n2 <= 0) return 0;
   return LevelCellTable[s.ni][s.nj][n2 < q ? n2 + 1 : q];
@@ -112,8 +98,7 @@ int BuildBlock(BlockRecord& blk, double largest) {
       for (int i = is; i <= ie; ++i) {
         const int n = NoCellsColumn[i][j];
         if (n <= 0) continue;
-        zval[i][j][0] = NoCells + 1;
-        for (int q = 2; q <= n + 1; ++q) LevelCellTable[i][j][q] = ++NoCells;
+        gridgen::NumberColumnCells(i, j, 2, n);
       }
     BeginBlockPoints(is, ie, js, je);
     for (int j = js; j <= je; ++j)

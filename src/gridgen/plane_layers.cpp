@@ -168,14 +168,7 @@ int SameLayer(int i, int j, int k) {
 // F 64 4: the top cells of unequal columns are joined; a cell at or above the neighbour's
 // cell count has no neighbour on that side.
 int JoinedNeighbour(const BlockRecord& blk, int i, int j, int k, int r, int n, int side) {
-  int ni = i, nj = j;
-  bool edge;
-  switch (side) {
-    case kSouth: nj = j - 1; edge = j == blk.jstart; break;
-    case kEast: ni = i + 1; edge = i == blk.iend; break;
-    case kNorth: nj = j + 1; edge = j == blk.jend; break;
-    default: ni = i - 1; edge = i == blk.istart; break;
-  }
+  const auto [ni, nj, edge] = gridgen::Beside(blk, i, j, side);
   if (GridAlgorithm != 4 || r == 1 || edge) return SameLayer(ni, nj, k);
   const int n2 = gridgen::Cells(ni, nj);
   if (r == n) return n2 > 0 ? LevelCellTable[ni][nj][n2] : 0;
@@ -252,9 +245,7 @@ int BuildBlock(int b, double largest) {
       const int n = std::min(NoCellsColumn[i][j], znumber - 1);
       NoCellsColumn[i][j] = n;
       if (n <= 0) continue;
-      zval[i][j][0] = NoCells + 1;
-      const int first = bottomUp ? 1 : znumber - n + 1;
-      for (int k = first; k < first + n; ++k) LevelCellTable[i][j][k] = ++NoCells;
+      gridgen::NumberColumnCells(i, j, bottomUp ? 1 : znumber - n + 1, n);
     }
   const bool byPosition = base == 0 || base == 2;
   BeginBlockPoints(is, ie, js, je);

@@ -328,8 +328,7 @@ int PointCountColumnLayers(double largest) {
           zval[i][j][znumber] = blk.toplevel;
           zval[i][j][1] = blk.toplevel - blk.height;
         }
-        zval[i][j][0] = NoCells + 1;
-        for (int k = znumber - n + 1; k <= znumber; ++k) LevelCellTable[i][j][k] = ++NoCells;
+        gridgen::NumberColumnCells(i, j, znumber - n + 1, n);
       }
     if (family == Family::kSteep) MarkSteepPoints(blk);
     if (family == Family::kStepped) FindStepFaces(blk);
