@@ -12,6 +12,7 @@
 #include "model/process.h"
 #include "model/shared_values.h"
 
+using gridgen::CornerPoint;
 using gridgen::Depth;
 
 namespace {
@@ -56,14 +57,6 @@ struct Column {
   int i, j, n;
 };
 
-// Corner c (1..4) of column (i, j): its grid point.
-void CornerPoint(int i, int j, int c, int* pi, int* pj) {
-  static constexpr int di[5] = {0, -1, 0, 0, -1};
-  static constexpr int dj[5] = {0, -1, -1, 0, 0};
-  *pi = i + di[c];
-  *pj = j + dj[c];
-}
-
 bool SteepMark(int i, int j) { return PointMark[i][j] == 1; }
 
 // Levels of the lower and upper corner c of the cell of layer k, rank r.
@@ -105,14 +98,7 @@ void CornerLevels(int i, int j, int c, int k, int r) {
 }
 
 int Neighbour(const BlockRecord& blk, int i, int j, int k, int r, int n, int side) {
-  int ni = i, nj = j;
-  bool edge;
-  switch (side) {
-    case kSouth: nj = j - 1; edge = j == blk.jstart; break;
-    case kEast: ni = i + 1; edge = i == blk.iend; break;
-    case kNorth: nj = j + 1; edge = j == blk.jend; break;
-    default: ni = i - 1; edge = i == blk.istart; break;
-  }
+  const auto [ni, nj, edge] = gridgen::Beside(blk, i, j, side);
   if (edge) return 0;
   const int n2 = NoCellsColumn[ni][nj];
   if (n2 <= 0) return 0;
@@ -162,9 +148,7 @@ void MarkSteepPoints(const BlockRecord& blk) {
 int BuildBlock(int b) {
   BlockRecord& blk = BlockTable[b];
   const int is = blk.istart, ie = blk.iend, js = blk.jstart, je = blk.jend;
-  blk.firstcell = NoCells + 1;
-  blk.firstsurface = NoSurfaces + 1;
-  blk.firstpoint = NoPoints + 1;
+  gridgen::BeginBlockRanges(blk);
   if (F387_1 < 0) F387_1 = F94Value1;
   if (blk.level > 0 && (F238Option == 1 || F238Option == 2))
     for (int i = is - 1; i <= ie; ++i)
@@ -203,8 +187,7 @@ int BuildBlock(int b) {
       const int n = std::min(NoCellsColumn[i][j], znumber - 1);
       NoCellsColumn[i][j] = n;
       if (n <= 0) continue;
-      zval[i][j][0] = NoCells + 1;
-      for (int k = znumber - n + 1; k <= znumber; ++k) LevelCellTable[i][j][k] = ++NoCells;
+      gridgen::NumberColumnCells(i, j, znumber - n + 1, n);
     }
   }
   if (F159Option5 == 3) MarkSteepPoints(blk);
@@ -213,14 +196,7 @@ int BuildBlock(int b) {
     for (int i = is; i <= ie; ++i) {
       const int n = NoCellsColumn[i][j];
       if (n <= 0) continue;
-      NewCellRecord.i = i;
-      NewCellRecord.j = j;
-      for (int c = 1; c <= 4; ++c) {
-        int pi, pj;
-        CornerPoint(i, j, c, &pi, &pj);
-        NewCellRecord.x[c] = NewCellRecord.x[c + 4] = xcoord[pi][pj];
-        NewCellRecord.y[c] = NewCellRecord.y[c + 4] = ycoord[pi][pj];
-      }
+      gridgen::PlaceColumnCorners(i, j);
       for (int k = znumber - n + 1, r = 1; k <= znumber; ++k, ++r) {
         for (int c = 1; c <= 4; ++c) CornerLevels(i, j, c, k, r);
         for (int side = kSouth; side <= kWest; ++side)
@@ -228,22 +204,12 @@ int BuildBlock(int b) {
         NewCellRecord.cell[kBottom] = LevelCellTable[i][j][k - 1];
         NewCellRecord.cell[kTop] = LevelCellTable[i][j][k + 1];
         RemoveShallowLinks(i, j);
-        for (int s = 1; s <= 6; ++s) NewCellRecord.surf[s] = 0;
-        const int w = NewCellRecord.cell[kWest], s = NewCellRecord.cell[kSouth];
-        const int below = NewCellRecord.cell[kBottom];
-        if (i > is && w > 0) NewCellRecord.surf[kWest] = Csurfe[w];
-        if (j > js && s > 0) NewCellRecord.surf[kSouth] = Csurfn[s];
-        if (k > 1 && below > 0) NewCellRecord.surf[kBottom] = Csurft[below];
-        const int cell = LevelCellTable[i][j][k];
-        if (!RoomForCell(cell)) return kGridOverflow;
-        AddCell(cell);
-        if (GridFull()) return kGridOverflow;
+        gridgen::ShareEarlierFaces(i > is, j > js, k > 1);
+        if (!gridgen::AddColumnCell(i, j, k, false)) return kGridOverflow;
       }
     }
   EndBlockPoints();
-  blk.lastcell = NoCells;
-  blk.lastsurface = NoSurfaces;
-  blk.lastpoint = NoPoints;
+  gridgen::EndBlockRanges(blk);
   blk.active = 1;
   return 0;
 }

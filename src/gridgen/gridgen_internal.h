@@ -4,6 +4,8 @@
 // exit code 1 rather than going on with a grid the case did not ask for.
 #pragma once
 
+struct BlockRecord;
+
 // Logs "Grid generation option <what> is not available in this build" and ends with 1.
 [[noreturn]] void GridOptionNotAvailable(const char* what);
 // Ends with 1 after "<name> is not available in this build" when fn is missing.
@@ -18,6 +20,8 @@ bool AllocateGeneratorTables();
 // The F 65 report: the grid points as "koosurf" files and "control.new", the advice in
 // "boogie", then the run ends with -5 (a half-built grid is never used).
 [[noreturn]] void CapacityOverflow();
+// The report alone, for a builder that ends in its own way (the soil block).
+void WriteCapacityReport();
 // The cell and surface tables of the previous grid emptied (neighbours, faces, types, cells
 // of the surfaces, the linked pairs).
 void ClearCellAndSurfaceTables();
@@ -48,4 +52,35 @@ bool WetEdge(int i1, int j1, int i2, int j2);
 // Mean of the four corner depths of column (i, j), and the same of the positive ones only.
 double MeanDepth(int i, int j);
 double PositiveMeanDepth(int i, int j);
+
+// The steps every column-layer generator takes for a block and for the cells of its columns.
+// Grid point (*pi, *pj) of corner c of column (i, j): 1 south-west, 2 south-east, 3 north-east,
+// 4 north-west.
+void CornerPoint(int i, int j, int c, int* pi, int* pj);
+// The block's first cell, surface and point are the next ones made; its last ones, the last made.
+void BeginBlockRanges(BlockRecord& blk);
+void EndBlockRanges(BlockRecord& blk);
+// Levels of a grid point of depth d: 1 below the first F 94 value, 2 below the second, else
+// `least` and the share (d / largest)^F 87 of the znumber - least levels above it.
+int DepthLevelCount(double d, double largest, int least);
+// The column beside column (i, j) on side kSouth, kEast, kNorth or kWest, and whether that
+// side is the edge of block blk.
+struct ColumnSide {
+  int ni, nj;
+  bool edge;
+};
+ColumnSide Beside(const BlockRecord& blk, int i, int j, int side);
+// The n cells of column (i, j) numbered on from NoCells in layers first .. first + n - 1; the
+// column's first cell kept in zval[i][j][0].
+void NumberColumnCells(int i, int j, int first, int n);
+// NewCellRecord on column (i, j): its position and the plan corners of its cells, lower and
+// upper corner c over grid point c.
+void PlaceColumnCorners(int i, int j);
+// NewCellRecord's faces: those of the west, south and bottom neighbour built before it where
+// west, south and below allow it; every other face is made with the cell.
+void ShareEarlierFaces(bool west, bool south, bool below);
+// Adds the cell of layer k of column (i, j) from NewCellRecord, by its grid position where
+// byPosition (corners shared with the cells that touch it along an edge only). False when it
+// does not fit or the grid is full after it: the generator stops with kGridOverflow.
+bool AddColumnCell(int i, int j, int k, bool byPosition);
 }  // namespace gridgen

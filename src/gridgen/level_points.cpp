@@ -83,9 +83,7 @@ void LinkBottomCells(int b, int n, int b2, int n2, bool west) {
 int BuildBlock(BlockRecord& blk, double largest) {
   const bool hold = GridAlgorithm == 15;
   const int is = blk.istart, ie = blk.iend, js = blk.jstart, je = blk.jend;
-  blk.firstcell = NoCells + 1;
-  blk.firstsurface = NoSurfaces + 1;
-  blk.firstpoint = NoPoints + 1;
+  gridgen::BeginBlockRanges(blk);
   // Points.
   for (int j = js - 1; j <= je; ++j)
     for (int i = is - 1; i <= ie; ++i) {
@@ -93,17 +91,9 @@ int BuildBlock(BlockRecord& blk, double largest) {
         if (k < LevelTableDepth) LevelCellTable[i][j][k] = 0;
         LevelPoint(i, j, k) = 0;
       }
-      const double zb = zval[i][j][1], zs = zval[i][j][znumber], d = zs - zb;
-      int c;
-      if (d < F94Value1) {
-        c = 1;
-      } else if (d < F94Value2) {
-        c = 2;
-      } else {
-        const double ratio = largest > 0.0 ? std::clamp(d / largest, 0.0, 1.0) : 0.0;
-        c = static_cast<int>(std::pow(ratio, F87Value) * (znumber - 1)) + 1;
-      }
-      c = std::clamp(c, 1, znumber);
+      const double zb = zval[i][j][1], zs = zval[i][j][znumber];
+      // The depth share spreads over every level above the bed (least 1).
+      const int c = std::clamp(gridgen::DepthLevelCount(zs - zb, largest, 1), 1, znumber);
       PointLayers[i][j] = c;
       for (int m = 0; m < c; ++m) {
         if (!RoomForPoint()) return kGridOverflow;
@@ -143,8 +133,7 @@ int BuildBlock(BlockRecord& blk, double largest) {
       if (hold) PointMark[i][j] = cut;
       NoCellsColumn[i][j] = n;
       if (n <= 0) continue;
-      zval[i][j][0] = NoCells + 1;
-      for (int k = znumber - n + 1; k <= znumber; ++k) LevelCellTable[i][j][k] = ++NoCells;
+      gridgen::NumberColumnCells(i, j, znumber - n + 1, n);
     }
   // Cells and surfaces.
   for (int j = js; j <= je; ++j)
@@ -213,9 +202,7 @@ int BuildBlock(BlockRecord& blk, double largest) {
           LinkBottomCells(b, n, b2, n2, west);
         }
       }
-  blk.lastcell = NoCells;
-  blk.lastsurface = NoSurfaces;
-  blk.lastpoint = NoPoints;
+  gridgen::EndBlockRanges(blk);
   blk.active = 1;
   return 0;
 }

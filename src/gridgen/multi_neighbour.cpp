@@ -4,7 +4,6 @@
 // Cnbcell_*. At each grid point the lower levels are spaced by the depth over the smallest
 // count of the columns around it, and the top step is shared out among the deeper columns.
 #include <algorithm>
-#include <cmath>
 
 #include "control/params.h"
 #include "gridgen/gridgen.h"
@@ -14,16 +13,10 @@
 #include "model/process.h"
 
 using gridgen::Cells;
+using gridgen::CornerPoint;
 using gridgen::Depth;
 
 namespace {
-
-void CornerPoint(int i, int j, int c, int* pi, int* pj) {
-  static constexpr int di[5] = {0, -1, 0, 0, -1};
-  static constexpr int dj[5] = {0, -1, -1, 0, 0};
-  *pi = i + di[c];
-  *pj = j + dj[c];
-}
 
 double Clamp(double f) {
   if (f > 0.99999) return 1.0;
@@ -59,22 +52,8 @@ void CornerLevels(int i, int j, int c, int q, int n) {
   NewCellRecord.z[c + 4] = (1 - high) * B + high * S;
 }
 
-struct SideInfo {
-  int ni, nj;
-  bool edge;
-};
-
-SideInfo Beside(const BlockRecord& blk, int i, int j, int side) {
-  switch (side) {
-    case kSouth: return {i, j - 1, j == blk.jstart};
-    case kEast: return {i + 1, j, i == blk.iend};
-    case kNorth: return {i, j + 1, j == blk.jend};
-    default: return {i - 1, j, i == blk.istart};
-  }
-}
-
 int SideNeighbour(const BlockRecord& blk, int i, int j, int q, int side) {
-  const SideInfo s = Beside(blk, i, j, side);
+  const gridgen::ColumnSide s = gridgen::Beside(blk, i, j, side);
   const int n2 = Cells(s.ni, s.nj);
   if (s.edge || n2 <= 0) return 0;
   return LevelCellTable[s.ni][s.nj][n2 < q ? n2 + 1 : q];
@@ -90,24 +69,12 @@ bool SharesFace(int n, int n2, int q) {
 
 int BuildBlock(BlockRecord& blk, double largest) {
   const int is = blk.istart, ie = blk.iend, js = blk.jstart, je = blk.jend;
-  blk.firstcell = NoCells + 1;
-  blk.firstsurface = NoSurfaces + 1;
-  blk.firstpoint = NoPoints + 1;
+  gridgen::BeginBlockRanges(blk);
   if (blk.ownlevels == 1) {
     for (int j = js - 1; j <= je; ++j)
       for (int i = is - 1; i <= ie; ++i) {
         for (int k = 1; k <= znumber; ++k) LevelCellTable[i][j][k] = 0;
-        const double d = Depth(i, j);
-        int c;
-        if (d < F94Value1) {
-          c = 1;
-        } else if (d < F94Value2) {
-          c = 2;
-        } else {
-          const double ratio = largest > 0.0 ? std::clamp(d / largest, 0.0, 1.0) : 0.0;
-          c = static_cast<int>(std::pow(ratio, F87Value) * (znumber - 2)) + 2;
-        }
-        PointLayers[i][j] = std::clamp(c, 1, znumber);
+        PointLayers[i][j] = std::clamp(gridgen::DepthLevelCount(Depth(i, j), largest, 2), 1, znumber);
       }
     for (int j = js; j <= je; ++j)
       for (int i = is; i <= ie; ++i) {
@@ -131,22 +98,14 @@ int BuildBlock(BlockRecord& blk, double largest) {
       for (int i = is; i <= ie; ++i) {
         const int n = NoCellsColumn[i][j];
         if (n <= 0) continue;
-        zval[i][j][0] = NoCells + 1;
-        for (int q = 2; q <= n + 1; ++q) LevelCellTable[i][j][q] = ++NoCells;
+        gridgen::NumberColumnCells(i, j, 2, n);
       }
     BeginBlockPoints(is, ie, js, je);
     for (int j = js; j <= je; ++j)
       for (int i = is; i <= ie; ++i) {
         const int n = NoCellsColumn[i][j];
         if (n <= 0) continue;
-        NewCellRecord.i = i;
-        NewCellRecord.j = j;
-        for (int c = 1; c <= 4; ++c) {
-          int pi, pj;
-          CornerPoint(i, j, c, &pi, &pj);
-          NewCellRecord.x[c] = NewCellRecord.x[c + 4] = xcoord[pi][pj];
-          NewCellRecord.y[c] = NewCellRecord.y[c + 4] = ycoord[pi][pj];
-        }
+        gridgen::PlaceColumnCorners(i, j);
         for (int q = 2; q <= n + 1; ++q) {
           for (int c = 1; c <= 4; ++c) CornerLevels(i, j, c, q, n);
           for (int side = kSouth; side <= kWest; ++side) NewCellRecord.cell[side] = SideNeighbour(blk, i, j, q, side);
@@ -160,17 +119,12 @@ int BuildBlock(BlockRecord& blk, double largest) {
           if (i > is && w > 0 && w < CellCapacity && SharesFace(n, Cells(i - 1, j), q))
             NewCellRecord.surf[kWest] = Csurfe[w];
           if (below > 0 && below < CellCapacity) NewCellRecord.surf[kBottom] = Csurft[below];
-          const int cell = LevelCellTable[i][j][q];
-          if (!RoomForCell(cell)) return kGridOverflow;
-          AddCell(cell);
-          if (GridFull()) return kGridOverflow;
+          if (!gridgen::AddColumnCell(i, j, q, false)) return kGridOverflow;
         }
       }
     EndBlockPoints();
   }
-  blk.lastcell = NoCells;
-  blk.lastsurface = NoSurfaces;
-  blk.lastpoint = NoPoints;
+  gridgen::EndBlockRanges(blk);
   return 0;
 }
 

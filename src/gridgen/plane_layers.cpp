@@ -15,6 +15,7 @@
 #include "model/log.h"
 #include "model/shared_values.h"
 
+using gridgen::CornerPoint;
 using gridgen::Depth;
 
 namespace {
@@ -26,13 +27,6 @@ bool BottomUp() { return Base() == 3 || GridAlgorithm == 4; }
 // A plane within this of the bed counts as below it.
 constexpr double kSnapTolerance = 1e-8;
 constexpr double kKeepTolerance = 1e-6;
-
-void CornerPoint(int i, int j, int c, int* pi, int* pj) {
-  static constexpr int di[5] = {0, -1, 0, 0, -1};
-  static constexpr int dj[5] = {0, -1, -1, 0, 0};
-  *pi = i + di[c];
-  *pj = j + dj[c];
-}
 
 int CountFromDepth(double d, double divisor) {
   if (d < F94Value1) return 1;
@@ -174,14 +168,7 @@ int SameLayer(int i, int j, int k) {
 // F 64 4: the top cells of unequal columns are joined; a cell at or above the neighbour's
 // cell count has no neighbour on that side.
 int JoinedNeighbour(const BlockRecord& blk, int i, int j, int k, int r, int n, int side) {
-  int ni = i, nj = j;
-  bool edge;
-  switch (side) {
-    case kSouth: nj = j - 1; edge = j == blk.jstart; break;
-    case kEast: ni = i + 1; edge = i == blk.iend; break;
-    case kNorth: nj = j + 1; edge = j == blk.jend; break;
-    default: ni = i - 1; edge = i == blk.istart; break;
-  }
+  const auto [ni, nj, edge] = gridgen::Beside(blk, i, j, side);
   if (GridAlgorithm != 4 || r == 1 || edge) return SameLayer(ni, nj, k);
   const int n2 = gridgen::Cells(ni, nj);
   if (r == n) return n2 > 0 ? LevelCellTable[ni][nj][n2] : 0;
@@ -192,9 +179,7 @@ int JoinedNeighbour(const BlockRecord& blk, int i, int j, int k, int r, int n, i
 int BuildBlock(int b, double largest) {
   BlockRecord& blk = BlockTable[b];
   const int is = blk.istart, ie = blk.iend, js = blk.jstart, je = blk.jend;
-  blk.firstcell = NoCells + 1;
-  blk.firstsurface = NoSurfaces + 1;
-  blk.firstpoint = NoPoints + 1;
+  gridgen::BeginBlockRanges(blk);
   const int base = Base();
   const bool bottomUp = BottomUp();
   const bool fixed = blk.ownlevels != 1 && !bottomUp;
@@ -260,9 +245,7 @@ int BuildBlock(int b, double largest) {
       const int n = std::min(NoCellsColumn[i][j], znumber - 1);
       NoCellsColumn[i][j] = n;
       if (n <= 0) continue;
-      zval[i][j][0] = NoCells + 1;
-      const int first = bottomUp ? 1 : znumber - n + 1;
-      for (int k = first; k < first + n; ++k) LevelCellTable[i][j][k] = ++NoCells;
+      gridgen::NumberColumnCells(i, j, bottomUp ? 1 : znumber - n + 1, n);
     }
   const bool byPosition = base == 0 || base == 2;
   BeginBlockPoints(is, ie, js, je);
@@ -270,14 +253,7 @@ int BuildBlock(int b, double largest) {
     for (int i = is; i <= ie; ++i) {
       const int n = NoCellsColumn[i][j];
       if (n <= 0) continue;
-      NewCellRecord.i = i;
-      NewCellRecord.j = j;
-      for (int c = 1; c <= 4; ++c) {
-        int pi, pj;
-        CornerPoint(i, j, c, &pi, &pj);
-        NewCellRecord.x[c] = NewCellRecord.x[c + 4] = xcoord[pi][pj];
-        NewCellRecord.y[c] = NewCellRecord.y[c + 4] = ycoord[pi][pj];
-      }
+      gridgen::PlaceColumnCorners(i, j);
       const int first = bottomUp ? 1 : znumber - n + 1;
       for (int k = first, r = 1; r <= n; ++k, ++r) {
         for (int c = 1; c <= 4; ++c) CornerLevels(i, j, c, k, r, n);
@@ -285,25 +261,12 @@ int BuildBlock(int b, double largest) {
           NewCellRecord.cell[side] = JoinedNeighbour(blk, i, j, k, r, n, side);
         NewCellRecord.cell[kBottom] = LevelCellTable[i][j][k - 1];
         NewCellRecord.cell[kTop] = LevelCellTable[i][j][k + 1];
-        for (int s = 1; s <= 6; ++s) NewCellRecord.surf[s] = 0;
-        const int w = NewCellRecord.cell[kWest], s = NewCellRecord.cell[kSouth];
-        const int below = NewCellRecord.cell[kBottom];
-        if (i > is && w > 0 && w < CellCapacity) NewCellRecord.surf[kWest] = Csurfe[w];
-        if (j > js && s > 0 && s < CellCapacity) NewCellRecord.surf[kSouth] = Csurfn[s];
-        if (r > 1 && below > 0 && below < CellCapacity) NewCellRecord.surf[kBottom] = Csurft[below];
-        const int cell = LevelCellTable[i][j][k];
-        if (!RoomForCell(cell)) return kGridOverflow;
-        if (byPosition)
-          AddCellAt(cell, i, j, k);
-        else
-          AddCell(cell);
-        if (GridFull()) return kGridOverflow;
+        gridgen::ShareEarlierFaces(i > is, j > js, r > 1);
+        if (!gridgen::AddColumnCell(i, j, k, byPosition)) return kGridOverflow;
       }
     }
   EndBlockPoints();
-  blk.lastcell = NoCells;
-  blk.lastsurface = NoSurfaces;
-  blk.lastpoint = NoPoints;
+  gridgen::EndBlockRanges(blk);
   return 0;
 }
 

@@ -300,9 +300,7 @@ int PointCountColumnLayers(double largest) {
     if (blk.appendkind == 1) continue;
     if (family == Family::kStepped && blk.special != 0) continue;
     const int is = blk.istart, ie = blk.iend, js = blk.jstart, je = blk.jend;
-    blk.firstcell = NoCells + 1;
-    blk.firstsurface = NoSurfaces + 1;
-    blk.firstpoint = NoPoints + 1;
+    gridgen::BeginBlockRanges(blk);
     const bool own = blk.ownlevels == 1;
     if (own || countEveryBlock) {
       for (int j = js - 1; j <= je; ++j)
@@ -330,8 +328,7 @@ int PointCountColumnLayers(double largest) {
           zval[i][j][znumber] = blk.toplevel;
           zval[i][j][1] = blk.toplevel - blk.height;
         }
-        zval[i][j][0] = NoCells + 1;
-        for (int k = znumber - n + 1; k <= znumber; ++k) LevelCellTable[i][j][k] = ++NoCells;
+        gridgen::NumberColumnCells(i, j, znumber - n + 1, n);
       }
     if (family == Family::kSteep) MarkSteepPoints(blk);
     if (family == Family::kStepped) FindStepFaces(blk);
@@ -340,40 +337,23 @@ int PointCountColumnLayers(double largest) {
       for (int i = is; i <= ie; ++i) {
         const int n = NoCellsColumn[i][j];
         if (n <= 0) continue;
-        NewCellRecord.i = i;
-        NewCellRecord.j = j;
         const int pi[5] = {0, i - 1, i, i, i - 1}, pj[5] = {0, j - 1, j - 1, j, j};
         for (int k = znumber - n + 1; k <= znumber; ++k) {
           const int a = k - (znumber - n);
-          for (int c = 1; c <= 4; ++c) {
-            NewCellRecord.x[c] = NewCellRecord.x[c + 4] = xcoord[pi[c]][pj[c]];
-            NewCellRecord.y[c] = NewCellRecord.y[c + 4] = ycoord[pi[c]][pj[c]];
-          }
+          // Every layer starts from the grid points: the shore variant moves the bottom cell's.
+          gridgen::PlaceColumnCorners(i, j);
           for (int c = 1; c <= 4; ++c) CornerLevels(i, j, c, pi[c], pj[c], k, a);
           for (int side = kSouth; side <= kWest; ++side)
             NewCellRecord.cell[side] = SideNeighbour(blk, i, j, k, a, n, side);
           NewCellRecord.cell[kBottom] = LevelCellTable[i][j][k - 1];
           NewCellRecord.cell[kTop] = LevelCellTable[i][j][k + 1];
           if (family == Family::kShore && a == 1) ShoreCorners(i, j, pi, pj);
-          for (int s = 1; s <= 6; ++s) NewCellRecord.surf[s] = 0;
-          const int w = NewCellRecord.cell[kWest], s = NewCellRecord.cell[kSouth];
-          const int below = NewCellRecord.cell[kBottom];
-          if (i > is && w > 0 && w < CellCapacity) NewCellRecord.surf[kWest] = Csurfe[w];
-          if (j > js && s > 0 && s < CellCapacity) NewCellRecord.surf[kSouth] = Csurfn[s];
-          if (k > 1 && below > 0 && below < CellCapacity) NewCellRecord.surf[kBottom] = Csurft[below];
-          const int cell = LevelCellTable[i][j][k];
-          if (!RoomForCell(cell)) return kGridOverflow;
-          if (byPosition)
-            AddCellAt(cell, i, j, k);
-          else
-            AddCell(cell);
-          if (GridFull()) return kGridOverflow;
+          gridgen::ShareEarlierFaces(i > is, j > js, k > 1);
+          if (!gridgen::AddColumnCell(i, j, k, byPosition)) return kGridOverflow;
         }
       }
     EndBlockPoints();
-    blk.lastcell = NoCells;
-    blk.lastsurface = NoSurfaces;
-    blk.lastpoint = NoPoints;
+    gridgen::EndBlockRanges(blk);
   }
   return 0;
 }

@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control/control_writers.h"
 #include "control/params.h"
 #include "grid/appended_blocks.h"
 #include "grid/grid_services.h"
 #include "gridgen/gridgen.h"
+#include "gridgen/gridgen_internal.h"
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
@@ -64,22 +64,7 @@ void RequireSoilBlockSlot(int a) {
 
 // The F 65 report of the soil block; returns minus the largest count.
 int SoilCapacityReport() {
-  if (LogTry("%s", "")) {
-    WriteKoosurfFamily();
-    WriteControlNew();
-    Log("Error: Unstructured arrays are too small. Increase with the F 65 data set.\n");
-    Log("NoPoints=%d, MaxPoints=%d\n", NoPoints, MaxPoints);
-    Log("NoSurface=%d, MaxFlater=%d\n", NoSurfaces, MaxFlater);
-    Log("NoCells=%d, MaxCeller=%d\n", NoCells, MaxCeller);
-    Log("The coordinates are written to the koosurf file. This can be imported in \n");
-    Log("the Grid Editor (Add block from koosurf)\n");
-    Log("The NoMovePoints are written to the control.new file on the W 6 data sets.\n");
-    Log("You may copy the W 6 data sets from control.new file into your control file.\n");
-    Log("The control.new file does not contain all data sets, so don't use it to replace \n");
-    Log("the control file.\n\n");
-  } else {
-    SetStatusText("cannot open file 'boogie' ");
-  }
+  WriteCapacityReport();
   EndBlockPoints();
   return -std::max({NoCells, NoSurfaces, NoPoints});
 }

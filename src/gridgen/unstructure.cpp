@@ -186,8 +186,8 @@ double LargestDepth() {
 
 }  // namespace
 
-// The F 65 report: the grid points as "koosurf" files and control.new, the advice, then stop.
-void CapacityOverflow() {
+// The F 65 report: the grid points as "koosurf" files and control.new, and the advice.
+void WriteCapacityReport() {
   if (LogTry("%s", "")) {
     WriteKoosurfFamily();
     WriteControlNew();
@@ -204,6 +204,10 @@ void CapacityOverflow() {
   } else {
     SetStatusText("cannot open file 'boogie' ");
   }
+}
+
+void CapacityOverflow() {
+  WriteCapacityReport();
   // The grid is half built: nothing may go on with it.
   EndProcess(-5);
 }
