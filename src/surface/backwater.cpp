@@ -4,8 +4,6 @@
 // optionally held at a limiting Froude number. It gives the level rise over the reach that the
 // scaling factors compare with the pressure field, the levels of F 36 30 and the start values
 // of the level-correction equation. Also here the relaxed pressure-to-level update of F 323 2.
-#include <omp.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -231,11 +229,5 @@ void surface3() {
         }
       if (k > 0) Z(i, j) += 0.1 * (sum / k) / kGravityPressure;
     }
-  RegridAfterSurface();
-  if (DebugLetter == 'P') {
-    const double t = omp_get_wtime();
-    Log("Surface genereation time: %lf seconds at %lf seconds\n", t - Timings[kSurfaceTimingSlot], t - Timings[0]);
-    SurfaceTimeTotal += t - Timings[kSurfaceTimingSlot];
-  }
-  SetRoutineText("End Surface ");
+  FinishSurfaceUpdate();
 }

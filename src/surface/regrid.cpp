@@ -1,11 +1,13 @@
 // The common end of the water-level updates: the level corrections chosen in "control", the
 // regeneration of the grid between the bed and the new surface with the flow fields carried
 // over, and the bookkeeping that depends on the new grid.
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "flow/driver_state.h"     // SurfaceStatCount
+#include "flow/driver_state.h"     // SurfaceStatCount, Timings
 #include "grid/appended_blocks.h"
 #include "grid/bedmake.h"
 #include "grid/metric.h"
@@ -162,4 +164,14 @@ void RegridAfterSurface() {
       std::fclose(f);
     }
   }
+}
+
+void FinishSurfaceUpdate() {
+  RegridAfterSurface();
+  if (DebugLetter == 'P') {
+    const double t = omp_get_wtime();
+    Log("Surface genereation time: %lf seconds at %lf seconds\n", t - Timings[kSurfaceTimingSlot], t - Timings[0]);
+    SurfaceTimeTotal += t - Timings[kSurfaceTimingSlot];
+  }
+  SetRoutineText("End Surface ");
 }

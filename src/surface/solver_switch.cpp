@@ -109,11 +109,5 @@ void SurfaceSolverSwitch() {
     case 2: LevelsFromPressure(); break;
     default: break;  // algorithms of other routines: only the regrid
   }
-  RegridAfterSurface();
-  if (DebugLetter == 'P') {
-    const double t = omp_get_wtime();
-    Log("Surface genereation time: %lf seconds at %lf seconds\n", t - Timings[kSurfaceTimingSlot], t - Timings[0]);
-    SurfaceTimeTotal += t - Timings[kSurfaceTimingSlot];
-  }
-  SetRoutineText("End Surface ");
+  FinishSurfaceUpdate();
 }

@@ -76,6 +76,9 @@ void LevelsFromTurbulence();
 // The common end of every water-level update: level corrections, regeneration of the grid,
 // geometry, bed cells and fluxes, water balance, pressure reset and statistics.
 void RegridAfterSurface();
+// RegridAfterSurface, then (F 1 P) the time the update took, and "End Surface " as the
+// running routine: how the switch and surface3 end.
+void FinishSurfaceUpdate();
 // Water volume (m3) of the blocks that take part.
 double ActiveWaterVolume();
 // F 128 -1 and 2: pressures reset after a surface change.
