@@ -4,6 +4,10 @@
 # and the 20k, 100k and 400k grids of run_bench.sh, serially. Each run goes to convergence
 # unless BENCH_MAX_ITER caps the outer steps (the grid-level runs then make
 # BENCH_MAX_ITER / 300 passes). BENCH_DRIVERS chooses among "default levels2 levels3".
+# BENCH_SETTINGS=example (the default) runs the example case's settings (pressure block
+# correction every inner iteration, k and epsilon relaxed at 0.8 with two sweeps, the
+# zero-gradient outflow F 263 2 1); BENCH_SETTINGS=plain the data sets' defaults with the
+# outflow spread by area (BENCH_F263=1 adds the zero-gradient outflow to them).
 #
 # Usage: bash bench/run_levels_bench.sh [sizes...]   sizes: channel 20k 100k 400k (default all)
 # Prints one line per run: passes, outer iterations on all levels and on level 1, converged,
@@ -39,9 +43,12 @@ for size in "${sizes[@]}"; do
     points=$(((nx + 1) * (ny + 1) * (nz + 1)))
     outer=$maxiter
     levels_line=""
-    # The zero-gradient outflow of the example case (F 263 2 1) only with BENCH_F263=1: on the
-    # coarse levels its outflow is taken from the start velocities, which carry none.
     outflow_line=""
+    settings_lines=""
+    if [ "${BENCH_SETTINGS:-example}" = example ]; then
+      outflow_line="F 263 2 1"
+      settings_lines=$'K 5 0 0 0 1 0 0\nK 3 0.8 0.8 0.8 0.2 0.8 0.8\nK 4 1 1 1 5 2 2'
+    fi
     [ "${BENCH_F263:-0}" = 1 ] && outflow_line="F 263 2 1"
     case "$driver" in
       levels2) levels_line="F 152 2"; outer=$(((maxiter + 299) / 300)) ;;
@@ -59,6 +66,7 @@ F 206 0
 K 1 $outer
 W 1 50
 $levels_line
+$settings_lines
 CTRL
     start=$(date +%s.%N)
     (cd "$work" && "$batch" >/dev/null 2>&1) || true
