@@ -232,8 +232,11 @@ void SlidePlane(int m, int upper, int lower, double zupper, double zlower) {
   const int cu = Bcellb[upper], cl = Bcellb[lower];
   const double x1 = Cxcenter[cu], y1 = Cycenter[cu], x2 = Cxcenter[cl], y2 = Cycenter[cl];
   const double dx = x1 - x2, dy = y1 - y2, dz = zupper - zlower;
+  // The plane rises by dz from the lower to the upper column along the line between them.
+  // (With +dy dz the plane of a slide running along j fell from the lower column instead:
+  // it passed through the upper column only for slides along i.)
   SlidePlaneA[m] = -dx * dz;
-  SlidePlaneB[m] = dy * dz;
+  SlidePlaneB[m] = -dy * dz;
   SlidePlaneC[m] = dx * dx + dy * dy;
   SlidePlaneD[m] = -(SlidePlaneA[m] * x2 + SlidePlaneB[m] * y2 + zlower * SlidePlaneC[m]);
   SlidePlaneE[m] = -1.0 / (SlidePlaneC[m] + 1e-10);

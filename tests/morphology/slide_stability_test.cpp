@@ -68,7 +68,8 @@ TEST(SlideSafety, CohesionAddsToTheResistance) {
   }
 }
 
-// The reference plane of a slide passes through the tops of its highest and lowest column.
+// The reference plane of a slide passes through the tops of its highest and lowest column,
+// whichever way the slide runs: along i, along j and across the grid lines.
 TEST(SlideSafety, ReferencePlaneThroughTheEndColumns) {
   const BoxGrid g = PlanarSlope(0.5);
   const int hi = BedCellOf[2][1], lo = BedCellOf[5][1];
@@ -78,6 +79,20 @@ TEST(SlideSafety, ReferencePlaneThroughTheEndColumns) {
     EXPECT_NEAR(SlidePlaneLevel(3, Cxcenter[c], Cycenter[c]), i == 2 ? 21.0 : 19.5, 1e-9);
   }
   EXPECT_NEAR(SlidePlaneLevel(3, Cxcenter[g.Cell(3, 1, 1)], 0.5), 20.5, 1e-9);
+
+  const BoxGrid h = SoilBox(4, 4, 2, 1.0, 1.0, nullptr, nullptr);
+  struct Run {
+    int i1, j1, i2, j2;  // upper and lower column
+  };
+  for (const Run& r : {Run{2, 1, 2, 4}, Run{3, 4, 3, 1}, Run{1, 1, 4, 4}, Run{4, 1, 1, 3}}) {
+    SlidePlane(2, BedCellOf[r.i1][r.j1], BedCellOf[r.i2][r.j2], 12.0, 10.5);
+    const int cu = h.Cell(r.i1, r.j1, 1), cl = h.Cell(r.i2, r.j2, 1);
+    EXPECT_NEAR(SlidePlaneLevel(2, Cxcenter[cu], Cycenter[cu]), 12.0, 1e-9) << r.i1 << r.j1 << r.i2 << r.j2;
+    EXPECT_NEAR(SlidePlaneLevel(2, Cxcenter[cl], Cycenter[cl]), 10.5, 1e-9) << r.i1 << r.j1 << r.i2 << r.j2;
+    // Halfway between them, halfway up.
+    EXPECT_NEAR(SlidePlaneLevel(2, 0.5 * (Cxcenter[cu] + Cxcenter[cl]), 0.5 * (Cycenter[cu] + Cycenter[cl])), 11.25,
+                1e-9);
+  }
 }
 
 // One grid line of 10 columns along j (bed cells numbered along j), the top falling 0.1 m per
