@@ -13,7 +13,6 @@
 #include "flow/column_statistics.h"
 #include "flow/driver_internal.h"
 #include "flow/driver_services.h"
-#include "morphology/slide_ratio.h"
 #include "flow/driver_shared.h"
 #include "flow/driver_state.h"
 #include "flow/flow_state.h"
@@ -67,19 +66,6 @@ void DecideQuiet() {
   QuietIteration = logged ? 0 : (Multiple(it, PrintInterval) ? 0 : 1);
 }
 
-void SlideFailureRatio(int n) {
-  if (SlideOption <= 1 || !(n > 1 || Iter.load() == 1)) return;
-  // The soil block: block 2 when its special field is set, else block 1.
-  const int block = (NoBlocks >= 2 && BlockTable[2].special > 0) ? 2 : 1;
-  switch (F289Option1) {
-    case 0: FailureRatioSlope(block); break;
-    case 1: FailureRatioEquation(block); break;
-    case 2: FailureRatioSlopeSmoothed(block); break;
-    case 3: FailureRatioPressure(block); break;
-    default: break;
-  }
-}
-
 enum Step { kGoOn, kReturn, kLeaveInner };
 
 Step InnerIteration(int n) {
@@ -88,7 +74,7 @@ Step InnerIteration(int n) {
   SetRoutineText(text);
   StampTiming(1);
   if (RegridPending.load() == 1) RefreshAfterRegrid();
-  SlideFailureRatio(n);
+  SlideFailureRatio(n, false);
   if (DebugLetter == 'A') CheckUnstructuredGrid();
   StampTiming(2);
   SolveVelocityStep(n);

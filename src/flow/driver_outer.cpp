@@ -11,7 +11,6 @@
 #include "flow/driver_internal.h"
 #include "flow/driver_services.h"
 #include "morphology/slide_location.h"
-#include "morphology/slide_ratio.h"
 #include "surface/groundwater.h"
 #include "flow/driver_shared.h"
 #include "flow/driver_state.h"
@@ -68,25 +67,13 @@ void DecideQuiet() {
   QuietIteration = logged ? 0 : 1;
 }
 
-void SlideFailureRatio(int n) {
-  if (FlowSlideFlag.load() != 1 || SlideOption <= 1 || !(n > 1 || Iter.load() == 1)) return;
-  const int block = (NoBlocks >= 2 && BlockTable[2].special > 0) ? 2 : 1;
-  switch (F289Option1) {
-    case 0: FailureRatioSlope(block); break;
-    case 1: FailureRatioEquation(block); break;
-    case 2: FailureRatioSlopeSmoothed(block); break;
-    case 3: FailureRatioPressure(block); break;
-    default: break;
-  }
-}
-
 int InnerIteration(int n, double* resmax) {
   char text[kRoutineTextSize];
   std::snprintf(text, sizeof text, " MB-Flow %d %d           ", FlowSlideFlag.load(), n);
   SetRoutineText(text);
   StampTiming(1);
   if (RegridPending.load() == 1) RefreshAfterRegrid();
-  SlideFailureRatio(n);
+  SlideFailureRatio(n, true);
   if (TurbDensFlag > 0) {
     StratAlpha = F82_1;
     StratBeta = F82_2;

@@ -17,6 +17,7 @@
 #include "model/equations.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "morphology/slide_ratio.h"
 #include "output/timeseries.h"
 #include "solver/active_range.h"
 #include "solver/equation_checks.h"
@@ -118,5 +119,19 @@ void CheckRunOptions() {
   if (MPIBlocks > 0) {
     Log("Error for F 308 data set in the control file. The data set should not be \n");
     Log("used when computing the water flow in a KORVU version that is not MPI enabled\n\n");
+  }
+}
+
+void SlideFailureRatio(int n, bool slide_flow_only) {
+  if (slide_flow_only && FlowSlideFlag.load() != 1) return;
+  if (SlideOption <= 1 || !(n > 1 || Iter.load() == 1)) return;
+  // The soil block: block 2 when its special field is set, else block 1.
+  const int block = (NoBlocks >= 2 && BlockTable[2].special > 0) ? 2 : 1;
+  switch (F289Option1) {
+    case 0: FailureRatioSlope(block); break;
+    case 1: FailureRatioEquation(block); break;
+    case 2: FailureRatioSlopeSmoothed(block); break;
+    case 3: FailureRatioPressure(block); break;
+    default: break;
   }
 }

@@ -42,3 +42,9 @@ MassDefect PressureSourceDefect();
 // End of an inner iteration: the triangular type of DefectMaxCell counted at the last inner
 // iteration, and with F 235 and F 1 letter D the dump of such a cell with a large residual.
 void TrekantDiagnostics(int n);
+
+// With slides (F 236 above 1): the failure ratio of the soil block by the F 289 variant (0 to
+// 3; 4 and above none), in every inner iteration n from the second on and in the first of
+// step 1. With `slide_flow_only` only while the slide flow is computed (FlowSlideFlag 1), as
+// the default driver has it.
+void SlideFailureRatio(int n, bool slide_flow_only);
