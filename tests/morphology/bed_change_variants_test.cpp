@@ -88,22 +88,13 @@ TEST(PassesVolume, NothingClippedKeepsTheVolume) {
       expected += d * ColumnArea[i][j];
       scale += std::fabs(d) * ColumnArea[i][j];
     }
-  double before[8][7];
-  for (int i = 0; i <= 6; ++i)
-    for (int j = 0; j <= 5; ++j) before[i][j] = zval[i][j][1];
+  const CornerLevels before;
   BedChangePasses();
-  double moved = 0.0;
-  for (int i = 1; i <= 6; ++i)
-    for (int j = 1; j <= 5; ++j) {
-      const double mean = 0.25 * (zval[i][j][1] - before[i][j] + zval[i - 1][j][1] - before[i - 1][j] +
-                                  zval[i - 1][j - 1][1] - before[i - 1][j - 1] + zval[i][j - 1][1] - before[i][j - 1]);
-      moved += ColumnArea[i][j] * mean;
-    }
-  EXPECT_NEAR(moved, expected, 1e-9 * scale);
+  EXPECT_NEAR(before.VolumeMoved(), expected, 1e-9 * scale);
   EXPECT_NEAR(BedMoveDefectAbs, 0.0, 1e-12);
   // Plane 1 carries the same moves.
   for (int i = 0; i <= 6; ++i)
-    for (int j = 0; j <= 5; ++j) EXPECT_NEAR(Surfaces[1][i][j], zval[i][j][1] - before[i][j], 1e-15);
+    for (int j = 0; j <= 5; ++j) EXPECT_NEAR(Surfaces[1][i][j], before.Rise(i, j), 1e-15);
 }
 
 // F 255 3: the interior point (1, 1) among moves 0.1, 0.2, 0.3, 0.4 rises by 0.25; a point

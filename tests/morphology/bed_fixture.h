@@ -68,4 +68,23 @@ inline std::vector<double> Levels(const BoxGrid& g) {
   return z;
 }
 
+// The bed levels of the grid points of the 6 x 5 columns before a bed change, and the volume
+// the change moved: the sum over the columns of the plan area times the mean rise of the
+// four corners.
+struct CornerLevels {
+  double z[8][7];
+  CornerLevels() {
+    for (int i = 0; i <= 6; ++i)
+      for (int j = 0; j <= 5; ++j) z[i][j] = zval[i][j][1];
+  }
+  double Rise(int i, int j) const { return zval[i][j][1] - z[i][j]; }
+  double VolumeMoved() const {
+    double moved = 0.0;
+    for (int i = 1; i <= 6; ++i)
+      for (int j = 1; j <= 5; ++j)
+        moved += ColumnArea[i][j] * 0.25 * (Rise(i, j) + Rise(i - 1, j) + Rise(i - 1, j - 1) + Rise(i, j - 1));
+    return moved;
+  }
+};
+
 }  // namespace bed_test
