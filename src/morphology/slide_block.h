@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "control/params.h"
 #include "grid/grid_index.h"
 #include "model/arrays.h"
 #include "model/blocks.h"
@@ -77,5 +78,37 @@ inline int BedAt(int i, int j) {
 }
 // Top level of grid point (i, j).
 inline double TopAt(int i, int j) { return zval[i][j][znumber]; }
+
+// Groundwater level of column (i, j), 0 without a bed cell.
+inline double GroundwaterAt(int i, int j) {
+  const int b = BedAt(i, j);
+  return b > 0 ? Bgroundwater[b] : 0.0;
+}
+
+// The columns of slide slot m on the first slide block: fn(r, i, j, b, c0, w) for each column
+// (i, j) flagged with the slot's label, b its bed cell, c0 its bottom cell and w the plan area
+// of c0's top face (the weight of the safety-factor sums). Nothing without a slide block.
+template <class F>
+void ForSlotColumns(int m, F fn) {
+  const int block = FirstSlideBlock();
+  if (block <= 0 || !Bflag || !Bslidelevel) return;
+  const BlockRecord& r = BlockTable[block];
+  for (int i = std::max(r.istart, 1); i <= std::min(r.iend, StructRows - 2); ++i)
+    for (int j = std::max(r.jstart, 1); j <= std::min(r.jend, StructCols - 2); ++j) {
+      const int b = BedAt(i, j);
+      const int c0 = static_cast<int>(zval[i][j][0]);
+      if (b == 0 || Bflag[b] != BVal[m] || !CellOk(c0)) continue;
+      fn(r, i, j, b, c0, Csurft[c0] > 0 ? Faz[Csurft[c0]] : 0.0);
+    }
+}
+
+// Cohesion of the soil above the slide surface of bed cell b: on a layered slide block (more
+// cells than bed cells) the part above the lowest slide level reached takes F 334 second value.
+inline double ColumnCohesion(const BlockRecord& r, int b) {
+  const bool layered = (r.lastcell - r.firstcell) != (r.lastbed - r.firstbed);
+  double c = SlideCohesion;
+  if (layered && Bslidework1 && Bslidelevel[b] > Bslidework1[b] + 0.01) c *= F334_2;
+  return c;
+}
 
 }  // namespace slides

@@ -249,60 +249,44 @@ double SlidePlaneLevel(int m, double x, double y) {
 double SlideSafetyFactor(int m) {
   double cohesion = 0.0, friction = 0.0, gx = 0.0, gy = 0.0, wx = 0.0, wy = 0.0, d = 0.0, dw = 0.0, dd = 0.0;
   double area = 1e-20;
-  const int block = FirstSlideBlock();
   if (m < 0 || m >= kSlideSlots) return 0.0;
-  if (block > 0 && Bflag && Bslidelevel) {
-    const BlockRecord& r = BlockTable[block];
-    const bool layered = (r.lastcell - r.firstcell) != (r.lastbed - r.firstbed);
-    const bool ground = GroundwaterOption > 0 && Bgroundwater;
-    auto level = [](int i, int j) {
-      const int b = BedAt(i, j);
-      return b > 0 ? Bslidelevel[b] : 0.0;
-    };
-    auto water = [](int i, int j) {
-      const int b = BedAt(i, j);
-      return b > 0 ? Bgroundwater[b] : 0.0;
-    };
-    for (int i = std::max(r.istart, 1); i <= std::min(r.iend, StructRows - 2); ++i)
-      for (int j = std::max(r.jstart, 1); j <= std::min(r.jend, StructCols - 2); ++j) {
-        const int b = BedAt(i, j);
-        const int c0 = static_cast<int>(zval[i][j][0]);
-        if (b == 0 || Bflag[b] != BVal[m] || !CellOk(c0)) continue;
-        // 1. to 3.
-        const double w = Csurft[c0] > 0 ? Faz[Csurft[c0]] : 0.0;
-        area += w;
-        const double ztop = TopLevel("SlideSafetyFactor", c0);
-        const double zs = std::min(Bslidelevel[b], ztop);
-        const double D = ztop - zs;
-        const double zg = ground ? std::min(Bgroundwater[b], ztop) : zs;
-        const double Dw = std::max(zg - zs, 0.0), Dd = std::max(D - Dw, 0.0);
-        d += D * w;
-        dw += Dw * w;
-        dd += Dd * w;
-        // 4. and 5. Drives from the slope of the slide surface and of the groundwater table.
-        const int we = Ccellw[c0], ea = Ccelle[c0];
-        if (we > 0 && ea > 0) {
-          const double L = std::hypot(Cxcenter[ea] - Cxcenter[we], Cycenter[ea] - Cycenter[we]);
-          if (L > 0.0) {
-            gx += (level(i + 1, j) - level(i - 1, j)) * kSoilWeight / L * D * w;
-            if (ground) wx += (water(i + 1, j) - water(i - 1, j)) * kWaterWeight / L * D * w;
-          }
-        }
-        const int so = Ccells[c0], no = Ccelln[c0];
-        if (so > 0 && no > 0) {
-          const double L = std::hypot(Cxcenter[no] - Cxcenter[so], Cycenter[no] - Cycenter[so]);
-          if (L > 0.0) {
-            gy += (level(i, j + 1) - level(i, j - 1)) * kSoilWeight / L * D * w;
-            if (ground) wy += (water(i, j + 1) - water(i, j - 1)) * kWaterWeight / L * D * w;
-          }
-        }
-        // 6. and 7. Resistance.
-        friction += SlideFriction * w * kWaterWeight * (kWetRelativeWeight * Dw + kDryRelativeWeight * Dd);
-        double c = SlideCohesion;
-        if (layered && Bslidework1 && Bslidelevel[b] > Bslidework1[b] + 0.01) c *= F334_2;
-        cohesion += c * w;
+  const bool ground = GroundwaterOption > 0 && Bgroundwater;
+  auto level = [](int i, int j) {
+    const int b = BedAt(i, j);
+    return b > 0 ? Bslidelevel[b] : 0.0;
+  };
+  ForSlotColumns(m, [&](const BlockRecord& r, int i, int j, int b, int c0, double w) {
+    // 1. to 3.
+    area += w;
+    const double ztop = TopLevel("SlideSafetyFactor", c0);
+    const double zs = std::min(Bslidelevel[b], ztop);
+    const double D = ztop - zs;
+    const double zg = ground ? std::min(Bgroundwater[b], ztop) : zs;
+    const double Dw = std::max(zg - zs, 0.0), Dd = std::max(D - Dw, 0.0);
+    d += D * w;
+    dw += Dw * w;
+    dd += Dd * w;
+    // 4. and 5. Drives from the slope of the slide surface and of the groundwater table.
+    const int we = Ccellw[c0], ea = Ccelle[c0];
+    if (we > 0 && ea > 0) {
+      const double L = std::hypot(Cxcenter[ea] - Cxcenter[we], Cycenter[ea] - Cycenter[we]);
+      if (L > 0.0) {
+        gx += (level(i + 1, j) - level(i - 1, j)) * kSoilWeight / L * D * w;
+        if (ground) wx += (GroundwaterAt(i + 1, j) - GroundwaterAt(i - 1, j)) * kWaterWeight / L * D * w;
       }
-  }
+    }
+    const int so = Ccells[c0], no = Ccelln[c0];
+    if (so > 0 && no > 0) {
+      const double L = std::hypot(Cxcenter[no] - Cxcenter[so], Cycenter[no] - Cycenter[so]);
+      if (L > 0.0) {
+        gy += (level(i, j + 1) - level(i, j - 1)) * kSoilWeight / L * D * w;
+        if (ground) wy += (GroundwaterAt(i, j + 1) - GroundwaterAt(i, j - 1)) * kWaterWeight / L * D * w;
+      }
+    }
+    // 6. and 7. Resistance.
+    friction += SlideFriction * w * kWaterWeight * (kWetRelativeWeight * Dw + kDryRelativeWeight * Dd);
+    cohesion += ColumnCohesion(r, b) * w;
+  });
   const double sf = (cohesion + friction) / (std::hypot(gx + wx, gy + wy) + 1e-20);
   SlideCohesionTerm[m] = cohesion / area;
   SlideFrictionTerm[m] = friction / area;

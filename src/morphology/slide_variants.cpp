@@ -382,53 +382,37 @@ int SlideStopTest(int m) {
 
 double SlideSafetyFactorSurface(int m) {
   double cohesion = 0.0, friction = 0.0, dx = 0.0, dy = 0.0, area = 1e-20;
-  const int block = FirstSlideBlock();
   if (m < 0 || m >= kSlideSlots) return 0.0;
-  if (block > 0 && Bflag && Bslidelevel) {
-    const BlockRecord& r = BlockTable[block];
-    const bool layered = (r.lastcell - r.firstcell) != (r.lastbed - r.firstbed);
-    const bool ground = GroundwaterOption > 0 && Bgroundwater;
-    auto water = [](int i, int j) {
-      const int b = BedAt(i, j);
-      return b > 0 ? Bgroundwater[b] : 0.0;
-    };
-    for (int i = std::max(r.istart, 1); i <= std::min(r.iend, StructRows - 2); ++i)
-      for (int j = std::max(r.jstart, 1); j <= std::min(r.jend, StructCols - 2); ++j) {
-        const int b = BedAt(i, j);
-        const int c0 = static_cast<int>(zval[i][j][0]);
-        if (b == 0 || Bflag[b] != BVal[m] || !CellOk(c0)) continue;
-        const double w = Csurft[c0] > 0 ? Faz[Csurft[c0]] : 0.0;
-        area += w;
-        const int top = TopCell("SlideSafetyFactorSurface", c0);
-        const double ztop = Czcenter[top] + Ckdist[top];
-        const double zs = Bslidelevel[b];
-        const double Dw = ground ? std::max(Bgroundwater[b] - zs, 0.0) : 0.0;
-        const double Dd = ztop - zs - Dw;
-        const double T = kWetRelativeWeight * Dw + kDryRelativeWeight * std::max(Dd, 0.0);
-        friction += SlideFriction * w * kWaterWeight * T;
-        const int ft = Csurft[top];
-        const double nx = ft > 0 ? Fvec_x[ft] : 0.0, ny = ft > 0 ? Fvec_y[ft] : 0.0, nz = ft > 0 ? Fvec_z[ft] : 1.0;
-        if (nz != 0.0) {
-          dx += nx / nz * w * kWaterWeight * T;
-          dy += ny / nz * w * kWaterWeight * T;
-        } else {
-          LogOnce("SlideSafetyFactorSurface", "SlideSafetyFactorSurface: a vertical soil surface adds no drive\n");
-        }
-        if (ground) {
-          const double gi = (r.istart < i && i < r.iend) ? 0.25 * (water(i + 1, j) - water(i - 1, j)) / Cidist[c0] : 0.0;
-          const double gj = (r.jstart < j && j < r.jend) ? 0.25 * (water(i, j + 1) - water(i, j - 1)) / Cjdist[c0] : 0.0;
-          auto nxf = [](int f) { return f > 0 ? Fvec_x[f] : 0.0; };
-          auto nyf = [](int f) { return f > 0 ? Fvec_y[f] : 0.0; };
-          dx -= kWaterWeight * w * Dw *
-                (gi * (nxf(Csurfe[c0]) + nxf(Csurfw[c0])) + gj * (nxf(Csurfn[c0]) + nxf(Csurfs[c0])));
-          dy -= kWaterWeight * w * Dw *
-                (gi * (nyf(Csurfe[c0]) + nyf(Csurfw[c0])) + gj * (nyf(Csurfn[c0]) + nyf(Csurfs[c0])));
-        }
-        double c = SlideCohesion;
-        if (layered && Bslidework1 && Bslidelevel[b] > Bslidework1[b] + 0.01) c *= F334_2;
-        cohesion += c * w;
-      }
-  }
+  const bool ground = GroundwaterOption > 0 && Bgroundwater;
+  ForSlotColumns(m, [&](const BlockRecord& r, int i, int j, int b, int c0, double w) {
+    area += w;
+    const int top = TopCell("SlideSafetyFactorSurface", c0);
+    const double ztop = Czcenter[top] + Ckdist[top];
+    const double zs = Bslidelevel[b];
+    const double Dw = ground ? std::max(Bgroundwater[b] - zs, 0.0) : 0.0;
+    const double Dd = ztop - zs - Dw;
+    const double T = kWetRelativeWeight * Dw + kDryRelativeWeight * std::max(Dd, 0.0);
+    friction += SlideFriction * w * kWaterWeight * T;
+    const int ft = Csurft[top];
+    const double nx = ft > 0 ? Fvec_x[ft] : 0.0, ny = ft > 0 ? Fvec_y[ft] : 0.0, nz = ft > 0 ? Fvec_z[ft] : 1.0;
+    if (nz != 0.0) {
+      dx += nx / nz * w * kWaterWeight * T;
+      dy += ny / nz * w * kWaterWeight * T;
+    } else {
+      LogOnce("SlideSafetyFactorSurface", "SlideSafetyFactorSurface: a vertical soil surface adds no drive\n");
+    }
+    if (ground) {
+      const double gi =
+          (r.istart < i && i < r.iend) ? 0.25 * (GroundwaterAt(i + 1, j) - GroundwaterAt(i - 1, j)) / Cidist[c0] : 0.0;
+      const double gj =
+          (r.jstart < j && j < r.jend) ? 0.25 * (GroundwaterAt(i, j + 1) - GroundwaterAt(i, j - 1)) / Cjdist[c0] : 0.0;
+      auto nxf = [](int f) { return f > 0 ? Fvec_x[f] : 0.0; };
+      auto nyf = [](int f) { return f > 0 ? Fvec_y[f] : 0.0; };
+      dx -= kWaterWeight * w * Dw * (gi * (nxf(Csurfe[c0]) + nxf(Csurfw[c0])) + gj * (nxf(Csurfn[c0]) + nxf(Csurfs[c0])));
+      dy -= kWaterWeight * w * Dw * (gi * (nyf(Csurfe[c0]) + nyf(Csurfw[c0])) + gj * (nyf(Csurfn[c0]) + nyf(Csurfs[c0])));
+    }
+    cohesion += ColumnCohesion(r, b) * w;
+  });
   const double sf = (cohesion + friction) / (std::hypot(dx, dy) + 1e-20);
   SlideFrictionTerm[m] = friction / area;
   SlideCohesionTerm[m] = cohesion / area;
