@@ -41,6 +41,14 @@ namespace appended {
 void RequireBlockRecords(int last);
 // Ends the run with -44 after the G 1 message when block b reaches grid line jnumber.
 void RequireRoomInJ(int b);
+// The rows of the soil block beside block `from`: two empty grid lines beyond it in j, as many
+// rows as `from` has. Ends the run with -44 after the G 1 message when they pass jnumber,
+// before anything of the soil block is written.
+void SoilBlockRows(const BlockRecord& from, int* jstart, int* jend);
+// The record of the soil block r on those rows: the plan range of `from`, special 1, a block
+// of the computational grid at level 0, its first cell, surface and point after the present
+// counts.
+void StartSoilBlockRecord(BlockRecord& r, const BlockRecord& from, int jstart, int jend);
 // Stops the run (-5) after the F 65 message of the column builders when a cell numbered
 // `cell`, 6 surfaces and 8 points do not fit.
 void RequireRoomForCell(int cell);

@@ -127,27 +127,14 @@ void CreateBlockFromBlock(int a) {
     Log("Error in %s: the soil block would replace block %d of the grid\n", kRoutine, b);
     EndProcess(1);
   }
-  const int jstart = from.jend + 3, jend = jstart + from.jend - from.jstart;
-  if (jend >= jnumber) {
-    Log("Error in allocation of blocks: increase 2nd integer on G 1 data set\n\n");
-    EndProcess(-44);
-  }
+  int jstart = 0, jend = 0;
+  SoilBlockRows(from, &jstart, &jend);
 
   // 1. The record; a rebuild keeps its number, and the block is counted again when the
   // grid generator has dropped it before generating.
   if (!rebuild) NoBedCells = 0;
   NoBlocks = std::max(NoBlocks, b);
-  blk.istart = from.istart;
-  blk.iend = from.iend;
-  blk.jstart = jstart;
-  blk.jend = jend;
-  blk.special = 1;
-  blk.appendkind = 0;
-  blk.gridlevel = 0;
-  blk.level = 0;
-  blk.firstcell = NoCells + 1;
-  blk.firstsurface = NoSurfaces + 1;
-  blk.firstpoint = NoPoints + 1;
+  StartSoilBlockRecord(blk, from, jstart, jend);
 
   const int shift = jstart - from.jstart;
   const bool averaged = HasAveragedBed();

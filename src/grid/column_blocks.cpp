@@ -28,6 +28,28 @@ void RequireRoomInJ(int b) {
   EndProcess(-44);
 }
 
+void SoilBlockRows(const BlockRecord& from, int* jstart, int* jend) {
+  *jstart = from.jend + 3;
+  *jend = *jstart + from.jend - from.jstart;
+  if (*jend < jnumber) return;
+  Log("Error in allocation of blocks: increase 2nd integer on G 1 data set\n\n");
+  EndProcess(-44);
+}
+
+void StartSoilBlockRecord(BlockRecord& r, const BlockRecord& from, int jstart, int jend) {
+  r.istart = from.istart;
+  r.iend = from.iend;
+  r.jstart = jstart;
+  r.jend = jend;
+  r.special = 1;
+  r.appendkind = 0;
+  r.gridlevel = 0;
+  r.level = 0;
+  r.firstcell = NoCells + 1;
+  r.firstsurface = NoSurfaces + 1;
+  r.firstpoint = NoPoints + 1;
+}
+
 void ColumnBlockOverflow() {
   if (!LogTry("Error: Unstructured arrays are too small. Increase with the F 65 data set.\n"
               " \t\t\t\tNoPoints, NoSurfaces, NoCells = %d %d %d\n",

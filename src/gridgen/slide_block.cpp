@@ -121,12 +121,9 @@ class SoilBlockBuilder {
   void Record() {
     const int b = a_ + 1;
     const BlockRecord& ra = from();
-    const int jstart = ra.jend + 3, jend = 2 * ra.jend - ra.jstart + 3;
     // The soil rows must lie inside the G 1 tables before any of them is written.
-    if (jend >= jnumber) {
-      Log("Error in allocation of blocks: increase 2nd integer on G 1 data set\n\n");
-      EndProcess(-44);
-    }
+    int jstart = 0, jend = 0;
+    appended::SoilBlockRows(ra, &jstart, &jend);
     if (BlockTable[b].special == 1) {
       if (NoBlocks == a_) NoBlocks = b;
     } else {
@@ -136,18 +133,7 @@ class SoilBlockBuilder {
     NoCells = ra.lastcell;
     NoSurfaces = ra.lastsurface;
     NoPoints = ra.lastpoint;
-    BlockRecord& r = blk();
-    r.istart = ra.istart;
-    r.iend = ra.iend;
-    r.jstart = jstart;
-    r.jend = jend;
-    r.level = 0;
-    r.appendkind = 0;
-    r.gridlevel = 0;
-    r.special = 1;
-    r.firstcell = NoCells + 1;
-    r.firstsurface = NoSurfaces + 1;
-    r.firstpoint = NoPoints + 1;
+    appended::StartSoilBlockRecord(blk(), ra, jstart, jend);
     if (b < 100) G26Flags[b] = 0;
   }
 
