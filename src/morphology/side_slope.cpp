@@ -120,16 +120,33 @@ void SideSlopeTransport() {
   });
 }
 
-void SideSlopeTransport2() {
-  BlockOneColumns([](int i, int j, int c) {
+namespace {
+
+// The steep edge columns of block 1 whose lowest neighbour lies lower: fn(c, drops, m) with
+// m(s) the mass measure of the edge forms for size s per unit of the transported quantity:
+// F 78 value x Shields factor x slope x cell height x speed x dt x sqrt(area) x 1000.
+template <class F>
+void ForSteepEdges(F fn) {
+  BlockOneColumns([&](int i, int j, int c) {
     double slope;
     int b;
     if (!SteepEdge(i, j, c, &slope, &b)) return;
     const Drops d = Lowest(c);
     if (!(d.Q > kLeastDrop)) return;
+    auto m = [&](int s) {
+      return F78Value * InverseRootShields(c, s) * slope * 2.0 * Ckdist[c] * Speed(c) * TimeStep *
+             std::sqrt(Barea[b]) * 1000.0;
+    };
+    fn(c, d, m);
+  });
+}
+
+}  // namespace
+
+void SideSlopeTransport2() {
+  ForSteepEdges([](int c, const Drops& d, auto m) {
     for (int s = 1; s <= NoSizes; ++s) {
-      double W = F78Value * InverseRootShields(c, s) * slope * 2.0 * Ckdist[c] * Speed(c) * TimeStep *
-                 std::sqrt(Barea[b]) * 1000.0 * Cconc_old[s][c];
+      double W = m(s) * Cconc_old[s][c];
       // Never more than the cell's own source holds.
       W = std::min(W, std::max(Csourcem[s][c], 0.0));
       if (!(W > 0.0)) continue;
@@ -140,15 +157,9 @@ void SideSlopeTransport2() {
 }
 
 void SideSlopeTransport3() {
-  BlockOneColumns([](int i, int j, int c) {
-    double slope;
-    int b;
-    if (!SteepEdge(i, j, c, &slope, &b)) return;
-    const Drops d = Lowest(c);
-    if (!(d.Q > kLeastDrop)) return;
+  ForSteepEdges([](int c, const Drops& d, auto m) {
     for (int s = 1; s <= NoSizes; ++s) {
-      double V = F78Value * InverseRootShields(c, s) * slope * 2.0 * Ckdist[c] * Speed(c) * TimeStep *
-                 std::sqrt(Barea[b]) * 1000.0 * 1000.0;
+      double V = m(s) * 1000.0;
       V = std::min(V, 0.2 * Capm[s][d.P]);
       if (!(V > 0.0)) continue;
       Capm[s][c] += V;
