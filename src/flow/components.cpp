@@ -108,7 +108,7 @@ void ComputeComponents() {
         // an implicit sink): every pass starts from the transport coefficients alone, or the
         // inflow term would pile up pass after pass and from one component into the next,
         // and a steady tracer would settle at a fraction of its inflow value.
-        if (n > 0 || m > 0) BuildCentral();
+        BuildCentral();
         AddScalarSources();
         if (NoNestSurf > 0) ApplyNestedBoundary();
         Cf = Cwq[m];

@@ -59,6 +59,32 @@ TEST_P(Components, CentralCoefficientIsTheNeighbourSum) {
 
 INSTANTIATE_TEST_SUITE_P(Flow, Components, ::testing::Values(0.0, 5.0));
 
+// A transient run of twenty steps with a constituent carried in by the inflow group at value 1:
+// every step starts from the transport coefficients, so the cells behind the inflow faces,
+// where the inflow's discharge dominates the storage, reach the inflow value. (Taking the
+// central coefficient of the last pass of the step before, with its inflow term, into the next
+// step counted the inflow again every step and held those cells at 0.05.)
+class ComponentsTransient : public GridCase {};
+
+TEST_F(ComponentsTransient, InflowCellsReachTheInflowValue) {
+  const ChannelCase ch = FourByThreeChannel();
+  Load(ChannelControl(ch, "F 2 UC\nF 33 5 1\nK 1 20\nF 50 1\n"), {{"unstruc", ChannelUnstruc(ch)}});
+  ASSERT_EQ(ReadUnstructure(), 0);
+  SetActiveRange();
+  FluxesInitialised = 0;
+  DischargeGroup& in = DischargeGroups[1];
+  ASSERT_EQ(in.inflow, 1);
+  in.wqcomponent = 0;
+  in.wqconc = 1.0;
+  ComputeComponents();
+  ASSERT_GT(in.surfaces, 0);
+  for (int n = 0; n < in.surfaces; ++n) {
+    const int f = in.surf[n];
+    const int c = Fcell1[f] > 0 ? Fcell1[f] : Fcell2[f];
+    EXPECT_NEAR(Cwq[0][c], 1.0, 0.02) << c;
+  }
+}
+
 // A case with a constituent: its sources are part of the build, the task runs to its end.
 TEST(ComponentsRun, ConstituentRunsToItsEnd) {
   const ChannelCase ch = FourByThreeChannel();
