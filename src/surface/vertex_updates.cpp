@@ -50,10 +50,8 @@ void CheckLevel(int i, int j) {
   HaltForGood(40, "Bug in grid found", -1);
 }
 
-// Whether the column values of the present update are levels (see surfaceUpdate).
-bool ColumnValuesAreLevels = false;
-
-void UpdatePoint(int i, int j) {
+// `levels`: the column values are water levels, not corrections (see surfaceUpdate).
+void UpdatePoint(int i, int j, bool levels) {
   int a = Bottom(i, j + 1), b = Bottom(i, j), c = Bottom(i + 1, j + 1), d = Bottom(i + 1, j);
   if (a + b + c + d <= 0) return;
   FillPointColumns(b, a, c, d);
@@ -69,7 +67,7 @@ void UpdatePoint(int i, int j) {
   const double froudes = ColumnFroude(a) + ColumnFroude(b) + ColumnFroude(c) + ColumnFroude(d);
   const double old = Z(i, j);
   double level;
-  if (ColumnValuesAreLevels) {
+  if (levels) {
     level = F466_1 * old + (1.0 - F466_1) * m;
     if (F346_1 > 0 && level < old) level = old - (old - level) * FallDamping(froudes / n);
   } else {
@@ -167,13 +165,12 @@ void surfaceUpdate(ColumnUnknown unknown) {
   // The switch's F 36 9 equation solves the levels, the driver's own F 36 9 equation
   // corrections of them: taken as levels, those corrections (a few centimetres) would become
   // the water surface and dry the whole grid.
-  ColumnValuesAreLevels = unknown == ColumnUnknown::kByOption ? FreeSurfaceOption == 9
-                                                              : unknown == ColumnUnknown::kLevels;
+  const bool levels = unknown == ColumnUnknown::kByOption ? FreeSurfaceOption == 9 : unknown == ColumnUnknown::kLevels;
   // The convergence test of the level equation: the solved levels summed against the
   // summed depths of the columns below their top cells.
-  if (ColumnValuesAreLevels && FreeSurfaceOption == 9 && LevelsAlreadyInPlace()) return;
+  if (levels && FreeSurfaceOption == 9 && LevelsAlreadyInPlace()) return;
   Cpres[0] = 0.0;
-  ForTakingPartPoints(UpdatePoint);
+  ForTakingPartPoints([levels](int i, int j) { UpdatePoint(i, j, levels); });
   if (F381Given == 1 && NoBlocks >= 1) {
     const BlockRecord& r = BlockTable[1];
     for (int i = r.istart - 1; i <= r.iend; ++i)
