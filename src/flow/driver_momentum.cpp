@@ -86,7 +86,14 @@ void SourcesAndFinishing(int comp, bool parallel) {
   const int first = FirstCell, last = LastCell;
 #pragma omp parallel for schedule(static) if (parallel)
   for (int c = first; c <= last; ++c) Cap[c] = Csource[c] = 0.0;
-  ApplyWallLaws(FirstCell, LastCell);
+  // The wall laws touch only the wall cell's own coefficients: on the team they take the
+  // cell chunks like the pressure forces below.
+  if (parallel) {
+    ForEachChunk(FirstCell, LastCell, NoThreads, CellChunkSize > 0 ? CellChunkSize : LastCell - FirstCell + 1,
+                 [](int from, int to) { ApplyWallLaws(from, to); });
+  } else {
+    ApplyWallLaws(FirstCell, LastCell);
+  }
   const int saved114 = F114Option;
   if (SlideOption == 0 || FlowSlideFlag.load() == 0) {
   } else {

@@ -160,25 +160,31 @@ void ApplyWallLaws(int first, int last) {
     SetModel3Terms(first, last, w);
     return;
   }
-  if (F92Option == 1)
-    for (int c = first; c <= last; ++c)
-      if (Ckdist[c] < F86Value) Cap[c] = Csource[c] = 0.0;
-  for (int c = first; c <= last; ++c)
-    if (HasWallFace(c)) Cap[c] = Csource[c] = 0.0;
   const int law = F15_1;
   const bool known = law == 0 || law == 11 || law == 5 || law == 8 || law == 9 || law == 19;
+  const bool shear = known && eq >= 1 && eq <= 3;
+  // A wall cell's own terms are cleared and, for the velocities, replaced by the wall
+  // shear of each of its wall faces: one pass over the cells reads their faces once.
+  const char sides[6] = {'E', 'W', 'S', 'N', 'T', 'B'};
+  for (int c = first; c <= last; ++c) {
+    if (F92Option == 1 && Ckdist[c] < F86Value) Cap[c] = Csource[c] = 0.0;
+    const int faces[6] = {Csurfe[c], Csurfw[c], Csurfs[c], Csurfn[c], Csurft[c], Csurfb[c]};
+    bool wall[6], any = false;
+    for (int k = 0; k < 6; ++k) {
+      wall[k] = faces[k] > 0 && Fflagflow[faces[k]] == -1;
+      any = any || wall[k];
+    }
+    if (!any) continue;
+    Cap[c] = Csource[c] = 0.0;
+    if (!shear) continue;
+    for (int k = 0; k < 6; ++k) {
+      if (!wall[k]) continue;
+      AddShear(c, faces[k], WallShearCoefficient(c, faces[k], sides[k], w), k < 4);
+      if (k == 5 && (law == 0 || law == 11)) ThinColumnFriction(c, faces[k]);
+    }
+  }
   if (!known) return;
   if (eq >= 1 && eq <= 3) {
-    for (int c = first; c <= last; ++c) {
-      const int faces[6] = {Csurfe[c], Csurfw[c], Csurfs[c], Csurfn[c], Csurft[c], Csurfb[c]};
-      const char sides[6] = {'E', 'W', 'S', 'N', 'T', 'B'};
-      for (int k = 0; k < 6; ++k) {
-        const int s = faces[k];
-        if (s <= 0 || Fflagflow[s] != -1) continue;
-        AddShear(c, s, WallShearCoefficient(c, s, sides[k], w), k < 4);
-        if (k == 5 && (law == 0 || law == 11)) ThinColumnFriction(c, s);
-      }
-    }
     if ((law == 0 || law == 11) && F92Option == 1) {
       ForShallowColumnCells(first, last, [&](int c, double yc, int b) {
         const int s = Csurfb[c];

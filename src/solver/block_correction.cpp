@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "control/params.h"
 #include "grid/grid_index.h"
@@ -77,6 +78,18 @@ bool LineRoom(int count) {
   EndProcess(-1);
 }
 
+// Work buffers of the plane sums and corrections of one pass, kept between calls.
+std::vector<PlaneSums>& PlaneSumBuffer(int planes) {
+  static std::vector<PlaneSums> sums;
+  if (static_cast<int>(sums.size()) < planes) sums.resize(planes);
+  return sums;
+}
+std::vector<double>& PlaneShiftBuffer(int planes) {
+  static std::vector<double> shift;
+  if (static_cast<int>(shift.size()) < planes) shift.resize(planes);
+  return shift;
+}
+
 bool Usable(const BlockRecord& b) { return b.appendkind == 0 && b.active == 1 && b.gridlevel == 0; }
 
 // The planes of one block across j (one plane per line j, its columns along i) or across i,
@@ -90,7 +103,12 @@ void Planes(const BlockRecord& b, Pass pass) {
     *i = across_j ? a : line;
     *j = across_j ? line : a;
   };
-  BlockCorrLine1[0] = BlockCorrLine2[0] = 0.0;
+  // The plane sums are independent of each other: on the team each thread sums whole planes,
+  // each plane in the same column order as alone, so the sums do not depend on the threads.
+  // Only the recursion along the block runs in one thread.
+  const int planes = hi - lo + 1;
+  std::vector<PlaneSums>& sums = PlaneSumBuffer(planes);
+#pragma omp parallel for schedule(static) if (NoThreads > 0)
   for (int line = lo; line <= hi; ++line) {
     PlaneSums s;
     for (int a = first; a <= last; ++a) {
@@ -98,16 +116,23 @@ void Planes(const BlockRecord& b, Pass pass) {
       column(line, a, &i, &j);
       AddColumn(i, j, pass, a != first, a != last, s);
     }
-    Recurse(line - lo + 1, s);
+    sums[line - lo] = s;
   }
+  BlockCorrLine1[0] = BlockCorrLine2[0] = 0.0;
+  for (int m = 1; m <= planes; ++m) Recurse(m, sums[m - 1]);
+  // Back substitution: the correction of every plane, then the shifts of its columns.
+  std::vector<double>& shift = PlaneShiftBuffer(planes);
   double c = 0.0;
-  for (int line = hi; line >= lo; --line) {
-    const int m = line - lo + 1;
+  for (int m = planes; m >= 1; --m) {
     c = c * BlockCorrLine1[m] + BlockCorrLine2[m];
+    shift[m - 1] = c;
+  }
+#pragma omp parallel for schedule(static) if (NoThreads > 0)
+  for (int line = lo; line <= hi; ++line) {
     for (int a = first; a <= last; ++a) {
       int i, j;
       column(line, a, &i, &j);
-      ShiftColumn(i, j, c);
+      ShiftColumn(i, j, shift[line - lo]);
     }
   }
 }

@@ -66,7 +66,7 @@ inline void ZeroCentralCoefficient(int c) {
 // terms are added east, west, north, south, top, bottom, the second neighbours in the same
 // order, then the source.
 template <int S>
-inline double StencilSum(const Coefs& k, int c, const double* vh, const double* vt, const double* vb) {
+[[gnu::always_inline]] inline double StencilSum(const Coefs& k, int c, const double* vh, const double* vt, const double* vb) {
   const int e = Ccelle[c], w = Ccellw[c], n = Ccelln[c], s = Ccells[c];
   double sum = k.ae[c] * Load(vh, e);
   sum += k.aw[c] * Load(vh, w);
