@@ -18,7 +18,8 @@
 #   size: example (80 x 8 x 10, the default), 20k, 100k, 400k
 #   ranks: 1 (default, serial) or the number of threads of KORVU (F 206) and of MPI ranks of
 #          OpenFOAM (decomposePar, simple decomposition along the channel)
-# KORVU_SETTINGS: the control lines of the solver settings (default those of cases/channel).
+# KORVU_SETTINGS: the control lines of the solver settings and start field (default the K 3,
+# K 4, K 5 and G 18 lines of cases/channel).
 # Keeps the run directory when COMPARE_KEEP=1.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -63,7 +64,7 @@ length=40 width=4 depth=0.4 discharge=0.8
 uin=$(echo "$discharge / ($width * $depth)" | bc -l)
 
 # ---- KORVU ----
-settings=${KORVU_SETTINGS:-$(grep -E '^K (3|4|5) ' "$root/cases/channel/control" || true)}
+settings=${KORVU_SETTINGS:-$(grep -E '^(K (3|4|5)|G 18) ' "$root/cases/channel/control" || true)}
 mkdir -p "$work/korvu"
 python3 "$root/scripts/make_channel.py" "$nx" "$ny" "$nz" --dx "$(echo "$length / $nx" | bc -l)" \
   --dy "$(echo "$width / $ny" | bc -l)" --depth "$depth" --discharge 800 -o "$work/korvu/unstruc" 2>/dev/null
@@ -280,13 +281,23 @@ if [ "$ranks" -gt 1 ]; then
     { echo "STOP: decomposePar failed (see $of/log.decomposePar); no ratio printed"; trap - EXIT; exit 3; }
 fi
 start=$(date +%s.%N)
+ostatus=0
 if [ "$ranks" -gt 1 ]; then
-  (cd "$of" && mpirun --oversubscribe -np "$ranks" simpleFoam -parallel >log.simpleFoam 2>&1) || true
+  # Open MPI refuses to start as root unless told; a benchmark machine often runs as root.
+  asroot=()
+  [ "$(id -u)" = 0 ] && asroot=(--allow-run-as-root)
+  (cd "$of" && mpirun "${asroot[@]}" --oversubscribe -np "$ranks" simpleFoam -parallel >log.simpleFoam 2>&1) ||
+    ostatus=$?
 else
-  (cd "$of" && simpleFoam >log.simpleFoam 2>&1) || true
+  (cd "$of" && simpleFoam >log.simpleFoam 2>&1) || ostatus=$?
 fi
 end=$(date +%s.%N)
 osec=$(echo "$end - $start" | bc -l)
+if [ "$ostatus" -ne 0 ] && ! grep -q "solution converged in" "$of/log.simpleFoam"; then
+  echo "STOP: simpleFoam failed with exit $ostatus (see $of/log.simpleFoam); no ratio printed"
+  trap - EXIT
+  exit 3
+fi
 if ! grep -q "solution converged in" "$of/log.simpleFoam"; then
   echo "STOP: simpleFoam did not converge (see $of/log.simpleFoam); no ratio printed"
   trap - EXIT

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "channel_checks.h"
@@ -80,11 +82,23 @@ INSTANTIATE_TEST_SUITE_P(Flow, ChannelVariant,
                                            Variant{"komega", "F 24 15\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The example case's settings: the block correction of the pressure in every inner iteration
-// (K 5), k and epsilon relaxed at 0.8 with two sweeps. The same channel in a thirtieth of the
-// outer iterations.
+// The example case's solver settings, as cases/channel ships them: the block correction of
+// the pressure in every inner iteration (K 5), the relaxation and sweeps of K 3 and K 4 and
+// the uniform start field of G 18. The same channel in a fortieth of the outer iterations.
+std::string ShippedSolverSettings() {
+  std::ifstream in(std::string(KORVU_SOURCE_DIR) + "/cases/channel/control");
+  std::string line, lines;
+  while (std::getline(in, line))
+    if (line.rfind("K 3 ", 0) == 0 || line.rfind("K 4 ", 0) == 0 || line.rfind("K 5 ", 0) == 0 ||
+        line.rfind("G 18 ", 0) == 0)
+      lines += line + "\n";
+  return lines;
+}
+
 TEST_F(ChannelFlow, ExampleSettingsConvergeInAFewHundredIterations) {
-  Run("K 5 0 0 0 1 0 0\nK 3 0.8 0.8 0.8 0.2 0.8 0.8\nK 4 1 1 1 5 2 2\n");
+  const std::string settings = ShippedSolverSettings();
+  ASSERT_NE(settings.find("K 5 "), std::string::npos) << settings;
+  Run(settings);
   const Solution s = Take();
   EXPECT_LE(s.iterations, 300);
   ExpectRoughBedChannel(s, "example settings");

@@ -56,9 +56,14 @@ std::string CopyExampleCase(const std::string& name) {
   for (const auto& e : fs::directory_iterator(fs::path(KORVU_SOURCE_DIR) / "cases" / name))
     fs::copy_file(e.path(), fs::path(dir) / e.path().filename());
   // The window checks pause, look at and quit a computation while it runs: the channel keeps
-  // its plain solver there (thousands of outer iterations instead of the two hundred that the
-  // block correction of the example settings needs).
-  if (name == "channel") ReplaceControlLine(dir, "K 5 ", "K 5 0 0 0 0 0 0");
+  // the plain solver there (thousands of outer iterations from still water instead of the
+  // hundred that the example's block correction, relaxation and start field need).
+  if (name == "channel") {
+    ReplaceControlLine(dir, "K 5 ", "K 5 0 0 0 0 0 0");
+    ReplaceControlLine(dir, "K 3 ", "K 3 0.8 0.8 0.8 0.2 0.8 0.8");
+    ReplaceControlLine(dir, "K 4 ", "K 4 1 1 1 5 2 2");
+    ReplaceControlLine(dir, "G 18 ", "");
+  }
   return dir;
 }
 
