@@ -129,9 +129,10 @@ TEST_F(DepthAveraged, ColumnsTakeTheNormalFlowOfTheColumnBlock) {
 // taken out in proportion to the cell heights, so no vertical flux crosses the bed or the
 // lid). The 3D flow has no pressure correction, so a column's horizontal fluxes need not
 // balance; the top-down rule (the default 0) passes that imbalance down every face of the
-// column into the bed cell, and those vertical fluxes then carry momentum in the next
-// momentum step: the sections behind the uniform inflow carried 705 kg/s (12 % short) and
-// the developed part 746 kg/s. With the rigid-lid rule they carry 768 to 791 kg/s.
+// column into the bed cell, where it enters the next momentum step's coefficients as an
+// inflow from above that never leaves, and the bed layer slows: the sections behind the
+// uniform inflow carried 705 kg/s (12 % short) and the developed part 746 kg/s. With the
+// rigid-lid rule they carry 768 to 791 kg/s.
 TEST_F(DepthAveraged, HydrostaticFlowFollowsTheRoughBedLaws) {
   Generate("F 68 1\nK 1 500\nF 69 0 0 0 4 0 0 0\n");
   WaterSolve2DHystat();
