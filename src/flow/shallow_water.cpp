@@ -145,7 +145,7 @@ void FaceValues(double dt) {
       // inflow cell's momentum negative and the run apart within seconds. The face's corners
       // stay at 0.22 m, so that the fixed discharge passes through it whole; its momentum
       // force is that of the discharge through a face as deep as the cell, hence the flux
-      // scaled by h / 0.22. With the cell's pressure on the 0.22 m face instead, a cell 4 mm
+      // scaled by h / 0.22. With the cell's pressure on the 0.22 m face instead, a cell 3 mm
       // shallower is pushed ten times harder than its bed friction holds, and the cells
       // behind it alternate by 4 % in discharge.
       const int w = Csurfw[c];
