@@ -233,7 +233,9 @@ TEST_P(VerticalVelocity, FollowsContinuityOrIsLeftAlone) {
     for (int c = 1; c <= 4; ++c) {
       up += inflow[c - 1];
       const double expected = rule == 0 ? up - 6.0 : rule == 1 ? up : up - 1.5 * c;
-      if (c < 4) EXPECT_NEAR(Fflux[Csurft[c]], expected, 1e-12) << c;
+      if (c < 4) {
+        EXPECT_NEAR(Fflux[Csurft[c]], expected, 1e-12) << c;
+      }
       const double top = c < 4 ? Fflux[Csurft[c]] : 0.0;
       EXPECT_NEAR(Czvel[c], (top + below) / 2.0 / 1000.0 / area, 1e-15) << c;
       below = top;
