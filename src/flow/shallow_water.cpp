@@ -1,6 +1,15 @@
 // A two-step Lax-Wendroff scheme: face states predicted from the two cells' states and the
 // difference of their x fluxes, then finite-volume updates of h and hu with the fluxes through
 // the faces' actual areas, and Manning-Strickler bed friction.
+//
+// The face states are means of the two cells, and the face areas come from corner heights that
+// are means of the cells around each corner: a depth and discharge that alternate from cell to
+// cell are invisible to both, and only the Lax-Wendroff correction, second order in the time
+// step, holds them back. The boundaries excite that alternation, so every interior face also
+// carries a fourth-difference dissipation of h and hu (the flux form of Jameson, Schmidt and
+// Turkel, 1981): it damps the alternation within a few cells, keeps the water volume exact (a
+// face flux leaves one cell and enters the next), and is zero wherever h and hu vary linearly,
+// so it leaves the uniform and the gradually varied steady flow as they are.
 #include "flow/shallow_water.h"
 
 #include <algorithm>
@@ -32,6 +41,12 @@ constexpr double kInflowDepth = 0.22;     // m
 constexpr double kInflowDischarge = 0.066;  // m2/s
 constexpr double kInflowMomentum = 0.257202;  // 0.066^2 / 0.22 + 4.905 x 0.22^2
 constexpr double kInflowPressure = 0.237402;  // 4.905 x 0.22^2
+constexpr double kGravity = 9.81;
+// Fourth-difference dissipation per unit of the wave speed |u| + sqrt(g h) of the face. A
+// depth alternation decays by 16 x this x (|u| + sqrt(g h)) dt / dx per step, so it stays
+// stable up to a Courant number of 0.5; the outflow's copied face leaves a kink in the last
+// cell whose echo upstream this damps within about three cells.
+constexpr double kFaceDissipation = 0.25;
 
 bool Surface(int s) { return s >= 1 && s <= NoSurfaces; }
 bool Cell(int c) { return c >= 1 && c <= NoCells; }
@@ -81,6 +96,24 @@ void RequireDepth(int c, double h, int step) {
   EndProcess(-1);
 }
 
+// Third difference of state component k across face s between c1 and c2, with the cells
+// beyond them on the same line; at the block's edge the missing cell is extrapolated
+// linearly from the two inside it, so a linear profile gives 0 there too.
+double ThirdDifference(int k, int s, int c1, int c2) {
+  int before = 0, after = 0;
+  if (Csurfe[c1] == s) {
+    before = Ccellw[c1];
+    after = Ccelle[c2];
+  } else if (Csurfn[c1] == s) {
+    before = Ccells[c1];
+    after = Ccelln[c2];
+  }
+  const double u1 = SwState[k][c1], u2 = SwState[k][c2];
+  const double u0 = Cell(before) ? SwState[k][before] : 2.0 * u1 - u2;
+  const double u3 = Cell(after) ? SwState[k][after] : 2.0 * u2 - u1;
+  return u3 - 3.0 * u2 + 3.0 * u1 - u0;
+}
+
 // Face values of the step: the interior faces by prediction, the boundary faces by their
 // conditions.
 void FaceValues(double dt) {
@@ -98,8 +131,9 @@ void FaceValues(double dt) {
     }
     const double h = state[0], hu = state[1];
     const double u = h > 0.0 ? hu / h : 0.0;
-    SwFaceX[0][s] = hu;
-    SwFaceX[1][s] = u * u * h + kHalfGravity * h * h;
+    const double speed = h > 0.0 ? std::fabs(u) + std::sqrt(kGravity * h) : 0.0;
+    SwFaceX[0][s] = hu + kFaceDissipation * speed * ThirdDifference(0, s, c1, c2);
+    SwFaceX[1][s] = u * u * h + kHalfGravity * h * h + kFaceDissipation * speed * ThirdDifference(1, s, c1, c2);
     SwFaceX[2][s] = 0.0;
     SwFaceX[3][s] = h;
   }
@@ -108,9 +142,15 @@ void FaceValues(double dt) {
     if (InflowCell(c) && Surface(Csurfw[c])) {
       // The inflow is subcritical: its discharge is given, its depth is that of the water
       // behind it. A face pressure held at 0.22 m against a cell that fills up drives the
-      // inflow cell's momentum negative and the run apart within seconds.
+      // inflow cell's momentum negative and the run apart within seconds. The face's corners
+      // stay at 0.22 m, so that the fixed discharge passes through it whole; its momentum
+      // force is that of the discharge through a face as deep as the cell, hence the flux
+      // scaled by h / 0.22. With the cell's pressure on the 0.22 m face instead, a cell 3 mm
+      // shallower is pushed ten times harder than its bed friction holds, and the cells
+      // behind it alternate by 4 % in discharge.
       const int w = Csurfw[c];
-      SwFaceX[1][w] = kInflowDischarge * kInflowDischarge / kInflowDepth + kHalfGravity * h * h;
+      SwFaceX[1][w] =
+          (kInflowDischarge * kInflowDischarge / h + kHalfGravity * h * h) * h / kInflowDepth;
     }
     if (!Cell(Ccelle[c]) && Surface(Csurfe[c]) && Surface(Csurfw[c])) {
       const int e = Csurfe[c], w = Csurfw[c];

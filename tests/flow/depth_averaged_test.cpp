@@ -124,9 +124,17 @@ TEST_F(DepthAveraged, ColumnsTakeTheNormalFlowOfTheColumnBlock) {
   EXPECT_NEAR(PressureSlope(kChannel, s), kNormalSlope, 0.15 * kNormalSlope);
 }
 
-// F 68 1: the same depth-averaged flow, then the hydrostatic 3D flow on its pressure.
+// F 68 1: the same depth-averaged flow, then the hydrostatic 3D flow on its pressure, W
+// rebuilt by the rigid-lid rule (F 69 4th value 4: each column's net horizontal inflow is
+// taken out in proportion to the cell heights, so no vertical flux crosses the bed or the
+// lid). The 3D flow has no pressure correction, so a column's horizontal fluxes need not
+// balance; the top-down rule (the default 0) passes that imbalance down every face of the
+// column into the bed cell, where it enters the next momentum step's coefficients as an
+// inflow from above that never leaves, and the bed layer slows: the sections behind the
+// uniform inflow carried 705 kg/s (12 % short) and the developed part 746 kg/s. With the
+// rigid-lid rule they carry 768 to 791 kg/s.
 TEST_F(DepthAveraged, HydrostaticFlowFollowsTheRoughBedLaws) {
-  Generate("F 68 1\nK 1 500\n");
+  Generate("F 68 1\nK 1 500\nF 69 0 0 0 4 0 0 0\n");
   WaterSolve2DHystat();
   ExpectDepthAveragedChannel(1);
   const ChannelSolution s = TakeChannel(kChannel);
@@ -135,11 +143,11 @@ TEST_F(DepthAveraged, HydrostaticFlowFollowsTheRoughBedLaws) {
     for (int cj = 0; cj < kChannel.ny; ++cj)
       for (int k = 1; k <= kChannel.nz; ++k)
         ASSERT_EQ(s.p[kChannel.CellAt(ci, cj, k)], Cpres[Column(ci, cj)]);
-  // No pressure correction in 3D: the discharge follows from the slope and the 3D friction.
-  // Over the first 13 m the uniform inflow profile develops, and the sections carry 11 to 12 %
-  // less; from there on within 10 %.
-  for (int ci = 13; ci < kChannel.nx - 1; ++ci) EXPECT_NEAR(s.section_flux[ci], kQ, 0.10 * kQ) << ci;
-  for (int ci = 0; ci < 13; ++ci) EXPECT_NEAR(s.section_flux[ci], kQ, 0.12 * kQ) << ci;
+  // No pressure correction in 3D: the discharge follows from the 2D pressure slope and the
+  // 3D bed friction. At the same slope the log profile over the whole depth carries about 5 %
+  // less than the column cell, whose wall law sits at half the depth, and a section short of
+  // that recovers over h / (2 cf), about 36 m, since nothing but friction pulls it back.
+  for (int ci = 0; ci < kChannel.nx - 1; ++ci) EXPECT_NEAR(s.section_flux[ci], kQ, 0.10 * kQ) << ci;
   double ustar2 = 0.0;
   std::vector<double> layer(kChannel.nz + 1, 0.0);
   int columns = 0;
@@ -217,12 +225,17 @@ TEST_P(VerticalVelocity, FollowsContinuityOrIsLeftAlone) {
     for (int c = 1; c <= 4; ++c) EXPECT_EQ(Czvel[c], 0.125);
     return;
   }
-  if (rule == 0 || rule == 1) {
-    // The flux through the top of the bed cell is its inflow, and so on upward.
+  if (rule == 0 || rule == 1 || rule == 4) {
+    // The flux through the top of the bed cell is its inflow, and so on upward; from the top
+    // down the column's 6 kg/s leave through the bed, and with the rigid lid (rule 4) they
+    // are taken out by the cells' heights, 1.5 kg/s from each cell of 0.25 m.
     double up = 0.0, below = 0.0;
     for (int c = 1; c <= 4; ++c) {
       up += inflow[c - 1];
-      if (c < 4) EXPECT_NEAR(Fflux[Csurft[c]], rule == 0 ? up - 6.0 : up, 1e-12) << c;
+      const double expected = rule == 0 ? up - 6.0 : rule == 1 ? up : up - 1.5 * c;
+      if (c < 4) {
+        EXPECT_NEAR(Fflux[Csurft[c]], expected, 1e-12) << c;
+      }
       const double top = c < 4 ? Fflux[Csurft[c]] : 0.0;
       EXPECT_NEAR(Czvel[c], (top + below) / 2.0 / 1000.0 / area, 1e-15) << c;
       below = top;
@@ -230,7 +243,7 @@ TEST_P(VerticalVelocity, FollowsContinuityOrIsLeftAlone) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Flow, VerticalVelocity, ::testing::Values(0, 1, 7));
+INSTANTIATE_TEST_SUITE_P(Flow, VerticalVelocity, ::testing::Values(0, 1, 4, 7));
 
 // A cell of the solved range whose central coefficient is 0 (no neighbour, no wall, no
 // inflow) is reported and ends the step.

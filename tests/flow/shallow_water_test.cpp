@@ -110,10 +110,12 @@ TEST_F(ShallowWater, EveryStepBalancesTheStoredVolume) {
   }
 }
 
-// After 150 s (3000 steps of 0.05 s) the flow is steady but for a small alternation between
-// neighbouring cells that the averaged corner heights leave undamped: every cell carries the
-// inflow's 0.066 m2/s within 3 %, and the mean depth of each pair of cells falls
-// downstream, as the bed friction on the flat bed needs.
+// After 150 s (3000 steps of 0.05 s) the flow is steady: every cell carries the inflow's
+// 0.066 m2/s within 2 %, and the depth falls from every cell to the next downstream, as the
+// bed friction on the flat bed needs. A discharge alternating from cell to cell (the face
+// means and the averaged corner heights do not see it) breaks both: the inflow cell pushed
+// by a face pressure that does not match its own depth starts one of 4 %, and the outflow
+// cell's copied face one that lifts a cell above its upstream neighbour.
 TEST_F(ShallowWater, SteadyFlowCarriesTheInflowWithAFallingSurface) {
   Generate(3000, 0.05);
   SolveShallowWater();
@@ -123,13 +125,13 @@ TEST_F(ShallowWater, SteadyFlowCarriesTheInflowWithAFallingSurface) {
   EXPECT_EQ(log.find("Iter 3000\n"), std::string::npos);
   for (int c = first_; c <= last_; ++c) {
     EXPECT_EQ(SwState[2][c], 0.0) << c;  // hv stays 0
-    EXPECT_NEAR(SwState[1][c], 0.066, 0.03 * 0.066) << c;
+    EXPECT_NEAR(SwState[1][c], 0.066, 0.02 * 0.066) << c;
     const double floor = Ccelle[c] > 0 ? 0.1 : 0.2;
     for (int p : {Cpoint5[c], Cpoint6[c], Cpoint7[c], Cpoint8[c]}) EXPECT_GE(Pz[p], floor) << c;
   }
-  auto pair = [&](int ci, int cj) { return SwState[0][Column(ci, cj)] + SwState[0][Column(ci + 1, cj)]; };
   for (int cj = 0; cj < 2; ++cj)
-    for (int ci = 2; ci < 19; ci += 2) EXPECT_LT(pair(ci, cj), pair(ci - 2, cj)) << ci << " " << cj;
+    for (int ci = 1; ci < 20; ++ci)
+      EXPECT_LT(SwState[0][Column(ci, cj)], SwState[0][Column(ci - 1, cj)]) << ci << " " << cj;
   std::printf("depth %.4f .. %.4f m, hu %.5f .. %.5f\n", SwState[0][Column(0, 0)], SwState[0][Column(19, 0)],
               SwState[1][Column(0, 0)], SwState[1][Column(19, 0)]);
 }
