@@ -126,7 +126,9 @@ void TurbulenceSteps(int n) {
   if (F261Option == 3) CoupleNestedBlocks();
   if (Iter.load() == F218_1 + 1 && cellno != 0 && n < 3) BugtrapCell(n);
   const double kmin = F138_1;
-  for (int c = FirstCell; c <= LastCell; ++c) Ckinen[c] = std::max(Ckinen[c], kmin);
+  const int first = FirstCell, last = LastCell;
+#pragma omp parallel for schedule(static) if (NoThreads > 0)
+  for (int c = first; c <= last; ++c) Ckinen[c] = std::max(Ckinen[c], kmin);
   StampTiming(24);
 
   // Epsilon.
@@ -146,7 +148,9 @@ void TurbulenceSteps(int n) {
   if (EveryOrFirst(K5[6], 1, n)) BlockCorrection();
   if (F186Option == 1) SolveVerticalTdma();
   else SolveCurrentEquation();
-  for (int c = FirstCell; c <= LastCell; ++c) Cepsilon[c] = std::max(Cepsilon[c], 1e-16);
+  const int efirst = FirstCell, elast = LastCell;
+#pragma omp parallel for schedule(static) if (NoThreads > 0)
+  for (int c = efirst; c <= elast; ++c) Cepsilon[c] = std::max(Cepsilon[c], 1e-16);
   if (Iter.load() == F218_1 + 1 && cellno != 0 && n < 3) BugtrapCell(n);
 }
 

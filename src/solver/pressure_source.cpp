@@ -14,7 +14,9 @@
 namespace {
 
 void MassImbalance() {
-  for (int c = FirstCell; c <= LastCell; ++c) {
+  const int first = FirstCell, last = LastCell;
+#pragma omp parallel for schedule(static) if (NoThreads > 0)
+  for (int c = first; c <= last; ++c) {
     Csource[c] = -(Fflux[Csurfe[c]] - Fflux[Csurfw[c]] + Fflux[Csurfn[c]] - Fflux[Csurfs[c]] +
                    Fflux[Csurft[c]] - Fflux[Csurfb[c]]);
   }
