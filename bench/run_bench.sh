@@ -10,12 +10,18 @@
 # F 170 1, which runs serially: it is taken with F 206 0 only). Size "channel" is the
 # 6 400-cell example channel of cases/channel (80 x 8 x 10).
 #
+# BENCH_SETTINGS=example adds the solver settings and start field of cases/channel (its K 3,
+# K 4, K 5 and G 18 lines); by default the data sets' defaults are timed.
+#
 # BENCH_LOAD=n keeps n further serial runs of the same channel going in the background during
 # every timed run, so the figures show what the threads do on a machine shared with others.
 #
 # Usage: bash bench/run_bench.sh [sizes...]      sizes: 20k 100k 400k (default all)
 # Prints one line per run: cells, outer iterations, converged, seconds, seconds per outer
-# iteration, microseconds per cell and iteration, peak memory (MB).
+# iteration, microseconds per cell and iteration, peak memory (MB), and the speed-up per outer
+# iteration against the F 206 0 run of the same size (when that ran first). The per-iteration
+# figures leave out the start-up (reading the grid and the first fields), timed once per size
+# by a run with K 1 0.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 batch="$root/build/korvu-batch"
@@ -36,11 +42,15 @@ grid() {
   esac
 }
 
-printf "%-7s %-7s %-6s %-5s %8s %7s %5s %9s %10s %12s %8s\n" size driver F206 F164 cells iters conv seconds "s/iter" \
-  "us/cell-it" "peak_MB"
+settings_lines=""
+[ "${BENCH_SETTINGS:-plain}" = example ] && settings_lines=$(grep -E '^(K (3|4|5)|G 18) ' "$root/cases/channel/control")
+printf "%-7s %-7s %-6s %-5s %8s %7s %5s %9s %10s %12s %8s %8s\n" size driver F206 F164 cells iters conv seconds "s/iter" \
+  "us/cell-it" "peak_MB" "speed-up"
 for size in "${sizes[@]}"; do
   read -r nx ny nz <<<"$(grid "$size")"
   cells=$((nx * ny * nz))
+  startup=""
+  serial_iter=""
   for driver in ${BENCH_DRIVERS:-default}; do
   for threads in ${BENCH_THREADS:-0 $cores}; do
   for solver in ${BENCH_SOLVERS:-0}; do
@@ -68,7 +78,16 @@ F 164 $solver
 K 1 $maxiter
 W 1 50
 $driver_line
+$settings_lines
 CTRL
+    if [ -z "$startup" ]; then
+      mkdir -p "$work/startup"
+      cp "$work/unstruc" "$work/startup/"
+      sed -e "s/^K 1 .*/K 1 0/" -e "s/^F 206 .*/F 206 0/" "$work/control" >"$work/startup/control"
+      s0=$(date +%s.%N)
+      (cd "$work/startup" && "$batch" >/dev/null 2>&1) || true
+      startup=$(echo "$(date +%s.%N) - $s0" | bc -l)
+    fi
     loaders=()
     for ((l = 0; l < ${BENCH_LOAD:-0}; l++)); do
       mkdir -p "$work/load$l"
@@ -88,10 +107,19 @@ CTRL
     conv=no
     grep -q "Solution converged" "$work/boogie" && conv=yes
     peak=$(($(tail -n 1 "$work/time.txt" | tr -cd '0-9') / 1024))
-    printf "%-7s %-7s %-6s %-5s %8d %7d %5s %9.1f %10.4f %12.3f %8d\n" "$size" "$driver" "$threads" "$solver" "$cells" \
+    if [ "$iters" -le 0 ]; then
+      echo "$size $driver F 206 $threads: no outer iteration was logged (see a rerun's boogie); no figures" >&2
+      rm -rf "$work"
+      continue
+    fi
+    per_iter=$(echo "($secs - $startup) / $iters" | bc -l)
+    [ "$threads" = 0 ] && serial_iter=$per_iter
+    speedup="-"
+    [ -n "$serial_iter" ] && speedup=$(printf "%.2f" "$(echo "$serial_iter / $per_iter" | bc -l)")
+    printf "%-7s %-7s %-6s %-5s %8d %7d %5s %9.1f %10.4f %12.3f %8d %8s\n" "$size" "$driver" "$threads" "$solver" "$cells" \
       "$iters" "$conv" \
       "$secs" \
-      "$(echo "$secs / $iters" | bc -l)" "$(echo "1000000 * $secs / $iters / $cells" | bc -l)" "$peak"
+      "$per_iter" "$(echo "1000000 * $per_iter / $cells" | bc -l)" "$peak" "$speedup"
     rm -rf "$work"
   done
   done
