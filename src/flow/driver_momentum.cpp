@@ -83,27 +83,26 @@ void CommonStart() {
 // the per-cell loops and the pressure forces run on the team when `parallel`.
 void SourcesAndFinishing(int comp, bool parallel) {
   double* phi = Component(comp);
-  const int first = FirstCell, last = LastCell;
-#pragma omp parallel for schedule(static) if (parallel)
-  for (int c = first; c <= last; ++c) Cap[c] = Csource[c] = 0.0;
-  // The wall laws touch only the wall cell's own coefficients: on the team they take the
-  // cell chunks like the pressure forces below.
-  if (parallel) {
-    ForEachChunk(FirstCell, LastCell, NoThreads, CellChunkSize > 0 ? CellChunkSize : LastCell - FirstCell + 1,
-                 [](int from, int to) { ApplyWallLaws(from, to); });
-  } else {
-    ApplyWallLaws(FirstCell, LastCell);
-  }
   const int saved114 = F114Option;
-  if (SlideOption == 0 || FlowSlideFlag.load() == 0) {
-  } else {
-    if (!parallel) AddSpecialBlockDamping();
-    F114Option = 6;
-  }
+  const bool slide = !(SlideOption == 0 || FlowSlideFlag.load() == 0);
   if (parallel) {
+    // Each cell's coefficients are cleared, take its wall laws and its pressure forces, all
+    // of them terms of the cell itself: one chunk of cells after the other in one team, with
+    // no wait between the three.
+    if (slide) F114Option = 6;
     ForEachChunk(FirstCell, LastCell, NoThreads, CellChunkSize > 0 ? CellChunkSize : LastCell - FirstCell + 1,
-                 [](int from, int to) { AddPressureForces(from, to); });
+                 [](int from, int to) {
+                   for (int c = from; c <= to; ++c) Cap[c] = Csource[c] = 0.0;
+                   ApplyWallLaws(from, to);
+                   AddPressureForces(from, to);
+                 });
   } else {
+    for (int c = FirstCell; c <= LastCell; ++c) Cap[c] = Csource[c] = 0.0;
+    ApplyWallLaws(FirstCell, LastCell);
+    if (slide) {
+      AddSpecialBlockDamping();
+      F114Option = 6;
+    }
     AddPressureForces(FirstCell, LastCell);
   }
   F114Option = saved114;
