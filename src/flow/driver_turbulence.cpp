@@ -18,6 +18,7 @@
 #include "grid/nested.h"
 #include "output/restart_files.h"
 #include "sediment/water_quality.h"
+#include "model/capacity.h"
 #include "model/cells.h"
 #include "model/counts.h"
 #include "model/equations.h"
@@ -89,6 +90,49 @@ void TurbulenceFinishing(int eq, bool parallel) {
   else RelaxScalarEquation(FirstCell, LastCell, EpsilonRelaxation, Cepsilon, true);
   if (nested) CoupleNestedBlockTerms();
   EquationResidual(false);
+}
+
+// The velocity that the pressure force of `Cpres` gives each component, CinvAp times the
+// force, added (sign 1) to or taken off (sign -1) the arrays of `vel`.
+void AddPressureVelocities(double* const* vel, double sign) {
+  for (int comp = 1; comp <= 3; ++comp) {
+    if (comp == 3 && F69Option4 != 0) continue;
+    EquationNo = comp;
+    for (int c = FirstCell; c <= LastCell; ++c) Csource[c] = 0.0;
+    AddPressureForces(FirstCell, LastCell);
+    double* u = vel[comp - 1];
+    for (int c = FirstCell; c <= LastCell; ++c) u[c] += sign * Csource[c] * CinvAp[c];
+  }
+}
+
+// One side of the neighbour sum: the single neighbour, or the listed neighbours of an
+// interface (consecutive cells from the first entry of the side's list).
+double SideSum(const double* f, int c, const int* count_of, int neighbour, const double* a, int* const* list,
+               double* const* ak) {
+  int count = count_of ? count_of[c] : 0;
+  if (count <= 0) return a[c] * f[neighbour];
+  if (count > InterfaceWidth) count = InterfaceWidth;
+  double sum = 0.0;
+  const int c0 = list[c][0];
+  for (int k = 0; k < count; ++k) {
+    const int m = c0 + k;
+    if (m >= 1 && m <= NoCells) sum += ak[c][k] * f[m];
+  }
+  return sum;
+}
+
+// Sum over the neighbours of cell c of coefficient times f, as the solver forms it.
+double NeighbourTerms(const double* f, int c) {
+  double sum = Cat[c] * f[Ccellt[c]] + Cab[c] * f[Ccellb[c]];
+  if (F137Option > 0 && Cnbno_e) {
+    sum += SideSum(f, c, Cnbno_e, Ccelle[c], Cae, Cnbcell_e, Cae_k);
+    sum += SideSum(f, c, Cnbno_w, Ccellw[c], Caw, Cnbcell_w, Caw_k);
+    sum += SideSum(f, c, Cnbno_n, Ccelln[c], Can, Cnbcell_n, Can_k);
+    sum += SideSum(f, c, Cnbno_s, Ccells[c], Cas, Cnbcell_s, Cas_k);
+  } else {
+    sum += Cae[c] * f[Ccelle[c]] + Caw[c] * f[Ccellw[c]] + Can[c] * f[Ccelln[c]] + Cas[c] * f[Ccells[c]];
+  }
+  return sum;
 }
 
 }  // namespace
@@ -259,43 +303,51 @@ void PressureEquationStep(int n) {
       }
       out[c] = (s + Csource[c]) * CinvAp[c];
     }
+    if (F171Option == 5) {
+      // No momentum step forms the residual of the component: it is taken here, with the
+      // pressure force of the last iteration, so convergence is not declared while the
+      // velocities still change.
+      AddPressureForces(FirstCell, LastCell);
+      EquationResidual(false);
+    }
   }
-  EquationNo = 4;
-  const double saved21 = RhieChowRelax;
-  RhieChowRelax = 0.0;
-  Cf = Cpres;
+  if (F69Option4 != 0) {
+    // W comes from continuity: its pseudo-velocity is the current W, with no pressure part.
+    for (int c = FirstCell; c <= LastCell; ++c) pseudo[2][c] = Czvel[c];
+  }
+  // The source: the mass imbalance of the velocities that the pressure of the last iteration
+  // would give, the pseudo-velocities plus their pressure-gradient part, with the fluxes
+  // formed as every other flux of the driver (Rhie-Chow coupling, its faces beside a
+  // boundary included). Plain pseudo-velocity fluxes lack the Rhie-Chow term and the
+  // interpolated pressure part of cells with different 1/a_p; the pressure then balances
+  // fluxes other than those the momentum step and the correction see, and the iteration
+  // stops at a defect of about one percent of the discharge instead of converging.
+  AddPressureVelocities(pseudo, 1.0);
   double* su = Cxvel;
   double* sv = Cyvel;
   double* sw = Czvel;
   Cxvel = pseudo[0];
   Cyvel = pseudo[1];
   Czvel = pseudo[2];
-  if (RecomputeFluxes == 1) ComputeSurfaceFluxes(FirstSurface, LastSurface);
-  for (int s = 1; s <= NoSurfaces; ++s) {
-    const int c1 = Fcell1[s], c2 = Fcell2[s];
-    if (!c1 || !c2) continue;
-    const int c11 = Fcell11 ? Fcell11[s] : 0, c22 = Fcell22 ? Fcell22[s] : 0;
-    auto dot = [&](double wa, int a, double wb, int b, double wc, int cc) {
-      const double u = wa * Cxvel[a] + wb * Cxvel[b] + wc * Cxvel[cc];
-      const double v = wa * Cyvel[a] + wb * Cyvel[b] + wc * Cyvel[cc];
-      const double w = wa * Czvel[a] + wb * Czvel[b] + wc * Czvel[cc];
-      return 1000.0 * (Fareax[s] * u + Fareay[s] * v + Faz[s] * w);
-    };
-    // Quadratic interpolation through the cell beyond: 6/8 of the near cell, 3/8 of the far
-    // one, less 1/8 of the cell beyond the near one. With + 1/8 the weights would add up to
-    // 1.25 and every face beside a boundary would carry a quarter more water than the flow
-    // brings, a defect that the pressure would chase without end.
-    if (!c22 && c11) Fflux[s] = dot(0.75, c1, 0.375, c2, -0.125, c11);
-    else if (!c11 && c22) Fflux[s] = dot(0.75, c2, 0.375, c1, -0.125, c22);
-  }
+  ComputeSurfaceFluxes(FirstSurface, LastSurface);
   Cxvel = su;
   Cyvel = sv;
   Czvel = sw;
-  RhieChowRelax = saved21;
+  AddPressureVelocities(pseudo, -1.0);
+  EquationNo = 4;
+  Cf = Cpres;
   ComputePressureCorrectionCoefficients();
   ComputePressureCorrectionSource();
   if (NoNestSurf > 0) ApplyNestedBoundary();
   for (int c = FirstCell; c <= LastCell; ++c) Cap[c] = std::max(Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c], 1e-10);
+  // Continuity residual of the predicted velocities: with F 171 4 no correction step forms
+  // one, and convergence must not be declared on the momentum and turbulence residuals alone.
+  MaxResidual[4] = 0.0;
+  ComputeResidual(FirstCell, LastCell);
+  // Those fluxes hold the pressure of the last iteration; the equation for the pressure
+  // itself takes that coupling back into the source, so the solved pressure is the last one
+  // plus the correction that balances them.
+  for (int c = FirstCell; c <= LastCell; ++c) Csource[c] += Cap[c] * Cpres[c] - NeighbourTerms(Cpres, c);
   if (EveryOrFirst(K5[4], 1, n)) BlockCorrection();
   SolveCurrentEquation();
   Cf = EntryCf;
@@ -305,17 +357,16 @@ void VelocityReconstruction() {
   double* pseudo[3] = {F171Work1, F171Work2, F171Work3};
   double* vel[3] = {Cxvel, Cyvel, Czvel};
   for (int comp = 1; comp <= 3; ++comp) {
-    if (!pseudo[comp - 1]) continue;
-    EquationNo = comp;
-    for (int c = FirstCell; c <= LastCell; ++c) Csource[c] = 0.0;
-    AddPressureForces(FirstCell, LastCell);
-    for (int c = FirstCell; c <= LastCell; ++c) vel[comp - 1][c] = Csource[c] * CinvAp[c] + pseudo[comp - 1][c];
+    if (comp == 3 && F69Option4 != 0) continue;
+    std::copy(pseudo[comp - 1] + FirstCell, pseudo[comp - 1] + LastCell + 1, vel[comp - 1] + FirstCell);
   }
+  AddPressureVelocities(vel, 1.0);
   EquationNo = 4;
   ComputeSurfaceFluxes(FirstSurface, LastSurface);
-  auto flux = [](int s) { return (s >= 1 && s <= NoSurfaces) ? Fflux[s] : 0.0; };
-  for (int c = FirstCell; c <= LastCell; ++c)
-    Csource[c] = -(flux(Csurfe[c]) - flux(Csurfw[c]) + flux(Csurfn[c]) - flux(Csurfs[c]) + flux(Csurft[c]) - flux(Csurfb[c]));
+  // The continuity residual takes in the discharges of the inflow and outflow groups: no
+  // flux crosses a boundary face, so the net outflow alone would count the discharge once
+  // at the inlet and once at the outlet and never fall below twice the inflow.
+  ComputePressureCorrectionSource();
   EquationResidual(false);
 }
 

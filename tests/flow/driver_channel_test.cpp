@@ -65,22 +65,16 @@ TEST_F(ChannelFlow, ConvergedChannelFollowsTheRoughBedLaws) {
 // epsilon sink is kept from turning into a source where the strain parameter is large) and
 // SIMPLEC (F 171 1) with the pressure unrelaxed, as the README recommends for it, and the
 // k-omega model (its eddy viscosity a dynamic one, omega fixed in the wall cells by the log law).
+// The pressure-equation couplings (F 171 2, 4 and 5: the pressure from the pseudo-velocities,
+// then a correction of the velocities, the momentum step alone, or the velocities rebuilt from
+// the pressure) on the example case's settings, with the velocity relaxation the README gives
+// for F 171 4, also give the very flow of the default coupling.
 struct Variant {
   const char* name;
   const char* control;
+  bool against_default;  // also compared cell by cell with the default coupling
 };
 class ChannelVariant : public ChannelFlow, public ::testing::WithParamInterface<Variant> {};
-
-TEST_P(ChannelVariant, ConvergesToTheRoughBedChannel) {
-  Run(GetParam().control);
-  ExpectRoughBedChannel(Take(), GetParam().name);
-}
-
-INSTANTIATE_TEST_SUITE_P(Flow, ChannelVariant,
-                         ::testing::Values(Variant{"rng", "F 24 1\n"},
-                                           Variant{"simplec", "F 171 1\nK 3 0.8 0.8 0.8 1.0 0.5 0.5\n"},
-                                           Variant{"komega", "F 24 15\n"}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // The example case's solver settings, as cases/channel ships them: the block correction of
 // the pressure in every inner iteration (K 5), the relaxation and sweeps of K 3 and K 4 and
@@ -93,6 +87,82 @@ std::string ShippedSolverSettings() {
         line.rfind("G 18 ", 0) == 0)
       lines += line + "\n";
   return lines;
+}
+
+// The variant's flow against the default coupling's: every section carries the same
+// discharge within 0.5 %, the friction slope agrees within 5 % and U within 3 % of the mean
+// velocity in every cell of the developed part.
+void ExpectSameChannel(const Solution& ref, const Solution& s, const char* label) {
+  const double U = kChannel.MeanVelocity();
+  double flux_worst = 0.0;
+  for (int ci = 0; ci < kNx - 1; ++ci) {
+    EXPECT_NEAR(s.section_flux[ci], ref.section_flux[ci], 0.005 * std::fabs(ref.section_flux[ci]))
+        << label << " section " << ci;
+    flux_worst = std::max(flux_worst, std::fabs(s.section_flux[ci] / ref.section_flux[ci] - 1.0));
+  }
+  EXPECT_NEAR(PressureSlope(s), PressureSlope(ref), 0.05 * PressureSlope(ref)) << label;
+  double worst = 0.0;
+  for (int ci = kFromColumn; ci <= kToColumn; ++ci)
+    for (int cj = 0; cj < kNy; ++cj)
+      for (int k = 1; k <= kNz; ++k) {
+        const int c = CellAt(ci, cj, k);
+        worst = std::max(worst, std::fabs(s.u[c] - ref.u[c]));
+      }
+  EXPECT_LT(worst, 0.03 * U) << label;
+  std::printf("%s against the default coupling (%d iterations): sections within %.1e, U within %.1e U, dp/dx %.6f "
+              "against %.6f Pa/m\n",
+              label, ref.iterations, flux_worst, worst / U, PressureSlope(s), PressureSlope(ref));
+}
+
+TEST_P(ChannelVariant, ConvergesToTheRoughBedChannel) {
+  // The couplings compared with the default one run with the example case's settings and
+  // the lines the README adds to them.
+  const bool compared = GetParam().against_default;
+  Solution ref;
+  if (compared) {
+    Run(ShippedSolverSettings());
+    ref = Take();
+  }
+  Run((compared ? ShippedSolverSettings() : std::string()) + GetParam().control);
+  const Solution s = Take();
+  ExpectRoughBedChannel(s, GetParam().name);
+  if (GetParam().against_default) ExpectSameChannel(ref, s, GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flow, ChannelVariant,
+    ::testing::Values(Variant{"rng", "F 24 1\n", false},
+                      Variant{"simplec", "F 171 1\nK 3 0.8 0.8 0.8 1.0 0.5 0.5\n", false},
+                      Variant{"komega", "F 24 15\n", false},
+                      Variant{"pressure_equation", "F 171 2\n", true},
+                      Variant{"pressure_equation_momentum", "F 171 4\nK 3 0.55 0.55 0.55 0.2 0.85 0.85\n", true},
+                      Variant{"pressure_equation_rebuilt", "F 171 5\n", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The couplings without a pressure-correction step form the residuals it would have formed:
+// after 50 iterations from rest the continuity residual of F 171 4 and 5 is a measured
+// imbalance, neither the zero of a residual never formed nor twice the discharge of
+// fluxes that leave out the inflow and the outflow, and F 171 5 forms the momentum residual
+// of the equations it never solves. Without them convergence would be declared on the
+// residuals left, or never.
+TEST_F(ChannelFlow, PressureEquationCouplingsFormTheirOwnResiduals) {
+  for (const int option : {4, 5}) {
+    const std::string relax = option == 4 ? "K 3 0.55 0.55 0.55 0.2 0.8 0.8\n" : "K 3 0.8 0.8 0.8 0.2 0.8 0.8\n";
+    Load(ChannelControl(kChannel.Case(), "F 2 UW\nK 1 50\nF 70 1\nK 5 0 0 0 1 0 0\nK 4 1 1 1 5 2 2\n" + relax +
+                                             "F 171 " + std::to_string(option) + "\n"),
+         {{"unstruc", ChannelUnstruc(kChannel.Case())}});
+    ASSERT_EQ(ReadUnstructure(), 0) << Log();
+    RunSteadyFlowFromRest();
+    ASSERT_EQ(Iter.load(), 50) << "F 171 " << option;
+    std::printf("F 171 %d after 50 iterations: residuals %.2e (continuity), %.2e (U)\n", option, MaxResidual[4],
+                MaxResidual[1]);
+    EXPECT_GT(MaxResidual[4], 1e-6) << "F 171 " << option;
+    EXPECT_LT(MaxResidual[4], 0.1) << "F 171 " << option;
+    if (option == 5) {
+      EXPECT_GT(MaxResidual[1], 1e-6);
+      EXPECT_TRUE(std::isfinite(MaxResidual[1]));
+    }
+  }
 }
 
 TEST_F(ChannelFlow, ExampleSettingsConvergeInAFewHundredIterations) {
