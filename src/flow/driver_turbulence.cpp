@@ -150,6 +150,7 @@ void TurbulenceSteps(int n) {
   Cxvel[0] = Cyvel[0] = Czvel[0] = 0.0;
   Cf = Ckinen;
   const bool kparallel = !SerialPhase(6);
+  KeepStrainProduction();
   TurbulenceStart(5, !kparallel);
   StampTiming(19);
   ApplyInflowBoundary();
@@ -180,7 +181,9 @@ void TurbulenceSteps(int n) {
   Cf = Cepsilon;
   Cf_old = Cepsilon_old;
   if (F208Option > 0) Cf_older = Cepsilon_old;
+  ReuseStrainProduction();
   TurbulenceStart(6, SerialPhase(7));
+  ForgetStrainProduction();
   ApplyInflowBoundary();
   if (F115Option > 0) ApplyVegetation();
   if (NoNestSurf > 0) ApplyNestedBoundary();

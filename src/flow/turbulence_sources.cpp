@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "control/params.h"
 #include "flow/flow_state.h"
@@ -22,7 +23,29 @@ double FaceValue(const double* f, const double* d, int c, int n) {
   return f[c] + (f[n] - f[c]) * d[c] / sum;
 }
 
+// The kept strain production (see KeepStrainProduction): 0 nothing kept, 1 the k sources keep
+// it, 2 the epsilon sources read it.
+std::vector<double> KeptProduction;
+int ProductionMode = 0;
+int KeptFirst = 0, KeptLast = -1;
+
 }  // namespace
+
+void KeepStrainProduction() {
+  ProductionMode = 0;
+  const int model = TurbulenceModel;
+  if (model >= 2 && model <= 7) return;
+  if (static_cast<int>(KeptProduction.size()) < LastCell + 1) KeptProduction.resize(LastCell + 1);
+  KeptFirst = FirstCell;
+  KeptLast = LastCell;
+  ProductionMode = 1;
+}
+
+void ReuseStrainProduction() {
+  ProductionMode = ProductionMode == 1 && KeptFirst == FirstCell && KeptLast == LastCell ? 2 : 0;
+}
+
+void ForgetStrainProduction() { ProductionMode = 0; }
 
 bool HasWallFace(int c) {
   const int faces[6] = {Csurfe[c], Csurfw[c], Csurfs[c], Csurfn[c], Csurft[c], Csurfb[c]};
@@ -61,21 +84,29 @@ void ComputeTurbulenceSources(int first, int last) {
   const int model = TurbulenceModel;
   if (model >= 2 && model <= 7) return;
   const int eq = EquationNo;
+  const int mode = ProductionMode;
   for (int c = first; c <= last; ++c) {
     if (HasWallFace(c)) {
       Csource[c] = 0.0;
       continue;
     }
     const double V = Cvolume[c];
-    double g[3][3];
-    VelocityGradients(c, g);
-    const double sq = StrainBracket(g);
-    double P = sq / V;
-    if (TurbDensFlag <= 0 && F272_1 != 0) {
-      const double a = g[0][1] - g[1][0], b = g[0][2] - g[2][0], e = g[1][2] - g[2][1];
-      const double oq = a * a + b * b + e * e;
-      P = std::sqrt(std::fabs(sq * oq)) / V;
-    } else if (TurbDensFlag >= 4 && TurbDensFlag <= 6) {
+    double P;
+    if (mode == 2) {
+      P = KeptProduction[c];
+    } else {
+      double g[3][3];
+      VelocityGradients(c, g);
+      const double sq = StrainBracket(g);
+      P = sq / V;
+      if (TurbDensFlag <= 0 && F272_1 != 0) {
+        const double a = g[0][1] - g[1][0], b = g[0][2] - g[2][0], e = g[1][2] - g[2][1];
+        const double oq = a * a + b * b + e * e;
+        P = std::sqrt(std::fabs(sq * oq)) / V;
+      }
+      if (mode == 1) KeptProduction[c] = P;
+    }
+    if (TurbDensFlag >= 4 && TurbDensFlag <= 6) {
       const int below = Ccellb[c] > 0 ? Ccellb[c] : c;
       const int above = Ccellt[c] > 0 ? Ccellt[c] : c;
       const double gb = V * std::min(BuoyancyGradient(below, above), 0.0);

@@ -22,6 +22,16 @@ bool HasWallFace(int c);
 // production (the wall laws set their terms).
 void ComputeTurbulenceSources(int first, int last);
 
+// The strain production of the k equation, kept for the epsilon equation of the same outer
+// step: both take it from the same velocities, so the epsilon step need not form the velocity
+// gradients again. Called outside parallel regions: `KeepStrainProduction` before the k
+// sources (sizes the store), `ReuseStrainProduction` before the epsilon sources (only when
+// the k sources of the same cell range were formed and kept), `ForgetStrainProduction` after
+// them. Without these calls every call forms the gradients itself.
+void KeepStrainProduction();
+void ReuseStrainProduction();
+void ForgetStrainProduction();
+
 // The same for the five-variable solver over FirstCell..LastCell: rows 3 (k) and 4 (epsilon)
 // of Csourcem and Cap5, with the eddy viscosity of U (epsilon production 1.44 eps/k P).
 void ComputeTurbulenceSourcesFast();

@@ -26,7 +26,7 @@
 ConstituentRelease ConstituentReleases[kReleases];
 
 bool GridFile::Int(int& v) {
-  if (ok && ScanChecked(f, ScanSource{name, -1}, "%d", &v) != 1) ok = false;
+  if (ok && ScanInt(f, ScanSource{name, -1}, &v) != 1) ok = false;
   return ok;
 }
 

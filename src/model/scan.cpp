@@ -96,6 +96,43 @@ bool NextDirective(const char** p, Directive* d) {
 
 }  // namespace
 
+int ScanInt(FILE* f, const ScanSource& src, int* v) {
+  int ch = getc_unlocked(f);
+  while (ch == ' ' || ch == '\n' || ch == '\t' || ch == '\r' || ch == '\v' || ch == '\f') ch = getc_unlocked(f);
+  if (ch == EOF) return EOF;
+  bool negative = false;
+  if (ch == '-' || ch == '+') {
+    negative = ch == '-';
+    ch = getc_unlocked(f);
+  }
+  if (ch < '0' || ch > '9') {
+    // As the formatted reader: the sign stays read, the character that is no digit does not.
+    if (ch != EOF) ungetc(ch, f);
+    return 0;
+  }
+  // The magnitude saturates like the formatted reader's long long: a number that does not
+  // fit shows as the largest long long of its sign.
+  unsigned long long m = 0;
+  bool saturated = false;
+  const unsigned long long limit = negative ? 9223372036854775808ULL : 9223372036854775807ULL;
+  for (; ch >= '0' && ch <= '9'; ch = getc_unlocked(f)) {
+    const unsigned d = static_cast<unsigned>(ch - '0');
+    if (!saturated && m <= (limit - d) / 10) m = m * 10 + d;
+    else saturated = true;
+  }
+  if (ch != EOF) ungetc(ch, f);
+  if (saturated) m = limit;
+  const long long value = negative ? (m == 9223372036854775808ULL ? LLONG_MIN : -static_cast<long long>(m))
+                                   : static_cast<long long>(m);
+  if (value < INT_MIN || value > INT_MAX) {
+    char shown[64];
+    std::snprintf(shown, sizeof shown, "%lld", value);
+    Refuse(f, src, shown, "does not fit an integer");
+  }
+  *v = static_cast<int>(value);
+  return 1;
+}
+
 int ScanChecked(FILE* f, const ScanSource& src, const char* format, ...) {
   va_list args;
   va_start(args, format);

@@ -18,5 +18,11 @@ struct ScanSource {
 // text and white space between them keep their fscanf meaning.
 int ScanChecked(FILE* f, const ScanSource& src, const char* format, ...);
 
+// One decimal integer, read and refused exactly as ScanChecked(f, src, "%d", v) reads and
+// refuses it (leading white space skipped, an optional sign, the digits; the first character
+// that ends the number is left unread), without going through the formatted reader: the grid
+// files hold millions of them. Returns 1, 0 when no number starts here, EOF at the end.
+int ScanInt(FILE* f, const ScanSource& src, int* v);
+
 // Line number (from 1) of the position `pos` in the file `name`; 0 when it cannot be read.
 long LineOfPosition(const char* name, long pos);

@@ -191,8 +191,9 @@ TEST_F(ChannelFlow, WalledChannelFrictionSlopeFollowsTheHydraulicRadius) {
   for (int k = 1; k <= kNz; ++k) {
     const int ci = 60;
     EXPECT_NEAR(s.u[CellAt(ci, 0, k)], s.u[CellAt(ci, kNy - 1, k)], 1e-6);
-    if (k > 1) EXPECT_LT(s.u[CellAt(ci, 0, k)], s.u[CellAt(ci, kNy / 2, k)]);
-
+    if (k > 1) {
+      EXPECT_LT(s.u[CellAt(ci, 0, k)], s.u[CellAt(ci, kNy / 2, k)]);
+    }
   }
   std::printf("walled channel: %d iterations, dp/dx %.4f Pa/m (rho g S with R = A/P %.4f)\n", s.iterations,
               PressureSlope(s), StricklerGradient(R));

@@ -90,7 +90,9 @@ TEST(EquationStart, TurbulenceBodiesLeaveWhatSourcesAndWallLawsEntered) {
         // Csource); the second-neighbour ones only for a second-order equation.
         for (int c = 1; c <= NoCells; ++c) {
           ASSERT_EQ(Cae[c] + Caw[c] + Can[c] + Cas[c] + Cat[c] + Cab[c], 0.0) << c;
-          if (scheme == 0) ASSERT_EQ(Caee[c], 7.0 + c);
+          if (scheme == 0) {
+            ASSERT_EQ(Caee[c], 7.0 + c);
+          }
         }
       }
       EquationScheme[eq] = 0;

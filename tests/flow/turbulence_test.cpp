@@ -55,7 +55,9 @@ TEST(EddyViscosity, ModelsOfF24) {
     ComputeEddyViscosity(1, NoCells);
     for (int c = 1; c <= NoCells; ++c) {
       ASSERT_NEAR(Cgamma[c], vc.expected, 1e-12) << "model " << vc.model << " cell " << c;
-      if (vc.model < 8 || vc.model > 13) ASSERT_EQ(Cgammav[c], Cgamma[c]);
+      if (vc.model < 8 || vc.model > 13) {
+        ASSERT_EQ(Cgammav[c], Cgamma[c]);
+      }
     }
   }
 }
