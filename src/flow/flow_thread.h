@@ -7,7 +7,8 @@ void ComputeWaterFlowThread();
 
 // Runs the water-flow driver that F 170, F 68 and F 152 (and, for task W, F 328) choose.
 // An F 68 value that no driver belongs to (2, 4 and above) computes nothing, says so in
-// "boogie" and returns 1; otherwise 0 after the driver.
+// "boogie" and returns 1 (task W then goes on with its next letter); otherwise 0 after the
+// driver.
 int RunChosenWaterFlowDriver(bool consider_f328);
 
 // Exit code of a water-flow run that the monitor stopped: -1 after a divergence, 1 after

@@ -69,7 +69,9 @@ int WaterFlowLetter() {
   if (SlideOption > 0) FlowSlideFlag = 1;
   const int no_driver = RunChosenWaterFlowDriver(true);
   ComputingFlag = 0;
-  if (no_driver) return 1;
+  // An F 68 value without a driver (2, 4 and above: the morphology loop's own uses) runs no
+  // driver: the line in "boogie" says so and the task list goes on.
+  if (no_driver) return 0;
   // A divergence or a continuity error ends the task list with a failure code.
   return WaterFlowExitCode();
 }

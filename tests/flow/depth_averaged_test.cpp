@@ -269,20 +269,22 @@ TEST_F(DepthAveraged, ZeroCentralCoefficientIsReported) {
   EXPECT_EQ(GetStatusText(), line);
 }
 
-// Task W: a grid without the column block, and the F 68 values that choose no driver.
+// Task W: a grid without the column block ends the run (exit 1); an F 68 value that
+// chooses no driver computes nothing, says so, and the task list goes on to its end (exit 0).
 struct BadFlowCase {
   const char* name;
   std::string extra;
   std::string logged;
+  int exit_code;
 };
 class DepthAveragedInput : public ::testing::TestWithParam<BadFlowCase> {};
 
-TEST_P(DepthAveragedInput, EndsWithOneLineAndExitOne) {
+TEST_P(DepthAveragedInput, SaysWhatIsNotComputed) {
   const ChannelCase ch = FourByThreeChannel();
   std::string dir = MakeTempCase(GetParam().name);
   WriteFile(dir + "/unstruc", ChannelUnstruc(ch));
   WriteFile(dir + "/control", ChannelControl(ch, "F 2 UWX\n" + GetParam().extra));
-  EXPECT_EQ(RunBatch(dir), 1);
+  EXPECT_EQ(RunBatch(dir), GetParam().exit_code);
   const std::string log = ReadFile(dir + "/boogie");
   EXPECT_NE(log.find(GetParam().logged), std::string::npos) << log;
   EXPECT_EQ(log.find("Iter:"), std::string::npos) << log;
@@ -291,10 +293,10 @@ TEST_P(DepthAveragedInput, EndsWithOneLineAndExitOne) {
 INSTANTIATE_TEST_SUITE_P(
     Flow, DepthAveragedInput,
     ::testing::Values(
-        BadFlowCase{"read_grid_f68_1", "F 68 1\n", "The grid has no depth-averaged column block: generate the grid with F 68 set\n"},
-        BadFlowCase{"read_grid_f68_3", "F 68 3\n", "The grid has no depth-averaged column block: generate the grid with F 68 set\n"},
-        BadFlowCase{"f68_2", "F 68 2\n", "No water-flow driver for F 68 = 2"},
-        BadFlowCase{"f68_7", "F 68 7\n", "No water-flow driver for F 68 = 7"}),
+        BadFlowCase{"read_grid_f68_1", "F 68 1\n", "The grid has no depth-averaged column block: generate the grid with F 68 set\n", 1},
+        BadFlowCase{"read_grid_f68_3", "F 68 3\n", "The grid has no depth-averaged column block: generate the grid with F 68 set\n", 1},
+        BadFlowCase{"f68_2", "F 68 2\n", "No water-flow driver for F 68 = 2: the water flow is not computed\n", 0},
+        BadFlowCase{"f68_7", "F 68 7\n", "No water-flow driver for F 68 = 7: the water flow is not computed\n", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
