@@ -126,7 +126,11 @@ void PrepareTestModel() {
 void RestoreTestModel() {
   PrepareTestModel();
   const TestModelLimits& l = TestModelLimitsFor();
-  if (StructRows == l.inumber + 2 && StructCols == l.jnumber + 2 && SurfacesPlanes == 8 && CellCapacity >= l.maxcells)
+  // A case read by an earlier test of the same process allocates only the arrays its own
+  // options need: the optional arrays of the test model (the second-order coefficients
+  // among them) must be there as well, or the model is allocated again.
+  if (StructRows == l.inumber + 2 && StructCols == l.jnumber + 2 && SurfacesPlanes == 8 && CellCapacity >= l.maxcells &&
+      Caee && Caww && Cann && Cass && Catt && Cabb)
     return;
   AllocateTestModel();
 }
@@ -302,7 +306,7 @@ BoxGrid AddBoxBlock(const BoxSpec& spec) {
 }
 
 BoxGrid BuildBoxGrid(const BoxSpec& spec) {
-  PrepareTestModel();
+  RestoreTestModel();
   ClearGrid();
   SaveColumnsFlag = 0;
   RegridFieldsFlag = 0;
