@@ -18,7 +18,6 @@
 #include "grid/nested.h"
 #include "output/restart_files.h"
 #include "sediment/water_quality.h"
-#include "model/capacity.h"
 #include "model/cells.h"
 #include "model/counts.h"
 #include "model/equations.h"
@@ -41,6 +40,7 @@
 #include "solver/residual.h"
 #include "solver/schemes.h"
 #include "solver/sources.h"
+#include "solver/stencil.h"
 #include "solver/transient.h"
 
 namespace flowdriver {
@@ -105,30 +105,16 @@ void AddPressureVelocities(double* const* vel, double sign) {
   }
 }
 
-// One side of the neighbour sum: the single neighbour, or the listed neighbours of an
-// interface (consecutive cells from the first entry of the side's list).
-double SideSum(const double* f, int c, const int* count_of, int neighbour, const double* a, int* const* list,
-               double* const* ak) {
-  int count = count_of ? count_of[c] : 0;
-  if (count <= 0) return a[c] * f[neighbour];
-  if (count > InterfaceWidth) count = InterfaceWidth;
-  double sum = 0.0;
-  const int c0 = list[c][0];
-  for (int k = 0; k < count; ++k) {
-    const int m = c0 + k;
-    if (m >= 1 && m <= NoCells) sum += ak[c][k] * f[m];
-  }
-  return sum;
-}
-
 // Sum over the neighbours of cell c of coefficient times f, as the solver forms it.
 double NeighbourTerms(const double* f, int c) {
   double sum = Cat[c] * f[Ccellt[c]] + Cab[c] * f[Ccellb[c]];
   if (F137Option > 0 && Cnbno_e) {
-    sum += SideSum(f, c, Cnbno_e, Ccelle[c], Cae, Cnbcell_e, Cae_k);
-    sum += SideSum(f, c, Cnbno_w, Ccellw[c], Caw, Cnbcell_w, Caw_k);
-    sum += SideSum(f, c, Cnbno_n, Ccelln[c], Can, Cnbcell_n, Can_k);
-    sum += SideSum(f, c, Cnbno_s, Ccells[c], Cas, Cnbcell_s, Cas_k);
+    // The interface lists' sides as the solver's own update takes them.
+    using solver_detail::SideTerms;
+    sum = SideTerms(sum, f, c, Cnbno_e, Ccelle[c], Ccelle, Cae, nullptr, Cnbcell_e, Cae_k, nullptr, false);
+    sum = SideTerms(sum, f, c, Cnbno_w, Ccellw[c], Ccellw, Caw, nullptr, Cnbcell_w, Caw_k, nullptr, false);
+    sum = SideTerms(sum, f, c, Cnbno_n, Ccelln[c], Ccelln, Can, nullptr, Cnbcell_n, Can_k, nullptr, false);
+    sum = SideTerms(sum, f, c, Cnbno_s, Ccells[c], Ccells, Cas, nullptr, Cnbcell_s, Cas_k, nullptr, false);
   } else {
     sum += Cae[c] * f[Ccelle[c]] + Caw[c] * f[Ccellw[c]] + Can[c] * f[Ccelln[c]] + Cas[c] * f[Ccells[c]];
   }

@@ -36,12 +36,12 @@ std::vector<double> SwFaceY[3];
 
 namespace {
 
-constexpr double kHalfGravity = 4.905;    // g / 2
+constexpr double kGravity = 9.81;
+constexpr double kHalfGravity = 0.5 * kGravity;
 constexpr double kInflowDepth = 0.22;     // m
 constexpr double kInflowDischarge = 0.066;  // m2/s
 constexpr double kInflowMomentum = 0.257202;  // 0.066^2 / 0.22 + 4.905 x 0.22^2
 constexpr double kInflowPressure = 0.237402;  // 4.905 x 0.22^2
-constexpr double kGravity = 9.81;
 // Fourth-difference dissipation per unit of the wave speed |u| + sqrt(g h) of the face. A
 // depth alternation decays by 16 x this x (|u| + sqrt(g h)) dt / dx per step, so it stays
 // stable up to a Courant number of 0.5; the outflow's copied face leaves a kink in the last
@@ -191,7 +191,7 @@ void UpdateCells(double dt, int step) {
     const double h = h_old - dt * q / area;
     double hu = SwState[1][c] - dt * m / (area * h_old);
     const double u = hu / h_old, M = Strickler;
-    hu -= u * std::fabs(u) / (std::pow(h_old, 1.3333333) * M * M) * 9.81 * h_old * dt;
+    hu -= u * std::fabs(u) / (std::pow(h_old, 1.3333333) * M * M) * kGravity * h_old * dt;
     RequireDepth(c, h, step);
     SwState[0][c] = h;
     SwState[1][c] = hu;

@@ -31,6 +31,12 @@ namespace {
   EndProcess(src.exit_code);
 }
 
+[[noreturn]] void RefuseInt(FILE* f, const ScanSource& src, long long v) {
+  char shown[64];
+  std::snprintf(shown, sizeof shown, "%lld", v);
+  Refuse(f, src, shown, "does not fit an integer");
+}
+
 // One directive of the format: the text before it (literal text and white space) and the
 // conversion itself.
 struct Directive {
@@ -124,11 +130,7 @@ int ScanInt(FILE* f, const ScanSource& src, int* v) {
   if (saturated) m = limit;
   const long long value = negative ? (m == 9223372036854775808ULL ? LLONG_MIN : -static_cast<long long>(m))
                                    : static_cast<long long>(m);
-  if (value < INT_MIN || value > INT_MAX) {
-    char shown[64];
-    std::snprintf(shown, sizeof shown, "%lld", value);
-    Refuse(f, src, shown, "does not fit an integer");
-  }
+  if (value < INT_MIN || value > INT_MAX) RefuseInt(f, src, value);
   *v = static_cast<int>(value);
   return 1;
 }
@@ -159,9 +161,8 @@ int ScanChecked(FILE* f, const ScanSource& src, const char* format, ...) {
         got = std::fscanf(f, d.text.c_str(), &v);
         if (got == 1) {
           if (v < INT_MIN || v > INT_MAX) {
-            std::snprintf(shown, sizeof shown, "%lld", v);
             va_end(args);
-            Refuse(f, src, shown, "does not fit an integer");
+            RefuseInt(f, src, v);
           }
           *va_arg(args, int*) = static_cast<int>(v);
         }

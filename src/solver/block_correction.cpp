@@ -78,16 +78,13 @@ bool LineRoom(int count) {
   EndProcess(-1);
 }
 
-// Work buffers of the plane sums and corrections of one pass, kept between calls.
-std::vector<PlaneSums>& PlaneSumBuffer(int planes) {
-  static std::vector<PlaneSums> sums;
-  if (static_cast<int>(sums.size()) < planes) sums.resize(planes);
-  return sums;
-}
-std::vector<double>& PlaneShiftBuffer(int planes) {
-  static std::vector<double> shift;
-  if (static_cast<int>(shift.size()) < planes) shift.resize(planes);
-  return shift;
+// Work buffer of one pass, one entry per plane (the plane sums, the corrections), kept
+// between calls.
+template <class T>
+std::vector<T>& PlaneBuffer(int planes) {
+  static std::vector<T> buffer;
+  if (static_cast<int>(buffer.size()) < planes) buffer.resize(planes);
+  return buffer;
 }
 
 bool Usable(const BlockRecord& b) { return b.appendkind == 0 && b.active == 1 && b.gridlevel == 0; }
@@ -107,7 +104,7 @@ void Planes(const BlockRecord& b, Pass pass) {
   // each plane in the same column order as alone, so the sums do not depend on the threads.
   // Only the recursion along the block runs in one thread.
   const int planes = hi - lo + 1;
-  std::vector<PlaneSums>& sums = PlaneSumBuffer(planes);
+  std::vector<PlaneSums>& sums = PlaneBuffer<PlaneSums>(planes);
 #pragma omp parallel for schedule(static) if (NoThreads > 0)
   for (int line = lo; line <= hi; ++line) {
     PlaneSums s;
@@ -121,7 +118,7 @@ void Planes(const BlockRecord& b, Pass pass) {
   BlockCorrLine1[0] = BlockCorrLine2[0] = 0.0;
   for (int m = 1; m <= planes; ++m) Recurse(m, sums[m - 1]);
   // Back substitution: the correction of every plane, then the shifts of its columns.
-  std::vector<double>& shift = PlaneShiftBuffer(planes);
+  std::vector<double>& shift = PlaneBuffer<double>(planes);
   double c = 0.0;
   for (int m = planes; m >= 1; --m) {
     c = c * BlockCorrLine1[m] + BlockCorrLine2[m];

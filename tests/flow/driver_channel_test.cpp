@@ -126,7 +126,7 @@ TEST_P(ChannelVariant, ConvergesToTheRoughBedChannel) {
   Run((compared ? ShippedSolverSettings() : std::string()) + GetParam().control);
   const Solution s = Take();
   ExpectRoughBedChannel(s, GetParam().name);
-  if (GetParam().against_default) ExpectSameChannel(ref, s, GetParam().name);
+  if (compared) ExpectSameChannel(ref, s, GetParam().name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
