@@ -64,7 +64,8 @@ TestModelLimits& TestModelLimitsFor();
 // Allocates the model once per process (see above). Safe to call again.
 void PrepareTestModel();
 // Allocates the test model again when an in-process case has replaced it with arrays of its
-// own sizes (the grid reader of a loaded case); nothing when the test model is in place.
+// own sizes or without the test model's optional arrays (the grid reader of a loaded case);
+// nothing when the test model is in place. Every box grid (BuildBoxGrid) starts with it.
 void RestoreTestModel();
 // The temporary directory the test process works in.
 const std::string& TestDir();

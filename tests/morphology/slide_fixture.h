@@ -28,7 +28,6 @@ void Ensure(T*& a, int n) {
 // far below.
 inline BoxGrid SoilBox(int nx, int ny, int nz, double dx, double dy, std::function<double(int, int)> bed,
                        std::function<double(int, int)> top) {
-  RestoreTestModel();  // a loaded case may have left arrays of its own sizes
   ResetTestControls();
   BoxSpec spec;
   spec.nx = nx;

@@ -25,7 +25,6 @@ struct SoilBlockCase {
 
 SoilBlockCase SlideBody(int nz) {
   SoilBlockCase s;
-  RestoreTestModel();
   ResetTestControls();
   BoxSpec a;
   a.nx = 2;
