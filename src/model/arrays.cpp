@@ -275,7 +275,8 @@ double AllocateUnstructuredArrays(int, int, int) {
   // Indices are ints: a table whose elements cannot all be numbered is never made.
   if (MC > INT_MAX || MF > INT_MAX || MP > INT_MAX || NB > INT_MAX)
     return UnstructuredOutOfMemory(0.0);
-  const bool transient = TimeStep > kTransientStep;
+  // The slide step (F 326) runs the flow with a time step of its own, also in a steady case.
+  const bool transient = TimeStep > kTransientStep || (SlideOption > 0 && F326_2 > 0);
   const bool secondOrder = EquationScheme[1] == 1 || EquationScheme[3] == 1 || F63_1 == 1 ||
                            EquationScheme[8] == 1;
 

@@ -35,6 +35,8 @@ struct Operation {
 };
 
 Operation Ops[kOperations];
+// Set once an operation has said that it finds nothing to dredge.
+bool NothingToDredge[kOperations];
 
 // ---------------------------------------------------------------- reading "bagger"
 
@@ -46,6 +48,24 @@ struct Reader {
 };
 
 bool HasTable(int op) { return op >= 0 && op < DredgeCount && DredgeLevel && DredgeValue && DredgeFraction; }
+
+// A record of an operation that has no table: the second value of F 386 sets how many
+// operations the tables hold, so the message says what to set.
+void ExplainTables(int op) {
+  if (op >= 0 && !HasTable(op))
+    Log("Dredging no. %d has no table: F 386 second value (now %d) is the number of operations of the bagger "
+        "file; set F 386 %d %d or more in control\n",
+        op + 1, DredgeCount, Flag, op + 1);
+}
+
+// True when the bed change moves the grid's bed points. The plain branch (F 255 2, or the
+// hydrostatic solver F 68 2) leaves them and only collects each step's movement in Surfaces
+// plane 1, spread over the four corners of each column.
+bool GridBedMoves() {
+  if (Hydrostatic == 2) return false;
+  const int a = BedChangeAlgorithm;
+  return a == 0 || a == 1 || a == 3 || a == 4 || a == 5;
+}
 
 // The operation of the records that follow a T record; records before any T end the reading.
 int Current(const Reader& r) { return r.ops - 1; }
@@ -69,7 +89,16 @@ void ReadN(Reader& r) {
   const int number = op >= 0 ? Ops[op].areas + 1 : 1;
   const bool ok = got == 4 && op >= 0 && a.j2 >= a.j1 && a.i2 >= a.i1 && a.i1 > 1 && a.j1 > 1 &&
                   a.i2 <= inumber && a.j2 <= jnumber && Ops[op].areas < kAreas;
-  if (!ok) LogAndExit(-5, "Error for dredging no. %d, N data set no. %d, in bagger file\n", op + 1, number);
+  if (!ok) {
+    if (got == 4 && op >= 0 && (a.i1 <= 1 || a.j1 <= 1))
+      Log("N %d %d %d %d: i1 and j1 must be above 1 (the areas are the columns i1 + 1 .. i2 and j1 + 1 .. j2), so "
+          "the first column and the first row of columns of block 1 cannot be dredged\n",
+          a.i1, a.i2, a.j1, a.j2);
+    else if (got == 4 && op >= 0 && (a.i2 > inumber || a.j2 > jnumber))
+      Log("N %d %d %d %d: i2 and j2 must lie within the grid (%d x %d grid lines)\n", a.i1, a.i2, a.j1, a.j2, inumber,
+          jnumber);
+    LogAndExit(-5, "Error for dredging no. %d, N data set no. %d, in bagger file\n", op + 1, number);
+  }
   Ops[op].area[Ops[op].areas++] = a;
 }
 
@@ -95,12 +124,20 @@ void ReadLevel(Reader& r, char letter) {
   ok = ok && i >= 0 && i <= inumber + 1 && j >= 0 && j <= jnumber + 1;
   if (!ok) {
     const int code = before == -5 ? -5 : -6;
+    if (got == 5 && before == -6) ExplainTables(op);
     if (letter == 'K')
       LogAndExit(code, "Error for K data set in bagger file: Dredging no. %d, area no. %d, i=%d, j=%d, level=%lf\n",
                  op + 1, areas, i, j, level);
     LogAndExit(code, "Error for %c data set in bagger file: Feeding no. %d, area no. %d, i=%d, j=%d, level=%lf\n",
                letter, op + 1, areas, i, j, level);
   }
+  // Dredging to levels digs until the column's bed reaches them; a bed change that never moves
+  // the grid's bed gives it no bed to measure, and every step would dig the whole depth again.
+  if (letter == 'K' && !GridBedMoves())
+    LogAndExit(1,
+               "Error in control file: dredging to levels (K records of the bagger file, F 386) needs a bed change "
+               "that moves the grid's bed, and %s does not: set F 255 to 0, 1, 3, 4 or 5\n",
+               Hydrostatic == 2 ? "F 68 2" : "F 255 2");
   DredgeLevel[op][i][j] = level;
   if (letter == 'D') Ops[op].kind = kFeedMap;
   if (letter == 'E') Ops[op].kind = kKindE;
@@ -114,6 +151,7 @@ void ReadF(Reader& r) {
     double v = 0.0;
     const int got = std::fscanf(r.f, "%lf", &v);
     const bool ok = got == 1 && op >= 0 && HasTable(op) && v >= 0.0 && v <= 1.0;
+    if (!ok && got == 1) ExplainTables(op);
     if (!ok)
       LogAndExit(op < 0 ? -5 : -6,
                  "Error for F data set in bagger file: Feeding no. %d, area no. %d, i=%d, j=%d, size = %d, "
@@ -136,6 +174,7 @@ void ReadZ(Reader& r) {
   double z = 0.0;
   const int got = std::fscanf(r.f, "%lf", &z);
   const bool ok = got == 1 && op >= 0 && op <= MaxNo && HasTable(op);
+  if (!ok && got == 1) ExplainTables(op);
   if (!ok)
     LogAndExit(op < 0 ? -5 : -6, "Error for Z data set in bagger file: Feeding no. %d, area no. %d, level=%lf\n",
                op + 1, op >= 0 ? Ops[op].areas : 0, z);
@@ -159,6 +198,7 @@ void ReadBagger() {
     op.areas = 0;
     op.kind = kDredge;
   }
+  for (bool& said : NothingToDredge) said = false;
   long read = 0;
   int c;
   while (read < kMaxCharacters && (c = std::fgetc(r.f)) != EOF) {
@@ -296,11 +336,17 @@ void Apply(int n) {
     double f = (t - op.start) / (span + 1e-20);
     if (!(dt <= op.end - t && f < 1.0)) f = 1.0;
     double volume = 0.0;
+    int deeper = 0;
     ForAreaColumns(op, [&](int i, int j, int b) {
       const double d = std::min(Corner4(level, i, j) - MeanBed(i, j), 0.0);
+      if (d < 0.0) ++deeper;
       Bedmove[b] += d * f;
       volume += d * f * Barea[b];
     });
+    if (deeper == 0 && !NothingToDredge[n]) {
+      NothingToDredge[n] = true;
+      Log("Dredging no. %d removes nothing: its levels lie at or above the bed of every column of its areas\n", n + 1);
+    }
     LogVolume(t, volume);
   }
   if (!table) return;

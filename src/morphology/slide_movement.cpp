@@ -23,7 +23,6 @@ using namespace slides;
 
 namespace {
 
-constexpr int kBodyBlock = 2;     // the slide-body step works on block 2
 constexpr int kBodySlots = 1000;  // slots whose drives are cleared before the search
 
 // The last block with its special field set, 0 when there is none.
@@ -75,7 +74,7 @@ int SlideMovement() {
   WaterSolveMultiblock();
   const double flow_time = Since(timed, t);
   t = timed ? omp_get_wtime() : 0.0;
-  surface_tfs(0, 2);
+  surface_tfs(0, k);
   const double surface_time = Since(timed, t);
   FlowSlideFlag = 0;
   // 6. The slides located on the moved soil.
@@ -108,8 +107,9 @@ int SlideMovement() {
 }
 
 void SetSlideBodyVelocities() {
-  if (NoBlocks < kBodyBlock) return;
-  const BlockRecord& r = BlockTable[kBodyBlock];
+  const int k = SlideBlock();
+  if (k == 0) return;
+  const BlockRecord& r = BlockTable[k];
   // 3.
   for (int c = std::max(r.firstcell, 1); c <= std::min(r.lastcell, NoCells); ++c) Cxvel[c] = Cyvel[c] = Czvel[c] = 0.0;
   // 4. Each slide moves with the excess of its drive over its resistance.
@@ -145,9 +145,11 @@ void SetSlideBodyVelocities() {
 }
 
 void SlideBodyMovement() {
-  if (NoBlocks < kBodyBlock || BlockTable[kBodyBlock].special <= 0) {
+  // The slide block: the appended block, or block 1 itself when F 236 made it the soil block.
+  const int k = SlideBlock();
+  if (k == 0) {
     LogOnce("SlideBodyMovement block", "Error: Tried to compute sand slide in block %d, which is not prepared for slides\n\n",
-            kBodyBlock);
+            0);
     return;
   }
   // 1. Drives of the used slots cleared.
@@ -160,12 +162,12 @@ void SlideBodyMovement() {
   metric();
   BedMake();
   SetSlideBodyVelocities();
-  const BlockRecord& r = BlockTable[kBodyBlock];
+  const BlockRecord& r = BlockTable[k];
   // 5. Fluxes from the cell velocities alone.
   const double relax = RhieChowRelax;
   RhieChowRelax = 0.0;
   ComputeSurfaceFluxes(std::max(r.firstsurface, 1), std::min(r.lastsurface, NoSurfaces));
   RhieChowRelax = relax;
   // 6.
-  surface_tfs(0, 2);
+  surface_tfs(0, k);
 }

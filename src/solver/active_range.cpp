@@ -14,8 +14,10 @@ void SetActiveRange() {
     LastCell = NoCells;
     FirstSurface = 1;
     LastSurface = NoSurfaces;
-  } else if (last_special) {
-    // Every block but the appended last one.
+  } else if (last_special && !(G25Count >= NoBlocks && G25Flags[NoBlocks] > 0)) {
+    // Every block but the appended last one, unless the G 25 list asks for that block itself:
+    // the slide step selects its soil block so, and a case whose only block is the soil block
+    // would otherwise get an empty range and compute nothing.
     const BlockRecord& before = BlockTable[NoBlocks - 1];
     FirstCell = 1;
     LastCell = NoBlocks >= 2 ? before.lastcell : 0;

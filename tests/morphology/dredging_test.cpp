@@ -122,6 +122,14 @@ TEST(Dredging, FaultyRecordsEndTheRunWithTheirMessage) {
       // The tables hold operations 0 .. MaxNo - 1: a third operation has no level grid.
       {"beyond the tables", "T 0 1\nT 0 1\nT 0 10\nN 2 4 2 3\nK 2 2 0 0 1\n", -6,
        "Error for K data set in bagger file: Dredging no. 3, area no. 1, i=2, j=2, level=1.000000\n"},
+      // ... and the message says which data set to change.
+      {"what to set for the tables", "T 0 1\nT 0 1\nT 0 10\nZ 0.3\n", -6,
+       "Dredging no. 3 has no table: F 386 second value (now 2) is the number of operations of the bagger file; "
+       "set F 386 1 3 or more in control\n"},
+      {"why not the first column", "T 0 10\nN 1 3 2 3\n", -5,
+       "N 1 3 2 3: i1 and j1 must be above 1 (the areas are the columns i1 + 1 .. i2 and j1 + 1 .. j2), so the first "
+       "column and the first row of columns of block 1 cannot be dredged\n"},
+      {"beyond the grid", "T 0 10\nN 2 99 2 3\n", -5, "N 2 99 2 3: i2 and j2 must lie within the grid ("},
   };
   for (const BadFile& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,6 +168,31 @@ TEST(Dredging, DredgedVolumeIsLoggedPerCallInsideTheWindow) {
       const bool inside = i >= 3 && j == 3;
       EXPECT_NEAR(Bedmove[BedAt(i, j)], inside ? -0.4 : 0.0, 1e-12) << i << " " << j;
     }
+}
+
+// The plain bed change (F 255 2) collects the movement without moving the grid's bed, so a
+// dredging to levels would find the whole depth still to dig at every step: refused.
+TEST(Dredging, LevelsNeedABedChangeThatMovesTheGrid) {
+  Box(1);
+  BedChangeAlgorithm = 2;
+  Write("bagger", kDredge02);
+  stimet = 1.0;
+  EXPECT_EXIT(ComputeDredging(), ::testing::ExitedWithCode(1), "");
+  EXPECT_TRUE(Contains(TestLog(), "needs a bed change that moves the grid's bed, and F 255 2 does not")) << TestLog();
+  BedChangeAlgorithm = 0;
+}
+
+// Levels above the bed of every column: one line says the operation removes nothing.
+TEST(Dredging, LevelsAboveTheBedRemoveNothing) {
+  Box(1);
+  Write("bagger", "T 0.0 5.0\nN 2 4 2 3\nK 2 2 0 0 0.5\nK 3 2 0 0 0.5\nK 4 2 0 0 0.5\n"
+                  "K 2 3 0 0 0.5\nK 3 3 0 0 0.5\nK 4 3 0 0 0.5\n");
+  Calls(3);
+  for (int b = 1; b <= NoBedCells; ++b) EXPECT_EQ(Bedmove[b], 0.0);
+  const std::string log = TestLog();
+  const std::string line = "Dredging no. 1 removes nothing: its levels lie at or above the bed of every column of its areas\n";
+  ASSERT_TRUE(Contains(log, line)) << log;
+  EXPECT_EQ(log.find(line), log.rfind(line));
 }
 
 TEST(Dredging, DredgingNeverRaisesTheBed) {
@@ -263,7 +296,7 @@ TEST(Dredging, SedimentRunCallsItOncePerStepInsideTheWindow) {
   for (int i = 3; i <= 6; ++i)
     for (int j = 2; j <= 3; ++j) bagger += "K " + std::to_string(i) + " " + std::to_string(j) + " 0 0 -1.0\n";
   const std::string dir =
-      morphology_test::SedimentCase("F 37 2\nF 33 10 20\nF 255 2\nK 1 3\nF 386 1 1\n", "URSX", {{"bagger", bagger}});
+      morphology_test::SedimentCase("F 37 2\nF 33 10 20\nF 255 0\nK 1 3\nF 386 1 1\n", "URSX", {{"bagger", bagger}});
   ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 3000);
   const std::string res = ReadFile(dir + "/bag_res");
   EXPECT_NE(res.find("Have read 1 T data sets and 8 D/E/F/N/K data sets from bagger file\n"), std::string::npos) << res;

@@ -3,8 +3,11 @@
 // without its velocity divisor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "morphology/morphology_fixture.h"
@@ -220,6 +223,54 @@ TEST(SlideRun, SoilBlockMovesEveryStep) {
   // The soil block's columns have their plan areas, so its bed cells take part in the mass
   // balance with numbers (their zero areas gave "Bedchange -nan kg").
   EXPECT_EQ(log.find("nan"), std::string::npos) << Tail(dir + "/boogie", 3000);
+}
+
+// Task D on a soil slope whose only block is the soil block (F 236 1 makes block 1 the slide
+// block when "unstruc" is read): the slide flow runs on block 1 with the slide time step of
+// F 326 and the soil surface of block 1 moves (the step looked for a block 2 and moved nothing).
+TEST(SlideRun, TaskDMovesTheSoilOfBlockOne) {
+  const std::string dir = MakeTempCase("slide_block_one");
+  std::string points;
+  char line[120];
+  for (int i = 1; i <= 22; ++i)
+    for (int j = 1; j <= 5; ++j) {
+      const double x = i - 1.0, bed = std::max(10.0 - 0.8 * x, 3.6);
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, j - 1.0, bed, bed + 1.0);
+      points += line;
+    }
+  WriteFile(dir + "/koosurf", points);
+  const std::string common = "T soil slope\nG 1 24 7 6 1\nW 1 40\nF 70 1\nF 236 1 0 0 0.6\nF 289 4 0 0 0\nK 1 20\n";
+  WriteFile(dir + "/control", common + "F 2 YHX\n");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  const std::string before = ReadFile(dir + "/unstruc");
+  WriteFile(dir + "/control", common + "F 326 1 5\nF 2 UDHX\n");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_EQ(log.find("does not exist"), std::string::npos) << Tail(dir + "/boogie", 2000);
+  EXPECT_EQ(log.find("not prepared for slides"), std::string::npos);
+  EXPECT_EQ(log.find("Iter: 20, Resid: 0.00e+00 0.00e+00 0.00e+00"), std::string::npos) << "the slide flow computed nothing";
+  // The point table of "unstruc" (x y z after the header line): some soil surface point moved.
+  std::istringstream a(before), b(ReadFile(dir + "/unstruc"));
+  std::string la, lb;
+  std::getline(a, la);
+  std::getline(b, lb);
+  ASSERT_EQ(la, lb);
+  int points_count = 0;
+  {
+    std::istringstream h(la);
+    int v[8] = {0};
+    for (int& x : v) h >> x;
+    points_count = v[7];
+  }
+  ASSERT_GT(points_count, 0);
+  double largest = 0.0;
+  for (int k = 0; k < points_count; ++k) {
+    double x0, y0, z0, x1, y1, z1;
+    ASSERT_TRUE(static_cast<bool>(a >> x0 >> y0 >> z0));
+    ASSERT_TRUE(static_cast<bool>(b >> x1 >> y1 >> z1));
+    largest = std::max(largest, std::fabs(z1 - z0));
+  }
+  EXPECT_GT(largest, 1e-3);
 }
 
 // F 236 3 divides the slide-body velocity by the second value of F 236: 0 is refused when the
