@@ -43,6 +43,11 @@ int ColumnI(int c) {
 
 std::string SideType() { return F298_1 == 1 ? "symmetryPlane" : "wall"; }
 
+// The outer side faces carry no friction in the computed case (their flow type is 0 unless
+// F 70 is 0, 3 or 4), or the K 2 line asks for frictionless sides in the export: then the side
+// walls of the OpenFOAM case slip, and k and epsilon see no wall there either.
+bool FrictionlessSides() { return K2_1 != 0 || !(F70Option == 0 || F70Option == 3 || F70Option == 4); }
+
 // The patches of the mesh. Faces on the outside that fit none of the six patches (the west
 // and east ends of other blocks) go to the wall patch "otherWalls".
 std::vector<Patch> SortBoundary() {
@@ -213,6 +218,7 @@ void WriteOpenFoamCase() {
 
   const std::string title = GetTitle();
   const bool symmetric = F298_1 == 1;
+  const bool slipSides = FrictionlessSides();
   const bool outlet2 = F298_3 < 1e10;
   auto header = [&](const char* what) { return Format("/* OpenFOAM %s file from KORVU 2 %s */\n\n", what, title.c_str()); };
   // Side walls: symmetry planes when the mesh says so, else walls with the field's wall
@@ -247,7 +253,7 @@ void WriteOpenFoamCase() {
   const Areas a = SectionAreas();
   const double Q = DischargeGroups[1].discharge;
   {
-    const double vin = SectionVelocity(Q, a.ax, "inlet"), vout = SectionVelocity(Q, a.a1x, "lower outlet");
+    const double vin = SectionVelocity(Q, a.ax, "inlet");
     std::string comments = header("U");
     comments += Format("/* Inlet area_x: %20.12lf m2, area_y: %20.12lf m2 */\n", a.ax, a.ay);
     comments += Format("/* Outlet area1_x: %20.12lf m2, outlet area1_y: %20.12lf m2 (lower) */\n", a.a1x, a.a1y);
@@ -256,9 +262,11 @@ void WriteOpenFoamCase() {
     comments += "/* sections below, by computing the velocity as discharge divided by area.     */\n\n";
     const Entry wall{"", "fixedValue", "uniform (0 0 0)", ""};
     std::vector<Entry> e = {{"freeSurface", "slip", "", ""}, {"bedWall", "fixedValue", "uniform (0 0 0)", ""}};
-    sides(e, wall, {"", "slip", "", ""}, K2_1 != 0, false);
+    sides(e, wall, {"", "slip", "", ""}, slipSides, false);
     e.push_back({"inletWater", "fixedValue", Format("uniform (%lf 0 0)", vin), ""});
-    e.push_back({"outletWater", "fixedValue", Format("uniform (%lf 0 0)", vout), ""});
+    // The outflow takes the velocity profile the flow brings to it; the pressure is fixed there.
+    // (A fixed uniform velocity would force a plug profile onto the developed flow.)
+    e.push_back({"outletWater", "zeroGradient", "", ""});
     const Entry second{"outlet2", "fixedValue", "uniform (0 0 0)", ""};
     tail(e, wall, &second);
     WriteField({"U", "U", "volVectorField", false, "[0 1 -1 0 0 0 0]", "uniform (0.01 0 0)"}, comments, e);
@@ -266,7 +274,7 @@ void WriteOpenFoamCase() {
   {
     const Entry wall{"", "kqRWallFunction", "uniform 0.375", ""};
     std::vector<Entry> e = {{"bedWall", "kqRWallFunction", "uniform 0.375", ""}};
-    sides(e, wall, {"", "zeroGradient", "", ""}, F70Option != 0, false);
+    sides(e, wall, {"", "zeroGradient", "", ""}, slipSides, false);
     e.push_back({"freeSurface", "zeroGradient", "", ""});
     e.push_back({"inletWater", "fixedValue", "uniform 0.375", ""});
     e.push_back({"outletWater", "zeroGradient", "", ""});
@@ -277,7 +285,7 @@ void WriteOpenFoamCase() {
   {
     const Entry wall{"", "epsilonWallFunction", "uniform 0.375", ""};
     std::vector<Entry> e = {{"bedWall", "epsilonWallFunction", "uniform 0.375", ""}};
-    sides(e, wall, {"", "zeroGradient", "", ""}, F70Option != 0, F70Option != 0);
+    sides(e, wall, {"", "zeroGradient", "", ""}, slipSides, slipSides);
     e.push_back({"freeSurface", "zeroGradient", "", ""});
     e.push_back({"inletWater", "fixedValue", "uniform 1.0", ""});
     e.push_back({"outletWater", "zeroGradient", "", ""});
@@ -304,7 +312,7 @@ void WriteOpenFoamCase() {
     sides(e, wall, {}, false, false);
     e.push_back({"freeSurface", "zeroGradient", "", ""});
     e.push_back({"inletWater", "fixedFluxPressure", "uniform 0", ""});
-    e.push_back({"outletWater", "fixedFluxPressure", "uniform 0", ""});
+    e.push_back({"outletWater", "fixedValue", "uniform 0", ""});
     const Entry second{"outlet2", "fixedFluxPressure", "uniform 0", ""};
     tail(e, wall, &second);
     WriteField({"p_rgh", "p_rgh", "volScalarField", true, "[1 -1 -2 0 0 0 0]", "uniform 0"}, header("p_rgh"), e);

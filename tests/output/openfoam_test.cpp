@@ -4,10 +4,15 @@
 // fit the mesh.
 #include <unistd.h>
 
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <sstream>
 
+#include "common/batch.h"
 #include "common/boxgrid.h"
 #include "control/kread.h"
 #include "control/params.h"
@@ -127,7 +132,7 @@ TEST_F(OpenFoamFiles, BlockOfTwoColumns) {
             std::string::npos);
   const auto u = FieldEntries("U");
   EXPECT_EQ(u.at("inletWater"), "type            fixedValue;\nvalue           uniform (0.500000 0 0);\n");
-  EXPECT_EQ(u.at("outletWater"), "type            fixedValue;\nvalue           uniform (0.500000 0 0);\n");
+  EXPECT_EQ(u.at("outletWater"), "type            zeroGradient;\n");
   EXPECT_EQ(u.count("outlet2"), 0u);
   // Cell centres half a metre above the bed.
   EXPECT_EQ(ReadFile("levels"), "Cell no.     levels[m]\n1    0.500000\n2    0.500000\n");
@@ -151,6 +156,12 @@ TEST_F(OpenFoamFiles, FieldConditionsFollowTheMesh) {
                              "zeroGradient", "fixedFluxPressure", "zeroGradient"},
                         Case{0, 1, 1, "slip", "zeroGradient", "zeroGradient", "nutkWallFunction", "zeroGradient",
                              "fixedFluxPressure", "zeroGradient"},
+                        // Frictionless sides of the case itself (F 70 1) without a K 2 line: they slip.
+                        Case{0, 0, 1, "slip", "zeroGradient", "zeroGradient", "nutkWallFunction", "zeroGradient",
+                             "fixedFluxPressure", "zeroGradient"},
+                        // F 70 3 keeps the side walls' friction: walls in the export too.
+                        Case{0, 0, 3, "fixedValue", "kqRWallFunction", "epsilonWallFunction", "nutkWallFunction",
+                             "zeroGradient", "fixedFluxPressure", "zeroGradient"},
                         Case{1, 0, 0, "symmetryPlane", "symmetryPlane", "symmetryPlane", "symmetryPlane", "symmetryPlane",
                              "symmetryPlane", "symmetryPlane"}}) {
     F298_1 = c.f298;
@@ -190,7 +201,10 @@ TEST_F(OpenFoamFiles, OutletLevelAndZeroAreas) {
   EXPECT_NE(U.find("/* Outlet area1_x:       0.500000000000 m2"), std::string::npos) << U;
   EXPECT_NE(U.find("/* Outlet area2_x:       0.250000000000 m2"), std::string::npos) << U;
   EXPECT_EQ(FieldEntries("U").at("inletWater"), "type            fixedValue;\nvalue           uniform (0.000000 0 0);\n");
-  EXPECT_EQ(FieldEntries("U").at("outletWater"), "type            fixedValue;\nvalue           uniform (2.000000 0 0);\n");
+  // The outflow takes the flow's own profile under the fixed pressure.
+  EXPECT_EQ(FieldEntries("U").at("outletWater"), "type            zeroGradient;\n");
+  EXPECT_EQ(FieldEntries("p").at("outletWater"), "type            fixedValue;\nvalue           uniform 0;\n");
+  EXPECT_EQ(FieldEntries("p_rgh").at("outletWater"), "type            fixedValue;\nvalue           uniform 0;\n");
   EXPECT_EQ(U.find("inf "), std::string::npos);
   EXPECT_EQ(CountLines(TestLog(), "Warning: the inlet area of the OpenFOAM case is 0"), 1);
   for (const char* field : kFields)
@@ -214,11 +228,12 @@ const char* const kOpenFoam = "/usr/share/openfoam/etc/openfoam";
 bool HaveOpenFoam() { return access(kOpenFoam, X_OK) == 0 && access("/usr/bin/blockMesh", X_OK) == 0; }
 
 // Places the written files into an OpenFOAM case folder with the test's own system and
-// constant dictionaries.
-std::string MakeFoamCase(const std::string& from) {
+// constant dictionaries (tests/output/<dictionaries>).
+std::string MakeFoamCase(const std::string& from, const std::string& dictionaries = "openfoam_case") {
   const std::string dir = from + "/foam";
-  const std::string cmd = "mkdir -p " + dir + "/0 && cp -r " KORVU_SOURCE_DIR "/tests/output/openfoam_case/system " +
-                          dir + "/ && cp -r " KORVU_SOURCE_DIR "/tests/output/openfoam_case/constant " + dir +
+  const std::string source = KORVU_SOURCE_DIR "/tests/output/" + dictionaries;
+  const std::string cmd = "mkdir -p " + dir + "/0 && cp -r " + source + "/system " + dir + "/ && cp -r " + source +
+                          "/constant " + dir +
                           "/ && cd " + from + " && cp blockMeshDict " + dir + "/system/ && cp alpha.water U k epsilon nut p_rgh p " +
                           dir + "/0/";
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
@@ -265,14 +280,7 @@ class OpenFoamTools : public OutputCase, public ::testing::WithParamInterface<To
   }
   // The example channel of the repository (80 x 8 columns of 10 cells), read as task U reads it.
   void LoadExampleChannel() {
-    dir_ = MakeTempCase("openfoam");
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    WriteFile("control", ReadFile(KORVU_SOURCE_DIR "/cases/channel/control"));
-    WriteFile("unstruc", ReadFile(KORVU_SOURCE_DIR "/cases/channel/unstruc"));
-    ResetState();
-    kread();
-    ASSERT_GE(AllocateUnstructuredArrays(), 0.0);
-    ASSERT_EQ(ReadUnstructure(), 0) << ReadFile("boogie");
+    LoadCase(ReadFile(KORVU_SOURCE_DIR "/cases/channel/control"), ReadFile(KORVU_SOURCE_DIR "/cases/channel/unstruc"));
   }
 };
 
@@ -296,6 +304,90 @@ INSTANTIATE_TEST_SUITE_P(Sides, OpenFoamTools,
                            return "F298_" + std::to_string(info.param.f298) + "_K2_" + std::to_string(info.param.k2) +
                                   "_F70_" + std::to_string(info.param.f70);
                          });
+
+// The U values of the latest time OpenFOAM wrote, one per cell in cell order.
+std::vector<std::array<double, 3>> LatestVelocities(const std::string& dir) {
+  std::vector<std::array<double, 3>> u;
+  double latest = 0.0;
+  std::string folder;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename();
+    char* end = nullptr;
+    const double t = std::strtod(name.c_str(), &end);
+    if (end && *end == '\0' && t > latest) {
+      latest = t;
+      folder = entry.path();
+    }
+  }
+  if (folder.empty()) return u;
+  std::istringstream in(ReadFile(folder + "/U"));
+  std::string line;
+  while (std::getline(in, line) && line.rfind("internalField", 0) != 0) {
+  }
+  size_t n = 0;
+  in >> n;
+  std::getline(in, line);
+  std::getline(in, line);  // "("
+  for (size_t k = 0; k < n && std::getline(in, line); ++k) {
+    std::array<double, 3> v{};
+    if (std::sscanf(line.c_str(), "(%lf %lf %lf)", &v[0], &v[1], &v[2]) != 3) return {};
+    u.push_back(v);
+  }
+  return u;
+}
+
+// The exported case of the example channel computed by simpleFoam (k-epsilon, the test's own
+// steady dictionaries): slip side walls as the case's frictionless sides, the outflow free to
+// take the flow's own profile. Every column of the developed section (the third quarter of
+// the channel) carries a depth-mean velocity within 2 % of KORVU's converged "result.end".
+class OpenFoamSteady : public OutputCase {};
+
+TEST_F(OpenFoamSteady, ExampleChannelDepthMeanVelocitiesMatchTheResult) {
+  if (!HaveOpenFoam()) GTEST_SKIP() << "Debian's openfoam is not installed: the OpenFOAM run is skipped";
+  const std::string control = ReadFile(KORVU_SOURCE_DIR "/cases/channel/control");
+  const std::string unstruc = ReadFile(KORVU_SOURCE_DIR "/cases/channel/unstruc");
+  const std::string run = MakeTempCase("openfoam_korvu");
+  WriteFile(run + "/control", control);
+  WriteFile(run + "/unstruc", unstruc);
+  ASSERT_EQ(RunBatch(run), 0) << Tail(run + "/boogie", 2000);
+  std::map<int, double> korvu;  // cell -> u
+  for (const std::string& l : Lines(ReadFile(run + "/result.end"))) {
+    int c = 0;
+    double u = 0.0;
+    if (std::sscanf(l.c_str(), "C %d %lf", &c, &u) == 2) korvu[c] = u;
+  }
+  LoadCase(control, unstruc);
+  WriteOpenFoamCase();
+  ASSERT_EQ(static_cast<int>(korvu.size()), NoCells);
+  const std::string foam = MakeFoamCase(dir_, "openfoam_steady");
+  const std::string mesh = Foam("blockMesh", foam);
+  ASSERT_EQ(mesh.find("FOAM FATAL"), std::string::npos) << mesh;
+  const std::string solve = Foam("simpleFoam", foam);
+  ASSERT_EQ(solve.find("FOAM FATAL"), std::string::npos) << solve.substr(solve.size() > 4000 ? solve.size() - 4000 : 0);
+  const auto U = LatestVelocities(foam);
+  ASSERT_EQ(static_cast<int>(U.size()), NoCells) << solve.substr(solve.size() > 4000 ? solve.size() - 4000 : 0);
+  int imax = 0;
+  for (int b = 1; b <= NoBedCells; ++b) imax = std::max(imax, Bkooi[b]);
+  int columns = 0;
+  double worst = 0.0;
+  for (int b = 1; b <= NoBedCells; ++b) {
+    if (Bkooi[b] < imax / 2 || Bkooi[b] > 3 * imax / 4) continue;
+    double vol = 0.0, uk = 0.0, uf = 0.0;
+    int c = Bcellb[b];
+    for (int steps = 0; c >= 1 && c <= NoCells && steps <= znumber + 2; ++steps, c = Ccellt[c]) {
+      vol += Cvolume[c];
+      uk += Cvolume[c] * korvu[c];
+      uf += Cvolume[c] * U[c - 1][0];
+    }
+    ASSERT_GT(vol, 0.0);
+    ++columns;
+    worst = std::max(worst, std::fabs(uf - uk) / uk);
+    EXPECT_NEAR(uf / vol, uk / vol, 0.02 * uk / vol) << "column i " << Bkooi[b] << ", j " << Bkooj[b];
+  }
+  EXPECT_GE(columns, 8 * 20);
+  RecordProperty("largest_depth_mean_difference", std::to_string(worst));
+  std::printf("largest relative difference of the depth-mean velocities: %.4f over %d columns\n", worst, columns);
+}
 
 // A second block carries the channel on beyond block 1: the east faces of its last column are
 // neither inflow nor outflow of block 1, fit no patch and become the wall patch "otherWalls",
