@@ -126,6 +126,10 @@ void CheckCombinationsAfterArrays() {
     LogAndExit(-1, "Error: Both F 524 and F 202 are used in the control file. Only one can be used\n\n");
   if (std::fabs(F14_1) > 1e-20) Log("Warning: using artificial viscosity of %e\n", F14_1);
   if (F23_1 > 1e-10) Log("Using accellertated deposition routine\n");
+  // The tracer stones get their arrays, but no task of a run moves them: say so, once.
+  if (F424_1 > 0)
+    Log("F 424 allocates the tracer stones, but no task of this program moves them: \"tracer\" is not read and "
+        "\"traceres\" is not written\n");
 }
 
 // The fractions of grain-size distribution 0 must add up to 1 when N data sets were given.

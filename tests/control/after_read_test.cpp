@@ -41,6 +41,16 @@ TEST(AfterRead, EmptyControlEndsNormallyWithTheDefaultBoxGrid) {
   });
 }
 
+// F 424 allocates the tracer stones, which no task moves: the log says so once.
+TEST(AfterRead, TracerStonesThatNoTaskMovesAreNamed) {
+  std::string dir;
+  EXPECT_EQ(RunControl("F 424 1\nF 2 X\n", &dir, "tracer"), 0);
+  const std::string log = ReadFile(dir + "/boogie");
+  const std::string line = "F 424 allocates the tracer stones, but no task of this program moves them";
+  ASSERT_NE(log.find(line), std::string::npos) << log;
+  EXPECT_EQ(log.find(line), log.rfind(line));
+}
+
 TEST(AfterRead, WaterLevelAndLevelsFromGeodata) {
   EXPECT_CASE_WITH("G 1 4 4 11 1\n", "geodata", "E 0 0 2\nE 1 1 12\n", {
     Near("WaterLevel", WaterLevel, 13.0);
