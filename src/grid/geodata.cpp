@@ -16,6 +16,7 @@
 namespace {
 
 constexpr long kScanLimit = 500000000;  // records or characters of one pass
+constexpr long kLargeRaster = 1000000;  // levels of a raster whose header is checked against the file size
 constexpr int kSpare = 5002;            // room for points added by the grid editor
 
 enum class Layout { Tagged, Numbered, Commas, Blanks, Raster };
@@ -121,6 +122,21 @@ void RasterSize(FILE* f, BedLog& bed, int* nrows, int* ncols) {
     std::fclose(f);
     bed.Refuse(true, "Error reading file lumbrix: a raster of %d rows and %d columns cannot be used\n\n", *nrows,
                *ncols);
+  }
+  // Every level of the raster takes at least two characters (a digit and a separator): a
+  // header that asks for a large raster, more levels than the file can hold, is refused before
+  // anything is reserved for them (a short small file is left to the reading pass's messages).
+  const long here = std::ftell(f);
+  long size = -1;
+  if (here >= 0 && std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  if (here >= 0) std::fseek(f, here, SEEK_SET);
+  const long levels = static_cast<long>(*nrows) * *ncols;
+  if (size >= 0 && levels > kLargeRaster && levels > (size - here) / 2 + 1) {
+    std::fclose(f);
+    bed.Refuse(true,
+               "Error reading file lumbrix: a raster of %d rows and %d columns needs more levels than the file "
+               "holds (%ld bytes)\n\n",
+               *nrows, *ncols, size);
   }
 }
 
@@ -270,6 +286,14 @@ void ReadGeodata() {
   }
 
   const long capacity = count + kSpare;
+  // The points of an earlier reading (a window command reads the file again) make way.
+  std::free(GeoX);
+  std::free(GeoY);
+  std::free(GeoZ);
+  std::free(GeoMark);
+  GeoX = GeoY = GeoZ = nullptr;
+  GeoMark = nullptr;
+  GeoCapacity = 0;
   double* x = NewZeroed<double>(capacity, bed);
   double* y = NewZeroed<double>(capacity, bed);
   double* z = NewZeroed<double>(capacity, bed);

@@ -131,6 +131,31 @@ TEST_F(BedPointsTest, RasterThatDoesNotFitTheGridIsRefused) {
   EXPECT_TRUE(Contains(ReadFile("boogie"), expected));
 }
 
+// A two-line raster whose header asks for 3e8 levels is refused before anything is reserved
+// for them (it reserved 8.5 GB).
+TEST_F(BedPointsTest, RasterLargerThanItsFileIsRefusedBeforeReserving) {
+  NoBlocks = 1;
+  WriteFile("lumbrix", "3048 99999\n0 1\n");
+  EXPECT_EXIT(ReadGeodata(), ::testing::ExitedWithCode(255), "");
+  const std::string expected = "a raster of 3048 rows and 99999 columns needs more levels than the file holds";
+  EXPECT_TRUE(Contains(BedLog(), expected)) << BedLog();
+}
+
+// Reading the points again (the window's bed-point commands) gives the new points and the
+// capacity of the new reading.
+TEST_F(BedPointsTest, ReadingAgainReplacesThePoints) {
+  WriteFile("geodatn", "1 2 3\n4 5 6\n");
+  ReadGeodata();
+  ASSERT_EQ(NoGeoPoints, 2);
+  const int first = GeoCapacity;
+  std::remove("geodatn");
+  WriteFile("geodatn", "7 8 9\n");
+  ReadGeodata();
+  ASSERT_EQ(NoGeoPoints, 1);
+  EXPECT_EQ(GeoZ[0], 9.0);
+  EXPECT_EQ(GeoCapacity, first - 1);
+}
+
 TEST_F(BedPointsTest, RasterFormatErrorsEndWithTheirLines) {
   NoBlocks = 1;  // a grid exists: the raster gives points only
   const std::pair<const char*, const char*> cases[] = {
