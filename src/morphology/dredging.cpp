@@ -1,5 +1,9 @@
 #include "morphology/dredging.h"
 
+#include <map>
+#include <set>
+#include <utility>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -10,6 +14,7 @@
 #include "model/blocks.h"
 #include "model/log.h"
 #include "model/runstate.h"
+#include "morphology/grid_walk.h"
 #include "sediment/sediment_state.h"
 
 namespace {
@@ -226,6 +231,16 @@ void ReadBagger() {
 
 // ---------------------------------------------------------------- applying
 
+// Bed changes that move the grid's points from each column's movement (F 255 0, 1 and 3)
+// spread a column's lowering over its four corners, which it shares with the columns around
+// it: a dredged rectangle would never reach its levels and the columns outside it would lose
+// bed. Under them the dredging moves the rectangle's grid points itself.
+bool DredgesGridPoints() {
+  if (Hydrostatic == 2) return false;
+  const int a = BedChangeAlgorithm;
+  return a == 0 || a == 1 || a == 3;
+}
+
 void LogVolume(double t, double volume) {
   FILE* res = std::fopen("bag_res", "a");
   if (!res) LogAndExit(-10, "Could not open 'bag_res' file\n");
@@ -311,6 +326,39 @@ void AddToBedChange(int b, double hs, const double* F) {
   Bedmove[b] += hs;
 }
 
+// The grid points of an operation's areas (the corners of its columns), each once, move the
+// share f of the way down to their levels; none rises. Returns the volume the grid's bed
+// changes by: every column with a moved corner, by its plan area and the mean of its corners'
+// moves (the columns beside the rectangle lose what its edge points take from them).
+double DredgePoints(const Operation& op, double** level, double f, int* deeper) {
+  std::set<std::pair<int, int>> points;
+  for (int a = 0; a < op.areas; ++a)
+    for (int i = std::max(op.area[a].i1, 0); i <= std::min(op.area[a].i2, inumber); ++i)
+      for (int j = std::max(op.area[a].j1, 0); j <= std::min(op.area[a].j2, jnumber); ++j) points.insert({i, j});
+  std::map<std::pair<int, int>, double> move;
+  for (const auto& [i, j] : points) {
+    const double d = std::min(level[i][j] - zval[i][j][1], 0.0) * f;
+    if (d < 0.0) move[{i, j}] = d;
+  }
+  *deeper = static_cast<int>(move.size());
+  // Columns (ci, cj) with a corner (i, j): ci = i or i + 1, cj = j or j + 1.
+  std::set<std::pair<int, int>> columns;
+  for (const auto& [p, d] : move)
+    for (int ci = p.first; ci <= p.first + 1; ++ci)
+      for (int cj = p.second; cj <= p.second + 1; ++cj)
+        if (BedOf(ci, cj)) columns.insert({ci, cj});
+  auto moved = [&](int i, int j) {
+    const auto it = move.find({i, j});
+    return it == move.end() ? 0.0 : it->second;
+  };
+  double volume = 0.0;
+  for (const auto& [ci, cj] : columns)
+    volume += ColumnArea[ci][cj] * 0.25 *
+              (moved(ci, cj) + moved(ci - 1, cj) + moved(ci, cj - 1) + moved(ci - 1, cj - 1));
+  for (const auto& [p, d] : move) morphology::MoveBed(p.first, p.second, d);
+  return volume;
+}
+
 int TopCellOf(int b) {
   int c = Bcellb ? Bcellb[b] : 0;
   if (c < 1 || c > NoCells) return 0;
@@ -337,12 +385,16 @@ void Apply(int n) {
     if (!(dt <= op.end - t && f < 1.0)) f = 1.0;
     double volume = 0.0;
     int deeper = 0;
-    ForAreaColumns(op, [&](int i, int j, int b) {
-      const double d = std::min(Corner4(level, i, j) - MeanBed(i, j), 0.0);
-      if (d < 0.0) ++deeper;
-      Bedmove[b] += d * f;
-      volume += d * f * Barea[b];
-    });
+    if (DredgesGridPoints()) {
+      volume = DredgePoints(op, level, f, &deeper);
+    } else {
+      ForAreaColumns(op, [&](int i, int j, int b) {
+        const double d = std::min(Corner4(level, i, j) - MeanBed(i, j), 0.0);
+        if (d < 0.0) ++deeper;
+        Bedmove[b] += d * f;
+        volume += d * f * Barea[b];
+      });
+    }
     if (deeper == 0 && !NothingToDredge[n]) {
       NothingToDredge[n] = true;
       Log("Dredging no. %d removes nothing: its levels lie at or above the bed of every column of its areas\n", n + 1);

@@ -147,8 +147,11 @@ const char* kDredge02 =
     "K 2 2 0 0 -0.2\nK 3 2 0 0 -0.2\nK 4 2 0 0 -0.2\n"
     "K 2 3 0 0 -0.2\nK 3 3 0 0 -0.2\nK 4 3 0 0 -0.2\n";
 
+// Under a bed change that takes the columns' movement from the stacks (F 255 4), the dredging
+// gives its columns their bed movement.
 TEST(Dredging, DredgedVolumeIsLoggedPerCallInsideTheWindow) {
   Box(1);
+  BedChangeAlgorithm = 4;
   Write("bagger", kDredge02);
   Calls(7);  // t = 1 .. 7; the window holds t = 1 .. 4
   const std::string res = Read("bag_res");
@@ -168,6 +171,47 @@ TEST(Dredging, DredgedVolumeIsLoggedPerCallInsideTheWindow) {
       const bool inside = i >= 3 && j == 3;
       EXPECT_NEAR(Bedmove[BedAt(i, j)], inside ? -0.4 : 0.0, 1e-12) << i << " " << j;
     }
+  BedChangeAlgorithm = 0;
+}
+
+// Under the bed changes that move the grid's points from the columns (F 255 0, 1, 3) the
+// dredging moves the grid points of its rectangle itself, down to their levels and no further;
+// no point outside the rectangle moves, and the logged volume is the volume between the beds
+// before and after (the columns beside the rectangle lose what its edge points take).
+TEST(Dredging, GridPointsOfTheRectangleReachTheirLevels) {
+  for (int algorithm : {0, 1, 3}) {
+    SCOPED_TRACE(algorithm);
+    // Point (3, 2) already lies below the level: it stays.
+    Box(1, [](int i, int j) { return i == 3 && j == 2 ? -0.5 : 0.0; });
+    BedChangeAlgorithm = algorithm;
+    std::vector<std::vector<double>> before(inumber + 1, std::vector<double>(jnumber + 1, 0.0));
+    for (int i = 0; i <= inumber; ++i)
+      for (int j = 0; j <= jnumber; ++j) before[i][j] = zval[i][j][1];
+    // The window 0 < t < 4.5: the calls at t = 1 .. 3 dig the shares 0.22, 0.44, 0.67 of what
+    // is left, the last (t = 4, the step reaching past the end) the rest.
+    std::string bagger = kDredge02;
+    bagger.replace(bagger.find("T 0.0 5.0"), 9, "T 0.0 4.5");
+    Write("bagger", bagger);
+    Calls(5);
+    double grid = 0.0;
+    for (int i = 1; i <= inumber; ++i)
+      for (int j = 1; j <= jnumber; ++j) {
+        const bool corner = i >= 2 && i <= 4 && j >= 2 && j <= 3;
+        const double want = corner ? (i == 3 && j == 2 ? -0.5 : -0.2) : before[i][j];
+        EXPECT_NEAR(zval[i][j][1], want, 1e-12) << i << " " << j;
+        EXPECT_NEAR(Surfaces[1][i][j], zval[i][j][1] - before[i][j], 1e-12);
+        if (i >= 2 && j >= 2 && BedAt(i, j))
+          grid += ColumnArea[i][j] * 0.25 *
+                  (zval[i][j][1] - before[i][j] + zval[i - 1][j][1] - before[i - 1][j] + zval[i][j - 1][1] -
+                   before[i][j - 1] + zval[i - 1][j - 1][1] - before[i - 1][j - 1]);
+      }
+    double logged = 0.0;
+    for (double v : LoggedVolumes()) logged += v;
+    EXPECT_LT(grid, -0.5);
+    EXPECT_NEAR(logged, grid, 1e-5);
+    for (int b = 1; b <= NoBedCells; ++b) EXPECT_EQ(Bedmove[b], 0.0);
+  }
+  BedChangeAlgorithm = 0;
 }
 
 // The plain bed change (F 255 2) collects the movement without moving the grid's bed, so a
@@ -199,11 +243,13 @@ TEST(Dredging, DredgingNeverRaisesTheBed) {
   // Column (3, 3) lies with all its corners at -0.3, below the target; column (4, 3) shares two
   // of them and lies at -0.15 on average.
   Box(1, [](int i, int j) { return i >= 2 && i <= 3 && j >= 2 ? -0.3 : 0.0; });
+  BedChangeAlgorithm = 4;
   Write("bagger", kDredge02);
   Calls(2);
   EXPECT_EQ(Bedmove[BedAt(3, 3)], 0.0);
   EXPECT_NEAR(Bedmove[BedAt(4, 3)], -0.05 * (0.2 + 0.4), 1e-12);
   for (int b = 1; b <= NoBedCells; ++b) EXPECT_LE(Bedmove[b], 0.0);
+  BedChangeAlgorithm = 0;
 }
 
 // Dumping Z = 0.25 m over column (3, 3) during 0 < t < 2: the first call takes the share 1/2.
