@@ -109,9 +109,39 @@ void Blend(const Fields& F, int n, int a, int b, double w) {
   ForConstituents([&](double* now, const double* old) { now[n] = w * old[a] + (1.0 - w) * old[b]; });
 }
 
+// Heights of the cell centres of a column above its bed, as fractions of its depth, from the
+// half heights of its count cells from first.
+void RelativeCentres(const double* half, int first, int count, std::vector<double>* out) {
+  out->assign(static_cast<size_t>(count), 0.0);
+  double depth = 0.0;
+  for (int i = 0; i < count; ++i) depth += 2.0 * half[first + i];
+  double below = 0.0;
+  for (int i = 0; i < count; ++i) {
+    (*out)[i] = depth > 0.0 ? (below + half[first + i]) / depth : (i + 0.5) / count;
+    below += 2.0 * half[first + i];
+  }
+}
+
+// The relative centres of the old and the new column, when the old half heights were kept.
+bool ColumnShapes(int k0, int n, int j0, int m, std::vector<double>* now, std::vector<double>* old) {
+  if (Ckdist_old == nullptr || F147Option2 != 2) return false;
+  RelativeCentres(Ckdist, k0, n, now);
+  RelativeCentres(Ckdist_old, j0, m, old);
+  return true;
+}
+
 // One column with n new cells from k0 and m old cells from j0 (n, m above 0).
 void MapColumn(const Fields& F, int k0, int n, int j0, int m, double r, double f) {
-  if (n == m) {
+  // Where the old half heights are known, the middle cells are placed by their relative height
+  // in the column: a column whose cells were joined or split differently (its neighbours
+  // gained or lost a layer) keeps its velocity profile, and with it its discharge, even when
+  // its cell count stays.
+  std::vector<double> sNew, sOld;
+  const bool shapes = ColumnShapes(k0, n, j0, m, &sNew, &sOld);
+  bool sameShape = n == m;
+  if (sameShape && shapes)
+    for (int i = 0; i < n; ++i) sameShape = sameShape && std::fabs(sNew[i] - sOld[i]) < 1e-9;
+  if (sameShape) {
     for (int i = 0; i < n; ++i) Take(F, k0 + i, j0 + i, f, r);
     return;
   }
@@ -154,6 +184,18 @@ void MapColumn(const Fields& F, int k0, int n, int j0, int m, double r, double f
           a = t;
           const double dz = Czcenter_old[j0 + t] - Czcenter_old[j0 + t - 1];
           w = dz != 0.0 ? std::clamp((Czcenter_old[j0 + t] - Czcenter[k]) / dz, 0.0, 1.0) : 0.0;
+          break;
+        }
+      Blend(F, k, j0 + a - 1, j0 + a, w);
+    } else if (mapping == 2 && shapes) {
+      // By relative height: the first old centre above the new one; none above: the old top.
+      int a = m - 1;
+      double w = 0.0;
+      for (int t = 1; t <= m - 1; ++t)
+        if (sOld[t] > sNew[c]) {
+          a = t;
+          const double ds = sOld[t] - sOld[t - 1];
+          w = ds > 0.0 ? std::clamp((sOld[t] - sNew[c]) / ds, 0.0, 1.0) : 0.0;
           break;
         }
       Blend(F, k, j0 + a - 1, j0 + a, w);
