@@ -103,9 +103,10 @@ class RegridCounts : public ::testing::Test {
   }
 
   // Generates the grid and computes the flow from rest, as "F 2 YW" does.
-  void Start(double depth) {
-    WriteFile("control", Control(10000));
-    WriteFile("koosurf", Koosurf(depth));
+  void Start(double depth) { Start(Control(10000), Koosurf(depth)); }
+  void Start(const std::string& control, const std::string& koosurf) {
+    WriteFile("control", control);
+    WriteFile("koosurf", koosurf);
     ResetArrayPointers();
     ResetBlockRecords();
     NoBlocks = NoBlocksGrid = NoConnections = 0;
@@ -158,6 +159,38 @@ TEST_F(RegridCounts, ALayerAddedAndABankDriedKeepTheFlow) {
   MoveLevels(-0.1, &cells);
   EXPECT_LT(cells, first);
   EXPECT_EQ(static_cast<int>(zval[r.istart][r.jend][0]), 0);
+}
+
+// A lake 152 m long, 1 m deep over a flat bed, with a bank rising across it from 0.4 m under
+// the surface to 0.8 m above it, so that its wet edge lies inside a column line; the surface
+// follows the reference-cell update (F 36 0) with a through-flow of 1e-3 m3/s. Every level
+// stays within 1 mm of its start, no regrid changes the cell count, and no current exceeds
+// three times the through-flow's mean speed.
+TEST_F(RegridCounts, LakeWithADryBankStaysAtRest) {
+  const double q = 0.001, level = 11.0;
+  const double bed[8] = {0.0, 10.0, 10.0, 10.0, 10.0, 10.6, 11.2, 11.8};
+  std::string koosurf;
+  char line[160];
+  for (int i = 1; i <= 20; ++i)
+    for (int j = 1; j <= 7; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, (i - 1) * 8.0, (j - 1) * 2.0, bed[j], level);
+      koosurf += line;
+    }
+  Start("T lake\nG 1 22 9 7 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 0.001\nF 237 2 0.001\nF 91 20 3\nK 1 40000 20\n"
+        "F 2 YWX\nF 36 0\nG 6 1 0 0 0.1 0.01\n",
+        koosurf);
+  for (int i = 1; i <= 20; ++i)
+    for (int j = 1; j <= 7; ++j) EXPECT_NEAR(zval[i][j][znumber], level, 0.001) << i << " " << j;
+  const std::string log = Log();
+  const std::string first = log.substr(log.find("End Unstructure "), log.find(" cells", log.find("End Unstructure ")) - log.find("End Unstructure "));
+  int regrids = 0;
+  for (size_t at = log.find("End Unstructure "); at != std::string::npos; at = log.find("End Unstructure ", at + 1), ++regrids)
+    EXPECT_EQ(log.compare(at, first.size() + 6, first + " cells"), 0) << log.substr(at, 30);
+  EXPECT_GT(regrids, 5);
+  const FlowPicture p = Picture();
+  const double area = p.area[p.area.size() / 2];
+  EXPECT_GT(area, 7.0);  // the channel part and the wet part of the bank
+  EXPECT_LE(p.vmax, 3.0 * q / area);
 }
 
 }  // namespace
