@@ -109,40 +109,101 @@ void Blend(const Fields& F, int n, int a, int b, double w) {
   ForConstituents([&](double* now, const double* old) { now[n] = w * old[a] + (1.0 - w) * old[b]; });
 }
 
-// Heights of the cell centres of a column above its bed, as fractions of its depth, from the
-// half heights of its count cells from first.
-void RelativeCentres(const double* half, int first, int count, std::vector<double>* out) {
-  out->assign(static_cast<size_t>(count), 0.0);
+// Heights of the cell faces of a column above its bed (count + 1 of them, from 0 to 1), as
+// fractions of its depth, from the half heights of its count cells from first.
+void RelativeFaces(const double* half, int first, int count, std::vector<double>* out) {
+  out->assign(static_cast<size_t>(count) + 1, 0.0);
   double depth = 0.0;
   for (int i = 0; i < count; ++i) depth += 2.0 * half[first + i];
   double below = 0.0;
   for (int i = 0; i < count; ++i) {
-    (*out)[i] = depth > 0.0 ? (below + half[first + i]) / depth : (i + 0.5) / count;
     below += 2.0 * half[first + i];
+    (*out)[i + 1] = depth > 0.0 ? below / depth : (i + 1.0) / count;
+  }
+  (*out)[count] = 1.0;
+}
+
+// The relative faces of the new and the old column, when the old half heights were kept.
+bool ColumnShapes(int k0, int n, int j0, int m, std::vector<double>* now, std::vector<double>* old) {
+  if (Ckdist_old == nullptr || F147Option2 != 2) return false;
+  RelativeFaces(Ckdist, k0, n, now);
+  RelativeFaces(Ckdist_old, j0, m, old);
+  return true;
+}
+
+// Every new cell of the column takes the mean of the old column over its own share of the
+// depth: what the old cells carried over each fraction of the depth, the new ones carry over
+// the same fraction, so the column's discharge changes with its depth alone (velocities also
+// times f).
+void AverageByShare(const Fields& F, int k0, int n, int j0, int m, const std::vector<double>& sNew,
+                    const std::vector<double>& sOld, double f) {
+  for (int k = 0; k < n; ++k) {
+    const double lo = sNew[k], hi = sNew[k + 1], width = hi - lo;
+    double sum[kVars] = {0, 0, 0, 0, 0, 0, 0};
+    std::vector<double> conc(static_cast<size_t>(std::max(NoSizes, 0)) + 1, 0.0);
+    std::vector<double> wq(static_cast<size_t>(std::max(NoConstituents, 0)), 0.0);
+    double total = 0.0;
+    for (int t = 0; t < m; ++t) {
+      // The share of old cell t in new cell k; a new cell of no height takes the old cell
+      // at its level.
+      double w = std::min(hi, sOld[t + 1]) - std::max(lo, sOld[t]);
+      if (width <= 0.0) w = (lo >= sOld[t] && (lo < sOld[t + 1] || t == m - 1)) ? 1.0 : 0.0;
+      if (!(w > 0.0)) continue;
+      total += w;
+      const int o = j0 + t;
+      for (int v = 0; v < kVars; ++v) sum[v] += w * F.old[v][o];
+      if (ConcOld())
+        for (int s = 1; s <= NoSizes; ++s) conc[s] += w * Old.conc[s][o];
+      if (Old.wq)
+        for (int q = 0; q < NoConstituents; ++q)
+          if (Old.wq[q]) wq[q] += w * Old.wq[q][o];
+    }
+    if (!(total > 0.0)) {
+      Take(F, k0 + k, j0 + std::min(k * m / std::max(n, 1), m - 1), f, 1.0);
+      continue;
+    }
+    const int c = k0 + k;
+    for (int v = 0; v < kVars; ++v) F.now[v][c] = sum[v] / total * (v < 3 ? f : 1.0);
+    if (ConcOld())
+      for (int s = 1; s <= NoSizes; ++s) Cconc[s][c] = conc[s] / total;
+    if (Old.wq)
+      for (int q = 0; q < NoConstituents; ++q)
+        if (Cwq[q] && Old.wq[q]) Cwq[q][c] = wq[q] / total;
   }
 }
 
-// The relative centres of the old and the new column, when the old half heights were kept.
-bool ColumnShapes(int k0, int n, int j0, int m, std::vector<double>* now, std::vector<double>* old) {
-  if (Ckdist_old == nullptr || F147Option2 != 2) return false;
-  RelativeCentres(Ckdist, k0, n, now);
-  RelativeCentres(Ckdist_old, j0, m, old);
-  return true;
+// The suspended mass of every size in the column is what it was (sum of concentration times
+// half height).
+void KeepSuspendedMass(int k0, int n, int j0, int m) {
+  if (!ConcOld() || Ckdist_old == nullptr) return;
+  for (int s = 1; s <= NoSizes; ++s) {
+    double before = 0.0, after = 0.0;
+    for (int i = 0; i < m; ++i) before += Old.conc[s][j0 + i] * Ckdist_old[j0 + i];
+    for (int i = 0; i < n; ++i) after += Cconc[s][k0 + i] * Ckdist[k0 + i];
+    const double factor = before / (after + 1e-30);
+    for (int i = 0; i < n; ++i) Cconc[s][k0 + i] *= factor;
+  }
 }
 
 // One column with n new cells from k0 and m old cells from j0 (n, m above 0).
 void MapColumn(const Fields& F, int k0, int n, int j0, int m, double r, double f) {
-  // Where the old half heights are known, the middle cells are placed by their relative height
-  // in the column: a column whose cells were joined or split differently (its neighbours
-  // gained or lost a layer) keeps its velocity profile, and with it its discharge, even when
-  // its cell count stays.
+  // Where the old half heights are known, a column whose cells were laid out anew (a layer
+  // added or dropped, or cells joined or split differently because a neighbour gained or lost
+  // one) takes the old column's values by share of depth: it keeps its velocity profile and,
+  // depth for depth, its discharge. Cell positions alone would move a slow bed layer into a
+  // thick cell, or a fast surface layer into several.
   std::vector<double> sNew, sOld;
   const bool shapes = ColumnShapes(k0, n, j0, m, &sNew, &sOld);
   bool sameShape = n == m;
   if (sameShape && shapes)
-    for (int i = 0; i < n; ++i) sameShape = sameShape && std::fabs(sNew[i] - sOld[i]) < 1e-9;
+    for (int i = 0; i <= n; ++i) sameShape = sameShape && std::fabs(sNew[i] - sOld[i]) < 1e-9;
   if (sameShape) {
     for (int i = 0; i < n; ++i) Take(F, k0 + i, j0 + i, f, r);
+    return;
+  }
+  if (shapes && m > 1) {
+    AverageByShare(F, k0, n, j0, m, sNew, sOld, f);
+    KeepSuspendedMass(k0, n, j0, m);
     return;
   }
   if (m == 1) {
@@ -187,18 +248,6 @@ void MapColumn(const Fields& F, int k0, int n, int j0, int m, double r, double f
           break;
         }
       Blend(F, k, j0 + a - 1, j0 + a, w);
-    } else if (mapping == 2 && shapes) {
-      // By relative height: the first old centre above the new one; none above: the old top.
-      int a = m - 1;
-      double w = 0.0;
-      for (int t = 1; t <= m - 1; ++t)
-        if (sOld[t] > sNew[c]) {
-          a = t;
-          const double ds = sOld[t] - sOld[t - 1];
-          w = ds > 0.0 ? std::clamp((sOld[t] - sNew[c]) / ds, 0.0, 1.0) : 0.0;
-          break;
-        }
-      Blend(F, k, j0 + a - 1, j0 + a, w);
     } else if (mapping == 1) {
       const double K = std::clamp(static_cast<double>(c + 1) * m / n, 1.0, static_cast<double>(m - 1));
       const int a = static_cast<int>(K);
@@ -211,15 +260,7 @@ void MapColumn(const Fields& F, int k0, int n, int j0, int m, double r, double f
       Blend(F, k, j0 + a, j0 + a - 1, w);
     }
   }
-  // Mapping 2 keeps the suspended mass of every size in the column.
-  if (mapping == 2 && ConcOld() && Ckdist_old != nullptr)
-    for (int s = 1; s <= NoSizes; ++s) {
-      double before = 0.0, after = 0.0;
-      for (int i = 0; i < m; ++i) before += Old.conc[s][j0 + i] * Ckdist_old[j0 + i];
-      for (int i = 0; i < n; ++i) after += Cconc[s][k0 + i] * Ckdist[k0 + i];
-      const double factor = before / (after + 1e-30);
-      for (int i = 0; i < n; ++i) Cconc[s][k0 + i] *= factor;
-    }
+  if (mapping == 2) KeepSuspendedMass(k0, n, j0, m);
 }
 
 bool NewlyWet(int b) { return Bnocells_old[b] == 0 && Bnocells[b] >= 1 && Bcellb[b] >= 1; }
