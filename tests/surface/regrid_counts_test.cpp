@@ -193,4 +193,35 @@ TEST_F(RegridCounts, LakeWithADryBankStaysAtRest) {
   EXPECT_LE(p.vmax, 3.0 * q / area);
 }
 
+// Bad levels end the run with a line that says what is wrong: a level that is not a number,
+// levels that leave no water anywhere (in a surface update and at the start).
+TEST_F(RegridCounts, LevelsThatLeaveNoFlowEndTheRun) {
+  Start(0.6);
+  EXPECT_EXIT(
+      {
+        zval[4][3][znumber] = std::nan("");
+        RegridAfterSurface();
+      },
+      ::testing::ExitedWithCode(157), "");
+  EXPECT_NE(Log().find("Error in surface update: the water level of grid point (4, 3) is not a number"), std::string::npos);
+  EXPECT_EXIT(
+      {
+        for (int i = 0; i <= inumber + 1; ++i)
+          for (int j = 0; j <= jnumber + 1; ++j) zval[i][j][znumber] = zval[i][j][1] - 0.1;
+        RegridAfterSurface();
+      },
+      ::testing::ExitedWithCode(255), "");
+  EXPECT_NE(Log().find("Error in surface update: the new water levels lie at or below the bed everywhere"),
+            std::string::npos);
+
+  const std::string dir = MakeTempCase("regrid_counts_dry");
+  WriteFile(dir + "/control", Control(100));
+  WriteFile(dir + "/koosurf", Koosurf(-0.1));
+  EXPECT_EQ(RunBatch(dir), 255);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("Warning: No cells were generated in grid"), std::string::npos);
+  EXPECT_NE(log.find("Error: the grid has no cells, every water level lies at or below the bed"), std::string::npos);
+  EXPECT_EQ(log.find("Solution converged"), std::string::npos);
+}
+
 }  // namespace
