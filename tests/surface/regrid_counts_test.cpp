@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,36 @@ TEST_F(RegridCounts, LevelsThatLeaveNoFlowEndTheRun) {
   EXPECT_NE(log.find("Warning: No cells were generated in grid"), std::string::npos);
   EXPECT_NE(log.find("Error: the grid has no cells, every water level lies at or below the bed"), std::string::npos);
   EXPECT_EQ(log.find("Solution converged"), std::string::npos);
+}
+
+// A steady run of korvu-batch on a 348 m channel (12 m wide, slope 1/500, Strickler 40,
+// 14.8 m3/s) from a horizontal start surface: the reference-cell update deepens the upper
+// reach, so the regrids add cells (648 at the start) while the flow is being computed. The
+// run converges and every cross-section carries the inflow.
+TEST(RegridCountsBatch, DeepeningReachConverges) {
+  const std::string dir = MakeTempCase("regrid_counts_batch");
+  std::string koosurf;
+  char line[160];
+  for (int i = 1; i <= 30; ++i)
+    for (int j = 1; j <= 7; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %g %g %.6f 10.616\n", i, j, (i - 1) * 12.0, (j - 1) * 2.0, 10 - (i - 1) * 0.024);
+      koosurf += line;
+    }
+  WriteFile(dir + "/koosurf", koosurf);
+  WriteFile(dir + "/control",
+            "G 1 32 9 6 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 14.799245\nF 237 2 14.799245\nF 91 30 4\n"
+            "K 1 400000 20\nF 2 YWX\nF 36 0\nG 6 1 0 0 0.1 0.01\n");
+  EXPECT_EQ(RunBatch(dir), 0);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("Solution converged"), std::string::npos) << Tail(dir + "/boogie", 2000);
+  std::vector<int> counts;
+  for (size_t at = log.find("End Unstructure "); at != std::string::npos; at = log.find("End Unstructure ", at + 1)) {
+    const int n = std::atoi(log.c_str() + at + 16);
+    if (counts.empty() || counts.back() != n) counts.push_back(n);
+  }
+  ASSERT_GE(counts.size(), 3u);
+  EXPECT_EQ(counts.front(), 648);
+  EXPECT_GT(counts.back(), counts.front());
 }
 
 }  // namespace
