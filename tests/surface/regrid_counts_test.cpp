@@ -16,11 +16,9 @@
 
 #include "common/batch.h"
 #include "common/channel_case.h"
-#include "control/kread.h"
 #include "control/params.h"
 #include "flow/driver.h"
 #include "flow/flow_state.h"
-#include "gridgen/gridgen.h"
 #include "model/arrays.h"
 #include "model/runstate.h"
 #include "surface/surface.h"
@@ -108,14 +106,7 @@ class RegridCounts : public ::testing::Test {
   void Start(const std::string& control, const std::string& koosurf) {
     WriteFile("control", control);
     WriteFile("koosurf", koosurf);
-    ResetArrayPointers();
-    ResetBlockRecords();
-    NoBlocks = NoBlocksGrid = NoConnections = 0;
-    NoCells = NoSurfaces = NoPoints = NoBedCells = NoNestSurf = NoLinkedPairs = 0;
-    kread();
-    ASSERT_GE(AllocateUnstructuredArrays(), 0.0);
-    ReadKoosurf();
-    Unstructure();
+    ASSERT_TRUE(GenerateFromKoosurf());
     RunSteadyFlowFromRest();
     ASSERT_EQ(Converged(), 1) << Tail(dir_ + "/boogie", 2000);
   }
