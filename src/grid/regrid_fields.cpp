@@ -639,6 +639,19 @@ void RegridFields() {
       if (F.old[v] != nullptr)
         for (int c = 1; c <= NoCells; ++c) F.old[v][c] = F.now[v][c];
   }
+  // The velocities two time steps back (F 208) are numbered by the old cells. Where the cells
+  // changed, the second-order time term starts afresh from the carried velocities.
+  if (arrays && Cxvel_older != nullptr && Cyvel_older != nullptr && Czvel_older != nullptr) {
+    bool changed = false;
+    for (int b = 1; b <= NoBedCells && !changed; ++b)
+      changed = Bcellb[b] != Bcellt_old[b] || Bnocells[b] != Bnocells_old[b];
+    if (changed)
+      for (int c = 1; c <= NoCells; ++c) {
+        Cxvel_older[c] = Cxvel[c];
+        Cyvel_older[c] = Cyvel[c];
+        Czvel_older[c] = Czvel[c];
+      }
+  }
   if (Cwq_old != nullptr && Cwq != nullptr)
     for (int m = 0; m < NoConstituents; ++m)
       if (Cwq_old[m] && Cwq[m])

@@ -202,6 +202,19 @@ TEST_F(Regrid, SteadyAndTransientRunsCarryEveryField) {
   }
 }
 
+// With the second-order time term (F 208) the velocities two steps back are numbered by the
+// old cells: after a regrid that changed the cells they are the carried velocities.
+void SecondOrderTime() { F208Option = 1; }
+
+TEST_F(Regrid, OlderVelocitiesFollowChangedCells) {
+  Build({{3, 1.5, 5, 2.5}}, SecondOrderTime);
+  ASSERT_NE(Cxvel_older, nullptr);
+  for (int c = 1; c <= 5; ++c) Cxvel_older[c] = 99.0;
+  RegridFields();
+  for (int c = 1; c <= 5; ++c) EXPECT_EQ(Cxvel_older[c], Cxvel[c]) << c;
+  F208Option = 0;
+}
+
 TEST_F(Regrid, NothingHappensWithoutTheFlag) {
   Build({{3, 1.0, 3, 1.0}});
   RegridFieldsFlag = 0;
