@@ -189,7 +189,10 @@ void BedMake() {
   if (Bdzsurface)
     for (int b = 1; b <= NoBedCells; ++b) Bdzsurface[b] = 0.0;
 
-  if (Bnocells && Cxvel_old && RegridFieldsFlag.load() == 1) {
+  // After a regeneration the fields and the discharge surfaces follow the new cell numbers in
+  // steady runs as in transient ones: a steady run keeps no old time level, and the transfer
+  // then takes the old grid's values from the current fields.
+  if (Bnocells && RegridFieldsFlag.load() == 1) {
     RegridFields();
     if (DischargeGroupOption > 0 || F314Option2 > 0)
       SetDefaultDischargeGroups();

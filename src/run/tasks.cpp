@@ -64,6 +64,12 @@ int WaterFlowLetter() {
     Log("Error in control file: Remove the F 37 data set when computing the water flow only\n");
     EndProcess(-7);
   }
+  // A grid without cells (every water level at or below the bed) holds no water: a driver
+  // would find nothing to solve and report convergence.
+  if (NoCells <= 0) {
+    Log("Error: the grid has no cells, every water level lies at or below the bed: there is no water flow to compute\n");
+    EndProcess(-1);
+  }
   SetActiveRange();
   ComputingFlag = 1;
   if (SlideOption > 0) FlowSlideFlag = 1;

@@ -12,6 +12,7 @@
 #include "grid/bedmake.h"
 #include "grid/metric.h"
 #include "model/log.h"
+#include "model/process.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
 #include "model/surface_state.h"
@@ -147,9 +148,27 @@ void RegridAfterSurface() {
   if (F371Option > 0 && F351Option != 2) RaiseSurfaceToColumnLevels();
   if (F379_1 > 0) LevelsFromTurbulence();
 
+  // A level that is not a number would be built into the grid and spread through every field:
+  // the run ends here, naming the point.
+  for (int b = 1; b <= NoBlocks; ++b) {
+    if (!TakesPart(b)) continue;
+    const BlockRecord& r = BlockTable[b];
+    for (int i = r.istart - 1; i <= r.iend; ++i)
+      for (int j = r.jstart - 1; j <= r.jend; ++j)
+        if (!std::isfinite(Z(i, j))) {
+          Log("Error in surface update: the water level of grid point (%d, %d) is not a number, Iter = %d\n", i, j,
+              Iter.load());
+          EndProcess(-99);
+        }
+  }
+
   // 9. The grid follows the new surface, except in a sediment run, whose morphology loop
   // regenerates it on its own schedule.
   if (FlagTSC == 0 || F166_1 == 1 || MPIBlocks > 0) Regrid();
+  if (NoCells <= 0) {
+    Log("Error in surface update: the new water levels lie at or below the bed everywhere, the grid has no cells left\n");
+    EndProcess(-1);
+  }
 
   // 10-15. Bookkeeping on the new grid.
   if (F271Option > 0 && Bdzsurface)

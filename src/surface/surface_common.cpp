@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "grid/bedmake.h"
 #include "model/log.h"
 #include "model/pause.h"
 #include "model/process.h"
@@ -71,6 +72,14 @@ bool SameCells(int old_cells) {
 }  // namespace
 
 void KeepFieldsAsOld(int first, int last) {
+  // The transfer finds each old column through the bed cells. A run whose surface is first
+  // moved before anything built them (the reference-cell update of a steady run) links them
+  // to the present grid now; no transfer is pending for the grid they describe.
+  if (NoBedCells == 0 && NoCells > 0) {
+    SaveColumnsFlag = 0;
+    RegridFieldsFlag = 0;
+    BedMake();
+  }
   if (!Cxvel_old) return;
   for (int c = std::max(first, 1); c <= last; ++c) {
     Cxvel_old[c] = Cxvel[c];

@@ -100,7 +100,8 @@ int BlockOfColumn(int i, int j);
 bool LinesInside(int i, int j, int ilo, int ihi, int jlo, int jhi, const char* rule);
 
 // Before a regeneration of the grid: U, V, W, pressure, k and epsilon of cells first .. last
-// copied into their old-time arrays, from which the bed-cell build carries them over.
+// copied into their old-time arrays (a transient run), from which the bed-cell build carries
+// them over, and the bed cells of the present grid built when none exist yet.
 void KeepFieldsAsOld(int first, int last);
 // After a regeneration of the grid: CinvAp cleared unless every column kept its cells under
 // their numbers (old_cells is the cell count before).

@@ -6,9 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "control/kread.h"
+#include "control/params.h"
+#include "control/timei.h"
 #include "flow/driver.h"
 #include "flow/driver_state.h"
 #include "flow/flow_state.h"
+#include "gridgen/gridgen.h"
+#include "model/arrays.h"
 #include "model/runstate.h"
 #include "solver/active_range.h"
 
@@ -206,6 +211,19 @@ std::string GeneratedChannelControl(const ChannelCase& c, const std::string& ext
   if (c.discharge > 0.0)
     Append(out, "F 314 1 1\nF 237 1 %.6f\nF 237 2 %.6f\n", c.discharge / 1000.0, c.discharge / 1000.0);
   return out + extra;
+}
+
+bool GenerateFromKoosurf() {
+  ResetArrayPointers();
+  ResetBlockRecords();
+  NoBlocks = NoBlocksGrid = NoConnections = 0;
+  NoCells = NoSurfaces = NoPoints = NoBedCells = NoNestSurf = NoLinkedPairs = 0;
+  kread();
+  if (AllocateUnstructuredArrays() < 0.0) return false;
+  ReadKoosurf();
+  if (TimeStep > 1e-8 && ReadTimei() != 0) return false;
+  Unstructure();
+  return true;
 }
 
 void RunSteadyFlowFromRest() {

@@ -58,6 +58,11 @@ std::string ChannelKoosurfText(const ChannelCase& c);
 // discharge (F 237, m3/s; no groups for a discharge of 0), followed by the extra lines.
 std::string GeneratedChannelControl(const ChannelCase& c, const std::string& extra);
 
+// Reads "control" (and in a transient run "timei") of the current directory into a fresh
+// model and generates the grid from its "koosurf", as task Y does; false when the arrays
+// cannot be made or "timei" cannot be read.
+bool GenerateFromKoosurf();
+
 // Starts the chosen steady computation from rest, as task W does on a freshly read or
 // generated grid (iteration 0, no fluxes yet, the active ranges of the grid), and runs the
 // default water-flow driver to its end.

@@ -19,8 +19,10 @@ struct Column {
 // numbered from 1, new cells from 1 too (the regenerated grid renumbers everything).
 class Regrid : public GridCase {
  protected:
-  void Build(const std::vector<Column>& cols, void (*preset)() = nullptr) {
-    Load("G 1 12 5 8 2\nF 17 1\n", {}, preset);
+  // A transient run (F 17) keeps old-time arrays; a steady one does not, and its current
+  // arrays hold the old grid's fields until they are moved. One temperature is carried.
+  void Build(const std::vector<Column>& cols, void (*preset)() = nullptr, bool steady = false) {
+    Load(steady ? "G 1 12 5 8 2\nF 50 1\n" : "G 1 12 5 8 2\nF 17 1\nF 50 1\n", {}, preset);
     NoBedCells = static_cast<int>(cols.size());
     int oldNext = 1, newNext = 1;
     for (int b = 1; b <= NoBedCells; ++b) {
@@ -38,13 +40,14 @@ class Regrid : public GridCase {
       for (int k = 0; k < c.oldCells; ++k) {
         const int o = oldNext + k;
         Ckdist_old[o] = c.oldDepth / (2 * c.oldCells);
-        Cxvel_old[o] = 1.0 + 0.5 * k + b;  // a profile that differs per cell
-        Cyvel_old[o] = 0.1 * k;
-        Cpres_old[o] = 100.0 * (c.oldCells - k);
-        Ckinen_old[o] = 0.01;
-        Cepsilon_old[o] = 0.001;
-        Cconc_old[1][o] = 0.001 * (k + 1);
-        Cconc_old[2][o] = 0.002;
+        Src(Cxvel, Cxvel_old)[o] = 1.0 + 0.5 * k + b;  // a profile that differs per cell
+        Src(Cyvel, Cyvel_old)[o] = 0.1 * k;
+        Src(Cpres, Cpres_old)[o] = 100.0 * (c.oldCells - k);
+        Src(Ckinen, Ckinen_old)[o] = 0.01;
+        Src(Cepsilon, Cepsilon_old)[o] = 0.001;
+        Src(Cconc, Cconc_old)[1][o] = 0.001 * (k + 1);
+        Src(Cconc, Cconc_old)[2][o] = 0.002;
+        Cwq[0][o] = 10.0 + k + b;
       }
       for (int k = 0; k < c.newCells; ++k) {
         const int n = newNext + k;
@@ -65,17 +68,22 @@ class Regrid : public GridCase {
     }
     RegridFieldsFlag = 1;
   }
+  // Where the old grid's fields are: the old-time arrays of a transient run, else the current.
+  template <class T>
+  static T Src(T now, T old) {
+    return old ? old : now;
+  }
   // Depth-integrated flux (sum of U x cell height) of a column, old or new.
   static double Flux(int b, bool old) {
     double sum = 0.0;
     const int first = old ? Bcellt_old[b] : Bcellb[b], n = old ? Bnocells_old[b] : Bnocells[b];
-    for (int k = 0; k < n; ++k) sum += (old ? Cxvel_old : Cxvel)[first + k] * 2 * (old ? Ckdist_old : Ckdist)[first + k];
+    for (int k = 0; k < n; ++k) sum += (old ? Src(Cxvel, Cxvel_old) : Cxvel)[first + k] * 2 * (old ? Ckdist_old : Ckdist)[first + k];
     return sum;
   }
   static double Mass(int b, int s, bool old) {
     double sum = 0.0;
     const int first = old ? Bcellt_old[b] : Bcellb[b], n = old ? Bnocells_old[b] : Bnocells[b];
-    for (int k = 0; k < n; ++k) sum += (old ? Cconc_old : Cconc)[s][first + k] * 2 * (old ? Ckdist_old : Ckdist)[first + k];
+    for (int k = 0; k < n; ++k) sum += (old ? Src(Cconc, Cconc_old) : Cconc)[s][first + k] * 2 * (old ? Ckdist_old : Ckdist)[first + k];
     return sum;
   }
 };
@@ -157,6 +165,54 @@ TEST_F(Regrid, NewlyWetColumnTakesItsWetNeighbours) {
     EXPECT_DOUBLE_EQ(Cpres[k0 + k], Cpres[k0]);  // copied up the column
     for (int s = 0; s <= NoSizes; ++s) EXPECT_EQ(Cconc[s][k0 + k], 0.0);
   }
+}
+
+// Steady and transient runs alike: a column that gained cells, one that kept them and one
+// that has just become wet, side by side, with a temperature.
+TEST_F(Regrid, SteadyAndTransientRunsCarryEveryField) {
+  for (const bool steady : {true, false}) {
+    SCOPED_TRACE(steady ? "steady" : "transient");
+    Build({{3, 1.5, 5, 2.5}, {2, 1.0, 2, 1.0}, {0, 0.0, 3, 1.5}}, nullptr, steady);
+    ASSERT_EQ(Cxvel_old == nullptr, steady);
+    const double mass = Mass(1, 1, true);
+    RegridFields();
+    // Gained cells: bottom and top as they were, mass of the size kept, the temperature
+    // unscaled.
+    const int a = Bcellb[1];
+    EXPECT_DOUBLE_EQ(Cxvel[a], 2.0);
+    EXPECT_DOUBLE_EQ(Cxvel[a + 4], 3.0);
+    EXPECT_DOUBLE_EQ(Cpres[a], 300.0);
+    EXPECT_DOUBLE_EQ(Cwq[0][a], 11.0);
+    EXPECT_DOUBLE_EQ(Cwq[0][a + 4], 13.0);
+    for (int k = 1; k < 4; ++k) EXPECT_TRUE(Cwq[0][a + k] >= 11.0 && Cwq[0][a + k] <= 13.0) << k;
+    EXPECT_NEAR(Mass(1, 1, false), mass, 1e-15);
+    // Kept cells: cell by cell.
+    const int b = Bcellb[2];
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_DOUBLE_EQ(Cxvel[b + k], 3.0 + 0.5 * k);
+      EXPECT_DOUBLE_EQ(Cpres[b + k], 100.0 * (2 - k));
+      EXPECT_DOUBLE_EQ(Cwq[0][b + k], 12.0 + k);
+    }
+    // Newly wet: the pressure and temperature of its wet neighbour's bottom cell.
+    const int c = Bcellb[3];
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_DOUBLE_EQ(Cpres[c + k], 200.0);
+      EXPECT_DOUBLE_EQ(Cwq[0][c + k], 12.0);
+    }
+  }
+}
+
+// With the second-order time term (F 208) the velocities two steps back are numbered by the
+// old cells: after a regrid that changed the cells they are the carried velocities.
+void SecondOrderTime() { F208Option = 1; }
+
+TEST_F(Regrid, OlderVelocitiesFollowChangedCells) {
+  Build({{3, 1.5, 5, 2.5}}, SecondOrderTime);
+  ASSERT_NE(Cxvel_older, nullptr);
+  for (int c = 1; c <= 5; ++c) Cxvel_older[c] = 99.0;
+  RegridFields();
+  for (int c = 1; c <= 5; ++c) EXPECT_EQ(Cxvel_older[c], Cxvel[c]) << c;
+  F208Option = 0;
 }
 
 TEST_F(Regrid, NothingHappensWithoutTheFlag) {

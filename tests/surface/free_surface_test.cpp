@@ -70,15 +70,7 @@ class FreeSurfaceChannel : public ::testing::Test {
     WriteFile("control", control);
     WriteFile("koosurf", koosurf);
     if (!timei.empty()) WriteFile("timei", timei);
-    ResetArrayPointers();
-    ResetBlockRecords();
-    NoBlocks = NoBlocksGrid = NoConnections = 0;
-    NoCells = NoSurfaces = NoPoints = NoBedCells = NoNestSurf = NoLinkedPairs = 0;
-    kread();
-    ASSERT_GE(AllocateUnstructuredArrays(), 0.0);
-    ReadKoosurf();
-    if (TimeStep > 1e-8) ASSERT_EQ(ReadTimei(), 0);
-    Unstructure();
+    ASSERT_TRUE(GenerateFromKoosurf());
     first_cells_ = NoCells;
     RunSteadyFlowFromRest();
   }

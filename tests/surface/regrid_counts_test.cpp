@@ -1,0 +1,249 @@
+// Regrids that change the cell counts of a steady run keep the flow: right after the regrid
+// no velocity exceeds twice the largest before it, every cross-section carries the inflow
+// within its relative change of wetted area plus 1 %, and the run goes on to convergence.
+// The channel: 8 x 4 columns of 8 m x 2 m, bed slope 1/400, Strickler 40, the last column
+// line a bank 0.45 m above the bed, computed in process under a fixed surface; the levels are
+// then raised by enough to add a layer and lowered until the bank falls dry.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/batch.h"
+#include "common/channel_case.h"
+#include "control/params.h"
+#include "flow/driver.h"
+#include "flow/flow_state.h"
+#include "model/arrays.h"
+#include "model/runstate.h"
+#include "surface/surface.h"
+
+namespace {
+
+constexpr int kNi = 9, kNj = 6;  // grid points
+constexpr double kDx = 8.0, kDy = 2.0, kSlope = 1.0 / 400.0, kQ = 1.2;
+
+// The bank: grid lines j = 4, 5 and 6 stand 0.22, 0.55 and 0.75 m above the channel's bed.
+double Bed(int i, int j) {
+  constexpr double bank[kNj + 1] = {0.0, 0.0, 0.0, 0.0, 0.22, 0.55, 0.75};
+  return 10.0 - (i - 1) * kDx * kSlope + bank[j];
+}
+
+std::string Koosurf(double depth) {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= kNi; ++i)
+    for (int j = 1; j <= kNj; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * kDx, (j - 1) * kDy, Bed(i, j),
+                    Bed(i, 1) + depth);
+      text += line;
+    }
+  return text;
+}
+
+std::string Control(int iterations) {
+  char text[300];
+  std::snprintf(text, sizeof text,
+                "T regrid cell counts\nG 1 %d %d 7 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 %g\nF 237 2 %g\nK 1 %d 20\n"
+                "F 2 YWX\n",
+                kNi + 2, kNj + 2, kQ, kQ, iterations);
+  return text;
+}
+
+// The flow as a hydraulic engineer would look at it right before and right after a regrid.
+struct FlowPicture {
+  int cells = 0;
+  double vmax = 0.0;
+  std::vector<double> q, area;  // discharge (m3/s) and wetted area (m2) of grid lines i
+};
+
+FlowPicture Picture() {
+  FlowPicture p;
+  p.cells = NoCells;
+  for (int c = 1; c <= NoCells; ++c)
+    p.vmax = std::max(p.vmax, std::sqrt(Cxvel[c] * Cxvel[c] + Cyvel[c] * Cyvel[c] + Czvel[c] * Czvel[c]));
+  const BlockRecord& r = BlockTable[1];
+  for (int i = r.istart; i < r.iend; ++i) {
+    double q = 0.0, a = 0.0;
+    for (int j = r.jstart; j <= r.jend; ++j)
+      for (int c = static_cast<int>(zval[i][j][0]); c > 0; c = Ccellt[c]) {
+        const int f = Csurfe[c];
+        q += (Fcell1[f] == c ? 1.0 : -1.0) * Fflux[f] / 1000.0;
+        a += Fareas[f];
+      }
+    p.q.push_back(q);
+    p.area.push_back(a);
+  }
+  return p;
+}
+
+class RegridCounts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) home_ = cwd;
+    dir_ = MakeTempCase("regrid_counts");
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+  }
+  void TearDown() override {
+    if (!home_.empty()) (void)chdir(home_.c_str());
+  }
+  std::string Log() const { return ReadFile(dir_ + "/boogie"); }
+  int Converged() const {
+    const std::string log = Log();
+    int n = 0;
+    for (size_t at = log.find("Solution converged"); at != std::string::npos; at = log.find("Solution converged", at + 1)) ++n;
+    return n;
+  }
+
+  // Generates the grid and computes the flow from rest, as "F 2 YW" does.
+  void Start(double depth) { Start(Control(10000), Koosurf(depth)); }
+  void Start(const std::string& control, const std::string& koosurf) {
+    WriteFile("control", control);
+    WriteFile("koosurf", koosurf);
+    ASSERT_TRUE(GenerateFromKoosurf());
+    RunSteadyFlowFromRest();
+    ASSERT_EQ(Converged(), 1) << Tail(dir_ + "/boogie", 2000);
+  }
+
+  // Moves every water level by dz, regrids as the surface update does, checks the flow right
+  // after it and computes on to convergence.
+  void MoveLevels(double dz, int* cellsAfter) {
+    const FlowPicture before = Picture();
+    for (int i = 0; i <= inumber + 1; ++i)
+      for (int j = 0; j <= jnumber + 1; ++j) zval[i][j][znumber] = zval[i][j][znumber + 1] = zval[i][j][znumber] + dz;
+    RegridAfterSurface();
+    const FlowPicture after = Picture();
+    *cellsAfter = after.cells;
+    EXPECT_LE(after.vmax, 2.0 * before.vmax);
+    EXPECT_GT(after.vmax, 0.5 * before.vmax);
+    ASSERT_EQ(after.q.size(), before.q.size());
+    for (size_t k = 0; k < after.q.size(); ++k) {
+      const double change = std::fabs(after.area[k] - before.area[k]) / before.area[k];
+      EXPECT_LE(std::fabs(after.q[k] - kQ) / kQ, change + 0.01) << "section " << k << ", area change " << change;
+    }
+    const int converged = Converged();
+    Iter = 0;
+    WaterSolveMultiblock();
+    EXPECT_EQ(Converged(), converged + 1) << Tail(dir_ + "/boogie", 2000);
+    EXPECT_EQ(ErrorBreak.load(), 0);
+    const FlowPicture end = Picture();
+    for (size_t k = 0; k < end.q.size(); ++k) EXPECT_NEAR(end.q[k], kQ, 0.005 * kQ) << "section " << k;
+  }
+
+  std::string dir_, home_;
+};
+
+TEST_F(RegridCounts, ALayerAddedAndABankDriedKeepTheFlow) {
+  Start(0.6);
+  const int first = NoCells;
+  // The bank line's water is 0.15 m deep: wet at the start.
+  const BlockRecord& r = BlockTable[1];
+  EXPECT_GT(static_cast<int>(zval[r.istart][r.jend][0]), 0);
+  int cells = 0;
+  MoveLevels(0.03, &cells);
+  EXPECT_GT(cells, first);
+  MoveLevels(-0.1, &cells);
+  EXPECT_LT(cells, first);
+  EXPECT_EQ(static_cast<int>(zval[r.istart][r.jend][0]), 0);
+}
+
+// A lake 152 m long, 1 m deep over a flat bed, with a bank rising across it from 0.4 m under
+// the surface to 0.8 m above it, so that its wet edge lies inside a column line; the surface
+// follows the reference-cell update (F 36 0) with a through-flow of 1e-3 m3/s. Every level
+// stays within 1 mm of its start, no regrid changes the cell count, and no current exceeds
+// three times the through-flow's mean speed.
+TEST_F(RegridCounts, LakeWithADryBankStaysAtRest) {
+  const double q = 0.001, level = 11.0;
+  const double bed[8] = {0.0, 10.0, 10.0, 10.0, 10.0, 10.6, 11.2, 11.8};
+  std::string koosurf;
+  char line[160];
+  for (int i = 1; i <= 20; ++i)
+    for (int j = 1; j <= 7; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, (i - 1) * 8.0, (j - 1) * 2.0, bed[j], level);
+      koosurf += line;
+    }
+  Start("T lake\nG 1 22 9 7 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 0.001\nF 237 2 0.001\nF 91 20 3\nK 1 40000 20\n"
+        "F 2 YWX\nF 36 0\nG 6 1 0 0 0.1 0.01\n",
+        koosurf);
+  for (int i = 1; i <= 20; ++i)
+    for (int j = 1; j <= 7; ++j) EXPECT_NEAR(zval[i][j][znumber], level, 0.001) << i << " " << j;
+  const std::string log = Log();
+  const std::string first = log.substr(log.find("End Unstructure "), log.find(" cells", log.find("End Unstructure ")) - log.find("End Unstructure "));
+  int regrids = 0;
+  for (size_t at = log.find("End Unstructure "); at != std::string::npos; at = log.find("End Unstructure ", at + 1), ++regrids)
+    EXPECT_EQ(log.compare(at, first.size() + 6, first + " cells"), 0) << log.substr(at, 30);
+  EXPECT_GT(regrids, 5);
+  const FlowPicture p = Picture();
+  const double area = p.area[p.area.size() / 2];
+  EXPECT_GT(area, 7.0);  // the channel part and the wet part of the bank
+  EXPECT_LE(p.vmax, 3.0 * q / area);
+}
+
+// Bad levels end the run with a line that says what is wrong: a level that is not a number,
+// levels that leave no water anywhere (in a surface update and at the start).
+TEST_F(RegridCounts, LevelsThatLeaveNoFlowEndTheRun) {
+  Start(0.6);
+  EXPECT_EXIT(
+      {
+        zval[4][3][znumber] = std::nan("");
+        RegridAfterSurface();
+      },
+      ::testing::ExitedWithCode(157), "");
+  EXPECT_NE(Log().find("Error in surface update: the water level of grid point (4, 3) is not a number"), std::string::npos);
+  EXPECT_EXIT(
+      {
+        for (int i = 0; i <= inumber + 1; ++i)
+          for (int j = 0; j <= jnumber + 1; ++j) zval[i][j][znumber] = zval[i][j][1] - 0.1;
+        RegridAfterSurface();
+      },
+      ::testing::ExitedWithCode(255), "");
+  EXPECT_NE(Log().find("Error in surface update: the new water levels lie at or below the bed everywhere"),
+            std::string::npos);
+
+  const std::string dir = MakeTempCase("regrid_counts_dry");
+  WriteFile(dir + "/control", Control(100));
+  WriteFile(dir + "/koosurf", Koosurf(-0.1));
+  EXPECT_EQ(RunBatch(dir), 255);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("Warning: No cells were generated in grid"), std::string::npos);
+  EXPECT_NE(log.find("Error: the grid has no cells, every water level lies at or below the bed"), std::string::npos);
+  EXPECT_EQ(log.find("Solution converged"), std::string::npos);
+}
+
+// A steady run of korvu-batch on a 348 m channel (12 m wide, slope 1/500, Strickler 40,
+// 14.8 m3/s) from a horizontal start surface: the reference-cell update deepens the upper
+// reach, so the regrids add cells (648 at the start) while the flow is being computed. The
+// run converges and every cross-section carries the inflow.
+TEST(RegridCountsBatch, DeepeningReachConverges) {
+  const std::string dir = MakeTempCase("regrid_counts_batch");
+  std::string koosurf;
+  char line[160];
+  for (int i = 1; i <= 30; ++i)
+    for (int j = 1; j <= 7; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %g %g %.6f 10.616\n", i, j, (i - 1) * 12.0, (j - 1) * 2.0, 10 - (i - 1) * 0.024);
+      koosurf += line;
+    }
+  WriteFile(dir + "/koosurf", koosurf);
+  WriteFile(dir + "/control",
+            "G 1 32 9 6 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 14.799245\nF 237 2 14.799245\nF 91 30 4\n"
+            "K 1 400000 20\nF 2 YWX\nF 36 0\nG 6 1 0 0 0.1 0.01\n");
+  EXPECT_EQ(RunBatch(dir), 0);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("Solution converged"), std::string::npos) << Tail(dir + "/boogie", 2000);
+  std::vector<int> counts;
+  for (size_t at = log.find("End Unstructure "); at != std::string::npos; at = log.find("End Unstructure ", at + 1)) {
+    const int n = std::atoi(log.c_str() + at + 16);
+    if (counts.empty() || counts.back() != n) counts.push_back(n);
+  }
+  ASSERT_GE(counts.size(), 3u);
+  EXPECT_EQ(counts.front(), 648);
+  EXPECT_GT(counts.back(), counts.front());
+}
+
+}  // namespace
