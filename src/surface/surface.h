@@ -10,6 +10,10 @@
 // regeneration of the grid. May halt the worker or end the run on an undefined reference
 // (see RefCellUpdate).
 void surface();
+// Said once at the start of a water-flow computation: an F 36 value that moves no level, an
+// F 36 3 without a level to shift to; a surface-cell method whose level change is the flow of
+// one time step in a steady run, which has none, ends the run with exit code 1.
+void NoteSurfaceMethod();
 
 // Reference level GlobZRef and pressure GlobPresRef (and the second reference) from the
 // reference column of F 91; returns the top cell of the reference column (0 only with F 36 3

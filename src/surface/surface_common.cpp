@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "control/params.h"
+#include "control/timei.h"
 #include "model/log.h"
 #include "model/pause.h"
 #include "model/process.h"
@@ -92,3 +94,23 @@ void ClearStaleMomentumCoefficients(int old_cells) {
 }
 
 }  // namespace surfacework
+
+void NoteSurfaceMethod() {
+  const int fs = FreeSurfaceOption;
+  const bool moves = (fs >= 0 && fs <= 19) || fs == 21 || fs == 30 || fs == 50;
+  if (!moves) {
+    LogOnce("F 36 no method", "F 36 = %d selects no water-surface method: the surface stays where the grid puts it\n", fs);
+    return;
+  }
+  if (fs == 3 && NoTimeiSteps <= 0 && F439Option <= 0)
+    LogOnce("F 36 3 no level",
+            "F 36 3 shifts the surface to the downstream level of the time series \"timei\", and this run has none: "
+            "there is nothing to shift to, the surface stays where it is\n");
+  if (fs >= 11 && fs <= 19 && FlagTSC == 0 && !(TimeStep > 1e-8)) {
+    Log("Error: F 36 = %d moves each level by the flow of one time step, and a steady run has no time step (F 33): "
+        "the levels would not move while the grid is rebuilt at every iteration. Give a time step with F 33, or take "
+        "F 36 0 for a steady run\n",
+        fs);
+    EndProcess(1);
+  }
+}
