@@ -339,6 +339,30 @@ TEST_F(FreeSurfaceChannel, BackwaterCurve) {
   ExpectSoundGrid();
 }
 
+// The backwater levels of F 36 30 in the flow computation (a standard step from the reference
+// level at the top of the outlet column): from the horizontal start every grid point of the
+// reach meets the normal depth within 1 % (the march once crept to the normal depth plus one
+// bed step), and from a start 0.5 m above it, held 1.5 m deep at the outlet column, every line
+// lies within 1 cm of the standard-step M1 curve.
+TEST_F(FreeSurfaceChannel, BackwaterLevelsInTheFlow) {
+  const double q = 15.625;
+  Run(ChannelControl(20, q, 60000, "F 36 30\nG 6 1 0 0 0.1 0.01\n"), ChannelKoosurf(20, [](int, double) { return 10.7109375; }));
+  ASSERT_NE(Log().find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
+  for (int i = 4; i <= 17; ++i)
+    for (int j = 1; j <= kWidthPoints; ++j) EXPECT_NEAR(Depth(i, j), 1.0, 0.01) << i << " " << j;
+  ExpectDischarge(q);
+  ExpectSoundGrid();
+
+  Run(ChannelControl(20, q, 60000, "F 36 30\nG 6 1 0 0 0.1 0.01\n"), ChannelKoosurf(20, [](int, double bed) { return bed + 1.5; }));
+  ASSERT_NE(Log().find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
+  for (int i = 1; i <= 20; ++i) {
+    const double expected = StandardStepDepth(q / kWidth, 1.5, 296.0 - (i - 1) * kDx);
+    for (int j = 1; j <= kWidthPoints; ++j) EXPECT_NEAR(Depth(i, j), expected, 0.01) << i << " " << j;
+  }
+  ExpectDischarge(q);
+  ExpectSoundGrid();
+}
+
 // A reservoir at rest: flat bed, 4 m deep, Q = 0.4 m3/s (0.01 m/s, friction drop below
 // 1e-5 m): the surface stays level and the water still.
 TEST_F(FreeSurfaceChannel, ReservoirAtRest) {
