@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/batch.h"
@@ -150,7 +151,8 @@ TEST(SurfaceRun, SurfaceCellAlgorithmsRun) {
 // What a run is told about an F 36 that cannot move its levels: a value that selects no
 // method is named once and the run goes on on the grid's surface; F 36 3 without a "timei"
 // level has nothing to shift to; a surface-cell form that moves a level by the flow of one
-// time step is refused in a steady run, which has none, with exit code 1.
+// time step is refused in a steady run, which has none, with exit code 1; F 36 10, 21 and
+// F 323 2, and F 36 5 in a steady run, run with a warning.
 TEST(SurfaceRun, MethodsThatCannotMoveTheLevelsSaySo) {
   std::string dir;
   EXPECT_EQ(RunCase(Control("F 36 25\nK 1 30 20\nF 2 YWX\n"), &dir), 0);
@@ -159,6 +161,16 @@ TEST(SurfaceRun, MethodsThatCannotMoveTheLevelsSaySo) {
             1);
   EXPECT_EQ(RunCase(Control("F 36 3\nK 1 30 20\nF 2 YWX\n"), &dir), 0);
   EXPECT_EQ(Count(ReadFile(dir + "/boogie"), "F 36 3 shifts the surface to the downstream level of the time series"), 1);
+  // The methods that take the pressure as a head from zero, which drift on a uniform channel,
+  // and F 36 5 in a steady run, warn once and run.
+  for (const auto& [lines, warning] : std::vector<std::pair<std::string, std::string>>{
+           {"F 36 10\nG 26 1 1\n", "Warning: F 36 10 moves the reference level"},
+           {"F 36 21\n", "Warning: F 36 21 solves the column levels"},
+           {"F 36 2\nF 323 2\n", "Warning: F 323 2 raises every level"},
+           {"F 36 5\n", "Warning: F 36 5 moves each level by the flow of one time step"}}) {
+    EXPECT_EQ(RunCase(Control(lines + "K 1 30 20\nF 2 YWX\n"), &dir), 0) << lines;
+    EXPECT_EQ(Count(ReadFile(dir + "/boogie"), warning), 1) << lines;
+  }
   for (const char* lines : {"F 36 11\n", "F 36 16\n", "F 36 19\n"}) {
     EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 30 20\nF 2 YWX\n"), &dir), 1) << lines;
     const std::string log = ReadFile(dir + "/boogie");
