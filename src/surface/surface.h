@@ -11,8 +11,9 @@
 // (see RefCellUpdate).
 void surface();
 // Said once at the start of a water-flow computation: an F 36 value that moves no level, an
-// F 36 3 without a level to shift to; a surface-cell method whose level change is the flow of
-// one time step in a steady run, which has none, ends the run with exit code 1.
+// F 36 3 without a level to shift to, the methods that drift; the surface-cell method (F 36 1,
+// 11 to 19) in a steady run, where its levels do not move (11 to 19: one time step's flow) or
+// its sections lose the discharge (1), ends the run with exit code 1.
 void NoteSurfaceMethod();
 
 // Reference level GlobZRef and pressure GlobPresRef (and the second reference) from the

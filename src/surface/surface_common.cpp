@@ -129,6 +129,12 @@ void NoteSurfaceMethod() {
             "from zero and not from the reference cell; the flow's pressure has no fixed zero, so the surface drifts "
             "and a steady run does not converge (a uniform channel rose 0.3 m in 60000 iterations, also with F 416 2). "
             "Take F 36 0 or F 36 30 for a steady run\n");
+  if (fs == 1 && steady) {
+    Log("Error: F 36 = 1, the surface-cell method, moves the levels at every iteration of a transient run; in a "
+        "steady run the grid is rebuilt at every iteration and the sections do not carry the inflow. Give a time "
+        "step with F 33, or take F 36 0 for a steady run\n");
+    EndProcess(1);
+  }
   if (fs >= 11 && fs <= 19 && steady) {
     Log("Error: F 36 = %d moves each level by the flow of one time step, and a steady run has no time step (F 33): "
         "the levels would not move while the grid is rebuilt at every iteration. Give a time step with F 33, or take "

@@ -133,7 +133,7 @@ TEST(SurfaceRun, BackwaterAndRelaxedUpdatesRun) {
 // runs the channel to its end (the forms that move a level by the flow of one time step, F 36
 // 11 to 19, in a transient run); F 469 outside 0.9 .. 2.1 is refused by the reader.
 TEST(SurfaceRun, SurfaceCellAlgorithmsRun) {
-  for (const char* lines : {"F 36 1\n", "F 36 11\nF 33 1 10\n", "F 36 12\nF 33 1 10\n", "F 36 13\nF 33 1 10\n",
+  for (const char* lines : {"F 36 1\nF 33 1 10\n", "F 36 11\nF 33 1 10\n", "F 36 12\nF 33 1 10\n", "F 36 13\nF 33 1 10\n",
                             "F 36 14\nF 33 1 10\n", "F 36 15\nF 33 1 10\n", "F 36 16\nF 33 1 10\n", "F 36 17\nF 33 1 10\n",
                             "F 36 18\nF 33 1 10\n", "F 36 19\nF 33 1 10\n", "F 36 50\nF 227 2\n"}) {
     std::string dir;
@@ -171,10 +171,12 @@ TEST(SurfaceRun, MethodsThatCannotMoveTheLevelsSaySo) {
     EXPECT_EQ(RunCase(Control(lines + "K 1 30 20\nF 2 YWX\n"), &dir), 0) << lines;
     EXPECT_EQ(Count(ReadFile(dir + "/boogie"), warning), 1) << lines;
   }
-  for (const char* lines : {"F 36 11\n", "F 36 16\n", "F 36 19\n"}) {
+  for (const char* lines : {"F 36 1\n", "F 36 11\n", "F 36 16\n", "F 36 19\n"}) {
     EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 30 20\nF 2 YWX\n"), &dir), 1) << lines;
     const std::string log = ReadFile(dir + "/boogie");
-    EXPECT_NE(log.find("moves each level by the flow of one time step, and a steady run has no time step (F 33)"),
+    EXPECT_NE(log.find(std::string(lines) == "F 36 1\n"
+                           ? "F 36 = 1, the surface-cell method, moves the levels at every iteration of a transient run"
+                           : "moves each level by the flow of one time step, and a steady run has no time step (F 33)"),
               std::string::npos)
         << lines;
     EXPECT_EQ(log.find("Iter: 1,"), std::string::npos) << lines;

@@ -288,8 +288,11 @@ TEST_F(FreeSurfaceChannel, FluxLevelsKeepTheVolume) {
       for (int j = r.jstart - 1; j <= r.jend; ++j) {
         const double d = Depth(i, j);
         ASSERT_FALSE(std::isnan(d)) << i << " " << j;
-        if (bank == 0.0) EXPECT_NEAR(d, 1.0, 0.03) << i << " " << j;
-        else if (j <= 4) EXPECT_GT(d, 0.0) << i << " " << j;  // the points wet at the start
+        if (bank == 0.0) {
+          EXPECT_NEAR(d, 1.0, 0.03) << i << " " << j;
+        } else if (j <= 4) {
+          EXPECT_GT(d, 0.0) << i << " " << j;  // the points wet at the start
+        }
       }
   }
 }
