@@ -111,6 +111,10 @@ void NoteSurfaceMethod() {
     LogOnce("F 36 5 steady",
             "Warning: F 36 5 moves each level by the flow of one time step, and a steady run has no time step (F 33): "
             "the levels will not move. Give a time step with F 33, or take F 36 0 for a steady run\n");
+  if (fs == 6 && FlagTSC == 0)
+    LogOnce("F 36 6 water only",
+            "F 36 6 ends the water-flow computation after its first level update (it moves the levels once a step "
+            "of the sediment loop): a water-only run stops there. Take F 36 5 for a transient water-flow run\n");
   // Methods that take the flow's pressure as a head measured from zero: the pressure has no
   // fixed zero, so on a uniform channel their levels drift and the run does not converge.
   if (fs == 10)
