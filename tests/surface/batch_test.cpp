@@ -160,6 +160,11 @@ TEST(SurfaceRun, MethodsThatCannotMoveTheLevelsSaySo) {
   EXPECT_EQ(Count(ReadFile(dir + "/boogie"),
                   "F 36 = 25 selects no water-surface method: the surface stays where the grid puts it\n"),
             1);
+  // The alternative drivers say it as well.
+  for (const char* driver : {"F 328 1\n", "F 170 1\n"}) {
+    EXPECT_EQ(RunCase(Control(std::string("F 36 25\n") + driver + "K 1 10 20\nF 2 YWX\n"), &dir), 0) << driver;
+    EXPECT_EQ(Count(ReadFile(dir + "/boogie"), "F 36 = 25 selects no water-surface method"), 1) << driver;
+  }
   EXPECT_EQ(RunCase(Control("F 36 3\nK 1 30 20\nF 2 YWX\n"), &dir), 0);
   EXPECT_EQ(Count(ReadFile(dir + "/boogie"), "F 36 3 shifts the surface to the downstream level of the time series"), 1);
   // The methods that take the pressure as a head from zero, which drift on a uniform channel,
