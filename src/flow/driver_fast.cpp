@@ -317,6 +317,7 @@ void watersolve_fast() {
   FluxesInitialised = 1;
   if (FlagTSC == 0 && FreeSurfaceOption >= 2 && FreeSurfaceOption <= 10 && NoBedCells == 0) BedMake();
   CreateTimeoFile();
+  NoteSurfaceMethod();
   const int outer = OuterStepCount();
   const bool transient = Transient();
   if (FlagTSC == 0 && transient) stimet = 0.0;

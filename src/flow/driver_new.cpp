@@ -158,6 +158,7 @@ void WaterSolveNew() {
       Cslideratio[c] = 0.0;
     }
   CreateTimeoFile();
+  NoteSurfaceMethod();
   const int outer = OuterStepCount();
   const bool transient = Transient();
   if (FlagTSC == 0 && transient) stimet = 0.0;

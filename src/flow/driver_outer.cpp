@@ -224,6 +224,7 @@ void WaterSolveMultiblock() {
   if (FlagTSC == 0 && transient) stimet = 0.0;
   if (MultigridOption > 0 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
   NoteIdleCorrections();
+  NoteSurfaceMethod();
   if (FlagTSC == 0) Timings[0] = omp_get_wtime();
 
   double resmax = 10000.0;

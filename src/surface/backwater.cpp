@@ -6,6 +6,7 @@
 // of the level-correction equation. Also here the relaxed pressure-to-level update of F 323 2.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "flow/driver_state.h"  // Timings
 #include "grid/references.h"
@@ -29,12 +30,7 @@ constexpr double kStricklerGrain = 26.0;     // Strickler value of a bed of grai
 constexpr double kD90Fraction = 0.9;
 // 25 / 7.3: the decay of the bed-form roughness with the ratio of form height to depth.
 constexpr double kFormDecay = 6.8493150684931505;
-constexpr double kFrictionExponent = 1.33333;
-
-// Plan distance between grid points (i1, j1) and (i2, j2).
-double PointDistance(int i1, int j1, int i2, int j2) {
-  return std::hypot(xcoord[i1][j1] - xcoord[i2][j2], ycoord[i1][j1] - ycoord[i2][j2]);
-}
+constexpr double kFrictionExponent = 4.0 / 3.0;  // Strickler: R^(4/3)
 
 // Bed cell of column (i, j), 0 for a dry column or one without a bed cell.
 int ColumnBedCell(int i, int j) {
@@ -101,12 +97,36 @@ double LineStrickler(const BlockRecord& r, int h, double e) {
   return kStricklerGrain / (std::pow(d, 0.166666667) + 1e-20);
 }
 
-// Wetted area and perimeter of grid line h at level e.
-void WettedSection(const BlockRecord& r, int h, double e, double* A, double* P) {
+// A cross-section at position x along block 1: grid line h = floor(x), or a fraction t of the
+// way from line h to line h + 1 (the centre of a column lies half way), its bed and its points
+// taken linearly between the two lines.
+struct Section {
+  int h;
+  double t;
+};
+
+double SectionBed(const Section& x, int j) {
+  return x.t > 0.0 ? (1.0 - x.t) * Zb(x.h, j) + x.t * Zb(x.h + 1, j) : Zb(x.h, j);
+}
+
+void SectionPoint(const Section& x, int j, double* px, double* py) {
+  *px = xcoord[x.h][j];
+  *py = ycoord[x.h][j];
+  if (x.t > 0.0) {
+    *px += x.t * (xcoord[x.h + 1][j] - xcoord[x.h][j]);
+    *py += x.t * (ycoord[x.h + 1][j] - ycoord[x.h][j]);
+  }
+}
+
+// Wetted area and perimeter of a cross-section at level e.
+void WettedSection(const BlockRecord& r, const Section& x, double e, double* A, double* P) {
   *A = *P = 0.0;
   for (int j = r.jstart; j <= r.jend; ++j) {
-    const double d1 = e - Zb(h, j), d2 = e - Zb(h, j - 1);
-    const double s = PointDistance(h, j - 1, h, j);
+    const double d1 = e - SectionBed(x, j), d2 = e - SectionBed(x, j - 1);
+    double x1, y1, x2, y2;
+    SectionPoint(x, j, &x1, &y1);
+    SectionPoint(x, j - 1, &x2, &y2);
+    const double s = std::hypot(x1 - x2, y1 - y2);
     if (d1 > 0.0 && d2 > 0.0) {
       *P += std::sqrt(s * s + (d1 - d2) * (d1 - d2));
       *A += s * (d1 + d2) / 2.0;
@@ -119,18 +139,88 @@ void WettedSection(const BlockRecord& r, int h, double e, double* A, double* P) 
   }
 }
 
-// Length of the step from line h + 1 to line h: the column between them, at the middle of the
-// block; the distance of the two lines where that column is dry.
-double StepLength(const BlockRecord& r, int h) {
+// Plan distance between two cross-sections along the middle grid line of the block.
+double SectionDistance(const BlockRecord& r, const Section& a, const Section& b) {
   const int jm = (r.jstart + r.jend) / 2;
-  const int c = InStructuredTables(h + 1, jm) ? Bottom(h + 1, jm) : 0;
-  if (c >= 1) return 2.0 * Cidist[c];
-  return PointDistance(h, jm, h + 1, jm);
+  double xa, ya, xb, yb;
+  SectionPoint(a, jm, &xa, &ya);
+  SectionPoint(b, jm, &xb, &yb);
+  return std::hypot(xa - xb, ya - yb);
+}
+
+// Energy level (level plus velocity head) and friction slope of a cross-section at level e;
+// false where it is dry.
+struct Hydraulics {
+  double energy = 0.0, slope = 0.0, radius = 0.0;
+};
+bool SectionHydraulics(const BlockRecord& r, const Section& x, double e, double Q, Hydraulics* out) {
+  double A, P;
+  WettedSection(r, x, e, &A, &P);
+  if (!(A > 0.0 && P > 0.0)) return false;
+  const double R = A / P, V = Q / A;
+  // The roughness of the columns downstream of a line (the last line: of the columns before it).
+  const int line = std::min(x.h, r.iend - 1);
+  const double K = LineStrickler(r, line, e);
+  out->radius = R;
+  out->energy = e + V * V / (2.0 * kGravity);
+  out->slope = V * V / (K * K * std::pow(R, kFrictionExponent));
+  return true;
+}
+
+// One standard step: the level at section `to` whose energy differs from that of section
+// `from` (level e) by the length of the step times the mean of the two friction slopes, rising
+// upstream and falling downstream. The subcritical root is found by Newton's method from the
+// level the friction slope of `from` gives. A dry section carries the level on.
+double StandardStep(const BlockRecord& r, const Section& from, double e, const Section& to, double Q) {
+  Hydraulics a, b;
+  const bool upstream = to.h + to.t < from.h + from.t;
+  const double L = SectionDistance(r, from, to), sign = upstream ? 1.0 : -1.0;
+  const bool wetFrom = SectionHydraulics(r, from, e, Q, &a);
+  if (!SectionHydraulics(r, to, e, Q, &b)) {
+    LogOnce("BackwaterSurface dry line",
+            "BackwaterSurface: grid line %d has no wet point at level %lf; the level is carried on\n", to.h, e);
+    return e;
+  }
+  // Where the known section is dry, its energy is its level and the slope that of the other.
+  auto residual = [&](double z, bool* wet) {
+    Hydraulics h;
+    *wet = SectionHydraulics(r, to, z, Q, &h);
+    if (!*wet) return 0.0;
+    const double e1 = wetFrom ? a.energy : e, s1 = wetFrom ? a.slope : h.slope;
+    return h.energy - e1 - sign * L * 0.5 * (s1 + h.slope);
+  };
+  double z = e + sign * L * (wetFrom ? a.slope : b.slope);
+  double lowest = 1e300;
+  for (int j = r.jstart - 1; j <= r.jend; ++j) lowest = std::min(lowest, SectionBed(to, j));
+  for (int it = 0; it < 60; ++it) {
+    bool wet = false, wet2 = false;
+    const double f = residual(z, &wet);
+    if (!wet) {
+      z = 0.5 * (z + e);  // back towards the known level
+      continue;
+    }
+    const double dz = 1e-6 * std::max(1.0, std::fabs(z - lowest));
+    const double f2 = residual(z + dz, &wet2);
+    const double slope = (f2 - f) / dz;
+    if (!(slope > 1e-3)) {
+      // At or beyond critical depth: the energy has no subcritical root below; step up.
+      z += 0.05 * std::max(z - lowest, 1e-3);
+      continue;
+    }
+    const double step = f / slope;
+    double next = z - step;
+    if (next <= lowest) next = 0.5 * (z + lowest);
+    z = next;
+    if (std::fabs(step) < 1e-10) break;
+  }
+  return z;
 }
 
 // Line h and the columns downstream of it at level e (F 36 30, F 343 30).
 void SetLine(const BlockRecord& r, int h, double e) {
   for (int j = r.jstart - 1; j <= r.jend; ++j) Z(h, j) = Zc(h, j) = e;
+}
+void SetColumnStarts(const BlockRecord& r, int h) {
   for (int j = r.jstart; j <= r.jend; ++j) {
     const int c = InStructuredTables(h + 1, j) ? Bottom(h + 1, j) : 0;
     if (c >= 1) Cf[c] = 0.25 * (Z(h, j) + Z(h, j - 1) + Z(h + 1, j) + Z(h + 1, j - 1));
@@ -172,36 +262,60 @@ void BackwaterSurface() {
     LogOnce("BackwaterSurface lines", "BackwaterSurface: block 1 lies outside the grid tables; no backwater levels\n");
     return;
   }
-  double e = GlobZRef < -1000.0 ? WaterLevel : GlobZRef;
-  BackwaterRise = -e;
   const double Q = GroupDischarge[1] < 1e-10 ? W1_2 : 0.001 * GroupDischarge[1];
   if (F475_1 > 0 && Iter.load() <= 1) ComputeBedD90(r);
   const bool writeLevels = FreeSurfaceOption == 30 || F343Option == 30;
 
-  for (int j = r.jstart - 1; j <= r.jend; ++j) Z(r.iend, j) = Zc(r.iend, j) = e;
-  for (int h = r.iend - 1; h >= r.istart - 1; --h) {
-    double A, P;
-    WettedSection(r, h, e, &A, &P);
-    if (A > 0.0 && P > 0.0) {
-      const double R = A / P, V = Q / A;
-      const double K = LineStrickler(r, h, e);
-      const double S = V * V / (K * K * std::pow(R, kFrictionExponent));
-      e += S * StepLength(r, h);
-      // The Froude limit needs the line before h, which the first line does not have.
+  // The start: the reference level is measured at the top of the reference column, half way
+  // between its two grid lines; the W 1 level (no reference yet) stands on the downstream line.
+  Section start{r.iend, 0.0};
+  double e0 = WaterLevel;
+  if (GlobZRef >= -1000.0) {
+    e0 = GlobZRef;
+    if (iPres >= r.istart && iPres <= r.iend) start = Section{iPres - 1, 0.5};
+  }
+  std::vector<double> level(r.iend + 1, e0);
+  // Downstream of the start (only when the reference column is not the last one, and the half
+  // step to the last line).
+  {
+    Section at = start;
+    double e = e0;
+    for (int h = start.h + 1; h <= r.iend; ++h) {
+      const Section to{h, 0.0};
+      e = StandardStep(r, at, e, to, Q);
+      level[h] = e;
+      at = to;
+    }
+    if (start.t == 0.0) level[start.h] = e0;
+  }
+  // Upstream of it, line by line, with the Froude limit of F 351 (the first line has no row
+  // before it and keeps the energy balance).
+  {
+    Section at = start;
+    double e = e0;
+    for (int h = start.h; h >= r.istart - 1; --h) {
+      const Section to{h, 0.0};
+      if (!(to.h == at.h && at.t == 0.0)) e = StandardStep(r, at, e, to, Q);
       if (F351Option > 0 && h > r.istart - 1) {
         const double F1 = CrossSectionFroude(h, Q, e);
         if (F1 > F351Value) {
+          double A, P;
+          WettedSection(r, to, e, &A, &P);
+          const double R = P > 0.0 ? A / P : 0.0;
           const double F2 = CrossSectionFroude(h, Q, e + R / 2.0);
           e += (F1 - F351Value) / (F1 - std::min(F2, F351Value) + 1e-20) * R / 2.0;
         }
       }
-    } else {
-      LogOnce("BackwaterSurface dry line",
-              "BackwaterSurface: grid line %d has no wet point at level %lf; the level is carried on\n", h, e);
+      level[h] = e;
+      at = to;
     }
-    if (writeLevels) SetLine(r, h, e);
   }
-  BackwaterRise += e;
+  for (int j = r.jstart - 1; j <= r.jend; ++j) Z(r.iend, j) = Zc(r.iend, j) = level[r.iend];
+  if (writeLevels) {
+    for (int h = r.iend - 1; h >= r.istart - 1; --h) SetLine(r, h, level[h]);
+    for (int h = r.iend - 1; h >= r.istart - 1; --h) SetColumnStarts(r, h);
+  }
+  BackwaterRise = level[r.istart - 1] - level[r.iend];
 }
 
 void surface3() {

@@ -4,7 +4,9 @@
 // leaves adds to the column's own coefficient. The grid points then move by the mean change
 // of their columns.
 #include <algorithm>
+#include <vector>
 
+#include "model/groups.h"
 #include "model/log.h"
 #include "solver/gauss_seidel.h"
 #include "surface/level_equations.h"
@@ -14,18 +16,49 @@ using namespace surfacework;
 
 namespace {
 
+// The flow computation keeps no flux on a face with a cell on one side only: the discharge
+// of an inflow or outflow group enters its cells' continuity as a source, spread over the
+// group's faces by their areas. The level equation takes it back onto those faces (kg/s,
+// positive from Fcell1 to Fcell2 as Fflux), so that the columns at the inflow and the outlet
+// see the water that passes them; without it the inflow column drains and the outlet column
+// fills by a column's discharge in every second.
+std::vector<double> OpenFaceFlux;
+
+void CollectOpenFaceFluxes() {
+  OpenFaceFlux.assign(NoSurfaces + 1, 0.0);
+  for (int g = 1; g <= 9 && g < kDischargeGroups; ++g) {
+    const DischargeGroup& d = DischargeGroups[g];
+    const int n = std::min(d.surfaces, kGroupMaxSurfaces);
+    double area = 0.0;
+    for (int k = 0; k < n; ++k) {
+      const int s = d.surf[k];
+      if (s >= 1 && s <= NoSurfaces && (Fcell1[s] == 0) != (Fcell2[s] == 0)) area += Fareas[s];
+    }
+    if (!(area > 0.0)) continue;
+    const double q = GroupDischarge[g] * (d.inflow == 1 ? 1.0 : -1.0);  // into the grid
+    for (int k = 0; k < n; ++k) {
+      const int s = d.surf[k];
+      if (s < 1 || s > NoSurfaces || (Fcell1[s] == 0) == (Fcell2[s] == 0)) continue;
+      const double in = q * Fareas[s] / area;
+      OpenFaceFlux[s] = Fcell1[s] == 0 ? in : -in;
+    }
+  }
+}
+
+double Flux(int s) { return Fflux[s] + (s >= 1 && s < static_cast<int>(OpenFaceFlux.size()) ? OpenFaceFlux[s] : 0.0); }
+
 // Column flux of a side (kg/s) over the cells from p upward, through the faces `face`.
 template <class Face>
 double ColumnFlux(int p, Face face) {
   double f = 0.0;
-  WalkColumnUp("AssembleLevelEquation2D", p, [&](int c) { f += Fflux[face(c)]; });
+  WalkColumnUp("AssembleLevelEquation2D", p, [&](int c) { f += Flux(face(c)); });
   return f;
 }
 
 // The equation of bottom cell p, whose column's top cell is t.
 void AssembleColumn(int p, int t) {
-  Cap[p] = TimeStep * Fareas[Csurfb[p]];
-  Csource[p] = 0.001 * (Fflux[Csurfs[t]] + Fflux[Csurfw[t]] - Fflux[Csurfn[t]] - Fflux[Csurfe[t]]);
+  Cap[p] = Fareas[Csurfb[p]] / TimeStep;
+  Csource[p] = 0.001 * (Flux(Csurfs[t]) + Flux(Csurfw[t]) - Flux(Csurfn[t]) - Flux(Csurfe[t]));
   // Height of a side: the two vertical edges of the column on that side.
   const double south = Pz[Cpoint5[t]] + Pz[Cpoint6[t]] - Pz[Cpoint1[p]] - Pz[Cpoint2[p]] + 1e-20;
   const double north = Pz[Cpoint7[t]] + Pz[Cpoint8[t]] - Pz[Cpoint3[p]] - Pz[Cpoint4[p]] + 1e-20;
@@ -59,6 +92,7 @@ int ColumnCell(int i, int j) { return InStructuredTables(i, j) ? Bottom(i, j) : 
 
 void AssembleLevelEquation2D() {
   Fflux[0] = 0.0;
+  CollectOpenFaceFluxes();
   for (int c = 1; c <= NoCells; ++c) {
     Csource[c] = Cas[c] = Can[c] = Cae[c] = Caw[c] = 0.0;
     // Couplings left from the last flow equation would tie the columns to their upper cells.

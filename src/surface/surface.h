@@ -10,6 +10,11 @@
 // regeneration of the grid. May halt the worker or end the run on an undefined reference
 // (see RefCellUpdate).
 void surface();
+// Said once at the start of a water-flow computation: an F 36 value that moves no level, an
+// F 36 3 without a level to shift to, the methods that drift; the surface-cell method (F 36 1,
+// 11 to 19) in a steady run, where its levels do not move (11 to 19: one time step's flow) or
+// its sections lose the discharge (1), ends the run with exit code 1.
+void NoteSurfaceMethod();
 
 // Reference level GlobZRef and pressure GlobPresRef (and the second reference) from the
 // reference column of F 91; returns the top cell of the reference column (0 only with F 36 3

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "control/params.h"
+#include "control/timei.h"
 #include "grid/bedmake.h"
 #include "model/log.h"
 #include "model/pause.h"
@@ -101,3 +103,56 @@ void ClearStaleMomentumCoefficients(int old_cells) {
 }
 
 }  // namespace surfacework
+
+void NoteSurfaceMethod() {
+  const int fs = FreeSurfaceOption;
+  const bool moves = (fs >= 0 && fs <= 19) || fs == 21 || fs == 30 || fs == 50;
+  if (!moves) {
+    LogOnce("F 36 no method", "F 36 = %d selects no water-surface method: the surface stays where the grid puts it\n", fs);
+    return;
+  }
+  if (fs == 3 && NoTimeiSteps <= 0 && F439Option <= 0)
+    LogOnce("F 36 3 no level",
+            "F 36 3 shifts the surface to the downstream level of the time series \"timei\", and this run has none: "
+            "there is nothing to shift to, the surface stays where it is\n");
+  const bool steady = FlagTSC == 0 && !(TimeStep > 1e-8);
+  if (fs == 5 && steady)
+    LogOnce("F 36 5 steady",
+            "Warning: F 36 5 moves each level by the flow of one time step, and a steady run has no time step (F 33): "
+            "the levels will not move. Give a time step with F 33, or take F 36 0 for a steady run\n");
+  if (fs == 6 && FlagTSC == 0)
+    LogOnce("F 36 6 water only",
+            "F 36 6 ends the water-flow computation after its first level update (it moves the levels once a step "
+            "of the sediment loop): a water-only run stops there. Take F 36 5 for a transient water-flow run\n");
+  // Methods that take the flow's pressure as a head measured from zero: the pressure has no
+  // fixed zero, so on a uniform channel their levels drift and the run does not converge.
+  if (fs == 10)
+    LogOnce("F 36 10 drifts",
+            "Warning: F 36 10 moves the reference level by the pressure head of the reference column's bottom cell at "
+            "every update; the flow's pressure has no fixed zero, so the surface drifts and a steady run does not "
+            "converge (a uniform channel rose 3.8 m in 60000 iterations). Take F 36 0 or F 36 30 for a steady run\n");
+  if (fs == 21)
+    LogOnce("F 36 21 drifts",
+            "Warning: F 36 21 solves the column levels from the pressures with no level held but that of a reference "
+            "group (G 6 third value); on a uniform channel its levels rise without bound and a steady run does not "
+            "converge. Take F 36 0, 4 or 30 for a steady run\n");
+  if (F323_1 == 2)
+    LogOnce("F 323 2 drifts",
+            "Warning: F 323 2 raises every level by a tenth of the pressure head of the top cells around it, measured "
+            "from zero and not from the reference cell; the flow's pressure has no fixed zero, so the surface drifts "
+            "and a steady run does not converge (a uniform channel rose 0.3 m in 60000 iterations, also with F 416 2). "
+            "Take F 36 0 or F 36 30 for a steady run\n");
+  if (fs == 1 && steady) {
+    Log("Error: F 36 = 1, the surface-cell method, moves the levels at every iteration of a transient run; in a "
+        "steady run the grid is rebuilt at every iteration and the sections do not carry the inflow. Give a time "
+        "step with F 33, or take F 36 0 for a steady run\n");
+    EndProcess(1);
+  }
+  if (fs >= 11 && fs <= 19 && steady) {
+    Log("Error: F 36 = %d moves each level by the flow of one time step, and a steady run has no time step (F 33): "
+        "the levels would not move while the grid is rebuilt at every iteration. Give a time step with F 33, or take "
+        "F 36 0 for a steady run\n",
+        fs);
+    EndProcess(1);
+  }
+}

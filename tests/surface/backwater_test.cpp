@@ -45,18 +45,42 @@ std::string Koosurf(double level) {
   return text;
 }
 
-// The hand computation: from line i + 1 to line i the level rises by 16 m times the friction
-// slope (Q / (W d))^2 / (K^2 d^1.33333) at the depth d line i has at the level of line i + 1
-// (the hydraulic radius of the wide section is its depth: the side walls are frictionless).
-double HandLevel(int line, double start, double q = kQ) {
-  double e = start;
-  for (int i = kLines - 1; i >= line; --i) {
-    const double d = e - Bed(i);
-    const double v = q / (kWidth * d);
-    e += kStep * v * v / (kStrickler * kStrickler * std::pow(d, 1.33333));
-  }
-  return e;
+// The hand computation, a standard step of 0.5 m: between two cross-sections of the wide
+// channel (hydraulic radius = depth: the side walls are frictionless) the energy level
+// z + V^2 / 2g changes by the distance times the mean of the two Strickler friction slopes
+// q^2 / (K^2 d^(10/3)), rising upstream; each level is found by bisection between critical
+// depth and 5 m above the known level. Positions x in metres from line 1 (line i at
+// (i - 1) x 16 m), the bed 10 - x / 1024.
+double HandEnergy(double x, double z, double q) {
+  const double d = z - (10.0 - x / 1024.0);
+  return z + q * q / (2.0 * 9.81 * d * d);
 }
+double HandSlope(double x, double z, double q, double K) {
+  const double d = z - (10.0 - x / 1024.0);
+  return q * q / (K * K * std::pow(d, 10.0 / 3.0));
+}
+// Level at position `to` from level z at position `from` (either direction).
+double HandMarch(double from, double z, double to, double Q = kQ, double K = kStrickler) {
+  const double q = Q / kWidth, dc = std::cbrt(q * q / 9.81);
+  const int n = std::max(1, static_cast<int>(std::lround(std::fabs(to - from) / 0.5)));
+  for (int k = 0; k < n; ++k) {
+    const double x1 = from + (to - from) * k / n, x2 = from + (to - from) * (k + 1) / n;
+    auto f = [&](double z2) {
+      return HandEnergy(x2, z2, q) - HandEnergy(x1, z, q) -
+             (x1 - x2) * 0.5 * (HandSlope(x1, z, q, K) + HandSlope(x2, z2, q, K));
+    };
+    double lo = 10.0 - x2 / 1024.0 + dc, hi = z + 5.0;
+    for (int it = 0; it < 200; ++it) {
+      const double mid = 0.5 * (lo + hi);
+      (f(mid) > 0.0 ? hi : lo) = mid;
+    }
+    z = 0.5 * (lo + hi);
+  }
+  return z;
+}
+double LineX(int i) { return (i - 1) * kStep; }
+// Level of line i marched from level z on the last line.
+double HandLevel(int line, double z, double q = kQ) { return HandMarch(LineX(kLines), z, LineX(line), q); }
 
 class BackwaterChannel : public ::testing::Test {
  protected:
@@ -84,9 +108,12 @@ class BackwaterChannel : public ::testing::Test {
   std::string dir_, home_;
 };
 
-// Task Q with F 36 30 right after the grid generation (the geometry is computed first): the
-// march starts 1 m deep at line 20 and each line gets the hand-computed level; the depths
-// creep towards the normal depth plus one bed step (1.0156 m).
+// Task Q with F 36 30 right after the grid generation (the geometry is computed first), before
+// any reference level: the march starts on the last line at the W 1 level. 1 m deep there,
+// the normal depth of the channel, every line is at the normal depth (the friction slope of
+// the mean of both ends; it once took the slope at the depth the next line has at the level
+// of the last and crept to the normal depth plus one bed step). 1.5 m deep there, an M1
+// curve: every line has the level of the hand standard step within 1 mm.
 TEST_F(BackwaterChannel, TaskQWithLevels) {
   Load("F 36 30\nF 2 YQ\n");
   ASSERT_EQ(MetricDone.load(), 0);
@@ -95,17 +122,23 @@ TEST_F(BackwaterChannel, TaskQWithLevels) {
   const BlockRecord& r = BlockTable[1];
   ASSERT_EQ(r.iend, kLines);
   ASSERT_EQ(r.istart - 1, 1);
-  EXPECT_NEAR(HandLevel(19, 10.703125), 10.719592, 1e-6);
-  EXPECT_NEAR(HandLevel(1, 10.703125), 11.010098, 1e-6);
+  EXPECT_NEAR(std::pow(kQ / (kStrickler * kWidth * std::sqrt(1.0 / 1024.0)), 0.6), 1.0, 1e-12);
   for (int i = 1; i <= kLines; ++i)
     for (int j = r.jstart - 1; j <= r.jend; ++j) {
-      EXPECT_NEAR(Level(i, j), HandLevel(i, 10.703125), 2e-7) << i << " " << j;
+      EXPECT_NEAR(Level(i, j) - Bed(i), 1.0, 1e-6) << i << " " << j;
       EXPECT_EQ(zval[i][j][znumber + 1], Level(i, j));
     }
-  EXPECT_NEAR(Level(19, 3), 10.719592, 1e-6);
-  EXPECT_NEAR(Level(1, 3), 11.010098, 1e-6);
-  EXPECT_NEAR(Level(1, 3) - Bed(1), 1.0101, 1e-4);
-  EXPECT_NEAR(BackwaterRise, 0.306973, 1e-6);
+  EXPECT_NEAR(BackwaterRise, 19.0 / 64.0, 1e-6);
+
+  WaterLevel = 10.703125 + 0.5;
+  BackwaterSurface();
+  EXPECT_NEAR(HandLevel(1, WaterLevel) - Bed(1), 1.2839, 1e-4);  // the M1 curve 304 m upstream
+  for (int i = 1; i <= kLines; ++i)
+    for (int j = r.jstart - 1; j <= r.jend; ++j) {
+      EXPECT_NEAR(Level(i, j), HandLevel(i, WaterLevel), 1e-3) << i << " " << j;
+      EXPECT_EQ(zval[i][j][znumber + 1], Level(i, j));
+    }
+  for (int i = 2; i <= kLines; ++i) EXPECT_GT(Level(i, 3) - Bed(i), Level(i - 1, 3) - Bed(i - 1)) << i;
   EXPECT_NEAR(BackwaterRise, Level(1, 1) - Level(kLines, 1), 1e-12);
   // Every column's start value is the mean of its four corner levels.
   for (int i = r.istart; i <= r.iend; ++i)
@@ -117,7 +150,10 @@ TEST_F(BackwaterChannel, TaskQWithLevels) {
 }
 
 // Without F 36 30 or F 343 30 only the downstream line moves to the start level; the rise is
-// still computed. A discharge of group 1 (l/s) takes the place of the W 1 value.
+// still computed. A discharge of group 1 (l/s) takes the place of the W 1 value. A reference
+// level, once set, is the level at the top of the reference column (F 91 20 4: the column
+// between lines 19 and 20, 8 m upstream of the last line): the march starts there, half a
+// step downstream to the last line and half a step upstream to line 19.
 TEST_F(BackwaterChannel, OnlyTheRiseWithoutTheLevelAlgorithm) {
   Load("F 2 YQ\n");
   ASSERT_EQ(RunTaskLetter('Q', 1), 0);
@@ -126,33 +162,19 @@ TEST_F(BackwaterChannel, OnlyTheRiseWithoutTheLevelAlgorithm) {
     EXPECT_EQ(Level(kLines, j), 10.703125);
     for (int i = 1; i < kLines; ++i) EXPECT_EQ(Level(i, j), 10.7109375) << i << " " << j;
   }
-  EXPECT_NEAR(BackwaterRise, 0.306973, 1e-6);
+  EXPECT_NEAR(BackwaterRise, 19.0 / 64.0, 1e-6);
   GroupDischarge[1] = 2.0 * kQ * 1000.0;
   BackwaterSurface();
-  EXPECT_NEAR(BackwaterRise, HandLevel(1, 10.703125, 2.0 * kQ) - 10.703125, 1e-6);
-  // The reference level, once set, is the start level.
+  // An M2 curve (normal depth 1.52 m): the 16 m steps of the grid lines against the 0.5 m ones.
+  EXPECT_NEAR(BackwaterRise, HandLevel(1, 10.703125, 2.0 * kQ) - 10.703125, 2e-3);
   GroupDischarge[1] = 0.0;
   GlobZRef = 10.703125 + 0.5;
   BackwaterSurface();
-  EXPECT_EQ(Level(kLines, 2), 10.703125 + 0.5);
-  EXPECT_NEAR(BackwaterRise, HandLevel(1, 10.703125 + 0.5) - 10.703125 - 0.5, 1e-6);
-}
-
-// The Froude number of the row between two lines, 1 m above their mean bed: Q / A /
-// sqrt(9.81 A / W) with A = 10 m2 and W = 10 m; a partly wet row counts its wet part only.
-TEST_F(BackwaterChannel, CrossSectionFroude) {
-  Load("F 2 YQ\n");
-  const double z = 0.5 * (Bed(10) + Bed(11)) + 1.0;
-  EXPECT_NEAR(CrossSectionFroude(11, kQ, z), kQ / 10.0 / std::sqrt(9.81 * 10.0 / 10.0), 1e-12);
-  EXPECT_NEAR(CrossSectionFroude(11, kQ, z), 0.49887, 1e-5);
-  // A dry row reads as far beyond any limit, so that the level searches move up.
-  EXPECT_GT(CrossSectionFroude(11, kQ, z - 2.0), 1e20);
-  // A tilted bed across: the lowest point 0.5 m deep, the next dry (the bed 1 m higher).
-  for (int i : {10, 11})
-    for (int j = 2; j <= kWidthPoints; ++j) zval[i][j][1] = 10.0;
-  for (int i : {10, 11}) zval[i][1][1] = 9.0;
-  // Row j = 2 (points 1 and 2): wet part 2 m x 0.5 / (0.5 + 0.5) = 1 m, area 0.25 m2.
-  EXPECT_NEAR(CrossSectionFroude(11, 1.0, 9.5), 1.0 / 0.25 / std::sqrt(9.81 * 0.25 / 1.0), 1e-9);
+  const double centre = LineX(kLines) - 8.0;
+  const double last = HandMarch(centre, GlobZRef, LineX(kLines)), first = HandMarch(centre, GlobZRef, LineX(1));
+  EXPECT_LT(last, GlobZRef);
+  EXPECT_NEAR(Level(kLines, 2), last, 1e-4);
+  EXPECT_NEAR(BackwaterRise, first - last, 1e-3);
 }
 
 // The Froude limit of F 351: the march on a steep channel lifts the level where the row would
@@ -191,14 +213,17 @@ TEST_F(BackwaterChannel, DryLineCarriesTheLevel) {
 }
 
 // F 475 1: the Strickler value from the d90 of the bed; a single size of 0.0244 m gives
-// K = 26 / 0.0244^(1/6) = 48.2 and a rise larger than with K = 50 by (50 / 48.2)^2.
+// K = 26 / 0.0244^(1/6) = 48.2, rougher than 50: the channel's normal depth is deeper than the
+// 1 m at the outlet, and the levels follow the hand standard step with that K (an M2 curve).
 TEST_F(BackwaterChannel, StricklerFromTheD90) {
   Load("F 36 30\nF 475 1\nF 2 YQ\nS 1 0.0244 0.1\n");
   ASSERT_EQ(RunTaskLetter('Q', 1), 0);
   const double K = 26.0 / std::pow(0.0244, 0.166666667);
   for (int b = 1; b <= NoBedCells; ++b) EXPECT_NEAR(Bd90[b], 0.0244, 1e-12);
-  EXPECT_GT(BackwaterRise, 0.306973 * std::pow(50.0 / K, 2.0) * 0.97);
-  EXPECT_LT(BackwaterRise, 0.306973 * std::pow(50.0 / K, 2.0) * 1.03);
+  const double hand = HandMarch(LineX(kLines), 10.703125, LineX(1), kQ, K);
+  EXPECT_GT(hand - Bed(1), 1.01);
+  EXPECT_NEAR(Level(1, 3), hand, 1e-3);
+  EXPECT_NEAR(BackwaterRise, hand - 10.703125, 1e-3);
 }
 
 // The split Froude number (F 371 fourth value) is read only for the options 8 to 11: F 371 7

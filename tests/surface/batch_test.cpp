@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/batch.h"
@@ -129,10 +130,12 @@ TEST(SurfaceRun, BackwaterAndRelaxedUpdatesRun) {
 }
 
 // The surface-cell algorithms and the levels from column changes are part of the build: each
-// runs the channel to its end; F 469 outside 0.9 .. 2.1 is refused by the reader.
+// runs the channel to its end (the forms that move a level by the flow of one time step, F 36
+// 11 to 19, in a transient run); F 469 outside 0.9 .. 2.1 is refused by the reader.
 TEST(SurfaceRun, SurfaceCellAlgorithmsRun) {
-  for (const char* lines : {"F 36 1\n", "F 36 11\n", "F 36 12\n", "F 36 13\n", "F 36 14\n", "F 36 15\n", "F 36 16\n",
-                            "F 36 17\n", "F 36 18\n", "F 36 19\n", "F 36 50\nF 227 2\n"}) {
+  for (const char* lines : {"F 36 1\nF 33 1 10\n", "F 36 11\nF 33 1 10\n", "F 36 12\nF 33 1 10\n", "F 36 13\nF 33 1 10\n",
+                            "F 36 14\nF 33 1 10\n", "F 36 15\nF 33 1 10\n", "F 36 16\nF 33 1 10\n", "F 36 17\nF 33 1 10\n",
+                            "F 36 18\nF 33 1 10\n", "F 36 19\nF 33 1 10\n", "F 36 50\nF 227 2\n"}) {
     std::string dir;
     EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 40 20\nF 2 YWX\n"), &dir), 0) << lines << Tail(dir + "/boogie", 1500);
     EXPECT_EQ(ReadFile(dir + "/boogie").find("not available in this build"), std::string::npos) << lines;
@@ -143,6 +146,48 @@ TEST(SurfaceRun, SurfaceCellAlgorithmsRun) {
   EXPECT_EQ(Count(ReadFile(dir + "/boogie"), "End Unstructure 380 cells\n"), 5);
   EXPECT_EQ(RunCase(Control("F 36 16\nF 469 2.5\nF 2 YWX\n"), &dir), 1);
   EXPECT_NE(ReadFile(dir + "/boogie").find("Error for F 469 in control"), std::string::npos);
+}
+
+// What a run is told about an F 36 that cannot move its levels: a value that selects no
+// method is named once and the run goes on on the grid's surface; F 36 3 without a "timei"
+// level has nothing to shift to; a surface-cell form that moves a level by the flow of one
+// time step is refused in a steady run, which has none, with exit code 1; F 36 10, 21 and
+// F 323 2, and F 36 5 in a steady run, run with a warning; F 36 6 says that it ends a
+// water-only run after its first update.
+TEST(SurfaceRun, MethodsThatCannotMoveTheLevelsSaySo) {
+  std::string dir;
+  EXPECT_EQ(RunCase(Control("F 36 25\nK 1 30 20\nF 2 YWX\n"), &dir), 0);
+  EXPECT_EQ(Count(ReadFile(dir + "/boogie"),
+                  "F 36 = 25 selects no water-surface method: the surface stays where the grid puts it\n"),
+            1);
+  // The alternative drivers say it as well.
+  for (const char* driver : {"F 328 1\n", "F 170 1\n"}) {
+    EXPECT_EQ(RunCase(Control(std::string("F 36 25\n") + driver + "K 1 10 20\nF 2 YWX\n"), &dir), 0) << driver;
+    EXPECT_EQ(Count(ReadFile(dir + "/boogie"), "F 36 = 25 selects no water-surface method"), 1) << driver;
+  }
+  EXPECT_EQ(RunCase(Control("F 36 3\nK 1 30 20\nF 2 YWX\n"), &dir), 0);
+  EXPECT_EQ(Count(ReadFile(dir + "/boogie"), "F 36 3 shifts the surface to the downstream level of the time series"), 1);
+  // The methods that take the pressure as a head from zero, which drift on a uniform channel,
+  // and F 36 5 in a steady run, warn once and run.
+  for (const auto& [lines, warning] : std::vector<std::pair<std::string, std::string>>{
+           {"F 36 10\nG 26 1 1\n", "Warning: F 36 10 moves the reference level"},
+           {"F 36 21\n", "Warning: F 36 21 solves the column levels"},
+           {"F 36 2\nF 323 2\n", "Warning: F 323 2 raises every level"},
+           {"F 36 5\n", "Warning: F 36 5 moves each level by the flow of one time step"},
+           {"F 36 6\nF 323 1\nF 33 1 10\n", "F 36 6 ends the water-flow computation after its first level update"}}) {
+    EXPECT_EQ(RunCase(Control(lines + "K 1 30 20\nF 2 YWX\n"), &dir), 0) << lines;
+    EXPECT_EQ(Count(ReadFile(dir + "/boogie"), warning), 1) << lines;
+  }
+  for (const char* lines : {"F 36 1\n", "F 36 11\n", "F 36 16\n", "F 36 19\n"}) {
+    EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 30 20\nF 2 YWX\n"), &dir), 1) << lines;
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find(std::string(lines) == "F 36 1\n"
+                           ? "F 36 = 1, the surface-cell method, moves the levels at every iteration of a transient run"
+                           : "moves each level by the flow of one time step, and a steady run has no time step (F 33)"),
+              std::string::npos)
+        << lines;
+    EXPECT_EQ(log.find("Iter: 1,"), std::string::npos) << lines;
+  }
 }
 
 // F 36 2 and 3 run the corner-level update and the uniform shift to the end, F 36 10 the

@@ -236,6 +236,59 @@ TEST_F(SolverSwitchChannel, DriverFourNeighbourEquationCoupledLaterally) {
 TEST_F(SolverSwitchChannel, DriverEightNeighbourEquation) { ExpectNormalDepth("F 36 8\nG 6 1 0 0 0.1 0.01\n", 0.05, 0.1); }
 TEST_F(SolverSwitchChannel, LevelsFromPressure) { ExpectNormalDepth("F 36 0\nF 323 1\nG 6 1 0 0 0.1 0.01\n", 0.05, 0.1); }
 
+// Water volume of block 1 from the grid-point levels: each column's plan area times the mean
+// wet depth of its four corners.
+double BlockWaterVolume() {
+  const BlockRecord& r = BlockTable[1];
+  double v = 0.0;
+  for (int i = r.istart; i <= r.iend; ++i)
+    for (int j = r.jstart; j <= r.jend; ++j) {
+      double d = 0.0;
+      for (int p = i - 1; p <= i; ++p)
+        for (int q = j - 1; q <= j; ++q) d += 0.25 * std::max(zval[p][q][znumber] - zval[p][q][1], 0.0);
+      v += d * (xcoord[i][j] - xcoord[i - 1][j]) * (ycoord[i][j] - ycoord[i][j - 1]);
+    }
+  return v;
+}
+
+// The flux level change (F 36 5) in a transient run of 600 s in steps of 0.5 s, the inflow
+// equal to the outflow: the water volume stays within 0.5 % of its start, and on a channel
+// started at its normal depth every depth stays within 3 % of it (a storage of time step x
+// area in place of area / time step lost 12 % of the volume; the discharge of the inflow and
+// outflow faces left out of the balance drained the inflow column and raised the outlet by
+// 0.9 m). A channel with a dry bank (the bed rising 0.25 m a grid line across) keeps its
+// volume as well, with no NaN and no wet point below its bed.
+TEST_F(FreeSurfaceChannel, FluxLevelsKeepTheVolume) {
+  for (const double bank : {0.0, 0.25}) {
+    const double q = bank > 0.0 ? 6.0 : 15.625;
+    std::string koosurf;
+    char line[160];
+    for (int i = 1; i <= 10; ++i)
+      for (int j = 1; j <= kWidthPoints; ++j) {
+        const double bed = 10.0 - (i - 1) / 64.0;
+        std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * kDx, (j - 1) * kDy,
+                      bed + bank * (j - 1), bed + 1.0);
+        koosurf += line;
+      }
+    Run(ChannelControl(10, q, 1200, "F 36 5\nF 33 0.5 10\n"), koosurf);
+    EXPECT_EQ(ErrorBreak.load(), 0);
+    EXPECT_NEAR(stimet, 600.0, 1e-6);
+    const double start = bank > 0.0 ? 576.0 : 1440.0;  // 144 m x (10 m or 4 m) x 1 m
+    EXPECT_NEAR(BlockWaterVolume(), start, 0.005 * start) << bank;
+    const BlockRecord& r = BlockTable[1];
+    for (int i = r.istart - 1; i <= r.iend; ++i)
+      for (int j = r.jstart - 1; j <= r.jend; ++j) {
+        const double d = Depth(i, j);
+        ASSERT_FALSE(std::isnan(d)) << i << " " << j;
+        if (bank == 0.0) {
+          EXPECT_NEAR(d, 1.0, 0.03) << i << " " << j;
+        } else if (j <= 4) {
+          EXPECT_GT(d, 0.0) << i << " " << j;  // the points wet at the start
+        }
+      }
+  }
+}
+
 // Depth at distance `upstream` above a section of depth h0, by the standard-step method:
 // the energy equation between sections 0.5 m apart with the mean of the two friction slopes
 // of the Strickler formula, for a wide channel (hydraulic radius = depth).
@@ -278,6 +331,30 @@ TEST_F(FreeSurfaceChannel, BackwaterCurve) {
   int regrids = 0;
   ExpectRegridsKeptTheCells(&regrids);
   EXPECT_GT(regrids, 50);
+  ExpectSoundGrid();
+}
+
+// The backwater levels of F 36 30 in the flow computation (a standard step from the reference
+// level at the top of the outlet column): from the horizontal start every grid point of the
+// reach meets the normal depth within 1 % (the march once crept to the normal depth plus one
+// bed step), and from a start 0.5 m above it, held 1.5 m deep at the outlet column, every line
+// lies within 1 cm of the standard-step M1 curve.
+TEST_F(FreeSurfaceChannel, BackwaterLevelsInTheFlow) {
+  const double q = 15.625;
+  Run(ChannelControl(20, q, 60000, "F 36 30\nG 6 1 0 0 0.1 0.01\n"), ChannelKoosurf(20, [](int, double) { return 10.7109375; }));
+  ASSERT_NE(Log().find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
+  for (int i = 4; i <= 17; ++i)
+    for (int j = 1; j <= kWidthPoints; ++j) EXPECT_NEAR(Depth(i, j), 1.0, 0.01) << i << " " << j;
+  ExpectDischarge(q);
+  ExpectSoundGrid();
+
+  Run(ChannelControl(20, q, 60000, "F 36 30\nG 6 1 0 0 0.1 0.01\n"), ChannelKoosurf(20, [](int, double bed) { return bed + 1.5; }));
+  ASSERT_NE(Log().find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
+  for (int i = 1; i <= 20; ++i) {
+    const double expected = StandardStepDepth(q / kWidth, 1.5, 296.0 - (i - 1) * kDx);
+    for (int j = 1; j <= kWidthPoints; ++j) EXPECT_NEAR(Depth(i, j), expected, 0.01) << i << " " << j;
+  }
+  ExpectDischarge(q);
   ExpectSoundGrid();
 }
 

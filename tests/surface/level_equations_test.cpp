@@ -214,22 +214,23 @@ TEST_F(LevelEquations, RatingCurveLevels) {
 }
 
 // F 36 5: 1 m3/s flows from column (2, 3) into column (3, 3) through their shared face and
-// nowhere else. With TimeStep 1 and 2 m2 columns: (2, 3) has the diagonal 2 + 1000 / 2 and
-// the source -1, its change -1/502; (3, 3) has the diagonal 2, the inflow link 500 to (2, 3)
-// and the source 1, its change (500 (-1/502) + 1) / 2 = 1/502. Every other column has no
+// nowhere else. With TimeStep 2 and 2 m2 columns the storage is area / time step = 1:
+// (2, 3) has the diagonal 1 + 1000 / 2 and the source -1, its change -1/501; (3, 3) has the
+// diagonal 1, the inflow link 500 to (2, 3) and the source 1, its change
+// 500 (-1/501) + 1 = 1/501. Every other column has no
 // side flux and changes by 0. Each grid point moves by the mean change of its columns, the
 // copy holds the new level, and a point without columns keeps its level. (The block starts
 // at column 2, as a grid of the generator does: the points run from 1.)
 TEST_F(LevelEquations, FluxLevelChange) {
   g_ = StillBox(3, 3, 1, 1, 1);
-  TimeStep = 1.0;
+  TimeStep = 2.0;
   EquationNo = 1;
   Fflux[Csurfe[P(2, 3)]] = 1000.0;
   for (int i = 1; i <= 4; ++i)
     for (int j = 1; j <= 4; ++j) Zc(i, j) = -5.0;
   Z(10, 10) = Zc(10, 10) = 7.0;
   AssembleLevelEquation2D();
-  const double x1 = -1.0 / 502.0, x2 = 1.0 / 502.0;
+  const double x1 = -1.0 / 501.0, x2 = 1.0 / 501.0;
   EXPECT_NEAR(Cf[P(2, 3)], x1, 1e-12);
   EXPECT_NEAR(Cf[P(3, 3)], x2, 1e-12);
   for (int i = 2; i <= 4; ++i)
