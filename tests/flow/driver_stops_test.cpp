@@ -223,3 +223,48 @@ TEST_F(Monitor, QuietStepsWriteNoProgressLine) {
 }
 
 }  // namespace
+
+// A generated grid that cannot carry the flow is refused before the first iteration, never
+// reported as converged: no cell at all (an F 64 value that makes none), and a
+// channel whose first two grid lines lie dry, so that the inflow group finds no face.
+TEST(WaterFlowStops, RefusesAGridWithoutWater) {
+  ChannelCase c = SmallChannel();
+  c.nx = 8;
+  c.ny = 2;
+  c.nz = 3;
+  const struct {
+    const char* name;
+    std::string options;
+    bool dry_inlet;
+    const char* message;
+  } cases[] = {
+      {"nocells", "F 64 20\n", false, "Error: the grid has no cells, no water flow can be computed\n"},
+      {"dryinlet", "", true, "Error: discharge group 1 carries 200.000000 l/s but has no inflow face in the grid\n"},
+  };
+  for (const auto& k : cases) {
+    std::string koosurf = ChannelKoosurfText(c);
+    if (k.dry_inlet) {
+      std::string out;
+      for (size_t at = 0; at < koosurf.size();) {
+        const size_t end = koosurf.find('\n', at);
+        std::string line = koosurf.substr(at, end - at);
+        int i = 0, j = 0;
+        double x = 0, y = 0, bed = 0, surf = 0;
+        std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed, &surf);
+        char text[120];
+        std::snprintf(text, sizeof text, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, y, i <= 2 ? surf + 0.2 : bed, surf);
+        out += text;
+        at = end + 1;
+      }
+      koosurf = out;
+    }
+    const std::string dir = MakeTempCase(k.name);
+    WriteFile(dir + "/koosurf", koosurf);
+    WriteFile(dir + "/control", GeneratedChannelControl(c, "F 2 YWX\nK 1 50\n" + k.options));
+    EXPECT_EQ(RunBatch(dir), 1) << k.name;
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find(k.message), std::string::npos) << k.name << "\n" << Tail(dir + "/boogie", 1500);
+    EXPECT_EQ(log.find("Solution converged"), std::string::npos) << k.name;
+    EXPECT_FALSE(FileExists(dir + "/result.end")) << k.name;
+  }
+}
