@@ -268,3 +268,27 @@ TEST(WaterFlowStops, RefusesAGridWithoutWater) {
     EXPECT_FALSE(FileExists(dir + "/result.end")) << k.name;
   }
 }
+
+// On a generated grid the divergence report names the column of the worst cell, found from
+// the generator's column table where the bed cells were not made.
+TEST(WaterFlowStops, DivergenceReportNamesTheColumnOnAGeneratedGrid) {
+  ChannelCase c = SmallChannel();
+  c.nx = 6;
+  c.ny = 2;
+  c.nz = 3;
+  const std::string dir = MakeTempCase("report_generated");
+  WriteFile(dir + "/koosurf", ChannelKoosurfText(c));
+  WriteFile(dir + "/control", GeneratedChannelControl(c, "F 2 YWX\nK 1 50\nF 301 1e-20\n"));
+  ASSERT_EQ(RunBatch(dir), ExitStatus(-1));
+  const std::string log = ReadFile(dir + "/boogie");
+  const size_t at = log.find("Largest residual is in cell b=");
+  ASSERT_NE(at, std::string::npos) << Tail(dir + "/boogie", 1500);
+  int b = 0, cell = 0, i = 0, j = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + at, "Largest residual is in cell b=%d, c=%d, i=%d, j=%d", &b, &cell, &i, &j), 4);
+  // Columns i = 2..7, j = 2..3 hold the water of a 6 x 2 channel generated from its koosurf.
+  EXPECT_GE(i, 2);
+  EXPECT_LE(i, 7);
+  EXPECT_GE(j, 2);
+  EXPECT_LE(j, 3);
+  EXPECT_NE(log.find("Neighbour cells (wsentb): "), std::string::npos);
+}
