@@ -1,7 +1,9 @@
 #!/bin/bash
 # Runs every river case of cases/rivers (grids from the default generator, rigid lid) with the
-# data sets' defaults and with the settings that cases/channel ships (its K 3, K 4, K 5 and
-# G 18 lines), each to convergence or K 1 (20 000) outer iterations, and prints per run: the
+# data sets' defaults and with the solver settings that cases/channel ships (its K 3, K 4 and
+# K 5 lines; its start field G 18 is the channel's own mean velocity along x and is not
+# carried over to the rivers, whose flows turn, split and slow down), each to convergence or
+# K 1 (20 000) outer iterations, and prints per run: the
 # outer iterations, whether it converged, the seconds (whole process: grid generation and
 # flow), and the largest relative error of the discharge through the cross-sections between
 # the columns. BENCH_CASES chooses the cases, BENCH_SETTINGS the settings (default
@@ -14,7 +16,7 @@ tool="$root/build/bench_river_sections"
 [ -x "$tool" ] || { echo "build first: cmake --build build --target bench_river_sections" >&2; exit 1; }
 cases=${BENCH_CASES:-$(cd "$root/cases/rivers" && ls -d */ | tr -d /)}
 settings=${BENCH_SETTINGS:-default shipped}
-shipped=$(grep -E '^(K (3|4|5)|G 18) ' "$root/cases/channel/control")
+shipped=$(grep -E '^K (3|4|5) ' "$root/cases/channel/control")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
