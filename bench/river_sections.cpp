@@ -10,15 +10,11 @@
 #include <cstdio>
 #include <thread>
 
+#include "flow/section_helpers.h"
 #include "model/blocks.h"
-#include "model/capacity.h"
-#include "model/cells.h"
-#include "model/counts.h"
 #include "model/groups.h"
 #include "model/process.h"
 #include "model/runstate.h"
-#include "model/structured.h"
-#include "model/surfaces.h"
 #include "run/runstart.h"
 #include "run/threads.h"
 
@@ -31,18 +27,10 @@ int main(int /*argc*/, char** argv) {
   const double q = std::fabs(DischargeGroups[1].discharge);  // l/s = kg/s
   double largest = -1.0;
   int sections = 0;
-  if (NoBlocks >= 1 && LevelCellTable && q > 0.0) {
+  if (NoBlocks >= 1 && q > 0.0) {
     const BlockRecord& b = BlockTable[1];
     for (int i = b.istart; i < b.iend; ++i) {
-      double sum = 0.0;
-      for (int j = b.jstart; j <= b.jend; ++j)
-        for (int k = 0; k < LevelTableDepth; ++k) {
-          const int c = LevelCellTable[i][j][k];
-          if (c < 1 || c > NoCells) continue;
-          const int f = Csurfe[c];
-          if (f < 1 || f > NoSurfaces) continue;
-          sum += (Fcell1[f] == c ? 1.0 : -1.0) * Fflux[f];
-        }
+      const double sum = SectionFlux(i);
       largest = std::fmax(largest, std::fabs(sum - q) / q);
       ++sections;
     }

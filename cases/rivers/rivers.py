@@ -50,69 +50,44 @@ def meander():
     return dict(ni=ni, nj=nj, z=9, q=8.0, pts=pts)
 
 
+def rectangular(ni, nj, dx, dy, depth):
+    """Grid points of a straight reach; depth(x, y) below the water surface (negative: dry)."""
+    return [(i + 1, j + 1, i * dx, j * dy, WATER - depth(i * dx, j * dy)) for i in range(ni) for j in range(nj)]
+
+
 def island():
-    ni, nj, dx, dy = 41, 15, 2.5, 2.0
-    pts = []
-    for i in range(ni):
-        x = i * dx
-        for j in range(nj):
-            y = j * dy
-            a = abs(y - 14.0)
-            depth = 1.2 if a <= 9.0 else 1.2 - 1.6 * (a - 9.0) / 4.0  # banks dry beyond 12 m
-            r = math.hypot((x - 50.0) / 12.0, (y - 14.0) / 3.5)
-            depth = min(depth, -0.4 + 1.6 * max(0.0, r - 0.6))  # island dry inside r < 0.85
-            pts.append((i + 1, j + 1, x, y, WATER - depth))
-    return dict(ni=ni, nj=nj, z=8, q=8.0, pts=pts)
+    def depth(x, y):
+        a = abs(y - 14.0)
+        d = 1.2 if a <= 9.0 else 1.2 - 1.6 * (a - 9.0) / 4.0  # banks dry beyond 12 m
+        r = math.hypot((x - 50.0) / 12.0, (y - 14.0) / 3.5)
+        return min(d, -0.4 + 1.6 * max(0.0, r - 0.6))  # island dry inside r < 0.85
+    return dict(ni=41, nj=15, z=8, q=8.0, pts=rectangular(41, 15, 2.5, 2.0, depth))
 
 
 def reservoir():
-    ni, nj, dx, dy = 41, 9, 5.0, 3.0
-    pts = []
-    for i in range(ni):
-        x = i * dx
-        if x <= 180.0:
-            depth = 1.0 + 7.0 * x / 180.0
-        else:
-            depth = 0.6  # the crest: the dam face rises 7.4 m between x = 180 and 185
-        for j in range(nj):
-            pts.append((i + 1, j + 1, x, j * dy, WATER - depth))
-    return dict(ni=ni, nj=nj, z=10, q=10.0, pts=pts)
+    # 1 m deep at the inflow, 8 m at x = 180 m; the dam face rises 7.4 m between x = 180 and
+    # 185 m to the crest, 0.6 m deep.
+    def depth(x, y):
+        return 1.0 + 7.0 * x / 180.0 if x <= 180.0 else 0.6
+    return dict(ni=41, nj=9, z=10, q=10.0, pts=rectangular(41, 9, 5.0, 3.0, depth))
 
 
 def step():
-    ni, nj, dx, dy = 41, 9, 2.0, 1.5
-    pts = []
-    for i in range(ni):
-        x = i * dx
-        depth = 1.0 if x <= 30.0 else 2.5  # 1.5 m down between x = 30 and 32
-        for j in range(nj):
-            pts.append((i + 1, j + 1, x, j * dy, WATER - depth))
-    return dict(ni=ni, nj=nj, z=9, q=6.0, pts=pts)
+    # 1.5 m down between x = 30 and 32 m.
+    return dict(ni=41, nj=9, z=9, q=6.0, pts=rectangular(41, 9, 2.0, 1.5, lambda x, y: 1.0 if x <= 30.0 else 2.5))
 
 
 def embayment():
-    ni, nj, dx, dy = 41, 15, 2.5, 1.5
-    pts = []
-    for i in range(ni):
-        x = i * dx
-        for j in range(nj):
-            y = j * dy
-            wet_to = 19.5 if 40.0 <= x <= 62.5 else 10.5  # embayment on the north side
-            depth = 1.5 if y <= wet_to - 1.5 else (1.5 - 2.0 * (y - wet_to + 1.5) / 3.0)
-            pts.append((i + 1, j + 1, x, y, WATER - depth))
-    return dict(ni=ni, nj=nj, z=8, q=6.0, pts=pts)
+    def depth(x, y):
+        wet_to = 19.5 if 40.0 <= x <= 62.5 else 10.5  # embayment on the north side
+        return 1.5 if y <= wet_to - 1.5 else 1.5 - 2.0 * (y - wet_to + 1.5) / 3.0
+    return dict(ni=41, nj=15, z=8, q=6.0, pts=rectangular(41, 15, 2.5, 1.5, depth))
 
 
 def unequal():
-    ni, nj, dx, dy = 41, 11, 2.0, 1.2
-    pts = []
-    for i in range(ni):
-        x = i * dx
-        for j in range(nj):
-            y = j * dy
-            depth = 4.0 - 3.6 * y / 12.0 + 0.3 * math.sin(2 * math.pi * x / 40.0) * (1.0 - y / 12.0)
-            pts.append((i + 1, j + 1, x, y, WATER - depth))
-    return dict(ni=ni, nj=nj, z=10, q=12.0, pts=pts)
+    def depth(x, y):
+        return 4.0 - 3.6 * y / 12.0 + 0.3 * math.sin(2 * math.pi * x / 40.0) * (1.0 - y / 12.0)
+    return dict(ni=41, nj=11, z=10, q=12.0, pts=rectangular(41, 11, 2.0, 1.2, depth))
 
 
 CASES = dict(meander=meander, island=island, reservoir=reservoir, step=step, embayment=embayment,
