@@ -1,4 +1,5 @@
 // The divergence report of the residual monitor.
+#include <algorithm>
 #include <cstdio>
 
 #include "control/params.h"
@@ -7,16 +8,43 @@
 #include "flow/output_calls.h"
 #include "grid/grid_checks.h"
 #include "model/bedcells.h"
+#include "model/blocks.h"
+#include "model/capacity.h"
 #include "model/cells.h"
 #include "model/counts.h"
 #include "model/groups.h"
 #include "model/log.h"
 #include "model/runstate.h"
+#include "model/structured.h"
 #include "model/surfaces.h"
 
 namespace {
 
 double SurfaceValue(const double* a, int s) { return (a && s >= 1 && s <= NoSurfaces) ? a[s] : 0.0; }
+
+// Grid column (i, j) of cell c: from its bed cell where the bed cells know their column, else
+// from the generator's table of the cells of every column and level; false when neither has it.
+bool CellColumn(int c, int* i, int* j) {
+  const int b = Cbedcell ? Cbedcell[c] : 0;
+  if (Bkooi && Bkooj && b >= 1 && b <= NoBedCells && Bkooi[b] > 0 && Bkooj[b] > 0) {
+    *i = Bkooi[b];
+    *j = Bkooj[b];
+    return true;
+  }
+  if (!LevelCellTable || c < 1) return false;
+  for (int bl = 1; bl <= NoBlocks; ++bl) {
+    const BlockRecord& r = BlockTable[bl];
+    for (int ci = std::max(r.istart, 0); ci <= std::min(r.iend, StructRows - 1); ++ci)
+      for (int cj = std::max(r.jstart, 0); cj <= std::min(r.jend, StructCols - 1); ++cj)
+        for (int k = 0; k < LevelTableDepth; ++k)
+          if (LevelCellTable[ci][cj][k] == c) {
+            *i = ci;
+            *j = cj;
+            return true;
+          }
+  }
+  return false;
+}
 
 void CellLines() {
   const int c = (DefectMaxCell >= 1 && DefectMaxCell <= NoCells) ? DefectMaxCell : 0;
@@ -25,9 +53,9 @@ void CellLines() {
   Log("Cont: %14.8e, DefMax: %4.8e, U,V,W(%d): %14.8e %14.8e %14.8e\n", ContinuityDefect, DefectMax, DefectMaxCell,
       Cxvel[c], Cyvel[c], Czvel[c]);
   if (Bkooi && Bkooj && Cbedcell) {
-    const int b = Cbedcell[c];
-    const bool ok = b >= 1 && b <= NoBedCells;
-    Log("Largest residual is in cell b=%d, c=%d, i=%d, j=%d\n", b, c, ok ? Bkooi[b] : 0, ok ? Bkooj[b] : 0);
+    int i = 0, j = 0;
+    CellColumn(c, &i, &j);
+    Log("Largest residual is in cell b=%d, c=%d, i=%d, j=%d\n", Cbedcell[c], c, i, j);
   }
   Log("Please look at the ParaView2.vtk file to find out where the problem is\n\n");
   if (TimeStep > 1e-8) {

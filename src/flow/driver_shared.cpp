@@ -15,6 +15,8 @@
 #include "model/cells.h"
 #include "model/counts.h"
 #include "model/equations.h"
+#include "model/groups.h"
+#include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
 #include "morphology/slide_ratio.h"
@@ -110,7 +112,30 @@ void TrekantDiagnostics(int n) {
     BugtrapTrekant(c, n);
 }
 
+namespace {
+
+// A grid without cells, or a discharge that finds no face to enter or leave by, cannot carry
+// a flow: refused before the first iteration, so that such a run never reports convergence.
+void RefuseGridWithoutWater() {
+  if (NoCells <= 0) {
+    Log("Error: the grid has no cells, no water flow can be computed\n");
+    Log("Possible problem: the water surface lies below the bed, or G 1 or F 64 do not fit the case\n");
+    EndProcess(1);
+  }
+  for (int g = 1; g < kDischargeGroups && g <= 9; ++g) {
+    const DischargeGroup& grp = DischargeGroups[g];
+    if (std::fabs(grp.discharge) <= 1e-20 || grp.surfaces > 0) continue;
+    Log("Error: discharge group %d carries %lf l/s but has no %s face in the grid\n", g, grp.discharge,
+        grp.inflow == 1 ? "inflow" : "outflow");
+    if (grp.xyno > 0) Log("Its first point: x = %lf, y = %lf\n", grp.x[0], grp.y[0]);
+    EndProcess(1);
+  }
+}
+
+}  // namespace
+
 void CheckRunOptions() {
+  if (FlagTSC == 0) RefuseGridWithoutWater();
   if (DebugLetter == 'Q') {
     Log("Error: The F 1 Q data set in the control file is only used when generating\n");
     Log("the grid. It is not used when running the program\n\n");

@@ -6,7 +6,8 @@
 
 // The grid changed (RegridPending 1): the flag cleared, geometry, start values, inflow and
 // surface fluxes anew; EquationNo 1.
-// The start of a water-flow run: F 1 Q ends it (-5), F 308 is only logged.
+// The start of a water-flow run: a grid without cells or a discharge group without faces ends
+// it (1), F 1 Q ends it (-5), F 308 is only logged.
 void CheckRunOptions();
 
 void RefreshAfterRegrid();

@@ -166,6 +166,13 @@ double LargestResidual(int* eq) {
   return largest;
 }
 
+void ReportNotConverged(int iterations, double largest) {
+  Log("Solution not converged after %d iterations, largest residual %e\n", iterations, largest);
+  SetStatusText("Solution not converged  ");
+  SetWriteReasonText("Written from watersolver at the last iteration");
+  CallWriteOutputFiles();
+}
+
 int CheckWaterResiduals(int n) {
   ResMaxPrevious = ResMax;
   int eq = 0;

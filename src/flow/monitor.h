@@ -13,6 +13,11 @@ int CheckWaterResiduals(int n);
 // equation (the first of equal maxima, 0 when all are 0). A NaN residual gives NaN.
 double LargestResidual(int* eq);
 
+// A steady run whose last outer iteration came without convergence: logs the largest
+// residual it reached and writes the results it has, as a converged run does (the run's
+// exit code is not changed by it).
+void ReportNotConverged(int iterations, double largest);
+
 // Appends the divergence description of the cell DefectMaxCell to "boogie", writes the
 // debugging files and the ParaView plan file, and checks the grid topology.
 void ReportDivergence();

@@ -54,7 +54,10 @@ int EastFace(int c) {
   return (s >= 1 && s <= NoSurfaces) ? s : 0;
 }
 
-// Mass flux (kg/s) through the east faces of section i.
+double GroupOneDischarge() { return DischargeGroups[1].discharge; }
+
+}  // namespace
+
 double SectionFlux(int i) {
   double sum = 0.0;
   ForSection(i, [&](int c) {
@@ -62,10 +65,6 @@ double SectionFlux(int i) {
   });
   return sum;
 }
-
-double GroupOneDischarge() { return DischargeGroups[1].discharge; }
-
-}  // namespace
 
 void ScaleInflowFluxes() {
   if (NoBlocks < 1) return;

@@ -3,6 +3,10 @@
 // and the depth integrals of each column up to the first flow reversal.
 #pragma once
 
+// Mass flux (kg/s) through the east faces of the cells of section i of block 1 (its columns
+// j = jstart..jend, each from its bottom cell up).
+double SectionFlux(int i);
+
 // Scales the east-face fluxes of every section i = istart..iend of block 1 so that each
 // carries the discharge of group 1. A section without flux (sum at most 1e-10) is left as it
 // is (logged once).

@@ -86,6 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"diverged", 200.0, false, "F 301 1e-20\n", -1,
                  "Solution diverged after 1 inner and 1 outer iterations\nMax residual is "},
         StopCase{"converged", 200.0, false, "K 1 3000\n", 0, "Iter: 800, Resid: 4.00e-05 3.93e-06 8.92e-07 2.16e-04 2.54e-03 3.48e-03\nSolution converged\n"},
+        // Stopped by its iteration count: the log says so and the results are written; the
+        // exit code is that of a finished run.
+        StopCase{"not_converged", 200.0, false, "K 1 5\n", 0, "Solution not converged after 5 iterations, largest residual "},
         // The alternative driver (F 328 1) converges through the same monitor; it refuses
         // the grid-generation letter Q of F 1.
         StopCase{"new_converged", 200.0, false, "F 328 1\nK 1 3000\n", 0, "Solution converged\n"},
@@ -220,3 +223,72 @@ TEST_F(Monitor, QuietStepsWriteNoProgressLine) {
 }
 
 }  // namespace
+
+// A generated grid that cannot carry the flow is refused before the first iteration, never
+// reported as converged: no cell at all (an F 64 value that makes none), and a
+// channel whose first two grid lines lie dry, so that the inflow group finds no face.
+TEST(WaterFlowStops, RefusesAGridWithoutWater) {
+  ChannelCase c = SmallChannel();
+  c.nx = 8;
+  c.ny = 2;
+  c.nz = 3;
+  const struct {
+    const char* name;
+    std::string options;
+    bool dry_inlet;
+    const char* message;
+  } cases[] = {
+      {"nocells", "F 64 20\n", false, "Error: the grid has no cells, no water flow can be computed\n"},
+      {"dryinlet", "", true, "Error: discharge group 1 carries 200.000000 l/s but has no inflow face in the grid\n"},
+  };
+  for (const auto& k : cases) {
+    std::string koosurf = ChannelKoosurfText(c);
+    if (k.dry_inlet) {
+      std::string out;
+      for (size_t at = 0; at < koosurf.size();) {
+        const size_t end = koosurf.find('\n', at);
+        std::string line = koosurf.substr(at, end - at);
+        int i = 0, j = 0;
+        double x = 0, y = 0, bed = 0, surf = 0;
+        std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed, &surf);
+        char text[120];
+        std::snprintf(text, sizeof text, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, y, i <= 2 ? surf + 0.2 : bed, surf);
+        out += text;
+        at = end + 1;
+      }
+      koosurf = out;
+    }
+    const std::string dir = MakeTempCase(k.name);
+    WriteFile(dir + "/koosurf", koosurf);
+    WriteFile(dir + "/control", GeneratedChannelControl(c, "F 2 YWX\nK 1 50\n" + k.options));
+    EXPECT_EQ(RunBatch(dir), 1) << k.name;
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find(k.message), std::string::npos) << k.name << "\n" << Tail(dir + "/boogie", 1500);
+    EXPECT_EQ(log.find("Solution converged"), std::string::npos) << k.name;
+    EXPECT_FALSE(FileExists(dir + "/result.end")) << k.name;
+  }
+}
+
+// On a generated grid the divergence report names the column of the worst cell, found from
+// the generator's column table where the bed cells were not made.
+TEST(WaterFlowStops, DivergenceReportNamesTheColumnOnAGeneratedGrid) {
+  ChannelCase c = SmallChannel();
+  c.nx = 6;
+  c.ny = 2;
+  c.nz = 3;
+  const std::string dir = MakeTempCase("report_generated");
+  WriteFile(dir + "/koosurf", ChannelKoosurfText(c));
+  WriteFile(dir + "/control", GeneratedChannelControl(c, "F 2 YWX\nK 1 50\nF 301 1e-20\n"));
+  ASSERT_EQ(RunBatch(dir), ExitStatus(-1));
+  const std::string log = ReadFile(dir + "/boogie");
+  const size_t at = log.find("Largest residual is in cell b=");
+  ASSERT_NE(at, std::string::npos) << Tail(dir + "/boogie", 1500);
+  int b = 0, cell = 0, i = 0, j = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + at, "Largest residual is in cell b=%d, c=%d, i=%d, j=%d", &b, &cell, &i, &j), 4);
+  // Columns i = 2..7, j = 2..3 hold the water of a 6 x 2 channel generated from its koosurf.
+  EXPECT_GE(i, 2);
+  EXPECT_LE(i, 7);
+  EXPECT_GE(j, 2);
+  EXPECT_LE(j, 3);
+  EXPECT_NE(log.find("Neighbour cells (wsentb): "), std::string::npos);
+}

@@ -1,0 +1,101 @@
+// Rigid-lid flows on grids of the default generator over river-like beds, with the solver
+// settings the example case ships: a bed that falls 1.5 m over one grid step and a reach
+// with dry banks and a side embayment (thin cells where the bed meets the water surface,
+// one-cell columns at the banks, a recirculation in the embayment). Each converges, and every
+// cross-section between the columns carries the inflow within 0.1 %.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "common/channel_case.h"
+#include "flow/driver_state.h"
+#include "flow/section_helpers.h"
+#include "grid/grid_fixture.h"
+#include "gridgen/gridgen.h"
+#include "model/blocks.h"
+#include "model/counts.h"
+#include "model/groups.h"
+#include "model/runstate.h"
+
+namespace {
+
+constexpr double kWater = 10.0;
+
+// The K lines of the example case's control.
+std::string ShippedKLines() {
+  std::ifstream in(std::string(KORVU_SOURCE_DIR) + "/cases/channel/control");
+  std::string line, lines;
+  while (std::getline(in, line))
+    if (line.rfind("K 3 ", 0) == 0 || line.rfind("K 4 ", 0) == 0 || line.rfind("K 5 ", 0) == 0) lines += line + "\n";
+  return lines;
+}
+
+struct River {
+  const char* name;
+  int ni, nj;       // grid points along and across the flow
+  double dx, dy;    // their spacing (m)
+  int levels;       // G 1 third value
+  double q;         // discharge (m3/s)
+  std::function<double(double x, double y)> depth;  // below the water surface; negative is dry
+};
+
+void PrintTo(const River& r, std::ostream* os) { *os << r.name; }
+
+std::string Koosurf(const River& r) {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= r.ni; ++i)
+    for (int j = 1; j <= r.nj; ++j) {
+      const double x = (i - 1) * r.dx, y = (j - 1) * r.dy;
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, y, kWater - r.depth(x, y), kWater);
+      text += line;
+    }
+  return text;
+}
+
+class RiverFlow : public GridCase, public ::testing::WithParamInterface<River> {};
+
+TEST_P(RiverFlow, ConvergesAndEverySectionCarriesTheDischarge) {
+  const River& r = GetParam();
+  char head[200];
+  std::snprintf(head, sizeof head, "T %s\nG 1 %d %d %d 1\nF 2 YW\nF 314 1 1\nF 237 1 %.3f\nF 237 2 %.3f\nK 1 3000\n",
+                r.name, r.ni + 2, r.nj + 2, r.levels, r.q, r.q);
+  Load(head + ShippedKLines(), {{"koosurf", Koosurf(r)}});
+  ReadKoosurf();
+  ASSERT_EQ(Unstructure(), 1);
+  ASSERT_GT(NoCells, 0);
+  RunSteadyFlowFromRest();
+  ASSERT_EQ(FlowStopReason, kFlowStopConverged) << Tail(dir_ + "/boogie", 2000);
+
+  // Section discharge: the east faces of the cells of the columns of grid line i.
+  const BlockRecord& b = BlockTable[1];
+  const double q = 1000.0 * r.q;  // kg/s
+  double worst = 0.0;
+  for (int i = b.istart; i < b.iend; ++i) {
+    const double sum = SectionFlux(i);
+    EXPECT_NEAR(sum, q, 1e-3 * q) << r.name << " line " << i;
+    worst = std::fmax(worst, std::fabs(sum / q - 1.0));
+  }
+  std::printf("%s: %d cells, %d iterations, sections within %.1e of the inflow\n", r.name, NoCells, Iter.load(), worst);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rivers, RiverFlow,
+    ::testing::Values(
+        // 1 m deep, falling to 2.5 m between x = 16 and 18 m.
+        River{"step", 21, 7, 2.0, 1.5, 9, 3.0, [](double x, double) { return x <= 16.0 ? 1.0 : 2.5; }},
+        // 1.5 m deep, dry beyond y = 7.5 m except in an embayment 15 m long that reaches to
+        // y = 13.5 m; the banks rise over 3 m.
+        River{"embayment", 25, 11, 2.5, 1.5, 8, 4.0,
+              [](double x, double y) {
+                const double wet_to = (x >= 20.0 && x <= 35.0) ? 13.5 : 7.5;
+                return y <= wet_to - 1.5 ? 1.5 : 1.5 - 2.0 * (y - wet_to + 1.5) / 3.0;
+              }}),
+    [](const ::testing::TestParamInfo<River>& info) { return std::string(info.param.name); });
+
+}  // namespace
