@@ -16,6 +16,7 @@
 #include "model/cells.h"
 #include "model/counts.h"
 #include "model/equations.h"
+#include "model/groups.h"
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
@@ -45,6 +46,13 @@ void BuildCentral() {
   }
 }
 
+// False while a group with faces still holds the unset discharge of a fresh case.
+bool GroupDischargesSet() {
+  for (int g = 1; g <= 9; ++g)
+    if (DischargeGroups[g].surfaces > 0 && GroupDischarge[g] < 0.0) return false;
+  return true;
+}
+
 void CreateEmptyTimeo() {
   FILE* f = std::fopen("timeo", "w");
   if (!f) EndProcess(-3);
@@ -63,8 +71,14 @@ void ComputeComponents() {
   if (FluxesInitialised == 0) {
     ApplyInflowBoundary();
     ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  } else if (!GroupDischargesSet()) {
+    // Fluxes restored from a restart come without the groups' discharges, and the
+    // constituents' inflow terms need them: a discharge left at its unset value would carry
+    // the inflow value out of the domain instead of into it.
+    SetGroupDischarges();
   }
   FluxesInitialised = 1;
+  if (NoConstituents <= 0) Log("Task C: no constituent is set (F 50 is 0); only the coefficients are built\n");
 
   EquationNo = kFirstComponentEquation;
   ComputeEddyViscosity(FirstCell, LastCell);

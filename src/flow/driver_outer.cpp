@@ -229,7 +229,8 @@ void WaterSolveMultiblock() {
 
   double resmax = 10000.0;
   for (int s = 1; s <= outer; ++s) {
-    if (FlagTSC == 0 && NoGridLevels == 0) Iter = s;
+    // With grid levels the iteration number counts the outer steps of all levels and passes.
+    if (FlagTSC == 0) Iter = NoGridLevels == 0 ? s : Iter.load() + 1;
     ResetRelaxation();
     SetChunkSizes();
     if (FlagTSC == 0) DecideQuiet();

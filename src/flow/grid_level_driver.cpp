@@ -142,17 +142,21 @@ void WaterSolveLevels() {
     }
   const int passes = FlagTSC > 0 ? 20 : iterGlobalMax;
   const bool steady = !(TimeStep > 1e-8);
+  // The iteration number of the log counts the outer steps of all levels and passes: the
+  // default driver adds one per step when grid levels are set.
+  if (FlagTSC == 0) Iter = 0;
   for (int r = 1; r <= passes; ++r) {
-    if (FlagTSC == 0) Iter = r;
     bool converged = false;
     int all = 0, fine = 0;
     for (int level = levels; level >= 1; --level) {
       SelectLevel(level);
       if (level >= 2 && BlockID == 0) continue;
-      // The default driver counts its outer steps, from 0 again when it starts without fluxes.
-      const int before = FluxesInitialised == 0 ? 0 : StatStepCount;
+      // The outer steps of the level: the iteration number counts them (the step on which the
+      // solution converged included); in the morphology loop the driver's own count, which
+      // starts from 0 again when the driver starts without fluxes.
+      const int before = FlagTSC == 0 ? Iter.load() : (FluxesInitialised == 0 ? 0 : StatStepCount);
       WaterSolveMultiblock();
-      const int steps = StatStepCount - before;
+      const int steps = (FlagTSC == 0 ? Iter.load() : StatStepCount) - before;
       all += steps;
       if (level == 1) {
         fine = steps;

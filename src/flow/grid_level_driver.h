@@ -5,7 +5,8 @@
 
 // Builds the levels when they are missing (F 152 of 2 and more), restricts an existing flow
 // field onto them, and runs K 1 passes (20 in the sediment time loop) over the levels. A
-// steady run ends its passes as soon as level 1 has converged.
+// steady run ends its passes as soon as level 1 has converged. The log's iteration number
+// ("Iter") counts the outer steps of all levels and passes.
 void WaterSolveLevels();
 
 // The block of grid level L (2 and above) found by its level mark; 0 when it is missing.

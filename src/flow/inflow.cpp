@@ -319,8 +319,7 @@ double ReservoirOutflowFromBalance(int g) {
   return std::max(0.0, volume + S);
 }
 
-void ApplyInflowBoundary() {
-  // 1. Discharges, l/s (the series holds m3/s).
+void SetGroupDischarges() {
   const bool series = NoTimeiSteps > 0 && TimeiQ && TimeiTime;
   if (!series) {
     for (int g = 1; g <= 9; ++g) GroupDischarge[g] = DischargeGroups[g].discharge;
@@ -335,6 +334,11 @@ void ApplyInflowBoundary() {
       if (F435_1 == 1) DischargeGroups[g].discharge = 1000.0 * Q;
     }
   }
+}
+
+void ApplyInflowBoundary() {
+  // 1. Discharges, l/s (the series holds m3/s).
+  SetGroupDischarges();
   // 2. Reservoir control.
   const int opt = F287Option;
   if (opt >= 2 && opt <= 7) {

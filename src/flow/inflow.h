@@ -7,6 +7,11 @@
 // Discharges in GroupDischarge are l/s; the "timei" series holds m3/s.
 void ApplyInflowBoundary();
 
+// Only the discharge of every group at the present time (the fixed discharges or the "timei"
+// series at stimet), for a task that takes the fluxes from elsewhere (a restart) and still
+// needs the groups' discharges.
+void SetGroupDischarges();
+
 // The same for the five-variable solver: Cap5 and Csourcem rows 0 (U), 1 (V), 3 (k), 4 (eps).
 void ApplyInflowBoundaryFast();
 

@@ -1,6 +1,6 @@
 // A two-step Lax-Wendroff scheme: face states predicted from the two cells' states and the
-// difference of their x fluxes, then finite-volume updates of h and hu with the fluxes through
-// the faces' actual areas, and Manning-Strickler bed friction.
+// difference of their x fluxes, then finite-volume updates of h and hu with the fluxes (per
+// metre of width) over the faces' widths, and Manning-Strickler bed friction.
 //
 // The face states are means of the two cells, and the face areas come from corner heights that
 // are means of the cells around each corner: a depth and discharge that alternate from cell to
@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "control/params.h"
 #include "flow/column_block.h"
@@ -26,6 +27,8 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/surfaces.h"
+#include "output/file_names.h"
+#include "output/out_file.h"
 #include "solver/active_range.h"
 
 std::vector<double> SwState[3];
@@ -144,13 +147,9 @@ void FaceValues(double dt) {
       // behind it. A face pressure held at 0.22 m against a cell that fills up drives the
       // inflow cell's momentum negative and the run apart within seconds. The face's corners
       // stay at 0.22 m, so that the fixed discharge passes through it whole; its momentum
-      // force is that of the discharge through a face as deep as the cell, hence the flux
-      // scaled by h / 0.22. With the cell's pressure on the 0.22 m face instead, a cell 3 mm
-      // shallower is pushed ten times harder than its bed friction holds, and the cells
-      // behind it alternate by 4 % in discharge.
+      // flux is that of the discharge at the cell's depth, acting over the face's width.
       const int w = Csurfw[c];
-      SwFaceX[1][w] =
-          (kInflowDischarge * kInflowDischarge / h + kHalfGravity * h * h) * h / kInflowDepth;
+      SwFaceX[1][w] = kInflowDischarge * kInflowDischarge / h + kHalfGravity * h * h;
     }
     if (!Cell(Ccelle[c]) && Surface(Csurfe[c]) && Surface(Csurfw[c])) {
       const int e = Csurfe[c], w = Csurfw[c];
@@ -171,14 +170,29 @@ void FaceValues(double dt) {
   }
 }
 
-// Volume flux of face s (m3/s): face velocity times the x area plus the y flux times the y area.
+// Height of a side face from its corner points: the mean of its two upper corners above the
+// mean of its two lower ones.
+double FaceHeight(int s) {
+  double z[4] = {Pz[Fpoint1[s]], Pz[Fpoint2[s]], Pz[Fpoint3[s]], Pz[Fpoint4[s]]};
+  std::sort(z, z + 4);
+  return 0.5 * (z[2] + z[3] - z[0] - z[1]);
+}
+// The face fluxes are per metre of width: they act over the face's width (its x or y area
+// over its height), whatever depth the corner points give the face. Taken over the whole face
+// area and the momentum then divided by the cell's depth, the pressure part becomes
+// d(g h^3 / 2) / dx / h = 1.5 g h dh/dx, half as much again as the pressure gradient; and an
+// outflow face held at the corner floor of 0.2 m drained a cell shallower than that.
+double Width(const double* area, int s) {
+  const double height = FaceHeight(s);
+  return height > 0.0 ? area[s] / height : 0.0;
+}
+// Volume flux of face s (m3/s): the unit discharges times the face's widths.
 double VolumeFlux(int s) {
   if (!Surface(s)) return 0.0;
-  const double h = SwFaceX[3][s];
-  const double u = h > 0.0 ? SwFaceX[0][s] / h : 0.0;
-  return u * Fareax[s] + SwFaceY[0][s] * Fareay[s];
+  return SwFaceX[0][s] * Width(Fareax, s) + SwFaceY[0][s] * Width(Fareay, s);
 }
-double MomentumFlux(int s) { return Surface(s) ? SwFaceX[1][s] * Fareax[s] : 0.0; }
+// Momentum force of face s over the water's density (m4/s2).
+double MomentumFlux(int s) { return Surface(s) ? SwFaceX[1][s] * Width(Fareax, s) : 0.0; }
 double BottomArea(int c) { return Surface(Csurfb[c]) ? Faz[Csurfb[c]] : 0.0; }
 
 void UpdateCells(double dt, int step) {
@@ -189,9 +203,15 @@ void UpdateCells(double dt, int step) {
     const double m =
         MomentumFlux(Csurfe[c]) - MomentumFlux(Csurfw[c]) + MomentumFlux(Csurfs[c]) - MomentumFlux(Csurfn[c]);
     const double h = h_old - dt * q / area;
-    double hu = SwState[1][c] - dt * m / (area * h_old);
+    double hu = SwState[1][c] - dt * m / area;
     const double u = hu / h_old, M = Strickler;
     hu -= u * std::fabs(u) / (std::pow(h_old, 1.3333333) * M * M) * kGravity * h_old * dt;
+    // The outflow cell passes on what reaches it: its east face copies its west face, so its
+    // depth stays where it is (it holds the block's downstream level) and no pressure
+    // difference acts on it. Its own momentum would only feel the bed friction and fall, and
+    // the faces upstream of it, predicted from its state, would hold the water back: it
+    // carries the unit discharge that enters it.
+    if (!Cell(Ccelle[c]) && Surface(Csurfw[c]) && Surface(Csurfe[c])) hu = SwFaceX[0][Csurfw[c]];
     RequireDepth(c, h, step);
     SwState[0][c] = h;
     SwState[1][c] = hu;
@@ -241,6 +261,45 @@ void MoveCorners() {
       for (int k = 0; k < 3; ++k) SwFaceY[k][s] *= Fvec_x[s];
     }
   }
+}
+
+// The plan file of the block, "ParaView2_n<block>.vtk": every cell a quadrilateral through its
+// four top corner points (their z the water depth, the bed at 0), with h, hu and hv as cell
+// data and the depth-averaged velocity as a vector.
+void WritePlanFile(int block) {
+  const std::string name = "ParaView2_n" + std::to_string(block) + ".vtk";
+  OutFile out(CreateOrExit(name), name);
+  std::vector<int> index(NoPoints + 1, -1);
+  std::vector<int> points;
+  for (int c = FirstCell; c <= LastCell; ++c)
+    for (int p : {Cpoint5[c], Cpoint6[c], Cpoint7[c], Cpoint8[c]})
+      if (p >= 1 && p <= NoPoints && index[p] < 0) {
+        index[p] = static_cast<int>(points.size());
+        points.push_back(p);
+      }
+  const int cells = LastCell - FirstCell + 1;
+  out.Print("# vtk DataFile Version 2.0\n");
+  out.Print("KORVU shallow-water block %d, %d steps of %lf s\n", block, iterGlobalMax, out.Value(TimeStep));
+  out.Print("ASCII\nDATASET UNSTRUCTURED_GRID\nPOINTS %d float\n", static_cast<int>(points.size()));
+  for (int p : points) out.Print("%lf %lf %lf\n", out.Value(Px[p]), out.Value(Py[p]), out.Value(Pz[p]));
+  out.Print("\nCELLS %d %d\n", cells, 5 * cells);
+  for (int c = FirstCell; c <= LastCell; ++c)
+    out.Print("4 %d %d %d %d\n", index[Cpoint5[c]], index[Cpoint6[c]], index[Cpoint7[c]], index[Cpoint8[c]]);
+  out.Print("\nCELL_TYPES %d\n", cells);
+  for (int c = FirstCell; c <= LastCell; ++c) out.Print("9\n");
+  out.Print("\nCELL_DATA %d\n", cells);
+  const char* names[3] = {"h", "hu", "hv"};
+  for (int k = 0; k < 3; ++k) {
+    out.Print("SCALARS %s float\nLOOKUP_TABLE default\n", names[k]);
+    for (int c = FirstCell; c <= LastCell; ++c) out.Print("%lg\n", out.Value(SwState[k][c]));
+  }
+  out.Print("VECTORS Velocities float\n");
+  for (int c = FirstCell; c <= LastCell; ++c) {
+    const double h = SwState[0][c];
+    out.Print("%lg %lg 0\n", out.Value(h > 0.0 ? SwState[1][c] / h : 0.0), out.Value(h > 0.0 ? SwState[2][c] / h : 0.0));
+  }
+  out.Close();
+  Log("Have written '%s': depth h, unit discharges hu and hv of the shallow-water block\n", name.c_str());
 }
 
 }  // namespace
@@ -294,4 +353,5 @@ void SolveShallowWater() {
     metric();
     Log("Iter %d\n", step);
   }
+  WritePlanFile(b);
 }

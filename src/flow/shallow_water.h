@@ -1,7 +1,8 @@
 // Explicit solver of the depth-averaged shallow-water equations on the column block of
 // F 311 (task letter L): a fixed inflow of 0.066 m2/s at 0.22 m depth on the west side, an
-// outflow that passes on what reaches the east side, walls elsewhere. The block's top corner
-// points follow the computed depths, so its cell heights are the water depths (bed at 0).
+// outflow that passes on what reaches the east side (and so keeps its depth), walls elsewhere.
+// The block's top corner points follow the computed depths, so its cell heights are the water
+// depths (bed at 0). At the end h, hu and hv go to the plan file "ParaView2_n<block>.vtk".
 #pragma once
 
 #include <vector>

@@ -243,6 +243,8 @@ int ReferenceConcLetter() {
 
 // Letter C: the water-quality components on the flow in memory.
 int ComponentsLetter() {
+  // The same cells as the flow: after a restart (task R) no driver has set them.
+  SetActiveRange();
   ComponentsRunning = 1;
   ComputeComponents();
   ComponentsRunning = 0;

@@ -58,9 +58,10 @@ double ExtraHorizontalDiffusion(int s, int c1, int c2) {
   if (Ftype1[s] > 4) return 0.0;
   const int option = F176_1;
   if (option < 1 || option > 4) return 0.0;
-  // Options 2 and 4 act only next to a cell whose bottom coefficient is zero, which is
-  // normally a cell on the bed (its bottom face is a wall and carries no coefficient).
-  if ((option == 2 || option == 4) && Cab[c1] != 0.0 && Cab[c2] != 0.0) return 0.0;
+  // Options 2 and 4 act only next to a bed cell, a cell with no cell below. The cell's own
+  // geometry decides: the bottom coefficients are being assembled in the same pass (in
+  // surface order, and by other threads), so they cannot tell a bed cell.
+  if ((option == 2 || option == 4) && Ccellb[c1] > 0 && Ccellb[c2] > 0) return 0.0;
   const double um = (Cxvel[c1] + Cxvel[c2]) / 2.0, vm = (Cyvel[c1] + Cyvel[c2]) / 2.0;
   double extra = 1000.0 * Fareas[s] * F176_2 * std::sqrt(um * um + vm * vm);
   if (option >= 3) {

@@ -33,5 +33,6 @@ double FaceConductance(int s, int c1, int c2, double f24, bool power_law, bool f
 
 }  // namespace assembly
 
-// Extra horizontal diffusion conductance of surface s between c1 and c2 (F 176).
+// Extra horizontal diffusion conductance of surface s between c1 and c2 (F 176); options 2
+// and 4 only when c1 or c2 has no cell below.
 double ExtraHorizontalDiffusion(int s, int c1, int c2);

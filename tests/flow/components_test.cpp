@@ -4,8 +4,11 @@
 // leaves with the value it came in with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "channel_checks.h"
 #include "common/batch.h"
@@ -134,5 +137,76 @@ TEST_F(ComponentsChannel, SteadyTracerLeavesWithItsInflowValue) {
   EXPECT_NEAR(carried / flux, 1.0, 1e-3);
   for (int c = 1; c <= NoCells; ++c) ASSERT_NEAR(Cwq[0][c], 1.0, 1e-3) << c;
 }
+
+
+// Task C on a flow restored by task R ("F 2 URCEX") gives the constituent task C gives right
+// after task W on the same flow ("F 2 UWMCEX", M writing the restart): the restored fluxes come without the groups'
+// discharges, and the inflow must still carry its value in, steady and transient. Task C
+// with no constituent says so.
+namespace restart {
+
+std::vector<double> Compres(const std::string& dir) {
+  std::vector<double> v;
+  std::istringstream in(ReadFile(dir + "/compres"));
+  for (double x; in >> x;) v.push_back(x);
+  return v;
+}
+
+double TimeStepOf(const std::string& timing) { return std::stod(timing.substr(timing.find("F 33 ") + 5)); }
+
+class ComponentsAfterRestart : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ComponentsAfterRestart, GivesTheConstituentsOfTheSameFlow) {
+  const std::string timing = GetParam();
+  const ChannelCase ch = FourByThreeChannel();
+  std::string grid = ChannelUnstruc(ch);
+  // Group 1 carries constituent 0 in at 2.5.
+  const size_t line = grid.find("1 0 0 1 ");
+  ASSERT_NE(line, std::string::npos);
+  const size_t end = grid.find('\n', line);
+  const size_t last = grid.rfind(' ', end);
+  grid.replace(last + 1, end - last - 1, "2.500000");
+  const std::string settings = "F 50 1\nK 1 200\nK 5 0 0 0 1 0 0\n" + timing;
+
+  const std::string direct = MakeTempCase("components_direct");
+  WriteFile(direct + "/unstruc", grid);
+  WriteFile(direct + "/control", ChannelControl(ch, "F 2 UWMCEX\n" + settings));
+  ASSERT_EQ(RunBatch(direct), 0) << Tail(direct + "/boogie", 2000);
+  ASSERT_TRUE(FileExists(direct + "/result.end"));
+
+  const std::string restarted = MakeTempCase("components_restart");
+  WriteFile(restarted + "/unstruc", grid);
+  WriteFile(restarted + "/result", ReadFile(direct + "/result.end"));
+  WriteFile(restarted + "/control", ChannelControl(ch, "F 2 URCEX\n" + settings));
+  ASSERT_EQ(RunBatch(restarted), 0) << Tail(restarted + "/boogie", 2000);
+
+  const std::vector<double> a = Compres(direct), b = Compres(restarted);
+  ASSERT_EQ(a.size(), static_cast<size_t>(ChannelCells(ch)));
+  ASSERT_EQ(b.size(), a.size());
+  double lo = 1e30, hi = -1e30;
+  for (size_t c = 0; c < a.size(); ++c) {
+    EXPECT_NEAR(b[c], a[c], 1e-6 * 2.5) << "cell " << c + 1;
+    lo = std::min(lo, b[c]);
+    hi = std::max(hi, b[c]);
+  }
+  EXPECT_GE(lo, 0.0);
+  EXPECT_LE(hi, 2.5 * (1.0 + 1e-6));
+  if (TimeStepOf(timing) < 1e-8) {
+    EXPECT_NEAR(lo, 2.5, 1e-6 * 2.5);  // steady: the inflow value everywhere
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Flow, ComponentsAfterRestart, ::testing::Values("F 33 1e-20 20\n", "F 33 5 5\nK 1 6\n"));
+
+TEST(ComponentsRun, NoConstituentIsSaid) {
+  const ChannelCase ch = FourByThreeChannel();
+  const std::string dir = MakeTempCase("components_none");
+  WriteFile(dir + "/unstruc", ChannelUnstruc(ch));
+  WriteFile(dir + "/control", ChannelControl(ch, "F 2 UCX\n"));
+  EXPECT_EQ(RunBatch(dir), 0);
+  EXPECT_NE(ReadFile(dir + "/boogie").find("no constituent is set"), std::string::npos);
+}
+
+}  // namespace restart
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -159,7 +160,16 @@ TEST_F(GridLevelChannel, OneLevelReproducesTheDefaultDriver) {
     ASSERT_NEAR(lev.v[c], ref.v[c], 1e-3 * U) << "cell " << c;
     ASSERT_NEAR(lev.w[c], ref.w[c], 1e-3 * U) << "cell " << c;
   }
-  EXPECT_EQ(Iter.load(), 1);  // converged within the first pass
+  // Converged within the first pass; the log numbers the outer steps 1, 2, 3 ... (not the pass).
+  const std::string log = Log();
+  EXPECT_NE(log.find("Grid levels: pass 1,"), std::string::npos);
+  EXPECT_EQ(log.find("Grid levels: pass 2,"), std::string::npos);
+  EXPECT_NE(log.find("Iter: 1, Resid"), std::string::npos);
+  EXPECT_NE(log.find("Iter: 2, Resid"), std::string::npos);
+  EXPECT_NE(log.find("Iter: 9, Resid"), std::string::npos);
+  int steps = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + log.find("Grid levels: pass 1,"), "Grid levels: pass 1, %d", &steps), 1);
+  EXPECT_EQ(Iter.load(), steps);
 }
 
 // F 152 2: the column level first, then the channel; the channel of the rough-bed laws,

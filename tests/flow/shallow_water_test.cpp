@@ -4,8 +4,10 @@
 // the inflow and outflow through the faces, the corner floors, and the steady flow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "model/points.h"
 #include "model/runstate.h"
 #include "model/surfaces.h"
+#include "output/reader_tools.h"
 
 namespace {
 
@@ -86,23 +89,29 @@ TEST_F(ShallowWater, NoStepsSetsTheStartAndTheInflow) {
 }
 
 // Stored volume sum(h x bottom area) of step n against step n - 1 and dt x (inflow - outflow)
-// through the boundary faces of step n (face velocity times face area of the geometry the
-// step started from). Each step count is a fresh run from the same start.
+// through the boundary faces of step n (unit discharge times the face's width: its x area
+// over its height, in the geometry the step started from). Each step count is a fresh run
+// from the same start.
 TEST_F(ShallowWater, EveryStepBalancesTheStoredVolume) {
   const double dt = 0.1;
   for (int n = 1; n <= 4; ++n) {
     Generate(n - 1);
     SolveShallowWater();
     const double before = StoredVolume();
-    std::vector<double> area(NoSurfaces + 1);
-    for (int s = 1; s <= NoSurfaces; ++s) area[s] = Fareax[s];
+    std::vector<double> width(NoSurfaces + 1);
+    for (int s = 1; s <= NoSurfaces; ++s) {
+      std::vector<double> z = {Pz[Fpoint1[s]], Pz[Fpoint2[s]], Pz[Fpoint3[s]], Pz[Fpoint4[s]]};
+      std::sort(z.begin(), z.end());
+      const double height = 0.5 * (z[2] + z[3] - z[0] - z[1]);
+      width[s] = height > 0.0 ? Fareax[s] / height : 0.0;
+    }
     Generate(n);
     SolveShallowWater();
     double in = 0.0, out = 0.0;
     for (int cj = 0; cj < 2; ++cj) {
       const int w = Csurfw[Column(0, cj)], e = Csurfe[Column(19, cj)];
-      in += SwFaceX[0][w] / SwFaceX[3][w] * area[w];
-      out += SwFaceX[0][e] / SwFaceX[3][e] * area[e];
+      in += SwFaceX[0][w] * width[w];
+      out += SwFaceX[0][e] * width[e];
     }
     const double after = StoredVolume();
     EXPECT_NEAR(after - before, dt * (in - out), 1e-12 * after) << "step " << n;
@@ -134,6 +143,58 @@ TEST_F(ShallowWater, SteadyFlowCarriesTheInflowWithAFallingSurface) {
       EXPECT_LT(SwState[0][Column(ci, cj)], SwState[0][Column(ci - 1, cj)]) << ci << " " << cj;
   std::printf("depth %.4f .. %.4f m, hu %.5f .. %.5f\n", SwState[0][Column(0, 0)], SwState[0][Column(19, 0)],
               SwState[1][Column(0, 0)], SwState[1][Column(19, 0)]);
+}
+
+// A block 20 m long (40 x 2 columns of 0.5 m, Strickler 35) run until every cell carries the
+// inflow's 0.066 m2/s within 1 %: on its flat bed the depth falls downstream as the gradually
+// varied flow needs, -dh/dx = S_f / (1 - Fr^2) with Strickler's S_f = u^2 / (M^2 h^(4/3)) and
+// Fr^2 = u^2 / (g h) taken at each cell's own depth and velocity. Counting the pressure
+// gradient 1.5 times gave slopes of 0.63 to 0.68 of that.
+TEST_F(ShallowWater, SteadySlopeFollowsStricklersFriction) {
+  ChannelCase c = Block();
+  c.nx = 40;
+  Load(GeneratedChannelControl(c, "F 311 1\nW 1 35\nK 1 6000\nF 33 0.05 1\n"),
+       {{"koosurf", ChannelKoosurfText(c)}});
+  ReadKoosurf();
+  ASSERT_EQ(Unstructure(), 1);
+  const int first = BlockTable[NoBlocks].firstcell;
+  ASSERT_EQ(BlockTable[NoBlocks].lastcell - first + 1, 80);
+  SolveShallowWater();
+  auto cell = [&](int ci, int cj) { return first + cj * 40 + ci; };
+  for (int ci = 0; ci < 40; ++ci)
+    for (int cj = 0; cj < 2; ++cj) ASSERT_NEAR(SwState[1][cell(ci, cj)], 0.066, 0.01 * 0.066) << ci;
+  double worst = 0.0;
+  for (int ci = 5; ci <= 34; ++ci) {
+    const int c = cell(ci, 0);
+    const double h = SwState[0][c], u = SwState[1][c] / h;
+    const double Sf = u * u / (35.0 * 35.0 * std::pow(h, 4.0 / 3.0));
+    const double expected = Sf / (1.0 - u * u / (9.81 * h));
+    const double slope = (SwState[0][cell(ci - 1, 0)] - SwState[0][cell(ci + 1, 0)]) / (2.0 * 0.5);
+    worst = std::max(worst, std::fabs(slope / expected - 1.0));
+  }
+  EXPECT_LT(worst, 0.03);
+  std::printf("slope within %.2f %% of S_f / (1 - Fr^2)\n", 100.0 * worst);
+
+  // The block's h, hu and hv in its plan file, read by VTK's own reader: 80 quadrilaterals,
+  // the three fields and the velocity per cell, no message; the first cell's values as solved.
+  const std::string file = dir_ + "/ParaView2_n" + std::to_string(NoBlocks) + ".vtk";
+  ASSERT_TRUE(FileExists(file));
+  const std::string python = VtkPython();
+  ASSERT_NE(python, "") << "python3-vtk9 is needed";
+  const VtkReport report = ReadWithVtk(python, file);
+  EXPECT_EQ(report.cells, 80) << report.raw;
+  EXPECT_EQ(report.celltypes, std::vector<int>{9});
+  EXPECT_EQ(report.cellNames, (std::vector<std::string>{"h", "hu", "hv", "Velocities"}));
+  EXPECT_TRUE(report.messages.empty()) << report.raw;
+  const std::string values = RunCommand(python + " -c \"import vtk; r = vtk.vtkUnstructuredGridReader(); "
+                                        "r.SetFileName('" + file + "'); r.ReadAllScalarsOn(); r.Update(); "
+                                        "d = r.GetOutput().GetCellData(); "
+                                        "print(*[d.GetArray(n).GetValue(0) for n in ('h', 'hu', 'hv')])\"");
+  double h = 0.0, hu = 0.0, hv = 1.0;
+  ASSERT_EQ(std::sscanf(values.c_str(), "%lf %lf %lf", &h, &hu, &hv), 3) << values;
+  EXPECT_NEAR(h, SwState[0][first], 1e-5);
+  EXPECT_NEAR(hu, SwState[1][first], 1e-5);
+  EXPECT_EQ(hv, 0.0);
 }
 
 // A time step far beyond the stable one empties a cell: the run stops instead of dividing.

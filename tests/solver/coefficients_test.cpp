@@ -120,7 +120,7 @@ TEST(Coefficients, ExtraHorizontalDiffusionOptions) {
   Bformheight[Cbedcell[e1]] = 0.3;
   // 1000 x area 0.5 x 0.01 x 1 = 5 between the bed cells and between the upper cells (option 1);
   // options 3 and 4 times 0.5 (0.1 + 0.3) / (1 + 1) = 0.1 (bed-form heights over depths of the
-  // two columns); options 2 and 4 only where the bottom coefficient of either cell is zero.
+  // two columns); options 2 and 4 only next to a cell with no cell below (a bed cell).
   struct Case {
     int option;
     double cab_lower, cab_upper;  // bottom coefficients of the bed cells and of the upper cells
@@ -129,9 +129,10 @@ TEST(Coefficients, ExtraHorizontalDiffusionOptions) {
   const Case cases[] = {
       {1, 0.0, 2.0, 5.0, 5.0}, {2, 0.0, 2.0, 5.0, 0.0}, {3, 0.0, 2.0, 0.5, 0.5},
       {4, 0.0, 2.0, 0.5, 0.0}, {7, 0.0, 2.0, 0.0, 0.0},
-      // The bottom coefficient decides, not the cell below: a bed cell whose bottom coefficient
-      // is not zero gets nothing, an upper cell whose bottom coefficient is zero does.
-      {2, 3.0, 0.0, 0.0, 5.0}, {4, 3.0, 0.0, 0.0, 0.5}, {1, 3.0, 0.0, 5.0, 5.0},
+      // The cell below decides, not a bottom coefficient (which the same assembly pass is
+      // still writing): whatever the bottom coefficients hold, the bed cells get the term and
+      // the upper cells do not.
+      {2, 3.0, 0.0, 5.0, 0.0}, {4, 3.0, 0.0, 0.5, 0.0}, {1, 3.0, 0.0, 5.0, 5.0},
   };
   for (const Case& k : cases) {
     F176_1 = k.option;
@@ -141,11 +142,10 @@ TEST(Coefficients, ExtraHorizontalDiffusionOptions) {
     EXPECT_DOUBLE_EQ(ExtraHorizontalDiffusion(Csurfe[w2], w2, e2), k.upper_pair) << k.option;
     EXPECT_EQ(ExtraHorizontalDiffusion(Csurft[w1], w1, w2), 0.0) << k.option;  // not on top faces
   }
-  // One of the two cells with a zero bottom coefficient is enough.
+  // One of the two cells without a cell below is enough (a bed cell beside an upper cell).
   F176_1 = 2;
-  Cab[w2] = 0.0;
-  Cab[e2] = 2.0;
-  EXPECT_DOUBLE_EQ(ExtraHorizontalDiffusion(Csurfe[w2], w2, e2), 5.0);
+  EXPECT_DOUBLE_EQ(ExtraHorizontalDiffusion(Csurfe[w1], w1, e2), 5.0);
+  EXPECT_DOUBLE_EQ(ExtraHorizontalDiffusion(Csurfe[w1], w2, e1), 5.0);
 }
 
 // A channel of four cells in a row: second-order upwind with h = 1.5 on uniform spacing, first
