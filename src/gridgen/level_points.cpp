@@ -71,8 +71,21 @@ void LinkBottomCells(int b, int n, int b2, int n2, bool west) {
   } else {
     const int face = far[b2];
     if (face <= 0) return;
-    if (const int x = nearCell[b]; x > 0 && x <= NoCells) farCell[x] = 0;
-    if (const int old = near[b]; old > 0 && old != face) Fcell2[old] = 0;
+    const int x = nearCell[b];
+    if (x > 0 && x <= NoCells) farCell[x] = 0;
+    if (const int old = near[b]; old > 0 && old != face) {
+      // b's old face now belongs to the cell x beside it alone: it takes x's corners, which
+      // are held at the second level where b's reach the bed.
+      Fcell2[old] = 0;
+      if (x > 0 && x <= NoCells) {
+        const int corners[4] = {west ? Cpoint2[x] : Cpoint4[x], west ? Cpoint3[x] : Cpoint8[x], Cpoint7[x],
+                                west ? Cpoint6[x] : Cpoint3[x]};
+        Fpoint1[old] = corners[0];
+        Fpoint2[old] = corners[1];
+        Fpoint3[old] = corners[2];
+        Fpoint4[old] = corners[3];
+      }
+    }
     near[b] = face;
     Fcell2[face] = b;
   }
@@ -166,12 +179,15 @@ int BuildBlock(BlockRecord& blk, double largest) {
         if (!NewSurface(B, cell, p[1], p[2], p[3], p[4], &s)) return kGridOverflow;
         Csurfb[cell] = s;
         if (B > 0) Csurft[B] = s;
-        if (p[1] != p[5] && p[4] != p[8]) {
+        // Every side has its face: one with a collapsed vertical edge is a triangle (two of
+        // its corners coincide), one with both edges collapsed has no area; a side without a
+        // face would leave the cell open and its neighbour without the face they share.
+        {
           if (!NewSurface(W, cell, p[1], p[4], p[8], p[5], &s)) return kGridOverflow;
           Csurfw[cell] = s;
           if (W > 0) Csurfe[W] = s;
         }
-        if (p[1] != p[5] && p[2] != p[6]) {
+        {
           if (!NewSurface(S, cell, p[1], p[5], p[6], p[2], &s)) return kGridOverflow;
           Csurfs[cell] = s;
           if (S > 0) Csurfn[S] = s;
@@ -180,11 +196,11 @@ int BuildBlock(BlockRecord& blk, double largest) {
           if (!NewSurface(cell, 0, p[5], p[6], p[7], p[8], &s)) return kGridOverflow;
           Csurft[cell] = s;
         }
-        if (E == 0 && p[2] != p[6] && p[3] != p[7]) {
+        if (E == 0) {
           if (!NewSurface(cell, 0, p[2], p[3], p[7], p[6], &s)) return kGridOverflow;
           Csurfe[cell] = s;
         }
-        if (N == 0 && p[3] != p[7] && p[4] != p[8]) {
+        if (N == 0) {
           if (!NewSurface(cell, 0, p[4], p[8], p[7], p[3], &s)) return kGridOverflow;
           Csurfn[cell] = s;
         }
