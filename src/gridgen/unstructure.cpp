@@ -220,7 +220,10 @@ void RefuseUnsoundGrid() {
     if (!OnWindowThread()) EndProcess(1);
     return;
   }
+  const auto start = std::chrono::steady_clock::now();
   const int errors = CheckGeneratedGrid();
+  if (DebugLetter == 'P')
+    Log("Grid check time: %lf seconds for %d cells\n", Seconds(start, std::chrono::steady_clock::now()), NoCells);
   if (errors == 0) return;
   Log("Error: the generated grid fails the grid checks (%d errors above); no flow is computed on it\n", errors);
   SetStatusText("Error: the generated grid fails the grid checks");
