@@ -151,6 +151,35 @@ TEST_F(ColumnAlgorithms, JoinedTopCellsOfUnequalColumns) {
   EXPECT_LT(g.worstSharedFace, 1e-12);
 }
 
+// Variant 4 of the default algorithm (F 159 fifth value 4). One column 1 m square whose corner 2
+// stands 1.3 m above the others (3 m of water elsewhere, 8 levels): the bed normal, across the
+// two diagonals, is (-1.3, 1.3, 2) / 2.743, so corners 2 and 4 stand 1.3 / 2.743 = 0.478 m above
+// the plane through corner 1. Corner 2 has 5 levels 0.425 m apart: one layer of offset, and the
+// bottom cell's lower corner there lies one step (the depth over the level count, 1.7 / 5 m)
+// below the bed; corner 4 has 7 levels 0.5 m apart and none. On the plane bed of the channel the
+// grid is the standard one.
+TEST_F(ColumnAlgorithms, LayersFollowTheBedPlaneWithVariantFour) {
+  Generate("G 1 6 6 8 1\nF 159 1 0 0 1 4\nF 87 1\nF 94 0.001 0.01\n",
+           Points(2, 2, 1.0, 1.0, [](int i, int j) { return i == 2 && j == 1 ? 1.3 : 0.0; },
+                  [](int, int) { return 3.0; }));
+  ASSERT_EQ(PointLayers[2][1], 5);
+  ASSERT_EQ(PointLayers[1][2], 7);
+  EXPECT_EQ(PointMark[2][2], 1);
+  const std::vector<int> col = Column(2, 2);
+  ASSERT_EQ(col.size(), 6u);
+  EXPECT_NEAR(Pz[Cpoint2[col[0]]], 1.3 - 1.7 / 5, 1e-9);
+  EXPECT_NEAR(Pz[Cpoint6[col[0]]], 0.75 * 1.3 + 0.25 * 3.0, 1e-9);  // its upper corner as usual
+  EXPECT_NEAR(Pz[Cpoint4[col[0]]], 0.0, 1e-12);
+  EXPECT_NEAR(Pz[Cpoint1[col[0]]], 0.0, 1e-12);
+
+  Generate("G 1 22 8 6 1\n", ChannelKoosurf());
+  const int cells = NoCells;
+  std::vector<double> standard(Pz + 1, Pz + NoPoints + 1);
+  Generate("G 1 22 8 6 1\nF 159 1 0 0 1 4\n", ChannelKoosurf());
+  EXPECT_EQ(NoCells, cells);
+  EXPECT_EQ(std::vector<double>(Pz + 1, Pz + NoPoints + 1), standard);
+}
+
 // F 64 7: a bed that rises by more than 2 per metre of plan length marks its upper point.
 TEST_F(ColumnAlgorithms, SteepPointsAboveTwoPerMetre) {
   struct Case {
