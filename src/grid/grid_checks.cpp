@@ -7,6 +7,7 @@
 
 #include "control/params.h"
 #include "grid/grid_index.h"
+#include "grid/metric.h"
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
@@ -94,17 +95,7 @@ bool AcceptedOneWayLink(int i, int code, int other) {
 // Face tables of the cells as the surfaces see them (metric's side codes) and the face areas,
 // so that the checks can read a grid before its geometry is computed.
 void SideCodesAndAreas() {
-  auto code_of = [](int c, int s) {
-    if (c <= 0 || c > NoCells) return 0;
-    int code = 0;
-    if (Csurfs[c] == s) code = 1;
-    if (Csurfe[c] == s) code = 2;
-    if (Csurfn[c] == s) code = 3;
-    if (Csurfw[c] == s) code = 4;
-    if (Csurfb[c] == s) code = 5;
-    if (Csurft[c] == s) code = 6;
-    return code;
-  };
+  auto code_of = [](int c, int s) { return c > 0 && c <= NoCells ? SideCode(c, s) : 0; };
   for (int s = 1; s <= NoSurfaces; ++s) {
     Ftype1[s] = code_of(Fcell1[s], s);
     Ftype2[s] = code_of(Fcell2[s], s);
