@@ -70,6 +70,18 @@ void FracresInPlaceOfN() {
 
 // Combinations of data sets that do not work together, found before the arrays exist.
 void CheckCombinationsBeforeArrays() {
+  // Without the second generator or the multi-neighbour one, F 64 alone chooses how the
+  // columns are layered; a value that names no layering would build a grid without cells.
+  const int a = GridAlgorithm;
+  const bool layers = a <= 15 || (a >= 30 && a <= 33) || (a >= 35 && a <= 38) || a >= 100;
+  if (!layers && F488Option <= 0 && F137Option <= 0) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "Error in control file: F 64 %d selects no grid-generation algorithm (use 0 to 15, 30 to 33, "
+                  "35 to 38 or 100 to 500)\n\n",
+                  a);
+    RefuseCombination(line);
+  }
   if (F493_1 == 5 && F488Option == 0) RefuseCombination("Error in control file: F 493 5 is only used with F 488 > 0\n\n");
   if (F493_1 == 0 && F488Option > 0) Log("Warning!! F 448 has only been tested with F 493 5.\n\n");
   if (NCount == 0 && FlagTSC > 0 && NoSizes > 1)

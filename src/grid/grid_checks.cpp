@@ -1,11 +1,13 @@
 #include "grid/grid_checks.h"
 
 #include <cstdarg>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "control/params.h"
 #include "grid/grid_index.h"
+#include "grid/metric.h"
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
@@ -57,22 +59,86 @@ int ColumnBottomOfCell(int i) {
   return c;
 }
 
+// What the checks accept beside one-to-one links, on a grid just generated: cells that name
+// each other across a corner of two block sides (a refined block), a top cell's list of several
+// neighbours on one side (F 137), and the links of two blocks coupled on their common line
+// (F 348), where a coarse column faces several fine ones.
+bool ListsNeighbour(int cell, int code, int other) {
+  int* const counts[5] = {nullptr, Cnbno_s, Cnbno_e, Cnbno_n, Cnbno_w};
+  int** const lists[5] = {nullptr, Cnbcell_s, Cnbcell_e, Cnbcell_n, Cnbcell_w};
+  if (code < 1 || code > 4 || !counts[code] || !lists[code]) return false;
+  const int n = counts[code][cell];
+  for (int e = 0; e < n && e < InterfaceWidth; ++e)
+    if (lists[code][cell][e] == other) return true;
+  return false;
+}
+
+int BlockOfCell(int c) {
+  for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b)
+    if (c >= BlockTable[b].firstcell && c <= BlockTable[b].lastcell) return b;
+  return 0;
+}
+
+// Cell i names `other` on its side `code` (1 S, 2 E, 3 N, 4 W), and `other` does not name i on
+// the opposite side: accepted when it names i on another side, lists i, or lies in another
+// block of an F 348 coupling.
+bool AcceptedOneWayLink(int i, int code, int other) {
+  if (other <= 0 || other > NoCells) return false;
+  for (int* t : {Ccells, Ccelle, Ccelln, Ccellw})
+    if (t[other] == i) return true;
+  const int opposite[5] = {0, 3, 4, 1, 2};
+  if (F137Option > 0 && (ListsNeighbour(other, opposite[code], i) || ListsNeighbour(i, code, other))) return true;
+  if (F348Option > 0 && BlockOfCell(i) != BlockOfCell(other)) return true;
+  return false;
+}
+
+// Face tables of the cells as the surfaces see them (metric's side codes) and the face areas,
+// so that the checks can read a grid before its geometry is computed.
+void SideCodesAndAreas() {
+  auto code_of = [](int c, int s) { return c > 0 && c <= NoCells ? SideCode(c, s) : 0; };
+  for (int s = 1; s <= NoSurfaces; ++s) {
+    Ftype1[s] = code_of(Fcell1[s], s);
+    Ftype2[s] = code_of(Fcell2[s], s);
+    const int p1 = Fpoint1[s], p2 = Fpoint2[s], p3 = Fpoint3[s], p4 = Fpoint4[s];
+    const double ax = Px[p1] - Px[p3], ay = Py[p1] - Py[p3], az = Pz[p1] - Pz[p3];
+    const double bx = Px[p2] - Px[p4], by = Py[p2] - Py[p4], bz = Pz[p2] - Pz[p4];
+    const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+    Fareas[s] = 0.5 * std::sqrt(nx * nx + ny * ny + nz * nz);
+  }
+}
+
+bool InLinkedPair(int s) {
+  for (int k = 1; k <= NoLinkedPairs && k < LinkedPairCapacity; ++k)
+    if (LinkedPairs[k][0] == s || LinkedPairs[k][1] == s) return true;
+  return false;
+}
+
 }  // namespace
 
-void CheckUnstructuredGrid() {
+namespace {
+
+// The checks of CheckUnstructuredGrid; `generated`: the grid was just built (see
+// CheckGeneratedGrid). Returns the number of errors.
+int CheckCells(bool generated) {
   const char* routine = "CheckUnstructuredGrid";
   CheckGridIndexes(routine);
   CheckActiveRanges(routine);
   const bool second_generator = F488Option > 0;
+  int errors = 0;
   for (int i = FirstCell; i <= LastCell; ++i) {
-    auto check = [i](bool failed, int code) {
-      if (failed) ReportCellError(code, i);
+    auto check = [i, &errors](bool failed, int code) {
+      if (!failed) return;
+      ReportCellError(code, i);
+      ++errors;
     };
     const int s = Ccells[i], n = Ccelln[i], w = Ccellw[i], e = Ccelle[i], b = Ccellb[i], t = Ccellt[i];
-    check(Ccelln[s] != i && Ccelln[s] != 0, 1);
-    check(Ccells[n] != i && Ccells[n] != 0, 2);
-    check(Ccelle[w] != i && Ccelle[w] != 0, 3);
-    check(Ccellw[e] != i && Ccellw[e] != 0, 4);
+    auto one_way = [&](int back, int other, int code) {
+      return back != i && back != 0 && !(generated && AcceptedOneWayLink(i, code, other));
+    };
+    check(one_way(Ccelln[s], s, 1), 1);
+    check(one_way(Ccells[n], n, 3), 2);
+    check(one_way(Ccelle[w], w, 4), 3);
+    check(one_way(Ccellw[e], e, 2), 4);
     check(Ccellt[b] != i && Ccellt[b] != 0, 5);
     check(Ccellb[t] != i && Ccellb[t] != 0, 6);
 
@@ -102,7 +168,9 @@ void CheckUnstructuredGrid() {
       const int fp[4] = {Fpoint1[f.surface], Fpoint2[f.surface], Fpoint3[f.surface], Fpoint4[f.surface]};
       for (int k = 0; k < 4; ++k) check(fp[k] != cp[f.corner[k]], f.code + k);
     }
-    if (second_generator) continue;
+    // A grid just built has walls beside the lower cells of a column at a bed step on
+    // purpose; they are reported only when the checks are asked for.
+    if (second_generator || generated) continue;
 
     // Side faces that lead nowhere while the bottom cell of the column has a neighbour there.
     if (b > 0 && Ccellb[b] == 0) {
@@ -117,7 +185,12 @@ void CheckUnstructuredGrid() {
     check(Fareas[fs] > 1e-10 && s == 0 && Ccells[bottom] > 0, 112);
     check(Fareas[fn] > 1e-10 && n == 0 && Ccelln[bottom] > 0, 113);
   }
+  return errors;
 }
+
+}  // namespace
+
+int CheckUnstructuredGrid() { return CheckCells(false); }
 
 namespace {
 
@@ -134,19 +207,29 @@ const CellFace kCellFaces[7] = {{nullptr, ' ', 0},  {&Csurfs, 's', 2}, {&Csurfe,
 
 }  // namespace
 
-void CheckGridConnectivity() {
+namespace {
+
+// The checks of CheckGridConnectivity; returns the number of error lines. A side without a
+// face (0, made only by the second generator) is not checked; `generated`: the two surfaces of
+// a linked pair each name both cells on purpose.
+int CheckConnectivity(bool generated) {
   const char* routine = "CheckGridConnectivity";
   Log("%s", "");  // the log must be writable (Log ends the run with -3 otherwise)
-  if (F488Option > 0) return;
   CheckGridIndexes(routine);
   CheckActiveRanges(routine);
+  const bool second_generator = F488Option > 0;
   std::string out;
-  auto add = [&out](auto... args) { Append(out, args...); };
+  int errors = 0;
+  auto add = [&out, &errors](auto... args) {
+    Append(out, args...);
+    ++errors;
+  };
   if (F159Option5 != 5 && F159Option5 != 6) {
     for (int i = FirstCell; i <= LastCell; ++i)
       for (int code : {2, 4, 1, 3, 5, 6}) {
         const CellFace& f = kCellFaces[code];
         const int s = (*f.surf)[i];
+        if (second_generator && s == 0) continue;
         const int owner = f.end == 1 ? Fcell1[s] : Fcell2[s];
         if (owner != i) add("Grid error for cell %d %c, Fcell%d[%d] = %d\n", i, f.letter, f.end, s, owner);
       }
@@ -155,11 +238,13 @@ void CheckGridConnectivity() {
     for (int code = 1; code <= 6; ++code) {
       const CellFace& f = kCellFaces[code];
       const int s = (*f.surf)[i];
+      if (second_generator && s == 0) continue;
       const int type = f.end == 1 ? Ftype1[s] : Ftype2[s];
       if (type != code) add("Grid error for cell %d %c, Ftype%d[%d] = %d\n", i, f.letter, f.end, s, type);
     }
   auto face_of = [](int c, int code) { return (*kCellFaces[code].surf)[c]; };
   for (int s = FirstSurface; s <= LastSurface; ++s) {
+    if (generated && InLinkedPair(s)) continue;
     const int c1 = Fcell1[s], t1 = Ftype1[s];
     if (c1 > 0 && t1 >= 1 && t1 <= 6 && face_of(c1, t1) != s)
       add("Grid error for surface %d, type = %d, cell %d\n", s, t1, c1);
@@ -167,7 +252,29 @@ void CheckGridConnectivity() {
     if (c2 >= 1 && t2 >= 1 && t2 <= 6 && face_of(c2, t2) != s)
       add("Grid error for surface %d, type = %d, cell %d\n", s, t2, c2);
   }
-  add("Have checked grid from cell %d to %d\n", FirstCell, LastCell);
-  add("Have checked grid from surface %d to %d\n\n", FirstSurface, LastSurface);
-  Log("%s", out.c_str());
+  Append(out, "Have checked grid from cell %d to %d\n", FirstCell, LastCell);
+  Append(out, "Have checked grid from surface %d to %d\n\n", FirstSurface, LastSurface);
+  if (!generated || errors > 0) Log("%s", out.c_str());
+  return errors;
+}
+
+}  // namespace
+
+int CheckGridConnectivity() { return CheckConnectivity(false); }
+
+int CheckGeneratedGrid() {
+  if (NoCells <= 0) return 0;
+  // The whole grid is checked; the active ranges (an appended solver block's) are kept.
+  const int ranges[4] = {FirstCell, LastCell, FirstSurface, LastSurface};
+  FirstCell = 1;
+  LastCell = NoCells;
+  FirstSurface = 1;
+  LastSurface = NoSurfaces;
+  SideCodesAndAreas();
+  const int errors = CheckCells(true) + CheckConnectivity(true);
+  FirstCell = ranges[0];
+  LastCell = ranges[1];
+  FirstSurface = ranges[2];
+  LastSurface = ranges[3];
+  return errors;
 }

@@ -1,12 +1,20 @@
-// Diagnostic checks of the unstructured topology over the active ranges. They only report
-// in "boogie"; neither changes the grid nor stops the run (a number outside its table is the
-// exception: it ends the run with -1 before it is used).
+// Checks of the unstructured topology over the active ranges. They report in "boogie" and
+// return the number of errors found; neither changes the grid nor stops the run (a number
+// outside its table is the exception: it ends the run with -1 before it is used).
 #pragma once
 
 // Neighbour symmetry, faces and their corner points of every active cell: each failure
 // appends "Error %d in grid for cell %d\n" and shows it in the status line.
-void CheckUnstructuredGrid();
+int CheckUnstructuredGrid();
 
 // Faces and side codes of every active cell and the side codes of every active surface,
-// reported in words, then the two closing lines. Does nothing with F 488 above 0.
-void CheckGridConnectivity();
+// reported in words, then the two closing lines. Sides without a face (the second generator's)
+// are not checked.
+int CheckGridConnectivity();
+
+// Both checks over a grid just generated, before its geometry exists: the side codes and face
+// areas are taken from the faces' points, and what the generators build on purpose is accepted
+// (links across a corner of two block sides, the several neighbours of a top cell listed with
+// F 137, the links of an F 348 block coupling, the two surfaces of a linked pair; walls beside
+// the lower cells of a column at a bed step). Returns the number of errors.
+int CheckGeneratedGrid();

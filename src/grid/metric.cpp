@@ -17,6 +17,19 @@
 #include "model/process.h"
 #include "model/runstate.h"
 
+// Side code of surface s as a face of cell c: 1 S, 2 E, 3 N, 4 W, 5 B, 6 T; the last match
+// wins; 0 when c does not list s.
+int SideCode(int c, int s) {
+  int code = 0;
+  if (Csurfs[c] == s) code = 1;
+  if (Csurfe[c] == s) code = 2;
+  if (Csurfn[c] == s) code = 3;
+  if (Csurfw[c] == s) code = 4;
+  if (Csurfb[c] == s) code = 5;
+  if (Csurft[c] == s) code = 6;
+  return code;
+}
+
 namespace {
 
 const char* const kRoutine = "metric";
@@ -185,18 +198,6 @@ bool CellGeometry(int c) {
   return true;
 }
 
-// Side code of surface s as a face of cell c: 1 S, 2 E, 3 N, 4 W, 5 B, 6 T; the last match
-// wins; 0 when c does not list s.
-int SideCode(int c, int s) {
-  int code = 0;
-  if (Csurfs[c] == s) code = 1;
-  if (Csurfe[c] == s) code = 2;
-  if (Csurfn[c] == s) code = 3;
-  if (Csurfw[c] == s) code = 4;
-  if (Csurfb[c] == s) code = 5;
-  if (Csurft[c] == s) code = 6;
-  return code;
-}
 
 // The cell behind c, away from its face with the given side code.
 int CellBehind(int c, int code) {

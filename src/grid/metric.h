@@ -11,6 +11,10 @@
 // computes it logs and returns without touching the model.
 void metric();
 
+// Side code of surface s as a face of cell c: 1 S, 2 E, 3 N, 4 W, 5 B, 6 T; the last match
+// wins; 0 when c does not list s.
+int SideCode(int c, int s);
+
 // The flow type of an outer side face smaller than F 193: 2 when the bottom cell of the
 // face's column has a neighbour on the face's side (a step of the bed), else 0.
 int IsSurfaceAtBedStep(int surface);

@@ -180,6 +180,14 @@ void MakeFaces(int cell, int p[9], bool layered) {
 
 bool Flat(int c) { return NewCellRecord.z[c + 4] - NewCellRecord.z[c] < 1e-8; }
 
+// Point p lies where corner c of the new cell lies (the tolerance of a flat edge). A point
+// outside the table is left to the caller's check.
+bool PointAtCorner(int p, int c) {
+  if (p < 1 || p > NoPoints) return true;
+  return std::fabs(Px[p] - NewCellRecord.x[c]) < 1e-8 && std::fabs(Py[p] - NewCellRecord.y[c]) < 1e-8 &&
+         std::fabs(Pz[p] - NewCellRecord.z[c]) < 1e-8;
+}
+
 int LevelCellAt(int i, int j, int k) {
   if (i < 0 || j < 0 || k < 0 || i >= StructRows || j >= StructCols || k >= LevelTableDepth)
     return 0;
@@ -288,17 +296,20 @@ int AddCellAt(int cell, int i, int j, int k) {
       if (Flat(c) && p[c] > 0) p[c + 4] = p[c];
   const bool noWest = NewCellRecord.surf[kWest] <= 0;
   const bool noSouth = NewCellRecord.surf[kSouth] <= 0;
-  // Cells that touch this one only along an upper edge.
+  // Cells that touch this one only along an upper edge share its points, where they lie at
+  // this cell's corners: beside a column whose levels differ at a shared grid point (a corner
+  // held up in one column and on the bed in the other) the point of the other level would fold
+  // this cell.
   if (noWest) {
     const int e = LevelCellAt(i - 1, j, k + 1);
-    if (e > 0 && p[5] == 0 && p[8] == 0) {
+    if (e > 0 && p[5] == 0 && p[8] == 0 && PointAtCorner(Cpoint2[e], 5) && PointAtCorner(Cpoint3[e], 8)) {
       p[5] = Cpoint2[e];
       p[8] = Cpoint3[e];
     }
   }
   if (noSouth) {
     const int e = LevelCellAt(i, j - 1, k + 1);
-    if (e > 0 && p[5] == 0 && p[6] == 0) {
+    if (e > 0 && p[5] == 0 && p[6] == 0 && PointAtCorner(Cpoint4[e], 5) && PointAtCorner(Cpoint3[e], 6)) {
       p[5] = Cpoint4[e];
       p[6] = Cpoint3[e];
     }

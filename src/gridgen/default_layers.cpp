@@ -59,6 +59,50 @@ struct Column {
 
 bool SteepMark(int i, int j) { return PointMark[i][j] == 1; }
 
+// Variant 4: the layer offsets of the corners of the column being built (index 1..4).
+int CornerOffset[5] = {0, 0, 0, 0, 0};
+
+// Variant 4: the layers of a column on a sloping bed follow the plane of its bed. The bed
+// normal is the cross product of the column's diagonals; where it leans more than about 20
+// degrees from the vertical, a corner that stands h above the plane through the lowest corner
+// gets trunc(h / its layer thickness) layers of offset, and the column's mark (PointMark of
+// the column) is the largest of them.
+void ColumnOffsets(int i, int j, int offsets[5]) {
+  double x[5], y[5], z[5];
+  int m[5];
+  for (int c = 1; c <= 4; ++c) {
+    int pi, pj;
+    CornerPoint(i, j, c, &pi, &pj);
+    x[c] = xcoord[pi][pj];
+    y[c] = ycoord[pi][pj];
+    z[c] = zval[pi][pj][1];
+    m[c] = Count(pi, pj);
+    offsets[c] = 0;
+  }
+  const double ax = x[3] - x[1], ay = y[3] - y[1], az = z[3] - z[1];
+  const double bx = x[2] - x[4], by = y[2] - y[4], bz = z[2] - z[4];
+  double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+  const double len = std::sqrt(nx * nx + ny * ny + nz * nz) + 1e-20;
+  nx /= len;
+  ny /= len;
+  nz /= len;
+  if (nz < 0) nx = -nx, ny = -ny, nz = -nz;  // the normal that points up
+  if (nz >= 0.93969) return;
+  int low = 1;
+  for (int c = 2; c <= 4; ++c)
+    if (z[c] < z[low]) low = c;
+  int largest = 0;
+  for (int c = 1; c <= 4; ++c) {
+    int pi, pj;
+    CornerPoint(i, j, c, &pi, &pj);
+    const double h = std::max(0.0, nx * (x[c] - x[low]) + ny * (y[c] - y[low]) + nz * (z[c] - z[low]));
+    const double thickness = m[c] >= 2 ? (zval[pi][pj][znumber] - z[c]) / (m[c] - 1) : 0.0;
+    offsets[c] = m[c] >= 2 && thickness > 0.0 ? static_cast<int>(h / thickness) : 0;
+    largest = std::max(largest, offsets[c]);
+  }
+  PointMark[i][j] = largest;
+}
+
 // Levels of the lower and upper corner c of the cell of layer k, rank r.
 void CornerLevels(int i, int j, int c, int k, int r) {
   int pi, pj;
@@ -95,6 +139,11 @@ void CornerLevels(int i, int j, int c, int k, int r) {
   if (dry) u = 0;
   NewCellRecord.z[c] = B * t + S * (1 - t);
   NewCellRecord.z[c + 4] = B * u + S * (1 - u);
+  if (F159Option5 == 4 && r <= CornerOffset[c] && !dry) {
+    const double step = m >= 2 ? std::max(S - B, 0.0) / m : 0.0;
+    NewCellRecord.z[c] -= (CornerOffset[c] - r + 1) * step;
+    NewCellRecord.z[c + 4] -= (CornerOffset[c] - r) * step;
+  }
 }
 
 int Neighbour(const BlockRecord& blk, int i, int j, int k, int r, int n, int side) {
@@ -102,6 +151,13 @@ int Neighbour(const BlockRecord& blk, int i, int j, int k, int r, int n, int sid
   if (edge) return 0;
   const int n2 = NoCellsColumn[ni][nj];
   if (n2 <= 0) return 0;
+  if (F159Option5 == 4) {
+    // The offset layers join the neighbour's cell above its own offset.
+    const int P = PointMark[i][j], P2 = PointMark[ni][nj];
+    const int shifted = LevelCellTable[ni][nj][znumber - n2 + 1 + std::min(P2, n2 - 1)];
+    if (r == P + 1) return shifted;
+    if (r <= P) return r <= P2 ? shifted : 0;
+  }
   if (n2 == n) return LevelCellTable[ni][nj][k];
   if (r == 1) return LevelCellTable[ni][nj][znumber - n2 + 1];
   if (n > n2 && r <= n - n2 + 1) return 0;
@@ -191,12 +247,20 @@ int BuildBlock(int b) {
     }
   }
   if (F159Option5 == 3) MarkSteepPoints(blk);
+  if (F159Option5 == 4)
+    for (int j = js; j <= je; ++j)
+      for (int i = is; i <= ie; ++i)
+        if (NoCellsColumn[i][j] > 0) {
+          int offsets[5];
+          ColumnOffsets(i, j, offsets);
+        }
   BeginBlockPoints(is, ie, js, je);
   for (int j = js; j <= je; ++j)
     for (int i = is; i <= ie; ++i) {
       const int n = NoCellsColumn[i][j];
       if (n <= 0) continue;
       gridgen::PlaceColumnCorners(i, j);
+      if (F159Option5 == 4) ColumnOffsets(i, j, CornerOffset);
       for (int k = znumber - n + 1, r = 1; k <= znumber; ++k, ++r) {
         for (int c = 1; c <= 4; ++c) CornerLevels(i, j, c, k, r);
         for (int side = kSouth; side <= kWest; ++side)
@@ -217,8 +281,7 @@ int BuildBlock(int b) {
 }  // namespace
 
 int DefaultColumnLayers() {
-  if (F159Option5 < 0 || F159Option5 > 8 || F159Option5 == 4)
-    GridOptionNotAvailable("F 159 fifth value");
+  if (F159Option5 < 0 || F159Option5 > 8) GridOptionNotAvailable("F 159 fifth value");
   for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
     if (BlockTable[b].appendkind == 1) continue;
     if (int code = BuildBlock(b)) return code;

@@ -20,6 +20,8 @@ bool AllocateGeneratorTables();
 // The F 65 report: the grid points as "koosurf" files and "control.new", the advice in
 // "boogie", then the run ends with -5 (a half-built grid is never used).
 [[noreturn]] void CapacityOverflow();
+// Ends the run on a grid without cells or one that fails the grid checks (not on the window thread).
+void RefuseUnsoundGrid();
 // The report alone, for a builder that ends in its own way (the soil block).
 void WriteCapacityReport();
 // The cell and surface tables of the previous grid emptied (neighbours, faces, types, cells

@@ -104,8 +104,17 @@ void ReadKoosurf() {
     EndProcess(-4);
   }
   PointLine p;
-  for (long n = 0; n < kLineLimit && ReadLine(f, &p, kKoosurf); ++n) Store(p.i, p.j, p.x, p.y, p.zbed, p.zsurf);
+  bool wet = false;
+  for (long n = 0; n < kLineLimit && ReadLine(f, &p, kKoosurf); ++n) {
+    Store(p.i, p.j, p.x, p.y, p.zbed, p.zsurf);
+    wet = wet || p.zsurf > p.zbed;
+  }
   std::fclose(f);
+  // No column could get a cell: refused here rather than as a grid without cells.
+  if (!wet) {
+    Log("Error in koosurf file: the water level lies below the bed at every grid point\n");
+    EndProcess(-4);
+  }
   Log("Have read koosurf file: max i: %d, max j: %d\n\n", I, J);
 }
 

@@ -5,6 +5,7 @@
 // of uncut columns above the bed and links the bottom cells of unequal neighbouring columns.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "control/params.h"
 #include "gridgen/gridgen.h"
@@ -71,13 +72,60 @@ void LinkBottomCells(int b, int n, int b2, int n2, bool west) {
   } else {
     const int face = far[b2];
     if (face <= 0) return;
-    if (const int x = nearCell[b]; x > 0 && x <= NoCells) farCell[x] = 0;
-    if (const int old = near[b]; old > 0 && old != face) Fcell2[old] = 0;
+    const int x = nearCell[b];
+    if (x > 0 && x <= NoCells) farCell[x] = 0;
+    if (const int old = near[b]; old > 0 && old != face) {
+      // b's old face now belongs to the cell x beside it alone: it takes x's corners, which
+      // are held at the second level where b's reach the bed.
+      Fcell2[old] = 0;
+      if (x > 0 && x <= NoCells) {
+        const int corners[4] = {west ? Cpoint2[x] : Cpoint4[x], west ? Cpoint3[x] : Cpoint8[x], Cpoint7[x],
+                                west ? Cpoint6[x] : Cpoint3[x]};
+        Fpoint1[old] = corners[0];
+        Fpoint2[old] = corners[1];
+        Fpoint3[old] = corners[2];
+        Fpoint4[old] = corners[3];
+      }
+    }
     near[b] = face;
     Fcell2[face] = b;
   }
   nearCell[b] = b2;
   farCell[b2] = b;
+}
+
+// F 64 15 holds the corners of uncut columns above the bed and keeps those of columns cut for
+// steepness: where such columns meet, a side face cannot have the corners of both its cells.
+// The first such face ends the run with the two columns named.
+void RefuseMismatchedFaces(const BlockRecord& blk) {
+  std::vector<int> column(static_cast<size_t>(NoCells) + 1, -1);
+  for (int j = blk.jstart; j <= blk.jend; ++j)
+    for (int i = blk.istart; i <= blk.iend; ++i)
+      for (int k = 1; k <= znumber; ++k)
+        if (const int c = LevelCellTable[i][j][k]; c > 0 && c <= NoCells) column[c] = i * StructCols + j;
+  int* const faces[2] = {Csurfe, Csurfn};
+  for (int c = 1; c <= NoCells; ++c) {
+    if (column[c] < 0) continue;
+    for (int side = 0; side < 2; ++side) {
+      const int s = faces[side][c];
+      if (s <= 0 || Fcell1[s] != c || Fcell2[s] <= 0) continue;
+      const int o = Fcell2[s];
+      const int mine[4] = {side == 0 ? Cpoint2[c] : Cpoint4[c], side == 0 ? Cpoint3[c] : Cpoint8[c], Cpoint7[c],
+                           side == 0 ? Cpoint6[c] : Cpoint3[c]};
+      const int theirs[4] = {side == 0 ? Cpoint1[o] : Cpoint1[o], side == 0 ? Cpoint4[o] : Cpoint5[o],
+                             side == 0 ? Cpoint8[o] : Cpoint6[o], side == 0 ? Cpoint5[o] : Cpoint2[o]};
+      const int held[4] = {Fpoint1[s], Fpoint2[s], Fpoint3[s], Fpoint4[s]};
+      bool same = true;
+      for (int n = 0; n < 4; ++n) same = same && mine[n] == held[n] && theirs[n] == held[n];
+      if (same || column[o] < 0) continue;
+      const int i = column[c] / StructCols, j = column[c] % StructCols;
+      const int oi = column[o] / StructCols, oj = column[o] % StructCols;
+      Log("F 64 15 cannot build the column at %d, %d: its face towards column %d, %d cannot have the corners of "
+          "both cells (corners held above the bed in one column lie on the bed in the other)\n",
+          i, j, oi, oj);
+      EndProcess(1);
+    }
+  }
 }
 
 int BuildBlock(BlockRecord& blk, double largest) {
@@ -166,12 +214,15 @@ int BuildBlock(BlockRecord& blk, double largest) {
         if (!NewSurface(B, cell, p[1], p[2], p[3], p[4], &s)) return kGridOverflow;
         Csurfb[cell] = s;
         if (B > 0) Csurft[B] = s;
-        if (p[1] != p[5] && p[4] != p[8]) {
+        // Every side has its face: one with a collapsed vertical edge is a triangle (two of
+        // its corners coincide), one with both edges collapsed has no area; a side without a
+        // face would leave the cell open and its neighbour without the face they share.
+        {
           if (!NewSurface(W, cell, p[1], p[4], p[8], p[5], &s)) return kGridOverflow;
           Csurfw[cell] = s;
           if (W > 0) Csurfe[W] = s;
         }
-        if (p[1] != p[5] && p[2] != p[6]) {
+        {
           if (!NewSurface(S, cell, p[1], p[5], p[6], p[2], &s)) return kGridOverflow;
           Csurfs[cell] = s;
           if (S > 0) Csurfn[S] = s;
@@ -180,11 +231,11 @@ int BuildBlock(BlockRecord& blk, double largest) {
           if (!NewSurface(cell, 0, p[5], p[6], p[7], p[8], &s)) return kGridOverflow;
           Csurft[cell] = s;
         }
-        if (E == 0 && p[2] != p[6] && p[3] != p[7]) {
+        if (E == 0) {
           if (!NewSurface(cell, 0, p[2], p[3], p[7], p[6], &s)) return kGridOverflow;
           Csurfe[cell] = s;
         }
-        if (N == 0 && p[3] != p[7] && p[4] != p[8]) {
+        if (N == 0) {
           if (!NewSurface(cell, 0, p[4], p[8], p[7], p[3], &s)) return kGridOverflow;
           Csurfn[cell] = s;
         }
@@ -202,6 +253,7 @@ int BuildBlock(BlockRecord& blk, double largest) {
           LinkBottomCells(b, n, b2, n2, west);
         }
       }
+  if (hold) RefuseMismatchedFaces(blk);
   gridgen::EndBlockRanges(blk);
   blk.active = 1;
   return 0;

@@ -166,12 +166,15 @@ int SameLayer(int i, int j, int k) {
 }
 
 // F 64 4: the top cells of unequal columns are joined; a cell at or above the neighbour's
-// cell count has no neighbour on that side.
+// cell count has no neighbour on that side. A one-cell neighbour column's only cell is its
+// lowest, joined to this column's lowest cell, which spans the depth at the points they share
+// (this column's upper cells have no height there): it is not joined to the top cell as well,
+// which would give its one face to two cells.
 int JoinedNeighbour(const BlockRecord& blk, int i, int j, int k, int r, int n, int side) {
   const auto [ni, nj, edge] = gridgen::Beside(blk, i, j, side);
   if (GridAlgorithm != 4 || r == 1 || edge) return SameLayer(ni, nj, k);
   const int n2 = gridgen::Cells(ni, nj);
-  if (r == n) return n2 > 0 ? LevelCellTable[ni][nj][n2] : 0;
+  if (r == n) return n2 > 1 ? LevelCellTable[ni][nj][n2] : 0;
   if (r >= n2) return 0;
   return SameLayer(ni, nj, k);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "control/params.h"
 #include "gridgen/gridgen.h"
@@ -279,6 +280,52 @@ void ShoreCorners(int i, int j, const int pi[5], const int pj[5]) {
   }
 }
 
+// F 64 10: the plan position of every grid point of the block that a shore column moves. A
+// moved point moves for every cell that uses it (all layers of its columns and the columns
+// beside them), so that no cell is sheared between a moved bottom and a grid-point top.
+struct ShorePoint {
+  bool moved = false;
+  double x = 0.0, y = 0.0;
+};
+std::vector<ShorePoint> ShoreTable;
+ShorePoint& ShoreAt(int i, int j) { return ShoreTable[static_cast<size_t>(i) * StructCols + j]; }
+
+void PlanShoreMoves(const BlockRecord& blk) {
+  ShoreTable.assign(static_cast<size_t>(StructRows) * StructCols, ShorePoint{});
+  for (int j = blk.jstart; j <= blk.jend; ++j)
+    for (int i = blk.istart; i <= blk.iend; ++i) {
+      const int n = NoCellsColumn[i][j];
+      if (n <= 0) continue;
+      const int pi[5] = {0, i - 1, i, i, i - 1}, pj[5] = {0, j - 1, j - 1, j, j};
+      gridgen::PlaceColumnCorners(i, j);
+      for (int side = kSouth; side <= kWest; ++side)
+        NewCellRecord.cell[side] = SideNeighbour(blk, i, j, znumber - n + 1, 1, n, side);
+      ShoreCorners(i, j, pi, pj);
+      for (int c = 1; c <= 4; ++c) {
+        const double x = NewCellRecord.x[c], y = NewCellRecord.y[c];
+        if (x == xcoord[pi[c]][pj[c]] && y == ycoord[pi[c]][pj[c]]) continue;
+        ShorePoint& p = ShoreAt(pi[c], pj[c]);
+        if (p.moved && (std::fabs(p.x - x) > 1e-9 || std::fabs(p.y - y) > 1e-9)) {
+          Log("F 64 10 cannot build the column at %d, %d: the shore rules move its corner at grid point (%d, %d) "
+              "to another place than a neighbouring column does\n",
+              i, j, pi[c], pj[c]);
+          EndProcess(1);
+        }
+        p = {true, x, y};
+      }
+    }
+}
+
+void ApplyShoreMoves(int i, int j) {
+  const int pi[5] = {0, i - 1, i, i, i - 1}, pj[5] = {0, j - 1, j - 1, j, j};
+  for (int c = 1; c <= 4; ++c) {
+    const ShorePoint& p = ShoreAt(pi[c], pj[c]);
+    if (!p.moved) continue;
+    NewCellRecord.x[c] = NewCellRecord.x[c + 4] = p.x;
+    NewCellRecord.y[c] = NewCellRecord.y[c + 4] = p.y;
+  }
+}
+
 void LogFixedLevelBlock(int b) {
   const std::string key = "fixed-level block without cells " + std::to_string(b) + " " + std::to_string(GridAlgorithm);
   LogOnce(key.c_str(), "Grid generation: block %d has its own fixed levels; F 64 %d gives it no cells\n", b,
@@ -332,6 +379,7 @@ int PointCountColumnLayers(double largest) {
       }
     if (family == Family::kSteep) MarkSteepPoints(blk);
     if (family == Family::kStepped) FindStepFaces(blk);
+    if (family == Family::kShore) PlanShoreMoves(blk);
     BeginBlockPoints(is, ie, js, je);
     for (int j = js; j <= je; ++j)
       for (int i = is; i <= ie; ++i) {
@@ -340,14 +388,14 @@ int PointCountColumnLayers(double largest) {
         const int pi[5] = {0, i - 1, i, i, i - 1}, pj[5] = {0, j - 1, j - 1, j, j};
         for (int k = znumber - n + 1; k <= znumber; ++k) {
           const int a = k - (znumber - n);
-          // Every layer starts from the grid points: the shore variant moves the bottom cell's.
+          // Every layer starts from the grid points, moved where a shore column moves them.
           gridgen::PlaceColumnCorners(i, j);
+          if (family == Family::kShore) ApplyShoreMoves(i, j);
           for (int c = 1; c <= 4; ++c) CornerLevels(i, j, c, pi[c], pj[c], k, a);
           for (int side = kSouth; side <= kWest; ++side)
             NewCellRecord.cell[side] = SideNeighbour(blk, i, j, k, a, n, side);
           NewCellRecord.cell[kBottom] = LevelCellTable[i][j][k - 1];
           NewCellRecord.cell[kTop] = LevelCellTable[i][j][k + 1];
-          if (family == Family::kShore && a == 1) ShoreCorners(i, j, pi, pj);
           gridgen::ShareEarlierFaces(i > is, j > js, k > 1);
           if (!gridgen::AddColumnCell(i, j, k, byPosition)) return kGridOverflow;
         }

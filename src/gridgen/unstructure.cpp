@@ -10,6 +10,7 @@
 #include "control/timei.h"
 #include "grid/appended_blocks.h"
 #include "grid/discharge_groups.h"
+#include "grid/grid_checks.h"
 #include "grid/read_unstruc.h"
 #include "gridgen/gridgen.h"
 #include "gridgen/gridgen_internal.h"
@@ -210,6 +211,23 @@ void CapacityOverflow() {
   WriteCapacityReport();
   // The grid is half built: nothing may go on with it.
   EndProcess(-5);
+}
+
+// No flow is computed on a grid without cells or on one that fails the grid checks: the run
+// ends here with the messages. The grid editor (window thread) shows the grid instead.
+void RefuseUnsoundGrid() {
+  if (NoCells == 0) {
+    if (!OnWindowThread()) EndProcess(1);
+    return;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const int errors = CheckGeneratedGrid();
+  if (DebugLetter == 'P')
+    Log("Grid check time: %lf seconds for %d cells\n", Seconds(start, std::chrono::steady_clock::now()), NoCells);
+  if (errors == 0) return;
+  Log("Error: the generated grid fails the grid checks (%d errors above); no flow is computed on it\n", errors);
+  SetStatusText("Error: the generated grid fails the grid checks");
+  if (!OnWindowThread()) EndProcess(-1);
 }
 
 namespace {
@@ -502,6 +520,7 @@ int Unstructure() {
     Log("Grid genereation time: %lf seconds at %lf seconds\n", t, Seconds(ProgramStart, GridStartTime));
     GridTimeTotal += t;
   }
+  RefuseUnsoundGrid();
   MetricDone = 0;
   return 1;
 }

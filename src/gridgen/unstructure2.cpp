@@ -592,6 +592,8 @@ int Unstructure2() {
   if ((DischargeGroupOption > 0 || F314Option2 > 0) && DischargeGroups[1].surfaces == 0) SetDefaultDischargeGroups();
   SetStatusText("End Unstructure2");
   if (DebugTrace == 1) Log("End Unstructure2\n");
+  if (NoCells == 0) Log("Warning: No cells were generated in grid\n");
+  RefuseUnsoundGrid();
   MetricDone = 0;
   return 1;
 }

@@ -92,12 +92,24 @@ TEST_F(GridChecksTest, CutSmallFacesSkipTheFaceCellCheck) {
   EXPECT_NE(log.find("Grid error for surface"), std::string::npos) << log;
 }
 
-TEST_F(GridChecksTest, SecondGeneratorGridsAreNotChecked) {
+// The second generator's grids are checked like the others; a side it leaves without a face
+// (surface 0) is not.
+TEST_F(GridChecksTest, SecondGeneratorGridsAreChecked) {
   BoxGrid g = Build();
-  std::swap(Fcell1[Csurfe[g.Cell(1, 1, 1)]], Fcell2[Csurfe[g.Cell(1, 1, 1)]]);
+  const int west = g.Cell(1, 1, 1), s = Csurfe[west];
+  std::swap(Fcell1[s], Fcell2[s]);
   F488Option = 1;
-  CheckGridConnectivity();
-  EXPECT_EQ(TestLog(), "");
+  EXPECT_GT(CheckGridConnectivity(), 0);
+  EXPECT_NE(TestLog().find("Grid error for cell " + std::to_string(west) + " e, Fcell1"), std::string::npos);
+  std::swap(Fcell1[s], Fcell2[s]);
+  // A side without a face, as the second generator leaves it: neither cell names the surface.
+  const int top = g.Cell(2, 2, 2), open = Csurfn[top], north = Ccelln[top];
+  Fcell1[open] = Fcell2[open] = 0;
+  Csurfn[top] = 0;
+  if (north > 0) Csurfs[north] = 0;
+  LogTruncate();
+  EXPECT_EQ(CheckGridConnectivity(), 0) << TestLog();
+  F488Option = 0;
 }
 
 struct CodeCase {

@@ -63,6 +63,14 @@ TEST(TaskY, RefusedFiles) {
        "Error in koosurf file: i = 2, j = 0 on line 2; grid lines count from 1\n"},
       {"unreadable first line", "G 1 22 8 6 1\nF 2 YX\n", "i j x y\n1 1 0 0 0 1\n", -4,
        "Error in koosurf file: the first line does not hold i, j, x, y, bed and water level\n"},
+      {"water below the bed everywhere", "G 1 22 8 6 1\nF 2 YX\n",
+       Koosurf(20, 6, 16.0, 2.0, 0.0, [](int, int) { return -0.5; }), -4,
+       "Error in koosurf file: the water level lies below the bed at every grid point\n"},
+      {"level not a number", "G 1 22 8 6 1\nF 2 YX\n", "1 1 0 0 0 1\n1 2 0 1 nan 1\n", -4,
+       "Error in file koosurf, line 2: nan is not a finite number\n"},
+      {"F 64 without an algorithm", "G 1 22 8 6 1\nF 64 20\nF 2 YX\n", ChannelKoosurf(), 1,
+       "Error in control file: F 64 20 selects no grid-generation algorithm (use 0 to 15, 30 to 33, 35 to 38 or "
+       "100 to 500)\n"},
   };
   for (const Refusal& r : cases) {
     std::string dir;
@@ -72,6 +80,18 @@ TEST(TaskY, RefusedFiles) {
   // The largest grid the G 1 values hold is accepted.
   std::string dir;
   EXPECT_EQ(RunCase("G 1 22 8 6 1\nF 2 YX\n", Koosurf(20, 6, 1, 1, 0, [](int, int) { return 1.0; }), &dir), 0);
+}
+
+// Water at one grid point only: the dead-end removal empties its four columns. The run ends
+// with the warning and exit code 1, no flow is computed and no result is written.
+TEST(TaskY, GridWithoutCellsEndsTheRun) {
+  std::string dir;
+  const std::string koosurf = Koosurf(8, 6, 4.0, 2.0, 0.0, [](int i, int j) { return i == 4 && j == 3 ? 0.5 : -0.1; });
+  EXPECT_EQ(RunCase("G 1 10 8 6 1\nF 2 YW\n", koosurf, &dir), 1);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_TRUE(Has(log, "Warning: No cells were generated in grid\n")) << log;
+  EXPECT_FALSE(Has(log, "converged")) << log;
+  EXPECT_FALSE(FileExists(dir + "/result.end"));
 }
 
 TEST(TaskY, OverflowReportsExportsAndStops) {

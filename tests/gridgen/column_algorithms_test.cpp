@@ -122,8 +122,10 @@ TEST_F(ColumnAlgorithms, BottomUpFractionsCollapseOntoTheSurface) {
   EXPECT_NEAR(Pz[Cpoint7[col[2]]], 1.0, 1e-12);
 }
 
-// F 64 4: a 3-cell column west of a 1-cell column. The bottom cells are joined, the middle
-// cell has no neighbour on that side, the top cell is joined to the 1-cell column's cell.
+// F 64 4: a 3-cell column west of a 1-cell column. The bottom cells are joined; the cells
+// above have no height at the points the columns share and no neighbour on that side: the
+// 1-cell column's face belongs to one cell on each side. Beside a 2-cell column the top cells
+// are joined.
 TEST_F(ColumnAlgorithms, JoinedTopCellsOfUnequalColumns) {
   Generate("G 1 6 6 4 1\nF 64 4\nF 87 1\nF 94 0.001 0.1\n",
            Depths(3, 2, 4.0, 4.0, [](int i, int) { return i == 1 ? 1.0 : 0.05; }));
@@ -132,7 +134,50 @@ TEST_F(ColumnAlgorithms, JoinedTopCellsOfUnequalColumns) {
   ASSERT_EQ(shallow.size(), 1u);
   EXPECT_EQ(Ccelle[deep[0]], shallow[0]);
   EXPECT_EQ(Ccelle[deep[1]], 0);
-  EXPECT_EQ(Ccelle[deep[2]], shallow[0]);
+  EXPECT_EQ(Ccelle[deep[2]], 0);
+  EXPECT_EQ(Ccellw[shallow[0]], deep[0]);
+  GridSoundness g = MeasureGrid();
+  EXPECT_EQ(g.checkErrors, "");
+  EXPECT_LT(g.worstSharedFace, 1e-12);
+
+  Generate("G 1 6 6 4 1\nF 64 4\nF 87 1\nF 94 0.001 0.1\n",
+           Depths(3, 2, 4.0, 4.0, [](int i, int j) { return i == 1 ? 1.0 : i == 3 && j == 1 ? 0.5 : 0.05; }));
+  const std::vector<int> three = Column(2, 2), two = Column(3, 2);
+  ASSERT_EQ(three.size(), 3u);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(Ccelle[three[2]], two[1]);
+  g = MeasureGrid();
+  EXPECT_EQ(g.checkErrors, "");
+  EXPECT_LT(g.worstSharedFace, 1e-12);
+}
+
+// Variant 4 of the default algorithm (F 159 fifth value 4). One column 1 m square whose corner 2
+// stands 1.3 m above the others (3 m of water elsewhere, 8 levels): the bed normal, across the
+// two diagonals, is (-1.3, 1.3, 2) / 2.743, so corners 2 and 4 stand 1.3 / 2.743 = 0.478 m above
+// the plane through corner 1. Corner 2 has 5 levels 0.425 m apart: one layer of offset, and the
+// bottom cell's lower corner there lies one step (the depth over the level count, 1.7 / 5 m)
+// below the bed; corner 4 has 7 levels 0.5 m apart and none. On the plane bed of the channel the
+// grid is the standard one.
+TEST_F(ColumnAlgorithms, LayersFollowTheBedPlaneWithVariantFour) {
+  Generate("G 1 6 6 8 1\nF 159 1 0 0 1 4\nF 87 1\nF 94 0.001 0.01\n",
+           Points(2, 2, 1.0, 1.0, [](int i, int j) { return i == 2 && j == 1 ? 1.3 : 0.0; },
+                  [](int, int) { return 3.0; }));
+  ASSERT_EQ(PointLayers[2][1], 5);
+  ASSERT_EQ(PointLayers[1][2], 7);
+  EXPECT_EQ(PointMark[2][2], 1);
+  const std::vector<int> col = Column(2, 2);
+  ASSERT_EQ(col.size(), 6u);
+  EXPECT_NEAR(Pz[Cpoint2[col[0]]], 1.3 - 1.7 / 5, 1e-9);
+  EXPECT_NEAR(Pz[Cpoint6[col[0]]], 0.75 * 1.3 + 0.25 * 3.0, 1e-9);  // its upper corner as usual
+  EXPECT_NEAR(Pz[Cpoint4[col[0]]], 0.0, 1e-12);
+  EXPECT_NEAR(Pz[Cpoint1[col[0]]], 0.0, 1e-12);
+
+  Generate("G 1 22 8 6 1\n", ChannelKoosurf());
+  const int cells = NoCells;
+  std::vector<double> standard(Pz + 1, Pz + NoPoints + 1);
+  Generate("G 1 22 8 6 1\nF 159 1 0 0 1 4\n", ChannelKoosurf());
+  EXPECT_EQ(NoCells, cells);
+  EXPECT_EQ(std::vector<double>(Pz + 1, Pz + NoPoints + 1), standard);
 }
 
 // F 64 7: a bed that rises by more than 2 per metre of plan length marks its upper point.
@@ -193,14 +238,15 @@ TEST_F(ColumnAlgorithms, BlocksWithFixedLevels) {
     b.nlayers = 3;
     b.height = 2.0;
     b.toplevel = 5.0;
-    ASSERT_EQ(Unstructure(), 1);
-    EXPECT_EQ(NoCells, c.cells);
     if (c.cells == 0) {
+      ExpectNoCellsEndTheRun();
       EXPECT_NE(Log().find("Grid generation: block 1 has its own fixed levels; F 64 " + std::to_string(c.algorithm) +
                            " gives it no cells\n"),
                 std::string::npos);
       continue;
     }
+    ASSERT_EQ(Unstructure(), 1);
+    EXPECT_EQ(NoCells, c.cells);
     EXPECT_EQ(zval[2][2][6], 5.0);
     EXPECT_EQ(zval[2][2][1], 3.0);
     const GridSoundness g = MeasureGrid();
@@ -284,11 +330,18 @@ TEST_F(ColumnAlgorithms, ShoreCornersMoveTowardsTheWetLine) {
     EXPECT_NEAR(Px[Cpoint1[col[0]]], 4.0, 1e-12);
     EXPECT_NEAR(Py[Cpoint1[col[0]]], c.y, 1e-12);
     EXPECT_NEAR(Py[Cpoint5[col[0]]], c.y, 1e-12);
-    // Only the bottom cell changes shape: the tops of the cells above stand on the grid points.
+    // The point moves in every cell that uses it: the cells above and the west column's cells
+    // stand on the moved point, so none is sheared.
     for (size_t r = 1; r < col.size(); ++r) {
-      EXPECT_NEAR(Py[Cpoint5[col[r]]], 0.0, 1e-12) << r;
+      EXPECT_NEAR(Py[Cpoint1[col[r]]], c.y, 1e-12) << r;
+      EXPECT_NEAR(Py[Cpoint5[col[r]]], c.y, 1e-12) << r;
       EXPECT_NEAR(Px[Cpoint5[col[r]]], 4.0, 1e-12) << r;
     }
+    for (const int w : Column(2, 2)) EXPECT_NEAR(Py[Cpoint6[w]], c.y, 1e-12);
+    const GridSoundness g = MeasureGrid();
+    EXPECT_EQ(g.checkErrors, "");
+    EXPECT_GT(g.smallestVolume, 0.0);
+    EXPECT_LT(g.worstClosure, 1e-12);
   }
 }
 
@@ -335,10 +388,10 @@ TEST_F(ColumnAlgorithms, HeldCornersLinkBottomCells) {
   }
 }
 
-// F 64 14: the corner-1 point (0.5 m of 4 m, 2 levels of 6) of a single column of 5 cells: the cells whose
-// corner 1 collapses to one point get neither a west nor a south face (triangles), while
-// their bottom face and, with no neighbour there, their east and north faces are made.
-TEST_F(ColumnAlgorithms, CollapsedCornerHasNoSideFaces) {
+// F 64 14: the corner-1 point (0.5 m of 4 m, 2 levels of 6) of a single column of 5 cells: the
+// cells whose corner 1 collapses to one point have triangles for their west and south faces
+// (two slots hold the same point), so every cell is closed.
+TEST_F(ColumnAlgorithms, CollapsedCornerGivesTriangleFaces) {
   Generate("G 1 6 6 6 1\nF 64 14\nF 94 0.001 0.01\n",
            Depths(2, 2, 10.0, 10.0, [](int i, int j) { return i == 1 && j == 1 ? 0.5 : 4.0; }));
   ASSERT_EQ(PointLayers[1][1], 2);
@@ -348,12 +401,13 @@ TEST_F(ColumnAlgorithms, CollapsedCornerHasNoSideFaces) {
     const int c = col[r];
     const bool collapsed = Cpoint1[c] == Cpoint5[c];
     EXPECT_EQ(collapsed, r < 4) << r;
-    EXPECT_EQ(Csurfw[c] == 0, collapsed) << r;
-    EXPECT_EQ(Csurfs[c] == 0, collapsed) << r;
-    EXPECT_GT(Csurfb[c], 0) << r;
-    EXPECT_GT(Csurfe[c], 0) << r;
-    EXPECT_GT(Csurfn[c], 0) << r;
+    for (const int s : {Csurfw[c], Csurfs[c], Csurfb[c], Csurfe[c], Csurfn[c]}) EXPECT_GT(s, 0) << r;
+    EXPECT_EQ(Fpoint1[Csurfw[c]] == Fpoint4[Csurfw[c]], collapsed) << r;  // corners 1 and 5
+    EXPECT_EQ(Fpoint1[Csurfs[c]] == Fpoint2[Csurfs[c]], collapsed) << r;
   }
+  const GridSoundness g = MeasureGrid();
+  EXPECT_EQ(g.checkErrors, "");
+  EXPECT_LT(g.worstClosure, 1e-12);
 }
 
 // F 137: a 2-cell column north of a 5-cell column. Its top cell (layer 3) lists the southern

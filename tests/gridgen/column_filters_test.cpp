@@ -40,8 +40,7 @@ TEST_F(GridgenCase, IsolatedWetPoint) {
   const std::string koosurf = Square([](int i, int j) { return i == 3 && j == 3 ? 0.5 : 0.0; });
   Load("G 1 8 8 6 1\nF 2 YX\n", koosurf);
   ReadKoosurf();
-  ASSERT_EQ(Unstructure(), 1);
-  EXPECT_EQ(NoCells, 0);
+  ExpectNoCellsEndTheRun();
   EXPECT_TRUE(Has(Log(), "Warning: No cells were generated in grid\n"));
 
   Load("G 1 8 8 6 1\nF 183 2\nF 2 YX\n", koosurf);
@@ -174,6 +173,10 @@ TEST_F(GridgenCase, RoughShallowColumnsRemovedOnlyOnceRoughnessIsKnown) {
   for (const Case& k : {Case{1, 20.0, 380}, Case{2, 1.0, 380}, Case{2, 20.0, 0}}) {
     for (int b = 1; b <= 95; ++b) Broughness[b] = k.ks;
     Iter = k.iter;
+    if (k.cells == 0) {
+      ExpectNoCellsEndTheRun();
+      continue;
+    }
     ASSERT_EQ(Unstructure(), 1);
     EXPECT_EQ(NoCells, k.cells) << "Iter " << k.iter << " ks " << k.ks;
   }
@@ -196,6 +199,10 @@ TEST_F(GridgenCase, FirstGenerationColumnsAreNew) {
   for (const auto& [f162, cells] : {std::pair{"2.0", 0}, std::pair{"0.5", 380}}) {
     Load(std::string("G 1 22 8 6 1\nF 529 1\nF 162 ") + f162 + "\nF 2 YX\n", ChannelKoosurf());
     ReadKoosurf();
+    if (cells == 0) {
+      ExpectNoCellsEndTheRun();
+      continue;
+    }
     ASSERT_EQ(Unstructure(), 1);
     EXPECT_EQ(NoCells, cells) << f162;
   }

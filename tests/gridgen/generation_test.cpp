@@ -183,16 +183,6 @@ TEST_F(GridgenCase, SecondRunRepeatsTheNumbering) {
   EXPECT_GT(OldBottomCell[5][3], 0);
 }
 
-// F 64 20 names no algorithm: no cells, the warning, result 1.
-TEST_F(GridgenCase, NoAlgorithmGivesNoCells) {
-  Load("G 1 22 8 6 1\nF 64 20\nF 2 YX\n", ChannelKoosurf());
-  ReadKoosurf();
-  ASSERT_EQ(Unstructure(), 1);
-  EXPECT_EQ(NoCells, 0);
-  EXPECT_NE(Log().find("Warning: No cells were generated in grid\n"), std::string::npos);
-  EXPECT_EQ(GetStatusText(), "Warning: No cells generated in grid. For 2D: remember F 159");
-}
-
 // A G 13 area leaves its columns without cells; their neighbours see no cell there.
 TEST_F(GridgenCase, OutblockedAreaHasNoCells) {
   Load("G 1 22 8 6 1\nG 13 1 6 7 3 4 2 6\nF 2 YX\n", ChannelKoosurf());

@@ -75,6 +75,11 @@ class GridgenCase : public ::testing::Test {
   std::string home_;
 };
 
+// A generation that makes no cell ends the run, its warning in "boogie", with exit code 1.
+inline void ExpectNoCellsEndTheRun() {
+  EXPECT_EXIT(Unstructure(), ::testing::ExitedWithCode(1), "");
+}
+
 // The lines of the grid checks' errors (GridSoundness::checkErrors) besides those allowed:
 // "Error <code> in grid for cell <c>" where allowedCell(code, c) holds (codes 100 .. 113, for
 // instance, mark side faces that lead nowhere beside a column of another cell count), and

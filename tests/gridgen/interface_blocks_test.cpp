@@ -172,18 +172,12 @@ TEST_F(Interface, SurfaceFluxesCarryTheSameTotalOnBothSides) {
 }
 
 // The other layout: block 2's first column line is side A (E faces), block 1's last side B.
-TEST_F(Interface, SecondLayoutLinksBlockTwoFirst) {
+// On blocks laid out the first way (block 1 west of block 2) those faces lie inside the blocks:
+// the links would give block 2's inner faces a cell of block 1, and the grid checks end the run.
+TEST_F(Interface, SecondLayoutOnTheFirstLayoutIsRefused) {
   Build("F 348 2\n", 1.0);
-  ASSERT_EQ(Unstructure(), 1);
-  const BlockRecord& b1 = BlockTable[1];
-  const BlockRecord& b2 = BlockTable[2];
-  for (int j = b2.jstart; j <= b2.jend; ++j) {
-    const auto a = ColumnCells(b2.istart, j), b = ColumnCells(b1.iend, b1.jstart + j - b2.jstart);
-    for (size_t r = 0; r + 1 < a.size(); ++r) {
-      EXPECT_EQ(Ccelle[a[r]], b[r]) << j << " " << r;
-      EXPECT_EQ(Ccellw[b[r]], a[r]) << j << " " << r;
-    }
-  }
+  EXPECT_EXIT(Unstructure(), ::testing::ExitedWithCode(ExitStatus(-1)), "");
+  EXPECT_NE(Log().find("fails the grid checks"), std::string::npos);
 }
 
 // A block-2 column of one cell has no cell below its top: nothing is linked to it, and the

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/sound_grid.h"
+#include "grid/grid_checks.h"
 #include "gridgen_fixture.h"
 
 namespace {
@@ -95,6 +96,8 @@ TEST_F(GridgenCase, RefinedBlockGridIsWhole) {
     ASSERT_EQ(Unstructure(), 1);
     EXPECT_GT(BlockCells(2), 0) << extra;
     if (*extra) EXPECT_GT(NoLinkedPairs, 0);
+    // The checks run after every generation accept the linked pairs and the corner links.
+    EXPECT_EQ(CheckGeneratedGrid(), 0) << extra;
     const GridSoundness g = MeasureGrid();
     EXPECT_EQ(ErrorsBesides(g.checkErrors, RefinedBlockCode, LinkedPairSurface), "") << extra;
     EXPECT_GT(g.smallestVolume, 0.0) << extra << " cell " << g.smallestVolumeCell;

@@ -1,0 +1,32 @@
+// Five small river beds that are not a uniform channel, as "koosurf" texts: the shapes on which
+// grid generators and flows go wrong (dry banks on a bend, an island, a steep dam face, a bed
+// step, columns of unequal depth across a section).
+#pragma once
+#include <string>
+#include <vector>
+
+struct UnevenBed {
+  const char* name;
+  std::string koosurf;  // lines "i j x y zbed zsurf"
+  int ni, nj;           // grid points in i and j
+  double lowestBed, highestSurface;
+};
+
+// A bend of 90 degrees (radius 20 m at the centre line, 11 x 9 points): a parabolic section
+// 2 m deep at the centre whose banks rise 0.6 m above the water (dry points on both sides).
+UnevenBed MeanderWithDryBanks();
+// A straight reach 1.5 m deep (12 x 9 points, 2 m by 1 m) with an island whose top lies 0.3 m
+// above the water and whose flanks slope down over one grid line.
+UnevenBed ReachWithIsland();
+// A reservoir deepening from 2 to 8 m towards a dam whose face rises 8.5 m over 2 m to a dry crest.
+UnevenBed ReservoirWithDamFace();
+// A flat channel 2.5 m deep whose bed rises by 1.5 m over 0.5 m half way down.
+UnevenBed BedStep();
+// A section whose points are 0.1, 0.4, 1.2, 2.5, 2.4, 1.0 and 0.3 m deep, varying along the reach.
+UnevenBed UnequalColumns();
+
+std::vector<UnevenBed> FiveUnevenBeds();
+
+// "G 1" with room for the bed and `levels` grid levels, and "G 3" planes from the lowest bed to the
+// highest surface (the level-plane generators read them).
+std::string GridDataSets(const UnevenBed& bed, int levels);
