@@ -45,8 +45,8 @@ TEST(SandSlide, RidgeSpreadsToTheAngleOfRepose) {
   double worst = 0.0;
   for (int i = 1; i <= 30; ++i)
     for (int j = 1; j <= 2; ++j) {
-      const int c = g.Cell(i, j, 1);
-      const double ai = 2.0 * Cidist[c] * 0.6, aj = 2.0 * Cjdist[c] * 0.6;
+      // The allowed step is the plan distance of the points times tan(phi), however steep.
+      const double ai = 1.0 * 0.6, aj = 1.0 * 0.6;
       worst = std::max(worst, std::fabs(zval[i][j][1] - zval[i - 1][j][1]) - ai);
       worst = std::max(worst, std::fabs(zval[i][j - 1][1] - zval[i - 1][j - 1][1]) - ai);
       worst = std::max(worst, std::fabs(zval[i - 1][j][1] - zval[i - 1][j - 1][1]) - aj);
@@ -73,6 +73,28 @@ TEST(SandSlide, PlaneRotationSetsTheAngleOfRepose) {
   EXPECT_NEAR(cz, std::cos(std::atan(0.6)), 1e-9);
   EXPECT_NEAR(0.25 * (z00 + z10 + z11 + z01), 0.5, 1e-12);
   EXPECT_NEAR(Surfaces[1][1][1], z11 - 1.0, 1e-12);
+}
+
+// Option 201 mixes the two tangents by the flow direction: flow along the horizontal part of
+// the bed normal (down the slope) takes F 56's tangent, flow against it F 270's second.
+TEST(SandSlide, PlaneRotationByFlowDirection) {
+  for (double u : {1.0, -1.0}) {
+    const BoxGrid g = BedBox(1, 1, 1.0, 1.0, [](int i, int) { return 1.0 * i; }, 10.0);
+    const int c = g.Cell(1, 1, 1);
+    const int f = Csurfb[c];
+    ASSERT_GE(f, 1);
+    // The bed rises with i: the horizontal part of its normal points along -i or +i.
+    const double along = Fvec_x[f] < 0.0 ? -1.0 : 1.0;
+    Cxvel[c] = u * along;
+    Cyvel[c] = 0.0;
+    F56_1 = 201;
+    F56_2 = 0.6;
+    F270_2 = 0.3;
+    SandSlideRepose();
+    const double z00 = zval[0][0][1], z10 = zval[1][0][1], z11 = zval[1][1][1], z01 = zval[0][1][1];
+    const double slope = 0.5 * ((z10 - z00) + (z11 - z01));
+    EXPECT_NEAR(std::fabs(slope), u > 0 ? 0.6 : 0.3, 1e-9) << "u " << u;
+  }
 }
 
 // A bed of slope tan(phi) = 0.5 built exactly: no option moves a point by more than 1e-12.
