@@ -18,16 +18,6 @@ namespace {
 
 double TanPhi() { return F56_2; }
 
-// Plan area of the columns around grid point (i, j): the share of bed volume its level carries
-// (a quarter of each).
-double PointWeight(int i, int j) {
-  double w = 0.0;
-  for (int di = 0; di <= 1; ++di)
-    for (int dj = 0; dj <= 1; ++dj)
-      if (const int b = ColumnBed(i + di, j + dj)) w += Barea[b];
-  return w;
-}
-
 // Options 200 and 201: a column steeper than phi is turned about its centre onto a plane of
 // slope phi in the direction of steepest descent; its mean level stays. x_call is cos(phi) of
 // the control tangent.
@@ -76,7 +66,7 @@ void RotateColumn(int i, int j, int c, bool by_flow, double x_call) {
     double z = (a * xc + bb * yc + x * zc - a * P(k, 0) - bb * P(k, 1)) / x;
     z = std::max(z, Plane(3, gi[k], gj[k]));
     dz[k] = z - Bed(gi[k], gj[k]);
-    w[k] = PointWeight(gi[k], gj[k]);
+    w[k] = CarriedArea(gi[k], gj[k]);
     wsum += w[k];
     moved += w[k] * dz[k];
   }

@@ -83,9 +83,11 @@ void ExchangeAlongSides(int option) {
         return 4.0 * X.C * Ckdist[X.c] * X.U * dt * X.dune / (X.H * 7.3 * X.A * SolidFraction + 1e-20);
       };
       // The same weights whichever point is higher: the two levels move toward each other.
+      // The weights of option 1: the point that carries more area moves less, so the volume
+      // under the two points stays the same.
       const double M = (Z(ai, aj) - Z(bi, bj)) * (K(P) + K(Q)) * c * 0.5;
-      Add(ai, aj, -M * o);
-      Add(bi, bj, (1.0 - o) * M);
+      Add(ai, aj, -(1.0 - o) * M);
+      Add(bi, bj, o * M);
     }
   };
   for (int n = 1; n <= BlockCount(); ++n) {
@@ -144,10 +146,19 @@ void GravityTransport() {
         }
         const double U = std::hypot(Cxvel[c], Cyvel[c]);
         const double V = std::min(2.0 * U * Ckdist[c] / SolidFraction * dt * S, BSedDistrib[1][0][b]);
+        // Down the slope the corners rise, up the slope they come down; the material only moves
+        // within the column, so the changes, each weighed by the area its corner carries, sum
+        // to zero.
         const int ci[4] = {i, i, i - 1, i - 1}, cj[4] = {j, j - 1, j - 1, j};
-        for (int k = 0; k < 4; ++k)
-          Add(ci[k], cj[k],
-              CosAngle2D(nx, ny, xcoord[ci[k]][cj[k]] - Cxcenter[c], ycoord[ci[k]][cj[k]] - Cycenter[c]) * V);
+        double dz[4], w[4], wsum = 0.0, net = 0.0;
+        for (int k = 0; k < 4; ++k) {
+          dz[k] = CosAngle2D(nx, ny, xcoord[ci[k]][cj[k]] - Cxcenter[c], ycoord[ci[k]][cj[k]] - Cycenter[c]) * V;
+          w[k] = CarriedArea(ci[k], cj[k]);
+          wsum += w[k];
+          net += w[k] * dz[k];
+        }
+        const double shift = wsum > 0.0 ? net / wsum : 0.0;
+        for (int k = 0; k < 4; ++k) Add(ci[k], cj[k], dz[k] - shift);
       }
   }
 }

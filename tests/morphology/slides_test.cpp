@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "morphology/bank_failure.h"
@@ -415,6 +416,59 @@ TEST(SandSlide, PlaneRotationTakesTheColumnsOwnAngle) {
   const double n[3] = {d2[1] * d1[2] - d2[2] * d1[1], d2[2] * d1[0] - d2[0] * d1[2], d2[0] * d1[1] - d2[1] * d1[0]};
   EXPECT_NEAR(n[2] / std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]), std::cos(std::atan(0.8)), 1e-9);
   EXPECT_EQ(F56_2, 0.6);
+}
+
+// Smoothing options 1, 3 and 6 and bank failure on a 6 x 5 grid of columns of unequal plan
+// areas and an uneven, steep bed: the bed volume (plan area times the mean rise of the four
+// corners, summed over the columns) stays the same, also where a corner stops at its lowest
+// movable level.
+TEST(BedSmoothing, LevelMovesKeepTheVolume) {
+  struct Case {
+    int smoothing, bank;
+    bool shallow_floor;  // the lowest movable level 1 mm under the bed
+  };
+  for (const Case& k : {Case{1, 0, false}, Case{3, 0, false}, Case{6, 0, false}, Case{0, 1, false}, Case{0, 1, true}}) {
+    const BoxGrid g = BedBox(6, 5, 1.0, 1.0, [](int i, int j) { return 0.9 * i + 0.05 * ((i * 7 + j * 3) % 5); }, 20.0);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> area(0.5, 2.0);
+    for (int i = 1; i <= 6; ++i)
+      for (int j = 1; j <= 5; ++j) {
+        const int c = g.Cell(i, j, 1), b = BedAt(i, j);
+        ColumnArea[i][j] = Barea[b] = Careaz[c] = area(rng);
+        Bformheight[b] = 0.1;
+        Cconc[0][c] = 0.01;
+        Cconc[1][c] = 0.01;
+        Cxvel[c] = 1.0;
+        Cyvel[c] = 0.3;
+        Ckinen[c] = 0.01;
+        BSedDistrib[1][0][b] = 0.05;
+      }
+    if (k.shallow_floor)
+      for (int i = 0; i <= 6; ++i)
+        for (int j = 0; j <= 5; ++j) Surfaces[3][i][j] = zval[i][j][1] - 0.001;
+    NoSizes = 1;
+    SedimentSize[1] = 0.001;
+    F144Option = k.smoothing;
+    F144Value = 1.0;
+    TimeStep = 1.0;
+    F266_1 = k.bank;
+    F266_2 = 0.3;
+    F266_3 = 0.0;
+    const CornerLevels before;
+    double moved = 0.0;
+    for (int step = 0; step < 3; ++step) {
+      if (k.smoothing) SmoothBedLevels();
+      if (k.bank) ComputeBankFailure();
+    }
+    for (int i = 0; i <= 6; ++i)
+      for (int j = 0; j <= 5; ++j) {
+        moved += std::fabs(before.Rise(i, j));
+        EXPECT_GE(zval[i][j][1], Surfaces[3][i][j] - 1e-15) << i << " " << j;
+        EXPECT_NEAR(Surfaces[1][i][j], before.Rise(i, j), 1e-12) << i << " " << j;
+      }
+    EXPECT_GT(moved, 1e-4) << "smoothing " << k.smoothing << " bank " << k.bank;
+    EXPECT_NEAR(before.VolumeMoved(), 0.0, 1e-12) << "smoothing " << k.smoothing << " bank " << k.bank;
+  }
 }
 
 }  // namespace
