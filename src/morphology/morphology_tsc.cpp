@@ -804,7 +804,7 @@ bool StopTests() {
   return stimet > MaxTime;
 }
 
-// One time step; false when the run must return at once (after an error).
+// One time step; kReturn when the run must return at once (after an error of the flow).
 // kSlideFailed: the slide step found no soil block or its flow failed; the run ends with 1.
 enum class Step { kGoOn, kStop, kReturn, kSlideFailed };
 
@@ -902,7 +902,8 @@ int morphology_tsc() {
   SetUpRun();
   for (Iter = 1; Iter <= iterGlobalMax; ++Iter) {
     const Step step = TimeStepOfRun(&NextWriteTime);
-    if (step == Step::kReturn) return 0;
+    // The flow diverged (or the coefficients failed): the run ends as a diverged computation.
+    if (step == Step::kReturn) return -1;
     if (step == Step::kSlideFailed) return 1;
     if (step == Step::kStop) break;
   }
