@@ -97,6 +97,8 @@ TEST_P(ExampleLayered, RunsWithTwoSizesAndFiveLayers) {
   const std::string log = ReadFile(dir + "/boogie");
   EXPECT_NE(log.find("Time: 100.000000 seconds\n"), std::string::npos) << Tail(dir + "/boogie", 2000);
   EXPECT_EQ(log.find("Bvollefttot["), std::string::npos);
+  // The layered bed reports the worst fraction sum of its layers with every table.
+  EXPECT_EQ(Count(log, "Max def. fractions: "), 10u) << Tail(dir + "/boogie", 2000);
   for (int s = 1; s <= 2; ++s) {
     const std::vector<std::vector<double>> rows = TableRows(log, s);
     ASSERT_EQ(rows.size(), 10u) << "size " << s;

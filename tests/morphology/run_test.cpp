@@ -237,6 +237,19 @@ TEST(SedimentRun, ExampleCaseRuns) {
   EXPECT_NE(log.find("Have written con2res file \n"), std::string::npos);
   // Every row of the continuity table balances within 0.01 % of the sediment moved.
   for (const std::vector<double>& r : TableRows(log, 1)) EXPECT_LT(std::fabs(r[7]), 0.01);
+  // The volume of the bed change is the bed's mass change at 2.65 t/m3 and solid fraction 0.5,
+  // of the same sign, at every table.
+  int lines = 0;
+  for (size_t at = log.find(". Continuity: Bedchange "); at != std::string::npos;
+       at = log.find(". Continuity: Bedchange ", at + 1)) {
+    double kg = 0.0, in = 0.0, out = 0.0, m3 = 0.0;
+    ASSERT_EQ(std::sscanf(log.c_str() + at, ". Continuity: Bedchange %lf kg, Inflow %lf kg, Outflow %lf kg, Volume bed change %lf m3",
+                          &kg, &in, &out, &m3),
+              4);
+    EXPECT_NEAR(m3 * 2650.0 * 0.5, kg, 0.005 * std::fabs(kg) + 1e-6) << log.substr(at, 160);
+    ++lines;
+  }
+  EXPECT_GE(lines, 10);  // the F 1 J tables of the steps that are not quiet
 }
 
 }  // namespace
