@@ -25,6 +25,7 @@
 #include "sediment/cohesion.h"
 #include "sediment/sediment_state.h"
 #include "sediment/suspended.h"
+#include "sediment/transport_formulas.h"
 #include "solver/pressure_state.h"
 
 namespace morphology {
@@ -227,6 +228,11 @@ void LowestLevelFromStack() {
 void FormulaLine() {
   if (F111Option != 0) {
     Log("Using sediment transport formula in DLL\n\n");
+    return;
+  }
+  // The reference concentration of van Rijn and its variants only under F 10 R.
+  if (const char* line = EquilibriumFormulaLine(SedimentFormula)) {
+    Log("%s\n", line);
     return;
   }
   switch (F84Option) {

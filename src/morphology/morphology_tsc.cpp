@@ -409,13 +409,7 @@ void TransientAndSources() {
     }
   }
   // Reference concentrations.
-  if (F111Option == 0) {
-    const char f = SedimentFormula;
-    if (f == 'R')
-      concRijn();
-    else if (f == 'A' || f == 'E' || f == 'I' || f == 'M' || f == 'S' || f == 'Y')
-      EquilibriumConcFormulas();
-  }
+  if (F111Option == 0) BedConcentrationsByFormula();
   if (Flag == 4) ComputeDredging();
   if (DebugLetter == 'D' && NoSizes > 1)
     for (int c = first; c <= last; ++c)

@@ -204,6 +204,32 @@ INSTANTIATE_TEST_SUITE_P(
                  "Error in opening outconc file\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The log names the formula that computes the bed concentrations (F 10), in task I and in the
+// sediment loop, and names on a line of its own each option that the chosen bed-level update
+// never applies.
+TEST(SedimentRun, LogNamesWhatIsComputed) {
+  struct Case {
+    const char* extra;
+    const char* letters;
+    const char* present;
+    const char* absent;
+  };
+  for (const Case& c :
+       {Case{"F 10 M\nF 37 2\nF 33 10 20\n", "URIX", "Using Mayer-Peter-Mueller's bedload formula\n", "van Rijn"},
+        Case{"F 37 2\nF 33 10 20\n", "URIX", "Using van Rijns reference concentration\n", "Mayer-Peter"},
+        Case{"F 10 M\nF 37 2\nF 33 10 20\nK 1 1\n", "URSX", "Using Mayer-Peter-Mueller's bedload formula\n\n",
+             "Using van Rijns suspended load formula"},
+        Case{"F 37 2\nF 33 10 20\nK 1 1\nF 255 2\nF 266 1 0.65 0\n", "URSX",
+             "data sets\nWarning: F 266 (bank failure) has no effect with F 255 2\n", "no effect with F 255 0"},
+        Case{"F 37 2\nF 33 10 20\nK 1 1\nF 266 1 0.65 0\nF 144 3 1.0\n", "URSX", "Time: 10.000000 seconds", "has no effect"}}) {
+    const std::string dir = SedimentCase(c.extra, c.letters);
+    EXPECT_EQ(RunBatch(dir), 0) << c.extra << Tail(dir + "/boogie", 1500);
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find(c.present), std::string::npos) << c.extra << Tail(dir + "/boogie", 2500);
+    EXPECT_EQ(log.find(c.absent), std::string::npos) << c.extra;
+  }
+}
+
 // 50 sizes (given by a fraction restart: the N data sets stop at 49) are one too many.
 TEST(SedimentRun, FiftySizesAreRefused) {
   const std::string dir = CaseWith(FiftySizes(), {{"unstruc", SmallChannelFlow().at("unstruc")}, {"fracres", FiftySizeFracres()}});
