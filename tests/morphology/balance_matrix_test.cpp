@@ -74,9 +74,9 @@ TEST_P(Balance, ClosesPerSizeAndOnTheGrid) {
     const std::vector<double>& r = rows.back();
     bed_kg += r[3];
     if (std::getenv("KORVU_FIGURES")) std::printf("FIG %s size %d: Def,PST %.4f %% Def2,PST %.4f %%\n", ::testing::PrintToString(c).c_str(), s, r[7], r[8]);
-    // What this version reaches after 30 steps: the held flow leaves up to 0.21 % (the fine
-    // size), the recomputed flow up to 1.01 %.
-    EXPECT_LT(std::fabs(r[7]), c.held ? 0.25 : 1.1) << "size " << s;
+    // The recomputed flow closes within 0.1 % (0.097 % for the fine size); the held flow of
+    // the restart leaves up to 0.24 % of the fine size.
+    EXPECT_LT(std::fabs(r[7]), c.held ? 0.25 : 0.1) << "size " << s;
   }
   const double grid = LastVolume(log) * 2650.0 * 0.5;
   if (std::getenv("KORVU_FIGURES"))
@@ -93,7 +93,8 @@ std::vector<Combo> Combos() {
     for (int f255 : {0, 1, 2, 3}) out.push_back({f37, f255, "", false});
   for (int f255 : {1, 2, 3, 5}) out.push_back({3, f255, "", false});
   for (const char* extra : {"F 264 -2", "F 264 1"}) out.push_back({3, 5, extra, false});
-  for (const char* extra : {"F 144 1 1.0", "F 144 3 1.0", "F 144 6 1.0", "F 266 1 0.65 0"})
+  // The logarithmic inflow profile carries every size in with the water's weights.
+  for (const char* extra : {"F 144 1 1.0", "F 144 3 1.0", "F 144 6 1.0", "F 266 1 0.65 0", "F 202 1 0.02"})
     out.push_back({2, 0, extra, false});
   return out;
 }
