@@ -197,6 +197,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"restart_stack_thinner", "F 37 2\nF 33 10 20\nF 41 1.3\nF 68 2\n",
                  {{"fracres", TwoLayerFracres(0.05, 0.95)}}, "UOSX", -8,
                  "\nError for cell no. 1, i = 2, j = 2: The sediment thickness computed\n"},
+        // A restart stack whose active layer is negative is refused at the start.
+        ExitCase{"restart_layer_negative", "F 37 2\nF 33 10 20\nF 68 2\n",
+                 {{"fracres", TwoLayerFracres(-0.05, 1.05)}}, "UOSX", -44,
+                 "Error, startup, negative bed layer at i,j=2 2\n"},
         // A flow that diverges inside the sediment loop ends the run as a diverged computation.
         ExitCase{"flow_diverges", "F 37 2\nF 33 10 20\nF 301 1e-20\n", {}, "URSX", -1,
                  "Written from morphology due to ErrorBreak 1 in a WaterSolve function\n"},
