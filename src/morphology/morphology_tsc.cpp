@@ -557,7 +557,11 @@ void PauseAndAfter() {
   if (PauseFlag == 103) PauseFlag = 12;
   if (FlagTSC == 3 && NoBlocks >= 1 && Bbedchange)
     for (int b = std::max(BlockTable[1].firstbed, 1); b <= std::min(BlockTable[1].lastbed, NoBedCells); ++b)
-      for (int s = 1; s <= NoSizes; ++s) BedchangeMass[s] += Bbedchange[s][b] * Barea[b] * SolidFraction * 1000.0;
+      for (int s = 1; s <= NoSizes; ++s) {
+        // The change is bulk thickness at the packing it was computed for, not at F 26.
+        const bool known = static_cast<size_t>(b) < BchangeSolidFraction.size() && BchangeSolidFraction[b] > 0.0;
+        BedchangeMass[s] += Bbedchange[s][b] * Barea[b] * (known ? BchangeSolidFraction[b] : SolidFraction) * 1000.0;
+      }
   if (Flag == 1) ComputeDredging();
   if (F453_1 > 0 && EveryStep(F453_1)) WriteProfiles();
 }

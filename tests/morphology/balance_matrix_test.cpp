@@ -77,7 +77,11 @@ TEST_P(Balance, ClosesPerSizeAndOnTheGrid) {
     // The recomputed flow closes within 0.1 % (0.097 % for the fine size); the held flow of
     // the restart leaves up to 0.24 % of the fine size.
     EXPECT_LT(std::fabs(r[7]), c.held ? 0.25 : 0.1) << "size " << s;
+    // The same with the bed change the table sums from the step's changes at their packing.
+    EXPECT_LT(std::fabs(r[8]), c.held ? 0.25 : 0.1) << "size " << s;
   }
+  // The grid holds bulk volume: at F 26 only while every layer is packed at F 26.
+  if (c.extra == "F 264 -1") return;
   const double grid = LastVolume(log) * 2650.0 * 0.5;
   if (std::getenv("KORVU_FIGURES"))
     std::printf("FIG %s grid %.5f kg stacks %.5f kg (%.3f %%)\n", ::testing::PrintToString(c).c_str(), grid, bed_kg,
@@ -92,7 +96,7 @@ std::vector<Combo> Combos() {
   for (int f37 : {1, 2})
     for (int f255 : {0, 1, 2, 3}) out.push_back({f37, f255, "", false});
   for (int f255 : {1, 2, 3, 5}) out.push_back({3, f255, "", false});
-  for (const char* extra : {"F 264 -2", "F 264 1"}) out.push_back({3, 5, extra, false});
+  for (const char* extra : {"F 264 -2", "F 264 -1", "F 264 1"}) out.push_back({3, 5, extra, false});
   // The logarithmic inflow profile carries every size in with the water's weights.
   for (const char* extra : {"F 144 1 1.0", "F 144 3 1.0", "F 144 6 1.0", "F 266 1 0.65 0", "F 202 1 0.02"})
     out.push_back({2, 0, extra, false});
