@@ -95,7 +95,7 @@ std::vector<Combo> Combos() {
   std::vector<Combo> out = {{1, 0, "", true}, {2, 0, "", true}, {3, 5, "", true}};
   for (int f37 : {1, 2})
     for (int f255 : {0, 1, 2, 3}) out.push_back({f37, f255, "", false});
-  for (int f255 : {1, 2, 3, 5}) out.push_back({3, f255, "", false});
+  for (int f255 : {1, 2, 3, 4, 5}) out.push_back({3, f255, "", false});
   for (const char* extra : {"F 264 -2", "F 264 -1", "F 264 1"}) out.push_back({3, 5, extra, false});
   // The logarithmic inflow profile carries every size in with the water's weights.
   for (const char* extra : {"F 144 1 1.0", "F 144 3 1.0", "F 144 6 1.0", "F 266 1 0.65 0", "F 202 1 0.02"})
