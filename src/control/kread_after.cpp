@@ -132,7 +132,14 @@ void CheckCombinationsAfterArrays() {
   }
   if (BedChangeAlgorithm > 0 && (F205_1 > 0 || F266_1 > 0 || F144Option > 0))
     Log("Warning: possible problem in control file: combination of the F 255 data with one of the F 144, F 205 or "
-        "F 266 data sets");
+        "F 266 data sets\n");
+  // Options the chosen bed-level update never applies, each named on a line of its own.
+  if (F266_1 == 1 && BedChangeAlgorithm >= 1 && BedChangeAlgorithm <= 5)
+    Log("Warning: F 266 (bank failure) has no effect with F 255 %d\n", BedChangeAlgorithm);
+  if (F144Option > 0 && (BedChangeAlgorithm == 4 || BedChangeAlgorithm == 5))
+    Log("Warning: F 144 (slope smoothing) has no effect with F 255 %d: the next step takes the bed from the layer "
+        "stacks again\n",
+        BedChangeAlgorithm);
   if (BedChangeAlgorithm == 0 && FlagTSC == 3) LogAndExit(-1, "Error: Use F 255 5 data set with F 37 3\n");
   if (F202Option > 0 && F524Option > 0)
     LogAndExit(-1, "Error: Both F 524 and F 202 are used in the control file. Only one can be used\n\n");

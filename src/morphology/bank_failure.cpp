@@ -50,21 +50,36 @@ void TestColumn(int i, int j, int c) {
   const double t = (0.02 + C / A) * 0.4 * a;
   // Grid points of the corners 1..4.
   const int gi[4] = {i - 1, i, i, i - 1}, gj[4] = {j - 1, j - 1, j, j};
-  double mean = 0.0;
-  for (int k = 0; k < 4; ++k) mean += 0.25 * Bed(gi[k], gj[k]);
+  // The corners are shared with the neighbouring columns, and a corner on the edge of the
+  // wetted area carries less bed than one inside: the corners move toward their mean weighed by
+  // the area each carries, so that the failure moves soil without making or losing any.
+  double w[4], wsum = 0.0, mean = 0.0;
+  for (int k = 0; k < 4; ++k) {
+    w[k] = CarriedArea(gi[k], gj[k]);
+    wsum += w[k];
+    mean += w[k] * Bed(gi[k], gj[k]);
+  }
+  if (!(wsum > 0.0)) return;
+  mean /= wsum;
   double d[4], sum = 0.0;
   for (int k = 0; k < 4; ++k) {
     d[k] = mean - Bed(gi[k], gj[k]);
     sum += std::fabs(d[k]);
   }
+  // A corner comes down no further than its lowest movable level; the corners that rise take
+  // only what the others gave.
+  double move[4], given = 0.0, raised = 0.0;
   for (int k = 0; k < 4; ++k) {
-    const double move = d[k] / (sum + 1e-20) * t;
-    double& z = Bed(gi[k], gj[k]);
-    z += move;
-    const double lowest = Plane(3, gi[k], gj[k]);
-    if (z < lowest) z = lowest;
-    Surfaces[1][gi[k]][gj[k]] += move;
+    move[k] = d[k] / (sum + 1e-20) * t;
+    if (move[k] < 0.0) {
+      move[k] = std::max(move[k], std::min(0.0, Plane(3, gi[k], gj[k]) - Bed(gi[k], gj[k])));
+      given -= w[k] * move[k];
+    } else {
+      raised += w[k] * move[k];
+    }
   }
+  const double scale = raised > 0.0 ? given / raised : 0.0;
+  for (int k = 0; k < 4; ++k) MoveBed(gi[k], gj[k], move[k] > 0.0 ? move[k] * scale : move[k]);
 }
 
 }  // namespace

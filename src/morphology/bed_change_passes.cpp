@@ -235,17 +235,13 @@ void BedChangeCorners() {
     if (!TakesPart(r)) continue;
     for (int i = std::max(r.istart - 1, 0); i <= std::min(r.iend, StructRows - 2); ++i)
       for (int j = std::max(r.jstart - 1, 0); j <= std::min(r.jend, StructCols - 2); ++j) {
-        // Columns (i, j), (i+1, j), (i+1, j+1), (i, j+1); outside the block the next column
-        // inward in i, and across the edge in j through the cell links.
+        // Columns (i, j), (i+1, j), (i+1, j+1), (i, j+1). A point on the block's first or last
+        // line in i belongs to the block's edge columns only: it moves with them, so the grid
+        // gains what the columns gained (the next column inward has moves of its own). Across
+        // the edge in j the cell links reach the neighbouring block's columns.
         int s1 = ColumnCell(i, j), s2 = ColumnCell(i + 1, j), s3 = ColumnCell(i + 1, j + 1), s4 = ColumnCell(i, j + 1);
-        if (i == r.istart - 1) {
-          s1 = Link(Ccelle, s2);
-          s4 = Link(Ccelle, s3);
-        }
-        if (i == r.iend) {
-          s2 = Link(Ccellw, s1);
-          s3 = Link(Ccellw, s4);
-        }
+        if (i == r.istart - 1) s1 = s4 = 0;
+        if (i == r.iend) s2 = s3 = 0;
         if (j == r.jstart - 1) {
           s1 = Link(Ccells, s4);
           s2 = Link(Ccells, s3);

@@ -80,14 +80,16 @@ void bedchange4(int later) {
   if (Barea) Barea[0] = 0.0;
   Bedmove[0] = 0.0;
   if (F144Option == 5) SmoothBedLevels();
+  // The first step also brings the grid to the levels of the stacks; the bed-movement plane
+  // takes only the step's bed change then (the edge lines move by the bed moves alone).
   const bool plane = later == 1;
   for (int n = 1; n <= BlockCount(); ++n) {
     const BlockRecord& r = BlockTable[n];
     if (!TakesPart(r) || r.special != 0) continue;
     int k0 = r.jstart, k1 = r.jend - 1;
     if (r.jstart != r.jend) {
-      EdgeLine(r, r.jstart - 1, r.jstart, plane);
-      EdgeLine(r, r.jend, r.jend, plane);
+      EdgeLine(r, r.jstart - 1, r.jstart, true);
+      EdgeLine(r, r.jend, r.jend, true);
     } else {
       k0 = r.jstart - 1;
       k1 = r.jstart;
@@ -95,7 +97,7 @@ void bedchange4(int later) {
     for (int i = std::max(r.istart - 1, 0); i <= std::min(r.iend, StructRows - 2); ++i)
       for (int k = std::max(k0, 0); k <= std::min(k1, StructCols - 2); ++k) {
         const int ci[4] = {i, i + 1, i, i + 1}, ck[4] = {k, k, k + 1, k + 1};
-        double sum = 0.0;
+        double sum = 0.0, moves = 0.0;
         int count = 0;
         for (int m = 0; m < 4; ++m) {
           const int b = PresentBed(ci[m], ck[m]);
@@ -103,11 +105,12 @@ void bedchange4(int later) {
           const double L = ColumnLevel(ci[m], ck[m], b);
           if (std::isnan(L)) NaNLevel("bedchange4", m + 1, L, b, i, k);
           sum += L;
+          moves += Bedmove[b];
           ++count;
         }
         if (count == 0) continue;
         const double next = sum / count;
-        if (plane) Surfaces[1][i][k] += next - Bed(i, k);
+        Surfaces[1][i][k] += plane ? next - Bed(i, k) : moves / count;
         Bed(i, k) = next;
       }
   }

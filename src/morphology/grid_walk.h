@@ -48,6 +48,17 @@ inline void MoveBed(int i, int j, double d) {
   Surfaces[1][i][j] += d;
 }
 
+// Plan area of the existing columns around grid point (i, j): (i, j), (i+1, j), (i, j+1) and
+// (i+1, j+1). A change dz of the point's level changes the bed volume by dz times a quarter of
+// it, so level moves that keep the volume sum to zero weighed by it.
+inline double CarriedArea(int i, int j) {
+  double a = 0.0;
+  for (int di = 0; di <= 1; ++di)
+    for (int dj = 0; dj <= 1; ++dj)
+      if (const int b = ColumnBed(i + di, j + dj)) a += Barea[b];
+  return a;
+}
+
 // Water depth of the column of cell c: twice the half heights of its cells from c upward.
 inline double ColumnDepthFrom(int c) {
   double h = 0.0;

@@ -11,6 +11,7 @@
 #include "flow/driver_state.h"
 #include "grid/bedmake.h"
 #include "grid/grid_services.h"
+#include "grid/metric.h"
 #include "model/arrays.h"
 #include "model/blocks.h"
 #include "model/log.h"
@@ -24,6 +25,7 @@
 #include "sediment/cohesion.h"
 #include "sediment/sediment_state.h"
 #include "sediment/suspended.h"
+#include "sediment/transport_formulas.h"
 #include "solver/pressure_state.h"
 
 namespace morphology {
@@ -228,6 +230,11 @@ void FormulaLine() {
     Log("Using sediment transport formula in DLL\n\n");
     return;
   }
+  // The reference concentration of van Rijn and its variants only under F 10 R.
+  if (const char* line = EquilibriumFormulaLine(SedimentFormula)) {
+    Log("%s\n", line);
+    return;
+  }
   switch (F84Option) {
     case 0: Log("Using van Rijns suspended load formula\n\n"); break;
     case 1: Log("Using van Rijns bed load formula\n\n"); break;
@@ -314,6 +321,12 @@ void SetUpRun() {
     for (int s = 1; s <= NoSizes; ++s) Run.maxgrain = std::max(Run.maxgrain, SedimentSize[s]);
   Run.groups = 1;
   for (int n = 1; n <= std::min(G25Count, kBlockTableSize - 1); ++n) Run.groups = std::max(Run.groups, G25Flags[n]);
+  // A grid just generated (task Y) has no cell volumes yet: the start volume and mass need them.
+  {
+    double v = 0.0;
+    for (int c = 1; c <= NoCells; ++c) v += Cvolume[c];
+    if (NoCells > 0 && !(v > 0.0)) metric();
+  }
   // 9. Suspended mass at the start (negative and undefined concentrations count as 0).
   for (int s = 1; s <= NoSizes && s < SizeRows; ++s) {
     double m = 0.0;

@@ -61,6 +61,9 @@ using namespace morphology;
 
 namespace {
 
+// Bed cell and layer of the largest fraction-sum defect of the multi-layer bed (F 37 3).
+int WorstFractionBed = 0, WorstFractionLayer = 0;
+
 bool Valid(int c) { return c >= 1 && c <= NoCells; }
 double At(const double* f, int c) { return f && Valid(c) ? f[c] : 0.0; }
 
@@ -406,13 +409,7 @@ void TransientAndSources() {
     }
   }
   // Reference concentrations.
-  if (F111Option == 0) {
-    const char f = SedimentFormula;
-    if (f == 'R')
-      concRijn();
-    else if (f == 'A' || f == 'E' || f == 'I' || f == 'M' || f == 'S' || f == 'Y')
-      EquilibriumConcFormulas();
-  }
+  if (F111Option == 0) BedConcentrationsByFormula();
   if (Flag == 4) ComputeDredging();
   if (DebugLetter == 'D' && NoSizes > 1)
     for (int c = first; c <= last; ++c)
@@ -560,7 +557,11 @@ void PauseAndAfter() {
   if (PauseFlag == 103) PauseFlag = 12;
   if (FlagTSC == 3 && NoBlocks >= 1 && Bbedchange)
     for (int b = std::max(BlockTable[1].firstbed, 1); b <= std::min(BlockTable[1].lastbed, NoBedCells); ++b)
-      for (int s = 1; s <= NoSizes; ++s) BedchangeMass[s] += Bbedchange[s][b] * Barea[b] * SolidFraction * 1000.0;
+      for (int s = 1; s <= NoSizes; ++s) {
+        // The change is bulk thickness at the packing it was computed for, not at F 26.
+        const bool known = static_cast<size_t>(b) < BchangeSolidFraction.size() && BchangeSolidFraction[b] > 0.0;
+        BedchangeMass[s] += Bbedchange[s][b] * Barea[b] * (known ? BchangeSolidFraction[b] : SolidFraction) * 1000.0;
+      }
   if (Flag == 1) ComputeDredging();
   if (F453_1 > 0 && EveryStep(F453_1)) WriteProfiles();
 }
@@ -587,6 +588,11 @@ void BedChange(bool* time_advanced) {
   char text[kRoutineTextSize];
   std::snprintf(text, sizeof text, "Morphology_tsc, %lf sec.", stimet);
   SetRoutineText(text);
+  // Each grid point moves by the area-weighed mean move of the columns around it: a uniform
+  // move raises every point alike, the block's edges included, and the bed volume between the
+  // planes is the volume of the column moves.
+  std::vector<double> moved(static_cast<size_t>(StructRows) * StructCols, 0.0), area(moved.size(), 0.0);
+  auto at = [](int i, int j) { return static_cast<size_t>(i) * StructCols + j; };
   for (int n = 1; n <= Blocks(); ++n) {
     const BlockRecord& r = BlockTable[n];
     if (!ComputingBlock(r)) continue;
@@ -594,14 +600,18 @@ void BedChange(bool* time_advanced) {
       for (int j = std::max(r.jstart, 1); j <= std::min(r.jend, jnumber); ++j) {
         if (static_cast<int>(zval[i][j][0]) < 1) continue;
         const int b = BedCellOf[i][j];
-        if (b < 1 || b > NoBedCells || !Valid(Bcellb[b]) || !(std::fabs(Bedmove[b]) > 1e-12)) continue;
-        const double d = Bedmove[b] / 4.0;
-        Surfaces[1][i][j] += d;
-        Surfaces[1][i - 1][j] += d;
-        Surfaces[1][i][j - 1] += d;
-        Surfaces[1][i - 1][j - 1] += d;
+        if (b < 1 || b > NoBedCells || !Valid(Bcellb[b])) continue;
+        const double m = std::fabs(Bedmove[b]) > 1e-12 ? Bedmove[b] : 0.0;
+        for (int di = -1; di <= 0; ++di)
+          for (int dj = -1; dj <= 0; ++dj) {
+            moved[at(i + di, j + dj)] += Barea[b] * m;
+            area[at(i + di, j + dj)] += Barea[b];
+          }
       }
   }
+  for (int i = 0; i < StructRows; ++i)
+    for (int j = 0; j < StructCols; ++j)
+      if (area[at(i, j)] > 0.0) Surfaces[1][i][j] += moved[at(i, j)] / area[at(i, j)];
 }
 
 void AppendRow(const char* name, const char* error, int level) {
@@ -653,6 +663,7 @@ void Continuity() {
     }
   } else {
     MaxFractionDefect = 0.0;
+    WorstFractionBed = WorstFractionLayer = 0;
     double thick = 0.0, solid = 0.0, movable = 0.0;
     int columns = 0, layers = 0;
     for (int b = FirstBed(); b <= LastBed(); ++b) {
@@ -660,7 +671,11 @@ void Continuity() {
       for (int l = 0; l <= std::clamp(BlayerTop[b], 0, NoLayers); ++l) {
         double sum = 0.0;
         for (int s = 1; s <= NoSizes; ++s) sum += BSedDistrib[l][s][b];
-        if (std::fabs(1.0 - sum) > std::fabs(MaxFractionDefect)) MaxFractionDefect = std::fabs(1.0 - sum);
+        if (std::fabs(1.0 - sum) > std::fabs(MaxFractionDefect)) {
+          MaxFractionDefect = std::fabs(1.0 - sum);
+          WorstFractionBed = b;
+          WorstFractionLayer = l;
+        }
         thick += BSedDistrib[l][0][b];
         solid += Bsolidfraction ? Bsolidfraction[l][b] : SolidFraction;
         ++layers;
@@ -686,9 +701,11 @@ void Continuity() {
     for (int c = 1; c <= NoCells; ++c) m += Cconc[s][c] * Cvolume[c] * 1000.0 * rho;
     SizeSuspendedMass[s] = m;
   }
+  // Every column of the grid, the first row and line included: column (i, j) has its corners
+  // at grid points i - 1..i and j - 1..j.
   BedVolumeChange = 0.0;
-  for (int i = 2; i <= inumber; ++i)
-    for (int j = 2; j <= jnumber; ++j)
+  for (int i = 1; i <= inumber; ++i)
+    for (int j = 1; j <= jnumber; ++j)
       BedVolumeChange += ColumnArea[i][j] * 0.25 *
                          (Surfaces[1][i][j] + Surfaces[1][i - 1][j] + Surfaces[1][i][j - 1] + Surfaces[1][i - 1][j - 1]);
   double sum = 0.0, largest = 0.0;
@@ -733,13 +750,25 @@ void Continuity() {
     Log("Defect from erosion under non-movable bed: %lf kg\n", NonMovableDefect);
     Log("Bed outflow move defect: %lf kg\n", BedOutflowMoveDefect);
     Log("Susp. volume change defect: %lg kg\n", SuspVolumeChangeDefect);
+    if (FlagTSC == 3) {
+      const int b = WorstFractionBed, l = WorstFractionLayer;
+      const bool known = b >= 1 && b <= NoBedCells;
+      Log("Max def. fractions: %lg (%d,%d) BSD[0]=%lg, BtopL=%d, delta solidfrac: %lg, AvBedThick %lg, AvSedD0: %lg\n",
+          MaxFractionDefect, b, l, known ? BSedDistrib[l][0][b] : 0.0, known ? BlayerTop[b] : 0,
+          MeanSolidFraction - SolidFraction, MeanBedThickness, MeanMovableDepth);
+    }
     Log("Size  Inflow (kg) Outflow  Suspension BedLayerCh  Bedchange  Defect     Defect2    Def,PST    Def2,PST\n");
     MaxDefectPercent = 0.0;
     for (int s = 1; s <= NoSizes; ++s) {
       const double B = BedchangeMass[s] * rho;
       const double D2 = (SizeInflowMass[s] - SizeOutflowMass[s]) - (SizeSuspendedMass[s] - SizeSuspendedStart[s]) - B;
-      const double M = std::max(std::fabs(SizeInflowMass[s]), std::fabs(SizeOutflowMass[s]));
-      const double p1 = D[s] * 100.0 / (M + 1e-10), p2 = D2 * 100.0 / (M + 1e-10);
+      // The defects in percent of the sediment the size moved: through the boundaries, into
+      // or out of suspension, or into or out of the bed. A size that moved nothing (below a
+      // milligram) has no defect to speak of.
+      const double M = std::max({std::fabs(SizeInflowMass[s]), std::fabs(SizeOutflowMass[s]),
+                                 std::fabs(SizeSuspendedMass[s] - SizeSuspendedStart[s]), std::fabs(SizeBedLayerChange[s]),
+                                 std::fabs(B)});
+      const double p1 = M > 1e-6 ? D[s] * 100.0 / M : 0.0, p2 = M > 1e-6 ? D2 * 100.0 / M : 0.0;
       Log("  %2d %15lg %15lg %15lg %15lg %15lg %10lg %10lg %10lg %10lg\n", s, SizeInflowMass[s], SizeOutflowMass[s],
           SizeSuspendedMass[s], SizeBedLayerChange[s], B, D[s], D2, p1, p2);
       MaxDefectPercent = std::fabs(std::max(std::fabs(MaxDefectPercent), p1));
@@ -804,7 +833,7 @@ bool StopTests() {
   return stimet > MaxTime;
 }
 
-// One time step; false when the run must return at once (after an error).
+// One time step; kReturn when the run must return at once (after an error of the flow).
 // kSlideFailed: the slide step found no soil block or its flow failed; the run ends with 1.
 enum class Step { kGoOn, kStop, kReturn, kSlideFailed };
 
@@ -902,7 +931,8 @@ int morphology_tsc() {
   SetUpRun();
   for (Iter = 1; Iter <= iterGlobalMax; ++Iter) {
     const Step step = TimeStepOfRun(&NextWriteTime);
-    if (step == Step::kReturn) return 0;
+    // The flow diverged (or the coefficients failed): the run ends as a diverged computation.
+    if (step == Step::kReturn) return -1;
     if (step == Step::kSlideFailed) return 1;
     if (step == Step::kStop) break;
   }

@@ -58,14 +58,20 @@ void RotateColumn(int i, int j, int c, bool by_flow, double x_call) {
     yc += 0.25 * P(k, 1);
     zc += 0.25 * P(k, 2);
   }
-  double mean = 0.0;
+  // The corners are shared with the neighbouring columns, so the turn keeps the bed volume
+  // when the corners' changes, each weighed by the plan area its point carries, sum to zero;
+  // with equal weights (inside a uniform grid) this keeps the column's mean level.
+  double w[4], dz[4], wsum = 0.0, moved = 0.0;
   for (int k = 0; k < 4; ++k) {
     double z = (a * xc + bb * yc + x * zc - a * P(k, 0) - bb * P(k, 1)) / x;
     z = std::max(z, Plane(3, gi[k], gj[k]));
-    MoveBed(gi[k], gj[k], z - Bed(gi[k], gj[k]));
-    mean += 0.25 * z;
+    dz[k] = z - Bed(gi[k], gj[k]);
+    w[k] = CarriedArea(gi[k], gj[k]);
+    wsum += w[k];
+    moved += w[k] * dz[k];
   }
-  for (int k = 0; k < 4; ++k) MoveBed(gi[k], gj[k], zc - mean);
+  const double shift = wsum > 0.0 ? -moved / wsum : -0.25 * (dz[0] + dz[1] + dz[2] + dz[3]);
+  for (int k = 0; k < 4; ++k) MoveBed(gi[k], gj[k], dz[k] + shift);
 }
 
 void PlaneRotation(bool by_flow) {
@@ -250,30 +256,35 @@ struct Edge {
   int xi, xj;              // the column across the edge
   int pni, pnj, pdi, pdj;  // around p: the neighbour along the edge and the diagonal column
   int qni, qnj, qdi, qdj;  // around q
-  bool along_i;            // the edge runs along i (allowed 2 Cidist tan phi)
 };
+
+// Plan distance between the two grid points of an edge: the slope of the bed along the edge is
+// their level difference over this length, whatever the slope itself.
+double PlanLength(const Edge& e) {
+  return std::hypot(xcoord[e.pi][e.pj] - xcoord[e.qi][e.qj], ycoord[e.pi][e.pj] - ycoord[e.qi][e.qj]);
+}
 
 // The four edges of column (i, j) in the order of treatment.
 void EdgesOf(int i, int j, Edge* e) {
   // North and south edges (along i), then west and east edges (along j).
   for (int k = 0; k < 2; ++k) {
     const int jj = k == 0 ? j : j - 1, jx = k == 0 ? j + 1 : j - 1;
-    e[k] = Edge{i, jj, i - 1, jj, i, jx, i + 1, j, i + 1, jx, i - 1, j, i - 1, jx, true};
+    e[k] = Edge{i, jj, i - 1, jj, i, jx, i + 1, j, i + 1, jx, i - 1, j, i - 1, jx};
   }
   for (int k = 0; k < 2; ++k) {
     const int ii = k == 0 ? i - 1 : i, ix = k == 0 ? i - 1 : i + 1;
-    e[2 + k] = Edge{ii, j, ii, j - 1, ix, j, i, j + 1, ix, j + 1, i, j - 1, ix, j - 1, false};
+    e[2 + k] = Edge{ii, j, ii, j - 1, ix, j, i, j + 1, ix, j + 1, i, j - 1, ix, j - 1};
   }
 }
 
 // Point smoothing (one size) or layered point transfer (several sizes) across the four edges
 // of column (i, j) of block r, whose bottom cell is c.
-void SmoothColumnEdges(const BlockRecord& r, int i, int j, int c, bool layered) {
+void SmoothColumnEdges(const BlockRecord& r, int i, int j, bool layered) {
   const double tanphi = TanPhi();
   Edge edges[4];
   EdgesOf(i, j, edges);
   for (const Edge& e : edges) {
-    const double allowed = 2.0 * (e.along_i ? Cidist[c] : Cjdist[c]) * tanphi;
+    const double allowed = PlanLength(e) * tanphi;
     const double zp = Bed(e.pi, e.pj), zq = Bed(e.qi, e.qj);
     const double diff = std::fabs(zp - zq);
     if (!(diff > allowed)) continue;
@@ -305,7 +316,7 @@ void SmoothColumnEdges(const BlockRecord& r, int i, int j, int c, bool layered) 
 
 void PointSmoothing(bool layered) {
   for (int rep = 0; rep < F56_1; ++rep)
-    ForEachWetColumn([layered](const BlockRecord& r, int i, int j, int c) { SmoothColumnEdges(r, i, j, c, layered); });
+    ForEachWetColumn([layered](const BlockRecord& r, int i, int j, int) { SmoothColumnEdges(r, i, j, layered); });
 }
 
 }  // namespace

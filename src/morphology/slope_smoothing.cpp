@@ -83,9 +83,11 @@ void ExchangeAlongSides(int option) {
         return 4.0 * X.C * Ckdist[X.c] * X.U * dt * X.dune / (X.H * 7.3 * X.A * SolidFraction + 1e-20);
       };
       // The same weights whichever point is higher: the two levels move toward each other.
+      // The weights of option 1: the point that carries more area moves less, so the volume
+      // under the two points stays the same.
       const double M = (Z(ai, aj) - Z(bi, bj)) * (K(P) + K(Q)) * c * 0.5;
-      Add(ai, aj, -M * o);
-      Add(bi, bj, (1.0 - o) * M);
+      Add(ai, aj, -(1.0 - o) * M);
+      Add(bi, bj, o * M);
     }
   };
   for (int n = 1; n <= BlockCount(); ++n) {
@@ -144,10 +146,19 @@ void GravityTransport() {
         }
         const double U = std::hypot(Cxvel[c], Cyvel[c]);
         const double V = std::min(2.0 * U * Ckdist[c] / SolidFraction * dt * S, BSedDistrib[1][0][b]);
+        // Down the slope the corners rise, up the slope they come down; the material only moves
+        // within the column, so the changes, each weighed by the area its corner carries, sum
+        // to zero.
         const int ci[4] = {i, i, i - 1, i - 1}, cj[4] = {j, j - 1, j - 1, j};
-        for (int k = 0; k < 4; ++k)
-          Add(ci[k], cj[k],
-              CosAngle2D(nx, ny, xcoord[ci[k]][cj[k]] - Cxcenter[c], ycoord[ci[k]][cj[k]] - Cycenter[c]) * V);
+        double dz[4], w[4], wsum = 0.0, net = 0.0;
+        for (int k = 0; k < 4; ++k) {
+          dz[k] = CosAngle2D(nx, ny, xcoord[ci[k]][cj[k]] - Cxcenter[c], ycoord[ci[k]][cj[k]] - Cycenter[c]) * V;
+          w[k] = CarriedArea(ci[k], cj[k]);
+          wsum += w[k];
+          net += w[k] * dz[k];
+        }
+        const double shift = wsum > 0.0 ? net / wsum : 0.0;
+        for (int k = 0; k < 4; ++k) Add(ci[k], cj[k], dz[k] - shift);
       }
   }
 }
@@ -305,54 +316,67 @@ void SmoothBedLevels() {
   }
 }
 
-void SlideTakeSediment(int b, double x) {
-  if (!BedValid(b)) return;
+double SlideTakeSediment(int b, double x) {
+  if (!BedValid(b) || !(x > 0.0)) return 0.0;
   double& T0 = BSedDistrib[0][0][b];
-  const double T1 = BSedDistrib[1][0][b];
-  x = std::min(x, T1);
-  for (int s = 1; s <= NoSizes; ++s) SlideMoved[s] += BSedDistrib[1][s][b] * x * Barea[b];
-  const double m = std::min(x, T0);
-  T0 -= m;
-  // Layer 1 keeps its thickness: what stays of it mixed with what comes up from layer 0.
-  const double left = T1 - x, held = left + m;
-  if (held > 0.0)
+  double& T1 = BSedDistrib[1][0][b];
+  // Taken from the top: layer 1 first, then layer 0; never more than the two hold.
+  const double t = std::min(x, T0 + T1);
+  const double from1 = std::min(t, T1), from0 = t - from1;
+  for (int s = 1; s <= NoSizes; ++s)
+    SlideMoved[s] += (BSedDistrib[1][s][b] * from1 + BSedDistrib[0][s][b] * from0) * Barea[b];
+  // Layer 1 keeps its thickness while the column holds it: what stays of it mixed with what
+  // comes up from layer 0, whose own composition does not change.
+  const double left = T1 - from1, total = T0 + T1 - t;
+  const double top = std::min(T1, total), up = top - left;
+  if (top > 0.0)
     for (int s = 1; s <= NoSizes; ++s)
-      BSedDistrib[1][s][b] = (BSedDistrib[1][s][b] * left + BSedDistrib[0][s][b] * m) / held;
+      BSedDistrib[1][s][b] = (BSedDistrib[1][s][b] * left + BSedDistrib[0][s][b] * up) / top;
+  T1 = top;
+  T0 = total - top;
+  return t;
 }
 
 void SlidePutSediment(int b, double x) {
-  if (!BedValid(b)) return;
+  if (!BedValid(b) || !(x > 0.0)) return;
   double& T0 = BSedDistrib[0][0][b];
   double& T1 = BSedDistrib[1][0][b];
-  const double A = TopLayerCapacity;
-  const double a = std::min(x, A - T1);
-  const double d = T1 + a + 1e-20;
-  double e = d - x;
-  if (e < 0.0) e = 0.0;
-  if (e > T1) e = T1;
-  const double m = std::min(x, d), g = std::max(x - d, 0.0);
+  // The deposit lies on top of layer 1. Layer 1 keeps its thickness (or grows up to the
+  // capacity) and takes the top of the two; the rest of both goes into layer 0.
+  const double top = std::max(T1, std::min(TopLayerCapacity, T1 + x));
+  const double dep1 = std::min(x, top), old1 = top - dep1;
+  const double dep0 = x - dep1, old0 = T1 - old1;
+  const double below = T0 + dep0 + old0;
   for (int s = 1; s <= NoSizes; ++s) {
     const double f1 = BSedDistrib[1][s][b], f0 = BSedDistrib[0][s][b];
-    BSedDistrib[1][s][b] = (SlideMoved[s] * m + f1 * e) / d;
-    BSedDistrib[0][s][b] = (f0 * T0 + f1 * (T1 - e) + SlideMoved[s] * g) / (T0 + x - a + 1e-20);
+    if (top > 0.0) BSedDistrib[1][s][b] = (SlideMoved[s] * dep1 + f1 * old1) / top;
+    if (below > 0.0) BSedDistrib[0][s][b] = (f0 * T0 + SlideMoved[s] * dep0 + f1 * old0) / below;
   }
-  T1 += a;
-  T0 += x - a;
+  T1 = top;
+  T0 = below;
 }
 
 void SlideTransferSediment(double x, int b1, int b2, int b3, int b4, int b5, int b6, int i1, int j1, int i2, int j2) {
-  Add(i1, j1, -x);
   for (int s = 0; s <= NoSizes; ++s) SlideMoved[s] = 0.0;
   const double q = 0.25 * x;
+  // Each column around the giving point gives a quarter of x (less where it holds less); the
+  // point comes down by what was taken, spread over the area those columns carry.
+  double given = 0.0;
+  for (int b : {b1, b2, b3, b4})
+    if (BedValid(b)) given += Barea[b];
   for (int b : {b1, b2, b3, b4})
     if (BedValid(b)) SlideTakeSediment(b, q);
   for (int s = 1; s <= NoSizes; ++s) SlideMoved[0] += SlideMoved[s];
+  const double V = SlideMoved[0];
   double B = 0.0;
   for (int b : {b1, b2, b5, b6})
     if (BedValid(b)) B += Barea[b];
-  if (B > 0.0) Add(i2, j2, SlideMoved[0] * 4.0 / B);
-  // The material moved, as the size fractions of the deposit.
-  for (int s = 1; s <= NoSizes; ++s) SlideMoved[s] /= SlideMoved[0] + 1e-20;
+  if (!(V > 0.0) || !(given > 0.0) || !(B > 0.0)) return;
+  Add(i1, j1, -4.0 * V / given);
+  Add(i2, j2, 4.0 * V / B);
+  // The material moved, as the size fractions of the deposit, laid evenly over the columns
+  // around the receiving point: what the grid gains, their stacks gain.
+  for (int s = 1; s <= NoSizes; ++s) SlideMoved[s] /= V;
   for (int b : {b1, b2, b5, b6})
-    if (BedValid(b)) SlidePutSediment(b, q);
+    if (BedValid(b)) SlidePutSediment(b, V / B);
 }

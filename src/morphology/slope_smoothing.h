@@ -12,15 +12,17 @@ void SmoothBedLevels();
 // Work sums of a slide transfer: [0] the volume taken, [s] per size (after the transfer, the
 // size fractions of the material moved).
 extern double SlideMoved[kSizeTable];
-// Largest top-layer thickness of a slide deposit (nothing sets it: deposits go to layer 0).
+// Largest thickness a slide deposit lets the top layer grow to (nothing sets it: the top layer
+// keeps its thickness and the rest goes to layer 0).
 extern double TopLayerCapacity;
 
 // Moves thickness x from grid point (i1, j1) to the neighbouring point (i2, j2): b1..b4 are the
 // bed cells of the columns around the giving point, b1 and b2 also lie around the receiving
 // point, whose other two columns are b5 and b6 (0 = none; b1 always present).
 void SlideTransferSediment(double x, int b1, int b2, int b3, int b4, int b5, int b6, int i1, int j1, int i2, int j2);
-// Takes thickness x from the top layer of bed cell b (at most its thickness) into SlideMoved;
-// the top layer keeps its thickness, refilled from the layer below.
-void SlideTakeSediment(int b, double x);
+// Takes thickness x from the top of bed cell b (at most what its two layers hold) into
+// SlideMoved, per size as volume; the top layer keeps its thickness, refilled from the layer
+// below. Returns the thickness taken.
+double SlideTakeSediment(int b, double x);
 // Puts thickness x of the material in SlideMoved onto bed cell b.
 void SlidePutSediment(int b, double x);

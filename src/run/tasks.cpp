@@ -30,6 +30,7 @@
 #include "output/restart_files.h"
 #include "output/weir_stl.h"
 #include "sediment/reference_conc.h"
+#include "sediment/transport_formulas.h"
 #include "solver/active_range.h"
 #include "surface/surface.h"
 #include "surface/groundwater.h"
@@ -234,7 +235,12 @@ int SplitGridLetter() {
 // Letter I: the reference bed concentrations of the present flow; a transient sediment case
 // starts its next step from the concentrations as they are now.
 int ReferenceConcLetter() {
-  concRijn();
+  // The bed concentrations of the formula F 10 chooses, named in the log.
+  if (const char* line = EquilibriumFormulaLine(SedimentFormula))
+    Log("%s", line);
+  else
+    Log("Using van Rijns reference concentration\n");
+  BedConcentrationsByFormula();
   if (FlagTSC >= 1 && Cconc_old)
     for (int s = 1; s <= NoSizes; ++s)
       for (int c = 1; c <= NoCells; ++c) Cconc_old[s][c] = Cconc[s][c];

@@ -29,6 +29,7 @@ void computeBedmove(int b) {
   }
   const int T = std::clamp(BlayerTop[b], 0, NoLayers);
   const double phi = LayerSolidFraction(T, b);
+  if (static_cast<size_t>(b) < BchangeSolidFraction.size()) BchangeSolidFraction[b] = phi;
   const double az = ValidSurface(Csurfb[c]) ? Faz[Csurfb[c]] : 0.0;
   for (int s = 1; s <= NoSizes; ++s) {
     double change = (Cconc[s][c] * az * FallVelocity[s] - 0.001 * Bupflux[s][b]) * TimeStep / (Barea[b] * phi);

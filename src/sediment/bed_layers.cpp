@@ -55,6 +55,10 @@ void CheckStack(int b, double movement, int removed) {
 }
 
 void Deposit(int b) {
+  // The step's change is bulk thickness at the solid fraction of the top layer it was computed
+  // for: the new layer keeps that solid fraction (and a size that erodes meanwhile converts by
+  // it), so each size's solid volume is what the flow laid down, whatever F 26 says.
+  const double phi = LayerSolidFraction(std::clamp(BlayerTop[b], 0, LastRow()), b);
   if (BlayerTop[b] >= NoLayers - 1) MergeLayerBelow(b, FindLayersToMerge(b));
   const int top = BlayerTop[b];
   double total = 0.0;
@@ -62,7 +66,7 @@ void Deposit(int b) {
     const double change = Bbedchange[s][b];
     if (change < 0.0) {
       // A size that erodes while the column as a whole deposits: taken from the layers.
-      double x = change * SolidFraction;
+      double x = change * phi;
       for (int j = top; j >= 0; --j) {
         x = ChangeLayerFraction(b, j, s, x);
         if (x > -1e-15 || F412_1 == 0 || (F412_1 == 2 && j <= LayerLimit(b))) break;
@@ -81,7 +85,7 @@ void Deposit(int b) {
     const double change = Bbedchange[s][b];
     Fraction(n, s, b) = change >= 0.0 ? change / (total + 1e-80) : 0.0;
   }
-  SetSolid(n, b, SolidFraction);
+  SetSolid(n, b, phi);
 }
 
 void Erode(int b, double movement) {
@@ -153,8 +157,11 @@ void MergeLayerBelow(int b, int k) {
   const int top = BlayerTop[b];
   if (k > top || k >= LayerRows) return;
   const double t = Thickness(k, b), u = Thickness(k - 1, b);
+  // Fractions are shares of the solid volume: the merged layer holds each size's solid volume
+  // of both, also where the two were packed differently.
+  const double vt = t * LayerSolidFraction(k, b), vu = u * LayerSolidFraction(k - 1, b);
   for (int s = 1; s <= NoSizes; ++s)
-    Fraction(k - 1, s, b) = (Fraction(k - 1, s, b) * u + Fraction(k, s, b) * t) / (u + t + 1e-80);
+    Fraction(k - 1, s, b) = (Fraction(k - 1, s, b) * vu + Fraction(k, s, b) * vt) / (vu + vt + 1e-80);
   if (Bsolidfraction)
     Bsolidfraction[k - 1][b] = ((u + 1e-100) * Bsolidfraction[k - 1][b] + (t + 1e-100) * Bsolidfraction[k][b]) /
                                (u + t + 2e-100);

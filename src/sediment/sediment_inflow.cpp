@@ -199,7 +199,10 @@ double LogWeight(double z, double z0) {
   return w < 1e-7 ? 1e-7 : w;
 }
 
-void LogProfileInflow(const DischargeGroup& g, double GD, double C) {
+// The water of the group enters with the logarithmic profile (F 202): the sediment it carries
+// enters with the same weights, every size alike, so what the balance counts is what the water
+// brings in.
+void LogProfileInflow(int s, bool one_size, const DischargeGroup& g, double GD, double C) {
   double lowest = 100000.0;
   for (int k = 0; k < GroupSurfaceCount(g); ++k) {
     const int f = g.surf[k];
@@ -221,12 +224,14 @@ void LogProfileInflow(const DischargeGroup& g, double GD, double C) {
   double W = 0.0;
   visit([&](int f, int, double phi) { W += phi * Fareas[f]; });
   const double V = GD / (W + 1e-30);
+  double* ap = Central(s, one_size);
+  double* src = Source(s, one_size);
   visit([&](int f, int c, double phi) {
     const double q = Fareas[f] * V * phi;
-    Cap[c] += q;
-    Csource[c] += q * C;
-    CountInflow(1, q * C);
-    AddGroupFlux(1, true, c, q);
+    ap[c] += q;
+    src[c] += q * C;
+    CountInflow(s, q * C);
+    AddGroupFlux(s, one_size, c, q);
   });
 }
 
@@ -328,13 +333,11 @@ void GroupInflowTerms(int s, bool one_size) {
     if (g.surfaces <= 0 || g.inflow != 1) continue;
     const double S = GroupDischarge[gi] / (g.area + 1e-30);
     const double C = GroupConc[gi];
-    if (one_size) {
+    if (one_size || (F455_1 == 0 && F497_1 == 0)) {
       if (F202Option == 0)
-        UniformInflow(s, true, g, S, C);
+        UniformInflow(s, one_size, g, S, C);
       else
-        LogProfileInflow(g, GroupDischarge[gi], C);
-    } else if (F455_1 == 0 && F497_1 == 0) {
-      UniformInflow(s, false, g, S, C);
+        LogProfileInflow(s, one_size, g, GroupDischarge[gi], C);
     } else if (F497_1 > 0 && F455_1 == 0) {
       ColumnSpreadInflow(s, g, S, C);
     } else if (F455_1 > 0 && F497_1 == 0) {

@@ -33,6 +33,7 @@ double MeanSolidFraction = 0.0;
 double MeanMovableDepth = 0.0;
 
 std::vector<double> Bgroupflux;
+std::vector<double> BchangeSolidFraction;
 
 int RecirculationMode = 0;
 double RecirculatedConc[kSizeTable];
@@ -44,6 +45,7 @@ int OutletAverageCount = 0;
 void PrepareSedimentState() {
   const size_t n = static_cast<size_t>(std::max(BedCellCapacity, 1));
   if (Bgroupflux.size() < n) Bgroupflux.resize(n, 0.0);
+  BchangeSolidFraction.assign(n, 0.0);
   RecirculationMode = F174Option3;
   for (int s = 0; s < kSizeTable; ++s) {
     RecirculatedConc[s] = -1.0;

@@ -41,6 +41,10 @@ extern double MeanMovableDepth;
 // inflow positive ([bed cell], valid from the inflow routines to the next step's reset).
 extern std::vector<double> Bgroupflux;
 
+// Solid fraction at which the step's bed change of each column (Bbedchange, bulk thickness) is
+// given: that of the column's top layer when the change was computed ([bed cell], 0 = F 26).
+extern std::vector<double> BchangeSolidFraction;
+
 // Inlet recirculation: the mode (F 174 second value, 2 once the F 377 row is reached), the
 // concentration last fed back per size (-1 before the first), the outlet period averages.
 extern int RecirculationMode;

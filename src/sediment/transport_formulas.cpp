@@ -200,6 +200,25 @@ void EquilibriumConcFormulas() {
   }
 }
 
+const char* EquilibriumFormulaLine(char letter) {
+  switch (letter) {
+    case 'A': return "Using Ackers and White's formula\n";
+    case 'E': return "Using Engelund-Hansen's total load formula\n";
+    case 'I': return "Using Einstein's beload formula\n";
+    case 'M': return "Using Mayer-Peter-Mueller's bedload formula\n";
+    case 'S': return "Using Shen and Hung's formula\n";
+    case 'Y': return "Using Yang's streampower formula\n";
+    default: return nullptr;
+  }
+}
+
+void BedConcentrationsByFormula() {
+  if (SedimentFormula == 'R')
+    concRijn();
+  else if (EquilibriumFormulaLine(SedimentFormula))
+    EquilibriumConcFormulas();
+}
+
 void suspinit() {
   const bool quiet = DebugLetter == 'N';
   if (!quiet) {
@@ -208,18 +227,10 @@ void suspinit() {
     Log(" In suspinit\n\n");
   }
   const char letter = SedimentFormula;
-  const char* line = nullptr;
-  switch (letter) {
-    case 'A': line = "Using Ackers and White's formula\n"; break;
-    case 'E': line = "Using Engelund-Hansen's total load formula\n"; break;
-    case 'I': line = "Using Einstein's beload formula\n"; break;
-    case 'M': line = "Using Mayer-Peter-Mueller's bedload formula\n"; break;
-    case 'S': line = "Using Shen and Hung's formula\n"; break;
-    case 'Y': line = "Using Yang's streampower formula\n"; break;
-    case 'R': break;
-    default:
-      Log("Error in bed concentration calling - suspinit\n");
-      EndProcess(1);
+  const char* line = EquilibriumFormulaLine(letter);
+  if (letter != 'R' && !line) {
+    Log("Error in bed concentration calling - suspinit\n");
+    EndProcess(1);
   }
   if (!quiet) {
     if (letter == 'R') {

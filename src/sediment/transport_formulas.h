@@ -13,5 +13,12 @@ void EquilibriumConcFormulas();
 // cells of speed x height x ((h - z) / z x z_c / (h - z_c))^(ws / (0.4 u*)), z the centre height.
 double ProfileIntegral(int c, double h, double ws, double ustar);
 
+// The log line that names the formula of F 10 letter A, E, I, M, S or Y; nullptr for any other.
+const char* EquilibriumFormulaLine(char letter);
+
+// The bed concentrations of the formula F 10 chooses: van Rijn's reference concentration for R,
+// the published formula for the other letters.
+void BedConcentrationsByFormula();
+
 // Logs the formula of F 10 and computes the first bed concentrations.
 void suspinit();

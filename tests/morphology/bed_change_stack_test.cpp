@@ -95,7 +95,9 @@ TEST_F(StackBed, Bedchange5TakesTheMeanLevelEverywhere) {
 }
 
 // F 255 4 on the first step: the points off the lateral edge lines take the mean column level,
-// the edge lines j = 0 and j = 3 move by the bed moves along them, and plane 1 stays.
+// the edge lines j = 0 and j = 3 move by the bed moves along them, and plane 1 takes only the
+// step's bed change (the edge lines' moves, elsewhere the mean move of the columns around the
+// point), not the bringing of the grid to the stacks.
 TEST_F(StackBed, Bedchange4FirstStep) {
   Build(4, 3);
   double before[5][4];
@@ -116,10 +118,22 @@ TEST_F(StackBed, Bedchange4FirstStep) {
     EXPECT_NEAR(zval[4][jl][1] - before[4][jl], m(4), 1e-15);
   }
   for (int i = 0; i <= 4; ++i)
-    for (int j = 0; j <= 3; ++j) EXPECT_EQ(Surfaces[1][i][j], 0.0) << i << " " << j;
-  // From the second step on plane 1 accumulates.
+    for (int j = 0; j <= 3; ++j) {
+      if (j == 0 || j == 3) {
+        EXPECT_NEAR(Surfaces[1][i][j], zval[i][j][1] - before[i][j], 1e-15) << i << " " << j;
+        continue;
+      }
+      double moves = 0.0;
+      int n = 0;
+      for (int ci = i; ci <= i + 1; ++ci)
+        for (int cj = j; cj <= j + 1; ++cj)
+          if (ci >= 1 && ci <= 4 && cj >= 1 && cj <= 3) moves += Bedmove[BedAt(ci, cj)], ++n;
+      EXPECT_NEAR(Surfaces[1][i][j], moves / n, 1e-15) << i << " " << j;
+    }
+  // From the second step on plane 1 accumulates the edge lines' moves as before.
+  const double first = Surfaces[1][2][0];
   bedchange4(1);
-  EXPECT_NEAR(Surfaces[1][2][0], 0.5 * (Bedmove[BedAt(2, 1)] + Bedmove[BedAt(3, 1)]), 1e-15);
+  EXPECT_NEAR(Surfaces[1][2][0] - first, 0.5 * (Bedmove[BedAt(2, 1)] + Bedmove[BedAt(3, 1)]), 1e-15);
 }
 
 // A block one column wide in j is averaged on its lines 0 and 1; no edge-line treatment.

@@ -109,17 +109,38 @@ TEST(Corners, MeanOfTheColumnsAroundAPoint) {
   BedChangeCorners();
   EXPECT_NEAR(zval[1][1][1], 0.25, 1e-15);
   EXPECT_NEAR(Surfaces[1][1][1], 0.25, 1e-15);
-  // On the first grid line in i the two inner rows of columns: (1, 1) and the next one inward,
-  // (2, 1); across the j edge there is nothing to link to.
-  EXPECT_NEAR(zval[0][0][1], 0.15, 1e-15);
+  // On the first grid line in i a point moves with the column it belongs to, (1, 1); across the
+  // j edge there is nothing to link to.
+  EXPECT_NEAR(zval[0][0][1], 0.1, 1e-15);
+  EXPECT_NEAR(zval[0][1][1], 0.25, 1e-15);  // (1, 1) and (1, 2)
   EXPECT_NEAR(zval[1][0][1], 0.15, 1e-15);
-  EXPECT_NEAR(zval[2][2][1], 0.35, 1e-15);  // (2, 2) and (1, 2), the next one inward in i
+  EXPECT_NEAR(zval[2][2][1], 0.3, 1e-15);  // (2, 2) alone, on the last line
   for (int b = 1; b <= NoBedCells; ++b) Bedmove[b] = -0.5;
   Surfaces[3][1][1] = zval[1][1][1] - 0.2;
   const double level = zval[1][1][1], plane = Surfaces[1][1][1];
   BedChangeCorners();
   EXPECT_NEAR(zval[1][1][1], level - 0.2, 1e-15);
   EXPECT_NEAR(Surfaces[1][1][1], plane - 0.2, 1e-15);
+}
+
+// F 255 3 with random moves on a uniform grid, nothing clipped: the grid gains what the
+// columns gain, the inlet and outlet rows included.
+TEST(Corners, GridVolumeIsTheColumnsVolume) {
+  BedBox(6, 5, 1.0, 1.0);
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> dz(-0.01, 0.01);
+  double expected = 0.0, scale = 0.0;
+  for (int i = 1; i <= 6; ++i)
+    for (int j = 1; j <= 5; ++j) {
+      const double d = i == 1 ? -0.01 : dz(rng);  // the inlet row scours
+      Bedmove[BedAt(i, j)] = d;
+      expected += d * ColumnArea[i][j];
+      scale += std::fabs(d) * ColumnArea[i][j];
+    }
+  const CornerLevels before;
+  BedChangeCorners();
+  EXPECT_NEAR(before.VolumeMoved(), expected, 1e-12 * scale);
+  for (int j = 0; j <= 5; ++j) EXPECT_NEAR(before.Rise(0, j), -0.01, 1e-15) << j;
 }
 
 }  // namespace

@@ -41,50 +41,6 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"f78_11_with_layers", "F 37 3\nF 255 2\nF 78 11 0.6\n", -8, "F 78 between 11 and 19 does not work\n\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The example channel with two sizes and five bed layers: its shipped flow restart with the
-// layer part of "bedres" given for two sizes and five layers (the set-up builds the stacks
-// afresh), the bed taken from the stacks by F 255 4 or 5.
-std::string TwoSizeFiveLayerBedres(const std::string& shipped) {
-  std::istringstream in(shipped);
-  std::string out, line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::vector<std::string> w;
-    for (std::string x; words >> x;) w.push_back(x);
-    if (!w.empty() && w[0] == "K") {
-      w[4] = "2";
-    } else if (w.size() == 9) {  // bed-cell line: five values and two layers of one size
-      w.resize(5);
-      for (int l = 0; l < 5; ++l)
-        for (const char* v : {"0.1", "0.5", "0.5"}) w.push_back(v);
-    }
-    for (const std::string& x : w) out += x + " ";
-    out += "\n";
-  }
-  return out;
-}
-
-Files ExampleTwoSizes(int f255) {
-  const std::string src = std::string(KORVU_SOURCE_DIR) + "/cases/sediment_channel/";
-  Files files;
-  for (const char* name : {"unstruc", "result", "bedres"}) files[name] = ReadFile(src + name);
-  files["bedres"] = TwoSizeFiveLayerBedres(files["bedres"]);
-  std::string control = ReadFile(src + "control");
-  auto replace = [&](const std::string& a, const std::string& b) {
-    const size_t at = control.find(a);
-    if (at == std::string::npos) ADD_FAILURE() << "the example control has no " << a;
-    else control.replace(at, a.size(), b);
-  };
-  replace("G 1 62 4 10 1", "G 1 62 4 10 2");
-  replace("S 1 0.0002 0.025", "S 1 0.0004 0.05\nS 2 0.0002 0.025");
-  replace("N 0 1 1.0", "N 0 1 0.5\nN 0 2 0.5");
-  replace("F 37 2", "F 37 3\nF 134 5");
-  replace("F 255 2", "F 255 " + std::to_string(f255));
-  replace("K 1 60", "K 1 10");
-  files["control"] = control;
-  return files;
-}
-
 class ExampleLayered : public ::testing::TestWithParam<int> {};
 
 // The run ends with 0; every bed-cell line of "bedres.t" carries five layers (thickness and two
@@ -97,6 +53,8 @@ TEST_P(ExampleLayered, RunsWithTwoSizesAndFiveLayers) {
   const std::string log = ReadFile(dir + "/boogie");
   EXPECT_NE(log.find("Time: 100.000000 seconds\n"), std::string::npos) << Tail(dir + "/boogie", 2000);
   EXPECT_EQ(log.find("Bvollefttot["), std::string::npos);
+  // The layered bed reports the worst fraction sum of its layers with every table.
+  EXPECT_EQ(Count(log, "Max def. fractions: "), 10u) << Tail(dir + "/boogie", 2000);
   for (int s = 1; s <= 2; ++s) {
     const std::vector<std::vector<double>> rows = TableRows(log, s);
     ASSERT_EQ(rows.size(), 10u) << "size " << s;

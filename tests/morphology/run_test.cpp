@@ -197,9 +197,42 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"restart_stack_thinner", "F 37 2\nF 33 10 20\nF 41 1.3\nF 68 2\n",
                  {{"fracres", TwoLayerFracres(0.05, 0.95)}}, "UOSX", -8,
                  "\nError for cell no. 1, i = 2, j = 2: The sediment thickness computed\n"},
+        // A restart stack whose active layer is negative is refused at the start.
+        ExitCase{"restart_layer_negative", "F 37 2\nF 33 10 20\nF 68 2\n",
+                 {{"fracres", TwoLayerFracres(-0.05, 1.05)}}, "UOSX", -44,
+                 "Error, startup, negative bed layer at i,j=2 2\n"},
+        // A flow that diverges inside the sediment loop ends the run as a diverged computation.
+        ExitCase{"flow_diverges", "F 37 2\nF 33 10 20\nF 301 1e-20\n", {}, "URSX", -1,
+                 "Written from morphology due to ErrorBreak 1 in a WaterSolve function\n"},
         ExitCase{"outconc_not_created", "F 37 2\nF 33 10 20\nF 464 1\n", {{"outconc/x", "directory"}}, "URSX", -1,
                  "Error in opening outconc file\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The log names the formula that computes the bed concentrations (F 10), in task I and in the
+// sediment loop, and names on a line of its own each option that the chosen bed-level update
+// never applies.
+TEST(SedimentRun, LogNamesWhatIsComputed) {
+  struct Case {
+    const char* extra;
+    const char* letters;
+    const char* present;
+    const char* absent;
+  };
+  for (const Case& c :
+       {Case{"F 10 M\nF 37 2\nF 33 10 20\n", "URIX", "Using Mayer-Peter-Mueller's bedload formula\n", "van Rijn"},
+        Case{"F 37 2\nF 33 10 20\n", "URIX", "Using van Rijns reference concentration\n", "Mayer-Peter"},
+        Case{"F 10 M\nF 37 2\nF 33 10 20\nK 1 1\n", "URSX", "Using Mayer-Peter-Mueller's bedload formula\n\n",
+             "Using van Rijns suspended load formula"},
+        Case{"F 37 2\nF 33 10 20\nK 1 1\nF 255 2\nF 266 1 0.65 0\n", "URSX",
+             "data sets\nWarning: F 266 (bank failure) has no effect with F 255 2\n", "no effect with F 255 0"},
+        Case{"F 37 2\nF 33 10 20\nK 1 1\nF 266 1 0.65 0\nF 144 3 1.0\n", "URSX", "Time: 10.000000 seconds", "has no effect"}}) {
+    const std::string dir = SedimentCase(c.extra, c.letters);
+    EXPECT_EQ(RunBatch(dir), 0) << c.extra << Tail(dir + "/boogie", 1500);
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find(c.present), std::string::npos) << c.extra << Tail(dir + "/boogie", 2500);
+    EXPECT_EQ(log.find(c.absent), std::string::npos) << c.extra;
+  }
+}
 
 // 50 sizes (given by a fraction restart: the N data sets stop at 49) are one too many.
 TEST(SedimentRun, FiftySizesAreRefused) {
@@ -234,6 +267,19 @@ TEST(SedimentRun, ExampleCaseRuns) {
   EXPECT_NE(log.find("Have written con2res file \n"), std::string::npos);
   // Every row of the continuity table balances within 0.01 % of the sediment moved.
   for (const std::vector<double>& r : TableRows(log, 1)) EXPECT_LT(std::fabs(r[7]), 0.01);
+  // The volume of the bed change is the bed's mass change at 2.65 t/m3 and solid fraction 0.5,
+  // of the same sign, at every table.
+  int lines = 0;
+  for (size_t at = log.find(". Continuity: Bedchange "); at != std::string::npos;
+       at = log.find(". Continuity: Bedchange ", at + 1)) {
+    double kg = 0.0, in = 0.0, out = 0.0, m3 = 0.0;
+    ASSERT_EQ(std::sscanf(log.c_str() + at, ". Continuity: Bedchange %lf kg, Inflow %lf kg, Outflow %lf kg, Volume bed change %lf m3",
+                          &kg, &in, &out, &m3),
+              4);
+    EXPECT_NEAR(m3 * 2650.0 * 0.5, kg, 0.005 * std::fabs(kg) + 1e-6) << log.substr(at, 160);
+    ++lines;
+  }
+  EXPECT_GE(lines, 10);  // the F 1 J tables of the steps that are not quiet
 }
 
 }  // namespace

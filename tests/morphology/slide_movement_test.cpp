@@ -218,6 +218,10 @@ TEST(SlideRun, SoilBlockMovesEveryStep) {
   EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 3000);
   const std::string log = ReadFile(dir + "/boogie");
   EXPECT_NE(log.find("NoBlocks = 2"), std::string::npos) << Tail(dir + "/boogie", 3000);
+  // The generated grid's volume is summed from cell volumes that exist (the reservoir stop of
+  // F 421 compares against it).
+  EXPECT_NE(log.find("Volume of geometry: "), std::string::npos);
+  EXPECT_EQ(log.find("Volume of geometry: 0.0"), std::string::npos);
   EXPECT_EQ(log.find("not prepared for slides"), std::string::npos);
   EXPECT_NE(log.find("Time: 30.000000 seconds\n"), std::string::npos) << Tail(dir + "/boogie", 3000);
   // The soil block's columns have their plan areas, so its bed cells take part in the mass

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "morphology/bank_failure.h"
@@ -45,8 +46,8 @@ TEST(SandSlide, RidgeSpreadsToTheAngleOfRepose) {
   double worst = 0.0;
   for (int i = 1; i <= 30; ++i)
     for (int j = 1; j <= 2; ++j) {
-      const int c = g.Cell(i, j, 1);
-      const double ai = 2.0 * Cidist[c] * 0.6, aj = 2.0 * Cjdist[c] * 0.6;
+      // The allowed step is the plan distance of the points times tan(phi), however steep.
+      const double ai = 1.0 * 0.6, aj = 1.0 * 0.6;
       worst = std::max(worst, std::fabs(zval[i][j][1] - zval[i - 1][j][1]) - ai);
       worst = std::max(worst, std::fabs(zval[i][j - 1][1] - zval[i - 1][j - 1][1]) - ai);
       worst = std::max(worst, std::fabs(zval[i - 1][j][1] - zval[i - 1][j - 1][1]) - aj);
@@ -73,6 +74,28 @@ TEST(SandSlide, PlaneRotationSetsTheAngleOfRepose) {
   EXPECT_NEAR(cz, std::cos(std::atan(0.6)), 1e-9);
   EXPECT_NEAR(0.25 * (z00 + z10 + z11 + z01), 0.5, 1e-12);
   EXPECT_NEAR(Surfaces[1][1][1], z11 - 1.0, 1e-12);
+}
+
+// Option 201 mixes the two tangents by the flow direction: flow along the horizontal part of
+// the bed normal (down the slope) takes F 56's tangent, flow against it F 270's second.
+TEST(SandSlide, PlaneRotationByFlowDirection) {
+  for (double u : {1.0, -1.0}) {
+    const BoxGrid g = BedBox(1, 1, 1.0, 1.0, [](int i, int) { return 1.0 * i; }, 10.0);
+    const int c = g.Cell(1, 1, 1);
+    const int f = Csurfb[c];
+    ASSERT_GE(f, 1);
+    // The bed rises with i: the horizontal part of its normal points along -i or +i.
+    const double along = Fvec_x[f] < 0.0 ? -1.0 : 1.0;
+    Cxvel[c] = u * along;
+    Cyvel[c] = 0.0;
+    F56_1 = 201;
+    F56_2 = 0.6;
+    F270_2 = 0.3;
+    SandSlideRepose();
+    const double z00 = zval[0][0][1], z10 = zval[1][0][1], z11 = zval[1][1][1], z01 = zval[0][1][1];
+    const double slope = 0.5 * ((z10 - z00) + (z11 - z01));
+    EXPECT_NEAR(std::fabs(slope), u > 0 ? 0.6 : 0.3, 1e-9) << "u " << u;
+  }
 }
 
 // A bed of slope tan(phi) = 0.5 built exactly: no option moves a point by more than 1e-12.
@@ -393,6 +416,59 @@ TEST(SandSlide, PlaneRotationTakesTheColumnsOwnAngle) {
   const double n[3] = {d2[1] * d1[2] - d2[2] * d1[1], d2[2] * d1[0] - d2[0] * d1[2], d2[0] * d1[1] - d2[1] * d1[0]};
   EXPECT_NEAR(n[2] / std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]), std::cos(std::atan(0.8)), 1e-9);
   EXPECT_EQ(F56_2, 0.6);
+}
+
+// Smoothing options 1, 3 and 6 and bank failure on a 6 x 5 grid of columns of unequal plan
+// areas and an uneven, steep bed: the bed volume (plan area times the mean rise of the four
+// corners, summed over the columns) stays the same, also where a corner stops at its lowest
+// movable level.
+TEST(BedSmoothing, LevelMovesKeepTheVolume) {
+  struct Case {
+    int smoothing, bank;
+    bool shallow_floor;  // the lowest movable level 1 mm under the bed
+  };
+  for (const Case& k : {Case{1, 0, false}, Case{3, 0, false}, Case{6, 0, false}, Case{0, 1, false}, Case{0, 1, true}}) {
+    const BoxGrid g = BedBox(6, 5, 1.0, 1.0, [](int i, int j) { return 0.9 * i + 0.05 * ((i * 7 + j * 3) % 5); }, 20.0);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> area(0.5, 2.0);
+    for (int i = 1; i <= 6; ++i)
+      for (int j = 1; j <= 5; ++j) {
+        const int c = g.Cell(i, j, 1), b = BedAt(i, j);
+        ColumnArea[i][j] = Barea[b] = Careaz[c] = area(rng);
+        Bformheight[b] = 0.1;
+        Cconc[0][c] = 0.01;
+        Cconc[1][c] = 0.01;
+        Cxvel[c] = 1.0;
+        Cyvel[c] = 0.3;
+        Ckinen[c] = 0.01;
+        BSedDistrib[1][0][b] = 0.05;
+      }
+    if (k.shallow_floor)
+      for (int i = 0; i <= 6; ++i)
+        for (int j = 0; j <= 5; ++j) Surfaces[3][i][j] = zval[i][j][1] - 0.001;
+    NoSizes = 1;
+    SedimentSize[1] = 0.001;
+    F144Option = k.smoothing;
+    F144Value = 1.0;
+    TimeStep = 1.0;
+    F266_1 = k.bank;
+    F266_2 = 0.3;
+    F266_3 = 0.0;
+    const CornerLevels before;
+    double moved = 0.0;
+    for (int step = 0; step < 3; ++step) {
+      if (k.smoothing) SmoothBedLevels();
+      if (k.bank) ComputeBankFailure();
+    }
+    for (int i = 0; i <= 6; ++i)
+      for (int j = 0; j <= 5; ++j) {
+        moved += std::fabs(before.Rise(i, j));
+        EXPECT_GE(zval[i][j][1], Surfaces[3][i][j] - 1e-15) << i << " " << j;
+        EXPECT_NEAR(Surfaces[1][i][j], before.Rise(i, j), 1e-12) << i << " " << j;
+      }
+    EXPECT_GT(moved, 1e-4) << "smoothing " << k.smoothing << " bank " << k.bank;
+    EXPECT_NEAR(before.VolumeMoved(), 0.0, 1e-12) << "smoothing " << k.smoothing << " bank " << k.bank;
+  }
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ namespace {
 constexpr int kB = 1;
 
 // Two default layers and a deposit of 0.01 m of size 1: the old active layer goes into
-// layer 0 (thickness-weighted fractions and solid fraction), the deposit is the new active
-// layer with solid fraction F 26.
+// layer 0 (fractions weighed by solid volume, solid fraction by thickness), the deposit is the
+// new active layer with the solid fraction its change was given at, the old active layer's.
 TEST(BedStack, DepositOnTheDefaultTwoLayers) {
   Stack st(1, 2, 2);
   SolidFraction = 0.5;
@@ -32,13 +32,36 @@ TEST(BedStack, DepositOnTheDefaultTwoLayers) {
   ChangeLayers(kB, 0.01);
   EXPECT_EQ(BlayerTop[kB], 1);
   EXPECT_NEAR(BSedDistrib[0][0][kB], 0.502, 1e-15);
-  EXPECT_NEAR(BSedDistrib[0][1][kB], (0.3 * 0.5 + 0.6 * 0.002) / 0.502, 1e-14);
-  EXPECT_NEAR(BSedDistrib[0][2][kB], (0.7 * 0.5 + 0.4 * 0.002) / 0.502, 1e-14);
+  const double solid = 0.5 * 0.5 + 0.002 * 0.4;
+  EXPECT_NEAR(BSedDistrib[0][1][kB], (0.3 * 0.5 * 0.5 + 0.6 * 0.002 * 0.4) / solid, 1e-14);
+  EXPECT_NEAR(BSedDistrib[0][2][kB], (0.7 * 0.5 * 0.5 + 0.4 * 0.002 * 0.4) / solid, 1e-14);
   EXPECT_NEAR(Bsolidfraction[0][kB], (0.5 * 0.5 + 0.4 * 0.002) / 0.502, 1e-14);
   EXPECT_DOUBLE_EQ(BSedDistrib[1][0][kB], 0.01);
   EXPECT_DOUBLE_EQ(BSedDistrib[1][1][kB], 1.0);
   EXPECT_DOUBLE_EQ(BSedDistrib[1][2][kB], 0.0);
-  EXPECT_DOUBLE_EQ(Bsolidfraction[1][kB], 0.5);
+  EXPECT_DOUBLE_EQ(Bsolidfraction[1][kB], 0.4);
+}
+
+// Two layers packed differently (solid fractions 0.5 and 0.8) merge into one that holds each
+// size's solid volume of both; a deposit on a stack whose top is packed at 0.8 while F 26 says
+// 0.5 holds the solid volume the change stood for (bulk thickness at the top's packing).
+TEST(BedStack, MergeAndDepositKeepEverySizesSolid) {
+  Stack st(1, 3, 2);
+  SolidFraction = 0.5;
+  st.Set(kB, 0, 0.1, {1.0, 0.0}, 0.5);
+  st.Set(kB, 1, 0.1, {0.0, 1.0}, 0.8);
+  BlayerTop[kB] = 1;
+  MergeLayerBelow(kB, 1);
+  EXPECT_EQ(BlayerTop[kB], 0);
+  EXPECT_NEAR(Stack::Solid(kB, 1), 0.05, 1e-15);
+  EXPECT_NEAR(Stack::Solid(kB, 2), 0.08, 1e-15);
+  st.Set(kB, 1, 0.1, {0.0, 1.0}, 0.8);
+  BlayerTop[kB] = 1;
+  Bbedchange[1][kB] = 0.01;
+  Bbedchange[2][kB] = 0.0;
+  ChangeLayers(kB, 0.01);
+  EXPECT_NEAR(Stack::Solid(kB, 1), 0.05 + 0.01 * 0.8, 1e-15);
+  EXPECT_NEAR(Stack::Solid(kB, 2), 0.08 + 0.08, 1e-15);
 }
 
 // Erosion deeper than the whole stack: every layer goes, layer 0 is the top and holds what
@@ -207,7 +230,8 @@ TEST(BedStack, RandomSequencesConserveEverySize) {
     double movement = 0.0;
     for (int s = 1; s <= kSizes; ++s) movement += (Bbedchange[s][kB] = change(rng));
     if (movement == 0.0) continue;
-    const double phi = movement > 0.0 ? SolidFraction : Bsolidfraction[BlayerTop[kB]][kB];
+    // The change is bulk thickness at the top layer's solid fraction, deposit or erosion.
+    const double phi = Bsolidfraction[BlayerTop[kB]][kB];
     double before[kSizes + 1], total = 0.0;
     for (int s = 1; s <= kSizes; ++s) total += before[s] = Stack::Solid(kB, s);
     ChangeLayers(kB, movement);
