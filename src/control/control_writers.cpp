@@ -16,6 +16,7 @@
 #include "control/kread.h"
 #include "control/params.h"
 #include "model/arrays.h"
+#include "model/file_write.h"
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
@@ -255,7 +256,9 @@ void WriteOtherDataSets(FILE* out) {
 }  // namespace
 
 int WriteControlNew() {
-  FILE* out = std::fopen("control.new", "w");
+  // A control file is read back: written whole, every write checked at the close.
+  std::string temp;
+  FILE* out = OpenWhole("control.new", &temp);
   if (!out) {
     SetStatusText("cannot open file 'control.new' ");
     EndProcess(-4);
@@ -264,7 +267,8 @@ int WriteControlNew() {
   WriteFDataSets(out);
   WriteGDataSets(out);
   WriteOtherDataSets(out);
-  return std::fclose(out);
+  CloseOrExit(out, "control.new", temp);
+  return 0;
 }
 
 int WriteMinimalControl() {
@@ -275,7 +279,8 @@ int WriteMinimalControl() {
   W2List[1] = 1;
   W2List[2] = inumber / 2;
   W2List[3] = inumber;
-  FILE* out = std::fopen("control", "w");
+  std::string temp;
+  FILE* out = OpenWhole("control", &temp);
   if (!out) {
     SetStatusText("cannot open file 'control' ");
     EndProcess(-4);
@@ -287,7 +292,8 @@ int WriteMinimalControl() {
   WriteW2(out);
   ControlPrintf(out, "K 1 %d %d\n", 40000, 60000);
   std::fputs("K 2 0 1\n", out);
-  return std::fclose(out);
+  CloseOrExit(out, "control", temp);
+  return 0;
 }
 
 // ---------------------------------------------------------------- gridchange

@@ -55,7 +55,9 @@ void kread() {
   // Numbers in "control" and every other case file are read in the "C" locale.
   std::setlocale(LC_NUMERIC, "C");
   if (!LogTruncate()) {
+    // A case directory that cannot be written: standard error is the one place left.
     SetStatusText("cannot open file 'boogie' ");
+    std::fprintf(stderr, "cannot open file 'boogie' in the case directory\n");
     EndProcess(-3);
   }
   FILE* f = std::fopen("control", "r");

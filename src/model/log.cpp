@@ -27,9 +27,9 @@ bool LogTryV(const char* fmt, va_list ap) {
   std::lock_guard<std::mutex> lock(log_mutex);
   FILE* f = std::fopen(kLogName, "a");
   if (!f) return false;
-  std::vfprintf(f, fmt, ap);
-  std::fclose(f);
-  return true;
+  // A line that does not reach the disk (a full disk, a file-size limit) is a failed write.
+  const bool written = std::vfprintf(f, fmt, ap) >= 0;
+  return std::fclose(f) == 0 && written;
 }
 
 bool LogTry(const char* fmt, ...) {
@@ -41,10 +41,12 @@ bool LogTry(const char* fmt, ...) {
 }
 
 namespace {
-// A log that could not be opened ends the run with -3.
+// A log that could not be written ends the run with -3; the reason goes to standard error,
+// the one place left where a batch run can say it.
 void EndUnlessLogged(bool ok) {
   if (!ok) {
     SetStatusText("cannot open file 'boogie' ");
+    std::fprintf(stderr, "cannot write file '%s'\n", kLogName);
     EndProcess(-3);
   }
 }

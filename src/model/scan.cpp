@@ -1,5 +1,7 @@
 #include "model/scan.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -221,4 +223,21 @@ int ScanChecked(FILE* f, const ScanSource& src, const char* format, ...) {
   }
   va_end(args);
   return converted;
+}
+
+FILE* OpenOptional(const char* name, const char* mode, int exit_code) {
+  struct stat st;
+  if (stat(name, &st) != 0 && errno == ENOENT) return nullptr;
+  FILE* f = std::fopen(name, mode);
+  int reason = f ? 0 : errno;
+  if (f && (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode))) {
+    // A directory opens on some systems, but holds no data.
+    std::fclose(f);
+    f = nullptr;
+    reason = EISDIR;
+  }
+  if (f) return f;
+  if (reason == ENOENT) return nullptr;
+  Log("Error: cannot read file '%s': %s\n", name, std::strerror(reason));
+  EndProcess(exit_code);
 }

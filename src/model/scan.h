@@ -26,3 +26,9 @@ int ScanInt(FILE* f, const ScanSource& src, int* v);
 
 // Line number (from 1) of the position `pos` in the file `name`; 0 when it cannot be read.
 long LineOfPosition(const char* name, long pos);
+
+// Opens an optional input file. An absent file (no such name) gives nullptr and the caller
+// goes on without it; a name that exists but cannot be read (a directory, no permission, a
+// name that cannot be looked up) is no absent file: "Error: cannot read file '<name>':
+// <reason>" in "boogie" and the run ends with the given exit code.
+FILE* OpenOptional(const char* name, const char* mode, int exit_code);

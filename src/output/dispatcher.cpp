@@ -121,13 +121,13 @@ void Outline() {
 
 void BedRestart() {
   if (NoBedCells <= 0 || !Bcellb || !Broughness || !Bformheight || !BSedDistrib) return;
-  std::string name;
+  std::string name, temp;
   FILE* f;
   if (NumberedOutput())
     f = CreateNumberedOrExit(MPIBlocks != 0 ? Format("bedres.mpi%d.", MPIBlocks) : "bedres.", 4, "", &name);
   else
-    f = CreateOrExit(name = MPIBlocks != 0 ? Format("bedres.mpi%d.t", MPIBlocks) : "bedres.t");
-  OutFile out(f, name);
+    f = CreateWholeOrExit(name = MPIBlocks != 0 ? Format("bedres.mpi%d.t", MPIBlocks) : "bedres.t", &temp);
+  OutFile out(f, name, temp);
   out.Print("Results from KORVU 2.0, iter = %d\n", Iter.load());
   out.Print("K %d %d %d %d %d %22.17lf %d\n", inumber, jnumber, znumber, NoSizes, NoBedCells, out.Value(MaxDepth),
             NoCells);

@@ -3,6 +3,8 @@
 #include <cstdarg>
 
 #include "control/params.h"
+#include "model/file_write.h"
+#include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
 
@@ -37,7 +39,15 @@ FILE* CreateOrExit(const std::string& name, const char* mode) {
   FILE* f = std::fopen(name.c_str(), mode);
   if (f) return f;
   SetStatusText(Format("cannot open file '%s' ", name.c_str()).c_str());
+  // A batch run shows no status line: the log says it too.
+  if (!LogTry("cannot open file '%s'\n", name.c_str())) std::fprintf(stderr, "cannot open file '%s'\n", name.c_str());
   EndProcess(-3);
+}
+
+FILE* CreateWholeOrExit(const std::string& name, std::string* temp, const char* mode) {
+  FILE* f = OpenWhole(name, temp, mode);
+  if (f) return f;
+  return CreateOrExit(*temp, mode);
 }
 
 FILE* CreateNumberedOrExit(const std::string& prefix, int width, const std::string& suffix,

@@ -184,7 +184,9 @@ int WriteUnstruc() {
     name = "unstruc.dry";
   else
     name = MPIBlocks > 0 ? Format("unstruc.mpi%d", MPIBlocks) : "unstruc";
-  FILE* f = std::fopen(name.c_str(), "w");
+  // The grid file is read back (and may be the grid this run read): written whole.
+  std::string temp;
+  FILE* f = OpenWhole(name, &temp);
   if (!f) {
     if (name == "unstruc.dbg" || name == "unstruc.dry")
       SetStatusText(Format("cannot open file '%s' ", name.c_str()).c_str());
@@ -192,7 +194,7 @@ int WriteUnstruc() {
       Log("Error: can not open '%s' file\n", name.c_str());
     return -4;
   }
-  OutFile out(f, name);
+  OutFile out(f, name, temp);
   const Counts n = GridCounts();
   if (format == 2)
     out.Print("%d %d %d %d %d %d %d %d %d %d\n", 2, n.cells, n.surfaces, n.blocks, n.connections, n.pairs, NoNestSurf,
@@ -270,9 +272,10 @@ void WriteUnstrucNumbered() {
 }
 
 int WriteAlldataNumbered() {
-  std::string name;
-  FILE* f = CreateNumberedOrExit("alldata.", 0, "", &name);
-  OutFile out(f, name);
+  // The full state is read back by a restart: written whole under its number.
+  std::string name = FirstFreeName("alldata.", 0, ""), temp;
+  FILE* f = CreateWholeOrExit(name, &temp);
+  OutFile out(f, name, temp);
   const Counts n = GridCounts();
   const int kind = F404Option == 1 ? 4 : 3;
   CountsLine(out, kind, n);

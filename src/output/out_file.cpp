@@ -6,10 +6,17 @@
 #include "model/log.h"
 
 void OutFile::Print(const char* fmt, ...) {
+  if (!f) return;
   va_list ap;
   va_start(ap, fmt);
-  std::vfprintf(f, fmt, ap);
+  const int written = std::vfprintf(f, fmt, ap);
   va_end(ap);
+  if (written < 0) Failed();
+}
+
+void OutFile::Write(const void* data, size_t size, size_t count) {
+  if (!f) return;
+  if (std::fwrite(data, size, count, f) != count) Failed();
 }
 
 double OutFile::Value(double v) {
@@ -22,6 +29,15 @@ double OutFile::Value(double v) {
 }
 
 void OutFile::Close() {
+  if (!f) return;
+  FILE* file = f;
+  f = nullptr;
+  if (!CloseFile(file, name, temp)) WriteFailedExit(name);
+}
+
+void OutFile::Failed() {
   if (f) std::fclose(f);
   f = nullptr;
+  if (!temp.empty()) std::remove(temp.c_str());
+  WriteFailedExit(name);
 }

@@ -1,6 +1,12 @@
 // Task letter R: the bed restart file "bedres" and the result file "result" or "resultb"
 // restored onto the grid in memory.
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdlib>
+#include <string>
+#include <vector>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -147,21 +153,74 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
   std::fclose(f);
 }
 
+namespace {
+
+// A damaged restart ends the run: the flow would otherwise start from a state that is part
+// file, part start values.
+[[noreturn]] void RefuseResult(const char* name, long line, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+void RefuseResult(const char* name, long line, const char* fmt, ...) {
+  char reason[256];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(reason, sizeof reason, fmt, ap);
+  va_end(ap);
+  Log("Error in file %s, line %ld: %s\n", name, line, reason);
+  SetStatusText(" Error reading result file        ");
+  EndProcess(-1);
+}
+
+// The numbers of a record after its letter: each a finite number (whole where `whole`), the
+// record neither shorter nor longer than asked.
+void RecordNumbers(const char* name, long line, char letter, const char* p, int count, const bool* whole,
+                   double* out) {
+  for (int k = 0; k < count; ++k) {
+    while (*p == ' ' || *p == '\t' || *p == '\r') ++p;
+    if (*p == '\n' || *p == 0)
+      RefuseResult(name, line, "the %c record ends after %d of its %d numbers", letter, k, count);
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(p, &end);
+    const char* wordEnd = p;
+    while (*wordEnd && *wordEnd != ' ' && *wordEnd != '\t' && *wordEnd != '\r' && *wordEnd != '\n') ++wordEnd;
+    const std::string word(p, std::min<size_t>(static_cast<size_t>(wordEnd - p), 40));
+    if (end != wordEnd) RefuseResult(name, line, "%s is not a number", word.c_str());
+    if (!std::isfinite(v)) RefuseResult(name, line, "%s is not a finite number", word.c_str());
+    if (whole[k] && (v != std::floor(v) || v < INT_MIN || v > INT_MAX))
+      RefuseResult(name, line, "%s is not a whole number that fits an integer", word.c_str());
+    out[k] = v;
+    p = wordEnd;
+  }
+  while (*p == ' ' || *p == '\t' || *p == '\r') ++p;
+  if (*p != '\n' && *p != 0) RefuseResult(name, line, "the %c record holds more than its %d numbers", letter, count);
+}
+
+}  // namespace
+
 int ReadResultText(FILE* f, const char* name) {
-  // A value that is not finite would start the flow from NaN; refused like a file of another
-  // grid, with the task's failure code.
-  const ScanSource src{name, 1};
-  const long limit = 20L * (static_cast<long>(inumber) * jnumber + static_cast<long>(inumber) * jnumber * znumber);
-  long taken = 0;
-  int cellsRead = 0;
-  int announced = 0;  // cell records the file's U record promises
-  int ch;
-  while (taken < limit && (ch = std::fgetc(f)) != EOF) {
-    ++taken;
-    if (ch == 'U') {
-      int v[6] = {0, 0, 0, 0, 0, 0};
-      for (int& x : v)
-        if (ScanChecked(f, src, "%d", &x) != 1) break;
+  // The writer puts each record on a line of its own, its letter first: a U record with the
+  // counts, one C record per cell, one F record per surface. The title and the other header
+  // lines hold no record. Every cell and every surface of the file's counts must be found,
+  // each record whole and finite: a restart from part of a file is no restart.
+  std::vector<char> seenCell, seenSurface;
+  int cellsRead = 0, surfacesRead = 0;
+  int announced = 0, announcedSurfaces = 0;  // records the file's U record promises
+  long line = 0;
+  char* text = nullptr;
+  size_t size = 0;
+  bool lastSurface = false;
+  while (!lastSurface && getline(&text, &size, f) != -1) {
+    ++line;
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') ++p;
+    const char letter = *p;
+    if ((letter != 'U' && letter != 'C' && letter != 'F') || (p[1] != ' ' && p[1] != '\t')) continue;
+    ++p;
+    if (letter == 'U') {
+      static const bool kWhole[6] = {true, true, true, true, true, true};
+      double counts[6];
+      RecordNumbers(name, line, letter, p, 6, kWhole, counts);
+      int v[6];
+      for (int k = 0; k < 6; ++k) v[k] = static_cast<int>(counts[k]);
       const bool blockOne = v[1] == BlockTable[1].lastcell && NoBlocks >= 2 && BlockTable[2].special != 0;
       const int grid[6] = {NoPoints, NoCells, NoSurfaces, NoBlocks, NoConnections, NoLinkedPairs};
       bool same = true;
@@ -199,21 +258,19 @@ int ReadResultText(FILE* f, const char* name) {
             "an H at the end of the F 2 data set. Then read this file before reading the result file\n"};
         for (const char* line : kAdvice) Log("%s", line);
         SetStatusText(" Error reading result file        ");
+        std::free(text);
         return -1;
       }
       announced = v[1];
-    } else if (ch == 'C') {
-      int n;
-      double v[6];
-      if (ScanChecked(f, src, "%d", &n) != 1) continue;
-      int got = 0;
-      while (got < 6 && ScanChecked(f, src, "%lf", &v[got]) == 1) ++got;
-      if (got < 6) {
-        if (std::feof(f)) break;
-        continue;
-      }
-      if (n < 0 || n > NoCells || n >= CellCapacity)
-        OutOfRange(name, "cell of a C record", n, 0, std::min(NoCells, CellCapacity - 1), -1);
+      announcedSurfaces = std::min(v[2], NoSurfaces);
+    } else if (letter == 'C') {
+      static const bool kWhole[7] = {true, false, false, false, false, false, false};
+      double r[7];
+      RecordNumbers(name, line, letter, p, 7, kWhole, r);
+      const int n = static_cast<int>(r[0]);
+      if (n < 1 || n > NoCells || n >= CellCapacity)
+        RefuseResult(name, line, "cell %d of a C record is outside 1 .. %d", n, std::min(NoCells, CellCapacity - 1));
+      const double* v = r + 1;
       Cxvel[n] = v[0];
       Cyvel[n] = v[1];
       Czvel[n] = v[2];
@@ -223,24 +280,35 @@ int ReadResultText(FILE* f, const char* name) {
       const double g = std::min(MaxGamma, 90.0 * v[3] * v[3] / (v[4] + 1e-20) + MinGamma + ArtEddyVisc);
       Cgamma[n] = g;
       if (Cgammav) Cgammav[n] = g;
-      ++cellsRead;
-    } else if (ch == 'F') {
-      int n;
-      double v;
-      if (ScanChecked(f, src, "%d %lf", &n, &v) != 2) continue;
-      if (n < 0 || n > NoSurfaces || n >= SurfaceCapacity)
-        OutOfRange(name, "surface of an F record", n, 0, std::min(NoSurfaces, SurfaceCapacity - 1), -1);
-      Fflux[n] = v;
+      if (seenCell.empty()) seenCell.assign(static_cast<size_t>(NoCells) + 1, 0);
+      if (!seenCell[n]) ++cellsRead;
+      seenCell[n] = 1;
+    } else {
+      static const bool kWhole[2] = {true, false};
+      double r[2];
+      RecordNumbers(name, line, letter, p, 2, kWhole, r);
+      const int n = static_cast<int>(r[0]);
+      if (n < 1 || n > NoSurfaces || n >= SurfaceCapacity)
+        RefuseResult(name, line, "surface %d of an F record is outside 1 .. %d", n,
+                     std::min(NoSurfaces, SurfaceCapacity - 1));
+      Fflux[n] = r[1];
+      if (seenSurface.empty()) seenSurface.assign(static_cast<size_t>(NoSurfaces) + 1, 0);
+      if (!seenSurface[n]) ++surfacesRead;
+      seenSurface[n] = 1;
       // The flux of the last surface ends the file.
-      if (n == NoSurfaces) break;
+      lastSurface = n == NoSurfaces;
     }
   }
-  // A file cut short restores part of the cells and leaves the rest at the start state: that
-  // is no restart.
-  if (std::feof(f) && announced > 0 && cellsRead < announced) {
-    Log("Error reading result file: '%s' ends after %d of its %d cell records\n", name, cellsRead, announced);
-    SetStatusText(" Error reading result file        ");
-    return -1;
+  std::free(text);
+  if (std::ferror(f)) RefuseResult(name, line + 1, "the file cannot be read");
+  // A file without a count record and without cells is no result file (the caller says so).
+  if (announced == 0 && cellsRead == 0) return 0;
+  const int cellsWanted = announced > 0 ? announced : NoCells;
+  const int surfacesWanted = announced > 0 ? announcedSurfaces : NoSurfaces;
+  if (cellsRead < cellsWanted || surfacesRead < surfacesWanted) {
+    Log("Error reading result file: '%s' ends after %d of its %d cell records and %d of its %d surface records\n",
+        name, cellsRead, cellsWanted, surfacesRead, surfacesWanted);
+    RefuseResult(name, line, "the file is cut short or lacks records: no restart from part of a flow field");
   }
   return cellsRead;
 }
@@ -251,7 +319,7 @@ void readres() {
     EndProcess(-3);
   }
   const std::string bedName = MPIBlocks > 0 ? Format("bedres.mpi%d", MPIBlocks) : "bedres";
-  if (FILE* f = std::fopen(bedName.c_str(), "r"))
+  if (FILE* f = OpenOptional(bedName.c_str(), "r", 1))
     ReadBedres(f, bedName.c_str(), RebuildGridFromLevels);
   else
     Log("Have not used 'bedres' file\n");
@@ -260,7 +328,7 @@ void readres() {
   std::string name;
   if (ResultFormat == 15) {
     name = "resultb";
-    FILE* f = std::fopen(name.c_str(), "rb");
+    FILE* f = OpenOptional(name.c_str(), "rb", 1);
     if (!f) {
       SetStatusText("cannot open file 'resultb' ");
       Log(" cannot open file 'resultb' for reading ");
@@ -278,10 +346,11 @@ void readres() {
     cellsRead = NoCells;
   } else {
     name = MPIBlocks > 0 ? Format("result.mpi%d", MPIBlocks) : "result";
-    FILE* f = std::fopen(name.c_str(), "r");
+    // Absent, the flow starts as it stands; present but unreadable is refused.
+    FILE* f = OpenOptional(name.c_str(), "r", 1);
     if (!f) {
       SetStatusText(Format("cannot open file %s ", name.c_str()).c_str());
-      Log("Warning: have not been able to open the file '%s' for reading ", name.c_str());
+      Log("Warning: have not been able to open the file '%s' for reading \n", name.c_str());
       return;
     }
     SetRoutineText(" Readres-reading results ");

@@ -209,14 +209,14 @@ int ReadFracres() {
 
 int WriteCompres() {
   if (NoConstituents == 0) return -1;
-  std::string name = "compres";
+  std::string name = "compres", temp;
   FILE* f = P9Option != 0 ? std::fopen((name = FirstFreeName("compres.00", 0, "")).c_str(), "w")
-                          : std::fopen(name.c_str(), "w");
+                          : OpenWhole(name, &temp);
   if (!f) {
     SetStatusText("cannot open file 'compres' ");
     return 1;
   }
-  OutFile out(f, name);
+  OutFile out(f, name, temp);
   for (int c = 1; c <= NoCells; ++c) {
     for (int m = 0; m < NoConstituents; ++m) out.Print("%e ", out.Value(Cwq[m][c]));
     out.Print("\n");
@@ -237,12 +237,13 @@ int WriteCon2res() {
     name = MPIBlocks != 0 ? FirstFreeName(Format("con2res.mpi%d.00", MPIBlocks), 0, "") : FirstFreeName("con2res.00", 0, "");
   else
     name = MPIBlocks != 0 ? Format("con2res.mpi%d.new", MPIBlocks) : std::string("con2res.new");
-  FILE* f = std::fopen(name.c_str(), "w");
+  std::string temp;
+  FILE* f = P9Option != 0 ? std::fopen(name.c_str(), "w") : OpenWhole(name, &temp);
   if (!f) {
     Status("cannot open file '%s' ", name);
     return 1;
   }
-  OutFile out(f, name);
+  OutFile out(f, name, temp);
   out.Print("%d %d\n", NoCells, NoSizes);
   for (int c = 1; c <= NoCells; ++c) {
     for (int s = 0; s <= NoSizes; ++s) out.Print("%e ", out.Value(Cconc[s][c]));
@@ -254,14 +255,15 @@ int WriteCon2res() {
 }
 
 void WriteFracres() {
-  std::string name;
+  std::string name, temp;
   FILE* f;
   if (NumberedOutput())
     f = MPIBlocks != 0 ? CreateNumberedOrExit(Format("fracres.mpi%d.0000", MPIBlocks), 0, ".new", &name)
                        : CreateNumberedOrExit("fracres_0000", 0, ".new", &name);
   else
-    f = CreateOrExit(name = MPIBlocks != 0 ? Format("fracres.mpi%d.new", MPIBlocks) : std::string("fracres.new"));
-  OutFile out(f, name);
+    f = CreateWholeOrExit(name = MPIBlocks != 0 ? Format("fracres.mpi%d.new", MPIBlocks) : std::string("fracres.new"),
+                          &temp);
+  OutFile out(f, name, temp);
   const bool two = TwoLayerLayout();
   for (int n = 1; n <= std::min(NoBlocks, kBlockTableSize - 1); ++n) {
     const BlockRecord& r = BlockTable[n];

@@ -20,7 +20,7 @@ namespace {
 void WriteBinaryArray(OutFile& out, const double* a, int n, int capacity) {
   std::vector<double> row(static_cast<size_t>(n) + 1, 0.0);
   for (int k = 0; k <= n; ++k) row[k] = out.Value(Get(a, k, capacity));
-  std::fwrite(row.data(), sizeof(double), row.size(), out.f);
+  out.Write(row.data(), sizeof(double), row.size());
 }
 
 }  // namespace
@@ -29,7 +29,9 @@ void WriteResultFile(int) {
   const bool binary = ResultFormat == 15;
   const char* mode = binary ? "wb" : "w";
   FILE* f = nullptr;
-  std::string name;
+  std::string name, temp;
+  // "result.end" and "resultb" are read back by a restart: written whole, so a full disk or a
+  // killed run leaves the previous file.
   if (F257Option == 2) {
     name = "result.csh";
     f = std::fopen(name.c_str(), mode);
@@ -42,16 +44,16 @@ void WriteResultFile(int) {
     f = CreateNumberedOrExit(prefix, 4, "", &name, mode);
   } else if (binary) {
     name = "resultb";
-    f = std::fopen(name.c_str(), mode);
+    f = OpenWhole(name, &temp, mode);
     if (!f) {
       SetStatusText("cannot open file 'result' ");
       EndProcess(-3);
     }
   } else {
     name = MPIBlocks > 0 ? Format("result.mpi%d", MPIBlocks) : "result.end";
-    f = CreateOrExit(name, mode);
+    f = CreateWholeOrExit(name, &temp, mode);
   }
-  OutFile out(f, name);
+  OutFile out(f, name, temp);
 
   if (binary) {
     const double* cellFields[6] = {Cxvel, Cyvel, Czvel, Ckinen, Cepsilon, Cpres};

@@ -1,5 +1,6 @@
 #include "common/batch.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,14 +33,47 @@ std::string ReadFile(const std::string& path) {
 
 bool FileExists(const std::string& path) { return fs::exists(path); }
 
-int RunBatch(const std::string& dir, int timeout_seconds) {
+int RunBatch(const std::string& dir, int timeout_seconds) { return RunBatch(dir, BatchLimits{}, timeout_seconds); }
+
+int StartBatch(const std::string& dir) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    execl(KORVU_BATCH, "korvu-batch", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+int RunBatch(const std::string& dir, const BatchLimits& limits, int timeout_seconds) {
+  // Standard error through a pipe: the file-size limit does not reach it.
+  int pipe_fds[2] = {-1, -1};
+  if (!limits.stderr_path.empty() && pipe(pipe_fds) != 0) return -1000;
   pid_t pid = fork();
   if (pid < 0) return -1000;
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
+    if (limits.file_size >= 0) {
+      std::signal(SIGXFSZ, SIG_IGN);  // an ignored signal stays ignored across exec
+      rlimit r{static_cast<rlim_t>(limits.file_size), static_cast<rlim_t>(limits.file_size)};
+      if (setrlimit(RLIMIT_FSIZE, &r) != 0) _exit(127);
+    }
+    if (pipe_fds[1] >= 0) {
+      close(pipe_fds[0]);
+      if (dup2(pipe_fds[1], 2) < 0) _exit(127);
+    }
     alarm(timeout_seconds);
     execl(KORVU_BATCH, "korvu-batch", static_cast<char*>(nullptr));
     _exit(127);
+  }
+  if (pipe_fds[0] >= 0) {
+    close(pipe_fds[1]);
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+    close(pipe_fds[0]);
+    WriteFile(limits.stderr_path, text);
   }
   int status = 0;
   if (waitpid(pid, &status, 0) < 0) return -1000;

@@ -10,6 +10,16 @@ bool FileExists(const std::string& path);
 // Runs korvu-batch with dir as working directory; returns its exit code as the process
 // reports it (0..255, so -1 reads 255), or -1000 when it did not exit normally.
 int RunBatch(const std::string& dir, int timeout_seconds = 600);
+// How a run is started for the failure tests: a limit on the size of every file it writes
+// (bytes, as "ulimit -f" sets it, with SIGXFSZ ignored so that writes fail instead), and a
+// file outside the case that receives its standard error.
+struct BatchLimits {
+  long file_size = -1;      // no limit when negative
+  std::string stderr_path;  // standard error left alone when empty
+};
+int RunBatch(const std::string& dir, const BatchLimits& limits, int timeout_seconds = 600);
+// Starts korvu-batch in dir without waiting (for the kill tests); returns its process id.
+int StartBatch(const std::string& dir);
 // Writes "control" into a new case directory and runs it; the directory is returned in dir.
 int RunControl(const std::string& control, std::string* dir, const std::string& name = "case");
 // The last n bytes of a file (the tail of "boogie").

@@ -136,7 +136,7 @@ TEST_F(ResultFiles, RecordNumbersOutsideTheGridEndTheRun) {
   LoadChannel(c);
   WriteFile("result", "U 18 4 20 1 0 0\nC 5 1 2 3 4 5 6\n");
   EXPECT_EXIT(readres(), ::testing::ExitedWithCode(255), "");
-  EXPECT_NE(Log().find("Error in the 'result' file: cell of a C record = 5 is outside 0 .. 4"), std::string::npos);
+  EXPECT_NE(Log().find("Error in file result, line 2: cell 5 of a C record is outside 1 .. 4"), std::string::npos);
   WriteFile("result", "U 18 4 20 1 0 0\nF -3 1.0\n");
   EXPECT_EXIT(readres(), ::testing::ExitedWithCode(255), "");
 }
@@ -177,9 +177,9 @@ int LineAt(const std::string& text, size_t at) {
   return line;
 }
 
-// A result file cut short, or holding a value that is not finite, restores nothing: the text
-// file fails its task letter (a cut) or ends the run (a NaN, with file, line and value); the
-// binary file ends the run with its reading error.
+// A result file cut short, damaged, or holding a value that is not finite, restores nothing:
+// the text file ends the run (-1) naming the file, the line and the reason; the binary file
+// ends the run with its reading error.
 TEST_F(ResultFiles, CutOrNonFiniteFilesRestoreNothing) {
   ChannelCase c;
   c.nx = 3;
@@ -188,21 +188,46 @@ TEST_F(ResultFiles, CutOrNonFiniteFilesRestoreNothing) {
   WriteResultFile(0);
   const std::string text = ReadFile("result.end");
   const size_t second = text.find("\nC 2 ") + 1;
-  WriteFile("result", WithWord(text, second + 4, "nan"));
-  EXPECT_EXIT(readres(), ::testing::ExitedWithCode(1), "");
-  EXPECT_NE(Log().find("Error in file result, line " + std::to_string(LineAt(text, second)) +
-                       ": nan is not a finite number"),
-            std::string::npos);
-
-  const size_t last = text.find("\nC " + std::to_string(NoCells) + " ") + 1;
-  WriteFile("result", text.substr(0, last + 20));
-  RestartReadFailed = 0;
-  readres();
-  EXPECT_EQ(RestartReadFailed.load(), 1);
-  EXPECT_EQ(RestartLoaded.load(), 0);
-  EXPECT_NE(Log().find("Error reading result file: 'result' ends after " + std::to_string(NoCells - 1) + " of its " +
-                       std::to_string(NoCells) + " cell records"),
-            std::string::npos);
+  struct Damage {
+    std::string file;
+    std::string message;
+  };
+  const size_t flux = text.find("\nF 3 ") + 1;
+  size_t cut = second;  // after "C 2 " and the first velocity
+  for (int k = 0; k < 3; ++k) cut = text.find(' ', cut) + 1;
+  const Damage damaged[] = {
+      {WithWord(text, second + 4, "nan"),
+       "Error in file result, line " + std::to_string(LineAt(text, second)) + ": nan is not a finite number"},
+      // A cell number that does not convert used to drop the record in silence.
+      {WithWord(text, second + 2, "nan"),
+       "Error in file result, line " + std::to_string(LineAt(text, second)) + ": nan is not a finite number"},
+      {WithWord(text, second + 2, "2.5"),
+       "Error in file result, line " + std::to_string(LineAt(text, second)) + ": 2.5 is not a whole number"},
+      {WithWord(text, flux + 4, "1.0e"),
+       "Error in file result, line " + std::to_string(LineAt(text, flux)) + ": 1.0e is not a number"},
+      // A record cut inside its line.
+      {text.substr(0, cut) + "\n" + text.substr(text.find('\n', second) + 1),
+       "Error in file result, line " + std::to_string(LineAt(text, second)) + ": the C record ends after 2 of its 7"},
+      // Every F record gone: the cells alone are no restart.
+      {text.substr(0, text.find("\nF ") + 1), "ends after " + std::to_string(NoCells) + " of its " +
+                                                   std::to_string(NoCells) + " cell records and 0 of its " +
+                                                   std::to_string(NoSurfaces) + " surface records"},
+  };
+  for (const Damage& d : damaged) {
+    WriteFile("result", d.file);
+    EXPECT_EXIT(readres(), ::testing::ExitedWithCode(255), "");
+    EXPECT_NE(Log().find(d.message), std::string::npos) << d.message << "\n" << Log();
+  }
+  // A cut at the end of any line after the count record is refused, up to the last line.
+  int lines = 0;
+  for (char ch : text) lines += ch == '\n';
+  for (int keep = LineAt(text, text.find("\nU ") + 1); keep < lines; ++keep) {
+    size_t end = 0;
+    for (int k = 0; k < keep; ++k) end = text.find('\n', end) + 1;
+    WriteFile("result", text.substr(0, end));
+    EXPECT_EXIT(readres(), ::testing::ExitedWithCode(255), "") << "cut after line " << keep;
+  }
+  EXPECT_NE(Log().find("the file is cut short or lacks records"), std::string::npos);
 
   F257Option = 0;
   ResultFormat = 15;
