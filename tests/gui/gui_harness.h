@@ -49,6 +49,9 @@ void SendWindowManagerClose();
 // toolkit shows natively), sends it the window manager's close request and returns true.
 // Runs on a thread of its own while the window thread is inside the dialog.
 bool CloseWindowCaptioned(const std::string& caption, int timeout_ms);
+// The same, taking a snapshot of the window before it is closed (an empty image when no such
+// window came).
+wxImage SnapshotAndCloseCaptioned(const std::string& caption, int timeout_ms);
 
 // Runs the program in `dir` in a child process of its own (its Quit ends the process):
 // `body` runs once the start-up worker has returned. The child ends with 90 when it does not
