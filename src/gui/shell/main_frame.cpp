@@ -23,9 +23,10 @@ constexpr int kHeight = 400;
 constexpr int kTextX = 50;
 // Top of each status line: title, routine, status, iteration and time, six residuals.
 constexpr int kLineY[10] = {30, 50, 70, 90, 150, 170, 190, 210, 230, 250};
+// As the log prints them: a residual far below 1e-6 still reads as a number.
 constexpr const char* kResidualFormats[6] = {
-    "Residual x-direction: %lf", "Residual y-direction: %lf", "Residual z-direction: %lf",
-    "Residual pressure: %lf",    "Residual k: %lf",           "Residual epsilon: %lf"};
+    "Residual x-direction: %8.2le", "Residual y-direction: %8.2le", "Residual z-direction: %8.2le",
+    "Residual pressure: %8.2le",    "Residual k: %8.2le",           "Residual epsilon: %8.2le"};
 
 const MenuItemSpec kFileItems[] = {
     {"Save unstruc", ID_SAVE_UNSTRUC},
