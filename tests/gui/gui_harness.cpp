@@ -246,6 +246,15 @@ wxImage SnapshotAndCloseCaptioned(const std::string& caption, int timeout_ms) {
 
 void SendWindowManagerClose() { SendDeleteWindow(XDisplay(), FrameXid()); }
 
+void GiveKeyboardTo(wxWindow* window) {
+  window->Raise();
+  Pump(50);
+  Display* d = XDisplay();
+  XSetInputFocus(d, XidOf(window), RevertToParent, CurrentTime);
+  XSync(d, False);
+  Pump(100);
+}
+
 void SendWindowManagerCloseTo(wxWindow* window) { SendDeleteWindow(XDisplay(), XidOf(window)); }
 
 double MonotonicSeconds() {

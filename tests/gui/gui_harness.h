@@ -37,6 +37,9 @@ wxImage Snapshot(bool with_menu_bar = false);
 wxImage SnapshotOf(wxWindow* window);
 // Posts the menu command `id` to `window` and lets the event loop handle it.
 void PostTo(wxWindow* window, int id);
+// Gives `window` the X server's keyboard focus (there is no window manager to do it), so
+// that keys typed through the X server reach it.
+void GiveKeyboardTo(wxWindow* window);
 // Sends `window` the window manager's close request.
 void SendWindowManagerCloseTo(wxWindow* window);
 

@@ -253,7 +253,7 @@ TEST_F(ViewCase, PlanViewAndProfilesMenusAndLineSteps) {
   // Porosity and the water defect without their arrays are refused.
   PostTo(l, 3106);
   EXPECT_EQ(l->Variable, 'p');
-  EXPECT_EQ(GetStatusText(), "Porosity\tr is not computed in this case ");
+  EXPECT_EQ(GetStatusText(), "Porosity is not computed in this case ");
   EXPECT_EQ(l->DrawCount(), draws);
   // "No variable" takes the fill away and keeps the letter; velocity brings it back.
   PostTo(p, 2284);

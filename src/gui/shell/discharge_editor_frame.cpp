@@ -1,5 +1,7 @@
 #include "gui/shell/discharge_editor_frame.h"
 
+#include <wx/log.h>
+
 #include <wx/menu.h>
 
 #include <algorithm>
@@ -64,6 +66,7 @@ DischargeEditorFrame::DischargeEditorFrame(const wxString& caption) : EditorFram
   define->Append(ID_DE_REMOVE_ALL, "Remove all in group", "");
   bar->Append(define, "Define");
   wxMenu* move = new wxMenu;
+  wxLogNull quiet;  // the toolkit's note that it refuses the arrow keys as accelerators
   move->Append(ID_DE_LEFT, "Left\tLeft", "");
   move->Append(ID_DE_RIGHT, "Right\tRight", "");
   move->Append(ID_DE_UP, "Up\tUp", "");

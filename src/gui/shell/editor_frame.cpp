@@ -9,6 +9,7 @@
 
 #include "gui/shell/main_frame.h"
 #include "gui/shell/run_guard.h"
+#include "gui/views/view_frame.h"
 #include "model/arrays.h"
 #include "model/capacity.h"
 #include "model/params_gkpw.h"
@@ -34,6 +35,7 @@ EditorFrame::EditorFrame(const wxString& caption)
   Bind(wxEVT_PAINT, &EditorFrame::OnPaint, this);
   Bind(wxEVT_SIZE, &EditorFrame::OnSize, this);
   Bind(wxEVT_CLOSE_WINDOW, &EditorFrame::OnClose, this);
+  BindMenuKeys(this);
 }
 
 void EditorFrame::Paint(const std::function<void(EditorPainter&, int, int)>& paint) {

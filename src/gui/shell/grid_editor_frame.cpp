@@ -2,6 +2,8 @@
 // client coordinates: the texts above the band y = 50, the blocks, bed points and marks below.
 #include "gui/shell/grid_editor_frame.h"
 
+#include <wx/log.h>
+
 #include <wx/menu.h>
 
 #include <algorithm>
@@ -174,7 +176,10 @@ GridEditorFrame::GridEditorFrame(const wxString& caption) : EditorFrame(caption)
   bar->Append(MakeMenu(kGeodataItems), "Geodata");
   bar->Append(MakeMenu(kAddBlockItems), "Add Block");
   bar->Append(MakeMenu(kDefineItems), "Define");
-  bar->Append(MakeMenu(kMoveItems), "Move");
+  {
+    wxLogNull quiet;  // the toolkit's note that it refuses the arrow keys as accelerators
+    bar->Append(MakeMenu(kMoveItems), "Move");
+  }
   bar->Append(MakeMenu(kScaleItems), "Scale");
   bar->Append(MakeMenu(kGenerateItems), "Generate");
   SetMenuBar(bar);

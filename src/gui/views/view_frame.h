@@ -39,6 +39,8 @@ class ResultViewFrame : public wxFrame {
 
   // Redraws the whole picture into the back buffer and shows it.
   virtual void Draw() = 0;
+  // The window takes the keyboard itself (it has no child that could).
+  bool AcceptsFocus() const override { return true; }
 
   int WindowIndex;      // registry slot 0..9
   double Scale = 1.0;   // zoom factor
@@ -99,6 +101,15 @@ class ResultViewFrame : public wxFrame {
 // Refuses a command whose arrays this case lacks: the status line says "<what> is not
 // computed in this case " and nothing else changes.
 void RefuseNotComputed(const std::string& what);
+
+// The keys of a window's menu items (the accelerator after the tab of a label), run by the
+// window itself: the toolkit refuses an arrow key without modifier as an accelerator, and a
+// key the window runs reaches exactly the item whose label shows it. True when the key ran
+// an item; any other key is left to the toolkit.
+class wxKeyEvent;
+bool RunMenuKey(wxFrame* frame, wxKeyEvent& event);
+// Lets the window take the keyboard and binds RunMenuKey to its key hook.
+void BindMenuKeys(wxFrame* frame);
 
 // Builds a menu of plain items with empty help texts.
 class wxMenu;
