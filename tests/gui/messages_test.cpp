@@ -1,13 +1,23 @@
-// What the window program tells the user: the reason of a run that ends on an error, shown
-// before the process ends.
+// What the window program tells the user: the reason of a run that ends on an error before
+// the process ends, and why a command changed nothing, in the window it was chosen in.
 #include <wx/image.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 
 #include "common/batch.h"
 #include "gui/gui_fixture.h"
 #include "gui/shell/fatal_notice.h"
+#include "gui/shell/grid_editor_frame.h"
+#include "gui/shell/main_frame.h"
+#include "gui/shell/menu_ids.h"
+#include "gui/views/contour_map_frame.h"
+#include "gui/views/contour_vector_frame.h"
+#include "gui/views/long_frame.h"
+#include "gui/views/map_frame.h"
+#include "gui/views/profile_frame.h"
+#include "gui/views/view_frame.h"
 
 namespace {
 int DarkPixels(const wxImage& image) {
@@ -34,4 +44,107 @@ TEST(FatalError, TheReasonIsShownBeforeTheProcessEnds) {
   EXPECT_NE(run.errors.find("The run ends with exit code 1."), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("Error for F 134 in control"), std::string::npos) << run.errors;
   SavePng(box, "fatal-error-message.png");
+}
+
+namespace {
+// The notice box at the bottom left of a window's client area: pale fill with dark text.
+void ExpectNoticeOnScreen(wxWindow* window, const std::string& what, wxColour fill) {
+  const wxImage shot = SnapshotOf(window);
+  const int h = shot.GetHeight();
+  int filled = 0, dark = 0;
+  for (int y = h - 24; y < h - 3; ++y)
+    for (int x = 3; x < 200; ++x) {
+      filled += shot.GetRed(x, y) == fill.Red() && shot.GetGreen(x, y) == fill.Green() && shot.GetBlue(x, y) == fill.Blue();
+      dark += shot.GetRed(x, y) + shot.GetGreen(x, y) + shot.GetBlue(x, y) < 300 ||
+              (shot.GetRed(x, y) > 200 && shot.GetGreen(x, y) < 80);
+    }
+  EXPECT_GT(filled, 1000) << what;
+  EXPECT_GT(dark, 50) << what;
+}
+
+bool HasText(const EditorPicture& picture, const std::string& text) {
+  for (const std::string& t : TextsOf(picture))
+    if (t == text) return true;
+  return false;
+}
+
+bool PictureSays(const ResultViewFrame* f, const std::string& text) {
+  for (const std::string& t : f->LastPicture().Texts())
+    if (t == text) return true;
+  return false;
+}
+}  // namespace
+
+// Commands that change nothing say so in the window they were chosen in, until the next
+// command there; the main window's two unbound commands say how to start what they name.
+TEST_F(ViewCase, CommandsThatChangeNothingSaySoInTheirWindow) {
+  StartRead();
+  for (int id : {ID_PLAN_VIEW_VECTORS, ID_PLAN_VIEW_CONTOURS, ID_PLAN_VIEW_CONTOURS_VECTORS, ID_LONGITUDINAL_PROFILE,
+                 ID_CROSS_SECTION_PROFILE})
+    Post(id);
+  ResultViewFrame* views[] = {MapFrames[0], ContourMapFrames[0], ContourVectorFrames[0], LongFrames[0], ProfileFrames[0]};
+  for (ResultViewFrame* f : views) {
+    ASSERT_NE(f, nullptr);
+    PostTo(f, ID_SAVE_PARAVIEW2D);
+    EXPECT_NE(f->NoticeText().find("main window"), std::string::npos) << f->GetTitle();
+    EXPECT_TRUE(PictureSays(f, f->NoticeText())) << f->GetTitle();
+  }
+  ExpectNoticeOnScreen(views[1], "contour map", wxColour(255, 255, 200));
+  SavePng(SnapshotOf(views[1]), "contour-map-notice.png");
+  for (ResultViewFrame* f : {views[1], views[2]}) {
+    PostTo(f, 1135);  // Grid Show
+    EXPECT_TRUE(PictureSays(f, kNoGridLinesHere)) << f->GetTitle();
+    PostTo(f, 10208);  // Level Bed/Surface
+    EXPECT_TRUE(PictureSays(f, kBedSurfaceHere)) << f->GetTitle();
+    PostTo(f, 10221);  // Update window: the notice goes
+    EXPECT_EQ(f->NoticeText(), "");
+    EXPECT_FALSE(PictureSays(f, kBedSurfaceHere));
+  }
+  // A variable without its array: refused in the profile's own picture.
+  PostTo(views[3], 3106);
+  EXPECT_TRUE(PictureSays(views[3], "Porosity is not computed in this case "));
+
+  Post(ID_WATER_QUALITY);
+  EXPECT_EQ(Frame()->PaintedLines()[2], "Water quality: start it with task letter C in F 2 of 'control' ");
+  Post(ID_BED_INTERPOLATIONS);
+  EXPECT_EQ(Frame()->PaintedLines()[2], "Bed interpolations: start them with task letter V in F 2 of 'control' ");
+
+  // An edit refused while the water flow computes: the editor says it.
+  Post(ID_GRID_EDITOR);
+  GridEditorFrame* ge = GridEditorWindow;
+  ASSERT_NE(ge, nullptr);
+  Post(ID_WATER_FLOW);
+  ASSERT_TRUE(PumpUntil([] { return ComputingFlag.load() != 0; }, 10000));
+  PostTo(ge, ID_GE_DELETE_BLOCK);
+  EXPECT_EQ(ge->NoticeText(), "Not while a computation runs ");
+  EXPECT_TRUE(HasText(ge->LastPicture(), "Not while a computation runs "));
+  ExpectNoticeOnScreen(ge, "grid editor", wxColour(255, 255, 255));
+  SavePng(SnapshotOf(ge), "grid-editor-refusal.png");
+}
+
+// The example channel's inflow and outflow faces (its discharge groups) are drawn as open
+// faces, blue, in the contour map from the start, before any computation flags them as flow
+// faces.
+TEST_F(ViewCase, DischargeGroupFacesAreDrawnOpen) {
+  StartRead();
+  Post(ID_PLAN_VIEW_CONTOURS);
+  ResultViewFrame* f = ContourMapFrames[0];
+  ASSERT_NE(f, nullptr);
+  // The block outline's west and east lines (dotted), then the face lines on them.
+  int west = 1 << 30, east = -(1 << 30);
+  for (const auto& item : f->LastPicture().Items())
+    if (item.kind == RecordingCanvas::Kind::kLine && item.pen.dotted && item.points[0].x == item.points[1].x) {
+      west = std::min(west, item.points[0].x);
+      east = std::max(east, item.points[0].x);
+    }
+  int blue = 0, red = 0;
+  for (const auto& item : f->LastPicture().Items()) {
+    if (item.kind != RecordingCanvas::Kind::kLine || item.pen.dotted) continue;
+    const bool at_end = item.points[0].x == item.points[1].x && (item.points[0].x == west || item.points[0].x == east);
+    if (!at_end) continue;
+    blue += item.pen.colour == Rgb{0, 0, 255};
+    red += item.pen.colour == Rgb{255, 0, 0};
+  }
+  EXPECT_GT(blue, 0);
+  EXPECT_EQ(red, 0);
 }

@@ -141,6 +141,8 @@ wxBEGIN_EVENT_TABLE(KORVUFrame, wxFrame)
   EVT_MENU(ID_DISCHARGE_EDITOR, KORVUFrame::OnDischargeEditor)
   EVT_MENU(ID_WATER_FLOW, KORVUFrame::OnWaterFlow)
   EVT_MENU(ID_SEDIMENTS, KORVUFrame::OnSediments)
+  EVT_MENU(ID_WATER_QUALITY, KORVUFrame::OnRunLetterOnly)
+  EVT_MENU(ID_BED_INTERPOLATIONS, KORVUFrame::OnRunLetterOnly)
   EVT_MENU(ID_PAUSE_GO, KORVUFrame::OnPause)
   EVT_MENU(ID_PAUSE_BEFORE_SIMPLE, KORVUFrame::OnPause)
   EVT_MENU(ID_PAUSE_AFTER_SIMPLE, KORVUFrame::OnPause)
@@ -238,6 +240,12 @@ void KORVUFrame::OnStopUpdates(wxCommandEvent&) {
 }
 
 void KORVUFrame::OnTimer(wxTimerEvent&) { DrawStatus(); }
+
+void KORVUFrame::OnRunLetterOnly(wxCommandEvent& event) {
+  // These computations start only from the task letters of "control" (C and V of F 2).
+  ShowRefusal(event.GetId() == ID_WATER_QUALITY ? "Water quality: start it with task letter C in F 2 of 'control' "
+                                                : "Bed interpolations: start them with task letter V in F 2 of 'control' ");
+}
 
 void KORVUFrame::OnQuit(wxCommandEvent&) { QuitProgram(); }
 

@@ -43,6 +43,20 @@ ResultViewFrame::ResultViewFrame(const wxString& caption, int slot)
   // The paint handler shows the back buffer: no background erase in between.
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   BindMenuKeys(this);
+  // Any command of this window takes the last notice away (bound handlers come before the
+  // event table's).
+  Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+    notice_.clear();
+    event.Skip();
+  });
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+    Notice("The 2D ParaView file is written by the main window (File, Save paraview2d)");
+  }, ID_VIEW_SAVE_PARAVIEW2D);
+}
+
+void ResultViewFrame::Notice(const std::string& text) {
+  notice_ = text;
+  Draw();
 }
 
 ResultViewFrame::~ResultViewFrame() {
@@ -68,6 +82,14 @@ void ResultViewFrame::Paint(const std::function<void(Canvas&)>& paint) {
     wxMemoryDC dc(buffer_);
     WxCanvas canvas(dc, &picture_);
     paint(canvas);
+    if (!notice_.empty()) {
+      // About 7 pixels a character of the default font, on pale yellow over the picture.
+      const int width = 7 * static_cast<int>(notice_.size()) + 12, top = h - 26;
+      canvas.SetPen(PenSpec{Rgb{0, 0, 0}, 1, false});
+      canvas.Polygon({{2, top}, {2 + width, top}, {2 + width, h - 2}, {2, h - 2}}, Rgb{255, 255, 200});
+      canvas.SetTextColour(Rgb{0, 0, 0});
+      canvas.Text(notice_, 8, top + 4);
+    }
   }
   ++draws_;
   Refresh(false);
@@ -165,7 +187,11 @@ int OpenResultView(ResultViewFrame** registry, const std::function<wxString(int)
   return slot;
 }
 
-void RefuseNotComputed(const std::string& what) { ::SetStatusText((what + " is not computed in this case ").c_str()); }
+void RefuseNotComputed(const std::string& what, ResultViewFrame* where) {
+  const std::string text = what + " is not computed in this case ";
+  ::SetStatusText(text.c_str());
+  if (where != nullptr) where->Notice(text);
+}
 
 wxMenu* PlainMenu(std::initializer_list<std::pair<const char*, int>> items) {
   wxMenu* m = new wxMenu;
