@@ -1,17 +1,22 @@
 // What the window program tells the user: the reason of a run that ends on an error before
 // the process ends, and why a command changed nothing, in the window it was chosen in.
 #include <wx/image.h>
+#include <wx/stattext.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "common/batch.h"
 #include "gui/gui_fixture.h"
+#include "gui/shell/discharge_editor_frame.h"
 #include "gui/shell/fatal_notice.h"
+#include "gui/shell/grid_editor_dialogs.h"
 #include "gui/shell/grid_editor_frame.h"
 #include "gui/shell/main_frame.h"
 #include "gui/shell/menu_ids.h"
+#include "gui/views/contour_box.h"
 #include "gui/views/contour_map_frame.h"
 #include "gui/views/contour_vector_frame.h"
 #include "gui/views/long_frame.h"
@@ -147,4 +152,57 @@ TEST_F(ViewCase, DischargeGroupFacesAreDrawnOpen) {
   }
   EXPECT_GT(blue, 0);
   EXPECT_EQ(red, 0);
+}
+
+namespace {
+// Every label of the dialog is as wide as its text and meets no other control.
+void ExpectLabelsWhole(wxWindow* dialog, const char* name) {
+  for (wxWindow* label : dialog->GetChildren()) {
+    if (!dynamic_cast<wxStaticText*>(label)) continue;
+    const wxRect r = label->GetRect();
+    const std::string text = label->GetLabel().ToStdString();
+    EXPECT_GE(r.width, label->GetBestSize().x) << name << ": \"" << text << "\" is cut";
+    EXPECT_LE(r.GetRight(), dialog->GetClientSize().x) << name << ": " << text;
+    for (wxWindow* other : dialog->GetChildren())
+      if (other != label && !dynamic_cast<wxStaticText*>(other))
+        EXPECT_FALSE(r.Intersects(other->GetRect())) << name << ": \"" << text << "\" under a control";
+  }
+}
+}  // namespace
+
+// The small input windows show each label whole; the grid editor's texts never share a place.
+TEST_F(ViewCase, DialogLabelsAreWholeAndEditorTextsApart) {
+  StartRead();
+  wxWindow* boxes[] = {new gridBox(), new geodataBox(), new gridScaleBox(), new coordinateBox(),
+                       new dischargeBox(nullptr, 0), new contourBox()};
+  const char* names[] = {"gridBox", "geodataBox", "gridScaleBox", "coordinateBox", "dischargeBox", "contourBox"};
+  for (int k = 0; k < 6; ++k) {
+    boxes[k]->Show();
+    Pump(100);
+    ExpectLabelsWhole(boxes[k], names[k]);
+    if (k == 0 || k == 4) SavePng(SnapshotOf(boxes[k]), std::string(names[k]) + ".png");
+    boxes[k]->Hide();
+  }
+  for (wxWindow* box : boxes) box->Destroy();
+  Pump(100);
+
+  // Fixed-point mode and a picked point: no two texts of the picture start within a line
+  // of each other at the same place.
+  Post(ID_GRID_EDITOR);
+  GridEditorFrame* ge = GridEditorWindow;
+  ASSERT_NE(ge, nullptr);
+  ge->FixpointMode = 3;
+  CornerMode = 1;
+  ge->Draw();
+  std::vector<const EditorItem*> texts = ItemsOf(ge->LastPicture(), EditorItem::kText);
+  for (size_t a = 0; a < texts.size(); ++a)
+    for (size_t b = a + 1; b < texts.size(); ++b) {
+      const EditorItem& s = *texts[a];
+      const EditorItem& t = *texts[b];
+      // About 7 pixels a character, 17 a line.
+      const bool apart = s.y1 + 17 <= t.y1 || t.y1 + 17 <= s.y1 || s.x1 + 7 * int(s.text.size()) <= t.x1 ||
+                         t.x1 + 7 * int(t.text.size()) <= s.x1;
+      EXPECT_TRUE(apart) << "\"" << s.text << "\" and \"" << t.text << "\"";
+    }
+  SavePng(SnapshotOf(ge), "grid-editor-texts.png");
 }

@@ -215,7 +215,7 @@ void DischargeEditorFrame::DrawPicture(EditorPainter& p, int w, int h) {
         if (ay > 50 && cy > 50) p.Line(sx(Px[a]), ay, sx(Px[c]), cy);
       }
     }
-  if (AddMode == 1) p.Text("Add Discharges", 50, 50);
+  if (AddMode == 1) p.Text("Add Discharges", 50, 30);  // above the editor's name
   if (HitI > 0) {
     p.SetTextColour(kBlack);
     p.Text(EditorText("Hit point (%d,%d)", HitI, HitJ), 50, 80);
