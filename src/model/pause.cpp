@@ -55,7 +55,9 @@ void PauseCheckpointWithText(int n, const char* text) {
   if (PassCheckpoint(n)) return;
   PauseHeld = n;
   for (long pass = 1; PauseFlag.load() == n; ++pass) {
-    if (pass % 100000 == 0) SetStatusText(text);
+    // Shown at once, so that a held run does not look hung, and again now and then in case
+    // another routine wrote the status meanwhile.
+    if (pass == 1 || pass % 100000 == 0) SetStatusText(text);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   PauseHeld = 0;

@@ -140,6 +140,8 @@ TEST_F(GuiCase, WaterFlowPausedReleasedAndConvergedLikeTheBatchProgram) {
     const double value = std::stod(lines[r].substr(lines[r].find(':') + 1));
     EXPECT_LT(value, 0.001) << lines[r];
     EXPECT_GE(value, 0.0) << lines[r];
+    // Printed as the log prints them ("%8.2le"): a converged residual is not "0.000000".
+    EXPECT_TRUE(std::regex_search(lines[r], std::regex(": \\d\\.\\d\\de[+-]\\d\\d$"))) << lines[r];
   }
 
   batch.join();

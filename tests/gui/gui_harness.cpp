@@ -201,7 +201,23 @@ Window FindCaptioned(Display* d, Window w, const std::string& caption) {
 }
 }  // namespace
 
-bool CloseWindowCaptioned(const std::string& caption, int timeout_ms) {
+namespace {
+wxImage ImageOfWindow(Display* d, Window w) {
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(d, w, &a)) return wxImage();
+  XImage* x = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+  if (!x) return wxImage();
+  wxImage image(a.width, a.height);
+  for (int y = 0; y < a.height; ++y)
+    for (int xx = 0; xx < a.width; ++xx) {
+      const unsigned long p = XGetPixel(x, xx, y);
+      image.SetRGB(xx, y, (p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff);
+    }
+  XDestroyImage(x);
+  return image;
+}
+
+bool CloseCaptioned(const std::string& caption, int timeout_ms, wxImage* snapshot) {
   Display* d = XOpenDisplay(nullptr);  // a connection of this thread's own
   if (!d) return false;
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -209,14 +225,35 @@ bool CloseWindowCaptioned(const std::string& caption, int timeout_ms) {
   while (!(w = FindCaptioned(d, DefaultRootWindow(d), caption)) && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   if (w) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let the dialog map
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let the dialog map and draw
+    if (snapshot) *snapshot = ImageOfWindow(d, w);
     SendDeleteWindow(d, w);
   }
   XCloseDisplay(d);
   return w != 0;
 }
+}  // namespace
+
+bool CloseWindowCaptioned(const std::string& caption, int timeout_ms) {
+  return CloseCaptioned(caption, timeout_ms, nullptr);
+}
+
+wxImage SnapshotAndCloseCaptioned(const std::string& caption, int timeout_ms) {
+  wxImage image;
+  CloseCaptioned(caption, timeout_ms, &image);
+  return image;
+}
 
 void SendWindowManagerClose() { SendDeleteWindow(XDisplay(), FrameXid()); }
+
+void GiveKeyboardTo(wxWindow* window) {
+  window->Raise();
+  Pump(50);
+  Display* d = XDisplay();
+  XSetInputFocus(d, XidOf(window), RevertToParent, CurrentTime);
+  XSync(d, False);
+  Pump(100);
+}
 
 void SendWindowManagerCloseTo(wxWindow* window) { SendDeleteWindow(XDisplay(), XidOf(window)); }
 

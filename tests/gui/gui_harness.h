@@ -37,6 +37,9 @@ wxImage Snapshot(bool with_menu_bar = false);
 wxImage SnapshotOf(wxWindow* window);
 // Posts the menu command `id` to `window` and lets the event loop handle it.
 void PostTo(wxWindow* window, int id);
+// Gives `window` the X server's keyboard focus (there is no window manager to do it), so
+// that keys typed through the X server reach it.
+void GiveKeyboardTo(wxWindow* window);
 // Sends `window` the window manager's close request.
 void SendWindowManagerCloseTo(wxWindow* window);
 
@@ -49,6 +52,9 @@ void SendWindowManagerClose();
 // toolkit shows natively), sends it the window manager's close request and returns true.
 // Runs on a thread of its own while the window thread is inside the dialog.
 bool CloseWindowCaptioned(const std::string& caption, int timeout_ms);
+// The same, taking a snapshot of the window before it is closed (an empty image when no such
+// window came).
+wxImage SnapshotAndCloseCaptioned(const std::string& caption, int timeout_ms);
 
 // Runs the program in `dir` in a child process of its own (its Quit ends the process):
 // `body` runs once the start-up worker has returned. The child ends with 90 when it does not

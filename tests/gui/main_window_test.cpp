@@ -77,7 +77,7 @@ TEST_F(GuiCase, ChannelCaptionStatusLinesAndSnapshot) {
   EXPECT_EQ(lines[0].rfind(" Straight channel 40 m x 4 m", 0), 0u) << lines[0];
   EXPECT_EQ(lines[2], " Initial run finished       ");
   EXPECT_EQ(lines[3], "Iteration: 0, Time: 0.000000 seconds or 0.000000 hours");
-  EXPECT_EQ(lines[9], "Residual epsilon: 0.000000");
+  EXPECT_EQ(lines[9], "Residual epsilon: 0.00e+00");  // as the log prints residuals
 
   const wxImage shot = Snapshot();
   SavePng(shot, "main-window-startup.png");

@@ -169,7 +169,8 @@ TEST_F(ViewCase, ContourVectorMapMenusAndCommands) {
   PostTo(f, 3106);
   EXPECT_EQ(f->Variable, '*');
   EXPECT_EQ(GetStatusText(), "Porosity is not computed in this case ");
-  EXPECT_EQ(f->DrawCount(), draws);
+  EXPECT_EQ(f->NoticeText(), "Porosity is not computed in this case ");
+  EXPECT_EQ(f->DrawCount(), draws + 1);  // the refusal shown in the window, nothing else
 
   // Levels stop at 1 and znumber; "Bed roughness" draws at the bed.
   PostTo(f, 10205);
@@ -253,8 +254,9 @@ TEST_F(ViewCase, PlanViewAndProfilesMenusAndLineSteps) {
   // Porosity and the water defect without their arrays are refused.
   PostTo(l, 3106);
   EXPECT_EQ(l->Variable, 'p');
-  EXPECT_EQ(GetStatusText(), "Porosity\tr is not computed in this case ");
-  EXPECT_EQ(l->DrawCount(), draws);
+  EXPECT_EQ(GetStatusText(), "Porosity is not computed in this case ");
+  EXPECT_EQ(l->NoticeText(), "Porosity is not computed in this case ");
+  EXPECT_EQ(l->DrawCount(), draws + 1);  // the refusal shown in the window, nothing else
   // "No variable" takes the fill away and keeps the letter; velocity brings it back.
   PostTo(p, 2284);
   EXPECT_EQ(p->FillShown, 0);

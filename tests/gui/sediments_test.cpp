@@ -3,7 +3,9 @@
 
 #include "common/batch.h"
 #include "gui/gui_fixture.h"
+#include "gui/shell/main_frame.h"
 #include "gui/shell/menu_ids.h"
+#include "model/pause.h"
 #include "model/runstate.h"
 
 namespace {
@@ -33,4 +35,25 @@ TEST_F(GuiCase, SedimentsCommandRunsTheMorphologyLoop) {
   EXPECT_NE(log.find("Have written con2res file \n"), std::string::npos);
   EXPECT_TRUE(FileExists(Path("con2res.new")));
   EXPECT_EQ(Count(log, "\nIter: "), 5);
+}
+
+// "Before bedchange" holds the sediment run at its checkpoint: the main window, updated every
+// second, shows the waiting text within two seconds of the hold; "&Go" lets the run finish.
+TEST_F(GuiCase, HeldSedimentRunShowsItsWaitingTextAtOnce) {
+  const std::string dir = CopyExampleCase("sediment_channel");
+  ReplaceControlLine(dir, "F 2 ", "F 2 UR");
+  ReplaceControlLine(dir, "K 1 ", "K 1 3");
+  Start(dir);
+  ASSERT_TRUE(PumpUntil(StartupFinished, 60000));
+  Post(ID_UPDATE_EVERY_1S);
+  Post(ID_PAUSE_BEFORE_BEDCHANGE);
+  Post(ID_SEDIMENTS);
+  ASSERT_TRUE(PumpUntil([] { return PauseHeld.load() == 12; }, 120000));
+  const double held = MonotonicSeconds();
+  EXPECT_TRUE(PumpUntil([] { return Frame()->PaintedLines()[2] == "PauseFlag = 12"; }, 2000))
+      << Frame()->PaintedLines()[2];
+  EXPECT_LT(MonotonicSeconds() - held, 2.0);
+  SavePng(Snapshot(), "main-window-sediment-hold.png");
+  Post(ID_PAUSE_GO);
+  EXPECT_TRUE(PumpUntil([] { return SedimentRunning.load() == 0; }, 120000));
 }

@@ -244,7 +244,9 @@ TEST_F(ViewCase, VariablesWithoutTheirArraysAreRefusedAndClampsHold) {
   const long draws = f->DrawCount();
   PostTo(f, kPorosity);  // no F 115 in the channel
   EXPECT_EQ(f->Variable, 'z');
-  EXPECT_EQ(f->DrawCount(), draws);
+  // One redraw, which only adds the refusal to the window's picture.
+  EXPECT_EQ(f->DrawCount(), draws + 1);
+  EXPECT_EQ(f->NoticeText(), "Porosity is not computed in this case ");
   EXPECT_EQ(GetStatusText(), "Porosity is not computed in this case ");
   PostTo(f, 2982);  // no groundwater in the channel
   EXPECT_EQ(GetStatusText(), "Groundwater level is not computed in this case ");

@@ -1,5 +1,7 @@
 #include "gui/shell/discharge_editor_frame.h"
 
+#include <wx/log.h>
+
 #include <wx/menu.h>
 
 #include <algorithm>
@@ -64,6 +66,7 @@ DischargeEditorFrame::DischargeEditorFrame(const wxString& caption) : EditorFram
   define->Append(ID_DE_REMOVE_ALL, "Remove all in group", "");
   bar->Append(define, "Define");
   wxMenu* move = new wxMenu;
+  wxLogNull quiet;  // the toolkit's note that it refuses the arrow keys as accelerators
   move->Append(ID_DE_LEFT, "Left\tLeft", "");
   move->Append(ID_DE_RIGHT, "Right\tRight", "");
   move->Append(ID_DE_UP, "Up\tUp", "");
@@ -212,7 +215,7 @@ void DischargeEditorFrame::DrawPicture(EditorPainter& p, int w, int h) {
         if (ay > 50 && cy > 50) p.Line(sx(Px[a]), ay, sx(Px[c]), cy);
       }
     }
-  if (AddMode == 1) p.Text("Add Discharges", 50, 50);
+  if (AddMode == 1) p.Text("Add Discharges", 50, 30);  // above the editor's name
   if (HitI > 0) {
     p.SetTextColour(kBlack);
     p.Text(EditorText("Hit point (%d,%d)", HitI, HitJ), 50, 80);

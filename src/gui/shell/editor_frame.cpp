@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 #include "gui/shell/main_frame.h"
 #include "gui/shell/run_guard.h"
+#include "gui/views/view_frame.h"
 #include "model/arrays.h"
 #include "model/capacity.h"
 #include "model/params_gkpw.h"
@@ -19,11 +21,15 @@ namespace {
 constexpr long kEditorStyle =
     wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL;
 
+// The editors open now: a refused edit is told in each of them, the one clicked among them.
+std::vector<EditorFrame*> open_editors;
+
 void Refuse(const char* text) {
   if (MainFrame != nullptr)
     MainFrame->ShowRefusal(text);
   else
     ::SetStatusText(text);
+  for (EditorFrame* editor : open_editors) editor->Notice(text);
 }
 }  // namespace
 
@@ -34,6 +40,21 @@ EditorFrame::EditorFrame(const wxString& caption)
   Bind(wxEVT_PAINT, &EditorFrame::OnPaint, this);
   Bind(wxEVT_SIZE, &EditorFrame::OnSize, this);
   Bind(wxEVT_CLOSE_WINDOW, &EditorFrame::OnClose, this);
+  BindMenuKeys(this);
+  // Any command of this window takes the last notice away (bound handlers come before the
+  // event table's).
+  Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+    notice_.clear();
+    event.Skip();
+  });
+  open_editors.push_back(this);
+}
+
+EditorFrame::~EditorFrame() { std::erase(open_editors, this); }
+
+void EditorFrame::Notice(const std::string& text) {
+  notice_ = text;
+  if (!quitting_ && IsShown()) Draw();
 }
 
 void EditorFrame::Paint(const std::function<void(EditorPainter&, int, int)>& paint) {
@@ -45,6 +66,14 @@ void EditorFrame::Paint(const std::function<void(EditorPainter&, int, int)>& pai
     wxMemoryDC dc(buffer_);
     EditorPainter painter(dc, &picture_);
     paint(painter, size.x, size.y);
+    if (!notice_.empty()) {
+      // About 7 pixels a character of the default font, on white over the picture.
+      const int top = h - 26;
+      painter.SetPen(EditorColour{0, 0, 0}, 1);
+      painter.Rectangle(2, top, 7 * static_cast<int>(notice_.size()) + 12, 24);
+      painter.SetTextColour(EditorColour{255, 0, 0});
+      painter.Text(notice_, 8, top + 4);
+    }
   }
   ++draws_;
   Refresh(false);

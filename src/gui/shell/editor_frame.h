@@ -14,12 +14,17 @@
 class EditorFrame : public wxFrame {
  public:
   explicit EditorFrame(const wxString& caption);
+  ~EditorFrame() override;
 
   // Redraws the whole picture into the back buffer and shows it.
   virtual void Draw() = 0;
   // The last picture, item by item, and how often it was drawn.
   const EditorPicture& LastPicture() const { return picture_; }
   long DrawCount() const { return draws_; }
+  // Tells the user, in this window, why an edit changed nothing: the text stands in a box
+  // at the picture's bottom left until the next command of this window.
+  void Notice(const std::string& text);
+  const std::string& NoticeText() const { return notice_; }
 
   void OnPaint(wxPaintEvent& event);
   void OnSize(wxSizeEvent& event);
@@ -36,12 +41,13 @@ class EditorFrame : public wxFrame {
  private:
   wxBitmap buffer_;
   EditorPicture picture_;
+  std::string notice_;
   long draws_ = 0;
 };
 
 // An edit of the model may go on: no worker is alive (the start-up worker included) and the
-// structured grid arrays exist. Otherwise the main window's status line says why and the
-// edit changes nothing.
+// structured grid arrays exist. Otherwise the main window's status line and the open editors
+// say why and the edit changes nothing.
 bool EditAllowed();
 // The same for edits of the unstructured grid (the discharge groups' faces): those arrays
 // must exist too.

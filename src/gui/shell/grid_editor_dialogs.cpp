@@ -60,7 +60,12 @@ wxTextCtrl* EditorDialog::Field(const wxString& text, int x, int y, const char* 
 }
 
 void EditorDialog::Label(const wxString& text, int x, int y, const char* name) {
-  new wxStaticText(this, wxWindow::NewControlId(), text, wxPoint(x, y), wxDefaultSize, 0, name);
+  // A label that would run under the fields (x = 168) moves left until it ends before them,
+  // so that it is read whole.
+  constexpr int kFieldX = 168, kGap = 6, kMargin = 8;
+  wxStaticText* label = new wxStaticText(this, wxWindow::NewControlId(), text, wxPoint(x, y), wxDefaultSize, 0, name);
+  const int width = label->GetBestSize().x;
+  if (x < kFieldX && x + width > kFieldX - kGap) label->Move(std::max(kMargin, kFieldX - kGap - width), y);
 }
 
 wxButton* EditorDialog::Button(const wxString& label, int x, int y, const char* name) {
@@ -77,8 +82,9 @@ wxButton* EditorDialog::ButtonLabelled(const wxString& label) const {
 // ---- gridBox ----
 
 gridBox::gridBox() : EditorDialog("Give grid size (2D)", "Give grid size (2D)", 267) {
+  // The label takes the width of its text, so that it is read whole.
   new wxStaticText(this, wxWindow::NewControlId(), "Give integers for initial grid size", wxPoint(46, 32),
-                   wxSize(120, 13), 0, "ID_STATICTEXT4");
+                   wxDefaultSize, 0, "ID_STATICTEXT4");
   Label("No. Cross-sections", 55, 72, "ID_STATICTEXT1");
   CrossSections = Field("9", 168, 72, "ID_TEXTCTRL1");
   Label("No. points in Cs", 55, 112, "ID_STATICTEXT2");
@@ -209,7 +215,7 @@ void geodataBox::OnCancel(wxCommandEvent&) { Close(true); }
 
 gridScaleBox::gridScaleBox() : EditorDialog("Give max and min levels", "Give max and min levels", 267) {
   new wxStaticText(this, wxWindow::NewControlId(), "Give max and min levels for scaling", wxPoint(46, 32),
-                   wxSize(120, 13), 0, "ID_STATICTEXT4");
+                   wxDefaultSize, 0, "ID_STATICTEXT4");  // as wide as its text
   Label("Max level", 55, 72, "ID_STATICTEXT1");
   MaxLevel = Field(Shown("%g", GeoColourMax), 168, 72, "ID_TEXTCTRL1");
   Label("Min level", 55, 112, "ID_STATICTEXT2");

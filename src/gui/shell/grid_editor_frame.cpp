@@ -2,6 +2,8 @@
 // client coordinates: the texts above the band y = 50, the blocks, bed points and marks below.
 #include "gui/shell/grid_editor_frame.h"
 
+#include <wx/log.h>
+
 #include <wx/menu.h>
 
 #include <algorithm>
@@ -31,6 +33,9 @@ double NewBlockLevel = 0.0;
 int LastGeoMouseX = 0, LastGeoMouseY = 0;
 
 namespace {
+// The mode texts stand one line above the editor's name ("GridEditor" at (50, 50)), the
+// corner prompt one line below the block counts, so that no two texts share a place.
+constexpr int kModeTextY = 30;
 
 struct ItemSpec {
   const char* label;
@@ -174,7 +179,10 @@ GridEditorFrame::GridEditorFrame(const wxString& caption) : EditorFrame(caption)
   bar->Append(MakeMenu(kGeodataItems), "Geodata");
   bar->Append(MakeMenu(kAddBlockItems), "Add Block");
   bar->Append(MakeMenu(kDefineItems), "Define");
-  bar->Append(MakeMenu(kMoveItems), "Move");
+  {
+    wxLogNull quiet;  // the toolkit's note that it refuses the arrow keys as accelerators
+    bar->Append(MakeMenu(kMoveItems), "Move");
+  }
   bar->Append(MakeMenu(kScaleItems), "Scale");
   bar->Append(MakeMenu(kGenerateItems), "Generate");
   SetMenuBar(bar);
@@ -286,12 +294,12 @@ void GridEditorFrame::DrawPicture(EditorPainter& p, int w, int h) {
   }
   if (ConnectMode) {
     p.SetTextColour(kRed);
-    p.Text(EditorText("Connect Points Mode: %d", NoConnections), 50, 50);
+    p.Text(EditorText("Connect Points Mode: %d", NoConnections), 50, kModeTextY);
   }
   p.SetTextColour(kBlack);
-  if (FixpointMode == 1) p.Text(EditorText("Add Fixpoints side %d", NoMovePointCount), 50, 50);
-  if (FixpointMode == 2) p.Text(EditorText("Delete Fixpoints %d", NoMovePointCount), 50, 50);
-  if (FixpointMode == 3) p.Text(EditorText("Add Fixpoints all %d", NoMovePointCount), 50, 50);
+  if (FixpointMode == 1) p.Text(EditorText("Add Fixpoints side %d", NoMovePointCount), 50, kModeTextY);
+  if (FixpointMode == 2) p.Text(EditorText("Delete Fixpoints %d", NoMovePointCount), 50, kModeTextY);
+  if (FixpointMode == 3) p.Text(EditorText("Add Fixpoints all %d", NoMovePointCount), 50, kModeTextY);
 
   if (grid) {
     p.SetPen(kRed, 2);
@@ -313,7 +321,7 @@ void GridEditorFrame::DrawPicture(EditorPainter& p, int w, int h) {
   p.SetTextColour(kBlack);
   static const char* const kCornerPrompts[4] = {"Add upstream right corner", "Add upstream left corner",
                                                 "Add downstream left corner", "Add downsream right corner"};
-  if (CornerMode >= 1 && CornerMode <= 4) p.Text(kCornerPrompts[CornerMode - 1], 250, 70);
+  if (CornerMode >= 1 && CornerMode <= 4) p.Text(kCornerPrompts[CornerMode - 1], 250, 90);
   p.Text(EditorText("NoBlocks %d, BlockID %d, ViewBlockID %d", NoBlocks, BlockID, ViewBlockID), 300, 70);
 
   if (BlockID > 0) {
@@ -449,7 +457,7 @@ void GridEditorFrame::DrawHoverLabel(EditorPainter& p) {
   p.Text(EditorText("%d,%d", found_i, found_j), sx, sy);
   if (FixpointMode == 0) {
     p.SetTextColour(kBlack);
-    p.Text(EditorText("Move point (%d,%d)", found_i, found_j), 50, 50);
+    p.Text(EditorText("Move point (%d,%d)", found_i, found_j), 50, kModeTextY);
   }
 }
 

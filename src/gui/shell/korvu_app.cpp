@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "run/runstart.h"
+#include "gui/shell/fatal_notice.h"
 #include "gui/shell/main_frame.h"
 #include "model/pause.h"
 #include "model/runstate.h"
@@ -41,6 +42,7 @@ bool KORVU3Main::OnInit() {
   // Every number is read and written in the "C" locale, whatever the toolkit set up.
   std::setlocale(LC_NUMERIC, "C");
   MarkWindowThread();
+  InstallFatalNotice();
 
   std::string word;
   if (!ReadTitleWord(&word)) word = kNoControlTitle;

@@ -23,9 +23,10 @@ constexpr int kHeight = 400;
 constexpr int kTextX = 50;
 // Top of each status line: title, routine, status, iteration and time, six residuals.
 constexpr int kLineY[10] = {30, 50, 70, 90, 150, 170, 190, 210, 230, 250};
+// As the log prints them: a residual far below 1e-6 still reads as a number.
 constexpr const char* kResidualFormats[6] = {
-    "Residual x-direction: %lf", "Residual y-direction: %lf", "Residual z-direction: %lf",
-    "Residual pressure: %lf",    "Residual k: %lf",           "Residual epsilon: %lf"};
+    "Residual x-direction: %8.2le", "Residual y-direction: %8.2le", "Residual z-direction: %8.2le",
+    "Residual pressure: %8.2le",    "Residual k: %8.2le",           "Residual epsilon: %8.2le"};
 
 const MenuItemSpec kFileItems[] = {
     {"Save unstruc", ID_SAVE_UNSTRUC},
@@ -140,6 +141,8 @@ wxBEGIN_EVENT_TABLE(KORVUFrame, wxFrame)
   EVT_MENU(ID_DISCHARGE_EDITOR, KORVUFrame::OnDischargeEditor)
   EVT_MENU(ID_WATER_FLOW, KORVUFrame::OnWaterFlow)
   EVT_MENU(ID_SEDIMENTS, KORVUFrame::OnSediments)
+  EVT_MENU(ID_WATER_QUALITY, KORVUFrame::OnRunLetterOnly)
+  EVT_MENU(ID_BED_INTERPOLATIONS, KORVUFrame::OnRunLetterOnly)
   EVT_MENU(ID_PAUSE_GO, KORVUFrame::OnPause)
   EVT_MENU(ID_PAUSE_BEFORE_SIMPLE, KORVUFrame::OnPause)
   EVT_MENU(ID_PAUSE_AFTER_SIMPLE, KORVUFrame::OnPause)
@@ -237,6 +240,12 @@ void KORVUFrame::OnStopUpdates(wxCommandEvent&) {
 }
 
 void KORVUFrame::OnTimer(wxTimerEvent&) { DrawStatus(); }
+
+void KORVUFrame::OnRunLetterOnly(wxCommandEvent& event) {
+  // These computations start only from the task letters of "control" (C and V of F 2).
+  ShowRefusal(event.GetId() == ID_WATER_QUALITY ? "Water quality: start it with task letter C in F 2 of 'control' "
+                                                : "Bed interpolations: start them with task letter V in F 2 of 'control' ");
+}
 
 void KORVUFrame::OnQuit(wxCommandEvent&) { QuitProgram(); }
 

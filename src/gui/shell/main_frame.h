@@ -56,6 +56,8 @@ class KORVUFrame : public wxFrame {
   // Commands menu.
   void OnWaterFlow(wxCommandEvent& event);
   void OnSediments(wxCommandEvent& event);
+  // "Water &quality" and "&Bed interpolations": the status line says how to start them.
+  void OnRunLetterOnly(wxCommandEvent& event);
   // Pause menu: every item stores its checkpoint number.
   void OnPause(wxCommandEvent& event);
   // Help menu.

@@ -10,6 +10,7 @@
 #include "gui/views/plan_contours.h"
 #include "gui/views/plan_variables.h"
 #include "model/arrays.h"
+#include "model/groups.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
 
@@ -362,6 +363,17 @@ bool PlanCellCentre(int c, PlanPoint* p) {
   return true;
 }
 
+bool DischargeGroupFace(int s) {
+  if (s < 1) return false;
+  for (int g = 1; g < kDischargeGroups; ++g) {
+    const DischargeGroup& grp = DischargeGroups[g];
+    const int n = std::clamp(grp.surfaces, 0, kGroupMaxSurfaces);
+    for (int k = 0; k < n; ++k)
+      if (grp.surf[k] == s) return true;
+  }
+  return false;
+}
+
 PlanExtent PlanExtentOfBlocks() {
   PlanExtent e;
   const int blocks = std::min(NoBlocks, kBlockTableSize - 1);
@@ -482,7 +494,8 @@ void DrawContourMap(const ContourMapView& view, Canvas& canvas) {
       Point2 p, q;
       if (!CellCorner(c, from, &p) || !CellCorner(c, to, &q)) return;
       const int flow = surface >= 1 && surface < SurfaceCapacity && Fflagflow ? Fflagflow[surface] : 0;
-      canvas.SetPen(flow != 0 ? ContourOpenPen(view.LineThickness) : ContourWallPen(view.LineThickness));
+      const bool open = flow != 0 || DischargeGroupFace(surface);
+      canvas.SetPen(open ? ContourOpenPen(view.LineThickness) : ContourWallPen(view.LineThickness));
       const PixelPoint a = map.Pixel(p), b = map.Pixel(q);
       canvas.Line(a.x, a.y, b.x, b.y);
     };

@@ -97,8 +97,6 @@ const VariableEntry* FindVariable(int id) {
   return nullptr;
 }
 
-void Refuse(const std::string& label) { RefuseNotComputed(label); }
-
 }  // namespace
 
 int ContourVariableItems(ContourVariableItem* out, int capacity) {
@@ -117,6 +115,7 @@ wxBEGIN_EVENT_TABLE(ContourMapFrame, ResultViewFrame)
   EVT_MENU(ID_VIEW_VALUES, ContourMapFrame::OnScaleValues)
   EVT_MENU(ID_LINE_THICKNESS, ContourMapFrame::OnLineThickness)
   EVT_MENU_RANGE(ID_LEVEL_BED, ID_LEVEL_DOWN, ContourMapFrame::OnLevel)
+  EVT_MENU(ID_LEVEL_BED_SURFACE, ContourMapFrame::OnLevel)
   EVT_MENU_RANGE(ID_TOP_BED_LAYER, ID_BED_LAYER_MINUS, ContourMapFrame::OnBedLayer)
   EVT_MENU_RANGE(2285, 2285, ContourMapFrame::OnVariable)
   EVT_MENU_RANGE(2804, 2822, ContourMapFrame::OnVariable)
@@ -198,12 +197,12 @@ void ContourMapFrame::Draw() {
 
 void ContourMapFrame::OnGridShow(wxCommandEvent&) {
   GridShown = 1;
-  Draw();
+  Notice(kNoGridLinesHere);
 }
 
 void ContourMapFrame::OnGridHide(wxCommandEvent&) {
   GridShown = 0;
-  Draw();
+  Notice(kNoGridLinesHere);
 }
 
 void ContourMapFrame::OnBlock1(wxCommandEvent&) {
@@ -225,8 +224,10 @@ void ContourMapFrame::OnLineThickness(wxCommandEvent&) {
 }
 
 void ContourMapFrame::OnLevel(wxCommandEvent& event) {
-  // "Bed/Surface" has no command here.
-  if (StepSharedLevel(event.GetId())) Draw();
+  if (StepSharedLevel(event.GetId()))
+    Draw();
+  else
+    Notice(kBedSurfaceHere);
 }
 
 void ContourMapFrame::OnBedLayer(wxCommandEvent& event) {
@@ -251,7 +252,7 @@ void ContourMapFrame::OnVariable(wxCommandEvent& event) {
   // A variable whose arrays this case lacks is never read.
   const PlanSelection wanted{item.code, item.subcode != 0 ? item.subcode : VariableSubcode, BedLayer, SizeClass};
   if (!PlanComputed(wanted)) {
-    Refuse(item.label);
+    RefuseNotComputed(item.label, this);
     return;
   }
   Variable = item.code;
@@ -264,7 +265,7 @@ void ContourMapFrame::OnSedimentSize(wxCommandEvent& event) {
   const int id = event.GetId();
   const int size = id == ID_SIZE_SUM ? 0 : id == ID_SIZE_1 ? 1 : std::min(id - 2990, NoSizes);
   if (size > std::max(NoSizes, 0) || size < 0) {
-    Refuse("Sediment size " + std::to_string(id - 2990));
+    RefuseNotComputed("Sediment size " + std::to_string(id - 2990), this);
     return;
   }
   SizeClass = size;

@@ -105,6 +105,7 @@ wxBEGIN_EVENT_TABLE(ContourVectorFrame, ResultViewFrame)
   EVT_MENU_RANGE(ID_VECTOR_ENLARGE, ID_VECTOR_SHRINK, ContourVectorFrame::OnVectors)
   EVT_MENU_RANGE(ID_SHOW_VECTORS, ID_HIDE_VECTORS, ContourVectorFrame::OnVectors)
   EVT_MENU_RANGE(ID_LEVEL_BED, ID_LEVEL_DOWN, ContourVectorFrame::OnLevel)
+  EVT_MENU(ID_LEVEL_BED_SURFACE, ContourVectorFrame::OnLevel)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -185,12 +186,12 @@ void ContourVectorFrame::Draw() {
 
 void ContourVectorFrame::OnGridShow(wxCommandEvent&) {
   GridShown = 1;
-  Draw();
+  Notice(kNoGridLinesHere);
 }
 
 void ContourVectorFrame::OnGridHide(wxCommandEvent&) {
   GridShown = 0;
-  Draw();
+  Notice(kNoGridLinesHere);
 }
 
 void ContourVectorFrame::OnBlock1(wxCommandEvent&) {
@@ -214,7 +215,7 @@ void ContourVectorFrame::OnChangeColour(wxCommandEvent&) {
 void ContourVectorFrame::OnColourShade(wxCommandEvent&) {
   const int next = NextColourShade(ColourShade);
   if (!ShadeComputed(next)) {
-    RefuseNotComputed(ShadeName(next));
+    RefuseNotComputed(ShadeName(next), this);
     return;
   }
   ColourShade = next;
@@ -233,7 +234,7 @@ void ContourVectorFrame::OnVariable(wxCommandEvent& event) {
     const PlanSelection wanted{v.code, ViewZCode.load(std::memory_order_relaxed),
                                ViewBedLayer.load(std::memory_order_relaxed), ViewSize.load(std::memory_order_relaxed)};
     if (!PlanComputed(wanted)) {
-      RefuseNotComputed(v.label);
+      RefuseNotComputed(v.label, this);
       return;
     }
     Variable = v.code;
@@ -258,7 +259,10 @@ void ContourVectorFrame::OnVectors(wxCommandEvent& event) {
 }
 
 void ContourVectorFrame::OnLevel(wxCommandEvent& event) {
-  if (StepSharedLevel(event.GetId())) Draw();
+  if (StepSharedLevel(event.GetId()))
+    Draw();
+  else
+    Notice(kBedSurfaceHere);
 }
 
 int OpenContourVectorMap() {

@@ -234,7 +234,8 @@ ContourVectorScales DrawContourVectorMap(const ContourVectorView& view, Canvas& 
     };
     auto mark = [&](int b, const int* faces, int from, int to) {
       const int f = SurfaceLink(faces, b);
-      const int flow = f >= 1 && Fflagflow != nullptr ? Fflagflow[f] : 0;
+      // A discharge group's face counts as a flow face before the computation flags it.
+      const int flow = DischargeGroupFace(f) ? 1 : f >= 1 && Fflagflow != nullptr ? Fflagflow[f] : 0;
       if (flow == 1) return;
       PlanPoint p, q;
       if (!PlanCellCorner(b, from, &p) || !PlanCellCorner(b, to, &q)) return;

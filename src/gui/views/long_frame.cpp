@@ -30,8 +30,9 @@ const SectionVariableItem kLongVariables[] = {
     {"Turbulent diffusion\td", 2807, 'd', false},
     {"Sediment concentration\tc", 3000, 'c', false},
     {"Turbulent kinetic energy\tk", 2808, 'k', false},
-    {"Epsilon\te", 2809, 'e', false},
-    {"Porosity\tr", 3106, 'P', false},
+    // e belongs to the Vector menu's Enlarge, r to Water defect: one key, one command.
+    {"Epsilon", 2809, 'e', false},
+    {"Porosity", 3106, 'P', false},
 };
 
 }  // namespace
@@ -69,7 +70,7 @@ LongFrame::LongFrame(wxFrame*, const wxString& caption, int slot) : SectionFrame
   for (const SectionVariableItem& v : kLongVariables) variable->Append(v.id, v.label, "");
   wxMenu* profile = PlainMenu({{"Next profile\t+", 1142}, {"Previous profile\t-", 1143}});
   wxMenu* timer = PlainMenu({{"Update window (u)\tu", ID_VIEW_UPDATE_NOW},
-                             {"Stop refreshing window \ts", ID_STOP_REFRESH},
+                             {"Stop refreshing window ", ID_STOP_REFRESH},  // s: the Vector menu's Shrink
                              {"Update every 1 second\t1", ID_VIEW_EVERY_1S},
                              {"Update every 10 seconds", ID_VIEW_EVERY_10S},
                              {"Update every 100 seconds", ID_VIEW_EVERY_100S},

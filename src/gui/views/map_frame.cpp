@@ -172,7 +172,7 @@ void MapFrame::OnNumbers(wxCommandEvent& event) {
   }
   // Numbers whose arrays this case lacks are never read.
   if (!PlanNumbersComputed(mode)) {
-    RefuseNotComputed(label);
+    RefuseNotComputed(label, this);
     return;
   }
   NumbersMode = mode;

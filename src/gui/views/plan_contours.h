@@ -55,3 +55,8 @@ void PlanRangeAndLevels(int range_mode, int shown, double* lo, double* hi);
 // Traces the seven levels in the visible blocks that `shown` selects (0: all), level k with
 // pens[k]. Resets NodeMark for every level.
 void PlanTraceLevels(const PlanMapping& map, int shown, const PenSpec pens[7], Canvas& canvas);
+
+// Surface s is a face of one of the nine discharge groups: an inflow or outflow face, drawn
+// as open whatever its flow flag says (the flag marks it only once a water-flow computation
+// has set the groups' faces up).
+bool DischargeGroupFace(int s);

@@ -179,7 +179,8 @@ PlanViewScales DrawPlanView(const PlanView& view, Canvas& canvas) {
           if (CellLink(sd.nb, b0) != 0) continue;
           const int f = SurfaceLink(sd.surf, u);
           if (f < 1 || Fflagflow == nullptr) continue;
-          const int kind = Fflagflow[f];
+          // A discharge group's face counts as a flow face before the computation flags it.
+          const int kind = DischargeGroupFace(f) ? 1 : Fflagflow[f];
           if (kind < -1 || kind > 1) continue;
           canvas.SetPen(kind == -1 ? PlanOpenPen() : kind == 0 ? PlanWallPen() : PlanFlowPen());
           side(u, sd.k1, sd.k2);

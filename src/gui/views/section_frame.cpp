@@ -120,7 +120,7 @@ void SectionFrame::OnVariable(wxCommandEvent& event) {
     } else {
       // A variable whose array this case lacks is never read.
       if (!SectionComputed(item.letter)) {
-        RefuseNotComputed(item.label);
+        RefuseNotComputed(item.label, this);
         return;
       }
       Variable = item.letter;

@@ -7,6 +7,7 @@
 #include "model/arrays.h"
 #include "model/runstate.h"
 #include "control/params.h"
+#include <wx/log.h>
 #include <wx/menu.h>
 
 // clang-format off
@@ -41,6 +42,21 @@ ResultViewFrame::ResultViewFrame(const wxString& caption, int slot)
   SetSize(600, 500);
   // The paint handler shows the back buffer: no background erase in between.
   SetBackgroundStyle(wxBG_STYLE_PAINT);
+  BindMenuKeys(this);
+  // Any command of this window takes the last notice away (bound handlers come before the
+  // event table's).
+  Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+    notice_.clear();
+    event.Skip();
+  });
+  Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+    Notice("The 2D ParaView file is written by the main window (File, Save paraview2d)");
+  }, ID_VIEW_SAVE_PARAVIEW2D);
+}
+
+void ResultViewFrame::Notice(const std::string& text) {
+  notice_ = text;
+  Draw();
 }
 
 ResultViewFrame::~ResultViewFrame() {
@@ -66,6 +82,14 @@ void ResultViewFrame::Paint(const std::function<void(Canvas&)>& paint) {
     wxMemoryDC dc(buffer_);
     WxCanvas canvas(dc, &picture_);
     paint(canvas);
+    if (!notice_.empty()) {
+      // About 7 pixels a character of the default font, on pale yellow over the picture.
+      const int width = 7 * static_cast<int>(notice_.size()) + 12, top = h - 26;
+      canvas.SetPen(PenSpec{Rgb{0, 0, 0}, 1, false});
+      canvas.Polygon({{2, top}, {2 + width, top}, {2 + width, h - 2}, {2, h - 2}}, Rgb{255, 255, 200});
+      canvas.SetTextColour(Rgb{0, 0, 0});
+      canvas.Text(notice_, 8, top + 4);
+    }
   }
   ++draws_;
   Refresh(false);
@@ -163,7 +187,11 @@ int OpenResultView(ResultViewFrame** registry, const std::function<wxString(int)
   return slot;
 }
 
-void RefuseNotComputed(const std::string& what) { ::SetStatusText((what + " is not computed in this case ").c_str()); }
+void RefuseNotComputed(const std::string& what, ResultViewFrame* where) {
+  const std::string text = what + " is not computed in this case ";
+  ::SetStatusText(text.c_str());
+  if (where != nullptr) where->Notice(text);
+}
 
 wxMenu* PlainMenu(std::initializer_list<std::pair<const char*, int>> items) {
   wxMenu* m = new wxMenu;
@@ -174,6 +202,7 @@ wxMenu* PlainMenu(std::initializer_list<std::pair<const char*, int>> items) {
 wxMenu* FileMenu() { return PlainMenu({{"&Save 2D ParaView file", ID_VIEW_SAVE_PARAVIEW2D}, {"&Quit", ID_VIEW_QUIT}}); }
 
 wxMenu* MoveMenu() {
+  wxLogNull quiet;  // the toolkit's note that it refuses the arrow keys as accelerators
   return PlainMenu({{"Left\tLeft", ID_VIEW_LEFT}, {"Right\tRight", ID_VIEW_RIGHT}, {"Up\tUp", ID_VIEW_UP}, {"Down\tDown", ID_VIEW_DOWN}});
 }
 
@@ -216,4 +245,63 @@ wxMenuBar* MenuBarOf(std::initializer_list<std::pair<wxMenu*, const char*>> menu
   wxMenuBar* bar = new wxMenuBar;
   for (const auto& [menu, title] : menus) bar->Append(menu, title);
   return bar;
+}
+
+namespace {
+// The arrow key's name, as a menu label writes it after its tab; null for any other key.
+const char* ArrowName(int key) {
+  switch (key) {
+    case WXK_LEFT: case WXK_NUMPAD_LEFT: return "Left";
+    case WXK_RIGHT: case WXK_NUMPAD_RIGHT: return "Right";
+    case WXK_UP: case WXK_NUMPAD_UP: return "Up";
+    case WXK_DOWN: case WXK_NUMPAD_DOWN: return "Down";
+    default: return nullptr;
+  }
+}
+
+// The item's accelerator, written after the tab of its label, is the key of `event`.
+bool LabelNamesKey(const wxString& label, const wxKeyEvent& event) {
+  const char* arrow = ArrowName(event.GetKeyCode());
+  // The toolkit drops a refused accelerator (an arrow key without modifier) from the
+  // label, which leaves the bare name ("Left\tLeft" reads "Left").
+  if (arrow && event.GetModifiers() == wxMOD_NONE && (label == arrow || label.AfterFirst('\t') == arrow))
+    return true;
+  if (!label.Contains('\t')) return false;
+  wxAcceleratorEntry accel;
+  if (!accel.FromString(label)) return false;
+  int key = event.GetKeyCode(), want = accel.GetKeyCode();
+  if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
+  if (want >= 'a' && want <= 'z') want -= 'a' - 'A';
+  int flags = 0;
+  if (event.ControlDown()) flags |= wxACCEL_CTRL;
+  if (event.AltDown()) flags |= wxACCEL_ALT;
+  // A shifted character ('+') carries its shift in the character itself.
+  if (event.ShiftDown() && accel.GetFlags() & wxACCEL_SHIFT) flags |= wxACCEL_SHIFT;
+  return key == want && flags == (accel.GetFlags() & (wxACCEL_CTRL | wxACCEL_ALT | wxACCEL_SHIFT));
+}
+}  // namespace
+
+bool RunMenuKey(wxFrame* frame, wxKeyEvent& event) {
+  wxMenuBar* bar = frame->GetMenuBar();
+  if (bar == nullptr) return false;
+  for (size_t m = 0; m < bar->GetMenuCount(); ++m)
+    for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
+      if (item->IsSeparator() || !LabelNamesKey(item->GetItemLabel(), event)) continue;
+      wxCommandEvent command(wxEVT_MENU, item->GetId());
+      command.SetEventObject(frame);
+      frame->ProcessWindowEvent(command);
+      return true;
+    }
+  return false;
+}
+
+void BindMenuKeys(wxFrame* frame) {
+  frame->SetCanFocus(true);
+  frame->Bind(wxEVT_SHOW, [frame](wxShowEvent& event) {
+    event.Skip();
+    if (event.IsShown()) frame->SetFocus();
+  });
+  frame->Bind(wxEVT_CHAR_HOOK, [frame](wxKeyEvent& event) {
+    if (!RunMenuKey(frame, event)) event.Skip();
+  });
 }

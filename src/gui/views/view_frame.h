@@ -39,6 +39,8 @@ class ResultViewFrame : public wxFrame {
 
   // Redraws the whole picture into the back buffer and shows it.
   virtual void Draw() = 0;
+  // The window takes the keyboard itself (it has no child that could).
+  bool AcceptsFocus() const override { return true; }
 
   int WindowIndex;      // registry slot 0..9
   double Scale = 1.0;   // zoom factor
@@ -51,6 +53,10 @@ class ResultViewFrame : public wxFrame {
   virtual wxTimer*& TimerRef() = 0;
   // The last picture, item by item.
   const RecordingCanvas& LastPicture() const { return picture_; }
+  // Tells the user, in this window, why a command changed nothing: the text stands in a box
+  // at the picture's bottom left until the next command of this window.
+  void Notice(const std::string& text);
+  const std::string& NoticeText() const { return notice_; }
   // How often the picture was drawn.
   long DrawCount() const { return draws_; }
 
@@ -88,6 +94,7 @@ class ResultViewFrame : public wxFrame {
 
   wxBitmap buffer_;
   RecordingCanvas picture_;
+  std::string notice_;
   long draws_ = 0;
   bool quitting_ = false;
   bool opened_ = false;  // size events draw only once the opener has shown the window
@@ -96,9 +103,23 @@ class ResultViewFrame : public wxFrame {
   wxDECLARE_EVENT_TABLE();
 };
 
-// Refuses a command whose arrays this case lacks: the status line says "<what> is not
-// computed in this case " and nothing else changes.
-void RefuseNotComputed(const std::string& what);
+// Refuses a command whose arrays this case lacks: the status line and the window say "<what>
+// is not computed in this case " and nothing else changes.
+void RefuseNotComputed(const std::string& what, ResultViewFrame* where);
+
+// The keys of a window's menu items (the accelerator after the tab of a label), run by the
+// window itself: the toolkit refuses an arrow key without modifier as an accelerator, and a
+// key the window runs reaches exactly the item whose label shows it. True when the key ran
+// an item; any other key is left to the toolkit.
+class wxKeyEvent;
+bool RunMenuKey(wxFrame* frame, wxKeyEvent& event);
+// Lets the window take the keyboard and binds RunMenuKey to its key hook.
+void BindMenuKeys(wxFrame* frame);
+
+// What the contour map and the contour vector map say to Grid Show or Hide and to
+// Level "Bed/Surface", which change nothing in their pictures.
+constexpr const char* kNoGridLinesHere = "This view draws no grid lines: the plan view (vector/grid) does";
+constexpr const char* kBedSurfaceHere = "Bed/Surface: choose Level Bed or Surface";
 
 // Builds a menu of plain items with empty help texts.
 class wxMenu;
