@@ -137,11 +137,13 @@ bool ColumnShapes(int k0, int n, int j0, int m, std::vector<double>* now, std::v
 // times f).
 void AverageByShare(const Fields& F, int k0, int n, int j0, int m, const std::vector<double>& sNew,
                     const std::vector<double>& sOld, double f) {
+  std::vector<double> conc(static_cast<size_t>(std::max(NoSizes, 0)) + 1);
+  std::vector<double> wq(static_cast<size_t>(std::max(NoConstituents, 0)));
   for (int k = 0; k < n; ++k) {
     const double lo = sNew[k], hi = sNew[k + 1], width = hi - lo;
     double sum[kVars] = {0, 0, 0, 0, 0, 0, 0};
-    std::vector<double> conc(static_cast<size_t>(std::max(NoSizes, 0)) + 1, 0.0);
-    std::vector<double> wq(static_cast<size_t>(std::max(NoConstituents, 0)), 0.0);
+    std::fill(conc.begin(), conc.end(), 0.0);
+    std::fill(wq.begin(), wq.end(), 0.0);
     double total = 0.0;
     for (int t = 0; t < m; ++t) {
       // The share of old cell t in new cell k; a new cell of no height takes the old cell

@@ -142,7 +142,7 @@ class RegridCounts : public ::testing::Test {
 TEST_F(RegridCounts, ALayerAddedAndABankDriedKeepTheFlow) {
   Start(0.6);
   const int first = NoCells;
-  // The bank line's water is 0.15 m deep: wet at the start.
+  // The last column line, over the upper bank, is wet at the start.
   const BlockRecord& r = BlockTable[1];
   EXPECT_GT(static_cast<int>(zval[r.istart][r.jend][0]), 0);
   int cells = 0;
@@ -244,6 +244,36 @@ TEST(RegridCountsBatch, DeepeningReachConverges) {
   ASSERT_GE(counts.size(), 3u);
   EXPECT_EQ(counts.front(), 648);
   EXPECT_GT(counts.back(), counts.front());
+}
+
+// A transient run (time steps of 1 s, the levels held by the series) does the same: the layer
+// added on the bank changes each section's discharge by no more than its wetted area (the
+// field is not yet steady, so the change is measured against the discharge before the
+// regrid), and 300 more steps carry the inflow through every section within 1 %.
+TEST_F(RegridCounts, TransientRunKeepsTheFlow) {
+  WriteFile("control", Control(300) + "F 33 1 20\n");
+  WriteFile("koosurf", Koosurf(0.6));
+  WriteFile("timei", "I 0 1.2 1.2 0 10.6\nI 100000 1.2 1.2 0 10.6\n");
+  ASSERT_TRUE(GenerateFromKoosurf());
+  ASSERT_NE(Cxvel_old, nullptr);
+  RunSteadyFlowFromRest();
+  ASSERT_EQ(ErrorBreak.load(), 0);
+  const FlowPicture before = Picture();
+  for (int i = 0; i <= inumber + 1; ++i)
+    for (int j = 0; j <= jnumber + 1; ++j) zval[i][j][znumber] = zval[i][j][znumber + 1] = zval[i][j][znumber] + 0.03;
+  RegridAfterSurface();
+  const FlowPicture after = Picture();
+  EXPECT_GT(after.cells, before.cells);
+  EXPECT_LE(after.vmax, 2.0 * before.vmax);
+  for (size_t k = 0; k < after.q.size(); ++k) {
+    const double change = std::fabs(after.area[k] - before.area[k]) / before.area[k];
+    EXPECT_LE(std::fabs(after.q[k] - before.q[k]) / before.q[k], change + 0.01) << "section " << k;
+  }
+  Iter = 0;
+  WaterSolveMultiblock();
+  EXPECT_EQ(ErrorBreak.load(), 0);
+  const FlowPicture end = Picture();
+  for (size_t k = 0; k < end.q.size(); ++k) EXPECT_NEAR(end.q[k], kQ, 0.01 * kQ) << "section " << k;
 }
 
 }  // namespace
