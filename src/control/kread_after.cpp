@@ -98,7 +98,7 @@ void CheckCombinationsBeforeArrays() {
                       "your choise of F 36 data set.\n\n");
   if (F296_1 > 0 && NoThreads != 0) RefuseCombination("Error in control file: F 296 data set only works for F 206 0\n\n");
   if (F419_1 > 0 && (NoThreads > 0 || F328Option > 0))
-    RefuseCombination("Error in control file: F 319 data set only works with F 206 = 0 and F 328 = 0\n\n");
+    RefuseCombination("Error in control file: F 419 data set only works with F 206 = 0 and F 328 = 0\n\n");
   if (F104_1 > 0 && NoThreads > 0) RefuseCombination("Error in control file: F 104 data set only works with F 206 = 0\n\n");
   if (F316Option > 0 && NoThreads > 0) RefuseCombination("Error in control file: F 316 only works with F 206 = 0\n\n");
   if (F373Option > 0 && (NoThreads == 0 || F328Option > 0))

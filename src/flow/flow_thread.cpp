@@ -11,28 +11,65 @@
 #include "model/process.h"
 #include "model/runstate.h"
 
+namespace {
+
+// The water-flow drivers, as far as the options they apply differ.
+enum DriverKind { kDefaultDriver, kNewDriver, kFastDriver, kDepthAveragedDriver };
+
+// An option a case can set that some drivers do not apply, and which drivers apply it.
+struct DriverOption {
+  const char* name;
+  bool (*set)();
+  bool used[4];  // by kDefaultDriver, kNewDriver, kFastDriver, kDepthAveragedDriver
+};
+
+const DriverOption kDriverOptions[] = {
+    {"F 115 (vegetation)", [] { return F115Option > 0; }, {true, true, false, false}},
+    {"G 22 (area drag)", [] { return G22Count > 0; }, {false, true, false, false}},
+    {"F 189 (roughness-layer drag)", [] { return F189Option > 0; }, {true, false, false, false}},
+    {"F 341 (shallow-face loss)", [] { return F341_1 > 0; }, {false, true, false, false}},
+    {"F 413 2 (section discharge in the U equation)", [] { return F413Option == 2; }, {true, false, false, false}},
+    {"F 498 (bed-form drag)", [] { return F498_1 == 1; }, {true, true, false, false}},
+    {"F 67 1 (baroclinic force)", [] { return F67Option == 1 && BuoyancyOn == 0; }, {true, true, false, true}},
+};
+
+// Names once in "boogie" every option the case sets that the chosen driver leaves out, so
+// that a case whose vegetation or drag a driver ignores does not pass for one that has it.
+void NoteUnusedOptions(DriverKind driver) {
+  for (const DriverOption& o : kDriverOptions)
+    if (!o.used[driver] && o.set()) LogOnce(o.name, "%s is not used by this driver\n", o.name);
+}
+
+}  // namespace
+
 int RunChosenWaterFlowDriver(bool consider_f328) {
   if (consider_f328 && F328Option == 1) {
+    NoteUnusedOptions(kNewDriver);
     WaterSolveNew();
     return 0;
   }
   if (F170Option >= 1) {
+    NoteUnusedOptions(kFastDriver);
     watersolve_fast();
     return 0;
   }
   if (Hydrostatic == 0 && NoGridLevels == 0) {
+    NoteUnusedOptions(kDefaultDriver);
     WaterSolveMultiblock();
     return 0;
   }
   if (NoGridLevels >= 1) {
+    NoteUnusedOptions(kDefaultDriver);
     WaterSolveLevels();
     return 0;
   }
   if (Hydrostatic == 1) {
+    NoteUnusedOptions(kDepthAveragedDriver);
     WaterSolve2DHystat();
     return 0;
   }
   if (Hydrostatic == 3) {
+    NoteUnusedOptions(kDepthAveragedDriver);
     WaterSolve2D();
     return 0;
   }

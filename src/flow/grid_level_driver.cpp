@@ -1,6 +1,7 @@
 #include "flow/grid_level_driver.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "control/params.h"
 #include "flow/driver.h"
@@ -110,14 +111,34 @@ void RestrictToLevel(int level) {
   }
 }
 
-void ProlongFromLevel(int level) {
+void ProlongFromLevel(int level) { ProlongChange(level, nullptr); }
+
+namespace {
+
+// The fields of level L's cells as a pass found them (one row per field).
+void TakeStart(int level, LevelFields* start) {
+  start->clear();
+  int first, last;
+  if (!LevelUsable(level, &first, &last)) return;
+  start->resize(kFieldCount);
+  for (int k = 0; k < kFieldCount; ++k) {
+    const double* f = *Fields(k);
+    if (f) (*start)[k].assign(f + first, f + last + 1);
+  }
+}
+
+}  // namespace
+
+void ProlongChange(int level, const LevelFields* start) {
   int first, last;
   if (!LevelUsable(level, &first, &last)) return;
   for (int k = 0; k < kFieldCount; ++k) {
     double* f = *Fields(k);
     if (!f) continue;
+    const bool kept = start && static_cast<int>(start->size()) == kFieldCount &&
+                      static_cast<int>((*start)[k].size()) == last - first + 1;
     for (int c = first; c <= last; ++c) {
-      const double d = f[c] - Restricted(f, c, level);
+      const double d = f[c] - (kept ? (*start)[k][c - first] : Restricted(f, c, level));
       Covered(c, level, [&](int fine) {
         f[fine] += d;
         if (k == kKinen) f[fine] = std::max(f[fine], F138_1);
@@ -145,9 +166,19 @@ void WaterSolveLevels() {
   // The iteration number of the log counts the outer steps of all levels and passes: the
   // default driver adds one per step when grid levels are set.
   if (FlagTSC == 0) Iter = 0;
+  // Once a flow field exists (from the start of the call, or from the first pass), each coarse
+  // level passes down its own change within the pass (with what it received from the level
+  // above), not its difference from the mean of the finer level: the two grids'
+  // discretisations keep those apart even when both have converged, and that difference,
+  // added again pass after pass, kept the finer level from converging.
+  std::vector<LevelFields> start(static_cast<size_t>(std::max(levels, 1) + 1));
   for (int r = 1; r <= passes; ++r) {
     bool converged = false;
     int all = 0, fine = 0;
+    for (int level = 2; level <= levels; ++level) {
+      if (FluxesInitialised == 1) TakeStart(level, &start[level]);
+      else start[level].clear();
+    }
     for (int level = levels; level >= 1; --level) {
       SelectLevel(level);
       if (level >= 2 && BlockID == 0) continue;
@@ -162,7 +193,7 @@ void WaterSolveLevels() {
         fine = steps;
         converged = FlowStopReason == kFlowStopConverged;
       } else {
-        ProlongFromLevel(level);
+        ProlongChange(level, &start[level]);
       }
     }
     if (FlagTSC == 0) Log("Grid levels: pass %d, %d outer iterations on all levels, %d on level 1\n", r, all, fine);

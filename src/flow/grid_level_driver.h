@@ -3,6 +3,11 @@
 // carried down to the level below.
 #pragma once
 
+#include <vector>
+
+// Fields of a level's cells, one row per moved field.
+using LevelFields = std::vector<std::vector<double>>;
+
 // Builds the levels when they are missing (F 152 of 2 and more), restricts an existing flow
 // field onto them, and runs K 1 passes (20 in the sediment time loop) over the levels. A
 // steady run ends its passes as soon as level 1 has converged. The log's iteration number
@@ -18,3 +23,7 @@ void RestrictToLevel(int level);
 // level cell and the restriction of what it covers is added to every covered cell; k is then
 // at least F 138 and epsilon at least 1e-15 in the changed cells.
 void ProlongFromLevel(int level);
+// The same with the change of level L since `start` (the fields its cells held when the pass
+// began) in place of the difference from the restriction; without a start (null or empty) it
+// is ProlongFromLevel.
+void ProlongChange(int level, const LevelFields* start);

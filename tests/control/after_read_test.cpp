@@ -208,6 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "pressure-correction function\n\n"},
         CombinationCase{"f296_threads", "F 296 1\nF 206 1\n", 1,
                         "Error in control file: F 296 data set only works for F 206 0\n\n"},
+        CombinationCase{"f419_f328", "F 419 1\nF 328 1\n", 1,
+                        "Error in control file: F 419 data set only works with F 206 = 0 and F 328 = 0\n\n"},
         CombinationCase{"f104_threads", "F 104 1\nF 206 1\n", 1,
                         "Error in control file: F 104 data set only works with F 206 = 0\n\n"},
         CombinationCase{"f373_serial", "F 373 1\n", 1,

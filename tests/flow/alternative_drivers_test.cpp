@@ -74,15 +74,17 @@ TEST_F(DriverChannel, FastCoupledDriverReachesTheDefaultChannel) {
   const ChannelSolution fast = Run("F 170 1\n", watersolve_fast);
   const double U = kChannel.MeanVelocity(), Q = 1000.0 * kChannel.q;
   for (int ci = 0; ci < kChannel.nx - 1; ++ci) EXPECT_NEAR(fast.section_flux[ci], Q, 0.005 * Q) << "section " << ci;
+  double worst = 0.0;
   for (int ci = kChannel.from_column; ci <= kChannel.to_column; ++ci)
     for (int cj = 0; cj < kChannel.ny; ++cj)
       for (int k = 1; k <= kChannel.nz; ++k) {
         const int c = kChannel.CellAt(ci, cj, k);
         ASSERT_NEAR(fast.u[c], ref.u[c], 0.03 * U) << "cell " << c;
+        worst = std::max(worst, std::fabs(fast.u[c] - ref.u[c]) / U);
       }
   ExpectRoughBedChannel(kChannel, fast, "fast coupled driver", 0.10);
-  std::printf("default %d, fast %d iterations; friction slope %.4f and %.4f Pa/m\n", ref.iterations, fast.iterations,
-              PressureSlope(kChannel, ref), PressureSlope(kChannel, fast));
+  std::printf("default %d, fast %d iterations; friction slope %.4f and %.4f Pa/m; U apart by up to %.2f %% of the mean\n",
+              ref.iterations, fast.iterations, PressureSlope(kChannel, ref), PressureSlope(kChannel, fast), 100.0 * worst);
 }
 
 // With F 206 = 4 the alternative driver's threaded regions (start, coefficients, finishing,

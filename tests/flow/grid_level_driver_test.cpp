@@ -188,4 +188,20 @@ TEST_P(TwoGridLevels, ReachTheRoughBedChannel) {
 
 INSTANTIATE_TEST_SUITE_P(Flow, TwoGridLevels, ::testing::Values("", "F 263 2 1\n"));
 
+// With the default relaxation and the block correction, two and three levels reach the
+// rough-bed channel within two passes (from the second pass on each coarse level passes down
+// only its change in the pass; on the example channel, where the first pass does not converge,
+// adding the difference from the finer level's mean again in every pass never converged).
+class LevelsDefaultRelaxation : public GridLevelChannel, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LevelsDefaultRelaxation, ConvergeWithinTwoPasses) {
+  const ChannelSolution lev =
+      Run("K 5 0 0 0 1 0 0\nF 152 " + std::to_string(GetParam()) + "\n", WaterSolveLevels);
+  const std::string log = Log();
+  EXPECT_EQ(log.find("Grid levels: pass 3,"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
+  ExpectRoughBedChannel(kChannel, lev, "levels, default relaxation");
+}
+
+INSTANTIATE_TEST_SUITE_P(Flow, LevelsDefaultRelaxation, ::testing::Values(2, 3));
+
 }  // namespace
