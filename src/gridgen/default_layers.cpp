@@ -201,6 +201,29 @@ void MarkSteepPoints(const BlockRecord& blk) {
     }
 }
 
+// Variant 4 links the offset layers by the two columns' own offsets, which need not agree: a
+// cell then names a neighbour that names another cell. The first such pair ends the run with
+// the two columns named.
+void RefuseOneWayOffsetLinks(const BlockRecord& blk) {
+  for (int j = blk.jstart; j <= blk.jend; ++j)
+    for (int i = blk.istart; i <= blk.iend; ++i)
+      for (int k = 1; k <= znumber; ++k) {
+        const int c = LevelCellTable[i][j][k];
+        if (c <= 0) continue;
+        for (int side = kSouth; side <= kWest; ++side) {
+          const auto [ni, nj, edge] = gridgen::Beside(blk, i, j, side);
+          int* const link[5] = {nullptr, Ccells, Ccelle, Ccelln, Ccellw};
+          int* const back[5] = {nullptr, Ccelln, Ccellw, Ccells, Ccelle};
+          const int n = link[side][c];
+          if (edge || n <= 0 || n > NoCells || back[side][n] == c) continue;
+          Log("F 159 fifth value 4 cannot build the column at %d, %d: its layer offsets (%d) and those of column "
+              "%d, %d (%d) join its cells to cells that are joined to others\n",
+              i, j, PointMark[i][j], ni, nj, PointMark[ni][nj]);
+          EndProcess(1);
+        }
+      }
+}
+
 int BuildBlock(int b) {
   BlockRecord& blk = BlockTable[b];
   const int is = blk.istart, ie = blk.iend, js = blk.jstart, je = blk.jend;
@@ -273,6 +296,7 @@ int BuildBlock(int b) {
       }
     }
   EndBlockPoints();
+  if (F159Option5 == 4) RefuseOneWayOffsetLinks(blk);
   gridgen::EndBlockRanges(blk);
   blk.active = 1;
   return 0;
