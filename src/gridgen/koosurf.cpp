@@ -25,8 +25,11 @@ struct PointLine {
 
 // A level that is not a finite number, or an index that does not fit, ends the run with the
 // file's code: no grid is built on it.
+// A line cut short or a value that does not convert ends the run too: a grid built from the
+// lines before it would be part of the river.
 bool ReadLine(FILE* f, PointLine* p, const ScanSource& src) {
-  return ScanChecked(f, src, "%d %d %lf %lf %lf %lf\n", &p->i, &p->j, &p->x, &p->y, &p->zbed, &p->zsurf) == 6;
+  const int got = ScanChecked(f, src, "%d %d %lf %lf %lf %lf\n", &p->i, &p->j, &p->x, &p->y, &p->zbed, &p->zsurf);
+  return !AtEndOfRecords(f, src, got, 6);
 }
 
 // First pass: the largest i and j. A line with i or j below 1 lies outside every grid and a
