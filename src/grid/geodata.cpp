@@ -1,5 +1,8 @@
 #include "grid/geodata.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -121,6 +124,18 @@ void RasterSize(FILE* f, BedLog& bed, int* nrows, int* ncols) {
     std::fclose(f);
     bed.Refuse(true, "Error reading file lumbrix: a raster of %d rows and %d columns cannot be used\n\n", *nrows,
                *ncols);
+  }
+  // Every level takes at least a digit and a separator: a header that asks for far more
+  // levels than the file can hold is refused before any memory is reserved for them (a file
+  // cut short within reach of its count meets the line checks of the reading pass).
+  struct stat st;
+  const long points = static_cast<long>(*nrows) * *ncols;
+  if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && points > static_cast<long>(st.st_size) + 1000) {
+    std::fclose(f);
+    bed.Refuse(true,
+               "Error reading file lumbrix: a raster of %d rows and %d columns needs %ld levels, more than its %ld "
+               "bytes can hold\n\n",
+               *nrows, *ncols, points, static_cast<long>(st.st_size));
   }
 }
 
@@ -245,10 +260,10 @@ void ReadGeodata() {
   if (MPIBlocks != 0) {
     std::snprintf(mpiName, sizeof mpiName, "geodata.mpi%d", MPIBlocks);
     src = {mpiName, Layout::Tagged};
-    f = std::fopen(mpiName, "r");
+    f = OpenOptional(mpiName, "r", -1);
   } else {
     for (const Source& s : kSources)
-      if ((f = std::fopen(s.name, "r"))) {
+      if ((f = OpenOptional(s.name, "r", -1))) {
         src = s;
         break;
       }
@@ -269,16 +284,32 @@ void ReadGeodata() {
     bed.Line("Last read %d number of floating points.\n", st.lastConverted);
   }
 
+  // The arrays of an earlier reading (the window's bed-point commands read again and again)
+  // are reused when the points fit, else given back before the new ones are made.
   const long capacity = count + kSpare;
-  double* x = NewZeroed<double>(capacity, bed);
-  double* y = NewZeroed<double>(capacity, bed);
-  double* z = NewZeroed<double>(capacity, bed);
-  int* mark = NewZeroed<int>(capacity, bed);
-  GeoX = x;
-  GeoY = y;
-  GeoZ = z;
-  GeoMark = mark;
-  GeoCapacity = static_cast<int>(capacity);
+  if (GeoX && GeoY && GeoZ && GeoMark && capacity <= GeoCapacity) {
+    std::fill(GeoX, GeoX + GeoCapacity, 0.0);
+    std::fill(GeoY, GeoY + GeoCapacity, 0.0);
+    std::fill(GeoZ, GeoZ + GeoCapacity, 0.0);
+    std::fill(GeoMark, GeoMark + GeoCapacity, 0);
+  } else {
+    std::free(GeoX);
+    std::free(GeoY);
+    std::free(GeoZ);
+    std::free(GeoMark);
+    GeoX = GeoY = GeoZ = nullptr;
+    GeoMark = nullptr;
+    GeoCapacity = 0;
+    double* x = NewZeroed<double>(capacity, bed);
+    double* y = NewZeroed<double>(capacity, bed);
+    double* z = NewZeroed<double>(capacity, bed);
+    int* mark = NewZeroed<int>(capacity, bed);
+    GeoX = x;
+    GeoY = y;
+    GeoZ = z;
+    GeoMark = mark;
+    GeoCapacity = static_cast<int>(capacity);
+  }
 
   f = std::fopen(src.name, "r");
   if (!f) {
