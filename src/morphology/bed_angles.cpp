@@ -55,10 +55,9 @@ void ReadBedAngles() {
   for (long read = 0; read < limit && ReadLine(f, &line); ++read) {
     int i = 0, j = 0;
     double a1, a2, a3, a4;
-    if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf", &i, &j, &a1, &a2, &a3, &a4) != 6) {
-      if (line.find_first_not_of(" \t\r") == std::string::npos) break;  // a blank line ends the file
-      RefuseRecord(kSource, read + 1, "'%s' does not hold i, j and four angles", line.c_str());
-    }
+    // A line with fewer numbers ends the lines; one with a value that is no finite number is
+    // refused (it would set the column's angles from NaN).
+    if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf", &i, &j, &a1, &a2, &a3, &a4) != 6) break;
     if (!std::isfinite(a1) || !std::isfinite(a2) || !std::isfinite(a3) || !std::isfinite(a4))
       RefuseRecord(kSource, read + 1, "'%s' holds a value that is not a finite number", line.c_str());
     if (!(i > 0 && i < inumber && j > 0 && j < jnumber)) continue;
