@@ -37,7 +37,7 @@ constexpr long kMaxGeodataRecords = 10000000;
 // "geodata": the level 1 m above the highest point, ten equal steps from the lowest to the
 // highest. A file without records changes nothing.
 void LevelsFromGeodata() {
-  FILE* f = std::fopen("geodata", "r");
+  FILE* f = OpenOptional("geodata", "r", -1);
   if (!f) return;
   double x, y, z;
   double zmin = 1e20, zmax = -1e20;
@@ -62,7 +62,7 @@ void FracresInPlaceOfN() {
     std::snprintf(name, sizeof name, "fracres.mpi%d", MPIBlocks);
   else
     std::snprintf(name, sizeof name, "fracres");
-  FILE* f = std::fopen(name, "r");
+  FILE* f = OpenOptional(name, "r", -1);
   if (!f) return;
   std::fclose(f);
   NCount = -1;

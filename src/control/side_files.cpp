@@ -65,7 +65,7 @@ bool InspaceSizeOk(int s) { return s >= 1 && s <= NoSizes && s < kInspaceSizes; 
 }  // namespace
 
 void ReadCyclicFile() {
-  FILE* f = std::fopen("cyclic", "r");
+  FILE* f = OpenOptional("cyclic", "r", 1);
   if (!f) {
     Log("Have not used cyclic file\n");
     return;
@@ -87,7 +87,7 @@ void ReadCyclicFile() {
 }
 
 void ReadInflowFile() {
-  FILE* f = std::fopen("inflow", "r");
+  FILE* f = OpenOptional("inflow", "r", 1);
   if (!f) {
     Log("Have not used inflow file\n");
     return;
@@ -174,7 +174,7 @@ void InspaceC(FILE* f) {
 }  // namespace
 
 void ReadInspaceFile() {
-  FILE* f = std::fopen("inspace", "r");
+  FILE* f = OpenOptional("inspace", "r", 1);
   if (!f) return;
   if (std::fgetc(f) == 'A') {
     if (ScanChecked(f, ScanSource{"inspace", 1}, "%d", &InspaceOption) != 1 || InspaceOption <= 0)

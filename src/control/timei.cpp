@@ -451,7 +451,7 @@ int ReadTimei() {
   r.irradiance = AnyQCode(kIrradianceCodes, sizeof kIrradianceCodes / sizeof kIrradianceCodes[0]);
   r.q1060 = AnyQCode(k1060Codes, 1);
 
-  r.f = std::fopen("timei", "r");
+  r.f = OpenOptional("timei", "r", 1);
   if (!r.f) {
     SetStatusText("have not used 'timei' file ");
   } else if (!TablesExist()) {

@@ -89,8 +89,8 @@ bool Judge(int n) {
   const double resmax = LargestResidual(&eq);
   ResMax = resmax;
   if (n == NoInnerIter && QuietIteration == 0)
-    Log("Iter: %d, Resid: %8.2e %8.2e %8.2e %8.2e %8.2e %8.2e\n", Iter.load(), MaxResidual[1], MaxResidual[2],
-        MaxResidual[3], MaxResidual[4], MaxResidual[5], MaxResidual[6]);
+    Log("Iter: %d, Resid: %8.2e %8.2e %8.2e %8.2e %8.2e %8.2e\n", Iter.load(), MaxResidual[1].load(), MaxResidual[2].load(),
+        MaxResidual[3].load(), MaxResidual[4].load(), MaxResidual[5].load(), MaxResidual[6].load());
   char text[kStatusTextSize];
   std::snprintf(text, sizeof text, "%d ResMax: %8.2e for eq: %d", Iter.load(), resmax, eq);
   SetStatusText(text);

@@ -236,8 +236,8 @@ Step Monitor(int n, const MassDefect& d, double* resmax, int* shown_eq) {
   ResMax = *resmax;
   if (eq > 0) *shown_eq = eq;
   if (n == NoInnerIter && QuietIteration == 0) {
-    Log("Iter: %d, Resid: %8.2e %8.2e %8.2e %8.2e %8.2e %8.2e\n", Iter.load(), MaxResidual[1], MaxResidual[2],
-        MaxResidual[3], MaxResidual[4], MaxResidual[5], MaxResidual[6]);
+    Log("Iter: %d, Resid: %8.2e %8.2e %8.2e %8.2e %8.2e %8.2e\n", Iter.load(), MaxResidual[1].load(), MaxResidual[2].load(),
+        MaxResidual[3].load(), MaxResidual[4].load(), MaxResidual[5].load(), MaxResidual[6].load());
     const int c = d.cell >= 1 && d.cell <= NoCells ? d.cell : 0;
     Log("Cont: %8.2e, DefMax: %8.2e, U,V,W(%d): %8.2e %8.2e %8.2e\n", d.sum, d.max, d.cell, Cxvel[c], Cyvel[c],
         Czvel[c]);

@@ -157,8 +157,12 @@ void AfterInnerLoop(int n, double resmax) {
 void NoteIdleCorrections() {
   for (int e = 1; e <= 6; ++e) {
     const int k5 = K5[e];
-    if (k5 < 10 || k5 > 12) continue;
     const std::string key = "k5-idle-" + std::to_string(e);
+    // 1 to 3 select the block correction, 10 to 12 the multigrid one; the values between and
+    // above select none.
+    if ((k5 >= 4 && k5 <= 9) || k5 >= 13)
+      LogOnce(key.c_str(), "K 5 = %d for equation %d selects no correction: no correction is applied\n", k5, e);
+    if (k5 < 10 || k5 > 12) continue;
     if (MultigridOption <= 0)
       LogOnce(key.c_str(), "K 5 = %d for equation %d needs the multigrid levels of F 168: no correction is applied\n", k5, e);
     else if (e >= 5 && k5 != 10)

@@ -48,8 +48,8 @@ bool CellColumn(int c, int* i, int* j) {
 
 void CellLines() {
   const int c = (DefectMaxCell >= 1 && DefectMaxCell <= NoCells) ? DefectMaxCell : 0;
-  Log("Iter: %d, Resid: %8.2le %8.2le %8.2le %8.2le %8.2le %8.2le\n", Iter.load(), MaxResidual[1], MaxResidual[2],
-      MaxResidual[3], MaxResidual[4], MaxResidual[5], MaxResidual[6]);
+  Log("Iter: %d, Resid: %8.2le %8.2le %8.2le %8.2le %8.2le %8.2le\n", Iter.load(), MaxResidual[1].load(), MaxResidual[2].load(),
+      MaxResidual[3].load(), MaxResidual[4].load(), MaxResidual[5].load(), MaxResidual[6].load());
   Log("Cont: %14.8e, DefMax: %4.8e, U,V,W(%d): %14.8e %14.8e %14.8e\n", ContinuityDefect, DefectMax, DefectMaxCell,
       Cxvel[c], Cyvel[c], Czvel[c]);
   if (Bkooi && Bkooj && Cbedcell) {

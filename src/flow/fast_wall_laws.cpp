@@ -1,6 +1,7 @@
 #include "flow/fast_wall_laws.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "control/params.h"
@@ -23,7 +24,8 @@ bool Wall(int s) { return s > 0 && Fflagflow[s] == -1; }
 void ApplyFastWallLaws() {
   if (!Cap5 || !Csourcem || CsourcemRows < 5) return;
   const WallConstants w = MakeWallConstants();
-  Kappa = w.kappa;
+  // Every thread of the wall-law sweep stores the same constant.
+  std::atomic_ref<double>(Kappa).store(w.kappa, std::memory_order_relaxed);
   if (Roughness < 1e-4) Roughness = 1e-4;
   const double cmu75 = std::pow(w.cmu, 0.75);
   const int first = FirstCell, last = LastCell;

@@ -30,8 +30,8 @@ bool TransientRun() { return TimeStep > 1e-8; }
 void AppendVostelLine() {
   FILE* f = std::fopen("vostel", "a");
   if (!f) return;
-  std::fprintf(f, "%d %lf %lf %lf %lf %lf %lf\n", Iter.load(), MaxResidual[1], MaxResidual[2], MaxResidual[3],
-               MaxResidual[4], MaxResidual[5], MaxResidual[6]);
+  std::fprintf(f, "%d %lf %lf %lf %lf %lf %lf\n", Iter.load(), MaxResidual[1].load(), MaxResidual[2].load(), MaxResidual[3].load(),
+               MaxResidual[4].load(), MaxResidual[5].load(), MaxResidual[6].load());
   std::fclose(f);
 }
 
@@ -94,8 +94,8 @@ void MonitorLine(int option) {
 namespace {
 
 void ProgressLines(int n) {
-  Log("Iter: %d, Resid: %8.2le %8.2le %8.2le %8.2le %8.2le %8.2le\n", Iter.load(), MaxResidual[1], MaxResidual[2],
-      MaxResidual[3], MaxResidual[4], MaxResidual[5], MaxResidual[6]);
+  Log("Iter: %d, Resid: %8.2le %8.2le %8.2le %8.2le %8.2le %8.2le\n", Iter.load(), MaxResidual[1].load(), MaxResidual[2].load(),
+      MaxResidual[3].load(), MaxResidual[4].load(), MaxResidual[5].load(), MaxResidual[6].load());
   const int dc = ValidCell(DefectMaxCell) ? DefectMaxCell : 0;
   if (DebugLetter == 'D')
     Log("Cont: %14.8e, DefMax: %4.8e, U,V,W(%d): %14.8e %14.8e %14.8e\n", ContinuityDefect, DefectMax, DefectMaxCell,

@@ -13,6 +13,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/scan.h"
 #include "model/structured.h"
 #include "model/surfaces.h"
 #include "solver/active_range.h"
@@ -166,7 +167,14 @@ bool Record(Reader& r, char letter) {
     return true;
   }
   int i, j;
-  if (!ReadInt(r.f, &i) || !ReadInt(r.f, &j)) return false;
+  // A profile record whose i and j do not convert is refused with its line, not taken as the
+  // end of the file.
+  const ScanSource src{"vegdata", -4};
+  const int got = ScanChecked(r.f, src, "%d %d", &i, &j);
+  if (got != 2) {
+    AtEndOfRecords(r.f, src, got, 2);
+    return false;
+  }
   r.lastI = i;
   r.lastJ = j;
   if (iTime < 0) iTime = 0;
@@ -198,7 +206,7 @@ bool Record(Reader& r, char letter) {
 
 void ReadVegdata() {
   Reader r;
-  r.f = std::fopen("vegdata", "r");
+  r.f = OpenOptional("vegdata", "r", -4);
   if (!r.f) {
     Log("Could not read 'vegdata' file\n\n");
     Fail(-4);

@@ -1,6 +1,7 @@
 #include "flow/wall_laws.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "control/params.h"
@@ -153,7 +154,8 @@ void ApplyWallLaws(int first, int last) {
     return;
   }
   const WallConstants w = MakeWallConstants();
-  Kappa = w.kappa;
+  // Every thread of the wall-law sweep stores the same constant.
+  std::atomic_ref<double>(Kappa).store(w.kappa, std::memory_order_relaxed);
   if (Roughness < 1e-6) Roughness = 1e-6;
   const int eq = EquationNo;
   if (TurbulenceModel == 3 && (eq == 5 || eq == 6)) {

@@ -1,5 +1,8 @@
 #include "grid/geodata.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -16,7 +19,6 @@
 namespace {
 
 constexpr long kScanLimit = 500000000;  // records or characters of one pass
-constexpr long kLargeRaster = 1000000;  // levels of a raster whose header is checked against the file size
 constexpr int kSpare = 5002;            // room for points added by the grid editor
 
 enum class Layout { Tagged, Numbered, Commas, Blanks, Raster };
@@ -123,20 +125,17 @@ void RasterSize(FILE* f, BedLog& bed, int* nrows, int* ncols) {
     bed.Refuse(true, "Error reading file lumbrix: a raster of %d rows and %d columns cannot be used\n\n", *nrows,
                *ncols);
   }
-  // Every level of the raster takes at least two characters (a digit and a separator): a
-  // header that asks for a large raster, more levels than the file can hold, is refused before
-  // anything is reserved for them (a short small file is left to the reading pass's messages).
-  const long here = std::ftell(f);
-  long size = -1;
-  if (here >= 0 && std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  if (here >= 0) std::fseek(f, here, SEEK_SET);
-  const long levels = static_cast<long>(*nrows) * *ncols;
-  if (size >= 0 && levels > kLargeRaster && levels > (size - here) / 2 + 1) {
+  // Every level takes at least a digit and a separator: a header that asks for far more
+  // levels than the file can hold is refused before any memory is reserved for them (a file
+  // cut short within reach of its count meets the line checks of the reading pass).
+  struct stat st;
+  const long points = static_cast<long>(*nrows) * *ncols;
+  if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && points > static_cast<long>(st.st_size) + 1000) {
     std::fclose(f);
     bed.Refuse(true,
-               "Error reading file lumbrix: a raster of %d rows and %d columns needs more levels than the file "
-               "holds (%ld bytes)\n\n",
-               *nrows, *ncols, size);
+               "Error reading file lumbrix: a raster of %d rows and %d columns needs %ld levels, more than its %ld "
+               "bytes can hold\n\n",
+               *nrows, *ncols, points, static_cast<long>(st.st_size));
   }
 }
 
@@ -261,10 +260,10 @@ void ReadGeodata() {
   if (MPIBlocks != 0) {
     std::snprintf(mpiName, sizeof mpiName, "geodata.mpi%d", MPIBlocks);
     src = {mpiName, Layout::Tagged};
-    f = std::fopen(mpiName, "r");
+    f = OpenOptional(mpiName, "r", -1);
   } else {
     for (const Source& s : kSources)
-      if ((f = std::fopen(s.name, "r"))) {
+      if ((f = OpenOptional(s.name, "r", -1))) {
         src = s;
         break;
       }
@@ -285,24 +284,32 @@ void ReadGeodata() {
     bed.Line("Last read %d number of floating points.\n", st.lastConverted);
   }
 
+  // The arrays of an earlier reading (the window's bed-point commands read again and again)
+  // are reused when the points fit, else given back before the new ones are made.
   const long capacity = count + kSpare;
-  // The points of an earlier reading (a window command reads the file again) make way.
-  std::free(GeoX);
-  std::free(GeoY);
-  std::free(GeoZ);
-  std::free(GeoMark);
-  GeoX = GeoY = GeoZ = nullptr;
-  GeoMark = nullptr;
-  GeoCapacity = 0;
-  double* x = NewZeroed<double>(capacity, bed);
-  double* y = NewZeroed<double>(capacity, bed);
-  double* z = NewZeroed<double>(capacity, bed);
-  int* mark = NewZeroed<int>(capacity, bed);
-  GeoX = x;
-  GeoY = y;
-  GeoZ = z;
-  GeoMark = mark;
-  GeoCapacity = static_cast<int>(capacity);
+  if (GeoX && GeoY && GeoZ && GeoMark && capacity <= GeoCapacity) {
+    std::fill(GeoX, GeoX + GeoCapacity, 0.0);
+    std::fill(GeoY, GeoY + GeoCapacity, 0.0);
+    std::fill(GeoZ, GeoZ + GeoCapacity, 0.0);
+    std::fill(GeoMark, GeoMark + GeoCapacity, 0);
+  } else {
+    std::free(GeoX);
+    std::free(GeoY);
+    std::free(GeoZ);
+    std::free(GeoMark);
+    GeoX = GeoY = GeoZ = nullptr;
+    GeoMark = nullptr;
+    GeoCapacity = 0;
+    double* x = NewZeroed<double>(capacity, bed);
+    double* y = NewZeroed<double>(capacity, bed);
+    double* z = NewZeroed<double>(capacity, bed);
+    int* mark = NewZeroed<int>(capacity, bed);
+    GeoX = x;
+    GeoY = y;
+    GeoZ = z;
+    GeoMark = mark;
+    GeoCapacity = static_cast<int>(capacity);
+  }
 
   f = std::fopen(src.name, "r");
   if (!f) {

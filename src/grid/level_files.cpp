@@ -146,7 +146,7 @@ void DefaultLowerLimit() {
 void ReadKoordina() {
   char name[64];
   CaseFileName(name, sizeof name, "koordina");
-  FILE* f = std::fopen(name, "r");
+  FILE* f = OpenOptional(name, "r", -1);
   if (!f) {
     SetStatusFormatted("have not used %s file ", name);
     return;
@@ -154,7 +154,12 @@ void ReadKoordina() {
   for (long n = 0; n < LineLimit(); ++n) {
     int i, j;
     double x, y, zbed, zsurf;
-    if (ScanChecked(f, ScanSource{name, 1}, "%d %d %lf %lf %lf %lf\n", &i, &j, &x, &y, &zbed, &zsurf) != 6) break;
+    const ScanSource src{name, 1};
+    const int got = ScanChecked(f, src, "%d %d %lf %lf %lf %lf\n", &i, &j, &x, &y, &zbed, &zsurf);
+    if (got != 6) {
+      AtEndOfRecords(f, src, got, 6);  // a record cut short or not converting is refused
+      break;
+    }
     if (i < 0 || i > inumber + 1 || j < 0 || j > jnumber + 1) continue;
     xcoord[i][j] = x;
     ycoord[i][j] = y;
@@ -172,10 +177,10 @@ void ReadKoordina() {
 }
 
 int ReadLowerBedLimit(const PlanExtent& extent) {
-  if (FILE* f = std::fopen("koomink", "r")) return ReadKoomink(f, extent);
+  if (FILE* f = OpenOptional("koomink", "r", -1)) return ReadKoomink(f, extent);
   char name[64];
   CaseFileName(name, sizeof name, "koomin");
-  if (FILE* f = std::fopen(name, "r")) return ReadKoomin(f);
+  if (FILE* f = OpenOptional(name, "r", -1)) return ReadKoomin(f);
   SetStatusFormatted("Have not used %s file", name);
   DefaultLowerLimit();
   return 0;

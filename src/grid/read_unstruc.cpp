@@ -401,6 +401,13 @@ int ReadBlocks(GridFile& g) {
     if (!ReadBlockLine(g, r)) return 0;
     const int code = r.jend >= jnumber ? -54 : r.iend >= inumber ? -55 : 0;
     if (code != 0) {
+      // The window shows the status line; a batch run only has the log to say why.
+      if (code == -54)
+        Log("Error in reading unstruc file: block %d reaches j = %d, but G 1 allows j below %d; the 2nd integer of "
+            "G 1 must be at least %ld\n", b, r.jend, jnumber, static_cast<long>(r.jend) + 1);
+      else
+        Log("Error in reading unstruc file: block %d reaches i = %d, but G 1 allows i below %d; the 1st integer of "
+            "G 1 must be at least %ld\n", b, r.iend, inumber, static_cast<long>(r.iend) + 1);
       NoBlocks = b - 1;
       return code;
     }

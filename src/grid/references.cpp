@@ -155,7 +155,7 @@ void ReadBedrough() {
 
   char name[64];
   CaseFileName(name, sizeof name, "bedrough");
-  FILE* f = std::fopen(name, "r");
+  FILE* f = OpenOptional(name, "r", 1);
   if (!f) {
     char text[96];
     std::snprintf(text, sizeof text, "have not used %s file ", name);
@@ -168,7 +168,16 @@ void ReadBedrough() {
   for (long n = 0; n < attempts; ++n) {
     int i, j;
     double ks;
-    if (ScanChecked(f, ScanSource{name, 1}, "B %d %d %lf\n", &i, &j, &ks) != 3) break;
+    const ScanSource src{name, 1};
+    const long at = std::ftell(f);
+    const int got = ScanChecked(f, src, "B %d %d %lf\n", &i, &j, &ks);
+    if (got != 3) {
+      // A line that is no B record ends the records; a B record cut short is refused.
+      if (got > 0) AtEndOfRecords(f, src, got, 3);
+      break;
+    }
+    // A roughness height of zero or below has no log law: the solver would divide by it.
+    if (!(ks > 0.0)) RefuseRecord(src, LineOfPosition(name, at), "roughness height %g is not above 0", ks);
     if (i > 0 && i < inumber && j > 0 && j < jnumber) {
       Croughness2D[i][j] = ks;
       ++count;

@@ -25,8 +25,11 @@ struct PointLine {
 
 // A level that is not a finite number, or an index that does not fit, ends the run with the
 // file's code: no grid is built on it.
+// A line cut short or a value that does not convert ends the run too: a grid built from the
+// lines before it would be part of the river.
 bool ReadLine(FILE* f, PointLine* p, const ScanSource& src) {
-  return ScanChecked(f, src, "%d %d %lf %lf %lf %lf\n", &p->i, &p->j, &p->x, &p->y, &p->zbed, &p->zsurf) == 6;
+  const int got = ScanChecked(f, src, "%d %d %lf %lf %lf %lf\n", &p->i, &p->j, &p->x, &p->y, &p->zbed, &p->zsurf);
+  return !AtEndOfRecords(f, src, got, 6);
 }
 
 // First pass: the largest i and j. A line with i or j below 1 lies outside every grid and a
@@ -35,7 +38,15 @@ void Extent(FILE* f, const char* name, int code, int* I, int* J) {
   *I = *J = 0;
   PointLine p;
   long n = 0;
-  for (; n < kLineLimit && ReadLine(f, &p, ScanSource{name, code}); ++n) {
+  const ScanSource src{name, code};
+  for (; n < kLineLimit; ++n) {
+    const int got = ScanChecked(f, src, "%d %d %lf %lf %lf %lf\n", &p.i, &p.j, &p.x, &p.y, &p.zbed, &p.zsurf);
+    if (got != 6) {
+      // A first line without a number is no block (said below); any other line cut short or
+      // not converting is refused with its line.
+      if (n > 0 || got > 0) AtEndOfRecords(f, src, got, 6);
+      break;
+    }
     if (p.i < 1 || p.j < 1) {
       Log("Error in %s file: i = %d, j = %d on line %ld; grid lines count from 1\n", name, p.i, p.j, n + 1);
       EndProcess(code);

@@ -23,7 +23,7 @@ std::atomic<int> AlldataLoaded{0};
 int FracresRead = 0;
 
 double stimet = 0.0;
-double MaxResidual[7] = {0, 0, 0, 0, 0, 0, 0};
+std::atomic<double> MaxResidual[7] = {0, 0, 0, 0, 0, 0, 0};
 char Title[80] = {0};
 
 namespace {

@@ -29,7 +29,7 @@ extern int FracresRead;
 
 // Progress values painted by the main window.
 extern double stimet;          // simulated time in seconds
-extern double MaxResidual[7];  // [1..6]: U, V, W, pressure correction, k, epsilon
+extern std::atomic<double> MaxResidual[7];  // [1..6]: U, V, W, pressure correction, k, epsilon
 
 // Status texts: copied under one small mutex, always zero-terminated.
 constexpr int kStatusTextSize = 232;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -240,4 +241,29 @@ FILE* OpenOptional(const char* name, const char* mode, int exit_code) {
   if (reason == ENOENT) return nullptr;
   Log("Error: cannot read file '%s': %s\n", name, std::strerror(reason));
   EndProcess(exit_code);
+}
+
+void RefuseRecord(const ScanSource& src, long line, const char* fmt, ...) {
+  char reason[256];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(reason, sizeof reason, fmt, ap);
+  va_end(ap);
+  Log("Error in file %s, line %ld: %s\n", src.file, line, reason);
+  EndProcess(src.exit_code);
+}
+
+bool AtEndOfRecords(FILE* f, const ScanSource& src, int got, int want) {
+  if (got == want) return false;
+  const long at = std::ftell(f);
+  int ch;
+  while ((ch = std::fgetc(f)) != EOF && std::isspace(ch)) {
+  }
+  if (ch == EOF && got <= 0) return true;
+  const long line = LineOfPosition(src.file, at);
+  if (ch == EOF) RefuseRecord(src, line, "the record ends after %d of its %d values", got, want);
+  std::string word(1, static_cast<char>(ch));
+  while (word.size() < 40 && (ch = std::fgetc(f)) != EOF && !std::isspace(ch)) word += static_cast<char>(ch);
+  RefuseRecord(src, line, "%s is not a number (value %d of %d of the record)", word.c_str(), got < 0 ? 1 : got + 1,
+               want);
 }

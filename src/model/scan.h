@@ -32,3 +32,11 @@ long LineOfPosition(const char* name, long pos);
 // name that cannot be looked up) is no absent file: "Error: cannot read file '<name>':
 // <reason>" in "boogie" and the run ends with the given exit code.
 FILE* OpenOptional(const char* name, const char* mode, int exit_code);
+
+// After a record read returned `got` of its `want` values: true when the file simply ended
+// (nothing but white space left); otherwise the record is cut short or a value does not
+// convert, and the run ends with the file's code: "Error in file <name>, line <n>: the
+// record ends after <got> of its <want> values" or "... <word> is not a number".
+bool AtEndOfRecords(FILE* f, const ScanSource& src, int got, int want);
+// The same for a record read from a line already in memory (sscanf): the line number given.
+[[noreturn]] void RefuseRecord(const ScanSource& src, long line, const char* fmt, ...) __attribute__((format(printf, 3, 4)));

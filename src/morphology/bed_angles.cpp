@@ -10,6 +10,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/runstate.h"
+#include "model/scan.h"
 #include "morphology/grid_walk.h"
 
 using namespace morphology;
@@ -19,6 +20,7 @@ namespace {
 // Degrees to radians as the angles of the file have always been converted (3.1415 / 180), so
 // that 90 degrees gives a small cotangent rather than 0.
 constexpr double kDegree = 0.01745277777777778;
+const ScanSource kSource{"bedangle", 1};
 
 void SetColumn(int b, double a1, double a2, double a3, double a4) {
   if (!BedValid(b)) return;
@@ -38,7 +40,7 @@ bool ReadLine(FILE* f, std::string* line) {
 }  // namespace
 
 void ReadBedAngles() {
-  FILE* f = std::fopen("bedangle", "r");
+  FILE* f = OpenOptional("bedangle", "r", 1);
   if (!f) {
     SetStatusText("have not used 'bedangle' file ");
     return;
@@ -53,12 +55,11 @@ void ReadBedAngles() {
   for (long read = 0; read < limit && ReadLine(f, &line); ++read) {
     int i = 0, j = 0;
     double a1, a2, a3, a4;
+    // A line with fewer numbers ends the lines; one with a value that is no finite number is
+    // refused (it would set the column's angles from NaN).
     if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf", &i, &j, &a1, &a2, &a3, &a4) != 6) break;
-    if (!std::isfinite(a1) || !std::isfinite(a2) || !std::isfinite(a3) || !std::isfinite(a4)) {
-      Log("Error in bedangle file, line %ld: '%s' holds a value that is not a finite number\n", read + 1,
-          line.c_str());
-      break;
-    }
+    if (!std::isfinite(a1) || !std::isfinite(a2) || !std::isfinite(a3) || !std::isfinite(a4))
+      RefuseRecord(kSource, read + 1, "'%s' holds a value that is not a finite number", line.c_str());
     if (!(i > 0 && i < inumber && j > 0 && j < jnumber)) continue;
     SetColumn(BedOfCell(ColumnCell(i, j)), 1.0 / std::tan(a1 * kDegree), 1.0 / std::tan(a2 * kDegree), a3,
               std::tan(a4 * kDegree));

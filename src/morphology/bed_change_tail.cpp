@@ -80,7 +80,7 @@ bool SurfaceOptionWithUpdate(int o) { return (o >= 2 && o <= 5) || (o >= 7 && o 
 // The free surface before the regeneration of the grid, when the residuals allow it.
 void SurfaceBeforeRegrid() {
   double maxres = 0.0;
-  for (int k = 1; k <= 6; ++k) maxres = std::max(maxres, MaxResidual[k]);
+  for (int k = 1; k <= 6; ++k) maxres = std::max(maxres, MaxResidual[k].load());
   const int it = Iter;
   const bool considered = F432Option == 1 && SurfaceOptionWithUpdate(FreeSurfaceOption) && K2Option2 == 1 && it != 0 &&
                           FlowSlideFlag == 0 && SurfaceInterval != 0 &&

@@ -14,6 +14,7 @@
 #include "model/blocks.h"
 #include "model/log.h"
 #include "model/runstate.h"
+#include "model/scan.h"
 #include "morphology/grid_walk.h"
 #include "sediment/sediment_state.h"
 
@@ -190,7 +191,7 @@ void ReadZ(Reader& r) {
 
 void ReadBagger() {
   Reader r;
-  r.f = std::fopen("bagger", "r");
+  r.f = OpenOptional("bagger", "r", -8);
   if (!r.f) LogAndExit(-8, "Could not open 'baggger' file\n");
   FILE* res = std::fopen("bag_res", "w");
   if (!res) {

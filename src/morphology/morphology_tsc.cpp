@@ -799,7 +799,7 @@ void Continuity() {
     }
     std::fprintf(f, "%d ", Iter.load());
     std::fprintf(f, "%d %d %d %d ", LastInnerCount, NoCells, NoSurfaces, NoPoints);
-    for (int k = 1; k <= 6; ++k) std::fprintf(f, "%22.16le ", MaxResidual[k]);
+    for (int k = 1; k <= 6; ++k) std::fprintf(f, "%22.16le ", MaxResidual[k].load());
     for (int s = 1; s <= NoSizes; ++s) {
       double v = 0.0;
       for (int c = 1; c <= NoCells; ++c) v += Cvolume[c] * Cconc[s][c];

@@ -284,8 +284,10 @@ int WriteAlldataNumbered() {
   for (int c = 1; c <= n.cells; ++c) {
     CellLine(out, c);
     const double fields[6] = {Cxvel[c], Cyvel[c], Czvel[c], Cpres[c], Ckinen[c], Cepsilon[c]};
-    for (double v : fields) out.Print("%lf ", out.Value(v));
-    for (int s = 0; s <= NoSizes; ++s) out.Print("%lg ", out.Value(Get2(Cconc, s, SizeRows, c, CellCapacity)));
+    // Full precision: six decimals write the epsilon of a small channel as 0, and a restart
+    // from the file would start far from the state it saved.
+    for (double v : fields) out.Print("%.17g ", out.Value(v));
+    for (int s = 0; s <= NoSizes; ++s) out.Print("%.17g ", out.Value(Get2(Cconc, s, SizeRows, c, CellCapacity)));
     out.Print("\n");
   }
   Surfaces_(out, n.surfaces);

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "model/log.h"
+#include "model/scan.h"
 #include "output/interpol.h"
 
 int NoInterpolPoints = -1;
@@ -23,7 +24,7 @@ constexpr double kNoValue = 1e20;
 }  // namespace
 
 void ReadInterpolPoints() {
-  FILE* f = std::fopen("interpol", "r");
+  FILE* f = OpenOptional("interpol", "r", 1);
   if (!f) {
     Log("Warning: Have not been able to open interpol file\n\n");
     NoInterpolPoints = -2;
@@ -47,10 +48,12 @@ void ReadInterpolPoints() {
     }
     double a = 0.0, b = 0.0, c = 0.0;
     const int want = ch == 'M' ? 2 : 3;
-    const int got = want == 2 ? std::fscanf(f, "%lf %lf", &a, &b) : std::fscanf(f, "%lf %lf %lf", &a, &b, &c);
-    if (got != want) break;
-    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c)) {
-      Log("interpol: the record of point %d holds a value that is not a finite number; reading ends there\n", n + 1);
+    // A record cut short, not converting or not finite is refused with its line.
+    const ScanSource src{"interpol", 1};
+    const int got = want == 2 ? ScanChecked(f, src, "%lf %lf", &a, &b) : ScanChecked(f, src, "%lf %lf %lf", &a, &b, &c);
+    if (got != want) {
+      if (AtEndOfRecords(f, src, got, want)) RefuseRecord(src, LineOfPosition("interpol", std::ftell(f)),
+                                                          "the file ends inside the record of point %d", n + 1);
       break;
     }
     InterpolValue[n] = kNoValue;

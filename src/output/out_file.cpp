@@ -29,10 +29,14 @@ double OutFile::Value(double v) {
 }
 
 void OutFile::Close() {
-  if (!f) return;
+  if (!CloseChecked()) WriteFailedExit(name);
+}
+
+bool OutFile::CloseChecked() {
+  if (!f) return true;
   FILE* file = f;
   f = nullptr;
-  if (!CloseFile(file, name, temp)) WriteFailedExit(name);
+  return CloseFile(file, name, temp);
 }
 
 void OutFile::Failed() {

@@ -35,6 +35,9 @@ struct OutFile {
   double Value(double v);
   // Flushes and closes; a file written whole is then renamed over the old one.
   void Close();
+  // Close for a writer with a failure rule of its own: false when the file did not reach the
+  // disk whole (nothing more is done).
+  bool CloseChecked();
   // The file cannot be written: the temporary file is removed, the message goes to "boogie"
   // (standard error when that cannot be written either) and the run ends with -3.
   [[noreturn]] void Failed();

@@ -164,9 +164,8 @@ void RefuseResult(const char* name, long line, const char* fmt, ...) {
   va_start(ap, fmt);
   std::vsnprintf(reason, sizeof reason, fmt, ap);
   va_end(ap);
-  Log("Error in file %s, line %ld: %s\n", name, line, reason);
   SetStatusText(" Error reading result file        ");
-  EndProcess(-1);
+  RefuseRecord(ScanSource{name, -1}, line, "%s", reason);
 }
 
 // The numbers of a record after its letter: each a finite number (whole where `whole`), the

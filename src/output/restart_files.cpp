@@ -13,6 +13,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/scan.h"
 #include "output/file_names.h"
 #include "output/out_file.h"
 
@@ -39,7 +40,7 @@ bool ReadReal(FILE* f, double* v) { return std::fscanf(f, "%le ", v) == 1 && std
 // ---- compres ----
 
 void ReadCompres() {
-  FILE* f = std::fopen("compres", "r");
+  FILE* f = OpenOptional("compres", "r", -1);
   if (!f) {
     SetStatusText("could not open 'compres' file ");
     return;
@@ -66,7 +67,7 @@ std::string Con2resName() {
 
 void ReadCon2res() {
   const std::string name = Con2resName();
-  FILE* f = std::fopen(name.c_str(), "r");
+  FILE* f = OpenOptional(name.c_str(), "r", -1);
   if (!f) {
     Status("have not used file '%s' ", name);
     return;
@@ -145,7 +146,7 @@ double ReadLayer(FILE* f, const std::string& name, int i, int j, int layer, int 
 
 int ReadFracres() {
   const std::string name = MPIBlocks != 0 ? Format("fracres.mpi%d", MPIBlocks) : std::string("fracres");
-  FILE* f = std::fopen(name.c_str(), "r");
+  FILE* f = OpenOptional(name.c_str(), "r", -1);
   if (!f) {
     Status("cannot open file %s ", name);
     return 2;

@@ -1,9 +1,12 @@
 #include "output/weir_stl.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "model/scan.h"
 #include "output/file_names.h"
 #include "output/out_file.h"
 
@@ -27,15 +30,28 @@ void Facet(OutFile& out, const Point3& a, const Point3& b, const Point3& c) {
 }  // namespace
 
 int WriteWeirStl() {
-  FILE* in = std::fopen("weir.txt", "r");
+  FILE* in = OpenOptional("weir.txt", "r", 1);
   if (!in) return 1;
   // Rows of the two rings; reading stops at the first line without six numbers.
   std::vector<Point3> p1, p2;
   char* line = nullptr;
   size_t capacity = 0;
+  // A blank line ends the rows; a row that does not hold six finite numbers is refused.
+  const ScanSource src{"weir.txt", 1};
+  long lineNumber = 0;
   while (static_cast<int>(p1.size()) < kMaxWeirPairs && getline(&line, &capacity, in) > 0) {
+    ++lineNumber;
     Point3 a, b;
-    if (std::sscanf(line, "%lf %lf %lf %lf %lf %lf", &a.x, &a.y, &a.z, &b.x, &b.y, &b.z) != 6) break;
+    if (std::sscanf(line, "%lf %lf %lf %lf %lf %lf", &a.x, &a.y, &a.z, &b.x, &b.y, &b.z) != 6) {
+      if (std::strspn(line, " \t\r\n") == std::strlen(line)) break;
+      line[std::strcspn(line, "\r\n")] = 0;
+      RefuseRecord(src, lineNumber, "'%s' does not hold the six coordinates of a row", line);
+    }
+    for (double v : {a.x, a.y, a.z, b.x, b.y, b.z})
+      if (!std::isfinite(v)) {
+        line[std::strcspn(line, "\r\n")] = 0;
+        RefuseRecord(src, lineNumber, "'%s' holds a value that is not a finite number", line);
+      }
     p1.push_back(a);
     p2.push_back(b);
   }

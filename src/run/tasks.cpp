@@ -9,6 +9,7 @@
 #include "flow/init_flow.h"
 #include "flow/shallow_water.h"
 #include "grid/bedmake.h"
+#include "grid/geodata.h"
 #include "grid/interpolate_bed.h"
 #include "grid/metric.h"
 #include "grid/read_alldata.h"
@@ -213,6 +214,13 @@ int GenerateGridLetter() {
 }
 
 int InterpolateBedLetter() {
+  // Without a bed-point file the bed would stay as it was and the run would look done.
+  if (NoGeoPoints == 0) ReadGeodata();
+  if (NoGeoPoints <= 0) {
+    Log("Error: task V found no bed points: no geodata, geodatk, geodatm, geodatn or lumbrix file could be read "
+        "(see boogie.bed)\n");
+    return 1;
+  }
   InterpolateBed();
   return 0;
 }

@@ -79,7 +79,7 @@ int InitCohesion() {
       }
   }
   if (CohesionOption == 2) {
-    FILE* f = std::fopen("cohesion", "r");
+    FILE* f = OpenOptional("cohesion", "r", -20);
     if (!f) return -20;
     ReadCohesionFile(f);
     std::fclose(f);

@@ -122,7 +122,7 @@ void AppendPositions() {
   out.Print("%lf ", out.Value(stimet));
   for (int n = 0; n < NoTracerStones; ++n) out.Print("%lf %lf ", out.Value(TracerX[n]), out.Value(TracerY[n]));
   out.Print("\n");
-  if (std::fclose(f) != 0) CannotWriteResults();
+  if (!out.CloseChecked()) CannotWriteResults();
 }
 
 }  // namespace

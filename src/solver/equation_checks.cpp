@@ -99,7 +99,7 @@ void BugtrapTrekant(int cell, int inner) {
   if (c < 1 || c > NoCells) return;
   Dump d;
   d.Add("\nBugtrap - trekant, Iter = %d, InnerIter = %d, Cellno = %d\n", Iter.load(), inner, c);
-  d.Add("Cpres_res: %lf, MaxResidual[4]: %lf, Ctrekant: %d\n", At(Cpres_res, c), MaxResidual[4],
+  d.Add("Cpres_res: %lf, MaxResidual[4].load(): %lf, Ctrekant: %d\n", At(Cpres_res, c), MaxResidual[4].load(),
         Ctrekant ? Ctrekant[c] : 0);
   d.Add("Croughness: %lf\n", Croughness[c]);
   d.Add("Geometry: Cdistances: %lf %lf %lf\n", Cidist[c], Cjdist[c], Ckdist[c]);

@@ -19,6 +19,7 @@
 #include "model/pause.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/scan.h"
 #include "surface/level_equations.h"
 
 namespace {
@@ -110,7 +111,7 @@ double CornerMean(int i, int j, int k) {
 // "wlinit": one start level per line, "i j level"; lines outside the grid or at a column
 // without a bed cell are counted but not used.
 void ReadWlinit() {
-  FILE* f = std::fopen("wlinit", "r");
+  FILE* f = OpenOptional("wlinit", "r", 1);
   if (!f) {
     SetStatusText("have not used 'wlinit' file ");
     for (int b = 1; b <= NoBedCells; ++b) Bgroundwater[b] = kDefaultStartLevel;

@@ -43,7 +43,7 @@ double WriteTraceRow(int c) {
   }
   const double z = Z(iPres, jPres);
   std::fprintf(f, "%lf %lf %lf %lf %d %d %d %lf %lf %lf %lf %lf %lf ", stimet, GlobZRef - z, Czcenter[c], Ckdist[c], c,
-               iPres, jPres, z, GlobZRef, GlobPresRef, MaxResidual[4], channels, depth);
+               iPres, jPres, z, GlobZRef, GlobPresRef, MaxResidual[4].load(), channels, depth);
   std::fclose(f);
   return channels;
 }

@@ -154,13 +154,13 @@ TEST_F(ChannelFlow, PressureEquationCouplingsFormTheirOwnResiduals) {
     ASSERT_EQ(ReadUnstructure(), 0) << Log();
     RunSteadyFlowFromRest();
     ASSERT_EQ(Iter.load(), 50) << "F 171 " << option;
-    std::printf("F 171 %d after 50 iterations: residuals %.2e (continuity), %.2e (U)\n", option, MaxResidual[4],
-                MaxResidual[1]);
-    EXPECT_GT(MaxResidual[4], 1e-6) << "F 171 " << option;
-    EXPECT_LT(MaxResidual[4], 0.1) << "F 171 " << option;
+    std::printf("F 171 %d after 50 iterations: residuals %.2e (continuity), %.2e (U)\n", option, MaxResidual[4].load(),
+                MaxResidual[1].load());
+    EXPECT_GT(MaxResidual[4].load(), 1e-6) << "F 171 " << option;
+    EXPECT_LT(MaxResidual[4].load(), 0.1) << "F 171 " << option;
     if (option == 5) {
-      EXPECT_GT(MaxResidual[1], 1e-6);
-      EXPECT_TRUE(std::isfinite(MaxResidual[1]));
+      EXPECT_GT(MaxResidual[1].load(), 1e-6);
+      EXPECT_TRUE(std::isfinite(MaxResidual[1].load()));
     }
   }
 }

@@ -131,29 +131,27 @@ TEST_F(BedPointsTest, RasterThatDoesNotFitTheGridIsRefused) {
   EXPECT_TRUE(Contains(ReadFile("boogie"), expected));
 }
 
-// A two-line raster whose header asks for 3e8 levels is refused before anything is reserved
-// for them (it reserved 8.5 GB).
-TEST_F(BedPointsTest, RasterLargerThanItsFileIsRefusedBeforeReserving) {
+// A header that asks for far more levels than the file holds is refused before the arrays
+// for them are reserved (3048 x 99999 points would take 8.5 GB).
+TEST_F(BedPointsTest, RasterHeaderBeyondTheFileSizeIsRefusedFirst) {
   NoBlocks = 1;
   WriteFile("lumbrix", "3048 99999\n0 1\n");
   EXPECT_EXIT(ReadGeodata(), ::testing::ExitedWithCode(255), "");
-  const std::string expected = "a raster of 3048 rows and 99999 columns needs more levels than the file holds";
-  EXPECT_TRUE(Contains(BedLog(), expected)) << BedLog();
+  EXPECT_TRUE(Contains(BedLog(), "needs 304796952 levels, more than its 15 bytes can hold")) << BedLog();
 }
 
-// Reading the points again (the window's bed-point commands) gives the new points and the
-// capacity of the new reading.
-TEST_F(BedPointsTest, ReadingAgainReplacesThePoints) {
+// Reading the bed points again (the window's commands) reuses the arrays when the points fit.
+TEST_F(BedPointsTest, ReadingAgainReusesTheArrays) {
   WriteFile("geodatn", "1 2 3\n4 5 6\n");
   ReadGeodata();
   ASSERT_EQ(NoGeoPoints, 2);
-  const int first = GeoCapacity;
-  std::remove("geodatn");
+  const double* first = GeoX;
   WriteFile("geodatn", "7 8 9\n");
   ReadGeodata();
   ASSERT_EQ(NoGeoPoints, 1);
-  EXPECT_EQ(GeoZ[0], 9.0);
-  EXPECT_EQ(GeoCapacity, first - 1);
+  EXPECT_EQ(GeoX, first);
+  EXPECT_EQ(GeoX[0], 7.0);
+  EXPECT_EQ(GeoX[1], 0.0);
 }
 
 TEST_F(BedPointsTest, RasterFormatErrorsEndWithTheirLines) {

@@ -67,8 +67,8 @@ TEST(FullStateRestart, ConvergedChannelContinuesFromItsSavedState) {
   const std::string alldata = ReadFile(rest + "/alldata.0");
   ASSERT_FALSE(alldata.empty());
 
-  // Read back and written at once: the cell values of the converged run, to the 6 decimals
-  // the full state holds, and the same full-state file again.
+  // Read back and written at once: the cell values of the converged run exactly (the full
+  // state holds every digit, down to the smallest epsilon), and the same full-state file again.
   const std::string back = NewCase("back", "BMJX", {{"alldata", alldata}});
   ASSERT_EQ(RunBatch(back), 0) << Tail(back + "/boogie", 600);
   const auto original = CellValues(rest + "/result.end");
@@ -78,7 +78,7 @@ TEST(FullStateRestart, ConvergedChannelContinuesFromItsSavedState) {
   double largest = 0.0;
   for (const auto& [c, v] : original)
     for (int k = 0; k < 6; ++k) largest = std::max(largest, std::fabs(v[k] - restored.at(c)[k]));
-  EXPECT_LE(largest, 5e-7 * (1 + 1e-6));
+  EXPECT_EQ(largest, 0.0);
   EXPECT_EQ(ReadFile(back + "/alldata.0"), alldata);
 
   // Continued from the full state: converged in a few outer iterations.

@@ -57,9 +57,14 @@ class Interres : public OutputCase {
   ChannelCase c_;
 };
 
-TEST_F(Interres, ReadsRecordsUntilOneCannotBeRead) {
+TEST_F(Interres, ReadsRecordsAndRefusesOneThatCannotBeRead) {
   ChannelCase c;
-  Load(c, "", "M 1 2\n N 3 4 -0.5\nT 100 5 6 C\nxx M 7 8\nM 9 abc\nM 11 12\n");
+  const std::string records = "M 1 2\n N 3 4 -0.5\nT 100 5 6 C\nxx M 7 8\n";
+  // A record that does not convert is refused with its line, not taken as the end.
+  Load(c, "", records + "M 9 abc\nM 11 12\n");
+  EXPECT_EXIT(ReadInterpolPoints(), ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(Log().find("Error in file interpol, line 5: abc is not a number"), std::string::npos) << Log();
+  Load(c, "", records);
   ReadInterpolPoints();
   ASSERT_EQ(NoInterpolPoints, 4);
   EXPECT_EQ(InterpolX[1], 3.0);

@@ -50,7 +50,7 @@ class OutputCase : public ::testing::Test {
     ResultFileRead = 0;
     Iter = 0;
     stimet = 0.0;
-    for (double& r : MaxResidual) r = 0.0;
+    for (auto& r : MaxResidual) r = 0.0;
   }
   // A flow field that differs in every cell and surface.
   static void FillFlow() {

@@ -153,10 +153,15 @@ TEST_F(WeirStl, ReadingStopsAfter499PairsOrAtAFaultyLine) {
   EXPECT_EQ(s.facets.size(), 1996u);
   EXPECT_EQ(OpenOrMisorientedEdges(s), 0);
 
-  WriteFile("weir.txt", "0 0 1 0 0 0\n1 0 1 1 0 0\n1 1 1\n5 5 5 5 5 5\n");
+  // A blank line ends the rows; a row cut short is refused with its line.
+  WriteFile("weir.txt", "0 0 1 0 0 0\n1 0 1 1 0 0\n\n5 5 5 5 5 5\n");
   ASSERT_EQ(WriteWeirStl(), 0);
   s = ParseStl(ReadFile("weir.stl"));
   EXPECT_EQ(s.facets.size(), 8u);
+  WriteFile("weir.txt", "0 0 1 0 0 0\n1 0 1 1 0 0\n1 1 1\n5 5 5 5 5 5\n");
+  EXPECT_EXIT(WriteWeirStl(), ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(ReadFile("boogie").find("Error in file weir.txt, line 3: '1 1 1' does not hold the six coordinates"),
+            std::string::npos);
 }
 
 TEST_F(WeirStl, MissingInputWritesNothing) {

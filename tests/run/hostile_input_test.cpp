@@ -80,6 +80,29 @@ TEST(HostileInput, EveryBrokenFileEndsTheRunWithItsMessage) {
       {"NaN bed level in koosurf", "", "Y",
        [](const std::string&) { return Files{{"koosurf", "1 1 0 0 0 1\n1 2 0 1 nan 1\n"}}; }, -4,
        "Error in file koosurf, line 2: nan is not a finite number"},
+      // A record cut short or not converting is refused, not taken as the end of the file.
+      {"koosurf index that does not convert", "", "Y",
+       [](const std::string&) { return Files{{"koosurf", "1 1 0 0 0 1\nnan 2 0 1 0 1\n2 2 1 1 0 1\n"}}; }, -4,
+       "Error in file koosurf, line 2: nan is not a number"},
+      {"koosurf cut inside its last line", "", "Y",
+       [](const std::string&) { return Files{{"koosurf", "1 1 0 0 0 1\n1 2 0 1 0 1\n2 1 1"}}; }, -4,
+       "Error in file koosurf, line 3: the record ends after 3 of its 6 values"},
+      {"koordina cut before its water level", "", "U",
+       [](const std::string&) { return Files{{"koordina", "2 2 0 0 0 1\n2 3 0 1 0"}}; }, 1,
+       "Error in file koordina, line 2: the record ends after 5 of its 6 values"},
+      {"NaN bed angle", "F 274 1\n", "U",
+       [](const std::string&) { return Files{{"bedangle", "2 2 30 30 1 1\n2 3 nan 30 1 1\n"}}; }, 1,
+       "Error in file bedangle, line 2: '2 3 nan 30 1 1' holds a value that is not a finite number"},
+      {"NaN weir point", "", "Z",
+       [](const std::string&) { return Files{{"weir.txt", "0 0 0 1 1 1\n1 0 0 2 1 nan\n"}}; }, 1,
+       "Error in file weir.txt, line 2: '1 0 0 2 1 nan' holds a value that is not a finite number"},
+      {"NaN interpolation point", "F 309 1\n", "UM",
+       [](const std::string&) { return Files{{"interpol", "M 1 0.5\nM nan 0.5\n"}}; }, 1,
+       "Error in file interpol, line 2: nan is not a finite number"},
+      {"bed roughness height of zero", "", "U", [](const std::string&) { return Files{{"bedrough", "B 3 3 0.1\nB 3 4 0\n"}}; },
+       1, "Error in file bedrough, line 2: roughness height 0 is not above 0"},
+      {"task V without a bed-point file", "", "UV", [](const std::string&) { return Files{}; }, 1,
+       "Error: task V found no bed points"},
       {"NaN bed point in geodata", "", "UV",
        [](const std::string&) { return Files{{"geodata", "E 0 0 1\nE 1 1 nan\n"}}; }, -1,
        "Error in file geodata, line 2: nan is not a finite number"},
@@ -139,6 +162,37 @@ TEST(HostileInput, PauseWithoutWindowIsPassed) {
   EXPECT_EQ(RunBatch(dir, 60), 0);
   EXPECT_NE(ReadFile(dir + "/boogie").find("Pause at checkpoint 5 ignored: no window to release it"),
             std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// An optional file that exists but cannot be read (here a directory of its name) is no
+// absent file: the run ends non-zero naming it, instead of going on as if it were absent.
+TEST(HostileInput, OptionalFilesThatCannotBeReadAreRefused) {
+  struct Unreadable {
+    const char* file;
+    const char* letters;
+    const char* options;
+  };
+  const Unreadable cases[] = {
+      {"inflow", "U", ""},         {"inspace", "U", ""},           {"bedrough", "U", ""},
+      {"koordina", "U", ""},       {"cyclic", "U", "F 174 1\n"},   {"bedangle", "U", "F 274 1\n"},
+      {"geodata", "UV", ""},       {"geodatk", "UV", ""},          {"lumbrix", "UV", ""},
+      {"result", "UR", ""},        {"bedres", "UR", ""},           {"weir.txt", "Z", ""},
+      {"timei", "UW", "F 33 10 1\nF 81 10\n"},                     {"compres", "UO", "F 50 1\n"},
+      {"interpol", "UM", "F 309 1\n"},
+  };
+  for (const Unreadable& t : cases) {
+    const std::string dir = MakeTempCase("unreadable");
+    WriteFile(dir + "/control", ChannelControl(Box(), std::string("F 2 ") + t.letters + "\nK 1 3\n" + t.options));
+    WriteFile(dir + "/unstruc", ChannelUnstruc(Box()));
+    ASSERT_EQ(system(("mkdir '" + dir + "/" + t.file + "'").c_str()), 0);
+    EXPECT_NE(RunBatch(dir, 60), 0) << t.file << "\n" << Tail(dir + "/boogie", 800);
+    EXPECT_NE(ReadFile(dir + "/boogie").find(std::string("Error: cannot read file '") + t.file + "'"), std::string::npos)
+        << t.file << "\n" << Tail(dir + "/boogie", 800);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <omp.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -80,6 +81,14 @@ class SavedState {
   void KeepArray(T (&a)[N]) {
     std::vector<T> old(a, a + N);
     undo_.push_back([&a, old] { std::memcpy(a, old.data(), sizeof a); });
+  }
+  template <class T, size_t N>
+  void KeepArray(std::atomic<T> (&a)[N]) {
+    std::vector<T> old;
+    for (const auto& v : a) old.push_back(v.load());
+    undo_.push_back([&a, old] {
+      for (size_t k = 0; k < N; ++k) a[k] = old[k];
+    });
   }
   std::vector<std::function<void()>> undo_;
 };
@@ -222,7 +231,7 @@ inline void DefaultSolverControls() {
   EquationNo = 1;
   for (double& r : ReferenceFlux) r = 1.0;
   NetGroupInflow = 0.0;
-  for (double& r : MaxResidual) r = 0.0;
+  for (auto& r : MaxResidual) r = 0.0;
   CresU = CresV = CresW = Cpres_res = CresK = CresEps = nullptr;
   Cnbno_e = Cnbno_w = Cnbno_s = Cnbno_n = nullptr;
   InterfaceWidth = 0;

@@ -204,7 +204,7 @@ void KORVUFrame::PaintStatus(const char* status) {
                 time / 3600.0);
   painted_[3] = line;
   for (int r = 0; r < 6; ++r) {
-    std::snprintf(line, sizeof line, kResidualFormats[r], MaxResidual[r + 1]);
+    std::snprintf(line, sizeof line, kResidualFormats[r], MaxResidual[r + 1].load());
     painted_[4 + r] = line;
   }
 
