@@ -1,5 +1,6 @@
 // What the window program tells the user: the reason of a run that ends on an error before
 // the process ends, and why a command changed nothing, in the window it was chosen in.
+#include <wx/button.h>
 #include <wx/image.h>
 #include <wx/stattext.h>
 
@@ -17,6 +18,7 @@
 #include "gui/shell/main_frame.h"
 #include "gui/shell/menu_ids.h"
 #include "gui/views/contour_box.h"
+#include "gui/views/contour_map.h"
 #include "gui/views/contour_map_frame.h"
 #include "gui/views/contour_vector_frame.h"
 #include "gui/views/long_frame.h"
@@ -205,4 +207,39 @@ TEST_F(ViewCase, DialogLabelsAreWholeAndEditorTextsApart) {
       EXPECT_TRUE(apart) << "\"" << s.text << "\" and \"" << t.text << "\"";
     }
   SavePng(SnapshotOf(ge), "grid-editor-texts.png");
+}
+
+// A contour map on the user's range says so in its legend once a longitudinal profile in
+// automatic mode has replaced the shared range.
+TEST_F(ViewCase, ContourMapSaysWhenItsRangeWasSetElsewhere) {
+  StartRead();
+  Post(ID_PLAN_VIEW_CONTOURS);
+  Post(ID_LONGITUDINAL_PROFILE);
+  ResultViewFrame* map = ContourMapFrames[0];
+  ResultViewFrame* profile = LongFrames[0];
+  ASSERT_NE(map, nullptr);
+  ASSERT_NE(profile, nullptr);
+  ContourMin = 0.1;
+  ContourMax = 0.2;
+  PostTo(map, 1102);  // Scale, Values: the dialog shows 0.1 and 0.2
+  contourBox* box = nullptr;
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* b = dynamic_cast<contourBox*>(w)) box = b;
+  ASSERT_NE(box, nullptr);
+  for (wxWindow* child : box->GetChildren())
+    if (auto* button = dynamic_cast<wxButton*>(child); button && button->GetLabel() == "Interpolate") {
+      wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+      event.SetEventObject(button);
+      wxPostEvent(button, event);
+    }
+  Pump(200);
+  PostTo(map, 10221);
+  EXPECT_FALSE(PictureSays(map, kRangeSetElsewhere));
+  PostTo(profile, 10221);  // automatic: the profile's own range replaces the shared one
+  PostTo(map, 10221);
+  EXPECT_TRUE(PictureSays(map, kRangeSetElsewhere));
+  map->Raise();
+  Pump(200);
+  PostTo(map, 10221);
+  SavePng(SnapshotOf(map), "contour-map-range-elsewhere.png");
 }

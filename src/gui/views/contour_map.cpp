@@ -16,6 +16,8 @@
 
 double ContourMin = 0.0;
 double ContourMax = 0.0;
+double UserContourMin = 0.0, UserContourMax = 0.0;
+bool UserContourGiven = false;
 
 const double kContourFractions[7] = {0.05, 0.2, 0.35, 0.5, 0.65, 0.8, 0.95};
 
@@ -522,6 +524,8 @@ void DrawContourMap(const ContourMapView& view, Canvas& canvas) {
   }
   canvas.Text("Minimum", 20, H - 165);
   canvas.Text("Maximum", 20, H - 205);
+  if (view.RangeMode == 1 && UserContourGiven && (ContourMin != UserContourMin || ContourMax != UserContourMax))
+    canvas.Text(kRangeSetElsewhere, 20, H - 230);
   canvas.Text(Format("Time %lf sec.", stimet), 20, 150);
   char line[128];
   std::snprintf(line, sizeof line, "Block %d, level %d", shown, P3Option3);

@@ -8,6 +8,11 @@
 // Contour range shared by every view and every contour-range dialog.
 extern double ContourMin;
 extern double ContourMax;
+// The range the user last gave in the contour-range dialog; the views in automatic mode
+// overwrite the shared range, and a contour map on a user range then says so in its legend.
+extern double UserContourMin, UserContourMax;
+extern bool UserContourGiven;
+constexpr const char* kRangeSetElsewhere = "Range set by another view (Scale, Values to give it again)";
 
 // What a contour map window contributes to its picture.
 struct ContourMapView {
