@@ -243,3 +243,42 @@ TEST_F(ViewCase, ContourMapSaysWhenItsRangeWasSetElsewhere) {
   PostTo(map, 10221);
   SavePng(SnapshotOf(map), "contour-map-range-elsewhere.png");
 }
+
+// The contour map starts with the example channel fitted into the window above its legend
+// band: the block outline lies wholly inside the window, no text lies on it, and no two texts
+// overlap.
+TEST_F(ViewCase, ContourMapStartsFittedWithItsLegendsBesideTheGrid) {
+  StartRead();
+  Post(ID_PLAN_VIEW_CONTOURS);
+  ResultViewFrame* f = ContourMapFrames[0];
+  ASSERT_NE(f, nullptr);
+  PostTo(f, 2804);  // Horizontal velocity: the variable legend too
+  const int W = f->FrameWidth, H = f->FrameHeight;
+  int top = H, bottom = 0, left = W, right = 0;
+  for (const auto& item : f->LastPicture().Items())
+    if (item.kind == RecordingCanvas::Kind::kLine && item.pen.dotted)
+      for (const PixelPoint& p : item.points) {
+        top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+        left = std::min(left, p.x), right = std::max(right, p.x);
+      }
+  EXPECT_GE(left, 0);
+  EXPECT_LT(right, W);
+  EXPECT_GE(top, 0);
+  EXPECT_GT(right - left, W / 2);  // fitted, not a speck
+  std::vector<const RecordingCanvas::Item*> texts;
+  for (const auto& item : f->LastPicture().Items())
+    if (item.kind == RecordingCanvas::Kind::kText) texts.push_back(&item);
+  ASSERT_FALSE(texts.empty());
+  for (size_t a = 0; a < texts.size(); ++a) {
+    const auto& s = *texts[a];
+    EXPECT_GT(s.points[0].y, bottom) << "\"" << s.text << "\" lies on the grid";
+    for (size_t b = a + 1; b < texts.size(); ++b) {
+      const auto& t = *texts[b];
+      const bool apart = s.points[0].y + 17 <= t.points[0].y || t.points[0].y + 17 <= s.points[0].y ||
+                         s.points[0].x + 7 * int(s.text.size()) <= t.points[0].x ||
+                         t.points[0].x + 7 * int(t.text.size()) <= s.points[0].x;
+      EXPECT_TRUE(apart) << "\"" << s.text << "\" and \"" << t.text << "\"";
+    }
+  }
+  SavePng(SnapshotOf(f), "contour-map-fitted.png");
+}

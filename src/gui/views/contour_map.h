@@ -30,6 +30,18 @@ struct ContourMapView {
   int RangeMode = 0;        // 0 automatic range, else ContourMin .. ContourMax as stored
 };
 
+// The legend band at the picture's foot (its height in pixels): range notice, level bars,
+// variable legend, length scale, time, block and level. The grid is fitted above it.
+constexpr int kContourLegendBand = 235;
+struct ContourMapArea {
+  int x0, y0, x1, y1;
+};
+// Where the grid is drawn at the start: above the legend band, 10 pixels from the sides.
+ContourMapArea ContourMapDataArea(int W, int H);
+// The zoom and pan that fit every drawable block, centred, into the data area of a W x H
+// picture; false (nothing changed) without blocks or in a window too small.
+bool FitContourMap(int W, int H, double* scale, int* xoff, int* yoff);
+
 // Pen of contour level k (0..6), navy at 5 % to dark red at 95 % of the range.
 PenSpec ContourLevelPen(int k, int width);
 // Pen of the block outline, and of the wall and open faces.
