@@ -96,6 +96,9 @@ TEST_F(ViewCase, CommandsThatChangeNothingSaySoInTheirWindow) {
     EXPECT_NE(f->NoticeText().find("main window"), std::string::npos) << f->GetTitle();
     EXPECT_TRUE(PictureSays(f, f->NoticeText())) << f->GetTitle();
   }
+  views[1]->Raise();  // the views open at one place: the contour map on top
+  Pump(200);
+  PostTo(views[1], ID_SAVE_PARAVIEW2D);
   ExpectNoticeOnScreen(views[1], "contour map", wxColour(255, 255, 200));
   SavePng(SnapshotOf(views[1]), "contour-map-notice.png");
   for (ResultViewFrame* f : {views[1], views[2]}) {
