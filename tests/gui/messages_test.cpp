@@ -75,6 +75,18 @@ bool HasText(const EditorPicture& picture, const std::string& text) {
   return false;
 }
 
+// Two texts of the default font with their top-left corners at (x, y) do not overlap
+// (about 7 pixels a character, 17 a line).
+bool TextsApart(const std::string& s, int sx, int sy, const std::string& t, int tx, int ty) {
+  return sy + 17 <= ty || ty + 17 <= sy || sx + 7 * int(s.size()) <= tx || tx + 7 * int(t.size()) <= sx;
+}
+
+// Views, "Plan view contours": the contour map in slot 0.
+ResultViewFrame* OpenFirstContourMap() {
+  Post(ID_PLAN_VIEW_CONTOURS);
+  return ContourMapFrames[0];
+}
+
 bool PictureSays(const ResultViewFrame* f, const std::string& text) {
   for (const std::string& t : f->LastPicture().Texts())
     if (t == text) return true;
@@ -137,8 +149,7 @@ TEST_F(ViewCase, CommandsThatChangeNothingSaySoInTheirWindow) {
 // faces.
 TEST_F(ViewCase, DischargeGroupFacesAreDrawnOpen) {
   StartRead();
-  Post(ID_PLAN_VIEW_CONTOURS);
-  ResultViewFrame* f = ContourMapFrames[0];
+  ResultViewFrame* f = OpenFirstContourMap();
   ASSERT_NE(f, nullptr);
   // The block outline's west and east lines (dotted), then the face lines on them.
   int west = 1 << 30, east = -(1 << 30);
@@ -204,10 +215,7 @@ TEST_F(ViewCase, DialogLabelsAreWholeAndEditorTextsApart) {
     for (size_t b = a + 1; b < texts.size(); ++b) {
       const EditorItem& s = *texts[a];
       const EditorItem& t = *texts[b];
-      // About 7 pixels a character, 17 a line.
-      const bool apart = s.y1 + 17 <= t.y1 || t.y1 + 17 <= s.y1 || s.x1 + 7 * int(s.text.size()) <= t.x1 ||
-                         t.x1 + 7 * int(t.text.size()) <= s.x1;
-      EXPECT_TRUE(apart) << "\"" << s.text << "\" and \"" << t.text << "\"";
+      EXPECT_TRUE(TextsApart(s.text, s.x1, s.y1, t.text, t.x1, t.y1)) << "\"" << s.text << "\" and \"" << t.text << "\"";
     }
   SavePng(SnapshotOf(ge), "grid-editor-texts.png");
 }
@@ -252,8 +260,7 @@ TEST_F(ViewCase, ContourMapSaysWhenItsRangeWasSetElsewhere) {
 // overlap.
 TEST_F(ViewCase, ContourMapStartsFittedWithItsLegendsBesideTheGrid) {
   StartRead();
-  Post(ID_PLAN_VIEW_CONTOURS);
-  ResultViewFrame* f = ContourMapFrames[0];
+  ResultViewFrame* f = OpenFirstContourMap();
   ASSERT_NE(f, nullptr);
   PostTo(f, 2804);  // Horizontal velocity: the variable legend too
   const int W = f->FrameWidth, H = f->FrameHeight;
@@ -277,10 +284,8 @@ TEST_F(ViewCase, ContourMapStartsFittedWithItsLegendsBesideTheGrid) {
     EXPECT_GT(s.points[0].y, bottom) << "\"" << s.text << "\" lies on the grid";
     for (size_t b = a + 1; b < texts.size(); ++b) {
       const auto& t = *texts[b];
-      const bool apart = s.points[0].y + 17 <= t.points[0].y || t.points[0].y + 17 <= s.points[0].y ||
-                         s.points[0].x + 7 * int(s.text.size()) <= t.points[0].x ||
-                         t.points[0].x + 7 * int(t.text.size()) <= s.points[0].x;
-      EXPECT_TRUE(apart) << "\"" << s.text << "\" and \"" << t.text << "\"";
+      EXPECT_TRUE(TextsApart(s.text, s.points[0].x, s.points[0].y, t.text, t.points[0].x, t.points[0].y))
+          << "\"" << s.text << "\" and \"" << t.text << "\"";
     }
   }
   SavePng(SnapshotOf(f), "contour-map-fitted.png");
