@@ -255,38 +255,50 @@ TEST_F(ViewCase, ContourMapSaysWhenItsRangeWasSetElsewhere) {
   SavePng(SnapshotOf(map), "contour-map-range-elsewhere.png");
 }
 
-// The contour map starts with the example channel fitted into the window above its legend
-// band: the block outline lies wholly inside the window, no text lies on it, and no two texts
-// overlap.
-TEST_F(ViewCase, ContourMapStartsFittedWithItsLegendsBesideTheGrid) {
+// The three plan views start with the example channel (grid points x 0.5 .. 40 m, y 0.5 ..
+// 4 m) fitted into the window between their texts: the grid lies wholly inside the window and
+// wider than half of it, no text lies on it, and no two texts overlap.
+TEST_F(ViewCase, PlanViewsStartFittedWithTheirLegendsBesideTheGrid) {
   StartRead();
-  ResultViewFrame* f = OpenFirstContourMap();
-  ASSERT_NE(f, nullptr);
-  PostTo(f, 2804);  // Horizontal velocity: the variable legend too
-  const int W = f->FrameWidth, H = f->FrameHeight;
-  int top = H, bottom = 0, left = W, right = 0;
-  for (const auto& item : f->LastPicture().Items())
-    if (item.kind == RecordingCanvas::Kind::kLine && item.pen.dotted)
-      for (const PixelPoint& p : item.points) {
-        top = std::min(top, p.y), bottom = std::max(bottom, p.y);
-        left = std::min(left, p.x), right = std::max(right, p.x);
+  for (int id : {ID_PLAN_VIEW_CONTOURS, ID_PLAN_VIEW_CONTOURS_VECTORS, ID_PLAN_VIEW_VECTORS}) Post(id);
+  struct Case {
+    const char* name;
+    ResultViewFrame* f;
+    int variable;  // a variable, so that its legend is drawn too (0: none)
+  } cases[] = {{"contour-map", ContourMapFrames[0], 2804},
+               {"contour-vector-map", ContourVectorFrames[0], 2804},
+               {"plan-view", MapFrames[0], 0}};
+  for (const Case& c : cases) {
+    ASSERT_NE(c.f, nullptr) << c.name;
+    if (c.variable) PostTo(c.f, c.variable);
+    PostTo(c.f, 10209);  // vectors shown where the view has them: their legend too
+    const int W = c.f->FrameWidth, H = c.f->FrameHeight;
+    const double p = std::min(W / (39.5 + 1e-5), H / (3.5 + 1e-5)) * c.f->Scale;
+    const int left = c.f->XOffset, right = left + static_cast<int>(p * 39.5);
+    const int bottom = H - c.f->YOffset, top = bottom - static_cast<int>(p * 3.5);
+    EXPECT_GE(left, 0) << c.name;
+    EXPECT_LE(right, W) << c.name;
+    EXPECT_GE(top, 0) << c.name;
+    EXPECT_LE(bottom, H) << c.name;
+    EXPECT_GT(right - left, W / 2) << c.name;
+    std::vector<const RecordingCanvas::Item*> texts;
+    for (const auto& item : c.f->LastPicture().Items())
+      if (item.kind == RecordingCanvas::Kind::kText) texts.push_back(&item);
+    ASSERT_FALSE(texts.empty()) << c.name;
+    for (size_t a = 0; a < texts.size(); ++a) {
+      const auto& s = *texts[a];
+      const int x = s.points[0].x, y = s.points[0].y;
+      const bool off_grid = y + 17 <= top || y >= bottom || x + 7 * int(s.text.size()) <= left || x >= right;
+      EXPECT_TRUE(off_grid) << c.name << ": \"" << s.text << "\" lies on the grid";
+      for (size_t b = a + 1; b < texts.size(); ++b) {
+        const auto& t = *texts[b];
+        EXPECT_TRUE(TextsApart(s.text, x, y, t.text, t.points[0].x, t.points[0].y))
+            << c.name << ": \"" << s.text << "\" and \"" << t.text << "\"";
       }
-  EXPECT_GE(left, 0);
-  EXPECT_LT(right, W);
-  EXPECT_GE(top, 0);
-  EXPECT_GT(right - left, W / 2);  // fitted, not a speck
-  std::vector<const RecordingCanvas::Item*> texts;
-  for (const auto& item : f->LastPicture().Items())
-    if (item.kind == RecordingCanvas::Kind::kText) texts.push_back(&item);
-  ASSERT_FALSE(texts.empty());
-  for (size_t a = 0; a < texts.size(); ++a) {
-    const auto& s = *texts[a];
-    EXPECT_GT(s.points[0].y, bottom) << "\"" << s.text << "\" lies on the grid";
-    for (size_t b = a + 1; b < texts.size(); ++b) {
-      const auto& t = *texts[b];
-      EXPECT_TRUE(TextsApart(s.text, s.points[0].x, s.points[0].y, t.text, t.points[0].x, t.points[0].y))
-          << "\"" << s.text << "\" and \"" << t.text << "\"";
     }
+    c.f->Raise();
+    Pump(200);
+    PostTo(c.f, 10221);
+    SavePng(SnapshotOf(c.f), std::string(c.name) + "-fitted.png");
   }
-  SavePng(SnapshotOf(f), "contour-map-fitted.png");
 }

@@ -132,9 +132,10 @@ TEST_F(ViewCase, ContourVectorMapMenusAndCommands) {
   PostTo(f, kVectorEnlarge);
   PostTo(f, kVectorShrink);
   EXPECT_NEAR(f->VectorScale, 1.04, 1e-12);
-  // Pan by 80.
+  // Pan by 80 from where the start put the grid.
+  const int start_x = f->XOffset;
   PostTo(f, 1131);
-  EXPECT_EQ(f->XOffset, 80);
+  EXPECT_EQ(f->XOffset, start_x + 80);
 
   // Colourshade: the channel has neither slides nor the F 404 filter, so it stays 0; with
   // the filter it alternates 0, 1 (refused here: the averaged bed is not kept); with slides

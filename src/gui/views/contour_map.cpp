@@ -461,24 +461,38 @@ void DrawableExtent(int blocks, double* xmin, double* ymin, double* xmax, double
 
 ContourMapArea ContourMapDataArea(int W, int H) { return {10, 10, W - 10, H - kContourLegendBand - 5}; }
 
-bool FitContourMap(int W, int H, double* scale, int* xoff, int* yoff) {
-  const int blocks = std::min(NoBlocks, kBlockTableSize - 1);
-  if (blocks < 1 || W < 50 || H < kContourLegendBand + 50) return false;
-  double xmin, ymin, xmax, ymax;
-  DrawableExtent(blocks, &xmin, &ymin, &xmax, &ymax);
-  if (!(xmax >= xmin) || !(ymax >= ymin)) return false;
+namespace {
+// The zoom and pan that put the extent, centred, into the area `a` of a W x H picture whose
+// scale at zoom 1 fits the extent into the whole picture.
+bool FitExtent(double xmin, double ymin, double xmax, double ymax, int W, int H, const ContourMapArea& a,
+               double* scale, int* xoff, int* yoff) {
+  if (!(xmax >= xmin) || !(ymax >= ymin) || W < 50 || a.x1 - a.x0 < 20 || a.y1 - a.y0 < 20) return false;
   const double xr = xmax - xmin + 1e-5, yr = ymax - ymin + 1e-5;
   const double s0 = std::min(W / xr, H / yr);
-  const ContourMapArea a = ContourMapDataArea(W, H);
   const double aw = a.x1 - a.x0, ah = a.y1 - a.y0;
   const double z = std::min(aw / (xr * s0), ah / (yr * s0));
   if (!(z > 0.0) || !std::isfinite(z)) return false;
   const double s = s0 * z;
   *scale = z;
   *xoff = a.x0 + static_cast<int>((aw - xr * s) / 2.0);
-  // Y = H - s (y - ymin) - yoff: the lowest grid point at the data area's foot, centred.
+  // Y = H - s (y - ymin) - yoff: the lowest grid point at the area's foot, centred.
   *yoff = H - (a.y1 - static_cast<int>((ah - yr * s) / 2.0));
   return true;
+}
+}  // namespace
+
+bool FitContourMap(int W, int H, double* scale, int* xoff, int* yoff) {
+  const int blocks = std::min(NoBlocks, kBlockTableSize - 1);
+  if (blocks < 1) return false;
+  double xmin, ymin, xmax, ymax;
+  DrawableExtent(blocks, &xmin, &ymin, &xmax, &ymax);
+  return FitExtent(xmin, ymin, xmax, ymax, W, H, ContourMapDataArea(W, H), scale, xoff, yoff);
+}
+
+bool FitPlanInto(const ContourMapArea& area, int W, int H, double* scale, int* xoff, int* yoff) {
+  if (NoBlocks < 1) return false;
+  const PlanExtent e = PlanExtentOfBlocks();
+  return FitExtent(e.xmin, e.ymin, e.xmax, e.ymax, W, H, area, scale, xoff, yoff);
 }
 
 void DrawContourMap(const ContourMapView& view, Canvas& canvas) {

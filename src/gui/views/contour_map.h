@@ -41,6 +41,9 @@ ContourMapArea ContourMapDataArea(int W, int H);
 // The zoom and pan that fit every drawable block, centred, into the data area of a W x H
 // picture; false (nothing changed) without blocks or in a window too small.
 bool FitContourMap(int W, int H, double* scale, int* xoff, int* yoff);
+// The same for the contour vector map and the plan view, which scale by the extent of every
+// block: every block fitted, centred, into `area`.
+bool FitPlanInto(const ContourMapArea& area, int W, int H, double* scale, int* xoff, int* yoff);
 
 // Pen of contour level k (0..6), navy at 5 % to dark red at 95 % of the range.
 PenSpec ContourLevelPen(int k, int width);
