@@ -48,6 +48,20 @@ unsigned long XidOf(wxWindow* window) {
   return window_xid(widget_window(window->GetHandle()));
 }
 unsigned long FrameXid() { return XidOf(Frame()); }
+
+// The pixels of the area (x, y, w, h) of X window `from`; an empty image when it cannot be read.
+wxImage ImageOfArea(Display* d, Window from, int x, int y, int w, int h) {
+  XImage* pixels = XGetImage(d, from, x, y, w, h, AllPlanes, ZPixmap);
+  if (!pixels) return wxImage();
+  wxImage image(w, h);
+  for (int yy = 0; yy < h; ++yy)
+    for (int xx = 0; xx < w; ++xx) {
+      const unsigned long p = XGetPixel(pixels, xx, yy);
+      image.SetRGB(xx, yy, (p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff);
+    }
+  XDestroyImage(pixels);
+  return image;
+}
 }  // namespace
 wxImage SnapshotArea(wxWindow* window, bool with_menu_bar);
 
@@ -149,15 +163,8 @@ wxImage SnapshotArea(wxWindow* window, bool with_menu_bar) {
     size.y += origin.y - r.y;
     origin = r.GetPosition();
   }
-  XImage* x = XGetImage(d, DefaultRootWindow(d), origin.x, origin.y, size.x, size.y, AllPlanes, ZPixmap);
-  if (!x) throw std::runtime_error("XGetImage failed");
-  wxImage image(size.x, size.y);
-  for (int y = 0; y < size.y; ++y)
-    for (int xx = 0; xx < size.x; ++xx) {
-      const unsigned long p = XGetPixel(x, xx, y);
-      image.SetRGB(xx, y, (p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff);
-    }
-  XDestroyImage(x);
+  const wxImage image = ImageOfArea(d, DefaultRootWindow(d), origin.x, origin.y, size.x, size.y);
+  if (!image.IsOk()) throw std::runtime_error("XGetImage failed");
   return image;
 }
 
@@ -205,16 +212,7 @@ namespace {
 wxImage ImageOfWindow(Display* d, Window w) {
   XWindowAttributes a{};
   if (!XGetWindowAttributes(d, w, &a)) return wxImage();
-  XImage* x = XGetImage(d, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
-  if (!x) return wxImage();
-  wxImage image(a.width, a.height);
-  for (int y = 0; y < a.height; ++y)
-    for (int xx = 0; xx < a.width; ++xx) {
-      const unsigned long p = XGetPixel(x, xx, y);
-      image.SetRGB(xx, y, (p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff);
-    }
-  XDestroyImage(x);
-  return image;
+  return ImageOfArea(d, w, 0, 0, a.width, a.height);
 }
 
 bool CloseCaptioned(const std::string& caption, int timeout_ms, wxImage* snapshot) {

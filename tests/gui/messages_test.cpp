@@ -1,5 +1,6 @@
 // What the window program tells the user: the reason of a run that ends on an error before
 // the process ends, and why a command changed nothing, in the window it was chosen in.
+#include <wx/button.h>
 #include <wx/image.h>
 #include <wx/stattext.h>
 
@@ -17,6 +18,7 @@
 #include "gui/shell/main_frame.h"
 #include "gui/shell/menu_ids.h"
 #include "gui/views/contour_box.h"
+#include "gui/views/contour_map.h"
 #include "gui/views/contour_map_frame.h"
 #include "gui/views/contour_vector_frame.h"
 #include "gui/views/long_frame.h"
@@ -73,6 +75,18 @@ bool HasText(const EditorPicture& picture, const std::string& text) {
   return false;
 }
 
+// Two texts of the default font with their top-left corners at (x, y) do not overlap
+// (about 7 pixels a character, 17 a line).
+bool TextsApart(const std::string& s, int sx, int sy, const std::string& t, int tx, int ty) {
+  return sy + 17 <= ty || ty + 17 <= sy || sx + 7 * int(s.size()) <= tx || tx + 7 * int(t.size()) <= sx;
+}
+
+// Views, "Plan view contours": the contour map in slot 0.
+ResultViewFrame* OpenFirstContourMap() {
+  Post(ID_PLAN_VIEW_CONTOURS);
+  return ContourMapFrames[0];
+}
+
 bool PictureSays(const ResultViewFrame* f, const std::string& text) {
   for (const std::string& t : f->LastPicture().Texts())
     if (t == text) return true;
@@ -94,6 +108,9 @@ TEST_F(ViewCase, CommandsThatChangeNothingSaySoInTheirWindow) {
     EXPECT_NE(f->NoticeText().find("main window"), std::string::npos) << f->GetTitle();
     EXPECT_TRUE(PictureSays(f, f->NoticeText())) << f->GetTitle();
   }
+  views[1]->Raise();  // the views open at one place: the contour map on top
+  Pump(200);
+  PostTo(views[1], ID_SAVE_PARAVIEW2D);
   ExpectNoticeOnScreen(views[1], "contour map", wxColour(255, 255, 200));
   SavePng(SnapshotOf(views[1]), "contour-map-notice.png");
   for (ResultViewFrame* f : {views[1], views[2]}) {
@@ -132,8 +149,7 @@ TEST_F(ViewCase, CommandsThatChangeNothingSaySoInTheirWindow) {
 // faces.
 TEST_F(ViewCase, DischargeGroupFacesAreDrawnOpen) {
   StartRead();
-  Post(ID_PLAN_VIEW_CONTOURS);
-  ResultViewFrame* f = ContourMapFrames[0];
+  ResultViewFrame* f = OpenFirstContourMap();
   ASSERT_NE(f, nullptr);
   // The block outline's west and east lines (dotted), then the face lines on them.
   int west = 1 << 30, east = -(1 << 30);
@@ -199,10 +215,90 @@ TEST_F(ViewCase, DialogLabelsAreWholeAndEditorTextsApart) {
     for (size_t b = a + 1; b < texts.size(); ++b) {
       const EditorItem& s = *texts[a];
       const EditorItem& t = *texts[b];
-      // About 7 pixels a character, 17 a line.
-      const bool apart = s.y1 + 17 <= t.y1 || t.y1 + 17 <= s.y1 || s.x1 + 7 * int(s.text.size()) <= t.x1 ||
-                         t.x1 + 7 * int(t.text.size()) <= s.x1;
-      EXPECT_TRUE(apart) << "\"" << s.text << "\" and \"" << t.text << "\"";
+      EXPECT_TRUE(TextsApart(s.text, s.x1, s.y1, t.text, t.x1, t.y1)) << "\"" << s.text << "\" and \"" << t.text << "\"";
     }
   SavePng(SnapshotOf(ge), "grid-editor-texts.png");
+}
+
+// A contour map on the user's range says so in its legend once a longitudinal profile in
+// automatic mode has replaced the shared range.
+TEST_F(ViewCase, ContourMapSaysWhenItsRangeWasSetElsewhere) {
+  StartRead();
+  Post(ID_PLAN_VIEW_CONTOURS);
+  Post(ID_LONGITUDINAL_PROFILE);
+  ResultViewFrame* map = ContourMapFrames[0];
+  ResultViewFrame* profile = LongFrames[0];
+  ASSERT_NE(map, nullptr);
+  ASSERT_NE(profile, nullptr);
+  ContourMin = 0.1;
+  ContourMax = 0.2;
+  PostTo(map, 1102);  // Scale, Values: the dialog shows 0.1 and 0.2
+  contourBox* box = nullptr;
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* b = dynamic_cast<contourBox*>(w)) box = b;
+  ASSERT_NE(box, nullptr);
+  for (wxWindow* child : box->GetChildren())
+    if (auto* button = dynamic_cast<wxButton*>(child); button && button->GetLabel() == "Interpolate") {
+      wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+      event.SetEventObject(button);
+      wxPostEvent(button, event);
+    }
+  Pump(200);
+  PostTo(map, 10221);
+  EXPECT_FALSE(PictureSays(map, kRangeSetElsewhere));
+  PostTo(profile, 10221);  // automatic: the profile's own range replaces the shared one
+  PostTo(map, 10221);
+  EXPECT_TRUE(PictureSays(map, kRangeSetElsewhere));
+  map->Raise();
+  Pump(200);
+  PostTo(map, 10221);
+  SavePng(SnapshotOf(map), "contour-map-range-elsewhere.png");
+}
+
+// The three plan views start with the example channel (grid points x 0.5 .. 40 m, y 0.5 ..
+// 4 m) fitted into the window between their texts: the grid lies wholly inside the window and
+// wider than half of it, no text lies on it, and no two texts overlap.
+TEST_F(ViewCase, PlanViewsStartFittedWithTheirLegendsBesideTheGrid) {
+  StartRead();
+  for (int id : {ID_PLAN_VIEW_CONTOURS, ID_PLAN_VIEW_CONTOURS_VECTORS, ID_PLAN_VIEW_VECTORS}) Post(id);
+  struct Case {
+    const char* name;
+    ResultViewFrame* f;
+    int variable;  // a variable, so that its legend is drawn too (0: none)
+  } cases[] = {{"contour-map", ContourMapFrames[0], 2804},
+               {"contour-vector-map", ContourVectorFrames[0], 2804},
+               {"plan-view", MapFrames[0], 0}};
+  for (const Case& c : cases) {
+    ASSERT_NE(c.f, nullptr) << c.name;
+    if (c.variable) PostTo(c.f, c.variable);
+    PostTo(c.f, 10209);  // vectors shown where the view has them: their legend too
+    const int W = c.f->FrameWidth, H = c.f->FrameHeight;
+    const double p = std::min(W / (39.5 + 1e-5), H / (3.5 + 1e-5)) * c.f->Scale;
+    const int left = c.f->XOffset, right = left + static_cast<int>(p * 39.5);
+    const int bottom = H - c.f->YOffset, top = bottom - static_cast<int>(p * 3.5);
+    EXPECT_GE(left, 0) << c.name;
+    EXPECT_LE(right, W) << c.name;
+    EXPECT_GE(top, 0) << c.name;
+    EXPECT_LE(bottom, H) << c.name;
+    EXPECT_GT(right - left, W / 2) << c.name;
+    std::vector<const RecordingCanvas::Item*> texts;
+    for (const auto& item : c.f->LastPicture().Items())
+      if (item.kind == RecordingCanvas::Kind::kText) texts.push_back(&item);
+    ASSERT_FALSE(texts.empty()) << c.name;
+    for (size_t a = 0; a < texts.size(); ++a) {
+      const auto& s = *texts[a];
+      const int x = s.points[0].x, y = s.points[0].y;
+      const bool off_grid = y + 17 <= top || y >= bottom || x + 7 * int(s.text.size()) <= left || x >= right;
+      EXPECT_TRUE(off_grid) << c.name << ": \"" << s.text << "\" lies on the grid";
+      for (size_t b = a + 1; b < texts.size(); ++b) {
+        const auto& t = *texts[b];
+        EXPECT_TRUE(TextsApart(s.text, x, y, t.text, t.points[0].x, t.points[0].y))
+            << c.name << ": \"" << s.text << "\" and \"" << t.text << "\"";
+      }
+    }
+    c.f->Raise();
+    Pump(200);
+    PostTo(c.f, 10221);
+    SavePng(SnapshotOf(c.f), std::string(c.name) + "-fitted.png");
+  }
 }

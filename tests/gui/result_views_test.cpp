@@ -132,9 +132,10 @@ TEST_F(ViewCase, ContourVectorMapMenusAndCommands) {
   PostTo(f, kVectorEnlarge);
   PostTo(f, kVectorShrink);
   EXPECT_NEAR(f->VectorScale, 1.04, 1e-12);
-  // Pan by 80.
+  // Pan by 80 from where the start put the grid.
+  const int start_x = f->XOffset;
   PostTo(f, 1131);
-  EXPECT_EQ(f->XOffset, 80);
+  EXPECT_EQ(f->XOffset, start_x + 80);
 
   // Colourshade: the channel has neither slides nor the F 404 filter, so it stays 0; with
   // the filter it alternates 0, 1 (refused here: the averaged bed is not kept); with slides
@@ -460,10 +461,14 @@ TEST_F(ViewCase, ConvergedChannelInTheFourWindows) {
   PostTo(v, 1402);  // red and blue
   PostTo(v, 1404);  // every second column
   PostTo(v, 10205);  // the surface
-  for (int n = 0; n < 3; ++n) PostTo(v, 1132);  // lifted clear of the legends
+  // The start fits the grid clear of the legends: the arrows lie inside the window.
   const auto bottom_arrows = ArrowsWith(v->LastPicture(), {{255, 0, 0}, 1, false});
   ASSERT_FALSE(bottom_arrows.empty());
-  for (const Arrow& a : bottom_arrows) EXPECT_GT(a.tip.x, a.tail.x);
+  for (const Arrow& a : bottom_arrows) {
+    EXPECT_GT(a.tip.x, a.tail.x);
+    EXPECT_GE(a.tail.y, 0);
+    EXPECT_LT(a.tail.y, v->FrameHeight);
+  }
   SavePng(Shot(v), "contour-vector-map-channel-velocity.png");
 
   // Longitudinal profile of the horizontal velocity, filled, with arrows, stretched upward.

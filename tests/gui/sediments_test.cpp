@@ -18,14 +18,23 @@ int Count(const std::string& text, const std::string& what) {
 
 }  // namespace
 
+// The example sediment channel, started with "F 2 UR" (grid and flow restart) and `steps`
+// time steps.
+class SedimentCase : public GuiCase {
+ protected:
+  void StartSedimentChannel(int steps) {
+    const std::string dir = CopyExampleCase("sediment_channel");
+    ReplaceControlLine(dir, "F 2 ", "F 2 UR");
+    ReplaceControlLine(dir, "K 1 ", "K 1 " + std::to_string(steps));
+    Start(dir);
+    ASSERT_TRUE(PumpUntil(StartupFinished, 60000));
+  }
+};
+
 // "&Sediments" runs the morphology loop on a worker: the example sediment channel, started
 // with "F 2 UR" (grid and flow restart), computes its K 1 steps and writes its end files.
-TEST_F(GuiCase, SedimentsCommandRunsTheMorphologyLoop) {
-  const std::string dir = CopyExampleCase("sediment_channel");
-  ReplaceControlLine(dir, "F 2 ", "F 2 UR");
-  ReplaceControlLine(dir, "K 1 ", "K 1 5");
-  Start(dir);
-  ASSERT_TRUE(PumpUntil(StartupFinished, 60000));
+TEST_F(SedimentCase, SedimentsCommandRunsTheMorphologyLoop) {
+  StartSedimentChannel(5);
   EXPECT_FALSE(FileExists(Path("con2res.new")));
   Post(ID_SEDIMENTS);
   ASSERT_TRUE(PumpUntil([] { return ComputingFlag.load() == 0 && SedimentRunning.load() == 0; }, 120000));
@@ -39,12 +48,8 @@ TEST_F(GuiCase, SedimentsCommandRunsTheMorphologyLoop) {
 
 // "Before bedchange" holds the sediment run at its checkpoint: the main window, updated every
 // second, shows the waiting text within two seconds of the hold; "&Go" lets the run finish.
-TEST_F(GuiCase, HeldSedimentRunShowsItsWaitingTextAtOnce) {
-  const std::string dir = CopyExampleCase("sediment_channel");
-  ReplaceControlLine(dir, "F 2 ", "F 2 UR");
-  ReplaceControlLine(dir, "K 1 ", "K 1 3");
-  Start(dir);
-  ASSERT_TRUE(PumpUntil(StartupFinished, 60000));
+TEST_F(SedimentCase, HeldSedimentRunShowsItsWaitingTextAtOnce) {
+  StartSedimentChannel(3);
   Post(ID_UPDATE_EVERY_1S);
   Post(ID_PAUSE_BEFORE_BEDCHANGE);
   Post(ID_SEDIMENTS);

@@ -98,7 +98,9 @@ TEST_F(ViewCase, TenContourMapsInTheirSlotsZoomAndQuit) {
   ContourMapFrame* f = Map(0);
   const int W = f->FrameWidth, H = f->FrameHeight;
   EXPECT_EQ(wxSize(W, H), f->GetClientSize());
-  int x = 0, y = 100;
+  // From the start that fits the grid into the window.
+  int x = f->XOffset, y = f->YOffset;
+  const double start_scale = f->Scale;
   for (double sign : {1.0, 1.0, -1.0, -1.0}) {
     x = static_cast<int>(x + sign * (x - W / 2) * 0.2);
     y = static_cast<int>(y + sign * (y - H / 2) * 0.2);
@@ -107,7 +109,7 @@ TEST_F(ViewCase, TenContourMapsInTheirSlotsZoomAndQuit) {
   PostTo(f, kEnlarge);
   PostTo(f, kShrink);
   PostTo(f, kShrink);
-  EXPECT_NEAR(f->Scale, 0.9216, 1e-12);
+  EXPECT_NEAR(f->Scale, start_scale * 0.9216, 1e-12);
   EXPECT_EQ(f->XOffset, x);
   EXPECT_EQ(f->YOffset, y);
   EXPECT_NE(f->XOffset, 0);
@@ -301,22 +303,24 @@ TEST_F(ViewCase, BedLevelLinesLieWhereTheBedHasTheirLevels) {
   const int W = f->FrameWidth, H = f->FrameHeight;
   ASSERT_EQ(image.GetWidth(), W);
   // Grid points of the columns: x 0.5 .. 40 m, y 0.5 .. 4 m; bed 0.005 .. 0.4 m.
-  const double s = std::min(W / (39.5 + 1e-5), H / (3.5 + 1e-5));
-  const int y = static_cast<int>(H - s * (2.25 - 0.5) - 100);  // mid-channel
+  // The start fits the grid into the window: the zoom and pan it chose.
+  const double s = std::min(W / (39.5 + 1e-5), H / (3.5 + 1e-5)) * f->Scale;
+  const int xo = f->XOffset, yo = f->YOffset;
+  const int y = static_cast<int>(H - s * (2.25 - 0.5) - yo);  // mid-channel
   const wxColour colours[7] = {{0, 0, 128}, {0, 0, 255}, {0, 255, 255}, {0, 255, 0},
                                {255, 128, 128}, {255, 0, 0}, {128, 0, 0}};
   for (int k = 0; k < 7; ++k) {
     const double level = 0.005 + 0.395 * kContourFractions[k];
-    const double x = s * (100.0 * level - 0.5);
+    const double x = xo + s * (100.0 * level - 0.5);
     EXPECT_EQ(NearColour(image, x, y, colours[k]), colours[k]) << "level " << k << " at x " << x;
     // Half-way between two levels there is no line.
     if (k < 6) {
-      const double between = s * (100.0 * (0.005 + 0.395 * (kContourFractions[k] + 0.075)) - 0.5);
+      const double between = xo + s * (100.0 * (0.005 + 0.395 * (kContourFractions[k] + 0.075)) - 0.5);
       EXPECT_EQ(NearColour(image, between, y, *wxWHITE), *wxWHITE) << "between " << k;
     }
   }
   // The side walls are red faces along the channel.
-  const int wall = static_cast<int>(H - 100 - s * (4.0 - 0.5));
+  const int wall = static_cast<int>(H - yo - s * (4.0 - 0.5));
   int red = 0;
   for (int yy = wall - 1; yy <= wall + 1; ++yy)
     for (int x = 0; x < W; ++x)

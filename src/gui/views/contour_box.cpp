@@ -92,6 +92,9 @@ void contourBox::OnInterpolate(wxCommandEvent&) {
   }
   if (has_upper) ContourMax = upper;
   if (has_lower) ContourMin = lower;
+  UserContourMin = ContourMin;
+  UserContourMax = ContourMax;
+  UserContourGiven = true;
   for (int k = 0; k < 3; ++k) {
     const RangeClass c = RangeClasses(k);
     if (*c.mode != -1) continue;

@@ -16,6 +16,8 @@
 
 double ContourMin = 0.0;
 double ContourMax = 0.0;
+double UserContourMin = 0.0, UserContourMax = 0.0;
+bool UserContourGiven = false;
 
 const double kContourFractions[7] = {0.05, 0.2, 0.35, 0.5, 0.65, 0.8, 0.95};
 
@@ -442,6 +444,57 @@ void PlanTraceLevels(const PlanMapping& map, int shown, const PenSpec pens[7], C
   }
 }
 
+namespace {
+void DrawableExtent(int blocks, double* xmin, double* ymin, double* xmax, double* ymax) {
+  *xmin = 1e10, *ymin = 1e10, *xmax = -1e9, *ymax = -1e9;
+  for (int b = 1; b <= blocks; ++b) {
+    if (!BlockDrawable(b)) continue;
+    const BlockRecord& r = BlockTable[b];
+    for (int i = r.istart; i <= r.iend; ++i)
+      for (int j = r.jstart; j <= r.jend; ++j) {
+        *xmin = std::min(*xmin, xcoord[i][j]), *xmax = std::max(*xmax, xcoord[i][j]);
+        *ymin = std::min(*ymin, ycoord[i][j]), *ymax = std::max(*ymax, ycoord[i][j]);
+      }
+  }
+}
+}  // namespace
+
+ContourMapArea ContourMapDataArea(int W, int H) { return {10, 10, W - 10, H - kContourLegendBand - 5}; }
+
+namespace {
+// The zoom and pan that put the extent, centred, into the area `a` of a W x H picture whose
+// scale at zoom 1 fits the extent into the whole picture.
+bool FitExtent(double xmin, double ymin, double xmax, double ymax, int W, int H, const ContourMapArea& a,
+               double* scale, int* xoff, int* yoff) {
+  if (!(xmax >= xmin) || !(ymax >= ymin) || W < 50 || a.x1 - a.x0 < 20 || a.y1 - a.y0 < 20) return false;
+  const double xr = xmax - xmin + 1e-5, yr = ymax - ymin + 1e-5;
+  const double s0 = std::min(W / xr, H / yr);
+  const double aw = a.x1 - a.x0, ah = a.y1 - a.y0;
+  const double z = std::min(aw / (xr * s0), ah / (yr * s0));
+  if (!(z > 0.0) || !std::isfinite(z)) return false;
+  const double s = s0 * z;
+  *scale = z;
+  *xoff = a.x0 + static_cast<int>((aw - xr * s) / 2.0);
+  // Y = H - s (y - ymin) - yoff: the lowest grid point at the area's foot, centred.
+  *yoff = H - (a.y1 - static_cast<int>((ah - yr * s) / 2.0));
+  return true;
+}
+}  // namespace
+
+bool FitContourMap(int W, int H, double* scale, int* xoff, int* yoff) {
+  const int blocks = std::min(NoBlocks, kBlockTableSize - 1);
+  if (blocks < 1) return false;
+  double xmin, ymin, xmax, ymax;
+  DrawableExtent(blocks, &xmin, &ymin, &xmax, &ymax);
+  return FitExtent(xmin, ymin, xmax, ymax, W, H, ContourMapDataArea(W, H), scale, xoff, yoff);
+}
+
+bool FitPlanInto(const ContourMapArea& area, int W, int H, double* scale, int* xoff, int* yoff) {
+  if (NoBlocks < 1) return false;
+  const PlanExtent e = PlanExtentOfBlocks();
+  return FitExtent(e.xmin, e.ymin, e.xmax, e.ymax, W, H, area, scale, xoff, yoff);
+}
+
 void DrawContourMap(const ContourMapView& view, Canvas& canvas) {
   const int H = view.FrameHeight, W = view.FrameWidth;
   // The view values are shared with the result writers: written once here, then only the
@@ -453,16 +506,8 @@ void DrawContourMap(const ContourMapView& view, Canvas& canvas) {
   const int blocks = std::min(NoBlocks, kBlockTableSize - 1);
 
   // Extent of every block, and the scale that fits it into the window.
-  double xmin = 1e10, ymin = 1e10, xmax = -1e9, ymax = -1e9;
-  for (int b = 1; b <= blocks; ++b) {
-    if (!BlockDrawable(b)) continue;
-    const BlockRecord& r = BlockTable[b];
-    for (int i = r.istart; i <= r.iend; ++i)
-      for (int j = r.jstart; j <= r.jend; ++j) {
-        xmin = std::min(xmin, xcoord[i][j]), xmax = std::max(xmax, xcoord[i][j]);
-        ymin = std::min(ymin, ycoord[i][j]), ymax = std::max(ymax, ycoord[i][j]);
-      }
-  }
+  double xmin, ymin, xmax, ymax;
+  DrawableExtent(blocks, &xmin, &ymin, &xmax, &ymax);
   const double xr = xmax - xmin + 1e-5, yr = ymax - ymin + 1e-5;
   const double s = std::min(W / xr, H / yr) * view.Scale;
   const Mapping map{xmin, ymin, s, view.XOffset, view.YOffset, H};
@@ -522,10 +567,13 @@ void DrawContourMap(const ContourMapView& view, Canvas& canvas) {
   }
   canvas.Text("Minimum", 20, H - 165);
   canvas.Text("Maximum", 20, H - 205);
-  canvas.Text(Format("Time %lf sec.", stimet), 20, 150);
+  if (view.RangeMode == 1 && UserContourGiven && (ContourMin != UserContourMin || ContourMax != UserContourMax))
+    canvas.Text(kRangeSetElsewhere, 20, H - 230);
+  // Time, block and level at the band's foot, below the length scale, apart from the data.
+  canvas.Text(Format("Time %lf sec.", stimet), 20, H - 60);
   char line[128];
   std::snprintf(line, sizeof line, "Block %d, level %d", shown, P3Option3);
-  canvas.Text(line, 20, 180);
+  canvas.Text(line, W / 2, H - 60);
   canvas.Text(values ? PlanLegend(sel, view.SizeClass, lo, hi) : "Choose a variable from the menu", 20, H - 130);
   const int w = W / 3;
   canvas.Line(20, H - 100, w + 20, H - 100);

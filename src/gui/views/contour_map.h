@@ -8,6 +8,11 @@
 // Contour range shared by every view and every contour-range dialog.
 extern double ContourMin;
 extern double ContourMax;
+// The range the user last gave in the contour-range dialog; the views in automatic mode
+// overwrite the shared range, and a contour map on a user range then says so in its legend.
+extern double UserContourMin, UserContourMax;
+extern bool UserContourGiven;
+constexpr const char* kRangeSetElsewhere = "Range set by another view (Scale, Values to give it again)";
 
 // What a contour map window contributes to its picture.
 struct ContourMapView {
@@ -24,6 +29,21 @@ struct ContourMapView {
   int ViewBlock = 1;        // block shown (shared by every contour map window)
   int RangeMode = 0;        // 0 automatic range, else ContourMin .. ContourMax as stored
 };
+
+// The legend band at the picture's foot (its height in pixels): range notice, level bars,
+// variable legend, length scale, time, block and level. The grid is fitted above it.
+constexpr int kContourLegendBand = 235;
+struct ContourMapArea {
+  int x0, y0, x1, y1;
+};
+// Where the grid is drawn at the start: above the legend band, 10 pixels from the sides.
+ContourMapArea ContourMapDataArea(int W, int H);
+// The zoom and pan that fit every drawable block, centred, into the data area of a W x H
+// picture; false (nothing changed) without blocks or in a window too small.
+bool FitContourMap(int W, int H, double* scale, int* xoff, int* yoff);
+// The same for the contour vector map and the plan view, which scale by the extent of every
+// block: every block fitted, centred, into `area`.
+bool FitPlanInto(const ContourMapArea& area, int W, int H, double* scale, int* xoff, int* yoff);
 
 // Pen of contour level k (0..6), navy at 5 % to dark red at 95 % of the range.
 PenSpec ContourLevelPen(int k, int width);

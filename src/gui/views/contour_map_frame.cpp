@@ -178,6 +178,8 @@ void ContourMapFrame::FreeSlot() {
 
 void ContourMapFrame::Draw() {
   Paint([this](Canvas& canvas) {
+    // The first picture fits the grid above the legends; the scale commands go on from there.
+    if (!fitted_) fitted_ = FitContourMap(FrameWidth, FrameHeight, &Scale, &XOffset, &YOffset);
     ContourMapView view;
     view.Variable = Variable;
     view.VariableSubcode = VariableSubcode;

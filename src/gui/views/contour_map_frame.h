@@ -40,6 +40,7 @@ class ContourMapFrame : public ResultViewFrame {
   void FreeSlot() override;
 
  private:
+  bool fitted_ = false;  // the grid was fitted into the window once
   wxDECLARE_EVENT_TABLE();
 };
 

@@ -1,5 +1,7 @@
 #include "gui/views/contour_vector_frame.h"
 
+#include "gui/views/contour_map.h"
+
 #include <wx/menu.h>
 
 #include <string>
@@ -160,6 +162,9 @@ void ContourVectorFrame::FreeSlot() {
 
 void ContourVectorFrame::Draw() {
   Paint([this](Canvas& canvas) {
+    // The first picture fits the grid between the texts at the top and the legends at the
+    // foot; the scale commands go on from there.
+    if (!fitted_) fitted_ = FitPlanInto({10, 105, FrameWidth - 10, FrameHeight - 225}, FrameWidth, FrameHeight, &Scale, &XOffset, &YOffset);
     ContourVectorView view;
     view.Variable = Variable;
     view.Scale = Scale;

@@ -52,6 +52,7 @@ class ContourVectorFrame : public ResultViewFrame {
   void FreeSlot() override;
 
  private:
+  bool fitted_ = false;  // the grid was fitted into the window once
   wxDECLARE_EVENT_TABLE();
 };
 

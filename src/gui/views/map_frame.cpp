@@ -1,5 +1,7 @@
 #include "gui/views/map_frame.h"
 
+#include "gui/views/contour_map.h"
+
 #include <wx/menu.h>
 
 #include "control/params.h"
@@ -106,6 +108,9 @@ void MapFrame::FreeSlot() {
 
 void MapFrame::Draw() {
   Paint([this](Canvas& canvas) {
+    // The first picture fits the grid between the texts at the top and the legends at the
+    // foot; the scale commands go on from there.
+    if (!fitted_) fitted_ = FitPlanInto({10, 105, FrameWidth - 10, FrameHeight - 90}, FrameWidth, FrameHeight, &Scale, &XOffset, &YOffset);
     PlanView view;
     view.Scale = Scale;
     view.VectorScale = VectorScale;

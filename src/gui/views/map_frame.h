@@ -32,6 +32,7 @@ class MapFrame : public ResultViewFrame {
   void FreeSlot() override;
 
  private:
+  bool fitted_ = false;  // the grid was fitted into the window once
   wxDECLARE_EVENT_TABLE();
 };
 
