@@ -11,6 +11,7 @@
 #include "model/pause.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/shared_values.h"
 
 namespace {
 
@@ -191,8 +192,9 @@ void BedMake() {
 
   // After a regeneration the fields and the discharge surfaces follow the new cell numbers in
   // steady runs as in transient ones: a steady run keeps no old time level, and the transfer
-  // then takes the old grid's values from the current fields.
-  if (Bnocells && RegridFieldsFlag.load() == 1) {
+  // then takes the old grid's values from the current fields. Before a steady flow has started
+  // there is no field to carry: the first grid of a run starts from the initial conditions.
+  if (Bnocells && RegridFieldsFlag.load() == 1 && (Cxvel_old || FluxesInitialised)) {
     RegridFields();
     if (DischargeGroupOption > 0 || F314Option2 > 0)
       SetDefaultDischargeGroups();

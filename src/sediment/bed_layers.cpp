@@ -159,9 +159,19 @@ void MergeLayerBelow(int b, int k) {
   const double t = Thickness(k, b), u = Thickness(k - 1, b);
   // Fractions are shares of the solid volume: the merged layer holds each size's solid volume
   // of both, also where the two were packed differently.
-  const double vt = t * LayerSolidFraction(k, b), vu = u * LayerSolidFraction(k - 1, b);
+  double vt = t * LayerSolidFraction(k, b), vu = u * LayerSolidFraction(k - 1, b);
+  // Layers without a recorded solid fraction weigh by their bulk thickness; two empty layers
+  // keep the lower one's fractions.
+  if (!(vu + vt > 0.0)) {
+    vu = u;
+    vt = t;
+  }
+  if (!(vu + vt > 0.0)) {
+    vu = 1.0;
+    vt = 0.0;
+  }
   for (int s = 1; s <= NoSizes; ++s)
-    Fraction(k - 1, s, b) = (Fraction(k - 1, s, b) * vu + Fraction(k, s, b) * vt) / (vu + vt + 1e-80);
+    Fraction(k - 1, s, b) = (Fraction(k - 1, s, b) * vu + Fraction(k, s, b) * vt) / (vu + vt);
   if (Bsolidfraction)
     Bsolidfraction[k - 1][b] = ((u + 1e-100) * Bsolidfraction[k - 1][b] + (t + 1e-100) * Bsolidfraction[k][b]) /
                                (u + t + 2e-100);

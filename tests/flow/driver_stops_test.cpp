@@ -225,7 +225,8 @@ TEST_F(Monitor, QuietStepsWriteNoProgressLine) {
 }  // namespace
 
 // A generated grid that cannot carry the flow is refused before the first iteration, never
-// reported as converged: no cell at all (an F 64 value that makes none), and a
+// reported as converged: no cell at all (an F 64 value that selects no generator, refused as
+// the control is read), and a
 // channel whose first two grid lines lie dry, so that the inflow group finds no face.
 TEST(WaterFlowStops, RefusesAGridWithoutWater) {
   ChannelCase c = SmallChannel();
@@ -238,7 +239,7 @@ TEST(WaterFlowStops, RefusesAGridWithoutWater) {
     bool dry_inlet;
     const char* message;
   } cases[] = {
-      {"nocells", "F 64 20\n", false, "Error: the grid has no cells, no water flow can be computed\n"},
+      {"nocells", "F 64 20\n", false, "Error in control file: F 64 20 selects no grid-generation algorithm"},
       {"dryinlet", "", true, "Error: discharge group 1 carries 200.000000 l/s but has no inflow face in the grid\n"},
   };
   for (const auto& k : cases) {

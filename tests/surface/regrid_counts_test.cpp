@@ -196,23 +196,24 @@ TEST_F(RegridCounts, LevelsThatLeaveNoFlowEndTheRun) {
       },
       ::testing::ExitedWithCode(157), "");
   EXPECT_NE(Log().find("Error in surface update: the water level of grid point (4, 3) is not a number"), std::string::npos);
+  // The grid generator refuses to go on with a grid without cells.
   EXPECT_EXIT(
       {
         for (int i = 0; i <= inumber + 1; ++i)
           for (int j = 0; j <= jnumber + 1; ++j) zval[i][j][znumber] = zval[i][j][1] - 0.1;
         RegridAfterSurface();
       },
-      ::testing::ExitedWithCode(255), "");
-  EXPECT_NE(Log().find("Error in surface update: the new water levels lie at or below the bed everywhere"),
-            std::string::npos);
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(Log().find("Warning: No cells were generated in grid"), std::string::npos);
 
+  // At the start the "koosurf" reader refuses a surface below the bed everywhere.
   const std::string dir = MakeTempCase("regrid_counts_dry");
   WriteFile(dir + "/control", Control(100));
   WriteFile(dir + "/koosurf", Koosurf(-0.1));
-  EXPECT_EQ(RunBatch(dir), 255);
+  EXPECT_EQ(RunBatch(dir), 252);
   const std::string log = ReadFile(dir + "/boogie");
-  EXPECT_NE(log.find("Warning: No cells were generated in grid"), std::string::npos);
-  EXPECT_NE(log.find("Error: the grid has no cells, every water level lies at or below the bed"), std::string::npos);
+  EXPECT_NE(log.find("Error in koosurf file: the water level lies below the bed at every grid point"),
+            std::string::npos);
   EXPECT_EQ(log.find("Solution converged"), std::string::npos);
 }
 
