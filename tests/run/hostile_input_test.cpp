@@ -101,6 +101,9 @@ TEST(HostileInput, EveryBrokenFileEndsTheRunWithItsMessage) {
        "Error in file interpol, line 2: nan is not a finite number"},
       {"bed roughness height of zero", "", "U", [](const std::string&) { return Files{{"bedrough", "B 3 3 0.1\nB 3 4 0\n"}}; },
        1, "Error in file bedrough, line 2: roughness height 0 is not above 0"},
+      // The window shows the G 1 status line; a batch run needs the reason in the log.
+      {"grid wider than G 1 allows", "G 1 5 6 6 1\n", "U", [](const std::string&) { return Files{}; }, -55,
+       "block 1 reaches i = 5, but G 1 allows i below 5; the 1st integer of G 1 must be at least 6"},
       {"task V without a bed-point file", "", "UV", [](const std::string&) { return Files{}; }, 1,
        "Error: task V found no bed points"},
       {"NaN bed point in geodata", "", "UV",
