@@ -471,13 +471,14 @@ TEST_F(ViewCase, ConvergedChannelInTheFourWindows) {
   }
   SavePng(Shot(v), "contour-vector-map-channel-velocity.png");
 
-  // Longitudinal profile of the horizontal velocity, filled, with arrows, stretched upward.
+  // Longitudinal profile of the horizontal velocity, filled, with arrows; the levels come
+  // stretched so that the depth takes a third of the window.
   Post(ID_LONGITUDINAL_PROFILE);
   LongFrame* l = Long(0);
   PostTo(l, kVelocity);
   PostTo(l, kFill);
   PostTo(l, kShowVectors);
-  for (int n = 0; n < 13; ++n) PostTo(l, kHigher);
+  EXPECT_NEAR(l->LevelRange * l->PixelScale * l->VerticalScale, l->FrameHeight / 3.0, 1.0);
   for (int n = 0; n < 20; ++n) PostTo(l, kVectorEnlarge);
   const RecordingCanvas& lp = l->LastPicture();
   const auto fills = Polygons(lp);

@@ -2,6 +2,7 @@
 
 #include <wx/menu.h>
 
+#include <cmath>
 #include <iterator>
 
 #include "gui/views/contour_box.h"
@@ -97,6 +98,16 @@ void LongFrame::Draw() {
   // While refreshing is stopped the window keeps its last picture.
   if (StopRefresh == 1) return;
   SectionFrame::Draw();
+  // A river is far longer than deep: the first picture stretches the levels so that the
+  // depth takes a third of the window; Higher and Lower go on from there.
+  if (!fitted_ && LevelRange > 0.0 && PixelScale > 0.0 && FrameHeight > 0) {
+    fitted_ = true;
+    const double stretch = FrameHeight / 3.0 / (LevelRange * PixelScale);
+    if (stretch > 1.0 && std::isfinite(stretch)) {
+      VerticalScale = stretch;
+      SectionFrame::Draw();
+    }
+  }
 }
 
 void LongFrame::OnShowBed(wxCommandEvent&) {

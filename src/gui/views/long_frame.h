@@ -35,6 +35,7 @@ class LongFrame : public SectionFrame {
   void FreeSlot() override;
 
  private:
+  bool fitted_ = false;  // the levels were stretched for the first picture
   wxDECLARE_EVENT_TABLE();
 };
 

@@ -65,6 +65,7 @@ void SectionFrame::Draw() {
     const SectionScales scales = DrawSection(view, canvas);
     PixelScale = scales.PixelScale;
     ArrowFactor = scales.ArrowFactor;
+    LevelRange = scales.LevelRange;
   });
 }
 

@@ -28,6 +28,7 @@ class SectionFrame : public ResultViewFrame {
   // Pixels per metre and per m/s of the last picture.
   double PixelScale = 0.0;
   double ArrowFactor = 0.0;
+  double LevelRange = 0.0;  // level range of the last picture, metres
 
   void OnGridShow(wxCommandEvent& event);
   void OnGridHide(wxCommandEvent& event);

@@ -202,7 +202,7 @@ SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
   const double p = view.Scale * sc;
   const double a = sc / umax * view.VectorScale;
   const double f = 1.0 / (hi - lo + 1e-15);
-  scales = {p, a};
+  scales = {p, a, zr};
   auto X = [&](int n) { return view.XOffset + Trunc(chain[n] * p); };
   auto Y = [&](double z) { return H - view.YOffset - Trunc((z - zmin) * p * view.VerticalScale); };
 

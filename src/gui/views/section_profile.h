@@ -31,6 +31,7 @@ struct SectionView {
 struct SectionScales {
   double PixelScale = 0.0;   // pixels per metre along the section (the zoom included)
   double ArrowFactor = 0.0;  // pixels per m/s of the arrows
+  double LevelRange = 0.0;   // metres from the lowest bed to the highest surface drawn
 };
 
 // Draws the whole picture; writes ContourMin and ContourMax in automatic range, nothing of
