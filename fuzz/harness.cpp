@@ -140,6 +140,14 @@ bool SplitNamedInput(const uint8_t* data, size_t size, std::initializer_list<con
   return false;
 }
 
+void ReadNamedCaseFile(const std::string& name, const std::string& text, const std::string& extra,
+                       void (*reading)()) {
+  WriteCaseFile("control", HarnessControl(extra));
+  WriteCaseFile(name.c_str(), text);
+  RunReading(reading);
+  RemoveCaseFile(name.c_str());
+}
+
 std::string HarnessControl(const std::string& extra) {
   return "T reader harness\nG 1 64 12 12 1\nF 65 2000 8000 4000 10000 1000\n" + extra;
 }

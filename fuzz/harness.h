@@ -30,6 +30,11 @@ int RunReading(void (*reading)());
 bool SplitNamedInput(const uint8_t* data, size_t size, std::initializer_list<const char*> names,
                      std::string* name, std::string* text);
 
+// One reading of a named case file: the harness's "control" with the extra lines, the file
+// with its text, the reading, and the file removed again.
+void ReadNamedCaseFile(const std::string& name, const std::string& text, const std::string& extra,
+                       void (*reading)());
+
 // A "control" that holds the small example channels of the corpus (G 1 64 x 12 x 12, the
 // capacities of F 65 kept small), followed by the extra lines.
 std::string HarnessControl(const std::string& extra = "");

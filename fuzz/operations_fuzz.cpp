@@ -44,9 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text;
   if (!SplitNamedInput(data, size, {"bagger", "stlfile.stl", "weir.txt"}, &name, &text)) return 0;
-  WriteCaseFile("control", HarnessControl(name == "bagger" ? "S 1 0.0002 0.025\nN 0 1 1.0\nF 37 2\nF 64 11\nF 386 1 2\n" : ""));
-  WriteCaseFile(name.c_str(), text);
-  RunReading(ReadOperations);
-  RemoveCaseFile(name.c_str());
+  ReadNamedCaseFile(name, text, name == "bagger" ? "S 1 0.0002 0.025\nN 0 1 1.0\nF 37 2\nF 64 11\nF 386 1 2\n" : "",
+                    ReadOperations);
   return 0;
 }

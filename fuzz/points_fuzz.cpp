@@ -50,9 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (name == "bedangle") extra = "F 274 1\n";
   if (name == "vegdata") extra = "F 115 1\nF 201 1 3 1\n";
   if (name == "cohesion") extra = "S 1 0.0002 0.025\nN 0 1 1.0\nF 37 2\nF 64 11\nF 385 2 0.0\n";
-  WriteCaseFile("control", HarnessControl(extra));
-  WriteCaseFile(name.c_str(), text);
-  RunReading(ReadPoints);
-  RemoveCaseFile(name.c_str());
+  ReadNamedCaseFile(name, text, extra, ReadPoints);
   return 0;
 }

@@ -14,12 +14,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string name, text;
   if (!SplitNamedInput(data, size, {"compres", "con2res", "fracres"}, &name, &text)) return 0;
-  WriteCaseFile("control", HarnessControl(name == "compres" ? "F 50 1\n" : "S 1 0.0002 0.025\nN 0 1 1.0\nF 37 2\nF 64 11\n"));
-  WriteCaseFile(name.c_str(), text);
-  RunReading([] {
+  ReadNamedCaseFile(name, text, name == "compres" ? "F 50 1\n" : "S 1 0.0002 0.025\nN 0 1 1.0\nF 37 2\nF 64 11\n", [] {
     ReadControlAndGrid();
     ReadRestartFiles();
   });
-  RemoveCaseFile(name.c_str());
   return 0;
 }

@@ -19,9 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (name == "inspace") extra = "F 294 10\n";
   if (name == "alpha1") extra = "F 349 1\n";
   if (name == "bedrough") extra = "F 90 1\n";
-  WriteCaseFile("control", HarnessControl(extra));
-  WriteCaseFile(name.c_str(), text);
-  RunReading(ReadControlAndGrid);
-  RemoveCaseFile(name.c_str());
+  ReadNamedCaseFile(name, text, extra, ReadControlAndGrid);
   return 0;
 }
