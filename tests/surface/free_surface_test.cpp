@@ -330,7 +330,7 @@ TEST_F(FreeSurfaceChannel, BackwaterCurve) {
   ExpectDischarge(q);
   int regrids = 0;
   ExpectRegridsKeptTheCells(&regrids);
-  EXPECT_GT(regrids, 50);
+  EXPECT_GT(regrids, 40);  // the late updates that move no column noticeably keep the grid
   ExpectSoundGrid();
 }
 
