@@ -6,7 +6,9 @@
 # 1.5 m high. Each case runs twice with the solver lines of cases/free_surface_channel (the
 # rigid-lid channel's K 3 and K 5, G 6 RefRelax 1.0, an update every 20 iterations):
 #   lid: the surface fixed at the reference levels (no F 36, no G 6);
-#   free: the free surface from a horizontal start at the outlet level.
+#   free: the free surface from a horizontal start at the outlet level (rows "flat"), and
+#         from a start 0.3 m above the reference upstream of the outlet column, whose level
+#         the reference column holds ("high").
 # Printed per case: iterations and seconds of both (whole process), their ratios, the
 # free run's surface updates and regrids, and the largest difference between the free
 # run's levels and the reference (Strickler's normal depth; for M1 a standard step with
@@ -76,11 +78,12 @@ if kind == "m1":
 else:
     for i in range(1, ni + 1):
         ref[i] = bed(i, 1) + hn
-start = ref[ni]  # horizontal at the outlet level
+def start(i):  # horizontal at the outlet level, or 0.3 m above the reference upstream of it
+    return ref[ni] if mode == "free" else (ref[i] + 0.3 if i < ni - 1 else ref[i])
 with open(d + "/koosurf", "w") as f:
     for i in range(1, ni + 1):
         for j in range(1, nj + 1):
-            lvl = ref[i] if mode == "lid" else start
+            lvl = ref[i] if mode == "lid" else start(i)
             f.write("%d %d %.6f %.6f %.7f %.7f\n" % (i, j, (i - 1) * dx, (j - 1) * dy, bed(i, j), lvl))
 with open(d + "/ref.txt", "w") as f:
     for i in range(1, ni + 1):
@@ -100,10 +103,12 @@ run() {  # $1 dir $2 lid|free, prints "iters seconds"
   printf "%s %.2f %s\n" "${it:-?}" "$(echo "$end - $start" | bc)" "$conv"
 }
 
-printf "%-15s %7s %6s %4s %7s %6s %4s %7s %7s %7s %7s %9s\n" case lid_it lid_s conv free_it free_s conv it_ratio s_ratio updates regrids max_dz_m
+printf "%-15s %-5s %7s %6s %4s %7s %6s %4s %7s %7s %7s %7s %9s\n" case lid_it lid_s conv free_it free_s conv it_ratio s_ratio updates regrids max_dz_m
 sum_lid_it=0 sum_free_it=0 sum_lid_s=0 sum_free_s=0
 while read -r name fall K q kind; do
-  for mode in lid free; do
+ for startmode in flat high; do
+  free=free; [ "$startmode" = high ] && free=high
+  for mode in lid $free; do
     dir="$work/$name-$mode"
     mkdir -p "$dir"
     geometry "$dir" "$mode" "$fall" "$K" "$q" "$kind"
@@ -118,7 +123,7 @@ while read -r name fall K q kind; do
       echo "K 1 20000 20"
       echo "F 2 YW"
       printf '%s\n' "$solver"
-      if [ "$mode" = free ]; then
+      if [ "$mode" != lid ]; then
         echo "F 36 0"
         echo "F 91 20 4"
         echo "G 6 1 0 0 1.0 0.01"
@@ -126,11 +131,11 @@ while read -r name fall K q kind; do
     } >"$dir/control"
   done
   read -r lit ls lconv < <(run "$work/$name-lid")
-  read -r fit fs fconv < <(run "$work/$name-free")
-  fsline=$(grep "^Free surface:" "$work/$name-free/boogie" | tail -1 || true)
+  read -r fit fs fconv < <(run "$work/$name-$free")
+  fsline=$(grep "^Free surface:" "$work/$name-$free/boogie" | tail -1 || true)
   upd=$(echo "$fsline" | sed -n 's/Free surface: \([0-9]*\) updates, \([0-9]*\) regrids.*/\1/p')
   reg=$(echo "$fsline" | sed -n 's/Free surface: \([0-9]*\) updates, \([0-9]*\) regrids.*/\2/p')
-  dz=$(python3 - "$work/$name-free" <<'PY'
+  dz=$(python3 - "$work/$name-$free" <<'PY'
 import sys
 d = sys.argv[1]
 ref = dict((int(a), float(b)) for a, b in (l.split() for l in open(d + "/ref.txt")))
@@ -146,9 +151,10 @@ PY
 )
   itr=$(echo "scale=2; $fit / $lit" | bc)
   sr=$(echo "scale=2; $fs / $ls" | bc)
-  printf "%-15s %7s %6s %4s %7s %6s %4s %7s %7s %7s %7s %9s\n" "$name" "$lit" "$ls" "$lconv" "$fit" "$fs" "$fconv" "$itr" "$sr" "${upd:-0}" "${reg:-0}" "$dz"
+  printf "%-15s %-5s %7s %6s %4s %7s %6s %4s %7s %7s %7s %7s %9s\n" "$name" "$startmode" "$lit" "$ls" "$lconv" "$fit" "$fs" "$fconv" "$itr" "$sr" "${upd:-0}" "${reg:-0}" "$dz"
   sum_lid_it=$((sum_lid_it + lit)); sum_free_it=$((sum_free_it + fit))
   sum_lid_s=$(echo "$sum_lid_s + $ls" | bc); sum_free_s=$(echo "$sum_free_s + $fs" | bc)
+ done
 done <<<"$cases"
 printf "sum: lid %d iterations %.2f s, free %d iterations %.2f s, ratios %.2f and %.2f\n" "$sum_lid_it" "$sum_lid_s" \
   "$sum_free_it" "$sum_free_s" "$(echo "scale=4; $sum_free_it / $sum_lid_it" | bc)" "$(echo "scale=4; $sum_free_s / $sum_lid_s" | bc)"
