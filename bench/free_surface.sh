@@ -79,7 +79,8 @@ else:
     for i in range(1, ni + 1):
         ref[i] = bed(i, 1) + hn
 def start(i):  # horizontal at the outlet level, or 0.3 m above the reference upstream of it
-    return ref[ni] if mode == "free" else (ref[i] + 0.3 if i < ni - 1 else ref[i])
+    outlet = 0.5 * (ref[ni - 1] + ref[ni])  # the level of the outlet column, which it holds
+    return outlet if mode == "free" else (ref[i] + 0.3 if i < ni - 1 else ref[i])
 with open(d + "/koosurf", "w") as f:
     for i in range(1, ni + 1):
         for j in range(1, nj + 1):
