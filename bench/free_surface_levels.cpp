@@ -2,24 +2,17 @@
 // letters of "control" in the current directory (they must not end the process: no X), then
 // prints "iter N" and one line "level i j bed level" for every grid point of block 1, and
 // exits with the run's exit code.
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
+#include "run_in_process.h"
 #include "model/blocks.h"
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/structured.h"
 #include "control/params.h"
-#include "run/runstart.h"
-#include "run/threads.h"
 
 int main(int /*argc*/, char** argv) {
-  LimitBarrierSpinning(argv);
-  StartRunThread();
-  while (!InitialFinished.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  while (ComputingFlag.load() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  const int result = InitialResult.load();
+  const int result = RunTasksInProcess(argv);
   std::printf("iter %d\n", Iter.load());
   if (NoBlocks >= 1 && zval) {
     const BlockRecord& b = BlockTable[1];
