@@ -5,25 +5,18 @@
 // where E is the largest |section discharge - group 1 discharge| / group 1 discharge over the
 // grid lines between the columns of block 1 (inlet and outlet left out: the groups set them),
 // and exits with the run's exit code.
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <thread>
 
 #include "flow/section_helpers.h"
+#include "run_in_process.h"
 #include "model/blocks.h"
 #include "model/groups.h"
 #include "model/process.h"
 #include "model/runstate.h"
-#include "run/runstart.h"
-#include "run/threads.h"
 
 int main(int /*argc*/, char** argv) {
-  LimitBarrierSpinning(argv);
-  StartRunThread();
-  while (!InitialFinished.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  while (ComputingFlag.load() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  const int result = InitialResult.load();
+  const int result = RunTasksInProcess(argv);
   const double q = std::fabs(DischargeGroups[1].discharge);  // l/s = kg/s
   double largest = -1.0;
   int sections = 0;

@@ -246,7 +246,7 @@ Step Monitor(int n, const MassDefect& d, double* resmax, int* shown_eq) {
   char text[kStatusTextSize];
   std::snprintf(text, sizeof text, "%d ResMax: %8.2e for eq: %d", Iter.load(), *resmax, *shown_eq);
   SetStatusText(text);
-  if (*resmax < 0.001 && !Transient()) {
+  if (*resmax < 0.001 && !Transient() && SurfaceLevelsSettled(true)) {
     Log("Solution converged\n");
     SetStatusText("Solution converged  ");
     FlowStopReason = kFlowStopConverged;

@@ -18,6 +18,8 @@
 #include "model/runstate.h"
 #include "model/shared_values.h"
 #include "model/structured.h"
+#include "model/surface_state.h"
+#include "surface/surface.h"
 #include "flow/output_calls.h"
 #include "solver/active_range.h"
 #include "solver/pressure_state.h"
@@ -168,6 +170,9 @@ double LargestResidual(int* eq) {
 
 void ReportNotConverged(int iterations, double largest) {
   Log("Solution not converged after %d iterations, largest residual %e\n", iterations, largest);
+  if (SurfaceUpdates > 0)
+    Log("Free surface: %d updates, %d regrids, last level change %.5f m\n", SurfaceUpdates, SurfaceRegrids,
+        LastLevelChange);
   SetStatusText("Solution not converged  ");
   SetWriteReasonText("Written from watersolver at the last iteration");
   CallWriteOutputFiles();
@@ -186,7 +191,10 @@ int CheckWaterResiduals(int n) {
   SetStatusText(text);
 
   // Converged: never on a NaN (the comparison is false for it).
-  if (ResMax < 0.001 && (!transient || F221_1 == 1) && MPIBlocks == 0) {
+  if (ResMax < 0.001 && (!transient || F221_1 == 1) && MPIBlocks == 0 && SurfaceLevelsSettled(false)) {
+    if (SurfaceUpdates > 0)
+      Log("Free surface: %d updates, %d regrids, last level change %.5f m\n", SurfaceUpdates, SurfaceRegrids,
+          LastLevelChange);
     Log("Solution converged\n");
     SetStatusText("Solution converged  ");
     SetWriteReasonText("Written from watersolver due to convergence");

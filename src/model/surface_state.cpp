@@ -16,6 +16,9 @@ double WaterVolumeBefore = 0.0;
 double MeanDepositionDown = 0.0;
 double MeanDepositionUp = 0.0;
 double SurfaceTimeTotal = 0.0;
+double LastLevelChange = 1e20;
+int SurfaceUpdates = 0;
+int SurfaceRegrids = 0;
 
 void ResetSurfaceState() {
   GlobZRef = -1e20;
@@ -31,4 +34,6 @@ void ResetSurfaceState() {
   WaterVolumeBefore = 0.0;
   MeanDepositionDown = MeanDepositionUp = 0.0;
   SurfaceTimeTotal = 0.0;
+  LastLevelChange = 1e20;
+  SurfaceUpdates = SurfaceRegrids = 0;
 }

@@ -40,5 +40,12 @@ extern double SurfaceTimeTotal;
 constexpr int kGridSplitPathSize = 10000;
 extern int NoGridSplitPath[kGridSplitPathSize + 1];
 
+// Largest level change (m) of the latest surface update over the wet grid points; 1e20 before
+// the first update.
+extern double LastLevelChange;
+// Surface updates and grid regenerations after them since the start.
+extern int SurfaceUpdates;
+extern int SurfaceRegrids;
+
 // The state a reading of "control" starts from.
 void ResetSurfaceState();

@@ -92,6 +92,16 @@ void SupercriticalSide(int i, int j, int G, int N, bool east) {
   }
 }
 
+// The end of the update's row of "boogie-t".
+void TraceMeanDepth() {
+  if (DebugLetter == 'C' || DebugLetter == 'D' || DebugLetter == 'E') {
+    if (FILE* f = std::fopen("boogie-t", "a")) {
+      std::fprintf(f, "%lf\n", MeanWaterDepth());
+      std::fclose(f);
+    }
+  }
+}
+
 }  // namespace
 
 double ActiveWaterVolume() {
@@ -162,9 +172,21 @@ void RegridAfterSurface() {
         }
   }
 
+  MeasureLevelChange();
+
   // 9. The grid follows the new surface, except in a sediment run, whose morphology loop
-  // regenerates it on its own schedule.
-  if (FlagTSC == 0 || F166_1 == 1 || MPIBlocks > 0) Regrid();
+  // regenerates it on its own schedule. Levels that moved by a negligible part of every
+  // column's cells would give the same grid: the flow keeps its grid and fields, and the
+  // small changes add up until they count.
+  if (FlagTSC == 0 || F166_1 == 1 || MPIBlocks > 0) {
+    if (!RegridNeeded()) {
+      if (F287Option > 0) WaterVolumeBefore -= ActiveWaterVolume();
+      TraceMeanDepth();
+      return;
+    }
+    Regrid();
+    NoteGridBuilt();
+  }
   if (NoCells <= 0) {
     Log("Error in surface update: the new water levels lie at or below the bed everywhere, the grid has no cells left\n");
     EndProcess(-1);
@@ -177,12 +199,7 @@ void RegridAfterSurface() {
   RegridPending = 1;
   if (F128Option != 0) ResetSurfacePressures();
   if (F143Option > 0) ClearStatistics();
-  if (DebugLetter == 'C' || DebugLetter == 'D' || DebugLetter == 'E') {
-    if (FILE* f = std::fopen("boogie-t", "a")) {
-      std::fprintf(f, "%lf\n", MeanWaterDepth());
-      std::fclose(f);
-    }
-  }
+  TraceMeanDepth();
 }
 
 void FinishSurfaceUpdate() {

@@ -10,6 +10,30 @@
 // regeneration of the grid. May halt the worker or end the run on an undefined reference
 // (see RefCellUpdate).
 void surface();
+// Levels at the start of an update, against which the update's largest level change is
+// measured (surface calls it; the other level methods are measured from the previous update).
+void NoteLevelsBeforeUpdate();
+// After the level corrections of an update: its largest level change over the wet grid points
+// into LastLevelChange (1e20 when nothing was there to compare with).
+void MeasureLevelChange();
+// False when the grid built on the present levels is the grid the flow has: no point fell dry
+// or came wet and no column's levels moved by more than a hundredth of its smallest cell
+// height, 0.2 mm, or what a settled surface may still move in one update. The levels then go
+// back to those of the grid. Always true in a transient or sediment run.
+bool RegridNeeded();
+// The grid was regenerated on the present levels.
+void NoteGridBuilt();
+// Largest level change (m) a settled surface may still make in one update: 1 mm, or a tenth
+// of the smallest cell height when that is less.
+double LevelSettlingTolerance();
+// True when a steady run moves its water levels (every_step: the driver updates the surface
+// after every outer step whatever F 105 says).
+bool SteadySurfaceMoves(bool every_step);
+// True unless the run is a steady free-surface run whose last update moved a level by more
+// than LevelSettlingTolerance (for the reference-cell update of F 36 0, which moves a level
+// by RefRelax of its distance to go, than half RefRelax times it), or that has not updated the
+// surface yet: convergence of the residuals alone is not a steady surface.
+bool SurfaceLevelsSettled(bool every_step);
 // Said once at the start of a water-flow computation: an F 36 value that moves no level, an
 // F 36 3 without a level to shift to, the methods that drift; the surface-cell method (F 36 1,
 // 11 to 19) in a steady run, where its levels do not move (11 to 19: one time step's flow) or

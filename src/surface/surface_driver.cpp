@@ -127,6 +127,7 @@ void surface() {
   SetRoutineText(" Surface ");
   if (DebugTrace == 1) Log("Start surface\n");
   if (DebugLetter == 'P') Timings[kSurfaceTimingSlot] = omp_get_wtime();
+  NoteLevelsBeforeUpdate();
 
   // 2. Lowest levels that keep the grid whole.
   if (F371Option >= 1) {

@@ -196,7 +196,17 @@ TEST(SurfaceRun, DirectUpdatesRun) {
   for (const char* lines : {"F 36 2\n", "F 36 3\n", "F 36 10\nG 26 1 1\n"}) {
     std::string dir;
     EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 40 20\nF 2 YWHX\n"), &dir), 0) << lines << Tail(dir + "/boogie", 1500);
-    EXPECT_EQ(Count(ReadFile(dir + "/boogie"), "End Unstructure 380 cells\n"), 5) << lines;
+    // Four updates; each regrid after one (levels that moved by a negligible amount keep the
+    // grid) keeps the 380 cells.
+    const std::string log = ReadFile(dir + "/boogie");
+    int updates = 0, regrids = 0;
+    ASSERT_EQ(std::sscanf(log.substr(log.find("Free surface: ")).c_str(), "Free surface: %d updates, %d regrids", &updates,
+                          &regrids),
+              2)
+        << lines;
+    EXPECT_EQ(updates, 4) << lines;
+    EXPECT_EQ(Count(log, "End Unstructure 380 cells\n"), 1 + regrids) << lines;
+    EXPECT_EQ(Count(log, "End Unstructure "), 1 + regrids) << lines;
   }
 }
 
@@ -212,8 +222,12 @@ TEST(SurfaceRun, SolverSwitchRuns) {
     const std::string log = ReadFile(dir + "/boogie");
     const int regrids = Count(log, "End Unstructure 380 cells\n");
     EXPECT_EQ(Count(log, "End Unstructure "), regrids) << lines;
-    EXPECT_GE(regrids, 3) << lines;
-    EXPECT_EQ(Count(log, "Surface genereation time: "), regrids - 1) << lines;
+    int updates = 0, kept = 0;
+    ASSERT_NE(log.find("Free surface: "), std::string::npos) << lines;
+    std::sscanf(log.substr(log.find("Free surface: ")).c_str(), "Free surface: %d updates, %d regrids", &updates, &kept);
+    EXPECT_GE(updates, 2) << lines;
+    EXPECT_EQ(regrids, 1 + kept) << lines;
+    EXPECT_EQ(Count(log, "Surface genereation time: "), updates) << lines;
     EXPECT_EQ(log.find("not available in this build"), std::string::npos) << lines;
   }
   // Without F 323 1, F 36 9 keeps its warning.

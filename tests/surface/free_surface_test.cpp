@@ -159,16 +159,19 @@ TEST_F(FreeSurfaceChannel, NormalDepth) {
   const std::string log = Log();
   ASSERT_NE(log.find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
   EXPECT_EQ(ErrorBreak.load(), 0);
-  // The grid lines i = 4 .. 17 (grid points 4 .. 17 of the file) lie at the normal depth.
+  // The grid lines i = 4 .. 17 (grid points 4 .. 17 of the file) lie at the normal depth
+  // within 1 %.
   for (int i = 4; i <= 17; ++i)
-    for (int j = 1; j <= kWidthPoints; ++j) EXPECT_NEAR(Depth(i, j), hn, 0.05 * hn) << i << " " << j;
+    for (int j = 1; j <= kWidthPoints; ++j) EXPECT_NEAR(Depth(i, j), hn, 0.01 * hn) << i << " " << j;
   EXPECT_NEAR(-SurfaceSlope(4), kSlope, 0.1 * kSlope);
   // The reference column keeps its level: GlobZRef is the start level of the outlet column.
   EXPECT_NEAR(GlobZRef, 10.7109375, 1e-9);
   ExpectDischarge(q);
+  // The shipped solver lines and RefRelax 1 settle the surface in a few updates.
+  EXPECT_LT(Iter.load(), 2000);
   int regrids = 0;
   ExpectRegridsKeptTheCells(&regrids);
-  EXPECT_GT(regrids, 50);
+  EXPECT_GE(regrids, 3);
   ExpectSoundGrid();
 
   // One more update with the volume balance of F 287: the volume left in WaterVolumeBefore
@@ -330,7 +333,7 @@ TEST_F(FreeSurfaceChannel, BackwaterCurve) {
   ExpectDischarge(q);
   int regrids = 0;
   ExpectRegridsKeptTheCells(&regrids);
-  EXPECT_GT(regrids, 50);
+  EXPECT_GT(regrids, 40);  // the late updates that move no column noticeably keep the grid
   ExpectSoundGrid();
 }
 

@@ -1,0 +1,161 @@
+#!/bin/bash
+# Steady free surfaces against the rigid lid of the same case. Channels of 20 x 6 grid points
+# (16 m along, 2 m across, 10 m wide, frictionless side walls): the normal depth on two slopes
+# (1/1024, 1/512) and two roughnesses (Strickler 50, 30), an M1 curve behind an outlet level
+# held 1.25 times the normal depth, and a channel whose last grid line across is a dry bank
+# 1.5 m high. Each case runs twice with the solver lines of cases/free_surface_channel (the
+# rigid-lid channel's K 3 and K 5, G 6 RefRelax 1.0, an update every 20 iterations):
+#   lid: the surface fixed at the reference levels (no F 36, no G 6);
+#   free: the free surface from a horizontal start at the outlet level (rows "flat"), and
+#         from a start 0.3 m above the reference upstream of the outlet column, whose level
+#         the reference column holds ("high").
+# Printed per case: iterations and seconds of both (whole process), their ratios, the
+# free run's surface updates and regrids, and the largest difference between the free
+# run's levels and the reference (Strickler's normal depth; for M1 a standard step with
+# Strickler's friction slope; for the dry bank the normal depth of the wet section) over the
+# wet grid points of the lines 4 to 17 (the inflow and outflow lines are set by the groups).
+#
+# Usage: bash bench/free_surface.sh
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+tool="$root/build/bench_free_surface_levels"
+[ -x "$tool" ] || { echo "build first: cmake --build build --target bench_free_surface_levels" >&2; exit 1; }
+work=$(mktemp -d)
+[ -n "${BENCH_KEEP:-}" ] && echo "cases in $work" >&2 || trap 'rm -rf "$work"' EXIT
+solver=$(grep -E '^K (3|4|5) ' "$root/cases/free_surface_channel/control")
+
+# case: name fall(1/slope) strickler q kind(normal|m1|bank)
+cases="nd_s1024_k50 1024 50 15.625 normal
+nd_s1024_k30 1024 30 9.375 normal
+nd_s512_k50 512 50 15.625 normal
+nd_s512_k30 512 30 9.375 normal
+m1_s1024_k50 1024 50 10.772 m1
+bank_s1024_k50 1024 50 12.0 bank"
+
+# Writes koosurf ($1 dir, $2 lid|free) and ref.txt (reference level per grid line i).
+geometry() {
+  python3 - "$@" <<'PY'
+import sys, math
+d, mode, fall, K, q, kind = sys.argv[1], sys.argv[2], float(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5]), sys.argv[6]
+S = 1.0 / fall
+ni, nj, dx, dy = 20, 6, 16.0, 2.0
+def bed(i, j):
+    z = 10.0 - (i - 1) * dx * S
+    return z + (1.5 if kind == "bank" and j == nj else 0.0)
+def section_q(h):  # discharge of one cross-section at depth h over the channel bed (wide, walls frictionless)
+    if kind != "bank":
+        return K * 10.0 * h ** (5.0 / 3.0) * math.sqrt(S)
+    # 8 m flat bed, then the bank rising 1.5 m over 2 m: area and wetted bed length
+    a = 8.0 * h; p = 8.0
+    w = min(h, 1.5) * 2.0 / 1.5
+    a += 0.5 * w * min(h, 1.5) + max(h - 1.5, 0.0) * 2.0
+    p += math.hypot(w, min(h, 1.5))
+    return K * a * (a / p) ** (2.0 / 3.0) * math.sqrt(S)
+lo, hi = 0.01, 5.0
+for _ in range(200):
+    m = 0.5 * (lo + hi)
+    lo, hi = (m, hi) if section_q(m) < q else (lo, m)
+hn = 0.5 * (lo + hi)
+ref = {}
+if kind == "m1":
+    # standard step upstream from the held outlet level, wide channel, Strickler friction
+    qb = q / 10.0
+    h = 1.25 * hn
+    x = (ni - 1) * dx
+    ref[ni] = bed(ni, 1) + h
+    for i in range(ni - 1, 0, -1):
+        z0 = bed(i + 1, 1); z1 = bed(i, 1)
+        def E(z, hh): return z + hh + (qb / hh) ** 2 / 19.62
+        def sf(hh): return (qb / (K * hh ** (5.0 / 3.0))) ** 2
+        h1 = h
+        for _ in range(200):
+            f = E(z1, h1) - E(z0, h) - 0.5 * (sf(h1) + sf(h)) * dx
+            dh = 1e-6
+            g = (E(z1, h1 + dh) - 0.5 * (sf(h1 + dh) + sf(h)) * dx - E(z0, h) - f) / dh
+            h1 -= f / g
+        h = h1
+        ref[i] = z1 + h
+else:
+    for i in range(1, ni + 1):
+        ref[i] = bed(i, 1) + hn
+def start(i):  # horizontal at the outlet level, or 0.3 m above the reference upstream of it
+    outlet = 0.5 * (ref[ni - 1] + ref[ni])  # the level of the outlet column, which it holds
+    return outlet if mode == "free" else (ref[i] + 0.3 if i < ni - 1 else ref[i])
+with open(d + "/koosurf", "w") as f:
+    for i in range(1, ni + 1):
+        for j in range(1, nj + 1):
+            lvl = ref[i] if mode == "lid" else start(i)
+            f.write("%d %d %.6f %.6f %.7f %.7f\n" % (i, j, (i - 1) * dx, (j - 1) * dy, bed(i, j), lvl))
+with open(d + "/ref.txt", "w") as f:
+    for i in range(1, ni + 1):
+        f.write("%d %.6f\n" % (i, ref[i]))
+PY
+}
+
+run() {  # $1 dir $2 lid|free, prints "iters seconds"
+  local dir=$1 start end out
+  start=$(date +%s.%N)
+  out=$(cd "$dir" && "$tool" 2>/dev/null) || true
+  end=$(date +%s.%N)
+  echo "$out" >"$dir/levels.txt"
+  local it conv=no
+  it=$(echo "$out" | sed -n 's/^iter \([0-9]*\)/\1/p')
+  grep -q "^Solution converged" "$dir/boogie" && conv=yes
+  printf "%s %.2f %s\n" "${it:-?}" "$(echo "$end - $start" | bc)" "$conv"
+}
+
+printf "%-15s %-5s %7s %6s %4s %7s %6s %4s %7s %7s %7s %7s %9s\n" case lid_it lid_s conv free_it free_s conv it_ratio s_ratio updates regrids max_dz_m
+sum_lid_it=0 sum_free_it=0 sum_lid_s=0 sum_free_s=0
+while read -r name fall K q kind; do
+ for startmode in flat high; do
+  free=free; [ "$startmode" = high ] && free=high
+  for mode in lid $free; do
+    dir="$work/$name-$mode"
+    mkdir -p "$dir"
+    geometry "$dir" "$mode" "$fall" "$K" "$q" "$kind"
+    {
+      echo "T $name $mode"
+      echo "G 1 22 8 6 1"
+      echo "W 1 $K"
+      echo "F 70 1"
+      echo "F 314 1 1"
+      echo "F 237 1 $q"
+      echo "F 237 2 $q"
+      echo "K 1 20000 20"
+      echo "F 2 YW"
+      printf '%s\n' "$solver"
+      if [ "$mode" != lid ]; then
+        echo "F 36 0"
+        echo "F 91 20 4"
+        echo "G 6 1 0 0 1.0 0.01"
+      fi
+    } >"$dir/control"
+  done
+  read -r lit ls lconv < <(run "$work/$name-lid")
+  read -r fit fs fconv < <(run "$work/$name-$free")
+  fsline=$(grep "^Free surface:" "$work/$name-$free/boogie" | tail -1 || true)
+  upd=$(echo "$fsline" | sed -n 's/Free surface: \([0-9]*\) updates, \([0-9]*\) regrids.*/\1/p')
+  reg=$(echo "$fsline" | sed -n 's/Free surface: \([0-9]*\) updates, \([0-9]*\) regrids.*/\2/p')
+  dz=$(python3 - "$work/$name-$free" <<'PY'
+import sys
+d = sys.argv[1]
+ref = dict((int(a), float(b)) for a, b in (l.split() for l in open(d + "/ref.txt")))
+worst = 0.0
+for l in open(d + "/levels.txt"):
+    p = l.split()
+    if p[0] != "level": continue
+    i, bed, z = int(p[1]), float(p[3]), float(p[4])
+    if 4 <= i <= 17 and z > bed + 0.01 and ref[i] > bed:
+        worst = max(worst, abs(z - ref[i]))
+print("%.4f" % worst)
+PY
+)
+  itr=$(echo "scale=2; $fit / $lit" | bc)
+  sr=$(echo "scale=2; $fs / $ls" | bc)
+  printf "%-15s %-5s %7s %6s %4s %7s %6s %4s %7s %7s %7s %7s %9s\n" "$name" "$startmode" "$lit" "$ls" "$lconv" "$fit" "$fs" "$fconv" "$itr" "$sr" "${upd:-0}" "${reg:-0}" "$dz"
+  sum_lid_it=$((sum_lid_it + lit)); sum_free_it=$((sum_free_it + fit))
+  sum_lid_s=$(echo "$sum_lid_s + $ls" | bc); sum_free_s=$(echo "$sum_free_s + $fs" | bc)
+ done
+done <<<"$cases"
+printf "sum: lid %d iterations %.2f s, free %d iterations %.2f s, ratios %.2f and %.2f\n" "$sum_lid_it" "$sum_lid_s" \
+  "$sum_free_it" "$sum_free_s" "$(echo "scale=4; $sum_free_it / $sum_lid_it" | bc)" "$(echo "scale=4; $sum_free_s / $sum_lid_s" | bc)"

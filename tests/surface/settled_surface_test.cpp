@@ -1,0 +1,173 @@
+// A steady free-surface run reports "Solution converged" only on a settled surface: on two
+// small sloping channels (18 x 5 columns, 380 cells) computed with solver settings under which
+// the residuals fall below their limit long before the surface has found its levels, every run
+// that reports convergence is continued, and the further iterations move no water level by
+// more than 1 mm.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/batch.h"
+#include "common/channel_case.h"
+#include "control/params.h"
+#include "flow/driver.h"
+#include "flow/driver_state.h"
+#include "model/arrays.h"
+#include "model/cells.h"
+#include "model/counts.h"
+#include "model/points.h"
+#include "model/structured.h"
+#include "model/runstate.h"
+#include "model/surface_state.h"
+#include "surface/surface.h"
+
+namespace {
+
+// "koosurf": 20 x 6 points 16 m x 2 m apart, bed falling 1/`fall` per point along i from
+// 10 m, a horizontal start surface at `level`.
+std::string Koosurf(double fall, double level) {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= 20; ++i)
+    for (int j = 1; j <= 6; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * 16.0, (j - 1) * 2.0,
+                    10.0 - (i - 1) / fall, level);
+      text += line;
+    }
+  return text;
+}
+
+struct SettleCase {
+  const char* name;
+  double fall;       // bed drop per grid line is 1/fall m
+  double level;      // start surface
+  double q;          // m3/s
+  const char* g6;    // the free-surface line
+};
+
+class SettledSurface : public ::testing::TestWithParam<SettleCase> {
+ protected:
+  void TearDown() override {
+    if (!home_.empty()) (void)chdir(home_.c_str());
+  }
+  std::string home_;
+};
+
+std::vector<double> Levels() {
+  std::vector<double> z;
+  const BlockRecord& r = BlockTable[1];
+  for (int i = r.istart - 1; i <= r.iend; ++i)
+    for (int j = r.jstart - 1; j <= r.jend; ++j) z.push_back(zval[i][j][znumber]);
+  return z;
+}
+
+TEST_P(SettledSurface, ConvergedLevelsStayWhereFurtherIterationsPutThem) {
+  const SettleCase& k = GetParam();
+  char cwd[4096];
+  if (getcwd(cwd, sizeof cwd)) home_ = cwd;
+  const std::string dir = MakeTempCase("settled");
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  char control[800];
+  // The example channel's corrections and relaxations, which converge a rigid lid fast.
+  std::snprintf(control, sizeof control,
+                "T settling channel\nG 1 22 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 %g\nF 237 2 %g\nF 36 0\n"
+                "F 91 20 4\n%s\nK 1 4000 20\nF 2 YWX\nK 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nF 263 2 1\n",
+                k.q, k.q, k.g6);
+  WriteFile("control", control);
+  WriteFile("koosurf", Koosurf(k.fall, k.level));
+  ASSERT_TRUE(GenerateFromKoosurf());
+  RunSteadyFlowFromRest();
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_EQ(ErrorBreak.load(), 0);
+  if (log.find("Solution converged") == std::string::npos) {
+    // Not converged is an honest answer; the levels must then have been moving.
+    EXPECT_NE(log.find("Solution not converged"), std::string::npos) << Tail(dir + "/boogie", 1500);
+    return;
+  }
+  const std::vector<double> converged = Levels();
+  // Continue the same flow for 1 000 further iterations in rounds of 20 (the update interval
+  // of the run), the surface updated after each round whatever the residuals are, so that
+  // the continuation does not rest on the convergence rule under test.
+  for (int round = 0; round < 50; ++round) {
+    iterGlobalMax = 19;
+    Iter = 0;
+    ErrorBreak = 0;
+    WaterSolveMultiblock();
+    ASSERT_EQ(ErrorBreak.load(), 0);
+    surface();
+  }
+  const std::vector<double> later = Levels();
+  ASSERT_EQ(later.size(), converged.size());
+  double largest = 0.0;
+  for (size_t p = 0; p < later.size(); ++p) largest = std::max(largest, std::fabs(later[p] - converged[p]));
+  EXPECT_LE(largest, 0.001) << k.name;
+}
+
+// The example channel (slope 1/1024, normal depth 1 m) from a horizontal surface 0.29 m low at
+// the inflow, with the shipped update residual 0.01 and with 1e-4, below which the residuals
+// of the fast settings fall before the first update; and a steeper channel (1/512, normal
+// depth 0.81 m) from a surface 0.3 m too high at the outlet.
+INSTANTIATE_TEST_SUITE_P(
+    Channels, SettledSurface,
+    ::testing::Values(SettleCase{"flat", 64.0, 10.7109375, 15.625, "G 6 1 0 0 0.1 0.01"},
+                      SettleCase{"flat_low_limit", 64.0, 10.7109375, 15.625, "G 6 1 0 0 0.1 0.0001"},
+                      SettleCase{"steep_high", 32.0, 9.40625 + 1.11, 15.625, "G 6 1 0 0 0.1 0.01"}),
+    [](const ::testing::TestParamInfo<SettleCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The regrid after a surface change on the example channel: 1 cm at one point regenerates
+// the grid, whose top point there follows the level; levels that then move by nothing or by
+// 0.05 mm keep the grid, its levels and every field bit for bit.
+TEST(SurfaceRegrid, SkippedWhenNoColumnMovedNoticeably) {
+  char cwd[4096];
+  std::string home;
+  if (getcwd(cwd, sizeof cwd)) home = cwd;
+  const std::string dir = MakeTempCase("regridskip");
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  WriteFile("control",
+            "T regrid channel\nG 1 22 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 15.625\nF 237 2 15.625\nF 36 0\n"
+            "F 91 20 4\nG 6 1 0 0 0.1 0.01\nK 1 40 20\nF 2 YWX\n");
+  WriteFile("koosurf", Koosurf(64.0, 10.7109375));
+  ASSERT_TRUE(GenerateFromKoosurf());
+  RunSteadyFlowFromRest();  // 40 iterations of flow on the start surface
+  ASSERT_EQ(ErrorBreak.load(), 0);
+  auto fields = [] {
+    std::vector<double> f;
+    for (int c = 1; c <= NoCells; ++c)
+      for (const double* a : {Cxvel, Cyvel, Czvel, Cpres, Ckinen, Cepsilon, Cvolume}) f.push_back(a[c]);
+    return f;
+  };
+  const int cells = NoCells, regrids = SurfaceRegrids;
+  // 1 cm at one point: the grid is regenerated and its top point there follows the level.
+  NoteLevelsBeforeUpdate();
+  zval[10][3][znumber] += 0.01;
+  RegridAfterSurface();
+  EXPECT_EQ(SurfaceRegrids, regrids + 1);
+  EXPECT_EQ(NoCells, cells);
+  double top = -1e9;
+  for (int p = 1; p <= NoPoints; ++p)
+    if (std::fabs(Px[p] - xcoord[10][3]) < 1e-9 && std::fabs(Py[p] - ycoord[10][3]) < 1e-9) top = std::max(top, Pz[p]);
+  EXPECT_NEAR(top, zval[10][3][znumber], 1e-9);
+  const double level = zval[10][3][znumber];
+  const std::vector<double> before = fields();
+  for (double move : {0.0, 0.00005}) {
+    NoteLevelsBeforeUpdate();
+    zval[10][3][znumber] += move;
+    RegridAfterSurface();
+    EXPECT_EQ(SurfaceRegrids, regrids + 1) << move;
+    EXPECT_EQ(zval[10][3][znumber], level) << move;  // the grid's level, not the skipped move
+    EXPECT_NEAR(LastLevelChange, move, 1e-12);
+    EXPECT_TRUE(fields() == before) << move;
+  }
+  if (!home.empty()) (void)chdir(home.c_str());
+}
+
+}  // namespace
