@@ -9,6 +9,7 @@
 #include <vector>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <cstring>
 
 #include "control/params.h"
@@ -206,6 +207,8 @@ int ReadResultText(FILE* f, const char* name) {
   long line = 0;
   char* text = nullptr;
   size_t size = 0;
+  // The line buffer goes back also when a refusal ends the reading.
+  const std::unique_ptr<char*, void (*)(char**)> release(&text, [](char** t) { std::free(*t); });
   bool lastSurface = false;
   while (!lastSurface && getline(&text, &size, f) != -1) {
     ++line;
@@ -257,7 +260,6 @@ int ReadResultText(FILE* f, const char* name) {
             "an H at the end of the F 2 data set. Then read this file before reading the result file\n"};
         for (const char* line : kAdvice) Log("%s", line);
         SetStatusText(" Error reading result file        ");
-        std::free(text);
         return -1;
       }
       announced = v[1];
@@ -298,7 +300,6 @@ int ReadResultText(FILE* f, const char* name) {
       lastSurface = n == NoSurfaces;
     }
   }
-  std::free(text);
   if (std::ferror(f)) RefuseResult(name, line + 1, "the file cannot be read");
   // A file without a count record and without cells is no result file (the caller says so).
   if (announced == 0 && cellsRead == 0) return 0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -36,6 +37,8 @@ int WriteWeirStl() {
   std::vector<Point3> p1, p2;
   char* line = nullptr;
   size_t capacity = 0;
+  // The line buffer goes back also when a refusal ends the reading.
+  const std::unique_ptr<char*, void (*)(char**)> release(&line, [](char** t) { std::free(*t); });
   // A blank line ends the rows; a row that does not hold six finite numbers is refused.
   const ScanSource src{"weir.txt", 1};
   long lineNumber = 0;
@@ -55,7 +58,6 @@ int WriteWeirStl() {
     p1.push_back(a);
     p2.push_back(b);
   }
-  std::free(line);
   std::fclose(in);
   const int n = static_cast<int>(p1.size());
   Point3 m1{0, 0, 0}, m2{0, 0, 0};
