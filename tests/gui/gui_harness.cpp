@@ -13,6 +13,7 @@
 #include <wx/init.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -226,6 +227,14 @@ bool CloseCaptioned(const std::string& caption, int timeout_ms, wxImage* snapsho
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let the dialog map and draw
     if (snapshot) *snapshot = ImageOfWindow(d, w);
     SendDeleteWindow(d, w);
+    // A dialog still busy drawing on a loaded machine can miss the request: ask again until no
+    // window of that caption is left (at most 20 s more).
+    const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (Window again; std::chrono::steady_clock::now() < gone;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      if (!(again = FindCaptioned(d, DefaultRootWindow(d), caption))) break;
+      SendDeleteWindow(d, again);
+    }
   }
   XCloseDisplay(d);
   return w != 0;
@@ -261,7 +270,8 @@ double MonotonicSeconds() {
   return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
-ChildProgram RunProgramInChild(const std::string& dir, const std::function<void()>& body) {
+ChildProgram RunProgramInChild(const std::string& dir, const std::function<void()>& body,
+                               const std::function<void()>& beside) {
   const std::string errors = dir + "/.stderr";
   const pid_t pid = fork();
   if (pid == 0) {
@@ -272,8 +282,22 @@ ChildProgram RunProgramInChild(const std::string& dir, const std::function<void(
     body();
     _exit(92);
   }
+  // What the test does beside the child runs on a thread started only now: a thread running
+  // while the process forks can leave the child a lock held for ever (the allocator's).
+  std::thread side;
+  if (beside) side = std::thread(beside);
+  // A child that does not end within five minutes is stopped: a test fails, it never hangs.
   int status = 0;
-  waitpid(pid, &status, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (side.joinable()) side.join();
   ChildProgram run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
   run.errors = ReadFile(errors);

@@ -59,12 +59,15 @@ wxImage SnapshotAndCloseCaptioned(const std::string& caption, int timeout_ms);
 // Runs the program in `dir` in a child process of its own (its Quit ends the process):
 // `body` runs once the start-up worker has returned. The child ends with 90 when it does not
 // return, with 92 when `body` comes back (the program did not end). Gives the child's exit
-// status (1000 + the signal when it was killed) and what it wrote to stderr.
+// status (1000 + the signal when it was killed, also after five minutes) and what it wrote to
+// stderr. `beside` runs in this process on a thread of its own while the child runs (started
+// after the fork).
 struct ChildProgram {
   int status = -1;
   std::string errors;
 };
-ChildProgram RunProgramInChild(const std::string& dir, const std::function<void()>& body);
+ChildProgram RunProgramInChild(const std::string& dir, const std::function<void()>& body,
+                               const std::function<void()>& beside = {});
 
 // Seconds of a monotonic clock shared by every process of the machine.
 double MonotonicSeconds();

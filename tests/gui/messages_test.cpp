@@ -42,9 +42,8 @@ TEST(FatalError, TheReasonIsShownBeforeTheProcessEnds) {
   const std::string dir = CopyExampleCase("channel");
   ReplaceControlLine(dir, "F 2 ", "F 2 U\nF 134 3");
   wxImage box;
-  std::thread closer([&] { box = SnapshotAndCloseCaptioned(kFatalNoticeCaption, 60000); });
-  const ChildProgram run = RunProgramInChild(dir, [] {});
-  closer.join();
+  const ChildProgram run =
+      RunProgramInChild(dir, [] {}, [&] { box = SnapshotAndCloseCaptioned(kFatalNoticeCaption, 60000); });
   EXPECT_EQ(run.status, 1) << run.errors;
   ASSERT_TRUE(box.IsOk()) << "no message box before the end\n" << run.errors;
   EXPECT_GT(DarkPixels(box), 200);  // the text is there to read
