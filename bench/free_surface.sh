@@ -13,7 +13,10 @@
 # free run's surface updates and regrids, and the largest difference between the free
 # run's levels and the reference (Strickler's normal depth; for M1 a standard step with
 # Strickler's friction slope; for the dry bank the normal depth of the wet section) over the
-# wet grid points of the lines 4 to 17 (the inflow and outflow lines are set by the groups).
+# wet grid points of the lines 4 to 17 (the inflow and outflow lines are set by the groups),
+# and lid_SfS: the friction slope the 3D flow needs at the reference levels over the bed
+# slope (1 where its bed law gives Strickler's friction; the free surface settles deeper
+# where it is above 1, shallower below).
 #
 # Usage: bash bench/free_surface.sh
 set -euo pipefail
@@ -104,7 +107,7 @@ run() {  # $1 dir $2 lid|free, prints "iters seconds"
   printf "%s %.2f %s\n" "${it:-?}" "$(echo "$end - $start" | bc)" "$conv"
 }
 
-printf "%-15s %-5s %7s %6s %4s %7s %6s %4s %7s %7s %7s %7s %9s\n" case lid_it lid_s conv free_it free_s conv it_ratio s_ratio updates regrids max_dz_m
+printf "%-15s %-5s %7s %6s %4s %7s %6s %4s %7s %7s %7s %7s %9s %8s\n" case start lid_it lid_s conv free_it free_s conv it_ratio s_ratio updates regrids max_dz_m lid_SfS
 sum_lid_it=0 sum_free_it=0 sum_lid_s=0 sum_free_s=0
 while read -r name fall K q kind; do
  for startmode in flat high; do
@@ -150,9 +153,27 @@ for l in open(d + "/levels.txt"):
 print("%.4f" % worst)
 PY
 )
+  # The friction slope the 3D flow needs at the reference depth, from the fall of the lid run's
+  # pressure along the top cells of lines 5 to 16 (the pressure is piezometric: a uniform flow
+  # that follows Strickler's formula exactly falls by rho g S), over the bed slope.
+  sfs=$(python3 - "$work/$name-lid" "$fall" <<'PY'
+import sys
+d, fall = sys.argv[1], float(sys.argv[2])
+pts = []
+for l in open(d + "/levels.txt"):
+    p = l.split()
+    if p[0] == "ptop" and 5 <= int(p[1]) <= 16:
+        pts.append((float(p[2]), float(p[3])))
+n = len(pts)
+mx = sum(x for x, _ in pts) / n
+my = sum(y for _, y in pts) / n
+g = sum((x - mx) * (y - my) for x, y in pts) / sum((x - mx) ** 2 for x, _ in pts)
+print("%.3f" % (-g / 9810.0 * fall))
+PY
+)
   itr=$(echo "scale=2; $fit / $lit" | bc)
   sr=$(echo "scale=2; $fs / $ls" | bc)
-  printf "%-15s %-5s %7s %6s %4s %7s %6s %4s %7s %7s %7s %7s %9s\n" "$name" "$startmode" "$lit" "$ls" "$lconv" "$fit" "$fs" "$fconv" "$itr" "$sr" "${upd:-0}" "${reg:-0}" "$dz"
+  printf "%-15s %-5s %7s %6s %4s %7s %6s %4s %7s %7s %7s %7s %9s %8s\n" "$name" "$startmode" "$lit" "$ls" "$lconv" "$fit" "$fs" "$fconv" "$itr" "$sr" "${upd:-0}" "${reg:-0}" "$dz" "$sfs"
   sum_lid_it=$((sum_lid_it + lit)); sum_free_it=$((sum_free_it + fit))
   sum_lid_s=$(echo "$sum_lid_s + $ls" | bc); sum_free_s=$(echo "$sum_free_s + $fs" | bc)
  done
