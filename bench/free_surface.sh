@@ -1,9 +1,10 @@
 #!/bin/bash
 # Steady free surfaces against the rigid lid of the same case. Channels of 20 x 6 grid points
 # (16 m along, 2 m across, 10 m wide, frictionless side walls): the normal depth on two slopes
-# (1/1024, 1/512) and two roughnesses (Strickler 50, 30), an M1 curve behind an outlet level
-# held 1.25 times the normal depth, and a channel whose last grid line across is a dry bank
-# 1.5 m high. Each case runs twice with the solver lines of cases/free_surface_channel (the
+# (1/1024, 1/512) and two roughnesses (Strickler 50, 30), an M1 and an M2 curve behind an
+# outlet level held 1.25 and 0.8 times the normal depth, a channel whose last grid line across
+# is a dry bank 1.5 m high, and a reservoir on that section held three times its normal depth
+# at the outlet, its shore line on the bank's slope. Each case runs twice with the solver lines of cases/free_surface_channel (the
 # rigid-lid channel's K 3 and K 5, G 6 RefRelax 1.0, an update every 20 iterations):
 #   lid: the surface fixed at the reference levels (no F 36, no G 6);
 #   free: the free surface from a horizontal start at the outlet level (rows "flat"), and
@@ -11,8 +12,9 @@
 #         the reference column holds ("high").
 # Printed per case: iterations and seconds of both (whole process), their ratios, the
 # free run's surface updates and regrids, and the largest difference between the free
-# run's levels and the reference (Strickler's normal depth; for M1 a standard step with
-# Strickler's friction slope; for the dry bank the normal depth of the wet section) over the
+# run's levels and the reference (Strickler's normal depth; for M1, M2 and the reservoir a
+# standard step with Strickler's friction slope over the wet section; for the dry bank the
+# normal depth of the wet section) over the
 # wet grid points of the lines 4 to 17 (the inflow and outflow lines are set by the groups),
 # and lid_SfS: the friction slope the 3D flow needs at the reference levels over the bed
 # slope (1 where its bed law gives Strickler's friction; the free surface settles deeper
@@ -27,13 +29,15 @@ work=$(mktemp -d)
 [ -n "${BENCH_KEEP:-}" ] && echo "cases in $work" >&2 || trap 'rm -rf "$work"' EXIT
 solver=$(grep -E '^K (3|4|5) ' "$root/cases/free_surface_channel/control")
 
-# case: name fall(1/slope) strickler q kind(normal|m1|bank)
+# case: name fall(1/slope) strickler q kind(normal|m1|m2|bank|reservoir)
 cases="nd_s1024_k50 1024 50 15.625 normal
 nd_s1024_k30 1024 30 9.375 normal
 nd_s512_k50 512 50 15.625 normal
 nd_s512_k30 512 30 9.375 normal
 m1_s1024_k50 1024 50 10.772 m1
-bank_s1024_k50 1024 50 12.0 bank"
+m2_s1024_k50 1024 50 10.772 m2
+bank_s1024_k50 1024 50 12.0 bank
+res_s1024_k50 1024 50 3.0 reservoir"
 
 # Writes koosurf ($1 dir, $2 lid|free) and ref.txt (reference level per grid line i).
 geometry() {
@@ -42,17 +46,18 @@ import sys, math
 d, mode, fall, K, q, kind = sys.argv[1], sys.argv[2], float(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5]), sys.argv[6]
 S = 1.0 / fall
 ni, nj, dx, dy = 20, 6, 16.0, 2.0
+bank = kind in ("bank", "reservoir")  # the last grid line across is a bank 1.5 m high
 def bed(i, j):
     z = 10.0 - (i - 1) * dx * S
-    return z + (1.5 if kind == "bank" and j == nj else 0.0)
-def section_q(h):  # discharge of one cross-section at depth h over the channel bed (wide, walls frictionless)
-    if kind != "bank":
-        return K * 10.0 * h ** (5.0 / 3.0) * math.sqrt(S)
-    # 8 m flat bed, then the bank rising 1.5 m over 2 m: area and wetted bed length
-    a = 8.0 * h; p = 8.0
-    w = min(h, 1.5) * 2.0 / 1.5
-    a += 0.5 * w * min(h, 1.5) + max(h - 1.5, 0.0) * 2.0
-    p += math.hypot(w, min(h, 1.5))
+    return z + (1.5 if bank and j == nj else 0.0)
+def section(h):  # area and wetted perimeter at depth h over the channel bed (walls frictionless)
+    if not bank:
+        return 10.0 * h, 10.0
+    w = min(h, 1.5) * 2.0 / 1.5  # the bank's slope reaches 2 m across at its top
+    a = 8.0 * h + 0.5 * w * min(h, 1.5) + max(h - 1.5, 0.0) * 2.0
+    return a, 8.0 + math.hypot(w, min(h, 1.5))
+def section_q(h):  # Strickler's discharge at depth h
+    a, p = section(h)
     return K * a * (a / p) ** (2.0 / 3.0) * math.sqrt(S)
 lo, hi = 0.01, 5.0
 for _ in range(200):
@@ -60,16 +65,23 @@ for _ in range(200):
     lo, hi = (m, hi) if section_q(m) < q else (lo, m)
 hn = 0.5 * (lo + hi)
 ref = {}
-if kind == "m1":
-    # standard step upstream from the held outlet level, wide channel, Strickler friction
-    qb = q / 10.0
-    h = 1.25 * hn
-    x = (ni - 1) * dx
+# The outlet depth: 1.25 (M1) or 0.8 (M2) times the normal depth, or a reservoir held 1.2 m
+# deep at the outlet (three times its normal depth), whose shore line climbs the bank's slope
+# as the water deepens towards the outlet; otherwise the normal depth everywhere.
+outlet = {"m1": 1.25 * hn, "m2": 0.8 * hn, "reservoir": 1.2}.get(kind)
+if outlet is not None:
+    # A standard step of the energy equation up from the outlet, velocity head included, the
+    # friction slope the mean of both ends' (Strickler's, over the whole section).
+    def E(z, hh):
+        a, _ = section(hh)
+        return z + hh + (q / a) ** 2 / 19.62
+    def sf(hh):
+        a, p = section(hh)
+        return (q / (K * a * (a / p) ** (2.0 / 3.0))) ** 2
+    h = outlet
     ref[ni] = bed(ni, 1) + h
     for i in range(ni - 1, 0, -1):
         z0 = bed(i + 1, 1); z1 = bed(i, 1)
-        def E(z, hh): return z + hh + (qb / hh) ** 2 / 19.62
-        def sf(hh): return (qb / (K * hh ** (5.0 / 3.0))) ** 2
         h1 = h
         for _ in range(200):
             f = E(z1, h1) - E(z0, h) - 0.5 * (sf(h1) + sf(h)) * dx
