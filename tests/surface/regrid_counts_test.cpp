@@ -34,10 +34,10 @@ double Bed(int i, int j) {
   return 10.0 - (i - 1) * kDx * kSlope + bank[j];
 }
 
-std::string Koosurf(double depth) {
+std::string Koosurf(double depth, int ni = kNi) {
   std::string text;
   char line[160];
-  for (int i = 1; i <= kNi; ++i)
+  for (int i = 1; i <= ni; ++i)
     for (int j = 1; j <= kNj; ++j) {
       std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * kDx, (j - 1) * kDy, Bed(i, j),
                     Bed(i, 1) + depth);
@@ -46,12 +46,13 @@ std::string Koosurf(double depth) {
   return text;
 }
 
-std::string Control(int iterations) {
-  char text[300];
+// `solver`: further solver lines (K 3, K 5 ...) after the task letters.
+std::string Control(int iterations, int ni = kNi, const char* solver = "") {
+  char text[400];
   std::snprintf(text, sizeof text,
                 "T regrid cell counts\nG 1 %d %d 7 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 %g\nF 237 2 %g\nK 1 %d 20\n"
-                "F 2 YWX\n",
-                kNi + 2, kNj + 2, kQ, kQ, iterations);
+                "F 2 YWX\n%s",
+                ni + 2, kNj + 2, kQ, kQ, iterations, solver);
   return text;
 }
 
@@ -139,8 +140,16 @@ class RegridCounts : public ::testing::Test {
   std::string dir_, home_;
 };
 
-TEST_F(RegridCounts, ALayerAddedAndABankDriedKeepTheFlow) {
-  Start(0.6);
+// The channel of 8 and of 15 column lines along, with the data sets' default solver settings
+// and with the block correction and relaxations the example channel ships.
+struct ChannelRun {
+  int ni;
+  const char* solver;
+};
+class RegridCountsOnChannels : public RegridCounts, public ::testing::WithParamInterface<ChannelRun> {};
+
+TEST_P(RegridCountsOnChannels, ALayerAddedAndABankDriedKeepTheFlow) {
+  Start(Control(10000, GetParam().ni, GetParam().solver), Koosurf(0.6, GetParam().ni));
   const int first = NoCells;
   // The last column line, over the upper bank, is wet at the start.
   const BlockRecord& r = BlockTable[1];
@@ -152,6 +161,11 @@ TEST_F(RegridCounts, ALayerAddedAndABankDriedKeepTheFlow) {
   EXPECT_LT(cells, first);
   EXPECT_EQ(static_cast<int>(zval[r.istart][r.jend][0]), 0);
 }
+
+constexpr const char* kExampleSolver = "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\n";
+INSTANTIATE_TEST_SUITE_P(Channels, RegridCountsOnChannels,
+                         ::testing::Values(ChannelRun{kNi, ""}, ChannelRun{16, ""}, ChannelRun{kNi, kExampleSolver},
+                                           ChannelRun{16, kExampleSolver}));
 
 // A lake 152 m long, 1 m deep over a flat bed, with a bank rising across it from 0.4 m under
 // the surface to 0.8 m above it, so that its wet edge lies inside a column line; the surface
