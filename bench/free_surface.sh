@@ -20,7 +20,11 @@
 # slope (1 where its bed law gives Strickler's friction; the free surface settles deeper
 # where it is above 1, shallower below).
 #
+# BENCH_SURFACE gives the level method's lines in place of "F 36 0" ("\n" between lines),
+# BENCH_REFRELAX the G 6 RefRelax (1.0), BENCH_CASES the case names to run (all).
+#
 # Usage: bash bench/free_surface.sh
+#        BENCH_SURFACE='F 36 4\nF 323 1' BENCH_REFRELAX=0.1 bash bench/free_surface.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 tool="$root/build/bench_free_surface_levels"
@@ -28,6 +32,8 @@ tool="$root/build/bench_free_surface_levels"
 work=$(mktemp -d)
 [ -n "${BENCH_KEEP:-}" ] && echo "cases in $work" >&2 || trap 'rm -rf "$work"' EXIT
 solver=$(grep -E '^K (3|4|5) ' "$root/cases/free_surface_channel/control")
+surface=${BENCH_SURFACE:-F 36 0}
+refrelax=${BENCH_REFRELAX:-1.0}
 
 # case: name fall(1/slope) strickler q kind(normal|m1|m2|bank|reservoir)
 cases="nd_s1024_k50 1024 50 15.625 normal
@@ -122,6 +128,7 @@ run() {  # $1 dir $2 lid|free, prints "iters seconds"
 printf "%-15s %-5s %7s %6s %4s %7s %6s %4s %7s %7s %7s %7s %9s %8s\n" case start lid_it lid_s conv free_it free_s conv it_ratio s_ratio updates regrids max_dz_m lid_SfS
 sum_lid_it=0 sum_free_it=0 sum_lid_s=0 sum_free_s=0
 while read -r name fall K q kind; do
+ [ -n "${BENCH_CASES:-}" ] && [[ " $BENCH_CASES " != *" $name "* ]] && continue
  for startmode in flat high; do
   free=free; [ "$startmode" = high ] && free=high
   for mode in lid $free; do
@@ -140,9 +147,9 @@ while read -r name fall K q kind; do
       echo "F 2 YW"
       printf '%s\n' "$solver"
       if [ "$mode" != lid ]; then
-        echo "F 36 0"
+        printf '%b\n' "$surface"
         echo "F 91 20 4"
-        echo "G 6 1 0 0 1.0 0.01"
+        echo "G 6 1 0 0 $refrelax 0.01"
       fi
     } >"$dir/control"
   done

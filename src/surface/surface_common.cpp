@@ -142,6 +142,17 @@ void NoteSurfaceMethod() {
             "from zero and not from the reference cell; the flow's pressure has no fixed zero, so the surface drifts "
             "and a steady run does not converge (a uniform channel rose 0.3 m in 60000 iterations, also with F 416 2). "
             "Take F 36 0 or F 36 30 for a steady run\n");
+  // The conveyance equation's lateral coefficients rest on the floor of the lateral face
+  // velocity and are some million times those along the channel: point sweeps alone settle
+  // every column on its neighbours across and move nothing along, so the levels stay where
+  // they start and the run converges on them.
+  if (fs == 9 && F323_1 == 1 && F343Option != 1 && F343Option != 2)
+    LogOnce("F 36 9 point sweeps",
+            "Warning: F 36 9 with F 323 1 solves the conveyance equation for the levels by point sweeps alone "
+            "(F 343 = %d); they barely move the levels along the channel, so the surface stays near its start and a "
+            "steady run can converge on it (a uniform channel ended 24 %% from its normal depth). Give F 343 2, the "
+            "line solver along the block, or F 343 1\n",
+            F343Option);
   if (fs == 1 && steady) {
     Log("Error: F 36 = 1, the surface-cell method, moves the levels at every iteration of a transient run; in a "
         "steady run the grid is rebuilt at every iteration and the sections do not carry the inflow. Give a time "

@@ -152,7 +152,8 @@ TEST(SurfaceRun, SurfaceCellAlgorithmsRun) {
 // method is named once and the run goes on on the grid's surface; F 36 3 without a "timei"
 // level has nothing to shift to; a surface-cell form that moves a level by the flow of one
 // time step is refused in a steady run, which has none, with exit code 1; F 36 10, 21 and
-// F 323 2, and F 36 5 in a steady run, run with a warning; F 36 6 says that it ends a
+// F 323 2, F 36 9 through the switch without a line solver (F 343), and F 36 5 in a steady
+// run, run with a warning; F 36 6 says that it ends a
 // water-only run after its first update.
 TEST(SurfaceRun, MethodsThatCannotMoveTheLevelsSaySo) {
   std::string dir;
@@ -173,6 +174,7 @@ TEST(SurfaceRun, MethodsThatCannotMoveTheLevelsSaySo) {
            {"F 36 10\nG 26 1 1\n", "Warning: F 36 10 moves the reference level"},
            {"F 36 21\n", "Warning: F 36 21 solves the column levels"},
            {"F 36 2\nF 323 2\n", "Warning: F 323 2 raises every level"},
+           {"F 36 9\nF 323 1\n", "Warning: F 36 9 with F 323 1 solves the conveyance equation for the levels by point"},
            {"F 36 5\n", "Warning: F 36 5 moves each level by the flow of one time step"},
            {"F 36 6\nF 323 1\nF 33 1 10\n", "F 36 6 ends the water-flow computation after its first level update"}}) {
     EXPECT_EQ(RunCase(Control(lines + "K 1 30 20\nF 2 YWX\n"), &dir), 0) << lines;
