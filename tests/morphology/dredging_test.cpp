@@ -393,28 +393,6 @@ TEST(Dredging, SedimentRunCallsItOncePerStepInsideTheWindow) {
   for (double v : volumes) EXPECT_LT(v, 0.0);
 }
 
-// Grid points of a written "bedres": bed level and bed-movement plane by (i, j).
-struct BedPoint {
-  double bed = 0.0, plane = 0.0;
-};
-std::map<std::pair<int, int>, BedPoint> BedPoints(const std::string& text) {
-  std::map<std::pair<int, int>, BedPoint> points;
-  std::istringstream in(text);
-  std::string line;
-  std::getline(in, line);
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    int i, j;
-    double cell, bed, water, lowest, plane;
-    char rest;
-    if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf %lf %c", &i, &j, &cell, &bed, &water, &lowest, &plane,
-                    &rest) != 7)
-      break;
-    points[{i, j}] = {bed, plane};
-  }
-  return points;
-}
-
 // A channel of 8 x 4 columns of 0.5 m (i = 2..9, j = 2..5) whose bed falls by 0.2 % towards
 // the outflow, gravel that the flow does not move, dredged during 0 < t < 100 s (steps of
 // 10 s) over the columns i = 4..7, j = 3..4 (grid points i = 3..7, j = 2..4, inside the block's
@@ -464,20 +442,23 @@ TEST(Dredging, RectangleReachesItsLevelsUnderEveryBedChange) {
           << Tail(dir + "/boogie", 2000);
       continue;
     }
-    const auto after = BedPoints(ReadFile(dir + "/bedres.t"));
-    ASSERT_EQ(after.size(), 9u * 5u);
+    const auto after = morphology_test::BedLevels(ReadFile(dir + "/bedres.t"));
+    ASSERT_EQ(after.size(), 9u);
     double worst_inside = 0.0, worst_outside = 0.0, grid = 0.0;
     int below = 0;
-    for (const auto& [p, now] : after) {
-      const auto [i, j] = p;
-      const bool inside = i >= 3 && i <= 7 && j >= 2 && j <= 4;
-      const double want = inside ? std::min(level(i), bed0(i)) : bed0(i);
-      (inside ? worst_inside : worst_outside) = std::max(inside ? worst_inside : worst_outside, std::fabs(now.bed - want));
-      if (inside && now.bed < bed0(i) - 0.05) ++below;
-      // Columns (i, j) with their corners i - 1..i, j - 1..j, of 0.25 m2.
-      if (i >= 2 && j >= 2)
-        for (int di = 0; di <= 1; ++di)
-          for (int dj = 0; dj <= 1; ++dj) grid += 0.25 * 0.25 * (after.at({i - di, j - dj}).bed - bed0(i - di));
+    for (const auto& [i, line] : after) {
+      ASSERT_EQ(line.size(), 5u);
+      for (const auto& [j, now] : line) {
+        const bool inside = i >= 3 && i <= 7 && j >= 2 && j <= 4;
+        const double want = inside ? std::min(level(i), bed0(i)) : bed0(i);
+        double& worst = inside ? worst_inside : worst_outside;
+        worst = std::max(worst, std::fabs(now - want));
+        if (inside && now < bed0(i) - 0.05) ++below;
+        // Columns (i, j) with their corners i - 1..i, j - 1..j, of 0.25 m2.
+        if (i >= 2 && j >= 2)
+          for (int di = 0; di <= 1; ++di)
+            for (int dj = 0; dj <= 1; ++dj) grid += 0.25 * 0.25 * (after.at(i - di).at(j - dj) - bed0(i - di));
+      }
     }
     EXPECT_EQ(below, 3 * 3);  // the points i = 3..5 went down, i = 6, 7 stayed
     EXPECT_LT(worst_inside, 1e-3);
