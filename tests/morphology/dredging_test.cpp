@@ -196,12 +196,13 @@ TEST(Dredging, DredgedVolumeIsLoggedPerCallInsideTheWindow) {
   BedChangeAlgorithm = 0;
 }
 
-// Under the bed changes that move the grid's points from the columns (F 255 0, 1, 3) the
-// dredging moves the grid points of its rectangle itself, down to their levels and no further;
-// no point outside the rectangle moves, and the logged volume is the volume between the beds
-// before and after (the columns beside the rectangle lose what its edge points take).
+// Under the bed changes that move the grid's points from the columns (F 255 0, 1, 3) or set
+// them from the layer stacks (4, 5) the dredging moves the grid points of its rectangle itself,
+// down to their levels and no further; no point outside the rectangle moves, and the logged
+// volume is the volume between the beds before and after (the columns beside the rectangle
+// lose what its edge points take); under 4 and 5 the stacks lose that volume.
 TEST(Dredging, GridPointsOfTheRectangleReachTheirLevels) {
-  for (int algorithm : {0, 1, 3}) {
+  for (int algorithm : {0, 1, 3, 4, 5}) {
     SCOPED_TRACE(algorithm);
     // Point (3, 2) already lies below the level: it stays.
     Box(1, [](int i, int j) { return i == 3 && j == 2 ? -0.5 : 0.0; });
@@ -231,7 +232,12 @@ TEST(Dredging, GridPointsOfTheRectangleReachTheirLevels) {
     for (double v : LoggedVolumes()) logged += v;
     EXPECT_LT(grid, -0.5);
     EXPECT_NEAR(logged, grid, 1e-5);
-    for (int b = 1; b <= NoBedCells; ++b) EXPECT_EQ(Bedmove[b], 0.0);
+    double stacks = 0.0;
+    for (int b = 1; b <= NoBedCells; ++b) {
+      EXPECT_EQ(Bedmove[b], 0.0);
+      stacks += Barea[b] * (Stack(b) - 1.0);
+    }
+    EXPECT_NEAR(stacks, algorithm >= 4 ? grid : 0.0, 1e-12);
   }
   BedChangeAlgorithm = 0;
 }
