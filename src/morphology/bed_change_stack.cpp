@@ -15,6 +15,7 @@
 #include "model/runstate.h"
 #include "morphology/bed_change.h"
 #include "morphology/bed_change_variants.h"
+#include "morphology/dredging.h"
 #include "morphology/grid_walk.h"
 #include "morphology/morphology_internal.h"
 #include "morphology/sand_slide.h"
@@ -75,6 +76,20 @@ void EdgeLine(const BlockRecord& r, int line, int jc, bool plane) {
 
 }  // namespace
 
+bool StackPointLevel(int i, int j, double* level) {
+  double sum = 0.0;
+  int count = 0;
+  for (int ci = i; ci <= i + 1; ++ci)
+    for (int cj = j; cj <= j + 1; ++cj)
+      if (const int b = PresentBed(ci, cj)) {
+        sum += ColumnLevel(ci, cj, b);
+        ++count;
+      }
+  if (count == 0) return false;
+  *level = sum / count;
+  return true;
+}
+
 void bedchange4(int later) {
   Run.marks[38] = omp_get_wtime();
   if (Barea) Barea[0] = 0.0;
@@ -109,7 +124,7 @@ void bedchange4(int later) {
           ++count;
         }
         if (count == 0) continue;
-        const double next = sum / count;
+        const double next = sum / count + DredgedPointOffset(i, k);
         Surfaces[1][i][k] += plane ? next - Bed(i, k) : moves / count;
         Bed(i, k) = next;
       }
@@ -157,7 +172,7 @@ void bedchange5() {
           ++count;
         }
         if (count == 0) continue;
-        const double next = sum / count;
+        const double next = sum / count + DredgedPointOffset(i, j);
         Surfaces[1][i][j] += next - Bed(i, j);
         Bed(i, j) = next;
       }

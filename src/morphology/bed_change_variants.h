@@ -16,12 +16,16 @@ void BedChangeColumn(int i, int j, int b, int istart, int iend, int jstart, int 
 void BedChangeCorners();
 
 // F 255 4: every grid point takes the mean level (lowest movable level plus stack thickness) of
-// the columns around it, the two lateral edge lines of a block moving by the bed moves instead;
+// the columns around it (plus what a dredging left it below that mean), the two lateral edge lines of a block moving by the bed moves instead;
 // on the first step (later 0) the bed-movement plane is left as it is. Then the short tail.
 void bedchange4(int later);
-// F 255 5: every grid point takes the mean level of the columns around it, after the sand slide
+// F 255 5: every grid point takes the mean level of the columns around it (plus what a dredging
+// left it below that mean), after the sand slide
 // and the layer smoothing; then the short tail.
 void bedchange5();
+// The level F 255 4 and 5 give grid point (i, j) from the stacks: the mean level of the columns
+// (i..i+1, j..j+1) that have a bottom cell; false when there is none.
+bool StackPointLevel(int i, int j, double* level);
 // F 451: a column standing above (below) the mean of its two neighbours in j, then in i, by
 // more than F 451 2nd times the width between them gives (takes) layer material to (from) them.
 void SmoothBedLayers();

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include <algorithm>
 #include <cctype>
@@ -15,7 +16,9 @@
 #include "model/log.h"
 #include "model/runstate.h"
 #include "model/scan.h"
+#include "morphology/bed_change_variants.h"
 #include "morphology/grid_walk.h"
+#include "sediment/bed_layers.h"
 #include "sediment/sediment_state.h"
 
 namespace {
@@ -43,6 +46,11 @@ struct Operation {
 Operation Ops[kOperations];
 // Set once an operation has said that it finds nothing to dredge.
 bool NothingToDredge[kOperations];
+
+// Per grid point, how far the dredging left the point from the mean level of the columns
+// around it (F 255 4 and 5); cleared when "bagger" is read.
+std::vector<double> PointOffset;
+int OffsetCols = 0;
 
 // ---------------------------------------------------------------- reading "bagger"
 
@@ -205,6 +213,8 @@ void ReadBagger() {
     op.kind = kDredge;
   }
   for (bool& said : NothingToDredge) said = false;
+  PointOffset.assign(static_cast<size_t>(std::max(StructRows, 0)) * std::max(StructCols, 0), 0.0);
+  OffsetCols = StructCols;
   long read = 0;
   int c;
   while (read < kMaxCharacters && (c = std::fgetc(r.f)) != EOF) {
@@ -235,12 +245,11 @@ void ReadBagger() {
 // Bed changes that move the grid's points from each column's movement (F 255 0, 1 and 3)
 // spread a column's lowering over its four corners, which it shares with the columns around
 // it: a dredged rectangle would never reach its levels and the columns outside it would lose
-// bed. Under them the dredging moves the rectangle's grid points itself.
-bool DredgesGridPoints() {
-  if (Hydrostatic == 2) return false;
-  const int a = BedChangeAlgorithm;
-  return a == 0 || a == 1 || a == 3;
-}
+// bed. Those that take the grid's bed from the layer stacks (F 255 4 and 5) set every point to
+// the mean of the columns around it, which smooths the rectangle's edge away and, as the
+// stacks never learnt of the dredging, dug again at every step. Under all of them the dredging
+// moves the rectangle's grid points itself (GridBedMoves).
+bool DredgesStacks() { return Hydrostatic != 2 && (BedChangeAlgorithm == 4 || BedChangeAlgorithm == 5); }
 
 void LogVolume(double t, double volume) {
   FILE* res = std::fopen("bag_res", "a");
@@ -327,10 +336,74 @@ void AddToBedChange(int b, double hs, const double* F) {
   Bedmove[b] += hs;
 }
 
+double& OffsetAt(int i, int j) {
+  static double none = 0.0;
+  const size_t k = static_cast<size_t>(i) * OffsetCols + j;
+  if (i < 0 || j < 0 || j >= OffsetCols || k >= PointOffset.size()) return none = 0.0;
+  return PointOffset[k];
+}
+
+// Solid volume per size (m3 per m2 of bed) of the whole stack of bed cell b; only the layered
+// bed (F 37 3) keeps a solid fraction per layer.
+std::vector<double> StackSolids(int b) {
+  std::vector<double> v(NoSizes + 1, 0.0);
+  for (int l = 0; l <= std::clamp(BlayerTop[b], 0, NoLayers); ++l)
+    for (int s = 1; s <= NoSizes; ++s)
+      v[s] += BSedDistrib[l][0][b] * BSedDistrib[l][s][b] * (FlagTSC == 3 ? LayerSolidFraction(l, b) : SolidFraction);
+  return v;
+}
+
+double StackThickness(int b) {
+  double t = 0.0;
+  for (int l = 0; l <= std::clamp(BlayerTop[b], 0, NoLayers); ++l) t += BSedDistrib[l][0][b];
+  return t;
+}
+
+// Bed cell b gives up the top x metres of its stack (no more than it holds) to the dredger.
+// What leaves is sediment that leaves the river: the mass balance counts it as outflow and as
+// bed change, so the defects stay as they were.
+void DredgeStack(int b, double x) {
+  x = std::min(x, StackThickness(b));
+  if (!(x > 0.0)) return;
+  const std::vector<double> before = StackSolids(b);
+  std::vector<double> comp(NoSizes + 1, 0.0), kept(NoSizes + 1, 0.0);
+  ErodedCompositionPlain(b, comp.data(), -x);
+  if (Bbedchange) {
+    // The step's own bed change of the column stays for whoever reads it after the dredging.
+    for (int s = 1; s <= NoSizes; ++s) {
+      kept[s] = Bbedchange[s][b];
+      Bbedchange[s][b] = -comp[s];
+    }
+    ChangeLayers(b, -x);
+    for (int s = 1; s <= NoSizes; ++s) Bbedchange[s][b] = kept[s];
+  } else {
+    // Without the layered bed's change table the stack is bulk at F 26: the top x goes, layer
+    // by layer from the top, and what stays keeps its composition (the layer count stays, as
+    // the bed change of these runs leaves emptied layers in place).
+    double left = x;
+    for (int l = std::clamp(BlayerTop[b], 0, NoLayers); l >= 0 && left > 0.0; --l) {
+      double& t = BSedDistrib[l][0][b];
+      const double take = std::min(t, left);
+      t -= take;
+      left -= take;
+    }
+  }
+  const std::vector<double> after = StackSolids(b);
+  for (int s = 1; s <= NoSizes; ++s) {
+    const double solid = (before[s] - after[s]) * Barea[b] * 1000.0;  // m3 x 1000, as the balance counts it
+    SizeOutflowMass[s] += solid * SedimentDensity;
+    OutflowMassTotal += solid * SedimentDensity;
+    BedchangeMass[s] -= solid;
+  }
+}
+
 // The grid points of an operation's areas (the corners of its columns), each once, move the
 // share f of the way down to their levels; none rises. Returns the volume the grid's bed
 // changes by: every column with a moved corner, by its plan area and the mean of its corners'
-// moves (the columns beside the rectangle lose what its edge points take from them).
+// moves (the columns beside the rectangle lose what its edge points take from them). Under the
+// bed changes from the layer stacks every such column gives up that much of its stack, and
+// every corner of these columns keeps how far it now stands from the stacks' mean, so the
+// next bed change leaves the points where the dredging put them.
 double DredgePoints(const Operation& op, double** level, double f, int* deeper) {
   std::set<std::pair<int, int>> points;
   for (int a = 0; a < op.areas; ++a)
@@ -352,10 +425,21 @@ double DredgePoints(const Operation& op, double** level, double f, int* deeper) 
     const auto it = move.find({i, j});
     return it == move.end() ? 0.0 : it->second;
   };
+  auto columnMove = [&](int ci, int cj) {
+    return 0.25 * (moved(ci, cj) + moved(ci - 1, cj) + moved(ci, cj - 1) + moved(ci - 1, cj - 1));
+  };
   double volume = 0.0;
-  for (const auto& [ci, cj] : columns)
-    volume += ColumnArea[ci][cj] * 0.25 *
-              (moved(ci, cj) + moved(ci - 1, cj) + moved(ci, cj - 1) + moved(ci - 1, cj - 1));
+  for (const auto& [ci, cj] : columns) volume += ColumnArea[ci][cj] * columnMove(ci, cj);
+  if (DredgesStacks()) {
+    std::map<std::pair<int, int>, double> mean;
+    for (const auto& [ci, cj] : columns)
+      for (int i = ci - 1; i <= ci; ++i)
+        for (int j = cj - 1; j <= cj; ++j)
+          if (double m; !mean.count({i, j}) && StackPointLevel(i, j, &m)) mean[{i, j}] = m;
+    for (const auto& [ci, cj] : columns) DredgeStack(BedOf(ci, cj), -columnMove(ci, cj));
+    for (const auto& [p, m] : mean)
+      if (double now; StackPointLevel(p.first, p.second, &now)) OffsetAt(p.first, p.second) += moved(p.first, p.second) - (now - m);
+  }
   for (const auto& [p, d] : move) morphology::MoveBed(p.first, p.second, d);
   return volume;
 }
@@ -386,7 +470,7 @@ void Apply(int n) {
     if (!(dt <= op.end - t && f < 1.0)) f = 1.0;
     double volume = 0.0;
     int deeper = 0;
-    if (DredgesGridPoints()) {
+    if (GridBedMoves()) {
       volume = DredgePoints(op, level, f, &deeper);
     } else {
       ForAreaColumns(op, [&](int i, int j, int b) {
@@ -489,6 +573,11 @@ void Apply(int n) {
 }
 
 }  // namespace
+
+double DredgedPointOffset(int i, int j) {
+  if (Flag <= 0 || DredgeOperations < 0) return 0.0;
+  return OffsetAt(i, j);
+}
 
 bool DredgingOperationWindow(int op, double* start, double* end) {
   if (op < 0 || op >= DredgeOperations || op >= kOperations) return false;

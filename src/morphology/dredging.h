@@ -9,3 +9,8 @@ void ComputeDredging();
 // The time window of operation op (0-based) as read from its T record; false when no such
 // operation was read.
 bool DredgingOperationWindow(int op, double* start, double* end);
+// Under the bed changes that take the grid's bed from the layer stacks (F 255 4 and 5) a
+// grid point's level is the mean of the columns around it, which cannot hold a dredged
+// rectangle's edge: the dredging keeps, per grid point, how far it left the point from that
+// mean, and the bed change adds it. 0 where no dredging acted.
+double DredgedPointOffset(int i, int j);

@@ -5,6 +5,8 @@
 // block and carries it to the bed of the block in front of it.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "grid/appended_blocks.h"
 #include "grid/bedmake.h"
@@ -108,7 +110,7 @@ int BedOf(int B) {
 
 // Level change of the column with bottom cell B and top cell T by the rule of F 36; false when
 // the column has no top face to spread it over.
-bool LevelChange(int B, int T, int i, int j, double* out) {
+bool LevelChange(int B, int T, int i, int j, double* out, double* swell) {
   const int St = Csurft[T];
   if (St < 1 || St > NoSurfaces || !(Fareas[St] > 0.0)) {
     LogOnce("surface_tfs top face", "surface_tfs: a column without a top face is skipped (column %d %d)\n", i, j);
@@ -153,7 +155,11 @@ bool LevelChange(int B, int T, int i, int j, double* out) {
         if (SlideOption == 3 && Bflag)
           for (int k = 0; k < kSlideSlots && BVal[k] != 0; ++k)
             if (BVal[k] == Bflag[bed]) E -= BValLevelChange[k];
-        if (SlideOption >= 2 && E > 0.0) E = SoilRise(E, T, bed);
+        if (SlideOption >= 2 && E > 0.0) {
+          const double rise = SoilRise(E, T, bed);
+          *swell = rise - E;
+          E = rise;
+        }
       }
       break;
     }
@@ -240,16 +246,75 @@ void GroundwaterUnderSlide(int i, int j, int bed, double dsum) {
   if (F333_1 == 2 && bed + 1 <= NoBedCells) Bgroundwater[bed] = std::max(Bgroundwater[bed], Bgroundwater[bed + 1]);
 }
 
+// The soil of a slide block moves, it does not vanish: the surface velocities give level
+// changes whose sum over the block is not exactly zero (the kinematic rule and the slide
+// limits see one column at a time), and the soil volume would drift with every step. The
+// block's grid points that moved give back the difference between the volume change and the
+// swelling of rising soil (F 332), each in proportion to its own move, so points at rest
+// stay at rest.
+class SoilVolumeKeeper {
+ public:
+  explicit SoilVolumeKeeper(const BlockRecord& r) : r_(r), rows_(r.jend - r.jstart + 2) {
+    for (int i = r.istart - 1; i <= r.iend; ++i)
+      for (int j = r.jstart - 1; j <= r.jend; ++j) before_.push_back(Z(i, j));
+  }
+  void Swell(int i, int j, double swell) { swell_ += swell * ColumnArea[i][j]; }
+  // Moves the points back by their share and calls record(i, j, d) with each correction d.
+  template <class Record>
+  void Keep(Record&& record) {
+    std::vector<double> carried(before_.size(), 0.0);
+    double change = 0.0;
+    for (int i = r_.istart; i <= r_.iend; ++i)
+      for (int j = r_.jstart; j <= r_.jend; ++j) {
+        if (Bottom(i, j) == 0) continue;
+        const double a = 0.25 * ColumnArea[i][j];
+        for (int di = -1; di <= 0; ++di)
+          for (int dj = -1; dj <= 0; ++dj) {
+            carried[At(i + di, j + dj)] += a;
+            change += a * Moved(i + di, j + dj);
+          }
+      }
+    double weight = 0.0;
+    for (int i = r_.istart - 1; i <= r_.iend; ++i)
+      for (int j = r_.jstart - 1; j <= r_.jend; ++j) weight += std::fabs(Moved(i, j)) * carried[At(i, j)];
+    const double excess = change - swell_;
+    if (!(weight > 0.0) || excess == 0.0) return;
+    const double lambda = excess / weight;
+    for (int i = r_.istart - 1; i <= r_.iend; ++i)
+      for (int j = r_.jstart - 1; j <= r_.jend; ++j) {
+        if (carried[At(i, j)] == 0.0) continue;
+        const double d = -lambda * std::fabs(Moved(i, j));
+        if (d == 0.0) continue;
+        Z(i, j) += d;
+        record(i, j, d);
+      }
+  }
+
+ private:
+  size_t At(int i, int j) const {
+    return static_cast<size_t>(i - (r_.istart - 1)) * rows_ + static_cast<size_t>(j - (r_.jstart - 1));
+  }
+  double Moved(int i, int j) const { return Z(i, j) - before_[At(i, j)]; }
+  const BlockRecord& r_;
+  const int rows_;
+  std::vector<double> before_;
+  double swell_ = 0.0;
+};
+
 void ColumnLoop(const BlockRecord& r, int block) {
   const int D = block > 1 ? r.jend - BlockTable[block - 1].jend : 0;
+  const bool soil = r.special != 0 && SlideOption > 0;
+  std::optional<SoilVolumeKeeper> keeper;
+  if (soil) keeper.emplace(r);
   for (int i = r.istart; i <= r.iend; ++i)
     for (int j = r.jstart; j <= r.jend; ++j) {
       const int B = Bottom(i, j);
       if (B == 0) continue;
       if (F325Option >= 2 && Ccellt[B] == 0) continue;
       const int T = Top(B);
-      double E = 0.0;
-      if (!LevelChange(B, T, i, j, &E)) continue;
+      double E = 0.0, swell = 0.0;
+      if (!LevelChange(B, T, i, j, &E, &swell)) continue;
+      if (keeper) keeper->Swell(i, j, swell);
       E = CurrentLimit(E, T);
       const double kd = Ckdist[T];
       switch (F530_1) {
@@ -282,6 +347,10 @@ void ColumnLoop(const BlockRecord& r, int block) {
       if (GroundwaterOption > 0 && SlideOption > 0 && F333_1 > 0)
         if (const int bed = BedOf(B)) GroundwaterUnderSlide(i, j, bed, dSW + dNW + dSE + dNE);
     }
+  if (keeper)
+    keeper->Keep([&](int p, int q, double d) {
+      if (block > 1) RecordSlideMovement(p, q, D, d);
+    });
 }
 
 // Discharge through the west faces of the column (i, jstart) of block 1 (m3/s with unit

@@ -17,24 +17,6 @@ using namespace morphology_test;
 
 namespace {
 
-// Bed levels of the grid points from "bedres.t": [i][j].
-std::map<int, std::map<int, double>> BedLevels(const std::string& text) {
-  std::map<int, std::map<int, double>> z;
-  std::istringstream in(text);
-  std::string line;
-  std::getline(in, line);
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    int i, j;
-    double cell, bed, surface, s3, s1;
-    char extra;
-    if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf %lf %c", &i, &j, &cell, &bed, &surface, &s3, &s1, &extra) != 7)
-      break;
-    z[i][j] = bed;
-  }
-  return z;
-}
-
 // The trench channel: 30 m x 1 m x 0.2 m in 60 x 2 columns of 0.5 m, 8 cells, 0.1 m3/s, a trench
 // 0.15 m deep with 1:7 side slopes and a 1 m bottom centred 10 m from the inlet.
 ChannelCase TrenchChannel() {

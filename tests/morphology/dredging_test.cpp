@@ -3,13 +3,18 @@
 // never raises the bed, dumping into stacks of one and two layers, and the map threshold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bed_fixture.h"
 #include "common/batch.h"
+#include "common/channel_case.h"
 #include "control/params.h"
 #include "model/arrays.h"
 #include "gridgen/gridgen.h"
@@ -77,9 +82,9 @@ void Calls(int n) {
   }
 }
 
-std::vector<double> LoggedVolumes() {
+std::vector<double> LoggedVolumesOf(const std::string& text) {
   std::vector<double> v;
-  std::istringstream in(Read("bag_res"));
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     double t, vol;
@@ -87,6 +92,8 @@ std::vector<double> LoggedVolumes() {
   }
   return v;
 }
+
+std::vector<double> LoggedVolumes() { return LoggedVolumesOf(Read("bag_res")); }
 
 struct BadFile {
   const char* name;
@@ -147,8 +154,15 @@ const char* kDredge02 =
     "K 2 2 0 0 -0.2\nK 3 2 0 0 -0.2\nK 4 2 0 0 -0.2\n"
     "K 2 3 0 0 -0.2\nK 3 3 0 0 -0.2\nK 4 3 0 0 -0.2\n";
 
-// Under a bed change that takes the columns' movement from the stacks (F 255 4), the dredging
-// gives its columns their bed movement.
+// Thickness of the whole stack of bed cell b.
+double Stack(int b) {
+  double t = 0.0;
+  for (int l = 0; l <= BlayerTop[b]; ++l) t += BSedDistrib[l][0][b];
+  return t;
+}
+
+// Under a bed change that takes the grid's bed from the layer stacks (F 255 4) the dredging
+// moves its grid points and takes what they lose from the stacks of the columns around them.
 TEST(Dredging, DredgedVolumeIsLoggedPerCallInsideTheWindow) {
   Box(1);
   BedChangeAlgorithm = 4;
@@ -159,27 +173,36 @@ TEST(Dredging, DredgedVolumeIsLoggedPerCallInsideTheWindow) {
       << res;
   const std::vector<double> v = LoggedVolumes();
   ASSERT_EQ(v.size(), 4u) << res;
-  // The bed is not moved between the calls here: each call takes d f with d = -0.2 and
-  // f = t / 5, so the four calls move -0.2 (0.2 + 0.4 + 0.6 + 0.8) = -0.4 m per column.
-  double logged = 0.0, moved = 0.0;
+  // Each call moves the points the share f = t / 5 of what is left of the 0.2 m: after four
+  // calls 0.2 (1 - 0.8 x 0.6 x 0.4 x 0.2) m.
+  const double down = -0.2 * (1.0 - 0.8 * 0.6 * 0.4 * 0.2);
+  for (int i = 0; i <= inumber; ++i)
+    for (int j = 0; j <= jnumber; ++j) {
+      const bool inside = i >= 2 && i <= 4 && j >= 2 && j <= 3;
+      EXPECT_NEAR(zval[i][j][1], inside ? down : 0.0, 1e-12) << i << " " << j;
+    }
+  double logged = 0.0, grid = 0.0, stacks = 0.0;
   for (double x : v) logged += x;
-  for (int b = 1; b <= NoBedCells; ++b) moved += Bedmove[b] * Barea[b];
-  EXPECT_NEAR(logged, moved, 1e-5);
-  EXPECT_NEAR(moved, -0.4 * 2 * 1.0, 1e-9);
   for (int i = 1; i <= 4; ++i)
     for (int j = 1; j <= 3; ++j) {
-      const bool inside = i >= 3 && j == 3;
-      EXPECT_NEAR(Bedmove[BedAt(i, j)], inside ? -0.4 : 0.0, 1e-12) << i << " " << j;
+      const int b = BedAt(i, j);
+      grid += Barea[b] * 0.25 * (zval[i][j][1] + zval[i - 1][j][1] + zval[i][j - 1][1] + zval[i - 1][j - 1][1]);
+      stacks += Barea[b] * (Stack(b) - 1.0);
+      EXPECT_EQ(Bedmove[b], 0.0);
     }
+  EXPECT_LT(grid, 0.0);
+  EXPECT_NEAR(logged, grid, 1e-5);
+  EXPECT_NEAR(stacks, grid, 1e-12);
   BedChangeAlgorithm = 0;
 }
 
-// Under the bed changes that move the grid's points from the columns (F 255 0, 1, 3) the
-// dredging moves the grid points of its rectangle itself, down to their levels and no further;
-// no point outside the rectangle moves, and the logged volume is the volume between the beds
-// before and after (the columns beside the rectangle lose what its edge points take).
+// Under the bed changes that move the grid's points from the columns (F 255 0, 1, 3) or set
+// them from the layer stacks (4, 5) the dredging moves the grid points of its rectangle itself,
+// down to their levels and no further; no point outside the rectangle moves, and the logged
+// volume is the volume between the beds before and after (the columns beside the rectangle
+// lose what its edge points take); under 4 and 5 the stacks lose that volume.
 TEST(Dredging, GridPointsOfTheRectangleReachTheirLevels) {
-  for (int algorithm : {0, 1, 3}) {
+  for (int algorithm : {0, 1, 3, 4, 5}) {
     SCOPED_TRACE(algorithm);
     // Point (3, 2) already lies below the level: it stays.
     Box(1, [](int i, int j) { return i == 3 && j == 2 ? -0.5 : 0.0; });
@@ -209,7 +232,12 @@ TEST(Dredging, GridPointsOfTheRectangleReachTheirLevels) {
     for (double v : LoggedVolumes()) logged += v;
     EXPECT_LT(grid, -0.5);
     EXPECT_NEAR(logged, grid, 1e-5);
-    for (int b = 1; b <= NoBedCells; ++b) EXPECT_EQ(Bedmove[b], 0.0);
+    double stacks = 0.0;
+    for (int b = 1; b <= NoBedCells; ++b) {
+      EXPECT_EQ(Bedmove[b], 0.0);
+      stacks += Barea[b] * (Stack(b) - 1.0);
+    }
+    EXPECT_NEAR(stacks, algorithm >= 4 ? grid : 0.0, 1e-12);
   }
   BedChangeAlgorithm = 0;
 }
@@ -240,15 +268,24 @@ TEST(Dredging, LevelsAboveTheBedRemoveNothing) {
 }
 
 TEST(Dredging, DredgingNeverRaisesTheBed) {
-  // Column (3, 3) lies with all its corners at -0.3, below the target; column (4, 3) shares two
-  // of them and lies at -0.15 on average.
+  // The grid points i = 2..3, j = 2..3 lie at -0.3, below the target: they stay, and so does
+  // the stack of column (3, 3), all of whose corners they are; the points (4, 2) and (4, 3)
+  // go down the shares 0.2 and 0.4 of their 0.2 m.
   Box(1, [](int i, int j) { return i >= 2 && i <= 3 && j >= 2 ? -0.3 : 0.0; });
   BedChangeAlgorithm = 4;
+  std::vector<double> before;
+  for (int i = 0; i <= inumber; ++i)
+    for (int j = 0; j <= jnumber; ++j) before.push_back(zval[i][j][1]);
   Write("bagger", kDredge02);
   Calls(2);
-  EXPECT_EQ(Bedmove[BedAt(3, 3)], 0.0);
-  EXPECT_NEAR(Bedmove[BedAt(4, 3)], -0.05 * (0.2 + 0.4), 1e-12);
-  for (int b = 1; b <= NoBedCells; ++b) EXPECT_LE(Bedmove[b], 0.0);
+  for (int i = 0, k = 0; i <= inumber; ++i)
+    for (int j = 0; j <= jnumber; ++j, ++k) {
+      EXPECT_LE(zval[i][j][1], before[k]) << i << " " << j;
+      const double want = i == 4 && j >= 2 && j <= 3 ? -0.2 * (1.0 - 0.8 * 0.6) : before[k];
+      EXPECT_NEAR(zval[i][j][1], want, 1e-12) << i << " " << j;
+    }
+  EXPECT_EQ(Stack(BedAt(3, 3)), 1.0);
+  EXPECT_LT(Stack(BedAt(4, 3)), 1.0);
   BedChangeAlgorithm = 0;
 }
 
@@ -360,6 +397,88 @@ TEST(Dredging, SedimentRunCallsItOncePerStepInsideTheWindow) {
   EXPECT_NEAR(times[0], 10.0, 1e-9);
   EXPECT_NEAR(times[1], 20.0, 1e-9);
   for (double v : volumes) EXPECT_LT(v, 0.0);
+}
+
+// A channel of 8 x 4 columns of 0.5 m (i = 2..9, j = 2..5) whose bed falls by 0.2 % towards
+// the outflow, gravel that the flow does not move, dredged during 0 < t < 100 s (steps of
+// 10 s) over the columns i = 4..7, j = 3..4 (grid points i = 3..7, j = 2..4, inside the block's
+// lateral edges): the points upstream of x = 2 m to 0.08 m below the bed, the others to a level
+// above it, which they keep. Under every bed change that moves the grid (F 255 0, 1, 3, 4, 5,
+// the last also on the layered bed) each grid point of the rectangle ends at its level within
+// 1 mm, or stays where it lay above it; no point outside the rectangle moves by 1 mm; the sum
+// of "bag_res", the bed-movement volume the run logs and the volume between the grids before
+// and after agree within 1 %. Under the plain bed change (F 255 2), which never moves the grid,
+// the levels are refused naming both data sets.
+TEST(Dredging, RectangleReachesItsLevelsUnderEveryBedChange) {
+  ChannelCase c;
+  c.nx = 8;
+  c.ny = 4;
+  c.nz = 3;
+  c.dx = c.dy = 0.5;
+  c.depth = 0.4;
+  c.slope = 0.002;
+  c.discharge = 100.0;
+  auto bed0 = [&c](int i) { return -c.slope * c.dx * (i - (c.istart - 1)); };  // grid line i
+  auto level = [&](int i) { return i <= 5 ? bed0(i) - 0.08 : bed0(i) + 0.05; };
+  std::string bagger = "T 0 100\nN 3 7 2 4\n";
+  for (int i = 3; i <= 7; ++i)
+    for (int j = 2; j <= 4; ++j) {
+      char line[80];
+      std::snprintf(line, sizeof line, "K %d %d 0 0 %.6f\n", i, j, level(i));
+      bagger += line;
+    }
+  struct Case {
+    const char* settings;
+    int code;
+  };
+  for (const Case& k : {Case{"F 37 2\nF 255 0\n", 0}, Case{"F 37 2\nF 255 1\n", 0}, Case{"F 37 2\nF 255 3\n", 0},
+                        Case{"F 37 2\nF 255 4\n", 0}, Case{"F 37 2\nF 255 5\n", 0}, Case{"F 37 3\nF 255 4\n", 0},
+                        Case{"F 37 3\nF 255 5\n", 0}, Case{"F 37 2\nF 255 2\n", 1}}) {
+    SCOPED_TRACE(k.settings);
+    const std::string dir = MakeTempCase("dredge_levels");
+    WriteFile(dir + "/unstruc", ChannelUnstruc(c));
+    WriteFile(dir + "/bagger", bagger);
+    WriteFile(dir + "/control", ChannelControl(c, std::string("F 2 USX\nF 70 1\nW 1 50\nS 1 0.05 1.0\nN 0 1 1.0\n"
+                                                              "F 33 10 20\nF 1 D\nK 1 12\nF 386 1 1\n") +
+                                                      k.settings));
+    ASSERT_EQ(RunBatch(dir), k.code) << Tail(dir + "/boogie", 3000);
+    const std::string log = ReadFile(dir + "/boogie");
+    if (k.code != 0) {
+      EXPECT_NE(log.find("F 386) needs a bed change that moves the grid's bed, and F 255 2 does not"), std::string::npos)
+          << Tail(dir + "/boogie", 2000);
+      continue;
+    }
+    const auto after = morphology_test::BedLevels(ReadFile(dir + "/bedres.t"));
+    ASSERT_EQ(after.size(), 9u);
+    double worst_inside = 0.0, worst_outside = 0.0, grid = 0.0;
+    int below = 0;
+    for (const auto& [i, line] : after) {
+      ASSERT_EQ(line.size(), 5u);
+      for (const auto& [j, now] : line) {
+        const bool inside = i >= 3 && i <= 7 && j >= 2 && j <= 4;
+        const double want = inside ? std::min(level(i), bed0(i)) : bed0(i);
+        double& worst = inside ? worst_inside : worst_outside;
+        worst = std::max(worst, std::fabs(now - want));
+        if (inside && now < bed0(i) - 0.05) ++below;
+        // Columns (i, j) with their corners i - 1..i, j - 1..j, of 0.25 m2.
+        if (i >= 2 && j >= 2)
+          for (int di = 0; di <= 1; ++di)
+            for (int dj = 0; dj <= 1; ++dj) grid += 0.25 * 0.25 * (after.at(i - di).at(j - dj) - bed0(i - di));
+      }
+    }
+    EXPECT_EQ(below, 3 * 3);  // the points i = 3..5 went down, i = 6, 7 stayed
+    EXPECT_LT(worst_inside, 1e-3);
+    EXPECT_LT(worst_outside, 1e-3);
+    double logged = 0.0;
+    for (double v : LoggedVolumesOf(ReadFile(dir + "/bag_res"))) logged += v;
+    const std::vector<double> balance = morphology_test::ValuesAfter(log, "Volume bed change ");
+    ASSERT_FALSE(balance.empty()) << Tail(dir + "/boogie", 2000);
+    // 9 points 0.08 m down: the whole columns i = 4, 5 by j = 3, 4 (four of them), and the
+    // columns around them by the share of their corners that moved.
+    EXPECT_LT(grid, -0.08 * 0.25 * 4);
+    EXPECT_NEAR(logged, grid, 0.01 * std::fabs(grid));
+    EXPECT_NEAR(balance.back(), grid, 0.01 * std::fabs(grid));
+  }
 }
 
 }  // namespace

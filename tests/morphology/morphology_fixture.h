@@ -73,6 +73,24 @@ inline std::string SedimentCase(const std::string& extra, const std::string& let
   return CaseWith(Control(SmallChannel(), letters, "S 1 0.0003 0.03\nN 0 1 1.0\n" + extra), files);
 }
 
+// Bed levels of the grid points of a written "bedres" ("bedres.t"): [i][j].
+inline std::map<int, std::map<int, double>> BedLevels(const std::string& text) {
+  std::map<int, std::map<int, double>> z;
+  std::istringstream in(text);
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    int i, j;
+    double cell, bed, surface, s3, s1;
+    char extra;
+    if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf %lf %c", &i, &j, &cell, &bed, &surface, &s3, &s1, &extra) != 7)
+      break;
+    z[i][j] = bed;
+  }
+  return z;
+}
+
 inline size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "morphology/morphology_fixture.h"
 #include "morphology/slide_fixture.h"
@@ -229,9 +231,45 @@ TEST(SlideRun, SoilBlockMovesEveryStep) {
   EXPECT_EQ(log.find("nan"), std::string::npos) << Tail(dir + "/boogie", 3000);
 }
 
+// Soil volume of a grid file "unstruc" of one block on a plan grid of 1 m x 1 m: per plan
+// position the lowest and the highest point are the bed and the soil surface, and every
+// column holds its plan area times the mean thickness at its four corners.
+double SoilVolume(const std::string& unstruc) {
+  std::istringstream in(unstruc);
+  std::string header;
+  std::getline(in, header);
+  std::istringstream h(header);
+  int v[8] = {0};
+  for (int& x : v) h >> x;
+  std::map<std::pair<long, long>, std::pair<double, double>> span;
+  for (int k = 0; k < v[7]; ++k) {
+    double x, y, z;
+    if (!(in >> x >> y >> z)) return -1.0;
+    const std::pair<long, long> at{std::lround(x), std::lround(y)};
+    auto [it, fresh] = span.try_emplace(at, z, z);
+    it->second.first = std::min(it->second.first, z);
+    it->second.second = std::max(it->second.second, z);
+  }
+  double volume = 0.0;
+  for (const auto& [p, lo_hi] : span) {
+    double sum = 0.0;
+    int corners = 0;
+    for (long dx = 0; dx <= 1; ++dx)
+      for (long dy = 0; dy <= 1; ++dy)
+        if (const auto it = span.find({p.first + dx, p.second + dy}); it != span.end()) {
+          sum += it->second.second - it->second.first;
+          ++corners;
+        }
+    if (corners == 4) volume += 0.25 * sum;
+  }
+  return volume;
+}
+
 // Task D on a soil slope whose only block is the soil block (F 236 1 makes block 1 the slide
 // block when "unstruc" is read): the slide flow runs on block 1 with the slide time step of
 // F 326 and the soil surface of block 1 moves (the step looked for a block 2 and moved nothing).
+// The soil moves, it does not vanish: the soil volume after the step is the volume before it
+// (the level changes of the surface velocities lost 1.6e-5 of it).
 TEST(SlideRun, TaskDMovesTheSoilOfBlockOne) {
   const std::string dir = MakeTempCase("slide_block_one");
   std::string points;
@@ -275,6 +313,9 @@ TEST(SlideRun, TaskDMovesTheSoilOfBlockOne) {
     largest = std::max(largest, std::fabs(z1 - z0));
   }
   EXPECT_GT(largest, 1e-3);
+  const double v0 = SoilVolume(before), v1 = SoilVolume(ReadFile(dir + "/unstruc"));
+  EXPECT_NEAR(v0, 21.0 * 4.0, 1e-6);  // 1 m of soil over the 21 x 4 columns
+  EXPECT_NEAR(v1, v0, 1e-6 * v0);
 }
 
 // F 236 3 divides the slide-body velocity by the second value of F 236: 0 is refused when the

@@ -528,37 +528,46 @@ TEST_F(SurfaceCells, LevelsFromTheSeries) {
   EXPECT_EQ(Z(3, 3), 1.0);
 }
 
-// The slide block (block 2, two lines beyond block 1 in j) moves its soil surface by the mass
-// balance of its top cells; with F 347 1 the water of the matching points of block 1 follows,
-// and the top of the sliding soil becomes block 1's bed there.
+// The slide block (block 2, two lines beyond block 1 in j, two columns) moves its soil surface
+// by the mass balance of its top cells; with F 347 1 the water of the matching points of block 1
+// follows, and the top of the sliding soil becomes block 1's bed there. Soil flowing up into
+// the top cell of the first column and out of the second raises the one and lowers the other.
+// The soil moves, it does not vanish: a rise without a fall anywhere in the block is given
+// back, and the soil volume stays.
 TEST_F(SurfaceCells, SlideBlockCarriesItsSurface) {
-  BoxSpec s;
-  s.nx = 1, s.ny = 1, s.nz = 2;
-  g_ = BuildBoxGrid(s);
-  s.j0 = 2;
-  const BoxGrid slide = AddBoxBlock(s);
-  metric();
-  BedMake();
-  BlockTable[2].special = 1;
-  for (int c = 0; c <= NoCells; ++c) Cxvel[c] = Cyvel[c] = Czvel[c] = 0.0;
-  for (int f = 0; f <= NoSurfaces; ++f) Fflux[f] = 0.0;
-  SlideOption = 2;
-  FreeSurfaceOption = 17;
-  F179_1 = 3;
-  F347_1 = 1;
-  // 100 kg/s rise into the top cell of 2 m2 over 1 s: Ec = 0.05 m, half of it by F 254 0.5;
-  // a column alone gives every corner the whole change.
-  Fflux[Csurfb[slide.Cell(1, 3, 2)]] = 100.0;
-  surface_tfs(0, 2);
-  for (int i = 0; i <= 1; ++i) {
-    for (int j = 2; j <= 3; ++j) EXPECT_NEAR(Z(i, j), 1.025, 1e-15) << i << " " << j;
-    for (int j = 0; j <= 1; ++j) {
-      EXPECT_NEAR(Z(i, j), 1.025, 1e-15) << i << " " << j;
-      EXPECT_NEAR(Zb(i, j), 1.025, 1e-15) << i << " " << j;
+  for (const bool both : {true, false}) {
+    SCOPED_TRACE(both);
+    BoxSpec s;
+    s.nx = 2, s.ny = 1, s.nz = 2;
+    g_ = BuildBoxGrid(s);
+    s.j0 = 2;
+    const BoxGrid slide = AddBoxBlock(s);
+    metric();
+    BedMake();
+    BlockTable[2].special = 1;
+    for (int c = 0; c <= NoCells; ++c) Cxvel[c] = Cyvel[c] = Czvel[c] = 0.0;
+    for (int f = 0; f <= NoSurfaces; ++f) Fflux[f] = 0.0;
+    SlideOption = 2;
+    FreeSurfaceOption = 17;
+    F179_1 = 3;
+    F347_1 = 1;
+    // 100 kg/s rise into the top cell of 2 m2 over 1 s: Ec = 0.05 m, half of it by F 254 0.5;
+    // a column gives its outer corners (two open sides) the whole change and the corners it
+    // shares with the other column half of it.
+    Fflux[Csurfb[slide.Cell(1, 3, 2)]] = 100.0;
+    if (both) Fflux[Csurfb[slide.Cell(2, 3, 2)]] = -100.0;
+    surface_tfs(0, 2);
+    for (int i = 0; i <= 2; ++i) {
+      const double want = both ? 1.0 + 0.025 * (1 - i) : 1.0;
+      for (int j = 2; j <= 3; ++j) EXPECT_NEAR(Z(i, j), want, 1e-15) << i << " " << j;
+      for (int j = 0; j <= 1; ++j) {
+        EXPECT_NEAR(Z(i, j), want, 1e-15) << i << " " << j;
+        EXPECT_NEAR(Zb(i, j), want, 1e-15) << i << " " << j;
+      }
     }
+    BlockTable[2].special = 0;
+    SlideOption = 0;
   }
-  BlockTable[2].special = 0;
-  SlideOption = 0;
 }
 
 // The trace lines of F 521 1 and the mean slide change of a label (F 236 3); a label
