@@ -44,6 +44,11 @@ Files Example(const Combo& c, int steps) {
     const std::string src = std::string(KORVU_SOURCE_DIR) + "/cases/sediment_channel/";
     files["bedres"] = TwoSizeFiveLayerBedres(ReadFile(src + "bedres"), 2);
   }
+  // The recomputed flow gets 40 inner iterations per step: with 20 the flow's own continuity in
+  // the steps after a regrid is out by up to 0.25 % in the inlet and outlet cells (99.75 of the
+  // 100 kg/s pass the inlet cells), and the sediment carried by that water shows as a defect
+  // of up to 0.10 %.
+  if (!c.held) replace("F 33 10 20", "F 33 10 40");
   control += c.extra + "\n";
   if (c.held) control += "F 68 2\n";
   return files;
@@ -74,11 +79,10 @@ TEST_P(Balance, ClosesPerSizeAndOnTheGrid) {
     const std::vector<double>& r = rows.back();
     bed_kg += r[3];
     if (std::getenv("KORVU_FIGURES")) std::printf("FIG %s size %d: Def,PST %.4f %% Def2,PST %.4f %%\n", ::testing::PrintToString(c).c_str(), s, r[7], r[8]);
-    // The recomputed flow closes within 0.1 % (0.097 % for the fine size); the held flow of
-    // the restart leaves up to 0.24 % of the fine size.
-    EXPECT_LT(std::fabs(r[7]), c.held ? 0.25 : 0.1) << "size " << s;
+    // Held or recomputed, the balance closes within 0.1 % (the held flow's fine size 0.04 %).
+    EXPECT_LT(std::fabs(r[7]), 0.1) << "size " << s;
     // The same with the bed change the table sums from the step's changes at their packing.
-    EXPECT_LT(std::fabs(r[8]), c.held ? 0.25 : 0.1) << "size " << s;
+    EXPECT_LT(std::fabs(r[8]), 0.1) << "size " << s;
   }
   // The grid holds bulk volume: at F 26 only while every layer is packed at F 26.
   if (c.extra == "F 264 -1") return;

@@ -123,6 +123,23 @@ TEST(SandSlide, BedAtTheAngleOfReposeStays) {
   }
 }
 
+// The point smoothing has no rule for several sizes in the multi-layer bed (F 37 3): a bed far
+// steeper than the angle of repose keeps its levels and its stacks.
+TEST(SandSlide, PointSmoothingLeavesTheMultiLayerBed) {
+  const BoxGrid g = BedBox(6, 2, 1.0, 1.0, [](int i, int) { return 2.0 * i; }, 20.0);
+  Stack st(NoBedCells, 2, 2);
+  for (int b = 1; b <= NoBedCells; ++b)
+    for (int l = 0; l <= 1; ++l) st.Set(b, l, 0.5, {0.5, 0.5}, 0.6);
+  FlagTSC = 3;
+  F56_1 = 10;
+  F56_2 = 0.5;
+  const std::vector<double> before = Levels(g);
+  SandSlideRepose();
+  EXPECT_EQ(Levels(g), before);
+  for (int b = 1; b <= NoBedCells; ++b)
+    for (int l = 0; l <= 1; ++l) EXPECT_EQ(BSedDistrib[l][0][b], 0.5) << b << " " << l;
+}
+
 // The layered options on a stack: two columns of one grid line, each level the lowest movable
 // level (0) plus its layers; the allowed difference is 1 m x 0.5.
 class LayeredSlide : public ::testing::Test {
