@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "gui/views/arrow.h"
 #include "gui/views/contour_box.h"
 #include "gui/views/range_dialog.h"
 #include "gui/views/section_profile.h"
@@ -51,7 +52,6 @@ wxEND_EVENT_TABLE()
 LongFrame::LongFrame(wxFrame*, const wxString& caption, int slot) : SectionFrame(caption, slot) {
   XOffset = 0;
   YOffset = 100;
-  VectorScale = StartVectorScale();
   ViewBlock = 1;
   RangeMode = 0;
 
@@ -98,15 +98,14 @@ void LongFrame::Draw() {
   // While refreshing is stopped the window keeps its last picture.
   if (StopRefresh == 1) return;
   SectionFrame::Draw();
-  // A river is far longer than deep: the first picture stretches the levels so that the
-  // depth takes a third of the window; Higher and Lower go on from there.
+  // The first picture stretches the levels so that the depth takes a third of the window,
+  // and sizes the arrows so that neighbours stay apart; Higher, Lower and the Vector commands
+  // go on from there.
   if (!fitted_ && LevelRange > 0.0 && PixelScale > 0.0 && FrameHeight > 0) {
     fitted_ = true;
-    const double stretch = FrameHeight / 3.0 / (LevelRange * PixelScale);
-    if (stretch > 1.0 && std::isfinite(stretch)) {
-      VerticalScale = stretch;
-      SectionFrame::Draw();
-    }
+    StretchLevels(LevelRange * PixelScale * VerticalScale, FrameHeight);
+    VectorScale = StartArrowScale(UnzoomedScale);
+    SectionFrame::Draw();
   }
 }
 

@@ -1,5 +1,7 @@
 #include "gui/views/section_frame.h"
 
+#include <cmath>
+
 #include "control/params.h"
 #include "gui/views/section_profile.h"
 #include "model/arrays.h"
@@ -66,7 +68,14 @@ void SectionFrame::Draw() {
     PixelScale = scales.PixelScale;
     ArrowFactor = scales.ArrowFactor;
     LevelRange = scales.LevelRange;
+    Length = scales.Length;
+    UnzoomedScale = scales.UnzoomedScale;
   });
+}
+
+void SectionFrame::StretchLevels(double depth_pixels, double room) {
+  const double stretch = room / 3.0 / depth_pixels;
+  if (depth_pixels > 0.0 && stretch > 1.0 && std::isfinite(stretch)) VerticalScale *= stretch;
 }
 
 void SectionFrame::OnGridShow(wxCommandEvent&) {

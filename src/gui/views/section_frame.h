@@ -29,6 +29,8 @@ class SectionFrame : public ResultViewFrame {
   double PixelScale = 0.0;
   double ArrowFactor = 0.0;
   double LevelRange = 0.0;  // level range of the last picture, metres
+  double Length = 0.0;      // length of the section drawn, metres
+  double UnzoomedScale = 0.0;  // pixels per metre of the last picture at zoom 1
 
   void OnGridShow(wxCommandEvent& event);
   void OnGridHide(wxCommandEvent& event);
@@ -43,6 +45,12 @@ class SectionFrame : public ResultViewFrame {
   void OnPreviousLine(wxCommandEvent& event);
 
  protected:
+  // A river is far longer and wider than deep: when the depth of the water drawn takes less
+  // than a third of `room` pixels (`depth_pixels` at the present vertical scale), the levels
+  // are stretched so that it takes that third.
+  void StretchLevels(double depth_pixels, double room);
+  // The first picture with something in it was laid out (its start scales were chosen).
+  bool fitted_ = false;
   virtual bool Longitudinal() const = 0;
   // The block shown, shared by the windows of the class.
   virtual int& ViewBlockRef() = 0;

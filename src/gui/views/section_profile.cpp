@@ -202,7 +202,7 @@ SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
   const double p = view.Scale * sc;
   const double a = sc / umax * view.VectorScale;
   const double f = 1.0 / (hi - lo + 1e-15);
-  scales = {p, a, zr};
+  scales = {p, a, zr, length + 1e-5, sc};
   auto X = [&](int n) { return view.XOffset + Trunc(chain[n] * p); };
   auto Y = [&](double z) { return H - view.YOffset - Trunc((z - zmin) * p * view.VerticalScale); };
 
@@ -217,6 +217,7 @@ SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
   const int* before_face = along_i ? Csurfw : Csurfs;
   const int* after_face = along_i ? Csurfe : Csurfn;
   const int* normal_face = along_i ? Csurfe : Csurfs;
+  ArrowSpacing arrows;
 
   for (const Drawn& d : drawn) {
     const BlockRecord& r = BlockTable[d.block];
@@ -241,10 +242,11 @@ SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
           else canvas.SetPen(black);
           canvas.Polygon(quad, fill);
         }
-        if (view.VectorsShown == 1) {
+        const int y0 = Y(0.25 * (z1 + z2 + z6 + z5));
+        if (view.VectorsShown == 1 && arrows.Take(Xm, y0)) {
           const int face = SurfaceLink(normal_face, u);
           const double along = CellValue(Cxvel, u) * SurfaceValue(Fvec_x, face) + CellValue(Cyvel, u) * SurfaceValue(Fvec_y, face);
-          const int x0 = Xm, y0 = Y(0.25 * (z1 + z2 + z6 + z5));
+          const int x0 = Xm;
           canvas.SetPen(green);
           DrawArrow(canvas, x0, y0, x0 + Trunc(along * a), y0 - Trunc(CellValue(Czvel, u) * a));
         }
