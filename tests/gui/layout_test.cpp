@@ -110,22 +110,36 @@ std::vector<std::pair<std::string, PixelPoint>> TextsOfView(const ResultViewFram
 
 }  // namespace
 
-// The cross-section starts with the section fitted between its texts, its depth at least a
-// third of the room left, its arrows apart from each other.
-TEST_P(FirstPictures, CrossSectionFitsBesideItsTexts) {
+// The two sections start fitted between their texts, the depth at least a third of the room
+// left, the long profile's grid lines and the cross-section's cells inside the window.
+TEST_P(FirstPictures, SectionsFitBesideTheirTexts) {
   StartCase();
   Post(ID_CROSS_SECTION_PROFILE);
-  ProfileFrame* p = static_cast<ProfileFrame*>(ProfileFrames[0]);
-  ASSERT_NE(p, nullptr);
-  PostTo(p, 10209);  // arrows and their legend
-  std::vector<PixelPoint> cells;
-  for (const auto& item : p->LastPicture().Items())
-    if (item.kind == Kind::kPolygon) cells.insert(cells.end(), item.points.begin(), item.points.end());
-  ASSERT_FALSE(cells.empty());
-  const Box section = Around(cells);
-  ExpectLaidOut(std::string(GetParam()) + " cross-section", p, section, p->FrameWidth, p->FrameHeight, TextsOfView(p));
-  EXPECT_GE(section.y1 - section.y0, (p->FrameHeight - 195) / 3 - 2) << "the depth takes a third of the room";
-  SavePng(SnapshotOf(p), std::string(GetParam()) + "-cross-section-fitted.png");
+  Post(ID_LONGITUDINAL_PROFILE);
+  struct Section {
+    ResultViewFrame* f;
+    const char* name;
+    int room;  // the height the texts, legends and scale bars leave
+  } sections[] = {{ProfileFrames[0], "cross-section", 195}, {LongFrames[0], "long-profile", 225}};
+  for (const Section& s : sections) {
+    ASSERT_NE(s.f, nullptr) << s.name;
+    PostTo(s.f, 10209);  // arrows and their legend
+    PostTo(s.f, 1135);   // cell outlines
+    std::vector<PixelPoint> cells;
+    for (const auto& item : s.f->LastPicture().Items())
+      if (item.kind == Kind::kPolygon || (item.kind == Kind::kLine && item.pen == PenSpec{{0, 0, 0}, 1, false} &&
+                                          item.points[0].y < s.f->FrameHeight - 60 && item.points[0].y > 30))
+        cells.insert(cells.end(), item.points.begin(), item.points.end());
+    ASSERT_FALSE(cells.empty()) << s.name;
+    const Box section = Around(cells);
+    const std::string what = std::string(GetParam()) + " " + s.name;
+    ExpectLaidOut(what, s.f, section, s.f->FrameWidth, s.f->FrameHeight, TextsOfView(s.f));
+    EXPECT_GE(section.y1 - section.y0, (s.f->FrameHeight - s.room) / 3 - 2) << what << ": the depth takes a third of the room";
+    s.f->Raise();
+    Pump(200);
+    PostTo(s.f, 10221);
+    SavePng(SnapshotOf(s.f), what + "-fitted.png");
+  }
 }
 
 // The grid editor and the discharge editor start with the grid fitted below their texts; no

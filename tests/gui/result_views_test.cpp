@@ -486,7 +486,7 @@ TEST_F(ViewCase, ConvergedChannelInTheFourWindows) {
   PostTo(l, kVelocity);
   PostTo(l, kFill);
   PostTo(l, kShowVectors);
-  EXPECT_NEAR(l->LevelRange * l->PixelScale * l->VerticalScale, l->FrameHeight / 3.0, 1.0);
+  EXPECT_NEAR(l->LevelRange * l->PixelScale * l->VerticalScale, (l->FrameHeight - 225) / 3.0, 1.0);
   const RecordingCanvas& lp = l->LastPicture();
   const auto fills = Polygons(lp);
   std::vector<int> cells;

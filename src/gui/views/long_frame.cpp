@@ -5,7 +5,6 @@
 #include <cmath>
 #include <iterator>
 
-#include "gui/views/arrow.h"
 #include "gui/views/contour_box.h"
 #include "gui/views/range_dialog.h"
 #include "gui/views/section_profile.h"
@@ -98,15 +97,9 @@ void LongFrame::Draw() {
   // While refreshing is stopped the window keeps its last picture.
   if (StopRefresh == 1) return;
   SectionFrame::Draw();
-  // The first picture stretches the levels so that the depth takes a third of the window,
-  // and sizes the arrows so that neighbours stay apart; Higher, Lower and the Vector commands
-  // go on from there.
-  if (!fitted_ && LevelRange > 0.0 && PixelScale > 0.0 && FrameHeight > 0) {
-    fitted_ = true;
-    StretchLevels(LevelRange * PixelScale * VerticalScale, FrameHeight);
-    VectorScale = StartArrowScale(UnzoomedScale);
-    SectionFrame::Draw();
-  }
+  // The first picture between the texts and arrow legend at the top and the scale bars at
+  // the foot.
+  if (LayOutFirstPicture({10, 165, FrameWidth - 10, FrameHeight - 60})) SectionFrame::Draw();
 }
 
 void LongFrame::OnShowBed(wxCommandEvent&) {

@@ -4,8 +4,6 @@
 
 #include <iterator>
 
-#include "gui/views/arrow.h"
-#include "gui/views/fit.h"
 #include "gui/views/range_dialog.h"
 #include "model/runstate.h"
 
@@ -80,17 +78,9 @@ const SectionVariableItem* ProfileFrame::Variables(int* count) const {
 
 void ProfileFrame::Draw() {
   SectionFrame::Draw();
-  if (fitted_ || !(LevelRange > 0.0) || !(UnzoomedScale > 0.0) || !(Length > 0.0) || FrameHeight <= 0) return;
-  // The first picture: the section fitted, centred, between the texts at the top and the
-  // scale bar and arrow legend at the foot, its levels stretched when the section is far
-  // wider than deep, and arrows that stay apart. The scale commands go on from there.
-  fitted_ = true;
-  const PictureArea area{10, 85, FrameWidth - 10, FrameHeight - 110};
-  const double across = (area.x1 - area.x0) / (Length * UnzoomedScale);  // the zoom that fits the width
-  StretchLevels(LevelRange * UnzoomedScale * VerticalScale * across, area.y1 - area.y0);
-  FitSpanInto(Length, LevelRange * VerticalScale, UnzoomedScale, FrameHeight, area, &Scale, &XOffset, &YOffset);
-  VectorScale = StartArrowScale(UnzoomedScale);
-  SectionFrame::Draw();
+  // The first picture between the texts at the top and the scale bar and arrow legend at the
+  // foot.
+  if (LayOutFirstPicture({10, 85, FrameWidth - 10, FrameHeight - 110})) SectionFrame::Draw();
 }
 
 void ProfileFrame::OnLineThickness(wxCommandEvent&) {

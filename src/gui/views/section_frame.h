@@ -2,6 +2,7 @@
 // members, the Grid, Scale, Vector, Variable and line-stepping commands, and the drawing of
 // their picture. Each has one update timer for its whole class.
 #pragma once
+#include "gui/views/fit.h"
 #include "gui/views/view_frame.h"
 
 // One item of a Variable menu: label, identifier, letter ('\0': no variable, the fill off)
@@ -45,12 +46,13 @@ class SectionFrame : public ResultViewFrame {
   void OnPreviousLine(wxCommandEvent& event);
 
  protected:
-  // A river is far longer and wider than deep: when the depth of the water drawn takes less
-  // than a third of `room` pixels (`depth_pixels` at the present vertical scale), the levels
-  // are stretched so that it takes that third.
-  void StretchLevels(double depth_pixels, double room);
-  // The first picture with something in it was laid out (its start scales were chosen).
-  bool fitted_ = false;
+  // Once, after the first picture with something in it: the section fitted, centred, into
+  // `area` (the room its texts, legends and scale bars leave), its levels stretched so that
+  // the depth takes at least a third of the area's height (a river is far longer and wider
+  // than deep), and arrows that stay apart (the longest as long as their spacing). True when
+  // it laid the picture out, which the caller then draws again; the scale commands go on from
+  // there.
+  bool LayOutFirstPicture(const PictureArea& area);
   virtual bool Longitudinal() const = 0;
   // The block shown, shared by the windows of the class.
   virtual int& ViewBlockRef() = 0;
@@ -61,5 +63,6 @@ class SectionFrame : public ResultViewFrame {
   virtual const SectionVariableItem* Variables(int* count) const = 0;
 
  private:
+  bool fitted_ = false;
   wxDECLARE_EVENT_TABLE();
 };

@@ -218,6 +218,8 @@ SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
   const int* after_face = along_i ? Csurfe : Csurfn;
   const int* normal_face = along_i ? Csurfe : Csurfs;
   ArrowSpacing arrows;
+  // Arrows reach into the cells beside theirs: they are drawn once every cell is filled.
+  std::vector<std::pair<PixelPoint, PixelPoint>> shafts;
 
   for (const Drawn& d : drawn) {
     const BlockRecord& r = BlockTable[d.block];
@@ -246,9 +248,7 @@ SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
         if (view.VectorsShown == 1 && arrows.Take(Xm, y0)) {
           const int face = SurfaceLink(normal_face, u);
           const double along = CellValue(Cxvel, u) * SurfaceValue(Fvec_x, face) + CellValue(Cyvel, u) * SurfaceValue(Fvec_y, face);
-          const int x0 = Xm;
-          canvas.SetPen(green);
-          DrawArrow(canvas, x0, y0, x0 + Trunc(along * a), y0 - Trunc(CellValue(Czvel, u) * a));
+          shafts.push_back({{Xm, y0}, {Xm + Trunc(along * a), y0 - Trunc(CellValue(Czvel, u) * a)}});
         }
         // The bed below, the surface above, and closed ends of the section.
         if (CellLink(Ccellb, u) == 0) canvas.SetPen(red), canvas.Line(quad[0].x, quad[0].y, quad[1].x, quad[1].y);
@@ -303,6 +303,9 @@ SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
       }
     }
   }
+
+  canvas.SetPen(green);
+  for (const auto& [tail, tip] : shafts) DrawArrow(canvas, tail.x, tail.y, tip.x, tip.y);
 
   if (view.VectorsShown == 1) {
     if (along_i) {
