@@ -774,7 +774,6 @@ TEST_F(EditorCase, DischargeEditorPicksTheChannelsGroupsAsItsGridFileHasThem) {
   Post(ID_DISCHARGE_EDITOR);
   DischargeEditorFrame* f = DE();
   ASSERT_NE(f, nullptr);
-  PostTo(f, ID_DE_SHRINK);
   for (int g : {1, 2}) {
     PostTo(f, ID_DE_GROUP1 + g - 1);
     PostTo(f, ID_DE_REMOVE_ALL);
