@@ -120,12 +120,6 @@ std::string SectionLegend(bool longitudinal, char variable, double lo, double hi
   return line;
 }
 
-double StartVectorScale() {
-  if (NoBlocks < 1) return 1.0;
-  const int span = BlockTable[1].iend - BlockTable[1].istart;
-  return span > 0 ? 1.0 / span : 1.0;
-}
-
 SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
   const int W = view.FrameWidth, H = view.FrameHeight;
   const bool along_i = view.Longitudinal;

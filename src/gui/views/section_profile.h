@@ -46,6 +46,3 @@ double SectionValue(char variable, int cell);
 bool SectionComputed(char variable);
 // The legend line of the letter with the range drawn ("" for a letter without one).
 std::string SectionLegend(bool longitudinal, char variable, double lo, double hi);
-// The arrow factor a profile window starts with: 1 / (iend - istart) of block 1, 1 when the
-// block has a single cross-section or there is no block.
-double StartVectorScale();
