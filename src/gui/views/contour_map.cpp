@@ -11,6 +11,7 @@
 #include "gui/views/plan_variables.h"
 #include "model/arrays.h"
 #include "output/interpol.h"
+#include "run/runstart.h"
 #include "model/groups.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
@@ -462,7 +463,12 @@ void DrawableExtent(int blocks, double* xmin, double* ymin, double* xmax, double
 
 void DrawOutputPoints(const PlanMapping& map, Canvas& canvas) {
   if (F365_1 != 1) return;
-  if (NoInterpolPoints == -1) ReadInterpolPoints();
+  if (NoInterpolPoints == -1) {
+    // A computation reads the file itself for its point series: while one runs the points
+    // wait for its reading rather than have two threads fill the same arrays.
+    if (InitialFinished.load() != 1 || ComputingFlag.load() != 0) return;
+    ReadInterpolPoints();
+  }
   const int n = std::min(NoInterpolPoints, kMaxInterpolPoints);
   for (int k = 0; k < n; ++k) {
     const PixelPoint p = map.Pixel({InterpolX[k], InterpolY[k]});
