@@ -160,17 +160,20 @@ TEST_F(EditorCase, EditorsOpenOnceAndQuitOrCloseRequestMakesTheNextOneFresh) {
   // Quit; the next one starts from the initial state.
   const double W = GE()->WindowWidth, H = GE()->WindowHeight;
   EXPECT_EQ(wxSize(W, H), GE()->GetClientSize());
+  // Enlarge goes on from the start that fitted the grid into the window.
+  const double scale0 = GE()->Scale;
+  const int x0 = GE()->XOffset, y0 = GE()->YOffset;
   PostTo(GE(), ID_GE_ENLARGE);
-  EXPECT_NEAR(GE()->Scale, 1.2, 1e-12);
-  EXPECT_EQ(GE()->XOffset, static_cast<int>(20 + 0.2 * (20 - 0.5 * W)));
-  EXPECT_EQ(GE()->YOffset, static_cast<int>(50 + 0.2 * (50 - 0.5 * H)));
+  EXPECT_NEAR(GE()->Scale, 1.2 * scale0, 1e-12);
+  EXPECT_EQ(GE()->XOffset, static_cast<int>(x0 + 0.2 * (x0 - 0.5 * W)));
+  EXPECT_EQ(GE()->YOffset, static_cast<int>(y0 + 0.2 * (y0 - 0.5 * H)));
   PostTo(GE(), ID_GE_QUIT);
   EXPECT_EQ(GE(), nullptr);
   EXPECT_EQ(wxTopLevelWindows.GetCount(), windows);
   Post(ID_GRID_EDITOR);
   ASSERT_NE(GE(), nullptr);
-  EXPECT_EQ(GE()->Scale, 1.0);
-  EXPECT_EQ(GE()->XOffset, 20);
+  EXPECT_EQ(GE()->Scale, scale0);
+  EXPECT_EQ(GE()->XOffset, x0);
   // A close request acts as Quit.
   SendWindowManagerCloseTo(GE());
   ASSERT_TRUE(PumpUntil([] { return GE() == nullptr; }, 5000));
@@ -771,7 +774,6 @@ TEST_F(EditorCase, DischargeEditorPicksTheChannelsGroupsAsItsGridFileHasThem) {
   Post(ID_DISCHARGE_EDITOR);
   DischargeEditorFrame* f = DE();
   ASSERT_NE(f, nullptr);
-  PostTo(f, ID_DE_SHRINK);
   for (int g : {1, 2}) {
     PostTo(f, ID_DE_GROUP1 + g - 1);
     PostTo(f, ID_DE_REMOVE_ALL);

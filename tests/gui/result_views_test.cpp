@@ -27,7 +27,7 @@ namespace {
 
 using Kind = RecordingCanvas::Kind;
 constexpr int kQuit = 10004, kValues = 1102, kUpdate = 10221, kEvery1s = 10217, kEvery10s = 10218, kStop = 10220;
-constexpr int kShowVectors = 10209, kVectorEnlarge = 10202, kVectorShrink = 10203, kHigher = 1099;
+constexpr int kShowVectors = 10209, kVectorEnlarge = 10202, kVectorShrink = 10203;
 constexpr int kVelocity = 2804, kFill = 1211, kNext = 1142, kPrevious = 1143, kBlock2 = 1141;
 
 ContourVectorFrame* Vectors(int slot) { return static_cast<ContourVectorFrame*>(ContourVectorFrames[slot]); }
@@ -129,9 +129,12 @@ TEST_F(ViewCase, ContourVectorMapMenusAndCommands) {
     PostTo(f, 1404);
     EXPECT_EQ(f->VectorInterval, expected);
   }
+  // The start sizes the arrows to their spacing: the longest is kArrowSpacing pixels.
+  const double start_vectors = f->VectorScale;
+  EXPECT_GT(start_vectors, 0.0);
   PostTo(f, kVectorEnlarge);
   PostTo(f, kVectorShrink);
-  EXPECT_NEAR(f->VectorScale, 1.04, 1e-12);
+  EXPECT_NEAR(f->VectorScale, 1.04 * start_vectors, 1e-12);
   // Pan by 80 from where the start put the grid.
   const int start_x = f->XOffset;
   PostTo(f, 1131);
@@ -214,9 +217,10 @@ TEST_F(ViewCase, PlanViewAndProfilesMenusAndLineSteps) {
   EXPECT_EQ(m->GetMenuBar()->GetMenu(5)->GetMenuItemCount(), 5u);
   EXPECT_EQ(MenuItems(l), 2 + 6 + 7 + 4 + 4 + 9 + 2 + 6);
   EXPECT_EQ(MenuItems(p), 2 + 6 + 5 + 4 + 4 + 6 + 2 + 5);
-  // Start values: the long profile's arrows 1 / (iend - istart).
+  // Start values: the profile's longest arrow as long as the arrows' spacing.
+  EXPECT_NEAR(l->VectorScale * l->UnzoomedScale, kArrowSpacing, 1e-9);
+  EXPECT_NEAR(p->VectorScale * p->UnzoomedScale, kArrowSpacing, 1e-9);
   const BlockRecord& r = BlockTable[1];
-  EXPECT_DOUBLE_EQ(l->VectorScale, 1.0 / (r.iend - r.istart));
   EXPECT_EQ(p->GridShown, 1);
   EXPECT_EQ(p->FillShown, 1);
 
@@ -267,9 +271,10 @@ TEST_F(ViewCase, PlanViewAndProfilesMenusAndLineSteps) {
   EXPECT_EQ(p->Variable, 'h');
   // The cross-section zooms without moving its offsets; its Values draws at once.
   p->XOffset = 40;
+  const double start_scale = p->Scale;  // where the first picture's fit put it
   PostTo(p, 1100);
   EXPECT_EQ(p->XOffset, 40);
-  EXPECT_NEAR(p->Scale, 1.2, 1e-12);
+  EXPECT_NEAR(p->Scale, 1.2 * start_scale, 1e-12);
   draws = p->DrawCount();
   PostTo(p, kValues);
   EXPECT_EQ(p->RangeMode, -1);
@@ -362,7 +367,10 @@ TEST_F(ViewCase, PlanViewWithoutGeometryNeverComputesIt) {
   PostTo(m, 1135);  // cell outlines
   const int columns = (BlockTable[1].iend - BlockTable[1].istart + 1) * (BlockTable[1].jend - BlockTable[1].jstart + 1);
   if (MetricDone.load() != 0) {
-    EXPECT_EQ(static_cast<int>(ArrowsWith(m->LastPicture(), {{0, 255, 0}, 1, false}).size()), columns);
+    // Arrows stand apart: some of the columns carry one.
+    const int arrows = static_cast<int>(ArrowsWith(m->LastPicture(), {{0, 255, 0}, 1, false}).size());
+    EXPECT_GT(arrows, columns / 20);
+    EXPECT_LE(arrows, columns);
   }
   MetricDone = 0;
   const std::uint64_t before = ModelChecksum();
@@ -439,10 +447,10 @@ TEST_F(ViewCase, ConvergedChannelInTheFourWindows) {
   Post(ID_PLAN_VIEW_VECTORS);
   MapFrame* m = Plan(0);
   PostTo(m, kShowVectors);
-  PostTo(m, kVectorEnlarge);
   const auto plan_arrows = ArrowsWith(m->LastPicture(), {{0, 255, 0}, 1, false});
-  const int columns = (r.iend - r.istart + 1) * (r.jend - r.jstart + 1);
-  ASSERT_EQ(static_cast<int>(plan_arrows.size()), columns);
+  const int columns = static_cast<int>(plan_arrows.size());
+  // Thinned to stand apart, several across the channel's 8 columns.
+  ASSERT_GT(columns, (r.iend - r.istart + 1) / 4);
   for (const Arrow& a : plan_arrows) {
     EXPECT_GT(a.tip.x, a.tail.x);
     EXPECT_LE(std::abs(a.tip.y - a.tail.y), 1);
@@ -478,8 +486,7 @@ TEST_F(ViewCase, ConvergedChannelInTheFourWindows) {
   PostTo(l, kVelocity);
   PostTo(l, kFill);
   PostTo(l, kShowVectors);
-  EXPECT_NEAR(l->LevelRange * l->PixelScale * l->VerticalScale, l->FrameHeight / 3.0, 1.0);
-  for (int n = 0; n < 20; ++n) PostTo(l, kVectorEnlarge);
+  EXPECT_NEAR(l->LevelRange * l->PixelScale * l->VerticalScale, (l->FrameHeight - 225) / 3.0, 1.0);
   const RecordingCanvas& lp = l->LastPicture();
   const auto fills = Polygons(lp);
   std::vector<int> cells;
@@ -509,7 +516,8 @@ TEST_F(ViewCase, ConvergedChannelInTheFourWindows) {
   EXPECT_EQ(bed, r.iend - r.istart + 1);
   EXPECT_EQ(surface, r.iend - r.istart + 1);
   const auto profile_arrows = ArrowsWith(lp, {{0, 255, 0}, 1, false});
-  EXPECT_EQ(profile_arrows.size(), cells.size());
+  EXPECT_GT(profile_arrows.size(), cells.size() / 40);
+  EXPECT_LT(profile_arrows.size(), cells.size());
   for (const Arrow& a : profile_arrows) EXPECT_GT(a.tip.x, a.tail.x);
 
   // Cross-section of the horizontal velocity at i = 60: darkest at the top, lightest at the bed.
@@ -517,8 +525,6 @@ TEST_F(ViewCase, ConvergedChannelInTheFourWindows) {
   ProfileFrame* p = Cross(0);
   P3_1 = 60;
   PostTo(p, kVelocity);
-  for (int n = 0; n < 3; ++n) PostTo(p, kHigher);
-  for (int n = 0; n < 4; ++n) PostTo(p, 1132);  // lifted clear of the scale bar
   const auto section = Polygons(p->LastPicture());
   std::vector<int> sc;
   for (int j = r.jstart; j <= r.jend; ++j)

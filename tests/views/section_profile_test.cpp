@@ -224,7 +224,7 @@ TEST(LongProfile, BedLayersDownToTheLowestMovableBed) {
 }
 
 // A profile line or a section outside its block is not drawn, and neither is anything without
-// a block; the start arrow factor is 1 for a block of one cross-section.
+// a block.
 TEST(SectionProfiles, OutsideTheBlockAndNoBlockOnlyClear) {
   Channel(4, 2, 2);
   // Profile lines j = 2, 3 and sections i = 2 .. 5 lie in the block.
@@ -237,15 +237,12 @@ TEST(SectionProfiles, OutsideTheBlockAndNoBlockOnlyClear) {
       EXPECT_EQ(p.canvas.Items()[0].kind, Kind::kClear);
     }
   }
-  EXPECT_DOUBLE_EQ(StartVectorScale(), 1.0 / 3);
   BlockTable[1].iend = BlockTable[1].istart;
-  EXPECT_DOUBLE_EQ(StartVectorScale(), 1.0);
   P3Option2 = 2;
   const Picture single = Draw(View(true));
   EXPECT_EQ(Items(single.canvas, Kind::kPolygon).size(), 2u);
   const int blocks = NoBlocks;
   NoBlocks = 0;
-  EXPECT_DOUBLE_EQ(StartVectorScale(), 1.0);
   for (bool longitudinal : {true, false}) EXPECT_EQ(Draw(View(longitudinal)).canvas.Items().size(), 1u);
   NoBlocks = blocks;
 }

@@ -151,12 +151,19 @@ void DischargeEditorFrame::DrawPicture(EditorPainter& p, int w, int h) {
   const bool grid = xcoord != nullptr && ycoord != nullptr;
   MinX = MinY = 1e20;
   MaxX = MaxY = -1e20;
+  // The scale comes from the blocks' grid points from istart and jstart on; the sides are
+  // drawn from the grid lines before them, which the first picture's fit takes in too.
+  double fx0 = 1e20, fy0 = 1e20, fx1 = -1e20, fy1 = -1e20;
   if (grid)
     for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
       const BlockRecord& r = BlockTable[b];
       if (!InGrid(r.istart, r.jstart) || !InGrid(r.iend, r.jend)) continue;
-      for (int i = r.istart; i <= r.iend; ++i)
-        for (int j = r.jstart; j <= r.jend; ++j) {
+      for (int i = r.istart - 1; i <= r.iend; ++i)
+        for (int j = r.jstart - 1; j <= r.jend; ++j) {
+          if (!InGrid(i, j)) continue;
+          fx0 = std::min(fx0, xcoord[i][j]), fx1 = std::max(fx1, xcoord[i][j]);
+          fy0 = std::min(fy0, ycoord[i][j]), fy1 = std::max(fy1, ycoord[i][j]);
+          if (i < r.istart || j < r.jstart) continue;
           MinX = std::min(MinX, xcoord[i][j]);
           MaxX = std::max(MaxX, xcoord[i][j]);
           MinY = std::min(MinY, ycoord[i][j]);
@@ -165,10 +172,29 @@ void DischargeEditorFrame::DrawPicture(EditorPainter& p, int w, int h) {
     }
   if (MinX > MaxX) MinX = MaxX = MinY = MaxY = 0.0;  // no grid point: an empty picture
   p.Clear(w, h);
-  DrawScale = std::min(w / (MaxX - MinX + 1e-5), h / (MaxY - MinY + 1e-5)) * Scale + 1e-5;
+  const double xr = MaxX - MinX + 1e-5, yr = MaxY - MinY + 1e-5, s0 = std::min(w / xr, h / yr);
+  // The first picture with a grid fits it, centred, below the texts at the top, with room
+  // for the labels at its right and lower sides; Enlarge, Shrink and Move go on from there.
+  if (!fitted_ && fx1 > fx0 && MaxX >= MinX) {
+    int xo = 0, yo = 0;
+    fitted_ = FitSpanInto(fx1 - fx0 + 1e-5, fy1 - fy0 + 1e-5, s0, h, DischargeEditorDataArea(w, h), &Scale, &xo, &yo);
+    // The fit puts the lowest drawn point at the offsets; the mapping counts from MinX, MinY.
+    const double s = s0 * Scale;
+    if (fitted_) XOffset = xo + s * (MinX - fx0), YOffset = yo + s * (MinY - fy0);
+  }
+  DrawScale = s0 * Scale + 1e-5;
   auto sx = [&](double x) { return ClampPixel(std::trunc(XOffset + (x - MinX) * DrawScale)); };
   auto sy = [&](double y) { return ClampPixel(std::trunc(FrameHeight - YOffset - (y - MinY) * DrawScale)); };
   p.SetTextColour(kBlue);
+  LabelPlaces labels;
+  // The hit text of a pick has its place first.
+  std::string hit_text;
+  if (grid && HitI > 0 && InGrid(HitI, HitJ)) {
+    hit_text = EditorText("Hit (%d,%d)", HitI, HitJ);
+    int tw = 0, th = 0;
+    p.TextSize(hit_text, &tw, &th);
+    labels.Take(sx(xcoord[HitI][HitJ]), sy(ycoord[HitI][HitJ]), tw, th);
+  }
 
   if (grid)
     for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
@@ -192,13 +218,19 @@ void DischargeEditorFrame::DrawPicture(EditorPainter& p, int w, int h) {
           if (ay > 50 && cy > 50) p.Line(ax, ay, cx, cy);
           p.SetPen(k % 10 == 0 ? kRed : kBlack, k % 10 == 0 ? 2 : 1);
           if (cy > 50 && ty > 50) p.Line(cx, cy, tx, ty);
-          if (k % 10 == 0 && NumbersShown == 1 && cy > 50) p.Text(EditorText("%d,%d", ci, cj), cx, cy);
+          if (k % 10 == 0 && NumbersShown == 1 && cy > 50) {
+            // Every tenth face is labelled where the label finds room beside the others.
+            const std::string text = EditorText("%d,%d", ci, cj);
+            int tw = 0, th = 0;
+            p.TextSize(text, &tw, &th);
+            if (labels.Take(cx, cy, tw, th)) p.Text(text, cx, cy);
+          }
         }
       }
     }
   if (grid && HitI > 0 && InGrid(HitI, HitJ)) {
     p.SetTextColour(kRed);
-    p.Text(EditorText("Hit (%d,%d)", HitI, HitJ), sx(xcoord[HitI][HitJ]), sy(ycoord[HitI][HitJ]));
+    p.Text(hit_text, sx(xcoord[HitI][HitJ]), sy(ycoord[HitI][HitJ]));
   }
   if (Px != nullptr && Py != nullptr && Fpoint1 != nullptr && Fpoint3 != nullptr)
     for (int g = 1; g <= 9; ++g) {
@@ -327,6 +359,8 @@ void DischargeEditorFrame::AddFace(int i, int j, int block, int group, int side)
   g.y[g.xyno] = ym;
   ++g.xyno;
 }
+
+PictureArea DischargeEditorDataArea(int w, int h) { return {10, 105, w - 50, h - 40}; }
 
 void OpenDischargeEditor() {
   if (DischargeEditorWindow != nullptr) return;

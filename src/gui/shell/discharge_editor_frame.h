@@ -5,6 +5,7 @@
 #include <wx/checkbox.h>
 
 #include "gui/shell/editor_frame.h"
+#include "gui/views/fit.h"
 #include "gui/shell/grid_editor_dialogs.h"
 
 enum DischargeEditorId {
@@ -66,12 +67,16 @@ class DischargeEditorFrame : public EditorFrame {
   void ForgetWindow() override;
 
  private:
+  bool fitted_ = false;  // the first picture was fitted into the window
   void DrawPicture(EditorPainter& p, int w, int h);
   wxDECLARE_EVENT_TABLE();
 };
 
 extern DischargeEditorFrame* DischargeEditorWindow;
 extern int DischargeGroupNo;
+
+// Where the discharge editor's first picture is put in a w x h client area.
+PictureArea DischargeEditorDataArea(int w, int h);
 
 // Opens the discharge editor when none is open (the main window's "DischargeEditor").
 void OpenDischargeEditor();

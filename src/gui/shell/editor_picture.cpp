@@ -55,6 +55,13 @@ void EditorPainter::Text(const std::string& text, int x, int y) {
   dc_.DrawText(wxString::FromUTF8(text.c_str()), x, y);
 }
 
+void EditorPainter::TextSize(const std::string& text, int* w, int* h) {
+  wxCoord tw = 0, th = 0;
+  dc_.GetTextExtent(wxString::FromUTF8(text.c_str()), &tw, &th);
+  *w = tw;
+  *h = th;
+}
+
 std::vector<const EditorItem*> ItemsOf(const EditorPicture& picture, EditorItem::Kind kind) {
   std::vector<const EditorItem*> out;
   for (const EditorItem& item : picture)

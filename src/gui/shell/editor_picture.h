@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/views/label_places.h"
+
 struct EditorColour {
   int r = 0, g = 0, b = 0;
   bool operator==(const EditorColour&) const = default;
@@ -35,6 +37,8 @@ class EditorPainter {
   // A circle inside the box (x, y, w, h), outlined with the pen, not filled.
   void Circle(int x, int y, int w, int h);
   void Text(const std::string& text, int x, int y);
+  // The width and height in pixels of `text` in the font the texts are drawn in.
+  void TextSize(const std::string& text, int* w, int* h);
 
  private:
   void Keep(EditorItem item);

@@ -265,7 +265,11 @@ void GridEditorFrame::DrawPicture(EditorPainter& p, int w, int h) {
   if (!any) XMin = YMin = xmax = ymax = 0.0;
 
   p.Clear(w, h);
-  PixelScale = std::min(W / (xmax - XMin + 1e-5), H / (ymax - YMin + 1e-5)) * 0.8 * Scale + 1e-5;
+  const double xr = xmax - XMin + 1e-5, yr = ymax - YMin + 1e-5, s0 = std::min(W / xr, H / yr) * 0.8;
+  // The first picture with something in it fits it, centred, between the texts at the top and
+  // the scale bar at the foot; Enlarge, Shrink and Move go on from there.
+  if (!fitted_ && any) fitted_ = FitSpanInto(xr, yr, s0, h, GridEditorDataArea(w, h), &Scale, &XOffset, &YOffset);
+  PixelScale = s0 * Scale + 1e-5;
 
   if (ShowGeodata == 1 && NoGeoPoints > 0 && GeoX != nullptr) {
     DrawBedPoints(p);
@@ -410,9 +414,14 @@ void GridEditorFrame::DrawBlockLines(EditorPainter& p, int b) {
   // the division is an exact one.
   auto labelled = [&](int k) { return NumberSpacing > 0 && std::fabs(std::fmod(k, NumberSpacing)) < 0.001; };
   const EditorColour text{0, 0, 0};
+  LabelPlaces places;  // labels where they find room beside the others
   auto label = [&](int i, int j) {
+    const std::string t = EditorText("%d,%d", i, j);
+    int tw = 0, th = 0;
+    p.TextSize(t, &tw, &th);
+    if (!places.Take(px(i, j), py(i, j), tw, th)) return;
     p.SetTextColour(text);
-    p.Text(EditorText("%d,%d", i, j), px(i, j), py(i, j));
+    p.Text(t, px(i, j), py(i, j));
   };
   for (int side = 0; side < 2; ++side) {  // first and last j line
     const int j = side == 0 ? r.jstart - 1 : r.jend;
@@ -460,6 +469,8 @@ void GridEditorFrame::DrawHoverLabel(EditorPainter& p) {
     p.Text(EditorText("Move point (%d,%d)", found_i, found_j), 50, kModeTextY);
   }
 }
+
+PictureArea GridEditorDataArea(int w, int h) { return {10, 115, w - 10, h - 85}; }
 
 void OpenGridEditor() {
   if (GridEditorWindow != nullptr) return;

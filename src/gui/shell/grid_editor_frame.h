@@ -5,6 +5,7 @@
 // process-wide (below).
 #pragma once
 #include "gui/shell/editor_frame.h"
+#include "gui/views/fit.h"
 
 enum GridEditorId {
   ID_GE_QUIT = 10004,
@@ -135,6 +136,7 @@ class GridEditorFrame : public EditorFrame {
   void ForgetWindow() override;
 
  private:
+  bool fitted_ = false;  // the first picture was fitted into the window
   void DrawPicture(EditorPainter& p, int w, int h);
   void CompleteBlock();
   void ApplyFixpointMode();
@@ -162,6 +164,10 @@ extern double GeodataLevel, NewWaterLevel;
 extern int NewBlockCrossSections, NewBlockPointsInCs;
 extern double NewBlockLevel;
 extern int LastGeoMouseX, LastGeoMouseY;
+
+// Where the grid editor's first picture is put in a w x h client area: below the texts at the
+// top, above the scale bar, bed-level range and point count at the foot.
+PictureArea GridEditorDataArea(int w, int h);
 
 // Opens the grid editor when none is open (the main window's "GridEditor").
 void OpenGridEditor();

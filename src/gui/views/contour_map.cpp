@@ -10,6 +10,8 @@
 #include "gui/views/plan_contours.h"
 #include "gui/views/plan_variables.h"
 #include "model/arrays.h"
+#include "output/interpol.h"
+#include "run/runstart.h"
 #include "model/groups.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
@@ -459,25 +461,32 @@ void DrawableExtent(int blocks, double* xmin, double* ymin, double* xmax, double
 }
 }  // namespace
 
+void DrawOutputPoints(const PlanMapping& map, Canvas& canvas) {
+  if (F365_1 != 1) return;
+  if (NoInterpolPoints == -1) {
+    // A computation reads the file itself for its point series: while one runs the points
+    // wait for its reading rather than have two threads fill the same arrays.
+    if (InitialFinished.load() != 1 || ComputingFlag.load() != 0) return;
+    ReadInterpolPoints();
+  }
+  const int n = std::min(NoInterpolPoints, kMaxInterpolPoints);
+  for (int k = 0; k < n; ++k) {
+    const PixelPoint p = map.Pixel({InterpolX[k], InterpolY[k]});
+    canvas.Ellipse(p.x - 2, p.y - 2, 4, 4);
+  }
+}
+
 ContourMapArea ContourMapDataArea(int W, int H) { return {10, 10, W - 10, H - kContourLegendBand - 5}; }
 
 namespace {
 // The zoom and pan that put the extent, centred, into the area `a` of a W x H picture whose
 // scale at zoom 1 fits the extent into the whole picture.
 bool FitExtent(double xmin, double ymin, double xmax, double ymax, int W, int H, const ContourMapArea& a,
-               double* scale, int* xoff, int* yoff) {
-  if (!(xmax >= xmin) || !(ymax >= ymin) || W < 50 || a.x1 - a.x0 < 20 || a.y1 - a.y0 < 20) return false;
-  const double xr = xmax - xmin + 1e-5, yr = ymax - ymin + 1e-5;
-  const double s0 = std::min(W / xr, H / yr);
-  const double aw = a.x1 - a.x0, ah = a.y1 - a.y0;
-  const double z = std::min(aw / (xr * s0), ah / (yr * s0));
-  if (!(z > 0.0) || !std::isfinite(z)) return false;
-  const double s = s0 * z;
-  *scale = z;
-  *xoff = a.x0 + static_cast<int>((aw - xr * s) / 2.0);
-  // Y = H - s (y - ymin) - yoff: the lowest grid point at the area's foot, centred.
-  *yoff = H - (a.y1 - static_cast<int>((ah - yr * s) / 2.0));
-  return true;
+               double* scale, int* xoff, int* yoff, double* unzoomed = nullptr) {
+  if (!(xmax >= xmin) || !(ymax >= ymin) || W < 50) return false;
+  const double xr = xmax - xmin + 1e-5, yr = ymax - ymin + 1e-5, s0 = std::min(W / xr, H / yr);
+  if (unzoomed != nullptr) *unzoomed = s0;
+  return FitSpanInto(xr, yr, s0, H, a, scale, xoff, yoff);
 }
 }  // namespace
 
@@ -489,10 +498,10 @@ bool FitContourMap(int W, int H, double* scale, int* xoff, int* yoff) {
   return FitExtent(xmin, ymin, xmax, ymax, W, H, ContourMapDataArea(W, H), scale, xoff, yoff);
 }
 
-bool FitPlanInto(const ContourMapArea& area, int W, int H, double* scale, int* xoff, int* yoff) {
+bool FitPlanInto(const ContourMapArea& area, int W, int H, double* scale, int* xoff, int* yoff, double* unzoomed) {
   if (NoBlocks < 1) return false;
   const PlanExtent e = PlanExtentOfBlocks();
-  return FitExtent(e.xmin, e.ymin, e.xmax, e.ymax, W, H, area, scale, xoff, yoff);
+  return FitExtent(e.xmin, e.ymin, e.xmax, e.ymax, W, H, area, scale, xoff, yoff, unzoomed);
 }
 
 void DrawContourMap(const ContourMapView& view, Canvas& canvas) {
@@ -559,6 +568,9 @@ void DrawContourMap(const ContourMapView& view, Canvas& canvas) {
         if (ColumnBottomCell(i, j - 1) == 0) face(c, SurfaceLink(Csurfs, c), 1, 2);
       }
   }
+
+  canvas.SetPen({{0, 0, 0}, 1, false});
+  DrawOutputPoints(map, canvas);
 
   // Legend bars, range texts, time, block and level, variable legend and length scale.
   for (int k = 0; k < 7; ++k) {

@@ -4,6 +4,7 @@
 // a length scale. Drawn through the drawing interface, so it runs with or without a window.
 #pragma once
 #include "gui/views/canvas.h"
+#include "gui/views/fit.h"
 
 // Contour range shared by every view and every contour-range dialog.
 extern double ContourMin;
@@ -33,17 +34,17 @@ struct ContourMapView {
 // The legend band at the picture's foot (its height in pixels): range notice, level bars,
 // variable legend, length scale, time, block and level. The grid is fitted above it.
 constexpr int kContourLegendBand = 235;
-struct ContourMapArea {
-  int x0, y0, x1, y1;
-};
+using ContourMapArea = PictureArea;
 // Where the grid is drawn at the start: above the legend band, 10 pixels from the sides.
 ContourMapArea ContourMapDataArea(int W, int H);
 // The zoom and pan that fit every drawable block, centred, into the data area of a W x H
 // picture; false (nothing changed) without blocks or in a window too small.
 bool FitContourMap(int W, int H, double* scale, int* xoff, int* yoff);
 // The same for the contour vector map and the plan view, which scale by the extent of every
-// block: every block fitted, centred, into `area`.
-bool FitPlanInto(const ContourMapArea& area, int W, int H, double* scale, int* xoff, int* yoff);
+// block: every block fitted, centred, into `area`. `unzoomed` (when given) receives the
+// pixels per metre at zoom 1, which the arrows of these views are measured by.
+bool FitPlanInto(const ContourMapArea& area, int W, int H, double* scale, int* xoff, int* yoff,
+                 double* unzoomed = nullptr);
 
 // Pen of contour level k (0..6), navy at 5 % to dark red at 95 % of the range.
 PenSpec ContourLevelPen(int k, int width);

@@ -1,5 +1,6 @@
 #include "gui/views/contour_vector_frame.h"
 
+#include "gui/views/arrow.h"
 #include "gui/views/contour_map.h"
 
 #include <wx/menu.h>
@@ -164,7 +165,12 @@ void ContourVectorFrame::Draw() {
   Paint([this](Canvas& canvas) {
     // The first picture fits the grid between the texts at the top and the legends at the
     // foot; the scale commands go on from there.
-    if (!fitted_) fitted_ = FitPlanInto({10, 105, FrameWidth - 10, FrameHeight - 225}, FrameWidth, FrameHeight, &Scale, &XOffset, &YOffset);
+    if (!fitted_) {
+      double unzoomed = 0.0;
+      fitted_ = FitPlanInto({10, 105, FrameWidth - 10, FrameHeight - 225}, FrameWidth, FrameHeight, &Scale, &XOffset, &YOffset, &unzoomed);
+      // Arrows that stay apart: the longest as long as their spacing.
+      if (fitted_) VectorScale = StartArrowScale(unzoomed);
+    }
     ContourVectorView view;
     view.Variable = Variable;
     view.Scale = Scale;

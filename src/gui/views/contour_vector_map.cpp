@@ -243,6 +243,7 @@ ContourVectorScales DrawContourVectorMap(const ContourVectorView& view, Canvas& 
       const PixelPoint a = map.Pixel(p), e = map.Pixel(q);
       canvas.Line(a.x, a.y, e.x, e.y);
     };
+    ArrowSpacing arrows;
     if (BlockDrawable(shown)) {
       const BlockRecord& r = BlockTable[shown];
       for (int i = r.istart; i <= r.iend; i += n)
@@ -250,10 +251,13 @@ ContourVectorScales DrawContourVectorMap(const ContourVectorView& view, Canvas& 
           const int b = ColumnBottomCell(i, j);
           if (b < 1) continue;
           const int t = TopCell(b);
-          if (view.VectorLevel == 0) {
+          // The column's arrows stand at one place: drawn together or left out together.
+          PlanPoint centre;
+          const bool apart = PlanCellCentre(b, &centre) && arrows.Take(map.Pixel(centre).x, map.Pixel(centre).y);
+          if (apart && view.VectorLevel == 0) {
             arrow(b, arrow_a);
             if (t > b) arrow(t, arrow_b);
-          } else {
+          } else if (apart) {
             arrow(StepDown(t, std::max(znumber - 1 - level, 0)), arrow_b);
           }
           mark(b, Csurfn, 4, 3);

@@ -51,7 +51,6 @@ wxEND_EVENT_TABLE()
 LongFrame::LongFrame(wxFrame*, const wxString& caption, int slot) : SectionFrame(caption, slot) {
   XOffset = 0;
   YOffset = 100;
-  VectorScale = StartVectorScale();
   ViewBlock = 1;
   RangeMode = 0;
 
@@ -98,16 +97,9 @@ void LongFrame::Draw() {
   // While refreshing is stopped the window keeps its last picture.
   if (StopRefresh == 1) return;
   SectionFrame::Draw();
-  // A river is far longer than deep: the first picture stretches the levels so that the
-  // depth takes a third of the window; Higher and Lower go on from there.
-  if (!fitted_ && LevelRange > 0.0 && PixelScale > 0.0 && FrameHeight > 0) {
-    fitted_ = true;
-    const double stretch = FrameHeight / 3.0 / (LevelRange * PixelScale);
-    if (stretch > 1.0 && std::isfinite(stretch)) {
-      VerticalScale = stretch;
-      SectionFrame::Draw();
-    }
-  }
+  // The first picture between the texts and arrow legend at the top and the scale bars at
+  // the foot.
+  if (LayOutFirstPicture({10, 165, FrameWidth - 10, FrameHeight - 60})) SectionFrame::Draw();
 }
 
 void LongFrame::OnShowBed(wxCommandEvent&) {

@@ -35,7 +35,6 @@ class LongFrame : public SectionFrame {
   void FreeSlot() override;
 
  private:
-  bool fitted_ = false;  // the levels were stretched for the first picture
   wxDECLARE_EVENT_TABLE();
 };
 

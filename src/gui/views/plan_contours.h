@@ -56,6 +56,11 @@ void PlanRangeAndLevels(int range_mode, int shown, double* lo, double* hi);
 // pens[k]. Resets NodeMark for every level.
 void PlanTraceLevels(const PlanMapping& map, int shown, const PenSpec pens[7], Canvas& canvas);
 
+// The output points of "interpol" (F 365 1), each a 4 x 4 ring around its place, in the
+// current pen; the file is read at the first draw that needs it while no computation runs.
+// Nothing when F 365 is not 1 or the file is missing.
+void DrawOutputPoints(const PlanMapping& map, Canvas& canvas);
+
 // Surface s is a face of one of the nine discharge groups: an inflow or outflow face, drawn
 // as open whatever its flow flag says (the flag marks it only once a water-flow computation
 // has set the groups' faces up).

@@ -9,10 +9,12 @@
 #include "gui/views/arrow.h"
 #include "gui/views/bounded.h"
 #include "gui/views/contour_map.h"
+#include "gui/views/label_places.h"
 #include "gui/views/plan_contours.h"
 #include "model/arrays.h"
 #include "model/equations.h"
 #include "model/runstate.h"
+#include "model/surface_state.h"
 
 namespace {
 
@@ -100,6 +102,7 @@ PlanViewScales DrawPlanView(const PlanView& view, Canvas& canvas) {
   };
 
   canvas.Clear(W, H);
+  ArrowSpacing arrows;
 
   for (int b = 1; b <= blocks; ++b) {
     if (!(view.ViewBlock == b || view.ViewBlock == 0) || !BlockDrawable(b)) continue;
@@ -162,7 +165,7 @@ PlanViewScales DrawPlanView(const PlanView& view, Canvas& canvas) {
           }
           if (!text.empty()) canvas.Text(text, at.x, at.y);
         }
-        if (view.VectorsShown == 1 && has_centre) {
+        if (view.VectorsShown == 1 && has_centre && arrows.Take(at.x, at.y)) {
           canvas.SetPen(PlanVectorPen(view.ThickLines));
           DrawArrow(canvas, at.x, at.y, at.x + PlanMapping::Trunc(CellValue(Cxvel, u) * v),
                     at.y - PlanMapping::Trunc(CellValue(Cyvel, u) * v));
@@ -194,6 +197,23 @@ PlanViewScales DrawPlanView(const PlanView& view, Canvas& canvas) {
     canvas.Line(100, H - 80, 130, H - 60);
     canvas.Line(100, H - 40, 130, H - 60);
     canvas.Text(Format("Velocity %le m/s", 80.0 / (1e-15 + v)), 50, H - 30);
+  }
+
+  canvas.SetPen(PlanFlowPen());
+  DrawOutputPoints(map, canvas);
+  // The route of the F 371 path walk, its columns numbered from 0; a number that would run
+  // into the one before is left out (the ring still marks the column).
+  if (view.NumbersMode == kNumbersRoute && NoGridSplitPath[0] > 0 && geometry) {
+    LabelPlaces labels;
+    for (int k = 0; k < kGridSplitPathSize && NoGridSplitPath[k] >= 1; ++k) {
+      PlanPoint centre;
+      if (!PlanCellCentre(BottomOfBed(NoGridSplitPath[k] < BedCellCapacity ? NoGridSplitPath[k] : 0), &centre)) continue;
+      const PixelPoint at = map.Pixel(centre);
+      canvas.Ellipse(at.x - 2, at.y - 2, 4, 4);
+      const std::string number = std::to_string(k);
+      if (labels.Take(at.x, at.y, kTextWidthPerChar * static_cast<int>(number.size()), kTextHeight))
+        canvas.Text(number, at.x, at.y);
+    }
   }
 
   canvas.Text(Format("Time %lf sec.", stimet), 50, 50);

@@ -10,6 +10,8 @@ class ProfileFrame : public SectionFrame {
   ProfileFrame(wxFrame* parent, const wxString& caption, int slot);
   ~ProfileFrame() override;
 
+  void Draw() override;
+
   wxTimer*& TimerRef() override { return ProfileViewTimer; }
 
   // Shared by every cross-section window.

@@ -1,6 +1,9 @@
 #include "gui/views/section_frame.h"
 
+#include <cmath>
+
 #include "control/params.h"
+#include "gui/views/arrow.h"
 #include "gui/views/section_profile.h"
 #include "model/arrays.h"
 
@@ -66,7 +69,22 @@ void SectionFrame::Draw() {
     PixelScale = scales.PixelScale;
     ArrowFactor = scales.ArrowFactor;
     LevelRange = scales.LevelRange;
+    Length = scales.Length;
+    UnzoomedScale = scales.UnzoomedScale;
   });
+}
+
+bool SectionFrame::LayOutFirstPicture(const PictureArea& area) {
+  if (fitted_ || !(LevelRange > 0.0) || !(UnzoomedScale > 0.0) || !(Length > 0.0) || FrameHeight <= 0) return false;
+  fitted_ = true;
+  const double room = area.y1 - area.y0;
+  // The depth drawn at the zoom that fits the length into the area.
+  const double depth = LevelRange * VerticalScale * (area.x1 - area.x0) / Length;
+  const double stretch = room / 3.0 / depth;
+  if (depth > 0.0 && stretch > 1.0 && std::isfinite(stretch)) VerticalScale *= stretch;
+  FitSpanInto(Length, LevelRange * VerticalScale, UnzoomedScale, FrameHeight, area, &Scale, &XOffset, &YOffset);
+  VectorScale = StartArrowScale(UnzoomedScale);
+  return true;
 }
 
 void SectionFrame::OnGridShow(wxCommandEvent&) {

@@ -2,6 +2,7 @@
 // members, the Grid, Scale, Vector, Variable and line-stepping commands, and the drawing of
 // their picture. Each has one update timer for its whole class.
 #pragma once
+#include "gui/views/fit.h"
 #include "gui/views/view_frame.h"
 
 // One item of a Variable menu: label, identifier, letter ('\0': no variable, the fill off)
@@ -29,6 +30,8 @@ class SectionFrame : public ResultViewFrame {
   double PixelScale = 0.0;
   double ArrowFactor = 0.0;
   double LevelRange = 0.0;  // level range of the last picture, metres
+  double Length = 0.0;      // length of the section drawn, metres
+  double UnzoomedScale = 0.0;  // pixels per metre of the last picture at zoom 1
 
   void OnGridShow(wxCommandEvent& event);
   void OnGridHide(wxCommandEvent& event);
@@ -43,6 +46,13 @@ class SectionFrame : public ResultViewFrame {
   void OnPreviousLine(wxCommandEvent& event);
 
  protected:
+  // Once, after the first picture with something in it: the section fitted, centred, into
+  // `area` (the room its texts, legends and scale bars leave), its levels stretched so that
+  // the depth takes at least a third of the area's height (a river is far longer and wider
+  // than deep), and arrows that stay apart (the longest as long as their spacing). True when
+  // it laid the picture out, which the caller then draws again; the scale commands go on from
+  // there.
+  bool LayOutFirstPicture(const PictureArea& area);
   virtual bool Longitudinal() const = 0;
   // The block shown, shared by the windows of the class.
   virtual int& ViewBlockRef() = 0;
@@ -53,5 +63,6 @@ class SectionFrame : public ResultViewFrame {
   virtual const SectionVariableItem* Variables(int* count) const = 0;
 
  private:
+  bool fitted_ = false;
   wxDECLARE_EVENT_TABLE();
 };

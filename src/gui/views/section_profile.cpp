@@ -120,12 +120,6 @@ std::string SectionLegend(bool longitudinal, char variable, double lo, double hi
   return line;
 }
 
-double StartVectorScale() {
-  if (NoBlocks < 1) return 1.0;
-  const int span = BlockTable[1].iend - BlockTable[1].istart;
-  return span > 0 ? 1.0 / span : 1.0;
-}
-
 SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
   const int W = view.FrameWidth, H = view.FrameHeight;
   const bool along_i = view.Longitudinal;
@@ -202,7 +196,7 @@ SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
   const double p = view.Scale * sc;
   const double a = sc / umax * view.VectorScale;
   const double f = 1.0 / (hi - lo + 1e-15);
-  scales = {p, a, zr};
+  scales = {p, a, zr, length + 1e-5, sc};
   auto X = [&](int n) { return view.XOffset + Trunc(chain[n] * p); };
   auto Y = [&](double z) { return H - view.YOffset - Trunc((z - zmin) * p * view.VerticalScale); };
 
@@ -217,6 +211,9 @@ SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
   const int* before_face = along_i ? Csurfw : Csurfs;
   const int* after_face = along_i ? Csurfe : Csurfn;
   const int* normal_face = along_i ? Csurfe : Csurfs;
+  ArrowSpacing arrows;
+  // Arrows reach into the cells beside theirs: they are drawn once every cell is filled.
+  std::vector<std::pair<PixelPoint, PixelPoint>> shafts;
 
   for (const Drawn& d : drawn) {
     const BlockRecord& r = BlockTable[d.block];
@@ -241,12 +238,11 @@ SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
           else canvas.SetPen(black);
           canvas.Polygon(quad, fill);
         }
-        if (view.VectorsShown == 1) {
+        const int y0 = Y(0.25 * (z1 + z2 + z6 + z5));
+        if (view.VectorsShown == 1 && arrows.Take(Xm, y0)) {
           const int face = SurfaceLink(normal_face, u);
           const double along = CellValue(Cxvel, u) * SurfaceValue(Fvec_x, face) + CellValue(Cyvel, u) * SurfaceValue(Fvec_y, face);
-          const int x0 = Xm, y0 = Y(0.25 * (z1 + z2 + z6 + z5));
-          canvas.SetPen(green);
-          DrawArrow(canvas, x0, y0, x0 + Trunc(along * a), y0 - Trunc(CellValue(Czvel, u) * a));
+          shafts.push_back({{Xm, y0}, {Xm + Trunc(along * a), y0 - Trunc(CellValue(Czvel, u) * a)}});
         }
         // The bed below, the surface above, and closed ends of the section.
         if (CellLink(Ccellb, u) == 0) canvas.SetPen(red), canvas.Line(quad[0].x, quad[0].y, quad[1].x, quad[1].y);
@@ -301,6 +297,9 @@ SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
       }
     }
   }
+
+  canvas.SetPen(green);
+  for (const auto& [tail, tip] : shafts) DrawArrow(canvas, tail.x, tail.y, tip.x, tip.y);
 
   if (view.VectorsShown == 1) {
     if (along_i) {

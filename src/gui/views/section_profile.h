@@ -32,6 +32,8 @@ struct SectionScales {
   double PixelScale = 0.0;   // pixels per metre along the section (the zoom included)
   double ArrowFactor = 0.0;  // pixels per m/s of the arrows
   double LevelRange = 0.0;   // metres from the lowest bed to the highest surface drawn
+  double Length = 0.0;       // metres along the section of the first block drawn
+  double UnzoomedScale = 0.0;  // pixels per metre at zoom 1, which the arrows are measured by
 };
 
 // Draws the whole picture; writes ContourMin and ContourMax in automatic range, nothing of
@@ -44,6 +46,3 @@ double SectionValue(char variable, int cell);
 bool SectionComputed(char variable);
 // The legend line of the letter with the range drawn ("" for a letter without one).
 std::string SectionLegend(bool longitudinal, char variable, double lo, double hi);
-// The arrow factor a profile window starts with: 1 / (iend - istart) of block 1, 1 when the
-// block has a single cross-section or there is no block.
-double StartVectorScale();
