@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,9 @@ struct ChannelRun {
   int ni;
   const char* solver;
 };
+void PrintTo(const ChannelRun& run, std::ostream* os) {
+  *os << run.ni - 1 << " column lines, " << (run.solver[0] ? "example's solver lines" : "default solver settings");
+}
 class RegridCountsOnChannels : public RegridCounts, public ::testing::WithParamInterface<ChannelRun> {};
 
 TEST_P(RegridCountsOnChannels, ALayerAddedAndABankDriedKeepTheFlow) {
