@@ -5,6 +5,7 @@
 
 #include "control/params.h"
 #include "flow/driver.h"
+#include "flow/driver_shared.h"
 #include "flow/driver_state.h"
 #include "grid/appended_blocks.h"
 #include "grid/metric.h"
@@ -129,10 +130,10 @@ void TakeStart(int level, LevelFields* start) {
 
 }  // namespace
 
-void ProlongChange(int level, const LevelFields* start) {
+void ProlongChange(int level, const LevelFields* start, bool flow_only) {
   int first, last;
   if (!LevelUsable(level, &first, &last)) return;
-  for (int k = 0; k < kFieldCount; ++k) {
+  for (int k = 0; k < (flow_only ? kKinen : kFieldCount); ++k) {
     double* f = *Fields(k);
     if (!f) continue;
     const bool kept = start && static_cast<int>(start->size()) == kFieldCount &&
@@ -149,6 +150,7 @@ void ProlongChange(int level, const LevelFields* start) {
 }
 
 void WaterSolveLevels() {
+  RefuseGridWithoutWater();
   const int levels = NoGridLevels;
   if (levels >= 2 && GridLevelBlock(2) == 0) {
     BuildGridLevels();
@@ -172,8 +174,9 @@ void WaterSolveLevels() {
   // discretisations keep those apart even when both have converged, and that difference,
   // added again pass after pass, kept the finer level from converging.
   std::vector<LevelFields> start(static_cast<size_t>(std::max(levels, 1) + 1));
+  bool converged = false;
   for (int r = 1; r <= passes; ++r) {
-    bool converged = false;
+    converged = false;
     int all = 0, fine = 0;
     for (int level = 2; level <= levels; ++level) {
       if (FluxesInitialised == 1) TakeStart(level, &start[level]);
@@ -193,7 +196,11 @@ void WaterSolveLevels() {
         fine = steps;
         converged = FlowStopReason == kFlowStopConverged;
       } else {
-        ProlongChange(level, &start[level]);
+        // k and epsilon of a coarse cell are wall-layer values of a cell that spans the whole
+        // depth, not the depth mean of a profile: their change would replace the finer
+        // level's turbulence profile (on the example channel level 1 then needed 300 outer
+        // steps in place of 273), so only the flow is carried down.
+        ProlongChange(level, &start[level], true);
       }
     }
     if (FlagTSC == 0) Log("Grid levels: pass %d, %d outer iterations on all levels, %d on level 1\n", r, all, fine);
@@ -201,4 +208,5 @@ void WaterSolveLevels() {
     if (steady && converged) break;
   }
   SelectLevel(1);
+  if (!converged) ReportWhenNotConverged(Iter.load(), ResMax);
 }

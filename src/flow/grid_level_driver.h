@@ -5,6 +5,13 @@
 
 #include <vector>
 
+// Outer steps a coarse level (2 and above) makes in a pass. A coarse level has one cell per
+// water column (or per group of columns): it settles the large-scale balance of discharge
+// and pressure within a few steps and then only refines its own depth-averaged solution,
+// which is not the computational grid's; every further step would be paid by the
+// computational grid undoing it.
+constexpr int kCoarseLevelSteps = 10;
+
 // Fields of a level's cells, one row per moved field.
 using LevelFields = std::vector<std::vector<double>>;
 
@@ -25,5 +32,6 @@ void RestrictToLevel(int level);
 void ProlongFromLevel(int level);
 // The same with the change of level L since `start` (the fields its cells held when the pass
 // began) in place of the difference from the restriction; without a start (null or empty) it
-// is ProlongFromLevel.
-void ProlongChange(int level, const LevelFields* start);
+// is ProlongFromLevel. With `flow_only` only U, V, W and the pressure are carried down, k and
+// epsilon of the level below are kept.
+void ProlongChange(int level, const LevelFields* start, bool flow_only = false);
