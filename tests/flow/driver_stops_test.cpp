@@ -225,6 +225,28 @@ TEST_F(Monitor, QuietStepsWriteNoProgressLine) {
 
 }  // namespace
 
+namespace {
+
+// The channel's koosurf with its first two grid lines raised 0.2 m above the water surface:
+// the inflow group finds no wet face.
+std::string DryInletKoosurf(const ChannelCase& c) {
+  const std::string koosurf = ChannelKoosurfText(c);
+  std::string out;
+  for (size_t at = 0; at < koosurf.size();) {
+    const size_t end = koosurf.find('\n', at);
+    int i = 0, j = 0;
+    double x = 0, y = 0, bed = 0, surf = 0;
+    std::sscanf(koosurf.c_str() + at, "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed, &surf);
+    char text[120];
+    std::snprintf(text, sizeof text, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, y, i <= 2 ? surf + 0.2 : bed, surf);
+    out += text;
+    at = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
 // A generated grid that cannot carry the flow is refused before the first iteration, never
 // reported as converged: no cell at all (an F 64 value that selects no generator, refused as
 // the control is read), and a
@@ -244,22 +266,7 @@ TEST(WaterFlowStops, RefusesAGridWithoutWater) {
       {"dryinlet", "", true, "Error: discharge group 1 carries 200.000000 l/s but has no inflow face in the grid\n"},
   };
   for (const auto& k : cases) {
-    std::string koosurf = ChannelKoosurfText(c);
-    if (k.dry_inlet) {
-      std::string out;
-      for (size_t at = 0; at < koosurf.size();) {
-        const size_t end = koosurf.find('\n', at);
-        std::string line = koosurf.substr(at, end - at);
-        int i = 0, j = 0;
-        double x = 0, y = 0, bed = 0, surf = 0;
-        std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed, &surf);
-        char text[120];
-        std::snprintf(text, sizeof text, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, y, i <= 2 ? surf + 0.2 : bed, surf);
-        out += text;
-        at = end + 1;
-      }
-      koosurf = out;
-    }
+    const std::string koosurf = k.dry_inlet ? DryInletKoosurf(c) : ChannelKoosurfText(c);
     const std::string dir = MakeTempCase(k.name);
     WriteFile(dir + "/koosurf", koosurf);
     WriteFile(dir + "/control", GeneratedChannelControl(c, "F 2 YWX\nK 1 50\n" + k.options));
@@ -323,21 +330,7 @@ TEST(WaterFlowStops, EveryDriverRefusesADryInletAndSaysWhenItDidNotConverge) {
   };
   for (const auto& d : drivers) {
     for (const bool dry : {true, false}) {
-      std::string koosurf = ChannelKoosurfText(c);
-      if (dry) {
-        std::string out;
-        for (size_t at = 0; at < koosurf.size();) {
-          const size_t end = koosurf.find('\n', at);
-          int i = 0, j = 0;
-          double x = 0, y = 0, bed = 0, surf = 0;
-          std::sscanf(koosurf.c_str() + at, "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed, &surf);
-          char text[120];
-          std::snprintf(text, sizeof text, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, y, i <= 2 ? surf + 0.2 : bed, surf);
-          out += text;
-          at = end + 1;
-        }
-        koosurf = out;
-      }
+      const std::string koosurf = dry ? DryInletKoosurf(c) : ChannelKoosurfText(c);
       const std::string name = std::string(d.name) + (dry ? "_dry" : "_stopped");
       const std::string dir = MakeTempCase(name);
       WriteFile(dir + "/koosurf", koosurf);
