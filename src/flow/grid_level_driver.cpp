@@ -168,21 +168,26 @@ void WaterSolveLevels() {
   // The iteration number of the log counts the outer steps of all levels and passes: the
   // default driver adds one per step when grid levels are set.
   if (FlagTSC == 0) Iter = 0;
-  // Once a flow field exists (from the start of the call, or from the first pass), each coarse
-  // level passes down its own change within the pass (with what it received from the level
-  // above), not its difference from the mean of the finer level: the two grids'
-  // discretisations keep those apart even when both have converged, and that difference,
-  // added again pass after pass, kept the finer level from converging.
+  // Once a flow field exists (from the start of the call), each coarse level passes down its
+  // own change (with what it received from the level above), not its difference from the
+  // mean of the finer level: the two grids' discretisations keep those apart even when both
+  // have converged, and that difference, added again pass after pass, kept the finer level
+  // from converging.
+  // The coarse levels solve in the first pass only: they give level 1 its start. A later
+  // pass would start them from level 1's restricted field, and their change, which moves
+  // towards the coarse grid's own solution, undid level 1's steps (on a channel of 100k cells
+  // level 1, 300 outer steps short of convergence after the first pass, then needed four
+  // passes and 1179 outer steps where the default driver needs 283).
   std::vector<LevelFields> start(static_cast<size_t>(std::max(levels, 1) + 1));
   bool converged = false;
   for (int r = 1; r <= passes; ++r) {
     converged = false;
     int all = 0, fine = 0;
-    for (int level = 2; level <= levels; ++level) {
+    for (int level = 2; r == 1 && level <= levels; ++level) {
       if (FluxesInitialised == 1) TakeStart(level, &start[level]);
       else start[level].clear();
     }
-    for (int level = levels; level >= 1; --level) {
+    for (int level = r == 1 ? levels : 1; level >= 1; --level) {
       SelectLevel(level);
       if (level >= 2 && BlockID == 0) continue;
       // The outer steps of the level: the iteration number counts them (the step on which the
