@@ -8,7 +8,6 @@
 #include "flow/driver_internal.h"
 #include "flow/driver_services.h"
 #include "flow/driver_state.h"
-#include "flow/grid_level_driver.h"
 #include "flow/inflow.h"
 #include "flow/monitor.h"
 #include "flow/init_flow.h"

@@ -31,6 +31,13 @@ void CreateTimeoFile();
 // F 53 fourth value or 2.
 void TimeSeriesLineWhenDue();
 
+// Outer steps a coarse level (2 and above) makes in the grid-level driver's first pass. A
+// coarse level has one cell per water column (or per 2 x 2 columns) and gives the
+// computational grid its start; further steps refine its own depth-averaged solution, which
+// is not the computational grid's (on the example channel the computational grid needed as
+// many steps after 300 coarse steps as after 10).
+constexpr int kCoarseLevelSteps = 10;
+
 // Outer steps of one driver call: with F 152 300 on the computational grid and
 // kCoarseLevelSteps on a coarse level, 1 in the morphology loop (F 37), else K 1.
 int OuterStepCount();

@@ -5,13 +5,6 @@
 
 #include <vector>
 
-// Outer steps a coarse level (2 and above) makes in a pass. A coarse level has one cell per
-// water column (or per group of columns): it settles the large-scale balance of discharge
-// and pressure within a few steps and then only refines its own depth-averaged solution,
-// which is not the computational grid's; every further step would be paid by the
-// computational grid undoing it.
-constexpr int kCoarseLevelSteps = 10;
-
 // Fields of a level's cells, one row per moved field.
 using LevelFields = std::vector<std::vector<double>>;
 
