@@ -35,7 +35,7 @@ one() {
   if grep -q "^Solution converged" "$dir/boogie"; then conv=yes; else conv=no; fi
   iters=$(sed -n 's/^Results, iter = \([0-9]*\).*/\1/p' "$dir/result.end" 2>/dev/null | head -1)
   [ -n "$iters" ] || iters=$(sed -n 's/^Solution diverged after [0-9]* inner and \([0-9]*\) outer.*/\1 (diverged)/p' "$dir/boogie" | head -1)
-  err=$(echo "$out" | sed -n 's/.*largest_discharge_error \(.*\)/\1/p')
+  err=$(echo "$out" | sed -n 's/.*largest_discharge_error \([^ ]*\).*/\1/p')
   [ "$conv" = yes ] || err="-"
   printf "%-10s %-8s %8s %5s %8.1f %12s %4s\n" "$case" "$set" "${iters:-?}" "$conv" "$(echo "$end - $start" | bc)" "${err:--}" "$rc"
 }

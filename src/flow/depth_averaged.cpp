@@ -204,6 +204,7 @@ void RunDepthAveraged(Mode mode) {
   flowdriver::EntryCf = Cf;
   flowdriver::EntryCfOld = Cf_old;
   FlowStopReason = kFlowStopNone;
+  RefuseGridWithoutWater();
   const int b = ColumnBlock();
   if (b == 0 || b != NoBlocks) {
     Log("The grid has no depth-averaged column block: generate the grid with F 68 set\n");
@@ -248,6 +249,9 @@ void RunDepthAveraged(Mode mode) {
     TimeoWhenDue(mode);
     Iter = Iter.load() + 1;
   }
+  // These drivers have no convergence stop of their own: a steady run that ends with its
+  // residual above the other drivers' limit says so, as theirs do.
+  if (!(ResMax < kConvergenceLimit)) ReportWhenNotConverged(Iter.load() - 1, ResMax);
   RestoreCf();
 }
 

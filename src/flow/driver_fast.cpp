@@ -246,7 +246,7 @@ Step Monitor(int n, const MassDefect& d, double* resmax, int* shown_eq) {
   char text[kStatusTextSize];
   std::snprintf(text, sizeof text, "%d ResMax: %8.2e for eq: %d", Iter.load(), *resmax, *shown_eq);
   SetStatusText(text);
-  if (*resmax < 0.001 && !Transient() && SurfaceLevelsSettled(true)) {
+  if (*resmax < kConvergenceLimit && !Transient() && SurfaceLevelsSettled(true)) {
     Log("Solution converged\n");
     SetStatusText("Solution converged  ");
     FlowStopReason = kFlowStopConverged;
@@ -310,6 +310,7 @@ void watersolve_fast() {
   flowdriver::EntryCf = Cf;
   flowdriver::EntryCfOld = Cf_old;
   FlowStopReason = kFlowStopNone;
+  RefuseGridWithoutWater();
   metric();
   if (BedroughFlag > 0 && (!Cbedcell || NoBedCells == 0)) BedMake();
   InitFlowComputation();
@@ -347,4 +348,5 @@ void watersolve_fast() {
       else if (Iter.load() != 0 && Multiple(Iter.load(), SurfaceInterval)) surface();
     }
   }
+  if (NoGridLevels == 0) ReportWhenNotConverged(Iter.load(), resmax);
 }

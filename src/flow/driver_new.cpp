@@ -180,6 +180,7 @@ void WaterSolveNew() {
     }
     AfterInnerLoop(std::min(n, NoInnerIter));
   }
+  if (NoGridLevels == 0) ReportWhenNotConverged(Iter.load(), ResMax);
   if (MPIBlocks > 0 && F316Option == 8) LimitPressureToReference();
   if (MPIBlocks > 0 && FlagTSC == 0) {
     CallWriteOutputFiles();

@@ -255,10 +255,9 @@ void WaterSolveMultiblock() {
     if (stimet > MaxTime) break;
   }
   StampTiming(32);
-  // A steady run stopped by its iteration count keeps what it computed.
-  if (!transient && FlagTSC == 0 && NoGridLevels == 0 && MPIBlocks == 0 && ErrorBreak == 0 &&
-      FlowStopReason == kFlowStopNone)
-    ReportNotConverged(Iter.load(), resmax);
+  // A steady run stopped by its iteration count keeps what it computed (with grid levels the
+  // level driver reports once, after its passes).
+  if (NoGridLevels == 0) ReportWhenNotConverged(Iter.load(), resmax);
   if (MPIBlocks > 0 && F316Option == 8) LimitPressureToReference();
   if (MPIBlocks > 0 && FlagTSC == 0) {
     CallWriteOutputFiles();

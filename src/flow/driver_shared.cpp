@@ -9,6 +9,7 @@
 #include "flow/driver_services.h"
 #include "flow/driver_state.h"
 #include "flow/inflow.h"
+#include "flow/monitor.h"
 #include "flow/init_flow.h"
 #include "grid/metric.h"
 #include "model/arrays.h"
@@ -19,6 +20,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/shared_values.h"
 #include "morphology/slide_ratio.h"
 #include "output/timeseries.h"
 #include "solver/active_range.h"
@@ -49,7 +51,10 @@ void TimeSeriesLineWhenDue() {
     WriteTimeSeries();
 }
 
-int OuterStepCount() { return NoGridLevels > 0 ? 300 : (FlagTSC > 0 ? 1 : iterGlobalMax); }
+int OuterStepCount() {
+  if (NoGridLevels > 0) return CurrentGridLevel >= 2 ? kCoarseLevelSteps : 300;
+  return FlagTSC > 0 ? 1 : iterGlobalMax;
+}
 
 namespace {
 
@@ -112,11 +117,10 @@ void TrekantDiagnostics(int n) {
     BugtrapTrekant(c, n);
 }
 
-namespace {
-
 // A grid without cells, or a discharge that finds no face to enter or leave by, cannot carry
 // a flow: refused before the first iteration, so that such a run never reports convergence.
 void RefuseGridWithoutWater() {
+  if (FlagTSC != 0) return;
   if (NoCells <= 0) {
     Log("Error: the grid has no cells, no water flow can be computed\n");
     Log("Possible problem: the water surface lies below the bed, or G 1 or F 64 do not fit the case\n");
@@ -132,10 +136,14 @@ void RefuseGridWithoutWater() {
   }
 }
 
-}  // namespace
+void ReportWhenNotConverged(int iterations, double largest) {
+  if (FlagTSC != 0 || flowdriver::Transient() || MPIBlocks > 0 || ErrorBreak != 0 || FlowStopReason != kFlowStopNone)
+    return;
+  ReportNotConverged(iterations, largest);
+}
 
 void CheckRunOptions() {
-  if (FlagTSC == 0) RefuseGridWithoutWater();
+  RefuseGridWithoutWater();
   if (DebugLetter == 'Q') {
     Log("Error: The F 1 Q data set in the control file is only used when generating\n");
     Log("the grid. It is not used when running the program\n\n");

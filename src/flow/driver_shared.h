@@ -4,11 +4,23 @@
 // diagnostics.
 #pragma once
 
-// The grid changed (RegridPending 1): the flag cleared, geometry, start values, inflow and
-// surface fluxes anew; EquationNo 1.
 // The start of a water-flow run: a grid without cells or a discharge group without faces ends
 // it (1), F 1 Q ends it (-5), F 308 is only logged.
 void CheckRunOptions();
+
+// Every driver before its first iteration (the flow computed alone, F 37 0): a grid without
+// cells, or a discharge group with a discharge but no face to enter or leave by, ends the run
+// (1) with the reason in "boogie", so that no driver reports convergence on it.
+void RefuseGridWithoutWater();
+
+// Every driver after its last outer step of a steady run of the flow alone (F 37 0): when the
+// run neither converged, diverged nor was stopped, "boogie" says that it did not converge,
+// with `iterations` and `largest`, the largest residual of the last iteration, and
+// the results are written as a converged run writes them.
+void ReportWhenNotConverged(int iterations, double largest);
+
+// The grid changed (RegridPending 1): the flag cleared, geometry, start values, inflow and
+// surface fluxes anew; EquationNo 1.
 
 void RefreshAfterRegrid();
 
@@ -19,7 +31,15 @@ void CreateTimeoFile();
 // F 53 fourth value or 2.
 void TimeSeriesLineWhenDue();
 
-// Outer steps of one driver call: 300 with F 152, 1 in the morphology loop (F 37), else K 1.
+// Outer steps a coarse level (2 and above) makes in the grid-level driver's first pass. A
+// coarse level has one cell per water column (or per 2 x 2 columns) and gives the
+// computational grid its start; further steps refine its own depth-averaged solution, which
+// is not the computational grid's (on the example channel the computational grid needed as
+// many steps after 300 coarse steps as after 10).
+constexpr int kCoarseLevelSteps = 10;
+
+// Outer steps of one driver call: with F 152 300 on the computational grid and
+// kCoarseLevelSteps on a coarse level, 1 in the morphology loop (F 37), else K 1.
 int OuterStepCount();
 
 // A time step begins: with `older` and F 208 the previous U, V, W into their older copies,

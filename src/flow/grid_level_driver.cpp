@@ -5,6 +5,7 @@
 
 #include "control/params.h"
 #include "flow/driver.h"
+#include "flow/driver_shared.h"
 #include "flow/driver_state.h"
 #include "grid/appended_blocks.h"
 #include "grid/metric.h"
@@ -129,10 +130,10 @@ void TakeStart(int level, LevelFields* start) {
 
 }  // namespace
 
-void ProlongChange(int level, const LevelFields* start) {
+void ProlongChange(int level, const LevelFields* start, bool flow_only) {
   int first, last;
   if (!LevelUsable(level, &first, &last)) return;
-  for (int k = 0; k < kFieldCount; ++k) {
+  for (int k = 0; k < (flow_only ? kKinen : kFieldCount); ++k) {
     double* f = *Fields(k);
     if (!f) continue;
     const bool kept = start && static_cast<int>(start->size()) == kFieldCount &&
@@ -149,6 +150,7 @@ void ProlongChange(int level, const LevelFields* start) {
 }
 
 void WaterSolveLevels() {
+  RefuseGridWithoutWater();
   const int levels = NoGridLevels;
   if (levels >= 2 && GridLevelBlock(2) == 0) {
     BuildGridLevels();
@@ -166,20 +168,26 @@ void WaterSolveLevels() {
   // The iteration number of the log counts the outer steps of all levels and passes: the
   // default driver adds one per step when grid levels are set.
   if (FlagTSC == 0) Iter = 0;
-  // Once a flow field exists (from the start of the call, or from the first pass), each coarse
-  // level passes down its own change within the pass (with what it received from the level
-  // above), not its difference from the mean of the finer level: the two grids'
-  // discretisations keep those apart even when both have converged, and that difference,
-  // added again pass after pass, kept the finer level from converging.
+  // Once a flow field exists (from the start of the call), each coarse level passes down its
+  // own change (with what it received from the level above), not its difference from the
+  // mean of the finer level: the two grids' discretisations keep those apart even when both
+  // have converged, and that difference, added again pass after pass, kept the finer level
+  // from converging.
+  // The coarse levels solve in the first pass only: they give level 1 its start. A later
+  // pass would start them from level 1's restricted field, and their change, which moves
+  // towards the coarse grid's own solution, undid level 1's steps (on a channel of 100k cells
+  // level 1, 300 outer steps short of convergence after the first pass, then needed four
+  // passes and 1179 outer steps where the default driver needs 283).
   std::vector<LevelFields> start(static_cast<size_t>(std::max(levels, 1) + 1));
+  bool converged = false;
   for (int r = 1; r <= passes; ++r) {
-    bool converged = false;
+    converged = false;
     int all = 0, fine = 0;
-    for (int level = 2; level <= levels; ++level) {
+    for (int level = 2; r == 1 && level <= levels; ++level) {
       if (FluxesInitialised == 1) TakeStart(level, &start[level]);
       else start[level].clear();
     }
-    for (int level = levels; level >= 1; --level) {
+    for (int level = r == 1 ? levels : 1; level >= 1; --level) {
       SelectLevel(level);
       if (level >= 2 && BlockID == 0) continue;
       // The outer steps of the level: the iteration number counts them (the step on which the
@@ -193,7 +201,11 @@ void WaterSolveLevels() {
         fine = steps;
         converged = FlowStopReason == kFlowStopConverged;
       } else {
-        ProlongChange(level, &start[level]);
+        // k and epsilon of a coarse cell are wall-layer values of a cell that spans the whole
+        // depth, not the depth mean of a profile: their change would replace the finer
+        // level's turbulence profile (on the example channel level 1 then needed 300 outer
+        // steps in place of 273), so only the flow is carried down.
+        ProlongChange(level, &start[level], true);
       }
     }
     if (FlagTSC == 0) Log("Grid levels: pass %d, %d outer iterations on all levels, %d on level 1\n", r, all, fine);
@@ -201,4 +213,5 @@ void WaterSolveLevels() {
     if (steady && converged) break;
   }
   SelectLevel(1);
+  if (!converged) ReportWhenNotConverged(Iter.load(), ResMax);
 }

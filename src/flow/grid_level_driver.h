@@ -25,5 +25,6 @@ void RestrictToLevel(int level);
 void ProlongFromLevel(int level);
 // The same with the change of level L since `start` (the fields its cells held when the pass
 // began) in place of the difference from the restriction; without a start (null or empty) it
-// is ProlongFromLevel.
-void ProlongChange(int level, const LevelFields* start);
+// is ProlongFromLevel. With `flow_only` only U, V, W and the pressure are carried down, k and
+// epsilon of the level below are kept.
+void ProlongChange(int level, const LevelFields* start, bool flow_only = false);

@@ -191,7 +191,7 @@ int CheckWaterResiduals(int n) {
   SetStatusText(text);
 
   // Converged: never on a NaN (the comparison is false for it).
-  if (ResMax < 0.001 && (!transient || F221_1 == 1) && MPIBlocks == 0 && SurfaceLevelsSettled(false)) {
+  if (ResMax < kConvergenceLimit && (!transient || F221_1 == 1) && MPIBlocks == 0 && SurfaceLevelsSettled(false)) {
     if (SurfaceUpdates > 0)
       Log("Free surface: %d updates, %d regrids, last level change %.5f m\n", SurfaceUpdates, SurfaceRegrids,
           LastLevelChange);

@@ -13,6 +13,9 @@ int CheckWaterResiduals(int n);
 // equation (the first of equal maxima, 0 when all are 0). A NaN residual gives NaN.
 double LargestResidual(int* eq);
 
+// A steady run converges when the largest residual of an iteration falls below this.
+constexpr double kConvergenceLimit = 0.001;
+
 // A steady run whose last outer iteration came without convergence: logs the largest
 // residual it reached and writes the results it has, as a converged run does (the run's
 // exit code is not changed by it).

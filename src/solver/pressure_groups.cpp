@@ -225,7 +225,7 @@ void DefaultRule(const GroupView& v, double Q) {
   Spread(v, w, Q, 1e-30, r.inflow == 1 ? 1.0 : -1.0);
 }
 
-void FineGroup(int g) {
+void FineGroup(int g, bool column_block) {
   const GroupView v = MakeView(g);
   const DischargeGroup& r = *v.rec;
   const double Q = GroupDischarge[g];
@@ -260,10 +260,16 @@ void FineGroup(int g) {
       return;
     }
     if (r.zerograd == 1) {
+      // The outlet's cells pass the discharge on as they carry it. On the depth-averaged
+      // column block the three-dimensional cells' velocities are those of the hydrostatic
+      // phase, not the block's: weighed by them, the outlet columns' shares fed that phase
+      // back into the block's pressure, and on a channel four columns wide the lower half of
+      // the reach ran backwards. The block's columns leave by the area they present.
       std::vector<double> w(v.surf.size());
       for (size_t n = 0; n < w.size(); ++n) {
         const int s = v.surf[n], c = v.cell[n];
-        w[n] = std::max(0.0, -((Cxvel[c] + 1e-10) * Fareax[s] + Cyvel[c] * Fareay[s]) * Fsign[s]);
+        w[n] = column_block ? Fareas[s]
+                            : std::max(0.0, -((Cxvel[c] + 1e-10) * Fareax[s] + Cyvel[c] * Fareay[s]) * Fsign[s]);
       }
       Spread(v, w, Q, 1e-40, -1.0);
       return;
@@ -313,11 +319,11 @@ void CoarseGroup(int g, int L) {
 
 }  // namespace
 
-void AddGroupTerms() {
+void AddGroupTerms(bool column_block) {
   const int L = CurrentGridLevel;
   for (int g = 1; g <= 9; ++g) {
     if (DischargeGroups[g].surfaces <= 0) continue;
-    if (L <= 1) FineGroup(g);
+    if (L <= 1) FineGroup(g, column_block);
     else CoarseGroup(g, L);
   }
 }

@@ -171,7 +171,7 @@ void ComputePressureCorrectionSource() {
   }
   const bool appended = AppendedLevel();
   if (appended) ClearComputationalBlocks();
-  AddGroupTerms();
+  AddGroupTerms(appended);
   if (appended) ColumnSumsIntoAppended();
   if (F181Option > 0) OutletCells();
   if (F373Option > 1) {

@@ -11,5 +11,7 @@ void ComputePressureCorrectionSource();
 // own discharges.
 void UpdateGroupDischarges();
 
-// The inflow and outflow terms of the discharge groups (fine grid or coarse level).
-void AddGroupTerms();
+// The inflow and outflow terms of the discharge groups (fine grid or coarse level); with
+// `column_block` for the depth-averaged column block, whose zero-gradient outlets spread the
+// discharge by face area.
+void AddGroupTerms(bool column_block = false);

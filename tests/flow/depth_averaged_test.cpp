@@ -132,9 +132,13 @@ TEST_F(DepthAveraged, ColumnsTakeTheNormalFlowOfTheColumnBlock) {
 // column into the bed cell, where it enters the next momentum step's coefficients as an
 // inflow from above that never leaves, and the bed layer slows: the sections behind the
 // uniform inflow carried 705 kg/s (12 % short) and the developed part 746 kg/s. With the
-// rigid-lid rule they carry 768 to 791 kg/s.
-TEST_F(DepthAveraged, HydrostaticFlowFollowsTheRoughBedLaws) {
-  Generate("F 68 1\nK 1 500\nF 69 0 0 0 4 0 0 0\n");
+// rigid-lid rule they carry 768 to 791 kg/s. The same with the zero-gradient outflow
+// (F 263 2 1): its share of each outlet column once followed the 3D phase's velocities, and
+// the lower half of the channel ran backwards (sections down to -2.4 times the discharge).
+class HydrostaticOutlets : public DepthAveraged, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HydrostaticOutlets, FlowFollowsTheRoughBedLaws) {
+  Generate(std::string("F 68 1\nK 1 500\nF 69 0 0 0 4 0 0 0\n") + GetParam());
   WaterSolve2DHystat();
   ExpectDepthAveragedChannel(1);
   const ChannelSolution s = TakeChannel(kChannel);
@@ -168,6 +172,11 @@ TEST_F(DepthAveraged, HydrostaticFlowFollowsTheRoughBedLaws) {
     EXPECT_NEAR(layer[k] / columns, law, 0.10 * law) << "layer " << k;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Flow, HydrostaticOutlets, ::testing::Values("", "F 263 2 1\n"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param[0] ? "ZeroGradient" : "SpreadByArea");
+                         });
 
 // F 24 5: neither k nor epsilon is solved; the column cells keep their start values.
 TEST_F(DepthAveraged, NoTurbulenceEquationsWithoutATurbulenceModelThatHasThem) {

@@ -10,6 +10,7 @@
 #include "common/batch.h"
 #include "common/channel_case.h"
 #include "control/params.h"
+#include "flow/driver_shared.h"
 #include "flow/driver_state.h"
 #include "flow/flow_state.h"
 #include "flow/flushing.h"
@@ -224,6 +225,28 @@ TEST_F(Monitor, QuietStepsWriteNoProgressLine) {
 
 }  // namespace
 
+namespace {
+
+// The channel's koosurf with its first two grid lines raised 0.2 m above the water surface:
+// the inflow group finds no wet face.
+std::string DryInletKoosurf(const ChannelCase& c) {
+  const std::string koosurf = ChannelKoosurfText(c);
+  std::string out;
+  for (size_t at = 0; at < koosurf.size();) {
+    const size_t end = koosurf.find('\n', at);
+    int i = 0, j = 0;
+    double x = 0, y = 0, bed = 0, surf = 0;
+    std::sscanf(koosurf.c_str() + at, "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed, &surf);
+    char text[120];
+    std::snprintf(text, sizeof text, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, y, i <= 2 ? surf + 0.2 : bed, surf);
+    out += text;
+    at = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
 // A generated grid that cannot carry the flow is refused before the first iteration, never
 // reported as converged: no cell at all (an F 64 value that selects no generator, refused as
 // the control is read), and a
@@ -243,22 +266,7 @@ TEST(WaterFlowStops, RefusesAGridWithoutWater) {
       {"dryinlet", "", true, "Error: discharge group 1 carries 200.000000 l/s but has no inflow face in the grid\n"},
   };
   for (const auto& k : cases) {
-    std::string koosurf = ChannelKoosurfText(c);
-    if (k.dry_inlet) {
-      std::string out;
-      for (size_t at = 0; at < koosurf.size();) {
-        const size_t end = koosurf.find('\n', at);
-        std::string line = koosurf.substr(at, end - at);
-        int i = 0, j = 0;
-        double x = 0, y = 0, bed = 0, surf = 0;
-        std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed, &surf);
-        char text[120];
-        std::snprintf(text, sizeof text, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, y, i <= 2 ? surf + 0.2 : bed, surf);
-        out += text;
-        at = end + 1;
-      }
-      koosurf = out;
-    }
+    const std::string koosurf = k.dry_inlet ? DryInletKoosurf(c) : ChannelKoosurfText(c);
     const std::string dir = MakeTempCase(k.name);
     WriteFile(dir + "/koosurf", koosurf);
     WriteFile(dir + "/control", GeneratedChannelControl(c, "F 2 YWX\nK 1 50\n" + k.options));
@@ -292,4 +300,68 @@ TEST(WaterFlowStops, DivergenceReportNamesTheColumnOnAGeneratedGrid) {
   EXPECT_GE(j, 2);
   EXPECT_LE(j, 3);
   EXPECT_NE(log.find("Neighbour cells (wsentb): "), std::string::npos);
+}
+
+// Every water-flow driver ends the same way: a generated channel whose inlet lies dry is
+// refused before the first iteration (exit 1, the group named, no result), and a steady run
+// stopped by its iteration count says that it did not converge, with its largest residual,
+// and leaves its results (exit 0).
+TEST(WaterFlowStops, EveryDriverRefusesADryInletAndSaysWhenItDidNotConverge) {
+  ChannelCase c = SmallChannel();
+  c.nx = 8;
+  c.ny = 2;
+  c.nz = 3;
+  // Low relaxation keeps the grid-level driver (one pass: kCoarseLevelSteps on the column
+  // level, then 300 on the channel) and the depth-averaged ones (20 inner iterations a step)
+  // from converging.
+  const std::string slow = "K 3 0.02 0.02 0.02 0.01 0.02 0.02\n";
+  const struct {
+    const char* name;
+    std::string options;
+    int steps;  // K 1, which stops the run before it converges
+    int iterations;
+  } drivers[] = {
+      {"default", "", 3, 3},
+      {"alternative", "F 328 1\n", 3, 3},
+      {"fast", "F 170 1\n", 3, 3},
+      {"levels", "F 152 2\n" + slow, 1, kCoarseLevelSteps + 300},
+      {"hydrostatic", "F 68 1\n" + slow, 2, 2},
+      {"depth_averaged", "F 68 3\n" + slow, 2, 2},
+  };
+  for (const auto& d : drivers) {
+    for (const bool dry : {true, false}) {
+      const std::string koosurf = dry ? DryInletKoosurf(c) : ChannelKoosurfText(c);
+      const std::string name = std::string(d.name) + (dry ? "_dry" : "_stopped");
+      const std::string dir = MakeTempCase(name);
+      WriteFile(dir + "/koosurf", koosurf);
+      WriteFile(dir + "/control",
+                GeneratedChannelControl(c, "F 2 YWX\nK 1 " + std::to_string(d.steps) + "\n" + d.options));
+      const std::string log_name = dir + "/boogie";
+      if (dry) {
+        EXPECT_EQ(RunBatch(dir), 1) << name;
+        const std::string log = ReadFile(log_name);
+        EXPECT_NE(log.find("Error: discharge group 1 carries 200.000000 l/s but has no inflow face in the grid\n"),
+                  std::string::npos)
+            << name << "\n" << Tail(log_name, 1500);
+        EXPECT_EQ(log.find("Iter: 1,"), std::string::npos) << name;
+        EXPECT_EQ(log.find("Solution converged"), std::string::npos) << name;
+        EXPECT_FALSE(FileExists(dir + "/result.end")) << name;
+      } else {
+        EXPECT_EQ(RunBatch(dir), 0) << name;
+        const std::string log = ReadFile(log_name);
+        const size_t at = log.find("Solution not converged after ");
+        ASSERT_NE(at, std::string::npos) << name << "\n" << Tail(log_name, 1500);
+        int iterations = 0;
+        double largest = 0.0;
+        ASSERT_EQ(std::sscanf(log.c_str() + at, "Solution not converged after %d iterations, largest residual %lf",
+                              &iterations, &largest),
+                  2)
+            << name;
+        EXPECT_GE(largest, 0.001) << name;
+        EXPECT_EQ(log.find("Solution converged"), std::string::npos) << name;
+        EXPECT_TRUE(FileExists(dir + "/result.end")) << name;
+        EXPECT_EQ(iterations, d.iterations) << name;
+      }
+    }
+  }
 }
