@@ -121,6 +121,8 @@ run() {  # $1 dir $2 lid|free, prints "iters seconds"
   echo "$out" >"$dir/levels.txt"
   local it conv=no
   it=$(echo "$out" | sed -n 's/^iter \([0-9]*\)/\1/p')
+  # A run that ended the process (a divergence) printed nothing: its last logged iteration.
+  [ -n "$it" ] || it=$(sed -n 's/^Iter: \([0-9]*\),.*/\1/p' "$dir/boogie" | tail -1)
   grep -q "^Solution converged" "$dir/boogie" && conv=yes
   printf "%s %.2f %s\n" "${it:-?}" "$(echo "$end - $start" | bc)" "$conv"
 }
@@ -165,7 +167,7 @@ ref = dict((int(a), float(b)) for a, b in (l.split() for l in open(d + "/ref.txt
 worst = 0.0
 for l in open(d + "/levels.txt"):
     p = l.split()
-    if p[0] != "level": continue
+    if len(p) < 5 or p[0] != "level": continue
     i, bed, z = int(p[1]), float(p[3]), float(p[4])
     if 4 <= i <= 17 and z > bed + 0.01 and ref[i] > bed:
         worst = max(worst, abs(z - ref[i]))
@@ -181,7 +183,7 @@ d, fall = sys.argv[1], float(sys.argv[2])
 pts = []
 for l in open(d + "/levels.txt"):
     p = l.split()
-    if p[0] == "ptop" and 5 <= int(p[1]) <= 16:
+    if len(p) == 4 and p[0] == "ptop" and 5 <= int(p[1]) <= 16:
         pts.append((float(p[2]), float(p[3])))
 n = len(pts)
 mx = sum(x for x, _ in pts) / n
