@@ -103,3 +103,28 @@ void ComputeInterfaceCoefficients() {
   for (int c = first; c <= last; ++c)
     for (const ListSide& side : sides) ListCoefficients(side, c, second_order);
 }
+
+InterfaceSide ListedFacesOf(int s) {
+  if (F137Option <= 0 || !Finterface || !Cnbno_e || s < 1 || Finterface[s] == 0) return {};
+  struct Side {
+    int* count;
+    int** list;
+    int* own;
+    int* facing;
+  };
+  const Side sides[4] = {{Cnbno_e, Cnbcell_e, Csurfe, Csurfw},
+                         {Cnbno_w, Cnbcell_w, Csurfw, Csurfe},
+                         {Cnbno_n, Cnbcell_n, Csurfn, Csurfs},
+                         {Cnbno_s, Cnbcell_s, Csurfs, Csurfn}};
+  for (const int c : {Fcell1[s], Fcell2[s]}) {
+    if (c < 1 || c > NoCells) continue;
+    for (const Side& side : sides) {
+      const int n = side.count[c];
+      if (n <= 0 || side.own[c] != s) continue;
+      const int f = side.list[c][0];
+      CheckInterfaceList(c, n, f, "side");
+      return {n, f, side.facing};
+    }
+  }
+  return {};
+}

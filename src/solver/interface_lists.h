@@ -11,3 +11,13 @@ void ComputeInterfaceCoefficients();
 // A list of n neighbours from cell f on side `side` of cell c must lie inside the grid and
 // fit the list width; otherwise the grid is faulty: a message and exit code -1.
 void CheckInterfaceList(int c, int n, int f, const char* side);
+
+// The listed neighbours behind face s when s is the face of a cell with several neighbours
+// on that side (Finterface): the consecutive cells first .. first + count - 1 and their
+// faces toward the cell, facing[cell]. count = 0 for any other face.
+struct InterfaceSide {
+  int count = 0;
+  int first = 0;
+  const int* facing = nullptr;
+};
+InterfaceSide ListedFacesOf(int s);
