@@ -140,7 +140,7 @@ TEST_F(GaussSeidel, SecondOrderStencilReadsTheCellTwoAway) {
   EXPECT_EQ(box.f[1], 0.0);
 }
 
-TEST_F(GaussSeidel, InterfaceListsMakeOnePassWhateverTheSweeps) {
+TEST_F(GaussSeidel, InterfaceListsMakeAtLeastOnePass) {
   // Cell 1 has two east neighbours, cells 2 and 3 (fixed at 4 and 8), coefficients 0.25
   // and 0.75, a source of 0.5 and a_P = 1: its value is 0.5 + 0.25*4 + 0.75*8 = 7.5.
   Box box(3, 1, 1);
@@ -163,6 +163,38 @@ TEST_F(GaussSeidel, InterfaceListsMakeOnePassWhateverTheSweeps) {
   EXPECT_EQ(box.f[1], 7.5);
   EXPECT_EQ(box.f[2], 4.0);
   EXPECT_EQ(box.f[3], 8.0);
+}
+
+TEST_F(GaussSeidel, InterfaceListsMakeTheSweepsOfTheEquation) {
+  // The chain of 10 cells with fixed ends, cell 5 reaching cell 6 through a one-entry east
+  // list (its single east coefficient 0): K 4 sweeps with the list stencil reach the
+  // straight line value(c) = c, as the plain sweeps do; one pass does not.
+  Box box = FixedEndChain();
+  std::vector<int> count_e(11, 0), zero(11, 0);
+  count_e[5] = 1;
+  std::vector<int> list_storage(11, 0);
+  list_storage[5] = 6;
+  std::vector<int*> list(11);
+  std::vector<double> k_storage(11, 0.0);
+  k_storage[5] = box.ae[5];
+  std::vector<double*> ak(11);
+  for (int c = 0; c <= 10; ++c) {
+    list[c] = &list_storage[c];
+    ak[c] = &k_storage[c];
+  }
+  Cae[5] = 0.0;
+  Cnbno_e = count_e.data();
+  Cnbno_w = Cnbno_s = Cnbno_n = zero.data();
+  Cnbcell_e = list.data();
+  Cae_k = ak.data();
+  InterfaceWidth = 1;
+  F137Option = 1;
+  K4[1] = 1;
+  SolveCurrentEquation();
+  EXPECT_GT(std::fabs(box.f[5] - 5.0), 0.1);  // one pass: far from the line
+  K4[1] = 200;
+  SolveCurrentEquation();
+  for (int k = 1; k <= 10; ++k) EXPECT_NEAR(box.f[k], k, 1e-12) << "cell " << k;
 }
 
 TEST_F(GaussSeidel, MoreChunksThanCellsLeavesTheWorkToTheLastChunk) {
