@@ -1,5 +1,6 @@
 #include "solver/interface_lists.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "control/params.h"
@@ -127,4 +128,45 @@ InterfaceSide ListedFacesOf(int s) {
     }
   }
   return {};
+}
+
+namespace {
+
+double ListSum(const int* count, double* const* coef, int c) {
+  if (!count || !coef || !coef[c]) return 0.0;
+  double sum = 0.0;
+  const int n = std::min(count[c], InterfaceWidth);
+  for (int k = 0; k < n; ++k) sum += coef[c][k];
+  return sum;
+}
+
+}  // namespace
+
+double InterfaceListSum(int c, bool second) {
+  if (F137Option <= 0 || !Cnbno_e) return 0.0;
+  double a = ListSum(Cnbno_e, Cae_k, c) + ListSum(Cnbno_w, Caw_k, c) + ListSum(Cnbno_n, Can_k, c) +
+             ListSum(Cnbno_s, Cas_k, c);
+  if (second)
+    a += ListSum(Cnbno_e, Caee_k, c) + ListSum(Cnbno_w, Caww_k, c) + ListSum(Cnbno_n, Cann_k, c) +
+         ListSum(Cnbno_s, Cass_k, c);
+  return a;
+}
+
+bool ListedMean(const double* q, int c, int side, double* value) {
+  if (F137Option <= 0 || !Cnbno_e || c < 1 || c > NoCells) return false;
+  int* const counts[4] = {Cnbno_e, Cnbno_w, Cnbno_n, Cnbno_s};
+  int** const lists[4] = {Cnbcell_e, Cnbcell_w, Cnbcell_n, Cnbcell_s};
+  int* const facing[4] = {Csurfw, Csurfe, Csurfs, Csurfn};
+  const int n = counts[side][c];
+  if (n <= 0) return false;
+  const int f = lists[side][c][0];
+  CheckInterfaceList(c, n, f, "side");
+  double sum = 0.0, area = 0.0;
+  for (int m = f; m < f + n; ++m) {
+    const double a = Fareas[facing[side][m]];
+    sum += a * q[m];
+    area += a;
+  }
+  *value = area > 0.0 ? sum / area : q[f + n / 2];
+  return true;
 }
