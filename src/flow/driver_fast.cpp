@@ -40,6 +40,7 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "solver/active_range.h"
+#include "solver/interface_lists.h"
 #include "solver/coefficients.h"
 #include "solver/coupled_gauss_seidel.h"
 #include "solver/column_corrections.h"
@@ -198,7 +199,7 @@ MassDefect PressureCorrection(int n) {
   ComputePressureCorrectionSource();
   if (NoNestSurf >= 1) ApplyNestedBoundary();
   for (int c = first; c <= last; ++c) {
-    const double s = Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
+    const double s = Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c] + InterfaceListSum(c, false);
     Cap[c] = s < 1e-30 ? 1.0 : s;
   }
   if (F104_1 != 0)

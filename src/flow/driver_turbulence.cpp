@@ -24,6 +24,7 @@
 #include "model/runstate.h"
 #include "model/surfaces.h"
 #include "solver/active_range.h"
+#include "solver/interface_lists.h"
 #include "solver/block_correction.h"
 #include "solver/column_tdma.h"
 #include "solver/multigrid_correction.h"
@@ -328,7 +329,8 @@ void PressureEquationStep(int n) {
   ComputePressureCorrectionCoefficients();
   ComputePressureCorrectionSource();
   if (NoNestSurf > 0) ApplyNestedBoundary();
-  for (int c = FirstCell; c <= LastCell; ++c) Cap[c] = std::max(Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c], 1e-10);
+  for (int c = FirstCell; c <= LastCell; ++c)
+    Cap[c] = std::max(Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c] + InterfaceListSum(c, false), 1e-10);
   // Continuity residual of the predicted velocities: with F 171 4 no correction step forms
   // one, and convergence must not be declared on the momentum and turbulence residuals alone.
   MaxResidual[4] = 0.0;

@@ -13,6 +13,7 @@
 #include "model/log.h"
 #include "model/surfaces.h"
 #include "solver/active_range.h"
+#include "solver/interface_lists.h"
 
 namespace {
 
@@ -26,6 +27,18 @@ double First(const double* p, int c, int plus, int minus) {
   if (plus && minus) return 0.5 * (p[plus] - p[minus]);
   if (plus) return p[plus] - p[c];
   if (minus) return p[c] - p[minus];
+  return 0.0;
+}
+
+// First with the interface lists: a side with several neighbours takes the area mean of
+// theirs (the single neighbour there is only the lowest of them).
+double ListedFirst(const double* p, int c, int plus, int plusSide, int minus, int minusSide) {
+  double vp = 0.0, vm = 0.0;
+  const bool hp = ListedMean(p, c, plusSide, &vp) || (plus && (vp = p[plus], true));
+  const bool hm = ListedMean(p, c, minusSide, &vm) || (minus && (vm = p[minus], true));
+  if (hp && hm) return 0.5 * (vp - vm);
+  if (hp) return vp - p[c];
+  if (hm) return p[c] - vm;
   return 0.0;
 }
 
@@ -282,6 +295,13 @@ void AddPressureForces(int first, int last) {
   const double* p = Cpres;
   switch (option) {
     case 0:
+      if (F137Option > 0) {
+        for (int c = first; c <= last; ++c)
+          Assemble(c, eq, ListedFirst(p, c, Ccelle[c], kListEast, Ccellw[c], kListWest),
+                   ListedFirst(p, c, Ccelln[c], kListNorth, Ccells[c], kListSouth), First(p, c, Ccellt[c], Ccellb[c]),
+                   true);
+        break;
+      }
       for (int c = first; c <= last; ++c)
         Assemble(c, eq, First(p, c, Ccelle[c], Ccellw[c]), First(p, c, Ccelln[c], Ccells[c]),
                  First(p, c, Ccellt[c], Ccellb[c]), true);

@@ -29,6 +29,7 @@
 #include "model/runstate.h"
 #include "model/surfaces.h"
 #include "solver/active_range.h"
+#include "solver/interface_lists.h"
 #include "solver/block_correction.h"
 #include "solver/coefficients.h"
 #include "solver/column_corrections.h"
@@ -212,7 +213,7 @@ void FreeSurfaceStorage() {
 void SerialPressureFinishing() {
   const int first = FirstCell, last = LastCell;
   for (int c = first; c <= last; ++c)
-    Cap[c] = std::max(Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c], 1e-10);
+    Cap[c] = std::max(Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c] + InterfaceListSum(c, false), 1e-10);
   const double add = F316Option == 4 ? 1e-6 : F316Option == 5 ? 0.001 : F316Option == 6 ? 1.0 : 0.0;
   if (add != 0.0)
     for (int c = first; c <= last; ++c) Cap[c] += add;

@@ -246,10 +246,14 @@ int CheckConnectivity(bool generated) {
   for (int s = FirstSurface; s <= LastSurface; ++s) {
     if (generated && InLinkedPair(s)) continue;
     const int c1 = Fcell1[s], t1 = Ftype1[s];
-    if (c1 > 0 && t1 >= 1 && t1 <= 6 && face_of(c1, t1) != s)
-      add("Grid error for surface %d, type = %d, cell %d\n", s, t1, c1);
     const int c2 = Fcell2[s], t2 = Ftype2[s];
-    if (c2 >= 1 && t2 >= 1 && t2 <= 6 && face_of(c2, t2) != s)
+    // The face of a listed neighbour names the cell that lists it, whose own face on that
+    // side is the one that spans all its listed neighbours (F 137).
+    const bool listed1 = F137Option > 0 && t1 >= 1 && t1 <= 4 && ListsNeighbour(c1, t1, c2);
+    const bool listed2 = F137Option > 0 && t2 >= 1 && t2 <= 4 && ListsNeighbour(c2, t2, c1);
+    if (c1 > 0 && t1 >= 1 && t1 <= 6 && face_of(c1, t1) != s && !listed1)
+      add("Grid error for surface %d, type = %d, cell %d\n", s, t1, c1);
+    if (c2 >= 1 && t2 >= 1 && t2 <= 6 && face_of(c2, t2) != s && !listed2)
       add("Grid error for surface %d, type = %d, cell %d\n", s, t2, c2);
   }
   Append(out, "Have checked grid from cell %d to %d\n", FirstCell, LastCell);

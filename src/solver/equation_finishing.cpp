@@ -16,6 +16,7 @@
 #include "model/runstate.h"
 #include "model/surfaces.h"
 #include "solver/active_range.h"
+#include "solver/interface_lists.h"
 #include "solver/body_chunks.h"
 #include "solver/stencil.h"
 #include "solver/equation_checks.h"
@@ -25,14 +26,6 @@
 #include "solver/transient.h"
 
 namespace {
-
-double ListSum(const int* count, double* const* coef, int c) {
-  if (!count || !coef || !coef[c]) return 0.0;
-  double sum = 0.0;
-  const int n = std::min(count[c], InterfaceWidth);
-  for (int k = 0; k < n; ++k) sum += coef[c][k];
-  return sum;
-}
 
 bool Transient() { return TimeStep > 1e-8; }
 
@@ -70,7 +63,7 @@ void RaiseHorizontalCoefficients(int first, int last) {
     if (Ccells[c] > 0) Cas[c] = std::max(Cas[c], m);
     if (Ccelle[c] > 0) Cae[c] = std::max(Cae[c], m);
     if (Ccelln[c] > 0) Can[c] = std::max(Can[c], m);
-    Cap[c] = std::max(Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c], 1e-10);
+    Cap[c] = std::max(Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c] + InterfaceListSum(c, false), 1e-10);
   }
 }
 
@@ -184,13 +177,7 @@ void SumNeighbourCoefficients(int first, int last, bool second) {
   for (int c = first; c <= last; ++c) {
     double a = Cap[c] + Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
     if (second) a += Cann[c] + Cass[c] + Caee[c] + Caww[c] + Catt[c] + Cabb[c];
-    if (lists) {
-      a += ListSum(Cnbno_e, Cae_k, c) + ListSum(Cnbno_w, Caw_k, c) + ListSum(Cnbno_n, Can_k, c) +
-           ListSum(Cnbno_s, Cas_k, c);
-      if (second)
-        a += ListSum(Cnbno_e, Caee_k, c) + ListSum(Cnbno_w, Caww_k, c) + ListSum(Cnbno_n, Cann_k, c) +
-             ListSum(Cnbno_s, Cass_k, c);
-    }
+    if (lists) a += InterfaceListSum(c, second);
     Cap[c] = a;
   }
 }
@@ -255,7 +242,9 @@ void AverageInverseCentralOfFlatColumns(int first, int last) {
 
 void PressureCentralCoefficients(int first, int last) {
   for (int c = first; c <= last; ++c) {
-    const double s = Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
+    // A cell with several neighbours on a side has them in its lists, not in its single
+    // coefficient there.
+    const double s = Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c] + InterfaceListSum(c, false);
     Cap[c] = s < 1e-30 ? 1.0 : std::max(s, 1e-10);
   }
 }

@@ -1,5 +1,7 @@
 #include "solver/gauss_seidel.h"
 
+#include <algorithm>
+
 #include "control/params.h"
 #include "model/capacity.h"
 #include "model/cells.h"
@@ -50,9 +52,14 @@ int SolverSweepCount(int equation) {
 void SolveGaussSeidel(int first, int last, int sweeps) {
   const bool second = SecondOrderScheme(EquationNo);
   if (F137Option > 0) {
+    // The sweeps of the equation (K 4; three times as many for the pressure correction), at
+    // least one: a single pass leaves the pressure correction of a few hundred cells far from
+    // solved, and the outer iterations then drift away instead of converging.
     double* f = Cf;
-    for (int p = first; p <= last; ++p) Store(f, p, InterfaceValue(f, p, second));
-    for (int p = last; p >= first; --p) Store(f, p, InterfaceValue(f, p, second));
+    for (int n = 0; n < std::max(sweeps, 1); ++n) {
+      for (int p = first; p <= last; ++p) Store(f, p, InterfaceValue(f, p, second));
+      for (int p = last; p >= first; --p) Store(f, p, InterfaceValue(f, p, second));
+    }
     return;
   }
   if (second && !SecondNeighbourArrays()) {

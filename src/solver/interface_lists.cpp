@@ -1,5 +1,6 @@
 #include "solver/interface_lists.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "control/params.h"
@@ -102,4 +103,70 @@ void ComputeInterfaceCoefficients() {
   };
   for (int c = first; c <= last; ++c)
     for (const ListSide& side : sides) ListCoefficients(side, c, second_order);
+}
+
+InterfaceSide ListedFacesOf(int s) {
+  if (F137Option <= 0 || !Finterface || !Cnbno_e || s < 1 || Finterface[s] == 0) return {};
+  struct Side {
+    int* count;
+    int** list;
+    int* own;
+    int* facing;
+  };
+  const Side sides[4] = {{Cnbno_e, Cnbcell_e, Csurfe, Csurfw},
+                         {Cnbno_w, Cnbcell_w, Csurfw, Csurfe},
+                         {Cnbno_n, Cnbcell_n, Csurfn, Csurfs},
+                         {Cnbno_s, Cnbcell_s, Csurfs, Csurfn}};
+  for (const int c : {Fcell1[s], Fcell2[s]}) {
+    if (c < 1 || c > NoCells) continue;
+    for (const Side& side : sides) {
+      const int n = side.count[c];
+      if (n <= 0 || side.own[c] != s) continue;
+      const int f = side.list[c][0];
+      CheckInterfaceList(c, n, f, "side");
+      return {n, f, side.facing};
+    }
+  }
+  return {};
+}
+
+namespace {
+
+double ListSum(const int* count, double* const* coef, int c) {
+  if (!count || !coef || !coef[c]) return 0.0;
+  double sum = 0.0;
+  const int n = std::min(count[c], InterfaceWidth);
+  for (int k = 0; k < n; ++k) sum += coef[c][k];
+  return sum;
+}
+
+}  // namespace
+
+double InterfaceListSum(int c, bool second) {
+  if (F137Option <= 0 || !Cnbno_e) return 0.0;
+  double a = ListSum(Cnbno_e, Cae_k, c) + ListSum(Cnbno_w, Caw_k, c) + ListSum(Cnbno_n, Can_k, c) +
+             ListSum(Cnbno_s, Cas_k, c);
+  if (second)
+    a += ListSum(Cnbno_e, Caee_k, c) + ListSum(Cnbno_w, Caww_k, c) + ListSum(Cnbno_n, Cann_k, c) +
+         ListSum(Cnbno_s, Cass_k, c);
+  return a;
+}
+
+bool ListedMean(const double* q, int c, int side, double* value) {
+  if (F137Option <= 0 || !Cnbno_e || c < 1 || c > NoCells) return false;
+  int* const counts[4] = {Cnbno_e, Cnbno_w, Cnbno_n, Cnbno_s};
+  int** const lists[4] = {Cnbcell_e, Cnbcell_w, Cnbcell_n, Cnbcell_s};
+  int* const facing[4] = {Csurfw, Csurfe, Csurfs, Csurfn};
+  const int n = counts[side][c];
+  if (n <= 0) return false;
+  const int f = lists[side][c][0];
+  CheckInterfaceList(c, n, f, "side");
+  double sum = 0.0, area = 0.0;
+  for (int m = f; m < f + n; ++m) {
+    const double a = Fareas[facing[side][m]];
+    sum += a * q[m];
+    area += a;
+  }
+  *value = area > 0.0 ? sum / area : q[f + n / 2];
+  return true;
 }

@@ -48,13 +48,15 @@ void Fallback(int first, int last, int n) {
   double* f = Cf;
   double* w = Cf_new;
   if (F137Option > 0) {
-    for (int half = 0; half < 2; ++half) {
-      for (int p = first; p <= last; ++p) {
-        const double r = CinvApSolver[p];
-        w[p] = r == 0.0 ? f[p] : InterfaceSum(f, p, SecondOrderScheme(EquationNo), true) * r;
+    // The interface-list stencil: the sweeps of the equation, at least one.
+    for (int s = 0; s < std::max(n, 1); ++s)
+      for (int half = 0; half < 2; ++half) {
+        for (int p = first; p <= last; ++p) {
+          const double r = CinvApSolver[p];
+          w[p] = r == 0.0 ? f[p] : InterfaceSum(f, p, SecondOrderScheme(EquationNo), true) * r;
+        }
+        CopyBack(first, last);
       }
-      CopyBack(first, last);
-    }
     return;
   }
   const Coefs k = SharedCoefs();
@@ -120,8 +122,10 @@ void HorizontalSerial(int first, int last, int n) {
       }
       Store(f, p, InterfaceSum(f, p, second, false) / Cap[p]);
     };
-    for (int p = first; p <= last; ++p) update(p);
-    for (int p = last; p >= first; --p) update(p);
+    for (int s = 0; s < std::max(n, 1); ++s) {
+      for (int p = first; p <= last; ++p) update(p);
+      for (int p = last; p >= first; --p) update(p);
+    }
     return;
   }
   const Coefs k = SharedCoefs();

@@ -10,6 +10,7 @@
 #include "model/runstate.h"
 #include "solver/active_range.h"
 #include "solver/chunks.h"
+#include "solver/interface_lists.h"
 #include "solver/pressure_coefficients.h"
 #include "solver/pressure_limits.h"
 #include "solver/pressure_state.h"
@@ -57,36 +58,51 @@ double ColumnHalfHeights(int c) {
   return h;
 }
 
+// The flux change of face s by p' (0 where the variant leaves the face alone).
+double FaceFluxCorrection(int s, bool group1, double* pc) {
+  const int c1 = Fcell1[s], c2 = Fcell2[s];
+  if (c1 <= 0 || c2 <= 0) return 0.0;
+  const bool vertical = Ftype1[s] == 5 || Ftype2[s] == 5;
+  double m = PressureFaceCoefficient(s);
+  if (group1) {
+    // The vertical faces left out under F 69 third value 1 are those with side code 5 on
+    // either side, as in the other groups.
+    if (F69_3 == 1 && vertical) return 0.0;
+  } else {
+    if (F69_3 == 1 && vertical) m = 0.0;
+    if (FreeSurfaceOption == 11) {
+      if (Ccellt[c1] == 0 && Ccellt[c2] == 0) return 0.0;
+    } else if (F157_1 == 1 || F157_1 == 2) {
+      if (ThinEdgeCell(c1) || ThinEdgeCell(c2)) return 0.0;
+      if (F157_1 == 2 && (HorizontalNeighbours(ColumnBottomCell(c1)) < 2 ||
+                          HorizontalNeighbours(ColumnBottomCell(c2)) < 2))
+        return 0.0;
+    } else if (F157_1 == 6) {
+      const double h = ColumnHalfHeights(c1) + ColumnHalfHeights(c2);
+      const double r = F86Value > 0.0 ? std::min(1.0, h / F86Value) : 1.0;
+      m *= r * r;
+    }
+  }
+  return m * (P(pc, c1) - P(pc, c2));
+}
+
 void CorrectFluxes(int first, int last, double* pc) {
   const bool group1 = FluxGroupOne();
   if (!group1 && FreeSurfaceOption != 11 &&
       !(F157_1 == 1 || F157_1 == 2 || F157_1 == 3 || F157_1 == 6))
     return;
   for (int s = first; s <= last; ++s) {
-    const int c1 = Fcell1[s], c2 = Fcell2[s];
-    if (c1 <= 0 || c2 <= 0) continue;
-    const bool vertical = Ftype1[s] == 5 || Ftype2[s] == 5;
-    double m = PressureFaceCoefficient(s);
-    if (group1) {
-      // The vertical faces left out under F 69 third value 1 are those with side code 5 on
-      // either side, as in the other groups.
-      if (F69_3 == 1 && vertical) continue;
+    double dm = 0.0;
+    // The face of a cell with several neighbours on that side carries the sum of the listed
+    // faces, so it changes by the sum of their changes: the pressure-correction equation of
+    // the cell was built from the listed faces, not from this face and its middle neighbour.
+    const InterfaceSide side = ListedFacesOf(s);
+    if (side.count > 0) {
+      for (int m = side.first; m < side.first + side.count; ++m) dm += FaceFluxCorrection(side.facing[m], group1, pc);
     } else {
-      if (F69_3 == 1 && vertical) m = 0.0;
-      if (FreeSurfaceOption == 11) {
-        if (Ccellt[c1] == 0 && Ccellt[c2] == 0) continue;
-      } else if (F157_1 == 1 || F157_1 == 2) {
-        if (ThinEdgeCell(c1) || ThinEdgeCell(c2)) continue;
-        if (F157_1 == 2 && (HorizontalNeighbours(ColumnBottomCell(c1)) < 2 ||
-                            HorizontalNeighbours(ColumnBottomCell(c2)) < 2))
-          continue;
-      } else if (F157_1 == 6) {
-        const double h = ColumnHalfHeights(c1) + ColumnHalfHeights(c2);
-        const double r = F86Value > 0.0 ? std::min(1.0, h / F86Value) : 1.0;
-        m *= r * r;
-      }
+      dm = FaceFluxCorrection(s, group1, pc);
     }
-    StoreRelaxed(Fflux, s, LoadRelaxed(Fflux, s) + m * (P(pc, c1) - P(pc, c2)));
+    if (dm != 0.0) StoreRelaxed(Fflux, s, LoadRelaxed(Fflux, s) + dm);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "solver/interface_lists.h"
 #include "solver/pressure_apply.h"
 #include "solver/pressure_state.h"
 
@@ -29,10 +30,27 @@ double Across(int c, int upper, int lower) {
   return 0.0;
 }
 
+// Across with the interface lists: a side with several neighbours takes the area mean of
+// their p' (the single neighbour there is only the first of them).
+double AcrossListed(int c, int upper, int upperSide, int lower, int lowerSide) {
+  double vu = 0.0, vl = 0.0;
+  const bool hu = ListedMean(gP, c, upperSide, &vu) || (upper > 0 && (vu = P(upper), true));
+  const bool hl = ListedMean(gP, c, lowerSide, &vl) || (lower > 0 && (vl = P(lower), true));
+  if (hu && hl) return 0.5 * (vu - vl);
+  if (hu) return vu - P(c);
+  if (hl) return P(c) - vl;
+  return 0.0;
+}
+
 Diffs Standard(int c) {
   Diffs d;
-  d.di = Across(c, Ccelle[c], Ccellw[c]);
-  d.dj = Across(c, Ccelln[c], Ccells[c]);
+  if (F137Option > 0) {
+    d.di = AcrossListed(c, Ccelle[c], kListEast, Ccellw[c], kListWest);
+    d.dj = AcrossListed(c, Ccelln[c], kListNorth, Ccells[c], kListSouth);
+  } else {
+    d.di = Across(c, Ccelle[c], Ccellw[c]);
+    d.dj = Across(c, Ccelln[c], Ccells[c]);
+  }
   d.dk = Across(c, Ccellt[c], Ccellb[c]);
   return d;
 }

@@ -39,6 +39,8 @@ enum Mode {
   kReport12,        // twelve neighbours, full report with the second-neighbour lines
   kList,            // interface lists, first-order
   kList12,          // interface lists with the second-upwind terms
+  kListField,       // F 153 = 1 with interface lists, first-order
+  kList12Field,     // F 153 = 1 with interface lists and the second-upwind terms
 };
 
 double At(const double* a, int i) { return a ? a[i] : 0.0; }
@@ -181,6 +183,10 @@ Mode ChooseMode(int e) {
   const bool second = EquationScheme[e] == 1 && SecondNeighbourArrays();
   if (F153Option == 1) {
     if (e == 4) return kPressureField;
+    // A cell with several neighbours on a side has no single coefficient there (it is 0):
+    // the six plain neighbours would leave the listed ones out, and the imbalance of such a
+    // cell would never fall to zero however well the equation is solved.
+    if (F137Option > 0) return second ? kList12Field : kListField;
     return second ? kField12 : kField6;
   }
   if (e == 4) return kPressureReport;
@@ -211,7 +217,9 @@ double SumCells(int first, int last, int e, double b) {
     } else {
       if (Cap[c] >= kFixedCap) continue;
       double r;
-      if constexpr (M == kField12 || M == kReport12) {
+      if constexpr (M == kListField || M == kList12Field) {
+        r = ListImbalance<M == kList12Field>(c, f);
+      } else if constexpr (M == kField12 || M == kReport12) {
         r = Imbalance<true>(c, f);
       } else if constexpr (M == kList || M == kList12) {
         r = ListImbalance<M == kList12>(c, f);
@@ -220,7 +228,7 @@ double SumCells(int first, int last, int e, double b) {
       }
       const double a = std::fabs(r);
       sum += a;
-      if constexpr (M == kField6 || M == kField12) {
+      if constexpr (M == kField6 || M == kField12 || M == kListField || M == kList12Field) {
         if (field && Cap[c] != 0.0) field[c] = r / Cap[c];
       } else if constexpr (M == kReport6 || M == kReport12) {
         if (a > b || a > kReportAlways) ReportCell(M, c, e, a);
@@ -243,6 +251,8 @@ double ImbalanceSum(int first, int last, int e, Mode* mode) {
     case kReport12: return SumCells<kReport12>(first, last, e, b);
     case kList: return SumCells<kList>(first, last, e, b);
     case kList12: return SumCells<kList12>(first, last, e, b);
+    case kListField: return SumCells<kListField>(first, last, e, b);
+    case kList12Field: return SumCells<kList12Field>(first, last, e, b);
   }
   return 0.0;
 }

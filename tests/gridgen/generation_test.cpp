@@ -211,17 +211,6 @@ bool ListedNeighbour(int code, int c) {
     if (list[code][t][e] == c) return true;
   return false;
 }
-// A face of a top cell with a list, or of a cell listed there.
-bool ListedSurface(int s) {
-  for (const int c : {Fcell1[s], Fcell2[s]}) {
-    if (c < 1 || c > NoCells) continue;
-    for (int* count : {Cnbno_s, Cnbno_e, Cnbno_n, Cnbno_w})
-      if (count[c] > 0) return true;
-    for (int code = 1; code <= 4; ++code)
-      if (ListedNeighbour(code, c)) return true;
-  }
-  return false;
-}
 // The side faces that level-point grids do not make (a face with a collapsed vertical edge),
 // and the corner checks of that missing face: codes 7, 8, 10, 11 and 13 .. 28 on a side whose
 // face is 0.
@@ -284,7 +273,8 @@ TEST_F(GridgenCase, UnequalColumnsBesidesTheirOwnFaces) {
       {"F 64 9\n", UnequalColumnCode, nullptr, false},
       {"F 64 14\n", MissingTriangleFace, nullptr, true},
       {"F 64 15\n", HeldCornerFace, nullptr, false},
-      {"F 137 1\n", ListedNeighbour, ListedSurface, true},
+      // The connectivity check accepts a listed cell's face that names the cell listing it.
+      {"F 137 1\n", ListedNeighbour, nullptr, true},
   };
   for (const Allowance& a : cases) {
     SCOPED_TRACE(a.options);

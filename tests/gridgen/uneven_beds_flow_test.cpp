@@ -1,5 +1,6 @@
 // Rigid-lid flow on the grids of the column algorithms (the mended ones, F 64 4, 7, 9, 10, 14
-// and 15, and the others of one cell per side, F 64 0, 1, 2, 3, 5, 6, 12 and F 488 1, 2), on the
+// and 15, the others of one cell per side, F 64 0, 1, 2, 3, 5, 6, 12 and F 488 1, 2, and the
+// multi-neighbour generator F 137 1, whose shallow top cells face several deeper cells), on the
 // uneven beds that carry water from end to end (the meander with dry banks, the island, the bed
 // step, the unequal section; the reservoir ends at a dry dam crest): wherever the default
 // algorithm's flow converges, theirs converges too, and every cross-section carries the inflow
@@ -84,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(MendedAlgorithms, UnevenFlow,
                                             ::testing::Values("F 64 11\n", "F 64 4\n", "F 64 7\n", "F 64 9\n",
                                                               "F 64 10\n", "F 64 14\n", "F 64 15\n", "F 64 0\n",
                                                               "F 64 1\n", "F 64 2\n", "F 64 3\n", "F 64 5\n",
-                                                              "F 64 6\n", "F 64 12\n", "F 488 1\n", "F 488 2\n")));
+                                                              "F 64 6\n", "F 64 12\n", "F 488 1\n", "F 488 2\n",
+                                                              "F 137 1\n")));
 
 }  // namespace

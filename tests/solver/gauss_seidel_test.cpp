@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "box.h"
 #include "model/log.h"
@@ -140,29 +141,66 @@ TEST_F(GaussSeidel, SecondOrderStencilReadsTheCellTwoAway) {
   EXPECT_EQ(box.f[1], 0.0);
 }
 
-TEST_F(GaussSeidel, InterfaceListsMakeOnePassWhateverTheSweeps) {
+// East interface lists of cells 0..n-1: cell c lists the cells from first[c] with the
+// coefficients coef[c] (an empty vector: no list). The model pointers are aimed here.
+struct EastLists {
+  std::vector<int> count, zero, first;
+  std::vector<std::vector<int>> cells;
+  std::vector<std::vector<double>> coefs;
+  std::vector<int*> list;
+  std::vector<double*> ak;
+  EastLists(const std::vector<int>& from, const std::vector<std::vector<double>>& coef, int width)
+      : count(from.size(), 0), zero(from.size(), 0), cells(from.size()), coefs(coef), list(from.size()),
+        ak(from.size()) {
+    for (size_t c = 0; c < from.size(); ++c) {
+      count[c] = static_cast<int>(coefs[c].size());
+      cells[c].assign(width, 0);
+      cells[c][0] = from[c];
+      coefs[c].resize(width, 0.0);
+      list[c] = cells[c].data();
+      ak[c] = coefs[c].data();
+    }
+    Cnbno_e = count.data();
+    Cnbno_w = Cnbno_s = Cnbno_n = zero.data();
+    Cnbcell_e = list.data();
+    Cae_k = ak.data();
+    InterfaceWidth = width;
+    F137Option = 1;
+  }
+};
+
+TEST_F(GaussSeidel, InterfaceListsMakeAtLeastOnePass) {
   // Cell 1 has two east neighbours, cells 2 and 3 (fixed at 4 and 8), coefficients 0.25
   // and 0.75, a source of 0.5 and a_P = 1: its value is 0.5 + 0.25*4 + 0.75*8 = 7.5.
   Box box(3, 1, 1);
   box.ap = {0, 1, 1e30, 1e30};
   box.src = {0, 0.5, 4e30, 8e30};
   box.f = {0, 0, 4, 8};
-  std::vector<int> count_e = {0, 2, 0, 0}, zero(4, 0);
-  std::vector<int> list_storage = {0, 0, 2, 0, 0, 0, 0, 0};  // [cell][2]
-  std::vector<int*> list = {&list_storage[0], &list_storage[2], &list_storage[4], &list_storage[6]};
-  std::vector<double> k_storage = {0, 0, 0.25, 0.75, 0, 0, 0, 0};
-  std::vector<double*> ak = {&k_storage[0], &k_storage[2], &k_storage[4], &k_storage[6]};
-  Cnbno_e = count_e.data();
-  Cnbno_w = Cnbno_s = Cnbno_n = zero.data();
-  Cnbcell_e = list.data();
-  Cae_k = ak.data();
-  InterfaceWidth = 2;
-  F137Option = 1;
+  EastLists lists({0, 2, 0, 0}, {{}, {0.25, 0.75}, {}, {}}, 2);
   K4[1] = 0;
   SolveCurrentEquation();
   EXPECT_EQ(box.f[1], 7.5);
   EXPECT_EQ(box.f[2], 4.0);
   EXPECT_EQ(box.f[3], 8.0);
+}
+
+TEST_F(GaussSeidel, InterfaceListsMakeTheSweepsOfTheEquation) {
+  // The chain of 10 cells with fixed ends, cell 5 reaching cell 6 through a one-entry east
+  // list (its single east coefficient 0): K 4 sweeps with the list stencil reach the
+  // straight line value(c) = c, as the plain sweeps do; one pass does not.
+  Box box = FixedEndChain();
+  std::vector<int> from(11, 0);
+  std::vector<std::vector<double>> coef(11);
+  from[5] = 6;
+  coef[5] = {box.ae[5]};
+  EastLists lists(from, coef, 1);
+  Cae[5] = 0.0;
+  K4[1] = 1;
+  SolveCurrentEquation();
+  EXPECT_GT(std::fabs(box.f[5] - 5.0), 0.1);  // one pass: far from the line
+  K4[1] = 200;
+  SolveCurrentEquation();
+  for (int k = 1; k <= 10; ++k) EXPECT_NEAR(box.f[k], k, 1e-12) << "cell " << k;
 }
 
 TEST_F(GaussSeidel, MoreChunksThanCellsLeavesTheWorkToTheLastChunk) {

@@ -106,11 +106,13 @@ TEST_F(Residual, SecondNeighboursAndInterfaceLists) {
   MaxResidual[1] = 0;
   ComputeResidual(1, 3);
   EXPECT_DOUBLE_EQ(MaxResidual[1], 1 + 0.5 + 5);
-  // With the fields on, the lists are ignored.
+  // With the fields on, the lists count too (the cell's single east coefficient is 0 once it
+  // has a list, so the plain neighbours would leave its listed ones out): the same sum as
+  // with the fields off.
   F153Option = 1;
   MaxResidual[1] = 0;
   ComputeResidual(1, 3);
-  EXPECT_DOUBLE_EQ(MaxResidual[1], 12);
+  EXPECT_DOUBLE_EQ(MaxResidual[1], 1 + 0.5 + 5);
 }
 
 TEST_F(Residual, LargeImbalancesAreReported) {
