@@ -6,6 +6,8 @@
 # Environment:
 #   TSAN_BUILD   build directory (default build-tsan)
 #   TSAN_WORK    the run's case directory and reports (default $TSAN_BUILD/tsan-work)
+#   TSAN_CONTROL further lines for the channel's "control" (another wall law: "F 15 8",
+#                the compact laws "F 305 1"; separate lines by \n)
 #
 # The build is clang's (-DKORVU_TSAN=ON), so that the OpenMP runtime is LLVM's libomp: with
 # ThreadSanitizer the runtime loads its Archer tool (libarcher.so, found beside libomp), which
@@ -38,6 +40,7 @@ rm -rf "$run"
 cp -r cases/channel "$run"
 sed -i "s/^K 1 .*/K 1 $iterations/" "$run/control"
 echo "F 206 $threads" >>"$run/control"
+[ -n "${TSAN_CONTROL:-}" ] && printf '%b\n' "$TSAN_CONTROL" >>"$run/control"
 start=$(date +%s.%N)
 (cd "$run" && OMP_NUM_THREADS=$threads OMP_TOOL_LIBRARIES="$archer" ARCHER_OPTIONS="verbose=1" \
   TSAN_OPTIONS="ignore_noninstrumented_modules=1 suppressions=$root/bench/tsan.supp history_size=4" \
@@ -47,8 +50,8 @@ seconds=$(echo "$(date +%s.%N) - $start" | bc)
 grep -q 'Archer detected OpenMP application with TSan' "$work/stdout" "$work/stderr" ||
   echo "warning: Archer was not loaded: reports inside the OpenMP runtime's barriers are not real races"
 reports=$(grep -c '^WARNING: ThreadSanitizer' "$work/stderr")
-printf 'exit %s, %.0f s, %s ThreadSanitizer reports (%s threads, %s outer iterations)\n' "$rc" "$seconds" "$reports" \
-  "$threads" "$iterations"
+printf 'exit %s, %.0f s, %s ThreadSanitizer reports (%s threads, %s outer iterations%s)\n' "$rc" "$seconds" "$reports" \
+  "$threads" "$iterations" "${TSAN_CONTROL:+, $TSAN_CONTROL}"
 grep -m1 'Solution\|converged' "$run/boogie"
 # Each report by its first two frames of our own code (the two sides of the race).
 awk '/^WARNING: ThreadSanitizer/ {n++; k=0} /^    #[0-9]+ / && n && k<2 && $0 ~ /src\// {sub(/.*src\//, "src/"); sub(/ \(korvu-batch.*/, ""); a[n]=a[n] " | " $0; k++} END {for (i in a) print a[i]}' \
