@@ -4,7 +4,7 @@
 # Usage: bench/fuzz.sh [SECONDS] [HARNESS ...]
 #   SECONDS   time per harness (default 3600)
 #   HARNESS   control unstruc levels side timei koosurf result bedres fullstate points restarts
-#             bedpoints operations (default: all)
+#             bedpoints operations wlinit (default: all)
 # Environment:
 #   FUZZ_JOBS   harnesses run at the same time (default 1; the machine is shared)
 #   FUZZ_BUILD  build directory of the clang build (default build-fuzz)
@@ -20,7 +20,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${1:-3600}
 shift || true
-all="control unstruc levels side timei koosurf result bedres fullstate points restarts bedpoints operations"
+all="control unstruc levels side timei koosurf result bedres fullstate points restarts bedpoints operations wlinit"
 harnesses=${*:-$all}
 jobs=${FUZZ_JOBS:-1}
 build=${FUZZ_BUILD:-build-fuzz}

@@ -23,10 +23,10 @@ bool Wall(int s) { return s > 0 && Fflagflow[s] == -1; }
 
 void ApplyFastWallLaws() {
   if (!Cap5 || !Csourcem || CsourcemRows < 5) return;
-  const WallConstants w = MakeWallConstants();
+  WallConstants w = MakeWallConstants();
   // Every thread of the wall-law sweep stores the same constant.
   std::atomic_ref<double>(Kappa).store(w.kappa, std::memory_order_relaxed);
-  if (Roughness < 1e-4) Roughness = 1e-4;
+  w.roughness = RaiseRoughness(1e-4);
   const double cmu75 = std::pow(w.cmu, 0.75);
   const int first = FirstCell, last = LastCell;
   for (int c = first; c <= last; ++c) {
@@ -41,7 +41,7 @@ void ApplyFastWallLaws() {
       if (!Wall(s)) continue;
       const bool side = f < 4;
       const double y = std::min(dist[f], 1000.0);
-      const double ks = f == 5 ? Croughness[c] : Roughness;
+      const double ks = f == 5 ? Croughness[c] : w.roughness;
       const double kl = LimitedK(c);
       const double q = std::sqrt(w.S * kl);
       const double yplus = ShearVelocity(c, w) * y * 1e6;

@@ -137,7 +137,7 @@ void AddNearWallK(int first, int last, const WallConstants& w) {
           case 0:
           case 11:
             if (F397_2 == 3 && yplus < 11.63) up = yplus;
-            else up = std::max(F139_2, (law == 0 ? beta : 2.5) * std::log(30.0 * y / Roughness));
+            else up = std::max(F139_2, (law == 0 ? beta : 2.5) * std::log(30.0 * y / w.roughness));
             break;
           case 5:
             up = yplus < 11.63 ? yplus : 2.5 * std::log(9.0 * yplus);
@@ -296,7 +296,7 @@ void SetModel3Terms(int first, int last, const WallConstants& w) {
       const double yplus = ShearVelocity(c, w) * y3 * 1e6;
       double up;
       if (F397_1 == 3 && yplus < 11.63) up = yplus;
-      else up = std::max(F139_2, 2.5 * std::log(30.0 * y3 / Roughness));
+      else up = std::max(F139_2, 2.5 * std::log(30.0 * y3 / w.roughness));
       Cap[c] = w.M * std::sqrt(kl) * up / y3 * V;
       Csource[c] = 31.62 * std::sqrt(w.S * kl) / up * Speed2(c) / y3 * V;
     } else {

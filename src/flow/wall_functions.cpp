@@ -1,6 +1,7 @@
 #include "flow/wall_functions.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "control/params.h"
@@ -36,7 +37,16 @@ WallConstants MakeWallConstants() {
   w.M = 1000.0 * std::pow(w.cmu, 0.75);
   w.kappa = 0.4;
   w.ln30 = std::log(30.0 * F397_3);
+  w.roughness = std::atomic_ref<double>(Roughness).load(std::memory_order_relaxed);
   return w;
+}
+
+double RaiseRoughness(double floor) {
+  std::atomic_ref<double> ks(Roughness);
+  const double now = ks.load(std::memory_order_relaxed);
+  if (now >= floor) return now;
+  ks.store(floor, std::memory_order_relaxed);
+  return floor;
 }
 
 void ForShallowColumnCells(int first, int last, const std::function<void(int, double, int)>& f) {

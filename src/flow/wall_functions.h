@@ -12,8 +12,15 @@ struct WallConstants {
   double M;      // 1000 cmu^0.75
   double kappa;  // 0.4
   double ln30;   // ln(30 x F 397 third value)
+  double roughness;  // F 16 as the laws of this call use it (see RaiseRoughness)
 };
 WallConstants MakeWallConstants();
+
+// Raises F 16's roughness height (Roughness) to at least `floor` for good and returns it. Every
+// thread of a wall-law sweep calls this at once, so the global is read and raised through
+// atomic_ref (each thread stores the same floor) and the laws use the returned value, kept in
+// WallConstants::roughness, instead of reading the global again.
+double RaiseRoughness(double floor);
 
 // u+ of the transitional law after Cebeci and Bradshaw (laws 8 and 9), before the 0.025
 // limit, from y+, the shear velocity ustar_l of the cell's k, the roughness ks and kappa.

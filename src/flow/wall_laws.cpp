@@ -103,13 +103,13 @@ double WallShearCoefficient(int c, int s, char side, const WallConstants& w) {
           return 31.62 * qf * ke * A / std::log(9.0 * yplus);
         }
         if (F397_1 == 3 && yplus < 11.63) return ViscousC(qf, yplus, A, y);
-        const double L = std::max(std::log(30.0 * y / Roughness), F139_1 * ke);
+        const double L = std::max(std::log(30.0 * y / w.roughness), F139_1 * ke);
         return 31.62 * qf * ke * A / L;
       }
       if (side == 'T') {
         if (F397_1 == 3 && yplus < 11.63) return ViscousC(q, yplus, A, y);
         if (F397_1 == 5 && Cgamma[c] < 0.0011) return law == 19 ? ViscousC(q, yplus, A, y) : 0.001 * A / y;
-        const double L = std::max(std::log(30.0 * y / Roughness), F139_1 * kappa);
+        const double L = std::max(std::log(30.0 * y / w.roughness), F139_1 * kappa);
         return 31.62 * q * kappa * A / L;
       }
       const double ks = Croughness[c];
@@ -153,10 +153,10 @@ void ApplyWallLaws(int first, int last) {
     ApplyCompactWallLaws(first, last);
     return;
   }
-  const WallConstants w = MakeWallConstants();
+  WallConstants w = MakeWallConstants();
   // Every thread of the wall-law sweep stores the same constant.
   std::atomic_ref<double>(Kappa).store(w.kappa, std::memory_order_relaxed);
-  if (Roughness < 1e-6) Roughness = 1e-6;
+  w.roughness = RaiseRoughness(1e-6);
   const int eq = EquationNo;
   if (TurbulenceModel == 3 && (eq == 5 || eq == 6)) {
     SetModel3Terms(first, last, w);

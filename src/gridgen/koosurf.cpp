@@ -3,6 +3,7 @@
 // and nested-block commands).
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "control/params.h"
 #include "gridgen/gridgen.h"
@@ -91,6 +92,30 @@ int NewBlock(int shift, int J, int I, int level, int flags) {
 
 int Shift() { return NoBlocks >= 1 && NoBlocks < kBlockTableSize ? BlockTable[NoBlocks].jend : 0; }
 
+// The grid points of the block that the file gave, i 1..I and j 1..J. A point without a line
+// would keep a corner at the origin and bed level 0 and cut the block apart (a deleted line
+// of a river's koosurf takes the columns around it out of the grid), so the file is refused.
+class PointsSeen {
+ public:
+  PointsSeen(int I, int J) : I_(I), J_(J), seen_(static_cast<size_t>(I) * J, 0) {}
+  void Mark(int i, int j) {
+    if (i >= 1 && i <= I_ && j >= 1 && j <= J_) seen_[static_cast<size_t>(i - 1) * J_ + (j - 1)] = 1;
+  }
+  void RefuseMissing() const {
+    for (int i = 1; i <= I_; ++i)
+      for (int j = 1; j <= J_; ++j)
+        if (!seen_[static_cast<size_t>(i - 1) * J_ + (j - 1)]) {
+          Log("Error in koosurf file: no line for grid point i = %d, j = %d (the file spans i 1..%d, j 1..%d)\n", i,
+              j, I_, J_);
+          EndProcess(-4);
+        }
+  }
+
+ private:
+  int I_, J_;
+  std::vector<char> seen_;
+};
+
 }  // namespace
 
 void ReadKoosurf() {
@@ -116,11 +141,14 @@ void ReadKoosurf() {
   }
   PointLine p;
   bool wet = false;
+  PointsSeen seen(I, J);
   for (long n = 0; n < kLineLimit && ReadLine(f, &p, kKoosurf); ++n) {
     Store(p.i, p.j, p.x, p.y, p.zbed, p.zsurf);
+    seen.Mark(p.i, p.j);
     wet = wet || p.zsurf > p.zbed;
   }
   std::fclose(f);
+  seen.RefuseMissing();
   // No column could get a cell: refused here rather than as a grid without cells.
   if (!wet) {
     Log("Error in koosurf file: the water level lies below the bed at every grid point\n");
@@ -153,8 +181,13 @@ void AddBlockFromKoosurf() {
     return;
   }
   PointLine p;
-  for (long n = 0; n < kLineLimit && ReadLine(f, &p, kKoosurf); ++n) Store(p.i, p.j + s, p.x, p.y, p.zbed, p.zsurf);
+  PointsSeen seen(I, J);
+  for (long n = 0; n < kLineLimit && ReadLine(f, &p, kKoosurf); ++n) {
+    Store(p.i, p.j + s, p.x, p.y, p.zbed, p.zsurf);
+    seen.Mark(p.i, p.j);
+  }
   std::fclose(f);
+  seen.RefuseMissing();
 }
 
 namespace {

@@ -456,10 +456,14 @@ void EndRun() {
       }
     Log("G 29 data set deposited volume: %lf m3\n", v);
   }
-  if (WriteCon2res() == 0)
+  if (WriteCon2res() == 0) {
     Log("Have written con2res file \n");
-  else
+  } else {
+    // The restart file of the concentrations is lost: a failed write, never a normal end.
     Log("Could not write con2res file \n");
+    Log("%s\n", GetStatusText().c_str());
+    EndProcess(-3);
+  }
   LogTimeSeriesAverages();
   double V = 0.0, slides = 0.0, slides_abs = 0.0;
   for (int n = 1; n <= Blocks(); ++n) {

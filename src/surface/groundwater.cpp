@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "control/params.h"
@@ -108,39 +109,6 @@ double CornerMean(int i, int j, int k) {
   return 0.25 * (zval[i][j][k] + zval[i - 1][j][k] + zval[i][j - 1][k] + zval[i - 1][j - 1][k]);
 }
 
-// "wlinit": one start level per line, "i j level"; lines outside the grid or at a column
-// without a bed cell are counted but not used.
-void ReadWlinit() {
-  FILE* f = OpenOptional("wlinit", "r", 1);
-  if (!f) {
-    SetStatusText("have not used 'wlinit' file ");
-    for (int b = 1; b <= NoBedCells; ++b) Bgroundwater[b] = kDefaultStartLevel;
-    wlinitState = -1;
-    return;
-  }
-  const long limit = static_cast<long>(kWlinitLinesPerCell) * NoCells;
-  int used = 0;
-  char line[512];
-  for (long n = 0; n < limit && std::fgets(line, sizeof line, f); ++n) {
-    int i = 0, j = 0;
-    double level = 0.0;
-    if (std::sscanf(line, "%d %d %lf", &i, &j, &level) != 3) break;
-    if (!std::isfinite(level)) {
-      std::fclose(f);
-      Log("Error in wlinit file, line %ld: the level %lf is not a number\n\n", n + 1, level);
-      EndProcess(1);
-    }
-    if (i <= 0 || i >= inumber || j <= 0 || j >= jnumber) continue;
-    const int b = BedCell(i, j);
-    if (b == 0) continue;
-    Bgroundwater[b] = level;
-    ++used;
-  }
-  std::fclose(f);
-  Log("Have read %d water level points from wlinit file\n", used);
-  wlinitState = 1;
-}
-
 void NoGroundwaterBlock() {
   Log("Error in groundwater computation: groundwater grid not generated\n");
   Log("Data sets F ??? are missing in your control file\n\n");
@@ -198,6 +166,44 @@ void Sweep(const BlockRecord& r, bool forward, bool lastOfStep) {
 }
 
 }  // namespace
+
+void ReadWlinit() {
+  FILE* f = OpenOptional("wlinit", "r", 1);
+  if (!f) {
+    SetStatusText("have not used 'wlinit' file ");
+    for (int b = 1; b <= NoBedCells; ++b) Bgroundwater[b] = kDefaultStartLevel;
+    wlinitState = -1;
+    return;
+  }
+  const long limit = static_cast<long>(kWlinitLinesPerCell) * NoCells;
+  int used = 0;
+  char line[512];
+  for (long n = 0; n < limit && std::fgets(line, sizeof line, f); ++n) {
+    int i = 0, j = 0;
+    double level = 0.0;
+    if (std::sscanf(line, "%d %d %lf", &i, &j, &level) != 3) {
+      // A blank line carries nothing; any other line that does not hold the three values is
+      // a record cut short or a value that does not convert.
+      if (std::strspn(line, " \t\r\n") == std::strlen(line)) continue;
+      std::fclose(f);
+      line[std::strcspn(line, "\r\n")] = '\0';
+      RefuseRecord(ScanSource{"wlinit", 1}, n + 1, "'%s' does not hold i, j and a level", line);
+    }
+    if (!std::isfinite(level)) {
+      std::fclose(f);
+      Log("Error in wlinit file, line %ld: the level %lf is not a number\n\n", n + 1, level);
+      EndProcess(1);
+    }
+    if (i <= 0 || i >= inumber || j <= 0 || j >= jnumber) continue;
+    const int b = BedCell(i, j);
+    if (b == 0) continue;
+    Bgroundwater[b] = level;
+    ++used;
+  }
+  std::fclose(f);
+  Log("Have read %d water level points from wlinit file\n", used);
+  wlinitState = 1;
+}
 
 void GroundwaterCoefficients(int) {
   const GroundwaterBlock g = FindBlock();

@@ -15,6 +15,25 @@ namespace {
 
 constexpr const char* kRun = "F 37 2\nF 33 10 20\nF 255 2\n";
 
+// A file of the run's end that cannot be written (a directory holds its name) ends the run
+// with -3 and the name in the log, never with 0: the restart files of the next run are lost.
+TEST(SedimentRun, EndFilesThatCannotBeWrittenEndTheRunWithMinus3) {
+  struct Held {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"con2res.new", "Could not write con2res file \ncannot open file 'con2res.new' \n"},
+      {"bedres.t", "'bedres.t'"},
+      {"result.end", "'result.end'"},
+  };
+  for (const Held& h : cases) {
+    const std::string dir = SedimentCase(std::string(kRun) + "K 1 3\n");
+    ASSERT_EQ(system(("mkdir '" + dir + "/" + h.name + "'").c_str()), 0);
+    EXPECT_EQ(RunBatch(dir), ExitStatus(-3)) << h.name << "\n" << Tail(dir + "/boogie", 1500);
+    EXPECT_NE(ReadFile(dir + "/boogie").find(h.message), std::string::npos) << h.name << "\n" << Tail(dir + "/boogie", 800);
+  }
+}
+
 TEST(SedimentRun, ChannelRunLogsItsHeaderTimeAndConcentrationFile) {
   const std::string dir = SedimentCase(std::string(kRun) + "K 1 3\nF 1 J\n");
   ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 3000);

@@ -84,6 +84,10 @@ TEST(HostileInput, EveryBrokenFileEndsTheRunWithItsMessage) {
       {"koosurf index that does not convert", "", "Y",
        [](const std::string&) { return Files{{"koosurf", "1 1 0 0 0 1\nnan 2 0 1 0 1\n2 2 1 1 0 1\n"}}; }, -4,
        "Error in file koosurf, line 2: nan is not a number"},
+      // A deleted line would leave its grid point at the origin and cut the block apart.
+      {"koosurf without a line for one of its grid points", "", "Y",
+       [](const std::string&) { return Files{{"koosurf", "1 1 0 0 0 1\n1 2 0 1 0 1\n2 2 1 1 0 1\n"}}; }, -4,
+       "Error in koosurf file: no line for grid point i = 2, j = 1 (the file spans i 1..2, j 1..2)"},
       {"koosurf cut inside its last line", "", "Y",
        [](const std::string&) { return Files{{"koosurf", "1 1 0 0 0 1\n1 2 0 1 0 1\n2 1 1"}}; }, -4,
        "Error in file koosurf, line 3: the record ends after 3 of its 6 values"},

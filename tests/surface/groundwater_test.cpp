@@ -176,3 +176,30 @@ TEST_F(Groundwater, MissingBlockEndsTheRun) {
       << Log();
   EXPECT_EXIT(GroundwaterCoefficients(0), ::testing::ExitedWithCode(ExitStatus(-8)), "");
 }
+
+// A "wlinit" line that does not hold i, j and a level (cut short, a word in place of a
+// number) or whose level is no finite number is refused with its line, exit 1; blank lines
+// are skipped.
+TEST_F(Groundwater, WlinitRefusesALineThatDoesNotConvert) {
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"8 10 1.3\n9 10\n", "Error in file wlinit, line 2: '9 10' does not hold i, j and a level\n"},
+      {"8 10 1.3\n\n9 x 1.2\n", "Error in file wlinit, line 3: '9 x 1.2' does not hold i, j and a level\n"},
+      {"8 10 nan\n", "Error in wlinit file, line 1: the level nan is not a number\n\n"},
+      {"8 10 1.3\n9 10 -inf\n", "Error in wlinit file, line 2: the level -inf is not a number\n\n"},
+  };
+  for (const Case& k : cases) {
+    Prepare("F 262 1 0\nK 1 3\n", k.text);
+    EXPECT_EXIT(ReadWlinit(), ::testing::ExitedWithCode(1), "") << k.text;
+    EXPECT_TRUE(EndsWith(Log(), k.message)) << Log();
+  }
+  IN_CHILD({
+    Prepare("F 262 1 0\nK 1 3\n", "\n8 10 1.3\n  \n9 10 1.2\n\n");
+    ReadWlinit();
+    EXPECT_NE(Log().find("Have read 2 water level points from wlinit file\n"), std::string::npos) << Log();
+    EXPECT_EQ(Level(8, 10), 1.3);
+    EXPECT_EQ(Level(9, 10), 1.2);
+  });
+}

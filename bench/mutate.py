@@ -1,0 +1,277 @@
+#!/usr/bin/env python3
+"""Mutation runs of korvu-batch on the example cases' input files (driven by bench/mutate.sh).
+
+Each run copies one small base case into a temporary directory, damages one of its input files
+(or puts a directory in place of an input or an output file), runs korvu-batch there with a
+timeout and judges the end:
+
+  crash      the process died of a signal, or the sanitizers reported (address, undefined
+             behaviour, leaks) on standard error
+  hang       the run passed the timeout: a "control" that lost its K 1 line runs the default
+             thousands of iterations, so each is looked at (the log shows whether it advanced)
+  exit0-err  exit 0 although "boogie" holds a refusal or error line, or although a directory
+             stood in place of a file the run reads or writes (a failed read or write taken
+             as success)
+  nan        a file written by the run (not the untouched mutated input, not the log) holds
+             a NaN or an infinity
+
+A flagged run keeps its directory under WORK/findings/<run>; every run is one line of
+WORK/runs.tsv. The mutation of run n depends on n and the seed only, so a run is repeated by
+its number.
+"""
+import argparse
+import concurrent.futures
+import hashlib
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+# The base cases: the example cases with their outer iterations cut to a few steps (the runs
+# are about the readers and writers, not the converged flow). Each: case directory, the
+# "control" replacements, the input files that are mutated.
+BASES = {
+    "channel": ("channel", [(r"^K 1 12000$", "K 1 3")], ["control", "unstruc"]),
+    "free_surface": ("free_surface_channel", [(r"^K 1 60000 20$", "K 1 6 3")], ["control", "koosurf"]),
+    "sediment": ("sediment_channel", [(r"^K 1 60$", "K 1 3")], ["control", "unstruc", "result", "bedres"]),
+    "sloping": ("sloping_channel", [], ["control", "koosurf"]),
+}
+
+# Numbers put in place of a number of a record.
+BAD_NUMBERS = ["nan", "-nan", "inf", "-inf", "NaN", "1e308", "-1e308", "1e999", "2147483648", "-2147483649",
+               "99999999999", "4294967296", "-1", "0", "1e-320", "0x7fffffff", "1.#QNAN"]
+KINDS = ["flip", "flip", "cut_line", "cut_byte", "drop_lines", "dup_line", "bad_number", "bad_number", "bad_number",
+         "swap_lines", "dir_input", "dir_output", "empty", "junk_line"]
+
+REFUSAL = re.compile(r"(?i)error|cannot (read|write)|refus|not a (finite )?number|ends after|does not hold|"
+                     r"out of range|unexpected end")
+NAN = re.compile(rb"(?i)(?<![a-z_])[-+]?(nan|inf(inity)?)(?![a-z_])")
+SANITIZER = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|SUMMARY: UndefinedBehaviorSanitizer")
+
+
+def prepare_bases(root, work, batch, timeout):
+    bases = {}
+    for name, (case, edits, files) in BASES.items():
+        d = os.path.join(work, "bases", name)
+        shutil.rmtree(d, ignore_errors=True)
+        shutil.copytree(os.path.join(root, "cases", case), d)
+        for f in os.listdir(d):
+            if f.endswith(".sh"):
+                os.remove(os.path.join(d, f))
+        text = open(os.path.join(d, "control")).read().split("\n")
+        for pat, rep in edits:
+            text = [re.sub(pat, rep, line) for line in text]
+        open(os.path.join(d, "control"), "w").write("\n".join(text))
+        # A clean run gives the files the case writes (the targets of "dir_output") and its time.
+        scratch = tempfile.mkdtemp(prefix="korvu-mutate-base-", dir=work)
+        shutil.copytree(d, scratch, dirs_exist_ok=True)
+        before = set(os.listdir(scratch))
+        t0 = time.time()
+        p = subprocess.run([batch], cwd=scratch, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=timeout,
+                           env=run_env())
+        seconds = time.time() - t0
+        written = sorted(f for f in os.listdir(scratch) if f not in before)
+        written = [f for f in written if f not in ("boogie",) and os.path.isfile(os.path.join(scratch, f))]
+        shutil.rmtree(scratch, ignore_errors=True)
+        if p.returncode != 0:
+            sys.exit(f"base case {name} ends {p.returncode}, not 0:\n{p.stderr.decode(errors='replace')[-2000:]}")
+        bases[name] = (d, files, written)
+        print(f"base {name:13s} {seconds:6.1f} s  mutated: {' '.join(files)}  written: {' '.join(written)}", flush=True)
+    return bases
+
+
+def run_env():
+    env = dict(os.environ)
+    env["OMP_NUM_THREADS"] = "1"
+    # No ODR check of the globals: one static program, and the check takes half of a short run.
+    env["ASAN_OPTIONS"] = "detect_leaks=1:detect_odr_violation=0:halt_on_error=1:abort_on_error=0:exitcode=86:allocator_may_return_null=1"
+    env["UBSAN_OPTIONS"] = "print_stacktrace=1:halt_on_error=1:exitcode=87"
+    return env
+
+
+def lines_of(data):
+    return data.split(b"\n")
+
+
+def mutate(rng, data, kind):
+    """Returns the damaged bytes and a short description."""
+    if kind == "flip" and data:
+        n = rng.choice([1, 1, 1, 2, 4, 16])
+        b = bytearray(data)
+        for _ in range(n):
+            i = rng.randrange(len(b))
+            b[i] = rng.choice([b[i] ^ (1 << rng.randrange(8)), rng.randrange(256), ord(rng.choice("-.e+0 \n9x"))])
+        return bytes(b), f"{n} bytes"
+    if kind == "cut_line":
+        ls = lines_of(data)
+        k = rng.randrange(len(ls) + 1)
+        return b"\n".join(ls[:k]) + (b"\n" if k else b""), f"first {k} of {len(ls)} lines"
+    if kind == "cut_byte" and data:
+        k = rng.randrange(len(data))
+        return data[:k], f"first {k} of {len(data)} bytes"
+    if kind == "drop_lines":
+        ls = lines_of(data)
+        i = rng.randrange(len(ls))
+        n = rng.choice([1, 1, 1, 2, 5, 50])
+        return b"\n".join(ls[:i] + ls[i + n:]), f"lines {i + 1}..{i + n} dropped"
+    if kind == "dup_line":
+        ls = lines_of(data)
+        i = rng.randrange(len(ls))
+        return b"\n".join(ls[:i + 1] + ls[i:]), f"line {i + 1} twice"
+    if kind == "swap_lines":
+        ls = lines_of(data)
+        i, j = rng.randrange(len(ls)), rng.randrange(len(ls))
+        ls[i], ls[j] = ls[j], ls[i]
+        return b"\n".join(ls), f"lines {i + 1} and {j + 1} swapped"
+    if kind == "junk_line":
+        ls = lines_of(data)
+        i = rng.randrange(len(ls) + 1)
+        junk = rng.choice([b"x", b"", b"1 2", b"-", b"\x00\x01", b"1e400 1e400 1e400", b" " * 600, b"9" * 400])
+        return b"\n".join(ls[:i] + [junk] + ls[i:]), f"junk {junk[:20]!r} before line {i + 1}"
+    if kind == "empty":
+        return b"", "empty"
+    if kind == "bad_number":
+        ls = lines_of(data)
+        cands = [i for i, l in enumerate(ls) if re.search(rb"[-+]?\d", l)]
+        if cands:
+            i = rng.choice(cands)
+            nums = list(re.finditer(rb"[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?", ls[i]))
+            m = rng.choice(nums)
+            bad = rng.choice(BAD_NUMBERS).encode()
+            ls[i] = ls[i][:m.start()] + bad + ls[i][m.end():]
+            return b"\n".join(ls), f"line {i + 1}: {m.group(0).decode()} -> {bad.decode()}"
+    return mutate(rng, data, "flip") if data else (b"x", "x")
+
+
+def digest(path):
+    try:
+        return hashlib.sha1(open(path, "rb").read()).hexdigest()
+    except OSError:
+        return None
+
+
+def one_run(args):
+    n, seed, bases, batch, work, timeout = args
+    rng = random.Random(f"{seed}:{n}")
+    base = rng.choice(sorted(bases))
+    src, files, written = bases[base]
+    kind = rng.choice(KINDS)
+    d = tempfile.mkdtemp(prefix=f"run{n}-", dir=os.path.join(work, "tmp"))
+    shutil.copytree(src, d, dirs_exist_ok=True)
+    directory = False
+    if kind == "dir_output" and written:
+        target = rng.choice(written)
+        os.mkdir(os.path.join(d, target))
+        what = "directory in place of the output"
+        directory = True
+    elif kind == "dir_input":
+        target = rng.choice(files)
+        os.remove(os.path.join(d, target))
+        os.mkdir(os.path.join(d, target))
+        what = "directory in place of the input"
+        directory = True
+    else:
+        target = rng.choice(files)
+        path = os.path.join(d, target)
+        data = open(path, "rb").read()
+        new, what = mutate(rng, data, kind if kind != "dir_output" else "flip")
+        open(path, "wb").write(new)
+    mutated_digest = digest(os.path.join(d, target))
+    t0 = time.time()
+    try:
+        p = subprocess.run([batch], cwd=d, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=timeout,
+                           env=run_env())
+        code, err = p.returncode, p.stderr.decode(errors="replace")
+    except subprocess.TimeoutExpired as e:
+        code, err = "timeout", (e.stderr or b"").decode(errors="replace")
+    seconds = time.time() - t0
+    try:
+        log = open(os.path.join(d, "boogie"), errors="replace").read()
+    except OSError:
+        log = ""
+    flags = []
+    if code == "timeout":
+        flags.append("hang")
+    elif SANITIZER.search(err) or code < 0 or code in (86, 87):
+        flags.append("crash")
+    if code == 0 and (directory or REFUSAL.search(log)):
+        flags.append("exit0-err")
+    nan_files = []
+    for root_, dirs, names in os.walk(d):
+        for f in names:
+            p_ = os.path.join(root_, f)
+            rel = os.path.relpath(p_, d)
+            if rel in ("boogie",) or (rel == target and digest(p_) == mutated_digest):
+                continue
+            if rel in files and digest(p_) == digest(os.path.join(src, rel)):
+                continue
+            try:
+                with open(p_, "rb") as fh:
+                    if NAN.search(fh.read()):
+                        nan_files.append(rel)
+            except OSError:
+                pass
+    if nan_files:
+        flags.append("nan")
+    refusal = next((l for l in log.splitlines() if REFUSAL.search(l)), "")
+    line = "\t".join(str(x) for x in (n, base, target, kind, what, code, f"{seconds:.1f}", ",".join(flags) or "-",
+                                       ",".join(nan_files), refusal[:160]))
+    if flags:
+        keep = os.path.join(work, "findings", f"{n}-{base}-{target}-{kind}")
+        shutil.rmtree(keep, ignore_errors=True)
+        shutil.move(d, keep)
+        open(os.path.join(keep, "stderr.txt"), "w").write(err)
+    else:
+        shutil.rmtree(d, ignore_errors=True)
+    return line
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--batch", required=True)
+    ap.add_argument("--work", required=True)
+    ap.add_argument("--runs", type=int, default=5000)
+    ap.add_argument("--first", type=int, default=1)
+    ap.add_argument("--jobs", type=int, default=6)
+    ap.add_argument("--seed", default="1")
+    ap.add_argument("--timeout", type=float, default=60)
+    ap.add_argument("--only", help="run only these run numbers (comma separated)")
+    a = ap.parse_args()
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    work = os.path.abspath(a.work)
+    os.makedirs(os.path.join(work, "tmp"), exist_ok=True)
+    os.makedirs(os.path.join(work, "findings"), exist_ok=True)
+    bases = prepare_bases(root, work, a.batch, a.timeout)
+    numbers = [int(x) for x in a.only.split(",")] if a.only else range(a.first, a.first + a.runs)
+    t0 = time.time()
+    counts, kinds, codes = {}, {}, {}
+    with open(os.path.join(work, "runs.tsv"), "a") as out, \
+            concurrent.futures.ProcessPoolExecutor(a.jobs) as pool:
+        jobs = [(n, a.seed, bases, a.batch, work, a.timeout) for n in numbers]
+        for k, line in enumerate(pool.map(one_run, jobs, chunksize=4), 1):
+            out.write(line + "\n")
+            out.flush()
+            f = line.split("\t")
+            codes[f[5]] = codes.get(f[5], 0) + 1
+            kinds[f[3]] = kinds.get(f[3], 0) + 1
+            for flag in f[7].split(","):
+                counts[flag] = counts.get(flag, 0) + 1
+            if f[7] != "-":
+                print("FLAG", line, flush=True)
+            if k % 250 == 0:
+                print(f"{k} runs, {time.time() - t0:.0f} s, flags {counts}", flush=True)
+    total = len(numbers)
+    print(f"runs {total} in {time.time() - t0:.0f} s ({a.jobs} at a time)")
+    print("exit codes: " + ", ".join(f"{c}: {n}" for c, n in sorted(codes.items(), key=lambda x: -x[1])))
+    print("mutations: " + ", ".join(f"{c}: {n}" for c, n in sorted(kinds.items())))
+    print("flags: " + ", ".join(f"{c}: {n}" for c, n in sorted(counts.items())))
+    flagged = total - counts.get("-", 0)
+    sys.exit(1 if flagged else 0)
+
+
+if __name__ == "__main__":
+    main()

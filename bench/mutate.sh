@@ -1,0 +1,33 @@
+#!/bin/bash
+# Mutation runs of korvu-batch under the address and undefined-behaviour sanitizers: the
+# input files of the example cases (control, unstruc, koosurf, result, bedres; the cases' outer
+# iterations cut to a few steps) are damaged one per run (bytes flipped, the file cut at a line
+# or a byte, lines dropped, doubled, swapped or added, a number replaced by NaN, infinity, a
+# huge or an out-of-range value, an empty file, a directory in place of an input or of a file
+# the run writes) and each run is judged: a crash or sanitizer report, a run past the timeout,
+# exit 0 after a refusal in "boogie" or with a directory in place of a file, a NaN or infinity
+# in a file the run wrote. See bench/mutate.py.
+#
+# Usage: bench/mutate.sh [RUNS] [JOBS]       (default 5000 runs, 6 at a time)
+# Environment:
+#   MUTATE_BUILD    build directory of the sanitizer build (default build-fuzz: the clang build of
+#                   bench/fuzz.sh, address, undefined and float-cast-overflow sanitizers, no
+#                   recovery; korvu-batch is one more target of it)
+#   MUTATE_WORK     runs.tsv, the findings and the base cases (default $MUTATE_BUILD/mutate-work)
+#   MUTATE_SEED     seed of the mutations (default 1); run n of a seed is always the same
+#   MUTATE_FIRST    number of the first run (default 1)
+#   MUTATE_TIMEOUT  seconds per run (default 60)
+# Ends with 1 when a run was flagged; its directory stays in $MUTATE_WORK/findings.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-5000}
+jobs=${2:-6}
+build=${MUTATE_BUILD:-build-fuzz}
+work=$(realpath -m "${MUTATE_WORK:-$build/mutate-work}")
+mkdir -p "$work"
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release -DKORVU_FUZZ=ON \
+  -DKORVU_TESTS=OFF -DKORVU_GUI=OFF >"$work/build.log" 2>&1 &&
+  cmake --build "$build" -j"${MUTATE_BUILD_JOBS:-4}" --target korvu-batch >>"$work/build.log" 2>&1 ||
+  { tail -30 "$work/build.log"; exit 1; }
+exec python3 bench/mutate.py --batch "$(pwd)/$build/korvu-batch" --work "$work" --runs "$runs" --jobs "$jobs" \
+  --seed "${MUTATE_SEED:-1}" --first "${MUTATE_FIRST:-1}" --timeout "${MUTATE_TIMEOUT:-60}"
