@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -238,6 +239,37 @@ TEST_F(SolverSwitchChannel, DriverFourNeighbourEquationCoupledLaterally) {
 }
 TEST_F(SolverSwitchChannel, DriverEightNeighbourEquation) { ExpectNormalDepth("F 36 8\nG 6 1 0 0 0.1 0.01\n", 0.05, 0.1); }
 TEST_F(SolverSwitchChannel, LevelsFromPressure) { ExpectNormalDepth("F 36 0\nF 323 1\nG 6 1 0 0 0.1 0.01\n", 0.05, 0.1); }
+
+// The same channel and horizontal start with the block correction and relaxations that
+// cases/free_surface_channel ships and RefRelax 1.0: the reference-cell and corner-level
+// updates, the driver's level equations with and without the switch, the switch's
+// conveyance equation and the backwater levels each meet the normal depth within 1 % on
+// every grid point of the lines 4 to 17, and carry Q through every section.
+class ShippedSolverLevels : public FreeSurfaceChannel, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ShippedSolverLevels, MeetTheNormalDepthWithinOnePercent) {
+  const double q = 15.625, hn = 1.0;
+  const std::string lines =
+      std::string(GetParam()) + "G 6 1 0 0 1.0 0.01\nK 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\n";
+  Run(ChannelControl(20, q, 20000, lines), ChannelKoosurf(20, [](int, double) { return 10.7109375; }));
+  ASSERT_NE(Log().find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
+  EXPECT_EQ(ErrorBreak.load(), 0);
+  for (int i = 4; i <= 17; ++i)
+    for (int j = 1; j <= kWidthPoints; ++j) EXPECT_NEAR(Depth(i, j), hn, 0.01 * hn) << i << " " << j;
+  ExpectDischarge(q);
+  ExpectSoundGrid();
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, ShippedSolverLevels,
+                         ::testing::Values("F 36 0\n", "F 36 2\n", "F 36 4\n", "F 36 7\n", "F 36 8\n",
+                                           "F 36 4\nF 323 1\n", "F 36 7\nF 323 1\n", "F 36 8\nF 323 1\n",
+                                           "F 36 9\nF 323 1\nF 343 2\n", "F 36 30\n"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name;
+                           for (const char* p = info.param; *p; ++p)
+                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           return name;
+                         });
 
 // Water volume of block 1 from the grid-point levels: each column's plan area times the mean
 // wet depth of its four corners.
