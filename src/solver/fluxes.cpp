@@ -188,19 +188,10 @@ void SumInterfaceFluxes() {
     LogOnce("flux-interface-lists", "Warning: F 137 set after the grid arrays were made: no interface lists\n");
     return;
   }
+  // In the order east, west, south, north.
   for (int c = 1; c <= NoCells; ++c) {
-    struct Side {
-      int* count;
-      int** list;
-      int* own;    // the cell's surface on that side
-      int* facing; // the neighbours' surface facing the cell
-      const char* name;
-    };
-    const Side sides[4] = {{Cnbno_e, Cnbcell_e, Csurfe, Csurfw, "east"},
-                           {Cnbno_w, Cnbcell_w, Csurfw, Csurfe, "west"},
-                           {Cnbno_s, Cnbcell_s, Csurfs, Csurfn, "south"},
-                           {Cnbno_n, Cnbcell_n, Csurfn, Csurfs, "north"}};
-    for (const Side& side : sides) {
+    for (const int k : {kListEast, kListWest, kListSouth, kListNorth}) {
+      const ListSideArrays side = ListSideArraysOf(k);
       const int n = side.count[c];
       if (n <= 0) continue;
       const int f = side.list[c][0];

@@ -105,25 +105,25 @@ void ComputeInterfaceCoefficients() {
     for (const ListSide& side : sides) ListCoefficients(side, c, second_order);
 }
 
+ListSideArrays ListSideArraysOf(int side) {
+  switch (side) {
+    case kListEast: return {Cnbno_e, Cnbcell_e, Csurfe, Csurfw, "east"};
+    case kListWest: return {Cnbno_w, Cnbcell_w, Csurfw, Csurfe, "west"};
+    case kListNorth: return {Cnbno_n, Cnbcell_n, Csurfn, Csurfs, "north"};
+    default: return {Cnbno_s, Cnbcell_s, Csurfs, Csurfn, "south"};
+  }
+}
+
 InterfaceSide ListedFacesOf(int s) {
   if (F137Option <= 0 || !Finterface || !Cnbno_e || s < 1 || Finterface[s] == 0) return {};
-  struct Side {
-    int* count;
-    int** list;
-    int* own;
-    int* facing;
-  };
-  const Side sides[4] = {{Cnbno_e, Cnbcell_e, Csurfe, Csurfw},
-                         {Cnbno_w, Cnbcell_w, Csurfw, Csurfe},
-                         {Cnbno_n, Cnbcell_n, Csurfn, Csurfs},
-                         {Cnbno_s, Cnbcell_s, Csurfs, Csurfn}};
   for (const int c : {Fcell1[s], Fcell2[s]}) {
     if (c < 1 || c > NoCells) continue;
-    for (const Side& side : sides) {
+    for (int k = kListEast; k <= kListSouth; ++k) {
+      const ListSideArrays side = ListSideArraysOf(k);
       const int n = side.count[c];
       if (n <= 0 || side.own[c] != s) continue;
       const int f = side.list[c][0];
-      CheckInterfaceList(c, n, f, "side");
+      CheckInterfaceList(c, n, f, side.name);
       return {n, f, side.facing};
     }
   }
@@ -154,16 +154,14 @@ double InterfaceListSum(int c, bool second) {
 
 bool ListedMean(const double* q, int c, int side, double* value) {
   if (F137Option <= 0 || !Cnbno_e || c < 1 || c > NoCells) return false;
-  int* const counts[4] = {Cnbno_e, Cnbno_w, Cnbno_n, Cnbno_s};
-  int** const lists[4] = {Cnbcell_e, Cnbcell_w, Cnbcell_n, Cnbcell_s};
-  int* const facing[4] = {Csurfw, Csurfe, Csurfs, Csurfn};
-  const int n = counts[side][c];
+  const ListSideArrays lists = ListSideArraysOf(side);
+  const int n = lists.count[c];
   if (n <= 0) return false;
-  const int f = lists[side][c][0];
-  CheckInterfaceList(c, n, f, "side");
+  const int f = lists.list[c][0];
+  CheckInterfaceList(c, n, f, lists.name);
   double sum = 0.0, area = 0.0;
   for (int m = f; m < f + n; ++m) {
-    const double a = Fareas[facing[side][m]];
+    const double a = Fareas[lists.facing[m]];
     sum += a * q[m];
     area += a;
   }

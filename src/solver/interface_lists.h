@@ -31,6 +31,17 @@ double InterfaceListSum(int c, bool second);
 // Sides of the lists, in the order of the cell's faces they replace.
 enum ListSideIndex { kListEast = 0, kListWest = 1, kListNorth = 2, kListSouth = 3 };
 
+// The arrays of one side of the lists: the counts and first cells, the cell's own face on
+// that side and the listed cells' faces toward it.
+struct ListSideArrays {
+  int* count;
+  int** list;
+  int* own;
+  int* facing;
+  const char* name;
+};
+ListSideArrays ListSideArraysOf(int side);
+
 // With a list on that side of cell c: the mean of q over the listed cells weighted by the
 // areas of their faces toward c (the value beside the whole face of c, which the listed
 // cells tile), into *value, and true. Without a list: false.
