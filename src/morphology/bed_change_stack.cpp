@@ -28,12 +28,6 @@ namespace {
 
 int Top(int b) { return std::clamp(BlayerTop[b], 0, NoLayers); }
 
-double StackThickness(int b) {
-  double t = 0.0;
-  for (int l = 0; l <= Top(b); ++l) t += BSedDistrib[l][0][b];
-  return t;
-}
-
 // Bed cell of column (i, j) when the column takes part in a mean (it has a bottom cell).
 int PresentBed(int i, int j) {
   const int b = ColumnBed(i, j);

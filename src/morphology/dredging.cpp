@@ -353,12 +353,6 @@ std::vector<double> StackSolids(int b) {
   return v;
 }
 
-double StackThickness(int b) {
-  double t = 0.0;
-  for (int l = 0; l <= std::clamp(BlayerTop[b], 0, NoLayers); ++l) t += BSedDistrib[l][0][b];
-  return t;
-}
-
 // Bed cell b gives up the top x metres of its stack (no more than it holds) to the dredger.
 // What leaves is sediment that leaves the river: the mass balance counts it as outflow and as
 // bed change, so the defects stay as they were.

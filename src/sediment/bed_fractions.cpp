@@ -27,12 +27,6 @@ double& Thickness(int l, int b) { return BSedDistrib[l][0][b]; }
 double Fraction(int l, int s, int b) { return BSedDistrib[l][s][b]; }
 int Top(int b) { return std::clamp(BlayerTop[b], 0, NoLayers); }
 
-double StackThickness(int b) {
-  double t = 0.0;
-  for (int l = 0; l <= Top(b); ++l) t += Thickness(l, b);
-  return t;
-}
-
 bool ValidCell(int c) { return c >= 1 && c <= NoCells; }
 
 double SpreadSolidFraction(int l, int b) {

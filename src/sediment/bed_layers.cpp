@@ -139,6 +139,13 @@ double ReferenceLayerThickness() {
 
 double LayerSolidFraction(int l, int b) { return Bsolidfraction ? Bsolidfraction[l][b] : SolidFraction; }
 
+double StackThickness(int b) {
+  if (!BSedDistrib || !BlayerTop) return 0.0;
+  double t = 0.0;
+  for (int l = 0; l <= std::clamp(BlayerTop[b], 0, NoLayers); ++l) t += BSedDistrib[l][0][b];
+  return t;
+}
+
 double ChangeLayerFraction(int b, int l, int s, double x) {
   const double phi = LayerSolidFraction(l, b);
   const double V = Thickness(l, b) * phi;

@@ -15,6 +15,9 @@
 double ReferenceLayerThickness();
 // Solid fraction of layer l of bed cell b.
 double LayerSolidFraction(int l, int b);
+// Bulk thickness (m) of the whole layer stack of bed cell b, layers 0 to its top layer; 0
+// before the stacks exist.
+double StackThickness(int b);
 
 // Applies the step's bed change, given per size in Bbedchange[s][b] (bulk metres, positive
 // deposition), to the stack: a deposit becomes a new top layer (after one merge when the stack

@@ -10,6 +10,7 @@
 #include "model/log.h"
 #include "model/runstate.h"
 #include "output/out_file.h"
+#include "sediment/bed_layers.h"
 #include "sediment/sediment_state.h"
 
 namespace {
@@ -39,13 +40,6 @@ void ForColumnCells(int i, int j, F&& fn) {
     fn(c);
     c = Ccellt[c];
   }
-}
-
-double StackThickness(int b) {
-  if (!BSedDistrib || !BlayerTop) return 0.0;
-  double t = 0.0;
-  for (int l = 0; l <= std::clamp(BlayerTop[b], 0, NoLayers); ++l) t += BSedDistrib[l][0][b];
-  return t;
 }
 
 Section Balance(int i, int j, bool first, bool last) {
