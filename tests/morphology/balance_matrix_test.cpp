@@ -38,7 +38,7 @@ Files Example(const Combo& c, int steps) {
     control.replace(at, a.size(), b);
   };
   replace("K 1 10", "K 1 " + std::to_string(steps));
-  replace("M 1 1 0.001", "M 1 1 0.0005\nM 1 2 0.0005");
+  replace("M 1 1 0.00073", "M 1 1 0.0005\nM 1 2 0.0005");
   if (c.f37 != 3) {
     replace("F 37 3\nF 134 5", "F 37 " + std::to_string(c.f37));
     const std::string src = std::string(KORVU_SOURCE_DIR) + "/cases/sediment_channel/";

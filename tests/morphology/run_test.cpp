@@ -272,7 +272,13 @@ TEST(SedimentRun, RestartStackCloseToTheGridRuns) {
 namespace {
 
 // The example case cases/sediment_channel: its shipped flow restart fits its grid and control,
-// and the sand fed at the inlet (M 1 1 0.001) is 0.1 m3/s x 1000 x 0.001 x 2.65 per second.
+// and the sand fed at the inlet (M 1 1 0.00073) is 0.1 m3/s x 1000 x 0.00073 x 2.65 per second.
+// The feed is the reach's transport capacity worked out by hand (make_case.sh): van Rijn's
+// reference concentration at the reach's bed shear held over the bottom cell, the Rouse profile
+// above it, over the logarithmic velocity profile. Fed so, the reach keeps its bed: once the
+// suspension has filled (step 10), what settles or scours is a small share of the sand fed,
+// and the outflow matches the inflow. A transport that drifts from the hand value, or an end
+// of the reach that scours or fills on its own, shows here.
 TEST(SedimentRun, ExampleCaseRuns) {
   const std::string src = std::string(KORVU_SOURCE_DIR) + "/cases/sediment_channel/";
   Files files;
@@ -282,10 +288,19 @@ TEST(SedimentRun, ExampleCaseRuns) {
   const std::string log = ReadFile(dir + "/boogie");
   EXPECT_NE(log.find("Time: 600.000000 seconds\n"), std::string::npos);
   EXPECT_NE(log.find("Continuity: Bedchange "), std::string::npos);
-  EXPECT_NE(log.find(", Inflow 159 kg, "), std::string::npos) << Tail(dir + "/boogie", 600);
+  EXPECT_NE(log.find(", Inflow 116.07 kg, "), std::string::npos) << Tail(dir + "/boogie", 600);
   EXPECT_NE(log.find("Have written con2res file \n"), std::string::npos);
   // Every row of the continuity table balances within 0.01 % of the sediment moved.
-  for (const std::vector<double>& r : TableRows(log, 1)) EXPECT_LT(std::fabs(r[7]), 0.01);
+  const std::vector<std::vector<double>> rows = TableRows(log, 1);
+  for (const std::vector<double>& r : rows) EXPECT_LT(std::fabs(r[7]), 0.01);
+  // Tables at steps 1..10, 20, ..., 60: from step 10 to the end the bed takes up or gives
+  // less than 1 % of the sand fed in that time, and as much leaves as enters, within 1 %.
+  ASSERT_EQ(rows.size(), 15u);
+  const std::vector<double>&filled = rows[9], &end = rows.back();
+  const double fed = end[0] - filled[0], left = end[1] - filled[1], bed = end[4] - filled[4];
+  EXPECT_NEAR(fed, 0.1 * 1000.0 * 0.00073 * 2.65 * 500.0, 1e-3);
+  EXPECT_LT(std::fabs(bed), 0.01 * fed) << "bed change " << bed << " kg of " << fed << " kg fed";
+  EXPECT_NEAR(left, fed, 0.01 * fed);
   // The volume of the bed change is the bed's mass change at 2.65 t/m3 and solid fraction 0.5,
   // of the same sign, at every table.
   int lines = 0;
