@@ -440,13 +440,24 @@ void AddSedimentInflow(int s) {
       if (!Valid(c) || !IsBottom(c)) continue;
       const int b = BedOf(c);
       if (b <= 0) continue;
+      // The bottom cell lets out the water the flow passes through the face: the even share
+      // of a fixed outflow, the velocity share of a zero-gradient one (the flow spreads the
+      // group's discharge by the same weights). Mixing in an even share (F 252 below 1) made
+      // the bed's budget send more sand out of the slow bottom cells than their water carries:
+      // the bed eroded and the sand went nowhere, 5 % of the feed in 60 steps of the example.
       double t;
-      if (g.zerograd == 0)
+      if (g.zerograd == 0) {
         t = Fareas[f] * S;
-      else if (g.zerograd == 1)
-        t = F252_1 * share(f) * GroupDischarge[gi] / (W + 1e-40) + (1.0 - F252_1) * Fareas[f] * S;
-      else
+      } else if (g.zerograd == 1) {
+        t = share(f) * GroupDischarge[gi] / (W + 1e-40);
+        if (F252_1 != 1.0)
+          LogOnce("zero-gradient-outflow-share",
+                  "Zero-gradient outflow group %d: its bottom cells let out the water the flow passes "
+                  "them, F 252 (%g) is not used\n",
+                  gi, F252_1);
+      } else {
         continue;
+      }
       Bcapm[s][b] += t;
       if (s == 1) Bgroupflux[b] -= t;
     }
