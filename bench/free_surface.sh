@@ -4,9 +4,10 @@
 # (1/1024, 1/512) and two roughnesses (Strickler 50, 30), an M1 and an M2 curve behind an
 # outlet level held 1.25 and 0.8 times the normal depth, a channel whose last grid line across
 # is a dry bank 1.5 m high, and a reservoir on that section held three times its normal depth
-# at the outlet, its shore line on the bank's slope. Each case runs twice with the solver lines of cases/free_surface_channel (the
-# rigid-lid channel's K 3 and K 5, G 6 RefRelax 1.0, an update every 20 iterations, the
-# surface slope between neighbouring points held below F 148):
+# at the outlet, its shore line on the bank's slope. Each case runs twice with the solver
+# lines of cases/free_surface_channel (the rigid-lid channel's K 3 and K 5, its level method
+# F 36, G 6 RefRelax 1.0, the reference column at the outlet, the surface slope between
+# neighbouring points held below F 148):
 #   lid: the surface fixed at the reference levels (no F 36, no G 6);
 #   free: the free surface from a horizontal start at the outlet level (rows "flat"), and
 #         from a start 0.3 m above the reference upstream of the outlet column, whose level
@@ -25,10 +26,10 @@
 # log law U / u* = 5.75 log10(12.2 R / ks) with the roughness height ks = (26 / Strickler)^6
 # that the bed's wall law takes, or "strickler", U = Strickler R^(2/3) Sf^(1/2). The two agree
 # within 0.5 % of the depth where the depth is some fifty times ks (Strickler 50 in 1 m of
-# water) and part by 9 % at 2.4 times ks (Strickler 30), where the 3D flow follows the log law.
+# water) and part by 8 to 9 % at two ks (Strickler 30), where the 3D flow follows the log law.
 #
-# BENCH_SURFACE gives the level method's lines in place of "F 36 0" ("\n" between lines),
-# BENCH_REFRELAX the G 6 RefRelax (1.0), BENCH_CASES the case names to run (all),
+# BENCH_SURFACE gives the level method's lines in place of the example's F 36 line ("\n"
+# between lines), BENCH_REFRELAX the G 6 RefRelax (1.0), BENCH_CASES the case names to run (all),
 # BENCH_REFLAW the reference's resistance law (keulegan).
 #
 # Usage: bash bench/free_surface.sh
@@ -40,7 +41,7 @@ tool="$root/build/bench_free_surface_levels"
 work=$(mktemp -d)
 [ -n "${BENCH_KEEP:-}" ] && echo "cases in $work" >&2 || trap 'rm -rf "$work"' EXIT
 solver=$(grep -E '^(K (3|4|5)|F 148) ' "$root/cases/free_surface_channel/control")
-surface=${BENCH_SURFACE:-F 36 0}
+surface=${BENCH_SURFACE:-$(grep -E '^F 36 ' "$root/cases/free_surface_channel/control")}
 refrelax=${BENCH_REFRELAX:-1.0}
 reflaw=${BENCH_REFLAW:-keulegan}
 case "$reflaw" in keulegan|strickler) ;; *) echo "BENCH_REFLAW: keulegan or strickler" >&2; exit 1 ;; esac

@@ -48,7 +48,8 @@ struct SettleCase {
   double fall;       // bed drop per grid line is 1/fall m
   double level;      // start surface
   double q;          // m3/s
-  const char* g6;    // the free-surface line
+  const char* method;  // the level method's line
+  const char* g6;    // the free-surface lines
 };
 
 class SettledSurface : public ::testing::TestWithParam<SettleCase> {
@@ -76,9 +77,9 @@ TEST_P(SettledSurface, ConvergedLevelsStayWhereFurtherIterationsPutThem) {
   char control[800];
   // The example channel's corrections and relaxations, which converge a rigid lid fast.
   std::snprintf(control, sizeof control,
-                "T settling channel\nG 1 22 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 %g\nF 237 2 %g\nF 36 0\n"
+                "T settling channel\nG 1 22 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 %g\nF 237 2 %g\n%s\n"
                 "F 91 20 4\n%s\nK 1 4000 20\nF 2 YWX\nK 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nF 263 2 1\n",
-                k.q, k.q, k.g6);
+                k.q, k.q, k.method, k.g6);
   WriteFile("control", control);
   WriteFile("koosurf", Koosurf(k.fall, k.level));
   ASSERT_TRUE(GenerateFromKoosurf());
@@ -112,12 +113,17 @@ TEST_P(SettledSurface, ConvergedLevelsStayWhereFurtherIterationsPutThem) {
 // The example channel (slope 1/1024, normal depth 1 m) from a horizontal surface 0.29 m low at
 // the inflow, with the shipped update residual 0.01 and with 1e-4, below which the residuals
 // of the fast settings fall before the first update; and a steeper channel (1/512, normal
-// depth 0.81 m) from a surface 0.3 m too high at the outlet.
+// depth 0.81 m) from a surface 0.3 m too high at the outlet. Each with the reference-cell
+// update (F 36 0, RefRelax 0.1) and with the example's corner-level update (F 36 2, RefRelax
+// 1.0, the surface slope bound F 148), which moves the levels every 20 iterations.
 INSTANTIATE_TEST_SUITE_P(
     Channels, SettledSurface,
-    ::testing::Values(SettleCase{"flat", 64.0, 10.7109375, 15.625, "G 6 1 0 0 0.1 0.01"},
-                      SettleCase{"flat_low_limit", 64.0, 10.7109375, 15.625, "G 6 1 0 0 0.1 0.0001"},
-                      SettleCase{"steep_high", 32.0, 9.40625 + 1.11, 15.625, "G 6 1 0 0 0.1 0.01"}),
+    ::testing::Values(SettleCase{"flat", 64.0, 10.7109375, 15.625, "F 36 0", "G 6 1 0 0 0.1 0.01"},
+                      SettleCase{"flat_low_limit", 64.0, 10.7109375, 15.625, "F 36 0", "G 6 1 0 0 0.1 0.0001"},
+                      SettleCase{"steep_high", 32.0, 9.40625 + 1.11, 15.625, "F 36 0", "G 6 1 0 0 0.1 0.01"},
+                      SettleCase{"example_flat", 64.0, 10.7109375, 15.625, "F 36 2", "G 6 1 0 0 1.0 0.01\nF 148 0.7"},
+                      SettleCase{"example_steep_high", 32.0, 9.40625 + 1.11, 15.625, "F 36 2",
+                                 "G 6 1 0 0 1.0 0.01\nF 148 0.7"}),
     [](const ::testing::TestParamInfo<SettleCase>& i) { return std::string(i.param.name); });
 
 // A steep rough channel (bed slope 1/512, Strickler 30, 0.9375 m3/s per metre) with the
