@@ -4,24 +4,33 @@
 # (1/1024, 1/512) and two roughnesses (Strickler 50, 30), an M1 and an M2 curve behind an
 # outlet level held 1.25 and 0.8 times the normal depth, a channel whose last grid line across
 # is a dry bank 1.5 m high, and a reservoir on that section held three times its normal depth
-# at the outlet, its shore line on the bank's slope. Each case runs twice with the solver lines of cases/free_surface_channel (the
-# rigid-lid channel's K 3 and K 5, G 6 RefRelax 1.0, an update every 20 iterations):
+# at the outlet, its shore line on the bank's slope. Each case runs twice with the solver
+# lines of cases/free_surface_channel (the rigid-lid channel's K 3 and K 5, its level method
+# F 36, G 6 RefRelax 1.0, the reference column at the outlet, the surface slope between
+# neighbouring points held below F 148):
 #   lid: the surface fixed at the reference levels (no F 36, no G 6);
 #   free: the free surface from a horizontal start at the outlet level (rows "flat"), and
 #         from a start 0.3 m above the reference upstream of the outlet column, whose level
 #         the reference column holds ("high").
 # Printed per case: iterations and seconds of both (whole process), their ratios, the
 # free run's surface updates and regrids, and the largest difference between the free
-# run's levels and the reference (Strickler's normal depth; for M1, M2 and the reservoir a
-# standard step with Strickler's friction slope over the wet section; for the dry bank the
-# normal depth of the wet section) over the
+# run's levels and the reference (the normal depth; for M1, M2 and the reservoir a
+# standard step with the friction slope of the same law over the wet section; the bank
+# section's conveyance summed over its verticals, each at its own depth) over the
 # wet grid points of the lines 4 to 17 (the inflow and outflow lines are set by the groups),
-# and lid_SfS: the friction slope the 3D flow needs at the reference levels over the bed
-# slope (1 where its bed law gives Strickler's friction; the free surface settles deeper
-# where it is above 1, shallower below).
+# hn/hS: the reference's normal depth over Strickler's, and lid_SfS: the friction slope the
+# 3D flow needs at the reference levels over the bed slope (1 where its bed law gives the
+# reference's friction; the free surface settles deeper where it is above 1, shallower below).
 #
-# BENCH_SURFACE gives the level method's lines in place of "F 36 0" ("\n" between lines),
-# BENCH_REFRELAX the G 6 RefRelax (1.0), BENCH_CASES the case names to run (all).
+# The reference's resistance law (BENCH_REFLAW): "keulegan" (the default), the rough-channel
+# log law U / u* = 5.75 log10(12.2 R / ks) with the roughness height ks = (26 / Strickler)^6
+# that the bed's wall law takes, or "strickler", U = Strickler R^(2/3) Sf^(1/2). The two agree
+# within 0.5 % of the depth where the depth is some fifty times ks (Strickler 50 in 1 m of
+# water) and part by 8 to 9 % at two ks (Strickler 30), where the 3D flow follows the log law.
+#
+# BENCH_SURFACE gives the level method's lines in place of the example's F 36 line ("\n"
+# between lines), BENCH_REFRELAX the G 6 RefRelax (1.0), BENCH_CASES the case names to run (all),
+# BENCH_REFLAW the reference's resistance law (keulegan).
 #
 # Usage: bash bench/free_surface.sh
 #        BENCH_SURFACE='F 36 4\nF 323 1' BENCH_REFRELAX=0.1 bash bench/free_surface.sh
@@ -31,9 +40,11 @@ tool="$root/build/bench_free_surface_levels"
 [ -x "$tool" ] || { echo "build first: cmake --build build --target bench_free_surface_levels" >&2; exit 1; }
 work=$(mktemp -d)
 [ -n "${BENCH_KEEP:-}" ] && echo "cases in $work" >&2 || trap 'rm -rf "$work"' EXIT
-solver=$(grep -E '^K (3|4|5) ' "$root/cases/free_surface_channel/control")
-surface=${BENCH_SURFACE:-F 36 0}
+solver=$(grep -E '^(K (3|4|5)|F 148) ' "$root/cases/free_surface_channel/control")
+surface=${BENCH_SURFACE:-$(grep -E '^F 36 ' "$root/cases/free_surface_channel/control")}
 refrelax=${BENCH_REFRELAX:-1.0}
+reflaw=${BENCH_REFLAW:-keulegan}
+case "$reflaw" in keulegan|strickler) ;; *) echo "BENCH_REFLAW: keulegan or strickler" >&2; exit 1 ;; esac
 
 # case: name fall(1/slope) strickler q kind(normal|m1|m2|bank|reservoir)
 cases="nd_s1024_k50 1024 50 15.625 normal
@@ -49,7 +60,7 @@ res_s1024_k50 1024 50 3.0 reservoir"
 geometry() {
   python3 - "$@" <<'PY'
 import sys, math
-d, mode, fall, K, q, kind = sys.argv[1], sys.argv[2], float(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5]), sys.argv[6]
+d, mode, fall, K, q, kind, law = sys.argv[1], sys.argv[2], float(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5]), sys.argv[6], sys.argv[7]
 S = 1.0 / fall
 ni, nj, dx, dy = 20, 6, 16.0, 2.0
 bank = kind in ("bank", "reservoir")  # the last grid line across is a bank 1.5 m high
@@ -62,14 +73,34 @@ def section(h):  # area and wetted perimeter at depth h over the channel bed (wa
     w = min(h, 1.5) * 2.0 / 1.5  # the bank's slope reaches 2 m across at its top
     a = 8.0 * h + 0.5 * w * min(h, 1.5) + max(h - 1.5, 0.0) * 2.0
     return a, 8.0 + math.hypot(w, min(h, 1.5))
-def section_q(h):  # Strickler's discharge at depth h
+ks = (26.0 / K) ** 6  # the roughness height the wall law takes for Strickler's K
+def unit_conveyance(d):  # discharge per metre of width per unit root of the friction slope
+    if law == "strickler":
+        return K * d ** (5.0 / 3.0)
+    # Keulegan's rough-channel law U / u* = 5.75 log10(12.2 d / ks), u* = sqrt(g d Sf)
+    return d * math.sqrt(9.81 * d) * 5.75 * math.log10(12.2 * d / ks) if 12.2 * d > ks else 0.0
+def conveyance(h):  # discharge per unit root of the friction slope at depth h
+    if not bank:
+        return 10.0 * unit_conveyance(h)
+    # The bank section as verticals side by side, each with its own depth (on the bank's
+    # slope h - 0.75 x, x the distance from its foot): the 3D flow carries its discharge where
+    # the water is deep, which one hydraulic radius of the whole section does not see.
+    n = 400
+    return 8.0 * unit_conveyance(h) + sum(unit_conveyance(h - 0.75 * (k + 0.5) * 2.0 / n) for k in range(n)) * 2.0 / n
+def section_q(h):  # the discharge of uniform flow at depth h
+    return conveyance(h) * math.sqrt(S)
+def normal_depth(qof):
+    lo, hi = 0.01, 5.0
+    for _ in range(200):
+        m = 0.5 * (lo + hi)
+        lo, hi = (m, hi) if qof(m) < q else (lo, m)
+    return 0.5 * (lo + hi)
+hn = normal_depth(section_q)
+def strickler_q(h):
     a, p = section(h)
     return K * a * (a / p) ** (2.0 / 3.0) * math.sqrt(S)
-lo, hi = 0.01, 5.0
-for _ in range(200):
-    m = 0.5 * (lo + hi)
-    lo, hi = (m, hi) if section_q(m) < q else (lo, m)
-hn = 0.5 * (lo + hi)
+with open(d + "/hn.txt", "w") as f:  # the reference's normal depth over Strickler's
+    f.write("%.4f\n" % (hn / normal_depth(strickler_q)))
 ref = {}
 # The outlet depth: 1.25 (M1) or 0.8 (M2) times the normal depth, or a reservoir held 1.2 m
 # deep at the outlet (three times its normal depth), whose shore line climbs the bank's slope
@@ -77,13 +108,12 @@ ref = {}
 outlet = {"m1": 1.25 * hn, "m2": 0.8 * hn, "reservoir": 1.2}.get(kind)
 if outlet is not None:
     # A standard step of the energy equation up from the outlet, velocity head included, the
-    # friction slope the mean of both ends' (Strickler's, over the whole section).
+    # friction slope the mean of both ends' (of the reference's law, over the whole section).
     def E(z, hh):
         a, _ = section(hh)
         return z + hh + (q / a) ** 2 / 19.62
     def sf(hh):
-        a, p = section(hh)
-        return (q / (K * a * (a / p) ** (2.0 / 3.0))) ** 2
+        return (q / conveyance(hh)) ** 2
     h = outlet
     ref[ni] = bed(ni, 1) + h
     for i in range(ni - 1, 0, -1):
@@ -127,7 +157,7 @@ run() {  # $1 dir $2 lid|free, prints "iters seconds"
   printf "%s %.2f %s\n" "${it:-?}" "$(echo "$end - $start" | bc)" "$conv"
 }
 
-printf "%-15s %-5s %7s %6s %4s %7s %6s %4s %7s %7s %7s %7s %9s %8s\n" case start lid_it lid_s conv free_it free_s conv it_ratio s_ratio updates regrids max_dz_m lid_SfS
+printf "%-15s %-5s %7s %6s %4s %7s %6s %4s %7s %7s %7s %7s %9s %6s %8s\n" case start lid_it lid_s conv free_it free_s conv it_ratio s_ratio updates regrids max_dz_m hn/hS lid_SfS
 sum_lid_it=0 sum_free_it=0 sum_lid_s=0 sum_free_s=0
 while read -r name fall K q kind; do
  [ -n "${BENCH_CASES:-}" ] && [[ " $BENCH_CASES " != *" $name "* ]] && continue
@@ -136,7 +166,7 @@ while read -r name fall K q kind; do
   for mode in lid $free; do
     dir="$work/$name-$mode"
     mkdir -p "$dir"
-    geometry "$dir" "$mode" "$fall" "$K" "$q" "$kind"
+    geometry "$dir" "$mode" "$fall" "$K" "$q" "$kind" "$reflaw"
     {
       echo "T $name $mode"
       echo "G 1 22 8 6 1"
@@ -176,7 +206,7 @@ PY
 )
   # The friction slope the 3D flow needs at the reference depth, from the fall of the lid run's
   # pressure along the top cells of lines 5 to 16 (the pressure is piezometric: a uniform flow
-  # that follows Strickler's formula exactly falls by rho g S), over the bed slope.
+  # that follows the reference's law exactly falls by rho g S), over the bed slope.
   sfs=$(python3 - "$work/$name-lid" "$fall" <<'PY'
 import sys
 d, fall = sys.argv[1], float(sys.argv[2])
@@ -194,7 +224,7 @@ PY
 )
   itr=$(echo "scale=2; $fit / $lit" | bc)
   sr=$(echo "scale=2; $fs / $ls" | bc)
-  printf "%-15s %-5s %7s %6s %4s %7s %6s %4s %7s %7s %7s %7s %9s %8s\n" "$name" "$startmode" "$lit" "$ls" "$lconv" "$fit" "$fs" "$fconv" "$itr" "$sr" "${upd:-0}" "${reg:-0}" "$dz" "$sfs"
+  printf "%-15s %-5s %7s %6s %4s %7s %6s %4s %7s %7s %7s %7s %9s %6s %8s\n" "$name" "$startmode" "$lit" "$ls" "$lconv" "$fit" "$fs" "$fconv" "$itr" "$sr" "${upd:-0}" "${reg:-0}" "$dz" "$(cat "$work/$name-lid/hn.txt")" "$sfs"
   sum_lid_it=$((sum_lid_it + lit)); sum_free_it=$((sum_free_it + fit))
   sum_lid_s=$(echo "$sum_lid_s + $ls" | bc); sum_free_s=$(echo "$sum_free_s + $fs" | bc)
  done

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/batch.h"
@@ -47,7 +48,8 @@ struct SettleCase {
   double fall;       // bed drop per grid line is 1/fall m
   double level;      // start surface
   double q;          // m3/s
-  const char* g6;    // the free-surface line
+  const char* method;  // the level method's line
+  const char* g6;    // the free-surface lines
 };
 
 class SettledSurface : public ::testing::TestWithParam<SettleCase> {
@@ -75,9 +77,9 @@ TEST_P(SettledSurface, ConvergedLevelsStayWhereFurtherIterationsPutThem) {
   char control[800];
   // The example channel's corrections and relaxations, which converge a rigid lid fast.
   std::snprintf(control, sizeof control,
-                "T settling channel\nG 1 22 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 %g\nF 237 2 %g\nF 36 0\n"
+                "T settling channel\nG 1 22 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 %g\nF 237 2 %g\n%s\n"
                 "F 91 20 4\n%s\nK 1 4000 20\nF 2 YWX\nK 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nF 263 2 1\n",
-                k.q, k.q, k.g6);
+                k.q, k.q, k.method, k.g6);
   WriteFile("control", control);
   WriteFile("koosurf", Koosurf(k.fall, k.level));
   ASSERT_TRUE(GenerateFromKoosurf());
@@ -111,13 +113,71 @@ TEST_P(SettledSurface, ConvergedLevelsStayWhereFurtherIterationsPutThem) {
 // The example channel (slope 1/1024, normal depth 1 m) from a horizontal surface 0.29 m low at
 // the inflow, with the shipped update residual 0.01 and with 1e-4, below which the residuals
 // of the fast settings fall before the first update; and a steeper channel (1/512, normal
-// depth 0.81 m) from a surface 0.3 m too high at the outlet.
+// depth 0.81 m) from a surface 0.3 m too high at the outlet. Each with the reference-cell
+// update (F 36 0, RefRelax 0.1) and with the example's corner-level update (F 36 2, RefRelax
+// 1.0, the surface slope bound F 148), which moves the levels every 20 iterations.
 INSTANTIATE_TEST_SUITE_P(
     Channels, SettledSurface,
-    ::testing::Values(SettleCase{"flat", 64.0, 10.7109375, 15.625, "G 6 1 0 0 0.1 0.01"},
-                      SettleCase{"flat_low_limit", 64.0, 10.7109375, 15.625, "G 6 1 0 0 0.1 0.0001"},
-                      SettleCase{"steep_high", 32.0, 9.40625 + 1.11, 15.625, "G 6 1 0 0 0.1 0.01"}),
+    ::testing::Values(SettleCase{"flat", 64.0, 10.7109375, 15.625, "F 36 0", "G 6 1 0 0 0.1 0.01"},
+                      SettleCase{"flat_low_limit", 64.0, 10.7109375, 15.625, "F 36 0", "G 6 1 0 0 0.1 0.0001"},
+                      SettleCase{"steep_high", 32.0, 9.40625 + 1.11, 15.625, "F 36 0", "G 6 1 0 0 0.1 0.01"},
+                      SettleCase{"example_flat", 64.0, 10.7109375, 15.625, "F 36 2", "G 6 1 0 0 1.0 0.01\nF 148 0.7"},
+                      SettleCase{"example_steep_high", 32.0, 9.40625 + 1.11, 15.625, "F 36 2",
+                                 "G 6 1 0 0 1.0 0.01\nF 148 0.7"}),
     [](const ::testing::TestParamInfo<SettleCase>& i) { return std::string(i.param.name); });
+
+// A steep rough channel (bed slope 1/512, Strickler 30, 0.9375 m3/s per metre) with the
+// example's shipped lines, from a start 0.08 m below the outlet level upstream of the two
+// outlet lines: 0.23 m deep at the inflow, where the flow is supercritical and the rigid-lid
+// friction on the start asks for a level 8 m higher. Without a bound on the surface slope the
+// first update takes that whole rise and the run diverges; with the example's F 148 it
+// settles at the uniform depth of the roughness height the bed law takes,
+// ks = (26 / 30)^6 = 0.424 m, by Keulegan's law U / u* = 5.75 log10(12.2 h / ks):
+// 0.888 m (Strickler's formula, which parts from the log law where the depth is only twice
+// ks, gives 0.812 m). The 3D flow on its four cells over the depth settles 1.3 % below it.
+TEST(SettledSurface, SteepRoughChannelFromShallowStartReachesItsUniformDepth) {
+  char cwd[4096];
+  std::string home;
+  if (getcwd(cwd, sizeof cwd)) home = cwd;
+  const double q = 0.9375, slope = 1.0 / 512.0, ks = std::pow(26.0 / 30.0, 6.0);
+  double lo = 0.1, hi = 3.0;
+  for (int n = 0; n < 100; ++n) {
+    const double h = 0.5 * (lo + hi);
+    (h * std::sqrt(9.81 * h * slope) * 5.75 * std::log10(12.2 * h / ks) < q ? lo : hi) = h;
+  }
+  const double hn = 0.5 * (lo + hi);
+  ASSERT_NEAR(hn, 0.888, 0.001);
+  std::string control = ReadFile(std::string(KORVU_SOURCE_DIR) + "/cases/free_surface_channel/control");
+  for (auto [from, to] : {std::pair<std::string, std::string>{"W 1 50\n", "W 1 30\n"},
+                          {"F 237 1 15.625\n", "F 237 1 9.375\n"},
+                          {"F 237 2 15.625\n", "F 237 2 9.375\n"}}) {
+    const size_t at = control.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    control.replace(at, from.size(), to);
+  }
+  ASSERT_NE(control.find("\nF 148 "), std::string::npos);
+  const std::string dir = MakeTempCase("steeprough");
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  WriteFile("control", control);
+  // The outlet column (between grid lines 19 and 20, F 91 20 4) at the uniform depth.
+  const double outlet = 10.0 - 18.5 / 32.0 + hn;
+  std::string koosurf;
+  char line[160];
+  for (int i = 1; i <= 20; ++i)
+    for (int j = 1; j <= 6; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * 16.0, (j - 1) * 2.0,
+                    10.0 - (i - 1) / 32.0, i >= 19 ? outlet : outlet - 0.08);
+      koosurf += line;
+    }
+  WriteFile("koosurf", koosurf);
+  ASSERT_TRUE(GenerateFromKoosurf());
+  RunSteadyFlowFromRest();
+  EXPECT_EQ(ErrorBreak.load(), 0);
+  EXPECT_NE(ReadFile(dir + "/boogie").find("Solution converged"), std::string::npos) << Tail(dir + "/boogie", 1500);
+  for (int i = 4; i <= 17; ++i)
+    for (int j = 1; j <= 6; ++j) EXPECT_NEAR(zval[i][j][znumber] - zval[i][j][1], hn, 0.02 * hn) << i << " " << j;
+  if (!home.empty()) (void)chdir(home.c_str());
+}
 
 }  // namespace
 
