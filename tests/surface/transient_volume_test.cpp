@@ -17,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -52,6 +54,8 @@ const VolumeRow kRows[] = {
 constexpr int kNi = 10, kNj = 6;
 
 double Bed(int i, int j, double bank) { return 10.0 - (i - 1) / 64.0 + bank * (j - 1); }
+
+void PrintTo(const VolumeRow& row, std::ostream* os) { *os << row.name; }
 
 class TransientVolume : public ::testing::TestWithParam<VolumeRow> {};
 
@@ -109,5 +113,65 @@ TEST_P(TransientVolume, KeepsTheWaterOfEqualInflowAndOutflow) {
 
 INSTANTIATE_TEST_SUITE_P(Methods, TransientVolume, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<VolumeRow>& info) { return std::string(info.param.name); });
+
+// A lake at rest in a transient run of 600 s (F 36 5): 110 m long over a flat bed 2 m deep, a
+// bank rising 1.5 m a grid line (5 m) across from the fourth line, so that its water's edge
+// lies inside a column line, and a through-flow of 1e-3 m3/s (the driver needs a discharge).
+// Every level stays within 1 mm of its start, the grid of the last regrid has the cell count of
+// the first, and no current exceeds three times the through-flow's mean speed (discharge over the
+// wet section, 36.7 m2).
+TEST(TransientLake, DryBankStaysAtRest) {
+  const double level = 12.0;
+  auto bed = [](int j) { return j > 4 ? 10.0 + 1.5 * (j - 4) : 10.0; };
+  std::string koosurf;
+  char line[200];
+  for (int i = 1; i <= 12; ++i)
+    for (int j = 1; j <= 7; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, (i - 1) * 10.0, (j - 1) * 5.0, bed(j), level);
+      koosurf += line;
+    }
+  const std::string dir = MakeTempCase("transient_lake");
+  WriteFile(dir + "/koosurf", koosurf);
+  WriteFile(dir + "/control",
+            "T lake\nG 1 14 9 8 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 0.001\nF 237 2 0.001\nF 91 12 2\n"
+            "K 1 600 20\nF 33 1 10\nF 2 YWMHX\nF 36 5\n");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("Iter: 600,"), std::string::npos);
+  // The first grid's count (a transient run announces only its first grid) against the grid
+  // of the last regrid, written by task H.
+  const size_t first = log.find("End Unstructure ");
+  ASSERT_NE(first, std::string::npos);
+  const int cells = std::atoi(log.c_str() + first + 16);
+  std::istringstream grid(ReadFile(dir + "/unstruc"));
+  int kind = 0, lastCells = 0;
+  grid >> kind >> lastCells;
+  EXPECT_GT(cells, 200);
+  EXPECT_EQ(lastCells, cells);
+  std::istringstream levels(ReadFile(dir + "/koosurf.t"));
+  int i = 0, j = 0, points = 0;
+  double x = 0.0, y = 0.0, b = 0.0, z = 0.0;
+  while (levels >> i >> j >> x >> y >> b >> z) {
+    ++points;
+    EXPECT_NEAR(z, level, 0.001) << i << " " << j;
+  }
+  EXPECT_EQ(points, 84);
+  // The wet section: three columns 2 m deep, one from 2 m to 0.5 m, one from 0.5 m to dry.
+  const double mean = 0.001 / (3 * 5.0 * 2.0 + 5.0 * 1.25 + 0.5 * 5.0 / 3.0 * 0.5 + 0.0);
+  std::istringstream result(ReadFile(dir + "/result.end"));
+  std::string word;
+  double vmax = 0.0;
+  int fields = 0;
+  while (result >> word) {
+    if (word != "C") continue;
+    int c = 0;
+    double u = 0.0, v = 0.0, w = 0.0;
+    result >> c >> u >> v >> w;
+    vmax = std::max(vmax, std::sqrt(u * u + v * v + w * w));
+    ++fields;
+  }
+  EXPECT_GT(fields, 200);
+  EXPECT_LE(vmax, 3.0 * mean);
+}
 
 }  // namespace
