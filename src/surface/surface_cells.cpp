@@ -601,6 +601,18 @@ void surface_tfs(int mode, int block) {
       for (int j = r.jstart - 1; j <= r.jend; ++j) Zc(i, j) = Z(i, j);
   // 4. Mean level change per slide label.
   if (SlideOption == 3) SlideLabelLevelChanges();
+  // Corners weighted upstream: the column's change, put on the corners its flow comes from,
+  // moves the surface along the current by a difference taken downstream, which grows a
+  // saw-tooth.
+  const int fs = FreeSurfaceOption;
+  if (r.special == 0 && FlagTSC == 0 && TimeStep > 1e-8 && fs >= 11 && fs <= 19 && fs != 14 &&
+      (F179_1 == 1 || F179_1 == 2))
+    LogOnce("surface_tfs upstream corners",
+            "Warning: F 36 %d with F 179 %d %d weights each column's level change toward the corners its flow comes "
+            "from; in a transient run the levels then build a saw-tooth along the flow and the run diverges (a channel "
+            "at its normal depth with F 36 16 within 40 s, also with F 179 1 1 and 1 2). Give F 179 0 for equal "
+            "corner weights\n",
+            fs, F179_1, F179_2);
   // The water of the block is kept to what the discharge groups carry (a flow run; a slide
   // block keeps its soil in the column loop).
   const bool water = r.special == 0;

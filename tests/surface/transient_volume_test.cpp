@@ -55,6 +55,27 @@ constexpr int kNi = 10, kNj = 6;
 
 double Bed(int i, int j, double bank) { return 10.0 - (i - 1) / 64.0 + bank * (j - 1); }
 
+// "koosurf" of ni x nj grid points dx x dy apart, with the bed and the water level of each.
+template <class BedLevel, class WaterLevel>
+std::string Koosurf(int ni, int nj, double dx, double dy, BedLevel bed, WaterLevel level) {
+  std::string text;
+  char line[200];
+  for (int i = 1; i <= ni; ++i)
+    for (int j = 1; j <= nj; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * dx, (j - 1) * dy, bed(i, j),
+                    level(i, j));
+      text += line;
+    }
+  return text;
+}
+
+// The channel at rest 1 m deep over its deepest line across.
+std::string ChannelKoosurf(double bank) {
+  return Koosurf(
+      kNi, kNj, 16.0, 2.0, [bank](int i, int j) { return Bed(i, j, bank); },
+      [](int i, int) { return Bed(i, 1, 0.0) + 1.0; });
+}
+
 void PrintTo(const VolumeRow& row, std::ostream* os) { *os << row.name; }
 
 class TransientVolume : public ::testing::TestWithParam<VolumeRow> {};
@@ -62,24 +83,18 @@ class TransientVolume : public ::testing::TestWithParam<VolumeRow> {};
 TEST_P(TransientVolume, KeepsTheWaterOfEqualInflowAndOutflow) {
   const VolumeRow& row = GetParam();
   const double q = row.bank > 0.0 ? 6.0 : 15.625;
-  std::string koosurf;
   char line[200];
-  for (int i = 1; i <= kNi; ++i)
-    for (int j = 1; j <= kNj; ++j) {
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * 16.0, (j - 1) * 2.0,
-                    Bed(i, j, row.bank), Bed(i, 1, 0.0) + 1.0);
-      koosurf += line;
-    }
   std::snprintf(line, sizeof line,
                 "T transient volume\nG 1 %d 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 %g\nF 237 2 %g\nF 91 %d 4\n"
                 "K 1 1200 20\nF 33 0.5 10\nF 2 YWHX\n",
                 kNi + 2, q, q, kNi);
   const std::string dir = MakeTempCase("transient_volume");
-  WriteFile(dir + "/koosurf", koosurf);
+  WriteFile(dir + "/koosurf", ChannelKoosurf(row.bank));
   WriteFile(dir + "/control", std::string(line) + row.surface);
   ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
   const std::string log = ReadFile(dir + "/boogie");
   EXPECT_NE(log.find("Iter: 1200,"), std::string::npos) << "the run did not reach 600 s";
+  EXPECT_EQ(log.find("saw-tooth"), std::string::npos);
 
   // The levels at the end, grid point by grid point.
   std::map<std::pair<int, int>, std::pair<double, double>> level;  // (i, j) -> (bed, surface)
@@ -114,6 +129,22 @@ TEST_P(TransientVolume, KeepsTheWaterOfEqualInflowAndOutflow) {
 INSTANTIATE_TEST_SUITE_P(Methods, TransientVolume, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<VolumeRow>& info) { return std::string(info.param.name); });
 
+// The default corner weights of the surface-cell method (F 179 1 0) grow a saw-tooth in a
+// transient run: the run names the option that ends it, once, in its first steps.
+TEST(TransientVolumeWarning, UpstreamCornerWeightsAreNamed) {
+  const std::string dir = MakeTempCase("transient_weights");
+  WriteFile(dir + "/koosurf", ChannelKoosurf(0.0));
+  WriteFile(dir + "/control",
+            "T weights\nG 1 12 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 15.625\nF 237 2 15.625\nF 91 10 4\n"
+            "K 1 4 20\nF 33 0.5 10\nF 2 YWX\nF 36 16\n");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  const std::string log = ReadFile(dir + "/boogie");
+  const std::string warning = "Warning: F 36 16 with F 179 1 0 weights each column's level change toward the corners";
+  const size_t at = log.find(warning);
+  EXPECT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find(warning, at + 1), std::string::npos);
+}
+
 // A lake at rest in a transient run of 600 s (F 36 5): 110 m long over a flat bed 2 m deep, a
 // bank rising 1.5 m a grid line (5 m) across from the fourth line, so that its water's edge
 // lies inside a column line, and a through-flow of 1e-3 m3/s (the driver needs a discharge).
@@ -122,16 +153,10 @@ INSTANTIATE_TEST_SUITE_P(Methods, TransientVolume, ::testing::ValuesIn(kRows),
 // wet section, 36.7 m2).
 TEST(TransientLake, DryBankStaysAtRest) {
   const double level = 12.0;
-  auto bed = [](int j) { return j > 4 ? 10.0 + 1.5 * (j - 4) : 10.0; };
-  std::string koosurf;
-  char line[200];
-  for (int i = 1; i <= 12; ++i)
-    for (int j = 1; j <= 7; ++j) {
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, (i - 1) * 10.0, (j - 1) * 5.0, bed(j), level);
-      koosurf += line;
-    }
   const std::string dir = MakeTempCase("transient_lake");
-  WriteFile(dir + "/koosurf", koosurf);
+  WriteFile(dir + "/koosurf", Koosurf(
+                                  12, 7, 10.0, 5.0, [](int, int j) { return j > 4 ? 10.0 + 1.5 * (j - 4) : 10.0; },
+                                  [level](int, int) { return level; }));
   WriteFile(dir + "/control",
             "T lake\nG 1 14 9 8 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 0.001\nF 237 2 0.001\nF 91 12 2\n"
             "K 1 600 20\nF 33 1 10\nF 2 YWMHX\nF 36 5\n");
