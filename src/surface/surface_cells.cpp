@@ -14,6 +14,7 @@
 #include "gridgen/slide_block.h"
 #include "model/shared_values.h"
 #include "solver/fluxes.h"
+#include "solver/pressure_source.h"
 #include "model/log.h"
 #include "model/pause.h"
 #include "model/process.h"
@@ -29,6 +30,25 @@ namespace {
 constexpr double kRhoG = 9810.0;  // Pa per m of water
 
 double Flux(int s) { return s >= 1 && s <= NoSurfaces ? Fflux[s] : 0.0; }
+
+// Discharge (kg/s, positive into the water) that the discharge groups carry into each cell.
+// The groups enter the flow as sources of the cells next to their faces, so those faces carry
+// no flux: a top cell's balance that left them out would let the inflow column keep the water
+// of its top cell's share of the inflow and the outflow column lose none through its own.
+std::vector<double> GroupInflow;
+
+void CollectGroupInflow() {
+  GroupInflow.assign(static_cast<size_t>(NoCells) + 1, 0.0);
+  // The pressure correction's own rules, on a cleared source that is given back afterwards.
+  std::vector<double> kept(Csource, Csource + NoCells + 1);
+  std::fill(Csource, Csource + NoCells + 1, 0.0);
+  AddGroupTerms();
+  std::copy(Csource, Csource + NoCells + 1, GroupInflow.begin());
+  std::copy(kept.begin(), kept.end(), Csource);
+  GroupInflow[0] = 0.0;
+}
+
+double GroupIn(int c) { return c >= 1 && c < static_cast<int>(GroupInflow.size()) ? GroupInflow[c] : 0.0; }
 
 // Depth-averaged velocity and half depth sum of the column above bottom cell B.
 struct ColumnMean {
@@ -50,7 +70,8 @@ ColumnMean MeanOf(int B) {
 // The continuity part of the level change: the net mass inflow into the top cell T over the
 // time step, spread over the horizontal area of its top face.
 double ContinuityChange(int T) {
-  const double net = Flux(Csurfe[T]) - Flux(Csurfw[T]) + Flux(Csurfn[T]) - Flux(Csurfs[T]) - Flux(Csurfb[T]);
+  const double net =
+      Flux(Csurfe[T]) - Flux(Csurfw[T]) + Flux(Csurfn[T]) - Flux(Csurfs[T]) - Flux(Csurfb[T]) - GroupIn(T);
   return -net * 0.001 / (Faz[Csurft[T]] + 1e-20) * TimeStep;
 }
 
@@ -60,8 +81,10 @@ double KinematicChange(int T) {
   return (Cxvel[T] * Fareax[St] + Cyvel[T] * Fareay[St] + Czvel[T] * Faz[St]) / (Faz[St] + 1e-20) * TimeStep;
 }
 
-// Horizontal net outflow of cell c (kg/s).
-double SideOutflow(int c) { return Flux(Csurfe[c]) - Flux(Csurfw[c]) + Flux(Csurfn[c]) - Flux(Csurfs[c]); }
+// Horizontal net outflow of cell c (kg/s), through its side faces and its discharge groups.
+double SideOutflow(int c) {
+  return Flux(Csurfe[c]) - Flux(Csurfw[c]) + Flux(Csurfn[c]) - Flux(Csurfs[c]) - GroupIn(c);
+}
 
 // Mean of the lowest movable bed level at the four corners of column (i, j).
 double MeanLowestBed(int i, int j) {
@@ -137,7 +160,7 @@ bool LevelChange(int B, int T, int i, int j, double* out, double* swell) {
     case 18: {
       const double Qe = Flux(Csurfe[T]), Qw = Flux(Csurfw[T]), Qn = Flux(Csurfn[T]), Qs = Flux(Csurfs[T]);
       const double Qb = Flux(Csurfb[T]);
-      E = (std::min(Qb, std::fabs(Qe) + std::fabs(Qw) + std::fabs(Qn) + std::fabs(Qs)) - (Qe - Qw + Qn - Qs)) * 0.001 /
+      E = (std::min(Qb, std::fabs(Qe) + std::fabs(Qw) + std::fabs(Qn) + std::fabs(Qs)) - SideOutflow(T)) * 0.001 /
           (Faz[St] + 1e-20) * dt;
       break;
     }
@@ -353,6 +376,101 @@ void ColumnLoop(const BlockRecord& r, int block) {
     });
 }
 
+// Water volume of a block from its grid-point levels: each column's plan area times the mean
+// wet depth of its four corners (a corner below its bed counts 0).
+double BlockWaterVolume(const BlockRecord& r) {
+  double v = 0.0;
+  for (int i = r.istart; i <= r.iend; ++i)
+    for (int j = r.jstart; j <= r.jend; ++j) {
+      double d = 0.0;
+      for (int p = i - 1; p <= i; ++p)
+        for (int q = j - 1; q <= j; ++q) d += std::max(Z(p, q) - Zb(p, q), 0.0);
+      v += 0.25 * d * ColumnArea[i][j];
+    }
+  return v;
+}
+
+// Discharge (m3/s) that the discharge groups carry into the cells of a block.
+double BlockGroupInflow(const BlockRecord& r) {
+  double q = 0.0;
+  for (int c = std::max(r.firstcell, 1); c <= r.lastcell && c < static_cast<int>(GroupInflow.size()); ++c)
+    q += GroupInflow[c];
+  return 0.001 * q;
+}
+
+// The water of a block changes only by what the discharge groups carry in and out. The level
+// rule of each column moves its corners by the column's own balance, but the steps after it
+// shape the surface by other rules: the inflow and outflow lines are set from the lines
+// inside them (F 353), which threw away the rise of the inflow column and lowered the outflow
+// line together with the fallen line inside it; the slope limits, the smoothing and the depth
+// caps move levels without a balance too. The difference to the volume the groups give is
+// spread as one level shift over the wet grid points that no imposed level holds, so the
+// shape the rules gave stays and no wet point falls below its bed.
+class WaterVolumeKeeper {
+ public:
+  explicit WaterVolumeKeeper(const BlockRecord& r) : r_(r), rows_(r.jend - r.jstart + 2) {
+    const size_t n = static_cast<size_t>(r.iend - r.istart + 2) * rows_;
+    carried_.assign(n, 0.0);
+    held_.assign(n, 0);
+    for (int i = r.istart; i <= r.iend; ++i)
+      for (int j = r.jstart; j <= r.jend; ++j)
+        for (int p = i - 1; p <= i; ++p)
+          for (int q = j - 1; q <= j; ++q) carried_[At(p, q)] += 0.25 * ColumnArea[i][j];
+    target_ = BlockWaterVolume(r);
+  }
+  // The volume that flows in over the time step.
+  void Inflow(double volume) { target_ += volume; }
+  // Imposed levels: the points they set are held. The water that the levels of the time
+  // series add or take has come through the boundary (`fromOutside`); the minimum depth at the
+  // outflow takes its water from the rest of the surface.
+  template <class Impose>
+  void Imposed(Impose&& impose, bool fromOutside) {
+    std::vector<double> before(carried_.size());
+    ForPoints([&](int i, int j) { before[At(i, j)] = Z(i, j); });
+    const double v = BlockWaterVolume(r_);
+    impose();
+    ForPoints([&](int i, int j) {
+      if (Z(i, j) != before[At(i, j)]) held_[At(i, j)] = 1;
+    });
+    if (fromOutside) target_ += BlockWaterVolume(r_) - v;
+  }
+  void Keep() const {
+    for (int pass = 0; pass < 20; ++pass) {
+      const double deficit = target_ - BlockWaterVolume(r_);
+      if (!(std::fabs(deficit) > 1e-12 * std::max(1.0, std::fabs(target_)))) return;
+      double weight = 0.0;
+      ForPoints([&](int i, int j) {
+        if (Movable(i, j)) weight += carried_[At(i, j)];
+      });
+      if (!(weight > 0.0)) {
+        LogOnce("surface_tfs volume", "surface_tfs: no wet grid point is free to take a volume difference of %g m3\n",
+                deficit);
+        return;
+      }
+      const double shift = deficit / weight;
+      ForPoints([&](int i, int j) {
+        if (Movable(i, j)) Z(i, j) = std::max(Z(i, j) + shift, Zb(i, j));
+      });
+    }
+  }
+
+ private:
+  size_t At(int i, int j) const {
+    return static_cast<size_t>(i - (r_.istart - 1)) * rows_ + static_cast<size_t>(j - (r_.jstart - 1));
+  }
+  template <class F>
+  void ForPoints(F&& f) const {
+    for (int i = r_.istart - 1; i <= r_.iend; ++i)
+      for (int j = r_.jstart - 1; j <= r_.jend; ++j) f(i, j);
+  }
+  bool Movable(int i, int j) const { return !held_[At(i, j)] && carried_[At(i, j)] > 0.0 && Z(i, j) > Zb(i, j); }
+  const BlockRecord& r_;
+  const int rows_;
+  std::vector<double> carried_;
+  std::vector<char> held_;
+  double target_ = 0.0;
+};
+
 // Discharge through the west faces of the column (i, jstart) of block 1 (m3/s with unit
 // velocities times areas).
 double ColumnInflow(int i, int j) {
@@ -483,13 +601,36 @@ void surface_tfs(int mode, int block) {
       for (int j = r.jstart - 1; j <= r.jend; ++j) Zc(i, j) = Z(i, j);
   // 4. Mean level change per slide label.
   if (SlideOption == 3) SlideLabelLevelChanges();
+  // Corners weighted upstream: the column's change, put on the corners its flow comes from,
+  // moves the surface along the current by a difference taken downstream, which grows a
+  // saw-tooth.
+  const int fs = FreeSurfaceOption;
+  if (r.special == 0 && FlagTSC == 0 && TimeStep > 1e-8 && fs >= 11 && fs <= 19 && fs != 14 &&
+      (F179_1 == 1 || F179_1 == 2))
+    LogOnce("surface_tfs upstream corners",
+            "Warning: F 36 %d with F 179 %d %d weights each column's level change toward the corners its flow comes "
+            "from; in a transient run the levels then build a saw-tooth along the flow and the run diverges (a channel "
+            "at its normal depth with F 36 16 within 40 s, also with F 179 1 1 and 1 2). Give F 179 0 for equal "
+            "corner weights\n",
+            fs, F179_1, F179_2);
+  // The water of the block is kept to what the discharge groups carry (a flow run; a slide
+  // block keeps its soil in the column loop).
+  const bool water = r.special == 0;
+  if (water) CollectGroupInflow();
+  else GroupInflow.assign(1, 0.0);
+  std::optional<WaterVolumeKeeper> keeper;
+  if (water && FlagTSC == 0) {
+    keeper.emplace(r);
+    keeper->Inflow(BlockGroupInflow(r) * TimeStep);
+  }
   // 5-11. The columns move their corners.
   ColumnLoop(r, block);
   // 12. Boundary levels of the discharge groups.
   if (DebugTrace == 1) Log("In surface_tfs-1\n");
-  if (r.special == 0) {
+  if (water) {
     double downstream = -1.0, upstream = -1.0;
-    SeriesBoundaryLevels(&downstream, &upstream);
+    if (keeper) keeper->Imposed([&] { SeriesBoundaryLevels(&downstream, &upstream); }, true);
+    else SeriesBoundaryLevels(&downstream, &upstream);
     FrictionSlopeBoundaryLevels(downstream, upstream);
   }
   // 13. Continuity print.
@@ -497,7 +638,12 @@ void surface_tfs(int mode, int block) {
   // 14-16. Slope limits, smoothing and the minimum depth at the outflow.
   if (F178_1 > 0 || F361_1 > 0) LimitSurfaceSlopes(block);
   if (F154_1 > 0) SmoothSurfaceLevels();
-  if (r.special == 0) OutflowMinimumDepth();
+  if (keeper) {
+    keeper->Imposed(OutflowMinimumDepth, false);
+    keeper->Keep();
+  } else if (water) {
+    OutflowMinimumDepth();
+  }
   // 17. The slide block carries its soil to the bed before it.
   if (r.special != 0 && SlideOption > 1) CarrySlideToBed(r, block);
   // 18. Regrid; in a sediment run only with F 166 1.

@@ -1,0 +1,202 @@
+// The water volume of transient runs whose inflow equals their outflow, for the level methods
+// that move the surface by continuity: the flux level equation (F 36 5) and the
+// surface-cell method (F 36 1 and 11 to 19). Each row is a fresh korvu-batch run of 600 s in
+// steps of 0.5 s on a channel of 10 x 6 grid points, 16 m x 2 m columns, bed slope 1/1024,
+// Strickler 50, started at rest 1 m deep (the normal depth of 15.625 m3/s on the 10 m wide
+// channel); the bank rows let the bed rise 0.25 m a grid line across, so that the last two
+// lines start dry and the water's edge lies on the bank. The levels at the end come from
+// "koosurf.t" (task H); the volume is each column's plan area times the mean wet depth of its
+// four corners, and the start volume is the hand value of the channel (144 m long, 10 m wide
+// and 1 m deep: 1440 m3; with the bank 144 m times a section of 4 m2: 576 m3).
+//
+// The surface-cell rows change more water than the groups carry without the volume keeping of
+// the level update: the inflow and outflow lines set from the lines inside them threw away the
+// rise of the inflow column and lowered the outflow line together with the fallen line inside
+// it, and the top cells next to the groups left the groups' discharge out of their balance
+// (from -20.6 % for F 36 18 to +188 % for F 36 19 over the 600 s).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "common/batch.h"
+
+namespace {
+
+struct VolumeRow {
+  const char* name;
+  const char* surface;  // control lines of the level method
+  double bank;          // rise of the bed per grid line across (m)
+  double depthBand;     // every grid point's depth at the end within this of 1 m (0: not checked)
+};
+
+// The surface-cell rows take equal corner weights (F 179 0): with the default weights each
+// column moves only the corners its flow comes from, and the levels build a saw-tooth along
+// the channel that ends the run. F 36 12 keeps its volume but lowers the outflow line to the
+// minimum depth of F 403 (its level change is the continuity residual of a closed lid), so its
+// depths are not checked. F 36 6 moves the levels once a step of the sediment loop and ends a
+// water-only run after its first update, so it has no row here.
+const VolumeRow kRows[] = {
+    {"FluxLevels5", "F 36 5\n", 0.0, 0.03},       {"FluxLevels5Bank", "F 36 5\n", 0.25, 0.0},
+    {"Pressure1", "F 36 1\nF 179 0 0\n", 0.0, 0.03}, {"TopCell11", "F 36 11\nF 179 0 0\n", 0.0, 0.03},
+    {"Column12", "F 36 12\nF 179 0 0\n", 0.0, 0.0},  {"Velocity13", "F 36 13\nF 179 0 0\n", 0.0, 0.03},
+    {"Velocity14", "F 36 14\nF 179 0 0\n", 0.0, 0.03}, {"Mixed15", "F 36 15\nF 179 0 0\n", 0.0, 0.03},
+    {"Continuity16", "F 36 16\nF 179 0 0\n", 0.0, 0.03}, {"Mixed17", "F 36 17\nF 179 0 0\n", 0.0, 0.03},
+    {"Limited18", "F 36 18\nF 179 0 0\n", 0.0, 0.03}, {"Blended19", "F 36 19\nF 179 0 0\n", 0.0, 0.03},
+};
+
+constexpr int kNi = 10, kNj = 6;
+
+double Bed(int i, int j, double bank) { return 10.0 - (i - 1) / 64.0 + bank * (j - 1); }
+
+// "koosurf" of ni x nj grid points dx x dy apart, with the bed and the water level of each.
+template <class BedLevel, class WaterLevel>
+std::string Koosurf(int ni, int nj, double dx, double dy, BedLevel bed, WaterLevel level) {
+  std::string text;
+  char line[200];
+  for (int i = 1; i <= ni; ++i)
+    for (int j = 1; j <= nj; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * dx, (j - 1) * dy, bed(i, j),
+                    level(i, j));
+      text += line;
+    }
+  return text;
+}
+
+// The channel at rest 1 m deep over its deepest line across.
+std::string ChannelKoosurf(double bank) {
+  return Koosurf(
+      kNi, kNj, 16.0, 2.0, [bank](int i, int j) { return Bed(i, j, bank); },
+      [](int i, int) { return Bed(i, 1, 0.0) + 1.0; });
+}
+
+void PrintTo(const VolumeRow& row, std::ostream* os) { *os << row.name; }
+
+class TransientVolume : public ::testing::TestWithParam<VolumeRow> {};
+
+TEST_P(TransientVolume, KeepsTheWaterOfEqualInflowAndOutflow) {
+  const VolumeRow& row = GetParam();
+  const double q = row.bank > 0.0 ? 6.0 : 15.625;
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "T transient volume\nG 1 %d 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 %g\nF 237 2 %g\nF 91 %d 4\n"
+                "K 1 1200 20\nF 33 0.5 10\nF 2 YWHX\n",
+                kNi + 2, q, q, kNi);
+  const std::string dir = MakeTempCase("transient_volume");
+  WriteFile(dir + "/koosurf", ChannelKoosurf(row.bank));
+  WriteFile(dir + "/control", std::string(line) + row.surface);
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("Iter: 1200,"), std::string::npos) << "the run did not reach 600 s";
+  EXPECT_EQ(log.find("saw-tooth"), std::string::npos);
+
+  // The levels at the end, grid point by grid point.
+  std::map<std::pair<int, int>, std::pair<double, double>> level;  // (i, j) -> (bed, surface)
+  std::istringstream in(ReadFile(dir + "/koosurf.t"));
+  int i = 0, j = 0;
+  double x = 0.0, y = 0.0, bed = 0.0, surface = 0.0;
+  while (in >> i >> j >> x >> y >> bed >> surface) level[{i, j}] = {bed, surface};
+  ASSERT_EQ(level.size(), static_cast<size_t>(kNi * kNj));
+  double volume = 0.0;
+  for (auto& [ij, bs] : level) {
+    ASSERT_TRUE(std::isfinite(bs.second)) << ij.first << " " << ij.second;
+    const double depth = bs.second - bs.first;
+    // The points wet at the start: the whole plain channel, the lines j = 1 to 4 on the bank.
+    if (Bed(ij.first, ij.second, row.bank) < Bed(ij.first, 1, 0.0) + 1.0) {
+      EXPECT_GT(depth, 0.0) << ij.first << " " << ij.second;
+    }
+    if (row.depthBand > 0.0) {
+      EXPECT_NEAR(depth, 1.0, row.depthBand) << ij.first << " " << ij.second;
+    }
+  }
+  for (int a = 2; a <= kNi; ++a)
+    for (int b = 2; b <= kNj; ++b) {
+      double d = 0.0;
+      for (int p = a - 1; p <= a; ++p)
+        for (int r = b - 1; r <= b; ++r) d += 0.25 * std::max(level[{p, r}].second - level[{p, r}].first, 0.0);
+      volume += d * 16.0 * 2.0;
+    }
+  const double start = row.bank > 0.0 ? 576.0 : 1440.0;
+  EXPECT_NEAR(volume, start, 0.005 * start);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, TransientVolume, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<VolumeRow>& info) { return std::string(info.param.name); });
+
+// The default corner weights of the surface-cell method (F 179 1 0) grow a saw-tooth in a
+// transient run: the run names the option that ends it, once, in its first steps.
+TEST(TransientVolumeWarning, UpstreamCornerWeightsAreNamed) {
+  const std::string dir = MakeTempCase("transient_weights");
+  WriteFile(dir + "/koosurf", ChannelKoosurf(0.0));
+  WriteFile(dir + "/control",
+            "T weights\nG 1 12 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 15.625\nF 237 2 15.625\nF 91 10 4\n"
+            "K 1 4 20\nF 33 0.5 10\nF 2 YWX\nF 36 16\n");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  const std::string log = ReadFile(dir + "/boogie");
+  const std::string warning = "Warning: F 36 16 with F 179 1 0 weights each column's level change toward the corners";
+  const size_t at = log.find(warning);
+  EXPECT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find(warning, at + 1), std::string::npos);
+}
+
+// A lake at rest in a transient run of 600 s (F 36 5): 110 m long over a flat bed 2 m deep, a
+// bank rising 1.5 m a grid line (5 m) across from the fourth line, so that its water's edge
+// lies inside a column line, and a through-flow of 1e-3 m3/s (the driver needs a discharge).
+// Every level stays within 1 mm of its start, the grid of the last regrid has the cell count of
+// the first, and no current exceeds three times the through-flow's mean speed (discharge over the
+// wet section, 36.7 m2).
+TEST(TransientLake, DryBankStaysAtRest) {
+  const double level = 12.0;
+  const std::string dir = MakeTempCase("transient_lake");
+  WriteFile(dir + "/koosurf", Koosurf(
+                                  12, 7, 10.0, 5.0, [](int, int j) { return j > 4 ? 10.0 + 1.5 * (j - 4) : 10.0; },
+                                  [level](int, int) { return level; }));
+  WriteFile(dir + "/control",
+            "T lake\nG 1 14 9 8 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 0.001\nF 237 2 0.001\nF 91 12 2\n"
+            "K 1 600 20\nF 33 1 10\nF 2 YWMHX\nF 36 5\n");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("Iter: 600,"), std::string::npos);
+  // The first grid's count (a transient run announces only its first grid) against the grid
+  // of the last regrid, written by task H.
+  const size_t first = log.find("End Unstructure ");
+  ASSERT_NE(first, std::string::npos);
+  const int cells = std::atoi(log.c_str() + first + 16);
+  std::istringstream grid(ReadFile(dir + "/unstruc"));
+  int kind = 0, lastCells = 0;
+  grid >> kind >> lastCells;
+  EXPECT_GT(cells, 200);
+  EXPECT_EQ(lastCells, cells);
+  std::istringstream levels(ReadFile(dir + "/koosurf.t"));
+  int i = 0, j = 0, points = 0;
+  double x = 0.0, y = 0.0, b = 0.0, z = 0.0;
+  while (levels >> i >> j >> x >> y >> b >> z) {
+    ++points;
+    EXPECT_NEAR(z, level, 0.001) << i << " " << j;
+  }
+  EXPECT_EQ(points, 84);
+  // The wet section: three columns 2 m deep, one from 2 m to 0.5 m, one from 0.5 m to dry.
+  const double mean = 0.001 / (3 * 5.0 * 2.0 + 5.0 * 1.25 + 0.5 * 5.0 / 3.0 * 0.5 + 0.0);
+  std::istringstream result(ReadFile(dir + "/result.end"));
+  std::string word;
+  double vmax = 0.0;
+  int fields = 0;
+  while (result >> word) {
+    if (word != "C") continue;
+    int c = 0;
+    double u = 0.0, v = 0.0, w = 0.0;
+    result >> c >> u >> v >> w;
+    vmax = std::max(vmax, std::sqrt(u * u + v * v + w * w));
+    ++fields;
+  }
+  EXPECT_GT(fields, 200);
+  EXPECT_LE(vmax, 3.0 * mean);
+}
+
+}  // namespace
