@@ -232,11 +232,10 @@ void WaterSolveMultiblock() {
   // then has to undo, so the level makes none.
   if (NoGridLevels > 0 && CurrentGridLevel >= 2 && FlagTSC == 0) {
     const double r = StartContinuityResidual();
-    if (r < kConvergenceLimit) {
-      Log("Grid level %d: the start field carries the discharge (continuity residual %8.2le), no outer step\n",
-          CurrentGridLevel, r);
-      outer = 0;
-    }
+    const bool carried = r < kConvergenceLimit;
+    Log("Grid level %d: continuity residual of the start field %e%s\n", CurrentGridLevel, r,
+        carried ? ", the discharge is carried: no outer step" : "");
+    if (carried) outer = 0;
   }
   const bool transient = Transient();
   if (FlagTSC == 0 && transient) stimet = 0.0;
