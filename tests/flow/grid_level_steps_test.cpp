@@ -40,7 +40,7 @@ struct Outcome {
   int steps = 0;        // outer steps on all levels (the default driver: its last step)
   bool numbered = true;  // the "Iter:" lines count 1, 2, 3 ... up to `steps`
   std::string log;
-  std::vector<std::vector<double>> uvw;  // per cell, from "result.end"
+  std::vector<std::vector<double>> uvw;  // per cell from "result.end" (U, V, W first)
 };
 
 Outcome Compute(const std::string& control) {
@@ -67,15 +67,7 @@ Outcome Compute(const std::string& control) {
   }
   r.steps = passes > 0 ? all : last;
   r.numbered = r.numbered && last == r.steps;
-  std::istringstream in(ReadFile(dir + "/result.end"));
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("C ", 0) != 0) continue;
-    std::istringstream fields(line.substr(2));
-    int c;
-    std::vector<double> v(3);
-    fields >> c >> v[0] >> v[1] >> v[2];
-    r.uvw.push_back(v);
-  }
+  r.uvw = ResultCells(dir + "/result.end");
   return r;
 }
 
