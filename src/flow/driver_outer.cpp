@@ -223,7 +223,20 @@ void WaterSolveMultiblock() {
     }
   CreateTimeoFile();
   // 15. to 18.
-  const int outer = OuterStepCount();
+  int outer = OuterStepCount();
+  // A coarse grid level passes down the large-scale correction of the flow, above all the
+  // discharge carried along the river, which the computational grid's pressure correction
+  // spreads only a few cells per step. A start field that already carries the discharge
+  // through every cell of the level leaves it nothing to pass down: its steps would only
+  // move the flow towards the coarse grid's own depth-averaged solution, which the finer level
+  // then has to undo, so the level makes none.
+  if (NoGridLevels > 0 && CurrentGridLevel >= 2 && FlagTSC == 0) {
+    const double r = StartContinuityResidual();
+    const bool carried = r < kConvergenceLimit;
+    Log("Grid level %d: continuity residual of the start field %e%s\n", CurrentGridLevel, r,
+        carried ? ", the discharge is carried: no outer step" : "");
+    if (carried) outer = 0;
+  }
   const bool transient = Transient();
   if (FlagTSC == 0 && transient) stimet = 0.0;
   if (MultigridOption > 0 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();

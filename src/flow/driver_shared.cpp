@@ -26,6 +26,7 @@
 #include "solver/active_range.h"
 #include "solver/equation_checks.h"
 #include "solver/fluxes.h"
+#include "solver/pressure_source.h"
 #include "solver/residual.h"
 
 void RefreshAfterRegrid() {
@@ -49,6 +50,14 @@ void TimeSeriesLineWhenDue() {
   if (NoTimeoRecords > 0 && FlagTSC == 0 && stimet >= TimeoRecords[0].time &&
       (flowdriver::Multiple(Iter.load(), TimeoInterval) || Iter.load() == 2))
     WriteTimeSeries();
+}
+
+double StartContinuityResidual() {
+  ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  ComputePressureCorrectionSource();
+  double sum = 0.0;
+  for (int c = FirstCell; c <= LastCell; ++c) sum += std::fabs(Csource[c]);
+  return ReferenceFlux[4] > 0.0 ? sum / ReferenceFlux[4] : sum;
 }
 
 int OuterStepCount() {

@@ -38,6 +38,13 @@ void TimeSeriesLineWhenDue();
 // many steps after 300 coarse steps as after 10).
 constexpr int kCoarseLevelSteps = 10;
 
+// The continuity residual of the start field on the active range: surface fluxes from the
+// present velocities, the mass imbalance of every active cell with the inflows and outflows
+// of the discharge groups (the source of the pressure correction), the sum of its absolute
+// values over the reference discharge (ReferenceFlux[4]). Leaves Fflux of the active surfaces
+// and Csource of the active cells as the first pressure correction would find them.
+double StartContinuityResidual();
+
 // Outer steps of one driver call: with F 152 300 on the computational grid and
 // kCoarseLevelSteps on a coarse level, 1 in the morphology loop (F 37), else K 1.
 int OuterStepCount();

@@ -200,7 +200,9 @@ void WaterSolveLevels() {
       if (level == 1) {
         fine = steps;
         converged = FlowStopReason == kFlowStopConverged;
-      } else {
+      } else if (steps > 0) {
+        // A level that made no step (its start field already carried the discharge) passes
+        // nothing down.
         // k and epsilon of a coarse cell are wall-layer values of a cell that spans the whole
         // depth, not the depth mean of a profile: their change would replace the finer
         // level's turbulence profile (on the example channel level 1 then needed 300 outer

@@ -11,7 +11,9 @@ using LevelFields = std::vector<std::vector<double>>;
 // Builds the levels when they are missing (F 152 of 2 and more), restricts an existing flow
 // field onto them, and runs K 1 passes (20 in the sediment time loop) over the levels. A
 // steady run ends its passes as soon as level 1 has converged. The log's iteration number
-// ("Iter") counts the outer steps of all levels and passes.
+// ("Iter") counts the outer steps of all levels and passes. A coarse level whose start field
+// already carries the discharge (the default driver measures its continuity residual before
+// the first step) makes no outer step and passes nothing down.
 void WaterSolveLevels();
 
 // The block of grid level L (2 and above) found by its level mark; 0 when it is missing.

@@ -33,6 +33,27 @@ std::string ReadFile(const std::string& path) {
 
 bool FileExists(const std::string& path) { return fs::exists(path); }
 
+std::map<int, std::vector<double>> ResultCellValues(const std::string& path) {
+  std::map<int, std::vector<double>> cells;
+  if (!FileExists(path)) return cells;
+  std::istringstream in(ReadFile(path));
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("C ", 0) != 0) continue;
+    std::istringstream fields(line.substr(2));
+    int c;
+    std::vector<double> v(6);
+    fields >> c >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5];
+    cells[c] = v;
+  }
+  return cells;
+}
+
+std::vector<std::vector<double>> ResultCells(const std::string& path) {
+  std::vector<std::vector<double>> cells;
+  for (const auto& [c, v] : ResultCellValues(path)) cells.push_back(v);
+  return cells;
+}
+
 int RunBatch(const std::string& dir, int timeout_seconds) { return RunBatch(dir, BatchLimits{}, timeout_seconds); }
 
 int StartBatch(const std::string& dir) {

@@ -1,6 +1,8 @@
 // Running korvu-batch in a fresh temporary case directory.
 #pragma once
+#include <map>
 #include <string>
+#include <vector>
 
 // Makes a new empty temporary directory and returns its path.
 std::string MakeTempCase(const std::string& name = "case");
@@ -22,6 +24,11 @@ int RunBatch(const std::string& dir, const BatchLimits& limits, int timeout_seco
 int StartBatch(const std::string& dir);
 // Writes "control" into a new case directory and runs it; the directory is returned in dir.
 int RunControl(const std::string& control, std::string* dir, const std::string& name = "case");
+// The cell lines ("C c u v w k epsilon p") of a result file written by the program
+// ("result.end"): U, V, W, k, epsilon and p by cell number; empty when the file is absent.
+std::map<int, std::vector<double>> ResultCellValues(const std::string& path);
+// The same six values per cell in increasing cell order.
+std::vector<std::vector<double>> ResultCells(const std::string& path);
 // The last n bytes of a file (the tail of "boogie").
 std::string Tail(const std::string& path, size_t n);
 // True when s ends with the bytes of tail (the end of a log).

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,17 +49,7 @@ Outcome Compute(const std::string& extra) {
   r.converged = r.log.find("Solution converged") != std::string::npos;
   for (size_t at = r.log.find("Iter: "); at != std::string::npos; at = r.log.find("Iter: ", at + 1))
     r.iterations = std::max(r.iterations, std::atoi(r.log.c_str() + at + 6));
-  if (FileExists(dir + "/result.end")) {
-    std::istringstream in(ReadFile(dir + "/result.end"));
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("C ", 0) != 0) continue;
-      std::istringstream fields(line.substr(2));
-      int c;
-      std::vector<double> v(6);
-      fields >> c >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5];
-      r.cells.push_back(v);
-    }
-  }
+  r.cells = ResultCells(dir + "/result.end");
   return r;
 }
 

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,21 +40,6 @@ int ResultIteration(const std::string& path) {
   return k == std::string::npos ? -1 : std::atoi(text.c_str() + k + 16);
 }
 
-// U, V, W, k, epsilon and p of every cell of a result file.
-std::map<int, std::vector<double>> CellValues(const std::string& path) {
-  std::map<int, std::vector<double>> out;
-  std::istringstream in(ReadFile(path));
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("C ", 0) != 0) continue;
-    std::istringstream ls(line.substr(2));
-    int c;
-    std::vector<double> v(6);
-    ls >> c >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5];
-    out[c] = v;
-  }
-  return out;
-}
-
 TEST(FullStateRestart, ConvergedChannelContinuesFromItsSavedState) {
   // From rest: converge, write the full state (J) and, at convergence, "result.end".
   const std::string unstruc = ReadFile(std::string(KORVU_SOURCE_DIR) + "/cases/channel/unstruc");
@@ -71,8 +55,8 @@ TEST(FullStateRestart, ConvergedChannelContinuesFromItsSavedState) {
   // state holds every digit, down to the smallest epsilon), and the same full-state file again.
   const std::string back = NewCase("back", "BMJX", {{"alldata", alldata}});
   ASSERT_EQ(RunBatch(back), 0) << Tail(back + "/boogie", 600);
-  const auto original = CellValues(rest + "/result.end");
-  const auto restored = CellValues(back + "/result.end");
+  const auto original = ResultCellValues(rest + "/result.end");
+  const auto restored = ResultCellValues(back + "/result.end");
   ASSERT_EQ(original.size(), 6400u);
   ASSERT_EQ(restored.size(), original.size());
   double largest = 0.0;
