@@ -95,21 +95,34 @@ int RunChannel(const std::string& method, double q, const std::map<int, double>&
 
 using Case = std::pair<const char*, Start>;
 
-class DefaultSolverLevels : public ::testing::TestWithParam<Case> {};
+class DefaultSolverChannel : public ::testing::TestWithParam<Case> {
+ protected:
+  // The run of the case's method to "Solution converged", its levels read back.
+  void RunToConvergence(double q, const std::map<int, double>& reference) {
+    std::string dir;
+    ASSERT_EQ(RunChannel(GetParam().first, q, reference, GetParam().second, &levels_, &dir), 0)
+        << Tail(dir + "/boogie", 2000);
+    ASSERT_NE(ReadFile(dir + "/boogie").find("Solution converged"), std::string::npos) << Tail(dir + "/boogie", 2000);
+    ASSERT_EQ(levels_.size(), static_cast<size_t>(kLines * kAcross));
+  }
+  // Every grid point of the lines 4 to 17 within `tolerance` of the reference level of its line.
+  void ExpectLevels(const std::map<int, double>& reference, double tolerance) {
+    for (int i = 4; i <= 17; ++i)
+      for (int j = 1; j <= kAcross; ++j) EXPECT_NEAR((levels_[{i, j}]), reference.at(i), tolerance) << i << " " << j;
+  }
+  std::map<std::pair<int, int>, double> levels_;
+};
+
+class DefaultSolverLevels : public DefaultSolverChannel {};
 
 TEST_P(DefaultSolverLevels, MeetTheNormalDepthWithinOnePercent) {
   const double q = 15.625, hn = NormalDepth(q);
   ASSERT_NEAR(hn, 1.0, 1e-12);
   std::map<int, double> reference;
   for (int i = 1; i <= kLines; ++i) reference[i] = Bed(i) + hn;
-  std::map<std::pair<int, int>, double> levels;
-  std::string dir;
-  ASSERT_EQ(RunChannel(GetParam().first, q, reference, GetParam().second, &levels, &dir), 0)
-      << Tail(dir + "/boogie", 2000);
-  ASSERT_NE(ReadFile(dir + "/boogie").find("Solution converged"), std::string::npos) << Tail(dir + "/boogie", 2000);
-  ASSERT_EQ(levels.size(), static_cast<size_t>(kLines * kAcross));
-  for (int i = 4; i <= 17; ++i)
-    for (int j = 1; j <= kAcross; ++j) EXPECT_NEAR((levels[{i, j}]) - Bed(i), hn, 0.01 * hn) << i << " " << j;
+  RunToConvergence(q, reference);
+  if (HasFatalFailure()) return;
+  ExpectLevels(reference, 0.01 * hn);
 }
 
 constexpr Start kFlat{"flat", -1.0}, kHigh{"high", 0.5};
@@ -128,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Methods, DefaultSolverLevels,
                                            Case{"F 36 9\nF 323 1\nF 343 2\n", kFlat}),
                          CaseName);
 
-class DefaultSolverBackwater : public ::testing::TestWithParam<Case> {};
+class DefaultSolverBackwater : public DefaultSolverChannel {};
 
 TEST_P(DefaultSolverBackwater, MeetsTheStandardStepWithinTwoCentimetres) {
   const double q = 10.772;
@@ -136,14 +149,9 @@ TEST_P(DefaultSolverBackwater, MeetsTheStandardStepWithinTwoCentimetres) {
   // The hand march itself: the curve falls towards the normal depth upstream.
   ASSERT_GT(reference.at(1) - Bed(1), NormalDepth(q));
   ASSERT_LT(reference.at(1) - Bed(1), reference.at(kLines) - Bed(kLines));
-  std::map<std::pair<int, int>, double> levels;
-  std::string dir;
-  ASSERT_EQ(RunChannel(GetParam().first, q, reference, GetParam().second, &levels, &dir), 0)
-      << Tail(dir + "/boogie", 2000);
-  ASSERT_NE(ReadFile(dir + "/boogie").find("Solution converged"), std::string::npos) << Tail(dir + "/boogie", 2000);
-  ASSERT_EQ(levels.size(), static_cast<size_t>(kLines * kAcross));
-  for (int i = 4; i <= 17; ++i)
-    for (int j = 1; j <= kAcross; ++j) EXPECT_NEAR((levels[{i, j}]), reference.at(i), 0.02) << i << " " << j;
+  RunToConvergence(q, reference);
+  if (HasFatalFailure()) return;
+  ExpectLevels(reference, 0.02);
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, DefaultSolverBackwater,
