@@ -202,8 +202,9 @@ TEST_F(FreeSurfaceChannel, NormalDepth) {
 // keeps the 380 cells of the first grid at every regrid.
 class SolverSwitchChannel : public FreeSurfaceChannel {
  protected:
-  // The slope is checked on every grid line j, or with `line` on that line alone.
-  void ExpectNormalDepth(const std::string& surface, double depth, double slope, int line = 0) {
+  // Depths on the lines 4 to 17 within `depth` of the normal depth, the slope of every grid
+  // line j within `slope` of the bed slope.
+  void ExpectNormalDepth(const std::string& surface, double depth, double slope) {
     const double q = 15.625, hn = 1.0;
     Run(ChannelControl(20, q, 60000, surface), ChannelKoosurf(20, [](int, double) { return 10.7109375; }));
     const std::string log = Log();
@@ -212,7 +213,7 @@ class SolverSwitchChannel : public FreeSurfaceChannel {
     EXPECT_EQ(log.find("not available in this build"), std::string::npos);
     for (int i = 4; i <= 17; ++i)
       for (int j = 1; j <= kWidthPoints; ++j) EXPECT_NEAR(Depth(i, j), hn, depth * hn) << i << " " << j;
-    for (int j = line ? line : 1; j <= (line ? line : kWidthPoints); ++j)
+    for (int j = 1; j <= kWidthPoints; ++j)
       EXPECT_NEAR(-SurfaceSlope(j, 4, 17), kSlope, slope * kSlope) << j;
     ExpectDischarge(q);
     int regrids = 0;
