@@ -7,10 +7,12 @@
 // Uniform flow, Q = 15.625 m3/s: Strickler's normal depth (Q / (50 x 10 x sqrt(1/1024)))^0.6
 // = 1.000 m. Every grid point of the lines 4 to 17 (the inflow and the outlet lines are set by
 // the groups) ends within 1 % of it, from a horizontal start at the outlet's level and from a
-// start 0.5 m above the normal depth upstream of the outlet lines (a start with a step, whose
-// saw-tooth the correction equations cannot see: they settled on a start-dependent saw-tooth
-// 2.3 % from the normal depth, and F 36 4's lines along the channel, coupled across only where
-// the lateral velocity happened to point, up to 3.7 % apart).
+// start 0.5 m above the normal depth upstream of the outlet lines. Before: F 36 4's lines
+// along the channel, coupled across only where the lateral velocity happened to point, ended
+// up to 3.7 % apart; from the high start, whose step leaves a saw-tooth of the levels that no
+// correction equation sees, F 36 4 settled on it 3.1 % off, F 36 8 28 % off, and F 36 7 and
+// the driver's F 36 9 diverged; F 36 7 and 8 stopped 1.1 % short, the surface taken as settled
+// at a last move of 1 mm while RefRelax 0.1 left ten times that to go.
 //
 // Backwater, Q = 10.772 m3/s, the outlet held 1.25 times the normal depth deep: every grid
 // point of the lines 4 to 17 within 2 cm of a standard step of the energy equation (velocity
@@ -22,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -95,6 +98,12 @@ int RunChannel(const std::string& method, double q, const std::map<int, double>&
 
 using Case = std::pair<const char*, Start>;
 
+// The case as CTest lists it: the method's lines and the start.
+void PrintTo(const Case& c, std::ostream* os) {
+  for (const char* p = c.first; *p; ++p) *os << (*p == '\n' ? ';' : *p);
+  *os << ' ' << c.second.name;
+}
+
 class DefaultSolverChannel : public ::testing::TestWithParam<Case> {
  protected:
   // The run of the case's method to "Solution converged", its levels read back.
@@ -137,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(Methods, DefaultSolverLevels,
                          ::testing::Values(Case{"F 36 0\n", kFlat}, Case{"F 36 2\n", kFlat}, Case{"F 36 4\n", kFlat},
                                            Case{"F 36 4\n", kHigh}, Case{"F 36 7\n", kFlat}, Case{"F 36 7\n", kHigh},
                                            Case{"F 36 8\n", kFlat}, Case{"F 36 8\n", kHigh}, Case{"F 36 9\n", kFlat},
-                                           Case{"F 36 4\nF 323 1\n", kFlat}, Case{"F 36 4\nF 323 1\n", kHigh},
+                                           Case{"F 36 9\n", kHigh}, Case{"F 36 4\nF 323 1\n", kFlat},
+                                           Case{"F 36 4\nF 323 1\n", kHigh},
                                            Case{"F 36 9\nF 323 1\nF 343 2\n", kFlat}),
                          CaseName);
 
