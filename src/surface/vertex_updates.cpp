@@ -116,6 +116,7 @@ void DampSawTooth(double relax) {
                               4.0 * at(i + di, j + dj) + at(i + 2 * di, j + 2 * dj)) /
                              16.0;
           Z(i, j) -= relax * saw;
+          if (Surfaces && Surfaces[4]) Surfaces[4][i][j] -= relax * saw;  // part of this update's change
           Zc(i, j) = Z(i, j);
         }
     }

@@ -150,6 +150,7 @@ TEST_F(VertexUpdates, SawToothOfCorrectionsRelaxed) {
         const double kept = f36 == 4 && i >= 2 && i <= 6 ? 0.5 : 1.0;
         EXPECT_NEAR(Z(i, j), cubic(i, j) + kept * saw(i), 1e-12) << f36 << " saw " << i << " " << j;
         EXPECT_EQ(Zc(i, j), Z(i, j));
+        EXPECT_NEAR(Surfaces[4][i][j], (kept - 1.0) * saw(i), 1e-12) << f36 << " change " << i << " " << j;
       }
     for (int i = 0; i <= 8; ++i)
       if (i != 4) EXPECT_NEAR(Z(i, 5), cubic(i, 5) + saw(i), 1e-12) << f36 << " dry stencil " << i;
