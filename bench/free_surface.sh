@@ -30,7 +30,9 @@
 #
 # BENCH_SURFACE gives the level method's lines in place of the example's F 36 line ("\n"
 # between lines), BENCH_REFRELAX the G 6 RefRelax (1.0), BENCH_CASES the case names to run (all),
-# BENCH_REFLAW the reference's resistance law (keulegan).
+# BENCH_REFLAW the reference's resistance law (keulegan),
+# BENCH_SOLVER=none leaves the example's solver lines out (the data sets' defaults),
+# BENCH_RISE the high start's rise in m (0.3), BENCH_MAX_ITER the K 1 iterations (20000).
 #
 # Usage: bash bench/free_surface.sh
 #        BENCH_SURFACE='F 36 4\nF 323 1' BENCH_REFRELAX=0.1 bash bench/free_surface.sh
@@ -41,6 +43,7 @@ tool="$root/build/bench_free_surface_levels"
 work=$(mktemp -d)
 [ -n "${BENCH_KEEP:-}" ] && echo "cases in $work" >&2 || trap 'rm -rf "$work"' EXIT
 solver=$(grep -E '^(K (3|4|5)|F 148) ' "$root/cases/free_surface_channel/control")
+[ "${BENCH_SOLVER:-example}" = none ] && solver=""
 surface=${BENCH_SURFACE:-$(grep -E '^F 36 ' "$root/cases/free_surface_channel/control")}
 refrelax=${BENCH_REFRELAX:-1.0}
 reflaw=${BENCH_REFLAW:-keulegan}
@@ -59,7 +62,7 @@ res_s1024_k50 1024 50 3.0 reservoir"
 # Writes koosurf ($1 dir, $2 lid|free) and ref.txt (reference level per grid line i).
 geometry() {
   python3 - "$@" <<'PY'
-import sys, math
+import os, sys, math
 d, mode, fall, K, q, kind, law = sys.argv[1], sys.argv[2], float(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5]), sys.argv[6], sys.argv[7]
 S = 1.0 / fall
 ni, nj, dx, dy = 20, 6, 16.0, 2.0
@@ -131,7 +134,8 @@ else:
         ref[i] = bed(i, 1) + hn
 def start(i):  # horizontal at the outlet level, or 0.3 m above the reference upstream of it
     outlet = 0.5 * (ref[ni - 1] + ref[ni])  # the level of the outlet column, which it holds
-    return outlet if mode == "free" else (ref[i] + 0.3 if i < ni - 1 else ref[i])
+    rise = float(os.environ.get("BENCH_RISE", "0.3"))
+    return outlet if mode == "free" else (ref[i] + rise if i < ni - 1 else ref[i])
 with open(d + "/koosurf", "w") as f:
     for i in range(1, ni + 1):
         for j in range(1, nj + 1):
@@ -175,7 +179,7 @@ while read -r name fall K q kind; do
       echo "F 314 1 1"
       echo "F 237 1 $q"
       echo "F 237 2 $q"
-      echo "K 1 20000 20"
+      echo "K 1 ${BENCH_MAX_ITER:-20000} 20"
       echo "F 2 YW"
       printf '%s\n' "$solver"
       if [ "$mode" != lid ]; then

@@ -87,12 +87,21 @@ double ColumnCellHeight(int i, int j) {
   return h;
 }
 
-// Largest level change of an update on a settled surface. The reference-cell update moves
-// each level by RefRelax of its distance to the level the pressures ask for, so what is still
-// to go is about the last move over RefRelax; the flow's answer to each level change slows
-// the approach further, hence the half.
+// The level methods that move each level by RefRelax of the way the pressures ask for: the
+// reference-cell and corner-level updates (F 36 0 and 2) and the water-level equations of
+// corrections (F 36 4, 7, 8, 21, and 9 of the driver, whose unknowns are corrections too).
+bool RelaxedLevelMethod() {
+  const int fs = FreeSurfaceOption;
+  return fs == 0 || fs == 2 || fs == 4 || fs == 7 || fs == 8 || fs == 21 || (fs == 9 && F323_1 != 1);
+}
+
+// Largest level change of an update on a settled surface. A relaxed method moves each level
+// by RefRelax of its distance to go, so what is still to go is about the last move over
+// RefRelax; the flow's answer to each level change slows the approach further, hence the
+// half. (With the tolerance alone, RefRelax 0.1 left up to ten times it to go: 1 % of a 1 m
+// deep channel, and a skipped regrid threw away every smaller move for good.)
 double SettledMove() {
-  const double share = FreeSurfaceOption == 0 ? 0.5 * std::min(1.0, RefRelax) : 1.0;
+  const double share = RelaxedLevelMethod() ? 0.5 * std::min(1.0, RefRelax * PressureLevelFactor) : 1.0;
   return share * LevelSettlingTolerance();
 }
 

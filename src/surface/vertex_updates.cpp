@@ -6,6 +6,7 @@
 // equation assemblies share.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "model/log.h"
 #include "model/pause.h"
@@ -79,6 +80,47 @@ void UpdatePoint(int i, int j, bool levels) {
   Surfaces[4][i][j] = level - Zc(i, j);
   Zc(i, j) = level;
   if (F369Option == 1) CheckLevel(i, j);
+}
+
+// The columns' values see a grid point only through the means of the four corners of each
+// column, so a saw-tooth of the levels along a grid line ((-1)^i along i, (-1)^j along j) is
+// invisible to every water-level equation of corrections: a start surface with a step, or the
+// one-sided means at the ends of the lines, leave one that the updates never remove, and the
+// surface settles on a saw-tooth that depends on the start. Each update relaxes it like the
+// rest of the level error: along each line, a point moves by `relax` times the saw-tooth
+// that its fourth difference measures (exactly the saw-tooth's amplitude, and 0 for any
+// surface that is a cubic along the line, so that uniform flow and a backwater curve keep
+// their levels). Only where the five points of the stencil are wet; the two points at each
+// end of a line are left to the columns' equations, which see them.
+void DampSawTooth(double relax) {
+  if (!(relax > 0.0)) return;
+  std::vector<double> was;
+  for (int b = 1; b <= NoBlocks; ++b) {
+    if (!TakesPart(b)) continue;
+    const BlockRecord& r = BlockTable[b];
+    const int i0 = r.istart - 1, i1 = r.iend, j0 = r.jstart - 1, j1 = r.jend;
+    if (i0 < 0 || j0 < 0 || i1 > inumber || j1 > jnumber) continue;
+    const int nj = j1 - j0 + 1;
+    auto at = [&](int i, int j) -> double& { return was[static_cast<size_t>(i - i0) * nj + (j - j0)]; };
+    for (int pass = 0; pass < 2; ++pass) {
+      const int di = pass == 0 ? 1 : 0, dj = 1 - di;
+      was.assign(static_cast<size_t>(i1 - i0 + 1) * nj, 0.0);
+      for (int i = i0; i <= i1; ++i)
+        for (int j = j0; j <= j1; ++j) at(i, j) = Z(i, j);
+      for (int i = i0 + 2 * di; i <= i1 - 2 * di; ++i)
+        for (int j = j0 + 2 * dj; j <= j1 - 2 * dj; ++j) {
+          bool wet = true;
+          for (int k = -2; k <= 2 && wet; ++k) wet = at(i + k * di, j + k * dj) > Zb(i + k * di, j + k * dj);
+          if (!wet) continue;
+          const double saw = (at(i - 2 * di, j - 2 * dj) - 4.0 * at(i - di, j - dj) + 6.0 * at(i, j) -
+                              4.0 * at(i + di, j + dj) + at(i + 2 * di, j + 2 * dj)) /
+                             16.0;
+          Z(i, j) -= relax * saw;
+          if (Surfaces && Surfaces[4]) Surfaces[4][i][j] -= relax * saw;  // part of this update's change
+          Zc(i, j) = Z(i, j);
+        }
+    }
+  }
 }
 
 // The four columns of a point for the upwind update, at (i, j), (i, j + 1), (i + 1, j + 1)
@@ -171,6 +213,7 @@ void surfaceUpdate(ColumnUnknown unknown) {
   if (levels && FreeSurfaceOption == 9 && LevelsAlreadyInPlace()) return;
   Cpres[0] = 0.0;
   ForTakingPartPoints([levels](int i, int j) { UpdatePoint(i, j, levels); });
+  if (!levels) DampSawTooth(std::min(RefRelax * PressureLevelFactor, 1.0));
   if (F381Given == 1 && NoBlocks >= 1) {
     const BlockRecord& r = BlockTable[1];
     for (int i = r.istart - 1; i <= r.iend; ++i)
@@ -220,6 +263,8 @@ double PressureSlope(int a, int b, double d) {
 
 // Smallest Froude number the slow-flow weight divides by.
 constexpr double kStillFroude = 1e-3;
+// Cosine below which a neighbour of a slow column counts as upstream (no weight).
+constexpr double kLateralCosine = 0.1;
 
 double SlopeFroudeWeight(double c, double Fr, double L) {
   const double T = (std::tanh(-20.0 * c) + 1.0) / 2.0;
@@ -233,16 +278,23 @@ double SlopeFroudeWeight(double c, double Fr, double L) {
   if (f == 0) {
     if (Fr > 1.0 && c < 0.0) {
       w = fs != 7 ? fast() * Fr : (Fr < 2.0 ? fast() * (Fr - 1.0) : fast());
-    } else if (Fr < 1.0 && c > 0.0) {
-      if (fs != 7) {
+    } else if (Fr < 1.0 && c > -kLateralCosine) {
+      // Slow flow is held from downstream and across: the small weight 0.03 of a neighbour
+      // across the flow (cosine near 0) does not hang on the sign of the lateral velocity, or
+      // the lines along a straight channel would keep their levels apart wherever that
+      // velocity points away from both neighbours. It fades out towards the upstream side.
+      const double across = c >= 0.0 ? 0.03 : 0.03 * (1.0 + c / kLateralCosine);
+      if (c <= 0.0) {
+        w = across;
+      } else if (fs != 7) {
         // Still water (Fr 0) would give the downstream neighbour an infinite weight and the
         // column's equation no number: the Froude number is taken as at least kStillFroude.
         if (Fr < kStillFroude) LogOnce("surface still froude", "Warning: Froude number %e in the level equation taken as %e\n", Fr, kStillFroude);
-        w = slow() / std::max(Fr, kStillFroude) + 0.03;
+        w = slow() / std::max(Fr, kStillFroude) + across;
       } else {
         double x = slow();
         if (Fr < 0.75) x *= 4.0 - 4.0 * Fr;
-        w = x + 0.03;
+        w = x + across;
       }
     }
   } else if (fs == 0 || f > 21) {

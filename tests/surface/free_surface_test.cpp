@@ -195,15 +195,16 @@ TEST_F(FreeSurfaceChannel, NormalDepth) {
 // the depths meet the normal depth within 1 % and every grid line the bed slope within 2 %.
 // The lateral coefficients (the lateral face velocity is only the floor of 1e-4 m/s) are
 // about 1e6 times those along the channel; the line solver of F 343 2 moves the levels
-// along i. F 36 0 (the levels from the pressures) meets the normal depth within 5 % and the
-// slope within 10 % on every line; F 36 4 (the level-correction equation, whose lateral
-// weights act on one side only) within 5 % and on the reference line j = 4 within 10 %, as
-// the reference-cell update does. Every run carries Q through every cross-section and keeps
-// the 380 cells of the first grid at every regrid.
+// along i. F 36 0 (the levels from the pressures) and F 36 4 (the level-correction
+// equation) meet the normal depth within 1 % and the slope within 5 % on every line (F 36 4's
+// lines along the channel, coupled across only where the lateral velocity pointed towards a
+// neighbour, settled up to 4.5 % apart). Every run carries Q through every cross-section and
+// keeps the 380 cells of the first grid at every regrid.
 class SolverSwitchChannel : public FreeSurfaceChannel {
  protected:
-  // The slope is checked on every grid line j, or with `line` on that line alone.
-  void ExpectNormalDepth(const std::string& surface, double depth, double slope, int line = 0) {
+  // Depths on the lines 4 to 17 within `depth` of the normal depth, the slope of every grid
+  // line j within `slope` of the bed slope.
+  void ExpectNormalDepth(const std::string& surface, double depth, double slope) {
     const double q = 15.625, hn = 1.0;
     Run(ChannelControl(20, q, 60000, surface), ChannelKoosurf(20, [](int, double) { return 10.7109375; }));
     const std::string log = Log();
@@ -212,7 +213,7 @@ class SolverSwitchChannel : public FreeSurfaceChannel {
     EXPECT_EQ(log.find("not available in this build"), std::string::npos);
     for (int i = 4; i <= 17; ++i)
       for (int j = 1; j <= kWidthPoints; ++j) EXPECT_NEAR(Depth(i, j), hn, depth * hn) << i << " " << j;
-    for (int j = line ? line : 1; j <= (line ? line : kWidthPoints); ++j)
+    for (int j = 1; j <= kWidthPoints; ++j)
       EXPECT_NEAR(-SurfaceSlope(j, 4, 17), kSlope, slope * kSlope) << j;
     ExpectDischarge(q);
     int regrids = 0;
@@ -224,21 +225,19 @@ class SolverSwitchChannel : public FreeSurfaceChannel {
 };
 
 TEST_F(SolverSwitchChannel, ConveyanceLevels) { ExpectNormalDepth("F 36 9\nF 323 1\nF 343 2\nG 6 1 0 0 0.1 0.01\n", 0.01, 0.02); }
-TEST_F(SolverSwitchChannel, LevelCorrectionEquation) { ExpectNormalDepth("F 36 4\nF 323 1\nG 6 1 0 0 0.1 0.01\n", 0.05, 0.1, 4); }
+TEST_F(SolverSwitchChannel, LevelCorrectionEquation) { ExpectNormalDepth("F 36 4\nF 323 1\nG 6 1 0 0 0.1 0.01\n", 0.01, 0.05); }
 // The driver's own equations (without the switch): the eight-neighbour corrections of F 36 8
-// meet the normal depth within 5 % and the slope within 10 % on every line. The
-// four-neighbour corrections of F 36 4 couple the lines along the channel only through the
-// shared grid points (the lateral weights vanish with the lateral cosine), as the switch's
-// form does: every line meets the slope within 10 %, but line j = 5 settles up to 5.1 % low
-// near the outlet (the switch's form 4.5 %), so the depths are held to 6 %. With the weight
-// form F 278 2 (a floor of 0.1 under every weight, so the lines along the channel are coupled
-// laterally too) every depth meets the normal depth within 5 %.
-TEST_F(SolverSwitchChannel, DriverFourNeighbourEquation) { ExpectNormalDepth("F 36 4\nG 6 1 0 0 0.1 0.01\n", 0.06, 0.1); }
+// and the four-neighbour corrections of F 36 4 meet the normal depth within 1 % and the slope
+// within 5 % on every line, as with the weight form F 278 2 (a floor of 0.1 under every
+// weight). F 36 4's lines along the channel are coupled across by the small weight of a
+// neighbour at right angles to slow flow; when that weight hung on the sign of the lateral
+// velocity, line j = 5 settled 5.1 % low near the outlet.
+TEST_F(SolverSwitchChannel, DriverFourNeighbourEquation) { ExpectNormalDepth("F 36 4\nG 6 1 0 0 0.1 0.01\n", 0.01, 0.05); }
 TEST_F(SolverSwitchChannel, DriverFourNeighbourEquationCoupledLaterally) {
-  ExpectNormalDepth("F 36 4\nF 278 2\nG 6 1 0 0 0.1 0.01\n", 0.05, 0.1);
+  ExpectNormalDepth("F 36 4\nF 278 2\nG 6 1 0 0 0.1 0.01\n", 0.01, 0.05);
 }
-TEST_F(SolverSwitchChannel, DriverEightNeighbourEquation) { ExpectNormalDepth("F 36 8\nG 6 1 0 0 0.1 0.01\n", 0.05, 0.1); }
-TEST_F(SolverSwitchChannel, LevelsFromPressure) { ExpectNormalDepth("F 36 0\nF 323 1\nG 6 1 0 0 0.1 0.01\n", 0.05, 0.1); }
+TEST_F(SolverSwitchChannel, DriverEightNeighbourEquation) { ExpectNormalDepth("F 36 8\nG 6 1 0 0 0.1 0.01\n", 0.01, 0.05); }
+TEST_F(SolverSwitchChannel, LevelsFromPressure) { ExpectNormalDepth("F 36 0\nF 323 1\nG 6 1 0 0 0.1 0.01\n", 0.01, 0.05); }
 
 // The same channel and horizontal start with the block correction and relaxations that
 // cases/free_surface_channel ships and RefRelax 1.0: the reference-cell and corner-level

@@ -55,6 +55,11 @@ TEST_F(VertexUpdates, SlopeFroudeWeightTable) {
       {18, 9, -0.5, 1.5, 0, (std::tanh(4.0) + 1.0) / 2.0},         {19, 9, 0.5, 0.5, 0, 1.0},
       {19, 9, 0.3, 1.1, 0, 0.5},     {20, 9, 0.3, 0.9, 0, 1.1},    {21, 9, 0.3, 0.5, 0, 0.3},
       {21, 9, -0.3, 0.5, 0, 0.0},
+      // Slow flow across: the neighbour at right angles to the flow keeps 0.03 whichever way
+      // the lateral velocity points, fading out to 0 at a cosine of -0.1 and upstream of it.
+      {0, 9, 0.0, 0.5, 0, 0.03},     {0, 9, -0.05, 0.5, 0, 0.015}, {0, 9, -0.1, 0.5, 0, 0.0},
+      {0, 9, -0.5, 0.5, 0, 0.0},     {0, 7, 0.0, 0.5, 0, 0.03},    {0, 7, -0.05, 0.5, 0, 0.015},
+      {0, 9, 1e-9, 0.5, 0, 0.03 + 2e-17}, {0, 9, -1e-9, 0.5, 0, 0.03 - 3e-10},
   };
   F351Value = 2.0;  // V of F 278 15
   // Still water: the slow-flow weight divides by a Froude number of at least 1e-3, not by 0.
@@ -110,6 +115,46 @@ TEST_F(VertexUpdates, MeanOfTheColumns) {
   const double before = Z(3, 2);
   surfaceUpdate();
   EXPECT_NEAR(Z(3, 2), before + 0.03, 1e-12);
+}
+
+// The columns see a grid point only through the means of their corners, so a saw-tooth of
+// the levels along a line is invisible to a correction equation: each update of corrections
+// relaxes it by RefRelax, measured by the fourth difference along the line. A cubic surface
+// (and so uniform flow and a backwater curve) keeps its levels; the two points at each end of
+// a line and any point whose stencil reaches a dry point are left alone; levels (F 36 9) are
+// never touched.
+TEST_F(VertexUpdates, SawToothOfCorrectionsRelaxed) {
+  auto cubic = [](int i, int j) {
+    const double x = 2.0 * i;
+    return 1.0 + 0.01 * x - 0.002 * x * x + 0.0001 * x * x * x + 0.003 * j;
+  };
+  auto saw = [](int i) { return i % 2 ? -0.02 : 0.02; };
+  for (int f36 : {4, 9}) {
+    Box(8, 5);
+    FreeSurfaceOption = f36;
+    RefRelax = 0.5;
+    F466_1 = 1.0;  // F 36 9: the levels stay
+    Columns([](int, int) { return 0.0; });
+    for (int i = 0; i <= 8; ++i)
+      for (int j = 0; j <= 5; ++j) Z(i, j) = Zc(i, j) = cubic(i, j);
+    surfaceUpdate();
+    for (int i = 0; i <= 8; ++i)
+      for (int j = 0; j <= 5; ++j) EXPECT_NEAR(Z(i, j), cubic(i, j), 1e-12) << f36 << " cubic " << i << " " << j;
+    for (int i = 0; i <= 8; ++i)
+      for (int j = 0; j <= 5; ++j) Z(i, j) = Zc(i, j) = cubic(i, j) + saw(i);
+    Z(4, 5) = Zc(4, 5) = -0.1;  // below the bed at 0: dry
+    surfaceUpdate();
+    // Rows 3 and 4 see the row of the dry point across (along j) and are not checked here.
+    for (int i = 0; i <= 8; ++i)
+      for (int j = 0; j <= 2; ++j) {
+        const double kept = f36 == 4 && i >= 2 && i <= 6 ? 0.5 : 1.0;
+        EXPECT_NEAR(Z(i, j), cubic(i, j) + kept * saw(i), 1e-12) << f36 << " saw " << i << " " << j;
+        EXPECT_EQ(Zc(i, j), Z(i, j));
+        EXPECT_NEAR(Surfaces[4][i][j], (kept - 1.0) * saw(i), 1e-12) << f36 << " change " << i << " " << j;
+      }
+    for (int i = 0; i <= 8; ++i)
+      if (i != 4) EXPECT_NEAR(Z(i, 5), cubic(i, 5) + saw(i), 1e-12) << f36 << " dry stencil " << i;
+  }
 }
 
 // F 346 1: at Froude number 1 or above a falling level keeps 1e-4 of its fall; a rise is
