@@ -4,7 +4,6 @@
 
 #include "control/params.h"
 #include "control/timei.h"
-#include "flow/driver_services.h"
 #include "flow/eddy_viscosity.h"
 #include "flow/flow_state.h"
 #include "flow/inflow.h"

@@ -11,7 +11,6 @@
 #include "control/timei.h"
 #include "flow/column_block.h"
 #include "flow/driver_internal.h"
-#include "flow/driver_services.h"
 #include "flow/driver_shared.h"
 #include "flow/driver_state.h"
 #include "flow/eddy_viscosity.h"
@@ -19,7 +18,7 @@
 #include "flow/inflow.h"
 #include "flow/init_flow.h"
 #include "flow/monitor.h"
-#include "flow/output_calls.h"
+#include "output/output.h"
 #include "flow/simple_steps.h"
 #include "grid/metric.h"
 #include "model/arrays.h"
@@ -245,7 +244,7 @@ void RunDepthAveraged(Mode mode) {
     LastCell = BlockTable[NoBlocks - 1].lastcell;
     LastSurface = BlockTable[NoBlocks - 1].lastsurface;
     if (mode == kHystat) HydrostaticPhase();
-    if (P10Option != 0 && Multiple(Iter.load(), P10Option)) CallWriteOutputFiles();
+    if (P10Option != 0 && Multiple(Iter.load(), P10Option)) WriteOutputFiles();
     TimeoWhenDue(mode);
     Iter = Iter.load() + 1;
   }

@@ -14,7 +14,6 @@
 #include "flow/alternative_drivers.h"
 #include "flow/column_statistics.h"
 #include "flow/driver_internal.h"
-#include "flow/driver_services.h"
 #include "flow/driver_shared.h"
 #include "flow/driver_state.h"
 #include "flow/eddy_viscosity.h"
@@ -24,7 +23,7 @@
 #include "flow/init_flow.h"
 #include "flow/monitor.h"
 #include "flow/nested_boundary.h"
-#include "flow/output_calls.h"
+#include "output/output.h"
 #include "flow/simple_steps.h"
 #include "flow/turbulence_sources.h"
 #include "grid/appended_blocks.h"
@@ -251,7 +250,7 @@ Step Monitor(int n, const MassDefect& d, double* resmax, int* shown_eq) {
     Log("Solution converged\n");
     SetStatusText("Solution converged  ");
     FlowStopReason = kFlowStopConverged;
-    CallWriteOutputFiles();
+    WriteOutputFiles();
     return kEnd;
   }
   // A residual that is not a finite number is divergence: it would otherwise drop out of the
@@ -300,7 +299,7 @@ Step InnerIteration(int n, double* resmax, int* shown_eq) {
   if (n == NoInnerIter && ((P10Option != 0 && Multiple(Iter.load() + 1, P10Option)) ||
                            (P15Option != 0 && Iter.load() > P15Option))) {
     SetWriteReasonText("Written from watersolve_fast");
-    CallWriteOutputFiles();
+    WriteOutputFiles();
   }
   return Monitor(n, d, resmax, shown_eq);
 }

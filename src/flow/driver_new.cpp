@@ -12,14 +12,13 @@
 #include "flow/alternative_drivers.h"
 #include "flow/column_statistics.h"
 #include "flow/driver_internal.h"
-#include "flow/driver_services.h"
 #include "flow/driver_shared.h"
 #include "flow/driver_state.h"
 #include "flow/flow_state.h"
 #include "flow/inflow.h"
 #include "flow/init_flow.h"
 #include "flow/monitor.h"
-#include "flow/output_calls.h"
+#include "output/output.h"
 #include "flow/simple_steps.h"
 #include "flow/turbulence_sources.h"
 #include "grid/appended_blocks.h"
@@ -107,8 +106,8 @@ Step InnerIteration(int n) {
 
 void AfterInnerLoop(int n) {
   const int it = Iter.load();
-  if (P10Option != 0 && Multiple(it + 1, P10Option)) CallWriteOutputFiles();
-  else if (P15Option != 0 && it > P15Option) CallWriteOutputFiles();
+  if (P10Option != 0 && Multiple(it + 1, P10Option)) WriteOutputFiles();
+  else if (P15Option != 0 && it > P15Option) WriteOutputFiles();
   NewStatResMaxSum += ResMax;
   NewStatInnerSum += n;
   NewStatStepCount += 1;
@@ -183,7 +182,7 @@ void WaterSolveNew() {
   if (NoGridLevels == 0) ReportWhenNotConverged(Iter.load(), ResMax);
   if (MPIBlocks > 0 && F316Option == 8) LimitPressureToReference();
   if (MPIBlocks > 0 && FlagTSC == 0) {
-    CallWriteOutputFiles();
+    WriteOutputFiles();
     return;
   }
   ResetRelaxation();

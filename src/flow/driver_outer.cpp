@@ -9,7 +9,6 @@
 #include "control/timei.h"
 #include "flow/driver.h"
 #include "flow/driver_internal.h"
-#include "flow/driver_services.h"
 #include "morphology/slide_location.h"
 #include "surface/groundwater.h"
 #include "flow/driver_shared.h"
@@ -19,7 +18,7 @@
 #include "flow/init_flow.h"
 #include "flow/column_statistics.h"
 #include "flow/monitor.h"
-#include "flow/output_calls.h"
+#include "output/output.h"
 #include "flow/section_helpers.h"
 #include "grid/appended_blocks.h"
 #include "grid/bedmake.h"
@@ -123,7 +122,7 @@ void ReReferencePressure() {
 void AfterInnerLoop(int n, double resmax) {
   const int it = Iter.load();
   if (FlowSlideFlag.load() == 0) {
-    if ((P10Option != 0 && Multiple(it + 1, P10Option)) || (P15Option != 0 && it > P15Option)) CallWriteOutputFiles();
+    if ((P10Option != 0 && Multiple(it + 1, P10Option)) || (P15Option != 0 && it > P15Option)) WriteOutputFiles();
   }
   StampTiming(26);
   StatStepCount += 1;
@@ -273,7 +272,7 @@ void WaterSolveMultiblock() {
   if (NoGridLevels == 0) ReportWhenNotConverged(Iter.load(), resmax);
   if (MPIBlocks > 0 && F316Option == 8) LimitPressureToReference();
   if (MPIBlocks > 0 && FlagTSC == 0) {
-    CallWriteOutputFiles();
+    WriteOutputFiles();
     return;
   }
   ResetRelaxation();

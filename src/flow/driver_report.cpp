@@ -5,7 +5,7 @@
 #include "control/params.h"
 #include "flow/driver_state.h"
 #include "flow/monitor.h"
-#include "flow/output_calls.h"
+#include "output/output.h"
 #include "grid/grid_checks.h"
 #include "model/bedcells.h"
 #include "model/blocks.h"
@@ -85,9 +85,9 @@ void ReportDivergence() {
   CellLines();
   if (F257Option > 0) {
     F257Option = 2;
-    CallWriteUnstruc();
-    CallWriteAlldataNumbered();
-    CallWriteOutputFiles();
+    WriteUnstruc();
+    WriteAlldataNumbered();
+    WriteOutputFiles();
   }
   if (G24Count == 0)
     for (char letter : {'y', 'v', 'm', 'p', 's', 'u', 'w', 'i', 'z'}) AddItem(letter, 0);
@@ -96,6 +96,6 @@ void ReportDivergence() {
     AddItem('K', 1);
   }
   ResultFormat = 91;
-  CallWriteOutputFiles();
+  WriteOutputFiles();
   CheckGridConnectivity();
 }

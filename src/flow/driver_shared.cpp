@@ -6,7 +6,6 @@
 #include "control/params.h"
 #include "control/timei.h"
 #include "flow/driver_internal.h"
-#include "flow/driver_services.h"
 #include "flow/driver_state.h"
 #include "flow/inflow.h"
 #include "flow/monitor.h"

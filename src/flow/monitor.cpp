@@ -20,7 +20,7 @@
 #include "model/structured.h"
 #include "model/surface_state.h"
 #include "surface/surface.h"
-#include "flow/output_calls.h"
+#include "output/output.h"
 #include "solver/active_range.h"
 #include "solver/pressure_state.h"
 #include "solver/residual.h"
@@ -175,7 +175,7 @@ void ReportNotConverged(int iterations, double largest) {
         LastLevelChange);
   SetStatusText("Solution not converged  ");
   SetWriteReasonText("Written from watersolver at the last iteration");
-  CallWriteOutputFiles();
+  WriteOutputFiles();
 }
 
 int CheckWaterResiduals(int n) {
@@ -199,7 +199,7 @@ int CheckWaterResiduals(int n) {
     SetStatusText("Solution converged  ");
     SetWriteReasonText("Written from watersolver due to convergence");
     FlowStopReason = kFlowStopConverged;
-    CallWriteOutputFiles();
+    WriteOutputFiles();
     return 1;
   }
   const bool diverging = std::isnan(ResMax) || std::isinf(ResMax);
@@ -235,7 +235,7 @@ int CheckWaterResiduals(int n) {
   }
   if (F183Option == 99) {
     SetStatusText("Stopped for debug info    ");
-    CallWriteOutputFiles();
+    WriteOutputFiles();
     ErrorBreak = 1;
     FlowStopReason = kFlowStopDebug;
     return 1;

@@ -305,7 +305,12 @@ int BuildBlock(int b) {
 }  // namespace
 
 int DefaultColumnLayers() {
-  if (F159Option5 < 0 || F159Option5 > 8) GridOptionNotAvailable("F 159 fifth value");
+  // Values 0 to 8 name the corner-level variants; any other value would leave the corner
+  // levels of the cells unset.
+  if (F159Option5 < 0 || F159Option5 > 8) {
+    Log("Error in control file: F 159 fifth value %d selects no corner-level variant (use 0 to 8)\n", F159Option5);
+    EndProcess(1);
+  }
   for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
     if (BlockTable[b].appendkind == 1) continue;
     if (int code = BuildBlock(b)) return code;

@@ -15,9 +15,6 @@
 #include "model/runstate.h"
 #include "morphology/dredging.h"
 
-// Set by the bed-fraction reader when it is part of the build.
-extern int FracresRead __attribute__((weak));
-
 namespace {
 
 // A dredging level of this size or below marks a grid point the operation leaves alone.
@@ -78,7 +75,7 @@ void WriteKoosurfFamily() {
   if (dredging && DredgeOperations < 0) ComputeDredging();
   Range r;
   if (!BlockOneLines(&r)) return;
-  const bool fracres = &FracresRead != nullptr && FracresRead >= 1;
+  const bool fracres = FracresRead >= 1;
   FILE* k1 = std::fopen("koosurf.1", "w");
   FILE* fin = k1 ? std::fopen("koosurf.fin", "w") : nullptr;
   FILE* kmin = fin ? std::fopen("koomin.fin", "w") : nullptr;

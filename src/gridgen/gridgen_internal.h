@@ -1,15 +1,7 @@
-// Helpers shared by the grid-generation files, and the operations of other parts of the
-// program that the generator calls. Those are declared weak: until they are part of the
-// build, a run that needs one logs "<name> is not available in this build" and ends with
-// exit code 1 rather than going on with a grid the case did not ask for.
+// Helpers shared by the grid-generation files.
 #pragma once
 
 struct BlockRecord;
-
-// Logs "Grid generation option <what> is not available in this build" and ends with 1.
-[[noreturn]] void GridOptionNotAvailable(const char* what);
-// Ends with 1 after "<name> is not available in this build" when fn is missing.
-void RequireService(bool present, const char* name);
 
 // Shared steps of the two generators.
 // Ends the run with -1 when a block's column ranges leave the [i][j] tables.

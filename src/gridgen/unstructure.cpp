@@ -38,17 +38,6 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
 }
 }  // namespace
 
-[[noreturn]] void GridOptionNotAvailable(const char* what) {
-  Log("Grid generation option %s is not available in this build\n", what);
-  EndProcess(1);
-}
-
-void RequireService(bool present, const char* name) {
-  if (present) return;
-  Log("%s is not available in this build\n", name);
-  EndProcess(1);
-}
-
 namespace {
 bool Generated(const BlockRecord& b) { return b.appendkind == 0 && b.gridlevel == 0; }
 }  // namespace

@@ -25,7 +25,6 @@
 #include "morphology/slope_smoothing.h"
 #include "sediment/sediment_state.h"
 #include "surface/surface.h"
-#include "surface/surface_services.h"
 
 using namespace morphology;
 

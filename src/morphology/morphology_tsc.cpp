@@ -50,7 +50,6 @@
 #include "sediment/reference_conc.h"
 #include "sediment/sediment_coefficients.h"
 #include "sediment/sediment_inflow.h"
-#include "sediment/sediment_services.h"
 #include "sediment/sediment_state.h"
 #include "sediment/suspended.h"
 #include "sediment/transport_formulas.h"

@@ -3,7 +3,6 @@
 #include "control/params.h"
 #include "control/timei.h"
 #include "flow/components.h"
-#include "flow/driver_services.h"
 #include "flow/flow_state.h"
 #include "flow/flow_thread.h"
 #include "flow/init_flow.h"
@@ -35,11 +34,6 @@
 #include "solver/active_range.h"
 #include "surface/surface.h"
 #include "surface/groundwater.h"
-
-void TaskNotAvailable(char letter) {
-  Log("Task letter %c is not available in this build\n", letter);
-  EndProcess(1);
-}
 
 void RunMorphology() { morphology_tsc(); }
 
@@ -318,7 +312,7 @@ int BackwaterLetter() {
 
 struct TaskRow {
   char letter;
-  int (*action)();         // null: the letter's routine is not part of this build
+  int (*action)();
   bool time_series_first;  // a transient run reads "timei" before the letter
   bool first_pass_only;    // later passes skip the letter
 };
@@ -353,6 +347,15 @@ constexpr TaskRow kTasks[] = {
 };
 static_assert(sizeof kTasks / sizeof kTasks[0] == 26, "one row per letter A..Z");
 
+// Every letter A..Z has its row, in order, and every row its routine: the run driver looks a
+// letter up by its place in the alphabet and calls the routine without asking.
+constexpr bool EveryLetterHasItsRoutine() {
+  for (int k = 0; k < 26; ++k)
+    if (kTasks[k].letter != 'A' + k || kTasks[k].action == nullptr) return false;
+  return true;
+}
+static_assert(EveryLetterHasItsRoutine(), "a row per letter A..Z, in order, each with its routine");
+
 }  // namespace
 
 int RunTaskLetter(char letter, int pass) {
@@ -365,6 +368,5 @@ int RunTaskLetter(char letter, int pass) {
     const int code = ReadTimei();
     if (code > 0) return code;
   }
-  if (row.action == nullptr) TaskNotAvailable(letter);
   return row.action();
 }

@@ -1,11 +1,8 @@
 // The task letters of F 2: one table row per letter (its routine, whether a transient run
 // reads the time series first, whether it runs in the first pass only) and the run
-// driver's step that runs a letter from it. A letter whose routine this build does not have
-// ends the run with a message instead of pretending to have done the work.
+// driver's step that runs a letter from it. Every letter A..Z has its routine; any other
+// character of F 2 is passed over by the run driver.
 #pragma once
-
-// Logs "Task letter %c is not available in this build" and ends the process with code 1.
-[[noreturn]] void TaskNotAvailable(char letter);
 
 // The morphology time loop (task S and the window's sediment command).
 void RunMorphology();

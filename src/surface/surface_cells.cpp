@@ -21,7 +21,6 @@
 #include "model/runstate.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
-#include "surface/surface_services.h"
 
 using namespace surfacework;
 

@@ -63,11 +63,11 @@ TEST_F(ChannelFlow, ConvergedChannelFollowsTheRoughBedLaws) {
 
 // Other turbulence models and pressure couplings reach the same channel: the RNG model (whose
 // epsilon sink is kept from turning into a source where the strain parameter is large) and
-// SIMPLEC (F 171 1) with the pressure unrelaxed, as the README recommends for it, and the
+// SIMPLEC (F 171 1) with the pressure unrelaxed, as docs/flow.md recommends for it, and the
 // k-omega model (its eddy viscosity a dynamic one, omega fixed in the wall cells by the log law).
 // The pressure-equation couplings (F 171 2, 4 and 5: the pressure from the pseudo-velocities,
 // then a correction of the velocities, the momentum step alone, or the velocities rebuilt from
-// the pressure) on the example case's settings, with the velocity relaxation the README gives
+// the pressure) on the example case's settings, with the velocity relaxation docs/flow.md gives
 // for F 171 4, also give the very flow of the default coupling.
 struct Variant {
   const char* name;
@@ -116,7 +116,7 @@ void ExpectSameChannel(const Solution& ref, const Solution& s, const char* label
 
 TEST_P(ChannelVariant, ConvergesToTheRoughBedChannel) {
   // The couplings compared with the default one run with the example case's settings and
-  // the lines the README adds to them.
+  // the lines docs/flow.md adds to them.
   const bool compared = GetParam().against_default;
   Solution ref;
   if (compared) {

@@ -71,6 +71,8 @@ TEST(TaskY, RefusedFiles) {
       {"F 64 without an algorithm", "G 1 22 8 6 1\nF 64 20\nF 2 YX\n", ChannelKoosurf(), 1,
        "Error in control file: F 64 20 selects no grid-generation algorithm (use 0 to 15, 30 to 33, 35 to 38 or "
        "100 to 500)\n"},
+      {"F 159 fifth value without a variant", "G 1 22 8 6 1\nF 159 1 0 0 1 9\nF 2 YX\n", ChannelKoosurf(), 1,
+       "Error in control file: F 159 fifth value 9 selects no corner-level variant (use 0 to 8)\n"},
   };
   for (const Refusal& r : cases) {
     std::string dir;
@@ -175,8 +177,7 @@ TEST_F(GridgenCase, KoordinaNewReadsBack) {
 
 // The generated grid carries the flow: two discharge groups from F 314 and F 237 and a
 // steady computation that converges, also around a blocked-out hole whose corners the
-// columns beside it touch only diagonally. Until the water-flow driver is part of the build,
-// task W ends the run with its "not available" message and the test is skipped.
+// columns beside it touch only diagonally.
 TEST(TaskY, FlowOnTheGeneratedGridConverges) {
   for (const char* hole : {"", "G 13 1 6 7 3 4 2 6\n"}) {
     SCOPED_TRACE(hole);
@@ -185,10 +186,6 @@ TEST(TaskY, FlowOnTheGeneratedGridConverges) {
                                  "F 314 1 1\nF 237 1 10\nF 237 2 10\nK 1 30000\nF 2 YWX\n",
                              ChannelKoosurf(), &dir);
     const std::string log = ReadFile(dir + "/boogie");
-    if (Has(log, "Task letter W is not available in this build\n")) {
-      EXPECT_EQ(code, 1);
-      GTEST_SKIP() << "task W is not available in this build yet";
-    }
     EXPECT_EQ(code, 0) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
     EXPECT_TRUE(Has(log, "Solution converged\n"));
   }

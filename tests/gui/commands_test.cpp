@@ -1,6 +1,6 @@
 // File and Views commands with nothing computing: bed points written, failed readings that
-// say so and leave no grid marked loaded, views that refuse without a grid, commands whose
-// routine this build lacks, and the Pause items.
+// say so and leave no grid marked loaded, views that refuse without a grid, and the Pause
+// items.
 #include <wx/toplevel.h>
 
 #include <string>
@@ -9,7 +9,6 @@
 #include "common/batch.h"
 #include "common/channel_case.h"
 #include "gui/gui_fixture.h"
-#include "gui/shell/core_services.h"
 #include "gui/shell/menu_ids.h"
 #include "model/geodata.h"
 
@@ -85,31 +84,6 @@ TEST_F(GuiCase, MissingGridFileLeavesNoGridLoaded) {
   EXPECT_EQ(GridLoaded.load(), 0);
   Post(ID_PLAN_VIEW_CONTOURS);
   EXPECT_EQ(GetStatusText(), "No grid loaded in memory yet ");
-}
-
-// A command whose routine this build lacks says so and changes nothing.
-TEST_F(GuiCase, CommandsWhoseRoutineIsMissingSaySo) {
-  Start(MakeTempCase("gui-missing"));
-  ASSERT_TRUE(PumpUntil(StartupFinished, 60000));
-  struct Case {
-    bool available;
-    int id;
-    const char* status;
-  };
-  const Case cases[] = {
-      {Available(WriteOpenFoamCase), ID_WRITE_OPENFOAM, "Write OpenFOAM files is not available in this build "},
-      {Available(morphology_tsc), ID_SEDIMENTS, "Sediments is not available in this build "},
-  };
-  const size_t windows = TopLevelWindows();
-  for (const Case& c : cases) {
-    if (c.available) continue;
-    SetStatusText("");
-    Post(c.id);
-    EXPECT_EQ(GetStatusText(), c.status);
-    EXPECT_EQ(ComputingFlag.load(), 0);
-  }
-  EXPECT_EQ(TopLevelWindows(), windows);
-  EXPECT_FALSE(FileExists(Path("blockMeshDict")));
 }
 
 TEST_F(GuiCase, PauseItemsStoreTheirCheckpoints) {

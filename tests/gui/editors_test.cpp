@@ -17,7 +17,6 @@
 
 #include "common/batch.h"
 #include "gui/gui_fixture.h"
-#include "gui/shell/core_services.h"
 #include "gui/shell/discharge_editor_frame.h"
 #include "gui/shell/grid_editor_dialogs.h"
 #include "gui/shell/grid_editor_frame.h"

@@ -4,7 +4,6 @@
 #include <wx/msgdlg.h>
 
 #include <cstdio>
-#include <string>
 
 #include "control/control_writers.h"
 #include "run/runstart.h"
@@ -13,7 +12,6 @@
 #include "grid/geodata.h"
 #include "grid/read_alldata.h"
 #include "grid/read_unstruc.h"
-#include "gui/shell/core_services.h"
 #include "gridgen/stl_conversion.h"
 #include "gui/shell/discharge_editor_frame.h"
 #include "gui/shell/grid_editor_frame.h"
@@ -28,17 +26,11 @@
 #include "model/arrays.h"
 #include "model/geodata.h"
 #include "model/runstate.h"
+#include "output/openfoam.h"
 #include "output/output.h"
+#include "output/velocity_filter.h"
 
 namespace {
-
-// The label as the user reads it: without the mnemonic mark.
-std::string Plain(const char* label) {
-  std::string s;
-  for (const char* p = label; *p; ++p)
-    if (*p != '&') s.push_back(*p);
-  return s;
-}
 
 // Readers and other commands that change the model: refused while any worker is alive,
 // held or not (a held worker goes on with the arrays it had).
@@ -56,13 +48,6 @@ bool RefusedWhileComputing() {
   return true;
 }
 
-bool RefusedUnavailable(bool available, const char* label) {
-  if (available) return false;
-  const std::string text = Plain(label) + " is not available in this build ";
-  ::SetStatusText(text.c_str());
-  return true;
-}
-
 // Commands on the unstructured arrays need them to exist (the start-up worker makes them).
 bool RefusedWithoutArrays() {
   if (Cxvel != nullptr) return false;
@@ -70,15 +55,13 @@ bool RefusedWithoutArrays() {
   return true;
 }
 
-// The five result views open only with a grid in memory; `open` is null for a view this
-// build does not have yet.
-void OpenView(const char* label, int (*open)()) {
+// The five result views open only with a grid in memory.
+void OpenView(int (*open)()) {
   if (GridLoaded.load() != 1) {
     ::SetStatusText("No grid loaded in memory yet ");
     NoOp();
     return;
   }
-  if (RefusedUnavailable(open != nullptr, label)) return;
   open();
 }
 
@@ -215,9 +198,7 @@ void KORVUFrame::OnConvertStl(wxCommandEvent&) {
 
 void KORVUFrame::OnWriteOpenFOAM(wxCommandEvent&) {
   // The OpenFOAM case recomputes the geometry: it changes the model.
-  if (RefusedWhileWorkerAlive() || RefusedWithoutArrays() ||
-      RefusedUnavailable(Available(WriteOpenFoamCase), "Write OpenFOAM files"))
-    return;
+  if (RefusedWhileWorkerAlive() || RefusedWithoutArrays()) return;
   WriteOpenFoamCase();
 }
 
@@ -225,11 +206,11 @@ void KORVUFrame::OnWriteControlNew(wxCommandEvent&) { WriteControlNew(); }
 
 // ---- Views ----
 
-void KORVUFrame::OnPlanViewVectors(wxCommandEvent&) { OpenView("Plan view vector/grid", OpenMapView); }
-void KORVUFrame::OnPlanViewContours(wxCommandEvent&) { OpenView("Plan view contours", OpenContourMap); }
-void KORVUFrame::OnPlanViewContoursVectors(wxCommandEvent&) { OpenView("Plan view contours+vectors", OpenContourVectorMap); }
-void KORVUFrame::OnLongitudinalProfile(wxCommandEvent&) { OpenView("Longitudinal profile", OpenLongProfile); }
-void KORVUFrame::OnCrossSectionProfile(wxCommandEvent&) { OpenView("Cross-section profile", OpenCrossSection); }
+void KORVUFrame::OnPlanViewVectors(wxCommandEvent&) { OpenView(OpenMapView); }
+void KORVUFrame::OnPlanViewContours(wxCommandEvent&) { OpenView(OpenContourMap); }
+void KORVUFrame::OnPlanViewContoursVectors(wxCommandEvent&) { OpenView(OpenContourVectorMap); }
+void KORVUFrame::OnLongitudinalProfile(wxCommandEvent&) { OpenView(OpenLongProfile); }
+void KORVUFrame::OnCrossSectionProfile(wxCommandEvent&) { OpenView(OpenCrossSection); }
 void KORVUFrame::OnGridEditor(wxCommandEvent&) { OpenGridEditor(); }
 void KORVUFrame::OnDischargeEditor(wxCommandEvent&) { OpenDischargeEditor(); }
 
@@ -242,7 +223,7 @@ void KORVUFrame::OnWaterFlow(wxCommandEvent&) {
 }
 
 void KORVUFrame::OnSediments(wxCommandEvent&) {
-  if (RefusedWhileWorkerAlive() || RefusedUnavailable(Available(morphology_tsc), "&Sediments")) return;
+  if (RefusedWhileWorkerAlive()) return;
   // On a worker, so that the window can still release a pause checkpoint.
   if (!StartSedimentThread()) ShowRefusal(kNotWhileComputing);
 }

@@ -43,10 +43,9 @@ void FillWaterLevel(int b, double level) {
 
 }  // namespace
 
-bool FillBlockFromCorners() {
+void FillBlockFromCorners() {
   GenerateSides();
   GenerateTransfiniteI();
-  return true;
 }
 
 bool WriteFixpointsFile() {

@@ -177,6 +177,5 @@ void OpenGridEditor();
 // points). False when the file could not be written whole.
 bool WriteFixpointsFile();
 bool WriteGeodataNewFile();
-// Fills block BlockID from its corners: its sides, then its i lines. False, with the status
-// text saying so, when this build has not the fill routines.
-bool FillBlockFromCorners();
+// Fills block BlockID from its corners: its sides, then its i lines.
+void FillBlockFromCorners();
