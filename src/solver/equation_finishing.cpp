@@ -138,6 +138,7 @@ void FinishVelocity(int chunksize, double* sum) {
     if (simplec) KeepSourceCentral(first, last);
     SumNeighbourCoefficients(first, last, second);
     if (simplec) SimplecCoefficients(first, last);
+    AddNetOutflowToCentral(first, last);
   };
   auto after_corner = [&](int k, int first, int last) {
     RelaxVelocityEquation(first, last, u);
@@ -179,6 +180,15 @@ void SumNeighbourCoefficients(int first, int last, bool second) {
     if (second) a += Cann[c] + Cass[c] + Caee[c] + Caww[c] + Catt[c] + Cabb[c];
     if (lists) a += InterfaceListSum(c, second);
     Cap[c] = a;
+  }
+}
+
+void AddNetOutflowToCentral(int first, int last) {
+  for (int c = first; c <= last; ++c) {
+    if (CgroupMark && CgroupMark[c] != 0) continue;
+    const double out = Fflux[Csurfe[c]] - Fflux[Csurfw[c]] + Fflux[Csurfn[c]] - Fflux[Csurfs[c]] + Fflux[Csurft[c]] -
+                       Fflux[Csurfb[c]];
+    if (out > 0.0) Cap[c] += out;
   }
 }
 

@@ -54,6 +54,16 @@ void FinishVelocityEquationParallel2(FinishSumRecord* rec);
 // sum, then (F 137 above 0) the coefficients of the interface lists and, with `second`,
 // their second-upwind ones.
 void SumNeighbourCoefficients(int first, int last, bool second);
+// A velocity's central coefficient from the neighbour sums alone holds the convection only
+// while the cell's fluxes balance. Where the fluxes of the iteration take more water out of a
+// cell than they bring in (a thin or dead-end cell at a bank while the pressure has not yet
+// caught up, with outflow through every face), the upwind neighbour coefficients are all
+// near 0 and so would be a_p: the cell's velocity would answer any pressure difference
+// without bound. The conservative upwind form keeps the outflow in a_p: a_p += the cell's
+// net outflow where it is positive (0 once continuity holds, so converged flows keep their
+// values). Cells of a discharge group are left out: their inflow or outflow face carries no
+// surface flux, the group's discharge enters their equations as its own terms.
+void AddNetOutflowToCentral(int first, int last);
 // F 171 1 (SIMPLEC), U only: the pressure correction takes d = relax / (a_p / relax - sum a_nb)
 // in place of 1 / a_p, that is relax / (S_p + (1 - relax) sum a_nb) with S_p the central
 // coefficient of the source terms alone. KeepSourceCentral stores S_p (Cap before the
