@@ -184,6 +184,7 @@ void SumNeighbourCoefficients(int first, int last, bool second) {
 }
 
 void AddNetOutflowToCentral(int first, int last) {
+  if (!Fflux || !Csurfe || !Csurfw || !Csurfn || !Csurfs || !Csurft || !Csurfb) return;
   for (int c = first; c <= last; ++c) {
     if (CgroupMark && CgroupMark[c] != 0) continue;
     const double out = Fflux[Csurfe[c]] - Fflux[Csurfw[c]] + Fflux[Csurfn[c]] - Fflux[Csurfs[c]] + Fflux[Csurft[c]] -
