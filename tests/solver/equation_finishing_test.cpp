@@ -31,6 +31,7 @@ class Finishing : public ::testing::Test {
     FreeSurfaceOption = 0;
     F373Option = F181Option = F382Option = F171Option = F327_1 = F74_1 = 0;
     CellChunkSize = 0;
+    Fflux = nullptr;  // the box equations have no surface fluxes (no net outflow term)
   }
   SavedState saved_;
   Restore<double> dt_{TimeStep};
