@@ -61,8 +61,9 @@ void SumNeighbourCoefficients(int first, int last, bool second);
 // near 0 and so would be a_p: the cell's velocity would answer any pressure difference
 // without bound. The conservative upwind form keeps the outflow in a_p: a_p += the cell's
 // net outflow where it is positive (0 once continuity holds, so converged flows keep their
-// values). Cells of a discharge group are left out: their inflow or outflow face carries no
-// surface flux, the group's discharge enters their equations as its own terms.
+// values). Cells of a discharge group and of a nested-block boundary are left out: their
+// inflow, outflow or coupling face carries no surface flux, that water enters their equations
+// as terms of its own.
 void AddNetOutflowToCentral(int first, int last);
 // F 171 1 (SIMPLEC), U only: the pressure correction takes d = relax / (a_p / relax - sum a_nb)
 // in place of 1 / a_p, that is relax / (S_p + (1 - relax) sum a_nb) with S_p the central
