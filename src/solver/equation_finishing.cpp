@@ -185,6 +185,9 @@ void SumNeighbourCoefficients(int first, int last, bool second) {
 }
 
 void AddNetOutflowToCentral(int first, int last) {
+  // With a free surface the continuity of a cell holds its share of the level change, so its
+  // fluxes need not balance even when the flow has converged: rigid lid only.
+  if (FreeSurfaceOption > 0) return;
   if (!Fflux || !Csurfe || !Csurfw || !Csurfn || !Csurfs || !Csurft || !Csurfb || first > last) return;
   // The faces of a nested-block boundary carry no surface flux either: their cells are left out.
   std::vector<char> nested;
@@ -199,6 +202,8 @@ void AddNetOutflowToCentral(int first, int last) {
     }
   }
   for (int c = first; c <= last; ++c) {
+    // Dead-end cells only: a grid line ends at the cell in both horizontal directions.
+    if ((Ccelle[c] != 0 && Ccellw[c] != 0) || (Ccelln[c] != 0 && Ccells[c] != 0)) continue;
     if (CgroupMark && CgroupMark[c] != 0) continue;
     if (!nested.empty() && nested[static_cast<size_t>(c - first)]) continue;
     const double out = Fflux[Csurfe[c]] - Fflux[Csurfw[c]] + Fflux[Csurfn[c]] - Fflux[Csurfs[c]] + Fflux[Csurft[c]] -

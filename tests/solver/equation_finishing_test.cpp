@@ -330,9 +330,10 @@ TEST_F(Finishing, VelocityBodyRefusesOtherEquations) {
   EXPECT_NE(ReadFile("boogie").find("velocity finishing called for equation 5"), std::string::npos);
 }
 
-// A cell whose fluxes take more water out than they bring in keeps that net outflow in its
-// central coefficient (the outflow part of the conservative upwind convection, which the
-// neighbour sums hold only when the fluxes balance). Hand values on one cell with six faces;
+// A dead-end cell (grid lines end at it along i and j) whose fluxes take more water out than
+// they bring in keeps that net outflow in its central coefficient (the outflow part of the
+// conservative upwind convection, which the neighbour sums hold only when the fluxes
+// balance); a cell on a through grid line does not. Hand values on one cell with six faces;
 // the fluxes are positive along i, j and k, so a west, south or bottom face with a negative
 // flux carries water out.
 TEST_F(Finishing, NetOutflowEntersTheCentralCoefficient) {
@@ -341,6 +342,7 @@ TEST_F(Finishing, NetOutflowEntersTheCentralCoefficient) {
     double e, w, n, s, t, b;  // face fluxes (kg/s)
     int group;                // discharge-group mark of the cell
     double added;             // expected rise of Cap
+    bool through_i = false;   // the cell has neighbours to the east and west
   };
   const Case cases[] = {
       {"out through every face", 2.0, -1.0, 0.5, -0.5, 0.25, -0.25, 0, 4.5},
@@ -349,11 +351,13 @@ TEST_F(Finishing, NetOutflowEntersTheCentralCoefficient) {
       {"out along i only", 3.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0, 2.0},
       {"inflow cell of a discharge group", 2.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1, 0.0},
       {"outflow cell of a discharge group", 0.0, -2.0, 0.0, 0.0, 0.0, 0.0, -2, 0.0},
+      {"out through every face, on a through line", 2.0, -1.0, 0.5, -0.5, 0.25, -0.25, 0, 0.0, true},
   };
   Restore<int*> group_{CgroupMark};
   for (const Case& k : cases) {
     Box box(1, 1, 1);
     box.Diffusion();
+    if (k.through_i) box.e[1] = box.w[1] = 1;  // any neighbour number: the line goes on
     std::vector<int> se{0, 1}, sw{0, 2}, sn{0, 3}, ss{0, 4}, st{0, 5}, sb{0, 6}, mark{0, k.group};
     std::vector<double> flux{0.0, k.e, k.w, k.n, k.s, k.t, k.b};
     Csurfe = se.data();
