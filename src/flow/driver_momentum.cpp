@@ -127,6 +127,7 @@ void SourcesAndFinishing(int comp, bool parallel) {
   if (simplec) KeepSourceCentral(FirstCell, LastCell);
   SumNeighbourCoefficients(FirstCell, LastCell, EquationScheme[comp] == 1);
   if (simplec) SimplecCoefficients(FirstCell, LastCell);
+  AddNetOutflowToCentral(FirstCell, LastCell);
   if (F382Option > 0) RaiseCornerCellCoefficient(FirstCell, LastCell);
   RelaxVelocityEquation(FirstCell, LastCell, phi);
   if (F235Option == 11) RelaxTriangularCells();

@@ -12,6 +12,7 @@
 #include "model/counts.h"
 #include "model/equations.h"
 #include "model/log.h"
+#include "model/nested.h"
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/surfaces.h"
@@ -138,6 +139,7 @@ void FinishVelocity(int chunksize, double* sum) {
     if (simplec) KeepSourceCentral(first, last);
     SumNeighbourCoefficients(first, last, second);
     if (simplec) SimplecCoefficients(first, last);
+    AddNetOutflowToCentral(first, last);
   };
   auto after_corner = [&](int k, int first, int last) {
     RelaxVelocityEquation(first, last, u);
@@ -179,6 +181,34 @@ void SumNeighbourCoefficients(int first, int last, bool second) {
     if (second) a += Cann[c] + Cass[c] + Caee[c] + Caww[c] + Catt[c] + Cabb[c];
     if (lists) a += InterfaceListSum(c, second);
     Cap[c] = a;
+  }
+}
+
+void AddNetOutflowToCentral(int first, int last) {
+  // With a free surface the continuity of a cell holds its share of the level change, so its
+  // fluxes need not balance even when the flow has converged: rigid lid only.
+  if (FreeSurfaceOption > 0) return;
+  if (!Fflux || !Csurfe || !Csurfw || !Csurfn || !Csurfs || !Csurft || !Csurfb || first > last) return;
+  // The faces of a nested-block boundary carry no surface flux either: their cells are left out.
+  std::vector<char> nested;
+  if (NoNestSurf > 0 && NestSurface) {
+    nested.assign(static_cast<size_t>(last - first + 1), 0);
+    const int n = std::min(NoNestSurf, NestCapacity - 1);
+    for (int m = 1; m <= n; ++m) {
+      const int s = NestSurface[m];
+      if (s < 1 || s > NoSurfaces) continue;
+      for (const int c : {Fcell1[s], Fcell2[s]})
+        if (c >= first && c <= last) nested[static_cast<size_t>(c - first)] = 1;
+    }
+  }
+  for (int c = first; c <= last; ++c) {
+    // Dead-end cells only: a grid line ends at the cell in both horizontal directions.
+    if ((Ccelle[c] != 0 && Ccellw[c] != 0) || (Ccelln[c] != 0 && Ccells[c] != 0)) continue;
+    if (CgroupMark && CgroupMark[c] != 0) continue;
+    if (!nested.empty() && nested[static_cast<size_t>(c - first)]) continue;
+    const double out = Fflux[Csurfe[c]] - Fflux[Csurfw[c]] + Fflux[Csurfn[c]] - Fflux[Csurfs[c]] + Fflux[Csurft[c]] -
+                       Fflux[Csurfb[c]];
+    if (out > 0.0) Cap[c] += out;
   }
 }
 

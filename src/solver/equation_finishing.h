@@ -54,6 +54,20 @@ void FinishVelocityEquationParallel2(FinishSumRecord* rec);
 // sum, then (F 137 above 0) the coefficients of the interface lists and, with `second`,
 // their second-upwind ones.
 void SumNeighbourCoefficients(int first, int last, bool second);
+// A velocity's central coefficient from the neighbour sums alone holds the convection only
+// while the cell's fluxes balance. Where the fluxes of the iteration take more water out of a
+// cell than they bring in, the upwind neighbour coefficients are all near 0 and so would be
+// a_p: the cell's velocity would answer any pressure difference without bound. That happens
+// in the dead-end cells at a bank, where a grid line ends at the cell in both horizontal
+// directions (open to two sides at most, often thin, with little eddy viscosity in the still
+// water) while the pressure has not yet caught up. There the conservative upwind form keeps
+// the outflow in a_p: a_p += the cell's net outflow where it is positive (0 once continuity
+// holds, so converged flows keep their values). Other cells keep the plain sum: the extra
+// damping would only slow their convergence. Cells of a discharge group and of a nested-block boundary are left out: their
+// inflow, outflow or coupling face carries no surface flux, that water enters their equations
+// as terms of its own. Rigid lid only (F 36 0): with a free surface a cell's continuity holds
+// its share of the level change, so its fluxes need not balance at convergence.
+void AddNetOutflowToCentral(int first, int last);
 // F 171 1 (SIMPLEC), U only: the pressure correction takes d = relax / (a_p / relax - sum a_nb)
 // in place of 1 / a_p, that is relax / (S_p + (1 - relax) sum a_nb) with S_p the central
 // coefficient of the source terms alone. KeepSourceCentral stores S_p (Cap before the

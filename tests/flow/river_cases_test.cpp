@@ -1,8 +1,11 @@
 // Rigid-lid flows on grids of the default generator over river-like beds, with the solver
 // settings the example case ships: a bed that falls 1.5 m over one grid step and a reach
 // with dry banks and a side embayment (thin cells where the bed meets the water surface,
-// one-cell columns at the banks, a recirculation in the embayment). Each converges, and every
-// cross-section between the columns carries the inflow within 0.1 %.
+// one-cell columns at the banks, a recirculation in the embayment); the embayment also with
+// the data sets' own settings, where the dead-end cells at its corners lose water through
+// every face in the early iterations (their velocities ran away while the central
+// coefficient left that outflow out). Each converges, and every cross-section between the
+// columns carries the inflow within 0.1 %.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,6 +45,7 @@ struct River {
   int levels;       // G 1 third value
   double q;         // discharge (m3/s)
   std::function<double(double x, double y)> depth;  // below the water surface; negative is dry
+  bool shipped = true;  // the example's K lines; false: the data sets' defaults
 };
 
 void PrintTo(const River& r, std::ostream* os) { *os << r.name; }
@@ -65,7 +69,7 @@ TEST_P(RiverFlow, ConvergesAndEverySectionCarriesTheDischarge) {
   char head[200];
   std::snprintf(head, sizeof head, "T %s\nG 1 %d %d %d 1\nF 2 YW\nF 314 1 1\nF 237 1 %.3f\nF 237 2 %.3f\nK 1 3000\n",
                 r.name, r.ni + 2, r.nj + 2, r.levels, r.q, r.q);
-  Load(head + ShippedKLines(), {{"koosurf", Koosurf(r)}});
+  Load(head + (r.shipped ? ShippedKLines() : std::string()), {{"koosurf", Koosurf(r)}});
   ReadKoosurf();
   ASSERT_EQ(Unstructure(), 1);
   ASSERT_GT(NoCells, 0);
@@ -84,18 +88,21 @@ TEST_P(RiverFlow, ConvergesAndEverySectionCarriesTheDischarge) {
   std::printf("%s: %d cells, %d iterations, sections within %.1e of the inflow\n", r.name, NoCells, Iter.load(), worst);
 }
 
+// 1.5 m deep, dry beyond y = 7.5 m except in an embayment 15 m long that reaches to
+// y = 13.5 m; the banks rise over 3 m.
+double EmbaymentDepth(double x, double y) {
+  const double wet_to = (x >= 20.0 && x <= 35.0) ? 13.5 : 7.5;
+  return y <= wet_to - 1.5 ? 1.5 : 1.5 - 2.0 * (y - wet_to + 1.5) / 3.0;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rivers, RiverFlow,
     ::testing::Values(
         // 1 m deep, falling to 2.5 m between x = 16 and 18 m.
         River{"step", 21, 7, 2.0, 1.5, 9, 3.0, [](double x, double) { return x <= 16.0 ? 1.0 : 2.5; }},
-        // 1.5 m deep, dry beyond y = 7.5 m except in an embayment 15 m long that reaches to
-        // y = 13.5 m; the banks rise over 3 m.
-        River{"embayment", 25, 11, 2.5, 1.5, 8, 4.0,
-              [](double x, double y) {
-                const double wet_to = (x >= 20.0 && x <= 35.0) ? 13.5 : 7.5;
-                return y <= wet_to - 1.5 ? 1.5 : 1.5 - 2.0 * (y - wet_to + 1.5) / 3.0;
-              }}),
+        River{"embayment", 25, 11, 2.5, 1.5, 8, 4.0, EmbaymentDepth},
+        // Diverged at iteration 444 before the net outflow entered the central coefficient.
+        River{"embayment_defaults", 25, 11, 2.5, 1.5, 8, 4.0, EmbaymentDepth, false}),
     [](const ::testing::TestParamInfo<River>& info) { return std::string(info.param.name); });
 
 }  // namespace

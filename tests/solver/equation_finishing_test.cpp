@@ -1,8 +1,8 @@
 // Finishing of an assembled equation on chunks: the dealing of chunks to threads, the
 // residual sum against the serial one, the central coefficient of the pressure correction,
 // the 5 % floor of F 373, the under-relaxation, fixed values, the interface lists, the
-// transient term by F 74, the column mean of 1/aP and the refusal of a non-velocity
-// equation by the velocity body.
+// transient term by F 74, the column mean of 1/aP, the refusal of a non-velocity equation by
+// the velocity body and the net outflow in a velocity's central coefficient.
 #include "solver/equation_finishing.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +31,7 @@ class Finishing : public ::testing::Test {
     FreeSurfaceOption = 0;
     F373Option = F181Option = F382Option = F171Option = F327_1 = F74_1 = 0;
     CellChunkSize = 0;
+    Fflux = nullptr;  // the box equations have no surface fluxes (no net outflow term)
   }
   SavedState saved_;
   Restore<double> dt_{TimeStep};
@@ -327,6 +328,51 @@ TEST_F(Finishing, VelocityBodyRefusesOtherEquations) {
   FinishRecord rec{0.0, 8};
   EXPECT_EXIT(FinishVelocityEquationParallel(&rec), ::testing::ExitedWithCode(ExitStatus(-1)), "");
   EXPECT_NE(ReadFile("boogie").find("velocity finishing called for equation 5"), std::string::npos);
+}
+
+// A dead-end cell (grid lines end at it along i and j) whose fluxes take more water out than
+// they bring in keeps that net outflow in its central coefficient (the outflow part of the
+// conservative upwind convection, which the neighbour sums hold only when the fluxes
+// balance); a cell on a through grid line does not. Hand values on one cell with six faces;
+// the fluxes are positive along i, j and k, so a west, south or bottom face with a negative
+// flux carries water out.
+TEST_F(Finishing, NetOutflowEntersTheCentralCoefficient) {
+  struct Case {
+    const char* name;
+    double e, w, n, s, t, b;  // face fluxes (kg/s)
+    int group;                // discharge-group mark of the cell
+    double added;             // expected rise of Cap
+    bool through_i = false;   // the cell has neighbours to the east and west
+  };
+  const Case cases[] = {
+      {"out through every face", 2.0, -1.0, 0.5, -0.5, 0.25, -0.25, 0, 4.5},
+      {"through-flow in balance", 1.0, 1.0, 0.3, 0.3, -0.2, -0.2, 0, 0.0},
+      {"net inflow", 0.5, 1.0, 0.0, 0.0, 0.0, 0.0, 0, 0.0},
+      {"out along i only", 3.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0, 2.0},
+      {"inflow cell of a discharge group", 2.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1, 0.0},
+      {"outflow cell of a discharge group", 0.0, -2.0, 0.0, 0.0, 0.0, 0.0, -2, 0.0},
+      {"out through every face, on a through line", 2.0, -1.0, 0.5, -0.5, 0.25, -0.25, 0, 0.0, true},
+  };
+  Restore<int*> group_{CgroupMark};
+  for (const Case& k : cases) {
+    Box box(1, 1, 1);
+    box.Diffusion();
+    if (k.through_i) box.e[1] = box.w[1] = 1;  // any neighbour number: the line goes on
+    std::vector<int> se{0, 1}, sw{0, 2}, sn{0, 3}, ss{0, 4}, st{0, 5}, sb{0, 6}, mark{0, k.group};
+    std::vector<double> flux{0.0, k.e, k.w, k.n, k.s, k.t, k.b};
+    Csurfe = se.data();
+    Csurfw = sw.data();
+    Csurfn = sn.data();
+    Csurfs = ss.data();
+    Csurft = st.data();
+    Csurfb = sb.data();
+    Fflux = flux.data();
+    NoSurfaces = 6;
+    CgroupMark = mark.data();
+    const double before = box.ap[1];
+    AddNetOutflowToCentral(1, 1);
+    EXPECT_DOUBLE_EQ(box.ap[1] - before, k.added) << k.name;
+  }
 }
 
 }  // namespace
