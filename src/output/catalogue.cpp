@@ -107,7 +107,7 @@ double ZValue(int code, int e, int b, int s) {
       for (int k = 1; k <= NoSizes; ++k) sum += Get2(Cconc, k, SizeRows, bottom, CellCapacity);
       return sum;
     }
-    case 106: return 0.0;  // plastic deposits (F 417) are not kept in this build
+    case 106: return 0.0;  // plastic deposits (F 417) are not kept
     case 107: return BedValue(Bwlevel, b);
     default: return 0.0;
   }

@@ -46,9 +46,9 @@ double BedClassValue(const G24Item& item, int b) {
     }
     case 'Z':
       switch (item.zcode) {
-        case 104: return 0.0;  // no tracer stones in this build
+        case 104: return 0.0;  // no task moves tracer stones
         case 105: return Get2(Cconc, 0, SizeRows, static_cast<int>(Get(Bcellb, b, BedCellCapacity)), CellCapacity);
-        case 106: return 0.0;  // plastic deposits are not kept in this build
+        case 106: return 0.0;  // plastic deposits are not kept
         case 107: return Get(Bwlevel, b, BedCellCapacity);
         default: return 0.0;
       }
@@ -129,7 +129,7 @@ void WriteParaView2D(int fromDispatcher, int block) {
               break;
             case 'M': v = mean4([](int i, int j) { return GridPlane(6, i, j); }); break;
             case 'X': v = GridPlane(5, I.col, J.col); break;
-            default: v = 0.0; break;  // Z 106: plastic deposits are not kept in this build
+            default: v = 0.0; break;  // Z 106: plastic deposits are not kept
           }
         } else {
           const int e = PlanCell(I.col, J.col);

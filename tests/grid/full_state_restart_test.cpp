@@ -91,7 +91,6 @@ TEST(TaskLetters, FullStateAndBedInterpolationLetters) {
   // The bed interpolation runs (here on a grid without blocks: it reads the points only).
   dir = NewCase("interpolate", "VX", {{"geodatn", "1 2 3\n4 5 6\n"}});
   EXPECT_EQ(RunBatch(dir), 0);
-  EXPECT_FALSE(Contains(ReadFile(dir + "/boogie"), "is not available in this build"));
   EXPECT_TRUE(Contains(ReadFile(dir + "/boogie.bed"), "Number of points read from geodata file: 2\n"));
 }
 

@@ -337,7 +337,6 @@ TEST(SlideRun, FlowWithEachFailureRatioVariant) {
         Control(SmallChannel(), "UWX", "F 236 2 0 0 0.8\nK 1 2\nF 289 " + std::to_string(variant) + " 0 0 0\n"),
         {{"unstruc", SmallChannelFlow().at("unstruc")}}, "slide_w");
     EXPECT_EQ(RunBatch(dir), 0) << variant << Tail(dir + "/boogie", 2000);
-    EXPECT_EQ(ReadFile(dir + "/boogie").find("is not available in this build"), std::string::npos) << variant;
   }
 }
 

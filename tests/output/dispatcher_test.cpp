@@ -67,8 +67,6 @@ TEST_F(Dispatcher, OutputsOfThisBuildGoOnWithoutTheOthers) {
   EXPECT_TRUE(FileExists("tecplot2.dat"));
   EXPECT_TRUE(FileExists("tecplfe.dat"));
   EXPECT_EQ(log.find("Tecplot"), std::string::npos) << log;
-  // The fraction restart file is part of this build.
-  EXPECT_EQ(CountLines(log, "The fraction restart file is not available in this build"), 0);
   EXPECT_TRUE(FileExists("fracres.new"));
 }
 

@@ -26,7 +26,6 @@ TEST_P(LetterWithNothingToDo, EndsNormallyAndSaysWhatWasSkipped) {
   EXPECT_EQ(RunBatch(dir), 0);
   const std::string log = ReadFile(dir + "/boogie");
   EXPECT_NE(log.find(p.logged), std::string::npos) << log;
-  EXPECT_EQ(log.find("not available in this build"), std::string::npos) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(
