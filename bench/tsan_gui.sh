@@ -63,12 +63,7 @@ xargs -P "$jobs" -I{} bash -c 'run_one {}' <"$work/checks" | tee -a "$work/summa
 
 echo
 awk -F'\t' '{n++; r += $4; if ($2 != 0) f++} END {printf "%d checks, %d ThreadSanitizer reports, %d checks not ending 0\n", n, r, f}' "$work/summary.tsv"
-# Each report by the first two frames of our sources on each side.
+# Each report by its two sides (bench/tsan_sides.awk), counted.
 for f in "$work"/*/tsan.*; do
-  [ -f "$f" ] || continue
-  awk -v check="$(basename "$(dirname "$f")")" '
-    /^WARNING: ThreadSanitizer/ {if (n) print check " |" s; n++; s=""; k=0}
-    /^  (Previous )?(Read|Write|Atomic)/ {k=0; s=s " ||"}
-    /^    #[0-9]+ / && n && k < 2 && $0 ~ /\/src\// {line=$0; sub(/.*\/src\//, "src/", line); sub(/ \(.*/, "", line); s=s " " $2 " " line; k++}
-    END {if (n) print check " |" s}' "$f"
+  [ -f "$f" ] && awk -v check="$(basename "$(dirname "$f")")" -f bench/tsan_sides.awk "$f"
 done | sort | uniq -c | sort -rn
