@@ -59,7 +59,7 @@ void CellLines() {
   }
   Log("Please look at the ParaView2.vtk file to find out where the problem is\n\n");
   if (TimeStep > 1e-8) {
-    Log("Time: %lf seconds\n", stimet);
+    Log("Time: %lf seconds\n", stimet.load());
     for (int g = 1; g <= 9 && GroupDischarge[g] > 0.0; ++g) Log("Water discharge (l/s), group %d: %lf\n", g, GroupDischarge[g]);
   }
   Log("Debugging information: Cell height: %lf meters\n", 2.0 * Ckdist[c]);

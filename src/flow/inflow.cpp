@@ -76,7 +76,7 @@ void CyclicRecording() {
     CyclicEps[level] += Cepsilon[c];
   }
   if (std::fabs(std::fmod(static_cast<double>(Iter.load()), 100.0 * F174Option1)) < 0.001) {
-    Log("Cyclic values, stimet = %lf\n", stimet);
+    Log("Cyclic values, stimet = %lf\n", stimet.load());
     const BlockRecord& b = BlockTable[1];
     const int lines = std::max(1, b.jend - b.jstart + 1);
     for (int r = 1; r <= top; ++r) {
@@ -330,7 +330,7 @@ void SetGroupDischarges() {
       const double Q = p.w * TimeiQ[p.i0][g] + (1.0 - p.w) * TimeiQ[p.i1][g];
       GroupDischarge[g] = 1000.0 * Q;
       if (DebugLetter == 'H' && EquationNo == 1)
-        Log("Discharge for group %d = %lf, stimet = %lf\n", g, GroupDischarge[g], stimet);
+        Log("Discharge for group %d = %lf, stimet = %lf\n", g, GroupDischarge[g], stimet.load());
       if (F435_1 == 1) DischargeGroups[g].discharge = 1000.0 * Q;
     }
   }

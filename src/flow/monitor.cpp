@@ -103,7 +103,7 @@ void ProgressLines(int n) {
     Log("Cont: %14.8e, DefMax: %4.8e, U,V,W(%d): %14.8e %14.8e %14.8e\n", ContinuityDefect, DefectMax, DefectMaxCell,
         Cxvel[dc], Cyvel[dc], Czvel[dc]);
   if (DebugLetter == 'D' && TransientRun() && NoTimeiSteps > 0) {
-    Log("Time: %lf seconds\n", stimet);
+    Log("Time: %lf seconds\n", stimet.load());
     for (int g = 1; g <= 2; ++g)
       Log("Water discharge (l/s), group %d: %lf, surfno: %d\n", g, GroupDischarge[g], DischargeGroups[g].surfaces);
     for (int g = 3; g <= 9 && GroupDischarge[g] > 1e-20; ++g)

@@ -22,7 +22,7 @@ std::atomic<int> ResultFileRead{0};
 std::atomic<int> AlldataLoaded{0};
 int FracresRead = 0;
 
-double stimet = 0.0;
+std::atomic<double> stimet{0.0};
 std::atomic<double> MaxResidual[7] = {0, 0, 0, 0, 0, 0, 0};
 char Title[80] = {0};
 

@@ -28,7 +28,7 @@ extern std::atomic<int> AlldataLoaded;
 extern int FracresRead;
 
 // Progress values painted by the main window.
-extern double stimet;          // simulated time in seconds
+extern std::atomic<double> stimet;  // simulated time in seconds (the main window paints it)
 extern std::atomic<double> MaxResidual[7];  // [1..6]: U, V, W, pressure correction, k, epsilon
 
 // Status texts: copied under one small mutex, always zero-terminated.

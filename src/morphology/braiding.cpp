@@ -64,7 +64,7 @@ void BraidingStatistics() {
       std::fclose(braided);
       LogAndExit(-1, "Error in opening thalweg file\n\n");
     }
-    std::fprintf(thalweg, "\n\nTime %lf sec.\n", stimet);
+    std::fprintf(thalweg, "\n\nTime %lf sec.\n", stimet.load());
   }
 
   const BlockRecord& r = BlockTable[1];
@@ -104,7 +104,7 @@ void BraidingStatistics() {
 
   double bi[kIndexes];
   for (int a = 0; a < kIndexes; ++a) bi[a] = channels[a] / (sections + 1e-20);
-  std::fprintf(braided, "%lf %lf %lf %lf %lf %lf %lf %lf %lf\n", stimet, bi[kActive1], bi[kActive2], bi[kActive3],
+  std::fprintf(braided, "%lf %lf %lf %lf %lf %lf %lf %lf %lf\n", stimet.load(), bi[kActive1], bi[kActive2], bi[kActive3],
                bi[kTotal], bi[kCell], bi[kDepth], path / (straight + 1e-20), banks / (sections + 1e-20));
 
   if (Braiding.previous_active1 / 3.0 > bi[kActive1]) {

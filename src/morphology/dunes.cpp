@@ -259,13 +259,13 @@ void MeasureDune(Variant v, int i, int i2, double S, FILE* diff, CallSums& sums)
   for (int m = 0; m < kMeasures; ++m) K[m] = Ratio(exchange[m] / n, U * H + 1e-20, "dune-ka", "the exchange K_A");
   if (v == Variant::Section) {
     const double ddif = Ratio(exchange[kPlain] / n, U * D + 1e-20, "dune-ddif", "the diffusion ddif");
-    std::fprintf(diff, "%lf %lf %lf %lf %lf %lf %lf %lf %d\n", ddif, gamma, Fr, U, H / D, L / D, D, stimet,
+    std::fprintf(diff, "%lf %lf %lf %lf %lf %lf %lf %lf %d\n", ddif, gamma, Fr, U, H / D, L / D, D, stimet.load(),
                  sums.dunes);
     sums.height += H / D;
     sums.length += L / D;
     sums.ddif += ddif;
   } else {
-    std::fprintf(diff, "%lf %lf %lf %lf %lf %lf %lf %lf %lf %d\n", K[kPlain], alpha, gamma, Fr, U, H, L, D, stimet,
+    std::fprintf(diff, "%lf %lf %lf %lf %lf %lf %lf %lf %lf %d\n", K[kPlain], alpha, gamma, Fr, U, H, L, D, stimet.load(),
                  sums.dunes);
     sums.height += H;
     sums.length += L;
@@ -335,14 +335,14 @@ void Statistics(Variant v) {
   // 7. The row of the call.
   FILE* f = OpenOrEnd("dune", "a", "Error in opening dune file\n\n");
   if (v == Variant::Standard)
-    std::fprintf(f, "%lf %lf %lf %lf %lf %lf %lf", stimet, sums.depth / N, sums.height / N, sums.length / N, speed,
+    std::fprintf(f, "%lf %lf %lf %lf %lf %lf %lf", stimet.load(), sums.depth / N, sums.height / N, sums.length / N, speed,
                  sums.exchange[kPlain] / N, sums.alpha / N);
   else if (v == Variant::Gradients)
-    std::fprintf(f, "%lf %lf %lf %lf %lf %lf %lf %lf %lf", stimet, sums.depth / N, sums.height / N, sums.length / N,
+    std::fprintf(f, "%lf %lf %lf %lf %lf %lf %lf %lf %lf", stimet.load(), sums.depth / N, sums.height / N, sums.length / N,
                  speed, sums.exchange[kVelocity] / N, sums.exchange[kKinen] / N, sums.exchange[kEpsilon] / N,
                  sums.alpha / N);
   else
-    std::fprintf(f, "%lf %lf %lf %lf %lf %lf", stimet, sums.depth / N, sums.height / N, sums.length / N, speed,
+    std::fprintf(f, "%lf %lf %lf %lf %lf %lf", stimet.load(), sums.depth / N, sums.height / N, sums.length / N, speed,
                  sums.ddif / N);
   if (F439Option > 0) {
     // The section's header names one value: the mean deposition at the downstream end.

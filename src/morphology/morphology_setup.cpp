@@ -438,7 +438,7 @@ void EndRun() {
       Log("%8d %8d %16lg %12lf %16lg %16lg\n", b, c, Bedmove[b], Ckdist[c], 300.0 * Ckinen[c], q);
     }
   }
-  Log("Time: %lf seconds\n", stimet);
+  Log("Time: %lf seconds\n", stimet.load());
   Log("Continuity: Bedchange %lg kg, Inflow %lg kg, Outflow %lg kg\n", BedchangeMassTotal, InflowMassTotal,
       OutflowMassTotal);
   Log("BedMoveDefAbs+Move: %lg %lg (kg)\n", BedMoveDefectAbs, BedMoveDefect);

@@ -619,7 +619,7 @@ void BedChange(bool* time_advanced) {
     *time_advanced = true;
   }
   char text[kRoutineTextSize];
-  std::snprintf(text, sizeof text, "Morphology_tsc, %lf sec.", stimet);
+  std::snprintf(text, sizeof text, "Morphology_tsc, %lf sec.", stimet.load());
   SetRoutineText(text);
   // Each grid point moves by the area-weighed mean move of the columns around it: a uniform
   // move raises every point alike, the block's edges included, and the bed volume between the
@@ -650,7 +650,7 @@ void BedChange(bool* time_advanced) {
 void AppendRow(const char* name, const char* error, int level) {
   FILE* f = std::fopen(name, "a");
   if (!f) LogAndExit(-1, "%s", error);
-  std::fprintf(f, "%lf ", stimet);
+  std::fprintf(f, "%lf ", stimet.load());
   const int I = F522Option2;
   if (NoBlocks >= 1 && I >= 0 && I <= inumber + 1)
     for (int j = std::max(BlockTable[1].jstart - 1, 0); j <= std::min(BlockTable[1].jend, jnumber + 1); ++j)
@@ -778,7 +778,7 @@ void Continuity() {
   const bool print = DebugLetter == 'D' || DebugLetter == 'E' || (DebugLetter == 'J' && QuietIteration == 0);
   if (print) {
     SetRoutineText(" Continuity check            ");
-    Log("Time: %lf. Continuity: Bedchange %lf kg, Inflow %lf kg, Outflow %lf kg, Volume bed change %lf m3\n", stimet,
+    Log("Time: %lf. Continuity: Bedchange %lf kg, Inflow %lf kg, Outflow %lf kg, Volume bed change %lf m3\n", stimet.load(),
         BedchangeMassTotal, InflowMassTotal, OutflowMassTotal, BedVolumeChange);
     Log("Defect from erosion under non-movable bed: %lf kg\n", NonMovableDefect);
     Log("Bed outflow move defect: %lf kg\n", BedOutflowMoveDefect);
@@ -819,7 +819,7 @@ void Continuity() {
   if (DebugLetter == 'D' && InspaceOption > 0) {
     FILE* f = std::fopen("inconc.res", "a");
     if (!f) LogAndExit(-1, "Error in opening inconc file\n\n");
-    std::fprintf(f, "%lf", stimet);
+    std::fprintf(f, "%lf", stimet.load());
     for (int s = 1; s <= NoSizes; ++s) std::fprintf(f, " %lf", SizeInflowMass[s]);
     std::fprintf(f, "\n");
     std::fclose(f);

@@ -133,7 +133,7 @@ void FillSlots(int fb, int lb) {
 }
 
 [[noreturn]] void CentreNotFound(int m, double ztop, double zbot) {
-  Log("Error setting BCen[%d] for stimet = %lf ", m, stimet);
+  Log("Error setting BCen[%d] for stimet = %lf ", m, stimet.load());
   Log("zTop = %lf, zBot = %lf, BVal[%d] = %d\n", ztop, zbot, m, BVal[m]);
   EndProcess(-4);
 }

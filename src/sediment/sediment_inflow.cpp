@@ -137,10 +137,10 @@ void Recirculate(int s, bool one_size) {
   const bool logged = (m > 1 && Every(100)) || (!(m > 1) && F464Option > 0 && Every(F464Option));
   if (!logged) return;
   if (one_size) {
-    AppendOutconc("%lf sec, %lg\n", stimet, O);
+    AppendOutconc("%lf sec, %lg\n", stimet.load(), O);
     return;
   }
-  if (s == 1) AppendOutconc("%lf sec, ", stimet);
+  if (s == 1) AppendOutconc("%lf sec, ", stimet.load());
   AppendOutconc("%lg ", O);
   if (s == NoSizes) AppendOutconc("\n");
   // Period averages of the logged outlet concentration.

@@ -365,7 +365,7 @@ void CrossSectionFroudeLevels() {
       const double level = CornerLevelMean(i, j);
       if (level > kTooHigh) {
         Log("Warning, F 371 9 has too high water level as input for time %lf cross-section %d, point %d, wlevel = %lf\n",
-            stimet, i, j, level);
+            stimet.load(), i, j, level);
         continue;
       }
       W += std::hypot(xcoord[i][j] - xcoord[i][j - 1], ycoord[i][j] - ycoord[i][j - 1]);
@@ -401,7 +401,7 @@ void CrossSectionFroudeLevels() {
     if (!converged) {
       Log("Warning, F 371 9 algorithm failed for time %lf cross-section %d, wlevel = %lf Froude1 = %lf, Froude2 = %lf, "
           "weight = %lf, zmin = %lf, deltaz = %lf, maxdepth = %lf\n",
-          stimet, i, d, F1, F2, change, zmin, step, maxdepth);
+          stimet.load(), i, d, F1, F2, change, zmin, step, maxdepth);
       d = 2.0 * F94Value1 + zmin;
     }
     for (int j = r.jstart; j <= r.jend; ++j)

@@ -42,7 +42,7 @@ double WriteTraceRow(int c) {
     TraceHeaderWritten = 1;
   }
   const double z = Z(iPres, jPres);
-  std::fprintf(f, "%lf %lf %lf %lf %d %d %d %lf %lf %lf %lf %lf %lf ", stimet, GlobZRef - z, Czcenter[c], Ckdist[c], c,
+  std::fprintf(f, "%lf %lf %lf %lf %d %d %d %lf %lf %lf %lf %lf %lf ", stimet.load(), GlobZRef - z, Czcenter[c], Ckdist[c], c,
                iPres, jPres, z, GlobZRef, GlobPresRef, MaxResidual[4].load(), channels, depth);
   std::fclose(f);
   return channels;
@@ -174,7 +174,7 @@ void surface() {
 
   // 13. An undefined reference pressure stops the computation; otherwise checkpoint 311.
   if (std::isnan(GlobPresRef)) {
-    Log("Stopped after %lf seconds due to NAN value for pressure reference\n\n", stimet);
+    Log("Stopped after %lf seconds due to NAN value for pressure reference\n\n", stimet.load());
     HaltForGood(311, "PauseFlag = 311", -1);
   }
   PauseCheckpointWithText(311, "Start surface(), PauseFlag == 311");

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -78,6 +79,13 @@ std::string CopyExampleCase(const std::string& name) {
     ReplaceControlLine(dir, "K 3 ", "K 3 0.8 0.8 0.8 0.2 0.8 0.8");
     ReplaceControlLine(dir, "K 4 ", "K 4 1 1 1 5 2 2");
     ReplaceControlLine(dir, "G 18 ", "");
+  }
+  // Lines the caller adds to every copied case (bench/tsan_gui.sh runs the checks with the
+  // parallel loops on, "F 206 4").
+  if (const char* extra = std::getenv("KORVU_CHECK_CONTROL"); extra && *extra) {
+    std::string control = ReadFile(dir + "/control");
+    if (!control.empty() && control.back() != '\n') control += '\n';
+    WriteFile(dir + "/control", control + extra + "\n");
   }
   return dir;
 }

@@ -321,7 +321,7 @@ SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
   const std::string legend = SectionLegend(along_i, view.Variable, lo, hi);
   if (!legend.empty()) canvas.Text(legend, 50, 60);
   char line[160];
-  std::snprintf(line, sizeof line, along_i ? "Time %lf sec, profile %d" : "Time %lf sec, section %d", stimet,
+  std::snprintf(line, sizeof line, along_i ? "Time %lf sec, profile %d" : "Time %lf sec, section %d", stimet.load(),
                 along_i ? P3Option2 : P3_1);
   canvas.Text(line, 50, 30);
 
