@@ -65,18 +65,10 @@ TEST_P(StillWaterOnABank, StaysAtRest) {
   const std::string log = ReadFile(dir + "/boogie");
   EXPECT_NE(log.find("Iter: 4,"), std::string::npos);
   const double mean = 0.001 / 4.0;
-  std::istringstream result(ReadFile(dir + "/result.end"));
-  std::string word;
   double vmax = 0.0;
-  int fields = 0;
-  while (result >> word) {
-    if (word != "C") continue;
-    int c = 0;
-    double u = 0.0, v = 0.0, w = 0.0;
-    result >> c >> u >> v >> w;
-    vmax = std::max(vmax, std::sqrt(u * u + v * v + w * w));
-    ++fields;
-  }
+  const auto cells = ResultCells(dir + "/result.end");
+  for (const auto& v : cells) vmax = std::max(vmax, std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
+  const int fields = static_cast<int>(cells.size());
   EXPECT_GT(fields, 50);
   EXPECT_LE(vmax, 3.0 * mean);
   std::istringstream levels(ReadFile(dir + "/koosurf.t"));
