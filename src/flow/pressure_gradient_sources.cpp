@@ -82,6 +82,9 @@ double PiezometricSecond(int c, int plus, int minus, const int* plusArr, const i
   return 0.0;
 }
 
+// F 181 1 to 3: the pressure is the total one, hydrostatic part included.
+bool HoldsTheWeight() { return F181Option >= 1 && F181Option <= 3; }
+
 struct Faces {
   int e, w, n, s, t, b;
 };
@@ -300,6 +303,15 @@ void AddPressureForces(int first, int last) {
           Assemble(c, eq, ListedFirst(p, c, Ccelle[c], kListEast, Ccellw[c], kListWest),
                    ListedFirst(p, c, Ccelln[c], kListNorth, Ccells[c], kListSouth), First(p, c, Ccellt[c], Ccellb[c]),
                    true);
+        break;
+      }
+      if (HoldsTheWeight() && eq != 3) {
+        // The total pressure carries the weight of the water; its horizontal force is taken from
+        // the piezometric head p + 9810 z, so the hydrostatic part cancels on any cell shape and
+        // still water stays still (the weight in the vertical equation is balanced there).
+        for (int c = first; c <= last; ++c)
+          Assemble(c, eq, PiezometricFirst(c, Ccelle[c], Ccellw[c]), PiezometricFirst(c, Ccelln[c], Ccells[c]),
+                   PiezometricFirst(c, Ccellt[c], Ccellb[c]), true);
         break;
       }
       for (int c = first; c <= last; ++c)

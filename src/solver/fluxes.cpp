@@ -21,6 +21,7 @@ enum class Rule {
   kPiezometric,        // F 36 = 11
   kTriangular,         // F 235 = 13
   kPlain,              // F 113 0 or 1
+  kPlainPiezometric,   // the plain form on p + 9810 z, for a total (hydrostatic) pressure
   kPlainShallowCut,    // F 113 = 2
   kOneSided,           // F 113 = 3
   kOneSidedClipped,    // F 113 = 4
@@ -41,7 +42,13 @@ struct Variant {
 Variant SelectVariant() {
   if (FreeSurfaceOption == 11) return {Rule::kPiezometric, true, true};
   if (F235Option == 13) return {Rule::kTriangular, false, false};
-  if ((F69_6 == 0 && F113Option == 0) || F113Option == 1) return {Rule::kPlain, true, true};
+  if ((F69_6 == 0 && F113Option == 0) || F113Option == 1) {
+    // A total pressure holds the weight of the water: on cells of unequal height its plain
+    // difference across a face and the mean of the cells' differences part by the hydrostatic
+    // part alone, which would drive a flux through still water. The piezometric head does not.
+    if (F181Option >= 1 && F181Option <= 3) return {Rule::kPlainPiezometric, true, true};
+    return {Rule::kPlain, true, true};
+  }
   switch (F113Option) {
     case 2: return {Rule::kPlainShallowCut, true, true};
     case 3: return {Rule::kOneSided, true, true};
@@ -115,6 +122,14 @@ void FluxLoop(int first, int last, const Variant& v, bool old) {
       case Rule::kPlain:
       case Rule::kPlainShallowCut:
         if (both) r = (w1 * central1 + w2 * central2 - dp) * k;
+        break;
+      case Rule::kPlainPiezometric:
+        if (both) {
+          const double z1 = Czcenter[c1], z2 = Czcenter[c2], z11 = Czcenter[c11], z22 = Czcenter[c22];
+          r = (w1 * (central1 + 4905.0 * (z2 - z11)) + w2 * (central2 + 4905.0 * (z22 - z1)) - dp -
+               9810.0 * (z2 - z1)) *
+              k;
+        }
         break;
       case Rule::kTriangular:
         if (both) r = (w1 * central1 + w2 * central2 - dp) * (Triangular(c1, c2) ? 2.0 * k : k);

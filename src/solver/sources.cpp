@@ -22,19 +22,29 @@ void SlopeTerms(int component, int first, int last) {
   }
 }
 
-double WeightF181(int c) {
+// The weight the vertical pressure difference of the cell carries in still water: 9810 times
+// the difference of the centre levels taken as the pressure's (central inside a column, one-sided
+// at its ends) times the vertical area of the top face. On a column of equal cells with vertical
+// sides this is 9810 V (and 4905 (V + V_next) at the ends); on cells of unequal height, and on a
+// single-cell column, whose pressure has no vertical difference, it is what balances the
+// pressure, so still water stays still.
+double BalancedWeight(int c) {
   const int a = Ccellt[c], b = Ccellb[c];
+  const double* z = Czcenter;
+  double dz = 0.0;
+  if (a > 0 && b > 0) dz = 0.5 * (z[a] - z[b]);
+  else if (a > 0) dz = z[a] - z[c];
+  else if (b > 0) dz = z[c] - z[b];
+  const int top = Csurft[c];
+  return (top >= 1 && top <= NoSurfaces) ? 9810.0 * dz * Faz[top] : 0.0;
+}
+
+double WeightF181(int c) {
   const double V = Cvolume[c];
   switch (F181Option) {
     case 1:
     case 3:
-      if (a > 0 && b > 0) {
-        if (F181Option == 3) return 2452.5 * (2.0 * V + Cvolume[a] + Cvolume[b]);
-        return 9810.0 * V;
-      }
-      if (a > 0) return 4905.0 * (V + Cvolume[a]);
-      if (b > 0) return 4905.0 * (V + Cvolume[b]);
-      return 9810.0 * V;
+      return BalancedWeight(c);
     case 2:
       return 9810.0 * V;
     default:
