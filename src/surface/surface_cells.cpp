@@ -604,7 +604,7 @@ void surface_tfs(int mode, int block) {
   // moves the surface along the current by a difference taken downstream, which grows a
   // saw-tooth.
   const int fs = FreeSurfaceOption;
-  if (r.special == 0 && FlagTSC == 0 && TimeStep > 1e-8 && fs >= 11 && fs <= 19 && fs != 14 &&
+  if (r.special == 0 && FlagTSC == 0 && TimeStep > 1e-8 && fs >= 11 && fs <= 19 &&
       (F179_1 == 1 || F179_1 == 2))
     LogOnce("surface_tfs upstream corners",
             "Warning: F 36 %d with F 179 %d %d weights each column's level change toward the corners its flow comes "
