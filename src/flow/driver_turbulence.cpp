@@ -122,6 +122,30 @@ double NeighbourTerms(const double* f, int c) {
   return sum;
 }
 
+// Epsilon is kept at or above kEpsilonFloor after every solve. Where the turbulence of a
+// still water has died out (k and epsilon at their floors, as in a lake at rest) the
+// destruction term C2 eps^2 / k drives the assembled equation below the floor: its
+// solution lies under the limit, the limit lifts it back, and the cell keeps an imbalance
+// of the destruction rate that no iteration can remove. Such a cell is a bound that is
+// active, not an unsettled value: it is held at the floor as a fixed value before the
+// equation is finished, so the solver returns the floor and the residual leaves it out
+// like every fixed cell. A cell whose equation lifts it above the floor stays free.
+constexpr double kEpsilonFloor = 1e-16;
+
+void HoldEpsilonAtActiveFloor() {
+  const int first = FirstCell, last = LastCell;
+  const double* f = Cepsilon;
+#pragma omp parallel for schedule(static) if (NoThreads > 0)
+  for (int c = first; c <= last; ++c) {
+    if (Cap[c] >= 1e15 || f[c] > kEpsilonFloor) continue;
+    const double sum_a = Caw[c] + Cae[c] + Cas[c] + Can[c] + Cab[c] + Cat[c];
+    const double pull = Csource[c] + NeighbourTerms(f, c) - (Cap[c] + sum_a) * kEpsilonFloor;
+    if (pull >= 0.0) continue;
+    Cap[c] += 1e30;
+    Csource[c] += 1e30 * kEpsilonFloor;
+  }
+}
+
 }  // namespace
 
 void TurbulenceSteps(int n) {
@@ -177,6 +201,7 @@ void TurbulenceSteps(int n) {
   if (F96_1 == 1) AddMarkedCellDamping();
   if (Wind[0] > 1e-10) AddWindStress(6);
   Cf = Cepsilon;
+  HoldEpsilonAtActiveFloor();
   TurbulenceFinishing(6, finish_parallel);
   if (K5[6] == 10 && MultigridOption > 0) MultigridCorrection();
   if (EveryOrFirst(K5[6], 1, n)) BlockCorrection();
@@ -184,7 +209,7 @@ void TurbulenceSteps(int n) {
   else SolveCurrentEquation();
   const int efirst = FirstCell, elast = LastCell;
 #pragma omp parallel for schedule(static) if (NoThreads > 0)
-  for (int c = efirst; c <= elast; ++c) Cepsilon[c] = std::max(Cepsilon[c], 1e-16);
+  for (int c = efirst; c <= elast; ++c) Cepsilon[c] = std::max(Cepsilon[c], kEpsilonFloor);
   if (Iter.load() == F218_1 + 1 && cellno != 0 && n < 3) BugtrapCell(n);
 }
 

@@ -145,40 +145,31 @@ TEST(TransientVolumeWarning, UpstreamCornerWeightsAreNamed) {
   EXPECT_EQ(log.find(warning, at + 1), std::string::npos);
 }
 
-// A lake at rest in a transient run of 600 s (F 36 5): 110 m long over a flat bed 2 m deep, a
-// bank rising 1.5 m a grid line (5 m) across from the fourth line, so that its water's edge
-// lies inside a column line, and a through-flow of 1e-3 m3/s (the driver needs a discharge).
-// Every level stays within 1 mm of its start, the grid of the last regrid has the cell count of
-// the first, and no current exceeds three times the through-flow's mean speed (discharge over the
-// wet section, 36.7 m2).
-TEST(TransientLake, DryBankStaysAtRest) {
-  const double level = 12.0;
-  const std::string dir = MakeTempCase("transient_lake");
+// A lake at rest: 110 m long over a flat bed 2 m deep, a bank rising 1.5 m a grid line (5 m)
+// across from the fourth line, so that its water's edge lies inside a column line, and a
+// through-flow of 1e-3 m3/s (the driver needs a discharge).
+constexpr double kLakeLevel = 12.0;
+
+std::string LakeCase(const char* name, const char* lines) {
+  const std::string dir = MakeTempCase(name);
   WriteFile(dir + "/koosurf", Koosurf(
                                   12, 7, 10.0, 5.0, [](int, int j) { return j > 4 ? 10.0 + 1.5 * (j - 4) : 10.0; },
-                                  [level](int, int) { return level; }));
+                                  [](int, int) { return kLakeLevel; }));
   WriteFile(dir + "/control",
-            "T lake\nG 1 14 9 8 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 0.001\nF 237 2 0.001\nF 91 12 2\n"
-            "K 1 600 20\nF 33 1 10\nF 2 YWMHX\nF 36 5\n");
-  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
-  const std::string log = ReadFile(dir + "/boogie");
-  EXPECT_NE(log.find("Iter: 600,"), std::string::npos);
-  // The first grid's count (a transient run announces only its first grid) against the grid
-  // of the last regrid, written by task H.
-  const size_t first = log.find("End Unstructure ");
-  ASSERT_NE(first, std::string::npos);
-  const int cells = std::atoi(log.c_str() + first + 16);
-  std::istringstream grid(ReadFile(dir + "/unstruc"));
-  int kind = 0, lastCells = 0;
-  grid >> kind >> lastCells;
-  EXPECT_GT(cells, 200);
-  EXPECT_EQ(lastCells, cells);
+            std::string("T lake\nG 1 14 9 8 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 0.001\nF 237 2 0.001\nF 91 12 2\n") +
+                lines);
+  return dir;
+}
+
+// Every level of "koosurf.t" stays within 1 mm of its start and no current of "result.end"
+// exceeds three times the through-flow's mean speed (discharge over the wet section, 36.7 m2).
+void ExpectLakeAtRest(const std::string& dir) {
   std::istringstream levels(ReadFile(dir + "/koosurf.t"));
   int i = 0, j = 0, points = 0;
   double x = 0.0, y = 0.0, b = 0.0, z = 0.0;
   while (levels >> i >> j >> x >> y >> b >> z) {
     ++points;
-    EXPECT_NEAR(z, level, 0.001) << i << " " << j;
+    EXPECT_NEAR(z, kLakeLevel, 0.001) << i << " " << j;
   }
   EXPECT_EQ(points, 84);
   // The wet section: three columns 2 m deep, one from 2 m to 0.5 m, one from 0.5 m to dry.
@@ -197,6 +188,43 @@ TEST(TransientLake, DryBankStaysAtRest) {
   }
   EXPECT_GT(fields, 200);
   EXPECT_LE(vmax, 3.0 * mean);
+}
+
+// The transient run of 600 s (F 36 5): the levels and currents above, and the grid of the last
+// regrid has the cell count of the first.
+TEST(TransientLake, DryBankStaysAtRest) {
+  const std::string dir = LakeCase("transient_lake", "K 1 600 20\nF 33 1 10\nF 2 YWMHX\nF 36 5\n");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("Iter: 600,"), std::string::npos);
+  // The first grid's count (a transient run announces only its first grid) against the grid
+  // of the last regrid, written by task H.
+  const size_t first = log.find("End Unstructure ");
+  ASSERT_NE(first, std::string::npos);
+  const int cells = std::atoi(log.c_str() + first + 16);
+  std::istringstream grid(ReadFile(dir + "/unstruc"));
+  int kind = 0, lastCells = 0;
+  grid >> kind >> lastCells;
+  EXPECT_GT(cells, 200);
+  EXPECT_EQ(lastCells, cells);
+  ExpectLakeAtRest(dir);
+}
+
+// The steady run, rigid lid and with the free surface moved by the steady level method: the
+// still water's turbulence dies out to the lower limits of k and epsilon, and the run must
+// still report convergence (largest residual below 0.001) long before its 40000 iterations.
+// Before the floor of epsilon was treated as a bound, its destruction term kept an epsilon
+// residual of 874 in the cells at the limit and the run ended unconverged.
+TEST(SteadyLake, DryBankConverges) {
+  for (const char* surface : {"", "F 36 0\nG 6 1 0 0 0.1 0.01\n"}) {
+    SCOPED_TRACE(surface);
+    const std::string dir = LakeCase("steady_lake", (std::string("K 1 40000 20\nF 2 YWMHX\n") + surface).c_str());
+    ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find("Solution converged"), std::string::npos) << Tail(dir + "/boogie", 2000);
+    EXPECT_EQ(log.find("Iter: 5000,"), std::string::npos);
+    ExpectLakeAtRest(dir);
+  }
 }
 
 }  // namespace
