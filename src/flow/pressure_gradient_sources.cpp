@@ -14,6 +14,7 @@
 #include "model/surfaces.h"
 #include "solver/active_range.h"
 #include "solver/interface_lists.h"
+#include "solver/sources.h"
 
 namespace {
 
@@ -81,9 +82,6 @@ double PiezometricSecond(int c, int plus, int minus, const int* plusArr, const i
   }
   return 0.0;
 }
-
-// F 181 1 to 3: the pressure is the total one, hydrostatic part included.
-bool HoldsTheWeight() { return F181Option >= 1 && F181Option <= 3; }
 
 struct Faces {
   int e, w, n, s, t, b;
@@ -305,7 +303,7 @@ void AddPressureForces(int first, int last) {
                    true);
         break;
       }
-      if (HoldsTheWeight() && eq != 3) {
+      if (PressureHoldsTheWeight() && eq != 3) {
         // The total pressure carries the weight of the water; its horizontal force is taken from
         // the piezometric head p + 9810 z, so the hydrostatic part cancels on any cell shape and
         // still water stays still (the weight in the vertical equation is balanced there).

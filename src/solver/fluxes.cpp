@@ -11,6 +11,7 @@
 #include "solver/active_range.h"
 #include "solver/coefficients_sides.h"
 #include "solver/interface_lists.h"
+#include "solver/sources.h"
 
 double InvVelocityRelaxation = 1.0;
 
@@ -46,7 +47,7 @@ Variant SelectVariant() {
     // A total pressure holds the weight of the water: on cells of unequal height its plain
     // difference across a face and the mean of the cells' differences part by the hydrostatic
     // part alone, which would drive a flux through still water. The piezometric head does not.
-    if (F181Option >= 1 && F181Option <= 3) return {Rule::kPlainPiezometric, true, true};
+    if (PressureHoldsTheWeight()) return {Rule::kPlainPiezometric, true, true};
     return {Rule::kPlain, true, true};
   }
   switch (F113Option) {

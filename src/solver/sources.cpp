@@ -82,10 +82,12 @@ void SecondBlockWeight() {
 
 }  // namespace
 
+bool PressureHoldsTheWeight() { return F181Option >= 1 && F181Option <= 3; }
+
 void AddGravityTerms(int component, int first, int last) {
   if (SlideOption > 0 && FlowSlideFlag.load() == 0) return;
   if (F135Option > 0 && (component == 1 || component == 2)) SlopeTerms(component, first, last);
-  if (SlideOption == 0 && component == 3 && F181Option >= 1 && F181Option <= 3)
+  if (SlideOption == 0 && component == 3 && PressureHoldsTheWeight())
     for (int c = first; c <= last; ++c) Csource[c] -= WeightF181(c);
   if (SlideOption == 1 && component == 3) SlideBlockWeight();
   if (SlideOption > 1 && component == 3) SecondBlockWeight();

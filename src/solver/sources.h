@@ -2,6 +2,9 @@
 // at the water surface, Coriolis force, and an implicit friction in shallow bed cells.
 #pragma once
 
+// F 181 1 to 3: the pressure is the total one and carries the weight of the water, so its
+// gradient and the flux correction take the piezometric head p + 9810 z.
+bool PressureHoldsTheWeight();
 // Weight and slope terms for velocity component 1, 2 or 3 over cells first .. last.
 void AddGravityTerms(int component, int first, int last);
 // Wind stress on the top cells of the active range (U, V), or k and epsilon fixed there.
