@@ -7,6 +7,7 @@
 #include "flow/monitor.h"
 #include "output/output.h"
 #include "grid/grid_checks.h"
+#include "grid/grid_index.h"
 #include "model/bedcells.h"
 #include "model/blocks.h"
 #include "model/capacity.h"
@@ -21,30 +22,6 @@
 namespace {
 
 double SurfaceValue(const double* a, int s) { return (a && s >= 1 && s <= NoSurfaces) ? a[s] : 0.0; }
-
-// Grid column (i, j) of cell c: from its bed cell where the bed cells know their column, else
-// from the generator's table of the cells of every column and level; false when neither has it.
-bool CellColumn(int c, int* i, int* j) {
-  const int b = Cbedcell ? Cbedcell[c] : 0;
-  if (Bkooi && Bkooj && b >= 1 && b <= NoBedCells && Bkooi[b] > 0 && Bkooj[b] > 0) {
-    *i = Bkooi[b];
-    *j = Bkooj[b];
-    return true;
-  }
-  if (!LevelCellTable || c < 1) return false;
-  for (int bl = 1; bl <= NoBlocks; ++bl) {
-    const BlockRecord& r = BlockTable[bl];
-    for (int ci = std::max(r.istart, 0); ci <= std::min(r.iend, StructRows - 1); ++ci)
-      for (int cj = std::max(r.jstart, 0); cj <= std::min(r.jend, StructCols - 1); ++cj)
-        for (int k = 0; k < LevelTableDepth; ++k)
-          if (LevelCellTable[ci][cj][k] == c) {
-            *i = ci;
-            *j = cj;
-            return true;
-          }
-  }
-  return false;
-}
 
 void CellLines() {
   const int c = (DefectMaxCell >= 1 && DefectMaxCell <= NoCells) ? DefectMaxCell : 0;

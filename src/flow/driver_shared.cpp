@@ -10,6 +10,7 @@
 #include "flow/inflow.h"
 #include "flow/monitor.h"
 #include "flow/init_flow.h"
+#include "grid/discharge_groups.h"
 #include "grid/metric.h"
 #include "model/arrays.h"
 #include "model/cells.h"
@@ -134,12 +135,8 @@ void RefuseGridWithoutWater() {
     Log("Possible problem: the water surface lies below the bed, or G 1 or F 64 do not fit the case\n");
     EndProcess(1);
   }
-  for (int g = 1; g < kDischargeGroups && g <= 9; ++g) {
-    const DischargeGroup& grp = DischargeGroups[g];
-    if (std::fabs(grp.discharge) <= 1e-20 || grp.surfaces > 0) continue;
-    Log("Error: discharge group %d carries %lf l/s but has no %s face in the grid\n", g, grp.discharge,
-        grp.inflow == 1 ? "inflow" : "outflow");
-    if (grp.xyno > 0) Log("Its first point: x = %lf, y = %lf\n", grp.x[0], grp.y[0]);
+  if (const int g = GroupWithoutFace()) {
+    LogGroupWithoutFace(g);
     EndProcess(1);
   }
 }

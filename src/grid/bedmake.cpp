@@ -201,6 +201,7 @@ void BedMake() {
     else
       SetAllDischargeSurfaces();
     RegridFieldsFlag = 0;
+    StopWhenAGroupLostItsFaces();
   }
   GroupBedCells();
   Checkpoint(6, "PauseFlag = 6, after interpolation");

@@ -1,5 +1,7 @@
 #include "grid/discharge_groups.h"
 
+#include <cmath>
+
 #include "control/params.h"
 #include "grid/grid_index.h"
 #include "grid/grid_services.h"
@@ -95,4 +97,34 @@ void SetDefaultDischargeGroups() {
     LinePoints(g, down, wet_only);
     SetDischargeSurfaces(2);
   }
+}
+
+int GroupWithoutFace() {
+  for (int g = 1; g < kDischargeGroups && g <= 9; ++g) {
+    const DischargeGroup& grp = DischargeGroups[g];
+    if (std::fabs(grp.discharge) > 1e-20 && grp.surfaces <= 0) return g;
+  }
+  return 0;
+}
+
+void LogGroupWithoutFace(int g) {
+  const DischargeGroup& grp = DischargeGroups[g];
+  Log("Error: discharge group %d carries %lf l/s but has no %s face in the grid\n", g, grp.discharge,
+      grp.inflow == 1 ? "inflow" : "outflow");
+  if (grp.xyno > 0) Log("Its first point: x = %lf, y = %lf\n", grp.x[0], grp.y[0]);
+}
+
+void StopWhenAGroupLostItsFaces() {
+  // Only a run of the water flow alone stops here; the sediment loop (F 37) regrids on its own
+  // schedule.
+  if (FlagTSC != 0) return;
+  const int g = GroupWithoutFace();
+  if (g == 0) return;
+  // The water cannot enter or leave where the group's section has dried: going on would
+  // drop its discharge from every balance and still end like a finished run.
+  LogGroupWithoutFace(g);
+  Log("The water surface left no wet face in the group's section at iteration %d, time %lf s: the flow "
+      "computation stops\n\n",
+      Iter.load(), stimet.load());
+  EndProcess(-1);
 }

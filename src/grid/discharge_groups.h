@@ -7,3 +7,12 @@
 // zero-gradient flag (from F 263), and one plan point per (wet) segment of the grid line.
 // Then the surfaces of each rebuilt group are searched again.
 void SetDefaultDischargeGroups();
+
+// The first group 1..9 with a discharge but no face, 0 when there is none.
+int GroupWithoutFace();
+// "Error: discharge group %d carries %lf l/s but has no inflow (outflow) face in the grid" and
+// the group's first point.
+void LogGroupWithoutFace(int g);
+// After a regrid in a water-flow run (F 37 0): a group that carries a discharge but was left
+// without a face (its section dried) ends the run with -1, the group named in "boogie".
+void StopWhenAGroupLostItsFaces();

@@ -1,5 +1,7 @@
 #include "grid/grid_index.h"
 
+#include <algorithm>
+
 #include "control/params.h"
 #include "model/arrays.h"
 #include "model/log.h"
@@ -112,4 +114,28 @@ int BottomCellOf(const char* routine, int c) {
     c = Ccellb[c];
   }
   return c;
+}
+
+// Grid column (i, j) of cell c: from its bed cell where the bed cells know their column, else
+// from the generator's table of the cells of every column and level; false when neither has it.
+bool CellColumn(int c, int* i, int* j) {
+  const int b = Cbedcell ? Cbedcell[c] : 0;
+  if (Bkooi && Bkooj && b >= 1 && b <= NoBedCells && Bkooi[b] > 0 && Bkooj[b] > 0) {
+    *i = Bkooi[b];
+    *j = Bkooj[b];
+    return true;
+  }
+  if (!LevelCellTable || c < 1) return false;
+  for (int bl = 1; bl <= NoBlocks; ++bl) {
+    const BlockRecord& r = BlockTable[bl];
+    for (int ci = std::max(r.istart, 0); ci <= std::min(r.iend, StructRows - 1); ++ci)
+      for (int cj = std::max(r.jstart, 0); cj <= std::min(r.jend, StructCols - 1); ++cj)
+        for (int k = 0; k < LevelTableDepth; ++k)
+          if (LevelCellTable[ci][cj][k] == c) {
+            *i = ci;
+            *j = cj;
+            return true;
+          }
+  }
+  return false;
 }

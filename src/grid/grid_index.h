@@ -52,3 +52,7 @@ int WalkColumnUp(const char* routine, int bottom, F&& f) {
 
 // The bottom cell of the column of cell c, following Ccellb (bounded like WalkColumnUp).
 int BottomCellOf(const char* routine, int c);
+
+// Grid column (i, j) of cell c: from its bed cell where the bed cells know their column, else
+// from the generator's table of the cells of every column and level; false when neither has it.
+bool CellColumn(int c, int* i, int* j);

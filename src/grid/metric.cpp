@@ -71,8 +71,16 @@ int ReportBedCell(int c) {
 [[noreturn]] void ZeroVolumeError(int c, const Corners& k) {
   Log("\nIn metric, Error for cell %d, zero volume: %lf\n ", c, Cvolume[c]);
   Log("Bed cell b=%d\n", Cbedcell ? Cbedcell[c] : 0);
+  // The column from the bed cells, or, before they are made (the first geometry of a
+  // generated grid), from the generator's table of the cells of every column.
+  int i = 0, j = 0;
   if (const int b = ReportBedCell(c)) {
-    const int i = Bkooi[b], j = Bkooj[b];
+    i = Bkooi[b];
+    j = Bkooj[b];
+  } else if (!CellColumn(c, &i, &j) || i < 1 || j < 1 || i + 1 >= StructRows || j + 1 >= StructCols) {
+    i = j = 0;
+  }
+  if (i > 0) {
     const int zn = znumber;
     Log("Cell indexes: i=%d, j=%d, bed cell=%d\n", i, j, static_cast<int>(zval[i][j][0]));
     Log("zval[1]: %lf %lf %lf %lf\n", zval[i - 1][j - 1][1], zval[i][j - 1][1], zval[i][j][1],
@@ -81,6 +89,14 @@ int ReportBedCell(int c) {
         zval[i][j][zn], zval[i - 1][j][zn]);
     double* const* lb = Surfaces[3];
     Log("Surfaces[LB]: %lf %lf %lf %lf\n", lb[i - 1][j - 1], lb[i][j - 1], lb[i][j], lb[i - 1][j]);
+    // Twice the plan area of the column: the cross product of its diagonals.
+    const double d1x = xcoord[i][j] - xcoord[i - 1][j - 1], d1y = ycoord[i][j] - ycoord[i - 1][j - 1];
+    const double d2x = xcoord[i - 1][j] - xcoord[i][j - 1], d2y = ycoord[i - 1][j] - ycoord[i][j - 1];
+    const double scale = d1x * d1x + d1y * d1y + d2x * d2x + d2y * d2y;
+    if (!(std::fabs(d1x * d2y - d1y * d2x) > 1e-12 * scale))
+      Log("The grid points (%d,%d), (%d,%d), (%d,%d) and (%d,%d) of column i=%d, j=%d enclose no plan area: "
+          "check their coordinates\n",
+          i - 1, j - 1, i, j - 1, i, j, i - 1, j, i, j);
   }
   Log("Iter = %d\n", Iter.load());
   Log("idist,jdist,kdist = %lf %lf %lf\n", Cidist[c], Cjdist[c], Ckdist[c]);

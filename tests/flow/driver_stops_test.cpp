@@ -6,6 +6,9 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
+#include <ostream>
+#include <functional>
 
 #include "common/batch.h"
 #include "common/channel_case.h"
@@ -247,36 +250,178 @@ std::string DryInletKoosurf(const ChannelCase& c) {
 
 }  // namespace
 
-// A generated grid that cannot carry the flow is refused before the first iteration, never
-// reported as converged: no cell at all (an F 64 value that selects no generator, refused as
-// the control is read), and a
-// channel whose first two grid lines lie dry, so that the inflow group finds no face.
-TEST(WaterFlowStops, RefusesAGridWithoutWater) {
+namespace {
+
+// One run on a grid that holds no water where the flow needs it: bad input refused before the
+// first iteration, or a section that the moving surface dried during the run.
+struct NoWaterRow {
+  std::string name;
+  std::string koosurf;
+  std::string control;
+  std::string timei;  // none when empty
+  int exit_code;
+  std::vector<std::string> messages;
+  std::string once;  // a line the run writes exactly once (none when empty)
+};
+
+void PrintTo(const NoWaterRow& row, std::ostream* os) { *os << row.name; }
+
+// 8 x 3 columns of 1 m, 0.4 m deep, three cells high; 200 l/s through groups 1 and 2.
+ChannelCase NoWaterChannel() {
   ChannelCase c = SmallChannel();
   c.nx = 8;
-  c.ny = 2;
+  c.ny = 3;
   c.nz = 3;
+  return c;
+}
+
+// The channel's koosurf with the bed and the levels of each grid point (i, j) and its x
+// coordinate given by the functions (null: the channel's own).
+std::string EditedKoosurf(const std::function<double(int i, int j, double bed)>& bed,
+                          const std::function<std::string(int i, int j, double level)>& level,
+                          const std::function<double(int i, double x)>& x = nullptr) {
+  const ChannelCase c = NoWaterChannel();
+  std::string out;
+  for (int i = 1; i <= c.nx + 1; ++i)
+    for (int j = 1; j <= c.ny + 1; ++j) {
+      const double x0 = (i - 1) * c.dx, z = c.bed - c.slope * x0;
+      char text[160];
+      std::snprintf(text, sizeof text, "%d %d %.6f %.6f %.6f %s\n", i, j, x ? x(i, x0) : x0, (j - 1) * c.dy,
+                    bed ? bed(i, j, z) : z, level(i, j, c.bed + c.depth).c_str());
+      out += text;
+    }
+  return out;
+}
+
+std::string Level(double z) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.6f", z);
+  return text;
+}
+
+std::vector<NoWaterRow> NoWaterRows() {
+  const ChannelCase c = NoWaterChannel();
+  const auto same = [](int, int, double level) { return Level(level); };
+  // The water 0.1 m below the bed at every grid point.
+  const std::string below = EditedKoosurf(nullptr, [](int, int, double) { return Level(-0.1); });
+  // Point (4, 2), line 14 of the file, without a water level.
+  const std::string nan = EditedKoosurf(nullptr, [](int i, int j, double level) {
+    return i == 4 && j == 2 ? std::string("nan") : Level(level);
+  });
+  // Grid lines 4 and 5 on one x: column 5 has no plan area.
+  const std::string flat = EditedKoosurf(nullptr, same, [](int i, double x) { return i >= 5 ? x - 1.0 : x; });
+  // The first two grid lines 0.2 m above the water: the inflow group finds no wet face.
+  const std::string dry_inlet =
+      EditedKoosurf([](int i, int, double bed) { return i <= 2 ? 0.6 : bed; }, same);
+  // The last two grid lines across, j = 3 and 4, 0.2 m above the water: column j = 4 lies dry.
+  const std::string bank = EditedKoosurf([](int, int j, double bed) { return j >= 3 ? 0.6 : bed; }, same);
+
   const struct {
     const char* name;
     std::string options;
-    bool dry_inlet;
-    const char* message;
-  } cases[] = {
-      {"nocells", "F 64 20\n", false, "Error in control file: F 64 20 selects no grid-generation algorithm"},
-      {"dryinlet", "", true, "Error: discharge group 1 carries 200.000000 l/s but has no inflow face in the grid\n"},
-  };
-  for (const auto& k : cases) {
-    const std::string koosurf = k.dry_inlet ? DryInletKoosurf(c) : ChannelKoosurfText(c);
-    const std::string dir = MakeTempCase(k.name);
-    WriteFile(dir + "/koosurf", koosurf);
-    WriteFile(dir + "/control", GeneratedChannelControl(c, "F 2 YWX\nK 1 50\n" + k.options));
-    EXPECT_EQ(RunBatch(dir), 1) << k.name;
-    const std::string log = ReadFile(dir + "/boogie");
-    EXPECT_NE(log.find(k.message), std::string::npos) << k.name << "\n" << Tail(dir + "/boogie", 1500);
-    EXPECT_EQ(log.find("Solution converged"), std::string::npos) << k.name;
-    EXPECT_FALSE(FileExists(dir + "/result.end")) << k.name;
+  } generators[] = {{"columns", ""}, {"planes", "F 64 0\nG 3 0 0.1 0.2 0.3 0.4\n"}};
+  // F 36 0 moves the levels every 10 iterations against the reference column (5, 2).
+  const std::string free_surface = "G 6 1 0 0 0.1 0.01\nF 36 0\nF 91 5 2\n";
+  const std::string steady = "F 2 YWX\nK 1 50 10\n";
+  const std::string transient = "F 2 YWX\nK 1 20 10\nF 33 0.5 10\nF 36 3\nG 6 1 0 0 0.1 0.01\nF 91 5 2\n";
+  const std::string no_inflow = "Error: discharge group 1 carries 200.000000 l/s but has no inflow face in the grid\n";
+
+  std::vector<NoWaterRow> rows;
+  rows.push_back({"nocells", ChannelKoosurfText(c), GeneratedChannelControl(c, steady + "F 64 20\n"), "", 1,
+                  {"Error in control file: F 64 20 selects no grid-generation algorithm"}, ""});
+  for (const auto& g : generators) {
+    for (const bool free : {false, true}) {
+      const std::string control = GeneratedChannelControl(c, steady + g.options + (free ? free_surface : ""));
+      const std::string tag = std::string(g.name) + (free ? "_free" : "_lid");
+      rows.push_back({"below_" + tag, below, control, "", -4,
+                      {"Error in koosurf file: the water level lies below the bed at every grid point\n"}, ""});
+      rows.push_back({"nan_" + tag, nan, control, "", -4, {"Error in file koosurf, line 14: nan is not a finite number\n"}, ""});
+      rows.push_back({"zero_area_" + tag, flat, control, "", -1,
+                      {"In metric, Error for cell ", "Cell indexes: i=5, j=2, ",
+                       "The grid points (4,1), (5,1), (5,2) and (4,2) of column i=5, j=2 enclose no plan area"},
+                      ""});
+      rows.push_back({"dry_inlet_" + tag, dry_inlet, control, "", 1, {no_inflow, "Its first point: x = 0.000000, y = "}, ""});
+    }
+    // The reference column of the levels lies dry: the first level update, once the residuals
+    // are below 0.01 (some 100 iterations), stops the run.
+    rows.push_back({std::string("dry_reference_") + g.name, bank,
+                    GeneratedChannelControl(c, "F 2 YWX\nK 1 300 10\n" + g.options + "G 6 1 0 0 0.1 0.01\nF 36 0\nF 91 5 4\n"),
+                    "", -1,
+                    {"Error 1 in Surface update, reference cell 5 4 is dry\n"}, ""});
+    // A level series whose first level is not a number.
+    rows.push_back({std::string("timei_nan_") + g.name, ChannelKoosurfText(c), GeneratedChannelControl(c, transient + g.options),
+                    "D 0 0.2 0.2 0 0 0 0 0 0 0 nan\nD 100 0.2 0.2 0 0 0 0 0 0 0 0.4\n", 1,
+                    {"Error in file timei, line 1: nan is not a finite number\n"}, ""});
   }
+  // A level series 1.4 m below the bed everywhere: the shifted surface leaves no cell.
+  rows.push_back({"timei_below_bed", ChannelKoosurfText(c), GeneratedChannelControl(c, transient),
+                  "D 0 0.2 0.2 0 0 0 0 0 0 0 -1.0\nD 100 0.2 0.2 0 0 0 0 0 0 0 -1.0\n", 1,
+                  {"Warning: No cells were generated in grid\n"}, ""});
+
+  // Sections that the moving surface dries during the run. The outflow group's faces go, and
+  // the run stops there (-1) instead of going on without the group's water to the end.
+  const char* lost = "Error: discharge group 2 carries ";
+  const std::string stop = "The water surface left no wet face in the group's section at iteration ";
+  const std::string zero_area = "Warning: Zero inflow/outflow area for discharge group no. 2\n";
+  // Transient: a 144 m x 10 m channel, slope 1/1024, at its normal depth of 1 m for
+  // 15.625 m3/s, whose surface-cell levels (F 36 14, default corner weights) collapse at the
+  // outlet within 40 s.
+  std::string channel;
+  for (int i = 1; i <= 10; ++i)
+    for (int j = 1; j <= 6; ++j) {
+      char line[120];
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * 16.0, (j - 1) * 2.0,
+                    10.0 - (i - 1) / 64.0, 11.0 - (i - 1) / 64.0);
+      channel += line;
+    }
+  const std::string collapse =
+      "T collapse\nG 1 12 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 15.625\nF 237 2 15.625\nF 91 10 4\n"
+      "K 1 1200 20\nF 33 0.5 10\nF 2 YWX\nF 36 14\n";
+  rows.push_back({"dried_outlet_transient", channel, collapse, "", -1,
+                  {lost, "Its first point: x = 144.000000, y = 1.000000\n", stop}, zero_area});
+  // Steady: the same channel with its last two grid lines raised to a sill 0.3 m above the
+  // water at the reference column upstream (F 36 0): the first level update empties the outlet.
+  std::string sill;
+  for (int i = 1; i <= 10; ++i)
+    for (int j = 1; j <= 6; ++j) {
+      char line[120];
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * 16.0, (j - 1) * 2.0,
+                    i >= 9 ? 10.8 : 10.0 - (i - 1) / 64.0, i >= 5 ? 11.0 : 10.5);
+      sill += line;
+    }
+  const std::string steady_sill = "T sill\nG 1 12 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 5\nF 237 2 5\nF 91 2 4\n"
+                                  "K 1 3000 20\nF 2 YWX\nF 36 0\nG 6 1 0 0 0.1 0.01\n";
+  rows.push_back({"dried_outlet_steady", sill, steady_sill, "", -1, {lost, stop}, zero_area});
+  return rows;
 }
+
+class GridWithoutWater : public ::testing::TestWithParam<NoWaterRow> {};
+
+// None of these runs may end as a converged or finished one: each ends with its code and
+// message, writes no result file and never reports convergence.
+TEST_P(GridWithoutWater, EndsWithItsMessageAndNoResult) {
+  const NoWaterRow& row = GetParam();
+  const std::string dir = MakeTempCase(row.name);
+  WriteFile(dir + "/koosurf", row.koosurf);
+  WriteFile(dir + "/control", row.control);
+  if (!row.timei.empty()) WriteFile(dir + "/timei", row.timei);
+  EXPECT_EQ(RunBatch(dir), ExitStatus(row.exit_code)) << Tail(dir + "/boogie", 1500);
+  const std::string log = ReadFile(dir + "/boogie");
+  for (const std::string& m : row.messages) EXPECT_NE(log.find(m), std::string::npos) << m << "\n" << Tail(dir + "/boogie", 1500);
+  if (!row.once.empty()) {
+    const size_t first = log.find(row.once);
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(log.find(row.once, first + 1), std::string::npos) << "written more than once";
+  }
+  EXPECT_EQ(log.find("Solution converged"), std::string::npos);
+  EXPECT_EQ(log.find("Solution not converged"), std::string::npos);
+  EXPECT_FALSE(FileExists(dir + "/result.end"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GridWithoutWater, ::testing::ValuesIn(NoWaterRows()),
+                         [](const ::testing::TestParamInfo<NoWaterRow>& info) { return info.param.name; });
+
+}  // namespace
 
 // On a generated grid the divergence report names the column of the worst cell, found from
 // the generator's column table where the bed cells were not made.
