@@ -115,6 +115,14 @@ void NoteSurfaceMethod() {
     LogOnce("F 36 3 no level",
             "F 36 3 shifts the surface to the downstream level of the time series \"timei\", and this run has none: "
             "there is nothing to shift to, the surface stays where it is\n");
+  // The level-plane generators put the surface of every grid point on the top plane of G 3
+  // at every regrid, so the levels a method computes never reach the grid.
+  const int planes = GridAlgorithm >= 30 ? GridAlgorithm - 30 : GridAlgorithm;
+  if ((planes == 0 || planes == 1) && (fs != 0 || RefCellNo > 0))
+    LogOnce("F 36 on planes",
+            "Warning: F 64 %d builds every column on the level planes of G 3 with the water surface on the top "
+            "plane: the levels F 36 %d computes are not taken into the grid, and the surface stays on that plane\n",
+            GridAlgorithm, fs);
   const bool steady = FlagTSC == 0 && !(TimeStep > 1e-8);
   if (fs == 5 && steady)
     LogOnce("F 36 5 steady",

@@ -354,9 +354,15 @@ std::vector<NoWaterRow> NoWaterRows() {
                     {"Error in file timei, line 1: nan is not a finite number\n"}, ""});
   }
   // A level series 1.4 m below the bed everywhere: the shifted surface leaves no cell.
-  rows.push_back({"timei_below_bed", ChannelKoosurfText(c), GeneratedChannelControl(c, transient),
-                  "D 0 0.2 0.2 0 0 0 0 0 0 0 -1.0\nD 100 0.2 0.2 0 0 0 0 0 0 0 -1.0\n", 1,
+  const std::string low_series = "D 0 0.2 0.2 0 0 0 0 0 0 0 -1.0\nD 100 0.2 0.2 0 0 0 0 0 0 0 -1.0\n";
+  rows.push_back({"timei_below_bed", ChannelKoosurfText(c), GeneratedChannelControl(c, transient), low_series, 1,
                   {"Warning: No cells were generated in grid\n"}, ""});
+  // The level-plane grid keeps its surface on the top plane whatever level is asked for: the
+  // run goes on at that surface to its end, and says once that the levels are not taken.
+  rows.push_back({"timei_below_bed_planes", ChannelKoosurfText(c), GeneratedChannelControl(c, transient + generators[1].options),
+                  low_series, 0, {},
+                  "Warning: F 64 0 builds every column on the level planes of G 3 with the water surface on the top "
+                  "plane: the levels F 36 3 computes are not taken into the grid, and the surface stays on that plane\n"});
 
   // Sections that the moving surface dries during the run. The outflow group's faces go, and
   // the run stops there (-1) instead of going on without the group's water to the end.
