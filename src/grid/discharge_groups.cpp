@@ -115,9 +115,10 @@ void LogGroupWithoutFace(int g) {
 }
 
 void StopWhenAGroupLostItsFaces() {
-  // Only a run of the water flow alone stops here; the sediment loop (F 37) regrids on its own
-  // schedule.
-  if (FlagTSC != 0) return;
+  // Only a running water-flow computation of the flow alone stops here: the sediment loop
+  // (F 37) regrids on its own schedule, and a grid rebuilt by a command of the window between
+  // runs is refused by the next run's start.
+  if (FlagTSC != 0 || ComputingFlag.load() != 1) return;
   const int g = GroupWithoutFace();
   if (g == 0) return;
   // The water cannot enter or leave where the group's section has dried: going on would

@@ -13,6 +13,6 @@ int GroupWithoutFace();
 // "Error: discharge group %d carries %lf l/s but has no inflow (outflow) face in the grid" and
 // the group's first point.
 void LogGroupWithoutFace(int g);
-// After a regrid in a water-flow run (F 37 0): a group that carries a discharge but was left
+// After a regrid while a water-flow computation runs (F 37 0, ComputingFlag 1): a group that carries a discharge but was left
 // without a face (its section dried) ends the run with -1, the group named in "boogie".
 void StopWhenAGroupLostItsFaces();
