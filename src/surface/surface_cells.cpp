@@ -326,6 +326,32 @@ class SoilVolumeKeeper {
   double swell_ = 0.0;
 };
 
+// The grid points of a block (the corners of its columns) numbered for point tables, and the
+// plan area each carries: a quarter of each column it is a corner of.
+class BlockPoints {
+ protected:
+  explicit BlockPoints(const BlockRecord& r) : r_(r), rows_(r.jend - r.jstart + 2) {}
+  size_t Points() const { return static_cast<size_t>(r_.iend - r_.istart + 2) * rows_; }
+  size_t At(int i, int j) const {
+    return static_cast<size_t>(i - (r_.istart - 1)) * rows_ + static_cast<size_t>(j - (r_.jstart - 1));
+  }
+  template <class F>
+  void ForPoints(F&& f) const {
+    for (int i = r_.istart - 1; i <= r_.iend; ++i)
+      for (int j = r_.jstart - 1; j <= r_.jend; ++j) f(i, j);
+  }
+  std::vector<double> CarriedAreas() const {
+    std::vector<double> carried(Points(), 0.0);
+    for (int i = r_.istart; i <= r_.iend; ++i)
+      for (int j = r_.jstart; j <= r_.jend; ++j)
+        for (int p = i - 1; p <= i; ++p)
+          for (int q = j - 1; q <= j; ++q) carried[At(p, q)] += 0.25 * ColumnArea[i][j];
+    return carried;
+  }
+  const BlockRecord& r_;
+  const int rows_;
+};
+
 // One-sided corner weights (F 179 1 and 2) put a column's level change on the corners its
 // flow comes from (or, in fast flow, goes to). The flow sees a column's surface as the mean
 // of its four corners, so the column itself then rises by the mean of its own change and that
@@ -343,16 +369,11 @@ class SoilVolumeKeeper {
 // every grid line and, as for the level corrections, the fourth difference of the moves, so a
 // cubic surface is not touched. The block's water is kept afterwards by the volume keeping
 // of the level update.
-class ColumnBalances {
+class ColumnBalances : BlockPoints {
  public:
   explicit ColumnBalances(const BlockRecord& r)
-      : r_(r), rows_(r.jend - r.jstart + 2), before_(Points(), 0.0), change_(Points(), 0.0), own_(Points(), 0.0),
-        carried_(Points(), 0.0) {
+      : BlockPoints(r), before_(Points(), 0.0), change_(Points(), 0.0), own_(Points(), 0.0), carried_(CarriedAreas()) {
     ForPoints([&](int i, int j) { before_[At(i, j)] = Z(i, j); });
-    for (int i = r.istart; i <= r.iend; ++i)
-      for (int j = r.jstart; j <= r.jend; ++j)
-        for (int p = i - 1; p <= i; ++p)
-          for (int q = j - 1; q <= j; ++q) carried_[At(p, q)] += 0.25 * ColumnArea[i][j];
   }
   // The corner moves of column (i, j) as its rule made them (SW, NW, SE, NE).
   void Moved(int i, int j, double sw, double nw, double se, double ne) {
@@ -391,15 +412,6 @@ class ColumnBalances {
 
  private:
   static constexpr int kPasses = 30;
-  size_t Points() const { return static_cast<size_t>(r_.iend - r_.istart + 2) * rows_; }
-  size_t At(int i, int j) const {
-    return static_cast<size_t>(i - (r_.istart - 1)) * rows_ + static_cast<size_t>(j - (r_.jstart - 1));
-  }
-  template <class F>
-  void ForPoints(F&& f) const {
-    for (int i = r_.istart - 1; i <= r_.iend; ++i)
-      for (int j = r_.jstart - 1; j <= r_.jend; ++j) f(i, j);
-  }
   // Calls f(i, j) for each point of grid line `line` (along i when alongI, else along j).
   template <class F>
   void ForLine(bool alongI, int line, F&& f) const {
@@ -461,8 +473,6 @@ class ColumnBalances {
       });
     }
   }
-  const BlockRecord& r_;
-  const int rows_;
   std::vector<double> before_, change_, own_, carried_;
   std::vector<std::pair<int, int>> columns_;
 };
@@ -554,16 +564,9 @@ double BlockGroupInflow(const BlockRecord& r) {
 // caps move levels without a balance too. The difference to the volume the groups give is
 // spread as one level shift over the wet grid points that no imposed level holds, so the
 // shape the rules gave stays and no wet point falls below its bed.
-class WaterVolumeKeeper {
+class WaterVolumeKeeper : BlockPoints {
  public:
-  explicit WaterVolumeKeeper(const BlockRecord& r) : r_(r), rows_(r.jend - r.jstart + 2) {
-    const size_t n = static_cast<size_t>(r.iend - r.istart + 2) * rows_;
-    carried_.assign(n, 0.0);
-    held_.assign(n, 0);
-    for (int i = r.istart; i <= r.iend; ++i)
-      for (int j = r.jstart; j <= r.jend; ++j)
-        for (int p = i - 1; p <= i; ++p)
-          for (int q = j - 1; q <= j; ++q) carried_[At(p, q)] += 0.25 * ColumnArea[i][j];
+  explicit WaterVolumeKeeper(const BlockRecord& r) : BlockPoints(r), carried_(CarriedAreas()), held_(Points(), 0) {
     target_ = BlockWaterVolume(r);
   }
   // The volume that flows in over the time step.
@@ -603,17 +606,7 @@ class WaterVolumeKeeper {
   }
 
  private:
-  size_t At(int i, int j) const {
-    return static_cast<size_t>(i - (r_.istart - 1)) * rows_ + static_cast<size_t>(j - (r_.jstart - 1));
-  }
-  template <class F>
-  void ForPoints(F&& f) const {
-    for (int i = r_.istart - 1; i <= r_.iend; ++i)
-      for (int j = r_.jstart - 1; j <= r_.jend; ++j) f(i, j);
-  }
   bool Movable(int i, int j) const { return !held_[At(i, j)] && carried_[At(i, j)] > 0.0 && Z(i, j) > Zb(i, j); }
-  const BlockRecord& r_;
-  const int rows_;
   std::vector<double> carried_;
   std::vector<char> held_;
   double target_ = 0.0;
