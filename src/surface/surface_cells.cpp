@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "grid/appended_blocks.h"
@@ -191,17 +190,31 @@ bool LevelChange(int B, int T, int i, int j, double* out, double* swell) {
   return true;
 }
 
-bool OneSidedCornerWeights() { return F179_1 == 1 || F179_1 == 2; }
+// One-sided corner weights (F 179 1 and 2) put a column's level change on the corners its
+// flow comes from (in fast flow, goes to). The flow reads a column's level back as the mean
+// of its four corners, so the column then rises by the mean of its own change and that of
+// its neighbour: a grid point moves by the balance of the column on one side of it, a
+// one-sided difference of the discharge, while the level gradient that drives the discharge
+// is the central one between column means. That pair grows a wave of any length, fastest
+// the short ones, and the part of the moves that alternates from point to point along a grid
+// line is seen by no column at all and piles up: the surface builds a saw-tooth along the
+// flow and the run diverges. Placing the change so that each column rises by exactly its own
+// balance (shares of the rest given back to the corners pass after pass, the alternating part
+// taken out) holds a channel of nine columns at 0.5 s steps, but not with 1 s steps or on
+// twenty columns. The rules that move a water surface by its columns' balances (F 36 11 to
+// 19) therefore take equal shares; the Froude number, its bound on the level change and the
+// bottom cell as the test of the open sides stay those of the weights.
+bool EqualSharesOfBalances(bool water) { return water && FreeSurfaceOption >= 11 && FreeSurfaceOption <= 19; }
 
 // Corner weights of a column (SW, NW, SE, NE) and the cell whose neighbours tell the open
 // sides; the level change E may be raised to the critical-flow bound.
 struct Weights {
   double sw = 0.25, nw = 0.25, se = 0.25, ne = 0.25;
 };
-Weights CornerWeights(int B, int T, double* E) {
+Weights CornerWeights(int B, int T, bool water, double* E) {
   Weights w;
   int test = T;
-  if (OneSidedCornerWeights()) {
+  if (F179_1 == 1 || F179_1 == 2) {
     test = B;
     const ColumnMean m = MeanOf(B);
     double um = m.um, vm = m.vm;
@@ -231,6 +244,7 @@ Weights CornerWeights(int B, int T, double* E) {
     w.ne = std::max(0.0, -s * a) + base;
     const double sum = w.sw + w.nw + w.se + w.ne + 1e-30;
     w.sw /= sum, w.nw /= sum, w.se /= sum, w.ne /= sum;
+    if (EqualSharesOfBalances(water)) w = Weights();
   }
   if (F472_1 > 0 && (Ccells[test] == 0 || Ccelln[test] == 0)) w = Weights();
   // A corner on an open side also takes the share of the missing column.
@@ -326,165 +340,11 @@ class SoilVolumeKeeper {
   double swell_ = 0.0;
 };
 
-// The grid points of a block (the corners of its columns) numbered for point tables, and the
-// plan area each carries: a quarter of each column it is a corner of.
-class BlockPoints {
- protected:
-  explicit BlockPoints(const BlockRecord& r) : r_(r), rows_(r.jend - r.jstart + 2) {}
-  size_t Points() const { return static_cast<size_t>(r_.iend - r_.istart + 2) * rows_; }
-  size_t At(int i, int j) const {
-    return static_cast<size_t>(i - (r_.istart - 1)) * rows_ + static_cast<size_t>(j - (r_.jstart - 1));
-  }
-  template <class F>
-  void ForPoints(F&& f) const {
-    for (int i = r_.istart - 1; i <= r_.iend; ++i)
-      for (int j = r_.jstart - 1; j <= r_.jend; ++j) f(i, j);
-  }
-  std::vector<double> CarriedAreas() const {
-    std::vector<double> carried(Points(), 0.0);
-    for (int i = r_.istart; i <= r_.iend; ++i)
-      for (int j = r_.jstart; j <= r_.jend; ++j)
-        for (int p = i - 1; p <= i; ++p)
-          for (int q = j - 1; q <= j; ++q) carried[At(p, q)] += 0.25 * ColumnArea[i][j];
-    return carried;
-  }
-  const BlockRecord& r_;
-  const int rows_;
-};
-
-// One-sided corner weights (F 179 1 and 2) put a column's level change on the corners its
-// flow comes from (or, in fast flow, goes to). The flow sees a column's surface as the mean
-// of its four corners, so the column itself then rises by the mean of its own change and that
-// of its neighbour: its balance is read back half a column away. Continuity taken one-sided
-// against a pressure gradient taken centrally makes a wave grow in every step, and the part
-// of the corner moves that no column mean can see - the levels alternating from point to
-// point along a grid line - piles up unchecked. Both grow a saw-tooth along the flow.
-//
-// The weighted moves are kept as the first share, and then made to hold each column's own
-// balance: the difference between the volume a column's rule moved and what its four-corner
-// mean received is given back to its corners in equal, area-weighted shares, pass after pass.
-// The shares reach every column's mean except the one alternating from column to column,
-// which no set of point levels can hold and which the equal weights leave out as well. What
-// the columns cannot see is then taken out of this update's moves: the alternating part of
-// every grid line and, as for the level corrections, the fourth difference of the moves, so a
-// cubic surface is not touched. The block's water is kept afterwards by the volume keeping
-// of the level update.
-class ColumnBalances : BlockPoints {
- public:
-  explicit ColumnBalances(const BlockRecord& r)
-      : BlockPoints(r), before_(Points(), 0.0), change_(Points(), 0.0), own_(Points(), 0.0), carried_(CarriedAreas()) {
-    ForPoints([&](int i, int j) { before_[At(i, j)] = Z(i, j); });
-  }
-  // The corner moves of column (i, j) as its rule made them (SW, NW, SE, NE).
-  void Moved(int i, int j, double sw, double nw, double se, double ne) {
-    const double volume =
-        sw * carried_[At(i - 1, j - 1)] + nw * carried_[At(i - 1, j)] + se * carried_[At(i, j - 1)] + ne * carried_[At(i, j)];
-    change_[At(i, j)] = volume / (ColumnArea[i][j] + 1e-30);
-    columns_.push_back({i, j});
-    for (int p = i - 1; p <= i; ++p)
-      for (int q = j - 1; q <= j; ++q) own_[At(p, q)] += 0.25 * ColumnArea[i][j];
-  }
-  void Keep() {
-    if (columns_.empty()) return;
-    KeepToInnerColumns();
-    std::vector<double> dz(Points(), 0.0), share(Points(), 0.0);
-    ForPoints([&](int i, int j) { dz[At(i, j)] = Z(i, j) - before_[At(i, j)]; });
-    auto mean = [&](int i, int j) {
-      return 0.25 * (dz[At(i - 1, j - 1)] + dz[At(i - 1, j)] + dz[At(i, j - 1)] + dz[At(i, j)]);
-    };
-    for (int pass = 0; pass < kPasses; ++pass) {
-      std::fill(share.begin(), share.end(), 0.0);
-      for (const auto& [i, j] : columns_) {
-        const double rest = 0.25 * ColumnArea[i][j] * (change_[At(i, j)] - mean(i, j));
-        for (int p = i - 1; p <= i; ++p)
-          for (int q = j - 1; q <= j; ++q) share[At(p, q)] += rest;
-      }
-      ForPoints([&](int i, int j) {
-        if (own_[At(i, j)] > 0.0) dz[At(i, j)] += share[At(i, j)] / own_[At(i, j)];
-      });
-    }
-    RemoveAlternating(dz);
-    DampFourthDifference(dz);
-    ForPoints([&](int i, int j) {
-      if (own_[At(i, j)] > 0.0) Z(i, j) = std::max(before_[At(i, j)] + dz[At(i, j)], std::min(Zb(i, j), Z(i, j)));
-    });
-  }
-
- private:
-  static constexpr int kPasses = 30;
-  // Calls f(i, j) for each point of grid line `line` (along i when alongI, else along j).
-  template <class F>
-  void ForLine(bool alongI, int line, F&& f) const {
-    if (alongI)
-      for (int i = r_.istart - 1; i <= r_.iend; ++i) f(i, line);
-    else
-      for (int j = r_.jstart - 1; j <= r_.jend; ++j) f(line, j);
-  }
-  // The moves that alternate from point to point along a grid line change no column's mean.
-  void RemoveAlternating(std::vector<double>& dz) const {
-    for (const bool alongI : {true, false}) {
-      const int first = alongI ? r_.jstart - 1 : r_.istart - 1, last = alongI ? r_.jend : r_.iend;
-      for (int line = first; line <= last; ++line) {
-        double sum = 0.0;
-        int n = 0;
-        ForLine(alongI, line, [&](int i, int j) {
-          if (own_[At(i, j)] > 0.0) sum += Sign(alongI ? i : j) * dz[At(i, j)], ++n;
-        });
-        if (n < 2) continue;
-        ForLine(alongI, line, [&](int i, int j) {
-          if (own_[At(i, j)] > 0.0) dz[At(i, j)] -= Sign(alongI ? i : j) * sum / n;
-        });
-      }
-    }
-  }
-  // At the water's edge a corner is shared with a dry column that moves nothing, and the
-  // edge column's corners follow the rule's own moves: only points all of whose columns moved
-  // take shares, and only columns whose four corners all take them are balanced.
-  void KeepToInnerColumns() {
-    ForPoints([&](int i, int j) {
-      if (own_[At(i, j)] < carried_[At(i, j)] * (1.0 - 1e-12)) own_[At(i, j)] = 0.0;
-    });
-    std::vector<std::pair<int, int>> inner;
-    for (const auto& [i, j] : columns_) {
-      bool all = true;
-      for (int p = i - 1; p <= i; ++p)
-        for (int q = j - 1; q <= j; ++q) all = all && own_[At(p, q)] > 0.0;
-      if (all) inner.push_back({i, j});
-    }
-    columns_ = std::move(inner);
-  }
-  static double Sign(int k) { return k % 2 == 0 ? 1.0 : -1.0; }
-  // A local saw-tooth, measured by the fourth difference of the moves along each grid line
-  // where five points in a row belong to moved columns.
-  void DampFourthDifference(std::vector<double>& dz) const {
-    for (const bool alongI : {true, false}) {
-      const std::vector<double> was = dz;
-      const int di = alongI ? 1 : 0, dj = 1 - di;
-      ForPoints([&](int i, int j) {
-        const int k = alongI ? i : j, lo = alongI ? r_.istart - 1 : r_.jstart - 1, hi = alongI ? r_.iend : r_.jend;
-        if (k - 2 < lo || k + 2 > hi) return;
-        double v[5];
-        for (int n = -2; n <= 2; ++n) {
-          const size_t at = At(i + n * di, j + n * dj);
-          if (!(own_[at] > 0.0)) return;
-          v[n + 2] = was[at];
-        }
-        dz[At(i, j)] -= (v[0] - 4.0 * v[1] + 6.0 * v[2] - 4.0 * v[3] + v[4]) / 16.0;
-      });
-    }
-  }
-  std::vector<double> before_, change_, own_, carried_;
-  std::vector<std::pair<int, int>> columns_;
-};
-
 void ColumnLoop(const BlockRecord& r, int block) {
   const int D = block > 1 ? r.jend - BlockTable[block - 1].jend : 0;
   const bool soil = r.special != 0 && SlideOption > 0;
   std::optional<SoilVolumeKeeper> keeper;
   if (soil) keeper.emplace(r);
-  std::optional<ColumnBalances> balances;
-  if (r.special == 0 && OneSidedCornerWeights() && FreeSurfaceOption >= 11 && FreeSurfaceOption <= 19)
-    balances.emplace(r);
   for (int i = r.istart; i <= r.iend; ++i)
     for (int j = r.jstart; j <= r.jend; ++j) {
       const int B = Bottom(i, j);
@@ -510,14 +370,13 @@ void ColumnLoop(const BlockRecord& r, int block) {
         }
         default: break;
       }
-      const Weights w = CornerWeights(B, T, &E);
+      const Weights w = CornerWeights(B, T, r.special == 0, &E);
       const double dSW = DepthCap(w.sw * E, i - 1, j - 1), dNW = DepthCap(w.nw * E, i - 1, j);
       const double dSE = DepthCap(w.se * E, i, j - 1), dNE = DepthCap(w.ne * E, i, j);
       Z(i, j) += dNE;
       Z(i, j - 1) += dSE;
       Z(i - 1, j) += dNW;
       Z(i - 1, j - 1) += dSW;
-      if (balances) balances->Moved(i, j, dSW, dNW, dSE, dNE);
       if (SlideOption > 0 && block > 1) {
         RecordSlideMovement(i, j, D, dNE);
         RecordSlideMovement(i, j - 1, D, dSE);
@@ -527,7 +386,6 @@ void ColumnLoop(const BlockRecord& r, int block) {
       if (GroundwaterOption > 0 && SlideOption > 0 && F333_1 > 0)
         if (const int bed = BedOf(B)) GroundwaterUnderSlide(i, j, bed, dSW + dNW + dSE + dNE);
     }
-  if (balances) balances->Keep();
   if (keeper)
     keeper->Keep([&](int p, int q, double d) {
       if (block > 1) RecordSlideMovement(p, q, D, d);
@@ -564,9 +422,16 @@ double BlockGroupInflow(const BlockRecord& r) {
 // caps move levels without a balance too. The difference to the volume the groups give is
 // spread as one level shift over the wet grid points that no imposed level holds, so the
 // shape the rules gave stays and no wet point falls below its bed.
-class WaterVolumeKeeper : BlockPoints {
+class WaterVolumeKeeper {
  public:
-  explicit WaterVolumeKeeper(const BlockRecord& r) : BlockPoints(r), carried_(CarriedAreas()), held_(Points(), 0) {
+  explicit WaterVolumeKeeper(const BlockRecord& r) : r_(r), rows_(r.jend - r.jstart + 2) {
+    const size_t n = static_cast<size_t>(r.iend - r.istart + 2) * rows_;
+    carried_.assign(n, 0.0);
+    held_.assign(n, 0);
+    for (int i = r.istart; i <= r.iend; ++i)
+      for (int j = r.jstart; j <= r.jend; ++j)
+        for (int p = i - 1; p <= i; ++p)
+          for (int q = j - 1; q <= j; ++q) carried_[At(p, q)] += 0.25 * ColumnArea[i][j];
     target_ = BlockWaterVolume(r);
   }
   // The volume that flows in over the time step.
@@ -606,7 +471,17 @@ class WaterVolumeKeeper : BlockPoints {
   }
 
  private:
+  size_t At(int i, int j) const {
+    return static_cast<size_t>(i - (r_.istart - 1)) * rows_ + static_cast<size_t>(j - (r_.jstart - 1));
+  }
+  template <class F>
+  void ForPoints(F&& f) const {
+    for (int i = r_.istart - 1; i <= r_.iend; ++i)
+      for (int j = r_.jstart - 1; j <= r_.jend; ++j) f(i, j);
+  }
   bool Movable(int i, int j) const { return !held_[At(i, j)] && carried_[At(i, j)] > 0.0 && Z(i, j) > Zb(i, j); }
+  const BlockRecord& r_;
+  const int rows_;
   std::vector<double> carried_;
   std::vector<char> held_;
   double target_ = 0.0;

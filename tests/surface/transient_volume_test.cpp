@@ -37,16 +37,14 @@ struct VolumeRow {
 };
 
 // The surface-cell rows run with equal corner weights (F 179 0) and with the data sets'
-// default (F 179 1 0: each column's change goes to the corners its flow comes from). Before
-// the columns' own balances were held under the one-sided weights, every default row but
-// F 36 1 grew a saw-tooth along the channel: F 36 11, 13, 15-18 diverged within 35 to 352 s,
-// F 36 14 and 19 ran their 600 s with a collapsed surface and +15.7 % and +609 % of the water.
-// The default rows reach the normal depth less closely (the surface keeps a tilt of a few
-// centimetres, F 36 14 of up to 10 cm). F 36 12 keeps its volume but lowers the outflow line
-// to the minimum depth of F 403 (its level change is the continuity residual of a closed
-// lid), so its depths are not checked; with the default weights its surface does not settle
-// at all and it has no such row. F 36 6 moves the levels once a step of the sediment loop and
-// ends a water-only run after its first update, so it has no row here.
+// default (F 179 1 0). With the default, each column's change used to go to the corners its
+// flow comes from, and every row but F 36 1 grew a saw-tooth along the channel: F 36 11, 13
+// and 15-18 diverged within 35 to 352 s, F 36 14 and 19 ran their 600 s with a collapsed
+// surface and +15.7 % and +609 % of the water. F 36 12 keeps its volume but lowers the outflow
+// line to the minimum depth of F 403 (its level change is the continuity residual of a closed
+// lid), so its depths are not checked and it has no default row. F 36 6 moves the levels once
+// a step of the sediment loop and ends a water-only run after its first update, so it has no
+// row here.
 const VolumeRow kRows[] = {
     {"FluxLevels5", "F 36 5\n", 0.0, 0.03},       {"FluxLevels5Bank", "F 36 5\n", 0.25, 0.0},
     {"Pressure1", "F 36 1\nF 179 0 0\n", 0.0, 0.03}, {"TopCell11", "F 36 11\nF 179 0 0\n", 0.0, 0.03},
@@ -54,11 +52,11 @@ const VolumeRow kRows[] = {
     {"Velocity14", "F 36 14\nF 179 0 0\n", 0.0, 0.03}, {"Mixed15", "F 36 15\nF 179 0 0\n", 0.0, 0.03},
     {"Continuity16", "F 36 16\nF 179 0 0\n", 0.0, 0.03}, {"Mixed17", "F 36 17\nF 179 0 0\n", 0.0, 0.03},
     {"Limited18", "F 36 18\nF 179 0 0\n", 0.0, 0.03}, {"Blended19", "F 36 19\nF 179 0 0\n", 0.0, 0.03},
-    {"Pressure1Default", "F 36 1\n", 0.0, 0.03},      {"TopCell11Default", "F 36 11\n", 0.0, 0.06},
-    {"Velocity13Default", "F 36 13\n", 0.0, 0.06},   {"Velocity14Default", "F 36 14\n", 0.0, 0.11},
-    {"Mixed15Default", "F 36 15\n", 0.0, 0.06},      {"Continuity16Default", "F 36 16\n", 0.0, 0.06},
-    {"Mixed17Default", "F 36 17\n", 0.0, 0.06},      {"Limited18Default", "F 36 18\n", 0.0, 0.06},
-    {"Blended19Default", "F 36 19\n", 0.0, 0.06},
+    {"Pressure1Default", "F 36 1\n", 0.0, 0.03},      {"TopCell11Default", "F 36 11\n", 0.0, 0.03},
+    {"Velocity13Default", "F 36 13\n", 0.0, 0.03},   {"Velocity14Default", "F 36 14\n", 0.0, 0.03},
+    {"Mixed15Default", "F 36 15\n", 0.0, 0.03},      {"Continuity16Default", "F 36 16\n", 0.0, 0.03},
+    {"Mixed17Default", "F 36 17\n", 0.0, 0.03},      {"Limited18Default", "F 36 18\n", 0.0, 0.03},
+    {"Blended19Default", "F 36 19\n", 0.0, 0.03},
 };
 
 constexpr int kNi = 10, kNj = 6;
