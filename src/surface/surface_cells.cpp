@@ -190,12 +190,28 @@ bool LevelChange(int B, int T, int i, int j, double* out, double* swell) {
   return true;
 }
 
+// One-sided corner weights (F 179 1 and 2) put a column's level change on the corners its
+// flow comes from (in fast flow, goes to). The flow reads a column's level back as the mean
+// of its four corners, so the column then rises by the mean of its own change and that of
+// its neighbour: a grid point moves by the balance of the column on one side of it, a
+// one-sided difference of the discharge, while the level gradient that drives the discharge
+// is the central one between column means. That pair grows a wave of any length, fastest
+// the short ones, and the part of the moves that alternates from point to point along a grid
+// line is seen by no column at all and piles up: the surface builds a saw-tooth along the
+// flow and the run diverges. Placing the change so that each column rises by exactly its own
+// balance (shares of the rest given back to the corners pass after pass, the alternating part
+// taken out) holds a channel of nine columns at 0.5 s steps, but not with 1 s steps or on
+// twenty columns. The rules that move a water surface by its columns' balances (F 36 11 to
+// 19) therefore take equal shares; the Froude number, its bound on the level change and the
+// bottom cell as the test of the open sides stay those of the weights.
+bool EqualSharesOfBalances(bool water) { return water && FreeSurfaceOption >= 11 && FreeSurfaceOption <= 19; }
+
 // Corner weights of a column (SW, NW, SE, NE) and the cell whose neighbours tell the open
 // sides; the level change E may be raised to the critical-flow bound.
 struct Weights {
   double sw = 0.25, nw = 0.25, se = 0.25, ne = 0.25;
 };
-Weights CornerWeights(int B, int T, double* E) {
+Weights CornerWeights(int B, int T, bool water, double* E) {
   Weights w;
   int test = T;
   if (F179_1 == 1 || F179_1 == 2) {
@@ -228,6 +244,7 @@ Weights CornerWeights(int B, int T, double* E) {
     w.ne = std::max(0.0, -s * a) + base;
     const double sum = w.sw + w.nw + w.se + w.ne + 1e-30;
     w.sw /= sum, w.nw /= sum, w.se /= sum, w.ne /= sum;
+    if (EqualSharesOfBalances(water)) w = Weights();
   }
   if (F472_1 > 0 && (Ccells[test] == 0 || Ccelln[test] == 0)) w = Weights();
   // A corner on an open side also takes the share of the missing column.
@@ -353,7 +370,7 @@ void ColumnLoop(const BlockRecord& r, int block) {
         }
         default: break;
       }
-      const Weights w = CornerWeights(B, T, &E);
+      const Weights w = CornerWeights(B, T, r.special == 0, &E);
       const double dSW = DepthCap(w.sw * E, i - 1, j - 1), dNW = DepthCap(w.nw * E, i - 1, j);
       const double dSE = DepthCap(w.se * E, i, j - 1), dNE = DepthCap(w.ne * E, i, j);
       Z(i, j) += dNE;
@@ -600,18 +617,6 @@ void surface_tfs(int mode, int block) {
       for (int j = r.jstart - 1; j <= r.jend; ++j) Zc(i, j) = Z(i, j);
   // 4. Mean level change per slide label.
   if (SlideOption == 3) SlideLabelLevelChanges();
-  // Corners weighted upstream: the column's change, put on the corners its flow comes from,
-  // moves the surface along the current by a difference taken downstream, which grows a
-  // saw-tooth.
-  const int fs = FreeSurfaceOption;
-  if (r.special == 0 && FlagTSC == 0 && TimeStep > 1e-8 && fs >= 11 && fs <= 19 &&
-      (F179_1 == 1 || F179_1 == 2))
-    LogOnce("surface_tfs upstream corners",
-            "Warning: F 36 %d with F 179 %d %d weights each column's level change toward the corners its flow comes "
-            "from; in a transient run the levels then build a saw-tooth along the flow and the run diverges (a channel "
-            "at its normal depth with F 36 16 within 40 s, also with F 179 1 1 and 1 2). Give F 179 0 for equal "
-            "corner weights\n",
-            fs, F179_1, F179_2);
   // The water of the block is kept to what the discharge groups carry (a flow run; a slide
   // block keeps its soil in the column loop).
   const bool water = r.special == 0;

@@ -180,6 +180,43 @@ TEST_F(SurfaceCells, LevelChangeRulesAndLimits) {
   }
 }
 
+// The default corner weights (F 179 1 0) in slow flow along i, on the middle column of 3 x 3.
+// The pressure rule (F 36 1) puts its change on the corners the flow comes from, half on each.
+// The balance rules take equal shares: a column's mean must rise by its own balance, and with
+// the change on one side it rose by the mean of its own balance and its neighbour's, which
+// grows a saw-tooth along the flow in a transient run.
+TEST_F(SurfaceCells, DefaultWeightsInSlowFlow) {
+  struct Case {
+    int rule;
+    double head, inflow;  // as in LevelChangeRulesAndLimits
+    double upstream, downstream;
+  } cases[] = {
+      {1, 2.0, 0.0, 0.5 * 0.2, 0.0},          // E = 2 m x 0.1
+      {16, 0.0, 100.0, 0.25 * 0.05, 0.25 * 0.05},  // 100 kg/s for 1 s on 2 m2
+  };
+  for (const Case& c : cases) {
+    Box(3, 3, 2);
+    FreeSurfaceOption = c.rule;
+    F179_1 = 1;
+    F179_2 = 0;
+    F403_1 = 0;
+    HydrostaticTops();
+    for (int cell = 1; cell <= NoCells; ++cell) Cxvel[cell] = 0.5;  // Froude number about 0.16
+    const int T = Top(2, 2);
+    Cpres[T] += c.head * 9810.0;
+    Fflux[Csurfw[T]] = c.inflow;
+    Fflux[Csurfe[Top(1, 2)]] = c.inflow;
+    surface_tfs(0, 1);
+    // The downstream corners, which no other column with a change touches.
+    EXPECT_NEAR(Z(2, 1) - 1.0, c.downstream, 1e-15) << c.rule;
+    EXPECT_NEAR(Z(2, 2) - 1.0, c.downstream, 1e-15) << c.rule;
+    if (c.rule == 1) {
+      EXPECT_NEAR(Z(1, 1) - 1.0, c.upstream, 1e-15);
+      EXPECT_NEAR(Z(1, 2) - 1.0, c.upstream, 1e-15);
+    }
+  }
+}
+
 // F 36 12 on a column whose cells pass on what they receive gives no change, even when single
 // cells do not balance; F 36 11 sees the top cell alone.
 TEST_F(SurfaceCells, ColumnBalanceOfRule12) {

@@ -36,12 +36,15 @@ struct VolumeRow {
   double depthBand;     // every grid point's depth at the end within this of 1 m (0: not checked)
 };
 
-// The surface-cell rows take equal corner weights (F 179 0): with the default weights each
-// column moves only the corners its flow comes from, and the levels build a saw-tooth along
-// the channel that ends the run. F 36 12 keeps its volume but lowers the outflow line to the
-// minimum depth of F 403 (its level change is the continuity residual of a closed lid), so its
-// depths are not checked. F 36 6 moves the levels once a step of the sediment loop and ends a
-// water-only run after its first update, so it has no row here.
+// The surface-cell rows run with equal corner weights (F 179 0) and with the data sets'
+// default (F 179 1 0). With the default, each column's change used to go to the corners its
+// flow comes from, and every row but F 36 1 grew a saw-tooth along the channel: F 36 11, 13
+// and 15-18 diverged within 35 to 352 s, F 36 14 and 19 ran their 600 s with a collapsed
+// surface and +15.7 % and +609 % of the water. F 36 12 keeps its volume but lowers the outflow
+// line to the minimum depth of F 403 (its level change is the continuity residual of a closed
+// lid), so its depths are not checked and it has no default row. F 36 6 moves the levels once
+// a step of the sediment loop and ends a water-only run after its first update, so it has no
+// row here.
 const VolumeRow kRows[] = {
     {"FluxLevels5", "F 36 5\n", 0.0, 0.03},       {"FluxLevels5Bank", "F 36 5\n", 0.25, 0.0},
     {"Pressure1", "F 36 1\nF 179 0 0\n", 0.0, 0.03}, {"TopCell11", "F 36 11\nF 179 0 0\n", 0.0, 0.03},
@@ -49,6 +52,11 @@ const VolumeRow kRows[] = {
     {"Velocity14", "F 36 14\nF 179 0 0\n", 0.0, 0.03}, {"Mixed15", "F 36 15\nF 179 0 0\n", 0.0, 0.03},
     {"Continuity16", "F 36 16\nF 179 0 0\n", 0.0, 0.03}, {"Mixed17", "F 36 17\nF 179 0 0\n", 0.0, 0.03},
     {"Limited18", "F 36 18\nF 179 0 0\n", 0.0, 0.03}, {"Blended19", "F 36 19\nF 179 0 0\n", 0.0, 0.03},
+    {"Pressure1Default", "F 36 1\n", 0.0, 0.03},      {"TopCell11Default", "F 36 11\n", 0.0, 0.03},
+    {"Velocity13Default", "F 36 13\n", 0.0, 0.03},   {"Velocity14Default", "F 36 14\n", 0.0, 0.03},
+    {"Mixed15Default", "F 36 15\n", 0.0, 0.03},      {"Continuity16Default", "F 36 16\n", 0.0, 0.03},
+    {"Mixed17Default", "F 36 17\n", 0.0, 0.03},      {"Limited18Default", "F 36 18\n", 0.0, 0.03},
+    {"Blended19Default", "F 36 19\n", 0.0, 0.03},
 };
 
 constexpr int kNi = 10, kNj = 6;
@@ -128,22 +136,6 @@ TEST_P(TransientVolume, KeepsTheWaterOfEqualInflowAndOutflow) {
 
 INSTANTIATE_TEST_SUITE_P(Methods, TransientVolume, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<VolumeRow>& info) { return std::string(info.param.name); });
-
-// The default corner weights of the surface-cell method (F 179 1 0) grow a saw-tooth in a
-// transient run: the run names the option that ends it, once, in its first steps.
-TEST(TransientVolumeWarning, UpstreamCornerWeightsAreNamed) {
-  const std::string dir = MakeTempCase("transient_weights");
-  WriteFile(dir + "/koosurf", ChannelKoosurf(0.0));
-  WriteFile(dir + "/control",
-            "T weights\nG 1 12 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 15.625\nF 237 2 15.625\nF 91 10 4\n"
-            "K 1 4 20\nF 33 0.5 10\nF 2 YWX\nF 36 16\n");
-  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
-  const std::string log = ReadFile(dir + "/boogie");
-  const std::string warning = "Warning: F 36 16 with F 179 1 0 weights each column's level change toward the corners";
-  const size_t at = log.find(warning);
-  EXPECT_NE(at, std::string::npos) << log;
-  EXPECT_EQ(log.find(warning, at + 1), std::string::npos);
-}
 
 // A lake at rest: 110 m long over a flat bed 2 m deep, a bank rising 1.5 m a grid line (5 m)
 // across from the fourth line, so that its water's edge lies inside a column line, and a
