@@ -4,7 +4,7 @@
 // one-cell columns at the banks, a recirculation in the embayment); the embayment also with
 // the data sets' own settings, where the dead-end cells at its corners lose water through
 // every face in the early iterations (their velocities ran away while the central
-// coefficient left that outflow out); a piece of a meander with the data sets' own settings,
+// coefficient left that outflow out); a stretch of a meander with the data sets' own settings,
 // whose one-cell dead-end columns at the dry banks turned their velocities every two to four
 // iterations while they were relaxed by 0.8. Each converges, and every cross-section between
 // the columns carries the inflow within 0.1 %. The meander also runs in korvu-batch with
@@ -110,7 +110,7 @@ double EmbaymentDepth(double x, double y) {
   return y <= wet_to - 1.5 ? 1.5 : 1.5 - 2.0 * (y - wet_to + 1.5) / 3.0;
 }
 
-// A piece of a sine-shaped meander (amplitude 12 m, wave length 120 m) from 42.5 m to 82.5 m
+// A stretch of a sine-shaped meander (amplitude 12 m, wave length 120 m) from 42.5 m to 82.5 m
 // along its centre line, 24 m wide: 1.5 m deep over the middle 12 m, the banks rising to dry
 // land beyond 10.5 m from the centre, and on the inner side of the bend a point bar that dries
 // near the bank. The grid lines across the flow follow the normals of the centre line.
