@@ -138,6 +138,7 @@ void SourcesAndFinishing(int comp, bool parallel) {
     StoreInverseCentral(FirstCell, LastCell);
     if (F327_1 == 1) AverageInverseCentralOfFlatColumns(FirstCell, LastCell);
   }
+  RelaxDeadEndVelocities(FirstCell, LastCell, phi);
   EquationResidual(false);
 }
 

@@ -131,10 +131,14 @@ void SerialVelocityFinishing(int e) {
   Cf = Velocity(e);
   if (F74_1 == 0 && Transient()) AddTransientTerm(first, last);
   SumNeighbourCoefficients(first, last, EquationScheme[e] == 1);
+  // The dead-end terms of the threaded finishing (FinishVelocity) too, so that both paths
+  // solve the same equations.
+  AddNetOutflowToCentral(first, last);
   if (F382Option > 0) RaiseCornerCellCoefficient(first, last);
   RelaxVelocityEquation(first, last, Velocity(e));
   if (F74_1 != 0 && Transient()) AddTransientTerm(first, last);
   if (e == 1) StoreInverseCentral(first, last);
+  RelaxDeadEndVelocities(first, last, Velocity(e));
   MaxResidual[e] = 0.0;
   ComputeResidual(first, last);
 }

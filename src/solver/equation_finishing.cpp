@@ -145,6 +145,7 @@ void FinishVelocity(int chunksize, double* sum) {
     RelaxVelocityEquation(first, last, u);
     if (transient && F74_1 != 0) AddTransientTerm(first, last);
     if (eq == 1) StoreInverseCentral(first, last);
+    RelaxDeadEndVelocities(first, last, u);
     ChunkResiduals[static_cast<size_t>(k - 1)] = ComputeChunkResidual(first, last);
   };
   if (corner) {
@@ -184,31 +185,61 @@ void SumNeighbourCoefficients(int first, int last, bool second) {
   }
 }
 
-void AddNetOutflowToCentral(int first, int last) {
-  // With a free surface the continuity of a cell holds its share of the level change, so its
-  // fluxes need not balance even when the flow has converged: rigid lid only.
-  if (FreeSurfaceOption > 0) return;
-  if (!Fflux || !Csurfe || !Csurfw || !Csurfn || !Csurfs || !Csurft || !Csurfb || first > last) return;
-  // The faces of a nested-block boundary carry no surface flux either: their cells are left out.
-  std::vector<char> nested;
+namespace {
+
+// The dead-end cells of first..last that take the dead-end terms of the velocity equations:
+// a grid line ends at the cell along i and along j (open to two horizontal sides at most).
+// Rigid lid only, and neither cells of a discharge group nor of a nested-block boundary
+// (see AddNetOutflowToCentral). Empty when no cell of the range takes them.
+std::vector<char> DeadEndCells(int first, int last) {
+  std::vector<char> dead;
+  if (FreeSurfaceOption > 0 || first > last) return dead;
+  if (!Fflux || !Csurfe || !Csurfw || !Csurfn || !Csurfs || !Csurft || !Csurfb) return dead;
+  dead.assign(static_cast<size_t>(last - first + 1), 0);
+  for (int c = first; c <= last; ++c) {
+    if ((Ccelle[c] != 0 && Ccellw[c] != 0) || (Ccelln[c] != 0 && Ccells[c] != 0)) continue;
+    if (CgroupMark && CgroupMark[c] != 0) continue;
+    dead[static_cast<size_t>(c - first)] = 1;
+  }
   if (NoNestSurf > 0 && NestSurface) {
-    nested.assign(static_cast<size_t>(last - first + 1), 0);
     const int n = std::min(NoNestSurf, NestCapacity - 1);
     for (int m = 1; m <= n; ++m) {
       const int s = NestSurface[m];
       if (s < 1 || s > NoSurfaces) continue;
       for (const int c : {Fcell1[s], Fcell2[s]})
-        if (c >= first && c <= last) nested[static_cast<size_t>(c - first)] = 1;
+        if (c >= first && c <= last) dead[static_cast<size_t>(c - first)] = 0;
     }
   }
+  return dead;
+}
+
+}  // namespace
+
+void AddNetOutflowToCentral(int first, int last) {
+  const std::vector<char> dead = DeadEndCells(first, last);
+  if (dead.empty()) return;
   for (int c = first; c <= last; ++c) {
-    // Dead-end cells only: a grid line ends at the cell in both horizontal directions.
-    if ((Ccelle[c] != 0 && Ccellw[c] != 0) || (Ccelln[c] != 0 && Ccells[c] != 0)) continue;
-    if (CgroupMark && CgroupMark[c] != 0) continue;
-    if (!nested.empty() && nested[static_cast<size_t>(c - first)]) continue;
+    if (!dead[static_cast<size_t>(c - first)]) continue;
     const double out = Fflux[Csurfe[c]] - Fflux[Csurfw[c]] + Fflux[Csurfn[c]] - Fflux[Csurfs[c]] + Fflux[Csurft[c]] -
                        Fflux[Csurfb[c]];
     if (out > 0.0) Cap[c] += out;
+  }
+}
+
+void RelaxDeadEndVelocities(int first, int last, const double* u) {
+  // Steady runs only: in a transient run the time term damps the cell and the relaxation of
+  // its inner iterations is part of the time step's result.
+  if (Transient() || !(VelocityRelaxation > kDeadEndVelocityRelaxation) || !u) return;
+  const std::vector<char> dead = DeadEndCells(first, last);
+  if (dead.empty()) return;
+  // Cap and Csource hold the equation relaxed by VelocityRelaxation: a_p / relax and
+  // S + (1 - relax) / relax a_p u. Relaxed by r instead, Cap grows by f = relax / r and the
+  // source by (1 / r - 1 / relax) a_p u = (f - 1) Cap u.
+  const double f = VelocityRelaxation / kDeadEndVelocityRelaxation;
+  for (int c = first; c <= last; ++c) {
+    if (!dead[static_cast<size_t>(c - first)]) continue;
+    Csource[c] += (f - 1.0) * Cap[c] * u[c];
+    Cap[c] *= f;
   }
 }
 

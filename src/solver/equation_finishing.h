@@ -68,6 +68,21 @@ void SumNeighbourCoefficients(int first, int last, bool second);
 // as terms of its own. Rigid lid only (F 36 0): with a free surface a cell's continuity holds
 // its share of the level change, so its fluxes need not balance at convergence.
 void AddNetOutflowToCentral(int first, int last);
+// The velocity of a dead-end cell (the cells of AddNetOutflowToCentral) is relaxed by at most
+// kDeadEndVelocityRelaxation in steady runs. Nothing else holds it: the face fluxes of such a
+// cell carry no pressure smoothing (the grid line ends beyond it), its continuity fixes only
+// the sum of its two open faces' fluxes, and its a_p is its bed friction plus the inflow
+// through the face upstream, both of which grow with its own velocity. A large throughflow
+// gives a large a_p, which takes the cell to its upstream neighbour's velocity, along the bank
+// and so past the cell; a small one gives a small a_p, and the pressure drives the cell into
+// the corner: a large throughflow again. With the data sets' relaxation 0.8 that loop
+// repeats every two to four iterations (a meander's point bar: a one-cell column 4 cm high
+// at the dry bank, its throughflow turning between 0.4 and 6.5 kg/s, a_p between 6 and 17);
+// it settles below 0.6. Relaxation leaves the converged flow as it is, and CinvAp (the face
+// fluxes' pressure smoothing and the pressure correction) keeps the cell's plain a_p: call it
+// after StoreInverseCentral. Cells whose relaxation is already as low keep their equation.
+constexpr double kDeadEndVelocityRelaxation = 0.5;
+void RelaxDeadEndVelocities(int first, int last, const double* u);
 // F 171 1 (SIMPLEC), U only: the pressure correction takes d = relax / (a_p / relax - sum a_nb)
 // in place of 1 / a_p, that is relax / (S_p + (1 - relax) sum a_nb) with S_p the central
 // coefficient of the source terms alone. KeepSourceCentral stores S_p (Cap before the

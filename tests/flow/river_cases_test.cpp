@@ -4,8 +4,11 @@
 // one-cell columns at the banks, a recirculation in the embayment); the embayment also with
 // the data sets' own settings, where the dead-end cells at its corners lose water through
 // every face in the early iterations (their velocities ran away while the central
-// coefficient left that outflow out). Each converges, and every cross-section between the
-// columns carries the inflow within 0.1 %.
+// coefficient left that outflow out); a stretch of a meander with the data sets' own settings,
+// whose one-cell dead-end columns at the dry banks turned their velocities every two to four
+// iterations while they were relaxed by 0.8. Each converges, and every cross-section between
+// the columns carries the inflow within 0.1 %. The meander also runs in korvu-batch with
+// either setting: both reach the same flow.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +17,9 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "common/batch.h"
 #include "common/channel_case.h"
 #include "flow/driver_state.h"
 #include "flow/section_helpers.h"
@@ -46,6 +51,8 @@ struct River {
   double q;         // discharge (m3/s)
   std::function<double(double x, double y)> depth;  // below the water surface; negative is dry
   bool shipped = true;  // the example's K lines; false: the data sets' defaults
+  // Where grid point (x, y) lies (x along the grid lines i, y along j); x, y itself when empty.
+  std::function<void(double x, double y, double* px, double* py)> place = {};
 };
 
 void PrintTo(const River& r, std::ostream* os) { *os << r.name; }
@@ -56,20 +63,28 @@ std::string Koosurf(const River& r) {
   for (int i = 1; i <= r.ni; ++i)
     for (int j = 1; j <= r.nj; ++j) {
       const double x = (i - 1) * r.dx, y = (j - 1) * r.dy;
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, y, kWater - r.depth(x, y), kWater);
+      double px = x, py = y;
+      if (r.place) r.place(x, y, &px, &py);
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, px, py, kWater - r.depth(x, y), kWater);
       text += line;
     }
   return text;
+}
+
+// Rigid lid, default grid generator, the discharge in through the first grid line of i and
+// out through the last; K 1 3000.
+std::string Control(const River& r) {
+  char head[200];
+  std::snprintf(head, sizeof head, "T %s\nG 1 %d %d %d 1\nF 2 YW\nF 314 1 1\nF 237 1 %.3f\nF 237 2 %.3f\nK 1 3000\n",
+                r.name, r.ni + 2, r.nj + 2, r.levels, r.q, r.q);
+  return head + (r.shipped ? ShippedKLines() : std::string());
 }
 
 class RiverFlow : public GridCase, public ::testing::WithParamInterface<River> {};
 
 TEST_P(RiverFlow, ConvergesAndEverySectionCarriesTheDischarge) {
   const River& r = GetParam();
-  char head[200];
-  std::snprintf(head, sizeof head, "T %s\nG 1 %d %d %d 1\nF 2 YW\nF 314 1 1\nF 237 1 %.3f\nF 237 2 %.3f\nK 1 3000\n",
-                r.name, r.ni + 2, r.nj + 2, r.levels, r.q, r.q);
-  Load(head + (r.shipped ? ShippedKLines() : std::string()), {{"koosurf", Koosurf(r)}});
+  Load(Control(r), {{"koosurf", Koosurf(r)}});
   ReadKoosurf();
   ASSERT_EQ(Unstructure(), 1);
   ASSERT_GT(NoCells, 0);
@@ -95,6 +110,28 @@ double EmbaymentDepth(double x, double y) {
   return y <= wet_to - 1.5 ? 1.5 : 1.5 - 2.0 * (y - wet_to + 1.5) / 3.0;
 }
 
+// A stretch of a sine-shaped meander (amplitude 12 m, wave length 120 m) from 42.5 m to 82.5 m
+// along its centre line, 24 m wide: 1.5 m deep over the middle 12 m, the banks rising to dry
+// land beyond 10.5 m from the centre, and on the inner side of the bend a point bar that dries
+// near the bank. The grid lines across the flow follow the normals of the centre line.
+constexpr double kMeanderStart = 42.5, kMeanderHalfWidth = 12.0;
+constexpr double kPi = 3.14159265358979323846;
+double MeanderPhase(double x) { return 2.0 * kPi * (x + kMeanderStart) / 120.0; }
+double MeanderDepth(double x, double y) {
+  const double n = y - kMeanderHalfWidth, a = std::fabs(n);
+  const double curvature = -std::sin(MeanderPhase(x));  // positive where the bend turns left
+  double depth = a <= 6.0 ? 1.5 : 1.5 - 2.0 * (a - 6.0) / 6.0;
+  if (n * curvature > 0.0) depth -= 2.2 * std::fabs(curvature) * a / 12.0;
+  return depth;
+}
+void MeanderPlace(double x, double y, double* px, double* py) {
+  const double slope = 12.0 * 2.0 * kPi / 120.0 * std::cos(MeanderPhase(x));
+  const double norm = std::hypot(1.0, slope), n = y - kMeanderHalfWidth;
+  *px = x + kMeanderStart - n * slope / norm;
+  *py = 12.0 * std::sin(MeanderPhase(x)) + n / norm;
+}
+const River kMeander{"meander_defaults", 17, 13, 2.5, 2.0, 2, 8.0, MeanderDepth, false, MeanderPlace};
+
 INSTANTIATE_TEST_SUITE_P(
     Rivers, RiverFlow,
     ::testing::Values(
@@ -102,7 +139,37 @@ INSTANTIATE_TEST_SUITE_P(
         River{"step", 21, 7, 2.0, 1.5, 9, 3.0, [](double x, double) { return x <= 16.0 ? 1.0 : 2.5; }},
         River{"embayment", 25, 11, 2.5, 1.5, 8, 4.0, EmbaymentDepth},
         // Diverged at iteration 444 before the net outflow entered the central coefficient.
-        River{"embayment_defaults", 25, 11, 2.5, 1.5, 8, 4.0, EmbaymentDepth, false}),
+        River{"embayment_defaults", 25, 11, 2.5, 1.5, 8, 4.0, EmbaymentDepth, false},
+        // 172 cells. Stalled (largest residual 1.4e-2 after 20 000 iterations) while the
+        // dead-end columns were relaxed like every other cell.
+        kMeander),
     [](const ::testing::TestParamInfo<River>& info) { return std::string(info.param.name); });
+
+// The meander in fresh korvu-batch runs, relaxed as the data sets' defaults say (velocities
+// 0.8, the dead-end cells 0.5) and with the example's K lines (0.5 everywhere and the block
+// correction): both converge, and to the same flow, since relaxation does not move a converged
+// solution. Stopped at a largest residual of 1e-3 after 51 and 73 iterations, the two differ
+// by up to 0.6 % of the mean speed (in the slow dead-end corner at the first cell); every
+// cell's velocity within 1 % of the mean speed.
+TEST(RiverBatch, MeanderReachesTheSameFlowWithEitherSettings) {
+  std::vector<std::vector<double>> cells[2];
+  for (int k = 0; k < 2; ++k) {
+    River r = kMeander;
+    r.shipped = k == 1;
+    const std::string dir = MakeTempCase(k ? "meander_shipped" : "meander_defaults");
+    WriteFile(dir + "/control", Control(r));
+    WriteFile(dir + "/koosurf", Koosurf(r));
+    ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+    ASSERT_NE(ReadFile(dir + "/boogie").find("Solution converged"), std::string::npos) << Tail(dir + "/boogie", 2000);
+    cells[k] = ResultCells(dir + "/result.end");
+  }
+  ASSERT_EQ(cells[0].size(), cells[1].size());
+  ASSERT_GT(cells[0].size(), 100u);
+  double mean = 0.0;
+  for (const auto& v : cells[1]) mean += std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  mean /= static_cast<double>(cells[1].size());
+  for (size_t c = 0; c < cells[0].size(); ++c)
+    for (int m = 0; m < 3; ++m) EXPECT_NEAR(cells[0][c][m], cells[1][c][m], 1e-2 * mean) << "cell " << c + 1 << " component " << m;
+}
 
 }  // namespace

@@ -2,7 +2,8 @@
 // residual sum against the serial one, the central coefficient of the pressure correction,
 // the 5 % floor of F 373, the under-relaxation, fixed values, the interface lists, the
 // transient term by F 74, the column mean of 1/aP, the refusal of a non-velocity equation by
-// the velocity body and the net outflow in a velocity's central coefficient.
+// the velocity body, the net outflow in a velocity's central coefficient and the relaxation
+// of dead-end cells.
 #include "solver/equation_finishing.h"
 
 #include <gtest/gtest.h>
@@ -373,6 +374,95 @@ TEST_F(Finishing, NetOutflowEntersTheCentralCoefficient) {
     AddNetOutflowToCentral(1, 1);
     EXPECT_DOUBLE_EQ(box.ap[1] - before, k.added) << k.name;
   }
+}
+
+
+// A dead-end cell's velocity is relaxed by 0.5 where the run's relaxation is higher: its
+// equation, relaxed by 0.8 as a_p / 0.8 = 10 and S + 0.25 a_p u = 3 with u = 0.2 (a_p = 8,
+// S = 2.6), becomes a_p / 0.5 = 16 and S + a_p u = 4.2. Three cells along i: the two end
+// cells are dead ends (no neighbour to the north or south, none beyond them along i), the
+// middle one lies on a through line and keeps its equation; so does every cell of a steady
+// run relaxed by 0.5 or less, of a transient run, of a free-surface run, and a cell of a
+// discharge group.
+TEST_F(Finishing, DeadEndVelocitiesAreRelaxedByHalf) {
+  struct Case {
+    const char* name;
+    double relax;
+    double dt;
+    int free_surface;
+    int group1;        // discharge-group mark of the first cell
+    bool end1, end3;   // the end cells take the relaxation
+  };
+  const Case cases[] = {
+      {"steady, relaxation 0.8", 0.8, 0.0, 0, 0, true, true},
+      {"steady, relaxation 0.5", 0.5, 0.0, 0, 0, false, false},
+      {"steady, relaxation 0.3", 0.3, 0.0, 0, 0, false, false},
+      {"transient", 0.8, 10.0, 0, 0, false, false},
+      {"free surface", 0.8, 0.0, 1, 0, false, false},
+      {"first cell in a discharge group", 0.8, 0.0, 0, 1, false, true},
+  };
+  Restore<int*> group_{CgroupMark};
+  Restore<int*> se_{Csurfe}, sw_{Csurfw}, sn_{Csurfn}, ss_{Csurfs}, st_{Csurft};
+  for (const Case& k : cases) {
+    Box box(3, 1, 1);
+    std::vector<int> faces(4, 0), mark{0, k.group1, 0, 0};
+    std::vector<double> flux{0.0}, u(4, 0.2);
+    Csurfe = Csurfw = Csurfn = Csurfs = Csurft = Csurfb = faces.data();
+    Fflux = flux.data();
+    NoSurfaces = 0;
+    CgroupMark = mark.data();
+    VelocityRelaxation = k.relax;
+    TimeStep = k.dt;
+    FreeSurfaceOption = k.free_surface;
+    for (int c = 1; c <= 3; ++c) {
+      box.ap[c] = 10.0;
+      box.src[c] = 3.0;
+    }
+    RelaxDeadEndVelocities(1, 3, u.data());
+    const bool relaxed[] = {false, k.end1, false, k.end3};
+    for (int c = 1; c <= 3; ++c) {
+      EXPECT_DOUBLE_EQ(box.ap[c], relaxed[c] ? 16.0 : 10.0) << k.name << ", cell " << c;
+      EXPECT_NEAR(box.src[c], relaxed[c] ? 4.2 : 3.0, 1e-12) << k.name << ", cell " << c;
+    }
+  }
+  Fflux = nullptr;
+}
+
+
+// Through the velocity body on two threads: the dead-end cells at the two ends of a line of
+// three leave the body relaxed by 0.5, the middle one by the run's 0.8, and every cell keeps
+// 1/a_p of the plain relaxation in CinvAp (the face fluxes' pressure smoothing and the pressure
+// correction see the same a_p as before).
+TEST_F(Finishing, DeadEndRelaxationKeepsThePlainInverseCentral) {
+  Box box(3, 1, 1);
+  box.Diffusion();
+  Restore<int*> se_{Csurfe}, sw_{Csurfw}, sn_{Csurfn}, ss_{Csurfs}, st_{Csurft}, group_{CgroupMark};
+  std::vector<int> faces(4, 0);
+  std::vector<double> flux{0.0}, inv(4, 0.0);
+  Csurfe = Csurfw = Csurfn = Csurfs = Csurft = Csurfb = faces.data();
+  Fflux = flux.data();
+  NoSurfaces = 0;
+  CgroupMark = nullptr;
+  CinvAp = inv.data();
+  Cxvel = box.f.data();
+  VelocityRelaxation = 0.8;
+  InvVelocityRelaxation = 1.25;
+  EquationNo = 1;
+  double sum[4], src[4];
+  for (int c = 1; c <= 3; ++c) {
+    sum[c] = box.ap[c] + box.ae[c] + box.aw[c] + box.an[c] + box.as[c] + box.at[c] + box.ab[c];
+    src[c] = box.src[c];
+  }
+  NoThreads = 2;
+  FinishRecord rec{0.0, 1};
+  Region(2, [&] { FinishVelocityEquationParallel(&rec); });
+  for (int c = 1; c <= 3; ++c) {
+    const double relax = c == 2 ? 0.8 : 0.5, u = box.f[c];
+    EXPECT_NEAR(box.ap[c], sum[c] / relax, 1e-12 * sum[c]) << c;
+    EXPECT_NEAR(box.src[c], src[c] + (1.0 - relax) / relax * sum[c] * u, 1e-12 * sum[c]) << c;
+    EXPECT_NEAR(inv[c], 0.8 / sum[c], 1e-12 / sum[c]) << c;
+  }
+  Fflux = nullptr;
 }
 
 }  // namespace
