@@ -15,6 +15,7 @@
 #include <ostream>
 #include <string>
 
+#include "common/batch.h"
 #include "common/channel_case.h"
 #include "flow/driver_state.h"
 #include "flow/section_helpers.h"
@@ -104,5 +105,77 @@ INSTANTIATE_TEST_SUITE_P(
         // Diverged at iteration 444 before the net outflow entered the central coefficient.
         River{"embayment_defaults", 25, 11, 2.5, 1.5, 8, 4.0, EmbaymentDepth, false}),
     [](const ::testing::TestParamInfo<River>& info) { return std::string(info.param.name); });
+
+// A reservoir 1 m deep at the inflow and 3 m at x = 30 m, whose bed then rises over one grid
+// step to a crest 0.6 m below the surface: the default generator collapses the layers of the
+// column over the dam face (between the grid points at x = 30 and 35 m, column i = 8) to the
+// crest's two cells, a fan of cells whose layer faces incline up to the 25.6 degrees of the
+// bed (2.4 m over 5 m). The flow does not converge on it with either setting; a run stopped
+// by its iteration count names the cell of the largest residual, and that cell lies in the
+// dam-face column, next to the crest (its east face smaller than its west face).
+class SteepDamFace : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SteepDamFace, StalledRunNamesTheCellAtTheFace) {
+  const bool shipped = GetParam();
+  const River r{"steep_dam", 9, 3, 5.0, 3.0, 8, 2.0, [](double x, double) { return x <= 30.0 ? 1.0 + 2.0 * x / 30.0 : 0.6; }};
+  const std::string dir = MakeTempCase(shipped ? "steep_dam_shipped" : "steep_dam_defaults");
+  WriteFile(dir + "/koosurf", Koosurf(r));
+  char head[200];
+  std::snprintf(head, sizeof head, "T %s\nG 1 %d %d %d 1\nF 2 YWX\nF 314 1 1\nF 237 1 %.3f\nF 237 2 %.3f\nK 1 300\n", r.name,
+                r.ni + 2, r.nj + 2, r.levels, r.q, r.q);
+  WriteFile(dir + "/control", head + (shipped ? ShippedKLines() : std::string()));
+  EXPECT_EQ(RunBatch(dir), 0);
+  const std::string log_name = dir + "/boogie";
+  const std::string log = ReadFile(log_name);
+  ASSERT_NE(log.find("Solution not converged after 300 iterations, largest residual "), std::string::npos)
+      << Tail(log_name, 1500);
+  EXPECT_TRUE(FileExists(dir + "/result.end"));
+
+  const size_t at = log.find("Largest residual of the ");
+  ASSERT_NE(at, std::string::npos) << Tail(log_name, 1500);
+  const size_t in = log.find(" equation in cell ", at);
+  ASSERT_NE(in, std::string::npos);
+  int cell = 0, i = 0, j = 0, layer = 0, cells = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + in, " equation in cell %d (column i=%d, j=%d, cell %d of %d from the bed)", &cell, &i,
+                        &j, &layer, &cells),
+            5)
+      << log.substr(at, 300);
+  EXPECT_EQ(i, 8);
+  EXPECT_GE(j, 2);
+  EXPECT_LE(j, 3);
+  EXPECT_GE(layer, 1);
+  EXPECT_LE(layer, cells);
+
+  int nb[6];
+  const size_t nl = log.find("Neighbour cells (wsentb): ", at);
+  ASSERT_NE(nl, std::string::npos);
+  ASSERT_EQ(std::sscanf(log.c_str() + nl, "Neighbour cells (wsentb): %d %d %d %d %d %d", &nb[0], &nb[1], &nb[2], &nb[3],
+                        &nb[4], &nb[5]),
+            6);
+  EXPECT_EQ(nb[5] == 0, layer == 1);     // a bottom cell has no cell below
+  EXPECT_EQ(nb[4] == 0, layer == cells);  // a top cell none above
+  double aw, as, ae, an;
+  const size_t al = log.find("Neighbour areas (wsen): ", at);
+  ASSERT_NE(al, std::string::npos);
+  ASSERT_EQ(std::sscanf(log.c_str() + al, "Neighbour areas (wsen): %lf %lf %lf %lf", &aw, &as, &ae, &an), 4);
+  EXPECT_LT(ae, aw);  // the face towards the crest is the lower one
+
+  double height, volume, bottom, top;
+  const size_t gl = log.find("Cell height ", at);
+  ASSERT_NE(gl, std::string::npos);
+  ASSERT_EQ(std::sscanf(log.c_str() + gl, "Cell height %lf m, volume %lf m3, bottom and top faces inclined at %lf and %lf",
+                        &height, &volume, &bottom, &top),
+            4);
+  const double bed = std::atan(2.4 / 5.0) * 180.0 / M_PI;  // 25.64 degrees
+  EXPECT_GT(bottom, 0.0);
+  EXPECT_LE(bottom, bed + 0.05);
+  if (layer == 1) {
+    EXPECT_NEAR(bottom, bed, 0.05);
+  }
+  EXPECT_LE(top, bottom);  // the layers flatten towards the surface
+}
+
+INSTANTIATE_TEST_SUITE_P(Rivers, SteepDamFace, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "shipped" : "defaults"; });
 
 }  // namespace
