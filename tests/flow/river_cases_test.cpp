@@ -4,7 +4,8 @@
 // one-cell columns at the banks, a recirculation in the embayment); the embayment also with
 // the data sets' own settings, where the dead-end cells at its corners lose water through
 // every face in the early iterations (their velocities ran away while the central
-// coefficient left that outflow out). Each converges, and every cross-section between the
+// coefficient left that outflow out); a reservoir whose bed rises over one grid step to a
+// shallow crest, with both settings. Each converges, and every cross-section between the
 // columns carries the inflow within 0.1 %.
 #include <gtest/gtest.h>
 
@@ -91,6 +92,15 @@ TEST_P(RiverFlow, ConvergesAndEverySectionCarriesTheDischarge) {
 
 // 1.5 m deep, dry beyond y = 7.5 m except in an embayment 15 m long that reaches to
 // y = 13.5 m; the banks rise over 3 m.
+// 1 m deep at the inflow and 3 m at x = 30 m, then the bed rises over one grid step to a
+// crest 0.6 m below the surface. The default generator collapses the layers of the column over
+// the face to the crest's cells; the pressure falls onto the crest inside one cell. The
+// Rhie-Chow term beside it was larger than the flux it corrects and turned with the fluxes:
+// both settings ended in a two-iteration cycle (after 3 000 iterations largest residual 0.84
+// with the defaults, 0.92 with the shipped settings) before that term was under-relaxed in
+// steady runs.
+double SteepDamDepth(double x, double) { return x <= 30.0 ? 1.0 + 2.0 * x / 30.0 : 0.6; }
+
 double EmbaymentDepth(double x, double y) {
   const double wet_to = (x >= 20.0 && x <= 35.0) ? 13.5 : 7.5;
   return y <= wet_to - 1.5 ? 1.5 : 1.5 - 2.0 * (y - wet_to + 1.5) / 3.0;
@@ -103,31 +113,28 @@ INSTANTIATE_TEST_SUITE_P(
         River{"step", 21, 7, 2.0, 1.5, 9, 3.0, [](double x, double) { return x <= 16.0 ? 1.0 : 2.5; }},
         River{"embayment", 25, 11, 2.5, 1.5, 8, 4.0, EmbaymentDepth},
         // Diverged at iteration 444 before the net outflow entered the central coefficient.
-        River{"embayment_defaults", 25, 11, 2.5, 1.5, 8, 4.0, EmbaymentDepth, false}),
+        River{"embayment_defaults", 25, 11, 2.5, 1.5, 8, 4.0, EmbaymentDepth, false},
+        River{"steep_dam", 9, 3, 5.0, 3.0, 8, 2.0, SteepDamDepth},
+        River{"steep_dam_defaults", 9, 3, 5.0, 3.0, 8, 2.0, SteepDamDepth, false}),
     [](const ::testing::TestParamInfo<River>& info) { return std::string(info.param.name); });
 
-// A reservoir 1 m deep at the inflow and 3 m at x = 30 m, whose bed then rises over one grid
-// step to a crest 0.6 m below the surface: the default generator collapses the layers of the
-// column over the dam face (between the grid points at x = 30 and 35 m, column i = 8) to the
-// crest's two cells, a fan of cells whose layer faces incline up to the 25.6 degrees of the
-// bed (2.4 m over 5 m). The flow does not converge on it with either setting; a run stopped
-// by its iteration count names the cell of the largest residual, and that cell lies in the
-// dam-face column, next to the crest (its east face smaller than its west face).
-class SteepDamFace : public ::testing::TestWithParam<bool> {};
-
-TEST_P(SteepDamFace, StalledRunNamesTheCellAtTheFace) {
-  const bool shipped = GetParam();
-  const River r{"steep_dam", 9, 3, 5.0, 3.0, 8, 2.0, [](double x, double) { return x <= 30.0 ? 1.0 + 2.0 * x / 30.0 : 0.6; }};
-  const std::string dir = MakeTempCase(shipped ? "steep_dam_shipped" : "steep_dam_defaults");
+// The steep dam face above, stopped by its iteration count after 20 iterations with the
+// shipped settings: the log names the cell of the largest residual, which lies in the column
+// over the face (between the grid points at x = 30 and 35 m, column i = 8), where the layer
+// faces incline up to the 25.6 degrees of the bed (2.4 m over 5 m) and every side face
+// towards the crest is lower than the one away from it.
+TEST(SteepDamFace, StoppedRunNamesTheCellAtTheFace) {
+  const River r{"steep_dam", 9, 3, 5.0, 3.0, 8, 2.0, SteepDamDepth};
+  const std::string dir = MakeTempCase("steep_dam_stopped");
   WriteFile(dir + "/koosurf", Koosurf(r));
   char head[200];
-  std::snprintf(head, sizeof head, "T %s\nG 1 %d %d %d 1\nF 2 YWX\nF 314 1 1\nF 237 1 %.3f\nF 237 2 %.3f\nK 1 300\n", r.name,
+  std::snprintf(head, sizeof head, "T %s\nG 1 %d %d %d 1\nF 2 YWX\nF 314 1 1\nF 237 1 %.3f\nF 237 2 %.3f\nK 1 20\n", r.name,
                 r.ni + 2, r.nj + 2, r.levels, r.q, r.q);
-  WriteFile(dir + "/control", head + (shipped ? ShippedKLines() : std::string()));
+  WriteFile(dir + "/control", head + ShippedKLines());
   EXPECT_EQ(RunBatch(dir), 0);
   const std::string log_name = dir + "/boogie";
   const std::string log = ReadFile(log_name);
-  ASSERT_NE(log.find("Solution not converged after 300 iterations, largest residual "), std::string::npos)
+  ASSERT_NE(log.find("Solution not converged after 20 iterations, largest residual "), std::string::npos)
       << Tail(log_name, 1500);
   EXPECT_TRUE(FileExists(dir + "/result.end"));
 
@@ -174,8 +181,5 @@ TEST_P(SteepDamFace, StalledRunNamesTheCellAtTheFace) {
   }
   EXPECT_LE(top, bottom);  // the layers flatten towards the surface
 }
-
-INSTANTIATE_TEST_SUITE_P(Rivers, SteepDamFace, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "shipped" : "defaults"; });
 
 }  // namespace
