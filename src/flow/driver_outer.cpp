@@ -175,6 +175,20 @@ void ResetRelaxation() {
   SetRelaxationFactors();
 }
 
+// The under-relaxed Rhie-Chow smoothing (solver/fluxes.h) for the driver call of a steady
+// rigid-lid flow outside the morphology and slide loops, whose surfaces keep their numbers and
+// whose fluxes need not hold between calls; switched off again however the call ends.
+struct FaceSmoothingRelaxation {
+  explicit FaceSmoothingRelaxation(bool transient)
+      : on(!transient && FreeSurfaceOption == 0 && FlagTSC == 0 && FlowSlideFlag.load() == 0) {
+    if (on) RelaxFaceSmoothing(true);
+  }
+  ~FaceSmoothingRelaxation() {
+    if (on) RelaxFaceSmoothing(false);
+  }
+  const bool on;
+};
+
 }  // namespace
 
 void WaterSolveMultiblock() {
@@ -237,6 +251,7 @@ void WaterSolveMultiblock() {
     if (carried) outer = 0;
   }
   const bool transient = Transient();
+  const FaceSmoothingRelaxation smoothing(transient);
   if (FlagTSC == 0 && transient) stimet = 0.0;
   if (MultigridOption > 0 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
   NoteIdleCorrections();

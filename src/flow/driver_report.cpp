@@ -1,5 +1,6 @@
 // The divergence report of the residual monitor.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "control/params.h"
@@ -18,6 +19,8 @@
 #include "model/runstate.h"
 #include "model/structured.h"
 #include "model/surfaces.h"
+#include "solver/active_range.h"
+#include "solver/residual.h"
 
 namespace {
 
@@ -50,6 +53,29 @@ void CellLines() {
   Log("Bed area components: %lf %lf %lf\n", SurfaceValue(Fareax, b), SurfaceValue(Fareay, b), SurfaceValue(Faz, b));
 }
 
+// Inclination of a face against the horizontal, in degrees (0 for a horizontal layer face).
+double Inclination(int s) {
+  if (s < 1 || s > NoSurfaces || !(Fareas[s] > 0.0)) return 0.0;
+  return std::acos(std::clamp(std::fabs(Faz[s]) / Fareas[s], 0.0, 1.0)) * 180.0 / 3.14159265358979;
+}
+
+// The cell whose share of the residual of equation eq is largest in the per-cell residual
+// field, 0 when the field is missing or holds no imbalance.
+int LargestResidualCell(int eq) {
+  const double* field = ResidualField(eq);
+  if (!field) return 0;
+  int cell = 0;
+  double largest = 0.0;
+  for (int c = std::max(FirstCell, 1); c <= std::min(LastCell, NoCells); ++c) {
+    const double r = std::fabs(field[c]);
+    if (r > largest) {
+      largest = r;
+      cell = c;
+    }
+  }
+  return cell;
+}
+
 void AddItem(char letter, int level) {
   if (G24Count < 0 || G24Count >= kG24Capacity) return;
   G24Items[G24Count] = G24Item{level, 0, 0, letter};
@@ -57,6 +83,33 @@ void AddItem(char letter, int level) {
 }
 
 }  // namespace
+
+void ReportStalledCell() {
+  int eq = 0;
+  LargestResidual(&eq);
+  int c = eq >= 1 ? LargestResidualCell(eq) : 0;
+  if (c == 0 && DefectMaxCell >= 1 && DefectMaxCell <= NoCells) {
+    eq = 4;
+    c = DefectMaxCell;
+  }
+  if (c == 0) return;
+  static const char* const kNames[7] = {"", "U", "V", "W", "pressure correction", "k", "epsilon"};
+  int i = 0, j = 0;
+  CellColumn(c, &i, &j);
+  int layer = 1, cells = 1;
+  for (int x = Ccellb[c]; x >= 1 && x <= NoCells && layer <= NoCells; x = Ccellb[x]) ++layer;
+  cells = layer;
+  for (int x = Ccellt[c]; x >= 1 && x <= NoCells && cells <= NoCells; x = Ccellt[x]) ++cells;
+  const double residual = ResidualField(eq) ? ResidualField(eq)[c] : 0.0;
+  Log("Largest residual of the %s equation in cell %d (column i=%d, j=%d, cell %d of %d from the bed): %e\n",
+      kNames[eq], c, i, j, layer, cells, residual);
+  Log("Neighbour cells (wsentb): %d %d %d %d %d %d\n", Ccellw[c], Ccells[c], Ccelle[c], Ccelln[c], Ccellt[c],
+      Ccellb[c]);
+  Log("Neighbour areas (wsen): %lf %lf %lf %lf\n", SurfaceValue(Fareas, Csurfw[c]), SurfaceValue(Fareas, Csurfs[c]),
+      SurfaceValue(Fareas, Csurfe[c]), SurfaceValue(Fareas, Csurfn[c]));
+  Log("Cell height %lf m, volume %lf m3, bottom and top faces inclined at %.1f and %.1f degrees\n", 2.0 * Ckdist[c],
+      Cvolume[c], Inclination(Csurfb[c]), Inclination(Csurft[c]));
+}
 
 void ReportDivergence() {
   CellLines();

@@ -21,6 +21,12 @@ constexpr double kConvergenceLimit = 0.001;
 // exit code is not changed by it).
 void ReportNotConverged(int iterations, double largest);
 
+// Names, after a run that ended without converging, the cell that holds the largest share
+// of the residual of the equation whose residual is largest (the continuity defect's cell
+// where no per-cell residual is kept): its column, its place in the column, its six
+// neighbours, the areas of its side faces and the inclination of its layer faces.
+void ReportStalledCell();
+
 // Appends the divergence description of the cell DefectMaxCell to "boogie", writes the
 // debugging files and the ParaView plan file, and checks the grid topology.
 void ReportDivergence();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "control/params.h"
 #include "gridgen/gridgen.h"
@@ -16,6 +17,29 @@
 double InvVelocityRelaxation = 1.0;
 
 namespace {
+
+// The plain Rhie-Chow term of a face takes the flux that the mean of its two cells' pressure
+// differences drives out of the interpolated flux and puts the flux of the difference across
+// the face back in. Its first part comes from the last pressure field, and no pressure
+// correction sees it. Where the pressure falls steeply inside a cell (onto the crest of a
+// steep dam face, where a narrowing cell carries the whole fall) the term is larger than the
+// flux it corrects and turns with the fluxes from one iteration to the next, so the flow
+// settles into a two-iteration cycle instead of converging. In a steady run the term is
+// therefore under-relaxed like the velocities: each flux computation of the face takes this
+// share of its change. A converged flow has the same term whatever the share, so its field
+// does not depend on it.
+constexpr double kSmoothingShare = 0.2;
+std::vector<double> gSmoothing;   // per surface: the explicit part last used
+std::vector<char> gSmoothingSet;  // per surface: 1 once it holds a value
+bool gSmoothingRelaxed = false;
+
+double RelaxedSmoothing(int s, double term) {
+  if (s < 0 || s >= static_cast<int>(gSmoothing.size())) return term;
+  if (gSmoothingSet[s]) term = gSmoothing[s] + kSmoothingShare * (term - gSmoothing[s]);
+  gSmoothing[s] = term;
+  gSmoothingSet[s] = 1;
+  return term;
+}
 
 // The Rhie-Chow forms of the flux variants.
 enum class Rule {
@@ -123,6 +147,7 @@ void FluxLoop(int first, int last, const Variant& v, bool old) {
       case Rule::kPlain:
       case Rule::kPlainShallowCut:
         if (both) r = (w1 * central1 + w2 * central2 - dp) * k;
+        if (both && gSmoothingRelaxed) r = RelaxedSmoothing(s, r);
         break;
       case Rule::kPlainPiezometric:
         if (both) {
@@ -285,6 +310,13 @@ void ChunkedFluxes(int chunk) {
 }
 
 }  // namespace
+
+void RelaxFaceSmoothing(bool on) {
+  gSmoothingRelaxed = on;
+  const size_t n = on ? static_cast<size_t>(std::max(NoSurfaces, 0)) + 1 : 0;
+  gSmoothing.assign(n, 0.0);
+  gSmoothingSet.assign(n, 0);
+}
 
 void ComputeSurfaceFluxes(int first, int last) {
   const bool any = assembly::ClampSurfaceRange(&first, &last);

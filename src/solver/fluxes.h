@@ -10,6 +10,12 @@
 // water-flow driver; scales the Rhie-Chow term.
 extern double InvVelocityRelaxation;
 
+// Switches the under-relaxation of the explicit part of the plain Rhie-Chow term on (true)
+// or off, and forgets the values of earlier flux computations either way: the first flux
+// computation after it takes the whole term. The water-flow driver switches it on for a
+// steady rigid-lid run (surface numbers stay the same throughout) and off when it returns.
+void RelaxFaceSmoothing(bool on);
+
 // ComputeSurfaceFluxes over FirstSurface .. LastSurface cut into NoThreads chunks of *chunk surfaces
 // (pressure-correction and velocity steps of the step-wise driver). The chunks compute the
 // fluxes; the whole-grid steps run once after all chunks.

@@ -8,7 +8,8 @@
 // whose one-cell dead-end columns at the dry banks turned their velocities every two to four
 // iterations while they were relaxed by 0.8. Each converges, and every cross-section between
 // the columns carries the inflow within 0.1 %. The meander also runs in korvu-batch with
-// either setting: both reach the same flow.
+// either setting: both reach the same flow. A reservoir whose bed rises over one grid step to a
+// shallow crest converges with both settings.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -103,6 +104,15 @@ TEST_P(RiverFlow, ConvergesAndEverySectionCarriesTheDischarge) {
   std::printf("%s: %d cells, %d iterations, sections within %.1e of the inflow\n", r.name, NoCells, Iter.load(), worst);
 }
 
+// 1 m deep at the inflow and 3 m at x = 30 m, then the bed rises over one grid step to a
+// crest 0.6 m below the surface. The default generator collapses the layers of the column over
+// the face to the crest's cells; the pressure falls onto the crest inside one cell. The
+// Rhie-Chow term beside it was larger than the flux it corrects and turned with the fluxes:
+// both settings ended in a two-iteration cycle (after 3 000 iterations largest residual 0.84
+// with the defaults, 0.92 with the shipped settings) before that term was under-relaxed in
+// steady runs.
+double SteepDamDepth(double x, double) { return x <= 30.0 ? 1.0 + 2.0 * x / 30.0 : 0.6; }
+
 // 1.5 m deep, dry beyond y = 7.5 m except in an embayment 15 m long that reaches to
 // y = 13.5 m; the banks rise over 3 m.
 double EmbaymentDepth(double x, double y) {
@@ -142,7 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
         River{"embayment_defaults", 25, 11, 2.5, 1.5, 8, 4.0, EmbaymentDepth, false},
         // 172 cells. Stalled (largest residual 1.4e-2 after 20 000 iterations) while the
         // dead-end columns were relaxed like every other cell.
-        kMeander),
+        kMeander,
+        River{"steep_dam", 9, 3, 5.0, 3.0, 8, 2.0, SteepDamDepth},
+        River{"steep_dam_defaults", 9, 3, 5.0, 3.0, 8, 2.0, SteepDamDepth, false}),
     [](const ::testing::TestParamInfo<River>& info) { return std::string(info.param.name); });
 
 // The meander in fresh korvu-batch runs, relaxed as the data sets' defaults say (velocities
@@ -170,6 +182,70 @@ TEST(RiverBatch, MeanderReachesTheSameFlowWithEitherSettings) {
   mean /= static_cast<double>(cells[1].size());
   for (size_t c = 0; c < cells[0].size(); ++c)
     for (int m = 0; m < 3; ++m) EXPECT_NEAR(cells[0][c][m], cells[1][c][m], 1e-2 * mean) << "cell " << c + 1 << " component " << m;
+}
+
+// The steep dam face above, stopped by its iteration count after 20 iterations with the
+// shipped settings: the log names the cell of the largest residual, which lies in the column
+// over the face (between the grid points at x = 30 and 35 m, column i = 8), where the layer
+// faces incline up to the 25.6 degrees of the bed (2.4 m over 5 m) and every side face
+// towards the crest is lower than the one away from it.
+TEST(SteepDamFace, StoppedRunNamesTheCellAtTheFace) {
+  const River r{"steep_dam", 9, 3, 5.0, 3.0, 8, 2.0, SteepDamDepth};
+  const std::string dir = MakeTempCase("steep_dam_stopped");
+  WriteFile(dir + "/koosurf", Koosurf(r));
+  char head[200];
+  std::snprintf(head, sizeof head, "T %s\nG 1 %d %d %d 1\nF 2 YWX\nF 314 1 1\nF 237 1 %.3f\nF 237 2 %.3f\nK 1 20\n", r.name,
+                r.ni + 2, r.nj + 2, r.levels, r.q, r.q);
+  WriteFile(dir + "/control", head + ShippedKLines());
+  EXPECT_EQ(RunBatch(dir), 0);
+  const std::string log_name = dir + "/boogie";
+  const std::string log = ReadFile(log_name);
+  ASSERT_NE(log.find("Solution not converged after 20 iterations, largest residual "), std::string::npos)
+      << Tail(log_name, 1500);
+  EXPECT_TRUE(FileExists(dir + "/result.end"));
+
+  const size_t at = log.find("Largest residual of the ");
+  ASSERT_NE(at, std::string::npos) << Tail(log_name, 1500);
+  const size_t in = log.find(" equation in cell ", at);
+  ASSERT_NE(in, std::string::npos);
+  int cell = 0, i = 0, j = 0, layer = 0, cells = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + in, " equation in cell %d (column i=%d, j=%d, cell %d of %d from the bed)", &cell, &i,
+                        &j, &layer, &cells),
+            5)
+      << log.substr(at, 300);
+  EXPECT_EQ(i, 8);
+  EXPECT_GE(j, 2);
+  EXPECT_LE(j, 3);
+  EXPECT_GE(layer, 1);
+  EXPECT_LE(layer, cells);
+
+  int nb[6];
+  const size_t nl = log.find("Neighbour cells (wsentb): ", at);
+  ASSERT_NE(nl, std::string::npos);
+  ASSERT_EQ(std::sscanf(log.c_str() + nl, "Neighbour cells (wsentb): %d %d %d %d %d %d", &nb[0], &nb[1], &nb[2], &nb[3],
+                        &nb[4], &nb[5]),
+            6);
+  EXPECT_EQ(nb[5] == 0, layer == 1);     // a bottom cell has no cell below
+  EXPECT_EQ(nb[4] == 0, layer == cells);  // a top cell none above
+  double aw, as, ae, an;
+  const size_t al = log.find("Neighbour areas (wsen): ", at);
+  ASSERT_NE(al, std::string::npos);
+  ASSERT_EQ(std::sscanf(log.c_str() + al, "Neighbour areas (wsen): %lf %lf %lf %lf", &aw, &as, &ae, &an), 4);
+  EXPECT_LT(ae, aw);  // the face towards the crest is the lower one
+
+  double height, volume, bottom, top;
+  const size_t gl = log.find("Cell height ", at);
+  ASSERT_NE(gl, std::string::npos);
+  ASSERT_EQ(std::sscanf(log.c_str() + gl, "Cell height %lf m, volume %lf m3, bottom and top faces inclined at %lf and %lf",
+                        &height, &volume, &bottom, &top),
+            4);
+  const double bed = std::atan(2.4 / 5.0) * 180.0 / M_PI;  // 25.64 degrees
+  EXPECT_GT(bottom, 0.0);
+  EXPECT_LE(bottom, bed + 0.05);
+  if (layer == 1) {
+    EXPECT_NEAR(bottom, bed, 0.05);
+  }
+  EXPECT_LE(top, bottom);  // the layers flatten towards the surface
 }
 
 }  // namespace
