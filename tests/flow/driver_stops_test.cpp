@@ -371,24 +371,9 @@ std::vector<NoWaterRow> NoWaterRows() {
   const char* lost = "Error: discharge group 2 carries ";
   const std::string stop = "The water surface left no wet face in the group's section at iteration ";
   const std::string zero_area = "Warning: Zero inflow/outflow area for discharge group no. 2\n";
-  // Transient: a 144 m x 10 m channel, slope 1/1024, at its normal depth of 1 m for
-  // 15.625 m3/s, whose surface-cell levels (F 36 14, default corner weights) collapse at the
-  // outlet within 40 s.
-  std::string channel;
-  for (int i = 1; i <= 10; ++i)
-    for (int j = 1; j <= 6; ++j) {
-      char line[120];
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * 16.0, (j - 1) * 2.0,
-                    10.0 - (i - 1) / 64.0, 11.0 - (i - 1) / 64.0);
-      channel += line;
-    }
-  const std::string collapse =
-      "T collapse\nG 1 12 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 15.625\nF 237 2 15.625\nF 91 10 4\n"
-      "K 1 1200 20\nF 33 0.5 10\nF 2 YWX\nF 36 14\n";
-  rows.push_back({"dried_outlet_transient", channel, collapse, "", -1,
-                  {lost, "Its first point: x = 144.000000, y = 1.000000\n", stop}, zero_area});
-  // Steady: the same channel with its last two grid lines raised to a sill 0.3 m above the
-  // water at the reference column upstream (F 36 0): the first level update empties the outlet.
+  // A 144 m x 10 m channel, slope 1/1024, whose last two grid lines are raised to a sill 0.3 m
+  // above the water at the reference column upstream: the first level update empties the
+  // outlet, transient (F 36 2, at iteration 40, 20 s) and steady (F 36 0).
   std::string sill;
   for (int i = 1; i <= 10; ++i)
     for (int j = 1; j <= 6; ++j) {
@@ -397,8 +382,11 @@ std::vector<NoWaterRow> NoWaterRows() {
                     i >= 9 ? 10.8 : 10.0 - (i - 1) / 64.0, i >= 5 ? 11.0 : 10.5);
       sill += line;
     }
-  const std::string steady_sill = "T sill\nG 1 12 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 5\nF 237 2 5\nF 91 2 4\n"
-                                  "K 1 3000 20\nF 2 YWX\nF 36 0\nG 6 1 0 0 0.1 0.01\n";
+  const std::string sill_head = "T sill\nG 1 12 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 5\nF 237 2 5\nF 91 2 4\n";
+  const std::string transient_sill = sill_head + "K 1 600 20\nF 33 0.5 10\nF 2 YWX\nF 36 2\nG 6 1 0 0 0.1 0.01\n";
+  rows.push_back({"dried_outlet_transient", sill, transient_sill, "", -1,
+                  {lost, "Its first point: x = 144.000000, y = 1.000000\n", stop}, zero_area});
+  const std::string steady_sill = sill_head + "K 1 3000 20\nF 2 YWX\nF 36 0\nG 6 1 0 0 0.1 0.01\n";
   rows.push_back({"dried_outlet_steady", sill, steady_sill, "", -1, {lost, stop}, zero_area});
   return rows;
 }
