@@ -27,25 +27,42 @@ struct PlaneSums {
 // its ends, an i-plane its north-south couplings.
 enum class Pass { kJ, kI };
 
+// How far a cell moves when its plane is shifted by 1. A free cell moves with its plane. A
+// held cell (Cap of 1e15 or more) is set by its own equation, Cap f = sum of a_nb f_nb +
+// Csource: where that equation ties it to its neighbours (the surface cell of the total
+// pressure, held at a fixed fraction of the cell below so that the pressure falls to zero at
+// the water surface), the point solver puts it at that fraction of the shift, and the plane
+// is anchored by the rest of the coupling. A held value with no such tie is moved with its
+// plane; the point solver sets it back.
+double Follows(int c) {
+  if (c < 1 || Cap[c] < kFixed) return 1.0;
+  const double tie = (Cae[c] + Caw[c] + Can[c] + Cas[c] + Cat[c] + Cab[c]) / Cap[c];
+  return tie > 1e-6 ? std::min(tie, 1.0) : 1.0;
+}
+
 // Adds the cells of column (i, j) to the plane sums. `inner_low` / `inner_high` tell whether
-// the coupling towards the lower / higher index along the plane stays inside the plane.
+// the coupling towards the lower / higher index along the plane stays inside the plane. A
+// coupling counts with the share by which its neighbour follows a shift (Follows).
 void AddColumn(int i, int j, Pass pass, bool inner_low, bool inner_high, PlaneSums& s) {
   const int bottom = ColumnBottomCell(kRoutine, i, j);
   if (bottom < 1) return;
   const double* f = Cf;
   WalkColumnUp(kRoutine, bottom, [&](int c) {
     if (Cap[c] >= kFixed) return;
-    double inner = Cat[c] + Cab[c];
+    const double t = Cat[c] * Follows(Ccellt[c]), b = Cab[c] * Follows(Ccellb[c]);
+    const double w = Caw[c] * Follows(Ccellw[c]), e = Cae[c] * Follows(Ccelle[c]);
+    const double so = Cas[c] * Follows(Ccells[c]), n = Can[c] * Follows(Ccelln[c]);
+    double inner = t + b;
     if (pass == Pass::kJ) {
-      if (inner_high) inner += Cae[c];
-      if (inner_low) inner += Caw[c];
-      s.l += Cas[c];
-      s.u += Can[c];
+      if (inner_high) inner += e;
+      if (inner_low) inner += w;
+      s.l += so;
+      s.u += n;
     } else {
-      if (inner_high) inner += Can[c];
-      if (inner_low) inner += Cas[c];
-      s.l += Caw[c];
-      s.u += Cae[c];
+      if (inner_high) inner += n;
+      if (inner_low) inner += so;
+      s.l += w;
+      s.u += e;
     }
     s.d += Cap[c] - inner;
     s.r += Csource[c] - Cap[c] * f[c] + Cat[c] * f[Ccellt[c]] + Cab[c] * f[Ccellb[c]] + Caw[c] * f[Ccellw[c]] +
@@ -53,11 +70,11 @@ void AddColumn(int i, int j, Pass pass, bool inner_low, bool inner_high, PlaneSu
   });
 }
 
-// Adds v to every cell of column (i, j), fixed cells included.
+// Adds v to every cell of column (i, j), held cells by their share (Follows).
 void ShiftColumn(int i, int j, double v) {
   const int bottom = ColumnBottomCell(kRoutine, i, j);
   if (bottom < 1 || v == 0.0) return;
-  WalkColumnUp(kRoutine, bottom, [&](int c) { Cf[c] += v; });
+  WalkColumnUp(kRoutine, bottom, [&](int c) { Cf[c] += v * Follows(c); });
 }
 
 // The Thomas recursion of plane m (1-based; entry 0 holds the zero start, so a pass never

@@ -35,6 +35,13 @@ const StillRow kStillRows[] = {
     {"FluxLevels5Total3", "F 36 5\nF 181 3\n"},
     {"SurfaceCells1", "F 36 1\nF 179 0 0\n"},
     {"SurfaceCells16", "F 36 16\nF 179 0 0\n"},
+    // With the relaxation and the pressure block correction of cases/channel: the block
+    // correction must keep the surface cells at their fraction of the cell below, on columns
+    // of one to five cells.
+    {"FluxLevels5Total1Channel", "F 36 5\nF 181 1\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 5 0 0 0 1 0 0\n"},
+    {"FluxLevels5Total3Channel", "F 36 5\nF 181 3\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 5 0 0 0 1 0 0\n"},
+    {"SurfaceCells1Channel", "F 36 1\nF 179 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 5 0 0 0 1 0 0\n"},
+    {"SurfaceCells16Channel", "F 36 16\nF 179 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 5 0 0 0 1 0 0\n"},
 };
 
 void PrintTo(const StillRow& row, std::ostream* os) { *os << row.name; }

@@ -151,6 +151,63 @@ TEST_F(BlockCorrectionTest, OneDimensionalProblemSolvedByOneCall) {
       for (int k = 1; k <= 2; ++k) EXPECT_NEAR(Cf[g.Cell(i, j, k)], left + (right - left) * (i - 0.5) / 6.0, 1e-10);
 }
 
+// The surface cells of a pressure-correction equation held at the fraction r of the cell below
+// (Cap 1e20, Cab r x 1e20), as for the total hydrostatic pressure, which falls to zero at the
+// water surface.
+void HoldSurfaceCells(const BoxGrid& g, double r) {
+  for (int i = 1; i <= g.nx; ++i)
+    for (int j = 1; j <= g.ny; ++j) {
+      const int top = g.Cell(i, j, g.nz), below = g.Cell(i, j, g.nz - 1);
+      Cap[top] = 1e20;
+      Cab[top] = 1e20 * r;
+      Csource[top] = 0.0;
+      Cf[top] = r * Cf[below];
+    }
+}
+
+// A single column under a held surface cell: the surface cell follows a shift c of the column
+// by r c only, so the column's coefficient sum keeps (1 - r) of the coupling to it:
+// D = sum over the free cells of (Cap - Cat - Cab) + (1 - r) Cat of the cell below the
+// surface. The column gets R / D, the surface cell r R / D, and the column's equations then
+// sum to zero with the surface cell where its own equation puts it.
+TEST_F(BlockCorrectionTest, HeldSurfaceCellFollowsByItsFraction) {
+  for (const double r : {1.0 / 3.0, 0.5}) {
+    SCOPED_TRACE(r);
+    const BoxGrid g = Grid(1, 1, 4);
+    RandomEquation(true);
+    HoldSurfaceCells(g, r);
+    const int top = g.Cell(1, 1, 4), below = g.Cell(1, 1, 3);
+    double R = 0.0, D = (1.0 - r) * Cat[below];
+    for (int k = 1; k <= 3; ++k) {
+      const int c = g.Cell(1, 1, k);
+      R += Imbalance(c);
+      D += Cap[c] - Cat[c] - Cab[c];
+    }
+    const std::vector<double> before = Field(Cf);
+    BlockCorrection();
+    for (int k = 1; k <= 3; ++k) EXPECT_NEAR(Cf[g.Cell(1, 1, k)], before[g.Cell(1, 1, k)] + R / D, 1e-12);
+    EXPECT_NEAR(Cf[top], before[top] + r * R / D, 1e-12);
+    double after = 0.0;
+    for (int k = 1; k <= 3; ++k) after += Imbalance(g.Cell(1, 1, k));
+    EXPECT_NEAR(after, 0.0, 1e-11);
+  }
+}
+
+// A block of columns under held surface cells: after a call every surface cell still holds its
+// fraction of the cell below (where the point solver keeps it) and every i-plane's equations
+// sum to zero.
+TEST_F(BlockCorrectionTest, PlanesUnderHeldSurfaceCellsAreSolvedExactly) {
+  const BoxGrid g = Grid(5, 3, 4);
+  RandomEquation(true);
+  const double r = 0.4;
+  HoldSurfaceCells(g, r);
+  BlockCorrection();
+  for (int i = 1; i <= g.nx; ++i) {
+    for (int j = 1; j <= g.ny; ++j) EXPECT_NEAR(Cf[g.Cell(i, j, 4)], r * Cf[g.Cell(i, j, 3)], 1e-12);
+    EXPECT_NEAR(IPlaneResidual(g, i), 0.0, 1e-10);
+  }
+}
+
 // With the interface lists, or for a second-order equation with its arrays, nothing changes;
 // an unknown F 98 form changes nothing either and is said once.
 TEST_F(BlockCorrectionTest, SwitchedOffForms) {

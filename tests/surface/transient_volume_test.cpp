@@ -34,7 +34,15 @@ struct VolumeRow {
   const char* surface;  // control lines of the level method
   double bank;          // rise of the bed per grid line across (m)
   double depthBand;     // every grid point's depth at the end within this of 1 m (0: not checked)
+  const char* solver = "";  // solver lines added to the case
 };
+
+// The relaxation and the pressure block correction of cases/channel. The surface-cell methods
+// carry the total hydrostatic pressure, whose surface cells are held at a fraction of the cell
+// below; the block correction took them as moving with their planes, put first-iteration
+// pressure corrections of some 1e5 Pa on a channel 1 m deep, and every such run diverged in its
+// first iteration.
+constexpr const char* kChannelSolver = "K 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 5 0 0 0 1 0 0\n";
 
 // The surface-cell rows run with equal corner weights (F 179 0) and with the data sets'
 // default (F 179 1 0). With the default, each column's change used to go to the corners its
@@ -57,6 +65,16 @@ const VolumeRow kRows[] = {
     {"Mixed15Default", "F 36 15\n", 0.0, 0.03},      {"Continuity16Default", "F 36 16\n", 0.0, 0.03},
     {"Mixed17Default", "F 36 17\n", 0.0, 0.03},      {"Limited18Default", "F 36 18\n", 0.0, 0.03},
     {"Blended19Default", "F 36 19\n", 0.0, 0.03},
+    {"Pressure1Channel", "F 36 1\n", 0.0, 0.03, kChannelSolver},
+    {"TopCell11Channel", "F 36 11\n", 0.0, 0.03, kChannelSolver},
+    {"Velocity13Channel", "F 36 13\n", 0.0, 0.03, kChannelSolver},
+    {"Velocity14Channel", "F 36 14\n", 0.0, 0.03, kChannelSolver},
+    {"Mixed15Channel", "F 36 15\n", 0.0, 0.03, kChannelSolver},
+    {"Continuity16Channel", "F 36 16\n", 0.0, 0.03, kChannelSolver},
+    {"Mixed17Channel", "F 36 17\n", 0.0, 0.03, kChannelSolver},
+    {"Limited18Channel", "F 36 18\n", 0.0, 0.03, kChannelSolver},
+    {"Blended19Channel", "F 36 19\n", 0.0, 0.03, kChannelSolver},
+    {"Continuity16EqualWeightsChannel", "F 36 16\nF 179 0 0\n", 0.0, 0.03, kChannelSolver},
 };
 
 constexpr int kNi = 10, kNj = 6;
@@ -98,7 +116,7 @@ TEST_P(TransientVolume, KeepsTheWaterOfEqualInflowAndOutflow) {
                 kNi + 2, q, q, kNi);
   const std::string dir = MakeTempCase("transient_volume");
   WriteFile(dir + "/koosurf", ChannelKoosurf(row.bank));
-  WriteFile(dir + "/control", std::string(line) + row.surface);
+  WriteFile(dir + "/control", std::string(line) + row.surface + row.solver);
   ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
   const std::string log = ReadFile(dir + "/boogie");
   EXPECT_NE(log.find("Iter: 1200,"), std::string::npos) << "the run did not reach 600 s";
