@@ -28,14 +28,19 @@ namespace {
 // therefore under-relaxed like the velocities: each flux computation of the face takes this
 // share of its change. A converged flow has the same term whatever the share, so its field
 // does not depend on it.
+// Only faces whose term reaches half the interpolated flux are relaxed: everywhere else the
+// term is the damping of the pressure's odd-even modes, and lagged there it let such a mode
+// grow (an island on the grid of F 64 2 diverged at iteration 37).
 constexpr double kSmoothingShare = 0.2;
+constexpr double kLargeSmoothing = 0.5;
 std::vector<double> gSmoothing;   // per surface: the explicit part last used
 std::vector<char> gSmoothingSet;  // per surface: 1 once it holds a value
 bool gSmoothingRelaxed = false;
 
-double RelaxedSmoothing(int s, double term) {
+double RelaxedSmoothing(int s, double term, double interpolated) {
   if (s < 0 || s >= static_cast<int>(gSmoothing.size())) return term;
-  if (gSmoothingSet[s]) term = gSmoothing[s] + kSmoothingShare * (term - gSmoothing[s]);
+  if (gSmoothingSet[s] && std::fabs(term) > kLargeSmoothing * std::fabs(interpolated))
+    term = gSmoothing[s] + kSmoothingShare * (term - gSmoothing[s]);
   gSmoothing[s] = term;
   gSmoothingSet[s] = 1;
   return term;
@@ -147,7 +152,7 @@ void FluxLoop(int first, int last, const Variant& v, bool old) {
       case Rule::kPlain:
       case Rule::kPlainShallowCut:
         if (both) r = (w1 * central1 + w2 * central2 - dp) * k;
-        if (both && gSmoothingRelaxed) r = RelaxedSmoothing(s, r);
+        if (both && gSmoothingRelaxed) r = RelaxedSmoothing(s, r, ua);
         break;
       case Rule::kPlainPiezometric:
         if (both) {

@@ -97,8 +97,13 @@ void ClearStaleMomentumCoefficients(int old_cells) {
   // The momentum coefficients behind the flux interpolation belong to the old cells. When
   // every column kept its cells under their numbers they still describe the same cells and
   // stay: clearing them would disturb the fluxes at every update, and a surface updated every
-  // few iterations would then keep the residuals from ever falling to convergence.
-  if (!SameCells(old_cells))
+  // few iterations would then keep the residuals from ever falling to convergence. A steady
+  // run's regrid carries them onto the new cells with the velocities (they were copied from
+  // the current arrays), and thrown away there the first face fluxes of the new grid would
+  // lose their pressure-weighted part: a section's discharge jumped by up to 6 % of the
+  // inflow. A transient run keeps no old level of them, so there they go.
+  const bool carried = !Cxvel_old && RegridFieldsFlag.load() == 0;
+  if (!SameCells(old_cells) && !carried)
     for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 0.0;
 }
 

@@ -184,7 +184,7 @@ TEST(RiverBatch, MeanderReachesTheSameFlowWithEitherSettings) {
     for (int m = 0; m < 3; ++m) EXPECT_NEAR(cells[0][c][m], cells[1][c][m], 1e-2 * mean) << "cell " << c + 1 << " component " << m;
 }
 
-// The steep dam face above, stopped by its iteration count after 20 iterations with the
+// The steep dam face above, stopped by its iteration count after 40 iterations with the
 // shipped settings: the log names the cell of the largest residual, which lies in the column
 // over the face (between the grid points at x = 30 and 35 m, column i = 8), where the layer
 // faces incline up to the 25.6 degrees of the bed (2.4 m over 5 m) and every side face
@@ -194,13 +194,13 @@ TEST(SteepDamFace, StoppedRunNamesTheCellAtTheFace) {
   const std::string dir = MakeTempCase("steep_dam_stopped");
   WriteFile(dir + "/koosurf", Koosurf(r));
   char head[200];
-  std::snprintf(head, sizeof head, "T %s\nG 1 %d %d %d 1\nF 2 YWX\nF 314 1 1\nF 237 1 %.3f\nF 237 2 %.3f\nK 1 20\n", r.name,
+  std::snprintf(head, sizeof head, "T %s\nG 1 %d %d %d 1\nF 2 YWX\nF 314 1 1\nF 237 1 %.3f\nF 237 2 %.3f\nK 1 40\n", r.name,
                 r.ni + 2, r.nj + 2, r.levels, r.q, r.q);
   WriteFile(dir + "/control", head + ShippedKLines());
   EXPECT_EQ(RunBatch(dir), 0);
   const std::string log_name = dir + "/boogie";
   const std::string log = ReadFile(log_name);
-  ASSERT_NE(log.find("Solution not converged after 20 iterations, largest residual "), std::string::npos)
+  ASSERT_NE(log.find("Solution not converged after 40 iterations, largest residual "), std::string::npos)
       << Tail(log_name, 1500);
   EXPECT_TRUE(FileExists(dir + "/result.end"));
 

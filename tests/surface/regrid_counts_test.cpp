@@ -171,6 +171,32 @@ INSTANTIATE_TEST_SUITE_P(Channels, RegridCountsOnChannels,
                          ::testing::Values(ChannelRun{kNi, ""}, ChannelRun{16, ""}, ChannelRun{kNi, kExampleSolver},
                                            ChannelRun{16, kExampleSolver}));
 
+// The same channel in the middle of its computation, where the face fluxes still carry a large
+// pressure-weighted part: a layer added after 150 iterations changes no section's discharge by
+// more than its change of wetted area plus 1 % of what it carried before. With the data sets'
+// defaults and with the example's solver lines. (The 15-line channel with the defaults changed
+// a section by 9.3 % for 7.0 % of area while the regrid threw the momentum coefficients away.
+// Earlier still, after 30 or 60 iterations, a section changes by up to 14.6 % and 8.0 %.)
+TEST_P(RegridCountsOnChannels, DevelopingFlowKeepsItsSections) {
+  WriteFile("control", Control(150, GetParam().ni, GetParam().solver));
+  WriteFile("koosurf", Koosurf(0.6, GetParam().ni));
+  ASSERT_TRUE(GenerateFromKoosurf());
+  RunSteadyFlowFromRest();
+  ASSERT_EQ(ErrorBreak.load(), 0);
+  const FlowPicture before = Picture();
+  for (int i = 0; i <= inumber + 1; ++i)
+    for (int j = 0; j <= jnumber + 1; ++j) zval[i][j][znumber] = zval[i][j][znumber + 1] = zval[i][j][znumber] + 0.03;
+  RegridAfterSurface();
+  const FlowPicture after = Picture();
+  EXPECT_GT(after.cells, before.cells);
+  ASSERT_EQ(after.q.size(), before.q.size());
+  for (size_t k = 0; k < after.q.size(); ++k) {
+    const double change = std::fabs(after.area[k] - before.area[k]) / before.area[k];
+    EXPECT_LE(std::fabs(after.q[k] - before.q[k]) / std::fabs(before.q[k]), change + 0.01)
+        << "section " << k << ", area change " << change;
+  }
+}
+
 // A lake 152 m long, 1 m deep over a flat bed, with a bank rising across it from 0.4 m under
 // the surface to 0.8 m above it, so that its wet edge lies inside a column line; the surface
 // follows the reference-cell update (F 36 0) with a through-flow of 1e-3 m3/s. Every level
