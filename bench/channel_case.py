@@ -4,13 +4,13 @@ hydraulic engineer would expect of it, "ref.txt" (one reference level per grid l
 "hn.txt" (the reference's normal depth over Strickler's).
 
 Kinds: "normal" (uniform flow), "m1" and "m2" (the outlet held 1.25 and 0.8 times the normal
-depth), "bank" (the last grid line across a bank 1.5 m high), "reservoir" (the bank channel held
+depth; "held": at the level of a horizontal start given), "bank" (the last grid line across a bank 1.5 m high), "reservoir" (the bank channel held
 1.2 m deep at the outlet, its shore line on the bank's slope) and "lake" (a flat bed, a bank
 rising 1.5 m a grid line from the fifth line across, the water at rest 2 m deep; fall is not
 used and the reference is the still level).
 
 Start surfaces (mode): "lid" the reference levels, "free" horizontal at the outlet column's
-level, "high" rise metres above the reference upstream of the outlet column.
+level (or at the level given), "high" rise metres above the reference upstream of the outlet column.
 
 Command line (bench/free_surface.sh): channel_case.py dir mode fall strickler q kind law,
 the rise from BENCH_RISE (0.3), the grid 20 x 6 points of 16 m x 2 m.
@@ -22,7 +22,7 @@ import sys
 LAKE_LEVEL = 12.0
 
 
-def write(d, mode, fall, K, q, kind, law, ni=20, nj=6, dx=16.0, dy=2.0, rise=0.3):
+def write(d, mode, fall, K, q, kind, law, ni=20, nj=6, dx=16.0, dy=2.0, rise=0.3, level=None):
     S = 1.0 / fall if kind != "lake" else 0.0
     bank = kind in ("bank", "reservoir")  # the last grid line across is a bank 1.5 m high
     flat = (nj - 2) * dy  # the bank channel's bed width at the foot of the bank
@@ -84,6 +84,8 @@ def write(d, mode, fall, K, q, kind, law, ni=20, nj=6, dx=16.0, dy=2.0, rise=0.3
     # deep at the outlet (three times its normal depth), whose shore line climbs the bank's
     # slope as the water deepens towards the outlet; otherwise the normal depth everywhere.
     outlet = {"m1": 1.25 * hn, "m2": 0.8 * hn, "reservoir": 1.2}.get(kind)
+    if kind == "held":  # the outlet held at the horizontal start's level: a backwater curve
+        outlet = level - bed(ni, 1)
     if outlet is not None:
         # A standard step of the energy equation up from the outlet, velocity head included,
         # the friction slope the mean of both ends' (of the reference's law, over the whole
@@ -112,9 +114,9 @@ def write(d, mode, fall, K, q, kind, law, ni=20, nj=6, dx=16.0, dy=2.0, rise=0.3
         for i in range(1, ni + 1):
             ref[i] = bed(i, 1) + hn
 
-    def start(i):  # horizontal at the outlet level, or rise metres above the reference upstream of it
-        level = 0.5 * (ref[ni - 1] + ref[ni])  # the level of the outlet column, which it holds
-        return level if mode == "free" else (ref[i] + rise if i < ni - 1 else ref[i])
+    def start(i):  # horizontal (at the outlet level unless given), or rise metres above the reference upstream of it
+        flat = level if level is not None else 0.5 * (ref[ni - 1] + ref[ni])  # the outlet column's level, which it holds
+        return flat if mode == "free" else (ref[i] + rise if i < ni - 1 else ref[i])
 
     with open(d + "/koosurf", "w") as f:
         for i in range(1, ni + 1):

@@ -18,7 +18,7 @@ lake: a lake with a dry bank and a through-flow of 1e-3 m3/s: the largest level 
   mean speed (bound 3).
 warned: F 36 10, 21 and F 323 2 name themselves in "boogie".
 
-Usage: python3 bench/surface_rivers.py [item ...]   (items: regrid levels volume lake warned;
+Usage: bash bench/surface_rivers.sh [item ...] (or python3 bench/surface_rivers.py)   (items: regrid levels volume lake warned;
 all by default). BENCH_JOBS parallel runs (3), each with OMP_NUM_THREADS=1;
 BENCH_KEEP=1 keeps the case directories (listed); BENCH_ONLY=<substring> runs the matching rows.
 """
@@ -51,10 +51,11 @@ CHANNELS = {
 
 class Case:
     def __init__(self, name, channel, kind, q, start, method, setting, rise=0.5, transient=None, law="strickler",
-                 iterations=60000):
+                 iterations=60000, level=None):
         self.name, self.channel, self.kind, self.q, self.start = name, channel, kind, q, start
         self.method, self.setting, self.rise, self.transient, self.law = method, setting, rise, transient, law
         self.iterations = iterations
+        self.level = level  # a horizontal start at this level instead of the outlet's
 
 
 def geometry(case):
@@ -68,7 +69,7 @@ def run(case):
     ni, nj, dx, dy, fall, K = geometry(case)
     d = tempfile.mkdtemp(prefix="surface_rivers_")
     ref, hn, bed = channel_case.write(d, {"flat": "free", "high": "high", "lid": "lid"}[case.start], fall, K, case.q, case.kind,
-                                      case.law, ni=ni, nj=nj, dx=dx, dy=dy, rise=case.rise)
+                                      case.law, ni=ni, nj=nj, dx=dx, dy=dy, rise=case.rise, level=case.level)
     lines = ["T %s" % case.name, "G 1 %d %d %d 1" % (ni + 2, nj + 2, 8 if case.kind == "lake" else 6), "W 1 %g" % K,
              "F 70 1", "F 314 1 1", "F 237 1 %g" % case.q, "F 237 2 %g" % case.q]
     if case.transient:
@@ -88,6 +89,8 @@ def run(case):
     try:
         p = subprocess.run([TOOL], cwd=d, env=env, capture_output=True, text=True, timeout=1800)
         out, rc = p.stdout, p.returncode
+    except OSError as e:  # the tool being rebuilt
+        out, rc = "", "not started: %s" % e
     except subprocess.TimeoutExpired as e:
         out, rc = (e.stdout or b"").decode() if isinstance(e.stdout, bytes) else (e.stdout or ""), "timeout"
     log = open(d + "/boogie", errors="replace").read() if os.path.exists(d + "/boogie") else ""
@@ -219,13 +222,19 @@ def item_levels():
         for ch, (ni, nj, dx, dy, fall, K, q) in CHANNELS.items():
             for m in LEVEL_METHODS:
                 cases.append(Case("nd_" + ch, ch, "normal", q, "flat", m, setting))
+        # The 348 m channel from a horizontal start 0.18 m under the upstream normal level
+        # (0.62 m deep there), not at the outlet's level (0.10 m deep upstream, Froude 12);
+        # the outlet column holds its start level, so the levels follow a backwater curve.
+        for m in LEVEL_METHODS:
+            cases.append(Case("bw_w12_s500_k40 at 10.616", "w12_s500_k40", "held", 14.799245, "flat", m, setting,
+                              level=10.616))
         for ch, q in (("w10_s1024_k50", 10.772), ("w4_s500_k40", 5.0)):
             for m in LEVEL_METHODS:
                 cases.append(Case("m1_" + ch, ch, "m1", q, "flat", m, setting))
     rows = []
     for r in execute(cases):
         c = r["case"]
-        if c.kind == "m1":
+        if c.kind in ("m1", "held"):
             fig = "%+.1f cm" % (100 * r["worst"]) if r["worst"] is not None and math.isfinite(r["worst"]) else "-"
             ok = r["worst"] is not None and abs(r["worst"]) <= 0.02
         else:
@@ -266,15 +275,20 @@ def item_volume():
         for m in VOLUME_METHODS:
             cases.append(Case("plain_w10", "w10_s1024_k50", "normal", 15.625, "lid", m, setting, transient=(1200, 0.5)))
             cases.append(Case("bank_w10", "w10_s1024_k50", "bank", 12.0, "lid", m, setting, transient=(1200, 0.5)))
+        # Starts 0.5 m too high: the surface falls, layers go and the bank's edge dries; and
+        # the reservoir, whose shore line lies on the bank's slope.
+        for name, kind, q, start in (("plain_w10", "normal", 15.625, "high"), ("bank_w10", "bank", 12.0, "high"),
+                                     ("res_w10", "reservoir", 3.0, "lid"), ("res_w10", "reservoir", 3.0, "high")):
+            cases.append(Case(name, "w10_s1024_k50", kind, q, start, "F 36 5", setting, transient=(1200, 0.5)))
     rows = []
     for r in execute(cases):
         c = r["case"]
         dv = (r["v1"] - r["v0"]) / r["v0"]
         ok = math.isfinite(dv) and abs(dv) <= 0.005 and r["rc"] == 0 and r["nan"] == 0 and r["mindepth"] >= 0
-        rows.append((c.name, c.method, c.setting, r["rc"], r["iter"], pct(dv), "%.3f" % r["mindepth"], r["nan"],
+        rows.append((c.name, c.start, c.method, c.setting, r["rc"], r["iter"], pct(dv), "%.3f" % r["mindepth"], r["nan"],
                      "PASS" if ok else "FAIL", show_regrid(r)))
     table("Transient volume over 600 s, equal inflow and outflow (bound 0.5 %)",
-          ["case", "method", "set", "exit", "last iter", "volume", "min wet depth m", "NaN", "", "regrids"], rows)
+          ["case", "start", "method", "set", "exit", "last iter", "volume", "min wet depth m", "NaN", "", "regrids"], rows)
 
 
 def item_lake():
