@@ -33,25 +33,25 @@ struct Picture {
 };
 
 // The flow as an engineer looks at it: the largest speed, and each cross-section's discharge
-// and wetted area summed over the east faces of the cells of its columns.
+// and wetted area summed over the east faces of the cells of its columns (every cell knows
+// its column through its bed cell).
 Picture Take() {
   Picture p;
   p.cells = NoCells;
   for (int c = 1; c <= NoCells; ++c)
     p.vmax = std::max(p.vmax, std::sqrt(Cxvel[c] * Cxvel[c] + Cyvel[c] * Cyvel[c] + Czvel[c] * Czvel[c]));
-  if (NoBlocks < 1 || !zval) return p;
+  if (NoBlocks < 1 || !Cbedcell || !Bkooi || !Bkooj) return p;
   const BlockRecord& r = BlockTable[1];
-  for (int i = r.istart; i < r.iend; ++i) {
-    double q = 0.0, a = 0.0;
-    for (int j = r.jstart; j <= r.jend; ++j)
-      for (int c = static_cast<int>(zval[i][j][0]); c > 0; c = Ccellt[c]) {
-        const int f = Csurfe[c];
-        if (f < 1 || f > NoSurfaces) continue;
-        q += (Fcell1[f] == c ? 1.0 : -1.0) * Fflux[f] / 1000.0;
-        a += Fareas[f];
-      }
-    p.q.push_back(q);
-    p.area.push_back(a);
+  const int lines = std::max(r.iend - r.istart, 0);
+  p.q.assign(lines, 0.0);
+  p.area.assign(lines, 0.0);
+  for (int c = 1; c <= NoCells; ++c) {
+    const int b = Cbedcell[c], f = Csurfe[c];
+    if (b < 1 || b > NoBedCells || f < 1 || f > NoSurfaces) continue;
+    const int k = Bkooi[b] - r.istart;
+    if (k < 0 || k >= lines || Bkooj[b] < r.jstart || Bkooj[b] > r.jend) continue;
+    p.q[k] += (Fcell1[f] == c ? 1.0 : -1.0) * Fflux[f] / 1000.0;
+    p.area[k] += Fareas[f];
   }
   return p;
 }
