@@ -20,7 +20,9 @@ warned: F 36 10, 21 and F 323 2 name themselves in "boogie".
 
 Usage: bash bench/surface_rivers.sh [item ...] (or python3 bench/surface_rivers.py)   (items: regrid levels volume lake warned;
 all by default). BENCH_JOBS parallel runs (3), each with OMP_NUM_THREADS=1;
-BENCH_KEEP=1 keeps the case directories (listed); BENCH_ONLY=<substring> runs the matching rows.
+BENCH_KEEP=1 keeps the case directories (listed); BENCH_ONLY=<substring> runs the matching rows
+("name method setting"); BENCH_REFLAW=keulegan takes Keulegan's log law for the references
+(bench/channel_case.py); BENCH_EXTRA="F 224 0.01;..." adds lines to every case's control.
 """
 import concurrent.futures as cf
 import math
@@ -50,10 +52,11 @@ CHANNELS = {
 
 
 class Case:
-    def __init__(self, name, channel, kind, q, start, method, setting, rise=0.5, transient=None, law="strickler",
+    def __init__(self, name, channel, kind, q, start, method, setting, rise=0.5, transient=None, law=None,
                  iterations=60000, level=None):
         self.name, self.channel, self.kind, self.q, self.start = name, channel, kind, q, start
-        self.method, self.setting, self.rise, self.transient, self.law = method, setting, rise, transient, law
+        self.method, self.setting, self.rise, self.transient = method, setting, rise, transient
+        self.law = law or os.environ.get("BENCH_REFLAW", "strickler")
         self.iterations = iterations
         self.level = level  # a horizontal start at this level instead of the outlet's
 
@@ -80,6 +83,7 @@ def run(case):
     lines += ["F 2 YW"]
     lines += [l for l in SETTINGS[case.setting].splitlines() if l]
     lines += case.method.split(";")
+    lines += [l for l in os.environ.get("BENCH_EXTRA", "").split(";") if l.strip()]
     lines += ["F 91 %d 2" % ni]
     if not case.transient:
         lines += ["G 6 1 0 0 0.1 0.01"]
