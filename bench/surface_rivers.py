@@ -220,6 +220,14 @@ LEVEL_METHODS = ["F 36 0", "F 36 2", "F 36 4", "F 36 7", "F 36 8", "F 36 9", "F 
                  "F 36 4;F 323 1"]
 
 
+def show_worst(r):
+    """The worst level against the reference: % of the normal depth, or cm on a curve."""
+    w = r["worst"]
+    if w is None or not math.isfinite(w):
+        return "-"
+    return "%+.1f cm" % (100 * w) if r["case"].kind in ("m1", "held", "reservoir") else pct(w / r["hn"])
+
+
 def item_levels():
     cases = []
     for setting in SETTINGS:
@@ -238,11 +246,10 @@ def item_levels():
     rows = []
     for r in execute(cases):
         c = r["case"]
+        fig = show_worst(r)
         if c.kind in ("m1", "held"):
-            fig = "%+.1f cm" % (100 * r["worst"]) if r["worst"] is not None and math.isfinite(r["worst"]) else "-"
             ok = r["worst"] is not None and abs(r["worst"]) <= 0.02
         else:
-            fig = pct(r["worst"] / r["hn"]) if r["worst"] is not None else "-"
             ok = r["worst"] is not None and abs(r["worst"]) <= 0.01 * r["hn"]
         ok = ok and r["conv"] == "conv" and r["rc"] == 0
         rows.append((c.name, c.method.replace(";", ", "), c.setting, r["rc"], r["conv"], r["iter"], fig,
@@ -264,9 +271,9 @@ def item_regrid():
     rows = []
     for r in execute(cases):
         c = r["case"]
-        rows.append((c.name, c.start, c.method, c.setting, r["rc"], r["conv"], r["iter"], show_regrid(r)))
+        rows.append((c.name, c.start, c.method, c.setting, r["rc"], r["conv"], r["iter"], show_worst(r), show_regrid(r)))
     table("Regrids that change the cell count (steady; start horizontal or 0.5 m above the reference)",
-          ["case", "start", "method", "set", "exit", "end", "iter", "regrids"], rows)
+          ["case", "start", "method", "set", "exit", "end", "iter", "levels", "regrids"], rows)
 
 
 VOLUME_METHODS = ["F 36 5", "F 36 6", "F 36 1", "F 36 11", "F 36 12", "F 36 13", "F 36 14", "F 36 15", "F 36 16",
