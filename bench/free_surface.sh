@@ -59,92 +59,9 @@ m2_s1024_k50 1024 50 10.772 m2
 bank_s1024_k50 1024 50 12.0 bank
 res_s1024_k50 1024 50 3.0 reservoir"
 
-# Writes koosurf ($1 dir, $2 lid|free) and ref.txt (reference level per grid line i).
+# Writes koosurf ($1 dir, $2 lid|free|high) and ref.txt (reference level per grid line i).
 geometry() {
-  python3 - "$@" <<'PY'
-import os, sys, math
-d, mode, fall, K, q, kind, law = sys.argv[1], sys.argv[2], float(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5]), sys.argv[6], sys.argv[7]
-S = 1.0 / fall
-ni, nj, dx, dy = 20, 6, 16.0, 2.0
-bank = kind in ("bank", "reservoir")  # the last grid line across is a bank 1.5 m high
-def bed(i, j):
-    z = 10.0 - (i - 1) * dx * S
-    return z + (1.5 if bank and j == nj else 0.0)
-def section(h):  # area and wetted perimeter at depth h over the channel bed (walls frictionless)
-    if not bank:
-        return 10.0 * h, 10.0
-    w = min(h, 1.5) * 2.0 / 1.5  # the bank's slope reaches 2 m across at its top
-    a = 8.0 * h + 0.5 * w * min(h, 1.5) + max(h - 1.5, 0.0) * 2.0
-    return a, 8.0 + math.hypot(w, min(h, 1.5))
-ks = (26.0 / K) ** 6  # the roughness height the wall law takes for Strickler's K
-def unit_conveyance(d):  # discharge per metre of width per unit root of the friction slope
-    if law == "strickler":
-        return K * d ** (5.0 / 3.0)
-    # Keulegan's rough-channel law U / u* = 5.75 log10(12.2 d / ks), u* = sqrt(g d Sf)
-    return d * math.sqrt(9.81 * d) * 5.75 * math.log10(12.2 * d / ks) if 12.2 * d > ks else 0.0
-def conveyance(h):  # discharge per unit root of the friction slope at depth h
-    if not bank:
-        return 10.0 * unit_conveyance(h)
-    # The bank section as verticals side by side, each with its own depth (on the bank's
-    # slope h - 0.75 x, x the distance from its foot): the 3D flow carries its discharge where
-    # the water is deep, which one hydraulic radius of the whole section does not see.
-    n = 400
-    return 8.0 * unit_conveyance(h) + sum(unit_conveyance(h - 0.75 * (k + 0.5) * 2.0 / n) for k in range(n)) * 2.0 / n
-def section_q(h):  # the discharge of uniform flow at depth h
-    return conveyance(h) * math.sqrt(S)
-def normal_depth(qof):
-    lo, hi = 0.01, 5.0
-    for _ in range(200):
-        m = 0.5 * (lo + hi)
-        lo, hi = (m, hi) if qof(m) < q else (lo, m)
-    return 0.5 * (lo + hi)
-hn = normal_depth(section_q)
-def strickler_q(h):
-    a, p = section(h)
-    return K * a * (a / p) ** (2.0 / 3.0) * math.sqrt(S)
-with open(d + "/hn.txt", "w") as f:  # the reference's normal depth over Strickler's
-    f.write("%.4f\n" % (hn / normal_depth(strickler_q)))
-ref = {}
-# The outlet depth: 1.25 (M1) or 0.8 (M2) times the normal depth, or a reservoir held 1.2 m
-# deep at the outlet (three times its normal depth), whose shore line climbs the bank's slope
-# as the water deepens towards the outlet; otherwise the normal depth everywhere.
-outlet = {"m1": 1.25 * hn, "m2": 0.8 * hn, "reservoir": 1.2}.get(kind)
-if outlet is not None:
-    # A standard step of the energy equation up from the outlet, velocity head included, the
-    # friction slope the mean of both ends' (of the reference's law, over the whole section).
-    def E(z, hh):
-        a, _ = section(hh)
-        return z + hh + (q / a) ** 2 / 19.62
-    def sf(hh):
-        return (q / conveyance(hh)) ** 2
-    h = outlet
-    ref[ni] = bed(ni, 1) + h
-    for i in range(ni - 1, 0, -1):
-        z0 = bed(i + 1, 1); z1 = bed(i, 1)
-        h1 = h
-        for _ in range(200):
-            f = E(z1, h1) - E(z0, h) - 0.5 * (sf(h1) + sf(h)) * dx
-            dh = 1e-6
-            g = (E(z1, h1 + dh) - 0.5 * (sf(h1 + dh) + sf(h)) * dx - E(z0, h) - f) / dh
-            h1 -= f / g
-        h = h1
-        ref[i] = z1 + h
-else:
-    for i in range(1, ni + 1):
-        ref[i] = bed(i, 1) + hn
-def start(i):  # horizontal at the outlet level, or 0.3 m above the reference upstream of it
-    outlet = 0.5 * (ref[ni - 1] + ref[ni])  # the level of the outlet column, which it holds
-    rise = float(os.environ.get("BENCH_RISE", "0.3"))
-    return outlet if mode == "free" else (ref[i] + rise if i < ni - 1 else ref[i])
-with open(d + "/koosurf", "w") as f:
-    for i in range(1, ni + 1):
-        for j in range(1, nj + 1):
-            lvl = ref[i] if mode == "lid" else start(i)
-            f.write("%d %d %.6f %.6f %.7f %.7f\n" % (i, j, (i - 1) * dx, (j - 1) * dy, bed(i, j), lvl))
-with open(d + "/ref.txt", "w") as f:
-    for i in range(1, ni + 1):
-        f.write("%d %.6f\n" % (i, ref[i]))
-PY
+  python3 "$root/bench/channel_case.py" "$@"
 }
 
 run() {  # $1 dir $2 lid|free, prints "iters seconds"

@@ -1,9 +1,20 @@
 // The water-flow run of korvu-batch followed by the water levels it ends with. Runs the task
 // letters of "control" in the current directory (they must not end the process: no X), then
-// prints "iter N", one line "level i j bed level" for every grid point of block 1 and one
+// prints "iter N", "vmax V" (the largest speed, m/s), one line "level i j bed level" for every grid point of block 1 and one
 // line "ptop i x p" for the top cell of every water column (its grid line, centre and
 // pressure), and exits with the run's exit code.
+//
+// Every regrid of the run (the grid regenerated between the bed and a new surface) is shown
+// as it happens, the flow right before the new grid is built and right after the fields are
+// carried onto it and the face fluxes computed from them:
+//   "regrid I cells_before cells_after vmax_before vmax_after"  (iteration I, largest speed m/s)
+//   "section i q_before area_before q_after area_after"          (grid line i: m3/s and m2)
+// The program's grid generator and face-flux routine are reached through the linker's --wrap
+// (see CMakeLists.txt), so the run itself is the one korvu-batch makes.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "run_in_process.h"
 #include "model/arrays.h"
@@ -13,9 +24,69 @@
 #include "model/structured.h"
 #include "control/params.h"
 
+namespace {
+
+struct Picture {
+  int cells = 0;
+  double vmax = 0.0;
+  std::vector<double> q, area;  // discharge and wetted area of the grid lines istart .. iend-1
+};
+
+// The flow as an engineer looks at it: the largest speed, and each cross-section's discharge
+// and wetted area summed over the east faces of the cells of its columns (every cell knows
+// its column through its bed cell).
+Picture Take() {
+  Picture p;
+  p.cells = NoCells;
+  for (int c = 1; c <= NoCells; ++c)
+    p.vmax = std::max(p.vmax, std::sqrt(Cxvel[c] * Cxvel[c] + Cyvel[c] * Cyvel[c] + Czvel[c] * Czvel[c]));
+  if (NoBlocks < 1 || !Cbedcell || !Bkooi || !Bkooj) return p;
+  const BlockRecord& r = BlockTable[1];
+  const int lines = std::max(r.iend - r.istart, 0);
+  p.q.assign(lines, 0.0);
+  p.area.assign(lines, 0.0);
+  for (int c = 1; c <= NoCells; ++c) {
+    const int b = Cbedcell[c], f = Csurfe[c];
+    if (b < 1 || b > NoBedCells || f < 1 || f > NoSurfaces) continue;
+    const int k = Bkooi[b] - r.istart;
+    if (k < 0 || k >= lines || Bkooj[b] < r.jstart || Bkooj[b] > r.jend) continue;
+    p.q[k] += (Fcell1[f] == c ? 1.0 : -1.0) * Fflux[f] / 1000.0;
+    p.area[k] += Fareas[f];
+  }
+  return p;
+}
+
+bool pending = false;
+Picture before;
+
+}  // namespace
+
+extern "C" int __real__Z11Unstructurev();
+extern "C" void __real__Z20ComputeSurfaceFluxesii(int first, int last);
+
+// A regeneration of a grid that carries a flow: the picture before it.
+extern "C" int __wrap__Z11Unstructurev() {
+  pending = NoCells > 0 && Cxvel && Fflux && Iter.load() > 0;
+  if (pending) before = Take();
+  return __real__Z11Unstructurev();
+}
+
+// The first face fluxes on the new grid: the picture after it.
+extern "C" void __wrap__Z20ComputeSurfaceFluxesii(int first, int last) {
+  __real__Z20ComputeSurfaceFluxesii(first, last);
+  if (!pending) return;
+  pending = false;
+  const Picture after = Take();
+  std::printf("regrid %d %d %d %.6e %.6e\n", Iter.load(), before.cells, after.cells, before.vmax, after.vmax);
+  for (size_t k = 0; k < after.q.size() && k < before.q.size(); ++k)
+    std::printf("section %zu %.6e %.6e %.6e %.6e\n", k + 1, before.q[k], before.area[k], after.q[k], after.area[k]);
+  std::fflush(stdout);
+}
+
 int main(int /*argc*/, char** argv) {
   const int result = RunTasksInProcess(argv);
   std::printf("iter %d\n", Iter.load());
+  if (Cxvel && NoCells > 0) std::printf("vmax %.6e\n", Take().vmax);
   if (NoBlocks >= 1 && zval) {
     const BlockRecord& b = BlockTable[1];
     for (int i = b.istart - 1; i <= b.iend; ++i)
