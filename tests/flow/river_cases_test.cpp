@@ -118,7 +118,7 @@ double SteepDamDepth(double x, double) { return x <= 30.0 ? 1.0 + 2.0 * x / 30.0
 // wide. The flow slows from 0.8 to 0.1 m/s. The velocities the momentum equations give
 // carry more water into the middle of the pool than continuity lets through, and the error
 // is the same sign across every section: a wave as long as the pool in the pressure
-// correction, which its point sweeps hardly reduce (each iteration leaves 85 to 97 % of the
+// correction, which its point sweeps hardly reduce (each iteration leaves 82 to 99 % of the
 // section sums of the mass imbalance). The data sets' defaults, which have no block
 // correction, stall here (largest residual 3.4 after 20 000 iterations); the example's K
 // lines converge it since the block correction carries that wave.
