@@ -9,7 +9,8 @@
 // iterations while they were relaxed by 0.8. Each converges, and every cross-section between
 // the columns carries the inflow within 0.1 %. The meander also runs in korvu-batch with
 // either setting: both reach the same flow. A reservoir whose bed rises over one grid step to a
-// shallow crest converges with both settings.
+// shallow crest converges with both settings; a pool that deepens from 1 m to 8 m converges
+// with the example's K lines, whose block correction it needs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -113,6 +114,16 @@ TEST_P(RiverFlow, ConvergesAndEverySectionCarriesTheDischarge) {
 // steady runs.
 double SteepDamDepth(double x, double) { return x <= 30.0 ? 1.0 + 2.0 * x / 30.0 : 0.6; }
 
+// 1 m deep at the inflow, deepening evenly to 8 m at the outflow 100 m downstream, 12 m
+// wide. The flow slows from 0.8 to 0.1 m/s. The velocities the momentum equations give
+// carry more water into the middle of the pool than continuity lets through, and the error
+// is the same sign across every section: a wave as long as the pool in the pressure
+// correction, which its point sweeps hardly reduce (each iteration leaves 82 to 99 % of the
+// section sums of the mass imbalance). The data sets' defaults, which have no block
+// correction, stall here (largest residual 3.4 after 20 000 iterations); the example's K
+// lines converge it since the block correction carries that wave.
+double DeepeningPoolDepth(double x, double) { return 1.0 + 7.0 * x / 100.0; }
+
 // 1.5 m deep, dry beyond y = 7.5 m except in an embayment 15 m long that reaches to
 // y = 13.5 m; the banks rise over 3 m.
 double EmbaymentDepth(double x, double y) {
@@ -154,7 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
         // dead-end columns were relaxed like every other cell.
         kMeander,
         River{"steep_dam", 9, 3, 5.0, 3.0, 8, 2.0, SteepDamDepth},
-        River{"steep_dam_defaults", 9, 3, 5.0, 3.0, 8, 2.0, SteepDamDepth, false}),
+        River{"steep_dam_defaults", 9, 3, 5.0, 3.0, 8, 2.0, SteepDamDepth, false},
+        // 488 cells.
+        River{"deepening_pool", 21, 5, 5.0, 3.0, 10, 10.0, DeepeningPoolDepth}),
     [](const ::testing::TestParamInfo<River>& info) { return std::string(info.param.name); });
 
 // The meander in fresh korvu-batch runs, relaxed as the data sets' defaults say (velocities
