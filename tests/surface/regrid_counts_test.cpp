@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/batch.h"
@@ -113,14 +114,31 @@ class RegridCounts : public ::testing::Test {
     ASSERT_EQ(Converged(), 1) << Tail(dir_ + "/boogie", 2000);
   }
 
-  // Moves every water level by dz, regrids as the surface update does, checks the flow right
-  // after it and computes on to convergence.
-  void MoveLevels(double dz, int* cellsAfter) {
+  // Moves every water level by dz and regrids as the surface update does: the flow right
+  // before and right after the regrid.
+  static std::pair<FlowPicture, FlowPicture> RaiseAndRegrid(double dz) {
     const FlowPicture before = Picture();
     for (int i = 0; i <= inumber + 1; ++i)
       for (int j = 0; j <= jnumber + 1; ++j) zval[i][j][znumber] = zval[i][j][znumber + 1] = zval[i][j][znumber] + dz;
     RegridAfterSurface();
-    const FlowPicture after = Picture();
+    return {before, Picture()};
+  }
+
+  // On a flow that is not yet steady each section is held to what it carried before the
+  // regrid: its discharge changes by no more than its wetted area plus 1 %.
+  static void ExpectSectionsKept(const FlowPicture& before, const FlowPicture& after) {
+    ASSERT_EQ(after.q.size(), before.q.size());
+    for (size_t k = 0; k < after.q.size(); ++k) {
+      const double change = std::fabs(after.area[k] - before.area[k]) / before.area[k];
+      EXPECT_LE(std::fabs(after.q[k] - before.q[k]) / std::fabs(before.q[k]), change + 0.01)
+          << "section " << k << ", area change " << change;
+    }
+  }
+
+  // Moves every water level by dz, regrids as the surface update does, checks the flow right
+  // after it and computes on to convergence.
+  void MoveLevels(double dz, int* cellsAfter) {
+    const auto [before, after] = RaiseAndRegrid(dz);
     *cellsAfter = after.cells;
     EXPECT_LE(after.vmax, 2.0 * before.vmax);
     EXPECT_GT(after.vmax, 0.5 * before.vmax);
@@ -183,18 +201,9 @@ TEST_P(RegridCountsOnChannels, DevelopingFlowKeepsItsSections) {
   ASSERT_TRUE(GenerateFromKoosurf());
   RunSteadyFlowFromRest();
   ASSERT_EQ(ErrorBreak.load(), 0);
-  const FlowPicture before = Picture();
-  for (int i = 0; i <= inumber + 1; ++i)
-    for (int j = 0; j <= jnumber + 1; ++j) zval[i][j][znumber] = zval[i][j][znumber + 1] = zval[i][j][znumber] + 0.03;
-  RegridAfterSurface();
-  const FlowPicture after = Picture();
+  const auto [before, after] = RaiseAndRegrid(0.03);
   EXPECT_GT(after.cells, before.cells);
-  ASSERT_EQ(after.q.size(), before.q.size());
-  for (size_t k = 0; k < after.q.size(); ++k) {
-    const double change = std::fabs(after.area[k] - before.area[k]) / before.area[k];
-    EXPECT_LE(std::fabs(after.q[k] - before.q[k]) / std::fabs(before.q[k]), change + 0.01)
-        << "section " << k << ", area change " << change;
-  }
+  ExpectSectionsKept(before, after);
 }
 
 // A lake 152 m long, 1 m deep over a flat bed, with a bank rising across it from 0.4 m under
@@ -303,17 +312,10 @@ TEST_F(RegridCounts, TransientRunKeepsTheFlow) {
   ASSERT_NE(Cxvel_old, nullptr);
   RunSteadyFlowFromRest();
   ASSERT_EQ(ErrorBreak.load(), 0);
-  const FlowPicture before = Picture();
-  for (int i = 0; i <= inumber + 1; ++i)
-    for (int j = 0; j <= jnumber + 1; ++j) zval[i][j][znumber] = zval[i][j][znumber + 1] = zval[i][j][znumber] + 0.03;
-  RegridAfterSurface();
-  const FlowPicture after = Picture();
+  const auto [before, after] = RaiseAndRegrid(0.03);
   EXPECT_GT(after.cells, before.cells);
   EXPECT_LE(after.vmax, 2.0 * before.vmax);
-  for (size_t k = 0; k < after.q.size(); ++k) {
-    const double change = std::fabs(after.area[k] - before.area[k]) / before.area[k];
-    EXPECT_LE(std::fabs(after.q[k] - before.q[k]) / before.q[k], change + 0.01) << "section " << k;
-  }
+  ExpectSectionsKept(before, after);
   Iter = 0;
   WaterSolveMultiblock();
   EXPECT_EQ(ErrorBreak.load(), 0);
