@@ -83,7 +83,9 @@ TEST_P(StillWaterOnABank, StaysAtRest) {
   double x = 0.0, y = 0.0, b = 0.0, z = 0.0;
   while (levels >> i >> j >> x >> y >> b >> z) {
     ++points;
-    if (b < 11.0) EXPECT_NEAR(z, 11.0, 0.001) << i << " " << j;
+    if (b < 11.0) {
+      EXPECT_NEAR(z, 11.0, 0.001) << i << " " << j;
+    }
   }
   EXPECT_EQ(points, 60);
 }
