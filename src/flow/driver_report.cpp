@@ -56,7 +56,7 @@ void CellLines() {
 // Inclination of a face against the horizontal, in degrees (0 for a horizontal layer face).
 double Inclination(int s) {
   if (s < 1 || s > NoSurfaces || !(Fareas[s] > 0.0)) return 0.0;
-  return std::acos(std::clamp(std::fabs(Faz[s]) / Fareas[s], 0.0, 1.0)) * 180.0 / 3.14159265358979;
+  return std::acos(std::clamp(std::fabs(Faz[s]) / Fareas[s], 0.0, 1.0)) * 180.0 / M_PI;
 }
 
 // The cell whose share of the residual of equation eq is largest in the per-cell residual
