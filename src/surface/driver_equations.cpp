@@ -262,6 +262,7 @@ void LevelCorrections4(int refcell, double threshold) {
   SolveSurfaceEquation(F351Option != 0 ? 43 : 4);
   if (Debugging()) CheckSurfaceCoefficients(2);
   Cf[0] = 0.0;
+  KeepAboveCriticalDepth();
   surfaceUpdate();
 }
 
@@ -390,6 +391,7 @@ void LevelCorrections789(int option, int refcell) {
   SolveSurfaceEquation(8);
   if (DebugLetter == 'E') CheckSurfaceCoefficients(option == 8 ? 3 : 4);
   Cf[0] = 0.0;
+  KeepAboveCriticalDepth();
   if (option == 8) {
     surfaceUpdate();
     return;

@@ -7,6 +7,7 @@
 // columns and groups hold their levels.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "grid/references.h"
 #include "model/log.h"
@@ -24,6 +25,8 @@ namespace {
 constexpr double kHeadPerPascal = 1.01937e-4;  // m of water per Pa
 constexpr double kSqrtGravity = 3.132091952673165;
 constexpr double kFixed = 1e20;
+constexpr double kGravity = 9.81;
+constexpr double kStricklerGrain = 26.0;  // Strickler value of a bed of roughness height 1 m
 
 }  // namespace
 
@@ -441,6 +444,68 @@ void FixWaterLevels() {
   // No start level below the reference level.
   if (ColumnCell(iPres, jPres) >= 1 && RefCellNo2 == 0)
     ForTakingPartColumns([](int, int, int p) { Cf[p] = std::max(Cf[p], GlobZRef); });
+}
+
+namespace {
+
+// The least level correction of column (i, j) with bottom cell B, -infinity where there is none.
+//
+// The correction equations set the level differences of neighbouring columns to the differences
+// of their top-cell pressures. Between two sections of a column's flow that pressure falls by
+// the friction loss and by the rise of the velocity head; where the grid's depth d grows by dh
+// along the flow the velocity head falls by Fr^2 dh, so a level update that follows the pressure
+// turns a depth step dh into Fr^2 dh. In subcritical flow (Fr < 1) that shrinks every error of
+// the levels, and the surface settles where the pressures lie flat on it; in supercritical flow
+// it enlarges them, and the surface runs away from its steady state. A supercritical reach that
+// a horizontal start leaves in the upper part of a mild channel is lowered update by update
+// until its levels pass the bed.
+//
+// On a bed milder than the critical slope of its discharge (Strickler's normal depth of the
+// column's discharge per width above its critical depth), a reach without a control upstream
+// flows subcritical, and the least depth a subcritical reach can take is the critical depth
+// (q^2 / g)^(1/3): its specific energy is the least with which the discharge passes. So a
+// column on such a bed is not lowered below the critical depth of its discharge per width, and
+// a column shallower than that is raised to it; from there its Froude number is 1 and falls,
+// and the downstream-controlled links of the slow flow take it to the steady level. On a steep
+// bed (normal depth below critical) the fast flow is the steady state and nothing is held.
+double LeastCorrection(int i, int j, int B) {
+  constexpr double kNone = -std::numeric_limits<double>::infinity();
+  if (!InStructuredTables(i - 1, j - 1) || !InStructuredTables(i, j)) return kNone;
+  double qx = 0.0, qy = 0.0, h = 0.0;
+  WalkColumnUp("surface critical depth", B, [&](int c) {
+    const double dz = 2.0 * Ckdist[c];
+    qx += Cxvel[c] * dz;
+    qy += Cyvel[c] * dz;
+    h += dz;
+  });
+  const double q = std::hypot(qx, qy);
+  const double ks = Croughness ? Croughness[B] : 0.0;
+  if (!(q > 0.0) || !(h > 0.0) || !(ks > 0.0)) return kNone;
+  const double critical = std::cbrt(q * q / kGravity);
+  // Bed slope along the flow from the bed levels at the column's corners (the plane through
+  // its two diagonals).
+  const double ax = xcoord[i][j] - xcoord[i - 1][j - 1], ay = ycoord[i][j] - ycoord[i - 1][j - 1];
+  const double bx = xcoord[i - 1][j] - xcoord[i][j - 1], by = ycoord[i - 1][j] - ycoord[i][j - 1];
+  const double az = Zb(i, j) - Zb(i - 1, j - 1), bz = Zb(i - 1, j) - Zb(i, j - 1);
+  const double det = ax * by - ay * bx;
+  if (!(std::fabs(det) > 0.0)) return kNone;
+  const double gx = (az * by - bz * ay) / det, gy = (ax * bz - bx * az) / det;
+  const double slope = -(gx * qx + gy * qy) / q;
+  if (slope > 0.0) {
+    const double strickler = kStricklerGrain / std::pow(ks, 1.0 / 6.0);
+    const double normal = std::pow(q / (strickler * std::sqrt(slope)), 0.6);
+    if (normal <= critical) return kNone;
+  }
+  return critical - h;
+}
+
+}  // namespace
+
+void KeepAboveCriticalDepth() {
+  EachColumn([](int i, int j, int B) {
+    if (Cap[B] >= 0.5 * kFixed) return;  // a reference column keeps its level
+    Cf[B] = std::max(Cf[B], LeastCorrection(i, j, B));
+  });
 }
 
 void AverageSurfaceValues() {

@@ -60,6 +60,11 @@ void AssembleSurfaceEquation8();
 // The reference columns and reference groups fixed in the current equation; with F 36 9 also
 // the discharges of the groups as sources and the start values raised to the reference level.
 void FixWaterLevels();
+// After a correction equation is solved: no column on a bed milder than the critical slope of
+// its discharge keeps a correction that leaves it shallower than the critical depth of its
+// discharge per width (a shallower column is raised to it); the reference columns keep theirs.
+// The pressure-following correction enlarges the level errors of supercritical flow.
+void KeepAboveCriticalDepth();
 // After the F 36 7 update (F 271 3 or 4): the solved corrections kept per column.
 void AverageSurfaceValues();
 // The F 36 9 discharge source of every inflow group, scaled by the coefficients of its cell.

@@ -76,6 +76,7 @@ void SurfaceSolverSwitch() {
       SolveSurfaceEquation(4);
       if (Debugging()) CheckSurfaceCoefficients(5);
       Cf[0] = 0.0;
+      KeepAboveCriticalDepth();
       surfaceUpdate();
       break;
     case 5:
@@ -87,6 +88,7 @@ void SurfaceSolverSwitch() {
       SolveSurfaceEquation(F351Option != 0 ? 83 : 8);
       if (DebugLetter == 'E') CheckSurfaceCoefficients(7);
       Cf[0] = 0.0;
+      KeepAboveCriticalDepth();
       if (F282_1 != 0) UpwindVertexUpdate();
       else surfaceUpdate();
       if (F229_1 != 0) WallRiseUpdate();
@@ -98,6 +100,7 @@ void SurfaceSolverSwitch() {
       SolveSurfaceEquation(8);
       if (DebugLetter == 'E') CheckSurfaceCoefficients(6);
       Cf[0] = 0.0;
+      KeepAboveCriticalDepth();
       surfaceUpdate();
       break;
     case 9: ConveyanceLevels(); break;
