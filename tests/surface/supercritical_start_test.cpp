@@ -9,8 +9,8 @@
 //
 // The correction equations follow the top-cell pressures, which in supercritical flow answer a
 // depth step by a larger one: before the mend F 36 4, 7, 8, 9 and F 36 4 on the switch path
-// lowered the supercritical reach update by update, passed the bed and diverged (exit 255 after
-// 141 to 6687 iterations). Each method now reaches Strickler's normal depth within 1 % at every
+// lowered the supercritical reach update by update, passed the bed and ended with exit 255 (after
+// 155 to 19 154 iterations). Each method now reaches Strickler's normal depth within 1 % at every
 // grid point of the lines 4 to 17, and no level lies below the bed, with the data sets' own
 // solver settings and with cases/channel's K 3 and K 5 lines.
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -39,6 +40,9 @@ struct Method {
   const char* lines;
   bool solverLines;  // cases/channel's K 3 and K 5 lines
 };
+// The case as CTest lists it.
+void PrintTo(const Method& m, std::ostream* os) { *os << m.name << (m.solverLines ? " K" : " defaults"); }
+
 constexpr const char* kSolverLines = "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\n";
 
 class SupercriticalStart : public ::testing::TestWithParam<Method> {};
