@@ -452,7 +452,7 @@ namespace {
 //
 // The correction equations set the level differences of neighbouring columns to the differences
 // of their top-cell pressures. Between two sections of a column's flow that pressure falls by
-// the friction loss and by the rise of the velocity head; where the grid's depth d grows by dh
+// the friction loss and by the rise of the velocity head; where the grid's depth grows by dh
 // along the flow the velocity head falls by Fr^2 dh, so a level update that follows the pressure
 // turns a depth step dh into Fr^2 dh. In subcritical flow (Fr < 1) that shrinks every error of
 // the levels, and the surface settles where the pressures lie flat on it; in supercritical flow
