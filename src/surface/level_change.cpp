@@ -176,8 +176,11 @@ void NoteGridBuilt() {
 bool SteadySurfaceMoves(bool every_step) {
   if (TransientRun() || K2Option2 != 1) return false;
   const int fs = FreeSurfaceOption;
-  // An update interval longer than the run moves no level: the lid stays where it is.
-  if (fs == 0) return RefCellNo > 0 && K1Option2 >= 1 && K1Option2 <= iterGlobalMax;
+  // An update interval longer than the run moves no level: the lid stays where it is. The
+  // driver updates at every multiple of the interval, and a negative interval has the same
+  // multiples as its size: such a run moves its levels too.
+  const double every = std::fabs(static_cast<double>(K1Option2));
+  if (fs == 0) return RefCellNo > 0 && every >= 1.0 && every <= iterGlobalMax;
   if (!((fs >= 2 && fs <= 10) || fs == 21 || fs == 30)) return false;
   return every_step || (SurfaceInterval >= 1 && SurfaceInterval <= iterGlobalMax);
 }

@@ -1,6 +1,7 @@
 // Helpers shared by the free-surface routines.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "control/params.h"
@@ -116,6 +117,15 @@ void NoteSurfaceMethod() {
     LogOnce("F 36 no method", "F 36 = %d selects no water-surface method: the surface stays where the grid puts it\n", fs);
     return;
   }
+  // The reference-cell update moves the levels at the multiples of K 1's second value only
+  // (50000 when the line gives one value): an interval that no iteration of the run reaches
+  // leaves the start surface as a rigid lid, and the run converges on it.
+  const double every = std::fabs(static_cast<double>(K1Option2));
+  if (fs == 0 && RefCellNo > 0 && K2Option2 == 1 && !(every >= 1.0 && every <= iterGlobalMax))
+    LogOnce("F 36 0 interval",
+            "Warning: F 36 0 moves the surface every %d iterations (second value of K 1), and this run has %d: the "
+            "surface stays where it starts. Give the interval on the K 1 line, for instance K 1 %d 20\n",
+            K1Option2, iterGlobalMax, iterGlobalMax);
   if (fs == 3 && NoTimeiSteps <= 0 && F439Option <= 0)
     LogOnce("F 36 3 no level",
             "F 36 3 shifts the surface to the downstream level of the time series \"timei\", and this run has none: "

@@ -146,7 +146,8 @@ TEST(SurfaceRun, SurfaceCellAlgorithmsRun) {
 }
 
 // What a run is told about an F 36 that cannot move its levels: a value that selects no
-// method is named once and the run goes on on the grid's surface; F 36 3 without a "timei"
+// method is named once and the run goes on on the grid's surface; F 36 0 whose update
+// interval (K 1) lies beyond the run's iterations; F 36 3 without a "timei"
 // level has nothing to shift to; a surface-cell form that moves a level by the flow of one
 // time step is refused in a steady run, which has none, with exit code 1; F 36 10, 21 and
 // F 323 2, F 36 9 through the switch without a line solver (F 343), and F 36 5 in a steady
@@ -163,6 +164,14 @@ TEST(SurfaceRun, MethodsThatCannotMoveTheLevelsSaySo) {
     EXPECT_EQ(RunCase(Control(std::string("F 36 25\n") + driver + "K 1 10 20\nF 2 YWX\n"), &dir), 0) << driver;
     EXPECT_EQ(Count(ReadFile(dir + "/boogie"), "F 36 = 25 selects no water-surface method"), 1) << driver;
   }
+  // F 36 0 with the interval of K 1 left at its default (50000) in a run of 30 iterations:
+  // named once, and the run converges on its start surface as a rigid lid.
+  EXPECT_EQ(RunCase(Control("F 36 0\nK 1 30\nF 2 YWX\n"), &dir), 0);
+  EXPECT_EQ(Count(ReadFile(dir + "/boogie"), "Warning: F 36 0 moves the surface every 50000 iterations (second value of "
+                                             "K 1), and this run has 30: the surface stays where it starts"),
+            1);
+  EXPECT_EQ(RunCase(Control("F 36 0\nK 1 30 20\nF 2 YWX\n"), &dir), 0);
+  EXPECT_EQ(Count(ReadFile(dir + "/boogie"), "Warning: F 36 0 moves"), 0);
   EXPECT_EQ(RunCase(Control("F 36 3\nK 1 30 20\nF 2 YWX\n"), &dir), 0);
   EXPECT_EQ(Count(ReadFile(dir + "/boogie"), "F 36 3 shifts the surface to the downstream level of the time series"), 1);
   // The methods that take the pressure as a head from zero, which drift on a uniform channel,

@@ -78,7 +78,7 @@ TEST_P(SettledSurface, ConvergedLevelsStayWhereFurtherIterationsPutThem) {
   // The example channel's corrections and relaxations, which converge a rigid lid fast.
   std::snprintf(control, sizeof control,
                 "T settling channel\nG 1 22 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 %g\nF 237 2 %g\n%s\n"
-                "F 91 20 4\n%s\nK 1 4000 20\nF 2 YWX\nK 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nF 263 2 1\n",
+                "F 91 20 4\nK 1 4000 20\n%s\nF 2 YWX\nK 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nF 263 2 1\n",
                 k.q, k.q, k.method, k.g6);
   WriteFile("control", control);
   WriteFile("koosurf", Koosurf(k.fall, k.level));
@@ -120,6 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
     Channels, SettledSurface,
     ::testing::Values(SettleCase{"flat", 64.0, 10.7109375, 15.625, "F 36 0", "G 6 1 0 0 0.1 0.01"},
                       SettleCase{"flat_low_limit", 64.0, 10.7109375, 15.625, "F 36 0", "G 6 1 0 0 0.1 0.0001"},
+                      // A negative update interval: the driver updates at the multiples of its size.
+                      SettleCase{"flat_negative_interval", 64.0, 10.7109375, 15.625, "F 36 0",
+                                 "G 6 1 0 0 0.1 0.01\nK 1 4000 -20"},
                       SettleCase{"steep_high", 32.0, 9.40625 + 1.11, 15.625, "F 36 0", "G 6 1 0 0 0.1 0.01"},
                       SettleCase{"example_flat", 64.0, 10.7109375, 15.625, "F 36 2", "G 6 1 0 0 1.0 0.01\nF 148 0.7"},
                       SettleCase{"example_steep_high", 32.0, 9.40625 + 1.11, 15.625, "F 36 2",
