@@ -77,7 +77,9 @@ TEST(SurfaceTrace, RowsOfTheDebugLetters) {
     EXPECT_EQ(v[6], 4);
     EXPECT_NEAR(v[1], v[8] - v[7], 2e-6) << lines[k];  // dh = GlobZRef - zval
     EXPECT_NEAR(v[8], 10.7109375, 1e-6);                // the outlet column's start level
-    if (previous_depth >= 0.0) EXPECT_NEAR(v[12], previous_depth, 1e-6) << "dep1 is the last dep2";
+    if (previous_depth >= 0.0) {
+      EXPECT_NEAR(v[12], previous_depth, 1e-6) << "dep1 is the last dep2";
+    }
     previous_depth = v[13];
   }
   EXPECT_EQ(trace.back(), '\n');
