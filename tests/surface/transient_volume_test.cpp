@@ -33,7 +33,7 @@ struct VolumeRow {
   const char* name;
   const char* surface;  // control lines of the level method
   double bank;          // rise of the bed per grid line across (m)
-  double depthBand;     // every grid point's depth at the end within this of 1 m (0: not checked)
+  double levelBand;     // every grid point's level at the end within this of its start (0: not checked)
   const char* solver = "";  // solver lines added to the case
 };
 
@@ -53,6 +53,13 @@ constexpr const char* kChannelSolver = "K 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 5 0 0 0 1
 // lid), so its depths are not checked and it has no default row. F 36 6 moves the levels once
 // a step of the sediment loop and ends a water-only run after its first update, so it has no
 // row here.
+//
+// The bank rows of the rules with a kinematic part (F 36 14, 15, 17 and 19) check every level
+// within 0.5 m of its start. Their kinematic part took the centre velocity of the top cell as
+// the surface's, and in the thin top cells and wedges at the water's edge that velocity is far
+// from what the cell's faces carry: F 36 14 diverged at 280 s (45 s with the solver lines of
+// cases/channel) and F 36 19 at 100 s with them; F 36 15, 17 and 19 ran their 600 s with
+// levels 0.76 to 1.29 m from their start at the edge.
 const VolumeRow kRows[] = {
     {"FluxLevels5", "F 36 5\n", 0.0, 0.03},       {"FluxLevels5Bank", "F 36 5\n", 0.25, 0.0},
     {"Pressure1", "F 36 1\nF 179 0 0\n", 0.0, 0.03}, {"TopCell11", "F 36 11\nF 179 0 0\n", 0.0, 0.03},
@@ -75,6 +82,14 @@ const VolumeRow kRows[] = {
     {"Limited18Channel", "F 36 18\n", 0.0, 0.03, kChannelSolver},
     {"Blended19Channel", "F 36 19\n", 0.0, 0.03, kChannelSolver},
     {"Continuity16EqualWeightsChannel", "F 36 16\nF 179 0 0\n", 0.0, 0.03, kChannelSolver},
+    {"Velocity14Bank", "F 36 14\n", 0.25, 0.5},
+    {"Mixed15Bank", "F 36 15\n", 0.25, 0.5},
+    {"Mixed17Bank", "F 36 17\n", 0.25, 0.5},
+    {"Blended19Bank", "F 36 19\n", 0.25, 0.5},
+    {"Velocity14BankChannel", "F 36 14\n", 0.25, 0.5, kChannelSolver},
+    {"Mixed15BankChannel", "F 36 15\n", 0.25, 0.5, kChannelSolver},
+    {"Mixed17BankChannel", "F 36 17\n", 0.25, 0.5, kChannelSolver},
+    {"Blended19BankChannel", "F 36 19\n", 0.25, 0.5, kChannelSolver},
 };
 
 constexpr int kNi = 10, kNj = 6;
@@ -137,8 +152,8 @@ TEST_P(TransientVolume, KeepsTheWaterOfEqualInflowAndOutflow) {
     if (Bed(ij.first, ij.second, row.bank) < Bed(ij.first, 1, 0.0) + 1.0) {
       EXPECT_GT(depth, 0.0) << ij.first << " " << ij.second;
     }
-    if (row.depthBand > 0.0) {
-      EXPECT_NEAR(depth, 1.0, row.depthBand) << ij.first << " " << ij.second;
+    if (row.levelBand > 0.0) {
+      EXPECT_NEAR(bs.second, Bed(ij.first, 1, 0.0) + 1.0, row.levelBand) << ij.first << " " << ij.second;
     }
   }
   for (int a = 2; a <= kNi; ++a)
