@@ -269,7 +269,12 @@ int PressureCorrectionStep(int n, double previous_resmax) {
     const double den = 2.0 * k + kb;
     if (den != 0.0) Cpres[c] = Cpres[b] * k / den;
   };
-  if (FreeSurfaceOption >= 13 && FreeSurfaceOption <= 19)
+  // The surface-cell rules that move the levels by a mass balance (F 36 12 by its column's,
+  // 13 to 19 by their top cell's fluxes or velocities) carry the weight of the water in the levels, so the pressure
+  // goes to zero at the surface. With the pressure of a lid left under the moved surface as
+  // well, the column rule lowered the outflow line to the minimum depth on a plain channel and
+  // diverged on a dry bank.
+  if (FreeSurfaceOption >= 12 && FreeSurfaceOption <= 19)
     for (int c = FirstCell; c <= LastCell; ++c) topRule(c);
   if (F426_1 > 0) LimitBedPressure();
   if (NoBlocks >= 1 && BlockTable[NoBlocks].special > 0 && BlockTable[NoBlocks].firstcell < LastCell)

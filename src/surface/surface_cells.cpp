@@ -74,10 +74,25 @@ double ContinuityChange(int T) {
   return -net * 0.001 / (Faz[Csurft[T]] + 1e-20) * TimeStep;
 }
 
-// The kinematic part: the surface velocity normal to the top face over the time step.
-double KinematicChange(int T) {
+// The kinematic part: the velocity with which the water crosses the surface, over the time
+// step. The sliding soil of a slide block takes the centre velocity of its top cell, which the
+// slide steps set. On water that centre velocity is no surface velocity: it is interpolated
+// between faces whose mass fluxes the flow's continuity holds, and in the thin top cells and
+// wedges at a water's edge it is far from them (0.30 m/s up in a 0.12 m top cell on a bank whose
+// face below carries 0.01 m/s; 1.2 m/s down in a single cell on a bank that carried no flux
+// at all). The edge then moved by decimetres per step and the runs diverged, the sooner the more
+// vertical levels the grid had. The water's part takes the normal velocity through the face
+// under the top cell, from that face's mass flux: the rate at which the water crosses the grid
+// surface that lies next below the water's surface and follows it. It is the velocity the
+// flow's continuity holds, zero where the top cell stands on the bed, and it differs from the
+// continuity part only by the top cell's own side fluxes.
+double KinematicChange(int T, bool water) {
   const int St = Csurft[T];
-  return (Cxvel[T] * Fareax[St] + Cyvel[T] * Fareay[St] + Czvel[T] * Faz[St]) / (Faz[St] + 1e-20) * TimeStep;
+  if (!water)
+    return (Cxvel[T] * Fareax[St] + Cyvel[T] * Fareay[St] + Czvel[T] * Faz[St]) / (Faz[St] + 1e-20) * TimeStep;
+  const int Sb = Csurfb[T];
+  if (Sb < 1 || Sb > NoSurfaces) return 0.0;
+  return Flux(Sb) * 0.001 / (Faz[Sb] + 1e-20) * TimeStep;
 }
 
 // Horizontal net outflow of cell c (kg/s), through its side faces and its discharge groups.
@@ -132,7 +147,7 @@ int BedOf(int B) {
 
 // Level change of the column with bottom cell B and top cell T by the rule of F 36; false when
 // the column has no top face to spread it over.
-bool LevelChange(int B, int T, int i, int j, double* out, double* swell) {
+bool LevelChange(int B, int T, int i, int j, bool water, double* out, double* swell) {
   const int St = Csurft[T];
   if (St < 1 || St > NoSurfaces || !(Fareas[St] > 0.0)) {
     LogOnce("surface_tfs top face", "surface_tfs: a column without a top face is skipped (column %d %d)\n", i, j);
@@ -146,14 +161,14 @@ bool LevelChange(int B, int T, int i, int j, double* out, double* swell) {
     WalkColumnUp("surface_tfs", B, [&](int c) { net += SideOutflow(c); });
     return -net / (1000.0 * Fareas[St]) * dt;
   };
-  auto rule15 = [&]() { return 0.5 * (ContinuityChange(T) + KinematicChange(T)); };
+  auto rule15 = [&]() { return 0.5 * (ContinuityChange(T) + KinematicChange(T, water)); };
   double E = 0.0;
   switch (FreeSurfaceOption) {
     case 1: E = (Cpres[T] / kRhoG - kd) * relax; break;
     case 11: E = -(SideOutflow(T) - Flux(Csurfb[T])) / (1000.0 * Fareas[St]) * dt * relax; break;
     case 12: E = column12(); break;
     case 13: E = (U * Fvec_x[St] + V * Fvec_y[St] + W) * dt * relax; break;
-    case 14: E = KinematicChange(T); break;
+    case 14: E = KinematicChange(T, water); break;
     case 15: E = rule15(); break;
     case 16: E = ContinuityChange(T); break;
     case 18: {
@@ -170,7 +185,7 @@ bool LevelChange(int B, int T, int i, int j, double* out, double* swell) {
       break;
     }
     default: {  // 17, and the slide steps' calls for any other value
-      E = F254_1 * ContinuityChange(T) + (1.0 - F254_1) * KinematicChange(T);
+      E = F254_1 * ContinuityChange(T) + (1.0 - F254_1) * KinematicChange(T, water);
       if (SlideOption >= 1) {
         if (E < 0.0) E = NoFallBelowMovableBed(E, T, i, j);
         const int bed = BedOf(B);
@@ -352,7 +367,7 @@ void ColumnLoop(const BlockRecord& r, int block) {
       if (F325Option >= 2 && Ccellt[B] == 0) continue;
       const int T = Top(B);
       double E = 0.0, swell = 0.0;
-      if (!LevelChange(B, T, i, j, &E, &swell)) continue;
+      if (!LevelChange(B, T, i, j, r.special == 0, &E, &swell)) continue;
       if (keeper) keeper->Swell(i, j, swell);
       E = CurrentLimit(E, T);
       const double kd = Ckdist[T];

@@ -33,7 +33,7 @@ struct VolumeRow {
   const char* name;
   const char* surface;  // control lines of the level method
   double bank;          // rise of the bed per grid line across (m)
-  double depthBand;     // every grid point's depth at the end within this of 1 m (0: not checked)
+  double levelBand;     // every grid point's level at the end within this of its start (0: not checked)
   const char* solver = "";  // solver lines added to the case
 };
 
@@ -48,11 +48,19 @@ constexpr const char* kChannelSolver = "K 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 5 0 0 0 1
 // default (F 179 1 0). With the default, each column's change used to go to the corners its
 // flow comes from, and every row but F 36 1 grew a saw-tooth along the channel: F 36 11, 13
 // and 15-18 diverged within 35 to 352 s, F 36 14 and 19 ran their 600 s with a collapsed
-// surface and +15.7 % and +609 % of the water. F 36 12 keeps its volume but lowers the outflow
-// line to the minimum depth of F 403 (its level change is the continuity residual of a closed
-// lid), so its depths are not checked and it has no default row. F 36 6 moves the levels once
-// a step of the sediment loop and ends a water-only run after its first update, so it has no
-// row here.
+// surface and +15.7 % and +609 % of the water. F 36 12 kept its volume but lowered the outflow
+// line to the minimum depth of F 403, 0.98 m below its start, while the pressure of a lid stayed
+// under its moved surface; its equal-weights row checks no depths, its default row does. F 36 6
+// moves the levels once a step of the sediment loop and ends a water-only run after its first
+// update, so it has no row here.
+//
+// The bank rows check every level within 0.5 m of its start. F 36 12 diverged there at 280 s
+// (136 s with the solver lines of cases/channel) while the pressure of a lid stayed under its
+// moved surface. The kinematic part of F 36 14, 15, 17 and 19 took the centre velocity of the
+// top cell as the surface's, and in the thin top cells and wedges at the water's edge that
+// velocity is far from what the cell's faces carry: F 36 14 diverged at 280 s (45 s with the
+// solver lines of cases/channel) and F 36 19 at 100 s with them; F 36 15, 17 and 19 ran their
+// 600 s with levels 0.76 to 1.29 m from their start at the edge.
 const VolumeRow kRows[] = {
     {"FluxLevels5", "F 36 5\n", 0.0, 0.03},       {"FluxLevels5Bank", "F 36 5\n", 0.25, 0.0},
     {"Pressure1", "F 36 1\nF 179 0 0\n", 0.0, 0.03}, {"TopCell11", "F 36 11\nF 179 0 0\n", 0.0, 0.03},
@@ -75,6 +83,17 @@ const VolumeRow kRows[] = {
     {"Limited18Channel", "F 36 18\n", 0.0, 0.03, kChannelSolver},
     {"Blended19Channel", "F 36 19\n", 0.0, 0.03, kChannelSolver},
     {"Continuity16EqualWeightsChannel", "F 36 16\nF 179 0 0\n", 0.0, 0.03, kChannelSolver},
+    {"Column12Default", "F 36 12\n", 0.0, 0.03},
+    {"Column12Bank", "F 36 12\n", 0.25, 0.5},
+    {"Column12BankChannel", "F 36 12\n", 0.25, 0.5, kChannelSolver},
+    {"Velocity14Bank", "F 36 14\n", 0.25, 0.5},
+    {"Mixed15Bank", "F 36 15\n", 0.25, 0.5},
+    {"Mixed17Bank", "F 36 17\n", 0.25, 0.5},
+    {"Blended19Bank", "F 36 19\n", 0.25, 0.5},
+    {"Velocity14BankChannel", "F 36 14\n", 0.25, 0.5, kChannelSolver},
+    {"Mixed15BankChannel", "F 36 15\n", 0.25, 0.5, kChannelSolver},
+    {"Mixed17BankChannel", "F 36 17\n", 0.25, 0.5, kChannelSolver},
+    {"Blended19BankChannel", "F 36 19\n", 0.25, 0.5, kChannelSolver},
 };
 
 constexpr int kNi = 10, kNj = 6;
@@ -137,8 +156,8 @@ TEST_P(TransientVolume, KeepsTheWaterOfEqualInflowAndOutflow) {
     if (Bed(ij.first, ij.second, row.bank) < Bed(ij.first, 1, 0.0) + 1.0) {
       EXPECT_GT(depth, 0.0) << ij.first << " " << ij.second;
     }
-    if (row.depthBand > 0.0) {
-      EXPECT_NEAR(depth, 1.0, row.depthBand) << ij.first << " " << ij.second;
+    if (row.levelBand > 0.0) {
+      EXPECT_NEAR(bs.second, Bed(ij.first, 1, 0.0) + 1.0, row.levelBand) << ij.first << " " << ij.second;
     }
   }
   for (int a = 2; a <= kNi; ++a)
