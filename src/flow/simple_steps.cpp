@@ -355,7 +355,10 @@ void PressureCorrectionStep(int n) {
   StampTiming(16);
   PressureStepCheckpoint4();
   if (F69Option4 >= 1) ComputeVerticalFluxes();
-  if (FreeSurfaceOption >= 13 && FreeSurfaceOption <= 19)
+  // As in the default driver: the surface-cell rules that move the levels by a mass balance
+  // (F 36 12 by its column's, 13 to 19 by their top cell's) take the pressure to zero at the
+  // surface.
+  if (FreeSurfaceOption >= 12 && FreeSurfaceOption <= 19)
     for (int c = FirstCell; c <= LastCell; ++c) {
       const int b = Ccellb[c];
       if (Ccellt[c] || !b) continue;
