@@ -188,31 +188,6 @@ void KeepSuspendedMass(int k0, int n, int j0, int m) {
   }
 }
 
-// The pressure is piezometric: a column at rest holds p = GlobPresRef + 9810 (zs - GlobZRef)
-// from its bed to its surface zs, and the flow adds to that the part that drives and slows
-// it. That part goes with the square of the speed, and the speed that carries a column's
-// discharge with the inverse of its depth. A steady run's surface may move early, on a
-// field that has not developed (a start at the outlet's level leaves a shallow, fast reach
-// whose pressure has built up to force the inflow through it); carried as it was onto a
-// column five times deeper, that part drives the new column's water as if it were still
-// shallow, and the run diverged within twenty iterations. So a column that got deeper keeps
-// its pressure about the new surface's hydrostatic level, with the flow's part scaled by
-// the square of the depth ratio. A column whose depth did not change keeps its pressure as
-// it was, so a regrid that moves no level moves no field; a column that got shallower keeps
-// it too (its carried velocities carry less than its discharge, and the pressure correction
-// restores them). The levels of the methods that read the surface from the pressure sit at
-// its hydrostatic level already, so there the flow's part alone is scaled. Transient runs
-// carry their pressure unchanged: there it belongs to a time level, and the surface moves
-// by the flow of one step.
-void ScaleFlowPressure(int k0, int n, double r) {
-  if (!(r < 1.0) || Cxvel_old != nullptr || FlagTSC != 0 || !(GlobZRef > -1e10)) return;
-  const int top = k0 + n - 1;
-  const double surface = Czcenter[top] + Ckdist[top];
-  const double rest = GlobPresRef + 9810.0 * (surface - GlobZRef);
-  const double share = r * r;
-  for (int c = k0; c <= top; ++c) Cpres[c] = rest + share * (Cpres[c] - rest);
-}
-
 // One column with n new cells from k0 and m old cells from j0 (n, m above 0).
 void MapColumn(const Fields& F, int k0, int n, int j0, int m, double r, double f) {
   // Where the old half heights are known, a column whose cells were laid out anew (a layer
@@ -616,6 +591,20 @@ void CheckExtrapolatedPressure() {
   }
 }
 
+void ScaleDeepenedColumnsPressure() {
+  if (Cxvel_old != nullptr || FlagTSC != 0 || !(GlobZRef > -1e10)) return;
+  if (!Bnocells || !Bnocells_old || !Bdepth_old || !Bdepth) return;
+  for (int b = 1; b <= NoBedCells; ++b) {
+    const int k0 = Bcellb[b], n = Bnocells[b];
+    if (n < 1 || Bnocells_old[b] < 1 || k0 < 1 || k0 + n - 1 > NoCells) continue;
+    const double r = std::max(Bdepth_old[b], 0.001) / (1e-20 + Bdepth[b]);
+    if (!(r < 1.0)) continue;
+    const int top = k0 + n - 1;
+    const double rest = GlobPresRef + 9810.0 * (Czcenter[top] + Ckdist[top] - GlobZRef);
+    for (int c = k0; c <= top; ++c) Cpres[c] = rest + r * r * (Cpres[c] - rest);
+  }
+}
+
 void RegridFields() {
   if (RegridFieldsFlag != 1) return;
   const bool arrays = Bnocells != nullptr && Bnocells_old != nullptr && Bcellt_old != nullptr && Bdepth_old != nullptr;
@@ -639,7 +628,6 @@ void RegridFields() {
       const double r = std::max(Bdepth_old[b], 0.001) / (1e-20 + Bdepth[b]);
       const double f = (F518_1 == 1 && r < 1.0) ? r : 1.0;
       MapColumn(F, k0, n, j0, m, r, f);
-      ScaleFlowPressure(k0, n, r);
     }
     if (F147_3 >= 2 && F147_3 <= 4)
       ExtrapolateFromNeighbourCells();

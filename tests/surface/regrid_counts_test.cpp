@@ -270,20 +270,28 @@ TEST_F(RegridCounts, LevelsThatLeaveNoFlowEndTheRun) {
   EXPECT_EQ(log.find("Solution converged"), std::string::npos);
 }
 
+// "koosurf" of a straight channel of ni x nj grid points, dx apart along it and 2 m across,
+// whose bed falls from 10 m by drop from one grid line to the next, under a horizontal start
+// surface at level.
+std::string HorizontalStart(int ni, int nj, double dx, double drop, double level) {
+  std::string koosurf;
+  char line[160];
+  for (int i = 1; i <= ni; ++i)
+    for (int j = 1; j <= nj; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %g %g %.6f %.6f\n", i, j, (i - 1) * dx, (j - 1) * 2.0, 10 - (i - 1) * drop,
+                    level);
+      koosurf += line;
+    }
+  return koosurf;
+}
+
 // A steady run of korvu-batch on a 348 m channel (12 m wide, slope 1/500, Strickler 40,
 // 14.8 m3/s) from a horizontal start surface: the reference-cell update deepens the upper
 // reach, so the regrids add cells (648 at the start) while the flow is being computed. The
 // run converges and every cross-section carries the inflow.
 TEST(RegridCountsBatch, DeepeningReachConverges) {
   const std::string dir = MakeTempCase("regrid_counts_batch");
-  std::string koosurf;
-  char line[160];
-  for (int i = 1; i <= 30; ++i)
-    for (int j = 1; j <= 7; ++j) {
-      std::snprintf(line, sizeof line, "%d %d %g %g %.6f 10.616\n", i, j, (i - 1) * 12.0, (j - 1) * 2.0, 10 - (i - 1) * 0.024);
-      koosurf += line;
-    }
-  WriteFile(dir + "/koosurf", koosurf);
+  WriteFile(dir + "/koosurf", HorizontalStart(30, 7, 12.0, 0.024, 10.616));
   WriteFile(dir + "/control",
             "G 1 32 9 6 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 14.799245\nF 237 2 14.799245\nF 91 30 4\n"
             "K 1 400000 20\nF 2 YWX\nF 36 0\nG 6 1 0 0 0.1 0.01\n");
@@ -311,16 +319,8 @@ TEST(RegridCountsBatch, DeepeningReachConverges) {
 // 1.5 times it, as in a uniform flow over a rough bed.
 TEST(RegridCountsBatch, BackwaterLevelsOnAnUndevelopedFlowConverge) {
   const std::string dir = MakeTempCase("regrid_backwater_batch");
-  constexpr double kLevel = 10.104, kMeanSpeed = 7.3996 / (6.0 * 0.8);
-  std::string koosurf;
-  char line[160];
-  for (int i = 1; i <= 16; ++i)
-    for (int j = 1; j <= 4; ++j) {
-      std::snprintf(line, sizeof line, "%d %d %g %g %.6f %.6f\n", i, j, (i - 1) * 24.0, (j - 1) * 2.0,
-                    10 - (i - 1) * 0.048, kLevel);
-      koosurf += line;
-    }
-  WriteFile(dir + "/koosurf", koosurf);
+  constexpr double kMeanSpeed = 7.3996 / (6.0 * 0.8);
+  WriteFile(dir + "/koosurf", HorizontalStart(16, 4, 24.0, 0.048, 10.104));
   WriteFile(dir + "/control",
             "G 1 18 6 6 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 7.3996\nF 237 2 7.3996\nK 1 40000 20\nF 2 YW\n"
             "F 36 30\nF 91 16 2\nG 6 1 0 0 0.1 0.01\n");
