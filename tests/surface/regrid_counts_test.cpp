@@ -285,19 +285,26 @@ std::string HorizontalStart(int ni, int nj, double dx, double drop, double level
   return koosurf;
 }
 
+// Runs korvu-batch on the case and expects it to end 0 with "Solution converged"; its log.
+std::string RunToConvergence(const std::string& dir, const std::string& koosurf, const std::string& control) {
+  WriteFile(dir + "/koosurf", koosurf);
+  WriteFile(dir + "/control", control);
+  EXPECT_EQ(RunBatch(dir), 0);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("Solution converged"), std::string::npos) << Tail(dir + "/boogie", 2000);
+  return log;
+}
+
 // A steady run of korvu-batch on a 348 m channel (12 m wide, slope 1/500, Strickler 40,
 // 14.8 m3/s) from a horizontal start surface: the reference-cell update deepens the upper
 // reach, so the regrids add cells (648 at the start) while the flow is being computed. The
 // run converges and every cross-section carries the inflow.
 TEST(RegridCountsBatch, DeepeningReachConverges) {
   const std::string dir = MakeTempCase("regrid_counts_batch");
-  WriteFile(dir + "/koosurf", HorizontalStart(30, 7, 12.0, 0.024, 10.616));
-  WriteFile(dir + "/control",
-            "G 1 32 9 6 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 14.799245\nF 237 2 14.799245\nF 91 30 4\n"
-            "K 1 400000 20\nF 2 YWX\nF 36 0\nG 6 1 0 0 0.1 0.01\n");
-  EXPECT_EQ(RunBatch(dir), 0);
-  const std::string log = ReadFile(dir + "/boogie");
-  EXPECT_NE(log.find("Solution converged"), std::string::npos) << Tail(dir + "/boogie", 2000);
+  const std::string log = RunToConvergence(dir, HorizontalStart(30, 7, 12.0, 0.024, 10.616),
+                                           "G 1 32 9 6 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 14.799245\n"
+                                           "F 237 2 14.799245\nF 91 30 4\nK 1 400000 20\nF 2 YWX\nF 36 0\n"
+                                           "G 6 1 0 0 0.1 0.01\n");
   std::vector<int> counts;
   for (size_t at = log.find("End Unstructure "); at != std::string::npos; at = log.find("End Unstructure ", at + 1)) {
     const int n = std::atoi(log.c_str() + at + 16);
@@ -320,13 +327,10 @@ TEST(RegridCountsBatch, DeepeningReachConverges) {
 TEST(RegridCountsBatch, BackwaterLevelsOnAnUndevelopedFlowConverge) {
   const std::string dir = MakeTempCase("regrid_backwater_batch");
   constexpr double kMeanSpeed = 7.3996 / (6.0 * 0.8);
-  WriteFile(dir + "/koosurf", HorizontalStart(16, 4, 24.0, 0.048, 10.104));
-  WriteFile(dir + "/control",
-            "G 1 18 6 6 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 7.3996\nF 237 2 7.3996\nK 1 40000 20\nF 2 YW\n"
-            "F 36 30\nF 91 16 2\nG 6 1 0 0 0.1 0.01\n");
-  EXPECT_EQ(RunBatch(dir), 0);
-  const std::string log = ReadFile(dir + "/boogie");
-  EXPECT_NE(log.find("Solution converged"), std::string::npos) << Tail(dir + "/boogie", 2000);
+  const std::string log = RunToConvergence(dir, HorizontalStart(16, 4, 24.0, 0.048, 10.104),
+                                           "G 1 18 6 6 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 7.3996\n"
+                                           "F 237 2 7.3996\nK 1 40000 20\nF 2 YW\nF 36 30\nF 91 16 2\n"
+                                           "G 6 1 0 0 0.1 0.01\n");
   EXPECT_NE(log.find("End Unstructure 72 cells"), std::string::npos);
   EXPECT_NE(log.find("End Unstructure 180 cells"), std::string::npos);
   const auto cells = ResultCells(dir + "/result.end");
