@@ -593,6 +593,9 @@ void CheckExtrapolatedPressure() {
 
 void ScaleDeepenedColumnsPressure() {
   if (Cxvel_old != nullptr || FlagTSC != 0 || !(GlobZRef > -1e10)) return;
+  // A pressure that holds the weight of the water (F 181), or one that leaves the weight along
+  // the bed's slope to the momentum equations (F 135), is not uniform down a column at rest.
+  if (F181Option != 0 || F135Option != 0) return;
   if (!Bnocells || !Bnocells_old || !Bdepth_old || !Bdepth) return;
   for (int b = 1; b <= NoBedCells; ++b) {
     const int k0 = Bcellb[b], n = Bnocells[b];
