@@ -270,26 +270,41 @@ TEST_F(RegridCounts, LevelsThatLeaveNoFlowEndTheRun) {
   EXPECT_EQ(log.find("Solution converged"), std::string::npos);
 }
 
+// "koosurf" of a straight channel of ni x nj grid points, dx apart along it and 2 m across,
+// whose bed falls from 10 m by drop from one grid line to the next, under a horizontal start
+// surface at level.
+std::string HorizontalStart(int ni, int nj, double dx, double drop, double level) {
+  std::string koosurf;
+  char line[160];
+  for (int i = 1; i <= ni; ++i)
+    for (int j = 1; j <= nj; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %g %g %.6f %.6f\n", i, j, (i - 1) * dx, (j - 1) * 2.0, 10 - (i - 1) * drop,
+                    level);
+      koosurf += line;
+    }
+  return koosurf;
+}
+
+// Runs korvu-batch on the case and expects it to end 0 with "Solution converged"; its log.
+std::string RunToConvergence(const std::string& dir, const std::string& koosurf, const std::string& control) {
+  WriteFile(dir + "/koosurf", koosurf);
+  WriteFile(dir + "/control", control);
+  EXPECT_EQ(RunBatch(dir), 0);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("Solution converged"), std::string::npos) << Tail(dir + "/boogie", 2000);
+  return log;
+}
+
 // A steady run of korvu-batch on a 348 m channel (12 m wide, slope 1/500, Strickler 40,
 // 14.8 m3/s) from a horizontal start surface: the reference-cell update deepens the upper
 // reach, so the regrids add cells (648 at the start) while the flow is being computed. The
 // run converges and every cross-section carries the inflow.
 TEST(RegridCountsBatch, DeepeningReachConverges) {
   const std::string dir = MakeTempCase("regrid_counts_batch");
-  std::string koosurf;
-  char line[160];
-  for (int i = 1; i <= 30; ++i)
-    for (int j = 1; j <= 7; ++j) {
-      std::snprintf(line, sizeof line, "%d %d %g %g %.6f 10.616\n", i, j, (i - 1) * 12.0, (j - 1) * 2.0, 10 - (i - 1) * 0.024);
-      koosurf += line;
-    }
-  WriteFile(dir + "/koosurf", koosurf);
-  WriteFile(dir + "/control",
-            "G 1 32 9 6 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 14.799245\nF 237 2 14.799245\nF 91 30 4\n"
-            "K 1 400000 20\nF 2 YWX\nF 36 0\nG 6 1 0 0 0.1 0.01\n");
-  EXPECT_EQ(RunBatch(dir), 0);
-  const std::string log = ReadFile(dir + "/boogie");
-  EXPECT_NE(log.find("Solution converged"), std::string::npos) << Tail(dir + "/boogie", 2000);
+  const std::string log = RunToConvergence(dir, HorizontalStart(30, 7, 12.0, 0.024, 10.616),
+                                           "G 1 32 9 6 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 14.799245\n"
+                                           "F 237 2 14.799245\nF 91 30 4\nK 1 400000 20\nF 2 YWX\nF 36 0\n"
+                                           "G 6 1 0 0 0.1 0.01\n");
   std::vector<int> counts;
   for (size_t at = log.find("End Unstructure "); at != std::string::npos; at = log.find("End Unstructure ", at + 1)) {
     const int n = std::atoi(log.c_str() + at + 16);
@@ -298,6 +313,32 @@ TEST(RegridCountsBatch, DeepeningReachConverges) {
   ASSERT_GE(counts.size(), 3u);
   EXPECT_EQ(counts.front(), 648);
   EXPECT_GT(counts.back(), counts.front());
+}
+
+// The backwater levels (F 36 30) on a 360 m channel 6 m wide (slope 1/500, Strickler 40,
+// 7.4 m3/s, frictionless walls: normal depth 0.80 m by Strickler, mean speed 1.54 m/s),
+// started horizontal at the outlet column's level, with the data sets' default settings.
+// The upper reach starts 0.10 m deep and supercritical, and the first update (iteration 10,
+// on a flow that has not developed) puts every level at the normal depth: the grid goes from
+// 72 to 180 cells. The pressure that had built up to force the inflow through the shallow
+// reach, carried as it was, accelerated the deeper columns' water until the run diverged at
+// iteration 51. Now the run converges, and its largest speed lies between the mean speed and
+// 1.5 times it, as in a uniform flow over a rough bed.
+TEST(RegridCountsBatch, BackwaterLevelsOnAnUndevelopedFlowConverge) {
+  const std::string dir = MakeTempCase("regrid_backwater_batch");
+  constexpr double kMeanSpeed = 7.3996 / (6.0 * 0.8);
+  const std::string log = RunToConvergence(dir, HorizontalStart(16, 4, 24.0, 0.048, 10.104),
+                                           "G 1 18 6 6 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 7.3996\n"
+                                           "F 237 2 7.3996\nK 1 40000 20\nF 2 YW\nF 36 30\nF 91 16 2\n"
+                                           "G 6 1 0 0 0.1 0.01\n");
+  EXPECT_NE(log.find("End Unstructure 72 cells"), std::string::npos);
+  EXPECT_NE(log.find("End Unstructure 180 cells"), std::string::npos);
+  const auto cells = ResultCells(dir + "/result.end");
+  ASSERT_EQ(cells.size(), 180u);
+  double vmax = 0.0;
+  for (const auto& c : cells) vmax = std::max(vmax, std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]));
+  EXPECT_GT(vmax, kMeanSpeed);
+  EXPECT_LT(vmax, 1.5 * kMeanSpeed);
 }
 
 // A transient run (time steps of 1 s, the levels held by the series) does the same: the layer
