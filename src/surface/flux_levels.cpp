@@ -1,13 +1,15 @@
 // The flux level equation of F 36 5 and 6: the level change of every water column from the
 // mass fluxes through its sides in the last flow iteration, upwind: a side through which
 // water enters links the column to the neighbour it comes from, a side through which it
-// leaves adds to the column's own coefficient. The grid points then move by the mean change
-// of their columns.
+// leaves adds to the column's own coefficient. The solved changes together hold the water
+// the columns' sources bring in over the step (see KeepVolume). The grid points then move by
+// the mean change of their columns.
 #include <algorithm>
 #include <vector>
 
 #include "model/groups.h"
 #include "model/log.h"
+#include "model/shared_values.h"  // FirstCell, LastCell
 #include "solver/gauss_seidel.h"
 #include "surface/level_equations.h"
 #include "surface/surface_internal.h"
@@ -55,9 +57,18 @@ double ColumnFlux(int p, Face face) {
   return f;
 }
 
+// The columns of one assembly that store water (bottom cells), and which of them the flow
+// passes (an outflowing side); the water the sources bring in over a time step (m3) and the
+// bottom area of the flowing columns (m2).
+std::vector<int> StoringColumns;
+std::vector<int> FlowingColumns;
+double SourceVolume = 0.0;
+double FlowingArea = 0.0;
+
 // The equation of bottom cell p, whose column's top cell is t.
 void AssembleColumn(int p, int t) {
-  Cap[p] = Fareas[Csurfb[p]] / TimeStep;
+  const double storage = Fareas[Csurfb[p]] / TimeStep;
+  Cap[p] = storage;
   Csource[p] = 0.001 * (Flux(Csurfs[t]) + Flux(Csurfw[t]) - Flux(Csurfn[t]) - Flux(Csurfe[t]));
   // Height of a side: the two vertical edges of the column on that side.
   const double south = Pz[Cpoint5[t]] + Pz[Cpoint6[t]] - Pz[Cpoint1[p]] - Pz[Cpoint2[p]] + 1e-20;
@@ -83,7 +94,33 @@ void AssembleColumn(int p, int t) {
     LogOnce("flux level no diagonal", "Warning: a column without time step or outflow in the flux level equation keeps its level\n");
     Cap[p] = 1.0;
     Csource[p] = Cas[p] = Caw[p] = Can[p] = Cae[p] = 0.0;
+    return;
   }
+  if (p < FirstCell || p > LastCell) return;  // not solved
+  StoringColumns.push_back(p);
+  SourceVolume += Csource[p] * TimeStep;
+  if (Cap[p] > storage) {
+    FlowingColumns.push_back(p);
+    FlowingArea += Fareas[Csurfb[p]];
+  }
+}
+
+// The solved changes move the reach's volume by more than the sources bring in, for two
+// reasons. The open faces of an outflow group are an outflowing side of their columns, so
+// the outlet column follows its upstream neighbour as every column does; but on a rise that
+// side lets water out of the equation, while the group's discharge is fixed and no more
+// leaves the flow. On a 144 m channel with equal inflow and outflow this lost some 0.07 % of
+// the discharge, 0.5 % of the water in 600 s. And the iterative solve stops with a residual
+// (0.02 m3/s summed over the columns of a channel with a dry bank). The difference goes to
+// the columns the flow passes, alike, a level shift over the reach, as a long wave spreads a
+// change of volume far faster than the flow carries it; a column of still water keeps its
+// level.
+void KeepVolume() {
+  if (!(FlowingArea > 0.0)) return;
+  double changed = 0.0;
+  for (int c : StoringColumns) changed += Cf[c] * Fareas[Csurfb[c]];
+  const double shift = (SourceVolume - changed) / FlowingArea;
+  for (int c : FlowingColumns) Cf[c] += shift;
 }
 
 int ColumnCell(int i, int j) { return InStructuredTables(i, j) ? Bottom(i, j) : 0; }
@@ -93,6 +130,9 @@ int ColumnCell(int i, int j) { return InStructuredTables(i, j) ? Bottom(i, j) : 
 void AssembleLevelEquation2D() {
   Fflux[0] = 0.0;
   CollectOpenFaceFluxes();
+  StoringColumns.clear();
+  FlowingColumns.clear();
+  SourceVolume = FlowingArea = 0.0;
   for (int c = 1; c <= NoCells; ++c) {
     Csource[c] = Cas[c] = Can[c] = Cae[c] = Caw[c] = 0.0;
     // Couplings left from the last flow equation would tie the columns to their upper cells.
@@ -105,6 +145,7 @@ void AssembleLevelEquation2D() {
   Cf[0] = 0.0;
   SolveCurrentEquation();
   Cf[0] = 0.0;
+  KeepVolume();
   for (int i = 1; i <= inumber; ++i)
     for (int j = 1; j <= jnumber; ++j) {
       int m = ColumnCell(i, j + 1), n = ColumnCell(i, j), o = ColumnCell(i + 1, j + 1), p = ColumnCell(i + 1, j);

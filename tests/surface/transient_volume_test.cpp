@@ -75,6 +75,12 @@ const VolumeRow kRows[] = {
     {"Limited18Channel", "F 36 18\n", 0.0, 0.03, kChannelSolver},
     {"Blended19Channel", "F 36 19\n", 0.0, 0.03, kChannelSolver},
     {"Continuity16EqualWeightsChannel", "F 36 16\nF 179 0 0\n", 0.0, 0.03, kChannelSolver},
+    // The flux level equation counts the outlet's open faces as an outflowing side, so that
+    // the outlet column follows the one upstream of it; on a rise that side let water out of
+    // the equation which the fixed discharge of the outflow group never took out of the flow:
+    // -0.52 % on the channel and -0.56 % on the bank.
+    {"FluxLevels5Channel", "F 36 5\n", 0.0, 0.03, kChannelSolver},
+    {"FluxLevels5BankChannel", "F 36 5\n", 0.25, 0.0, kChannelSolver},
 };
 
 constexpr int kNi = 10, kNj = 6;
