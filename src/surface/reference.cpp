@@ -77,6 +77,8 @@ void SeriesWeight(int* k, double* m) {
 
 }  // namespace
 
+// The dry-reference halts of RefCellUpdate below, on the grid a water-flow task starts with,
+// for the methods whose updates call it.
 void CheckReferenceColumnAtStart() {
   const int fs = FreeSurfaceOption;
   const bool measures = K2Option2 == 1 && ((fs == 0 && RefCellNo > 0) || (fs >= 2 && fs <= 10) || fs == 21 || fs == 30);
