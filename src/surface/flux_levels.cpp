@@ -2,7 +2,7 @@
 // mass fluxes through its sides in the last flow iteration, upwind: a side through which
 // water enters links the column to the neighbour it comes from, a side through which it
 // leaves adds to the column's own coefficient. The solved changes together hold the water
-// the columns' sources bring in over the step (see KeepVolume). The grid points then move by
+// the discharge groups bring in over the step (see KeepVolume). The grid points then move by
 // the mean change of their columns.
 #include <algorithm>
 #include <vector>
@@ -26,8 +26,17 @@ namespace {
 // fills by a column's discharge in every second.
 std::vector<double> OpenFaceFlux;
 
+// The net discharge of the groups into the grid through their wet open faces (kg/s), and
+// the columns of one assembly that store water (bottom cells of the solved range), with
+// those the flow passes (an outflowing side) and their bottom area (m2).
+double OpenFaceInflow = 0.0;
+std::vector<int> StoringColumns;
+std::vector<int> FlowingColumns;
+double FlowingArea = 0.0;
+
 void CollectOpenFaceFluxes() {
   OpenFaceFlux.assign(NoSurfaces + 1, 0.0);
+  OpenFaceInflow = 0.0;
   for (int g = 1; g <= 9 && g < kDischargeGroups; ++g) {
     const DischargeGroup& d = DischargeGroups[g];
     const int n = std::min(d.surfaces, kGroupMaxSurfaces);
@@ -38,6 +47,7 @@ void CollectOpenFaceFluxes() {
     }
     if (!(area > 0.0)) continue;
     const double q = GroupDischarge[g] * (d.inflow == 1 ? 1.0 : -1.0);  // into the grid
+    OpenFaceInflow += q;
     for (int k = 0; k < n; ++k) {
       const int s = d.surf[k];
       if (s < 1 || s > NoSurfaces || (Fcell1[s] == 0) == (Fcell2[s] == 0)) continue;
@@ -56,14 +66,6 @@ double ColumnFlux(int p, Face face) {
   WalkColumnUp("AssembleLevelEquation2D", p, [&](int c) { f += Flux(face(c)); });
   return f;
 }
-
-// The columns of one assembly that store water (bottom cells), and which of them the flow
-// passes (an outflowing side); the water the sources bring in over a time step (m3) and the
-// bottom area of the flowing columns (m2).
-std::vector<int> StoringColumns;
-std::vector<int> FlowingColumns;
-double SourceVolume = 0.0;
-double FlowingArea = 0.0;
 
 // The equation of bottom cell p, whose column's top cell is t.
 void AssembleColumn(int p, int t) {
@@ -98,28 +100,30 @@ void AssembleColumn(int p, int t) {
   }
   if (p < FirstCell || p > LastCell) return;  // not solved
   StoringColumns.push_back(p);
-  SourceVolume += Csource[p] * TimeStep;
   if (Cap[p] > storage) {
     FlowingColumns.push_back(p);
     FlowingArea += Fareas[Csurfb[p]];
   }
 }
 
-// The solved changes move the reach's volume by more than the sources bring in, for two
-// reasons. The open faces of an outflow group are an outflowing side of their columns, so
-// the outlet column follows its upstream neighbour as every column does; but on a rise that
-// side lets water out of the equation, while the group's discharge is fixed and no more
-// leaves the flow. On a 144 m channel with equal inflow and outflow this lost some 0.07 % of
-// the discharge, 0.5 % of the water in 600 s. And the iterative solve stops with a residual
-// (0.02 m3/s summed over the columns of a channel with a dry bank). The difference goes to
-// the columns the flow passes, alike, a level shift over the reach, as a long wave spreads a
-// change of volume far faster than the flow carries it; a column of still water keeps its
-// level.
+// The solved changes together add to the reach what the groups bring in over the time step,
+// which they did not for three reasons. The open faces of an outflow group are an
+// outflowing side of their columns, so the outlet column follows its upstream neighbour as
+// every column does; but on a rise that side let water out of the equation, while the
+// group's discharge is fixed and no more leaves the flow: on a 144 m channel with equal
+// inflow and outflow some 0.07 % of the discharge, 0.5 % of the water in 600 s. The sources
+// are the top cells' balances, and where neighbouring columns have different cell counts
+// their top cells do not share their side faces, so the balances do not cancel: a bank
+// started from a horizontal surface lost 1.2 %. And the iterative solve stops with a
+// residual (0.02 m3/s summed over the columns of a channel with a dry bank). The difference
+// goes to the columns the flow passes, alike, a level shift over the reach, as a long wave
+// spreads a change of volume far faster than the flow carries it; a column of still water
+// keeps its level.
 void KeepVolume() {
   if (!(FlowingArea > 0.0)) return;
   double changed = 0.0;
   for (int c : StoringColumns) changed += Cf[c] * Fareas[Csurfb[c]];
-  const double shift = (SourceVolume - changed) / FlowingArea;
+  const double shift = (0.001 * OpenFaceInflow * TimeStep - changed) / FlowingArea;
   for (int c : FlowingColumns) Cf[c] += shift;
 }
 
@@ -132,7 +136,7 @@ void AssembleLevelEquation2D() {
   CollectOpenFaceFluxes();
   StoringColumns.clear();
   FlowingColumns.clear();
-  SourceVolume = FlowingArea = 0.0;
+  FlowingArea = 0.0;
   for (int c = 1; c <= NoCells; ++c) {
     Csource[c] = Cas[c] = Can[c] = Cae[c] = Caw[c] = 0.0;
     // Couplings left from the last flow equation would tie the columns to their upper cells.
