@@ -80,7 +80,12 @@ def run(case):
         lines += ["K 1 %d 20" % steps, "F 33 %g 10" % dt]
     else:
         lines += ["K 1 %d 20" % case.iterations]
-    lines += ["F 2 YW"]
+    if "F 36 6" in case.method.split(";"):
+        # F 36 6 moves the levels once a step of the sediment loop: a sediment run (task S) of
+        # gravel that this flow does not move, so that the bed stays where it is.
+        lines += ["F 2 YS", "F 37 2", "S 1 0.05 0.5", "N 0 1 1.0"]
+    else:
+        lines += ["F 2 YW"]
     lines += [l for l in SETTINGS[case.setting].splitlines() if l]
     lines += case.method.split(";")
     lines += [l for l in os.environ.get("BENCH_EXTRA", "").split(";") if l.strip()]
@@ -290,7 +295,8 @@ def item_volume():
         # the reservoir, whose shore line lies on the bank's slope.
         for name, kind, q, start in (("plain_w10", "normal", 15.625, "high"), ("bank_w10", "bank", 12.0, "high"),
                                      ("res_w10", "reservoir", 3.0, "lid"), ("res_w10", "reservoir", 3.0, "high")):
-            cases.append(Case(name, "w10_s1024_k50", kind, q, start, "F 36 5", setting, transient=(1200, 0.5)))
+            for m in ("F 36 5", "F 36 6"):
+                cases.append(Case(name, "w10_s1024_k50", kind, q, start, m, setting, transient=(1200, 0.5)))
     rows = []
     for r in execute(cases):
         c = r["case"]

@@ -66,6 +66,7 @@ int WaterFlowLetter() {
     Log("Error: the grid has no cells, every water level lies at or below the bed: there is no water flow to compute\n");
     EndProcess(-1);
   }
+  CheckReferenceColumnAtStart();
   SetActiveRange();
   ComputingFlag = 1;
   if (SlideOption > 0) FlowSlideFlag = 1;

@@ -1,13 +1,15 @@
 // The flux level equation of F 36 5 and 6: the level change of every water column from the
 // mass fluxes through its sides in the last flow iteration, upwind: a side through which
 // water enters links the column to the neighbour it comes from, a side through which it
-// leaves adds to the column's own coefficient. The grid points then move by the mean change
-// of their columns.
+// leaves adds to the column's own coefficient. The solved changes together hold the water
+// the discharge groups bring in over the step (see KeepVolume). The grid points then move by
+// the mean change of their columns.
 #include <algorithm>
 #include <vector>
 
 #include "model/groups.h"
 #include "model/log.h"
+#include "model/shared_values.h"  // FirstCell, LastCell
 #include "solver/gauss_seidel.h"
 #include "surface/level_equations.h"
 #include "surface/surface_internal.h"
@@ -24,8 +26,17 @@ namespace {
 // fills by a column's discharge in every second.
 std::vector<double> OpenFaceFlux;
 
+// The net discharge of the groups into the grid through their wet open faces (kg/s), and
+// the columns of one assembly that store water (bottom cells of the solved range), with
+// those the flow passes (an outflowing side) and their bottom area (m2).
+double OpenFaceInflow = 0.0;
+std::vector<int> StoringColumns;
+std::vector<int> FlowingColumns;
+double FlowingArea = 0.0;
+
 void CollectOpenFaceFluxes() {
   OpenFaceFlux.assign(NoSurfaces + 1, 0.0);
+  OpenFaceInflow = 0.0;
   for (int g = 1; g <= 9 && g < kDischargeGroups; ++g) {
     const DischargeGroup& d = DischargeGroups[g];
     const int n = std::min(d.surfaces, kGroupMaxSurfaces);
@@ -36,6 +47,7 @@ void CollectOpenFaceFluxes() {
     }
     if (!(area > 0.0)) continue;
     const double q = GroupDischarge[g] * (d.inflow == 1 ? 1.0 : -1.0);  // into the grid
+    OpenFaceInflow += q;
     for (int k = 0; k < n; ++k) {
       const int s = d.surf[k];
       if (s < 1 || s > NoSurfaces || (Fcell1[s] == 0) == (Fcell2[s] == 0)) continue;
@@ -57,7 +69,8 @@ double ColumnFlux(int p, Face face) {
 
 // The equation of bottom cell p, whose column's top cell is t.
 void AssembleColumn(int p, int t) {
-  Cap[p] = Fareas[Csurfb[p]] / TimeStep;
+  const double storage = Fareas[Csurfb[p]] / TimeStep;
+  Cap[p] = storage;
   Csource[p] = 0.001 * (Flux(Csurfs[t]) + Flux(Csurfw[t]) - Flux(Csurfn[t]) - Flux(Csurfe[t]));
   // Height of a side: the two vertical edges of the column on that side.
   const double south = Pz[Cpoint5[t]] + Pz[Cpoint6[t]] - Pz[Cpoint1[p]] - Pz[Cpoint2[p]] + 1e-20;
@@ -83,7 +96,35 @@ void AssembleColumn(int p, int t) {
     LogOnce("flux level no diagonal", "Warning: a column without time step or outflow in the flux level equation keeps its level\n");
     Cap[p] = 1.0;
     Csource[p] = Cas[p] = Caw[p] = Can[p] = Cae[p] = 0.0;
+    return;
   }
+  if (p < FirstCell || p > LastCell) return;  // not solved
+  StoringColumns.push_back(p);
+  if (Cap[p] > storage) {
+    FlowingColumns.push_back(p);
+    FlowingArea += Fareas[Csurfb[p]];
+  }
+}
+
+// The solved changes together add to the reach what the groups bring in over the time step,
+// which they did not for three reasons. The open faces of an outflow group are an
+// outflowing side of their columns, so the outlet column follows its upstream neighbour as
+// every column does; but on a rise that side let water out of the equation, while the
+// group's discharge is fixed and no more leaves the flow: on a 144 m channel with equal
+// inflow and outflow some 0.07 % of the discharge, 0.5 % of the water in 600 s. The sources
+// are the top cells' balances, and where neighbouring columns have different cell counts
+// their top cells do not share their side faces, so the balances do not cancel: a bank
+// started from a horizontal surface lost 1.2 %. And the iterative solve stops with a
+// residual (0.02 m3/s summed over the columns of a channel with a dry bank). The difference
+// goes to the columns the flow passes, alike, a level shift over the reach, as a long wave
+// spreads a change of volume far faster than the flow carries it; a column of still water
+// keeps its level.
+void KeepVolume() {
+  if (!(FlowingArea > 0.0)) return;
+  double changed = 0.0;
+  for (int c : StoringColumns) changed += Cf[c] * Fareas[Csurfb[c]];
+  const double shift = (0.001 * OpenFaceInflow * TimeStep - changed) / FlowingArea;
+  for (int c : FlowingColumns) Cf[c] += shift;
 }
 
 int ColumnCell(int i, int j) { return InStructuredTables(i, j) ? Bottom(i, j) : 0; }
@@ -93,6 +134,9 @@ int ColumnCell(int i, int j) { return InStructuredTables(i, j) ? Bottom(i, j) : 
 void AssembleLevelEquation2D() {
   Fflux[0] = 0.0;
   CollectOpenFaceFluxes();
+  StoringColumns.clear();
+  FlowingColumns.clear();
+  FlowingArea = 0.0;
   for (int c = 1; c <= NoCells; ++c) {
     Csource[c] = Cas[c] = Can[c] = Cae[c] = Caw[c] = 0.0;
     // Couplings left from the last flow equation would tie the columns to their upper cells.
@@ -105,6 +149,7 @@ void AssembleLevelEquation2D() {
   Cf[0] = 0.0;
   SolveCurrentEquation();
   Cf[0] = 0.0;
+  KeepVolume();
   for (int i = 1; i <= inumber; ++i)
     for (int j = 1; j <= jnumber; ++j) {
       int m = ColumnCell(i, j + 1), n = ColumnCell(i, j), o = ColumnCell(i + 1, j + 1), p = ColumnCell(i + 1, j);

@@ -77,6 +77,22 @@ void SeriesWeight(int* k, double* m) {
 
 }  // namespace
 
+// The dry-reference halts of RefCellUpdate below, on the grid a water-flow task starts with,
+// for the methods whose updates call it.
+void CheckReferenceColumnAtStart() {
+  const int fs = FreeSurfaceOption;
+  const bool measures = K2Option2 == 1 && ((fs == 0 && RefCellNo > 0) || (fs >= 2 && fs <= 10) || fs == 21 || fs == 30);
+  if (!measures || RefGroupFound > 0) return;
+  const bool inBlock = ReferenceInBlock();
+  if ((inBlock ? ColumnTop(iPres, jPres) : 0) != 0 || (fs == 3 && (inBlock || RefGroup != 0))) return;
+  LogDryReference();
+  if (!inBlock && RefGroup == 0) {
+    Log("The reference point %d %d of F 91 lies in no block of the grid\n\n", iPres, jPres);
+    EndProcess(1);
+  }
+  HaltForGood(11, "PauseFlag = 11", -1);
+}
+
 int RefCellUpdate() {
   // 1. The reference column's top cell.
   ZRef2 = 0.0;

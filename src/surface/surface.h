@@ -45,6 +45,12 @@ void NoteSurfaceMethod();
 // when it is dry). A dry reference without a fallback halts the worker (ends a batch run
 // with -1); a dry reference whose outflow group gives no cell either ends the run with -5.
 int RefCellUpdate();
+// Called once as a water-flow task starts on its grid. When the level method measures the
+// surface against the reference column of F 91 (F 36 0 with a G 6 or G 62 reference cell,
+// 2 to 10, 21, 30) and that column is dry, the run stops as its first level update would
+// (the same lines in "boogie", -1, or 1 for a point outside every block), instead of after
+// the flow has run up to that update or, in a run too short to reach it, not at all.
+void CheckReferenceColumnAtStart();
 // Median pressure of the top cells next to the surfaces of discharge group g (at most the
 // first 49 of them; the upper middle value for an even count); 0 when there is none.
 double GroupMedianPressure(int g);

@@ -348,6 +348,13 @@ std::vector<NoWaterRow> NoWaterRows() {
                     GeneratedChannelControl(c, "F 2 YWX\nK 1 300 10\n" + g.options + "G 6 1 0 0 0.1 0.01\nF 36 0\nF 91 5 4\n"),
                     "", -1,
                     {"Error 1 in Surface update, reference cell 5 4 is dry\n"}, ""});
+    // The same column dry from the start, in a run too short to reach a level update: it used
+    // to run its 50 iterations and end as a finished run; the water-flow task now stops before
+    // its first iteration.
+    rows.push_back({std::string("dry_reference_short_") + g.name, bank,
+                    GeneratedChannelControl(c, "F 2 YWX\nK 1 50 10\n" + g.options + "G 6 1 0 0 0.1 0.01\nF 36 0\nF 91 5 4\n"),
+                    "", -1,
+                    {"Error 1 in Surface update, reference cell 5 4 is dry\n"}, ""});
     // A level series whose first level is not a number.
     rows.push_back({std::string("timei_nan_") + g.name, ChannelKoosurfText(c), GeneratedChannelControl(c, transient + g.options),
                     "D 0 0.2 0.2 0 0 0 0 0 0 0 nan\nD 100 0.2 0.2 0 0 0 0 0 0 0 0.4\n", 1,

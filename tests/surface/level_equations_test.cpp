@@ -246,6 +246,35 @@ TEST_F(LevelEquations, FluxLevelChange) {
   EXPECT_EQ(Zc(10, 10), 7.0);
 }
 
+// F 36 5 on three columns in a row, 1 m3/s in through the west faces of the first (an inflow
+// group), 1 m3/s from the first to the second, 1.2 m3/s from the second to the third, and an
+// outflow group on the east faces of the third. TimeStep 2 and 2 m2 columns give the storage
+// 1, the sides 1 m deep the heights 2. The columns' sources are 0, -0.2 and 1.2 - out, so
+// the reach gains TimeStep x (1 - out) m3 in the step, and the solved changes must hold just
+// that: the outflow side of the third column (out / 2 on its diagonal) makes it follow the
+// second, but the group's discharge is fixed and lets no more out when the column rises. The
+// shape of the change, the third column against the second, is the equation's own:
+// d2 = -0.2 / 601, d3 = (1.2 - out + 600 d2) / (1 + out / 2).
+TEST_F(LevelEquations, FluxLevelsHoldTheGroupsWater) {
+  for (const double out : {1000.0, 800.0}) {
+    SCOPED_TRACE(out);
+    g_ = StillBox(3, 1, 1);
+    TimeStep = 2.0;
+    EquationNo = 1;
+    LineGroup(1, 1, 4, 1, 1000.0);
+    LineGroup(2, 3, 2, 0, out);
+    Fflux[Csurfe[P(1, 1)]] = 1000.0;
+    Fflux[Csurfe[P(2, 1)]] = 1200.0;
+    AssembleLevelEquation2D();
+    double volume = 0.0;
+    for (int i = 1; i <= 3; ++i) volume += 2.0 * Cf[P(i, 1)];
+    EXPECT_NEAR(volume, 2.0 * (1.0 - 0.001 * out), 1e-12);
+    const double d2 = -0.2 / 601.0, d3 = (1.2 - 0.001 * out + 600.0 * d2) / (1.0 + out / 2.0);
+    EXPECT_NEAR(Cf[P(3, 1)] - Cf[P(2, 1)], d3 - d2, 1e-12);
+    EXPECT_NEAR(Cf[P(2, 1)] - Cf[P(1, 1)], d2, 1e-12);
+  }
+}
+
 // The levels from the pressures (F 36 0 and 2): a point at GlobZRef whose top cells carry the
 // reference pressure does not move; 0.1 m of pressure head more moves it a tenth of the way
 // (RefRelax 0.1); next to the second reference (its centre on the point) only ZRef2 and

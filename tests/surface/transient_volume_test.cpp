@@ -35,6 +35,7 @@ struct VolumeRow {
   double bank;          // rise of the bed per grid line across (m)
   double levelBand;     // every grid point's level at the end within this of its start (0: not checked)
   const char* solver = "";  // solver lines added to the case
+  bool level = false;       // started from a horizontal surface at 11 m instead of 1 m deep
 };
 
 // The relaxation and the pressure block correction of cases/channel. The surface-cell methods
@@ -94,6 +95,16 @@ const VolumeRow kRows[] = {
     {"Mixed15BankChannel", "F 36 15\n", 0.25, 0.5, kChannelSolver},
     {"Mixed17BankChannel", "F 36 17\n", 0.25, 0.5, kChannelSolver},
     {"Blended19BankChannel", "F 36 19\n", 0.25, 0.5, kChannelSolver},
+    // The flux level equation counts the outlet's open faces as an outflowing side, so that
+    // the outlet column follows the one upstream of it; on a rise that side let water out of
+    // the equation which the fixed discharge of the outflow group never took out of the flow:
+    // -0.52 % on the channel and -0.56 % on the bank.
+    {"FluxLevels5Channel", "F 36 5\n", 0.0, 0.03, kChannelSolver},
+    {"FluxLevels5BankChannel", "F 36 5\n", 0.25, 0.0, kChannelSolver},
+    // From a horizontal surface the bank's water's edge lies inside the fifth grid line and
+    // the columns' cell counts differ across the channel, so that neighbouring top cells do
+    // not share their side faces and their balances do not cancel: -1.25 %.
+    {"FluxLevels5BankLevel", "F 36 5\n", 0.25, 0.0, "", true},
 };
 
 constexpr int kNi = 10, kNj = 6;
@@ -114,11 +125,28 @@ std::string Koosurf(int ni, int nj, double dx, double dy, BedLevel bed, WaterLev
   return text;
 }
 
-// The channel at rest 1 m deep over its deepest line across.
-std::string ChannelKoosurf(double bank) {
+// The water level at the start: 1 m over the channel's deepest line across, or 11 m.
+double StartLevel(int i, bool level) { return level ? 11.0 : Bed(i, 1, 0.0) + 1.0; }
+
+// The channel at rest.
+std::string ChannelKoosurf(double bank, bool level) {
   return Koosurf(
       kNi, kNj, 16.0, 2.0, [bank](int i, int j) { return Bed(i, j, bank); },
-      [](int i, int) { return Bed(i, 1, 0.0) + 1.0; });
+      [level](int i, int) { return StartLevel(i, level); });
+}
+
+// Each column's plan area times the mean wet depth of its four corners, from the levels of
+// the grid points (i, j) -> (bed, surface).
+double CornerVolume(std::map<std::pair<int, int>, std::pair<double, double>>& level) {
+  double volume = 0.0;
+  for (int a = 2; a <= kNi; ++a)
+    for (int b = 2; b <= kNj; ++b) {
+      double d = 0.0;
+      for (int p = a - 1; p <= a; ++p)
+        for (int r = b - 1; r <= b; ++r) d += 0.25 * std::max(level[{p, r}].second - level[{p, r}].first, 0.0);
+      volume += d * 16.0 * 2.0;
+    }
+  return volume;
 }
 
 void PrintTo(const VolumeRow& row, std::ostream* os) { *os << row.name; }
@@ -134,7 +162,7 @@ TEST_P(TransientVolume, KeepsTheWaterOfEqualInflowAndOutflow) {
                 "K 1 1200 20\nF 33 0.5 10\nF 2 YWHX\n",
                 kNi + 2, q, q, kNi);
   const std::string dir = MakeTempCase("transient_volume");
-  WriteFile(dir + "/koosurf", ChannelKoosurf(row.bank));
+  WriteFile(dir + "/koosurf", ChannelKoosurf(row.bank, row.level));
   WriteFile(dir + "/control", std::string(line) + row.surface + row.solver);
   ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
   const std::string log = ReadFile(dir + "/boogie");
@@ -148,27 +176,24 @@ TEST_P(TransientVolume, KeepsTheWaterOfEqualInflowAndOutflow) {
   double x = 0.0, y = 0.0, bed = 0.0, surface = 0.0;
   while (in >> i >> j >> x >> y >> bed >> surface) level[{i, j}] = {bed, surface};
   ASSERT_EQ(level.size(), static_cast<size_t>(kNi * kNj));
-  double volume = 0.0;
+  std::map<std::pair<int, int>, std::pair<double, double>> first;
   for (auto& [ij, bs] : level) {
     ASSERT_TRUE(std::isfinite(bs.second)) << ij.first << " " << ij.second;
     const double depth = bs.second - bs.first;
-    // The points wet at the start: the whole plain channel, the lines j = 1 to 4 on the bank.
-    if (Bed(ij.first, ij.second, row.bank) < Bed(ij.first, 1, 0.0) + 1.0) {
+    const double bed0 = Bed(ij.first, ij.second, row.bank), level0 = StartLevel(ij.first, row.level);
+    first[ij] = {bed0, level0};
+    // The points wet at the start: the whole plain channel, the lines j = 1 to 4 on the bank
+    // (and j = 5 but its first point from the horizontal surface).
+    if (bed0 < level0) {
       EXPECT_GT(depth, 0.0) << ij.first << " " << ij.second;
     }
     if (row.levelBand > 0.0) {
-      EXPECT_NEAR(bs.second, Bed(ij.first, 1, 0.0) + 1.0, row.levelBand) << ij.first << " " << ij.second;
+      EXPECT_NEAR(bs.second, level0, row.levelBand) << ij.first << " " << ij.second;
     }
   }
-  for (int a = 2; a <= kNi; ++a)
-    for (int b = 2; b <= kNj; ++b) {
-      double d = 0.0;
-      for (int p = a - 1; p <= a; ++p)
-        for (int r = b - 1; r <= b; ++r) d += 0.25 * std::max(level[{p, r}].second - level[{p, r}].first, 0.0);
-      volume += d * 16.0 * 2.0;
-    }
-  const double start = row.bank > 0.0 ? 576.0 : 1440.0;
-  EXPECT_NEAR(volume, start, 0.005 * start);
+  // The start of 1 m depth holds 144 m x 10 m x 1 m, or with the bank 144 m times 4 m2.
+  const double start = row.level ? CornerVolume(first) : row.bank > 0.0 ? 576.0 : 1440.0;
+  EXPECT_NEAR(CornerVolume(level), start, 0.005 * start);
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, TransientVolume, ::testing::ValuesIn(kRows),
