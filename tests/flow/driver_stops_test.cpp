@@ -76,7 +76,9 @@ TEST_P(WaterFlowStops, EndsWithItsMessageAndCode) {
   const std::string log = ReadFile(dir + "/boogie");
   EXPECT_NE(log.find(p.message), std::string::npos) << Tail(dir + "/boogie", 1500);
   // A converged run leaves its result file.
-  if (p.exit_code == 0) EXPECT_TRUE(FileExists(dir + "/result.end"));
+  if (p.exit_code == 0) {
+    EXPECT_TRUE(FileExists(dir + "/result.end"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -101,7 +101,9 @@ class FreeSurfaceChannel : public ::testing::Test {
   // closed cells and shared faces, and each column's cells add up to its plan area times its
   // mean corner depth.
   void ExpectSoundGrid(bool sameCells = true) {
-    if (sameCells) EXPECT_EQ(NoCells, first_cells_);
+    if (sameCells) {
+      EXPECT_EQ(NoCells, first_cells_);
+    }
     const GridSoundness g = MeasureGrid();
     EXPECT_EQ(g.checkErrors, "");
     EXPECT_GT(g.smallestVolume, 0.0) << "cell " << g.smallestVolumeCell;

@@ -197,7 +197,9 @@ TEST_F(LevelEquations, RatingCurveLevels) {
   RatingCurveLevel();
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j)
-      if (j != 2 || i == 2) EXPECT_EQ(Cap[P(i, j)], 1.0) << i << " " << j;
+      if (j != 2 || i == 2) {
+        EXPECT_EQ(Cap[P(i, j)], 1.0) << i << " " << j;
+      }
   EXPECT_NEAR(Csource[P(1, 2)] / Cap[P(1, 2)], 0.2 + std::pow(3.0 / 2.0, 1.0 / 1.5), 1e-9);
   // No flow: the level z0, said once. A column on two lines takes the level of the later
   // line (not half of it).
@@ -235,7 +237,9 @@ TEST_F(LevelEquations, FluxLevelChange) {
   EXPECT_NEAR(Cf[P(3, 3)], x2, 1e-12);
   for (int i = 2; i <= 4; ++i)
     for (int j = 2; j <= 4; ++j)
-      if (j != 3 || i == 4) EXPECT_EQ(Cf[P(i, j)], 0.0) << i << " " << j;
+      if (j != 3 || i == 4) {
+        EXPECT_EQ(Cf[P(i, j)], 0.0) << i << " " << j;
+      }
   EXPECT_NEAR(Z(2, 2), 1.0 + (x1 + x2) / 4.0, 1e-12);
   EXPECT_NEAR(Z(3, 2), 1.0 + x2 / 4.0, 1e-12);
   EXPECT_NEAR(Z(1, 2), 1.0 + x1 / 2.0, 1e-12);
@@ -355,7 +359,9 @@ TEST_F(LevelEquations, FixWaterLevels) {
   for (int j = 1; j <= 3; ++j) {
     EXPECT_NEAR(Csource[g_.Cell(1, j, 1)], 0.5, 1e-12) << j;
     EXPECT_EQ(Csource[g_.Cell(1, j, 2)], 0.0) << j;
-    if (j != 2) EXPECT_NEAR(Csource[g_.Cell(4, j, 1)], -0.5, 1e-12) << j;
+    if (j != 2) {
+      EXPECT_NEAR(Csource[g_.Cell(4, j, 1)], -0.5, 1e-12) << j;
+    }
   }
   for (int i = 1; i <= 4; ++i)
     for (int j = 1; j <= 3; ++j) {

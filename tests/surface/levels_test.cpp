@@ -296,7 +296,9 @@ TEST_F(SurfaceLevels, SmoothingWithWeightZeroChangesNoLevel) {
     for (int i = r.istart - 1; i <= r.iend; ++i)
       for (int j = r.jstart - 1; j <= r.jend; ++j) {
         EXPECT_EQ(Z(i, j), bumpy(i, j)) << option;
-        if (option != 5) EXPECT_EQ(Zc(i, j), Z(i, j)) << option;
+        if (option != 5) {
+          EXPECT_EQ(Zc(i, j), Z(i, j)) << option;
+        }
       }
   }
 }
