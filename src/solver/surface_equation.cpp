@@ -120,7 +120,7 @@ void GridColumns(int b, bool iup, bool jup, F&& f) {
 template <bool kEnergy>
 void NinePointCycles(int nblocks) {
   for (int cycle = 0; cycle < F239_1; ++cycle)
-    for (const auto [iup, jup] : {std::pair{true, true}, std::pair{true, false}, std::pair{false, true},
+    for (const auto& [iup, jup] : {std::pair{true, true}, std::pair{true, false}, std::pair{false, true},
                                   std::pair{false, false}})
       for (int b = 1; b <= nblocks; ++b)
         if (TakesPart(b)) GridColumns(b, iup, jup, [](int c) { Update<true, kEnergy>(c); });

@@ -123,7 +123,12 @@ void KeepVolume() {
   if (!(FlowingArea > 0.0)) return;
   double changed = 0.0;
   for (int c : StoringColumns) changed += Cf[c] * Fareas[Csurfb[c]];
-  const double shift = (0.001 * OpenFaceInflow * TimeStep - changed) / FlowingArea;
+  // The groups' net inflow over the time since the previous level update: between updates
+  // the levels stand still, so an update that held only one time step's net inflow lost the
+  // rest of a rise or fall (a filling reservoir rose by a tenth of its inflow with an update
+  // every ten steps).
+  const double interval = std::max(TimeStep, SurfaceUpdateTime - PrevSurfaceUpdateTime);
+  const double shift = (0.001 * OpenFaceInflow * interval - changed) / FlowingArea;
   for (int c : FlowingColumns) Cf[c] += shift;
 }
 

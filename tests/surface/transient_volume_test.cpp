@@ -36,6 +36,7 @@ struct VolumeRow {
   double levelBand;     // every grid point's level at the end within this of its start (0: not checked)
   const char* solver = "";  // solver lines added to the case
   bool level = false;       // started from a horizontal surface at 11 m instead of 1 m deep
+  double outflowShare = 1.0;  // the outflow group's discharge over the inflow's
 };
 
 // The relaxation and the pressure block correction of cases/channel. The surface-cell methods
@@ -105,6 +106,10 @@ const VolumeRow kRows[] = {
     // the columns' cell counts differ across the channel, so that neighbouring top cells do
     // not share their side faces and their balances do not cancel: -1.25 %.
     {"FluxLevels5BankLevel", "F 36 5\n", 0.25, 0.0, "", true},
+    // A tenth less outflow than inflow: the channel fills by 0.1 x 15.625 m3/s x 600 s =
+    // 937.5 m3. The levels move every tenth step, and an update that held one step's net
+    // inflow raised the volume by a tenth of that.
+    {"FluxLevels5Filling", "F 36 5\n", 0.0, 0.0, "", false, 0.9},
 };
 
 constexpr int kNi = 10, kNj = 6;
@@ -153,14 +158,14 @@ void PrintTo(const VolumeRow& row, std::ostream* os) { *os << row.name; }
 
 class TransientVolume : public ::testing::TestWithParam<VolumeRow> {};
 
-TEST_P(TransientVolume, KeepsTheWaterOfEqualInflowAndOutflow) {
+TEST_P(TransientVolume, HoldsTheWaterTheGroupsLetIn) {
   const VolumeRow& row = GetParam();
   const double q = row.bank > 0.0 ? 6.0 : 15.625;
   char line[200];
   std::snprintf(line, sizeof line,
                 "T transient volume\nG 1 %d 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 %g\nF 237 2 %g\nF 91 %d 4\n"
                 "K 1 1200 20\nF 33 0.5 10\nF 2 YWHX\n",
-                kNi + 2, q, q, kNi);
+                kNi + 2, q, q * row.outflowShare, kNi);
   const std::string dir = MakeTempCase("transient_volume");
   WriteFile(dir + "/koosurf", ChannelKoosurf(row.bank, row.level));
   WriteFile(dir + "/control", std::string(line) + row.surface + row.solver);
@@ -193,7 +198,8 @@ TEST_P(TransientVolume, KeepsTheWaterOfEqualInflowAndOutflow) {
   }
   // The start of 1 m depth holds 144 m x 10 m x 1 m, or with the bank 144 m times 4 m2.
   const double start = row.level ? CornerVolume(first) : row.bank > 0.0 ? 576.0 : 1440.0;
-  EXPECT_NEAR(CornerVolume(level), start, 0.005 * start);
+  const double brought = (1.0 - row.outflowShare) * q * 600.0;
+  EXPECT_NEAR(CornerVolume(level), start + brought, 0.005 * (start + brought));
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, TransientVolume, ::testing::ValuesIn(kRows),

@@ -153,7 +153,9 @@ TEST_F(VertexUpdates, SawToothOfCorrectionsRelaxed) {
         EXPECT_NEAR(Surfaces[4][i][j], (kept - 1.0) * saw(i), 1e-12) << f36 << " change " << i << " " << j;
       }
     for (int i = 0; i <= 8; ++i)
-      if (i != 4) EXPECT_NEAR(Z(i, 5), cubic(i, 5) + saw(i), 1e-12) << f36 << " dry stencil " << i;
+      if (i != 4) {
+        EXPECT_NEAR(Z(i, 5), cubic(i, 5) + saw(i), 1e-12) << f36 << " dry stencil " << i;
+      }
   }
 }
 
