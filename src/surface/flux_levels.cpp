@@ -9,7 +9,8 @@
 
 #include "model/groups.h"
 #include "model/log.h"
-#include "model/shared_values.h"  // FirstCell, LastCell
+#include "model/shared_values.h"  // FirstCell, LastCell, the times of the surface updates
+#include "model/surface_state.h"  // SurfaceCount
 #include "solver/gauss_seidel.h"
 #include "surface/level_equations.h"
 #include "surface/surface_internal.h"
@@ -126,8 +127,9 @@ void KeepVolume() {
   // The groups' net inflow over the time since the previous level update: between updates
   // the levels stand still, so an update that held only one time step's net inflow lost the
   // rest of a rise or fall (a filling reservoir rose by a tenth of its inflow with an update
-  // every ten steps).
-  const double interval = std::max(TimeStep, SurfaceUpdateTime - PrevSurfaceUpdateTime);
+  // every ten steps). The first update of a run has no previous one to measure from (a
+  // restarted run's clock does not start at 0): it holds one step's.
+  const double interval = SurfaceCount > 1 ? std::max(TimeStep, SurfaceUpdateTime - PrevSurfaceUpdateTime) : TimeStep;
   const double shift = (0.001 * OpenFaceInflow * interval - changed) / FlowingArea;
   for (int c : FlowingColumns) Cf[c] += shift;
 }
