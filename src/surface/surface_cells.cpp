@@ -271,10 +271,22 @@ Weights CornerWeights(int B, int T, bool water, double* E) {
   return w;
 }
 
-// F 403 1: no corner moves by more than a tenth of its depth (the cap first, then the floor).
+// F 403 1: no corner that holds water moves by more than a tenth of its depth (the cap
+// first, then the floor), so that no wet corner falls dry in one step. A corner below its bed
+// holds no water: its level is the water surface carried on over the dry bed, at which the
+// grid cuts the columns of the water's edge (their cells end there on the dry side), and it
+// follows its column's change in full. The cap and floor raised such a corner by a tenth of
+// its height under the bed at every column and step, whatever the water did: on a bank 1.5 m
+// high the corners of the bank line climbed to their bed within some 20 steps, the top of the
+// bank column's cells climbed the bank with them, its level read as the mean of its corners
+// stood a quarter of a metre above the water, and the flow pushed the line at the
+// foot of the bank down and the next one up, line after line across the channel: depths of
+// 0.5, 1.5, 0.5 and 1.5 m that no column mean sees and that stayed. A corner exactly at its
+// bed has depth 0 and stays.
 double DepthCap(double d, int p, int q) {
   if (F403_1 != 1) return d;
   const double depth = Z(p, q) - Zb(p, q);
+  if (depth < 0.0) return d;
   d = std::min(d, 0.1 * depth);
   return std::max(d, -0.1 * depth);
 }
