@@ -103,7 +103,7 @@ const VolumeRow kRows[] = {
     // line's level more than 5 cm from the mean of the lines on either side. The depth cap
     // raised the dry corners of the bank line by a tenth of their height under the bed at
     // every step and the least depth of the outflow lifted the outlet's bank point to its bed:
-    // the bank column read its level up to half a metre above the water, and the lines across
+    // the bank line stood up to half a metre above the water, and the lines across
     // settled at depths of 0.5, 1.5, 0.5, 1.5 and 0.5 m (an alternation of 1.0 m) with every
     // rule that ran; F 36 16 diverged at 52 s and F 36 1 at 233 s (150 s with the solver lines
     // of cases/channel).
