@@ -257,11 +257,20 @@ void FrictionSlopeBoundaryLevels(double downstream, double upstream) {
   if (DebugTrace == 1) Log("In surface_tfs-3\n");
 }
 
+// The outflow keeps a least depth so that its section does not fall dry. Where a side of the
+// section spans the water's edge (one point holds water, the other lies below its bed), the
+// dry point is the bank beside the water and keeps its level. Raised to its bed plus the least
+// depth, a point of a bank 1.5 m high stood half a metre above the water: the outflow's bank
+// column read its level as the mean of its corners a quarter of a metre high, and the levels
+// next to it alternated across and along the channel from the outlet upwards.
 void OutflowMinimumDepth() {
   const int k = FirstOutflowGroup();
   if (k < 0) return;
   ForBottomSides(k, [](const GroupSide& g) {
+    bool wet[2];
+    for (int n = 0; n < 2; ++n) wet[n] = Z(g.p[n], g.q[n]) > Zb(g.p[n], g.q[n]);
     for (int n = 0; n < 2; ++n) {
+      if (!wet[n] && wet[1 - n]) continue;
       double& z = Z(g.p[n], g.q[n]);
       z = std::max(z, Zb(g.p[n], g.q[n]) + F403Value);
     }

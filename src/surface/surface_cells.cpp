@@ -271,10 +271,22 @@ Weights CornerWeights(int B, int T, bool water, double* E) {
   return w;
 }
 
-// F 403 1: no corner moves by more than a tenth of its depth (the cap first, then the floor).
-double DepthCap(double d, int p, int q) {
+// F 403 1: no corner that holds water moves by more than a tenth of its depth (the cap
+// first, then the floor), so that no wet corner falls dry in one step. A corner below its bed
+// holds no water: its level is the water surface carried on over the dry bed, at which the
+// grid cuts the columns of the water's edge (their cells end there on the dry side), and it
+// follows its column's change in full. The cap and floor raised such a corner by a tenth of
+// its height under the bed at every column and step, whatever the water did: on a bank 1.5 m
+// high the corners of the bank line climbed to their bed within some 20 steps, the top of the
+// bank column's cells climbed the bank with them, its level read as the mean of its corners
+// stood a quarter of a metre above the water, and the flow pushed the line at the
+// foot of the bank down and the next one up, line after line across the channel: depths of
+// 0.5, 1.5, 0.5 and 1.5 m that no column mean sees and that stayed. A corner exactly at its
+// bed has depth 0 and stays. The soil of a slide block keeps the cap and floor as they were.
+double DepthCap(double d, int p, int q, bool water) {
   if (F403_1 != 1) return d;
   const double depth = Z(p, q) - Zb(p, q);
+  if (water && depth < 0.0) return d;
   d = std::min(d, 0.1 * depth);
   return std::max(d, -0.1 * depth);
 }
@@ -358,6 +370,7 @@ class SoilVolumeKeeper {
 void ColumnLoop(const BlockRecord& r, int block) {
   const int D = block > 1 ? r.jend - BlockTable[block - 1].jend : 0;
   const bool soil = r.special != 0 && SlideOption > 0;
+  const bool water = r.special == 0;
   std::optional<SoilVolumeKeeper> keeper;
   if (soil) keeper.emplace(r);
   for (int i = r.istart; i <= r.iend; ++i)
@@ -367,7 +380,7 @@ void ColumnLoop(const BlockRecord& r, int block) {
       if (F325Option >= 2 && Ccellt[B] == 0) continue;
       const int T = Top(B);
       double E = 0.0, swell = 0.0;
-      if (!LevelChange(B, T, i, j, r.special == 0, &E, &swell)) continue;
+      if (!LevelChange(B, T, i, j, water, &E, &swell)) continue;
       if (keeper) keeper->Swell(i, j, swell);
       E = CurrentLimit(E, T);
       const double kd = Ckdist[T];
@@ -385,9 +398,9 @@ void ColumnLoop(const BlockRecord& r, int block) {
         }
         default: break;
       }
-      const Weights w = CornerWeights(B, T, r.special == 0, &E);
-      const double dSW = DepthCap(w.sw * E, i - 1, j - 1), dNW = DepthCap(w.nw * E, i - 1, j);
-      const double dSE = DepthCap(w.se * E, i, j - 1), dNE = DepthCap(w.ne * E, i, j);
+      const Weights w = CornerWeights(B, T, water, &E);
+      const double dSW = DepthCap(w.sw * E, i - 1, j - 1, water), dNW = DepthCap(w.nw * E, i - 1, j, water);
+      const double dSE = DepthCap(w.se * E, i, j - 1, water), dNE = DepthCap(w.ne * E, i, j, water);
       Z(i, j) += dNE;
       Z(i, j - 1) += dSE;
       Z(i - 1, j) += dNW;

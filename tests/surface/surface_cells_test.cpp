@@ -251,8 +251,9 @@ TEST_F(SurfaceCells, SingleCellColumns) {
 }
 
 // F 403 1 on a single column (each corner takes E in full): a corner 1 m deep moves by at
-// most 0.1 m either way, a dry corner stays, a corner 0.2 m below its bed ends 0.02 m higher
-// whatever E is.
+// most 0.1 m either way, a corner at its bed stays, and a corner 0.2 m below its bed, which
+// holds no water, follows E in full (it used to end 0.02 m higher whatever E was, and the dry
+// corners of a bank climbed to their bed).
 TEST_F(SurfaceCells, DepthCap) {
   for (double head : {10.0, -10.0, 0.0}) {
     Box(1, 1, 2);
@@ -266,7 +267,7 @@ TEST_F(SurfaceCells, DepthCap) {
     const double E = 0.1 * head;
     EXPECT_NEAR(Z(0, 0), 1.0 + std::clamp(E, -0.1, 0.1), 1e-15) << head;
     EXPECT_EQ(Z(1, 0), 1.0) << head;
-    EXPECT_NEAR(Z(1, 1), 1.02, 1e-15) << head;
+    EXPECT_NEAR(Z(1, 1), 1.0 + E, 1e-15) << head;
   }
 }
 

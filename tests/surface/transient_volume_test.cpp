@@ -4,10 +4,13 @@
 // steps of 0.5 s on a channel of 10 x 6 grid points, 16 m x 2 m columns, bed slope 1/1024,
 // Strickler 50, started at rest 1 m deep (the normal depth of 15.625 m3/s on the 10 m wide
 // channel); the bank rows let the bed rise 0.25 m a grid line across, so that the last two
-// lines start dry and the water's edge lies on the bank. The levels at the end come from
-// "koosurf.t" (task H); the volume is each column's plan area times the mean wet depth of its
-// four corners, and the start volume is the hand value of the channel (144 m long, 10 m wide
-// and 1 m deep: 1440 m3; with the bank 144 m times a section of 4 m2: 576 m3).
+// lines start dry and the water's edge lies on the bank; the steep-bank rows raise the last
+// line alone by 1.5 m, a bank whose foot line is 1 m deep and whose top line is dry, with
+// 12 m3/s (Strickler's discharge of that section at 1 m: 12.6 m3/s). The levels at the end come
+// from "koosurf.t" (task H); the volume is each column's plan area times the mean wet depth of
+// its four corners, and the start volume is the hand value of the channel (144 m long, 10 m
+// wide and 1 m deep: 1440 m3; with the bank 144 m times a section of 4 m2: 576 m3; with the
+// steep bank four columns 1 m deep and the bank column 0.5 m, 144 m times 9 m2: 1296 m3).
 //
 // The surface-cell rows change more water than the groups carry without the volume keeping of
 // the level update: the inflow and outflow lines set from the lines inside them threw away the
@@ -37,6 +40,8 @@ struct VolumeRow {
   const char* solver = "";  // solver lines added to the case
   bool level = false;       // started from a horizontal surface at 11 m instead of 1 m deep
   double outflowShare = 1.0;  // the outflow group's discharge over the inflow's
+  double step = 0.0;        // rise of the last grid line across alone (m): a steep bank
+  double across = 0.0;      // largest alternation of the levels across the channel (0: not checked)
 };
 
 // The relaxation and the pressure block correction of cases/channel. The surface-cell methods
@@ -110,11 +115,28 @@ const VolumeRow kRows[] = {
     // 937.5 m3. The levels move every tenth step, and an update that held one step's net
     // inflow raised the volume by a tenth of that.
     {"FluxLevels5Filling", "F 36 5\n", 0.0, 0.0, "", false, 0.9},
+    // The steep bank: every level within 0.1 m of its start, and across the channel no wet
+    // line's level more than 5 cm from the mean of the lines on either side. The depth cap
+    // raised the dry corners of the bank line by a tenth of their height under the bed at
+    // every step and the least depth of the outflow lifted the outlet's bank point to its bed:
+    // the bank line stood up to half a metre above the water, and the lines across
+    // settled at depths of 0.5, 1.5, 0.5, 1.5 and 0.5 m (an alternation of 1.0 m) with every
+    // rule that ran; F 36 16 diverged at 52 s and F 36 1 at 233 s (150 s with the solver lines
+    // of cases/channel).
+    {"Continuity16SteepBank", "F 36 16\n", 0.0, 0.1, "", false, 1.0, 1.5, 0.05},
+    {"Pressure1SteepBank", "F 36 1\n", 0.0, 0.1, "", false, 1.0, 1.5, 0.05},
+    {"TopCell11SteepBank", "F 36 11\n", 0.0, 0.1, "", false, 1.0, 1.5, 0.05},
+    {"Velocity14SteepBank", "F 36 14\n", 0.0, 0.1, "", false, 1.0, 1.5, 0.05},
+    {"Limited18SteepBank", "F 36 18\n", 0.0, 0.1, "", false, 1.0, 1.5, 0.05},
+    {"Continuity16SteepBankChannel", "F 36 16\n", 0.0, 0.1, kChannelSolver, false, 1.0, 1.5, 0.05},
+    {"Pressure1SteepBankChannel", "F 36 1\n", 0.0, 0.1, kChannelSolver, false, 1.0, 1.5, 0.05},
 };
 
 constexpr int kNi = 10, kNj = 6;
 
-double Bed(int i, int j, double bank) { return 10.0 - (i - 1) / 64.0 + bank * (j - 1); }
+double Bed(int i, int j, double bank, double step = 0.0) {
+  return 10.0 - (i - 1) / 64.0 + bank * (j - 1) + (j == kNj ? step : 0.0);
+}
 
 // "koosurf" of ni x nj grid points dx x dy apart, with the bed and the water level of each.
 template <class BedLevel, class WaterLevel>
@@ -134,9 +156,9 @@ std::string Koosurf(int ni, int nj, double dx, double dy, BedLevel bed, WaterLev
 double StartLevel(int i, bool level) { return level ? 11.0 : Bed(i, 1, 0.0) + 1.0; }
 
 // The channel at rest.
-std::string ChannelKoosurf(double bank, bool level) {
+std::string ChannelKoosurf(double bank, bool level, double step) {
   return Koosurf(
-      kNi, kNj, 16.0, 2.0, [bank](int i, int j) { return Bed(i, j, bank); },
+      kNi, kNj, 16.0, 2.0, [bank, step](int i, int j) { return Bed(i, j, bank, step); },
       [level](int i, int) { return StartLevel(i, level); });
 }
 
@@ -160,14 +182,14 @@ class TransientVolume : public ::testing::TestWithParam<VolumeRow> {};
 
 TEST_P(TransientVolume, HoldsTheWaterTheGroupsLetIn) {
   const VolumeRow& row = GetParam();
-  const double q = row.bank > 0.0 ? 6.0 : 15.625;
+  const double q = row.bank > 0.0 ? 6.0 : row.step > 0.0 ? 12.0 : 15.625;
   char line[200];
   std::snprintf(line, sizeof line,
                 "T transient volume\nG 1 %d 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 %g\nF 237 2 %g\nF 91 %d 4\n"
                 "K 1 1200 20\nF 33 0.5 10\nF 2 YWHX\n",
                 kNi + 2, q, q * row.outflowShare, kNi);
   const std::string dir = MakeTempCase("transient_volume");
-  WriteFile(dir + "/koosurf", ChannelKoosurf(row.bank, row.level));
+  WriteFile(dir + "/koosurf", ChannelKoosurf(row.bank, row.level, row.step));
   WriteFile(dir + "/control", std::string(line) + row.surface + row.solver);
   ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
   const std::string log = ReadFile(dir + "/boogie");
@@ -185,10 +207,10 @@ TEST_P(TransientVolume, HoldsTheWaterTheGroupsLetIn) {
   for (auto& [ij, bs] : level) {
     ASSERT_TRUE(std::isfinite(bs.second)) << ij.first << " " << ij.second;
     const double depth = bs.second - bs.first;
-    const double bed0 = Bed(ij.first, ij.second, row.bank), level0 = StartLevel(ij.first, row.level);
+    const double bed0 = Bed(ij.first, ij.second, row.bank, row.step), level0 = StartLevel(ij.first, row.level);
     first[ij] = {bed0, level0};
     // The points wet at the start: the whole plain channel, the lines j = 1 to 4 on the bank
-    // (and j = 5 but its first point from the horizontal surface).
+    // (and j = 5 but its first point from the horizontal surface), 1 to 5 on the steep bank.
     if (bed0 < level0) {
       EXPECT_GT(depth, 0.0) << ij.first << " " << ij.second;
     }
@@ -196,10 +218,21 @@ TEST_P(TransientVolume, HoldsTheWaterTheGroupsLetIn) {
       EXPECT_NEAR(bs.second, level0, row.levelBand) << ij.first << " " << ij.second;
     }
   }
-  // The start of 1 m depth holds 144 m x 10 m x 1 m, or with the bank 144 m times 4 m2.
-  const double start = row.level ? CornerVolume(first) : row.bank > 0.0 ? 576.0 : 1440.0;
+  // The start of 1 m depth holds 144 m x 10 m x 1 m, with the bank 144 m times 4 m2, with the
+  // steep bank 144 m times 9 m2.
+  const double start = row.level ? CornerVolume(first) : row.bank > 0.0 ? 576.0 : row.step > 0.0 ? 1296.0 : 1440.0;
   const double brought = (1.0 - row.outflowShare) * q * 600.0;
   EXPECT_NEAR(CornerVolume(level), start + brought, 0.005 * (start + brought));
+  // A saw-tooth across the channel: each line j = 2 to 4 (wet, between wet lines) against the
+  // mean of its neighbours, at every line along. A level pattern that alternates from line to
+  // line changes no column's mean level, so the flow does not see it and a check of volume or
+  // of single levels alone lets it pass.
+  if (row.across > 0.0)
+    for (int a = 1; a <= kNi; ++a)
+      for (int b = 2; b <= kNj - 2; ++b) {
+        const double z = level[{a, b}].second, mean = 0.5 * (level[{a, b - 1}].second + level[{a, b + 1}].second);
+        EXPECT_NEAR(z, mean, row.across) << a << " " << b;
+      }
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, TransientVolume, ::testing::ValuesIn(kRows),
