@@ -118,11 +118,13 @@ double MeasuredContraction() {
 // (With the tolerance alone, RefRelax 0.1 left up to ten times it to go: 1 % of a 1 m deep
 // channel, and a skipped regrid threw away every smaller move for good.) Where the surface
 // closes in more slowly than that, as where a column's correction fills a dip left by the
-// inflow only through its neighbours, the share is the one the last moves show: one update's
-// move there is a small part of the distance still to go.
+// inflow only through its neighbours, one update's move is a small part of the distance still
+// to go: the share is then half the one the last moves show (their largest move may belong to
+// a faster part of the surface than the slowest column; with the whole share a 10 m channel
+// stopped 2 mm under the inflow line's steady level, with half 0.3 mm).
 double SettledMove() {
   double share = RelaxedLevelMethod() ? 0.5 * std::min(1.0, RefRelax * PressureLevelFactor) : 1.0;
-  share = std::min(share, 1.0 - MeasuredContraction());
+  share = std::min(share, 0.5 * (1.0 - MeasuredContraction()));
   return share * LevelSettlingTolerance();
 }
 

@@ -113,10 +113,10 @@ std::string CaseName(const ::testing::TestParamInfo<Method>& info) {
 
 // F 36 9 of the driver with the K lines is not in the table: its correction, each column on its
 // own, fills the dip that the inflow leaves at the lines 3 and 4 slowly (each update leaves 0.98
-// of the distance to go), and the levels it settles on lie at the bound: line 4 ends 0.997 %
-// under the normal depth when the run is continued without end, 1.02 % where it now reports
-// convergence, 0.3 mm from there (it used to stop at 1.08 %, 0.8 mm under line 4's steady level
-// and 2.2 mm under line 1's, as a move per update of 5e-5 m was taken for settled).
+// of the distance to go), and the level it settles on lies at the bound: line 4 ends 0.997 %
+// under the normal depth when the run is continued without end, and 1.007 % where the run
+// reports convergence, 0.1 mm from there (it used to stop at 1.08 %, 0.8 mm under line 4's
+// steady level and 2.2 mm under line 1's, as a move per update of 5e-5 m was taken for settled).
 INSTANTIATE_TEST_SUITE_P(Methods, SupercriticalStart,
                          ::testing::Values(Method{"F36_4", "F 36 4\n", false}, Method{"F36_4", "F 36 4\n", true},
                                            Method{"F36_7", "F 36 7\n", false}, Method{"F36_7", "F 36 7\n", true},
