@@ -36,7 +36,8 @@ int EquationCell(int p) { return F64Flag == 1 ? Top(p) : p; }
 // depth (q^2 / g)^(1/3)), the slow flow that reach will carry is not shallower than the
 // critical depth, so a shallower face is taken at the critical depth with its discharge: its
 // friction slope is then at most the critical slope, and the levels rise toward the steady
-// ones update by update. `drop` is the bed's fall between the two columns' centres.
+// ones update by update. With the velocity cap (F 473) the face keeps its depth: the cap
+// already bounds the slope. `drop` is the bed's fall between the two columns' centres.
 template <class Face, class Side>
 double Conveyance(int p, int c, int nb, Face face, Side side, const double* across, const double* along, double floor,
                   bool cap, double drop) {
@@ -48,7 +49,7 @@ double Conveyance(int p, int c, int nb, Face face, Side side, const double* acro
   const double width = across[c] + across[nb];
   const double q = width > 0.0 ? std::fabs(flux * 0.001) / width : 0.0;
   const double critical = std::cbrt(q * q / 9.81);
-  if (h < critical && Strickler > 0.0) {
+  if (!cap && h < critical && Strickler > 0.0) {
     const double slope = std::fabs(drop) / (along[c] + along[nb]);
     if (!(slope > 0.0) || std::pow(q / (Strickler * std::sqrt(slope)), 0.6) > critical) h = critical;
   }
