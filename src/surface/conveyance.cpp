@@ -26,15 +26,34 @@ int EquationCell(int p) { return F64Flag == 1 ? Top(p) : p; }
 // each cell, `side` the neighbour of each cell, `across` the half width of a cell along the
 // face, `along` its half length toward the neighbour, `floor` the smallest face velocity
 // and `cap` whether the velocity is kept below twice the wave speed.
+//
+// The coefficient takes the friction slope of the face's present depth and velocity, and the
+// solved levels pass the discharge with that slope. Where a start leaves a mild channel
+// shallow and fast, that slope is the steep one of supercritical flow (on a 10 m channel at
+// 1/500 from 0.2 m deep, a tenth, 3 m of rise per grid line), and one update lifts the upper
+// reach by metres, which the flow carried onto the new grid does not survive. On a bed milder
+// than the critical slope of the face's discharge (Strickler's normal depth above the critical
+// depth (q^2 / g)^(1/3)), the slow flow that reach will carry is not shallower than the
+// critical depth, so a shallower face is taken at the critical depth with its discharge: its
+// friction slope is then at most the critical slope, and the levels rise toward the steady
+// ones update by update. With the velocity cap (F 473) the face keeps its depth: the cap
+// already bounds the slope. `drop` is the bed's fall between the two columns' centres.
 template <class Face, class Side>
 double Conveyance(int p, int c, int nb, Face face, Side side, const double* across, const double* along, double floor,
-                  bool cap) {
+                  bool cap, double drop) {
   double flux = 0.0, h = 0.0;
   WalkColumnUp("ConveyanceCoefficients", p, [&](int k) {
     flux += Fflux[face(k)];
     h += Ckdist[k] + Ckdist[side(k)];
   });
-  const double area = (across[c] + across[nb]) * h;
+  const double width = across[c] + across[nb];
+  const double q = width > 0.0 ? std::fabs(flux * 0.001) / width : 0.0;
+  const double critical = std::cbrt(q * q / 9.81);
+  if (!cap && h < critical && Strickler > 0.0) {
+    const double slope = std::fabs(drop) / (along[c] + along[nb]);
+    if (!(slope > 0.0) || std::pow(q / (Strickler * std::sqrt(slope)), 0.6) > critical) h = critical;
+  }
+  const double area = width * h;
   double u = area > 0.0 ? std::fabs(flux * 0.001 / area) : 0.0;
   u = std::max(u, floor);
   if (cap) u = std::min(u, 2.0 * std::sqrt(9.81 * h));
@@ -71,6 +90,9 @@ double MeanNormalVelocity(int p, double nx, double ny) {
 }
 
 double Depth(int i, int j) { return Z(i, j) - Zb(i, j); }
+
+// Bed level at the centre of column (i, j): the mean of its corners.
+double ColumnBed(int i, int j) { return 0.25 * (Zb(i - 1, j - 1) + Zb(i, j - 1) + Zb(i - 1, j) + Zb(i, j)); }
 
 // Discharge (m3/s) of the columns of a rating-curve line through the faces `first` and
 // `second` of their cells (the mean of the two face areas times the cell velocity).
@@ -121,7 +143,8 @@ void ConveyanceCoefficients() {
         const int W = Ccellw[C], E = Ccelle[C], S = Ccells[C], N = Ccelln[C];
         Caw[C] = 0.0;
         if (W >= 1) {
-          const double K = Conveyance(p, C, W, west, westCell, Cjdist, Cidist, F470_1 > 0 ? G : 1e-4, F473_1 > 0);
+          const double K = Conveyance(p, C, W, west, westCell, Cjdist, Cidist, F470_1 > 0 ? G : 1e-4, F473_1 > 0,
+                                     ColumnBed(i - 1, j) - ColumnBed(i, j));
           const double a = OwnerArea(i, j), aw = OwnerArea(i - 1, j);
           Caw[C] = a > 0.0 ? K / a : 0.0;
           Cae[W] = aw > 0.0 ? K / aw : 0.0;
@@ -129,7 +152,8 @@ void ConveyanceCoefficients() {
         if (E < 1) Cae[C] = 0.0;
         Cas[C] = 0.0;
         if (S >= 1) {
-          const double K = Conveyance(p, C, S, south, southCell, Cidist, Cjdist, F470_1 > 1 ? G : 1e-4, false);
+          const double K = Conveyance(p, C, S, south, southCell, Cidist, Cjdist, F470_1 > 1 ? G : 1e-4, false,
+                                     ColumnBed(i, j - 1) - ColumnBed(i, j));
           const double a = OwnerArea(i, j), as = OwnerArea(i, j - 1);
           Cas[C] = a > 0.0 ? K / a : 0.0;
           Can[S] = as > 0.0 ? K / as : 0.0;

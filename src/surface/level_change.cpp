@@ -95,13 +95,36 @@ bool RelaxedLevelMethod() {
   return fs == 0 || fs == 2 || fs == 4 || fs == 7 || fs == 8 || fs == 21 || (fs == 9 && F323_1 != 1);
 }
 
-// Largest level change of an update on a settled surface. A relaxed method moves each level
-// by RefRelax of its distance to go, so what is still to go is about the last move over
-// RefRelax; the flow's answer to each level change slows the approach further, hence the
-// half. (With the tolerance alone, RefRelax 0.1 left up to ten times it to go: 1 % of a 1 m
-// deep channel, and a skipped regrid threw away every smaller move for good.)
+// The largest level change of the last updates that reached the grid, the latest last: how
+// fast the surface closes in on its levels. Updates whose levels were put back on the grid's
+// are not in it, as they moved nothing.
+constexpr size_t kRateUpdates = 6;
+std::vector<double> Applied;
+
+// How much of the distance still to go one update leaves, from the moves of the last updates
+// that reached the grid (0 while there are fewer than two). Moves that do not shrink tell no
+// distance, and are taken as the slowest approach this rule can tell apart.
+constexpr double kSlowestContraction = 0.99;
+double MeasuredContraction() {
+  if (Applied.size() < 2 || !(Applied.front() > 0.0)) return 0.0;
+  const double rate = std::pow(Applied.back() / Applied.front(), 1.0 / static_cast<double>(Applied.size() - 1));
+  return std::isfinite(rate) ? std::min(rate, kSlowestContraction) : kSlowestContraction;
+}
+
+// Largest level change of an update on a settled surface. When each update moves the levels a
+// share s of their distance to go, a move m leaves about m / s to go, which the tolerance
+// bounds. A relaxed method moves each level by RefRelax of the way the pressures ask for, and
+// the flow's answer to each level change slows the approach further, hence half RefRelax.
+// (With the tolerance alone, RefRelax 0.1 left up to ten times it to go: 1 % of a 1 m deep
+// channel, and a skipped regrid threw away every smaller move for good.) Where the surface
+// closes in more slowly than that, as where a column's correction fills a dip left by the
+// inflow only through its neighbours, one update's move is a small part of the distance still
+// to go: the share is then half the one the last moves show (their largest move may belong to
+// a faster part of the surface than the slowest column; with the whole share a 10 m channel
+// stopped 2 mm under the inflow line's steady level, with half 0.3 mm).
 double SettledMove() {
-  const double share = RelaxedLevelMethod() ? 0.5 * std::min(1.0, RefRelax * PressureLevelFactor) : 1.0;
+  double share = RelaxedLevelMethod() ? 0.5 * std::min(1.0, RefRelax * PressureLevelFactor) : 1.0;
+  share = std::min(share, 0.5 * (1.0 - MeasuredContraction()));
   return share * LevelSettlingTolerance();
 }
 
@@ -120,6 +143,7 @@ double LevelSettlingTolerance() {
 
 void MeasureLevelChange() {
   SurfaceUpdates += 1;
+  if (SurfaceUpdates == 1) Applied.clear();
   if (!Before.Valid()) {
     LastLevelChange = 1e20;
     return;
@@ -171,6 +195,10 @@ void NoteGridBuilt() {
   Built.cells = NoCells;
   Built.pointsum = PointSum();
   SurfaceRegrids += 1;
+  if (LastLevelChange < 1e20) {
+    Applied.push_back(LastLevelChange);
+    if (Applied.size() > kRateUpdates) Applied.erase(Applied.begin());
+  }
 }
 
 bool SteadySurfaceMoves(bool every_step) {

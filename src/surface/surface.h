@@ -30,9 +30,11 @@ double LevelSettlingTolerance();
 // after every outer step whatever F 105 says).
 bool SteadySurfaceMoves(bool every_step);
 // True unless the run is a steady free-surface run whose last update moved a level by more
-// than LevelSettlingTolerance (for the reference-cell update of F 36 0, which moves a level
-// by RefRelax of its distance to go, than half RefRelax times it), or that has not updated the
-// surface yet: convergence of the residuals alone is not a steady surface.
+// than LevelSettlingTolerance (for the relaxed methods, which move a level by RefRelax of its
+// distance to go, than half RefRelax times it; where the moves of the last updates that reached
+// the grid shrink more slowly, than the share of the distance they show, so that what is still
+// to go stays within the tolerance), or that has not updated the surface yet: convergence of
+// the residuals alone is not a steady surface.
 bool SurfaceLevelsSettled(bool every_step);
 // Said once at the start of a water-flow computation: an F 36 value that moves no level, an
 // F 36 3 without a level to shift to, the methods that drift; the surface-cell method (F 36 1,

@@ -186,6 +186,20 @@ TEST(SettledSurface, SteepRoughChannelFromShallowStartReachesItsUniformDepth) {
 
 namespace {
 
+// The example channel in a new case directory, made the working directory, after 40
+// iterations of flow on its start surface (F 36 0, its update interval 20).
+void StartExampleChannel(const char* name) {
+  const std::string dir = MakeTempCase(name);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  WriteFile("control",
+            "T example channel\nG 1 22 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 15.625\nF 237 2 15.625\nF 36 0\n"
+            "F 91 20 4\nG 6 1 0 0 0.1 0.01\nK 1 40 20\nF 2 YWX\n");
+  WriteFile("koosurf", Koosurf(64.0, 10.7109375));
+  ASSERT_TRUE(GenerateFromKoosurf());
+  RunSteadyFlowFromRest();
+  ASSERT_EQ(ErrorBreak.load(), 0);
+}
+
 // The regrid after a surface change on the example channel: 1 cm at one point regenerates
 // the grid, whose top point there follows the level; levels that then move by nothing or by
 // 0.05 mm keep the grid, its levels and every field bit for bit.
@@ -193,15 +207,7 @@ TEST(SurfaceRegrid, SkippedWhenNoColumnMovedNoticeably) {
   char cwd[4096];
   std::string home;
   if (getcwd(cwd, sizeof cwd)) home = cwd;
-  const std::string dir = MakeTempCase("regridskip");
-  ASSERT_EQ(chdir(dir.c_str()), 0);
-  WriteFile("control",
-            "T regrid channel\nG 1 22 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 15.625\nF 237 2 15.625\nF 36 0\n"
-            "F 91 20 4\nG 6 1 0 0 0.1 0.01\nK 1 40 20\nF 2 YWX\n");
-  WriteFile("koosurf", Koosurf(64.0, 10.7109375));
-  ASSERT_TRUE(GenerateFromKoosurf());
-  RunSteadyFlowFromRest();  // 40 iterations of flow on the start surface
-  ASSERT_EQ(ErrorBreak.load(), 0);
+  ASSERT_NO_FATAL_FAILURE(StartExampleChannel("regridskip"));
   auto fields = [] {
     std::vector<double> f;
     for (int c = 1; c <= NoCells; ++c)
@@ -230,6 +236,37 @@ TEST(SurfaceRegrid, SkippedWhenNoColumnMovedNoticeably) {
     EXPECT_NEAR(LastLevelChange, move, 1e-12);
     EXPECT_TRUE(fields() == before) << move;
   }
+  if (!home.empty()) (void)chdir(home.c_str());
+}
+
+// A surface that closes in slowly on its levels: the whole surface of the example channel
+// rises update by update by a move that shrinks by a factor 0.97 each time, as a column's
+// correction does where it fills a dip left by the inflow only through its neighbours. After a
+// move m the levels still have m 0.97 / 0.03 = 32 m to go, by the sum of the geometric series.
+// The surface counts as settled only once that is within the tolerance; before, a move of half
+// RefRelax of the tolerance was settled whatever followed it (5e-5 m here, 1.6 mm still to go).
+TEST(SettledSurface, SlowApproachSettlesOnlyWithinTheToleranceOfItsEnd) {
+  char cwd[4096];
+  std::string home;
+  if (getcwd(cwd, sizeof cwd)) home = cwd;
+  ASSERT_NO_FATAL_FAILURE(StartExampleChannel("slowsettle"));
+  const double tolerance = LevelSettlingTolerance(), rate = 0.97;
+  ASSERT_GT(tolerance, 0.0);
+  const BlockRecord& r = BlockTable[1];
+  double move = 4e-4, to_go = move * rate / (1.0 - rate);
+  int settled_at = -1;
+  for (int update = 0; update < 200 && settled_at < 0; ++update) {
+    NoteLevelsBeforeUpdate();
+    for (int i = r.istart - 1; i <= r.iend; ++i)
+      for (int j = r.jstart - 1; j <= r.jend; ++j) zval[i][j][znumber] += move;
+    RegridAfterSurface();
+    ASSERT_EQ(ErrorBreak.load(), 0);
+    to_go = move * rate / (1.0 - rate);
+    if (SurfaceLevelsSettled(false)) settled_at = update;
+    move *= rate;
+  }
+  ASSERT_GE(settled_at, 0) << "never settled";
+  EXPECT_LE(to_go, tolerance) << "settled after update " << settled_at;
   if (!home.empty()) (void)chdir(home.c_str());
 }
 
