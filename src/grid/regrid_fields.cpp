@@ -15,7 +15,6 @@
 #include "model/pause.h"
 #include "model/process.h"
 #include "model/runstate.h"
-#include "model/surface_state.h"
 
 namespace {
 
@@ -588,29 +587,6 @@ void CheckExtrapolatedPressure() {
       Log("Bcellt_old(%d) = %d, Bnocells_old = %d, Bnocells = %d\n", b, Bcellt_old[b], Bnocells_old[b], Bnocells[b]);
       columnLines(b, false);
     }
-  }
-}
-
-// Old over new depth below which a column counts as markedly deeper (a tenth deeper).
-constexpr double kMarkedlyDeeper = 1.0 / 1.1;
-
-void ScaleDeepenedColumnsPressure() {
-  if (Cxvel_old != nullptr || FlagTSC != 0 || !(GlobZRef > -1e10)) return;
-  // A pressure that holds the weight of the water (F 181), or one that leaves the weight along
-  // the bed's slope to the momentum equations (F 135), is not uniform down a column at rest.
-  if (F181Option != 0 || F135Option != 0) return;
-  if (!Bnocells || !Bnocells_old || !Bdepth_old || !Bdepth) return;
-  for (int b = 1; b <= NoBedCells; ++b) {
-    const int k0 = Bcellb[b], n = Bnocells[b];
-    if (n < 1 || Bnocells_old[b] < 1 || k0 < 1 || k0 + n - 1 > NoCells) continue;
-    const double r = std::max(Bdepth_old[b], 0.001) / (1e-20 + Bdepth[b]);
-    // Only a column that got markedly deeper carries a flow part out of balance with its new
-    // depth; the small moves of a surface that is settling keep their pressure as carried, so
-    // they steer the levels the way they did without this rescaling.
-    if (!(r < kMarkedlyDeeper)) continue;
-    const int top = k0 + n - 1;
-    const double rest = GlobPresRef + 9810.0 * (Czcenter[top] + Ckdist[top] - GlobZRef);
-    for (int c = k0; c <= top; ++c) Cpres[c] = rest + r * r * (Cpres[c] - rest);
   }
 }
 

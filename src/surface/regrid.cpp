@@ -11,7 +11,6 @@
 #include "grid/appended_blocks.h"
 #include "grid/bedmake.h"
 #include "grid/metric.h"
-#include "grid/regrid_fields.h"
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
@@ -45,20 +44,6 @@ void Regrid() {
   BedMake();
   ClearStaleMomentumCoefficients(cells);
   ComputeSurfaceFluxes(FirstSurface, LastSurface);
-  // The pressure is piezometric: a column at rest holds GlobPresRef + 9810 (zs - GlobZRef)
-  // from its bed to its surface zs, and the flow adds the part that drives and slows it,
-  // which goes with the square of the speed, and the speed that carries a column's discharge
-  // with the inverse of its depth. A steady run's surface may move early, on a field that has
-  // not developed: a start at the outlet's level leaves a shallow, fast reach whose pressure
-  // has built up to force the inflow through it. Carried as it was onto a column five times
-  // deeper, that part drove the deeper water as if it were still shallow, and the run
-  // diverged within twenty iterations. So the columns that got deeper keep their pressure
-  // about the new surface's hydrostatic level with the flow's part scaled by the square of
-  // the depth ratio. This comes after the first face fluxes: those carry the old flow, whose
-  // velocities were in balance with the old pressure. A regrid that moves no level moves no
-  // pressure, and the levels of the methods that read the surface from the pressure sit at
-  // its hydrostatic level already, so there only the flow's part is scaled.
-  ScaleDeepenedColumnsPressure();
   if (MultigridOption > 0 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
 }
 

@@ -315,32 +315,6 @@ TEST(RegridCountsBatch, DeepeningReachConverges) {
   EXPECT_GT(counts.back(), counts.front());
 }
 
-// The backwater levels (F 36 30) on a 360 m channel 6 m wide (slope 1/500, Strickler 40,
-// 7.4 m3/s, frictionless walls: normal depth 0.80 m by Strickler, mean speed 1.54 m/s),
-// started horizontal at the outlet column's level, with the data sets' default settings.
-// The upper reach starts 0.10 m deep and supercritical, and the first update (iteration 10,
-// on a flow that has not developed) puts every level at the normal depth: the grid goes from
-// 72 to 180 cells. The pressure that had built up to force the inflow through the shallow
-// reach, carried as it was, accelerated the deeper columns' water until the run diverged at
-// iteration 51. Now the run converges, and its largest speed lies between the mean speed and
-// 1.5 times it, as in a uniform flow over a rough bed.
-TEST(RegridCountsBatch, BackwaterLevelsOnAnUndevelopedFlowConverge) {
-  const std::string dir = MakeTempCase("regrid_backwater_batch");
-  constexpr double kMeanSpeed = 7.3996 / (6.0 * 0.8);
-  const std::string log = RunToConvergence(dir, HorizontalStart(16, 4, 24.0, 0.048, 10.104),
-                                           "G 1 18 6 6 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 7.3996\n"
-                                           "F 237 2 7.3996\nK 1 40000 20\nF 2 YW\nF 36 30\nF 91 16 2\n"
-                                           "G 6 1 0 0 0.1 0.01\n");
-  EXPECT_NE(log.find("End Unstructure 72 cells"), std::string::npos);
-  EXPECT_NE(log.find("End Unstructure 180 cells"), std::string::npos);
-  const auto cells = ResultCells(dir + "/result.end");
-  ASSERT_EQ(cells.size(), 180u);
-  double vmax = 0.0;
-  for (const auto& c : cells) vmax = std::max(vmax, std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]));
-  EXPECT_GT(vmax, kMeanSpeed);
-  EXPECT_LT(vmax, 1.5 * kMeanSpeed);
-}
-
 // A transient run (time steps of 1 s, the levels held by the series) does the same: the layer
 // added on the bank changes each section's discharge by no more than its wetted area (the
 // field is not yet steady, so the change is measured against the discharge before the
