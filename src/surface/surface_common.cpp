@@ -94,6 +94,10 @@ void KeepFieldsAsOld(int first, int last) {
   }
 }
 
+// Share of a column's depth beyond which a regrid's carried momentum coefficients no longer
+// describe its cells.
+constexpr double kCarriedDepthChange = 0.25;
+
 void ClearStaleMomentumCoefficients(int old_cells) {
   // The momentum coefficients behind the flux interpolation belong to the old cells. When
   // every column kept its cells under their numbers they still describe the same cells and
@@ -104,8 +108,24 @@ void ClearStaleMomentumCoefficients(int old_cells) {
   // lose their pressure-weighted part: a section's discharge jumped by up to 6 % of the
   // inflow. A transient run keeps no old level of them, so there they go.
   const bool carried = !Cxvel_old && RegridFieldsFlag.load() == 0;
-  if (!SameCells(old_cells) && !carried)
+  if (SameCells(old_cells)) return;
+  if (!carried) {
     for (int c = 1; c <= NoCells; ++c) CinvAp[c] = 0.0;
+    return;
+  }
+  // A column whose depth changed by much more than a settling surface moves it (a first
+  // update that lifts a shallow, fast start reach to its normal depth) has cells several times
+  // larger than the ones its coefficients were formed on: the pressure-weighted part of their
+  // face fluxes grows with the square of the face area, and carried there it drove the deeper
+  // water until the run diverged. Those columns start again without it.
+  if (!Bnocells || !Bdepth || !Bdepth_old) return;
+  for (int b = 1; b <= NoBedCells; ++b) {
+    const int k0 = Bcellb[b], n = Bnocells[b];
+    if (k0 < 1 || n < 1 || k0 + n - 1 > NoCells) continue;
+    const double was = Bdepth_old[b], now = Bdepth[b];
+    if (std::fabs(now - was) <= kCarriedDepthChange * std::max(was, now)) continue;
+    for (int c = k0; c < k0 + n; ++c) CinvAp[c] = 0.0;
+  }
 }
 
 }  // namespace surfacework

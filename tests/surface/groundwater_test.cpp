@@ -90,10 +90,14 @@ TEST_F(Groundwater, SteadyDarcyFlowUnderTheDam) {
       for (int i = 7; i <= 15; ++i)
         EXPECT_NEAR(Level(i, j), 1.5 - 0.05 * (i - 6), 1e-4) << i << " " << j;
       for (int i = 2; i <= 20; ++i) {
-        if (!RiverWet(i, j)) EXPECT_LE(Level(i, j), Ground(i, j)) << i << " " << j;
+        if (!RiverWet(i, j)) {
+          EXPECT_LE(Level(i, j), Ground(i, j)) << i << " " << j;
+        }
         // The river column above carries the same level.
         EXPECT_EQ(Bgroundwater[BedCellOf[i][j - kOff]], Level(i, j));
-        if (RiverWet(i, j)) EXPECT_EQ(Level(i, j), Ground(i, j - kOff)) << i << " " << j;
+        if (RiverWet(i, j)) {
+          EXPECT_EQ(Level(i, j), Ground(i, j - kOff)) << i << " " << j;
+        }
       }
     }
     EXPECT_EQ(Level(6, 10), Ground(6, 3));
