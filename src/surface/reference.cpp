@@ -77,20 +77,31 @@ void SeriesWeight(int* k, double* m) {
 
 }  // namespace
 
-// The dry-reference halts of RefCellUpdate below, on the grid a water-flow task starts with,
-// for the methods whose updates call it.
-void CheckReferenceColumnAtStart() {
-  const int fs = FreeSurfaceOption;
-  const bool measures = K2Option2 == 1 && ((fs == 0 && RefCellNo > 0) || (fs >= 2 && fs <= 10) || fs == 21 || fs == 30);
-  if (!measures || RefGroupFound > 0) return;
-  const bool inBlock = ReferenceInBlock();
-  if ((inBlock ? ColumnTop(iPres, jPres) : 0) != 0 || (fs == 3 && (inBlock || RefGroup != 0))) return;
+namespace {
+
+// A dry reference column (top cell a, 0 when dry or outside every block) with nothing to fall
+// back on halts the computation; a reference point that lies in no block is a fault of the
+// case, not of the flow: it ends the run.
+void HaltOnDryReference(int a, bool inBlock) {
+  if (a != 0 || RefGroupFound != -1 || RefGroup != 0 || (FreeSurfaceOption == 3 && inBlock)) return;
   LogDryReference();
-  if (!inBlock && RefGroup == 0) {
+  if (!inBlock) {
     Log("The reference point %d %d of F 91 lies in no block of the grid\n\n", iPres, jPres);
     EndProcess(1);
   }
   HaltForGood(11, "PauseFlag = 11", -1);
+}
+
+}  // namespace
+
+// The same halt on the grid a water-flow task starts with, for the methods whose updates
+// measure against the reference column.
+void CheckReferenceColumnAtStart() {
+  const int fs = FreeSurfaceOption;
+  const bool measures = K2Option2 == 1 && ((fs == 0 && RefCellNo > 0) || (fs >= 2 && fs <= 10) || fs == 21 || fs == 30);
+  if (!measures) return;
+  const bool inBlock = ReferenceInBlock();
+  HaltOnDryReference(inBlock ? ColumnTop(iPres, jPres) : 0, inBlock);
 }
 
 int RefCellUpdate() {
@@ -101,16 +112,8 @@ int RefCellUpdate() {
   // 2. The second reference column.
   int a2 = RefCellNo2 != 0 ? ColumnTop(iPres2, jPres2) : 0;
 
-  // 3. A dry reference with nothing to fall back on halts the computation. A reference point
-  // that lies in no block is a fault of the case, not of the flow: it ends the run.
-  if (a == 0 && RefGroupFound == -1 && RefGroup == 0 && (FreeSurfaceOption != 3 || !inBlock)) {
-    LogDryReference();
-    if (!inBlock) {
-      Log("The reference point %d %d of F 91 lies in no block of the grid\n\n", iPres, jPres);
-      EndProcess(1);
-    }
-    HaltForGood(11, "PauseFlag = 11", -1);
-  }
+  // 3. A dry reference with nothing to fall back on halts the computation.
+  HaltOnDryReference(a, inBlock);
 
   // 4. Times of this and of the previous update.
   PrevSurfaceUpdateTime = SurfaceUpdateTime;
