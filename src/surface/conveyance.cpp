@@ -48,10 +48,10 @@ double Conveyance(int p, int c, int nb, Face face, Side side, const double* acro
   });
   const double width = across[c] + across[nb];
   const double q = width > 0.0 ? std::fabs(flux * 0.001) / width : 0.0;
-  const double critical = std::cbrt(q * q / 9.81);
+  const double critical = CriticalDepth(q);
   if (!cap && h < critical && Strickler > 0.0) {
     const double slope = std::fabs(drop) / (along[c] + along[nb]);
-    if (!(slope > 0.0) || std::pow(q / (Strickler * std::sqrt(slope)), 0.6) > critical) h = critical;
+    if (MildBed(q, Strickler, slope)) h = critical;
   }
   const double area = width * h;
   double u = area > 0.0 ? std::fabs(flux * 0.001 / area) : 0.0;

@@ -25,7 +25,6 @@ namespace {
 constexpr double kHeadPerPascal = 1.01937e-4;  // m of water per Pa
 constexpr double kSqrtGravity = 3.132091952673165;
 constexpr double kFixed = 1e20;
-constexpr double kGravity = 9.81;
 constexpr double kStricklerGrain = 26.0;  // Strickler value of a bed of roughness height 1 m
 
 }  // namespace
@@ -481,7 +480,7 @@ double LeastCorrection(int i, int j, int B) {
   const double q = std::hypot(qx, qy);
   const double ks = Croughness ? Croughness[B] : 0.0;
   if (!(q > 0.0) || !(h > 0.0) || !(ks > 0.0)) return kNone;
-  const double critical = std::cbrt(q * q / kGravity);
+  const double critical = CriticalDepth(q);
   // Bed slope along the flow from the bed levels at the column's corners (the plane through
   // its two diagonals).
   const double ax = xcoord[i][j] - xcoord[i - 1][j - 1], ay = ycoord[i][j] - ycoord[i - 1][j - 1];
@@ -491,11 +490,7 @@ double LeastCorrection(int i, int j, int B) {
   if (!(std::fabs(det) > 0.0)) return kNone;
   const double gx = (az * by - bz * ay) / det, gy = (ax * bz - bx * az) / det;
   const double slope = -(gx * qx + gy * qy) / q;
-  if (slope > 0.0) {
-    const double strickler = kStricklerGrain / std::pow(ks, 1.0 / 6.0);
-    const double normal = std::pow(q / (strickler * std::sqrt(slope)), 0.6);
-    if (normal <= critical) return kNone;
-  }
+  if (!MildBed(q, kStricklerGrain / std::pow(ks, 1.0 / 6.0), slope)) return kNone;
   return critical - h;
 }
 

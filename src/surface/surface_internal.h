@@ -2,6 +2,8 @@
 // column, the cell behind a surface of a discharge group, and the halts of the driver.
 #pragma once
 
+#include <cmath>
+
 #include "control/params.h"
 #include "grid/grid_index.h"
 #include "model/arrays.h"
@@ -41,6 +43,14 @@ bool OutletColumn(int cell, int* bottom, int* i, int* j);
 inline double& Z(int i, int j) { return zval[i][j][znumber]; }
 inline double& Zc(int i, int j) { return zval[i][j][znumber + 1]; }
 inline double Zb(int i, int j) { return zval[i][j][1]; }
+
+// Critical depth (m) of a discharge per width q (m2/s).
+inline double CriticalDepth(double q) { return std::cbrt(q * q / 9.81); }
+// A bed of this slope along the flow is milder than the critical slope of q when Strickler's
+// normal depth lies above the critical depth; a bed that does not fall counts as mild.
+inline bool MildBed(double q, double strickler, double slope) {
+  return !(slope > 0.0) || std::pow(q / (strickler * std::sqrt(slope)), 0.6) > CriticalDepth(q);
+}
 
 // The bottom cells of the four columns around grid point (i, j), at (i, j), (i, j + 1),
 // (i + 1, j + 1) and (i + 1, j): those still missing taken from their neighbours' side
