@@ -281,12 +281,18 @@ Weights CornerWeights(int B, int T, bool water, double* E) {
 // bank column's cells climbed the bank with them, its level read as the mean of its corners
 // stood a quarter of a metre above the water, and the flow pushed the line at the
 // foot of the bank down and the next one up, line after line across the channel: depths of
-// 0.5, 1.5, 0.5 and 1.5 m that no column mean sees and that stayed. A corner exactly at its
-// bed has depth 0 and stays. The soil of a slide block keeps the cap and floor as they were.
+// 0.5, 1.5, 0.5 and 1.5 m that no column mean sees and that stayed. A corner that holds less
+// than the least depth of F 403 is the water's edge, and it follows its column in full too:
+// where the water leaves a bank, the cap let such a corner fall a tenth of its depth per
+// column and step, it never got below its bed while the water fell past it, and the same
+// saw-tooth grew from the wet side (0.3 to 0.46 m across a channel whose surface fell 0.3 m
+// off a bank it had covered). A corner exactly at its bed has depth 0 and stays: it is the
+// edge of a water that does not reach over it, as on a bank whose edge lies on a grid line.
+// The soil of a slide block keeps the cap and floor as they were.
 double DepthCap(double d, int p, int q, bool water) {
   if (F403_1 != 1) return d;
   const double depth = Z(p, q) - Zb(p, q);
-  if (water && depth < 0.0) return d;
+  if (water && (depth < 0.0 || (depth > 0.0 && depth < F403Value))) return d;
   d = std::min(d, 0.1 * depth);
   return std::max(d, -0.1 * depth);
 }
@@ -449,7 +455,10 @@ double BlockGroupInflow(const BlockRecord& r) {
 // line together with the fallen line inside it; the slope limits, the smoothing and the depth
 // caps move levels without a balance too. The difference to the volume the groups give is
 // spread as one level shift over the wet grid points that no imposed level holds, so the
-// shape the rules gave stays and no wet point falls below its bed.
+// shape the rules gave stays and no point deeper than the least depth of F 403 falls below
+// its bed. A point shallower than that is the water's edge and takes the shift in full, so
+// that it can fall dry: held at its bed, it reached depth 0, where the depth cap keeps a
+// corner for good, and stayed there as the water fell away from the bank.
 class WaterVolumeKeeper {
  public:
   explicit WaterVolumeKeeper(const BlockRecord& r) : r_(r), rows_(r.jend - r.jstart + 2) {
@@ -493,7 +502,9 @@ class WaterVolumeKeeper {
       }
       const double shift = deficit / weight;
       ForPoints([&](int i, int j) {
-        if (Movable(i, j)) Z(i, j) = std::max(Z(i, j) + shift, Zb(i, j));
+        if (!Movable(i, j)) return;
+        const bool edge = Z(i, j) - Zb(i, j) < F403Value;
+        Z(i, j) = edge ? Z(i, j) + shift : std::max(Z(i, j) + shift, Zb(i, j));
       });
     }
   }

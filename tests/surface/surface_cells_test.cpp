@@ -253,21 +253,26 @@ TEST_F(SurfaceCells, SingleCellColumns) {
 // F 403 1 on a single column (each corner takes E in full): a corner 1 m deep moves by at
 // most 0.1 m either way, a corner at its bed stays, and a corner 0.2 m below its bed, which
 // holds no water, follows E in full (it used to end 0.02 m higher whatever E was, and the dry
-// corners of a bank climbed to their bed).
+// corners of a bank climbed to their bed). A corner 1 cm deep, under the least depth of
+// 2 cm, is the water's edge and follows E in full as well, down below its bed: it used to
+// fall by a tenth of its depth, 1 mm, and never dried.
 TEST_F(SurfaceCells, DepthCap) {
   for (double head : {10.0, -10.0, 0.0}) {
     Box(1, 1, 2);
     FreeSurfaceOption = 1;
     F179_1 = 3;
     F403_1 = 1;
+    F403Value = 0.02;
     Cpres[Top(1, 1)] = 9810.0 * (Ckdist[Top(1, 1)] + head);
-    Zb(1, 0) = 1.0;  // depth 0
-    Zb(1, 1) = 1.2;  // depth -0.2
+    Zb(1, 0) = 1.0;   // depth 0
+    Zb(1, 1) = 1.2;   // depth -0.2
+    Zb(0, 1) = 0.99;  // depth 0.01
     surface_tfs(0, 1);
     const double E = 0.1 * head;
     EXPECT_NEAR(Z(0, 0), 1.0 + std::clamp(E, -0.1, 0.1), 1e-15) << head;
     EXPECT_EQ(Z(1, 0), 1.0) << head;
     EXPECT_NEAR(Z(1, 1), 1.0 + E, 1e-15) << head;
+    EXPECT_NEAR(Z(0, 1), 1.0 + E, 1e-15) << head;
   }
 }
 

@@ -6,7 +6,8 @@
 // channel); the bank rows let the bed rise 0.25 m a grid line across, so that the last two
 // lines start dry and the water's edge lies on the bank; the steep-bank rows raise the last
 // line alone by 1.5 m, a bank whose foot line is 1 m deep and whose top line is dry, with
-// 12 m3/s (Strickler's discharge of that section at 1 m: 12.6 m3/s). The levels at the end come
+// 12 m3/s (Strickler's discharge of that section at 1 m: 12.6 m3/s), and the drying-bank rows
+// start it 0.52 m higher but on its last two lines across. The levels at the end come
 // from "koosurf.t" (task H); the volume is each column's plan area times the mean wet depth of
 // its four corners, and the start volume is the hand value of the channel (144 m long, 10 m
 // wide and 1 m deep: 1440 m3; with the bank 144 m times a section of 4 m2: 576 m3; with the
@@ -42,6 +43,7 @@ struct VolumeRow {
   double outflowShare = 1.0;  // the outflow group's discharge over the inflow's
   double step = 0.0;        // rise of the last grid line across alone (m): a steep bank
   double across = 0.0;      // largest alternation of the levels across the channel (0: not checked)
+  double rise = 0.0;        // start this much higher upstream of the last two grid lines across (m)
 };
 
 // The relaxation and the pressure block correction of cases/channel. The surface-cell methods
@@ -130,6 +132,18 @@ const VolumeRow kRows[] = {
     {"Limited18SteepBank", "F 36 18\n", 0.0, 0.1, "", false, 1.0, 1.5, 0.05},
     {"Continuity16SteepBankChannel", "F 36 16\n", 0.0, 0.1, kChannelSolver, false, 1.0, 1.5, 0.05},
     {"Pressure1SteepBankChannel", "F 36 1\n", 0.0, 0.1, kChannelSolver, false, 1.0, 1.5, 0.05},
+    // The water leaves the steep bank: started 0.52 m higher upstream of the last two lines,
+    // whose water is 1 m deep, so that the bank's top line starts 2 cm wet; the water runs
+    // down to the outlet and the surface falls below the top of the bank (held volume 1860
+    // m3). A wet corner moved by at most a tenth of its depth per column and step and the
+    // volume keeping held the points at their bed, so the bank line stayed on its bed at
+    // depth 0, where a corner does not move, while the water fell past it: the lines across
+    // alternated by 0.21 m (F 36 11, 14 and 15 with the solver lines of cases/channel) and
+    // 0.42 m (F 36 18).
+    {"TopCell11DryingBank", "F 36 11\n", 0.0, 0.0, "", false, 1.0, 1.5, 0.05, 0.52},
+    {"Velocity14DryingBank", "F 36 14\n", 0.0, 0.0, "", false, 1.0, 1.5, 0.05, 0.52},
+    {"Limited18DryingBank", "F 36 18\n", 0.0, 0.0, "", false, 1.0, 1.5, 0.05, 0.52},
+    {"Mixed15DryingBankChannel", "F 36 15\n", 0.0, 0.0, kChannelSolver, false, 1.0, 1.5, 0.05, 0.52},
 };
 
 constexpr int kNi = 10, kNj = 6;
@@ -152,14 +166,17 @@ std::string Koosurf(int ni, int nj, double dx, double dy, BedLevel bed, WaterLev
   return text;
 }
 
-// The water level at the start: 1 m over the channel's deepest line across, or 11 m.
-double StartLevel(int i, bool level) { return level ? 11.0 : Bed(i, 1, 0.0) + 1.0; }
+// The water level at the start: 1 m over the channel's deepest line across, or 11 m; `rise`
+// higher upstream of the last two lines across.
+double StartLevel(int i, bool level, double rise = 0.0) {
+  return level ? 11.0 : Bed(i, 1, 0.0) + 1.0 + (i <= kNi - 2 ? rise : 0.0);
+}
 
 // The channel at rest.
-std::string ChannelKoosurf(double bank, bool level, double step) {
+std::string ChannelKoosurf(double bank, bool level, double step, double rise) {
   return Koosurf(
       kNi, kNj, 16.0, 2.0, [bank, step](int i, int j) { return Bed(i, j, bank, step); },
-      [level](int i, int) { return StartLevel(i, level); });
+      [level, rise](int i, int) { return StartLevel(i, level, rise); });
 }
 
 // Each column's plan area times the mean wet depth of its four corners, from the levels of
@@ -189,7 +206,7 @@ TEST_P(TransientVolume, HoldsTheWaterTheGroupsLetIn) {
                 "K 1 1200 20\nF 33 0.5 10\nF 2 YWHX\n",
                 kNi + 2, q, q * row.outflowShare, kNi);
   const std::string dir = MakeTempCase("transient_volume");
-  WriteFile(dir + "/koosurf", ChannelKoosurf(row.bank, row.level, row.step));
+  WriteFile(dir + "/koosurf", ChannelKoosurf(row.bank, row.level, row.step, row.rise));
   WriteFile(dir + "/control", std::string(line) + row.surface + row.solver);
   ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
   const std::string log = ReadFile(dir + "/boogie");
@@ -207,11 +224,14 @@ TEST_P(TransientVolume, HoldsTheWaterTheGroupsLetIn) {
   for (auto& [ij, bs] : level) {
     ASSERT_TRUE(std::isfinite(bs.second)) << ij.first << " " << ij.second;
     const double depth = bs.second - bs.first;
-    const double bed0 = Bed(ij.first, ij.second, row.bank, row.step), level0 = StartLevel(ij.first, row.level);
+    const double bed0 = Bed(ij.first, ij.second, row.bank, row.step);
+    const double level0 = StartLevel(ij.first, row.level, row.rise);
     first[ij] = {bed0, level0};
     // The points wet at the start: the whole plain channel, the lines j = 1 to 4 on the bank
     // (and j = 5 but its first point from the horizontal surface), 1 to 5 on the steep bank.
-    if (bed0 < level0) {
+    // The top line of a bank that the water leaves starts wet and may dry.
+    const bool leaves = row.rise > 0.0 && ij.second == kNj;
+    if (bed0 < level0 && !leaves) {
       EXPECT_GT(depth, 0.0) << ij.first << " " << ij.second;
     }
     if (row.levelBand > 0.0) {
@@ -219,8 +239,14 @@ TEST_P(TransientVolume, HoldsTheWaterTheGroupsLetIn) {
     }
   }
   // The start of 1 m depth holds 144 m x 10 m x 1 m, with the bank 144 m times 4 m2, with the
-  // steep bank 144 m times 9 m2.
-  const double start = row.level ? CornerVolume(first) : row.bank > 0.0 ? 576.0 : row.step > 0.0 ? 1296.0 : 1440.0;
+  // steep bank 144 m times 9 m2. Started 0.52 m higher upstream of the last two lines, the
+  // steep bank holds 112 m times 13.7 m2, the columns between the high and the low line
+  // 32 m2 x (4 x 1.26 m + 0.635 m) and the last ones 32 m2 x 4.5 m: 1860 m3.
+  const double start = row.level        ? CornerVolume(first)
+                      : row.rise > 0.0   ? 1860.0
+                      : row.bank > 0.0   ? 576.0
+                      : row.step > 0.0   ? 1296.0
+                                         : 1440.0;
   const double brought = (1.0 - row.outflowShare) * q * 600.0;
   EXPECT_NEAR(CornerVolume(level), start + brought, 0.005 * (start + brought));
   // A saw-tooth across the channel: each line j = 2 to 4 (wet, between wet lines) against the
