@@ -19,6 +19,16 @@
 // conveyance equation (F 36 9 through the switch) took the friction slope of that shallow fast
 // flow, a tenth, and its first update lifted the inflow line by 6 m; the run diverged at
 // iteration 11.
+//
+// The shallow start: the 4 m channel with Q = 3.874 m3/s, normal depth 0.692 m, critical depth
+// of q = 0.969 m2/s 0.457 m, and the same start 0.10 m deep at the inflow line (Froude 9.8).
+// There the flow of the first iterations forces the whole discharge through the shallow reach,
+// and the pressure it builds asks for a rise of metres at the inflow line: the reference-cell
+// update (F 36 0), the corner-level update (F 36 2), the backwater levels (F 36 30) and the
+// conveyance switch lifted the upper reach several times its depth at their first update, and
+// the flow carried onto the deepened grid diverged within 1 to 90 iterations of it. One update
+// now raises such a point (on a mild bed, shallower than its critical depth) by at most its
+// depth, and the levels of F 36 0 and 2 are held above the critical depth as the corrections'.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -42,7 +52,7 @@ struct Channel {
   double strickler, discharge, normal;  // normal: Strickler's normal depth by hand (m)
   double Width() const { return (across - 1) * kDy; }
 };
-constexpr Channel kNarrow{3, 40.0, 7.155, 1.000}, kWide{6, 50.0, 15.625, 0.806};
+constexpr Channel kNarrow{3, 40.0, 7.155, 1.000}, kWide{6, 50.0, 15.625, 0.806}, kShallow{3, 40.0, 3.874, 0.692};
 
 double Bed(int i) { return 10.0 - (i - 1) * kDx * kSlope; }
 double NormalDepth(const Channel& c) { return std::pow(c.discharge / (c.strickler * c.Width() * std::sqrt(kSlope)), 0.6); }
@@ -56,7 +66,8 @@ struct Method {
 };
 // The case as CTest lists it.
 void PrintTo(const Method& m, std::ostream* os) {
-  *os << m.name << (m.solverLines ? " K" : " defaults") << (m.channel == &kWide ? " 10 m" : "");
+  *os << m.name << (m.solverLines ? " K" : " defaults") << (m.channel == &kWide ? " 10 m" : "")
+      << (m.channel == &kShallow ? " shallow" : "");
 }
 
 constexpr const char* kSolverLines = "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\n";
@@ -108,7 +119,7 @@ TEST_P(SupercriticalStart, ReachesTheNormalDepthAboveTheBed) {
 
 std::string CaseName(const ::testing::TestParamInfo<Method>& info) {
   return std::string(info.param.name) + (info.param.solverLines ? "_K" : "_defaults") +
-         (info.param.channel == &kWide ? "_10m" : "");
+         (info.param.channel == &kWide ? "_10m" : "") + (info.param.channel == &kShallow ? "_shallow" : "");
 }
 
 // F 36 9 of the driver with the K lines is not in the table: its correction, each column on its
@@ -124,7 +135,13 @@ INSTANTIATE_TEST_SUITE_P(Methods, SupercriticalStart,
                                            Method{"F36_9", "F 36 9\n", false},
                                            Method{"F36_4_switch", "F 36 4\nF 323 1\n", false},
                                            Method{"F36_4_switch", "F 36 4\nF 323 1\n", true},
-                                           Method{"F36_9_conveyance", "F 36 9\nF 323 1\nF 343 2\n", true, &kWide}),
+                                           Method{"F36_9_conveyance", "F 36 9\nF 323 1\nF 343 2\n", true, &kWide},
+                                           Method{"F36_0", "F 36 0\n", true, &kShallow},
+                                           Method{"F36_2", "F 36 2\n", false, &kShallow},
+                                           Method{"F36_2", "F 36 2\n", true, &kShallow},
+                                           Method{"F36_30", "F 36 30\n", false, &kShallow},
+                                           Method{"F36_9_conveyance", "F 36 9\nF 323 1\nF 343 2\n", false, &kShallow},
+                                           Method{"F36_9_conveyance", "F 36 9\nF 323 1\nF 343 2\n", true, &kShallow}),
                          CaseName);
 
 }  // namespace
