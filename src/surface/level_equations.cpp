@@ -508,6 +508,7 @@ double LeastCorrection(int i, int j, int B) {
 
 double LeastPointLevel(int i, int j) {
   double least = -std::numeric_limits<double>::infinity();
+  if (!(Z(i, j) > Zb(i, j))) return least;  // a dry point has no flow of its own to hold
   for (int p = i; p <= i + 1; ++p)
     for (int q = j; q <= j + 1; ++q) {
       if (!InStructuredTables(p, q)) continue;

@@ -67,7 +67,7 @@ void FixWaterLevels();
 void KeepAboveCriticalDepth();
 // The least level of grid point (i, j) by the same rule: its bed plus the largest critical
 // depth of the columns around it whose bed is mild for their discharge; -infinity where no
-// column around it has one.
+// column around it has one and at a dry point.
 double LeastPointLevel(int i, int j);
 // The rise dz of grid point (i, j) with least level `least` (LeastPointLevel), limited where
 // the point lies below it: such a point is a leftover of a shallow start whose flow has not
