@@ -25,12 +25,12 @@
 // start 0.10 m deep at the inflow line (Froude 12). There the flow of the first iterations
 // forces the whole discharge through the shallow reach, and the pressure it builds asks for a
 // rise of metres at the inflow line: the reference-cell update (F 36 0), the corner-level update
-// (F 36 2), the backwater levels (F 36 30) and the conveyance switch lifted the upper reach to
-// several times its depth at their first update (F 36 2 with the defaults lowered it first), and
-// the flow carried onto the deepened grid diverged within 1 to 15 iterations of it (exit 255 at
-// iteration 11 to 101). One update now raises a point on a mild bed that is shallower than its
-// critical depth by at most its depth, and the levels F 36 0 and 2 ask for are held above the
-// critical depth as the corrections' are. (F 36 0 with the defaults reaches the normal depth
+// (F 36 2), the backwater levels (F 36 30) and the conveyance switch lifted points of the upper
+// reach by more than their depth at their first update, and the flow carried onto the deepened
+// grid diverged within 1 to 17 iterations of it (exit 255 at iteration 11 to 101). One update
+// now raises a point on a mild bed that is shallower than its critical depth by at most its
+// depth, and the levels F 36 0 and 2 ask for are held above the critical depth as the
+// corrections' are. (F 36 0 with the defaults reaches the normal depth
 // too, but only after some 270 000 iterations; it is not in the table.)
 #include <gtest/gtest.h>
 
