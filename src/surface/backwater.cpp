@@ -216,9 +216,14 @@ double StandardStep(const BlockRecord& r, const Section& from, double e, const S
   return z;
 }
 
-// Line h and the columns downstream of it at level e (F 36 30, F 343 30).
-void SetLine(const BlockRecord& r, int h, double e) {
-  for (int j = r.jstart - 1; j <= r.jend; ++j) Z(h, j) = Zc(h, j) = e;
+// Line h and the columns downstream of it at level e (F 36 30, F 343 30). A point left
+// shallower than the critical depth of its discharge by a shallow start rises by at most its
+// depth (LimitShallowRise); least holds the points' least levels, taken before any moved.
+void SetLine(const BlockRecord& r, int h, double e, const std::vector<double>& least) {
+  for (int j = r.jstart - 1; j <= r.jend; ++j) {
+    const double z = Z(h, j) + LimitShallowRise(h, j, least[j - (r.jstart - 1)], e - Z(h, j));
+    Z(h, j) = Zc(h, j) = z;
+  }
 }
 void SetColumnStarts(const BlockRecord& r, int h) {
   for (int j = r.jstart; j <= r.jend; ++j) {
@@ -312,7 +317,10 @@ void BackwaterSurface() {
   }
   for (int j = r.jstart - 1; j <= r.jend; ++j) Z(r.iend, j) = Zc(r.iend, j) = level[r.iend];
   if (writeLevels) {
-    for (int h = r.iend - 1; h >= r.istart - 1; --h) SetLine(r, h, level[h]);
+    std::vector<std::vector<double>> least(r.iend + 1);
+    for (int h = r.iend - 1; h >= r.istart - 1; --h)
+      for (int j = r.jstart - 1; j <= r.jend; ++j) least[h].push_back(LeastPointLevel(h, j));
+    for (int h = r.iend - 1; h >= r.istart - 1; --h) SetLine(r, h, level[h], least[h]);
     for (int h = r.iend - 1; h >= r.istart - 1; --h) SetColumnStarts(r, h);
   }
   BackwaterRise = level[r.istart - 1] - level[r.iend];

@@ -447,7 +447,7 @@ void FixWaterLevels() {
 
 namespace {
 
-// The least level correction of column (i, j) with bottom cell B, -infinity where there is none.
+// The critical-depth hold of the level updates.
 //
 // The correction equations set the level differences of neighbouring columns to the differences
 // of their top-cell pressures. Between two sections of a column's flow that pressure falls by
@@ -467,20 +467,23 @@ namespace {
 // a column shallower than that is raised to it; from there its Froude number is 1 and falls,
 // and the downstream-controlled links of the slow flow take it to the steady level. On a steep
 // bed (normal depth below critical) the fast flow is the steady state and nothing is held.
-double LeastCorrection(int i, int j, int B) {
+
+// The critical depth of column (i, j) with bottom cell B where its bed is milder than the
+// critical slope of its discharge, -infinity elsewhere; *h is the column's depth.
+double MildCriticalDepth(int i, int j, int B, double* h) {
   constexpr double kNone = -std::numeric_limits<double>::infinity();
+  *h = 0.0;
   if (!InStructuredTables(i - 1, j - 1) || !InStructuredTables(i, j)) return kNone;
-  double qx = 0.0, qy = 0.0, h = 0.0;
+  double qx = 0.0, qy = 0.0;
   WalkColumnUp("surface critical depth", B, [&](int c) {
     const double dz = 2.0 * Ckdist[c];
     qx += Cxvel[c] * dz;
     qy += Cyvel[c] * dz;
-    h += dz;
+    *h += dz;
   });
   const double q = std::hypot(qx, qy);
   const double ks = Croughness ? Croughness[B] : 0.0;
-  if (!(q > 0.0) || !(h > 0.0) || !(ks > 0.0)) return kNone;
-  const double critical = CriticalDepth(q);
+  if (!(q > 0.0) || !(*h > 0.0) || !(ks > 0.0)) return kNone;
   // Bed slope along the flow from the bed levels at the column's corners (the plane through
   // its two diagonals).
   const double ax = xcoord[i][j] - xcoord[i - 1][j - 1], ay = ycoord[i][j] - ycoord[i - 1][j - 1];
@@ -491,10 +494,47 @@ double LeastCorrection(int i, int j, int B) {
   const double gx = (az * by - bz * ay) / det, gy = (ax * bz - bx * az) / det;
   const double slope = -(gx * qx + gy * qy) / q;
   if (!MildBed(q, kStricklerGrain / std::pow(ks, 1.0 / 6.0), slope)) return kNone;
+  return CriticalDepth(q);
+}
+
+// The least level correction of column (i, j) with bottom cell B, -infinity where there is none.
+double LeastCorrection(int i, int j, int B) {
+  double h;
+  const double critical = MildCriticalDepth(i, j, B, &h);
   return critical - h;
 }
 
 }  // namespace
+
+double LeastPointLevel(int i, int j) {
+  double least = -std::numeric_limits<double>::infinity();
+  if (!(Z(i, j) > Zb(i, j))) return least;  // a dry point has no flow of its own to hold
+  for (int p = i; p <= i + 1; ++p)
+    for (int q = j; q <= j + 1; ++q) {
+      if (!InStructuredTables(p, q)) continue;
+      const int B = Bottom(p, q);
+      if (B < 1) continue;
+      double h;
+      least = std::max(least, Zb(i, j) + MildCriticalDepth(p, q, B, &h));
+    }
+  return least;
+}
+
+double LimitShallowRise(int i, int j, double least, double dz) {
+  if (!(Z(i, j) < least)) return dz;
+  return std::min(dz, std::max(Z(i, j) - Zb(i, j), 0.0));
+}
+
+void LimitShallowColumnRise() {
+  EachColumn([](int i, int j, int B) {
+    const int e = F64Flag == 1 ? Top(B) : B;
+    if (Cap[e] >= 0.5 * kFixed) return;  // a reference column keeps its level
+    double h;
+    const double critical = MildCriticalDepth(i, j, B, &h);
+    if (!(h < critical)) return;
+    Cf[e] = std::min(Cf[e], TopLevel(Top(B)) + h);
+  });
+}
 
 void KeepAboveCriticalDepth() {
   EachColumn([](int i, int j, int B) {

@@ -65,6 +65,19 @@ void FixWaterLevels();
 // discharge per width (a shallower column is raised to it); the reference columns keep theirs.
 // The pressure-following correction enlarges the level errors of supercritical flow.
 void KeepAboveCriticalDepth();
+// The least level of grid point (i, j) by the same rule: its bed plus the largest critical
+// depth of the columns around it whose bed is mild for their discharge; -infinity where no
+// column around it has one and at a dry point.
+double LeastPointLevel(int i, int j);
+// The rise dz of grid point (i, j) with least level `least` (LeastPointLevel), limited where
+// the point lies below it: such a point is a leftover of a shallow start whose flow has not
+// developed, its pressure still forces the whole discharge through the shallow reach and asks
+// for a rise of metres. One update raises it by at most its present depth, so the flow carried
+// onto the new cells meets a section at most twice the one it came from. Elsewhere dz is kept.
+double LimitShallowRise(int i, int j, double least, double dz);
+// The same for the solved column levels of the conveyance equation (F 36 9 with F 323 1): a
+// column on a mild bed shallower than its critical depth is raised by at most its depth.
+void LimitShallowColumnRise();
 // After the F 36 7 update (F 271 3 or 4): the solved corrections kept per column.
 void AverageSurfaceValues();
 // The F 36 9 discharge source of every inflow group, scaled by the coefficients of its cell.

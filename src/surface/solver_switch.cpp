@@ -62,6 +62,7 @@ void ConveyanceLevels() {
   SetRoutineText("End surface solver");
   if (Debugging()) CheckSurfaceCoefficients(1);
   Cf[0] = 0.0;
+  LimitShallowColumnRise();
   surfaceUpdate();
 }
 

@@ -19,6 +19,19 @@
 // conveyance equation (F 36 9 through the switch) took the friction slope of that shallow fast
 // flow, a tenth, and its first update lifted the inflow line by 6 m; the run diverged at
 // iteration 11.
+//
+// The shallow start: a 6 m channel (4 points) of 30 grid lines 12 m apart, Strickler 40,
+// Q = 7.155 m3/s, normal depth 0.784 m, critical depth of q = 1.193 m2/s 0.525 m, and the same
+// start 0.10 m deep at the inflow line (Froude 12). There the flow of the first iterations
+// forces the whole discharge through the shallow reach, and the pressure it builds asks for a
+// rise of metres at the inflow line: the reference-cell update (F 36 0), the corner-level update
+// (F 36 2), the backwater levels (F 36 30) and the conveyance switch lifted points of the upper
+// reach by more than their depth at their first update, and the flow carried onto the deepened
+// grid diverged within 1 to 17 iterations of it (exit 255 at iteration 11 to 101). One update
+// now raises a point on a mild bed that is shallower than its critical depth by at most its
+// depth, and the levels F 36 0 and 2 ask for are held above the critical depth as the
+// corrections' are. (F 36 0 with the defaults reaches the normal depth
+// too, but only after some 270 000 iterations; it is not in the table.)
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -34,17 +47,18 @@
 
 namespace {
 
-constexpr int kLines = 20;
-constexpr double kDx = 16.0, kDy = 2.0, kSlope = 1.0 / 500.0;
+constexpr double kDy = 2.0, kSlope = 1.0 / 500.0;
 
 struct Channel {
   int across;  // grid points across
   double strickler, discharge, normal;  // normal: Strickler's normal depth by hand (m)
+  int lines = 20;  // grid lines along
+  double dx = 16.0;  // their spacing (m)
   double Width() const { return (across - 1) * kDy; }
 };
-constexpr Channel kNarrow{3, 40.0, 7.155, 1.000}, kWide{6, 50.0, 15.625, 0.806};
+constexpr Channel kNarrow{3, 40.0, 7.155, 1.000}, kWide{6, 50.0, 15.625, 0.806}, kShallow{4, 40.0, 7.155, 0.784, 30, 12.0};
 
-double Bed(int i) { return 10.0 - (i - 1) * kDx * kSlope; }
+double Bed(const Channel& c, int i) { return 10.0 - (i - 1) * c.dx * kSlope; }
 double NormalDepth(const Channel& c) { return std::pow(c.discharge / (c.strickler * c.Width() * std::sqrt(kSlope)), 0.6); }
 double CriticalDepth(const Channel& c) { return std::cbrt(std::pow(c.discharge / c.Width(), 2) / 9.81); }
 
@@ -56,7 +70,8 @@ struct Method {
 };
 // The case as CTest lists it.
 void PrintTo(const Method& m, std::ostream* os) {
-  *os << m.name << (m.solverLines ? " K" : " defaults") << (m.channel == &kWide ? " 10 m" : "");
+  *os << m.name << (m.solverLines ? " K" : " defaults") << (m.channel == &kWide ? " 10 m" : "")
+      << (m.channel == &kShallow ? " shallow" : "");
 }
 
 constexpr const char* kSolverLines = "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\n";
@@ -69,7 +84,8 @@ TEST_P(SupercriticalStart, ReachesTheNormalDepthAboveTheBed) {
   ASSERT_NEAR(hn, ch.normal, 1e-3);
   // The hand figures behind the case: a mild bed, and a start that is supercritical upstream.
   // The start is the outlet column's normal level, which that column holds.
-  const double hc = CriticalDepth(ch), outlet = 0.5 * (Bed(kLines - 1) + Bed(kLines)) + hn, upstream = outlet - Bed(1);
+  const int lines = ch.lines;
+  const double hc = CriticalDepth(ch), outlet = 0.5 * (Bed(ch, lines - 1) + Bed(ch, lines)) + hn, upstream = outlet - Bed(ch, 1);
   ASSERT_GT(hn, hc);
   ASSERT_LT(upstream, hc);
   ASSERT_GT(ch.discharge / ch.Width() / (upstream * std::sqrt(9.81 * upstream)), 2.0);
@@ -77,17 +93,17 @@ TEST_P(SupercriticalStart, ReachesTheNormalDepthAboveTheBed) {
   const std::string dir = MakeTempCase("supercritical-start");
   std::string koosurf;
   char line[160];
-  for (int i = 1; i <= kLines; ++i)
+  for (int i = 1; i <= lines; ++i)
     for (int j = 1; j <= ch.across; ++j) {
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * kDx, (j - 1) * kDy, Bed(i), outlet);
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * ch.dx, (j - 1) * kDy, Bed(ch, i), outlet);
       koosurf += line;
     }
   WriteFile(dir + "/koosurf", koosurf);
   char control[400];
   std::snprintf(control, sizeof control,
-                "T supercritical start\nG 1 22 %d 6 1\nW 1 %g\nF 70 1\nF 314 1 1\nF 237 1 %g\nF 237 2 %g\n"
-                "K 1 30000 20\nF 2 YWH\nF 91 20 2\nG 6 1 0 0 0.1 0.01\n",
-                ch.across + 2, ch.strickler, ch.discharge, ch.discharge);
+                "T supercritical start\nG 1 %d %d 6 1\nW 1 %g\nF 70 1\nF 314 1 1\nF 237 1 %g\nF 237 2 %g\n"
+                "K 1 30000 20\nF 2 YWH\nF 91 %d 2\nG 6 1 0 0 0.1 0.01\n",
+                lines + 2, ch.across + 2, ch.strickler, ch.discharge, ch.discharge, lines);
   WriteFile(dir + "/control", std::string(control) + GetParam().lines + (GetParam().solverLines ? kSolverLines : ""));
   ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
   ASSERT_NE(ReadFile(dir + "/boogie").find("Solution converged"), std::string::npos) << Tail(dir + "/boogie", 2000);
@@ -100,15 +116,15 @@ TEST_P(SupercriticalStart, ReachesTheNormalDepthAboveTheBed) {
     levels[{i, j}] = z;
     EXPECT_GT(z, bed) << "line " << i << ", point " << j << " dry";
   }
-  ASSERT_EQ(levels.size(), static_cast<size_t>(kLines * ch.across));
-  for (i = 4; i <= kLines - 3; ++i)
+  ASSERT_EQ(levels.size(), static_cast<size_t>(lines * ch.across));
+  for (i = 4; i <= lines - 3; ++i)
     for (j = 1; j <= ch.across; ++j)
-      EXPECT_NEAR((levels[{i, j}]) - Bed(i), hn, 0.01 * hn) << "line " << i << ", point " << j;
+      EXPECT_NEAR((levels[{i, j}]) - Bed(ch, i), hn, 0.01 * hn) << "line " << i << ", point " << j;
 }
 
 std::string CaseName(const ::testing::TestParamInfo<Method>& info) {
   return std::string(info.param.name) + (info.param.solverLines ? "_K" : "_defaults") +
-         (info.param.channel == &kWide ? "_10m" : "");
+         (info.param.channel == &kWide ? "_10m" : "") + (info.param.channel == &kShallow ? "_shallow" : "");
 }
 
 // F 36 9 of the driver with the K lines is not in the table: its correction, each column on its
@@ -124,7 +140,13 @@ INSTANTIATE_TEST_SUITE_P(Methods, SupercriticalStart,
                                            Method{"F36_9", "F 36 9\n", false},
                                            Method{"F36_4_switch", "F 36 4\nF 323 1\n", false},
                                            Method{"F36_4_switch", "F 36 4\nF 323 1\n", true},
-                                           Method{"F36_9_conveyance", "F 36 9\nF 323 1\nF 343 2\n", true, &kWide}),
+                                           Method{"F36_9_conveyance", "F 36 9\nF 323 1\nF 343 2\n", true, &kWide},
+                                           Method{"F36_0", "F 36 0\n", true, &kShallow},
+                                           Method{"F36_2", "F 36 2\n", false, &kShallow},
+                                           Method{"F36_2", "F 36 2\n", true, &kShallow},
+                                           Method{"F36_30", "F 36 30\n", false, &kShallow},
+                                           Method{"F36_9_conveyance", "F 36 9\nF 323 1\nF 343 2\n", false, &kShallow},
+                                           Method{"F36_9_conveyance", "F 36 9\nF 323 1\nF 343 2\n", true, &kShallow}),
                          CaseName);
 
 }  // namespace
