@@ -126,18 +126,18 @@ double ReferenceChange(int i, int j, double P, int refcell, int second) {
   return RefRelax * (kHeadPerPascal * (P - GlobPresRef) - (Z(i, j) - GlobZRef));
 }
 
-// Variant D, the single reference: the level the pressure asks for is not below the point's
-// bed plus the critical depth of the discharge around it on a mild bed (in supercritical flow
-// the pressure-following update enlarges its own errors, see KeepAboveCriticalDepth).
+// Variant D, the single reference. A point on a mild bed shallower than the critical depth of
+// the discharge around it rises by at most its depth per update (LimitShallowRise). Its target
+// is not held at the critical depth: a sill that the reference level leaves above the water
+// must still be able to fall dry, and the stop of the run when its outflow section dries says
+// so.
 void SingleReference(const BlockRecord& r, int i, int j) {
   Corner k;
   if (!CornerCells(i, j, &k)) return;
   const double P = CornerPressure(k);
   double a = kHeadPerPascal * (P - GlobPresRef);
   if (F477_1 == 3) a *= PressureLevelFactor;
-  const double least = LeastPointLevel(i, j);
-  a = std::max(a, least - GlobZRef);
-  double dz = LimitShallowRise(i, j, least, RefRelax * PressureLevelFactor * (a - (Z(i, j) - GlobZRef)));
+  double dz = LimitShallowRise(i, j, LeastPointLevel(i, j), RefRelax * PressureLevelFactor * (a - (Z(i, j) - GlobZRef)));
   dz = FroudeLimit(i, j, k, dz);
   if (F517_1 == 1) {
     double u, v;
