@@ -305,21 +305,23 @@ std::vector<double> CellVelocities() {
   return u;
 }
 
-// The face fluxes of a regenerated grid whose columns changed their cell counts, until the
-// first momentum equations on it have been solved. The flux of a face is interpolated between
-// the two cells it joins, and where a column's cell count steps against its neighbour's the
-// faces join other cells than before: a column whose three cells became one faces its
-// neighbour's bottom cell through one face the height of the column and takes that cell's
-// slower velocity, and a face that had no cell beyond its neighbour before (and so no
-// pressure-weighted part) may have one now, also where the step only moved to the next
-// column. Computed as they come, a section's discharge changed there by 2 to 4 % of the
-// inflow beyond its change of wetted area, and the first momentum equations on the new grid
-// carried that flux. The old column side carried the flow the old pressure field drove, so
-// every column side takes the old side's discharge per unit of wetted area over its new
-// faces: the interpolated profile stays, and the difference is spread over the faces by their
-// areas. That lasts while the cells hold the velocities the regrid carried onto them (the
-// regrid's own flux computation, the flow driver's after it and the one its first momentum
-// equations are built with); the fluxes from the first solved velocities on are the flow's own.
+// The face fluxes of a regenerated grid, until the first momentum equations on it have been
+// solved. The flux of a face is interpolated between the two cells it joins, and where a
+// column's cell count steps against its neighbour's the faces join other cells than before: a
+// column whose three cells became one faces its neighbour's bottom cell through one face the
+// height of the column and takes that cell's slower velocity, and a face that had no cell
+// beyond its neighbour before (and so no pressure-weighted part) may have one now, also where
+// the step only moved to the next column. Computed as they come, a section's discharge changed
+// there by 2 to 4 % of the inflow beyond its change of wetted area, and the first momentum
+// equations on the new grid carried that flux; so did the sections beside a grid line whose
+// level fell by half the depth with no cell count changed (3.1 %, the interpolation weights
+// and the pressure-weighted part of the reshaped cells). The old column side carried the flow
+// the old pressure field drove, so every column side takes the old side's discharge per unit
+// of wetted area over its new faces: the interpolated profile stays, and the difference is
+// spread over the faces by their areas. That lasts while the cells hold the velocities the
+// regrid carried onto them (the regrid's own flux computation, the flow driver's after it and
+// the one its first momentum equations are built with); the fluxes from the first solved
+// velocities on are the flow's own.
 void CarryColumnSides() {
   std::vector<double> now = CellVelocities();
   if (gSides.velocities.empty()) {

@@ -44,7 +44,7 @@ void Regrid() {
   metric();
   BedMake();
   ClearStaleMomentumCoefficients(cells);
-  if (!SameCells(cells)) CarryColumnSideDischarges();
+  CarryColumnSideDischarges();
   ComputeSurfaceFluxes(FirstSurface, LastSurface);
   if (MultigridOption > 0 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
 }

@@ -60,12 +60,19 @@ bool LinesInside(int i, int j, int ilo, int ihi, int jlo, int jhi, const char* r
   return false;
 }
 
+namespace {
+
+// True when the regenerated grid has the cells of the old one: the same count, and every
+// column the same bottom cell and number of cells as before (the bed-cell build keeps the
+// old columns).
 bool SameCells(int old_cells) {
   if (NoCells != old_cells || !Bcellt_old || !Bnocells_old) return false;
   for (int b = 1; b <= NoBedCells; ++b)
     if (Bcellb[b] != Bcellt_old[b] || Bnocells[b] != Bnocells_old[b]) return false;
   return true;
 }
+
+}  // namespace
 
 void KeepFieldsAsOld(int first, int last) {
   // The transfer finds each old column through the bed cells. A run whose surface is first

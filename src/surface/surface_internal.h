@@ -116,10 +116,6 @@ void KeepFieldsAsOld(int first, int last);
 // After a regeneration of the grid: CinvAp cleared unless every column kept its cells under
 // their numbers (old_cells is the cell count before).
 void ClearStaleMomentumCoefficients(int old_cells);
-// After a regeneration of the grid: true when it has the cells of the old one, the same count
-// and every column the same bottom cell and number of cells as before (old_cells is the cell
-// count before; the bed-cell build keeps the old columns).
-bool SameCells(int old_cells);
 // The regeneration of the grid after the surface-cell and column-change updates: the fields
 // of cells firstCell .. lastCell copied into their old-time arrays, the grid generated anew
 // (or only the slide block rebuilt), geometry, bed cells, fluxes, the multigrid levels when

@@ -224,11 +224,14 @@ TEST_P(RegridCountsOnChannels, DevelopingFlowKeepsItsSections) {
 // with, every section still carries the inflow within its change of wetted area plus 1 %, and
 // the run converges again. (The face fluxes as the new cells give them changed the section
 // beside the step by 3.1 % of the inflow with no change of its area, where the upper reach
-// fell, and by 3.1 % where the last two grid lines fell.)
+// fell, and by 3.1 % where the last two grid lines fell.) One grid line whose level falls by
+// half the depth reshapes the cells on both sides of it without changing a cell count, and
+// changed the sections beside it by 3.1 %.
 struct ReachMove {
   const char* name;
   int from, to;  // grid lines i
   double dz;
+  bool counts;  // the regrid changes the cell count
 };
 void PrintTo(const ReachMove& move, std::ostream* os) { *os << move.name; }
 class RegridCountSteps : public RegridCounts, public ::testing::WithParamInterface<ReachMove> {};
@@ -238,13 +241,14 @@ TEST_P(RegridCountSteps, SectionsKeepTheInflowAtTheStep) {
   const int first = NoCells;
   int cells = 0;
   MoveLevels(GetParam().dz, &cells, GetParam().from, GetParam().to);
-  EXPECT_NE(cells, first);
+  EXPECT_EQ(cells != first, GetParam().counts) << first << " cells before, " << cells << " after";
 }
 
 INSTANTIATE_TEST_SUITE_P(Reaches, RegridCountSteps,
-                         ::testing::Values(ReachMove{"UpperReachFalls", 0, 4, -0.3},
-                                           ReachMove{"OutletLinesFall", 8, 10, -0.25},
-                                           ReachMove{"UpperReachRises", 0, 5, 0.4}),
+                         ::testing::Values(ReachMove{"UpperReachFalls", 0, 4, -0.3, true},
+                                           ReachMove{"OutletLinesFall", 8, 10, -0.25, true},
+                                           ReachMove{"UpperReachRises", 0, 5, 0.4, true},
+                                           ReachMove{"OneLineFalls", 5, 5, -0.3, false}),
                          [](const ::testing::TestParamInfo<ReachMove>& info) { return std::string(info.param.name); });
 
 // A lake 152 m long, 1 m deep over a flat bed, with a bank rising across it from 0.4 m under
