@@ -404,7 +404,7 @@ void PostSteps(int first, int last) {
   }
   // 5. The two sides of the interface of blocks 1 and 2 carry the same total.
   if (F348Option > 0) BalanceInterfaceFluxes();
-  // 6. The first fluxes after a regrid that changed cell counts.
+  // 6. The fluxes of a regenerated grid before its first velocities are solved.
   if (gSides.armed) CarryColumnSides();
 }
 
