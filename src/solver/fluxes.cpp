@@ -105,6 +105,11 @@ bool OldVelocitiesInUse() {
   return true;
 }
 
+// F 113 2: side faces lower than F 86 carry nothing.
+bool ShallowCut(const Variant& v, int s) {
+  return v.rule == Rule::kPlainShallowCut && Ftype1[s] <= 4 && Fheight[s] < F86Value;
+}
+
 bool Triangular(int c1, int c2) { return Ctrekant && (Ctrekant[c1] > 0 || Ctrekant[c2] > 0); }
 
 // Limits r to 0.2 |u_f . A| in magnitude, keeping its sign.
@@ -224,7 +229,7 @@ void FluxLoop(int first, int last, const Variant& v, bool old) {
     }
     if (v.zero_vertical && F69Option2 > 9 && assembly::IsVerticalFluxFace(s)) r = 0.0;
     Fflux[s] = 1000.0 * (ua + r);
-    if (v.rule == Rule::kPlainShallowCut && Ftype1[s] <= 4 && Fheight[s] < F86Value) Fflux[s] = 0.0;
+    if (ShallowCut(v, s)) Fflux[s] = 0.0;
   }
 }
 
@@ -245,6 +250,109 @@ void SumInterfaceFluxes() {
       double sum = 0.0;
       for (int m = f; m < f + n; ++m) sum += Fflux[side.facing[m]];
       Fflux[side.own[c]] = sum;
+    }
+  }
+}
+
+// The discharge and wetted area of every column side before a regrid: the east and the north
+// faces of the column's cells, counted out of the column, per bed cell (the bed cells keep
+// their columns through a regrid).
+struct ColumnSides {
+  std::vector<double> q[2], area[2];
+  std::vector<int> i, j;
+  bool armed = false;
+  std::vector<double> velocities;  // the carried cell velocities the sides were given with
+};
+ColumnSides gSides;
+
+int* SideFaces(int side) { return side == 0 ? Csurfe : Csurfn; }
+
+// A face between two cells whose flux is the interpolated one.
+bool CarriesSideFlux(const Variant& v, int f) {
+  return f >= 1 && f <= NoSurfaces && Fcell1[f] > 0 && Fcell2[f] > 0 && !ShallowCut(v, f);
+}
+
+// Faces whose flux is not the interpolated one: nested-block boundaries, interface lists and
+// the balanced interface of blocks 1 and 2 take theirs from elsewhere; such grids keep the
+// fluxes as computed.
+bool FluxesFromElsewhere() { return (NestSurface && NoNestSurf > 0) || F137Option > 0 || F348Option > 0; }
+
+// Discharge (m3/s, out of the column) and wetted area of side 0 (east) or 1 (north) of every
+// column.
+void SideTotals(const Variant& v, int side, std::vector<double>* q, std::vector<double>* area) {
+  const size_t n = static_cast<size_t>(std::max(NoBedCells, 0)) + 1;
+  q->assign(n, 0.0);
+  area->assign(n, 0.0);
+  if (!Cbedcell || !Fflux) return;
+  const int* faces = SideFaces(side);
+  for (int c = 1; c <= NoCells; ++c) {
+    const int b = Cbedcell[c], f = faces[c];
+    if (b < 1 || b > NoBedCells || !CarriesSideFlux(v, f)) continue;
+    (*q)[b] += (Fcell1[f] == c ? 1.0 : -1.0) * Fflux[f] / 1000.0;
+    (*area)[b] += Fareas[f];
+  }
+}
+
+// The cell velocities, end to end.
+std::vector<double> CellVelocities() {
+  std::vector<double> u;
+  u.reserve(3 * static_cast<size_t>(std::max(NoCells, 0)));
+  for (int c = 1; c <= NoCells; ++c) {
+    u.push_back(Cxvel[c]);
+    u.push_back(Cyvel[c]);
+    u.push_back(Czvel[c]);
+  }
+  return u;
+}
+
+// The face fluxes of a regenerated grid, until the first momentum equations on it have been
+// solved. The flux of a face is interpolated between the two cells it joins, and where a
+// column's cell count steps against its neighbour's the faces join other cells than before: a
+// column whose three cells became one faces its neighbour's bottom cell through one face the
+// height of the column and takes that cell's slower velocity, and a face that had no cell
+// beyond its neighbour before (and so no pressure-weighted part) may have one now, also where
+// the step only moved to the next column. Computed as they come, a section's discharge changed
+// there by 2 to 4 % of the inflow beyond its change of wetted area, and the first momentum
+// equations on the new grid carried that flux; so did the sections beside a grid line whose
+// level fell by half the depth with no cell count changed (3.1 %, the interpolation weights
+// and the pressure-weighted part of the reshaped cells). The old column side carried the flow
+// the old pressure field drove, so every column side takes the old side's discharge per unit
+// of wetted area over its new faces: the interpolated profile stays, and the difference is
+// spread over the faces by their areas. That lasts while the cells hold the velocities the
+// regrid carried onto them (the regrid's own flux computation, the flow driver's after it and
+// the one its first momentum equations are built with); the fluxes from the first solved
+// velocities on are the flow's own.
+void CarryColumnSides() {
+  std::vector<double> now = CellVelocities();
+  if (gSides.velocities.empty()) {
+    gSides.velocities = std::move(now);
+  } else if (now != gSides.velocities) {
+    gSides.armed = false;
+    gSides.velocities.clear();
+    return;
+  }
+  const Variant v = SelectVariant();
+  if (v.rule == Rule::kNone || FluxesFromElsewhere() || !Cbedcell || !Bkooi || !Bkooj ||
+      gSides.i.size() != static_cast<size_t>(std::max(NoBedCells, 0)) + 1) {
+    gSides.armed = false;
+    return;
+  }
+  for (int b = 1; b <= NoBedCells; ++b)
+    if (gSides.i[b] != Bkooi[b] || gSides.j[b] != Bkooj[b]) {
+      gSides.armed = false;
+      return;
+    }
+  for (int side = 0; side < 2; ++side) {
+    std::vector<double> q, area;
+    SideTotals(v, side, &q, &area);
+    const int* faces = SideFaces(side);
+    for (int c = 1; c <= NoCells; ++c) {
+      const int b = Cbedcell[c], f = faces[c];
+      if (b < 1 || b > NoBedCells || !CarriesSideFlux(v, f)) continue;
+      const double was = gSides.area[side][b];
+      if (!(was > 0.0) || !(area[b] > 0.0)) continue;
+      const double missing = gSides.q[side][b] / was * area[b] - q[b];
+      Fflux[f] += (Fcell1[f] == c ? 1.0 : -1.0) * 1000.0 * missing * Fareas[f] / area[b];
     }
   }
 }
@@ -296,6 +404,8 @@ void PostSteps(int first, int last) {
   }
   // 5. The two sides of the interface of blocks 1 and 2 carry the same total.
   if (F348Option > 0) BalanceInterfaceFluxes();
+  // 6. The fluxes of a regenerated grid before its first velocities are solved.
+  if (gSides.armed) CarryColumnSides();
 }
 
 void ChunkedFluxes(int chunk) {
@@ -322,6 +432,22 @@ void RelaxFaceSmoothing(bool on) {
   gSmoothing.assign(n, 0.0);
   gSmoothingSet.assign(n, 0);
 }
+
+void KeepColumnSideDischarges() {
+  gSides.armed = false;
+  gSides.velocities.clear();
+  const Variant v = SelectVariant();
+  for (int side = 0; side < 2; ++side) SideTotals(v, side, &gSides.q[side], &gSides.area[side]);
+  gSides.i.assign(gSides.q[0].size(), 0);
+  gSides.j.assign(gSides.q[0].size(), 0);
+  if (Bkooi && Bkooj)
+    for (int b = 1; b <= NoBedCells; ++b) {
+      gSides.i[b] = Bkooi[b];
+      gSides.j[b] = Bkooj[b];
+    }
+}
+
+void CarryColumnSideDischarges() { gSides.armed = true; }
 
 void ComputeSurfaceFluxes(int first, int last) {
   const bool any = assembly::ClampSurfaceRange(&first, &last);

@@ -24,3 +24,11 @@ void ComputeSurfaceFluxesParallel2(int* chunk);
 // The same with chunks of SurfaceChunkSize (the two flux regions of the default driver).
 void ComputeSurfaceFluxesParallel3();
 void ComputeSurfaceFluxesParallel4();
+
+// Before a regrid: keeps the discharge and wetted area of every column side (the east and the
+// north faces of its cells). After the new grid's bed cells are built, CarryColumnSideDischarges
+// makes the flux computations give every column side the old side's discharge per unit of
+// wetted area over its new faces, for as long as the cells hold the velocities the regrid
+// carried onto them.
+void KeepColumnSideDischarges();
+void CarryColumnSideDischarges();

@@ -38,11 +38,13 @@ void Regrid() {
     CopyFields(Czvel_older, Czvel_old);
   }
   KeepFieldsAsOld(FirstCell, LastCell);
+  KeepColumnSideDischarges();
   const int cells = NoCells;
   Unstructure();
   metric();
   BedMake();
   ClearStaleMomentumCoefficients(cells);
+  CarryColumnSideDischarges();
   ComputeSurfaceFluxes(FirstSurface, LastSurface);
   if (MultigridOption > 0 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
 }

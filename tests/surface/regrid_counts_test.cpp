@@ -20,6 +20,7 @@
 #include "common/channel_case.h"
 #include "control/params.h"
 #include "flow/driver.h"
+#include "flow/driver_shared.h"
 #include "flow/flow_state.h"
 #include "model/arrays.h"
 #include "model/runstate.h"
@@ -114,11 +115,11 @@ class RegridCounts : public ::testing::Test {
     ASSERT_EQ(Converged(), 1) << Tail(dir_ + "/boogie", 2000);
   }
 
-  // Moves every water level by dz and regrids as the surface update does: the flow right
-  // before and right after the regrid.
-  static std::pair<FlowPicture, FlowPicture> RaiseAndRegrid(double dz) {
+  // Moves the water levels of the grid lines i = from .. to (every line by default) by dz and
+  // regrids as the surface update does: the flow right before and right after the regrid.
+  static std::pair<FlowPicture, FlowPicture> RaiseAndRegrid(double dz, int from = 0, int to = 1 << 20) {
     const FlowPicture before = Picture();
-    for (int i = 0; i <= inumber + 1; ++i)
+    for (int i = std::max(from, 0); i <= std::min(to, inumber + 1); ++i)
       for (int j = 0; j <= jnumber + 1; ++j) zval[i][j][znumber] = zval[i][j][znumber + 1] = zval[i][j][znumber] + dz;
     RegridAfterSurface();
     return {before, Picture()};
@@ -135,18 +136,27 @@ class RegridCounts : public ::testing::Test {
     }
   }
 
-  // Moves every water level by dz, regrids as the surface update does, checks the flow right
-  // after it and computes on to convergence.
-  void MoveLevels(double dz, int* cellsAfter) {
-    const auto [before, after] = RaiseAndRegrid(dz);
-    *cellsAfter = after.cells;
-    EXPECT_LE(after.vmax, 2.0 * before.vmax);
-    EXPECT_GT(after.vmax, 0.5 * before.vmax);
+  // Every section carries the inflow within its relative change of wetted area plus 1 %.
+  static void ExpectInflowCarried(const FlowPicture& before, const FlowPicture& after) {
     ASSERT_EQ(after.q.size(), before.q.size());
     for (size_t k = 0; k < after.q.size(); ++k) {
       const double change = std::fabs(after.area[k] - before.area[k]) / before.area[k];
       EXPECT_LE(std::fabs(after.q[k] - kQ) / kQ, change + 0.01) << "section " << k << ", area change " << change;
     }
+  }
+
+  // Moves the water levels of the grid lines from .. to (every line by default) by dz, regrids
+  // as the surface update does, checks the flow right after it and in the face fluxes the flow
+  // driver computes before its first momentum equations on the new grid, and computes on to
+  // convergence.
+  void MoveLevels(double dz, int* cellsAfter, int from = 0, int to = 1 << 20) {
+    const auto [before, after] = RaiseAndRegrid(dz, from, to);
+    *cellsAfter = after.cells;
+    EXPECT_LE(after.vmax, 2.0 * before.vmax);
+    EXPECT_GT(after.vmax, 0.5 * before.vmax);
+    ExpectInflowCarried(before, after);
+    RefreshAfterRegrid();
+    ExpectInflowCarried(before, Picture());
     const int converged = Converged();
     Iter = 0;
     WaterSolveMultiblock();
@@ -205,6 +215,41 @@ TEST_P(RegridCountsOnChannels, DevelopingFlowKeepsItsSections) {
   EXPECT_GT(after.cells, before.cells);
   ExpectSectionsKept(before, after);
 }
+
+// Levels moved over a part of the channel only, so that the columns there change their cell
+// counts while their neighbours keep theirs: the cell count steps from one column to the next
+// where it did not before, and the faces at the step join other cells than before (a face that
+// had no cell beyond its neighbour now has one, and with it a pressure-weighted part). Right
+// after the regrid, and in the fluxes the first momentum equations on the new grid are built
+// with, every section still carries the inflow within its change of wetted area plus 1 %, and
+// the run converges again. (The face fluxes as the new cells give them changed the section
+// beside the step by 3.1 % of the inflow with no change of its area, where the upper reach
+// fell, and by 3.1 % where the last two grid lines fell.) One grid line whose level falls by
+// half the depth reshapes the cells on both sides of it without changing a cell count, and
+// changed the sections beside it by 3.1 %.
+struct ReachMove {
+  const char* name;
+  int from, to;  // grid lines i
+  double dz;
+  bool counts;  // the regrid changes the cell count
+};
+void PrintTo(const ReachMove& move, std::ostream* os) { *os << move.name; }
+class RegridCountSteps : public RegridCounts, public ::testing::WithParamInterface<ReachMove> {};
+
+TEST_P(RegridCountSteps, SectionsKeepTheInflowAtTheStep) {
+  Start(0.6);
+  const int first = NoCells;
+  int cells = 0;
+  MoveLevels(GetParam().dz, &cells, GetParam().from, GetParam().to);
+  EXPECT_EQ(cells != first, GetParam().counts) << first << " cells before, " << cells << " after";
+}
+
+INSTANTIATE_TEST_SUITE_P(Reaches, RegridCountSteps,
+                         ::testing::Values(ReachMove{"UpperReachFalls", 0, 4, -0.3, true},
+                                           ReachMove{"OutletLinesFall", 8, 10, -0.25, true},
+                                           ReachMove{"UpperReachRises", 0, 5, 0.4, true},
+                                           ReachMove{"OneLineFalls", 5, 5, -0.3, false}),
+                         [](const ::testing::TestParamInfo<ReachMove>& info) { return std::string(info.param.name); });
 
 // A lake 152 m long, 1 m deep over a flat bed, with a bank rising across it from 0.4 m under
 // the surface to 0.8 m above it, so that its wet edge lies inside a column line; the surface
