@@ -98,7 +98,9 @@ class VegetatedChannel : public GridCase {
          {{"unstruc", ChannelUnstruc(Channel())}, {"vegdata", Vegdata()}});
     ASSERT_EQ(ReadUnstructure(), 0) << Log();
     RunSteadyFlowFromRest();
-    if (converge) ASSERT_NE(Log().find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
+    if (converge) {
+      ASSERT_NE(Log().find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
+    }
     EXPECT_EQ(ErrorBreak.load(), 0);
   }
   // More outer steps from the fields in memory, on `threads` threads (0: serial), to
