@@ -580,6 +580,7 @@ namespace surfacework {
 
 void RegridForLevels(int firstCell, int lastCell, bool slideBlock, bool multigrid) {
   KeepFieldsAsOld(firstCell, lastCell);
+  KeepColumnSideDischarges();
   const int cells = NoCells;
   if (!slideBlock) {
     Unstructure();
@@ -592,6 +593,7 @@ void RegridForLevels(int firstCell, int lastCell, bool slideBlock, bool multigri
   metric();
   BedMake();
   ClearStaleMomentumCoefficients(cells);
+  CarryColumnSideDischarges();
   ComputeSurfaceFluxes(FirstSurface, LastSurface);
   if (multigrid && MultigridOption > 0 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
   RegridPending = 1;
