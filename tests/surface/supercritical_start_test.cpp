@@ -29,9 +29,8 @@
 // reach by more than their depth at their first update, and the flow carried onto the deepened
 // grid diverged within 1 to 17 iterations of it (exit 255 at iteration 11 to 101). One update
 // now raises a point on a mild bed that is shallower than its critical depth by at most its
-// depth, and the levels F 36 0 and 2 ask for are held above the critical depth as the
-// corrections' are. (F 36 0 with the defaults reaches the normal depth
-// too, but only after some 270 000 iterations; it is not in the table.)
+// depth. (F 36 0 with the defaults reaches the normal depth too, but only after some 270 000
+// iterations; it is not in the table.)
 #include <gtest/gtest.h>
 
 #include <cctype>
