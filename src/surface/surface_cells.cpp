@@ -578,15 +578,16 @@ void CarrySlideToBed(const BlockRecord& r, int block) {
 // The surface condition of the pressure correction (F 181, which F 36 1 sets) ties the top
 // cell's correction to a fraction of the cell below's, so that the corrections vanish at the
 // surface: what the top cell's pressure holds beyond that fraction of the pressure below is
-// the pressure at the surface, and no iteration of the flow changes it. A regrid that gives a
-// column other cells puts the pressures of the old cells at their levels onto the new ones,
-// and the new top cell then holds a surface pressure the water never had: at the outlet of a
-// channel started 0.5 m above its normal depth, two such regrids left 2.4 cm of head at the
-// outlet column's surface, which raised its level by 3.6 mm at every step for good, while the
-// volume keeping lowered everything else to pay for it, until the run diverged. The columns
-// whose cells change keep the surface pressure they had.
+// the pressure at the surface, and no iteration of the flow changes it. A regrid reshapes the
+// cells under the moved levels (a column's cells can be split anew even where their count
+// stays) and each new cell takes an old cell's pressure, so the new top cell can hold a
+// surface pressure the water never had: at the outlet of a channel started 0.5 m above its
+// normal depth, two regrids that reshaped the outlet column's top cell left 2.4 cm of head at
+// its surface, which raised its level by 3.6 mm at every step for good while the volume
+// keeping lowered everything else to pay for it, until the run diverged. Every column keeps
+// the surface pressure it had.
 struct SurfacePressure {
-  int i = 0, j = 0, cells = 0;
+  int i = 0, j = 0;
   double atSurface = 0.0;
 };
 
@@ -597,8 +598,7 @@ bool SurfaceConditionHoldsTopCells() {
 
 // The top cell's share of the pressure below under the surface condition; false for a column
 // without a cell below its top cell.
-bool TopCellShare(int B, int* T, int* b, int* cells, double* share) {
-  *cells = WalkColumnUp("surface_tfs", B, [](int) {});
+bool TopCellShare(int B, int* T, int* b, double* share) {
   *T = Top(B);
   *b = *T > 0 ? Ccellb[*T] : 0;
   if (*b <= 0) return false;
@@ -615,10 +615,9 @@ std::vector<SurfacePressure> SurfacePressures() {
     for (int i = r.istart; i <= r.iend; ++i)
       for (int j = r.jstart; j <= r.jend; ++j) {
         const int B = Bottom(i, j);
-        int T = 0, b = 0, cells = 0;
+        int T = 0, b = 0;
         double share = 0.0;
-        if (B > 0 && TopCellShare(B, &T, &b, &cells, &share))
-          kept.push_back({i, j, cells, Cpres[T] - share * Cpres[b]});
+        if (B > 0 && TopCellShare(B, &T, &b, &share)) kept.push_back({i, j, Cpres[T] - share * Cpres[b]});
       }
   }
   return kept;
@@ -627,9 +626,9 @@ std::vector<SurfacePressure> SurfacePressures() {
 void RestoreSurfacePressures(const std::vector<SurfacePressure>& kept) {
   for (const SurfacePressure& s : kept) {
     const int B = Bottom(s.i, s.j);
-    int T = 0, b = 0, cells = 0;
+    int T = 0, b = 0;
     double share = 0.0;
-    if (B > 0 && TopCellShare(B, &T, &b, &cells, &share)) Cpres[T] = share * Cpres[b] + s.atSurface;
+    if (B > 0 && TopCellShare(B, &T, &b, &share)) Cpres[T] = share * Cpres[b] + s.atSurface;
   }
 }
 
