@@ -574,6 +574,64 @@ void CarrySlideToBed(const BlockRecord& r, int block) {
       if (InStructuredTables(i, j - D)) zval[i][j - D][1] = Z(i, j);
 }
 
+// The pressure rule (F 36 1) reads a column's level from the pressure head of its top cell.
+// The surface condition of the pressure correction (F 181, which F 36 1 sets) ties the top
+// cell's correction to a fraction of the cell below's, so that the corrections vanish at the
+// surface: what the top cell's pressure holds beyond that fraction of the pressure below is
+// the pressure at the surface, and no iteration of the flow changes it. A regrid reshapes the
+// cells under the moved levels (a column's cells can be split anew even where their count
+// stays) and each new cell takes an old cell's pressure, so the new top cell can hold a
+// surface pressure the water never had: at the outlet of a channel started 0.5 m above its
+// normal depth, two regrids that reshaped the outlet column's top cell left 2.4 cm of head at
+// its surface, which raised its level by 3.6 mm at every step for good while the volume
+// keeping lowered everything else to pay for it, until the run diverged. Every column keeps
+// the surface pressure it had.
+struct SurfacePressure {
+  int i = 0, j = 0;
+  double atSurface = 0.0;
+};
+
+bool SurfaceConditionHoldsTopCells() {
+  const int M = F357_1;
+  return FreeSurfaceOption == 1 && F181Option > 0 && ((M >= 0 && M <= 2) || M == -3);
+}
+
+// The top cell's share of the pressure below under the surface condition; false for a column
+// without a cell below its top cell.
+bool TopCellShare(int B, int* T, int* b, double* share) {
+  *T = Top(B);
+  *b = *T > 0 ? Ccellb[*T] : 0;
+  if (*b <= 0) return false;
+  *share = Ckdist[*T] / (2.0 * Ckdist[*T] + Ckdist[*b]);
+  return true;
+}
+
+std::vector<SurfacePressure> SurfacePressures() {
+  std::vector<SurfacePressure> kept;
+  if (!SurfaceConditionHoldsTopCells()) return kept;
+  for (int k = 1; k <= NoBlocks && k < kBlockTableSize; ++k) {
+    const BlockRecord& r = BlockTable[k];
+    if (r.special != 0) continue;
+    for (int i = r.istart; i <= r.iend; ++i)
+      for (int j = r.jstart; j <= r.jend; ++j) {
+        const int B = Bottom(i, j);
+        int T = 0, b = 0;
+        double share = 0.0;
+        if (B > 0 && TopCellShare(B, &T, &b, &share)) kept.push_back({i, j, Cpres[T] - share * Cpres[b]});
+      }
+  }
+  return kept;
+}
+
+void RestoreSurfacePressures(const std::vector<SurfacePressure>& kept) {
+  for (const SurfacePressure& s : kept) {
+    const int B = Bottom(s.i, s.j);
+    int T = 0, b = 0;
+    double share = 0.0;
+    if (B > 0 && TopCellShare(B, &T, &b, &share)) Cpres[T] = share * Cpres[b] + s.atSurface;
+  }
+}
+
 }  // namespace
 
 namespace surfacework {
@@ -581,6 +639,7 @@ namespace surfacework {
 void RegridForLevels(int firstCell, int lastCell, bool slideBlock, bool multigrid) {
   KeepFieldsAsOld(firstCell, lastCell);
   KeepColumnSideDischarges();
+  const std::vector<SurfacePressure> surfacePressures = SurfacePressures();
   const int cells = NoCells;
   if (!slideBlock) {
     Unstructure();
@@ -592,6 +651,7 @@ void RegridForLevels(int firstCell, int lastCell, bool slideBlock, bool multigri
   }
   metric();
   BedMake();
+  RestoreSurfacePressures(surfacePressures);
   ClearStaleMomentumCoefficients(cells);
   CarryColumnSideDischarges();
   ComputeSurfaceFluxes(FirstSurface, LastSurface);

@@ -144,6 +144,13 @@ const VolumeRow kRows[] = {
     {"Velocity14DryingBank", "F 36 14\n", 0.0, 0.0, "", false, 1.0, 1.5, 0.05, 0.52},
     {"Limited18DryingBank", "F 36 18\n", 0.0, 0.0, "", false, 1.0, 1.5, 0.05, 0.52},
     {"Mixed15DryingBankChannel", "F 36 15\n", 0.0, 0.0, kChannelSolver, false, 1.0, 1.5, 0.05, 0.52},
+    // The plain channel started 0.52 m higher upstream of its last two lines: a step down into
+    // the outlet columns. A regrid that reshaped the outlet column's top cell left it a surface
+    // pressure that no iteration of the flow removes, and the pressure rule raised the outlet
+    // lines on it at every step while the volume keeping lowered the rest: they rose 0.41 m in
+    // the first 100 s, at 300 s the lines across alternated by 0.14 m, at 500 s a wet point
+    // stood 4 cm under its bed, and at 533 s the outflow section fell dry (exit code 255).
+    {"Pressure1HighStart", "F 36 1\n", 0.0, 0.0, "", false, 1.0, 0.0, 0.05, 0.52},
 };
 
 constexpr int kNi = 10, kNj = 6;
@@ -241,9 +248,10 @@ TEST_P(TransientVolume, HoldsTheWaterTheGroupsLetIn) {
   // The start of 1 m depth holds 144 m x 10 m x 1 m, with the bank 144 m times 4 m2, with the
   // steep bank 144 m times 9 m2. Started 0.52 m higher upstream of the last two lines, the
   // steep bank holds 112 m times 13.7 m2, the columns between the high and the low line
-  // 32 m2 x (4 x 1.26 m + 0.635 m) and the last ones 32 m2 x 4.5 m: 1860 m3.
+  // 32 m2 x (4 x 1.26 m + 0.635 m) and the last ones 32 m2 x 4.5 m: 1860 m3; the plain
+  // channel 160 m2 x (7 x 1.52 m + 1.26 m + 1 m): 2064 m3.
   const double start = row.level        ? CornerVolume(first)
-                      : row.rise > 0.0   ? 1860.0
+                      : row.rise > 0.0   ? (row.step > 0.0 ? 1860.0 : 2064.0)
                       : row.bank > 0.0   ? 576.0
                       : row.step > 0.0   ? 1296.0
                                          : 1440.0;
