@@ -591,11 +591,6 @@ struct SurfacePressure {
   double atSurface = 0.0;
 };
 
-bool SurfaceConditionHoldsTopCells() {
-  const int M = F357_1;
-  return FreeSurfaceOption == 1 && F181Option > 0 && ((M >= 0 && M <= 2) || M == -3);
-}
-
 // The top cell's share of the pressure below under the surface condition; false for a column
 // without a cell below its top cell.
 bool TopCellShare(int B, int* T, int* b, double* share) {
@@ -608,7 +603,7 @@ bool TopCellShare(int B, int* T, int* b, double* share) {
 
 std::vector<SurfacePressure> SurfacePressures() {
   std::vector<SurfacePressure> kept;
-  if (!SurfaceConditionHoldsTopCells()) return kept;
+  if (!SurfacePressureHeld()) return kept;
   for (int k = 1; k <= NoBlocks && k < kBlockTableSize; ++k) {
     const BlockRecord& r = BlockTable[k];
     if (r.special != 0) continue;
@@ -635,6 +630,11 @@ void RestoreSurfacePressures(const std::vector<SurfacePressure>& kept) {
 }  // namespace
 
 namespace surfacework {
+
+bool SurfacePressureHeld() {
+  const int M = F357_1;
+  return FreeSurfaceOption == 1 && F181Option > 0 && ((M >= 0 && M <= 2) || M == -3);
+}
 
 void RegridForLevels(int firstCell, int lastCell, bool slideBlock, bool multigrid) {
   KeepFieldsAsOld(firstCell, lastCell);

@@ -202,6 +202,15 @@ void NoteSurfaceMethod() {
         "step with F 33, or take F 36 0 for a steady run\n");
     EndProcess(1);
   }
+  // The pressure rule reads the levels from the pressure at the surface, which the surface
+  // condition of the pressure correction holds as the start gave it: from a start at rest the
+  // levels do not follow the flow (a channel started 0.5 m too high stayed so for 600 s).
+  if (fs == 1 && !steady && surfacework::SurfacePressureHeld())
+    LogOnce("F 36 1 held",
+            "Warning: F 36 1 moves the levels by the pressure at the surface, and the surface condition of the "
+            "pressure correction (F 181 1, which F 36 1 sets) keeps that pressure as the start gives it: the levels "
+            "do not follow the flow (a start 0.5 m too high stays so). Take F 36 16 or F 36 5 to move them by "
+            "continuity\n");
   if (fs >= 11 && fs <= 19 && steady) {
     Log("Error: F 36 = %d moves each level by the flow of one time step, and a steady run has no time step (F 33): "
         "the levels would not move while the grid is rebuilt at every iteration. Give a time step with F 33, or take "

@@ -121,6 +121,10 @@ void ClearStaleMomentumCoefficients(int old_cells);
 // (or only the slide block rebuilt), geometry, bed cells, fluxes, the multigrid levels when
 // asked, and RegridPending set.
 void RegridForLevels(int firstCell, int lastCell, bool slideBlock, bool multigrid);
+// The pressure rule (F 36 1) under the surface condition of the pressure correction (F 181,
+// which F 36 1 sets): the top cell's pressure beyond its share of the pressure below is the
+// pressure at the surface, and no iteration of the flow changes it.
+bool SurfacePressureHeld();
 
 // Halts the worker for good at PauseFlag `flag`, copying `text` into the status line every
 // 100000 passes. A batch run has no window to look at the halt, so it ends with exit code

@@ -184,10 +184,14 @@ TEST(SurfaceRun, MethodsThatCannotMoveTheLevelsSaySo) {
            {"F 36 2\nF 323 2\n", "Warning: F 323 2 raises every level"},
            {"F 36 9\nF 323 1\n", "Warning: F 36 9 with F 323 1 solves the conveyance equation for the levels by point"},
            {"F 36 5\n", "Warning: F 36 5 moves each level by the flow of one time step"},
-           {"F 36 6\nF 323 1\nF 33 1 10\n", "F 36 6 ends the water-flow computation after its first level update"}}) {
+           {"F 36 6\nF 323 1\nF 33 1 10\n", "F 36 6 ends the water-flow computation after its first level update"},
+           {"F 36 1\nF 33 1 10\n", "Warning: F 36 1 moves the levels by the pressure at the surface"}}) {
     EXPECT_EQ(RunCase(Control(lines + "K 1 30 20\nF 2 YWX\n"), &dir), 0) << lines;
     EXPECT_EQ(Count(ReadFile(dir + "/boogie"), warning), 1) << lines;
   }
+  // The forms that move the levels by continuity keep the surface condition without the warning.
+  EXPECT_EQ(RunCase(Control("F 36 16\nF 33 1 10\nK 1 30 20\nF 2 YWX\n"), &dir), 0);
+  EXPECT_EQ(Count(ReadFile(dir + "/boogie"), "Warning: F 36 1 moves"), 0);
   for (const char* lines : {"F 36 1\n", "F 36 11\n", "F 36 16\n", "F 36 19\n"}) {
     EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 30 20\nF 2 YWX\n"), &dir), 1) << lines;
     const std::string log = ReadFile(dir + "/boogie");
