@@ -120,19 +120,31 @@ void AssembleColumn(int p, int t) {
 // goes to the columns the flow passes, alike, a level shift over the reach, as a long wave
 // spreads a change of volume far faster than the flow carries it; a column of still water
 // keeps its level.
+// The groups' net inflow (m3) over the time since the previous level update: between updates
+// the levels stand still, so an update that held only one time step's net inflow lost the
+// rest of a rise or fall (a filling reservoir rose by a tenth of its inflow with an update
+// every ten steps). The first update of a run has no previous one to measure from (a
+// restarted run's clock does not start at 0): it holds one step's.
+double NetInflowSinceUpdate() {
+  const double interval = SurfaceCount > 1 ? std::max(TimeStep, SurfaceUpdateTime - PrevSurfaceUpdateTime) : TimeStep;
+  return 0.001 * OpenFaceInflow * interval;
+}
+
 void KeepVolume() {
   if (!(FlowingArea > 0.0)) return;
   double changed = 0.0;
   for (int c : StoringColumns) changed += Cf[c] * Fareas[Csurfb[c]];
-  // The groups' net inflow over the time since the previous level update: between updates
-  // the levels stand still, so an update that held only one time step's net inflow lost the
-  // rest of a rise or fall (a filling reservoir rose by a tenth of its inflow with an update
-  // every ten steps). The first update of a run has no previous one to measure from (a
-  // restarted run's clock does not start at 0): it holds one step's.
-  const double interval = SurfaceCount > 1 ? std::max(TimeStep, SurfaceUpdateTime - PrevSurfaceUpdateTime) : TimeStep;
-  const double shift = (0.001 * OpenFaceInflow * interval - changed) / FlowingArea;
+  const double shift = (NetInflowSinceUpdate() - changed) / FlowingArea;
   for (int c : FlowingColumns) Cf[c] += shift;
 }
+
+// The column balances hold a column's change over its whole plan area, but where the water's
+// edge crosses a column only its wet part holds water: on a channel whose last grid line is a
+// bank 1.5 m high, with the water falling 0.5 m off the bank the grid kept 12.9 % of the
+// drawdown the groups took out, and rising over it, it missed 4.8 % of the rise. The grid's
+// water itself (its points' depths, a corner below its bed counting as dry) is therefore held
+// at what it held before the update plus the groups' net inflow, on a grid of one block.
+bool HoldsBlockWater() { return NoBlocks == 1 && BlockTable[1].special == 0; }
 
 int ColumnCell(int i, int j) { return InStructuredTables(i, j) ? Bottom(i, j) : 0; }
 
@@ -157,6 +169,8 @@ void AssembleLevelEquation2D() {
   SolveCurrentEquation();
   Cf[0] = 0.0;
   KeepVolume();
+  const bool hold = HoldsBlockWater();
+  const double water = hold ? WaterOfBlock(BlockTable[1]) + NetInflowSinceUpdate() : 0.0;
   for (int i = 1; i <= inumber; ++i)
     for (int j = 1; j <= jnumber; ++j) {
       int m = ColumnCell(i, j + 1), n = ColumnCell(i, j), o = ColumnCell(i + 1, j + 1), p = ColumnCell(i + 1, j);
@@ -167,4 +181,10 @@ void AssembleLevelEquation2D() {
       Z(i, j) += change;
       Zc(i, j) = Z(i, j);
     }
+  if (hold) {
+    HoldBlockWater(BlockTable[1], water);
+    for (int i = 0; i <= inumber; ++i)
+      for (int j = 0; j <= jnumber; ++j)
+        if (InStructuredTables(i, j)) Zc(i, j) = Z(i, j);
+  }
 }

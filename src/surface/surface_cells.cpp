@@ -631,6 +631,14 @@ void RestoreSurfacePressures(const std::vector<SurfacePressure>& kept) {
 
 namespace surfacework {
 
+double WaterOfBlock(const BlockRecord& r) { return BlockWaterVolume(r); }
+
+void HoldBlockWater(const BlockRecord& r, double volume) {
+  WaterVolumeKeeper keeper(r);
+  keeper.Inflow(volume - BlockWaterVolume(r));
+  keeper.Keep();
+}
+
 bool SurfacePressureHeld() {
   const int M = F357_1;
   return FreeSurfaceOption == 1 && F181Option > 0 && ((M >= 0 && M <= 2) || M == -3);

@@ -125,6 +125,12 @@ void RegridForLevels(int firstCell, int lastCell, bool slideBlock, bool multigri
 // which F 36 1 sets): the top cell's pressure beyond its share of the pressure below is the
 // pressure at the surface, and no iteration of the flow changes it.
 bool SurfacePressureHeld();
+// The water of block r (m3) from its grid-point levels: each column's plan area times the mean
+// depth of its corners, a corner below its bed counting as dry, as the cells of the grid hold it.
+double WaterOfBlock(const BlockRecord& r);
+// Holds the water of block r at `volume` by one level shift of its wet grid points (a point
+// within the least depth of F 403 of its bed takes it in full and may fall dry).
+void HoldBlockWater(const BlockRecord& r, double volume);
 
 // Halts the worker for good at PauseFlag `flag`, copying `text` into the status line every
 // 100000 passes. A batch run has no window to look at the halt, so it ends with exit code

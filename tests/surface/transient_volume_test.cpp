@@ -151,6 +151,13 @@ const VolumeRow kRows[] = {
     // the first 100 s, at 300 s the lines across alternated by 0.14 m, at 500 s a wet point
     // stood 4 cm under its bed, and at 533 s the outflow section fell dry (exit code 255).
     {"Pressure1HighStart", "F 36 1\n", 0.0, 0.0, "", false, 1.0, 0.0, 0.05, 0.52},
+    // The flux level equation over the bank the water leaves, with the outflow 5 % above the
+    // inflow (360 m3 out in 600 s) and 5 % below it (360 m3 in). The columns' balances hold a
+    // column's change over its whole area, but the columns the water's edge crosses hold water
+    // over part of it: with the outflow a tenth above the inflow the grid kept 12.9 % of the
+    // drawdown, with it a tenth below it missed 4.8 % of the rise.
+    {"FluxLevels5BankDrawdown", "F 36 5\n", 0.0, 0.0, "", false, 1.05, 1.5, 0.0, 0.52},
+    {"FluxLevels5BankRise", "F 36 5\n", 0.0, 0.0, "", false, 0.95, 1.5, 0.0, 0.52},
 };
 
 constexpr int kNi = 10, kNj = 6;
