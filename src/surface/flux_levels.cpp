@@ -107,6 +107,16 @@ void AssembleColumn(int p, int t) {
   }
 }
 
+// The groups' net inflow (m3) over the time since the previous level update: between updates
+// the levels stand still, so an update that held only one time step's net inflow lost the
+// rest of a rise or fall (a filling reservoir rose by a tenth of its inflow with an update
+// every ten steps). The first update of a run has no previous one to measure from (a
+// restarted run's clock does not start at 0): it holds one step's.
+double NetInflowSinceUpdate() {
+  const double interval = SurfaceCount > 1 ? std::max(TimeStep, SurfaceUpdateTime - PrevSurfaceUpdateTime) : TimeStep;
+  return 0.001 * OpenFaceInflow * interval;
+}
+
 // The solved changes together add to the reach what the groups bring in over the time step,
 // which they did not for three reasons. The open faces of an outflow group are an
 // outflowing side of their columns, so the outlet column follows its upstream neighbour as
@@ -120,16 +130,6 @@ void AssembleColumn(int p, int t) {
 // goes to the columns the flow passes, alike, a level shift over the reach, as a long wave
 // spreads a change of volume far faster than the flow carries it; a column of still water
 // keeps its level.
-// The groups' net inflow (m3) over the time since the previous level update: between updates
-// the levels stand still, so an update that held only one time step's net inflow lost the
-// rest of a rise or fall (a filling reservoir rose by a tenth of its inflow with an update
-// every ten steps). The first update of a run has no previous one to measure from (a
-// restarted run's clock does not start at 0): it holds one step's.
-double NetInflowSinceUpdate() {
-  const double interval = SurfaceCount > 1 ? std::max(TimeStep, SurfaceUpdateTime - PrevSurfaceUpdateTime) : TimeStep;
-  return 0.001 * OpenFaceInflow * interval;
-}
-
 void KeepVolume() {
   if (!(FlowingArea > 0.0)) return;
   double changed = 0.0;
