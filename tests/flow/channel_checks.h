@@ -45,3 +45,20 @@ double StricklerGradient(const ChannelGeometry& g, double R);
 // tolerance of the depth-mean velocity over u* against the law 2.5 ln(11 h / ks).
 void ExpectRoughBedChannel(const ChannelGeometry& g, const ChannelSolution& s, const char* label,
                            double mean_law = 0.05);
+
+// The developed flow of a wide channel on a rough bed by the standard k-epsilon model alone,
+// worked out apart from the flow drivers: one vertical of nz equal cells between the bed and a
+// frictionless lid, driven by the kinematic pressure gradient `gradient` (m/s2). The bed cell
+// takes the rough wall law (u / u* = 2.5 ln(30 y / ks) at its centre, its k balanced between
+// the wall stress's production and the wall dissipation, epsilon fixed at
+// C_mu^0.75 k^1.5 / (0.4 y)); the faces take the mean of their two cells' eddy viscosity, the
+// velocity gradient of a cell the difference of its face values (the lid's the top cell's own).
+struct ColumnProfile {
+  std::vector<double> u, k, eps;  // per cell from the bed up (index 0 = bed cell)
+};
+ColumnProfile KEpsilonColumn(int nz, double depth, double ks, double gradient);
+
+// The section-mean profile of the developed part against KEpsilonColumn driven by the run's
+// own pressure slope: the same model on the same vertical cells must give the same velocity,
+// k and epsilon in every layer.
+void ExpectKEpsilonColumn(const ChannelGeometry& g, const ChannelSolution& s, const char* label);

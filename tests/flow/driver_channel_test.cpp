@@ -224,4 +224,53 @@ TEST_F(ChannelFlow, FourThreadsGiveTheSerialChannel) {
       << parallel.iterations << " against " << serial.iterations;
 }
 
+// A channel 300 m long, some 300 depths, so that the flow over its lower middle is the
+// developed flow of a wide channel (frictionless side walls); generated with its bed slope and
+// the surface at the uniform depth, run with the example channel's corrections and relaxations
+// under a rigid lid. The section mean of every layer there must be the k-epsilon model's
+// developed flow on the same cells, worked out apart from the drivers and driven by the run's
+// own pressure slope: this holds the assembly of the momentum, k and epsilon equations, the
+// wall laws and the eddy viscosity to the model they describe (0.8 % more on the epsilon
+// equation's production fails it). Rows: the rough channel of the free-surface bench
+// (Strickler 30, ks 0.42 m, 0.888 m deep, four cells) and a smooth one, 1 m deep on ten cells,
+// whose upper layers still develop 150 m from the inflow (0.6 % on epsilon).
+struct DevelopedCase {
+  const char* name;
+  ChannelGeometry g;
+  double slope;
+};
+
+class DevelopedChannel : public GridCase, public ::testing::WithParamInterface<DevelopedCase> {};
+
+TEST_P(DevelopedChannel, LayersAreTheKEpsilonColumn) {
+  const DevelopedCase& d = GetParam();
+  ChannelCase c = d.g.Case();
+  c.slope = d.slope;
+  c.bed = 10.0;
+  // The water surface parallel to the bed, at the uniform depth.
+  std::string koosurf;
+  for (int i = 1; i <= c.nx + 1; ++i)
+    for (int j = 1; j <= c.ny + 1; ++j) {
+      const double x = (i - 1) * c.dx, bed = c.bed - c.slope * x;
+      char line[160];
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, (j - 1) * c.dy, bed, bed + c.depth);
+      koosurf += line;
+    }
+  Load(GeneratedChannelControl(c, "F 2 W\nK 1 4000\nF 70 1\nK 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\n"
+                                  "W 1 " + std::to_string(d.g.strickler) + "\n"),
+       {{"koosurf", koosurf}});
+  ASSERT_TRUE(GenerateFromKoosurf());
+  ASSERT_EQ(NoCells, d.g.nx * d.g.ny * d.g.nz);
+  RunSteadyFlowFromRest();
+  ASSERT_NE(Log().find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
+  EXPECT_EQ(ErrorBreak.load(), 0);
+  ExpectKEpsilonColumn(d.g, TakeChannel(d.g), d.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WideChannels, DevelopedChannel,
+    ::testing::Values(DevelopedCase{"rough_four_cells", {19, 2, 4, 16.0, 2.0, 0.888, 3.75, 30.0, 6, 13}, 1.0 / 512},
+                      DevelopedCase{"smooth_ten_cells", {30, 2, 10, 10.0, 2.0, 1.0, 6.25, 50.0, 16, 25}, 1.0 / 1024}),
+    [](const ::testing::TestParamInfo<DevelopedCase>& i) { return std::string(i.param.name); });
+
 }  // namespace
