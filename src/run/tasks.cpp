@@ -197,9 +197,9 @@ int RestartLetter() {
     FluxesInitialised = 1;
     // The restored fields belong to the grid as it stands. A grid generated just before (task
     // Y) still waits to take the fields of the grid it replaced, and the first bed-cell build
-    // after this (the sediment loop's set-up, the flow's start) would overwrite the restored
-    // velocities and fluxes with that empty transfer: a held flow (F 68 2) then carried no
-    // sediment at all, and a recomputed flow started its first step from rest.
+    // after this (the sediment loop's set-up) would overwrite the restored velocities and
+    // fluxes with that empty transfer: a held flow (F 68 2) then carried no sediment at all,
+    // and a recomputed flow started its first sediment step from rest.
     RegridFieldsFlag = 0;
   } else
     RestartLoaded = before;
