@@ -24,6 +24,7 @@
 #include "flow/nested_boundary.h"
 #include "flow/section_helpers.h"
 #include "grid/column_averages.h"
+#include "grid/discharge_groups.h"
 #include "grid/grid_services.h"
 #include "model/arrays.h"
 #include "model/blocks.h"
@@ -183,6 +184,18 @@ bool WaterFlow(bool* time_advanced) {
     SelectBlockRange(l);
     if (Iter > 1 && !EveryStep(F454_1)) {
       *time_advanced = true;
+      // Between flow computations (F 454) the bed goes on moving the grid. Where it has filled
+      // a group's section to the water surface the group's discharge can no longer pass: the
+      // next flow computation would stop on its continuity, and without one the run went on
+      // counting no inflow and ended as a finished run.
+      if (const int g = GroupWithoutWettedArea(); g > 0) {
+        Log("Error: discharge group %d carries %lf l/s, but at time %lf s its section has no wetted area left "
+            "(the bed has filled it to the water surface): the sediment run stops\n",
+            g, DischargeGroups[g].discharge, stimet.load());
+        SetWriteReasonText("Written from morphology due to error");
+        WriteOutputFiles();
+        return false;
+      }
     } else {
       const double t0 = omp_get_wtime();
       if (FlowPass()) *time_advanced = true;

@@ -40,31 +40,32 @@ double Bed(const std::string& shape, int i, int j) {
   return z;
 }
 
-std::string Koosurf(const std::string& shape) {
+std::string Koosurf(const std::string& shape, double surface = kSurface) {
   std::string out;
   char line[120];
   for (int i = 1; i <= kNi; ++i)
     for (int j = 1; j <= kNj; ++j) {
       std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, (i - 1) * kDx, (j - 1) * kDy,
-                    Bed(shape, i, j), kSurface);
+                    Bed(shape, i, j), surface);
       out += line;
     }
   return out;
 }
 
-std::string Control(const std::string& sediment, const std::string& extra) {
-  return "T generated bed\nG 1 22 8 7 1\nF 314 1 1\nF 237 1 0.05\nF 237 2 0.05\nW 1 50\nF 70 1\nN 0 1 1.0\nF 106 0.05\n" +
-         sediment + extra;
+std::string Control(const std::string& sediment, const std::string& extra, const char* discharge = "0.05") {
+  return std::string("T generated bed\nG 1 22 8 7 1\nF 314 1 1\nF 237 1 ") + discharge + "\nF 237 2 " + discharge +
+         "\nW 1 50\nF 70 1\nN 0 1 1.0\nF 106 0.05\n" + sediment + extra;
 }
 
 // The converged flow of a bed with the grid the generator makes of it, once per bed and sediment.
-const Files& Flow(const std::string& shape, const std::string& sediment) {
+const Files& Flow(const std::string& shape, const std::string& sediment, double surface = kSurface,
+                  const char* discharge = "0.05") {
   static std::map<std::string, Files> flows;
-  const std::string key = shape + "|" + sediment;
+  const std::string key = shape + "|" + sediment + "|" + std::to_string(surface) + "|" + discharge;
   if (auto it = flows.find(key); it != flows.end()) return it->second;
   const std::string dir = MakeTempCase("generated-flow");
-  WriteFile(dir + "/koosurf", Koosurf(shape));
-  WriteFile(dir + "/control", Control(sediment, "K 1 4000\nF 2 YWX\n"));
+  WriteFile(dir + "/koosurf", Koosurf(shape, surface));
+  WriteFile(dir + "/control", Control(sediment, "K 1 4000\nF 2 YWX\n", discharge));
   if (RunBatch(dir) != 0 || ReadFile(dir + "/boogie").find("Solution converged") == std::string::npos)
     ADD_FAILURE() << shape << ": the flow did not converge\n" << Tail(dir + "/boogie", 2000);
   return flows[key] = {{"koosurf", ReadFile(dir + "/koosurf")}, {"result", ReadFile(dir + "/result.end")}};
@@ -140,5 +141,24 @@ INSTANTIATE_TEST_SUITE_P(Beds, GeneratedBed,
                          [](const ::testing::TestParamInfo<Row>& p) {
                            return std::string(p.param.shape) + (p.param.held ? "Held" : "Recomputed");
                          });
+
+// Sand fed at a volume concentration of 0.02 into 0.1 m of slow water (0.02 m3/s, 0.16 m/s)
+// settles in the first columns at about 1 mm/s of bed. With the flow computed once (F 454 1000)
+// nothing speeds the water up over the growing deposit: by 160 s the inflow section is filled
+// to the water surface and the group's 20 l/s cannot enter. The run stops there with -1 and says
+// why, as the next flow computation would (its continuity refuses the lost discharge), instead
+// of counting no more inflow and ending as a finished run.
+TEST(GeneratedBedFill, ClosedInflowSectionStopsTheRun) {
+  const std::string sand = "S 1 0.0002 0.025\nM 1 1 0.02\n";
+  Files files;
+  ASSERT_NO_FATAL_FAILURE(files = Flow("plain", sand, 10.1, "0.02"));
+  const std::string dir = CaseWith(
+      Control(sand, "F 37 2\nF 255 0\nF 33 20 20\nF 454 1000\nF 1 J\nK 1 12\nF 2 YRSX\n", "0.02"), files, "generated-fill");
+  EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 2000);
+  EXPECT_NE(ReadFile(dir + "/boogie").find("Error: discharge group 1 carries 20.000000 l/s, but at time 160.000000 s its "
+                                           "section has no wetted area left"),
+            std::string::npos)
+      << Tail(dir + "/boogie", 2000);
+}
 
 }  // namespace
