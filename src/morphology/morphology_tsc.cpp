@@ -315,13 +315,23 @@ double BottomCentral(int s, int c) {
 }
 
 // 13. Transient terms, transport variants, inflows, bed sources and reference concentrations.
+// The second-upwind coefficients of the second-order scheme (F 63 1) at cell c, 0 under the
+// upwind scheme. The solvers take them as neighbours one cell further on; the central
+// coefficient must hold them too, as in the flow equations, or every cell a flux passes acts
+// as a sink of (d - 1) times that flux: a wash load fed at the inflow fell by a factor of 1.7
+// per column and 95 % of the sediment fed was lost from the balance.
+double SecondNeighbourSum(int c) {
+  if (EquationScheme[7] != 1 || !Caee || !Caww || !Cann || !Cass || !Catt || !Cabb) return 0.0;
+  return Caee[c] + Caww[c] + Cann[c] + Cass[c] + Catt[c] + Cabb[c];
+}
+
 void TransientAndSources() {
   const int first = FirstActiveCell(), last = LastActiveCell();
   if (OneSizeShared()) {
     for (int c = first; c <= last; ++c) {
       const double a = 1000.0 * Cvolume[c] / TimeStep;
       Csource[c] = a * At(Cconc_old[1], c);
-      Cap[c] = a + Cae[c] + Caw[c] + Cab[c] + Cat[c] + Can[c] + Cas[c];
+      Cap[c] = a + Cae[c] + Caw[c] + Cab[c] + Cat[c] + Can[c] + Cas[c] + SecondNeighbourSum(c);
     }
   } else {
     const bool alt = F78Option >= 5 && F78Option <= 9 && FlagTSC == 3;

@@ -90,9 +90,12 @@ struct Row {
   const char* shape;
   bool held;  // F 68 2: the restored flow carries the sediment, no flow is solved
   const char* sediment;
+  const char* scheme = "";  // read after F 37: F 63 1 makes the sediment equations second order
 };
 
-void PrintTo(const Row& r, std::ostream* os) { *os << r.shape << (r.held ? " held" : " recomputed"); }
+void PrintTo(const Row& r, std::ostream* os) {
+  *os << r.shape << (r.held ? " held" : " recomputed") << (*r.scheme ? " second order" : "");
+}
 
 // Silt of 20 micrometres falling 0.1 mm/s (a wash load: the water passes the reach in 70 s and
 // would need 3000 s to drop it), and sand of 0.2 mm falling 25 mm/s that settles in the slow
@@ -106,8 +109,8 @@ TEST_P(GeneratedBed, SedimentEntersAndTheBedKeepsItsMass) {
   const Row& r = GetParam();
   Files files;
   ASSERT_NO_FATAL_FAILURE(files = Flow(r.shape, r.sediment));
-  const std::string extra = std::string("F 37 2\nF 255 0\nF 33 10 20\nF 1 J\nK 1 30\n") + (r.held ? "F 68 2\n" : "") +
-                            "F 2 YRSX\n";
+  const std::string extra = std::string("F 37 2\n") + r.scheme + "F 255 0\nF 33 10 20\nF 1 J\nK 1 30\n" +
+                            (r.held ? "F 68 2\n" : "") + "F 2 YRSX\n";
   const std::string dir = CaseWith(Control(r.sediment, extra), files, "generated-sediment");
   ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
   const std::string log = ReadFile(dir + "/boogie");
@@ -137,9 +140,10 @@ TEST_P(GeneratedBed, SedimentEntersAndTheBedKeepsItsMass) {
 
 INSTANTIATE_TEST_SUITE_P(Beds, GeneratedBed,
                          ::testing::Values(Row{"hole", true, kSilt}, Row{"bar", true, kSilt}, Row{"hole", false, kSand},
-                                           Row{"banks", false, kSand}),
+                                           Row{"banks", false, kSand}, Row{"hole", true, kSilt, "F 63 1\n"}),
                          [](const ::testing::TestParamInfo<Row>& p) {
-                           return std::string(p.param.shape) + (p.param.held ? "Held" : "Recomputed");
+                           return std::string(p.param.shape) + (p.param.held ? "Held" : "Recomputed") +
+                                  (*p.param.scheme ? "SecondOrder" : "");
                          });
 
 // Sand fed at a volume concentration of 0.02 into 0.1 m of slow water (0.02 m3/s, 0.16 m/s)
