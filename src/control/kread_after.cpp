@@ -119,6 +119,14 @@ void CheckCombinationsBeforeArrays() {
   if (F63_1 == 1 && FlagTSC == 3 && F78Option >= 5 && F78Option <= 9)
     RefuseCombination(
         "Error in control file: F 63 1 (second-order sediment equations) does not work with F 37 3 and F 78 5 to 9\n\n");
+  // The second-order form is solved on the coefficients of one size (F 37 1 or 2 with one
+  // size). With several sizes, or with the per-size equations of F 37 3, the solver reads
+  // central coefficients and sources no one has set: two sizes in a reservoir lost all their
+  // sediment, and one size under F 37 3 made 7.6 % of its feed in ten steps.
+  if (EquationScheme[7] == 1 && FlagTSC > 0 && (NoSizes > 1 || FlagTSC == 3))
+    RefuseCombination(
+        "Error in control file: F 63 1 (second-order sediment equations) works with one sediment size and F 37 1 "
+        "or 2 only\n\n");
   if (F202Option > 0 && F174Option1 != 0)
     RefuseCombination("Error in control file: F 202 and (F 174 1st integer != 0) must not be used together\n\n");
 }

@@ -107,6 +107,20 @@ int GroupWithoutFace() {
   return 0;
 }
 
+int GroupWithoutWettedArea() {
+  for (int g = 1; g < kDischargeGroups && g <= 9; ++g) {
+    const DischargeGroup& grp = DischargeGroups[g];
+    if (!(std::fabs(grp.discharge) > 1e-20)) continue;
+    double area = 0.0;
+    for (int k = 0; k < std::min(std::max(grp.surfaces, 0), kGroupMaxSurfaces); ++k) {
+      const int f = grp.surf[k];
+      if (f >= 1 && f <= NoSurfaces) area += Fareas[f];
+    }
+    if (!(area > 1e-12)) return g;
+  }
+  return 0;
+}
+
 void LogGroupWithoutFace(int g) {
   const DischargeGroup& grp = DischargeGroups[g];
   Log("Error: discharge group %d carries %lf l/s but has no %s face in the grid\n", g, grp.discharge,

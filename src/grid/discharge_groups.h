@@ -10,6 +10,9 @@ void SetDefaultDischargeGroups();
 
 // The first group 1..9 with a discharge but no face, 0 when there is none.
 int GroupWithoutFace();
+// The first group 1..9 with a discharge whose faces have no wetted area left (or no faces), 0
+// when every group can pass its water.
+int GroupWithoutWettedArea();
 // "Error: discharge group %d carries %lf l/s but has no inflow (outflow) face in the grid" and
 // the group's first point.
 void LogGroupWithoutFace(int g);

@@ -67,6 +67,10 @@ void Store(int i, int j, double x, double y, double zbed, double zsurf) {
   ycoord[i][j] = y;
   zval[i][j][1] = zbed;
   zval[i][j][znumber] = zsurf;
+  // The bed as read is the bed the run starts from, as when a grid file is read: the bed
+  // change of a sediment run (its total, the outflow edges of F 222, the dune and channel
+  // statistics) is measured against it.
+  if (Surfaces && SurfacesPlanes > 0) Surfaces[0][i][j] = zbed;
 }
 
 int NewBlock(int shift, int J, int I, int level, int flags) {

@@ -24,6 +24,7 @@
 #include "flow/nested_boundary.h"
 #include "flow/section_helpers.h"
 #include "grid/column_averages.h"
+#include "grid/discharge_groups.h"
 #include "grid/grid_services.h"
 #include "model/arrays.h"
 #include "model/blocks.h"
@@ -183,6 +184,18 @@ bool WaterFlow(bool* time_advanced) {
     SelectBlockRange(l);
     if (Iter > 1 && !EveryStep(F454_1)) {
       *time_advanced = true;
+      // Between flow computations (F 454) the bed goes on moving the grid. Where it has filled
+      // a group's section to the water surface the group's discharge can no longer pass: the
+      // next flow computation would stop on its continuity, and without one the run went on
+      // counting no inflow and ended as a finished run.
+      if (const int g = GroupWithoutWettedArea(); g > 0) {
+        Log("Error: discharge group %d carries %lf l/s, but at time %lf s its section has no wetted area left "
+            "(the bed has filled it to the water surface): the sediment run stops\n",
+            g, DischargeGroups[g].discharge, stimet.load());
+        SetWriteReasonText("Written from morphology due to error");
+        WriteOutputFiles();
+        return false;
+      }
     } else {
       const double t0 = omp_get_wtime();
       if (FlowPass()) *time_advanced = true;
@@ -302,13 +315,23 @@ double BottomCentral(int s, int c) {
 }
 
 // 13. Transient terms, transport variants, inflows, bed sources and reference concentrations.
+// The second-upwind coefficients of the second-order scheme (F 63 1) at cell c, 0 under the
+// upwind scheme. The solvers take them as neighbours one cell further on; the central
+// coefficient must hold them too, as in the flow equations, or every cell a flux passes acts
+// as a sink of (d - 1) times that flux: a wash load fed at the inflow fell by a factor of 1.7
+// per column and 95 % of the sediment fed was lost from the balance.
+double SecondNeighbourSum(int c) {
+  if (EquationScheme[7] != 1 || !Caee || !Caww || !Cann || !Cass || !Catt || !Cabb) return 0.0;
+  return Caee[c] + Caww[c] + Cann[c] + Cass[c] + Catt[c] + Cabb[c];
+}
+
 void TransientAndSources() {
   const int first = FirstActiveCell(), last = LastActiveCell();
   if (OneSizeShared()) {
     for (int c = first; c <= last; ++c) {
       const double a = 1000.0 * Cvolume[c] / TimeStep;
       Csource[c] = a * At(Cconc_old[1], c);
-      Cap[c] = a + Cae[c] + Caw[c] + Cab[c] + Cat[c] + Can[c] + Cas[c];
+      Cap[c] = a + Cae[c] + Caw[c] + Cab[c] + Cat[c] + Can[c] + Cas[c] + SecondNeighbourSum(c);
     }
   } else {
     const bool alt = F78Option >= 5 && F78Option <= 9 && FlagTSC == 3;

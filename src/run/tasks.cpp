@@ -193,9 +193,15 @@ int RestartLetter() {
     Log("Task letter R: the result file could not be restored; the run ends\n");
     EndProcess(1);
   }
-  if (RestartLoaded)
+  if (RestartLoaded) {
     FluxesInitialised = 1;
-  else
+    // The restored fields belong to the grid as it stands. A grid generated just before (task
+    // Y) still waits to take the fields of the grid it replaced, and the first bed-cell build
+    // after this (the sediment loop's set-up) would overwrite the restored velocities and
+    // fluxes with that empty transfer: a held flow (F 68 2) then carried no sediment at all,
+    // and a recomputed flow started its first sediment step from rest.
+    RegridFieldsFlag = 0;
+  } else
     RestartLoaded = before;
   return 0;
 }

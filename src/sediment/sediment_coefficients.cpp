@@ -146,9 +146,17 @@ void SecondOrderLoop(int first, int last, double w, const Sides& sides) {
   for (int f = first; f <= last; ++f) {
     const int P1 = Fcell1[f], P2 = Fcell2[f];
     if (!Valid(P1) && !Valid(P2)) continue;
-    const double D = Diffusion(f, FaceFlux(f, w));
-    Put(sides.Side(Ftype1[f]), P1, D);
-    Put(sides.Side(Ftype2[f]), P2, D);
+    const double F = FaceFlux(f, w);
+    const double D = Diffusion(f, F);
+    // A face with a cell on one side only (the water surface, the bed) has no upwind pair to
+    // extrapolate from, and the second pass leaves it alone: it keeps the upwind coefficient.
+    // At the surface that coefficient is the settling of the top cell (w times the face's
+    // plan area) that every cell below passes on to the next: without it the top cells kept
+    // their sediment while the cells below took it in, and a wash load made as much sediment
+    // as it laid on the bed.
+    const bool one_cell = !Valid(P1) || !Valid(P2);
+    Put(sides.Side(Ftype1[f]), P1, D + (one_cell ? std::max(-F, 0.0) : 0.0));
+    Put(sides.Side(Ftype2[f]), P2, D + (one_cell ? std::max(F, 0.0) : 0.0));
   }
   if (!SecondArrays()) return;
   for (int f = first; f <= last; ++f) {

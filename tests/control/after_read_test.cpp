@@ -217,6 +217,13 @@ INSTANTIATE_TEST_SUITE_P(
         CombinationCase{"f63_full_sizes", "G 1 10 10 5 1\nF 63 1\nF 37 3\nF 64 11\nF 255 5\nF 78 7 0.6\n", 1,
                         "Error in control file: F 63 1 (second-order sediment equations) does not work with F 37 3 "
                         "and F 78 5 to 9\n\n"},
+        // F 63 1 after F 37: the second-order form solves one size's shared coefficients only.
+        CombinationCase{"f63_two_sizes", "G 1 10 10 5 2\nN 0 1 0.5\nN 0 2 0.5\nF 37 2\nF 63 1\nF 64 11\n", 1,
+                        "Error in control file: F 63 1 (second-order sediment equations) works with one sediment "
+                        "size and F 37 1 or 2 only\n\n"},
+        CombinationCase{"f63_layered_bed", "G 1 10 10 5 1\nF 37 3\nF 63 1\nF 64 11\nF 255 5\n", 1,
+                        "Error in control file: F 63 1 (second-order sediment equations) works with one sediment "
+                        "size and F 37 1 or 2 only\n\n"},
         CombinationCase{"f37_f64", "G 1 10 10 5 1\nF 37 1\nF 64 0\n", -1,
                         "Error in control file: When the F 37 data set is used, the F 64 data set must also be given\n"
                         "Often F 64 11 is used in combination with F 37\n"},

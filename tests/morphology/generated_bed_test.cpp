@@ -1,0 +1,168 @@
+// Sediment runs on grids generated from "koosurf" (task Y) over beds that are not a plain
+// channel: a scour hole, a bar on one side, dry banks. The converged flow of each bed is
+// computed once ("F 2 YWX"), and the sediment run generates the same grid again and restores
+// that flow ("F 2 YRSX"), as an engineer continues a generated case.
+//
+// The references are the sediment's own conservation: what entered minus what left and what is
+// in the water is the mass the grid's bed rose by (the bed levels of "bedres.t" against the
+// "koosurf" levels, 2650 kg/m3 at the solid fraction 0.5), and a wash load that hardly settles
+// fills the water with the inflow concentration.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "morphology/morphology_fixture.h"
+
+using namespace morphology_test;
+
+namespace {
+
+// 20 x 6 grid points 0.5 m x 0.25 m apart (9.5 m x 1.25 m), water 0.3 m over the plain bed,
+// 0.05 m3/s, five cells a column.
+constexpr int kNi = 20, kNj = 6;
+constexpr double kDx = 0.5, kDy = 0.25, kSurface = 10.3;
+
+double Bed(const std::string& shape, int i, int j) {
+  const double pi = 3.14159265358979;
+  double z = 10.0;
+  const bool reach = i >= 8 && i <= 12;  // grid lines 8 .. 12: the hole or the bar
+  if (shape == "hole" && reach) z -= 0.1 * std::sin(pi * (i - 7) / 6.0);
+  if (shape == "bar" && reach && j <= kNj / 2) z += 0.12 * std::sin(pi * (i - 7) / 6.0);
+  if (shape == "banks") {  // the outer lines 0.1 m above the water, the next half way up
+    if (j == 1 || j == kNj) z += 0.4;
+    else if (j == 2 || j == kNj - 1) z += 0.15;
+  }
+  return z;
+}
+
+std::string Koosurf(const std::string& shape, double surface = kSurface) {
+  std::string out;
+  char line[120];
+  for (int i = 1; i <= kNi; ++i)
+    for (int j = 1; j <= kNj; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, (i - 1) * kDx, (j - 1) * kDy,
+                    Bed(shape, i, j), surface);
+      out += line;
+    }
+  return out;
+}
+
+std::string Control(const std::string& sediment, const std::string& extra, const char* discharge = "0.05") {
+  return std::string("T generated bed\nG 1 22 8 7 1\nF 314 1 1\nF 237 1 ") + discharge + "\nF 237 2 " + discharge +
+         "\nW 1 50\nF 70 1\nN 0 1 1.0\nF 106 0.05\n" + sediment + extra;
+}
+
+// The converged flow of a bed with the grid the generator makes of it, once per bed and sediment.
+const Files& Flow(const std::string& shape, const std::string& sediment, double surface = kSurface,
+                  const char* discharge = "0.05") {
+  static std::map<std::string, Files> flows;
+  const std::string key = shape + "|" + sediment + "|" + std::to_string(surface) + "|" + discharge;
+  if (auto it = flows.find(key); it != flows.end()) return it->second;
+  const std::string dir = MakeTempCase("generated-flow");
+  WriteFile(dir + "/koosurf", Koosurf(shape, surface));
+  WriteFile(dir + "/control", Control(sediment, "K 1 4000\nF 2 YWX\n", discharge));
+  if (RunBatch(dir) != 0 || ReadFile(dir + "/boogie").find("Solution converged") == std::string::npos)
+    ADD_FAILURE() << shape << ": the flow did not converge\n" << Tail(dir + "/boogie", 2000);
+  return flows[key] = {{"koosurf", ReadFile(dir + "/koosurf")}, {"result", ReadFile(dir + "/result.end")}};
+}
+
+// Volume (m3) the bed of the grid rose by: each column's plan area times the mean rise of its
+// four corners, the rise of a grid point from "koosurf" to "bedres.t".
+double BedRise(const std::string& shape, const std::string& bedres) {
+  const std::map<int, std::map<int, double>> z = BedLevels(bedres);
+  double v = 0.0;
+  for (int i = 2; i <= kNi; ++i)
+    for (int j = 2; j <= kNj; ++j) {
+      double rise = 0.0;
+      for (const auto& [a, b] : {std::pair{i, j}, {i - 1, j}, {i - 1, j - 1}, {i, j - 1}})
+        rise += z.at(a).at(b) - Bed(shape, a, b);
+      v += kDx * kDy * rise / 4.0;
+    }
+  return v;
+}
+
+struct Row {
+  const char* shape;
+  bool held;  // F 68 2: the restored flow carries the sediment, no flow is solved
+  const char* sediment;
+  const char* scheme = "";  // read after F 37: F 63 1 makes the sediment equations second order
+};
+
+void PrintTo(const Row& r, std::ostream* os) {
+  *os << r.shape << (r.held ? " held" : " recomputed") << (*r.scheme ? " second order" : "");
+}
+
+// Silt of 20 micrometres falling 0.1 mm/s (a wash load: the water passes the reach in 70 s and
+// would need 3000 s to drop it), and sand of 0.2 mm falling 25 mm/s that settles in the slow
+// reach (0.13 m/s) within a few metres; both fed at a volume concentration of 0.0005.
+constexpr const char* kSilt = "S 1 0.00002 0.0001\nM 1 1 0.0005\n";
+constexpr const char* kSand = "S 1 0.0002 0.025\nM 1 1 0.0005\n";
+
+class GeneratedBed : public ::testing::TestWithParam<Row> {};
+
+TEST_P(GeneratedBed, SedimentEntersAndTheBedKeepsItsMass) {
+  const Row& r = GetParam();
+  Files files;
+  ASSERT_NO_FATAL_FAILURE(files = Flow(r.shape, r.sediment));
+  const std::string extra = std::string("F 37 2\n") + r.scheme + "F 255 0\nF 33 10 20\nF 1 J\nK 1 30\n" +
+                            (r.held ? "F 68 2\n" : "") + "F 2 YRSX\n";
+  const std::string dir = CaseWith(Control(r.sediment, extra), files, "generated-sediment");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  const std::string log = ReadFile(dir + "/boogie");
+  const std::vector<std::vector<double>> rows = TableRows(log, 1);
+  ASSERT_FALSE(rows.empty());
+  const double in = rows.back()[0], out = rows.back()[1], suspended = rows.back()[2], bed = rows.back()[3];
+  // 300 s of 0.05 m3/s at 0.0005 and 2650 kg/m3, by hand.
+  EXPECT_NEAR(in, 300.0 * 0.05 * 0.0005 * 2650.0, 1e-6);
+  EXPECT_NEAR(in - out - suspended, bed, 1e-3 * in);
+  if (r.held) {
+    // The wash load fills the water (the volume of the generated cells) with the inflow
+    // concentration, and what does not stay in it leaves: the bed takes almost nothing.
+    const double volume = ValuesAfter(log, "Volume of geometry: ").at(0);
+    EXPECT_NEAR(suspended, volume * 0.0005 * 2650.0, 0.02 * suspended) << "m3 of water " << volume;
+    EXPECT_GT(out, 0.7 * in);
+    EXPECT_LT(bed, 0.03 * in);
+    return;
+  }
+  // The bed of the grid rose by the mass the sand left in the reach, and the run's closing line
+  // says so.
+  const double rise = BedRise(r.shape, ReadFile(dir + "/bedres.t"));
+  EXPECT_NEAR(rise * 2650.0 * 0.5, in - out - suspended, 5e-3 * in) << "m3 " << rise;
+  const std::vector<double> total = ValuesAfter(log, "Total change in bed levels: ");
+  ASSERT_EQ(total.size(), 1u);
+  EXPECT_NEAR(total[0], rise, 5e-3 * std::fabs(rise));
+}
+
+INSTANTIATE_TEST_SUITE_P(Beds, GeneratedBed,
+                         ::testing::Values(Row{"hole", true, kSilt}, Row{"bar", true, kSilt}, Row{"hole", false, kSand},
+                                           Row{"banks", false, kSand}, Row{"hole", true, kSilt, "F 63 1\n"}),
+                         [](const ::testing::TestParamInfo<Row>& p) {
+                           return std::string(p.param.shape) + (p.param.held ? "Held" : "Recomputed") +
+                                  (*p.param.scheme ? "SecondOrder" : "");
+                         });
+
+// Sand fed at a volume concentration of 0.02 into 0.1 m of slow water (0.02 m3/s, 0.16 m/s)
+// settles in the first columns at about 1 mm/s of bed. With the flow computed once (F 454 1000)
+// nothing speeds the water up over the growing deposit: by 160 s the inflow section is filled
+// to the water surface and the group's 20 l/s cannot enter. The run stops there with -1 and says
+// why, as the next flow computation would (its continuity refuses the lost discharge), instead
+// of counting no more inflow and ending as a finished run.
+TEST(GeneratedBedFill, ClosedInflowSectionStopsTheRun) {
+  const std::string sand = "S 1 0.0002 0.025\nM 1 1 0.02\n";
+  Files files;
+  ASSERT_NO_FATAL_FAILURE(files = Flow("plain", sand, 10.1, "0.02"));
+  const std::string dir = CaseWith(
+      Control(sand, "F 37 2\nF 255 0\nF 33 20 20\nF 454 1000\nF 1 J\nK 1 12\nF 2 YRSX\n", "0.02"), files, "generated-fill");
+  EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 2000);
+  EXPECT_NE(ReadFile(dir + "/boogie").find("Error: discharge group 1 carries 20.000000 l/s, but at time 160.000000 s its "
+                                           "section has no wetted area left"),
+            std::string::npos)
+      << Tail(dir + "/boogie", 2000);
+}
+
+}  // namespace
