@@ -9,8 +9,7 @@
 
 #include "model/groups.h"
 #include "model/log.h"
-#include "model/shared_values.h"  // FirstCell, LastCell, the times of the surface updates
-#include "model/surface_state.h"  // SurfaceCount
+#include "model/shared_values.h"  // FirstCell, LastCell, the groups' water since the last update
 #include "solver/gauss_seidel.h"
 #include "surface/level_equations.h"
 #include "surface/surface_internal.h"
@@ -107,15 +106,16 @@ void AssembleColumn(int p, int t) {
   }
 }
 
-// The groups' net inflow (m3) over the time since the previous level update: between updates
-// the levels stand still, so an update that held only one time step's net inflow lost the
-// rest of a rise or fall (a filling reservoir rose by a tenth of its inflow with an update
-// every ten steps). The first update of a run has no previous one to measure from (a
-// restarted run's clock does not start at 0): it holds one step's.
-double NetInflowSinceUpdate() {
-  const double interval = SurfaceCount > 1 ? std::max(TimeStep, SurfaceUpdateTime - PrevSurfaceUpdateTime) : TimeStep;
-  return 0.001 * OpenFaceInflow * interval;
-}
+// The groups' net inflow (m3) since the previous level update: the steps finished since then
+// (each with its own discharges) and the step in progress. Between updates the levels stand
+// still, so an update that held only one time step's net inflow lost the rest of a rise or
+// fall (a filling reservoir rose by a tenth of its inflow with an update every ten steps).
+// The discharge of the update's moment times the time since the previous update was not
+// enough either: the updates wait for the residuals to fall below F 224, the first one of a
+// run had no previous update to measure from, and skipped ones leave long intervals over
+// which a series' discharges change; a reservoir drawdown of 900 m3 kept 117 m3 (first update
+// at 40 s) and with the data sets' default solver settings 151 m3 of it.
+double NetInflowSinceUpdate() { return GroupWaterSinceUpdate + 0.001 * OpenFaceInflow * TimeStep; }
 
 // The solved changes together add to the reach what the groups bring in over the time step,
 // which they did not for three reasons. The open faces of an outflow group are an
@@ -187,4 +187,5 @@ void AssembleLevelEquation2D() {
       for (int j = 0; j <= jnumber; ++j)
         if (InStructuredTables(i, j)) Zc(i, j) = Z(i, j);
   }
+  StartGroupWaterCount();  // the water since this update is counted from here
 }
