@@ -148,6 +148,42 @@ bool HoldsBlockWater() { return NoBlocks == 1 && BlockTable[1].special == 0; }
 
 int ColumnCell(int i, int j) { return InStructuredTables(i, j) ? Bottom(i, j) : 0; }
 
+// A grid point at or below its bed holds no water: it takes its columns' change as the water
+// surface carried on over the dry bed. But a point that lies on its bed (a dry bank as the
+// start surface gives it) rose with the water in the bank column beside it while that water
+// stayed far below it: a reservoir filling 0.27 m under the top of a bank 2 m high left the
+// bank's grid points 0.27 m above their bed, 0.5 m above the water, and the grid counted a
+// film of that depth on the bank. A dry point therefore rises at most to the highest new level
+// of the wet points around it (or stays where it is, if that is lower); once the water rises
+// above it, it follows.
+class DryPoints {
+ public:
+  DryPoints() : rows_(jnumber + 2), before_(static_cast<size_t>(inumber + 2) * rows_, 0.0), state_(before_.size(), 0) {}
+  void Note(int i, int j) {
+    before_[At(i, j)] = Z(i, j);
+    state_[At(i, j)] = Z(i, j) <= Zb(i, j) ? kDry : kWet;
+  }
+  void KeepBelowTheWater() const {
+    for (int i = 1; i <= inumber; ++i)
+      for (int j = 1; j <= jnumber; ++j) {
+        if (state_[At(i, j)] != kDry || !(Z(i, j) > before_[At(i, j)])) continue;
+        double water = before_[At(i, j)];
+        for (int p = i - 1; p <= i + 1; ++p)
+          for (int q = j - 1; q <= j + 1; ++q)
+            if (p >= 1 && p <= inumber && q >= 1 && q <= jnumber && state_[At(p, q)] == kWet) water = std::max(water, Z(p, q));
+        Z(i, j) = std::min(Z(i, j), water);
+        Zc(i, j) = Z(i, j);
+      }
+  }
+
+ private:
+  static constexpr char kDry = 1, kWet = 2;
+  size_t At(int i, int j) const { return static_cast<size_t>(i) * rows_ + static_cast<size_t>(j); }
+  const int rows_;
+  std::vector<double> before_;
+  std::vector<char> state_;
+};
+
 }  // namespace
 
 void AssembleLevelEquation2D() {
@@ -171,6 +207,7 @@ void AssembleLevelEquation2D() {
   KeepVolume();
   const bool hold = HoldsBlockWater();
   const double water = hold ? WaterOfBlock(BlockTable[1]) + NetInflowSinceUpdate() : 0.0;
+  DryPoints dry;
   for (int i = 1; i <= inumber; ++i)
     for (int j = 1; j <= jnumber; ++j) {
       int m = ColumnCell(i, j + 1), n = ColumnCell(i, j), o = ColumnCell(i + 1, j + 1), p = ColumnCell(i + 1, j);
@@ -178,9 +215,11 @@ void AssembleLevelEquation2D() {
       FillPointColumns(n, m, o, p);
       const int count = (m != 0) + (n != 0) + (o != 0) + (p != 0);
       const double change = (Cf[m] + Cf[n] + Cf[o] + Cf[p]) / (count + 1e-20);
+      dry.Note(i, j);
       Z(i, j) += change;
       Zc(i, j) = Z(i, j);
     }
+  dry.KeepBelowTheWater();
   if (hold) {
     HoldBlockWater(BlockTable[1], water);
     for (int i = 0; i <= inumber; ++i)

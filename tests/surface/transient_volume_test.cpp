@@ -44,6 +44,7 @@ struct VolumeRow {
   double step = 0.0;        // rise of the last grid line across alone (m): a steep bank
   double across = 0.0;      // largest alternation of the levels across the channel (0: not checked)
   double rise = 0.0;        // start this much higher upstream of the last two grid lines across (m)
+  bool onBed = false;       // the dry grid points start on their bed, not at the water's level under it
 };
 
 // The relaxation and the pressure block correction of cases/channel. The surface-cell methods
@@ -158,6 +159,14 @@ const VolumeRow kRows[] = {
     // drawdown, with it a tenth below it missed 4.8 % of the rise.
     {"FluxLevels5BankDrawdown", "F 36 5\n", 0.0, 0.0, "", false, 1.05, 1.5, 0.0, 0.52},
     {"FluxLevels5BankRise", "F 36 5\n", 0.0, 0.0, "", false, 0.95, 1.5, 0.0, 0.52},
+    // The steep bank with its dry top line started on its bed, 0.5 m above the water, as a
+    // start surface that follows the ground gives it. A point on its bed stays there as the
+    // water's edge, and the bank column's cells reached up to it above the water: the lines
+    // across alternated by 0.93 to 2.03 m, F 36 11 lost 1.9 % of its water and left a bank point
+    // 2.65 m above its bed (exit 0 every time).
+    {"Continuity16SteepBankOnBed", "F 36 16\n", 0.0, 0.1, "", false, 1.0, 1.5, 0.05, 0.0, true},
+    {"TopCell11SteepBankOnBed", "F 36 11\n", 0.0, 0.1, "", false, 1.0, 1.5, 0.05, 0.0, true},
+    {"Continuity16SteepBankOnBedChannel", "F 36 16\n", 0.0, 0.1, kChannelSolver, false, 1.0, 1.5, 0.05, 0.0, true},
 };
 
 constexpr int kNi = 10, kNj = 6;
@@ -186,11 +195,14 @@ double StartLevel(int i, bool level, double rise = 0.0) {
   return level ? 11.0 : Bed(i, 1, 0.0) + 1.0 + (i <= kNi - 2 ? rise : 0.0);
 }
 
-// The channel at rest.
-std::string ChannelKoosurf(double bank, bool level, double step, double rise) {
+// The channel at rest; `onBed` puts the dry points on their bed.
+std::string ChannelKoosurf(double bank, bool level, double step, double rise, bool onBed = false) {
   return Koosurf(
       kNi, kNj, 16.0, 2.0, [bank, step](int i, int j) { return Bed(i, j, bank, step); },
-      [level, rise](int i, int) { return StartLevel(i, level, rise); });
+      [=](int i, int j) {
+        const double z = StartLevel(i, level, rise);
+        return onBed ? std::max(z, Bed(i, j, bank, step)) : z;
+      });
 }
 
 // Each column's plan area times the mean wet depth of its four corners, from the levels of
@@ -220,7 +232,7 @@ TEST_P(TransientVolume, HoldsTheWaterTheGroupsLetIn) {
                 "K 1 1200 20\nF 33 0.5 10\nF 2 YWHX\n",
                 kNi + 2, q, q * row.outflowShare, kNi);
   const std::string dir = MakeTempCase("transient_volume");
-  WriteFile(dir + "/koosurf", ChannelKoosurf(row.bank, row.level, row.step, row.rise));
+  WriteFile(dir + "/koosurf", ChannelKoosurf(row.bank, row.level, row.step, row.rise, row.onBed));
   WriteFile(dir + "/control", std::string(line) + row.surface + row.solver);
   ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
   const std::string log = ReadFile(dir + "/boogie");
@@ -293,11 +305,19 @@ INSTANTIATE_TEST_SUITE_P(Methods, TransientVolume, ::testing::ValuesIn(kRows),
 // the discharges of its own moment over the time since the update before it, the first one a
 // single step: the drawdown kept 2.1 % (K lines) and 6.5 % (defaults) of the start volume too
 // much, the filling missed 8.2 % and gained 0.8 %.
+//
+// The bank beside the reach below the face stays dry (the water rises to some 11.58 m, the
+// bank's top is at 12 m), so none of its grid points may hold water at the end. The "OnBed"
+// rows start those points on their bed, as a start surface that follows the ground gives
+// them, instead of at 11.5 m under it: the flux level equation raised them with the water of
+// the bank columns beside them, 0.08 m above their bed and 0.5 m above the water, and counted
+// a film of water on the dry bank.
 struct SeriesRow {
   const char* name;
   const char* series;  // "timei": time and the discharges of the groups 1 to 9 (m3/s)
   double brought;      // the groups' net inflow over the 300 steps (m3)
   const char* solver;
+  bool onBed = false;  // the dry points start on their bed
 };
 
 constexpr const char* kDrawdown =
@@ -310,6 +330,8 @@ const SeriesRow kSeriesRows[] = {
     {"DrawdownChannel", kDrawdown, -400.0, kChannelSolver},
     {"FillingDefaults", kFilling, 300.0, ""},
     {"FillingChannel", kFilling, 300.0, kChannelSolver},
+    {"FillingOnBedDefaults", kFilling, 300.0, "", true},
+    {"FillingOnBedChannel", kFilling, 300.0, kChannelSolver, true},
 };
 
 void PrintTo(const SeriesRow& row, std::ostream* os) { *os << row.name; }
@@ -321,7 +343,8 @@ TEST_P(ReservoirSeries, HoldsTheWaterTheSeriesLetsIn) {
   constexpr int ni = 12, nj = 6;
   const auto bed = [](int i, int j) { return (i <= 6 ? 7.0 : 10.0) + (j == 1 || j == nj ? 2.0 : 0.0); };
   const std::string dir = MakeTempCase("reservoir_series");
-  WriteFile(dir + "/koosurf", Koosurf(ni, nj, 10.0, 2.5, bed, [](int, int) { return 11.5; }));
+  WriteFile(dir + "/koosurf",
+            Koosurf(ni, nj, 10.0, 2.5, bed, [&](int i, int j) { return row.onBed ? std::max(11.5, bed(i, j)) : 11.5; }));
   WriteFile(dir + "/timei", row.series);
   WriteFile(dir + "/control", std::string("T reservoir series\nG 1 14 8 6 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 3\n"
                                           "F 237 2 3\nF 91 12 3\nK 1 300 20\nF 33 1 10\nF 2 YWHX\nF 36 5\n") +
@@ -334,6 +357,9 @@ TEST_P(ReservoirSeries, HoldsTheWaterTheSeriesLetsIn) {
   std::map<std::pair<int, int>, double> depth;
   while (in >> i >> j >> x >> y >> b >> z) {
     ASSERT_TRUE(std::isfinite(z)) << i << " " << j;
+    if (b >= 12.0) {
+      EXPECT_LE(z, b + 1e-6) << "water on the dry bank at " << i << " " << j;
+    }
     depth[{i, j}] = std::max(z - b, 0.0);
     ++points;
   }
