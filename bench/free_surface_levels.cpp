@@ -1,6 +1,7 @@
 // The water-flow run of korvu-batch followed by the water levels it ends with. Runs the task
 // letters of "control" in the current directory (they must not end the process: no X), then
-// prints "iter N", "vmax V" (the largest speed, m/s), one line "level i j bed level" for every grid point of block 1 and one
+// prints "iter N", "vmax V" (the largest speed, m/s), "endsection i q area" for every grid line
+// (its discharge, m3/s, and wetted area, m2, at the end), "water V cells" (the cells' volume, m3), one line "level i j bed level" for every grid point of block 1 and one
 // line "ptop i x p" for the top cell of every water column (its grid line, centre and
 // pressure), and exits with the run's exit code.
 //
@@ -19,6 +20,7 @@
 #include "run_in_process.h"
 #include "model/arrays.h"
 #include "model/blocks.h"
+#include "model/cells.h"
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/structured.h"
@@ -74,6 +76,13 @@ extern "C" int __wrap__Z11Unstructurev() {
 // The first face fluxes on the new grid: the picture after it.
 extern "C" void __wrap__Z20ComputeSurfaceFluxesii(int first, int last) {
   __real__Z20ComputeSurfaceFluxesii(first, last);
+  static bool started = false;  // the grid the run starts on: the water it holds, "water0 V cells"
+  if (!started && Cvolume && NoCells > 0) {
+    started = true;
+    double water = 0.0;
+    for (int c = 1; c <= NoCells; ++c) water += Cvolume[c];
+    std::printf("water0 %.6f %d\n", water, NoCells);
+  }
   if (!pending) return;
   pending = false;
   const Picture after = Take();
@@ -86,7 +95,16 @@ extern "C" void __wrap__Z20ComputeSurfaceFluxesii(int first, int last) {
 int main(int /*argc*/, char** argv) {
   const int result = RunTasksInProcess(argv);
   std::printf("iter %d\n", Iter.load());
-  if (Cxvel && NoCells > 0) std::printf("vmax %.6e\n", Take().vmax);
+  if (Cxvel && NoCells > 0) {
+    // The flow the run ends with: each grid line's discharge and wetted area, and the water the
+    // cells hold (the sum of their volumes).
+    const Picture end = Take();
+    std::printf("vmax %.6e\n", end.vmax);
+    for (size_t k = 0; k < end.q.size(); ++k) std::printf("endsection %zu %.6e %.6e\n", k + 1, end.q[k], end.area[k]);
+    double water = 0.0;
+    for (int c = 1; c <= NoCells; ++c) water += Cvolume[c];
+    std::printf("water %.6f %d\n", water, NoCells);
+  }
   if (NoBlocks >= 1 && zval) {
     const BlockRecord& b = BlockTable[1];
     for (int i = b.istart - 1; i <= b.iend; ++i)

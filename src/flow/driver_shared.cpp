@@ -87,6 +87,14 @@ void BeginTimeStep(bool older) {
   CopyActive(Cepsilon_old, Cepsilon);
   if (F62_1 == 1 && Cwq && Cwq_old)
     for (int m = 0; m < NoConstituents; ++m) CopyActive(Cwq_old[m], Cwq[m]);
+  // The step just finished brought in its groups' discharges over its time step.
+  if (StepSinceUpdate) {
+    double q = 0.0;
+    for (int g = 1; g <= 9; ++g)
+      if (DischargeGroups[g].surfaces > 0) q += (DischargeGroups[g].inflow == 1 ? 0.001 : -0.001) * GroupDischarge[g];
+    GroupWaterSinceUpdate += TimeStep * q;
+  }
+  StepSinceUpdate = true;
   stimet += TimeStep;
 }
 

@@ -8,6 +8,14 @@ double MaxDepth = 0.0;
 double SurfaceUpdateTime = 0.0;
 double PrevSurfaceUpdateTime = 0.0;
 double NetGroupInflow = 0.0;
+
+double GroupWaterSinceUpdate = 0.0;
+bool StepSinceUpdate = false;
+
+void StartGroupWaterCount() {
+  GroupWaterSinceUpdate = 0.0;
+  StepSinceUpdate = false;
+}
 int MaxBlockLevel = 0;
 std::atomic<int> ViewSize{1};
 std::atomic<int> ViewBedLayer{1};

@@ -9,6 +9,14 @@ extern int UnstrucFormat;         // format number of the "unstruc" file read
 extern double MaxDepth;           // largest water depth of the grid
 extern double SurfaceUpdateTime;      // time of the last water-surface update
 extern double PrevSurfaceUpdateTime;  // time of the update before it
+// The water (m3) the discharge groups brought in over the time steps finished since the last
+// surface update, or since the start of the run's steps, and whether such a step was finished
+// (the step in progress is the update's own). A level update that holds the water it keeps to
+// the groups' net inflow takes this: an update waits for the residuals to fall below F 224, so
+// the updates come at uneven times, and between them the discharges of a time series change.
+extern double GroupWaterSinceUpdate;
+extern bool StepSinceUpdate;
+void StartGroupWaterCount();
 extern double NetGroupInflow;     // net inflow of the discharge groups, kg/s
 extern int MaxBlockLevel;         // largest nesting level of the blocks (0 without nested blocks)
 

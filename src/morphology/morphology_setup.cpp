@@ -273,6 +273,7 @@ void BedMassStart() {
 void SetUpRun() {
   // 1. Resets.
   if (!AlldataLoaded) stimet = 0.0;
+  StartGroupWaterCount();
   ResetSedimentAccounts();
   PrepareSedimentState();
   FirstCell = FirstSurface = FirstBedCell = 1;

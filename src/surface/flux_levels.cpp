@@ -9,8 +9,7 @@
 
 #include "model/groups.h"
 #include "model/log.h"
-#include "model/shared_values.h"  // FirstCell, LastCell, the times of the surface updates
-#include "model/surface_state.h"  // SurfaceCount
+#include "model/shared_values.h"  // FirstCell, LastCell, the groups' water since the last update
 #include "solver/gauss_seidel.h"
 #include "surface/level_equations.h"
 #include "surface/surface_internal.h"
@@ -107,15 +106,16 @@ void AssembleColumn(int p, int t) {
   }
 }
 
-// The groups' net inflow (m3) over the time since the previous level update: between updates
-// the levels stand still, so an update that held only one time step's net inflow lost the
-// rest of a rise or fall (a filling reservoir rose by a tenth of its inflow with an update
-// every ten steps). The first update of a run has no previous one to measure from (a
-// restarted run's clock does not start at 0): it holds one step's.
-double NetInflowSinceUpdate() {
-  const double interval = SurfaceCount > 1 ? std::max(TimeStep, SurfaceUpdateTime - PrevSurfaceUpdateTime) : TimeStep;
-  return 0.001 * OpenFaceInflow * interval;
-}
+// The groups' net inflow (m3) since the previous level update: the steps finished since then
+// (each with its own discharges) and the step in progress. Between updates the levels stand
+// still, so an update that held only one time step's net inflow lost the rest of a rise or
+// fall (a filling reservoir rose by a tenth of its inflow with an update every ten steps).
+// The discharge of the update's moment times the time since the previous update was not
+// enough either: the updates wait for the residuals to fall below F 224, the first one of a
+// run had no previous update to measure from, and skipped ones leave long intervals over
+// which a series' discharges change; a reservoir drawdown of 900 m3 kept 117 m3 (first update
+// at 40 s) and with the data sets' default solver settings 151 m3 of it.
+double NetInflowSinceUpdate() { return GroupWaterSinceUpdate + 0.001 * OpenFaceInflow * TimeStep; }
 
 // The solved changes together add to the reach what the groups bring in over the time step,
 // which they did not for three reasons. The open faces of an outflow group are an
@@ -148,6 +148,42 @@ bool HoldsBlockWater() { return NoBlocks == 1 && BlockTable[1].special == 0; }
 
 int ColumnCell(int i, int j) { return InStructuredTables(i, j) ? Bottom(i, j) : 0; }
 
+// A grid point at or below its bed holds no water: it takes its columns' change as the water
+// surface carried on over the dry bed. But a point that lies on its bed (a dry bank as the
+// start surface gives it) rose with the water in the bank column beside it while that water
+// stayed far below it: a reservoir filling 0.27 m under the top of a bank 2 m high left the
+// bank's grid points 0.27 m above their bed, 0.5 m above the water, and the grid counted a
+// film of that depth on the bank. A dry point therefore rises at most to the highest new level
+// of the wet points around it (or stays where it is, if that is lower); once the water rises
+// above it, it follows.
+class DryPoints {
+ public:
+  DryPoints() : rows_(jnumber + 2), before_(static_cast<size_t>(inumber + 2) * rows_, 0.0), state_(before_.size(), 0) {}
+  void Note(int i, int j) {
+    before_[At(i, j)] = Z(i, j);
+    state_[At(i, j)] = Z(i, j) <= Zb(i, j) ? kDry : kWet;
+  }
+  void KeepBelowTheWater() const {
+    for (int i = 1; i <= inumber; ++i)
+      for (int j = 1; j <= jnumber; ++j) {
+        if (state_[At(i, j)] != kDry || !(Z(i, j) > before_[At(i, j)])) continue;
+        double water = before_[At(i, j)];
+        for (int p = i - 1; p <= i + 1; ++p)
+          for (int q = j - 1; q <= j + 1; ++q)
+            if (p >= 1 && p <= inumber && q >= 1 && q <= jnumber && state_[At(p, q)] == kWet) water = std::max(water, Z(p, q));
+        Z(i, j) = std::min(Z(i, j), water);
+        Zc(i, j) = Z(i, j);
+      }
+  }
+
+ private:
+  static constexpr char kDry = 1, kWet = 2;
+  size_t At(int i, int j) const { return static_cast<size_t>(i) * rows_ + static_cast<size_t>(j); }
+  const int rows_;
+  std::vector<double> before_;
+  std::vector<char> state_;
+};
+
 }  // namespace
 
 void AssembleLevelEquation2D() {
@@ -171,6 +207,7 @@ void AssembleLevelEquation2D() {
   KeepVolume();
   const bool hold = HoldsBlockWater();
   const double water = hold ? WaterOfBlock(BlockTable[1]) + NetInflowSinceUpdate() : 0.0;
+  DryPoints dry;
   for (int i = 1; i <= inumber; ++i)
     for (int j = 1; j <= jnumber; ++j) {
       int m = ColumnCell(i, j + 1), n = ColumnCell(i, j), o = ColumnCell(i + 1, j + 1), p = ColumnCell(i + 1, j);
@@ -178,13 +215,16 @@ void AssembleLevelEquation2D() {
       FillPointColumns(n, m, o, p);
       const int count = (m != 0) + (n != 0) + (o != 0) + (p != 0);
       const double change = (Cf[m] + Cf[n] + Cf[o] + Cf[p]) / (count + 1e-20);
+      dry.Note(i, j);
       Z(i, j) += change;
       Zc(i, j) = Z(i, j);
     }
+  dry.KeepBelowTheWater();
   if (hold) {
     HoldBlockWater(BlockTable[1], water);
     for (int i = 0; i <= inumber; ++i)
       for (int j = 0; j <= jnumber; ++j)
         if (InStructuredTables(i, j)) Zc(i, j) = Z(i, j);
   }
+  StartGroupWaterCount();  // the water since this update is counted from here
 }

@@ -526,6 +526,39 @@ class WaterVolumeKeeper {
   double target_ = 0.0;
 };
 
+// A grid point on its bed is the water's edge where the water reaches it, as on a bank whose
+// shore line lies on a grid line. A start surface that follows the ground puts every dry point
+// on its bed, also on a bank whose top stands above the water: such a point then stood 0.5 m
+// above the water beside it, the bank column's cells reached up to it, its level read as the
+// mean of its corners stood a quarter of a metre above the water, and the flow pushed the lines
+// across the channel into a saw-tooth of 0.9 to 2 m (F 36 16 and 11 on a bank 1.5 m high over
+// water 1 m deep, with either solver setting; F 36 11 lost 1.9 % of the water and left a bank
+// point 2.6 m above its bed; on a bank 2 m high F 36 11 diverged). A point on its bed that
+// stands above every wet point around it by more than the least depth of F 403 is therefore
+// put on the water's surface carried on under the dry bed: the highest level of those wet
+// points. Its depth stays 0 as the water count takes it, so no water is added or taken.
+void CarryTheWaterUnderDryPoints(const BlockRecord& r) {
+  struct Move {
+    int i, j;
+    double level;
+  };
+  std::vector<Move> moves;
+  for (int i = r.istart - 1; i <= r.iend; ++i)
+    for (int j = r.jstart - 1; j <= r.jend; ++j) {
+      if (Z(i, j) != Zb(i, j)) continue;
+      bool wet = false;
+      double top = 0.0;
+      for (int p = std::max(i - 1, r.istart - 1); p <= std::min(i + 1, r.iend); ++p)
+        for (int q = std::max(j - 1, r.jstart - 1); q <= std::min(j + 1, r.jend); ++q)
+          if (Z(p, q) > Zb(p, q)) {
+            top = wet ? std::max(top, Z(p, q)) : Z(p, q);
+            wet = true;
+          }
+      if (wet && top < Z(i, j) - F403Value) moves.push_back({i, j, top});
+    }
+  for (const Move& m : moves) Z(m.i, m.j) = m.level;
+}
+
 // Discharge through the west faces of the column (i, jstart) of block 1 (m3/s with unit
 // velocities times areas).
 double ColumnInflow(int i, int j) {
@@ -736,6 +769,7 @@ void surface_tfs(int mode, int block) {
     keeper.emplace(r);
     keeper->Inflow(BlockGroupInflow(r) * TimeStep);
   }
+  if (water) CarryTheWaterUnderDryPoints(r);
   // 5-11. The columns move their corners.
   ColumnLoop(r, block);
   // 12. Boundary levels of the discharge groups.

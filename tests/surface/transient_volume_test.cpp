@@ -44,6 +44,7 @@ struct VolumeRow {
   double step = 0.0;        // rise of the last grid line across alone (m): a steep bank
   double across = 0.0;      // largest alternation of the levels across the channel (0: not checked)
   double rise = 0.0;        // start this much higher upstream of the last two grid lines across (m)
+  bool onBed = false;       // the dry grid points start on their bed, not at the water's level under it
 };
 
 // The relaxation and the pressure block correction of cases/channel. The surface-cell methods
@@ -158,6 +159,14 @@ const VolumeRow kRows[] = {
     // drawdown, with it a tenth below it missed 4.8 % of the rise.
     {"FluxLevels5BankDrawdown", "F 36 5\n", 0.0, 0.0, "", false, 1.05, 1.5, 0.0, 0.52},
     {"FluxLevels5BankRise", "F 36 5\n", 0.0, 0.0, "", false, 0.95, 1.5, 0.0, 0.52},
+    // The steep bank with its dry top line started on its bed, 0.5 m above the water, as a
+    // start surface that follows the ground gives it. A point on its bed stays there as the
+    // water's edge, and the bank column's cells reached up to it above the water: the lines
+    // across alternated by 0.93 to 2.03 m, F 36 11 lost 1.9 % of its water and left a bank point
+    // 2.65 m above its bed (exit 0 every time).
+    {"Continuity16SteepBankOnBed", "F 36 16\n", 0.0, 0.1, "", false, 1.0, 1.5, 0.05, 0.0, true},
+    {"TopCell11SteepBankOnBed", "F 36 11\n", 0.0, 0.1, "", false, 1.0, 1.5, 0.05, 0.0, true},
+    {"Continuity16SteepBankOnBedChannel", "F 36 16\n", 0.0, 0.1, kChannelSolver, false, 1.0, 1.5, 0.05, 0.0, true},
 };
 
 constexpr int kNi = 10, kNj = 6;
@@ -186,11 +195,14 @@ double StartLevel(int i, bool level, double rise = 0.0) {
   return level ? 11.0 : Bed(i, 1, 0.0) + 1.0 + (i <= kNi - 2 ? rise : 0.0);
 }
 
-// The channel at rest.
-std::string ChannelKoosurf(double bank, bool level, double step, double rise) {
+// The channel at rest; `onBed` puts the dry points on their bed.
+std::string ChannelKoosurf(double bank, bool level, double step, double rise, bool onBed = false) {
   return Koosurf(
       kNi, kNj, 16.0, 2.0, [bank, step](int i, int j) { return Bed(i, j, bank, step); },
-      [level, rise](int i, int) { return StartLevel(i, level, rise); });
+      [=](int i, int j) {
+        const double z = StartLevel(i, level, rise);
+        return onBed ? std::max(z, Bed(i, j, bank, step)) : z;
+      });
 }
 
 // Each column's plan area times the mean wet depth of its four corners, from the levels of
@@ -220,7 +232,7 @@ TEST_P(TransientVolume, HoldsTheWaterTheGroupsLetIn) {
                 "K 1 1200 20\nF 33 0.5 10\nF 2 YWHX\n",
                 kNi + 2, q, q * row.outflowShare, kNi);
   const std::string dir = MakeTempCase("transient_volume");
-  WriteFile(dir + "/koosurf", ChannelKoosurf(row.bank, row.level, row.step, row.rise));
+  WriteFile(dir + "/koosurf", ChannelKoosurf(row.bank, row.level, row.step, row.rise, row.onBed));
   WriteFile(dir + "/control", std::string(line) + row.surface + row.solver);
   ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
   const std::string log = ReadFile(dir + "/boogie");
@@ -278,6 +290,88 @@ TEST_P(TransientVolume, HoldsTheWaterTheGroupsLetIn) {
 
 INSTANTIATE_TEST_SUITE_P(Methods, TransientVolume, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<VolumeRow>& info) { return std::string(info.param.name); });
+
+// A reservoir drawn down and filled by a "timei" series of the group discharges, flux level
+// equation F 36 5. The reservoir: 12 x 6 grid points 10 m x 2.5 m apart, its bed at 7 m on the
+// lines 1 to 6 along and at 10 m from line 7 on (a face 3 m high over one grid line), the
+// lines 1 and 6 across 2 m higher (a bank that is wet over the reservoir and dry beside the
+// reach below it), still at 11.5 m: 2562.5 + 331.25 + 750 = 3643.75 m3 by the columns' mean
+// corner depths. The drawdown takes 5 m3/s out for 3 m3/s in until 200 s (400 m3), then both
+// are 3 m3/s; the filling brings in 3 to 6 m3/s and back to 3 over 200 s with 3 m3/s out: over
+// the time steps of 1 s, 300 m3. After 300 s the grid's water must be the start plus that.
+//
+// The level updates wait for the residuals to fall below F 224, so they come at uneven times
+// (the first one at 40 s with the solver lines of cases/free_surface_channel), and each held
+// the discharges of its own moment over the time since the update before it, the first one a
+// single step: the drawdown kept 2.1 % (K lines) and 6.5 % (defaults) of the start volume too
+// much, the filling missed 8.2 % and gained 0.8 %.
+//
+// The bank beside the reach below the face stays dry (the water rises to some 11.58 m, the
+// bank's top is at 12 m), so none of its grid points may hold water at the end. The "OnBed"
+// rows start those points on their bed, as a start surface that follows the ground gives
+// them, instead of at 11.5 m under it: the flux level equation raised them with the water of
+// the bank columns beside them, 0.08 m above their bed and 0.5 m above the water, and counted
+// a film of water on the dry bank.
+struct SeriesRow {
+  const char* name;
+  const char* series;  // "timei": time and the discharges of the groups 1 to 9 (m3/s)
+  double brought;      // the groups' net inflow over the 300 steps (m3)
+  const char* solver;
+  bool onBed = false;  // the dry points start on their bed
+};
+
+constexpr const char* kDrawdown =
+    "D 0 3 5 0 0 0 0 0 0 0\nD 200 3 5 0 0 0 0 0 0 0\nD 201 3 3 0 0 0 0 0 0 0\nD 100000 3 3 0 0 0 0 0 0 0\n";
+constexpr const char* kFilling =
+    "D 0 3 3 0 0 0 0 0 0 0\nD 100 6 3 0 0 0 0 0 0 0\nD 200 3 3 0 0 0 0 0 0 0\nD 100000 3 3 0 0 0 0 0 0 0\n";
+
+const SeriesRow kSeriesRows[] = {
+    {"DrawdownDefaults", kDrawdown, -400.0, ""},
+    {"DrawdownChannel", kDrawdown, -400.0, kChannelSolver},
+    {"FillingDefaults", kFilling, 300.0, ""},
+    {"FillingChannel", kFilling, 300.0, kChannelSolver},
+    {"FillingOnBedDefaults", kFilling, 300.0, "", true},
+    {"FillingOnBedChannel", kFilling, 300.0, kChannelSolver, true},
+};
+
+void PrintTo(const SeriesRow& row, std::ostream* os) { *os << row.name; }
+
+class ReservoirSeries : public ::testing::TestWithParam<SeriesRow> {};
+
+TEST_P(ReservoirSeries, HoldsTheWaterTheSeriesLetsIn) {
+  const SeriesRow& row = GetParam();
+  constexpr int ni = 12, nj = 6;
+  const auto bed = [](int i, int j) { return (i <= 6 ? 7.0 : 10.0) + (j == 1 || j == nj ? 2.0 : 0.0); };
+  const std::string dir = MakeTempCase("reservoir_series");
+  WriteFile(dir + "/koosurf",
+            Koosurf(ni, nj, 10.0, 2.5, bed, [&](int i, int j) { return row.onBed ? std::max(11.5, bed(i, j)) : 11.5; }));
+  WriteFile(dir + "/timei", row.series);
+  WriteFile(dir + "/control", std::string("T reservoir series\nG 1 14 8 6 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 3\n"
+                                          "F 237 2 3\nF 91 12 3\nK 1 300 20\nF 33 1 10\nF 2 YWHX\nF 36 5\n") +
+                                  row.solver);
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  EXPECT_NE(ReadFile(dir + "/boogie").find("Iter: 300,"), std::string::npos) << "the run did not reach 300 s";
+  std::istringstream in(ReadFile(dir + "/koosurf.t"));
+  int i = 0, j = 0, points = 0;
+  double x = 0.0, y = 0.0, b = 0.0, z = 0.0, volume = 0.0;
+  std::map<std::pair<int, int>, double> depth;
+  while (in >> i >> j >> x >> y >> b >> z) {
+    ASSERT_TRUE(std::isfinite(z)) << i << " " << j;
+    if (b >= 12.0) {
+      EXPECT_LE(z, b + 1e-6) << "water on the dry bank at " << i << " " << j;
+    }
+    depth[{i, j}] = std::max(z - b, 0.0);
+    ++points;
+  }
+  ASSERT_EQ(points, ni * nj);
+  for (int a = 2; a <= ni; ++a)
+    for (int c = 2; c <= nj; ++c)
+      volume += 0.25 * (depth[{a - 1, c - 1}] + depth[{a - 1, c}] + depth[{a, c - 1}] + depth[{a, c}]) * 25.0;
+  EXPECT_NEAR(volume, 3643.75 + row.brought, 0.001 * 3643.75);
+}
+
+INSTANTIATE_TEST_SUITE_P(FluxLevels5, ReservoirSeries, ::testing::ValuesIn(kSeriesRows),
+                         [](const ::testing::TestParamInfo<SeriesRow>& info) { return std::string(info.param.name); });
 
 // A lake at rest: 110 m long over a flat bed 2 m deep, a bank rising 1.5 m a grid line (5 m)
 // across from the fourth line, so that its water's edge lies inside a column line, and a
