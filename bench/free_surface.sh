@@ -6,7 +6,7 @@
 # is a dry bank 1.5 m high, and a reservoir on that section held three times its normal depth
 # at the outlet, its shore line on the bank's slope. Each case runs twice with the solver
 # lines of cases/free_surface_channel (the rigid-lid channel's K 3 and K 5, its level method
-# F 36, G 6 RefRelax 1.0, the reference column at the outlet, the surface slope between
+# F 36, its G 6 RefRelax (0.5), the reference column at the outlet, the surface slope between
 # neighbouring points held below F 148):
 #   lid: the surface fixed at the reference levels (no F 36, no G 6);
 #   free: the free surface from a horizontal start at the outlet level (rows "flat"), and
@@ -29,7 +29,7 @@
 # water) and part by 8 to 9 % at two ks (Strickler 30), where the 3D flow follows the log law.
 #
 # BENCH_SURFACE gives the level method's lines in place of the example's F 36 line ("\n"
-# between lines), BENCH_REFRELAX the G 6 RefRelax (1.0), BENCH_CASES the case names to run (all),
+# between lines), BENCH_REFRELAX the G 6 RefRelax (the example's), BENCH_CASES the case names to run (all),
 # BENCH_REFLAW the reference's resistance law (keulegan),
 # BENCH_SOLVER=none leaves the example's solver lines out (the data sets' defaults),
 # BENCH_RISE the high start's rise in m (0.3), BENCH_MAX_ITER the K 1 iterations (20000).
@@ -45,7 +45,7 @@ work=$(mktemp -d)
 solver=$(grep -E '^(K (3|4|5)|F 148) ' "$root/cases/free_surface_channel/control")
 [ "${BENCH_SOLVER:-example}" = none ] && solver=""
 surface=${BENCH_SURFACE:-$(grep -E '^F 36 ' "$root/cases/free_surface_channel/control")}
-refrelax=${BENCH_REFRELAX:-1.0}
+refrelax=${BENCH_REFRELAX:-$(awk '$1 == "G" && $2 == 6 {print $6}' "$root/cases/free_surface_channel/control")}
 reflaw=${BENCH_REFLAW:-keulegan}
 case "$reflaw" in keulegan|strickler) ;; *) echo "BENCH_REFLAW: keulegan or strickler" >&2; exit 1 ;; esac
 

@@ -1,5 +1,5 @@
 """The free surface on the shapes real rivers have, each run with the shipped settings of
-cases/free_surface_channel ("ship": F 36 2, G 6 RefRelax 1.0, F 148 0.7, its K 3 and K 5) and
+cases/free_surface_channel ("ship": F 36 2, G 6 RefRelax 0.5, F 148 0.7, its K 3 and K 5) and
 with the data sets' defaults ("def": F 36 0, RefRelax 0.1, no K 3/K 4/K 5), steady, and the
 transient ones with the flux level equation F 36 5 or the surface-cell method F 36 16.
 
@@ -31,7 +31,12 @@ import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TOOL = os.path.join(ROOT, "build", "bench_free_surface_levels")
-SHIP = ["F 36 2", "G 6 1 0 0 1.0 0.01", "F 148 0.7", "K 5 0 0 0 1 0 0", "K 3 0.5 0.5 0.5 0.1 0.5 0.5"]
+# The shipped settings: the example's level method, its G 6 and F 148, then its solver lines
+# (the transient runs take SHIP[3:], the solver lines alone).
+with open(os.path.join(ROOT, "cases", "free_surface_channel", "control")) as _f:
+    _example = _f.read().splitlines()
+SHIP = ([l for k in ("F 36 ", "G 6 ", "F 148 ") for l in _example if l.startswith(k)] +
+        [l for l in _example if l.startswith(("K 3 ", "K 4 ", "K 5 "))])
 DEF = ["F 36 0", "G 6 1 0 0 0.1 0.01"]
 K = 40.0
 

@@ -360,14 +360,14 @@ TEST(RegridCountsBatch, DeepeningReachConverges) {
   EXPECT_GT(counts.back(), counts.front());
 }
 
-// The free-surface example's settings (corner-level update every 20 iterations with RefRelax
-// 1.0, the slope bound F 148 0.7, the K 3 and K 5 lines) on a 304 m channel 10 m wide at 1/512,
+// The free-surface example's lines with the whole update step (corner-level update every 20
+// iterations with RefRelax 1.0, the slope bound F 148 0.7, the K 3 and K 5 lines) on a 304 m channel 10 m wide at 1/512,
 // Strickler 50, 15.625 m3/s (Keulegan's normal depth 0.81 m), from a horizontal start at the
 // outlet column's level: the upper reach starts 0.23 m deep at Froude 4.6. Its first update
 // lifts that reach to several times its depth; the momentum coefficients carried onto those
 // larger cells made their face fluxes' pressure part grow with the square of the face area,
 // and the run diverged at iteration 24. The run converges.
-TEST(RegridCountsBatch, ShallowFastStartConvergesWithTheExampleSettings) {
+TEST(RegridCountsBatch, ShallowFastStartConvergesWithTheWholeUpdateStep) {
   const std::string dir = MakeTempCase("regrid_shallow_start");
   RunToConvergence(dir, HorizontalStart(20, 6, 16.0, 16.0 / 512.0, 10.2308094),
                    "G 1 22 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 15.625\nF 237 2 15.625\nK 1 20000 20\n"

@@ -115,7 +115,8 @@ TEST_P(SettledSurface, ConvergedLevelsStayWhereFurtherIterationsPutThem) {
 // of the fast settings fall before the first update; and a steeper channel (1/512, normal
 // depth 0.81 m) from a surface 0.3 m too high at the outlet. Each with the reference-cell
 // update (F 36 0, RefRelax 0.1) and with the example's corner-level update (F 36 2, RefRelax
-// 1.0, the surface slope bound F 148), which moves the levels every 20 iterations.
+// 0.5, the surface slope bound F 148), which moves the levels every 20 iterations, and the
+// same update taking the whole step the pressures ask for (RefRelax 1.0).
 INSTANTIATE_TEST_SUITE_P(
     Channels, SettledSurface,
     ::testing::Values(SettleCase{"flat", 64.0, 10.7109375, 15.625, "F 36 0", "G 6 1 0 0 0.1 0.01"},
@@ -124,8 +125,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SettleCase{"flat_negative_interval", 64.0, 10.7109375, 15.625, "F 36 0",
                                  "G 6 1 0 0 0.1 0.01\nK 1 4000 -20"},
                       SettleCase{"steep_high", 32.0, 9.40625 + 1.11, 15.625, "F 36 0", "G 6 1 0 0 0.1 0.01"},
-                      SettleCase{"example_flat", 64.0, 10.7109375, 15.625, "F 36 2", "G 6 1 0 0 1.0 0.01\nF 148 0.7"},
+                      SettleCase{"example_flat", 64.0, 10.7109375, 15.625, "F 36 2", "G 6 1 0 0 0.5 0.01\nF 148 0.7"},
                       SettleCase{"example_steep_high", 32.0, 9.40625 + 1.11, 15.625, "F 36 2",
+                                 "G 6 1 0 0 0.5 0.01\nF 148 0.7"},
+                      SettleCase{"whole_step_flat", 64.0, 10.7109375, 15.625, "F 36 2", "G 6 1 0 0 1.0 0.01\nF 148 0.7"},
+                      SettleCase{"whole_step_steep_high", 32.0, 9.40625 + 1.11, 15.625, "F 36 2",
                                  "G 6 1 0 0 1.0 0.01\nF 148 0.7"}),
     [](const ::testing::TestParamInfo<SettleCase>& i) { return std::string(i.param.name); });
 
@@ -179,6 +183,89 @@ TEST(SettledSurface, SteepRoughChannelFromShallowStartReachesItsUniformDepth) {
   EXPECT_NE(ReadFile(dir + "/boogie").find("Solution converged"), std::string::npos) << Tail(dir + "/boogie", 1500);
   for (int i = 4; i <= 17; ++i)
     for (int j = 1; j <= 6; ++j) EXPECT_NEAR(zval[i][j][znumber] - zval[i][j][1], hn, 0.02 * hn) << i << " " << j;
+  if (!home.empty()) (void)chdir(home.c_str());
+}
+
+// A sill that chokes the flow, run with the free-surface example's own solver and level lines
+// (read from its "control"): a channel 190 m long and 20 m wide (20 x 9 grid points 10 m x
+// 2.5 m apart), bed slope 1/1000, Strickler 40, 25.3 m3/s, whose bed rises 0.6 m over the
+// lines 6 to 10 and falls again to line 15. The critical depth of 1.265 m2/s, 0.546 m, is less
+// than the 0.6 m rise: the crest is a control and the reach above it is held up. The start is
+// horizontal at the outlet column's level, 0.19 m over the crest, where the rigid-lid flow is
+// at Froude 5; the first updates must not lift the reach above the sill to the head that start
+// asks for (taken whole, it was 2.33 m deep at line 3 and the run diverged). Reference: the
+// energy level over the crest (its bed plus 1.5 times the critical depth) carried up to line 3
+// by a standard step, once without friction and once with Strickler's friction slope. The
+// depth at line 3 must lie between the two (1.30 and 1.39 m): the flow accelerating over the
+// sill loses less than the uniform-flow friction of its depth.
+TEST(SettledSurface, ExampleLinesHoldTheReachAboveAChokingSill) {
+  char cwd[4096];
+  std::string home;
+  if (getcwd(cwd, sizeof cwd)) home = cwd;
+  const double q = 25.3, width = 20.0, K = 40.0, S = 1e-3, dx = 10.0;
+  auto bed = [&](int i) {
+    double b = 10.0 - (i - 1) * dx * S;
+    if (i >= 6 && i <= 10) b += 0.6 * (i - 5) / 5.0;
+    if (i >= 11 && i <= 15) b += 0.6 * (15 - i) / 5.0;
+    return b;
+  };
+  const double qw = q / width, hc = std::cbrt(qw * qw / 9.81);
+  auto energy = [&](int i, double h) { return bed(i) + h + qw * qw / (2.0 * 9.81 * h * h); };
+  auto depth_at_line3 = [&](double strickler_factor) {
+    auto friction = [&](double h) { return strickler_factor * std::pow(qw / h / (K * std::pow(h, 2.0 / 3.0)), 2.0); };
+    double h = hc, e = energy(10, hc);
+    for (int i = 9; i >= 3; --i) {  // the subcritical branch of each step upstream
+      double lo = hc, hi = 5.0;
+      for (int n = 0; n < 200; ++n) {
+        const double m = 0.5 * (lo + hi);
+        (energy(i, m) - e - 0.5 * (friction(m) + friction(h)) * dx < 0.0 ? lo : hi) = m;
+      }
+      h = 0.5 * (lo + hi);
+      e = energy(i, h);
+    }
+    return h;
+  };
+  const double lossless = depth_at_line3(0.0), rough = depth_at_line3(1.0);
+  ASSERT_NEAR(lossless, 1.30, 0.01);
+  ASSERT_NEAR(rough, 1.39, 0.01);
+
+  std::string lines;
+  {
+    const std::string example = ReadFile(std::string(KORVU_SOURCE_DIR) + "/cases/free_surface_channel/control");
+    size_t at = 0;
+    while (at < example.size()) {
+      const size_t end = example.find('\n', at);
+      const std::string line = example.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
+      for (const char* key : {"F 36 ", "G 6 ", "F 148 ", "K 3 ", "K 4 ", "K 5 "})
+        if (line.rfind(key, 0) == 0) lines += line;
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+  }
+  ASSERT_NE(lines.find("F 36 "), std::string::npos);
+  const std::string dir = MakeTempCase("sill");
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  WriteFile("control", "T choking sill\nG 1 22 11 6 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 25.3\nF 237 2 25.3\n"
+                       "F 91 20 5\nK 1 20000 20\nF 2 YW\n" + lines);
+  std::string koosurf;
+  char line[160];
+  for (int i = 1; i <= 20; ++i)
+    for (int j = 1; j <= 9; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * dx, (j - 1) * 2.5, bed(i),
+                    std::max(bed(i), 11.0 - 19 * dx * S));
+      koosurf += line;
+    }
+  WriteFile("koosurf", koosurf);
+  ASSERT_TRUE(GenerateFromKoosurf());
+  RunSteadyFlowFromRest();
+  EXPECT_EQ(ErrorBreak.load(), 0);
+  EXPECT_NE(ReadFile(dir + "/boogie").find("Solution converged"), std::string::npos) << Tail(dir + "/boogie", 1500);
+  for (int j = 1; j <= 9; ++j) {
+    EXPECT_GT(zval[3][j][znumber] - zval[3][j][1], lossless - 0.01) << j;
+    EXPECT_LT(zval[3][j][znumber] - zval[3][j][1], rough + 0.01) << j;
+  }
+  std::printf("sill: depth at line 3 %.3f m, standard step %.3f m without friction, %.3f m with Strickler's\n",
+              zval[3][5][znumber] - zval[3][5][1], lossless, rough);
   if (!home.empty()) (void)chdir(home.c_str());
 }
 
