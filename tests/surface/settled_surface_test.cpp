@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,18 +30,35 @@
 
 namespace {
 
-// "koosurf": 20 x 6 points 16 m x 2 m apart, bed falling 1/`fall` per point along i from
-// 10 m, a horizontal start surface at `level`.
-std::string Koosurf(double fall, double level) {
+// "koosurf" of ni x nj points dx x dy apart, the bed and the start level of each grid line i.
+std::string LineKoosurf(int ni, int nj, double dx, double dy, const std::function<double(int)>& bed,
+                        const std::function<double(int)>& level) {
   std::string text;
   char line[160];
-  for (int i = 1; i <= 20; ++i)
-    for (int j = 1; j <= 6; ++j) {
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * 16.0, (j - 1) * 2.0,
-                    10.0 - (i - 1) / fall, level);
+  for (int i = 1; i <= ni; ++i)
+    for (int j = 1; j <= nj; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * dx, (j - 1) * dy, bed(i),
+                    level(i));
       text += line;
     }
   return text;
+}
+
+// "koosurf": 20 x 6 points 16 m x 2 m apart, bed falling 1/`fall` per point along i from
+// 10 m, a horizontal start surface at `level`.
+std::string Koosurf(double fall, double level) {
+  return LineKoosurf(20, 6, 16.0, 2.0, [fall](int i) { return 10.0 - (i - 1) / fall; },
+                     [level](int) { return level; });
+}
+
+// Writes "koosurf" into the case directory `dir` (the working directory), generates the grid
+// and computes the steady flow from rest; the run must end without an error and converged.
+void GenerateAndConverge(const std::string& dir, const std::string& koosurf) {
+  WriteFile("koosurf", koosurf);
+  ASSERT_TRUE(GenerateFromKoosurf());
+  RunSteadyFlowFromRest();
+  EXPECT_EQ(ErrorBreak.load(), 0);
+  EXPECT_NE(ReadFile(dir + "/boogie").find("Solution converged"), std::string::npos) << Tail(dir + "/boogie", 1500);
 }
 
 struct SettleCase {
@@ -128,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SettleCase{"example_flat", 64.0, 10.7109375, 15.625, "F 36 2", "G 6 1 0 0 0.5 0.01\nF 148 0.7"},
                       SettleCase{"example_steep_high", 32.0, 9.40625 + 1.11, 15.625, "F 36 2",
                                  "G 6 1 0 0 0.5 0.01\nF 148 0.7"},
-                      SettleCase{"whole_step_flat", 64.0, 10.7109375, 15.625, "F 36 2", "G 6 1 0 0 1.0 0.01\nF 148 0.7"},
+                      SettleCase{"whole_step_flat", 64.0, 10.7109375, 15.625, "F 36 2",
+                                 "G 6 1 0 0 1.0 0.01\nF 148 0.7"},
                       SettleCase{"whole_step_steep_high", 32.0, 9.40625 + 1.11, 15.625, "F 36 2",
                                  "G 6 1 0 0 1.0 0.01\nF 148 0.7"}),
     [](const ::testing::TestParamInfo<SettleCase>& i) { return std::string(i.param.name); });
@@ -168,19 +187,8 @@ TEST(SettledSurface, SteepRoughChannelFromShallowStartReachesItsUniformDepth) {
   WriteFile("control", control);
   // The outlet column (between grid lines 19 and 20, F 91 20 4) at the uniform depth.
   const double outlet = 10.0 - 18.5 / 32.0 + hn;
-  std::string koosurf;
-  char line[160];
-  for (int i = 1; i <= 20; ++i)
-    for (int j = 1; j <= 6; ++j) {
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * 16.0, (j - 1) * 2.0,
-                    10.0 - (i - 1) / 32.0, i >= 19 ? outlet : outlet - 0.08);
-      koosurf += line;
-    }
-  WriteFile("koosurf", koosurf);
-  ASSERT_TRUE(GenerateFromKoosurf());
-  RunSteadyFlowFromRest();
-  EXPECT_EQ(ErrorBreak.load(), 0);
-  EXPECT_NE(ReadFile(dir + "/boogie").find("Solution converged"), std::string::npos) << Tail(dir + "/boogie", 1500);
+  GenerateAndConverge(dir, LineKoosurf(20, 6, 16.0, 2.0, [](int i) { return 10.0 - (i - 1) / 32.0; },
+                                       [outlet](int i) { return i >= 19 ? outlet : outlet - 0.08; }));
   for (int i = 4; i <= 17; ++i)
     for (int j = 1; j <= 6; ++j) EXPECT_NEAR(zval[i][j][znumber] - zval[i][j][1], hn, 0.02 * hn) << i << " " << j;
   if (!home.empty()) (void)chdir(home.c_str());
@@ -247,19 +255,8 @@ TEST(SettledSurface, ExampleLinesHoldTheReachAboveAChokingSill) {
   ASSERT_EQ(chdir(dir.c_str()), 0);
   WriteFile("control", "T choking sill\nG 1 22 11 6 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 25.3\nF 237 2 25.3\n"
                        "F 91 20 5\nK 1 20000 20\nF 2 YW\n" + lines);
-  std::string koosurf;
-  char line[160];
-  for (int i = 1; i <= 20; ++i)
-    for (int j = 1; j <= 9; ++j) {
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * dx, (j - 1) * 2.5, bed(i),
-                    std::max(bed(i), 11.0 - 19 * dx * S));
-      koosurf += line;
-    }
-  WriteFile("koosurf", koosurf);
-  ASSERT_TRUE(GenerateFromKoosurf());
-  RunSteadyFlowFromRest();
-  EXPECT_EQ(ErrorBreak.load(), 0);
-  EXPECT_NE(ReadFile(dir + "/boogie").find("Solution converged"), std::string::npos) << Tail(dir + "/boogie", 1500);
+  const double start = 11.0 - 19 * dx * S;  // the outlet column's level, horizontal
+  GenerateAndConverge(dir, LineKoosurf(20, 9, dx, 2.5, bed, [&](int i) { return std::max(bed(i), start); }));
   for (int j = 1; j <= 9; ++j) {
     EXPECT_GT(zval[3][j][znumber] - zval[3][j][1], lossless - 0.01) << j;
     EXPECT_LT(zval[3][j][znumber] - zval[3][j][1], rough + 0.01) << j;
