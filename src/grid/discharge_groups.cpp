@@ -1,5 +1,6 @@
 #include "grid/discharge_groups.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "control/params.h"
@@ -107,17 +108,19 @@ int GroupWithoutFace() {
   return 0;
 }
 
-int GroupWithoutWettedArea() {
-  for (int g = 1; g < kDischargeGroups && g <= 9; ++g) {
-    const DischargeGroup& grp = DischargeGroups[g];
-    if (!(std::fabs(grp.discharge) > 1e-20)) continue;
-    double area = 0.0;
-    for (int k = 0; k < std::min(std::max(grp.surfaces, 0), kGroupMaxSurfaces); ++k) {
-      const int f = grp.surf[k];
-      if (f >= 1 && f <= NoSurfaces) area += Fareas[f];
-    }
-    if (!(area > 1e-12)) return g;
+double GroupWettedArea(int g) {
+  const DischargeGroup& grp = DischargeGroups[g];
+  double area = 0.0;
+  for (int k = 0; k < std::clamp(grp.surfaces, 0, kGroupMaxSurfaces); ++k) {
+    const int f = grp.surf[k];
+    if (f >= 1 && f <= NoSurfaces) area += Fareas[f];
   }
+  return area;
+}
+
+int GroupWithoutWettedArea() {
+  for (int g = 1; g < kDischargeGroups && g <= 9; ++g)
+    if (std::fabs(DischargeGroups[g].discharge) > 1e-20 && !(GroupWettedArea(g) > 1e-12)) return g;
   return 0;
 }
 

@@ -10,6 +10,8 @@ void SetDefaultDischargeGroups();
 
 // The first group 1..9 with a discharge but no face, 0 when there is none.
 int GroupWithoutFace();
+// The summed area of group g's listed faces (m2).
+double GroupWettedArea(int g);
 // The first group 1..9 with a discharge whose faces have no wetted area left (or no faces), 0
 // when every group can pass its water.
 int GroupWithoutWettedArea();

@@ -153,16 +153,8 @@ bool FlowPass() {
   } else if (Hydrostatic == 1) {
     WaterSolve2DHystat();
   } else if (Hydrostatic == 2) {
-    for (int g = 1; g <= 9; ++g) {
-      DischargeGroup& grp = DischargeGroups[g];
-      if (!(std::fabs(grp.discharge) > 1e-20)) continue;
-      double area = 0.0;
-      for (int k = 0; k < std::clamp(grp.surfaces, 0, kGroupMaxSurfaces); ++k) {
-        const int f = grp.surf[k];
-        if (f >= 1 && f <= NoSurfaces) area += Fareas[f];
-      }
-      grp.area = area;
-    }
+    for (int g = 1; g <= 9; ++g)
+      if (std::fabs(DischargeGroups[g].discharge) > 1e-20) DischargeGroups[g].area = GroupWettedArea(g);
     return false;
   } else if (Hydrostatic == 3) {
     WaterSolve2D();
