@@ -29,7 +29,6 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
-#include "model/shared_values.h"
 #include "model/surfaces.h"
 #include "output/restart_files.h"
 #include "output/timeseries.h"
@@ -221,10 +220,7 @@ void RunDepthAveraged(Mode mode) {
   for (int c = 1; c <= NoCells; ++c) Ccelltype[c] = 0;
   for (int c = BlockTable[b].firstcell; c <= BlockTable[b].lastcell && c <= NoCells; ++c) Ccelltype[c] = 1;
   if (FlagTSC == 0) Iter = 1;
-  if (Transient()) {
-    stimet = 0.0;
-    StartGroupWaterCount();
-  }
+  if (Transient()) StartTimeSteps();
 
   while (Iter.load() <= iterGlobalMax) {
     DecideQuiet(mode);

@@ -38,7 +38,6 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
-#include "model/shared_values.h"
 #include "solver/active_range.h"
 #include "solver/interface_lists.h"
 #include "solver/coefficients.h"
@@ -322,10 +321,7 @@ void watersolve_fast() {
   NoteSurfaceMethod();
   const int outer = OuterStepCount();
   const bool transient = Transient();
-  if (FlagTSC == 0 && transient) {
-    stimet = 0.0;
-    StartGroupWaterCount();
-  }
+  if (FlagTSC == 0 && transient) StartTimeSteps();
   if (MultigridOption >= 1 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
   if (!CoupledFiveArraysExist()) {
     Log("Error for F 170 in control: the coupled five-variable arrays do not exist\n");

@@ -33,7 +33,6 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
-#include "model/shared_values.h"
 #include "solver/active_range.h"
 #include "solver/equation_checks.h"
 #include "solver/pressure_limits.h"
@@ -161,10 +160,7 @@ void WaterSolveNew() {
   NoteSurfaceMethod();
   const int outer = OuterStepCount();
   const bool transient = Transient();
-  if (FlagTSC == 0 && transient) {
-    stimet = 0.0;
-    StartGroupWaterCount();
-  }
+  if (FlagTSC == 0 && transient) StartTimeSteps();
   if (MultigridOption >= 1 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
   if (FlagTSC == 0) Timings[0] = omp_get_wtime();
 

@@ -35,7 +35,6 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
-#include "model/shared_values.h"
 #include "model/structured.h"
 #include "solver/active_range.h"
 #include "solver/equation_checks.h"
@@ -253,10 +252,7 @@ void WaterSolveMultiblock() {
   }
   const bool transient = Transient();
   const FaceSmoothingRelaxation smoothing(transient);
-  if (FlagTSC == 0 && transient) {
-    stimet = 0.0;
-    StartGroupWaterCount();
-  }
+  if (FlagTSC == 0 && transient) StartTimeSteps();
   if (MultigridOption > 0 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
   NoteIdleCorrections();
   NoteSurfaceMethod();

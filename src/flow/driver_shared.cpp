@@ -74,6 +74,11 @@ void CopyActive(double* to, const double* from) {
 
 }  // namespace
 
+void StartTimeSteps() {
+  stimet = 0.0;
+  StartGroupWaterCount();
+}
+
 void BeginTimeStep(bool older) {
   if (older && F208Option > 0) {
     CopyActive(Cxvel_older, Cxvel_old);

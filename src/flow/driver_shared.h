@@ -53,6 +53,9 @@ int OuterStepCount();
 // then U, V, W, k and epsilon into the _old arrays (active cells), the constituents too with
 // F 62 1; stimet += TimeStep.
 void BeginTimeStep(bool older);
+// The start of a transient run's time steps: the clock at 0 and the count of the water the
+// discharge groups bring in between level updates started.
+void StartTimeSteps();
 
 // Nested blocks with F 66 above 1e-8: U, V, W of every cell with a nearest coarser cell
 // blended towards that cell's, cells in increasing order.
