@@ -22,6 +22,16 @@ import sys
 LAKE_LEVEL = 12.0
 
 
+def end_levels(out):
+    """The levels bench_free_surface_levels printed: {(i, j): (bed, level)}."""
+    levels = {}
+    for line in out.splitlines():
+        t = line.split()
+        if t and t[0] == "level":
+            levels[(int(t[1]), int(t[2]))] = (float(t[3]), float(t[4]))
+    return levels
+
+
 def write(d, mode, fall, K, q, kind, law, ni=20, nj=6, dx=16.0, dy=2.0, rise=0.3, level=None):
     S = 1.0 / fall if kind != "lake" else 0.0
     bank = kind in ("bank", "reservoir")  # the last grid line across is a bank 1.5 m high

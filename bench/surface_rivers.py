@@ -145,11 +145,7 @@ def evaluate(case, d, out, rc, log, ref, hn, bed, ni, nj):
             exb = max(exb, (abs(qa - qb) - da * abs(qb)) / case.q)
     r["vratio"], r["excess"], r["excess_b"] = vr, ex, exb
     # Levels at the end.
-    levels = {}
-    for line in out.splitlines():
-        t = line.split()
-        if t and t[0] == "level":
-            levels[(int(t[1]), int(t[2]))] = (float(t[3]), float(t[4]))
+    levels = channel_case.end_levels(out)
     r["levels"] = levels
     worst = None
     if levels:

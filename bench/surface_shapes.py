@@ -29,6 +29,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import channel_case  # noqa: E402
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TOOL = os.path.join(ROOT, "build", "bench_free_surface_levels")
 # The shipped settings: the example's level method, its G 6 and F 148, then its solver lines
@@ -165,11 +168,7 @@ def evaluate(sh, label, d, out, rc, log, net):
     w1 = re.findall(r"^water (\S+) (\d+)", out, re.M)
     r["dv"] = (float(w1[-1][0]) - float(w0[0][0]) - net) / float(w0[0][0]) if w0 and w1 else float("nan")
     r["cells"] = "%s->%s" % (w0[0][1] if w0 else "?", w1[-1][1] if w1 else "?")
-    lv = {}
-    for l in out.splitlines():
-        t = l.split()
-        if t and t[0] == "level":
-            lv[(int(t[1]), int(t[2]))] = (float(t[3]), float(t[4]))
+    lv = channel_case.end_levels(out)
     r["levels"] = lv
     r["nan"] = sum(1 for b, z in lv.values() if not math.isfinite(z))
     wet0, dry0 = [], []
