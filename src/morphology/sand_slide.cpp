@@ -36,7 +36,7 @@ void RotateColumn(int i, int j, int c, bool by_flow, double x_call) {
   auto P = [&](int k, int d) {
     return d == 0 ? xcoord[gi[k]][gj[k]] : d == 1 ? ycoord[gi[k]][gj[k]] : Bed(gi[k], gj[k]);
   };
-  double d1[3], d2[3];
+  double d1[3] = {}, d2[3] = {};
   for (int d = 0; d < 3; ++d) {
     d1[d] = P(0, d) - P(2, d);  // (i, j) - (i-1, j-1)
     d2[d] = P(1, d) - P(3, d);  // (i, j-1) - (i-1, j)

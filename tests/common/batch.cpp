@@ -4,18 +4,63 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The case folders a test program made. They go when every test of the program passed; after
+// a failure they stay for the reader and the failure names them. A program whose process ends
+// without returning to the test runner (a crash, a killed run) leaves them too.
+class CaseFolders : public testing::EmptyTestEventListener {
+ public:
+  static CaseFolders& Get() {
+    static CaseFolders* folders = [] {
+      auto* f = new CaseFolders;
+      testing::UnitTest::GetInstance()->listeners().Append(f);  // the runner owns it
+      return f;
+    }();
+    return *folders;
+  }
+  void Add(const std::string& dir) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    made_.push_back(dir);
+  }
+
+ private:
+  void OnTestEnd(const testing::TestInfo& info) override {
+    if (!info.result()->Failed()) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const std::string& dir : made_) std::printf("case folder kept: %s\n", dir.c_str());
+  }
+  void OnTestProgramEnd(const testing::UnitTest& unit) override {
+    if (!unit.Passed()) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::error_code ignored;
+    for (const std::string& dir : made_) fs::remove_all(dir, ignored);
+    made_.clear();
+  }
+  std::mutex mutex_;
+  std::vector<std::string> made_;
+};
+
+}  // namespace
+
 std::string MakeTempCase(const std::string& name) {
   std::string tmpl = (fs::temp_directory_path() / ("korvu-" + name + "-XXXXXX")).string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  CaseFolders::Get().Add(tmpl);
   return tmpl;
 }
 
@@ -32,6 +77,8 @@ std::string ReadFile(const std::string& path) {
 }
 
 bool FileExists(const std::string& path) { return fs::exists(path); }
+
+int ParallelThreads() { return std::min(4, omp_get_num_procs()); }
 
 std::map<int, std::vector<double>> ResultCellValues(const std::string& path) {
   std::map<int, std::vector<double>> cells;

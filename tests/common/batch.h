@@ -35,5 +35,9 @@ std::string Tail(const std::string& path, size_t n);
 inline bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
+// The thread count for the tests that compare a threaded run with the serial one: four, or
+// what the machine offers when that is less (F 206 is limited to it); below two there is
+// nothing to compare and the caller skips.
+int ParallelThreads();
 // Process exit status for a program exit code (exit(-1) reads 255).
 inline int ExitStatus(int code) { return code & 0xff; }

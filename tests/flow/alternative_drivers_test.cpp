@@ -90,9 +90,11 @@ TEST_F(DriverChannel, FastCoupledDriverReachesTheDefaultChannel) {
 // With F 206 = 4 the alternative driver's threaded regions (start, coefficients, finishing,
 // fluxes, correction) give its serial channel.
 TEST_F(DriverChannel, AlternativeDriverOnFourThreadsGivesItsSerialChannel) {
+  const int count = ParallelThreads();
+  if (count < 2) GTEST_SKIP() << "one processor: no threaded run to compare";
   const ChannelSolution serial = Run("F 328 1\n", WaterSolveNew);
-  const ChannelSolution threads = Run("F 328 1\nF 206 4\n", WaterSolveNew);
-  ASSERT_EQ(NoThreads, 4);
+  const ChannelSolution threads = Run("F 328 1\nF 206 " + std::to_string(count) + "\n", WaterSolveNew);
+  ASSERT_EQ(NoThreads, count);
   const double U = kChannel.MeanVelocity(), kmax = Largest(serial.k), emax = Largest(serial.eps);
   for (size_t c = 1; c < serial.u.size(); ++c) {
     ASSERT_NEAR(threads.u[c], serial.u[c], 1e-3 * U) << "cell " << c;

@@ -108,7 +108,7 @@ void ExpectSameSolution(const std::vector<Setting>& settings) {
     EXPECT_LT(a.k, 1e-3) << s.name;
     EXPECT_LT(a.e, 1e-3) << s.name;
     EXPECT_LT(a.fall, 0.1) << s.name;
-    if (s.faster) EXPECT_LT(2 * r.iterations, plain.iterations) << s.name;
+    if (s.faster) { EXPECT_LT(2 * r.iterations, plain.iterations) << s.name; }
   }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "channel_checks.h"
+#include "common/batch.h"
 #include "common/channel_case.h"
 #include "control/params.h"
 #include "flow/driver.h"
@@ -200,11 +201,13 @@ TEST_F(ChannelFlow, WalledChannelFrictionSlopeFollowsTheHydraulicRadius) {
 }
 
 TEST_F(ChannelFlow, FourThreadsGiveTheSerialChannel) {
+  const int threads = ParallelThreads();
+  if (threads < 2) GTEST_SKIP() << "one processor: no threaded run to compare";
   Run("");
   const Solution serial = Take();
-  Run("F 206 4\n");
+  Run("F 206 " + std::to_string(threads) + "\n");
   const Solution parallel = Take();
-  ASSERT_EQ(NoThreads, 4);
+  ASSERT_EQ(NoThreads, threads);
   double umax = 0.0, pscale = 0.0, kmax = 0.0;
   for (int c = 1; c < static_cast<int>(serial.u.size()); ++c) {
     umax = std::max(umax, std::fabs(serial.u[c]));

@@ -113,7 +113,7 @@ TEST_P(GridLevelSteps, NoMoreOuterStepsThanTheDefaultDriver) {
     std::printf("%-34s default driver %4d outer steps, grid levels %4d\n", what.c_str(), ref.steps, r.steps);
     EXPECT_TRUE(r.numbered) << what << ": the log's iteration numbers skip or repeat";
     EXPECT_LE(r.steps, ref.steps) << what;
-    if (s.fewer) EXPECT_LT(r.steps, ref.steps) << what;
+    if (s.fewer) { EXPECT_LT(r.steps, ref.steps) << what; }
     double d = 0.0;
     for (size_t c = 0; c < ref.uvw.size(); ++c)
       for (int m = 0; m < 3; ++m) d = std::max(d, std::fabs(r.uvw[c][m] - ref.uvw[c][m]));

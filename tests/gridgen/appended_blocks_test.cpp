@@ -96,7 +96,7 @@ TEST_F(GridgenCase, DryColumnGetsNoColumnCell) {
   ExpectSoundGrid();
   for (int j = 2; j <= 6; ++j)
     for (int i = 2; i <= 20; ++i)
-      if (const int c = LevelCellTable[i][j][1]) EXPECT_NEAR(Cvolume[c], ColumnVolume(i, j), 1e-9);
+      if (const int c = LevelCellTable[i][j][1]) { EXPECT_NEAR(Cvolume[c], ColumnVolume(i, j), 1e-9); }
 }
 
 // F 311 = 1: the column cells span bed to water level, and block 1's columns point at them.
@@ -217,7 +217,7 @@ TEST_F(SoilBlock, ColumnsFillTheSoilUnderTheBed) {
   for (int j = 9; j <= 13; ++j)
     for (int i = 2; i <= 20; ++i) {
       EXPECT_EQ(NoCellsColumn[i][j], expected[i]) << i << " " << j;
-      if (expected[i] == 0) EXPECT_EQ(zval[i][j][0], 0.0);
+      if (expected[i] == 0) { EXPECT_EQ(zval[i][j][0], 0.0); }
     }
   EXPECT_EQ(NoCells, 380 + 5 * 65);
   EXPECT_EQ(b.lastcell, NoCells);

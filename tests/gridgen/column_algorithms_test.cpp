@@ -357,7 +357,7 @@ TEST_F(ColumnAlgorithms, LevelPointsCutSteepColumns) {
     EXPECT_EQ(PointLayers[1][2], 3);
     EXPECT_EQ(NoPoints, 9 + 9 + 3 + 3);
     EXPECT_EQ(NoCells, 3);
-    if (algorithm == 15) EXPECT_EQ(PointMark[2][2], 5);
+    if (algorithm == 15) { EXPECT_EQ(PointMark[2][2], 5); }
   }
 }
 

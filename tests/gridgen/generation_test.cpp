@@ -290,6 +290,6 @@ TEST_F(GridgenCase, UnequalColumnsBesidesTheirOwnFaces) {
     const GridSoundness g = MeasureGrid();
     EXPECT_EQ(ErrorsBesides(WithoutMissingFaces(g.checkErrors), a.cell, a.surface), "");
     EXPECT_GT(g.smallestVolume, 0.0) << "cell " << g.smallestVolumeCell;
-    if (a.columnVolumes) EXPECT_LT(WorstColumnVolumeError(), 1e-9);
+    if (a.columnVolumes) { EXPECT_LT(WorstColumnVolumeError(), 1e-9); }
   }
 }

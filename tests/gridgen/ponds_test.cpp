@@ -64,7 +64,7 @@ TEST_F(Ponds, PondBehindWideRidgeRemovedOnceBedCellsExist) {
   const std::vector<int> now = Counts();
   for (size_t k = 0; k < now.size(); ++k) {
     const int j = 2 + static_cast<int>(k) / 9;
-    if (j < pondRow) EXPECT_EQ(now[k], first_[k]) << "column " << 2 + k % 9 << " " << j;
+    if (j < pondRow) { EXPECT_EQ(now[k], first_[k]) << "column " << 2 + k % 9 << " " << j; }
   }
   EXPECT_EQ(Bponds[BedCellOf[5][8]], 0);
   EXPECT_EQ(Bponds[BedCellOf[5][3]], 1);

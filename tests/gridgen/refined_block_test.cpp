@@ -95,7 +95,7 @@ TEST_F(GridgenCase, RefinedBlockGridIsWhole) {
     ReadKoosurf();
     ASSERT_EQ(Unstructure(), 1);
     EXPECT_GT(BlockCells(2), 0) << extra;
-    if (*extra) EXPECT_GT(NoLinkedPairs, 0);
+    if (*extra) { EXPECT_GT(NoLinkedPairs, 0); }
     // The checks run after every generation accept the linked pairs and the corner links.
     EXPECT_EQ(CheckGeneratedGrid(), 0) << extra;
     const GridSoundness g = MeasureGrid();

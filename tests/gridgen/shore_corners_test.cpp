@@ -176,7 +176,7 @@ TEST_F(Corners, CutCornerMarksOfOneCellColumns) {
     EXPECT_EQ(Moved().empty(), !k.moves);
     EXPECT_EQ(Ctrekant[Bottom(2, 2)], k.mark);
     for (int c = 1; c <= NoCells; ++c)
-      if (c != Bottom(2, 2)) EXPECT_EQ(Ctrekant[c], 0) << c;
+      if (c != Bottom(2, 2)) { EXPECT_EQ(Ctrekant[c], 0) << c; }
   }
 }
 

@@ -97,6 +97,6 @@ TEST_F(ViewCase, ProfileKeysReachTheCommandTheirLabelShows) {
   for (size_t m = 0; m < bar->GetMenuCount(); ++m)
     for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
       const wxString key = item->GetItemLabel().AfterFirst('\t');
-      if (!key.empty()) EXPECT_TRUE(keys.insert(key.Lower().ToStdString()).second) << key;
+      if (!key.empty()) { EXPECT_TRUE(keys.insert(key.Lower().ToStdString()).second) << key; }
     }
 }

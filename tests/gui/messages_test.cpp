@@ -179,8 +179,9 @@ void ExpectLabelsWhole(wxWindow* dialog, const char* name) {
     EXPECT_GE(r.width, label->GetBestSize().x) << name << ": \"" << text << "\" is cut";
     EXPECT_LE(r.GetRight(), dialog->GetClientSize().x) << name << ": " << text;
     for (wxWindow* other : dialog->GetChildren())
-      if (other != label && !dynamic_cast<wxStaticText*>(other))
+      if (other != label && !dynamic_cast<wxStaticText*>(other)) {
         EXPECT_FALSE(r.Intersects(other->GetRect())) << name << ": \"" << text << "\" under a control";
+      }
   }
 }
 }  // namespace

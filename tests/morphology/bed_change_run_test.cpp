@@ -104,7 +104,7 @@ TEST(BedChangeRun, RegridEveryFifthStep) {
   }
   EXPECT_EQ(regrid_steps, (std::vector<int>{1, 6, 11}));
   for (int step = 2; step <= 12; ++step)
-    if (step != 6 && step != 11) EXPECT_EQ(defects[step - 1], defects[step - 2]) << "step " << step;
+    if (step != 6 && step != 11) { EXPECT_EQ(defects[step - 1], defects[step - 2]) << "step " << step; }
 }
 
 // The along-i slide options on a block two grid lines wide are refused.

@@ -65,8 +65,8 @@ TEST_F(Passes, DeepErosionBeforeOtherErosion) {
   ASSERT_NE(first, std::string::npos) << log;
   EXPECT_LT(second, first);
   double rest2 = 0.0, rest1 = 0.0;
-  std::sscanf(log.c_str() + second, "Warning in bed change, i,j,ii,Bedmove,rest,dz,area = %*d %*d %*d %*lg %lg", &rest2);
-  std::sscanf(log.c_str() + first, "Warning in bed change, i,j,ii,Bedmove,rest,dz,area = %*d %*d %*d %*lg %lg", &rest1);
+  std::sscanf(log.c_str() + second, "Warning in bed change, i,j,ii,Bedmove,rest,dz,area = %*d %*d %*d %*g %lg", &rest2);
+  std::sscanf(log.c_str() + first, "Warning in bed change, i,j,ii,Bedmove,rest,dz,area = %*d %*d %*d %*g %lg", &rest1);
   EXPECT_NEAR(rest2, 0.003, 1e-12);
   EXPECT_NEAR(rest1, 0.004, 1e-12);
 }

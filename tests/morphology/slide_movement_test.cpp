@@ -81,7 +81,7 @@ TEST(SlideBody, VelocityOfTheExcessDrive) {
         EXPECT_NEAR(Cyvel[c], 0.0, 1e-15);
         EXPECT_NEAR(Czvel[c], 0.0, 1e-15);  // a flat slide bottom
         for (int k = 1; k <= nz; ++k)
-          if (s.soil.Cell(i, j, k) != c) EXPECT_EQ(Cxvel[s.soil.Cell(i, j, k)], 0.0);
+          if (s.soil.Cell(i, j, k) != c) { EXPECT_EQ(Cxvel[s.soil.Cell(i, j, k)], 0.0); }
       }
     EXPECT_EQ(Cxvel[s.river.Cell(1, 1, 1)], 9.0);
   }
@@ -148,7 +148,7 @@ TEST(SlideVariants, DeficitsBecomeBedMovementAroundTheMean) {
   int columns = 0;
   for (int b = 1; b <= NoBedCells; ++b) {
     if (Bflag[b] != BVal[0]) {
-      if (b > 1) EXPECT_EQ(Bedmove[b], 0.0) << b;
+      if (b > 1) { EXPECT_EQ(Bedmove[b], 0.0) << b; }
       continue;
     }
     ++columns;

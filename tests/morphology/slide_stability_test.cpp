@@ -242,7 +242,7 @@ TEST(FailureRatio, LevelVariantsSetCountersByTheSlideLevel) {
     const bool at_or_above = Czcenter[c] >= Bslidelevel[Cbedcell[c]];
     EXPECT_EQ(Cslidecount[c], at_or_above ? 2 : 0) << c;
     above += at_or_above;
-    if (Ccellb[c] > 0) EXPECT_GE(Cslideratio[c], Cslideratio[Ccellb[c]]) << c;
+    if (Ccellb[c] > 0) { EXPECT_GE(Cslideratio[c], Cslideratio[Ccellb[c]]) << c; }
   }
   EXPECT_GT(above, 0);
 }

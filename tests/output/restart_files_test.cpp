@@ -176,7 +176,7 @@ class Fracres : public GridCase {
         for (int s = 0; s <= NoSizes; ++s) {
           double v;
           ASSERT_TRUE(in >> v);
-          if (b > 0) EXPECT_NEAR(BSedDistrib[l][s][b], v, 5e-7) << "bed cell " << b << " layer " << l << " row " << s;
+          if (b > 0) { EXPECT_NEAR(BSedDistrib[l][s][b], v, 5e-7) << "bed cell " << b << " layer " << l << " row " << s; }
         }
       }
     }

@@ -140,7 +140,7 @@ TEST_F(Exchange, TransferMovesDownTheSlopeAndKeepsTheSum) {
     EXPECT_NEAR(SumSources(2), before2, 1e-12);
     for (int s = 1; s <= 2; ++s) {
       for (int x = 1; x <= NoCells; ++x)
-        if (!tc.moves || (x != c && x != south)) EXPECT_EQ(Csourcem[s][x], 1.0) << "cell " << x;
+        if (!tc.moves || (x != c && x != south)) { EXPECT_EQ(Csourcem[s][x], 1.0) << "cell " << x; }
       if (!tc.moves) continue;
       // n = (0, -r, 1)/sqrt(1 + r^2), sin = r/sqrt(1 + r^2), f = sqrt(theta_c/theta) with 1 Pa,
       // D = 0.6 f sin, transfer through the south face q = 1000 D U Ay, amount q c.

@@ -78,7 +78,7 @@ TEST_F(MultigridTest, PressureCorrectionColumnLevel) {
     for (int C = col.firstcell; C <= col.lastcell; ++C) {
       double r = 0.0;
       for (int c = ChildLists[C][1]; c <= ChildLists[C][2]; ++c) r += Imbalance(c);
-      if (k.threads == 0) EXPECT_NEAR(r, 0.0, 1e-9) << C;
+      if (k.threads == 0) { EXPECT_NEAR(r, 0.0, 1e-9) << C; }
       left += std::fabs(r);
       start += std::fabs(Csource[C]);
       EXPECT_NE(Cf[C], 0.0) << C;

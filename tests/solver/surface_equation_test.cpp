@@ -369,7 +369,7 @@ TEST_F(Backwater, SubcriticalLevelsFollowTheReference) {
       for (int j = 0; j <= 3; ++j) {
         int n = 0;
         double p = 0.0;
-        for (const auto [ci, cj] : {std::pair{i, j}, std::pair{i, j + 1}, std::pair{i + 1, j + 1}, std::pair{i + 1, j}}) {
+        for (const auto& [ci, cj] : {std::pair{i, j}, std::pair{i, j + 1}, std::pair{i + 1, j + 1}, std::pair{i + 1, j}}) {
           if (ci < 1 || ci > 4 || cj < 1 || cj > 3 || (ci == 1 && cj == 1)) continue;
           ++n;
           p += Cpres[g.Cell(ci, cj, 1)];

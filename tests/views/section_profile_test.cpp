@@ -163,7 +163,7 @@ TEST(CrossSection, FillsTintsAndPens) {
     }
   // The along-section component is the southern face's normal, north: 0 for an eastward flow.
   for (const auto* line : LinesWith(p.canvas, {{0, 255, 0}, 1, false}))
-    if (line->points[0].x != 50 && line->points[0].x != 100) EXPECT_EQ(line->points[0], line->points[1]);
+    if (line->points[0].x != 50 && line->points[0].x != 100) { EXPECT_EQ(line->points[0], line->points[1]); }
   bool green_text = false;
   for (const auto& item : p.canvas.Items())
     if (item.kind == Kind::kText && item.text.rfind("Velocity ", 0) == 0) green_text = item.fill == Rgb{0, 255, 0};

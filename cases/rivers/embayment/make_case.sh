@@ -1,5 +1,6 @@
 #!/bin/bash
-# Writes "koosurf" and "control" of the river case "embayment" (see ../rivers.py) into this folder,
-# or into the folder given as the first argument.
+# Writes "koosurf" and "control" of the river case "embayment" (see ../rivers.py) into the folder given
+# as the first argument, or into a new scratch folder under /tmp, and names the folder.
 here=$(cd "$(dirname "$0")" && pwd)
-exec python3 "$here/../rivers.py" embayment "${1:-$here}"
+dir=${1:-$(mktemp -d /tmp/korvu-rivers-embayment-XXXXXX)}
+python3 "$here/../rivers.py" embayment "$dir" && echo "Case written to $dir"

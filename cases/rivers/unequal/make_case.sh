@@ -1,5 +1,6 @@
 #!/bin/bash
-# Writes "koosurf" and "control" of the river case "unequal" (see ../rivers.py) into this folder,
-# or into the folder given as the first argument.
+# Writes "koosurf" and "control" of the river case "unequal" (see ../rivers.py) into the folder given
+# as the first argument, or into a new scratch folder under /tmp, and names the folder.
 here=$(cd "$(dirname "$0")" && pwd)
-exec python3 "$here/../rivers.py" unequal "${1:-$here}"
+dir=${1:-$(mktemp -d /tmp/korvu-rivers-unequal-XXXXXX)}
+python3 "$here/../rivers.py" unequal "$dir" && echo "Case written to $dir"
