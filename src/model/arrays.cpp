@@ -263,7 +263,7 @@ int AllocateStructuredArrays() {
   return 0;
 }
 
-double AllocateUnstructuredArrays(int, int, int) {
+double AllocateUnstructuredArrays() {
   RequireLog();
   SetStatusText("Initializing arrays");
   if (Csurfe) EndProcess(-1);  // the arrays exist already: they are made once per run

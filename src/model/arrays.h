@@ -27,5 +27,5 @@ void SetArrayMemoryBudget(double bytes);
 int AllocateStructuredArrays();
 // Creates the per-cell, per-surface, per-point and per-bed-cell arrays with the capacities of
 // F 65. Returns the bytes allocated, or -1 when memory ran out. A second call ends the process
-// with exit code -1. The three integers are ignored.
-double AllocateUnstructuredArrays(int = 0, int = 0, int = 0);
+// with exit code -1.
+double AllocateUnstructuredArrays();

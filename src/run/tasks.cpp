@@ -13,8 +13,6 @@
 #include "grid/metric.h"
 #include "grid/read_alldata.h"
 #include "grid/read_unstruc.h"
-#include "grid/bedmake.h"
-#include "grid/metric.h"
 #include "gridgen/bed_roughness_points.h"
 #include "gridgen/gridgen.h"
 #include "gridgen/stl_conversion.h"
