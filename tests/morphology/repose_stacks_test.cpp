@@ -1,0 +1,174 @@
+// Sand slides on a bed taken from the layer stacks (F 255 4 and 5): a pit with 60-degree walls
+// (a block of 12 x 10 columns) and a trench across a flume one column wide, at rest (no
+// sediment moves), run step after step through the bed change until nothing moves. Every
+// option ends with the steepest slope between neighbouring grid points, along i and along j,
+// within 2 % of tan(phi) and the volume of the stacks kept, or says once in "boogie" why it
+// stops short. Whole top layers (203) of a fresh stack, thicker than the step they would
+// level, are such a stop; so is 206, which diverts pending deposition only.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/log.h"
+#include "morphology/bed_change_variants.h"
+#include "morphology/bed_fixture.h"
+#include "morphology/sand_slide.h"
+#include "sediment/bed_layers.h"
+#include "sediment/stack_fixture.h"
+
+using namespace bed_test;
+using stack_test::Stack;
+
+namespace {
+
+constexpr double kSpacing = 0.5, kWall = 1.732, kDepth = 2.0, kTanPhi = 0.6;
+
+struct SlideCase {
+  int option;
+  int algorithm;  // F 255
+  bool flume;     // one column wide in j (options 203 to 206 work along i only)
+  bool pit;       // a pit (steep along i and j) or a trench (steep along i) across the block
+  double layer;   // thickness of the stack's upper layers (m)
+  const char* stop;  // the log line of an option that cannot reach the angle of repose
+};
+
+void PrintTo(const SlideCase& c, std::ostream* os) { *os << c.option << " under F 255 " << c.algorithm; }
+
+// Level of a grid point: a pit (or trench) 2 m deep with walls of slope 1.732 (60 degrees)
+// round a flat bottom 1 m across; settled, its walls are long enough to keep a straight
+// stretch at tan(phi) between the rounded foot and crest.
+double Pit(double x, double y, bool flume, bool pit) {
+  const double d = flume ? std::fabs(x - 10.0) - 0.5
+                   : pit ? std::max(std::fabs(x - 7.0), std::fabs(y - 6.0)) - 0.5
+                         : std::fabs(x - 7.0) - 0.5;
+  return std::min(0.0, -kDepth + kWall * std::max(d, 0.0));
+}
+
+class ReposeOnStacks : public ::testing::TestWithParam<SlideCase> {
+ protected:
+  void Build(const SlideCase& c) {
+    nx_ = c.flume ? 40 : 28;
+    ny_ = c.flume ? 1 : 24;
+    const bool flume = c.flume, pit = c.pit;
+    g_ = BedBox(nx_, ny_, kSpacing, kSpacing,
+                [flume, pit](int i, int j) { return Pit(i * kSpacing, j * kSpacing, flume, pit); },
+                3.0);
+    // Thin layers (203 moves whole ones) fill the top 2.5 m, with room for as many more.
+    const int upper = c.layer < 0.1 ? static_cast<int>(std::ceil(2.5 / c.layer)) : 4;
+    const int layers = c.layer < 0.1 ? 2 * upper + 2 : upper + 1;
+    stack_ = std::make_unique<Stack>(NoBedCells, layers, 1);
+    Iter = 2;
+    F99_1 = 1000;
+    F222_1 = 0;
+    FirstBedCell = 1;
+    LastBedCell = NoBedCells;
+    FlagTSC = 3;
+    BedChangeAlgorithm = c.algorithm;
+    F56_1 = c.option;
+    F56_2 = kTanPhi;
+    F270_2 = kTanPhi;  // 201: the same angle whatever the flow direction
+    // The lowest movable level lies 3 m under every grid point, so a column's stack level is
+    // the mean of its corners: grid and stacks start alike. The upper layers are c.layer thick,
+    // layer 0 the rest.
+    for (int i = 0; i <= nx_; ++i)
+      for (int j = 0; j <= ny_; ++j) Surfaces[3][i][j] = zval[i][j][1] - 3.0;
+    for (int b = 1; b <= NoBedCells; ++b) {
+      BlayerTop[b] = upper;
+      for (int l = 1; l <= upper; ++l) stack_->Set(b, l, c.layer, {1.0}, 0.6);
+      stack_->Set(b, 0, 3.0 - upper * c.layer, {1.0}, 0.6);
+    }
+  }
+  double StackVolume() const {
+    double v = 0.0;
+    for (int b = 1; b <= NoBedCells; ++b) v += StackThickness(b) * Barea[b];
+    return v;
+  }
+  // Steepest slope between neighbouring grid points along i and along j.
+  double Steepest() const {
+    double s = 0.0;
+    for (int i = 0; i <= nx_; ++i)
+      for (int j = 0; j <= ny_; ++j) {
+        if (i > 0) s = std::max(s, std::fabs(zval[i][j][1] - zval[i - 1][j][1]) / kSpacing);
+        if (j > 0) s = std::max(s, std::fabs(zval[i][j][1] - zval[i][j - 1][1]) / kSpacing);
+      }
+    return s;
+  }
+  // One time step of the morphology loop with no sediment moving: options 205 and 206 act on
+  // the pending change before the layers take it, then the bed change of F 255.
+  void Step(int step) {
+    if (F56_1 == 205 || F56_1 == 206) {
+      SandSlideRepose();
+      for (int b = 1; b <= NoBedCells; ++b) {
+        const double movement = Bedmove[b];
+        Bedmove[b] = -StackThickness(b);
+        ChangeLayers(b, movement);
+        Bedmove[b] += StackThickness(b);
+      }
+    }
+    if (BedChangeAlgorithm == 4)
+      bedchange4(step == 0 ? 0 : 1);
+    else
+      bedchange5();
+    for (int b = 0; b <= NoBedCells; ++b) {
+      Bedmove[b] = 0.0;
+      Bbedchange[1][b] = 0.0;
+    }
+  }
+  int nx_ = 0, ny_ = 0;
+  BoxGrid g_;
+  std::unique_ptr<Stack> stack_;
+};
+
+TEST_P(ReposeOnStacks, SettlesAtTheAngleOfReposeOrSaysWhy) {
+  const SlideCase& c = GetParam();
+  Build(c);
+  std::remove("boogie");  // the log of this case alone, in the test model's directory
+  const double v0 = StackVolume();
+  int steps = 0;
+  for (; steps < 3000; ++steps) {
+    const std::vector<double> before = Levels(g_);
+    Step(steps);
+    const std::vector<double> after = Levels(g_);
+    double moved = 0.0;
+    for (size_t k = 0; k < after.size(); ++k) moved = std::max(moved, std::fabs(after[k] - before[k]));
+    if (moved < 1e-10) break;
+  }
+  const double slope = Steepest() / kTanPhi, dv = (StackVolume() - v0) / v0;
+  if (std::getenv("KORVU_FIGURES"))
+    std::printf("FIG option %d F 255 %d: %d steps, slope / tan %.4f, volume %.2e\n", c.option, c.algorithm, steps, slope,
+                dv);
+  EXPECT_NEAR(dv, 0.0, 1e-3) << "stack volume";
+  const std::string log = ReadFile("boogie");
+  if (c.stop) {
+    EXPECT_NE(log.find(c.stop), std::string::npos) << log;
+    EXPECT_EQ(log.find(c.stop), log.rfind(c.stop)) << "said once: " << log;
+    return;
+  }
+  EXPECT_LT(steps, 3000) << "still moving";
+  EXPECT_NEAR(slope, 1.0, 0.02);
+  EXPECT_EQ(log.find("Sand slide F 56"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, ReposeOnStacks,
+    ::testing::Values(SlideCase{100, 4, false, true, 0.2, nullptr}, SlideCase{100, 5, false, true, 0.2, nullptr},
+                      SlideCase{200, 4, false, false, 0.2, nullptr}, SlideCase{200, 5, false, false, 0.2, nullptr},
+                      SlideCase{201, 4, false, false, 0.2, nullptr}, SlideCase{201, 5, false, false, 0.2, nullptr},
+                      SlideCase{202, 4, false, true, 0.2, nullptr}, SlideCase{202, 5, false, true, 0.2, nullptr},
+                      SlideCase{203, 4, true, false, 0.0024, nullptr}, SlideCase{203, 5, true, false, 0.0024, nullptr},
+                      SlideCase{203, 5, true, false, 0.6, "Sand slide F 56 203 in block 1 stops short of the angle of repose"},
+                      SlideCase{204, 4, true, false, 0.2, nullptr}, SlideCase{204, 5, true, false, 0.2, nullptr},
+                      SlideCase{205, 4, true, false, 0.2, nullptr}, SlideCase{205, 5, true, false, 0.2, nullptr},
+                      SlideCase{206, 5, true, false, 0.2, "Sand slide F 56 206 in block 1 leaves a bed steeper"}),
+    [](const auto& info) {
+      return "F56_" + std::to_string(info.param.option) + "_F255_" + std::to_string(info.param.algorithm) +
+             (info.param.option == 203 && info.param.layer > 0.1 ? "_thick_layers" : "");
+    });
+
+}  // namespace
