@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -305,9 +306,10 @@ INSTANTIATE_TEST_SUITE_P(Sides, OpenFoamTools,
                                   "_F70_" + std::to_string(info.param.f70);
                          });
 
-// The U values of the latest time OpenFOAM wrote, one per cell in cell order.
-std::vector<std::array<double, 3>> LatestVelocities(const std::string& dir) {
-  std::vector<std::array<double, 3>> u;
+// The values of a field at the latest time OpenFOAM wrote, one row of `components` numbers per
+// cell in cell order ("(u v w)" for a vector, a bare number for a scalar).
+std::vector<std::vector<double>> LatestValues(const std::string& dir, const std::string& field, int components) {
+  std::vector<std::vector<double>> values;
   double latest = 0.0;
   std::string folder;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -319,8 +321,8 @@ std::vector<std::array<double, 3>> LatestVelocities(const std::string& dir) {
       folder = entry.path();
     }
   }
-  if (folder.empty()) return u;
-  std::istringstream in(ReadFile(folder + "/U"));
+  if (folder.empty()) return values;
+  std::istringstream in(ReadFile(folder + "/" + field));
   std::string line;
   while (std::getline(in, line) && line.rfind("internalField", 0) != 0) {
   }
@@ -329,11 +331,13 @@ std::vector<std::array<double, 3>> LatestVelocities(const std::string& dir) {
   std::getline(in, line);
   std::getline(in, line);  // "("
   for (size_t k = 0; k < n && std::getline(in, line); ++k) {
-    std::array<double, 3> v{};
-    if (std::sscanf(line.c_str(), "(%lf %lf %lf)", &v[0], &v[1], &v[2]) != 3) return {};
-    u.push_back(v);
+    std::vector<double> v(components);
+    const int read = components == 3 ? std::sscanf(line.c_str(), "(%lf %lf %lf)", &v[0], &v[1], &v[2])
+                                     : std::sscanf(line.c_str(), "%lf", &v[0]);
+    if (read != components) return {};
+    values.push_back(v);
   }
-  return u;
+  return values;
 }
 
 // The exported case of the example channel computed by simpleFoam (k-epsilon, the test's own
@@ -364,7 +368,7 @@ TEST_F(OpenFoamSteady, ExampleChannelDepthMeanVelocitiesMatchTheResult) {
   ASSERT_EQ(mesh.find("FOAM FATAL"), std::string::npos) << mesh;
   const std::string solve = Foam("simpleFoam", foam);
   ASSERT_EQ(solve.find("FOAM FATAL"), std::string::npos) << solve.substr(solve.size() > 4000 ? solve.size() - 4000 : 0);
-  const auto U = LatestVelocities(foam);
+  const auto U = LatestValues(foam, "U", 3);
   ASSERT_EQ(static_cast<int>(U.size()), NoCells) << solve.substr(solve.size() > 4000 ? solve.size() - 4000 : 0);
   int imax = 0;
   for (int b = 1; b <= NoBedCells; ++b) imax = std::max(imax, Bkooi[b]);
@@ -387,6 +391,63 @@ TEST_F(OpenFoamSteady, ExampleChannelDepthMeanVelocitiesMatchTheResult) {
   EXPECT_GE(columns, 8 * 20);
   RecordProperty("largest_depth_mean_difference", std::to_string(worst));
   std::printf("largest relative difference of the depth-mean velocities: %.4f over %d columns\n", worst, columns);
+}
+
+// The bed roughness of the exported case: a rough gravel channel of 30 m x 1 m, 0.5 m deep,
+// ks 0.03 m, 0.4 m3/s, frictionless sides, computed by KORVU and by simpleFoam on the exported
+// case. With frictionless sides the bed carries the whole pressure drop of the developed flow,
+// so the bed shear is the depth times the pressure slope of the bottom cells; the two agree
+// within 10 %.
+TEST_F(OpenFoamSteady, ExportedRoughnessGivesTheBedShearOfTheResult) {
+  if (!HaveOpenFoam()) GTEST_SKIP() << "Debian's openfoam is not installed: the OpenFOAM run is skipped";
+  ChannelCase c;
+  c.nx = 60;
+  c.ny = 2;
+  c.nz = 10;
+  c.dx = 0.5;
+  c.dy = 0.5;
+  c.depth = 0.5;
+  c.discharge = 400.0;
+  const std::string extra =
+      "F 2 UWX\nF 70 1\nK 1 12000\nF 16 0.03\nK 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\n"
+      "G 18 0.5 0 0 0 0.00094 0.00103\n";
+  const std::string run = MakeTempCase("openfoam_rough");
+  WriteFile(run + "/control", ChannelControl(c, extra));
+  WriteFile(run + "/unstruc", ChannelUnstruc(c));
+  ASSERT_EQ(RunBatch(run), 0) << Tail(run + "/boogie", 2000);
+  std::map<int, double> korvu;  // cell -> pressure (Pa)
+  for (const std::string& l : Lines(ReadFile(run + "/result.end"))) {
+    int cell = 0;
+    double v[6];
+    if (std::sscanf(l.c_str(), "C %d %lf %lf %lf %lf %lf %lf", &cell, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) == 7)
+      korvu[cell] = v[5];
+  }
+  LoadChannel(c, extra);
+  WriteOpenFoamCase();
+  ASSERT_EQ(static_cast<int>(korvu.size()), NoCells);
+  const std::string foam = MakeFoamCase(dir_, "openfoam_steady");
+  const std::string mesh = Foam("blockMesh", foam);
+  ASSERT_EQ(mesh.find("FOAM FATAL"), std::string::npos) << mesh;
+  const std::string solve = Foam("simpleFoam", foam);
+  ASSERT_EQ(solve.find("FOAM FATAL"), std::string::npos) << solve.substr(solve.size() > 4000 ? solve.size() - 4000 : 0);
+  const auto p = LatestValues(foam, "p", 1);
+  ASSERT_EQ(static_cast<int>(p.size()), NoCells) << solve.substr(solve.size() > 4000 ? solve.size() - 4000 : 0);
+  // Kinematic pressure slope between the columns at 40 % and 90 % of the length (bottom cells).
+  const int i1 = c.istart + 2 * c.nx / 5, i2 = c.istart + 9 * c.nx / 10;
+  auto slope = [&](const std::function<double(int)>& kinematic) {
+    double p1 = 0.0, p2 = 0.0;
+    for (int j = c.jstart; j < c.jstart + c.ny; ++j) {
+      p1 += kinematic(static_cast<int>(zval[i1][j][0])) / c.ny;
+      p2 += kinematic(static_cast<int>(zval[i2][j][0])) / c.ny;
+    }
+    return (p1 - p2) / ((i2 - i1) * c.dx);
+  };
+  const double tk = c.depth * slope([&](int cell) { return korvu[cell] / 1000.0; }) * 1000.0;
+  const double tf = c.depth * slope([&](int cell) { return p[cell - 1][0]; }) * 1000.0;
+  std::printf("bed shear KORVU %.4f Pa, OpenFOAM %.4f Pa, ratio %.4f\n", tk, tf, tf / tk);
+  RecordProperty("bed_shear_ratio", std::to_string(tf / tk));
+  ASSERT_GT(tk, 0.0);
+  EXPECT_NEAR(tf / tk, 1.0, 0.10);
 }
 
 // A second block carries the channel on beyond block 1: the east faces of its last column are
