@@ -318,6 +318,36 @@ TEST(SlideRun, TaskDMovesTheSoilOfBlockOne) {
   EXPECT_NEAR(v1, v0, 1e-6 * v0);
 }
 
+// Task D on the soil block the generator appends to block 1 (F 236 2): the block starts with
+// its slide level at the soil surface, one cell a column, so a slide step without a slide
+// search moves nothing; the run is refused with a message and the grid file stays as
+// generated (before, it ended 0 with no soil moved and the block's bottom rebuilt 10 m under
+// the bed, a different soil volume).
+TEST(SlideRun, TaskDOnAnAppendedSoilBlockIsRefused) {
+  const std::string dir = MakeTempCase("slide_block_two");
+  std::string points;
+  char line[120];
+  for (int i = 1; i <= 22; ++i)
+    for (int j = 1; j <= 5; ++j) {
+      const double x = i - 1.0, bed = std::max(10.0 - 0.8 * x, 3.6);
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, j - 1.0, bed, bed + 1.0);
+      points += line;
+    }
+  WriteFile(dir + "/koosurf", points);
+  const std::string common = "T soil slope\nG 1 24 16 6 1\nW 1 40\nF 70 1\nF 236 2 0 0 0.6\nF 289 4 0 0 0\nK 1 20\n";
+  WriteFile(dir + "/control", common + "F 2 YHX\n");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  const std::string before = ReadFile(dir + "/unstruc");
+  ASSERT_NE(before.find("\n"), std::string::npos);
+  WriteFile(dir + "/control", common + "F 326 1 5\nF 2 UDHX\n");
+  EXPECT_EQ(RunBatch(dir), ExitStatus(1)) << Tail(dir + "/boogie", 2000);
+  EXPECT_NE(ReadFile(dir + "/boogie").find("Error: task D cannot move the soil of block 2: each of its columns is one cell "
+                                           "below the slide level"),
+            std::string::npos)
+      << Tail(dir + "/boogie", 2000);
+  EXPECT_EQ(ReadFile(dir + "/unstruc"), before);
+}
+
 // F 236 3 divides the slide-body velocity by the second value of F 236: 0 is refused when the
 // sediment run is set up.
 TEST(SlideRun, SlideBodyWithoutDivisorIsRefused) {
