@@ -265,13 +265,11 @@ double SoilVolume(const std::string& unstruc) {
   return volume;
 }
 
-// Task D on a soil slope whose only block is the soil block (F 236 1 makes block 1 the slide
-// block when "unstruc" is read): the slide flow runs on block 1 with the slide time step of
-// F 326 and the soil surface of block 1 moves (the step looked for a block 2 and moved nothing).
-// The soil moves, it does not vanish: the soil volume after the step is the volume before it
-// (the level changes of the surface velocities lost 1.6e-5 of it).
-TEST(SlideRun, TaskDMovesTheSoilOfBlockOne) {
-  const std::string dir = MakeTempCase("slide_block_one");
+// A soil slope of 21 x 4 columns of 1 m (the bed falls 0.8 m a metre from 10 m to 3.6 m, 1 m of
+// water or soil on it) generated from "koosurf" with the control lines `common` and written as
+// "unstruc"; returns the case folder.
+std::string GeneratedSoilSlope(const std::string& name, const std::string& common) {
+  const std::string dir = MakeTempCase(name);
   std::string points;
   char line[120];
   for (int i = 1; i <= 22; ++i)
@@ -281,9 +279,20 @@ TEST(SlideRun, TaskDMovesTheSoilOfBlockOne) {
       points += line;
     }
   WriteFile(dir + "/koosurf", points);
-  const std::string common = "T soil slope\nG 1 24 7 6 1\nW 1 40\nF 70 1\nF 236 1 0 0 0.6\nF 289 4 0 0 0\nK 1 20\n";
   WriteFile(dir + "/control", common + "F 2 YHX\n");
-  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  return dir;
+}
+
+// Task D on a soil slope whose only block is the soil block (F 236 1 makes block 1 the slide
+// block when "unstruc" is read): the slide flow runs on block 1 with the slide time step of
+// F 326 and the soil surface of block 1 moves (the step looked for a block 2 and moved nothing).
+// The soil moves, it does not vanish: the soil volume after the step is the volume before it
+// (the level changes of the surface velocities lost 1.6e-5 of it).
+TEST(SlideRun, TaskDMovesTheSoilOfBlockOne) {
+  const std::string common = "T soil slope\nG 1 24 7 6 1\nW 1 40\nF 70 1\nF 236 1 0 0 0.6\nF 289 4 0 0 0\nK 1 20\n";
+  const std::string dir = GeneratedSoilSlope("slide_block_one", common);
+  if (HasFailure()) return;
   const std::string before = ReadFile(dir + "/unstruc");
   WriteFile(dir + "/control", common + "F 326 1 5\nF 2 UDHX\n");
   ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
@@ -324,19 +333,9 @@ TEST(SlideRun, TaskDMovesTheSoilOfBlockOne) {
 // generated (before, it ended 0 with no soil moved and the block's bottom rebuilt 10 m under
 // the bed, a different soil volume).
 TEST(SlideRun, TaskDOnAnAppendedSoilBlockIsRefused) {
-  const std::string dir = MakeTempCase("slide_block_two");
-  std::string points;
-  char line[120];
-  for (int i = 1; i <= 22; ++i)
-    for (int j = 1; j <= 5; ++j) {
-      const double x = i - 1.0, bed = std::max(10.0 - 0.8 * x, 3.6);
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, j - 1.0, bed, bed + 1.0);
-      points += line;
-    }
-  WriteFile(dir + "/koosurf", points);
   const std::string common = "T soil slope\nG 1 24 16 6 1\nW 1 40\nF 70 1\nF 236 2 0 0 0.6\nF 289 4 0 0 0\nK 1 20\n";
-  WriteFile(dir + "/control", common + "F 2 YHX\n");
-  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  const std::string dir = GeneratedSoilSlope("slide_block_two", common);
+  if (HasFailure()) return;
   const std::string before = ReadFile(dir + "/unstruc");
   ASSERT_NE(before.find("\n"), std::string::npos);
   WriteFile(dir + "/control", common + "F 326 1 5\nF 2 UDHX\n");

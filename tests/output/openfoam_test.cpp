@@ -344,32 +344,48 @@ std::vector<std::vector<double>> LatestValues(const std::string& dir, const std:
 // steady dictionaries): slip side walls as the case's frictionless sides, the outflow free to
 // take the flow's own profile. Every column of the developed section (the third quarter of
 // the channel) carries a depth-mean velocity within 2 % of KORVU's converged "result.end".
-class OpenFoamSteady : public OutputCase {};
+class OpenFoamSteady : public OutputCase {
+ protected:
+  // KORVU's converged "result.end" of the case: per cell u, v, w, k, epsilon and p.
+  void RunKorvu(const std::string& name, const std::string& control, const std::string& unstruc,
+                std::map<int, std::vector<double>>* cells) {
+    const std::string run = MakeTempCase(name);
+    WriteFile(run + "/control", control);
+    WriteFile(run + "/unstruc", unstruc);
+    ASSERT_EQ(RunBatch(run), 0) << Tail(run + "/boogie", 2000);
+    for (const std::string& l : Lines(ReadFile(run + "/result.end"))) {
+      int c = 0;
+      std::vector<double> v(6);
+      if (std::sscanf(l.c_str(), "C %d %lf %lf %lf %lf %lf %lf", &c, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) == 7)
+        (*cells)[c] = v;
+    }
+  }
+  // The case loaded in memory exported and computed by simpleFoam with the test's steady
+  // dictionaries: the field at the latest time, one row per cell.
+  void SolveExported(const std::string& field, int components, std::vector<std::vector<double>>* values) {
+    WriteOpenFoamCase();
+    const std::string foam = MakeFoamCase(dir_, "openfoam_steady");
+    const std::string mesh = Foam("blockMesh", foam);
+    ASSERT_EQ(mesh.find("FOAM FATAL"), std::string::npos) << mesh;
+    const std::string solve = Foam("simpleFoam", foam);
+    const std::string tail = solve.substr(solve.size() > 4000 ? solve.size() - 4000 : 0);
+    ASSERT_EQ(solve.find("FOAM FATAL"), std::string::npos) << tail;
+    *values = LatestValues(foam, field, components);
+    ASSERT_EQ(static_cast<int>(values->size()), NoCells) << tail;
+  }
+};
 
 TEST_F(OpenFoamSteady, ExampleChannelDepthMeanVelocitiesMatchTheResult) {
   if (!HaveOpenFoam()) GTEST_SKIP() << "Debian's openfoam is not installed: the OpenFOAM run is skipped";
   const std::string control = ReadFile(KORVU_SOURCE_DIR "/cases/channel/control");
   const std::string unstruc = ReadFile(KORVU_SOURCE_DIR "/cases/channel/unstruc");
-  const std::string run = MakeTempCase("openfoam_korvu");
-  WriteFile(run + "/control", control);
-  WriteFile(run + "/unstruc", unstruc);
-  ASSERT_EQ(RunBatch(run), 0) << Tail(run + "/boogie", 2000);
-  std::map<int, double> korvu;  // cell -> u
-  for (const std::string& l : Lines(ReadFile(run + "/result.end"))) {
-    int c = 0;
-    double u = 0.0;
-    if (std::sscanf(l.c_str(), "C %d %lf", &c, &u) == 2) korvu[c] = u;
-  }
+  std::map<int, std::vector<double>> korvu;  // cell -> u v w k epsilon p
+  RunKorvu("openfoam_korvu", control, unstruc, &korvu);
   LoadCase(control, unstruc);
-  WriteOpenFoamCase();
   ASSERT_EQ(static_cast<int>(korvu.size()), NoCells);
-  const std::string foam = MakeFoamCase(dir_, "openfoam_steady");
-  const std::string mesh = Foam("blockMesh", foam);
-  ASSERT_EQ(mesh.find("FOAM FATAL"), std::string::npos) << mesh;
-  const std::string solve = Foam("simpleFoam", foam);
-  ASSERT_EQ(solve.find("FOAM FATAL"), std::string::npos) << solve.substr(solve.size() > 4000 ? solve.size() - 4000 : 0);
-  const auto U = LatestValues(foam, "U", 3);
-  ASSERT_EQ(static_cast<int>(U.size()), NoCells) << solve.substr(solve.size() > 4000 ? solve.size() - 4000 : 0);
+  std::vector<std::vector<double>> U;
+  SolveExported("U", 3, &U);
+  if (HasFatalFailure()) return;
   int imax = 0;
   for (int b = 1; b <= NoBedCells; ++b) imax = std::max(imax, Bkooi[b]);
   int columns = 0;
@@ -380,7 +396,7 @@ TEST_F(OpenFoamSteady, ExampleChannelDepthMeanVelocitiesMatchTheResult) {
     int c = Bcellb[b];
     for (int steps = 0; c >= 1 && c <= NoCells && steps <= znumber + 2; ++steps, c = Ccellt[c]) {
       vol += Cvolume[c];
-      uk += Cvolume[c] * korvu[c];
+      uk += Cvolume[c] * korvu[c][0];
       uf += Cvolume[c] * U[c - 1][0];
     }
     ASSERT_GT(vol, 0.0);
@@ -411,27 +427,13 @@ TEST_F(OpenFoamSteady, ExportedRoughnessGivesTheBedShearOfTheResult) {
   const std::string extra =
       "F 2 UWX\nF 70 1\nK 1 12000\nF 16 0.03\nK 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\n"
       "G 18 0.5 0 0 0 0.00094 0.00103\n";
-  const std::string run = MakeTempCase("openfoam_rough");
-  WriteFile(run + "/control", ChannelControl(c, extra));
-  WriteFile(run + "/unstruc", ChannelUnstruc(c));
-  ASSERT_EQ(RunBatch(run), 0) << Tail(run + "/boogie", 2000);
-  std::map<int, double> korvu;  // cell -> pressure (Pa)
-  for (const std::string& l : Lines(ReadFile(run + "/result.end"))) {
-    int cell = 0;
-    double v[6];
-    if (std::sscanf(l.c_str(), "C %d %lf %lf %lf %lf %lf %lf", &cell, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) == 7)
-      korvu[cell] = v[5];
-  }
+  std::map<int, std::vector<double>> korvu;  // cell -> u v w k epsilon p (Pa)
+  RunKorvu("openfoam_rough", ChannelControl(c, extra), ChannelUnstruc(c), &korvu);
   LoadChannel(c, extra);
-  WriteOpenFoamCase();
   ASSERT_EQ(static_cast<int>(korvu.size()), NoCells);
-  const std::string foam = MakeFoamCase(dir_, "openfoam_steady");
-  const std::string mesh = Foam("blockMesh", foam);
-  ASSERT_EQ(mesh.find("FOAM FATAL"), std::string::npos) << mesh;
-  const std::string solve = Foam("simpleFoam", foam);
-  ASSERT_EQ(solve.find("FOAM FATAL"), std::string::npos) << solve.substr(solve.size() > 4000 ? solve.size() - 4000 : 0);
-  const auto p = LatestValues(foam, "p", 1);
-  ASSERT_EQ(static_cast<int>(p.size()), NoCells) << solve.substr(solve.size() > 4000 ? solve.size() - 4000 : 0);
+  std::vector<std::vector<double>> p;
+  SolveExported("p", 1, &p);
+  if (HasFatalFailure()) return;
   // Kinematic pressure slope between the columns at 40 % and 90 % of the length (bottom cells).
   const int i1 = c.istart + 2 * c.nx / 5, i2 = c.istart + 9 * c.nx / 10;
   auto slope = [&](const std::function<double(int)>& kinematic) {
@@ -442,7 +444,7 @@ TEST_F(OpenFoamSteady, ExportedRoughnessGivesTheBedShearOfTheResult) {
     }
     return (p1 - p2) / ((i2 - i1) * c.dx);
   };
-  const double tk = c.depth * slope([&](int cell) { return korvu[cell] / 1000.0; }) * 1000.0;
+  const double tk = c.depth * slope([&](int cell) { return korvu[cell][5] / 1000.0; }) * 1000.0;
   const double tf = c.depth * slope([&](int cell) { return p[cell - 1][0]; }) * 1000.0;
   std::printf("bed shear KORVU %.4f Pa, OpenFOAM %.4f Pa, ratio %.4f\n", tk, tf, tf / tk);
   RecordProperty("bed_shear_ratio", std::to_string(tf / tk));
