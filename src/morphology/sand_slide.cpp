@@ -403,27 +403,34 @@ void HandLevelsToStacks(const std::vector<double>& before) {
 // The lateral edge lines of a block under F 255 4 (the lines j = jstart - 1 and jend).
 bool OnEdgeLine(const BlockRecord& r, int j) { return r.jstart != r.jend && (j == r.jstart - 1 || j == r.jend); }
 
-// Adds to the grid points of the blocks the mean change of stack level of the columns around
-// them (`before` holds the earlier stack levels); or, edge lines only, gives the points of the
-// lateral edge lines the mean stack level of the columns beside them (`before` all zero).
-void MoveGridWithStacks(const std::vector<double>& before, bool edge_lines_only) {
+// Brings the grid points of the blocks beside columns whose stack the slide changed to the
+// stacks (`before` holds the stack levels before the slide): a point of a lateral edge line
+// takes the mean stack level of the columns beside it, as the other points take the mean of
+// the columns around them at every bed change; with `interior`, the other points take the mean
+// change of the columns around them now.
+void MoveGridWithStacks(const std::vector<double>& before, bool interior) {
   const std::vector<double> after = ColumnLevels(false);
   for (int n = 1; n <= BlockCount(); ++n) {
     const BlockRecord& r = BlockTable[n];
     if (!TakesPart(r) || r.special != 0) continue;
-    auto change = [&](int i, int j, double* d) {
-      if (i < r.istart || i > r.iend || j < r.jstart || j > r.jend || !ColumnCell(i, j)) return 0;
-      const int b = ColumnBed(i, j);
-      if (!b) return 0;
-      *d += after[b] - before[b];
-      return 1;
-    };
     for (int i = std::max(r.istart - 1, 0); i <= std::min(r.iend, StructRows - 2); ++i)
       for (int j = std::max(r.jstart - 1, 0); j <= std::min(r.jend, StructCols - 2); ++j) {
-        if (edge_lines_only && !OnEdgeLine(r, j)) continue;
-        double d = 0.0;
-        const int count = change(i, j, &d) + change(i + 1, j, &d) + change(i, j + 1, &d) + change(i + 1, j + 1, &d);
-        if (count > 0 && d != 0.0) MoveBed(i, j, edge_lines_only ? d / count - Bed(i, j) : d / count);
+        const bool edge = OnEdgeLine(r, j);
+        if (!edge && !interior) continue;
+        double level = 0.0, change = 0.0;
+        int count = 0;
+        bool changed = false;
+        for (int ci = i; ci <= i + 1; ++ci)
+          for (int cj = j; cj <= j + 1; ++cj) {
+            if (ci < r.istart || ci > r.iend || cj < r.jstart || cj > r.jend || !ColumnCell(ci, cj)) continue;
+            const int b = ColumnBed(ci, cj);
+            if (!b) continue;
+            level += after[b];
+            change += after[b] - before[b];
+            changed = changed || after[b] != before[b];
+            ++count;
+          }
+        if (count > 0 && changed) MoveBed(i, j, edge ? level / count - Bed(i, j) : change / count);
       }
   }
 }
@@ -491,13 +498,14 @@ void SandSlideRepose() {
   if (edge_lines) EdgeLineLevels(&edge, false);
   Dispatch(option);
   if (points) HandLevelsToStacks(before);
-  // Under F 255 4 the lateral edge lines follow the bed moves, not the stacks. A stack slide
-  // moves them by its change of the columns along them, as a bed move would; after a point
-  // slide, whose own moves of the edge points would twist the edge columns against the stacks
-  // the next step averages, they take the mean stack level of the columns along them. The other
-  // points take the stacks at the next step.
+  // Under F 255 4 the lateral edge lines follow the bed moves, not the stacks, and keep their
+  // own shape: on a steep bank a generated edge line stands sharper than the means of the
+  // columns the other points take, and a slide that only shifted it would leave it steep.
+  // Where a slide changed the stacks they take the stacks' level, after a point slide in place
+  // of its own moves of them. The other points take the stacks at the next step, or now after
+  // a slide of the stacks.
   if (edge_lines) {
     if (points) EdgeLineLevels(&edge, true);
-    MoveGridWithStacks(points ? std::vector<double>(NoBedCells + 1, 0.0) : stack_before, points);
+    MoveGridWithStacks(stack_before, stacks);
   }
 }

@@ -2,8 +2,8 @@
 // (a block of 12 x 10 columns) and a trench across a flume one column wide, at rest (no
 // sediment moves), run step after step through the bed change until nothing moves. Every
 // option ends with the steepest slope between neighbouring grid points, along i and along j,
-// within 2 % of tan(phi) and the volume of the stacks kept, or says once in "boogie" why it
-// stops short. Whole top layers (203) of a fresh stack, thicker than the step they would
+// within 2 % of tan(phi), the volume of the stacks kept and the grid at the stacks' levels, or
+// says once in "boogie" why it stops short. Whole top layers (203) of a fresh stack, thicker than the step they would
 // level, are such a stop; so is 206, which diverts pending deposition only.
 #include <gtest/gtest.h>
 
@@ -152,6 +152,14 @@ TEST_P(ReposeOnStacks, SettlesAtTheAngleOfReposeOrSaysWhy) {
   }
   EXPECT_LT(steps, 3000) << "still moving";
   EXPECT_NEAR(slope, 1.0, 0.02);
+  // The grid is the stacks' bed: off the lateral edge lines every point stands at the mean
+  // stack level of the columns around it (a slide of the grid alone would be undone, or would
+  // leave the stacks behind).
+  double apart = 0.0;
+  for (int i = 0; i <= nx_; ++i)
+    for (int j = ny_ > 1 ? 1 : 0; j <= (ny_ > 1 ? ny_ - 1 : ny_); ++j)
+      if (double mean; StackPointLevel(i, j, &mean)) apart = std::max(apart, std::fabs(zval[i][j][1] - mean));
+  EXPECT_LT(apart, 1e-6) << "grid and stacks apart";
   EXPECT_EQ(log.find("Sand slide F 56"), std::string::npos) << log;
 }
 
@@ -161,6 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SlideCase{200, 4, false, false, 0.2, nullptr}, SlideCase{200, 5, false, false, 0.2, nullptr},
                       SlideCase{201, 4, false, false, 0.2, nullptr}, SlideCase{201, 5, false, false, 0.2, nullptr},
                       SlideCase{202, 4, false, true, 0.2, nullptr}, SlideCase{202, 5, false, true, 0.2, nullptr},
+                      SlideCase{100, 4, false, false, 0.2, nullptr}, SlideCase{202, 4, false, false, 0.2, nullptr},
                       SlideCase{203, 4, true, false, 0.0024, nullptr}, SlideCase{203, 5, true, false, 0.0024, nullptr},
                       SlideCase{203, 5, true, false, 0.6, "Sand slide F 56 203 in block 1 stops short of the angle of repose"},
                       SlideCase{204, 4, true, false, 0.2, nullptr}, SlideCase{204, 5, true, false, 0.2, nullptr},
@@ -168,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SlideCase{206, 5, true, false, 0.2, "Sand slide F 56 206 in block 1 leaves a bed steeper"}),
     [](const auto& info) {
       return "F56_" + std::to_string(info.param.option) + "_F255_" + std::to_string(info.param.algorithm) +
-             (info.param.option == 203 && info.param.layer > 0.1 ? "_thick_layers" : "");
+             (info.param.option == 203 && info.param.layer > 0.1 ? "_thick_layers" : "") +
+             (!info.param.flume && !info.param.pit && info.param.option != 200 && info.param.option != 201 ? "_trench" : "");
     });
 
 }  // namespace
