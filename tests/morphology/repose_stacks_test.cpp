@@ -11,10 +11,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/batch.h"
 #include "model/log.h"
 #include "morphology/bed_change_variants.h"
 #include "morphology/bed_fixture.h"
@@ -180,5 +183,86 @@ INSTANTIATE_TEST_SUITE_P(
              (info.param.option == 203 && info.param.layer > 0.1 ? "_thick_layers" : "") +
              (!info.param.flume && !info.param.pit && info.param.option != 200 && info.param.option != 201 ? "_trench" : "");
     });
+
+// The same in a sediment run (F 37 3, one grain size too coarse to move) on a grid generated
+// from a trench 1 m deep with 60-degree walls across a reach of 12 x 4 m (0.5 m columns):
+// after 20 steps the steepest slope between neighbouring bed points of the written grid,
+// along i and j, is tan(phi) within 2 %, and the grid's bed keeps its volume within 0.1 %.
+// Before, 202 under F 255 4 left the edge lines at 2.89 tan(phi), 200 under F 255 4 stopped at
+// 1.22 tan(phi) having lost 0.11 % of the bed, and 1-199 under F 255 5 stayed at 60 degrees.
+
+// Bed level per plan point of a grid file "unstruc": the lowest of its points there.
+std::map<std::pair<long, long>, double> BedPoints(const std::string& unstruc) {
+  std::istringstream in(unstruc);
+  std::string header;
+  std::getline(in, header);
+  std::istringstream h(header);
+  int v[8] = {0};
+  for (int& x : v) h >> x;
+  std::map<std::pair<long, long>, double> bed;
+  for (int k = 0; k < v[7]; ++k) {
+    double x, y, z;
+    if (!(in >> x >> y >> z)) return {};
+    const std::pair<long, long> at{std::lround(2.0 * x), std::lround(2.0 * y)};  // half-metre grid
+    auto [it, fresh] = bed.try_emplace(at, z);
+    it->second = std::min(it->second, z);
+  }
+  return bed;
+}
+
+struct RunCase {
+  int algorithm, option;
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.option << " under F 255 " << c.algorithm; }
+
+class ReposeInARun : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(ReposeInARun, GeneratedTrenchSettles) {
+  const std::string dir = MakeTempCase("repose_run");
+  std::string points;
+  char line[120];
+  for (int i = 1; i <= 25; ++i)
+    for (int j = 1; j <= 9; ++j) {
+      const double x = 0.5 * (i - 1), y = 0.5 * (j - 1);
+      const double bed = std::min(0.0, -1.0 + 1.732 * std::max(std::fabs(x - 6.0) - 0.5, 0.0));
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f 1.0\n", i, j, x, y, bed);
+      points += line;
+    }
+  WriteFile(dir + "/koosurf", points);
+  const std::string common =
+      "T trench\nG 1 28 30 8 1\nF 314 1 1\nF 237 1 0.2\nF 237 2 0.2\nF 70 1\nW 1 50\nS 1 0.01 0.03\nN 0 1 1.0\n"
+      "F 37 3\nF 33 10 20\nK 1 20\nF 255 " + std::to_string(GetParam().algorithm) + "\nF 56 " +
+      std::to_string(GetParam().option) + " 0.6\n";
+  WriteFile(dir + "/control", common + "F 2 YHX\n");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  const auto before = BedPoints(ReadFile(dir + "/unstruc"));
+  WriteFile(dir + "/control", common + "F 2 YSHX\n");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  const auto after = BedPoints(ReadFile(dir + "/unstruc"));
+  ASSERT_EQ(after.size(), 25u * 9u);
+  ASSERT_EQ(before.size(), after.size());
+  // Steepest slope between neighbouring points; volume of the columns (0.25 m2 by the mean of
+  // their four corners).
+  double steepest = 0.0, v0 = 0.0, v1 = 0.0;
+  for (const auto& [p, z] : after) {
+    for (const auto& q : {std::pair<long, long>{p.first + 1, p.second}, std::pair<long, long>{p.first, p.second + 1}})
+      if (const auto it = after.find(q); it != after.end()) steepest = std::max(steepest, std::fabs(it->second - z) / 0.5);
+    const std::pair<long, long> corners[4] = {p, {p.first + 1, p.second}, {p.first, p.second + 1}, {p.first + 1, p.second + 1}};
+    if (!after.count(corners[3])) continue;
+    for (const auto& c : corners) {
+      v0 += 0.25 * 0.25 * before.at(c);
+      v1 += 0.25 * 0.25 * after.at(c);
+    }
+  }
+  EXPECT_NEAR(steepest / 0.6, 1.0, 0.02);
+  EXPECT_NEAR(v1, v0, 1e-3 * std::fabs(v0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, ReposeInARun,
+                         ::testing::Values(RunCase{5, 100}, RunCase{4, 200}, RunCase{4, 202}, RunCase{5, 202}),
+                         [](const auto& info) {
+                           return "F255_" + std::to_string(info.param.algorithm) + "_F56_" + std::to_string(info.param.option);
+                         });
 
 }  // namespace
