@@ -13,13 +13,13 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/batch.h"
 #include "model/log.h"
 #include "morphology/bed_change_variants.h"
+#include "morphology/grid_file_points.h"
 #include "morphology/bed_fixture.h"
 #include "morphology/sand_slide.h"
 #include "sediment/bed_layers.h"
@@ -191,22 +191,10 @@ INSTANTIATE_TEST_SUITE_P(
 // Before, 202 under F 255 4 left the edge lines at 2.89 tan(phi), 200 under F 255 4 stopped at
 // 1.22 tan(phi) having lost 0.11 % of the bed, and 1-199 under F 255 5 stayed at 60 degrees.
 
-// Bed level per plan point of a grid file "unstruc": the lowest of its points there.
-std::map<std::pair<long, long>, double> BedPoints(const std::string& unstruc) {
-  std::istringstream in(unstruc);
-  std::string header;
-  std::getline(in, header);
-  std::istringstream h(header);
-  int v[8] = {0};
-  for (int& x : v) h >> x;
-  std::map<std::pair<long, long>, double> bed;
-  for (int k = 0; k < v[7]; ++k) {
-    double x, y, z;
-    if (!(in >> x >> y >> z)) return {};
-    const std::pair<long, long> at{std::lround(2.0 * x), std::lround(2.0 * y)};  // half-metre grid
-    auto [it, fresh] = bed.try_emplace(at, z);
-    it->second = std::min(it->second, z);
-  }
+// Bed level per plan point (half-metre grid) of a grid file "unstruc": its lowest point there.
+std::map<PlanPoint, double> BedPoints(const std::string& unstruc) {
+  std::map<PlanPoint, double> bed;
+  for (const auto& [p, span] : LevelSpans(unstruc, 0.5)) bed[p] = span.first;
   return bed;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "morphology/grid_file_points.h"
 #include "morphology/morphology_fixture.h"
 #include "morphology/slide_fixture.h"
 #include "morphology/slide_movement.h"
@@ -235,21 +236,8 @@ TEST(SlideRun, SoilBlockMovesEveryStep) {
 // position the lowest and the highest point are the bed and the soil surface, and every
 // column holds its plan area times the mean thickness at its four corners.
 double SoilVolume(const std::string& unstruc) {
-  std::istringstream in(unstruc);
-  std::string header;
-  std::getline(in, header);
-  std::istringstream h(header);
-  int v[8] = {0};
-  for (int& x : v) h >> x;
-  std::map<std::pair<long, long>, std::pair<double, double>> span;
-  for (int k = 0; k < v[7]; ++k) {
-    double x, y, z;
-    if (!(in >> x >> y >> z)) return -1.0;
-    const std::pair<long, long> at{std::lround(x), std::lround(y)};
-    auto [it, fresh] = span.try_emplace(at, z, z);
-    it->second.first = std::min(it->second.first, z);
-    it->second.second = std::max(it->second.second, z);
-  }
+  const auto span = LevelSpans(unstruc, 1.0);
+  if (span.empty()) return -1.0;
   double volume = 0.0;
   for (const auto& [p, lo_hi] : span) {
     double sum = 0.0;
