@@ -490,8 +490,11 @@ void SandSlideRepose() {
     Dispatch(option);
     return;
   }
-  // 205 and 206 move the pending change of the step, which the layer update applies.
-  const bool points = option < 202 || option > 206, stacks = option >= 202 && option <= 204;
+  // 205 and 206 move the pending change of the step, which the layer update applies; the
+  // layered point transfer (several sizes below F 37 3) moves the stacks with the points.
+  const bool numbered = option >= 200 && option <= 206, layered = !numbered && NoSizes > 1 && FlagTSC < 3;
+  const bool points = (!numbered && !layered) || option == 200 || option == 201;
+  const bool stacks = option >= 202 && option <= 204;
   const bool edge_lines = BedChangeAlgorithm == 4 && (points || stacks);
   const std::vector<double> before = ColumnLevels(points), stack_before = ColumnLevels(false);
   std::vector<double> edge;
