@@ -349,7 +349,7 @@ void PointSmoothing(bool layered) {
 // would be undone at the next step. So the options that move points hand every column's change
 // of mean level to its stack (the eroded material's composition, pooled, feeds the columns that
 // rise), and under F 255 4, whose lateral edge lines follow the bed moves rather than the
-// stacks, the options that move stacks carry their column changes to the grid points around.
+// stacks, the grid points a slide leaves apart from the stacks are brought to them.
 bool LevelsFromStacks() { return (BedChangeAlgorithm == 4 || BedChangeAlgorithm == 5) && Stack() && Bbedchange; }
 
 // Per bed cell, the level of every existing column: the mean of its corners (grid) or its
