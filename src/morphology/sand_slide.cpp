@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "control/params.h"
 #include "model/arrays.h"
+#include "model/log.h"
 #include "morphology/grid_walk.h"
 #include "morphology/slope_smoothing.h"
 #include "sediment/bed_layers.h"
@@ -149,11 +151,29 @@ void Option202() {
   }
 }
 
-// The whole top layer of the higher column goes onto the lower one.
-void MoveTopLayer(int high, int low) {
-  if (BlayerTop[high] < 1) return;  // the last layer of a stack stays where it is
+// The whole top layer of the higher column goes onto the lower one, when that levels the pair
+// without tipping it: a layer thicker than (difference + allowed) / 2 would leave the lower
+// column the steeper one, and the backward pass would carry it straight back. A steep pair that
+// whole layers cannot level is named once in the log, so the run does not stop short in silence.
+void MoveTopLayer(int block, int high, int low, double diff, double allowed) {
+  const int from = BlayerTop[high];
+  if (from < 1) {
+    LogOnce("slide-203-base",
+            "Sand slide F 56 203 in block %d stops short of the angle of repose: bed cell %d has only its lowest "
+            "layer left, which stays where it is\n",
+            block, high);
+    return;
+  }
+  const double t = BSedDistrib[from][0][high];
+  if (t > 0.5 * (diff + allowed)) {
+    LogOnce("slide-203-thick",
+            "Sand slide F 56 203 in block %d stops short of the angle of repose: the top layer of bed cell %d is %lf m "
+            "thick, more than the %lf m that would level its step, and only whole layers move\n",
+            block, high, t, 0.5 * (diff + allowed));
+    return;
+  }
   if (BlayerTop[low] >= NoLayers - 1) MergeLayerBelow(low, FindLayersToMerge(low));
-  const int from = BlayerTop[high], to = BlayerTop[low] + 1;
+  const int to = BlayerTop[low] + 1;
   if (to >= LayerRows) return;
   for (int s = 0; s <= NoSizes; ++s) BSedDistrib[to][s][low] = BSedDistrib[from][s][high];
   if (Bsolidfraction) Bsolidfraction[to][low] = Bsolidfraction[from][high];
@@ -172,8 +192,8 @@ void Option203() {
         if (!ColumnCell(i, j) || !ColumnCell(i + 1, j) || !a || !b) return;
         const double allowed = CentreDistance(i, j, 1, 0) * TanPhi();
         const double za = LayerLevel(i, j, a, false), zb = LayerLevel(i + 1, j, b, false);
-        if (forward && za - zb > allowed) MoveTopLayer(a, b);
-        if (!forward && zb - za > allowed) MoveTopLayer(b, a);
+        if (forward && za - zb > allowed) MoveTopLayer(n, a, b, za - zb, allowed);
+        if (!forward && zb - za > allowed) MoveTopLayer(n, b, a, zb - za, allowed);
       };
       for (int i = r.istart; i <= r.iend - 1; ++i) compare(i, true);
       for (int i = r.iend - 1; i >= r.istart; --i) compare(i, false);
@@ -220,7 +240,12 @@ void OnePassAlongI(int option) {
               Bbedchange[s][low] += q[s];
             }
           }
-        } else if (Bedmove[high] > 0.0) {
+        } else if (!(Bedmove[high] > 0.0)) {
+          LogOnce("slide-206-rest",
+                  "Sand slide F 56 206 in block %d leaves a bed steeper than the angle of repose: it diverts pending "
+                  "deposition only, and bed cell %d takes none\n",
+                  n, high);
+        } else {
           // Pending deposition on a column already too high goes to its lower neighbour.
           Bedmove[low] += Bedmove[high];
           Bedmove[high] = 0.0;
@@ -319,11 +344,116 @@ void PointSmoothing(bool layered) {
     ForEachWetColumn([layered](const BlockRecord& r, int i, int j, int) { SmoothColumnEdges(r, i, j, layered); });
 }
 
-}  // namespace
+// With F 255 4 and 5 the bed of a column is its lowest movable level plus its layer stack, and
+// every bed change takes the grid from the stacks again; a slide that only moved grid points
+// would be undone at the next step. So the options that move points hand every column's change
+// of mean level to its stack (the eroded material's composition, pooled, feeds the columns that
+// rise), and under F 255 4, whose lateral edge lines follow the bed moves rather than the
+// stacks, the grid points a slide leaves apart from the stacks are brought to them.
+bool LevelsFromStacks() { return (BedChangeAlgorithm == 4 || BedChangeAlgorithm == 5) && Stack() && Bbedchange; }
 
-void SandSlideRepose() {
-  const int option = F56_1;
-  if (option <= 0) return;
+// Per bed cell, the level of every existing column: the mean of its corners (grid) or its
+// stack level (stacks).
+std::vector<double> ColumnLevels(bool grid) {
+  std::vector<double> z(NoBedCells + 1, 0.0);
+  ForEachWetColumn([&](const BlockRecord&, int i, int j, int) {
+    if (const int b = ColumnBed(i, j)) z[b] = grid ? MeanCornerLevel(i, j) : LayerLevel(i, j, b, false);
+  });
+  return z;
+}
+
+void HandLevelsToStacks(const std::vector<double>& before) {
+  std::vector<double> pool(NoSizes + 1, 0.0), q(NoSizes + 1, 0.0);
+  std::vector<std::pair<int, double>> rises;
+  double eroded = 0.0, raised = 0.0;
+  auto apply = [&](int b, double t) {
+    ChangeLayers(b, t);
+    for (int s = 1; s <= NoSizes; ++s) Bbedchange[s][b] = 0.0;
+  };
+  ForEachWetColumn([&](const BlockRecord&, int i, int j, int) {
+    const int b = ColumnBed(i, j);
+    if (!b) return;
+    const double dz = MeanCornerLevel(i, j) - before[b];
+    if (dz > 0.0) {
+      rises.emplace_back(b, dz);
+      raised += dz * Barea[b];
+      return;
+    }
+    const double m = std::min(-dz, StackThickness(b));
+    if (!(m > 0.0)) return;
+    ErodedCompositionPlain(b, q.data(), -m);
+    for (int s = 1; s <= NoSizes; ++s) {
+      pool[s] += q[s] * Barea[b];
+      Bbedchange[s][b] = -q[s];
+    }
+    apply(b, -m);
+    eroded += m * Barea[b];
+  });
+  double total = 0.0;
+  for (int s = 1; s <= NoSizes; ++s) total += pool[s];
+  if (!(raised > 0.0) || !(eroded > 0.0) || !(total > 0.0)) return;
+  // The rises take exactly what the falls gave, so the stacks keep their volume.
+  for (const auto& [b, dz] : rises) {
+    const double t = dz * eroded / raised;
+    for (int s = 1; s <= NoSizes; ++s) Bbedchange[s][b] = t * pool[s] / total;
+    apply(b, t);
+  }
+}
+
+// The lateral edge lines of a block under F 255 4 (the lines j = jstart - 1 and jend).
+bool OnEdgeLine(const BlockRecord& r, int j) { return r.jstart != r.jend && (j == r.jstart - 1 || j == r.jend); }
+
+// Brings the grid points of the blocks beside columns whose stack the slide changed to the
+// stacks (`before` holds the stack levels before the slide): a point of a lateral edge line
+// takes the mean stack level of the columns beside it, as the other points take the mean of
+// the columns around them at every bed change; with `interior`, the other points take the mean
+// change of the columns around them now.
+void MoveGridWithStacks(const std::vector<double>& before, bool interior) {
+  const std::vector<double> after = ColumnLevels(false);
+  for (int n = 1; n <= BlockCount(); ++n) {
+    const BlockRecord& r = BlockTable[n];
+    if (!TakesPart(r) || r.special != 0) continue;
+    for (int i = std::max(r.istart - 1, 0); i <= std::min(r.iend, StructRows - 2); ++i)
+      for (int j = std::max(r.jstart - 1, 0); j <= std::min(r.jend, StructCols - 2); ++j) {
+        const bool edge = OnEdgeLine(r, j);
+        if (!edge && !interior) continue;
+        double level = 0.0, change = 0.0;
+        int count = 0;
+        bool changed = false;
+        for (int ci = i; ci <= i + 1; ++ci)
+          for (int cj = j; cj <= j + 1; ++cj) {
+            if (ci < r.istart || ci > r.iend || cj < r.jstart || cj > r.jend || !ColumnCell(ci, cj)) continue;
+            const int b = ColumnBed(ci, cj);
+            if (!b) continue;
+            level += after[b];
+            change += after[b] - before[b];
+            changed = changed || after[b] != before[b];
+            ++count;
+          }
+        if (count > 0 && changed) MoveBed(i, j, edge ? level / count - Bed(i, j) : change / count);
+      }
+  }
+}
+
+// Levels of the lateral edge lines' points, block by block, i outer and j inner; `restore`
+// puts saved ones back (with the bed-movement plane).
+void EdgeLineLevels(std::vector<double>* levels, bool restore) {
+  size_t k = 0;
+  for (int n = 1; n <= BlockCount(); ++n) {
+    const BlockRecord& r = BlockTable[n];
+    if (!TakesPart(r) || r.special != 0) continue;
+    for (int i = std::max(r.istart - 1, 0); i <= std::min(r.iend, StructRows - 2); ++i)
+      for (int j = std::max(r.jstart - 1, 0); j <= std::min(r.jend, StructCols - 2); ++j) {
+        if (!OnEdgeLine(r, j)) continue;
+        if (!restore)
+          levels->push_back(Bed(i, j));
+        else if (k < levels->size())
+          MoveBed(i, j, (*levels)[k++] - Bed(i, j));
+      }
+  }
+}
+
+void Dispatch(int option) {
   switch (option) {
     case 200: PlaneRotation(false); return;
     case 201: PlaneRotation(true); return;
@@ -344,4 +474,41 @@ void SandSlideRepose() {
     PointSmoothing(false);
   else if (FlagTSC < 3)
     PointSmoothing(true);
+  else
+    LogOnce("slide-points-sizes",
+            "Sand slide F 56 %d does nothing with %d sediment sizes and F 37 3: its point transfer works on one size, "
+            "or on several with F 37 1 or 2; options 202 and 204 move the layers\n",
+            option, NoSizes);
+}
+
+}  // namespace
+
+void SandSlideRepose() {
+  const int option = F56_1;
+  if (option <= 0) return;
+  if (!LevelsFromStacks()) {
+    Dispatch(option);
+    return;
+  }
+  // 205 and 206 move the pending change of the step, which the layer update applies; the
+  // layered point transfer (several sizes below F 37 3) moves the stacks with the points.
+  const bool numbered = option >= 200 && option <= 206, layered = !numbered && NoSizes > 1 && FlagTSC < 3;
+  const bool points = (!numbered && !layered) || option == 200 || option == 201;
+  const bool stacks = option >= 202 && option <= 204;
+  const bool edge_lines = BedChangeAlgorithm == 4 && (points || stacks);
+  const std::vector<double> before = ColumnLevels(points), stack_before = ColumnLevels(false);
+  std::vector<double> edge;
+  if (edge_lines) EdgeLineLevels(&edge, false);
+  Dispatch(option);
+  if (points) HandLevelsToStacks(before);
+  // Under F 255 4 the lateral edge lines follow the bed moves, not the stacks, and keep their
+  // own shape: on a steep bank a generated edge line stands sharper than the means of the
+  // columns the other points take, and a slide that only shifted it would leave it steep.
+  // Where a slide changed the stacks they take the stacks' level, after a point slide in place
+  // of its own moves of them. The other points take the stacks at the next step, or now after
+  // a slide of the stacks.
+  if (edge_lines) {
+    if (points) EdgeLineLevels(&edge, true);
+    MoveGridWithStacks(stack_before, stacks);
+  }
 }

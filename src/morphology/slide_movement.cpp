@@ -32,6 +32,18 @@ int SlideBlock() {
   return 0;
 }
 
+// True when some column of the soil block has cells above its bottom cell: the soil between
+// the slide level and the surface, which the slide flow moves. The bottom cell holds the soil
+// under the slide level; an appended soil block starts with the slide level at its surface
+// (one cell a column) until a slide search lowers it.
+bool SoilAboveSlideLevel(const BlockRecord& r) {
+  for (int b = FirstBed(r); b <= LastBed(r); ++b) {
+    const int bottom = Bottom(b);
+    if (bottom != 0 && Ccellt[bottom] > 0) return true;
+  }
+  return false;
+}
+
 void NoSlideBlock() { Log("Error: Tried to compute sand slide in block %d, which is not prepared for slides\n\n", 0); }
 
 // Seconds since t when the phase runs, else 0.
@@ -49,6 +61,16 @@ int SlideMovement() {
     return -1;
   }
   const BlockRecord& r = BlockTable[k];
+  // Task D (no sediment run) is one slide step with no slide search before it: on a soil block
+  // with no soil above its slide level the flow has nothing to move, while the regeneration
+  // after it would rebuild the block's bottom from the lowest movable level of this run.
+  if (FlagTSC == 0 && !SoilAboveSlideLevel(r)) {
+    Log("Error: task D cannot move the soil of block %d: each of its columns is one cell below the slide level, "
+        "which lies at the soil surface until a slide search of a sediment run (F 289 4) lowers it; F 236 1 makes "
+        "block 1 the soil block\n",
+        k);
+    return -1;
+  }
   // 3. Time, step and inner iterations of the case, replaced by those of F 326.
   const double saved_time = stimet, saved_step = TimeStep;
   const int saved_inner = NoInnerIter;

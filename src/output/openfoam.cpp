@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -33,6 +34,20 @@ struct Patch {
 // The corner points 1..8 of cell c (index 0 unused).
 std::array<int, 9> CornersOf(int c) {
   return {0, Cpoint1[c], Cpoint2[c], Cpoint3[c], Cpoint4[c], Cpoint5[c], Cpoint6[c], Cpoint7[c], Cpoint8[c]};
+}
+
+// Bed roughness of the exported rough wall function. KORVU's bed law is u / u* = ln(30 y / ks) /
+// kappa. OpenFOAM's nutURoughWallFunction is u+ = (ln(E y+) - ln(1 + Cs Ks+)) / kappa in its fully
+// rough range (Ks+ = u* Ks / nu above 90, always so on a river bed), that is ln(E y / (Cs Ks)) /
+// kappa once Cs Ks+ is large: the two laws are the same when E / (Cs Ks) = 30 / ks, so the
+// roughness height written is Ks = E ks / (30 Cs), with OpenFOAM's E = 9.8 and the roughness
+// constant Cs = 0.5 of the entry: 0.653 ks. Written as ks itself, it made the bed half as rough
+// again (bed shear about 30 % higher). A negative F 16 stands for the Strickler value, as the
+// flow takes it.
+constexpr double kFoamE = 9.8, kFoamRoughnessConstant = 0.5, kKarman = 0.4;
+double FoamRoughnessHeight() {
+  const double ks = std::max(Roughness < 0.0 ? std::pow(26.0 / Strickler, 6.0) : Roughness, 1e-5);
+  return kFoamE * ks / (30.0 * kFoamRoughnessConstant);
 }
 
 // Grid index i of the column of cell c (0 when the cell has no bed cell).
@@ -296,8 +311,10 @@ void WriteOpenFoamCase() {
   {
     const Entry wall{"", "nutkWallFunction", "uniform 0", ""};
     std::vector<Entry> e = {{"bedWall", "nutURoughWallFunction", "uniform 0",
-                             Format("        value           0;\n        roughnessHeight           %lf;\n", Roughness) +
-                                 "        roughnessConstant           0.5;\n        roughnessFactor           1;\n"}};
+                             Format("        value           0;\n        roughnessHeight           %lf;\n"
+                                    "        roughnessConstant           %g;\n        roughnessFactor           1;\n"
+                                    "        kappa           %g;\n        E           %g;\n",
+                                    FoamRoughnessHeight(), kFoamRoughnessConstant, kKarman, kFoamE)}};
     sides(e, wall, {}, false, false);
     e.push_back({"freeSurface", "calculated", "uniform 0", ""});
     e.push_back({"inletWater", "calculated", "uniform 0", ""});

@@ -44,10 +44,10 @@ std::string Read(const std::string& name) {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// The 4 x 3 box of 1 m x 1 m columns (i = 1..4, j = 1..3), flat bed at bed(i, j), with
-// dredging tables for two operations and a bed stack of `layers` layers of 0.5 m.
-BoxGrid Box(int flag, std::function<double(int, int)> bed = nullptr, int layers = 2) {
-  BoxGrid g = BedBox(4, 3, 1.0, 1.0, bed);
+// The 4 x 3 box (or nx x ny) of 1 m x 1 m columns (i = 1..4, j = 1..3), flat bed at bed(i, j),
+// with dredging tables for two operations and a bed stack of `layers` layers of 0.5 m.
+BoxGrid Box(int flag, std::function<double(int, int)> bed = nullptr, int layers = 2, int nx = 4, int ny = 3) {
+  BoxGrid g = BedBox(nx, ny, 1.0, 1.0, bed);
   Flag = flag;
   MaxNo = 2;
   EXPECT_EQ(AllocateStructuredArrays(), 0);
@@ -240,6 +240,37 @@ TEST(Dredging, GridPointsOfTheRectangleReachTheirLevels) {
     EXPECT_NEAR(stacks, algorithm >= 4 ? grid : 0.0, 1e-12);
   }
   BedChangeAlgorithm = 0;
+}
+
+// "bag_res" logs the volume between the grid's beds before and after, not the volume of the
+// rectangle's own columns: the rectangle's points on its edges are corners of the columns
+// around it too. A rectangle of 2 x 2 columns inside an 8 x 6 box, dredged 0.2 m: its 3 x 3
+// points each carry 1 m2 of bed, so the log sums to 9 x 0.2 = 1.8 m3, where its own columns
+// lose 4 x 0.2 = 0.8 m3 and the twelve around it the other 1.0 m3 (225 %, (n + 1)(m + 1) / (n m)
+// for n x m columns).
+TEST(Dredging, LoggedVolumeIsTheGridsAroundTheRectangle) {
+  Box(1, nullptr, 2, 8, 6);
+  std::vector<std::vector<double>> before(inumber + 1, std::vector<double>(jnumber + 1, 0.0));
+  for (int i = 0; i <= inumber; ++i)
+    for (int j = 0; j <= jnumber; ++j) before[i][j] = zval[i][j][1];
+  std::string bagger = "T 0.0 4.5\nN 3 5 2 4\n";  // the call at t = 4 reaches past the end: all of it
+  for (int j = 2; j <= 4; ++j)
+    for (int i = 3; i <= 5; ++i) bagger += "K " + std::to_string(i) + " " + std::to_string(j) + " 0 0 -0.2\n";
+  Write("bagger", bagger);
+  Calls(6);
+  double logged = 0.0;
+  for (double v : LoggedVolumes()) logged += v;
+  double own = 0.0, around = 0.0;
+  for (int i = 1; i <= 8; ++i)
+    for (int j = 1; j <= 6; ++j) {
+      const double change = ColumnArea[i][j] * 0.25 *
+                            (zval[i][j][1] - before[i][j] + zval[i - 1][j][1] - before[i - 1][j] + zval[i][j - 1][1] -
+                             before[i][j - 1] + zval[i - 1][j - 1][1] - before[i - 1][j - 1]);
+      (i >= 4 && i <= 5 && j >= 3 && j <= 4 ? own : around) += change;
+    }
+  EXPECT_NEAR(own, -0.8, 1e-9);
+  EXPECT_NEAR(around, -1.0, 1e-9);
+  EXPECT_NEAR(logged, -1.8, 1e-5);
 }
 
 // The plain bed change (F 255 2) collects the movement without moving the grid's bed, so a

@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "morphology/grid_file_points.h"
 #include "morphology/morphology_fixture.h"
 #include "morphology/slide_fixture.h"
 #include "morphology/slide_movement.h"
@@ -235,21 +236,8 @@ TEST(SlideRun, SoilBlockMovesEveryStep) {
 // position the lowest and the highest point are the bed and the soil surface, and every
 // column holds its plan area times the mean thickness at its four corners.
 double SoilVolume(const std::string& unstruc) {
-  std::istringstream in(unstruc);
-  std::string header;
-  std::getline(in, header);
-  std::istringstream h(header);
-  int v[8] = {0};
-  for (int& x : v) h >> x;
-  std::map<std::pair<long, long>, std::pair<double, double>> span;
-  for (int k = 0; k < v[7]; ++k) {
-    double x, y, z;
-    if (!(in >> x >> y >> z)) return -1.0;
-    const std::pair<long, long> at{std::lround(x), std::lround(y)};
-    auto [it, fresh] = span.try_emplace(at, z, z);
-    it->second.first = std::min(it->second.first, z);
-    it->second.second = std::max(it->second.second, z);
-  }
+  const auto span = LevelSpans(unstruc, 1.0);
+  if (span.empty()) return -1.0;
   double volume = 0.0;
   for (const auto& [p, lo_hi] : span) {
     double sum = 0.0;
@@ -265,13 +253,11 @@ double SoilVolume(const std::string& unstruc) {
   return volume;
 }
 
-// Task D on a soil slope whose only block is the soil block (F 236 1 makes block 1 the slide
-// block when "unstruc" is read): the slide flow runs on block 1 with the slide time step of
-// F 326 and the soil surface of block 1 moves (the step looked for a block 2 and moved nothing).
-// The soil moves, it does not vanish: the soil volume after the step is the volume before it
-// (the level changes of the surface velocities lost 1.6e-5 of it).
-TEST(SlideRun, TaskDMovesTheSoilOfBlockOne) {
-  const std::string dir = MakeTempCase("slide_block_one");
+// A soil slope of 21 x 4 columns of 1 m (the bed falls 0.8 m a metre from 10 m to 3.6 m, 1 m of
+// water or soil on it) generated from "koosurf" with the control lines `common` and written as
+// "unstruc"; returns the case folder.
+std::string GeneratedSoilSlope(const std::string& name, const std::string& common) {
+  const std::string dir = MakeTempCase(name);
   std::string points;
   char line[120];
   for (int i = 1; i <= 22; ++i)
@@ -281,9 +267,20 @@ TEST(SlideRun, TaskDMovesTheSoilOfBlockOne) {
       points += line;
     }
   WriteFile(dir + "/koosurf", points);
-  const std::string common = "T soil slope\nG 1 24 7 6 1\nW 1 40\nF 70 1\nF 236 1 0 0 0.6\nF 289 4 0 0 0\nK 1 20\n";
   WriteFile(dir + "/control", common + "F 2 YHX\n");
-  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  return dir;
+}
+
+// Task D on a soil slope whose only block is the soil block (F 236 1 makes block 1 the slide
+// block when "unstruc" is read): the slide flow runs on block 1 with the slide time step of
+// F 326 and the soil surface of block 1 moves (the step looked for a block 2 and moved nothing).
+// The soil moves, it does not vanish: the soil volume after the step is the volume before it
+// (the level changes of the surface velocities lost 1.6e-5 of it).
+TEST(SlideRun, TaskDMovesTheSoilOfBlockOne) {
+  const std::string common = "T soil slope\nG 1 24 7 6 1\nW 1 40\nF 70 1\nF 236 1 0 0 0.6\nF 289 4 0 0 0\nK 1 20\n";
+  const std::string dir = GeneratedSoilSlope("slide_block_one", common);
+  if (HasFailure()) return;
   const std::string before = ReadFile(dir + "/unstruc");
   WriteFile(dir + "/control", common + "F 326 1 5\nF 2 UDHX\n");
   ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
@@ -316,6 +313,26 @@ TEST(SlideRun, TaskDMovesTheSoilOfBlockOne) {
   const double v0 = SoilVolume(before), v1 = SoilVolume(ReadFile(dir + "/unstruc"));
   EXPECT_NEAR(v0, 21.0 * 4.0, 1e-6);  // 1 m of soil over the 21 x 4 columns
   EXPECT_NEAR(v1, v0, 1e-6 * v0);
+}
+
+// Task D on the soil block the generator appends to block 1 (F 236 2): the block starts with
+// its slide level at the soil surface, one cell a column, so a slide step without a slide
+// search moves nothing; the run is refused with a message and the grid file stays as
+// generated (before, it ended 0 with no soil moved and the block's bottom rebuilt 10 m under
+// the bed, a different soil volume).
+TEST(SlideRun, TaskDOnAnAppendedSoilBlockIsRefused) {
+  const std::string common = "T soil slope\nG 1 24 16 6 1\nW 1 40\nF 70 1\nF 236 2 0 0 0.6\nF 289 4 0 0 0\nK 1 20\n";
+  const std::string dir = GeneratedSoilSlope("slide_block_two", common);
+  if (HasFailure()) return;
+  const std::string before = ReadFile(dir + "/unstruc");
+  ASSERT_NE(before.find("\n"), std::string::npos);
+  WriteFile(dir + "/control", common + "F 326 1 5\nF 2 UDHX\n");
+  EXPECT_EQ(RunBatch(dir), ExitStatus(1)) << Tail(dir + "/boogie", 2000);
+  EXPECT_NE(ReadFile(dir + "/boogie").find("Error: task D cannot move the soil of block 2: each of its columns is one cell "
+                                           "below the slide level"),
+            std::string::npos)
+      << Tail(dir + "/boogie", 2000);
+  EXPECT_EQ(ReadFile(dir + "/unstruc"), before);
 }
 
 // F 236 3 divides the slide-body velocity by the second value of F 236: 0 is refused when the

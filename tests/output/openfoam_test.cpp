@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -305,9 +306,10 @@ INSTANTIATE_TEST_SUITE_P(Sides, OpenFoamTools,
                                   "_F70_" + std::to_string(info.param.f70);
                          });
 
-// The U values of the latest time OpenFOAM wrote, one per cell in cell order.
-std::vector<std::array<double, 3>> LatestVelocities(const std::string& dir) {
-  std::vector<std::array<double, 3>> u;
+// The values of a field at the latest time OpenFOAM wrote, one row of `components` numbers per
+// cell in cell order ("(u v w)" for a vector, a bare number for a scalar).
+std::vector<std::vector<double>> LatestValues(const std::string& dir, const std::string& field, int components) {
+  std::vector<std::vector<double>> values;
   double latest = 0.0;
   std::string folder;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -319,8 +321,8 @@ std::vector<std::array<double, 3>> LatestVelocities(const std::string& dir) {
       folder = entry.path();
     }
   }
-  if (folder.empty()) return u;
-  std::istringstream in(ReadFile(folder + "/U"));
+  if (folder.empty()) return values;
+  std::istringstream in(ReadFile(folder + "/" + field));
   std::string line;
   while (std::getline(in, line) && line.rfind("internalField", 0) != 0) {
   }
@@ -329,43 +331,61 @@ std::vector<std::array<double, 3>> LatestVelocities(const std::string& dir) {
   std::getline(in, line);
   std::getline(in, line);  // "("
   for (size_t k = 0; k < n && std::getline(in, line); ++k) {
-    std::array<double, 3> v{};
-    if (std::sscanf(line.c_str(), "(%lf %lf %lf)", &v[0], &v[1], &v[2]) != 3) return {};
-    u.push_back(v);
+    std::vector<double> v(components);
+    const int read = components == 3 ? std::sscanf(line.c_str(), "(%lf %lf %lf)", &v[0], &v[1], &v[2])
+                                     : std::sscanf(line.c_str(), "%lf", &v[0]);
+    if (read != components) return {};
+    values.push_back(v);
   }
-  return u;
+  return values;
 }
 
 // The exported case of the example channel computed by simpleFoam (k-epsilon, the test's own
 // steady dictionaries): slip side walls as the case's frictionless sides, the outflow free to
 // take the flow's own profile. Every column of the developed section (the third quarter of
 // the channel) carries a depth-mean velocity within 2 % of KORVU's converged "result.end".
-class OpenFoamSteady : public OutputCase {};
+class OpenFoamSteady : public OutputCase {
+ protected:
+  // KORVU's converged "result.end" of the case: per cell u, v, w, k, epsilon and p.
+  void RunKorvu(const std::string& name, const std::string& control, const std::string& unstruc,
+                std::map<int, std::vector<double>>* cells) {
+    const std::string run = MakeTempCase(name);
+    WriteFile(run + "/control", control);
+    WriteFile(run + "/unstruc", unstruc);
+    ASSERT_EQ(RunBatch(run), 0) << Tail(run + "/boogie", 2000);
+    for (const std::string& l : Lines(ReadFile(run + "/result.end"))) {
+      int c = 0;
+      std::vector<double> v(6);
+      if (std::sscanf(l.c_str(), "C %d %lf %lf %lf %lf %lf %lf", &c, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) == 7)
+        (*cells)[c] = v;
+    }
+  }
+  // The case loaded in memory exported and computed by simpleFoam with the test's steady
+  // dictionaries: the field at the latest time, one row per cell.
+  void SolveExported(const std::string& field, int components, std::vector<std::vector<double>>* values) {
+    WriteOpenFoamCase();
+    const std::string foam = MakeFoamCase(dir_, "openfoam_steady");
+    const std::string mesh = Foam("blockMesh", foam);
+    ASSERT_EQ(mesh.find("FOAM FATAL"), std::string::npos) << mesh;
+    const std::string solve = Foam("simpleFoam", foam);
+    const std::string tail = solve.substr(solve.size() > 4000 ? solve.size() - 4000 : 0);
+    ASSERT_EQ(solve.find("FOAM FATAL"), std::string::npos) << tail;
+    *values = LatestValues(foam, field, components);
+    ASSERT_EQ(static_cast<int>(values->size()), NoCells) << tail;
+  }
+};
 
 TEST_F(OpenFoamSteady, ExampleChannelDepthMeanVelocitiesMatchTheResult) {
   if (!HaveOpenFoam()) GTEST_SKIP() << "Debian's openfoam is not installed: the OpenFOAM run is skipped";
   const std::string control = ReadFile(KORVU_SOURCE_DIR "/cases/channel/control");
   const std::string unstruc = ReadFile(KORVU_SOURCE_DIR "/cases/channel/unstruc");
-  const std::string run = MakeTempCase("openfoam_korvu");
-  WriteFile(run + "/control", control);
-  WriteFile(run + "/unstruc", unstruc);
-  ASSERT_EQ(RunBatch(run), 0) << Tail(run + "/boogie", 2000);
-  std::map<int, double> korvu;  // cell -> u
-  for (const std::string& l : Lines(ReadFile(run + "/result.end"))) {
-    int c = 0;
-    double u = 0.0;
-    if (std::sscanf(l.c_str(), "C %d %lf", &c, &u) == 2) korvu[c] = u;
-  }
+  std::map<int, std::vector<double>> korvu;  // cell -> u v w k epsilon p
+  RunKorvu("openfoam_korvu", control, unstruc, &korvu);
   LoadCase(control, unstruc);
-  WriteOpenFoamCase();
   ASSERT_EQ(static_cast<int>(korvu.size()), NoCells);
-  const std::string foam = MakeFoamCase(dir_, "openfoam_steady");
-  const std::string mesh = Foam("blockMesh", foam);
-  ASSERT_EQ(mesh.find("FOAM FATAL"), std::string::npos) << mesh;
-  const std::string solve = Foam("simpleFoam", foam);
-  ASSERT_EQ(solve.find("FOAM FATAL"), std::string::npos) << solve.substr(solve.size() > 4000 ? solve.size() - 4000 : 0);
-  const auto U = LatestVelocities(foam);
-  ASSERT_EQ(static_cast<int>(U.size()), NoCells) << solve.substr(solve.size() > 4000 ? solve.size() - 4000 : 0);
+  std::vector<std::vector<double>> U;
+  SolveExported("U", 3, &U);
+  if (HasFatalFailure()) return;
   int imax = 0;
   for (int b = 1; b <= NoBedCells; ++b) imax = std::max(imax, Bkooi[b]);
   int columns = 0;
@@ -376,7 +396,7 @@ TEST_F(OpenFoamSteady, ExampleChannelDepthMeanVelocitiesMatchTheResult) {
     int c = Bcellb[b];
     for (int steps = 0; c >= 1 && c <= NoCells && steps <= znumber + 2; ++steps, c = Ccellt[c]) {
       vol += Cvolume[c];
-      uk += Cvolume[c] * korvu[c];
+      uk += Cvolume[c] * korvu[c][0];
       uf += Cvolume[c] * U[c - 1][0];
     }
     ASSERT_GT(vol, 0.0);
@@ -387,6 +407,49 @@ TEST_F(OpenFoamSteady, ExampleChannelDepthMeanVelocitiesMatchTheResult) {
   EXPECT_GE(columns, 8 * 20);
   RecordProperty("largest_depth_mean_difference", std::to_string(worst));
   std::printf("largest relative difference of the depth-mean velocities: %.4f over %d columns\n", worst, columns);
+}
+
+// The bed roughness of the exported case: a rough gravel channel of 30 m x 1 m, 0.5 m deep,
+// ks 0.03 m, 0.4 m3/s, frictionless sides, computed by KORVU and by simpleFoam on the exported
+// case. With frictionless sides the bed carries the whole pressure drop of the developed flow,
+// so the bed shear is the depth times the pressure slope of the bottom cells; the two agree
+// within 10 %.
+TEST_F(OpenFoamSteady, ExportedRoughnessGivesTheBedShearOfTheResult) {
+  if (!HaveOpenFoam()) GTEST_SKIP() << "Debian's openfoam is not installed: the OpenFOAM run is skipped";
+  ChannelCase c;
+  c.nx = 60;
+  c.ny = 2;
+  c.nz = 10;
+  c.dx = 0.5;
+  c.dy = 0.5;
+  c.depth = 0.5;
+  c.discharge = 400.0;
+  const std::string extra =
+      "F 2 UWX\nF 70 1\nK 1 12000\nF 16 0.03\nK 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\n"
+      "G 18 0.5 0 0 0 0.00094 0.00103\n";
+  std::map<int, std::vector<double>> korvu;  // cell -> u v w k epsilon p (Pa)
+  RunKorvu("openfoam_rough", ChannelControl(c, extra), ChannelUnstruc(c), &korvu);
+  LoadChannel(c, extra);
+  ASSERT_EQ(static_cast<int>(korvu.size()), NoCells);
+  std::vector<std::vector<double>> p;
+  SolveExported("p", 1, &p);
+  if (HasFatalFailure()) return;
+  // Kinematic pressure slope between the columns at 40 % and 90 % of the length (bottom cells).
+  const int i1 = c.istart + 2 * c.nx / 5, i2 = c.istart + 9 * c.nx / 10;
+  auto slope = [&](const std::function<double(int)>& kinematic) {
+    double p1 = 0.0, p2 = 0.0;
+    for (int j = c.jstart; j < c.jstart + c.ny; ++j) {
+      p1 += kinematic(static_cast<int>(zval[i1][j][0])) / c.ny;
+      p2 += kinematic(static_cast<int>(zval[i2][j][0])) / c.ny;
+    }
+    return (p1 - p2) / ((i2 - i1) * c.dx);
+  };
+  const double tk = c.depth * slope([&](int cell) { return korvu[cell][5] / 1000.0; }) * 1000.0;
+  const double tf = c.depth * slope([&](int cell) { return p[cell - 1][0]; }) * 1000.0;
+  std::printf("bed shear KORVU %.4f Pa, OpenFOAM %.4f Pa, ratio %.4f\n", tk, tf, tf / tk);
+  RecordProperty("bed_shear_ratio", std::to_string(tf / tk));
+  ASSERT_GT(tk, 0.0);
+  EXPECT_NEAR(tf / tk, 1.0, 0.10);
 }
 
 // A second block carries the channel on beyond block 1: the east faces of its last column are
