@@ -77,6 +77,37 @@ const Files& Flow(const std::string& shape, const std::string& sediment, double 
   return flows[key] = {{"koosurf", ReadFile(dir + "/koosurf")}, {"result", ReadFile(dir + "/result.end")}};
 }
 
+// A flow on a generated grid writes the bed restart "bedres.t" with its results, as a flow on a
+// grid read from a file does: one line per grid point with the generated bed, and one line per
+// water column (19 x 5 of them) with its bed cell.
+TEST(GeneratedBedFlow, WritesTheBedRestart) {
+  const std::string dir = MakeTempCase("generated-bedres");
+  WriteFile(dir + "/koosurf", Koosurf("hole"));
+  WriteFile(dir + "/control", Control("S 1 0.0002 0.025\n", "K 1 200\nF 2 YWX\n"));
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  ASSERT_TRUE(FileExists(dir + "/result.end"));
+  ASSERT_TRUE(FileExists(dir + "/bedres.t")) << Tail(dir + "/boogie", 2000);
+  const std::string text = ReadFile(dir + "/bedres.t");
+  const auto z = BedLevels(text);
+  int points = 0;
+  for (const auto& [i, row] : z)
+    for (const auto& [j, level] : row) {
+      ++points;
+      EXPECT_NEAR(level, Bed("hole", i, j), 1e-6) << i << " " << j;  // "koosurf" holds six decimals
+    }
+  EXPECT_EQ(points, kNi * kNj);
+  std::istringstream in(text);
+  std::string line;
+  int bed_cells = 0;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::vector<double> v;
+    for (double x; words >> x;) v.push_back(x);
+    bed_cells += v.size() == 5u + 2u * 2u;  // two layers of one size
+  }
+  EXPECT_EQ(bed_cells, (kNi - 1) * (kNj - 1));
+}
+
 // Volume (m3) the bed of the grid rose by: each column's plan area times the mean rise of its
 // four corners, the rise of a grid point from "koosurf" to "bedres.t".
 double BedRise(const std::string& shape, const std::string& bedres) {
