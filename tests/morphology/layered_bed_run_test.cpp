@@ -38,7 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "\nError: F 385 2 data set is specified in 'control' file and 'cohesion' file can not be read\n\n"},
         ExitCase{"f414_without_layers", "F 37 2\nF 255 2\nF 414 1\n", 1,
                  "Error in control file: F 414 is only used in combination with the F 37 3 data set\n"},
-        ExitCase{"f78_11_with_layers", "F 37 3\nF 255 2\nF 78 11 0.6\n", -8, "F 78 between 11 and 19 does not work\n\n"}),
+        ExitCase{"f78_11_with_layers", "F 37 3\nF 255 2\nF 78 11 0.6\n", -8, "F 78 between 11 and 19 does not work\n\n"},
+        // A flow's "bedres" holds two layers a bed cell; five layers are read with F 134 5.
+        ExitCase{"two_layer_bedres_with_five_layers", "F 37 3\nF 134 5\nF 255 5\n", -1,
+                 "With F 37 3 and F 134 5 every bed-cell line of 'bedres' is read with 5 layers of 2 values each"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ExampleLayered : public ::testing::TestWithParam<int> {};
