@@ -96,16 +96,9 @@ TEST(GeneratedBedFlow, WritesTheBedRestart) {
       EXPECT_NEAR(level, Bed("hole", i, j), 1e-6) << i << " " << j;  // "koosurf" holds six decimals
     }
   EXPECT_EQ(points, kNi * kNj);
-  std::istringstream in(text);
-  std::string line;
-  int bed_cells = 0;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::vector<double> v;
-    for (double x; words >> x;) v.push_back(x);
-    bed_cells += v.size() == 5u + 2u * 2u;  // two layers of one size
-  }
-  EXPECT_EQ(bed_cells, (kNi - 1) * (kNj - 1));
+  const std::vector<std::vector<double>> cells = BedCellLines(text);
+  EXPECT_EQ(cells.size(), static_cast<size_t>((kNi - 1) * (kNj - 1)));
+  for (const std::vector<double>& v : cells) EXPECT_EQ(v.size(), 5u + 2u * 2u) << "bed cell " << v[0];  // two layers of one size
 }
 
 // Volume (m3) the bed of the grid rose by: each column's plan area times the mean rise of its

@@ -63,21 +63,14 @@ TEST_P(ExampleLayered, RunsWithTwoSizesAndFiveLayers) {
     ASSERT_EQ(rows.size(), 10u) << "size " << s;
     for (const std::vector<double>& r : rows) EXPECT_LT(std::fabs(r[7]), 2.0) << "size " << s;
   }
-  std::istringstream bed(ReadFile(dir + "/bedres.t"));
-  std::string line;
-  int cells = 0;
-  while (std::getline(bed, line)) {
-    std::istringstream words(line);
-    std::vector<double> v;
-    for (double x; words >> x;) v.push_back(x);
-    if (v.size() < 8) continue;  // title, size line and column lines
-    ++cells;
-    ASSERT_EQ(v.size(), 5u + 5u * 3u) << line;
+  const std::vector<std::vector<double>> cells = BedCellLines(ReadFile(dir + "/bedres.t"));
+  for (const std::vector<double>& v : cells) {
+    ASSERT_EQ(v.size(), 5u + 5u * 3u) << "bed cell " << v[0];
     // Top-down: every layer's fractions sum to 1 and the deepest layers hold the most.
-    for (int l = 0; l < 5; ++l) EXPECT_NEAR(v[5 + 3 * l + 1] + v[5 + 3 * l + 2], 1.0, 1e-5) << line;
-    EXPECT_GT(v[5 + 3 * 4], v[5]) << line;
+    for (int l = 0; l < 5; ++l) EXPECT_NEAR(v[5 + 3 * l + 1] + v[5 + 3 * l + 2], 1.0, 1e-5) << "bed cell " << v[0];
+    EXPECT_GT(v[5 + 3 * 4], v[5]) << "bed cell " << v[0];
   }
-  EXPECT_EQ(cells, 120);
+  EXPECT_EQ(cells.size(), 120u);
 }
 
 INSTANTIATE_TEST_SUITE_P(BedFromStacks, ExampleLayered, ::testing::Values(4, 5),
@@ -123,21 +116,15 @@ TEST_P(SpreadPackedStack, FirstStepKeepsTheBedWhenNothingMoves) {
   ASSERT_FALSE(after.empty());
   for (const auto& [i, row] : after)
     for (const auto& [j, z] : row) EXPECT_NEAR(z, before.at(i).at(j), 1e-12) << i << " " << j;
-  std::istringstream bed(written);
-  std::string line;
-  int cells = 0;
-  while (std::getline(bed, line)) {
-    std::istringstream words(line);
-    std::vector<double> v;
-    for (double x; words >> x;) v.push_back(x);
-    if (v.size() < 8) continue;
-    ++cells;
-    ASSERT_EQ(v.size(), 5u + 3u * layers) << line;
+  const std::vector<std::vector<double>> cells = BedCellLines(written);
+  for (const std::vector<double>& v : cells) {
+    ASSERT_EQ(v.size(), 5u + 3u * layers) << "bed cell " << v[0];
     // Written with six decimals; the top layer first.
-    EXPECT_NEAR(v[5], 0.05, 1e-6) << line;
-    for (int l = 1; l < layers; ++l) EXPECT_NEAR(v[5 + 3 * l], 9.95 / (layers - 1), 1e-6) << "layer " << l << ": " << line;
+    EXPECT_NEAR(v[5], 0.05, 1e-6) << "bed cell " << v[0];
+    for (int l = 1; l < layers; ++l)
+      EXPECT_NEAR(v[5 + 3 * l], 9.95 / (layers - 1), 1e-6) << "bed cell " << v[0] << ", layer " << l;
   }
-  EXPECT_EQ(cells, 120);
+  EXPECT_EQ(cells.size(), 120u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layers, SpreadPackedStack, ::testing::Values(5, 10),
