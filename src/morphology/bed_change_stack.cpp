@@ -68,6 +68,27 @@ void EdgeLine(const BlockRecord& r, int line, int jc, bool plane) {
   }
 }
 
+// The grid's move to the stack levels at the first step is no bed change and the volume bed
+// change leaves it out; the log says how much volume it was, as plan area times the mean move
+// of the four corners of every column.
+void LogSettledVolume(const std::vector<double>& settled) {
+  double V = 0.0;
+  for (int n = 1; n <= BlockCount(); ++n) {
+    const BlockRecord& r = BlockTable[n];
+    if (!TakesPart(r) || r.special != 0) continue;
+    for (int i = std::max(r.istart, 1); i <= std::min(r.iend, StructRows - 1); ++i)
+      for (int j = std::max(r.jstart, 1); j <= std::min(r.jend, StructCols - 1); ++j) {
+        double d = 0.0;
+        for (const auto& [a, b] : {std::pair{i, j}, {i - 1, j}, {i - 1, j - 1}, {i, j - 1}})
+          d += settled[static_cast<size_t>(a) * StructCols + b];
+        V += ColumnArea[i][j] * 0.25 * d;
+      }
+  }
+  Log("Bed levels set to the layer stacks at the first step (F 255 4): the grid moved by %e m3 besides the bed "
+      "change, left out of the volume bed change\n",
+      V);
+}
+
 }  // namespace
 
 bool StackPointLevel(int i, int j, double* level) {
@@ -92,6 +113,9 @@ void bedchange4(int later) {
   // The first step also brings the grid to the levels of the stacks; the bed-movement plane
   // takes only the step's bed change then (the edge lines move by the bed moves alone).
   const bool plane = later == 1;
+  // The part of the first step's move that is not bed change, per grid point (m).
+  std::vector<double> settled;
+  if (!plane) settled.assign(static_cast<size_t>(StructRows) * StructCols, 0.0);
   for (int n = 1; n <= BlockCount(); ++n) {
     const BlockRecord& r = BlockTable[n];
     if (!TakesPart(r) || r.special != 0) continue;
@@ -120,9 +144,11 @@ void bedchange4(int later) {
         if (count == 0) continue;
         const double next = sum / count + DredgedPointOffset(i, k);
         Surfaces[1][i][k] += plane ? next - Bed(i, k) : moves / count;
+        if (!plane) settled[static_cast<size_t>(i) * StructCols + k] = next - Bed(i, k) - moves / count;
         Bed(i, k) = next;
       }
   }
+  if (!plane) LogSettledVolume(settled);
   BedChangeTailForm form;
   form.nested_plane1 = plane;
   form.smooth_layers = true;

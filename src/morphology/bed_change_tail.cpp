@@ -157,9 +157,11 @@ void OutflowEdgeBed() {
           for (int k : side) {
             if (!k) continue;
             const double D = Water(ci[k], cj[k]) - H - Bed(ci[k], cj[k]);
+            // The point is a corner of every column around it, not of this column alone: the
+            // bed volume it takes away is a quarter of the plan area of all of them.
             if (D < 0.0) {
               Bed(ci[k], cj[k]) += D;
-              BedOutflowMoveDefect -= D * Barea[b] * mass;
+              BedOutflowMoveDefect -= D * CarriedArea(ci[k], cj[k]) * mass;
             }
           }
         } else if (mode == 2) {

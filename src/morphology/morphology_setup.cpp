@@ -129,11 +129,6 @@ void InitColumn(int i, int j, int b) {
       if (F285Bed2) F285Bed2[b] = 0.0;
     }
   }
-  if (FlagTSC == 3 && Bsolidfraction) {
-    for (int l = 0; l <= NoLayers; ++l) Bsolidfraction[l][b] = SolidFraction;
-    if (SolidFractionModel == -1)
-      for (int l = top; l >= 0; --l) Bsolidfraction[l][b] = SpreadSolidFraction(l, b);
-  }
   if ((FlagTSC == 3 || BedChangeAlgorithm == 3) && Bbedlevel) Bbedlevel[b] = CornerBedLevel(i, j);
   if (fresh && NoLayers > 2) {
     const double t0 = BSedDistrib[0][0][b], t1 = BSedDistrib[1][0][b];
@@ -164,6 +159,14 @@ void InitColumn(int i, int j, int b) {
   if (NoLayers > 2 && F458_1 > 0)
     for (int l = BlayerTop[b]; l >= 0; --l)
       for (int s = 1; s <= NoSizes; ++s) BSedDistrib[l][s][b] = NFractions[0][s];
+  // The packing of each layer from the fractions it holds, once every layer has them (the
+  // fresh stack above gives the upper layers theirs): a layer packed by other fractions than
+  // its own is repacked by the first bed update, which moves the bed with no sediment moving.
+  if (FlagTSC == 3 && Bsolidfraction) {
+    for (int l = 0; l <= NoLayers; ++l) Bsolidfraction[l][b] = SolidFraction;
+    if (SolidFractionModel == -1)
+      for (int l = top; l >= 0; --l) Bsolidfraction[l][b] = SpreadSolidFraction(l, b);
+  }
   if (FracresRead && DebugLetter == 'D' && Thick(top, b) > Run.maxgrain) {
     Log("Warning in reading fracres file. Top layer larger then coarsest\n");
     Log("grain size at i,j=%d %d\n", i, j);

@@ -46,10 +46,20 @@ bool ReadArray(FILE* f, double* a, int n, int capacity) {
   return true;
 }
 
+// With the layered bed (F 37 3) and more than two layers the bed-cell lines are read with F 134
+// layers each; a file written with another count (a flow run writes two) runs short.
+void StackLayoutHint() {
+  Log("With F 37 3 and F 134 %d every bed-cell line of 'bedres' is read with %d layers of %d values each (thickness "
+      "and fractions, top layer first); a file written with another number of layers, as a flow run writes two, "
+      "does not fit F 134 %d\n",
+      NoLayers, NoLayers, NoSizes + 1, NoLayers);
+}
+
 // Closes the file being read and ends the run: it ended inside a record the restart needs.
-[[noreturn]] void EndsInside(FILE* f, const char* name, const char* record, int at) {
+[[noreturn]] void EndsInside(FILE* f, const char* name, const char* record, int at, bool layers_hint = false) {
   std::fclose(f);
   Log("Error in the '%s' file: the file ends inside the %s (at %d)\n", name, record, at);
+  if (layers_hint) StackLayoutHint();
   SetStatusText(Format(" Error reading %s file ", name).c_str());
   EndProcess(-1);
 }
@@ -136,7 +146,7 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
     const int got = ScanChecked(f, src, "%d %d %lf %lf %lf", &number, &bottom, &rough, &crough, &form);
     if (got != 5) {
       if (got == EOF && b > fb) break;
-      EndsInside(f, name, "bed-cell lines", b);
+      EndsInside(f, name, "bed-cell lines", b, allLayers);
     }
     if (bottom < 0 || bottom > NoCells) OutOfRange(name, "bottom cell of a bed-cell line", bottom, 0, NoCells, -1);
     Bcellb[b] = bottom;
@@ -149,7 +159,7 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
     } else {
       more = layer(1, b) && (letter == 'H' || layer(0, b));
     }
-    if (!more) EndsInside(f, name, "bed-cell lines", b);
+    if (!more) EndsInside(f, name, "bed-cell lines", b, allLayers);
   }
   std::fclose(f);
 }

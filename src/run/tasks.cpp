@@ -47,6 +47,8 @@ int FinishRunChecks() {
 
 namespace {
 
+void RequireGeometry();
+
 // Letter W: the water flow by the driver that the case chooses.
 int WaterFlowLetter() {
   if (FlagTSC > 0) {
@@ -64,6 +66,10 @@ int WaterFlowLetter() {
     Log("Error: the grid has no cells, every water level lies at or below the bed: there is no water flow to compute\n");
     EndProcess(-1);
   }
+  // A generated grid gets its geometry and bed cells here, as a grid read from a file has them
+  // from its reader: the same flow on the same grid, and the bed restart "bedres" written with
+  // the results.
+  RequireGeometry();
   CheckReferenceColumnAtStart();
   SetActiveRange();
   ComputingFlag = 1;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 #include "control/params.h"
 #include "control/side_files.h"
@@ -178,18 +179,6 @@ void AddGroupFlux(int s, bool one_size, int c, double q) {
   if (b > 0 && static_cast<size_t>(b) < Bgroupflux.size()) Bgroupflux[b] += q;
 }
 
-void UniformInflow(int s, bool one_size, const DischargeGroup& g, double S, double C) {
-  double* ap = Central(s, one_size);
-  double* src = Source(s, one_size);
-  ForGroupCells(g, [&](int f, int c) {
-    const double q = Fareas[f] * S;
-    ap[c] += q;
-    src[c] += q * C;
-    CountInflow(s, q * C);
-    AddGroupFlux(s, one_size, c, q);
-  });
-}
-
 // Weight of the logarithmic profile of a cell centred at z above the bed z0.
 double LogWeight(double z, double z0) {
   if (!(InflowRoughness > 0.0)) return 1.0;  // no roughness: a uniform profile
@@ -199,18 +188,25 @@ double LogWeight(double z, double z0) {
   return w < 1e-7 ? 1e-7 : w;
 }
 
-// The water of the group enters with the logarithmic profile (F 202): the sediment it carries
-// enters with the same weights, every size alike, so what the balance counts is what the water
-// brings in.
-void LogProfileInflow(int s, bool one_size, const DischargeGroup& g, double GD, double C) {
-  double lowest = 100000.0;
-  for (int k = 0; k < GroupSurfaceCount(g); ++k) {
-    const int f = g.surf[k];
-    if (!ValidSurface(f)) continue;
-    const int c = CellOf(f);
-    if (Valid(c) && IsBottom(c)) lowest = std::min(lowest, Czcenter[c] - Ckdist[c]);
+// Calls each(f, c, q) for every surface f of an inflow group with the water q (kg/s) the flow
+// lets in through it: the group's discharge spread by area (F 202 0) or by the logarithmic
+// profile (F 202 above 0) the flow's own inflow uses. The central coefficient of the cell
+// beside a face must hold exactly this water: the cell passes on downstream what the flow
+// brings in, and a coefficient that holds other water makes or destroys sediment in the cell.
+template <class F>
+void GroupWater(const DischargeGroup& g, double GD, F&& each) {
+  if (F202Option == 0) {
+    const double S = GD / (g.area + 1e-30);
+    ForGroupCells(g, [&](int f, int c) { each(f, c, Fareas[f] * S); });
+    return;
   }
-  auto visit = [&](auto&& each) {
+  double lowest = 100000.0;
+  ForGroupCells(g, [&](int, int c) {
+    if (IsBottom(c)) lowest = std::min(lowest, Czcenter[c] - Ckdist[c]);
+  });
+  // The surfaces are visited from the last to the first; with F 202 2 each bottom cell sets
+  // the bed under the profile of the surfaces that follow it.
+  auto visit = [&](auto&& with_weight) {
     double z0 = lowest;
     for (int k = GroupSurfaceCount(g) - 1; k >= 0; --k) {
       const int f = g.surf[k];
@@ -218,16 +214,21 @@ void LogProfileInflow(int s, bool one_size, const DischargeGroup& g, double GD, 
       const int c = CellOf(f);
       if (!Valid(c)) continue;
       if (F202Option == 2 && IsBottom(c)) z0 = Czcenter[c] - Ckdist[c];
-      each(f, c, LogWeight(Czcenter[c], z0));
+      with_weight(f, c, LogWeight(Czcenter[c], z0));
     }
   };
   double W = 0.0;
   visit([&](int f, int, double phi) { W += phi * Fareas[f]; });
   const double V = GD / (W + 1e-30);
+  visit([&](int f, int c, double phi) { each(f, c, Fareas[f] * V * phi); });
+}
+
+// The sediment enters with the water, every size alike, so what the balance counts is what
+// the water brings in.
+void WaterBorneInflow(int s, bool one_size, const DischargeGroup& g, double GD, double C) {
   double* ap = Central(s, one_size);
   double* src = Source(s, one_size);
-  visit([&](int f, int c, double phi) {
-    const double q = Fareas[f] * V * phi;
+  GroupWater(g, GD, [&](int, int c, double q) {
     ap[c] += q;
     src[c] += q * C;
     CountInflow(s, q * C);
@@ -244,86 +245,69 @@ void ColumnUp(int c, F&& each) {
   }
 }
 
-void ColumnSpreadInflow(int s, const DischargeGroup& g, double S, double C) {
-  double Z = 1e20;
-  for (int k = 0; k < GroupSurfaceCount(g); ++k) {
-    const int f = g.surf[k];
-    if (!ValidSurface(f)) continue;
-    const int c = CellOf(f);
-    if (Valid(c) && IsBottom(c)) Z = std::min(Z, Czcenter[c] + 2.0 * Ckdist[c]);
-  }
-  double P = 0.0, Q = 0.0;
-  for (int k = 0; k < GroupSurfaceCount(g); ++k) {
-    const int f = g.surf[k];
-    if (!ValidSurface(f)) continue;
-    const int c = CellOf(f);
-    if (!Valid(c) || !IsBottom(c)) continue;
-    int n = 0;
-    ColumnUp(c, [&](int) { ++n; });
-    P += Fareas[f] * n;
-    if (Czcenter[c] < Z) Q += Fareas[f] * n;
-  }
-  const double v = P / (Q + 1e-30);
-  for (int k = 0; k < GroupSurfaceCount(g); ++k) {
-    const int f = g.surf[k];
-    if (!ValidSurface(f)) continue;
-    const int c = CellOf(f);
-    if (!Valid(c)) continue;
-    const double q = Fareas[f] * S;
+// The water of the group into the central coefficients of its cells (several sizes), while the
+// sediment goes where F 455 or F 497 puts it.
+void GroupWaterOnly(int s, const DischargeGroup& g, double GD) {
+  GroupWater(g, GD, [&](int, int c, double q) {
     Capm[s][c] += q;
-    if (!IsBottom(c)) continue;
     AddGroupFlux(s, false, c, q);
-    if (Czcenter[c] < Z)
-      ColumnUp(c, [&](int x) {
-        Csourcem[s][x] += q * C * v;
-        CountInflow(s, q * C * v);
-      });
-  }
+  });
 }
 
-void LowestCellsInflow(int s, const DischargeGroup& g, double S, double C) {
-  auto inflow_cells = [&](int c, auto&& each) {
-    int x = c;
-    for (int n = 0; n < F455_1 && Valid(x); ++n) {
-      each(x);
-      if (!Valid(Ccellt[x])) break;
-      ++x;
-    }
-    return x;
-  };
-  double P = 0.0;
-  for (int k = 0; k < GroupSurfaceCount(g); ++k) {
-    const int f = g.surf[k];
-    if (!ValidSurface(f)) continue;
-    const int c = CellOf(f);
-    if (!Valid(c) || !IsBottom(c)) continue;
-    inflow_cells(c, [&](int x) {
-      if (ValidSurface(Csurfw[x])) P += Fareas[Csurfw[x]];
+// F 497: the sediment of the group enters the whole water columns of its low bottom cells,
+// each cell of such a column taking the share of the column's bottom face; the shares add up
+// to the group's discharge times its concentration.
+void ColumnSpreadInflow(int s, const DischargeGroup& g, double GD, double C) {
+  GroupWaterOnly(s, g, GD);
+  double Z = 1e20;
+  ForGroupCells(g, [&](int, int c) {
+    if (IsBottom(c)) Z = std::min(Z, Czcenter[c] + 2.0 * Ckdist[c]);
+  });
+  auto low_faces = [&](auto&& each) {
+    ForGroupCells(g, [&](int f, int c) {
+      if (IsBottom(c) && Czcenter[c] < Z) each(f, c);
     });
-  }
-  for (int k = 0; k < GroupSurfaceCount(g); ++k) {
-    const int f = g.surf[k];
-    if (!ValidSurface(f)) continue;
-    const int c = CellOf(f);
-    if (!Valid(c) || !IsBottom(c)) continue;
-    int last_inflow = c;
-    int counted = 0;
-    inflow_cells(c, [&](int x) {
-      last_inflow = x;
-      ++counted;
-      const double Ak = ValidSurface(Csurfw[x]) ? Fareas[Csurfw[x]] : 0.0;
-      Capm[s][x] += Ak * S;
-      const double qC = Ak * S * C * g.area / (P + 1e-30);
+  };
+  double Q = 0.0;
+  low_faces([&](int f, int c) { ColumnUp(c, [&](int) { Q += Fareas[f]; }); });
+  if (!(Q > 0.0)) return;
+  low_faces([&](int f, int c) {
+    const double qC = GD * C * Fareas[f] / Q;
+    ColumnUp(c, [&](int x) {
       Csourcem[s][x] += qC;
       CountInflow(s, qC);
     });
-    // The cells above the inflow cells take the water without sediment.
-    int x = last_inflow + 1;
-    for (int steps = 0; counted > 0 && Valid(x) && Valid(Ccellb[x]) && Ccellb[x] == x - 1 && steps <= znumber + 2;
-         ++steps, ++x)
-      if (ValidSurface(Csurfw[x])) Capm[s][x] += Fareas[Csurfw[x]] * S;
-    if (ValidSurface(Csurfw[c])) AddGroupFlux(s, false, c, Fareas[Csurfw[c]] * S);
-  }
+  });
+}
+
+// F 455: the sediment of the group enters the lowest F 455 cells of each column whose bottom
+// cell lies beside the group, by the area of their group faces; the shares add up to the
+// group's discharge times its concentration.
+void LowestCellsInflow(int s, const DischargeGroup& g, double GD, double C) {
+  GroupWaterOnly(s, g, GD);
+  // Group face area of each cell, for the cells of the columns walked below.
+  static std::vector<double> face_area;
+  if (face_area.size() < static_cast<size_t>(NoCells) + 1) face_area.assign(static_cast<size_t>(NoCells) + 1, 0.0);
+  ForGroupCells(g, [&](int f, int c) { face_area[c] += Fareas[f]; });
+  auto inflow_cells = [&](auto&& each) {
+    ForGroupCells(g, [&](int, int c) {
+      if (!IsBottom(c)) return;
+      int x = c;
+      for (int n = 0; n < F455_1 && Valid(x); ++n) {
+        each(x);
+        x = Ccellt[x];
+      }
+    });
+  };
+  double P = 0.0;
+  inflow_cells([&](int x) { P += face_area[x]; });
+  if (P > 0.0)
+    inflow_cells([&](int x) {
+      const double qC = GD * C * face_area[x] / P;
+      Csourcem[s][x] += qC;
+      CountInflow(s, qC);
+    });
+  ForGroupCells(g, [&](int, int c) { face_area[c] = 0.0; });
 }
 
 // Step 3: the inflow terms of the groups without "inspace".
@@ -331,18 +315,14 @@ void GroupInflowTerms(int s, bool one_size) {
   for (int gi = 1; gi <= kGroups; ++gi) {
     const DischargeGroup& g = DischargeGroups[gi];
     if (g.surfaces <= 0 || g.inflow != 1) continue;
-    const double S = GroupDischarge[gi] / (g.area + 1e-30);
+    const double GD = GroupDischarge[gi];
     const double C = GroupConc[gi];
-    if (one_size || (F455_1 == 0 && F497_1 == 0)) {
-      if (F202Option == 0)
-        UniformInflow(s, one_size, g, S, C);
-      else
-        LogProfileInflow(s, one_size, g, GroupDischarge[gi], C);
-    } else if (F497_1 > 0 && F455_1 == 0) {
-      ColumnSpreadInflow(s, g, S, C);
-    } else if (F455_1 > 0 && F497_1 == 0) {
-      LowestCellsInflow(s, g, S, C);
-    }
+    if (one_size || (F455_1 == 0 && F497_1 == 0))
+      WaterBorneInflow(s, one_size, g, GD, C);
+    else if (F497_1 > 0 && F455_1 == 0)
+      ColumnSpreadInflow(s, g, GD, C);
+    else if (F455_1 > 0 && F497_1 == 0)
+      LowestCellsInflow(s, g, GD, C);
   }
 }
 

@@ -104,6 +104,10 @@ std::vector<Combo> Combos() {
   // The logarithmic inflow profile carries every size in with the water's weights.
   for (const char* extra : {"F 144 1 1.0", "F 144 3 1.0", "F 144 6 1.0", "F 266 1 0.65 0", "F 202 1 0.02"})
     out.push_back({2, 0, extra, false});
+  // The sand fed into the lowest cells of the inflow columns (F 455) or into the whole columns of
+  // the lowest bottom cells (F 497), while the water enters with the logarithmic profile; the
+  // flow held, whose continuity in the inlet cells is the converged one.
+  for (const char* extra : {"F 455 1", "F 455 3", "F 497 1"}) out.push_back({2, 0, extra, true});
   return out;
 }
 

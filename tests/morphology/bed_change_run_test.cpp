@@ -115,4 +115,42 @@ TEST(BedChangeRun, AlongISlideOnAWideBlockIsRefused) {
       << Tail(dir + "/boogie", 1000);
 }
 
+// F 222 1 lowers the outflow edge of the bed back under the outflow columns' water (here the
+// deposit of one step of sand settling from a suspension of 0.005 everywhere), and books the
+// sediment it takes away. Each point of the east edge but the two end ones is a corner of two
+// outflow columns, so the volume is a quarter of both columns' plan areas times the lowering.
+// The reference is the grid: the same step without F 222 leaves the deposit, and the volume
+// between the two beds, from the grid points' levels, is what the edge lost.
+TEST(BedChangeRun, OutflowEdgeBookingIsTheGridsVolume) {
+  ChannelCase c = SmallChannel();
+  c.ny = 4;
+  c.discharge = 400.0;
+  const std::string sand = "S 1 0.0002 0.025\nN 0 1 1.0\n";
+  Files files = ConvergedFlow(c, sand, "outflow-edge-flow");
+  files["con2res"] = Con2res(std::vector<double>(ChannelCells(c), 0.005));
+  auto run = [&](const std::string& f222, std::string* log) {
+    const std::string dir = CaseWith(
+        Control(c, "UROSX", sand + "M 1 1 0.005\nF 37 1\nF 255 0\nF 33 10 20\nK 1 1\n" + f222), files, "outflow-edge");
+    EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+    *log = ReadFile(dir + "/boogie");
+    return BedLevels(ReadFile(dir + "/bedres.t"));
+  };
+  std::string with_log, without_log;
+  const auto with = run("", &with_log), without = run("F 222 0\n", &without_log);
+  ASSERT_FALSE(with.empty());
+  double volume = 0.0;  // m3 the edge lost
+  for (int i = c.istart; i < c.istart + c.nx; ++i)
+    for (int j = c.jstart; j < c.jstart + c.ny; ++j) {
+      double d = 0.0;
+      for (const auto& [a, b] : {std::pair{i, j}, {i - 1, j}, {i - 1, j - 1}, {i, j - 1}})
+        d += without.at(a).at(b) - with.at(a).at(b);
+      volume += c.dx * c.dy * d / 4.0;
+    }
+  const std::vector<double> booked = ValuesAfter(with_log, "Bed outflow move defect: ");
+  ASSERT_FALSE(booked.empty());
+  ASSERT_GT(volume, 1e-6) << "the edge was not lowered";
+  // kg at 2650 kg/m3 and the solid fraction 0.5.
+  EXPECT_NEAR(booked.back(), volume * 2650.0 * 0.5, 1e-3 * volume * 2650.0 * 0.5) << "m3 " << volume;
+}
+
 }  // namespace

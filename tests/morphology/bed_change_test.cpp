@@ -130,7 +130,9 @@ TEST_F(OutflowEdge, Mode1LowersButNeverRaises) {
   EXPECT_DOUBLE_EQ(zval[1][1][1], 0.0);     // the inner column is untouched
   EXPECT_DOUBLE_EQ(zval[2][2][1], 0.0);
   EXPECT_DOUBLE_EQ(Surfaces[1][4][2], 0.0);
-  const double mass = 0.1 * Barea[BedAt(4, 2)] * 0.25 * 1000.0 * 2.65 * SolidFraction;
+  // Point (4, 2) is a corner of the columns (4, 2) and (4, 3): the grid loses 0.1 m times a
+  // quarter of both plan areas.
+  const double mass = 0.1 * (Barea[BedAt(4, 2)] + Barea[BedAt(4, 3)]) * 0.25 * 1000.0 * 2.65 * SolidFraction;
   EXPECT_NEAR(BedOutflowMoveDefect, mass, 1e-9 * mass);
   int changed = 0;
   const std::vector<double> after = Levels(g);

@@ -9,6 +9,7 @@
 // fills the water with the inflow concentration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -37,6 +38,7 @@ double Bed(const std::string& shape, int i, int j) {
     if (j == 1 || j == kNj) z += 0.4;
     else if (j == 2 || j == kNj - 1) z += 0.15;
   }
+  if (shape == "tilted") z += 0.05 * (j - 1);  // the section rises 1 in 5 across: 0.3 m deep to 0.05 m
   return z;
 }
 
@@ -52,23 +54,51 @@ std::string Koosurf(const std::string& shape, double surface = kSurface) {
   return out;
 }
 
-std::string Control(const std::string& sediment, const std::string& extra, const char* discharge = "0.05") {
-  return std::string("T generated bed\nG 1 22 8 7 1\nF 314 1 1\nF 237 1 ") + discharge + "\nF 237 2 " + discharge +
-         "\nW 1 50\nF 70 1\nN 0 1 1.0\nF 106 0.05\n" + sediment + extra;
+// One size, or two sizes in equal parts of the bed (the sediment data sets give both).
+std::string Control(const std::string& sediment, const std::string& extra, const char* discharge = "0.05",
+                    int sizes = 1) {
+  return std::string("T generated bed\nG 1 22 8 7 ") + std::to_string(sizes) + "\nF 314 1 1\nF 237 1 " + discharge +
+         "\nF 237 2 " + discharge + "\nW 1 50\nF 70 1\n" + (sizes == 1 ? "N 0 1 1.0\n" : "N 0 1 0.5\nN 0 2 0.5\n") +
+         "F 106 0.05\n" + sediment + extra;
 }
 
 // The converged flow of a bed with the grid the generator makes of it, once per bed and sediment.
 const Files& Flow(const std::string& shape, const std::string& sediment, double surface = kSurface,
-                  const char* discharge = "0.05") {
+                  const char* discharge = "0.05", int sizes = 1) {
   static std::map<std::string, Files> flows;
-  const std::string key = shape + "|" + sediment + "|" + std::to_string(surface) + "|" + discharge;
+  const std::string key =
+      shape + "|" + sediment + "|" + std::to_string(surface) + "|" + discharge + "|" + std::to_string(sizes);
   if (auto it = flows.find(key); it != flows.end()) return it->second;
   const std::string dir = MakeTempCase("generated-flow");
   WriteFile(dir + "/koosurf", Koosurf(shape, surface));
-  WriteFile(dir + "/control", Control(sediment, "K 1 4000\nF 2 YWX\n", discharge));
+  WriteFile(dir + "/control", Control(sediment, "K 1 4000\nF 2 YWX\n", discharge, sizes));
   if (RunBatch(dir) != 0 || ReadFile(dir + "/boogie").find("Solution converged") == std::string::npos)
     ADD_FAILURE() << shape << ": the flow did not converge\n" << Tail(dir + "/boogie", 2000);
   return flows[key] = {{"koosurf", ReadFile(dir + "/koosurf")}, {"result", ReadFile(dir + "/result.end")}};
+}
+
+// A flow on a generated grid writes the bed restart "bedres.t" with its results, as a flow on a
+// grid read from a file does: one line per grid point with the generated bed, and one line per
+// water column (19 x 5 of them) with its bed cell.
+TEST(GeneratedBedFlow, WritesTheBedRestart) {
+  const std::string dir = MakeTempCase("generated-bedres");
+  WriteFile(dir + "/koosurf", Koosurf("hole"));
+  WriteFile(dir + "/control", Control("S 1 0.0002 0.025\n", "K 1 200\nF 2 YWX\n"));
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  ASSERT_TRUE(FileExists(dir + "/result.end"));
+  ASSERT_TRUE(FileExists(dir + "/bedres.t")) << Tail(dir + "/boogie", 2000);
+  const std::string text = ReadFile(dir + "/bedres.t");
+  const auto z = BedLevels(text);
+  int points = 0;
+  for (const auto& [i, row] : z)
+    for (const auto& [j, level] : row) {
+      ++points;
+      EXPECT_NEAR(level, Bed("hole", i, j), 1e-6) << i << " " << j;  // "koosurf" holds six decimals
+    }
+  EXPECT_EQ(points, kNi * kNj);
+  const std::vector<std::vector<double>> cells = BedCellLines(text);
+  EXPECT_EQ(cells.size(), static_cast<size_t>((kNi - 1) * (kNj - 1)));
+  for (const std::vector<double>& v : cells) EXPECT_EQ(v.size(), 5u + 2u * 2u) << "bed cell " << v[0];  // two layers of one size
 }
 
 // Volume (m3) the bed of the grid rose by: each column's plan area times the mean rise of its
@@ -145,6 +175,61 @@ INSTANTIATE_TEST_SUITE_P(Beds, GeneratedBed,
                            return std::string(p.param.shape) + (p.param.held ? "Held" : "Recomputed") +
                                   (*p.param.scheme ? "SecondOrder" : "");
                          });
+
+// Two sands fed where F 455 (the lowest cells of each inflow column) or F 497 (the whole water
+// columns of the lowest bottom cells) put them, into a tilted section whose water enters with
+// the logarithmic profile (F 202 1), the converged flow held (F 68 2): the feed is the groups'
+// discharge times the concentration, and it is all found again in the outflow, the water and
+// the bed, size by size.
+class ConcentratedInflow : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ConcentratedInflow, FeedIsCountedAndKept) {
+  const std::string sands = "S 1 0.0004 0.05\nS 2 0.0002 0.025\nM 1 1 0.0005\nM 1 2 0.0005\nF 202 1 0.02\n";
+  Files files;
+  ASSERT_NO_FATAL_FAILURE(files = Flow("tilted", sands, kSurface, "0.05", 2));
+  const std::string extra =
+      std::string("F 37 2\nF 255 0\nF 33 10 20\nF 68 2\nF 1 J\nK 1 30\n") + GetParam() + "\nF 2 YRSX\n";
+  const std::string dir = CaseWith(Control(sands, extra, "0.05", 2), files, "generated-inflow");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  const std::string log = ReadFile(dir + "/boogie");
+  for (int s = 1; s <= 2; ++s) {
+    const std::vector<std::vector<double>> rows = TableRows(log, s);
+    ASSERT_FALSE(rows.empty());
+    const std::vector<double>& r = rows.back();
+    // 300 s of 0.05 m3/s at 0.0005 and 2650 kg/m3, by hand.
+    EXPECT_NEAR(r[0], 300.0 * 0.05 * 0.0005 * 2650.0, 1e-6) << "size " << s;
+    EXPECT_NEAR(r[0] - r[1] - r[2], r[3], 1e-3 * r[0]) << "size " << s;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, ConcentratedInflow, ::testing::Values("F 455 1", "F 497 1"),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                           std::string name = p.param;
+                           name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+                           return name;
+                         });
+
+// F 255 4 sets the bed to the mean of the layer-stack levels of the columns around each point at
+// its first step: on the banked section the points at the foot and top of a bank move (the grid
+// rises by 0.3 m3) with no sediment moving (gravel of 40 mm under 0.1 m/s, none fed). The volume
+// bed change leaves that move out, and the log says how much it was: the grid's own rise, from
+// the levels of "bedres.t" against "koosurf".
+TEST(GeneratedBedStacks, FirstStepMoveToTheStacksIsLogged) {
+  const std::string gravel = "S 1 0.04 0.6\nM 1 1 0\n";
+  Files files;
+  ASSERT_NO_FATAL_FAILURE(files = Flow("banks", gravel));
+  const std::string dir =
+      CaseWith(Control(gravel, "F 37 3\nF 255 4\nF 222 0\nF 33 10 20\nF 1 J\nK 1 2\nF 2 YRSX\n"), files, "generated-stacks");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  const std::string log = ReadFile(dir + "/boogie");
+  const std::vector<double> logged =
+      ValuesAfter(log, "Bed levels set to the layer stacks at the first step (F 255 4): the grid moved by ");
+  ASSERT_EQ(logged.size(), 1u) << Tail(dir + "/boogie", 2000);
+  const double rise = BedRise("banks", ReadFile(dir + "/bedres.t"));
+  EXPECT_GT(rise, 0.1);
+  EXPECT_NEAR(logged[0], rise, 1e-6 * rise);
+  for (double v : ValuesAfter(log, "Volume bed change ")) EXPECT_EQ(v, 0.0);
+}
 
 // Sand fed at a volume concentration of 0.02 into 0.1 m of slow water (0.02 m3/s, 0.16 m/s)
 // settles in the first columns at about 1 mm/s of bed. With the flow computed once (F 454 1000)

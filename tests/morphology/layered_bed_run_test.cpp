@@ -38,7 +38,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "\nError: F 385 2 data set is specified in 'control' file and 'cohesion' file can not be read\n\n"},
         ExitCase{"f414_without_layers", "F 37 2\nF 255 2\nF 414 1\n", 1,
                  "Error in control file: F 414 is only used in combination with the F 37 3 data set\n"},
-        ExitCase{"f78_11_with_layers", "F 37 3\nF 255 2\nF 78 11 0.6\n", -8, "F 78 between 11 and 19 does not work\n\n"}),
+        ExitCase{"f78_11_with_layers", "F 37 3\nF 255 2\nF 78 11 0.6\n", -8, "F 78 between 11 and 19 does not work\n\n"},
+        // A flow's "bedres" holds two layers a bed cell; five layers are read with F 134 5.
+        ExitCase{"two_layer_bedres_with_five_layers", "F 37 3\nF 134 5\nF 255 5\n", -1,
+                 "With F 37 3 and F 134 5 every bed-cell line of 'bedres' is read with 5 layers of 2 values each"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ExampleLayered : public ::testing::TestWithParam<int> {};
@@ -60,25 +63,72 @@ TEST_P(ExampleLayered, RunsWithTwoSizesAndFiveLayers) {
     ASSERT_EQ(rows.size(), 10u) << "size " << s;
     for (const std::vector<double>& r : rows) EXPECT_LT(std::fabs(r[7]), 2.0) << "size " << s;
   }
-  std::istringstream bed(ReadFile(dir + "/bedres.t"));
-  std::string line;
-  int cells = 0;
-  while (std::getline(bed, line)) {
-    std::istringstream words(line);
-    std::vector<double> v;
-    for (double x; words >> x;) v.push_back(x);
-    if (v.size() < 8) continue;  // title, size line and column lines
-    ++cells;
-    ASSERT_EQ(v.size(), 5u + 5u * 3u) << line;
+  const std::vector<std::vector<double>> cells = BedCellLines(ReadFile(dir + "/bedres.t"));
+  for (const std::vector<double>& v : cells) {
+    ASSERT_EQ(v.size(), 5u + 5u * 3u) << "bed cell " << v[0];
     // Top-down: every layer's fractions sum to 1 and the deepest layers hold the most.
-    for (int l = 0; l < 5; ++l) EXPECT_NEAR(v[5 + 3 * l + 1] + v[5 + 3 * l + 2], 1.0, 1e-5) << line;
-    EXPECT_GT(v[5 + 3 * 4], v[5]) << line;
+    for (int l = 0; l < 5; ++l) EXPECT_NEAR(v[5 + 3 * l + 1] + v[5 + 3 * l + 2], 1.0, 1e-5) << "bed cell " << v[0];
+    EXPECT_GT(v[5 + 3 * 4], v[5]) << "bed cell " << v[0];
   }
-  EXPECT_EQ(cells, 120);
+  EXPECT_EQ(cells.size(), 120u);
 }
 
 INSTANTIATE_TEST_SUITE_P(BedFromStacks, ExampleLayered, ::testing::Values(4, 5),
                          [](const auto& info) { return "F255_" + std::to_string(info.param); });
+
+// F 264 -1 packs each layer by the spread of its own sizes: 40 mm and 20 mm gravel in equal
+// parts lie 1 apart in log2, variance 0.25, solid fraction 0.64 + 0.06 x 0.25 = 0.655 in every
+// layer of the fresh stack. Under the example's 1.7 Pa the gravel does not move and none is fed,
+// so the first step leaves the bed and every layer of the stacks as the set-up built them: the
+// top layer 0.05 m (F 106), the other 9.95 m of the 10 m movable bed shared equally.
+class SpreadPackedStack : public ::testing::TestWithParam<int> {};
+
+TEST_P(SpreadPackedStack, FirstStepKeepsTheBedWhenNothingMoves) {
+  const int layers = GetParam();
+  Files files = ExampleTwoSizes(5);
+  std::string& control = files["control"];
+  for (const auto& [a, b] : {std::pair<std::string, std::string>{"S 1 0.0004 0.05\nS 2 0.0002 0.025",
+                                                                   "S 1 0.04 0.6\nS 2 0.02 0.4"},
+                             {"M 1 1 0.00073", "M 1 1 0\nM 1 2 0"},
+                             {"F 134 5", "F 134 " + std::to_string(layers)},
+                             {"K 1 10", "K 1 1"}}) {
+    const size_t at = control.find(a);
+    ASSERT_NE(at, std::string::npos) << a;
+    control.replace(at, a.size(), b);
+  }
+  control += "F 264 -1\n";
+  const std::string shipped = ReadFile(std::string(KORVU_SOURCE_DIR) + "/cases/sediment_channel/bedres");
+  // The stacks of the restart empty, as a flow run writes them before any sediment run: the
+  // set-up builds them afresh from the N data sets.
+  std::string restart = TwoSizeFiveLayerBedres(shipped, layers);
+  for (size_t at = restart.find("0.1 0.5 0.5 "); at != std::string::npos; at = restart.find("0.1 0.5 0.5 ", at))
+    restart.replace(at, 12, "0 0 0 ");
+  files["bedres"] = restart;
+  const std::string dir = CaseWith(control, files, "spread-packed");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  const std::string log = ReadFile(dir + "/boogie");
+  for (double v : ValuesAfter(log, "Average bedchange: ")) EXPECT_EQ(v, 0.0);
+  const std::vector<double> total = ValuesAfter(log, "Total change in bed levels: ");
+  ASSERT_EQ(total.size(), 1u);
+  EXPECT_EQ(total[0], 0.0);
+  const std::string written = ReadFile(dir + "/bedres.t");
+  const auto before = BedLevels(shipped), after = BedLevels(written);
+  ASSERT_FALSE(after.empty());
+  for (const auto& [i, row] : after)
+    for (const auto& [j, z] : row) EXPECT_NEAR(z, before.at(i).at(j), 1e-12) << i << " " << j;
+  const std::vector<std::vector<double>> cells = BedCellLines(written);
+  for (const std::vector<double>& v : cells) {
+    ASSERT_EQ(v.size(), 5u + 3u * layers) << "bed cell " << v[0];
+    // Written with six decimals; the top layer first.
+    EXPECT_NEAR(v[5], 0.05, 1e-6) << "bed cell " << v[0];
+    for (int l = 1; l < layers; ++l)
+      EXPECT_NEAR(v[5 + 3 * l], 9.95 / (layers - 1), 1e-6) << "bed cell " << v[0] << ", layer " << l;
+  }
+  EXPECT_EQ(cells.size(), 120u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layers, SpreadPackedStack, ::testing::Values(5, 10),
+                         [](const auto& info) { return std::to_string(info.param) + "Layers"; });
 
 // The size-1 mass balance of "profiles" (F 453 5) in the layered run: rewritten every fifth
 // step, so after ten steps of 10 s it holds the state at 100 s; one line of seven numbers per

@@ -91,6 +91,21 @@ inline std::map<int, std::map<int, double>> BedLevels(const std::string& text) {
   return z;
 }
 
+// The bed-cell lines of a written "bedres" as numbers: the lines of eight numbers or more (the
+// five leading numbers and the layers), past the title, the size line and the column lines.
+inline std::vector<std::vector<double>> BedCellLines(const std::string& text) {
+  std::vector<std::vector<double>> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::vector<double> v;
+    for (double x; words >> x;) v.push_back(x);
+    if (v.size() >= 8) lines.push_back(v);
+  }
+  return lines;
+}
+
 inline size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
