@@ -178,9 +178,10 @@ TEST_F(River, PlanViewDrawsBoundaryPensOnlyOnBoundarySides) {
   // Grid shown and every level: still no boundary pen inside.
   PostTo(f, kGridShow);
   for (int level = 0; level < 3; ++level) {
+    ASSERT_EQ(f->Level, level);
     const wxImage up = SnapshotOf(f);
     EXPECT_EQ(BoundaryPixelsAround(up, mid(5, 6, 5, 7)), 0) << "level " << f->Level;
-    Type(f, '+');
+    Type(f, '=', wxMOD_SHIFT);  // "+", Level Up
   }
   SavePng(SnapshotOf(f), "plan-view-river-grid.png");
 }
@@ -240,6 +241,21 @@ TEST_F(River, ProfileOnADryLineSaysSoAndFitsOnTheFirstWetLine) {
       differ += fresh_shot.GetRed(x, y) != stepped_shot.GetRed(x, y) || fresh_shot.GetBlue(x, y) != stepped_shot.GetBlue(x, y);
   EXPECT_EQ(differ, 0);
   SavePng(stepped_shot, "long-profile-river-wet-line.png");
+  // Along the island (line 8), cells outlined, filled by the velocity, with the arrows.
+  for (int k = 0; k < 5; ++k) PostTo(dry, kNextLine);
+  ASSERT_EQ(P3Option2, 8);
+  PostTo(dry, kGridShow);
+  PostTo(dry, 2804);
+  PostTo(dry, 1211);  // fill
+  PostTo(dry, kShowVectors);
+  EXPECT_FALSE(AnyTextHas(dry->LastPicture(), "no wet cells"));
+  SavePng(SnapshotOf(dry), "long-profile-river-island.png");
+  // The cross-section through the island.
+  Post(ID_CROSS_SECTION_PROFILE);
+  ASSERT_NE(ProfileFrames[0], nullptr);
+  PostTo(ProfileFrames[0], 2804);
+  PostTo(ProfileFrames[0], kShowVectors);
+  SavePng(SnapshotOf(ProfileFrames[0]), "cross-section-river-island.png");
 }
 
 // "+" (and Shift+= and the keypad's +) does what its label says in every window that shows it.
@@ -313,6 +329,8 @@ TEST_F(River, FirstColumnInsideTheWindowAtTheStartAndAfterAResize) {
           if (p.y > 0 && p.y < f->FrameHeight - 1 && p.x > 1) left = std::min(left, p.x);
       EXPECT_GE(left, 2) << f->GetTitle() << " " << size.x;
       EXPECT_LT(left, 40) << f->GetTitle() << " " << size.x;
+      f->Raise();
+      Pump(200);
       const wxImage shot = SnapshotOf(f);
       int coloured = 0;
       for (int y = 1; y < shot.GetHeight() - 1; ++y)
@@ -321,7 +339,13 @@ TEST_F(River, FirstColumnInsideTheWindowAtTheStartAndAfterAResize) {
       EXPECT_GT(coloured, 20) << f->GetTitle() << " " << size.x;
     }
   }
-  SavePng(SnapshotOf(ContourMapFrames[0]), "contour-map-river.png");
+  ResultViewFrame* map = ContourMapFrames[0];
+  map->SetClientSize(600, 500);
+  PostTo(map, 2804);  // the water velocity at the surface
+  PostTo(map, 10205);
+  map->Raise();
+  Pump(200);
+  SavePng(SnapshotOf(map), "contour-map-river.png");
 }
 
 // A refusal stays in the status line under the 1 s repaint while a computation runs, until the
@@ -401,9 +425,11 @@ TEST_F(River, WithoutAGridEveryViewAndBothEditorsSaySo) {
     for (const auto& item : e->LastPicture())
       said = said || item.text == "No grid loaded in memory yet ";
     EXPECT_TRUE(said) << e->GetTitle();
+    e->Raise();
+    Pump(200);
     const wxImage shot = SnapshotOf(e);
     int text = 0;
-    for (int y = 58; y < 78; ++y)
+    for (int y = 108; y < 128; ++y)
       for (int x = 50; x < 260; ++x) text += Dark(shot, x, y) ? 1 : 0;
     EXPECT_GT(text, 80) << e->GetTitle();
   }

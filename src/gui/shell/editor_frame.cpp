@@ -68,7 +68,7 @@ void EditorFrame::Paint(const std::function<void(EditorPainter&, int, int)>& pai
     paint(painter, size.x, size.y);
     if (!HasGrid()) {
       painter.SetTextColour(EditorColour{0, 0, 0});
-      painter.Text(kNoGrid, 50, 60);
+      painter.Text(kNoGrid, 50, 110);  // below the title and status texts at the top
     }
     if (!notice_.empty()) {
       // About 7 pixels a character of the default font, on white over the picture.
