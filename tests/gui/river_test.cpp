@@ -471,6 +471,14 @@ std::vector<TextBox> TextBoxes(const RecordingCanvas& c, const std::vector<std::
   }
   return out;
 }
+
+// A contour map of the water velocity (null when none opened).
+ContourMapFrame* OpenVelocityMap() {
+  Post(ID_PLAN_VIEW_CONTOURS);
+  auto* f = static_cast<ContourMapFrame*>(ContourMapFrames[0]);
+  if (f != nullptr) PostTo(f, 2804);
+  return f;
+}
 }  // namespace
 
 // Enlarge keeps the centre of the drawing area above the legend band: after three steps the
@@ -478,10 +486,8 @@ std::vector<TextBox> TextBoxes(const RecordingCanvas& c, const std::vector<std::
 // now, runs past the sides).
 TEST_F(ViewCase, ThreeEnlargeStepsKeepTheChannelAcrossInView) {
   StartRead();
-  Post(ID_PLAN_VIEW_CONTOURS);
-  ContourMapFrame* f = static_cast<ContourMapFrame*>(ContourMapFrames[0]);
+  ContourMapFrame* f = OpenVelocityMap();
   ASSERT_NE(f, nullptr);
-  PostTo(f, 2804);  // water velocity
   auto extent = [&](int* top, int* bottom, int* left, int* right) {
     *top = *left = 1 << 30, *bottom = *right = -(1 << 30);
     for (const auto* line : BlockLines(f))
@@ -562,10 +568,8 @@ TEST_F(ViewCase, PlanViewNumbersDoNotOverlapAtTheStartScale) {
 // variable whose range it shows.
 TEST_F(ViewCase, LegendNamesTheVariableOfTheSharedRange) {
   StartRead();
-  Post(ID_PLAN_VIEW_CONTOURS);
-  ContourMapFrame* f = static_cast<ContourMapFrame*>(ContourMapFrames[0]);
+  ContourMapFrame* f = OpenVelocityMap();
   ASSERT_NE(f, nullptr);
-  PostTo(f, 2804);  // water velocity
   PostTo(f, kValues);  // the contour-range dialog; Interpolate keeps the range as it stands
   contourBox* box = nullptr;
   for (wxWindow* w : wxTopLevelWindows)
