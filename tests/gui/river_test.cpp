@@ -321,12 +321,11 @@ TEST_F(River, FirstColumnInsideTheWindowAtTheStartAndAfterAResize) {
         f->SetClientSize(size);
         Pump(300);
       }
-      // The leftmost line drawn lies inside, near the left edge; the window's left columns of
-      // pixels show it.
+      // The leftmost line drawn (the first column's west side) lies inside, near the left
+      // edge; the window's left columns of pixels show it.
       int left = 1 << 30;
       for (const auto* s : f->LastPicture().Strokes())
-        for (const PixelPoint& p : s->points)
-          if (p.y > 0 && p.y < f->FrameHeight - 1 && p.x > 1) left = std::min(left, p.x);
+        for (const PixelPoint& p : s->points) left = std::min(left, p.x);
       EXPECT_GE(left, 2) << f->GetTitle() << " " << size.x;
       EXPECT_LT(left, 40) << f->GetTitle() << " " << size.x;
       f->Raise();
