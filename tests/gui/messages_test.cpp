@@ -255,8 +255,8 @@ TEST_F(ViewCase, ContourMapSaysWhenItsRangeWasSetElsewhere) {
   SavePng(SnapshotOf(map), "contour-map-range-elsewhere.png");
 }
 
-// The three plan views start with the example channel (grid points x 0.5 .. 40 m, y 0.5 ..
-// 4 m) fitted into the window between their texts: the grid lies wholly inside the window and
+// The three plan views start with the example channel (grid lines x 0 .. 40 m, y 0 .. 4 m,
+// every column whole) fitted into the window between their texts: the grid lies wholly inside the window and
 // wider than half of it, no text lies on it, and no two texts overlap.
 TEST_F(ViewCase, PlanViewsStartFittedWithTheirLegendsBesideTheGrid) {
   StartRead();
@@ -273,9 +273,9 @@ TEST_F(ViewCase, PlanViewsStartFittedWithTheirLegendsBesideTheGrid) {
     if (c.variable) PostTo(c.f, c.variable);
     PostTo(c.f, 10209);  // vectors shown where the view has them: their legend too
     const int W = c.f->FrameWidth, H = c.f->FrameHeight;
-    const double p = std::min(W / (39.5 + 1e-5), H / (3.5 + 1e-5)) * c.f->Scale;
-    const int left = c.f->XOffset, right = left + static_cast<int>(p * 39.5);
-    const int bottom = H - c.f->YOffset, top = bottom - static_cast<int>(p * 3.5);
+    const double p = std::min(W / (40.0 + 1e-5), H / (4.0 + 1e-5)) * c.f->Scale;
+    const int left = c.f->XOffset, right = left + static_cast<int>(p * 40.0);
+    const int bottom = H - c.f->YOffset, top = bottom - static_cast<int>(p * 4.0);
     EXPECT_GE(left, 0) << c.name;
     EXPECT_LE(right, W) << c.name;
     EXPECT_GE(top, 0) << c.name;

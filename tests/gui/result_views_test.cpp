@@ -19,6 +19,7 @@
 #include "gui/views/long_frame.h"
 #include "gui/views/map_frame.h"
 #include "gui/views/profile_frame.h"
+#include "gui/views/section_profile.h"
 #include "model/arrays.h"
 #include "model/equations.h"
 #include "views/model_checksum.h"
@@ -288,14 +289,17 @@ TEST_F(ViewCase, PlanViewAndProfilesMenusAndLineSteps) {
   PostTo(l, 10317);
   PostTo(l, kUpdate);
   EXPECT_EQ(l->DrawCount(), draws + 1);
-  // A profile line set elsewhere outside the block: the picture is cleared, nothing read.
+  // A profile line set elsewhere outside the block: the picture is cleared, nothing read, and
+  // it says that the line has no wet cells.
   P3Option2 = r.jend + 3;
   PostTo(l, kUpdate);
-  ASSERT_EQ(l->LastPicture().Items().size(), 1u);
   EXPECT_EQ(l->LastPicture().Items()[0].kind, Kind::kClear);
+  for (const auto& item : l->LastPicture().Items()) EXPECT_TRUE(item.kind == Kind::kClear || item.kind == Kind::kText);
+  const std::vector<std::string> texts = l->LastPicture().Texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), DryLineText(r.jend + 3)), texts.end());
   P3_1 = -7;
   PostTo(p, kUpdate);
-  ASSERT_EQ(p->LastPicture().Items().size(), 1u);
+  for (const auto& item : p->LastPicture().Items()) EXPECT_TRUE(item.kind == Kind::kClear || item.kind == Kind::kText);
 }
 
 // Long profiles A and B: the class timer made in A is stopped and forgotten by B's Quit, so

@@ -94,16 +94,19 @@ TEST_F(ViewCase, TenContourMapsInTheirSlotsZoomAndQuit) {
   EXPECT_EQ(Map(3)->GetTitle().ToStdString(), Caption(3));
 
   // Enlarge twice, Shrink twice: the scale does not come back to 1, the offsets drift by the
-  // truncations of the centring formulas.
+  // truncations of the centring formulas about the centre of the drawing area above the
+  // legend band.
   ContourMapFrame* f = Map(0);
   const int W = f->FrameWidth, H = f->FrameHeight;
   EXPECT_EQ(wxSize(W, H), f->GetClientSize());
   // From the start that fits the grid into the window.
   int x = f->XOffset, y = f->YOffset;
   const double start_scale = f->Scale;
+  const ContourMapArea area = ContourMapDataArea(W, H);
+  const int cx = (area.x0 + area.x1) / 2, cy = (area.y0 + area.y1) / 2;
   for (double sign : {1.0, 1.0, -1.0, -1.0}) {
-    x = static_cast<int>(x + sign * (x - W / 2) * 0.2);
-    y = static_cast<int>(y + sign * (y - H / 2) * 0.2);
+    x = static_cast<int>(x + sign * (x - cx) * 0.2);
+    y = static_cast<int>(y + sign * (y - (H - cy)) * 0.2);
   }
   PostTo(f, kEnlarge);
   PostTo(f, kEnlarge);
@@ -302,25 +305,26 @@ TEST_F(ViewCase, BedLevelLinesLieWhereTheBedHasTheirLevels) {
   SavePng(image, "contour-map-bed-level.png");
   const int W = f->FrameWidth, H = f->FrameHeight;
   ASSERT_EQ(image.GetWidth(), W);
-  // Grid points of the columns: x 0.5 .. 40 m, y 0.5 .. 4 m; bed 0.005 .. 0.4 m.
+  // Grid lines of the columns: x 0 .. 40 m, y 0 .. 4 m (the first column's west and south
+  // sides included); bed 0.005 .. 0.4 m at the grid points x 0.5 .. 40 m.
   // The start fits the grid into the window: the zoom and pan it chose.
-  const double s = std::min(W / (39.5 + 1e-5), H / (3.5 + 1e-5)) * f->Scale;
+  const double s = std::min(W / (40.0 + 1e-5), H / (4.0 + 1e-5)) * f->Scale;
   const int xo = f->XOffset, yo = f->YOffset;
-  const int y = static_cast<int>(H - s * (2.25 - 0.5) - yo);  // mid-channel
+  const int y = static_cast<int>(H - s * 2.25 - yo);  // mid-channel
   const wxColour colours[7] = {{0, 0, 128}, {0, 0, 255}, {0, 255, 255}, {0, 255, 0},
                                {255, 128, 128}, {255, 0, 0}, {128, 0, 0}};
   for (int k = 0; k < 7; ++k) {
     const double level = 0.005 + 0.395 * kContourFractions[k];
-    const double x = xo + s * (100.0 * level - 0.5);
+    const double x = xo + s * (100.0 * level);
     EXPECT_EQ(NearColour(image, x, y, colours[k]), colours[k]) << "level " << k << " at x " << x;
     // Half-way between two levels there is no line.
     if (k < 6) {
-      const double between = xo + s * (100.0 * (0.005 + 0.395 * (kContourFractions[k] + 0.075)) - 0.5);
+      const double between = xo + s * (100.0 * (0.005 + 0.395 * (kContourFractions[k] + 0.075)));
       EXPECT_EQ(NearColour(image, between, y, *wxWHITE), *wxWHITE) << "between " << k;
     }
   }
   // The side walls are red faces along the channel.
-  const int wall = static_cast<int>(H - yo - s * (4.0 - 0.5));
+  const int wall = static_cast<int>(H - yo - s * 4.0);
   int red = 0;
   for (int yy = wall - 1; yy <= wall + 1; ++yy)
     for (int x = 0; x < W; ++x)

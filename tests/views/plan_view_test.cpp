@@ -48,7 +48,8 @@ std::vector<const RecordingCanvas::Item*> LinesWith(const RecordingCanvas& c, co
 }
 
 PixelPoint Screen(const PlanViewScales& s, const PlanView& v, double x, double y) {
-  const double xmin = xcoord[1][1], ymin = ycoord[1][1];
+  // The extent starts at the first grid line, the first column's west and south sides.
+  const double xmin = xcoord[0][0], ymin = ycoord[0][0];
   return {static_cast<int>((x - xmin) * s.PixelScale) + v.XOffset,
           v.FrameHeight - v.YOffset - static_cast<int>((y - ymin) * s.PixelScale)};
 }
@@ -61,8 +62,8 @@ TEST(PlanView, ArrowsSidesAndLegend) {
   v.VectorsShown = 1;
   RecordingCanvas c;
   const PlanViewScales s = DrawPlanView(v, c);
-  // Grid points 1..3 x 1..2 span 4 m x 1 m; v = s / (0.5 + 0.001).
-  const double scale = std::min(600 / (4.0 + 1e-5), 500 / (1.0 + 1e-5));
+  // Grid points 0..3 x 0..2 (every column whole) span 6 m x 2 m; v = s / (0.5 + 0.001).
+  const double scale = std::min(600 / (6.0 + 1e-5), 500 / (2.0 + 1e-5));
   EXPECT_DOUBLE_EQ(s.PixelScale, scale);
   EXPECT_DOUBLE_EQ(s.VectorFactor, scale / 0.501);
   const auto green = LinesWith(c, {{0, 255, 0}, 1, false});

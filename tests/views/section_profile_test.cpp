@@ -223,18 +223,23 @@ TEST(LongProfile, BedLayersDownToTheLowestMovableBed) {
   EXPECT_TRUE(Items(Draw(View(true)).canvas, Kind::kLine).size() > 0);
 }
 
-// A profile line or a section outside its block is not drawn, and neither is anything without
-// a block.
+// Nothing of a profile line or a section outside its block is drawn: the picture says that the
+// line has no wet cells, and the shared range stays as it was. Nothing is drawn without a block.
 TEST(SectionProfiles, OutsideTheBlockAndNoBlockOnlyClear) {
   Channel(4, 2, 2);
+  ContourMin = -3.0, ContourMax = 7.0;
   // Profile lines j = 2, 3 and sections i = 2 .. 5 lie in the block.
   for (int line : {1, 4, -5, 100000}) {
     P3Option2 = line;
     P3_1 = line == 4 ? 6 : line;
     for (bool longitudinal : {true, false}) {
       const Picture p = Draw(View(longitudinal));
-      ASSERT_EQ(p.canvas.Items().size(), 1u) << line;
       EXPECT_EQ(p.canvas.Items()[0].kind, Kind::kClear);
+      for (const auto& item : p.canvas.Items()) EXPECT_TRUE(item.kind == Kind::kClear || item.kind == Kind::kText) << line;
+      EXPECT_TRUE(HasText(p.canvas, DryLineText(longitudinal ? P3Option2 : P3_1))) << line;
+      EXPECT_EQ(p.scales.LevelRange, 0.0);
+      EXPECT_EQ(ContourMin, -3.0);
+      EXPECT_EQ(ContourMax, 7.0);
     }
   }
   BlockTable[1].iend = BlockTable[1].istart;
@@ -264,9 +269,12 @@ TEST(SectionProfiles, BlockTwoAloneScalesByItsOwnLength) {
   const Picture p = Draw(v);
   EXPECT_EQ(Items(p.canvas, Kind::kPolygon).size(), 4u);
   EXPECT_DOUBLE_EQ(p.scales.PixelScale, std::min(600 / (2.0 + 1e-5), 500 / (1.0 + 1e-5)));
-  // A line that leaves block 2 is skipped.
+  // A line that leaves block 2 is skipped: the picture says so and draws nothing else.
   P3Option2 = 5;
-  EXPECT_EQ(Draw(v).canvas.Items().size(), 1u);
+  const Picture none = Draw(v);
+  EXPECT_TRUE(Items(none.canvas, Kind::kPolygon).empty());
+  EXPECT_TRUE(Items(none.canvas, Kind::kLine).empty());
+  EXPECT_TRUE(HasText(none.canvas, DryLineText(5)));
 }
 
 // A hundred draws of every letter and mode leave the model as it was.

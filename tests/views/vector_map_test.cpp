@@ -62,9 +62,10 @@ Picture Draw(const ContourVectorView& v) {
   return p;
 }
 
-// The screen position of a plan point as the picture maps it (extent of grid lines 2 .. 10).
+// The screen position of a plan point as the picture maps it (extent of grid lines 1 .. 10:
+// the first column's west and south sides included).
 PixelPoint Screen(const Picture& p, double x, double y, const ContourVectorView& v) {
-  const double xmin = xcoord[2][2], ymin = ycoord[2][2];
+  const double xmin = xcoord[1][1], ymin = ycoord[1][1];
   return {v.XOffset + static_cast<int>((x - xmin) * p.scales.PixelScale),
           v.FrameHeight - v.YOffset - static_cast<int>((y - ymin) * p.scales.PixelScale)};
 }
@@ -102,7 +103,9 @@ TEST(VectorMap, IntervalThreeArrowsAndMarksAtTwoFiveEight) {
   const BoxGrid g = Box();
   ContourVectorView v = View();
   // First the arrow factor of the grid, then the vector scale that makes it 80 px per m/s.
-  v.VectorScale = 80.0 / Draw(v).scales.ArrowFactor;
+  // (A hair above 80: the arrows are truncated to whole pixels, and 80 less a rounding error
+  // would draw 79.)
+  v.VectorScale = 80.0 * (1.0 + 1e-12) / Draw(v).scales.ArrowFactor;
   v.VectorInterval = 3;
   const Picture p = Draw(v);
   EXPECT_NEAR(p.scales.ArrowFactor, 80.0, 1e-9);

@@ -265,45 +265,47 @@ void DischargeEditorFrame::Pick(int u, int v) {
   HitI = 0;
   PickX = u;
   PickY = v;
-  if (NoBlocks < 1 || xcoord == nullptr) return;
+  if (NoBlocks < 1 || xcoord == nullptr || !(DrawScale > 0.0)) return;
   const double x = WorldX(u), y = WorldY(v);
-  const BlockRecord& r1 = BlockTable[1];
-  if (!InGrid(r1.istart, r1.jstart) || r1.istart < 1 || r1.jstart < 1) return;
-  const double dx1 = xcoord[r1.istart - 1][r1.jstart] - xcoord[r1.istart][r1.jstart - 1];
-  const double dy1 = ycoord[r1.istart - 1][r1.jstart] - ycoord[r1.istart][r1.jstart - 1];
-  const double d = std::sqrt(dx1 * dx1 + dy1 * dy1 + 1e-5);
-  auto hit = [&](int ai, int aj, int ci, int cj) {
+  // As the grid editor's point pick: the face whose mid-point lies within kFacePickPixels of
+  // the pointer on the screen, in x and in y, whatever the zoom; of several, the nearest.
+  const double tolerance = kFacePickPixels / DrawScale;
+  struct Face {
+    int block = 0, side = 0, i = 0, k = 0;
+    double distance = 0.0;
+  } best;
+  auto consider = [&](int b, int side, int i, int k, int ai, int aj, int ci, int cj) {
+    if (!InGrid(ai, aj) || !InGrid(ci, cj)) return;
     const double xm = 0.5 * (xcoord[ai][aj] + xcoord[ci][cj]), ym = 0.5 * (ycoord[ai][aj] + ycoord[ci][cj]);
-    return std::fabs(xm - x) < 0.05 * d && std::fabs(ym - y) < 0.05 * d;
+    const double ex = std::fabs(xm - x), ey = std::fabs(ym - y);
+    if (!(ex < tolerance && ey < tolerance)) return;
+    const double distance = std::hypot(ex, ey);
+    if (best.block == 0 || distance < best.distance) best = {b, side, i, k, distance};
   };
-  const int group = DischargeGroupNo;
-  bool marked = false;
   for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
     if (!Shown(b)) continue;
     const BlockRecord& r = BlockTable[b];
-    for (int k = r.istart; k <= r.iend; ++k)
-      if (hit(k - 1, r.jstart - 1, k, r.jstart - 1)) {
-        AddFace(k, r.jstart - 1, b, group, 1);
-        marked = true;
-      }
-    for (int k = r.istart; k <= r.iend; ++k)
-      if (hit(k - 1, r.jend, k, r.jend)) {
-        AddFace(k, r.jend, b, group, 2);
-        marked = true;
-      }
+    for (int k = r.istart; k <= r.iend; ++k) consider(b, 1, k, r.jstart - 1, k - 1, r.jstart - 1, k, r.jstart - 1);
+    for (int k = r.istart; k <= r.iend; ++k) consider(b, 2, k, r.jend, k - 1, r.jend, k, r.jend);
     for (int side : {3, 4}) {
       const int i = side == 3 ? r.istart - 1 : r.iend;
-      for (int k = r.jstart; k <= r.jend; ++k) {
-        if (!hit(i, k - 1, i, k)) continue;
-        marked = true;
-        const int to = AddMode == 1 ? k : AddMode == 10 ? std::min(k + 9, r.jend) : r.jend;
-        const int from = AddMode == 100 ? r.jstart : k;
-        if (AddMode != 0)
-          for (int n = from; n <= to; ++n) AddFace(i, n, b, group, side);
-      }
+      for (int k = r.jstart; k <= r.jend; ++k) consider(b, side, i, k, i, k - 1, i, k);
     }
   }
-  if (marked) Draw();
+  if (best.block == 0) return;
+  const int group = DischargeGroupNo;
+  if (best.side <= 2) {
+    AddFace(best.i, best.k, best.block, group, best.side);
+  } else {
+    // Sides 3 and 4 by AddMode: one cell, ten cells (to the side's end) or the whole side.
+    const BlockRecord& r = BlockTable[best.block];
+    const int k = best.k;
+    const int to = AddMode == 1 ? k : AddMode == 10 ? std::min(k + 9, r.jend) : r.jend;
+    const int from = AddMode == 100 ? r.jstart : k;
+    if (AddMode != 0)
+      for (int n = from; n <= to; ++n) AddFace(best.i, n, best.block, group, best.side);
+  }
+  Draw();
   // The hit texts belong to the drawing that follows the pick only.
   HitI = 0;
 }

@@ -33,8 +33,9 @@ class DischargeEditorFrame : public EditorFrame {
 
   void Draw() override;
   // A left press at the client pixel (u, v): picks the block-side face whose mid-point lies
-  // within 5 % of block 1's first-cell diagonal, in x and in y, of the pointer.
+  // within kFacePickPixels of the pointer on the screen, in x and in y (the nearest of several).
   void Pick(int u, int v);
+  static constexpr double kFacePickPixels = 4.0;
   // Records the hit (i, j) and, by AddMode, adds the face of side 1..4 of `block` at grid
   // point (i, j) with its cell column to `group`.
   void AddFace(int i, int j, int block, int group, int side);

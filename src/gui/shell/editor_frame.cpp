@@ -66,6 +66,10 @@ void EditorFrame::Paint(const std::function<void(EditorPainter&, int, int)>& pai
     wxMemoryDC dc(buffer_);
     EditorPainter painter(dc, &picture_);
     paint(painter, size.x, size.y);
+    if (!HasGrid()) {
+      painter.SetTextColour(EditorColour{0, 0, 0});
+      painter.Text(kNoGrid, 50, 110);  // below the title and status texts at the top
+    }
     if (!notice_.empty()) {
       // About 7 pixels a character of the default font, on white over the picture.
       const int top = h - 26;
@@ -79,6 +83,8 @@ void EditorFrame::Paint(const std::function<void(EditorPainter&, int, int)>& pai
   Refresh(false);
   Update();
 }
+
+bool EditorFrame::HasGrid() const { return GridInMemory(); }
 
 void EditorFrame::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);

@@ -34,6 +34,8 @@ class EditorFrame : public wxFrame {
   // Empties the editor pointer and destroys the window (once).
   void Quit();
   virtual void ForgetWindow() = 0;
+  // The grid this editor works on is in memory; without it the picture says kNoGrid.
+  virtual bool HasGrid() const;
   // Lets `paint` draw into the back buffer of the client size (w, h) and shows it.
   void Paint(const std::function<void(EditorPainter&, int w, int h)>& paint);
   bool quitting_ = false;

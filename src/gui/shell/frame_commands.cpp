@@ -57,8 +57,8 @@ bool RefusedWithoutArrays() {
 
 // The five result views open only with a grid in memory.
 void OpenView(int (*open)()) {
-  if (GridLoaded.load() != 1) {
-    ::SetStatusText("No grid loaded in memory yet ");
+  if (!GridInMemory()) {
+    MainFrame->ShowRefusal(kNoGrid);
     NoOp();
     return;
   }
@@ -220,6 +220,8 @@ void KORVUFrame::OnWaterFlow(wxCommandEvent&) {
   // The start-up worker may still be reading the grid (ComputingFlag is 0 then).
   if (RefusedWhileWorkerAlive()) return;
   StartFlowThread();
+  // Its end (converged or not) is told in the status line.
+  if (ComputingFlag.load() == 1) WatchFlow();
 }
 
 void KORVUFrame::OnSediments(wxCommandEvent&) {

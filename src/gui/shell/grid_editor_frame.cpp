@@ -481,3 +481,5 @@ void OpenGridEditor() {
   frame->Show(true);
   frame->Draw();
 }
+
+bool GridEditorFrame::HasGrid() const { return NoBlocks >= 1 && xcoord != nullptr && ycoord != nullptr; }

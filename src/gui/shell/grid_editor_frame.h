@@ -134,6 +134,9 @@ class GridEditorFrame : public EditorFrame {
 
  protected:
   void ForgetWindow() override;
+  // The structured grid: blocks with their grid points (the editor can make a grid's first
+  // block itself, so it needs no cells).
+  bool HasGrid() const override;
 
  private:
   bool fitted_ = false;  // the first picture was fitted into the window

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "gui/shell/menu_ids.h"
+#include "gui/shell/run_guard.h"
 #include "gui/views/view_frame.h"
 #include "model/process.h"
+#include "model/params_f001_299.h"
 #include "model/runstate.h"
 
 wxTimer* MainTimer = nullptr;
@@ -181,6 +183,14 @@ KORVUFrame::KORVUFrame(wxFrame* parent, const wxString& caption)
   // The status layout is 600 x 400 pixels of client area, whatever the menu bar takes.
   SetClientSize(kWidth, kHeight);
   SetBackgroundStyle(wxBG_STYLE_PAINT);
+  // Any command of the user takes the held text away (bound handlers run before the event
+  // table's), except those of the Update window menu, which only show the status; timer ticks
+  // are no commands.
+  Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+    const int id = event.GetId();
+    if (id < ID_UPDATE_EVERY_1S || id > ID_UPDATE_WINDOW) held_.clear();
+    event.Skip();
+  });
 }
 
 KORVUFrame::~KORVUFrame() {
@@ -191,13 +201,28 @@ void KORVUFrame::DrawStatus() { PaintStatus(nullptr); }
 
 void KORVUFrame::ShowRefusal(const char* text) {
   ::SetStatusText(text);
+  held_ = text;
   PaintStatus(text);
 }
 
+void KORVUFrame::NoteRunEnd() {
+  if (WorkerAlive()) return;
+  bool ended = false;
+  if (watch_startup_) {
+    watch_startup_ = false;
+    // The task letters that compute a water flow: W, and L (shallow water).
+    for (char letter : TaskLetters)
+      if (letter == 'W' || letter == 'L') ended = true;
+  }
+  if (watch_flow_) watch_flow_ = false, ended = true;
+  if (ended) held_ = FlowEndText();
+}
+
 void KORVUFrame::PaintStatus(const char* status) {
+  NoteRunEnd();
   painted_[0] = ::GetTitle();  // the case title, not the caption
   painted_[1] = GetRoutineText();
-  painted_[2] = status ? status : ::GetStatusText();
+  painted_[2] = status ? status : !held_.empty() ? held_ : ::GetStatusText();
   char line[256];
   const double time = stimet;
   std::snprintf(line, sizeof line, "Iteration: %d, Time: %lf seconds or %lf hours", Iter.load(), time,

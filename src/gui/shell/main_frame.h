@@ -14,9 +14,14 @@ class KORVUFrame : public wxFrame {
 
   // Paints the run status into the back buffer and shows it at once.
   void DrawStatus();
-  // Refuses a command: the text goes into the status line and is painted at once, before a
-  // computing worker writes its next status.
+  // Refuses a command: the text goes into the status line and is painted at once; it stays
+  // there, whatever a computing worker writes meanwhile, until the user's next command.
   void ShowRefusal(const char* text);
+  // The text that stands in the status line until the user's next command (a refusal, or how
+  // the last flow computation ended); empty when none.
+  const std::string& HeldText() const { return held_; }
+  // A water-flow computation was started: its end is told in the status line.
+  void WatchFlow() { watch_flow_ = true; }
   // The ten status lines of the last painting, top to bottom.
   const std::array<std::string, 10>& PaintedLines() const { return painted_; }
 
@@ -73,8 +78,15 @@ class KORVUFrame : public wxFrame {
   void StartMainTimer(int milliseconds);
   [[noreturn]] void QuitProgram();
 
+  // Takes up the end of a watched flow computation (started by the task letters or by the
+  // Commands menu) into the held text.
+  void NoteRunEnd();
+
   wxBitmap buffer_;
   std::array<std::string, 10> painted_;
+  std::string held_;
+  bool watch_flow_ = false;     // a flow started from the Commands menu has not been told yet
+  bool watch_startup_ = true;   // the start-up worker's end has not been looked at yet
   wxDECLARE_EVENT_TABLE();
 };
 

@@ -11,3 +11,9 @@ bool WorkerComputing();
 
 // The status text of a command refused because a computation runs.
 inline constexpr const char* kNotWhileComputing = "Not while a computation runs ";
+
+// How the last water-flow computation ended, as the status line tells it: "Solution
+// converged", "Solution diverged", "Solution not converged after N iterations" (N the outer
+// iterations run), or the end of a transient run after its time steps.
+#include <string>
+std::string FlowEndText();

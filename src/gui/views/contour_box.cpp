@@ -95,6 +95,7 @@ void contourBox::OnInterpolate(wxCommandEvent&) {
   UserContourMin = ContourMin;
   UserContourMax = ContourMax;
   UserContourGiven = true;
+  ContourRangeName.clear();
   for (int k = 0; k < 3; ++k) {
     const RangeClass c = RangeClasses(k);
     if (*c.mode != -1) continue;

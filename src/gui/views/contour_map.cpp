@@ -385,8 +385,11 @@ PlanExtent PlanExtentOfBlocks() {
   for (int b = 1; b <= blocks; ++b) {
     if (!BlockDrawable(b)) continue;
     const BlockRecord& r = BlockTable[b];
-    for (int i = r.istart; i <= r.iend; ++i)
-      for (int j = r.jstart; j <= r.jend; ++j) {
+    // Every grid line of the block, the first ones (istart - 1, jstart - 1) included: they
+    // are the west and south sides of the first column.
+    for (int i = r.istart - 1; i <= r.iend; ++i)
+      for (int j = r.jstart - 1; j <= r.jend; ++j) {
+        if (!InStruct(i, j)) continue;
         e.xmin = std::min(e.xmin, xcoord[i][j]), e.xmax = std::max(e.xmax, xcoord[i][j]);
         e.ymin = std::min(e.ymin, ycoord[i][j]), e.ymax = std::max(e.ymax, ycoord[i][j]);
         const int c = ColumnBottomCell(i, j);
@@ -408,25 +411,49 @@ void PlanNodeValues(const PlanSelection& sel, int shown, int down_steps) {
     }
 }
 
-void PlanRangeAndLevels(int range_mode, int shown, double* lo_out, double* hi_out) {
+bool PlanRangeAndLevels(int range_mode, int shown, double* lo_out, double* hi_out) {
   double lo = ContourMin, hi = ContourMax;
+  bool measured = false;
   if (range_mode == 0) {
-    lo = 1e8, hi = -1e8;
+    double a = 1e8, b = -1e8;
     if (BlockDrawable(shown)) {
       const BlockRecord& r = BlockTable[shown];
       for (int i = r.istart - 1; i <= r.iend; ++i)
         for (int j = r.jstart - 1; j <= r.jend; ++j)
           if (ColumnBottomCell(i, j) >= 1 && InNodes(i, j)) {
-            lo = std::min(lo, NodeValue[i][j]);
-            hi = std::max(hi, NodeValue[i][j]);
+            a = std::min(a, NodeValue[i][j]);
+            b = std::max(b, NodeValue[i][j]);
+            measured = true;
           }
     }
-    ContourMax = hi;
-    ContourMin = lo;
+    // A block without a wet column has no range: the shared one is left as it is.
+    if (measured) {
+      lo = a, hi = b;
+      ContourMax = hi;
+      ContourMin = lo;
+    } else {
+      lo = hi = 0.0;
+    }
   }
   for (int k = 0; k < 7; ++k) ContourLevels[k] = lo + (hi - lo) * kContourFractions[k];
   *lo_out = lo;
   *hi_out = hi;
+  return measured;
+}
+
+std::string ContourRangeName;
+
+std::string LegendName(const std::string& legend) { return legend.substr(0, legend.find_first_of(",:")); }
+
+std::string SharedRangeLegend(const std::string& own, int range_mode, bool measured, double lo, double hi) {
+  if (range_mode == 0) {
+    if (measured) ContourRangeName = LegendName(own);
+    return own;
+  }
+  if (ContourRangeName.empty() || ContourRangeName == LegendName(own)) return own;
+  char line[256];
+  std::snprintf(line, sizeof line, "%s (range of another view), min: %lf, max %lf", ContourRangeName.c_str(), lo, hi);
+  return line;
 }
 
 void PlanTraceLevels(const PlanMapping& map, int shown, const PenSpec pens[7], Canvas& canvas) {
@@ -452,8 +479,10 @@ void DrawableExtent(int blocks, double* xmin, double* ymin, double* xmax, double
   for (int b = 1; b <= blocks; ++b) {
     if (!BlockDrawable(b)) continue;
     const BlockRecord& r = BlockTable[b];
-    for (int i = r.istart; i <= r.iend; ++i)
-      for (int j = r.jstart; j <= r.jend; ++j) {
+    // Every grid line, the first column's west and south sides included.
+    for (int i = r.istart - 1; i <= r.iend; ++i)
+      for (int j = r.jstart - 1; j <= r.jend; ++j) {
+        if (!InStruct(i, j)) continue;
         *xmin = std::min(*xmin, xcoord[i][j]), *xmax = std::max(*xmax, xcoord[i][j]);
         *ymin = std::min(*ymin, ycoord[i][j]), *ymax = std::max(*ymax, ycoord[i][j]);
       }
@@ -531,7 +560,7 @@ void DrawContourMap(const ContourMapView& view, Canvas& canvas) {
   PlanNodeValues(sel, shown, znumber - P3Option3);
 
   double lo = 0.0, hi = 0.0;
-  PlanRangeAndLevels(view.RangeMode, shown, &lo, &hi);
+  const bool measured = PlanRangeAndLevels(view.RangeMode, shown, &lo, &hi);
 
   PenSpec pens[7];
   for (int k = 0; k < 7; ++k) pens[k] = ContourLevelPen(k, view.LineThickness);
@@ -586,7 +615,9 @@ void DrawContourMap(const ContourMapView& view, Canvas& canvas) {
   char line[128];
   std::snprintf(line, sizeof line, "Block %d, level %d", shown, P3Option3);
   canvas.Text(line, W / 2, H - 60);
-  canvas.Text(values ? PlanLegend(sel, view.SizeClass, lo, hi) : "Choose a variable from the menu", 20, H - 130);
+  canvas.Text(values ? SharedRangeLegend(PlanLegend(sel, view.SizeClass, lo, hi), view.RangeMode, measured, lo, hi)
+                     : "Choose a variable from the menu",
+              20, H - 130);
   const int w = W / 3;
   canvas.Line(20, H - 100, w + 20, H - 100);
   canvas.Line(20, H - 95, 20, H - 105);

@@ -6,6 +6,8 @@
 #include "gui/views/canvas.h"
 #include "gui/views/fit.h"
 
+#include <string>
+
 // Contour range shared by every view and every contour-range dialog.
 extern double ContourMin;
 extern double ContourMax;
@@ -13,6 +15,15 @@ extern double ContourMax;
 // overwrite the shared range, and a contour map on a user range then says so in its legend.
 extern double UserContourMin, UserContourMax;
 extern bool UserContourGiven;
+// The variable whose range the shared pair is: the name at the head of the legend of the view
+// that measured it last ("" after the user gave it, when it is every view's own).
+extern std::string ContourRangeName;
+// The name at the head of a legend line (the text before its first ',' or ':').
+std::string LegendName(const std::string& legend);
+// The legend line of a view whose own legend is `own`: in automatic mode its own (the range it
+// `measured` becomes the shared range's name); on a stored range measured by a view of another
+// variable, that variable's name with the range, so that no range is shown under a wrong name.
+std::string SharedRangeLegend(const std::string& own, int range_mode, bool measured, double lo, double hi);
 constexpr const char* kRangeSetElsewhere = "Range set by another view (Scale, Values to give it again)";
 
 // What a contour map window contributes to its picture.

@@ -176,6 +176,8 @@ void ContourMapFrame::FreeSlot() {
   if (WindowIndex >= 0 && WindowIndex < 10 && ContourMapFrames[WindowIndex] == this) ContourMapFrames[WindowIndex] = nullptr;
 }
 
+void ContourMapFrame::ZoomCentre(int* x, int* y) const { CentreOf(ContourMapDataArea(FrameWidth, FrameHeight), x, y); }
+
 void ContourMapFrame::Draw() {
   Paint([this](Canvas& canvas) {
     // The first picture fits the grid above the legends; the scale commands go on from there.

@@ -38,6 +38,7 @@ class ContourMapFrame : public ResultViewFrame {
 
  protected:
   void FreeSlot() override;
+  void ZoomCentre(int* x, int* y) const override;
 
  private:
   bool fitted_ = false;  // the grid was fitted into the window once

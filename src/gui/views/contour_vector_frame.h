@@ -48,6 +48,9 @@ class ContourVectorFrame : public ResultViewFrame {
   void OnLevel(wxCommandEvent& event);
 
  protected:
+  void ZoomCentre(int* x, int* y) const override { CentreOf(FitArea(), x, y); }
+  // Where the grid is fitted: between the texts at the top and the legends at the foot.
+  PictureArea FitArea() const { return {10, 105, FrameWidth - 10, FrameHeight - 225}; }
   int PanStep() const override { return 80; }
   void FreeSlot() override;
 

@@ -191,7 +191,7 @@ ContourVectorScales DrawContourVectorMap(const ContourVectorView& view, Canvas& 
   const int level = P3Option3;
   PlanNodeValues(sel, shown, std::max(znumber - 1 - level, 0));
   double lo = 0.0, hi = 0.0;
-  PlanRangeAndLevels(view.RangeMode, shown, &lo, &hi);
+  const bool measured = PlanRangeAndLevels(view.RangeMode, shown, &lo, &hi);
   PlanTraceLevels(map, shown, level_pens, canvas);
 
   // Outline of the shown block.
@@ -277,6 +277,8 @@ ContourVectorScales DrawContourVectorMap(const ContourVectorView& view, Canvas& 
   char line[128];
   std::snprintf(line, sizeof line, "Block %d, level %d", shown, P3Option3);
   canvas.Text(line, 20, 80);
-  canvas.Text(values ? ContourVectorLegend(view.Variable, lo, hi) : "Choose a variable from the menu", 20, H - 30);
+  canvas.Text(values ? SharedRangeLegend(ContourVectorLegend(view.Variable, lo, hi), view.RangeMode, measured, lo, hi)
+                     : "Choose a variable from the menu",
+              20, H - 30);
   return scales;
 }

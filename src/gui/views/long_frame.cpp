@@ -99,7 +99,7 @@ void LongFrame::Draw() {
   SectionFrame::Draw();
   // The first picture between the texts and arrow legend at the top and the scale bars at
   // the foot.
-  if (LayOutFirstPicture({10, 165, FrameWidth - 10, FrameHeight - 60})) SectionFrame::Draw();
+  if (LayOutFirstPicture(FitArea())) SectionFrame::Draw();
 }
 
 void LongFrame::OnShowBed(wxCommandEvent&) {

@@ -113,7 +113,7 @@ void MapFrame::Draw() {
     // foot; the scale commands go on from there.
     if (!fitted_) {
       double unzoomed = 0.0;
-      fitted_ = FitPlanInto({10, 105, FrameWidth - 10, FrameHeight - 90}, FrameWidth, FrameHeight, &Scale, &XOffset, &YOffset, &unzoomed);
+      fitted_ = FitPlanInto(FitArea(), FrameWidth, FrameHeight, &Scale, &XOffset, &YOffset, &unzoomed);
       // Arrows that stay apart: the longest as long as their spacing.
       if (fitted_) VectorScale = StartArrowScale(unzoomed);
     }

@@ -30,6 +30,9 @@ class MapFrame : public ResultViewFrame {
 
  protected:
   void FreeSlot() override;
+  void ZoomCentre(int* x, int* y) const override { CentreOf(FitArea(), x, y); }
+  // Where the grid is fitted: between the texts at the top and the legends at the foot.
+  PictureArea FitArea() const { return {10, 105, FrameWidth - 10, FrameHeight - 90}; }
 
  private:
   bool fitted_ = false;  // the grid was fitted into the window once

@@ -51,7 +51,8 @@ void PlanNodeValues(const PlanSelection& sel, int shown, int down_steps);
 // The range of the plot: in automatic mode (0) the extremes of the node values of the shown
 // block whose column has a cell (1e8 and -1e8 when none), stored into ContourMin and
 // ContourMax; otherwise the stored pair. Then the seven ContourLevels.
-void PlanRangeAndLevels(int range_mode, int shown, double* lo, double* hi);
+// True when it measured the range (automatic mode and a wet column in the block).
+bool PlanRangeAndLevels(int range_mode, int shown, double* lo, double* hi);
 // Traces the seven levels in the visible blocks that `shown` selects (0: all), level k with
 // pens[k]. Resets NodeMark for every level.
 void PlanTraceLevels(const PlanMapping& map, int shown, const PenSpec pens[7], Canvas& canvas);

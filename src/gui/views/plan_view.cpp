@@ -103,6 +103,14 @@ PlanViewScales DrawPlanView(const PlanView& view, Canvas& canvas) {
 
   canvas.Clear(W, H);
   ArrowSpacing arrows;
+  // Cell numbers as the route numbers: one that would run into one drawn before is left out,
+  // so that they stay readable at every zoom.
+  LabelPlaces numbers;
+  auto number = [&](const std::string& text, const PixelPoint& at) {
+    if (at.x < -100 || at.y < -20 || at.x > W || at.y > H) return;
+    if (numbers.Take(at.x, at.y, kTextWidthPerChar * static_cast<int>(text.size()), kTextHeight))
+      canvas.Text(text, at.x, at.y);
+  };
 
   for (int b = 1; b <= blocks; ++b) {
     if (!(view.ViewBlock == b || view.ViewBlock == 0) || !BlockDrawable(b)) continue;
@@ -111,6 +119,7 @@ PlanViewScales DrawPlanView(const PlanView& view, Canvas& canvas) {
       for (int j = r.jstart; j <= r.jend; ++j) {
         const int bed = BedCellAt(i, j);
         int u = ColumnEntry(i, j);
+        const int bottom = u;
         if (u < 0) continue;
         if (u == 0) {
           if (FlagTSC <= 0) continue;
@@ -150,7 +159,7 @@ PlanViewScales DrawPlanView(const PlanView& view, Canvas& canvas) {
             case kNumbersRegions:
               if (BVal[0] > 0 && Bflag != nullptr)
                 for (int k = 0; k < kSlideSlots && BVal[k] > 0; ++k)
-                  if (BVal[k] == BedInt(Bflag, bed)) canvas.Text(std::to_string(k), at.x, at.y);
+                  if (BVal[k] == BedInt(Bflag, bed)) number(std::to_string(k), at);
               break;
             case kNumbersPressure:
               if (Cpres != nullptr) text = Format("%lf", CellValue(Cpres, u));
@@ -163,7 +172,7 @@ PlanViewScales DrawPlanView(const PlanView& view, Canvas& canvas) {
               break;
             default: break;
           }
-          if (!text.empty()) canvas.Text(text, at.x, at.y);
+          if (!text.empty()) number(text, at);
         }
         if (view.VectorsShown == 1 && has_centre && arrows.Take(at.x, at.y)) {
           canvas.SetPen(PlanVectorPen(view.ThickLines));
@@ -171,8 +180,10 @@ PlanViewScales DrawPlanView(const PlanView& view, Canvas& canvas) {
                     at.y - PlanMapping::Trunc(CellValue(Cyvel, u) * v));
         }
         // Boundary sides: where the column's bottom cell has no neighbour, u's side in the pen
-        // of its surface's kind.
-        const int b0 = BottomOfBed(BedOfCell(u));
+        // of its surface's kind. The bottom cell is the column's own (its links are there as
+        // soon as the grid is), not the one the bed cells name: a rigid-lid run on a generated
+        // grid builds no bed cells, and every side would then look like a boundary.
+        const int b0 = bottom;
         const struct {
           const int* nb;
           const int* surf;

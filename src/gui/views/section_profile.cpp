@@ -97,6 +97,12 @@ bool SectionComputed(char variable) {
   }
 }
 
+std::string DryLineText(int line) {
+  char text[64];
+  std::snprintf(text, sizeof text, "no wet cells on line %d", line);
+  return text;
+}
+
 std::string SectionLegend(bool longitudinal, char variable, double lo, double hi) {
   const char* format = nullptr;
   bool min_first = false;
@@ -152,7 +158,19 @@ SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
   }
 
   canvas.Clear(W, H);
-  if (drawn.empty()) return scales;
+  // A line that crosses no wet column (a dry bank, an island, a line outside the block) has
+  // nothing to draw and no range: it says so and leaves the shared range and the fit alone.
+  const int shown_line = along_i ? P3Option2 : P3_1;
+  auto say_dry = [&]() {
+    char text[160];
+    std::snprintf(text, sizeof text, along_i ? "Time %lf sec, profile %d" : "Time %lf sec, section %d", stimet.load(),
+                  shown_line);
+    canvas.Text(text, 50, 30);
+    canvas.Text(DryLineText(shown_line), 50, 60);
+    return scales;
+  };
+  if (NoBlocks < 1) return scales;  // no grid: the window says so
+  if (drawn.empty()) return say_dry();
 
   // Chainage, level range, largest velocity component and the variable's range.
   std::vector<double> chain(static_cast<size_t>(along_i ? StructRows : StructCols), 0.0);
@@ -165,6 +183,7 @@ SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
       u = CellLink(Ccellt, u);
     }
   };
+  int cells = 0;
   for (const Drawn& d : drawn) {
     chain[d.first - 1] = 0.0;
     for (int n = d.first; n <= d.last; ++n) {
@@ -173,6 +192,7 @@ SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
       zmin = std::min(zmin, Level(i1, j1, 1));
       zmax = std::max(zmax, Level(i1, j1, znumber));
       column(d.sec, n, [&](int u) {
+        ++cells;
         umax = std::max({umax, std::fabs(CellValue(Cxvel, u)), std::fabs(CellValue(Cyvel, u))});
         if (ranged) {
           const double v = SectionValue(view.Variable, u);
@@ -181,11 +201,13 @@ SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
       });
     }
   }
+  if (cells == 0) return say_dry();
   umax += 0.001;
   const double zr = zmax - zmin + 1e-5;
   if (view.RangeMode == 0) {
-    ContourMax = hi;
-    ContourMin = lo;
+    // Only a variable with a range measures the shared one.
+    if (!ranged) lo = hi = 0.0;
+    else ContourMax = hi, ContourMin = lo;
   } else {
     hi = ContourMax;
     lo = ContourMin;
@@ -318,7 +340,8 @@ SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
       canvas.SetTextColour(kBlack);
     }
   }
-  const std::string legend = SectionLegend(along_i, view.Variable, lo, hi);
+  const std::string legend =
+      SharedRangeLegend(SectionLegend(along_i, view.Variable, lo, hi), view.RangeMode, ranged, lo, hi);
   if (!legend.empty()) canvas.Text(legend, 50, 60);
   char line[160];
   std::snprintf(line, sizeof line, along_i ? "Time %lf sec, profile %d" : "Time %lf sec, section %d", stimet.load(),
@@ -340,7 +363,8 @@ SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
     canvas.Line(20, H - 100, 20 + L, H - 100);
     canvas.Line(20, H - 95, 20, H - 105);
     canvas.Line(20 + L, H - 95, 20 + L, H - 105);
-    canvas.Text(Format("%.2lf meters", L / p), 50, H - 85);
+    // Right of the arrow legend, whose head reaches up to H - 80 between x 100 and 130.
+    canvas.Text(Format("%.2lf meters", L / p), 140, H - 85);
   }
   return scales;
 }

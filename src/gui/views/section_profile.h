@@ -44,5 +44,7 @@ SectionScales DrawSection(const SectionView& view, Canvas& canvas);
 double SectionValue(char variable, int cell);
 // True when the array the letter reads exists in this case.
 bool SectionComputed(char variable);
+// What a section on a line without cells shows in place of its picture.
+std::string DryLineText(int line);
 // The legend line of the letter with the range drawn ("" for a letter without one).
 std::string SectionLegend(bool longitudinal, char variable, double lo, double hi);

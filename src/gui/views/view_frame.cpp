@@ -5,6 +5,8 @@
 
 #include "gui/views/wx_canvas.h"
 #include "model/arrays.h"
+#include "model/blocks.h"
+#include "model/counts.h"
 #include "model/runstate.h"
 #include "control/params.h"
 #include <wx/log.h>
@@ -81,7 +83,13 @@ void ResultViewFrame::Paint(const std::function<void(Canvas&)>& paint) {
   {
     wxMemoryDC dc(buffer_);
     WxCanvas canvas(dc, &picture_);
-    paint(canvas);
+    // Without a grid there is nothing to draw: the window says so.
+    if (GridInMemory()) {
+      paint(canvas);
+    } else {
+      canvas.Clear(w, h);
+      canvas.Text(kNoGrid, 50, 60);
+    }
     if (!notice_.empty()) {
       // About 7 pixels a character of the default font, on pale yellow over the picture.
       const int width = 7 * static_cast<int>(notice_.size()) + 12, top = h - 26;
@@ -106,23 +114,22 @@ void ResultViewFrame::OnSize(wxSizeEvent& event) {
   if (opened_ && !quitting_) Draw();
 }
 
-void ResultViewFrame::OnEnlarge(wxCommandEvent&) {
-  Scale *= 1.2;
+void ResultViewFrame::Zoom(double factor, double step) {
+  Scale *= factor;
   if (ZoomKeepsCentre()) {
-    XOffset = static_cast<int>(XOffset + (XOffset - FrameWidth / 2) * 0.2);
-    YOffset = static_cast<int>(YOffset + (YOffset - FrameHeight / 2) * 0.2);
+    // X = xoff + s (x - xmin) and Y = H - yoff - s (y - ymin): the pixel (cx, cy) stays
+    // when the offsets move away from cx and H - cy by the change of scale.
+    int cx = 0, cy = 0;
+    ZoomCentre(&cx, &cy);
+    XOffset = static_cast<int>(XOffset + (XOffset - cx) * step);
+    YOffset = static_cast<int>(YOffset + (YOffset - (FrameHeight - cy)) * step);
   }
   Draw();
 }
 
-void ResultViewFrame::OnShrink(wxCommandEvent&) {
-  Scale *= 0.8;
-  if (ZoomKeepsCentre()) {
-    XOffset = static_cast<int>(XOffset - (XOffset - FrameWidth / 2) * 0.2);
-    YOffset = static_cast<int>(YOffset - (YOffset - FrameHeight / 2) * 0.2);
-  }
-  Draw();
-}
+void ResultViewFrame::OnEnlarge(wxCommandEvent&) { Zoom(1.2, 0.2); }
+
+void ResultViewFrame::OnShrink(wxCommandEvent&) { Zoom(0.8, -0.2); }
 
 void ResultViewFrame::OnMove(wxCommandEvent& event) {
   switch (event.GetId()) {
@@ -186,6 +193,8 @@ int OpenResultView(ResultViewFrame** registry, const std::function<wxString(int)
   frame->Draw();
   return slot;
 }
+
+bool GridInMemory() { return GridLoaded.load() == 1 && NoBlocks >= 1 && NoCells >= 1 && Cxvel != nullptr; }
 
 void RefuseNotComputed(const std::string& what, ResultViewFrame* where) {
   const std::string text = what + " is not computed in this case ";
@@ -259,8 +268,21 @@ const char* ArrowName(int key) {
   }
 }
 
+// A plus or minus sign typed in any of its ways: the main keyboard's key (the plus sign is
+// Shift+= on many layouts, and arrives as '=' with Shift from the key-down hook), or the
+// keypad's. The toolkit cannot read "+" as an accelerator (it is its separator of modifiers).
+bool IsSignKey(const wxKeyEvent& event, wxChar sign) {
+  if (event.ControlDown() || event.AltDown()) return false;
+  const int key = event.GetKeyCode();
+  if (key == sign || event.GetUnicodeKey() == sign) return true;
+  if (sign == '+') return key == WXK_ADD || key == WXK_NUMPAD_ADD || (key == '=' && event.ShiftDown());
+  return key == WXK_SUBTRACT || key == WXK_NUMPAD_SUBTRACT;
+}
+
 // The item's accelerator, written after the tab of its label, is the key of `event`.
 bool LabelNamesKey(const wxString& label, const wxKeyEvent& event) {
+  const wxString after = label.AfterFirst('\t');
+  if (label.Contains('\t') && (after == "+" || after == "-")) return IsSignKey(event, after[0]);
   const char* arrow = ArrowName(event.GetKeyCode());
   // The toolkit drops a refused accelerator (an arrow key without modifier) from the
   // label, which leaves the bare name ("Left\tLeft" reads "Left").

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "gui/views/canvas.h"
+#include "gui/views/fit.h"
 
 enum ViewCommandId {
   ID_VIEW_QUIT = 10004,
@@ -77,8 +78,19 @@ class ResultViewFrame : public wxFrame {
  protected:
   // Pan step in pixels (40; the contour vector map 80).
   virtual int PanStep() const { return 40; }
-  // Zoom moves the offsets so that the window centre stays (the cross-section keeps them).
+  // Zoom moves the offsets so that the centre of the drawing stays (the cross-section keeps them).
   virtual bool ZoomKeepsCentre() const { return true; }
+  // The pixel that zoom keeps in place: the centre of the part of the window the drawing is
+  // fitted into (above or beside the legends), the window centre by default.
+  virtual void ZoomCentre(int* x, int* y) const {
+    *x = FrameWidth / 2;
+    *y = FrameHeight / 2;
+  }
+  // The centre of `area`, for the windows whose drawing is fitted into it.
+  static void CentreOf(const PictureArea& area, int* x, int* y) {
+    *x = (area.x0 + area.x1) / 2;
+    *y = (area.y0 + area.y1) / 2;
+  }
   // Called by each class's destructor with its timer reference: a timer this window owns is
   // stopped and deleted.
   void StopOwnedTimer(wxTimer*& timer);
@@ -90,6 +102,8 @@ class ResultViewFrame : public wxFrame {
 
  private:
   void StartUpdates(int milliseconds);
+  // Scale times `factor`, the offsets moved by `step` (factor - 1) about the zoom centre.
+  void Zoom(double factor, double step);
   void Quit();
 
   wxBitmap buffer_;
@@ -102,6 +116,11 @@ class ResultViewFrame : public wxFrame {
                             const std::function<ResultViewFrame*(const wxString&, int)>&);
   wxDECLARE_EVENT_TABLE();
 };
+
+// A grid is in memory: the start-up worker or a reader says so and it holds cells (a failed
+// reading of "unstruc" leaves none). A window without one says kNoGrid in its picture.
+bool GridInMemory();
+inline constexpr const char* kNoGrid = "No grid loaded in memory yet ";
 
 // Refuses a command whose arrays this case lacks: the status line and the window say "<what>
 // is not computed in this case " and nothing else changes.
