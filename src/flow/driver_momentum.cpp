@@ -1,5 +1,40 @@
 // Momentum step of the default water-flow driver: U, V and W assembled on the shared
 // coefficients of one start, with every source term, under-relaxed and solved.
+//
+// The equation. Each velocity component u_i (U, V, W = equations 1, 2, 3) of the
+// Reynolds-averaged flow, in conservative form over a cell of volume V:
+//   d(rho u_i)/dt + div(rho U u_i) = div(mu_eff grad u_i) - dp/dx_i + S_i
+// with rho = 1000 kg/m3 (the factor 1000 in the coefficients), mu_eff the eddy viscosity
+// `Cgamma` (`Cgammav` across vertical-flux faces) and p the pressure `Cpres` in Pa.
+// Discretised per cell P on its six neighbours (twelve with the second-order scheme):
+//   a_P u_P = sum_nb a_nb u_nb + b
+// - a_nb (solver/coefficients.cpp): D_f + max(-F_f, 0) for the face f to nb, F_f the face's
+//   mass flux (kg/s, Rhie-Chow interpolated, solver/fluxes.cpp) and D_f = mu_f A_f / (d1 + d2)
+//   times the F 76 scale (horizontal, vertical), in the first-order form weighted by the power
+//   law (1 - 0.1 Pe)^5 on vertical-flux faces. K 6 = 1: second-order upwind, the face value
+//   extrapolated from the upwind cell C and the cell U beyond it with h = (2 l_C + l_U) /
+//   (l_C + l_U), the second neighbour taking a_nnb = (1 - h) |F_f|; K 6 above 9: a TVD
+//   correction in b.
+// - a_P = sum a_nb + the wall terms + the net outflow of dead-end cells under a rigid lid;
+//   in a transient run also rho V / dt, with rho V / dt u_old in b (F 74 0: before the
+//   relaxation, else after it; F 208: 2 u_old - u_older; F 61 mixes old neighbour values).
+// - b = the pressure force -V dp/dx_i from central differences of p along the grid lines
+//   through the cell's metrics (F 114 0; where the pressure carries the weight of the water
+//   the horizontal force is taken from the piezometric p + rho g z; other F 114 values give
+//   piezometric, second-order one-sided and slope-resolved forms),
+//   the normal part of the wall shear, and the switched sources of AddVelocityForceTerms:
+//   inflow values, vegetation (F 115), bed-form drag (F 498), gravity (F 181, F 135), nested
+//   blocks, wind, baroclinic forces (F 67), buoyancy, Coriolis, sediment buoyancy (F 18).
+// - Wall face s with a wall law (F 15 0: rough, u+ = ln(30 y / ks) / kappa at the half cell
+//   height y; 5: smooth, ln(9 y+) / kappa; viscous below y+ = 11.63) adds
+//   C = rho C_mu^0.25 k^0.5 A_s / u+ to a_P and C (u.n) n_i to b: only the velocity along the
+//   wall is braked. kappa = 0.4, C_mu = 0.09.
+// Under-relaxation (K 3 first value, alpha = 0.8): a_P <- a_P / alpha,
+// b <- b + (1 - alpha) a_P u_P. After U, 1 / a_P is kept in `CinvAp` for the pressure
+// correction and the face fluxes (F 171 1: the SIMPLEC value alpha / (a_P,sources +
+// (1 - alpha) sum a_nb)). F 69 fourth value not 0: W is not solved, it comes from continuity.
+// Solved by symmetric Gauss-Seidel sweeps (K 4), after the block correction (K 5 1) or
+// multigrid (F 168, K 5 10) of the equation.
 #include <cmath>
 
 #include "control/params.h"

@@ -1,4 +1,31 @@
 // Pressure-correction step of the default water-flow driver and its F 171 variants.
+//
+// The equation (SIMPLE). The momentum step leaves velocities u* and face mass fluxes F*_f
+// (kg/s) that do not satisfy continuity, sum_f F_f = 0 over the faces of each cell. With
+// u = u* + u', p = p* + p' and the momentum equation's u'_P ~ -(V / a_P) grad p' (the
+// neighbour corrections dropped), continuity becomes a Poisson equation for p':
+//   a_P p'_P = sum_nb a_nb p'_nb + b
+// - a_nb = rho (1/a_P)_f A_f^2 (solver/pressure_coefficients.cpp): the flux that a unit
+//   difference of p' drives through face f, (1/a_P)_f the distance-weighted 1/a_P of U of the
+//   two cells (`CinvAp`; the SIMPLEC values with F 171 1). F 184 varies the face area or
+//   1/a_P, F 271 1 adds the storage of the water columns, and F 137 faces with several
+//   neighbours on one side go through the neighbour lists.
+// - a_P = sum a_nb (1 for a cell without neighbours); with a free surface the surface storage
+//   A_top / (g dt) (F 419 1..3) or the depth terms of F 296; F 316 adds a constant.
+// - b = -sum_f F*_f, the mass imbalance of the cell (solver/pressure_source.cpp), less the
+//   storage of the water columns whose level moves (G 26, F 271).
+// The corrections (solver/pressure_apply.cpp, solver/pressure_velocity.cpp), after the solve:
+// - fluxes: F_f += a_nb (p'_1 - p'_2) on every interior face (F 157 and F 69 third value
+//   choose the faces that take it);
+// - velocities: u_P -= (1/a_P) sum_d A_d^2 (dx/dd) dp'_d / V, dp'_d the central difference of
+//   p' along grid direction d (one-sided at a line's end), A_d the cell's area across d and
+//   dx/dd its metric: U and V from the i and j directions, W from all three, times F 388;
+//   W keeps its value where F 69 third value leaves it to continuity;
+// - pressure: p += alpha_p p' (K 3 fourth value, alpha_p = 0.2), for F 171 0 and 1.
+// Without F 181 and F 183, p' is shifted so that the last cell of the range holds -0.001:
+// only the differences of p' act, and the shift keeps its level bounded. F 171 3 adds a
+// second corrector (PISO-like) from the corrected fluxes; F 36 6 replaces the step by the
+// free-surface routine on surface steps.
 #include <algorithm>
 #include <cmath>
 

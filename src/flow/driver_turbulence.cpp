@@ -1,5 +1,36 @@
 // k, epsilon and the water-quality constituents in the inner iteration of the default
 // water-flow driver, and the F 171 pressure-equation variants.
+//
+// The equations (standard k-epsilon, F 24 0; equations 5 and 6):
+//   d(rho k)/dt + div(rho U k) = div(mu_t / sigma_k grad k) + P_k - rho eps
+//   d(rho eps)/dt + div(rho U eps) = div(mu_t / sigma_eps grad eps)
+//                                    + C1 (eps / k) P_k - C2 rho eps^2 / k
+//   mu_t = rho C_mu k^2 / eps (`Cgamma`, flow/eddy_viscosity.cpp),
+//   P_k = mu_t [2 (u_x^2 + v_y^2 + w_z^2) + (u_y + v_x)^2 + (u_z + w_x)^2 + (v_z + w_y)^2]
+// (F 272 not 0: P_k = mu_t |S| |Omega|, Kato-Launder), C_mu = 0.09, sigma_k = 1.0,
+// sigma_eps = 1.3, C1 = 1.44 and C2 = 1.92 (F 275). Each is discretised as the momentum
+// equation, a_P phi_P = sum a_nb phi_nb + b, on the same face coefficients with the
+// equation's diffusivity (flow/turbulence_sources.cpp, ComputeTurbulenceSources):
+// - k: b = P_k V (velocity gradients from the face values of the cell), the sink
+//   linearised as rho V eps / k in a_P;
+// - eps: b = C1 (eps / k) P_k V, a_P += C2 rho V eps / k (the eps diffusivity is mu_t / 1.3,
+//   and its production multiplies by 1.3 to undo that in P_k);
+// - in a transient run rho V / dt in a_P and rho V / dt phi_old in b; relaxation as for the
+//   velocities with K 3 fifth and sixth values (0.5), fixed eps values left unrelaxed.
+// Wall cells (a face with a wall law; flow/near_wall.cpp) drop the strain terms. For k,
+// per wall direction with the law's u+ (F 15 0: ln(30 y / ks) / kappa, y the half cell
+// height) the log-law cell averages: production tau_w U / y = rho C_mu^0.25 k^0.5 U^2 /
+// (u+ y) times V in b, dissipation rho C_mu^0.75 k^0.5 u+ / y times V in a_P. Eps is fixed
+// there at C_mu^0.75 k^1.5 / (kappa y) (F 494: times 1 + 2.5 c at the bed). F 185 sets eps
+// at the water surface. After each solve k >= F 138 and eps >= 1e-16; a cell whose eps
+// equation pulls below that floor is held at it. Other models of F 24: 1 RNG (C_mu 0.0845,
+// C1 1.42, C2 by the strain parameter), 15 and 16 k-omega, 17 realizable C_mu.
+// The F 171 2, 4 and 5 pressure equation (PressureEquationStep): pseudo-velocities
+// u^ = (sum a_nb u_nb + b) / a_P of the momentum equation without its pressure force; the
+// pressure itself solves a_P p_P = sum a_nb p_nb + b on the pressure-correction coefficients,
+// b the mass imbalance of the fluxes of u^ - (V / a_P) grad p_old plus a_P p_old -
+// sum a_nb p_old,nb, so p is p_old and the change that balances those fluxes. F 171 5 then
+// takes u = u^ - (V / a_P) grad p (VelocityReconstruction).
 #include <algorithm>
 
 #include "control/params.h"

@@ -1,4 +1,24 @@
 // Bed change by column continuity: every column's volume goes to its four corner points.
+//
+// The bed change is the Exner equation of a bed fed by suspended sediment:
+//   phi dz_b/dt = (D - E) / rho_w,   D = rho_w w c_b (settling), E = the pick-up,
+// phi the solid fraction of the deposit (1 - porosity: F 26, default 0.5; per layer
+// `Bsolidfraction` with F 37 3 and F 264), concentrations by volume, rho_w = 1000 kg/m3.
+// The sediment routines integrate it over a time step and a column of bed area A_b:
+//   dz_b = sum_s (c_s w_s A_z - E_s / rho_w) dt / (phi A_b)   (F 37 2 and 3),
+// or, F 37 1, from the bottom cell's mass balance (what flows in from its neighbours less
+// what stays suspended), and leave it in `Bedmove`[b]. The bed is carried by the grid points,
+// so this routine (F 255 0) moves points, not columns. A column's volume dz_b A_col goes
+// to its four corners: corner k moves by dz_b A_col w_k / F_k, F_k the plan area of the up to
+// four columns around it (F 396: 4 A_col). A point moved by d changes the bed volume by d F_k
+// / 4, so the four moves give back dz_b A_col: the volume is kept, and a corner moves by the
+// area-weighted mean of its columns. F 205 skews the weights w_k by the corner levels, the
+// slope, the flow or the bed normal. On erosion a corner goes no lower than the lowest movable
+// bed (`Surfaces`[3]); F 163 1 limits deposition to the water depth. What a corner cannot
+// take is handed to the corners again (F 242 rounds); the rest stays unplaced and is booked
+// in kg as `BedMoveDefect` (rest A_col phi rho_w times the relative density). Each move goes
+// into the bed level zval[.][.][1] and the accumulated bed movement `Surfaces`[1]; then the
+// common tail smooths, fails banks, slides and regenerates the grid every F 99 steps.
 #include "morphology/bed_change.h"
 
 #include <omp.h>

@@ -1,3 +1,32 @@
+// The suspended-sediment equation and its coupling to the bed. For each size s, with c_s the
+// volume concentration `Cconc`[s] and w_s its fall velocity (S data set, `FallVelocity`):
+//   d(rho c_s)/dt + div(rho (U - w_s e_z) c_s) = div((mu_t / Sc) grad c_s)
+// rho = 1000 kg/m3 (coefficients in kg/s of water; a sediment mass is c times that times the
+// relative density F 11). Discretised per cell P as a_P c_P = sum a_nb c_nb + b: the
+// morphology loop assembles the face coefficients (sediment/sediment_coefficients.cpp) as
+// for momentum but with the face flux F_f - rho w_s A_z,f on vertical-flux faces and the
+// diffusivity mu_t / Sc (Sc = F 12), upwind or second-order upwind by K 6 of equation 7, and
+// adds the time term: a_P = sum a_nb + rho V / dt, b = rho V / dt c_old + inflow sources.
+// The faces at the water surface and the bed carry no water, only the settling, which
+// enters a_P: the top cell loses rho w A_z c_P to the cell below, and in the bottom cell the
+// same term is the deposition rho w A_z c_P into the bed. This file solves the equation for F 4
+// (second value) inner iterations and couples the bottom cell of every column to the bed,
+// by F 37 (tau = 300 k, the bed shear rho C_mu^0.5 k of the wall law):
+// - F 37 1 (SolveConcLimited*): the bottom cell is fixed at the capacity concentration
+//   c_eq f_s (`Bconc` times the size's fraction in the active layer), not below the value
+//   with no pick-up, N / (rho w A_z + a), and not above what the bed can give in the step,
+//   (M phi / dt + N) / a, with N the neighbour sum and a the bottom cell's central
+//   coefficient.
+// - F 37 2 (SedimentIterations*): the bottom cell is free and gains the pick-up
+//   E = min(rho w A_z c_eq f_s, M phi / dt + rho w A_z c_P) as a source, M the sediment of
+//   the active layer (F 160 averaged with the neighbours, deeper layers where the shear
+//   reaches them) and phi the solid fraction F 26; no pick-up below the cohesive shear F 131.
+//   F 304 takes max(c_eq f_s, c_P), F 484 shares the capacity between the sizes.
+// - F 37 3 (SedimentSolverV3): the same pick-up with the composition of the layers the step
+//   erodes, and the bed change (D - E) dt / (rho phi A_bed) of every column renewed after each
+//   iteration (computeBedmove).
+// The net exchange with the bed is thus rho w A_z c_P - E per size; the bed change it gives
+// is the Exner balance written at the head of morphology/bed_change.cpp.
 #include "sediment/suspended.h"
 
 #include <algorithm>

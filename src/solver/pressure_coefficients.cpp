@@ -1,3 +1,12 @@
+// Neighbour coefficients of the pressure-correction equation a_P p'_P = sum a_nb p'_nb + b
+// (the correction step as a whole is written out at the head of flow/driver_pressure.cpp).
+// From u'_P = -(V / a_P) grad p', a unit difference of p' across face f drives the mass flux
+//   a_nb = rho (1/a_P)_f A_f^2,   (1/a_P)_f = (d2 (1/a_P)_1 + d1 (1/a_P)_2) / (d1 + d2),
+// rho = 1000 kg/m3, 1/a_P that of the U equation (`CinvAp`). F 184 1 sets a floor of a fifth
+// of the mean side area, 3 takes the larger 1/a_P, 5 at least 0.3 of the top face's area, and
+// 2 gives the side faces of single-cell columns at least A / sqrt(rho g h). F 271 1 adds
+// the storage of two neighbouring columns, (A_top,1 + A_top,2) / (8 g dt n) per cell of a
+// column of n cells, on the faces between columns.
 #include "solver/pressure_coefficients.h"
 
 #include <algorithm>

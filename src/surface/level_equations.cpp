@@ -5,6 +5,30 @@
 // corrections of the columns. The links are weighted by the flow direction and the Froude
 // number: slow flow is controlled from downstream, fast flow from upstream. The reference
 // columns and groups hold their levels.
+//
+// The rule is not a depth-integrated continuity equation: the mass balance of the columns
+// is the pressure correction's. It turns the pressure under the water surface into level
+// changes: where a top cell holds the higher pressure, the surface above it should stand
+// higher by the difference over rho g. For column P (bottom cell, unknown dz_P) and a
+// neighbour column n at plan distance d, with top cells t and t_n,
+//   L_Pn = clamp((p_t - p_tn) / (rho g d), -F 246 4th, +F 246 4th) d - (z_t - z_tn),
+// the level difference the pressure asks for less the one the grid has (F 36 7: the forms of
+// F 233, column means of the pressure among them). Each link asks dz_P - dz_n = L_Pn, and
+// their weighted sum is the equation of the column:
+//   a_P dz_P = sum_n w_n dz_n + b,   a_P = sum_n w_n,   b = sum_n w_n L_Pn,
+// over the four side neighbours (F 36 4, w_n divided by d) or the eight with the diagonals
+// (F 36 7; F 36 8 with w_n times d). w_n = SlopeFroudeWeight(cos, Fr): cos the angle between
+// the flow and the direction to n, Fr the column's Froude number. Slow flow (Fr < 1) is held
+// by its downstream neighbours (F 278 0: w = cos / Fr, and 0.03 across the flow), fast flow
+// by its upstream ones (w = -cos Fr): information travels the way the long waves do; F 36 7
+// and the other F 278 values shape the weights otherwise. F 246 first
+// value keeps a fast column at least at its normal or critical depth (L >= h* - h); F 246
+// second value and F 322 add to a_P; F 405 adds F 405 / dt (F 36 7). The reference column and
+// groups (G 6, F 250) are fixed at their levels (a_P = 1e20; with F 36 9 the unknown is the
+// level itself and the groups' discharges enter b). After the solve each grid point of the
+// surface moves by the relaxation G 6 fourth value (0.1, times `PressureLevelFactor`) times
+// the mean dz of its columns (surfaceUpdate), no column below the critical depth of its
+// discharge on a mild bed (KeepAboveCriticalDepth).
 #include <algorithm>
 #include <cmath>
 #include <limits>
