@@ -88,7 +88,7 @@ TEST_P(HydrostaticColumns, CarryTheDepthAveragedDischarge) {
 
   // Depth-mean velocity of every 3D column against its column cell's, along the latter.
   int col = BlockTable[cb].firstcell, columns = 0, against = 0, cells_against = 0, cells = 0;
-  double worst_column = 0.0, speed = 0.0;
+  double worst_column = 0.0, speed = 0.0, worst_balance = 0.0;
   ForEachColumnTop([&](int top) {
     const int a = col++;
     double u = 0.0, v = 0.0, vol = 0.0;
@@ -97,6 +97,17 @@ TEST_P(HydrostaticColumns, CarryTheDepthAveragedDischarge) {
       v += Cyvel[c] * Cvolume[c];
       vol += Cvolume[c];
     });
+    // Net horizontal outflow of a column between the inflow and outflow columns (whose
+    // boundary water enters by the boundary terms, not by face fluxes): what would have to
+    // cross its bed or its lid.
+    double net = 0.0;
+    bool boundary = false;
+    ForEachCellDown(top, [&](int c) {
+      boundary = boundary || CgroupMark[c] != 0;
+      for (int f : {Csurfe[c], Csurfw[c], Csurfn[c], Csurfs[c]})
+        if (f >= 1 && f <= NoSurfaces) net += (Fcell1[f] == c ? 1.0 : -1.0) * Fflux[f];
+    });
+    if (!boundary) worst_balance = std::max(worst_balance, std::fabs(net) / (1000.0 * r.discharge));
     const double s2 = std::hypot(Cxvel[a], Cyvel[a]);
     speed += s2;
     ++columns;
@@ -121,11 +132,13 @@ TEST_P(HydrostaticColumns, CarryTheDepthAveragedDischarge) {
     worst_section = std::max(worst_section, std::fabs(q / inflow - 1.0));
   }
   std::printf("%s rule %d: %d columns (mean speed %.3f m/s), %d against their column cell (cells %d of %d), worst "
-              "depth mean %.2e off, worst section %.2e off\n",
-              r.name, rule, columns, speed / columns, against, cells_against, cells, worst_column, worst_section);
+              "depth mean %.2e off, worst section %.2e off, worst column "
+              "balance %.2e of the discharge\n",
+              r.name, rule, columns, speed / columns, against, cells_against, cells, worst_column, worst_section, worst_balance);
   EXPECT_EQ(against, 0);
   EXPECT_EQ(cells_against, 0);
   EXPECT_LT(worst_section, 0.02);
+  EXPECT_LT(worst_balance, 0.001);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reaches, HydrostaticColumns, ::testing::Combine(::testing::Range(0, 5), ::testing::Values(0, 1, 4)),
