@@ -4,7 +4,7 @@
 // the flow decelerates and the pressure rises downstream; a 3D momentum step on that
 // pressure alone, with nothing that ties a column to its discharge, ran the deep part of such
 // a reach backwards over the whole depth (sections carried -0.5 to -1.4 times the inflow).
-// Checked on two channels whose depth doubles along the flow and on three uneven beds, with
+// Checked on two channels whose depth doubles along the flow and on four uneven beds, with
 // the vertical-velocity rules 0 (top down), 1 (bottom up) and 4 (rigid lid): every column's
 // depth-mean velocity points the way of its column cell's, and every cross-section of the
 // 3D grid carries the inflow within 2 %.
@@ -60,7 +60,8 @@ std::vector<Reach> Reaches() {
           {"deepening", Deepening("deepening", 13, 5, 2.0, 1.0, 0.4, 1.2), 0.8},
           {"island", ReachWithIsland(), 4.0},
           {"step", BedStep(), 1.0},
-          {"unequal", UnequalColumns(), 3.0}};
+          {"unequal", UnequalColumns(), 3.0},
+          {"meander", MeanderWithDryBanks(), 4.0}};
 }
 
 class HydrostaticColumns : public GridCase, public ::testing::WithParamInterface<std::tuple<int, int>> {};
@@ -141,7 +142,7 @@ TEST_P(HydrostaticColumns, CarryTheDepthAveragedDischarge) {
   EXPECT_LT(worst_balance, 0.001);
 }
 
-INSTANTIATE_TEST_SUITE_P(Reaches, HydrostaticColumns, ::testing::Combine(::testing::Range(0, 5), ::testing::Values(0, 1, 4)),
+INSTANTIATE_TEST_SUITE_P(Reaches, HydrostaticColumns, ::testing::Combine(::testing::Range(0, 6), ::testing::Values(0, 1, 4)),
                          [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
                            return std::string(Reaches()[std::get<0>(info.param)].name) + "_rule" +
                                   std::to_string(std::get<1>(info.param));
