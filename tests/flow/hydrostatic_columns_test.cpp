@@ -3,7 +3,8 @@
 // which take its pressure, must carry what their column cell carries. Where the reach deepens
 // the flow decelerates and the pressure rises downstream; a 3D momentum step on that
 // pressure alone, with nothing that ties a column to its discharge, ran the deep part of such
-// a reach backwards over the whole depth (sections carried -0.5 to -1.4 times the inflow).
+// a reach backwards over the whole depth (on the ramp below 42 of 54 columns, sections off by
+// up to 2.5 times the inflow).
 // Checked on two channels whose depth doubles along the flow and on four uneven beds, with
 // the vertical-velocity rules 0 (top down), 1 (bottom up) and 4 (rigid lid): every column's
 // depth-mean velocity points the way of its column cell's, and every cross-section of the
