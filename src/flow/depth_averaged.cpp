@@ -3,6 +3,7 @@
 // summed into their column cells by the horizontal velocity step and the pressure source.
 #include "flow/depth_averaged.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -164,10 +165,113 @@ void VelocityFromFaces(int c) {
   if (a > 0.0) Czvel[c] = (Flux(Csurft[c]) + Flux(Csurfb[c])) * 0.0005 / a;
 }
 
+// The column-block cell of every 3D cell (0 for cells of no water column), in the order in
+// which HandDown gives the columns their state.
+std::vector<int> ColumnCellOfCells(int b) {
+  std::vector<int> of(static_cast<size_t>(NoCells) + 1, 0);
+  int next = BlockTable[b].firstcell;
+  const int last = BlockTable[b].lastcell;
+  ForEachColumnTop([&](int top) {
+    if (next > last || next > NoCells) return;
+    const int a = next++;
+    ForEachCellDown(top, [&](int c) { of[c] = a; });
+  });
+  return of;
+}
+
+// Takes the depth mean of one velocity component of a column (cells top down) to the value
+// of its column cell. A mean of the same sign and of the same order keeps its profile's shape
+// by a factor; any other mean (reversed, or near zero) is shifted, which keeps the profile's
+// shear.
+void MatchColumnComponent(const std::vector<int>& cells, double* field, double target) {
+  double sum = 0.0, volume = 0.0;
+  for (int c : cells) {
+    sum += field[c] * Cvolume[c];
+    volume += Cvolume[c];
+  }
+  if (!(volume > 0.0)) return;
+  const double mean = sum / volume;
+  if (mean * target > 0.0 && std::fabs(mean) >= 0.5 * std::fabs(target) && std::fabs(mean) <= 2.0 * std::fabs(target)) {
+    const double f = target / mean;
+    for (int c : cells) field[c] *= f;
+  } else {
+    const double d = target - mean;
+    for (int c : cells) field[c] += d;
+  }
+}
+
+// The 3D momentum step has the depth-averaged pressure but no continuity of its own: where
+// the reach deepens that pressure rises downstream, and the step alone would slow the deep
+// columns to a standstill and then run them backwards. The depth-averaged solution holds the
+// discharge of every column, so each column's profile is taken to its column cell's
+// depth-mean velocity; the 3D step keeps the distribution over the depth.
+void MatchColumnVelocities(const std::vector<int>& column_of) {
+  ForEachColumnTop([&](int top) {
+    const int a = column_of[top];
+    if (a < 1) return;
+    std::vector<int> cells;
+    ForEachCellDown(top, [&](int c) { cells.push_back(c); });
+    MatchColumnComponent(cells, Cxvel, Cxvel[a]);
+    MatchColumnComponent(cells, Cyvel, Cyvel[a]);
+  });
+}
+
+// The fluxes through the 3D faces between two water columns sum to the flux through the face
+// of their column cells, which the depth-averaged pressure correction made mass conserving:
+// so every column passes on what its column cell passes on, and W from continuity closes
+// each column. Faces on the domain's boundary (inflow, outflow, walls) keep their own
+// fluxes; faces whose columns are no neighbours in the column block are left alone.
+void MatchColumnFluxes(const std::vector<int>& column_of) {
+  const int first = FirstCell, last = LastCell;
+  std::vector<char> seen(static_cast<size_t>(NoSurfaces) + 1, 0);
+  struct Share {
+    int s;
+    double sign;
+  };
+  std::vector<std::vector<Share>> faces(static_cast<size_t>(NoSurfaces) + 1);
+  std::vector<int> used;
+  auto column = [&](int c) { return c >= 1 && c <= NoCells ? column_of[c] : 0; };
+  for (int c = first; c <= last; ++c) {
+    const int a = column(c);
+    if (a < 1) continue;
+    const int sides3[4] = {Csurfe[c], Csurfw[c], Csurfn[c], Csurfs[c]};
+    const int sides2[4] = {Csurfe[a], Csurfw[a], Csurfn[a], Csurfs[a]};
+    for (int d = 0; d < 4; ++d) {
+      const int s = sides3[d], S = sides2[d];
+      if (s < 1 || s > NoSurfaces || seen[s]) continue;
+      seen[s] = 1;
+      if (S < 1 || S > NoSurfaces || Fcell1[s] < 1 || Fcell2[s] < 1 || Fcell1[S] < 1 || Fcell2[S] < 1) continue;
+      const int a1 = column(Fcell1[s]), a2 = column(Fcell2[s]);
+      double sign = 0.0;
+      if (a1 == Fcell1[S] && a2 == Fcell2[S]) sign = 1.0;
+      else if (a1 == Fcell2[S] && a2 == Fcell1[S]) sign = -1.0;
+      else continue;
+      if (faces[S].empty()) used.push_back(S);
+      faces[S].push_back({s, sign});
+    }
+  }
+  for (int S : used) {
+    const double target = Fflux[S];
+    double sum = 0.0, area = 0.0;
+    for (const Share& f : faces[S]) {
+      sum += f.sign * Fflux[f.s];
+      area += Fareas[f.s];
+    }
+    if (sum * target > 0.0 && std::fabs(sum) >= 0.2 * std::fabs(target) && std::fabs(sum) <= 5.0 * std::fabs(target)) {
+      const double k = target / sum;
+      for (const Share& f : faces[S]) Fflux[f.s] *= k;
+    } else if (area > 0.0) {
+      for (const Share& f : faces[S]) Fflux[f.s] = f.sign * target * Fareas[f.s] / area;
+    }
+  }
+}
+
 // The 3D phase of the hydrostatic driver: U, V (and k, epsilon) on the copied pressure, no
-// pressure correction, then W from continuity.
-void HydrostaticPhase() {
+// pressure correction, each column held to its column cell's discharge, then W from
+// continuity.
+void HydrostaticPhase(int b) {
   SetRoutineText(" MB-Flow 3D-Hystat    ");
+  const std::vector<int> column_of = ColumnCellOfCells(b);
   for (int n = 1; n <= NoInnerIter; ++n) {
     EquationNo = 1;
     ComputeEddyViscosity(FirstCell, LastCell);
@@ -177,6 +281,7 @@ void HydrostaticPhase() {
       Log("\nThe hydrostatic flow stopped: a cell has no central coefficient\n");
       EndProcess(-1);
     }
+    MatchColumnVelocities(column_of);
     if (!NoTurbulenceEquations()) {
       SolveTurbulenceEquation(5);
       SolveTurbulenceEquation(6);
@@ -184,6 +289,7 @@ void HydrostaticPhase() {
     RestoreCf();
   }
   ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  MatchColumnFluxes(column_of);
   for (int c = FirstCell; c <= LastCell; ++c)
     Csource[c] = -(Flux(Csurfe[c]) - Flux(Csurfw[c]) + Flux(Csurfn[c]) - Flux(Csurfs[c]));
   RebuildVerticalVelocity(F69Option4);
@@ -243,14 +349,20 @@ void RunDepthAveraged(Mode mode) {
     FirstSurface = 1;
     LastCell = BlockTable[NoBlocks - 1].lastcell;
     LastSurface = BlockTable[NoBlocks - 1].lastsurface;
-    if (mode == kHystat) HydrostaticPhase();
+    if (mode == kHystat) HydrostaticPhase(b);
     if (P10Option != 0 && Multiple(Iter.load(), P10Option)) WriteOutputFiles();
     TimeoWhenDue(mode);
     Iter = Iter.load() + 1;
   }
   // These drivers have no convergence stop of their own: a steady run that ends with its
-  // residual above the other drivers' limit says so, as theirs do.
-  if (!(ResMax < kConvergenceLimit)) ReportWhenNotConverged(Iter.load() - 1, ResMax);
+  // residual above the other drivers' limit says so, as theirs do, and writes what it has.
+  // A steady run below the limit writes its results at its last iteration as well.
+  if (!(ResMax < kConvergenceLimit)) {
+    ReportWhenNotConverged(Iter.load() - 1, ResMax);
+  } else if (FlagTSC == 0 && !Transient() && ErrorBreak.load() == 0) {
+    SetWriteReasonText("Written from the depth-averaged driver at its last iteration");
+    WriteOutputFiles();
+  }
   RestoreCf();
 }
 

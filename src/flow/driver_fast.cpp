@@ -307,6 +307,12 @@ Step InnerIteration(int n, double* resmax, int* shown_eq) {
 }  // namespace
 
 void watersolve_fast() {
+  // The coupled solve has no wind stress and no Coriolis term (both are named as not used
+  // when the driver is chosen): the wind must not count in the residual reference either.
+  struct WithoutWind {
+    WithoutWind() { WindNotApplied = true; }
+    ~WithoutWind() { WindNotApplied = false; }
+  } without_wind;
   flowdriver::EntryCf = Cf;
   flowdriver::EntryCfOld = Cf_old;
   FlowStopReason = kFlowStopNone;

@@ -139,8 +139,9 @@ void TrekantDiagnostics(int n) {
     BugtrapTrekant(c, n);
 }
 
-// A grid without cells, or a discharge that finds no face to enter or leave by, cannot carry
-// a flow: refused before the first iteration, so that such a run never reports convergence.
+// A grid without cells, or a discharge that finds no face, or no wetted face, to enter or leave
+// by, cannot carry a flow: refused before the first iteration, so that such a run never
+// reports convergence.
 void RefuseGridWithoutWater() {
   if (FlagTSC != 0) return;
   if (NoCells <= 0) {
@@ -152,6 +153,10 @@ void RefuseGridWithoutWater() {
     LogGroupWithoutFace(g);
     EndProcess(1);
   }
+  // A group whose faces lie where the bed is at or above the water surface has faces of no
+  // area: its water would enter at an unbounded speed or never leave.
+  metric();
+  RefuseGroupsWithoutWettedArea();
 }
 
 void ReportWhenNotConverged(int iterations, double largest) {

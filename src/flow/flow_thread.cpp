@@ -31,6 +31,8 @@ const DriverOption kDriverOptions[] = {
     {"F 413 2 (section discharge in the U equation)", [] { return F413Option == 2; }, {true, false, false, false}},
     {"F 498 (bed-form drag)", [] { return F498_1 == 1; }, {true, true, false, false}},
     {"F 67 1 (baroclinic force)", [] { return F67Option == 1 && BuoyancyOn == 0; }, {true, true, false, true}},
+    {"F 52 (wind)", [] { return Wind[0] > 1e-10; }, {true, true, false, true}},
+    {"F 51 (Coriolis)", [] { return CoriolisOn == 1; }, {true, true, false, true}},
 };
 
 // Names once in "boogie" every option the case sets that the chosen driver leaves out, so

@@ -115,6 +115,8 @@ void BedRoughness(bool first_start) {
 
 }  // namespace
 
+bool WindNotApplied = false;
+
 void InitFlowComputation() {
   const bool first_start = FluxesInitialised == 0;
   // 1. Group areas.
@@ -160,8 +162,8 @@ void InitFlowComputation() {
     ReferenceFlux[5] = Sq * k0;
     ReferenceFlux[6] = Sq * e0;
   }
-  // 4. Wind.
-  const double v = Wind[0];
+  // 4. Wind (none for a driver that does not apply it).
+  const double v = WindNotApplied ? 0.0 : Wind[0];
   if (v > 1e-10) {
     double A = 0.0;
     for (int c = 1; c <= NoCells; ++c)

@@ -4,3 +4,8 @@
 #pragma once
 
 void InitFlowComputation();
+
+// True while a driver runs that applies no wind stress (the fast coupled driver): the wind
+// then neither enlarges the residual references nor sets the start turbulence, so that such a
+// run converges as the same run without wind does.
+extern bool WindNotApplied;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "control/params.h"
 #include "grid/grid_index.h"
@@ -10,6 +13,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/surfaces.h"
 
 namespace {
 
@@ -122,6 +126,75 @@ int GroupWithoutWettedArea() {
   for (int g = 1; g < kDischargeGroups && g <= 9; ++g)
     if (std::fabs(DischargeGroups[g].discharge) > 1e-20 && !(GroupWettedArea(g) > 1e-12)) return g;
   return 0;
+}
+
+namespace {
+
+// Grid line of a group's face: the grid line i (side 'i') or j (side 'j') of the structured
+// grid the face stands on, from the column of its cell (0 when the column is not found).
+struct FaceLine {
+  char side;
+  int line;
+  bool operator<(const FaceLine& o) const { return side != o.side ? side < o.side : line < o.line; }
+};
+
+FaceLine LineOfFace(int s, const std::vector<std::pair<int, int>>& column_of_bottom) {
+  const int c = Fcell1[s] >= 1 ? Fcell1[s] : Fcell2[s];
+  if (c < 1 || c > NoCells) return {'i', 0};
+  int bottom = c;
+  for (int n = 0; Ccellb[bottom] >= 1 && Ccellb[bottom] <= NoCells && n <= znumber + 2; ++n) bottom = Ccellb[bottom];
+  const auto [i, j] = column_of_bottom[bottom];
+  if (s == Csurfw[c]) return {'i', i - 1};
+  if (s == Csurfe[c]) return {'i', i};
+  if (s == Csurfs[c]) return {'j', j - 1};
+  if (s == Csurfn[c]) return {'j', j};
+  return {'i', 0};
+}
+
+}  // namespace
+
+void RefuseGroupsWithoutWettedArea() {
+  // Bottom cell of every water column -> its column (i, j).
+  std::vector<std::pair<int, int>> column_of_bottom(static_cast<size_t>(NoCells) + 1, {0, 0});
+  if (zval)
+    for (int i = 0; i <= inumber + 1; ++i)
+      for (int j = 0; j <= jnumber + 1; ++j) {
+        const int c = static_cast<int>(zval[i][j][0]);
+        if (c >= 1 && c <= NoCells) column_of_bottom[c] = {i, j};
+      }
+  int refused = 0;
+  for (int g = 1; g < kDischargeGroups && g <= 9; ++g) {
+    const DischargeGroup& grp = DischargeGroups[g];
+    if (!(std::fabs(grp.discharge) > 1e-20) || grp.surfaces <= 0) continue;
+    // The wetted area of the group's faces on each grid line it stands on.
+    std::map<FaceLine, double> lines;
+    for (int k = 0; k < std::clamp(grp.surfaces, 0, kGroupMaxSurfaces); ++k) {
+      const int s = grp.surf[k];
+      if (s < 1 || s > NoSurfaces) continue;
+      lines[LineOfFace(s, column_of_bottom)] += Fareas[s];
+    }
+    const double area = GroupWettedArea(g);
+    const char* way = grp.inflow == 1 ? "inflow" : "outflow";
+    for (const auto& [line, a] : lines) {
+      if (a > 1e-12) continue;
+      if (area > 1e-12) {
+        // The dry line passes no water; the group's water goes through its wet lines.
+        Log("Warning: the %s faces of discharge group %d on grid line %c = %d have no wetted area (the bed lies "
+            "at or above the water surface there): that line carries none of the group's water\n",
+            way, g, line.side, line.line);
+      } else {
+        Log("Error: discharge group %d carries %lf l/s, but its %s faces on grid line %c = %d have no wetted area: "
+            "the bed lies at or above the water surface there, so the water has no section to pass\n",
+            g, grp.discharge, way, line.side, line.line);
+      }
+    }
+    if (!(area > 1e-12)) {
+      if (grp.xyno > 0) Log("Its first point: x = %lf, y = %lf\n", grp.x[0], grp.y[0]);
+      Log("Place the group on a grid line that holds water (F 314 or its points), or lower the bed there\n\n");
+      ++refused;
+    }
+  }
+  if (refused > 0) EndProcess(1);
 }
 
 void LogGroupWithoutFace(int g) {

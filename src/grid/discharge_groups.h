@@ -15,6 +15,11 @@ double GroupWettedArea(int g);
 // The first group 1..9 with a discharge whose faces have no wetted area left (or no faces), 0
 // when every group can pass its water.
 int GroupWithoutWettedArea();
+// Before a flow starts: every group with a discharge is checked for wetted area on each grid
+// line its faces stand on. A dry line of a group that is wet elsewhere gets a warning (it
+// carries none of the water); a group with no wetted area at all is named with its dry lines,
+// and the run ends with 1 after every group was checked.
+void RefuseGroupsWithoutWettedArea();
 // "Error: discharge group %d carries %lf l/s but has no inflow (outflow) face in the grid" and
 // the group's first point.
 void LogGroupWithoutFace(int g);

@@ -232,9 +232,9 @@ TEST_F(Monitor, QuietStepsWriteNoProgressLine) {
 
 namespace {
 
-// The channel's koosurf with its first two grid lines raised 0.2 m above the water surface:
-// the inflow group finds no wet face.
-std::string DryInletKoosurf(const ChannelCase& c) {
+// The channel's koosurf with its grid lines from..to raised 0.2 m above the water surface (by
+// default the first two: the inflow group finds no wet face).
+std::string DryInletKoosurf(const ChannelCase& c, int from = 1, int to = 2) {
   const std::string koosurf = ChannelKoosurfText(c);
   std::string out;
   for (size_t at = 0; at < koosurf.size();) {
@@ -243,7 +243,7 @@ std::string DryInletKoosurf(const ChannelCase& c) {
     double x = 0, y = 0, bed = 0, surf = 0;
     std::sscanf(koosurf.c_str() + at, "%d %d %lf %lf %lf %lf", &i, &j, &x, &y, &bed, &surf);
     char text[120];
-    std::snprintf(text, sizeof text, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, y, i <= 2 ? surf + 0.2 : bed, surf);
+    std::snprintf(text, sizeof text, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, y, i >= from && i <= to ? surf + 0.2 : bed, surf);
     out += text;
     at = end + 1;
   }
@@ -512,4 +512,42 @@ TEST(WaterFlowStops, EveryDriverRefusesADryInletAndSaysWhenItDidNotConverge) {
       }
     }
   }
+}
+
+// A group whose own grid line lies dry while the line next to it is wet has faces, but faces
+// of no area: the inflow would enter at an unbounded speed (the run diverged in its first
+// iteration with advice about old grid files) and the outflow could not leave (the run ended
+// "Error in continuity" without naming the group). Every driver refuses both before its
+// first iteration, naming the group and the grid line.
+TEST(WaterFlowStops, EveryDriverRefusesAGroupOnADryGridLine) {
+  ChannelCase c = SmallChannel();
+  c.nx = 8;
+  c.ny = 2;
+  c.nz = 3;
+  const struct {
+    const char* name;
+    int line;  // the dry grid line (koosurf numbering)
+    const char* message;
+  } lines[] = {
+      {"inlet", 1, "Error: discharge group 1 carries 200.000000 l/s, but its inflow faces on grid line i = 1 have no "
+                   "wetted area"},
+      {"outlet", 9, "Error: discharge group 2 carries 200.000000 l/s, but its outflow faces on grid line i = 9 have "
+                    "no wetted area"},
+  };
+  const struct {
+    const char* name;
+    const char* options;
+  } drivers[] = {{"default", ""}, {"fast", "F 170 1\n"}, {"hydrostatic", "F 68 1\n"}};
+  for (const auto& l : lines)
+    for (const auto& d : drivers) {
+      const std::string name = std::string(l.name) + "_" + d.name;
+      const std::string dir = MakeTempCase(name);
+      WriteFile(dir + "/koosurf", DryInletKoosurf(c, l.line, l.line));
+      WriteFile(dir + "/control", GeneratedChannelControl(c, std::string("F 2 YWX\nK 1 20\n") + d.options));
+      EXPECT_EQ(RunBatch(dir), 1) << name;
+      const std::string log = ReadFile(dir + "/boogie");
+      EXPECT_NE(log.find(l.message), std::string::npos) << name << "\n" << Tail(dir + "/boogie", 1500);
+      EXPECT_EQ(log.find("Iter: 1,"), std::string::npos) << name;
+      EXPECT_FALSE(FileExists(dir + "/result.end")) << name;
+    }
 }

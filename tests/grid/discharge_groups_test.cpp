@@ -1,6 +1,12 @@
 // Default discharge groups on the upstream and downstream grid lines of block 1.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "common/batch.h"
 #include "common/boxgrid.h"
 #include "control/params.h"
 #include "grid/bedmake.h"
@@ -143,6 +149,44 @@ TEST_F(DischargeGroupsTest, DischargeFromTheEditorIsKept) {
   DischargeGroups[1].discharge = 800.0;
   SetDefaultDischargeGroups();
   EXPECT_DOUBLE_EQ(DischargeGroups[1].discharge, 800.0);
+}
+
+// The start check of the flow drivers: a group whose faces on one grid line have no wetted
+// area (the bed at or above the water there) but which is wet on another line gets a warning
+// naming that line; a group with no wetted area at all ends the run with 1, naming its lines.
+TEST_F(DischargeGroupsTest, DryLineOfAGroupIsAWarningAndADryGroupEndsTheRun) {
+  const std::string dir = MakeTempCase("dry_group_line");
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  DischargeGroupOption = 1;
+  F237Discharge[1] = 2.5;
+  SetDefaultDischargeGroups();
+  DischargeGroup& g = DischargeGroups[1];
+  ASSERT_EQ(g.surfaces, 4);  // the W faces on the upstream grid line
+  const BlockRecord& b = BlockTable[1];
+  const std::string west = "i = " + std::to_string(b.istart - 1), south = "j = " + std::to_string(b.jstart - 1);
+  // The south faces of the second column of the first j line, on the south grid line, join
+  // the group.
+  for (int c = static_cast<int>(zval[b.istart + 1][b.jstart][0]); c > 0; c = Ccellt[c]) {
+    ASSERT_EQ(Fcell1[Csurfs[c]], 0);
+    g.surf[g.surfaces++] = Csurfs[c];
+  }
+  ASSERT_EQ(g.surfaces, 6);
+  for (int k = 0; k < 4; ++k) Fareas[g.surf[k]] = 0.0;
+  RefuseGroupsWithoutWettedArea();
+  const std::string log = ReadFile("boogie");
+  EXPECT_NE(log.find("Warning: the inflow faces of discharge group 1 on grid line " + west + " have no wetted area"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("grid line " + south), std::string::npos) << log;
+  EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+  for (int k = 4; k < 6; ++k) Fareas[g.surf[k]] = 0.0;
+  EXPECT_EXIT(RefuseGroupsWithoutWettedArea(), ::testing::ExitedWithCode(1), "");
+  const std::string end = ReadFile("boogie");
+  for (const std::string& line : {west, south})
+    EXPECT_NE(end.find("Error: discharge group 1 carries 2500.000000 l/s, but its inflow faces on grid line " + line +
+                       " have no wetted area"),
+              std::string::npos)
+        << end;
 }
 
 }  // namespace
