@@ -219,6 +219,16 @@ double CornerVolume(std::map<std::pair<int, int>, std::pair<double, double>>& le
   return volume;
 }
 
+// The levels of "koosurf.t" (task H) of a case: (i, j) -> (bed, surface).
+std::map<std::pair<int, int>, std::pair<double, double>> EndLevels(const std::string& dir) {
+  std::map<std::pair<int, int>, std::pair<double, double>> level;
+  std::istringstream in(ReadFile(dir + "/koosurf.t"));
+  int i = 0, j = 0;
+  double x = 0.0, y = 0.0, bed = 0.0, surface = 0.0;
+  while (in >> i >> j >> x >> y >> bed >> surface) level[{i, j}] = {bed, surface};
+  return level;
+}
+
 void PrintTo(const VolumeRow& row, std::ostream* os) { *os << row.name; }
 
 class TransientVolume : public ::testing::TestWithParam<VolumeRow> {};
@@ -240,11 +250,7 @@ TEST_P(TransientVolume, HoldsTheWaterTheGroupsLetIn) {
   EXPECT_EQ(log.find("saw-tooth"), std::string::npos);
 
   // The levels at the end, grid point by grid point.
-  std::map<std::pair<int, int>, std::pair<double, double>> level;  // (i, j) -> (bed, surface)
-  std::istringstream in(ReadFile(dir + "/koosurf.t"));
-  int i = 0, j = 0;
-  double x = 0.0, y = 0.0, bed = 0.0, surface = 0.0;
-  while (in >> i >> j >> x >> y >> bed >> surface) level[{i, j}] = {bed, surface};
+  std::map<std::pair<int, int>, std::pair<double, double>> level = EndLevels(dir);  // (i, j) -> (bed, surface)
   ASSERT_EQ(level.size(), static_cast<size_t>(kNi * kNj));
   std::map<std::pair<int, int>, std::pair<double, double>> first;
   for (auto& [ij, bs] : level) {
@@ -507,11 +513,7 @@ TEST_P(LevelAlternation, ContinuityLevelsStaySmoothBesideABank) {
                                           "F 237 2 7\nF 91 12 3\nK 1 200 20\nF 33 1 30\nF 2 YWHX\nF 36 16\nF 179 0 0\n") +
                                   kChannelSolver);
   ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
-  std::map<std::pair<int, int>, std::pair<double, double>> level;  // (i, j) -> (bed, surface)
-  std::istringstream in(ReadFile(dir + "/koosurf.t"));
-  int i = 0, j = 0;
-  double x = 0.0, y = 0.0, b = 0.0, z = 0.0;
-  while (in >> i >> j >> x >> y >> b >> z) level[{i, j}] = {b, z};
+  std::map<std::pair<int, int>, std::pair<double, double>> level = EndLevels(dir);  // (i, j) -> (bed, surface)
   ASSERT_EQ(level.size(), static_cast<size_t>(ni * nj));
   auto holds = [&](int p, int q) {
     auto it = level.find({p, q});
