@@ -575,7 +575,7 @@ void CarryTheWaterUnderDryPoints(const BlockRecord& r) {
 // with those of both neighbours, the point moves by half the smallest of the three, which
 // takes out exactly a pure alternation (s = 2a there) and nothing of a surface whose
 // curvature keeps its sign along the line (a backwater curve, a drop over a weir, a jump).
-// Only where the five points of the stencil hold water deeper than the least depth of F 403;
+// Only where the points of the stencil hold water deeper than the least depth of F 403;
 // the water's edge and its dry points keep their levels.
 struct Alternation {
   double amplitude = 0.0;  // of the level pattern (m)
