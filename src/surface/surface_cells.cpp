@@ -559,6 +559,175 @@ void CarryTheWaterUnderDryPoints(const BlockRecord& r) {
   for (const Move& m : moves) Z(m.i, m.j) = m.level;
 }
 
+// The alternation of the levels from grid point to grid point along a grid line. A column
+// reads its level as the mean of its four corners, and a pattern that alternates along a line
+// ((-1)^i along i, (-1)^j along j, or both, a checkerboard) changes no column's mean: no
+// column's balance sees it, so none removes it. The balances themselves put nothing into it
+// (each column's change goes to its four corners in equal shares), but every step after
+// them does: the outflow line set equal to the line inside it (F 353), the corners of the
+// block's edges taking the shares of the missing columns (F 469), the depth caps of F 403 at
+// some corners and not at others, and the volume shift that leaves the water's edge alone.
+// What they put in stays, step after step: on a channel with a dry bank F 36 16 ended 600 s
+// with the levels alternating by 2 to 9 cm across and along the channel, and in a reservoir
+// drawn down from a "timei" series by 7.5 cm along the reach below its face, with exit 0.
+// It holds no water, so it is taken out at every step where it shows: along each line, at a
+// point whose second difference s = z - (mean of its two neighbours) alternates in sign
+// with those of both neighbours, the point moves by half the smallest of the three, which
+// takes out exactly a pure alternation (s = 2a there) and nothing of a surface whose
+// curvature keeps its sign along the line (a backwater curve, a drop over a weir, a jump).
+// Only where the points of the stencil hold water deeper than the least depth of F 403;
+// the water's edge and its dry points keep their levels.
+struct Alternation {
+  double amplitude = 0.0;  // of the level pattern (m)
+  double depth = 0.0;
+  int i = 0, j = 0;
+};
+
+bool HoldsWater(int i, int j) { return Z(i, j) - Zb(i, j) > F403Value; }
+
+// Second difference of the levels at (i, j) along direction (di, dj) ; false where a point of
+// the three holds no water.
+bool SecondDifference(int i, int j, int di, int dj, double* s) {
+  if (!HoldsWater(i - di, j - dj) || !HoldsWater(i, j) || !HoldsWater(i + di, j + dj)) return false;
+  *s = Z(i, j) - 0.5 * (Z(i - di, j - dj) + Z(i + di, j + dj));
+  return true;
+}
+
+// Half the smallest second difference of three alternating ones, signed as the middle one:
+// the amplitude of a level alternation at (i, j) along (di, dj); 0 where there is none.
+// Next to the first or the last point of a line (a wall, or the inflow or outflow line whose
+// levels the boundary rules set from the lines inside) the one second difference inside
+// counts alone, and the end point takes the opposite move: the pair then keeps the mean level
+// of the column between them, as the alternation they remove held none. The inflow and
+// outflow lines are then set anew by the boundary rules (F 353 and the series).
+double AlternationAt(const BlockRecord& r, int i, int j, int di, int dj, int* end) {
+  double a = 0.0, b = 0.0, c = 0.0;
+  const int k = di ? i : j, first = di ? r.istart - 1 : r.jstart - 1, last = di ? r.iend : r.jend;
+  const bool before = k - 1 > first, after = k + 1 < last;
+  *end = !before ? -1 : !after ? 1 : 0;
+  if (!SecondDifference(i, j, di, dj, &b)) return 0.0;
+  if (before && !SecondDifference(i - di, j - dj, di, dj, &a)) return 0.0;
+  if (after && !SecondDifference(i + di, j + dj, di, dj, &c)) return 0.0;
+  if (!before) a = c;
+  if (!after) c = a;
+  if (!((b > 0.0 && a < 0.0 && c < 0.0) || (b < 0.0 && a > 0.0 && c > 0.0))) return 0.0;
+  return 0.5 * std::copysign(std::min({std::fabs(a), std::fabs(b), std::fabs(c)}), b);
+}
+
+template <class F>
+void ForLinePoints(const BlockRecord& r, int di, int dj, F&& f) {
+  for (int i = r.istart - 1 + di; i <= r.iend - di; ++i)
+    for (int j = r.jstart - 1 + dj; j <= r.jend - dj; ++j) f(i, j);
+}
+
+// The plan area that a grid point's level carries: a quarter of each column it is a corner of.
+double CarriedArea(const BlockRecord& r, int p, int q) {
+  double a = 0.0;
+  for (int i = std::max(p, r.istart); i <= std::min(p + 1, r.iend); ++i)
+    for (int j = std::max(q, r.jstart); j <= std::min(q + 1, r.jend); ++j) a += 0.25 * ColumnArea[i][j];
+  return a;
+}
+
+// The moves hold no water in a pure alternation, but at the ends of the lines and where the
+// alternation rides on a slope they do a little: the points that moved give it back together,
+// in proportion to the area they carry, so the water of the block stays what the balances
+// left.
+void RemoveLevelAlternation(const BlockRecord& r) {
+  // The points move together, so one sweep leaves part of an alternation that is not pure;
+  // the sweeps go on until none is left worth a tenth of a millimetre.
+  for (int sweep = 0; sweep < 50; ++sweep) {
+    double largest = 0.0;
+    for (int pass = 0; pass < 2; ++pass) {
+      const int di = pass == 0 ? 1 : 0, dj = 1 - di;
+      struct Move {
+        int i, j;
+        double down, area;
+      };
+      std::vector<Move> moves;
+      double volume = 0.0, area = 0.0;
+      auto move = [&](int i, int j, double a) {
+        moves.push_back({i, j, a, CarriedArea(r, i, j)});
+        volume += a * moves.back().area;
+        area += moves.back().area;
+      };
+      ForLinePoints(r, di, dj, [&](int i, int j) {
+        int end = 0;
+        if (const double a = AlternationAt(r, i, j, di, dj, &end); a != 0.0) {
+          if (end == 0) {
+            move(i, j, a);
+          } else if (const int p = i + end * di, q = j + end * dj; HoldsWater(p, q)) {
+            move(i, j, a);
+            move(p, q, -a);
+          }
+        }
+      });
+      const double back = area > 0.0 ? volume / area : 0.0;
+      for (const Move& m : moves) {
+        Z(m.i, m.j) += back - m.down;
+        largest = std::max(largest, std::fabs(m.down));
+      }
+    }
+    if (largest < 1e-4) return;
+  }
+}
+
+// Mean level of the four corners of column (i, j), and its depth; false for a column whose
+// corners do not all hold water.
+bool ColumnLevel(int i, int j, double* level, double* depth) {
+  double z = 0.0, d = 0.0;
+  for (int p = i - 1; p <= i; ++p)
+    for (int q = j - 1; q <= j; ++q) {
+      if (!HoldsWater(p, q)) return false;
+      z += 0.25 * Z(p, q);
+      d += 0.25 * (Z(p, q) - Zb(p, q));
+    }
+  *level = z;
+  *depth = d;
+  return true;
+}
+
+// The largest alternation of the columns' mean levels along the lines of the block, where
+// three neighbouring second differences alternate: a saw-tooth the flow sees, which the
+// balances grow from column to column (sections alternately drained and filled). Measured
+// against the larger of 5 mm and 2 % of the column's depth.
+Alternation ColumnAlternation(const BlockRecord& r) {
+  Alternation worst;
+  double worstShare = 1.0;
+  for (int pass = 0; pass < 2; ++pass) {
+    const int di = pass == 0 ? 1 : 0, dj = 1 - di;
+    auto second = [&](int i, int j, double* s, double* depth) {
+      double a = 0.0, b = 0.0, c = 0.0, da = 0.0, dc = 0.0;
+      if (!ColumnLevel(i - di, j - dj, &a, &da) || !ColumnLevel(i, j, &b, depth) ||
+          !ColumnLevel(i + di, j + dj, &c, &dc))
+        return false;
+      *s = b - 0.5 * (a + c);
+      return true;
+    };
+    for (int i = r.istart + 2 * di; i <= r.iend - 2 * di; ++i)
+      for (int j = r.jstart + 2 * dj; j <= r.jend - 2 * dj; ++j) {
+        double a = 0.0, b = 0.0, c = 0.0, depth = 0.0, d = 0.0;
+        if (!second(i - di, j - dj, &a, &d) || !second(i, j, &b, &depth) || !second(i + di, j + dj, &c, &d)) continue;
+        if (!((b > 0.0 && a < 0.0 && c < 0.0) || (b < 0.0 && a > 0.0 && c > 0.0))) continue;
+        const double amplitude = 0.5 * std::min({std::fabs(a), std::fabs(b), std::fabs(c)});
+        const double share = amplitude / std::max(0.005, 0.02 * depth);
+        if (share > worstShare) worstShare = share, worst = {amplitude, depth, i, j};
+      }
+  }
+  return worst;
+}
+
+// A run whose columns alternate from one to the next no longer follows the flow's balance: it
+// stops rather than ending 0 with a surface that has fallen apart.
+void StopOnColumnAlternation(const BlockRecord& r) {
+  const Alternation a = ColumnAlternation(r);
+  if (a.i == 0) return;
+  Log("Error in surface_tfs: the water levels of the columns alternate from column to column (a saw-tooth) by "
+      "%.4f m at column %d %d, %.3f m deep, after %lf seconds: the level changes of the columns no longer follow "
+      "the flow; shorten the time step (F 33) or give more inner iterations\n",
+      a.amplitude, a.i, a.j, a.depth, stimet.load());
+  EndProcess(-1);
+}
+
 // Discharge through the west faces of the column (i, jstart) of block 1 (m3/s with unit
 // velocities times areas).
 double ColumnInflow(int i, int j) {
@@ -772,6 +941,14 @@ void surface_tfs(int mode, int block) {
   if (water) CarryTheWaterUnderDryPoints(r);
   // 5-11. The columns move their corners.
   ColumnLoop(r, block);
+  // The rules that move a column by its balance alone (F 36 11, 12, 16 and 18) take the
+  // alternation out before the boundary lines are set from the lines inside them. The pressure
+  // rule F 36 1 keeps its upstream corners, which put a column's change on one side of it on
+  // purpose; the velocity rules F 36 13 and 14 and the blends with them (15, 17, 19) move a
+  // column by the current through its surface, which a level pattern does change.
+  const int rule = FreeSurfaceOption;
+  const bool balance = water && (rule == 11 || rule == 12 || rule == 16 || rule == 18);
+  if (balance) RemoveLevelAlternation(r);
   // 12. Boundary levels of the discharge groups.
   if (DebugTrace == 1) Log("In surface_tfs-1\n");
   if (water) {
@@ -791,6 +968,7 @@ void surface_tfs(int mode, int block) {
   } else if (water) {
     OutflowMinimumDepth();
   }
+  if (balance) StopOnColumnAlternation(r);
   // 17. The slide block carries its soil to the bed before it.
   if (r.special != 0 && SlideOption > 1) CarrySlideToBed(r, block);
   // 18. Regrid; in a sediment run only with F 166 1.

@@ -211,6 +211,23 @@ void NoteSurfaceMethod() {
             "pressure correction (F 181 1, which F 36 1 sets) keeps that pressure as the start gives it: the levels "
             "do not follow the flow (a start 0.5 m too high stays so). Take F 36 16 or F 36 5 to move them by "
             "continuity\n");
+  // The column changes take the flux through every water-surface face from its top cell's
+  // velocity, so the pressure correction no longer holds the top cells' continuity: water
+  // leaves and enters through the surface. In a steady run the surface cannot follow it (its
+  // change is the time step, 1e-20 s, times the flow): on the 304 m example channel the flux
+  // through the surface was 17.8 m3/s at iteration 10 (more than the 15.6 m3/s of the
+  // channel) and 944 m3/s at iteration 50, and the run diverged at 60. In a transient run the
+  // column collects the flux from below into its top cell, not what crossed the surface, so
+  // the levels do not follow the water that left: 2.1 m3/s crossed the surface in the first
+  // second while the columns collected -1.2 m3, and every run diverged within 11 to 92 steps.
+  if (fs == 50) {
+    Log("Error: F 36 = 50, the levels from column changes, is refused: it takes the flux through the water surface "
+        "from the top cells' velocity, so the pressure correction no longer holds the top cells' continuity and "
+        "water crosses the surface, while the levels move by the flux into the top cells from below (in a steady run "
+        "by nothing): the flow cannot converge and diverges within some 100 iterations. Take F 36 0 or F 36 2 for a "
+        "steady run, F 36 5 or F 36 16 for a transient one\n");
+    EndProcess(1);
+  }
   if (fs >= 11 && fs <= 19 && steady) {
     Log("Error: F 36 = %d moves each level by the flow of one time step, and a steady run has no time step (F 33): "
         "the levels would not move while the grid is rebuilt at every iteration. Give a time step with F 33, or take "

@@ -129,20 +129,28 @@ TEST(SurfaceRun, BackwaterAndRelaxedUpdatesRun) {
   }
 }
 
-// The surface-cell algorithms and the levels from column changes: each
+// The surface-cell algorithms: each
 // runs the channel to its end (the forms that move a level by the flow of one time step, F 36
 // 11 to 19, in a transient run); F 469 outside 0.9 .. 2.1 is refused by the reader.
 TEST(SurfaceRun, SurfaceCellAlgorithmsRun) {
   for (const char* lines : {"F 36 1\nF 33 1 10\n", "F 36 11\nF 33 1 10\n", "F 36 12\nF 33 1 10\n", "F 36 13\nF 33 1 10\n",
                             "F 36 14\nF 33 1 10\n", "F 36 15\nF 33 1 10\n", "F 36 16\nF 33 1 10\n", "F 36 17\nF 33 1 10\n",
-                            "F 36 18\nF 33 1 10\n", "F 36 19\nF 33 1 10\n", "F 36 50\nF 227 2\n"}) {
+                            "F 36 18\nF 33 1 10\n", "F 36 19\nF 33 1 10\n"}) {
     std::string dir;
     EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 40 20\nF 2 YWX\n"), &dir), 0) << lines << Tail(dir + "/boogie", 1500);
   }
-  // F 227 3 moves no level but still smooths and regenerates the grid at every 10th iteration.
+  // The levels from column changes (F 36 50) are refused before the first iteration, steady
+  // and transient: the flux through the water surface is taken from the top cells' velocity,
+  // so the flow's continuity no longer holds there, and every run diverged (steady at
+  // iteration 60, transient within 11 to 92 steps) and ended -1, or ended 0 after 40
+  // iterations with the water crossing its surface.
   std::string dir;
-  EXPECT_EQ(RunCase(Control("F 36 50\nF 227 3\nF 154 1 0.5\nK 1 40 20\nF 2 YWX\n"), &dir), 0);
-  EXPECT_EQ(Count(ReadFile(dir + "/boogie"), "End Unstructure 380 cells\n"), 5);
+  for (const char* lines : {"F 36 50\nF 227 2\n", "F 36 50\nF 227 3\nF 154 1 0.5\n", "F 36 50\nF 33 1 10\n"}) {
+    EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 40 20\nF 2 YWX\n"), &dir), 1) << lines;
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find("Error: F 36 = 50, the levels from column changes, is refused"), std::string::npos) << lines;
+    EXPECT_EQ(log.find("Iter: 1,"), std::string::npos) << lines;
+  }
   EXPECT_EQ(RunCase(Control("F 36 16\nF 469 2.5\nF 2 YWX\n"), &dir), 1);
   EXPECT_NE(ReadFile(dir + "/boogie").find("Error for F 469 in control"), std::string::npos);
 }

@@ -276,6 +276,32 @@ TEST_F(SurfaceCells, DepthCap) {
   }
 }
 
+// A checkerboard of the grid-point levels (+-3 cm on a surface falling 1 mm per point along
+// i) changes no column's mean level, so no column's balance sees it: F 36 16 with no flow
+// used to leave it as it was. The balance rules take it out: every point ends on the smooth
+// surface (within the little shift that gives back the water of the ends of the lines), and
+// the water stays. The pressure rule F 36 1 keeps it.
+TEST_F(SurfaceCells, BalanceRulesTakeOutACheckerboard) {
+  for (int rule : {16, 11, 1}) {
+    Box(8, 4, 2);
+    FreeSurfaceOption = rule;
+    F179_1 = 0;
+    F403_1 = 0;
+    HydrostaticTops();
+    auto smooth = [](int i, int) { return 1.0 - 0.001 * i; };
+    SetLevels([&](int i, int j) { return smooth(i, j) + ((i + j) % 2 == 0 ? 0.03 : -0.03); });
+    const double before = ActiveWaterVolume();
+    surface_tfs(0, 1);
+    EXPECT_NEAR(ActiveWaterVolume(), before, 1e-9 * before) << rule;
+    const BlockRecord& r = BlockTable[1];
+    double worst = 0.0;
+    for (int i = r.istart - 1; i <= r.iend; ++i)
+      for (int j = r.jstart - 1; j <= r.jend; ++j) worst = std::max(worst, std::fabs(Z(i, j) - smooth(i, j)));
+    if (rule == 1) EXPECT_NEAR(worst, 0.03, 1e-12);
+    else EXPECT_LT(worst, 0.002) << rule;
+  }
+}
+
 // One update of F 36 16 on a closed basin of equal columns changes the water volume by the
 // mass that flowed into the top cells over the time step, whatever the split among corners
 // (open sides take the missing columns' share by F 469 2).

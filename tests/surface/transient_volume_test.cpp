@@ -219,6 +219,16 @@ double CornerVolume(std::map<std::pair<int, int>, std::pair<double, double>>& le
   return volume;
 }
 
+// The levels of "koosurf.t" (task H) of a case: (i, j) -> (bed, surface).
+std::map<std::pair<int, int>, std::pair<double, double>> EndLevels(const std::string& dir) {
+  std::map<std::pair<int, int>, std::pair<double, double>> level;
+  std::istringstream in(ReadFile(dir + "/koosurf.t"));
+  int i = 0, j = 0;
+  double x = 0.0, y = 0.0, bed = 0.0, surface = 0.0;
+  while (in >> i >> j >> x >> y >> bed >> surface) level[{i, j}] = {bed, surface};
+  return level;
+}
+
 void PrintTo(const VolumeRow& row, std::ostream* os) { *os << row.name; }
 
 class TransientVolume : public ::testing::TestWithParam<VolumeRow> {};
@@ -240,11 +250,7 @@ TEST_P(TransientVolume, HoldsTheWaterTheGroupsLetIn) {
   EXPECT_EQ(log.find("saw-tooth"), std::string::npos);
 
   // The levels at the end, grid point by grid point.
-  std::map<std::pair<int, int>, std::pair<double, double>> level;  // (i, j) -> (bed, surface)
-  std::istringstream in(ReadFile(dir + "/koosurf.t"));
-  int i = 0, j = 0;
-  double x = 0.0, y = 0.0, bed = 0.0, surface = 0.0;
-  while (in >> i >> j >> x >> y >> bed >> surface) level[{i, j}] = {bed, surface};
+  std::map<std::pair<int, int>, std::pair<double, double>> level = EndLevels(dir);  // (i, j) -> (bed, surface)
   ASSERT_EQ(level.size(), static_cast<size_t>(kNi * kNj));
   std::map<std::pair<int, int>, std::pair<double, double>> first;
   for (auto& [ij, bs] : level) {
@@ -454,5 +460,94 @@ TEST(SteadyLake, DryBankConverges) {
     ExpectLakeAtRest(dir);
   }
 }
+
+}  // namespace
+
+namespace {
+
+// F 36 16 with equal corner weights (F 179 0 0) on a channel with a dry bank: 12 x 6 grid
+// points 16 m x 2 m apart, bed slope 1/1024, the line j = 5 0.5 m and the line j = 6 1.25 m
+// above the bed of the lines 1 to 4, 7 m3/s in and out, 200 steps of 1 s with 30 inner
+// iterations and the solver lines of cases/channel, started 1 m deep over the lines 1 to 4
+// (the bank line j = 6 dry by 0.25 m). The "Drawdown" row takes 3 m3/s more out than in from
+// a "timei" series (a rise over 40 s, 80 s at 3 m3/s, a fall over 40 s: 360 m3), started
+// 1.3 m deep. Start volumes by the columns' mean corner depths over 176 m: 8 m2 (1408 m3) and
+// 10.75 m2 (1892 m3).
+//
+// No column sees a level pattern that alternates along a grid line (its level is the mean of
+// its four corners), so no balance removes it, and the steps after the balances put some in
+// at every step: the levels alternated by 2 to 4.4 cm along and across the channel beside the
+// bank (ratio 2.2 to the limit below) and by 6.6 cm along the drawdown's reach (ratio 3.0),
+// and both runs ended 0.
+struct AlternationRow {
+  const char* name;
+  const char* series;  // "timei" (empty: none)
+  double start;        // depth over the lines 1 to 4 (m)
+  double volume;       // start volume plus what the groups bring (m3)
+};
+
+const AlternationRow kAlternationRows[] = {
+    {"Bank", "", 1.0, 1408.0},
+    {"Drawdown",
+     "D 0 7 7 0 0 0 0 0 0 0\nD 40 7 10 0 0 0 0 0 0 0\nD 120 7 10 0 0 0 0 0 0 0\nD 160 7 7 0 0 0 0 0 0 0\n"
+     "D 100000 7 7 0 0 0 0 0 0 0\n",
+     1.3, 1892.0 - 360.0},
+};
+
+void PrintTo(const AlternationRow& row, std::ostream* os) { *os << row.name; }
+
+class LevelAlternation : public ::testing::TestWithParam<AlternationRow> {};
+
+// Every grid point's level against the mean of its two neighbours on the same line, along and
+// across the channel, stays within the larger of 5 mm and 2 % of its depth, away from the
+// water's edge (the three points hold more than 2 cm and none has a neighbour that holds
+// less); the volume follows the groups within 0.1 %.
+TEST_P(LevelAlternation, ContinuityLevelsStaySmoothBesideABank) {
+  const AlternationRow& row = GetParam();
+  constexpr int ni = 12, nj = 6;
+  const auto bed = [](int i, int j) { return 10.0 - (i - 1) / 64.0 + (j == 5 ? 0.5 : j == 6 ? 1.25 : 0.0); };
+  const std::string dir = MakeTempCase("level_alternation");
+  WriteFile(dir + "/koosurf", Koosurf(ni, nj, 16.0, 2.0, bed, [&](int i, int) { return bed(i, 1) + row.start; }));
+  if (*row.series) WriteFile(dir + "/timei", row.series);
+  WriteFile(dir + "/control", std::string("T level alternation\nG 1 14 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 7\n"
+                                          "F 237 2 7\nF 91 12 3\nK 1 200 20\nF 33 1 30\nF 2 YWHX\nF 36 16\nF 179 0 0\n") +
+                                  kChannelSolver);
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  std::map<std::pair<int, int>, std::pair<double, double>> level = EndLevels(dir);  // (i, j) -> (bed, surface)
+  ASSERT_EQ(level.size(), static_cast<size_t>(ni * nj));
+  auto holds = [&](int p, int q) {
+    auto it = level.find({p, q});
+    return it == level.end() || it->second.second - it->second.first > 0.02;
+  };
+  auto inside = [&](int p, int q) {
+    for (int dp = -1; dp <= 1; ++dp)
+      for (int dq = -1; dq <= 1; ++dq)
+        if (!holds(p + dp, q + dq)) return false;
+    return true;
+  };
+  int checked = 0;
+  for (int p = 2; p < ni; ++p)
+    for (int q = 1; q <= nj; ++q)
+      for (int along = 0; along < 2; ++along) {
+        const int dp = along, dq = 1 - along;
+        if (q - dq < 1 || q + dq > nj) continue;
+        if (!inside(p, q) || !inside(p - dp, q - dq) || !inside(p + dp, q + dq)) continue;
+        const auto& [bed0, z0] = level[{p, q}];
+        const double mean = 0.5 * (level[{p - dp, q - dq}].second + level[{p + dp, q + dq}].second);
+        EXPECT_LE(std::fabs(z0 - mean), std::max(0.005, 0.02 * (z0 - bed0))) << p << " " << q << " along " << along;
+        ++checked;
+      }
+  EXPECT_GT(checked, 40);
+  // The columns' plan area (32 m2) times the mean wet depth of their corners.
+  double volume = 0.0;
+  for (int p = 2; p <= ni; ++p)
+    for (int q = 2; q <= nj; ++q)
+      for (int a = p - 1; a <= p; ++a)
+        for (int c = q - 1; c <= q; ++c) volume += 8.0 * std::max(level[{a, c}].second - level[{a, c}].first, 0.0);
+  EXPECT_NEAR(volume, row.volume, 0.001 * row.volume);
+}
+
+INSTANTIATE_TEST_SUITE_P(Continuity16, LevelAlternation, ::testing::ValuesIn(kAlternationRows),
+                         [](const ::testing::TestParamInfo<AlternationRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
