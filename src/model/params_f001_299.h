@@ -114,7 +114,7 @@ extern int F69_7;                            // F 69 7th: initial temperature: 0
 extern int F70Option;                        // F 70: face rule of the geometry: 0, 3, 4 walls at dry side faces (friction on the OpenFOAM sides too), 5 and others open faces
 extern int TurbDensFlag;                     // F 71: coupling of turbulence and density: 0 none, 1 stratification factor on the vertical diffusion, 2 damped eddy viscosity, 3 vertical viscosity at its minimum, 4 to 6 buoyancy production of k and epsilon
 extern double MinGamma;                      // F 72: smallest eddy viscosity in kg/(m s) (dynamic), added to the computed one and the floor of every diffusion
-extern int F73Option;                        // F 73: wind drag law of the surface shear: 0 W^2 (1 + 1.9 (1 - 5.6/W)^2) above 5.6 m/s, 1 1.1 W^2, 2 piecewise power laws
+extern int F73Option;                        // F 73: wind drag law of the surface shear: 0 W^2 (1 + 1.9 (1 - 5.6/W)^2) above 5.6 m/s, 1 1.1 W^2, 2 power laws by wind-speed range
 extern int F74_1;                            // F 74: order of the transient term in the momentum step: 0 before the source terms, other after them (elsewhere F74Option)
 extern double F75_1;                         // F 75: reference temperature in degrees Celsius of the buoyancy term (density difference to the water at this temperature)
 extern int BuoyancyOn;                       // F 75: 1: the vertical momentum gets the temperature buoyancy against the F 75 reference temperature
