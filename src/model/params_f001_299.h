@@ -96,14 +96,14 @@ extern int F62_1;                            // F 62: switch: 1 copies the water
 extern int F63_1;                            // F 63: 1: second-order upwind for the equations 8 and 9 (and 7 with sediment); also makes room for the second-neighbour coefficients
 extern int GridAlgorithm;                    // F 64: grid-generation algorithm
 extern int F64Flag;                          // F 64: 0 for the column-keeping grid algorithms, else 1
-extern int MaxCeller;                        // F 65 1st: capacities of the cell, surface and point arrays, of the nested-block ...
-extern int MaxFlater;                        // F 65 2nd: capacities of the cell, surface and point arrays, of the nested-block ...
-extern int MaxPoints;                        // F 65 3rd: capacities of the cell, surface and point arrays, of the nested-block ...
+extern int MaxCeller;                        // F 65 1st: capacity of the cell arrays (most cells of a grid)
+extern int MaxFlater;                        // F 65 2nd: capacity of the surface (face) arrays
+extern int MaxPoints;                        // F 65 3rd: capacity of the point arrays
 extern int F65Limit4;                        // F 65 4th: capacity of the nested-block boundary lists (at least 2)
 extern int F65Limit5;                        // F 65 5th: capacity of the linked-point pair list (at least 2)
 extern double F66Value;                      // F 66: nested-block velocity blend, 0 to 1: a cell of a nest surface takes this share of its nearest cell's velocity
 extern int F67Option;                        // F 67: 1: constituent 0 is the water temperature, whose density difference drives the baroclinic force
-extern int Hydrostatic;                      // F 68: depth-averaged and hydrostatic solver switch (selects the water-flow ...
+extern int Hydrostatic;                      // F 68: water-flow model: 0 the 3D non-hydrostatic driver, 1 depth-averaged hydrostatic, 3 (and 4 in the morphology loop) depth-averaged two-dimensional, 2 no flow computed (the morphology loop only updates the group wetted areas)
 extern int F69_1;                            // F 69 1st: buoyancy variant: above 0 with G 40 the vertical temperature buoyancy; 2 and 3 select the baroclinic force form (elsewhere F69Option1)
 extern int F69Option2;                       // F 69 2nd: variant of the baroclinic force (3: form A); above 9 zero fluxes on vertical faces in the flux rule
 extern int F69_3;                            // F 69 3rd: vertical velocity in the pressure correction: 0 corrected like u and v, 1 not corrected, 2 neither corrected nor its flux (elsewhere F69Option3)
@@ -258,7 +258,7 @@ extern int F189Option;                       // F 189 1st: above 0: the roughnes
 extern double F189_2;                        // F 189 2nd: drag factor of the velocity excess: adds 1000 (|u| - u_log) V F189 to the central coefficient
 extern double F191_1;                        // F 191: coincidence tolerance in metres: two grid points closer than this in x and y are one point
 extern double F192Value;                     // F 192: depth factor of the cells-per-column law of the nested and slide blocks (multiplies depth / largest depth)
-extern double F193_1;                        // F 193: smallest area of a side face treated as a flow face by the geometry ...
+extern double F193_1;                        // F 193: smallest area in m2 of a side face treated as a flow face by the geometry computation (default 1e-8)
 extern int F198_1;                           // F 198: above 0 with F 56 0: sand slides after each bed change (elsewhere F198Option)
 extern int F200_1;                           // F 200 1st: initial k and epsilon: 0 0.01 each (or from the flow), above 0 the F 200 2nd and 3rd values and the residual references
 extern double F200_2;                        // F 200 2nd: initial turbulent kinetic energy in m2/s2 (also the reference flux of the k residual)

@@ -11,11 +11,11 @@ extern int F306Option;                       // F 306: above 0: the bed composit
 extern int MPIBlocks;                        // F 308: number of MPI blocks
 extern int F309_1;                           // F 309: interpolated-point series: above 0 written, the value selects its columns (elsewhere F309Option)
 extern int F310_1;                           // F 310: initial bed layers of the morphology loop: 0 and 1 select how the layer thicknesses are set
-extern int F311Option;                       // F 311: 1: the shallow-water column block that 2D shallow-water runs (task ...
+extern int F311Option;                       // F 311: 1: builds the shallow-water column block that 2D shallow-water runs (task letter L) require
 extern int F312_1;                           // F 312: above 0: the near-wall k of the side walls by its own rule
 extern int F313_1;                           // F 313: read and kept; no use
-extern int DischargeGroupOption;             // F 314 1st: mode of the default discharge groups (1: all points of the upstream section
-extern int F314Option2;                      // F 314 2nd: mode of the default discharge groups (1: all points of the upstream section
+extern int DischargeGroupOption;             // F 314 1st: mode of the default discharge groups: 1 all points of the upstream section, other modes only points deeper than the F 94 depth
+extern int F314Option2;                      // F 314 2nd: second mode of the default discharge groups (outflow side)
 extern int F315_1;                           // F 315: read and kept; no use
 extern int F316Option;                       // F 316: pressure rule: 8 limits the pressures to the reference in MPI runs
 extern int F317Table[99];                    // F 317: table element a := b (elements 1 to 98); element 1 is the j index of the reference column of the pressure limit
@@ -54,19 +54,19 @@ extern double F345_1;                        // F 345: mean level change in metr
 extern int F346_1;                           // F 346: vertex weight of the surface update by the Froude number: 1 1 - Fr, 2 0.5 - Fr (elsewhere F346Option)
 extern int F347_1;                           // F 347: 1: the level change of a surface cell also moves the point on the other side
 extern int F348Option;                       // F 348: side selection for the block-interface flux sums
-extern int F349_1;                           // F 349: 1: after reading the grid, the grid reader computes the geometry and ...
+extern int F349_1;                           // F 349: 1: after reading the grid, the geometry is computed and the water levels are set from the volume-fraction file 'alpha1'
 extern double F350_1;                        // F 350 1st: factor a of the sediment time step dt = max(a (Q0 / Q)^p, dt_min) in seconds (elsewhere F350Factor)
 extern double F350_2;                        // F 350 2nd: smallest sediment time step in seconds (elsewhere F350MinStep)
 extern double F350_3;                        // F 350 3rd: reference discharge Q0 in m3/s of the sediment time step (elsewhere F350Discharge)
 extern double F350_4;                        // F 350 4th: exponent p of the discharge ratio of the sediment time step (elsewhere F350Exponent)
 extern int F350Flag;                         // F 350: 1 when F 350 was read
-extern int F351Option;                       // F 351 1st: 1: an energy-level term in the column averages for the water-level ...
+extern int F351Option;                       // F 351 1st: 1: an energy-level term (Froude number F 351 2nd) in the column averages for the water-level algorithms F 36 7 and 9
 extern double F351Value;                     // F 351 2nd: critical Froude number of the energy-level term and of the water-level algorithms that keep the grid from splitting
 extern int F352_1;                           // F 352 1st: non-zero: the Froude weight of the level equation from the neighbour's Froude number
 extern int F352_2;                           // F 352 2nd: level equation weights set to 0: 1 from slow to fast, 2 from fast to slow, 3 both
-extern int F353_1;                           // F 353: outlet water level of the surface algorithm (10 and 11: extrapolated
-extern int F354_1;                           // F 354 1st: i > 0: the volume-fraction reader writes the level found for column (i, ...
-extern int F354_2;                           // F 354 2nd: i > 0: the volume-fraction reader writes the level found for column (i, ...
+extern int F353_1;                           // F 353: rule of the outlet water level of the surface algorithm (1 to 6 boundary forms, 10 and 11 extrapolated)
+extern int F354_1;                           // F 354 1st: i of a column: above 0 the volume-fraction reader logs the level found there and leaves the grid levels unchanged
+extern int F354_2;                           // F 354 2nd: j of that column
 extern int F355Option;                       // F 355 1st: pressure force form: 10 to 12 and 20 to 22 blended level and pressure forces (weight F 355 2nd)
 extern double F355Value;                     // F 355 2nd: weight of the level-based pressure force in the blended pressure forces (options 10 to 12, 20 to 22)
 extern int F356_1;                           // F 356: read and kept; no use
@@ -111,8 +111,8 @@ extern int F371Option;                       // F 371 1st: water-level algorithm
 extern int F371_2;                           // F 371 2nd (elsewhere F371Option2): columns left out at each side of the grid-split algorithms (elsewhere F371Option2)
 extern int F371_3;                           // F 371 3rd (elsewhere F371Option3): bed change at the split: 1 and 2 set the water levels from the split levels (elsewhere F371Option3)
 extern double FroudeSplit;                   // F 371 4th (options 8 to 11): Froude number of the split
-extern int F372Option;                       // F 372: 1 limits the pressure correction of edge cells, 2 clamps pressures in ...
-extern int F373Option;                       // F 373: 1 raises each existing neighbour coefficient of the pressure correction ...
+extern int F372Option;                       // F 372: 1 limits the pressure correction of edge cells, 2 clamps pressures in slide runs; also the variant of the suspended-sediment iterations
+extern int F373Option;                       // F 373: 1 raises each neighbour coefficient of the pressure correction to at least 5 % of its central coefficient; above 1 limits the pressure-correction source to 0.01 times the value
 extern int F374_1;                           // F 374: sweeps of the column solver of the multigrid correction (elsewhere F374Sweeps)
 extern double F376_1;                        // F 376 1st: read and kept (sets F 285 1st to 3); no use of the value
 extern double F376_2;                        // F 376 2nd: read and kept (sets F 285 1st to 3); no use of the value
@@ -125,11 +125,11 @@ extern int F380_1;                           // F 380: cell removal by depth: 1 
 extern double F381_1;                        // F 381 1st: lowest water level in metres after a surface change (elsewhere F381Lower)
 extern double F381_2;                        // F 381 2nd: highest water level in metres after a surface change (at least the lowest) (elsewhere F381Upper)
 extern int F381Given;                        // F 381: 1 when F 381 was read
-extern int F382Option;                       // F 382: above 0 raises the central coefficient of cells with at most two ...
+extern int F382Option;                       // F 382: above 0 raises the central coefficient of cells with at most two horizontal neighbours
 extern int F383_1;                           // F 383: shallow cells marked dry in grid generation: 1 by the minimum depth, 2 a second form
 extern double F384_1;                        // F 384 1st: read and kept; no use
 extern double F384_2;                        // F 384 2nd: read and kept; no use
-extern int CohesionOption;                   // F 385 1st: cohesion option (2 reads the file 'cohesion', 4 from the depth) and ...
+extern int CohesionOption;                   // F 385 1st: cohesion of the bed: 0 none, 2 read from the file 'cohesion', 3 and 4 from the depth (value F 385 2nd)
 extern double F385_2;                        // F 385 2nd: cohesion in N/m2 of the cohesion option (or its depth factor, by F 385 1st)
 extern int Flag;                             // F 386 1st: dredging: above 0 the operations of the file 'bagger' are done; 2 and 3 also dumps and feed maps
 extern int MaxNo;                            // F 386 2nd: largest number of dredging operations (sizes their tables)
@@ -191,10 +191,10 @@ extern double F431_2;                        // F 431 2nd: depth ratio factor of
 extern int F432Option;                       // F 432: surface update: 0 in the outer driver after the flow, 1 after the bed change
 extern int F433Option;                       // F 433 1st: above 0: tracer and thickness-weighted layer sums down to F 433 2nd written
 extern double F433_2;                        // F 433 2nd: depth in metres down to which the layer sums of the profiles are thickness-weighted (elsewhere F433Depth)
-extern int F434_1;                           // F 434: 1 splits the thickest bed layer into a new layer of reference ... (elsewhere F434Option)
+extern int F434_1;                           // F 434: bed layer split: 1 splits the thickest bed layer into a new layer of reference thickness, 2 halves it (elsewhere F434Option)
 extern int F435_1;                           // F 435: 1: the group discharges are set from the inflow series
 extern int F436_1;                           // F 436: smoothing of the fluxes of corner columns in block 1
-extern int F437Option;                       // F 437: above 0: the pressure-correction update calls the near-surface pressure ...
+extern int F437Option;                       // F 437: above 0: the pressure-correction update sets the pressure of the corner columns near the surface
 extern int F438_1;                           // F 438: velocity norm of the surface update: 0 the top-cell velocity, 1 and 2 column forms
 extern int F439Option;                       // F 439: above 0: dune statistics with extra columns
 extern double F440_1;                        // F 440: factor of the horizontal eddy viscosity in the corner columns (open on an east/west and a north/south side)
@@ -291,7 +291,7 @@ extern int F517_1;                           // F 517: 1: the direct levels take
 extern int F518_1;                           // F 518: 1: the field regrid scales by the volume ratio when below 1
 extern int F519_1;                           // F 519: 1: the second generator keeps levels below the surface
 extern int F520_1;                           // F 520: horizontal sweeps of the multigrid correction
-extern int DebugTrace;                       // F 521: 1 writes the debug trace lines of subsystems 2 and 4 to 8 to the log ...
+extern int DebugTrace;                       // F 521: 1 writes the debug trace lines of the grid, flow, surface, sediment and bed routines to the log
 extern int F522Option1;                      // F 522 1st: iterations between the 2D bed ParaView files of the morphology loop
 extern int F522Option2;                      // F 522 2nd: row of the 2D bed ParaView cross-section file
 extern int F523_1;                           // F 523: non-zero makes the geometry computation run in full each time it is called
