@@ -152,7 +152,7 @@ extern int F93Given;                         // F 93: switch of the pressure cor
 extern double F94Value1;                     // F 94 1st: lower wet/dry depth threshold in metres: shallower columns are dry (one cell)
 extern double F94Value2;                     // F 94 2nd: upper wet/dry depth threshold in metres: shallower columns get two cells
 extern double F95_1;                         // F 95 1st: shallow-cell height ratio: a cell centre lower than F95 roughnesses above the bed is shallow and gets the extra drag of the 2nd value
-extern double F95_2;                         // F 95 2nd: drag coefficient of shallow cells: adds 2000 u dz F95 to the central coefficient of U, V and W
+extern double F95_2;                         // F 95 2nd: drag coefficient of shallow cells, no unit: adds 2000 |u| dz sqrt(bed area) F95 to the central coefficient of U, V and W
 extern int F96_1;                            // F 96: 1: cells marked in Cmark are damped (1000 V added to aP, velocities held near zero)
 extern int F98_1;                            // F 98: form of the block correction: 0 one correction per block, 1 one combined over all blocks (elsewhere F98Option)
 extern int F99_1;                            // F 99: iterations between bed changes of the morphology loop (elsewhere F99Interval)
@@ -197,11 +197,11 @@ extern int F140_1;                           // F 140: read and kept; no use
 extern double F141_1;                        // F 141: read and kept; no use
 extern int F143Option;                       // F 143: above 0: the column statistics (depth, bed, velocity ratio) are summed each iteration and printed
 extern int F144Option;                       // F 144 1st: bed smoothing: 5 smooths the bed levels after each bed change; other values select the smoothing form and added viscosity
-extern double F144Value;                     // F 144 2nd: bed-level smoothing coefficient (diffusion of the bed level per time step) and added viscosity of the smoothing option
+extern double F144Value;                     // F 144 2nd: coefficient of the bed smoothing: exchange across column sides per time step (options 1, 3), or the added viscosity (options 2, 4, 7, 8)
 extern int F147_1;                           // F 147 1st: passes of moving the fields onto a changed grid (bottom cells filled from neighbours)
 extern int F147Option2;                      // F 147 2nd: what the regrid carries by: 0 cell-centre levels, 2 cell heights
 extern int F147_3;                           // F 147 3rd: pressure of new cells: 1 from the bottom cell of a neighbour from the 2nd pass, 4 copied along j
-extern double F147_4;                        // F 147 4th: factor of the velocities carried into a new bottom cell on a changed grid
+extern double F147_4;                        // F 147 4th: factor of the velocities U, V, W carried into a new bottom cell on a changed grid
 extern double F147_5;                        // F 147 5th: factor of the turbulent kinetic energy carried into a new bottom cell
 extern double F147_6;                        // F 147 6th: factor of epsilon carried into a new bottom cell
 extern double F148_1;                        // F 148: largest water-surface slope, no unit: a level may differ from a neighbour by at most F148 times their plan distance (0: no limit) (elsewhere F148Value)
@@ -239,7 +239,7 @@ extern int F174Option3;                      // F 174 2nd: inflow concentration:
 extern double F174_3;                        // F 174 3rd: weight of the outflow concentration in the inflow concentration of variant 5 (1 - weight on the reference value) (elsewhere F174Weight)
 extern double F175_1;                        // F 175: relaxation factor of the water-level change of a surface cell
 extern int F176_1;                           // F 176 1st: extra horizontal diffusion 1000 A F176 2nd |u|: above 0 on; 2 and 4 not between two bed cells
-extern double F176_2;                        // F 176 2nd: extra horizontal diffusion factor: adds 1000 A F176 |u| to a face's diffusion conductance (m)
+extern double F176_2;                        // F 176 2nd: extra horizontal diffusion factor, no unit: adds 1000 A F176 |u| to a face's diffusion conductance
 extern int F177_1;                           // F 177: read and kept; no use
 extern int F178_1;                           // F 178: water-surface slope limiter form (with F 361)
 extern int F179_1;                           // F 179 1st: surface-cell weights: 1 and 2 equal shares of the balances (2 with its own corner rule)
@@ -260,11 +260,11 @@ extern double F191_1;                        // F 191: coincidence tolerance in 
 extern double F192Value;                     // F 192: depth factor of the cells-per-column law of the nested and slide blocks (multiplies depth / largest depth)
 extern double F193_1;                        // F 193: smallest area in m2 of a side face treated as a flow face by the geometry computation (default 1e-8)
 extern int F198_1;                           // F 198: above 0 with F 56 0: sand slides after each bed change (elsewhere F198Option)
-extern int F200_1;                           // F 200 1st: initial k and epsilon: 0 0.01 each (or from the flow), above 0 the F 200 2nd and 3rd values and the residual references
-extern double F200_2;                        // F 200 2nd: initial turbulent kinetic energy in m2/s2 (also the reference flux of the k residual)
-extern double F200_3;                        // F 200 3rd: initial epsilon in m2/s3 (also the reference flux of the epsilon residual)
-extern double F200_4;                        // F 200 4th: reference flux of the momentum residual (Sm)
-extern double F200_5;                        // F 200 5th: reference flux of the continuity residual (Sq)
+extern int F200_1;                           // F 200 1st: inflow and start k and epsilon: 0 from the inflow velocity (k = 0.0025 u^2), above 0 the 2nd and 3rd values; 2 also the residual reference fluxes from the 2nd to 5th values
+extern double F200_2;                        // F 200 2nd: k in m2/s2 of the inflow and the start (F 200 1st above 0); with 2 also the reference flux of the k residual
+extern double F200_3;                        // F 200 3rd: epsilon in m2/s3 of the inflow and the start (omega for k-omega); with 2 also the reference flux of the epsilon residual
+extern double F200_4;                        // F 200 4th: reference flux of the momentum residuals when F 200 1st is 2 (else 0.1 plus the inflow momentum)
+extern double F200_5;                        // F 200 5th: reference flux of the continuity residual when F 200 1st is 2 (else 10 plus the inflow discharge)
 extern int F201Option1;                      // F 201 1st: rows of the vegetation input per column
 extern int F201Option2;                      // F 201 2nd: levels of the vegetation profile
 extern int F201Option3;                      // F 201 3rd: times of the vegetation input
