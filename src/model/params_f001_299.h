@@ -10,22 +10,22 @@ extern double F4_1;                          // F 4 1st: read and kept (0.5); no
 extern int F4_2;                             // F 4 2nd: number of inner iterations of the suspended-sediment solvers per call (default 50)
 extern double F4_3;                          // F 4 3rd: read and kept (0.01); no use
 extern double F5_1;                          // F 5: sine of the angle read in degrees; read and kept, no use
-extern double F6_1;                          // F 6 1st: factor a of the reference concentration c = a d T^b / (D*^c z) (formula letter R, default 0.015)
-extern double F6_2;                          // F 6 2nd: exponent b of the transport-stage parameter T in the reference concentration (default 1.5)
-extern double F6_3;                          // F 6 3rd: exponent c of the dimensionless grain size D* in the reference concentration (default 0.3)
+extern double F6_1;                          // F 6 1st: factor of the reference concentration c_a = F6 d T^F6' / (D*^F6'' a), a the reference level (formula letter R, default 0.015)
+extern double F6_2;                          // F 6 2nd: exponent of the transport-stage parameter T in the reference concentration (default 1.5)
+extern double F6_3;                          // F 6 3rd: exponent of the dimensionless grain size D* in the reference concentration (default 0.3)
 extern char F7Text[9];                       // F 7: option letters (positions 1 to 8)
-extern int F7CorrectFlag;                    // F 7 letter E: switch (letter E): after the pressure correction, reverse the outward velocities of cells that are not in a discharge group
-extern int F7PFlag;                          // F 7 letters P (1) and G (2): switch (letter P 1, G 2): 1 adds a drag 300 |u| dz sqrt(A) to isolated shallow side cells (thinner than half the F 86 depth)
+extern int F7CorrectFlag;                    // F 7 letter E: after the pressure correction, reverse the outward velocities of cells that are not in a discharge group
+extern int F7PFlag;                          // F 7 letters P (1) and G (2): 1 (letter P) adds a drag 300 |u| dz sqrt(bed area) to isolated shallow side cells thinner than half the F 86 depth; 2 (letter G) no use
 extern double F8_1;                          // F 8: read and kept (0.1); no use
 extern double F9_1;                          // F 9: read and kept (1); no use
 extern char SedimentFormula;                 // F 10: sediment transport formula of the reference concentration
-extern double SedimentDensity;               // F 11 1st: relative density of the sediment
-extern double CriticalShields;               // F 11 2nd: critical Shields parameter (used as its absolute value)
+extern double SedimentDensity;               // F 11 1st: relative density of the sediment, no unit (sediment over water density, 2.65 for quartz)
+extern double CriticalShields;               // F 11 2nd: critical Shields parameter, no unit: above 0 this fixed value in the critical shear, at or below 0 the Shields curve by the grain Reynolds number there; the other routines take its magnitude
 extern double F12_1;                         // F 12: turbulent Schmidt number, no unit: the suspended-sediment diffusivity is the eddy viscosity divided by it
 extern double F13_1;                         // F 13: read and kept (0); no use
 extern double F14_1;                         // F 14: artificial viscosity in kg/(m s) added to both eddy viscosities (horizontal and vertical) when above 0.001
 extern int F15_1;                            // F 15: wall law: 0 rough wall u/u* = 2.5 ln(30 y / ks), 5 smooth wall (y+ below 11.63 linear, else 2.5 ln(9 y+)), 8 transitional rough-smooth, others variants; 1000 after F 120 (elsewhere F15Option)
-extern double Roughness;                     // F 16: bed and wall roughness in metres
+extern double Roughness;                     // F 16: equivalent sand roughness ks of bed and walls in metres (negative: from the Manning-Strickler coefficient of W 1)
 extern double TimeStep;                      // F 17: time step in seconds (also set by F 33)
 extern double F18_1;                         // F 18: sediment buoyancy factor: above 0.001 the vertical momentum gets the weight 1000 g (s - 1) F18 c of the suspended sediment per volume
 extern double F19_1;                         // F 19: read and kept (0); no use
@@ -39,7 +39,7 @@ extern int TurbulenceModel;                  // F 24: turbulence model: 0 k-epsi
 extern double F25_3;                         // F 25 3rd: read and kept (0.5); no use
 extern double F25_4;                         // F 25 4th: read and kept (0.8); no use
 extern int F25_5;                            // F 25 5th: read and kept (5); no use
-extern double SolidFraction;                 // F 26: solid volume fraction of deposited sediment
+extern double SolidFraction;                 // F 26: solid volume fraction of deposited sediment, no unit (1 - porosity)
 extern int F27_1;                            // F 27: read and kept; only logs 'Using SOU scheme for sediment calculations', no use
 extern int F28_1;                            // F 28 1st: read and kept (1); no use
 extern int F28_2;                            // F 28 2nd: read and kept (2); no use
@@ -62,16 +62,16 @@ extern int FlagTSC;                          // F 37: sediment computation: 0 no
 extern double F38_1;                         // F 38: report factor of the residual dump: a cell is listed when its residual exceeds F38 times the equation's reference flux per cell (at least 0.01)
 extern double F39_1;                         // F 39: read and kept (1); no use
 extern double F40_1;                         // F 40: baroclinic factor, no unit: scales the horizontal density-gradient (temperature) force in the momentum sources; 0 switches it off (elsewhere F40Value)
-extern double F41_1;                         // F 41 (and F 375): depth of the lower level plane below the bed
+extern double F41_1;                         // F 41 (and F 375): depth in metres of the lower level plane below the bed
 extern int LevelPlaneMode;                   // F 41, F 42, F 375: level rule of the grid reader (41, 42 or 375; 0 none)
-extern double F42_1;                         // F 42: fixed level of the lower level plane (level rule 42)
+extern double F42_1;                         // F 42: fixed level in metres of the lower level plane (level rule 42)
 extern double F47_1;                         // F 47 1st: snap distance in metres: in debug mode a bed point nearer than this to a grid point gives its level directly
 extern double F47_2;                         // F 47 2nd: search window half-width in metres of the nearest bed point per quadrant (1e10: no window)
 extern int ResultFormat;                     // F 48: result-file variant
 extern int NoConstituents;                   // F 50: number of water-quality constituents
-extern double Coriolis;                      // F 51, F 80 1st: Coriolis parameter
+extern double Coriolis;                      // F 51, F 80 1st: Coriolis parameter f in 1/s
 extern int CoriolisOn;                       // F 51, F 80: Coriolis terms switched on
-extern double Wind[3];                       // F 52: constant wind, three values (elements 0 to 2)
+extern double Wind[3];                       // F 52: constant wind when no wind series is given: element 0 speed in m/s, elements 1 and 2 the x and y direction cosines
 extern int PrintInterval;                    // F 53 1st: iterations between progress lines in the log (also every 10th below 100)
 extern int F53_2;                            // F 53 2nd: read and kept (100); no use
 extern int F53_3;                            // F 53 3rd: read and kept (1); no use
