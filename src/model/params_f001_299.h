@@ -184,7 +184,7 @@ extern int F130_1;                           // F 130 1st: i1 of the index windo
 extern int F130_2;                           // F 130 2nd: i2 of the refined block's window
 extern int F130_3;                           // F 130 3rd: j1 of the refined block's window
 extern int F130_4;                           // F 130 4th: j2 of the refined block's window
-extern double CohesiveShear[21];             // F 131: cohesion (critical shear addition) per sediment size, elements 1 to 20
+extern double CohesiveShear[21];             // F 131: cohesion in N/m2 added to the critical shear per sediment size, elements 1 to 20 (no erosion below it)
 extern double F132Value;                     // F 132: critical Froude number: a column's critical depth is (u^2 + v^2) / (F132^2 g); used when above 0.5
 extern int NoLayers;                         // F 134: number of bed layers
 extern int F135Option;                       // F 135: above 0 adds the bed-slope gravity term to U and V
@@ -331,19 +331,19 @@ extern int F246_1;                           // F 246 1st: level equation: 1 not
 extern int F246_2;                           // F 246 2nd: Froude weight form of the level equation (elsewhere F246Option2)
 extern int F246_3;                           // F 246 3rd: reference Froude number rule: -5 at least the neighbour's, -8 a fixed rule (elsewhere F246Option3)
 extern double F246_4;                        // F 246 4th: largest water-surface slope of the level equation (magnitude; negative also sets the Froude weight)
-extern double ElasticModulus;                // F 247 1st, F 410 1st: elastic modulus of the soil
-extern double PoissonRatio;                  // F 247 2nd, F 410 2nd: Poisson ratio of the soil
-extern double ElasticModulus2;               // F 247, F 410: derived shear modulus E / (2 (1 + v))
-extern double LameLambda;                    // F 247, F 410: derived first Lame parameter
+extern double ElasticModulus;                // F 247 1st, F 410 1st: elastic (Young's) modulus E of the soil in N/m2
+extern double PoissonRatio;                  // F 247 2nd, F 410 2nd: Poisson ratio nu of the soil, no unit
+extern double ElasticModulus2;               // F 247, F 410: derived shear modulus E / (2 (1 + nu)) in N/m2
+extern double LameLambda;                    // F 247, F 410: derived first Lame parameter E nu / ((1 - 2 nu)(1 + nu)) in N/m2
 extern int F248_1;                           // F 248: above 0: the soil stresses of task letter N (also allocates their arrays)
 extern int F249_1;                           // F 249: 0: the level files are read with their own distribution
 extern int F250_1;                           // F 250: discharge group whose water level is fixed as the second reference (G 62 4th)
-extern int F251_1;                           // F 251: critical Shields number from the Shields curve: form selected (above 3 with the cohesive addition)
+extern int F251_1;                           // F 251: Shields curve (0 to 3) giving the critical Shields number when F 11 2nd is not above 0; above 3 is refused
 extern double F252_1;                        // F 252: factor of the sediment inflow (zero-gradient outflow groups ignore it) (elsewhere F252Factor)
 extern int F253_1;                           // F 253: 1: the sediment-fraction solver's alternative form
 extern double F254_1;                        // F 254: weight of the continuity change in the surface-cell level change (1 - weight on the kinematic change)
 extern int BedChangeAlgorithm;               // F 255: bed-change algorithm: 0 none (refused with F 37 3), 1 to 5 its forms (2 and up keep bed layers, 3 corner bed levels, 4 and 5 stacks)
-extern double F256Value;                     // F 256: largest reference concentration (volume fraction); also the cap of concentrations in the morphology loop
+extern double F256Value;                     // F 256: largest reference concentration (the cap of the bed concentrations; also of the concentrations in the morphology loop)
 extern int F257Option;                       // F 257: above 0: the grid and result files in variant 2
 extern int F258Option;                       // F 258: 0: the current equation is solved after assembly; other values leave it unsolved
 extern int F259Option;                       // F 259: soil stresses: 9 adds the shear terms
