@@ -274,7 +274,7 @@ extern int F203_1;                           // F 203: flow limiters: 1 to 3 lim
 extern double F204_1;                        // F 204: averaging distance in metres along the bed for the bed slope of the critical shear (below 1e-7: face normal)
 extern int F205_1;                           // F 205 1st: corner weighting of the bed change (factors or weights of the four corners, value F 205 2nd) (elsewhere F205Option)
 extern double F205_2;                        // F 205 2nd: corner weight of the bed-change weighting (meaning by F 205 1st) (elsewhere F205Value)
-extern int NoThreads;                        // F 206: thread set-up, see below
+extern int NoThreads;                        // F 206: number of worker threads of the parallel loops (0: serial; limited to the processors offered)
 extern int F208Option;                       // F 208: above 0: second-order (three-level) time discretisation using the older values
 extern double F209_1;                        // F 209: largest depth in metres of the cells-per-column law of grid generation (>0 overrides the found depth) (elsewhere F209Value)
 extern int F210_1;                           // F 210: read and kept; no use
