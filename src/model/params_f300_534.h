@@ -42,7 +42,7 @@ extern double F334Value1;                    // F 334 1st: slide safety factor: 
 extern double F334_2;                        // F 334 2nd: factor of the cohesion of the layered slide material above the work level (elsewhere F334Value2)
 extern double MaxTime;                       // F 335: maximum simulated time in seconds; the flow and morphology loops stop there
 extern int F336_1;                           // F 336: 1: each block takes its own time step in the outer driver
-extern double F337Table[100][20];            // F 337: discharge of row a (group), column b (block)
+extern double F337Table[100][20];            // F 337: discharge of row a (group), column b (block); read and kept, no use
 extern double F338_1;                        // F 338: bed-friction coefficient of the cell above the bottom cell (adds top-area F338 / dz to its central coefficient) and the base eddy viscosity of the slide zone
 extern int F339Option;                       // F 339: slide-block option: above 0 keeps per-column marks for the field regrid
 extern int F340_1;                           // F 340: discharge group (1 .. 9) marked as inflow by the grid reader
@@ -68,7 +68,7 @@ extern int F353_1;                           // F 353: rule of the outlet water 
 extern int F354_1;                           // F 354 1st: i of a column: above 0 the volume-fraction reader logs the level found there and leaves the grid levels unchanged
 extern int F354_2;                           // F 354 2nd: j of that column
 extern int F355Option;                       // F 355 1st: pressure force form: 10 to 12 and 20 to 22 blended level and pressure forces (weight F 355 2nd)
-extern double F355Value;                     // F 355 2nd: weight of the level-based pressure force in the blended pressure forces (options 10 to 12, 20 to 22)
+extern double F355Value;                     // F 355 2nd: weight of the level-based pressure force in the blended pressure forces (options 10 to 12, 20 to 22); with F 496 1 the exponent of the face slope
 extern int F356_1;                           // F 356: read and kept; no use
 extern int F357_1;                           // F 357 1st: top-cell condition: 0 to 2 fix the top cells to the cell below (1 no source, 2 also the bed), -2 pressure coupling, 3 and up coupling of M cells, -1 none
 extern double F357_2;                        // F 357 2nd: coupling coefficient G of the top cells to the cell below: mode -2 raises aP by G (p / 9810 dz)^4, modes 3 and up add G to aP of M cells down the column
@@ -78,8 +78,8 @@ extern int F358Option3;                      // F 358 3rd: j1 of the window
 extern int F358Option4;                      // F 358 4th: j2 of the window (sizes the tables)
 extern double F358_5;                        // F 358 5th: start time in seconds of the window in which the grid generator collects its tables
 extern double F358_6;                        // F 358 6th: end time in seconds of that window
-extern double F359_1;                        // F 359 1st: lowest movable thickness in metres of a surface cell: below it the cell may not rise
-extern double F359_2;                        // F 359 2nd: rise rate factor of a surface cell: the rise is at most (thickness - F359 1st) F359 dt
+extern double F359_1;                        // F 359 1st: current speed in m/s below which a surface cell may not rise (used when above 0.001)
+extern double F359_2;                        // F 359 2nd: rise rate factor of a surface cell: the rise is at most (speed - F359 1st) F359 dt
 extern int F360Option;                       // F 360 1st: section flux correction: 1 scales each section to the discharge, 2 caps the vertical ratio, 3 to 5 other forms (factor F 360 2nd)
 extern double F360_2;                        // F 360 2nd: largest correction ratio of the section fluxes: option 1 keeps a section's flux within F360 and 1 / F360 of the discharge, option 2 caps the vertical/horizontal flux ratio at it
 extern int F361_1;                           // F 361 1st: 1: the water-surface slope along i is limited to F 361 2nd
