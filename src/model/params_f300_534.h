@@ -176,7 +176,7 @@ extern int F417Option;                       // F 417: above 0: per-size bed val
 extern double F418_1;                        // F 418: depth factor of the slides (F 325 2), bounded to 0.01 .. 0.5 (elsewhere F418Value)
 extern int F419_1;                           // F 419: pressure correction at the surface: 1 to 3 forms in the pressure step
 extern double F420_1;                        // F 420: depth in metres at which the grid-split algorithm prefers the diagonal neighbour (negative: ten times the dry threshold) (elsewhere F420Value)
-extern double F421_1;                        // F 421: smallest wet fraction of the domain that the morphology loop accepts; below it the run ends (-100 absent)
+extern double F421_1;                        // F 421: smallest share of the start water volume (reservoir flushing): below it the morphology loop stops (-100 absent)
 extern int F422_1;                           // F 422: 1: level equation weights scaled by distance ratio D / d
 extern int F423_1;                           // F 423: grid split: at least 1 raises the path neighbours, above 2 also the previous path point (elsewhere F423Option)
 extern int F424_1;                           // F 424: above 0: tracer stones allocated (count)
@@ -197,7 +197,7 @@ extern int F436_1;                           // F 436: smoothing of the fluxes o
 extern int F437Option;                       // F 437: above 0: the pressure-correction update sets the pressure of the corner columns near the surface
 extern int F438_1;                           // F 438: velocity norm of the surface update: 0 the top-cell velocity, 1 and 2 column forms
 extern int F439Option;                       // F 439: above 0: dune statistics with extra columns
-extern double F440_1;                        // F 440: factor of the horizontal eddy viscosity in the corner columns (open on an east/west and a north/south side)
+extern double F440_1;                        // F 440: factor of the horizontal eddy viscosity in corner columns (no neighbour on an east/west and a north/south side)
 extern int F441_1;                           // F 441: sediment pickup of eroding bed cells: 1 the settling flux c w A plus the eroded supply, else the larger of the two (elsewhere F441Option)
 extern double F442_1;                        // F 442: reference diameter factor of the reference-concentration formula (d / 10 F442)^1.5
 extern int F443Option;                       // F 443: 1: the bed composition of a fractional restart is read as layers
@@ -242,7 +242,7 @@ extern int F476_1;                           // F 476: bed-form height rule: 2 a
 extern double F476Coef;                      // F 476: coefficient of the bed-form (dune) height ratio (0.085 for option 2, 0.47 for 3)
 extern int F477_1;                           // F 477: pressure-level factor in the surface routines: above 0 in the level equation, 3 also in the direct levels (elsewhere F477Option)
 extern int F478_1;                           // F 478: 1: the grid reader puts the water surface at W 1 3rd
-extern double F479_1;                        // F 479: smallest wet fraction of a column for the surface update
+extern double F479_1;                        // F 479: smallest pressure-level factor (water-level change over pressure head change) accepted by the surface update (F 477 1)
 extern int F480_1;                           // F 480: at least 1: the direct levels take their second rule
 extern int F481_1;                           // F 481: above 0: the pressure re-referenced after a surface update
 extern int F482_1;                           // F 482: transient term: 1 off outside slides, 2 pseudo-time only in slides
