@@ -30,7 +30,7 @@ extern double TimeStep;                      // F 17: time step in seconds (also
 extern double F18_1;                         // F 18: sediment buoyancy factor: above 0.001 the vertical momentum gets the weight 1000 g (s - 1) F18 c of the suspended sediment per volume
 extern double F19_1;                         // F 19: read and kept (0); no use
 extern int F20_1;                            // F 20: number of passes of the run driver over the task letters of F 2
-extern double RhieChowRelax;                 // F 21: relaxation factor of the Rhie-Chow interpolation of the surface fluxes
+extern double RhieChowRelax;                 // F 21: relaxation factor of the Rhie-Chow interpolation of the surface fluxes: its magnitude times 1 / velocity relaxation scales the pressure-difference term of the face fluxes
 extern double F22_1;                         // F 22 1st, F 25 1st: read and kept (0.35); no use
 extern double F22_2;                         // F 22 2nd, F 25 2nd: read and kept (2); no use
 extern double F23_1;                         // F 23 1st: read and kept (0); reported after reading when above 1e-10, no other use
@@ -91,7 +91,7 @@ extern double F58_9;                         // F 58 9th: read and kept (1); no 
 extern double F58_10;                        // F 58 10th: read and kept (0); no use
 extern int F60_1;                            // F 60 1st: reference level of the reference concentration: 1 max(3 d90, half the bed-form height, 0.01 depth), 0 half the bottom cell height
 extern int F60_2;                            // F 60 2nd: read and kept (0); no use
-extern double NeighbourWeight;               // F 61: weight of neighbour values mixed into the equation coefficients
+extern double NeighbourWeight;               // F 61: weight, 0 to 1, of the neighbour values mixed into the transient term and the equation coefficients (transient runs only; 0 none)
 extern int F62_1;                            // F 62: switch: 1 copies the water-quality fields into their previous-step copies before each step
 extern int F63_1;                            // F 63: 1: second-order upwind for the equations 8 and 9 (and 7 with sediment); also makes room for the second-neighbour coefficients
 extern int GridAlgorithm;                    // F 64: grid-generation algorithm
@@ -148,7 +148,7 @@ extern int iPres;                            // F 91 1st: grid indexes of the re
 extern int jPres;                            // F 91 2nd: grid indexes of the reference cell for pressure and water level
 extern int F92Option;                        // F 92: shallow-cell drag: 1 no wall law source in cells thinner than F 86, 2 and 3 the F 95 drag with |u| or the horizontal speed
 extern double F93_1;                         // F 93: read and kept (1); no use
-extern int F93Given;                         // F 93: switch of the pressure correction, 1 when F 93 was read
+extern int F93Given;                         // F 93: 1 when F 93 was read: the pressure correction then averages the supercritical columns
 extern double F94Value1;                     // F 94 1st: lower wet/dry depth threshold in metres: shallower columns are dry (one cell)
 extern double F94Value2;                     // F 94 2nd: upper wet/dry depth threshold in metres: shallower columns get two cells
 extern double F95_1;                         // F 95 1st: shallow-cell height ratio: a cell centre lower than F95 roughnesses above the bed is shallow and gets the extra drag of the 2nd value

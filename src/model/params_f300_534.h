@@ -110,7 +110,7 @@ extern int F370_5;                           // F 370 5th: width in columns of t
 extern int F371Option;                       // F 371 1st: water-level algorithms that keep the grid from splitting
 extern int F371_2;                           // F 371 2nd (elsewhere F371Option2): columns left out at each side of the grid-split algorithms (elsewhere F371Option2)
 extern int F371_3;                           // F 371 3rd (elsewhere F371Option3): bed change at the split: 1 and 2 set the water levels from the split levels (elsewhere F371Option3)
-extern double FroudeSplit;                   // F 371 4th (options 8 to 11): Froude number of the split
+extern double FroudeSplit;                   // F 371 4th (options 8 to 11): Froude number above which the flow is split (options 8 to 11): the split depth keeps this Froude number
 extern int F372Option;                       // F 372: 1 limits the pressure correction of edge cells, 2 clamps pressures in slide runs; also the variant of the suspended-sediment iterations
 extern int F373Option;                       // F 373: 1 raises each neighbour coefficient of the pressure correction to at least 5 % of its central coefficient; above 1 limits the pressure-correction source to 0.01 times the value
 extern int F374_1;                           // F 374: sweeps of the column solver of the multigrid correction (elsewhere F374Sweeps)
