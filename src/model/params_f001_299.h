@@ -175,7 +175,7 @@ extern int F114Option;                       // F 114: momentum-step variant; a 
 extern int F115Option;                       // F 115: vegetation: above 0 the vegetation drag and porosity enter the flow (101 also the F 513 driving force)
 extern int F116_1;                           // F 116: water-level series at the free surface: 3 doubles aP of the group cells, 2 and 4 fix them (neighbour coefficients 0)
 extern int F120_1;                           // F 120: read and kept (sets F 15 to 1000); no further use
-extern int F121_1;                           // F 121: turbulence sources: 0 computes the eddy viscosity from the turbulence model, above 0 leaves out the k and epsilon sources
+extern int F121_1;                           // F 121: turbulence: 0 the vertical eddy viscosity equals the horizontal one; above 0 they are kept apart and the k and epsilon sources keep only their production term
 extern int F125_1;                           // F 125: read and kept; no use
 extern int F126Option;                       // F 126: nested blocks: above 0 the nest boundaries take no parent cells and no coupling of their fluxes
 extern int F128Option;                       // F 128: pressure reset: 1 zeroes the pressures after each flow step of the morphology loop, -1 before a surface regrid, 2 only the surface cells'

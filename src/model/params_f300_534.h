@@ -10,7 +10,7 @@ extern int F305_1;                           // F 305: 1: the compact wall laws 
 extern int F306Option;                       // F 306: above 0: the bed composition is taken from the restart (no initial composition)
 extern int MPIBlocks;                        // F 308: number of MPI blocks
 extern int F309_1;                           // F 309: interpolated-point series: above 0 written, the value selects its columns (elsewhere F309Option)
-extern int F310_1;                           // F 310: initial bed layers of the morphology loop: 0 and 1 select how the layer thicknesses are set
+extern int F310_1;                           // F 310: restarted bed whose layer thicknesses miss the grid's sediment thickness by over 10 %: 0 stops the run, 1 the layers from layer 0 on take up the difference
 extern int F311Option;                       // F 311: 1: builds the shallow-water column block that 2D shallow-water runs (task letter L) require
 extern int F312_1;                           // F 312: above 0: the near-wall k of the side walls by its own rule
 extern int F313_1;                           // F 313: read and kept; no use
