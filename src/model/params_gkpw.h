@@ -16,19 +16,19 @@ extern int G2_1;                             // G 2 1st: index window (a, b in i
 extern int G2_2;                             // G 2 2nd: index window (a, b in i; c, d in j); no further use
 extern int G2_3;                             // G 2 3rd: index window (a, b in i; c, d in j); no further use
 extern int G2_4;                             // G 2 4th: index window (a, b in i; c, d in j); no further use
-extern int G4_1;                             // G 4 1st (also G 5 1st, i1): cell index i
-extern int G4_2;                             // G 4 2nd (also G 5 3rd, j1): cell index j
-extern int G4_3;                             // G 4 3rd (also G 5 5th, k1): cell index k
-extern int G5_2;                             // G 5 2nd: i2
-extern int G5_4;                             // G 5 4th: j2
-extern int G5_6;                             // G 5 6th: k2
+extern int G4_1;                             // G 4 1st (also G 5 1st, i1): cell index i; read and kept, no use
+extern int G4_2;                             // G 4 2nd (also G 5 3rd, j1): cell index j; read and kept, no use
+extern int G4_3;                             // G 4 3rd (also G 5 5th, k1): cell index k; read and kept, no use
+extern int G5_2;                             // G 5 2nd: i2 of the window; read and kept, no use
+extern int G5_4;                             // G 5 4th: j2 of the window; read and kept, no use
+extern int G5_6;                             // G 5 6th: k2 of the window; read and kept, no use
 constexpr int kG4TableSize = 22;  // G 4 / G 5 per-size values, sizes 1 .. 21
-extern double G4Table[kG4TableSize];         // G 4, G 5: one value per sediment size 1 .. NoSizes; no further use
+extern double G4Table[kG4TableSize];         // G 4, G 5: one value per sediment size 1 .. NoSizes, read and kept; no use
 extern int RefCellNo;                        // G 6 1st, G 62 1st: reference cell of the water level
 extern int RefCellNo2;                       // G 6 2nd, G 62 2nd: second reference cell
 extern int RefGroup;                         // G 6 3rd, G 62 3rd: discharge group of the reference
-extern double RefRelax;                      // G 6 4th, G 62 5th: relaxation of the reference level (G 62 4th is F250_1)
-extern double RefResidual;                   // G 6 5th, G 62 6th: residual of the reference level
+extern double RefRelax;                      // G 6 4th, G 62 5th: relaxation factor, no unit, of the water-level correction from the reference cell's pressure (G 62 4th is F250_1)
+extern double RefResidual;                   // G 6 5th, G 62 6th: largest residual below which the water level is corrected at the reference cell
 extern int G9_1;                             // G 9: a grid line in i (1 .. inumber); no further use
 extern int G29_1;                            // G 29 1st: i1 of the window read by the morphology loop
 extern int G29_2;                            // G 29 2nd: i2 of the window read by the morphology loop
@@ -47,12 +47,12 @@ constexpr int kG24Capacity = 300;  // entries 0 .. G24Count - 1, at most 299 giv
 extern int G24Count;                         // G 24: number of result variables
 extern G24Item G24Items[kG24Capacity];       // G 24: the result variables, entries 0 .. G24Count - 1
 extern int G25Count;                         // G 25: number of flags given
-extern int G25Flags[100];                    // G 25: per-block flags 0 .. 20, elements 1 .. 99
+extern int G25Flags[100];                    // G 25: sediment group of each block (0 .. 20): the morphology loop computes the blocks of one group together, elements 1 .. 99
 extern int G26Count;                         // G 26: number of flags given
 extern int G26Flags[100];                    // G 26: per-block flags 0 .. 10 (1: block takes part in the water-level algorithms), elements 1 .. 90
 constexpr int kDivisionMPISize = 1000;  // entries 0 .. 999
 extern int divisionMPI[kDivisionMPISize];    // G 27: last cell index in i of each MPI part, elements 1 .. MPIBlocks, rising
-extern double G31Table[21];                  // G 31: inflow concentration factor per size, index 1 .. 20 (elements 0 .. 19 default 1.0)
+extern double G31Table[21];                  // G 31: factor of the inflow concentration per size, index 1 .. 20 (elements 0 .. 19 default 1.0)
 extern int OpenMPOptions[10];                // G 50: ten switches 0 .. 2 that make parallel regions serial
 
 // ---- G 7, G 10 to G 14, G 18, G 22, G 28, G 40 to G 42: record lists (count, capacity, records)
@@ -147,13 +147,13 @@ extern G42Record G42Records[kG42Capacity];   // G 42: records 0 .. G42Count - 1;
 // ---- K: iterations and per-equation settings, indexed by EquationNo (1 U, 2 V, 3 W, 4 pressure correction, 5 k, 6 epsilon, 7 and up sediment and constituents)
 constexpr int kMaxEquationNo = 60;  // highest equation number of the per-equation tables
 extern int iterGlobalMax;                    // K 1 1st: number of time steps or outer iterations
-extern int K1Option2;                        // K 1 2nd: iteration interval of the free-surface updates in the multiblock driver
-extern int K2_1;                             // K 2 1st: read by the OpenFOAM case writer (elsewhere K2Option1)
+extern int K1Option2;                        // K 1 2nd: iterations between the water-level corrections at the reference cell (G 6) and between the free-surface updates of the multiblock driver (its magnitude)
+extern int K2_1;                             // K 2 1st: switch of the OpenFOAM case writer: non-zero gives frictionless side walls (elsewhere K2Option1)
 extern int K2Option2;                        // K 2 2nd: 1 enables the free-surface updates
-extern double Relaxation[kMaxEquationNo + 1]; // K 3: relaxation factor per equation, elements 1 .. 6 read
-extern int K4[kMaxEquationNo + 1];           // K 4: linear-solver sweeps per equation, elements 1 .. 6 read (elsewhere SolverSweeps)
-extern int K5[kMaxEquationNo + 1];           // K 5: solver/correction option per equation, elements 1 .. 6 read (elsewhere CorrectionOption)
-extern int EquationScheme[kMaxEquationNo + 1]; // K 6: discretisation scheme per equation, elements 1 .. 6 (7 .. 9 from F 63)
+extern double Relaxation[kMaxEquationNo + 1]; // K 3: under-relaxation factor per equation (1 U, 2 V, 3 W, 4 pressure correction, 5 k, 6 epsilon), elements 1 .. 6 read
+extern int K4[kMaxEquationNo + 1];           // K 4: Gauss-Seidel sweeps of the linear solver per equation, elements 1 .. 6 read (elsewhere SolverSweeps)
+extern int K5[kMaxEquationNo + 1];           // K 5: correction schedule per equation: 1 block correction every iteration, 2 only in the first inner iteration, 3 only in the first of the run; 10 to 12 the same for the multigrid correction; elements 1 .. 6 read (elsewhere CorrectionOption)
+extern int EquationScheme[kMaxEquationNo + 1]; // K 6: discretisation scheme of the convection per equation (0 power-law upwind, 1 second-order upwind, above 9 TVD), elements 1 .. 6 (7 .. 9 from F 63)
 
 // ---- P: printing, plotting and output options
 extern double P2_1;                          // P 2 1st: no computation reads it; written back to control.new
@@ -167,21 +167,21 @@ extern int P3Option3;                        // P 3 3rd: level shown by the view
 extern int P3_4;                             // P 3 4th: sediment size shown by the views (elsewhere P3Option4)
 extern char P4Letter;                        // P 4: letter read by the 2D ParaView writer and the grid reader
 extern int P5_1;                             // P 5: no further use
-extern double P6_1;                          // P 6 1st: no further use
-extern double P6_2;                          // P 6 2nd: no further use (at least P6_1)
+extern double P6_1;                          // P 6 1st: read and kept; no use
+extern double P6_2;                          // P 6 2nd: read and kept (at least P6_1); no use
 extern int P6Given;                          // P 6: 1 when P 6 was read
 extern char P7_1;                            // P 7: a character; no further use
 extern int P8_1;                             // P 8: read by the contour views (elsewhere P8Option)
 extern int P9Option;                         // P 9: 1 = numbered compres and con2res files
 extern int P10Option;                        // P 10: interval of numbered result and fracres files
-extern int P11_1;                            // P 11: option of the residual check and the fast water-flow driver
+extern int P11_1;                            // P 11: monitor line printed each iteration: 1 to 5 select what (1 the amount of constituent 2)
 extern int P12_1;                            // P 12 1st (a): no further use
-extern int P12_2;                            // P 12 2nd (n): integers in P12List
-extern int P12List[51];                      // P 12: integers 1 .. P12_2 (1 .. 10000 each)
+extern int P12_2;                            // P 12 2nd (n): count of integers in P12List
+extern int P12List[51];                      // P 12: integers 1 .. P12_2 (1 .. 10000 each); read and kept, no use
 extern int P13_1;                            // P 13 1st (a): no further use
-extern int P13_2;                            // P 13 2nd (n): integers in P13List
-extern int P13List[51];                      // P 13: integers 1 .. P13_2 (1 .. 10000 each)
-extern double P14_1;                         // P 14: no further use
+extern int P13_2;                            // P 13 2nd (n): count of integers in P13List
+extern int P13List[51];                      // P 13: integers 1 .. P13_2 (1 .. 10000 each); read and kept, no use
+extern double P14_1;                         // P 14: read and kept; no use
 extern int P15Option;                        // P 15: second interval of numbered result files
 extern int P16_1;                            // P 16 1st: no further use
 extern int P16_2;                            // P 16 2nd: no further use
@@ -199,18 +199,18 @@ extern int P18Count;                         // P 18: cross-sections in P18List
 extern int P18List[kP18Capacity + 1];        // P 18: cross-sections 1 .. P18Count written by the interpolated-point series
 
 // ---- W: roughness and water level, grid lines, walls, fixed points, point records (W 1 given: W1ReadFlag of the reader)
-extern double Strickler;                     // W 1 1st: Manning-Strickler roughness
-extern double W1_2;                          // W 1 2nd: value of the backwater water-level algorithm
+extern double Strickler;                     // W 1 1st: Manning-Strickler coefficient M in m^(1/3)/s; gives the roughness ks = (26 / M)^6 when F 16 is negative
+extern double W1_2;                          // W 1 2nd: discharge in m3/s of the backwater water-level algorithm when discharge group 1 has none
 extern double WaterLevel;                    // W 1 3rd: water level of the case, top of the default box grid
 constexpr int kW2Capacity = 299;
 extern int W2Count;                          // W 2: grid lines in W2List
-extern int W2List[kW2Capacity + 1];          // W 2: rising grid lines in i, elements 1 .. W2Count
+extern int W2List[kW2Capacity + 1];          // W 2: rising grid lines in i, elements 1 .. W2Count; read and kept, no use
 // W 4: a wall (records 1 .. 29), in file order.
 struct MWallRecord {
   int dir, posneg, node, min1, max1, min2, max2;
 };
 constexpr int kMWallCapacity = 29;
-extern int MWallNo;                          // W 4: records in use (1 .. MWallNo)
+extern int MWallNo;                          // W 4: records in use (1 .. MWallNo); the walls are read and written back to control.new, no computation reads them
 extern MWallRecord MWall[kMWallCapacity + 1]; // W 4: records 1 .. MWallNo; written back to control.new
 constexpr int kNoMovePointCapacity = 19999;
 extern int NoMovePointCount;                 // W 6: fixed grid points in use (1 .. NoMovePointCount)
@@ -267,8 +267,8 @@ constexpr int kNSizes = 51;  // index = size
 extern double NFractions[kNDistributions][kNSizes]; // N: grain-size distributions (only distribution 0 is used)
 extern int NCount;                           // N: number of N data sets read
 constexpr int kSizeTable = 51;  // sizes 0 .. 50
-extern double SedimentSize[kSizeTable];      // S: grain diameter per size 1 .. NoSizes, coarsest first
-extern double FallVelocity[kSizeTable];      // S: fall velocity per size 1 .. NoSizes
+extern double SedimentSize[kSizeTable];      // S: grain diameter in metres per size 1 .. NoSizes, coarsest first
+extern double FallVelocity[kSizeTable];      // S: fall velocity in m/s per size 1 .. NoSizes (settling flux c w A)
 
 // ---- B: index windows, read in a second pass after all other data sets (kind 0 = the whole grid)
 struct BRecord {
