@@ -205,10 +205,8 @@ void ReportAlternatingTurbulence() {
   if (count == 0) return;
   int i = 0, j = 0;
   CellColumn(worst, &i, &j);
-  int layer = 1, column = 1;
-  for (int x = Ccellb[worst]; x >= 1 && x <= NoCells && layer <= NoCells; x = Ccellb[x]) ++layer;
-  column = layer;
-  for (int x = Ccellt[worst]; x >= 1 && x <= NoCells && column <= NoCells; x = Ccellt[x]) ++column;
+  int column = 1;
+  const int layer = CellLayerInColumn(worst, &column);
   Log("k and epsilon alternate between two states from one iteration to the next in %d cells, so the residuals "
       "repeat without falling; the largest swing is in cell %d (column i=%d, j=%d, cell %d of %d from the bed): "
       "epsilon %e and %e, k %e and %e\n",

@@ -47,11 +47,8 @@ void ReportCellError(int code, int cell, bool generated) {
   Log("Error %d in grid for cell %d\n", code, cell);
   int i = 0, j = 0;
   if (generated && CellColumn(cell, &i, &j)) {
-    int layer = 1, cells = 1;
-    const int limit = NoCells;
-    for (int x = Ccellb[cell]; x >= 1 && x <= NoCells && layer <= limit; x = Ccellb[x]) ++layer;
-    cells = layer;
-    for (int x = Ccellt[cell]; x >= 1 && x <= NoCells && cells <= limit; x = Ccellt[x]) ++cells;
+    int cells = 1;
+    const int layer = CellLayerInColumn(cell, &cells);
     Log("Cell %d is in column i=%d, j=%d, cell %d of %d from the bed\n", cell, i, j, layer, cells);
   }
   char text[80];
