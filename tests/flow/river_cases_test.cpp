@@ -170,6 +170,33 @@ INSTANTIATE_TEST_SUITE_P(
         River{"deepening_pool", 21, 5, 5.0, 3.0, 10, 10.0, DeepeningPoolDepth}),
     [](const ::testing::TestParamInfo<River>& info) { return std::string(info.param.name); });
 
+// The first 50 m of a reach 28 m wide with dry banks and a dry island (top 0.4 m above the
+// water) in the middle of its width, on the multi-neighbour columns of F 137 1. At the
+// island's flank two columns meet along a side whose two grid points are dry: the side lies
+// on the water surface and has no height. While the columns were joined across it, a 2 cm
+// top cell beside it took its pressure gradient from the cell across that wall, lost water
+// through every face and ended the run at iteration 20 ("Error 2, Cap(..) = 0"). Columns are
+// not joined across such a side: the flow converges and every section carries the inflow.
+double IslandDepth(double x, double y) {
+  const double a = std::fabs(y - 14.0);
+  const double bank = a <= 9.0 ? 1.2 : 1.2 - 1.6 * (a - 9.0) / 4.0;
+  const double r = std::hypot((x - 50.0) / 12.0, (y - 14.0) / 3.5);
+  return std::fmin(bank, -0.4 + 1.6 * std::fmax(0.0, r - 0.6));
+}
+
+TEST_F(GridCase, MultiNeighbourColumnsCarryTheFlowPastADryIslandFlank) {
+  const River r{"island_multi_neighbour", 21, 15, 2.5, 2.0, 8, 8.0, IslandDepth, false};
+  Load(Control(r) + "F 137 1\n", {{"koosurf", Koosurf(r)}});
+  ReadKoosurf();
+  ASSERT_EQ(Unstructure(), 1);
+  ASSERT_GT(NoCells, 1000);
+  RunSteadyFlowFromRest();
+  ASSERT_EQ(FlowStopReason, kFlowStopConverged) << Tail(dir_ + "/boogie", 2000);
+  const BlockRecord& b = BlockTable[1];
+  const double q = 1000.0 * r.q;
+  for (int i = b.istart; i < b.iend; ++i) EXPECT_NEAR(SectionFlux(i), q, 1e-3 * q) << "line " << i;
+}
+
 // The meander in fresh korvu-batch runs, relaxed as the data sets' defaults say (velocities
 // 0.8, the dead-end cells 0.5) and with the example's K lines (0.5 everywhere and the block
 // correction): both converge, and to the same flow, since relaxation does not move a converged
