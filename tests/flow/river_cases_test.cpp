@@ -170,22 +170,45 @@ INSTANTIATE_TEST_SUITE_P(
         River{"deepening_pool", 21, 5, 5.0, 3.0, 10, 10.0, DeepeningPoolDepth}),
     [](const ::testing::TestParamInfo<River>& info) { return std::string(info.param.name); });
 
-// The first 50 m of a reach 28 m wide with dry banks and a dry island (top 0.4 m above the
-// water) in the middle of its width, on the multi-neighbour columns of F 137 1. At the
-// island's flank two columns meet along a side whose two grid points are dry: the side lies
-// on the water surface and has no height. While the columns were joined across it, a 2 cm
-// top cell beside it took its pressure gradient from the cell across that wall, lost water
-// through every face and ended the run at iteration 20 ("Error 2, Cap(..) = 0"). Columns are
-// not joined across such a side: the flow converges and every section carries the inflow.
+// Multi-neighbour columns (F 137 1), the data sets' defaults. Each converges, and every
+// section carries the inflow within 0.1 %:
+// - the first 50 m of a reach 28 m wide with dry banks and a dry island (top 0.4 m above the
+//   water) in the middle of its width. At the island's flank two columns meet along a side
+//   whose two grid points are dry: a side on the water surface, without height. While the
+//   columns were joined across it, a 2 cm top cell beside it took its pressure gradient from
+//   the cell across that wall, lost water through every face and ended the run at iteration
+//   20 ("Error 2, Cap(..) = 0").
+// - the first 50 m of a meander (the river case's bend), where a one-cell column at the bank
+//   of the inflow line turns the inflow into the deep column beside it through six listed
+//   cells. The p' coefficient of each listed face took the face's own area for both cells,
+//   a sixth of the side the one-cell column's velocity is corrected over: p' went six times
+//   too far, the column's velocity changed sign every iteration with growing swings, and the
+//   run diverged at iteration 122.
 double IslandDepth(double x, double y) {
   const double a = std::fabs(y - 14.0);
   const double bank = a <= 9.0 ? 1.2 : 1.2 - 1.6 * (a - 9.0) / 4.0;
   const double r = std::hypot((x - 50.0) / 12.0, (y - 14.0) / 3.5);
   return std::fmin(bank, -0.4 + 1.6 * std::fmax(0.0, r - 0.6));
 }
+// The river case's meander from its start (x = 0), 24 m wide, on grid lines along the normals.
+double BendDepth(double x, double y) {
+  const double n = y - kMeanderHalfWidth, a = std::fabs(n);
+  const double curvature = -std::sin(2.0 * kPi * x / 120.0);
+  double depth = a <= 6.0 ? 1.5 : 1.5 - 2.0 * (a - 6.0) / 6.0;
+  if (n * curvature > 0.0) depth -= 2.2 * std::fabs(curvature) * a / 12.0;
+  return depth;
+}
+void BendPlace(double x, double y, double* px, double* py) {
+  const double slope = 12.0 * 2.0 * kPi / 120.0 * std::cos(2.0 * kPi * x / 120.0);
+  const double norm = std::hypot(1.0, slope), n = y - kMeanderHalfWidth;
+  *px = x - n * slope / norm;
+  *py = 12.0 * std::sin(2.0 * kPi * x / 120.0) + n / norm;
+}
 
-TEST_F(GridCase, MultiNeighbourColumnsCarryTheFlowPastADryIslandFlank) {
-  const River r{"island_multi_neighbour", 21, 15, 2.5, 2.0, 8, 8.0, IslandDepth, false};
+class MultiNeighbourRiver : public GridCase, public ::testing::WithParamInterface<River> {};
+
+TEST_P(MultiNeighbourRiver, ConvergesAndEverySectionCarriesTheDischarge) {
+  const River& r = GetParam();
   Load(Control(r) + "F 137 1\n", {{"koosurf", Koosurf(r)}});
   ReadKoosurf();
   ASSERT_EQ(Unstructure(), 1);
@@ -196,6 +219,12 @@ TEST_F(GridCase, MultiNeighbourColumnsCarryTheFlowPastADryIslandFlank) {
   const double q = 1000.0 * r.q;
   for (int i = b.istart; i < b.iend; ++i) EXPECT_NEAR(SectionFlux(i), q, 1e-3 * q) << "line " << i;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rivers, MultiNeighbourRiver,
+    ::testing::Values(River{"island_flank", 21, 15, 2.5, 2.0, 8, 8.0, IslandDepth, false},
+                      River{"bend_inflow", 21, 13, 2.5, 2.0, 9, 8.0, BendDepth, false, BendPlace}),
+    [](const ::testing::TestParamInfo<River>& info) { return std::string(info.param.name); });
 
 // The meander in fresh korvu-batch runs, relaxed as the data sets' defaults say (velocities
 // 0.8, the dead-end cells 0.5) and with the example's K lines (0.5 everywhere and the block
