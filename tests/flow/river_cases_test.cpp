@@ -170,8 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
         River{"deepening_pool", 21, 5, 5.0, 3.0, 10, 10.0, DeepeningPoolDepth}),
     [](const ::testing::TestParamInfo<River>& info) { return std::string(info.param.name); });
 
-// Multi-neighbour columns (F 137 1), the data sets' defaults. Each converges, and every
-// section carries the inflow within 0.1 %:
+// Multi-neighbour columns (F 137 1), the data sets' defaults, K 1 4000. Each converges, and
+// every section carries the inflow within 0.1 %:
 // - the first 50 m of a reach 28 m wide with dry banks and a dry island (top 0.4 m above the
 //   water) in the middle of its width. At the island's flank two columns meet along a side
 //   whose two grid points are dry: a side on the water surface, without height. While the
@@ -209,7 +209,7 @@ class MultiNeighbourRiver : public GridCase, public ::testing::WithParamInterfac
 
 TEST_P(MultiNeighbourRiver, ConvergesAndEverySectionCarriesTheDischarge) {
   const River& r = GetParam();
-  Load(Control(r) + "F 137 1\n", {{"koosurf", Koosurf(r)}});
+  Load(Control(r) + "F 137 1\nK 1 4000\n", {{"koosurf", Koosurf(r)}});
   ReadKoosurf();
   ASSERT_EQ(Unstructure(), 1);
   ASSERT_GT(NoCells, 1000);
