@@ -55,6 +55,7 @@ struct River {
   bool shipped = true;  // the example's K lines; false: the data sets' defaults
   // Where grid point (x, y) lies (x along the grid lines i, y along j); x, y itself when empty.
   std::function<void(double x, double y, double* px, double* py)> place = {};
+  const char* extra = "";  // control lines after the K lines
 };
 
 void PrintTo(const River& r, std::ostream* os) { *os << r.name; }
@@ -79,7 +80,7 @@ std::string Control(const River& r) {
   char head[200];
   std::snprintf(head, sizeof head, "T %s\nG 1 %d %d %d 1\nF 2 YW\nF 314 1 1\nF 237 1 %.3f\nF 237 2 %.3f\nK 1 3000\n",
                 r.name, r.ni + 2, r.nj + 2, r.levels, r.q, r.q);
-  return head + (r.shipped ? ShippedKLines() : std::string());
+  return head + (r.shipped ? ShippedKLines() : std::string()) + r.extra;
 }
 
 class RiverFlow : public GridCase, public ::testing::WithParamInterface<River> {};
@@ -205,25 +206,11 @@ void BendPlace(double x, double y, double* px, double* py) {
   *py = 12.0 * std::sin(2.0 * kPi * x / 120.0) + n / norm;
 }
 
-class MultiNeighbourRiver : public GridCase, public ::testing::WithParamInterface<River> {};
-
-TEST_P(MultiNeighbourRiver, ConvergesAndEverySectionCarriesTheDischarge) {
-  const River& r = GetParam();
-  Load(Control(r) + "F 137 1\nK 1 4000\n", {{"koosurf", Koosurf(r)}});
-  ReadKoosurf();
-  ASSERT_EQ(Unstructure(), 1);
-  ASSERT_GT(NoCells, 1000);
-  RunSteadyFlowFromRest();
-  ASSERT_EQ(FlowStopReason, kFlowStopConverged) << Tail(dir_ + "/boogie", 2000);
-  const BlockRecord& b = BlockTable[1];
-  const double q = 1000.0 * r.q;
-  for (int i = b.istart; i < b.iend; ++i) EXPECT_NEAR(SectionFlux(i), q, 1e-3 * q) << "line " << i;
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    Rivers, MultiNeighbourRiver,
-    ::testing::Values(River{"island_flank", 21, 15, 2.5, 2.0, 8, 8.0, IslandDepth, false},
-                      River{"bend_inflow", 21, 13, 2.5, 2.0, 9, 8.0, BendDepth, false, BendPlace}),
+    MultiNeighbour, RiverFlow,
+    ::testing::Values(
+        River{"island_flank", 21, 15, 2.5, 2.0, 8, 8.0, IslandDepth, false, {}, "F 137 1\nK 1 4000\n"},
+        River{"bend_inflow", 21, 13, 2.5, 2.0, 9, 8.0, BendDepth, false, BendPlace, "F 137 1\nK 1 4000\n"}),
     [](const ::testing::TestParamInfo<River>& info) { return std::string(info.param.name); });
 
 // The meander in fresh korvu-batch runs, relaxed as the data sets' defaults say (velocities
