@@ -96,10 +96,8 @@ void ReportStalledCell() {
   static const char* const kNames[7] = {"", "U", "V", "W", "pressure correction", "k", "epsilon"};
   int i = 0, j = 0;
   CellColumn(c, &i, &j);
-  int layer = 1, cells = 1;
-  for (int x = Ccellb[c]; x >= 1 && x <= NoCells && layer <= NoCells; x = Ccellb[x]) ++layer;
-  cells = layer;
-  for (int x = Ccellt[c]; x >= 1 && x <= NoCells && cells <= NoCells; x = Ccellt[x]) ++cells;
+  int cells = 1;
+  const int layer = CellLayerInColumn(c, &cells);
   const double residual = ResidualField(eq) ? ResidualField(eq)[c] : 0.0;
   Log("Largest residual of the %s equation in cell %d (column i=%d, j=%d, cell %d of %d from the bed): %e\n",
       kNames[eq], c, i, j, layer, cells, residual);

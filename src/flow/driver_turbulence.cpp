@@ -32,6 +32,8 @@
 // sum a_nb p_old,nb, so p is p_old and the change that balances those fluxes. F 171 5 then
 // takes u = u^ - (V / a_P) grad p (VelocityReconstruction).
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "control/params.h"
 #include "flow/driver_internal.h"
@@ -39,6 +41,7 @@
 #include "flow/eddy_viscosity.h"
 #include "flow/flow_state.h"
 #include "flow/inflow.h"
+#include "flow/monitor.h"
 #include "flow/pressure_gradient_sources.h"
 #include "flow/turbulence_sources.h"
 #include "flow/baroclinic.h"
@@ -46,12 +49,14 @@
 #include "flow/vegetation.h"
 #include "flow/velocity_sources.h"
 #include "flow/wall_laws.h"
+#include "grid/grid_index.h"
 #include "grid/nested.h"
 #include "output/restart_files.h"
 #include "sediment/water_quality.h"
 #include "model/cells.h"
 #include "model/counts.h"
 #include "model/equations.h"
+#include "model/log.h"
 #include "model/runstate.h"
 #include "model/surfaces.h"
 #include "solver/active_range.h"
@@ -177,9 +182,75 @@ void HoldEpsilonAtActiveFloor() {
   }
 }
 
+// k and epsilon of the two inner iterations before the present one, in a steady run. The
+// point-implicit turbulence sources (production explicit, dissipation through the central
+// coefficient with the previous k and epsilon) overshoot where they outweigh convection and
+// diffusion unless the relaxation damps them: with the k and epsilon relaxation much above
+// 0.7 such cells can settle into a flip-flop between two states, one each inner iteration.
+// The fields then repeat every second iteration and the residuals stay at the same values
+// for thousands of iterations though nothing converges. What is kept here lets the end of an
+// unconverged run say so.
+struct TurbulenceHistory {
+  std::vector<double> k1, e1, k2, e2;  // at the start of the present and the previous step
+  int kept = 0;                        // steps kept so far, counted up to 2
+};
+TurbulenceHistory History;
+
+void KeepTurbulenceHistory() {
+  if (Transient() || FlagTSC != 0 || NoCells <= 0) return;
+  TurbulenceHistory& h = History;
+  h.k2.swap(h.k1);
+  h.e2.swap(h.e1);
+  h.k1.assign(Ckinen, Ckinen + NoCells + 1);
+  h.e1.assign(Cepsilon, Cepsilon + NoCells + 1);
+  h.kept = std::min(h.kept + 1, 2);
+}
+
+// A value alternates when it moved by more than 0.1 % in the last iteration and is back, to
+// within 1 % of that move, where it was two iterations ago.
+bool Alternates(double now, double one_back, double two_back) {
+  const double step = std::fabs(now - one_back);
+  return step > 1e-3 * std::fabs(now) && std::fabs(now - two_back) < 0.01 * step;
+}
+
 }  // namespace
 
+}  // namespace flowdriver
+
+void ReportAlternatingTurbulence() {
+  const flowdriver::TurbulenceHistory& h = flowdriver::History;
+  const size_t size = static_cast<size_t>(NoCells) + 1;
+  if (h.kept < 2 || h.k1.size() != size || h.k2.size() != size) return;
+  int count = 0, worst = 0;
+  double largest = 0.0;
+  for (int c = 1; c <= NoCells; ++c) {
+    const bool eps = flowdriver::Alternates(Cepsilon[c], h.e1[c], h.e2[c]);
+    if (!eps && !flowdriver::Alternates(Ckinen[c], h.k1[c], h.k2[c])) continue;
+    ++count;
+    const double step = std::fabs(Cepsilon[c] - h.e1[c]) / (std::fabs(Cepsilon[c]) + 1e-30);
+    if (step > largest) {
+      largest = step;
+      worst = c;
+    }
+  }
+  if (count == 0) return;
+  int i = 0, j = 0;
+  CellColumn(worst, &i, &j);
+  int column = 1;
+  const int layer = CellLayerInColumn(worst, &column);
+  Log("k and epsilon alternate between two states from one iteration to the next in %d cells, so the residuals "
+      "repeat without falling; the largest swing is in cell %d (column i=%d, j=%d, cell %d of %d from the bed): "
+      "epsilon %e and %e, k %e and %e\n",
+      count, worst, i, j, layer, column, Cepsilon[worst], h.e1[worst], Ckinen[worst], h.k1[worst]);
+  Log("The relaxation factors of k and epsilon (K 3 fifth and sixth values, %g and %g) are too large for the "
+      "turbulence sources of these cells; lower values, such as the default 0.5, let them settle\n",
+      KinenRelaxation, EpsilonRelaxation);
+}
+
+namespace flowdriver {
+
 void TurbulenceSteps(int n) {
+  KeepTurbulenceHistory();
   // k.
   EquationNo = 5;
   Cf_old = Ckinen_old;

@@ -171,6 +171,7 @@ double LargestResidual(int* eq) {
 void ReportNotConverged(int iterations, double largest) {
   Log("Solution not converged after %d iterations, largest residual %e\n", iterations, largest);
   ReportStalledCell();
+  ReportAlternatingTurbulence();
   if (SurfaceUpdates > 0)
     Log("Free surface: %d updates, %d regrids, last level change %.5f m\n", SurfaceUpdates, SurfaceRegrids,
         LastLevelChange);

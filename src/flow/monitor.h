@@ -27,6 +27,11 @@ void ReportNotConverged(int iterations, double largest);
 // neighbours, the areas of its side faces and the inclination of its layer faces.
 void ReportStalledCell();
 
+// Names, after a steady run that ended without converging, the cells whose k and epsilon
+// flip between two states from one inner iteration to the next (a swing the relaxation of k
+// and epsilon does not damp), and the relaxation factors; nothing when no cell does.
+void ReportAlternatingTurbulence();
+
 // Appends the divergence description of the cell DefectMaxCell to "boogie", writes the
 // debugging files and the ParaView plan file, and checks the grid topology.
 void ReportDivergence();

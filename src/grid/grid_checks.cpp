@@ -41,8 +41,16 @@ void Append(std::string& out, const char* fmt, ...) {
   out += line;
 }
 
-void ReportCellError(int code, int cell) {
+// `generated`: the grid was just built, so the cell numbers mean nothing to the user yet;
+// the line after the error names the water column of the cell and its place in it.
+void ReportCellError(int code, int cell, bool generated) {
   Log("Error %d in grid for cell %d\n", code, cell);
+  int i = 0, j = 0;
+  if (generated && CellColumn(cell, &i, &j)) {
+    int cells = 1;
+    const int layer = CellLayerInColumn(cell, &cells);
+    Log("Cell %d is in column i=%d, j=%d, cell %d of %d from the bed\n", cell, i, j, layer, cells);
+  }
   char text[80];
   std::snprintf(text, sizeof text, "Error %d in grid for cell %d ", code, cell);
   SetStatusText(text);
@@ -126,9 +134,9 @@ int CheckCells(bool generated) {
   const bool second_generator = F488Option > 0;
   int errors = 0;
   for (int i = FirstCell; i <= LastCell; ++i) {
-    auto check = [i, &errors](bool failed, int code) {
+    auto check = [i, generated, &errors](bool failed, int code) {
       if (!failed) return;
-      ReportCellError(code, i);
+      ReportCellError(code, i, generated);
       ++errors;
     };
     const int s = Ccells[i], n = Ccelln[i], w = Ccellw[i], e = Ccelle[i], b = Ccellb[i], t = Ccellt[i];

@@ -139,3 +139,12 @@ bool CellColumn(int c, int* i, int* j) {
   }
   return false;
 }
+
+int CellLayerInColumn(int c, int* cells) {
+  int layer = 1;
+  for (int x = Ccellb[c]; x >= 1 && x <= NoCells && layer <= NoCells; x = Ccellb[x]) ++layer;
+  int n = layer;
+  for (int x = Ccellt[c]; x >= 1 && x <= NoCells && n <= NoCells; x = Ccellt[x]) ++n;
+  *cells = n;
+  return layer;
+}

@@ -56,3 +56,7 @@ int BottomCellOf(const char* routine, int c);
 // Grid column (i, j) of cell c: from its bed cell where the bed cells know their column, else
 // from the generator's table of the cells of every column and level; false when neither has it.
 bool CellColumn(int c, int* i, int* j);
+
+// Place of cell c in its column: returns its layer counted from the bed (1 = the bottom cell)
+// and gives the number of cells of the column in `cells`; the walks stop after NoCells steps.
+int CellLayerInColumn(int c, int* cells);

@@ -52,10 +52,26 @@ void CornerLevels(int i, int j, int c, int q, int n) {
   NewCellRecord.z[c + 4] = (1 - high) * B + high * S;
 }
 
+// A side of column (i, j) whose two grid points are both dry: every level there lies on the
+// water surface, so the side has no height and no water crosses it.
+bool DrySide(int i, int j, int side) {
+  static const int corners[4][2] = {{1, 2}, {2, 3}, {3, 4}, {4, 1}};  // S, E, N, W
+  const int k = side == kSouth ? 0 : side == kEast ? 1 : side == kNorth ? 2 : 3;
+  for (const int c : corners[k]) {
+    int pi, pj;
+    CornerPoint(i, j, c, &pi, &pj);
+    if (PointLayers[pi][pj] >= 2) return false;
+  }
+  return true;
+}
+
+// The neighbour cell of layer q on a side. Columns are not joined across a dry side: a face
+// without height carries no water, and a neighbour there would only tie the pressure and the
+// velocities of the two cells to each other across a wall.
 int SideNeighbour(const BlockRecord& blk, int i, int j, int q, int side) {
   const gridgen::ColumnSide s = gridgen::Beside(blk, i, j, side);
   const int n2 = Cells(s.ni, s.nj);
-  if (s.edge || n2 <= 0) return 0;
+  if (s.edge || n2 <= 0 || DrySide(i, j, side)) return 0;
   return LevelCellTable[s.ni][s.nj][n2 < q ? n2 + 1 : q];
 }
 
@@ -176,10 +192,10 @@ int MultiNeighbourColumns(double largest) {
         const int n = NoCellsColumn[i][j];
         if (n <= 0) continue;
         const int t = LevelCellTable[i][j][n + 1];
-        if (j > blk.jstart && Cells(i, j - 1) > n) ListSide(t, n, i, j - 1, kSouth);
-        if (i < blk.iend && Cells(i + 1, j) > n) ListSide(t, n, i + 1, j, kEast);
-        if (j < blk.jend && Cells(i, j + 1) > n) ListSide(t, n, i, j + 1, kNorth);
-        if (i > blk.istart && Cells(i - 1, j) > n) ListSide(t, n, i - 1, j, kWest);
+        if (j > blk.jstart && Cells(i, j - 1) > n && !DrySide(i, j, kSouth)) ListSide(t, n, i, j - 1, kSouth);
+        if (i < blk.iend && Cells(i + 1, j) > n && !DrySide(i, j, kEast)) ListSide(t, n, i + 1, j, kEast);
+        if (j < blk.jend && Cells(i, j + 1) > n && !DrySide(i, j, kNorth)) ListSide(t, n, i, j + 1, kNorth);
+        if (i > blk.istart && Cells(i - 1, j) > n && !DrySide(i, j, kWest)) ListSide(t, n, i - 1, j, kWest);
       }
   }
   return 0;

@@ -1,6 +1,6 @@
 // A local refinement (F 130): a rectangle of the grid repeated as a nested block with a third
 // of the grid spacing in both directions, placed in the structured arrays beyond the last
-// block. The coarse columns under it get no cells; a ring of columns along its edge collapses
+// block. Its points get their water level only from F 238 1. The coarse columns under it get no cells; a ring of columns along its edge collapses
 // onto the coarse boundary points, so that its open columns meet the coarse columns around
 // the rectangle face to face and are joined to them by the connection pass.
 #include "control/params.h"
@@ -53,6 +53,24 @@ bool AlreadyAdded(int iend, int jspan) {
   return false;
 }
 
+// True when some point of the refined block would stand under water: its bed is divided from
+// the coarse beds as the block's points are, its water level is the F 238 1 level or what the
+// structured arrays already hold there (nothing else gives the block a water surface).
+bool RefinedBlockHasWater(int i1, int i2, int j1, int j2, int jstart) {
+  for (int I = i1 - 2; I <= i2; ++I)
+    for (int J = j1 - 2; J <= j2; ++J) {
+      double z[3][3];
+      Divide(zval[I][J][1], zval[I + 1][J][1], zval[I][J + 1][1], zval[I + 1][J + 1][1], z);
+      for (int p = 0; p < 3; ++p)
+        for (int q = 0; q < 3; ++q) {
+          const int fi = 1 + 3 * (I - (i1 - 2)) + p, fj = jstart - 1 + 3 * (J - (j1 - 2)) + q;
+          const double surface = F238Option == 1 ? F238_2 : zval[fi][fj][znumber];
+          if (surface > z[p][q]) return true;
+        }
+    }
+  return false;
+}
+
 }  // namespace
 
 void AddRefinedBlock() {
@@ -75,6 +93,19 @@ void AddRefinedBlock() {
   if (NoConnections + kRefinedConnections > kBlockConnectionsSize) {
     Log("Error: too many block connections, at most %d\n", kBlockConnectionsSize);
     EndProcess(-2);
+  }
+  // A block without water gets no cells, while the coarse columns under it lose theirs: the
+  // refinement leaves the rectangle without cells. The log says so, with the remedy.
+  if (!RefinedBlockHasWater(i1, i2, j1, j2, jstart)) {
+    if (F238Option == 1)
+      Log("F 130 refines nothing: the refined block over grid lines i %d to %d, j %d to %d lies dry under its "
+          "water level %.3f m (F 238 1); it gets no cells, and the columns under it are left without cells\n",
+          i1, i2, j1, j2, F238_2);
+    else
+      Log("F 130 refines nothing: the refined block over grid lines i %d to %d, j %d to %d has no water level "
+          "of its own; it gets no cells, and the columns under it are left without cells. Give its water level "
+          "with F 238 1 (m)\n",
+          i1, i2, j1, j2);
   }
   const int b = AppendBlockRecord();
   if (b < 0) EndProcess(-44);

@@ -588,8 +588,11 @@ void SmoothShorePoints6() {
   EachColumn(0, 0, 0, 0, [&](const Column& col) {
     const Neighbours n = FromBottomCells(col);
     int k = -1;
+    // Only a shore corner: no column around it and its grid point dry or shallower than the
+    // shore depth. A wet corner of the block (the inflow or outflow line, a side wall) stays
+    // where it is, so the boundary faces keep the grid's own lines.
     for (int s = 0; s < 4 && k < 0; ++s)
-      if (CornerFree(n, s, true)) k = s;
+      if (CornerFree(n, s, true) && (col.levels(s) <= 1 || col.d[s] < a)) k = s;
     if (k < 0) return;
     const int p = col.p(k), q1 = col.p(Adjacent1(k)), q2 = col.p(Adjacent2(k));
     if (!ValidPoint(p) || !ValidPoint(q1) || !ValidPoint(q2)) return;

@@ -218,8 +218,12 @@ std::vector<char> DeadEndCells(int first, int last) {
 void AddNetOutflowToCentral(int first, int last) {
   const std::vector<char> dead = DeadEndCells(first, last);
   if (dead.empty()) return;
+  // On the multi-neighbour columns (F 137) the thin top cells of shallow columns, with a bed
+  // face many times larger than their sides, lose water through every face in the early
+  // iterations as the dead-end cells do, wherever they stand: there every cell takes the term.
+  const bool everyCell = F137Option > 0;
   for (int c = first; c <= last; ++c) {
-    if (!dead[static_cast<size_t>(c - first)]) continue;
+    if (!dead[static_cast<size_t>(c - first)] && !(everyCell && !(CgroupMark && CgroupMark[c] != 0))) continue;
     const double out = Fflux[Csurfe[c]] - Fflux[Csurfw[c]] + Fflux[Csurfn[c]] - Fflux[Csurfs[c]] + Fflux[Csurft[c]] -
                        Fflux[Csurfb[c]];
     if (out > 0.0) Cap[c] += out;

@@ -63,7 +63,8 @@ void SumNeighbourCoefficients(int first, int last, bool second);
 // water) while the pressure has not yet caught up. There the conservative upwind form keeps
 // the outflow in a_p: a_p += the cell's net outflow where it is positive (0 once continuity
 // holds, so converged flows keep their values). Other cells keep the plain sum: the extra
-// damping would only slow their convergence. Cells of a discharge group and of a nested-block boundary are left out: their
+// damping would only slow their convergence; on the multi-neighbour columns of F 137, whose
+// thin top cells of shallow columns behave like dead ends, every cell takes the term. Cells of a discharge group and of a nested-block boundary are left out: their
 // inflow, outflow or coupling face carries no surface flux, that water enters their equations
 // as terms of its own. Rigid lid only (F 36 0): with a free surface a cell's continuity holds
 // its share of the level change, so its fluxes need not balance at convergence.

@@ -99,9 +99,43 @@ void InterfaceListCoefficients() {
 
 }  // namespace
 
+namespace {
+
+// The area through which cell c's velocity correction acts on face s towards `other`: the
+// face itself, or, where c faces several cells on that side (F 137) and lists `other`, c's own
+// face on that side, which spans all of them.
+double CorrectingArea(int c, int code, int other, int s) {
+  if (F137Option <= 0 || code < 1 || code > 4) return Fareas[s];
+  int* const counts[5] = {nullptr, Cnbno_s, Cnbno_e, Cnbno_n, Cnbno_w};
+  int** const lists[5] = {nullptr, Cnbcell_s, Cnbcell_e, Cnbcell_n, Cnbcell_w};
+  int* const own[5] = {nullptr, Csurfs, Csurfe, Csurfn, Csurfw};
+  if (!counts[code] || !lists[code]) return Fareas[s];
+  const int n = counts[code][c];
+  if (n <= 0) return Fareas[s];
+  const int first = lists[code][c][0];
+  if (other < first || other >= first + n) return Fareas[s];
+  const int face = own[code][c];
+  return face > 0 ? Fareas[face] : Fareas[s];
+}
+
+}  // namespace
+
 double PressureFaceCoefficient(int s) {
   const int c1 = Fcell1[s], c2 = Fcell2[s];
   if (c1 <= 0 || c2 <= 0) return 0.0;
+  if (F137Option > 0 && Cnbno_e) {
+    // A face of one of the cells that a cell with several neighbours on that side lists: the
+    // listing cell's velocity responds to p' over its whole side, not over this part of it.
+    // Each cell's 1/aP is weighted by its own correcting area, so the face's share of the
+    // correction matches what the cell velocities do and p' is not driven n times too far.
+    const double a1 = CorrectingArea(c1, Ftype1[s], c2, s), a2 = CorrectingArea(c2, Ftype2[s], c1, s);
+    if (a1 != Fareas[s] || a2 != Fareas[s]) {
+      const double d = Fdist1[s] + Fdist2[s];
+      const double w = d > 0.0 ? (CinvAp[c2] * a2 * Fdist1[s] + CinvAp[c1] * a1 * Fdist2[s]) / d
+                               : 0.5 * (CinvAp[c1] * a1 + CinvAp[c2] * a2);
+      return 1000.0 * Fareas[s] * w;
+    }
+  }
   return FaceInvAp(s, c1, c2) * 1000.0 * Fareas[s] * Fareas[s];
 }
 

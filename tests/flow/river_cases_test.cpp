@@ -55,6 +55,7 @@ struct River {
   bool shipped = true;  // the example's K lines; false: the data sets' defaults
   // Where grid point (x, y) lies (x along the grid lines i, y along j); x, y itself when empty.
   std::function<void(double x, double y, double* px, double* py)> place = {};
+  const char* extra = "";  // control lines after the K lines
 };
 
 void PrintTo(const River& r, std::ostream* os) { *os << r.name; }
@@ -79,7 +80,7 @@ std::string Control(const River& r) {
   char head[200];
   std::snprintf(head, sizeof head, "T %s\nG 1 %d %d %d 1\nF 2 YW\nF 314 1 1\nF 237 1 %.3f\nF 237 2 %.3f\nK 1 3000\n",
                 r.name, r.ni + 2, r.nj + 2, r.levels, r.q, r.q);
-  return head + (r.shipped ? ShippedKLines() : std::string());
+  return head + (r.shipped ? ShippedKLines() : std::string()) + r.extra;
 }
 
 class RiverFlow : public GridCase, public ::testing::WithParamInterface<River> {};
@@ -168,6 +169,48 @@ INSTANTIATE_TEST_SUITE_P(
         River{"steep_dam_defaults", 9, 3, 5.0, 3.0, 8, 2.0, SteepDamDepth, false},
         // 488 cells.
         River{"deepening_pool", 21, 5, 5.0, 3.0, 10, 10.0, DeepeningPoolDepth}),
+    [](const ::testing::TestParamInfo<River>& info) { return std::string(info.param.name); });
+
+// Multi-neighbour columns (F 137 1), the data sets' defaults, K 1 4000. Each converges, and
+// every section carries the inflow within 0.1 %:
+// - the first 50 m of a reach 28 m wide with dry banks and a dry island (top 0.4 m above the
+//   water) in the middle of its width. At the island's flank two columns meet along a side
+//   whose two grid points are dry: a side on the water surface, without height. While the
+//   columns were joined across it, a 2 cm top cell beside it took its pressure gradient from
+//   the cell across that wall, lost water through every face and ended the run at iteration
+//   20 ("Error 2, Cap(..) = 0").
+// - the first 50 m of a meander (the river case's bend), where a one-cell column at the bank
+//   of the inflow line turns the inflow into the deep column beside it through six listed
+//   cells. The p' coefficient of each listed face took the face's own area for both cells,
+//   a sixth of the side the one-cell column's velocity is corrected over: p' went six times
+//   too far, the column's velocity changed sign every iteration with growing swings, and the
+//   run diverged at iteration 122.
+double IslandDepth(double x, double y) {
+  const double a = std::fabs(y - 14.0);
+  const double bank = a <= 9.0 ? 1.2 : 1.2 - 1.6 * (a - 9.0) / 4.0;
+  const double r = std::hypot((x - 50.0) / 12.0, (y - 14.0) / 3.5);
+  return std::fmin(bank, -0.4 + 1.6 * std::fmax(0.0, r - 0.6));
+}
+// The river case's meander from its start (x = 0), 24 m wide, on grid lines along the normals.
+double BendDepth(double x, double y) {
+  const double n = y - kMeanderHalfWidth, a = std::fabs(n);
+  const double curvature = -std::sin(2.0 * kPi * x / 120.0);
+  double depth = a <= 6.0 ? 1.5 : 1.5 - 2.0 * (a - 6.0) / 6.0;
+  if (n * curvature > 0.0) depth -= 2.2 * std::fabs(curvature) * a / 12.0;
+  return depth;
+}
+void BendPlace(double x, double y, double* px, double* py) {
+  const double slope = 12.0 * 2.0 * kPi / 120.0 * std::cos(2.0 * kPi * x / 120.0);
+  const double norm = std::hypot(1.0, slope), n = y - kMeanderHalfWidth;
+  *px = x - n * slope / norm;
+  *py = 12.0 * std::sin(2.0 * kPi * x / 120.0) + n / norm;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MultiNeighbour, RiverFlow,
+    ::testing::Values(
+        River{"island_flank", 21, 15, 2.5, 2.0, 8, 8.0, IslandDepth, false, {}, "F 137 1\nK 1 4000\n"},
+        River{"bend_inflow", 21, 13, 2.5, 2.0, 9, 8.0, BendDepth, false, BendPlace, "F 137 1\nK 1 4000\n"}),
     [](const ::testing::TestParamInfo<River>& info) { return std::string(info.param.name); });
 
 // The meander in fresh korvu-batch runs, relaxed as the data sets' defaults say (velocities

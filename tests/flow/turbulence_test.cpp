@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+
+#include "common/batch.h"
+#include "common/channel_case.h"
 
 #include "flow/eddy_viscosity.h"
 #include "flow/near_wall.h"
@@ -258,6 +262,50 @@ TEST(WallLaws, RoughnessRaisedAndSmoothLaw) {
   const double yplus = std::sqrt(300.0 * k * 0.001) * y * 1e6;
   ApplyWallLaws(1, 1);
   EXPECT_NEAR(Cap[1], 31.62 * std::sqrt(300.0 * k) * 0.4 * 2.0 / std::log(9.0 * yplus), 1e-12);
+}
+
+// A channel 160 m x 6 m (20 x 4 columns of 10 cells, slope 1/800, 5.85 m3/s, rigid lid,
+// started level 0.8 m above the outlet bed) whose k and epsilon, relaxed at 0.85 with the
+// pressure at 0.2, settle into a flip-flop between two states at the inflow column from
+// about iteration 200: the residuals then repeat without falling. The end of the run names
+// the swing, the inflow column and the relaxation that allows it; relaxed at 0.5 the same
+// channel converges and no such line is written.
+TEST(TurbulenceSteps, FlipFlopOfKAndEpsilonIsNamedAtTheEndOfTheRun) {
+  ChannelCase c;
+  c.nx = 20;
+  c.ny = 4;
+  c.nz = 10;
+  c.dx = 8.0;
+  c.dy = 1.5;
+  c.bed = 2.0;
+  c.slope = 1.0 / 800.0;
+  c.depth = 0.6;  // level 0.8 m above the outlet bed, 0.2 m lower
+  c.discharge = 5850.0;
+  struct Row {
+    const char* relax;
+    bool converges;
+  };
+  for (const Row& row : {Row{"0.85 0.85", false}, Row{"0.5 0.5", true}}) {
+    SCOPED_TRACE(row.relax);
+    const std::string dir = MakeTempCase("flipflop");
+    WriteFile(dir + "/koosurf", ChannelKoosurfText(c));
+    WriteFile(dir + "/control", GeneratedChannelControl(c, std::string("F 2 YWX\nF 70 1\nW 1 40\nK 1 500\n"
+                                                                       "K 3 0.9 0.9 0.9 0.2 ") +
+                                                               row.relax + "\nK 4 1 1 1 1 2 2\nK 5 0 0 0 1 0 0\n"));
+    ASSERT_EQ(RunBatch(dir), 0);
+    const std::string log = ReadFile(dir + "/boogie");
+    const size_t swing = log.find("k and epsilon alternate between two states");
+    if (row.converges) {
+      EXPECT_NE(log.find("Solution converged"), std::string::npos) << Tail(dir + "/boogie", 800);
+      EXPECT_EQ(swing, std::string::npos);
+      continue;
+    }
+    EXPECT_NE(log.find("Solution not converged after 500 iterations"), std::string::npos);
+    ASSERT_NE(swing, std::string::npos) << Tail(dir + "/boogie", 1500);
+    const std::string line = log.substr(swing, log.find('\n', swing) - swing);
+    EXPECT_NE(line.find("(column i=2, j="), std::string::npos) << line;
+    EXPECT_NE(log.find("K 3 fifth and sixth values, 0.85 and 0.85", swing), std::string::npos);
+  }
 }
 
 }  // namespace

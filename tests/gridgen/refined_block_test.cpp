@@ -87,6 +87,33 @@ TEST_F(GridgenCase, RefinedPointsByTheDecimalWeights) {
   EXPECT_NEAR(ycoord[3][js + 1], 1.99998333, 1e-8);
 }
 
+// Without a water level for the refined block (F 238 1), or with one below its bed, the block
+// gets no cells while the coarse columns under it lose theirs: the log says that nothing is
+// refined and names the rectangle. With water in the block nothing is said.
+TEST_F(GridgenCase, DryRefinedBlockIsNamed) {
+  struct Case {
+    const char* level;
+    const char* says;
+  };
+  for (const Case& k : {Case{"", "has no water level of its own"}, Case{"F 238 1 1.0\n", "lies dry under its water level 1.000 m"},
+                        Case{"F 238 1 2.9\n", nullptr}}) {
+    SCOPED_TRACE(k.level);
+    Load(std::string("G 1 22 21 6 1\nF 130 3 5 3 4\n") + k.level + "F 2 YX\n", ChannelKoosurf());
+    ReadKoosurf();
+    ASSERT_EQ(Unstructure(), 1);
+    ASSERT_EQ(NoBlocks, 2);
+    const std::string log = Log();
+    const size_t at = log.find("F 130 refines nothing: the refined block over grid lines i 3 to 5, j 3 to 4 ");
+    EXPECT_EQ(BlockCells(2) > 0, k.says == nullptr);
+    if (!k.says) {
+      EXPECT_EQ(at, std::string::npos);
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(log.find(k.says, at), std::string::npos);
+  }
+}
+
 // With water in the refined block (F 238 1 sets its surface), the grid of both blocks is whole;
 // with the dead-end removal off the ring columns stay and are joined to the coarse columns.
 TEST_F(GridgenCase, RefinedBlockGridIsWhole) {

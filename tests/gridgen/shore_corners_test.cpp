@@ -295,6 +295,35 @@ TEST_F(Corners, VariantFiveKeepsADeepCornerInPlan) {
   }
 }
 
+// F 493 6 moves only shore corners. On a bed wet everywhere no point moves or changes
+// level, though every corner column of the block has no column around its outer corner.
+// With grid point (1, 1) dry, the SW corner of column (2, 2) moves 80 % of the way to the
+// midpoint of its adjacent bottom corners, and its edge gets levels evenly spaced from a
+// below the surface at the opposite grid point up to that surface; the block's other
+// corners stay.
+TEST_F(Corners, VariantSixMovesOnlyShoreCorners) {
+  Generate(5, 4, [](int, int) { return 1.0; });
+  F493_1 = 6;
+  SmoothShorePoints6();
+  EXPECT_TRUE(Moved().empty());
+  for (int p = 1; p <= NoPoints; ++p) EXPECT_EQ(Pz[p], savedZ_[p]) << "point " << p;
+
+  Generate(5, 4, [](int i, int j) { return i == 1 && j == 1 ? 0.05 : 1.0; });
+  ASSERT_GT(NoCellsColumn[2][2], 0);
+  const int n = NoCellsColumn[2][2];
+  F493_1 = 6;
+  SmoothShorePoints6();
+  const double x = 0.2 * X(1, 1) + 0.4 * (X(2, 1) + X(1, 2)), y = 0.2 * Y(1, 1) + 0.4 * (Y(2, 1) + Y(1, 2));
+  ExpectCornerEdgeAt(2, 2, 1, x, y);
+  ExpectAllFrom(*this, Moved(), 1, 1);
+  // The dry grid point has one level: its edge is one point, which ends at the top of the
+  // evenly spaced levels, the surface at the opposite grid point.
+  int c = Bottom(2, 2);
+  for (int m = 0; m + 1 < n; ++m) c = Ccellt[c];
+  EXPECT_NEAR(Pz[Cpoint5[c]], zval[2][2][znumber] - kA + n * (kA / n), 1e-12);
+  EXPECT_NE(Pz[Cpoint5[c]], savedZ_[Cpoint5[c]]);
+}
+
 // F 390 1: an inflow polygon point on the midpoint of a segment of block 1's first grid line
 // puts the west corners of that column back on their grid points; 0.002 m away from it,
 // nothing is reset.

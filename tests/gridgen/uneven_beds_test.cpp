@@ -140,3 +140,44 @@ TEST_P(UnevenBeds, EveryOptionSoundOrRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FiveBeds, UnevenBeds, ::testing::Range(0, 5));
+
+// A reach 100 m x 28 m (41 x 15 points) with dry banks and a dry island whose flanks the
+// stepped layers of F 64 9 cannot join to the columns beside them: the grid checks refuse the
+// grid, and after each error line the log names the water column of the cell and its place
+// in the column, so that the user finds the spot on the bed.
+TEST(SteppedLayers, RefusalNamesTheColumnOfEachFailingCell) {
+  std::string koosurf;
+  char line[160];
+  for (int i = 0; i < 41; ++i)
+    for (int j = 0; j < 15; ++j) {
+      const double x = 2.5 * i, y = 2.0 * j, a = std::fabs(y - 14.0);
+      const double bank = a <= 9.0 ? 1.2 : 1.2 - 1.6 * (a - 9.0) / 4.0;
+      const double r = std::hypot((x - 50.0) / 12.0, (y - 14.0) / 3.5);
+      const double depth = std::min(bank, -0.4 + 1.6 * std::max(0.0, r - 0.6));
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f 10.0\n", i + 1, j + 1, x, y, 10.0 - depth);
+      koosurf += line;
+    }
+  const std::string dir = MakeTempCase("stepped");
+  WriteFile(dir + "/koosurf", koosurf);
+  WriteFile(dir + "/control", "T island\nG 1 43 17 8 1\nF 64 9\nF 2 YX\n");
+  ASSERT_EQ(RunBatch(dir), ExitStatus(-1));
+  const std::string log = ReadFile(dir + "/boogie");
+  ASSERT_NE(log.find("fails the grid checks"), std::string::npos) << Tail(dir + "/boogie", 1500);
+  int errors = 0;
+  for (size_t at = log.find("Error "); at != std::string::npos; at = log.find("Error ", at + 1)) {
+    int code = 0, cell = 0;
+    if (std::sscanf(log.c_str() + at, "Error %d in grid for cell %d", &code, &cell) != 2) continue;
+    ++errors;
+    const size_t next = log.find('\n', at) + 1;
+    int named = 0, i = 0, j = 0, layer = 0, cells = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + next, "Cell %d is in column i=%d, j=%d, cell %d of %d from the bed", &named,
+                          &i, &j, &layer, &cells),
+              5)
+        << log.substr(at, 200);
+    EXPECT_EQ(named, cell);
+    // Around the island, x 38 .. 62 m and y 10 .. 18 m (columns i 16 .. 27, j 5 .. 11).
+    EXPECT_TRUE(i >= 16 && i <= 27 && j >= 5 && j <= 11) << i << " " << j;
+    EXPECT_TRUE(layer >= 1 && layer <= cells);
+  }
+  EXPECT_GT(errors, 0);
+}
