@@ -1,5 +1,6 @@
 #include "common/batch.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -21,8 +21,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // The case folders a test program made. They go when every test of the program passed; after
-// a failure they stay for the reader and the failure names them. A program whose process ends
-// without returning to the test runner (a crash, a killed run) leaves them too.
+// a failure they stay for the reader and the failure names them. Many tests make their case
+// in a child process (a death test, a forked run that ends with _exit), so the names go to a
+// list file of the test process that the children append to, not to memory only. A program
+// whose process ends without returning to the test runner (a crash, a killed run) leaves them.
 class CaseFolders : public testing::EmptyTestEventListener {
  public:
   static CaseFolders& Get() {
@@ -33,27 +35,42 @@ class CaseFolders : public testing::EmptyTestEventListener {
     }();
     return *folders;
   }
-  void Add(const std::string& dir) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    made_.push_back(dir);
+  void Add(const std::string& path) {
+    const std::string line = path + "\n";
+    const int fd = open(list_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (fd < 0) return;
+    if (write(fd, line.data(), line.size()) < 0) {  // one short append: whole, even from children
+    }
+    close(fd);
   }
 
  private:
+  CaseFolders()
+      : list_((fs::temp_directory_path() / ("korvu-folders-" + std::to_string(getpid()))).string()), owner_(getpid()) {}
+  std::vector<std::string> Made() const {
+    std::vector<std::string> made;
+    std::istringstream in(ReadFile(list_));
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) made.push_back(line);
+    return made;
+  }
   void OnTestEnd(const testing::TestInfo& info) override {
-    if (!info.result()->Failed()) return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const std::string& dir : made_) std::printf("case folder kept: %s\n", dir.c_str());
+    if (getpid() != owner_ || !info.result()->Failed()) return;
+    for (const std::string& dir : Made()) std::printf("case folder kept: %s\n", dir.c_str());
   }
   void OnTestProgramEnd(const testing::UnitTest& unit) override {
-    if (!unit.Passed()) return;
-    std::lock_guard<std::mutex> lock(mutex_);
+    if (getpid() != owner_) return;
     std::error_code ignored;
-    for (const std::string& dir : made_) fs::remove_all(dir, ignored);
-    made_.clear();
+    if (unit.Passed())
+      for (const std::string& dir : Made()) fs::remove_all(dir, ignored);
+    fs::remove(list_, ignored);
   }
-  std::mutex mutex_;
-  std::vector<std::string> made_;
+  const std::string list_;
+  const pid_t owner_;
 };
+
+// Made before any test runs, in the test process itself, so that children share its list.
+[[maybe_unused]] const bool kCaseFoldersReady = (CaseFolders::Get(), true);
 
 }  // namespace
 

@@ -91,7 +91,7 @@ TEST(WriteFailure, FileSizeLimitEndsEveryWritingTask) {
     const std::string dir = CaseWith(t.inputs, "write-limit");
     BatchLimits limits;
     limits.file_size = static_cast<long>(largest / 2);
-    limits.stderr_path = dir + ".stderr";
+    limits.stderr_path = MakeTempCase("write-stderr") + "/stderr";
     const int code = RunBatch(dir, limits, 120);
     EXPECT_EQ(code, ExitStatus(-3)) << t.name << "\n" << Tail(dir + "/boogie", 800);
     const std::string said = ReadFile(dir + "/boogie") + ReadFile(limits.stderr_path);
@@ -106,7 +106,7 @@ TEST(WriteFailure, UnwritableLogIsReportedOnStandardError) {
   const std::string dir = CaseWith(inputs, "write-nolog");
   BatchLimits limits;
   limits.file_size = 0;
-  limits.stderr_path = dir + ".stderr";
+  limits.stderr_path = MakeTempCase("write-stderr") + "/stderr";
   EXPECT_EQ(RunBatch(dir, limits, 60), ExitStatus(-3));
   EXPECT_NE(ReadFile(limits.stderr_path).find("boogie"), std::string::npos) << ReadFile(limits.stderr_path);
   ExpectOldOrNew(inputs, {}, Snapshot(dir), "no log");

@@ -79,15 +79,16 @@ TEST(ContourLines, LinearBedGivesSevenStraightLinesAtTheirLevels) {
   // Range: the bed of grid line istart (i = 1) to that of iend (i = 8).
   EXPECT_NEAR(ContourMin, 0.1, 1e-12);
   EXPECT_NEAR(ContourMax, 0.8, 1e-12);
-  // Grid points i = 1..8, j = 1..3 span x 2..16 and y 1..3.
-  const double s = PixelsPerMetre(14.0, 2.0);
-  const double south = 500 - s * (0.0 - 1.0) - 100, north = 500 - s * (3.0 - 1.0) - 100;
+  // The picture takes every grid line of the block, the first columns' west and south sides
+  // included: grid points i = 0..8, j = 0..3 span x 0..16 and y 0..3.
+  const double s = PixelsPerMetre(16.0, 3.0);
+  const double south = 500 - s * 0.0 - 100, north = 500 - s * 3.0 - 100;
   const auto lines = ContourLines(c);
   ASSERT_EQ(lines.size(), 7u);
   for (int k = 0; k < 7; ++k) {
     const double level = 0.1 + 0.7 * kContourFractions[k];
     EXPECT_NEAR(ContourLevels[k], level, 1e-12);
-    const double x = s * (level / 0.1 * 2.0 - 2.0);  // x = 20 L on the ground
+    const double x = s * (level / 0.1 * 2.0);  // x = 20 L on the ground
     const auto* line = lines[k];
     EXPECT_EQ(line->pen, ContourLevelPen(k, 1)) << k;
     ASSERT_GE(line->points.size(), 2u);
@@ -126,9 +127,9 @@ TEST(ContourLines, PeakGivesClosedRing) {
   const auto& ring = top[0]->points;
   ASSERT_GE(ring.size(), 5u);
   EXPECT_EQ(ring.front(), ring.back());
-  // Around the top at grid point (5, 5): x 4 m from xmin 1, y 4 m from ymin 1.
-  const double s = PixelsPerMetre(9.0, 9.0);
-  const double cx = s * 4.0, cy = 500 - s * 4.0 - 100;
+  // Around the top at grid point (5, 5): x 5 m from xmin 0, y 5 m from ymin 0.
+  const double s = PixelsPerMetre(10.0, 10.0);
+  const double cx = s * 5.0, cy = 500 - s * 5.0 - 100;
   const double radius = (1.0 - ContourLevels[6]) / 0.15 * s;
   for (const PixelPoint& p : ring) {
     const double r = std::hypot(p.x - cx, p.y - cy);
@@ -330,16 +331,18 @@ TEST(PlanVariables, LegendsCarryTheirRangeAndArguments) {
   F277Option = 0;
 }
 
-// In automatic mode a block without any column with a cell keeps the start values.
-TEST(ContourRange, BlockWithoutWetColumnStoresTheStartValues) {
+// In automatic mode a block without any column with a cell has no values to measure: it leaves
+// the range shared with the other views as it was.
+TEST(ContourRange, BlockWithoutWetColumnLeavesTheSharedRangeAlone) {
   BoxSpec spec;
   spec.nx = 3, spec.ny = 2;
   Grid(spec);
   for (int i = 0; i < StructRows; ++i)
     for (int j = 0; j < StructCols; ++j) zval[i][j][0] = 0.0;
+  ContourMin = -2.0, ContourMax = 5.0;
   const RecordingCanvas c = Draw(View('z'));
-  EXPECT_EQ(ContourMin, 1e8);
-  EXPECT_EQ(ContourMax, -1e8);
+  EXPECT_EQ(ContourMin, -2.0);
+  EXPECT_EQ(ContourMax, 5.0);
   EXPECT_TRUE(ContourLines(c).empty());
 }
 
@@ -356,8 +359,9 @@ TEST(ContourRange, BlocksOutsideTheArraysAreNotDrawn) {
   BlockTable[1] = kept;
   ContourMapView v = View('z');
   v.ViewBlock = 2;
+  ContourMin = -2.0;
   c = Draw(v);
-  EXPECT_EQ(ContourMin, 1e8);
+  EXPECT_EQ(ContourMin, -2.0);
   const int blocks = NoBlocks;
   NoBlocks = 0;
   c = Draw(View('z'));
@@ -455,8 +459,8 @@ TEST(ContourLines, LinesGoOnIntoTheNextBlockWithItsOwnNodeValues) {
   for (int i = 0; i <= 4; ++i)
     for (int j = 0; j <= 6; ++j) NodeValue[i][j] = 1000.0 * i;
   const RecordingCanvas c = Draw(View('p'));
-  const double s = PixelsPerMetre(7.0, 5.0);  // grid points of the columns: x 1..8, y 1..6
-  const double west = s * (0.0 - 1.0);
+  const double s = PixelsPerMetre(8.0, 6.0);  // every grid line of the blocks: x 0..8, y 0..6
+  const double west = s * (0.0 - 0.0);
   int through = 0;
   for (const auto* line : ContourLines(c)) {
     int lo = 1 << 30, hi = -(1 << 30), left = 1 << 30;
