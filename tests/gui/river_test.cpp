@@ -132,10 +132,10 @@ bool Wet(int i, int j) { return ColumnBottomCell(i, j) >= 1; }
 }  // namespace
 
 // The plan view tells boundary sides from interior ones by the cells' own links: with no bed
-// cells built (rigid lid, generated grid) the sides between two wet columns carry no boundary
-// pen, the banks and the island's shore do.
+// cells built (a generated grid before any flow) the sides between two wet columns carry no
+// boundary pen, the banks and the island's shore do.
 TEST_F(River, PlanViewDrawsBoundaryPensOnlyOnBoundarySides) {
-  StartRiver();
+  StartRiver(40, "Y");
   EXPECT_EQ(NoBedCells, 0);  // the case this view went wrong on
   Post(ID_PLAN_VIEW_VECTORS);
   MapFrame* f = static_cast<MapFrame*>(MapFrames[0]);
