@@ -103,6 +103,15 @@ inline bool ColumnAverageEquation() {
   return FreeSurfaceOption == kFourNeighbourCorrections || FreeSurfaceOption == kEightNeighbourUpwind ||
          FreeSurfaceOption == kEightNeighbourCorrections || FreeSurfaceOption == kConveyanceLevels;
 }
+// The four-neighbour equations of the driver, of the corrections (4) or the levels (21).
+inline bool FourNeighbourEquation() {
+  return FreeSurfaceOption == kFourNeighbourCorrections || FreeSurfaceOption == kFourNeighbourLevels;
+}
+// The methods 7 to 10, whose level equations reach the columns two steps away and so need
+// the second-neighbour coefficient arrays.
+inline bool SecondNeighbourCoefficients() {
+  return FreeSurfaceOption >= kEightNeighbourUpwind && FreeSurfaceOption <= kReferenceBackwater;
+}
 // The methods that use the columns' energy level (F 351): 7 and 9.
 inline bool EnergyLevelMethod() {
   return FreeSurfaceOption == kEightNeighbourUpwind || FreeSurfaceOption == kConveyanceLevels;
