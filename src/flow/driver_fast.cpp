@@ -38,6 +38,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/surface_options.h"
 #include "solver/active_range.h"
 #include "solver/interface_lists.h"
 #include "solver/coefficients.h"
@@ -263,14 +264,14 @@ Step Monitor(int n, const MassDefect& d, double* resmax, int* shown_eq) {
     return kEnd;
   }
   const double ref = ReferenceFlux[4];
-  if (ref > 0.0 && std::fabs(d.sum) / ref > 1e-6 && FreeSurfaceOption == 0 && F85_1 == 0) {
+  if (ref > 0.0 && std::fabs(d.sum) / ref > 1e-6 && RigidLid() && F85_1 == 0) {
     Log("Error in continuity\n");
     SetStatusText("Error in continuity  ");
     ErrorBreak = 1;
     FlowStopReason = kFlowStopContinuity;
     return kEnd;
   }
-  if (Multiple(Iter.load(), K1Option2) && RefCellNo > 0 && RefResidual > *resmax && FreeSurfaceOption == 0 &&
+  if (Multiple(Iter.load(), K1Option2) && RefCellNo > 0 && RefResidual > *resmax && RigidLid() &&
       K2Option2 == 1)
     surface();
   if (Transient() && F54_1 > *resmax) return kLeaveInner;
@@ -289,7 +290,7 @@ Step InnerIteration(int n, double* resmax, int* shown_eq) {
   Cf = flowdriver::EntryCf;
   Cf_old = flowdriver::EntryCfOld;
   ComputeSurfaceFluxes(FirstSurface, LastSurface);
-  if (FreeSurfaceOption == 6 && *resmax < 1e6 && K2Option2 == 1 && n == NoInnerIter &&
+  if (SurfaceMethodIs(kFluxLevelsInInnerLoop) && *resmax < 1e6 && K2Option2 == 1 && n == NoInnerIter &&
       (FlagTSC == 0 || (Iter.load() != 0 && Multiple(Iter.load(), SurfaceInterval)))) {
     surface();
     return kEnd;
@@ -316,7 +317,7 @@ void watersolve_fast() {
   InitFlowComputation();
   if (FluxesInitialised == 0) ComputeSurfaceFluxes(FirstSurface, LastSurface);
   FluxesInitialised = 1;
-  if (FlagTSC == 0 && FreeSurfaceOption >= 2 && FreeSurfaceOption <= 10 && NoBedCells == 0) BedMake();
+  if (FlagTSC == 0 && BedCellLevelMethod() && NoBedCells == 0) BedMake();
   CreateTimeoFile();
   NoteSurfaceMethod();
   const int outer = OuterStepCount();
@@ -342,8 +343,7 @@ void watersolve_fast() {
       if (r == kLeaveInner) break;
     }
     if (F143Option > 0) AccumulateColumnStatistics();
-    const int fs = FreeSurfaceOption;
-    if (((fs >= 2 && fs <= 10 && fs != 6) || fs == 21 || fs == 30) && resmax < 1e6 && K2Option2 == 1) {
+    if (SurfaceAfterInnerLoop() && resmax < 1e6 && K2Option2 == 1) {
       if (FlagTSC == 0) surface();
       else if (Iter.load() != 0 && Multiple(Iter.load(), SurfaceInterval)) surface();
     }
