@@ -308,22 +308,20 @@ Step InnerIteration(int n, double* resmax, int* shown_eq) {
 }  // namespace
 
 void watersolve_fast() {
-  flowdriver::EntryCf = Cf;
-  flowdriver::EntryCfOld = Cf_old;
-  FlowStopReason = kFlowStopNone;
-  RefuseGridWithoutWater();
-  metric();
-  if (BedroughFlag > 0 && (!Cbedcell || NoBedCells == 0)) BedMake();
-  InitFlowComputation();
-  if (FluxesInitialised == 0) ComputeSurfaceFluxes(FirstSurface, LastSurface);
-  FluxesInitialised = 1;
-  if (FlagTSC == 0 && BedCellLevelMethod() && NoBedCells == 0) BedMake();
-  CreateTimeoFile();
-  NoteSurfaceMethod();
+  // The coupled driver's start of a run (flow/driver_shared.h).
+  static constexpr FlowRunStart kCoupledStart{.full_checks = false,
+                                              .bed_cells = FlowRunStart::BedCells::kByRoughness,
+                                              .active_range = false,
+                                              .clear_statistics = nullptr,
+                                              .level_bed_cells = true,
+                                              .reference_from_group = false,
+                                              .slide_reset_time = -1.0,
+                                              .total_concentration = false,
+                                              .note_surface_method = true};
+  StartFlowRun(kCoupledStart);
   const int outer = OuterStepCount();
   const bool transient = Transient();
-  if (FlagTSC == 0 && transient) StartTimeSteps();
-  if (MultigridOption >= 1 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
+  StartOuterSteps(transient);
   if (!CoupledFiveArraysExist()) {
     Log("Error for F 170 in control: the coupled five-variable arrays do not exist\n");
     EndProcess(1);

@@ -130,38 +130,29 @@ void AfterInnerLoop(int n) {
   }
 }
 
+// The alternative driver's start of a run (flow/driver_shared.h).
+void ClearStepStatistics() {
+  NewStatInnerSum = 0;
+  NewStatStepCount = 0;
+  NewStatResMaxSum = 0.0;
+}
+const FlowRunStart kAlternativeStart{.full_checks = true,
+                                     .bed_cells = FlowRunStart::BedCells::kAlways,
+                                     .active_range = true,
+                                     .clear_statistics = ClearStepStatistics,
+                                     .level_bed_cells = false,
+                                     .reference_from_group = false,
+                                     .slide_reset_time = 1e-8,
+                                     .total_concentration = false,
+                                     .note_surface_method = true};
+
 }  // namespace
 
 void WaterSolveNew() {
-  flowdriver::EntryCf = Cf;
-  flowdriver::EntryCfOld = Cf_old;
-  DefectMaxCell = 0;
-  ContinuityDefect = 0.0;
-  FlushCount = 0;
-  FlowStopReason = kFlowStopNone;
-  CheckRunOptions();
-  metric();
-  BedMake();
-  InitFlowComputation();
-  if (FlagTSC == 0) SetActiveRange();
-  if (FluxesInitialised == 0) {
-    ComputeSurfaceFluxes(FirstSurface, LastSurface);
-    NewStatInnerSum = 0;
-    NewStatStepCount = 0;
-    NewStatResMaxSum = 0.0;
-  }
-  FluxesInitialised = 1;
-  if (Cslidecount && Cslideratio && stimet < 1e-8)
-    for (int c = FirstCell; c <= LastCell; ++c) {
-      Cslidecount[c] = 0;
-      Cslideratio[c] = 0.0;
-    }
-  CreateTimeoFile();
-  NoteSurfaceMethod();
+  StartFlowRun(kAlternativeStart);
   const int outer = OuterStepCount();
   const bool transient = Transient();
-  if (FlagTSC == 0 && transient) StartTimeSteps();
-  if (MultigridOption >= 1 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
+  StartOuterSteps(transient);
   if (FlagTSC == 0) Timings[0] = omp_get_wtime();
 
   ResMax = 10000.0;

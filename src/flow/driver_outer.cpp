@@ -189,52 +189,30 @@ struct FaceSmoothingRelaxation {
   const bool on;
 };
 
+// The default driver's start of a run (flow/driver_shared.h).
+void ClearStepStatistics() {
+  StatStepCount = 0;
+  StatInnerSum = 0;
+  StatResMaxSum = 0.0;
+}
+const FlowRunStart kDefaultStart{.full_checks = true,
+                                 .bed_cells = FlowRunStart::BedCells::kByOptions,
+                                 .active_range = true,
+                                 .clear_statistics = ClearStepStatistics,
+                                 .level_bed_cells = true,
+                                 .reference_from_group = true,
+                                 .slide_reset_time = 1e-9,
+                                 .total_concentration = true,
+                                 .note_surface_method = false};
+
 }  // namespace
 
 void WaterSolveMultiblock() {
-  // 1. Remember where Cf and Cf_old point.
-  EntryCf = Cf;
-  EntryCfOld = Cf_old;
-  DefectMaxCell = 0;
-  ContinuityDefect = 0.0;
-  FlushCount = 0;
-  FlowStopReason = kFlowStopNone;
-  // 2. Inner iterations per outer step.
+  // 2. Inner iterations per outer step (the start below changes none of what they depend on).
   int inner = NoInnerIter;
   if (Iter.load() == 1 && F489_1 > 0 && FlowSlideFlag.load() == 0) inner = std::max(F489_1, NoInnerIter);
-  // 3., 4.
-  CheckRunOptions();
-  // 5. to 8.
-  metric();
-  if (NoBedCells == 0 && (BedroughFlag > 0 || BedCellsAtFlowSetUp() || F115Option > 0) &&
-      (FlagTSC == 0 || Iter.load() == 0))
-    BedMake();
-  InitFlowComputation();
-  if (FlagTSC == 0) SetActiveRange();
-  // 9. First fluxes.
-  if (FluxesInitialised == 0) {
-    ComputeSurfaceFluxes(FirstSurface, LastSurface);
-    StatStepCount = 0;
-    StatInnerSum = 0;
-    StatResMaxSum = 0.0;
-  }
-  FluxesInitialised = 1;
-  // 10. to 14.
-  if (FlagTSC == 0 && BedCellLevelMethod() && NoBedCells == 0) BedMake();
-  if (FreeSurface() && jPres == 0 && RefGroup > 0) ResolveG6ReferenceIndexes();
-  if (Cslidecount && Cslideratio && stimet < 1e-9)
-    for (int c = FirstCell; c <= LastCell; ++c) {
-      Cslidecount[c] = 0;
-      Cslideratio[c] = 0.0;
-    }
-  if (TurbDensFlag > 0 && Cconc && Cconc[0])
-    for (int c = FirstCell; c <= LastCell; ++c) {
-      double sum = 0.0;
-      for (int s = 1; s <= NoSizes; ++s)
-        if (Cconc[s]) sum += Cconc[s][c];
-      Cconc[0][c] = sum;
-    }
-  CreateTimeoFile();
+  // 1., 3. to 14.
+  StartFlowRun(kDefaultStart);
   // 15. to 18.
   int outer = OuterStepCount();
   // A coarse grid level passes down the large-scale correction of the flow, above all the
@@ -252,8 +230,7 @@ void WaterSolveMultiblock() {
   }
   const bool transient = Transient();
   const FaceSmoothingRelaxation smoothing(transient);
-  if (FlagTSC == 0 && transient) StartTimeSteps();
-  if (MultigridOption > 0 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
+  StartOuterSteps(transient);
   NoteIdleCorrections();
   NoteSurfaceMethod();
   if (FlagTSC == 0) Timings[0] = omp_get_wtime();
