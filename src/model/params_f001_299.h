@@ -57,7 +57,7 @@ extern double F32_1;                         // F 32: no further use
 extern int NoInnerIter;                      // F 33 2nd: inner iterations per time step
 extern double ArtEddyVisc;                   // F 34: artificial eddy viscosity
 extern double F35_1;                         // F 35: no further use
-extern int FreeSurfaceOption;                // F 36: free-surface algorithm
+extern int FreeSurfaceOption;                // F 36: free-surface method (its meanings: model/surface_options.h)
 extern int FlagTSC;                          // F 37: sediment computation mode (0 none)
 extern double F38_1;                         // F 38: used by the residual computation
 extern double F39_1;                         // F 39: no further use

@@ -107,8 +107,9 @@ inline bool ColumnAverageEquation() {
 inline bool FourNeighbourEquation() {
   return FreeSurfaceOption == kFourNeighbourCorrections || FreeSurfaceOption == kFourNeighbourLevels;
 }
-// The methods 7 to 10, whose level equations reach the columns two steps away and so need
-// the second-neighbour coefficient arrays.
+// The methods 7 to 10, whose level equations keep couplings beyond the four side neighbours
+// (the eight-neighbour equations their diagonal ones) in the second-neighbour coefficient
+// arrays, so that these exist without second-order upwinding too.
 inline bool SecondNeighbourCoefficients() {
   return FreeSurfaceOption >= kEightNeighbourUpwind && FreeSurfaceOption <= kReferenceBackwater;
 }
