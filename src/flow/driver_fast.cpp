@@ -38,6 +38,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/surface_options.h"
 #include "solver/active_range.h"
 #include "solver/interface_lists.h"
 #include "solver/coefficients.h"
@@ -263,14 +264,14 @@ Step Monitor(int n, const MassDefect& d, double* resmax, int* shown_eq) {
     return kEnd;
   }
   const double ref = ReferenceFlux[4];
-  if (ref > 0.0 && std::fabs(d.sum) / ref > 1e-6 && FreeSurfaceOption == 0 && F85_1 == 0) {
+  if (ref > 0.0 && std::fabs(d.sum) / ref > 1e-6 && RigidLid() && F85_1 == 0) {
     Log("Error in continuity\n");
     SetStatusText("Error in continuity  ");
     ErrorBreak = 1;
     FlowStopReason = kFlowStopContinuity;
     return kEnd;
   }
-  if (Multiple(Iter.load(), K1Option2) && RefCellNo > 0 && RefResidual > *resmax && FreeSurfaceOption == 0 &&
+  if (Multiple(Iter.load(), K1Option2) && RefCellNo > 0 && RefResidual > *resmax && RigidLid() &&
       K2Option2 == 1)
     surface();
   if (Transient() && F54_1 > *resmax) return kLeaveInner;
@@ -289,7 +290,7 @@ Step InnerIteration(int n, double* resmax, int* shown_eq) {
   Cf = flowdriver::EntryCf;
   Cf_old = flowdriver::EntryCfOld;
   ComputeSurfaceFluxes(FirstSurface, LastSurface);
-  if (FreeSurfaceOption == 6 && *resmax < 1e6 && K2Option2 == 1 && n == NoInnerIter &&
+  if (SurfaceMethodIs(kFluxLevelsInInnerLoop) && *resmax < 1e6 && K2Option2 == 1 && n == NoInnerIter &&
       (FlagTSC == 0 || (Iter.load() != 0 && Multiple(Iter.load(), SurfaceInterval)))) {
     surface();
     return kEnd;
@@ -313,22 +314,20 @@ void watersolve_fast() {
     WithoutWind() { WindNotApplied = true; }
     ~WithoutWind() { WindNotApplied = false; }
   } without_wind;
-  flowdriver::EntryCf = Cf;
-  flowdriver::EntryCfOld = Cf_old;
-  FlowStopReason = kFlowStopNone;
-  RefuseGridWithoutWater();
-  metric();
-  if (BedroughFlag > 0 && (!Cbedcell || NoBedCells == 0)) BedMake();
-  InitFlowComputation();
-  if (FluxesInitialised == 0) ComputeSurfaceFluxes(FirstSurface, LastSurface);
-  FluxesInitialised = 1;
-  if (FlagTSC == 0 && FreeSurfaceOption >= 2 && FreeSurfaceOption <= 10 && NoBedCells == 0) BedMake();
-  CreateTimeoFile();
-  NoteSurfaceMethod();
+  // The coupled driver's start of a run (flow/driver_shared.h).
+  static constexpr FlowRunStart kCoupledStart{.full_checks = false,
+                                              .bed_cells = FlowRunStart::BedCells::kByRoughness,
+                                              .active_range = false,
+                                              .clear_statistics = nullptr,
+                                              .level_bed_cells = true,
+                                              .reference_from_group = false,
+                                              .slide_reset_time = -1.0,
+                                              .total_concentration = false,
+                                              .note_surface_method = true};
+  StartFlowRun(kCoupledStart);
   const int outer = OuterStepCount();
   const bool transient = Transient();
-  if (FlagTSC == 0 && transient) StartTimeSteps();
-  if (MultigridOption >= 1 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
+  StartOuterSteps(transient);
   if (!CoupledFiveArraysExist()) {
     Log("Error for F 170 in control: the coupled five-variable arrays do not exist\n");
     EndProcess(1);
@@ -348,8 +347,7 @@ void watersolve_fast() {
       if (r == kLeaveInner) break;
     }
     if (F143Option > 0) AccumulateColumnStatistics();
-    const int fs = FreeSurfaceOption;
-    if (((fs >= 2 && fs <= 10 && fs != 6) || fs == 21 || fs == 30) && resmax < 1e6 && K2Option2 == 1) {
+    if (SurfaceAfterInnerLoop() && resmax < 1e6 && K2Option2 == 1) {
       if (FlagTSC == 0) surface();
       else if (Iter.load() != 0 && Multiple(Iter.load(), SurfaceInterval)) surface();
     }

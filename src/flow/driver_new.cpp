@@ -33,6 +33,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/surface_options.h"
 #include "solver/active_range.h"
 #include "solver/equation_checks.h"
 #include "solver/pressure_limits.h"
@@ -97,7 +98,7 @@ Step InnerIteration(int n) {
   Cf_old = flowdriver::EntryCfOld;
   TrekantDiagnostics(n);
   if (CheckWaterResiduals(n) == 1) return kReturn;
-  if (Multiple(Iter.load(), K1Option2) && RefCellNo > 0 && RefResidual > resmax && FreeSurfaceOption == 0 &&
+  if (Multiple(Iter.load(), K1Option2) && RefCellNo > 0 && RefResidual > resmax && RigidLid() &&
       K2Option2 == 1)
     surface();
   if (Transient() && F54_1 > resmax && MPIBlocks == 0) return kLeaveInner;
@@ -116,52 +117,42 @@ void AfterInnerLoop(int n) {
     Log("Average max residual: %lf, Average number of inner iterations: %lf\n",
         NewStatResMaxSum / (NewStatStepCount + 1e-20), NewStatInnerSum / (NewStatStepCount + 1e-20));
   if (F143Option > 0) AccumulateColumnStatistics();
-  const int fs = FreeSurfaceOption;
-  if (((fs >= 2 && fs <= 10 && fs != 6) || fs == 21 || fs == 30) && K2Option2 == 1 && it != 0 &&
+  if (SurfaceAfterInnerLoop() && K2Option2 == 1 && it != 0 &&
       Multiple(it, SurfaceInterval)) {
     if (SurfaceUpdateResidual > ResMax || (SurfaceUpdateResidual < 0.0 && MaxResidual[4] < 0.001) || MPIBlocks > 0)
       surface();
     else
       SkippedSurfaceUpdates += 1;
-  } else if ((fs == 1 || (fs >= 11 && fs <= 19)) && K2Option2 == 1 && it != 0 && SlideOption <= 1) {
+  } else if (SurfaceCellMethod() && K2Option2 == 1 && it != 0 && SlideOption <= 1) {
     surface_tfs(0, 1);
-  } else if (fs == 50 && Multiple(it, SurfaceInterval)) {
+  } else if (SurfaceMethodIs(kColumnChangeLevels) && Multiple(it, SurfaceInterval)) {
     SurfaceFromColumnChanges();
   }
 }
 
+// The alternative driver's start of a run (flow/driver_shared.h).
+void ClearStepStatistics() {
+  NewStatInnerSum = 0;
+  NewStatStepCount = 0;
+  NewStatResMaxSum = 0.0;
+}
+const FlowRunStart kAlternativeStart{.full_checks = true,
+                                     .bed_cells = FlowRunStart::BedCells::kAlways,
+                                     .active_range = true,
+                                     .clear_statistics = ClearStepStatistics,
+                                     .level_bed_cells = false,
+                                     .reference_from_group = false,
+                                     .slide_reset_time = 1e-8,
+                                     .total_concentration = false,
+                                     .note_surface_method = true};
+
 }  // namespace
 
 void WaterSolveNew() {
-  flowdriver::EntryCf = Cf;
-  flowdriver::EntryCfOld = Cf_old;
-  DefectMaxCell = 0;
-  ContinuityDefect = 0.0;
-  FlushCount = 0;
-  FlowStopReason = kFlowStopNone;
-  CheckRunOptions();
-  metric();
-  BedMake();
-  InitFlowComputation();
-  if (FlagTSC == 0) SetActiveRange();
-  if (FluxesInitialised == 0) {
-    ComputeSurfaceFluxes(FirstSurface, LastSurface);
-    NewStatInnerSum = 0;
-    NewStatStepCount = 0;
-    NewStatResMaxSum = 0.0;
-  }
-  FluxesInitialised = 1;
-  if (Cslidecount && Cslideratio && stimet < 1e-8)
-    for (int c = FirstCell; c <= LastCell; ++c) {
-      Cslidecount[c] = 0;
-      Cslideratio[c] = 0.0;
-    }
-  CreateTimeoFile();
-  NoteSurfaceMethod();
+  StartFlowRun(kAlternativeStart);
   const int outer = OuterStepCount();
   const bool transient = Transient();
-  if (FlagTSC == 0 && transient) StartTimeSteps();
-  if (MultigridOption >= 1 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
+  StartOuterSteps(transient);
   if (FlagTSC == 0) Timings[0] = omp_get_wtime();
 
   ResMax = 10000.0;

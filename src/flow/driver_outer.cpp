@@ -36,6 +36,7 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/structured.h"
+#include "model/surface_options.h"
 #include "solver/active_range.h"
 #include "solver/equation_checks.h"
 #include "solver/fluxes.h"
@@ -96,7 +97,7 @@ int InnerIteration(int n, double* resmax) {
   TrekantDiagnostics(n);
   if (F395Option > 0 && *resmax > F395_2 && n > 10) ModifyGrid();
   if (CheckWaterResiduals(n) == 1) return kReturn;
-  if (Multiple(Iter.load(), K1Option2) && RefCellNo > 0 && *resmax < RefResidual && FreeSurfaceOption == 0 &&
+  if (Multiple(Iter.load(), K1Option2) && RefCellNo > 0 && *resmax < RefResidual && RigidLid() &&
       K2Option2 == 1)
     surface();
   if (Transient() && *resmax < F54_1 && MPIBlocks == 0) return kLeaveInner;
@@ -134,19 +135,18 @@ void AfterInnerLoop(int n, double resmax) {
         StatInnerSum / (StatStepCount + 1e-20));
   if (F143Option > 0) AccumulateColumnStatistics();
   for (int k = 27; k <= 30; ++k) StampTiming(k);
-  const int fs = FreeSurfaceOption;
-  if (F432Option == 0 && fs > 1 && fs != 6 && (fs <= 10 || fs == 21 || fs == 30) && K2Option2 == 1 && it != 0 &&
+  if (F432Option == 0 && SurfaceAfterInnerLoop() && K2Option2 == 1 && it != 0 &&
       FlowSlideFlag.load() == 0 && Multiple(it, SurfaceInterval)) {
     if (resmax < SurfaceUpdateResidual || (SurfaceUpdateResidual < 0.0 && MaxResidual[4] < 0.001) || MPIBlocks > 0 ||
-        fs == 3) {
+        SurfaceMethodIs(kUniformShift)) {
       if (F481_1 > 0) ReReferencePressure();
       surface();
     } else {
       SkippedSurfaceUpdates += 1;
     }
   }
-  if (((fs >= 11 && fs <= 19) || fs == 1) && K2Option2 == 1 && it != 0 && SlideOption <= 1) surface_tfs(0, 1);
-  if (fs == 50 && Multiple(it, SurfaceInterval)) SurfaceFromColumnChanges();
+  if (SurfaceCellMethod() && K2Option2 == 1 && it != 0 && SlideOption <= 1) surface_tfs(0, 1);
+  if (SurfaceMethodIs(kColumnChangeLevels) && Multiple(it, SurfaceInterval)) SurfaceFromColumnChanges();
   StampTiming(31);
 }
 
@@ -180,7 +180,7 @@ void ResetRelaxation() {
 // whose fluxes need not hold between calls; switched off again however the call ends.
 struct FaceSmoothingRelaxation {
   explicit FaceSmoothingRelaxation(bool transient)
-      : on(!transient && FreeSurfaceOption == 0 && FlagTSC == 0 && FlowSlideFlag.load() == 0) {
+      : on(!transient && RigidLid() && FlagTSC == 0 && FlowSlideFlag.load() == 0) {
     if (on) RelaxFaceSmoothing(true);
   }
   ~FaceSmoothingRelaxation() {
@@ -189,52 +189,30 @@ struct FaceSmoothingRelaxation {
   const bool on;
 };
 
+// The default driver's start of a run (flow/driver_shared.h).
+void ClearStepStatistics() {
+  StatStepCount = 0;
+  StatInnerSum = 0;
+  StatResMaxSum = 0.0;
+}
+const FlowRunStart kDefaultStart{.full_checks = true,
+                                 .bed_cells = FlowRunStart::BedCells::kByOptions,
+                                 .active_range = true,
+                                 .clear_statistics = ClearStepStatistics,
+                                 .level_bed_cells = true,
+                                 .reference_from_group = true,
+                                 .slide_reset_time = 1e-9,
+                                 .total_concentration = true,
+                                 .note_surface_method = false};
+
 }  // namespace
 
 void WaterSolveMultiblock() {
-  // 1. Remember where Cf and Cf_old point.
-  EntryCf = Cf;
-  EntryCfOld = Cf_old;
-  DefectMaxCell = 0;
-  ContinuityDefect = 0.0;
-  FlushCount = 0;
-  FlowStopReason = kFlowStopNone;
-  // 2. Inner iterations per outer step.
+  // 2. Inner iterations per outer step (the start below changes none of what they depend on).
   int inner = NoInnerIter;
   if (Iter.load() == 1 && F489_1 > 0 && FlowSlideFlag.load() == 0) inner = std::max(F489_1, NoInnerIter);
-  // 3., 4.
-  CheckRunOptions();
-  // 5. to 8.
-  metric();
-  if (NoBedCells == 0 && (BedroughFlag > 0 || FreeSurfaceOption == 1 || FreeSurfaceOption > 10 || F115Option > 0) &&
-      (FlagTSC == 0 || Iter.load() == 0))
-    BedMake();
-  InitFlowComputation();
-  if (FlagTSC == 0) SetActiveRange();
-  // 9. First fluxes.
-  if (FluxesInitialised == 0) {
-    ComputeSurfaceFluxes(FirstSurface, LastSurface);
-    StatStepCount = 0;
-    StatInnerSum = 0;
-    StatResMaxSum = 0.0;
-  }
-  FluxesInitialised = 1;
-  // 10. to 14.
-  if (FlagTSC == 0 && FreeSurfaceOption >= 2 && FreeSurfaceOption <= 10 && NoBedCells == 0) BedMake();
-  if (FreeSurfaceOption > 0 && jPres == 0 && RefGroup > 0) ResolveG6ReferenceIndexes();
-  if (Cslidecount && Cslideratio && stimet < 1e-9)
-    for (int c = FirstCell; c <= LastCell; ++c) {
-      Cslidecount[c] = 0;
-      Cslideratio[c] = 0.0;
-    }
-  if (TurbDensFlag > 0 && Cconc && Cconc[0])
-    for (int c = FirstCell; c <= LastCell; ++c) {
-      double sum = 0.0;
-      for (int s = 1; s <= NoSizes; ++s)
-        if (Cconc[s]) sum += Cconc[s][c];
-      Cconc[0][c] = sum;
-    }
-  CreateTimeoFile();
+  // 1., 3. to 14.
+  StartFlowRun(kDefaultStart);
   // 15. to 18.
   int outer = OuterStepCount();
   // A coarse grid level passes down the large-scale correction of the flow, above all the
@@ -252,8 +230,7 @@ void WaterSolveMultiblock() {
   }
   const bool transient = Transient();
   const FaceSmoothingRelaxation smoothing(transient);
-  if (FlagTSC == 0 && transient) StartTimeSteps();
-  if (MultigridOption > 0 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
+  StartOuterSteps(transient);
   NoteIdleCorrections();
   NoteSurfaceMethod();
   if (FlagTSC == 0) Timings[0] = omp_get_wtime();

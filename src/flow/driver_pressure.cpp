@@ -46,6 +46,7 @@
 #include "model/counts.h"
 #include "model/equations.h"
 #include "model/runstate.h"
+#include "model/surface_options.h"
 #include "model/surfaces.h"
 #include "solver/active_range.h"
 #include "solver/block_correction.h"
@@ -123,12 +124,11 @@ double TopArea(int c) {
 void FinishingTerms(bool parallel) {
   const int first = FirstCell, last = LastCell;
   const double add316 = F316Option == 4 ? 1e-6 : F316Option == 5 ? 0.001 : F316Option == 6 ? 1.0 : 0.0;
-  const int fs = FreeSurfaceOption;
   // The finishing body of the team has none of the single-thread options (F 316, F 184 4,
   // the free-surface terms of F 296 and F 419, F 104); with any of them the calling thread
   // finishes the equation.
   const bool own_terms = add316 != 0.0 || F184Option == 4 || F104_1 != 0 ||
-                         (fs > 0 && ((F296_1 >= 1 && F296_1 <= 4) || (F419_1 >= 1 && F419_1 <= 3)));
+                         (FreeSurface() && ((F296_1 >= 1 && F296_1 <= 4) || (F419_1 >= 1 && F419_1 <= 3)));
   if (parallel && !own_terms) {
     FinishSumRecord rec{0.0};
 #pragma omp parallel
@@ -157,14 +157,14 @@ void FinishingTerms(bool parallel) {
       BlockTable[NoBlocks].firstcell < LastCell)
     SetTopCellCondition(BlockTable[NoBlocks].firstcell, BlockTable[NoBlocks].lastcell);
   const double dt = TimeStep;
-  if (fs > 0) {
+  if (FreeSurface()) {
     const int f296 = F296_1;
-    if (f296 == 1 && fs != 1) {
+    if (f296 == 1 && !SurfaceMethodIs(kTopPressureCells)) {
       for (int c = first; c <= last; ++c) Csource[c] *= 0.5;
     } else if (f296 == 4 && Relaxation[4] != 0.0) {
       for (int c = first; c <= last; ++c)
         if (!Ccellt[c]) Cap[c] += 9810.0 * BottomAreaZ(c) / Relaxation[4];
-    } else if ((f296 == 2 || f296 == 3) && fs != 1 && Bdepth) {
+    } else if ((f296 == 2 || f296 == 3) && !SurfaceMethodIs(kTopPressureCells) && Bdepth) {
       double q = 0.0;
       for (int c = first; c <= last; ++c) {
         if (!Ccellb[c]) {
@@ -234,12 +234,12 @@ int PressureCorrectionStep(int n, double previous_resmax) {
     }
   const bool surface_step = previous_resmax < 1e6 && K2Option2 == 1 && n == NoInnerIter &&
                             (FlagTSC == 0 || Multiple(Iter.load(), SurfaceInterval)) && Iter.load() != 0;
-  if (FreeSurfaceOption == 6 && surface_step) {
+  if (SurfaceMethodIs(kFluxLevelsInInnerLoop) && surface_step) {
     surface();
     return 1;
   }
   if (F171Option == 1) SwapRelaxedInverse();
-  if (FreeSurfaceOption == 50 && surface_step) {
+  if (SurfaceMethodIs(kColumnChangeLevels) && surface_step) {
     ComputePressureCorrectionSource();
     AssembleDepthIntegratedContinuity();
   }
@@ -301,7 +301,7 @@ int PressureCorrectionStep(int n, double previous_resmax) {
   // goes to zero at the surface. With the pressure of a lid left under the moved surface as
   // well, the column rule lowered the outflow line to the minimum depth on a plain channel and
   // diverged on a dry bank.
-  if (FreeSurfaceOption >= 12 && FreeSurfaceOption <= 19)
+  if (ZeroSurfacePressureRule())
     for (int c = FirstCell; c <= LastCell; ++c) topRule(c);
   if (F426_1 > 0) LimitBedPressure();
   if (NoBlocks >= 1 && BlockTable[NoBlocks].special > 0 && BlockTable[NoBlocks].firstcell < LastCell)

@@ -10,9 +10,13 @@
 #include "flow/inflow.h"
 #include "flow/monitor.h"
 #include "flow/init_flow.h"
+#include "grid/appended_blocks.h"
+#include "grid/bedmake.h"
 #include "grid/discharge_groups.h"
 #include "grid/metric.h"
+#include "grid/references.h"
 #include "model/arrays.h"
+#include "model/blocks.h"
 #include "model/cells.h"
 #include "model/counts.h"
 #include "model/equations.h"
@@ -21,6 +25,7 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
+#include "model/surface_options.h"
 #include "morphology/slide_ratio.h"
 #include "output/timeseries.h"
 #include "solver/active_range.h"
@@ -28,6 +33,7 @@
 #include "solver/fluxes.h"
 #include "solver/pressure_source.h"
 #include "solver/residual.h"
+#include "surface/surface.h"
 
 void RefreshAfterRegrid() {
   EquationNo = 1;
@@ -37,6 +43,59 @@ void RefreshAfterRegrid() {
   InitFlowComputation();
   ApplyInflowBoundary();
   ComputeSurfaceFluxes(FirstSurface, LastSurface);
+}
+
+void StartFlowRun(const FlowRunStart& start) {
+  flowdriver::EntryCf = Cf;
+  flowdriver::EntryCfOld = Cf_old;
+  if (start.full_checks) {
+    DefectMaxCell = 0;
+    ContinuityDefect = 0.0;
+    FlushCount = 0;
+  }
+  FlowStopReason = kFlowStopNone;
+  if (start.full_checks) CheckRunOptions();
+  else RefuseGridWithoutWater();
+  metric();
+  switch (start.bed_cells) {
+    case FlowRunStart::BedCells::kByOptions:
+      if (NoBedCells == 0 && (BedroughFlag > 0 || BedCellsAtFlowSetUp() || F115Option > 0) &&
+          (FlagTSC == 0 || Iter.load() == 0))
+        BedMake();
+      break;
+    case FlowRunStart::BedCells::kAlways: BedMake(); break;
+    case FlowRunStart::BedCells::kByRoughness:
+      if (BedroughFlag > 0 && (!Cbedcell || NoBedCells == 0)) BedMake();
+      break;
+  }
+  InitFlowComputation();
+  if (start.active_range && FlagTSC == 0) SetActiveRange();
+  if (FluxesInitialised == 0) {
+    ComputeSurfaceFluxes(FirstSurface, LastSurface);
+    if (start.clear_statistics) start.clear_statistics();
+  }
+  FluxesInitialised = 1;
+  if (start.level_bed_cells && FlagTSC == 0 && BedCellLevelMethod() && NoBedCells == 0) BedMake();
+  if (start.reference_from_group && FreeSurface() && jPres == 0 && RefGroup > 0) ResolveG6ReferenceIndexes();
+  if (start.slide_reset_time > 0.0 && Cslidecount && Cslideratio && stimet < start.slide_reset_time)
+    for (int c = FirstCell; c <= LastCell; ++c) {
+      Cslidecount[c] = 0;
+      Cslideratio[c] = 0.0;
+    }
+  if (start.total_concentration && TurbDensFlag > 0 && Cconc && Cconc[0])
+    for (int c = FirstCell; c <= LastCell; ++c) {
+      double sum = 0.0;
+      for (int s = 1; s <= NoSizes; ++s)
+        if (Cconc[s]) sum += Cconc[s][c];
+      Cconc[0][c] = sum;
+    }
+  CreateTimeoFile();
+  if (start.note_surface_method) NoteSurfaceMethod();
+}
+
+void StartOuterSteps(bool transient) {
+  if (FlagTSC == 0 && transient) StartTimeSteps();
+  if (MultigridOption > 0 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
 }
 
 void CreateTimeoFile() {

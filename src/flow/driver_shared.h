@@ -24,6 +24,54 @@ void ReportWhenNotConverged(int iterations, double largest);
 
 void RefreshAfterRegrid();
 
+// The start of a water-flow run that every driver makes, up to its outer steps: the run's
+// state at entry, the option checks, geometry, bed cells, the flow's start values, the first
+// surface fluxes, the slide counters and the "timeo" file. The drivers differ where their
+// methods differ; each difference stands here with the reason.
+struct FlowRunStart {
+  // The default and the alternative driver clear the mass defect of the last call and check
+  // every option combination; the coupled driver holds its defect in locals and only refuses
+  // a grid without water.
+  bool full_checks;
+  // Bed cells before the flow's start values.
+  enum class BedCells {
+    // The default driver: with bed roughness (F 90), a surface method that keeps column values
+    // on the bed cells from the start (F 36 1, 11 and above) or F 115, when none exist yet, in
+    // a steady run or at iteration 0 (the morphology loop makes them itself later).
+    kByOptions,
+    // The alternative driver: at every call, whatever the options.
+    kAlways,
+    // The coupled driver: only with bed roughness, when none exist yet.
+    kByRoughness,
+  } bed_cells;
+  // The default and the alternative driver compute a steady run on the active range; the
+  // coupled driver on the whole grid.
+  bool active_range;
+  // Clears the driver's averages of the run's statistics with the first surface fluxes (the
+  // coupled driver keeps none: null).
+  void (*clear_statistics)();
+  // The level methods 2 to 10 keep their values on the bed cells: made in a steady run when
+  // none exist yet (default and coupled driver; the alternative driver made them above).
+  bool level_bed_cells;
+  // The default driver finds the reference column of a reference group (G 6 third value)
+  // for a free surface.
+  bool reference_from_group;
+  // The slide counters of the cells are cleared while the simulated time is below this: the
+  // default driver at 1e-9, the alternative driver at 1e-8 (each as its own slide steps count
+  // a start); negative: the coupled driver, which has no slide steps, clears nothing.
+  double slide_reset_time;
+  // The default driver sums the sediment sizes into the total concentration Cconc[0] that
+  // the density coupling of the turbulence (F 71) reads.
+  bool total_concentration;
+  // The alternative and the coupled driver name the surface method before counting their
+  // outer steps; the default driver names it after its multigrid levels and idle corrections.
+  bool note_surface_method;
+};
+void StartFlowRun(const FlowRunStart& start);
+// The outer steps' start that every driver makes after counting them: a transient run of the
+// flow alone starts its clock, and the multigrid levels of F 168 are built.
+void StartOuterSteps(bool transient);
+
 // With "timeo" records and the flow computed alone (F 37 0): an empty "timeo"; exit code -3
 // without a message when it cannot be made.
 void CreateTimeoFile();

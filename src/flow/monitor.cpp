@@ -18,6 +18,7 @@
 #include "model/runstate.h"
 #include "model/shared_values.h"
 #include "model/structured.h"
+#include "model/surface_options.h"
 #include "model/surface_state.h"
 #include "surface/surface.h"
 #include "output/output.h"
@@ -228,7 +229,7 @@ int CheckWaterResiduals(int n) {
   // Continuity: the discharge groups must balance (a reference that was never set cannot
   // scale the defect; the residual routine has stopped such a run before this point).
   const double ref = ReferenceFlux[4];
-  if (ref > 0.0 && std::fabs(ContinuityDefect) / ref > 1e-6 && FreeSurfaceOption == 0 && F85_1 == 0) {
+  if (ref > 0.0 && std::fabs(ContinuityDefect) / ref > 1e-6 && RigidLid() && F85_1 == 0) {
     Log("Error in continuity, WaterSolve. Defect = %lf l/s\n", ContinuityDefect);
     SetStatusText("Error in continuity  ");
     ErrorBreak = 1;

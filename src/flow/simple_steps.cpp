@@ -26,6 +26,7 @@
 #include "model/equations.h"
 #include "model/pause.h"
 #include "model/runstate.h"
+#include "model/surface_options.h"
 #include "model/surfaces.h"
 #include "solver/active_range.h"
 #include "solver/interface_lists.h"
@@ -189,7 +190,7 @@ void FreeSurfaceStorage() {
       break;
     case 2:
     case 3: {
-      if (FreeSurfaceOption < 2 || !Bdepth) break;
+      if (!ReferencedSurface() || !Bdepth) break;
       double x = 0.0;
       for (int c = first; c <= last; ++c) {
         if (!Ccellb[c]) {
@@ -220,8 +221,8 @@ void SerialPressureFinishing() {
   const double add = F316Option == 4 ? 1e-6 : F316Option == 5 ? 0.001 : F316Option == 6 ? 1.0 : 0.0;
   if (add != 0.0)
     for (int c = first; c <= last; ++c) Cap[c] += add;
-  if (FreeSurfaceOption >= 13 && FreeSurfaceOption <= 19) SetTopCellCondition(first, last);
-  if (FreeSurfaceOption >= 1) FreeSurfaceStorage();
+  if (TopCellKinematicRule()) SetTopCellCondition(first, last);
+  if (FreeSurface()) FreeSurfaceStorage();
   if (F104_1 != 0)
     for (int c = first; c <= last; ++c) {
       const int h = (Ccelle[c] > 0) + (Ccells[c] > 0) + (Ccelln[c] > 0) + (Ccellw[c] > 0);
@@ -358,7 +359,7 @@ void PressureCorrectionStep(int n) {
   // As in the default driver: the surface-cell rules that move the levels by a mass balance
   // (F 36 12 by its column's, 13 to 19 by their top cell's) take the pressure to zero at the
   // surface.
-  if (FreeSurfaceOption >= 12 && FreeSurfaceOption <= 19)
+  if (ZeroSurfacePressureRule())
     for (int c = FirstCell; c <= LastCell; ++c) {
       const int b = Ccellb[c];
       if (Ccellt[c] || !b) continue;

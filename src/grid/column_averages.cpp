@@ -8,6 +8,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/surface_options.h"
 
 namespace {
 const char* const kRoutine = "ComputeColumnAverages";
@@ -23,7 +24,7 @@ void ComputeColumnAverages(int first, int last) {
     EndProcess(-1);
   }
   const int zn = znumber;
-  const bool energy = F351Option == 1 && Benergy && (FreeSurfaceOption == 9 || FreeSurfaceOption == 7);
+  const bool energy = F351Option == 1 && Benergy && EnergyLevelMethod();
   const double froude_factor = F351Value * F351Value * 9.81;
   if (energy && !(froude_factor > 0.0))
     LogOnce("column-energy", "ComputeColumnAverages: F 351 second value 0, energy levels kept\n");
@@ -67,7 +68,7 @@ void ComputeColumnAverages(int first, int last) {
                     std::sqrt(Barea[b] + 1e-20);
 
     if (energy && froude_factor > 0.0 && bottom > 0) {
-      if (FreeSurfaceOption == 9) {
+      if (SurfaceMethodIs(kConveyanceLevels)) {
         const double e = speed2 / froude_factor + Czcenter[bottom] - Ckdist[bottom];
         Benergy[b] = Iter.load() > 1 ? 0.9 * Benergy[b] + 0.1 * e : e;
       } else if (Bfroude[b] < 0.1) {

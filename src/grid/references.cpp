@@ -13,6 +13,7 @@
 #include "model/runstate.h"
 #include "model/shared_values.h"
 #include "model/scan.h"
+#include "model/surface_options.h"
 
 int iPres2 = 0;
 int jPres2 = 0;
@@ -121,10 +122,10 @@ void ReferenceFromGroup(int g) {
 
 void ResolveG6ReferenceIndexes() {
   const bool groupValid = RefGroup >= 1 && RefGroup <= kGroups;
-  if (FreeSurfaceOption > 1 && iPres == 0 && RefCellNo > 0 && MPIBlocks == 0)
+  if (ReferencedSurface() && iPres == 0 && RefCellNo > 0 && MPIBlocks == 0)
     ResolveCell(RefCellNo, iPres, jPres, true);
   if (iPres == 0 && RefCellNo == 0 && groupValid && MPIBlocks == 0) ReferenceFromGroup(RefGroup);
-  if (FreeSurfaceOption >= 2 && FreeSurfaceOption <= 10 && RefCellNo2 > 0 && iPres2 == 0 && MPIBlocks == 0)
+  if (BedCellLevelMethod() && RefCellNo2 > 0 && iPres2 == 0 && MPIBlocks == 0)
     ResolveCell(RefCellNo2, iPres2, jPres2, false);
   Log("G 6/62 2D reference indexes: %d %d %d %d\n", iPres, jPres, iPres2, jPres2);
 

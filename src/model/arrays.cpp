@@ -15,6 +15,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/surface_options.h"
 
 namespace {
 
@@ -440,7 +441,7 @@ double AllocateUnstructuredArrays() {
   U1(Cf_old, MC);
   U1(Cf_new, MC);
   U1(CinvApSolver, MC);
-  if (secondOrder || (FreeSurfaceOption >= 7 && FreeSurfaceOption <= 10)) {
+  if (secondOrder || SecondNeighbourCoefficients()) {
     U1(Caee, MC);
     U1(Caww, MC);
     U1(Cass, MC);
@@ -647,8 +648,8 @@ double AllocateUnstructuredArrays() {
     U1(Bslidework2, NB);
   }
   if (F233Option == 6 || F233Option == 7) U1(Bcolumnaverage, NB);
-  if (FreeSurfaceOption == 50 || F271Option > 0) U1(Bdzsurface, NB);
-  if (FreeSurfaceOption == 50) U1(Bsurfacework, NB);
+  if (SurfaceMethodIs(kColumnChangeLevels) || F271Option > 0) U1(Bdzsurface, NB);
+  if (SurfaceMethodIs(kColumnChangeLevels)) U1(Bsurfacework, NB);
   if (GroundwaterOption > 0) U1(Bgroundwater, NB);
   if (F274Option > 0) {
     U1(Bbedangle1, NB);

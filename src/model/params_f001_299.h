@@ -57,7 +57,7 @@ extern double F32_1;                         // F 32: read and kept (0); no use
 extern int NoInnerIter;                      // F 33 2nd: inner iterations per time step
 extern double ArtEddyVisc;                   // F 34: artificial eddy viscosity in kg/(m s) (dynamic: water density times m2/s) added to the computed one
 extern double F35_1;                         // F 35: read and kept (0.5); no use
-extern int FreeSurfaceOption;                // F 36: free-surface algorithm
+extern int FreeSurfaceOption;                // F 36: free-surface method (its meanings: model/surface_options.h)
 extern int FlagTSC;                          // F 37: sediment computation: 0 none (water only), 1 and 2 suspended sediment and bed change by the task letters, 3 the morphology time loop with bed layers and several sizes
 extern double F38_1;                         // F 38: report factor of the residual dump: a cell is listed when its residual exceeds F38 times the equation's reference flux per cell (at least 0.01)
 extern double F39_1;                         // F 39: read and kept (1); no use

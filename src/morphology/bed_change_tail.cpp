@@ -16,6 +16,7 @@
 #include "model/log.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
+#include "model/surface_options.h"
 #include "morphology/bank_failure.h"
 #include "morphology/bed_change.h"
 #include "morphology/bed_change_variants.h"
@@ -74,19 +75,17 @@ double SuspendedVolume() {
   return v;
 }
 
-bool SurfaceOptionWithUpdate(int o) { return (o >= 2 && o <= 5) || (o >= 7 && o <= 10) || o == 30; }
-
 // The free surface before the regeneration of the grid, when the residuals allow it.
 void SurfaceBeforeRegrid() {
   double maxres = 0.0;
   for (int k = 1; k <= 6; ++k) maxres = std::max(maxres, MaxResidual[k].load());
   const int it = Iter;
-  const bool considered = F432Option == 1 && SurfaceOptionWithUpdate(FreeSurfaceOption) && K2Option2 == 1 && it != 0 &&
+  const bool considered = F432Option == 1 && SurfaceAfterBedChange() && K2Option2 == 1 && it != 0 &&
                           FlowSlideFlag == 0 && SurfaceInterval != 0 &&
                           std::fabs(std::fmod(static_cast<double>(it), static_cast<double>(SurfaceInterval))) < 0.001;
   if (!considered) return;
   if (SurfaceUpdateResidual > maxres || (SurfaceUpdateResidual < 0.0 && MaxResidual[4] < 0.001) || MPIBlocks > 0 ||
-      FreeSurfaceOption == 3)
+      SurfaceMethodIs(kUniformShift))
     surface();
   else
     ++SurfaceSkipCount;

@@ -18,6 +18,7 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
+#include "model/surface_options.h"
 #include "morphology/morphology_internal.h"
 #include "output/interpol.h"
 #include "output/restart_files.h"
@@ -292,7 +293,7 @@ void SetUpRun() {
   }
   // 3. Active blocks.
   for (int n = 1; n <= Blocks(); ++n) BlockTable[n].active = BlockTable[n].gridlevel == 0 ? 1 : 0;
-  if (DebugLetter == 'D' && FreeSurfaceOption == 9) Log("Manning-Stricklers value of %lf is used\n", Strickler);
+  if (DebugLetter == 'D' && SurfaceMethodIs(kConveyanceLevels)) Log("Manning-Stricklers value of %lf is used\n", Strickler);
   // 4.
   if (F56_1 >= 203 && F56_1 <= 206 && NoBlocks >= 1 && BlockTable[1].jend - BlockTable[1].jstart > 0)
     LogAndExit(1, "Error for F 56 203-206: is only coded for a 2D case\n\n");

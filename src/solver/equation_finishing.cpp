@@ -15,6 +15,7 @@
 #include "model/nested.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/surface_options.h"
 #include "model/surfaces.h"
 #include "solver/active_range.h"
 #include "solver/interface_lists.h"
@@ -193,7 +194,7 @@ namespace {
 // (see AddNetOutflowToCentral). Empty when no cell of the range takes them.
 std::vector<char> DeadEndCells(int first, int last) {
   std::vector<char> dead;
-  if (FreeSurfaceOption > 0 || first > last) return dead;
+  if (FreeSurface() || first > last) return dead;
   if (!Fflux || !Csurfe || !Csurfw || !Csurfn || !Csurfs || !Csurft || !Csurfb) return dead;
   dead.assign(static_cast<size_t>(last - first + 1), 0);
   for (int c = first; c <= last; ++c) {
@@ -318,7 +319,7 @@ void PressureCentralCoefficients(int first, int last) {
 
 void FinishPressureCorrectionParallel(FinishRecord* rec) {
   FinishPressure(rec->chunksize, &rec->sum, false, [](int first, int last) {
-    if (FreeSurfaceOption >= 13 && FreeSurfaceOption <= 19) SetTopCellCondition(first, last);
+    if (TopCellKinematicRule()) SetTopCellCondition(first, last);
   });
 }
 

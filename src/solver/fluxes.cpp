@@ -9,6 +9,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/surface_options.h"
 #include "solver/active_range.h"
 #include "solver/coefficients_sides.h"
 #include "solver/interface_lists.h"
@@ -70,7 +71,7 @@ struct Variant {
 };
 
 Variant SelectVariant() {
-  if (FreeSurfaceOption == 11) return {Rule::kPiezometric, true, true};
+  if (SurfaceMethodIs(kTopBalanceCells)) return {Rule::kPiezometric, true, true};
   if (F235Option == 13) return {Rule::kTriangular, false, false};
   if ((F69_6 == 0 && F113Option == 0) || F113Option == 1) {
     // A total pressure holds the weight of the water: on cells of unequal height its plain
@@ -388,7 +389,7 @@ void PostSteps(int first, int last) {
     }
   }
   // 4. The water surface carries the flux of the cell below it.
-  if (FreeSurfaceOption == 50 || F226_1 == 1) {
+  if (SurfaceMethodIs(kColumnChangeLevels) || F226_1 == 1) {
     const bool old = OldVelocitiesInUse();
     for (int s = first; s <= last; ++s) {
       const int c1 = Fcell1[s];

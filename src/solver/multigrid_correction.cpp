@@ -5,6 +5,7 @@
 #include "control/params.h"
 #include "model/arrays.h"
 #include "model/log.h"
+#include "model/surface_options.h"
 #include "solver/column_tdma.h"
 #include "solver/parallel_variants.h"
 #include "solver/residual.h"
@@ -94,7 +95,7 @@ double CellResidual(const double* field, int c) {
 
 void PressureCorrectionLevels(const MultigridLevelBlocks& lv) {
   const BlockRecord& col = BlockTable[lv.column];
-  const bool fixedOut = FreeSurfaceOption == 16;
+  const bool fixedOut = SurfaceMethodIs(kTopContinuityCells);
   // 1. Column level: the sum of the column's equations.
   for (int C = col.firstcell; C <= col.lastcell; ++C) {
     int bottom, top;

@@ -8,6 +8,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/surface_options.h"
 #include "solver/active_range.h"
 #include "solver/chunks.h"
 #include "solver/interface_lists.h"
@@ -70,7 +71,7 @@ double FaceFluxCorrection(int s, bool group1, double* pc) {
     if (F69_3 == 1 && vertical) return 0.0;
   } else {
     if (F69_3 == 1 && vertical) m = 0.0;
-    if (FreeSurfaceOption == 11) {
+    if (SurfaceMethodIs(kTopBalanceCells)) {
       if (Ccellt[c1] == 0 && Ccellt[c2] == 0) return 0.0;
     } else if (F157_1 == 1 || F157_1 == 2) {
       if (ThinEdgeCell(c1) || ThinEdgeCell(c2)) return 0.0;
@@ -88,7 +89,7 @@ double FaceFluxCorrection(int s, bool group1, double* pc) {
 
 void CorrectFluxes(int first, int last, double* pc) {
   const bool group1 = FluxGroupOne();
-  if (!group1 && FreeSurfaceOption != 11 &&
+  if (!group1 && !SurfaceMethodIs(kTopBalanceCells) &&
       !(F157_1 == 1 || F157_1 == 2 || F157_1 == 3 || F157_1 == 6))
     return;
   for (int s = first; s <= last; ++s) {
@@ -217,7 +218,7 @@ void ApplyPressureCorrection(int n, int firstSurface, int lastSurface, int first
       StoreRelaxed(Cpres, c, p);
     }
   }
-  if (FreeSurfaceOption == 11) {
+  if (SurfaceMethodIs(kTopBalanceCells)) {
     for (int c = firstCell; c <= lastCell; ++c) {
       const int b = Ccellb[c];
       if (Ccellt[c] != 0 || b <= 0) continue;

@@ -11,6 +11,7 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
+#include "model/surface_options.h"
 #include "solver/pressure_source.h"
 #include "solver/pressure_state.h"
 
@@ -231,7 +232,7 @@ void FineGroup(int g, bool column_block) {
   const double Q = GroupDischarge[g];
   const bool cyclic = CyclicFileRead == 1 || CyclicCollected == 1;
   // Rule 1: outlets of the free-surface options.
-  if (r.inflow == 0 && (FreeSurfaceOption == 1 || (FreeSurfaceOption >= 15 && FreeSurfaceOption <= 19))) {
+  if (r.inflow == 0 && (SurfaceMethodIs(kTopPressureCells) || TopCellContinuityRule())) {
     if (F180_1 == 3) { OutflowByLocalVelocity(v); return; }
     if (F180_1 == 1) { CriticalOutlet(v); return; }
   } else if (r.inflow == 1) {

@@ -8,6 +8,7 @@
 #include "model/log.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
+#include "model/surface_options.h"
 #include "solver/active_range.h"
 #include "solver/pressure_state.h"
 
@@ -160,7 +161,7 @@ void UpdateGroupDischarges() {
 void ComputePressureCorrectionSource() {
   MassImbalance();
   if (F271Option > 0) ColumnStorage();
-  if (FreeSurfaceOption > 0 && F287Option == 7) LevelChangeStorage();
+  if (FreeSurface() && F287Option == 7) LevelChangeStorage();
   UpdateGroupDischarges();
   NetGroupInflow = 0.0;
   if (MPIBlocks == 0) {

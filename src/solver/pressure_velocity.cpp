@@ -7,6 +7,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/surface_options.h"
 #include "solver/interface_lists.h"
 #include "solver/pressure_apply.h"
 #include "solver/pressure_state.h"
@@ -264,7 +265,7 @@ void CorrectCellVelocities(int first, int last, double* pc, double limit51) {
       for (int c = first; c <= last; ++c) Correct(c, InvV(c), Standard(c), kOwnW);
       break;
     case 30:
-      if (FreeSurfaceOption != 11) break;
+      if (!SurfaceMethodIs(kTopBalanceCells)) break;
       for (int c = first; c <= last; ++c)
         if (Ccellt[c] > 0) Correct(c, InvV(c), Standard(c), gated);
       break;

@@ -9,6 +9,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/surface_options.h"
 #include "surface/level_equations.h"  // CheckSurfaceCoefficients
 
 namespace {
@@ -173,7 +174,7 @@ void SolveSurfaceEquation(int method) {
     case 4:
       if (F369Option == 1) CheckSurfaceCoefficients(8);
       if (MultigridOption > 0 && F343Option > 2) {
-        if (FreeSurfaceOption == 9 && F486_1 == 0) SurfaceMultilevelPresolveAveraged();
+        if (SurfaceMethodIs(kConveyanceLevels) && F486_1 == 0) SurfaceMultilevelPresolveAveraged();
         else SurfaceMultilevelPresolve();
       }
       if (F369Option == 1) CheckSurfaceCoefficients(9);

@@ -15,6 +15,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/surface_options.h"
 #include "model/surface_state.h"
 #include "surface/level_equations.h"
 #include "surface/surface.h"
@@ -269,7 +270,7 @@ void BackwaterSurface() {
   }
   const double Q = GroupDischarge[1] < 1e-10 ? W1_2 : 0.001 * GroupDischarge[1];
   if (F475_1 > 0 && Iter.load() <= 1) ComputeBedD90(r);
-  const bool writeLevels = FreeSurfaceOption == 30 || F343Option == 30;
+  const bool writeLevels = SurfaceMethodIs(kBackwaterLevels) || F343Option == 30;
 
   // The start: the reference level is measured at the top of the reference column, half way
   // between its two grid lines; the W 1 level (no reference yet) stands on the downstream line.

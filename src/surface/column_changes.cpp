@@ -11,6 +11,7 @@
 #include "grid/metric.h"
 #include "control/timei.h"
 #include "model/shared_values.h"
+#include "model/surface_options.h"
 #include "model/surface_state.h"
 #include "solver/fluxes.h"
 #include "model/log.h"
@@ -153,7 +154,7 @@ void SurfaceFromColumnChanges() {
 
 void SurfaceFromTimeSeries() {
   // 1-2. Time and the target level.
-  if (FlagTSC == 0 && FreeSurfaceOption > 1) stimet += TimeStep;
+  if (FlagTSC == 0 && ReferencedSurface()) stimet += TimeStep;
   const int R = InStructuredTables(iPres, jPres) ? Top(Bottom(iPres, jPres)) : 0;
   if (R == 0) {
     LogOnce("series reference", "SurfaceFromTimeSeries: the reference column %d %d is dry; no level is moved\n", iPres,
@@ -163,7 +164,7 @@ void SurfaceFromTimeSeries() {
   const double b = NoTimeiSteps >= 1 ? TimeiLevel(TimeiH2) : TopLevel(R);
   // 3. F 36 4: the level differences at the reference column and the reference group spread
   // by a level equation and added to the grid points.
-  if (FreeSurfaceOption == 4) {
+  if (SurfaceMethodIs(kFourNeighbourCorrections)) {
     if (static_cast<int>(LevelWork.size()) < NoCells + 1) LevelWork.assign(NoCells + 1, 0.0);
     double* const saved = Cf;
     Cf = LevelWork.data();

@@ -14,6 +14,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/shared_values.h"  // FirstCell, LastCell
+#include "model/surface_options.h"
 #include "model/surface_state.h"
 #include "solver/surface_equation.h"
 #include "surface/equation_parts.h"
@@ -376,11 +377,11 @@ void AssembleColumn7(int B, bool couple) {
 
 void LevelCorrections789(int option, int refcell) {
   ClearEquation(true);
-  if (option == 8) {
+  if (option == kEightNeighbourCorrections) {
     EachColumn([](int, int, int B) { Assemble8(B); });
     FixCorrections(refcell, false, false);
   } else {
-    EachColumn([&](int, int, int B) { AssembleColumn7(B, option == 7); });
+    EachColumn([&](int, int, int B) { AssembleColumn7(B, option == kEightNeighbourUpwind); });
     if (F405_1 > 0) {
       if (TimeStep > 0.0) EachColumn([](int, int, int B) { Cap[B] += F405_1 / TimeStep; });
       else LogOnce("surface F 405", "F 405: no time step; the time term of the water-level equation is left out\n");
@@ -389,10 +390,10 @@ void LevelCorrections789(int option, int refcell) {
   }
   ClearActive();
   SolveSurfaceEquation(8);
-  if (DebugLetter == 'E') CheckSurfaceCoefficients(option == 8 ? 3 : 4);
+  if (DebugLetter == 'E') CheckSurfaceCoefficients(option == kEightNeighbourCorrections ? 3 : 4);
   Cf[0] = 0.0;
   KeepAboveCriticalDepth();
-  if (option == 8) {
+  if (option == kEightNeighbourCorrections) {
     surfaceUpdate();
     return;
   }
@@ -495,7 +496,7 @@ double OutflowDischargePerWidth(int B, double Fr, double U) {
 }
 
 void FourNeighbourLevelEquation(int option, int refcell, double threshold) {
-  if (option == 21) ColumnLevels21();
+  if (option == kFourNeighbourLevels) ColumnLevels21();
   else LevelCorrections4(refcell, threshold);
 }
 

@@ -11,6 +11,7 @@
 #include "model/counts.h"
 #include "model/points.h"
 #include "model/structured.h"
+#include "model/surface_options.h"
 #include "model/surface_state.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
@@ -91,8 +92,9 @@ double ColumnCellHeight(int i, int j) {
 // reference-cell and corner-level updates (F 36 0 and 2) and the water-level equations of
 // corrections (F 36 4, 7, 8, 21, and 9 of the driver, whose unknowns are corrections too).
 bool RelaxedLevelMethod() {
-  const int fs = FreeSurfaceOption;
-  return fs == 0 || fs == 2 || fs == 4 || fs == 7 || fs == 8 || fs == 21 || (fs == 9 && F323_1 != 1);
+  return RigidLid() || SurfaceMethodIs(kCornerPressureLevels) || SurfaceMethodIs(kFourNeighbourCorrections) ||
+         SurfaceMethodIs(kEightNeighbourUpwind) || SurfaceMethodIs(kEightNeighbourCorrections) ||
+         SurfaceMethodIs(kFourNeighbourLevels) || (SurfaceMethodIs(kConveyanceLevels) && F323_1 != 1);
 }
 
 // The largest level change of the last updates that reached the grid, the latest last: how
@@ -203,13 +205,12 @@ void NoteGridBuilt() {
 
 bool SteadySurfaceMoves(bool every_step) {
   if (TransientRun() || K2Option2 != 1) return false;
-  const int fs = FreeSurfaceOption;
   // An update interval longer than the run moves no level: the lid stays where it is. The
   // driver updates at every multiple of the interval, and a negative interval has the same
   // multiples as its size: such a run moves its levels too.
   const double every = std::fabs(static_cast<double>(K1Option2));
-  if (fs == 0) return RefCellNo > 0 && every >= 1.0 && every <= iterGlobalMax;
-  if (!((fs >= 2 && fs <= 10) || fs == 21 || fs == 30)) return false;
+  if (RigidLid()) return RefCellNo > 0 && every >= 1.0 && every <= iterGlobalMax;
+  if (!SurfaceDriverMethod()) return false;
   return every_step || (SurfaceInterval >= 1 && SurfaceInterval <= iterGlobalMax);
 }
 

@@ -36,6 +36,7 @@
 #include "grid/references.h"
 #include "model/log.h"
 #include "model/shared_values.h"  // FirstCell, LastCell
+#include "model/surface_options.h"
 #include "model/surface_state.h"
 #include "surface/equation_parts.h"
 #include "surface/level_equations.h"
@@ -452,7 +453,7 @@ void AssembleSurfaceEquation7() {
 }
 
 void FixWaterLevels() {
-  const bool level = FreeSurfaceOption == 9;
+  const bool level = SurfaceMethodIs(kConveyanceLevels);
   FixReferences(GlobZRef, ZRef2, GlobZRef, ZRef2, level);
   if (!level) return;
   // The discharges of the groups enter and leave through the columns of their surfaces.

@@ -13,6 +13,7 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
+#include "model/surface_options.h"
 #include "model/surface_state.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
@@ -83,7 +84,7 @@ namespace {
 // back on halts the computation; a reference point that lies in no block is a fault of the
 // case, not of the flow: it ends the run.
 void HaltOnDryReference(int a, bool inBlock) {
-  if (a != 0 || RefGroupFound != -1 || RefGroup != 0 || (FreeSurfaceOption == 3 && inBlock)) return;
+  if (a != 0 || RefGroupFound != -1 || RefGroup != 0 || (SurfaceMethodIs(kUniformShift) && inBlock)) return;
   LogDryReference();
   if (!inBlock) {
     Log("The reference point %d %d of F 91 lies in no block of the grid\n\n", iPres, jPres);
@@ -97,8 +98,7 @@ void HaltOnDryReference(int a, bool inBlock) {
 // The same halt on the grid a water-flow task starts with, for the methods whose updates
 // measure against the reference column.
 void CheckReferenceColumnAtStart() {
-  const int fs = FreeSurfaceOption;
-  const bool measures = K2Option2 == 1 && ((fs == 0 && RefCellNo > 0) || (fs >= 2 && fs <= 10) || fs == 21 || fs == 30);
+  const bool measures = K2Option2 == 1 && ((RigidLid() && RefCellNo > 0) || SurfaceDriverMethod());
   if (!measures) return;
   const bool inBlock = ReferenceInBlock();
   HaltOnDryReference(inBlock ? ColumnTop(iPres, jPres) : 0, inBlock);
@@ -134,7 +134,7 @@ int RefCellUpdate() {
   if (a == 0 && RefGroupFound > 0 && RefGroupFound <= 9) {
     const DischargeGroup& d = DischargeGroups[RefGroupFound];
     if (GroupSurfaces(d) > 0) a = Top(GroupSurfaceCell(d.surf[GroupSurfaces(d) / 2]));
-    if (a == 0 && FreeSurfaceOption != 3) {
+    if (a == 0 && !SurfaceMethodIs(kUniformShift)) {
       Log("Error 2 in Surface update, reference cell is dry\n");
       Log("This is probablye due to a grid split where the cells in front \n");
       Log("of the outflow area have dried up\n\n");
@@ -148,13 +148,13 @@ int RefCellUpdate() {
   // A dry reference whose outflow group was never found (it is searched by the reference
   // cell itself) has nothing to take the level from: it halts like a dry reference without a
   // group, rather than measuring the surface against an unset or zero level.
-  if (a == 0 && FreeSurfaceOption != 3 && RefGroupFound <= 0) {
+  if (a == 0 && !SurfaceMethodIs(kUniformShift) && RefGroupFound <= 0) {
     LogDryReference();
     HaltForGood(11, "PauseFlag = 11", -1);
   }
 
   // 7. Reference level.
-  if (FreeSurfaceOption == 3) {
+  if (SurfaceMethodIs(kUniformShift)) {
     GlobZRef = Z(iPres, jPres);
   } else if (NoTimeiSteps > 0 || RefCellNo2 != 0 || RefGroup != 0 || GlobZRef < -1e10) {
     GlobZRef = TopLevel(a);

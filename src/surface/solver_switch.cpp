@@ -8,6 +8,7 @@
 #include "model/log.h"
 #include "model/shared_values.h"  // FirstCell, LastCell
 #include "model/runstate.h"
+#include "model/surface_options.h"
 #include "model/surface_state.h"
 #include "solver/surface_equation.h"
 #include "surface/level_equations.h"
@@ -69,9 +70,9 @@ void ConveyanceLevels() {
 }  // namespace
 
 void SurfaceSolverSwitch() {
-  switch (FreeSurfaceOption) {
-    case 3: ShiftOpenBlocks(); break;
-    case 4:
+  switch (SurfaceMethod()) {
+    case kUniformShift: ShiftOpenBlocks(); break;
+    case kFourNeighbourCorrections:
       AssembleSurfaceEquation4();
       ClearSolution(0, NoCells);
       SolveSurfaceEquation(4);
@@ -80,9 +81,9 @@ void SurfaceSolverSwitch() {
       KeepAboveCriticalDepth();
       surfaceUpdate();
       break;
-    case 5:
-    case 6: AssembleLevelEquation2D(); break;
-    case 7:
+    case kFluxLevels:
+    case kFluxLevelsInInnerLoop: AssembleLevelEquation2D(); break;
+    case kEightNeighbourUpwind:
       AssembleSurfaceEquation7();
       FixWaterLevels();
       ActiveSolutionCleared();
@@ -95,7 +96,7 @@ void SurfaceSolverSwitch() {
       if (F229_1 != 0) WallRiseUpdate();
       if (F271Option == 3 || F271Option == 4) AverageSurfaceValues();
       break;
-    case 8:
+    case kEightNeighbourCorrections:
       AssembleSurfaceEquation8();
       ActiveSolutionCleared();
       SolveSurfaceEquation(8);
@@ -104,13 +105,13 @@ void SurfaceSolverSwitch() {
       KeepAboveCriticalDepth();
       surfaceUpdate();
       break;
-    case 9: ConveyanceLevels(); break;
-    case 10: ReferenceBackwater(); break;
-    case 30:
+    case kConveyanceLevels: ConveyanceLevels(); break;
+    case kReferenceBackwater: ReferenceBackwater(); break;
+    case kBackwaterLevels:
       BackwaterSurface();
       break;
-    case 0:
-    case 2: LevelsFromPressure(); break;
+    case kLidSurface:
+    case kCornerPressureLevels: LevelsFromPressure(); break;
     default: break;  // algorithms of other routines: only the regrid
   }
   FinishSurfaceUpdate();

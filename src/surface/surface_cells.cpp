@@ -19,6 +19,7 @@
 #include "model/pause.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/surface_options.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
 
@@ -163,22 +164,22 @@ bool LevelChange(int B, int T, int i, int j, bool water, double* out, double* sw
   };
   auto rule15 = [&]() { return 0.5 * (ContinuityChange(T) + KinematicChange(T, water)); };
   double E = 0.0;
-  switch (FreeSurfaceOption) {
-    case 1: E = (Cpres[T] / kRhoG - kd) * relax; break;
-    case 11: E = -(SideOutflow(T) - Flux(Csurfb[T])) / (1000.0 * Fareas[St]) * dt * relax; break;
-    case 12: E = column12(); break;
-    case 13: E = (U * Fvec_x[St] + V * Fvec_y[St] + W) * dt * relax; break;
-    case 14: E = KinematicChange(T, water); break;
-    case 15: E = rule15(); break;
-    case 16: E = ContinuityChange(T); break;
-    case 18: {
+  switch (SurfaceMethod()) {
+    case kTopPressureCells: E = (Cpres[T] / kRhoG - kd) * relax; break;
+    case kTopBalanceCells: E = -(SideOutflow(T) - Flux(Csurfb[T])) / (1000.0 * Fareas[St]) * dt * relax; break;
+    case kColumnBalanceCells: E = column12(); break;
+    case kTopVelocityCells: E = (U * Fvec_x[St] + V * Fvec_y[St] + W) * dt * relax; break;
+    case kKinematicCells: E = KinematicChange(T, water); break;
+    case kContinuityKinematicCells: E = rule15(); break;
+    case kTopContinuityCells: E = ContinuityChange(T); break;
+    case kBoundedInflowCells: {
       const double Qe = Flux(Csurfe[T]), Qw = Flux(Csurfw[T]), Qn = Flux(Csurfn[T]), Qs = Flux(Csurfs[T]);
       const double Qb = Flux(Csurfb[T]);
       E = (std::min(Qb, std::fabs(Qe) + std::fabs(Qw) + std::fabs(Qn) + std::fabs(Qs)) - SideOutflow(T)) * 0.001 /
           (Faz[St] + 1e-20) * dt;
       break;
     }
-    case 19: {
+    case kDepthBlendCells: {
       const double h = 2.0 * MeanOf(B).kd;
       const double a = std::clamp(std::hypot(U, V) / (h + 1e-20) * 3.33333 - 1.0, 0.0, 1.0);
       E = a * rule15() + (1.0 - a) * column12();
@@ -219,7 +220,7 @@ bool LevelChange(int B, int T, int i, int j, bool water, double* out, double* sw
 // twenty columns. The rules that move a water surface by its columns' balances (F 36 11 to
 // 19) therefore take equal shares; the Froude number, its bound on the level change and the
 // bottom cell as the test of the open sides stay those of the weights.
-bool EqualSharesOfBalances(bool water) { return water && FreeSurfaceOption >= 11 && FreeSurfaceOption <= 19; }
+bool EqualSharesOfBalances(bool water) { return water && SurfaceCellFlowRule(); }
 
 // Corner weights of a column (SW, NW, SE, NE) and the cell whose neighbours tell the open
 // sides; the level change E may be raised to the critical-flow bound.
@@ -843,7 +844,7 @@ void HoldBlockWater(const BlockRecord& r, double volume) {
 
 bool SurfacePressureHeld() {
   const int M = F357_1;
-  return FreeSurfaceOption == 1 && F181Option > 0 && ((M >= 0 && M <= 2) || M == -3);
+  return SurfaceMethodIs(kTopPressureCells) && F181Option > 0 && ((M >= 0 && M <= 2) || M == -3);
 }
 
 void RegridForLevels(int firstCell, int lastCell, bool slideBlock, bool multigrid) {
@@ -946,8 +947,7 @@ void surface_tfs(int mode, int block) {
   // rule F 36 1 keeps its upstream corners, which put a column's change on one side of it on
   // purpose; the velocity rules F 36 13 and 14 and the blends with them (15, 17, 19) move a
   // column by the current through its surface, which a level pattern does change.
-  const int rule = FreeSurfaceOption;
-  const bool balance = water && (rule == 11 || rule == 12 || rule == 16 || rule == 18);
+  const bool balance = water && BalanceOnlyCellRule();
   if (balance) RemoveLevelAlternation(r);
   // 12. Boundary levels of the discharge groups.
   if (DebugTrace == 1) Log("In surface_tfs-1\n");

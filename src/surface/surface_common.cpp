@@ -11,6 +11,7 @@
 #include "model/pause.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/surface_options.h"
 #include "surface/surface_internal.h"
 
 namespace surfacework {
@@ -131,50 +132,49 @@ void ClearStaleMomentumCoefficients(int old_cells) {
 }  // namespace surfacework
 
 void NoteSurfaceMethod() {
-  const int fs = FreeSurfaceOption;
-  const bool moves = (fs >= 0 && fs <= 19) || fs == 21 || fs == 30 || fs == 50;
+  const bool moves = KnownSurfaceMethod();
   if (!moves) {
-    LogOnce("F 36 no method", "F 36 = %d selects no water-surface method: the surface stays where the grid puts it\n", fs);
+    LogOnce("F 36 no method", "F 36 = %d selects no water-surface method: the surface stays where the grid puts it\n", SurfaceMethod());
     return;
   }
   // The reference-cell update moves the levels at the multiples of K 1's second value only
   // (50000 when the line gives one value): an interval that no iteration of the run reaches
   // leaves the start surface as a rigid lid, and the run converges on it.
   const double every = std::fabs(static_cast<double>(K1Option2));
-  if (fs == 0 && RefCellNo > 0 && K2Option2 == 1 && !(every >= 1.0 && every <= iterGlobalMax))
+  if (RigidLid() && RefCellNo > 0 && K2Option2 == 1 && !(every >= 1.0 && every <= iterGlobalMax))
     LogOnce("F 36 0 interval",
             "Warning: F 36 0 moves the surface every %d iterations (second value of K 1), and this run has %d: the "
             "surface stays where it starts. Give the interval on the K 1 line, for instance K 1 %d 20\n",
             K1Option2, iterGlobalMax, iterGlobalMax);
-  if (fs == 3 && NoTimeiSteps <= 0 && F439Option <= 0)
+  if (SurfaceMethodIs(kUniformShift) && NoTimeiSteps <= 0 && F439Option <= 0)
     LogOnce("F 36 3 no level",
             "F 36 3 shifts the surface to the downstream level of the time series \"timei\", and this run has none: "
             "there is nothing to shift to, the surface stays where it is\n");
   // The level-plane generators put the surface of every grid point on the top plane of G 3
   // at every regrid, so the levels a method computes never reach the grid.
   const int planes = GridAlgorithm >= 30 ? GridAlgorithm - 30 : GridAlgorithm;
-  if ((planes == 0 || planes == 1) && (fs != 0 || RefCellNo > 0))
+  if ((planes == 0 || planes == 1) && (FreeSurface() || RefCellNo > 0))
     LogOnce("F 36 on planes",
             "Warning: F 64 %d builds every column on the level planes of G 3 with the water surface on the top "
             "plane: the levels F 36 %d computes are not taken into the grid, and the surface stays on that plane\n",
-            GridAlgorithm, fs);
+            GridAlgorithm, SurfaceMethod());
   const bool steady = FlagTSC == 0 && !(TimeStep > 1e-8);
-  if (fs == 5 && steady)
+  if (SurfaceMethodIs(kFluxLevels) && steady)
     LogOnce("F 36 5 steady",
             "Warning: F 36 5 moves each level by the flow of one time step, and a steady run has no time step (F 33): "
             "the levels will not move. Give a time step with F 33, or take F 36 0 for a steady run\n");
-  if (fs == 6 && FlagTSC == 0)
+  if (SurfaceMethodIs(kFluxLevelsInInnerLoop) && FlagTSC == 0)
     LogOnce("F 36 6 water only",
             "F 36 6 ends the water-flow computation after its first level update (it moves the levels once a step "
             "of the sediment loop): a water-only run stops there. Take F 36 5 for a transient water-flow run\n");
   // Methods that take the flow's pressure as a head measured from zero: the pressure has no
   // fixed zero, so on a uniform channel their levels drift and the run does not converge.
-  if (fs == 10)
+  if (SurfaceMethodIs(kReferenceBackwater))
     LogOnce("F 36 10 drifts",
             "Warning: F 36 10 moves the reference level by the pressure head of the reference column's bottom cell at "
             "every update; the flow's pressure has no fixed zero, so the surface drifts and a steady run does not "
             "converge (a uniform channel rose 3.8 m in 60000 iterations). Take F 36 0 or F 36 30 for a steady run\n");
-  if (fs == 21)
+  if (SurfaceMethodIs(kFourNeighbourLevels))
     LogOnce("F 36 21 drifts",
             "Warning: F 36 21 solves the column levels from the pressures with no level held but that of a reference "
             "group (G 6 third value); on a uniform channel its levels rise without bound and a steady run does not "
@@ -189,14 +189,14 @@ void NoteSurfaceMethod() {
   // velocity and are some million times those along the channel: point sweeps alone settle
   // every column on its neighbours across and move nothing along, so the levels stay where
   // they start and the run converges on them.
-  if (fs == 9 && F323_1 == 1 && F343Option != 1 && F343Option != 2)
+  if (SurfaceMethodIs(kConveyanceLevels) && F323_1 == 1 && F343Option != 1 && F343Option != 2)
     LogOnce("F 36 9 point sweeps",
             "Warning: F 36 9 with F 323 1 solves the conveyance equation for the levels by point sweeps alone "
             "(F 343 = %d); they barely move the levels along the channel, so the surface stays near its start and a "
             "steady run can converge on it (a uniform channel ended 24 %% from its normal depth). Give F 343 2, the "
             "line solver along the block, or F 343 1\n",
             F343Option);
-  if (fs == 1 && steady) {
+  if (SurfaceMethodIs(kTopPressureCells) && steady) {
     Log("Error: F 36 = 1, the surface-cell method, moves the levels at every iteration of a transient run; in a "
         "steady run the grid is rebuilt at every iteration and the sections do not carry the inflow. Give a time "
         "step with F 33, or take F 36 0 for a steady run\n");
@@ -205,7 +205,7 @@ void NoteSurfaceMethod() {
   // The pressure rule reads the levels from the pressure at the surface, which the surface
   // condition of the pressure correction holds as the start gave it: from a start at rest the
   // levels do not follow the flow (a channel started 0.5 m too high stayed so for 600 s).
-  if (fs == 1 && !steady && surfacework::SurfacePressureHeld())
+  if (SurfaceMethodIs(kTopPressureCells) && !steady && surfacework::SurfacePressureHeld())
     LogOnce("F 36 1 held",
             "Warning: F 36 1 moves the levels by the pressure at the surface, and the surface condition of the "
             "pressure correction (F 181 1, which F 36 1 sets) keeps that pressure as the start gives it: the levels "
@@ -220,7 +220,7 @@ void NoteSurfaceMethod() {
   // column collects the flux from below into its top cell, not what crossed the surface, so
   // the levels do not follow the water that left: 2.1 m3/s crossed the surface in the first
   // second while the columns collected -1.2 m3, and every run diverged within 11 to 92 steps.
-  if (fs == 50) {
+  if (SurfaceMethodIs(kColumnChangeLevels)) {
     Log("Error: F 36 = 50, the levels from column changes, is refused: it takes the flux through the water surface "
         "from the top cells' velocity, so the pressure correction no longer holds the top cells' continuity and "
         "water crosses the surface, while the levels move by the flux into the top cells from below (in a steady run "
@@ -228,11 +228,11 @@ void NoteSurfaceMethod() {
         "steady run, F 36 5 or F 36 16 for a transient one\n");
     EndProcess(1);
   }
-  if (fs >= 11 && fs <= 19 && steady) {
+  if (SurfaceCellFlowRule() && steady) {
     Log("Error: F 36 = %d moves each level by the flow of one time step, and a steady run has no time step (F 33): "
         "the levels would not move while the grid is rebuilt at every iteration. Give a time step with F 33, or take "
         "F 36 0 for a steady run\n",
-        fs);
+        SurfaceMethod());
     EndProcess(1);
   }
 }

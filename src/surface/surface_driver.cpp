@@ -14,6 +14,7 @@
 #include "model/log.h"
 #include "model/pause.h"
 #include "model/runstate.h"
+#include "model/surface_options.h"
 #include "model/surface_state.h"
 #include "morphology/channel_measures.h"
 #include "solver/pressure_limits.h"
@@ -52,7 +53,7 @@ double WriteTraceRow(int c) {
 // backwater rise too small against the pressure difference, which skips the whole update.
 bool ScalingFactors() {
   BackwaterSlopeFactor = 1.0;
-  if (F343Option == 30 && FreeSurfaceOption == 4) {
+  if (F343Option == 30 && SurfaceMethodIs(kFourNeighbourCorrections)) {
     GroupPressure1 = GroupMedianPressure(1);
     GroupPressure2 = GroupMedianPressure(2);
     BackwaterSlopeFactor =
@@ -96,26 +97,26 @@ bool ScalingFactors() {
 
 // Step 17: the level algorithm of F 36.
 void MoveLevels(int c, int second, double threshold) {
-  const int fs = FreeSurfaceOption;
+  const int fs = SurfaceMethod();
   switch (fs) {
-    case 3: ShiftSurfaceToReference(); break;
-    case 5:
-    case 6: AssembleLevelEquation2D(); break;
-    case 30:
+    case kUniformShift: ShiftSurfaceToReference(); break;
+    case kFluxLevels:
+    case kFluxLevelsInInnerLoop: AssembleLevelEquation2D(); break;
+    case kBackwaterLevels:
       BackwaterSurface();
       break;
-    case 4:
-    case 21:
+    case kFourNeighbourCorrections:
+    case kFourNeighbourLevels:
       Cf[0] = 0.0;
       FourNeighbourLevelEquation(fs, c, threshold);
       break;
-    case 7:
-    case 8:
-    case 9:
-      if (fs == 8) Cf[0] = 0.0;
+    case kEightNeighbourUpwind:
+    case kEightNeighbourCorrections:
+    case kConveyanceLevels:
+      if (SurfaceMethodIs(kEightNeighbourCorrections)) Cf[0] = 0.0;
       EightNeighbourLevelEquation(fs, c);
       break;
-    case 10: ReferenceBackwater(); break;
+    case kReferenceBackwater: ReferenceBackwater(); break;
     default: CornerLevelUpdate(c, second); break;
   }
 }
@@ -147,12 +148,11 @@ void surface() {
   // pressure limit.
   if (F287Option >= 1) WaterVolumeBefore = ActiveWaterVolume();
   double threshold = 0.0;
-  if (F427_1 == 5 && (FreeSurfaceOption == 4 || FreeSurfaceOption == 21)) {
+  if (F427_1 == 5 && FourNeighbourEquation()) {
     threshold = PressureResidualLimit();
   }
   if (F238Option == 4) ShiftNestedBlockPressure();
-  const int fs = FreeSurfaceOption;
-  if (fs == 4 || fs == 7 || fs == 8 || fs == 9 || ((F233Option == 6 || F233Option == 7) && Bcolumnaverage))
+  if (ColumnAverageEquation() || ((F233Option == 6 || F233Option == 7) && Bcolumnaverage))
     for (int b = 1; b <= NoBlocks; ++b)
       if (BlockTable[b].gridlevel == 0) ComputeColumnAverages(BlockTable[b].firstbed, BlockTable[b].lastbed);
   if (F316Option == 8) LimitPressureToReference();
@@ -180,7 +180,7 @@ void surface() {
   PauseCheckpointWithText(311, "Start surface(), PauseFlag == 311");
 
   // 14. One-dimensional backwater levels.
-  if ((fs == 4 && F343Option == 30 && BackwaterRise < 0.0) || F477_1 >= 1) {
+  if ((SurfaceMethodIs(kFourNeighbourCorrections) && F343Option == 30 && BackwaterRise < 0.0) || F477_1 >= 1) {
     BackwaterSurface();
   }
   // 15. Scaling factors.

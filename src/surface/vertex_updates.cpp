@@ -12,6 +12,7 @@
 #include "model/pause.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/surface_options.h"
 #include "model/surface_state.h"
 #include "surface/level_equations.h"
 #include "surface/surface_internal.h"
@@ -207,10 +208,10 @@ void surfaceUpdate(ColumnUnknown unknown) {
   // The switch's F 36 9 equation solves the levels, the driver's own F 36 9 equation
   // corrections of them: taken as levels, those corrections (a few centimetres) would become
   // the water surface and dry the whole grid.
-  const bool levels = unknown == ColumnUnknown::kByOption ? FreeSurfaceOption == 9 : unknown == ColumnUnknown::kLevels;
+  const bool levels = unknown == ColumnUnknown::kByOption ? SurfaceMethodIs(kConveyanceLevels) : unknown == ColumnUnknown::kLevels;
   // The convergence test of the level equation: the solved levels summed against the
   // summed depths of the columns below their top cells.
-  if (levels && FreeSurfaceOption == 9 && LevelsAlreadyInPlace()) return;
+  if (levels && SurfaceMethodIs(kConveyanceLevels) && LevelsAlreadyInPlace()) return;
   Cpres[0] = 0.0;
   ForTakingPartPoints([levels](int i, int j) { UpdatePoint(i, j, levels); });
   if (!levels) DampSawTooth(std::min(RefRelax * PressureLevelFactor, 1.0));
@@ -273,11 +274,11 @@ double SlopeFroudeWeight(double c, double Fr, double L) {
   // Fast flow: the weight of the upstream neighbour.
   auto fast = [&] { return c > -0.2 ? 5.0 * c * c : -c; };
   auto e = [&] { return Fr < 0.2 ? 0.0 : (Fr > 1.2 ? 10.0 : 10.0 * (Fr - 0.2)); };
-  const int f = F278_1, fs = FreeSurfaceOption;
+  const int f = F278_1;
   double w = 0.0;
   if (f == 0) {
     if (Fr > 1.0 && c < 0.0) {
-      w = fs != 7 ? fast() * Fr : (Fr < 2.0 ? fast() * (Fr - 1.0) : fast());
+      w = !SurfaceMethodIs(kEightNeighbourUpwind) ? fast() * Fr : (Fr < 2.0 ? fast() * (Fr - 1.0) : fast());
     } else if (Fr < 1.0 && c > -kLateralCosine) {
       // Slow flow is held from downstream and across: the small weight 0.03 of a neighbour
       // across the flow (cosine near 0) does not hang on the sign of the lateral velocity, or
@@ -286,7 +287,7 @@ double SlopeFroudeWeight(double c, double Fr, double L) {
       const double across = c >= 0.0 ? 0.03 : 0.03 * (1.0 + c / kLateralCosine);
       if (c <= 0.0) {
         w = across;
-      } else if (fs != 7) {
+      } else if (!SurfaceMethodIs(kEightNeighbourUpwind)) {
         // Still water (Fr 0) would give the downstream neighbour an infinite weight and the
         // column's equation no number: the Froude number is taken as at least kStillFroude.
         if (Fr < kStillFroude) LogOnce("surface still froude", "Warning: Froude number %e in the level equation taken as %e\n", Fr, kStillFroude);
@@ -297,7 +298,7 @@ double SlopeFroudeWeight(double c, double Fr, double L) {
         w = x + across;
       }
     }
-  } else if (fs == 0 || f > 21) {
+  } else if (RigidLid() || f > 21) {
     w = L;
   } else {
     switch (f) {
@@ -375,7 +376,7 @@ void CheckSurfaceCoefficients(int location) {
       const bool strange = Cap[c] < 1e-5 || Cae[c] < -1e-10 || Caw[c] < -1e-10 || Cas[c] < -1e-10 ||
                            Can[c] < -1e-10 || Cf[c] > 1000.0 || Cf[c] < -1000.0;
       if (!std::isnan(Cf[c]) && !(std::fabs(Cf[c]) > 1e-10 && strange)) continue;
-      Log("Warning, strange values in surface algorithm, F 36 %d, cell %d\n", FreeSurfaceOption, c);
+      Log("Warning, strange values in surface algorithm, F 36 %d, cell %d\n", SurfaceMethod(), c);
       Log("Called from location %d\n", location);
       Log("Cap, Cae, Caw, Cas, Can, Cf, Csource = %lf %lf %lf %lf %lf %lf %lf\n", Cap[c], Cae[c], Caw[c], Cas[c], Can[c],
           Cf[c], Csource[c]);
@@ -388,7 +389,7 @@ void CheckSurfaceCoefficients(int location) {
       Log("Block %d, cellstart %d, cellend %d\n", b, BlockTable[b].firstcell, BlockTable[b].lastcell);
     Log("\n");
   }
-  if (FreeSurfaceOption == 4 || FreeSurfaceOption == 7) {
+  if (SurfaceMethodIs(kFourNeighbourCorrections) || SurfaceMethodIs(kEightNeighbourUpwind)) {
     if (count > 0)
       Log("Surface sums: Cap = %lf, Csource = %lf, Cf = %lf\n", sap / count, ssource / count, sf / count);
     else

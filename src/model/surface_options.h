@@ -1,0 +1,134 @@
+// What the free-surface method number (F 36, FreeSurfaceOption) means to the model.
+// The control file keeps its numbers; the code asks these names. The number picks one of three
+// kinds of free surface: a lid (0), surface cells that move column by column with the flow
+// through their top cells (1, 11 to 19), and water levels that the free-surface driver moves
+// at the grid points between outer steps (2 to 10, 21, 30), or from the columns' collected
+// level changes (50).
+#pragma once
+
+#include "model/params_f001_299.h"
+
+// The single methods, by their number in "control".
+enum FreeSurfaceMethod : int {
+  kLidSurface = 0,                 // lid: levels move only at the reference-cell checks (G 6, every K 1 steps)
+  kTopPressureCells = 1,           // surface cells: a column moves by its top cell's pressure head
+  kCornerPressureLevels = 2,       // every grid-point level from the relaxed pressure head around it
+  kUniformShift = 3,               // every level shifted by the change of the reference level
+  kFourNeighbourCorrections = 4,   // four-neighbour equation of the level corrections
+  kFluxLevels = 5,                 // flux level equation after the inner loop
+  kFluxLevelsInInnerLoop = 6,      // flux level equation at the last inner iteration; ends the driver call
+  kEightNeighbourUpwind = 7,       // eight-neighbour equation of the corrections, energy levels, upwind points
+  kEightNeighbourCorrections = 8,  // eight-neighbour equation of the level corrections
+  kConveyanceLevels = 9,           // conveyance equation of the levels (the driver's own: each column alone)
+  kReferenceBackwater = 10,        // reference level from its pressure, then the backwater-type equation
+  kTopBalanceCells = 11,           // surface cells: the top cell's flux balance, piezometric face fluxes
+  kColumnBalanceCells = 12,        // surface cells: the whole column's horizontal flux balance
+  kTopVelocityCells = 13,          // surface cells: the top cell's velocity across the surface
+  kKinematicCells = 14,            // surface cells: the kinematic condition on the top face
+  kContinuityKinematicCells = 15,  // surface cells: the mean of the top cell's continuity and kinematic change
+  kTopContinuityCells = 16,        // surface cells: the top cell's continuity alone
+  kBoundedInflowCells = 18,        // surface cells: continuity with the inflow from below bounded by the sides
+  kDepthBlendCells = 19,           // surface cells: 15 in fast shallow columns, 12 in slow deep ones
+  kFourNeighbourLevels = 21,       // four-neighbour equation of the column levels themselves
+  kBackwaterLevels = 30,           // one-dimensional backwater levels along block 1
+  kColumnChangeLevels = 50,        // levels from the columns' depth-integrated continuity
+};
+
+// The method number, for a switch over the single methods.
+inline int SurfaceMethod() { return FreeSurfaceOption; }
+inline bool SurfaceMethodIs(int method) { return FreeSurfaceOption == method; }
+
+// A lid: no free-surface method runs in the flow iterations, so the flow must hold its
+// continuity, and the surface moves only by the reference-cell update when G 6 gives one.
+inline bool RigidLid() { return FreeSurfaceOption == kLidSurface; }
+// Any method that moves the surface (everything but the lid).
+inline bool FreeSurface() { return FreeSurfaceOption > kLidSurface; }
+// A method above the top-cell pressure rule: the lid and rule 1 take the level from the
+// pressure head alone, the others from a reference column, a time series or the storage of
+// the columns' depth.
+inline bool ReferencedSurface() { return FreeSurfaceOption > kTopPressureCells; }
+
+// Surface cells (surface_tfs): every water column moves its corner levels by a change of its
+// own, computed from its top cell (1, 11 to 19).
+inline bool SurfaceCellMethod() {
+  return FreeSurfaceOption == kTopPressureCells ||
+         (FreeSurfaceOption >= kTopBalanceCells && FreeSurfaceOption <= kDepthBlendCells);
+}
+// Surface cells moved by the flow (fluxes or velocities) rather than the top pressure: 11 to 19.
+inline bool SurfaceCellFlowRule() {
+  return FreeSurfaceOption >= kTopBalanceCells && FreeSurfaceOption <= kDepthBlendCells;
+}
+// Surface cells moved by a mass balance or the kinematic condition (12 to 19): the weight of
+// the water is in the levels, so the pressure goes to zero at the surface.
+inline bool ZeroSurfacePressureRule() {
+  return FreeSurfaceOption >= kColumnBalanceCells && FreeSurfaceOption <= kDepthBlendCells;
+}
+// Surface cells moved by the kinematic condition at the top cell, in velocity or in balance
+// form (13 to 19): the top cells take the top-cell condition of the pressure correction.
+inline bool TopCellKinematicRule() {
+  return FreeSurfaceOption >= kTopVelocityCells && FreeSurfaceOption <= kDepthBlendCells;
+}
+// Surface cells whose change holds the top cell's continuity (15 to 19).
+inline bool TopCellContinuityRule() {
+  return FreeSurfaceOption >= kContinuityKinematicCells && FreeSurfaceOption <= kDepthBlendCells;
+}
+
+// Surface cells moved by their column's water balance alone (11, 12, 16, 18): no velocity and
+// no upstream corner in the change, so a level pattern that alternates from point to point,
+// which no column's mean level sees, is not the flow's and is taken out.
+inline bool BalanceOnlyCellRule() {
+  return FreeSurfaceOption == kTopBalanceCells || FreeSurfaceOption == kColumnBalanceCells ||
+         FreeSurfaceOption == kTopContinuityCells || FreeSurfaceOption == kBoundedInflowCells;
+}
+
+// The water-level methods 2 to 10: they keep their column values on the bed cells (made at
+// the start of a steady run when none exist) and may take a second reference cell (G 6/62).
+inline bool BedCellLevelMethod() {
+  return FreeSurfaceOption >= kCornerPressureLevels && FreeSurfaceOption <= kReferenceBackwater;
+}
+// Every method of the free-surface driver `surface`, which moves the grid-point levels
+// between flow iterations: 2 to 10, 21 and 30.
+inline bool SurfaceDriverMethod() {
+  return BedCellLevelMethod() || FreeSurfaceOption == kFourNeighbourLevels || FreeSurfaceOption == kBackwaterLevels;
+}
+// The driver methods that the flow drivers call after the inner loop, every F 105 outer
+// steps: all but 6, which runs inside the inner loop.
+inline bool SurfaceAfterInnerLoop() {
+  return SurfaceDriverMethod() && FreeSurfaceOption != kFluxLevelsInInnerLoop;
+}
+// The driver methods that the bed change calls before it regenerates the grid: 2 to 5, 7 to
+// 10 and 30 (not 6, which belongs to the inner loop, nor 21).
+inline bool SurfaceAfterBedChange() {
+  return SurfaceAfterInnerLoop() && FreeSurfaceOption != kFourNeighbourLevels;
+}
+// The methods that need bed cells from the set-up of the flow computation on: the surface
+// cells (1) and every method numbered above the driver's classic ones (11 and above).
+inline bool BedCellsAtFlowSetUp() {
+  return FreeSurfaceOption == kTopPressureCells || FreeSurfaceOption > kReferenceBackwater;
+}
+// The level equations of the driver that read the column averages of the flow (4, 7, 8, 9).
+inline bool ColumnAverageEquation() {
+  return FreeSurfaceOption == kFourNeighbourCorrections || FreeSurfaceOption == kEightNeighbourUpwind ||
+         FreeSurfaceOption == kEightNeighbourCorrections || FreeSurfaceOption == kConveyanceLevels;
+}
+// The four-neighbour equations of the driver, of the corrections (4) or the levels (21).
+inline bool FourNeighbourEquation() {
+  return FreeSurfaceOption == kFourNeighbourCorrections || FreeSurfaceOption == kFourNeighbourLevels;
+}
+// The methods 7 to 10, whose level equations keep couplings beyond the four side neighbours
+// (the eight-neighbour equations their diagonal ones) in the second-neighbour coefficient
+// arrays, so that these exist without second-order upwinding too.
+inline bool SecondNeighbourCoefficients() {
+  return FreeSurfaceOption >= kEightNeighbourUpwind && FreeSurfaceOption <= kReferenceBackwater;
+}
+// The methods that use the columns' energy level (F 351): 7 and 9.
+inline bool EnergyLevelMethod() {
+  return FreeSurfaceOption == kEightNeighbourUpwind || FreeSurfaceOption == kConveyanceLevels;
+}
+// Every number that selects a method at all (0 to 19, 21, 30, 50); the others leave the
+// surface where the grid puts it.
+inline bool KnownSurfaceMethod() {
+  return (FreeSurfaceOption >= kLidSurface && FreeSurfaceOption <= kDepthBlendCells) ||
+         FreeSurfaceOption == kFourNeighbourLevels || FreeSurfaceOption == kBackwaterLevels ||
+         FreeSurfaceOption == kColumnChangeLevels;
+}
