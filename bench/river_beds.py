@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes "koosurf" and "control" of one of three further river beds for bench/run_rivers.sh,
+"""Writes "koosurf" and "control" of one of five further river beds for bench/run_rivers.sh,
 built like the cases of cases/rivers (one structured block, i along the flow, j across it,
 the water surface flat at 10 m under a rigid lid, the discharge in on the first grid line of
 i and out on the last, the default grid generator; a point whose bed lies above the water
@@ -11,6 +11,10 @@ surface is dry).
                between them, dry banks
   abutments    bridge opening: dry abutments from both banks close the reach to half its
                width over 10 m, with a scour hole 3 m deep below the opening
+  widening     reach whose wet width grows from 12 m to 24 m and back over 60 m, banks that
+               dry, a thalweg that swings from one bank to the other
+  scour        straight reach 1.2 m deep with a scour hole 3.5 m deep at one bank and a
+               submerged bar 0.3 m deep opposite it
 
 Usage: python3 river_beds.py CASE DIR
 """
@@ -58,7 +62,30 @@ def abutments():
     return dict(ni=41, nj=13, dx=2.5, dy=2.0, z=9, q=8.0, pts=grid(41, 13, 2.5, 2.0, depth))
 
 
-CASES = dict(riffles=riffles, bars=bars, abutments=abutments)
+def widening():
+    def depth(x, y):
+        half = 6.0 + 6.0 * math.sin(math.pi * min(max((x - 20.0) / 60.0, 0.0), 1.0))
+        centre = 14.0 + 3.0 * math.sin(2 * math.pi * x / 50.0) * (half - 6.0) / 6.0
+        a = abs(y - centre)
+        full = 1.0 + 0.8 * max(0.0, 1.0 - a / half)
+        return bank(a, half - 1.5, full, 0.8)
+    return dict(ni=41, nj=15, dx=2.5, dy=2.0, z=8, q=8.0, pts=grid(41, 15, 2.5, 2.0, depth))
+
+
+def scour():
+    def depth(x, y):
+        d = bank(abs(y - 10.0), 7.0, 1.2, 0.6)
+        r = math.hypot((x - 45.0) / 10.0, (y - 5.0) / 4.0)
+        if r < 1.0:
+            d += 2.3 * (1.0 - r * r)  # scour hole at the south bank
+        r = math.hypot((x - 50.0) / 12.0, (y - 15.0) / 3.0)
+        if r < 1.0:
+            d -= 0.9 * (1.0 - r * r)  # bar at the north bank, 0.3 m under water at its top
+        return d
+    return dict(ni=41, nj=11, dx=2.5, dy=2.0, z=9, q=7.0, pts=grid(41, 11, 2.5, 2.0, depth))
+
+
+CASES = dict(riffles=riffles, bars=bars, abutments=abutments, widening=widening, scour=scour)
 
 
 def write(name, folder):
