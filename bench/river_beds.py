@@ -6,7 +6,7 @@ i and out on the last, the default grid generator; a point whose bed lies above 
 surface is dry).
 
   riffles      straight reach 24 m wide, pools 2.4 m deep and riffles 0.5 m deep in turn
-               every 40 m, banks that dry beyond 9 m from the centre
+               every 40 m, banks that dry 8 to 9 m from the centre
   bars         braided reach: two dry gravel bars side by side and a third behind them
                between them, dry banks
   abutments    bridge opening: dry abutments from both banks close the reach to half its
@@ -22,11 +22,11 @@ import math
 import os
 import sys
 
-WATER = 10.0
+# The files are written as those of cases/rivers, by its writer.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cases", "rivers"))
+import rivers  # noqa: E402
 
-
-def grid(ni, nj, dx, dy, depth):
-    return [(i + 1, j + 1, i * dx, j * dy, WATER - depth(i * dx, j * dy)) for i in range(ni) for j in range(nj)]
+grid = rivers.rectangular
 
 
 def bank(a, wet, full, slope):
@@ -88,21 +88,8 @@ def scour():
 CASES = dict(riffles=riffles, bars=bars, abutments=abutments, widening=widening, scour=scour)
 
 
-def write(name, folder):
-    c = CASES[name]()
-    with open(os.path.join(folder, "koosurf"), "w") as f:
-        for i, j, x, y, bed in c["pts"]:
-            f.write("%d %d %.6f %.6f %.6f %.6f\n" % (i, j, x, y, bed, WATER))
-    q = c["q"]
-    with open(os.path.join(folder, "control"), "w") as f:
-        f.write("T River bed %s, %.1f m3/s, rigid lid, default grid generator\n" % (name, q))
-        f.write("G 1 %d %d %d 1\n" % (c["ni"] + 2, c["nj"] + 2, c["z"]))
-        f.write("F 2 YW\n")
-        f.write("F 314 1 1\nF 237 1 %.3f\nF 237 2 %.3f\n" % (q, q))
-        f.write("K 1 20000\n")
-
-
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[1] not in CASES:
         sys.exit("usage: river_beds.py %s DIR" % "|".join(CASES))
-    write(sys.argv[1], sys.argv[2])
+    rivers.CASES.update(CASES)
+    rivers.write(sys.argv[1], sys.argv[2])
