@@ -19,7 +19,8 @@
 #   ranks: 1 (default, serial) or the number of threads of KORVU (F 206) and of MPI ranks of
 #          OpenFOAM (decomposePar, simple decomposition along the channel)
 # KORVU_SETTINGS: the control lines of the solver settings and start field (default the K 3,
-# K 4, K 5 and G 18 lines of cases/channel).
+# K 4, K 5 and G 18 lines of cases/channel; "straight" takes the lines for straight reaches of
+# cases/channel/straight_reach with the channel's G 18 start field).
 # Keeps the run directory when COMPARE_KEEP=1.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -65,6 +66,9 @@ uin=$(echo "$discharge / ($width * $depth)" | bc -l)
 
 # ---- KORVU ----
 settings=${KORVU_SETTINGS:-$(grep -E '^(K (3|4|5)|G 18) ' "$root/cases/channel/control" || true)}
+if [ "$settings" = straight ]; then
+  settings=$(grep -E '^K (3|4|5) ' "$root/cases/channel/straight_reach"; grep -E '^G 18 ' "$root/cases/channel/control")
+fi
 mkdir -p "$work/korvu"
 python3 "$root/scripts/make_channel.py" "$nx" "$ny" "$nz" --dx "$(echo "$length / $nx" | bc -l)" \
   --dy "$(echo "$width / $ny" | bc -l)" --depth "$depth" --discharge 800 -o "$work/korvu/unstruc" 2>/dev/null

@@ -11,7 +11,8 @@
 # 6 400-cell example channel of cases/channel (80 x 8 x 10).
 #
 # BENCH_SETTINGS=example adds the solver settings and start field of cases/channel (its K 3,
-# K 4, K 5 and G 18 lines); by default the data sets' defaults are timed.
+# K 4, K 5 and G 18 lines); BENCH_SETTINGS=straight the lines for straight reaches of
+# cases/channel/straight_reach with the same G 18; by default the data sets' defaults are timed.
 #
 # BENCH_LOAD=n keeps n further serial runs of the same channel going in the background during
 # every timed run, so the figures show what the threads do on a machine shared with others.
@@ -44,6 +45,8 @@ grid() {
 
 settings_lines=""
 [ "${BENCH_SETTINGS:-plain}" = example ] && settings_lines=$(grep -E '^(K (3|4|5)|G 18) ' "$root/cases/channel/control")
+[ "${BENCH_SETTINGS:-plain}" = straight ] &&
+  settings_lines=$(grep -E '^K (3|4|5) ' "$root/cases/channel/straight_reach"; grep -E '^G 18 ' "$root/cases/channel/control")
 printf "%-7s %-7s %-6s %-5s %8s %7s %5s %9s %10s %12s %8s %8s\n" size driver F206 F164 cells iters conv seconds "s/iter" \
   "us/cell-it" "peak_MB" "speed-up"
 for size in "${sizes[@]}"; do
