@@ -10,6 +10,7 @@
 #include "grid/metric.h"
 #include "model/arrays.h"
 #include "model/log.h"
+#include "model/pause.h"
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
@@ -265,6 +266,15 @@ int CheckConnectivity(bool generated) {
 }  // namespace
 
 int CheckGridConnectivity() { return CheckConnectivity(false); }
+
+void RefuseUnsoundGridFile(const char* file) {
+  const int errors = CheckGeneratedGrid();
+  if (errors == 0) return;
+  Log("Error: the grid of the '%s' file fails the grid checks (%d errors above); no flow is computed on it\n", file,
+      errors);
+  SetStatusText(" Error: the grid read fails the grid checks ");
+  if (!OnWindowThread()) EndProcess(-1);
+}
 
 int CheckGeneratedGrid() {
   if (NoCells <= 0) return 0;

@@ -27,3 +27,7 @@ void WriteParaView2D(int fromDispatcher, int block);
 
 // Task letter R: restores "bedres" (levels and bed cells) and then "result" or "resultb".
 void readres();
+// A flow computation about to start from a restart whose k and epsilon are 0 in every cell
+// (the state a diverged run wrote in place of its numbers) while the k-epsilon equations are
+// solved: the run ends (-1) with the file's name.
+void RefuseTurbulenceFreeRestart();

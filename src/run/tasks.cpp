@@ -66,6 +66,7 @@ int WaterFlowLetter() {
     Log("Error: the grid has no cells, every water level lies at or below the bed: there is no water flow to compute\n");
     EndProcess(-1);
   }
+  RefuseTurbulenceFreeRestart();
   CheckReferenceColumnAtStart();
   SetActiveRange();
   ComputingFlag = 1;
@@ -274,6 +275,7 @@ int ShallowWaterLetter() {
 
 // Letter S: the morphology time loop on the present grid and flow.
 int SedimentLetter() {
+  RefuseTurbulenceFreeRestart();
   ComputingFlag = 2;
   SedimentRunning = 1;
   const int result = morphology_tsc();
