@@ -16,19 +16,6 @@ namespace {
 
 bool Has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::string Join(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& l : lines) text += l + "\n";
-  return text;
-}
-
 // The line without its last value (and the blanks before it).
 std::string WithoutLastValue(std::string line) {
   while (!line.empty() && line.back() == ' ') line.pop_back();
@@ -138,10 +125,10 @@ TEST(DamagedBedres, RefusedWithTheLine) {
   for (const BedresDamage& d : kBedresDamages) {
     const std::string dir = ShippedCase("sediment_channel", {std::begin(kSedimentFiles), std::end(kSedimentFiles)},
                                         SedimentControl("URX"));
-    const std::vector<std::string> lines = Lines(ReadFile(dir + "/bedres"));
+    const std::vector<std::string> lines = TextLines(ReadFile(dir + "/bedres"));
     ASSERT_EQ(lines.size(), 305u);
     ASSERT_EQ(lines[kFirstBedCellLine - 1].rfind("1 ", 0), 0u);
-    WriteFile(dir + "/bedres", Join(d.edit(lines)));
+    WriteFile(dir + "/bedres", JoinedLines(d.edit(lines)));
     EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << d.name;
     const std::string log = ReadFile(dir + "/boogie");
     EXPECT_TRUE(Has(log, d.message)) << d.name << "\n" << Tail(dir + "/boogie", 400);
@@ -177,7 +164,7 @@ std::string SedimentAlldata(const std::string& dir) {
 TEST(DamagedAlldata, RecordCutShortOrRepointedIsRefused) {
   const std::string dir = ShippedCase("sediment_channel", {std::begin(kSedimentFiles), std::end(kSedimentFiles)},
                                       SedimentControl("URSJX"));
-  const std::vector<std::string> lines = Lines(SedimentAlldata(dir));
+  const std::vector<std::string> lines = TextLines(SedimentAlldata(dir));
   ASSERT_GT(lines.size(), 2000u);
   // Line 1 the counts, line 2 sizes and time, then the points, then two lines per cell.
   std::istringstream head(lines[0]);
@@ -193,7 +180,7 @@ TEST(DamagedAlldata, RecordCutShortOrRepointedIsRefused) {
   }
 
   // Whole, the file restores the flow and runs.
-  WriteFile(dir + "/alldata", Join(lines));
+  WriteFile(dir + "/alldata", JoinedLines(lines));
   ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 400);
 
   struct Damage {
@@ -214,7 +201,7 @@ TEST(DamagedAlldata, RecordCutShortOrRepointedIsRefused) {
       std::string& l = damaged[d.line - 1];
       l = WithoutLastValue(l) + " 1 ";
     }
-    WriteFile(dir + "/alldata", Join(damaged));
+    WriteFile(dir + "/alldata", JoinedLines(damaged));
     EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << d.message;
     EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), d.message)) << d.message << "\n" << Tail(dir + "/boogie", 400);
   }
@@ -228,7 +215,7 @@ TEST(DamagedUnstruc, RepointedFaceFailsTheGridCheck) {
   std::string control = ReadFile(std::string(KORVU_SOURCE_DIR) + "/cases/channel/control");
   control.replace(control.find("K 1 12000"), 9, "K 1 5");
   const std::string dir = ShippedCase("channel", {"unstruc"}, control);
-  std::vector<std::string> lines = Lines(ReadFile(dir + "/unstruc"));
+  std::vector<std::string> lines = TextLines(ReadFile(dir + "/unstruc"));
   const int first = 1 + 8019 + 6400;  // index of the first surface line
   bool changed = false;
   for (size_t k = first; k < lines.size() && !changed; ++k) {
@@ -240,7 +227,7 @@ TEST(DamagedUnstruc, RepointedFaceFailsTheGridCheck) {
     changed = true;
   }
   ASSERT_TRUE(changed);
-  WriteFile(dir + "/unstruc", Join(lines));
+  WriteFile(dir + "/unstruc", JoinedLines(lines));
   EXPECT_EQ(RunBatch(dir), ExitStatus(-1));
   const std::string log = ReadFile(dir + "/boogie");
   EXPECT_TRUE(Has(log, "Grid error for cell 1158 e, Fcell1[")) << log;
@@ -252,9 +239,9 @@ TEST(DamagedUnstruc, RepointedFaceFailsTheGridCheck) {
 
 TEST(DamagedKoosurf, LineCutShortInMidFileIsNamed) {
   const std::string dir = ShippedCase("sloping_channel", {"koosurf"}, SlopingControl("10", "3", "YX"));
-  std::vector<std::string> lines = Lines(ReadFile(dir + "/koosurf"));
+  std::vector<std::string> lines = TextLines(ReadFile(dir + "/koosurf"));
   lines[49] = WithoutLastValue(lines[49]);
-  WriteFile(dir + "/koosurf", Join(lines));
+  WriteFile(dir + "/koosurf", JoinedLines(lines));
   EXPECT_EQ(RunBatch(dir), ExitStatus(-4));
   const std::string log = ReadFile(dir + "/boogie");
   EXPECT_TRUE(Has(log, "Error in file koosurf, line 50: the grid-point line is cut short")) << log;
