@@ -82,7 +82,7 @@ void WriteOutputFiles();
 // before the run ends: the state is a diagnosis, not a restart. The result goes to
 // "result.csh"; "result.end", "bedres.t" and "fracres.new" keep the last good state.
 void WriteFailureOutputFiles();
-// True while (and after) the outputs of a failed computation are written.
+// True while the outputs of a failed computation are written.
 bool FailureOutput();
 // The numbered full state "alldata.%d". Returns 0.
 int WriteAlldataNumbered();

@@ -301,7 +301,8 @@ bool ProfileReport() {
 
 int AppendedProfileStarted = 0;
 
-// Set once a computation has failed; the run ends after these writes.
+// Set while the outputs of a failed computation are written (a window program goes on after
+// them and later writes a good state again).
 bool failure_output = false;
 
 // The restart files a later run reads back are not replaced by the state of a failed
@@ -338,6 +339,7 @@ bool FailureOutput() {
 void WriteFailureOutputFiles() {
   failure_output = true;
   WriteOutputFiles();
+  failure_output = false;
 }
 
 void WriteOutputFiles() {
