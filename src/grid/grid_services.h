@@ -82,8 +82,6 @@ void WriteOutputFiles();
 // before the run ends: the state is a diagnosis, not a restart. The result goes to
 // "result.csh"; "result.end", "bedres.t" and "fracres.new" keep the last good state.
 void WriteFailureOutputFiles();
-// True while the outputs of a failed computation are written.
-bool FailureOutput();
 // The numbered full state "alldata.%d". Returns 0.
 int WriteAlldataNumbered();
 

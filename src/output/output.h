@@ -9,6 +9,9 @@
 // The result file: "result.end" (text), "resultb" (binary, F 48 = 15), "result.csh"
 // (F 257 = 2) or the numbered "result.%04d" series (P 10, P 15). The argument is not used.
 void WriteResultFile(int unused = 0);
+// True while the outputs of a failed computation are written (WriteFailureOutputFiles, or the
+// morphology loop's write after a failed step).
+bool FailureOutput();
 
 // "unstruc" (F 297 layouts 2..4) with its side files. Returns -4 when the grid file cannot
 // be opened, -5 when a side file cannot be opened (the later side files are not written),
