@@ -15,6 +15,11 @@ timeout and judges the end:
   nan        a file written by the run (not the untouched mutated input, not the log) holds
              a NaN or an infinity
 
+Not a flag, but a column of runs.tsv: "changed" when a run ends 0 and a file the base run
+writes ("result.end", "bedres.t", "timeo", ...) differs from the base run's, so that every
+exit-0 run whose result the damage changed can be looked at (bench/README.md says why each
+was taken).
+
 A flagged run keeps its directory under WORK/findings/<run>; every run is one line of
 WORK/runs.tsv. The mutation of run n depends on n and the seed only, so a run is repeated by
 its number.
@@ -41,11 +46,27 @@ BASES = {
     "sloping": ("sloping_channel", [], ["control", "koosurf"]),
 }
 
+# Bases made by a run of another base: the full state "alldata" of the sediment channel (read
+# by task B), and a short transient series "timei" (read by task C). Each: name, the case it
+# starts from, the control lines of the preparation run (None: no run), the renames after it,
+# the control of the base itself, the files written before, and the mutated files.
+MADE_BASES = {
+    "alldata": ("sediment_channel", [(r"^K 1 60$", "K 1 3"), (r"^F 2 URSX$", "F 2 URSJX")], [("alldata.0", "alldata")],
+                [(r"^K 1 60$", "K 1 3"), (r"^F 2 URSX$", "F 2 BSX")], {}, ["alldata"]),
+    "timei": (None, None, [], None,
+              {"control": "T timei series\nG 1 5 5 3 2\nF 17 10\nF 2 C\n",
+               "timei": "I 0 0 0 1.5 1.5\nI 100 0 0 1.6 1.6\nI 200 0 0 1.7 1.65\nI 300 0 0 1.5 1.5\n"
+                        "D 0 1 2 3 4 5 6 7 8 9\nD 100 1 2 3 4 5 6 7 8 9\nD 200 2 2 3 4 5 6 7 8 9\n"
+                        "D 300 2 2 3 4 5 6 7 8 9\nO 0 1\na 1\nA 50\nA 150\n"},
+              ["timei"]),
+}
+
+
 # Numbers put in place of a number of a record.
 BAD_NUMBERS = ["nan", "-nan", "inf", "-inf", "NaN", "1e308", "-1e308", "1e999", "2147483648", "-2147483649",
                "99999999999", "4294967296", "-1", "0", "1e-320", "0x7fffffff", "1.#QNAN"]
 KINDS = ["flip", "flip", "cut_line", "cut_byte", "drop_lines", "dup_line", "bad_number", "bad_number", "bad_number",
-         "swap_lines", "dir_input", "dir_output", "empty", "junk_line"]
+         "swap_lines", "dir_input", "dir_output", "empty", "junk_line", "cut_field", "relink"]
 
 REFUSAL = re.compile(r"(?i)error|cannot (read|write)|refus|not a (finite )?number|ends after|does not hold|"
                      r"out of range|unexpected end")
@@ -53,19 +74,63 @@ NAN = re.compile(rb"(?i)(?<![a-z_])[-+]?(nan|inf(inity)?)(?![a-z_])")
 SANITIZER = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|SUMMARY: UndefinedBehaviorSanitizer")
 
 
-def prepare_bases(root, work, batch, timeout):
-    bases = {}
-    for name, (case, edits, files) in BASES.items():
-        d = os.path.join(work, "bases", name)
-        shutil.rmtree(d, ignore_errors=True)
-        shutil.copytree(os.path.join(root, "cases", case), d)
+def edit_control(d, edits):
+    text = open(os.path.join(d, "control")).read().split("\n")
+    for pat, rep in edits:
+        text = [re.sub(pat, rep, line) for line in text]
+    open(os.path.join(d, "control"), "w").write("\n".join(text))
+
+
+def copy_case(root, case, d):
+    shutil.rmtree(d, ignore_errors=True)
+    if case is None:
+        os.makedirs(d)
+        return
+    shutil.copytree(os.path.join(root, "cases", case), d)
+    for f in os.listdir(d):
+        if f.endswith(".sh"):
+            os.remove(os.path.join(d, f))
+
+
+def make_base(root, work, batch, timeout, name):
+    """Builds a base of MADE_BASES in WORK/bases/NAME; returns its mutated files."""
+    case, prep, renames, edits, texts, files = MADE_BASES[name]
+    d = os.path.join(work, "bases", name)
+    copy_case(root, case, d)
+    for f, text in texts.items():
+        open(os.path.join(d, f), "w").write(text)
+    if prep is not None:
+        edit_control(d, prep)
+        p = subprocess.run([batch], cwd=d, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=timeout,
+                           env=run_env())
+        if p.returncode != 0:
+            sys.exit(f"preparation of base {name} ends {p.returncode}")
+        for a, b in renames:
+            os.replace(os.path.join(d, a), os.path.join(d, b))
+        # Only the case's own inputs and the renamed files stay.
+        keep = set(os.listdir(os.path.join(root, "cases", case))) | {b for _, b in renames}
         for f in os.listdir(d):
-            if f.endswith(".sh"):
+            if f not in keep:
                 os.remove(os.path.join(d, f))
-        text = open(os.path.join(d, "control")).read().split("\n")
-        for pat, rep in edits:
-            text = [re.sub(pat, rep, line) for line in text]
-        open(os.path.join(d, "control"), "w").write("\n".join(text))
+        shutil.copy(os.path.join(root, "cases", case, "control"), os.path.join(d, "control"))
+    if edits is not None:
+        edit_control(d, edits)
+    return files
+
+
+def prepare_bases(root, work, batch, timeout, chosen=None):
+    bases = {}
+    names = list(BASES) + list(MADE_BASES)
+    for name in names:
+        if chosen and name not in chosen:
+            continue
+        d = os.path.join(work, "bases", name)
+        if name in BASES:
+            case, edits, files = BASES[name]
+            copy_case(root, case, d)
+            edit_control(d, edits)
+        else:
+            files = make_base(root, work, batch, timeout, name)
         # A clean run gives the files the case writes (the targets of "dir_output") and its time.
         scratch = tempfile.mkdtemp(prefix="korvu-mutate-base-", dir=work)
         shutil.copytree(d, scratch, dirs_exist_ok=True)
@@ -76,10 +141,11 @@ def prepare_bases(root, work, batch, timeout):
         seconds = time.time() - t0
         written = sorted(f for f in os.listdir(scratch) if f not in before)
         written = [f for f in written if f not in ("boogie",) and os.path.isfile(os.path.join(scratch, f))]
+        digests = {f: digest(os.path.join(scratch, f)) for f in written}
         shutil.rmtree(scratch, ignore_errors=True)
         if p.returncode != 0:
             sys.exit(f"base case {name} ends {p.returncode}, not 0:\n{p.stderr.decode(errors='replace')[-2000:]}")
-        bases[name] = (d, files, written)
+        bases[name] = (d, files, written, digests)
         print(f"base {name:13s} {seconds:6.1f} s  mutated: {' '.join(files)}  written: {' '.join(written)}", flush=True)
     return bases
 
@@ -144,6 +210,30 @@ def mutate(rng, data, kind):
             bad = rng.choice(BAD_NUMBERS).encode()
             ls[i] = ls[i][:m.start()] + bad + ls[i][m.end():]
             return b"\n".join(ls), f"line {i + 1}: {m.group(0).decode()} -> {bad.decode()}"
+    if kind == "cut_field":
+        # A record cut short at a field boundary: the line loses its last value.
+        ls = lines_of(data)
+        cands = [i for i, l in enumerate(ls) if len(l.split()) >= 2]
+        if cands:
+            i = rng.choice(cands)
+            words = ls[i].split()
+            ls[i] = b" ".join(words[:-1])
+            return b"\n".join(ls), f"line {i + 1}: last of {len(words)} values dropped"
+    if kind == "relink":
+        # A link of the topology pointed at another cell within range: a neighbour of a cell
+        # line (20 integers) or a cell of a surface line (6 integers).
+        ls = lines_of(data)
+        head = ls[0].split() if ls else []
+        cells = int(head[1]) if len(head) > 1 and head[1].isdigit() else 0
+        cands = [i for i, l in enumerate(ls) if len(l.split()) in (6, 20) and all(w.isdigit() for w in l.split())]
+        if cells > 1 and cands:
+            i = rng.choice(cands)
+            words = ls[i].split()
+            k = rng.randrange(14, 20) if len(words) == 20 else rng.randrange(4, 6)
+            old = words[k]
+            words[k] = str(rng.randrange(1, cells + 1)).encode()
+            ls[i] = b" ".join(words) + b" "
+            return b"\n".join(ls), f"line {i + 1}: value {k + 1} {old.decode()} -> {words[k].decode()}"
     return mutate(rng, data, "flip") if data else (b"x", "x")
 
 
@@ -155,11 +245,11 @@ def digest(path):
 
 
 def one_run(args):
-    n, seed, bases, batch, work, timeout = args
+    n, seed, bases, batch, work, timeout, kinds = args
     rng = random.Random(f"{seed}:{n}")
     base = rng.choice(sorted(bases))
-    src, files, written = bases[base]
-    kind = rng.choice(KINDS)
+    src, files, written, digests = bases[base]
+    kind = rng.choice(kinds)
     d = tempfile.mkdtemp(prefix=f"run{n}-", dir=os.path.join(work, "tmp"))
     shutil.copytree(src, d, dirs_exist_ok=True)
     directory = False
@@ -218,8 +308,9 @@ def one_run(args):
     if nan_files:
         flags.append("nan")
     refusal = next((l for l in log.splitlines() if REFUSAL.search(l)), "")
+    changed = [f for f in written if code == 0 and digest(os.path.join(d, f)) != digests[f]]
     line = "\t".join(str(x) for x in (n, base, target, kind, what, code, f"{seconds:.1f}", ",".join(flags) or "-",
-                                       ",".join(nan_files), refusal[:160]))
+                                       ",".join(nan_files), refusal[:160], ",".join(changed) or "-"))
     if flags:
         keep = os.path.join(work, "findings", f"{n}-{base}-{target}-{kind}")
         shutil.rmtree(keep, ignore_errors=True)
@@ -240,18 +331,26 @@ def main():
     ap.add_argument("--seed", default="1")
     ap.add_argument("--timeout", type=float, default=60)
     ap.add_argument("--only", help="run only these run numbers (comma separated)")
+    ap.add_argument("--bases", help="only these bases (comma separated; default all)")
+    ap.add_argument("--kinds", help="only these mutations (comma separated; default all)")
+    ap.add_argument("--files", help="mutate only these input files (comma separated; default all)")
     a = ap.parse_args()
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     work = os.path.abspath(a.work)
     os.makedirs(os.path.join(work, "tmp"), exist_ok=True)
     os.makedirs(os.path.join(work, "findings"), exist_ok=True)
-    bases = prepare_bases(root, work, a.batch, a.timeout)
+    bases = prepare_bases(root, work, a.batch, a.timeout, a.bases.split(",") if a.bases else None)
+    chosen_kinds = a.kinds.split(",") if a.kinds else KINDS
+    if a.files:
+        only = a.files.split(",")
+        bases = {k: (d, [f for f in files if f in only], w, g) for k, (d, files, w, g) in bases.items()}
+        bases = {k: v for k, v in bases.items() if v[1]}
     numbers = [int(x) for x in a.only.split(",")] if a.only else range(a.first, a.first + a.runs)
     t0 = time.time()
     counts, kinds, codes = {}, {}, {}
     with open(os.path.join(work, "runs.tsv"), "a") as out, \
             concurrent.futures.ProcessPoolExecutor(a.jobs) as pool:
-        jobs = [(n, a.seed, bases, a.batch, work, a.timeout) for n in numbers]
+        jobs = [(n, a.seed, bases, a.batch, work, a.timeout, chosen_kinds) for n in numbers]
         for k, line in enumerate(pool.map(one_run, jobs, chunksize=4), 1):
             out.write(line + "\n")
             out.flush()
@@ -269,6 +368,7 @@ def main():
     print("exit codes: " + ", ".join(f"{c}: {n}" for c, n in sorted(codes.items(), key=lambda x: -x[1])))
     print("mutations: " + ", ".join(f"{c}: {n}" for c, n in sorted(kinds.items())))
     print("flags: " + ", ".join(f"{c}: {n}" for c, n in sorted(counts.items())))
+    print("exit 0 with a changed result: see the last column of runs.tsv")
     flagged = total - counts.get("-", 0)
     sys.exit(1 if flagged else 0)
 

@@ -17,6 +17,10 @@
 #   MUTATE_SEED     seed of the mutations (default 1); run n of a seed is always the same
 #   MUTATE_FIRST    number of the first run (default 1)
 #   MUTATE_TIMEOUT  seconds per run (default 60)
+#   MUTATE_BATCH    a korvu-batch already built (e.g. build/korvu-batch of the Release build):
+#                   used as it is, nothing is built
+#   MUTATE_BASES, MUTATE_KINDS, MUTATE_FILES  only these base cases / mutations / input files
+#                   (comma separated; see mutate.py)
 # Ends with 1 when a run was flagged; its directory stays in $MUTATE_WORK/findings.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -25,9 +29,14 @@ jobs=${2:-6}
 build=${MUTATE_BUILD:-build-fuzz}
 work=$(realpath -m "${MUTATE_WORK:-$build/mutate-work}")
 mkdir -p "$work"
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release -DKORVU_FUZZ=ON \
-  -DKORVU_TESTS=OFF -DKORVU_GUI=OFF >"$work/build.log" 2>&1 &&
-  cmake --build "$build" -j"${MUTATE_BUILD_JOBS:-4}" --target korvu-batch >>"$work/build.log" 2>&1 ||
-  { tail -30 "$work/build.log"; exit 1; }
-exec python3 bench/mutate.py --batch "$(pwd)/$build/korvu-batch" --work "$work" --runs "$runs" --jobs "$jobs" \
-  --seed "${MUTATE_SEED:-1}" --first "${MUTATE_FIRST:-1}" --timeout "${MUTATE_TIMEOUT:-60}"
+batch=${MUTATE_BATCH:-}
+if [ -z "$batch" ]; then
+  cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release -DKORVU_FUZZ=ON \
+    -DKORVU_TESTS=OFF -DKORVU_GUI=OFF >"$work/build.log" 2>&1 &&
+    cmake --build "$build" -j"${MUTATE_BUILD_JOBS:-4}" --target korvu-batch >>"$work/build.log" 2>&1 ||
+    { tail -30 "$work/build.log"; exit 1; }
+  batch=$(pwd)/$build/korvu-batch
+fi
+exec python3 bench/mutate.py --batch "$(realpath "$batch")" --work "$work" --runs "$runs" --jobs "$jobs" \
+  --seed "${MUTATE_SEED:-1}" --first "${MUTATE_FIRST:-1}" --timeout "${MUTATE_TIMEOUT:-60}" \
+  ${MUTATE_BASES:+--bases "$MUTATE_BASES"} ${MUTATE_KINDS:+--kinds "$MUTATE_KINDS"} ${MUTATE_FILES:+--files "$MUTATE_FILES"}

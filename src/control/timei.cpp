@@ -159,6 +159,10 @@ int RecordD(Reader& r) {
     r.dDefinesTimes = NoTimeiSteps == 0;
   }
   if (!r.dDefinesTimes && std::fabs(t - TimeiTime[j]) > kTimeTolerance) return kTimeMismatch;
+  // D records that make the steps follow the rule of the other step records: no negative
+  // time, no time before the previous step's (the interpolation would run backwards).
+  if (r.dDefinesTimes && t < 0.0) return kStepHeader;
+  if (r.dDefinesTimes && !TimeInOrder(t)) return kTimeOrder;
   double q[kDischargeGroupsInSeries];
   if (!ReadReals(r.f, q, kDischargeGroupsInSeries)) return kD_Discharge;
   double h2 = 0.0;

@@ -15,6 +15,7 @@
 #include "model/cells.h"
 #include "model/counts.h"
 #include "model/equations.h"
+#include "model/file_write.h"
 #include "model/groups.h"
 #include "model/log.h"
 #include "model/process.h"
@@ -54,7 +55,7 @@ bool GroupDischargesSet() {
 
 void CreateEmptyTimeo() {
   FILE* f = std::fopen("timeo", "w");
-  if (!f) EndProcess(-3);
+  if (!f) OpenFailedExit("timeo");
   std::fclose(f);
 }
 

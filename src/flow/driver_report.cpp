@@ -115,7 +115,7 @@ void ReportDivergence() {
     F257Option = 2;
     WriteUnstruc();
     WriteAlldataNumbered();
-    WriteOutputFiles();
+    WriteFailureOutputFiles();
   }
   if (G24Count == 0)
     for (char letter : {'y', 'v', 'm', 'p', 's', 'u', 'w', 'i', 'z'}) AddItem(letter, 0);
@@ -124,6 +124,6 @@ void ReportDivergence() {
     AddItem('K', 1);
   }
   ResultFormat = 91;
-  WriteOutputFiles();
+  WriteFailureOutputFiles();
   CheckGridConnectivity();
 }

@@ -20,6 +20,7 @@
 #include "model/cells.h"
 #include "model/counts.h"
 #include "model/equations.h"
+#include "model/file_write.h"
 #include "model/groups.h"
 #include "model/log.h"
 #include "model/process.h"
@@ -101,7 +102,7 @@ void StartOuterSteps(bool transient) {
 void CreateTimeoFile() {
   if (NoTimeoRecords <= 0 || FlagTSC != 0) return;
   FILE* f = std::fopen("timeo", "w");
-  if (!f) EndProcess(-3);
+  if (!f) OpenFailedExit("timeo");
   std::fclose(f);
 }
 

@@ -10,6 +10,7 @@
 #include "grid/metric.h"
 #include "model/arrays.h"
 #include "model/log.h"
+#include "model/pause.h"
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
@@ -125,6 +126,10 @@ bool InLinkedPair(int s) {
 
 namespace {
 
+// Set while a grid read from a file is checked: a link the generators never make one way
+// (a cell naming a neighbour that has a wall on the facing side) is an error there too.
+bool StrictLinks = false;
+
 // The checks of CheckUnstructuredGrid; `generated`: the grid was just built (see
 // CheckGeneratedGrid). Returns the number of errors.
 int CheckCells(bool generated) {
@@ -141,14 +146,15 @@ int CheckCells(bool generated) {
     };
     const int s = Ccells[i], n = Ccelln[i], w = Ccellw[i], e = Ccelle[i], b = Ccellb[i], t = Ccellt[i];
     auto one_way = [&](int back, int other, int code) {
-      return back != i && back != 0 && !(generated && AcceptedOneWayLink(i, code, other));
+      const bool wall = back == 0 && !(StrictLinks && other > 0);
+      return back != i && !wall && !(generated && AcceptedOneWayLink(i, code, other));
     };
     check(one_way(Ccelln[s], s, 1), 1);
     check(one_way(Ccells[n], n, 3), 2);
     check(one_way(Ccelle[w], w, 4), 3);
     check(one_way(Ccellw[e], e, 2), 4);
-    check(Ccellt[b] != i && Ccellt[b] != 0, 5);
-    check(Ccellb[t] != i && Ccellb[t] != 0, 6);
+    check(Ccellt[b] != i && (Ccellt[b] != 0 || (StrictLinks && b > 0)), 5);
+    check(Ccellb[t] != i && (Ccellb[t] != 0 || (StrictLinks && t > 0)), 6);
 
     const int fe = Csurfe[i], fn = Csurfn[i], ft = Csurft[i];
     const int fw = Csurfw[i], fs = Csurfs[i], fb = Csurfb[i];
@@ -263,6 +269,12 @@ int CheckConnectivity(bool generated) {
       add("Grid error for surface %d, type = %d, cell %d\n", s, t1, c1);
     if (c2 >= 1 && t2 >= 1 && t2 <= 6 && face_of(c2, t2) != s && !listed2)
       add("Grid error for surface %d, type = %d, cell %d\n", s, t2, c2);
+    // A grid read from a file: a face names only cells that have it as one of their faces
+    // (the listed neighbours and block couplings excepted).
+    if (StrictLinks && F137Option <= 0 && F348Option <= 0 && !second_generator) {
+      if (c1 > 0 && c1 <= NoCells && t1 == 0) add("Grid error for surface %d: cell %d has no such face\n", s, c1);
+      if (c2 > 0 && c2 <= NoCells && t2 == 0) add("Grid error for surface %d: cell %d has no such face\n", s, c2);
+    }
   }
   Append(out, "Have checked grid from cell %d to %d\n", FirstCell, LastCell);
   Append(out, "Have checked grid from surface %d to %d\n\n", FirstSurface, LastSurface);
@@ -273,6 +285,17 @@ int CheckConnectivity(bool generated) {
 }  // namespace
 
 int CheckGridConnectivity() { return CheckConnectivity(false); }
+
+void RefuseUnsoundGridFile(const char* file) {
+  StrictLinks = true;
+  const int errors = CheckGeneratedGrid();
+  StrictLinks = false;
+  if (errors == 0) return;
+  Log("Error: the grid of the '%s' file fails the grid checks (%d errors above); no flow is computed on it\n", file,
+      errors);
+  SetStatusText(" Error: the grid read fails the grid checks ");
+  if (!OnWindowThread()) EndProcess(-1);
+}
 
 int CheckGeneratedGrid() {
   if (NoCells <= 0) return 0;

@@ -18,3 +18,9 @@ int CheckGridConnectivity();
 // F 137, the links of an F 348 block coupling, the two surfaces of a linked pair; walls beside
 // the lower cells of a column at a bed step). Returns the number of errors.
 int CheckGeneratedGrid();
+
+// The same checks on a grid just read from `file` ("unstruc", "alldata"): a file whose numbers
+// all lie in their tables may still join cells and faces that do not meet. A grid that fails
+// ends the run (-1) with the checks' messages before any flow is computed on it; the window
+// program keeps it to show (the status line says it failed).
+void RefuseUnsoundGridFile(const char* file);

@@ -20,6 +20,9 @@ struct GridFile {
   const char* name = "";
   const char* status = " Error reading unstruc file  ";  // status text of a refused number
   bool ok = true;
+  // The file's writer ends every record with a line end: a record must end there, so that one
+  // cut short is refused instead of taking its last values from the next line.
+  bool lines = false;
 
   bool Int(int& v);
   bool Real(double& v);
@@ -27,6 +30,10 @@ struct GridFile {
   bool Reals(double* v, int n);
   // A number that indexes a table must lie in lo .. hi; otherwise the run ends (-1).
   void Check(const char* what, long value, long lo, long hi) const;
+  // With `lines`: the position of the next record's first value (-1 without), and the check
+  // that the record of `values` values just read ends at its line end (the run ends, -1).
+  long Start();
+  void EndLine(const char* record, int values, long start = -1);
 };
 
 // The five counts against the capacities of F 65 (element 0 of each list spare); a count

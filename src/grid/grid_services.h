@@ -78,6 +78,10 @@ int RemoveEmptyLayers(int b);
 // the visualisation files, the cell table and the report files. Callers with a reason copy
 // it into WriteReasonText first. Leaves StatusText at "have written output files  ".
 void WriteOutputFiles();
+// The same outputs of a computation that failed (a diverged flow, a fatal grid error) just
+// before the run ends: the state is a diagnosis, not a restart. The result goes to
+// "result.csh"; "result.end", "bedres.t" and "fracres.new" keep the last good state.
+void WriteFailureOutputFiles();
 // The numbered full state "alldata.%d". Returns 0.
 int WriteAlldataNumbered();
 

@@ -11,6 +11,7 @@
 #include "grid/nested.h"
 #include "model/arrays.h"
 #include "grid/grid_services.h"
+#include "model/file_write.h"
 #include "model/log.h"
 #include "model/scan.h"
 #include "model/pause.h"
@@ -139,7 +140,7 @@ int ReportBedCell(int c) {
   Log("North: %d, South: %d, East: %d, West: %d, Top: %d, Bottom: %d\n", Ccelln[c], Ccells[c],
       Ccelle[c], Ccellw[c], Ccellt[c], Ccellb[c]);
   WriteAlldataNumbered();
-  WriteOutputFiles();
+  WriteFailureOutputFiles();
   EndProcess(-1);
 }
 
@@ -549,10 +550,7 @@ void WriteCellVolumeHistogram() {
   };
   auto open_cellvol = [](const char* mode) {
     FILE* f = std::fopen("cellvol", mode);
-    if (!f) {
-      SetStatusText("cannot open file 'cellvol' ");
-      EndProcess(-3);
-    }
+    if (!f) OpenFailedExit("cellvol");
     return f;
   };
   for (int c = 1; c <= NoCells; ++c)

@@ -5,6 +5,7 @@
 
 #include "control/params.h"
 #include "grid/bedmake.h"
+#include "grid/grid_checks.h"
 #include "grid/grid_records.h"
 #include "grid/grid_services.h"
 #include "grid/metric.h"
@@ -55,6 +56,7 @@ void ReadLayer(GridFile& g, int l, int b) {
 // else is read.
 int ReadHeader(GridFile& g) {
   int version = 0;
+  const long start = g.Start();
   if (!g.Int(version)) Incomplete(g, "first line");
   if (version == 4 && F404Option == 0) {
     std::fclose(g.f);
@@ -63,6 +65,7 @@ int ReadHeader(GridFile& g) {
   g.Check("version", version, 3, 4);
   int n[7];
   if (!g.Ints(n, 7)) Incomplete(g, "first line");
+  g.EndLine("first line", 8, start);
   TakeGridCounts(n);
   NoPoints = n[6];
   CheckGridCapacities(g, " Error reading alldata file - arrays ",
@@ -74,7 +77,9 @@ int ReadHeader(GridFile& g) {
 void ReadSizes(GridFile& g) {
   int sizes = 0, layers = 0;
   double time = 0.0;
+  const long start = g.Start();
   if (!g.Int(sizes) || !g.Int(layers) || !g.Real(time)) Incomplete(g, "second line");
+  g.EndLine("second line", 3, start);
   if (sizes != NoSizes || layers != NoLayers) {
     std::fclose(g.f);
     Log("Error in reading alldata file\n");
@@ -90,6 +95,7 @@ void ReadCells(GridFile& g) {
   for (int c = 1; c <= NoCells; ++c) {
     if (!ReadCellLine(g, c)) Incomplete(g, "cell records");
     double v[6];
+    const long start = g.Start();
     if (!g.Reals(v, 6)) Incomplete(g, "cell records");
     Cxvel[c] = v[0];
     Cyvel[c] = v[1];
@@ -102,6 +108,7 @@ void ReadCells(GridFile& g) {
       if (!g.Real(conc)) Incomplete(g, "cell records");
       if (Cconc && s < SizeRows) Cconc[s][c] = conc;
     }
+    g.EndLine("flow line of a cell", 6 + NoSizes + 1, start);
   }
 }
 
@@ -125,8 +132,10 @@ void ReadBlocks(GridFile& g) {
 void ReadGridPoint(GridFile& g, int i, int j, bool twoLayers) {
   int b = 0, c = 0;
   double v[4], planes[4];
+  const long start = g.Start();
   if (twoLayers) {
     if (!g.Int(c) || !g.Reals(v, 4) || !g.Reals(planes, 4) || !g.Int(b)) Incomplete(g, "grid-point records");
+    g.EndLine("grid-point line", 10, start);
   } else {
     if (!g.Int(b) || !g.Int(c) || !g.Reals(v, 4)) {
       std::fclose(g.f);
@@ -155,14 +164,22 @@ void ReadGridPoint(GridFile& g, int i, int j, bool twoLayers) {
     }
   }
   if (twoLayers) {
+    const long layers = g.Start();
     ReadLayer(g, 1, b);
     ReadLayer(g, 0, b);
+    g.EndLine("bed-layer line", 2 * (NoSizes + 1), layers);
   } else if (b > 0) {
+    // A grid point without a bed cell ends without a line end: the next one follows on its line.
     int top = 0;
     if (!g.Int(top)) Incomplete(g, "bed-layer lines");
+    g.EndLine("grid-point line", 11, start);
     g.Check("top layer of a bed cell", top, 0, NoLayers - 1);
     BlayerTop[b] = top;
-    for (int l = top; l >= 0; --l) ReadLayer(g, l, b);
+    for (int l = top; l >= 0; --l) {
+      const long layer = g.Start();
+      ReadLayer(g, l, b);
+      g.EndLine("bed-layer line", NoSizes + 1, layer);
+    }
     RemoveEmptyLayers(b);
   }
 }
@@ -181,7 +198,9 @@ void ReadPlaneFive(GridFile& g) {
   ForEachGridPoint([&](int, int) {
     int i = 0, j = 0;
     double v = 0.0;
+    const long start = g.Start();
     if (!g.Int(i) || !g.Int(j) || !g.Real(v)) Incomplete(g, "plane-5 records");
+    g.EndLine("plane-5 line", 3, start);
     g.Check("i of a plane-5 line", i, 0, StructRows - 1);
     g.Check("j of a plane-5 line", j, 0, StructCols - 1);
     if (SurfacesPlanes > 5) Surfaces[5][i][j] = v * 0.001;
@@ -200,6 +219,7 @@ int ReadAlldata() {
   GridFile g;
   g.name = "alldata";
   g.status = kStatus;
+  g.lines = true;
   g.f = std::fopen("alldata", "r");
   if (!g.f) {
     Log("Error, have not been able to open alldata file\n");
@@ -231,6 +251,7 @@ int ReadAlldata() {
   if (version == 4) ReadPlaneFive(g);
   std::fclose(g.f);
 
+  RefuseUnsoundGridFile("alldata");
   // The grid as read is the grid the writers write.
   NoCellsGrid = NoCells;
   NoSurfacesGrid = NoSurfaces;

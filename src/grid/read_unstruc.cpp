@@ -11,6 +11,7 @@
 #include "control/timei.h"
 #include "grid/bedmake.h"
 #include "grid/discharge_groups.h"
+#include "grid/grid_checks.h"
 #include "grid/grid_records.h"
 #include "grid/grid_services.h"
 #include "grid/level_files.h"
@@ -59,6 +60,14 @@ void GridFile::Check(const char* what, long value, long lo, long hi) const {
   EndProcess(-1);
 }
 
+long GridFile::Start() { return lines && ok ? RecordStart(f) : -1; }
+
+void GridFile::EndLine(const char* record, int values, long start) {
+  if (!lines || !ok) return;
+  const ScanSource src{name, -1};
+  RequireLineEnd(f, src, record, values, start);
+}
+
 namespace {
 
 // Follows a column from cell c up to its top cell; a column longer than the grid's levels
@@ -90,7 +99,9 @@ void TakeGridCounts(const int n[6]) {
 void ReadPoints(GridFile& g) {
   for (int p = 1; p <= NoPoints; ++p) {
     double v[3];
+    const long start = g.Start();
     if (!g.Reals(v, 3)) return;
+    g.EndLine("point line", 3, start);
     Px[p] = v[0];
     Py[p] = v[1];
     Pz[p] = v[2];
@@ -99,7 +110,9 @@ void ReadPoints(GridFile& g) {
 
 bool ReadCellLine(GridFile& g, int c) {
   int v[20];
+  const long start = g.Start();
   if (!g.Ints(v, 20)) return false;
+  g.EndLine("cell line", 20, start);
   for (int k = 0; k < 8; ++k) g.Check("corner point of a cell", v[k], 0, NoPoints);
   for (int k = 8; k < 14; ++k) g.Check("face surface of a cell", v[k], 0, NoSurfaces);
   for (int k = 14; k < 20; ++k) g.Check("neighbour cell of a cell", v[k], 0, NoCells);
@@ -129,7 +142,9 @@ bool ReadCellLine(GridFile& g, int c) {
 void ReadSurfaces(GridFile& g) {
   for (int s = 1; s <= NoSurfaces; ++s) {
     int v[6];
+    const long start = g.Start();
     if (!g.Ints(v, 6)) return;
+    g.EndLine("surface line", 6, start);
     for (int k = 0; k < 4; ++k) g.Check("corner point of a surface", v[k], 0, NoPoints);
     for (int k = 4; k < 6; ++k) g.Check("cell of a surface", v[k], 0, NoCells);
     Fpoint1[s] = v[0];
@@ -144,7 +159,9 @@ void ReadSurfaces(GridFile& g) {
 bool ReadBlockLine(GridFile& g, BlockRecord& r) {
   int v[17];
   double h[2];
+  const long start = g.Start();
   if (!g.Ints(v, 17) || !g.Reals(h, 2)) return false;
+  g.EndLine("block line", 19, start);
   r.istart = v[0];
   r.iend = v[1];
   r.jstart = v[2];
@@ -184,7 +201,9 @@ void CheckBlockRanges(const GridFile& g, const BlockRecord& r) {
 void ReadConnections(GridFile& g) {
   for (int n = 0; n < NoConnections; ++n) {
     int v[4];
+    const long start = g.Start();
     if (!g.Ints(v, 4)) return;
+    g.EndLine("block-connection line", 4, start);
     g.Check("i of a block connection", v[0], 0, inumber + 1);
     g.Check("i of a block connection", v[1], 0, inumber + 1);
     g.Check("j of a block connection", v[2], 0, jnumber + 1);
@@ -199,7 +218,9 @@ void ReadConnections(GridFile& g) {
 void ReadLinkedPairs(GridFile& g) {
   for (int n = 1; n <= NoLinkedPairs; ++n) {
     int v[2];
+    const long start = g.Start();
     if (!g.Ints(v, 2)) return;
+    g.EndLine("linked-pair line", 2, start);
     g.Check("surface of a linked pair", v[0], 0, NoSurfaces);
     g.Check("surface of a linked pair", v[1], 0, NoSurfaces);
     LinkedPairs[n][0] = v[0];
@@ -213,7 +234,9 @@ void ReadGroups(GridFile& g, int format, bool checkTopLevel) {
   for (int n = 1; n <= kMaxGroups; ++n) {
     int v[7] = {0, 0, 0, 0, 0, 0, 0};
     double q[2];
+    const long start = g.Start();
     if (!g.Ints(v, format == 0 ? 6 : 7) || !g.Reals(q, 2)) return;
+    g.EndLine("discharge-group line", format == 0 ? 8 : 9, start);
     g.Check("surface count of a discharge group", v[5], 0, surfCapacity);
     g.Check("point count of a discharge group", v[6], 0, pointCapacity);
     DischargeGroup& d = DischargeGroups[n];
@@ -241,16 +264,21 @@ void ReadGroups(GridFile& g, int format, bool checkTopLevel) {
             znumber + 2);
       }
     }
+    // The list has a line of its own (empty for a group without surfaces, and then not required).
+    const long listStart = g.lines ? std::ftell(g.f) : -1;
     for (int k = 0; k < d.surfaces; ++k) {
       int s;
       if (!g.Int(s)) return;
       g.Check("surface of a discharge group", s, 1, NoSurfaces);
       d.surf[k] = s;
     }
+    if (d.surfaces > 0) g.EndLine("surface list of a discharge group", d.surfaces, listStart);
     if (format == 0) continue;
     for (int k = 0; k < d.xyno; ++k) {
       double xy[2];
+      const long pointStart = g.Start();
       if (!g.Reals(xy, 2)) return;
+      g.EndLine("polygon point of a discharge group", 2, pointStart);
       d.x[k] = xy[0];
       d.y[k] = xy[1];
     }
@@ -262,6 +290,7 @@ void ReadReleases(GridFile& g) {
     ConstituentRelease& rel = ConstituentReleases[r];
     int head[2];
     double amount;
+    const long start = g.Start();
     if (!g.Ints(head, 2) || !g.Real(amount)) return;
     g.Check("cell count of a constituent release", head[1], 0, kReleaseCells);
     rel.constituent = head[0];
@@ -273,6 +302,7 @@ void ReadReleases(GridFile& g) {
       g.Check("cell of a constituent release", c, 0, NoCells);
       rel.cells[k] = c;
     }
+    g.EndLine("constituent-release line", 3 + rel.count, start);
   }
 }
 
@@ -329,7 +359,9 @@ void ReadLevelRecords(GridFile& g, PlanExtent& extent) {
       for (int j = r.jstart - 1; j <= r.jend; ++j) {
         int c;
         double v[4];
+        const long start = g.Start();
         if (!g.Int(c) || !g.Reals(v, 4)) return;
+        g.EndLine("level line", 5, start);
         g.Check("bottom cell of a column", c, 0, NoCells);
         zval[i][j][0] = c;
         zval[i][j][1] = v[0];
@@ -349,7 +381,9 @@ void ReadNestEntries(GridFile& g) {
   for (int m = 1; m <= NoNestSurf; ++m) {
     int v[4];
     double flux;
+    const long start = g.Start();
     if (!g.Ints(v, 4) || !g.Real(flux)) return;
+    g.EndLine("nested-block entry", 5, start);
     g.Check("surface of a nested-block entry", v[1], 0, NoSurfaces);
     g.Check("cell of a nested-block entry", v[2], 0, NoCells);
     g.Check("block of a nested-block entry", v[3], 0, NoBlocks);
@@ -361,7 +395,9 @@ void ReadNestEntries(GridFile& g) {
     for (int k = 0; k < 4; ++k) {
       int parent;
       double w[4];
+      const long parentStart = g.Start();
       if (!g.Int(parent) || !g.Reals(w, 4)) return;
+      g.EndLine("parent line of a nested-block entry", 5, parentStart);
       g.Check("parent cell of a nested-block entry", parent, 0, NoCells);
       NestParent[m][k] = parent;
       NestWeight[m][k] = w[0];
@@ -551,6 +587,8 @@ int ReadUnstructure() {
     NoPoints = 0;
   }
   const bool readGroups = head[0] >= 0;
+  // After the first line every record of the file has a line of its own.
+  g.lines = true;
   if (format < 0) format = 0;
   TakeGridCounts(head + 1);
   NoBlocksGrid = NoBlocks;
@@ -603,6 +641,8 @@ int ReadUnstructure() {
   }
   ReadNestEntries(g);
   std::fclose(g.f);
+  // The layout without cell records (4) is built by the generator, which checks its grid.
+  if (format != 4) RefuseUnsoundGridFile(name);
 
   // Control values override the groups of the file.
   for (int n = 1; n <= kMaxGroups; ++n) {

@@ -41,7 +41,10 @@ void Extent(FILE* f, const char* name, int code, int* I, int* J) {
   long n = 0;
   const ScanSource src{name, code};
   for (; n < kLineLimit; ++n) {
-    const int got = ScanChecked(f, src, "%d %d %lf %lf %lf %lf\n", &p.i, &p.j, &p.x, &p.y, &p.zbed, &p.zsurf);
+    const long start = RecordStart(f);
+    const int got = ScanChecked(f, src, "%d %d %lf %lf %lf %lf", &p.i, &p.j, &p.x, &p.y, &p.zbed, &p.zsurf);
+    // A line of fewer values would take the rest from the next line and shift every later one.
+    if (got == 6) RequireLineEnd(f, src, "grid-point line", 6, start);
     if (got != 6) {
       // A first line without a number is no block (said below); any other line cut short or
       // not converting is refused with its line.

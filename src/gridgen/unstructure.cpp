@@ -387,7 +387,7 @@ void SplitCrossSectionCheck() {
     }
   }
   if (!split) return;
-  WriteOutputFiles();
+  WriteFailureOutputFiles();
   F257Option = 2;
   WriteUnstruc();
   EndProcess(-77);

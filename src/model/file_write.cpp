@@ -9,9 +9,19 @@
 
 #include "model/log.h"
 #include "model/process.h"
+#include "model/runstate.h"
 
 void WriteFailedExit(const std::string& name) {
   if (!LogTry("cannot write file '%s'\n", name.c_str())) std::fprintf(stderr, "cannot write file '%s'\n", name.c_str());
+  EndProcess(-3);
+}
+
+void OpenFailedExit(const std::string& name, const char* status) {
+  if (status)
+    SetStatusText(status);
+  else
+    SetStatusText(("cannot open file '" + name + "' ").c_str());
+  if (!LogTry("cannot open file '%s'\n", name.c_str())) std::fprintf(stderr, "cannot open file '%s'\n", name.c_str());
   EndProcess(-3);
 }
 

@@ -11,6 +11,10 @@
 
 // "cannot write file '<name>'" in "boogie" (or on standard error), then exit code -3.
 [[noreturn]] void WriteFailedExit(const std::string& name);
+// A file the run must write cannot be created: the status line (`status`, or "cannot open file
+// '<name>' "), "cannot open file '<name>'" in "boogie" (or on standard error, as a batch run
+// shows no status line), then exit code -3.
+[[noreturn]] void OpenFailedExit(const std::string& name, const char* status = nullptr);
 // The temporary name under which a file read back later is written whole.
 std::string WholeFileTemp(const std::string& name);
 // Opens the temporary file of a file written whole (nullptr when it cannot be created).

@@ -253,6 +253,31 @@ void RefuseRecord(const ScanSource& src, long line, const char* fmt, ...) {
   EndProcess(src.exit_code);
 }
 
+long RecordStart(FILE* f) {
+  int ch;
+  while ((ch = std::getc(f)) != EOF && std::isspace(ch)) {
+  }
+  if (ch != EOF) std::ungetc(ch, f);
+  return std::ftell(f);
+}
+
+void RequireLineEnd(FILE* f, const ScanSource& src, const char* record, int values, long start) {
+  int ch;
+  while ((ch = std::getc(f)) == ' ' || ch == '\t' || ch == '\r' || ch == '\v' || ch == '\f') {
+  }
+  if (ch == '\n' || ch == EOF) return;
+  const long at = std::ftell(f) - 1;
+  const long line = LineOfPosition(src.file, at);
+  const long first = start >= 0 ? LineOfPosition(src.file, start) : line;
+  if (first < line)
+    RefuseRecord(src, first, "the %s is cut short: it holds fewer than its %d values and took the last of them from "
+                 "line %ld", record, values, line);
+  if (start >= 0)
+    RefuseRecord(src, line, "the %s holds more than its %d values", record, values);
+  RefuseRecord(src, line, "the %s does not end at its line end after its %d values (this line holds more values, or "
+               "the line before is cut short and the record ran on into this one)", record, values);
+}
+
 bool AtEndOfRecords(FILE* f, const ScanSource& src, int got, int want) {
   if (got == want) return false;
   const long at = std::ftell(f);

@@ -38,5 +38,14 @@ FILE* OpenOptional(const char* name, const char* mode, int exit_code);
 // convert, and the run ends with the file's code: "Error in file <name>, line <n>: the
 // record ends after <got> of its <want> values" or "... <word> is not a number".
 bool AtEndOfRecords(FILE* f, const ScanSource& src, int got, int want);
+// A record whose writer ends it with a line end, just read: the rest of its line must be
+// blank. The line end is consumed (the end of the file also ends the record). Otherwise the
+// record was cut short and its last values came from the next line, or its line holds more
+// values than the record: "Error in file <name>, line <n>: the <record> does not end at its
+// line end ..." and the run ends with the file's code. `start` is the file position of the
+// record's first value (-1 when not known): the message then names the line it began on.
+void RequireLineEnd(FILE* f, const ScanSource& src, const char* record, int values, long start = -1);
+// Skips the white space before a record and returns the position of its first value.
+long RecordStart(FILE* f);
 // The same for a record read from a line already in memory (sscanf): the line number given.
 [[noreturn]] void RefuseRecord(const ScanSource& src, long line, const char* fmt, ...) __attribute__((format(printf, 3, 4)));

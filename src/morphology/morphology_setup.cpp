@@ -14,6 +14,7 @@
 #include "grid/metric.h"
 #include "model/arrays.h"
 #include "model/blocks.h"
+#include "model/file_write.h"
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
@@ -312,10 +313,7 @@ void SetUpRun() {
     CreateWithHeader("inconc.res", "Time (sec), inflow (kg) for different sizes\n\n", "Error in opening inconc file\n\n");
   if (DebugLetter == 'H') {
     FILE* f = std::fopen("bootime", "w");
-    if (!f) {
-      SetStatusText("cannot open file 'bootime' ");
-      EndProcess(-3);
-    }
+    if (!f) OpenFailedExit("bootime");
     std::fclose(f);
     Run.bootimeo = std::fopen("bootimeo", "r");
     if (!Run.bootimeo) SetStatusText("have not open file 'bootimeo' ");

@@ -28,6 +28,7 @@
 #include "grid/grid_services.h"
 #include "model/arrays.h"
 #include "model/blocks.h"
+#include "model/file_write.h"
 #include "model/log.h"
 #include "model/pause.h"
 #include "model/process.h"
@@ -841,10 +842,7 @@ void Continuity() {
   }
   if (DebugLetter == 'H') {
     FILE* f = std::fopen("bootime", "a");
-    if (!f) {
-      SetStatusText("cannot open file 'bootime' ");
-      EndProcess(-3);
-    }
+    if (!f) OpenFailedExit("bootime");
     std::fprintf(f, "%d ", Iter.load());
     std::fprintf(f, "%d %d %d %d ", LastInnerCount, NoCells, NoSurfaces, NoPoints);
     for (int k = 1; k <= 6; ++k) std::fprintf(f, "%22.16le ", MaxResidual[k].load());

@@ -105,8 +105,7 @@ OutFile OpenBedFile(bool numbered, const std::string& prefix, const char* fixed)
   const std::string name = numbered ? FirstFreeName(prefix, 5, ".vtk") : fixed;
   FILE* f = std::fopen(name.c_str(), "w");
   if (!f) {
-    SetStatusText(Format("cannot open file '%s' ", fixed).c_str());
-    EndProcess(-3);
+    OpenFailedExit(name, Format("cannot open file '%s' ", fixed).c_str());
   }
   return OutFile(f, name);
 }
@@ -187,19 +186,13 @@ void SectionLayers(OutFile& out, const Column& c, double u0, double v0, double u
 void AppendBedtest(const BlockRecord& r) {
   if (!BedtestStarted) {
     FILE* f = std::fopen("bedtest", "w");
-    if (!f) {
-      SetStatusText("cannot open file 'bedtest' ");
-      EndProcess(-3);
-    }
+    if (!f) OpenFailedExit("bedtest");
     std::fprintf(f, "Continuity test file: Bed defect, Bedmove[b],Sum BSedDistrib[0], Surf[OR]-Surf[LB], Cxvel, Cyvel, Ckinen\n\n");
     std::fclose(f);
     BedtestStarted = true;
   }
   FILE* f = std::fopen("bedtest", "a");
-  if (!f) {
-    SetStatusText("cannot open file 'bedtest' ");
-    EndProcess(-3);
-  }
+  if (!f) OpenFailedExit("bedtest");
   OutFile out(f, "bedtest");
   out.Print("\nIter %d\n\n", Iter.load());
   for (int i = r.istart; i <= r.iend; ++i)

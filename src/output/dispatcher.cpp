@@ -301,6 +301,16 @@ bool ProfileReport() {
 
 int AppendedProfileStarted = 0;
 
+// Set while the outputs of a failed computation are written (a window program goes on after
+// them and later writes a good state again).
+bool failure_output = false;
+
+// The restart files a later run reads back are not replaced by the state of a failed
+// computation (zeros where it held no number): the log says which ones keep their state.
+void KeptRestart(const std::string& name) {
+  Log("The computation failed: its state is not written to '%s', which keeps the last good state\n", name.c_str());
+}
+
 bool AppendedProfileReport() {
   if (!AppendedProfileStarted) {
     FILE* f = std::fopen("boogie.spe", "w");
@@ -321,8 +331,20 @@ bool AppendedProfileReport() {
 
 }  // namespace
 
+bool FailureOutput() {
+  // The morphology loop names its failed step in the write reason.
+  return failure_output || GetWriteReasonText() == "Written from morphology due to error";
+}
+
+void WriteFailureOutputFiles() {
+  failure_output = true;
+  WriteOutputFiles();
+  failure_output = false;
+}
+
 void WriteOutputFiles() {
   SetStatusText("Writing output files");
+  const bool failed = FailureOutput();
   const int* o = OutputFlags;
   const int rf = ResultFormat;
 
@@ -348,13 +370,21 @@ void WriteOutputFiles() {
   if (o[7] == 1 || rf == 19)
     for (int b = 1; b <= NoBlocks; ++b) WriteParaView2D(1, b);
   if (o[15] == 1) {
-    WriteFracres();
+    if (failed && !NumberedOutput())
+      KeptRestart(MPIBlocks != 0 ? Format("fracres.mpi%d.new", MPIBlocks) : std::string("fracres.new"));
+    else
+      WriteFracres();
   }
   if (o[8] == 1 || rf == 13) CellTable();
   if (o[9] == 1 || rf == 22) BedPoints();
   if ((o[10] >= 1 && o[10] <= 99) || F309_1 > 0 || (rf >= 1 && rf <= 6)) WriteInterres(1);
   if (o[11] == 1 || rf == 17) Outline();
-  if (o[1] > 0) BedRestart();
+  if (o[1] > 0) {
+    if (failed && !NumberedOutput())
+      KeptRestart(MPIBlocks != 0 ? Format("bedres.mpi%d.t", MPIBlocks) : std::string("bedres.t"));
+    else
+      BedRestart();
+  }
   if ((o[12] != 0 || rf == 25) && !Habitat()) return;
   if ((o[13] != 0 || F212Option == 8) && !SlopingArea()) return;
   if ((o[14] == 1 || F212Option == 9) && !DischargeReport()) return;

@@ -1,5 +1,8 @@
 #include "output/file_names.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdarg>
 
 #include "control/params.h"
@@ -28,9 +31,10 @@ std::string NumberedName(const std::string& prefix, int width, const std::string
 std::string FirstFreeName(const std::string& prefix, int width, const std::string& suffix) {
   for (int n = 0; n < kLastNumber; ++n) {
     const std::string name = NumberedName(prefix, width, suffix, n);
-    FILE* f = std::fopen(name.c_str(), "r");
-    if (!f) return name;
-    std::fclose(f);
+    // Free only when no file of that name exists: a file that cannot be read (no permission)
+    // is still a file of the series and is never overwritten.
+    struct stat st;
+    if (::stat(name.c_str(), &st) != 0 && errno == ENOENT) return name;
   }
   return NumberedName(prefix, width, suffix, kLastNumber);
 }
@@ -38,10 +42,7 @@ std::string FirstFreeName(const std::string& prefix, int width, const std::strin
 FILE* CreateOrExit(const std::string& name, const char* mode) {
   FILE* f = std::fopen(name.c_str(), mode);
   if (f) return f;
-  SetStatusText(Format("cannot open file '%s' ", name.c_str()).c_str());
-  // A batch run shows no status line: the log says it too.
-  if (!LogTry("cannot open file '%s'\n", name.c_str())) std::fprintf(stderr, "cannot open file '%s'\n", name.c_str());
-  EndProcess(-3);
+  OpenFailedExit(name);
 }
 
 FILE* CreateWholeOrExit(const std::string& name, std::string* temp, const char* mode) {

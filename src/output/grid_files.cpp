@@ -190,8 +190,7 @@ int WriteUnstruc() {
   if (!f) {
     if (name == "unstruc.dbg" || name == "unstruc.dry")
       SetStatusText(Format("cannot open file '%s' ", name.c_str()).c_str());
-    else
-      Log("Error: can not open '%s' file\n", name.c_str());
+    Log("Error: can not open '%s' file\n", name.c_str());
     return -4;
   }
   OutFile out(f, name, temp);

@@ -9,6 +9,9 @@
 // The result file: "result.end" (text), "resultb" (binary, F 48 = 15), "result.csh"
 // (F 257 = 2) or the numbered "result.%04d" series (P 10, P 15). The argument is not used.
 void WriteResultFile(int unused = 0);
+// True while the outputs of a failed computation are written (WriteFailureOutputFiles, or the
+// morphology loop's write after a failed step).
+bool FailureOutput();
 
 // "unstruc" (F 297 layouts 2..4) with its side files. Returns -4 when the grid file cannot
 // be opened, -5 when a side file cannot be opened (the later side files are not written),
@@ -27,3 +30,7 @@ void WriteParaView2D(int fromDispatcher, int block);
 
 // Task letter R: restores "bedres" (levels and bed cells) and then "result" or "resultb".
 void readres();
+// A flow computation about to start from a restart whose k and epsilon are 0 in every cell
+// (the state a diverged run wrote in place of its numbers) while the k-epsilon equations are
+// solved: the run ends (-1) with the file's name.
+void RefuseTurbulenceFreeRestart();

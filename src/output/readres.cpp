@@ -64,6 +64,18 @@ void StackLayoutHint() {
   EndProcess(-1);
 }
 
+// The iteration in the title line of a "bedres" or "result" file ("..., iter = %d"); -1 when
+// the line carries none.
+int IterationOfTitle(const std::string& line) {
+  const size_t at = line.rfind("iter = ");
+  int iter = -1;
+  if (at == std::string::npos || std::sscanf(line.c_str() + at + 7, "%d", &iter) != 1) return -1;
+  return iter;
+}
+
+int BedresIteration = -1;  // of the "bedres" just read
+int ResultIteration = -1;  // of the "result" just read
+
 }  // namespace
 
 void RebuildGridFromLevels() {
@@ -73,9 +85,11 @@ void RebuildGridFromLevels() {
 }
 
 void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
+  // The title line carries the iteration the file was written at.
+  std::string title;
   int ch;
-  while ((ch = std::fgetc(f)) != EOF && ch != '\n') {
-  }
+  while ((ch = std::fgetc(f)) != EOF && ch != '\n') title += static_cast<char>(ch);
+  BedresIteration = IterationOfTitle(title);
   // Grid levels restored from here rebuild the whole grid: a number that is not finite or
   // does not fit ends the run (-1) before any of it is used.
   const ScanSource src{name, -1};
@@ -103,9 +117,13 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
       for (int j = r.jstart - 1; j <= r.jend; ++j) {
         int fi2, fj2;
         double c, zb, zs, zmin, dz;
+        const long start = RecordStart(f);
         if (ScanChecked(f, src, "%d %d %lf %lf %lf %lf %lf", &fi2, &fj2, &c, &zb, &zs, &zmin, &dz) != 7) {
           EndsInside(f, name, "column lines", columnLines + 1);
         }
+        // Each column line ends at its line end: one cut short would take its last level
+        // from the next line and shift every later one.
+        RequireLineEnd(f, src, "column line", 7, start);
         ++columnLines;
         if (fi2 < 0 || fi2 >= StructRows) OutOfRange(name, "i of a column line", fi2, 0, StructRows - 1, -1);
         if (fj2 < 0 || fj2 >= StructCols) OutOfRange(name, "j of a column line", fj2, 0, StructCols - 1, -1);
@@ -140,14 +158,20 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
   const int bedCells = std::min(NoBedCells, BedCellCapacity - 1);
   // The file holds the bed cells it was written with (fb); the rebuilt grid may have more.
   // Within those, a line cut short leaves a bed cell half restored.
+  const int layerValues = (allLayers ? NoLayers : letter == 'H' ? 1 : 2) * (NoSizes + 1);
   for (int b = 1; b <= bedCells; ++b) {
     int number, bottom;
     double rough, crough, form;
+    const long start = RecordStart(f);
     const int got = ScanChecked(f, src, "%d %d %lf %lf %lf", &number, &bottom, &rough, &crough, &form);
     if (got != 5) {
       if (got == EOF && b > fb) break;
       EndsInside(f, name, "bed-cell lines", b, allLayers);
     }
+    // The lines come in bed-cell order: a line dropped, doubled or moved would give its values
+    // to another column.
+    if (number != b)
+      RefuseRecord(src, LineOfPosition(name, start), "the bed-cell line of bed cell %d holds the number %d", b, number);
     if (bottom < 0 || bottom > NoCells) OutOfRange(name, "bottom cell of a bed-cell line", bottom, 0, NoCells, -1);
     Bcellb[b] = bottom;
     if (Broughness) Broughness[b] = rough;
@@ -160,6 +184,7 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
       more = layer(1, b) && (letter == 'H' || layer(0, b));
     }
     if (!more) EndsInside(f, name, "bed-cell lines", b, allLayers);
+    RequireLineEnd(f, src, "bed-cell line", 5 + layerValues, start);
   }
   std::fclose(f);
 }
@@ -204,6 +229,17 @@ void RecordNumbers(const char* name, long line, char letter, const char* p, int 
   if (*p != '\n' && *p != 0) RefuseResult(name, line, "the %c record holds more than its %d numbers", letter, count);
 }
 
+// The result file just read when its k and epsilon are 0 in every cell (empty otherwise).
+std::string TurbulenceFreeResult;
+
+bool TurbulenceZeroEverywhere() {
+  const int cells = std::min(NoCells, CellCapacity - 1);
+  if (cells < 1 || !Ckinen || !Cepsilon) return false;
+  for (int c = 1; c <= cells; ++c)
+    if (Ckinen[c] != 0.0 || Cepsilon[c] != 0.0) return false;
+  return true;
+}
+
 }  // namespace
 
 int ReadResultText(FILE* f, const char* name) {
@@ -225,7 +261,10 @@ int ReadResultText(FILE* f, const char* name) {
     const char* p = text;
     while (*p == ' ' || *p == '\t') ++p;
     const char letter = *p;
-    if ((letter != 'U' && letter != 'C' && letter != 'F') || (p[1] != ' ' && p[1] != '\t')) continue;
+    if ((letter != 'U' && letter != 'C' && letter != 'F') || (p[1] != ' ' && p[1] != '\t')) {
+      if (ResultIteration < 0 && announced == 0) ResultIteration = IterationOfTitle(text);
+      continue;
+    }
     ++p;
     if (letter == 'U') {
       static const bool kWhole[6] = {true, true, true, true, true, true};
@@ -323,11 +362,25 @@ int ReadResultText(FILE* f, const char* name) {
   return cellsRead;
 }
 
+void RefuseTurbulenceFreeRestart() {
+  // The k-epsilon equations are solved unless F 24 is 4 to 7; a state written before any flow
+  // (task M) may be read and written back, but no flow computation starts from it.
+  if (TurbulenceFreeResult.empty() || (TurbulenceModel >= 4 && TurbulenceModel <= 7) || !TurbulenceZeroEverywhere())
+    return;
+  Log("Error reading result file: k and epsilon are 0 in all %d cells of '%s' (the state of a failed "
+      "computation?); the k-epsilon equations cannot start from it\n",
+      std::min(NoCells, CellCapacity - 1), TurbulenceFreeResult.c_str());
+  SetStatusText(" Error reading result file        ");
+  EndProcess(-1);
+}
+
 void readres() {
+  TurbulenceFreeResult.clear();
   if (!LogTry("%s", "")) {
     SetStatusText("cannot open file 'boogie' ");
     EndProcess(-3);
   }
+  BedresIteration = ResultIteration = -1;
   const std::string bedName = MPIBlocks > 0 ? Format("bedres.mpi%d", MPIBlocks) : "bedres";
   if (FILE* f = OpenOptional(bedName.c_str(), "r", 1))
     ReadBedres(f, bedName.c_str(), RebuildGridFromLevels);
@@ -380,6 +433,7 @@ void readres() {
     ResultFileRead = 1;
   }
 
+  TurbulenceFreeResult = TurbulenceZeroEverywhere() ? name : std::string();
   if (Cxvel_old && Cyvel_old && Czvel_old && Cpres_old && Ckinen_old && Cepsilon_old)
     for (int c = 1; c <= NoCells && c < CellCapacity; ++c) {
       Cxvel_old[c] = Cxvel[c];
@@ -390,6 +444,11 @@ void readres() {
       Cepsilon_old[c] = Cepsilon[c];
     }
   Log("Have read %d cell values from %s file\n", cellsRead, name.c_str());
+  // Files of two moments (a run killed between its writes) do not make one state.
+  if (BedresIteration >= 0 && ResultIteration >= 0 && BedresIteration != ResultIteration)
+    Log("Warning: the '%s' file holds iteration %d, but the '%s' file iteration %d: they are not written at the "
+        "same time\n",
+        name.c_str(), ResultIteration, bedName.c_str(), BedresIteration);
   SetStatusText(" Have finished reading 'result'");
   RestartLoaded = 1;
 }

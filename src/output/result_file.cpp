@@ -7,6 +7,7 @@
 #include "control/params.h"
 #include "model/arrays.h"
 #include "model/blocks.h"
+#include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
 #include "output/file_names.h"
@@ -32,23 +33,19 @@ void WriteResultFile(int) {
   std::string name, temp;
   // "result.end" and "resultb" are read back by a restart: written whole, so a full disk or a
   // killed run leaves the previous file.
-  if (F257Option == 2) {
+  // The state of a failed computation is a diagnosis: it goes to "result.csh" and the restart
+  // files keep the last good state.
+  if (F257Option == 2 || FailureOutput()) {
     name = "result.csh";
-    f = std::fopen(name.c_str(), mode);
-    if (!f) {
-      SetStatusText("cannot open file 'result' ");
-      EndProcess(-3);
-    }
+    if (F257Option != 2)
+      Log("The computation failed: its state is written to 'result.csh'; the restart file keeps the last good state\n");
+    if (!(f = std::fopen(name.c_str(), mode))) OpenFailedExit(name, "cannot open file 'result' ");
   } else if (NumberedOutput()) {
     const std::string prefix = MPIBlocks > 0 ? Format("result.mpi%d.", MPIBlocks) : "result.";
     f = CreateNumberedOrExit(prefix, 4, "", &name, mode);
   } else if (binary) {
     name = "resultb";
-    f = OpenWhole(name, &temp, mode);
-    if (!f) {
-      SetStatusText("cannot open file 'result' ");
-      EndProcess(-3);
-    }
+    if (!(f = OpenWhole(name, &temp, mode))) OpenFailedExit(name, "cannot open file 'result' ");
   } else {
     name = MPIBlocks > 0 ? Format("result.mpi%d", MPIBlocks) : "result.end";
     f = CreateWholeOrExit(name, &temp, mode);

@@ -66,6 +66,7 @@ int WaterFlowLetter() {
     Log("Error: the grid has no cells, every water level lies at or below the bed: there is no water flow to compute\n");
     EndProcess(-1);
   }
+  RefuseTurbulenceFreeRestart();
   // A generated grid gets its geometry and bed cells here, as a grid read from a file has them
   // from its reader: the same flow on the same grid, and the bed restart "bedres" written with
   // the results.
@@ -278,6 +279,7 @@ int ShallowWaterLetter() {
 
 // Letter S: the morphology time loop on the present grid and flow.
 int SedimentLetter() {
+  RefuseTurbulenceFreeRestart();
   ComputingFlag = 2;
   SedimentRunning = 1;
   const int result = morphology_tsc();

@@ -140,7 +140,7 @@ int RefCellUpdate() {
       Log("of the outflow area have dried up\n\n");
       Log("Writing alldata file\n\n");
       WriteAlldataNumbered();
-      WriteOutputFiles();
+      WriteFailureOutputFiles();
       EndProcess(-5);
     }
   }

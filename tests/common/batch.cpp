@@ -176,3 +176,16 @@ std::string Tail(const std::string& path, size_t n) {
   std::string s = ReadFile(path);
   return s.size() <= n ? s : s.substr(s.size() - n);
 }
+
+std::vector<std::string> TextLines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+std::string JoinedLines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\n";
+  return out;
+}

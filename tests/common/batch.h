@@ -29,6 +29,10 @@ int RunControl(const std::string& control, std::string* dir, const std::string& 
 std::map<int, std::vector<double>> ResultCellValues(const std::string& path);
 // The same six values per cell in increasing cell order.
 std::vector<std::vector<double>> ResultCells(const std::string& path);
+// The lines of a text (without their line ends), and lines joined again, each ended by "\n":
+// for the tests that damage a file line by line.
+std::vector<std::string> TextLines(const std::string& text);
+std::string JoinedLines(const std::vector<std::string>& lines);
 // The last n bytes of a file (the tail of "boogie").
 std::string Tail(const std::string& path, size_t n);
 // True when s ends with the bytes of tail (the end of a log).

@@ -1,6 +1,7 @@
 // The time-series file "timei": record kinds, their codes and messages, the tables they
 // fill, and the "timei.out" echo.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -77,6 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
         TimeiCase{"i_negative_time", "", "I -1 0 0 1.5 1.5\n", 8, "Have read 0 data sets from timei file: \n"},
         TimeiCase{"d_mismatch", "", "I 0 0 0 1 1\nI 100 0 0 1 1\nD 0 1 2 3 4 5 6 7 8 9\nD 100.001 1 2 3 4 5 6 7 8 9\n",
                   15, "Error in timei file: code 15\nThe times on the I/J and D data sets are not the same\n"},
+        // D records that make the steps keep the order of the other step records.
+        TimeiCase{"d_falling", "", "D 0 1 2 3 4 5 6 7 8 9\nD 100 1 2 3 4 5 6 7 8 9\nD 50 1 2 3 4 5 6 7 8 9\n", 9,
+                  "Error in timei file: code 9\nThe times on the data set are not in increasing order\n"
+                  "Have read 2 data sets from timei file: \n"},
+        TimeiCase{"d_negative_time", "", "D -1 1 2 3 4 5 6 7 8 9\n", 8,
+                  "Error in timei file: code 8\n"},
+        TimeiCase{"d_equal_times", "", "D 0 1 2 3 4 5 6 7 8 9\nD 0 1 2 3 4 5 6 7 8 9\n", 0, "Started components\n"},
         TimeiCase{"d_eight_discharges", "", "D 0 1 2 3 4 5 6 7 8\n", 102,
                   "Error in timei file: code 102\nHave not read 9 discharges on the D data set\n"
                   "Have read 0 data sets from timei file: \n"},
@@ -144,6 +152,17 @@ TEST(TimeiEcho, NotWrittenWithoutF1D) {
   WriteFile(dir + "/timei", "I 0 0 0 1 1\n");
   EXPECT_EQ(RunBatch(dir), 0);
   EXPECT_FALSE(FileExists(dir + "/timei.out"));
+}
+
+// A "timeo" the run cannot create ends it with -3 and the file's name in the log (a batch run
+// shows no status line).
+TEST(TimeiRun, TimeoThatCannotBeCreatedIsNamed) {
+  std::string dir = MakeTempCase("timeo");
+  WriteFile(dir + "/control", "G 1 5 5 3 1\nF 17 10\nF 2 C\n");
+  WriteFile(dir + "/timei", "I 0 0 0 1 1\nO 0 1\na 1\n");
+  ASSERT_EQ(mkdir((dir + "/timeo").c_str(), 0755), 0);
+  EXPECT_EQ(RunBatch(dir), ExitStatus(-3));
+  EXPECT_TRUE(Contains(ReadFile(dir + "/boogie"), "cannot open file 'timeo'\n"));
 }
 
 // A steady run does not read "timei" before its task letters.

@@ -12,19 +12,6 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-std::string Join(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\n";
-  return out;
-}
-
 // Runs a case directory with the given control and grid file; returns the exit status.
 int RunGrid(const std::string& control, const std::string& unstruc, std::string* dir, const char* name) {
   *dir = MakeTempCase(name);
@@ -56,10 +43,10 @@ class BrokenGrid : public ::testing::TestWithParam<BrokenCase> {};
 TEST_P(BrokenGrid, EndsWithItsCodeAndMessage) {
   const BrokenCase& c = GetParam();
   ChannelCase tiny;
-  std::vector<std::string> lines = Lines(ChannelUnstruc(tiny));
+  std::vector<std::string> lines = TextLines(ChannelUnstruc(tiny));
   if (c.line >= 0) lines.at(c.line) = c.text;
   std::string dir;
-  EXPECT_EQ(RunGrid(ChannelControl(tiny, c.control + "F 2 U\n"), Join(lines), &dir, c.name), ExitStatus(c.code));
+  EXPECT_EQ(RunGrid(ChannelControl(tiny, c.control + "F 2 U\n"), JoinedLines(lines), &dir, c.name), ExitStatus(c.code));
   const std::string log = ReadFile(dir + "/boogie");
   EXPECT_TRUE(Contains(log, c.message)) << log;
 }
@@ -100,10 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReadUnstruc, FewerCellRecordsThanTheHeaderSays) {
   ChannelCase tiny;
-  std::vector<std::string> lines = Lines(ChannelUnstruc(tiny));
+  std::vector<std::string> lines = TextLines(ChannelUnstruc(tiny));
   lines.resize(kFirstCellLine + 2);
   std::string dir;
-  EXPECT_EQ(RunGrid(ChannelControl(tiny, "F 2 U\n"), Join(lines), &dir, "fewcells"), ExitStatus(-1));
+  EXPECT_EQ(RunGrid(ChannelControl(tiny, "F 2 U\n"), JoinedLines(lines), &dir, "fewcells"), ExitStatus(-1));
   EXPECT_TRUE(Contains(ReadFile(dir + "/boogie"),
                        "Error in reading unstruc file. Have only read 2 cells, while supposed to read 4 cells\n"));
 }
@@ -136,10 +123,10 @@ TEST(ReadUnstruc, BlockBeyondG1) {
 TEST(ReadUnstruc, LoopingColumnIsAGridError) {
   ChannelCase tiny;
   tiny.format = 1;
-  std::vector<std::string> lines = Lines(ChannelUnstruc(tiny));
+  std::vector<std::string> lines = TextLines(ChannelUnstruc(tiny));
   lines.at(kFirstCellLine + 1) = "2 8 11 5 3 9 12 6 8 9 10 7 6 11 0 4 0 0 1 1";  // cell 2 above itself
   std::string dir;
-  EXPECT_EQ(RunGrid(ChannelControl(tiny, "F 2 U\n"), Join(lines), &dir, "loop"), ExitStatus(-1));
+  EXPECT_EQ(RunGrid(ChannelControl(tiny, "F 2 U\n"), JoinedLines(lines), &dir, "loop"), ExitStatus(-1));
   EXPECT_TRUE(Contains(ReadFile(dir + "/boogie"), "Error in the 'unstruc' file: the column above cell ")) << ReadFile(dir + "/boogie");
 }
 

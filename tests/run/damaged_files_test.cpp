@@ -1,0 +1,295 @@
+// Damaged and unwritable files met by a batch run: restart and grid files cut short, lines
+// doubled or moved, topology re-pointed within range, a diverged run's state, numbered names
+// already taken and files that cannot be created. Each ends the run non-zero with the file,
+// the line and the reason in "boogie", and no good file is replaced by a bad state.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/batch.h"
+
+namespace {
+
+bool Has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+// The line without its last value (and the blanks before it).
+std::string WithoutLastValue(std::string line) {
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  line.erase(line.find_last_of(' '));
+  return line;
+}
+
+// A shipped case copied into a new directory, with its "control" changed by `edit`.
+std::string ShippedCase(const std::string& name, const std::vector<std::string>& files,
+                        const std::string& control) {
+  const std::string dir = MakeTempCase(name);
+  const std::string src = std::string(KORVU_SOURCE_DIR) + "/cases/" + name + "/";
+  for (const std::string& f : files) WriteFile(dir + "/" + f, ReadFile(src + f));
+  WriteFile(dir + "/control", control);
+  return dir;
+}
+
+// ---------------------------------------------------------------- a diverged run
+
+// The generated sloping channel converging a few iterations, and the same case with a
+// discharge that makes it diverge.
+std::string SlopingControl(const std::string& outflow, const std::string& iterations, const std::string& letters) {
+  return "T Sloping channel\nG 1 22 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 10\nF 237 2 " + outflow + "\nK 1 " +
+         iterations + "\nF 2 " + letters + "\n";
+}
+
+TEST(DivergedRun, KeepsTheLastGoodRestartAndItsZerosAreRefused) {
+  const std::string dir = ShippedCase("sloping_channel", {"koosurf"}, SlopingControl("10", "10", "YWHX"));
+  ASSERT_EQ(RunBatch(dir), 0);
+  const std::string good = ReadFile(dir + "/result.end");
+  ASSERT_EQ(ResultCells(dir + "/result.end").size(), 380u);
+
+  WriteFile(dir + "/control", SlopingControl("1e308", "10", "YWHX"));
+  EXPECT_EQ(RunBatch(dir), ExitStatus(-1));
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_TRUE(Has(log, "Solution diverged")) << log;
+  EXPECT_TRUE(Has(log, "The computation failed: its state is written to 'result.csh'")) << log;
+  // The last good restart is the one a restart finds.
+  EXPECT_EQ(ReadFile(dir + "/result.end"), good);
+  ASSERT_TRUE(FileExists(dir + "/result.csh"));
+
+  // The diverged state (no numbers, written as zeros) is no start for the k-epsilon equations.
+  WriteFile(dir + "/result", ReadFile(dir + "/result.csh"));
+  WriteFile(dir + "/control", SlopingControl("10", "3", "YRWX"));
+  EXPECT_EQ(RunBatch(dir), ExitStatus(-1));
+  EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), "Error reading result file: k and epsilon are 0 in all 380 cells of "
+                                             "'result'"));
+  // The good one restarts.
+  WriteFile(dir + "/result", good);
+  EXPECT_EQ(RunBatch(dir), 0);
+}
+
+// ---------------------------------------------------------------- "bedres"
+
+// The sediment channel reads "bedres" and "result" (task R) and stops (no sediment step).
+const char* const kSedimentFiles[] = {"unstruc", "result", "bedres"};
+std::string SedimentControl(const std::string& letters) {
+  std::string c = ReadFile(std::string(KORVU_SOURCE_DIR) + "/cases/sediment_channel/control");
+  c.replace(c.find("F 2 URSX"), 8, "F 2 " + letters);
+  c.replace(c.find("K 1 60"), 6, "K 1 1");
+  return c;
+}
+
+struct BedresDamage {
+  const char* name;
+  std::vector<std::string> (*edit)(std::vector<std::string>);
+  const char* message;
+};
+
+// Line numbers of the file (from 1): 2 header lines, 183 column lines, 120 bed-cell lines.
+constexpr int kFirstBedCellLine = 186;
+
+const BedresDamage kBedresDamages[] = {
+    {"column line cut",
+     [](std::vector<std::string> l) {
+       l[2] = WithoutLastValue(l[2]);
+       return l;
+     },
+     "Error in file bedres, line 3: the column line is cut short"},
+    {"column line longer",
+     [](std::vector<std::string> l) {
+       l[10] += " 0.5";
+       return l;
+     },
+     "Error in file bedres, line 11: the column line holds more than its 7 values"},
+    {"bed-cell line cut",
+     [](std::vector<std::string> l) {
+       l[kFirstBedCellLine + 3] = WithoutLastValue(l[kFirstBedCellLine + 3]);
+       return l;
+     },
+     "Error in file bedres, line 190: the bed-cell line is cut short"},
+    {"bed-cell line doubled",
+     [](std::vector<std::string> l) {
+       l.insert(l.begin() + kFirstBedCellLine, l[kFirstBedCellLine - 1]);
+       return l;
+     },
+     "Error in file bedres, line 187: the bed-cell line of bed cell 2 holds the number 1"},
+    {"bed-cell lines swapped",
+     [](std::vector<std::string> l) {
+       std::swap(l[kFirstBedCellLine + 4], l[kFirstBedCellLine + 5]);
+       return l;
+     },
+     "Error in file bedres, line 191: the bed-cell line of bed cell 6 holds the number 7"},
+};
+
+TEST(DamagedBedres, RefusedWithTheLine) {
+  for (const BedresDamage& d : kBedresDamages) {
+    const std::string dir = ShippedCase("sediment_channel", {std::begin(kSedimentFiles), std::end(kSedimentFiles)},
+                                        SedimentControl("URX"));
+    const std::vector<std::string> lines = TextLines(ReadFile(dir + "/bedres"));
+    ASSERT_EQ(lines.size(), 305u);
+    ASSERT_EQ(lines[kFirstBedCellLine - 1].rfind("1 ", 0), 0u);
+    WriteFile(dir + "/bedres", JoinedLines(d.edit(lines)));
+    EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << d.name;
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_TRUE(Has(log, d.message)) << d.name << "\n" << Tail(dir + "/boogie", 400);
+  }
+}
+
+// A "result" and a "bedres" of different iterations (a run killed between its writes) are
+// read with a warning.
+TEST(DamagedBedres, IterationOfTheResultFileComparedWithTheBedFile) {
+  const std::string dir = ShippedCase("sediment_channel", {std::begin(kSedimentFiles), std::end(kSedimentFiles)},
+                                      SedimentControl("URX"));
+  ASSERT_EQ(RunBatch(dir), 0);
+  EXPECT_FALSE(Has(ReadFile(dir + "/boogie"), "Warning: the 'result' file holds iteration"));
+  std::string bedres = ReadFile(dir + "/bedres");
+  bedres.replace(bedres.find("iter = 4786"), 11, "iter = 5");
+  WriteFile(dir + "/bedres", bedres);
+  ASSERT_EQ(RunBatch(dir), 0);
+  EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), "Warning: the 'result' file holds iteration 4786, but the 'bedres' "
+                                             "file iteration 5: they are not written at the same time\n"));
+}
+
+// ---------------------------------------------------------------- "alldata"
+
+// The full state of the sediment channel after a few flow iterations.
+std::string SedimentAlldata(const std::string& dir) {
+  WriteFile(dir + "/control", SedimentControl("URSJX"));
+  EXPECT_EQ(RunBatch(dir), 0);
+  EXPECT_TRUE(FileExists(dir + "/alldata.0"));
+  WriteFile(dir + "/control", SedimentControl("BSX"));
+  return ReadFile(dir + "/alldata.0");
+}
+
+TEST(DamagedAlldata, RecordCutShortOrRepointedIsRefused) {
+  const std::string dir = ShippedCase("sediment_channel", {std::begin(kSedimentFiles), std::end(kSedimentFiles)},
+                                      SedimentControl("URSJX"));
+  const std::vector<std::string> lines = TextLines(SedimentAlldata(dir));
+  ASSERT_GT(lines.size(), 2000u);
+  // Line 1 the counts, line 2 sizes and time, then the points, then two lines per cell.
+  std::istringstream head(lines[0]);
+  int kind, cells, surfaces, blocks, connections, pairs, nest, points;
+  head >> kind >> cells >> surfaces >> blocks >> connections >> pairs >> nest >> points;
+  ASSERT_EQ(cells, 960);
+  const int cellLine = 2 + points + 2 * 57 + 1;  // the topology line of cell 58
+  {
+    std::istringstream in(lines[cellLine - 1]);
+    int fields = 0;
+    for (std::string w; in >> w;) ++fields;
+    ASSERT_EQ(fields, 20);
+  }
+
+  // Whole, the file restores the flow and runs.
+  WriteFile(dir + "/alldata", JoinedLines(lines));
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 400);
+
+  struct Damage {
+    int line;  // from 1
+    bool cut;  // else: the top neighbour re-pointed to cell 1
+    std::string message;
+  } damages[] = {
+      {cellLine, true, "Error in file alldata, line " + std::to_string(cellLine) + ": the cell line is cut short"},
+      {cellLine + 1, true,
+       "Error in file alldata, line " + std::to_string(cellLine + 1) + ": the flow line of a cell is cut short"},
+      {cellLine, false, "Error: the grid of the 'alldata' file fails the grid checks"},
+  };
+  for (const Damage& d : damages) {
+    std::vector<std::string> damaged = lines;
+    if (d.cut) {
+      damaged[d.line - 1] = WithoutLastValue(damaged[d.line - 1]);
+    } else {
+      std::string& l = damaged[d.line - 1];
+      l = WithoutLastValue(l) + " 1 ";
+    }
+    WriteFile(dir + "/alldata", JoinedLines(damaged));
+    EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << d.message;
+    EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), d.message)) << d.message << "\n" << Tail(dir + "/boogie", 400);
+  }
+}
+
+// ---------------------------------------------------------------- "unstruc"
+
+// A face of the shipped channel pointed at another cell in range: the numbers pass their
+// tables, the topology fails the grid check.
+TEST(DamagedUnstruc, RepointedFaceFailsTheGridCheck) {
+  std::string control = ReadFile(std::string(KORVU_SOURCE_DIR) + "/cases/channel/control");
+  control.replace(control.find("K 1 12000"), 9, "K 1 5");
+  const std::string dir = ShippedCase("channel", {"unstruc"}, control);
+  std::vector<std::string> lines = TextLines(ReadFile(dir + "/unstruc"));
+  const int first = 1 + 8019 + 6400;  // index of the first surface line
+  bool changed = false;
+  for (size_t k = first; k < lines.size() && !changed; ++k) {
+    std::istringstream in(lines[k]);
+    int v[6];
+    if (!(in >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5]) || v[4] != 1158) continue;
+    lines[k] = std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]) + " " +
+               std::to_string(v[3]) + " 1 " + std::to_string(v[5]) + " ";
+    changed = true;
+  }
+  ASSERT_TRUE(changed);
+  WriteFile(dir + "/unstruc", JoinedLines(lines));
+  EXPECT_EQ(RunBatch(dir), ExitStatus(-1));
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_TRUE(Has(log, "Grid error for cell 1158 e, Fcell1[")) << log;
+  EXPECT_TRUE(Has(log, "Error: the grid of the 'unstruc' file fails the grid checks")) << log;
+  EXPECT_FALSE(Has(log, "Iter: 1,")) << log;
+}
+
+// ---------------------------------------------------------------- "koosurf"
+
+TEST(DamagedKoosurf, LineCutShortInMidFileIsNamed) {
+  const std::string dir = ShippedCase("sloping_channel", {"koosurf"}, SlopingControl("10", "3", "YX"));
+  std::vector<std::string> lines = TextLines(ReadFile(dir + "/koosurf"));
+  lines[49] = WithoutLastValue(lines[49]);
+  WriteFile(dir + "/koosurf", JoinedLines(lines));
+  EXPECT_EQ(RunBatch(dir), ExitStatus(-4));
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_TRUE(Has(log, "Error in file koosurf, line 50: the grid-point line is cut short")) << log;
+  EXPECT_FALSE(Has(log, "increase the G 1 values")) << log;
+}
+
+// ---------------------------------------------------------------- names and files
+
+// A numbered name is free only when nothing of that name exists: an "alldata.0" the program
+// cannot read (here a link to itself; without the rights to read it, likewise) is kept.
+TEST(NumberedNames, ExistingNameThatCannotBeReadIsKept) {
+  const std::string dir = ShippedCase("sloping_channel", {"koosurf"}, SlopingControl("10", "3", "YWJX"));
+  ASSERT_EQ(symlink("alldata.0", (dir + "/alldata.0").c_str()), 0);
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 300);
+  struct stat st;
+  ASSERT_EQ(lstat((dir + "/alldata.0").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_TRUE(FileExists(dir + "/alldata.1"));
+}
+
+TEST(NumberedNames, FileWithoutReadRightsIsKept) {
+  if (geteuid() == 0) GTEST_SKIP() << "run as root: a file of mode 000 can still be read";
+  const std::string dir = ShippedCase("sloping_channel", {"koosurf"}, SlopingControl("10", "3", "YWJX"));
+  WriteFile(dir + "/alldata.0", "kept\n");
+  ASSERT_EQ(chmod((dir + "/alldata.0").c_str(), 0), 0);
+  ASSERT_EQ(RunBatch(dir), 0);
+  chmod((dir + "/alldata.0").c_str(), 0644);
+  EXPECT_EQ(ReadFile(dir + "/alldata.0"), "kept\n");
+  EXPECT_TRUE(FileExists(dir + "/alldata.1"));
+}
+
+// Files the run cannot create end it with -3 and their name in "boogie".
+TEST(UnwritableFiles, NamedInTheLog) {
+  struct Case {
+    const char* letters;
+    const char* extra;
+    const char* blocked;
+    const char* message;
+  } cases[] = {
+      {"YWX", "F 48 15\n", "resultb", "cannot open file 'resultb'\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string dir =
+        ShippedCase("sloping_channel", {"koosurf"}, SlopingControl("10", "3", c.letters) + c.extra);
+    ASSERT_EQ(mkdir((dir + "/" + c.blocked).c_str(), 0755), 0);
+    EXPECT_EQ(RunBatch(dir), ExitStatus(-3)) << c.blocked;
+    EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), c.message)) << c.blocked << "\n" << Tail(dir + "/boogie", 300);
+  }
+}
+
+}  // namespace
