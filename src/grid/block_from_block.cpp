@@ -10,6 +10,7 @@
 #include "grid/grid_index.h"
 #include "grid/grid_services.h"
 #include "model/arrays.h"
+#include "model/block_range.h"
 #include "model/log.h"
 #include "model/process.h"
 #include "model/shared_values.h"
@@ -190,9 +191,7 @@ void CreateBlockFromBlock(int a) {
   BeginBlockPoints(blk.istart, blk.iend, blk.jstart, blk.jend);
   BuildCells(blk);
   EndBlockPoints();
-  blk.lastcell = NoCells;
-  blk.lastsurface = NoSurfaces;
-  blk.lastpoint = NoPoints;
+  CloseBlockRange(blk);
   // The plan areas of the new columns, which the generator computed before the block existed.
   ComputeCellAreas2D();
 }

@@ -9,6 +9,7 @@
 #include "grid/grid_index.h"
 #include "grid/grid_services.h"
 #include "model/arrays.h"
+#include "model/block_range.h"
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
@@ -127,9 +128,7 @@ int OpenColumnBlock(const char* routine) {
 void CloseColumnBlock(int b) {
   NoBlocks = b;
   BlockRecord& r = BlockTable[b];
-  r.lastcell = NoCells;
-  r.lastsurface = NoSurfaces;
-  r.lastpoint = NoPoints;
+  CloseBlockRange(r);
   FirstCell = r.firstcell;
   LastCell = NoCells;
   ConnectFreeSides(r.firstcell, r.lastcell);

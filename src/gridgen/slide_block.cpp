@@ -15,6 +15,7 @@
 #include "gridgen/gridgen.h"
 #include "gridgen/gridgen_internal.h"
 #include "model/arrays.h"
+#include "model/block_range.h"
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
@@ -104,9 +105,7 @@ class SoilBlockBuilder {
     if (!built) return SoilCapacityReport();
     EndBlockPoints();
     BlockRecord& b = blk();
-    b.lastcell = NoCells;
-    b.lastsurface = NoSurfaces;
-    b.lastpoint = NoPoints;
+    CloseBlockRange(b);
     SetActiveRange();
     return 0;
   }
