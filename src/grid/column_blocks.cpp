@@ -150,14 +150,6 @@ void SideLinks(const BlockRecord& blk, int i, int j) {
   if (j > blk.jstart && s > 0) NewCellRecord.surf[kSouth] = Csurfn[s];
 }
 
-// Grid point of corner c (1..4) of column (i, j): south-west, south-east, north-east, north-west.
-void CornerPoint(int i, int j, int c, int* pi, int* pj) {
-  static constexpr int di[5] = {0, -1, 0, 0, -1};
-  static constexpr int dj[5] = {0, -1, -1, 0, 0};
-  *pi = i + di[c];
-  *pj = j + dj[c];
-}
-
 }  // namespace
 
 void AddDepthAveragedBlock() {
@@ -239,11 +231,10 @@ void AddShallowWaterBlock() {
     for (int i = one.istart; i <= one.iend; ++i) {
       const int cell = LevelCellTable[i][j][1];
       if (cell <= 0) continue;
+      gridgen::PlaceColumnCorners(i, j);
       for (int c = 1; c <= 4; ++c) {
         int pi, pj;
-        CornerPoint(i, j, c, &pi, &pj);
-        NewCellRecord.x[c] = NewCellRecord.x[c + 4] = xcoord[pi][pj];
-        NewCellRecord.y[c] = NewCellRecord.y[c + 4] = ycoord[pi][pj];
+        gridgen::CornerPoint(i, j, c, &pi, &pj);
         NewCellRecord.z[c] = zval[pi][pj][1];
         NewCellRecord.z[c + 4] = zval[pi][pj][znumber];
       }

@@ -280,16 +280,8 @@ class SoilBlockBuilder {
   }
 
   void Corners(int i, int j) {
-    static constexpr int di[5] = {0, -1, 0, 0, -1};
-    static constexpr int dj[5] = {0, -1, -1, 0, 0};
-    NewCellRecord.i = i;
-    NewCellRecord.j = j;
-    for (int c = 1; c <= 4; ++c) {
-      ci_[c] = i + di[c];
-      cj_[c] = j + dj[c];
-      NewCellRecord.x[c] = NewCellRecord.x[c + 4] = xcoord[ci_[c]][cj_[c]];
-      NewCellRecord.y[c] = NewCellRecord.y[c + 4] = ycoord[ci_[c]][cj_[c]];
-    }
+    gridgen::PlaceColumnCorners(i, j);
+    for (int c = 1; c <= 4; ++c) gridgen::CornerPoint(i, j, c, &ci_[c], &cj_[c]);
   }
 
   void TakeOverSides(int i, int j) {
