@@ -10,6 +10,7 @@
 #include "grid/grid_index.h"
 #include "grid/grid_services.h"
 #include "model/arrays.h"
+#include "model/block_range.h"
 #include "model/log.h"
 #include "model/process.h"
 #include "model/shared_values.h"
@@ -72,22 +73,17 @@ int SideNeighbour(int ni, int nj, bool edge, int k, int r, int n) {
 }
 
 void BuildCells(const BlockRecord& blk) {
-  static constexpr int di[5] = {0, -1, 0, 0, -1};
-  static constexpr int dj[5] = {0, -1, -1, 0, 0};
   for (int j = blk.jstart; j <= blk.jend; ++j)
     for (int i = blk.istart; i <= blk.iend; ++i) {
       const int n = NoCellsColumn[i][j];
       if (n <= 0) continue;
-      NewCellRecord.i = i;
-      NewCellRecord.j = j;
-      for (int c = 1; c <= 4; ++c) {
-        NewCellRecord.x[c] = NewCellRecord.x[c + 4] = xcoord[i + di[c]][j + dj[c]];
-        NewCellRecord.y[c] = NewCellRecord.y[c + 4] = ycoord[i + di[c]][j + dj[c]];
-      }
+      gridgen::PlaceColumnCorners(i, j);
       for (int k = znumber - n + 1, r = 1; k <= znumber; ++k, ++r) {
         for (int c = 1; c <= 4; ++c) {
-          NewCellRecord.z[c] = FaceLevel(i + di[c], j + dj[c], k, r, false);
-          NewCellRecord.z[c + 4] = FaceLevel(i + di[c], j + dj[c], k, r, true);
+          int pi, pj;
+          gridgen::CornerPoint(i, j, c, &pi, &pj);
+          NewCellRecord.z[c] = FaceLevel(pi, pj, k, r, false);
+          NewCellRecord.z[c + 4] = FaceLevel(pi, pj, k, r, true);
         }
         NewCellRecord.cell[kSouth] = SideNeighbour(i, j - 1, j == blk.jstart, k, r, n);
         NewCellRecord.cell[kEast] = SideNeighbour(i + 1, j, i == blk.iend, k, r, n);
@@ -190,9 +186,7 @@ void CreateBlockFromBlock(int a) {
   BeginBlockPoints(blk.istart, blk.iend, blk.jstart, blk.jend);
   BuildCells(blk);
   EndBlockPoints();
-  blk.lastcell = NoCells;
-  blk.lastsurface = NoSurfaces;
-  blk.lastpoint = NoPoints;
+  CloseBlockRange(blk);
   // The plan areas of the new columns, which the generator computed before the block existed.
   ComputeCellAreas2D();
 }

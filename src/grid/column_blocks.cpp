@@ -9,6 +9,7 @@
 #include "grid/grid_index.h"
 #include "grid/grid_services.h"
 #include "model/arrays.h"
+#include "model/block_range.h"
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
@@ -127,9 +128,7 @@ int OpenColumnBlock(const char* routine) {
 void CloseColumnBlock(int b) {
   NoBlocks = b;
   BlockRecord& r = BlockTable[b];
-  r.lastcell = NoCells;
-  r.lastsurface = NoSurfaces;
-  r.lastpoint = NoPoints;
+  CloseBlockRange(r);
   FirstCell = r.firstcell;
   LastCell = NoCells;
   ConnectFreeSides(r.firstcell, r.lastcell);
@@ -149,14 +148,6 @@ void SideLinks(const BlockRecord& blk, int i, int j) {
   const int w = NewCellRecord.cell[kWest], s = NewCellRecord.cell[kSouth];
   if (i > blk.istart && w > 0) NewCellRecord.surf[kWest] = Csurfe[w];
   if (j > blk.jstart && s > 0) NewCellRecord.surf[kSouth] = Csurfn[s];
-}
-
-// Grid point of corner c (1..4) of column (i, j): south-west, south-east, north-east, north-west.
-void CornerPoint(int i, int j, int c, int* pi, int* pj) {
-  static constexpr int di[5] = {0, -1, 0, 0, -1};
-  static constexpr int dj[5] = {0, -1, -1, 0, 0};
-  *pi = i + di[c];
-  *pj = j + dj[c];
 }
 
 }  // namespace
@@ -240,11 +231,10 @@ void AddShallowWaterBlock() {
     for (int i = one.istart; i <= one.iend; ++i) {
       const int cell = LevelCellTable[i][j][1];
       if (cell <= 0) continue;
+      gridgen::PlaceColumnCorners(i, j);
       for (int c = 1; c <= 4; ++c) {
         int pi, pj;
-        CornerPoint(i, j, c, &pi, &pj);
-        NewCellRecord.x[c] = NewCellRecord.x[c + 4] = xcoord[pi][pj];
-        NewCellRecord.y[c] = NewCellRecord.y[c + 4] = ycoord[pi][pj];
+        gridgen::CornerPoint(i, j, c, &pi, &pj);
         NewCellRecord.z[c] = zval[pi][pj][1];
         NewCellRecord.z[c + 4] = zval[pi][pj][znumber];
       }

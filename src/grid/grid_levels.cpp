@@ -7,6 +7,7 @@
 #include "grid/appended_blocks.h"
 #include "grid/grid_index.h"
 #include "model/arrays.h"
+#include "model/block_range.h"
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
@@ -90,9 +91,7 @@ void MakeFaces(int n) {
 // level cells of other blocks.
 void CloseLevel(int b) {
   BlockRecord& r = BlockTable[b];
-  r.lastcell = NoCells;
-  r.lastsurface = NoSurfaces;
-  r.lastpoint = NoPoints;
+  CloseBlockRange(r);
   FirstCell = r.firstcell;
   LastCell = NoCells;
   ConnectFreeSides(r.firstcell, r.lastcell);

@@ -35,6 +35,16 @@ extern CellRecord NewCellRecord;
 // Side codes.
 enum Side { kSouth = 1, kEast = 2, kNorth = 3, kWest = 4, kBottom = 5, kTop = 6 };
 
+// The corners of a column, which every builder of column cells walks in the same order.
+namespace gridgen {
+// Grid point (*pi, *pj) of corner c of column (i, j): 1 south-west, 2 south-east, 3 north-east,
+// 4 north-west.
+void CornerPoint(int i, int j, int c, int* pi, int* pj);
+// NewCellRecord on column (i, j): its position and the plan corners of its cells, lower and
+// upper corner c over grid point c.
+void PlaceColumnCorners(int i, int j);
+}  // namespace gridgen
+
 // Adds cell `cell` from NewCellRecord: takes over the given surfaces and their points, makes
 // the other faces and points, fills the corner, face and neighbour tables. Adds at most 6
 // surfaces and 8 points; the caller assigns the cell number and keeps NoCells. Returns 0.

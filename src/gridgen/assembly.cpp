@@ -91,11 +91,7 @@ int ColumnI = 0, ColumnJ = 0;
 
 // Grid point of corner c (1..8) of the current column, false outside the block.
 bool CornerGridPoint(int c, int* gi, int* gj) {
-  static constexpr int di[5] = {0, -1, 0, 0, -1};
-  static constexpr int dj[5] = {0, -1, -1, 0, 0};
-  const int k = c > 4 ? c - 4 : c;
-  *gi = ColumnI + di[k];
-  *gj = ColumnJ + dj[k];
+  gridgen::CornerPoint(ColumnI, ColumnJ, c > 4 ? c - 4 : c, gi, gj);
   return *gi >= Shared.is - 1 && *gi <= Shared.ie && *gj >= Shared.js - 1 && *gj <= Shared.je;
 }
 

@@ -8,6 +8,7 @@
 #include "gridgen/gridgen.h"
 #include "gridgen/gridgen_internal.h"
 #include "model/arrays.h"
+#include "model/block_range.h"
 
 namespace gridgen {
 
@@ -25,9 +26,7 @@ void BeginBlockRanges(BlockRecord& blk) {
 }
 
 void EndBlockRanges(BlockRecord& blk) {
-  blk.lastcell = NoCells;
-  blk.lastsurface = NoSurfaces;
-  blk.lastpoint = NoPoints;
+  CloseBlockRange(blk);
 }
 
 int DepthLevelCount(double d, double largest, int least) {

@@ -47,10 +47,8 @@ bool WetEdge(int i1, int j1, int i2, int j2);
 double MeanDepth(int i, int j);
 double PositiveMeanDepth(int i, int j);
 
-// The steps every column-layer generator takes for a block and for the cells of its columns.
-// Grid point (*pi, *pj) of corner c of column (i, j): 1 south-west, 2 south-east, 3 north-east,
-// 4 north-west.
-void CornerPoint(int i, int j, int c, int* pi, int* pj);
+// The steps every column-layer generator takes for a block and for the cells of its columns
+// (the column corners are in grid/grid_services.h, which the block builders share).
 // The block's first cell, surface and point are the next ones made; its last ones, the last made.
 void BeginBlockRanges(BlockRecord& blk);
 void EndBlockRanges(BlockRecord& blk);
@@ -67,9 +65,6 @@ ColumnSide Beside(const BlockRecord& blk, int i, int j, int side);
 // The n cells of column (i, j) numbered on from NoCells in layers first .. first + n - 1; the
 // column's first cell kept in zval[i][j][0].
 void NumberColumnCells(int i, int j, int first, int n);
-// NewCellRecord on column (i, j): its position and the plan corners of its cells, lower and
-// upper corner c over grid point c.
-void PlaceColumnCorners(int i, int j);
 // NewCellRecord's faces: those of the west, south and bottom neighbour built before it where
 // west, south and below allow it; every other face is made with the cell.
 void ShareEarlierFaces(bool west, bool south, bool below);

@@ -15,6 +15,7 @@
 #include "gridgen/gridgen.h"
 #include "gridgen/gridgen_internal.h"
 #include "model/arrays.h"
+#include "model/block_range.h"
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
@@ -104,9 +105,7 @@ class SoilBlockBuilder {
     if (!built) return SoilCapacityReport();
     EndBlockPoints();
     BlockRecord& b = blk();
-    b.lastcell = NoCells;
-    b.lastsurface = NoSurfaces;
-    b.lastpoint = NoPoints;
+    CloseBlockRange(b);
     SetActiveRange();
     return 0;
   }
@@ -281,16 +280,8 @@ class SoilBlockBuilder {
   }
 
   void Corners(int i, int j) {
-    static constexpr int di[5] = {0, -1, 0, 0, -1};
-    static constexpr int dj[5] = {0, -1, -1, 0, 0};
-    NewCellRecord.i = i;
-    NewCellRecord.j = j;
-    for (int c = 1; c <= 4; ++c) {
-      ci_[c] = i + di[c];
-      cj_[c] = j + dj[c];
-      NewCellRecord.x[c] = NewCellRecord.x[c + 4] = xcoord[ci_[c]][cj_[c]];
-      NewCellRecord.y[c] = NewCellRecord.y[c + 4] = ycoord[ci_[c]][cj_[c]];
-    }
+    gridgen::PlaceColumnCorners(i, j);
+    for (int c = 1; c <= 4; ++c) gridgen::CornerPoint(i, j, c, &ci_[c], &cj_[c]);
   }
 
   void TakeOverSides(int i, int j) {

@@ -29,6 +29,7 @@
 #include "gridgen/gridgen.h"
 #include "gridgen/gridgen_internal.h"
 #include "model/arrays.h"
+#include "model/block_range.h"
 #include "model/log.h"
 #include "model/pause.h"
 #include "model/process.h"
@@ -463,10 +464,8 @@ void BuildBlock(BlockRecord& r, double invDepth) {
   });
   // s. The cells from their faces.
   CellsFromSurfaces(first, endI, endJ, NoSurfaces - 1);
-  r.lastcell = NoCells;
-  r.lastsurface = NoSurfaces;
+  CloseBlockRange(r);
   r.active = 1;
-  r.lastpoint = NoPoints;
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "grid/discharge_groups.h"
 #include "grid/grid_services.h"
 #include "model/arrays.h"
+#include "model/previous_fields.h"
 #include "model/blocks.h"
 #include "model/file_write.h"
 #include "model/log.h"
@@ -526,12 +527,7 @@ void BedComposition() {
 // 19. The previous-step values take the present ones.
 void OldValues() {
   CopyConcToOld();
-  const int first = FirstActiveCell(), last = LastActiveCell();
-  const std::pair<double*, double*> pairs[] = {{Cxvel_old, Cxvel}, {Cyvel_old, Cyvel},   {Czvel_old, Czvel},
-                                               {Cpres_old, Cpres}, {Ckinen_old, Ckinen}, {Cepsilon_old, Cepsilon}};
-  for (const auto& [old, now] : pairs)
-    if (old && now)
-      for (int c = first; c <= last; ++c) old[c] = now[c];
+  SavePreviousFields(FirstActiveCell(), LastActiveCell());
 }
 
 // 20. The group discharges at the present time and the sediment leaving through the outflows.

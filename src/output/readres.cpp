@@ -17,6 +17,7 @@
 #include "grid/metric.h"
 #include "gridgen/gridgen.h"
 #include "model/arrays.h"
+#include "model/previous_fields.h"
 #include "model/blocks.h"
 #include "model/log.h"
 #include "model/process.h"
@@ -435,14 +436,7 @@ void readres() {
 
   TurbulenceFreeResult = TurbulenceZeroEverywhere() ? name : std::string();
   if (Cxvel_old && Cyvel_old && Czvel_old && Cpres_old && Ckinen_old && Cepsilon_old)
-    for (int c = 1; c <= NoCells && c < CellCapacity; ++c) {
-      Cxvel_old[c] = Cxvel[c];
-      Cyvel_old[c] = Cyvel[c];
-      Czvel_old[c] = Czvel[c];
-      Cpres_old[c] = Cpres[c];
-      Ckinen_old[c] = Ckinen[c];
-      Cepsilon_old[c] = Cepsilon[c];
-    }
+    SavePreviousFields(1, std::min(NoCells, CellCapacity - 1));
   Log("Have read %d cell values from %s file\n", cellsRead, name.c_str());
   // Files of two moments (a run killed between its writes) do not make one state.
   if (BedresIteration >= 0 && ResultIteration >= 0 && BedresIteration != ResultIteration)

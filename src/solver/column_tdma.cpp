@@ -24,11 +24,11 @@ void ThomasRange(int first, int last) {
   double* P = TdmaWork1;
   double* Q = TdmaWork2;
   double* f = Cf;
+  const solver_detail::Coefs k = solver_detail::SharedCoefs();
   P[first - 1] = 0.0;
   Q[first - 1] = 0.0;
   for (int c = first; c <= last; ++c) {
-    const double h = Cae[c] * f[Ccelle[c]] + Caw[c] * f[Ccellw[c]] + Can[c] * f[Ccelln[c]] +
-                     Cas[c] * f[Ccells[c]] + Csource[c];
+    const double h = solver_detail::StencilSum<solver_detail::kPoint4>(k, c, f, f, f);
     const double d = Cap[c] - Cab[c] * P[c - 1] + 1e-20;
     P[c] = Cat[c] / d;
     Q[c] = (h + Cab[c] * Q[c - 1]) / d;

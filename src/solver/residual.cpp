@@ -336,26 +336,13 @@ void ComputeResidualsFast() {
   for (int j = 0; j < 5; ++j) {
     const double* f = Cf5[j];
     const double* inv = Cap5[j];
-    const double* src = Csourcem[j];
+    solver_detail::Coefs k = solver_detail::SharedCoefs();
+    k.src = Csourcem[j];
     for (int c = FirstCell; c <= LastCell; ++c) {
       const double d = inv[c];
       if (!(d > 1e-14)) continue;
-      const int e = Ccelle[c], w = Ccellw[c], n = Ccelln[c], s = Ccells[c], t = Ccellt[c], b = Ccellb[c];
-      double r = Cae[c] * f[e];
-      r += Caw[c] * f[w];
-      r += Can[c] * f[n];
-      r += Cas[c] * f[s];
-      r += Cat[c] * f[t];
-      r += Cab[c] * f[b];
-      if (second) {
-        r += Caee[c] * f[Ccelle[e]];
-        r += Caww[c] * f[Ccellw[w]];
-        r += Cann[c] * f[Ccelln[n]];
-        r += Cass[c] * f[Ccells[s]];
-        r += Catt[c] * f[Ccellt[t]];
-        r += Cabb[c] * f[Ccellb[b]];
-      }
-      r += src[c];
+      double r = second ? solver_detail::StencilSum<solver_detail::kPoint12>(k, c, f, f, f)
+                        : solver_detail::StencilSum<solver_detail::kPoint6>(k, c, f, f, f);
       r -= f[c] / d;
       const double delta = r * d;
       sums[j] += std::fabs(delta);

@@ -10,6 +10,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/surface_options.h"
+#include "solver/stencil.h"
 #include "surface/level_equations.h"  // CheckSurfaceCoefficients
 
 namespace {
@@ -33,9 +34,7 @@ double EnergyBound(int c, double v) {
 
 double FivePoint(int c) {
   const double* f = Cf;
-  return (Cae[c] * f[Ccelle[c]] + Caw[c] * f[Ccellw[c]] + Can[c] * f[Ccelln[c]] + Cas[c] * f[Ccells[c]] +
-          Csource[c]) /
-         Cap[c];
+  return solver_detail::StencilSum<solver_detail::kPoint4>(solver_detail::SharedCoefs(), c, f, f, f) / Cap[c];
 }
 
 // The diagonal neighbour reached through two sides, or through them in the other order.
@@ -47,8 +46,7 @@ int Diagonal(int c, const int* first, const int* second) {
 
 double NinePoint(int c) {
   const double* f = Cf;
-  double s = Cae[c] * f[Ccelle[c]] + Caw[c] * f[Ccellw[c]] + Can[c] * f[Ccelln[c]] + Cas[c] * f[Ccells[c]] +
-             Csource[c];
+  double s = solver_detail::StencilSum<solver_detail::kPoint4>(solver_detail::SharedCoefs(), c, f, f, f);
   if (Caee && Cass && Cann && Caww)
     s += Caee[c] * f[Diagonal(c, Ccelln, Ccelle)] + Cass[c] * f[Diagonal(c, Ccells, Ccelle)] +
          Cann[c] * f[Diagonal(c, Ccelln, Ccellw)] + Caww[c] * f[Diagonal(c, Ccells, Ccellw)];

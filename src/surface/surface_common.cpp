@@ -9,6 +9,7 @@
 #include "grid/bedmake.h"
 #include "model/log.h"
 #include "model/pause.h"
+#include "model/previous_fields.h"
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/surface_options.h"
@@ -85,14 +86,7 @@ void KeepFieldsAsOld(int first, int last) {
     BedMake();
   }
   if (!Cxvel_old) return;
-  for (int c = std::max(first, 1); c <= last; ++c) {
-    Cxvel_old[c] = Cxvel[c];
-    Cyvel_old[c] = Cyvel[c];
-    Czvel_old[c] = Czvel[c];
-    Cpres_old[c] = Cpres[c];
-    Ckinen_old[c] = Ckinen[c];
-    Cepsilon_old[c] = Cepsilon[c];
-  }
+  SavePreviousFields(std::max(first, 1), last);
 }
 
 // Share of a column's depth beyond which a regrid's carried momentum coefficients no longer
