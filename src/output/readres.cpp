@@ -56,6 +56,21 @@ void StackLayoutHint() {
       NoLayers, NoLayers, NoSizes + 1, NoLayers);
 }
 
+// A bed-cell line must end where its values end. With the layer stacks read with F 134 layers a
+// line that runs on is most often a file written with another number of layers: the reader is
+// told so before the line is refused.
+void RequireBedCellLineEnd(FILE* f, const ScanSource& src, int values, long start, bool layers_hint) {
+  if (layers_hint) {
+    int ch;
+    while ((ch = std::getc(f)) == ' ' || ch == '\t' || ch == '\r' || ch == '\v' || ch == '\f') {
+    }
+    const bool ends = ch == '\n' || ch == EOF;
+    if (ch != EOF) std::ungetc(ch, f);
+    if (!ends) StackLayoutHint();
+  }
+  RequireLineEnd(f, src, "bed-cell line", values, start);
+}
+
 // Closes the file being read and ends the run: it ended inside a record the restart needs.
 [[noreturn]] void EndsInside(FILE* f, const char* name, const char* record, int at, bool layers_hint = false) {
   std::fclose(f);
@@ -185,7 +200,7 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
       more = layer(1, b) && (letter == 'H' || layer(0, b));
     }
     if (!more) EndsInside(f, name, "bed-cell lines", b, allLayers);
-    RequireLineEnd(f, src, "bed-cell line", 5 + layerValues, start);
+    RequireBedCellLineEnd(f, src, 5 + layerValues, start, allLayers);
   }
   std::fclose(f);
 }
