@@ -37,7 +37,7 @@ class CaseFolders : public testing::EmptyTestEventListener {
   }
   void Add(const std::string& path) {
     const std::string line = path + "\n";
-    const int fd = open(list_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    const int fd = open(List().c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     if (fd < 0) return;
     if (write(fd, line.data(), line.size()) < 0) {  // one short append: whole, even from children
     }
@@ -45,27 +45,32 @@ class CaseFolders : public testing::EmptyTestEventListener {
   }
 
  private:
-  CaseFolders()
-      : list_((fs::temp_directory_path() / ("korvu-folders-" + std::to_string(getpid()))).string()), owner_(getpid()) {}
+  CaseFolders() : owner_(getpid()) {}
+  // A death test in the "threadsafe" style runs its test again in a new process started by the
+  // test process: its folders go to the list of that parent. A forked child keeps the owner.
+  static bool DeathTestChild() { return !GTEST_FLAG_GET(internal_run_death_test).empty(); }
+  std::string List() const {
+    const pid_t owner = DeathTestChild() ? getppid() : owner_;
+    return (fs::temp_directory_path() / ("korvu-folders-" + std::to_string(owner))).string();
+  }
   std::vector<std::string> Made() const {
     std::vector<std::string> made;
-    std::istringstream in(ReadFile(list_));
+    std::istringstream in(ReadFile(List()));
     for (std::string line; std::getline(in, line);)
       if (!line.empty()) made.push_back(line);
     return made;
   }
   void OnTestEnd(const testing::TestInfo& info) override {
-    if (getpid() != owner_ || !info.result()->Failed()) return;
+    if (getpid() != owner_ || DeathTestChild() || !info.result()->Failed()) return;
     for (const std::string& dir : Made()) std::printf("case folder kept: %s\n", dir.c_str());
   }
   void OnTestProgramEnd(const testing::UnitTest& unit) override {
-    if (getpid() != owner_) return;
+    if (getpid() != owner_ || DeathTestChild()) return;
     std::error_code ignored;
     if (unit.Passed())
       for (const std::string& dir : Made()) fs::remove_all(dir, ignored);
-    fs::remove(list_, ignored);
+    fs::remove(List(), ignored);
   }
-  const std::string list_;
   const pid_t owner_;
 };
 
