@@ -246,7 +246,7 @@ void FormulaLine() {
     case 1: Log("Using van Rijns bed load formula\n\n"); break;
     case 2: Log("Using van Rijns suspended and bed load formulas\n\n"); break;
     case 3: Log("Using Wu's sediment transport formula\n\n"); break;
-    case 5: Log("Using Mayer-Peter and M\xFCllers sediment transport formula\n\n"); break;
+    case 5: Log("Using Mayer-Peter and M\xC3\xBCllers sediment transport formula\n\n"); break;
     case 6: Log("Using Engelund-Hansens sediment transport formula\n\n"); break;
     case 7: Log("Using Hillebrands sediment transport formulas\n\n"); break;
     case 8: Log("Using Engelund-Hansens formula modified for critical shear\n\n"); break;
