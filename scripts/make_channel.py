@@ -9,6 +9,9 @@ same input).
 
 Usage: make_channel.py NX NY NZ [--dx 2] [--dy 1] [--depth 1] [--bed 0] [--slope 0]
                        [--discharge 1000] [-o unstruc]
+Units: --dx, --dy (column length and width), --depth and --bed (level of the bed at the inlet)
+in metres, --slope in metres per metre (the bed falls along x), --discharge in litres per
+second (l/s: 1500 is 1.5 m3/s) of inflow group 1 and outflow group 2.
 It prints the G 1 line that holds the grid on standard error.
 """
 import argparse
@@ -119,16 +122,17 @@ def channel(nx, ny, nz, dx=2.0, dy=1.0, depth=1.0, bed=0.0, slope=0.0, x0=0.0, y
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0],
+                                 epilog="Discharge in l/s; lengths and levels in m.")
     ap.add_argument("nx", type=int)
     ap.add_argument("ny", type=int)
     ap.add_argument("nz", type=int)
-    ap.add_argument("--dx", type=float, default=2.0)
-    ap.add_argument("--dy", type=float, default=1.0)
-    ap.add_argument("--depth", type=float, default=1.0)
-    ap.add_argument("--bed", type=float, default=0.0)
-    ap.add_argument("--slope", type=float, default=0.0)
-    ap.add_argument("--discharge", type=float, default=1000.0, help="l/s of groups 1 and 2")
+    ap.add_argument("--dx", type=float, default=2.0, help="column length in m along x")
+    ap.add_argument("--dy", type=float, default=1.0, help="column width in m along y")
+    ap.add_argument("--depth", type=float, default=1.0, help="water depth in m")
+    ap.add_argument("--bed", type=float, default=0.0, help="bed level in m at the inlet")
+    ap.add_argument("--slope", type=float, default=0.0, help="bed slope in m/m (falling along x)")
+    ap.add_argument("--discharge", type=float, default=1000.0, help="discharge in l/s (litres per second) of groups 1 and 2")
     ap.add_argument("-o", "--output", default="unstruc")
     a = ap.parse_args()
     if min(a.nx, a.ny, a.nz) < 1:

@@ -250,7 +250,7 @@ Step Monitor(int n, const MassDefect& d, double* resmax, int* shown_eq) {
   std::snprintf(text, sizeof text, "%d ResMax: %8.2e for eq: %d", Iter.load(), *resmax, *shown_eq);
   SetStatusText(text);
   if (*resmax < kConvergenceLimit && !Transient() && SurfaceLevelsSettled(true)) {
-    Log("Solution converged\n");
+    ReportConverged(Iter.load(), *resmax);
     SetStatusText("Solution converged  ");
     FlowStopReason = kFlowStopConverged;
     WriteOutputFiles();

@@ -169,6 +169,11 @@ double LargestResidual(int* eq) {
   return largest;
 }
 
+void ReportConverged(int iterations, double largest) {
+  Log("Solution converged\n");
+  Log("Converged at iteration %d, largest residual %e\n", iterations, largest);
+}
+
 void ReportNotConverged(int iterations, double largest) {
   Log("Solution not converged after %d iterations, largest residual %e\n", iterations, largest);
   ReportStalledCell();
@@ -198,7 +203,7 @@ int CheckWaterResiduals(int n) {
     if (SurfaceUpdates > 0)
       Log("Free surface: %d updates, %d regrids, last level change %.5f m\n", SurfaceUpdates, SurfaceRegrids,
           LastLevelChange);
-    Log("Solution converged\n");
+    ReportConverged(Iter.load(), ResMax);
     SetStatusText("Solution converged  ");
     SetWriteReasonText("Written from watersolver due to convergence");
     FlowStopReason = kFlowStopConverged;

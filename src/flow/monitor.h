@@ -20,6 +20,9 @@ constexpr double kConvergenceLimit = 0.001;
 // residual it reached and writes the results it has, as a converged run does (the run's
 // exit code is not changed by it).
 void ReportNotConverged(int iterations, double largest);
+// A steady run reached convergence: "Solution converged" and, on a line of its own, the
+// outer iteration at which it did and the largest residual of that iteration.
+void ReportConverged(int iterations, double largest);
 
 // Names, after a run that ended without converging, the cell that holds the largest share
 // of the residual of the equation whose residual is largest (the continuity defect's cell

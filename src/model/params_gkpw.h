@@ -95,7 +95,8 @@ struct G14Record {
 constexpr int kG14Capacity = 29;
 extern int G14Count;                         // G 14: records in use (1 .. G14Count)
 extern G14Record G14Records[kG14Capacity + 1]; // G 14: records 1 .. G14Count; no further use
-// G 18: start values of the flow (records 1 .. 19; the last one is used).
+// G 18: start values of the flow (records 1 .. 19; the last one is used). A line "G 18 u v w p k e":
+// velocities u, v, w in m/s, pressure p, turbulent kinetic energy k in m2/s2 and its dissipation e in m2/s3.
 struct G18Record {
   double u, v, w, pressure, k, epsilon;
 };
@@ -254,7 +255,8 @@ extern HGroupRecord HGroup[kHGroups];        // H: point groups 0 .. 14
 extern double ITable[51];                    // I: one value per size 0 .. NoSizes; written back to control.new
 constexpr int kContourLevels = 7;
 extern double ContourLevels[kContourLevels]; // L: contour levels of the plot windows
-// M: inflow concentrations of one discharge group, indexed by size or constituent s.
+// M: inflow concentrations of one discharge group, indexed by size or constituent s. A line
+// "M g s c": discharge group g (1 .. 9), size s (0 .. G 1 4th) or constituent, volume concentration c.
 struct MRecord {
   int order[20];     // running number of the M data set that set entry s; -1 when not given
   double value[20];  // concentration s; 0.0 when not given
@@ -264,10 +266,10 @@ extern MRecord MData[kMRecords];             // M: records by discharge group 1 
 extern int MCount;                           // M: number of M data sets read
 constexpr int kNDistributions = 20;
 constexpr int kNSizes = 51;  // index = size
-extern double NFractions[kNDistributions][kNSizes]; // N: grain-size distributions (only distribution 0 is used)
+extern double NFractions[kNDistributions][kNSizes]; // N: grain-size distributions (only distribution 0 is used); a line "N d s f": distribution d (0), size s (1 .. 49), fraction f (0 .. 1) of the bed
 extern int NCount;                           // N: number of N data sets read
 constexpr int kSizeTable = 51;  // sizes 0 .. 50
-extern double SedimentSize[kSizeTable];      // S: grain diameter in metres per size 1 .. NoSizes, coarsest first
+extern double SedimentSize[kSizeTable];      // S: grain diameter in metres per size 1 .. NoSizes, coarsest first; a line "S s d w": size s, diameter d in m, fall velocity w in m/s
 extern double FallVelocity[kSizeTable];      // S: fall velocity in m/s per size 1 .. NoSizes (settling flux c w A)
 
 // ---- B: index windows, read in a second pass after all other data sets (kind 0 = the whole grid)
