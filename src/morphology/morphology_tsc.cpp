@@ -376,6 +376,7 @@ void TransientAndSources() {
       }
   }
   // Transport variants.
+  ClearSideSlopeGains();
   if (FlagTSC == 3 && F78Option >= 2 && F78Option <= 4)
     SideSlopeTransport();
   else if (FlagTSC == 3 && F78Option >= 11 && F78Option <= 19)

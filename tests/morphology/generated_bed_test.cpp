@@ -177,18 +177,29 @@ INSTANTIATE_TEST_SUITE_P(Beds, GeneratedBed,
                          });
 
 // Two sands fed where F 455 (the lowest cells of each inflow column) or F 497 (the whole water
-// columns of the lowest bottom cells) put them, into a tilted section whose water enters with
-// the logarithmic profile (F 202 1), the converged flow held (F 68 2): the feed is the groups'
-// discharge times the concentration, and it is all found again in the outflow, the water and
-// the bed, size by size.
-class ConcentratedInflow : public ::testing::TestWithParam<const char*> {};
+// columns of the lowest bottom cells) put them, into a tilted section and a section with banks
+// whose water enters with the logarithmic profile (F 202 1), the converged flow held (F 68 2) or
+// recomputed: the feed is the groups' discharge times the concentration, and it is all found
+// again in the outflow, the water and the bed, size by size. The held flow's face fluxes keep
+// continuity only to a fraction of a percent per cell; sand held in the lowest inflow cells met
+// the largest imbalances, and the banked section lost up to 0.8 % of the feed.
+struct InflowRow {
+  const char* shape;
+  bool held;
+  const char* option;
+};
+
+void PrintTo(const InflowRow& r, std::ostream* os) { *os << r.shape << (r.held ? " held " : " recomputed ") << r.option; }
+
+class ConcentratedInflow : public ::testing::TestWithParam<InflowRow> {};
 
 TEST_P(ConcentratedInflow, FeedIsCountedAndKept) {
+  const InflowRow& row = GetParam();
   const std::string sands = "S 1 0.0004 0.05\nS 2 0.0002 0.025\nM 1 1 0.0005\nM 1 2 0.0005\nF 202 1 0.02\n";
   Files files;
-  ASSERT_NO_FATAL_FAILURE(files = Flow("tilted", sands, kSurface, "0.05", 2));
-  const std::string extra =
-      std::string("F 37 2\nF 255 0\nF 33 10 20\nF 68 2\nF 1 J\nK 1 30\n") + GetParam() + "\nF 2 YRSX\n";
+  ASSERT_NO_FATAL_FAILURE(files = Flow(row.shape, sands, kSurface, "0.05", 2));
+  const std::string extra = std::string("F 37 2\nF 255 0\nF 33 10 20\n") + (row.held ? "F 68 2\n" : "") +
+                            "F 1 J\nK 1 30\n" + row.option + "\nF 2 YRSX\n";
   const std::string dir = CaseWith(Control(sands, extra, "0.05", 2), files, "generated-inflow");
   ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
   const std::string log = ReadFile(dir + "/boogie");
@@ -202,9 +213,14 @@ TEST_P(ConcentratedInflow, FeedIsCountedAndKept) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, ConcentratedInflow, ::testing::Values("F 455 1", "F 497 1"),
-                         [](const ::testing::TestParamInfo<const char*>& p) {
-                           std::string name = p.param;
+INSTANTIATE_TEST_SUITE_P(Options, ConcentratedInflow,
+                         ::testing::Values(InflowRow{"tilted", true, "F 455 1"}, InflowRow{"tilted", true, "F 497 1"},
+                                           InflowRow{"banks", true, "F 455 2"}, InflowRow{"banks", true, "F 455 3"},
+                                           InflowRow{"banks", true, "F 497 1"}, InflowRow{"banks", false, "F 455 2"},
+                                           InflowRow{"banks", false, "F 497 1"}),
+                         [](const ::testing::TestParamInfo<InflowRow>& p) {
+                           std::string name = std::string(p.param.shape) + (p.param.held ? "Held" : "Recomputed") +
+                                              p.param.option;
                            name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
                            return name;
                          });
