@@ -319,19 +319,17 @@ struct SideSlopeGain {
 };
 std::vector<SideSlopeGain> gSideSlopeGains;
 
-// Adds (sign 1) or takes back (sign -1) the sediment the side-slope transport gives to the
-// receiving cells of size s, at the concentration the giving cells hold now.
-void SideSlopeGains(int s, int sign) {
+}  // namespace
+
+void ClearSideSlopeGains() { gSideSlopeGains.clear(); }
+
+void ApplySideSlopeGains(int s, int sign) {
   for (SideSlopeGain& g : gSideSlopeGains) {
     if (g.s != s) continue;
     if (sign > 0) g.given = g.rate * Cconc[s][g.from];
     Csourcem[s][g.to] += sign * g.given;
   }
 }
-
-}  // namespace
-
-void ClearSideSlopeGains() { gSideSlopeGains.clear(); }
 
 void AddSideSlopeGain(int s, int from, int to, double rate) {
   if (s < 1 || s > NoSizes || !ValidCell(from) || !ValidCell(to) || !(rate > 0.0)) return;
@@ -383,12 +381,12 @@ double SedimentSolverV3() {
       if (F78Option == 1 && i == 1) Transfer(s);
       CurrentSize = s;
       Cf = Cconc[s];
-      SideSlopeGains(s, 1);
+      ApplySideSlopeGains(s, 1);
       if (F78Option >= 5 && F78Option <= 9)
         SolveSedimentFractionFull(s);
       else
         SolveSedimentFraction(s);
-      SideSlopeGains(s, -1);
+      ApplySideSlopeGains(s, -1);
       Clip(s);
     }
     BedchangeMassStep = 0.0;

@@ -23,6 +23,9 @@ double SedimentSolverV3();
 // gives the other takes. The list is cleared every time step.
 void ClearSideSlopeGains();
 void AddSideSlopeGain(int s, int from, int to, double rate);
+// Adds (sign 1) to the sources of size s what the listed cells give at their present
+// concentration, or takes the same amounts back (sign -1) after the solve.
+void ApplySideSlopeGains(int s, int sign);
 
 // 1 / (summed saturation c_s / Bconc_s of bed cell b) when that lies in 0.02..1, else 1.
 double CapacitySharingFactor(int b);

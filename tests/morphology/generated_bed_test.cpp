@@ -225,6 +225,39 @@ INSTANTIATE_TEST_SUITE_P(Options, ConcentratedInflow,
                            return name;
                          });
 
+// Side-slope transport of the layered bed (F 37 3) on the banked section: the bottom cells on
+// the bank slopes let sediment out towards their lower neighbours (in these 300 s the forms 2, 3
+// and 31 move about as much sand as is fed), and the neighbours take what the cells let out,
+// size by size. Giving the neighbour the concentration of the step before (2, 3) lost 4 % of the
+// feed; lowering the neighbour's own central coefficient (31) made 18 to 46 %.
+class SideSlope : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SideSlope, WhatOneCellLetsOutItsNeighbourTakes) {
+  const std::string sands = "S 1 0.0004 0.05\nS 2 0.0002 0.025\nM 1 1 0.0005\nM 1 2 0.0005\nF 202 1 0.02\n";
+  Files files;
+  ASSERT_NO_FATAL_FAILURE(files = Flow("banks", sands, kSurface, "0.05", 2));
+  const std::string extra =
+      std::string("F 37 3\nF 255 1\nF 33 10 20\nF 1 J\nK 1 30\n") + GetParam() + "\nF 2 YRSX\n";
+  const std::string dir = CaseWith(Control(sands, extra, "0.05", 2), files, "generated-side-slope");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  const std::string log = ReadFile(dir + "/boogie");
+  for (int s = 1; s <= 2; ++s) {
+    const std::vector<std::vector<double>> rows = TableRows(log, s);
+    ASSERT_FALSE(rows.empty());
+    const std::vector<double>& r = rows.back();
+    EXPECT_NEAR(r[0], 300.0 * 0.05 * 0.0005 * 2650.0, 1e-6) << "size " << s;
+    EXPECT_NEAR(r[0] - r[1] - r[2], r[3], 1e-3 * r[0]) << "size " << s;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SideSlope, ::testing::Values("F 78 2 0.6", "F 78 3 0.6", "F 78 21 0.6", "F 78 31 0.6"),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                           std::string name = p.param;
+                           name = name.substr(0, name.rfind(' '));
+                           name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+                           return name;
+                         });
+
 // F 255 4 sets the bed to the mean of the layer-stack levels of the columns around each point at
 // its first step: on the banked section the points at the foot and top of a bank move (the grid
 // rises by 0.3 m3) with no sediment moving (gravel of 40 mm under 0.1 m/s, none fed). The volume
