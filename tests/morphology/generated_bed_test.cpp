@@ -282,10 +282,12 @@ TEST(GeneratedBedStacks, FirstStepMoveToTheStacksIsLogged) {
 
 // Sand fed at a volume concentration of 0.02 into 0.1 m of slow water (0.02 m3/s, 0.16 m/s)
 // settles in the first columns at about 1 mm/s of bed. With the flow computed once (F 454 1000)
-// nothing speeds the water up over the growing deposit: by 160 s the inflow section is filled
+// nothing speeds the water up over the growing deposit: by 140 s the inflow section is filled
 // to the water surface and the group's 20 l/s cannot enter. The run stops there with -1 and says
 // why, as the next flow computation would (its continuity refuses the lost discharge), instead
-// of counting no more inflow and ending as a finished run.
+// of counting no more inflow and ending as a finished run. (The held flow's cell imbalances
+// destroyed 12 % of this sand until the cells let out what their faces let out: the section then
+// filled at 160 s.)
 TEST(GeneratedBedFill, ClosedInflowSectionStopsTheRun) {
   const std::string sand = "S 1 0.0002 0.025\nM 1 1 0.02\n";
   Files files;
@@ -293,7 +295,7 @@ TEST(GeneratedBedFill, ClosedInflowSectionStopsTheRun) {
   const std::string dir = CaseWith(
       Control(sand, "F 37 2\nF 255 0\nF 33 20 20\nF 454 1000\nF 1 J\nK 1 12\nF 2 YRSX\n", "0.02"), files, "generated-fill");
   EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 2000);
-  EXPECT_NE(ReadFile(dir + "/boogie").find("Error: discharge group 1 carries 20.000000 l/s, but at time 160.000000 s its "
+  EXPECT_NE(ReadFile(dir + "/boogie").find("Error: discharge group 1 carries 20.000000 l/s, but at time 140.000000 s its "
                                            "section has no wetted area left"),
             std::string::npos)
       << Tail(dir + "/boogie", 2000);
