@@ -183,6 +183,27 @@ INSTANTIATE_TEST_SUITE_P(Beds, GeneratedBed,
 // again in the outflow, the water and the bed, size by size. The held flow's face fluxes keep
 // continuity only to a fraction of a percent per cell; sand held in the lowest inflow cells met
 // the largest imbalances, and the banked section lost up to 0.8 % of the feed.
+// Two sands fed 300 s at 0.0005 each into the section `shape` with its converged flow, run with
+// the sediment settings `extra` (before "F 1 J"): each size's feed is 300 s of 0.05 m3/s at
+// 0.0005 and 2650 kg/m3 by hand, and inflow - outflow - suspension is the bed's gain within 0.1 %.
+constexpr const char* kTwoSands = "S 1 0.0004 0.05\nS 2 0.0002 0.025\nM 1 1 0.0005\nM 1 2 0.0005\nF 202 1 0.02\n";
+
+void ExpectTwoSandsKept(const std::string& shape, const std::string& extra, const std::string& name) {
+  Files files;
+  ASSERT_NO_FATAL_FAILURE(files = Flow(shape, kTwoSands, kSurface, "0.05", 2));
+  const std::string dir =
+      CaseWith(Control(kTwoSands, extra + "F 1 J\nK 1 30\nF 2 YRSX\n", "0.05", 2), files, name);
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  const std::string log = ReadFile(dir + "/boogie");
+  for (int s = 1; s <= 2; ++s) {
+    const std::vector<std::vector<double>> rows = TableRows(log, s);
+    ASSERT_FALSE(rows.empty());
+    const std::vector<double>& r = rows.back();
+    EXPECT_NEAR(r[0], 300.0 * 0.05 * 0.0005 * 2650.0, 1e-6) << "size " << s;
+    EXPECT_NEAR(r[0] - r[1] - r[2], r[3], 1e-3 * r[0]) << "size " << s;
+  }
+}
+
 struct InflowRow {
   const char* shape;
   bool held;
@@ -195,22 +216,9 @@ class ConcentratedInflow : public ::testing::TestWithParam<InflowRow> {};
 
 TEST_P(ConcentratedInflow, FeedIsCountedAndKept) {
   const InflowRow& row = GetParam();
-  const std::string sands = "S 1 0.0004 0.05\nS 2 0.0002 0.025\nM 1 1 0.0005\nM 1 2 0.0005\nF 202 1 0.02\n";
-  Files files;
-  ASSERT_NO_FATAL_FAILURE(files = Flow(row.shape, sands, kSurface, "0.05", 2));
-  const std::string extra = std::string("F 37 2\nF 255 0\nF 33 10 20\n") + (row.held ? "F 68 2\n" : "") +
-                            "F 1 J\nK 1 30\n" + row.option + "\nF 2 YRSX\n";
-  const std::string dir = CaseWith(Control(sands, extra, "0.05", 2), files, "generated-inflow");
-  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
-  const std::string log = ReadFile(dir + "/boogie");
-  for (int s = 1; s <= 2; ++s) {
-    const std::vector<std::vector<double>> rows = TableRows(log, s);
-    ASSERT_FALSE(rows.empty());
-    const std::vector<double>& r = rows.back();
-    // 300 s of 0.05 m3/s at 0.0005 and 2650 kg/m3, by hand.
-    EXPECT_NEAR(r[0], 300.0 * 0.05 * 0.0005 * 2650.0, 1e-6) << "size " << s;
-    EXPECT_NEAR(r[0] - r[1] - r[2], r[3], 1e-3 * r[0]) << "size " << s;
-  }
+  ExpectTwoSandsKept(row.shape,
+                     std::string("F 37 2\nF 255 0\nF 33 10 20\n") + (row.held ? "F 68 2\n" : "") + row.option + "\n",
+                     "generated-inflow");
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, ConcentratedInflow,
@@ -233,21 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Options, ConcentratedInflow,
 class SideSlope : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SideSlope, WhatOneCellLetsOutItsNeighbourTakes) {
-  const std::string sands = "S 1 0.0004 0.05\nS 2 0.0002 0.025\nM 1 1 0.0005\nM 1 2 0.0005\nF 202 1 0.02\n";
-  Files files;
-  ASSERT_NO_FATAL_FAILURE(files = Flow("banks", sands, kSurface, "0.05", 2));
-  const std::string extra =
-      std::string("F 37 3\nF 255 1\nF 33 10 20\nF 1 J\nK 1 30\n") + GetParam() + "\nF 2 YRSX\n";
-  const std::string dir = CaseWith(Control(sands, extra, "0.05", 2), files, "generated-side-slope");
-  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
-  const std::string log = ReadFile(dir + "/boogie");
-  for (int s = 1; s <= 2; ++s) {
-    const std::vector<std::vector<double>> rows = TableRows(log, s);
-    ASSERT_FALSE(rows.empty());
-    const std::vector<double>& r = rows.back();
-    EXPECT_NEAR(r[0], 300.0 * 0.05 * 0.0005 * 2650.0, 1e-6) << "size " << s;
-    EXPECT_NEAR(r[0] - r[1] - r[2], r[3], 1e-3 * r[0]) << "size " << s;
-  }
+  ExpectTwoSandsKept("banks", std::string("F 37 3\nF 255 1\nF 33 10 20\n") + GetParam() + "\n", "generated-side-slope");
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SideSlope, ::testing::Values("F 78 2 0.6", "F 78 3 0.6", "F 78 21 0.6", "F 78 31 0.6"),
