@@ -321,6 +321,42 @@ double SecondNeighbourSum(int c) {
   return Caee[c] + Caww[c] + Cann[c] + Cass[c] + Catt[c] + Cabb[c];
 }
 
+// The central coefficient of the sediment equations holds the water that enters each cell (the
+// neighbours' inflow coefficients and the water of the inflow groups): what the cell passes on
+// equals that only where the face fluxes keep continuity. A flow held from its restart (F 68 2)
+// or carried onto a moved grid keeps it to a fraction of a percent per cell, and each such cell
+// made or destroyed its imbalance times its concentration: sediment fed into the lowest cells
+// of the inflow columns (F 455, F 497) met the largest imbalances and lost 0.1 to 0.5 % of the
+// feed. Here each cell lets out what its faces let out, so the sediment leaving a cell is what
+// its neighbours receive. The cells of the outflow groups keep the entering water: their
+// boundary outflow has no face flux.
+void CentralFromFaceOutflow() {
+  if (F137Option > 0 || NoNestSurf > 0) return;
+  const std::vector<double>& inflow = InflowWaterOfCells();
+  std::vector<double> net(static_cast<size_t>(NoCells) + 1, 0.0);  // kg/s entering minus leaving
+  for (int f = 1; f <= NoSurfaces; ++f) {
+    if (Valid(Fcell1[f])) net[Fcell1[f]] -= Fflux[f];
+    if (Valid(Fcell2[f])) net[Fcell2[f]] += Fflux[f];
+  }
+  for (int c = 1; c <= NoCells && static_cast<size_t>(c) < inflow.size(); ++c) net[c] += inflow[c];
+  for (int g = 1; g <= 9; ++g) {
+    const DischargeGroup& grp = DischargeGroups[g];
+    if (grp.surfaces <= 0 || grp.inflow != 0) continue;
+    for (int k = 0; k < std::clamp(grp.surfaces, 0, kGroupMaxSurfaces); ++k) {
+      const int f = grp.surf[k];
+      if (f < 1 || f > NoSurfaces) continue;
+      for (int c : {Fcell1[f], Fcell2[f]})
+        if (Valid(c)) net[c] = 0.0;
+    }
+  }
+  const int first = FirstActiveCell(), last = LastActiveCell();
+  for (int s = 1; s <= (OneSizeShared() ? 1 : NoSizes); ++s) {
+    double* ap = OneSizeShared() ? Cap : Capm[s];
+    for (int c = first; c <= last; ++c)
+      if (ap[c] - net[c] > 0.0) ap[c] -= net[c];
+  }
+}
+
 void TransientAndSources() {
   const int first = FirstActiveCell(), last = LastActiveCell();
   if (OneSizeShared()) {
@@ -342,6 +378,7 @@ void TransientAndSources() {
       }
   }
   // Transport variants.
+  ClearSideSlopeGains();
   if (LayeredMorphology() && F78Option >= 2 && F78Option <= 4)
     SideSlopeTransport();
   else if (LayeredMorphology() && F78Option >= 11 && F78Option <= 19)
@@ -404,6 +441,7 @@ void TransientAndSources() {
     }
     EquationNo = 7;
   }
+  CentralFromFaceOutflow();
   // Extra face neighbours: the first one of each side takes the bottom cell's coupling.
   if (F137Option > 0 && Cnbno_e && Cnbcell_e) {
     struct Side {

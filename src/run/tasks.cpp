@@ -36,13 +36,20 @@
 
 void RunMorphology() { morphology_tsc(); }
 
-// Sediment inflow may come from the time series or from the M data sets, not from both.
-int FinishRunChecks() {
+// Sediment inflow may come from the time series or from the M data sets, not from both. The
+// pair is known as soon as "timei" has been read, before the letter that read it runs: a run
+// that went on would book the M constants and end 0 (and X ends the process before the end
+// of the letters).
+void RefuseSedimentInflowTwice() {
   if (SedimentComputed() && TimeiSedimentInflow > 0 && MCount > 0) {
     Log("Error: Sediment inflow can not be specified in both the timei file and\n");
     Log("on the M data sets in the control file\n\n");
     EndProcess(-6);
   }
+}
+
+int FinishRunChecks() {
+  RefuseSedimentInflowTwice();
   return 0;
 }
 
@@ -377,6 +384,7 @@ int RunTaskLetter(char letter, int pass) {
   if (row.time_series_first && TimeStep > 1e-8) {
     const int code = ReadTimei();
     if (code > 0) return code;
+    RefuseSedimentInflowTwice();
   }
   return row.action();
 }
