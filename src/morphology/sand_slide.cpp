@@ -500,19 +500,7 @@ void SandSlideRepose() {
   std::vector<double> edge;
   if (edge_lines) EdgeLineLevels(&edge, false);
   Dispatch(option);
-  if (points) {
-    HandLevelsToStacks(before);
-    // Under F 255 5 the grid then takes the mean of the column stacks around every point, which
-    // rounds off the slope the slide left at the angle of repose (the grid moves with the
-    // stacks, whatever the slide did to its points).
-    if (BedChangeAlgorithm == 5 && ColumnLevels(false) != stack_before)
-      LogOnce("slide-points-255-5",
-              "Sand slide F 56 %d under F 255 5 stops short of the angle of repose: it sets the grid points to "
-              "the angle and hands the change to the layer stacks, and the grid then takes the mean of the stacks "
-              "around every point, which leaves the slope flatter (0.8 to 0.95 tan(phi) on a trench or a pit; "
-              "F 255 4 reaches the angle)\n",
-              option);
-  }
+  if (points) HandLevelsToStacks(before);
   // Under F 255 4 the lateral edge lines follow the bed moves, not the stacks, and keep their
   // own shape: on a steep bank a generated edge line stands sharper than the means of the
   // columns the other points take, and a slide that only shifted it would leave it steep.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -102,7 +103,7 @@ struct Outcome {
 };
 
 // A sediment run of `steps` steps of 10 s from the bed's converged flow.
-Outcome Run(const Bed& b, const std::string& options, int steps) {
+Outcome SedimentRun(const Bed& b, const std::string& options, int steps) {
   Outcome o;
   Files files;
   [&] { ASSERT_NO_FATAL_FAILURE(files = Flow(b)); }();
@@ -132,9 +133,9 @@ Outcome Run(const Bed& b, const std::string& options, int steps) {
 // (F 222 1) the foot of a bank at the outlet, 0.15 m under the water, keeps its level. The
 // rule lowered every outflow corner above "water minus the column's depth" to that level, which
 // the higher corner of a column on a sloping bed always is: 0.133 m every run.
-TEST(BedLedger, StillBankedOutletKeepsItsBed) {
+TEST(StillBedLedger, StillBankedOutletKeepsItsBed) {
   for (const char* f37 : {"F 37 1\n", "F 37 3\nF 255 1\n"}) {
-    const Outcome o = Run(kStill, f37, 3);
+    const Outcome o = SedimentRun(kStill, f37, 3);
     EXPECT_LT(o.largest, 1e-3) << f37;
     EXPECT_EQ(o.outflow, 0.0) << f37;
   }
@@ -142,8 +143,8 @@ TEST(BedLedger, StillBankedOutletKeepsItsBed) {
 
 // Laplacian smoothing (F 144 11) of a bed where nothing moves moves its points but keeps its
 // volume: a point on the wet edge is a corner of fewer columns than the point it smooths.
-TEST(BedLedger, SmoothingOfAStillBedKeepsItsVolume) {
-  const Outcome o = Run(kStill, "F 37 2\nF 144 11 0.1\n", 3);
+TEST(StillBedLedger, SmoothingOfAStillBedKeepsItsVolume) {
+  const Outcome o = SedimentRun(kStill, "F 37 2\nF 144 11 0.1\n", 3);
   EXPECT_GT(o.largest, 1e-3);
   EXPECT_EQ(o.booked, 0.0);
   // A point moved by a millimetre over a column of 0.15 m2 is 4e-5 m3.
@@ -162,13 +163,13 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.bed->name << " " << c.o
 class BedLedger : public ::testing::TestWithParam<Case> {};
 
 TEST_P(BedLedger, GridChangeIsTheBookedChange) {
-  const Outcome o = Run(*GetParam().bed, GetParam().options, 15);
+  const Outcome o = SedimentRun(*GetParam().bed, GetParam().options, 15);
   ASSERT_GT(o.booked, 1e-3) << Tail(o.log, 1000);
   EXPECT_NEAR(o.grid, o.booked - o.outflow, 5e-3 * o.booked) << "booked " << o.booked << ", outflow edge " << o.outflow;
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, BedLedger,
-                         ::testing::Values(Case{&kBanks, "F 37 2\nF 222 2\n"}, Case{&kBanks, "F 37 2\nF 222 3\n"},
+                         ::testing::Values(Case{&kBanks, "F 37 2\nF 222 2\n"}, Case{&kBanks, "F 37 3\nF 255 5\nF 222 2\n"},
                                            Case{&kUnequal, "F 37 2\nF 255 3\n"}, Case{&kUnequal, "F 37 3\nF 255 5\n"},
                                            Case{&kUnequal, "F 37 2\nF 144 13 0.5\n"}),
                          [](const ::testing::TestParamInfo<Case>& p) {
