@@ -201,6 +201,7 @@ void bedchange5() {
         Bed(i, j) = next;
       }
   }
+  NoteSlopeAfterStackMeans();
   BedChangeTailForm form;
   form.sand_slide = false;
   BedChangeTail(form);
