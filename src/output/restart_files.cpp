@@ -144,6 +144,9 @@ double ReadLayer(FILE* f, const std::string& name, int i, int j, int layer, int 
   return sum;
 }
 
+// The fractions of a layer that holds sediment sum to 1 within the file's six decimals.
+bool SoundFractionSum(double sum) { return sum >= 0.999 && sum <= 1.001; }
+
 // Layers of no thickness whose fractions do not sum to 1 take those of the nearest sound layer
 // below them, or above when none is below.
 void FillEmptyLayerFractions(int b, const std::vector<bool>& sound) {
@@ -167,7 +170,7 @@ double WrittenFraction(int l, int s, int b) {
   auto sums_to_one = [&](int layer) {
     double sum = 0.0;
     for (int k = 1; k <= NoSizes; ++k) sum += BSedDistrib[layer][k][b];
-    return sum >= 0.999 && sum <= 1.001;
+    return SoundFractionSum(sum);
   };
   if (s == 0 || BSedDistrib[l][0][b] != 0.0 || sums_to_one(l)) return BSedDistrib[l][s][b];
   for (int below = l - 1; below >= 0; --below)
@@ -222,9 +225,9 @@ int ReadFracres() {
       std::vector<bool> sound(top + 1, true);
       for (int layer = top; layer >= 0; --layer) {
         const double sum = ReadLayer(f, name, i, j, layer, b);
-        if (sum >= 0.999 && sum <= 1.001) continue;
-        // A layer of no thickness holds no sediment, whatever fractions it carries (the writer
-        // keeps those of a layer that erosion emptied); it takes sound ones below.
+        if (SoundFractionSum(sum)) continue;
+        // A layer of no thickness holds no sediment, whatever fractions it carries (files
+        // written before held a layer that erosion emptied as 0 0); it takes sound ones below.
         if (BSedDistrib[layer][0][b] == 0.0)
           sound[layer] = false;
         else
