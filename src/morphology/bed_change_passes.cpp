@@ -250,16 +250,21 @@ void BedChangeCorners() {
           s4 = Link(Ccelln, s1);
           s3 = Link(Ccelln, s2);
         }
+        // The point moves by the mean move of its columns weighed by their plan areas: a
+        // column's volume then reaches the grid whole through its four corners, however unequal
+        // the columns (a slot that occurs twice counts twice).
         int k = 0;
-        double sum = 0.0;
+        double sum = 0.0, area = 0.0;
         for (int s : {s1, s2, s3, s4}) {
           const int b = BedOfCell(s);
           if (!CellValid(s)) continue;
           ++k;
-          sum += b ? Bedmove[b] : 0.0;
+          const double a = b ? Barea[b] : 0.0;
+          sum += b ? a * Bedmove[b] : 0.0;
+          area += a;
         }
-        if (k == 0) continue;
-        const double now = Bed(i, j), next = std::max(Plane(3, i, j), now + sum / k);
+        if (k == 0 || !(area > 0.0)) continue;
+        const double now = Bed(i, j), next = std::max(Plane(3, i, j), now + sum / area);
         Surfaces[1][i][j] += next - now;
         Bed(i, j) = next;
       }

@@ -143,6 +143,7 @@ void bedchange4(int later) {
         }
         if (count == 0) continue;
         const double next = sum / count + DredgedPointOffset(i, k);
+        UnbookOutflowEdgeMove(i, k);
         Surfaces[1][i][k] += plane ? next - Bed(i, k) : moves / count;
         if (!plane) settled[static_cast<size_t>(i) * StructCols + k] = next - Bed(i, k) - moves / count;
         Bed(i, k) = next;
@@ -183,20 +184,24 @@ void bedchange5() {
       }
     for (int i = std::max(r.istart - 1, 0); i <= std::min(r.iend, StructRows - 2); ++i)
       for (int j = std::max(r.jstart - 1, 0); j <= std::min(r.jend, StructCols - 2); ++j) {
-        double sum = 0.0;
-        int count = 0;
+        // The mean of the columns around the point weighed by their plan areas: a column's
+        // change of level then reaches the grid whole through its four corners, however
+        // unequal the columns.
+        double sum = 0.0, area = 0.0;
         for (const auto& [ci, cj] : {std::pair{i, j}, std::pair{i + 1, j}, std::pair{i, j + 1}, std::pair{i + 1, j + 1}}) {
           const int b = PresentBed(ci, cj);
           if (!b) continue;
-          sum += level[b];
-          ++count;
+          sum += Barea[b] * level[b];
+          area += Barea[b];
         }
-        if (count == 0) continue;
-        const double next = sum / count + DredgedPointOffset(i, j);
+        if (!(area > 0.0)) continue;
+        const double next = sum / area + DredgedPointOffset(i, j);
+        UnbookOutflowEdgeMove(i, j);
         Surfaces[1][i][j] += next - Bed(i, j);
         Bed(i, j) = next;
       }
   }
+  NoteSlopeAfterStackMeans();
   BedChangeTailForm form;
   form.sand_slide = false;
   BedChangeTail(form);

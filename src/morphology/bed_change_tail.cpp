@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "control/params.h"
 #include "grid/appended_blocks.h"
@@ -34,10 +35,6 @@ int SurfaceSkipCount = 0;
 namespace {
 
 void Stamp(int k) { Run.marks[k] = omp_get_wtime(); }
-
-void SetCorner(int i, int j, double level) {
-  if (PointInTable(i, j)) Bed(i, j) = level;
-}
 
 // The nested blocks' levels replace those of the parent block they cover.
 void NestedCopy(const BedChangeTailForm& form) {
@@ -129,10 +126,38 @@ void Regrid(const BedChangeTailForm& form) {
 
 }  // namespace
 
+namespace {
+// What the outflow edge rules booked at each grid point (kg, i * StructCols + j) since the
+// point last took its level from the layer stacks.
+std::vector<double> EdgeMoveBooked;
+}  // namespace
+
+void ResetOutflowEdgeMoves() { EdgeMoveBooked.assign(static_cast<size_t>(StructRows) * StructCols, 0.0); }
+
+void UnbookOutflowEdgeMove(int i, int j) {
+  const size_t k = static_cast<size_t>(i) * StructCols + j;
+  if (!PointInTable(i, j) || k >= EdgeMoveBooked.size()) return;
+  BedOutflowMoveDefect -= EdgeMoveBooked[k];
+  EdgeMoveBooked[k] = 0.0;
+}
+
 void OutflowEdgeBed() {
   const int mode = F222_1;
   if (mode < 1 || mode > 3) return;
   const double mass = 0.25 * 1000.0 * SedimentDensity * SolidFraction;
+  if (EdgeMoveBooked.size() != static_cast<size_t>(StructRows) * StructCols) ResetOutflowEdgeMoves();
+  // Every level change of an edge point is booked: the point is a corner of every column around
+  // it, so the bed volume it moves is a quarter of the plan area of all of them (a lowering
+  // counts as bed taken out of the model, a rise as bed put in).
+  auto move = [&](int i, int j, double level) {
+    if (!PointInTable(i, j)) return;
+    const double d = level - Bed(i, j);
+    if (d == 0.0) return;
+    Bed(i, j) = level;
+    const double kg = -d * CarriedArea(i, j) * mass;
+    BedOutflowMoveDefect += kg;
+    EdgeMoveBooked[static_cast<size_t>(i) * StructCols + j] += kg;
+  };
   for (int n = 1; n <= BlockCount(); ++n) {
     const BlockRecord& r = BlockTable[n];
     if (!TakesPart(r)) continue;
@@ -155,19 +180,21 @@ void OutflowEdgeBed() {
           else if (!nn && e && s && w) side[0] = 1, side[1] = 4;
           for (int k : side) {
             if (!k) continue;
-            const double D = Water(ci[k], cj[k]) - H - Bed(ci[k], cj[k]);
-            // The point is a corner of every column around it, not of this column alone: the
-            // bed volume it takes away is a quarter of the plan area of all of them.
-            if (D < 0.0) {
-              Bed(ci[k], cj[k]) += D;
-              BedOutflowMoveDefect -= D * CarriedArea(ci[k], cj[k]) * mass;
-            }
+            // The edge is kept from filling: a point that deposition raised above the level its
+            // column's water depth gives (water minus the column's depth) comes back down, but
+            // never below the level it started the run at. The higher corner of a column on a
+            // sloping bed (the foot of a bank, a V-shaped section) stands above that level from
+            // the start; lowering it to there would dig the outlet step after step where no
+            // sediment moves.
+            const double z = Bed(ci[k], cj[k]), floor = Plane(0, ci[k], cj[k]);
+            const double target = std::max(Water(ci[k], cj[k]) - H, floor);
+            if (target < z) move(ci[k], cj[k], target);
           }
         } else if (mode == 2) {
           if (!(std::fabs(q) > 1e-10)) continue;
           auto reset = [&](int k1, int k2) {
-            SetCorner(ci[k1], cj[k1], Plane(0, ci[k1], cj[k1]));
-            SetCorner(ci[k2], cj[k2], Plane(0, ci[k2], cj[k2]));
+            move(ci[k1], cj[k1], Plane(0, ci[k1], cj[k1]));
+            move(ci[k2], cj[k2], Plane(0, ci[k2], cj[k2]));
           };
           if (i == r.iend && !e && w) reset(1, 2);
           if (i == r.istart && !w && e) reset(4, 3);
@@ -175,7 +202,7 @@ void OutflowEdgeBed() {
           if (j == r.jend && !nn && s) reset(1, 4);
         } else {
           if (!(q < -1e-10)) continue;
-          for (int k = 1; k <= 4; ++k) SetCorner(ci[k], cj[k], Plane(0, ci[k], cj[k]));
+          for (int k = 1; k <= 4; ++k) move(ci[k], cj[k], Plane(0, ci[k], cj[k]));
         }
       }
   }

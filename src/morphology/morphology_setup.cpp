@@ -21,6 +21,7 @@
 #include "model/sediment_options.h"
 #include "model/shared_values.h"
 #include "model/surface_options.h"
+#include "morphology/bed_change.h"
 #include "morphology/morphology_internal.h"
 #include "output/interpol.h"
 #include "output/restart_files.h"
@@ -281,6 +282,7 @@ void SetUpRun() {
   if (!AlldataLoaded) stimet = 0.0;
   StartGroupWaterCount();
   ResetSedimentAccounts();
+  ResetOutflowEdgeMoves();
   PrepareSedimentState();
   FirstCell = FirstSurface = FirstBedCell = 1;
   LastCell = NoCells;

@@ -484,6 +484,33 @@ void Dispatch(int option) {
 
 }  // namespace
 
+namespace {
+// A point slide under F 255 5 moved the stacks in this step.
+bool PointSlideBeforeMeans = false;
+}  // namespace
+
+void NoteSlopeAfterStackMeans() {
+  if (!PointSlideBeforeMeans) return;
+  PointSlideBeforeMeans = false;
+  const double tanphi = TanPhi();
+  if (!(tanphi > 0.0)) return;
+  double steepest = 0.0;
+  ForEachWetColumn([&](const BlockRecord&, int i, int j, int) {
+    const int gi[4] = {i, i, i - 1, i - 1}, gj[4] = {j, j - 1, j - 1, j};
+    for (int k = 0; k < 4; ++k) {
+      const int a = k, b = (k + 1) % 4;
+      const double len = std::hypot(xcoord[gi[a]][gj[a]] - xcoord[gi[b]][gj[b]], ycoord[gi[a]][gj[a]] - ycoord[gi[b]][gj[b]]);
+      if (len > 0.0) steepest = std::max(steepest, std::fabs(Bed(gi[a], gj[a]) - Bed(gi[b], gj[b])) / len);
+    }
+  });
+  if (steepest < 0.98 * tanphi)
+    LogOnce("slide-points-255-5",
+            "Sand slide F 56 %d under F 255 5 stops short of the angle of repose: the steepest slope between grid "
+            "points is %.3f tan(phi) once the grid has taken the mean of the layer stacks around each point, which "
+            "rounds off the slope the slide left at the angle (F 255 4, or F 56 202 under F 255 5, reach it)\n",
+            F56_1, steepest / tanphi);
+}
+
 void SandSlideRepose() {
   const int option = F56_1;
   if (option <= 0) return;
@@ -501,7 +528,12 @@ void SandSlideRepose() {
   std::vector<double> edge;
   if (edge_lines) EdgeLineLevels(&edge, false);
   Dispatch(option);
-  if (points) HandLevelsToStacks(before);
+  if (points) {
+    HandLevelsToStacks(before);
+    // With one angle for the whole bed: the slope the means leave can be held against it.
+    if (BedChangeAlgorithm == 5 && option != 201 && F274Option <= 1 && ColumnLevels(false) != stack_before)
+      PointSlideBeforeMeans = true;
+  }
   // Under F 255 4 the lateral edge lines follow the bed moves, not the stacks, and keep their
   // own shape: on a steep bank a generated edge line stands sharper than the means of the
   // columns the other points take, and a slide that only shifted it would leave it steep.

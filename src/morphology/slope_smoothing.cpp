@@ -169,13 +169,23 @@ bool AboveFour(int i, int j) {
   return z0 > Z(i + 1, j) && z0 > Z(i - 1, j) && z0 > Z(i, j + 1) && z0 > Z(i, j - 1);
 }
 
-// Lowers point (i, j) by D and raises its four neighbours by D / 4.
-void SpreadToFour(int i, int j, double D) {
+// Lowers point (i, j) by D and gives the bed volume that takes to the neighbours, all raised by
+// the same amount: D times the plan area the point carries over the sum of theirs (D / 4 where
+// all five carry equal areas). A point on the wet edge or beside unequal columns carries less
+// or more area than the point it smooths, so equal level changes would make or lose volume.
+void SpreadToNeighbours(int i, int j, double D, const int (*nb)[2], int count) {
+  double around = 0.0;
+  for (int k = 0; k < count; ++k) around += PointInTable(nb[k][0], nb[k][1]) ? CarriedArea(nb[k][0], nb[k][1]) : 0.0;
+  if (!(around > 0.0)) return;
+  const double rise = D * CarriedArea(i, j) / around;
   Add(i, j, -D);
-  Add(i + 1, j, 0.25 * D);
-  Add(i - 1, j, 0.25 * D);
-  Add(i, j + 1, 0.25 * D);
-  Add(i, j - 1, 0.25 * D);
+  for (int k = 0; k < count; ++k)
+    if (PointInTable(nb[k][0], nb[k][1]) && CarriedArea(nb[k][0], nb[k][1]) > 0.0) Add(nb[k][0], nb[k][1], rise);
+}
+
+void SpreadToFour(int i, int j, double D) {
+  const int nb[4][2] = {{i + 1, j}, {i - 1, j}, {i, j + 1}, {i, j - 1}};
+  SpreadToNeighbours(i, j, D, nb, 4);
 }
 
 bool InnerPoint(int i, int j, int reach) {
@@ -234,10 +244,8 @@ void Laplacian(bool twisted_only) {
       if (!ColumnCell(i, r.jend) || !ColumnCell(i + 1, r.jend)) return;
       for (int j : {r.jend, r.jend - 1}) {
         if (!PointInTable(i - 1, j) || !PointInTable(i + 1, j)) continue;
-        const double D = c * (Z(i, j) - 0.5 * (Z(i + 1, j) + Z(i - 1, j)));
-        Add(i, j, -D);
-        Add(i + 1, j, 0.5 * D);
-        Add(i - 1, j, 0.5 * D);
+        const int nb[2][2] = {{i + 1, j}, {i - 1, j}};
+        SpreadToNeighbours(i, j, c * (Z(i, j) - 0.5 * (Z(i + 1, j) + Z(i - 1, j))), nb, 2);
       }
     };
     for (int i = r.istart + 1; i <= r.iend - 1; ++i) line(i);

@@ -145,6 +145,40 @@ double ReadLayer(FILE* f, const std::string& name, int i, int j, int layer, int 
   return sum;
 }
 
+// The fractions of a layer that holds sediment sum to 1 within the file's six decimals.
+bool SoundFractionSum(double sum) { return sum >= 0.999 && sum <= 1.001; }
+
+// Layers of no thickness whose fractions do not sum to 1 take those of the nearest sound layer
+// below them, or above when none is below.
+void FillEmptyLayerFractions(int b, const std::vector<bool>& sound) {
+  const int n = static_cast<int>(sound.size());
+  for (int layer = 0; layer < n; ++layer) {
+    if (sound[layer]) continue;
+    int from = -1;
+    for (int l = layer - 1; l >= 0 && from < 0; --l)
+      if (sound[l]) from = l;
+    for (int l = layer + 1; l < n && from < 0; ++l)
+      if (sound[l]) from = l;
+    if (from >= 0)
+      for (int s = 1; s <= NoSizes; ++s) BSedDistrib[layer][s][b] = BSedDistrib[from][s][b];
+  }
+}
+
+// Fraction of size s that the writer gives layer l of bed cell b: a layer that erosion emptied
+// (no thickness, fractions that do not sum to 1) carries the fractions of the nearest layer
+// below it that has them, so that the file reads back.
+double WrittenFraction(int l, int s, int b) {
+  auto sums_to_one = [&](int layer) {
+    double sum = 0.0;
+    for (int k = 1; k <= NoSizes; ++k) sum += BSedDistrib[layer][k][b];
+    return SoundFractionSum(sum);
+  };
+  if (s == 0 || BSedDistrib[l][0][b] != 0.0 || sums_to_one(l)) return BSedDistrib[l][s][b];
+  for (int below = l - 1; below >= 0; --below)
+    if (sums_to_one(below)) return BSedDistrib[below][s][b];
+  return BSedDistrib[l][s][b];
+}
+
 int ReadFracres() {
   const std::string name = MPIBlocks != 0 ? Format("fracres.mpi%d", MPIBlocks) : std::string("fracres");
   FILE* f = OpenOptional(name.c_str(), "r", -1);
@@ -186,16 +220,21 @@ int ReadFracres() {
         BSedDistrib[1][0][b] = std::min(ref, h);
         BSedDistrib[0][0][b] = std::max(h - BSedDistrib[1][0][b], 0.0);
       }
-    } else if (TwoLayerLayout()) {
-      for (int layer : {1, 0}) {
-        const double sum = ReadLayer(f, name, i, j, layer, b);
-        if (sum < 0.999 || sum > 1.001) FractionSumError(i, j, layer, sum, false);
-      }
     } else {
-      for (int layer = NoLayers - 1; layer >= 0; --layer) {
+      const bool two = TwoLayerLayout();
+      const int top = two ? 1 : NoLayers - 1;
+      std::vector<bool> sound(top + 1, true);
+      for (int layer = top; layer >= 0; --layer) {
         const double sum = ReadLayer(f, name, i, j, layer, b);
-        if (sum < 0.999 || sum > 1.001) FractionSumError(i, j, layer, sum, true);
+        if (SoundFractionSum(sum)) continue;
+        // A layer of no thickness holds no sediment, whatever fractions it carries (files
+        // written before held a layer that erosion emptied as 0 0); it takes sound ones below.
+        if (BSedDistrib[layer][0][b] == 0.0)
+          sound[layer] = false;
+        else
+          FractionSumError(i, j, layer, sum, !two);
       }
+      FillEmptyLayerFractions(b, sound);
     }
   }
   FracresRead = 1;
@@ -274,13 +313,8 @@ void WriteFracres() {
       for (int j = std::max(j0, 0); j <= r.jend && j <= jnumber + 1; ++j) {
         const int b = BedCellOf[i][j];
         out.Print("%d %d", i, j);
-        if (two) {
-          for (int layer : {1, 0})
-            for (int s = 0; s <= NoSizes; ++s) out.Print(" %lf", out.Value(BSedDistrib[layer][s][b]));
-        } else {
-          for (int layer = NoLayers - 1; layer >= 0; --layer)
-            for (int s = 0; s <= NoSizes; ++s) out.Print(" %lf", out.Value(BSedDistrib[layer][s][b]));
-        }
+        for (int layer = two ? 1 : NoLayers - 1; layer >= 0; --layer)
+          for (int s = 0; s <= NoSizes; ++s) out.Print(" %lf", out.Value(WrittenFraction(layer, s, b)));
         out.Print("\n");
       }
   }

@@ -21,6 +21,7 @@
 #include "morphology/bed_change_variants.h"
 #include "morphology/grid_file_points.h"
 #include "morphology/bed_fixture.h"
+#include "morphology/morphology_fixture.h"
 #include "morphology/sand_slide.h"
 #include "sediment/bed_layers.h"
 #include "sediment/stack_fixture.h"
@@ -252,5 +253,45 @@ INSTANTIATE_TEST_SUITE_P(Options, ReposeInARun,
                          [](const auto& info) {
                            return "F255_" + std::to_string(info.param.algorithm) + "_F56_" + std::to_string(info.param.option);
                          });
+
+// A pit 0.8 m deep with 70-degree walls in a reach of 0.4 m columns (22 x 18 points), under
+// F 255 5 with the point rule (F 56 30, tan(phi) 0.7): the slide sets the grid points to the
+// angle, and the grid then takes the mean of the layer stacks around every point, which rounds
+// the short walls off to 0.906 tan(phi). The run ends there with the stacks' volume kept and
+// says once in "boogie" that it stops short, with the slope the grid was left at.
+TEST(ReposeUnderStackMeans, PointSlideSaysWhereItStops) {
+  const std::string dir = MakeTempCase("repose_means");
+  std::string points;
+  char line[120];
+  const double walls = std::tan(70.0 * 3.14159265358979 / 180.0);
+  for (int i = 1; i <= 22; ++i)
+    for (int j = 1; j <= 18; ++j) {
+      const double x = 0.4 * (i - 1), y = 0.4 * (j - 1);
+      const double r = std::max(std::fabs(x - 4.2), std::fabs(y - 3.4));
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f 1.0\n", i, j, x, y,
+                    std::min(0.0, -0.8 + walls * std::max(r - 0.6, 0.0)));
+      points += line;
+    }
+  WriteFile(dir + "/koosurf", points);
+  WriteFile(dir + "/control",
+            "T pit\nG 1 24 20 8 1\nF 314 1 1\nF 237 1 0.2\nF 237 2 0.2\nF 70 1\nW 1 50\nS 1 0.012 0.9\nN 0 1 1.0\n"
+            "F 37 3\nF 33 10 20\nK 1 10\nF 255 5\nF 56 30 0.7\nF 2 YSX\n");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  const auto z = morphology_test::BedLevels(ReadFile(dir + "/bedres.t"));
+  double steepest = 0.0;
+  for (const auto& [i, row] : z)
+    for (const auto& [j, level] : row)
+      for (const auto& [a, b] : {std::pair{i + 1, j}, {i, j + 1}})
+        if (z.count(a) && z.at(a).count(b)) steepest = std::max(steepest, std::fabs(z.at(a).at(b) - level) / 0.4);
+  const std::string log = ReadFile(dir + "/boogie");
+  const std::string head = "Sand slide F 56 30 under F 255 5 stops short of the angle of repose: the steepest slope "
+                           "between grid points is ";
+  ASSERT_NE(log.find(head), std::string::npos) << "slope " << steepest / 0.7 << " tan(phi)";
+  EXPECT_EQ(log.find(head), log.rfind(head)) << "said once";
+  const std::vector<double> said = morphology_test::ValuesAfter(log, head);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NEAR(said[0], steepest / 0.7, 2e-3);
+  EXPECT_LT(said[0], 0.98);
+}
 
 }  // namespace

@@ -379,8 +379,10 @@ TEST(BedSmoothing, ColumnMovesAreSmoothed) {
 }
 
 // The point rules (options 9 to 14) on a bowl with one raised point in it: what each rule does
-// with the point, the volume the peak rules and the Laplacian keep, and option 14, which only
-// lifts points toward supercritical neighbours.
+// with the point, the volume the peak rules and the Laplacian keep (the bed under the 8 x 8
+// columns of 1 m2, each the mean of its four corners: a point on the grid's edge is a corner of
+// two columns, one inside of four, so the sum of the point levels is not the volume), and
+// option 14, which only lifts points toward supercritical neighbours.
 TEST(BedSmoothing, PointRulesOnARaisedPoint) {
   struct Case {
     int option;
@@ -397,8 +399,11 @@ TEST(BedSmoothing, PointRulesOnARaisedPoint) {
     if (c.two_wide) zval[5][4][1] = 0.1;
     const std::vector<double> before = Levels(g);
     auto sum = [&g] {
+      const std::vector<double> z = Levels(g);
       double v = 0.0;
-      for (double z : Levels(g)) v += z;
+      for (int i = 1; i <= 8; ++i)
+        for (int j = 1; j <= 8; ++j)
+          v += 0.25 * (z[i * 9 + j] + z[(i - 1) * 9 + j] + z[(i - 1) * 9 + j - 1] + z[i * 9 + j - 1]);
       return v;
     };
     const double volume = sum();
@@ -410,7 +415,7 @@ TEST(BedSmoothing, PointRulesOnARaisedPoint) {
       const std::vector<double> after = Levels(g);
       for (int k : {3 * 9 + 4, 5 * 9 + 4, 4 * 9 + 3, 4 * 9 + 5}) EXPECT_GE(after[k], before[k]) << "point " << k;
     } else {
-      // What a point gives, its four neighbours receive.
+      // What a point gives, its four neighbours receive, by the areas they carry.
       EXPECT_NEAR(sum(), volume, 1e-12) << "option " << c.option;
     }
   }

@@ -200,4 +200,45 @@ TEST_F(Fracres, MultiLayerStackReadsBackAndWritesAgainTheSame) {
   EXPECT_EQ(Count(ReadFile("fracres.new"), "\n"), 27u);
 }
 
+// Erosion empties a layer: no thickness, and fractions that sum to nothing. The writer gives it
+// the fractions of the layer below, so the file reads back; a file written before, which holds
+// the emptied layer as zeros, reads too, the layer taking the fractions of the layer below.
+TEST_F(Fracres, EmptiedLayerReadsBack) {
+  LoadChannel("F 37 3\nF 134 4\nF 255 5\n");
+  FillStacks(4);
+  const int b = 1;
+  for (int s = 0; s <= NoSizes; ++s) BSedDistrib[3][s][b] = 0.0;
+  WriteFracres();
+  ASSERT_EQ(std::rename("fracres.new", "fracres"), 0);
+  const double below = BSedDistrib[2][1][b];
+  BSedDistrib[3][1][b] = -1.0;
+  ASSERT_EQ(RunTaskLetter('O', 1), 0);
+  EXPECT_EQ(FracresRead, 1);
+  EXPECT_EQ(BSedDistrib[3][0][b], 0.0);
+  EXPECT_NEAR(BSedDistrib[3][1][b], below, 1e-6);
+  EXPECT_NEAR(BSedDistrib[3][1][b] + BSedDistrib[3][2][b], 1.0, 1e-6);
+  // The record of bed cell b as an older writer left it: the emptied layer all zeros.
+  std::istringstream in(ReadFile("fracres"));
+  std::string text, line;
+  while (std::getline(in, line)) {
+    int i, j;
+    if (std::sscanf(line.c_str(), "%d %d", &i, &j) == 2 && BedCellOf[i][j] == b) {
+      char head[400];
+      std::snprintf(head, sizeof head, "%d %d 0.000000 0.000000 0.000000", i, j);
+      std::istringstream words(line);
+      std::string w;
+      for (int k = 0; k < 5 && words >> w;) ++k;  // i, j and the emptied layer's three rows
+      std::string rest;
+      std::getline(words, rest);
+      line = head + rest;
+    }
+    text += line + "\n";
+  }
+  WriteFile("fracres", text);
+  BSedDistrib[3][1][b] = -1.0;
+  ASSERT_EQ(RunTaskLetter('O', 1), 0);
+  EXPECT_EQ(FracresRead, 1);
+  EXPECT_NEAR(BSedDistrib[3][1][b], below, 1e-6);
+}
+
 }  // namespace
