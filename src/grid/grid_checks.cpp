@@ -351,8 +351,8 @@ int FoldedCorner(int c) {
     const double v[3] = {x[upper] - x[lower], y[upper] - y[lower], z[upper] - z[lower]};
     const double det = a[0] * (b[1] * v[2] - b[2] * v[1]) - a[1] * (b[0] * v[2] - b[2] * v[0]) +
                        a[2] * (b[0] * v[1] - b[1] * v[0]);
-    const double scale = std::sqrt((a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) * (b[0] * b[0] + b[1] * b[1] + b[2] * b[2]) *
-                                   (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
+    auto square = [](const double* e) { return e[0] * e[0] + e[1] * e[1] + e[2] * e[2]; };
+    const double scale = std::sqrt(square(a) * square(b) * square(v));
     if (scale > 0.0 && det < kFoldedCorner * scale) return n;
   }
   return 0;

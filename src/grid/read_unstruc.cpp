@@ -383,9 +383,10 @@ void CheckColumnRecords(const GridFile& g, const char* record, const std::vector
       const int named = records[there - 1].c;
       const int bottom = ColumnBottom(n);
       if (bottom != named)
-        RefuseRecord(src, line(records[there - 1]), "the %s of grid point (%d, %d) names cell %d, but the %s "
-                     "neighbour of cell %d (grid point (%d, %d), line %ld) stands on cell %d", record, i, j, named, s.name,
-                     r.c, r.i, r.j, line(r), bottom);
+        RefuseRecord(src, line(records[there - 1]),
+                     "the %s of grid point (%d, %d) names cell %d, but the %s neighbour of cell %d (grid point "
+                     "(%d, %d), line %ld) stands on cell %d",
+                     record, i, j, named, s.name, r.c, r.i, r.j, line(r), bottom);
     }
   }
 }

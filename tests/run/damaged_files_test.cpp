@@ -219,6 +219,21 @@ TEST(DamagedAlldata, RecordCutShortOrRepointedIsRefused) {
     EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << d.message;
     EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), d.message)) << d.message << "\n" << Tail(dir + "/boogie", 400);
   }
+
+  // The bed corner and the corner above it of cell 1 exchanged (point n is line n + 2): the cell
+  // is turned inside out at its corner 1, while its volume stays positive.
+  std::vector<std::string> damaged = lines;
+  std::istringstream cell(lines[2 + points]);
+  int p[8];
+  for (int& v : p) cell >> v;
+  ASSERT_TRUE(cell);
+  std::swap(damaged[p[0] + 1], damaged[p[4] + 1]);
+  WriteFile(dir + "/alldata", JoinedLines(damaged));
+  EXPECT_EQ(RunBatch(dir), ExitStatus(-1));
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_TRUE(Has(log, "turned inside out at its corner 1 (point " + std::to_string(p[0]) + ")"))
+      << Tail(dir + "/boogie", 600);
+  EXPECT_TRUE(Has(log, "Error: the grid of the 'alldata' file fails the grid checks")) << log;
 }
 
 // ---------------------------------------------------------------- "unstruc"
@@ -394,27 +409,19 @@ TEST(DamagedKoosurf, DirectoryIsNamedAsSuch) {
 // ---------------------------------------------------------------- names and files
 
 // A numbered name is free only when nothing of that name exists: an "alldata.0" the program
-// cannot read (here a link to itself; without the rights to read it, likewise) is kept.
-TEST(NumberedNames, ExistingNameThatCannotBeReadIsKept) {
-  const std::string dir = ShippedCase("sloping_channel", {"koosurf"}, SlopingControl("10", "3", "YWJX"));
-  ASSERT_EQ(symlink("alldata.0", (dir + "/alldata.0").c_str()), 0);
-  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 300);
-  struct stat st;
-  ASSERT_EQ(lstat((dir + "/alldata.0").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_TRUE(FileExists(dir + "/alldata.1"));
-}
-
-// A link whose target is gone is a file of that name too: kept, and its target not created.
-TEST(NumberedNames, DanglingLinkIsKept) {
-  const std::string dir = ShippedCase("sloping_channel", {"koosurf"}, SlopingControl("10", "3", "YWJX"));
-  ASSERT_EQ(symlink("gone", (dir + "/alldata.0").c_str()), 0);
-  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 300);
-  struct stat st;
-  ASSERT_EQ(lstat((dir + "/alldata.0").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_FALSE(FileExists(dir + "/gone"));
-  EXPECT_TRUE(FileExists(dir + "/alldata.1"));
+// cannot read (a link to itself; without the rights to read it, likewise) is kept, and so is a
+// link whose target is gone, which is not created through it.
+TEST(NumberedNames, LinksAreKept) {
+  for (const char* target : {"alldata.0", "gone"}) {
+    const std::string dir = ShippedCase("sloping_channel", {"koosurf"}, SlopingControl("10", "3", "YWJX"));
+    ASSERT_EQ(symlink(target, (dir + "/alldata.0").c_str()), 0);
+    ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 300);
+    struct stat st;
+    ASSERT_EQ(lstat((dir + "/alldata.0").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << target;
+    EXPECT_FALSE(FileExists(dir + "/gone")) << target;
+    EXPECT_TRUE(FileExists(dir + "/alldata.1")) << target;
+  }
 }
 
 TEST(NumberedNames, FileWithoutReadRightsIsKept) {
