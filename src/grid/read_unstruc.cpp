@@ -362,8 +362,9 @@ void CheckColumnRecords(const GridFile& g, const char* record, const std::vector
     if (here == 0) here = static_cast<int>(k) + 1;
     if (r.c > 0 && ofCell[r.c] == 0) ofCell[r.c] = static_cast<int>(k) + 1;
   }
-  // A bottom cell's neighbour across a side stands in the column beside it: its bottom cell is
-  // the one that column's record names.
+  // A bottom cell's neighbour across a side, in its own block, stands in the column beside it:
+  // its bottom cell is the one that column's record names. (Where that column has no cells, a
+  // neighbour may be joined from another place, as the columns of a refined block are.)
   struct Side {
     int* const* link;
     int di, dj;
@@ -381,6 +382,8 @@ void CheckColumnRecords(const GridFile& g, const char* record, const std::vector
       const int there = point(i, j);
       if (there == 0) continue;
       const int named = records[there - 1].c;
+      if (named == 0 || (blk.lastcell >= blk.firstcell && blk.firstcell > 0 && (n < blk.firstcell || n > blk.lastcell)))
+        continue;
       const int bottom = ColumnBottom(n);
       if (bottom != named)
         RefuseRecord(src, line(records[there - 1]),
