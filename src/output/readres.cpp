@@ -146,6 +146,8 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
         // from the next line and shift every later one.
         RequireLineEnd(f, src, "column line", 7, start);
         ++columnLines;
+        if (fi2 < 0 || fi2 >= StructRows) OutOfRange(name, "i of a column line", fi2, 0, StructRows - 1, -1);
+        if (fj2 < 0 || fj2 >= StructCols) OutOfRange(name, "j of a column line", fj2, 0, StructCols - 1, -1);
         if (fi2 != i || fj2 != j)
           RefuseRecord(src, LineOfPosition(name, start),
                        "the column line names point (%d, %d), but the next point of block %d is (%d, %d)", fi2, fj2,
