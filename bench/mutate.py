@@ -67,6 +67,10 @@ BAD_NUMBERS = ["nan", "-nan", "inf", "-inf", "NaN", "1e308", "-1e308", "1e999", 
                "99999999999", "4294967296", "-1", "0", "1e-320", "0x7fffffff", "1.#QNAN"]
 KINDS = ["flip", "flip", "cut_line", "cut_byte", "drop_lines", "dup_line", "bad_number", "bad_number", "bad_number",
          "swap_lines", "dir_input", "dir_output", "empty", "junk_line", "cut_field", "relink"]
+# Damage that leaves every line whole and every number readable (not in the default mix; asked
+# for with --kinds): a line dropped, doubled, or swapped with one a few lines on; two point lines
+# of one vertical of a grid file exchanged; a "koosurf" grid point moved past its neighbour.
+SHAPE_KINDS = ["drop_one", "dup_line", "swap_near", "swap_lines", "swap_vertical", "past_neighbour"]
 
 REFUSAL = re.compile(r"(?i)error|cannot (read|write)|refus|not a (finite )?number|ends after|does not hold|"
                      r"out of range|unexpected end")
@@ -234,6 +238,64 @@ def mutate(rng, data, kind):
             words[k] = str(rng.randrange(1, cells + 1)).encode()
             ls[i] = b" ".join(words) + b" "
             return b"\n".join(ls), f"line {i + 1}: value {k + 1} {old.decode()} -> {words[k].decode()}"
+    if kind == "drop_one":
+        ls = lines_of(data)
+        i = rng.randrange(len(ls))
+        return b"\n".join(ls[:i] + ls[i + 1:]), f"line {i + 1} dropped"
+    if kind == "swap_near":
+        ls = lines_of(data)
+        i = rng.randrange(len(ls))
+        j = min(len(ls) - 1, i + rng.choice([1, 1, 2, 3]))
+        ls[i], ls[j] = ls[j], ls[i]
+        return b"\n".join(ls), f"lines {i + 1} and {j + 1} swapped"
+    if kind == "swap_vertical":
+        # Two point lines of a grid file ("unstruc", "alldata") at the same plan position, that
+        # is two levels of one vertical, exchanged.
+        ls = lines_of(data)
+        head = ls[0].split() if ls else []
+        if len(head) >= 8 and all(w.lstrip(b"-").isdigit() for w in head[:8]):
+            points = int(head[7])
+            # "alldata" has a line of sizes and time ("2 2 0.000000") before its points; the
+            # points of "unstruc" (format 3) follow its first line.
+            w1 = ls[1].split() if len(ls) > 1 else []
+            first = 2 if len(w1) == 3 and w1[0].isdigit() and w1[1].isdigit() else 1
+            verticals = {}
+            for k in range(first, min(first + points, len(ls))):
+                w = ls[k].split()
+                if len(w) == 3:
+                    verticals.setdefault((w[0], w[1]), []).append(k)
+            cands = [v for v in verticals.values() if len(v) >= 2]
+            if cands:
+                v = rng.choice(cands)
+                a, b = rng.sample(v, 2)
+                ls[a], ls[b] = ls[b], ls[a]
+                return b"\n".join(ls), f"point lines {a + 1} and {b + 1} of one vertical swapped"
+    if kind == "past_neighbour":
+        # A "koosurf" grid point moved past a neighbour along a grid line.
+        ls = lines_of(data)
+        pts = {}
+        for k, l in enumerate(ls):
+            w = l.split()
+            if len(w) == 6:
+                try:
+                    pts[(int(w[0]), int(w[1]))] = (k, float(w[2]), float(w[3]))
+                except ValueError:
+                    pass
+        if pts:
+            (i, j) = rng.choice(sorted(pts))
+            di, dj = rng.choice([(1, 0), (-1, 0), (0, 1), (0, -1)])
+            if (i + di, j + dj) in pts:
+                k, x, y = pts[(i, j)]
+                _, xn, yn = pts[(i + di, j + dj)]
+                f = rng.choice([0.1, 0.5, 1.0])
+                w = ls[k].split()
+                w[2] = f"{xn + f * (xn - x):.6f}".encode()
+                w[3] = f"{yn + f * (yn - y):.6f}".encode()
+                ls[k] = b" ".join(w)
+                return b"\n".join(ls), f"point ({i}, {j}) moved {f} of a spacing past ({i + di}, {j + dj})"
+    if kind in ("swap_vertical", "past_neighbour") and data:
+        # A file without such lines: two nearby lines swapped instead.
+        return mutate(rng, data, "swap_near")
     return mutate(rng, data, "flip") if data else (b"x", "x")
 
 

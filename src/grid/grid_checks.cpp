@@ -1,5 +1,6 @@
 #include "grid/grid_checks.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cmath>
 #include <cstdio>
@@ -297,6 +298,91 @@ void RefuseUnsoundGridFile(const char* file) {
   if (!OnWindowThread()) EndProcess(-1);
 }
 
+namespace {
+
+// Grid column (i, j) of cell c: the column whose bottom cell the structured table names, found
+// from the bottom cell of c's column; else from the bed cells or the generator's tables.
+bool ColumnOfCell(int c, int* i, int* j) {
+  int bottom = c;
+  for (int steps = 0; steps <= znumber + 2 && Ccellb[bottom] > 0 && Ccellb[bottom] <= NoCells; ++steps)
+    bottom = Ccellb[bottom];
+  for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
+    const BlockRecord& r = BlockTable[b];
+    for (int ci = std::max(r.istart, 0); ci <= std::min(r.iend, StructRows - 1); ++ci)
+      for (int cj = std::max(r.jstart, 0); cj <= std::min(r.jend, StructCols - 1); ++cj)
+        if (static_cast<int>(zval[ci][cj][0]) == bottom) {
+          *i = ci;
+          *j = cj;
+          return true;
+        }
+  }
+  return CellColumn(c, i, j);
+}
+
+// A corner where the cell's faces turn the wrong way: the two edges of its bottom or top face
+// that meet there and its vertical edge, taken counter-clockwise as seen from above, span a
+// negative volume. So it is at a corner pushed across the diagonal of its face (folded
+// inward), at a face whose corners cross (a bow-tie) and at a vertical edge that runs down.
+// A corner whose edges span nothing (a corner collapsed onto another, a column without depth
+// there) is no fault; the bound lets rounding of the written coordinates pass.
+constexpr double kFoldedCorner = -1e-6;
+
+// Point of corner n (1..8) of cell c.
+int CornerOf(int c, int n) {
+  int* const corner[9] = {nullptr, Cpoint1, Cpoint2, Cpoint3, Cpoint4, Cpoint5, Cpoint6, Cpoint7, Cpoint8};
+  return corner[n][c];
+}
+
+// The first corner (1..8) at which cell c is turned inside out, 0 when none.
+int FoldedCorner(int c) {
+  double x[9], y[9], z[9];
+  for (int n = 1; n <= 8; ++n) {
+    const int p = CornerOf(c, n);
+    x[n] = Px[p];
+    y[n] = Py[p];
+    z[n] = Pz[p];
+  }
+  for (int n = 1; n <= 8; ++n) {
+    const int base = n <= 4 ? 0 : 4, k = n - base;  // k: 1..4 around the face
+    const int next = base + k % 4 + 1, prev = base + (k + 2) % 4 + 1;
+    const int lower = base == 0 ? n : n - 4, upper = lower + 4;
+    const double a[3] = {x[next] - x[n], y[next] - y[n], z[next] - z[n]};
+    const double b[3] = {x[prev] - x[n], y[prev] - y[n], z[prev] - z[n]};
+    const double v[3] = {x[upper] - x[lower], y[upper] - y[lower], z[upper] - z[lower]};
+    const double det = a[0] * (b[1] * v[2] - b[2] * v[1]) - a[1] * (b[0] * v[2] - b[2] * v[0]) +
+                       a[2] * (b[0] * v[1] - b[1] * v[0]);
+    auto square = [](const double* e) { return e[0] * e[0] + e[1] * e[1] + e[2] * e[2]; };
+    const double scale = std::sqrt(square(a) * square(b) * square(v));
+    if (scale > 0.0 && det < kFoldedCorner * scale) return n;
+  }
+  return 0;
+}
+
+// Every cell's corners; the first cells found are named in "boogie". Returns the number of
+// cells turned inside out.
+int CheckCellCorners() {
+  constexpr int kNamed = 20;
+  int errors = 0;
+  for (int c = 1; c <= NoCells; ++c) {
+    const int n = FoldedCorner(c);
+    if (n == 0) continue;
+    if (++errors > kNamed) continue;
+    int i = 0, j = 0;
+    int cells = 1;
+    const int layer = CellLayerInColumn(c, &cells);
+    if (ColumnOfCell(c, &i, &j))
+      Log("Grid error for cell %d (column i=%d, j=%d, cell %d of %d from the bed): turned inside out at its corner %d "
+          "(point %d), where its faces turn the wrong way\n", c, i, j, layer, cells, n, CornerOf(c, n));
+    else
+      Log("Grid error for cell %d (cell %d of %d from the bed of its column): turned inside out at its corner %d "
+          "(point %d), where its faces turn the wrong way\n", c, layer, cells, n, CornerOf(c, n));
+  }
+  if (errors > kNamed) Log("Grid error: %d more cells turned inside out\n", errors - kNamed);
+  return errors;
+}
+
+}  // namespace
+
 int CheckGeneratedGrid() {
   if (NoCells <= 0) return 0;
   // The whole grid is checked; the active ranges (an appended solver block's) are kept.
@@ -306,7 +392,9 @@ int CheckGeneratedGrid() {
   FirstSurface = 1;
   LastSurface = NoSurfaces;
   SideCodesAndAreas();
-  const int errors = CheckCells(true) + CheckConnectivity(true);
+  int errors = CheckCells(true) + CheckConnectivity(true);
+  // The faces of a sound topology may still be placed so that a cell is turned inside out.
+  if (errors == 0) errors = CheckCellCorners();
   FirstCell = ranges[0];
   LastCell = ranges[1];
   FirstSurface = ranges[2];

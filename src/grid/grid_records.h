@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 constexpr int kMaxBlocks = 99;        // block records 1 .. 99
 constexpr int kMaxConnections = 200;  // connection records 0 .. 199
@@ -63,3 +64,20 @@ void ReadLinkedPairs(GridFile& g);
 void ReadGroups(GridFile& g, int format, bool checkTopLevel);
 void ReadReleases(GridFile& g);
 void ReadNestEntries(GridFile& g);
+
+// The bottom cell a level record of a grid file gives its grid point (i, j), with the file
+// position of the record (for the line of a refusal).
+struct ColumnRecord {
+  int block, i, j, c;
+  long start;
+};
+// Checks the bottom cells of the level records against the topology just read: each names a
+// bottom cell (or 0), no cell for a grid point that is no column of any block, no cell for
+// two grid points, one cell for a grid point named twice, and a cell whose neighbour across a
+// side lies in the column of the same block that the record of that column names. A record
+// that fails ends the run (-1) naming the file and its line.
+// `record` names the record in the messages ("level line").
+void CheckColumnRecords(const GridFile& g, const char* record, const std::vector<ColumnRecord>& records);
+// The file must end after its last record: anything but white space left is refused (-1) with
+// its line.
+void RequireFileEnd(GridFile& g);

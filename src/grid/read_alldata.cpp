@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "control/params.h"
 #include "grid/bedmake.h"
@@ -129,7 +130,7 @@ void ReadBlocks(GridFile& g) {
 
 // Record 10 at grid point (i, j): levels, coordinates, planes and the column's bed cell
 // with its layers.
-void ReadGridPoint(GridFile& g, int i, int j, bool twoLayers) {
+void ReadGridPoint(GridFile& g, int blk, int i, int j, bool twoLayers, std::vector<ColumnRecord>& records) {
   int b = 0, c = 0;
   double v[4], planes[4];
   const long start = g.Start();
@@ -147,6 +148,7 @@ void ReadGridPoint(GridFile& g, int i, int j, bool twoLayers) {
   }
   g.Check("bottom cell of a grid point", c, 0, NoCells);
   g.Check("bed cell of a grid point", b, 0, BedCellCapacity - 1);
+  records.push_back(ColumnRecord{blk, i, j, c, start});
   zval[i][j][0] = c;
   zval[i][j][1] = v[0];
   zval[i][j][znumber] = v[1];
@@ -189,13 +191,13 @@ void ForEachGridPoint(F&& f) {
   for (int blk = 1; blk <= NoBlocks; ++blk) {
     const BlockRecord& r = BlockTable[blk];
     for (int i = r.istart - 1; i <= r.iend; ++i)
-      for (int j = r.jstart - 1; j <= r.jend; ++j) f(i, j);
+      for (int j = r.jstart - 1; j <= r.jend; ++j) f(blk, i, j);
   }
 }
 
 // Record 12 (version 4): plane 5, stored by the writer times 1000.
 void ReadPlaneFive(GridFile& g) {
-  ForEachGridPoint([&](int, int) {
+  ForEachGridPoint([&](int, int, int) {
     int i = 0, j = 0;
     double v = 0.0;
     const long start = g.Start();
@@ -245,10 +247,13 @@ int ReadAlldata() {
   ReadReleases(g);
   Require(g, "constituent releases");
   const bool twoLayers = NoLayers == 2;
-  ForEachGridPoint([&](int i, int j) { ReadGridPoint(g, i, j, twoLayers); });
+  std::vector<ColumnRecord> records;
+  ForEachGridPoint([&](int blk, int i, int j) { ReadGridPoint(g, blk, i, j, twoLayers, records); });
+  CheckColumnRecords(g, "grid-point line", records);
   ReadNestEntries(g);
   Require(g, "nested-block entries");
   if (version == 4) ReadPlaneFive(g);
+  RequireFileEnd(g);
   std::fclose(g.f);
 
   RefuseUnsoundGridFile("alldata");

@@ -3,9 +3,12 @@
 // level files and the derived state (geometry, groups, references, roughness, bed cells).
 #include "grid/read_unstruc.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "control/params.h"
 #include "control/timei.h"
@@ -308,6 +311,102 @@ void ReadReleases(GridFile& g) {
 
 namespace {
 
+// The bottom cell of the column of cell c (c itself for a bottom cell); -1 when the walk down
+// does not end within the grid's levels (a loop of Ccellb).
+int ColumnBottom(int c) {
+  for (int steps = 0; steps <= znumber + 2; ++steps) {
+    const int down = Ccellb[c];
+    if (down <= 0 || down > NoCells) return c;
+    c = down;
+  }
+  return -1;
+}
+
+bool IsColumnOf(const BlockRecord& r, int i, int j) {
+  return i >= r.istart && i <= r.iend && j >= r.jstart && j <= r.jend;
+}
+
+}  // namespace
+
+void CheckColumnRecords(const GridFile& g, const char* record, const std::vector<ColumnRecord>& records) {
+  const ScanSource src{g.name, -1};
+  auto line = [&](const ColumnRecord& r) { return LineOfPosition(g.name, r.start); };
+  // The record of every grid point read (its index + 1), and the record naming each cell.
+  std::vector<int> atPoint(static_cast<size_t>(StructRows) * StructCols, 0);
+  std::vector<int> ofCell(static_cast<size_t>(NoCells) + 1, 0);
+  auto point = [&](int i, int j) -> int& { return atPoint[static_cast<size_t>(i) * StructCols + j]; };
+  auto columnOfAnyBlock = [](int i, int j) {
+    for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b)
+      if (IsColumnOf(BlockTable[b], i, j)) return true;
+    return false;
+  };
+  for (size_t k = 0; k < records.size(); ++k) {
+    const ColumnRecord& r = records[k];
+    if (r.i < 0 || r.j < 0 || r.i >= StructRows || r.j >= StructCols) continue;
+    if (r.c > 0 && Ccellb[r.c] != 0)
+      RefuseRecord(src, line(r), "the %s of grid point (%d, %d) names cell %d, which stands on cell %d: a %s "
+                   "names the bottom cell of its column", record, r.i, r.j, r.c, Ccellb[r.c], record);
+    if (r.c > 0 && !columnOfAnyBlock(r.i, r.j))
+      RefuseRecord(src, line(r), "the %s of grid point (%d, %d) names cell %d, but no block has a column there",
+                   record, r.i, r.j, r.c);
+    int& here = point(r.i, r.j);
+    if (here > 0 && records[here - 1].c != r.c)
+      RefuseRecord(src, line(r), "the %s of grid point (%d, %d) names cell %d, but line %ld named cell %d for it",
+                   record, r.i, r.j, r.c, line(records[here - 1]), records[here - 1].c);
+    if (r.c > 0 && ofCell[r.c] > 0) {
+      const ColumnRecord& o = records[ofCell[r.c] - 1];
+      if (o.i != r.i || o.j != r.j)
+        RefuseRecord(src, line(r), "the %s of grid point (%d, %d) names cell %d, the bottom cell of grid point "
+                     "(%d, %d) on line %ld", record, r.i, r.j, r.c, o.i, o.j, line(o));
+    }
+    if (here == 0) here = static_cast<int>(k) + 1;
+    if (r.c > 0 && ofCell[r.c] == 0) ofCell[r.c] = static_cast<int>(k) + 1;
+  }
+  // A bottom cell's neighbour across a side, in its own block, stands in the column beside it:
+  // its bottom cell is the one that column's record names. (Where that column has no cells, a
+  // neighbour may be joined from another place, as the columns of a refined block are.)
+  struct Side {
+    int* const* link;
+    int di, dj;
+    const char* name;
+  };
+  const Side sides[4] = {{&Ccells, 0, -1, "south"}, {&Ccelle, 1, 0, "east"}, {&Ccelln, 0, 1, "north"},
+                         {&Ccellw, -1, 0, "west"}};
+  for (const ColumnRecord& r : records) {
+    if (r.c <= 0 || r.block < 1 || r.block >= kBlockTableSize) continue;
+    const BlockRecord& blk = BlockTable[r.block];
+    for (const Side& s : sides) {
+      const int n = (*s.link)[r.c];
+      const int i = r.i + s.di, j = r.j + s.dj;
+      if (n <= 0 || n > NoCells || !IsColumnOf(blk, i, j)) continue;
+      const int there = point(i, j);
+      if (there == 0) continue;
+      const int named = records[there - 1].c;
+      if (named == 0 || (blk.lastcell >= blk.firstcell && blk.firstcell > 0 && (n < blk.firstcell || n > blk.lastcell)))
+        continue;
+      const int bottom = ColumnBottom(n);
+      if (bottom != named)
+        RefuseRecord(src, line(records[there - 1]),
+                     "the %s of grid point (%d, %d) names cell %d, but the %s neighbour of cell %d (grid point "
+                     "(%d, %d), line %ld) stands on cell %d",
+                     record, i, j, named, s.name, r.c, r.i, r.j, line(r), bottom);
+    }
+  }
+}
+
+void RequireFileEnd(GridFile& g) {
+  const long at = RecordStart(g.f);
+  std::string word;
+  for (int ch; word.size() < 40 && (ch = std::getc(g.f)) != EOF && !std::isspace(ch);) word += static_cast<char>(ch);
+  if (word.empty()) return;
+  std::fclose(g.f);
+  g.f = nullptr;
+  RefuseRecord(ScanSource{g.name, -1}, LineOfPosition(g.name, at),
+               "the file goes on after its last record (\"%s\"): a record doubled, or one too many", word.c_str());
+}
+
+namespace {
+
 // Formats 0, 1 and 2: a table of the bottom cells of the columns (i, j); the corner points
 // of each wet column take their levels from its bottom and top cells.
 void ReadColumnTable(GridFile& g, PlanExtent& extent) {
@@ -351,7 +450,7 @@ void ReadColumnTable(GridFile& g, PlanExtent& extent) {
 }
 
 // Formats 3 and 4: one line per grid point of every block.
-void ReadLevelRecords(GridFile& g, PlanExtent& extent) {
+void ReadLevelRecords(GridFile& g, PlanExtent& extent, std::vector<ColumnRecord>& records) {
   for (int b = 1; b <= NoBlocksGrid; ++b) {
     const BlockRecord& r = BlockTable[b];
     extent = PlanExtent{};
@@ -363,6 +462,7 @@ void ReadLevelRecords(GridFile& g, PlanExtent& extent) {
         if (!g.Int(c) || !g.Reals(v, 4)) return;
         g.EndLine("level line", 5, start);
         g.Check("bottom cell of a column", c, 0, NoCells);
+        records.push_back(ColumnRecord{b, i, j, c, start});
         zval[i][j][0] = c;
         zval[i][j][1] = v[0];
         zval[i][j][znumber] = v[1];
@@ -627,10 +727,11 @@ int ReadUnstructure() {
   if (readGroups) ReadGroups(g, format, true);
   ReadReleases(g);
   PlanExtent extent;
+  std::vector<ColumnRecord> records;
   if (format <= 2)
     ReadColumnTable(g, extent);
   else if (format <= 4)
-    ReadLevelRecords(g, extent);
+    ReadLevelRecords(g, extent, records);
   // Everything up to here is part of every grid file: a file that ends (or stops converting)
   // before it leaves a grid without its groups or levels, which no run may compute on.
   if (!g.ok) {
@@ -639,7 +740,11 @@ int ReadUnstructure() {
     LogAndExit(-1, "Error in reading %s file: the file ends before its discharge groups and level records are read\n",
                name);
   }
+  // The level records of a file with its topology name the bottom cells of the columns, which
+  // the topology knows (the layout without cell records (4) only seeds the generator).
+  if (format == 3) CheckColumnRecords(g, "level line", records);
   ReadNestEntries(g);
+  RequireFileEnd(g);
   std::fclose(g.f);
   // The layout without cell records (4) is built by the generator, which checks its grid.
   if (format != 4) RefuseUnsoundGridFile(name);

@@ -126,7 +126,8 @@ class PointsSeen {
 }  // namespace
 
 void ReadKoosurf() {
-  FILE* f = std::fopen("koosurf", "r");
+  // Absent, the grid has no source; present but no readable file (a directory) is said as such.
+  FILE* f = OpenOptional("koosurf", "r", -4);
   if (!f) {
     Log("Error, can not open koosurf file\n");
     EndProcess(-4);
@@ -165,7 +166,7 @@ void ReadKoosurf() {
 }
 
 void AddBlockFromKoosurf() {
-  FILE* f = std::fopen("koosurf", "r");
+  FILE* f = OpenOptional("koosurf", "r", -4);
   if (!f) {
     Log("Error opening koosurf file\n\n");
     return;
@@ -224,7 +225,7 @@ bool ReadPointRest(FILE* f, int marker, PointLine* p) {
 }  // namespace
 
 void AddNestedFromKoosurf() {
-  FILE* f = std::fopen("koosurf.nes", "r");
+  FILE* f = OpenOptional("koosurf.nes", "r", -5);
   if (!f) {
     Log("Error opening koosurf.nes file\n\n");
     return;

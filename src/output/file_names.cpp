@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstring>
 
 #include "control/params.h"
 #include "model/file_write.h"
@@ -32,9 +33,10 @@ std::string FirstFreeName(const std::string& prefix, int width, const std::strin
   for (int n = 0; n < kLastNumber; ++n) {
     const std::string name = NumberedName(prefix, width, suffix, n);
     // Free only when no file of that name exists: a file that cannot be read (no permission)
-    // is still a file of the series and is never overwritten.
+    // is still a file of the series and is never overwritten, and so is a link, also one whose
+    // target is gone (the name is taken; writing through it would create the target instead).
     struct stat st;
-    if (::stat(name.c_str(), &st) != 0 && errno == ENOENT) return name;
+    if (::lstat(name.c_str(), &st) != 0 && errno == ENOENT) return name;
   }
   return NumberedName(prefix, width, suffix, kLastNumber);
 }
@@ -48,7 +50,13 @@ FILE* CreateOrExit(const std::string& name, const char* mode) {
 FILE* CreateWholeOrExit(const std::string& name, std::string* temp, const char* mode) {
   FILE* f = OpenWhole(name, temp, mode);
   if (f) return f;
-  return CreateOrExit(*temp, mode);
+  // The user knows the file by its own name, not by the temporary one it is written under.
+  const int reason = errno;
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+    LogTry("The file '%s' is written under the name '%s' first, which cannot be created: %s\n", name.c_str(),
+           temp->c_str(), std::strerror(reason));
+  OpenFailedExit(name);
 }
 
 FILE* CreateNumberedOrExit(const std::string& prefix, int width, const std::string& suffix,

@@ -126,13 +126,16 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
   }
   MaxDepth = depth;
 
-  // The column lines are the grid: the grid cannot be rebuilt from part of them.
+  // The column lines are the grid: the grid cannot be rebuilt from part of them. The writer
+  // writes every grid point of the blocks in this order, so each line names the next point: a
+  // line dropped, doubled, moved or renumbered would give one point the levels of another.
   int columnLines = 0;
   for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
     const BlockRecord& r = BlockTable[b];
     if (r.gridlevel != 0 || r.appendkind != 0) continue;
     for (int i = r.istart - 1; i <= r.iend; ++i)
       for (int j = r.jstart - 1; j <= r.jend; ++j) {
+        if (i < 0 || j < 0 || i >= StructRows || j >= StructCols) continue;
         int fi2, fj2;
         double c, zb, zs, zmin, dz;
         const long start = RecordStart(f);
@@ -145,20 +148,21 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
         ++columnLines;
         if (fi2 < 0 || fi2 >= StructRows) OutOfRange(name, "i of a column line", fi2, 0, StructRows - 1, -1);
         if (fj2 < 0 || fj2 >= StructCols) OutOfRange(name, "j of a column line", fj2, 0, StructCols - 1, -1);
+        if (fi2 != i || fj2 != j)
+          RefuseRecord(src, LineOfPosition(name, start),
+                       "the column line names point (%d, %d), but the next point of block %d is (%d, %d)", fi2, fj2,
+                       b, i, j);
         // The grid is regenerated from these levels below and may then hold more or fewer
         // cells than now: the bottom cell only seeds the previous bottom cells of the
         // generator, so it is held to the cell capacity, not to the present count.
         if (!(c >= 0.0 && c <= CellCapacity - 1))
           OutOfRange(name, "bottom cell of a column line",
                      std::isfinite(c) ? static_cast<long>(std::clamp(c, -1e15, 1e15)) : -1L, 0, CellCapacity - 1, -1);
-        zval[fi2][fj2][0] = c;
-        zval[fi2][fj2][1] = zb;
-        zval[fi2][fj2][znumber] = zs;
-        if (Surfaces && SurfacesPlanes > 3) Surfaces[3][fi2][fj2] = zmin;
-        if (Surfaces && SurfacesPlanes > 1) Surfaces[1][fi2][fj2] = dz;
-        // Reading goes on after the point named.
-        i = fi2;
-        j = fj2;
+        zval[i][j][0] = c;
+        zval[i][j][1] = zb;
+        zval[i][j][znumber] = zs;
+        if (Surfaces && SurfacesPlanes > 3) Surfaces[3][i][j] = zmin;
+        if (Surfaces && SurfacesPlanes > 1) Surfaces[1][i][j] = dz;
       }
   }
 

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,6 +109,18 @@ const BedresDamage kBedresDamages[] = {
        return l;
      },
      "Error in file bedres, line 190: the bed-cell line is cut short"},
+    {"column line with another i",
+     [](std::vector<std::string> l) {
+       l[24].replace(0, 4, "3 2 ");
+       return l;
+     },
+     "Error in file bedres, line 25: the column line names point (3, 2), but the next point of block 1 is (8, 2)"},
+    {"column line dropped",
+     [](std::vector<std::string> l) {
+       l.erase(l.begin() + 47);
+       return l;
+     },
+     "Error in file bedres, line 48: the column line names point (16, 2), but the next point of block 1 is (16, 1)"},
     {"bed-cell line doubled",
      [](std::vector<std::string> l) {
        l.insert(l.begin() + kFirstBedCellLine, l[kFirstBedCellLine - 1]);
@@ -205,6 +219,21 @@ TEST(DamagedAlldata, RecordCutShortOrRepointedIsRefused) {
     EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << d.message;
     EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), d.message)) << d.message << "\n" << Tail(dir + "/boogie", 400);
   }
+
+  // The bed corner and the corner above it of cell 1 exchanged (point n is line n + 2): the cell
+  // is turned inside out at its corner 1, while its volume stays positive.
+  std::vector<std::string> damaged = lines;
+  std::istringstream cell(lines[2 + points]);
+  int p[8];
+  for (int& v : p) cell >> v;
+  ASSERT_TRUE(cell);
+  std::swap(damaged[p[0] + 1], damaged[p[4] + 1]);
+  WriteFile(dir + "/alldata", JoinedLines(damaged));
+  EXPECT_EQ(RunBatch(dir), ExitStatus(-1));
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_TRUE(Has(log, "turned inside out at its corner 1 (point " + std::to_string(p[0]) + ")"))
+      << Tail(dir + "/boogie", 600);
+  EXPECT_TRUE(Has(log, "Error: the grid of the 'alldata' file fails the grid checks")) << log;
 }
 
 // ---------------------------------------------------------------- "unstruc"
@@ -235,6 +264,89 @@ TEST(DamagedUnstruc, RepointedFaceFailsTheGridCheck) {
   EXPECT_FALSE(Has(log, "Iter: 1,")) << log;
 }
 
+// The level records of the shipped channel (format 3): the last 81 x 9 lines, grid points
+// (i, j) with i 1..81 outer and j 1..9 inner, each naming the bottom cell of its column.
+struct ChannelGrid {
+  std::string dir;
+  std::vector<std::string> lines;
+  size_t firstLevel;  // index of the level line of grid point (1, 1)
+  size_t Level(int i, int j) const { return firstLevel + static_cast<size_t>((i - 1) * 9 + (j - 1)); }
+};
+
+ChannelGrid ShippedChannel() {
+  std::string control = ReadFile(std::string(KORVU_SOURCE_DIR) + "/cases/channel/control");
+  control.replace(control.find("K 1 12000"), 9, "K 1 2");
+  ChannelGrid g;
+  g.dir = ShippedCase("channel", {"unstruc"}, control);
+  g.lines = TextLines(ReadFile(g.dir + "/unstruc"));
+  g.firstLevel = g.lines.size() - 81 * 9;
+  return g;
+}
+
+TEST(DamagedUnstruc, LevelRecordDoubledSwappedOrBeyondTheLastIsRefused) {
+  const ChannelGrid base = ShippedChannel();
+  ASSERT_EQ(base.lines.size(), 35914u);
+  ASSERT_EQ(base.lines[base.Level(1, 1)].rfind("0 ", 0), 0u);
+  ASSERT_NE(base.lines[base.Level(40, 5)].find(" 19.5000000000 2.0000000000"), std::string::npos);
+  const std::string line405 = std::to_string(base.Level(40, 5) + 1), line406 = std::to_string(base.Level(40, 6) + 1);
+  const std::string cell405 = base.lines[base.Level(40, 5)].substr(0, base.lines[base.Level(40, 5)].find(' '));
+  const std::string cell406 = base.lines[base.Level(40, 6)].substr(0, base.lines[base.Level(40, 6)].find(' '));
+  struct Damage {
+    const char* name;
+    std::vector<std::string> (*edit)(std::vector<std::string>, size_t, size_t);
+    std::string message;
+  } damages[] = {
+      {"a level line doubled",
+       [](std::vector<std::string> l, size_t a, size_t) {
+         l.insert(l.begin() + static_cast<long>(a), l[a]);
+         return l;
+       },
+       "Error in file unstruc, line " + line406 + ": the level line of grid point (40, 6) names cell " + cell405 +
+           ", the bottom cell of grid point (40, 5) on line " + line405 + "\n"},
+      {"two level lines swapped",
+       [](std::vector<std::string> l, size_t a, size_t b) {
+         std::swap(l[a], l[b]);
+         return l;
+       },
+       "Error in file unstruc, line " + line405 + ": the level line of grid point (40, 5) names cell " + cell406 +
+           ", but the east neighbour of cell "},
+      {"the last level line doubled",
+       [](std::vector<std::string> l, size_t, size_t) {
+         l.push_back(l.back());
+         return l;
+       },
+       "Error in file unstruc, line 35915: the file goes on after its last record (\"6391\")"},
+  };
+  for (const Damage& d : damages) {
+    WriteFile(base.dir + "/unstruc", JoinedLines(d.edit(base.lines, base.Level(40, 5), base.Level(40, 6))));
+    EXPECT_EQ(RunBatch(base.dir), ExitStatus(-1)) << d.name;
+    const std::string log = ReadFile(base.dir + "/boogie");
+    EXPECT_TRUE(Has(log, d.message)) << d.name << "\n" << d.message << "\n" << Tail(base.dir + "/boogie", 400);
+    EXPECT_FALSE(Has(log, "Iter: 1,")) << d.name;
+  }
+}
+
+// Two point lines of one vertical exchanged: the bed corner of the first cell lies above its
+// top corner. The cell's volume stays positive (three of its four edges rise), so only the
+// corner shows it.
+TEST(DamagedUnstruc, CellTurnedInsideOutIsRefusedWithItsCorner) {
+  const ChannelGrid g = ShippedChannel();
+  std::vector<std::string> lines = g.lines;
+  std::istringstream cell(lines[1 + 8019]);  // the line of cell 1
+  int p[8];
+  for (int& v : p) cell >> v;
+  ASSERT_TRUE(cell);
+  std::swap(lines[p[0]], lines[p[4]]);  // point n is line n + 1
+  WriteFile(g.dir + "/unstruc", JoinedLines(lines));
+  EXPECT_EQ(RunBatch(g.dir), ExitStatus(-1));
+  const std::string log = ReadFile(g.dir + "/boogie");
+  EXPECT_TRUE(Has(log, "Grid error for cell 1 (column i=2, j=2, cell 1 of 10 from the bed): turned inside out at its "
+                       "corner 1 (point " + std::to_string(p[0]) + ")"))
+      << Tail(g.dir + "/boogie", 600);
+  EXPECT_TRUE(Has(log, "Error: the grid of the 'unstruc' file fails the grid checks (1 errors above)")) << log;
+  EXPECT_FALSE(Has(log, "Iter: 1,"));
+}
+
 // ---------------------------------------------------------------- "koosurf"
 
 TEST(DamagedKoosurf, LineCutShortInMidFileIsNamed) {
@@ -248,18 +360,68 @@ TEST(DamagedKoosurf, LineCutShortInMidFileIsNamed) {
   EXPECT_FALSE(Has(log, "increase the G 1 values")) << log;
 }
 
+// A grid point moved past its neighbour along the grid line: the columns beside it cross over
+// (a bow-tie side) and the generated grid is refused before any flow.
+TEST(DamagedKoosurf, PointMovedPastItsNeighbourIsRefusedWithTheCell) {
+  const std::string dir = ShippedCase("sloping_channel", {"koosurf"}, SlopingControl("10", "3", "YWX"));
+  std::vector<std::string> lines = TextLines(ReadFile(dir + "/koosurf"));
+  // Grid point (10, 3) goes half a spacing past (11, 3) along i.
+  int moved = -1;
+  double v[6] = {}, nextX = 0.0;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    double w[6];
+    if (std::sscanf(lines[k].c_str(), "%lf %lf %lf %lf %lf %lf", &w[0], &w[1], &w[2], &w[3], &w[4], &w[5]) != 6 ||
+        w[1] != 3)
+      continue;
+    if (w[0] == 10) {
+      moved = static_cast<int>(k);
+      std::copy(w, w + 6, v);
+    }
+    if (w[0] == 11) nextX = w[2];
+  }
+  ASSERT_GE(moved, 0);
+  ASSERT_GT(nextX, v[2]);
+  char line[160];
+  std::snprintf(line, sizeof line, "10 3 %lf %lf %lf %lf", nextX + 0.5 * (nextX - v[2]), v[3], v[4], v[5]);
+  lines[moved] = line;
+  WriteFile(dir + "/koosurf", JoinedLines(lines));
+  EXPECT_EQ(RunBatch(dir), ExitStatus(-1));
+  const std::string log = ReadFile(dir + "/boogie");
+  // Grid point (10, 3) is the north-west corner (4) of column (11, 3), which now lies east of
+  // its north-east corner (3): the north side crosses over.
+  EXPECT_TRUE(Has(log, "Grid error for cell 113 (column i=11, j=3, cell 1 of 4 from the bed): turned inside out at "
+                       "its corner 3 (point 251)"))
+      << Tail(dir + "/boogie", 800);
+  EXPECT_TRUE(Has(log, "Error: the generated grid fails the grid checks")) << log;
+  EXPECT_FALSE(Has(log, "Iter: 1,"));
+}
+
+// A "koosurf" that is a directory is said to be one.
+TEST(DamagedKoosurf, DirectoryIsNamedAsSuch) {
+  const std::string dir = ShippedCase("sloping_channel", {}, SlopingControl("10", "3", "YX"));
+  ASSERT_EQ(mkdir((dir + "/koosurf").c_str(), 0755), 0);
+  EXPECT_EQ(RunBatch(dir), ExitStatus(-4));
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_TRUE(Has(log, "Error: cannot read file 'koosurf': Is a directory\n")) << log;
+  EXPECT_FALSE(Has(log, "the first line does not hold")) << log;
+}
+
 // ---------------------------------------------------------------- names and files
 
 // A numbered name is free only when nothing of that name exists: an "alldata.0" the program
-// cannot read (here a link to itself; without the rights to read it, likewise) is kept.
-TEST(NumberedNames, ExistingNameThatCannotBeReadIsKept) {
-  const std::string dir = ShippedCase("sloping_channel", {"koosurf"}, SlopingControl("10", "3", "YWJX"));
-  ASSERT_EQ(symlink("alldata.0", (dir + "/alldata.0").c_str()), 0);
-  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 300);
-  struct stat st;
-  ASSERT_EQ(lstat((dir + "/alldata.0").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_TRUE(FileExists(dir + "/alldata.1"));
+// cannot read (a link to itself; without the rights to read it, likewise) is kept, and so is a
+// link whose target is gone, which is not created through it.
+TEST(NumberedNames, LinksAreKept) {
+  for (const char* target : {"alldata.0", "gone"}) {
+    const std::string dir = ShippedCase("sloping_channel", {"koosurf"}, SlopingControl("10", "3", "YWJX"));
+    ASSERT_EQ(symlink(target, (dir + "/alldata.0").c_str()), 0);
+    ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 300);
+    struct stat st;
+    ASSERT_EQ(lstat((dir + "/alldata.0").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << target;
+    EXPECT_FALSE(FileExists(dir + "/gone")) << target;
+    EXPECT_TRUE(FileExists(dir + "/alldata.1")) << target;
+  }
 }
 
 TEST(NumberedNames, FileWithoutReadRightsIsKept) {
@@ -282,6 +444,9 @@ TEST(UnwritableFiles, NamedInTheLog) {
     const char* message;
   } cases[] = {
       {"YWX", "F 48 15\n", "resultb", "cannot open file 'resultb'\n"},
+      // The temporary name of a file written whole cannot be created: the file is named as
+      // the user knows it.
+      {"YWX", "", "result.end.tmp", "cannot open file 'result.end'\n"},
   };
   for (const Case& c : cases) {
     const std::string dir =
