@@ -170,6 +170,16 @@ def flow_base_files(batch, work, bedname, cache={}):
     return d
 
 
+def copy_flow_base(batch, work, bedname, d, row):
+    """The flow for a sediment run: "result", and "bedres" unless the row takes the layered bed
+    of F 37 3, whose "bedres" holds every layer (a flow run writes two): that run builds its
+    stacks from the N data sets."""
+    base = flow_base_files(batch, work, bedname)
+    layered = any(re.match(r"F 37 3\b", l) for l in row["lines"])
+    for f in ("result",) if layered else ("result", "bedres"):
+        shutil.copy(os.path.join(base, f), os.path.join(d, f))
+
+
 def judge(d, b, code, kind, row, control=()):
     """The oracles of one run directory."""
     text = boogie(d)
@@ -206,8 +216,8 @@ def judge(d, b, code, kind, row, control=()):
             start = {(i, j): (x, y, z) for i, j, x, y, z, w in b["pts"]}  # "koosurf" and "bedres" share i, j
             plane = bool(re.search(r"^F (255|68) 2\b", "\n".join(control), re.M))
             own = orc.grid_bed_volume(cols, start, grid.blocks, plane)
-            logged = bool(re.search(r"(?i)bed volume.*differ|volume difference", text))
-            out["bed_volume"] = orc.bed_volume(own, booked, 5e-3, logged)
+            bk = orc.read_booked(text)
+            out["bed_volume"] = orc.bed_volume(own, booked, 5e-3, False, bk["mass"], bk["defects"])
             out["bed_volume"].note = (out["bed_volume"].note + " own %.3g booked %.3g m3" % (own, booked)).strip()
         else:
             out["bed_volume"] = orc.Verdict(None)
@@ -222,9 +232,7 @@ def one_run(batch, work, row, bedname, part=""):
     os.makedirs(d)
     write_bed(b, d)
     if kind == "sediment":
-        base = flow_base_files(batch, work, bedname)
-        for f in ("result", "bedres"):
-            shutil.copy(os.path.join(base, f), os.path.join(d, f))
+        copy_flow_base(batch, work, bedname, d, row)
         tasks = "YRSHX"
     else:
         tasks = "YWHX"
@@ -246,9 +254,7 @@ def restart_runs(batch, work, row, bedname):
     os.makedirs(d)
     write_bed(b, d)
     if kind == "sediment":
-        base = flow_base_files(batch, work, bedname)
-        for f in ("result", "bedres"):
-            shutil.copy(os.path.join(base, f), os.path.join(d, f))
+        copy_flow_base(batch, work, bedname, d, row)
         first = merge(base_control(kind, b, "YRSX"), row["lines"] + ["K 1 50"])
         second = merge(base_control(kind, b, "YROSHX"), row["lines"] + ["K 1 50"])
     else:
@@ -288,7 +294,8 @@ def run_row(batch, work, row):
         if bedname == "bank":
             m = one_run(batch, work, row, "bank_mirror")
             if r["code"] == 0 and m["code"] == 0 and r["grid"] is not None and m["grid"] is not None:
-                conv = r["out"]["converged"] and m["out"]["converged"]
+                # Drivers that do not converge (F 68 1 and 3) are judged after their K 1 steps.
+                conv = (r["out"]["converged"] and m["out"]["converged"]) or "after K 1 steps" in row["note"]
                 tol = 5e-3 if "F 137" in " ".join(row["lines"]) else 1e-3
                 v = orc.mirror(r["grid"], r["res"], m["grid"], m["res"], bed("bank")["width"], tol)
                 if not conv and v.ok is False:
@@ -340,15 +347,30 @@ def verdict(code, out):
 def record(row, r):
     out = r["out"]
     return dict(id=row["id"], lines="; ".join(row["lines"]), bed=r["bed"], code=r["code"], secs=round(r["secs"], 1),
+                dir=r.get("dir", ""), kind=row["kind"],
                 converged=out.get("converged"), verdict=verdict(r["code"], out),
                 **{k: out[k].cell() if isinstance(out.get(k), orc.Verdict) else "-" for k in ORACLES})
 
 
+def changed(r, out_dir):
+    """Whether the run's "result.end" differs from the base run's on the same bed ("same": the
+    option changed nothing there; a row of the table, not a finding)."""
+    if r["id"].startswith("base-") or r["kind"] == "restart" or not r.get("dir"):
+        return "-"
+    base = os.path.join(out_dir, "base-%s-%s" % (r["kind"], r["bed"]), "result.end")
+    mine = os.path.join(r["dir"], "result.end")
+    if not (os.path.exists(base) and os.path.exists(mine)):
+        return "-"
+    with open(base, "rb") as a, open(mine, "rb") as b:
+        return "same" if a.read().split(b"\n", 1)[-1] == b.read().split(b"\n", 1)[-1] else "yes"
+
+
 def write_tables(recs, out_dir):
-    head = "| row | setting | bed | exit | " + " | ".join(ORACLES) + " | verdict |\n"
-    head += "|" + "---|" * (len(ORACLES) + 5) + "\n"
-    body = "".join("| %s | %s | %s | %s | %s | %s |\n" % (r["id"], r["lines"], r["bed"], r["code"],
-                                                          " | ".join(r[k] for k in ORACLES), r["verdict"])
+    head = "| row | setting | bed | exit | changes | " + " | ".join(ORACLES) + " | verdict |\n"
+    head += "|" + "---|" * (len(ORACLES) + 6) + "\n"
+    body = "".join("| %s | %s | %s | %s | %s | %s | %s |\n" % (r["id"], r["lines"], r["bed"], r["code"],
+                                                               changed(r, out_dir),
+                                                               " | ".join(r[k] for k in ORACLES), r["verdict"])
                    for r in recs)
     open(os.path.join(out_dir, "table.md"), "w").write(head + body)
     findings = [r for r in recs if r["verdict"].startswith("FINDING")]
@@ -366,13 +388,44 @@ def main():
     ap.add_argument("--rows", default="", help="regular expression on the row id")
     ap.add_argument("--table", default=os.path.join(HERE, "sweep_options.tsv"))
     ap.add_argument("--out", default="")
+    ap.add_argument("--resume", action="store_true", help="leave out the rows that --out holds already")
+    ap.add_argument("--tabulate", action="store_true", help="only write the tables of the runs in --out")
     a = ap.parse_args()
+    if a.tabulate:
+        recs = {}
+        for line in open(os.path.join(a.out, "runs.jsonl")):
+            r = json.loads(line)
+            recs[(r["id"], r["bed"])] = r  # the last run of a row and bed counts
+        table = read_table(a.table)
+        kinds = {r["id"]: r["kind"] for r in table}
+        for r in recs.values():
+            r.setdefault("dir", os.path.join(a.out, "%s-%s" % (r["id"], r["bed"])))
+            r.setdefault("kind", kinds.get(r["id"], ""))
+        order = {r["id"]: n for n, r in enumerate(table)}
+        recs = sorted(recs.values(), key=lambda r: (order.get(r["id"], 1e9), r["bed"]))
+        print("%d findings" % len(write_tables(recs, a.out)))
+        return
     batch = os.path.abspath(os.path.join(a.build, "korvu-batch"))
     if not os.access(batch, os.X_OK):
         sys.exit("no korvu-batch in %s" % a.build)
     work = a.out or tempfile.mkdtemp(prefix="sweep-")
     os.makedirs(work, exist_ok=True)
     rows = [r for r in read_table(a.table) if re.search(a.rows, r["id"])]
+    if a.resume and os.path.exists(os.path.join(work, "runs.jsonl")):
+        done = {}
+        for line in open(os.path.join(work, "runs.jsonl")):
+            r = json.loads(line)
+            done.setdefault(r["id"], set()).add(r["bed"])
+        rows = [r for r in rows if not set(r["beds"]) <= done.get(r["id"], set())]
+    # Kinds in turn, so that a sweep cut short has covered every kind.
+    by_kind = {}
+    for r in rows:
+        by_kind.setdefault(r["kind"], []).append(r)
+    queue = []
+    while any(by_kind.values()):
+        for k in list(by_kind):
+            if by_kind[k]:
+                queue.append(by_kind[k].pop(0))
     # The flow bases of the sediment runs first (each is shared by its rows).
     for name in {b for r in rows for b in r["beds"] if r["base"] == "sediment"}:
         flow_base_files(batch, work, name)
@@ -380,7 +433,7 @@ def main():
     t0 = time.time()
     with open(os.path.join(work, "runs.jsonl"), "a") as log, \
             concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
-        futures = {pool.submit(run_row, batch, work, row): row for row in rows}
+        futures = {pool.submit(run_row, batch, work, row): row for row in queue}
         for fut in concurrent.futures.as_completed(futures):
             row = futures[fut]
             try:

@@ -196,6 +196,24 @@ def read_mass_balance(boogie_text):
     return table, volume
 
 
+def read_booked(boogie_text):
+    """The last continuity line of "boogie": booked bed mass (kg) and volume (m3), and the defects
+    in kg that the lines after it name (erosion under a non-movable bed, bed outflow move, ...)."""
+    out = dict(mass=None, volume=None, defects=[])
+    for line in boogie_text.split("\n"):
+        m = re.search(r"Continuity: Bedchange (\S+) kg.*Volume bed change (\S+) m3", line)
+        if m:
+            out = dict(mass=float(m.group(1)), volume=float(m.group(2)), defects=[])
+            continue
+        m = re.match(r"(?i)(.*defect[^:]*): (\S+) kg", line)
+        if m and out["volume"] is not None:
+            try:
+                out["defects"].append((m.group(1).strip(), float(m.group(2))))
+            except ValueError:
+                pass
+    return out
+
+
 # ---------------------------------------------------------------------------- oracles
 
 def _plane_faces(grid, axis=0, tol=1e-6):
@@ -361,14 +379,21 @@ def grid_bed_volume(columns_end, bed_start, blocks, plane=False):
     return total
 
 
-def bed_volume(own, booked, tol=5e-3, difference_logged=False):
-    """The grid's bed volume change against the booked one, relative to the larger."""
+def bed_volume(own, booked, tol=5e-3, difference_logged=False, booked_mass=None, defects=()):
+    """The grid's bed volume change against the booked one, relative to the larger. A difference
+    beyond tol holds when "boogie" says so: difference_logged, or one of the defects (kg) it
+    names equals the difference in mass (at the booked mass per volume) within tol."""
     scale = max(abs(own), abs(booked))
     if scale < 1e-9:
         return Verdict(None, note="no bed change")
     rel = abs(own - booked) / scale
     if rel <= tol:
         return Verdict(True, rel)
+    if booked_mass is not None and abs(booked) > 1e-12:
+        diff = abs(own - booked) * booked_mass / booked
+        for name, kg in defects:
+            if abs(abs(kg) - diff) <= tol * abs(booked_mass):
+                return Verdict(True, rel, "difference on its own line: " + name)
     return Verdict(True if difference_logged else False, rel, "difference logged" if difference_logged else "")
 
 

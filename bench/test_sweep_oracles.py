@@ -146,6 +146,12 @@ class Oracles(unittest.TestCase):
         self.assertTrue(orc.bed_volume(own, 0.2).ok)
         self.assertFalse(orc.bed_volume(own, 0.202).ok)
         self.assertTrue(orc.bed_volume(own, 0.202, difference_logged=True).ok)
+        # The difference named on a defect line of its own: 0.002 m3 at 1325 kg/m3.
+        booked = orc.read_booked("Time: 1. Continuity: Bedchange 267.65 kg, Inflow 1 kg, Outflow 0 kg, "
+                                 "Volume bed change 0.202 m3\nBed outflow move defect: 2.65 kg\n")
+        self.assertEqual(booked["defects"], [("Bed outflow move defect", 2.65)])
+        self.assertTrue(orc.bed_volume(own, 0.202, booked_mass=booked["mass"], defects=booked["defects"]).ok)
+        self.assertFalse(orc.bed_volume(own, 0.202, booked_mass=booked["mass"], defects=[("other", 1.0)]).ok)
 
     def test_restart_fails_on_a_field_or_a_bed_level_off(self):
         cells = flow_cells(self.g)
