@@ -180,6 +180,21 @@ def copy_flow_base(batch, work, bedname, d, row):
         shutil.copy(os.path.join(base, f), os.path.join(d, f))
 
 
+def bed_density(control):
+    """Mass of a cubic metre of bed (kg): sediment density (F 11, 2.65 t/m3) times the solid
+    fraction (F 26, 0.5); not fixed when F 264 takes the solid fraction from the grain sizes."""
+    d, sf, fixed = 2.65, 0.5, True
+    for line in control:
+        t = line.split()
+        if t[:2] == ["F", "11"] and len(t) > 2:
+            d = float(t[2])
+        elif t[:2] == ["F", "26"] and len(t) > 2:
+            sf = float(t[2])
+        elif t[:2] == ["F", "264"] and len(t) > 2 and t[2] not in ("0", "-2"):
+            fixed = False
+    return 1000.0 * d * sf, fixed
+
+
 def judge(d, b, code, kind, row, control=()):
     """The oracles of one run directory."""
     text = boogie(d)
@@ -217,8 +232,15 @@ def judge(d, b, code, kind, row, control=()):
             plane = bool(re.search(r"^F (255|68) 2\b", "\n".join(control), re.M))
             own = orc.grid_bed_volume(cols, start, grid.blocks, plane)
             bk = orc.read_booked(text)
-            out["bed_volume"] = orc.bed_volume(own, booked, 5e-3, False, bk["mass"], bk["defects"])
-            out["bed_volume"].note = (out["bed_volume"].note + " own %.3g booked %.3g m3" % (own, booked)).strip()
+            rho, fixed = bed_density(control)
+            if fixed and bk["mass"] is not None:
+                # The grid's volume at the bed's density against the booked mass (kg).
+                v = orc.bed_volume(own * rho, bk["mass"], 5e-3, False, bk["mass"], bk["defects"])
+                v.note = (v.note + " own %.4g kg booked %.4g kg" % (own * rho, bk["mass"])).strip()
+            else:
+                v = orc.bed_volume(own, booked, 5e-3, False, bk["mass"], bk["defects"])
+                v.note = (v.note + " own %.4g booked %.4g m3" % (own, booked)).strip()
+            out["bed_volume"] = v
         else:
             out["bed_volume"] = orc.Verdict(None)
     return out, grid, res
@@ -257,6 +279,9 @@ def restart_runs(batch, work, row, bedname):
         copy_flow_base(batch, work, bedname, d, row)
         first = merge(base_control(kind, b, "YRSX"), row["lines"] + ["K 1 50"])
         second = merge(base_control(kind, b, "YROSHX"), row["lines"] + ["K 1 50"])
+    elif any(l.startswith("F 33 ") for l in row["lines"]):
+        first = merge(base_control(kind, b, "YWX"), row["lines"] + ["K 1 50"])
+        second = merge(base_control(kind, b, "YRWHX"), row["lines"] + ["K 1 50"])
     else:
         first = merge(base_control(kind, b, "YWX"), row["lines"] + ["K 1 150"])
         second = merge(base_control(kind, b, "YRWHX"), row["lines"])
@@ -388,6 +413,7 @@ def main():
     ap.add_argument("--rows", default="", help="regular expression on the row id")
     ap.add_argument("--table", default=os.path.join(HERE, "sweep_options.tsv"))
     ap.add_argument("--out", default="")
+    ap.add_argument("--rejudge", action="store_true", help="with --tabulate: judge the sediment runs again")
     ap.add_argument("--resume", action="store_true", help="leave out the rows that --out holds already")
     ap.add_argument("--tabulate", action="store_true", help="only write the tables of the runs in --out")
     a = ap.parse_args()
@@ -398,6 +424,19 @@ def main():
             recs[(r["id"], r["bed"])] = r  # the last run of a row and bed counts
         table = read_table(a.table)
         kinds = {r["id"]: r["kind"] for r in table}
+        if a.rejudge:
+            rows_by_id = {r["id"]: r for r in table}
+            for key, r in recs.items():
+                row = rows_by_id.get(r["id"])
+                d = os.path.join(a.out, "%s-%s" % (r["id"], r["bed"]))
+                if row is None or row["kind"] != "sediment" or not os.path.isdir(d):
+                    continue
+                control = open(os.path.join(d, "control")).read().split("\n")
+                out, _, _ = judge(d, bed(r["bed"]), r["code"], "sediment", row, control)
+                for k in ORACLES:
+                    if isinstance(out.get(k), orc.Verdict):
+                        r[k] = out[k].cell()
+                r["verdict"] = verdict(r["code"], out)
         for r in recs.values():
             r.setdefault("dir", os.path.join(a.out, "%s-%s" % (r["id"], r["bed"])))
             r.setdefault("kind", kinds.get(r["id"], ""))
