@@ -22,6 +22,7 @@ inflow on the first grid line of i, outflow on the last):
   unequal      48 m x 8 m, 2 m deep beside one bank and 0.6 m beside the other
   fs           100 m x 7.5 m free-surface channel, bed slope 1/1000, 0.8 m deep
   sed2         30 m x 2 m, 0.3 m deep, two sand sizes (0.5 and 0.2 mm)
+  sed2slope    30 m x 3 m, the bed sloping across from 0.4 m to 0.15 m deep, the same sands
 
 Usage:
   python3 bench/sweep.py [--build build] [--jobs 4] [--rows PATTERN] [--out DIR] [--table]
@@ -83,11 +84,14 @@ def bed(name):
     if name == "sed2":
         return dict(ni=31, nj=5, dx=1.0, dy=0.5, z=10, q=0.3, width=2.0, sizes=2,
                     pts=_pts(31, 5, 1.0, 0.5, lambda x, y: 0.3))
+    if name == "sed2slope":
+        return dict(ni=31, nj=7, dx=1.0, dy=0.5, z=10, q=0.3, width=3.0, sizes=2,
+                    pts=_pts(31, 7, 1.0, 0.5, lambda x, y: 0.4 - 0.25 * y / 3.0))
     raise KeyError(name)
 
 
 FLOW_BEDS = ["straight", "bank", "bar", "unequal"]
-KIND_BEDS = {"flow": FLOW_BEDS, "surface": ["fs"], "sediment": ["sed2"]}
+KIND_BEDS = {"flow": FLOW_BEDS, "surface": ["fs"], "sediment": ["sed2", "sed2slope"]}
 
 SEDIMENT_LINES = ["S 1 0.0005 0.07", "S 2 0.0002 0.025", "N 0 1 0.5", "N 0 2 0.5"]
 
@@ -455,7 +459,9 @@ def main():
         for line in open(os.path.join(work, "runs.jsonl")):
             r = json.loads(line)
             done.setdefault(r["id"], set()).add(r["bed"])
-        rows = [r for r in rows if not set(r["beds"]) <= done.get(r["id"], set())]
+        for r in rows:
+            r["beds"] = [b for b in r["beds"] if b not in done.get(r["id"], set())]
+        rows = [r for r in rows if r["beds"]]
     # Kinds in turn, so that a sweep cut short has covered every kind.
     by_kind = {}
     for r in rows:
