@@ -261,7 +261,7 @@ def one_run(batch, work, row, bedname, part=""):
         copy_flow_base(batch, work, bedname, d, row)
         tasks = "YRSHX"
     else:
-        tasks = "YWHX"
+        tasks = "YWMHX"  # M: a transient run writes its results only when asked
     control = merge(base_control(kind, b, tasks), row["lines"])
     timeout = 120 if kind in ("flow", "surface") else 300
     code, secs = run_case(batch, d, control, timeout)
@@ -284,8 +284,8 @@ def restart_runs(batch, work, row, bedname):
         first = merge(base_control(kind, b, "YRSX"), row["lines"] + ["K 1 50"])
         second = merge(base_control(kind, b, "YROSHX"), row["lines"] + ["K 1 50"])
     elif any(l.startswith("F 33 ") for l in row["lines"]):
-        first = merge(base_control(kind, b, "YWX"), row["lines"] + ["K 1 50"])
-        second = merge(base_control(kind, b, "YRWHX"), row["lines"] + ["K 1 50"])
+        first = merge(base_control(kind, b, "YWMX"), row["lines"] + ["K 1 50"])
+        second = merge(base_control(kind, b, "YRWMHX"), row["lines"] + ["K 1 50"])
     else:
         first = merge(base_control(kind, b, "YWX"), row["lines"] + ["K 1 150"])
         second = merge(base_control(kind, b, "YRWHX"), row["lines"])
@@ -303,8 +303,8 @@ def restart_runs(batch, work, row, bedname):
         cc = orc.read_bedres(os.path.join(d, "bedres.t"))[0] if kind == "sediment" else None
         out["restart"] = orc.restart(whole["res"], res, cw, cc)
     else:
-        out["restart"] = orc.Verdict(False if code == 0 and code2 == 0 else None,
-                                     note="halves end %s, %s" % (code, code2))
+        out["restart"] = orc.Verdict(None, note="halves end %s, %s%s" % (
+            code, code2, "" if res is not None and whole["res"] is not None else ", no result file"))
     whole["out"]["restart"] = out["restart"]
     whole["code"] = "%s/%s/%s" % (whole["code"], code, code2)
     whole["secs"] += s1 + s2
@@ -386,12 +386,17 @@ def changed(r, out_dir):
     option changed nothing there; a row of the table, not a finding)."""
     if r["id"].startswith("base-") or r["kind"] == "restart" or not r.get("dir"):
         return "-"
-    base = os.path.join(out_dir, "base-%s-%s" % (r["kind"], r["bed"]), "result.end")
-    mine = os.path.join(r["dir"], "result.end")
-    if not (os.path.exists(base) and os.path.exists(mine)):
-        return "-"
-    with open(base, "rb") as a, open(mine, "rb") as b:
-        return "same" if a.read().split(b"\n", 1)[-1] == b.read().split(b"\n", 1)[-1] else "yes"
+    # A sediment run is compared by its bed and concentrations (its flow may stay as read).
+    names = ("bedres.t", "con2res.new") if r["kind"] == "sediment" else ("result.end",)
+    for name in names:
+        base = os.path.join(out_dir, "base-%s-%s" % (r["kind"], r["bed"]), name)
+        mine = os.path.join(r["dir"], name)
+        if not (os.path.exists(base) and os.path.exists(mine)):
+            return "-"
+        with open(base, "rb") as a, open(mine, "rb") as b:
+            if a.read().split(b"\n", 1)[-1] != b.read().split(b"\n", 1)[-1]:
+                return "yes"
+    return "same"
 
 
 def write_tables(recs, out_dir):

@@ -304,27 +304,38 @@ def section_discharge(grid, flux, inflow, tol=1e-3, converged=True):
     return Verdict(worst <= tol, worst)
 
 
-def mirror(grid_a, res_a, grid_b, res_b, width, tol=1e-3, key_digits=4):
+def mirror(grid_a, res_a, grid_b, res_b, width, tol=1e-3, match=1e-3):
     """Fields of run a against run b on the bed mirrored about y = width / 2: the largest
-    difference of u, -v and w over the mean speed of run a."""
-    def centres(g):
-        return {c: g.centre(c) for c in range(1, len(g.cells))}
+    difference of u, -v and w over the mean speed of run a. Cells are matched by their centres
+    within `match` metres."""
+    na, nb = len(grid_a.cells) - 1, len(grid_b.cells) - 1
+    if na <= 0 or na != nb:
+        return Verdict(False, float("inf"), "cell counts %d and %d" % (na, nb))
+    bins = {}
+    for c in range(1, nb + 1):
+        x, y, z = grid_b.centre(c)
+        p = (x, width - y, z)
+        bins.setdefault(tuple(int(math.floor(v / match)) for v in p), []).append((p, c))
 
-    ca, cb = centres(grid_a), centres(grid_b)
-    index = {}
-    for c, (x, y, z) in cb.items():
-        index[(round(x, key_digits), round(width - y, key_digits), round(z, key_digits))] = c
-    fa = res_a.fields
-    fb = res_b.fields
-    n = len(ca)
-    if n == 0 or len(cb) != n:
-        return Verdict(False, float("inf"), "cell counts %d and %d" % (n, len(cb)))
-    speed = sum(math.sqrt(fa["u"][c] ** 2 + fa["v"][c] ** 2 + fa["w"][c] ** 2) for c in ca) / n
+    def find(p):
+        key = [int(math.floor(v / match)) for v in p]
+        best, dist = None, match
+        for dx in (-1, 0, 1):
+            for dy in (-1, 0, 1):
+                for dz in (-1, 0, 1):
+                    for q, c in bins.get((key[0] + dx, key[1] + dy, key[2] + dz), ()):
+                        d = max(abs(q[k] - p[k]) for k in range(3))
+                        if d <= dist:
+                            best, dist = c, d
+        return best
+
+    fa, fb = res_a.fields, res_b.fields
+    speed = sum(math.sqrt(fa["u"][c] ** 2 + fa["v"][c] ** 2 + fa["w"][c] ** 2) for c in range(1, na + 1)) / na
     if speed <= 0:
         return Verdict(None, note="no flow")
     worst, missing = 0.0, 0
-    for c, (x, y, z) in ca.items():
-        m = index.get((round(x, key_digits), round(y, key_digits), round(z, key_digits)))
+    for c in range(1, na + 1):
+        m = find(grid_a.centre(c))
         if m is None:
             missing += 1
             continue
