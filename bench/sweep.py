@@ -220,8 +220,16 @@ def judge(d, b, code, kind, row, control=()):
     if grid is not None and kind in ("flow", "surface"):
         out["discharge"] = orc.section_discharge(grid, res.flux, b["q"] * 1000.0, 1e-3 if "F 137" not in " ".join(row["lines"]) else 1e-3,
                                                  converged)
+    elif kind in ("flow", "surface") and code == 0 and not os.path.exists(os.path.join(d, "result.end")):
+        out["discharge"] = orc.Verdict(None if row["note"].startswith("output") else False, note="no result written")
     else:
         out["discharge"] = orc.Verdict(None)
+    # A flow the program says it did not compute (an option whose driver is missing, a method
+    # that stops a water-only run) is a row with that line, not a wrong discharge.
+    told = [l for l in text.split("\n") if re.search(r"flow is not computed|ends the water-flow computation", l)]
+    if told and out["discharge"].ok is False and code == 0:
+        out["discharge"] = orc.Verdict(None, note="no flow computed, said in boogie")
+        out["told"] = told[0]
     if kind == "surface" and os.path.exists(os.path.join(d, "bedres.t")):
         cols, _ = orc.read_bedres(os.path.join(d, "bedres.t"))
         out["surface"] = orc.smooth_surface(cols)
@@ -422,7 +430,7 @@ def main():
     ap.add_argument("--rows", default="", help="regular expression on the row id")
     ap.add_argument("--table", default=os.path.join(HERE, "sweep_options.tsv"))
     ap.add_argument("--out", default="")
-    ap.add_argument("--rejudge", action="store_true", help="with --tabulate: judge the sediment runs again")
+    ap.add_argument("--rejudge", action="store_true", help="with --tabulate: judge the runs again (the mirror and restart cells as they were)")
     ap.add_argument("--resume", action="store_true", help="leave out the rows that --out holds already")
     ap.add_argument("--tabulate", action="store_true", help="only write the tables of the runs in --out")
     a = ap.parse_args()
@@ -438,12 +446,16 @@ def main():
             for key, r in recs.items():
                 row = rows_by_id.get(r["id"])
                 d = os.path.join(a.out, "%s-%s" % (r["id"], r["bed"]))
-                if row is None or row["kind"] != "sediment" or not os.path.isdir(d):
+                if row is None or row["kind"] == "restart" or not os.path.isdir(d):
                     continue
                 control = open(os.path.join(d, "control")).read().split("\n")
-                out, _, _ = judge(d, bed(r["bed"]), r["code"], "sediment", row, control)
+                code = r["code"] if not isinstance(r["code"], str) or "/" not in r["code"] else \
+                    int(r["code"].split("/")[0]) if r["code"].split("/")[0].lstrip("-").isdigit() else r["code"]
+                out, _, _ = judge(d, bed(r["bed"]), code, row["kind"], row, control)
+                # The mirror is judged with the mirror run; its cell is kept as it was.
+                out["mirror"] = orc.Verdict(False if "BROKEN" in r.get("mirror", "") else None)
                 for k in ORACLES:
-                    if isinstance(out.get(k), orc.Verdict):
+                    if isinstance(out.get(k), orc.Verdict) and k != "mirror":
                         r[k] = out[k].cell()
                 r["verdict"] = verdict(r["code"], out)
         for r in recs.values():

@@ -299,6 +299,8 @@ def section_discharge(grid, flux, inflow, tol=1e-3, converged=True):
     if not secs:
         return Verdict(None, note="no sections")
     worst = max(abs(q - inflow) / inflow for _, q in secs)
+    if all(abs(q) < 1e-9 * inflow for _, q in secs):
+        return Verdict(False, worst, "no flow through any section")
     if not converged:
         return Verdict(None, worst, "not converged: %.2e" % worst)
     return Verdict(worst <= tol, worst)
