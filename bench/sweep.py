@@ -27,7 +27,8 @@ inflow on the first grid line of i, outflow on the last):
 Usage:
   python3 bench/sweep.py [--build build] [--jobs 4] [--rows PATTERN] [--out DIR] [--table]
 Writes DIR/runs.jsonl (one line per run with its oracles), DIR/table.md (the table of
-bench/README.md) and DIR/findings.md (every run that ends 0 with an oracle broken).
+bench/README.md) and DIR/findings.md (every run that ends 0 with an oracle broken, and every
+run killed by a signal).
 """
 import argparse
 import concurrent.futures
@@ -143,9 +144,9 @@ def run_case(batch, d, control, timeout):
     t0 = time.time()
     try:
         p = subprocess.run([batch], cwd=d, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=timeout, env=env)
-        code = p.returncode if p.returncode < 128 else p.returncode - 256
-        if code > 127:
-            code -= 256
+        # An exit code is 0..255 (the program's -1 is 255); a negative return is a signal.
+        code = "signal %d" % -p.returncode if p.returncode < 0 else \
+            (p.returncode - 256 if p.returncode > 127 else p.returncode)
     except subprocess.TimeoutExpired:
         code = "timeout"
     return code, time.time() - t0
@@ -368,6 +369,8 @@ def read_table(path):
 
 
 def verdict(code, out):
+    if "signal" in str(code):
+        return "CRASH: " + str(code)
     broken = [k for k in ORACLES if isinstance(out.get(k), orc.Verdict) and out[k].ok is False]
     ended0 = code == 0 or (isinstance(code, str) and all(c == "0" for c in code.split("/")))
     if ended0 and broken:
@@ -415,8 +418,8 @@ def write_tables(recs, out_dir):
                                                                " | ".join(r[k] for k in ORACLES), r["verdict"])
                    for r in recs)
     open(os.path.join(out_dir, "table.md"), "w").write(head + body)
-    findings = [r for r in recs if r["verdict"].startswith("FINDING")]
-    text = "".join("- %s (%s) on %s: %s; %s\n" % (r["id"], r["lines"], r["bed"], r["verdict"][9:],
+    findings = [r for r in recs if r["verdict"].startswith(("FINDING", "CRASH"))]
+    text = "".join("- %s (%s) on %s: %s; %s\n" % (r["id"], r["lines"], r["bed"], r["verdict"],
                                                    "; ".join("%s %s" % (k, r[k]) for k in ORACLES if "BROKEN" in r[k]))
                    for r in findings)
     open(os.path.join(out_dir, "findings.md"), "w").write(text or "none\n")
