@@ -465,6 +465,7 @@ def main():
             r.setdefault("dir", os.path.join(a.out, "%s-%s" % (r["id"], r["bed"])))
             r.setdefault("kind", kinds.get(r["id"], ""))
         order = {r["id"]: n for n, r in enumerate(table)}
+        recs = {k: r for k, r in recs.items() if r["id"] in order}  # rows since left out of the table
         recs = sorted(recs.values(), key=lambda r: (order.get(r["id"], 1e9), r["bed"]))
         print("%d findings" % len(write_tables(recs, a.out)))
         return
