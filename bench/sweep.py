@@ -1,0 +1,524 @@
+#!/usr/bin/env python3
+"""Option sweep: every setting of bench/sweep_options.tsv run on beds of the sweep's own and
+judged by the oracles of bench/sweep_oracles.py (mass, discharge, mirror images, restarts, a
+smooth surface, finite files, named refusals).
+
+Each row of the table changes one option (or one tied pair) from a converging base of its kind:
+  flow      rigid-lid water flow (task W), steady, K 1 2000, 120 s at most per run, on the
+            straight channel, the bank and its mirror image, the bar and the unequal columns
+  surface   free-surface water flow (F 36 2 base) on the sloping free-surface channel, steady,
+            K 1 2000 20, 120 s; its levels judged for smoothness
+  sediment  100 time steps of the morphology loop (task S, F 37 2, F 255 2 base) on the
+            two-size reach, started from that reach's converged flow
+  restart   the row's kind run whole and in two halves through the restart files
+A row whose setting the reader refuses is a row with its message checked.
+
+The beds (all generated from "koosurf" by the default generator, one block, water at 10 m,
+inflow on the first grid line of i, outflow on the last):
+  straight     24 m x 6 m, 0.8 m deep, flat
+  bank         26 m x 10 m, 1 m deep over 6 m, a bank sloping up to 0.5 m above the water
+  bank_mirror  the bank mirrored across the channel (used with bank: the mirror oracle)
+  bar          60 m x 12 m, 1 m deep, a dry diamond-shaped bar off the centre line
+  unequal      48 m x 8 m, 2 m deep beside one bank and 0.6 m beside the other
+  fs           100 m x 7.5 m free-surface channel, bed slope 1/1000, 0.8 m deep
+  sed2         30 m x 2 m, 0.3 m deep, two sand sizes (0.5 and 0.2 mm)
+  sed2slope    30 m x 3 m, the bed sloping across from 0.4 m to 0.15 m deep, the same sands
+
+Usage:
+  python3 bench/sweep.py [--build build] [--jobs 4] [--rows PATTERN] [--out DIR] [--table]
+Writes DIR/runs.jsonl (one line per run with its oracles), DIR/table.md (the table of
+bench/README.md) and DIR/findings.md (every run that ends 0 with an oracle broken, and every
+run killed by a signal).
+"""
+import argparse
+import concurrent.futures
+import json
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import sweep_oracles as orc  # noqa: E402
+
+WATER = 10.0
+
+# ---------------------------------------------------------------------------- beds
+
+
+def _pts(ni, nj, dx, dy, depth, water=lambda x: WATER):
+    return [(i + 1, j + 1, i * dx, j * dy, water(i * dx) - depth(i * dx, j * dy), water(i * dx))
+            for i in range(ni) for j in range(nj)]
+
+
+def _bank_depth(y, width=10.0, mirror=False):
+    if mirror:
+        y = width - y
+    return 1.0 if y <= 6.0 else 1.0 - 1.5 * (y - 6.0) / 4.0  # dry beyond 8.67 m
+
+
+def bed(name):
+    if name == "straight":
+        return dict(ni=17, nj=7, dx=1.5, dy=1.0, z=8, q=2.4, width=6.0, pts=_pts(17, 7, 1.5, 1.0, lambda x, y: 0.8))
+    if name in ("bank", "bank_mirror"):
+        m = name == "bank_mirror"
+        return dict(ni=14, nj=11, dx=2.0, dy=1.0, z=8, q=3.0, width=10.0,
+                    pts=_pts(14, 11, 2.0, 1.0, lambda x, y: _bank_depth(y, 10.0, m)))
+    if name == "bar":
+        def d(x, y):
+            r = abs(x - 30.0) / 12.0 + abs(y - 4.8) / 2.4
+            return min(1.0, -0.3 + 1.3 * max(0.0, r - 0.6) / 0.4) if r < 1.0 else 1.0
+        return dict(ni=21, nj=11, dx=3.0, dy=1.2, z=8, q=5.0, width=12.0, pts=_pts(21, 11, 3.0, 1.2, d))
+    if name == "unequal":
+        def d(x, y):
+            return 2.0 if y <= 3.0 else (0.6 if y >= 5.0 else 2.0 - 1.4 * (y - 3.0) / 2.0)
+        return dict(ni=17, nj=9, dx=3.0, dy=1.0, z=10, q=6.0, width=8.0, pts=_pts(17, 9, 3.0, 1.0, d))
+    if name == "fs":
+        slope = 0.001
+        return dict(ni=26, nj=6, dx=4.0, dy=1.5, z=6, q=7.0, width=7.5,
+                    pts=_pts(26, 6, 4.0, 1.5, lambda x, y: 0.8, water=lambda x: WATER - slope * x))
+    if name == "sed2":
+        return dict(ni=31, nj=5, dx=1.0, dy=0.5, z=10, q=0.3, width=2.0, sizes=2,
+                    pts=_pts(31, 5, 1.0, 0.5, lambda x, y: 0.3))
+    if name == "sed2slope":
+        return dict(ni=31, nj=7, dx=1.0, dy=0.5, z=10, q=0.3, width=3.0, sizes=2,
+                    pts=_pts(31, 7, 1.0, 0.5, lambda x, y: 0.4 - 0.25 * y / 3.0))
+    raise KeyError(name)
+
+
+FLOW_BEDS = ["straight", "bank", "bar", "unequal"]
+KIND_BEDS = {"flow": FLOW_BEDS, "surface": ["fs"], "sediment": ["sed2", "sed2slope"]}
+
+SEDIMENT_LINES = ["S 1 0.0005 0.07", "S 2 0.0002 0.025", "N 0 1 0.5", "N 0 2 0.5"]
+
+
+def write_bed(b, d):
+    with open(os.path.join(d, "koosurf"), "w") as f:
+        for i, j, x, y, z, w in b["pts"]:
+            f.write("%d %d %.6f %.6f %.6f %.6f\n" % (i, j, x, y, z, w))
+
+
+def base_control(kind, b, tasks):
+    lines = ["T sweep %s" % kind,
+             "G 1 %d %d %d %d" % (b["ni"] + 2, b["nj"] + 2, b["z"], b.get("sizes", 1)),
+             "F 2 %s" % tasks,
+             "F 314 1 1", "F 237 1 %.3f" % b["q"], "F 237 2 %.3f" % b["q"],
+             "W 1 50", "F 70 1", "K 5 0 0 0 1 0 0", "K 3 0.5 0.5 0.5 0.1 0.5 0.5"]
+    if kind == "surface":
+        lines += ["F 36 2", "F 91 20 4", "G 6 1 0 0 0.5 0.01", "F 148 0.7", "K 1 2000 20"]
+    elif kind == "sediment":
+        lines += SEDIMENT_LINES + ["M 1 1 0.0002", "M 1 2 0.0001", "F 263 2 1", "F 37 2", "F 33 10 20",
+                                   "F 255 2", "F 202 1 0.02", "F 1 J", "K 1 100"]
+    else:
+        lines += ["K 1 2000"]
+    if b.get("sizes", 1) > 1 and kind != "sediment":
+        lines += SEDIMENT_LINES
+    return lines
+
+
+def merge(lines, extra):
+    """The base lines with the row's lines put in place of those of the same data set (key and
+    number; for M and N also the next two numbers)."""
+    def key(l):
+        t = l.split()
+        if not t:
+            return None
+        if t[0] in ("M", "N", "S") and len(t) > 2:
+            return tuple(t[:3])
+        return tuple(t[:2])
+    keys = {key(e) for e in extra}
+    return [l for l in lines if key(l) not in keys] + list(extra)
+
+
+# ---------------------------------------------------------------------------- runs
+
+def run_case(batch, d, control, timeout):
+    with open(os.path.join(d, "control"), "w") as f:
+        f.write("\n".join(control) + "\n")
+    env = dict(os.environ, OMP_NUM_THREADS="1", OMP_WAIT_POLICY="passive")
+    t0 = time.time()
+    try:
+        p = subprocess.run([batch], cwd=d, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=timeout, env=env)
+        # An exit code is 0..255 (the program's -1 is 255); a negative return is a signal.
+        code = "signal %d" % -p.returncode if p.returncode < 0 else \
+            (p.returncode - 256 if p.returncode > 127 else p.returncode)
+    except subprocess.TimeoutExpired:
+        code = "timeout"
+    return code, time.time() - t0
+
+
+def boogie(d):
+    try:
+        return open(os.path.join(d, "boogie"), errors="replace").read()
+    except OSError:
+        return ""
+
+
+def flow_base_files(batch, work, bedname, cache={}):
+    """The converged flow of a bed (result, bedres) for the sediment runs, made once."""
+    d = os.path.join(work, "base-" + bedname)
+    if os.path.exists(os.path.join(d, "result")):
+        return d
+    os.makedirs(d, exist_ok=True)
+    b = bed(bedname)
+    write_bed(b, d)
+    code, _ = run_case(batch, d, merge(base_control("flow", b, "YWX"), ["K 1 3000"]), 600)
+    if code != 0 or not os.path.exists(os.path.join(d, "result.end")):
+        raise RuntimeError("flow base of %s ends %s" % (bedname, code))
+    os.replace(os.path.join(d, "result.end"), os.path.join(d, "result"))
+    os.replace(os.path.join(d, "bedres.t"), os.path.join(d, "bedres"))
+    return d
+
+
+def copy_flow_base(batch, work, bedname, d, row):
+    """The flow for a sediment run: "result", and "bedres" unless the row takes the layered bed
+    of F 37 3, whose "bedres" holds every layer (a flow run writes two): that run builds its
+    stacks from the N data sets."""
+    base = flow_base_files(batch, work, bedname)
+    layered = any(re.match(r"F 37 3\b", l) for l in row["lines"])
+    for f in ("result",) if layered else ("result", "bedres"):
+        shutil.copy(os.path.join(base, f), os.path.join(d, f))
+
+
+def bed_density(control):
+    """Mass of a cubic metre of bed (kg): sediment density (F 11, 2.65 t/m3) times the solid
+    fraction (F 26, 0.5); not fixed when F 264 takes the solid fraction from the grain sizes."""
+    d, sf, fixed = 2.65, 0.5, True
+    for line in control:
+        t = line.split()
+        if t[:2] == ["F", "11"] and len(t) > 2:
+            d = float(t[2])
+        elif t[:2] == ["F", "26"] and len(t) > 2:
+            sf = float(t[2])
+        elif t[:2] == ["F", "264"] and len(t) > 2 and t[2] not in ("0", "-2"):
+            fixed = False
+    return 1000.0 * d * sf, fixed
+
+
+def judge(d, b, code, kind, row, control=()):
+    """The oracles of one run directory."""
+    text = boogie(d)
+    out = {}
+    converged = "Solution converged" in text
+    out["converged"] = converged
+    written = [os.path.join(d, f) for f in os.listdir(d) if f not in ("control", "koosurf", "result", "bedres",
+                                                                       "boogie", "con2res", "fracres")]
+    out["finite"] = orc.finite(written)
+    keys = tuple(re.findall(r"[A-Z] \d+", " ".join(row["lines"])))
+    out["refusal"] = orc.refusal(0 if code == "timeout" else code, text, keys if row.get("refused") else ())
+    grid = res = None
+    if os.path.exists(os.path.join(d, "unstruc")) and os.path.exists(os.path.join(d, "result.end")):
+        try:
+            grid = orc.read_unstruc(os.path.join(d, "unstruc"))
+            res = orc.read_result(os.path.join(d, "result.end"))
+        except (ValueError, IndexError) as e:
+            out["read"] = str(e)
+    if grid is not None and kind in ("flow", "surface"):
+        out["discharge"] = orc.section_discharge(grid, res.flux, b["q"] * 1000.0, 1e-3 if "F 137" not in " ".join(row["lines"]) else 1e-3,
+                                                 converged)
+    elif kind in ("flow", "surface") and code == 0 and not os.path.exists(os.path.join(d, "result.end")):
+        out["discharge"] = orc.Verdict(None if row["note"].startswith("output") else False, note="no result written")
+    else:
+        out["discharge"] = orc.Verdict(None)
+    # A flow the program says it did not compute (an option whose driver is missing, a method
+    # that stops a water-only run) is a row with that line, not a wrong discharge.
+    told = [l for l in text.split("\n") if re.search(r"flow is not computed|ends the water-flow computation", l)]
+    if told and out["discharge"].ok is False and code == 0:
+        out["discharge"] = orc.Verdict(None, note="no flow computed, said in boogie")
+        out["told"] = told[0]
+    if kind == "surface" and os.path.exists(os.path.join(d, "bedres.t")):
+        cols, _ = orc.read_bedres(os.path.join(d, "bedres.t"))
+        out["surface"] = orc.smooth_surface(cols)
+    else:
+        out["surface"] = orc.Verdict(None)
+    if kind == "sediment":
+        table, booked = orc.read_mass_balance(text)
+        out["mass"] = orc.sediment_mass(table)
+        if os.path.exists(os.path.join(d, "bedres.t")) and grid is not None and booked is not None:
+            cols, _ = orc.read_bedres(os.path.join(d, "bedres.t"))
+            start = {(i, j): (x, y, z) for i, j, x, y, z, w in b["pts"]}  # "koosurf" and "bedres" share i, j
+            plane = bool(re.search(r"^F (255|68) 2\b", "\n".join(control), re.M))
+            own = orc.grid_bed_volume(cols, start, grid.blocks, plane)
+            bk = orc.read_booked(text)
+            rho, fixed = bed_density(control)
+            if fixed and bk["mass"] is not None:
+                # The grid's volume at the bed's density against the booked mass (kg).
+                v = orc.bed_volume(own * rho, bk["mass"], 5e-3, False, bk["mass"], bk["defects"])
+                v.note = (v.note + " own %.4g kg booked %.4g kg" % (own * rho, bk["mass"])).strip()
+            else:
+                v = orc.bed_volume(own, booked, 5e-3, False, bk["mass"], bk["defects"])
+                v.note = (v.note + " own %.4g booked %.4g m3" % (own, booked)).strip()
+            out["bed_volume"] = v
+        else:
+            out["bed_volume"] = orc.Verdict(None)
+    return out, grid, res
+
+
+def one_run(batch, work, row, bedname, part=""):
+    b = bed(bedname)
+    kind = row["kind"] if row["kind"] != "restart" else row["base"]
+    d = os.path.join(work, "%s-%s%s" % (row["id"], bedname, part))
+    shutil.rmtree(d, ignore_errors=True)
+    os.makedirs(d)
+    write_bed(b, d)
+    if kind == "sediment":
+        copy_flow_base(batch, work, bedname, d, row)
+        tasks = "YRSHX"
+    else:
+        tasks = "YWMHX"  # M: a transient run writes its results only when asked
+    control = merge(base_control(kind, b, tasks), row["lines"])
+    timeout = 120 if kind in ("flow", "surface") else 300
+    code, secs = run_case(batch, d, control, timeout)
+    out, grid, res = judge(d, b, code, kind, row, control)
+    return dict(dir=d, code=code, secs=secs, out=out, grid=grid, res=res, bed=bedname, kind=kind)
+
+
+def restart_runs(batch, work, row, bedname):
+    """The row's base run whole, and in two halves: the first half's files renamed to the restart
+    names and read by the second (task R, and O for the sediment files)."""
+    b = bed(bedname)
+    kind = row["base"]
+    whole = one_run(batch, work, row, bedname)
+    d = os.path.join(work, "%s-%s-halves" % (row["id"], bedname))
+    shutil.rmtree(d, ignore_errors=True)
+    os.makedirs(d)
+    write_bed(b, d)
+    if kind == "sediment":
+        copy_flow_base(batch, work, bedname, d, row)
+        first = merge(base_control(kind, b, "YRSX"), row["lines"] + ["K 1 50"])
+        second = merge(base_control(kind, b, "YROSHX"), row["lines"] + ["K 1 50"])
+    elif any(l.startswith("F 33 ") for l in row["lines"]):
+        first = merge(base_control(kind, b, "YWMX"), row["lines"] + ["K 1 50"])
+        second = merge(base_control(kind, b, "YRWMHX"), row["lines"] + ["K 1 50"])
+    else:
+        first = merge(base_control(kind, b, "YWX"), row["lines"] + ["K 1 150"])
+        second = merge(base_control(kind, b, "YRWHX"), row["lines"])
+    code, s1 = run_case(batch, d, first, 300)
+    moved = []
+    for a, c in (("result.end", "result"), ("bedres.t", "bedres"), ("con2res.new", "con2res"), ("fracres.new", "fracres")):
+        if os.path.exists(os.path.join(d, a)):
+            os.replace(os.path.join(d, a), os.path.join(d, c))
+            moved.append(c)
+    os.rename(os.path.join(d, "boogie"), os.path.join(d, "boogie.first"))
+    code2, s2 = run_case(batch, d, second, 300)
+    out, grid, res = judge(d, b, code2, kind, row, second)
+    if res is not None and whole["res"] is not None and code == 0 and code2 == 0:
+        cw = orc.read_bedres(os.path.join(whole["dir"], "bedres.t"))[0] if kind == "sediment" else None
+        cc = orc.read_bedres(os.path.join(d, "bedres.t"))[0] if kind == "sediment" else None
+        out["restart"] = orc.restart(whole["res"], res, cw, cc)
+    else:
+        out["restart"] = orc.Verdict(None, note="halves end %s, %s%s" % (
+            code, code2, "" if res is not None and whole["res"] is not None else ", no result file"))
+    whole["out"]["restart"] = out["restart"]
+    whole["code"] = "%s/%s/%s" % (whole["code"], code, code2)
+    whole["secs"] += s1 + s2
+    return [whole]
+
+
+def run_row(batch, work, row):
+    """Every run of one row: one per bed, the bank with its mirror image."""
+    results = []
+    if row["kind"] == "restart":
+        for bedname in row["beds"]:
+            results += restart_runs(batch, work, row, bedname)
+        return results
+    for bedname in row["beds"]:
+        r = one_run(batch, work, row, bedname)
+        if bedname == "bank":
+            m = one_run(batch, work, row, "bank_mirror")
+            if r["code"] == 0 and m["code"] == 0 and r["grid"] is not None and m["grid"] is not None:
+                # Drivers that do not converge (F 68 1 and 3) are judged after their K 1 steps.
+                conv = (r["out"]["converged"] and m["out"]["converged"]) or "after K 1 steps" in row["note"]
+                tol = 5e-3 if "F 137" in " ".join(row["lines"]) else 1e-3
+                v = orc.mirror(r["grid"], r["res"], m["grid"], m["res"], bed("bank")["width"], tol)
+                if not conv and v.ok is False:
+                    v = orc.Verdict(None, v.figure, "not converged: %.2e" % v.figure)
+                r["out"]["mirror"] = v
+            else:
+                r["out"]["mirror"] = orc.Verdict(None, note="mirror ends %s" % m["code"])
+            r["code"] = "%s/%s" % (r["code"], m["code"])
+            r["secs"] += m["secs"]
+        results.append(r)
+    return results
+
+
+# ---------------------------------------------------------------------------- table
+
+ORACLES = ["discharge", "mirror", "mass", "bed_volume", "restart", "surface", "finite", "refusal"]
+
+
+def read_table(path):
+    rows = []
+    for line in open(path):
+        if not line.strip() or line.startswith("#"):
+            continue
+        t = line.rstrip("\n").split("\t")
+        rid, kind, lines, beds, note = (t + [""] * 5)[:5]
+        kind_base = kind.split(":")
+        row = dict(id=rid, kind=kind_base[0], base=kind_base[1] if len(kind_base) > 1 else kind_base[0],
+                   lines=[l.strip() for l in lines.split(";") if l.strip()], note=note,
+                   refused=note.startswith("refused"))
+        row["beds"] = beds.split(",") if beds and beds != "*" else KIND_BEDS[row["base"]]
+        rows.append(row)
+    return rows
+
+
+def verdict(code, out):
+    if "signal" in str(code):
+        return "CRASH: " + str(code)
+    broken = [k for k in ORACLES if isinstance(out.get(k), orc.Verdict) and out[k].ok is False]
+    ended0 = code == 0 or (isinstance(code, str) and all(c == "0" for c in code.split("/")))
+    if ended0 and broken:
+        return "FINDING: " + ", ".join(broken)
+    if not ended0 and broken and broken != ["refusal"]:
+        return "ends %s; %s" % (code, ", ".join(broken))
+    if not ended0:
+        return "ends %s" % code
+    if not out.get("converged") and out.get("discharge") and out["discharge"].ok is None and "not converged" in out["discharge"].note:
+        return "ok (not converged)"
+    return "ok"
+
+
+def record(row, r):
+    out = r["out"]
+    return dict(id=row["id"], lines="; ".join(row["lines"]), bed=r["bed"], code=r["code"], secs=round(r["secs"], 1),
+                dir=r.get("dir", ""), kind=row["kind"],
+                converged=out.get("converged"), verdict=verdict(r["code"], out),
+                **{k: out[k].cell() if isinstance(out.get(k), orc.Verdict) else "-" for k in ORACLES})
+
+
+def changed(r, out_dir):
+    """Whether the run's "result.end" differs from the base run's on the same bed ("same": the
+    option changed nothing there; a row of the table, not a finding)."""
+    if r["id"].startswith("base-") or r["kind"] == "restart" or not r.get("dir"):
+        return "-"
+    # A sediment run is compared by its bed and concentrations (its flow may stay as read).
+    names = ("bedres.t", "con2res.new") if r["kind"] == "sediment" else ("result.end",)
+    for name in names:
+        base = os.path.join(out_dir, "base-%s-%s" % (r["kind"], r["bed"]), name)
+        mine = os.path.join(r["dir"], name)
+        if not (os.path.exists(base) and os.path.exists(mine)):
+            return "-"
+        with open(base, "rb") as a, open(mine, "rb") as b:
+            if a.read().split(b"\n", 1)[-1] != b.read().split(b"\n", 1)[-1]:
+                return "yes"
+    return "same"
+
+
+def write_tables(recs, out_dir):
+    head = "| row | setting | bed | exit | changes | " + " | ".join(ORACLES) + " | verdict |\n"
+    head += "|" + "---|" * (len(ORACLES) + 6) + "\n"
+    body = "".join("| %s | %s | %s | %s | %s | %s | %s |\n" % (r["id"], r["lines"], r["bed"], r["code"],
+                                                               changed(r, out_dir),
+                                                               " | ".join(r[k] for k in ORACLES), r["verdict"])
+                   for r in recs)
+    open(os.path.join(out_dir, "table.md"), "w").write(head + body)
+    findings = [r for r in recs if r["verdict"].startswith(("FINDING", "CRASH"))]
+    text = "".join("- %s (%s) on %s: %s; %s\n" % (r["id"], r["lines"], r["bed"], r["verdict"],
+                                                   "; ".join("%s %s" % (k, r[k]) for k in ORACLES if "BROKEN" in r[k]))
+                   for r in findings)
+    open(os.path.join(out_dir, "findings.md"), "w").write(text or "none\n")
+    return findings
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--build", default=os.path.join(HERE, "..", "build"))
+    ap.add_argument("--jobs", type=int, default=4, help="rows run at the same time (each row runs its beds in turn)")
+    ap.add_argument("--rows", default="", help="regular expression on the row id")
+    ap.add_argument("--table", default=os.path.join(HERE, "sweep_options.tsv"))
+    ap.add_argument("--out", default="")
+    ap.add_argument("--rejudge", action="store_true", help="with --tabulate: judge the runs again (the mirror and restart cells as they were)")
+    ap.add_argument("--resume", action="store_true", help="leave out the rows that --out holds already")
+    ap.add_argument("--tabulate", action="store_true", help="only write the tables of the runs in --out")
+    a = ap.parse_args()
+    if a.tabulate:
+        recs = {}
+        for line in open(os.path.join(a.out, "runs.jsonl")):
+            r = json.loads(line)
+            recs[(r["id"], r["bed"])] = r  # the last run of a row and bed counts
+        table = read_table(a.table)
+        kinds = {r["id"]: r["kind"] for r in table}
+        if a.rejudge:
+            rows_by_id = {r["id"]: r for r in table}
+            for key, r in recs.items():
+                row = rows_by_id.get(r["id"])
+                d = os.path.join(a.out, "%s-%s" % (r["id"], r["bed"]))
+                if row is None or row["kind"] == "restart" or not os.path.isdir(d):
+                    continue
+                control = open(os.path.join(d, "control")).read().split("\n")
+                code = r["code"] if not isinstance(r["code"], str) or "/" not in r["code"] else \
+                    int(r["code"].split("/")[0]) if r["code"].split("/")[0].lstrip("-").isdigit() else r["code"]
+                out, _, _ = judge(d, bed(r["bed"]), code, row["kind"], row, control)
+                # The mirror is judged with the mirror run; its cell is kept as it was.
+                out["mirror"] = orc.Verdict(False if "BROKEN" in r.get("mirror", "") else None)
+                for k in ORACLES:
+                    if isinstance(out.get(k), orc.Verdict) and k != "mirror":
+                        r[k] = out[k].cell()
+                r["verdict"] = verdict(r["code"], out)
+        for r in recs.values():
+            r.setdefault("dir", os.path.join(a.out, "%s-%s" % (r["id"], r["bed"])))
+            r.setdefault("kind", kinds.get(r["id"], ""))
+        order = {r["id"]: n for n, r in enumerate(table)}
+        recs = {k: r for k, r in recs.items() if r["id"] in order}  # rows since left out of the table
+        recs = sorted(recs.values(), key=lambda r: (order.get(r["id"], 1e9), r["bed"]))
+        print("%d findings" % len(write_tables(recs, a.out)))
+        return
+    batch = os.path.abspath(os.path.join(a.build, "korvu-batch"))
+    if not os.access(batch, os.X_OK):
+        sys.exit("no korvu-batch in %s" % a.build)
+    work = a.out or tempfile.mkdtemp(prefix="sweep-")
+    os.makedirs(work, exist_ok=True)
+    rows = [r for r in read_table(a.table) if re.search(a.rows, r["id"])]
+    if a.resume and os.path.exists(os.path.join(work, "runs.jsonl")):
+        done = {}
+        for line in open(os.path.join(work, "runs.jsonl")):
+            r = json.loads(line)
+            done.setdefault(r["id"], set()).add(r["bed"])
+        for r in rows:
+            r["beds"] = [b for b in r["beds"] if b not in done.get(r["id"], set())]
+        rows = [r for r in rows if r["beds"]]
+    # Kinds in turn, so that a sweep cut short has covered every kind.
+    by_kind = {}
+    for r in rows:
+        by_kind.setdefault(r["kind"], []).append(r)
+    queue = []
+    while any(by_kind.values()):
+        for k in list(by_kind):
+            if by_kind[k]:
+                queue.append(by_kind[k].pop(0))
+    # The flow bases of the sediment runs first (each is shared by its rows).
+    for name in {b for r in rows for b in r["beds"] if r["base"] == "sediment"}:
+        flow_base_files(batch, work, name)
+    recs = []
+    t0 = time.time()
+    with open(os.path.join(work, "runs.jsonl"), "a") as log, \
+            concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
+        futures = {pool.submit(run_row, batch, work, row): row for row in queue}
+        for fut in concurrent.futures.as_completed(futures):
+            row = futures[fut]
+            try:
+                results = fut.result()
+            except Exception as e:  # a broken row is reported, the sweep goes on
+                results = [dict(bed=",".join(row["beds"]), code="sweep error", secs=0.0,
+                                out={"refusal": orc.Verdict(None, note=str(e)[:80])})]
+            for r in results:
+                rec = record(row, r)
+                recs.append(rec)
+                log.write(json.dumps(rec) + "\n")
+                log.flush()
+                print("%-14s %-10s %-10s %6.1fs %s" % (rec["id"], rec["bed"], rec["code"], rec["secs"], rec["verdict"]),
+                      flush=True)
+    order = {r["id"]: n for n, r in enumerate(rows)}
+    recs.sort(key=lambda r: (order.get(r["id"], 0), r["bed"]))
+    findings = write_tables(recs, work)
+    print("%d runs in %.0f s, %d findings; tables in %s" % (len(recs), time.time() - t0, len(findings), work))
+
+
+if __name__ == "__main__":
+    main()

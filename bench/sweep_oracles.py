@@ -1,0 +1,514 @@
+#!/usr/bin/env python3
+"""Readers of the program's output files and the oracles of the option sweep (bench/sweep.py).
+
+Everything here is written from the file layouts alone ("unstruc" format 3, "result.end",
+"bedres.t", the sediment balance lines of "boogie"), never from the program's own routines,
+so that a wrong result of the program cannot hide in a shared helper. Each oracle returns an
+`Verdict`: ok is True (holds), False (broken) or None (does not apply to this run), with the
+figure it measured and a short note.
+
+The oracles:
+  section_discharge  every grid plane x = const between the inflow and the outflow carries the
+                     inflow, each face counted once (of a linked pair only the first surface;
+                     a face that covers finer faces of the same plane is left out for them)
+  mirror             a run and the run on the bed mirrored across the channel give the same
+                     field: u, w equal and v opposite at mirrored cell centres, within a share
+                     of the mean speed
+  sediment_mass      per size: inflow - outflow - suspension change - bed change is within a
+                     share of what the size moved, or the program's own defect columns show it
+  bed_volume         the bed volume change of the grid (bed levels against the start, column
+                     areas from the grid points) equals the booked volume change
+  restart            a continued run ends where the uninterrupted one does (each field within a
+                     share of its largest magnitude, bed levels within 1e-5 m)
+  smooth_surface     no wet grid point of the water surface stands off the mean of its two
+                     neighbours on a grid line by more than max(5 mm, 2 % of its depth)
+  finite             no NaN or infinity in any file the run wrote
+  refusal            a run that ends non-zero names its cause in "boogie"
+"""
+import math
+import os
+import re
+from dataclasses import dataclass
+
+
+@dataclass
+class Verdict:
+    ok: object  # True, False or None (does not apply)
+    figure: float = float("nan")
+    note: str = ""
+
+    def cell(self):
+        """The verdict as a table cell."""
+        if self.ok is None:
+            return "-" if not self.note else self.note
+        mark = "ok" if self.ok else "BROKEN"
+        fig = "" if math.isnan(self.figure) else " %.2e" % self.figure
+        return mark + fig + (" (%s)" % self.note if self.note else "")
+
+
+# ---------------------------------------------------------------------------- readers
+
+class Grid:
+    """The unstructured grid of an "unstruc" file of format 3."""
+
+    def __init__(self):
+        self.points = []     # (x, y, z), index 0 unused
+        self.cells = []      # (8 points, 6 faces S E N W B T, 6 neighbours S E N W B T)
+        self.surfaces = []   # (4 points, cell1, cell2)
+        self.blocks = []     # dicts istart iend jstart jend first/last cell
+        self.pairs = []      # (surface0, surface1)
+        self.groups = []     # dicts inflow, surfaces, discharge (l/s)
+        self.columns = {}    # (i, j) -> (bottom cell, bed, water, x, y)
+
+    def centre(self, c):
+        pts = self.cells[c][0]
+        return tuple(sum(self.points[p][a] for p in pts) / 8.0 for a in range(3))
+
+
+def read_unstruc(path):
+    with open(path) as f:
+        toks = f.read().split()
+    pos = [0]
+
+    def take(n=1, conv=int):
+        out = [conv(t) for t in toks[pos[0]:pos[0] + n]]
+        if len(out) < n:
+            raise ValueError("%s ends early" % path)
+        pos[0] += n
+        return out
+
+    kind, nc, ns, nb, ncon, npair, nnest, npt = take(8)
+    if kind not in (3,):
+        raise ValueError("%s: grid format %d is not read here" % (path, kind))
+    g = Grid()
+    g.points = [None] + [tuple(take(3, float)) for _ in range(npt)]
+    g.cells = [None]
+    for _ in range(nc):
+        r = take(20)
+        g.cells.append((r[0:8], r[8:14], r[14:20]))
+    g.surfaces = [None] + [tuple(take(6)) for _ in range(ns)]
+    for _ in range(nb):
+        r = take(17) + take(2, float)
+        g.blocks.append(dict(istart=r[0], iend=r[1], jstart=r[2], jend=r[3], first=r[10], last=r[11]))
+    take(4 * ncon)
+    g.pairs = [tuple(take(2)) for _ in range(npair)]
+    for _ in range(9):
+        inflow, _zg, _a, _b, _lev, n, m = take(7)
+        q, _extra = take(2, float)
+        surfs = take(n)
+        take(2 * m, float)
+        g.groups.append(dict(inflow=inflow, surfaces=surfs, discharge=q))
+    for _ in range(10):
+        _c, n = take(2)
+        take(1, float)
+        take(n)
+    for b in g.blocks:
+        for i in range(b["istart"] - 1, b["iend"] + 1):
+            for j in range(b["jstart"] - 1, b["jend"] + 1):
+                bottom = take(1)[0]
+                bed, water, x, y = take(4, float)
+                g.columns[(i, j)] = (bottom, bed, water, x, y)
+    return g
+
+
+class Result:
+    def __init__(self):
+        self.time = 0.0
+        self.iter = 0
+        self.fields = {k: [0.0] for k in "uvwkep"}  # index 0 unused
+        self.flux = [0.0]
+
+
+def read_result(path):
+    r = Result()
+    with open(path) as f:
+        for line in f:
+            if line.startswith("C "):
+                t = line.split()
+                for k, v in zip("uvwkep", t[2:8]):
+                    r.fields[k].append(float(v))
+            elif line.startswith("F "):
+                r.flux.append(float(line.split()[2]))
+            elif line.startswith("Results, iter"):
+                r.iter = int(line.split("=")[1])
+            elif line.rstrip().endswith("seconds") and len(r.flux) == 1 and len(r.fields["u"]) == 1:
+                try:
+                    r.time = float(line.split()[-2])
+                except ValueError:
+                    pass
+    return r
+
+
+def read_bedres(path):
+    """Column lines of a bed restart file: (i, j) -> (bottom cell, bed level, water level, plane 3,
+    plane 1), and the fractions lines of the bed cells (lists of numbers)."""
+    with open(path) as f:
+        lines = f.read().split("\n")
+    while lines and not lines[-1].strip():
+        lines.pop()
+    head = lines[1].split()
+    nbed = int(head[5])
+    body = lines[2:]
+    colpart = body[:len(body) - nbed] if nbed else body
+    cols = {}
+    for line in colpart:
+        t = line.split()
+        if len(t) < 7:
+            continue
+        cols[(int(t[0]), int(t[1]))] = (float(t[2]), float(t[3]), float(t[4]), float(t[5]), float(t[6]))
+    beds = [[float(x) for x in line.split()] for line in body[len(body) - nbed:]] if nbed else []
+    return cols, beds
+
+
+def read_koosurf(path):
+    """Grid points of a "koosurf": (i, j) -> (x, y, bed, water)."""
+    pts = {}
+    with open(path) as f:
+        text = f.read()
+    for line in text.split("\n"):
+        t = line.split()
+        if len(t) >= 6:
+            pts[(int(t[0]), int(t[1]))] = tuple(float(v) for v in t[2:6])
+    return pts
+
+
+SIZE_HEAD = "Size  Inflow (kg)"
+
+
+def read_mass_balance(boogie_text):
+    """The last per-size balance table of "boogie": list of dicts per size, and the booked
+    volume change (m3) of the last continuity line, or None."""
+    lines = boogie_text.split("\n")
+    table, volume = [], None
+    for n, line in enumerate(lines):
+        if line.startswith(SIZE_HEAD):
+            table = []
+            for row in lines[n + 1:]:
+                t = row.split()
+                if len(t) != 10 or not t[0].isdigit():
+                    break
+                v = [float(x) for x in t[1:]]
+                table.append(dict(size=int(t[0]), inflow=v[0], outflow=v[1], suspension=v[2], layers=v[3],
+                                  bed=v[4], defect=v[5], defect2=v[6], percent=v[7], percent2=v[8]))
+        m = re.search(r"Volume bed change (\S+) m3", line)
+        if m:
+            volume = float(m.group(1))
+    return table, volume
+
+
+def read_booked(boogie_text):
+    """The last continuity line of "boogie": booked bed mass (kg) and volume (m3), and the defects
+    in kg that the lines after it name (erosion under a non-movable bed, bed outflow move, ...)."""
+    out = dict(mass=None, volume=None, defects=[])
+    for line in boogie_text.split("\n"):
+        m = re.search(r"Continuity: Bedchange (\S+) kg.*Volume bed change (\S+) m3", line)
+        if m:
+            out = dict(mass=float(m.group(1)), volume=float(m.group(2)), defects=[])
+            continue
+        m = re.match(r"(?i)(.*defect[^:]*): (\S+) kg", line)
+        if m and out["volume"] is not None:
+            try:
+                out["defects"].append((m.group(1).strip(), float(m.group(2))))
+            except ValueError:
+                pass
+    return out
+
+
+# ---------------------------------------------------------------------------- oracles
+
+def _plane_faces(grid, axis=0, tol=1e-6):
+    """Faces of the grid that lie in a plane of the given axis: value -> list of surfaces."""
+    planes = {}
+    for s in range(1, len(grid.surfaces)):
+        pts = [grid.points[p] for p in grid.surfaces[s][:4]]
+        vals = [p[axis] for p in pts]
+        if max(vals) - min(vals) > tol:
+            continue
+        key = round(sum(vals) / 4.0, 5)
+        planes.setdefault(key, []).append(s)
+    return planes
+
+
+def _quad2d(grid, s, axis):
+    other = [a for a in range(3) if a != axis]
+    return [(grid.points[p][other[0]], grid.points[p][other[1]]) for p in grid.surfaces[s][:4]]
+
+
+def _area2d(q):
+    return 0.5 * abs(sum(q[n][0] * q[(n + 1) % 4][1] - q[(n + 1) % 4][0] * q[n][1] for n in range(4)))
+
+
+def _inside(pt, q):
+    """The point strictly inside the quadrilateral (crossing count)."""
+    x, y = pt
+    inside = False
+    for n in range(4):
+        (x1, y1), (x2, y2) = q[n], q[(n + 1) % 4]
+        if (y1 > y) != (y2 > y) and x < x1 + (y - y1) * (x2 - x1) / (y2 - y1):
+            inside = not inside
+    return inside
+
+
+def _drop_covering(grid, faces, axis=0):
+    """Of faces in one plane, a face that the smaller faces of the same plane tile (their centres
+    inside it, their areas adding up to its own) is left out for them: a face of a
+    multi-neighbour column and the sub-faces it is split into are not counted twice."""
+    quads = {s: _quad2d(grid, s, axis) for s in faces}
+    areas = {s: _area2d(q) for s, q in quads.items()}
+    cents = {s: (sum(p[0] for p in q) / 4.0, sum(p[1] for p in q) / 4.0) for s, q in quads.items()}
+    keep = []
+    for s in faces:
+        sub = [t for t in faces if t != s and areas[t] < areas[s] - 1e-12 and _inside(cents[t], quads[s])]
+        if sub and abs(sum(areas[t] for t in sub) - areas[s]) <= 0.01 * areas[s]:
+            continue
+        keep.append(s)
+    return keep
+
+
+def section_discharges(grid, flux):
+    """Sum of the mass flux (kg/s) through each plane x = const strictly inside the grid, in the
+    +x direction: [(x, sum)]."""
+    second = {b for _, b in grid.pairs}
+    planes = _plane_faces(grid, 0)
+    xs = sorted(planes)
+    out = []
+    for x in xs[1:-1]:
+        faces = [s for s in planes[x] if s not in second and s < len(flux)]
+        faces = [s for s in faces if grid.surfaces[s][4] or grid.surfaces[s][5]]
+        faces = _drop_covering(grid, faces, 0)
+        total = 0.0
+        for s in faces:
+            c1, c2 = grid.surfaces[s][4], grid.surfaces[s][5]
+            # The flux runs from the first cell to the second; orient it to +x by the centres.
+            if c1 and c2:
+                sign = 1.0 if grid.centre(c2)[0] > grid.centre(c1)[0] else -1.0
+            elif c2:
+                sign = 1.0 if grid.centre(c2)[0] > x else -1.0
+            else:
+                sign = 1.0 if grid.centre(c1)[0] < x else -1.0
+            total += sign * flux[s]
+        out.append((x, total))
+    return out
+
+
+def section_discharge(grid, flux, inflow, tol=1e-3, converged=True):
+    """Largest |section sum - inflow| / inflow over the sections (inflow in kg/s)."""
+    if inflow <= 0:
+        return Verdict(None, note="no inflow")
+    secs = section_discharges(grid, flux)
+    if not secs:
+        return Verdict(None, note="no sections")
+    worst = max(abs(q - inflow) / inflow for _, q in secs)
+    if all(abs(q) < 1e-9 * inflow for _, q in secs):
+        return Verdict(False, worst, "no flow through any section")
+    if not converged:
+        return Verdict(None, worst, "not converged: %.2e" % worst)
+    return Verdict(worst <= tol, worst)
+
+
+def mirror(grid_a, res_a, grid_b, res_b, width, tol=1e-3, match=1e-3):
+    """Fields of run a against run b on the bed mirrored about y = width / 2: the largest
+    difference of u, -v and w over the mean speed of run a. Cells are matched by their centres
+    within `match` metres."""
+    na, nb = len(grid_a.cells) - 1, len(grid_b.cells) - 1
+    if na <= 0 or na != nb:
+        return Verdict(False, float("inf"), "cell counts %d and %d" % (na, nb))
+    bins = {}
+    for c in range(1, nb + 1):
+        x, y, z = grid_b.centre(c)
+        p = (x, width - y, z)
+        bins.setdefault(tuple(int(math.floor(v / match)) for v in p), []).append((p, c))
+
+    def find(p):
+        key = [int(math.floor(v / match)) for v in p]
+        best, dist = None, match
+        for dx in (-1, 0, 1):
+            for dy in (-1, 0, 1):
+                for dz in (-1, 0, 1):
+                    for q, c in bins.get((key[0] + dx, key[1] + dy, key[2] + dz), ()):
+                        d = max(abs(q[k] - p[k]) for k in range(3))
+                        if d <= dist:
+                            best, dist = c, d
+        return best
+
+    fa, fb = res_a.fields, res_b.fields
+    speed = sum(math.sqrt(fa["u"][c] ** 2 + fa["v"][c] ** 2 + fa["w"][c] ** 2) for c in range(1, na + 1)) / na
+    if speed <= 0:
+        return Verdict(None, note="no flow")
+    worst, missing = 0.0, 0
+    for c in range(1, na + 1):
+        m = find(grid_a.centre(c))
+        if m is None:
+            missing += 1
+            continue
+        d = max(abs(fa["u"][c] - fb["u"][m]), abs(fa["v"][c] + fb["v"][m]), abs(fa["w"][c] - fb["w"][m]))
+        worst = max(worst, d)
+    if missing:
+        return Verdict(False, float("inf"), "%d cells without a mirror cell" % missing)
+    worst /= speed
+    return Verdict(worst <= tol, worst)
+
+
+def sediment_mass(table, tol=1e-3, start_suspension=None):
+    """Per size, inflow - outflow - suspension change - bed change against the largest of them.
+    The suspension at the start is 0 (clear water at the start) unless given per size. A defect
+    above tol holds when the program's own defect columns show it (above tol as well)."""
+    if not table:
+        return Verdict(None, note="no balance")
+    worst, shown = 0.0, True
+    for row in table:
+        s0 = (start_suspension or {}).get(row["size"], 0.0)
+        d = row["inflow"] - row["outflow"] - (row["suspension"] - s0) - row["bed"]
+        m = max(abs(row["inflow"]), abs(row["outflow"]), abs(row["suspension"] - s0), abs(row["bed"]))
+        if m < 1e-6:
+            continue
+        rel = abs(d) / m
+        if rel > tol and max(abs(row["percent"]), abs(row["percent2"])) / 100.0 < tol:
+            shown = False
+        worst = max(worst, rel)
+    if worst <= tol:
+        return Verdict(True, worst)
+    return Verdict(shown, worst, "defect shown in boogie" if shown else "defect not shown")
+
+
+def grid_bed_volume(columns_end, bed_start, blocks, plane=False):
+    """Bed volume change (m3) over the grid's columns: for each column (i, j) of a block, the
+    area of its four corner points times the mean of their bed level changes (the end level of
+    "bedres" against the start level; with plane, the accumulated bed movement of "bedres")."""
+    total = 0.0
+    for b in blocks:
+        for i in range(b["istart"], b["iend"] + 1):
+            for j in range(b["jstart"], b["jend"] + 1):
+                corners = [(i - 1, j - 1), (i, j - 1), (i, j), (i - 1, j)]
+                if any(k not in columns_end or k not in bed_start for k in corners):
+                    continue
+                xy = [bed_start[k][:2] for k in corners]
+                area = 0.5 * abs(sum(xy[n][0] * xy[(n + 1) % 4][1] - xy[(n + 1) % 4][0] * xy[n][1] for n in range(4)))
+                if plane:
+                    dz = sum(columns_end[k][4] for k in corners) / 4.0
+                else:
+                    dz = sum(columns_end[k][1] - bed_start[k][2] for k in corners) / 4.0
+                total += area * dz
+    return total
+
+
+def bed_volume(own, booked, tol=5e-3, difference_logged=False, booked_mass=None, defects=()):
+    """The grid's bed volume change against the booked one, relative to the larger. A difference
+    beyond tol holds when "boogie" says so: difference_logged, or one of the defects (kg) it
+    names equals the difference in mass (at the booked mass per volume) within tol."""
+    scale = max(abs(own), abs(booked))
+    if scale < 1e-9:
+        return Verdict(None, note="no bed change")
+    rel = abs(own - booked) / scale
+    if rel <= tol:
+        return Verdict(True, rel)
+    if booked_mass is not None and abs(booked) > 1e-12:
+        diff = abs(own - booked) * booked_mass / booked
+        for name, kg in defects:
+            if abs(abs(kg) - diff) <= tol * abs(booked_mass):
+                return Verdict(True, rel, "difference on its own line: " + name)
+    return Verdict(True if difference_logged else False, rel, "difference logged" if difference_logged else "")
+
+
+def restart(res_whole, res_cont, cols_whole=None, cols_cont=None, tol=1e-3, bed_tol=1e-5):
+    """A continued run against the uninterrupted one: the largest difference of each cell field
+    over that field's largest magnitude, and of the bed levels in metres."""
+    worst, what = 0.0, ""
+    # The velocity is one field (its largest speed the scale of u, v and w); k, epsilon and
+    # the pressure each on its own.
+    for ks in ("uvw", "k", "e", "p"):
+        a = [res_whole.fields[k] for k in ks]
+        b = [res_cont.fields[k] for k in ks]
+        if len(a[0]) != len(b[0]):
+            return Verdict(False, float("inf"), "cell counts %d and %d" % (len(a[0]) - 1, len(b[0]) - 1))
+        n = len(a[0])
+        big = max((math.sqrt(sum(f[c] ** 2 for f in a)) for c in range(1, n)), default=0.0)
+        if big <= 0:
+            continue
+        d = max((abs(fa[c] - fb[c]) for fa, fb in zip(a, b) for c in range(1, n)), default=0.0) / big
+        if d > worst:
+            worst, what = d, ks
+    ok = worst <= tol
+    note = "field %s" % what if not ok else ""
+    if cols_whole is not None and cols_cont is not None:
+        dz = max((abs(cols_whole[k][1] - cols_cont[k][1]) for k in cols_whole if k in cols_cont), default=0.0)
+        if dz > bed_tol:
+            ok = False
+            note = (note + ", " if note else "") + "bed %.2e m" % dz
+    return Verdict(ok, worst, note)
+
+
+def surface_roughness(cols, edge_depth=0.02, lines_i=None):
+    """Largest |level - mean of its two neighbours on a grid line| / max(5 mm, 2 % of depth) over
+    the wet grid points away from the water's edge and from the first and last grid line of i."""
+    if not cols:
+        return None
+    imin = min(i for i, _ in cols)
+    imax = max(i for i, _ in cols)
+    worst = 0.0
+
+    def depth(k):
+        return cols[k][2] - cols[k][1]
+
+    for (i, j), c in cols.items():
+        if i <= imin or i >= imax or depth((i, j)) < edge_depth:
+            continue
+        for a, b in (((i - 1, j), (i + 1, j)), ((i, j - 1), (i, j + 1))):
+            if a not in cols or b not in cols:
+                continue
+            if a[0] <= imin or b[0] >= imax:
+                continue
+            near = [a, b] + [(a[0] + di, a[1] + dj) for di, dj in ((1, 0), (-1, 0), (0, 1), (0, -1))]
+            if any(k in cols and depth(k) < edge_depth for k in near + [b]):
+                continue
+            off = abs(c[2] - 0.5 * (cols[a][2] + cols[b][2]))
+            limit = max(0.005, 0.02 * depth((i, j)))
+            worst = max(worst, off / limit)
+    return worst
+
+
+def smooth_surface(cols):
+    r = surface_roughness(cols)
+    if r is None:
+        return Verdict(None, note="no levels")
+    return Verdict(r <= 1.0, r, "of the limit")
+
+
+NAN = re.compile(rb"(?i)(?<![a-z_])[-+]?(nan|inf(inity)?)(?![a-z_])")
+
+
+def finite(files):
+    """Files (paths) that hold a NaN or an infinity."""
+    bad = []
+    for p in files:
+        try:
+            with open(p, "rb") as f:
+                data = f.read()
+        except OSError:
+            continue
+        if b"\0" in data[:4096]:
+            continue  # binary layouts are not scanned
+        if NAN.search(data):
+            bad.append(os.path.basename(p))
+    return Verdict(not bad, float(len(bad)), ",".join(bad))
+
+
+ROUTINE = re.compile(r"^\s*In \w+\s*$")
+
+
+def refusal(code, boogie_text, keys=()):
+    """A non-zero end names its cause: the last lines of "boogie" hold a message of a few words
+    (not a bare "Error", not only the name of the routine), and one naming one of the keys (the
+    data set, the file) when keys are given."""
+    if code == 0:
+        return Verdict(None)
+    tail = [l for l in boogie_text.strip().split("\n")[-12:]
+            if l.strip() and not l.startswith("Iter:") and not ROUTINE.match(l)]
+    if not tail:
+        return Verdict(False, note="empty boogie")
+    text = "\n".join(tail)
+    if keys and not any(k in text for k in keys):
+        return Verdict(False, note="cause not named: " + tail[-1][:60])
+    if not any(len(l.split()) >= 3 for l in tail):
+        return Verdict(False, note="bare message: " + tail[-1][:40])
+    return Verdict(True, note="named")

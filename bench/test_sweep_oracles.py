@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""The oracles of the option sweep judged themselves: each holds on a right result written by
+hand into tiny files, and fails on the same result made wrong on purpose (a section flux scaled
+by 0.98, a mirror field with one velocity changed by 1 % of the mean speed, a sediment mass short
+by 0.2 %, ...). No program run: the files are written here in the program's layouts."""
+import math
+import os
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "scripts"))
+import make_channel  # noqa: E402
+import sweep_oracles as orc  # noqa: E402
+
+NX, NY, NZ, DX, DY, DEPTH = 4, 3, 2, 2.0, 1.0, 1.0
+Q = 600.0  # kg/s
+
+
+def tiny_grid(d):
+    path = os.path.join(d, "unstruc")
+    with open(path, "w") as f:
+        f.write(make_channel.channel(NX, NY, NZ, DX, DY, DEPTH, discharge=Q))
+    return orc.read_unstruc(path)
+
+
+def write_result(d, name, cells, fluxes):
+    """A "result.end" in the text layout: cells (u, v, w, k, e, p) and surface fluxes."""
+    path = os.path.join(d, name)
+    with open(path, "w") as f:
+        f.write(" 100.000000 seconds\nResults, iter = 7\nResiduals: 0 0 0 0 0 0\nRoughness : 0.01\n")
+        f.write("U 0 %d %d 1 0 0\n i     u     v     w     k    e     p\n" % (len(cells), len(fluxes)))
+        for n, c in enumerate(cells, 1):
+            f.write("C %d %14.8e %14.8e %14.8e %14.8e %14.8e %14.8e\n" % ((n,) + tuple(c)))
+        for n, q in enumerate(fluxes, 1):
+            f.write("F %d %14.8e\n" % (n, q))
+    return orc.read_result(path)
+
+
+def along_flux(g):
+    """Every face across the flow carries its share of Q, +x."""
+    out = []
+    for s in range(1, len(g.surfaces)):
+        xs = [g.points[p][0] for p in g.surfaces[s][:4]]
+        out.append(Q / (NY * NZ) if max(xs) - min(xs) < 1e-9 else 0.0)
+    return out
+
+
+def flow_cells(g, change=None):
+    """A field symmetric across the channel: u and w even in y, v odd (centre line y = NY DY / 2)."""
+    cells = []
+    for c in range(1, len(g.cells)):
+        x, y, z = g.centre(c)
+        yc = y - NY * DY / 2
+        u = 0.5 + 0.1 * math.cos(yc) + 0.01 * z
+        cells.append([u, 0.05 * yc, 0.001 * x * math.cos(yc), 0.01, 0.001, 100.0 * z])
+    if change:
+        c, k, dv = change
+        cells[c - 1][k] += dv
+    return cells
+
+
+def mean_speed(cells):
+    return sum(math.sqrt(c[0] ** 2 + c[1] ** 2 + c[2] ** 2) for c in cells) / len(cells)
+
+
+BALANCE = """Time: 600.000000. Continuity: Bedchange 12.5 kg, Inflow 100.0 kg, Outflow 80.0 kg, Volume bed change %s m3
+Size  Inflow (kg) Outflow  Suspension BedLayerCh  Bedchange  Defect     Defect2    Def,PST    Def2,PST
+   1             60             45             5             %s             %s      0     0     %s     %s
+   2             40             35             3             2             2      0     0     0     0
+"""
+
+
+class Oracles(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.d = self.tmp.name
+        self.g = tiny_grid(self.d)
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def test_section_discharge_fails_on_a_section_scaled_by_098(self):
+        flux = along_flux(self.g)
+        res = write_result(self.d, "right", flow_cells(self.g), flux)
+        self.assertTrue(orc.section_discharge(self.g, res.flux, Q).ok)
+        self.assertEqual(len(orc.section_discharges(self.g, res.flux)), NX - 1)
+        # One inner section's faces scaled by 0.98.
+        x = 2 * DX
+        for s in range(1, len(self.g.surfaces)):
+            if all(abs(self.g.points[p][0] - x) < 1e-9 for p in self.g.surfaces[s][:4]):
+                flux[s - 1] *= 0.98
+        bad = write_result(self.d, "wrong", flow_cells(self.g), flux)
+        v = orc.section_discharge(self.g, bad.flux, Q)
+        self.assertFalse(v.ok)
+        self.assertAlmostEqual(v.figure, 0.02, places=6)
+
+    def test_section_discharge_counts_a_linked_pair_once(self):
+        flux = along_flux(self.g)
+        # The second surface of a linked pair repeats the first one's flux: not counted again.
+        first = next(s for s in range(1, len(self.g.surfaces)) if flux[s - 1] and all(
+            abs(self.g.points[p][0] - DX) < 1e-9 for p in self.g.surfaces[s][:4]))
+        p = self.g.surfaces[first]
+        self.g.surfaces.append(p)
+        self.g.pairs.append((first, len(self.g.surfaces) - 1))
+        flux.append(flux[first - 1])
+        res = write_result(self.d, "pair", flow_cells(self.g), flux)
+        self.assertTrue(orc.section_discharge(self.g, res.flux, Q).ok)
+
+    def test_mirror_fails_on_one_velocity_off_by_one_percent_of_the_mean_speed(self):
+        cells = flow_cells(self.g)
+        right = write_result(self.d, "a", cells, along_flux(self.g))
+        # The same grid is its own mirror image: the mirrored run holds the field itself.
+        self.assertTrue(orc.mirror(self.g, right, self.g, right, NY * DY).ok)
+        wrong = write_result(self.d, "b", flow_cells(self.g, (5, 0, 0.01 * mean_speed(cells))),
+                             along_flux(self.g))
+        v = orc.mirror(self.g, right, self.g, wrong, NY * DY)
+        self.assertFalse(v.ok)
+        self.assertAlmostEqual(v.figure, 0.01, places=4)
+        # A v that does not change sign in the mirror is wrong too.
+        plain = [[c[0], abs(c[1]), c[2], c[3], c[4], c[5]] for c in cells]
+        self.assertFalse(orc.mirror(self.g, right, self.g, write_result(self.d, "c", plain, along_flux(self.g)),
+                                    NY * DY).ok)
+
+    def test_sediment_mass_fails_on_a_size_short_by_02_percent(self):
+        right, _ = orc.read_mass_balance(BALANCE % ("0.01", "10", "10", "0", "0"))
+        self.assertTrue(orc.sediment_mass(right).ok)
+        # Size 1 moved 60 kg; its bed change short by 0.12 kg (0.2 %) and no defect shown.
+        short, _ = orc.read_mass_balance(BALANCE % ("0.01", "10", "9.88", "0", "0"))
+        v = orc.sediment_mass(short)
+        self.assertFalse(v.ok)
+        self.assertAlmostEqual(v.figure, 0.002, places=6)
+        # The same defect shown in the program's own percent columns is no finding.
+        shown, _ = orc.read_mass_balance(BALANCE % ("0.01", "10", "9.88", "0.2", "0.2"))
+        self.assertTrue(orc.sediment_mass(shown).ok)
+
+    def test_bed_volume_fails_on_a_volume_off_by_one_percent(self):
+        block = [dict(istart=2, iend=3, jstart=2, jend=2)]
+        start = {(i, j): (float(i), float(j), 5.0) for i in range(1, 4) for j in range(1, 3)}
+        end = {k: (1, 5.0 + 0.1, 10.0, -10.0, 0.1) for k in start}
+        own = orc.grid_bed_volume(end, start, block)
+        self.assertAlmostEqual(own, 0.2)
+        self.assertAlmostEqual(orc.grid_bed_volume(end, start, block, plane=True), 0.2)
+        self.assertTrue(orc.bed_volume(own, 0.2).ok)
+        self.assertFalse(orc.bed_volume(own, 0.202).ok)
+        self.assertTrue(orc.bed_volume(own, 0.202, difference_logged=True).ok)
+        # The difference named on a defect line of its own: 0.002 m3 at 1325 kg/m3.
+        booked = orc.read_booked("Time: 1. Continuity: Bedchange 267.65 kg, Inflow 1 kg, Outflow 0 kg, "
+                                 "Volume bed change 0.202 m3\nBed outflow move defect: 2.65 kg\n")
+        self.assertEqual(booked["defects"], [("Bed outflow move defect", 2.65)])
+        self.assertTrue(orc.bed_volume(own, 0.202, booked_mass=booked["mass"], defects=booked["defects"]).ok)
+        self.assertFalse(orc.bed_volume(own, 0.202, booked_mass=booked["mass"], defects=[("other", 1.0)]).ok)
+
+    def test_restart_fails_on_a_field_or_a_bed_level_off(self):
+        cells = flow_cells(self.g)
+        a = write_result(self.d, "whole", cells, along_flux(self.g))
+        self.assertTrue(orc.restart(a, a).ok)
+        big = max(math.sqrt(c[0] ** 2 + c[1] ** 2 + c[2] ** 2) for c in cells)
+        b = write_result(self.d, "cont", flow_cells(self.g, (3, 1, 2e-3 * big)), along_flux(self.g))
+        self.assertFalse(orc.restart(a, b).ok)
+        cols = {(1, 1): (1, 5.0, 6.0, 0, 0)}
+        self.assertFalse(orc.restart(a, a, cols, {(1, 1): (1, 5.00002, 6.0, 0, 0)}).ok)
+
+    def test_smooth_surface_fails_on_a_point_off_its_neighbours(self):
+        cols = {(i, j): (1, 0.0, 2.0 - 0.001 * i, 0, 0) for i in range(1, 8) for j in range(1, 6)}
+        self.assertTrue(orc.smooth_surface(cols).ok)
+        cols[(4, 3)] = (1, 0.0, cols[(4, 3)][2] + 0.05, 0, 0)  # 5 cm over 2 m depth: limit 4 cm
+        self.assertFalse(orc.smooth_surface(cols).ok)
+
+    def test_finite_and_refusal(self):
+        good, bad = os.path.join(self.d, "good"), os.path.join(self.d, "bad")
+        open(good, "w").write("C 1 1.0 2.0 inflow\n")
+        open(bad, "w").write("C 1 nan 2.0\n")
+        self.assertTrue(orc.finite([good]).ok)
+        self.assertFalse(orc.finite([good, bad]).ok)
+        self.assertTrue(orc.refusal(1, "In kread\nError for F 37 in control\n", ("F 37",)).ok)
+        self.assertFalse(orc.refusal(1, "In kread\nError\n").ok)
+        self.assertFalse(orc.refusal(1, "In kread\nsomething else\n", ("F 37",)).ok)
+        self.assertIsNone(orc.refusal(0, "").ok)
+
+
+if __name__ == "__main__":
+    unittest.main()
