@@ -369,22 +369,9 @@ void SplitCrossSectionCheck() {
   const BlockRecord& r = BlockTable[1];
   bool split = false;
   for (int i = r.istart; i <= r.iend; ++i) {
-    double sum = 0.0;
-    for (int j = r.jstart; j <= r.jend; ++j) sum += zval[i][j][0];
-    if (sum != 0.0) continue;
+    if (!CrossSectionDry(i)) continue;
     split = true;
-    Log("Error: Grid split for cross-section no %d\n", i);
-    Log("Cross-section profile: zval[1],zval[i][znumber],zval[i-1][znumber],Bminwaterlevel\n");
-    for (int j = r.jstart; j <= r.jend; ++j) {
-      const int b = BedCellOf[i][j];
-      if (F371Option <= 0)
-        Log("%d %d %d %lf %lf %lf\n", j, b, NoCellsColumn[i][j], zval[i][j][1], zval[i][j][znumber],
-            zval[i - 1][j][znumber]);
-      else
-        Log("%d %d %d %lf %lf %lf %lf\n", j, b, NoCellsColumn[i][j], zval[i][j][1],
-            zval[i][j][znumber], zval[i - 1][j][znumber],
-            b >= 1 && b < BedCellCapacity && Bwlevel ? Bwlevel[b] : -1000.0);
-    }
+    LogSplitCrossSection(i);
   }
   if (!split) return;
   WriteFailureOutputFiles();
@@ -402,6 +389,30 @@ int PointLayerSum() {
 }
 
 }  // namespace
+
+bool CrossSectionDry(int i) {
+  const BlockRecord& r = BlockTable[1];
+  if (i < r.istart || i > r.iend || i < 1 || i >= StructRows) return false;
+  double sum = 0.0;
+  for (int j = std::max(r.jstart, 0); j <= r.jend && j < StructCols; ++j) sum += zval[i][j][0];
+  return sum == 0.0;
+}
+
+void LogSplitCrossSection(int i) {
+  const BlockRecord& r = BlockTable[1];
+  Log("Error: Grid split for cross-section no %d\n", i);
+  Log("Cross-section profile: zval[1],zval[i][znumber],zval[i-1][znumber],Bminwaterlevel\n");
+  for (int j = std::max(r.jstart, 0); j <= r.jend && j < StructCols; ++j) {
+    const int b = BedCellOf[i][j];
+    if (F371Option <= 0)
+      Log("%d %d %d %lf %lf %lf\n", j, b, NoCellsColumn[i][j], zval[i][j][1], zval[i][j][znumber],
+          zval[i - 1][j][znumber]);
+    else
+      Log("%d %d %d %lf %lf %lf %lf\n", j, b, NoCellsColumn[i][j], zval[i][j][1],
+          zval[i][j][znumber], zval[i - 1][j][znumber],
+          b >= 1 && b < BedCellCapacity && Bwlevel ? Bwlevel[b] : -1000.0);
+  }
+}
 
 int Unstructure() {
   if (DebugLetter == 'P') GridStartTime = std::chrono::steady_clock::now();
