@@ -158,9 +158,15 @@ void Reset() {
   ClearCellAndSurfaceTables();
 }
 
+// The lowest bed and the highest water surface of the generated blocks before the algorithm
+// placed its levels (the plane algorithms move both onto their planes).
+double LowestBed = 0.0, HighestSurface = 0.0;
+
 // Step 8: levels must be numbers in range with F 369 = 1; returns the largest point depth.
 double LargestDepth() {
   double largest = 0.0;
+  LowestBed = 1e300;
+  HighestSurface = -1e300;
   for (int b = 1; b <= NoBlocks; ++b) {
     const BlockRecord& r = BlockTable[b];
     if (!Generated(r)) continue;
@@ -169,6 +175,8 @@ double LargestDepth() {
         CheckPointLevels(i, j);
         const double bed = zval[i][j][1], surf = zval[i][j][znumber];
         largest = std::max(largest, surf - bed);
+        LowestBed = std::min(LowestBed, bed);
+        HighestSurface = std::max(HighestSurface, surf);
       }
   }
   return largest;
@@ -202,10 +210,30 @@ void CapacityOverflow() {
   EndProcess(-5);
 }
 
+namespace {
+
+// F 64 0, 1, 30 and 31 build the cells on the level planes of G 3: a grid without cells under
+// them is named with the planes, the levels of the water and whether G 3 was given (without it
+// the planes are 0.0 to 1.0 m, or span the bed points of "geodata").
+void NameLevelPlanesWithoutWater() {
+  const int base = GridAlgorithm >= 30 ? GridAlgorithm - 30 : GridAlgorithm;
+  if (F137Option > 0 || (base != 0 && base != 1) || GridAlgorithm > 31 || znumber < 1) return;
+  const double bed = LowestBed, surface = HighestSurface;
+  if (bed > surface) return;
+  Log("Error: F 64 %d builds the cells on the level planes of G 3%s, and no cell fits between them and the bed: "
+      "the planes run from %lf to %lf m, the bed from %lf m up, the water surface up to %lf m\n",
+      GridAlgorithm, G3Given ? "" : " (not given: the default planes)", zdistrib[1], zdistrib[znumber], bed, surface);
+  Log("Give G 3 with %d levels from below the lowest bed up to the water surface, or another F 64 algorithm\n\n",
+      znumber);
+}
+
+}  // namespace
+
 // No flow is computed on a grid without cells or on one that fails the grid checks: the run
 // ends here with the messages. The grid editor (window thread) shows the grid instead.
 void RefuseUnsoundGrid() {
   if (NoCells == 0) {
+    NameLevelPlanesWithoutWater();
     if (!OnWindowThread()) EndProcess(1);
     return;
   }
