@@ -8,6 +8,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "morphology/grid_walk.h"
+#include "sediment/suspended.h"
 
 using namespace morphology;
 
@@ -113,9 +114,11 @@ void SideSlopeTransport() {
     for (int s = 1; s <= NoSizes; ++s) {
       const double X = F78Value * InverseRootShields(c, s) * S * 2.0 * Ckdist[c] * Speed(c) * 1000.0;
       if (!(X > 0.0)) continue;
+      // c lets out X times its concentration, and its two lowest neighbours take that share by
+      // share at the concentration c holds (not the one it had before the step).
       Capm[s][c] += X;
-      Csourcem[s][d.P] += Cconc_old[s][c] * X * d.Q / (d.Q + d.O);
-      if (d.C) Csourcem[s][d.C] += Cconc_old[s][c] * X * d.O / (d.Q + d.O);
+      AddSideSlopeGain(s, c, d.P, X * d.Q / (d.Q + d.O));
+      if (d.C) AddSideSlopeGain(s, c, d.C, X * d.O / (d.Q + d.O));
     }
   });
 }
@@ -162,8 +165,10 @@ void SideSlopeTransport3() {
       double V = m(s) * 1000.0;
       V = std::min(V, 0.2 * Capm[s][d.P]);
       if (!(V > 0.0)) continue;
+      // What c lets out its lowest neighbour takes, at c's concentration: lowering the
+      // neighbour's own central coefficient instead gave it V times its own concentration.
       Capm[s][c] += V;
-      Capm[s][d.P] -= V;
+      AddSideSlopeGain(s, c, d.P, V);
     }
   });
 }

@@ -70,6 +70,7 @@ void RunSedimentComputation() {
     ComputingFlag = 0;
     return;
   }
+  RefuseSedimentInflowTwice();
   SedimentRunning = 1;
   RunMorphology();
   SedimentRunning = 0;

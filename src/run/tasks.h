@@ -12,5 +12,8 @@ void RunMorphology();
 // time-series error), or a negative value when it must return early on an error.
 int RunTaskLetter(char letter, int pass);
 
+// Ends the process with -6 when both "timei" and the M data sets give the sediment inflow.
+void RefuseSedimentInflowTwice();
+
 // The check at the normal end of the run driver; returns 0 or ends the process.
 int FinishRunChecks();

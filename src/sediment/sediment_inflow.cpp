@@ -173,8 +173,13 @@ void CountInflow(int s, double qC) {
   SizeInflowMass[s] += m;
 }
 
+// Water (kg/s) the inflow terms of the present step hand to each cell, kept with the first size.
+std::vector<double> gCellWater;
+
 void AddGroupFlux(int s, bool one_size, int c, double q) {
-  if (!(one_size || s == 1) || !IsBottom(c)) return;
+  if (!(one_size || s == 1)) return;
+  if (static_cast<size_t>(c) < gCellWater.size()) gCellWater[c] += q;
+  if (!IsBottom(c)) return;
   const int b = BedOf(c);
   if (b > 0 && static_cast<size_t>(b) < Bgroupflux.size()) Bgroupflux[b] += q;
 }
@@ -386,6 +391,7 @@ void InspaceInflowTerms(int s, bool one_size) {
 }
 
 void SetInflowConc(int s, bool one_size) {
+  if (one_size || s == 1) gCellWater.assign(static_cast<size_t>(NoCells) + 1, 0.0);
   if (InspaceOption == 0) GroupDischargesAndConc(s, false);
   Recirculate(s, one_size);
   if (InspaceOption == 0)
@@ -399,6 +405,8 @@ void SetInflowConc(int s, bool one_size) {
 void SetInflowConcOneSize() { SetInflowConc(1, true); }
 
 void SetInflowConcSize(int s) { SetInflowConc(s, false); }
+
+const std::vector<double>& InflowWaterOfCells() { return gCellWater; }
 
 void AddSedimentInflow(int s) {
   GroupDischargesAndConc(s, true);

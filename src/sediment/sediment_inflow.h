@@ -5,10 +5,15 @@
 // the two ends of block 1.
 #pragma once
 
+#include <vector>
+
 // One size (F 37 1 or 2): the inflow terms into Cap and Csource.
 void SetInflowConcOneSize();
 // Size s: the inflow terms into Capm[s] and Csourcem[s].
 void SetInflowConcSize(int s);
+// The water (kg/s) the last inflow terms handed to each cell beside an inflow face, indexed by
+// cell (0 elsewhere).
+const std::vector<double>& InflowWaterOfCells();
 // F 37 1: the water leaving each bottom cell through the outflow groups and the nested-block
 // boundaries, added to Bcapm[s].
 void AddSedimentInflow(int s);

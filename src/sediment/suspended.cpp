@@ -310,6 +310,32 @@ void SedimentIterationsV2() {
     for (int s = 1; s <= NoSizes; ++s) CoupleSize(s);
 }
 
+namespace {
+
+struct SideSlopeGain {
+  int s, from, to;
+  double rate;
+  double given = 0.0;  // kg/s in the source of `to` during the present solve
+};
+std::vector<SideSlopeGain> gSideSlopeGains;
+
+}  // namespace
+
+void ClearSideSlopeGains() { gSideSlopeGains.clear(); }
+
+void ApplySideSlopeGains(int s, int sign) {
+  for (SideSlopeGain& g : gSideSlopeGains) {
+    if (g.s != s) continue;
+    if (sign > 0) g.given = g.rate * Cconc[s][g.from];
+    Csourcem[s][g.to] += sign * g.given;
+  }
+}
+
+void AddSideSlopeGain(int s, int from, int to, double rate) {
+  if (s < 1 || s > NoSizes || !ValidCell(from) || !ValidCell(to) || !(rate > 0.0)) return;
+  gSideSlopeGains.push_back({s, from, to, rate});
+}
+
 double SedimentSolverV3() {
   const double a = LayerThickness > 0.0 ? LayerThickness : *std::max_element(SedimentSize + 1, SedimentSize + NoSizes + 1);
   const double dt = TimeStep;
@@ -355,10 +381,12 @@ double SedimentSolverV3() {
       if (F78Option == 1 && i == 1) Transfer(s);
       CurrentSize = s;
       Cf = Cconc[s];
+      ApplySideSlopeGains(s, 1);
       if (F78Option >= 5 && F78Option <= 9)
         SolveSedimentFractionFull(s);
       else
         SolveSedimentFraction(s);
+      ApplySideSlopeGains(s, -1);
       Clip(s);
     }
     BedchangeMassStep = 0.0;

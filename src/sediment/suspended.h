@@ -17,6 +17,16 @@ void SedimentIterationsV2();
 // F 37 3 (any number of sizes); returns the new BedchangeMassTotal.
 double SedimentSolverV3();
 
+// Side-slope transport of the layered bed (F 78 2 to 4 and 31 to 39): the central coefficient
+// of `from` lets size s out at `rate` (kg/s per unit of concentration), and `to` receives rate
+// times the concentration `from` holds at every pass of SedimentSolverV3, so what one cell
+// gives the other takes. The list is cleared every time step.
+void ClearSideSlopeGains();
+void AddSideSlopeGain(int s, int from, int to, double rate);
+// Adds (sign 1) to the sources of size s what the listed cells give at their present
+// concentration, or takes the same amounts back (sign -1) after the solve.
+void ApplySideSlopeGains(int s, int sign);
+
 // 1 / (summed saturation c_s / Bconc_s of bed cell b) when that lies in 0.02..1, else 1.
 double CapacitySharingFactor(int b);
 

@@ -143,14 +143,21 @@ struct Own {
   double C(int k) const { return Conc(m, k); }
 };
 
-void Growth(const Own& o, int k, double r) {
-  const double x = r * kPerDayFactor / InnerIterations();
-  Csource[k] += StepRate(x) * o.C(k) * Cvolume[k] * 1000.0;
+// A first-order change dC/dt = x C at the rate x (1/s) over the step, in the same implicit
+// equation every pass solves again: a loss (x < 0) raises the central coefficient by
+// (exp(-x dt) - 1) / dt, a growth adds (1 - exp(-x dt)) / dt times the present value to the
+// source, so that the converged step multiplies the value by exp(x dt) (the rate x itself in a
+// steady computation). Each pass applies the whole rate: dividing it by the number of passes
+// left a decay at that fraction of its rate.
+void FirstOrder(const Own& o, int k, double x) {
+  const double K = Cvolume[k] * 1000.0;
+  if (x < 0.0)
+    Cap[k] += (Transient() ? std::expm1(-x * TimeStep) / TimeStep : -x) * K;
+  else if (x > 0.0)
+    Csource[k] += (Transient() ? -std::expm1(-x * TimeStep) / TimeStep : x) * o.C(k) * K;
 }
-void Loss(const Own& o, int k, double r, double y) {
-  const double x = y * r * kPerDayFactor / InnerIterations();
-  Csource[k] -= StepRate(x) * o.C(k) * Cvolume[k] * 1000.0;
-}
+void Growth(const Own& o, int k, double r) { FirstOrder(o, k, r * kPerDayFactor); }
+void Loss(const Own& o, int k, double r, double y) { FirstOrder(o, k, -y * r * kPerDayFactor); }
 void SetValue(int k, double v) {
   Cap[k] = kFixed;
   Csource[k] = v * kFixed;
@@ -384,7 +391,7 @@ void Reaction(const Own& o, int code) {
     const int i1 = r.ivalue[0];
     ForCells([&](int k) {
       const double rate = P1 * Conc(i1, k) * o.C(k) * TemperatureFactor(theta, k);
-      Csource[k] += StepRate(rate * kPerDayFactor / InnerIterations()) * Cvolume[k] * 1000.0;
+      Csource[k] += StepRate(rate * kPerDayFactor) * Cvolume[k] * 1000.0;
     });
   });
 }

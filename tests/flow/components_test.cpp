@@ -138,6 +138,110 @@ TEST_F(ComponentsChannel, SteadyTracerLeavesWithItsInflowValue) {
 }
 
 
+// A first-order decay at k (1/s) by Q code 152 with its limits both at -k (in its rate units,
+// per 84600 s): the growth term with a negative rate.
+void FirstOrderDecay(double k) {
+  QRecord& r = QList[0];
+  r = QRecord{};
+  r.n = 152;
+  r.s = 0;
+  r.rvalue[2] = 1.0;
+  r.rvalue[3] = r.rvalue[4] = -k / 1.182033e-5;
+  QCount = 1;
+}
+
+// Flux-weighted value of constituent 0 crossing the east faces of column line ci, and the flux.
+double CarriedAcross(const ChannelGeometry& g, int ci, double* flux) {
+  double q = 0.0, carried = 0.0;
+  for (int cj = 0; cj < g.ny; ++cj)
+    for (int k = 1; k <= g.nz; ++k) {
+      const int c = g.CellAt(ci, cj, k);
+      const int f = Csurfe[c];
+      const double w = (Fcell1[f] == c ? 1.0 : -1.0) * Fflux[f];
+      q += w;
+      carried += w * Cwq[0][c];
+    }
+  *flux = q;
+  return carried / q;
+}
+
+// A steady tracer of value 1 at the inflow of the converged coarse channel (40 m, 0.5 m/s)
+// decaying at k = 0.5 U / L: the water leaving the last section carries exp(-k L / U) = 0.607,
+// whatever the number of inner passes of task C, each run until it no longer changes. Applying
+// the rate divided by the passes at each pass left 0.90 for 5 passes, 0.975 for 20.
+TEST_F(ComponentsChannel, SteadyDecayActsAtItsRateWhateverThePasses) {
+  const ChannelGeometry g = CoarseChannel();
+  Load(ChannelControl(g.Case(), "F 2 UWC\nK 1 12000\nF 70 1\nF 263 2 1\nF 50 1\nF 33 1e-20 20\n"),
+       {{"unstruc", ChannelUnstruc(g.Case())}});
+  ASSERT_EQ(ReadUnstructure(), 0) << Log();
+  RunSteadyFlowFromRest();
+  ASSERT_NE(Log().find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
+  DischargeGroup& in = DischargeGroups[1];
+  ASSERT_EQ(in.inflow, 1);
+  in.wqcomponent = 0;
+  in.wqconc = 1.0;
+  const int last = g.nx - 2;
+  const double L = (last + 1) * g.dx, U = g.MeanVelocity(), k = 0.5 * U / L;
+  FirstOrderDecay(k);
+  std::vector<double> outlet;
+  for (int passes : {5, 20, 60}) {
+    NoInnerIter = passes;
+    for (int c = 1; c <= NoCells; ++c) Cwq[0][c] = 0.0;
+    double value = -1.0, before = -2.0, flux = 0.0;
+    for (int run = 0; run < 400 && std::fabs(value - before) > 1e-9; ++run) {
+      before = value;
+      ComputeComponents();
+      value = CarriedAcross(g, last, &flux);
+    }
+    EXPECT_NEAR(flux, 1000.0 * g.q, 0.01 * 1000.0 * g.q);
+    EXPECT_LT(std::fabs(value - before), 1e-9) << passes << " passes did not settle";
+    outlet.push_back(value);
+  }
+  EXPECT_NEAR(outlet[0], outlet[2], 0.01 * outlet[2]);
+  EXPECT_NEAR(outlet[1], outlet[2], 0.01 * outlet[2]);
+  EXPECT_NEAR(outlet[2], std::exp(-k * L / U), 0.05 * std::exp(-k * L / U));
+}
+
+// A still tank (the 4 x 3 channel without discharge) whose constituent is released in the first
+// step decays as exp(-k t), ten passes a step: its mass 95 s later is exp(-0.95) times its mass
+// after the first step, within 1 % (exp(-0.095) with the rate divided by the passes).
+TEST_F(ComponentsTransient, StillTankDecaysAtItsRate) {
+  const ChannelCase ch = FourByThreeChannel();
+  const double k = 0.01, dt = 5.0;
+  const int steps = 20;
+  Load(ChannelControl(ch, "F 2 UC\nF 33 5 10\nK 1 1\nF 50 1\n"), {{"unstruc", ChannelUnstruc(ch)}});
+  ASSERT_EQ(ReadUnstructure(), 0);
+  SetActiveRange();
+  for (int gi = 1; gi <= 9; ++gi) {
+    DischargeGroups[gi].discharge = 0.0;
+    GroupDischarge[gi] = 0.0;
+  }
+  for (int f = 1; f <= NoSurfaces; ++f) Fflux[f] = 0.0;
+  FluxesInitialised = 1;
+  ConstituentRelease& rel = ConstituentReleases[0];
+  rel.constituent = 0;
+  rel.count = std::min(NoCells, kReleaseCells);
+  for (int i = 0; i < rel.count; ++i) rel.cells[i] = i + 1;
+  rel.amount = 1.0;
+  FirstOrderDecay(k);
+  auto mass = [] {
+    double m = 0.0;
+    for (int c = 1; c <= NoCells; ++c) m += Cwq[0][c] * Cvolume[c];
+    return m;
+  };
+  // Task C starts a transient run from zero and releases in its first step: a run of one step
+  // gives the mass after the first, a run of twenty the same first step and nineteen more.
+  iterGlobalMax = 1;
+  ComputeComponents();
+  const double first = mass();
+  ASSERT_GT(first, 0.0);
+  iterGlobalMax = steps;
+  ComputeComponents();
+  const double expected = first * std::exp(-k * (steps - 1) * dt);
+  EXPECT_NEAR(mass(), expected, 0.01 * expected) << "after the first step " << first;
+}
+
+
 // Task C on a flow restored by task R ("F 2 URCEX") gives the constituent task C gives right
 // after task W on the same flow ("F 2 UWMCEX", M writing the restart): the restored fluxes come without the groups'
 // discharges, and the inflow must still carry its value in, steady and transient. Task C

@@ -177,34 +177,77 @@ INSTANTIATE_TEST_SUITE_P(Beds, GeneratedBed,
                          });
 
 // Two sands fed where F 455 (the lowest cells of each inflow column) or F 497 (the whole water
-// columns of the lowest bottom cells) put them, into a tilted section whose water enters with
-// the logarithmic profile (F 202 1), the converged flow held (F 68 2): the feed is the groups'
-// discharge times the concentration, and it is all found again in the outflow, the water and
-// the bed, size by size.
-class ConcentratedInflow : public ::testing::TestWithParam<const char*> {};
+// columns of the lowest bottom cells) put them, into a tilted section and a section with banks
+// whose water enters with the logarithmic profile (F 202 1), the converged flow held (F 68 2) or
+// recomputed: the feed is the groups' discharge times the concentration, and it is all found
+// again in the outflow, the water and the bed, size by size. The held flow's face fluxes keep
+// continuity only to a fraction of a percent per cell; sand held in the lowest inflow cells met
+// the largest imbalances, and the banked section lost up to 0.8 % of the feed.
+// Two sands fed 300 s at 0.0005 each into the section `shape` with its converged flow, run with
+// the sediment settings `extra` (before "F 1 J"): each size's feed is 300 s of 0.05 m3/s at
+// 0.0005 and 2650 kg/m3 by hand, and inflow - outflow - suspension is the bed's gain within 0.1 %.
+constexpr const char* kTwoSands = "S 1 0.0004 0.05\nS 2 0.0002 0.025\nM 1 1 0.0005\nM 1 2 0.0005\nF 202 1 0.02\n";
 
-TEST_P(ConcentratedInflow, FeedIsCountedAndKept) {
-  const std::string sands = "S 1 0.0004 0.05\nS 2 0.0002 0.025\nM 1 1 0.0005\nM 1 2 0.0005\nF 202 1 0.02\n";
+void ExpectTwoSandsKept(const std::string& shape, const std::string& extra, const std::string& name) {
   Files files;
-  ASSERT_NO_FATAL_FAILURE(files = Flow("tilted", sands, kSurface, "0.05", 2));
-  const std::string extra =
-      std::string("F 37 2\nF 255 0\nF 33 10 20\nF 68 2\nF 1 J\nK 1 30\n") + GetParam() + "\nF 2 YRSX\n";
-  const std::string dir = CaseWith(Control(sands, extra, "0.05", 2), files, "generated-inflow");
+  ASSERT_NO_FATAL_FAILURE(files = Flow(shape, kTwoSands, kSurface, "0.05", 2));
+  const std::string dir =
+      CaseWith(Control(kTwoSands, extra + "F 1 J\nK 1 30\nF 2 YRSX\n", "0.05", 2), files, name);
   ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
   const std::string log = ReadFile(dir + "/boogie");
   for (int s = 1; s <= 2; ++s) {
     const std::vector<std::vector<double>> rows = TableRows(log, s);
     ASSERT_FALSE(rows.empty());
     const std::vector<double>& r = rows.back();
-    // 300 s of 0.05 m3/s at 0.0005 and 2650 kg/m3, by hand.
     EXPECT_NEAR(r[0], 300.0 * 0.05 * 0.0005 * 2650.0, 1e-6) << "size " << s;
     EXPECT_NEAR(r[0] - r[1] - r[2], r[3], 1e-3 * r[0]) << "size " << s;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, ConcentratedInflow, ::testing::Values("F 455 1", "F 497 1"),
+struct InflowRow {
+  const char* shape;
+  bool held;
+  const char* option;
+};
+
+void PrintTo(const InflowRow& r, std::ostream* os) { *os << r.shape << (r.held ? " held " : " recomputed ") << r.option; }
+
+class ConcentratedInflow : public ::testing::TestWithParam<InflowRow> {};
+
+TEST_P(ConcentratedInflow, FeedIsCountedAndKept) {
+  const InflowRow& row = GetParam();
+  ExpectTwoSandsKept(row.shape,
+                     std::string("F 37 2\nF 255 0\nF 33 10 20\n") + (row.held ? "F 68 2\n" : "") + row.option + "\n",
+                     "generated-inflow");
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, ConcentratedInflow,
+                         ::testing::Values(InflowRow{"tilted", true, "F 455 1"}, InflowRow{"tilted", true, "F 497 1"},
+                                           InflowRow{"banks", true, "F 455 2"}, InflowRow{"banks", true, "F 455 3"},
+                                           InflowRow{"banks", true, "F 497 1"}, InflowRow{"banks", false, "F 455 2"},
+                                           InflowRow{"banks", false, "F 497 1"}),
+                         [](const ::testing::TestParamInfo<InflowRow>& p) {
+                           std::string name = std::string(p.param.shape) + (p.param.held ? "Held" : "Recomputed") +
+                                              p.param.option;
+                           name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+                           return name;
+                         });
+
+// Side-slope transport of the layered bed (F 37 3) on the banked section: the bottom cells on
+// the bank slopes let sediment out towards their lower neighbours (in these 300 s the forms 2, 3
+// and 31 move about as much sand as is fed), and the neighbours take what the cells let out,
+// size by size. Giving the neighbour the concentration of the step before (2, 3) lost 4 % of the
+// feed; lowering the neighbour's own central coefficient (31) made 18 to 46 %.
+class SideSlope : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SideSlope, WhatOneCellLetsOutItsNeighbourTakes) {
+  ExpectTwoSandsKept("banks", std::string("F 37 3\nF 255 1\nF 33 10 20\n") + GetParam() + "\n", "generated-side-slope");
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SideSlope, ::testing::Values("F 78 2 0.6", "F 78 3 0.6", "F 78 21 0.6", "F 78 31 0.6"),
                          [](const ::testing::TestParamInfo<const char*>& p) {
                            std::string name = p.param;
+                           name = name.substr(0, name.rfind(' '));
                            name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
                            return name;
                          });
@@ -233,10 +276,12 @@ TEST(GeneratedBedStacks, FirstStepMoveToTheStacksIsLogged) {
 
 // Sand fed at a volume concentration of 0.02 into 0.1 m of slow water (0.02 m3/s, 0.16 m/s)
 // settles in the first columns at about 1 mm/s of bed. With the flow computed once (F 454 1000)
-// nothing speeds the water up over the growing deposit: by 160 s the inflow section is filled
+// nothing speeds the water up over the growing deposit: by 140 s the inflow section is filled
 // to the water surface and the group's 20 l/s cannot enter. The run stops there with -1 and says
 // why, as the next flow computation would (its continuity refuses the lost discharge), instead
-// of counting no more inflow and ending as a finished run.
+// of counting no more inflow and ending as a finished run. (The held flow's cell imbalances
+// destroyed 12 % of this sand until the cells let out what their faces let out: the section then
+// filled at 160 s.)
 TEST(GeneratedBedFill, ClosedInflowSectionStopsTheRun) {
   const std::string sand = "S 1 0.0002 0.025\nM 1 1 0.02\n";
   Files files;
@@ -244,7 +289,7 @@ TEST(GeneratedBedFill, ClosedInflowSectionStopsTheRun) {
   const std::string dir = CaseWith(
       Control(sand, "F 37 2\nF 255 0\nF 33 20 20\nF 454 1000\nF 1 J\nK 1 12\nF 2 YRSX\n", "0.02"), files, "generated-fill");
   EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 2000);
-  EXPECT_NE(ReadFile(dir + "/boogie").find("Error: discharge group 1 carries 20.000000 l/s, but at time 160.000000 s its "
+  EXPECT_NE(ReadFile(dir + "/boogie").find("Error: discharge group 1 carries 20.000000 l/s, but at time 140.000000 s its "
                                            "section has no wetted area left"),
             std::string::npos)
       << Tail(dir + "/boogie", 2000);

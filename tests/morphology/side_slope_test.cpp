@@ -10,6 +10,7 @@
 #include "grid/metric.h"
 #include "morphology/bed_fixture.h"
 #include "morphology/side_slope.h"
+#include "sediment/suspended.h"
 #include "solver/active_range.h"
 
 using namespace bed_test;
@@ -20,7 +21,7 @@ constexpr double kD = 0.001;  // grain diameter
 
 // A 3 x 3 box of 1 m columns whose equation rows (central coefficient and source per size)
 // belong to the test; every bottom cell has 1 Pa of bed shear, 0.5 m/s and a concentration of
-// 0.01 from the previous step.
+// 0.01 from the previous step and 0.02 now (in the pass being solved).
 class SideSlope : public ::testing::Test {
  protected:
   void Build(std::function<double(int, int)> bed = nullptr, bool second_block = false) {
@@ -52,7 +53,9 @@ class SideSlope : public ::testing::Test {
     NoSizes = 1;
     SedimentSize[1] = kD;
     TimeStep = 10.0;
+    ClearSideSlopeGains();
     for (int c = 1; c <= NoCells; ++c) {
+      Cconc[1][c] = 0.02;
       Cxvel[c] = 0.5;
       Cyvel[c] = 0.0;
       Ckinen[c] = 1.0 / 300.0;
@@ -84,7 +87,8 @@ class SideSlope : public ::testing::Test {
 
 // The first form: column (2, 2) with a corner 0.1 m higher (slope 0.1); west and east 0.3 m
 // lower, south 0.1 m, north higher. West comes first of the equal drops and takes 0.3/0.4 of
-// the transport, south the next lower drop 0.1/0.4, east nothing.
+// the transport, south the next lower drop 0.1/0.4, east nothing: what the central coefficient
+// of (2, 2) lets out at its present concentration, not at the one of the step before.
 TEST_F(SideSlope, LargestDropsShareTheTransport) {
   Build();
   F78Option = 4;
@@ -96,17 +100,24 @@ TEST_F(SideSlope, LargestDropsShareTheTransport) {
   zval[2][2][1] += 0.1;
   const int c = g_.Cell(2, 2, 1);
   SideSlopeTransport();
+  for (int x = 1; x <= NoCells; ++x) EXPECT_EQ(Csourcem[1][x], 1.0);
+  ApplySideSlopeGains(1, 1);
   const double X = 0.6 / std::sqrt(Theta()) * 0.1 * 2.0 * Ckdist[c] * 0.5 * 1000.0;
   EXPECT_NEAR(Capm[1][c] - 1.0, X, 1e-9 * X);
-  EXPECT_NEAR(Csourcem[1][g_.Cell(1, 2, 1)] - 1.0, 0.01 * X * 0.75, 1e-9 * X);
-  EXPECT_NEAR(Csourcem[1][g_.Cell(2, 1, 1)] - 1.0, 0.01 * X * 0.25, 1e-9 * X);
+  EXPECT_NEAR(Csourcem[1][g_.Cell(1, 2, 1)] - 1.0, 0.02 * X * 0.75, 1e-9 * X);
+  EXPECT_NEAR(Csourcem[1][g_.Cell(2, 1, 1)] - 1.0, 0.02 * X * 0.25, 1e-9 * X);
   EXPECT_EQ(Csourcem[1][g_.Cell(3, 2, 1)], 1.0);
   EXPECT_EQ(Csourcem[1][g_.Cell(2, 3, 1)], 1.0);
+  // After the solve the sources are as they were.
+  ApplySideSlopeGains(1, -1);
+  for (int x = 1; x <= NoCells; ++x) EXPECT_NEAR(Csourcem[1][x], 1.0, 1e-12);
   // Slope at most 0.02: nothing.
   zval[2][2][1] -= 0.09;
   for (auto& r : ap_) std::fill(r.begin(), r.end(), 1.0);
   for (auto& r : src_) std::fill(r.begin(), r.end(), 1.0);
+  ClearSideSlopeGains();
   SideSlopeTransport();
+  ApplySideSlopeGains(1, 1);
   for (int x = 1; x <= NoCells; ++x) EXPECT_EQ(Capm[1][x], 1.0);
   for (int x = 1; x <= NoCells; ++x) EXPECT_EQ(Csourcem[1][x], 1.0);
 }
@@ -129,9 +140,10 @@ TEST_F(SideSlope, ColumnWithoutBedShear) {
 }
 
 // The edge forms on a bed sloping 0.2 across the flow: the west edge column (1, 2) moves part
-// of its source to its lowest neighbour, never more than the source holds (F 78 21), or moves
-// central coefficient from that neighbour (F 78 31, at most a fifth of the neighbour's). A bed
-// sloping 0.05 moves nothing; neither do the columns of the second block.
+// of its source to its lowest neighbour, never more than the source holds (F 78 21), or lets
+// out through its central coefficient what that neighbour takes at its present concentration
+// (F 78 31, at most a fifth of the neighbour's central coefficient). A bed sloping 0.05 moves
+// nothing; neither do the columns of the second block.
 TEST_F(SideSlope, EdgeForms) {
   Build([](int, int j) { return 0.2 * j; }, true);
   const int c = g_.Cell(1, 2, 1), south = g_.Cell(1, 1, 1);
@@ -151,10 +163,14 @@ TEST_F(SideSlope, EdgeForms) {
   EXPECT_EQ(std::vector<double>(Csourcem[1] + g2_.firstcell, Csourcem[1] + g2_.lastcell + 1), src2);
   F78Option = 32;
   Capm[1][south] = 10.0;
+  const double before = Csourcem[1][south];
   SideSlopeTransport3();
+  ApplySideSlopeGains(1, 1);
   EXPECT_NEAR(Capm[1][c], 1.0 + 2.0, 1e-12);  // V is far above 0.2 x 10
-  EXPECT_NEAR(Capm[1][south], 8.0, 1e-12);
+  EXPECT_EQ(Capm[1][south], 10.0);
+  EXPECT_NEAR(Csourcem[1][south] - before, 2.0 * 0.02, 1e-12);
   for (int x = g2_.firstcell; x <= g2_.lastcell; ++x) EXPECT_EQ(Capm[1][x], 1.0);
+  for (int x = g2_.firstcell; x <= g2_.lastcell; ++x) EXPECT_EQ(Csourcem[1][x], src2[x - g2_.firstcell]);
 }
 
 TEST_F(SideSlope, GentleEdgeMovesNothing) {
@@ -163,6 +179,7 @@ TEST_F(SideSlope, GentleEdgeMovesNothing) {
   SideSlopeTransport2();
   F78Option = 32;
   SideSlopeTransport3();
+  ApplySideSlopeGains(1, 1);
   for (int x = 1; x <= NoCells; ++x) {
     EXPECT_EQ(Capm[1][x], 1.0);
     EXPECT_EQ(Csourcem[1][x], 1.0);
