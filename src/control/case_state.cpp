@@ -48,6 +48,7 @@ void ResetCaseState() {
   AlldataLoaded = 0;
   FracresRead = 0;
   UnstrucFormat = 0;
+  GridFromUnstrucFile = 0;
   CurrentGridLevel = 0;
 
   BlockID = 1;

@@ -260,6 +260,9 @@ Step Monitor(int n, const MassDefect& d, double* resmax, int* shown_eq) {
   // largest residual and let a run of NaN fields pass for converged.
   if (!std::isfinite(*resmax) || *resmax > F301_1) {
     Log("Solution diverged\n");
+    // Where: the cell of the largest residual, or of the largest mass defect of this pressure step.
+    if (!(DefectMaxCell >= 1 && DefectMaxCell <= NoCells) && d.cell >= 1 && d.cell <= NoCells) DefectMaxCell = d.cell;
+    ReportStalledCell();
     SetStatusText("Solution diverged  ");
     ErrorBreak = 1;
     FlowStopReason = kFlowStopDiverged;

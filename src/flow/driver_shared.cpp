@@ -42,6 +42,7 @@ void RefreshAfterRegrid() {
   EquationNo = 1;
   RegridPending = 0;
   MetricDone = 0;
+  RefuseSplitGrid();
   metric();
   InitFlowComputation();
   ApplyInflowBoundary();
@@ -205,6 +206,7 @@ void TrekantDiagnostics(int n) {
 // by, cannot carry a flow: refused before the first iteration, so that such a run never
 // reports convergence.
 void RefuseGridWithoutWater() {
+  RefuseSplitGrid();
   if (SedimentComputed()) return;
   if (NoCells <= 0) {
     Log("Error: the grid has no cells, no water flow can be computed\n");

@@ -13,6 +13,12 @@ void CheckRunOptions();
 // (1) with the reason in "boogie", so that no driver reports convergence on it.
 void RefuseGridWithoutWater();
 
+// At the start of every flow run and after every regrid: when the whole inflow of a discharge
+// group lies in wet cells that no path of wet cells joins to an outflow group, the dry
+// cross-sections of block 1 between them are named ("Error: Grid split for cross-section no")
+// with their profiles, and the run ends with -77 before another iteration, whatever F 1 says.
+void RefuseSplitGrid();
+
 // Every driver after its last outer step of a steady run of the flow alone (F 37 0): when the
 // run neither converged, diverged nor was stopped, "boogie" says that it did not converge,
 // with `iterations` and `largest`, the largest residual of the last iteration, and

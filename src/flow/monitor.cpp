@@ -221,7 +221,7 @@ int CheckWaterResiduals(int n) {
     Log("Solution diverged after %d inner and %d outer iterations\n", n, Iter.load());
     Log("Max residual is %le\n", ResMax);
     if (DebugLetter == 'D') DivergenceCellLines();
-    if (UnstrucFormat < 2) {
+    if (GridFromUnstrucFile == 1 && UnstrucFormat < 2) {
       Log("A possible reason is that an older version of the unstruc file is used\n");
       Log("and the corresponding koordina file is not read or the G 1 data set is changed\n\n");
     }

@@ -42,6 +42,7 @@ namespace {
 constexpr double kGravity = 9.81;
 constexpr double kHalfGravity = 0.5 * kGravity;
 constexpr double kInflowDepth = 0.22;     // m
+constexpr double kBedLevelTolerance = 1e-6;  // m: the bed counts as level 0
 constexpr double kInflowDischarge = 0.066;  // m2/s
 constexpr double kInflowMomentum = 0.257202;  // 0.066^2 / 0.22 + 4.905 x 0.22^2
 constexpr double kInflowPressure = 0.237402;  // 4.905 x 0.22^2
@@ -320,6 +321,28 @@ void SolveShallowWater() {
   LastCell = r.lastcell;
   FirstSurface = r.firstsurface;
   LastSurface = r.lastsurface;
+  // The block's top corners are placed at the computed depths: the bed must lie at z = 0, or
+  // the tops fall below it (a bed above 0.2 m ended in the geometry with a negative cell).
+  double low = 1e300, high = -1e300;
+  for (int c = FirstCell; c <= LastCell; ++c)
+    for (const int p : {Cpoint1[c], Cpoint2[c], Cpoint3[c], Cpoint4[c]})
+      if (p >= 1 && p <= NoPoints) {
+        low = std::min(low, Pz[p]);
+        high = std::max(high, Pz[p]);
+      }
+  if (low <= high && (std::fabs(low) > kBedLevelTolerance || std::fabs(high) > kBedLevelTolerance)) {
+    Log("Error: task L counts the water depths from z = 0 (the top of each cell lies at its depth), but the bed of "
+        "the shallow-water block lies at %lf to %lf m: give the bed at level 0 in the grid\n\n",
+        low, high);
+    EndProcess(1);
+  }
+  for (int g = 1; g <= 9; ++g)
+    if (std::fabs(DischargeGroups[g].discharge) > 1e-20) {
+      Log("Task L: the discharges of the discharge groups are not used; the inflow is fixed at %g m2/s and %g m "
+          "depth on the west side\n",
+          kInflowDischarge, kInflowDepth);
+      break;
+    }
   metric();
   Allocate();
 

@@ -697,6 +697,7 @@ int ReadUnstructure() {
   NoConnectionsGrid = NoConnections;
   NoLinkedPairsGrid = NoLinkedPairs;
   UnstrucFormat = head[0] >= 11 ? 0 : head[0];
+  GridFromUnstrucFile = 1;
   CheckHeader(g, fileI, fileJ);
   if (NoBlocks < 1) {
     std::fclose(g.f);

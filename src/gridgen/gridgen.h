@@ -58,6 +58,11 @@ constexpr int kGridOverflow = -1000000;
 // fixed planes above them. Returns 1; the run ends on the errors it finds (allocation -1,
 // capacity -5, a full nested list -5).
 int Unstructure2();
+
+// Cross-section i of block 1 has no cell in any of its columns (the water cannot pass it).
+bool CrossSectionDry(int i);
+// "Error: Grid split for cross-section no %d" and the section's profile, one line per column.
+void LogSplitCrossSection(int i);
 // Its reset of the counts, the previous bottom cells, the cell and surface tables and the
 // top of the bed-following part of every line.
 void ResetGenerationArrays();

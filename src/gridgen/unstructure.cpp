@@ -158,9 +158,15 @@ void Reset() {
   ClearCellAndSurfaceTables();
 }
 
+// The lowest bed and the highest water surface of the generated blocks before the algorithm
+// placed its levels (the plane algorithms move both onto their planes).
+double LowestBed = 0.0, HighestSurface = 0.0;
+
 // Step 8: levels must be numbers in range with F 369 = 1; returns the largest point depth.
 double LargestDepth() {
   double largest = 0.0;
+  LowestBed = 1e300;
+  HighestSurface = -1e300;
   for (int b = 1; b <= NoBlocks; ++b) {
     const BlockRecord& r = BlockTable[b];
     if (!Generated(r)) continue;
@@ -169,6 +175,8 @@ double LargestDepth() {
         CheckPointLevels(i, j);
         const double bed = zval[i][j][1], surf = zval[i][j][znumber];
         largest = std::max(largest, surf - bed);
+        LowestBed = std::min(LowestBed, bed);
+        HighestSurface = std::max(HighestSurface, surf);
       }
   }
   return largest;
@@ -202,10 +210,30 @@ void CapacityOverflow() {
   EndProcess(-5);
 }
 
+namespace {
+
+// F 64 0, 1, 30 and 31 build the cells on the level planes of G 3: a grid without cells under
+// them is named with the planes, the levels of the water and whether G 3 was given (without it
+// the planes are 0.0 to 1.0 m, or span the bed points of "geodata").
+void NameLevelPlanesWithoutWater() {
+  const int base = GridAlgorithm >= 30 ? GridAlgorithm - 30 : GridAlgorithm;
+  if (F137Option > 0 || (base != 0 && base != 1) || GridAlgorithm > 31 || znumber < 1) return;
+  const double bed = LowestBed, surface = HighestSurface;
+  if (bed > surface) return;
+  Log("Error: F 64 %d builds the cells on the level planes of G 3%s, and no cell fits between them and the bed: "
+      "the planes run from %lf to %lf m, the bed from %lf m up, the water surface up to %lf m\n",
+      GridAlgorithm, G3Given ? "" : " (not given: the default planes)", zdistrib[1], zdistrib[znumber], bed, surface);
+  Log("Give G 3 with %d levels from below the lowest bed up to the water surface, or another F 64 algorithm\n\n",
+      znumber);
+}
+
+}  // namespace
+
 // No flow is computed on a grid without cells or on one that fails the grid checks: the run
 // ends here with the messages. The grid editor (window thread) shows the grid instead.
 void RefuseUnsoundGrid() {
   if (NoCells == 0) {
+    NameLevelPlanesWithoutWater();
     if (!OnWindowThread()) EndProcess(1);
     return;
   }
@@ -369,22 +397,9 @@ void SplitCrossSectionCheck() {
   const BlockRecord& r = BlockTable[1];
   bool split = false;
   for (int i = r.istart; i <= r.iend; ++i) {
-    double sum = 0.0;
-    for (int j = r.jstart; j <= r.jend; ++j) sum += zval[i][j][0];
-    if (sum != 0.0) continue;
+    if (!CrossSectionDry(i)) continue;
     split = true;
-    Log("Error: Grid split for cross-section no %d\n", i);
-    Log("Cross-section profile: zval[1],zval[i][znumber],zval[i-1][znumber],Bminwaterlevel\n");
-    for (int j = r.jstart; j <= r.jend; ++j) {
-      const int b = BedCellOf[i][j];
-      if (F371Option <= 0)
-        Log("%d %d %d %lf %lf %lf\n", j, b, NoCellsColumn[i][j], zval[i][j][1], zval[i][j][znumber],
-            zval[i - 1][j][znumber]);
-      else
-        Log("%d %d %d %lf %lf %lf %lf\n", j, b, NoCellsColumn[i][j], zval[i][j][1],
-            zval[i][j][znumber], zval[i - 1][j][znumber],
-            b >= 1 && b < BedCellCapacity && Bwlevel ? Bwlevel[b] : -1000.0);
-    }
+    LogSplitCrossSection(i);
   }
   if (!split) return;
   WriteFailureOutputFiles();
@@ -402,6 +417,30 @@ int PointLayerSum() {
 }
 
 }  // namespace
+
+bool CrossSectionDry(int i) {
+  const BlockRecord& r = BlockTable[1];
+  if (i < r.istart || i > r.iend || i < 1 || i >= StructRows) return false;
+  double sum = 0.0;
+  for (int j = std::max(r.jstart, 0); j <= r.jend && j < StructCols; ++j) sum += zval[i][j][0];
+  return sum == 0.0;
+}
+
+void LogSplitCrossSection(int i) {
+  const BlockRecord& r = BlockTable[1];
+  Log("Error: Grid split for cross-section no %d\n", i);
+  Log("Cross-section profile: zval[1],zval[i][znumber],zval[i-1][znumber],Bminwaterlevel\n");
+  for (int j = std::max(r.jstart, 0); j <= r.jend && j < StructCols; ++j) {
+    const int b = BedCellOf[i][j];
+    if (F371Option <= 0)
+      Log("%d %d %d %lf %lf %lf\n", j, b, NoCellsColumn[i][j], zval[i][j][1], zval[i][j][znumber],
+          zval[i - 1][j][znumber]);
+    else
+      Log("%d %d %d %lf %lf %lf %lf\n", j, b, NoCellsColumn[i][j], zval[i][j][1],
+          zval[i][j][znumber], zval[i - 1][j][znumber],
+          b >= 1 && b < BedCellCapacity && Bwlevel ? Bwlevel[b] : -1000.0);
+  }
+}
 
 int Unstructure() {
   if (DebugLetter == 'P') GridStartTime = std::chrono::steady_clock::now();

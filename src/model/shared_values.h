@@ -6,6 +6,9 @@ extern int BlockID;               // block being worked on by the grid routines
 extern int CurrentSize;           // sediment size being solved
 extern int CurrentGridLevel;      // grid level whose flow is being solved (levels above 1 are coarse)
 extern int UnstrucFormat;         // format number of the "unstruc" file read
+// 1 while the grid in use is the one read from an "unstruc" file (task U), 0 once task Y has
+// generated one: only the first can be an older version of the file that no longer fits "control".
+extern int GridFromUnstrucFile;
 extern double MaxDepth;           // largest water depth of the grid
 extern double SurfaceUpdateTime;      // time of the last water-surface update
 extern double PrevSurfaceUpdateTime;  // time of the update before it

@@ -219,6 +219,7 @@ int RestartLetter() {
 int GenerateGridLetter() {
   ReadKoosurf();
   Unstructure();
+  GridFromUnstrucFile = 0;
   GridLoaded = 1;
   return 0;
 }

@@ -75,12 +75,60 @@ void SolveGaussSeidel(int first, int last, int sweeps) {
   }
 }
 
+namespace {
+
+// One forward and one backward pass over chunk from..to of first..last: the chunk's own cells
+// read in place, the cells of the other chunks from the copy w made before the pass, cells
+// outside first..last (never written by the solve) from Cf.
+template <int S>
+void ChunkPasses(int first, int last, int from, int to, const double* w, bool interface, bool second) {
+  double* f = Cf;
+  auto value = [=](int i) { return i >= from && i <= to ? f[i] : i >= first && i <= last ? w[i] : Load(f, i); };
+  auto update = [&](int p) {
+    if (interface) {
+      if (Cap[p] == 0.0) {
+        ZeroCentralCoefficient(p);
+        return;
+      }
+      f[p] = InterfaceSumOf(value, p, second, true) / Cap[p];
+      return;
+    }
+    const Coefs k = SharedCoefs();
+    if (k.ap[p] == 0.0) {
+      ZeroCentralCoefficient(p);
+      return;
+    }
+    f[p] = StencilSumOf<S>(k, p, value, value, value) / k.ap[p];
+  };
+  for (int p = from; p <= to; ++p) update(p);
+  for (int p = to; p >= from; --p) update(p);
+}
+
+}  // namespace
+
 void SolveGaussSeidelChunks(const GaussSeidelChunksRecord* rec) {
   const Share share = DealShare(rec->chunks, TeamSize(), TeamThread());
-  for (int i = share.begin + 1; i <= share.begin + share.count; ++i) {
-    int from, to;
-    ChunkCells(rec->first, rec->last, rec->chunks, i, &from, &to);
-    SolveGaussSeidel(from, to, rec->sweeps);
+  const bool second = SecondOrderScheme(EquationNo);
+  const bool interface = F137Option > 0;
+  const bool twelve = !interface && second && SecondNeighbourArrays();
+  const int sweeps = interface ? std::max(rec->sweeps, 1) : rec->sweeps;
+  double* w = Cf_new;
+  for (int n = 0; n < sweeps; ++n) {
+    for (int i = share.begin + 1; i <= share.begin + share.count; ++i) {
+      int from, to;
+      ChunkCells(rec->first, rec->last, rec->chunks, i, &from, &to);
+      for (int p = from; p <= to; ++p) w[p] = Cf[p];
+    }
+#pragma omp barrier
+    for (int i = share.begin + 1; i <= share.begin + share.count; ++i) {
+      int from, to;
+      ChunkCells(rec->first, rec->last, rec->chunks, i, &from, &to);
+      if (twelve)
+        ChunkPasses<kPoint12>(rec->first, rec->last, from, to, w, interface, second);
+      else
+        ChunkPasses<kPoint6>(rec->first, rec->last, from, to, w, interface, second);
+    }
+#pragma omp barrier
   }
 }
 

@@ -27,6 +27,11 @@ struct GaussSeidelChunksRecord {
   int chunksize;
   int sweeps;
 };
-// Body of the parallel region of the chunked form: SolveGaussSeidel on each chunk dealt
-// to the calling thread, in increasing chunk order. No barrier between sweeps.
+// Body of the parallel region of the chunked form, the same number of sweeps as
+// SolveGaussSeidel: at each sweep every chunk dealt to the calling thread, in increasing chunk
+// order, makes one forward and one backward pass over its cells in place, reading the cells of
+// the other chunks as they were when the sweep began (copied into `Cf_new` between two
+// barriers). No chunk reads a value another thread is writing, so a run gives the same numbers
+// every time for a given chunk count (F 206), whatever the threads' timing; within a chunk the
+// update is the serial one, and one chunk is the serial solver.
 void SolveGaussSeidelChunks(const GaussSeidelChunksRecord* rec);

@@ -10,6 +10,7 @@
 #include "model/cells.h"
 #include "model/counts.h"
 #include "model/equations.h"
+#include "model/groups.h"
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
@@ -264,6 +265,22 @@ bool ValidEquation(int e) {
   return false;
 }
 
+// A reference that was never set comes from a flow without inflow: the momentum and pressure
+// references and the inflow k and epsilon are taken from the discharge groups that bring water
+// in. Names that cause when no group does.
+void NameMissingInflow() {
+  for (int g = 1; g < kDischargeGroups; ++g)
+    if (DischargeGroups[g].inflow == 1 && std::fabs(DischargeGroups[g].discharge) > 1e-20) return;
+  const DischargeGroup& one = DischargeGroups[1];
+  const char* state = one.inflow != 1 && one.surfaces > 0 ? "an outflow group"
+                      : one.surfaces <= 0 && !(std::fabs(one.discharge) > 1e-20) ? "not set"
+                                                                                   : "without a discharge";
+  Log("Error: no discharge group brings water into the grid (group 1 is %s): the references of the residuals "
+      "and the inflow k and epsilon come from the inflow groups\n", state);
+  Log("Set an inflow group (F 314 first value with F 237 1, or G 7 with its discharge), or the references with "
+      "F 200 2\n");
+}
+
 }  // namespace
 
 double* ResidualField(int equation) {
@@ -288,6 +305,7 @@ void ComputeResidual(int first, int last) {
   if (ref < kReferenceNotSet) {
     Log("Error, residual not set for Equation no. %d\n", e);
     Log("This error often occur when inflow discharges are not set.\n\n");
+    NameMissingInflow();
     EndProcess(1);
   }
   MaxResidual[e] += sum / ref;
@@ -304,6 +322,7 @@ double ComputeChunkResidual(int first, int last) {
     Log("This error often occurs when the inflow discharge is not set\n");
     Log("The discharge can be set in the DischargeEditor or on the F 237 data set in the control file\n");
     Log("Default discharge groups can be set on the F 314 data set in the control file\n\n");
+    NameMissingInflow();
     EndProcess(1);
   }
   return sum / ref;
@@ -320,6 +339,7 @@ void ComputeResidualsFast() {
   for (int i = 1; i <= 6; ++i) {
     if (ReferenceFlux[i] < kReferenceNotSet) {
       Log("Error, residual not set for equation no. %d\n", i);
+      NameMissingInflow();
       EndProcess(1);
     }
   }

@@ -61,36 +61,45 @@ inline void ZeroCentralCoefficient(int c) {
           EquationNo);
 }
 
-// The numerator of the update of cell c: horizontal neighbours read from vh, the top
-// neighbour (and top-top) from vt, the bottom neighbour (and bottom-bottom) from vb. The
-// terms are added east, west, north, south, top, bottom, the second neighbours in the same
-// order, then the source.
-template <int S>
-[[gnu::always_inline]] inline double StencilSum(const Coefs& k, int c, const double* vh, const double* vt, const double* vb) {
+// The numerator of the update of cell c, each neighbour's value given by a reader: horizontal
+// neighbours by vh, the top neighbour (and top-top) by vt, the bottom neighbour (and
+// bottom-bottom) by vb. The terms are added east, west, north, south, top, bottom, the second
+// neighbours in the same order, then the source.
+template <int S, class H, class T, class B>
+[[gnu::always_inline]] inline double StencilSumOf(const Coefs& k, int c, H vh, T vt, B vb) {
   const int e = Ccelle[c], w = Ccellw[c], n = Ccelln[c], s = Ccells[c];
-  double sum = k.ae[c] * Load(vh, e);
-  sum += k.aw[c] * Load(vh, w);
-  sum += k.an[c] * Load(vh, n);
-  sum += k.as[c] * Load(vh, s);
+  double sum = k.ae[c] * vh(e);
+  sum += k.aw[c] * vh(w);
+  sum += k.an[c] * vh(n);
+  sum += k.as[c] * vh(s);
   int t = 0, b = 0;
   if constexpr (S == kPoint6 || S == kPoint12) {
     t = Ccellt[c];
     b = Ccellb[c];
-    sum += k.at[c] * Load(vt, t);
-    sum += k.ab[c] * Load(vb, b);
+    sum += k.at[c] * vt(t);
+    sum += k.ab[c] * vb(b);
   }
   if constexpr (S == kPoint12 || S == kPoint8) {
-    sum += k.aee[c] * Load(vh, Ccelle[e]);
-    sum += k.aww[c] * Load(vh, Ccellw[w]);
-    sum += k.ann[c] * Load(vh, Ccelln[n]);
-    sum += k.ass[c] * Load(vh, Ccells[s]);
+    sum += k.aee[c] * vh(Ccelle[e]);
+    sum += k.aww[c] * vh(Ccellw[w]);
+    sum += k.ann[c] * vh(Ccelln[n]);
+    sum += k.ass[c] * vh(Ccells[s]);
   }
   if constexpr (S == kPoint12) {
-    sum += k.att[c] * Load(vt, Ccellt[t]);
-    sum += k.abb[c] * Load(vb, Ccellb[b]);
+    sum += k.att[c] * vt(Ccellt[t]);
+    sum += k.abb[c] * vb(Ccellb[b]);
   }
   sum += k.src[c];
   return sum;
+}
+
+// The same with the neighbours read from arrays: horizontal ones from vh, the top ones from vt,
+// the bottom ones from vb.
+template <int S>
+[[gnu::always_inline]] inline double StencilSum(const Coefs& k, int c, const double* vh, const double* vt, const double* vb) {
+  return StencilSumOf<S>(
+      k, c, [vh](int i) { return Load(vh, i); }, [vt](int i) { return Load(vt, i); },
+      [vb](int i) { return Load(vb, i); });
 }
 
 // The new value of cell c: the numerator divided by the central coefficient. The cell's own
@@ -106,14 +115,15 @@ inline double NewValue(const Coefs& k, int c, const double* vh, const double* vt
 
 // One side of the interface-list stencil: the single neighbour (count 0) with its second
 // neighbour for the second-order scheme, or the listed neighbours, which are consecutive
-// cells from the first entry of the side's list.
-inline double SideTerms(double sum, const double* f, int p, const int* counts, int neighbour, const int* next,
+// cells from the first entry of the side's list. Values are given by the reader f.
+template <class Get>
+inline double SideTermsOf(double sum, Get f, int p, const int* counts, int neighbour, const int* next,
                         const double* a, const double* aa, int* const* list, double* const* ak,
                         double* const* aak, bool second) {
   int count = counts ? counts[p] : 0;
   if (count <= 0) {
-    sum += a[p] * Load(f, neighbour);
-    if (second && aa) sum += aa[p] * Load(f, next[neighbour]);
+    sum += a[p] * f(neighbour);
+    if (second && aa) sum += aa[p] * f(next[neighbour]);
     return sum;
   }
   if (count > InterfaceWidth) count = InterfaceWidth;
@@ -124,29 +134,41 @@ inline double SideTerms(double sum, const double* f, int p, const int* counts, i
       LogOnce("gs-interface-list", "Warning: interface list of cell %d names cell %d outside the grid\n", p, m);
       continue;
     }
-    sum += Load(f, m) * ak[p][k];
-    if (second && aak) sum += aak[p][k] * Load(f, next[m]);
+    sum += f(m) * ak[p][k];
+    if (second && aak) sum += aak[p][k] * f(next[m]);
   }
   return sum;
 }
 
-// The numerator of the interface-list update of cell p read from f: with `vertical` the top
-// and bottom terms first, then the source, then the sides east, west, south and north (no
-// vertical second neighbours); without it the source and the four sides.
-inline double InterfaceSum(const double* f, int p, bool second, bool vertical) {
+// The numerator of the interface-list update of cell p, values given by the reader f: with
+// `vertical` the top and bottom terms first, then the source, then the sides east, west, south
+// and north (no vertical second neighbours); without it the source and the four sides.
+template <class Get>
+inline double InterfaceSumOf(Get f, int p, bool second, bool vertical) {
   double sum = 0.0;
   if (vertical) {
-    sum = Cat[p] * Load(f, Ccellt[p]);
-    sum += Cab[p] * Load(f, Ccellb[p]);
+    sum = Cat[p] * f(Ccellt[p]);
+    sum += Cab[p] * f(Ccellb[p]);
     sum += Csource[p];
   } else {
     sum = Csource[p];
   }
-  sum = SideTerms(sum, f, p, Cnbno_e, Ccelle[p], Ccelle, Cae, Caee, Cnbcell_e, Cae_k, Caee_k, second);
-  sum = SideTerms(sum, f, p, Cnbno_w, Ccellw[p], Ccellw, Caw, Caww, Cnbcell_w, Caw_k, Caww_k, second);
-  sum = SideTerms(sum, f, p, Cnbno_s, Ccells[p], Ccells, Cas, Cass, Cnbcell_s, Cas_k, Cass_k, second);
-  sum = SideTerms(sum, f, p, Cnbno_n, Ccelln[p], Ccelln, Can, Cann, Cnbcell_n, Can_k, Cann_k, second);
+  sum = SideTermsOf(sum, f, p, Cnbno_e, Ccelle[p], Ccelle, Cae, Caee, Cnbcell_e, Cae_k, Caee_k, second);
+  sum = SideTermsOf(sum, f, p, Cnbno_w, Ccellw[p], Ccellw, Caw, Caww, Cnbcell_w, Caw_k, Caww_k, second);
+  sum = SideTermsOf(sum, f, p, Cnbno_s, Ccells[p], Ccells, Cas, Cass, Cnbcell_s, Cas_k, Cass_k, second);
+  sum = SideTermsOf(sum, f, p, Cnbno_n, Ccelln[p], Ccelln, Can, Cann, Cnbcell_n, Can_k, Cann_k, second);
   return sum;
+}
+
+// The same with the values read from arrays.
+inline double SideTerms(double sum, const double* f, int p, const int* counts, int neighbour, const int* next,
+                        const double* a, const double* aa, int* const* list, double* const* ak,
+                        double* const* aak, bool second) {
+  return SideTermsOf(sum, [f](int i) { return Load(f, i); }, p, counts, neighbour, next, a, aa, list, ak, aak,
+                     second);
+}
+inline double InterfaceSum(const double* f, int p, bool second, bool vertical) {
+  return InterfaceSumOf([f](int i) { return Load(f, i); }, p, second, vertical);
 }
 
 }  // namespace solver_detail

@@ -448,6 +448,8 @@ TEST(WaterFlowStops, DivergenceReportNamesTheColumnOnAGeneratedGrid) {
   EXPECT_GE(j, 2);
   EXPECT_LE(j, 3);
   EXPECT_NE(log.find("Neighbour cells (wsentb): "), std::string::npos);
+  // The grid was generated in this run: no advice about an older "unstruc" file.
+  EXPECT_EQ(log.find("older version of the unstruc file"), std::string::npos);
 }
 
 // Every water-flow driver ends the same way: a generated channel whose inlet lies dry is
@@ -550,4 +552,74 @@ TEST(WaterFlowStops, EveryDriverRefusesAGroupOnADryGridLine) {
       EXPECT_EQ(log.find("Iter: 1,"), std::string::npos) << name;
       EXPECT_FALSE(FileExists(dir + "/result.end")) << name;
     }
+}
+
+// A reach cut across by a dry cross-section falls into a part with the inflow and a part with
+// the outflow: no iteration can pass the water, and each driver ran to its iteration count and
+// ended 0 with sections that carried part of the inflow. Every driver refuses it before its
+// first iteration with -77, the dry cross-section named with its profile, whatever F 1 says.
+TEST(WaterFlowStops, EveryDriverRefusesAReachSplitByADryCrossSection) {
+  ChannelCase c = SmallChannel();
+  c.nx = 8;
+  c.ny = 2;
+  c.nz = 3;
+  const struct {
+    const char* name;
+    const char* options;
+  } drivers[] = {{"default", ""}, {"fast", "F 170 1\n"}, {"hydrostatic", "F 68 1\n"}};
+  for (const auto& d : drivers) {
+    const std::string dir = MakeTempCase(std::string("split_") + d.name);
+    // Grid lines 4 and 5 above the water: the columns between them (cross-section 5) are dry.
+    WriteFile(dir + "/koosurf", DryInletKoosurf(c, 4, 5));
+    WriteFile(dir + "/control", GeneratedChannelControl(c, std::string("F 2 YWX\nK 1 20\n") + d.options));
+    EXPECT_EQ(RunBatch(dir), ExitStatus(-77)) << d.name;
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find("Error: Grid split for cross-section no 5\n"
+                       "Cross-section profile: zval[1],zval[i][znumber],zval[i-1][znumber],Bminwaterlevel\n"),
+              std::string::npos)
+        << d.name << "\n" << Tail(dir + "/boogie", 1500);
+    EXPECT_EQ(log.find("Error: Grid split for cross-section no 4\n"), std::string::npos) << d.name;
+    EXPECT_NE(log.find("No water can pass from the inflow of discharge group 1 to an outflow group"), std::string::npos)
+        << d.name;
+    EXPECT_EQ(log.find("Iter: 1,"), std::string::npos) << d.name;
+    EXPECT_FALSE(FileExists(dir + "/result.end")) << d.name;
+  }
+}
+
+// Each of these ends with a message that names its cause: the plane generators without planes
+// at the water (only "No cells were generated" was logged), a flow without an inflow group
+// (only "residual not set for Equation no. 5"), and the divergence of the fast driver (no cell
+// was named).
+TEST(WaterFlowStops, MessagesNameTheirCause) {
+  ChannelCase c = SmallChannel();
+  c.nx = 8;
+  c.ny = 2;
+  c.nz = 3;
+  ChannelCase raised = c;
+  raised.bed = 2.0;
+  ChannelCase no_inflow = c;
+  no_inflow.discharge = 0.0;
+  const struct {
+    const char* name;
+    ChannelCase channel;
+    std::string options;
+    int code;
+    std::string message;
+  } rows[] = {
+      {"planes_without_g3", raised, "F 64 0\n", 1,
+       "Error: F 64 0 builds the cells on the level planes of G 3 (not given: the default planes), and no cell fits "
+       "between them and the bed: the planes run from 0.000000 to 0.400000 m, the bed from 2.000000 m up"},
+      {"planes_kept_bed_without_g3", raised, "F 64 1\n", 1, "Error: F 64 1 builds the cells on the level planes of G 3"},
+      {"no_inflow_group", no_inflow, "F 314 0 1\nF 237 2 0.2\n", 1,
+       "Error: no discharge group brings water into the grid (group 1 is not set)"},
+      {"fast_diverged", c, "F 170 1\nF 301 1e-20\n", -1, "Largest residual of the "},
+  };
+  for (const auto& r : rows) {
+    const std::string dir = MakeTempCase(r.name);
+    WriteFile(dir + "/koosurf", ChannelKoosurfText(r.channel));
+    WriteFile(dir + "/control", GeneratedChannelControl(r.channel, "F 2 YWX\nK 1 20\n" + r.options));
+    EXPECT_EQ(RunBatch(dir), ExitStatus(r.code)) << r.name;
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find(r.message), std::string::npos) << r.name << "\n" << Tail(dir + "/boogie", 1500);
+  }
 }

@@ -209,6 +209,7 @@ struct BadShallowCase {
   std::string control;
   bool generated;
   std::string logged;
+  double bed = 0.0;  // bed level of the generated block
 };
 class ShallowWaterInput : public ::testing::TestWithParam<BadShallowCase> {};
 
@@ -216,8 +217,10 @@ TEST_P(ShallowWaterInput, EndsWithThePartsLinesAndExitOne) {
   const BadShallowCase& p = GetParam();
   std::string dir = MakeTempCase(p.name);
   if (p.generated) {
-    WriteFile(dir + "/koosurf", ChannelKoosurfText(Block()));
-    WriteFile(dir + "/control", GeneratedChannelControl(Block(), p.control));
+    ChannelCase block = Block();
+    block.bed = p.bed;
+    WriteFile(dir + "/koosurf", ChannelKoosurfText(block));
+    WriteFile(dir + "/control", GeneratedChannelControl(block, p.control));
   } else {
     const ChannelCase ch = FourByThreeChannel();
     WriteFile(dir + "/unstruc", ChannelUnstruc(ch));
@@ -236,7 +239,13 @@ INSTANTIATE_TEST_SUITE_P(
                        "The F 311 data set has to be used in the control file when computing the \n"
                        "Shallow-Water equations\n\n"},
         BadShallowCase{"read_grid", "F 311 1\nF 2 ULX\n", false,
-                       "Error in computation of Shallow Water Equations: 2D block not correctly made\n"}),
+                       "Error in computation of Shallow Water Equations: 2D block not correctly made\n"},
+        // The depths count from z = 0: a bed at 0.5 m put the cell tops below it (the run ended -1
+        // in the geometry).
+        BadShallowCase{"bed_above_zero", "F 311 1\nF 2 YLX\nK 1 5\nF 33 0.1 1\n", true,
+                       "Error: task L counts the water depths from z = 0 (the top of each cell lies at its depth), "
+                       "but the bed of the shallow-water block lies at 0.500000 to 0.500000 m",
+                       0.5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -215,6 +215,61 @@ TEST_F(GaussSeidel, MoreChunksThanCellsLeavesTheWorkToTheLastChunk) {
   EXPECT_EQ(chunked.f, expect);
 }
 
+// The chunked form (F 206 chunks) sweeps each chunk in place and reads the cells of the other
+// chunks as they were when the sweep began, so its result depends on the chunk count only, never
+// on how many threads share the chunks or when they run: a threaded run repeats exactly. The
+// reference is that rule written out in one thread; the forms run with 1, 2 and 3 threads for 3
+// chunks. (Before, a chunk read its neighbours' cells while they were written, so each run took
+// whatever the other threads had reached: one thread gave the chunks one after the other.)
+TEST_F(GaussSeidel, ChunkedFormReadsTheOtherChunksAsTheSweepFoundThem) {
+  for (const bool second : {false, true}) {
+    Box start(5, 4, 3);
+    start.Diffusion(second);
+    std::vector<double> ref = start.f;
+    const int chunks = 3, sweeps = 4, n = start.n;
+    for (int sweep = 0; sweep < sweeps; ++sweep) {
+      const std::vector<double> began = ref;
+      for (int chunk = 1; chunk <= chunks; ++chunk) {
+        int from, to;
+        ChunkCells(1, n, chunks, chunk, &from, &to);
+        auto v = [&](int c) { return c >= from && c <= to ? ref[c] : began[c]; };
+        auto update = [&](int c) {
+          double sum = start.ae[c] * v(start.e[c]);
+          sum += start.aw[c] * v(start.w[c]);
+          sum += start.an[c] * v(start.nn[c]);
+          sum += start.as[c] * v(start.s[c]);
+          sum += start.at[c] * v(start.t[c]);
+          sum += start.ab[c] * v(start.b[c]);
+          if (second) {
+            sum += start.aee[c] * v(start.e[start.e[c]]);
+            sum += start.aww[c] * v(start.w[start.w[c]]);
+            sum += start.ann[c] * v(start.nn[start.nn[c]]);
+            sum += start.ass[c] * v(start.s[start.s[c]]);
+            sum += start.att[c] * v(start.t[start.t[c]]);
+            sum += start.abb[c] * v(start.b[start.b[c]]);
+          }
+          ref[c] = (sum + start.src[c]) / start.ap[c];
+        };
+        for (int c = from; c <= to; ++c) update(c);
+        for (int c = to; c >= from; --c) update(c);
+      }
+    }
+    for (const int team : {1, 2, 3}) {
+      Box box(5, 4, 3);
+      box.Diffusion(second);
+      box.Aim(second);
+      EquationScheme[1] = second ? 1 : 0;
+      EquationNo = 1;
+      K4[1] = sweeps;
+      NoThreads = chunks;
+      omp_set_num_threads(team);
+      SolveCurrentEquation();
+      for (int c = 1; c <= n; ++c)
+        ASSERT_EQ(box.f[c], ref[c]) << "cell " << c << ", " << team << " threads, second order " << second;
+    }
+  }
+}
+
 TEST_F(GaussSeidel, SerialFormsAreTheSameSweeps) {
   // G 50 ninth value 1 and a slide computation run the serial sweeps whatever F 206 and
   // F 164 say; F 164 = 20 is not a parallel variant.

@@ -1,0 +1,151 @@
+// Water that a discharge group brings in must find a way through wet cells to a group that lets
+// it out. A reach whose cross-section has dried over its whole width (a raised bed, a surface
+// drawn down below a sill) falls into a part with the inflow and a part with the outflow: no
+// iteration can then balance the mass, and the run would end at its iteration limit with a
+// field that carries part of the inflow through each section. The wet cells are joined into
+// connected parts through their shared faces, the linked faces of block interfaces, the
+// nested blocks' parent cells and the interface lists of the multi-neighbour grid.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "control/params.h"
+#include "flow/driver_shared.h"
+#include "gridgen/gridgen.h"
+#include "model/arrays.h"
+#include "model/blocks.h"
+#include "model/counts.h"
+#include "model/groups.h"
+#include "model/log.h"
+#include "model/process.h"
+#include "model/runstate.h"
+#include "model/shared_values.h"
+
+namespace {
+
+struct Parts {
+  std::vector<int> up;
+  int Root(int c) {
+    while (up[c] != c) c = up[c] = up[up[c]];
+    return c;
+  }
+  void Join(int a, int b) {
+    const int n = static_cast<int>(up.size()) - 1;
+    if (a < 1 || b < 1 || a > n || b > n) return;
+    a = Root(a);
+    b = Root(b);
+    if (a != b) up[std::max(a, b)] = std::min(a, b);
+  }
+};
+
+int CellOfFace(int f, int ncells) {
+  if (f < 1 || f > NoSurfaces) return 0;
+  const int c = Fcell1[f] > 0 ? Fcell1[f] : Fcell2[f];
+  return c >= 1 && c <= ncells ? c : 0;
+}
+
+void JoinList(Parts& parts, int c, const int* count, int* const* cells) {
+  if (!count || !cells || !cells[c]) return;
+  for (int k = 0; k < std::min(count[c], znumber); ++k) parts.Join(c, cells[c][k]);
+}
+
+bool Active(const DischargeGroup& g) { return std::fabs(g.discharge) > 1e-20 && g.surfaces > 0; }
+
+// Grid line i of block 1 of every cell of its columns (0 for cells outside block 1).
+std::vector<int> CrossSectionOfCells(int ncells) {
+  std::vector<int> line(ncells + 1, 0);
+  const BlockRecord& r = BlockTable[1];
+  for (int i = std::max(r.istart, 1); i <= r.iend && i < StructRows; ++i)
+    for (int j = std::max(r.jstart, 1); j <= r.jend && j < StructCols; ++j) {
+      int c = static_cast<int>(zval[i][j][0]);
+      for (int steps = 0; c >= 1 && c <= ncells && steps <= znumber + 2; ++steps) {
+        line[c] = i;
+        c = Ccellt[c];
+      }
+    }
+  return line;
+}
+
+}  // namespace
+
+void RefuseSplitGrid() {
+  const int ncells = NoCellsGrid > 0 ? std::min(NoCellsGrid, NoCells) : NoCells;
+  if (ncells <= 0 || !Fcell1 || !Fcell2 || NoBlocks < 1) return;
+  Parts parts;
+  parts.up.resize(ncells + 1);
+  for (int c = 0; c <= ncells; ++c) parts.up[c] = c;
+  for (int f = 1; f <= NoSurfaces; ++f) parts.Join(Fcell1[f], Fcell2[f]);
+  for (int p = 1; LinkedPairs && p <= std::min(NoLinkedPairs, LinkedPairCapacity - 1); ++p)
+    parts.Join(CellOfFace(LinkedPairs[p][0], ncells), CellOfFace(LinkedPairs[p][1], ncells));
+  for (int m = 1; NestCell && NestParent && m <= std::min(NoNestSurf, NestCapacity - 1); ++m)
+    for (int q = 0; q < 4; ++q) parts.Join(NestCell[m], NestParent[m][q]);
+  if (F137Option > 0)
+    for (int c = 1; c <= ncells; ++c) {
+      JoinList(parts, c, Cnbno_s, Cnbcell_s);
+      JoinList(parts, c, Cnbno_e, Cnbcell_e);
+      JoinList(parts, c, Cnbno_n, Cnbcell_n);
+      JoinList(parts, c, Cnbno_w, Cnbcell_w);
+    }
+
+  // The parts that hold a face of an outflow group.
+  std::vector<char> leaves(ncells + 1, 0);
+  bool any_outflow = false;
+  for (int g = 1; g <= 9; ++g) {
+    const DischargeGroup& grp = DischargeGroups[g];
+    if (!Active(grp) || grp.inflow == 1) continue;
+    for (int k = 0; k < std::min(grp.surfaces, kGroupMaxSurfaces); ++k)
+      if (const int c = CellOfFace(grp.surf[k], ncells)) {
+        leaves[parts.Root(c)] = 1;
+        any_outflow = true;
+      }
+  }
+  // Without an outflow group the water leaves (or not) by other means: nothing to check.
+  if (!any_outflow) return;
+
+  const std::vector<int> line = CrossSectionOfCells(ncells);
+  for (int g = 1; g <= 9; ++g) {
+    const DischargeGroup& grp = DischargeGroups[g];
+    if (!Active(grp) || grp.inflow != 1) continue;
+    int cut = 0, faces = 0, first_cut = 0;
+    for (int k = 0; k < std::min(grp.surfaces, kGroupMaxSurfaces); ++k) {
+      const int c = CellOfFace(grp.surf[k], ncells);
+      if (!c) continue;
+      ++faces;
+      if (!leaves[parts.Root(c)]) {
+        ++cut;
+        if (!first_cut) first_cut = c;
+      }
+    }
+    if (cut == 0 || faces == 0) continue;
+    if (cut < faces) {
+      LogOnce("split-pocket", "Warning: %d of the %d faces of discharge group %d lead into wet cells (cell %d) "
+              "that no wet cells join to an outflow group\n", cut, faces, g, first_cut);
+      continue;
+    }
+    // The whole inflow is cut off: the dry cross-sections of block 1 between the inflow and
+    // the nearest outflow face in i name where.
+    const int from = line[first_cut];
+    int to = 0;
+    for (int h = 1; h <= 9 && from > 0; ++h) {
+      const DischargeGroup& out = DischargeGroups[h];
+      if (!Active(out) || out.inflow == 1) continue;
+      for (int k = 0; k < std::min(out.surfaces, kGroupMaxSurfaces); ++k) {
+        const int c = CellOfFace(out.surf[k], ncells);
+        if (c && line[c] > 0 && (to == 0 || std::abs(line[c] - from) < std::abs(to - from))) to = line[c];
+      }
+    }
+    bool named = false;
+    if (from > 0 && to > 0)
+      for (int i = std::min(from, to) + 1; i < std::max(from, to); ++i)
+        if (CrossSectionDry(i)) {
+          LogSplitCrossSection(i);
+          named = true;
+        }
+    if (!named)
+      Log("Error: Grid split: the wet cells of discharge group %d (cell %d) are cut off from every outflow group\n",
+          g, first_cut);
+    Log("No water can pass from the inflow of discharge group %d to an outflow group: the water-flow computation "
+        "stops before iteration %d\n\n", g, Iter.load() + 1);
+    EndProcess(-77);
+  }
+}
