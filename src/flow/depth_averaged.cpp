@@ -30,7 +30,9 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/sediment_options.h"
 #include "model/surfaces.h"
+#include "model/turbulence_options.h"
 #include "output/restart_files.h"
 #include "output/timeseries.h"
 #include "solver/active_range.h"
@@ -63,10 +65,8 @@ void ColumnBlockRange(int b) {
   LastSurface = BlockTable[b].lastsurface;
 }
 
-bool NoTurbulenceEquations() { return TurbulenceModel >= 4 && TurbulenceModel <= 7; }
-
 void DecideQuiet(Mode mode) {
-  if (FlagTSC != 0) return;
+  if (SedimentComputed()) return;
   const int it = Iter.load();
   bool logged = DebugLetter == 'D' || DebugLetter == 'E' || it <= 9 || it == iterGlobalMax ||
                 (it <= 99 && Multiple(it, 10)) || Multiple(it, PrintInterval);
@@ -300,7 +300,7 @@ void HydrostaticPhase(int b) {
 }
 
 void TimeoWhenDue(Mode mode) {
-  if (NoTimeoRecords <= 0 || FlagTSC != 0 || stimet < TimeoRecords[0].time) return;
+  if (NoTimeoRecords <= 0 || SedimentComputed() || stimet < TimeoRecords[0].time) return;
   if (mode == kHystat && !(stimet > 1e-10)) return;
   if (Multiple(Iter.load(), TimeoInterval) || Iter.load() == 2) WriteTimeSeries();
 }
@@ -325,7 +325,7 @@ void RunDepthAveraged(Mode mode) {
   CreateTimeoFile();
   for (int c = 1; c <= NoCells; ++c) Ccelltype[c] = 0;
   for (int c = BlockTable[b].firstcell; c <= BlockTable[b].lastcell && c <= NoCells; ++c) Ccelltype[c] = 1;
-  if (FlagTSC == 0) Iter = 1;
+  if (WaterOnly()) Iter = 1;
   if (Transient()) StartTimeSteps();
 
   while (Iter.load() <= iterGlobalMax) {
@@ -359,7 +359,7 @@ void RunDepthAveraged(Mode mode) {
   // A steady run below the limit writes its results at its last iteration as well.
   if (!(ResMax < kConvergenceLimit)) {
     ReportWhenNotConverged(Iter.load() - 1, ResMax);
-  } else if (FlagTSC == 0 && !Transient() && ErrorBreak.load() == 0) {
+  } else if (WaterOnly() && !Transient() && ErrorBreak.load() == 0) {
     SetWriteReasonText("Written from the depth-averaged driver at its last iteration");
     WriteOutputFiles();
   }
