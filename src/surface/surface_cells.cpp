@@ -767,10 +767,12 @@ Alternation ColumnDeparture(const BlockRecord& r) {
 // within 3 cm of their start); an update the flow of a time step no longer follows keeps its
 // waves: on a channel 240 m x 8 m (10 m x 2 m columns) with 2 s steps the departure stayed at
 // several times the limit over 600 s (the surface then ended 0.47 to 1.42 m deep where the
-// steady depth is 0.59 to 0.85 m), with 1.5 s steps it stayed below the limit. The run stops
-// when the departure, averaged over the last minute of the run (a running mean with a time
-// constant of 60 s), and the departure of the moment both exceed 2.5 times the limit.
-constexpr double kDepartureShares = 2.5;
+// steady depth is 0.59 to 0.85 m), with 1.5 s steps it stayed below the limit. A channel
+// twice as wide that holds 2.5 s steps passed 2.5 times the limit for over a minute after
+// its start and settled within 0.9 cm of a standard step. The run stops when the departure,
+// averaged over the last minute of the run (a running mean with a time constant of 60 s), and
+// the departure of the moment both exceed 4 times the limit.
+constexpr double kDepartureShares = 4.0;
 constexpr double kDepartureTime = 60.0;  // s
 double DepartureMean = 0.0;
 
