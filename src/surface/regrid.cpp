@@ -13,6 +13,7 @@
 #include "grid/metric.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/surface_options.h"
 #include "model/runstate.h"
 #include "model/sediment_options.h"
 #include "model/shared_values.h"
@@ -175,6 +176,11 @@ void RegridAfterSurface() {
           EndProcess(-99);
         }
   }
+
+  char method[48];
+  if (F323_1 == 2) std::snprintf(method, sizeof method, "F 323 2");
+  else std::snprintf(method, sizeof method, "F 36 %d%s", SurfaceMethod(), F323_1 == 1 ? " through F 323 1" : "");
+  StopOnRunawayLevels(method);
 
   MeasureLevelChange();
 

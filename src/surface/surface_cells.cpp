@@ -585,6 +585,7 @@ struct Alternation {
   double amplitude = 0.0;  // of the level pattern (m)
   double depth = 0.0;
   int i = 0, j = 0;
+  double share = 0.0;  // amplitude over its limit
 };
 
 bool HoldsWater(int i, int j) { return Z(i, j) - Zb(i, j) > F403Value; }
@@ -729,6 +730,61 @@ void StopOnColumnAlternation(const BlockRecord& r) {
       "%.4f m at column %d %d, %.3f m deep, after %lf seconds: the level changes of the columns no longer follow "
       "the flow; shorten the time step (F 33) or give more inner iterations\n",
       a.amplitude, a.i, a.j, a.depth, stimet.load());
+  EndProcess(-1);
+}
+
+// The largest departure of the columns' mean levels from a smooth surface along the lines of
+// the block: a column's level against the mean of its two neighbours on the line, whatever the
+// signs around it, measured against the larger of 1 cm and 2 % of its depth. A settled surface
+// (a backwater curve, a drawdown) bends by millimetres from column to column; a level update
+// that the flow of a time step can no longer follow grows waves of three to eight columns
+// (depths of 0.47 to 1.42 m along a channel whose steady depth is 0.70 to 0.90 m), which no
+// strict alternation test sees. The columns next to the inflow and outflow lines, whose levels
+// the boundary rules set from the lines inside them, are not measured.
+constexpr double kDepartureFloor = 0.01;  // m
+Alternation ColumnDeparture(const BlockRecord& r) {
+  Alternation worst;
+  double worstShare = 0.0;
+  for (int pass = 0; pass < 2; ++pass) {
+    const int di = pass == 0 ? 1 : 0, dj = 1 - di;
+    for (int i = r.istart + 1 + di; i <= r.iend - 1 - di; ++i)
+      for (int j = r.jstart + dj; j <= r.jend - dj; ++j) {
+        double a = 0.0, b = 0.0, c = 0.0, depth = 0.0, d = 0.0;
+        if (!ColumnLevel(i - di, j - dj, &a, &d) || !ColumnLevel(i, j, &b, &depth) ||
+            !ColumnLevel(i + di, j + dj, &c, &d))
+          continue;
+        const double departure = std::fabs(b - 0.5 * (a + c));
+        const double share = departure / std::max(kDepartureFloor, 0.02 * depth);
+        if (share > worstShare) worstShare = share, worst = {departure, depth, i, j};
+      }
+  }
+  worst.share = worstShare;
+  return worst;
+}
+
+// A start from rest or from a surface with a step departs from the smooth shape for some
+// seconds and settles (the channels of tests/surface/transient_volume_test.cpp, which end
+// within 3 cm of their start); an update the flow of a time step no longer follows keeps its
+// waves: on a channel 240 m x 8 m (10 m x 2 m columns) with 2 s steps the departure stayed at
+// several times the limit over 600 s (the surface then ended 0.47 to 1.42 m deep where the
+// steady depth is 0.59 to 0.85 m), with 1.5 s steps it stayed below the limit. A channel
+// twice as wide that holds 2.5 s steps passed 2.5 times the limit for over a minute after
+// its start and settled within 0.9 cm of a standard step. The run stops when the departure,
+// averaged over the last minute of the run (a running mean with a time constant of 60 s), and
+// the departure of the moment both exceed 4 times the limit.
+constexpr double kDepartureShares = 4.0;
+constexpr double kDepartureTime = 60.0;  // s
+double DepartureMean = 0.0;
+
+void StopOnColumnDeparture(const BlockRecord& r) {
+  const Alternation a = ColumnDeparture(r);
+  DepartureMean += std::min(1.0, TimeStep / kDepartureTime) * (a.share - DepartureMean);
+  if (!(DepartureMean > kDepartureShares && a.share > kDepartureShares)) return;
+  Log("Error in surface_tfs: the water surface departs from a smooth shape by %.4f m at column %d %d (its level "
+      "against the mean of its neighbours, %.3f m deep; %.1f times the larger of 1 cm and 2 %% of the depth, %.1f "
+      "times over the last minute) after %lf seconds: the level changes of F 36 %d no longer follow the flow; "
+      "shorten the time step (F 33) or give more inner iterations\n",
+      a.amplitude, a.i, a.j, a.depth, a.share, DepartureMean, stimet.load(), SurfaceMethod());
   EndProcess(-1);
 }
 
@@ -972,6 +1028,10 @@ void surface_tfs(int mode, int block) {
     OutflowMinimumDepth();
   }
   if (balance) StopOnColumnAlternation(r);
+  // F 36 12 is left out: on a channel with a bank its columns stay 2.5 to 3 times the limit off
+  // a smooth surface for minutes (1.7 to 3 cm) and end within the band of their start.
+  if (balance && !SurfaceMethodIs(kColumnBalanceCells)) StopOnColumnDeparture(r);
+  if (water) StopOnRunawayLevels("the surface-cell method");
   // 17. The slide block carries its soil to the bed before it.
   if (r.special != 0 && SlideOption > 1) CarrySlideToBed(r, block);
   // 18. Regrid; in a sediment run only with F 166 1.

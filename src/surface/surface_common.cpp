@@ -124,9 +124,55 @@ void ClearStaleMomentumCoefficients(int old_cells) {
   }
 }
 
+namespace {
+
+// The largest depth over the corners of the wet columns of the blocks that take part, with
+// the grid point that holds it.
+double LargestDepth(int* pi, int* pj) {
+  double largest = 0.0;
+  ForTakingPartColumns([&](int i, int j, int) {
+    for (int p = i - 1; p <= i; ++p)
+      for (int q = j - 1; q <= j; ++q)
+        if (const double d = Z(p, q) - Zb(p, q); d > largest) largest = d, *pi = p, *pj = q;
+  });
+  return largest;
+}
+
+// The largest depth of the start; negative until taken.
+double StartDepth = -1.0;
+constexpr double kRunawayDepthFactor = 10.0;
+constexpr double kRunawayLeastDepth = 0.1;
+
+}  // namespace
+
+void NoteStartDepth() {
+  if (StartDepth >= 0.0 || !zval || NoBlocks < 1) return;
+  int i = 0, j = 0;
+  StartDepth = LargestDepth(&i, &j);
+}
+
+// A level method that measures its levels against a pressure with no fixed zero (F 36 10, 21,
+// F 323 2) or whose updates grow from step to step raised the water without bound and ended 0
+// with it written as the result: a 75 m channel 0.42 m deep stood 116 km deep after 20000
+// iterations of F 36 21. Levels of ten times the start's largest depth are no flow's.
+void StopOnRunawayLevels(const char* method) {
+  if (!zval || NoBlocks < 1) return;
+  NoteStartDepth();
+  const double bound = kRunawayDepthFactor * std::max(StartDepth, kRunawayLeastDepth);
+  int i = 0, j = 0;
+  const double depth = LargestDepth(&i, &j);
+  if (!(depth > bound)) return;
+  Log("Error in surface update: the water at grid point (%d, %d) is %.3f m deep, more than %.3f m (%g times the "
+      "largest depth of the start, %.3f m): the levels of %s run away; the run stops before it builds a grid on "
+      "them or writes them as a result, after %lf seconds, iteration %d\n",
+      i, j, depth, bound, kRunawayDepthFactor, StartDepth, method, stimet.load(), Iter.load());
+  EndProcess(-1);
+}
+
 }  // namespace surfacework
 
 void NoteSurfaceMethod() {
+  surfacework::NoteStartDepth();
   const bool moves = KnownSurfaceMethod();
   if (!moves) {
     LogOnce("F 36 no method", "F 36 = %d selects no water-surface method: the surface stays where the grid puts it\n", SurfaceMethod());
@@ -169,11 +215,15 @@ void NoteSurfaceMethod() {
             "Warning: F 36 10 moves the reference level by the pressure head of the reference column's bottom cell at "
             "every update; the flow's pressure has no fixed zero, so the surface drifts and a steady run does not "
             "converge (a uniform channel rose 3.8 m in 60000 iterations). Take F 36 0 or F 36 30 for a steady run\n");
-  if (SurfaceMethodIs(kFourNeighbourLevels))
-    LogOnce("F 36 21 drifts",
-            "Warning: F 36 21 solves the column levels from the pressures with no level held but that of a reference "
-            "group (G 6 third value); on a uniform channel its levels rise without bound and a steady run does not "
-            "converge. Take F 36 0, 4 or 30 for a steady run\n");
+  // F 36 21 solves for the column levels themselves, and only the columns of the reference
+  // group are held: without one nothing ties the levels, and a 75 m channel 0.42 m deep rose
+  // 116 km in 20000 iterations and ended 0 with them written as its result.
+  if (SurfaceMethodIs(kFourNeighbourLevels) && F323_1 != 1 && F323_1 != 2 && RefGroup <= 0) {
+    Log("Error: F 36 = 21 solves the column levels from the pressures and holds no level but those of a reference "
+        "group (G 6 or G 62 third value), and this run gives none: its levels would rise without bound. Give the "
+        "reference group on the G 6 line, or take F 36 0, 4 or 30 for a steady run\n");
+    EndProcess(1);
+  }
   if (F323_1 == 2)
     LogOnce("F 323 2 drifts",
             "Warning: F 323 2 raises every level by a tenth of the pressure head of the top cells around it, measured "

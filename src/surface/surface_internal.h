@@ -121,6 +121,13 @@ void ClearStaleMomentumCoefficients(int old_cells);
 // (or only the slide block rebuilt), geometry, bed cells, fluxes, the multigrid levels when
 // asked, and RegridPending set.
 void RegridForLevels(int firstCell, int lastCell, bool slideBlock, bool multigrid);
+
+// Levels that ran away: a depth beyond ten times the largest depth of the start (at least
+// 0.1 m) stops the run with exit code -1 before the grid is built on it or a result written;
+// `method` names the level method in the message. The start's depth is taken at the first call
+// of a process, or by NoteStartDepth before the first step.
+void StopOnRunawayLevels(const char* method);
+void NoteStartDepth();
 // The pressure rule (F 36 1) under the surface condition of the pressure correction (F 181,
 // which F 36 1 sets): the top cell's pressure beyond its share of the pressure below is the
 // pressure at the surface, and no iteration of the flow changes it.

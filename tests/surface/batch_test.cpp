@@ -112,7 +112,7 @@ TEST(SurfaceTrace, LetterJRunsOnInOneLine) {
 // F 477), 7, 8, 9 and 21.
 TEST(SurfaceRun, DriverEquationsRun) {
   for (const char* lines : {"F 36 4\n", "F 36 4\nF 168 1\nF 343 30\n", "F 36 4\nF 168 1\nF 343 4\n", "F 36 4\nF 477 3\n", "F 36 7\n",
-                            "F 36 8\n", "F 36 9\n", "F 36 21\n"}) {
+                            "F 36 8\n", "F 36 9\n", "F 36 21\nG 6 1 0 2 0.1 1000000\n"}) {
     std::string dir;
     EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 40 20\nF 2 YWX\n"), &dir), 0) << lines << Tail(dir + "/boogie", 1500);
   }
@@ -188,7 +188,6 @@ TEST(SurfaceRun, MethodsThatCannotMoveTheLevelsSaySo) {
   // and F 36 5 in a steady run, warn once and run.
   for (const auto& [lines, warning] : std::vector<std::pair<std::string, std::string>>{
            {"F 36 10\nG 26 1 1\n", "Warning: F 36 10 moves the reference level"},
-           {"F 36 21\n", "Warning: F 36 21 solves the column levels"},
            {"F 36 2\nF 323 2\n", "Warning: F 323 2 raises every level"},
            {"F 36 9\nF 323 1\n", "Warning: F 36 9 with F 323 1 solves the conveyance equation for the levels by point"},
            {"F 36 5\n", "Warning: F 36 5 moves each level by the flow of one time step"},

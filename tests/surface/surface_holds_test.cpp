@@ -1,0 +1,79 @@
+// Level methods that can no longer hold their surface stop or are refused instead of ending 0
+// with it: the surface-cell continuity rules at a time step whose flow does not settle, and
+// F 36 21 without a level it holds.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "common/batch.h"
+
+namespace {
+
+// A straight channel 240 m x 8 m, 25 x 5 grid points 10 m x 2 m apart, bed slope 1/800,
+// Strickler 50, 6 m3/s, started 0.75 m deep parallel to the bed (the steady depths are 0.59 to
+// 0.85 m, a backwater curve to the outlet's level).
+std::string Koosurf() {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= 25; ++i)
+    for (int j = 1; j <= 5; ++j) {
+      const double bed = 10.0 - (i - 1) * 10.0 / 800.0;
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * 10.0, (j - 1) * 2.0, bed,
+                    bed + 0.75);
+      text += line;
+    }
+  return text;
+}
+
+std::string Control(const std::string& extra) {
+  return "T holds\nG 1 27 7 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 6\nF 237 2 6\nF 91 25 3\n" + extra;
+}
+
+int RunHolds(const std::string& control, std::string* dir) {
+  *dir = MakeTempCase("surface-holds");
+  WriteFile(*dir + "/koosurf", Koosurf());
+  WriteFile(*dir + "/control", control);
+  return RunBatch(*dir);
+}
+
+// F 36 16 and 18 with 2 s steps (30 inner iterations): the level updates grow waves of three to
+// eight columns that the flow of a step does not follow, and the run ended 0 after 600 s with
+// depths of 0.47 to 1.42 m along the channel (alternating nowhere strictly, so the
+// alternation stop never fired). They now stop, naming the column and the time, within the
+// first minute or two, without a result. With 1.5 s steps the same runs hold their surface and
+// end 0.
+TEST(SurfaceHolds, ContinuityRulesStopWhereTheStepIsTooLong) {
+  for (const char* method : {"16", "18"}) {
+    std::string dir;
+    const std::string lines = std::string("F 36 ") + method + "\nF 179 0 0\nF 2 YWX\n";
+    EXPECT_EQ(RunHolds(Control("K 1 90 20\nF 33 2 30\n" + lines), &dir), ExitStatus(-1)) << method;
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find("Error in surface_tfs: the water surface departs from a smooth shape"), std::string::npos)
+        << method << Tail(dir + "/boogie", 1500);
+    EXPECT_EQ(log.find("Iter: 90,"), std::string::npos) << method;
+    EXPECT_FALSE(FileExists(dir + "/result.end")) << method;
+  }
+  std::string dir;
+  EXPECT_EQ(RunHolds(Control("K 1 120 20\nF 33 1.5 30\nF 36 16\nF 179 0 0\nF 2 YWX\n"), &dir), 0)
+      << Tail(dir + "/boogie", 1500);
+  EXPECT_EQ(ReadFile(dir + "/boogie").find("departs from a smooth shape"), std::string::npos);
+}
+
+// F 36 21 holds only the columns of a reference group (G 6 third value): without one it
+// raised a channel's water without bound and ended 0 with it written as the result. It is
+// refused before the first iteration, with the reason; with a reference group it runs.
+TEST(SurfaceHolds, LevelEquationWithoutAHeldLevelIsRefused) {
+  std::string dir;
+  EXPECT_EQ(RunHolds(Control("G 6 1 0 0 0.1 1000000\nF 36 21\nK 1 40 20\nF 2 YWX\n"), &dir), 1);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("Error: F 36 = 21 solves the column levels from the pressures and holds no level but those of a "
+                     "reference group (G 6 or G 62 third value), and this run gives none"),
+            std::string::npos)
+      << Tail(dir + "/boogie", 1500);
+  EXPECT_EQ(log.find("Iter: 1,"), std::string::npos);
+  EXPECT_FALSE(FileExists(dir + "/result.end"));
+  EXPECT_EQ(RunHolds(Control("G 6 1 0 2 0.1 1000000\nF 36 21\nK 1 40 20\nF 2 YWX\n"), &dir), 0) << Tail(dir + "/boogie", 1500);
+}
+
+}  // namespace
