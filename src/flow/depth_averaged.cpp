@@ -191,7 +191,9 @@ void MatchColumnComponent(const std::vector<int>& cells, double* field, double t
   }
   if (!(volume > 0.0)) return;
   const double mean = sum / volume;
-  if (mean * target > 0.0 && std::fabs(mean) >= 0.5 * std::fabs(target) && std::fabs(mean) <= 2.0 * std::fabs(target)) {
+  bool one_way = true;
+  for (int c : cells) one_way = one_way && field[c] * target > 0.0;
+  if (one_way && std::fabs(mean) >= 0.5 * std::fabs(target) && std::fabs(mean) <= 2.0 * std::fabs(target)) {
     const double f = target / mean;
     for (int c : cells) field[c] *= f;
   } else {
