@@ -268,12 +268,30 @@ void MatchColumnFluxes(const std::vector<int>& column_of) {
   }
 }
 
+// The largest change of U or V that the last 3D phase made, over the mean speed of the 3D
+// cells: the depth-averaged residuals say nothing of the 3D field, so a run counts as
+// converged only when this is small too.
+double PhaseChange = 0.0;
+
+void MeasurePhaseChange(const std::vector<double>& u, const std::vector<double>& v) {
+  double speed = 0.0, change = 0.0;
+  int n = 0;
+  for (int c = FirstCell; c <= LastCell; ++c, ++n) {
+    const size_t k = static_cast<size_t>(c - FirstCell);
+    speed += std::hypot(Cxvel[c], Cyvel[c]);
+    change = std::max(change, std::max(std::fabs(Cxvel[c] - u[k]), std::fabs(Cyvel[c] - v[k])));
+  }
+  PhaseChange = n > 0 && speed > 0.0 ? change / (speed / n) : 0.0;
+}
+
 // The 3D phase of the hydrostatic driver: U, V (and k, epsilon) on the copied pressure, no
 // pressure correction, each column held to its column cell's discharge, then W from
 // continuity.
 void HydrostaticPhase(int b) {
   SetRoutineText(" MB-Flow 3D-Hystat    ");
   const std::vector<int> column_of = ColumnCellOfCells(b);
+  const std::vector<double> u_before(Cxvel + FirstCell, Cxvel + LastCell + 1);
+  const std::vector<double> v_before(Cyvel + FirstCell, Cyvel + LastCell + 1);
   for (int n = 1; n <= NoInnerIter; ++n) {
     EquationNo = 1;
     ComputeEddyViscosity(FirstCell, LastCell);
@@ -295,10 +313,26 @@ void HydrostaticPhase(int b) {
   for (int c = FirstCell; c <= LastCell; ++c)
     Csource[c] = -(Flux(Csurfe[c]) - Flux(Csurfw[c]) + Flux(Csurfn[c]) - Flux(Csurfs[c]));
   RebuildVerticalVelocity(F69Option4);
+  MeasurePhaseChange(u_before, v_before);
   if (NoConstituents > 0) {
     SolveWaterQuality();
     if (P9Option != 0 && Multiple(Iter.load(), P9Option)) WriteCompres();
   }
+}
+
+// The face fluxes of the 3D grid for the state the columns took from their column cells
+// (F 68 3): the fluxes of the handed-down velocities, held to the column cells' face fluxes so
+// that every section carries what the depth-averaged solution carries, and the vertical faces
+// closing each cell's continuity from the top down. W stays 0, as the driver leaves it; the
+// fluxes are what a reader or a restart of "result.end" takes the discharge from.
+void ColumnStateFluxes(int b) {
+  const std::vector<int> column_of = ColumnCellOfCells(b);
+  ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  MatchColumnFluxes(column_of);
+  for (int c = FirstCell; c <= LastCell; ++c)
+    Csource[c] = -(Flux(Csurfe[c]) - Flux(Csurfw[c]) + Flux(Csurfn[c]) - Flux(Csurfs[c]));
+  RebuildVerticalVelocity(0);
+  for (int c = FirstCell; c <= LastCell; ++c) Czvel[c] = 0.0;
 }
 
 void TimeoWhenDue(Mode mode) {
@@ -311,6 +345,7 @@ void RunDepthAveraged(Mode mode) {
   flowdriver::EntryCf = Cf;
   flowdriver::EntryCfOld = Cf_old;
   FlowStopReason = kFlowStopNone;
+  PhaseChange = 0.0;
   RefuseGridWithoutWater();
   const int b = ColumnBlock();
   if (b == 0 || b != NoBlocks) {
@@ -352,16 +387,24 @@ void RunDepthAveraged(Mode mode) {
     LastCell = BlockTable[NoBlocks - 1].lastcell;
     LastSurface = BlockTable[NoBlocks - 1].lastsurface;
     if (mode == kHystat) HydrostaticPhase(b);
+    else ColumnStateFluxes(b);
     if (P10Option != 0 && Multiple(Iter.load(), P10Option)) WriteOutputFiles();
     TimeoWhenDue(mode);
     Iter = Iter.load() + 1;
   }
-  // These drivers have no convergence stop of their own: a steady run that ends with its
-  // residual above the other drivers' limit says so, as theirs do, and writes what it has.
-  // A steady run below the limit writes its results at its last iteration as well.
-  if (!(ResMax < kConvergenceLimit)) {
+  // These drivers have no convergence stop of their own: a steady run ends with the verdict
+  // the other drivers log, converged when the depth-averaged residuals are below their limit
+  // and (F 68 1) the 3D phase no longer changes the velocities, and writes what it has.
+  const bool steady_end = FlagTSC == 0 && !Transient() && ErrorBreak.load() == 0;
+  const bool settled = mode != kHystat || PhaseChange < kConvergenceLimit;
+  if (!(ResMax < kConvergenceLimit) || !settled) {
+    if (steady_end && !settled)
+      Log("The 3D phase changed the velocities by %e of the mean speed in its last outer step\n", PhaseChange);
     ReportWhenNotConverged(Iter.load() - 1, ResMax);
-  } else if (FlagTSC == 0 && !Transient() && ErrorBreak.load() == 0) {
+  } else if (steady_end) {
+    Log("Solution converged\n");
+    SetStatusText("Solution converged  ");
+    FlowStopReason = kFlowStopConverged;
     SetWriteReasonText("Written from the depth-averaged driver at its last iteration");
     WriteOutputFiles();
   }
