@@ -180,9 +180,11 @@ std::vector<int> ColumnCellOfCells(int b) {
 }
 
 // Takes the depth mean of one velocity component of a column (cells top down) to the value
-// of its column cell. A mean of the same sign and of the same order keeps its profile's shape
-// by a factor; any other mean (reversed, or near zero) is shifted, which keeps the profile's
-// shear.
+// of its column cell. A profile that runs the column cell's way in every cell, with a mean of
+// the same order, keeps its shape by a factor; any other profile is shifted, which keeps its
+// shear. A profile of both signs (a lateral circulation, its mean near 0) must not be scaled:
+// a factor of up to 2 at every step made the circulation grow without bound, on one side of a
+// channel and not on its mirror image.
 void MatchColumnComponent(const std::vector<int>& cells, double* field, double target) {
   double sum = 0.0, volume = 0.0;
   for (int c : cells) {
