@@ -689,7 +689,8 @@ const std::vector<DataSetRow>& RowsF001_299() {
     add(RowNl(140, {Int("%d", &F140_1, 0, kNonNeg)}, 1));
     add(RowNl(141, {Real("%lf", &F141_1, 100.0, kNonNeg)}, 1));
     add(RowNl(143, {Int("%d", &F143Option, 0, kNonNeg)}, 1));
-    add(RowNl(144, {Int("%d", &F144Option, 0, kNonNeg), Real("%lf", &F144Value, 0.0)}, 2));
+    add(RowNl(144, {Int("%d", &F144Option, 0, kNonNeg), Real("%lf", &F144Value, 0.0)}, 2)).countMessage =
+        "Error for F 144 in control\nTwo numbers are required: the bed-smoothing option and its coefficient\n";
     add(RowNl(147, {Int("%d", &F147_1, 20, kNonNeg), Int("%d", &F147Option2, 2), Int("%d", &F147_3, 2),
                     Real("%lf", &F147_4, 0.2, kNonNeg), Real("%lf", &F147_5, 1.0, kNonNeg),
                     Real("%lf", &F147_6, 1.0, kNonNeg)},
@@ -854,7 +855,10 @@ const std::vector<DataSetRow>& RowsF001_299() {
     add(RowNl(265, {Real("%lf", &F265_1, 0.5, Range(0.001, 0.999))}, 1));
     add(RowNl(266, {Int("%d", &F266_1, 0, kNonNeg), Real("%lf", &F266_2, 0.65, kNonNeg),
                     Real("%lf", &F266_3, 0.0, kNonNeg)},
-              3));
+              3))
+        .countMessage =
+        "Error for F 266 in control\nThree numbers are required: the bank-failure option, the friction coefficient and "
+        "the cohesion\n";
     add(RowNl(267, {Int("%d", &F267_1, 0, kNonNeg)}, 1));
     add(RowNl(268, {Int("%d", &F268_1, 0, kNonNeg)}, 1));
     add(RowNl(269, {Int("%d", &F269_1, 1, kNonNeg), Int("%d", &F269_2, 1, kNonNeg)})).read = ReadF269;

@@ -30,7 +30,9 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/sediment_options.h"
 #include "model/surfaces.h"
+#include "model/turbulence_options.h"
 #include "output/restart_files.h"
 #include "output/timeseries.h"
 #include "solver/active_range.h"
@@ -63,10 +65,8 @@ void ColumnBlockRange(int b) {
   LastSurface = BlockTable[b].lastsurface;
 }
 
-bool NoTurbulenceEquations() { return TurbulenceModel >= 4 && TurbulenceModel <= 7; }
-
 void DecideQuiet(Mode mode) {
-  if (FlagTSC != 0) return;
+  if (SedimentComputed()) return;
   const int it = Iter.load();
   bool logged = DebugLetter == 'D' || DebugLetter == 'E' || it <= 9 || it == iterGlobalMax ||
                 (it <= 99 && Multiple(it, 10)) || Multiple(it, PrintInterval);
@@ -338,7 +338,7 @@ void ColumnStateFluxes(int b) {
 }
 
 void TimeoWhenDue(Mode mode) {
-  if (NoTimeoRecords <= 0 || FlagTSC != 0 || stimet < TimeoRecords[0].time) return;
+  if (NoTimeoRecords <= 0 || SedimentComputed() || stimet < TimeoRecords[0].time) return;
   if (mode == kHystat && !(stimet > 1e-10)) return;
   if (Multiple(Iter.load(), TimeoInterval) || Iter.load() == 2) WriteTimeSeries();
 }
@@ -364,7 +364,7 @@ void RunDepthAveraged(Mode mode) {
   CreateTimeoFile();
   for (int c = 1; c <= NoCells; ++c) Ccelltype[c] = 0;
   for (int c = BlockTable[b].firstcell; c <= BlockTable[b].lastcell && c <= NoCells; ++c) Ccelltype[c] = 1;
-  if (FlagTSC == 0) Iter = 1;
+  if (WaterOnly()) Iter = 1;
   if (Transient()) StartTimeSteps();
 
   while (Iter.load() <= iterGlobalMax) {
@@ -397,7 +397,7 @@ void RunDepthAveraged(Mode mode) {
   // These drivers have no convergence stop of their own: a steady run ends with the verdict
   // the other drivers log, converged when the depth-averaged residuals are below their limit
   // and (F 68 1) the 3D phase no longer changes the velocities, and writes what it has.
-  const bool steady_end = FlagTSC == 0 && !Transient() && ErrorBreak.load() == 0;
+  const bool steady_end = WaterOnly() && !Transient() && ErrorBreak.load() == 0;
   const bool settled = mode != kHystat || PhaseChange < kConvergenceLimit;
   if (!(ResMax < kConvergenceLimit) || !settled) {
     if (steady_end && !settled)

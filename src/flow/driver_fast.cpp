@@ -38,7 +38,9 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/sediment_options.h"
 #include "model/surface_options.h"
+#include "model/turbulence_options.h"
 #include "solver/active_range.h"
 #include "solver/interface_lists.h"
 #include "solver/coefficients.h"
@@ -129,7 +131,7 @@ void CoupledMomentumAndTurbulence() {
     for (int c = first; c <= last; ++c) Cap5[v][c] = Csourcem[v][c] = 0.0;
   }
   ComputeTurbulenceSourcesFast();
-  if (!(TurbulenceModel >= 4 && TurbulenceModel <= 7)) ApplyFastWallLaws();
+  if (!NoTurbulenceEquations()) ApplyFastWallLaws();
   AddPressureForcesFast();
   ApplyInflowBoundaryFast();
 
@@ -291,7 +293,7 @@ Step InnerIteration(int n, double* resmax, int* shown_eq) {
   Cf_old = flowdriver::EntryCfOld;
   ComputeSurfaceFluxes(FirstSurface, LastSurface);
   if (SurfaceMethodIs(kFluxLevelsInInnerLoop) && *resmax < 1e6 && K2Option2 == 1 && n == NoInnerIter &&
-      (FlagTSC == 0 || (Iter.load() != 0 && Multiple(Iter.load(), SurfaceInterval)))) {
+      (WaterOnly() || (Iter.load() != 0 && Multiple(Iter.load(), SurfaceInterval)))) {
     surface();
     return kEnd;
   }
@@ -336,9 +338,9 @@ void watersolve_fast() {
   double resmax = 10000.0;
   int shown_eq = 0;
   for (int s = 1; s <= outer; ++s) {
-    if (FlagTSC == 0 && NoGridLevels == 0) Iter = s;
+    if (WaterOnly() && NoGridLevels == 0) Iter = s;
     if (NoGridLevels == 0) WholeGrid();
-    if (FlagTSC == 0) DecideQuiet();
+    if (WaterOnly()) DecideQuiet();
     if (transient) BeginTimeStep(false);
     TimeSeriesLineWhenDue();
     for (int n = 1; n <= NoInnerIter; ++n) {
@@ -348,7 +350,7 @@ void watersolve_fast() {
     }
     if (F143Option > 0) AccumulateColumnStatistics();
     if (SurfaceAfterInnerLoop() && resmax < 1e6 && K2Option2 == 1) {
-      if (FlagTSC == 0) surface();
+      if (WaterOnly()) surface();
       else if (Iter.load() != 0 && Multiple(Iter.load(), SurfaceInterval)) surface();
     }
   }

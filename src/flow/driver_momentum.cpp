@@ -57,6 +57,7 @@
 #include "model/counts.h"
 #include "model/equations.h"
 #include "model/runstate.h"
+#include "model/solver_options.h"
 #include "model/surfaces.h"
 #include "solver/active_range.h"
 #include "solver/block_correction.h"
@@ -158,7 +159,7 @@ void SourcesAndFinishing(int comp, bool parallel) {
   }
   const bool transient = Transient();
   if (F74_1 == 0 && transient) AddTransientTerm(FirstCell, LastCell);
-  const bool simplec = F171Option == 1 && comp == 1 && CinvApRelax;
+  const bool simplec = SimplecCoupling() && comp == 1 && CinvApRelax;
   if (simplec) KeepSourceCentral(FirstCell, LastCell);
   SumNeighbourCoefficients(FirstCell, LastCell, EquationScheme[comp] == 1);
   if (simplec) SimplecCoefficients(FirstCell, LastCell);
@@ -201,7 +202,7 @@ void MomentumStep(int n) {
     RecomputeFluxes = 1;
     if (F413Option == 2 && comp == 1) NormaliseSectionDischarge();
     if (Iter.load() == F218_1 + 1 && cellno != 0 && n < 3) BugtrapCell(n);
-    if (MultigridOption > 0 && EveryOrFirst(K5[comp], 10, n)) MultigridCorrection();
+    if (MultigridCorrections() && EveryOrFirst(K5[comp], 10, n)) MultigridCorrection();
     if (EveryOrFirst(K5[comp], 1, n)) BlockCorrection();
     StampTiming(8);
     SolveCurrentEquation();

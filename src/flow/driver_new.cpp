@@ -33,7 +33,10 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/sediment_options.h"
+#include "model/solver_options.h"
 #include "model/surface_options.h"
+#include "model/turbulence_options.h"
 #include "solver/active_range.h"
 #include "solver/equation_checks.h"
 #include "solver/pressure_limits.h"
@@ -83,7 +86,7 @@ Step InnerIteration(int n) {
   Cf_old = flowdriver::EntryCfOld;
   PressureCorrectionStep(n);
   StampTiming(17);
-  const int model = TurbulenceModel;
+  const int model = TurbulenceModelNumber();
   if (model >= 18 && model <= 20) {
     SolveTurbulenceEquation(5);
     SetEpsilonFromK();
@@ -153,13 +156,13 @@ void WaterSolveNew() {
   const int outer = OuterStepCount();
   const bool transient = Transient();
   StartOuterSteps(transient);
-  if (FlagTSC == 0) Timings[0] = omp_get_wtime();
+  if (WaterOnly()) Timings[0] = omp_get_wtime();
 
   ResMax = 10000.0;
   for (int s = 1; s <= outer; ++s) {
-    if (FlagTSC == 0 && NoGridLevels == 0) Iter = s;
+    if (WaterOnly() && NoGridLevels == 0) Iter = s;
     ResetRelaxation();
-    if (FlagTSC == 0) DecideQuiet();
+    if (WaterOnly()) DecideQuiet();
     if (transient) BeginTimeStep(true);
     TimeSeriesLineWhenDue();
     int n = 1;
@@ -172,14 +175,14 @@ void WaterSolveNew() {
   }
   if (NoGridLevels == 0) ReportWhenNotConverged(Iter.load(), ResMax);
   if (MPIBlocks > 0 && F316Option == 8) LimitPressureToReference();
-  if (MPIBlocks > 0 && FlagTSC == 0) {
+  if (MPIBlocks > 0 && WaterOnly()) {
     WriteOutputFiles();
     return;
   }
   ResetRelaxation();
   F113Option = F113OptionRead;
   if (F219_1 > 0) {
-    MultigridOption = MultigridOptionRead;
+    RestoreMultigridLevelsAsRead();
     if (F159Option2 != F159Option2Read) {
       F159Option2 = F159Option2Read;
       F159Option5 = F159Option5Read;

@@ -35,8 +35,11 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/sediment_options.h"
+#include "model/solver_options.h"
 #include "model/structured.h"
 #include "model/surface_options.h"
+#include "model/turbulence_options.h"
 #include "solver/active_range.h"
 #include "solver/equation_checks.h"
 #include "solver/fluxes.h"
@@ -78,16 +81,16 @@ int InnerIteration(int n, double* resmax) {
     StratAlpha = F82_1;
     StratBeta = F82_2;
   }
-  if (F171Option == 2 || F171Option == 4 || F171Option == 5) PressureEquationStep(n);
-  if (F171Option == 5) VelocityReconstruction();
+  if (PressureEquationStepCoupling()) PressureEquationStep(n);
+  if (VelocityReconstructionCoupling()) VelocityReconstruction();
   if (DebugLetter == 'A') CheckUnstructuredGrid();
-  if (F171Option != 5) {
+  if (!VelocityReconstructionCoupling()) {
     MomentumStep(n);
-    if (F171Option != 4 && F171Option != 5)
+    if (PressureCorrectionStepCoupling())
       if (PressureCorrectionStep(n, *resmax)) return kReturn;
   }
-  if (F171Option == 3) SecondCorrector(n);
-  if (!(TurbulenceModel >= 4 && TurbulenceModel <= 7) && FlowSlideFlag.load() == 0) TurbulenceSteps(n);
+  if (SecondCorrectorCoupling()) SecondCorrector(n);
+  if (!NoTurbulenceEquations() && FlowSlideFlag.load() == 0) TurbulenceSteps(n);
   StampTiming(25);
   if (NoConstituents > 0) WaterQualityStep(n);
   int eq = 0;
@@ -162,7 +165,7 @@ void NoteIdleCorrections() {
     if ((k5 >= 4 && k5 <= 9) || k5 >= 13)
       LogOnce(key.c_str(), "K 5 = %d for equation %d selects no correction: no correction is applied\n", k5, e);
     if (k5 < 10 || k5 > 12) continue;
-    if (MultigridOption <= 0)
+    if (!MultigridCorrections())
       LogOnce(key.c_str(), "K 5 = %d for equation %d needs the multigrid levels of F 168: no correction is applied\n", k5, e);
     else if (e >= 5 && k5 != 10)
       LogOnce(key.c_str(), "K 5 = %d for equation %d: k and epsilon take the multigrid correction at 10 only, no correction is applied\n",
@@ -180,7 +183,7 @@ void ResetRelaxation() {
 // whose fluxes need not hold between calls; switched off again however the call ends.
 struct FaceSmoothingRelaxation {
   explicit FaceSmoothingRelaxation(bool transient)
-      : on(!transient && RigidLid() && FlagTSC == 0 && FlowSlideFlag.load() == 0) {
+      : on(!transient && RigidLid() && WaterOnly() && FlowSlideFlag.load() == 0) {
     if (on) RelaxFaceSmoothing(true);
   }
   ~FaceSmoothingRelaxation() {
@@ -221,7 +224,7 @@ void WaterSolveMultiblock() {
   // through every cell of the level leaves it nothing to pass down: its steps would only
   // move the flow towards the coarse grid's own depth-averaged solution, which the finer level
   // then has to undo, so the level makes none.
-  if (NoGridLevels > 0 && CurrentGridLevel >= 2 && FlagTSC == 0) {
+  if (NoGridLevels > 0 && CurrentGridLevel >= 2 && WaterOnly()) {
     const double r = StartContinuityResidual();
     const bool carried = r < kConvergenceLimit;
     Log("Grid level %d: continuity residual of the start field %e%s\n", CurrentGridLevel, r,
@@ -233,18 +236,18 @@ void WaterSolveMultiblock() {
   StartOuterSteps(transient);
   NoteIdleCorrections();
   NoteSurfaceMethod();
-  if (FlagTSC == 0) Timings[0] = omp_get_wtime();
+  if (WaterOnly()) Timings[0] = omp_get_wtime();
 
   double resmax = 10000.0;
   for (int s = 1; s <= outer; ++s) {
     // With grid levels the iteration number counts the outer steps of all levels and passes.
-    if (FlagTSC == 0) Iter = NoGridLevels == 0 ? s : Iter.load() + 1;
+    if (WaterOnly()) Iter = NoGridLevels == 0 ? s : Iter.load() + 1;
     ResetRelaxation();
     SetChunkSizes();
-    if (FlagTSC == 0) DecideQuiet();
+    if (WaterOnly()) DecideQuiet();
     if (transient) BeginTimeStep(true);
     TimeSeriesLineWhenDue();
-    if (F289Option1 == 5 && FlagTSC == 0) {
+    if (F289Option1 == 5 && WaterOnly()) {
       if (GroundwaterOption == 2) ComputeGroundwater();
       ComputeSlideLocation();
       if (F336_1 == 1) SetBlockTimeStep();
@@ -263,7 +266,7 @@ void WaterSolveMultiblock() {
   // level driver reports once, after its passes).
   if (NoGridLevels == 0) ReportWhenNotConverged(Iter.load(), resmax);
   if (MPIBlocks > 0 && F316Option == 8) LimitPressureToReference();
-  if (MPIBlocks > 0 && FlagTSC == 0) {
+  if (MPIBlocks > 0 && WaterOnly()) {
     WriteOutputFiles();
     return;
   }

@@ -46,6 +46,8 @@
 #include "model/counts.h"
 #include "model/equations.h"
 #include "model/runstate.h"
+#include "model/sediment_options.h"
+#include "model/solver_options.h"
 #include "model/surface_options.h"
 #include "model/surfaces.h"
 #include "solver/active_range.h"
@@ -233,12 +235,12 @@ int PressureCorrectionStep(int n, double previous_resmax) {
       if (b >= 1 && b <= NoBedCells && Bcellb[b] == c && Csurft[c] >= 1 && Csurft[c] <= NoSurfaces) Fflux[Csurft[c]] = 0.0;
     }
   const bool surface_step = previous_resmax < 1e6 && K2Option2 == 1 && n == NoInnerIter &&
-                            (FlagTSC == 0 || Multiple(Iter.load(), SurfaceInterval)) && Iter.load() != 0;
+                            (WaterOnly() || Multiple(Iter.load(), SurfaceInterval)) && Iter.load() != 0;
   if (SurfaceMethodIs(kFluxLevelsInInnerLoop) && surface_step) {
     surface();
     return 1;
   }
-  if (F171Option == 1) SwapRelaxedInverse();
+  if (SimplecCoupling()) SwapRelaxedInverse();
   if (SurfaceMethodIs(kColumnChangeLevels) && surface_step) {
     ComputePressureCorrectionSource();
     AssembleDepthIntegratedContinuity();
@@ -249,11 +251,11 @@ int PressureCorrectionStep(int n, double previous_resmax) {
   if (F235Option == 7 && Ctrekant)
     for (int c = 1; c <= NoCells; ++c)
       if (Ctrekant[c] != 0) Csource[c] *= 0.5;
-  if (F171Option == 1) SwapRelaxedInverse();
+  if (SimplecCoupling()) SwapRelaxedInverse();
   if (NoNestSurf > 0) ApplyNestedBoundary();
   StampTiming(12);
   FinishingTerms(!SerialPhase(8));
-  if (FlowSlideFlag.load() == 0 && MultigridOption > 0 && EveryOrFirst(K5[4], 10, n)) MultigridCorrection();
+  if (FlowSlideFlag.load() == 0 && MultigridCorrections() && EveryOrFirst(K5[4], 10, n)) MultigridCorrection();
   if (EveryOrFirst(K5[4], 1, n)) BlockCorrection();
   StampTiming(13);
   if (F258Option == 0) SolveCurrentEquation();
@@ -333,7 +335,7 @@ void SecondCorrector(int n) {
   }
   ComputePressureCorrectionCoefficients();
   ComputePressureCorrectionSource();
-  if (MultigridOption > 0 && EveryOrFirst(K5[4], 10, n)) MultigridCorrection();
+  if (MultigridCorrections() && EveryOrFirst(K5[4], 10, n)) MultigridCorrection();
   if (EveryOrFirst(K5[4], 1, n)) BlockCorrection();
   SolveCurrentEquation();
   ApplyPressureCorrection(n, FirstSurface, LastSurface, FirstCell, LastCell);

@@ -25,7 +25,9 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/sediment_options.h"
 #include "model/shared_values.h"
+#include "model/solver_options.h"
 #include "model/surface_options.h"
 #include "morphology/slide_ratio.h"
 #include "output/timeseries.h"
@@ -61,7 +63,7 @@ void StartFlowRun(const FlowRunStart& start) {
   switch (start.bed_cells) {
     case FlowRunStart::BedCells::kByOptions:
       if (NoBedCells == 0 && (BedroughFlag > 0 || BedCellsAtFlowSetUp() || F115Option > 0) &&
-          (FlagTSC == 0 || Iter.load() == 0))
+          (WaterOnly() || Iter.load() == 0))
         BedMake();
       break;
     case FlowRunStart::BedCells::kAlways: BedMake(); break;
@@ -70,13 +72,13 @@ void StartFlowRun(const FlowRunStart& start) {
       break;
   }
   InitFlowComputation();
-  if (start.active_range && FlagTSC == 0) SetActiveRange();
+  if (start.active_range && WaterOnly()) SetActiveRange();
   if (FluxesInitialised == 0) {
     ComputeSurfaceFluxes(FirstSurface, LastSurface);
     if (start.clear_statistics) start.clear_statistics();
   }
   FluxesInitialised = 1;
-  if (start.level_bed_cells && FlagTSC == 0 && BedCellLevelMethod() && NoBedCells == 0) BedMake();
+  if (start.level_bed_cells && WaterOnly() && BedCellLevelMethod() && NoBedCells == 0) BedMake();
   if (start.reference_from_group && FreeSurface() && jPres == 0 && RefGroup > 0) ResolveG6ReferenceIndexes();
   if (start.slide_reset_time > 0.0 && Cslidecount && Cslideratio && stimet < start.slide_reset_time)
     for (int c = FirstCell; c <= LastCell; ++c) {
@@ -95,19 +97,19 @@ void StartFlowRun(const FlowRunStart& start) {
 }
 
 void StartOuterSteps(bool transient) {
-  if (FlagTSC == 0 && transient) StartTimeSteps();
-  if (MultigridOption > 0 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
+  if (WaterOnly() && transient) StartTimeSteps();
+  if (MultigridCorrections() && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
 }
 
 void CreateTimeoFile() {
-  if (NoTimeoRecords <= 0 || FlagTSC != 0) return;
+  if (NoTimeoRecords <= 0 || SedimentComputed()) return;
   FILE* f = std::fopen("timeo", "w");
   if (!f) OpenFailedExit("timeo");
   std::fclose(f);
 }
 
 void TimeSeriesLineWhenDue() {
-  if (NoTimeoRecords > 0 && FlagTSC == 0 && stimet >= TimeoRecords[0].time &&
+  if (NoTimeoRecords > 0 && WaterOnly() && stimet >= TimeoRecords[0].time &&
       (flowdriver::Multiple(Iter.load(), TimeoInterval) || Iter.load() == 2))
     WriteTimeSeries();
 }
@@ -122,7 +124,7 @@ double StartContinuityResidual() {
 
 int OuterStepCount() {
   if (NoGridLevels > 0) return CurrentGridLevel >= 2 ? kCoarseLevelSteps : 300;
-  return FlagTSC > 0 ? 1 : iterGlobalMax;
+  return SedimentComputed() ? 1 : iterGlobalMax;
 }
 
 namespace {
@@ -203,7 +205,7 @@ void TrekantDiagnostics(int n) {
 // by, cannot carry a flow: refused before the first iteration, so that such a run never
 // reports convergence.
 void RefuseGridWithoutWater() {
-  if (FlagTSC != 0) return;
+  if (SedimentComputed()) return;
   if (NoCells <= 0) {
     Log("Error: the grid has no cells, no water flow can be computed\n");
     Log("Possible problem: the water surface lies below the bed, or G 1 or F 64 do not fit the case\n");
@@ -220,7 +222,7 @@ void RefuseGridWithoutWater() {
 }
 
 void ReportWhenNotConverged(int iterations, double largest) {
-  if (FlagTSC != 0 || flowdriver::Transient() || MPIBlocks > 0 || ErrorBreak != 0 || FlowStopReason != kFlowStopNone)
+  if (SedimentComputed() || flowdriver::Transient() || MPIBlocks > 0 || ErrorBreak != 0 || FlowStopReason != kFlowStopNone)
     return;
   ReportNotConverged(iterations, largest);
 }

@@ -72,8 +72,8 @@ void StartFlowRun(const FlowRunStart& start);
 // flow alone starts its clock, and the multigrid levels of F 168 are built.
 void StartOuterSteps(bool transient);
 
-// With "timeo" records and the flow computed alone (F 37 0): an empty "timeo"; exit code -3
-// without a message when it cannot be made.
+// With "timeo" records and the flow computed alone (F 37 0): an empty "timeo"; when it cannot
+// be made, "cannot open file 'timeo'" in "boogie" and exit code -3.
 void CreateTimeoFile();
 // The "timeo" line of this outer step, when its time has come and Iter is a multiple of
 // F 53 fourth value or 2.

@@ -58,6 +58,8 @@
 #include "model/equations.h"
 #include "model/log.h"
 #include "model/runstate.h"
+#include "model/sediment_options.h"
+#include "model/solver_options.h"
 #include "model/surfaces.h"
 #include "solver/active_range.h"
 #include "solver/interface_lists.h"
@@ -197,7 +199,7 @@ struct TurbulenceHistory {
 TurbulenceHistory History;
 
 void KeepTurbulenceHistory() {
-  if (Transient() || FlagTSC != 0 || NoCells <= 0) return;
+  if (Transient() || SedimentComputed() || NoCells <= 0) return;
   TurbulenceHistory& h = History;
   h.k2.swap(h.k1);
   h.e2.swap(h.e1);
@@ -276,7 +278,7 @@ void TurbulenceSteps(int n) {
   Cf = Ckinen;
   const bool finish_parallel = !SerialPhase(10, true);
   TurbulenceFinishing(5, finish_parallel);
-  if (K5[5] == 10 && MultigridOption > 0) MultigridCorrection();
+  if (K5[5] == 10 && MultigridCorrections()) MultigridCorrection();
   if (EveryOrFirst(K5[5], 1, n)) BlockCorrection();
   StampTiming(22);
   SolveCurrentEquation();
@@ -305,7 +307,7 @@ void TurbulenceSteps(int n) {
   Cf = Cepsilon;
   HoldEpsilonAtActiveFloor();
   TurbulenceFinishing(6, finish_parallel);
-  if (K5[6] == 10 && MultigridOption > 0) MultigridCorrection();
+  if (K5[6] == 10 && MultigridCorrections()) MultigridCorrection();
   if (EveryOrFirst(K5[6], 1, n)) BlockCorrection();
   if (F186Option == 1) SolveVerticalTdma();
   else SolveCurrentEquation();
@@ -360,7 +362,7 @@ void WaterQualityStep(int n) {
     SolveCurrentEquation();
     SolveCurrentEquation();
   }
-  if (FlagTSC == 0 && P9Option != 0 && n == NoInnerIter && Multiple(Iter.load(), P9Option)) WriteCompres();
+  if (WaterOnly() && P9Option != 0 && n == NoInnerIter && Multiple(Iter.load(), P9Option)) WriteCompres();
 }
 
 void PressureEquationStep(int n) {
@@ -420,7 +422,7 @@ void PressureEquationStep(int n) {
       }
       out[c] = (s + Csource[c]) * CinvAp[c];
     }
-    if (F171Option == 5) {
+    if (VelocityReconstructionCoupling()) {
       // No momentum step forms the residual of the component: it is taken here, with the
       // pressure force of the last iteration, so convergence is not declared while the
       // velocities still change.

@@ -10,6 +10,7 @@
 #include "grid/grid_index.h"
 #include "model/arrays.h"
 #include "model/runstate.h"
+#include "model/turbulence_options.h"
 #include "solver/density.h"
 
 namespace {
@@ -64,7 +65,7 @@ double HalfDepth(int b) {
 }
 
 void BaseValue(int first, int last) {
-  const int model = TurbulenceModel;
+  const int model = TurbulenceModelNumber();
   const double floor = MinGamma + ArtEddyVisc;
   const bool relaxed = F235Option == 24;
   if ((model == 5 || model == 7) && Wind[0] > 1e-10) {
@@ -345,7 +346,7 @@ void SlideViscosity() {
 
 void ComputeEddyViscosity(int first, int last) {
   if (first > last) return;
-  const int model = TurbulenceModel;
+  const int model = TurbulenceModelNumber();
   // 1. Base value by model.
   BaseValue(first, last);
   // 2. Turbulent Prandtl number of epsilon.

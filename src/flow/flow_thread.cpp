@@ -10,6 +10,8 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/sediment_options.h"
+#include "model/solver_options.h"
 #include "model/surface_options.h"
 
 namespace {
@@ -53,7 +55,7 @@ int RunChosenWaterFlowDriver(bool consider_f328) {
     WaterSolveNew();
     return 0;
   }
-  if (F170Option >= 1) {
+  if (FastWaterSolver()) {
     NoteUnusedOptions(kFastDriver);
     watersolve_fast();
     return 0;
@@ -87,7 +89,7 @@ void ComputeWaterFlowThread() {
     ComputingFlag = 0;
     return;
   }
-  if (FlagTSC != 0) {
+  if (SedimentComputed()) {
     Log("Error in control file: Remove the F 37 data set when computing the water flow only\n");
     EndProcess(-7);
   }

@@ -9,6 +9,7 @@
 #include "grid/metric.h"
 #include "model/cells.h"
 #include "model/runstate.h"
+#include "model/solver_options.h"
 #include "solver/active_range.h"
 
 namespace {
@@ -19,7 +20,7 @@ double Old(const double* old, const double* field, int c) { return old ? old[c] 
 
 void RestartField() {
   for (int c = FirstCell; c <= LastCell; ++c) {
-    if (MultigridOption < 2) {
+    if (!MergedMultigridLevels()) {
       Cxvel[c] = Clip(Old(Cxvel_old, Cxvel, c), -1.0, 1.0);
       Cyvel[c] = Clip(Old(Cyvel_old, Cyvel, c), -1.0, 1.0);
       Czvel[c] = Clip(Old(Czvel_old, Czvel, c), -0.1, 0.1);
@@ -56,8 +57,8 @@ void FlushSolution(int f) {
     if (F159Option2 == 0) F159Option2 = 9;
   } else if (f == 4) {
     F113Option = F113Option == 0 ? 7 : 0;
-  } else if (f == 5 && MultigridOption > 1) {
-    MultigridOption = 1;
+  } else if (f == 5 && MergedMultigridLevels()) {
+    DropToOneMultigridLevel();
   } else {
     HalveRelaxation();
   }

@@ -17,6 +17,7 @@
 #include "model/nested.h"
 #include "model/capacity.h"
 #include "model/runstate.h"
+#include "model/sediment_options.h"
 #include "model/shared_values.h"
 #include "solver/active_range.h"
 
@@ -163,11 +164,11 @@ void WaterSolveLevels() {
       SelectLevel(level);
       RestrictToLevel(level);
     }
-  const int passes = FlagTSC > 0 ? 20 : iterGlobalMax;
+  const int passes = SedimentComputed() ? 20 : iterGlobalMax;
   const bool steady = !(TimeStep > 1e-8);
   // The iteration number of the log counts the outer steps of all levels and passes: the
   // default driver adds one per step when grid levels are set.
-  if (FlagTSC == 0) Iter = 0;
+  if (WaterOnly()) Iter = 0;
   // Once a flow field exists (from the start of the call), each coarse level passes down its
   // own change (with what it received from the level above), not its difference from the
   // mean of the finer level: the two grids' discretisations keep those apart even when both
@@ -193,9 +194,9 @@ void WaterSolveLevels() {
       // The outer steps of the level: the iteration number counts them (the step on which the
       // solution converged included); in the morphology loop the driver's own count, which
       // starts from 0 again when the driver starts without fluxes.
-      const int before = FlagTSC == 0 ? Iter.load() : (FluxesInitialised == 0 ? 0 : StatStepCount);
+      const int before = WaterOnly() ? Iter.load() : (FluxesInitialised == 0 ? 0 : StatStepCount);
       WaterSolveMultiblock();
-      const int steps = (FlagTSC == 0 ? Iter.load() : StatStepCount) - before;
+      const int steps = (WaterOnly() ? Iter.load() : StatStepCount) - before;
       all += steps;
       if (level == 1) {
         fine = steps;
@@ -210,7 +211,7 @@ void WaterSolveLevels() {
         ProlongChange(level, &start[level], true);
       }
     }
-    if (FlagTSC == 0) Log("Grid levels: pass %d, %d outer iterations on all levels, %d on level 1\n", r, all, fine);
+    if (WaterOnly()) Log("Grid levels: pass %d, %d outer iterations on all levels, %d on level 1\n", r, all, fine);
     // A converged steady solve would only be repeated by further passes.
     if (steady && converged) break;
   }

@@ -9,6 +9,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/runstate.h"
+#include "model/turbulence_options.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ void InitFlowComputation() {
         e0 = 0.8 * k0 * std::sqrt(k0 / (grp.area + 1e-10));
         // The k-omega models keep omega where the others keep epsilon: the inflow and start
         // value is the same turbulence, omega = epsilon / (C_mu k).
-        if (TurbulenceModel == 15 || TurbulenceModel == 16) e0 /= 0.09 * k0;
+        if (KOmegaModel()) e0 /= 0.09 * k0;
       }
       grp.kinen = k0;
       grp.epsilon = e0;

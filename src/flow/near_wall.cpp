@@ -5,6 +5,7 @@
 
 #include "control/params.h"
 #include "model/arrays.h"
+#include "model/turbulence_options.h"
 
 namespace {
 
@@ -213,7 +214,7 @@ double SideKappa(int c, int d, double y, const WallConstants& w) {
 }  // namespace
 
 void FixNearWallEpsilon(int first, int last, const WallConstants& w) {
-  const int model = TurbulenceModel;
+  const int model = TurbulenceModelNumber();
   const int law = F15_1;
   if (model == 14) return;
   const bool known = law == 0 || law == 11 || law == 5 || law == 8 || law == 9 || law == 19;

@@ -12,6 +12,7 @@
 #include "model/groups.h"
 #include "model/log.h"
 #include "model/nested.h"
+#include "model/sediment_options.h"
 #include "model/surfaces.h"
 
 namespace {
@@ -150,7 +151,7 @@ void ApplyNestedBoundary() {
     case 4: BalanceBlockFluxes(); break;
     default: break;
   }
-  if (eq <= 6 || FlagTSC <= 0 || !Cconc) return;
+  if (eq <= 6 || WaterOnly() || !Cconc) return;
   // Sediment size s = EquationNo - 6 while a sediment computation runs.
   const int s = eq - 6;
   if (s > NoSizes || s >= SizeRows || !Cconc[s]) return;

@@ -26,6 +26,7 @@
 #include "model/equations.h"
 #include "model/pause.h"
 #include "model/runstate.h"
+#include "model/solver_options.h"
 #include "model/surface_options.h"
 #include "model/surfaces.h"
 #include "solver/active_range.h"
@@ -244,7 +245,7 @@ void RecordContinuity() {
 
 int K5CorrectionsDue(int option, int n) {
   int due = 0;
-  if (MultigridOption >= 1 && DueEvery(option, 10, n)) due |= kMultigridDue;
+  if (MultigridCorrections() && DueEvery(option, 10, n)) due |= kMultigridDue;
   if (DueEvery(option, 1, n)) due |= kBlockDue;
   return due;
 }
@@ -430,7 +431,7 @@ void SolveTurbulenceEquation(int equation) {
     MaxResidual[equation] = 0.0;
     ComputeResidual(FirstCell, LastCell);
   }
-  if (K5[equation] == 10 && MultigridOption > 0) MultigridCorrection();
+  if (K5[equation] == 10 && MultigridCorrections()) MultigridCorrection();
   StampTiming(t0 + 4);
   SolveCurrentEquation();
   StampTiming(t0 + 5);

@@ -9,6 +9,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/turbulence_options.h"
 #include "solver/active_range.h"
 #include "solver/density.h"
 
@@ -33,7 +34,7 @@ int KeptFirst = 0, KeptLast = -1;
 
 void KeepStrainProduction() {
   ProductionMode = 0;
-  const int model = TurbulenceModel;
+  const int model = TurbulenceModelNumber();
   if (model >= 2 && model <= 7) return;
   if (static_cast<int>(KeptProduction.size()) < LastCell + 1) KeptProduction.resize(LastCell + 1);
   KeptFirst = FirstCell;
@@ -81,7 +82,7 @@ double StrainBracket(const double g[3][3]) {
 }
 
 void ComputeTurbulenceSources(int first, int last) {
-  const int model = TurbulenceModel;
+  const int model = TurbulenceModelNumber();
   if (model >= 2 && model <= 7) return;
   const int eq = EquationNo;
   const int mode = ProductionMode;
@@ -158,7 +159,7 @@ void ComputeTurbulenceSources(int first, int last) {
 }
 
 void ComputeTurbulenceSourcesFast() {
-  const int model = TurbulenceModel;
+  const int model = TurbulenceModelNumber();
   if (model >= 2 && model <= 7) return;
   if (!Cap5 || !Csourcem || CsourcemRows < 5) return;
   for (int c = FirstCell; c <= LastCell; ++c) {
@@ -182,7 +183,7 @@ void ComputeTurbulenceSourcesFast() {
 }
 
 void SetEpsilonFromK() {
-  const int model = TurbulenceModel;
+  const int model = TurbulenceModelNumber();
   const bool ok = model == 18 || (model == 19 && ColumnDepth) || (model == 20 && Bdepth);
   if (!ok) {
     Log("Error in combination of F 24 and F 328 in control file\n\n");

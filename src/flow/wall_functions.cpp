@@ -7,6 +7,7 @@
 #include "control/params.h"
 #include "grid/grid_index.h"
 #include "model/arrays.h"
+#include "model/turbulence_options.h"
 
 double CebeciBradshaw(double yplus, double ustar_l, double ks, double kappa_b) {
   const double ksp = ks * ustar_l * 1e6;
@@ -32,7 +33,7 @@ double BedConcentration(int c) { return (Cconc && Cconc[0]) ? Cconc[0][c] : 0.0;
 
 WallConstants MakeWallConstants() {
   WallConstants w;
-  w.cmu = TurbulenceModel == 1 ? 0.0845 : 0.09;
+  w.cmu = RngModel() ? 0.0845 : 0.09;
   w.S = 1000.0 * std::sqrt(w.cmu);
   w.M = 1000.0 * std::pow(w.cmu, 0.75);
   w.kappa = 0.4;

@@ -10,6 +10,7 @@
 #include "flow/turbulence_sources.h"
 #include "grid/grid_index.h"
 #include "model/arrays.h"
+#include "model/turbulence_options.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ void ApplyWallLaws(int first, int last) {
   std::atomic_ref<double>(Kappa).store(w.kappa, std::memory_order_relaxed);
   w.roughness = RaiseRoughness(1e-6);
   const int eq = EquationNo;
-  if (TurbulenceModel == 3 && (eq == 5 || eq == 6)) {
+  if (TurbulenceModelIs(kWallSetKEpsilon) && (eq == 5 || eq == 6)) {
     SetModel3Terms(first, last, w);
     return;
   }
@@ -268,7 +269,7 @@ void AddWallTurbulenceProduction(int i, const double* distances) {
 }
 
 void FixWallEpsilon(int i, const double* distances) {
-  const int model = TurbulenceModel;
+  const int model = TurbulenceModelNumber();
   if (model == 14) return;
   const double y = std::min(distances[i], 1000.0);
   Cap[i] += 1e30;

@@ -13,6 +13,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/sediment_options.h"
 #include "model/surfaces.h"
 
 namespace {
@@ -208,7 +209,7 @@ void StopWhenAGroupLostItsFaces() {
   // Only a running water-flow computation of the flow alone stops here: the sediment loop
   // (F 37) regrids on its own schedule, and a grid rebuilt by a command of the window between
   // runs is refused by the next run's start.
-  if (FlagTSC != 0 || ComputingFlag.load() != 1) return;
+  if (SedimentComputed() || ComputingFlag.load() != 1) return;
   const int g = GroupWithoutFace();
   if (g == 0) return;
   // The water cannot enter or leave where the group's section has dried: going on would

@@ -15,6 +15,8 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/sediment_options.h"
+#include "model/solver_options.h"
 #include "model/surface_options.h"
 
 namespace {
@@ -449,9 +451,9 @@ double AllocateUnstructuredArrays() {
     U1(Catt, MC);
     U1(Cabb, MC);
   }
-  if (F171Option > 0) {
+  if (RelaxedInverseKept()) {
     U1(CinvApRelax, MC);
-    if (F171Option != 1) {
+    if (!SimplecCoupling()) {
       U1(F171Work1, MC);
       U1(F171Work2, MC);
       U1(F171Work3, MC);
@@ -461,7 +463,7 @@ double AllocateUnstructuredArrays() {
   // coupling of F 261 = 18, the surface block solver (F 343 = 2) and the smoothing after the
   // multigrid correction (F 344 1 and 2).
   const bool columnSolvers = F186Option > 0 || F261Option == 18 || F343Option == 2 ||
-                             (MultigridOption > 0 && (F344_1 == 1 || F344_1 == 2));
+                             (MultigridCorrections() && (F344_1 == 1 || F344_1 == 2));
   if (columnSolvers) {
     U1(TdmaWork1, MC);
     U1(TdmaWork2, MC);
@@ -470,7 +472,7 @@ double AllocateUnstructuredArrays() {
   // Per size and per constituent.
   U2(Cconc, sizes, MC);
   if (transient) U2(Cconc_old, sizes, MC);
-  const bool perSizeCoefficients = NoSizes > 1 || FlagTSC == 3;
+  const bool perSizeCoefficients = NoSizes > 1 || LayeredMorphology();
   if (perSizeCoefficients) {
     U2(Catm, sizes, MC);
     U2(Cabm, sizes, MC);
@@ -478,15 +480,15 @@ double AllocateUnstructuredArrays() {
   }
   // The five-variable solver keeps its sources in Csourcem when the sizes leave room for 5 rows.
   size_t sourcemRows = 0;
-  if (F170Option > 0 && NoSizes <= 4)
+  if (FastWaterSolver() && NoSizes <= 4)
     sourcemRows = 5;
-  else if (perSizeCoefficients && (F170Option == 0 || NoSizes > 4))
+  else if (perSizeCoefficients && (SegregatedWaterSolver() || NoSizes > 4))
     sourcemRows = sizes;
   if (sourcemRows > 0) {
     U2(Csourcem, sourcemRows, MC);
     CsourcemRows = static_cast<int>(sourcemRows);
   }
-  if (FlagTSC == 3 && F78Option > 4) {
+  if (LayeredMorphology() && F78Option > 4) {
     U2(Caem, sizes, MC);
     U2(Canm, sizes, MC);
     U2(Casm, sizes, MC);
@@ -499,7 +501,7 @@ double AllocateUnstructuredArrays() {
   }
 
   // Five-variable solver.
-  if (F170Option > 0) {
+  if (FastWaterSolver()) {
     U2_ALWAYS(Cap5, 5, MC);
     U2_ALWAYS(Cf5, 5, MC);
   }
@@ -565,9 +567,9 @@ double AllocateUnstructuredArrays() {
   U1(NestFlux, NM);
 
   // Grid levels and grid generation.
-  if (NoGridLevels > 0 || MultigridOption > 0) {
+  if (NoGridLevels > 0 || MultigridCorrections()) {
     // The multigrid levels write four children per cell whatever F 152 says.
-    const size_t width = NoGridLevels == 2 && MultigridOption <= 0 ? 2 : 5;
+    const size_t width = NoGridLevels == 2 && !MultigridCorrections() ? 2 : 5;
     U2(ChildLists, MC, width);
     ChildListWidth = static_cast<int>(width);
   }
@@ -588,7 +590,7 @@ double AllocateUnstructuredArrays() {
   const int multigridLevels =
       static_cast<int>(std::log(static_cast<double>(std::max(inumber, jnumber) + 2))) + 3;
   const size_t depth =
-      Dim(std::max({znumber, MultigridOption, NoGridLevels, multigridLevels}) + 2LL);
+      Dim(std::max({znumber, MultigridLevelLimit(), NoGridLevels, multigridLevels}) + 2LL);
   LevelTableDepth = static_cast<int>(depth);
   U3(LevelCellTable, I, J, depth);
   if (GridAlgorithm == 14 || GridAlgorithm == 15) U3(F64CellMap3D, I, J, K);
@@ -627,8 +629,8 @@ double AllocateUnstructuredArrays() {
   if (F339Option > 0) U1(Bregridmark, NB);
   if (F261Option > 0 || F238Option > 2) U1(Bparent, NB);
   if (F394Option > 0) U1(Bponds, NB);
-  if (FlagTSC == 3) U1(Blayerflag, NB);
-  if (FlagTSC == 3) U1(BlayerLimit, NB);
+  if (LayeredMorphology()) U1(Blayerflag, NB);
+  if (LayeredMorphology()) U1(BlayerLimit, NB);
   U1(Bdepth, NB);
   U1(Bdepth_old, NB);
   U1(Bslopediff, NB);
@@ -640,7 +642,7 @@ double AllocateUnstructuredArrays() {
   U1(Bedmove, NB);
   U1(Bsedbalance, NB);
   U1(Barea, NB);
-  const bool bedLayers = BedChangeAlgorithm > 1 || FlagTSC == 3 || SlideOption > 0;
+  const bool bedLayers = BedChangeAlgorithm > 1 || LayeredMorphology() || SlideOption > 0;
   if (bedLayers) U1(Bbedlevel, NB);
   if (SlideOption > 0 || F248_1 > 0 || GroundwaterOption > 0) {
     U1(Bslidelevel, NB);
@@ -685,7 +687,7 @@ double AllocateUnstructuredArrays() {
   U2(Bcapm, sizes, NB);
   U2(Bsource, sizes, NB);
   U2(Bsizework, sizes, NB);
-  if (FlagTSC == 3) {
+  if (LayeredMorphology()) {
     U2(Bupflux, sizes, NB);
     U2(Bbedchange, sizes, NB);
   }

@@ -27,6 +27,7 @@ enum FreeSurfaceMethod : int {
   kKinematicCells = 14,            // surface cells: the kinematic condition on the top face
   kContinuityKinematicCells = 15,  // surface cells: the mean of the top cell's continuity and kinematic change
   kTopContinuityCells = 16,        // surface cells: the top cell's continuity alone
+  kWeightedBlendCells = 17,        // surface cells: continuity and kinematic change weighted by F 254 (slides move the soil)
   kBoundedInflowCells = 18,        // surface cells: continuity with the inflow from below bounded by the sides
   kDepthBlendCells = 19,           // surface cells: 15 in fast shallow columns, 12 in slow deep ones
   kFourNeighbourLevels = 21,       // four-neighbour equation of the column levels themselves

@@ -16,6 +16,7 @@
 #include "model/log.h"
 #include "model/runstate.h"
 #include "model/scan.h"
+#include "model/sediment_options.h"
 #include "morphology/bed_change_variants.h"
 #include "morphology/grid_walk.h"
 #include "sediment/bed_layers.h"
@@ -349,7 +350,7 @@ std::vector<double> StackSolids(int b) {
   std::vector<double> v(NoSizes + 1, 0.0);
   for (int l = 0; l <= std::clamp(BlayerTop[b], 0, NoLayers); ++l)
     for (int s = 1; s <= NoSizes; ++s)
-      v[s] += BSedDistrib[l][0][b] * BSedDistrib[l][s][b] * (FlagTSC == 3 ? LayerSolidFraction(l, b) : SolidFraction);
+      v[s] += BSedDistrib[l][0][b] * BSedDistrib[l][s][b] * (LayeredMorphology() ? LayerSolidFraction(l, b) : SolidFraction);
   return v;
 }
 
@@ -510,7 +511,7 @@ void Apply(int n) {
     LogVolume(t, volume);
   }
   // 4. and 5. Feeding the map as a bed source of the suspended sediment.
-  if (FlagTSC == 2 && (Flag == 2 || Flag == 3) && op.kind == kFeedMap) {
+  if (BedFluxCoupling() && (Flag == 2 || Flag == 3) && op.kind == kFeedMap) {
     double volume = 0.0;
     ForBlockColumns([&](int i, int j, int b) {
       double h = Corner4(level, i, j);
@@ -525,7 +526,7 @@ void Apply(int n) {
     LogVolume(t, volume);
   }
   // 6. Dumping over the areas into the bed change of the layered bed.
-  if (FlagTSC == 3 && Flag == 2 && op.kind == kDump) {
+  if (LayeredMorphology() && Flag == 2 && op.kind == kDump) {
     double volume = 0.0;
     const double z = DredgeValue[n];
     ForAreaColumns(op, [&](int, int, int b) {
@@ -535,7 +536,7 @@ void Apply(int n) {
     LogVolume(t, volume);
   }
   // 7. and 8. Feeding the map into the bed change of the layered bed.
-  if (FlagTSC == 3 && (Flag == 2 || Flag == 3) && op.kind == kFeedMap) {
+  if (LayeredMorphology() && (Flag == 2 || Flag == 3) && op.kind == kFeedMap) {
     const double g = dt < t - op.start ? elapsed : 0.0;
     double volume = 0.0;
     ForBlockColumns([&](int i, int j, int b) {
@@ -548,7 +549,7 @@ void Apply(int n) {
     LogVolume(t, volume);
   }
   // 9. Feeding the map into the flow at the top of each column.
-  if (FlagTSC > 0 && Flag == 4 && op.kind == kFeedMap) {
+  if (SedimentComputed() && Flag == 4 && op.kind == kFeedMap) {
     double volume = 0.0;
     ForBlockColumns([&](int i, int j, int b) {
       double h = Corner4(level, i, j);

@@ -18,6 +18,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/sediment_options.h"
 #include "model/shared_values.h"
 #include "model/surface_options.h"
 #include "morphology/morphology_internal.h"
@@ -110,8 +111,8 @@ double SpreadSolidFraction(int l, int b) {
 void InitColumn(int i, int j, int b) {
   const int top = NoLayers - 1;
   Bedmove[b] = 0.0;
-  if (FlagTSC == 3 && Blayerflag) Blayerflag[b] = 0;
-  if (FlagTSC == 3 && BlayerLimit) BlayerLimit[b] = 0;
+  if (LayeredMorphology() && Blayerflag) Blayerflag[b] = 0;
+  if (LayeredMorphology() && BlayerLimit) BlayerLimit[b] = 0;
   // The cohesion update measures the erosion from the lowest movable level (the initial bed
   // where the column has no cell).
   if (CohesionOption > 4 && Bcohesion2)
@@ -131,7 +132,7 @@ void InitColumn(int i, int j, int b) {
       if (F285Bed2) F285Bed2[b] = 0.0;
     }
   }
-  if ((FlagTSC == 3 || BedChangeAlgorithm == 3) && Bbedlevel) Bbedlevel[b] = CornerBedLevel(i, j);
+  if ((LayeredMorphology() || BedChangeAlgorithm == 3) && Bbedlevel) Bbedlevel[b] = CornerBedLevel(i, j);
   if (fresh && NoLayers > 2) {
     const double t0 = BSedDistrib[0][0][b], t1 = BSedDistrib[1][0][b];
     BSedDistrib[top][0][b] = t1;
@@ -141,7 +142,7 @@ void InitColumn(int i, int j, int b) {
       for (int s = 1; s <= NoSizes; ++s) BSedDistrib[l][s][b] = NFractions[0][s];
     }
   }
-  if (FlagTSC == 3 && AlldataLoaded) {
+  if (LayeredMorphology() && AlldataLoaded) {
     for (int l = top; l >= 1; --l) {
       BlayerTop[b] = l;
       if (Thick(l, b) < 1e-20)
@@ -150,7 +151,7 @@ void InitColumn(int i, int j, int b) {
         break;
     }
   }
-  if (FlagTSC == 3 && F443Option == 1 && FracresRead) {
+  if (LayeredMorphology() && F443Option == 1 && FracresRead) {
     const double d = std::max(h, 0.0);
     BlayerTop[b] = Run.maxgrain <= d ? top : 0;
     const double t = std::min(d, Run.maxgrain);
@@ -164,7 +165,7 @@ void InitColumn(int i, int j, int b) {
   // The packing of each layer from the fractions it holds, once every layer has them (the
   // fresh stack above gives the upper layers theirs): a layer packed by other fractions than
   // its own is repacked by the first bed update, which moves the bed with no sediment moving.
-  if (FlagTSC == 3 && Bsolidfraction) {
+  if (LayeredMorphology() && Bsolidfraction) {
     for (int l = 0; l <= NoLayers; ++l) Bsolidfraction[l][b] = SolidFraction;
     if (SolidFractionModel == -1)
       for (int l = top; l >= 0; --l) Bsolidfraction[l][b] = SpreadSolidFraction(l, b);
@@ -245,7 +246,7 @@ void FormulaLine() {
     case 1: Log("Using van Rijns bed load formula\n\n"); break;
     case 2: Log("Using van Rijns suspended and bed load formulas\n\n"); break;
     case 3: Log("Using Wu's sediment transport formula\n\n"); break;
-    case 5: Log("Using Mayer-Peter and M\xFCllers sediment transport formula\n\n"); break;
+    case 5: Log("Using Mayer-Peter and M\xC3\xBCllers sediment transport formula\n\n"); break;
     case 6: Log("Using Engelund-Hansens sediment transport formula\n\n"); break;
     case 7: Log("Using Hillebrands sediment transport formulas\n\n"); break;
     case 8: Log("Using Engelund-Hansens formula modified for critical shear\n\n"); break;
@@ -260,7 +261,7 @@ void BedMassStart() {
   for (int s = 1; s <= NoSizes; ++s) {
     double m = 0.0;
     for (int b = std::max(FirstBedCell, 1); b <= std::min(LastBedCell, NoBedCells); ++b) {
-      if (FlagTSC <= 2) {
+      if (!LayeredMorphology()) {
         m += (Thick(0, b) * BSedDistrib[0][s][b] + Thick(1, b) * BSedDistrib[1][s][b]) * Barea[b] * SolidFraction *
              1000.0 * SedimentDensity;
       } else {
@@ -300,7 +301,7 @@ void SetUpRun() {
     LogAndExit(1, "Error for F 56 203-206: is only coded for a 2D case\n\n");
   // 5., 6.
   if (TimeStep < 1e-15) Log("A time step (F 33) is needed in the control file to compute sediment transport (F 37)\n\n");
-  if (FlagTSC != 0) Run.marks[0] = omp_get_wtime();
+  if (SedimentComputed()) Run.marks[0] = omp_get_wtime();
   // 7. Series files of the run.
   if (F368Given) {
     CreateWithHeader("braided",
@@ -351,13 +352,13 @@ void SetUpRun() {
     Log("fracres file read with the F 2 O option\n\n");
     EndProcess(-8);
   }
-  if (FlagTSC == 0) {
+  if (WaterOnly()) {
     Log("In KORVU 2 you have to specify a value on the F 37 data set \n");
     Log("in the control file to compute sediment transport\n\n");
     EndProcess(-9);
   }
   // The layer-thickness check moves the bed change per size, which only the layered bed keeps.
-  if (F414Option > 0 && FlagTSC != 3)
+  if (F414Option > 0 && !LayeredMorphology())
     LogAndExit(1, "Error in control file: F 414 is only used in combination with the F 37 3 data set\n\n");
   if (NoTimeoRecords > 0) {
     FILE* f = std::fopen("timeo", "w");
@@ -405,7 +406,7 @@ void SetUpRun() {
   for (int c = 1; c <= NoCells; ++c) Run.start_volume += Cvolume[c];
   // 21. Header lines.
   Log("\n ***** In morphology_tsc **********\n\n");
-  Log("FlagTSC = %d, Hydrostatic = %d, NoBlocks = %d, iterGlobalMax = %d\n", FlagTSC, Hydrostatic, NoBlocks,
+  Log("FlagTSC = %d, Hydrostatic = %d, NoBlocks = %d, iterGlobalMax = %d\n", SedimentComputation(), Hydrostatic, NoBlocks,
       iterGlobalMax);
   Log("Volume of geometry: %20.14e qubic meters\n", Run.start_volume);
   Log("Bed concentration flags: %d %d %d %d %d %d\n", F30_1, F30_2, F30_3, F30_4, F30_5, F30_6);

@@ -34,7 +34,9 @@
 #include "model/pause.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/sediment_options.h"
 #include "model/shared_values.h"
+#include "model/solver_options.h"
 #include "morphology/bed_change.h"
 #include "morphology/bed_change_variants.h"
 #include "morphology/braiding.h"
@@ -76,7 +78,7 @@ int LastBed() { return std::min(LastBedCell, NoBedCells); }
 int Blocks() { return std::min(NoBlocks, kBlockTableSize - 1); }
 bool ComputingBlock(const BlockRecord& r) { return r.appendkind == 0 && r.gridlevel == 0; }
 
-bool OneSizeShared() { return NoSizes == 1 && FlagTSC <= 2; }
+bool OneSizeShared() { return NoSizes == 1 && !LayeredMorphology(); }
 
 void Mark(int k) {
   if (DebugLetter == 'P' && k >= 0 && k < 53) Run.marks[k] = omp_get_wtime();
@@ -146,7 +148,7 @@ bool GroupCarried(int group) {
 bool FlowPass() {
   if (F328Option == 1) {
     WaterSolveNew();
-  } else if (F170Option > 0) {
+  } else if (FastWaterSolver()) {
     watersolve_fast();
   } else if (Hydrostatic == 0 && NoGridLevels == 0) {
     WaterSolveMultiblock();
@@ -328,7 +330,7 @@ void TransientAndSources() {
       Cap[c] = a + Cae[c] + Caw[c] + Cab[c] + Cat[c] + Can[c] + Cas[c] + SecondNeighbourSum(c);
     }
   } else {
-    const bool alt = F78Option >= 5 && F78Option <= 9 && FlagTSC == 3;
+    const bool alt = F78Option >= 5 && F78Option <= 9 && LayeredMorphology();
     for (int s = 1; s <= NoSizes; ++s)
       for (int c = first; c <= last; ++c) {
         const double a = 1000.0 * Cvolume[c] / TimeStep;
@@ -340,13 +342,13 @@ void TransientAndSources() {
       }
   }
   // Transport variants.
-  if (FlagTSC == 3 && F78Option >= 2 && F78Option <= 4)
+  if (LayeredMorphology() && F78Option >= 2 && F78Option <= 4)
     SideSlopeTransport();
-  else if (FlagTSC == 3 && F78Option >= 11 && F78Option <= 19)
+  else if (LayeredMorphology() && F78Option >= 11 && F78Option <= 19)
     LogAndExit(-8, "F 78 between 11 and 19 does not work\n\n");
-  else if (FlagTSC == 3 && F78Option >= 21 && F78Option <= 29)
+  else if (LayeredMorphology() && F78Option >= 21 && F78Option <= 29)
     SideSlopeTransport2();
-  else if (FlagTSC == 3 && F78Option >= 31 && F78Option <= 39)
+  else if (LayeredMorphology() && F78Option >= 31 && F78Option <= 39)
     SideSlopeTransport3();
   else if (F78Option >= 5 && F78Option <= 9)
     SedimentSlopeTerms(FirstSurface, LastSurface);
@@ -382,9 +384,9 @@ void TransientAndSources() {
       const int c = Bcellb[b];
       if (!Valid(c)) continue;
       Bsource[1][b] = Csource[c];
-      if (FlagTSC == 1) Bcapm[1][b] = BottomCentral(1, c);
+      if (MassBalanceCoupling()) Bcapm[1][b] = BottomCentral(1, c);
     }
-    if (FlagTSC == 1) AddSedimentInflow(1);
+    if (MassBalanceCoupling()) AddSedimentInflow(1);
   } else {
     for (int s = 1; s <= NoSizes; ++s) {
       SetInflowConcSize(s);
@@ -396,9 +398,9 @@ void TransientAndSources() {
         const int c = Bcellb[b];
         if (!Valid(c)) continue;
         Bsource[s][b] = Csourcem[s][c];
-        if (FlagTSC == 1) Bcapm[s][b] = BottomCentral(s, c);
+        if (MassBalanceCoupling()) Bcapm[s][b] = BottomCentral(s, c);
       }
-      if (FlagTSC == 1) AddSedimentInflow(s);
+      if (MassBalanceCoupling()) AddSedimentInflow(s);
     }
     EquationNo = 7;
   }
@@ -443,16 +445,16 @@ void TransientAndSources() {
 // 14. The inner iterations of the coupling of F 37.
 void Solve() {
   if (NoSizes == 1) {
-    if (FlagTSC == 1)
+    if (MassBalanceCoupling())
       SolveConcLimitedOneSize();
-    else if (FlagTSC == 2)
+    else if (BedFluxCoupling())
       SedimentIterationsSingleSize();
     else
       SedimentSolverV3();
   } else {
-    if (FlagTSC == 1)
+    if (MassBalanceCoupling())
       SolveConcLimitedSizes();
-    else if (FlagTSC == 2)
+    else if (BedFluxCoupling())
       SedimentIterationsV2();
     else
       SedimentSolverV3();
@@ -514,9 +516,9 @@ void BedComposition() {
   SetStatusText(" Morphology_fractions            ");
   if (F137Option > 0)
     BedChangeFromMassBalanceExtra(Run.maxgrain);
-  else if (FlagTSC == 1)
+  else if (MassBalanceCoupling())
     BedChangeFromMassBalance(Run.maxgrain);
-  else if (FlagTSC == 2)
+  else if (BedFluxCoupling())
     BedChangeFromBedFlux(Run.maxgrain);
   else
     Morphology_fractions(Run.maxgrain);
@@ -600,7 +602,7 @@ void OutflowAccounting() {
 void PauseAndAfter() {
   PauseCheckpointWithText(12, "PauseFlag = 12");
   if (PauseFlag == 103) PauseFlag = 12;
-  if (FlagTSC == 3 && NoBlocks >= 1 && Bbedchange)
+  if (LayeredMorphology() && NoBlocks >= 1 && Bbedchange)
     for (int b = std::max(BlockTable[1].firstbed, 1); b <= std::min(BlockTable[1].lastbed, NoBedCells); ++b)
       for (int s = 1; s <= NoSizes; ++s) {
         // The change is bulk thickness at the packing it was computed for, not at F 26.
@@ -695,7 +697,7 @@ void Continuity() {
     Cconc[0][c] = sum;
   }
   const double rho = SedimentDensity;
-  if (FlagTSC <= 2) {
+  if (!LayeredMorphology()) {
     double bed = 0.0;
     for (int b = FirstBed(); b <= LastBed(); ++b) bed += Bedmove[b] * Barea[b] * 1000.0 * rho * SolidFraction;
     BedchangeMassTotal += bed;
@@ -795,7 +797,7 @@ void Continuity() {
     Log("Defect from erosion under non-movable bed: %lf kg\n", NonMovableDefect);
     Log("Bed outflow move defect: %lf kg\n", BedOutflowMoveDefect);
     Log("Susp. volume change defect: %lg kg\n", SuspVolumeChangeDefect);
-    if (FlagTSC == 3) {
+    if (LayeredMorphology()) {
       const int b = WorstFractionBed, l = WorstFractionLayer;
       const bool known = b >= 1 && b <= NoBedCells;
       Log("Max def. fractions: %lg (%d,%d) BSD[0]=%lg, BtopL=%d, delta solidfrac: %lg, AvBedThick %lg, AvSedD0: %lg\n",
@@ -819,7 +821,7 @@ void Continuity() {
       MaxDefectPercent = std::fabs(std::max(std::fabs(MaxDefectPercent), p1));
       MaxDefectPercent = std::max(MaxDefectPercent, p2);
     }
-    if (FlagTSC == 3)
+    if (LayeredMorphology())
       for (int s = 1; s <= NoSizes; ++s)
         if (std::fabs(Bvollefttot[s]) > 1e-8) Log("Bvollefttot[%d] = %lf kg\n", s, Bvollefttot[s]);
     if (NoSizes >= 1 && D[NoSizes] > 10.0 && NoSizes == 1 && F78Option == 1)

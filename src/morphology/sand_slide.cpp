@@ -9,6 +9,7 @@
 #include "control/params.h"
 #include "model/arrays.h"
 #include "model/log.h"
+#include "model/sediment_options.h"
 #include "morphology/grid_walk.h"
 #include "morphology/slope_smoothing.h"
 #include "sediment/bed_layers.h"
@@ -472,7 +473,7 @@ void Dispatch(int option) {
   }
   if (NoSizes == 1)
     PointSmoothing(false);
-  else if (FlagTSC < 3)
+  else if (!LayeredMorphology())
     PointSmoothing(true);
   else
     LogOnce("slide-points-sizes",
@@ -492,7 +493,7 @@ void SandSlideRepose() {
   }
   // 205 and 206 move the pending change of the step, which the layer update applies; the
   // layered point transfer (several sizes below F 37 3) moves the stacks with the points.
-  const bool numbered = option >= 200 && option <= 206, layered = !numbered && NoSizes > 1 && FlagTSC < 3;
+  const bool numbered = option >= 200 && option <= 206, layered = !numbered && NoSizes > 1 && !LayeredMorphology();
   const bool points = (!numbered && !layered) || option == 200 || option == 201;
   const bool stacks = option >= 202 && option <= 204;
   const bool edge_lines = BedChangeAlgorithm == 4 && (points || stacks);

@@ -14,6 +14,7 @@
 #include "model/pause.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/sediment_options.h"
 #include "morphology/slide_block.h"
 #include "morphology/slide_regions.h"
 
@@ -416,7 +417,7 @@ void ComputeSlideLocation() {
   if (F325Option > 0) RemoveStableSlides(s);
   // 14. Pause at the end of the search.
   if (BVal[0] > 1) PauseCheckpointWithText(kStablePause, "End computeSlideLocation");
-  if (FlagTSC == 0) {
+  if (WaterOnly()) {
     int next = kPauseNext;
     PauseFlag.compare_exchange_strong(next, kStressPause);
   }

@@ -13,6 +13,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/runstate.h"
+#include "model/sediment_options.h"
 #include "morphology/slide_block.h"
 #include "morphology/slide_location.h"
 #include "solver/active_range.h"
@@ -64,7 +65,7 @@ int SlideMovement() {
   // Task D (no sediment run) is one slide step with no slide search before it: on a soil block
   // with no soil above its slide level the flow has nothing to move, while the regeneration
   // after it would rebuild the block's bottom from the lowest movable level of this run.
-  if (FlagTSC == 0 && !SoilAboveSlideLevel(r)) {
+  if (WaterOnly() && !SoilAboveSlideLevel(r)) {
     Log("Error: task D cannot move the soil of block %d: each of its columns is one cell below the slide level, "
         "which lies at the soil surface until a slide search of a sediment run (F 289 4) lowers it; F 236 1 makes "
         "block 1 the soil block\n",
@@ -79,7 +80,7 @@ int SlideMovement() {
     NoInnerIter = F326_2;
   }
   // 4. The flow runs on the soil block only.
-  if (FlagTSC == 0) {
+  if (WaterOnly()) {
     G25Count = k;
     G25Flags[1] = 0;
     G25Flags[k] = 1;

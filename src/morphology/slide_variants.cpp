@@ -10,6 +10,7 @@
 #include "model/log.h"
 #include "model/pause.h"
 #include "model/runstate.h"
+#include "model/sediment_options.h"
 #include "morphology/slide_block.h"
 #include "morphology/slide_location.h"
 #include "morphology/slide_regions.h"
@@ -100,7 +101,7 @@ double ForceSource(int k, int c) {
 
 void EndPause() {
   PauseCheckpointWithText(kStressPause, "PauseFlag = 4");
-  if (FlagTSC == 0) {
+  if (WaterOnly()) {
     int next = kPauseNext;
     PauseFlag.compare_exchange_strong(next, kStressPause);
   }

@@ -12,6 +12,7 @@
 #include "model/log.h"
 #include "model/pause.h"
 #include "model/runstate.h"
+#include "model/sediment_options.h"
 #include "morphology/slide_block.h"
 #include "solver/active_range.h"
 #include "solver/density.h"
@@ -172,7 +173,7 @@ void ComputeSoilStresses() {
     char text[kRoutineTextSize];
     std::snprintf(text, sizeof text, "Iter %d", it);
     SetRoutineText(text);
-    if (FlagTSC == 0) {
+    if (WaterOnly()) {
       int next = kPauseNext;
       PauseFlag.compare_exchange_strong(next, kStressPause);
     }

@@ -9,6 +9,7 @@
 #include "model/blocks.h"
 #include "model/log.h"
 #include "model/runstate.h"
+#include "model/sediment_options.h"
 #include "model/shared_values.h"
 #include "output/bed_layers.h"
 #include "solver/active_range.h"
@@ -143,7 +144,7 @@ void BedRestart() {
                   out.Value(zval[i][j][znumber]), out.Value(s3), out.Value(s1));
       }
   }
-  const bool allLayers = BlayerTop && NoLayers > 2 && FlagTSC == 3;
+  const bool allLayers = BlayerTop && NoLayers > 2 && LayeredMorphology();
   auto layer = [&](int l, int b) {
     for (int s = 0; s <= NoSizes; ++s)
       out.Print("%lf ", out.Value(l >= 0 && l < LayerRows ? Get2(BSedDistrib[l], s, SizeRows, b, BedCellCapacity) : 0.0));

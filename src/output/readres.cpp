@@ -23,7 +23,9 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/scan.h"
+#include "model/sediment_options.h"
 #include "model/shared_values.h"
+#include "model/turbulence_options.h"
 #include "output/file_names.h"
 #include "output/output.h"
 #include "output/restart_readers.h"
@@ -162,7 +164,7 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
 
   rebuild();
 
-  const bool allLayers = BlayerTop && NoLayers > 2 && FlagTSC == 3;
+  const bool allLayers = BlayerTop && NoLayers > 2 && LayeredMorphology();
   auto layer = [&](int l, int b) {
     for (int s = 0; s <= NoSizes; ++s) {
       double v;
@@ -384,7 +386,7 @@ int ReadResultText(FILE* f, const char* name) {
 void RefuseTurbulenceFreeRestart() {
   // The k-epsilon equations are solved unless F 24 is 4 to 7; a state written before any flow
   // (task M) may be read and written back, but no flow computation starts from it.
-  if (TurbulenceFreeResult.empty() || (TurbulenceModel >= 4 && TurbulenceModel <= 7) || !TurbulenceZeroEverywhere())
+  if (TurbulenceFreeResult.empty() || NoTurbulenceEquations() || !TurbulenceZeroEverywhere())
     return;
   Log("Error reading result file: k and epsilon are 0 in all %d cells of '%s' (the state of a failed "
       "computation?); the k-epsilon equations cannot start from it\n",

@@ -14,6 +14,7 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/scan.h"
+#include "model/sediment_options.h"
 #include "output/file_names.h"
 #include "output/out_file.h"
 
@@ -97,7 +98,7 @@ void ReadCon2res() {
 
 // ---- fracres ----
 
-bool TwoLayerLayout() { return FlagTSC <= 2 || NoLayers == 2; }
+bool TwoLayerLayout() { return !LayeredMorphology() || NoLayers == 2; }
 
 [[noreturn]] void FractionSumError(int i, int j, int layer, double sum, bool with_layer) {
   if (with_layer)
@@ -179,7 +180,7 @@ int ReadFracres() {
         for (int l = 0; l < NoLayers; ++l) BSedDistrib[l][s][b] = frac[s];
       }
       ++layout1;
-      if (FlagTSC == 2 && i >= 1 && j >= 1) {
+      if (BedFluxCoupling() && i >= 1 && j >= 1) {
         const double h = MovableThickness(i, j);
         const double ref = LayerThickness > 0.0 ? LayerThickness : MaxGrain();
         BSedDistrib[1][0][b] = std::min(ref, h);
@@ -288,7 +289,7 @@ void WriteFracres() {
 
 int ReadRestartFiles() {
   if (NoConstituents != 0 && Cwq) ReadCompres();
-  if (FlagTSC > 0 && Cconc) ReadCon2res();
+  if (SedimentComputed() && Cconc) ReadCon2res();
   if (F306Option > 0) return 0;
   return ReadFracres();
 }

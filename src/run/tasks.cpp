@@ -20,6 +20,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/sediment_options.h"
 #include "morphology/morphology_tsc.h"
 #include "morphology/slide_location.h"
 #include "morphology/slide_movement.h"
@@ -37,7 +38,7 @@ void RunMorphology() { morphology_tsc(); }
 
 // Sediment inflow may come from the time series or from the M data sets, not from both.
 int FinishRunChecks() {
-  if (FlagTSC > 0 && TimeiSedimentInflow > 0 && MCount > 0) {
+  if (SedimentComputed() && TimeiSedimentInflow > 0 && MCount > 0) {
     Log("Error: Sediment inflow can not be specified in both the timei file and\n");
     Log("on the M data sets in the control file\n\n");
     EndProcess(-6);
@@ -51,14 +52,10 @@ void RequireGeometry();
 
 // Letter W: the water flow by the driver that the case chooses.
 int WaterFlowLetter() {
-  if (FlagTSC > 0) {
+  if (SedimentComputed()) {
     Log("Error in control file. The F 37 data set should not be used\n");
     Log("when computing only water flow (F 2 W)\n\n");
     EndProcess(-5);
-  }
-  if (FlagTSC < 0) {
-    Log("Error in control file: Remove the F 37 data set when computing the water flow only\n");
-    EndProcess(-7);
   }
   // A grid without cells (every water level at or below the bed) holds no water: a driver
   // would find nothing to solve and report convergence.
@@ -255,7 +252,7 @@ int ReferenceConcLetter() {
   else
     Log("Using van Rijns reference concentration\n");
   BedConcentrationsByFormula();
-  if (FlagTSC >= 1 && Cconc_old)
+  if (SedimentComputed() && Cconc_old)
     for (int s = 1; s <= NoSizes; ++s)
       for (int c = 1; c <= NoCells; ++c) Cconc_old[s][c] = Cconc[s][c];
   return 0;

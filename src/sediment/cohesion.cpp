@@ -9,6 +9,7 @@
 #include "model/blocks.h"
 #include "model/log.h"
 #include "model/scan.h"
+#include "model/sediment_options.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ void UpdateCohesion() {
       if (c < 1 || c > NoCells) continue;
       const int b = BedOf(i, j);
       if (!b) continue;
-      const int L = std::clamp((NoLayers != 2 || FlagTSC == 3) ? BlayerTop[b] : 1, 0, LayerRows - 1);
+      const int L = std::clamp((NoLayers != 2 || LayeredMorphology()) ? BlayerTop[b] : 1, 0, LayerRows - 1);
       const double bed = MeanLevel(1, i, j);
       if (F330Count >= 1) {
         Bcohesion[L][b] = TableCohesion(std::max(Mean(Surfaces[0], i, j) - bed, 0.0));

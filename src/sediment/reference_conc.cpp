@@ -11,6 +11,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/sediment_options.h"
 #include "sediment/bed_forms.h"
 #include "sediment/bed_shear.h"
 #include "sediment/column.h"
@@ -419,7 +420,7 @@ void BedCell(int n, int b, bool flagA, bool flagB) {
 }  // namespace
 
 int SurfaceLayer(int b) {
-  const int L = (NoLayers != 2 || FlagTSC == 3) ? BlayerTop[b] : 1;
+  const int L = (NoLayers != 2 || LayeredMorphology()) ? BlayerTop[b] : 1;
   return std::clamp(L, 0, NoLayers);
 }
 

@@ -5,6 +5,7 @@
 
 #include "control/params.h"
 #include "model/arrays.h"
+#include "model/turbulence_options.h"
 #include "solver/density.h"
 #include "solver/interface_lists.h"
 
@@ -40,7 +41,7 @@ double Diffusion(int f, double F) {
   const bool vertical = Vertical(f);
   const double h = 1.0 / (Fdist1[f] + Fdist2[f] + 1e-20);
   double gamma;
-  if (TurbulenceModel == 6)
+  if (DirectionalViscosity())
     gamma = vertical ? F77Value2 : F77Value1;
   else
     gamma = Weighted(vertical ? Cgammav : Cgamma, f, P1, P2, h);
@@ -242,7 +243,7 @@ void SedimentCoefficientTerms(int first, int last) {
     const int P1 = Fcell1[f], P2 = Fcell2[f];
     if (!Valid(P1) || !Valid(P2)) return 0.0;
     const double h = 1.0 / (Fdist1[f] + Fdist2[f] + 1e-20);
-    const double gamma = TurbulenceModel == 6 ? F77Value1 : Weighted(Cgamma, f, P1, P2, h);
+    const double gamma = DirectionalViscosity() ? F77Value1 : Weighted(Cgamma, f, P1, P2, h);
     return Fareas[f] * gamma * h * std::max(F76Value1, MinGamma / (gamma + 1e-20));
   };
   if (second)

@@ -2,6 +2,7 @@
 
 #include "control/params.h"
 #include "model/arrays.h"
+#include "model/sediment_options.h"
 
 void SetActiveRange() {
   if (NoGridLevels != 0) return;
@@ -9,7 +10,7 @@ void SetActiveRange() {
       NoBlocks >= 1 && NoBlocks < kBlockTableSize && BlockTable[NoBlocks].special > 0;
   const bool last_flag_zero =
       NoBlocks < 1 || NoBlocks >= kBlockTableSize || BlockTable[NoBlocks].special == 0;
-  if (G25Count == 0 && (FlagTSC == 0 || last_flag_zero)) {
+  if (G25Count == 0 && (WaterOnly() || last_flag_zero)) {
     FirstCell = 1;
     LastCell = NoCells;
     FirstSurface = 1;

@@ -5,6 +5,7 @@
 #include "control/params.h"
 #include "model/arrays.h"
 #include "model/log.h"
+#include "model/sediment_options.h"
 #include "solver/coefficients_sides.h"
 
 double StratAlpha = 0.0;
@@ -30,7 +31,7 @@ double StackDistance(int c1, int c2) {
 // rho(c2) - rho(c1), relative to 1000 kg/m3: from the temperature (first water-quality
 // component) without sediment, from the concentration with sediment.
 double DensityDifference(int c1, int c2) {
-  if (FlagTSC <= 0) {
+  if (WaterOnly()) {
     if (!Cwq || !Cwq[0]) {
       LogOnce("density-no-temperature",
               "Warning: no water temperature for the density stratification, taken as uniform\n");

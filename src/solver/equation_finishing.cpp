@@ -15,6 +15,7 @@
 #include "model/nested.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/solver_options.h"
 #include "model/surface_options.h"
 #include "model/surfaces.h"
 #include "solver/active_range.h"
@@ -136,7 +137,7 @@ void FinishVelocity(int chunksize, double* sum) {
   const bool corner = F382Option > 0;
   auto before_corner = [&](int, int first, int last) {
     if (transient && F74_1 == 0) AddTransientTerm(first, last);
-    const bool simplec = F171Option == 1 && eq == 1 && CinvApRelax;
+    const bool simplec = SimplecCoupling() && eq == 1 && CinvApRelax;
     if (simplec) KeepSourceCentral(first, last);
     SumNeighbourCoefficients(first, last, second);
     if (simplec) SimplecCoefficients(first, last);

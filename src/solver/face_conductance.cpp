@@ -4,21 +4,22 @@
 
 #include "control/params.h"
 #include "model/arrays.h"
+#include "model/turbulence_options.h"
 #include "solver/coefficients_sides.h"
 #include "solver/density.h"
 
 namespace assembly {
 
 double TurbulenceModelFactor() {
-  if (TurbulenceModel == 15 || TurbulenceModel == 16) return EquationNo > 3 ? 0.5 : 1.0;
-  if (TurbulenceModel == 1) return EquationNo > 3 ? 1.3900472616068946 : 1.0;
-  if (TurbulenceModel == 14 && EquationNo == 5) return 1.5;
+  if (KOmegaModel()) return EquationNo > 3 ? 0.5 : 1.0;
+  if (RngModel()) return EquationNo > 3 ? 1.3900472616068946 : 1.0;
+  if (TurbulenceModelIs(kKDiffusionKEpsilon) && EquationNo == 5) return 1.5;
   return 1.0;
 }
 
 double FaceViscosity(int s, int c1, int c2, bool vertical) {
   double visc;
-  if (TurbulenceModel == 6) {
+  if (DirectionalViscosity()) {
     visc = vertical ? F77Value2 : F77Value1;
   } else {
     const double d1 = Fdist1[s], d2 = Fdist2[s];

@@ -9,6 +9,7 @@
 #include "model/equations.h"
 #include "model/log.h"
 #include "model/runstate.h"
+#include "model/solver_options.h"
 #include "solver/active_range.h"
 #include "solver/chunks.h"
 #include "solver/coupled_gauss_seidel.h"
@@ -95,7 +96,7 @@ void SolveCurrentEquation() {
     SolveParallelVariant(FirstCell, LastCell, sweeps);
     return;
   }
-  if (NoThreads <= 0 && F170Option == 0) {
+  if (NoThreads <= 0 && SegregatedWaterSolver()) {
     SerialSweeps(sweeps);
     return;
   }
@@ -106,7 +107,7 @@ void SolveCurrentEquation() {
   // The coupled form serves only the five-variable solve of the fast driver; its pressure
   // correction and water-quality constituents (and any other driver's equations) are single
   // variables in Cf and take the sweeps of rule 3.
-  if (NoThreads <= 0 && F170Option == 1 && CoupledFiveSolve == 1) {
+  if (NoThreads <= 0 && FastWaterSolver() && CoupledFiveSolve == 1) {
     // The fast driver fills the five-variable arrays; without them there is nothing to solve.
     if (!CoupledFiveArraysExist())
       LogAndExit(1, "Error for F 170 in control: the coupled five-variable arrays do not exist\n");

@@ -5,6 +5,7 @@
 #include "control/params.h"
 #include "model/arrays.h"
 #include "model/log.h"
+#include "model/solver_options.h"
 #include "model/surface_options.h"
 #include "solver/column_tdma.h"
 #include "solver/parallel_variants.h"
@@ -126,7 +127,7 @@ void PressureCorrectionLevels(const MultigridLevelBlocks& lv) {
     }
   }
   // 3. and 4. Solve, coarsest first.
-  if (MultigridOption > 1) SolveMergedLevels(lv);
+  if (MergedMultigridLevels()) SolveMergedLevels(lv);
   SolveColumnLevel(lv.column, F374_1);
   // 5. The column values replace the fine values.
   for (int C = col.firstcell; C <= col.lastcell; ++C) {
@@ -160,7 +161,7 @@ void ResidualLevels(const MultigridLevelBlocks& lv) {
     Cf[C] = 0.0;
     Cap[C] = 2.0 * A;
   }
-  if (MultigridOption > 1) {
+  if (MergedMultigridLevels()) {
     // 2a. 2 x 2 levels, finest first: the mean of the children's corrections as source.
     for (int b = lv.column + 1; b <= lv.column + lv.count; ++b) {
       const BlockRecord& r = BlockTable[b];

@@ -8,6 +8,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/solver_options.h"
 #include "model/surface_options.h"
 #include "solver/active_range.h"
 #include "solver/chunks.h"
@@ -206,7 +207,7 @@ void ApplyPressureCorrection(int n, int firstSurface, int lastSurface, int first
   if (F7CorrectFlag) ReverseOutwardCells(n, firstCell, lastCell);
   CorrectCellVelocities(firstCell, lastCell, pc, limit51);
   if (F271Option == 1 || F271Option == 2) ColumnLevelEstimate(firstCell, lastCell, pc);
-  if (F171Option <= 1) {
+  if (PressureFromCorrection()) {
     for (int c = firstCell; c <= lastCell; ++c)
       StoreRelaxed(Cpres, c, LoadRelaxed(Cpres, c) + PressureRelaxation * P(pc, c));
   }

@@ -14,6 +14,7 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/surfaces.h"
+#include "model/turbulence_options.h"
 #include "solver/active_range.h"
 #include "solver/stencil.h"
 
@@ -169,7 +170,7 @@ void ReportCell(Mode mode, int c, int equation, double imbalance) {
     Around(out, "gamma", Cgamma, c, full);
     if (full) Around(out, "Pressure", Cpres, c, true);
     Append(out, "TurbDensFlag: %d, TurbulenceModel %d, MinGamma %lg, ArtEddyVisc %lg\n", TurbDensFlag,
-           TurbulenceModel, MinGamma, ArtEddyVisc);
+           TurbulenceModelNumber(), MinGamma, ArtEddyVisc);
     EpsData(out, "central", c, "");
     EpsData(out, "west", Ccellw[c], "");
     EpsData(out, "east", Ccelle[c], "");

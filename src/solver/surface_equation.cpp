@@ -9,6 +9,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/solver_options.h"
 #include "model/surface_options.h"
 #include "solver/stencil.h"
 #include "surface/level_equations.h"  // CheckSurfaceCoefficients
@@ -171,7 +172,7 @@ void SolveSurfaceEquation(int method) {
   switch (method) {
     case 4:
       if (F369Option == 1) CheckSurfaceCoefficients(8);
-      if (MultigridOption > 0 && F343Option > 2) {
+      if (MultigridCorrections() && F343Option > 2) {
         if (SurfaceMethodIs(kConveyanceLevels) && F486_1 == 0) SurfaceMultilevelPresolveAveraged();
         else SurfaceMultilevelPresolve();
       }
@@ -179,7 +180,7 @@ void SolveSurfaceEquation(int method) {
       NumberOrderCycles<false>(nblocks);
       break;
     case 43:
-      if (MultigridOption > 0 && (F239_2 < 10 || F343Option == 3)) SurfaceMultilevelPresolve();
+      if (MultigridCorrections() && (F239_2 < 10 || F343Option == 3)) SurfaceMultilevelPresolve();
       NumberOrderCycles<true>(nblocks);
       break;
     case 8: NinePointCycles<false>(nblocks); break;

@@ -4,6 +4,7 @@
 #include "control/params.h"
 #include "grid/grid_index.h"
 #include "model/arrays.h"
+#include "model/solver_options.h"
 #include "solver/multigrid_correction.h"
 #include "solver/parallel_variants.h"
 #include "solver/surface_equation.h"
@@ -25,7 +26,7 @@ bool Start(Presolve& p) {
   p.lv = FindMultigridLevelBlocks();
   if (p.lv.column == 0) return false;
   Caw[0] = Cae[0] = Can[0] = Cas[0] = 0.0;
-  int L = std::min(MultigridOption, NoMultigridLevels);
+  int L = std::min(MultigridLevelLimit(), NoMultigridLevels);
   L = std::min(L, p.lv.count + 2);
   for (int k = 0; k < 2 && L >= 2; ++k)
     if (LevelCells(p.lv.column + L - 2) < 10) --L;
@@ -53,7 +54,7 @@ double InternalCouplings(int c1, int c2, int c3, int c4) {
 
 // Solution from the coarsest level down to the column level, then onto the bottom cells.
 void Solve(const Presolve& p) {
-  if (MultigridOption > 1)
+  if (MergedMultigridLevels())
     for (int b = p.last_block; b >= p.lv.column + 1; --b) {
       const BlockRecord& r = BlockTable[b];
       if (r.gridlevel <= 2 || r.lastcell < r.firstcell) continue;

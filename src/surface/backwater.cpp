@@ -15,6 +15,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/sediment_options.h"
 #include "model/surface_options.h"
 #include "model/surface_state.h"
 #include "surface/level_equations.h"
@@ -45,7 +46,7 @@ int ColumnBedCell(int i, int j) {
 // d90 of the top bed layer of bed cell b: the cumulative fraction walked from the finest size,
 // interpolated between the midpoints of the size classes.
 double BedD90(int b) {
-  const int layer = (NoLayers == 2 && FlagTSC != 3) || !BlayerTop ? 1 : BlayerTop[b];
+  const int layer = (NoLayers == 2 && !LayeredMorphology()) || !BlayerTop ? 1 : BlayerTop[b];
   const int n = NoSizes;
   if (n < 1 || layer < 0 || layer > NoLayers) return SedimentSize[1];
   auto f = [&](int s) { return BSedDistrib[layer][s][b]; };

@@ -10,6 +10,7 @@
 #include "grid/column_averages.h"
 #include "grid/metric.h"
 #include "control/timei.h"
+#include "model/sediment_options.h"
 #include "model/shared_values.h"
 #include "model/surface_options.h"
 #include "model/surface_state.h"
@@ -143,7 +144,7 @@ void SurfaceFromColumnChanges() {
       }
   }
   if (F154_1 == 1) SmoothSurfaceLevels();
-  if (FlagTSC == 0 || F166_1 == 1) {
+  if (WaterOnly() || F166_1 == 1) {
     RegridForLevels(FirstCell, LastCell, false, true);
   } else if (Bdzsurface && (rule >= 0 && rule <= 2)) {
     // The grid stays until the morphology loop regenerates it: the changes now in the levels
@@ -154,7 +155,7 @@ void SurfaceFromColumnChanges() {
 
 void SurfaceFromTimeSeries() {
   // 1-2. Time and the target level.
-  if (FlagTSC == 0 && ReferencedSurface()) stimet += TimeStep;
+  if (WaterOnly() && ReferencedSurface()) stimet += TimeStep;
   const int R = InStructuredTables(iPres, jPres) ? Top(Bottom(iPres, jPres)) : 0;
   if (R == 0) {
     LogOnce("series reference", "SurfaceFromTimeSeries: the reference column %d %d is dry; no level is moved\n", iPres,
@@ -219,6 +220,6 @@ void SurfaceFromTimeSeries() {
     for (int k = 1; k <= NoBlocks; ++k)
       if (TakesPart(k)) SmoothCopies(BlockTable[k], F154_2);
   // 6-7. Regrid.
-  if (FlagTSC == 0) RegridForLevels(1, NoCells, false, false);
+  if (WaterOnly()) RegridForLevels(1, NoCells, false, false);
   RegridPending = 1;
 }

@@ -10,6 +10,7 @@
 #include "model/cells.h"
 #include "model/counts.h"
 #include "model/points.h"
+#include "model/sediment_options.h"
 #include "model/structured.h"
 #include "model/surface_options.h"
 #include "model/surface_state.h"
@@ -161,7 +162,7 @@ void MeasureLevelChange() {
 }
 
 bool RegridNeeded() {
-  if (FlagTSC != 0 || MPIBlocks > 0 || TransientRun()) return true;
+  if (SedimentComputed() || MPIBlocks > 0 || TransientRun()) return true;
   // A skipped regrid keeps the old levels, so only a move the surface may still make when it
   // has settled is left out.
   const double settled = SettledMove();

@@ -14,7 +14,9 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/sediment_options.h"
 #include "model/shared_values.h"
+#include "model/solver_options.h"
 #include "model/surface_state.h"
 #include "morphology/channel_measures.h"
 #include "solver/fluxes.h"
@@ -46,7 +48,7 @@ void Regrid() {
   ClearStaleMomentumCoefficients(cells);
   CarryColumnSideDischarges();
   ComputeSurfaceFluxes(FirstSurface, LastSurface);
-  if (MultigridOption > 0 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
+  if (MultigridCorrections() && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
 }
 
 void ClearStatistics() {
@@ -180,7 +182,7 @@ void RegridAfterSurface() {
   // regenerates it on its own schedule. Levels that moved by a negligible part of every
   // column's cells would give the same grid: the flow keeps its grid and fields, and the
   // small changes add up until they count.
-  if (FlagTSC == 0 || F166_1 == 1 || MPIBlocks > 0) {
+  if (WaterOnly() || F166_1 == 1 || MPIBlocks > 0) {
     if (!RegridNeeded()) {
       if (F287Option > 0) WaterVolumeBefore -= ActiveWaterVolume();
       TraceMeanDepth();

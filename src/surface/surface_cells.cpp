@@ -12,6 +12,7 @@
 #include "grid/bedmake.h"
 #include "grid/metric.h"
 #include "gridgen/slide_block.h"
+#include "model/sediment_options.h"
 #include "model/shared_values.h"
 #include "solver/fluxes.h"
 #include "solver/pressure_source.h"
@@ -19,6 +20,7 @@
 #include "model/pause.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/solver_options.h"
 #include "model/surface_options.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
@@ -185,7 +187,8 @@ bool LevelChange(int B, int T, int i, int j, bool water, double* out, double* sw
       E = a * rule15() + (1.0 - a) * column12();
       break;
     }
-    default: {  // 17, and the slide steps' calls for any other value
+    case kWeightedBlendCells:
+    default: {  // and the slide steps' calls for any other value
       E = F254_1 * ContinuityChange(T) + (1.0 - F254_1) * KinematicChange(T, water);
       if (SlideOption >= 1) {
         if (E < 0.0) E = NoFallBelowMovableBed(E, T, i, j);
@@ -866,7 +869,7 @@ void RegridForLevels(int firstCell, int lastCell, bool slideBlock, bool multigri
   ClearStaleMomentumCoefficients(cells);
   CarryColumnSideDischarges();
   ComputeSurfaceFluxes(FirstSurface, LastSurface);
-  if (multigrid && MultigridOption > 0 && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
+  if (multigrid && MultigridCorrections() && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
   RegridPending = 1;
 }
 
@@ -935,7 +938,7 @@ void surface_tfs(int mode, int block) {
   if (water) CollectGroupInflow();
   else GroupInflow.assign(1, 0.0);
   std::optional<WaterVolumeKeeper> keeper;
-  if (water && FlagTSC == 0) {
+  if (water && WaterOnly()) {
     keeper.emplace(r);
     keeper->Inflow(BlockGroupInflow(r) * TimeStep);
   }
@@ -972,8 +975,8 @@ void surface_tfs(int mode, int block) {
   // 17. The slide block carries its soil to the bed before it.
   if (r.special != 0 && SlideOption > 1) CarrySlideToBed(r, block);
   // 18. Regrid; in a sediment run only with F 166 1.
-  if (mode == 0 && (FlagTSC == 0 || F166_1 == 1))
-    RegridForLevels(1, NoCells, BlockTable[0].special != 0, FlagTSC == 0);
+  if (mode == 0 && (WaterOnly() || F166_1 == 1))
+    RegridForLevels(1, NoCells, BlockTable[0].special != 0, WaterOnly());
   // 19.
   if (DebugTrace == 1) Log("End surface_tfs\n");
 }

@@ -12,6 +12,7 @@
 #include "model/previous_fields.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/sediment_options.h"
 #include "model/surface_options.h"
 #include "surface/surface_internal.h"
 
@@ -152,12 +153,12 @@ void NoteSurfaceMethod() {
             "Warning: F 64 %d builds every column on the level planes of G 3 with the water surface on the top "
             "plane: the levels F 36 %d computes are not taken into the grid, and the surface stays on that plane\n",
             GridAlgorithm, SurfaceMethod());
-  const bool steady = FlagTSC == 0 && !(TimeStep > 1e-8);
+  const bool steady = WaterOnly() && !(TimeStep > 1e-8);
   if (SurfaceMethodIs(kFluxLevels) && steady)
     LogOnce("F 36 5 steady",
             "Warning: F 36 5 moves each level by the flow of one time step, and a steady run has no time step (F 33): "
             "the levels will not move. Give a time step with F 33, or take F 36 0 for a steady run\n");
-  if (SurfaceMethodIs(kFluxLevelsInInnerLoop) && FlagTSC == 0)
+  if (SurfaceMethodIs(kFluxLevelsInInnerLoop) && WaterOnly())
     LogOnce("F 36 6 water only",
             "F 36 6 ends the water-flow computation after its first level update (it moves the levels once a step "
             "of the sediment loop): a water-only run stops there. Take F 36 5 for a transient water-flow run\n");

@@ -5,9 +5,11 @@ include_graph.py reads the includes; a routine of a higher floor can still be ca
 below through a declaration written in the lower file itself, which no include shows. This
 reads the subsystem libraries with nm instead: every symbol an object file of a floor uses
 and a higher floor defines is a call up. It is declared when the object's source file has an
-upward include into that floor listed on the page, or when the grid floor reaches it through
-grid/grid_services.h and the page names it. Any other call up is an offence: prints each and
-exits 1.
+upward include into that floor listed on the page and that header declares the routine (in its
+own text or in a header it includes: the generator's header brings the grid services), or when the grid floor reaches it
+through grid/grid_services.h and the page names it. Any other call up is an offence, among them
+a routine of a floor the file reaches by a listed header that does not declare it (a local
+declaration beside the listed include): prints each and exits 1.
 
 Arguments: the build folder (holding the libkorvu_*.a archives), then the document."""
 import os
@@ -16,7 +18,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from include_graph import read_document  # noqa: E402
+from include_graph import INCLUDE, read_document  # noqa: E402
 
 STRONG = set("TDBRGS")  # definitions the linker takes from one object only
 
@@ -59,6 +61,31 @@ def plain_name(symbol):
     return head.rsplit("::", 1)[-1].strip()
 
 
+def code_words(text):
+    """The identifiers of C++ text outside its comments and string literals."""
+    text = re.sub(r"//[^\n]*|/\*.*?\*/|\"(?:\\.|[^\"\\])*\"", " ", text, flags=re.S)
+    return set(re.findall(r"[A-Za-z_]\w*", text))
+
+
+def header_names(src, header, cache={}):
+    """The names a listed header declares: its own code and that of the headers of src/ it
+    includes, read once."""
+    if header not in cache:
+        names, seen, todo = set(), set(), [header]
+        while todo:
+            h = todo.pop()
+            path = os.path.join(src, h)
+            if h in seen or not os.path.exists(path):
+                continue
+            seen.add(h)
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+            names |= code_words(text)
+            todo += [inc for line in text.splitlines() for inc in INCLUDE.findall(line)]
+        cache[header] = names
+    return cache[header]
+
+
 def main(build, document):
     text, floors, listed = read_document(document)
     libs = archives(build, floors)
@@ -71,7 +98,8 @@ def main(build, document):
         for defined, _ in members.values():
             for s in defined:
                 owner.setdefault(s, folder)
-    services_path = os.path.join(os.path.dirname(os.path.abspath(document)), "..", "src", "grid", "grid_services.h")
+    src = os.path.join(os.path.dirname(os.path.abspath(document)), "..", "src")
+    services_path = os.path.join(src, "grid", "grid_services.h")
     services = open(services_path, encoding="utf-8").read() if os.path.exists(services_path) else ""
     offences = []
     calls_up = 0
@@ -85,13 +113,14 @@ def main(build, document):
                     continue
                 calls_up += 1
                 name = plain_name(s)
-                through_include = any(src == rel and header.startswith(theirs + "/") for src, header in listed)
+                through_include = any(lower == rel and header.startswith(theirs + "/") and name in header_names(src, header)
+                                      for lower, header in listed)
                 through_services = (folder == "grid" and re.search(r"\b%s\b" % re.escape(name), services)
                                     and f"`{name}`" in text)
                 if not (through_include or through_services):
                     offences.append(f"{rel}: uses {s} of {theirs}/ (floor {floors[theirs]}, {folder}/ is floor "
-                                    f"{floors[folder]}) without an upward include or a service that "
-                                    f"{os.path.basename(document)} lists")
+                                    f"{floors[folder]}) without an upward include declaring it or a service "
+                                    f"that {os.path.basename(document)} lists")
     for line in offences:
         print(line)
     print(f"{len(tables)} libraries read, {calls_up} uses of a higher floor, {len(offences)} offences")

@@ -244,7 +244,10 @@ TEST(SedimentRun, LogNamesWhatIsComputed) {
              "Using van Rijns suspended load formula"},
         Case{"F 37 2\nF 33 10 20\nK 1 1\nF 255 2\nF 266 1 0.65 0\n", "URSX",
              "data sets\nWarning: F 266 (bank failure) has no effect with F 255 2\n", "no effect with F 255 0"},
-        Case{"F 37 2\nF 33 10 20\nK 1 1\nF 266 1 0.65 0\nF 144 3 1.0\n", "URSX", "Time: 10.000000 seconds", "has no effect"}}) {
+        Case{"F 37 2\nF 33 10 20\nK 1 1\nF 266 1 0.65 0\nF 144 3 1.0\n", "URSX", "Time: 10.000000 seconds", "has no effect"},
+        // The log is UTF-8: the u umlaut of Mueller is its two bytes, never the single byte 0xFC.
+        Case{"F 84 5\nF 37 2\nF 33 10 20\nK 1 1\n", "URSX",
+             "Using Mayer-Peter and M\xC3\xBCllers sediment transport formula\n\n", "\xFC"}}) {
     const std::string dir = SedimentCase(c.extra, c.letters);
     EXPECT_EQ(RunBatch(dir), 0) << c.extra << Tail(dir + "/boogie", 1500);
     const std::string log = ReadFile(dir + "/boogie");

@@ -14,6 +14,7 @@
 #include "model/arrays.h"
 #include "model/equations.h"
 #include "model/runstate.h"
+#include "model/sediment_options.h"
 #include "model/surface_state.h"
 
 namespace {
@@ -122,7 +123,7 @@ PlanViewScales DrawPlanView(const PlanView& view, Canvas& canvas) {
         const int bottom = u;
         if (u < 0) continue;
         if (u == 0) {
-          if (FlagTSC <= 0) continue;
+          if (WaterOnly()) continue;
           canvas.SetPen(PlanOpenPen());
           auto line = [&](int i1, int j1, int i2, int j2) {
             const PixelPoint p = grid(i1, j1), q = grid(i2, j2);

@@ -11,6 +11,7 @@
 #include "gui/views/contour_map.h"
 #include "model/arrays.h"
 #include "model/runstate.h"
+#include "model/sediment_options.h"
 #include "model/shared_values.h"
 
 namespace {
@@ -277,7 +278,7 @@ SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
 
       // Bed layers of the column, from the top layer down to the lowest movable bed.
       const int b = BedOfCell(bottom);
-      if (along_i && bottom >= 1 && FlagTSC == 3 && b > 0 && (view.BedMode == 1 || view.BedMode == 2) &&
+      if (along_i && bottom >= 1 && LayeredMorphology() && b > 0 && (view.BedMode == 1 || view.BedMode == 2) &&
           BlayerTop != nullptr && BSedDistrib != nullptr) {
         const int top = std::clamp(BlayerTop[b], 0, LayerRows - 1);
         double T = 1e-20;
