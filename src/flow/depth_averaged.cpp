@@ -180,9 +180,11 @@ std::vector<int> ColumnCellOfCells(int b) {
 }
 
 // Takes the depth mean of one velocity component of a column (cells top down) to the value
-// of its column cell. A mean of the same sign and of the same order keeps its profile's shape
-// by a factor; any other mean (reversed, or near zero) is shifted, which keeps the profile's
-// shear.
+// of its column cell. A profile that runs the column cell's way in every cell, with a mean of
+// the same order, keeps its shape by a factor; any other profile is shifted, which keeps its
+// shear. A profile of both signs (a lateral circulation, its mean near 0) must not be scaled:
+// a factor of up to 2 at every step made the circulation grow without bound, on one side of a
+// channel and not on its mirror image.
 void MatchColumnComponent(const std::vector<int>& cells, double* field, double target) {
   double sum = 0.0, volume = 0.0;
   for (int c : cells) {
@@ -191,7 +193,9 @@ void MatchColumnComponent(const std::vector<int>& cells, double* field, double t
   }
   if (!(volume > 0.0)) return;
   const double mean = sum / volume;
-  if (mean * target > 0.0 && std::fabs(mean) >= 0.5 * std::fabs(target) && std::fabs(mean) <= 2.0 * std::fabs(target)) {
+  bool one_way = true;
+  for (int c : cells) one_way = one_way && field[c] * target > 0.0;
+  if (one_way && std::fabs(mean) >= 0.5 * std::fabs(target) && std::fabs(mean) <= 2.0 * std::fabs(target)) {
     const double f = target / mean;
     for (int c : cells) field[c] *= f;
   } else {
@@ -266,12 +270,30 @@ void MatchColumnFluxes(const std::vector<int>& column_of) {
   }
 }
 
+// The largest change of U or V that the last 3D phase made, over the mean speed of the 3D
+// cells: the depth-averaged residuals say nothing of the 3D field, so a run counts as
+// converged only when this is small too.
+double PhaseChange = 0.0;
+
+void MeasurePhaseChange(const std::vector<double>& u, const std::vector<double>& v) {
+  double speed = 0.0, change = 0.0;
+  int n = 0;
+  for (int c = FirstCell; c <= LastCell; ++c, ++n) {
+    const size_t k = static_cast<size_t>(c - FirstCell);
+    speed += std::hypot(Cxvel[c], Cyvel[c]);
+    change = std::max(change, std::max(std::fabs(Cxvel[c] - u[k]), std::fabs(Cyvel[c] - v[k])));
+  }
+  PhaseChange = n > 0 && speed > 0.0 ? change / (speed / n) : 0.0;
+}
+
 // The 3D phase of the hydrostatic driver: U, V (and k, epsilon) on the copied pressure, no
 // pressure correction, each column held to its column cell's discharge, then W from
 // continuity.
 void HydrostaticPhase(int b) {
   SetRoutineText(" MB-Flow 3D-Hystat    ");
   const std::vector<int> column_of = ColumnCellOfCells(b);
+  const std::vector<double> u_before(Cxvel + FirstCell, Cxvel + LastCell + 1);
+  const std::vector<double> v_before(Cyvel + FirstCell, Cyvel + LastCell + 1);
   for (int n = 1; n <= NoInnerIter; ++n) {
     EquationNo = 1;
     ComputeEddyViscosity(FirstCell, LastCell);
@@ -293,10 +315,26 @@ void HydrostaticPhase(int b) {
   for (int c = FirstCell; c <= LastCell; ++c)
     Csource[c] = -(Flux(Csurfe[c]) - Flux(Csurfw[c]) + Flux(Csurfn[c]) - Flux(Csurfs[c]));
   RebuildVerticalVelocity(F69Option4);
+  MeasurePhaseChange(u_before, v_before);
   if (NoConstituents > 0) {
     SolveWaterQuality();
     if (P9Option != 0 && Multiple(Iter.load(), P9Option)) WriteCompres();
   }
+}
+
+// The face fluxes of the 3D grid for the state the columns took from their column cells
+// (F 68 3): the fluxes of the handed-down velocities, held to the column cells' face fluxes so
+// that every section carries what the depth-averaged solution carries, and the vertical faces
+// closing each cell's continuity from the top down. W stays 0, as the driver leaves it; the
+// fluxes are what a reader or a restart of "result.end" takes the discharge from.
+void ColumnStateFluxes(int b) {
+  const std::vector<int> column_of = ColumnCellOfCells(b);
+  ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  MatchColumnFluxes(column_of);
+  for (int c = FirstCell; c <= LastCell; ++c)
+    Csource[c] = -(Flux(Csurfe[c]) - Flux(Csurfw[c]) + Flux(Csurfn[c]) - Flux(Csurfs[c]));
+  RebuildVerticalVelocity(0);
+  for (int c = FirstCell; c <= LastCell; ++c) Czvel[c] = 0.0;
 }
 
 void TimeoWhenDue(Mode mode) {
@@ -309,6 +347,7 @@ void RunDepthAveraged(Mode mode) {
   flowdriver::EntryCf = Cf;
   flowdriver::EntryCfOld = Cf_old;
   FlowStopReason = kFlowStopNone;
+  PhaseChange = 0.0;
   RefuseGridWithoutWater();
   const int b = ColumnBlock();
   if (b == 0 || b != NoBlocks) {
@@ -350,16 +389,24 @@ void RunDepthAveraged(Mode mode) {
     LastCell = BlockTable[NoBlocks - 1].lastcell;
     LastSurface = BlockTable[NoBlocks - 1].lastsurface;
     if (mode == kHystat) HydrostaticPhase(b);
+    else ColumnStateFluxes(b);
     if (P10Option != 0 && Multiple(Iter.load(), P10Option)) WriteOutputFiles();
     TimeoWhenDue(mode);
     Iter = Iter.load() + 1;
   }
-  // These drivers have no convergence stop of their own: a steady run that ends with its
-  // residual above the other drivers' limit says so, as theirs do, and writes what it has.
-  // A steady run below the limit writes its results at its last iteration as well.
-  if (!(ResMax < kConvergenceLimit)) {
+  // These drivers have no convergence stop of their own: a steady run ends with the verdict
+  // the other drivers log, converged when the depth-averaged residuals are below their limit
+  // and (F 68 1) the 3D phase no longer changes the velocities, and writes what it has.
+  const bool steady_end = WaterOnly() && !Transient() && ErrorBreak.load() == 0;
+  const bool settled = mode != kHystat || PhaseChange < kConvergenceLimit;
+  if (!(ResMax < kConvergenceLimit) || !settled) {
+    if (steady_end && !settled)
+      Log("The 3D phase changed the velocities by %e of the mean speed in its last outer step\n", PhaseChange);
     ReportWhenNotConverged(Iter.load() - 1, ResMax);
-  } else if (WaterOnly() && !Transient() && ErrorBreak.load() == 0) {
+  } else if (steady_end) {
+    Log("Solution converged\n");
+    SetStatusText("Solution converged  ");
+    FlowStopReason = kFlowStopConverged;
     SetWriteReasonText("Written from the depth-averaged driver at its last iteration");
     WriteOutputFiles();
   }

@@ -12,6 +12,7 @@
 #include "model/runstate.h"
 #include "model/sediment_options.h"
 #include "model/solver_options.h"
+#include "model/surface_options.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ const DriverOption kDriverOptions[] = {
     {"F 67 1 (baroclinic force)", [] { return F67Option == 1 && BuoyancyOn == 0; }, {true, true, false, true}},
     {"F 52 (wind)", [] { return Wind[0] > 1e-10; }, {true, true, false, true}},
     {"F 51 (Coriolis)", [] { return CoriolisOn == 1; }, {true, true, false, true}},
+    // The depth-averaged drivers move no water surface: the levels stay where the grid puts them.
+    {"F 36 (free surface)", [] { return FreeSurface() && KnownSurfaceMethod(); }, {true, true, true, false}},
 };
 
 // Names once in "boogie" every option the case sets that the chosen driver leaves out, so

@@ -295,20 +295,23 @@ int ReadResultText(FILE* f, const char* name) {
       int v[6];
       for (int k = 0; k < 6; ++k) v[k] = static_cast<int>(counts[k]);
       const bool blockOne = v[1] == BlockTable[1].lastcell && NoBlocks >= 2 && BlockTable[2].special != 0;
-      const int grid[6] = {NoPoints, NoCells, NoSurfaces, NoBlocks, NoConnections, NoLinkedPairs};
+      // The writer counts the grid as generated or read, without the blocks appended for the
+      // depth-averaged and grid-level solvers: so does the check, or no result of such a run
+      // could be read back.
+      const int grid[6] = {NoPoints, NoCellsGrid, NoSurfacesGrid, NoBlocksGrid, NoConnectionsGrid, NoLinkedPairsGrid};
       bool same = true;
       for (int k = 0; k < 6; ++k) same = same && v[k] == grid[k];
       if (!blockOne && !same) {
         Log("Error reading result file, array size is not the same as in the grid\n");
-        Log("Number of cells in grid is %d, and number of cells in result file is %d\n", NoCells, v[1]);
+        Log("Number of cells in grid is %d, and number of cells in result file is %d\n", NoCellsGrid, v[1]);
         if (v[0] != NoPoints) Log("No. points in grid: %d, no. points in result file: %d\n", NoPoints, v[0]);
-        if (v[1] != NoCells) Log("No. cells in grid: %d, no. cells in result file: %d\n", NoCells, v[1]);
-        if (v[2] != NoSurfaces) Log("No. surfaces in grid: %d, no. surfaces in result file: %d\n", NoSurfaces, v[2]);
-        if (v[3] != NoBlocks) Log("No. blocks in grid: %d, no. blocks in result file: %d\n", NoBlocks, v[3]);
-        if (v[4] != NoConnections)
-          Log("No. connections in grid: %d, no. connections in result file: %d\n", NoConnections, v[4]);
-        if (v[5] != NoLinkedPairs)
-          Log("No. connecting surfaces in grid: %d, in result file: %d\n", NoLinkedPairs, v[5]);
+        if (v[1] != grid[1]) Log("No. cells in grid: %d, no. cells in result file: %d\n", grid[1], v[1]);
+        if (v[2] != grid[2]) Log("No. surfaces in grid: %d, no. surfaces in result file: %d\n", grid[2], v[2]);
+        if (v[3] != grid[3]) Log("No. blocks in grid: %d, no. blocks in result file: %d\n", grid[3], v[3]);
+        if (v[4] != grid[4])
+          Log("No. connections in grid: %d, no. connections in result file: %d\n", grid[4], v[4]);
+        if (v[5] != grid[5])
+          Log("No. connecting surfaces in grid: %d, in result file: %d\n", grid[5], v[5]);
         Log("MaxDepth = %lf\n", MaxDepth);
         static const char* const kAdvice[] = {
             "\nAdvice for fixing the problem: \n",

@@ -1,0 +1,227 @@
+// The depth-averaged drivers on beds that are not symmetric across the channel, each run
+// against its mirror image (y -> 4 m - y, the same grid): a channel 50 m x 4 m (26 x 9 points
+// at 2 m x 0.5 m, 1.1 m3/s) with a bank rising 0.55 m per metre over its last 2 m (its last
+// grid line above the water), the same with a bank of 0.3 m per metre that stays wet, and a
+// channel tilted 0.1 m per metre across.
+// F 68 1: every cell lies within 1e-3 of the mean speed of its mirror cell. Before, the 3D
+// phase scaled each column's profile to its column cell's depth mean even where the profile
+// held a lateral circulation (V of both signs over the depth, the mean near 0): the scaling
+// amplified the circulation, which grew near the outlet of the dry-bank mirror to 0.12 m/s
+// (38 % of the mean speed) while the original stayed at 0.002 m/s.
+// F 68 3 wrote every face flux of "result.end" as 0; now its sections carry the discharge
+// through the face fluxes, and a restart from the file comes back to the same field. Both
+// drivers name an F 36 they do not apply and end with the verdict line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/batch.h"
+
+namespace {
+
+constexpr int kNi = 26, kNj = 9;
+constexpr double kDx = 2.0, kDy = 0.5, kWidth = (kNj - 1) * kDy;
+constexpr double kDischarge = 1100.0;  // kg/s
+
+struct Bed {
+  const char* name;
+  double (*z)(double x, double y);
+};
+
+const Bed kBeds[] = {
+    {"dry_bank", [](double x, double y) { return 9.2 - 0.0005 * x + (y > 2.0 ? 0.55 * (y - 2.0) : 0.0); }},
+    {"wet_bank", [](double x, double y) { return 9.2 - 0.0005 * x + (y > 2.5 ? 0.3 * (y - 2.5) : 0.0); }},
+    {"tilted", [](double x, double y) { return 9.2 - 0.0005 * x + 0.1 * y; }},
+};
+
+std::string Koosurf(const Bed& bed, bool mirror) {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= kNi; ++i)
+    for (int j = 1; j <= kNj; ++j) {
+      const double x = kDx * (i - 1), y = kDy * (j - 1);
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f 10.0\n", i, j, x, y, bed.z(x, mirror ? kWidth - y : y));
+      text += line;
+    }
+  return text;
+}
+
+std::string Control(int driver, int steps, const std::string& tasks, const std::string& extra = "") {
+  char text[400];
+  std::snprintf(text, sizeof text,
+                "G 1 %d %d 10 1\nF 2 %s\nF 314 1 1\nF 237 1 1.1\nF 237 2 1.1\nW 1 40\nK 1 %d\n"
+                "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nF 68 %d\n",
+                kNi + 2, kNj + 2, tasks.c_str(), steps, driver);
+  return text + extra;
+}
+
+// The grid as task H writes it: cell centres, the east face of every cell, the first cell of
+// every surface.
+struct Grid {
+  std::vector<std::array<double, 3>> centre;  // by cell, element 0 unused
+  std::vector<int> east;
+  std::vector<int> first_cell;  // by surface
+};
+
+Grid ReadGrid(const std::string& path) {
+  std::istringstream in(ReadFile(path));
+  int format = 0, cells = 0, surfaces = 0, blocks = 0, connections = 0, pairs = 0, nest = 0, points = 0;
+  in >> format >> cells >> surfaces >> blocks >> connections >> pairs >> nest >> points;
+  std::vector<std::array<double, 3>> p(static_cast<size_t>(points) + 1);
+  for (int k = 1; k <= points; ++k) in >> p[k][0] >> p[k][1] >> p[k][2];
+  Grid g;
+  g.centre.assign(static_cast<size_t>(cells) + 1, {0.0, 0.0, 0.0});
+  g.east.assign(static_cast<size_t>(cells) + 1, 0);
+  for (int c = 1; c <= cells; ++c) {
+    int r[20];
+    for (int& v : r) in >> v;
+    for (int k = 0; k < 8; ++k)
+      for (int a = 0; a < 3; ++a) g.centre[c][a] += p[r[k]][a] / 8.0;
+    g.east[c] = r[9];
+  }
+  g.first_cell.assign(static_cast<size_t>(surfaces) + 1, 0);
+  for (int s = 1; s <= surfaces; ++s) {
+    int r[6];
+    for (int& v : r) in >> v;
+    g.first_cell[s] = r[4];
+  }
+  return g;
+}
+
+std::map<int, double> ResultFluxes(const std::string& path) {
+  std::map<int, double> flux;
+  std::istringstream in(ReadFile(path));
+  std::string line;
+  while (std::getline(in, line)) {
+    int s = 0;
+    double f = 0.0;
+    if (std::sscanf(line.c_str(), "F %d %lf", &s, &f) == 2) flux[s] = f;
+  }
+  return flux;
+}
+
+double MeanSpeed(const std::map<int, std::vector<double>>& cells) {
+  double sum = 0.0;
+  for (const auto& [c, v] : cells) sum += std::hypot(v[0], v[1]);
+  return cells.empty() ? 0.0 : sum / cells.size();
+}
+
+// The largest difference of U, V, W between two fields of one grid, over the mean speed.
+double LargestDifference(const std::map<int, std::vector<double>>& a, const std::map<int, std::vector<double>>& b) {
+  double worst = 0.0;
+  for (const auto& [c, v] : a) {
+    const auto it = b.find(c);
+    if (it == b.end()) return 1e30;
+    for (int k = 0; k < 3; ++k) worst = std::max(worst, std::fabs(v[k] - it->second[k]));
+  }
+  return worst / MeanSpeed(a);
+}
+
+std::string RunCase(const std::string& name, const Bed& bed, bool mirror, const std::string& control, int* code) {
+  const std::string dir = MakeTempCase(name);
+  WriteFile(dir + "/koosurf", Koosurf(bed, mirror));
+  WriteFile(dir + "/control", control);
+  *code = RunBatch(dir);
+  return dir;
+}
+
+class DepthAveragedMirror : public ::testing::TestWithParam<int> {};
+
+TEST_P(DepthAveragedMirror, HydrostaticFieldIsTheMirrorImage) {
+  const Bed& bed = kBeds[GetParam()];
+  const std::string control = Control(1, 200, "YWHX");
+  int code_a = 0, code_b = 0;
+  const std::string a = RunCase("mirror-a", bed, false, control, &code_a);
+  const std::string b = RunCase("mirror-b", bed, true, control, &code_b);
+  ASSERT_EQ(code_a, 0) << Tail(a + "/boogie", 1500);
+  ASSERT_EQ(code_b, 0) << Tail(b + "/boogie", 1500);
+  const Grid ga = ReadGrid(a + "/unstruc"), gb = ReadGrid(b + "/unstruc");
+  const auto ra = ResultCellValues(a + "/result.end"), rb = ResultCellValues(b + "/result.end");
+  ASSERT_EQ(ga.centre.size(), gb.centre.size());
+  ASSERT_EQ(ra.size() + 1, ga.centre.size());
+  // The mirror cell of a cell: the cell of the other grid whose centre is its mirror point.
+  auto mirror_of = [&](size_t c) {
+    for (size_t m = 1; m < gb.centre.size(); ++m)
+      if (std::fabs(gb.centre[m][0] - ga.centre[c][0]) < 1e-6 && std::fabs(kWidth - gb.centre[m][1] - ga.centre[c][1]) < 1e-6 &&
+          std::fabs(gb.centre[m][2] - ga.centre[c][2]) < 1e-6)
+        return static_cast<int>(m);
+    return 0;
+  };
+  const double mean = MeanSpeed(ra);
+  double worst = 0.0;
+  int off = 0, worst_cell = 0;
+  for (size_t c = 1; c < ga.centre.size(); ++c) {
+    const int mc = mirror_of(c);
+    ASSERT_GT(mc, 0) << "cell " << c << " has no mirror cell";
+    const std::vector<double>& u = ra.at(static_cast<int>(c));
+    const std::vector<double>& m = rb.at(mc);
+    const double d = std::max({std::fabs(u[0] - m[0]), std::fabs(u[1] + m[1]), std::fabs(u[2] - m[2])}) / mean;
+    if (d > 1e-3) ++off;
+    if (d > worst) {
+      worst = d;
+      worst_cell = static_cast<int>(c);
+    }
+  }
+  std::printf("%s: %zu cells, mean speed %.4f m/s, largest mirror difference %.2e of it (cell %d), %d cells above 1e-3\n",
+              bed.name, ra.size(), mean, worst, worst_cell, off);
+  EXPECT_EQ(off, 0) << "largest " << worst << " of the mean speed in cell " << worst_cell;
+}
+
+INSTANTIATE_TEST_SUITE_P(Beds, DepthAveragedMirror, ::testing::Range(0, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(kBeds[info.param].name); });
+
+class DepthAveragedResult : public ::testing::TestWithParam<int> {};
+
+// The dry-bank channel with F 36 2 (which neither driver applies): the line that says so,
+// the verdict, every section between inlet and outlet carrying the discharge through the
+// face fluxes of "result.end", and a restart from that file ending at the same field.
+TEST_P(DepthAveragedResult, CarriesTheDischargeAndRestarts) {
+  const int driver = GetParam();
+  const Bed& bed = kBeds[0];
+  const std::string surface = "F 36 2\nG 6 0 0 2\n";
+  int code = 0;
+  const std::string dir = RunCase("da-result", bed, false, Control(driver, 200, "YWHX", surface), &code);
+  ASSERT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("F 36 (free surface) is not used by this driver\n"), std::string::npos);
+  EXPECT_NE(log.find("Solution converged\n"), std::string::npos) << Tail(dir + "/boogie", 1500);
+
+  const Grid g = ReadGrid(dir + "/unstruc");
+  const auto flux = ResultFluxes(dir + "/result.end");
+  // Sections by the x of the cell centres; the last one is the outlet, whose faces are the
+  // outflow boundary (carried by the outflow condition, not by a face flux).
+  std::map<long, double> section;
+  for (size_t c = 1; c < g.centre.size(); ++c) {
+    const int e = g.east[c];
+    if (e < 1 || !flux.count(e)) continue;
+    section[std::lround(g.centre[c][0] * 1000.0)] += (g.first_cell[e] == static_cast<int>(c) ? 1.0 : -1.0) * flux.at(e);
+  }
+  ASSERT_EQ(section.size(), static_cast<size_t>(kNi - 1));
+  section.erase(std::prev(section.end()));
+  double worst = 0.0;
+  for (const auto& [x, q] : section) worst = std::max(worst, std::fabs(q / kDischarge - 1.0));
+  std::printf("F 68 %d: %zu sections, largest discharge error through the face fluxes %.2e\n", driver, section.size(),
+              worst);
+  EXPECT_LT(worst, 1e-3);
+
+  // The restart: the same case from "result" (task R) goes back to the field it was written with.
+  WriteFile(dir + "/result", ReadFile(dir + "/result.end"));
+  const auto first = ResultCellValues(dir + "/result.end");
+  WriteFile(dir + "/control", Control(driver, 20, "YRWX", surface));
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+  const double moved = LargestDifference(first, ResultCellValues(dir + "/result.end"));
+  std::printf("F 68 %d: restart within %.2e of the mean speed of the field it started from\n", driver, moved);
+  EXPECT_LT(moved, 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DepthAveragedResult, ::testing::Values(1, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return "F68_" + std::to_string(info.param); });
+
+}  // namespace
