@@ -362,6 +362,11 @@ void SetUpRun() {
   // The layer-thickness check moves the bed change per size, which only the layered bed keeps.
   if (F414Option > 0 && !LayeredMorphology())
     LogAndExit(1, "Error in control file: F 414 is only used in combination with the F 37 3 data set\n\n");
+  // F 78 5 to 9 solve every size with coefficients of its own on all six sides: those arrays
+  // belong to the layered bed and exist only with it, so without it there is nothing to solve in.
+  if (F78Option >= 5 && F78Option <= 9 && !LayeredMorphology())
+    LogAndExit(1, "Error in control file: F 78 %d solves each size with coefficients of its own, which only the "
+                  "layered bed of F 37 3 has; F 37 is %d here\n\n", F78Option, SedimentComputation());
   if (NoTimeoRecords > 0) {
     FILE* f = std::fopen("timeo", "w");
     if (!f) LogAndExit(-3, "cannot open file 'timeo' \n");

@@ -123,6 +123,17 @@ std::vector<std::vector<double>> ResultCells(const std::string& path) {
   return cells;
 }
 
+void NoFurtherFileCanBeOpened() {
+  // A new descriptor is always the lowest free number: a limit at that number refuses it.
+  const int lowest = dup(0);
+  if (lowest < 0) return;
+  close(lowest);
+  rlimit r{};
+  if (getrlimit(RLIMIT_NOFILE, &r) != 0) return;
+  r.rlim_cur = static_cast<rlim_t>(lowest);
+  setrlimit(RLIMIT_NOFILE, &r);
+}
+
 int RunBatch(const std::string& dir, int timeout_seconds) { return RunBatch(dir, BatchLimits{}, timeout_seconds); }
 
 int StartBatch(const std::string& dir) {

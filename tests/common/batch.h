@@ -7,6 +7,9 @@
 // Makes a new empty temporary directory and returns its path.
 std::string MakeTempCase(const std::string& name = "case");
 void WriteFile(const std::string& path, const std::string& text);
+// In a forked child (a death test): no further file can be opened, so the next file the
+// program creates fails as on a folder it may not write (as root the only way to get there).
+void NoFurtherFileCanBeOpened();
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 // Runs korvu-batch with dir as working directory; returns its exit code as the process

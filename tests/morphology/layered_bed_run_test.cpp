@@ -38,6 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "\nError: F 385 2 data set is specified in 'control' file and 'cohesion' file can not be read\n\n"},
         ExitCase{"f414_without_layers", "F 37 2\nF 255 2\nF 414 1\n", 1,
                  "Error in control file: F 414 is only used in combination with the F 37 3 data set\n"},
+        // Without the layered bed the per-size coefficients of F 78 5 to 9 do not exist.
+        ExitCase{"f78_5_without_layers", "F 37 2\nF 255 2\nF 78 5 0.6\n", 1,
+                 "Error in control file: F 78 5 solves each size with coefficients of its own, which only the "
+                 "layered bed of F 37 3 has; F 37 is 2 here\n"},
+        ExitCase{"f78_9_without_layers", "F 37 1\nF 255 2\nF 78 9 0.6\n", 1, "F 37 is 1 here\n"},
         ExitCase{"f78_11_with_layers", "F 37 3\nF 255 2\nF 78 11 0.6\n", -8, "F 78 between 11 and 19 does not work\n\n"},
         // A flow's "bedres" holds two layers a bed cell; five layers are read with F 134 5.
         ExitCase{"two_layer_bedres_with_five_layers", "F 37 3\nF 134 5\nF 255 5\n", -1,

@@ -270,8 +270,8 @@ TEST_F(BedLayerFiles, NamesAndFilesThatCannotBeCreated) {
   WriteParaBed3D(1);
   for (const char* name : {"pab2_2_00000.vtk", "pab2_2_00001.vtk", "pabc2_3_00000.vtk", "pab3_00000.vtk"})
     EXPECT_TRUE(FileExists(name)) << name;
-  ASSERT_EQ(symlink("no-such-folder/file", "pab2_2_00002.vtk"), 0);
-  EXPECT_EXIT(WriteParaBed2D(1, 2), ::testing::ExitedWithCode(256 - 3), "");
+  EXPECT_EXIT((NoFurtherFileCanBeOpened(), WriteParaBed2D(1, 2)), ::testing::ExitedWithCode(256 - 3), "");
+  // A fixed name is written through whatever stands there: a link into a missing folder.
   P10Option = 0;
   ASSERT_EQ(symlink("no-such-folder/file", "ParaBed3D.vtk"), 0);
   EXPECT_EXIT(WriteParaBed3D(1), ::testing::ExitedWithCode(256 - 3), "");

@@ -453,14 +453,17 @@ TEST(OutputRuns, NumberedFilesFillTheFirstGap) {
   EXPECT_TRUE(FileExists(dir + "/bedres.0003"));
 }
 
-TEST(OutputRuns, NumberedNameThatCannotBeCreatedEndsTheRun) {
+TEST(OutputRuns, NumberedNameHeldByADanglingLinkIsPassedOver) {
   ChannelCase c;
   const std::string dir = MakeTempCase("out");
   WriteFile(dir + "/control", ChannelControl(c, "F 2 UM\nP 10 1\n"));
   WriteFile(dir + "/unstruc", ChannelUnstruc(c));
-  // A link into a missing folder: free for the probe, but it cannot be created.
+  // A link into a missing folder is a name of the series: writing through it would create
+  // its target, so the result takes the next number and the link stays as it was.
   ASSERT_EQ(symlink("missing/result.0000", (dir + "/result.0000").c_str()), 0);
-  EXPECT_EQ(RunBatch(dir), ExitStatus(-3));
+  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 300);
+  EXPECT_TRUE(FileExists(dir + "/result.0001"));
+  EXPECT_FALSE(FileExists(dir + "/missing"));
 }
 
 TEST(OutputRuns, GridAndFullStateLetters) {

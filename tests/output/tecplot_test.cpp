@@ -245,19 +245,19 @@ TEST_F(TecplotPlan, NumberedAndParallelNames) {
   EXPECT_FALSE(FileExists("tecplfe.dat"));
 }
 
-// A name that cannot be created, fixed or numbered, ends the run with -3: here the name is a
-// link into a folder that does not exist.
+// A name that cannot be created, fixed or numbered, ends the run with -3.
 TEST_F(TecplotPlan, NameThatCannotBeCreatedEndsTheRun) {
   ChannelCase c;
   LoadChannel(c);
   G24Count = 0;
-  for (const char* name : {"tecplot2.dat", "tecplfe.dat", "tec2_00000.dat", "tec3_00000.dat"})
-    ASSERT_EQ(symlink("no-such-folder/file", name), 0);
+  // A fixed name is written through whatever stands there: a link into a missing folder. A
+  // numbered name held by a link is passed over, so there no file at all can be opened.
+  for (const char* name : {"tecplot2.dat", "tecplfe.dat"}) ASSERT_EQ(symlink("no-such-folder/file", name), 0);
   EXPECT_EXIT(WriteTecplot2D(0), ::testing::ExitedWithCode(256 - 3), "");
   EXPECT_EXIT(WriteTecplot3D(), ::testing::ExitedWithCode(256 - 3), "");
   P10Option = 1;
-  EXPECT_EXIT(WriteTecplot2D(0), ::testing::ExitedWithCode(256 - 3), "");
-  EXPECT_EXIT(WriteTecplot3D(), ::testing::ExitedWithCode(256 - 3), "");
+  EXPECT_EXIT((NoFurtherFileCanBeOpened(), WriteTecplot2D(0)), ::testing::ExitedWithCode(256 - 3), "");
+  EXPECT_EXIT((NoFurtherFileCanBeOpened(), WriteTecplot3D()), ::testing::ExitedWithCode(256 - 3), "");
 }
 
 // ---- finite-element file ----

@@ -293,24 +293,29 @@ using ResidualDeath = Residual;
 
 TEST_F(ResidualDeath, ReferenceNotSetEndsTheRun) {
   Box box = Row();
+  // The box has no discharge groups: after the designed lines the log names that cause.
+  auto expect_log = [](const std::string& designed) {
+    const std::string log = ReadFile("boogie");
+    EXPECT_EQ(log.substr(0, designed.size()), designed);
+    EXPECT_NE(log.find("Error: no discharge group brings water into the grid (group 1 is not set)", designed.size()),
+              std::string::npos)
+        << log;
+    std::remove("boogie");
+  };
   EquationNo = 5;
   ReferenceFlux[5] = 0;
   EXPECT_EXIT(ComputeResidual(1, 3), ::testing::ExitedWithCode(1), "");
-  EXPECT_EQ(ReadFile("boogie"),
-            "Error, residual not set for Equation no. 5\n"
-            "This error often occur when inflow discharges are not set.\n\n");
-  std::remove("boogie");
+  expect_log("Error, residual not set for Equation no. 5\n"
+             "This error often occur when inflow discharges are not set.\n\n");
   EXPECT_EXIT(ComputeChunkResidual(1, 3), ::testing::ExitedWithCode(1), "");
-  EXPECT_EQ(ReadFile("boogie"),
-            "Error residual not set for equation 5\n"
-            "This error often occurs when the inflow discharge is not set\n"
-            "The discharge can be set in the DischargeEditor or on the F 237 data set in the control file\n"
-            "Default discharge groups can be set on the F 314 data set in the control file\n\n");
-  std::remove("boogie");
+  expect_log("Error residual not set for equation 5\n"
+             "This error often occurs when the inflow discharge is not set\n"
+             "The discharge can be set in the DischargeEditor or on the F 237 data set in the control file\n"
+             "Default discharge groups can be set on the F 314 data set in the control file\n\n");
   ReferenceFlux[5] = 1;
   ReferenceFlux[4] = 1e-11;  // checked by the fast residuals although they do not use it
   EXPECT_EXIT(ComputeResidualsFast(), ::testing::ExitedWithCode(1), "");
-  EXPECT_EQ(ReadFile("boogie"), "Error, residual not set for equation no. 4\n");
+  expect_log("Error, residual not set for equation no. 4\n");
 }
 
 }  // namespace
