@@ -516,6 +516,12 @@ TEST(WaterFlowStops, EveryDriverRefusesADryInletAndSaysWhenItDidNotConverge) {
   }
 }
 
+// The three drivers that start a flow run on a generated grid, by the options that choose them.
+const struct {
+  const char* name;
+  const char* options;
+} kThreeDrivers[] = {{"default", ""}, {"fast", "F 170 1\n"}, {"hydrostatic", "F 68 1\n"}};
+
 // A group whose own grid line lies dry while the line next to it is wet has faces, but faces
 // of no area: the inflow would enter at an unbounded speed (the run diverged in its first
 // iteration with advice about old grid files) and the outflow could not leave (the run ended
@@ -536,10 +542,7 @@ TEST(WaterFlowStops, EveryDriverRefusesAGroupOnADryGridLine) {
       {"outlet", 9, "Error: discharge group 2 carries 200.000000 l/s, but its outflow faces on grid line i = 9 have "
                     "no wetted area"},
   };
-  const struct {
-    const char* name;
-    const char* options;
-  } drivers[] = {{"default", ""}, {"fast", "F 170 1\n"}, {"hydrostatic", "F 68 1\n"}};
+  const auto& drivers = kThreeDrivers;
   for (const auto& l : lines)
     for (const auto& d : drivers) {
       const std::string name = std::string(l.name) + "_" + d.name;
@@ -563,10 +566,7 @@ TEST(WaterFlowStops, EveryDriverRefusesAReachSplitByADryCrossSection) {
   c.nx = 8;
   c.ny = 2;
   c.nz = 3;
-  const struct {
-    const char* name;
-    const char* options;
-  } drivers[] = {{"default", ""}, {"fast", "F 170 1\n"}, {"hydrostatic", "F 68 1\n"}};
+  const auto& drivers = kThreeDrivers;
   for (const auto& d : drivers) {
     const std::string dir = MakeTempCase(std::string("split_") + d.name);
     // Grid lines 4 and 5 above the water: the columns between them (cross-section 5) are dry.
