@@ -84,6 +84,7 @@ template <int S>
 void ChunkPasses(int first, int last, int from, int to, const double* w, bool interface, bool second) {
   double* f = Cf;
   auto value = [=](int i) { return i >= from && i <= to ? f[i] : i >= first && i <= last ? w[i] : Load(f, i); };
+  const Coefs k = SharedCoefs();
   auto update = [&](int p) {
     if (interface) {
       if (Cap[p] == 0.0) {
@@ -93,7 +94,6 @@ void ChunkPasses(int first, int last, int from, int to, const double* w, bool in
       f[p] = InterfaceSumOf(value, p, second, true) / Cap[p];
       return;
     }
-    const Coefs k = SharedCoefs();
     if (k.ap[p] == 0.0) {
       ZeroCentralCoefficient(p);
       return;
