@@ -21,6 +21,8 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/solver_options.h"
+#include "control/timei.h"
+#include "model/timeseries_arrays.h"
 #include "model/surface_options.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
@@ -655,12 +657,15 @@ void RemoveLevelAlternation(const BlockRecord& r) {
         volume += a * moves.back().area;
         area += moves.back().area;
       };
+      // A move that would leave a point without its least depth is not made: the end of a
+      // line beside a bank's shallow outflow point would fall below its bed.
+      auto keepsWater = [](int i, int j, double down) { return Z(i, j) - down - Zb(i, j) > F403Value; };
       ForLinePoints(r, di, dj, [&](int i, int j) {
         int end = 0;
-        if (const double a = AlternationAt(r, i, j, di, dj, &end); a != 0.0) {
+        if (const double a = AlternationAt(r, i, j, di, dj, &end); a != 0.0 && keepsWater(i, j, a)) {
           if (end == 0) {
             move(i, j, a);
-          } else if (const int p = i + end * di, q = j + end * dj; HoldsWater(p, q)) {
+          } else if (const int p = i + end * di, q = j + end * dj; HoldsWater(p, q) && keepsWater(p, q, -a)) {
             move(i, j, a);
             move(p, q, -a);
           }
@@ -719,6 +724,14 @@ Alternation ColumnAlternation(const BlockRecord& r) {
       }
   }
   return worst;
+}
+
+// A level of the series "timei" (upstream or downstream, positive) holds a boundary line.
+bool SeriesHoldsALevel() {
+  if (NoTimeiSteps < 1 || !TimeiH1 || !TimeiH2) return false;
+  for (int k = 0; k < NoTimeiSteps; ++k)
+    if (TimeiH1[k] > 0.0 || TimeiH2[k] > 0.0) return true;
+  return false;
 }
 
 // A run whose columns alternate from one to the next no longer follows the flow's balance: it
@@ -891,6 +904,63 @@ void RestoreSurfacePressures(const std::vector<SurfacePressure>& kept) {
 
 }  // namespace
 
+namespace {
+
+// The surface wave of the balance rules. Within a time step the flow takes the levels as they
+// stand and its pressure gradient drives the discharges; the rule then moves each column by
+// the discharges of that step. Gravity waves are stepped forward and back in this way, and
+// the grid-point levels enter the flow only through the mean of the four corners of each
+// column, so the fastest mode (some four columns long, across the channel where its spacing
+// is the smallest) grows once sqrt(g h) dt sqrt(1/dx^2 + 1/dy^2) passes 2; the friction and
+// the inner iterations of the flow damp it a little beyond. Measured with F 36 16, 12 and 18
+// (30 inner iterations, 600 s from a start parallel to the bed): a channel 8 m wide on 10 m x
+// 2 m columns held 1.7 s (2.35) and fell apart at 1.8 s (2.49); on 5 m x 2 m columns it held
+// 1.5 s (2.19) and failed at 1.75 s (2.56); 16 m wide on 10 m x 4 m columns it held 3 s (2.19)
+// and failed at 3.5 s (2.56); 1.3 m deep it held 1.4 s (2.55) and failed at 1.5 s (2.73);
+// with a dry bank it held 1.5 s (2.21) and failed at 1.75 s (2.58). Along the channel alone
+// the number did not tell them apart.
+constexpr double kWaveLimit = 2.4;
+
+// The rules measured against it.
+bool WaveLimitedCellRule() {
+  return BalanceOnlyCellRule() || SurfaceMethodIs(kContinuityKinematicCells) || SurfaceMethodIs(kWeightedBlendCells) ||
+         SurfaceMethodIs(kDepthBlendCells);
+}
+
+struct WaveNumber {
+  double number = 0.0, depth = 0.0, dx = 0.0, dy = 0.0;
+  int i = 0, j = 0;
+};
+
+// The largest wave number of the wet columns of block r for a level step of dt seconds: each
+// column's own deepest corner and its spacings between the middles of its opposite sides.
+WaveNumber LargestWaveNumber(const BlockRecord& r, double dt) {
+  WaveNumber worst;
+  auto middle = [](int p1, int q1, int p2, int q2, double* x, double* y) {
+    *x = 0.5 * (xcoord[p1][q1] + xcoord[p2][q2]);
+    *y = 0.5 * (ycoord[p1][q1] + ycoord[p2][q2]);
+  };
+  for (int i = r.istart; i <= r.iend; ++i)
+    for (int j = r.jstart; j <= r.jend; ++j) {
+      if (Bottom(i, j) == 0) continue;
+      double depth = 0.0;
+      for (int p = i - 1; p <= i; ++p)
+        for (int q = j - 1; q <= j; ++q) depth = std::max(depth, Z(p, q) - Zb(p, q));
+      double wx = 0.0, wy = 0.0, ex = 0.0, ey = 0.0, sx = 0.0, sy = 0.0, nx = 0.0, ny = 0.0;
+      middle(i - 1, j - 1, i - 1, j, &wx, &wy);
+      middle(i, j - 1, i, j, &ex, &ey);
+      middle(i - 1, j - 1, i, j - 1, &sx, &sy);
+      middle(i - 1, j, i, j, &nx, &ny);
+      const double dx = std::hypot(ex - wx, ey - wy), dy = std::hypot(nx - sx, ny - sy);
+      if (!(depth > 0.0) || !(dx > 0.0) || !(dy > 0.0)) continue;
+      const double number = std::sqrt(9.81 * depth) * dt * std::sqrt(1.0 / (dx * dx) + 1.0 / (dy * dy));
+      if (number > worst.number) worst = {number, depth, dx, dy, i, j};
+    }
+  return worst;
+}
+
+}  // namespace
+
 namespace surfacework {
 
 double WaterOfBlock(const BlockRecord& r) { return BlockWaterVolume(r); }
@@ -899,6 +969,25 @@ void HoldBlockWater(const BlockRecord& r, double volume) {
   WaterVolumeKeeper keeper(r);
   keeper.Inflow(volume - BlockWaterVolume(r));
   keeper.Keep();
+}
+
+void RefuseStepBeyondWaveLimit() {
+  if (!WaveLimitedCellRule() || !(TimeStep > 1e-8) || NoBlocks < 1 || !zval || !xcoord) return;
+  // F 36 11 moves a column by F 175 of its top cell's balance while the flow takes the whole
+  // step: the wave is stepped by the root of that share (on the 8 m channel with F 175 0.1 it
+  // held 5 s, 2.19, and failed at 6 s, 2.63).
+  const double share = SurfaceMethodIs(kTopBalanceCells) ? std::sqrt(std::fabs(F175_1)) : 1.0;
+  if (!(share > 0.0)) return;
+  const WaveNumber w = LargestWaveNumber(BlockTable[1], TimeStep * share);
+  if (!(w.number > kWaveLimit)) return;
+  const double holds = TimeStep * kWaveLimit / w.number;
+  Log("Error: F 36 = %d moves each level by the flow of one time step, and at a step of %g s a surface wave "
+      "crosses more columns than its levels hold: the wave number sqrt(g h) dt sqrt(1/dx^2 + 1/dy^2)%s is %.2f at "
+      "column %d %d (%.3f m deep, columns %.2f m x %.2f m), above %.1f, the largest these levels hold. The largest "
+      "time step that holds is %.3g s: give it on the F 33 line\n",
+      SurfaceMethod(), TimeStep, share != 1.0 ? " (dt times the root of F 175)" : "", w.number, w.i, w.j, w.depth, w.dx, w.dy,
+      kWaveLimit, holds);
+  EndProcess(1);
 }
 
 bool SurfacePressureHeld() {
@@ -1004,10 +1093,16 @@ void surface_tfs(int mode, int block) {
   // The rules that move a column by its balance alone (F 36 11, 12, 16 and 18) take the
   // alternation out before the boundary lines are set from the lines inside them. The pressure
   // rule F 36 1 keeps its upstream corners, which put a column's change on one side of it on
-  // purpose; the velocity rules F 36 13 and 14 and the blends with them (15, 17, 19) move a
-  // column by the current through its surface, which a level pattern does change.
+  // purpose. The velocity rules F 36 13 and 14 and their blends (15, 17, 19) move a column by
+  // the current through its surface, which a level pattern does change, and taking it out
+  // there dried the shallow lines of a bank (the lines 0.25 m deep of a bank channel fell dry
+  // over half its length); but where a level of "timei" holds a boundary line, the line beside
+  // it no longer follows the lines inside and they grew it from there: with the outlet level
+  // held, F 36 15 and 13 ended 300 s with the depths of the middle line alternating by 7 to
+  // 20 cm from point to point along the channel (6 and 12 times the limit of a smooth surface).
+  // There they take it out along each line, as the balance rules do.
   const bool balance = water && BalanceOnlyCellRule();
-  if (balance) RemoveLevelAlternation(r);
+  if (balance || (water && SurfaceCellFlowRule() && SeriesHoldsALevel())) RemoveLevelAlternation(r);
   // 12. Boundary levels of the discharge groups.
   if (DebugTrace == 1) Log("In surface_tfs-1\n");
   if (water) {
@@ -1028,9 +1123,7 @@ void surface_tfs(int mode, int block) {
     OutflowMinimumDepth();
   }
   if (balance) StopOnColumnAlternation(r);
-  // F 36 12 is left out: on a channel with a bank its columns stay 2.5 to 3 times the limit off
-  // a smooth surface for minutes (1.7 to 3 cm) and end within the band of their start.
-  if (balance && !SurfaceMethodIs(kColumnBalanceCells)) StopOnColumnDeparture(r);
+  if (balance) StopOnColumnDeparture(r);
   if (water) StopOnRunawayLevels("the surface-cell method");
   // 17. The slide block carries its soil to the bed before it.
   if (r.special != 0 && SlideOption > 1) CarrySlideToBed(r, block);

@@ -280,4 +280,5 @@ void NoteSurfaceMethod() {
         SurfaceMethod());
     EndProcess(1);
   }
+  surfacework::RefuseStepBeyondWaveLimit();
 }

@@ -132,6 +132,12 @@ void NoteStartDepth();
 // which F 36 1 sets): the top cell's pressure beyond its share of the pressure below is the
 // pressure at the surface, and no iteration of the flow changes it.
 bool SurfacePressureHeld();
+// The balance rules of the surface cells (F 36 11, 12, 16, 18) step the surface waves forward
+// and back once a time step: a step at which a wave crosses more columns than that holds
+// (wave number sqrt(g h) dt sqrt(1/dx^2 + 1/dy^2) of the start's wet columns above 2.4) is
+// refused with exit code 1, naming the method, the number, its limit and the longest step that
+// holds.
+void RefuseStepBeyondWaveLimit();
 // The water of block r (m3) from its grid-point levels: each column's plan area times the mean
 // depth of its corners, a corner below its bed counting as dry, as the cells of the grid hold it.
 double WaterOfBlock(const BlockRecord& r);

@@ -3,24 +3,29 @@
 // F 36 21 without a level it holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 
 #include "common/batch.h"
 
 namespace {
 
 // A straight channel 240 m x 8 m, 25 x 5 grid points 10 m x 2 m apart, bed slope 1/800,
-// Strickler 50, 6 m3/s, started 0.75 m deep parallel to the bed (the steady depths are 0.59 to
-// 0.85 m, a backwater curve to the outlet's level).
-std::string Koosurf() {
+// Strickler 50, 6 m3/s, started `depth` deep parallel to the bed (from 0.75 m the steady depths
+// are 0.67 to 0.85 m, a backwater curve to the outlet's level).
+std::string Koosurf(double depth = 0.75) {
   std::string text;
   char line[160];
   for (int i = 1; i <= 25; ++i)
     for (int j = 1; j <= 5; ++j) {
       const double bed = 10.0 - (i - 1) * 10.0 / 800.0;
       std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * 10.0, (j - 1) * 2.0, bed,
-                    bed + 0.75);
+                    bed + depth);
       text += line;
     }
   return text;
@@ -37,27 +42,107 @@ int RunHolds(const std::string& control, std::string* dir) {
   return RunBatch(*dir);
 }
 
-// F 36 16 and 18 with 2 s steps (30 inner iterations): the level updates grow waves of three to
-// eight columns that the flow of a step does not follow, and the run ended 0 after 600 s with
-// depths of 0.47 to 1.42 m along the channel (alternating nowhere strictly, so the
-// alternation stop never fired). They now stop, naming the column and the time, within the
-// first minute or two, without a result. With 1.5 s steps the same runs hold their surface and
-// end 0.
-TEST(SurfaceHolds, ContinuityRulesStopWhereTheStepIsTooLong) {
-  for (const char* method : {"16", "18"}) {
+// The continuity rules step a surface wave forward and back once a time step; the wave number
+// sqrt(g h) dt sqrt(1/dx^2 + 1/dy^2) of this channel (0.75 m deep, columns 10 m x 2 m) is
+// 1.383 times the step, and above 2.4 the levels fell apart: F 36 16, 12 and 18 held 1.7 s and
+// at 1.8 s (2.49) F 36 12 and 18 ended 0 after 600 s with depths 10 to 12 cm off a standard
+// step and levels 4.4 to 4.8 times the limit of a smooth surface off their neighbours, F 36 15
+// and 17 with the surface 0.86 m off; F 36 11 moves a column by F 175 (0.1) of its top cell's
+// balance, which steps the wave by the root of that share, and ended 0 at 6 s with a surface
+// 20 cm off (2.62). Such a step is now refused before the first one, naming the method, the
+// number, its limit and the longest step that holds; below the limit the run goes on.
+struct StepRow {
+  const char* method;
+  double step;   // s
+  double share;  // of the balance that moves a column (F 175 for F 36 11)
+};
+
+TEST(SurfaceHolds, StepBeyondTheWaveLimitIsRefused) {
+  const double perSecond = std::sqrt(9.81 * 0.75) * std::sqrt(1.0 / 100.0 + 1.0 / 4.0);
+  for (const StepRow& row : {StepRow{"16", 1.8, 1.0}, StepRow{"12", 1.8, 1.0}, StepRow{"18", 2.0, 1.0},
+                             StepRow{"15", 1.8, 1.0}, StepRow{"11", 6.0, 0.1}}) {
+    SCOPED_TRACE(row.method);
     std::string dir;
-    const std::string lines = std::string("F 36 ") + method + "\nF 179 0 0\nF 2 YWX\n";
-    EXPECT_EQ(RunHolds(Control("K 1 90 20\nF 33 2 30\n" + lines), &dir), ExitStatus(-1)) << method;
+    char lines[120];
+    std::snprintf(lines, sizeof lines, "K 1 90 20\nF 33 %g 30\nF 36 %s\nF 179 0 0\nF 2 YWX\n", row.step, row.method);
+    EXPECT_EQ(RunHolds(Control(lines), &dir), 1) << Tail(dir + "/boogie", 1500);
+    const double number = perSecond * row.step * std::sqrt(row.share);
+    char text[200];
+    std::snprintf(text, sizeof text, "sqrt(g h) dt sqrt(1/dx^2 + 1/dy^2)%s is %.2f at column",
+                  row.share != 1.0 ? " (dt times the root of F 175)" : "", number);
     const std::string log = ReadFile(dir + "/boogie");
-    EXPECT_NE(log.find("Error in surface_tfs: the water surface departs from a smooth shape"), std::string::npos)
-        << method << Tail(dir + "/boogie", 1500);
-    EXPECT_EQ(log.find("Iter: 90,"), std::string::npos) << method;
-    EXPECT_FALSE(FileExists(dir + "/result.end")) << method;
+    EXPECT_NE(log.find(std::string("Error: F 36 = ") + row.method), std::string::npos) << Tail(dir + "/boogie", 1500);
+    EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << Tail(dir + "/boogie", 1500);
+    std::snprintf(text, sizeof text, "above 2.4, the largest these levels hold. The largest time step that holds is %.3g s",
+                  row.step * 2.4 / number);
+    EXPECT_NE(log.find(text), std::string::npos) << text;
+    EXPECT_EQ(log.find("Iter: 1,"), std::string::npos);
+    EXPECT_FALSE(FileExists(dir + "/result.end"));
   }
   std::string dir;
   EXPECT_EQ(RunHolds(Control("K 1 120 20\nF 33 1.5 30\nF 36 16\nF 179 0 0\nF 2 YWX\n"), &dir), 0)
       << Tail(dir + "/boogie", 1500);
   EXPECT_EQ(ReadFile(dir + "/boogie").find("departs from a smooth shape"), std::string::npos);
+}
+
+// A step that the start holds but the deepening water does not: the channel started 0.5 m deep
+// (wave number 2.26 at 2 s) filling by 2 m3/s (4 of the 6 m3/s flow out). As the water deepens
+// past the limit the level updates grow waves of three to eight columns that the flow of a step
+// does not follow, which no strict alternation test sees: F 36 12, which no such stop watched,
+// ended 0 after 400 s with a surface fallen apart. The run stops within the first 300 s, naming
+// the column and the time, without a result.
+TEST(SurfaceHolds, ContinuityRulesStopWhereTheWaterDeepensBeyondTheStep) {
+  for (const char* method : {"12", "16"}) {
+    SCOPED_TRACE(method);
+    std::string dir = MakeTempCase("surface-holds");
+    WriteFile(dir + "/koosurf", Koosurf(0.5));
+    WriteFile(dir + "/control", "T holds\nG 1 27 7 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 6\nF 237 2 4\nF 91 25 3\n"
+                                "K 1 200 20\nF 33 2 30\nF 179 0 0\nF 2 YWX\nF 36 " + std::string(method) + "\n");
+    EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find("Error in surface_tfs: the water surface departs from a smooth shape"), std::string::npos)
+        << Tail(dir + "/boogie", 1500);
+    EXPECT_EQ(log.find("Iter: 150,"), std::string::npos);
+    EXPECT_FALSE(FileExists(dir + "/result.end"));
+  }
+}
+
+// The velocity rule F 36 13 and the blend F 36 15 with the outlet level held by "timei" (10.6 m,
+// 0.9 m over the outlet's bed): 300 s of 1 s steps. The grid-point levels alternated from point
+// to point along the channel, which no column's mean level sees: the middle line's depths ran
+// 0.77, 0.72, 0.78, 0.75, ..., 0.86, 0.80, 0.89, 0.80 m (F 36 15, 6 times the limit below) and
+// 0.84, 0.70, 0.91, 0.73, 0.90 m (F 36 13, 12 times), and the runs ended 0. Every grid point
+// inside (the three points of a stencil and their neighbours hold water, the inflow and
+// outflow lines left out) stays within the larger of 5 mm and 2 % of its depth of the mean of
+// its two neighbours on the same line, along and across.
+TEST(SurfaceHolds, VelocityRulesStaySmoothUnderAHeldOutletLevel) {
+  for (const char* method : {"13", "15"}) {
+    SCOPED_TRACE(method);
+    std::string dir = MakeTempCase("surface-holds");
+    WriteFile(dir + "/koosurf", Koosurf());
+    WriteFile(dir + "/timei", "D 0 6 6 0 0 0 0 0 0 0 10.6\nD 100000 6 6 0 0 0 0 0 0 0 10.6\n");
+    WriteFile(dir + "/control", Control(std::string("G 6 1 0 0 0.5 0.01\nK 1 300 20\nF 33 1 30\nF 179 0 0\nF 2 YWHX\nF 36 ") +
+                                        method + "\n"));
+    ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+    std::map<std::pair<int, int>, std::pair<double, double>> level;  // (i, j) -> (bed, surface)
+    std::istringstream in(ReadFile(dir + "/koosurf.t"));
+    int i = 0, j = 0;
+    double x = 0.0, y = 0.0, bed = 0.0, z = 0.0;
+    while (in >> i >> j >> x >> y >> bed >> z) level[{i, j}] = {bed, z};
+    ASSERT_EQ(level.size(), 125u);
+    int checked = 0;
+    for (int p = 2; p <= 24; ++p)
+      for (int q = 1; q <= 5; ++q)
+        for (int along = 0; along < 2; ++along) {
+          const int dp = along, dq = 1 - along;
+          if (q - dq < 1 || q + dq > 5 || (along && (p - 1 < 2 || p + 1 > 24))) continue;
+          const auto& [b0, z0] = level[{p, q}];
+          const double mean = 0.5 * (level[{p - dp, q - dq}].second + level[{p + dp, q + dq}].second);
+          EXPECT_LE(std::fabs(z0 - mean), std::max(0.005, 0.02 * (z0 - b0))) << p << " " << q << " along " << along;
+          ++checked;
+        }
+    EXPECT_GT(checked, 150);
+  }
 }
 
 // F 36 21 holds only the columns of a reference group (G 6 third value): without one it

@@ -94,7 +94,12 @@ const VolumeRow kRows[] = {
     {"Blended19Channel", "F 36 19\n", 0.0, 0.03, kChannelSolver},
     {"Continuity16EqualWeightsChannel", "F 36 16\nF 179 0 0\n", 0.0, 0.03, kChannelSolver},
     {"Column12Default", "F 36 12\n", 0.0, 0.03},
-    {"Column12Bank", "F 36 12\n", 0.25, 0.5},
+    // F 36 12 over the bank with 10 inner iterations ended 0 with the lines across the
+    // channel standing 5 to 20 cm apart in no regular pattern (0.98, 1.06, 1.21 and 1.08 m on
+    // the lines j = 2 to 5 at the inflow; a column 4.3 times the limit of a smooth surface off
+    // its neighbours), and the run now stops there. As for F 36 16, each time step must bring
+    // the flow's continuity down: with 30 inner iterations it holds (2.4 times at most).
+    {"Column12Bank", "F 36 12\n", 0.25, 0.5, "F 33 0.5 30\n"},
     {"Column12BankChannel", "F 36 12\n", 0.25, 0.5, kChannelSolver},
     {"Velocity14Bank", "F 36 14\n", 0.25, 0.5},
     {"Mixed15Bank", "F 36 15\n", 0.25, 0.5},
