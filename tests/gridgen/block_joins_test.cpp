@@ -1,0 +1,181 @@
+// Reaches of two blocks that meet along x = 10 m: block 1 from x = 0, 5 m wide in 10 columns,
+// block 2 beyond it with 20 or 5 columns across the same width, or with its bed 0.3 m higher;
+// water 0.8 m deep at 2.2 m3/s, inflow on block 1's west line, outflow on block 2's east line.
+// Joined with F 348 1, every section carries the inflow and every column line's mean velocity
+// (the volume mean of U, which any flow keeps at Q / A in a column line of full sections) is
+// Q / A; the top layer of the interface is linked like the cells below it.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/channel_case.h"
+#include "flow/discharge_surfaces.h"
+#include "grid/bedmake.h"
+#include "grid/metric.h"
+#include "gridgen_fixture.h"
+#include "model/groups.h"
+#include "model/runstate.h"
+
+namespace {
+
+constexpr double kQ = 2.2, kWidth = 5.0, kSurface = 0.8;
+
+// One block of 6 x nj points, 2 m apart in i from x = x0, across the width, bed at `bed`.
+std::string BlockKoosurf(double x0, int nj, double bed) {
+  std::string text;
+  char line[200];
+  for (int i = 1; i <= 6; ++i)
+    for (int j = 1; j <= nj; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x0 + 2.0 * (i - 1),
+                    kWidth * (j - 1) / (nj - 1), bed, kSurface);
+      text += line;
+    }
+  return text;
+}
+
+std::vector<int> ColumnCells(int i, int j) {
+  std::vector<int> cells;
+  for (int c = static_cast<int>(zval[i][j][0]); c > 0 && c <= NoCells && cells.size() < 40; c = Ccellt[c])
+    cells.push_back(c);
+  return cells;
+}
+
+// Sum of the fluxes through the faces `faces` of the cells of column line i of block b.
+double LineFlux(int b, int i, int* faces) {
+  const BlockRecord& r = BlockTable[b];
+  double q = 0.0;
+  for (int j = r.jstart; j <= r.jend; ++j)
+    for (int c : ColumnCells(i, j))
+      if (faces[c] > 0) q += Fflux[faces[c]];
+  return q;
+}
+
+// Volume mean of U over the cells of column line i of block b.
+double LineVelocity(int b, int i) {
+  const BlockRecord& r = BlockTable[b];
+  double uv = 0.0, v = 0.0;
+  for (int j = r.jstart; j <= r.jend; ++j)
+    for (int c : ColumnCells(i, j)) {
+      uv += Cxvel[c] * Cvolume[c];
+      v += Cvolume[c];
+    }
+  return uv / v;
+}
+
+// Discharge group 2 lets the water out through the east line of the last block.
+void OutflowOnTheLastBlock() {
+  const BlockRecord& r = BlockTable[NoBlocks];
+  DischargeGroup& g = DischargeGroups[2];
+  g.inflow = 0;
+  g.lowlevel = 1;
+  g.levels = 999;
+  g.discharge = 1000.0 * kQ;
+  g.xyno = 0;
+  for (int j = r.jstart; j <= r.jend; ++j, ++g.xyno) {
+    g.x[g.xyno] = 0.5 * (xcoord[r.iend][j - 1] + xcoord[r.iend][j]);
+    g.y[g.xyno] = 0.5 * (ycoord[r.iend][j - 1] + ycoord[r.iend][j]);
+  }
+  SetDischargeSurfaces(2);
+}
+
+struct TwoBlockReach {
+  const char* name;
+  int nj2;      // grid points of block 2 across the width (block 1: 11)
+  double bed2;  // bed level of block 2 (block 1: 0)
+  bool velocities;  // column-line mean velocities checked (not in front of a bed step, where
+                    // the bottom cell that faces the step keeps the speed of the water behind it)
+};
+
+class JoinedReach : public GridgenCase, public ::testing::WithParamInterface<TwoBlockReach> {
+ protected:
+  // Control, block 1 from "koosurf" and block 2 from the editor's reader.
+  void Build(const std::string& control, int nj2, double bed2) {
+    Load("G 1 10 40 6 1\nF 65 20000 60000 30000 100 1000\nF 314 1 0\nF 237 1 2.2\nK 1 4000\nF 2 YW\n" + control,
+         BlockKoosurf(0.0, 11, 0.0));
+    ReadKoosurf();
+    WriteFile("koosurf", BlockKoosurf(10.0, nj2, bed2));
+    AddBlockFromKoosurf();
+    ASSERT_EQ(NoBlocks, 2);
+  }
+  // Generates the grid and computes the flow in a child process; the child writes `measure()`
+  // into the file "measured" and exits 0. Returns the child's exit code.
+  template <class Measure>
+  int GenerateAndFlow(Measure measure) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      Unstructure();
+      metric();
+      BedMake();
+      OutflowOnTheLastBlock();
+      RunSteadyFlowFromRest();
+      WriteFile("measured", measure());
+      std::fflush(nullptr);
+      _exit(0);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1000;
+    return WEXITSTATUS(status);
+  }
+};
+
+}  // namespace
+
+// The worst section (every column line's east faces and block 2's west faces) against the
+// inflow, the top cells of both interface lines without a link or without flux, and the worst
+// column line's mean velocity against Q / A of its block.
+TEST_P(JoinedReach, InterfaceCarriesTheFlowThroughEveryLayer) {
+  const TwoBlockReach& r = GetParam();
+  Build("F 348 1\n", r.nj2, r.bed2);
+  const int code = GenerateAndFlow([&] {
+    const BlockRecord& b1 = BlockTable[1];
+    const BlockRecord& b2 = BlockTable[2];
+    const double inflow = 1000.0 * kQ;
+    double section = std::fabs(LineFlux(2, b2.istart, Csurfw) / inflow - 1.0), velocity = 0.0;
+    for (int b : {1, 2}) {
+      const BlockRecord& br = BlockTable[b];
+      const double qa = kQ / (kWidth * (kSurface - (b == 1 ? 0.0 : r.bed2)));
+      for (int i = br.istart; i <= br.iend; ++i) {
+        if (i < br.iend || b == 1) section = std::max(section, std::fabs(LineFlux(b, i, Csurfe) / inflow - 1.0));
+        velocity = std::max(velocity, std::fabs(LineVelocity(b, i) / qa - 1.0));
+      }
+    }
+    int walled = 0, idle = 0;
+    for (int j = b1.jstart; j <= b1.jend; ++j) {
+      const int top = ColumnCells(b1.iend, j).back();
+      walled += Ccelle[top] == 0;
+      idle += !(std::fabs(Fflux[Csurfe[top]]) > 1e-3);
+    }
+    for (int j = b2.jstart; j <= b2.jend; ++j) {
+      const int top = ColumnCells(b2.istart, j).back();
+      walled += Ccellw[top] == 0;
+      idle += !(std::fabs(Fflux[Csurfw[top]]) > 1e-3);
+    }
+    char text[200];
+    std::snprintf(text, sizeof text, "%.6e %.6e %d %d\n", section, velocity, walled, idle);
+    return std::string(text);
+  });
+  ASSERT_EQ(code, 0) << Tail(dir_ + "/boogie", 1500);
+  EXPECT_NE(Log().find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 1500);
+  double section = 1.0, velocity = 1.0;
+  int walled = -1, idle = -1;
+  ASSERT_EQ(std::sscanf(ReadFile(dir_ + "/measured").c_str(), "%lf %lf %d %d", &section, &velocity, &walled, &idle),
+            4);
+  std::printf("%s: worst section %.2e, worst column-line velocity %.2e of Q/A\n", r.name, section, velocity);
+  EXPECT_LT(section, 1e-3);
+  EXPECT_EQ(walled, 0);
+  EXPECT_EQ(idle, 0);
+  if (r.velocities) {
+    EXPECT_LT(velocity, 0.02);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reaches, JoinedReach,
+                         ::testing::Values(TwoBlockReach{"finer block 2", 21, 0.0, true},
+                                           TwoBlockReach{"coarser block 2", 6, 0.0, true},
+                                           TwoBlockReach{"bed step", 11, 0.3, false}));
