@@ -237,6 +237,7 @@ void RefuseUnsoundGrid() {
     if (!OnWindowThread()) EndProcess(1);
     return;
   }
+  NameUnjoinedBlockEdges();
   const auto start = std::chrono::steady_clock::now();
   const int errors = CheckGeneratedGrid();
   if (DebugLetter == 'P')

@@ -501,6 +501,9 @@ void ResetGenerationArrays() {
   for (int s = 0; s < SurfaceCapacity; ++s) Ftype1[s] = Ftype2[s] = 0;
   for (int i = 0; i <= inumber; ++i)
     for (int j = 0; j <= jnumber; ++j) zval[i][j][0] = 0;
+  // This generator makes no linked pairs: those of a grid read before are gone with its surfaces.
+  for (int p = 0; p < LinkedPairCapacity; ++p) LinkedPairs[p][0] = LinkedPairs[p][1] = 0;
+  NoLinkedPairs = NoLinkedPairsGrid = 0;
 }
 
 int Unstructure2() {
@@ -520,6 +523,7 @@ int Unstructure2() {
   CheckBlockRanges();
   PauseCheckpointWithText(1, "PauseFlag = 1");
   if (PauseFlag.load() == 30 && !OnWindowThread()) HaltForGood(30, "PauseFlag = 30", -1);
+  RefuseBlockJoinsUnderF488("Unstructure2");
   ResetGenerationArrays();
 
   // The level range of the blocks taking part.

@@ -91,7 +91,7 @@ struct TwoBlockReach {
                     // the bottom cell that faces the step keeps the speed of the water behind it)
 };
 
-class JoinedReach : public GridgenCase, public ::testing::WithParamInterface<TwoBlockReach> {
+class TwoBlockCase : public GridgenCase {
  protected:
   // Control, block 1 from "koosurf" and block 2 from the editor's reader.
   void Build(const std::string& control, int nj2, double bed2) {
@@ -123,6 +123,8 @@ class JoinedReach : public GridgenCase, public ::testing::WithParamInterface<Two
     return WEXITSTATUS(status);
   }
 };
+
+class JoinedReach : public TwoBlockCase, public ::testing::WithParamInterface<TwoBlockReach> {};
 
 }  // namespace
 
@@ -179,3 +181,51 @@ INSTANTIATE_TEST_SUITE_P(Reaches, JoinedReach,
                          ::testing::Values(TwoBlockReach{"finer block 2", 21, 0.0, true},
                                            TwoBlockReach{"coarser block 2", 6, 0.0, true},
                                            TwoBlockReach{"bed step", 11, 0.3, false}));
+
+namespace {
+
+struct Refusal {
+  const char* name;
+  const char* control;
+  int nj2;
+  double bed2;
+  bool connections;  // block connections asked for (the editor's "connect" points)
+  int code;          // exit code of the run
+  const char* message;
+};
+
+class UnjoinedReach : public TwoBlockCase, public ::testing::WithParamInterface<Refusal> {};
+
+}  // namespace
+
+// Blocks that touch without a join that carries the flow: named in "boogie" and refused before
+// the first iteration. Columns of unequal width without F 348, and matching columns generated
+// by F 488 (which makes no linked pairs): nothing joins the blocks, so no water passes from
+// the inflow to the outflow. Matching columns at a 0.3 m bed step joined by the connection
+// pass: the pairs by rank from the top join faces of unequal area, the lowest cells that do
+// not overlap in height.
+TEST_P(UnjoinedReach, RefusedBeforeTheFirstIterationNamingTheBlocks) {
+  const Refusal& r = GetParam();
+  Build(r.control, r.nj2, r.bed2);
+  if (r.connections) {
+    ASSERT_GE(AppendBlockConnection(6, 6, 1, 11, 1, 2), 0);
+  }
+  EXPECT_EQ(GenerateAndFlow([] { return std::string(); }), ExitStatus(r.code)) << Tail(dir_ + "/boogie", 1500);
+  const std::string log = Log();
+  EXPECT_NE(log.find(r.message), std::string::npos) << Tail(dir_ + "/boogie", 1500);
+  EXPECT_EQ(log.find("Iter:"), std::string::npos);
+  EXPECT_EQ(log.find("converged"), std::string::npos);
+}
+
+const Refusal kRefusals[] = {
+    {"unequal columns without F 348", "", 6, 0.0, false, -77,
+     "Warning: blocks 1 and 2 touch along 5.000 m (10 column sides of block 1, the first at x = 10.000, y = 0.250) "
+     "and are not joined there"},
+    {"matching columns under F 488", "F 488 1\n", 11, 0.0, true, -77,
+     "Warning: blocks 1 and 2 touch along 5.000 m (10 column sides of block 1, the first at x = 10.000, y = 0.250) "
+     "and are not joined there"},
+    {"bed step joined by rank", "", 11, 0.3, true, 1,
+     "linked pairs that join blocks 1 and 2 have faces that do not match"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reaches, UnjoinedReach, ::testing::ValuesIn(kRefusals));
