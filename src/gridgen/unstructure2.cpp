@@ -511,6 +511,7 @@ int Unstructure2() {
   SetStatusText("Unstructure2 grid generation");
   if (stimet < 0.001 || DebugLetter == 'D') Log("Generating grid with F 64 %d algorithm2. \n", GridAlgorithm);
   if (MPIBlocks > 0 && F209_1 < 0) Log("Error: the F 209 data set has to be used when generating mpi grids\n");
+  RefuseBlockJoinsUnderF488("Unstructure2");
   double allocated = 0.0;
   if (!Cxvel) allocated = AllocateUnstructuredArrays();
   MaxBlockLevel = 0;
@@ -523,7 +524,6 @@ int Unstructure2() {
   CheckBlockRanges();
   PauseCheckpointWithText(1, "PauseFlag = 1");
   if (PauseFlag.load() == 30 && !OnWindowThread()) HaltForGood(30, "PauseFlag = 30", -1);
-  RefuseBlockJoinsUnderF488("Unstructure2");
   ResetGenerationArrays();
 
   // The level range of the blocks taking part.

@@ -20,6 +20,7 @@
 #include "gridgen_fixture.h"
 #include "model/groups.h"
 #include "model/runstate.h"
+#include "output/output.h"
 
 namespace {
 
@@ -229,3 +230,28 @@ const Refusal kRefusals[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Reaches, UnjoinedReach, ::testing::ValuesIn(kRefusals));
+
+// A grid of two blocks joined by the connection pass, read by task U with F 488: the second
+// generator would build it anew at the first regrid without the joins (before, that regrid
+// ended on "linked pair 1 refers to surface 0"). The flow is refused before its first
+// iteration, and the regrid itself names the same cause.
+TEST_F(TwoBlockCase, F488RefusesAReadGridThatJoinsBlocks) {
+  Build("", 11, 0.0);
+  ASSERT_GE(AppendBlockConnection(6, 6, 1, 11, 1, 2), 0);
+  ASSERT_EQ(Unstructure(), 1);
+  ASSERT_EQ(NoLinkedPairs, 10 * NoCellsColumn[BlockTable[1].iend][BlockTable[1].jstart]);
+  metric();
+  OutflowOnTheLastBlock();
+  ASSERT_EQ(WriteUnstruc(), 0);
+  WriteFile("control", "G 1 10 40 6 1\nF 65 20000 60000 30000 100 1000\nF 237 1 2.2\nK 1 4000\nF 488 1\nF 2 UW\n");
+  EXPECT_EQ(RunBatch(dir_), ExitStatus(1)) << Tail(dir_ + "/boogie", 1500);
+  const std::string log = Log();
+  EXPECT_NE(log.find("Error in the water-flow computation: F 488 does not join blocks: the grid joins blocks 1 and 2 "
+                     "by 40 linked pairs"),
+            std::string::npos)
+      << Tail(dir_ + "/boogie", 1500);
+  EXPECT_EQ(log.find("Iter:"), std::string::npos);
+  F488Option = 1;
+  EXPECT_EXIT(Unstructure(), ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(Log().find("Error in Unstructure2: F 488 does not join blocks"), std::string::npos);
+}
