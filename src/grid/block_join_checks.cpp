@@ -74,7 +74,8 @@ int StoredPairs() { return LinkedPairs ? std::min(NoLinkedPairs, LinkedPairCapac
 }  // namespace
 
 void NameUnjoinedBlockEdges() {
-  if (NoBlocks < 2 || NoCells <= 0 || !Ccellt) return;
+  // Named for the grids a run starts from, not again at every regrid of its iterations.
+  if (NoBlocks < 2 || NoCells <= 0 || !Ccellt || Iter.load() >= 2) return;
   // The free sides of the top cells (a column's side is free at its top when it is free at all).
   std::vector<Side> sides;
   double longest = 0.0;
@@ -141,13 +142,10 @@ void NameUnjoinedBlockEdges() {
     t.length += std::min(overlap, a.length);
   }
   for (const auto& [blocks, t] : touches) {
-    char key_text[64];
-    std::snprintf(key_text, sizeof key_text, "unjoined-blocks-%d-%d", blocks.first, blocks.second);
-    LogOnce(key_text,
-            "Warning: blocks %d and %d touch along %.3f m (%d column sides of block %d, the first at x = %.3f, "
-            "y = %.3f) and are not joined there: no water passes between them (join them with block "
-            "connections where their columns match, with F 348 where they do not; F 488 joins no blocks)\n",
-            blocks.first, blocks.second, t.length, t.sides, blocks.first, t.x, t.y);
+    Log("Warning: blocks %d and %d touch along %.3f m (%d column sides of block %d, the first at x = %.3f, "
+        "y = %.3f) and are not joined there: no water passes between them (join them with block connections "
+        "where their columns match, with F 348 where they do not; F 488 joins no blocks)\n",
+        blocks.first, blocks.second, t.length, t.sides, blocks.first, t.x, t.y);
   }
 }
 

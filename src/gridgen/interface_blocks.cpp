@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include <utility>
 
 #include "control/params.h"
 #include "gridgen/gridgen.h"
@@ -123,6 +124,35 @@ bool ColumnsInRange(const BlockRecord& r, int line) {
   return line >= 1 && line < StructRows && r.jstart >= 1 && r.jend < StructCols && r.jstart <= r.jend;
 }
 
+// Linked pairs of the connection pass on the interface lines (where their columns matched in
+// plan) are replaced by the links above: the rows are dropped, so that no pair names faces whose
+// links were made anew.
+void DropPairsOnTheInterface(const InterfaceSide& A, const InterfaceSide& B) {
+  if (!LinkedPairs || NoLinkedPairs <= 0) return;
+  static std::vector<char> onLine;
+  static std::vector<int> cells;
+  onLine.assign(NoSurfaces + 1, 0);
+  for (const auto& [side, faces] : {std::pair{A, Csurfe}, std::pair{B, Csurfw}}) {
+    const BlockRecord& r = BlockTable[side.block];
+    for (int j = r.jstart; j <= r.jend; ++j) {
+      ColumnCells(side.line, j, &cells);
+      for (int c : cells)
+        if (const int f = faces[c]; f >= 1 && f <= NoSurfaces) onLine[f] = 1;
+    }
+  }
+  auto on = [](int f) { return f >= 1 && f <= NoSurfaces && onLine[f]; };
+  const int n = std::min(NoLinkedPairs, LinkedPairCapacity - 1);
+  int kept = 0;
+  for (int k = 1; k <= n; ++k) {
+    if (on(LinkedPairs[k][0]) || on(LinkedPairs[k][1])) continue;
+    ++kept;
+    LinkedPairs[kept][0] = LinkedPairs[k][0];
+    LinkedPairs[kept][1] = LinkedPairs[k][1];
+  }
+  for (int k = kept + 1; k <= n; ++k) LinkedPairs[k][0] = LinkedPairs[k][1] = 0;
+  NoLinkedPairs = kept;
+}
+
 }  // namespace
 
 void ConnectInterfaceBlocks() {
@@ -161,6 +191,7 @@ void ConnectInterfaceBlocks() {
       if (const int s = Csurfw[b]; s >= 1 && s <= NoSurfaces) Fcell1[s] = a;
     }
   }
+  DropPairsOnTheInterface(A, B);
 }
 
 void BalanceInterfaceFluxes() {

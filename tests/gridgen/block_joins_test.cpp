@@ -90,6 +90,7 @@ struct TwoBlockReach {
   double bed2;  // bed level of block 2 (block 1: 0)
   bool velocities;  // column-line mean velocities checked (not in front of a bed step, where
                     // the bottom cell that faces the step keeps the speed of the water behind it)
+  bool connections = false;  // block connections asked for too: F 348 replaces their pairs
 };
 
 class TwoBlockCase : public GridgenCase {
@@ -135,6 +136,9 @@ class JoinedReach : public TwoBlockCase, public ::testing::WithParamInterface<Tw
 TEST_P(JoinedReach, InterfaceCarriesTheFlowThroughEveryLayer) {
   const TwoBlockReach& r = GetParam();
   Build("F 348 1\n", r.nj2, r.bed2);
+  if (r.connections) {
+    ASSERT_GE(AppendBlockConnection(6, 6, 1, 11, 1, 2), 0);
+  }
   const int code = GenerateAndFlow([&] {
     const BlockRecord& b1 = BlockTable[1];
     const BlockRecord& b2 = BlockTable[2];
@@ -181,7 +185,8 @@ TEST_P(JoinedReach, InterfaceCarriesTheFlowThroughEveryLayer) {
 INSTANTIATE_TEST_SUITE_P(Reaches, JoinedReach,
                          ::testing::Values(TwoBlockReach{"finer block 2", 21, 0.0, true},
                                            TwoBlockReach{"coarser block 2", 6, 0.0, true},
-                                           TwoBlockReach{"bed step", 11, 0.3, false}));
+                                           TwoBlockReach{"bed step", 11, 0.3, false},
+                                           TwoBlockReach{"bed step, connected too", 11, 0.3, false, true}));
 
 namespace {
 
