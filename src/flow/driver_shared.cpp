@@ -13,6 +13,7 @@
 #include "grid/appended_blocks.h"
 #include "grid/bedmake.h"
 #include "grid/discharge_groups.h"
+#include "grid/grid_checks.h"
 #include "grid/metric.h"
 #include "grid/references.h"
 #include "model/arrays.h"
@@ -208,6 +209,10 @@ void TrekantDiagnostics(int n) {
 // by, cannot carry a flow: refused before the first iteration, so that such a run never
 // reports convergence.
 void RefuseGridWithoutWater() {
+  // Joins between blocks that cannot carry the flow: faces that do not match, or joins that the
+  // regrids of F 488 would drop.
+  RefuseMismatchedLinkedPairs();
+  RefuseBlockJoinsUnderF488("the water-flow computation");
   RefuseSplitGrid();
   if (SedimentComputed()) return;
   if (NoCells <= 0) {
