@@ -288,6 +288,7 @@ int CheckConnectivity(bool generated) {
 int CheckGridConnectivity() { return CheckConnectivity(false); }
 
 void RefuseUnsoundGridFile(const char* file) {
+  NameUnjoinedBlockEdges();
   StrictLinks = true;
   const int errors = CheckGeneratedGrid();
   StrictLinks = false;

@@ -24,3 +24,21 @@ int CheckGeneratedGrid();
 // ends the run (-1) with the checks' messages before any flow is computed on it; the window
 // program keeps it to show (the status line says it failed).
 void RefuseUnsoundGridFile(const char* file);
+
+// Joins between blocks (grid/block_join_checks.cpp).
+//
+// Blocks whose column sides touch in plan where no cell of one is joined to a cell of the
+// other (no block connection, columns of unequal width without F 348, or F 488, which joins no
+// blocks): each such pair of blocks is named once in "boogie". Only a warning: the water may
+// pass elsewhere; a grid on which none passes from the inflow to the outflow is refused by the
+// flow start.
+void NameUnjoinedBlockEdges();
+// Linked pairs whose two faces do not match (areas more than 2 % apart, or cells that do not
+// overlap in height, as where blocks of equal columns meet at a bed step): the run ends (1)
+// naming the two blocks and F 348, which joins such blocks. Made before a flow's first
+// iteration.
+void RefuseMismatchedLinkedPairs();
+// F 488 builds every grid anew without joins between blocks: a grid that joins blocks (linked
+// pairs, an F 348 interface) would lose them at its first regrid. The run ends (1) naming the
+// cause. `where`: the routine that found it, for the message.
+void RefuseBlockJoinsUnderF488(const char* where);

@@ -3,8 +3,18 @@
 // the other side, first by position along the line, then by height. The two sides keep their
 // own faces, and the fluxes through them are scaled to a common total so that the mass
 // leaving one block enters the other.
+//
+// Every cell of both column lines is linked, the top cells too (a top layer left out would be
+// a wall one cell thick along the whole interface, and the flow would be pushed under it), and
+// every column of each side looks for its own partner column (a fine column that no coarse
+// column picked would otherwise keep a wall). A cell is linked only where the centre of its
+// face lies in the water of the partner column: where the bed steps up across the line, the
+// cells that face the step keep their wall, so that the open faces of the two sides cover the
+// same height.
+#include <algorithm>
 #include <cmath>
 #include <vector>
+#include <utility>
 
 #include "control/params.h"
 #include "gridgen/gridgen.h"
@@ -44,12 +54,12 @@ int BottomCell(int i, int j) {
   return c;
 }
 
-// The cells of column (i, j) from the bottom up: all of them, or only those with a cell above.
-void ColumnCells(int i, int j, bool belowTopOnly, std::vector<int>* cells) {
+// The cells of column (i, j) from the bottom up.
+void ColumnCells(int i, int j, std::vector<int>* cells) {
   cells->clear();
   int c = BottomCell(i, j);
   for (int steps = 0; ValidCell(c) && steps <= znumber + 2; ++steps) {
-    if (!belowTopOnly || ValidCell(Ccellt[c])) cells->push_back(c);
+    cells->push_back(c);
     c = Ccellt[c];
   }
 }
@@ -67,17 +77,27 @@ void Positions(const BlockRecord& r, int line, std::vector<double>* pos) {
   }
 }
 
-double MeanZ(int p1, int p2, int p3, int p4) { return 0.25 * (Pz[p1] + Pz[p2] + Pz[p3] + Pz[p4]); }
-// Height of a cell at the interface: the centre of its face on the line.
-double HeightE(int c) { return MeanZ(Cpoint2[c], Cpoint3[c], Cpoint6[c], Cpoint7[c]); }
-double HeightW(int c) { return MeanZ(Cpoint1[c], Cpoint4[c], Cpoint5[c], Cpoint8[c]); }
+double MeanZ(int p1, int p2) { return 0.5 * (Pz[p1] + Pz[p2]); }
 
-// The candidate nearest in height; the lower one wins a tie.
-int Nearest(double h, const std::vector<int>& candidates, double (*height)(int)) {
+// Lower and upper level of a cell's face on the interface line (the mean of its two ends).
+struct Span {
+  double low, high;
+  double Centre() const { return 0.5 * (low + high); }
+};
+Span SpanE(int c) { return {MeanZ(Cpoint2[c], Cpoint3[c]), MeanZ(Cpoint6[c], Cpoint7[c])}; }
+Span SpanW(int c) { return {MeanZ(Cpoint1[c], Cpoint4[c]), MeanZ(Cpoint5[c], Cpoint8[c])}; }
+
+// The candidate nearest in height; the lower one wins a tie. 0 when the centre of the face
+// lies outside the water of the other column (below the bed of a higher column, or above the
+// surface of a lower one): that face is a wall.
+int Nearest(const Span& span, const std::vector<int>& candidates, Span (*spanOf)(int)) {
+  if (candidates.empty()) return 0;
+  const double h = span.Centre();
+  if (h < spanOf(candidates.front()).low || h > spanOf(candidates.back()).high) return 0;
   int best = 0;
   double diff = 1e20;
   for (int c : candidates) {
-    const double d = std::fabs(height(c) - h);
+    const double d = std::fabs(spanOf(c).Centre() - h);
     if (d < diff) {
       diff = d;
       best = c;
@@ -86,8 +106,51 @@ int Nearest(double h, const std::vector<int>& candidates, double (*height)(int))
   return best;
 }
 
+// The column of `to` whose position along the line is nearest to `at` (the lower j wins a tie).
+int NearestColumn(double at, const BlockRecord& to, const std::vector<double>& pos) {
+  int best = 0;
+  double diff = 1e20;
+  for (int k = to.jstart; k <= to.jend; ++k) {
+    const double d = std::fabs(pos[k] - at);
+    if (d < diff) {
+      diff = d;
+      best = k;
+    }
+  }
+  return best;
+}
+
 bool ColumnsInRange(const BlockRecord& r, int line) {
   return line >= 1 && line < StructRows && r.jstart >= 1 && r.jend < StructCols && r.jstart <= r.jend;
+}
+
+// Linked pairs of the connection pass on the interface lines (where their columns matched in
+// plan) are replaced by the links above: the rows are dropped, so that no pair names faces whose
+// links were made anew.
+void DropPairsOnTheInterface(const InterfaceSide& A, const InterfaceSide& B) {
+  if (!LinkedPairs || NoLinkedPairs <= 0) return;
+  static std::vector<char> onLine;
+  static std::vector<int> cells;
+  onLine.assign(NoSurfaces + 1, 0);
+  for (const auto& [side, faces] : {std::pair{A, Csurfe}, std::pair{B, Csurfw}}) {
+    const BlockRecord& r = BlockTable[side.block];
+    for (int j = r.jstart; j <= r.jend; ++j) {
+      ColumnCells(side.line, j, &cells);
+      for (int c : cells)
+        if (const int f = faces[c]; f >= 1 && f <= NoSurfaces) onLine[f] = 1;
+    }
+  }
+  auto on = [](int f) { return f >= 1 && f <= NoSurfaces && onLine[f]; };
+  const int n = std::min(NoLinkedPairs, LinkedPairCapacity - 1);
+  int kept = 0;
+  for (int k = 1; k <= n; ++k) {
+    if (on(LinkedPairs[k][0]) || on(LinkedPairs[k][1])) continue;
+    ++kept;
+    LinkedPairs[kept][0] = LinkedPairs[k][0];
+    LinkedPairs[kept][1] = LinkedPairs[k][1];
+  }
+  for (int k = kept + 1; k <= n; ++k) LinkedPairs[k][0] = LinkedPairs[k][1] = 0;
+  NoLinkedPairs = kept;
 }
 
 }  // namespace
@@ -107,31 +170,28 @@ void ConnectInterfaceBlocks() {
   Positions(ra, lineA, &posA);
   Positions(rb, lineB, &posB);
   for (int j = ra.jstart; j <= ra.jend; ++j) {
-    int jB = 0;
-    double diff = 1e20;
-    for (int k = rb.jstart; k <= rb.jend; ++k) {
-      const double d = std::fabs(posB[k] - posA[j]);
-      if (d < diff) {
-        diff = d;
-        jB = k;
-      }
-    }
+    const int jB = NearestColumn(posA[j], rb, posB);
     if (jB == 0) continue;
-    ColumnCells(A.line, j, true, &cellsA);
-    ColumnCells(B.line, jB, true, &cellsB);
-    // A column with no cell below its top cell has nothing to link or to be linked to.
-    if (cellsA.empty() || cellsB.empty()) continue;
+    ColumnCells(A.line, j, &cellsA);
+    ColumnCells(B.line, jB, &cellsB);
     for (int a : cellsA) {
-      const int b = Nearest(HeightE(a), cellsB, HeightW);
+      const int b = Nearest(SpanE(a), cellsB, SpanW);
       Ccelle[a] = b;
       if (const int s = Csurfe[a]; s >= 1 && s <= NoSurfaces) Fcell2[s] = b;
     }
+  }
+  for (int k = rb.jstart; k <= rb.jend; ++k) {
+    const int jA = NearestColumn(posB[k], ra, posA);
+    if (jA == 0) continue;
+    ColumnCells(B.line, k, &cellsB);
+    ColumnCells(A.line, jA, &cellsA);
     for (int b : cellsB) {
-      const int a = Nearest(HeightW(b), cellsA, HeightE);
+      const int a = Nearest(SpanW(b), cellsA, SpanE);
       Ccellw[b] = a;
       if (const int s = Csurfw[b]; s >= 1 && s <= NoSurfaces) Fcell1[s] = a;
     }
   }
+  DropPairsOnTheInterface(A, B);
 }
 
 void BalanceInterfaceFluxes() {
@@ -142,7 +202,7 @@ void BalanceInterfaceFluxes() {
     const BlockRecord& r = BlockTable[side.block];
     double s = 0.0;
     for (int j = r.jstart; j <= r.jend; ++j) {
-      ColumnCells(side.line, j, false, &cells);
+      ColumnCells(side.line, j, &cells);
       for (int c : cells)
         if (const int f = faces[c]; f >= 1 && f <= NoSurfaces) s += Fflux[f];
     }
@@ -151,7 +211,7 @@ void BalanceInterfaceFluxes() {
   auto scale = [](const InterfaceSide& side, int* faces, double factor) {
     const BlockRecord& r = BlockTable[side.block];
     for (int j = r.jstart; j <= r.jend; ++j) {
-      ColumnCells(side.line, j, false, &cells);
+      ColumnCells(side.line, j, &cells);
       for (int c : cells)
         if (const int f = faces[c]; f >= 1 && f <= NoSurfaces) Fflux[f] *= factor;
     }

@@ -237,6 +237,7 @@ void RefuseUnsoundGrid() {
     if (!OnWindowThread()) EndProcess(1);
     return;
   }
+  NameUnjoinedBlockEdges();
   const auto start = std::chrono::steady_clock::now();
   const int errors = CheckGeneratedGrid();
   if (DebugLetter == 'P')
@@ -501,8 +502,8 @@ int Unstructure() {
   LastCell = NoCells;
   LastSurface = NoSurfaces;
   if (NoConnections > 0) ConnectionPass();
-  NoLinkedPairsGrid = NoLinkedPairs;
   if (F348Option > 0) ConnectInterfaceBlocks();
+  NoLinkedPairsGrid = NoLinkedPairs;
   NumberBedCells();
   zval[0][0][1] = zval[0][0][znumber] = 0.0;
   CornerAdjustments();

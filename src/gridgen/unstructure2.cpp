@@ -501,6 +501,9 @@ void ResetGenerationArrays() {
   for (int s = 0; s < SurfaceCapacity; ++s) Ftype1[s] = Ftype2[s] = 0;
   for (int i = 0; i <= inumber; ++i)
     for (int j = 0; j <= jnumber; ++j) zval[i][j][0] = 0;
+  // This generator makes no linked pairs: those of a grid read before are gone with its surfaces.
+  for (int p = 0; p < LinkedPairCapacity; ++p) LinkedPairs[p][0] = LinkedPairs[p][1] = 0;
+  NoLinkedPairs = NoLinkedPairsGrid = 0;
 }
 
 int Unstructure2() {
@@ -508,6 +511,7 @@ int Unstructure2() {
   SetStatusText("Unstructure2 grid generation");
   if (stimet < 0.001 || DebugLetter == 'D') Log("Generating grid with F 64 %d algorithm2. \n", GridAlgorithm);
   if (MPIBlocks > 0 && F209_1 < 0) Log("Error: the F 209 data set has to be used when generating mpi grids\n");
+  RefuseBlockJoinsUnderF488("Unstructure2");
   double allocated = 0.0;
   if (!Cxvel) allocated = AllocateUnstructuredArrays();
   MaxBlockLevel = 0;

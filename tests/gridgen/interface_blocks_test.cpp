@@ -1,7 +1,7 @@
 // The interface of blocks 1 and 2 (F 348): block 2 lies east of block 1 along block 1's last
 // column line; its columns match those of block 1 one to one or are twice as wide. Every cell
-// below a column's top cell is linked to the nearest cell of the other side, and the fluxes of
-// the two sides are scaled to their mean total.
+// of both column lines is linked to the nearest cell of the other side, and the fluxes of the
+// two sides are scaled to their mean total.
 #include <cmath>
 #include <vector>
 
@@ -56,8 +56,8 @@ class Interface : public GridgenCase {
 
 }  // namespace
 
-// Equal spacing and layers: every cell below the top is linked to the cell of the same rank
-// and back; the top cells keep the links of the connection pass; the grid is whole.
+// Equal spacing and layers: every cell is linked to the cell of the same rank and back, as the
+// connection pass had linked them; the grid is whole.
 TEST_F(Interface, EqualColumnsLinkedByRank) {
   Build("F 348 1\n", 1.0);
   NoConnections = 1;
@@ -83,8 +83,9 @@ TEST_F(Interface, EqualColumnsLinkedByRank) {
 }
 
 // Block 2 twice as coarse: the two block-1 columns of each block-2 column pick it, and it links
-// back to the second (higher j) of them; the top cells stay unlinked without connections.
-TEST_F(Interface, CoarseSideLinksBackToTheHigherColumn) {
+// back to the nearer of them (the lower j at a tie), every layer by rank, the top cells too
+// (without connections: no other link reaches them).
+TEST_F(Interface, CoarseSideLinksEveryLayerBack) {
   Build("F 348 1\n", 2.0);
   ASSERT_EQ(Unstructure(), 1);
   const BlockRecord& b1 = BlockTable[1];
@@ -95,13 +96,17 @@ TEST_F(Interface, CoarseSideLinksBackToTheHigherColumn) {
     const int jB = b2.jstart + (j - b1.jstart) / 2;
     const auto a = ColumnCells(b1.iend, j), b = ColumnCells(b2.istart, jB);
     ASSERT_EQ(a.size(), b.size());
-    for (size_t r = 0; r + 1 < a.size(); ++r) EXPECT_EQ(Ccelle[a[r]], b[r]) << j << " " << r;
-    EXPECT_EQ(Ccelle[a.back()], 0);
+    for (size_t r = 0; r < a.size(); ++r) {
+      EXPECT_EQ(Ccelle[a[r]], b[r]) << j << " " << r;
+      EXPECT_EQ(Fcell2[Csurfe[a[r]]], b[r]) << j << " " << r;
+    }
   }
   for (int k = 0; k < 2; ++k) {
-    const auto b = ColumnCells(b2.istart, b2.jstart + k), a = ColumnCells(b1.iend, b1.jstart + 2 * k + 1);
-    for (size_t r = 0; r + 1 < b.size(); ++r) EXPECT_EQ(Ccellw[b[r]], a[r]) << k << " " << r;
-    EXPECT_EQ(Ccellw[b.back()], 0);
+    const auto b = ColumnCells(b2.istart, b2.jstart + k), a = ColumnCells(b1.iend, b1.jstart + 2 * k);
+    for (size_t r = 0; r < b.size(); ++r) {
+      EXPECT_EQ(Ccellw[b[r]], a[r]) << k << " " << r;
+      EXPECT_EQ(Fcell1[Csurfw[b[r]]], a[r]) << k << " " << r;
+    }
   }
   const GridSoundness g = MeasureGrid();
   EXPECT_EQ(ErrorsBesides(g.checkErrors, InterfaceCode), "");
@@ -180,9 +185,10 @@ TEST_F(Interface, SecondLayoutOnTheFirstLayoutIsRefused) {
   EXPECT_NE(Log().find("fails the grid checks"), std::string::npos);
 }
 
-// A block-2 column of one cell has no cell below its top: nothing is linked to it, and the
-// block-1 cells facing it keep what they had.
-TEST_F(Interface, OneCellColumnIsNotLinked) {
+// Block 2 holds 0.05 m of water (one cell per column) beside block 1's 1 m: its cells link to
+// block 1's bottom cells, in whose face they lie; every block-1 face whose centre lies above
+// block 2's water keeps its wall.
+TEST_F(Interface, FacesAboveTheOtherSidesWaterKeepTheirWall) {
   Load("G 1 10 16 6 1\nF 348 1\nF 2 YX\n", Block(0.0, 5, 1.0));
   ReadKoosurf();
   std::string shallow;
@@ -201,6 +207,8 @@ TEST_F(Interface, OneCellColumnIsNotLinked) {
   ASSERT_EQ(ColumnCells(b2.istart, b2.jstart).size(), 1u);
   for (int j = b1.jstart; j <= b1.jend; ++j)
     for (int c : ColumnCells(b1.iend, j)) EXPECT_EQ(Ccelle[c], 0) << j;
-  for (int j = b2.jstart; j <= b2.jend; ++j)
-    for (int c : ColumnCells(b2.istart, j)) EXPECT_EQ(Ccellw[c], 0) << j;
+  for (int j = b2.jstart; j <= b2.jend; ++j) {
+    const int c = ColumnCells(b2.istart, j)[0];
+    EXPECT_EQ(Ccellw[c], ColumnCells(b1.iend, b1.jstart + j - b2.jstart)[0]) << j;
+  }
 }
