@@ -14,6 +14,7 @@
 #include "common/batch.h"
 #include "control/params.h"
 #include "gui/gui_fixture.h"
+#include "gui/shell/discharge_editor_frame.h"
 #include "gui/shell/main_frame.h"
 #include "gui/shell/menu_ids.h"
 #include "gui/views/contour_map.h"
@@ -31,7 +32,7 @@
 namespace {
 
 using Kind = RecordingCanvas::Kind;
-constexpr int kNextLine = 1142, kGridShow = 1135, kFill = 1211, kUpdateNow = 10221;
+constexpr int kNextLine = 1142, kGridShow = 1135, kFill = 1211, kUpdateNow = 10221, kShowVectors = 10209, kEnlarge = 1100;
 
 // Grid points 25 x 12, 2 m apart both ways, the water at 20 m. The bed lies 1 m deep within
 // 5 m of the centre line and rises 1.6 m over the next 4 m to each bank, so the two outer grid
@@ -228,4 +229,145 @@ TEST_F(BankRiver, StatusAfterTheStartUpRunAndEveryProfileLine) {
     PostTo(direct, ID_VIEW_QUIT);
     ASSERT_EQ(LongFrames[1], nullptr);
   }
+}
+
+namespace {
+
+// The box of what a view draws of the grid: its lines, polylines, polygons and ellipses
+// that start inside the part of the window the drawing is kept to (the legends' lines and
+// bars lie outside it).
+Box DrawingBox(const ResultViewFrame* f) {
+  const PictureArea a = f->DrawingArea();
+  Box b{"drawing", 1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
+  for (const auto& item : f->LastPicture().Items()) {
+    if (item.kind == Kind::kText || item.kind == Kind::kClear || item.points.empty()) continue;
+    const PixelPoint& p0 = item.points[0];
+    if (p0.x < a.x0 || p0.x >= a.x1 || p0.y < a.y0 || p0.y >= a.y1) continue;
+    for (const PixelPoint& p : item.points)
+      b.x0 = std::min(b.x0, p.x), b.y0 = std::min(b.y0, p.y), b.x1 = std::max(b.x1, p.x + 1), b.y1 = std::max(b.y1, p.y + 1);
+  }
+  return b;
+}
+
+}  // namespace
+
+// Resized to 900 x 350 and to 1 500 x 500, every view fits its drawing again: inside the
+// window, off its texts and legends, not a speck; the texts inside the window. Enlarged, the
+// drawing stays off the texts; the vector map's last column of arrows stays inside.
+TEST_F(BankRiver, ResizedAndEnlargedViewsKeepTheirDrawingsOffTheirTexts) {
+  StartBankRiver();
+  P3Option2 = 7;
+  Post(ID_PLAN_VIEW_CONTOURS);
+  Post(ID_PLAN_VIEW_CONTOURS_VECTORS);
+  Post(ID_PLAN_VIEW_VECTORS);
+  Post(ID_LONGITUDINAL_PROFILE);
+  Post(ID_CROSS_SECTION_PROFILE);
+  ResultViewFrame* views[] = {ContourMapFrames[0], ContourVectorFrames[0], MapFrames[0], LongFrames[0], ProfileFrames[0]};
+  const char* names[] = {"contour map", "contour vector map", "plan view", "long profile", "cross-section"};
+  for (ResultViewFrame* f : views) ASSERT_NE(f, nullptr);
+  PostTo(views[0], 2804);  // the water velocity
+  PostTo(views[1], 2804);
+  PostTo(views[1], kShowVectors);
+  PostTo(views[2], kShowVectors);
+  PostTo(views[2], kGridShow);
+  PostTo(views[3], kGridShow);
+  PostTo(views[3], kFill);
+  PostTo(views[4], kShowVectors);
+  for (wxSize size : {wxSize(600, 500 - 80), wxSize(900, 350), wxSize(1500, 500)}) {
+    for (int v = 0; v < 5; ++v) {
+      ResultViewFrame* f = views[v];
+      f->Move(0, 0);
+      f->SetClientSize(size);
+      Pump(300);
+      f->Raise();
+      Pump(150);
+      const std::string what = std::string(names[v]) + " at " + std::to_string(size.x) + " x " + std::to_string(size.y);
+      ASSERT_EQ(f->FrameWidth, size.x) << what;
+      ASSERT_EQ(f->FrameHeight, size.y) << what;
+      const PictureArea a = f->FitArea();
+      const Box d = DrawingBox(f);
+      EXPECT_GE(d.x0, 0) << what;
+      EXPECT_GE(d.y0, a.y0 - 5) << what;
+      EXPECT_LE(d.x1, size.x) << what;
+      EXPECT_LE(d.y1, a.y1 + 5) << what;
+      EXPECT_TRUE(d.x1 - d.x0 > (a.x1 - a.x0) * 2 / 3 || d.y1 - d.y0 > (a.y1 - a.y0) * 2 / 3) << what << ": fitted";
+      const wxImage shot = SnapshotOf(f);
+      ExpectTextsClear(what, f, f->LastPicture(), shot);
+      for (const Box& t : BlackTextBoxes(f, f->LastPicture())) EXPECT_FALSE(t.Overlaps(d)) << what << ": \"" << t.text << "\"";
+      if (size.x == 900) SavePng(shot, "resized-" + std::to_string(v) + ".png");
+    }
+  }
+  // The vector map's arrows, the last column's included, stay inside the window.
+  {
+    ResultViewFrame* f = views[1];
+    f->SetClientSize(600, 500);
+    Pump(300);
+    int right = 0, arrows = 0;
+    for (const auto& item : f->LastPicture().Items())
+      if (item.kind == Kind::kLine && (item.pen == PenSpec{{128, 128, 128}, 1, false} || item.pen == PenSpec{{0, 0, 0}, 1, false}) &&
+          item.points[0].y < f->FrameHeight - 110)
+        ++arrows, right = std::max({right, item.points[0].x, item.points[1].x});
+    EXPECT_GT(arrows, 100);
+    EXPECT_LT(right, f->FrameWidth - 2);
+    const wxImage shot = SnapshotOf(f);
+    SavePng(shot, "contour-vector-map-bank-river.png");
+  }
+  // Three Enlarge steps: the drawings stay off the texts and legends.
+  for (int v = 0; v < 5; ++v) {
+    ResultViewFrame* f = views[v];
+    f->SetClientSize(600, 500);
+    Pump(200);
+    for (int k = 0; k < 3; ++k) PostTo(f, kEnlarge);
+    f->Raise();
+    Pump(150);
+    const wxImage shot = SnapshotOf(f);
+    ExpectTextsClear(std::string(names[v]) + " enlarged", f, f->LastPicture(), shot);
+    // No line of a level pen in the contour map's legend band, but for its bars and scale.
+    if (v == 0) {
+      const PictureArea a = f->FitArea();
+      int stray = 0;
+      for (int y = a.y1 + 6; y < shot.GetHeight(); ++y)
+        for (int x = 90; x < shot.GetWidth(); ++x)
+          if (y < shot.GetHeight() - 106 || y > shot.GetHeight() - 94) stray += Coloured(shot, x, y);
+      EXPECT_EQ(stray, 0) << "contour lines over the legend";
+      SavePng(shot, "contour-map-bank-river-enlarged.png");
+    }
+  }
+}
+
+// The discharge editor's grid-point labels stand outside the block, off its tick marks, its
+// sides and the group faces drawn on them.
+TEST_F(BankRiver, DischargeEditorLabelsStandOffTheLines) {
+  StartBankRiver();
+  Post(ID_DISCHARGE_EDITOR);
+  DischargeEditorFrame* de = DischargeEditorWindow;
+  ASSERT_NE(de, nullptr);
+  de->Raise();
+  Pump(200);
+  de->Draw();
+  std::vector<Box> labels;
+  wxClientDC dc(de);
+  for (const EditorItem& item : de->LastPicture())
+    if (item.kind == EditorItem::kText && item.text.find(',') != std::string::npos) {
+      wxCoord tw = 0, th = 0;
+      dc.GetTextExtent(wxString::FromUTF8(item.text.c_str()), &tw, &th);
+      labels.push_back({item.text, item.x1, item.y1, item.x1 + tw, item.y1 + th});
+    }
+  ASSERT_GE(labels.size(), 4u);
+  int lines = 0;
+  for (const EditorItem& item : de->LastPicture()) {
+    if (item.kind != EditorItem::kLine) continue;
+    ++lines;
+    // Every pixel along the line, widened by the pen, lies outside every label.
+    const int n = std::max(std::abs(item.x2 - item.x1), std::abs(item.y2 - item.y1)) + 1;
+    for (int k = 0; k <= n; ++k) {
+      const int x = item.x1 + (item.x2 - item.x1) * k / n, y = item.y1 + (item.y2 - item.y1) * k / n;
+      for (const Box& b : labels)
+        EXPECT_FALSE(x >= b.x0 - item.width / 2 && x < b.x1 + item.width / 2 && y >= b.y0 - item.width / 2 &&
+                     y < b.y1 + item.width / 2)
+            << "\"" << b.text << "\" on the line (" << item.x1 << "," << item.y1 << ")-(" << item.x2 << "," << item.y2 << ")";
+    }
+  }
+  EXPECT_GT(lines, 50);
+  SavePng(SnapshotOf(de), "discharge-editor-bank-river.png");
 }

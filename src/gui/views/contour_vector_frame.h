@@ -10,8 +10,8 @@ class ContourVectorFrame : public ResultViewFrame {
   // Where the grid is fitted: between the texts at the top and the legends at the foot, and
   // an arrow's length in from the sides, so that the arrows of the first and last columns
   // stay inside the window; the drawing is kept inside the same band, side to side.
-  PictureArea FitArea() const override { return {10 + kArrowRoom, 105, FrameWidth - 10 - kArrowRoom, FrameHeight - 225}; }
-  PictureArea DrawingArea() const override { return {2, 100, FrameWidth - 2, FrameHeight - 220}; }
+  PictureArea FitArea() const override { return {10 + kArrowRoom, 105, FrameWidth - 10 - kArrowRoom, FrameHeight - 115}; }
+  PictureArea DrawingArea() const override { return {2, 100, FrameWidth - 2, FrameHeight - 110}; }
   ContourVectorFrame(wxFrame* parent, const wxString& caption, int slot);
   ~ContourVectorFrame() override;
 

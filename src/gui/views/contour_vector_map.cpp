@@ -277,10 +277,12 @@ ContourVectorScales DrawContourVectorMap(const ContourVectorView& view, Canvas& 
     }
     canvas.Clip(kWholePicture);
     canvas.SetPen({kBlack, 1, false});
-    canvas.Line(30, H - 200, 110, H - 200);
-    canvas.Line(80, H - 220, 110, H - 200);
-    canvas.Line(80, H - 180, 110, H - 200);
-    canvas.Text(Format1("Velocity %le m/s", 80.0 / (L + 1e-15)), 30, H - 170);
+    // Beside the colour legend, so that the band at the foot stays low and a low window keeps
+    // room for the grid.
+    canvas.Line(150, H - 85, 230, H - 85);
+    canvas.Line(200, H - 105, 230, H - 85);
+    canvas.Line(200, H - 65, 230, H - 85);
+    canvas.Text(Format1("Velocity %le m/s", 80.0 / (L + 1e-15)), 150, H - 58);
   }
 
   canvas.Text(Format1("Time %lf sec.", stimet), 20, 50);
