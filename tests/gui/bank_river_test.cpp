@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/batch.h"
+#include "common/uneven_beds.h"
 #include "control/params.h"
 #include "gui/gui_fixture.h"
 #include "gui/shell/discharge_editor_frame.h"
@@ -175,7 +176,7 @@ void ExpectProfileOfLine(const std::string& how, LongFrame* f, int line) {
 // ended without any key press or timer.
 TEST_F(BankRiver, StatusAfterTheStartUpRunAndEveryProfileLine) {
   StartBankRiver();
-  ASSERT_TRUE(PumpUntil([] { return Frame()->PaintedLines()[2] == "Solution not converged after 30 iterations"; }, 3000))
+  EXPECT_TRUE(PumpUntil([] { return Frame()->PaintedLines()[2] == "Solution not converged after 30 iterations"; }, 3000))
       << "status \"" << Frame()->PaintedLines()[2] << "\"";
   // On the screen: the status row is that text in the window's font.
   {
@@ -370,4 +371,73 @@ TEST_F(BankRiver, DischargeEditorLabelsStandOffTheLines) {
   }
   EXPECT_GT(lines, 50);
   SavePng(SnapshotOf(de), "discharge-editor-bank-river.png");
+}
+
+// The contour vector map of the example channel (80 columns, the flow nearly the same in
+// each): the arrows of its last column, the longest as long as their spacing, stay inside the
+// window at the start.
+TEST_F(GuiCase, VectorMapArrowsOfTheLastColumnStayInsideTheWindow) {
+  const std::string dir = CopyExampleCase("channel");
+  ReplaceControlLine(dir, "F 2 ", "F 2 UW");
+  ReplaceControlLine(dir, "K 1 ", "K 1 20");
+  Start(dir);
+  ASSERT_TRUE(PumpUntil(StartupFinished, 120000));
+  ASSERT_EQ(GridLoaded.load(), 1);
+  Post(ID_PLAN_VIEW_CONTOURS_VECTORS);
+  ResultViewFrame* f = ContourVectorFrames[0];
+  ASSERT_NE(f, nullptr);
+  PostTo(f, 2804);
+  PostTo(f, kShowVectors);
+  // The ends of every arrow's lines.
+  int last = 0, right = 0;
+  for (const auto& item : f->LastPicture().Items()) {
+    if (item.kind != Kind::kLine || item.points[0].y >= f->FrameHeight - 110) continue;
+    if (!(item.pen == PenSpec{{128, 128, 128}, 1, false} || item.pen == PenSpec{{0, 0, 0}, 1, false})) continue;
+    right = std::max({right, item.points[0].x, item.points[1].x});
+    ++last;
+  }
+  EXPECT_GT(last, 10);
+  EXPECT_LT(right, f->FrameWidth - 2) << "an arrow reaches past the right edge";
+  f->Raise();
+  Pump(200);
+  const wxImage shot = SnapshotOf(f);
+  // No arrow pixel (grey or black) in the two columns inside the window's frame line.
+  int edge = 0;
+  for (int y = 100; y < shot.GetHeight() - 110; ++y)
+    for (int x = shot.GetWidth() - 3; x < shot.GetWidth() - 1; ++x) edge += shot.GetRed(x, y) < 200;
+  EXPECT_EQ(edge, 0) << "arrows at the right edge";
+  SavePng(shot, "contour-vector-map-channel-last-column.png");
+}
+
+// A bend of 90 degrees with dry banks, its contour map enlarged three times: no contour line
+// or block line over the legend band, no drawing on a text.
+TEST_F(GuiCase, EnlargedBendKeepsItsContourLinesOffTheLegend) {
+  const UnevenBed bend = MeanderWithDryBanks();
+  const std::string dir = MakeTempCase("gui-bend");
+  WriteFile(dir + "/koosurf", bend.koosurf);
+  WriteFile(dir + "/control", "T Bend with dry banks\n" + GridDataSets(bend, 6) + "F 2 YW\nF 314 1 1\nF 237 1 3.0\nF 237 2 3.0\nK 1 20\nP 3 6 5 6 0\n");
+  Start(dir);
+  ASSERT_TRUE(PumpUntil(StartupFinished, 120000));
+  ASSERT_EQ(GridLoaded.load(), 1);
+  Post(ID_PLAN_VIEW_CONTOURS);
+  ResultViewFrame* f = ContourMapFrames[0];
+  ASSERT_NE(f, nullptr);
+  PostTo(f, 2804);  // the water velocity
+  for (int k = 0; k < 3; ++k) PostTo(f, kEnlarge);
+  f->Raise();
+  Pump(200);
+  const wxImage shot = SnapshotOf(f);
+  SavePng(shot, "contour-map-bend-enlarged.png");
+  ExpectTextsClear("enlarged bend", f, f->LastPicture(), shot);
+  // The band under the drawing: coloured pixels only on the legend bars (x 20 .. 80) and the
+  // length scale's line and ticks (H - 105 .. H - 95).
+  const int H = shot.GetHeight(), top = H - kContourLegendBand;
+  int stray = 0;
+  for (int y = top; y < H; ++y)
+    for (int x = 0; x < shot.GetWidth(); ++x) {
+      if (x >= 18 && x <= 82 && y >= H - 190 && y <= H - 168) continue;
+      if (y >= H - 106 && y <= H - 94 && x <= 20 + shot.GetWidth() / 3 + 2) continue;
+      stray += Coloured(shot, x, y);
+    }
+  EXPECT_EQ(stray, 0) << "contour lines over the legend";
 }
