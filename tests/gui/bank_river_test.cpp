@@ -310,8 +310,21 @@ TEST_F(BankRiver, ResizedAndEnlargedViewsKeepTheirDrawingsOffTheirTexts) {
         ++arrows, right = std::max({right, item.points[0].x, item.points[1].x});
     EXPECT_GT(arrows, 100);
     EXPECT_LT(right, f->FrameWidth - 2);
+    f->Raise();
+    Pump(200);
     const wxImage shot = SnapshotOf(f);
     SavePng(shot, "contour-vector-map-bank-river.png");
+  }
+  // A window too low for the contour map's legend band says so, and draws again when higher.
+  {
+    ResultViewFrame* f = views[0];
+    f->SetClientSize(400, 200);
+    Pump(300);
+    const auto texts = f->LastPicture().Texts();
+    EXPECT_EQ(texts, std::vector<std::string>{kWindowTooSmall});
+    f->SetClientSize(600, 500);
+    Pump(300);
+    EXPECT_GT(DrawingBox(f).x1 - DrawingBox(f).x0, 300);
   }
   // Three Enlarge steps: the drawings stay off the texts and legends.
   for (int v = 0; v < 5; ++v) {

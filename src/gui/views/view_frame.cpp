@@ -86,8 +86,13 @@ void ResultViewFrame::Paint(const std::function<void(Canvas&)>& paint) {
   {
     wxMemoryDC dc(buffer_);
     WxCanvas canvas(dc, &picture_);
-    // Without a grid there is nothing to draw: the window says so.
-    if (GridInMemory()) {
+    // Without a grid there is nothing to draw: the window says so; so does a window too small
+    // to hold the picture beside its texts and legends.
+    const PictureArea room = FitArea();
+    if (GridInMemory() && (room.x1 - room.x0 < 20 || room.y1 - room.y0 < 20)) {
+      canvas.Clear(w, h);
+      canvas.Text(kWindowTooSmall, 4, 4);
+    } else if (GridInMemory()) {
       paint(canvas);
     } else {
       canvas.Clear(w, h);

@@ -153,6 +153,8 @@ class ResultViewFrame : public wxFrame {
 // reading of "unstruc" leaves none). A window without one says kNoGrid in its picture.
 bool GridInMemory();
 inline constexpr const char* kNoGrid = "No grid loaded in memory yet ";
+// What a window too small for its picture says in its place.
+inline constexpr const char* kWindowTooSmall = "Too small to draw in: enlarge the window";
 
 // Refuses a command whose arrays this case lacks: the status line and the window say "<what>
 // is not computed in this case " and nothing else changes.
