@@ -65,13 +65,19 @@ std::string BankRiverCase() {
   return dir;
 }
 
-class BankRiver : public GuiCase {
+// A case whose start-up run computes the flow on its grid before the views open.
+class ComputedCase : public GuiCase {
  protected:
-  void StartBankRiver() {
-    Start(BankRiverCase());
+  void StartComputed(const std::string& dir) {
+    Start(dir);
     ASSERT_TRUE(PumpUntil(StartupFinished, 120000));
     ASSERT_EQ(GridLoaded.load(), 1);
   }
+};
+
+class BankRiver : public ComputedCase {
+ protected:
+  void StartBankRiver() { StartComputed(BankRiverCase()); }
 };
 
 struct Box {
@@ -389,13 +395,11 @@ TEST_F(BankRiver, DischargeEditorLabelsStandOffTheLines) {
 // The contour vector map of the example channel (80 columns, the flow nearly the same in
 // each): the arrows of its last column, the longest as long as their spacing, stay inside the
 // window at the start.
-TEST_F(GuiCase, VectorMapArrowsOfTheLastColumnStayInsideTheWindow) {
+TEST_F(ComputedCase, VectorMapArrowsOfTheLastColumnStayInsideTheWindow) {
   const std::string dir = CopyExampleCase("channel");
   ReplaceControlLine(dir, "F 2 ", "F 2 UW");
   ReplaceControlLine(dir, "K 1 ", "K 1 20");
-  Start(dir);
-  ASSERT_TRUE(PumpUntil(StartupFinished, 120000));
-  ASSERT_EQ(GridLoaded.load(), 1);
+  StartComputed(dir);
   Post(ID_PLAN_VIEW_CONTOURS_VECTORS);
   ResultViewFrame* f = ContourVectorFrames[0];
   ASSERT_NE(f, nullptr);
@@ -424,7 +428,7 @@ TEST_F(GuiCase, VectorMapArrowsOfTheLastColumnStayInsideTheWindow) {
 
 // A bend of 90 degrees with dry banks, its contour map enlarged three times: no contour line
 // or block line over the legend band, no drawing on a text.
-TEST_F(GuiCase, EnlargedBendKeepsItsContourLinesOffTheLegend) {
+TEST_F(ComputedCase, EnlargedBendKeepsItsContourLinesOffTheLegend) {
   const UnevenBed bend = MeanderWithDryBanks();
   const std::string dir = MakeTempCase("gui-bend");
   WriteFile(dir + "/koosurf", bend.koosurf);
