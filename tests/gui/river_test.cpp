@@ -321,19 +321,26 @@ TEST_F(River, FirstColumnInsideTheWindowAtTheStartAndAfterAResize) {
         f->SetClientSize(size);
         Pump(300);
       }
-      // The leftmost line drawn (the first column's west side) lies inside, near the left
-      // edge; the window's left columns of pixels show it.
+      // The leftmost line of the grid (the first column's west side, drawn where the fit
+      // puts the grid's west edge) lies inside the part of the window the grid is fitted
+      // into; the window's pixels show it there.
+      const PictureArea area = f->FitArea(), drawing = f->DrawingArea();
       int left = 1 << 30;
-      for (const auto* s : f->LastPicture().Strokes())
-        for (const PixelPoint& p : s->points) left = std::min(left, p.x);
+      for (const auto* s : f->LastPicture().Strokes()) {
+        bool grid = true;
+        for (const PixelPoint& p : s->points) grid = grid && p.y >= drawing.y0 && p.y < drawing.y1;
+        if (grid)
+          for (const PixelPoint& p : s->points) left = std::min(left, p.x);
+      }
       EXPECT_GE(left, 2) << f->GetTitle() << " " << size.x;
-      EXPECT_LT(left, 40) << f->GetTitle() << " " << size.x;
+      EXPECT_GE(left, area.x0) << f->GetTitle() << " " << size.x;
+      EXPECT_LE(std::abs(left - f->XOffset), 1) << f->GetTitle() << " " << size.x;
       f->Raise();
       Pump(200);
       const wxImage shot = SnapshotOf(f);
       int coloured = 0;
       for (int y = 1; y < shot.GetHeight() - 1; ++y)
-        for (int x = 2; x <= left + 1 && x < shot.GetWidth(); ++x)
+        for (int x = std::max(left - 1, 2); x <= left + 1 && x < shot.GetWidth(); ++x)
           coloured += shot.GetRed(x, y) + shot.GetGreen(x, y) + shot.GetBlue(x, y) < 600 ? 1 : 0;
       EXPECT_GT(coloured, 20) << f->GetTitle() << " " << size.x;
     }

@@ -9,7 +9,7 @@ outer=${TMPDIR:-/tmp}
 for attempt in 1 2 3 4 5; do
   err=$(mktemp "$outer/korvu-xvfb-XXXXXX")
   work=$(mktemp -d "$outer/korvu-check-XXXXXX")
-  TMPDIR=$work xvfb-run -n $((200 + RANDOM % 3000)) -a -s "-screen 0 1024x768x24" "$@" 2> >(tee "$err" >&2)
+  TMPDIR=$work xvfb-run -n $((200 + RANDOM % 3000)) -a -s "-screen 0 1920x1200x24" "$@" 2> >(tee "$err" >&2)
   rc=$?
   wait
   if [ $rc -ne 0 ] && grep -q "Xvfb failed to start" "$err"; then rm -f "$err"; rm -rf "$work"; continue; fi

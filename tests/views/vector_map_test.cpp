@@ -71,13 +71,13 @@ PixelPoint Screen(const Picture& p, double x, double y, const ContourVectorView&
 }
 
 // The lines drawn with `pen` among the arrows and side marks: after the colour legend (its
-// text "Maximum"), before the velocity legend's arrow at (30, H - 200).
+// text "Maximum"), before the velocity legend's arrow at (150, H - 85).
 std::vector<const RecordingCanvas::Item*> LinesWith(const RecordingCanvas& c, const PenSpec& pen) {
   std::vector<const RecordingCanvas::Item*> out;
   bool after_legend = false;
   for (const auto& item : c.Items()) {
     if (item.kind == Kind::kText && item.text == "Maximum") after_legend = true;
-    if (item.kind == Kind::kLine && item.points[0] == PixelPoint{30, 300}) break;
+    if (item.kind == Kind::kLine && item.points[0] == PixelPoint{150, 415}) break;
     if (after_legend && item.kind == Kind::kLine && item.pen == pen) out.push_back(&item);
   }
   return out;

@@ -219,11 +219,17 @@ void DischargeEditorFrame::DrawPicture(EditorPainter& p, int w, int h) {
           p.SetPen(k % 10 == 0 ? kRed : kBlack, k % 10 == 0 ? 2 : 1);
           if (cy > 50 && ty > 50) p.Line(cx, cy, tx, ty);
           if (k % 10 == 0 && NumbersShown == 1 && cy > 50) {
-            // Every tenth face is labelled where the label finds room beside the others.
+            // Every tenth face is labelled where the label finds room beside the others,
+            // outside the block (away from its tick) and clear of the side's line and of the
+            // group faces drawn on it: above the upper side, below the lower, left of the
+            // left, right of the right; past the corner on the sides along i.
             const std::string text = EditorText("%d,%d", ci, cj);
             int tw = 0, th = 0;
             p.TextSize(text, &tw, &th);
-            if (labels.Take(cx, cy, tw, th)) p.Text(text, cx, cy);
+            const int dx = cx - tx, dy = cy - ty;
+            int lx = cx + 3, ly = dy > 0 ? cy + 3 : cy - th - 3;
+            if (std::abs(dx) > std::abs(dy)) lx = dx > 0 ? cx + 3 : cx - tw - 3, ly = cy - th / 2;
+            if (ly > 50 && labels.Take(lx, ly, tw, th)) p.Text(text, lx, ly);
           }
         }
       }
@@ -362,7 +368,7 @@ void DischargeEditorFrame::AddFace(int i, int j, int block, int group, int side)
   ++g.xyno;
 }
 
-PictureArea DischargeEditorDataArea(int w, int h) { return {10, 105, w - 50, h - 40}; }
+PictureArea DischargeEditorDataArea(int w, int h) { return {50, 125, w - 50, h - 40}; }
 
 void OpenDischargeEditor() {
   if (DischargeEditorWindow != nullptr) return;

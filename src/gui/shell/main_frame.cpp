@@ -171,7 +171,8 @@ wxEND_EVENT_TABLE()
 KORVUFrame::KORVUFrame(wxFrame* parent, const wxString& caption)
     : wxFrame(parent, wxID_ANY, caption, wxPoint(100, 100), wxDefaultSize,
               wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX, "frame"),
-      buffer_(kWidth, kHeight) {
+      buffer_(kWidth, kHeight),
+      run_watch_(this, ID_RUN_WATCH_TIMER) {
   MainFrame = this;
   wxMenuBar* bar = new wxMenuBar;
   for (const MenuSpec& spec : kMainMenus) {
@@ -191,6 +192,17 @@ KORVUFrame::KORVUFrame(wxFrame* parent, const wxString& caption)
     if (id < ID_UPDATE_EVERY_1S || id > ID_UPDATE_WINDOW) held_.clear();
     event.Skip();
   });
+  // The status says what the program does now: a worker that starts, waits at a checkpoint or
+  // ends (the start-up run included) is shown at once, whether or not an Update-every timer
+  // runs. Between those changes the status repaints only as the user asks.
+  Bind(wxEVT_TIMER, &KORVUFrame::OnRunWatch, this, ID_RUN_WATCH_TIMER);
+  run_watch_.Start(250, wxTIMER_CONTINUOUS);
+}
+
+int KORVUFrame::RunState() { return !WorkerAlive() ? 0 : WorkerHeld() ? 2 : 1; }
+
+void KORVUFrame::OnRunWatch(wxTimerEvent&) {
+  if (RunState() != painted_run_state_) DrawStatus();
 }
 
 KORVUFrame::~KORVUFrame() {
@@ -219,6 +231,7 @@ void KORVUFrame::NoteRunEnd() {
 }
 
 void KORVUFrame::PaintStatus(const char* status) {
+  painted_run_state_ = RunState();
   NoteRunEnd();
   painted_[0] = ::GetTitle();  // the case title, not the caption
   painted_[1] = GetRoutineText();
@@ -291,6 +304,7 @@ void KORVUFrame::QuitProgram() {
     delete MainTimer;
     MainTimer = nullptr;
   }
+  run_watch_.Stop();
   // Workers may still compute: the process ends here, without static destructors.
   EndProcess(0);
 }

@@ -82,7 +82,13 @@ class KORVUFrame : public wxFrame {
   // Commands menu) into the held text.
   void NoteRunEnd();
 
+  // What the workers do now: 0 none alive, 1 computing, 2 held at a pause checkpoint.
+  static int RunState();
+  void OnRunWatch(wxTimerEvent& event);
+
   wxBitmap buffer_;
+  wxTimer run_watch_;
+  int painted_run_state_ = -1;  // RunState() at the last painting
   std::array<std::string, 10> painted_;
   std::string held_;
   bool watch_flow_ = false;     // a flow started from the Commands menu has not been told yet

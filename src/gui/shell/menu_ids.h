@@ -56,6 +56,9 @@ enum MainWindowId {
   ID_ABOUT = 10005,
   // The main window's refresh timer.
   ID_MAIN_TIMER = 10240,
+  // The main window's watch on the workers: the status is repainted when a worker starts,
+  // is held at a checkpoint or ends, without a key press.
+  ID_RUN_WATCH_TIMER = 10242,
 };
 
 // One menu item: its label (with the mnemonic and accelerator marks) and its identifier.

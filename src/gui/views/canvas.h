@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/views/fit.h"
+
 struct Rgb {
   int r = 0, g = 0, b = 0;
   bool operator==(const Rgb&) const = default;
@@ -38,7 +40,13 @@ class Canvas {
   // (black after Clear).
   virtual void Text(const std::string& text, int x, int y) = 0;
   virtual void SetTextColour(Rgb colour) = 0;
+  // Keeps what is drawn after it inside `area` (an empty area: the whole picture again). The
+  // views draw their grids inside the part of the window their texts and legends leave.
+  virtual void Clip(const PictureArea& area) { (void)area; }
 };
+
+// No clipping: the whole picture.
+inline constexpr PictureArea kWholePicture{0, 0, 0, 0};
 
 // Keeps what is drawn, in drawing order.
 class RecordingCanvas : public Canvas {

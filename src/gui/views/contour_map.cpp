@@ -564,6 +564,8 @@ void DrawContourMap(const ContourMapView& view, Canvas& canvas) {
 
   PenSpec pens[7];
   for (int k = 0; k < 7; ++k) pens[k] = ContourLevelPen(k, view.LineThickness);
+  // The grid's lines stay above the legend band, however far the picture is enlarged.
+  canvas.Clip(view.Clip);
   PlanTraceLevels(map, shown, pens, canvas);
 
   // Outline of the shown block, with its wall and open faces.
@@ -600,6 +602,7 @@ void DrawContourMap(const ContourMapView& view, Canvas& canvas) {
 
   canvas.SetPen({{0, 0, 0}, 1, false});
   DrawOutputPoints(map, canvas);
+  canvas.Clip(kWholePicture);
 
   // Legend bars, range texts, time, block and level, variable legend and length scale.
   for (int k = 0; k < 7; ++k) {

@@ -40,6 +40,7 @@ struct ContourMapView {
   int FrameHeight = 500;
   int ViewBlock = 1;        // block shown (shared by every contour map window)
   int RangeMode = 0;        // 0 automatic range, else ContourMin .. ContourMax as stored
+  PictureArea Clip = kWholePicture;  // the part of the picture the grid is drawn in
 };
 
 // The legend band at the picture's foot (its height in pixels): range notice, level bars,

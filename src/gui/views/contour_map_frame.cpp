@@ -176,12 +176,14 @@ void ContourMapFrame::FreeSlot() {
   if (WindowIndex >= 0 && WindowIndex < 10 && ContourMapFrames[WindowIndex] == this) ContourMapFrames[WindowIndex] = nullptr;
 }
 
-void ContourMapFrame::ZoomCentre(int* x, int* y) const { CentreOf(ContourMapDataArea(FrameWidth, FrameHeight), x, y); }
+PictureArea ContourMapFrame::FitArea() const { return ContourMapDataArea(FrameWidth, FrameHeight); }
+
+bool ContourMapFrame::ComputeFit(ViewFit* fit) {
+  return FitContourMap(FrameWidth, FrameHeight, &fit->scale, &fit->xoff, &fit->yoff);
+}
 
 void ContourMapFrame::Draw() {
   Paint([this](Canvas& canvas) {
-    // The first picture fits the grid above the legends; the scale commands go on from there.
-    if (!fitted_) fitted_ = FitContourMap(FrameWidth, FrameHeight, &Scale, &XOffset, &YOffset);
     ContourMapView view;
     view.Variable = Variable;
     view.VariableSubcode = VariableSubcode;
@@ -195,6 +197,7 @@ void ContourMapFrame::Draw() {
     view.FrameHeight = FrameHeight;
     view.ViewBlock = ViewBlock;
     view.RangeMode = RangeMode;
+    view.Clip = DrawingArea();
     DrawContourMap(view, canvas);
   });
 }

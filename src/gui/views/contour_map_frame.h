@@ -6,6 +6,8 @@
 
 class ContourMapFrame : public ResultViewFrame {
  public:
+  // The grid is fitted above the legend band.
+  PictureArea FitArea() const override;
   ContourMapFrame(wxFrame* parent, const wxString& caption, int slot);
   ~ContourMapFrame() override;
 
@@ -38,10 +40,9 @@ class ContourMapFrame : public ResultViewFrame {
 
  protected:
   void FreeSlot() override;
-  void ZoomCentre(int* x, int* y) const override;
+  bool ComputeFit(ViewFit* fit) override;
 
  private:
-  bool fitted_ = false;  // the grid was fitted into the window once
   wxDECLARE_EVENT_TABLE();
 };
 

@@ -161,16 +161,16 @@ void ContourVectorFrame::FreeSlot() {
     ContourVectorFrames[WindowIndex] = nullptr;
 }
 
+bool ContourVectorFrame::ComputeFit(ViewFit* fit) {
+  double unzoomed = 0.0;
+  if (!FitPlanInto(FitArea(), FrameWidth, FrameHeight, &fit->scale, &fit->xoff, &fit->yoff, &unzoomed)) return false;
+  // Arrows that stay apart: the longest as long as their spacing.
+  fit->vector = StartArrowScale(unzoomed);
+  return true;
+}
+
 void ContourVectorFrame::Draw() {
   Paint([this](Canvas& canvas) {
-    // The first picture fits the grid between the texts at the top and the legends at the
-    // foot; the scale commands go on from there.
-    if (!fitted_) {
-      double unzoomed = 0.0;
-      fitted_ = FitPlanInto(FitArea(), FrameWidth, FrameHeight, &Scale, &XOffset, &YOffset, &unzoomed);
-      // Arrows that stay apart: the longest as long as their spacing.
-      if (fitted_) VectorScale = StartArrowScale(unzoomed);
-    }
     ContourVectorView view;
     view.Variable = Variable;
     view.Scale = Scale;
@@ -189,6 +189,7 @@ void ContourVectorFrame::Draw() {
     view.FrameHeight = FrameHeight;
     view.ViewBlock = ViewBlock;
     view.RangeMode = RangeMode;
+    view.Clip = DrawingArea();
     const ContourVectorScales scales = DrawContourVectorMap(view, canvas);
     PixelScale = scales.PixelScale;
     ArrowFactor = scales.ArrowFactor;

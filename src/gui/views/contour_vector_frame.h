@@ -7,6 +7,11 @@
 
 class ContourVectorFrame : public ResultViewFrame {
  public:
+  // Where the grid is fitted: between the texts at the top and the legends at the foot, and
+  // an arrow's length in from the sides, so that the arrows of the first and last columns
+  // stay inside the window; the drawing is kept inside the same band, side to side.
+  PictureArea FitArea() const override { return {10 + kArrowRoom, 105, FrameWidth - 10 - kArrowRoom, FrameHeight - 115}; }
+  PictureArea DrawingArea() const override { return {2, 100, FrameWidth - 2, FrameHeight - 110}; }
   ContourVectorFrame(wxFrame* parent, const wxString& caption, int slot);
   ~ContourVectorFrame() override;
 
@@ -48,14 +53,13 @@ class ContourVectorFrame : public ResultViewFrame {
   void OnLevel(wxCommandEvent& event);
 
  protected:
-  void ZoomCentre(int* x, int* y) const override { CentreOf(FitArea(), x, y); }
-  // Where the grid is fitted: between the texts at the top and the legends at the foot.
-  PictureArea FitArea() const { return {10, 105, FrameWidth - 10, FrameHeight - 225}; }
+  bool ComputeFit(ViewFit* fit) override;
+  double ArrowScale() const override { return VectorScale; }
+  void SetArrowScale(double v) override { VectorScale = v; }
   int PanStep() const override { return 80; }
   void FreeSlot() override;
 
  private:
-  bool fitted_ = false;  // the grid was fitted into the window once
   wxDECLARE_EVENT_TABLE();
 };
 

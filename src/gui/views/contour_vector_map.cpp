@@ -137,6 +137,9 @@ ContourVectorScales DrawContourVectorMap(const ContourVectorView& view, Canvas& 
   const PlanMapping map{xmin, ymin, scales.PixelScale, view.XOffset, view.YOffset, H};
 
   canvas.Clear(W, H);
+  // The grid's shading, lines and arrows stay between the texts and the legends, however
+  // far the picture is enlarged.
+  canvas.Clip(view.Clip);
 
   // Shading of the shown block's columns, under everything else.
   const int shown = view.ViewBlock;
@@ -182,7 +185,10 @@ ContourVectorScales DrawContourVectorMap(const ContourVectorView& view, Canvas& 
       }
   }
 
-  if (blocks < 1) return scales;
+  if (blocks < 1) {
+    canvas.Clip(kWholePicture);
+    return scales;
+  }
 
   // Node values: as the contour map, but the shown level L is counted from the top cell
   // down (znumber - 1 - L) steps, so levels znumber - 1 and znumber both give the top cell.
@@ -210,6 +216,8 @@ ContourVectorScales DrawContourVectorMap(const ContourVectorView& view, Canvas& 
         if (j == r.jend) line(i - 1, j, i, j);
       }
   }
+
+  canvas.Clip(kWholePicture);
 
   // Colour legend.
   for (int k = 0; k < 7; ++k) {
@@ -244,6 +252,7 @@ ContourVectorScales DrawContourVectorMap(const ContourVectorView& view, Canvas& 
       canvas.Line(a.x, a.y, e.x, e.y);
     };
     ArrowSpacing arrows;
+    canvas.Clip(view.Clip);
     if (BlockDrawable(shown)) {
       const BlockRecord& r = BlockTable[shown];
       for (int i = r.istart; i <= r.iend; i += n)
@@ -266,11 +275,14 @@ ContourVectorScales DrawContourVectorMap(const ContourVectorView& view, Canvas& 
           mark(b, Csurfs, 1, 2);
         }
     }
+    canvas.Clip(kWholePicture);
     canvas.SetPen({kBlack, 1, false});
-    canvas.Line(30, H - 200, 110, H - 200);
-    canvas.Line(80, H - 220, 110, H - 200);
-    canvas.Line(80, H - 180, 110, H - 200);
-    canvas.Text(Format1("Velocity %le m/s", 80.0 / (L + 1e-15)), 30, H - 170);
+    // Beside the colour legend, so that the band at the foot stays low and a low window keeps
+    // room for the grid.
+    canvas.Line(150, H - 85, 230, H - 85);
+    canvas.Line(200, H - 105, 230, H - 85);
+    canvas.Line(200, H - 65, 230, H - 85);
+    canvas.Text(Format1("Velocity %le m/s", 80.0 / (L + 1e-15)), 150, H - 58);
   }
 
   canvas.Text(Format1("Time %lf sec.", stimet), 20, 50);

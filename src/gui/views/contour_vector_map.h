@@ -26,6 +26,7 @@ struct ContourVectorView {
   int FrameHeight = 500;
   int ViewBlock = 1;        // block shown (shared by every contour vector map window)
   int RangeMode = 0;        // 0 automatic range, else ContourMin .. ContourMax as stored
+  PictureArea Clip = kWholePicture;  // the part of the picture the grid is drawn in
 };
 
 // What the drawing leaves for the window's commands.

@@ -97,9 +97,6 @@ void LongFrame::Draw() {
   // While refreshing is stopped the window keeps its last picture.
   if (StopRefresh == 1) return;
   SectionFrame::Draw();
-  // The first picture between the texts and arrow legend at the top and the scale bars at
-  // the foot.
-  if (LayOutFirstPicture(FitArea())) SectionFrame::Draw();
 }
 
 void LongFrame::OnShowBed(wxCommandEvent&) {

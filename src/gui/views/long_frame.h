@@ -6,6 +6,10 @@
 
 class LongFrame : public SectionFrame {
  public:
+  // Where the picture is fitted: between the texts and arrow legend at the top and the scale
+  // bars at the foot; the cells are kept inside the same band.
+  PictureArea FitArea() const override { return {10, 165, FrameWidth - 10, FrameHeight - 60}; }
+  PictureArea DrawingArea() const override { return {2, 160, FrameWidth - 2, FrameHeight - 56}; }
   LongFrame(wxFrame* parent, const wxString& caption, int slot);
   ~LongFrame() override;
 
@@ -27,10 +31,6 @@ class LongFrame : public SectionFrame {
   void OnStopRefresh(wxCommandEvent& event);
 
  protected:
-  void ZoomCentre(int* x, int* y) const override { CentreOf(FitArea(), x, y); }
-  // Where the first picture is fitted: between the texts and arrow legend at the top and the
-  // scale bars at the foot.
-  PictureArea FitArea() const { return {10, 165, FrameWidth - 10, FrameHeight - 60}; }
   bool Longitudinal() const override { return true; }
   int& ViewBlockRef() override { return ViewBlock; }
   int RangeModeNow() const override { return RangeMode; }

@@ -107,16 +107,16 @@ void MapFrame::FreeSlot() {
   if (WindowIndex >= 0 && WindowIndex < 10 && MapFrames[WindowIndex] == this) MapFrames[WindowIndex] = nullptr;
 }
 
+bool MapFrame::ComputeFit(ViewFit* fit) {
+  double unzoomed = 0.0;
+  if (!FitPlanInto(FitArea(), FrameWidth, FrameHeight, &fit->scale, &fit->xoff, &fit->yoff, &unzoomed)) return false;
+  // Arrows that stay apart: the longest as long as their spacing.
+  fit->vector = StartArrowScale(unzoomed);
+  return true;
+}
+
 void MapFrame::Draw() {
   Paint([this](Canvas& canvas) {
-    // The first picture fits the grid between the texts at the top and the legends at the
-    // foot; the scale commands go on from there.
-    if (!fitted_) {
-      double unzoomed = 0.0;
-      fitted_ = FitPlanInto(FitArea(), FrameWidth, FrameHeight, &Scale, &XOffset, &YOffset, &unzoomed);
-      // Arrows that stay apart: the longest as long as their spacing.
-      if (fitted_) VectorScale = StartArrowScale(unzoomed);
-    }
     PlanView view;
     view.Scale = Scale;
     view.VectorScale = VectorScale;
@@ -130,6 +130,7 @@ void MapFrame::Draw() {
     view.FrameWidth = FrameWidth;
     view.FrameHeight = FrameHeight;
     view.ViewBlock = ViewBlock;
+    view.Clip = DrawingArea();
     DrawPlanView(view, canvas);
   });
 }

@@ -6,6 +6,10 @@
 
 class MapFrame : public ResultViewFrame {
  public:
+  // Where the grid is fitted: between the texts at the top and the legends at the foot, an
+  // arrow's length in from the sides; the drawing is kept inside the same band.
+  PictureArea FitArea() const override { return {10 + kArrowRoom, 105, FrameWidth - 10 - kArrowRoom, FrameHeight - 90}; }
+  PictureArea DrawingArea() const override { return {2, 100, FrameWidth - 2, FrameHeight - 85}; }
   MapFrame(wxFrame* parent, const wxString& caption, int slot);
   ~MapFrame() override;
 
@@ -30,12 +34,11 @@ class MapFrame : public ResultViewFrame {
 
  protected:
   void FreeSlot() override;
-  void ZoomCentre(int* x, int* y) const override { CentreOf(FitArea(), x, y); }
-  // Where the grid is fitted: between the texts at the top and the legends at the foot.
-  PictureArea FitArea() const { return {10, 105, FrameWidth - 10, FrameHeight - 90}; }
+  bool ComputeFit(ViewFit* fit) override;
+  double ArrowScale() const override { return VectorScale; }
+  void SetArrowScale(double v) override { VectorScale = v; }
 
  private:
-  bool fitted_ = false;  // the grid was fitted into the window once
   wxDECLARE_EVENT_TABLE();
 };
 

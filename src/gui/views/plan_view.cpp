@@ -103,6 +103,9 @@ PlanViewScales DrawPlanView(const PlanView& view, Canvas& canvas) {
   };
 
   canvas.Clear(W, H);
+  // The grid, its numbers and arrows stay between the texts and the legends, however far the
+  // picture is enlarged.
+  canvas.Clip(view.Clip);
   ArrowSpacing arrows;
   // Cell numbers as the route numbers: one that would run into one drawn before is left out,
   // so that they stay readable at every zoom.
@@ -203,6 +206,7 @@ PlanViewScales DrawPlanView(const PlanView& view, Canvas& canvas) {
       }
   }
 
+  canvas.Clip(kWholePicture);
   if (view.VectorsShown == 1) {
     canvas.SetPen(PlanLegendPen());
     canvas.Line(50, H - 60, 130, H - 60);
@@ -212,6 +216,7 @@ PlanViewScales DrawPlanView(const PlanView& view, Canvas& canvas) {
   }
 
   canvas.SetPen(PlanFlowPen());
+  canvas.Clip(view.Clip);
   DrawOutputPoints(map, canvas);
   // The route of the F 371 path walk, its columns numbered from 0; a number that would run
   // into the one before is left out (the ring still marks the column).
@@ -228,6 +233,7 @@ PlanViewScales DrawPlanView(const PlanView& view, Canvas& canvas) {
     }
   }
 
+  canvas.Clip(kWholePicture);
   canvas.Text(Format("Time %lf sec.", stimet), 50, 50);
   char line[128];
   std::snprintf(line, sizeof line, "Block %d, level %d", view.ViewBlock, view.Level);

@@ -32,6 +32,7 @@ struct PlanView {
   int FrameWidth = 600;     // drawing size
   int FrameHeight = 500;
   int ViewBlock = 1;        // 1, 2 or 3, 0 all blocks
+  PictureArea Clip = kWholePicture;  // the part of the picture the grid is drawn in
 };
 
 // Pixels per metre and per m/s of the picture drawn.

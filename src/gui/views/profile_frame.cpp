@@ -76,13 +76,6 @@ const SectionVariableItem* ProfileFrame::Variables(int* count) const {
   return kCrossVariables;
 }
 
-void ProfileFrame::Draw() {
-  SectionFrame::Draw();
-  // The first picture between the texts at the top and the scale bar and arrow legend at the
-  // foot.
-  if (LayOutFirstPicture({10, 85, FrameWidth - 10, FrameHeight - 110})) SectionFrame::Draw();
-}
-
 void ProfileFrame::OnLineThickness(wxCommandEvent&) {
   ThickLines = ThickLines == 0 ? 1 : 0;
   Draw();

@@ -7,10 +7,13 @@
 
 class ProfileFrame : public SectionFrame {
  public:
+  // Where the picture is fitted: between the texts at the top and the scale bar and arrow
+  // legend at the foot; the cells are kept inside the same band.
+  PictureArea FitArea() const override { return {10, 85, FrameWidth - 10, FrameHeight - 110}; }
+  PictureArea DrawingArea() const override { return {2, 80, FrameWidth - 2, FrameHeight - 107}; }
   ProfileFrame(wxFrame* parent, const wxString& caption, int slot);
   ~ProfileFrame() override;
 
-  void Draw() override;
 
   wxTimer*& TimerRef() override { return ProfileViewTimer; }
 

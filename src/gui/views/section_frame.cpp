@@ -1,5 +1,6 @@
 #include "gui/views/section_frame.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "control/params.h"
@@ -65,6 +66,7 @@ void SectionFrame::Draw() {
     view.FrameHeight = FrameHeight;
     view.ViewBlock = ViewBlockRef();
     view.RangeMode = RangeModeNow();
+    view.Clip = DrawingArea();
     const SectionScales scales = DrawSection(view, canvas);
     PixelScale = scales.PixelScale;
     ArrowFactor = scales.ArrowFactor;
@@ -74,16 +76,30 @@ void SectionFrame::Draw() {
   });
 }
 
-bool SectionFrame::LayOutFirstPicture(const PictureArea& area) {
-  if (fitted_ || !(LevelRange > 0.0) || !(UnzoomedScale > 0.0) || !(Length > 0.0) || FrameHeight <= 0) return false;
-  fitted_ = true;
-  const double room = area.y1 - area.y0;
-  // The depth drawn at the zoom that fits the length into the area.
-  const double depth = LevelRange * VerticalScale * (area.x1 - area.x0) / Length;
-  const double stretch = room / 3.0 / depth;
-  if (depth > 0.0 && stretch > 1.0 && std::isfinite(stretch)) VerticalScale *= stretch;
-  FitSpanInto(Length, LevelRange * VerticalScale, UnzoomedScale, FrameHeight, area, &Scale, &XOffset, &YOffset);
-  VectorScale = StartArrowScale(UnzoomedScale);
+bool SectionFrame::ComputeFit(ViewFit* fit) {
+  const PictureArea area = FitArea();
+  if (NoBlocks < 1 || FrameWidth <= 0 || FrameHeight <= 0) return false;
+  const BlockRecord& r = BlockTable[1];
+  const int shown = Longitudinal() ? P3Option2 : P3_1;
+  // Each line at zoom 1: its length and depth in pixels.
+  double wide = 0.0, deep = 0.0, shown_scale = 0.0, any_scale = 0.0;
+  for (int line = Longitudinal() ? r.jstart : r.istart; line <= (Longitudinal() ? r.jend : r.iend); ++line) {
+    double length = 0.0, levels = 0.0;
+    if (!SectionLineSize(Longitudinal(), line, ViewBlockRef(), &length, &levels)) continue;
+    const double sc = std::min(FrameWidth / length, FrameHeight / levels);
+    wide = std::max(wide, length * sc);
+    deep = std::max(deep, levels * sc);
+    if (line == shown) shown_scale = sc;
+    if (any_scale == 0.0) any_scale = sc;
+  }
+  if (!(wide > 0.0) || !(deep > 0.0)) return false;
+  // The depth drawn at the zoom that fits the length into the area, stretched to a third of
+  // the area's height when it is less.
+  const double depth = deep * (area.x1 - area.x0) / wide;
+  const double stretch = (area.y1 - area.y0) / 3.0 / depth;
+  fit->vertical = stretch > 1.0 && std::isfinite(stretch) ? stretch : 1.0;
+  if (!FitSpanInto(wide, deep * fit->vertical, 1.0, FrameHeight, area, &fit->scale, &fit->xoff, &fit->yoff)) return false;
+  fit->vector = StartArrowScale(shown_scale > 0.0 ? shown_scale : any_scale);
   return true;
 }
 

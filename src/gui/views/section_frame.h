@@ -46,13 +46,16 @@ class SectionFrame : public ResultViewFrame {
   void OnPreviousLine(wxCommandEvent& event);
 
  protected:
-  // Once, after the first picture with something in it: the section fitted, centred, into
-  // `area` (the room its texts, legends and scale bars leave), its levels stretched so that
-  // the depth takes at least a third of the area's height (a river is far longer and wider
-  // than deep), and arrows that stay apart (the longest as long as their spacing). True when
-  // it laid the picture out, which the caller then draws again; the scale commands go on from
-  // there.
-  bool LayOutFirstPicture(const PictureArea& area);
+  // The fit of every line the window steps through (Profile or Section), so that "Next" and
+  // "Previous" keep each line's drawing inside the area its texts and scale bars leave: the
+  // longest line fitted across, the deepest at the zoom that fits it, the levels stretched so
+  // that the deepest line takes at least a third of the area's height (a river is far longer
+  // and wider than deep), and arrows that stay apart (the longest as long as their spacing).
+  bool ComputeFit(ViewFit* fit) override;
+  double VerticalStretch() const override { return VerticalScale; }
+  void SetVerticalStretch(double v) override { VerticalScale = v; }
+  double ArrowScale() const override { return VectorScale; }
+  void SetArrowScale(double v) override { VectorScale = v; }
   virtual bool Longitudinal() const = 0;
   // The block shown, shared by the windows of the class.
   virtual int& ViewBlockRef() = 0;
@@ -63,6 +66,5 @@ class SectionFrame : public ResultViewFrame {
   virtual const SectionVariableItem* Variables(int* count) const = 0;
 
  private:
-  bool fitted_ = false;
   wxDECLARE_EVENT_TABLE();
 };

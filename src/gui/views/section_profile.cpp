@@ -9,6 +9,7 @@
 #include "gui/views/arrow.h"
 #include "gui/views/bounded.h"
 #include "gui/views/contour_map.h"
+#include "gui/views/label_places.h"
 #include "model/arrays.h"
 #include "model/runstate.h"
 #include "model/sediment_options.h"
@@ -27,10 +28,6 @@ double PointZ(const int* table, int c) {
   return p >= 1 && p < PointCapacity ? Pz[p] : 0.0;
 }
 double SurfaceValue(const double* a, int f) { return a != nullptr && f >= 1 && f < SurfaceCapacity ? a[f] : 0.0; }
-double Level(int i, int j, int k) {
-  if (zval == nullptr || i < 0 || j < 0 || i >= StructRows || j >= StructCols || k < 0 || k >= StructLevels) return 0.0;
-  return zval[i][j][k];
-}
 double Plane(int plane, int i, int j) {
   if (Surfaces == nullptr || plane >= SurfacesPlanes || i < 0 || j < 0 || i >= StructRows || j >= StructCols) return 0.0;
   return Surfaces[plane][i][j];
@@ -71,6 +68,31 @@ struct Section {
   int I(int n) const { return along_i ? n : line; }
   int J(int n) const { return along_i ? line : n; }
 };
+
+// The levels of cell u where the section cuts it, through the middle of its column: the
+// bottom and top at its side towards the section's start (before) and its far side (after),
+// each the mean of the two corners across the section. A bank column whose one side lies on
+// a dry grid line (its corners there pressed together at the water level) still shows the
+// depth of its wet side.
+struct CutLevels {
+  double bottom_before, bottom_after, top_after, top_before;
+};
+CutLevels CutOf(bool along_i, int u) {
+  auto mid = [u](const int* a, const int* b) { return 0.5 * (PointZ(a, u) + PointZ(b, u)); };
+  // Along i the sides are west (1 4, 5 8) and east (2 3, 6 7); across, south (1 2, 5 6) and
+  // north (4 3, 8 7).
+  if (along_i) return {mid(Cpoint1, Cpoint4), mid(Cpoint2, Cpoint3), mid(Cpoint6, Cpoint7), mid(Cpoint5, Cpoint8)};
+  return {mid(Cpoint1, Cpoint2), mid(Cpoint4, Cpoint3), mid(Cpoint8, Cpoint7), mid(Cpoint5, Cpoint6)};
+}
+
+// The plan position of grid line n of the section, in the middle of the columns' row: the
+// mean of the grid points on the two lines that bound the row.
+void CutPoint(const Section& sec, int n, double* x, double* y) {
+  const int i = sec.I(n), j = sec.J(n);
+  const int i0 = sec.along_i ? i : i - 1, j0 = sec.along_i ? j - 1 : j;
+  *x = 0.5 * (xcoord[i][j] + xcoord[i0][j0]);
+  *y = 0.5 * (ycoord[i][j] + ycoord[i0][j0]);
+}
 
 }  // namespace
 
@@ -127,6 +149,105 @@ std::string SectionLegend(bool longitudinal, char variable, double lo, double hi
   return line;
 }
 
+namespace {
+
+// A block drawn in a section, with its line across the section and its columns along it.
+struct Drawn {
+  int block;
+  Section sec;
+  int first, last;
+};
+
+// The blocks a section on `line` draws: block 2 alone, or block 1 (and block 2 with slides,
+// on its own line). A line outside its block is not drawn: nothing of it is read.
+std::vector<Drawn> DrawnBlocks(bool along_i, int line, int view_block) {
+  std::vector<Drawn> drawn;
+  std::vector<int> blocks;
+  if (view_block == 2) blocks = {2};
+  else if (SlideOption > 0) blocks = {1, 2};
+  else blocks = {1};
+  for (size_t k = 0; k < blocks.size(); ++k) {
+    const int b = blocks[k];
+    if (!BlockDrawable(b)) continue;
+    const BlockRecord& r = BlockTable[b];
+    int on = line;
+    if (along_i && k + 1 == blocks.size()) on += r.jstart - 2;
+    const int lo = along_i ? r.jstart : r.istart, hi = along_i ? r.jend : r.iend;
+    if (on < lo || on > hi) continue;
+    drawn.push_back({b, {along_i, on}, along_i ? r.istart : r.jstart, along_i ? r.iend : r.jend});
+  }
+  return drawn;
+}
+
+template <class Fn>
+void ForColumnCells(const Section& sec, int n, Fn&& fn) {
+  int u = ColumnBottomCell(sec.I(n), sec.J(n));
+  for (int step = 0; u >= 1 && step < Bound(); ++step) {
+    fn(u);
+    u = CellLink(Ccellt, u);
+  }
+}
+
+// What a section measures before it draws: the chainage of its grid lines, the level range
+// of the corners of the cells it draws (bed to water of the wet cells: a dry grid point of a
+// bank line, whose bed lies above the water, takes no part), the largest velocity component
+// and the variable's range.
+struct LineMeasure {
+  std::vector<double> chain;
+  double zmin = 1e10, zmax = -1e9, umax = 0.0, lo = 1e9, hi = -1e9;
+  int cells = 0;
+  double length = 0.0;  // chainage at the last column of the first block drawn
+};
+
+LineMeasure MeasureLine(const std::vector<Drawn>& drawn, bool along_i, char variable, bool ranged) {
+  LineMeasure m;
+  m.chain.assign(static_cast<size_t>(along_i ? StructRows : StructCols), 0.0);
+  if (!along_i) m.hi = -1e8;
+  for (const Drawn& d : drawn) {
+    m.chain[d.first - 1] = 0.0;
+    for (int n = d.first; n <= d.last; ++n) {
+      double x0, y0, x1, y1;
+      CutPoint(d.sec, n - 1, &x0, &y0);
+      CutPoint(d.sec, n, &x1, &y1);
+      m.chain[n] = m.chain[n - 1] + std::hypot(x1 - x0, y1 - y0);
+      ForColumnCells(d.sec, n, [&](int u) {
+        ++m.cells;
+        const CutLevels c = CutOf(along_i, u);
+        for (double z : {c.bottom_before, c.bottom_after, c.top_after, c.top_before})
+          m.zmin = std::min(m.zmin, z), m.zmax = std::max(m.zmax, z);
+        m.umax = std::max({m.umax, std::fabs(CellValue(Cxvel, u)), std::fabs(CellValue(Cyvel, u))});
+        if (ranged) {
+          const double v = SectionValue(variable, u);
+          m.lo = std::min(m.lo, v), m.hi = std::max(m.hi, v);
+        }
+      });
+    }
+  }
+  if (!drawn.empty()) m.length = m.chain[drawn.front().last];
+  return m;
+}
+
+// Why a line whose columns hold cells cannot be drawn ("" when it can).
+std::string UndrawableWhy(const LineMeasure& m, int line) {
+  char text[96] = "";
+  if (!(m.length > 0.0) || !std::isfinite(m.length))
+    std::snprintf(text, sizeof text, "line %d has no length to draw along", line);
+  else if (!(m.zmax > m.zmin) || !std::isfinite(m.zmax - m.zmin))
+    std::snprintf(text, sizeof text, "the cells on line %d have no height to draw", line);
+  return text;
+}
+
+}  // namespace
+
+bool SectionLineSize(bool longitudinal, int line, int view_block, double* length, double* levels) {
+  if (NoBlocks < 1) return false;
+  const LineMeasure m = MeasureLine(DrawnBlocks(longitudinal, line, view_block), longitudinal, 'p', false);
+  if (m.cells == 0 || !UndrawableWhy(m, line).empty()) return false;
+  *length = m.length + 1e-5;
+  *levels = m.zmax - m.zmin + 1e-5;
+  return true;
+}
+
 SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
   const int W = view.FrameWidth, H = view.FrameHeight;
   const bool along_i = view.Longitudinal;
@@ -134,75 +255,31 @@ SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
   const PenSpec black{kBlack, thick, false}, green{kGreen, thick, false}, red{kRed, thick, false},
       blue{kBlue, thick, false};
   SectionScales scales;
-
-  // Blocks drawn, each with its line across the section. A line outside its block is not
-  // drawn: nothing of it is read.
-  struct Drawn {
-    int block;
-    Section sec;
-    int first, last;  // columns along the section
-  };
-  std::vector<Drawn> drawn;
-  std::vector<int> blocks;
-  if (view.ViewBlock == 2) blocks = {2};
-  else if (SlideOption > 0) blocks = {1, 2};
-  else blocks = {1};
-  for (size_t k = 0; k < blocks.size(); ++k) {
-    const int b = blocks[k];
-    if (!BlockDrawable(b)) continue;
-    const BlockRecord& r = BlockTable[b];
-    int line = along_i ? P3Option2 : P3_1;
-    if (along_i && k + 1 == blocks.size()) line += r.jstart - 2;
-    const int lo = along_i ? r.jstart : r.istart, hi = along_i ? r.jend : r.iend;
-    if (line < lo || line > hi) continue;
-    drawn.push_back({b, {along_i, line}, along_i ? r.istart : r.jstart, along_i ? r.iend : r.jend});
-  }
+  const int shown_line = along_i ? P3Option2 : P3_1;
+  const std::vector<Drawn> drawn = DrawnBlocks(along_i, shown_line, view.ViewBlock);
 
   canvas.Clear(W, H);
   // A line that crosses no wet column (a dry bank, an island, a line outside the block) has
-  // nothing to draw and no range: it says so and leaves the shared range and the fit alone.
-  const int shown_line = along_i ? P3Option2 : P3_1;
-  auto say_dry = [&]() {
+  // nothing to draw and no range: it says so and leaves the shared range alone; so does a
+  // line whose cells cannot be drawn, saying why.
+  auto say = [&](const std::string& why) {
     char text[160];
     std::snprintf(text, sizeof text, along_i ? "Time %lf sec, profile %d" : "Time %lf sec, section %d", stimet.load(),
                   shown_line);
     canvas.Text(text, 50, 30);
-    canvas.Text(DryLineText(shown_line), 50, 60);
+    canvas.Text(why, 50, 60);
     return scales;
   };
   if (NoBlocks < 1) return scales;  // no grid: the window says so
-  if (drawn.empty()) return say_dry();
+  if (drawn.empty()) return say(DryLineText(shown_line));
 
-  // Chainage, level range, largest velocity component and the variable's range.
-  std::vector<double> chain(static_cast<size_t>(along_i ? StructRows : StructCols), 0.0);
-  double zmin = 1e10, zmax = -1e9, umax = 0.0, lo = 1e9, hi = along_i ? -1e9 : -1e8;
   const bool ranged = along_i || std::string("phvdP").find(view.Variable) != std::string::npos;
-  auto column = [&](const Section& sec, int n, auto&& fn) {
-    int u = ColumnBottomCell(sec.I(n), sec.J(n));
-    for (int step = 0; u >= 1 && step < Bound(); ++step) {
-      fn(u);
-      u = CellLink(Ccellt, u);
-    }
-  };
-  int cells = 0;
-  for (const Drawn& d : drawn) {
-    chain[d.first - 1] = 0.0;
-    for (int n = d.first; n <= d.last; ++n) {
-      const int i0 = d.sec.I(n - 1), j0 = d.sec.J(n - 1), i1 = d.sec.I(n), j1 = d.sec.J(n);
-      chain[n] = chain[n - 1] + std::hypot(xcoord[i1][j1] - xcoord[i0][j0], ycoord[i1][j1] - ycoord[i0][j0]);
-      zmin = std::min(zmin, Level(i1, j1, 1));
-      zmax = std::max(zmax, Level(i1, j1, znumber));
-      column(d.sec, n, [&](int u) {
-        ++cells;
-        umax = std::max({umax, std::fabs(CellValue(Cxvel, u)), std::fabs(CellValue(Cyvel, u))});
-        if (ranged) {
-          const double v = SectionValue(view.Variable, u);
-          lo = std::min(lo, v), hi = std::max(hi, v);
-        }
-      });
-    }
-  }
-  if (cells == 0) return say_dry();
+  const LineMeasure m = MeasureLine(drawn, along_i, view.Variable, ranged);
+  if (m.cells == 0) return say(DryLineText(shown_line));
+  if (const std::string why = UndrawableWhy(m, shown_line); !why.empty()) return say(why);
+  const std::vector<double>& chain = m.chain;
+  const double zmin = m.zmin, zmax = m.zmax;
+  double umax = m.umax, lo = m.lo, hi = m.hi;
   umax += 0.001;
   const double zr = zmax - zmin + 1e-5;
   if (view.RangeMode == 0) {
@@ -214,7 +291,7 @@ SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
     lo = ContourMin;
   }
   // The horizontal scale fits the last chainage of the first block drawn.
-  const double length = chain[drawn.front().last];
+  const double length = m.length;
   const double sc = std::min(W / (length + 1e-5), H / zr);
   const double p = view.Scale * sc;
   const double a = sc / umax * view.VectorScale;
@@ -223,12 +300,6 @@ SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
   auto X = [&](int n) { return view.XOffset + Trunc(chain[n] * p); };
   auto Y = [&](double z) { return H - view.YOffset - Trunc((z - zmin) * p * view.VerticalScale); };
 
-  // The corner tables of a cell's side in the section, bottom and top: the west side
-  // (1, 5) and east side (2, 6) along i, the south (1, 5) and north (4, 8) across.
-  const int* c1 = Cpoint1;
-  const int* c2 = along_i ? Cpoint2 : Cpoint4;
-  const int* c6 = along_i ? Cpoint6 : Cpoint8;
-  const int* c5 = Cpoint5;
   const int* before = along_i ? Ccellw : Ccells;
   const int* after = along_i ? Ccelle : Ccelln;
   const int* before_face = along_i ? Csurfw : Csurfs;
@@ -238,6 +309,9 @@ SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
   // Arrows reach into the cells beside theirs: they are drawn once every cell is filled.
   std::vector<std::pair<PixelPoint, PixelPoint>> shafts;
 
+  // The cells, lines and arrows stay between the texts and the scale bars, however far the
+  // picture is enlarged or stretched.
+  canvas.Clip(view.Clip);
   for (const Drawn& d : drawn) {
     const BlockRecord& r = BlockTable[d.block];
     const bool special = !along_i && r.special != 0;
@@ -245,8 +319,9 @@ SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
       const int X0 = X(n - 1), X1 = X(n), Xm = (X0 + X1) / 2;
       const int i = d.sec.I(n), j = d.sec.J(n);
       const int bottom = ColumnBottomCell(i, j);
-      column(d.sec, n, [&](int u) {
-        const double z1 = PointZ(c1, u), z2 = PointZ(c2, u), z6 = PointZ(c6, u), z5 = PointZ(c5, u);
+      ForColumnCells(d.sec, n, [&](int u) {
+        const CutLevels cut = CutOf(along_i, u);
+        const double z1 = cut.bottom_before, z2 = cut.bottom_after, z6 = cut.top_after, z5 = cut.top_before;
         const std::vector<PixelPoint> quad = {{X0, Y(z1)}, {X1, Y(z2)}, {X1, Y(z6)}, {X0, Y(z5)}};
         if (view.GridShown == 1) {
           canvas.SetPen(black);
@@ -323,6 +398,7 @@ SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
 
   canvas.SetPen(green);
   for (const auto& [tail, tip] : shafts) DrawArrow(canvas, tail.x, tail.y, tip.x, tip.y);
+  canvas.Clip(kWholePicture);
 
   if (view.VectorsShown == 1) {
     if (along_i) {
@@ -351,14 +427,20 @@ SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
 
   canvas.SetPen(along_i ? PenSpec{kBlack, 1, false} : black);
   if (along_i) {
-    const int w2 = W / 2, w3 = W / 3, w6 = 5 * W / 6;
+    // The two bars stand at the right of the foot; the text of the vertical one, right of
+    // its bar, keeps inside the window: in a narrow window both bars move left for it.
+    const std::string vertical = Format("%.2lf meters", 30.0 / (p * view.VerticalScale));
+    const int w3 = W / 3;
+    const int room = W - 6 - kTextWidthPerChar * static_cast<int>(vertical.size()) - 20;
+    const int shift = std::min(0, room - 5 * W / 6);
+    const int w2 = W / 2 + shift, w6 = 5 * W / 6 + shift;
     canvas.Line(w2, H - 20, w6 + 5, H - 20);
     canvas.Line(w2, H - 15, w2, H - 25);
     canvas.Line(w2 + w3, H - 15, w6, H - 25);
     canvas.Text(Format("%.2lf meters", w3 / p), w2 + (w3 + 100) / 2 - W / 15, H - 40);
     canvas.Line(w6, H - 20, w6, H - 50);
     canvas.Line(w6 - 5, H - 50, w6 + 5, H - 50);
-    canvas.Text(Format("%.2lf meters", 30.0 / (p * view.VerticalScale)), w6 + 20, H - 40);
+    canvas.Text(vertical, w6 + 20, H - 40);
   } else {
     const int L = W / 3;
     canvas.Line(20, H - 100, 20 + L, H - 100);

@@ -26,6 +26,7 @@ struct SectionView {
   int FrameHeight = 500;
   int ViewBlock = 1;        // 2: block 2 alone
   int RangeMode = 0;        // 0 automatic range, else ContourMin .. ContourMax as stored
+  PictureArea Clip = kWholePicture;  // the part of the picture the cells are drawn in
 };
 
 struct SectionScales {
@@ -39,6 +40,11 @@ struct SectionScales {
 // Draws the whole picture; writes ContourMin and ContourMax in automatic range, nothing of
 // the model.
 SectionScales DrawSection(const SectionView& view, Canvas& canvas);
+
+// The size of the section on `line` (the profile line, or the cross-section): its length
+// along the section and the level range of the corners of its cells, in metres. False for a
+// line without cells or whose cells cannot be drawn.
+bool SectionLineSize(bool longitudinal, int line, int view_block, double* length, double* levels);
 
 // The cell value of a variable letter (0 where the case lacks its array).
 double SectionValue(char variable, int cell);

@@ -3,6 +3,8 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 
+#include <cmath>
+
 #include "gui/views/wx_canvas.h"
 #include "model/arrays.h"
 #include "model/blocks.h"
@@ -79,12 +81,18 @@ void ResultViewFrame::Paint(const std::function<void(Canvas&)>& paint) {
   FrameHeight = size.y;
   const int w = std::max(size.x, 1), h = std::max(size.y, 1);
   if (!buffer_.IsOk() || buffer_.GetWidth() != w || buffer_.GetHeight() != h) buffer_.Create(w, h, 24);
+  if (GridInMemory()) KeepFitted();
   picture_ = RecordingCanvas();
   {
     wxMemoryDC dc(buffer_);
     WxCanvas canvas(dc, &picture_);
-    // Without a grid there is nothing to draw: the window says so.
-    if (GridInMemory()) {
+    // Without a grid there is nothing to draw: the window says so; so does a window too small
+    // to hold the picture beside its texts and legends.
+    const PictureArea room = FitArea();
+    if (GridInMemory() && (room.x1 - room.x0 < 20 || room.y1 - room.y0 < 20)) {
+      canvas.Clear(w, h);
+      canvas.Text(kWindowTooSmall, 4, 4);
+    } else if (GridInMemory()) {
       paint(canvas);
     } else {
       canvas.Clear(w, h);
@@ -102,6 +110,36 @@ void ResultViewFrame::Paint(const std::function<void(Canvas&)>& paint) {
   ++draws_;
   Refresh(false);
   Update();
+}
+
+void ResultViewFrame::KeepFitted() {
+  if (fitted_ && FrameWidth == fit_width_ && FrameHeight == fit_height_) return;
+  ViewFit fit;
+  // A window too small to draw in keeps what it had.
+  if (!ComputeFit(&fit) || !(fit.scale > 0.0)) return;
+  double zoom = 1.0, stretch = 1.0, arrows = 1.0, pan_x = 0.0, pan_y = 0.0;
+  if (fitted_) {
+    // The user's zoom, stretch and arrow factor relative to the last fit, and the pan beyond
+    // what the zoom about the centre of the fit area gives: kept over the new fit.
+    zoom = Scale / fit_.scale;
+    stretch = VerticalStretch() / fit_.vertical;
+    arrows = ArrowScale() / fit_.vector;
+    const double yc = fit_height_ - fit_cy_;
+    pan_x = XOffset - fit_cx_ - zoom * (fit_.xoff - fit_cx_);
+    pan_y = YOffset - yc - zoom * (fit_.yoff - yc);
+    if (!std::isfinite(zoom * stretch * arrows * pan_x * pan_y)) zoom = stretch = arrows = 1.0, pan_x = pan_y = 0.0;
+  }
+  fitted_ = true;
+  fit_ = fit;
+  fit_width_ = FrameWidth;
+  fit_height_ = FrameHeight;
+  ZoomCentre(&fit_cx_, &fit_cy_);
+  const double yc = FrameHeight - fit_cy_;
+  Scale = fit.scale * zoom;
+  XOffset = static_cast<int>(std::lround(fit_cx_ + zoom * (fit.xoff - fit_cx_) + pan_x));
+  YOffset = static_cast<int>(std::lround(yc + zoom * (fit.yoff - yc) + pan_y));
+  SetVerticalStretch(fit.vertical * stretch);
+  SetArrowScale(fit.vector * arrows);
 }
 
 void ResultViewFrame::OnPaint(wxPaintEvent&) {

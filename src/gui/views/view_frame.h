@@ -33,6 +33,9 @@ enum ViewCommandId {
   ID_VIEW_TIMER = 10241,
 };
 
+// Room the plan views with arrows leave at their sides: the longest arrow at the start.
+inline constexpr int kArrowRoom = 22;
+
 class ResultViewFrame : public wxFrame {
  public:
   ResultViewFrame(const wxString& caption, int slot);
@@ -49,6 +52,13 @@ class ResultViewFrame : public wxFrame {
   int YOffset = 0;
   int FrameWidth = 0;   // drawing size measured by the last draw (the client size)
   int FrameHeight = 0;
+
+  // The part of the window the drawing is fitted into, clear of the texts and legends: the
+  // whole window by default.
+  virtual PictureArea FitArea() const { return {0, 0, FrameWidth, FrameHeight}; }
+  // The part of the window the drawing is kept inside (its lines, fills and arrows), so that
+  // an enlarged or panned picture stays off the texts and legends.
+  virtual PictureArea DrawingArea() const { return FitArea(); }
 
   // The update timer this window's commands use (a member or the class's), null when none.
   virtual wxTimer*& TimerRef() = 0;
@@ -76,16 +86,32 @@ class ResultViewFrame : public wxFrame {
   void OnClose(wxCloseEvent& event);
 
  protected:
+  // Where a picture is laid out in the window at its present size: the zoom and offsets, and
+  // for the views that have them the vertical stretch and the arrow factor.
+  struct ViewFit {
+    double scale = 1.0;
+    int xoff = 0, yoff = 0;
+    double vertical = 1.0, vector = 1.0;
+  };
+  // The fit of the drawing into FitArea() at the present FrameWidth and FrameHeight; false
+  // while there is nothing to fit (nothing written). The first picture is drawn with it, and a
+  // resize fits again, keeping the user's zoom, pan, stretch and arrow factor relative to it.
+  virtual bool ComputeFit(ViewFit* fit) {
+    (void)fit;
+    return false;
+  }
+  // The vertical stretch and the arrow factor, for the views that have them.
+  virtual double VerticalStretch() const { return 1.0; }
+  virtual void SetVerticalStretch(double v) { (void)v; }
+  virtual double ArrowScale() const { return 1.0; }
+  virtual void SetArrowScale(double v) { (void)v; }
   // Pan step in pixels (40; the contour vector map 80).
   virtual int PanStep() const { return 40; }
   // Zoom moves the offsets so that the centre of the drawing stays (the cross-section keeps them).
   virtual bool ZoomKeepsCentre() const { return true; }
   // The pixel that zoom keeps in place: the centre of the part of the window the drawing is
   // fitted into (above or beside the legends), the window centre by default.
-  virtual void ZoomCentre(int* x, int* y) const {
-    *x = FrameWidth / 2;
-    *y = FrameHeight / 2;
-  }
+  virtual void ZoomCentre(int* x, int* y) const { CentreOf(FitArea(), x, y); }
   // The centre of `area`, for the windows whose drawing is fitted into it.
   static void CentreOf(const PictureArea& area, int* x, int* y) {
     *x = (area.x0 + area.x1) / 2;
@@ -102,6 +128,8 @@ class ResultViewFrame : public wxFrame {
 
  private:
   void StartUpdates(int milliseconds);
+  // Fits the first picture, and fits again after a resize (see ComputeFit).
+  void KeepFitted();
   // Scale times `factor`, the offsets moved by `step` (factor - 1) about the zoom centre.
   void Zoom(double factor, double step);
   void Quit();
@@ -112,6 +140,10 @@ class ResultViewFrame : public wxFrame {
   long draws_ = 0;
   bool quitting_ = false;
   bool opened_ = false;  // size events draw only once the opener has shown the window
+  bool fitted_ = false;  // the fit below was made
+  ViewFit fit_;          // the last fit, at the size fit_width_ x fit_height_
+  int fit_width_ = 0, fit_height_ = 0;
+  int fit_cx_ = 0, fit_cy_ = 0;  // the zoom centre at that size
   friend int OpenResultView(ResultViewFrame**, const std::function<wxString(int)>&,
                             const std::function<ResultViewFrame*(const wxString&, int)>&);
   wxDECLARE_EVENT_TABLE();
@@ -121,6 +153,8 @@ class ResultViewFrame : public wxFrame {
 // reading of "unstruc" leaves none). A window without one says kNoGrid in its picture.
 bool GridInMemory();
 inline constexpr const char* kNoGrid = "No grid loaded in memory yet ";
+// What a window too small for its picture says in its place.
+inline constexpr const char* kWindowTooSmall = "Too small to draw in: enlarge the window";
 
 // Refuses a command whose arrays this case lacks: the status line and the window say "<what>
 // is not computed in this case " and nothing else changes.

@@ -64,3 +64,8 @@ void WxCanvas::SetTextColour(Rgb colour) {
   if (record_) record_->SetTextColour(colour);
   dc_.SetTextForeground(Colour(colour));
 }
+
+void WxCanvas::Clip(const PictureArea& area) {
+  dc_.DestroyClippingRegion();
+  if (area.x1 > area.x0 && area.y1 > area.y0) dc_.SetClippingRegion(area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+}

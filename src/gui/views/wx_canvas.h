@@ -17,6 +17,7 @@ class WxCanvas : public Canvas {
   void Ellipse(int x, int y, int w, int h) override;
   void Text(const std::string& text, int x, int y) override;
   void SetTextColour(Rgb colour) override;
+  void Clip(const PictureArea& area) override;
 
  private:
   wxDC& dc_;
