@@ -77,3 +77,43 @@ TEST(SurfaceHolds, LevelEquationWithoutAHeldLevelIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A channel 25 m x 3 m, 11 x 4 grid points 2.5 m x 1 m apart, bed slope 1/1100, Strickler 50,
+// 0.9 m3/s, started 0.42 m deep parallel to the bed: F 36 2 settles 0.41 to 0.42 m deep in 300
+// iterations. F 36 10 and F 323 2 take the levels from the pressure as a head from zero; they
+// ended 0 after 20000 iterations 0.87 to 0.90 m deep (F 36 10) and 2.37 m deep at the inflow
+// (F 323 2), with those levels in "result.end". A steady run of them stops once the water is
+// half as deep again as the deepest of the start (0.63 m), before it builds a grid on it.
+std::string DriftKoosurf() {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= 11; ++i)
+    for (int j = 1; j <= 4; ++j) {
+      const double bed = 10.0 - (i - 1) * 2.5 / 1100.0;
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * 2.5, (j - 1) * 1.0, bed,
+                    bed + 0.42);
+      text += line;
+    }
+  return text;
+}
+
+TEST(SurfaceHolds, LevelsFromAPressureWithoutZeroStopWhenTheyDrift) {
+  for (const char* method : {"F 36 10\n", "F 36 2\nF 323 2 0.3\n"}) {
+    const std::string dir = MakeTempCase("surface-drift");
+    WriteFile(dir + "/koosurf", DriftKoosurf());
+    WriteFile(dir + "/control", std::string("T drift\nG 1 13 6 4 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 0.9\n"
+                                            "F 237 2 0.9\nF 91 11 2\nG 6 1 0 0 0.5 0.01\nK 1 20000\nF 2 YWX\n") +
+                                    method);
+    EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << method << Tail(dir + "/boogie", 1500);
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find(" m deep, more than 0.630 m (1.5 times the largest depth of the start, 0.420 m): the levels of "),
+              std::string::npos)
+        << method << Tail(dir + "/boogie", 1500);
+    EXPECT_EQ(log.find("Iter: 20000,"), std::string::npos) << method;
+    EXPECT_FALSE(FileExists(dir + "/result.end")) << method;
+  }
+}
+
+}  // namespace
