@@ -227,9 +227,9 @@ void NoteSurfaceMethod() {
     LogOnce("F 36 10 drifts",
             "Warning: F 36 10 moves the reference level by the pressure head of the reference column's bottom cell at "
             "every update; the flow's pressure has no fixed zero, so the surface drifts and a steady run does not "
-            "converge (a channel 75 m x 3 m, 0.42 m deep, rose 0.44 to 0.50 m in 20000 iterations): a steady run stops "
-            "once the water is half as deep again as the deepest of the start. Take F 36 0 or F 36 30 for a steady "
-            "run\n");
+            "converge (a channel 75 m x 3 m, 0.42 m deep, rose 0.44 to 0.50 m in 20000 iterations): without a \"timei\" "
+            "level or a reference group a steady run stops once the water is half as deep again as the deepest of the "
+            "start. Take F 36 0 or F 36 30 for a steady run\n");
   // F 36 21 solves for the column levels themselves, and only the columns of the reference
   // group are held: without one nothing ties the levels, and a 75 m channel 0.42 m deep rose
   // 116 km in 20000 iterations and ended 0 with them written as its result.

@@ -1,10 +1,15 @@
 // Level methods that can no longer hold their surface stop or are refused instead of ending 0
-// with it: the surface-cell continuity rules at a time step whose flow does not settle, and
-// F 36 21 without a level it holds.
+// with it: the surface-cell continuity rules at a time step whose flow does not settle,
+// F 36 21 without a level it holds, and F 36 10 and F 323 2, whose levels drift. And the flux
+// level change F 36 5, which tilted a bend's surface without end, keeps its start.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <map>
+#include <sstream>
 #include <string>
+#include <utility>
 
 #include "common/batch.h"
 
@@ -114,6 +119,60 @@ TEST(SurfaceHolds, LevelsFromAPressureWithoutZeroStopWhenTheyDrift) {
     EXPECT_EQ(log.find("Iter: 20000,"), std::string::npos) << method;
     EXPECT_FALSE(FileExists(dir + "/result.end")) << method;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A 90-degree left bend 8 m wide, 33 x 5 grid points (2 m across): a straight reach of 40 m
+// (8 columns), an arc of 20 m radius on the centre line (8 columns of 11.25 degrees) and a
+// straight reach of 80 m (16 columns), bed slope 1/800 along the centre line, 6 m3/s,
+// Strickler 50, started 0.75 m deep parallel to the bed. Line j = 1 is the outer bank.
+std::string BendKoosurf() {
+  std::string text;
+  char line[160];
+  const double pi = std::acos(-1.0), radius = 20.0;
+  int i = 0;
+  const auto write = [&](double s, double cx, double cy, double angle) {
+    ++i;
+    for (int j = 1; j <= 5; ++j) {
+      const double off = -4.0 + (j - 1) * 2.0, bed = 10.0 - s / 800.0;
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, cx - off * std::sin(angle),
+                    cy + off * std::cos(angle), bed, bed + 0.75);
+      text += line;
+    }
+  };
+  for (int k = 0; k < 8; ++k) write(k * 5.0, k * 5.0, 0.0, 0.0);
+  for (int k = 0; k < 8; ++k) {
+    const double a = k * pi / 16.0;
+    write(40.0 + radius * a, 40.0 + radius * std::sin(a), radius - radius * std::cos(a), a);
+  }
+  for (int k = 0; k <= 16; ++k) write(40.0 + radius * pi / 2.0 + k * 5.0, 40.0 + radius, radius + k * 5.0, pi / 2.0);
+  return text;
+}
+
+// F 36 5 moves each column by what its whole depth gains through its sides, so in a bend it
+// keeps the surface it starts with. It moved them by their top cells' balances, which the
+// bend's secondary current (outwards at the surface, down at the outer bank) keeps positive
+// at the outer bank: after 120 s (1 s steps, 10 inner iterations) the straight reach after
+// the bend stood 1.5 to 1.6 cm higher at its outer bank than at its inner one, and growing
+// (15.8 cm after 1 200 s). Now within 0.01 cm of the start's level line across.
+TEST(SurfaceHolds, FluxLevelsKeepTheirStartAcrossABend) {
+  const std::string dir = MakeTempCase("surface-bend");
+  WriteFile(dir + "/koosurf", BendKoosurf());
+  WriteFile(dir + "/control", "T bend\nG 1 35 7 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 6\nF 237 2 6\nF 36 5\n"
+                              "F 91 33 3\nG 6 1 0 0 0.5 0.01\nK 1 120 20\nF 33 1 10\nF 2 YWHX\nK 5 0 0 0 1 0 0\n"
+                              "K 3 0.5 0.5 0.5 0.1 0.5 0.5\n");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+  ASSERT_NE(ReadFile(dir + "/boogie").find("Iter: 120,"), std::string::npos) << Tail(dir + "/boogie", 1500);
+  std::istringstream in(ReadFile(dir + "/koosurf.t"));
+  std::map<std::pair<int, int>, double> level;
+  int i = 0, j = 0;
+  double x = 0.0, y = 0.0, bed = 0.0, z = 0.0;
+  while (in >> i >> j >> x >> y >> bed >> z) level[{i, j}] = z;
+  ASSERT_EQ(level.size(), 165u);
+  for (int k = 20; k <= 33; ++k) EXPECT_NEAR((level[{k, 1}]), (level[{k, 5}]), 0.001) << "line " << k;
 }
 
 }  // namespace
