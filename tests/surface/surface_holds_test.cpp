@@ -15,21 +15,25 @@
 
 namespace {
 
-// A straight channel 240 m x 8 m, 25 x 5 grid points 10 m x 2 m apart, bed slope 1/800,
-// Strickler 50, 6 m3/s, started 0.75 m deep parallel to the bed (the steady depths are 0.59 to
-// 0.85 m, a backwater curve to the outlet's level).
-std::string Koosurf() {
+// A straight channel of ni x nj grid points dx x dy apart on a bed falling by `slope` from
+// 10 m, started `depth` deep parallel to the bed.
+std::string ChannelKoosurf(int ni, int nj, double dx, double dy, double slope, double depth) {
   std::string text;
   char line[160];
-  for (int i = 1; i <= 25; ++i)
-    for (int j = 1; j <= 5; ++j) {
-      const double bed = 10.0 - (i - 1) * 10.0 / 800.0;
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * 10.0, (j - 1) * 2.0, bed,
-                    bed + 0.75);
+  for (int i = 1; i <= ni; ++i)
+    for (int j = 1; j <= nj; ++j) {
+      const double bed = 10.0 - (i - 1) * dx * slope;
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * dx, (j - 1) * dy, bed,
+                    bed + depth);
       text += line;
     }
   return text;
 }
+
+// A straight channel 240 m x 8 m, 25 x 5 grid points 10 m x 2 m apart, bed slope 1/800,
+// Strickler 50, 6 m3/s, started 0.75 m deep parallel to the bed (the steady depths are 0.59 to
+// 0.85 m, a backwater curve to the outlet's level).
+std::string Koosurf() { return ChannelKoosurf(25, 5, 10.0, 2.0, 1.0 / 800.0, 0.75); }
 
 std::string Control(const std::string& extra) {
   return "T holds\nG 1 27 7 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 6\nF 237 2 6\nF 91 25 3\n" + extra;
@@ -81,33 +85,16 @@ TEST(SurfaceHolds, LevelEquationWithoutAHeldLevelIsRefused) {
   EXPECT_EQ(RunHolds(Control("G 6 1 0 2 0.1 1000000\nF 36 21\nK 1 40 20\nF 2 YWX\n"), &dir), 0) << Tail(dir + "/boogie", 1500);
 }
 
-}  // namespace
-
-namespace {
-
 // A channel 25 m x 3 m, 11 x 4 grid points 2.5 m x 1 m apart, bed slope 1/1100, Strickler 50,
 // 0.9 m3/s, started 0.42 m deep parallel to the bed: F 36 2 settles 0.41 to 0.42 m deep in 300
 // iterations. F 36 10 and F 323 2 take the levels from the pressure as a head from zero; they
 // ended 0 after 20000 iterations 0.87 to 0.90 m deep (F 36 10) and 2.37 m deep at the inflow
 // (F 323 2), with those levels in "result.end". A steady run of them stops once the water is
 // half as deep again as the deepest of the start (0.63 m), before it builds a grid on it.
-std::string DriftKoosurf() {
-  std::string text;
-  char line[160];
-  for (int i = 1; i <= 11; ++i)
-    for (int j = 1; j <= 4; ++j) {
-      const double bed = 10.0 - (i - 1) * 2.5 / 1100.0;
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * 2.5, (j - 1) * 1.0, bed,
-                    bed + 0.42);
-      text += line;
-    }
-  return text;
-}
-
 TEST(SurfaceHolds, LevelsFromAPressureWithoutZeroStopWhenTheyDrift) {
   for (const char* method : {"F 36 10\n", "F 36 2\nF 323 2 0.3\n"}) {
     const std::string dir = MakeTempCase("surface-drift");
-    WriteFile(dir + "/koosurf", DriftKoosurf());
+    WriteFile(dir + "/koosurf", ChannelKoosurf(11, 4, 2.5, 1.0, 1.0 / 1100.0, 0.42));
     WriteFile(dir + "/control", std::string("T drift\nG 1 13 6 4 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 0.9\n"
                                             "F 237 2 0.9\nF 91 11 2\nG 6 1 0 0 0.5 0.01\nK 1 20000\nF 2 YWX\n") +
                                     method);
@@ -120,10 +107,6 @@ TEST(SurfaceHolds, LevelsFromAPressureWithoutZeroStopWhenTheyDrift) {
     EXPECT_FALSE(FileExists(dir + "/result.end")) << method;
   }
 }
-
-}  // namespace
-
-namespace {
 
 // A 90-degree left bend 8 m wide, 33 x 5 grid points (2 m across): a straight reach of 40 m
 // (8 columns), an arc of 20 m radius on the centre line (8 columns of 11.25 degrees) and a
