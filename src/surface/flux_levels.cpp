@@ -71,18 +71,27 @@ double ColumnFlux(int p, Face face) {
 void AssembleColumn(int p, int t) {
   const double storage = Fareas[Csurfb[p]] / TimeStep;
   Cap[p] = storage;
-  Csource[p] = 0.001 * (Flux(Csurfs[t]) + Flux(Csurfw[t]) - Flux(Csurfn[t]) - Flux(Csurfe[t]));
   // Height of a side: the two vertical edges of the column on that side.
   const double south = Pz[Cpoint5[t]] + Pz[Cpoint6[t]] - Pz[Cpoint1[p]] - Pz[Cpoint2[p]] + 1e-20;
   const double north = Pz[Cpoint7[t]] + Pz[Cpoint8[t]] - Pz[Cpoint3[p]] - Pz[Cpoint4[p]] + 1e-20;
   const double west = Pz[Cpoint5[t]] + Pz[Cpoint8[t]] - Pz[Cpoint1[p]] - Pz[Cpoint4[p]] + 1e-20;
   const double east = Pz[Cpoint7[t]] + Pz[Cpoint6[t]] - Pz[Cpoint3[p]] - Pz[Cpoint2[p]] + 1e-20;
   // South and west: the column is the second cell of the face, a positive flux enters it.
-  const double fs = ColumnFlux(p, [](int c) { return Csurfs[c]; }) / south;
-  const double fw = ColumnFlux(p, [](int c) { return Csurfw[c]; }) / west;
+  const double qs = ColumnFlux(p, [](int c) { return Csurfs[c]; });
+  const double qw = ColumnFlux(p, [](int c) { return Csurfw[c]; });
   // North and east: the column is the first cell, a positive flux leaves it.
-  const double fn = ColumnFlux(p, [](int c) { return Csurfn[c]; }) / north;
-  const double fe = ColumnFlux(p, [](int c) { return Csurfe[c]; }) / east;
+  const double qn = ColumnFlux(p, [](int c) { return Csurfn[c]; });
+  const double qe = ColumnFlux(p, [](int c) { return Csurfe[c]; });
+  // The source is what the whole column gains through its sides (m3/s), the depth-integrated
+  // continuity of its water. The top cell's side balance alone is not the water the column
+  // stores: where the flow turns over within the depth (the secondary current of a bend, the
+  // water flowing outwards at the surface and inwards near the bed) the top cell passes what it
+  // gains on through its bottom face, in a flow that has settled as much as before. Taken as a
+  // level change it raised the outer bank of a 90-degree bend by a little at every step, and
+  // the reach after the bend stood tilted 9.4 cm across 8 m after 600 s and 18.5 cm after
+  // 1 200 s, and still tilting.
+  Csource[p] = 0.001 * (qs + qw - qn - qe);
+  const double fs = qs / south, fw = qw / west, fn = qn / north, fe = qe / east;
   if (fs > 0.0) Cas[p] = fs;
   else Cap[p] += -fs;
   if (fw > 0.0) Caw[p] = fw;
@@ -118,14 +127,12 @@ void AssembleColumn(int p, int t) {
 double NetInflowSinceUpdate() { return GroupWaterSinceUpdate + 0.001 * OpenFaceInflow * TimeStep; }
 
 // The solved changes together add to the reach what the groups bring in over the time step,
-// which they did not for three reasons. The open faces of an outflow group are an
+// which they did not for two reasons. The open faces of an outflow group are an
 // outflowing side of their columns, so the outlet column follows its upstream neighbour as
 // every column does; but on a rise that side let water out of the equation, while the
 // group's discharge is fixed and no more leaves the flow: on a 144 m channel with equal
-// inflow and outflow some 0.07 % of the discharge, 0.5 % of the water in 600 s. The sources
-// are the top cells' balances, and where neighbouring columns have different cell counts
-// their top cells do not share their side faces, so the balances do not cancel: a bank
-// started from a horizontal surface lost 1.2 %. And the iterative solve stops with a
+// inflow and outflow some 0.07 % of the discharge, 0.5 % of the water in 600 s. And the
+// iterative solve stops with a
 // residual (0.02 m3/s summed over the columns of a channel with a dry bank). The difference
 // goes to the columns the flow passes, alike, a level shift over the reach, as a long wave
 // spreads a change of volume far faster than the flow carries it; a column of still water

@@ -142,6 +142,12 @@ double LargestDepth(int* pi, int* pj) {
 double StartDepth = -1.0;
 constexpr double kRunawayDepthFactor = 10.0;
 constexpr double kRunawayLeastDepth = 0.1;
+// F 36 10 and F 323 2 take their levels from the pressure as a head measured from zero, and
+// the flow's pressure has no fixed zero: their levels drift without end, slowly. On a channel
+// 75 m x 3 m, 0.42 m deep at the start, F 36 10 ended 0 after 20000 iterations 0.86 to 0.92 m
+// deep, and F 323 2 2.74 m deep at the inflow. In a steady run, where the groups bring in
+// what they take out, their bound is half as deep again as the start.
+constexpr double kDriftDepthFactor = 1.5;
 
 }  // namespace
 
@@ -158,14 +164,21 @@ void NoteStartDepth() {
 void StopOnRunawayLevels(const char* method) {
   if (!zval || NoBlocks < 1) return;
   NoteStartDepth();
-  const double bound = kRunawayDepthFactor * std::max(StartDepth, kRunawayLeastDepth);
+  // In a steady run, and for F 36 10 only while no series, group or second reference column
+  // sets the reference level again at every update (then its drift does not add up).
+  const bool held = NoTimeiSteps > 0 || RefCellNo2 != 0 || RefGroup != 0;
+  const bool drifts = !(TimeStep > 1e-8) && (F323_1 == 2 || (SurfaceMethodIs(kReferenceBackwater) && !held));
+  const double factor = drifts ? kDriftDepthFactor : kRunawayDepthFactor;
+  const double bound = factor * std::max(StartDepth, kRunawayLeastDepth);
   int i = 0, j = 0;
   const double depth = LargestDepth(&i, &j);
   if (!(depth > bound)) return;
   Log("Error in surface update: the water at grid point (%d, %d) is %.3f m deep, more than %.3f m (%g times the "
-      "largest depth of the start, %.3f m): the levels of %s run away; the run stops before it builds a grid on "
+      "largest depth of the start, %.3f m): the levels of %s run away%s; the run stops before it builds a grid on "
       "them or writes them as a result, after %lf seconds, iteration %d\n",
-      i, j, depth, bound, kRunawayDepthFactor, StartDepth, method, stimet.load(), Iter.load());
+      i, j, depth, bound, factor, StartDepth, method,
+      drifts ? " (they follow the pressure as a head from zero, and the pressure has no fixed zero)" : "",
+      stimet.load(), Iter.load());
   EndProcess(-1);
 }
 
@@ -214,7 +227,9 @@ void NoteSurfaceMethod() {
     LogOnce("F 36 10 drifts",
             "Warning: F 36 10 moves the reference level by the pressure head of the reference column's bottom cell at "
             "every update; the flow's pressure has no fixed zero, so the surface drifts and a steady run does not "
-            "converge (a uniform channel rose 3.8 m in 60000 iterations). Take F 36 0 or F 36 30 for a steady run\n");
+            "converge (a channel 75 m x 3 m, 0.42 m deep, rose 0.44 to 0.50 m in 20000 iterations): without a \"timei\" "
+            "level or a reference group a steady run stops once the water is half as deep again as the deepest of the "
+            "start. Take F 36 0 or F 36 30 for a steady run\n");
   // F 36 21 solves for the column levels themselves, and only the columns of the reference
   // group are held: without one nothing ties the levels, and a 75 m channel 0.42 m deep rose
   // 116 km in 20000 iterations and ended 0 with them written as its result.
@@ -228,8 +243,9 @@ void NoteSurfaceMethod() {
     LogOnce("F 323 2 drifts",
             "Warning: F 323 2 raises every level by a tenth of the pressure head of the top cells around it, measured "
             "from zero and not from the reference cell; the flow's pressure has no fixed zero, so the surface drifts "
-            "and a steady run does not converge (a uniform channel rose 0.3 m in 60000 iterations, also with F 416 2). "
-            "Take F 36 0 or F 36 30 for a steady run\n");
+            "and a steady run does not converge (a channel 75 m x 3 m, 0.42 m deep, rose 2.3 m at its inflow in 20000 "
+            "iterations): a steady run stops once the water is half as deep again as the deepest of the start. Take "
+            "F 36 0 or F 36 30 for a steady run\n");
   // The conveyance equation's lateral coefficients rest on the floor of the lateral face
   // velocity and are some million times those along the channel: point sweeps alone settle
   // every column on its neighbours across and move nothing along, so the levels stay where

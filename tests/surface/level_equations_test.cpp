@@ -250,6 +250,34 @@ TEST_F(LevelEquations, FluxLevelChange) {
   EXPECT_EQ(Zc(10, 10), 7.0);
 }
 
+// F 36 5 on two columns of two cells each (2 m2, 1 m deep, TimeStep 2: storage 1), the water
+// turning over within them as in the secondary current of a bend: 1 m3/s from the first
+// column's top cell into the second's, and 1 m3/s back through the bottom cells, each cell's
+// balance closed through its top and bottom faces. A column stores what its whole depth gains
+// through its sides: nothing here, so no level moves (the top cells' balances alone,
+// -1 and +1 m3/s, tilted the surface by 1 m at every step). With 0.25 m3/s more from the first
+// column to the second through each layer the columns change as one-layer columns with
+// 0.5 m3/s: the first has the diagonal 1 + 500 / 2 and the source -0.5, so -1/502, the second
+// the link 250 and the source 0.5, so 0.5 + 250 (-1/502) = 1/502.
+TEST_F(LevelEquations, FluxLevelsStoreWhatTheWholeColumnGains) {
+  for (const double net : {0.0, 250.0}) {
+    SCOPED_TRACE(net);
+    g_ = StillBox(2, 1, 2);
+    TimeStep = 2.0;
+    EquationNo = 1;
+    Fflux[Csurfe[g_.Cell(1, 1, 2)]] = 1000.0 + net;
+    Fflux[Csurfe[g_.Cell(1, 1, 1)]] = -1000.0 + net;
+    AssembleLevelEquation2D();
+    const double change = net > 0.0 ? 1.0 / 502.0 : 0.0;
+    EXPECT_NEAR(Cf[P(1, 1)], -change, 1e-12);
+    EXPECT_NEAR(Cf[P(2, 1)], change, 1e-12);
+    if (net == 0.0) {
+      for (int i = 0; i <= 2; ++i)
+        for (int j = 0; j <= 1; ++j) EXPECT_NEAR(Z(i, j), 1.0, 1e-12) << i << " " << j;
+    }
+  }
+}
+
 // F 36 5 on three columns in a row, 1 m3/s in through the west faces of the first (an inflow
 // group), 1 m3/s from the first to the second, 1.2 m3/s from the second to the third, and an
 // outflow group on the east faces of the third. TimeStep 2 and 2 m2 columns give the storage
