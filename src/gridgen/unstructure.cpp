@@ -238,7 +238,7 @@ void RefuseUnsoundGrid() {
     return;
   }
   const auto start = std::chrono::steady_clock::now();
-  const int errors = CheckGeneratedGrid();
+  const int errors = CheckGeneratedGrid() + CheckRefinedBlockJoined();
   if (DebugLetter == 'P')
     Log("Grid check time: %lf seconds for %d cells\n", Seconds(start, std::chrono::steady_clock::now()), NoCells);
   if (errors == 0) return;
@@ -501,6 +501,7 @@ int Unstructure() {
   LastCell = NoCells;
   LastSurface = NoSurfaces;
   if (NoConnections > 0) ConnectionPass();
+  if (NoConnections > 0) DropJoinedNestEntries();
   NoLinkedPairsGrid = NoLinkedPairs;
   if (F348Option > 0) ConnectInterfaceBlocks();
   NumberBedCells();
