@@ -139,9 +139,19 @@ TEST_F(GridgenCase, RefinedBlockGridIsWhole) {
   }
 }
 
-// A refined block beyond the G 1 grid, or connections beyond the table, stop the generation
-// before any point is written.
+// A refined block beyond the G 1 grid, connections beyond the table, or a rectangle whose
+// margin leaves the grid lines of the block it refines stop the generation before any point is
+// written.
 TEST_F(GridgenCase, RefinedBlockBeyondTheTablesStops) {
+  // Block 1 has i lines 1..20; F 130 18 20 takes lines 16..21.
+  Load("G 1 24 21 6 1\nF 130 18 20 3 4\nF 238 1 2.9\nF 2 YX\n", ChannelKoosurf());
+  ReadKoosurf();
+  EXPECT_EXIT(Unstructure(), ::testing::ExitedWithCode(1), "");
+  EXPECT_TRUE(Has(Log(), "Error for F 130: the refined block of F 130 18 20 3 4 takes grid lines i 16 to 21 and j 1 to 5 "
+                         "(two lines before the first line of each range and one after the last), which no block of "
+                         "the grid holds (block 1: lines i 1 to 20, j 1 to 6)\n"))
+      << Log();
+
   Load("G 1 22 19 6 1\nF 130 3 5 3 4\nF 2 YX\n", ChannelKoosurf());
   ReadKoosurf();
   EXPECT_EXIT(Unstructure(), ::testing::ExitedWithCode(ExitStatus(-44)), "");
