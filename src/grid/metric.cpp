@@ -391,13 +391,14 @@ void TiltedSideNormals() {
 // side of `from` filled by the pair's other call must not be copied back.
 void FillLinkedSide(int to, int from) {
   const int lacking = Ftype1[to] == 0 ? Fcell1[to] : Fcell2[to];
+  bool first = Ftype1[from] != 0;
+  if (lacking > 0 && Fcell1[from] != Fcell2[from]) {
+    if (Fcell1[from] == lacking) first = true;
+    if (Fcell2[from] == lacking) first = false;
+  }
   int code;
   int behind;
   double dist;
-  const bool first = lacking > 0 && Fcell1[from] == lacking && Fcell2[from] != lacking
-                         ? true
-                         : lacking > 0 && Fcell2[from] == lacking && Fcell1[from] != lacking ? false
-                                                                                             : Ftype1[from] != 0;
   if (first) {
     code = Ftype1[from];
     behind = Fcell11[from];
