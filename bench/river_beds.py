@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes "koosurf" and "control" of one of five further river beds for bench/run_rivers.sh,
+"""Writes "koosurf" and "control" of one of eight further river beds for bench/run_rivers.sh,
 built like the cases of cases/rivers (one structured block, i along the flow, j across it,
 the water surface flat at 10 m under a rigid lid, the discharge in on the first grid line of
 i and out on the last, the default grid generator; a point whose bed lies above the water
@@ -15,6 +15,12 @@ surface is dry).
                dry, a thalweg that swings from one bank to the other
   scour        straight reach 1.2 m deep with a scour hole 3.5 m deep at one bank and a
                submerged bar 0.3 m deep opposite it
+  terraces     reach with dry banks of unequal slope that step down in terraces, the
+               north bank twice as steep as the south, the wet width narrowing by a third
+  sidebar      one dry bar attached to the south bank over 25 m, the flow squeezed past it
+               into a channel that deepens towards the north bank
+  pier         bridge opening with one dry abutment on each bank and a dry pier in the
+               middle of the opening, a scour hole on each side of the pier
 
 Usage: python3 river_beds.py CASE DIR
 """
@@ -85,7 +91,43 @@ def scour():
     return dict(ni=41, nj=11, dx=2.5, dy=2.0, z=9, q=7.0, pts=grid(41, 11, 2.5, 2.0, depth))
 
 
-CASES = dict(riffles=riffles, bars=bars, abutments=abutments, widening=widening, scour=scour)
+def terraces():
+    def depth(x, y):
+        half = 8.0 - 2.5 * min(max((x - 30.0) / 40.0, 0.0), 1.0)
+        n = y - 12.0
+        slope = 1.0 if n > 0 else 0.5  # the north bank twice as steep
+        d = bank(abs(n), half - 1.0, 1.4, slope)
+        if d < 0.8 and d > 0.2:
+            d = 0.5  # a terrace half a metre deep along both banks
+        return d
+    return dict(ni=41, nj=13, dx=2.5, dy=2.0, z=8, q=7.0, pts=grid(41, 13, 2.5, 2.0, depth))
+
+
+def sidebar():
+    def depth(x, y):
+        d = bank(abs(y - 12.0), 9.0, 1.0 + 0.08 * y, 0.8)
+        r = math.hypot((x - 50.0) / 12.5, (y - 4.0) / 4.5)
+        return min(d, -0.3 + 1.8 * max(0.0, r - 0.75))  # dry inside r < 0.92
+    return dict(ni=41, nj=13, dx=2.5, dy=2.0, z=8, q=7.0, pts=grid(41, 13, 2.5, 2.0, depth))
+
+
+def pier():
+    def depth(x, y):
+        n = abs(y - 14.0)
+        open_half = 6.0 if 45.0 <= x <= 52.5 else 11.0
+        d = bank(n, open_half - 1.0, 1.5, 1.0)
+        if 45.0 <= x <= 52.5 and n <= 1.0:
+            return -0.5  # the pier
+        for side in (-1.0, 1.0):
+            r = math.hypot((x - 50.0) / 7.0, (y - 14.0 - 3.5 * side) / 2.5)
+            if r < 1.0 and d > 0:
+                d += 1.5 * (1.0 - r)  # scour hole beside the pier
+        return d
+    return dict(ni=41, nj=15, dx=2.5, dy=2.0, z=8, q=8.0, pts=grid(41, 15, 2.5, 2.0, depth))
+
+
+CASES = dict(riffles=riffles, bars=bars, abutments=abutments, widening=widening, scour=scour,
+             terraces=terraces, sidebar=sidebar, pier=pier)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
 #!/bin/bash
-# Runs every river case of cases/rivers and the five beds of bench/river_beds.py (grids from
+# Runs every river case of cases/rivers and the eight beds of bench/river_beds.py (grids from
 # the default generator, rigid lid) with the data sets' defaults, with the solver settings that
 # cases/channel ships ("shipped": its K 3, K 4 and K 5 lines; its start field G 18 is the
 # channel's own mean velocity along x and is not carried over to the rivers, whose flows turn,
@@ -15,7 +15,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 tool="$root/build/bench_river_sections"
 [ -x "$tool" ] || { echo "build first: cmake --build build --target bench_river_sections" >&2; exit 1; }
-cases=${BENCH_CASES:-$(cd "$root/cases/rivers" && ls -d */ | tr -d /) riffles bars abutments widening scour}
+cases=${BENCH_CASES:-$(cd "$root/cases/rivers" && ls -d */ | tr -d /) riffles bars abutments widening scour terraces sidebar pier}
 settings=${BENCH_SETTINGS:-default shipped straight}
 shipped=$(grep -E '^K (3|4|5) ' "$root/cases/channel/control")
 straight=$(grep -E '^K (3|4|5) ' "$root/cases/channel/straight_reach")

@@ -125,8 +125,13 @@ void TurbulenceFinishing(int eq, bool parallel) {
   }
   if (Transient()) AddTransientTerm(FirstCell, LastCell);
   SumNeighbourCoefficients(FirstCell, LastCell, EquationScheme[eq] == 1);
-  if (eq == 5) RelaxScalarEquation(FirstCell, LastCell, KinenRelaxation, Ckinen, false);
-  else RelaxScalarEquation(FirstCell, LastCell, EpsilonRelaxation, Cepsilon, true);
+  if (eq == 5) {
+    RelaxScalarEquation(FirstCell, LastCell, KinenRelaxation, Ckinen, false);
+    RelaxDeadEndTurbulence(FirstCell, LastCell, KinenRelaxation, Ckinen, false);
+  } else {
+    RelaxScalarEquation(FirstCell, LastCell, EpsilonRelaxation, Cepsilon, true);
+    RelaxDeadEndTurbulence(FirstCell, LastCell, EpsilonRelaxation, Cepsilon, true);
+  }
   if (nested) CoupleNestedBlockTerms();
   EquationResidual(false);
 }

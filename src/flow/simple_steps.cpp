@@ -428,6 +428,7 @@ void SolveTurbulenceEquation(int equation) {
     if (Transient()) AddTransientTerm(FirstCell, LastCell);
     SumNeighbourCoefficients(FirstCell, LastCell, EquationScheme[equation] == 1);
     RelaxScalarEquation(FirstCell, LastCell, a, field, false);
+    RelaxDeadEndTurbulence(FirstCell, LastCell, a, field, false);
     MaxResidual[equation] = 0.0;
     ComputeResidual(FirstCell, LastCell);
   }

@@ -113,6 +113,7 @@ void FinishScalar(int chunksize, double a, const double* phi, bool keep_fixed, d
     if (transient) AddTransientTerm(first, last);
     SumNeighbourCoefficients(first, last, second);
     RelaxScalarEquation(first, last, a, phi, keep_fixed);
+    RelaxDeadEndTurbulence(first, last, a, phi, keep_fixed);
     ChunkResiduals[static_cast<size_t>(k - 1)] = ComputeChunkResidual(first, last);
   });
   AddChunkResidualsInOrder(sum);
@@ -232,21 +233,26 @@ void AddNetOutflowToCentral(int first, int last) {
   }
 }
 
-void RelaxDeadEndVelocities(int first, int last, const double* u) {
+void RelaxDeadEndTurbulence(int first, int last, double a, const double* phi, bool keep_fixed) {
   // Steady runs only: in a transient run the time term damps the cell and the relaxation of
   // its inner iterations is part of the time step's result.
-  if (Transient() || !(VelocityRelaxation > kDeadEndVelocityRelaxation) || !u) return;
+  if (Transient() || !(a > kDeadEndRelaxation) || !phi) return;
   const std::vector<char> dead = DeadEndCells(first, last);
   if (dead.empty()) return;
-  // Cap and Csource hold the equation relaxed by VelocityRelaxation: a_p / relax and
-  // S + (1 - relax) / relax a_p u. Relaxed by r instead, Cap grows by f = relax / r and the
-  // source by (1 / r - 1 / relax) a_p u = (f - 1) Cap u.
-  const double f = VelocityRelaxation / kDeadEndVelocityRelaxation;
+  // Cap and Csource hold the equation relaxed by a: a_p / a and S + (1 - a) / a a_p phi.
+  // Relaxed by r instead, Cap grows by f = a / r and the source by
+  // (1 / r - 1 / a) a_p phi = (f - 1) Cap phi.
+  const double f = a / kDeadEndRelaxation;
   for (int c = first; c <= last; ++c) {
     if (!dead[static_cast<size_t>(c - first)]) continue;
-    Csource[c] += (f - 1.0) * Cap[c] * u[c];
+    if (keep_fixed && Cap[c] >= 1e20) continue;
+    Csource[c] += (f - 1.0) * Cap[c] * phi[c];
     Cap[c] *= f;
   }
+}
+
+void RelaxDeadEndVelocities(int first, int last, const double* u) {
+  RelaxDeadEndTurbulence(first, last, VelocityRelaxation, u, false);
 }
 
 void KeepSourceCentral(int first, int last) {

@@ -70,7 +70,7 @@ void SumNeighbourCoefficients(int first, int last, bool second);
 // its share of the level change, so its fluxes need not balance at convergence.
 void AddNetOutflowToCentral(int first, int last);
 // The velocity of a dead-end cell (the cells of AddNetOutflowToCentral) is relaxed by at most
-// kDeadEndVelocityRelaxation in steady runs. Nothing else holds it: the face fluxes of such a
+// kDeadEndRelaxation in steady runs. Nothing else holds it: the face fluxes of such a
 // cell carry no pressure smoothing (the grid line ends beyond it), its continuity fixes only
 // the sum of its two open faces' fluxes, and its a_p is its bed friction plus the inflow
 // through the face upstream, both of which grow with its own velocity. A large throughflow
@@ -82,8 +82,17 @@ void AddNetOutflowToCentral(int first, int last);
 // it settles below 0.6. Relaxation leaves the converged flow as it is, and CinvAp (the face
 // fluxes' pressure smoothing and the pressure correction) keeps the cell's plain a_p: call it
 // after StoreInverseCentral. Cells whose relaxation is already as low keep their equation.
-constexpr double kDeadEndVelocityRelaxation = 0.5;
+constexpr double kDeadEndRelaxation = 0.5;
 void RelaxDeadEndVelocities(int first, int last, const double* u);
+// k and epsilon of the same cells are relaxed by at most kDeadEndRelaxation too (after
+// RelaxScalarEquation with factor a; with `keep_fixed` a cell with Cap of 1e20 or more keeps
+// its fixed value). The turbulence of such a cell is carried in by the one upstream face whose
+// flux the velocity's loop above turns, and it is produced by the shear against the bank
+// beside it: relaxed above 0.5 while its velocity is relaxed by 0.5, its k or epsilon follows
+// every turn of the throughflow and the sources answer it in the same iteration, so the cell
+// swings without settling (a riffle bed's bank column, a meander's one-cell column on its
+// point bar). Relaxation leaves the converged fields as they are.
+void RelaxDeadEndTurbulence(int first, int last, double a, const double* phi, bool keep_fixed);
 // F 171 1 (SIMPLEC), U only: the pressure correction takes d = relax / (a_p / relax - sum a_nb)
 // in place of 1 / a_p, that is relax / (S_p + (1 - relax) sum a_nb) with S_p the central
 // coefficient of the source terms alone. KeepSourceCentral stores S_p (Cap before the

@@ -171,6 +171,20 @@ INSTANTIATE_TEST_SUITE_P(
         River{"deepening_pool", 21, 5, 5.0, 3.0, 10, 10.0, DeepeningPoolDepth}),
     [](const ::testing::TestParamInfo<River>& info) { return std::string(info.param.name); });
 
+// The lines for straight reaches (cases/channel/straight_reach: velocities 0.9, k 0.85,
+// epsilon 0.7, the block correction of the pressure) on the meander. Its one-cell dead-end
+// columns at the dry banks take their velocities relaxed by 0.5; while their k and epsilon were
+// relaxed by the run's 0.85 and 0.7, k and epsilon of nine cells there alternated between two
+// states (the largest swing in the one-cell column i = 9, j = 13, epsilon 1.1e-5 and 4.2e-5)
+// and the run was not converged after 3 000 iterations.
+constexpr const char* kStraightReachLines = "K 5 0 0 0 1 0 0\nK 3 0.9 0.9 0.9 0.2 0.85 0.7\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    StraightReachLines, RiverFlow,
+    ::testing::Values(River{"meander_fast", 17, 13, 2.5, 2.0, 2, 8.0, MeanderDepth, false, MeanderPlace,
+                            kStraightReachLines}),
+    [](const ::testing::TestParamInfo<River>& info) { return std::string(info.param.name); });
+
 // Multi-neighbour columns (F 137 1), the data sets' defaults, K 1 4000. Each converges, and
 // every section carries the inflow within 0.1 %:
 // - the first 50 m of a reach 28 m wide with dry banks and a dry island (top 0.4 m above the

@@ -429,6 +429,50 @@ TEST_F(Finishing, DeadEndVelocitiesAreRelaxedByHalf) {
 }
 
 
+// k and epsilon of the dead-end cells are relaxed by 0.5 as their velocities are: with the run's
+// 0.8, a_p / 0.8 = 10 and S + 0.25 a_p phi = 3 with phi = 0.2 become 16 and 4.2 in the two end
+// cells of a line of three, the middle one keeps its equation; an epsilon fixed at the second
+// end (a_p of 1e30) keeps its fixed value, and a steady run relaxed by 0.5 changes nothing.
+TEST_F(Finishing, DeadEndTurbulenceIsRelaxedByHalf) {
+  struct Case {
+    const char* name;
+    double relax;
+    bool keep_fixed;
+    double ap3;        // a_p of the third cell
+    bool end1, end3;   // the end cells take the relaxation
+  };
+  const Case cases[] = {
+      {"k, 0.8", 0.8, false, 10.0, true, true},
+      {"epsilon, 0.8, third cell fixed", 0.8, true, 1e30, true, false},
+      {"k, 0.5", 0.5, false, 10.0, false, false},
+  };
+  Restore<int*> group_{CgroupMark};
+  Restore<int*> se_{Csurfe}, sw_{Csurfw}, sn_{Csurfn}, ss_{Csurfs}, st_{Csurft};
+  for (const Case& k : cases) {
+    Box box(3, 1, 1);
+    std::vector<int> faces(4, 0), mark(4, 0);
+    std::vector<double> flux{0.0}, phi(4, 0.2);
+    Csurfe = Csurfw = Csurfn = Csurfs = Csurft = Csurfb = faces.data();
+    Fflux = flux.data();
+    NoSurfaces = 0;
+    CgroupMark = mark.data();
+    TimeStep = 0.0;
+    FreeSurfaceOption = 0;
+    for (int c = 1; c <= 3; ++c) {
+      box.ap[c] = c == 3 ? k.ap3 : 10.0;
+      box.src[c] = 3.0;
+    }
+    RelaxDeadEndTurbulence(1, 3, k.relax, phi.data(), k.keep_fixed);
+    const bool relaxed[] = {false, k.end1, false, k.end3};
+    for (int c = 1; c <= 3; ++c) {
+      const double ap = c == 3 ? k.ap3 : 10.0;
+      EXPECT_DOUBLE_EQ(box.ap[c], relaxed[c] ? 16.0 : ap) << k.name << ", cell " << c;
+      EXPECT_NEAR(box.src[c], relaxed[c] ? 4.2 : 3.0, 1e-12) << k.name << ", cell " << c;
+    }
+  }
+  Fflux = nullptr;
+}
+
 // Through the velocity body on two threads: the dead-end cells at the two ends of a line of
 // three leave the body relaxed by 0.5, the middle one by the run's 0.8, and every cell keeps
 // 1/a_p of the plain relaxation in CinvAp (the face fluxes' pressure smoothing and the pressure
