@@ -121,5 +121,9 @@ void CheckRowValue(const DataSetRow& row, const ControlValue& v);
 const char* RowMessage(const DataSetRow& row, const ControlValue* v = nullptr);
 // Writes the message to the log and ends the process with the code.
 [[noreturn]] void ControlError(const char* message, int code);
+// F 130: its window of grid lines, and the lines the refined block takes around it, lie within
+// the grid of G 1 as read so far; else "Error for F 130 in control" (with the lines needed
+// when the window fits but its margin does not) and exit 1.
+void CheckF130Window();
 // Assigns every row's defaults and runs every reset hook.
 void ApplyControlDefaults();

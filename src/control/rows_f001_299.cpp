@@ -16,6 +16,7 @@
 #include "control/kread.h"
 #include "control/params.h"
 #include "model/log.h"
+#include "model/process.h"
 #include "model/runstate.h"
 #include "model/scan.h"
 
@@ -256,9 +257,7 @@ void AfterF114(const DataSetRow&, int) {
 void AfterF120(const DataSetRow&, int) { F15_1 = 1000; }
 
 // F 130: the window must lie inside the grid of G 1 as read so far.
-void AfterF130(const DataSetRow& row, int) {
-  if (F130_2 > inumber || F130_4 > jnumber || F130_1 > F130_2 || F130_3 > F130_4) Fail(row);
-}
+void AfterF130(const DataSetRow&, int) { CheckF130Window(); }
 
 // F 131: cohesion of one sediment size.
 void ReadF131(FILE* f, const DataSetRow&) {
@@ -907,4 +906,20 @@ const std::vector<DataSetRow>& RowsF001_299() {
     return r;
   }();
   return rows;
+}
+
+void CheckF130Window() {
+  if (F130_1 == 0) return;
+  const int i1 = F130_1, i2 = F130_2, j1 = F130_3, j2 = F130_4;
+  static const char* const kMessage = "Error for F 130 in control";
+  if (i1 < 2 || j1 < 2 || i2 > inumber || j2 > jnumber || i1 > i2 || j1 > j2) ControlError(kMessage, 1);
+  // The refined block repeats the grid lines from two before the window to one after it; the
+  // points it divides must be grid points.
+  if (i1 - 2 < 1 || j1 - 2 < 1 || i2 + 1 > inumber || j2 + 1 > jnumber) {
+    Log("%s", kMessage);
+    Log(": the refined block of F 130 %d %d %d %d takes grid lines i %d to %d and j %d to %d (two lines before the "
+        "first line of each range and one after the last), but G 1 holds lines 1 to %d in i and 1 to %d in j\n",
+        i1, i2, j1, j2, i1 - 2, i2 + 1, j1 - 2, j2 + 1, inumber, jnumber);
+    EndProcess(1);
+  }
 }

@@ -816,11 +816,7 @@ void RecheckGridRecords() {
   for (int n = 0; n < G28Count; ++n)
     if (!G28Ok(G28Records[n])) Refuse(-1, "Error for G 28 in the control file, %d occurrence\n", n + 1);
   if (G29Given && !G29Ok()) ControlError("Error for G 29 in control file\n\n", -1);
-  if (F130_1 != 0) {
-    bool ok = F130_1 >= 2 && F130_2 <= inumber && F130_3 >= 2 && F130_4 <= jnumber && F130_1 <= F130_2 &&
-              F130_3 <= F130_4;
-    if (!ok) ControlError("Error for F 130 in control", 1);
-  }
+  CheckF130Window();
   for (int n = 1; n <= MWallNo; ++n) CheckWall(n);
   for (int n = 1; n <= NoMovePointCount; ++n)
     if (!MovePointOk(n)) ControlError("Error for W 6 in control", 1);

@@ -13,6 +13,7 @@
 #include "model/log.h"
 #include "model/nested.h"
 #include "model/sediment_options.h"
+#include "model/surface_options.h"
 #include "model/surfaces.h"
 
 namespace {
@@ -25,6 +26,13 @@ int Entries() { return std::min(NoNestSurf, NestCapacity - 1); }
 int EntrySurface(int m) {
   const int s = NestSurface[m];
   return (s >= 1 && s <= NoSurfaces && Cell(NestCell[m])) ? s : 0;
+}
+
+// Under a rigid lid the top faces of a nested block (listed with F 241 1) carry nothing: the
+// lid holds the water in, whatever the parent cells above move.
+bool LidEntry(int m) {
+  const int s = NestSurface[m], c = NestCell[m];
+  return RigidLid() && Cell(c) && Csurft[c] == s;
 }
 
 // Volume flux (m3/s) of velocity (u, v, w) through surface s, positive into the nested block
@@ -41,6 +49,11 @@ void InterpolateParents() {
   for (int m = 1; m <= Entries(); ++m) {
     const int s = EntrySurface(m);
     if (!s) continue;
+    if (LidEntry(m)) {
+      NestFlux[m] = 0.0;
+      for (int i = 0; i < 4; ++i) NestWeight[m][i] = 0.0;
+      continue;
+    }
     double a[4], sum = 0.0;
     for (int i = 0; i < 4; ++i) {
       const int p = NestParent[m][i];
@@ -105,6 +118,10 @@ void BalanceBlockFluxes() {
     for (int m = 1; m <= Entries(); ++m) {
       const int s = EntrySurface(m);
       if (!s || NestBlock[m] != b) continue;
+      if (LidEntry(m)) {
+        NestFlux[m] = 0.0;
+        continue;
+      }
       const int c = NestCell[m];
       const double f = InwardFlux(s, Cxvel[c], Cyvel[c], Czvel[c]);
       bool counted;

@@ -385,12 +385,21 @@ void TiltedSideNormals() {
   }
 }
 
-// Step 7: copies the filled side of surface `from` into the empty side of surface `to`.
+// Step 7: copies the filled side of surface `from` into the empty side of surface `to`: the
+// side of `from` that belongs to the cell `to` lacks. The two surfaces of a pair may face
+// opposite ways (a south face linked to a west face at the ring of a refined block), and the
+// side of `from` filled by the pair's other call must not be copied back.
 void FillLinkedSide(int to, int from) {
+  const int lacking = Ftype1[to] == 0 ? Fcell1[to] : Fcell2[to];
+  bool first = Ftype1[from] != 0;
+  if (lacking > 0 && Fcell1[from] != Fcell2[from]) {
+    if (Fcell1[from] == lacking) first = true;
+    if (Fcell2[from] == lacking) first = false;
+  }
   int code;
   int behind;
   double dist;
-  if (Ftype1[from] != 0) {
+  if (first) {
     code = Ftype1[from];
     behind = Fcell11[from];
     dist = Fdist1[from];

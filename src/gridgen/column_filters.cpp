@@ -447,11 +447,13 @@ void RemoveShallowCells(int istart, int iend, int jstart, int jend) {
   // Rule 11: columns that stick out from the water with three dry corners.
   if (F159_4 == 5) RemoveWhere(is, ie, js, je, ProtrudingColumn);
   // Rule 12: dead ends, a blind chain shortening by one column per pass.
+  // The columns along the edge of a refined block (its ring, and the coarse columns around
+  // it) meet each other across the block edge, where the connection pass joins them later.
   if (F159Option1 == 1 && js < je)
     for (int pass = 0; pass < 30; ++pass)
       for (int j = js; j <= je; ++j)
         for (int i = is; i <= ie; ++i)
-          if (CountSideNeighbours(i, j) <= 1) NoCellsColumn[i][j] = 0;
+          if (CountSideNeighbours(i, j) <= 1 && !RefinedEdgeColumn(i, j)) NoCellsColumn[i][j] = 0;
   // Rule 13: isolated columns, forward and backward until nothing changes.
   if ((F159_4 > 4 || F159_4 == 1) && js < je && is < ie) {
     long before = CellSum(is, ie, js, je);

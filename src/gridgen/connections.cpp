@@ -1,4 +1,6 @@
 // Nested-block boundary lists and the connections between the columns of blocks that meet.
+#include <algorithm>
+
 #include "control/params.h"
 #include "gridgen/gridgen.h"
 #include "model/arrays.h"
@@ -99,6 +101,24 @@ int BuildNestBoundaryLists() {
       }
   }
   return 0;
+}
+
+void DropJoinedNestEntries() {
+  int kept = 0;
+  const int n = std::min(NoNestSurf, NestCapacity - 1);
+  for (int m = 1; m <= n; ++m) {
+    const int c = NestCell[m], s = NestSurface[m];
+    bool joined = false;
+    if (ValidCell(c))
+      for (int side = kSouth; side <= kWest; ++side)
+        if ((*Faces(side))[c] == s && (*Neighbours(side))[c] != 0) joined = true;
+    if (joined) continue;
+    ++kept;
+    NestCell[kept] = c;
+    NestSurface[kept] = s;
+    NestBlock[kept] = NestBlock[m];
+  }
+  NoNestSurf = kept;
 }
 
 int AddConnection(int pointA, int pointB, int cell, int side) {

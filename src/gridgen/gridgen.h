@@ -79,6 +79,10 @@ void BalanceInterfaceFluxes();
 
 // Nested-block boundary lists: 0, or -46 after "the list is full" was logged.
 int BuildNestBoundaryLists();
+// Entries of those lists whose side the connection pass has joined to a cell of another block
+// (the ring of a refined block): that side carries the flow of the joined cells, not the
+// coupling of a nested block.
+void DropJoinedNestEntries();
 // Pair and triple codes of neighbouring triangular cells (Ctrekant), with F 235 1..30.
 void SetCellTypeCodes();
 

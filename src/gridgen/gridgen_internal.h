@@ -12,6 +12,13 @@ bool AllocateGeneratorTables();
 // The F 65 report: the grid points as "koosurf" files and "control.new", the advice in
 // "boogie", then the run ends with -5 (a half-built grid is never used).
 [[noreturn]] void CapacityOverflow();
+// Column (i, j) lies along the edge of the refined block of F 130: in the ring of the block,
+// or beside the rectangle the block refines. The connection pass joins these columns to each
+// other across the edge, so they are no dead ends of their own block.
+bool RefinedEdgeColumn(int i, int j);
+// The wet coarse columns beside the refined rectangle each joined to the refined block; each
+// one that is not is named in "boogie" (with a closing line naming F 130). Returns their number.
+int CheckRefinedBlockJoined();
 // Ends the run on a grid without cells or one that fails the grid checks (not on the window thread).
 void RefuseUnsoundGrid();
 // The report alone, for a builder that ends in its own way (the soil block).

@@ -3,8 +3,11 @@
 // block. Its points get their water level only from F 238 1. The coarse columns under it get no cells; a ring of columns along its edge collapses
 // onto the coarse boundary points, so that its open columns meet the coarse columns around
 // the rectangle face to face and are joined to them by the connection pass.
+#include <vector>
+
 #include "control/params.h"
 #include "gridgen/gridgen.h"
+#include "gridgen/gridgen_internal.h"
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
@@ -41,16 +44,50 @@ void Take(int fi, int fj, int ci, int cj) {
   zval[fi][fj][1] = zval[ci][cj][1];
 }
 
-// The block of an earlier generation of this case, if any: a nested block of level 2 with the
-// refined block's extent.
-bool AlreadyAdded(int iend, int jspan) {
+// The refined block of F 130 among the blocks: a nested block of level 2 with the refined
+// block's extent (an earlier generation of this case made it); 0 when there is none.
+int RefinedBlockNumber() {
+  const int i1 = F130_1, i2 = F130_2, j1 = F130_3, j2 = F130_4;
+  if (i1 <= 0) return 0;
+  const int iend = 3 * (i2 - i1) + 10, jspan = 3 * (j2 - j1) + 8;
   for (int b = 2; b <= NoBlocks && b < kBlockTableSize; ++b) {
     const BlockRecord& r = BlockTable[b];
     if (r.level == kRefinedLevel && r.istart == 2 && r.iend == iend && r.jend - r.jstart == jspan &&
         r.appendkind == 0)
-      return true;
+      return b;
   }
-  return false;
+  return 0;
+}
+
+// The block of the grid whose grid lines hold the refined rectangle with its margin, lines
+// i1 - 2 .. i2 + 1 and j1 - 2 .. j2 + 1; 0 when no block holds them all.
+int CoarseBlockNumber() {
+  const int i1 = F130_1, i2 = F130_2, j1 = F130_3, j2 = F130_4;
+  for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
+    const BlockRecord& r = BlockTable[b];
+    if (r.level != 0 || r.appendkind != 0 || r.gridlevel != 0 || r.special != 0) continue;
+    if (i1 - 2 >= r.istart - 1 && i2 + 1 <= r.iend && j1 - 2 >= r.jstart - 1 && j2 + 1 <= r.jend) return b;
+  }
+  return 0;
+}
+
+// The coarse columns just outside the refined rectangle (whose columns i1 - 1 .. i2 + 1,
+// j1 - 1 .. j2 + 1 get no cells), each with its side that faces the rectangle.
+struct EdgeColumn {
+  int i, j, side;
+};
+std::vector<EdgeColumn> CoarseEdgeColumns() {
+  const int i1 = F130_1, i2 = F130_2, j1 = F130_3, j2 = F130_4;
+  std::vector<EdgeColumn> cols;
+  for (int j = j1 - 1; j <= j2 + 1; ++j) {
+    cols.push_back({i1 - 2, j, kEast});
+    cols.push_back({i2 + 2, j, kWest});
+  }
+  for (int i = i1 - 1; i <= i2 + 1; ++i) {
+    cols.push_back({i, j1 - 2, kNorth});
+    cols.push_back({i, j2 + 2, kSouth});
+  }
+  return cols;
 }
 
 // True when some point of the refined block would stand under water: its bed is divided from
@@ -73,12 +110,60 @@ bool RefinedBlockHasWater(int i1, int i2, int j1, int j2, int jstart) {
 
 }  // namespace
 
+bool RefinedEdgeColumn(int i, int j) {
+  const int b = RefinedBlockNumber();
+  if (b == 0) return false;
+  const BlockRecord& r = BlockTable[b];
+  if (i >= r.istart && i <= r.iend && j >= r.jstart && j <= r.jend)
+    return i == r.istart || i == r.iend || j == r.jstart || j == r.jend;
+  for (const EdgeColumn& c : CoarseEdgeColumns())
+    if (c.i == i && c.j == j) return true;
+  return false;
+}
+
+int CheckRefinedBlockJoined() {
+  const int b = RefinedBlockNumber(), coarse = CoarseBlockNumber();
+  if (b == 0 || coarse == 0) return 0;
+  const BlockRecord& r = BlockTable[coarse];
+  int* const* const neighbours[5] = {nullptr, &Ccells, &Ccelle, &Ccelln, &Ccellw};
+  static const char* const kSideName[5] = {"", "south", "east", "north", "west"};
+  int open = 0, free = 0;
+  for (const EdgeColumn& c : CoarseEdgeColumns()) {
+    if (c.i < r.istart || c.i > r.iend || c.j < r.jstart || c.j > r.jend) continue;  // beyond the grid's edge
+    const double v = zval[c.i][c.j][0];
+    int top = v >= 1 && v <= NoCells ? static_cast<int>(v) : 0;
+    for (int steps = 0; top > 0 && Ccellt[top] > 0 && steps <= znumber + 2; ++steps) top = Ccellt[top];
+    if (top == 0) continue;  // a dry column: the bank of the rectangle
+    ++open;
+    if ((*neighbours[c.side])[top] != 0) continue;
+    if (++free <= 20)
+      Log("Grid error for F 130: column (%d, %d) of block %d has water but no neighbour on its %s side, where "
+          "the refined block %d lies\n",
+          c.i, c.j, coarse, kSideName[c.side], b);
+  }
+  if (free > 0)
+    Log("Error: F 130 %d %d %d %d joins the refined block (block %d) to the grid around it only in part: %d of the %d "
+        "wet columns along its edge face a wall inside the river. The refined block needs water (its level from "
+        "F 238 1) wherever the river around it is wet\n",
+        F130_1, F130_2, F130_3, F130_4, b, free, open);
+  return free;
+}
+
 void AddRefinedBlock() {
   const int i1 = F130_1, i2 = F130_2, j1 = F130_3, j2 = F130_4;
   if (i1 < 2 || i2 < i1 || j1 < 2 || j2 < j1 || i2 > inumber || j2 > jnumber) return;  // refused by the reader
   const int istart = 2, iend = 3 * (i2 - i1) + 10;
-  const int jspan = 3 * (j2 - j1) + 8;
-  if (AlreadyAdded(iend, jspan)) return;
+  if (RefinedBlockNumber() > 0) return;
+  // The rectangle with its margin must lie on the grid lines of one block: the fine points are
+  // divided from its points, and its columns are the ones the block loses.
+  if (CoarseBlockNumber() == 0) {
+    const BlockRecord& r = BlockTable[NoBlocks >= 1 && NoBlocks < kBlockTableSize ? 1 : 0];
+    Log("Error for F 130: the refined block of F 130 %d %d %d %d takes grid lines i %d to %d and j %d to %d (two "
+        "lines before the first line of each range and one after the last), which no block of the grid holds "
+        "(block 1: lines i %d to %d, j %d to %d)\n",
+        i1, i2, j1, j2, i1 - 2, i2 + 1, j1 - 2, j2 + 1, r.istart - 1, r.iend, r.jstart - 1, r.jend);
+    EndProcess(1);
+  }
   const int last = NoBlocks >= 1 && NoBlocks < kBlockTableSize ? BlockTable[NoBlocks].jend : 0;
   const int jstart = last + 2, jend = last + 3 * (j2 - j1) + 10;
   // Nothing is written unless the whole block fits the G 1 grid and its connections the table.
@@ -139,6 +224,25 @@ void AddRefinedBlock() {
           ycoord[fi][fj] = y[p][q];
           zval[fi][fj][1] = z[p][q];
         }
+    }
+  // The outer north and east lines lie on the coarse lines j2 + 1 and i2 + 1, divided as the
+  // other lines are. Most of their points are moved onto the coarse points below; the rest are
+  // corners of columns without cells, which still count in the grid's largest depth.
+  for (int I = i1 - 2; I <= i2 + 1; ++I)
+    for (int p = 0; p < 3 && 1 + 3 * (I - (i1 - 2)) + p <= iend; ++p) {
+      const double w = p == 0 ? 1.0 : p == 1 ? kTwoThirds : kOneThird;
+      const int fi = 1 + 3 * (I - (i1 - 2)) + p, n = I + (p > 0 ? 1 : 0);
+      xcoord[fi][jend] = w * xcoord[I][j2 + 1] + (1.0 - w) * xcoord[n][j2 + 1];
+      ycoord[fi][jend] = w * ycoord[I][j2 + 1] + (1.0 - w) * ycoord[n][j2 + 1];
+      zval[fi][jend][1] = w * zval[I][j2 + 1][1] + (1.0 - w) * zval[n][j2 + 1][1];
+    }
+  for (int J = j1 - 2; J <= j2 + 1; ++J)
+    for (int q = 0; q < 3 && jstart - 1 + 3 * (J - (j1 - 2)) + q <= jend; ++q) {
+      const double w = q == 0 ? 1.0 : q == 1 ? kTwoThirds : kOneThird;
+      const int fj = jstart - 1 + 3 * (J - (j1 - 2)) + q, n = J + (q > 0 ? 1 : 0);
+      xcoord[iend][fj] = w * xcoord[i2 + 1][J] + (1.0 - w) * xcoord[i2 + 1][n];
+      ycoord[iend][fj] = w * ycoord[i2 + 1][J] + (1.0 - w) * ycoord[i2 + 1][n];
+      zval[iend][fj][1] = w * zval[i2 + 1][J][1] + (1.0 - w) * zval[i2 + 1][n][1];
     }
 
   // Columns: the coarse ones under the rectangle get no cells; of the new block the interior

@@ -239,7 +239,7 @@ void RefuseUnsoundGrid() {
   }
   NameUnjoinedBlockEdges();
   const auto start = std::chrono::steady_clock::now();
-  const int errors = CheckGeneratedGrid();
+  const int errors = CheckGeneratedGrid() + CheckRefinedBlockJoined();
   if (DebugLetter == 'P')
     Log("Grid check time: %lf seconds for %d cells\n", Seconds(start, std::chrono::steady_clock::now()), NoCells);
   if (errors == 0) return;
@@ -502,6 +502,7 @@ int Unstructure() {
   LastCell = NoCells;
   LastSurface = NoSurfaces;
   if (NoConnections > 0) ConnectionPass();
+  if (NoConnections > 0) DropJoinedNestEntries();
   if (F348Option > 0) ConnectInterfaceBlocks();
   NoLinkedPairsGrid = NoLinkedPairs;
   NumberBedCells();

@@ -21,6 +21,7 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/scan.h"
+#include "model/shared_values.h"
 #include "surface/level_equations.h"
 
 namespace {
@@ -286,6 +287,7 @@ void ComputeGroundwater() {
   // the soil block, so they are refreshed on every call.
   ComputeCellAreas2D();
   GroundwaterCoefficients(0);
+  bool surfaceHeld = false;
   for (int s = 1; s <= steps; ++s) {
     const BlockRecord& blk = BlockTable[g.number];
     for (int j = blk.jend; j >= blk.jstart; --j)
@@ -305,7 +307,15 @@ void ComputeGroundwater() {
     });
     if (GroundwaterOption != 1) continue;
     stimet += TimeStep;
-    if (s % kSurfaceEvery == 0) {
+    if (s % kSurfaceEvery == 0 && FluxesInitialised == 0) {
+      // Without a computed flow there are no pressures for the water surface to follow: it
+      // would be moved from an empty field and the river emptied with it.
+      if (!surfaceHeld)
+        Log("Task G: no flow has been computed on this grid (task W or R before G), so the water surface "
+            "stays where it is; it is not moved every %d groundwater steps\n",
+            kSurfaceEvery);
+      surfaceHeld = true;
+    } else if (s % kSurfaceEvery == 0) {
       // The water surface moves and the grid, the soil block with it, is generated anew.
       unknown.Restore();
       SurfaceSolverSwitch();

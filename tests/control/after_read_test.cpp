@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "Error in control file: F 170 1 does not work with a ninth G 50 value of 1\n\n"},
         CombinationCase{"f170_slides", "F 170 1\nF 236 1 0.5 1000 0.8\n", 1,
                         "Error in control file: F 170 1 does not work with F 236 > 0\n\n"},
-        CombinationCase{"f130_after_g1", "F 130 2 15 2 3\nG 1 10 10 5 1\n", 1, "Error for F 130 in control"}),
+        CombinationCase{"f130_after_g1", "F 130 3 15 3 3\nG 1 10 10 5 1\n", 1, "Error for F 130 in control"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AfterRead, FracresStandsInForTheNDataSets) {

@@ -60,6 +60,13 @@ Check All(std::vector<Check> checks) {
 
 std::string E(int n) { return "Error for F " + std::to_string(n) + " in control"; }
 std::string En(int n) { return E(n) + "\n"; }
+// The rest of the F 130 message when the lines of the refined block leave the default grid.
+std::string F130Margin(const std::string& values, int ia, int ib, int ja, int jb) {
+  return ": the refined block of F 130 " + values + " takes grid lines i " + std::to_string(ia) + " to " +
+         std::to_string(ib) + " and j " + std::to_string(ja) + " to " + std::to_string(jb) +
+         " (two lines before the first line of each range and one after the last), but G 1 holds lines 1 to 300 "
+         "in i and 1 to 300 in j\n";
+}
 
 std::string ThreadLine(int value) {
   return "Max. number of threads: " + std::to_string(omp_get_num_procs()) + ", value F 206: " +
@@ -356,8 +363,11 @@ std::vector<Case> CasesF100to199() {
       Accept("F 128 -5", Is(F128Option, -5)),
       Refuse("F 128\n", E(128)),
       Refuse("F 129 -1", E(129)),
-      Accept("F 130 2 10 2 10", All({Is(F130_1, 2), Is(F130_4, 10)})),
-      Accept("F 130 2 300 2 300", Is(F130_2, 300)),
+      // The refined block takes two grid lines before the window and one after it.
+      Accept("F 130 3 10 3 10", All({Is(F130_1, 3), Is(F130_4, 10)})),
+      Accept("F 130 3 299 3 299", Is(F130_2, 299)),
+      Refuse("F 130 2 10 3 10", E(130) + F130Margin("2 10 3 10", 0, 11, 1, 11)),
+      Refuse("F 130 3 10 3 300", E(130) + F130Margin("3 10 3 300", 1, 11, 1, 301)),
       Refuse("G 1 5 5 11 1\nF 130 2 10 2 10\n", E(130)),
       Refuse("F 130 1 10 2 10", E(130)),
       Refuse("F 130 2 10 2 301", E(130)),

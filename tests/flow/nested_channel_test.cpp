@@ -109,8 +109,9 @@ struct Grid {
 };
 
 // The grid file: both blocks, groups 1 (west, in) and 2 (east, out) on the coarse block,
-// and the nested entries of the fine block's west and east faces (parents found by metric).
-std::string NestedUnstruc() {
+// and the nested entries of the fine block's west and east faces (parents found by metric);
+// with `tops` also its top faces, as the generator lists them with F 241 1.
+std::string NestedUnstruc(bool tops) {
   Grid g;
   g.fine.cell0 = g.coarse.Cells();
   g.fine.point0 = g.coarse.Points();
@@ -130,6 +131,14 @@ std::string NestedUnstruc() {
         ++nnest;
       }
   }
+  if (tops)
+    for (int i = g.fine.is; i <= g.fine.ie; ++i)
+      for (int j = g.fine.js; j <= g.fine.je; ++j) {
+        const int c = g.fine.Cell(i, j, kNz);
+        Append(nest, "6 %d %d 2 0.0\n", g.faces[c].f[5], c);
+        for (int p = 0; p < 4; ++p) nest += "0 0.0 0.0 0.0 0.0\n";
+        ++nnest;
+      }
   std::string out;
   Append(out, "3 %d %d 2 0 0 %d %d\n", ncells, g.nsurf, nnest, npoints);
   out += g.points + g.cells + g.surfaces;
@@ -163,14 +172,18 @@ std::string NestedUnstruc() {
   return out + nest;
 }
 
-class NestedChannel : public GridCase {};
+class NestedChannel : public GridCase, public ::testing::WithParamInterface<bool> {};
 
-TEST_F(NestedChannel, EverySectionOfTheNestedBlockCarriesTheDischarge) {
+// Under the rigid lid the top faces listed with F 241 1 carry nothing: the block keeps the
+// discharge along its length as it does without them.
+TEST_P(NestedChannel, EverySectionOfTheNestedBlockCarriesTheDischarge) {
+  const bool tops = GetParam();
   const std::string control = "T nested channel\nG 1 27 16 " + std::to_string(kNz + 1) +
-                              " 1\nF 65 40000 90000 40000 400 100\nF 2 UW\nF 70 1\nK 1 6000\n";
-  Load(control, {{"unstruc", NestedUnstruc()}});
+                              " 1\nF 65 40000 90000 40000 400 100\nF 2 UW\nF 70 1\nK 1 6000\n" +
+                              (tops ? "F 241 1\n" : "");
+  Load(control, {{"unstruc", NestedUnstruc(tops)}});
   ASSERT_EQ(ReadUnstructure(), 0) << Log();
-  ASSERT_EQ(NoNestSurf, 2 * 9 * kNz);
+  ASSERT_EQ(NoNestSurf, 2 * 9 * kNz + (tops ? 18 * 9 : 0));
   ASSERT_EQ(BlockTable[2].level, 2);
   RunSteadyFlowFromRest();
   ASSERT_NE(Log().find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
@@ -185,11 +198,13 @@ TEST_F(NestedChannel, EverySectionOfTheNestedBlockCarriesTheDischarge) {
     double sum = 0.0;
     for (int j = g.fine.js; j <= g.fine.je; ++j)
       for (int k = 1; k <= kNz; ++k) sum += Fflux[Csurfe[g.fine.Cell(i, j, k)]];
-    EXPECT_NEAR(sum, kQ, 0.02 * kQ) << "fine section " << i;
+    EXPECT_NEAR(sum, kQ, 1e-4 * kQ) << "fine section " << i;
     worst = std::max(worst, std::fabs(sum - kQ) / kQ);
   }
-  std::printf("nested channel: %d iterations, nested inflow %.3f l/s, sections within %.2e of Q\n", Iter.load(),
-              inflow, worst);
+  std::printf("nested channel%s: %d iterations, nested inflow %.3f l/s, sections within %.2e of Q\n",
+              tops ? " with its top faces listed" : "", Iter.load(), inflow, worst);
 }
+
+INSTANTIATE_TEST_SUITE_P(TopFaces, NestedChannel, ::testing::Bool());
 
 }  // namespace

@@ -19,11 +19,12 @@ int BlockCells(int b) { return BlockTable[b].lastcell - BlockTable[b].firstcell 
 
 }  // namespace
 
-// F 130 3 5 3 4 on the channel of 19 x 5 columns (block 1 ends at j = 6): the new block has
-// i lines 1..16 and j lines 7..19; the coarse columns i = 2..6, j = 2..5 lie under it, and the
-// five columns i = 2..6 at j = 6, left with one neighbour, are removed as dead ends.
+// F 130 3 5 3 4 on the channel of 19 x 5 columns (block 1 ends at j = 6), with water in the
+// refined block (F 238 1): the new block has i lines 1..16 and j lines 7..19; the coarse
+// columns i = 2..6, j = 2..5 lie under it, and the five columns i = 2..6 at j = 6, with one
+// neighbour in their own block, stay: across the block edge they meet the refined block.
 TEST_F(GridgenCase, RefinedBlockOfTheChannel) {
-  Load("G 1 22 21 6 1\nF 130 3 5 3 4\nF 2 YX\n", ChannelKoosurf());
+  Load("G 1 22 21 6 1\nF 130 3 5 3 4\nF 238 1 2.9\nF 2 YX\n", ChannelKoosurf());
   ReadKoosurf();
   ASSERT_EQ(Unstructure(), 1);
   ASSERT_EQ(NoBlocks, 2);
@@ -46,10 +47,10 @@ TEST_F(GridgenCase, RefinedBlockOfTheChannel) {
     const BlockConnection& c = BlockConnections[k];
     EXPECT_EQ((std::array<int, 4>{c.ia, c.ib, c.ja, c.jb}), expected[k]) << "record " << k + 1;
   }
-  EXPECT_EQ(BlockCells(1), 280);
+  EXPECT_EQ(BlockCells(1), 300);
   for (int i = 2; i <= 20; ++i)
     for (int j = 2; j <= 6; ++j) {
-      const bool gone = i <= 6;
+      const bool gone = i <= 6 && j <= 5;
       EXPECT_EQ(NoCellsColumn[i][j], gone ? 0 : 4) << i << " " << j;
     }
   // Fine points on the coarse lines: the south-west corner pair, the first south point and the
@@ -69,13 +70,14 @@ TEST_F(GridgenCase, RefinedBlockOfTheChannel) {
   ASSERT_EQ(Unstructure(), 1);
   EXPECT_EQ(NoBlocks, 2);
   EXPECT_EQ(NoConnections, 12);
-  EXPECT_EQ(BlockCells(1), 280);
+  EXPECT_EQ(BlockCells(1), 300);
 }
 
 // The decimal weights of the 3 x 3 division: the coarse square (0, 0)-(3, 3) gives the fine
 // points (1, 1) and (2, 2) a few millionths off.
 TEST_F(GridgenCase, RefinedPointsByTheDecimalWeights) {
-  Load("G 1 16 24 6 1\nF 130 3 4 3 4\nF 2 YX\n", Koosurf(8, 8, 3.0, 3.0, 0.0, [](int, int) { return 1.0; }));
+  Load("G 1 16 24 6 1\nF 130 3 4 3 4\nF 238 1 3.0\nF 2 YX\n",
+       Koosurf(8, 8, 3.0, 3.0, 0.0, [](int, int) { return 1.0; }));
   ReadKoosurf();
   ASSERT_EQ(Unstructure(), 1);
   const int js = BlockTable[2].jstart;
@@ -89,7 +91,8 @@ TEST_F(GridgenCase, RefinedPointsByTheDecimalWeights) {
 
 // Without a water level for the refined block (F 238 1), or with one below its bed, the block
 // gets no cells while the coarse columns under it lose theirs: the log says that nothing is
-// refined and names the rectangle. With water in the block nothing is said.
+// refined and names the rectangle, and the grid, walled off around the rectangle inside the
+// river, is refused naming F 130. With water in the block nothing is said.
 TEST_F(GridgenCase, DryRefinedBlockIsNamed) {
   struct Case {
     const char* level;
@@ -100,17 +103,22 @@ TEST_F(GridgenCase, DryRefinedBlockIsNamed) {
     SCOPED_TRACE(k.level);
     Load(std::string("G 1 22 21 6 1\nF 130 3 5 3 4\n") + k.level + "F 2 YX\n", ChannelKoosurf());
     ReadKoosurf();
-    ASSERT_EQ(Unstructure(), 1);
-    ASSERT_EQ(NoBlocks, 2);
+    if (k.says)
+      EXPECT_EXIT(Unstructure(), ::testing::ExitedWithCode(ExitStatus(-1)), "");
+    else
+      ASSERT_EQ(Unstructure(), 1);
     const std::string log = Log();
     const size_t at = log.find("F 130 refines nothing: the refined block over grid lines i 3 to 5, j 3 to 4 ");
-    EXPECT_EQ(BlockCells(2) > 0, k.says == nullptr);
     if (!k.says) {
+      EXPECT_GT(BlockCells(2), 0);
       EXPECT_EQ(at, std::string::npos);
       continue;
     }
     ASSERT_NE(at, std::string::npos);
     EXPECT_NE(log.find(k.says, at), std::string::npos);
+    EXPECT_TRUE(Has(log, "Error: F 130 3 5 3 4 joins the refined block (block 2) to the grid around it only in part: 9 "
+                         "of the 9 wet columns along its edge face a wall inside the river"))
+        << log;
   }
 }
 
@@ -131,9 +139,19 @@ TEST_F(GridgenCase, RefinedBlockGridIsWhole) {
   }
 }
 
-// A refined block beyond the G 1 grid, or connections beyond the table, stop the generation
-// before any point is written.
+// A refined block beyond the G 1 grid, connections beyond the table, or a rectangle whose
+// margin leaves the grid lines of the block it refines stop the generation before any point is
+// written.
 TEST_F(GridgenCase, RefinedBlockBeyondTheTablesStops) {
+  // Block 1 has i lines 1..20; F 130 18 20 takes lines 16..21.
+  Load("G 1 24 21 6 1\nF 130 18 20 3 4\nF 238 1 2.9\nF 2 YX\n", ChannelKoosurf());
+  ReadKoosurf();
+  EXPECT_EXIT(Unstructure(), ::testing::ExitedWithCode(1), "");
+  EXPECT_TRUE(Has(Log(), "Error for F 130: the refined block of F 130 18 20 3 4 takes grid lines i 16 to 21 and j 1 to 5 "
+                         "(two lines before the first line of each range and one after the last), which no block of "
+                         "the grid holds (block 1: lines i 1 to 20, j 1 to 6)\n"))
+      << Log();
+
   Load("G 1 22 19 6 1\nF 130 3 5 3 4\nF 2 YX\n", ChannelKoosurf());
   ReadKoosurf();
   EXPECT_EXIT(Unstructure(), ::testing::ExitedWithCode(ExitStatus(-44)), "");

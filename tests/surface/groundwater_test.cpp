@@ -207,3 +207,52 @@ TEST_F(Groundwater, WlinitRefusesALineThatDoesNotConvert) {
     EXPECT_EQ(Level(9, 10), 1.2);
   });
 }
+
+namespace {
+
+// A pool beside a bank: 25 x 9 points 1 m x 0.6 m apart, the bed at 3.0 m on the lines
+// i <= 12 and rising 0.25 m a line beyond, the water surface at 3.8 m.
+std::string PoolKoosurf() {
+  std::string text;
+  char line[200];
+  for (int i = 1; i <= 25; ++i)
+    for (int j = 1; j <= 9; ++j) {
+      const double bed = i <= 12 ? 3.0 : 3.8 + 0.25 * (i - 12);
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, i - 1.0, 0.6 * (j - 1), bed, 3.8);
+      text += line;
+    }
+  return text;
+}
+
+}  // namespace
+
+// A transient groundwater run on a grid without a computed flow: every 100 steps the water
+// surface would follow the pressures of an empty flow field. It stays where it is instead
+// (said once in "boogie"): the river keeps its cells and its levels, and the groundwater under
+// the pool stays at the pool's level.
+TEST_F(Groundwater, NoFlowKeepsTheRiverOverHundredsOfSteps) {
+  for (const char* steps : {"100", "250"}) {
+    SCOPED_TRACE(steps);
+    IN_CHILD({
+      Load(std::string("G 1 28 24 8 1\nF 262 1 2.0e-4\nF 33 10 5\nF 2 YG\nK 1 ") + steps + "\n", PoolKoosurf());
+      ReadKoosurf();
+      SoilBlockInitialised = 0;
+      ASSERT_EQ(Unstructure(), 1);
+      ASSERT_EQ(NoCells, 768);
+      metric();
+      BedMake();
+      ComputeGroundwater();
+      EXPECT_EQ(NoCells, 768);
+      EXPECT_NE(Log().find("Task G: no flow has been computed on this grid"), std::string::npos) << Log();
+      const BlockRecord& river = BlockTable[1];
+      for (int i = river.istart - 1; i <= river.iend; ++i)
+        for (int j = river.jstart - 1; j <= river.jend; ++j) EXPECT_EQ(zval[i][j][znumber], 3.8) << i << " " << j;
+      const BlockRecord& soil = BlockTable[2];
+      ASSERT_EQ(soil.special, 1);
+      const int off = soil.jend - river.jend;
+      for (int i = 2; i <= 12; ++i)
+        for (int j = river.jstart; j <= river.jend; ++j)
+          EXPECT_NEAR(Bgroundwater[BedCellOf[i][j + off]], 3.8, 1e-9) << i << " " << j;
+    });
+  }
+}

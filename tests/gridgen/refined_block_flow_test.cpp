@@ -1,0 +1,90 @@
+// Water through a refined block (F 130): a reach 12 m x 3 m whose bed rises towards both banks,
+// refined three times over grid lines i 3..8, j 2..5 (x 2..7 m, y 0.5..2 m), its water level
+// that of the river (F 238 1). The refined block is joined to the grid around it along its
+// whole edge: no wall stands inside the river, and every cross-section carries the inflow.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "common/channel_case.h"
+#include "flow/driver_state.h"
+#include "gridgen_fixture.h"
+#include "model/points.h"
+#include "model/surfaces.h"
+
+namespace {
+
+constexpr double kLength = 12.0, kWidth = 3.0, kSurface = 3.8, kDischarge = 0.8;  // m, m, m, m3/s
+
+// 13 x 7 points 1 m x 0.5 m apart; 0.8 m deep in the middle of the section, 0.5 m at the banks.
+std::string RisingBanksKoosurf() {
+  std::string text;
+  char line[200];
+  for (int i = 1; i <= 13; ++i)
+    for (int j = 1; j <= 7; ++j) {
+      const double y = 0.5 * (j - 1), s = (y - 1.5) / 1.5;
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, i - 1.0, y, 3.0 + 0.3 * s * s, kSurface);
+      text += line;
+    }
+  return text;
+}
+
+std::string RefinedControl() {
+  char text[400];
+  std::snprintf(text, sizeof text,
+                "G 1 18 19 7 1\nF 130 5 7 4 4\nF 238 1 %.1f\nF 314 1 1\nF 237 1 %.1f\nF 237 2 %.1f\nK 1 4000\n"
+                "F 2 YWX\n",
+                kSurface, kDischarge, kDischarge);
+  return text;
+}
+
+bool OnSecondSurfaceOfAPair(int s) {
+  for (int k = 1; k <= NoLinkedPairs; ++k)
+    if (LinkedPairs[k][1] == s) return true;
+  return false;
+}
+
+// Discharge (m3/s, along +x) through the plane x = X: the faces whose centre lies on it and
+// whose normal runs along x, a linked pair (two surfaces of one face) counted once.
+double SectionDischarge(double X) {
+  double q = 0.0;
+  for (int s = 1; s <= NoSurfaces; ++s) {
+    if (Fcell1[s] <= 0 || Fcell2[s] <= 0 || std::fabs(Fvec_x[s]) < 0.999) continue;
+    const double xc = 0.25 * (Px[Fpoint1[s]] + Px[Fpoint2[s]] + Px[Fpoint3[s]] + Px[Fpoint4[s]]);
+    if (std::fabs(xc - X) > 1e-3 || OnSecondSurfaceOfAPair(s)) continue;
+    q += (Fareax[s] > 0.0 ? 1.0 : -1.0) * Fflux[s] / 1000.0;
+  }
+  return q;
+}
+
+// Side faces with height and no cell beyond them whose centre lies inside the reach.
+int WallsInsideTheRiver() {
+  int n = 0;
+  for (int s = 1; s <= NoSurfaces; ++s) {
+    if ((Fcell1[s] > 0) == (Fcell2[s] > 0) || std::fabs(Fvec_z[s]) > 0.5 || Fareas[s] < 1e-9) continue;
+    const double xc = 0.25 * (Px[Fpoint1[s]] + Px[Fpoint2[s]] + Px[Fpoint3[s]] + Px[Fpoint4[s]]);
+    const double yc = 0.25 * (Py[Fpoint1[s]] + Py[Fpoint2[s]] + Py[Fpoint3[s]] + Py[Fpoint4[s]]);
+    if (xc > 1e-3 && xc < kLength - 1e-3 && yc > 1e-3 && yc < kWidth - 1e-3) ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+TEST_F(GridgenCase, RefinedBlockCarriesTheRiver) {
+  Load(RefinedControl(), RisingBanksKoosurf());
+  ReadKoosurf();
+  ASSERT_EQ(Unstructure(), 1);
+  ASSERT_EQ(NoBlocks, 2);
+  RunSteadyFlowFromRest();
+  ASSERT_EQ(FlowStopReason, kFlowStopConverged) << Log().substr(0, 3000);
+  EXPECT_EQ(WallsInsideTheRiver(), 0);
+  double worst = 0.0;
+  for (int x = 1; x < 12; ++x) {
+    const double q = SectionDischarge(x);
+    EXPECT_NEAR(q, kDischarge, 0.001 * kDischarge) << "section x = " << x;
+    worst = std::max(worst, std::fabs(q - kDischarge) / kDischarge);
+  }
+  std::printf("refined block: %d cells, %d iterations, sections within %.2e of the inflow\n", NoCells, Iter.load(),
+              worst);
+}
