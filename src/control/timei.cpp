@@ -33,6 +33,13 @@ constexpr int kLoopCharsPerStep = 3000;   // characters looked at per step of F 
 constexpr int kDischargeGroupsInSeries = 9;
 constexpr int kMValues = 20;              // M values per record (entries 0 .. 19)
 
+// The groups the series read gives a discharge (1..9).
+bool DischargeGiven[kDischargeGroupsInSeries + 1] = {};
+
+void GiveDischarges(int last) {
+  for (int g = 1; g <= last; ++g) DischargeGiven[g] = true;
+}
+
 // Codes of the time-series reader.
 enum : int {
   kO_Header = 1,
@@ -174,6 +181,7 @@ int RecordD(Reader& r) {
   }
   for (int g = 1; g <= kDischargeGroupsInSeries; ++g) TimeiQ[j][g] = q[g - 1];
   if (withLevel) TimeiH2[j] = h2;
+  GiveDischarges(kDischargeGroupsInSeries);
   if (TransientRun()) TimeiSedimentInflow = 1;
   r.dCount = j + 1;
   return r.dCount > F81_1 || NoTimeiSteps > F81_1 ? kTooManySteps : 0;
@@ -222,6 +230,7 @@ int RecordIJ(Reader& r, bool j) {
   if (wind)
     for (int k = 0; k < 3; ++k) TimeiWind[n][k] = r.wind[k];
   if (r.irradiance) TimeiIrradiance[n] = r.irr;
+  GiveDischarges(1);
   TimeiStepFlag = j ? 1 : 0;
   return CountStep();
 }
@@ -278,6 +287,7 @@ int RecordN(Reader& r) {
   for (int g = 1; g <= kDischargeGroupsInSeries; ++g) TimeiQ[n][g] = q[g - 1];
   if (withLevel) TimeiH2[n] = h2;
   StoreMTail(r, n, wind);
+  GiveDischarges(kDischargeGroupsInSeries);
   TimeiStepFlag = 1;
   if (TransientRun()) TimeiSedimentInflow = 1;
   return CountStep();
@@ -329,6 +339,7 @@ int RecordQ(Reader& r) {
   double q[kDischargeGroupsInSeries];
   if (!ReadReals(r.f, q, kDischargeGroupsInSeries)) return kQ_Missing;
   for (int g = 1; g <= kDischargeGroupsInSeries; ++g) TimeiQ[j][g] = q[g - 1];
+  GiveDischarges(kDischargeGroupsInSeries);
   if (TransientRun()) TimeiSedimentInflow = 1;
   r.dCount = j + 1;
   return r.dCount > F81_1 ? kTooManySteps : 0;
@@ -433,7 +444,33 @@ void WriteEcho() {
 
 }  // namespace
 
+TimeiPoint TimeiPosition(double t) {
+  const int n = NoTimeiSteps;
+  if (!TimeiTime || n < 1) return {-1, -1, 0.0};
+  if (n == 1) return {0, 0, 0.0};
+  int i = n - 1;
+  for (int k = 1; k <= n - 1; ++k)
+    if (TimeiTime[k] > t) {
+      i = k;
+      break;
+    }
+  double w = (TimeiTime[i] - t) / (TimeiTime[i] - TimeiTime[i - 1] + 1e-20);
+  // Before the first step time (and on the span of two steps of one time) the weight would
+  // reach past the first step: it holds there.
+  if (!(w > 0.0)) w = 0.0;
+  if (w > 1.0) w = 1.0;
+  return {i - 1, i, w};
+}
+
+bool TimeiGivesDischarge(int g) { return g >= 1 && g <= kDischargeGroupsInSeries && DischargeGiven[g]; }
+
+double TimeiGroupDischarge(const TimeiPoint& p, int g) {
+  if (p.i0 < 0 || !TimeiQ || !TimeiGivesDischarge(g)) return DischargeGroups[g].discharge;
+  return 1000.0 * (p.w * TimeiQ[p.i0][g] + (1.0 - p.w) * TimeiQ[p.i1][g]);
+}
+
 void ResetTimeiState() {
+  for (bool& given : DischargeGiven) given = false;
   NoTimeiSteps = 0;
   TimeiOutputCount = 0;
   TimeiStepFlag = 0;
@@ -450,6 +487,7 @@ int ReadTimei() {
   static const int k1060Codes[] = {1060};
   NoTimeiSteps = 0;
   NoTimeoRecords = 0;
+  for (bool& given : DischargeGiven) given = false;
   Reader r;
   r.groups = InflowGroupsWithSurfaces();
   r.irradiance = AnyQCode(kIrradianceCodes, sizeof kIrradianceCodes / sizeof kIrradianceCodes[0]);
