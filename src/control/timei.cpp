@@ -60,6 +60,7 @@ enum : int {
   kSteadyRun = 16,
   kO_Constituent = 17,
   kConcRowTooShort = 18,
+  kStepsWithoutDischarge = 19,
   kC_Missing = 20,
   kQ_Missing = 30,
   kA_Output = 44,
@@ -402,9 +403,14 @@ const char* Explanation(int code) {
   }
 }
 
-void ReportError(int code, int groups) {
+void ReportError(int code, const Reader& r) {
+  const int groups = r.groups;
   Log("Error in timei file: code %d\n", code);
   if (const char* text = Explanation(code)) Log("%s", text);
+  if (code == kStepsWithoutDischarge)
+    Log("The D and Q data sets give the discharges of the first %d of the %d time steps: the step at %lf seconds "
+        "has none. Give every time step its D data set\n",
+        r.dCount, NoTimeiSteps, TimeiTime[r.dCount]);
   if (code == kI_Conc || code == kJ_Conc)
     Log("The number of floats should be %d * %d (sediment sizes * number of inflow groups)\n", NoSizes, groups);
   if (code == kConcRowTooShort)
@@ -510,8 +516,11 @@ int ReadTimei() {
       if (c != 0 && std::strchr("ACDHIJMNOQ", c)) r.code = ReadRecord(r, c);
     }
     std::fclose(r.f);
+    // D and Q records give every group its discharge at their steps: a step after the last of
+    // them would run its groups at whatever the table holds there.
+    if (r.code == 0 && r.dCount > 0 && r.dCount < NoTimeiSteps) r.code = kStepsWithoutDischarge;
   }
-  if (r.code > 0) ReportError(r.code, r.groups);
+  if (r.code > 0) ReportError(r.code, r);
   if (DebugLetter == 'D') WriteEcho();
   return r.code;
 }
