@@ -24,6 +24,7 @@ int TimeiOutputCount = 0;
 int NoTimeiSteps = 0;
 int TimeiStepFlag = 0;
 int TimeiSedimentInflow = 0;
+bool TimeiDischargeGiven[10] = {};
 
 namespace {
 
@@ -33,11 +34,8 @@ constexpr int kLoopCharsPerStep = 3000;   // characters looked at per step of F 
 constexpr int kDischargeGroupsInSeries = 9;
 constexpr int kMValues = 20;              // M values per record (entries 0 .. 19)
 
-// The groups the series read gives a discharge (1..9).
-bool DischargeGiven[kDischargeGroupsInSeries + 1] = {};
-
 void GiveDischarges(int last) {
-  for (int g = 1; g <= last; ++g) DischargeGiven[g] = true;
+  for (int g = 1; g <= last; ++g) TimeiDischargeGiven[g] = true;
 }
 
 // Codes of the time-series reader.
@@ -468,7 +466,7 @@ TimeiPoint TimeiPosition(double t) {
   return {i - 1, i, w};
 }
 
-bool TimeiGivesDischarge(int g) { return g >= 1 && g <= kDischargeGroupsInSeries && DischargeGiven[g]; }
+bool TimeiGivesDischarge(int g) { return g >= 1 && g <= kDischargeGroupsInSeries && TimeiDischargeGiven[g]; }
 
 double TimeiGroupDischarge(const TimeiPoint& p, int g) {
   if (p.i0 < 0 || !TimeiQ || !TimeiGivesDischarge(g)) return DischargeGroups[g].discharge;
@@ -476,7 +474,7 @@ double TimeiGroupDischarge(const TimeiPoint& p, int g) {
 }
 
 void ResetTimeiState() {
-  for (bool& given : DischargeGiven) given = false;
+  for (bool& given : TimeiDischargeGiven) given = false;
   NoTimeiSteps = 0;
   TimeiOutputCount = 0;
   TimeiStepFlag = 0;
@@ -493,7 +491,7 @@ int ReadTimei() {
   static const int k1060Codes[] = {1060};
   NoTimeiSteps = 0;
   NoTimeoRecords = 0;
-  for (bool& given : DischargeGiven) given = false;
+  for (bool& given : TimeiDischargeGiven) given = false;
   Reader r;
   r.groups = InflowGroupsWithSurfaces();
   r.irradiance = AnyQCode(kIrradianceCodes, sizeof kIrradianceCodes / sizeof kIrradianceCodes[0]);

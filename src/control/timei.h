@@ -40,9 +40,9 @@ struct TimeiPoint {
 };
 TimeiPoint TimeiPosition(double t);
 
-// True when the series read gives a discharge for group g (1..9): D, N and Q records give
-// groups 1 to 9, I and J records group 1 only. A group it gives none keeps the discharge of
-// "control".
+// The groups 1..9 the series read gives a discharge: D, N and Q records give groups 1 to 9,
+// I and J records group 1 only. A group it gives none keeps the discharge of "control".
+extern bool TimeiDischargeGiven[10];
 bool TimeiGivesDischarge(int g);
 // Discharge of group g in l/s at the position p: the series value (m3/s) when the series gives
 // the group one, else the group's own discharge.

@@ -157,6 +157,7 @@ TEST_F(PressureSource, ColumnSumsGoIntoAppendedCells) {
 TEST_F(PressureSource, TimeSeriesDischarges) {
   ASSERT_GE(TimeiCapacity, 2);
   TimeiSedimentInflow = 1;
+  for (int g = 1; g <= 9; ++g) TimeiDischargeGiven[g] = true;  // as D records give them
   NoTimeiSteps = 2;
   TimeiTime[0] = 0.0;
   TimeiTime[1] = 100.0;
@@ -181,6 +182,7 @@ TEST_F(PressureSource, TimeSeriesDischarges) {
     EXPECT_DOUBLE_EQ(GroupDischarge[1], 1000.0);
     EXPECT_DOUBLE_EQ(DownstreamLevel, 10.0);
   }
+  for (bool& given : TimeiDischargeGiven) given = false;
   stimet = 0.0;
 }
 
