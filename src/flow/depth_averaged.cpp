@@ -15,6 +15,7 @@
 #include "flow/driver_shared.h"
 #include "flow/driver_state.h"
 #include "flow/eddy_viscosity.h"
+#include "flow/flow_state.h"
 #include "flow/horizontal_velocities.h"
 #include "flow/inflow.h"
 #include "flow/init_flow.h"
@@ -27,6 +28,7 @@
 #include "model/cells.h"
 #include "model/counts.h"
 #include "model/equations.h"
+#include "model/groups.h"
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
@@ -103,6 +105,30 @@ bool Judge(int n) {
     return false;
   }
   return true;
+}
+
+// The column block keeps the water level of every column: water that the discharge groups
+// bring in and do not take out again has nowhere to go. The first iteration of every step
+// holds the mass defect of the groups' discharges at the step's time (the sum of the pressure
+// sources, as the default driver's rigid lid checks it); a defect above 1e-6 of the inflow
+// ends the run before its flow is handed on, naming the groups, unless F 85 lets it pass as
+// it does for the default driver. Returns false when the run stops.
+bool GroupsBalance(Mode mode) {
+  const double ref = ReferenceFlux[4];
+  if (F85_1 != 0 || !(ref > 0.0) || !(std::fabs(ContinuityDefect) / ref > 1e-6)) return true;
+  Log("Error in continuity: the depth-averaged driver (F 68 %d) keeps the water level of every column and cannot "
+      "store water, but at %lf s the discharge groups differ. Defect = %lf l/s\n",
+      mode == kHystat ? 1 : 3, stimet.load(), ContinuityDefect);
+  for (int g = 1; g <= 9; ++g)
+    if (DischargeGroups[g].surfaces > 0)
+      Log("Discharge group %d: %s %lf l/s\n", g, DischargeGroups[g].inflow == 1 ? "inflow" : "outflow",
+          GroupDischarge[g]);
+  Log("Give the inflow and outflow groups equal discharges at every time, or compute the flow with a free "
+      "surface (F 36) by the default driver\n");
+  SetStatusText("Error in continuity  ");
+  ErrorBreak = 1;
+  FlowStopReason = kFlowStopContinuity;
+  return false;
 }
 
 // One depth-averaged inner iteration on column block b.
@@ -348,6 +374,7 @@ void RunDepthAveraged(Mode mode) {
   flowdriver::EntryCfOld = Cf_old;
   FlowStopReason = kFlowStopNone;
   PhaseChange = 0.0;
+  RefuseRunWithoutInnerIterations();
   RefuseGridWithoutWater();
   const int b = ColumnBlock();
   if (b == 0 || b != NoBlocks) {
@@ -376,7 +403,7 @@ void RunDepthAveraged(Mode mode) {
     for (int n = 1; n <= 20 * NoInnerIter; ++n) {
       DepthAveragedIteration(b, n);
       made = n;
-      if (!Judge(n)) {
+      if (!Judge(n) || (n == 1 && !GroupsBalance(mode))) {
         RestoreCf();
         return;
       }
@@ -396,13 +423,14 @@ void RunDepthAveraged(Mode mode) {
   }
   // These drivers have no convergence stop of their own: a steady run ends with the verdict
   // the other drivers log, converged when the depth-averaged residuals are below their limit
-  // and (F 68 1) the 3D phase no longer changes the velocities, and writes what it has.
+  // and (F 68 1) the 3D phase no longer changes the velocities, and writes what it has; a
+  // transient run writes the state of its last time step.
   const bool steady_end = WaterOnly() && !Transient() && ErrorBreak.load() == 0;
   const bool settled = mode != kHystat || PhaseChange < kConvergenceLimit;
-  if (!(ResMax < kConvergenceLimit) || !settled) {
+  if (Transient() || !(ResMax < kConvergenceLimit) || !settled) {
     if (steady_end && !settled)
       Log("The 3D phase changed the velocities by %e of the mean speed in its last outer step\n", PhaseChange);
-    ReportWhenNotConverged(Iter.load() - 1, ResMax);
+    FinishFlowRun(Iter.load() - 1, ResMax);
   } else if (steady_end) {
     Log("Solution converged\n");
     SetStatusText("Solution converged  ");

@@ -345,7 +345,6 @@ void watersolve_fast() {
     if (NoGridLevels == 0) WholeGrid();
     if (WaterOnly()) DecideQuiet();
     if (transient) BeginTimeStep(false);
-    TimeSeriesLineWhenDue();
     for (int n = 1; n <= NoInnerIter; ++n) {
       const Step r = InnerIteration(n, &resmax, &shown_eq);
       if (r == kEnd) return;
@@ -356,6 +355,7 @@ void watersolve_fast() {
       if (WaterOnly()) surface();
       else if (Iter.load() != 0 && Multiple(Iter.load(), SurfaceInterval)) surface();
     }
+    TimeSeriesLineWhenDue();
   }
-  if (NoGridLevels == 0) ReportWhenNotConverged(Iter.load(), resmax);
+  if (NoGridLevels == 0) FinishFlowRun(Iter.load(), resmax);
 }

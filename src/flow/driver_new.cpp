@@ -164,7 +164,6 @@ void WaterSolveNew() {
     ResetRelaxation();
     if (WaterOnly()) DecideQuiet();
     if (transient) BeginTimeStep(true);
-    TimeSeriesLineWhenDue();
     int n = 1;
     for (; n <= NoInnerIter; ++n) {
       const Step r = InnerIteration(n);
@@ -172,8 +171,9 @@ void WaterSolveNew() {
       if (r == kLeaveInner) break;
     }
     AfterInnerLoop(std::min(n, NoInnerIter));
+    TimeSeriesLineWhenDue();
   }
-  if (NoGridLevels == 0) ReportWhenNotConverged(Iter.load(), ResMax);
+  if (NoGridLevels == 0) FinishFlowRun(Iter.load(), ResMax);
   if (MPIBlocks > 0 && F316Option == 8) LimitPressureToReference();
   if (MPIBlocks > 0 && WaterOnly()) {
     WriteOutputFiles();

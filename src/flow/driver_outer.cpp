@@ -246,7 +246,6 @@ void WaterSolveMultiblock() {
     SetChunkSizes();
     if (WaterOnly()) DecideQuiet();
     if (transient) BeginTimeStep(true);
-    TimeSeriesLineWhenDue();
     if (F289Option1 == 5 && WaterOnly()) {
       if (GroundwaterOption == 2) ComputeGroundwater();
       ComputeSlideLocation();
@@ -259,12 +258,13 @@ void WaterSolveMultiblock() {
       if (r == kLeaveInner) break;
     }
     AfterInnerLoop(n, resmax);
+    TimeSeriesLineWhenDue();
     if (stimet > MaxTime) break;
   }
   StampTiming(32);
-  // A steady run stopped by its iteration count keeps what it computed (with grid levels the
-  // level driver reports once, after its passes).
-  if (NoGridLevels == 0) ReportWhenNotConverged(Iter.load(), resmax);
+  // A steady run stopped by its iteration count, and a transient run at its last time step,
+  // keep what they computed (with grid levels the level driver reports once, after its passes).
+  if (NoGridLevels == 0) FinishFlowRun(Iter.load(), resmax);
   if (MPIBlocks > 0 && F316Option == 8) LimitPressureToReference();
   if (MPIBlocks > 0 && WaterOnly()) {
     WriteOutputFiles();

@@ -30,6 +30,7 @@
 #include "model/solver_options.h"
 #include "model/surface_options.h"
 #include "morphology/slide_ratio.h"
+#include "output/output.h"
 #include "output/timeseries.h"
 #include "solver/active_range.h"
 #include "solver/equation_checks.h"
@@ -58,6 +59,7 @@ void StartFlowRun(const FlowRunStart& start) {
     FlushCount = 0;
   }
   FlowStopReason = kFlowStopNone;
+  RefuseRunWithoutInnerIterations();
   if (start.full_checks) CheckRunOptions();
   else RefuseGridWithoutWater();
   metric();
@@ -223,9 +225,23 @@ void RefuseGridWithoutWater() {
   RefuseGroupsWithoutWettedArea();
 }
 
-void ReportWhenNotConverged(int iterations, double largest) {
-  if (SedimentComputed() || flowdriver::Transient() || MPIBlocks > 0 || ErrorBreak != 0 || FlowStopReason != kFlowStopNone)
+void RefuseRunWithoutInnerIterations() {
+  if (NoInnerIter >= 1) return;
+  Log("Error for F 33 in control: %d inner iterations per time step, so no water flow would be computed; give at "
+      "least 1\n",
+      NoInnerIter);
+  EndProcess(1);
+}
+
+void FinishFlowRun(int iterations, double largest) {
+  if (SedimentComputed() || MPIBlocks > 0 || ErrorBreak != 0 || FlowStopReason != kFlowStopNone) return;
+  if (flowdriver::Transient()) {
+    // The state at the end of the last time step, for a restart that continues the run and
+    // for the views: "result.end" and the other outputs the case selects.
+    SetWriteReasonText("Written from watersolver at the end of the time steps");
+    WriteOutputFiles();
     return;
+  }
   ReportNotConverged(iterations, largest);
 }
 

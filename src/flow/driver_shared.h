@@ -19,11 +19,18 @@ void RefuseGridWithoutWater();
 // with their profiles, and the run ends with -77 before another iteration, whatever F 1 says.
 void RefuseSplitGrid();
 
-// Every driver after its last outer step of a steady run of the flow alone (F 37 0): when the
-// run neither converged, diverged nor was stopped, "boogie" says that it did not converge,
-// with `iterations` and `largest`, the largest residual of the last iteration, and
-// the results are written as a converged run writes them.
-void ReportWhenNotConverged(int iterations, double largest);
+// Every driver after its last outer step of a run of the flow alone (F 37 0) that neither
+// converged, diverged nor was stopped: a steady run says in "boogie" that it did not
+// converge, with `iterations` and `largest`, the largest residual of the last iteration; a
+// transient run has run all its time steps. Either writes its results as a converged steady
+// run writes them ("result.end", "bedres.t" and whatever else the case selects), so that a
+// restart can continue it.
+void FinishFlowRun(int iterations, double largest);
+
+// Every driver at its start: with 0 inner iterations (F 33 second value) no step would compute
+// anything, while the run still advanced its clock and wrote its results as computed: the
+// run ends (1) with the reason in "boogie".
+void RefuseRunWithoutInnerIterations();
 
 // The grid changed (RegridPending 1): the flag cleared, geometry, start values, inflow and
 // surface fluxes anew; EquationNo 1.
@@ -82,7 +89,8 @@ void StartOuterSteps(bool transient);
 // be made, "cannot open file 'timeo'" in "boogie" and exit code -3.
 void CreateTimeoFile();
 // The "timeo" line of this outer step, when its time has come and Iter is a multiple of
-// F 53 fourth value or 2.
+// F 53 fourth value or 2. Called after the step's work (inner iterations, outputs, level
+// update), so that the line named t holds the state and the discharges at t.
 void TimeSeriesLineWhenDue();
 
 // Outer steps a coarse level (2 and above) makes in the grid-level driver's first pass. A

@@ -216,5 +216,5 @@ void WaterSolveLevels() {
     if (steady && converged) break;
   }
   SelectLevel(1);
-  if (!converged) ReportWhenNotConverged(Iter.load(), ResMax);
+  if (!converged) FinishFlowRun(Iter.load(), ResMax);
 }

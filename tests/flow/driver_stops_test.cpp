@@ -400,8 +400,9 @@ std::vector<NoWaterRow> NoWaterRows() {
 
 class GridWithoutWater : public ::testing::TestWithParam<NoWaterRow> {};
 
-// None of these runs may end as a converged or finished one: each ends with its code and
-// message, writes no result file and never reports convergence.
+// None of these runs may end as a converged one: each ends with its code and message and never
+// reports convergence. A run that stops writes no result file; the one that goes on to its
+// last time step (exit 0) keeps its final state as every transient run does.
 TEST_P(GridWithoutWater, EndsWithItsMessageAndNoResult) {
   const NoWaterRow& row = GetParam();
   const std::string dir = MakeTempCase(row.name);
@@ -418,7 +419,7 @@ TEST_P(GridWithoutWater, EndsWithItsMessageAndNoResult) {
   }
   EXPECT_EQ(log.find("Solution converged"), std::string::npos);
   EXPECT_EQ(log.find("Solution not converged"), std::string::npos);
-  EXPECT_FALSE(FileExists(dir + "/result.end"));
+  EXPECT_EQ(FileExists(dir + "/result.end"), row.exit_code == 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, GridWithoutWater, ::testing::ValuesIn(NoWaterRows()),

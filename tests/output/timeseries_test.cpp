@@ -242,7 +242,10 @@ TEST_F(TimeSeries, FileThatCannotBeOpenedEndsTheRun) {
 
 namespace {
 
-// A transient flow run with one request in "timei" writes one line per time step.
+// A transient flow run with one request in "timei" writes one line per time step, after the
+// step's work: the line of 4 s, the last, holds U of cell 1 as "result.end" holds it at the
+// end of the run (the line used to be written before the step's flow, so that the first
+// line held the state at rest).
 TEST(TimeSeriesRun, TransientFlowWritesALinePerStep) {
   ChannelCase c;
   c.nx = 4;
@@ -260,7 +263,9 @@ TEST(TimeSeriesRun, TransientFlowWritesALinePerStep) {
   EXPECT_EQ(CountLines(text, ""), 4) << text;
   for (int step = 1; step <= 4; ++step)
     EXPECT_NE(text.find(Format("%10.4e ", 1.0 * step)), std::string::npos) << text;
-  EXPECT_EQ(CountLines(text, "1.0000e+00 0.000000e+00 0.500000 \n"), 1) << text;
+  const std::map<int, std::vector<double>> end = ResultCellValues(dir + "/result.end");
+  ASSERT_EQ(end.count(1), 1u);
+  EXPECT_EQ(CountLines(text, Format("4.0000e+00 %10.6e 0.500000 \n", end.at(1)[0])), 1) << text;
   EXPECT_EQ(ReadFile(dir + "/boogie").find("not available"), std::string::npos);
 }
 
