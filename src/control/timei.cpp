@@ -24,6 +24,7 @@ int TimeiOutputCount = 0;
 int NoTimeiSteps = 0;
 int TimeiStepFlag = 0;
 int TimeiSedimentInflow = 0;
+bool TimeiDischargeGiven[10] = {};
 
 namespace {
 
@@ -32,6 +33,10 @@ constexpr double kTimeTolerance = 1e-4;   // times of D, Q and C records against
 constexpr int kLoopCharsPerStep = 3000;   // characters looked at per step of F 81
 constexpr int kDischargeGroupsInSeries = 9;
 constexpr int kMValues = 20;              // M values per record (entries 0 .. 19)
+
+void GiveDischarges(int last) {
+  for (int g = 1; g <= last; ++g) TimeiDischargeGiven[g] = true;
+}
 
 // Codes of the time-series reader.
 enum : int {
@@ -53,6 +58,7 @@ enum : int {
   kSteadyRun = 16,
   kO_Constituent = 17,
   kConcRowTooShort = 18,
+  kStepsWithoutDischarge = 19,
   kC_Missing = 20,
   kQ_Missing = 30,
   kA_Output = 44,
@@ -174,6 +180,7 @@ int RecordD(Reader& r) {
   }
   for (int g = 1; g <= kDischargeGroupsInSeries; ++g) TimeiQ[j][g] = q[g - 1];
   if (withLevel) TimeiH2[j] = h2;
+  GiveDischarges(kDischargeGroupsInSeries);
   if (TransientRun()) TimeiSedimentInflow = 1;
   r.dCount = j + 1;
   return r.dCount > F81_1 || NoTimeiSteps > F81_1 ? kTooManySteps : 0;
@@ -222,6 +229,7 @@ int RecordIJ(Reader& r, bool j) {
   if (wind)
     for (int k = 0; k < 3; ++k) TimeiWind[n][k] = r.wind[k];
   if (r.irradiance) TimeiIrradiance[n] = r.irr;
+  GiveDischarges(1);
   TimeiStepFlag = j ? 1 : 0;
   return CountStep();
 }
@@ -278,6 +286,7 @@ int RecordN(Reader& r) {
   for (int g = 1; g <= kDischargeGroupsInSeries; ++g) TimeiQ[n][g] = q[g - 1];
   if (withLevel) TimeiH2[n] = h2;
   StoreMTail(r, n, wind);
+  GiveDischarges(kDischargeGroupsInSeries);
   TimeiStepFlag = 1;
   if (TransientRun()) TimeiSedimentInflow = 1;
   return CountStep();
@@ -329,6 +338,7 @@ int RecordQ(Reader& r) {
   double q[kDischargeGroupsInSeries];
   if (!ReadReals(r.f, q, kDischargeGroupsInSeries)) return kQ_Missing;
   for (int g = 1; g <= kDischargeGroupsInSeries; ++g) TimeiQ[j][g] = q[g - 1];
+  GiveDischarges(kDischargeGroupsInSeries);
   if (TransientRun()) TimeiSedimentInflow = 1;
   r.dCount = j + 1;
   return r.dCount > F81_1 ? kTooManySteps : 0;
@@ -391,9 +401,14 @@ const char* Explanation(int code) {
   }
 }
 
-void ReportError(int code, int groups) {
+void ReportError(int code, const Reader& r) {
+  const int groups = r.groups;
   Log("Error in timei file: code %d\n", code);
   if (const char* text = Explanation(code)) Log("%s", text);
+  if (code == kStepsWithoutDischarge)
+    Log("The D and Q data sets give the discharges of the first %d of the %d time steps: the step at %lf seconds "
+        "has none. Give every time step its D data set\n",
+        r.dCount, NoTimeiSteps, TimeiTime[r.dCount]);
   if (code == kI_Conc || code == kJ_Conc)
     Log("The number of floats should be %d * %d (sediment sizes * number of inflow groups)\n", NoSizes, groups);
   if (code == kConcRowTooShort)
@@ -433,7 +448,33 @@ void WriteEcho() {
 
 }  // namespace
 
+TimeiPoint TimeiPosition(double t) {
+  const int n = NoTimeiSteps;
+  if (!TimeiTime || n < 1) return {-1, -1, 0.0};
+  if (n == 1) return {0, 0, 0.0};
+  int i = n - 1;
+  for (int k = 1; k <= n - 1; ++k)
+    if (TimeiTime[k] > t) {
+      i = k;
+      break;
+    }
+  double w = (TimeiTime[i] - t) / (TimeiTime[i] - TimeiTime[i - 1] + 1e-20);
+  // Before the first step time (and on the span of two steps of one time) the weight would
+  // reach past the first step: it holds there.
+  if (!(w > 0.0)) w = 0.0;
+  if (w > 1.0) w = 1.0;
+  return {i - 1, i, w};
+}
+
+bool TimeiGivesDischarge(int g) { return g >= 1 && g <= kDischargeGroupsInSeries && TimeiDischargeGiven[g]; }
+
+double TimeiGroupDischarge(const TimeiPoint& p, int g) {
+  if (p.i0 < 0 || !TimeiQ || !TimeiGivesDischarge(g)) return DischargeGroups[g].discharge;
+  return 1000.0 * (p.w * TimeiQ[p.i0][g] + (1.0 - p.w) * TimeiQ[p.i1][g]);
+}
+
 void ResetTimeiState() {
+  for (bool& given : TimeiDischargeGiven) given = false;
   NoTimeiSteps = 0;
   TimeiOutputCount = 0;
   TimeiStepFlag = 0;
@@ -450,6 +491,7 @@ int ReadTimei() {
   static const int k1060Codes[] = {1060};
   NoTimeiSteps = 0;
   NoTimeoRecords = 0;
+  for (bool& given : TimeiDischargeGiven) given = false;
   Reader r;
   r.groups = InflowGroupsWithSurfaces();
   r.irradiance = AnyQCode(kIrradianceCodes, sizeof kIrradianceCodes / sizeof kIrradianceCodes[0]);
@@ -472,8 +514,11 @@ int ReadTimei() {
       if (c != 0 && std::strchr("ACDHIJMNOQ", c)) r.code = ReadRecord(r, c);
     }
     std::fclose(r.f);
+    // D and Q records give every group its discharge at their steps: a step after the last of
+    // them would run its groups at whatever the table holds there.
+    if (r.code == 0 && r.dCount > 0 && r.dCount < NoTimeiSteps) r.code = kStepsWithoutDischarge;
   }
-  if (r.code > 0) ReportError(r.code, r.groups);
+  if (r.code > 0) ReportError(r.code, r);
   if (DebugLetter == 'D') WriteEcho();
   return r.code;
 }

@@ -30,6 +30,24 @@ extern int TimeiSedimentInflow;  // 1: the series gives the group discharges of 
 // Entries of one row of TimeiConc.
 constexpr int kTimeiConcWidth = 20;
 
+// Where time t lies in the series: the value at t is w x[i0] + (1 - w) x[i1] for a table x of
+// the steps. Between two step times the value is interpolated linearly; before the first step
+// time the first step's value holds and after the last step time the last step's, so a series
+// is never carried beyond its ends. One step gives i0 = i1 = 0; no step i0 = i1 = -1.
+struct TimeiPoint {
+  int i0, i1;
+  double w;
+};
+TimeiPoint TimeiPosition(double t);
+
+// The groups 1..9 the series read gives a discharge: D, N and Q records give groups 1 to 9,
+// I and J records group 1 only. A group it gives none keeps the discharge of "control".
+extern bool TimeiDischargeGiven[10];
+bool TimeiGivesDischarge(int g);
+// Discharge of group g in l/s at the position p: the series value (m3/s) when the series gives
+// the group one, else the group's own discharge.
+double TimeiGroupDischarge(const TimeiPoint& p, int g);
+
 // Reads "timei" of the current directory into the time-series tables. Returns 0 when read
 // and when the file does not exist, else the error code of the first faulty record (the
 // log then holds the code, its explanation and the steps read). With F 1 D the series is

@@ -28,7 +28,7 @@ double Relaxed(int c) { return 0.5 * Standard(c) + 0.5 * Cgamma[c]; }
 double WindSpeed() {
   double v = Wind[0];
   if (NoTimeiSteps > 0 && TimeiWind && TimeiTime) {
-    const SeriesPoint p = SeriesPosition(TimeiTime, NoTimeiSteps, stimet);
+    const TimeiPoint p = TimeiPosition(stimet);
     v = p.w * TimeiWind[p.i0][0] + (1.0 - p.w) * TimeiWind[p.i1][0];
   }
   return v;

@@ -26,12 +26,3 @@ extern int CyclicCount;
 // so no factor is ever 0 (the finishing divides by them).
 void SetRelaxationFactors();
 
-// Position of time t in a rising time series times[0..n-1]: i is the first index 1..n-1 with
-// times[i] > t (n - 1 when none), w = max(0, times[i] - t) / (times[i] - times[i-1] + 1e-20);
-// the value at t is w x[i0] + (1 - w) x[i1] with i0 = i - 1, i1 = i. A series of one step
-// gives i0 = i1 = 0; an empty one i0 = i1 = -1 (no value).
-struct SeriesPoint {
-  int i0, i1;
-  double w;
-};
-SeriesPoint SeriesPosition(const double* times, int n, double t);

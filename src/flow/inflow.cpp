@@ -324,14 +324,13 @@ void SetGroupDischarges() {
   if (!series) {
     for (int g = 1; g <= 9; ++g) GroupDischarge[g] = DischargeGroups[g].discharge;
   } else {
-    const SeriesPoint p = SeriesPosition(TimeiTime, NoTimeiSteps, stimet);
+    const TimeiPoint p = TimeiPosition(stimet);
     for (int g = 1; g <= 9; ++g) {
       if (DischargeGroups[g].surfaces <= 0 && g > 2) continue;
-      const double Q = p.w * TimeiQ[p.i0][g] + (1.0 - p.w) * TimeiQ[p.i1][g];
-      GroupDischarge[g] = 1000.0 * Q;
+      GroupDischarge[g] = TimeiGroupDischarge(p, g);
       if (DebugLetter == 'H' && EquationNo == 1)
         Log("Discharge for group %d = %lf, stimet = %lf\n", g, GroupDischarge[g], stimet.load());
-      if (F435_1 == 1) DischargeGroups[g].discharge = 1000.0 * Q;
+      if (F435_1 == 1) DischargeGroups[g].discharge = GroupDischarge[g];
     }
   }
 }
@@ -394,15 +393,15 @@ void ApplyInflowBoundaryFast() {
   for (int c = 1; c <= NoCells; ++c) CgroupMark[c] = 0;
   if (!Cap5 || !Csourcem || CsourcemRows < 5) return;
   const bool series = NoTimeiSteps > 0 && TimeiQ && TimeiTime;
-  const SeriesPoint p = series ? SeriesPosition(TimeiTime, NoTimeiSteps, stimet) : SeriesPoint{-1, -1, 0.0};
+  const TimeiPoint p = series ? TimeiPosition(stimet) : TimeiPoint{-1, -1, 0.0};
   for (int j = 1; j <= 9; ++j) {
     const DischargeGroup& grp = DischargeGroups[j];
     if (grp.surfaces <= 0) continue;
     double h;
-    if (!series) {
+    if (!series || !TimeiGivesDischarge(j)) {
       h = grp.discharge / (grp.area + 1e-30);
     } else {
-      double Q = p.w * TimeiQ[p.i0][j] + (1.0 - p.w) * TimeiQ[p.i1][j];
+      double Q = 0.001 * TimeiGroupDischarge(p, j);
       if (Q < 0.0) Q = grp.discharge * 0.001;  // the stored discharge is in l/s
       if (!(Q > 0.0)) {
         if (grp.inflow != 1) MarkOutflow(j);

@@ -573,14 +573,9 @@ void OldValues() {
 // 20. The group discharges at the present time and the sediment leaving through the outflows.
 void OutflowAccounting() {
   if (TimeiSedimentInflow > 0 && NoTimeiSteps > 0 && TimeiQ) {
-    int r = 1;
-    while (r < NoTimeiSteps - 1 && !(TimeiTime[r] > stimet)) ++r;
-    r = std::min(r, NoTimeiSteps - 1);
-    const int r0 = std::max(r - 1, 0);
-    const double w = std::max(TimeiTime[r] - stimet, 0.0) / (TimeiTime[r] - TimeiTime[r0] + 1e-20);
+    const TimeiPoint p = TimeiPosition(stimet);
     for (int g = 1; g <= 9; ++g)
-      if (DischargeGroups[g].surfaces > 0 || g <= 2)
-        GroupDischarge[g] = 1000.0 * (w * TimeiQ[r0][g] + (1.0 - w) * TimeiQ[r][g]);
+      if (DischargeGroups[g].surfaces > 0 || g <= 2) GroupDischarge[g] = TimeiGroupDischarge(p, g);
   } else {
     for (int g = 1; g <= 9; ++g) GroupDischarge[g] = DischargeGroups[g].discharge;
   }

@@ -94,6 +94,22 @@ int IterationOfTitle(const std::string& line) {
 int BedresIteration = -1;  // of the "bedres" just read
 int ResultIteration = -1;  // of the "result" just read
 
+// The simulated time in the first line of a "result" file ("<title> %lf seconds"); -1 when
+// the line carries none.
+double TimeOfTitle(const std::string& line) {
+  const size_t at = line.rfind(" seconds");
+  if (at == std::string::npos) return -1.0;
+  size_t start = line.find_last_of(" \t", at - 1);
+  start = start == std::string::npos ? 0 : start + 1;
+  char* end = nullptr;
+  const std::string number = line.substr(start, at - start);
+  const double t = std::strtod(number.c_str(), &end);
+  if (end == number.c_str() || *end != 0 || !std::isfinite(t)) return -1.0;
+  return t;
+}
+
+double ResultTime = -1.0;  // of the "result" just read
+
 }  // namespace
 
 void RebuildGridFromLevels() {
@@ -284,6 +300,7 @@ int ReadResultText(FILE* f, const char* name) {
     while (*p == ' ' || *p == '\t') ++p;
     const char letter = *p;
     if ((letter != 'U' && letter != 'C' && letter != 'F') || (p[1] != ' ' && p[1] != '\t')) {
+      if (line == 1) ResultTime = TimeOfTitle(text);
       if (ResultIteration < 0 && announced == 0) ResultIteration = IterationOfTitle(text);
       continue;
     }
@@ -406,6 +423,7 @@ void readres() {
     EndProcess(-3);
   }
   BedresIteration = ResultIteration = -1;
+  ResultTime = -1.0;
   const std::string bedName = MPIBlocks > 0 ? Format("bedres.mpi%d", MPIBlocks) : "bedres";
   if (FILE* f = OpenOptional(bedName.c_str(), "r", 1))
     ReadBedres(f, bedName.c_str(), RebuildGridFromLevels);
@@ -467,6 +485,12 @@ void readres() {
     Log("Warning: the '%s' file holds iteration %d, but the '%s' file iteration %d: they are not written at the "
         "same time\n",
         name.c_str(), ResultIteration, bedName.c_str(), BedresIteration);
+  // A transient run starts its clock at 0 s whatever time the restart was written at, and
+  // its time series with it: the user shifts a series to continue it.
+  if (ResultTime > 0.0 && TimeStep > 1e-8)
+    Log("Warning: the '%s' file holds the state at %lf seconds, but this run starts its time at 0 seconds and its "
+        "time series start again at 0 s: to continue a series, take %lf seconds off its times\n",
+        name.c_str(), ResultTime, ResultTime);
   SetStatusText(" Have finished reading 'result'");
   RestartLoaded = 1;
 }

@@ -51,30 +51,18 @@ bool Every(int n) { return n != 0 && std::fabs(std::fmod(static_cast<double>(Ite
 bool DischargeSeries() { return TimeiSedimentInflow > 0 && NoTimeiSteps > 0 && TimeiQ; }
 bool ConcentrationSeries() { return NoTimeiSteps > 0 && TimeiConc && MCount == 0; }
 
-// Row L of the series at the present time and the weight a of row L - 1.
-void SeriesRow(int* L, double* a) {
-  int l = 1;
-  while (l < NoTimeiSteps - 1 && !(TimeiTime[l] > stimet)) ++l;
-  l = std::min(l, NoTimeiSteps - 1);
-  if (l < 1) l = std::min(1, NoTimeiSteps - 1);
-  *L = l;
-  const double span = l >= 1 ? TimeiTime[l] - TimeiTime[l - 1] : 0.0;
-  *a = l >= 1 ? std::min(1.0, std::max(0.0, TimeiTime[l] - stimet) / (span + 1e-20)) : 1.0;
-}
-
 // Step 1: the discharges of the groups and their concentrations of size s.
 void GroupDischargesAndConc(int s, bool always_first_two) {
-  int L = 0;
-  double a = 1.0;
-  if (DischargeSeries() || ConcentrationSeries()) SeriesRow(&L, &a);
-  if (DischargeSeries() && F377Option > 0 && L >= F377Option) RecirculationMode = 2;
+  TimeiPoint p{0, 0, 1.0};
+  if (DischargeSeries() || ConcentrationSeries()) p = TimeiPosition(stimet);
+  if (DischargeSeries() && F377Option > 0 && p.i1 >= F377Option) RecirculationMode = 2;
   int h = 0;  // inflow groups with surfaces counted so far
   for (int g = 1; g <= kGroups; ++g) {
     const DischargeGroup& grp = DischargeGroups[g];
     const bool has = grp.surfaces > 0;
     if (DischargeSeries()) {
       if (has || (always_first_two && g <= 2))
-        GroupDischarge[g] = 1000.0 * (a * TimeiQ[L - 1 >= 0 ? L - 1 : 0][g] + (1.0 - a) * TimeiQ[L][g]);
+        GroupDischarge[g] = TimeiGroupDischarge(p, g);
     } else {
       GroupDischarge[g] = grp.discharge;
     }
@@ -82,7 +70,7 @@ void GroupDischargesAndConc(int s, bool always_first_two) {
     if (ConcentrationSeries()) {
       if (has && grp.inflow == 1) {
         const int k = s + NoSizes * h;
-        if (k < kTimeiConcWidth) C = a * TimeiConc[std::max(L - 1, 0)][k] + (1.0 - a) * TimeiConc[L][k];
+        if (k < kTimeiConcWidth) C = p.w * TimeiConc[p.i0][k] + (1.0 - p.w) * TimeiConc[p.i1][k];
       }
     } else if (MCount > 0) {
       C = s < 20 ? MData[g].value[s] : 0.0;

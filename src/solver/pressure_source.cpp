@@ -135,23 +135,11 @@ void OutletCells() {
 void UpdateGroupDischarges() {
   const int N = NoTimeiSteps;
   if (TimeiSedimentInflow && N > 0 && TimeiTime && TimeiQ && TimeiH2) {
-    int J = N - 1, Jm = N - 1;
-    double K = 0.0;
-    if (N >= 2) {
-      J = N - 1;
-      for (int n = 1; n <= N - 1; ++n)
-        if (TimeiTime[n] > stimet) {
-          J = n;
-          break;
-        }
-      Jm = J - 1;
-      K = std::max(0.0, TimeiTime[J] - stimet) / (TimeiTime[J] - TimeiTime[Jm] + 1e-20);
-    }
+    const TimeiPoint p = TimeiPosition(stimet);
     for (int g = 1; g <= 9; ++g) {
-      if (DischargeGroups[g].surfaces > 0 || g <= 2)
-        GroupDischarge[g] = 1000.0 * (K * TimeiQ[Jm][g] + (1.0 - K) * TimeiQ[J][g]);
+      if (DischargeGroups[g].surfaces > 0 || g <= 2) GroupDischarge[g] = TimeiGroupDischarge(p, g);
     }
-    DownstreamLevel = K * TimeiH2[Jm] + (1.0 - K) * TimeiH2[J];
+    DownstreamLevel = p.w * TimeiH2[p.i0] + (1.0 - p.w) * TimeiH2[p.i1];
   } else {
     for (int g = 1; g <= 9; ++g) GroupDischarge[g] = DischargeGroups[g].discharge;
     DownstreamLevel = 0.0;

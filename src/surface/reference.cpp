@@ -57,25 +57,6 @@ int ColumnTop(int i, int j) {
   return Top(Bottom(i, j));
 }
 
-// Time-series position of stimet: index k and weight m of the earlier entry k - 1.
-void SeriesWeight(int* k, double* m) {
-  const int n = NoTimeiSteps;
-  int i = n;
-  for (int t = 1; t < n; ++t)
-    if (TimeiTime[t] > stimet) {
-      i = t;
-      break;
-    }
-  if (i >= n) i = n - 1;
-  if (stimet > TimeiTime[n - 1]) {
-    *k = n - 1;
-    *m = 0.0;
-  } else {
-    *k = std::min(i, n - 1);
-    *m = std::max(TimeiTime[*k] - stimet, 0.0) / (TimeiTime[*k] - TimeiTime[*k - 1] + 1e-20);
-  }
-}
-
 }  // namespace
 
 namespace {
@@ -242,12 +223,9 @@ int RefCellUpdate() {
 
   // 12. Levels from the time series.
   if (NoTimeiSteps > 0 && TimeiTime && TimeiH1 && TimeiH2) {
-    int k = 0;
-    double m = 0.0;
-    if (NoTimeiSteps > 1) SeriesWeight(&k, &m);
-    const int k0 = k > 0 ? k - 1 : 0;
-    GlobZRef = m * TimeiH2[k0] + (1.0 - m) * TimeiH2[k];
-    if (a2 > 0) ZRef2 = m * TimeiH1[k0] + (1.0 - m) * TimeiH1[k];
+    const TimeiPoint p = TimeiPosition(stimet);
+    GlobZRef = p.w * TimeiH2[p.i0] + (1.0 - p.w) * TimeiH2[p.i1];
+    if (a2 > 0) ZRef2 = p.w * TimeiH1[p.i0] + (1.0 - p.w) * TimeiH1[p.i1];
   }
 
   // 13. Levels raised by the deposition at the ends of block 1.

@@ -85,6 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
         TimeiCase{"d_negative_time", "", "D -1 1 2 3 4 5 6 7 8 9\n", 8,
                   "Error in timei file: code 8\n"},
         TimeiCase{"d_equal_times", "", "D 0 1 2 3 4 5 6 7 8 9\nD 0 1 2 3 4 5 6 7 8 9\n", 0, "Started components\n"},
+        // D records that fill the steps of other records give each its discharges: a step
+        // after the last of them used to run its groups at 0.
+        TimeiCase{"d_fewer_than_steps", "",
+                  "I 0 0 0 1 1\nI 100 0 0 1 1\nI 200 0 0 1 1\nD 0 1 2 3 4 5 6 7 8 9\nD 100 1 2 3 4 5 6 7 8 9\n", 19,
+                  "Error in timei file: code 19\nThe D and Q data sets give the discharges of the first 2 of the 3 "
+                  "time steps: the step at 200.000000 seconds has none. Give every time step its D data set\n"},
+        TimeiCase{"i_after_d", "", "D 0 1 2 3 4 5 6 7 8 9\nI 100 0 0 1 1\n", 19,
+                  "The D and Q data sets give the discharges of the first 1 of the 2 time steps: the step at "
+                  "100.000000 seconds has none"},
         TimeiCase{"d_eight_discharges", "", "D 0 1 2 3 4 5 6 7 8\n", 102,
                   "Error in timei file: code 102\nHave not read 9 discharges on the D data set\n"
                   "Have read 0 data sets from timei file: \n"},

@@ -145,6 +145,7 @@ TEST(Inflow, SeriesDischargesAreHeldInLitresPerSecond) {
   TimeiTime = times;
   TimeiQ = rows;
   NoTimeiSteps = 3;
+  for (int g = 1; g <= 9; ++g) TimeiDischargeGiven[g] = true;  // as D records give them
   stimet = 25.0;
   F435_1 = 1;
   EquationNo = 5;
@@ -165,6 +166,7 @@ TEST(Inflow, SeriesDischargesAreHeldInLitresPerSecond) {
   TimeiTime = saved_time;
   TimeiQ = saved_q;
   NoTimeiSteps = saved_n;
+  for (bool& given : TimeiDischargeGiven) given = false;
   stimet = 0.0;
 }
 

@@ -72,6 +72,37 @@ TEST_F(ResultFiles, TextRoundTrip) {
   EXPECT_EQ(GetStatusText(), " Have finished reading 'result'");
 }
 
+// A result written at 150 s and read for a transient run: the run starts its time at 0 s, and
+// with it the "timei" series, so the log says once which time the file holds and that the
+// series start again at 0 s. A result of time 0, and a steady run, have nothing to say.
+TEST_F(ResultFiles, TransientRestartNamesTheTimeOfTheFile) {
+  const struct {
+    const char* lines;
+    double time;
+    bool named;
+  } rows[] = {{"F 33 1 10\n", 150.0, true}, {"F 33 1 10\n", 0.0, false}, {"", 150.0, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.lines) + std::to_string(row.time));
+    LoadChannel(ChannelCase{}, row.lines);
+    FillFlow();
+    stimet = row.time;
+    WriteResultFile(0);
+    ASSERT_EQ(std::rename("result.end", "result"), 0);
+    stimet = 0.0;
+    readres();
+    EXPECT_EQ(RestartLoaded.load(), 1);
+    const std::string log = Log();
+    EXPECT_EQ(CountLines(log, "Warning: the 'result' file holds the state at"), row.named ? 1 : 0) << log;
+    if (row.named) {
+      EXPECT_NE(log.find("Warning: the 'result' file holds the state at 150.000000 seconds, but this run starts its "
+                         "time at 0 seconds and its time series start again at 0 s: to continue a series, take "
+                         "150.000000 seconds off its times\n"),
+                std::string::npos)
+          << log;
+    }
+  }
+}
+
 TEST_F(ResultFiles, BinaryRoundTripIncludesElementZero) {
   ChannelCase c;
   LoadChannel(c, "F 48 15\n");

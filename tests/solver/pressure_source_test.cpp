@@ -157,6 +157,7 @@ TEST_F(PressureSource, ColumnSumsGoIntoAppendedCells) {
 TEST_F(PressureSource, TimeSeriesDischarges) {
   ASSERT_GE(TimeiCapacity, 2);
   TimeiSedimentInflow = 1;
+  for (int g = 1; g <= 9; ++g) TimeiDischargeGiven[g] = true;  // as D records give them
   NoTimeiSteps = 2;
   TimeiTime[0] = 0.0;
   TimeiTime[1] = 100.0;
@@ -173,6 +174,15 @@ TEST_F(PressureSource, TimeSeriesDischarges) {
     EXPECT_NEAR(GroupDischarge[1], k.q, 1e-9) << k.t;
     EXPECT_NEAR(DownstreamLevel, k.h2, 1e-9) << k.t;
   }
+  // Before the first time of the series its first discharge and level hold: a series from
+  // 50 s gives at 10 s what it gives at 50 s (carried backwards from its first interval it gave
+  // -600 l/s and 2 m).
+  TimeiTime[0] = 50.0;
+  stimet = 10.0;
+  UpdateGroupDischarges();
+  EXPECT_NEAR(GroupDischarge[1], 1000.0, 1e-9);
+  EXPECT_NEAR(DownstreamLevel, 10.0, 1e-9);
+  TimeiTime[0] = 0.0;
   // A series of a single step gives that step's discharge at every time.
   NoTimeiSteps = 1;
   for (double t : {0.0, 50.0, 1e6}) {
@@ -181,6 +191,7 @@ TEST_F(PressureSource, TimeSeriesDischarges) {
     EXPECT_DOUBLE_EQ(GroupDischarge[1], 1000.0);
     EXPECT_DOUBLE_EQ(DownstreamLevel, 10.0);
   }
+  for (bool& given : TimeiDischargeGiven) given = false;
   stimet = 0.0;
 }
 

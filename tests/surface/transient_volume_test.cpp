@@ -329,6 +329,7 @@ struct SeriesRow {
   double brought;      // the groups' net inflow over the 300 steps (m3)
   const char* solver;
   bool onBed = false;  // the dry points start on their bed
+  const char* logged = nullptr;  // a discharge line the log must hold (F 1 H); none when null
 };
 
 constexpr const char* kDrawdown =
@@ -336,7 +337,20 @@ constexpr const char* kDrawdown =
 constexpr const char* kFilling =
     "D 0 3 3 0 0 0 0 0 0 0\nD 100 6 3 0 0 0 0 0 0 0\nD 200 3 3 0 0 0 0 0 0 0\nD 100000 3 3 0 0 0 0 0 0 0\n";
 
+// A series whose first time is 50 s, rising from 3 to 5 m3/s by 100 s and back by 150 s, with
+// 3 m3/s out: until 50 s the first discharge holds, so the grid gains 51 + 49 = 100 m3 by the
+// time steps. Carried backwards from its first interval, the series let 1.04 m3/s in at 1 s and
+// the grid missed 49 m3.
+constexpr const char* kLateStart =
+    "D 50 3 3 0 0 0 0 0 0 0\nD 100 5 3 0 0 0 0 0 0 0\nD 150 3 3 0 0 0 0 0 0 0\nD 100000 3 3 0 0 0 0 0 0 0\n";
+// The filling by I records, which give group 1 alone: the outflow group keeps its 3 m3/s of
+// "control" (F 237 2 3). The series used to set it to 0, and the reservoir filled by 900 m3
+// more than the series brings.
+constexpr const char* kFillingByI = "I 0 0 3 0 0\nI 100 0 6 0 0\nI 200 0 3 0 0\nI 100000 0 3 0 0\n";
+
 const SeriesRow kSeriesRows[] = {
+    {"LateStart", kLateStart, 100.0, "", false, "Discharge for group 1 = 3000.000000, stimet = 1.000000\n"},
+    {"FillingByIRecords", kFillingByI, 300.0, "", false, "Discharge for group 2 = 3000.000000, stimet = 1.000000\n"},
     {"DrawdownDefaults", kDrawdown, -400.0, ""},
     {"DrawdownChannel", kDrawdown, -400.0, kChannelSolver},
     {"FillingDefaults", kFilling, 300.0, ""},
@@ -359,9 +373,13 @@ TEST_P(ReservoirSeries, HoldsTheWaterTheSeriesLetsIn) {
   WriteFile(dir + "/timei", row.series);
   WriteFile(dir + "/control", std::string("T reservoir series\nG 1 14 8 6 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 3\n"
                                           "F 237 2 3\nF 91 12 3\nK 1 300 20\nF 33 1 10\nF 2 YWHX\nF 36 5\n") +
-                                  row.solver);
+                                  row.solver + (row.logged ? "F 1 H\n" : ""));
   ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
-  EXPECT_NE(ReadFile(dir + "/boogie").find("Iter: 300,"), std::string::npos) << "the run did not reach 300 s";
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("Iter: 300,"), std::string::npos) << "the run did not reach 300 s";
+  if (row.logged) {
+    EXPECT_NE(log.find(row.logged), std::string::npos) << row.logged;
+  }
   std::istringstream in(ReadFile(dir + "/koosurf.t"));
   int i = 0, j = 0, points = 0;
   double x = 0.0, y = 0.0, b = 0.0, z = 0.0, volume = 0.0;
