@@ -217,6 +217,16 @@ Window FindCaptioned(Display* d, Window w, const std::string& caption) {
 }
 }  // namespace
 
+double LightShare(const wxImage& image) {
+  const int n = image.GetWidth() * image.GetHeight();
+  if (n == 0) return 0.0;
+  int light = 0;
+  for (int y = 0; y < image.GetHeight(); ++y)
+    for (int x = 0; x < image.GetWidth(); ++x)
+      light += image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) > 600 ? 1 : 0;
+  return static_cast<double>(light) / n;
+}
+
 namespace {
 wxImage ImageOfWindow(Display* d, Window w) {
   XWindowAttributes a{};
@@ -233,7 +243,16 @@ bool CloseCaptioned(const std::string& caption, int timeout_ms, wxImage* snapsho
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   if (w) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // let the dialog map and draw
-    if (snapshot) *snapshot = ImageOfWindow(d, w);
+    if (snapshot) {
+      // A dialog mapped but not yet painted shows as a black rectangle: take the picture again
+      // until its light background is there (at most 5 s more).
+      const auto painted = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      *snapshot = ImageOfWindow(d, w);
+      while (snapshot->IsOk() && LightShare(*snapshot) < 0.5 && std::chrono::steady_clock::now() < painted) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        *snapshot = ImageOfWindow(d, w);
+      }
+    }
     SendDeleteWindow(d, w);
     // A dialog still busy drawing on a loaded machine can miss the request: ask again until no
     // window of that caption is left (at most 20 s more).

@@ -55,6 +55,8 @@ bool CloseWindowCaptioned(const std::string& caption, int timeout_ms);
 // The same, taking a snapshot of the window before it is closed (an empty image when no such
 // window came).
 wxImage SnapshotAndCloseCaptioned(const std::string& caption, int timeout_ms);
+// The share of an image's pixels whose mean channel value is above 200.
+double LightShare(const wxImage& image);
 
 // Runs the program in `dir` in a child process of its own (its Quit ends the process):
 // `body` runs once the start-up worker has returned. The child ends with 90 when it does not

@@ -46,7 +46,8 @@ TEST(FatalError, TheReasonIsShownBeforeTheProcessEnds) {
       RunProgramInChild(dir, [] {}, [&] { box = SnapshotAndCloseCaptioned(kFatalNoticeCaption, 60000); });
   EXPECT_EQ(run.status, 1) << run.errors;
   ASSERT_TRUE(box.IsOk()) << "no message box before the end\n" << run.errors;
-  EXPECT_GT(DarkPixels(box), 200);  // the text is there to read
+  EXPECT_GT(DarkPixels(box), 200);      // the text is there to read
+  EXPECT_GT(LightShare(box), 0.5);      // on the box's light background, not a black rectangle
   EXPECT_NE(run.errors.find("The run ends with exit code 1."), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("Error for F 134 in control"), std::string::npos) << run.errors;
   SavePng(box, "fatal-error-message.png");
