@@ -3,9 +3,12 @@
 // minimum depth at the outflow.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "control/timei.h"
+#include "model/groups.h"
 #include "model/log.h"
+#include "model/process.h"
 #include "model/runstate.h"
 #include "model/surface_state.h"
 #include "surface/surface.h"
@@ -257,16 +260,151 @@ void FrictionSlopeBoundaryLevels(double downstream, double upstream) {
   if (DebugTrace == 1) Log("In surface_tfs-3\n");
 }
 
+namespace {
+
+// The outflow section k lines inward of the first outflow group's bottom-cell sides (k = 0:
+// the outflow line itself): between the two points of each side the bed and the water level
+// are taken linear.
+struct Section {
+  const std::vector<GroupSide>* sides;
+  int k;
+  double Bed(const GroupSide& g, int n) const { return Zb(g.p[n] + k * g.di, g.q[n] + k * g.dj); }
+  double& Level(const GroupSide& g, int n) const { return Z(g.p[n] + k * g.di, g.q[n] + k * g.dj); }
+  double Length(const GroupSide& g) const {
+    const int p0 = g.p[0] + k * g.di, q0 = g.q[0] + k * g.dj, p1 = g.p[1] + k * g.di, q1 = g.q[1] + k * g.dj;
+    return std::hypot(xcoord[p0][q0] - xcoord[p1][q1], ycoord[p0][q0] - ycoord[p1][q1]);
+  }
+  // Wetted area A and top width B with the levels of the points that hold water raised by
+  // `raise`, or, when `flat` is given, with the water at that one level.
+  void Wetted(double raise, const double* flat, double* A, double* B) const {
+    *A = *B = 0.0;
+    for (const GroupSide& g : *sides) {
+      double d[2];
+      for (int n = 0; n < 2; ++n) {
+        d[n] = (flat ? *flat : Level(g, n)) - Bed(g, n);
+        if (!flat && d[n] > 0.0) d[n] += raise;
+      }
+      const double L = Length(g), wet = std::max(d[0], d[1]), dry = std::min(d[0], d[1]);
+      if (!(wet > 0.0)) continue;
+      const double share = dry >= 0.0 ? 1.0 : wet / (wet - dry);  // of the side under water
+      *A += 0.5 * share * L * (wet + std::max(dry, 0.0));
+      *B += share * L;
+    }
+  }
+  // The least `by` (m, found between 0 and 60 doublings of `start`) for which the section
+  // passes Q (m3/s) at or below the critical depth, Q^2 B <= g A^3; false when none does.
+  template <class Raised>
+  static bool Least(double Q, double start, Raised&& wetted, double* by) {
+    auto subcritical = [&](double x) {
+      double A = 0.0, B = 0.0;
+      wetted(x, &A, &B);
+      return B > 0.0 && Q * Q * B <= 9.81 * A * A * A;
+    };
+    double lo = 0.0, hi = start;
+    if (subcritical(lo)) return *by = 0.0, true;
+    for (int n = 0; n < 60 && !subcritical(hi); ++n) lo = hi, hi *= 2.0;
+    if (!subcritical(hi)) return false;
+    for (int n = 0; n < 60; ++n) {
+      const double mid = 0.5 * (lo + hi);
+      (subcritical(mid) ? hi : lo) = mid;
+    }
+    *by = hi;
+    return true;
+  }
+  double Lowest() const {
+    double bottom = 1e30;
+    for (const GroupSide& g : *sides) bottom = std::min({bottom, Bed(g, 0), Bed(g, 1)});
+    return bottom;
+  }
+  // The level at which the section, with its water at one level, passes Q at the critical
+  // depth, and its top width there.
+  bool CriticalLevel(double Q, double* level, double* width) const {
+    if (sides->empty() || !(Q > 0.0)) return false;
+    const double bottom = Lowest();
+    double depth = 0.0, A = 0.0;
+    if (!Least(Q, 1.0, [&](double h, double* a, double* b) { const double z = bottom + h; Wetted(0.0, &z, a, b); },
+               &depth))
+      return false;
+    *level = bottom + depth;
+    Wetted(0.0, level, &A, width);
+    return *width > 0.0;
+  }
+  // How far the points that hold water lie below the levels at which the section, keeping its
+  // shape across, passes Q at the critical depth (0 when it passes it slower); false for a
+  // section without water.
+  bool Shortfall(double Q, double* by) const {
+    double A = 0.0, B = 0.0;
+    Wetted(0.0, nullptr, &A, &B);
+    if (!(B > 0.0)) return false;
+    return Least(Q, 0.01, [&](double x, double* a, double* b) { Wetted(x, nullptr, a, b); }, by);
+  }
+};
+
+// A free outlet (no level of the series holds it) on a bed milder than the critical slope of
+// its discharge: the outflow group's sides, its discharge (m3/s) and its critical depth.
+// False for a held or steep outlet, or one without discharge.
+struct FreeOutlet {
+  int group = -1;
+  std::vector<GroupSide> sides;
+  double Q = 0.0, depth = 0.0;
+};
+
+bool FreeMildOutlet(double downstream, FreeOutlet* o) {
+  o->group = FirstOutflowGroup();
+  if (o->group < 0) return false;
+  ForBottomSides(o->group, [&](const GroupSide& g) { o->sides.push_back(g); });
+  if (downstream > 0.0 || o->group >= kGroupDischargeSize) return false;
+  o->Q = 0.001 * std::fabs(GroupDischarge[o->group]);
+  const Section outlet{&o->sides, 0};
+  double level = 0.0, width = 0.0;
+  if (!outlet.CriticalLevel(o->Q, &level, &width)) return false;
+  o->depth = level - outlet.Lowest();
+  // Bed slope from the line inside the outflow line to it, over the section's points.
+  double fall = 0.0, run = 0.0;
+  for (const GroupSide& g : o->sides) {
+    if (!Reaches(g, 0, 1, "the bed slope at the outflow")) continue;
+    for (int n = 0; n < 2; ++n) {
+      const int p = g.p[n], q = g.q[n], pi = p + g.di, qi = q + g.dj;
+      fall += Zb(pi, qi) - Zb(p, q);
+      run += std::hypot(xcoord[pi][qi] - xcoord[p][q], ycoord[pi][qi] - ycoord[p][q]);
+    }
+  }
+  return MildBed(o->Q / width, Strickler, run > 0.0 ? fall / run : 0.0);
+}
+
+}  // namespace
+
 // The outflow keeps a least depth so that its section does not fall dry. Where a side of the
 // section spans the water's edge (one point holds water, the other lies below its bed), the
 // dry point is the bank beside the water and keeps its level. Raised to its bed plus the least
 // depth, a point of a bank 1.5 m high stood half a metre above the water: the outflow's bank
 // column read its level as the mean of its corners a quarter of a metre high, and the levels
 // next to it alternated across and along the channel from the outlet upwards.
-void OutflowMinimumDepth() {
-  const int k = FirstOutflowGroup();
-  if (k < 0) return;
-  ForBottomSides(k, [](const GroupSide& g) {
+//
+// A free outlet (no level of the series holds it) on a bed milder than the critical slope of
+// its discharge is where a subcritical reach ends, and the least water at which a section
+// passes its discharge is that of the critical depth (the specific energy is the least there).
+// The balance rules and the one-point rule of F 353 knew no such floor: in a drawdown toward a
+// free outlet the outflow column emptied faster than the line upstream refilled it, the
+// one-point rule set the outflow line a friction step below that line with the slope of a
+// shallow, fast column, the faster flow lowered both again, and F 36 16 and 18 ended 0 with
+// the outflow line at the least depth (0.02 m where the critical depth is 0.39 m), F 36 12 at
+// 0.24 m and F 36 11 at 0.37 m. There the points of the outflow line that hold water are
+// raised together, keeping the section's shape across, by the least amount with which the
+// section passes the group's discharge at the critical depth; on a steep bed the fast flow
+// leaves below it and only the least depth holds.
+void OutflowMinimumDepth(double downstream) {
+  FreeOutlet o;
+  double raise = 0.0;
+  if (FreeMildOutlet(downstream, &o) && Section{&o.sides, 0}.Shortfall(o.Q, &raise) && raise > 0.0) {
+    std::vector<double*> wet;
+    for (const GroupSide& g : o.sides)
+      for (int n = 0; n < 2; ++n)
+        if (double* z = &Z(g.p[n], g.q[n]); *z > Zb(g.p[n], g.q[n]) && std::find(wet.begin(), wet.end(), z) == wet.end())
+          wet.push_back(z);
+    for (double* z : wet) *z += raise;
+  }
+  for (const GroupSide& g : o.sides) {
     bool wet[2];
     for (int n = 0; n < 2; ++n) wet[n] = Z(g.p[n], g.q[n]) > Zb(g.p[n], g.q[n]);
     for (int n = 0; n < 2; ++n) {
@@ -274,5 +412,77 @@ void OutflowMinimumDepth() {
       double& z = Z(g.p[n], g.q[n]);
       z = std::max(z, Zb(g.p[n], g.q[n]) + F403Value);
     }
-  });
+  }
+}
+
+// Upstream of a free outlet on a mild bed the flow is subcritical, and the outflow line holds
+// the critical depth. Where the lines before it stay below their own critical depth of the
+// group's discharge, the water of the reach cannot bring that discharge to the outlet: a
+// channel that holds less water than the drawdown curve from the critical depth at the outlet
+// needs, whose outflow group takes the discharge whatever the water (8 m wide, 6 m3/s, started
+// 0.5 m deep where 0.6 m is the normal depth and the drawdown curve from the outlet's critical
+// depth, 0.39 m, holds 0.56 m on average). The balance rules then ran the reach before the
+// outlet supercritical, 4.6 cm below the critical depth three lines before the outflow line,
+// and ended 0 with that surface; before the outflow line held the critical depth they lowered
+// the outflow line to the least depth. A start from rest draws the reach below its critical
+// depth too, by up to 10 cm for about a minute, while the flow takes up the discharge the
+// outflow group takes from the first step (the same channel started 0.55 and 0.6 m deep, which
+// settle on a drawdown curve above the critical depth). So the run stops once the reach
+// before the outflow line has stayed below its critical depth, by more than the larger of 1 cm
+// and 2 % of the outlet's critical depth, for longer than a surface wave at that depth takes to
+// run the reach from the outflow line to the block's end and back.
+namespace {
+double BelowCriticalSince = -1.0;  // s; -1 while the reach is not below its critical depth
+
+// Length of the grid line from the middle point of the outflow section inward to the block's end.
+double ReachLength(const std::vector<GroupSide>& sides) {
+  const GroupSide& g = sides[sides.size() / 2];
+  const int b = BlockOfColumn(g.i, g.j);
+  double length = 0.0;
+  for (int k = 0; b > 0 && PointInBlock(BlockTable[b], g.p[0] + (k + 1) * g.di, g.q[0] + (k + 1) * g.dj); ++k) {
+    const int p = g.p[0] + k * g.di, q = g.q[0] + k * g.dj;
+    length += std::hypot(xcoord[p + g.di][q + g.dj] - xcoord[p][q], ycoord[p + g.di][q + g.dj] - ycoord[p][q]);
+  }
+  return length;
+}
+
+bool LineInside(const std::vector<GroupSide>& sides, int k) {
+  for (const GroupSide& g : sides) {
+    const int b = BlockOfColumn(g.i, g.j);
+    for (int n = 0; n < 2; ++n)
+      if (b < 1 || !PointInBlock(BlockTable[b], g.p[n] + k * g.di, g.q[n] + k * g.dj)) return false;
+  }
+  return true;
+}
+}  // namespace
+
+void StopOnWaterBelowCriticalAtOutflow(double downstream) {
+  FreeOutlet o;
+  double worst = 0.0;
+  int worstK = 0;
+  if (FreeMildOutlet(downstream, &o)) {
+    const double limit = std::max(0.01, 0.02 * o.depth);
+    double by = 0.0;
+    for (int k = 1; LineInside(o.sides, k) && Section{&o.sides, k}.Shortfall(o.Q, &by) && by > 0.0; ++k)
+      if (by > limit && by > worst) worst = by, worstK = k;
+  }
+  if (worstK == 0) {
+    BelowCriticalSince = -1.0;
+    return;
+  }
+  if (BelowCriticalSince < 0.0) BelowCriticalSince = stimet.load() - TimeStep;
+  const double crossing = 2.0 * ReachLength(o.sides) / std::sqrt(9.81 * o.depth);
+  if (!(stimet.load() - BelowCriticalSince > crossing)) return;
+  const GroupSide& g = o.sides.front();
+  const bool alongI = g.di != 0;
+  const int line = alongI ? g.p[0] + worstK * g.di : g.q[0] + worstK * g.dj;
+  Log("Error in surface_tfs: the water before the free outflow of discharge group %d lies below the critical depth "
+      "of its %.3f m3/s (%.3f m at the outflow line): grid line %s = %d, %d lines before the outflow line, lies "
+      "%.3f m below the levels at which it passes that discharge at the critical depth after %lf seconds, and the "
+      "reach has stayed below its critical depth since %lf seconds, longer than a surface wave takes to run it up "
+      "and back (%.0f s). The channel holds too little water to bring the outflow's discharge to a free outlet on a "
+      "mild bed: start from a steady surface (F 36 2 or 30), hold the outlet level with \"timei\", or give the "
+      "outflow group less discharge\n",
+      o.group, o.Q, o.depth, alongI ? "i" : "j", line, worstK, worst, stimet.load(), BelowCriticalSince, crossing);
+  EndProcess(-1);
 }

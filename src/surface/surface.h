@@ -146,7 +146,16 @@ void SeriesBoundaryLevels(double* downstream, double* upstream);
 // The extrapolation of the boundary levels along the friction slope (F 353 1 to 6).
 void FrictionSlopeBoundaryLevels(double downstream, double upstream);
 // The minimum depth (F 403 second value) at the bottom-cell sides of the first outflow group.
-void OutflowMinimumDepth();
+// Without a downstream level of the series (downstream not above 0), on a bed milder than the
+// critical slope of the group's discharge, the wet points of the outflow line are first raised
+// together by the least amount with which the section passes that discharge at the critical
+// depth (nothing where it passes it slower).
+void OutflowMinimumDepth(double downstream = -1.0);
+// There, the run stops (exit code -1) once the lines before the outflow line have lain below
+// their own critical depth of that discharge (by more than the larger of 1 cm and 2 % of the
+// outlet's critical depth) for longer than a surface wave takes to run the reach up and back:
+// the reach's water cannot bring the discharge to the outlet.
+void StopOnWaterBelowCriticalAtOutflow(double downstream);
 
 // F 36 50: the rise of every column of block 1 from the flux into its top cell over one time
 // step, added to Bdzsurface.

@@ -1105,8 +1105,8 @@ void surface_tfs(int mode, int block) {
   if (balance || (water && SurfaceCellFlowRule() && SeriesHoldsALevel())) RemoveLevelAlternation(r);
   // 12. Boundary levels of the discharge groups.
   if (DebugTrace == 1) Log("In surface_tfs-1\n");
+  double downstream = -1.0, upstream = -1.0;
   if (water) {
-    double downstream = -1.0, upstream = -1.0;
     if (keeper) keeper->Imposed([&] { SeriesBoundaryLevels(&downstream, &upstream); }, true);
     else SeriesBoundaryLevels(&downstream, &upstream);
     FrictionSlopeBoundaryLevels(downstream, upstream);
@@ -1117,13 +1117,14 @@ void surface_tfs(int mode, int block) {
   if (F178_1 > 0 || F361_1 > 0) LimitSurfaceSlopes(block);
   if (F154_1 > 0) SmoothSurfaceLevels();
   if (keeper) {
-    keeper->Imposed(OutflowMinimumDepth, false);
+    keeper->Imposed([&] { OutflowMinimumDepth(downstream); }, false);
     keeper->Keep();
   } else if (water) {
-    OutflowMinimumDepth();
+    OutflowMinimumDepth(downstream);
   }
   if (balance) StopOnColumnAlternation(r);
   if (balance) StopOnColumnDeparture(r);
+  if (balance) StopOnWaterBelowCriticalAtOutflow(downstream);
   if (water) StopOnRunawayLevels("the surface-cell method");
   // 17. The slide block carries its soil to the bed before it.
   if (r.special != 0 && SlideOption > 1) CarrySlideToBed(r, block);
