@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/batch.h"
 
@@ -110,6 +111,78 @@ TEST(SurfaceHolds, ContinuityRulesStopWhereTheWaterDeepensBeyondTheStep) {
     EXPECT_EQ(log.find("Iter: 150,"), std::string::npos);
     EXPECT_FALSE(FileExists(dir + "/result.end"));
   }
+}
+
+// The middle-line depths (j = 3) of "koosurf.t" of the 240 m channel, i = 1 .. 25.
+std::vector<double> MiddleDepths(const std::string& dir) {
+  std::map<int, double> depth;
+  std::istringstream in(ReadFile(dir + "/koosurf.t"));
+  int i = 0, j = 0;
+  double x = 0.0, y = 0.0, bed = 0.0, z = 0.0;
+  while (in >> i >> j >> x >> y >> bed >> z)
+    if (j == 3) depth[i] = z - bed;
+  std::vector<double> out;
+  for (const auto& [k, d] : depth) out.push_back(d);
+  return out;
+}
+
+// A standard step of the energy equation up the 240 m channel (8 m wide, 10 m lines, slope
+// 1/800, Strickler 50 with the wetted perimeter along the bed, 6 m3/s) from a depth at line
+// `from` (1-based), each line's depth the subcritical root of z + h + v^2/2g = the same at the
+// line below + the mean friction slope of both times 10 m.
+std::vector<double> StandardStep(double depth, int from) {
+  const double Q = 6.0, b = 8.0, K = 50.0, dx = 10.0, slope = 1.0 / 800.0;
+  auto energy = [&](double h) { return h + std::pow(Q / (b * h), 2) / (2.0 * 9.81); };
+  auto friction = [&](double h) { return std::pow(Q / (b * h), 2) / (K * K * std::pow(h, 4.0 / 3.0)); };
+  std::vector<double> h(from, depth);
+  for (int k = from - 2; k >= 0; --k) {
+    const double below = h[k + 1];
+    auto excess = [&](double x) {
+      return energy(x) + slope * dx - energy(below) - 0.5 * (friction(x) + friction(below)) * dx;
+    };
+    double lo = std::cbrt(std::pow(Q / b, 2) / 9.81), hi = 3.0;
+    for (int n = 0; n < 100; ++n) (excess(0.5 * (lo + hi)) > 0.0 ? hi : lo) = 0.5 * (lo + hi);
+    h[k] = 0.5 * (lo + hi);
+  }
+  return h;
+}
+
+// A drawdown toward a free outlet. The channel started 0.5 m deep (6 m3/s in and out, no level
+// held) holds 960 m3, less than the drawdown curve from the critical depth at the outlet
+// ((q^2/g)^(1/3) = 0.386 m) up to the 0.6 m normal depth needs (about 1 070 m3): the outflow
+// group takes 6 m3/s whatever water comes. F 36 16 and 18 ended 0 after 600 s with the outflow
+// line at the least depth of F 403 (0.02 m) and the line before it at 0.27 to 0.30 m. The
+// outflow line is now held at the critical depth, and the reach before it, which the flow then
+// runs below its critical depth, stops the run with the line and the time once it has stayed
+// there longer than a surface wave takes to run the channel up and back (some 250 s). Started
+// 0.55 m deep the channel holds enough water: the run ends 0, its outflow line at or above the
+// critical depth and its middle line within 2 cm of a standard step up from the line before the
+// outflow line.
+TEST(SurfaceHolds, DrawdownToAFreeOutletKeepsTheCriticalDepthOrStops) {
+  const double critical = std::cbrt(0.75 * 0.75 / 9.81);
+  for (const char* method : {"16", "18"}) {
+    SCOPED_TRACE(method);
+    std::string dir = MakeTempCase("surface-holds");
+    WriteFile(dir + "/koosurf", Koosurf(0.5));
+    WriteFile(dir + "/control", Control(std::string("K 1 500 20\nF 33 1 30\nF 179 0 0\nF 2 YWHX\nF 36 ") + method + "\n"));
+    EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find("Error in surface_tfs: the water before the free outflow of discharge group 2 lies below the "
+                       "critical depth of its 6.000 m3/s (0.386 m at the outflow line): grid line i = "),
+              std::string::npos)
+        << Tail(dir + "/boogie", 1500);
+    EXPECT_EQ(log.find("Iter: 500,"), std::string::npos);
+    EXPECT_FALSE(FileExists(dir + "/result.end"));
+  }
+  std::string dir = MakeTempCase("surface-holds");
+  WriteFile(dir + "/koosurf", Koosurf(0.55));
+  WriteFile(dir + "/control", Control("K 1 600 20\nF 33 1 30\nF 179 0 0\nF 2 YWHX\nF 36 16\n"));
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+  const std::vector<double> depth = MiddleDepths(dir);
+  ASSERT_EQ(depth.size(), 25u);
+  EXPECT_GE(depth[24], critical - 0.001);
+  const std::vector<double> step = StandardStep(depth[23], 24);
+  for (int i = 0; i < 24; ++i) EXPECT_NEAR(depth[i], step[i], 0.02) << "line " << i + 1;
 }
 
 // The velocity rule F 36 13 and the blend F 36 15 with the outlet level held by "timei" (10.6 m,
