@@ -10,6 +10,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/surface_options.h"
 #include "model/surface_state.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
@@ -392,11 +393,16 @@ bool FreeMildOutlet(double downstream, FreeOutlet* o) {
 // 0.24 m and F 36 11 at 0.37 m. There the points of the outflow line that hold water are
 // raised together, keeping the section's shape across, by the least amount with which the
 // section passes the group's discharge at the critical depth; on a steep bed the fast flow
-// leaves below it and only the least depth holds.
+// leaves below it and only the least depth holds. Only under the rules that move a column by
+// its balance alone (F 36 11, 12, 16, 18): the velocity rules and their blends move the levels
+// by the current through the surface, and on a bank channel whose flow runs near its critical
+// depth (1 m deep, Froude number 0.75) the raised outflow line left the shallow bank point of
+// F 36 14, 15 and 17 below its bed.
 void OutflowMinimumDepth(double downstream) {
   FreeOutlet o;
   double raise = 0.0;
-  if (FreeMildOutlet(downstream, &o) && Section{&o.sides, 0}.Shortfall(o.Q, &raise) && raise > 0.0) {
+  const bool free = FreeMildOutlet(downstream, &o);  // fills the sides in any case
+  if (BalanceOnlyCellRule() && free && Section{&o.sides, 0}.Shortfall(o.Q, &raise) && raise > 0.0) {
     std::vector<double*> wet;
     for (const GroupSide& g : o.sides)
       for (int n = 0; n < 2; ++n)
