@@ -21,14 +21,8 @@ bool AddNestEntry(int cell, int surface, int block) {
   return true;
 }
 
-int** Neighbours(int side) {
-  static int** const t[5] = {nullptr, &Ccells, &Ccelle, &Ccelln, &Ccellw};
-  return t[side];
-}
-int** Faces(int side) {
-  static int** const t[5] = {nullptr, &Csurfs, &Csurfe, &Csurfn, &Csurfw};
-  return t[side];
-}
+int** Neighbours(int side) { return gridgen::NeighbourTable(side); }
+int** Faces(int side) { return gridgen::FaceTable(side); }
 bool EastOrNorth(int side) { return side == kEast || side == kNorth; }
 
 // Fcell1 / Fcell2 of the face of `own` on `side` toward `other`.
@@ -65,6 +59,15 @@ bool ValidCell(int c) { return c >= 1 && c <= NoCells; }
 }
 
 }  // namespace
+
+int** gridgen::NeighbourTable(int side) {
+  static int** const t[5] = {nullptr, &Ccells, &Ccelle, &Ccelln, &Ccellw};
+  return t[side];
+}
+int** gridgen::FaceTable(int side) {
+  static int** const t[5] = {nullptr, &Csurfs, &Csurfe, &Csurfn, &Csurfw};
+  return t[side];
+}
 
 void gridgen::SidePoints(int c, int side, int* a, int* b) {
   switch (side) {

@@ -71,6 +71,10 @@ struct ColumnSide {
   bool edge;
 };
 ColumnSide Beside(const BlockRecord& blk, int i, int j, int side);
+// The neighbour table (Ccells .. Ccellw) and the face table (Csurfs .. Csurfw) of side
+// kSouth, kEast, kNorth or kWest.
+int** NeighbourTable(int side);
+int** FaceTable(int side);
 // The two bottom corner points of side kSouth, kEast, kNorth or kWest of cell c, in the
 // cell's own order.
 void SidePoints(int c, int side, int* a, int* b);

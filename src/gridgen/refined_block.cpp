@@ -128,14 +128,6 @@ bool RefinedEdgeColumn(int i, int j) {
 
 namespace {
 
-int** NeighbourTable(int side) {
-  static int** const t[5] = {nullptr, &Ccells, &Ccelle, &Ccelln, &Ccellw};
-  return t[side];
-}
-int** FaceTable(int side) {
-  static int** const t[5] = {nullptr, &Csurfs, &Csurfe, &Csurfn, &Csurfw};
-  return t[side];
-}
 const char* SideName(int side) {
   static const char* const kSideName[5] = {"", "south", "east", "north", "west"};
   return kSideName[side];
@@ -182,7 +174,7 @@ std::vector<int> ColumnCells(const EdgeSide& e) {
 bool WaterSpan(const EdgeSide& e, double* low, double* high) {
   bool any = false;
   for (int c : ColumnCells(e)) {
-    const int s = (*FaceTable(e.side))[c];
+    const int s = (*gridgen::FaceTable(e.side))[c];
     if (s < 1 || s > NoSurfaces) continue;
     const FaceSpan f = FaceSpanOf(s);
     if (!(f.area > kWetFaceArea)) continue;
@@ -194,9 +186,9 @@ bool WaterSpan(const EdgeSide& e, double* low, double* high) {
 }
 
 // Every cell of column `own`, from the bed up, on its side toward column `other` of block
-// `otherBlock`: a face with area and no neighbour is a wall inside the river, unless it lies wholly
-// below the bed or above the surface of the water across (a bed step, a bank). Across a
-// column without water every such face is a wall: the columns under the rectangle are gone.
+// `otherBlock`: a face with area and no neighbour is a wall inside the river, unless it lies
+// wholly below the bed or above the surface of the water across (a bed step, a bank). Across
+// a column without water every such face is a wall: the columns under the rectangle are gone.
 void CheckEdgeColumn(const EdgeSide& own, const EdgeSide& other, int otherBlock, EdgeWalls& w) {
   const std::vector<int> cells = ColumnCells(own);
   if (cells.empty()) return;  // a dry column: the bank of the rectangle
@@ -206,8 +198,8 @@ void CheckEdgeColumn(const EdgeSide& own, const EdgeSide& other, int otherBlock,
   ++w.columns;
   bool walled = false;
   for (int k = 0; k < n; ++k) {
-    const int cell = cells[k], s = (*FaceTable(own.side))[cell];
-    if ((*NeighbourTable(own.side))[cell] != 0 || s < 1 || s > NoSurfaces) continue;
+    const int cell = cells[k], s = (*gridgen::FaceTable(own.side))[cell];
+    if ((*gridgen::NeighbourTable(own.side))[cell] != 0 || s < 1 || s > NoSurfaces) continue;
     const FaceSpan f = FaceSpanOf(s);
     if (!(f.area > kWetFaceArea)) continue;  // a face squeezed to no height where the column is shallower
     if (across && std::min(f.high, high) - std::max(f.low, low) <= 1e-6 * (f.high - f.low)) continue;
@@ -224,8 +216,8 @@ void CheckEdgeColumn(const EdgeSide& own, const EdgeSide& other, int otherBlock,
 
 // The column of block b whose side lies on the plan segment from grid point (ai, aj) to
 // (bi, bj) of the coarse grid, found through its bottom cell's corner points; block 0 when
-// none has cells there. Only the columns within three lines of the block's edge can lie on
-// the edge of the rectangle.
+// none has cells there. Only the three columns nearest each edge of the block can lie on the
+// edge of the rectangle.
 EdgeSide RefinedColumnOn(int b, int ai, int aj, int bi, int bj) {
   const BlockRecord& r = BlockTable[b];
   const double xA = xcoord[ai][aj], yA = ycoord[ai][aj], xB = xcoord[bi][bj], yB = ycoord[bi][bj];
