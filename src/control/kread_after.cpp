@@ -82,6 +82,20 @@ void CheckCombinationsBeforeArrays() {
                   a);
     RefuseCombination(line);
   }
+  // The refined block of F 130 is layered by the default column layers and by the level planes
+  // (F 64 0, 1, 30, 31, which honour the columns it takes over); the other algorithms neither
+  // give it its water level nor leave the coarse columns under it empty, so the grid would come
+  // out coarse everywhere, as if F 130 were not given.
+  const bool buildsRefinedBlock = a == 0 || a == 1 || a == 30 || a == 31 || a == 8 || a == 11 || a == 13 ||
+                                  a == 38 || (a >= 100 && a <= 500);
+  if (F130_1 > 0 && !buildsRefinedBlock && F488Option <= 0 && F137Option <= 0) {
+    char line[300];
+    std::snprintf(line, sizeof line,
+                  "Error in control file: F 64 %d does not build the refined block of F 130 (the columns under it "
+                  "would stay coarse); use F 64 8, 11, 13, 38 or 100 to 500, or F 64 0 or 30 with the levels of G 3\n\n",
+                  a);
+    RefuseCombination(line);
+  }
   if (F493_1 == 5 && F488Option == 0) RefuseCombination("Error in control file: F 493 5 is only used with F 488 > 0\n\n");
   if (F493_1 == 0 && F488Option > 0) Log("Warning!! F 448 has only been tested with F 493 5.\n\n");
   if (NCount == 0 && FlagTSC > 0 && NoSizes > 1)
