@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "grid/appended_blocks.h"
@@ -638,8 +639,9 @@ double CarriedArea(const BlockRecord& r, int p, int q) {
 // The moves hold no water in a pure alternation, but at the ends of the lines and where the
 // alternation rides on a slope they do a little: the points that moved give it back together,
 // in proportion to the area they carry, so the water of the block stays what the balances
-// left.
-void RemoveLevelAlternation(const BlockRecord& r) {
+// left. An end point of `setEnds` (sorted) does not take the opposite move, and the point next
+// to it keeps its level too: the boundary rules set that end anew from the point inside it.
+void RemoveLevelAlternation(const BlockRecord& r, const std::vector<std::pair<int, int>>& setEnds = {}) {
   // The points move together, so one sweep leaves part of an alternation that is not pure;
   // the sweeps go on until none is left worth a tenth of a millimetre.
   for (int sweep = 0; sweep < 50; ++sweep) {
@@ -665,7 +667,9 @@ void RemoveLevelAlternation(const BlockRecord& r) {
         if (const double a = AlternationAt(r, i, j, di, dj, &end); a != 0.0 && keepsWater(i, j, a)) {
           if (end == 0) {
             move(i, j, a);
-          } else if (const int p = i + end * di, q = j + end * dj; HoldsWater(p, q) && keepsWater(p, q, -a)) {
+          } else if (const int p = i + end * di, q = j + end * dj;
+                     HoldsWater(p, q) && keepsWater(p, q, -a) &&
+                     !std::binary_search(setEnds.begin(), setEnds.end(), std::make_pair(p, q))) {
             move(i, j, a);
             move(p, q, -a);
           }
@@ -1102,7 +1106,13 @@ void surface_tfs(int mode, int block) {
   // 20 cm from point to point along the channel (6 and 12 times the limit of a smooth surface).
   // There they take it out along each line, as the balance rules do.
   const bool balance = water && BalanceOnlyCellRule();
-  if (balance || (water && SurfaceCellFlowRule() && SeriesHoldsALevel())) RemoveLevelAlternation(r);
+  if (balance || (water && SurfaceCellFlowRule() && SeriesHoldsALevel())) {
+    RemoveLevelAlternation(r);
+  } else if (water && SurfaceCellFlowRule()) {
+    std::vector<std::pair<int, int>> setEnds = GroupSidePoints();
+    std::sort(setEnds.begin(), setEnds.end());
+    RemoveLevelAlternation(r, setEnds);
+  }
   // 12. Boundary levels of the discharge groups.
   if (DebugTrace == 1) Log("In surface_tfs-1\n");
   if (water) {
