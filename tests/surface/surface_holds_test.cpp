@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "common/batch.h"
+#include "end_levels.h"
 
 namespace {
 
@@ -129,11 +130,7 @@ TEST(SurfaceHolds, VelocityRulesStaySmoothUnderAHeldOutletLevel) {
     WriteFile(dir + "/control", Control(std::string("G 6 1 0 0 0.5 0.01\nK 1 300 20\nF 33 1 30\nF 179 0 0\nF 2 YWHX\nF 36 ") +
                                         method + "\n"));
     ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
-    std::map<std::pair<int, int>, std::pair<double, double>> level;  // (i, j) -> (bed, surface)
-    std::istringstream in(ReadFile(dir + "/koosurf.t"));
-    int i = 0, j = 0;
-    double x = 0.0, y = 0.0, bed = 0.0, z = 0.0;
-    while (in >> i >> j >> x >> y >> bed >> z) level[{i, j}] = {bed, z};
+    auto level = EndLevels(dir);  // (i, j) -> (bed, surface)
     ASSERT_EQ(level.size(), 125u);
     int checked = 0;
     for (int p = 2; p <= 24; ++p)
@@ -169,11 +166,7 @@ TEST(SurfaceHolds, VelocityRulesStaySmoothWithoutAHeldLevel) {
                                             "K 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 1 40 20\nF 33 1 20\nF 2 YWHX\nF 36 ") +
                                     method + "\n");
     ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
-    std::map<std::pair<int, int>, std::pair<double, double>> level;  // (i, j) -> (bed, surface)
-    std::istringstream in(ReadFile(dir + "/koosurf.t"));
-    int i = 0, j = 0;
-    double x = 0.0, y = 0.0, bed = 0.0, z = 0.0;
-    while (in >> i >> j >> x >> y >> bed >> z) level[{i, j}] = {bed, z};
+    auto level = EndLevels(dir);  // (i, j) -> (bed, surface)
     ASSERT_EQ(level.size(), 64u);
     auto second = [&](int p, int q) { return level[{p, q}].second - 0.5 * (level[{p - 1, q}].second + level[{p + 1, q}].second); };
     for (int p = 4; p <= 13; ++p)
