@@ -3,6 +3,7 @@
 // minimum depth at the outflow.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "control/timei.h"
@@ -374,6 +375,23 @@ bool FreeMildOutlet(double downstream, FreeOutlet* o) {
 }
 
 }  // namespace
+
+namespace surfacework {
+
+std::vector<std::pair<int, int>> GroupSidePoints() {
+  std::vector<std::pair<int, int>> points;
+  for (int k = 0; k < kDischargeGroups && k <= 9; ++k) {
+    const DischargeGroup& d = DischargeGroups[k];
+    for (int n = 0; n < GroupSurfaces(d); ++n) {
+      GroupSide g;
+      if (!SideOf(d.surf[n], &g)) continue;
+      for (int m = 0; m < 2; ++m) points.emplace_back(g.p[m], g.q[m]);
+    }
+  }
+  return points;
+}
+
+}  // namespace surfacework
 
 // The outflow keeps a least depth so that its section does not fall dry. Where a side of the
 // section spans the water's edge (one point holds water, the other lies below its bed), the

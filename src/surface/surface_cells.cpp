@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "grid/appended_blocks.h"
@@ -638,8 +639,9 @@ double CarriedArea(const BlockRecord& r, int p, int q) {
 // The moves hold no water in a pure alternation, but at the ends of the lines and where the
 // alternation rides on a slope they do a little: the points that moved give it back together,
 // in proportion to the area they carry, so the water of the block stays what the balances
-// left.
-void RemoveLevelAlternation(const BlockRecord& r) {
+// left. An end point of `setEnds` (sorted) does not take the opposite move, and the point next
+// to it keeps its level too: the boundary rules set that end anew from the point inside it.
+void RemoveLevelAlternation(const BlockRecord& r, const std::vector<std::pair<int, int>>& setEnds = {}) {
   // The points move together, so one sweep leaves part of an alternation that is not pure;
   // the sweeps go on until none is left worth a tenth of a millimetre.
   for (int sweep = 0; sweep < 50; ++sweep) {
@@ -665,7 +667,9 @@ void RemoveLevelAlternation(const BlockRecord& r) {
         if (const double a = AlternationAt(r, i, j, di, dj, &end); a != 0.0 && keepsWater(i, j, a)) {
           if (end == 0) {
             move(i, j, a);
-          } else if (const int p = i + end * di, q = j + end * dj; HoldsWater(p, q) && keepsWater(p, q, -a)) {
+          } else if (const int p = i + end * di, q = j + end * dj;
+                     HoldsWater(p, q) && keepsWater(p, q, -a) &&
+                     !std::binary_search(setEnds.begin(), setEnds.end(), std::make_pair(p, q))) {
             move(i, j, a);
             move(p, q, -a);
           }
@@ -679,6 +683,15 @@ void RemoveLevelAlternation(const BlockRecord& r) {
     }
     if (largest < 1e-4) return;
   }
+}
+
+// Whether a grid point of the block holds no more than the least depth of F 403: the block's
+// water meets a bank or an island.
+bool HasWaterEdge(const BlockRecord& r) {
+  for (int i = r.istart - 1; i <= r.iend; ++i)
+    for (int j = r.jstart - 1; j <= r.jend; ++j)
+      if (!HoldsWater(i, j)) return true;
+  return false;
 }
 
 // Mean level of the four corners of column (i, j), and its depth; false for a column whose
@@ -1094,15 +1107,29 @@ void surface_tfs(int mode, int block) {
   // alternation out before the boundary lines are set from the lines inside them. The pressure
   // rule F 36 1 keeps its upstream corners, which put a column's change on one side of it on
   // purpose. The velocity rules F 36 13 and 14 and their blends (15, 17, 19) move a column by
-  // the current through its surface, which a level pattern does change, and taking it out
-  // there dried the shallow lines of a bank (the lines 0.25 m deep of a bank channel fell dry
-  // over half its length); but where a level of "timei" holds a boundary line, the line beside
-  // it no longer follows the lines inside and they grew it from there: with the outlet level
-  // held, F 36 15 and 13 ended 300 s with the depths of the middle line alternating by 7 to
-  // 20 cm from point to point along the channel (6 and 12 times the limit of a smooth surface).
-  // There they take it out along each line, as the balance rules do.
+  // the current through its surface, which a level pattern does change. Where a level of
+  // "timei" holds a boundary line, the line beside it no longer follows the lines inside and
+  // they grew it from there: with the outlet level held, F 36 15 and 13 ended 300 s with the
+  // depths of the middle line alternating by 7 to 20 cm from point to point along the channel
+  // (6 and 12 times the limit of a smooth surface). There they take it out as the balance
+  // rules do. Without a held level the flow grows it where it accelerates (the side faces of
+  // the columns follow the levels of their grid lines, and an alternating pattern gains at the
+  // rate the velocity rises along the line): on a channel drawn down from its outlet it reached
+  // 0.4 m in 0.5 m of water at 40 s (F 36 15). On a block whose water does not meet a bank
+  // they take it out too, but leave the points next to the inflow and outflow lines alone:
+  // the boundary rules set those lines from the points inside them, so a pair moved there lost
+  // its end's share at every step, and without a balance to bring it back the outflow lines
+  // sank (3 cm on a uniform channel over 600 s, a bank line fell dry). Where the water meets a
+  // bank, taking the alternation out raised the bank line step after step (25 cm above the
+  // water beside it after 600 s, where the rules left it 5 to 10 cm high), so there it stays.
   const bool balance = water && BalanceOnlyCellRule();
-  if (balance || (water && SurfaceCellFlowRule() && SeriesHoldsALevel())) RemoveLevelAlternation(r);
+  if (balance || (water && SurfaceCellFlowRule() && SeriesHoldsALevel())) {
+    RemoveLevelAlternation(r);
+  } else if (water && SurfaceCellFlowRule() && !HasWaterEdge(r)) {
+    std::vector<std::pair<int, int>> setEnds = GroupSidePoints();
+    std::sort(setEnds.begin(), setEnds.end());
+    RemoveLevelAlternation(r, setEnds);
+  }
   // 12. Boundary levels of the discharge groups.
   if (DebugTrace == 1) Log("In surface_tfs-1\n");
   double downstream = -1.0, upstream = -1.0;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "control/params.h"
 #include "grid/grid_index.h"
@@ -35,6 +37,9 @@ int GroupSurfaceCell(int s);
 inline int GroupSurfaces(const DischargeGroup& d) {
   return d.surfaces < 0 ? 0 : (d.surfaces > kGroupMaxSurfaces ? kGroupMaxSurfaces : d.surfaces);
 }
+// The grid points (i, j) of the sides of every discharge group's listed surfaces: the inflow
+// and outflow lines, whose levels the boundary rules set.
+std::vector<std::pair<int, int>> GroupSidePoints();
 // The column of an outlet cell: its bottom cell B and the grid indexes of B's bed cell.
 // False when the cell is not a top cell or its column has no bed cell.
 bool OutletColumn(int cell, int* bottom, int* i, int* j);

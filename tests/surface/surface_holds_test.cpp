@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/batch.h"
+#include "end_levels.h"
 
 namespace {
 
@@ -202,11 +203,7 @@ TEST(SurfaceHolds, VelocityRulesStaySmoothUnderAHeldOutletLevel) {
     WriteFile(dir + "/control", Control(std::string("G 6 1 0 0 0.5 0.01\nK 1 300 20\nF 33 1 30\nF 179 0 0\nF 2 YWHX\nF 36 ") +
                                         method + "\n"));
     ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
-    std::map<std::pair<int, int>, std::pair<double, double>> level;  // (i, j) -> (bed, surface)
-    std::istringstream in(ReadFile(dir + "/koosurf.t"));
-    int i = 0, j = 0;
-    double x = 0.0, y = 0.0, bed = 0.0, z = 0.0;
-    while (in >> i >> j >> x >> y >> bed >> z) level[{i, j}] = {bed, z};
+    auto level = EndLevels(dir);  // (i, j) -> (bed, surface)
     ASSERT_EQ(level.size(), 125u);
     int checked = 0;
     for (int p = 2; p <= 24; ++p)
@@ -220,6 +217,38 @@ TEST(SurfaceHolds, VelocityRulesStaySmoothUnderAHeldOutletLevel) {
           ++checked;
         }
     EXPECT_GT(checked, 150);
+  }
+}
+
+// The same rules without a held level, on a channel 60 m x 4.5 m (16 x 4 grid points 4 m x 1.5 m
+// apart, bed slope 1/1000, Strickler 50) started at rest 0.8 m deep with 4.2 m3/s in and out:
+// the outflow draws the reach down from the outlet while the water accelerates towards it. A
+// pattern of the grid-point levels that alternates along the channel changes no column's mean
+// level, and the accelerating flow grows it (the side faces of the columns follow the levels of
+// their grid lines): after 40 s of 1 s steps the levels alternated from point to point by 7.7,
+// 9.7 and 11.3 times the limit of a smooth surface (F 36 14, 15 and 19), and the runs went on.
+// No grid point away from the inflow and outflow lines (the five points of the test) now
+// alternates with its neighbours by more than the larger of 5 mm and 2 % of its depth.
+TEST(SurfaceHolds, VelocityRulesStaySmoothWithoutAHeldLevel) {
+  for (const char* method : {"14", "15", "19"}) {
+    SCOPED_TRACE(method);
+    std::string dir = MakeTempCase("surface-holds");
+    WriteFile(dir + "/koosurf", ChannelKoosurf(16, 4, 4.0, 1.5, 1.0 / 1000.0, 0.8));
+    WriteFile(dir + "/control", std::string("T drawdown\nG 1 18 6 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 4.2\n"
+                                            "F 237 2 4.2\nF 91 15 2\nG 6 1 0 0 0.5 0.01\nK 5 0 0 0 1 0 0\n"
+                                            "K 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 1 40 20\nF 33 1 20\nF 2 YWHX\nF 36 ") +
+                                    method + "\n");
+    ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+    auto level = EndLevels(dir);  // (i, j) -> (bed, surface)
+    ASSERT_EQ(level.size(), 64u);
+    auto second = [&](int p, int q) { return level[{p, q}].second - 0.5 * (level[{p - 1, q}].second + level[{p + 1, q}].second); };
+    for (int p = 4; p <= 13; ++p)
+      for (int q = 1; q <= 4; ++q) {
+        const double a = second(p - 1, q), b = second(p, q), c = second(p + 1, q);
+        if (!((b > 0.0 && a < 0.0 && c < 0.0) || (b < 0.0 && a > 0.0 && c > 0.0))) continue;
+        const double depth = level[{p, q}].second - level[{p, q}].first;
+        EXPECT_LE(std::min({std::fabs(a), std::fabs(b), std::fabs(c)}), std::max(0.005, 0.02 * depth)) << p << " " << q;
+      }
   }
 }
 

@@ -30,6 +30,7 @@
 #include <utility>
 
 #include "common/batch.h"
+#include "end_levels.h"
 
 namespace {
 
@@ -222,16 +223,6 @@ double CornerVolume(std::map<std::pair<int, int>, std::pair<double, double>>& le
       volume += d * 16.0 * 2.0;
     }
   return volume;
-}
-
-// The levels of "koosurf.t" (task H) of a case: (i, j) -> (bed, surface).
-std::map<std::pair<int, int>, std::pair<double, double>> EndLevels(const std::string& dir) {
-  std::map<std::pair<int, int>, std::pair<double, double>> level;
-  std::istringstream in(ReadFile(dir + "/koosurf.t"));
-  int i = 0, j = 0;
-  double x = 0.0, y = 0.0, bed = 0.0, surface = 0.0;
-  while (in >> i >> j >> x >> y >> bed >> surface) level[{i, j}] = {bed, surface};
-  return level;
 }
 
 void PrintTo(const VolumeRow& row, std::ostream* os) { *os << row.name; }
