@@ -88,8 +88,9 @@ struct TwoBlockReach {
   const char* name;
   int nj2;      // grid points of block 2 across the width (block 1: 11)
   double bed2;  // bed level of block 2 (block 1: 0)
-  bool velocities;  // column-line mean velocities checked (not in front of a bed step, where
-                    // the bottom cell that faces the step keeps the speed of the water behind it)
+  bool velocities;  // column-line mean velocities checked; not at a bed step, where the cell
+                    // velocities next to the step part from the face fluxes (the line in front of
+                    // the step 17.6 % above Q / A), as they do at a bed ramp inside one block
   bool connections = false;  // block connections asked for too: F 348 replaces their pairs
 };
 
