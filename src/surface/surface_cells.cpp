@@ -500,10 +500,12 @@ class WaterVolumeKeeper {
   // surface, it stood for a flux through the surface of every column: the rise of the outflow
   // column, whose flow brought more than the outflow takes, was taken off its outflow line at
   // every step and put on the whole channel, the columns lost it again through their surfaces,
-  // and the discharge grew along the channel (on a channel 240 m long with 6 m3/s, F 36 11
-  // carried 7.25 m3/s into its outflow column after 1 200 s and F 36 16 6.20 m3/s), so the
-  // surface sloped as the larger discharge asked. Kept at the line, the outflow column rises
-  // until its flow brings what the outflow takes.
+  // and the discharge grew along the channel, so the surface sloped as the larger discharge
+  // asked. F 36 11, which moves a column by a tenth (F 175) of its balance, gave it back ten
+  // times as strongly: on a channel 240 m long with 6 m3/s it carried 7.25 m3/s into its outflow
+  // column after 1 200 s and lay 3 cm above a standard step. Kept at the line, the outflow
+  // column rises until its flow brings what the outflow takes. Only points deeper than the
+  // least depth of F 403 take it, none below that depth; the rest goes to the whole surface.
   template <class Impose>
   void KeptAtTheBoundary(Impose&& impose) const {
     std::vector<double> before(carried_.size());
@@ -537,14 +539,20 @@ class WaterVolumeKeeper {
           for (int j = std::max(q, r_.jstart); j <= std::min(q + 1, r_.jend); ++j)
             for (int m = i - 1; m <= i; ++m)
               for (int n = j - 1; n <= j; ++n) along[At(m, n)] = 1;
-      double weight = 0.0;
+      // Only points that hold more than the least depth of F 403 take it, and none is taken
+      // below that depth: what the line cannot hold so goes to the whole surface (Keep), so that
+      // the shallow points of a bank at the line do not fall dry.
+      double weight = 0.0, least = 1e30;
+      auto takes = [&](int i, int j) { return along[At(i, j)] && Movable(i, j) && Z(i, j) - Zb(i, j) > F403Value; };
       ForPoints([&](int i, int j) {
-        if (along[At(i, j)] && Movable(i, j)) weight += carried_[At(i, j)];
+        if (!takes(i, j)) return;
+        weight += carried_[At(i, j)];
+        least = std::min(least, Z(i, j) - Zb(i, j) - F403Value);
       });
       if (!(weight > 0.0)) return;
-      const double shift = -added / weight;
+      const double shift = std::max(-added / weight, -least);
       ForPoints([&](int i, int j) {
-        if (along[At(i, j)] && Movable(i, j)) Shift(i, j, shift);
+        if (takes(i, j)) Z(i, j) += shift;
       });
     });
   }
@@ -1168,7 +1176,11 @@ void surface_tfs(int mode, int block) {
     double downstream = -1.0, upstream = -1.0;
     if (keeper) keeper->Imposed([&] { SeriesBoundaryLevels(&downstream, &upstream); }, true);
     else SeriesBoundaryLevels(&downstream, &upstream);
-    if (keeper) keeper->KeptAtTheBoundary([&] { FrictionSlopeBoundaryLevels(downstream, upstream); });
+    // The other rules keep the spread: F 36 16 kept at the line held the step within 0.7 cm,
+    // but with 10 inner iterations on a short channel with a shallow bank F 36 12 dried the bank
+    // point of its outflow line, and the velocity rules a bank line along the channel.
+    if (keeper && SurfaceMethodIs(kTopBalanceCells))
+      keeper->KeptAtTheBoundary([&] { FrictionSlopeBoundaryLevels(downstream, upstream); });
     else FrictionSlopeBoundaryLevels(downstream, upstream);
   }
   // 13. Continuity print.

@@ -4,7 +4,6 @@
 // so the discharge grew along the channel and the surface sloped as the larger discharge asked.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include <utility>
 
 #include "common/batch.h"
+#include "common/standard_step.h"
 
 namespace {
 
@@ -19,25 +19,6 @@ constexpr int kLines = 25, kAcross = 5;
 constexpr double kDx = 10.0, kDy = 2.0, kWidth = 8.0, kSlope = 1.0 / 800.0, kStrickler = 50.0, kQ = 6.0;
 
 double Bed(int i) { return 10.0 - (i - 1) * kDx * kSlope; }
-
-// A standard step of the energy equation (velocity head included, Strickler's friction slope
-// of the bed the mean of both ends) up from line `from` at depth `h`: the level of every line.
-std::map<int, double> StandardStep(int from, double h) {
-  auto energy = [](int i, double d) { return Bed(i) + d + std::pow(kQ / (kWidth * d), 2) / 19.62; };
-  auto friction = [](double d) { return std::pow(kQ / (kStrickler * kWidth * d * std::pow(d, 2.0 / 3.0)), 2); };
-  std::map<int, double> level{{from, Bed(from) + h}};
-  for (int i = from - 1; i >= 1; --i) {
-    double x = h;
-    auto residual = [&](double d) { return energy(i, d) - energy(i + 1, h) - 0.5 * (friction(d) + friction(h)) * kDx; };
-    for (int k = 0; k < 50; ++k) {
-      const double f = residual(x), e = 1e-7;
-      x -= f / ((residual(x + e) - f) / e);
-    }
-    h = x;
-    level[i] = Bed(i) + h;
-  }
-  return level;
-}
 
 // F 36 11 on a channel 240 m x 8 m (25 x 5 grid points 10 m x 2 m apart), slope 1/800,
 // Strickler 50, 6 m3/s, started 0.75 m deep parallel to the bed: 1 200 steps of 1 s. It moves a
@@ -68,7 +49,10 @@ TEST(BalanceLevels, TopBalanceRuleFollowsAStandardStep) {
   while (in >> i >> j >> x >> y >> bed >> z) level[{i, j}] = z;
   ASSERT_EQ(level.size(), static_cast<size_t>(kLines * kAcross));
   const int middle = (kAcross + 1) / 2;
-  const std::map<int, double> step = StandardStep(kLines - 1, level[{kLines - 1, middle}] - Bed(kLines - 1));
+  // A standard step of the energy equation (velocity head included, Strickler's friction slope
+  // of the bed the mean of both ends) up from the line before the outlet.
+  const std::map<int, double> step =
+      StandardStepLevels(Bed, kQ, kWidth, kStrickler, kDx, kLines - 1, level[{kLines - 1, middle}] - Bed(kLines - 1));
   for (int k = 1; k < kLines - 1; ++k) EXPECT_NEAR((level[{k, middle}]), step.at(k), 0.02) << "line " << k;
 }
 
