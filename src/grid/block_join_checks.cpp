@@ -43,12 +43,9 @@ struct Side {
 
 bool ValidPoint(int p) { return p >= 1 && p <= NoPoints; }
 
-// Lower and upper level of a vertical face (the means of its two lowest and two highest
-// corners) and its area.
-struct FaceSpan {
-  double low, high, area;
-};
-FaceSpan SpanOf(int s) {
+}  // namespace
+
+FaceSpan FaceSpanOf(int s) {
   const int p[4] = {Fpoint1[s], Fpoint2[s], Fpoint3[s], Fpoint4[s]};
   double z[4];
   for (int k = 0; k < 4; ++k) z[k] = ValidPoint(p[k]) ? Pz[p[k]] : 0.0;
@@ -58,6 +55,8 @@ FaceSpan SpanOf(int s) {
   const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
   return {0.5 * (z[0] + z[1]), 0.5 * (z[2] + z[3]), 0.5 * std::sqrt(nx * nx + ny * ny + nz * nz)};
 }
+
+namespace {
 
 bool ValidSurface(int s) { return s >= 1 && s <= NoSurfaces; }
 
@@ -156,7 +155,7 @@ void RefuseMismatchedLinkedPairs() {
   for (int k = 1; k <= n; ++k) {
     const int s0 = LinkedPairs[k][0], s1 = LinkedPairs[k][1];
     if (!ValidSurface(s0) || !ValidSurface(s1)) continue;
-    const FaceSpan a = SpanOf(s0), b = SpanOf(s1);
+    const FaceSpan a = FaceSpanOf(s0), b = FaceSpanOf(s1);
     const double common = std::min(a.high, b.high) - std::max(a.low, b.low);
     const bool apart = !(common > 1e-6 * ((a.high - a.low) + (b.high - b.low)));
     const bool unequal = std::fabs(a.area - b.area) > 0.02 * std::max(a.area, b.area);

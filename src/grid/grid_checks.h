@@ -27,6 +27,13 @@ void RefuseUnsoundGridFile(const char* file);
 
 // Joins between blocks (grid/block_join_checks.cpp).
 //
+// Lower and upper level of a vertical face (the means of its two lowest and two highest
+// corners) and its area, from its corner points (a grid without its geometry yet).
+struct FaceSpan {
+  double low, high, area;
+};
+FaceSpan FaceSpanOf(int s);
+//
 // Blocks whose column sides touch in plan where no cell of one is joined to a cell of the
 // other (no block connection, columns of unequal width without F 348, or F 488, which joins no
 // blocks): each such pair of blocks is named once in "boogie". Only a warning: the water may

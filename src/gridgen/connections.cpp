@@ -3,6 +3,7 @@
 
 #include "control/params.h"
 #include "gridgen/gridgen.h"
+#include "gridgen/gridgen_internal.h"
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
@@ -20,23 +21,8 @@ bool AddNestEntry(int cell, int surface, int block) {
   return true;
 }
 
-int** Neighbours(int side) {
-  static int** const t[5] = {nullptr, &Ccells, &Ccelle, &Ccelln, &Ccellw};
-  return t[side];
-}
-int** Faces(int side) {
-  static int** const t[5] = {nullptr, &Csurfs, &Csurfe, &Csurfn, &Csurfw};
-  return t[side];
-}
-// The two bottom corner points of a side, in the cell's own order.
-void SidePoints(int c, int side, int* a, int* b) {
-  switch (side) {
-    case kSouth: *a = Cpoint1[c]; *b = Cpoint2[c]; break;
-    case kEast: *a = Cpoint2[c]; *b = Cpoint3[c]; break;
-    case kNorth: *a = Cpoint3[c]; *b = Cpoint4[c]; break;
-    default: *a = Cpoint4[c]; *b = Cpoint1[c]; break;
-  }
-}
+int** Neighbours(int side) { return gridgen::NeighbourTable(side); }
+int** Faces(int side) { return gridgen::FaceTable(side); }
 bool EastOrNorth(int side) { return side == kEast || side == kNorth; }
 
 // Fcell1 / Fcell2 of the face of `own` on `side` toward `other`.
@@ -73,6 +59,24 @@ bool ValidCell(int c) { return c >= 1 && c <= NoCells; }
 }
 
 }  // namespace
+
+int** gridgen::NeighbourTable(int side) {
+  static int** const t[5] = {nullptr, &Ccells, &Ccelle, &Ccelln, &Ccellw};
+  return t[side];
+}
+int** gridgen::FaceTable(int side) {
+  static int** const t[5] = {nullptr, &Csurfs, &Csurfe, &Csurfn, &Csurfw};
+  return t[side];
+}
+
+void gridgen::SidePoints(int c, int side, int* a, int* b) {
+  switch (side) {
+    case kSouth: *a = Cpoint1[c]; *b = Cpoint2[c]; break;
+    case kEast: *a = Cpoint2[c]; *b = Cpoint3[c]; break;
+    case kNorth: *a = Cpoint3[c]; *b = Cpoint4[c]; break;
+    default: *a = Cpoint4[c]; *b = Cpoint1[c]; break;
+  }
+}
 
 int BuildNestBoundaryLists() {
   NoNestSurf = 0;
@@ -130,7 +134,7 @@ int AddConnection(int pointA, int pointB, int cell, int side) {
     for (int s = kSouth; s <= kWest; ++s) {
       if ((*Neighbours(s))[c] != 0) continue;
       int a, b;
-      SidePoints(c, s, &a, &b);
+      gridgen::SidePoints(c, s, &a, &b);
       if (a < 1 || a > NoPoints || b < 1 || b > NoPoints) continue;
       if (PointsCoincide(xA, xB, Px[a], Px[b], yA, yB, Py[a], Py[b]) > 0) {
         partner = c;

@@ -16,8 +16,10 @@ bool AllocateGeneratorTables();
 // or beside the rectangle the block refines. The connection pass joins these columns to each
 // other across the edge, so they are no dead ends of their own block.
 bool RefinedEdgeColumn(int i, int j);
-// The wet coarse columns beside the refined rectangle each joined to the refined block; each
-// one that is not is named in "boogie" (with a closing line naming F 130). Returns their number.
+// Every cell of the wet coarse columns beside the refined rectangle, and of the refined
+// block's columns across from them, joined across the edge wherever the water of the other
+// side stands; each cell that is not is named in "boogie" by its column and layer (with a
+// closing line naming F 130). Returns their number.
 int CheckRefinedBlockJoined();
 // Ends the run on a grid without cells or one that fails the grid checks (not on the window thread).
 void RefuseUnsoundGrid();
@@ -69,6 +71,13 @@ struct ColumnSide {
   bool edge;
 };
 ColumnSide Beside(const BlockRecord& blk, int i, int j, int side);
+// The neighbour table (Ccells .. Ccellw) and the face table (Csurfs .. Csurfw) of side
+// kSouth, kEast, kNorth or kWest.
+int** NeighbourTable(int side);
+int** FaceTable(int side);
+// The two bottom corner points of side kSouth, kEast, kNorth or kWest of cell c, in the
+// cell's own order.
+void SidePoints(int c, int side, int* a, int* b);
 // The n cells of column (i, j) numbered on from NoCells in layers first .. first + n - 1; the
 // column's first cell kept in zval[i][j][0].
 void NumberColumnCells(int i, int j, int first, int n);

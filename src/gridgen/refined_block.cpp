@@ -3,9 +3,11 @@
 // block. Its points get their water level only from F 238 1. The coarse columns under it get no cells; a ring of columns along its edge collapses
 // onto the coarse boundary points, so that its open columns meet the coarse columns around
 // the rectangle face to face and are joined to them by the connection pass.
+#include <algorithm>
 #include <vector>
 
 #include "control/params.h"
+#include "grid/grid_checks.h"
 #include "gridgen/gridgen.h"
 #include "gridgen/gridgen_internal.h"
 #include "model/arrays.h"
@@ -16,6 +18,9 @@ namespace {
 
 constexpr int kRefinedLevel = 2;
 constexpr int kRefinedConnections = 12;
+// A side face of a cell counts as wet above this area (m2); the generators squeeze the faces of
+// a column's lower cells to no height where its neighbour is shallower.
+constexpr double kWetFaceArea = 1e-10;
 
 // The division of a coarse quadrilateral into 3 x 3 uses these decimal weights, so the fine
 // points lie a few millionths off the exact thirds.
@@ -121,32 +126,141 @@ bool RefinedEdgeColumn(int i, int j) {
   return false;
 }
 
+namespace {
+
+const char* SideName(int side) {
+  static const char* const kSideName[5] = {"", "south", "east", "north", "west"};
+  return kSideName[side];
+}
+
+int BottomCell(int i, int j) {
+  const double v = zval[i][j][0];
+  return v >= 1 && v <= NoCells ? static_cast<int>(v) : 0;
+}
+
+// The two grid points of the side of column (i, j) (plan corners of the side).
+void ColumnSidePoints(int i, int j, int side, int* ai, int* aj, int* bi, int* bj) {
+  switch (side) {
+    case kSouth: *ai = i - 1; *aj = j - 1; *bi = i; *bj = j - 1; break;
+    case kEast: *ai = i; *aj = j - 1; *bi = i; *bj = j; break;
+    case kNorth: *ai = i - 1; *aj = j; *bi = i; *bj = j; break;
+    default: *ai = i - 1; *aj = j - 1; *bi = i - 1; *bj = j; break;
+  }
+}
+
+// Wet columns along the edge between the refined block and the grid around it, and the cells
+// among them whose face toward the other block has water and no cell beyond it.
+struct EdgeWalls {
+  int columns = 0, walledColumns = 0, cells = 0;
+  double area = 0.0;
+};
+
+// One column along the edge: its position, its side toward the other block, its block.
+struct EdgeSide {
+  int i = 0, j = 0, side = 0, block = 0;
+};
+
+// The cells of the column from the bed up (none for a dry column or none given).
+std::vector<int> ColumnCells(const EdgeSide& e) {
+  std::vector<int> cells;
+  if (e.block == 0) return cells;
+  int c = BottomCell(e.i, e.j);
+  for (int steps = 0; c > 0 && c <= NoCells && steps <= znumber + 2; ++steps, c = Ccellt[c]) cells.push_back(c);
+  return cells;
+}
+
+// The height the water of a column takes on its side: from the lowest to the highest of its
+// faces there that have area; false when none has.
+bool WaterSpan(const EdgeSide& e, double* low, double* high) {
+  bool any = false;
+  for (int c : ColumnCells(e)) {
+    const int s = (*gridgen::FaceTable(e.side))[c];
+    if (s < 1 || s > NoSurfaces) continue;
+    const FaceSpan f = FaceSpanOf(s);
+    if (!(f.area > kWetFaceArea)) continue;
+    *low = any ? std::min(*low, f.low) : f.low;
+    *high = any ? std::max(*high, f.high) : f.high;
+    any = true;
+  }
+  return any;
+}
+
+// Every cell of column `own`, from the bed up, on its side toward column `other` of block
+// `otherBlock`: a face with area and no neighbour is a wall inside the river, unless it lies
+// wholly below the bed or above the surface of the water across (a bed step, a bank). Across
+// a column without water every such face is a wall: the columns under the rectangle are gone.
+void CheckEdgeColumn(const EdgeSide& own, const EdgeSide& other, int otherBlock, EdgeWalls& w) {
+  const std::vector<int> cells = ColumnCells(own);
+  if (cells.empty()) return;  // a dry column: the bank of the rectangle
+  const int n = static_cast<int>(cells.size());
+  double low = 0.0, high = 0.0;
+  const bool across = WaterSpan(other, &low, &high);
+  ++w.columns;
+  bool walled = false;
+  for (int k = 0; k < n; ++k) {
+    const int cell = cells[k], s = (*gridgen::FaceTable(own.side))[cell];
+    if ((*gridgen::NeighbourTable(own.side))[cell] != 0 || s < 1 || s > NoSurfaces) continue;
+    const FaceSpan f = FaceSpanOf(s);
+    if (!(f.area > kWetFaceArea)) continue;  // a face squeezed to no height where the column is shallower
+    if (across && std::min(f.high, high) - std::max(f.low, low) <= 1e-6 * (f.high - f.low)) continue;
+    walled = true;
+    ++w.cells;
+    w.area += f.area;
+    if (w.cells <= 20)
+      Log("Grid error for F 130: column (%d, %d) of block %d has water but no neighbour on its %s side in cell "
+          "layer %d of %d (from the bed; cell %d, a face of %.4f m2 from %.3f to %.3f m), where block %d lies\n",
+          own.i, own.j, own.block, SideName(own.side), k + 1, n, cell, f.area, f.low, f.high, otherBlock);
+  }
+  if (walled) ++w.walledColumns;
+}
+
+// The column of block b whose side lies on the plan segment from grid point (ai, aj) to
+// (bi, bj) of the coarse grid, found through its bottom cell's corner points; block 0 when
+// none has cells there. Only the three columns nearest each edge of the block can lie on the
+// edge of the rectangle.
+EdgeSide RefinedColumnOn(int b, int ai, int aj, int bi, int bj) {
+  const BlockRecord& r = BlockTable[b];
+  const double xA = xcoord[ai][aj], yA = ycoord[ai][aj], xB = xcoord[bi][bj], yB = ycoord[bi][bj];
+  for (int i = r.istart; i <= r.iend; ++i)
+    for (int j = r.jstart; j <= r.jend; ++j) {
+      if (i > r.istart + 2 && i < r.iend - 2 && j > r.jstart + 2 && j < r.jend - 2) continue;
+      const int c = BottomCell(i, j);
+      if (c == 0) continue;
+      for (int side = kSouth; side <= kWest; ++side) {
+        int a, p;
+        gridgen::SidePoints(c, side, &a, &p);
+        if (a < 1 || a > NoPoints || p < 1 || p > NoPoints) continue;
+        if (PointsCoincide(xA, xB, Px[a], Px[p], yA, yB, Py[a], Py[p]) > 0) return {i, j, side, b};
+      }
+    }
+  return {};
+}
+
+}  // namespace
+
 int CheckRefinedBlockJoined() {
   const int b = RefinedBlockNumber(), coarse = CoarseBlockNumber();
   if (b == 0 || coarse == 0) return 0;
   const BlockRecord& r = BlockTable[coarse];
-  int* const* const neighbours[5] = {nullptr, &Ccells, &Ccelle, &Ccelln, &Ccellw};
-  static const char* const kSideName[5] = {"", "south", "east", "north", "west"};
-  int open = 0, free = 0;
+  EdgeWalls w;
   for (const EdgeColumn& c : CoarseEdgeColumns()) {
     if (c.i < r.istart || c.i > r.iend || c.j < r.jstart || c.j > r.jend) continue;  // beyond the grid's edge
-    const double v = zval[c.i][c.j][0];
-    int top = v >= 1 && v <= NoCells ? static_cast<int>(v) : 0;
-    for (int steps = 0; top > 0 && Ccellt[top] > 0 && steps <= znumber + 2; ++steps) top = Ccellt[top];
-    if (top == 0) continue;  // a dry column: the bank of the rectangle
-    ++open;
-    if ((*neighbours[c.side])[top] != 0) continue;
-    if (++free <= 20)
-      Log("Grid error for F 130: column (%d, %d) of block %d has water but no neighbour on its %s side, where "
-          "the refined block %d lies\n",
-          c.i, c.j, coarse, kSideName[c.side], b);
+    if (BottomCell(c.i, c.j) == 0) continue;  // a dry column: the bank of the rectangle
+    // The coarse column and the column of the refined block across the same side, each cell
+    // by cell.
+    int ai, aj, bi, bj;
+    ColumnSidePoints(c.i, c.j, c.side, &ai, &aj, &bi, &bj);
+    const EdgeSide outside{c.i, c.j, c.side, coarse}, inside = RefinedColumnOn(b, ai, aj, bi, bj);
+    CheckEdgeColumn(outside, inside, b, w);
+    CheckEdgeColumn(inside, outside, coarse, w);
   }
-  if (free > 0)
+  if (w.cells > 0)
     Log("Error: F 130 %d %d %d %d joins the refined block (block %d) to the grid around it only in part: %d of the %d "
-        "wet columns along its edge face a wall inside the river. The refined block needs water (its level from "
-        "F 238 1) wherever the river around it is wet\n",
-        F130_1, F130_2, F130_3, F130_4, b, free, open);
-  return free;
+        "wet columns along its edge face a wall inside the river (%d cells, %.3f m2). The refined block needs water "
+        "(its level from F 238 1) wherever the river around it is wet, and the columns on both sides of its edge "
+        "the same layers (its level the river's level there, F 192 1)\n",
+        F130_1, F130_2, F130_3, F130_4, b, w.walledColumns, w.columns, w.cells, w.area);
+  return w.cells;
 }
 
 void AddRefinedBlock() {

@@ -7,6 +7,8 @@
 // until the first surface update sets it.
 extern double GlobZRef;
 extern double GlobPresRef;
+// The reference level holds a level (not its "unset" value of -1e20).
+inline bool ReferenceLevelSet() { return GlobZRef > -1e10; }
 // Level and pressure of the second reference; ZRef2 is 0 when there is none.
 extern double ZRef2;
 extern double PresRef2;

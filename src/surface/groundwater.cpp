@@ -22,6 +22,7 @@
 #include "model/runstate.h"
 #include "model/scan.h"
 #include "model/shared_values.h"
+#include "model/surface_options.h"
 #include "surface/level_equations.h"
 
 namespace {
@@ -166,6 +167,18 @@ void Sweep(const BlockRecord& r, bool forward, bool lastOfStep) {
   }
 }
 
+// Why the water surface cannot follow the flow every 100 steps of a transient run; nullptr
+// when it can.
+const char* SurfaceHeldReason() {
+  // Without a computed flow there are no pressures for the water surface to follow: it would
+  // be moved from an empty field and the river emptied with it.
+  if (FluxesInitialised == 0) return "no flow has been computed on this grid (task W or R before G)";
+  // A lid moves only by its reference column (G 6); without one it has no level to measure the
+  // pressures against (the flow moved no level either).
+  if (RigidLid() && RefCellNo <= 0) return "the lid (F 36 0) has no reference column (G 6)";
+  return nullptr;
+}
+
 }  // namespace
 
 void ReadWlinit() {
@@ -307,12 +320,10 @@ void ComputeGroundwater() {
     });
     if (GroundwaterOption != 1) continue;
     stimet += TimeStep;
-    if (s % kSurfaceEvery == 0 && FluxesInitialised == 0) {
-      // Without a computed flow there are no pressures for the water surface to follow: it
-      // would be moved from an empty field and the river emptied with it.
+    const char* held = s % kSurfaceEvery == 0 ? SurfaceHeldReason() : nullptr;
+    if (held) {
       if (!surfaceHeld)
-        Log("Task G: no flow has been computed on this grid (task W or R before G), so the water surface "
-            "stays where it is; it is not moved every %d groundwater steps\n",
+        Log("Task G: %s, so the water surface stays where it is; it is not moved every %d groundwater steps\n", held,
             kSurfaceEvery);
       surfaceHeld = true;
     } else if (s % kSurfaceEvery == 0) {

@@ -28,6 +28,10 @@ using namespace surfacework;
 
 namespace {
 
+// Below this a water level is no level: the values that stand for "none" (-1e20, -1e30) or a
+// tenth of them, far below any bed.
+constexpr double kNoLevel = -1e10;
+
 void CopyFields(double* to, const double* from) {
   for (int c = FirstCell; c <= LastCell; ++c) to[c] = from[c];
 }
@@ -163,18 +167,28 @@ void RegridAfterSurface() {
   if (F371Option > 0 && F351Option != 2) RaiseSurfaceToColumnLevels();
   if (F379_1 > 0) LevelsFromTurbulence();
 
-  // A level that is not a number would be built into the grid and spread through every field:
-  // the run ends here, naming the point.
+  // A level that is not a number would be built into the grid and spread through every field,
+  // and so would one measured against a value that stands for "none" (an unset reference
+  // level or an empty search, -1e20 and the like, far below any bed): the run ends here,
+  // naming the point.
   for (int b = 1; b <= NoBlocks; ++b) {
     if (!TakesPart(b)) continue;
     const BlockRecord& r = BlockTable[b];
     for (int i = r.istart - 1; i <= r.iend; ++i)
-      for (int j = r.jstart - 1; j <= r.jend; ++j)
+      for (int j = r.jstart - 1; j <= r.jend; ++j) {
         if (!std::isfinite(Z(i, j))) {
           Log("Error in surface update: the water level of grid point (%d, %d) is not a number, Iter = %d\n", i, j,
               Iter.load());
           EndProcess(-99);
         }
+        if (Z(i, j) < kNoLevel) {
+          Log("Error in surface update: the water level of grid point (%d, %d) is %g m, a level measured against no "
+              "value (an unset reference level or an empty search), Iter = %d; the run stops before it builds a grid "
+              "on it or writes it\n",
+              i, j, Z(i, j), Iter.load());
+          EndProcess(-99);
+        }
+      }
   }
 
   char method[48];

@@ -70,6 +70,12 @@ void ConveyanceLevels() {
 }  // namespace
 
 void SurfaceSolverSwitch() {
+  // Every level algorithm measures the surface against the reference level, which the surface
+  // update takes from the reference column before it comes here. Called from elsewhere (the
+  // groundwater steps of task G after a flow that moved no surface), the level may still be
+  // unset (-1e20), and the levels would fall by a tenth of that, to -1e19 m: it is taken from
+  // the reference column first, as the surface update does.
+  if (!ReferenceLevelSet()) RefCellUpdate();
   switch (SurfaceMethod()) {
     case kUniformShift: ShiftOpenBlocks(); break;
     case kFourNeighbourCorrections:

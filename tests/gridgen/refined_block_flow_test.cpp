@@ -2,6 +2,7 @@
 // refined three times over grid lines i 3..8, j 2..5 (x 2..7 m, y 0.5..2 m), its water level
 // that of the river (F 238 1). The refined block is joined to the grid around it along its
 // whole edge: no wall stands inside the river, and every cross-section carries the inflow.
+// Joined only at the top of its edge columns (other layers on the two sides), it is refused.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -29,12 +30,13 @@ std::string RisingBanksKoosurf() {
   return text;
 }
 
-std::string RefinedControl() {
+// The refined block's level (F 238 1) and further lines.
+std::string RefinedControl(double level = kSurface, const char* extra = "") {
   char text[400];
   std::snprintf(text, sizeof text,
-                "G 1 18 19 7 1\nF 130 5 7 4 4\nF 238 1 %.1f\nF 314 1 1\nF 237 1 %.1f\nF 237 2 %.1f\nK 1 4000\n"
-                "F 2 YWX\n",
-                kSurface, kDischarge, kDischarge);
+                "G 1 18 19 7 1\nF 130 5 7 4 4\nF 238 1 %.2f\nF 314 1 1\nF 237 1 %.1f\nF 237 2 %.1f\nK 1 4000\n"
+                "%sF 2 YWX\n",
+                level, kDischarge, kDischarge, extra);
   return text;
 }
 
@@ -87,4 +89,40 @@ TEST_F(GridgenCase, RefinedBlockCarriesTheRiver) {
   }
   std::printf("refined block: %d cells, %d iterations, sections within %.2e of the inflow\n", NoCells, Iter.load(),
               worst);
+}
+
+// Columns that meet across the edge of the refined block with other layers: the coarse
+// columns with more (F 192 2 gives the grid around the block more layers than the block) or
+// the refined columns with more (the block's level 5 cm above the river's). The top cells are
+// joined, the cells below them of the longer column face a wall: each is named by its column
+// and layer before any flow, and the grid is refused naming F 130.
+TEST_F(GridgenCase, RefinedBlockJoinedOnlyAtTheTopIsRefused) {
+  struct Case {
+    double level;
+    const char* extra;
+    const char* first;  // the first cell named
+    const char* summary;
+  };
+  const Case cases[] = {
+      {kSurface, "F 192 2.0\n",
+       "Grid error for F 130: column (3, 3) of block 1 has water but no neighbour on its east side in cell layer 2 of 6 "
+       "(from the bed; ",
+       "16 of the 32 wet columns along its edge face a wall inside the river (16 cells, "},
+      {kSurface + 0.05, "",
+       "Grid error for F 130: column (3, 11) of block 2 has water but no neighbour on its west side in cell layer 2 of "
+       "6 (from the bed; ",
+       "11 of the 32 wet columns along its edge face a wall inside the river (11 cells, "},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.extra);
+    Load(RefinedControl(k.level, k.extra), RisingBanksKoosurf());
+    ReadKoosurf();
+    EXPECT_EXIT(Unstructure(), ::testing::ExitedWithCode(ExitStatus(-1)), "");
+    const std::string log = Log();
+    EXPECT_NE(log.find(k.first), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string("Error: F 130 5 7 4 4 joins the refined block (block 2) to the grid around it only in "
+                                   "part: ") + k.summary),
+              std::string::npos)
+        << log;
+  }
 }

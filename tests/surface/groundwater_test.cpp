@@ -210,19 +210,24 @@ TEST_F(Groundwater, WlinitRefusesALineThatDoesNotConvert) {
 
 namespace {
 
-// A pool beside a bank: 25 x 9 points 1 m x 0.6 m apart, the bed at 3.0 m on the lines
-// i <= 12 and rising 0.25 m a line beyond, the water surface at 3.8 m.
-std::string PoolKoosurf() {
+// Water beside a bank: ni x nj points 1 m x 0.6 m apart, the bed at 3.0 m on the lines up to
+// `last` (of i, or of j where the bank runs along i) and rising 0.25 m a line beyond, the
+// water surface at 3.8 m.
+std::string BankKoosurf(int ni, int nj, int last, bool bankAlongI) {
   std::string text;
   char line[200];
-  for (int i = 1; i <= 25; ++i)
-    for (int j = 1; j <= 9; ++j) {
-      const double bed = i <= 12 ? 3.0 : 3.8 + 0.25 * (i - 12);
+  for (int i = 1; i <= ni; ++i)
+    for (int j = 1; j <= nj; ++j) {
+      const int n = bankAlongI ? j : i;
+      const double bed = n <= last ? 3.0 : 3.8 + 0.25 * (n - last);
       std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, i - 1.0, 0.6 * (j - 1), bed, 3.8);
       text += line;
     }
   return text;
 }
+
+// A pool beside a bank: 25 x 9 points, the bed rising beyond the line i = 12.
+std::string PoolKoosurf() { return BankKoosurf(25, 9, 12, false); }
 
 }  // namespace
 
@@ -254,5 +259,49 @@ TEST_F(Groundwater, NoFlowKeepsTheRiverOverHundredsOfSteps) {
         for (int j = river.jstart; j <= river.jend; ++j)
           EXPECT_NEAR(Bgroundwater[BedCellOf[i][j + off]], 3.8, 1e-9) << i << " " << j;
     });
+  }
+}
+
+// Task G after a flow that moved no water level (a lid, or a method whose updates K 2 turns
+// off), on a river along i beside a bank (13 x 7 points, the bed rising beyond the line j = 4;
+// 0.3 m3/s through the default discharge groups): the reference level was never taken from
+// the reference column, and every 100 steps the levels were measured against its unset value
+// (-1e20) and fell to -1e19 m, written to "bedres.t" with exit 0. A lid without a reference
+// column holds the surface (said once); a method with one takes the reference level first,
+// and the levels (of the bank's dry points too) stay within a millimetre of the still water's
+// 3.8 m.
+TEST(GroundwaterRun, SurfaceAfterAFlowIsMeasuredAgainstASetReference) {
+  struct Case {
+    const char* lines;
+    const char* says;  // nullptr: nothing said
+  };
+  const Case cases[] = {
+      {"", "Task G: the lid (F 36 0) has no reference column (G 6), so the water surface stays where it is"},
+      {"F 36 2\nG 6 0 0 2 0.1 0.01\nK 2 0 0\n", nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.lines);
+    const std::string dir = MakeTempCase("groundwater-run");
+    WriteFile(dir + "/koosurf", BankKoosurf(13, 7, 4, true));
+    WriteFile(dir + "/control", std::string("G 1 16 24 8 1\nF 2 YWGM\nF 262 1 2.0e-4\nK 1 100\nF 33 10 5\nF 314 1 1\n"
+                                            "F 237 1 0.3\nF 237 2 0.3\n") +
+                                    k.lines);
+    ASSERT_EQ(RunBatch(dir), 0) << ReadFile(dir + "/boogie");
+    const std::string log = ReadFile(dir + "/boogie");
+    if (k.says) {
+      EXPECT_NE(log.find(k.says), std::string::npos) << log;
+    }
+    // The grid-point lines of the river block (j = 1 .. 7): i, j, bottom cell, bed, water level, ...
+    int points = 0;
+    for (const std::string& line : TextLines(ReadFile(dir + "/bedres.t"))) {
+      int i, j, end = 0;
+      double cell, bed, level, s3, s1;
+      if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf %lf %n", &i, &j, &cell, &bed, &level, &s3, &s1, &end) != 7 ||
+          line[end] != '\0' || j > 7)
+        continue;  // the title, the sizes, the bed-cell lines, the soil block
+      ++points;
+      EXPECT_NEAR(level, 3.8, 1e-3) << i << " " << j;
+    }
+    EXPECT_EQ(points, 13 * 7);
   }
 }

@@ -452,4 +452,23 @@ TEST_F(SurfaceLevels, RegridBookkeepingOfASedimentRun) {
   RegridPending = 0;
 }
 
+// A level measured against the unset reference level (-1e20, before any reference update)
+// falls by a tenth of it, to -1e19 m: the regrid after the update stops on it, naming the
+// point, before it builds a grid on it or writes it.
+TEST_F(SurfaceLevels, LevelAgainstNoReferenceStopsTheUpdate) {
+  Box();
+  iPres = 2, jPres = 2;
+  RefRelax = 0.1;
+  for (int c = 1; c <= NoCells; ++c) Cpres[c] = 0.0;
+  GlobPresRef = 0.0;
+  GlobZRef = -1e20;
+  CornerLevelUpdate(Bcellb[1], 0);
+  ASSERT_LT(Z(2, 2), -1e18);
+  EXPECT_EXIT(RegridAfterSurface(), ::testing::ExitedWithCode(ExitStatus(-99)), "");
+  EXPECT_NE(TestLog().find("Error in surface update: the water level of grid point (0, 0) is -1e+19 m, a level measured "
+                           "against no value"),
+            std::string::npos)
+      << TestLog();
+}
+
 }  // namespace
