@@ -494,6 +494,68 @@ class WaterVolumeKeeper {
     });
     if (fromOutside) target_ += BlockWaterVolume(r_) - v;
   }
+  // The boundary lines that the rules of F 353 set from the lines inside them. The water such a
+  // rule adds or takes at a line stays in the columns along that line: both of their grid lines
+  // move together by it, so the step the rule sets between them stays. Spread over the whole
+  // surface, it stood for a flux through the surface of every column: the rise of the outflow
+  // column, whose flow brought more than the outflow takes, was taken off its outflow line at
+  // every step and put on the whole channel, the columns lost it again through their surfaces,
+  // and the discharge grew along the channel, so the surface sloped as the larger discharge
+  // asked. F 36 11, which moves a column by a tenth (F 175) of its balance, gave it back ten
+  // times as strongly: on a channel 240 m long with 6 m3/s it carried 7.25 m3/s into its outflow
+  // column after 1 200 s and lay 3 cm above a standard step. Kept at the line, the outflow
+  // column rises until its flow brings what the outflow takes. Only points deeper than the
+  // least depth of F 403 take it, none below that depth; the rest goes to the whole surface.
+  template <class Impose>
+  void KeptAtTheBoundary(Impose&& impose) const {
+    std::vector<double> before(carried_.size());
+    ForPoints([&](int i, int j) { before[At(i, j)] = Z(i, j); });
+    impose();
+    std::vector<char> changed(carried_.size(), 0), seen(carried_.size(), 0);
+    ForPoints([&](int i, int j) { changed[At(i, j)] = Z(i, j) != before[At(i, j)]; });
+    ForPoints([&](int i0, int j0) {
+      if (seen[At(i0, j0)] || !changed[At(i0, j0)]) return;
+      // The grid points the rule changed that join this one: one boundary line.
+      std::vector<std::pair<int, int>> line{{i0, j0}}, open{{i0, j0}};
+      seen[At(i0, j0)] = 1;
+      while (!open.empty()) {
+        const auto [i, j] = open.back();
+        open.pop_back();
+        for (int p = std::max(i - 1, r_.istart - 1); p <= std::min(i + 1, r_.iend); ++p)
+          for (int q = std::max(j - 1, r_.jstart - 1); q <= std::min(j + 1, r_.jend); ++q)
+            if (!seen[At(p, q)] && changed[At(p, q)]) {
+              seen[At(p, q)] = 1;
+              line.push_back({p, q});
+              open.push_back({p, q});
+            }
+      }
+      double added = 0.0;
+      for (const auto& [p, q] : line)
+        added += carried_[At(p, q)] * (std::max(Z(p, q) - Zb(p, q), 0.0) - std::max(before[At(p, q)] - Zb(p, q), 0.0));
+      // The corners of the columns along the line.
+      std::vector<char> along(carried_.size(), 0);
+      for (const auto& [p, q] : line)
+        for (int i = std::max(p, r_.istart); i <= std::min(p + 1, r_.iend); ++i)
+          for (int j = std::max(q, r_.jstart); j <= std::min(q + 1, r_.jend); ++j)
+            for (int m = i - 1; m <= i; ++m)
+              for (int n = j - 1; n <= j; ++n) along[At(m, n)] = 1;
+      // Only points that hold more than the least depth of F 403 take it, and none is taken
+      // below that depth: what the line cannot hold so goes to the whole surface (Keep), so that
+      // the shallow points of a bank at the line do not fall dry.
+      double weight = 0.0, least = 1e30;
+      auto takes = [&](int i, int j) { return along[At(i, j)] && Movable(i, j) && Z(i, j) - Zb(i, j) > F403Value; };
+      ForPoints([&](int i, int j) {
+        if (!takes(i, j)) return;
+        weight += carried_[At(i, j)];
+        least = std::min(least, Z(i, j) - Zb(i, j) - F403Value);
+      });
+      if (!(weight > 0.0)) return;
+      const double shift = std::max(-added / weight, -least);
+      ForPoints([&](int i, int j) {
+        if (takes(i, j)) Z(i, j) += shift;
+      });
+    });
+  }
   void Keep() const {
     for (int pass = 0; pass < 20; ++pass) {
       const double deficit = target_ - BlockWaterVolume(r_);
@@ -509,9 +571,7 @@ class WaterVolumeKeeper {
       }
       const double shift = deficit / weight;
       ForPoints([&](int i, int j) {
-        if (!Movable(i, j)) return;
-        const bool edge = Z(i, j) - Zb(i, j) < F403Value;
-        Z(i, j) = edge ? Z(i, j) + shift : std::max(Z(i, j) + shift, Zb(i, j));
+        if (Movable(i, j)) Shift(i, j, shift);
       });
     }
   }
@@ -526,6 +586,12 @@ class WaterVolumeKeeper {
       for (int j = r_.jstart - 1; j <= r_.jend; ++j) f(i, j);
   }
   bool Movable(int i, int j) const { return !held_[At(i, j)] && carried_[At(i, j)] > 0.0 && Z(i, j) > Zb(i, j); }
+  // A point deeper than the least depth of F 403 does not fall below its bed; the water's edge
+  // takes the shift in full.
+  static void Shift(int i, int j, double shift) {
+    const bool edge = Z(i, j) - Zb(i, j) < F403Value;
+    Z(i, j) = edge ? Z(i, j) + shift : std::max(Z(i, j) + shift, Zb(i, j));
+  }
   const BlockRecord& r_;
   const int rows_;
   std::vector<double> carried_;
@@ -1136,7 +1202,12 @@ void surface_tfs(int mode, int block) {
   if (water) {
     if (keeper) keeper->Imposed([&] { SeriesBoundaryLevels(&downstream, &upstream); }, true);
     else SeriesBoundaryLevels(&downstream, &upstream);
-    FrictionSlopeBoundaryLevels(downstream, upstream);
+    // The other rules keep the spread: F 36 16 kept at the line held the step within 0.7 cm,
+    // but with 10 inner iterations on a short channel with a shallow bank F 36 12 dried the bank
+    // point of its outflow line, and the velocity rules a bank line along the channel.
+    if (keeper && SurfaceMethodIs(kTopBalanceCells))
+      keeper->KeptAtTheBoundary([&] { FrictionSlopeBoundaryLevels(downstream, upstream); });
+    else FrictionSlopeBoundaryLevels(downstream, upstream);
   }
   // 13. Continuity print.
   ContinuityPrint();

@@ -30,6 +30,7 @@
 #include <utility>
 
 #include "common/batch.h"
+#include "common/standard_step.h"
 
 namespace {
 
@@ -41,25 +42,9 @@ double Bed(int i) { return 10.0 - (i - 1) * kDx * kSlope; }
 // Strickler's normal depth of the wide channel.
 double NormalDepth(double q) { return std::pow(q / (kStrickler * kWidth * std::sqrt(kSlope)), 0.6); }
 
-// Levels of a standard step up from line kLines at depth `outlet` (the energy equation with
-// the velocity head, the friction slope the mean of both ends' Strickler slopes).
+// Levels of a standard step up from line kLines at depth `outlet`.
 std::map<int, double> StandardStep(double q, double outlet) {
-  auto energy = [&](int i, double h) { return Bed(i) + h + std::pow(q / (kWidth * h), 2) / 19.62; };
-  auto friction = [&](double h) { return std::pow(q / (kStrickler * kWidth * h * std::pow(h, 2.0 / 3.0)), 2); };
-  std::map<int, double> level;
-  double h = outlet;
-  level[kLines] = Bed(kLines) + h;
-  for (int i = kLines - 1; i >= 1; --i) {
-    double h1 = h;
-    auto residual = [&](double x) { return energy(i, x) - energy(i + 1, h) - 0.5 * (friction(x) + friction(h)) * kDx; };
-    for (int k = 0; k < 50; ++k) {
-      const double f = residual(h1), e = 1e-7;
-      h1 -= f / ((residual(h1 + e) - f) / e);
-    }
-    h = h1;
-    level[i] = Bed(i) + h;
-  }
-  return level;
+  return StandardStepLevels(Bed, q, kWidth, kStrickler, kDx, kLines, outlet);
 }
 
 struct Start {
