@@ -8,6 +8,7 @@
 
 #include "control/params.h"
 #include "grid/grid_checks.h"
+#include "grid/grid_index.h"
 #include "gridgen/gridgen.h"
 #include "gridgen/gridgen_internal.h"
 #include "model/arrays.h"
@@ -165,7 +166,7 @@ std::vector<int> ColumnCells(const EdgeSide& e) {
   std::vector<int> cells;
   if (e.block == 0) return cells;
   int c = BottomCell(e.i, e.j);
-  for (int steps = 0; c > 0 && c <= NoCells && steps <= znumber + 2; ++steps, c = Ccellt[c]) cells.push_back(c);
+  for (int steps = 0; c > 0 && c <= NoCells && steps <= ColumnWalkLimit(); ++steps, c = Ccellt[c]) cells.push_back(c);
   return cells;
 }
 

@@ -7,8 +7,11 @@
 // until the first surface update sets it.
 extern double GlobZRef;
 extern double GlobPresRef;
+// Below this a water level is no level: the values that stand for "none" (-1e20, -1e30) or a
+// tenth of them, far below any bed.
+constexpr double kNoLevel = -1e10;
 // The reference level holds a level (not its "unset" value of -1e20).
-inline bool ReferenceLevelSet() { return GlobZRef > -1e10; }
+inline bool ReferenceLevelSet() { return GlobZRef > kNoLevel; }
 // Level and pressure of the second reference; ZRef2 is 0 when there is none.
 extern double ZRef2;
 extern double PresRef2;

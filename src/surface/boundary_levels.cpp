@@ -388,6 +388,7 @@ std::vector<std::pair<int, int>> GroupSidePoints() {
       for (int m = 0; m < 2; ++m) points.emplace_back(g.p[m], g.q[m]);
     }
   }
+  std::sort(points.begin(), points.end());
   return points;
 }
 

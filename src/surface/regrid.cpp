@@ -28,10 +28,6 @@ using namespace surfacework;
 
 namespace {
 
-// Below this a water level is no level: the values that stand for "none" (-1e20, -1e30) or a
-// tenth of them, far below any bed.
-constexpr double kNoLevel = -1e10;
-
 void CopyFields(double* to, const double* from) {
   for (int c = FirstCell; c <= LastCell; ++c) to[c] = from[c];
 }

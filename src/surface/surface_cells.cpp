@@ -1192,9 +1192,7 @@ void surface_tfs(int mode, int block) {
   if (balance || (water && SurfaceCellFlowRule() && SeriesHoldsALevel())) {
     RemoveLevelAlternation(r);
   } else if (water && SurfaceCellFlowRule() && !HasWaterEdge(r)) {
-    std::vector<std::pair<int, int>> setEnds = GroupSidePoints();
-    std::sort(setEnds.begin(), setEnds.end());
-    RemoveLevelAlternation(r, setEnds);
+    RemoveLevelAlternation(r, GroupSidePoints());
   }
   // 12. Boundary levels of the discharge groups.
   if (DebugTrace == 1) Log("In surface_tfs-1\n");

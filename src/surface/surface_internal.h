@@ -38,7 +38,7 @@ inline int GroupSurfaces(const DischargeGroup& d) {
   return d.surfaces < 0 ? 0 : (d.surfaces > kGroupMaxSurfaces ? kGroupMaxSurfaces : d.surfaces);
 }
 // The grid points (i, j) of the sides of every discharge group's listed surfaces: the inflow
-// and outflow lines, whose levels the boundary rules set.
+// and outflow lines, whose levels the boundary rules set; sorted.
 std::vector<std::pair<int, int>> GroupSidePoints();
 // The column of an outlet cell: its bottom cell B and the grid indexes of B's bed cell.
 // False when the cell is not a top cell or its column has no bed cell.
