@@ -590,12 +590,16 @@ int LineOf(const GroupSide& g) { return g.di != 0 ? g.p[0] : g.q[0]; }
 // 6 m3/s, started 0.5 m deep: 960 m3 where the curve holds 1 070 m3), and ended 0, where the
 // reach never ran below its critical depth for the stop below to see. The run is stopped at its
 // first level update, when the water of the block lies under the water of that curve by more
-// than the larger of 2 cm and 3 % of the curve's mean depth over its wet area: a surface within
-// that of a standard step cannot hold less. Only where the figures are those of the whole run:
-// one block, the outflow section across it and the inflow groups on its far end, equal inflow
-// and outflow (the block's net inflow below a thousandth of the outflow), no "timei" series and
-// no reservoir control (F 287), a flow run without sediment. A run that fills through its groups
-// or a series is left to the stop below.
+// than the larger of 3 cm and 3 % of the curve's mean depth over its wet area: 2 cm that a
+// surface within 2 cm of a standard step may lie under it, and 1 cm for what the step's long
+// last interval up from the critical depth and the three-dimensional flow at the outlet make of
+// the drawdown (a 144 m channel with a bed sloping across, 10 lines 16 m apart, 6 m3/s near its
+// critical depth, held 2.1 cm less than the curve on average and ended within 1.9 cm of a
+// standard step up from its own level before the outlet). Only where the figures are those of
+// the whole run: one block, the outflow section across it and the inflow groups on its far end,
+// equal inflow and outflow (the block's net inflow below a thousandth of the outflow), no
+// "timei" series and no reservoir control (F 287), a flow run without sediment. A run that fills
+// through its groups or a series is left to the stop below.
 void StopOnTooLittleWaterForTheOutflow(const FreeOutlet& o, const BlockRecord& r, double inflow) {
   if (NoBlocks != 1 || NoTimeiSteps >= 1 || (F287Option >= 2 && F287Option <= 7) || !WaterOnly()) return;
   if (o.sides.empty() || !(std::fabs(inflow) <= 0.001 * o.Q)) return;
@@ -626,7 +630,7 @@ void StopOnTooLittleWaterForTheOutflow(const FreeOutlet& o, const BlockRecord& r
         if (g.di != -out.di || g.dj != -out.dj || LineOf(g) != far) farEnd = false;
       });
   if (!farEnd) return;
-  const double have = WaterOfBlock(r), allowed = std::max(0.02, 0.03 * need / wet);
+  const double have = WaterOfBlock(r), allowed = std::max(0.03, 0.03 * need / wet);
   if (!(need - have > allowed * wet)) return;
   Log("Error in surface_tfs: the channel holds too little water for the free outflow of discharge group %d: it "
       "holds %.1f m3 with %.3f m3/s in and out, and the lowest steady surface that brings that discharge to the "

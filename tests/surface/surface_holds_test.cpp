@@ -258,8 +258,8 @@ double DrawdownWater(int lines, const std::vector<double>& across, double dy) {
 // F 36 11 on a plateau above the critical depth, which no stop saw), and the bank channel
 // (240 m x 10 m, a line 0.5 m and a dry one 1.25 m up, started 0.5 m deep: 840 m3 where the curve
 // holds 1 091 m3) ran 234 s before it stopped. Such a run now stops at its first level update,
-// naming the water it holds and the water the curve holds; one that holds within 2 cm of the
-// curve's water on average (the 80 m channel started 0.5 m deep, 320 m3) runs.
+// naming the water it holds and the water the curve holds; one that holds within 3 cm of the
+// curve's water on average (the 80 m channel started 0.5 m deep, 320 m3, 1.8 cm short) runs.
 TEST(SurfaceHolds, TooLittleWaterForAFreeOutletStopsAtOnce) {
   struct Row {
     const char* method;
