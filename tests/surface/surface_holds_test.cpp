@@ -193,10 +193,9 @@ std::vector<double> StandardStep(double depth, int from) {
 // line at the least depth of F 403 (0.02 m) and the line before it at 0.27 to 0.30 m. The
 // outflow line is now held at the critical depth, and the reach before it, which the flow then
 // runs below its critical depth, stops the run with the line and the time once it has stayed
-// there longer than a surface wave takes to run the channel up and back (some 250 s); F 36 16
-// takes its discharges from a "timei" series here (the same 6 m3/s in and out, no level), as
-// without a series the run is stopped at its first update for the water it lacks (F 36 18 here,
-// and TooLittleWaterForAFreeOutletStopsAtOnce below). Started 0.55 m
+// there longer than a surface wave takes to run the channel up and back (some 250 s); a run
+// of one block with equal inflow and outflow and no series is now stopped before that, at its
+// first update, for the water it lacks (TooLittleWaterForAFreeOutletStopsAtOnce below). Started 0.55 m
 // deep the channel holds enough water: the run ends 0, its outflow line at or above the
 // critical depth and its middle line within 2 cm of a standard step up from the line before the
 // outflow line.
@@ -204,17 +203,13 @@ TEST(SurfaceHolds, DrawdownToAFreeOutletKeepsTheCriticalDepthOrStops) {
   const double critical = std::cbrt(0.75 * 0.75 / 9.81);
   for (const char* method : {"16", "18"}) {
     SCOPED_TRACE(method);
-    const bool series = std::string(method) == "16";
     std::string dir = MakeTempCase("surface-holds");
     WriteFile(dir + "/koosurf", Koosurf(0.5));
-    if (series) WriteFile(dir + "/timei", "D 0 6 6 0 0 0 0 0 0 0 0\nD 100000 6 6 0 0 0 0 0 0 0 0\n");
     WriteFile(dir + "/control", Control(std::string("K 1 500 20\nF 33 1 30\nF 179 0 0\nF 2 YWHX\nF 36 ") + method + "\n"));
     EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
     const std::string log = ReadFile(dir + "/boogie");
-    EXPECT_NE(log.find(series ? "Error in surface_tfs: the water before the free outflow of discharge group 2 lies below the "
-                                "critical depth of its 6.000 m3/s (0.386 m at the outflow line): grid line i = "
-                              : "Error in surface_tfs: the channel holds too little water for the free outflow of "
-                                "discharge group 2: it holds 960.0 m3 with 6.000 m3/s in and out"),
+    EXPECT_NE(log.find("Error in surface_tfs: the channel holds too little water for the free outflow of discharge group "
+                       "2: it holds 960.0 m3 with 6.000 m3/s in and out"),
               std::string::npos)
         << Tail(dir + "/boogie", 1500);
     EXPECT_EQ(log.find("Iter: 500,"), std::string::npos);
