@@ -920,8 +920,7 @@ Alternation PointDeparture(const BlockRecord& r) {
 // alternation is taken out only on a block without one, whose start departures settle:
 // 30 times at 30 s, 0.6 at 100 s on the straight channel above), the grid points are then
 // measured against the limit of a smooth surface, and a point more than 3 times it off the
-// mean of its neighbours stops the run (on our bank channels 3.2 to 19 times after 600 s; a
-// bank held by "timei" 1.6 times).
+// mean of its neighbours stops the run (on our bank channels 3.2 to 19 times after 600 s).
 struct DepartureStop {
   double shares;  // times the limit
   double time;    // s, time constant of the running mean
