@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/channel_case.h"
 #include "flow/driver_state.h"
@@ -154,19 +156,25 @@ TEST_F(GridgenCase, RefinedBlockJoinedOnlyAtTheTopIsRefused) {
 
 // The column-layer algorithms that give the refined block no cells (they neither take its water
 // level from F 238 1 nor leave the coarse columns under it empty) would build the reach coarse
-// everywhere and end 0: the control is refused before any grid, naming F 64 and F 130.
+// everywhere and end 0, and so would the second generator (F 488), which never adds the block;
+// the multi-neighbour columns (F 137) give it no water level. The control is refused before any
+// grid, naming the option and F 130.
 TEST(RefinedBlock, AlgorithmThatDoesNotBuildItIsRefused) {
-  for (int algorithm : {2, 3, 4, 5, 6, 7, 9, 10, 12, 14, 15, 32, 33, 35, 36, 37}) {
-    SCOPED_TRACE(algorithm);
+  std::vector<std::pair<std::string, std::string>> cases;
+  for (int algorithm : {2, 3, 4, 5, 6, 7, 9, 10, 12, 14, 15, 32, 33, 35, 36, 37})
+    cases.push_back({"F 64 " + std::to_string(algorithm) + "\n",
+                     "Error in control file: F 64 " + std::to_string(algorithm) + " does not build the refined block of F 130"});
+  cases.push_back({"F 137 1\n", "Error in control file: F 137 (the multi-neighbour columns) does not build the refined "
+                                 "block of F 130"});
+  cases.push_back({"F 488 1\n", "Error in control file: F 488 (the second grid generator) does not build the refined "
+                                 "block of F 130"});
+  for (const auto& [lines, message] : cases) {
+    SCOPED_TRACE(lines);
     const std::string dir = MakeTempCase("refined");
-    WriteFile(dir + "/control", "G 1 18 19 7 1\nF 130 5 7 4 4\nF 238 1 3.80\nF 64 " + std::to_string(algorithm) +
-                                    "\nF 2 Y\n");
+    WriteFile(dir + "/control", "G 1 18 19 7 1\nF 130 5 7 4 4\nF 238 1 3.80\n" + lines + "F 2 Y\n");
     WriteFile(dir + "/koosurf", RisingBanksKoosurf());
     EXPECT_EQ(RunBatch(dir), ExitStatus(1));
     const std::string log = ReadFile(dir + "/boogie");
-    EXPECT_NE(log.find("Error in control file: F 64 " + std::to_string(algorithm) +
-                       " does not build the refined block of F 130"),
-              std::string::npos)
-        << log;
+    EXPECT_NE(log.find(message), std::string::npos) << log;
   }
 }
