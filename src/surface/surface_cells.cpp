@@ -228,6 +228,28 @@ bool LevelChange(int B, int T, int i, int j, bool water, double* out, double* sw
 // bottom cell as the test of the open sides stay those of the weights.
 bool EqualSharesOfBalances(bool water) { return water && SurfaceCellFlowRule(); }
 
+// The sides of a column on which no column stands: there a corner is shared by the column
+// alone, and it takes the share of the missing one as well. The soil of a slide block tells
+// them by the neighbours of one cell (`test`). A water column tells them by all its cells: the
+// top cell of a column beside a shallower one (fewer cell layers) has no neighbour on that
+// side although a column stands there, and taken as open, the two corners it shares with
+// that column took double shares, so the column put one and a half times its balance on its
+// corners, and the shared points got the shallower column's own share on top.
+struct OpenSides {
+  bool s = false, n = false, w = false, e = false;
+};
+OpenSides OpenSidesOf(int B, int test, bool water) {
+  if (!water) return {Ccells[test] == 0, Ccelln[test] == 0, Ccellw[test] == 0, Ccelle[test] == 0};
+  OpenSides open{true, true, true, true};
+  WalkColumnUp("surface_tfs", B, [&](int c) {
+    open.s = open.s && Ccells[c] == 0;
+    open.n = open.n && Ccelln[c] == 0;
+    open.w = open.w && Ccellw[c] == 0;
+    open.e = open.e && Ccelle[c] == 0;
+  });
+  return open;
+}
+
 // Corner weights of a column (SW, NW, SE, NE) and the cell whose neighbours tell the open
 // sides; the level change E may be raised to the critical-flow bound.
 struct Weights {
@@ -268,13 +290,14 @@ Weights CornerWeights(int B, int T, bool water, double* E) {
     w.sw /= sum, w.nw /= sum, w.se /= sum, w.ne /= sum;
     if (EqualSharesOfBalances(water)) w = Weights();
   }
-  if (F472_1 > 0 && (Ccells[test] == 0 || Ccelln[test] == 0)) w = Weights();
+  const OpenSides open = OpenSidesOf(B, test, water);
+  if (F472_1 > 0 && (open.s || open.n)) w = Weights();
   // A corner on an open side also takes the share of the missing column.
   const double cU = F58_6;
-  if (Ccells[test] == 0) w.sw *= cU, w.se *= cU;
-  if (Ccelln[test] == 0) w.nw *= cU, w.ne *= cU;
-  if (Ccellw[test] == 0) w.sw *= cU, w.nw *= cU;
-  if (Ccelle[test] == 0) w.se *= cU, w.ne *= cU;
+  if (open.s) w.sw *= cU, w.se *= cU;
+  if (open.n) w.nw *= cU, w.ne *= cU;
+  if (open.w) w.sw *= cU, w.nw *= cU;
+  if (open.e) w.se *= cU, w.ne *= cU;
   return w;
 }
 
