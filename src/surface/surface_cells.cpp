@@ -1061,6 +1061,29 @@ WaveNumber LargestWaveNumber(const BlockRecord& r, double dt) {
   return worst;
 }
 
+// The wet columns of block r across each grid direction: the most that any line of columns
+// holds (a line of constant i counts its wet columns along j, one of constant j along i).
+struct ColumnsAcross {
+  int count = 0;       // the smaller of the two widths
+  int line = 0;        // the widest line of that direction
+  bool alongJ = true;  // the count is along j (a line of constant i)
+};
+
+ColumnsAcross WetColumnsAcross(const BlockRecord& r) {
+  ColumnsAcross alongJ{0, 0, true}, alongI{0, 0, false};
+  for (int i = r.istart; i <= r.iend; ++i) {
+    int wet = 0;
+    for (int j = r.jstart; j <= r.jend; ++j) wet += Bottom(i, j) != 0;
+    if (wet > alongJ.count) alongJ = {wet, i, true};
+  }
+  for (int j = r.jstart; j <= r.jend; ++j) {
+    int wet = 0;
+    for (int i = r.istart; i <= r.iend; ++i) wet += Bottom(i, j) != 0;
+    if (wet > alongI.count) alongI = {wet, j, false};
+  }
+  return alongI.count < alongJ.count ? alongI : alongJ;
+}
+
 }  // namespace
 
 namespace surfacework {
@@ -1074,7 +1097,26 @@ void HoldBlockWater(const BlockRecord& r, double volume) {
 }
 
 void RefuseStepBeyondWaveLimit() {
-  if (!WaveLimitedCellRule() || !(TimeStep > 1e-8) || NoBlocks < 1 || !zval || !xcoord) return;
+  if (!SurfaceCellFlowRule() || NoBlocks < 1 || !zval || !xcoord) return;
+  // A block of two columns across has a grid point in the middle of each line across and one at
+  // each side: the middle point against the two side points changes neither column's mean level,
+  // so no column's balance sees that pattern nor takes it out, and what the boundary lines and
+  // the corners at the walls put in it stays and grows. Such channels fell apart far below the
+  // wave limit: 4 m wide on 10 m x 2 m columns 78 cm off a standard step at 1.5 s (wave number
+  // 2.07), 8 m wide on 10 m x 4 m columns 5.7 cm off at 1.5 s (1.10), 6 m wide on 5 m x 3 m
+  // columns 2.4 times the limit of a smooth surface off at 1.25 s (1.32), with no step below
+  // which they held on all three. One column across, or three and more, hold below the limit.
+  const ColumnsAcross across = WetColumnsAcross(BlockTable[1]);
+  if (across.count == 2) {
+    Log("Error: F 36 = %d moves each level by the flow of its columns, and block 1 holds 2 wet columns across "
+        "(grid line %s = %d holds the most, along %s): the level of the grid point between them against those at "
+        "its sides changes neither column's level, so no level update takes a pattern there out: such channels "
+        "fell apart far below the wave limit of wider ones (at wave numbers from 1.1 on). Give the channel at least "
+        "three columns across\n",
+        SurfaceMethod(), across.alongJ ? "i" : "j", across.line, across.alongJ ? "j" : "i");
+    EndProcess(1);
+  }
+  if (!WaveLimitedCellRule() || !(TimeStep > 1e-8)) return;
   // F 36 11 moves a column by F 175 of its top cell's balance while the flow takes the whole
   // step: the wave is stepped by the root of that share (on the 8 m channel with F 175 0.1 it
   // held 5 s, 2.19, and failed at 6 s, 2.63).
