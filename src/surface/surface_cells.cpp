@@ -718,15 +718,21 @@ double CarriedArea(const BlockRecord& r, int p, int q) {
 
 // The moves hold no water in a pure alternation, but at the ends of the lines and where the
 // alternation rides on a slope they do a little: the points that moved give it back together,
-// each in proportion to its own move times the area it carries, so the water of the block stays
-// what the balances left and a point that hardly moves gives back hardly anything. Given back
-// in proportion to the area alone, a point whose alternation was a rounding error's worth took
-// as large a share as the points that moved by centimetres, and whether it counted as moved
-// (the sign of a second difference near 0) shifted every moved point by a finite amount: the
-// levels then hung on the last digits of the flow, and a channel against its mirror image, or a
-// run against its restart, ended 0.5 to 2.5 mm apart after 300 s under F 36 11, 12, 16 and 18.
+// in proportion to the area they carry, so the water of the block stays what the balances left;
+// a point that moves by less than a millimetre takes a share in proportion to its move, so one
+// that hardly moves gives back hardly anything. With the area alone, a point whose alternation
+// was a rounding error's worth took as large a share as the points that moved by centimetres,
+// and whether it counted as moved (the sign of a second difference near 0) shifted every moved
+// point by a finite amount: the levels hung on the last digits of the flow, and a channel
+// against its mirror image, or a run against its restart, ended 0.5 to 2.5 mm apart after 300 s
+// under F 36 11, 12, 16 and 18.
 // An end point of `setEnds` (sorted) does not take the opposite move, and the point next
 // to it keeps its level too: the boundary rules set that end anew from the point inside it.
+// The weight of a move in the give-back: 1 for a move of a millimetre or more, in proportion
+// below it.
+constexpr double kFullShareMove = 0.001;  // m
+double GiveBackShare(double a) { return std::min(1.0, std::fabs(a) / kFullShareMove); }
+
 void RemoveLevelAlternation(const BlockRecord& r, const std::vector<std::pair<int, int>>& setEnds = {}) {
   // The points move together, so one sweep leaves part of an alternation that is not pure;
   // the sweeps go on until none is left worth a tenth of a millimetre.
@@ -743,7 +749,7 @@ void RemoveLevelAlternation(const BlockRecord& r, const std::vector<std::pair<in
       auto move = [&](int i, int j, double a) {
         moves.push_back({i, j, a, CarriedArea(r, i, j)});
         volume += a * moves.back().area;
-        weight += std::fabs(a) * moves.back().area;
+        weight += GiveBackShare(a) * moves.back().area;
       };
       // A move that would leave a point without its least depth is not made: the end of a
       // line beside a bank's shallow outflow point would fall below its bed.
@@ -763,7 +769,7 @@ void RemoveLevelAlternation(const BlockRecord& r, const std::vector<std::pair<in
       });
       const double back = weight > 0.0 ? volume / weight : 0.0;
       for (const Move& m : moves) {
-        Z(m.i, m.j) += std::fabs(m.down) * back - m.down;
+        Z(m.i, m.j) += GiveBackShare(m.down) * back - m.down;
         largest = std::max(largest, std::fabs(m.down));
       }
     }
