@@ -386,6 +386,13 @@ struct Section {
     if (!(B > 0.0)) return false;
     return Least(Q, 0.01, [&](double x, double* a, double* b) { Wetted(x, nullptr, a, b); }, by);
   }
+  // Whether the section still passes Q slower than at the critical depth with the levels of its
+  // points that hold water lowered by `margin`: it lies clear above its critical depth.
+  bool ClearOfCritical(double Q, double margin) const {
+    double A = 0.0, B = 0.0;
+    Wetted(-margin, nullptr, &A, &B);
+    return B > 0.0 && Q * Q * B <= 9.81 * A * A * A;
+  }
 };
 
 // A free outlet (no level of the series holds it) on a bed milder than the critical slope of
@@ -533,9 +540,20 @@ void StopOnWaterBelowCriticalAtOutflow(double downstream) {
   int worstK = 0;
   if (FreeMildOutlet(downstream, &o)) {
     const double limit = std::max(0.01, 0.02 * o.depth);
-    double by = 0.0;
-    for (int k = 1; LineInside(o.sides, k) && Section{&o.sides, k}.Shortfall(o.Q, &by) && by > 0.0; ++k)
+    // The lines next to the outflow line stand near the critical depth in any drawdown to a free
+    // outlet; the reach is looked at inward until a line lies clear above its critical depth.
+    // Stopping at the first line that passed let a reach short of water through where the lines
+    // next to the outlet stood a few centimetres higher at the walls than in the middle (F 36 16
+    // on the channel started 0.5 m deep: 0.41, 0.39, 0.37, 0.39, 0.42 m across the line before the
+    // outflow line, which passes 6 m3/s at the critical depth, and 0.37, 0.36, 0.35, 0.36, 0.38 m
+    // two lines further in, 2 cm below it, after 500 s with exit 0).
+    for (int k = 1; LineInside(o.sides, k); ++k) {
+      double by = 0.0;
+      const Section line{&o.sides, k};
+      if (!line.Shortfall(o.Q, &by)) break;
       if (by > limit && by > worst) worst = by, worstK = k;
+      if (!(by > 0.0) && line.ClearOfCritical(o.Q, 2.0 * limit)) break;
+    }
   }
   if (worstK == 0) {
     BelowCriticalSince = -1.0;

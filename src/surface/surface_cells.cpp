@@ -228,6 +228,28 @@ bool LevelChange(int B, int T, int i, int j, bool water, double* out, double* sw
 // bottom cell as the test of the open sides stay those of the weights.
 bool EqualSharesOfBalances(bool water) { return water && SurfaceCellFlowRule(); }
 
+// The sides of a column on which no column stands: there a corner is shared by the column
+// alone, and it takes the share of the missing one as well. The soil of a slide block tells
+// them by the neighbours of one cell (`test`). A water column tells them by all its cells: the
+// top cell of a column beside a shallower one (fewer cell layers) has no neighbour on that
+// side although a column stands there, and taken as open, the two corners it shares with
+// that column took double shares, so the column put one and a half times its balance on its
+// corners, and the shared points got the shallower column's own share on top.
+struct OpenSides {
+  bool s = false, n = false, w = false, e = false;
+};
+OpenSides OpenSidesOf(int B, int test, bool water) {
+  if (!water) return {Ccells[test] == 0, Ccelln[test] == 0, Ccellw[test] == 0, Ccelle[test] == 0};
+  OpenSides open{true, true, true, true};
+  WalkColumnUp("surface_tfs", B, [&](int c) {
+    open.s = open.s && Ccells[c] == 0;
+    open.n = open.n && Ccelln[c] == 0;
+    open.w = open.w && Ccellw[c] == 0;
+    open.e = open.e && Ccelle[c] == 0;
+  });
+  return open;
+}
+
 // Corner weights of a column (SW, NW, SE, NE) and the cell whose neighbours tell the open
 // sides; the level change E may be raised to the critical-flow bound.
 struct Weights {
@@ -268,13 +290,14 @@ Weights CornerWeights(int B, int T, bool water, double* E) {
     w.sw /= sum, w.nw /= sum, w.se /= sum, w.ne /= sum;
     if (EqualSharesOfBalances(water)) w = Weights();
   }
-  if (F472_1 > 0 && (Ccells[test] == 0 || Ccelln[test] == 0)) w = Weights();
+  const OpenSides open = OpenSidesOf(B, test, water);
+  if (F472_1 > 0 && (open.s || open.n)) w = Weights();
   // A corner on an open side also takes the share of the missing column.
   const double cU = F58_6;
-  if (Ccells[test] == 0) w.sw *= cU, w.se *= cU;
-  if (Ccelln[test] == 0) w.nw *= cU, w.ne *= cU;
-  if (Ccellw[test] == 0) w.sw *= cU, w.nw *= cU;
-  if (Ccelle[test] == 0) w.se *= cU, w.ne *= cU;
+  if (open.s) w.sw *= cU, w.se *= cU;
+  if (open.n) w.nw *= cU, w.ne *= cU;
+  if (open.w) w.sw *= cU, w.nw *= cU;
+  if (open.e) w.se *= cU, w.ne *= cU;
   return w;
 }
 
@@ -1064,6 +1087,29 @@ WaveNumber LargestWaveNumber(const BlockRecord& r, double dt) {
   return worst;
 }
 
+// The wet columns of block r across each grid direction: the most that any line of columns
+// holds (a line of constant i counts its wet columns along j, one of constant j along i).
+struct ColumnsAcross {
+  int count = 0;       // the smaller of the two widths
+  int line = 0;        // the widest line of that direction
+  bool alongJ = true;  // the count is along j (a line of constant i)
+};
+
+ColumnsAcross WetColumnsAcross(const BlockRecord& r) {
+  ColumnsAcross alongJ{0, 0, true}, alongI{0, 0, false};
+  for (int i = r.istart; i <= r.iend; ++i) {
+    int wet = 0;
+    for (int j = r.jstart; j <= r.jend; ++j) wet += Bottom(i, j) != 0;
+    if (wet > alongJ.count) alongJ = {wet, i, true};
+  }
+  for (int j = r.jstart; j <= r.jend; ++j) {
+    int wet = 0;
+    for (int i = r.istart; i <= r.iend; ++i) wet += Bottom(i, j) != 0;
+    if (wet > alongI.count) alongI = {wet, j, false};
+  }
+  return alongI.count < alongJ.count ? alongI : alongJ;
+}
+
 }  // namespace
 
 namespace surfacework {
@@ -1077,7 +1123,26 @@ void HoldBlockWater(const BlockRecord& r, double volume) {
 }
 
 void RefuseStepBeyondWaveLimit() {
-  if (!WaveLimitedCellRule() || !(TimeStep > 1e-8) || NoBlocks < 1 || !zval || !xcoord) return;
+  if (!SurfaceCellFlowRule() || NoBlocks < 1 || !zval || !xcoord) return;
+  // A block of two columns across has a grid point in the middle of each line across and one at
+  // each side: the middle point against the two side points changes neither column's mean level,
+  // so no column's balance sees that pattern nor takes it out, and what the boundary lines and
+  // the corners at the walls put in it stays and grows. Such channels fell apart far below the
+  // wave limit: 4 m wide on 10 m x 2 m columns 78 cm off a standard step at 1.5 s (wave number
+  // 2.07), 8 m wide on 10 m x 4 m columns 5.7 cm off at 1.5 s (1.10), 6 m wide on 5 m x 3 m
+  // columns 2.4 times the limit of a smooth surface off at 1.25 s (1.32), with no step below
+  // which they held on all three. One column across, or three and more, hold below the limit.
+  const ColumnsAcross across = WetColumnsAcross(BlockTable[1]);
+  if (across.count == 2) {
+    Log("Error: F 36 = %d moves each level by the flow of its columns, and block 1 holds 2 wet columns across "
+        "(grid line %s = %d holds the most, along %s): the level of the grid point between them against those at "
+        "its sides changes neither column's level, so no level update takes a pattern there out: such channels "
+        "fell apart far below the wave limit of wider ones (at wave numbers from 1.1 on). Give the channel at least "
+        "three columns across\n",
+        SurfaceMethod(), across.alongJ ? "i" : "j", across.line, across.alongJ ? "j" : "i");
+    EndProcess(1);
+  }
+  if (!WaveLimitedCellRule() || !(TimeStep > 1e-8)) return;
   // F 36 11 moves a column by F 175 of its top cell's balance while the flow takes the whole
   // step: the wave is stepped by the root of that share (on the 8 m channel with F 175 0.1 it
   // held 5 s, 2.19, and failed at 6 s, 2.63).

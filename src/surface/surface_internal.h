@@ -141,7 +141,8 @@ bool SurfacePressureHeld();
 // and back once a time step: a step at which a wave crosses more columns than that holds
 // (wave number sqrt(g h) dt sqrt(1/dx^2 + 1/dy^2) of the start's wet columns above 2.4) is
 // refused with exit code 1, naming the method, the number, its limit and the longest step that
-// holds.
+// holds. Every surface-cell rule moved by the flow (F 36 11 to 19) refuses a block 1 whose widest
+// line of columns holds two wet columns across: the point between them is seen by neither column.
 void RefuseStepBeyondWaveLimit();
 // The water of block r (m3) from its grid-point levels: each column's plan area times the mean
 // depth of its corners, a corner below its bed counting as dry, as the cells of the grid hold it.

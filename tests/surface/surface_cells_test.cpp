@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/batch.h"
@@ -214,6 +215,34 @@ TEST_F(SurfaceCells, DefaultWeightsInSlowFlow) {
       EXPECT_NEAR(Z(1, 1) - 1.0, c.upstream, 1e-15);
       EXPECT_NEAR(Z(1, 2) - 1.0, c.upstream, 1e-15);
     }
+  }
+}
+
+// A column beside one of fewer cell layers: its top cell has no neighbour on that side, but a
+// column stands there and shares the two corners. Only the block's own edge, where no column
+// stands, doubles a corner's share (F 469 2). Column (2, 1) of 3 x 2 takes 20 kg/s into its top
+// cell through the face below it over 1 s on 2 m2 (F 36 16: E = 0.01 m; F 36 11: a tenth of
+// it), its top cell cut off from the column north of it: its corners on the block's south edge
+// rise by E / 2, the two it shares with the column north of it by E / 4, and the water by E
+// times its area. Taken as an open side, those two rose by E / 2 as well, and the column put
+// one and a half times its balance on the surface.
+TEST_F(SurfaceCells, ColumnBesideAShallowerColumnKeepsItsShares) {
+  for (const auto& [rule, E] : {std::pair{16, 0.01}, std::pair{11, 0.001}}) {
+    Box(3, 2, 2);
+    FreeSurfaceOption = rule;
+    F179_1 = 0;
+    F179_2 = 0;
+    F403_1 = 0;
+    const int T = Top(2, 1);
+    Ccelln[T] = 0;
+    Fflux[Csurfb[T]] = 20.0;
+    const double before = ActiveWaterVolume();
+    surface_tfs(0, 1);
+    EXPECT_NEAR(Z(1, 0) - 1.0, 0.5 * E, 1e-15) << rule;
+    EXPECT_NEAR(Z(2, 0) - 1.0, 0.5 * E, 1e-15) << rule;
+    EXPECT_NEAR(Z(1, 1) - 1.0, 0.25 * E, 1e-15) << rule;
+    EXPECT_NEAR(Z(2, 1) - 1.0, 0.25 * E, 1e-15) << rule;
+    EXPECT_NEAR(ActiveWaterVolume() - before, E * 2.0, 1e-12) << rule;
   }
 }
 

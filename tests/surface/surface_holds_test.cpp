@@ -92,6 +92,43 @@ TEST(SurfaceHolds, StepBeyondTheWaveLimitIsRefused) {
   EXPECT_EQ(ReadFile(dir + "/boogie").find("departs from a smooth shape"), std::string::npos);
 }
 
+// A channel two columns wide: the grid point between the columns of each line across against
+// the points at the walls changes neither column's level, so no level update sees that
+// pattern. Such channels ended 0 with their surface fallen apart far below the wave limit (4 m
+// wide on 10 m x 2 m columns 78 cm off a standard step at 1.5 s, 8 m wide on 10 m x 4 m columns
+// 5.7 cm off at 1.5 s, wave number 1.10). The surface-cell rules refuse a block of two wet
+// columns across before the first step, naming the count and the advice; one column across and
+// three run. The channel: 6 grid points along 10 m apart, 2, 3 or 4 across 2 m apart.
+TEST(SurfaceHolds, TwoColumnsAcrossAreRefused) {
+  struct Row {
+    int across;  // grid points across
+    const char* method;
+    int code;
+  };
+  for (const Row& row : {Row{3, "16", 1}, Row{3, "13", 1}, Row{3, "11", 1}, Row{2, "16", 0}, Row{4, "16", 0}}) {
+    SCOPED_TRACE(std::to_string(row.across) + " points across, F 36 " + row.method);
+    const std::string dir = MakeTempCase("surface-holds");
+    WriteFile(dir + "/koosurf", ChannelKoosurf(6, row.across, 10.0, 2.0, 1.0 / 800.0, 0.75));
+    char lines[200];
+    std::snprintf(lines, sizeof lines,
+                  "T narrow\nG 1 8 %d 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 1\nF 237 2 1\nF 91 6 1\nK 1 5 20\n"
+                  "F 33 1 10\nF 179 0 0\nF 2 YWX\nF 36 %s\n",
+                  row.across + 2, row.method);
+    WriteFile(dir + "/control", lines);
+    EXPECT_EQ(RunBatch(dir), row.code) << Tail(dir + "/boogie", 1500);
+    const std::string log = ReadFile(dir + "/boogie");
+    const bool refused = log.find(std::string("Error: F 36 = ") + row.method +
+                                  " moves each level by the flow of its columns, and block 1 holds 2 wet columns "
+                                  "across") != std::string::npos;
+    EXPECT_EQ(refused, row.code == 1) << Tail(dir + "/boogie", 1500);
+    if (row.code == 1) {
+      EXPECT_NE(log.find("Give the channel at least three columns across"), std::string::npos);
+      EXPECT_EQ(log.find("Iter: 1,"), std::string::npos);
+      EXPECT_FALSE(FileExists(dir + "/result.end"));
+    }
+  }
+}
+
 // A step that the start holds but the deepening water does not: the channel started 0.5 m deep
 // (wave number 2.26 at 2 s) filling by 2 m3/s (4 of the 6 m3/s flow out). As the water deepens
 // past the limit the level updates grow waves of three to eight columns that the flow of a step
