@@ -742,7 +742,7 @@ double CarriedArea(const BlockRecord& r, int p, int q) {
 // The moves hold no water in a pure alternation, but at the ends of the lines and where the
 // alternation rides on a slope they do a little: the points that moved give it back together,
 // in proportion to the area they carry, so the water of the block stays what the balances left;
-// a point that moves by less than a millimetre takes a share in proportion to its move, so one
+// a point that moves by less than a tenth of a millimetre takes a share in proportion to its move, so one
 // that hardly moves gives back hardly anything. With the area alone, a point whose alternation
 // was a rounding error's worth took as large a share as the points that moved by centimetres,
 // and whether it counted as moved (the sign of a second difference near 0) shifted every moved
@@ -751,9 +751,9 @@ double CarriedArea(const BlockRecord& r, int p, int q) {
 // under F 36 11, 12, 16 and 18.
 // An end point of `setEnds` (sorted) does not take the opposite move, and the point next
 // to it keeps its level too: the boundary rules set that end anew from the point inside it.
-// The weight of a move in the give-back: 1 for a move of a millimetre or more, in proportion
+// The weight of a move in the give-back: 1 for a move of a tenth of a millimetre or more, in proportion
 // below it.
-constexpr double kFullShareMove = 0.001;  // m
+constexpr double kFullShareMove = 1e-4;  // m
 double GiveBackShare(double a) { return std::min(1.0, std::fabs(a) / kFullShareMove); }
 
 void RemoveLevelAlternation(const BlockRecord& r, const std::vector<std::pair<int, int>>& setEnds = {}) {
