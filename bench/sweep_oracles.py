@@ -13,7 +13,10 @@ The oracles:
                      a face that covers finer faces of the same plane is left out for them)
   mirror             a run and the run on the bed mirrored across the channel give the same
                      field: u, w equal and v opposite at mirrored cell centres, within a share
-                     of the mean speed
+                     of the mean speed (mirrored across the middle section as well or instead:
+                     u opposite)
+  mirror_levels      the water levels of a run and of its mirror image at mirrored grid
+                     points, within 1 mm
   sediment_mass      per size: inflow - outflow - suspension change - bed change is within a
                      share of what the size moved, or the program's own defect columns show it
   bed_volume         the bed volume change of the grid (bed levels against the start, column
@@ -36,6 +39,7 @@ class Verdict:
     ok: object  # True, False or None (does not apply)
     figure: float = float("nan")
     note: str = ""
+    share: float = float("nan")  # a second figure: the share of a scale (mirror_levels: of the depth)
 
     def cell(self):
         """The verdict as a table cell."""
@@ -306,9 +310,10 @@ def section_discharge(grid, flux, inflow, tol=1e-3, converged=True):
     return Verdict(worst <= tol, worst)
 
 
-def mirror(grid_a, res_a, grid_b, res_b, width, tol=1e-3, match=1e-3):
-    """Fields of run a against run b on the bed mirrored about y = width / 2: the largest
-    difference of u, -v and w over the mean speed of run a. Cells are matched by their centres
+def mirror(grid_a, res_a, grid_b, res_b, width, tol=1e-3, match=1e-3, axes="j", length=0.0):
+    """Fields of run a against run b on the bed mirrored about y = width / 2 (axes "j"), about
+    x = length / 2 ("i") or both ("ij"): the largest difference of the velocities, the mirrored
+    components opposite, over the mean speed of run a. Cells are matched by their centres
     within `match` metres."""
     na, nb = len(grid_a.cells) - 1, len(grid_b.cells) - 1
     if na <= 0 or na != nb:
@@ -316,7 +321,7 @@ def mirror(grid_a, res_a, grid_b, res_b, width, tol=1e-3, match=1e-3):
     bins = {}
     for c in range(1, nb + 1):
         x, y, z = grid_b.centre(c)
-        p = (x, width - y, z)
+        p = (length - x if "i" in axes else x, width - y if "j" in axes else y, z)
         bins.setdefault(tuple(int(math.floor(v / match)) for v in p), []).append((p, c))
 
     def find(p):
@@ -341,12 +346,36 @@ def mirror(grid_a, res_a, grid_b, res_b, width, tol=1e-3, match=1e-3):
         if m is None:
             missing += 1
             continue
-        d = max(abs(fa["u"][c] - fb["u"][m]), abs(fa["v"][c] + fb["v"][m]), abs(fa["w"][c] - fb["w"][m]))
+        su = -1.0 if "i" in axes else 1.0
+        sv = -1.0 if "j" in axes else 1.0
+        d = max(abs(fa["u"][c] - su * fb["u"][m]), abs(fa["v"][c] - sv * fb["v"][m]), abs(fa["w"][c] - fb["w"][m]))
         worst = max(worst, d)
     if missing:
         return Verdict(False, float("inf"), "%d cells without a mirror cell" % missing)
     worst /= speed
     return Verdict(worst <= tol, worst)
+
+
+def mirror_levels(pts_a, pts_b, source, tol=1e-3, edge=1e-9):
+    """Water levels of "koosurf.t" of run a against those of run b at the grid points that
+    `source`(i, j) of b names in a, over the points that hold water in either run: the largest
+    difference in metres (`figure`) and as a share of the depth there (`share`)."""
+    worst, share, seen = 0.0, 0.0, 0
+    for (i, j), (_x, _y, zb, wb) in pts_b.items():
+        k = source(i, j)
+        if k not in pts_a:
+            return Verdict(False, float("inf"), "no point %d %d" % k)
+        _xa, _ya, za, wa = pts_a[k]
+        depth = max(wa - za, wb - zb)
+        if depth <= edge:
+            continue
+        seen += 1
+        d = abs(wa - wb)
+        worst = max(worst, d)
+        share = max(share, d / depth)
+    if not seen:
+        return Verdict(None, note="no water")
+    return Verdict(worst <= tol, worst, share=share)
 
 
 def sediment_mass(table, tol=1e-3, start_suspension=None):

@@ -124,6 +124,41 @@ class Oracles(unittest.TestCase):
         self.assertFalse(orc.mirror(self.g, right, self.g, write_result(self.d, "c", plain, along_flux(self.g)),
                                     NY * DY).ok)
 
+    def test_mirror_along_the_channel_takes_u_opposite(self):
+        cells = flow_cells(self.g)
+        right = write_result(self.d, "m", cells, along_flux(self.g))
+        # Mirrored along the channel the image holds each cell's field at the mirrored centre,
+        # u opposite.
+        length = max(p[0] for p in self.g.points[1:]) + min(p[0] for p in self.g.points[1:])
+        centre = {tuple(round(v, 6) for v in self.g.centre(c)): c for c in range(1, len(self.g.cells))}
+        back = [None] * len(cells)
+        for c in range(1, len(self.g.cells)):
+            x, y, z = self.g.centre(c)
+            m = centre[(round(length - x, 6), round(y, 6), round(z, 6))]
+            back[m - 1] = [-cells[c - 1][0]] + list(cells[c - 1][1:])
+        flipped = write_result(self.d, "n", back, along_flux(self.g))
+        self.assertFalse(orc.mirror(self.g, right, self.g, right, NY * DY, axes="i", length=length).ok)
+        self.assertTrue(orc.mirror(self.g, right, self.g, flipped, NY * DY, axes="i", length=length).ok)
+
+    def test_mirror_levels_fails_on_a_point_2_mm_off(self):
+        # Grid points (i, j) -> (x, y, bed, water) of a run and of its image across j = 1..3.
+        a = {(i, j): (i, j, 0.0, 1.0 + 0.01 * i + 0.001 * j * (3 - j)) for i in range(1, 5) for j in range(1, 4)}
+        image = {(i, j): (i, j, 0.0, a[(i, 4 - j)][3]) for i in range(1, 5) for j in range(1, 4)}
+        v = orc.mirror_levels(a, image, lambda i, j: (i, 4 - j))
+        self.assertTrue(v.ok)
+        self.assertEqual(v.figure, 0.0)
+        image[(2, 1)] = (2, 1, 0.0, image[(2, 1)][3] + 0.002)
+        v = orc.mirror_levels(a, image, lambda i, j: (i, 4 - j))
+        self.assertFalse(v.ok)
+        self.assertAlmostEqual(v.figure, 0.002, places=9)
+        self.assertAlmostEqual(v.share, 0.002 / image[(2, 1)][3], places=9)
+        # Dry points in both runs are not compared.
+        dry = dict(image)
+        dry[(2, 1)] = (2, 1, 2.0, 1.5)
+        both = dict(a)
+        both[(2, 3)] = (2, 3, 2.0, 1.0)
+        self.assertTrue(orc.mirror_levels(both, dry, lambda i, j: (i, 4 - j)).ok)
+
     def test_sediment_mass_fails_on_a_size_short_by_02_percent(self):
         right, _ = orc.read_mass_balance(BALANCE % ("0.01", "10", "10", "0", "0"))
         self.assertTrue(orc.sediment_mass(right).ok)

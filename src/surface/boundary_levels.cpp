@@ -3,6 +3,7 @@
 // minimum depth at the outflow.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -238,9 +239,53 @@ void SeriesBoundaryLevels(double* downstream, double* upstream) {
       if (DischargeGroups[k].inflow == 1) ForBottomSides(k, [&](const GroupSide& s) { SetSide(s, h); });
 }
 
+// Two neighbouring sides of a group share a grid point, and each rule sets it from its own
+// column's friction step (and the nine-line and blending rules move the lines inward of it from
+// the levels they find). Run one after the other, the side listed last set the shared point,
+// and a rule that reaches inward blended the lines of the side before it a second time: the
+// levels then hung on the order of the group's list, so a channel and its mirror image (its
+// list runs from the other bank) ended with different levels, 1 cm apart after 300 s on a bank
+// channel where the bank column's shallow, slow water gives a friction step of its own. Each
+// side's rule therefore works from the levels before any side, and a point that several sides
+// move takes the mean of their levels.
+class SideLevels {
+ public:
+  // Runs rule() for one side on the levels before any side and keeps what it set.
+  template <class Rule>
+  void Side(const GroupSide& g, Rule&& rule) {
+    std::vector<double*> lines;
+    const int reach = std::max(10, F452Option3 + 1);  // as far inward as a rule reaches
+    for (int n = 0; n < 2; ++n)
+      for (int k = 0; k <= reach; ++k) {
+        const int p = g.p[n] + k * g.di, q = g.q[n] + k * g.dj;
+        if (!InStructuredTables(p, q)) break;
+        lines.push_back(&Z(p, q));
+        before_.emplace(lines.back(), *lines.back());  // every side gives its points back to it
+      }
+    rule();
+    for (double* z : lines) {
+      const double before = before_.at(z);
+      if (*z == before) continue;
+      auto& [sum, count] = set_[z];
+      sum += *z;
+      ++count;
+      *z = before;
+    }
+  }
+  // Every point a side set takes the mean of the levels the sides gave it.
+  void Apply() const {
+    for (const auto& [z, set] : set_) *z = set.first / set.second;
+  }
+
+ private:
+  std::map<double*, double> before_;
+  std::map<double*, std::pair<double, int>> set_;
+};
+
 void FrictionSlopeBoundaryLevels(double downstream, double upstream) {
   if (F353_1 >= 1 && F353_1 <= 6) {
     const double pad = F353_1 >= 2 ? 1e-20 : 0.0;
+    SideLevels sides;
     for (int k = 0; k < kDischargeGroups && k <= 9; ++k) {
       const DischargeGroup& d = DischargeGroups[k];
       const bool inflow = d.inflow == 1, outflow = d.inflow == 0;
@@ -263,9 +308,10 @@ void FrictionSlopeBoundaryLevels(double downstream, double upstream) {
         double S = (Cxvel[T] * Cxvel[T] + Cyvel[T] * Cyvel[T]) / denominator;
         if (inflow) S = -S;
         const double across = (g.side == 1 || g.side == 3) ? Cjdist[T] : Cidist[T];
-        ExtrapolateSide(g, inflow, outflow, 2.0 * across * S, downstream, upstream);
+        sides.Side(g, [&] { ExtrapolateSide(g, inflow, outflow, 2.0 * across * S, downstream, upstream); });
       }
     }
+    sides.Apply();
   }
   if (DebugTrace == 1) Log("In surface_tfs-3\n");
 }

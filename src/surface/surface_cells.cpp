@@ -320,9 +320,14 @@ Weights CornerWeights(int B, int T, bool water, double* E) {
 // off a bank it had covered). A corner exactly at its bed has depth 0 and stays: it is the
 // edge of a water that does not reach over it, as on a bank whose edge lies on a grid line.
 // The soil of a slide block keeps the cap and floor as they were.
-double DepthCap(double d, int p, int q, bool water) {
+//
+// The depth is the corner's depth before the column loop, the same for each of its up to four
+// columns. Read after the columns before it had moved the corner, the cap hung on the order in
+// which the loop meets the columns: where it held, a channel and its mirror image (the same
+// water met from the other end of the lines) moved their corners differently, and on a bank
+// channel the levels of F 36 15 stood 5 mm apart after 100 s.
+double DepthCap(double d, double depth, bool water) {
   if (F403_1 != 1) return d;
-  const double depth = Z(p, q) - Zb(p, q);
   if (water && (depth < 0.0 || (depth > 0.0 && depth < F403Value))) return d;
   d = std::min(d, 0.1 * depth);
   return std::max(d, -0.1 * depth);
@@ -410,6 +415,15 @@ void ColumnLoop(const BlockRecord& r, int block) {
   const bool water = r.special == 0;
   std::optional<SoilVolumeKeeper> keeper;
   if (soil) keeper.emplace(r);
+  // The corners' depths before any column moves them (the depth cap of F 403).
+  const int rows = r.jend - r.jstart + 2;
+  std::vector<double> depth;
+  for (int i = r.istart - 1; i <= r.iend; ++i)
+    for (int j = r.jstart - 1; j <= r.jend; ++j) depth.push_back(Z(i, j) - Zb(i, j));
+  auto cap = [&](double d, int p, int q) {
+    return DepthCap(d, depth[static_cast<size_t>(p - (r.istart - 1)) * rows + static_cast<size_t>(q - (r.jstart - 1))],
+                    water);
+  };
   for (int i = r.istart; i <= r.iend; ++i)
     for (int j = r.jstart; j <= r.jend; ++j) {
       const int B = Bottom(i, j);
@@ -436,8 +450,8 @@ void ColumnLoop(const BlockRecord& r, int block) {
         default: break;
       }
       const Weights w = CornerWeights(B, T, water, &E);
-      const double dSW = DepthCap(w.sw * E, i - 1, j - 1, water), dNW = DepthCap(w.nw * E, i - 1, j, water);
-      const double dSE = DepthCap(w.se * E, i, j - 1, water), dNE = DepthCap(w.ne * E, i, j, water);
+      const double dSW = cap(w.sw * E, i - 1, j - 1), dNW = cap(w.nw * E, i - 1, j);
+      const double dSE = cap(w.se * E, i, j - 1), dNE = cap(w.ne * E, i, j);
       Z(i, j) += dNE;
       Z(i, j - 1) += dSE;
       Z(i - 1, j) += dNW;
@@ -728,9 +742,21 @@ double CarriedArea(const BlockRecord& r, int p, int q) {
 
 // The moves hold no water in a pure alternation, but at the ends of the lines and where the
 // alternation rides on a slope they do a little: the points that moved give it back together,
-// in proportion to the area they carry, so the water of the block stays what the balances
-// left. An end point of `setEnds` (sorted) does not take the opposite move, and the point next
+// in proportion to the area they carry, so the water of the block stays what the balances left;
+// a point that moves by less than a tenth of a millimetre takes a share in proportion to its move, so one
+// that hardly moves gives back hardly anything. With the area alone, a point whose alternation
+// was a rounding error's worth took as large a share as the points that moved by centimetres,
+// and whether it counted as moved (the sign of a second difference near 0) shifted every moved
+// point by a finite amount: the levels hung on the last digits of the flow, and a channel
+// against its mirror image, or a run against its restart, ended 0.5 to 2.5 mm apart after 300 s
+// under F 36 11, 12, 16 and 18.
+// An end point of `setEnds` (sorted) does not take the opposite move, and the point next
 // to it keeps its level too: the boundary rules set that end anew from the point inside it.
+// The weight of a move in the give-back: 1 for a move of a tenth of a millimetre or more, in proportion
+// below it.
+constexpr double kFullShareMove = 1e-4;  // m
+double GiveBackShare(double a) { return std::min(1.0, std::fabs(a) / kFullShareMove); }
+
 void RemoveLevelAlternation(const BlockRecord& r, const std::vector<std::pair<int, int>>& setEnds = {}) {
   // The points move together, so one sweep leaves part of an alternation that is not pure;
   // the sweeps go on until none is left worth a tenth of a millimetre.
@@ -743,11 +769,11 @@ void RemoveLevelAlternation(const BlockRecord& r, const std::vector<std::pair<in
         double down, area;
       };
       std::vector<Move> moves;
-      double volume = 0.0, area = 0.0;
+      double volume = 0.0, weight = 0.0;
       auto move = [&](int i, int j, double a) {
         moves.push_back({i, j, a, CarriedArea(r, i, j)});
         volume += a * moves.back().area;
-        area += moves.back().area;
+        weight += GiveBackShare(a) * moves.back().area;
       };
       // A move that would leave a point without its least depth is not made: the end of a
       // line beside a bank's shallow outflow point would fall below its bed.
@@ -765,9 +791,9 @@ void RemoveLevelAlternation(const BlockRecord& r, const std::vector<std::pair<in
           }
         }
       });
-      const double back = area > 0.0 ? volume / area : 0.0;
+      const double back = weight > 0.0 ? volume / weight : 0.0;
       for (const Move& m : moves) {
-        Z(m.i, m.j) += back - m.down;
+        Z(m.i, m.j) += GiveBackShare(m.down) * back - m.down;
         largest = std::max(largest, std::fabs(m.down));
       }
     }
