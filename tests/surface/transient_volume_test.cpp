@@ -252,16 +252,22 @@ TEST_P(TransientVolume, HoldsTheWaterTheGroupsLetIn) {
   if (row.stops) {
     EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 2000);
     const std::string log = ReadFile(dir + "/boogie");
-    EXPECT_NE(log.find("Error in surface_tfs: the water surface departs from a smooth shape by "), std::string::npos)
+    EXPECT_NE(log.find("Error in surface_tfs: "), std::string::npos) << Tail(dir + "/boogie", 2000);
+    EXPECT_NE(log.find("the water surface departs from a smooth shape by "), std::string::npos)
         << Tail(dir + "/boogie", 2000);
     EXPECT_NE(log.find("moves a column by the current through its surface, and its levels stay off the water's own "
                        "shape; no result is written"),
               std::string::npos);
-    // The time of the stop: after the start's first minute.
+    // The time of the stop: after the start's first minute, by the columns' running departure
+    // or by the grid points of the last step.
     const size_t at = log.find(") after ", log.find("departs from a smooth shape by "));
+    const size_t end = log.find("at the end of the run (");
     double seconds = 0.0;
-    ASSERT_NE(at, std::string::npos);
-    ASSERT_EQ(std::sscanf(log.c_str() + at, ") after %lf seconds", &seconds), 1);
+    ASSERT_TRUE(at != std::string::npos || end != std::string::npos);
+    if (at != std::string::npos)
+      ASSERT_EQ(std::sscanf(log.c_str() + at, ") after %lf seconds", &seconds), 1);
+    else
+      ASSERT_EQ(std::sscanf(log.c_str() + end, "at the end of the run (%lf seconds)", &seconds), 1);
     EXPECT_GT(seconds, 60.0);
     EXPECT_FALSE(FileExists(dir + "/result.end"));
     return;
