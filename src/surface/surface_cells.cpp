@@ -21,6 +21,7 @@
 #include "model/pause.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/params_gkpw.h"
 #include "model/solver_options.h"
 #include "control/timei.h"
 #include "model/timeseries_arrays.h"
@@ -783,6 +784,16 @@ bool HasWaterEdge(const BlockRecord& r) {
   return false;
 }
 
+// Whether a grid point between the inflow and the outflow line holds no more than the least
+// depth of F 403: the block's water meets a bank or an island, not only the least depth of an
+// outflow line drawn down.
+bool HasBank(const BlockRecord& r) {
+  for (int i = r.istart; i <= r.iend - 1; ++i)
+    for (int j = r.jstart - 1; j <= r.jend; ++j)
+      if (!HoldsWater(i, j)) return true;
+  return false;
+}
+
 // Mean level of the four corners of column (i, j), and its depth; false for a column whose
 // corners do not all hold water.
 bool ColumnLevel(int i, int j, double* level, double* depth) {
@@ -877,6 +888,33 @@ Alternation ColumnDeparture(const BlockRecord& r) {
   return worst;
 }
 
+// The largest departure of a grid point's level from the mean of its two neighbours on the same
+// line, along and across, against the larger of 5 mm and 2 % of its depth: the points that
+// the water's edge touches (the point or one around it holds no more than the least depth of
+// F 403) and those of the inflow and outflow lines and the lines next to them, which the
+// boundary rules set from the lines inside, are not measured.
+Alternation PointDeparture(const BlockRecord& r) {
+  Alternation worst;
+  auto nearEdge = [&](int i, int j) {
+    for (int p = std::max(i - 1, r.istart - 1); p <= std::min(i + 1, r.iend); ++p)
+      for (int q = std::max(j - 1, r.jstart - 1); q <= std::min(j + 1, r.jend); ++q)
+        if (!HoldsWater(p, q)) return true;
+    return false;
+  };
+  for (int i = r.istart + 1; i <= r.iend - 2; ++i)
+    for (int j = r.jstart - 1; j <= r.jend; ++j) {
+      if (nearEdge(i, j)) continue;
+      const double depth = Z(i, j) - Zb(i, j), limit = std::max(0.005, 0.02 * depth);
+      for (int pass = 0; pass < 2; ++pass) {
+        const int di = pass == 0 ? 1 : 0, dj = 1 - di;
+        if (j - dj < r.jstart - 1 || j + dj > r.jend) continue;
+        const double departure = std::fabs(Z(i, j) - 0.5 * (Z(i - di, j - dj) + Z(i + di, j + dj)));
+        if (departure / limit > worst.share) worst = {departure, depth, i, j, departure / limit};
+      }
+    }
+  return worst;
+}
+
 // A start from rest or from a surface with a step departs from the smooth shape for some
 // seconds and settles (the channels of tests/surface/transient_volume_test.cpp, which end
 // within 3 cm of their start); an update the flow of a time step no longer follows keeps its
@@ -884,23 +922,70 @@ Alternation ColumnDeparture(const BlockRecord& r) {
 // several times the limit over 600 s (the surface then ended 0.47 to 1.42 m deep where the
 // steady depth is 0.59 to 0.85 m), with 1.5 s steps it stayed below the limit. A channel
 // twice as wide that holds 2.5 s steps passed 2.5 times the limit for over a minute after
-// its start and settled within 0.9 cm of a standard step. The run stops when the departure,
-// averaged over the last minute of the run (a running mean with a time constant of 60 s), and
-// the departure of the moment both exceed 4 times the limit.
-constexpr double kDepartureShares = 4.0;
-constexpr double kDepartureTime = 60.0;  // s
+// its start and settled within 0.9 cm of a standard step. The balance rules stop when the
+// departure, averaged over the last minute of the run (a running mean with a time constant of
+// 60 s), and the departure of the moment both exceed 4 times the limit.
+//
+// The velocity rules and their blends with the balance (F 36 13, 14, 15, 17, 19) move a column
+// by the current through its surface, and where the water meets a bank nothing brings the
+// levels back to the water's own shape. On a channel 144 m x 10 m whose bed rises 0.25 m a
+// grid line across (16 m x 2 m columns, 6 m3/s, a line 0.25 m deep beside the dry one, 0.5 s
+// steps) the lines across bent up to the bank line and stayed so: after 600 s columns 3.8 to
+// 3.9 times the limit off their neighbours (F 36 15, 17, 19), 3.9 to 5.7 times and growing
+// (13), 13 to 14 times (14), with 10 or 30 inner iterations alike, and grid points 4 to 19
+// times the limit of a smooth surface. Their start departs more and longer than the balance
+// rules' (8 to 12 times for a minute on that bank; 5.7 times at 30 s on a straight channel
+// drawn down from its outlet, whose minute's mean peaked at 2.5 and whose three minutes' mean
+// stayed below 1.2), so a minute's mean would stop a start that settles. They stop when the
+// departure of the moment and its running mean over three minutes (time constant 180 s) both
+// exceed 3 times the limit. The last step's levels become the result and have no time left
+// to settle: where the water meets a bank, whose levels these rules do not bring back (the
+// alternation is taken out only on a block without one, whose start departures settle:
+// 30 times at 30 s, 0.6 at 100 s on the straight channel above), the grid points are then
+// measured against the limit of a smooth surface, and a point more than 3 times it off the
+// mean of its neighbours stops the run (on our bank channels 3.2 to 19 times after 600 s).
+struct DepartureStop {
+  double shares;  // times the limit
+  double time;    // s, time constant of the running mean
+};
+constexpr DepartureStop kBalanceDeparture{4.0, 60.0};
+constexpr DepartureStop kVelocityDeparture{3.0, 180.0};
+constexpr double kEndPointShares = 3.0;
 double DepartureMean = 0.0;
 
-void StopOnColumnDeparture(const BlockRecord& r) {
-  const Alternation a = ColumnDeparture(r);
-  DepartureMean += std::min(1.0, TimeStep / kDepartureTime) * (a.share - DepartureMean);
-  if (!(DepartureMean > kDepartureShares && a.share > kDepartureShares)) return;
-  Log("Error in surface_tfs: the water surface departs from a smooth shape by %.4f m at column %d %d (its level "
-      "against the mean of its neighbours, %.3f m deep; %.1f times the larger of 1 cm and 2 %% of the depth, %.1f "
-      "times over the last minute) after %lf seconds: the level changes of F 36 %d no longer follow the flow; "
-      "shorten the time step (F 33) or give more inner iterations\n",
-      a.amplitude, a.i, a.j, a.depth, a.share, DepartureMean, stimet.load(), SurfaceMethod());
+// The end of the message: what stopped and what to do.
+void EndDepartureStop(bool velocity) {
+  if (velocity)
+    Log("F 36 %d moves a column by the current through its surface, and its levels stay off the water's own shape; "
+        "no result is written. Take F 36 16, hold a level with \"timei\" or shorten the time step (F 33)\n",
+        SurfaceMethod());
+  else
+    Log("the level changes of F 36 %d no longer follow the flow; shorten the time step (F 33) or give more inner "
+        "iterations\n",
+        SurfaceMethod());
   EndProcess(-1);
+}
+
+void StopOnColumnDeparture(const BlockRecord& r, bool velocity) {
+  const DepartureStop stop = velocity ? kVelocityDeparture : kBalanceDeparture;
+  const Alternation a = ColumnDeparture(r);
+  DepartureMean += std::min(1.0, TimeStep / stop.time) * (a.share - DepartureMean);
+  if (a.share > stop.shares && DepartureMean > stop.shares) {
+    Log("Error in surface_tfs: the water surface departs from a smooth shape by %.4f m at column %d %d (its level "
+        "against the mean of its neighbours, %.3f m deep; %.1f times the larger of 1 cm and 2 %% of the depth, %.1f "
+        "times over %s) after %lf seconds: ",
+        a.amplitude, a.i, a.j, a.depth, a.share, DepartureMean, velocity ? "the last three minutes" : "the last minute",
+        stimet.load());
+    EndDepartureStop(velocity);
+  }
+  if (!velocity || !WaterOnly() || Iter.load() < iterGlobalMax || !HasBank(r)) return;
+  const Alternation p = PointDeparture(r);
+  if (!(p.share > kEndPointShares)) return;
+  Log("Error in surface_tfs: at the end of the run (%lf seconds) the water surface departs from a smooth shape by "
+      "%.4f m at grid point %d %d (its level against the mean of its two neighbours on a grid line, %.3f m deep; "
+      "%.1f times the larger of 5 mm and 2 %% of the depth, above %.0f times): ",
+      stimet.load(), p.amplitude, p.i, p.j, p.depth, p.share, kEndPointShares);
+  EndDepartureStop(true);
 }
 
 // Discharge through the west faces of the column (i, jstart) of block 1 (m3/s with unit
@@ -1289,7 +1374,7 @@ void surface_tfs(int mode, int block) {
     OutflowMinimumDepth(downstream);
   }
   if (balance) StopOnColumnAlternation(r);
-  if (balance) StopOnColumnDeparture(r);
+  if (water && SurfaceCellFlowRule()) StopOnColumnDeparture(r, !balance);
   if (balance) StopOnWaterBelowCriticalAtOutflow(downstream);
   if (water) StopOnRunawayLevels("the surface-cell method");
   // 17. The slide block carries its soil to the bed before it.

@@ -46,6 +46,7 @@ struct VolumeRow {
   double across = 0.0;      // largest alternation of the levels across the channel (0: not checked)
   double rise = 0.0;        // start this much higher upstream of the last two grid lines across (m)
   bool onBed = false;       // the dry grid points start on their bed, not at the water's level under it
+  bool stops = false;       // the run stops after its first minute: its surface stays off its smooth shape
 };
 
 // The relaxation and the pressure block correction of cases/channel. The surface-cell methods
@@ -102,14 +103,22 @@ const VolumeRow kRows[] = {
     // the flow's continuity down: with 30 inner iterations it holds (2.4 times at most).
     {"Column12Bank", "F 36 12\n", 0.25, 0.5, "F 33 0.5 30\n"},
     {"Column12BankChannel", "F 36 12\n", 0.25, 0.5, kChannelSolver},
-    {"Velocity14Bank", "F 36 14\n", 0.25, 0.5},
-    {"Mixed15Bank", "F 36 15\n", 0.25, 0.5},
-    {"Mixed17Bank", "F 36 17\n", 0.25, 0.5},
-    {"Blended19Bank", "F 36 19\n", 0.25, 0.5},
-    {"Velocity14BankChannel", "F 36 14\n", 0.25, 0.5, kChannelSolver},
-    {"Mixed15BankChannel", "F 36 15\n", 0.25, 0.5, kChannelSolver},
-    {"Mixed17BankChannel", "F 36 17\n", 0.25, 0.5, kChannelSolver},
-    {"Blended19BankChannel", "F 36 19\n", 0.25, 0.5, kChannelSolver},
+    // The velocity rules and their blends move a column by the current through its surface, and
+    // over the bank nothing brings their levels back to the water's shape: the lines across
+    // bent up to the bank line and stayed so, and the runs ended 0 with grid points 4 to 22
+    // times the limit of a smooth surface off the mean of their neighbours (F 36 15, 17 and 19
+    // 4.7 times, 13 10 times, 14 22 times; columns 3.8 to 14 times). They now stop once the
+    // columns' departure has stayed above 3 times the limit (a running mean over three
+    // minutes), after the start's first minute, with no result.
+    {"Velocity13Bank", "F 36 13\n", 0.25, 0.5, "", false, 1.0, 0.0, 0.0, 0.0, false, true},
+    {"Velocity14Bank", "F 36 14\n", 0.25, 0.5, "", false, 1.0, 0.0, 0.0, 0.0, false, true},
+    {"Mixed15Bank", "F 36 15\n", 0.25, 0.5, "", false, 1.0, 0.0, 0.0, 0.0, false, true},
+    {"Mixed17Bank", "F 36 17\n", 0.25, 0.5, "", false, 1.0, 0.0, 0.0, 0.0, false, true},
+    {"Blended19Bank", "F 36 19\n", 0.25, 0.5, "", false, 1.0, 0.0, 0.0, 0.0, false, true},
+    {"Velocity14BankChannel", "F 36 14\n", 0.25, 0.5, kChannelSolver, false, 1.0, 0.0, 0.0, 0.0, false, true},
+    {"Mixed15BankChannel", "F 36 15\n", 0.25, 0.5, kChannelSolver, false, 1.0, 0.0, 0.0, 0.0, false, true},
+    {"Mixed17BankChannel", "F 36 17\n", 0.25, 0.5, kChannelSolver, false, 1.0, 0.0, 0.0, 0.0, false, true},
+    {"Blended19BankChannel", "F 36 19\n", 0.25, 0.5, kChannelSolver, false, 1.0, 0.0, 0.0, 0.0, false, true},
     // The flux level equation counts the outlet's open faces as an outflowing side, so that
     // the outlet column follows the one upstream of it; on a rise that side let water out of
     // the equation which the fixed discharge of the outflow group never took out of the flow:
@@ -240,6 +249,23 @@ TEST_P(TransientVolume, HoldsTheWaterTheGroupsLetIn) {
   const std::string dir = MakeTempCase("transient_volume");
   WriteFile(dir + "/koosurf", ChannelKoosurf(row.bank, row.level, row.step, row.rise, row.onBed));
   WriteFile(dir + "/control", std::string(line) + row.surface + row.solver);
+  if (row.stops) {
+    EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 2000);
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find("Error in surface_tfs: the water surface departs from a smooth shape by "), std::string::npos)
+        << Tail(dir + "/boogie", 2000);
+    EXPECT_NE(log.find("moves a column by the current through its surface, and its levels stay off the water's own "
+                       "shape; no result is written"),
+              std::string::npos);
+    // The time of the stop: after the start's first minute.
+    const size_t at = log.find(") after ", log.find("departs from a smooth shape by "));
+    double seconds = 0.0;
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(std::sscanf(log.c_str() + at, ") after %lf seconds", &seconds), 1);
+    EXPECT_GT(seconds, 60.0);
+    EXPECT_FALSE(FileExists(dir + "/result.end"));
+    return;
+  }
   ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
   const std::string log = ReadFile(dir + "/boogie");
   EXPECT_NE(log.find("Iter: 1200,"), std::string::npos) << "the run did not reach 600 s";
@@ -292,6 +318,27 @@ TEST_P(TransientVolume, HoldsTheWaterTheGroupsLetIn) {
 
 INSTANTIATE_TEST_SUITE_P(Methods, TransientVolume, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<VolumeRow>& info) { return std::string(info.param.name); });
+
+// The levels of the last step become the result. Over the bank F 36 15 after 120 s (10 inner
+// iterations) ended 0 with the line j = 2 bent 8.7 cm under the mean of its neighbours at
+// i = 3, 6 times the limit of a smooth surface (the larger of 5 mm and 2 % of the depth),
+// before its three minutes' mean reached the stop. Where the water meets a bank the last step
+// now measures the grid points and stops above 3 times that limit, naming the point, with no
+// result.
+TEST(TransientVolumeEnd, VelocityRuleStopsAtTheEndOfARunOffItsShape) {
+  const std::string dir = MakeTempCase("transient_volume");
+  WriteFile(dir + "/koosurf", ChannelKoosurf(0.25, false, 0.0, 0.0));
+  WriteFile(dir + "/control", "T transient volume\nG 1 12 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 6\nF 237 2 6\n"
+                              "F 91 10 4\nK 1 240 20\nF 33 0.5 10\nF 2 YWHX\nF 36 15\n");
+  EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 2000);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("Error in surface_tfs: at the end of the run (120.000000 seconds) the water surface departs from a "
+                     "smooth shape by "),
+            std::string::npos)
+      << Tail(dir + "/boogie", 2000);
+  EXPECT_NE(log.find(" at grid point "), std::string::npos);
+  EXPECT_FALSE(FileExists(dir + "/result.end"));
+}
 
 // A reservoir drawn down and filled by a "timei" series of the group discharges, flux level
 // equation F 36 5. The reservoir: 12 x 6 grid points 10 m x 2.5 m apart, its bed at 7 m on the
