@@ -96,6 +96,19 @@ void CheckCombinationsBeforeArrays() {
                   a);
     RefuseCombination(line);
   }
+  // Neither the second generator nor the multi-neighbour columns build the refined block: the
+  // second generator never adds it (the grid came out coarse everywhere with exit 0), and the
+  // multi-neighbour columns give it no water level while the coarse columns under it lose
+  // theirs (every column along its edge faced a wall).
+  if (F130_1 > 0 && (F488Option > 0 || F137Option > 0)) {
+    char line[300];
+    std::snprintf(line, sizeof line,
+                  "Error in control file: %s does not build the refined block of F 130; use F 64 8, 11, 13, 38 or "
+                  "100 to 500, or F 64 0 or 30 with the levels of G 3, without %s\n\n",
+                  F488Option > 0 ? "F 488 (the second grid generator)" : "F 137 (the multi-neighbour columns)",
+                  F488Option > 0 ? "F 488" : "F 137");
+    RefuseCombination(line);
+  }
   if (F493_1 == 5 && F488Option == 0) RefuseCombination("Error in control file: F 493 5 is only used with F 488 > 0\n\n");
   if (F493_1 == 0 && F488Option > 0) Log("Warning!! F 448 has only been tested with F 493 5.\n\n");
   if (NCount == 0 && FlagTSC > 0 && NoSizes > 1)

@@ -370,3 +370,16 @@ void ShiftNestedBlockPressure() {
     for (int c = FirstCellOf(r); c <= LastCellOf(r); ++c) Cpres[c] += shift;
   }
 }
+
+int RefinedBlockNumber() {
+  const int i1 = F130_1, i2 = F130_2, j1 = F130_3, j2 = F130_4;
+  if (i1 <= 0) return 0;
+  const int iend = 3 * (i2 - i1) + 10, jspan = 3 * (j2 - j1) + 8;
+  for (int b = 2; b <= NoBlocks && b < kBlockTableSize; ++b) {
+    const BlockRecord& r = BlockTable[b];
+    if (r.level == kRefinedBlockLevel && r.istart == 2 && r.iend == iend && r.jend - r.jstart == jspan &&
+        r.appendkind == 0)
+      return b;
+  }
+  return 0;
+}

@@ -16,3 +16,10 @@ void CoupleNestedBlocks();
 void CoupleNestedBlockTerms();
 // Shifts the pressure level of every nested block onto its parent.
 void ShiftNestedBlockPressure();
+
+// The nesting level of the refined block of F 130.
+constexpr int kRefinedBlockLevel = 2;
+// The refined block of F 130 among the blocks: a nested block of that level with the refined
+// block's extent (an earlier generation of this case made it); 0 when there is none. Its
+// columns meet the grid around it face to face, and it has no parent cells under it.
+int RefinedBlockNumber();

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "control/params.h"
+#include "grid/nested.h"
 #include "gridgen/gridgen.h"
 #include "gridgen/gridgen_internal.h"
 #include "model/arrays.h"
@@ -110,8 +111,14 @@ int BuildNestBoundaryLists() {
 void DropJoinedNestEntries() {
   int kept = 0;
   const int n = std::min(NoNestSurf, NestCapacity - 1);
+  // The refined block of F 130 has no parent cells: the coarse columns under it have none, and
+  // its edge meets the grid around it face to face. A side of its edge that the connection pass
+  // left without a cell is a wall (a bed step, a bank, above the water across; the join check
+  // refuses any with water on both sides), not an inflow from the coarse cells beside it.
+  const int refined = RefinedBlockNumber();
   for (int m = 1; m <= n; ++m) {
     const int c = NestCell[m], s = NestSurface[m];
+    if (refined > 0 && NestBlock[m] == refined) continue;
     bool joined = false;
     if (ValidCell(c))
       for (int side = kSouth; side <= kWest; ++side)

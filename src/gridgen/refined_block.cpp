@@ -9,6 +9,7 @@
 #include "control/params.h"
 #include "grid/grid_checks.h"
 #include "grid/grid_index.h"
+#include "grid/nested.h"
 #include "gridgen/gridgen.h"
 #include "gridgen/gridgen_internal.h"
 #include "model/arrays.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int kRefinedLevel = 2;
 constexpr int kRefinedConnections = 12;
 // A side face of a cell counts as wet above this area (m2); the generators squeeze the faces of
 // a column's lower cells to no height where its neighbour is shallower.
@@ -48,21 +48,6 @@ void Take(int fi, int fj, int ci, int cj) {
   xcoord[fi][fj] = xcoord[ci][cj];
   ycoord[fi][fj] = ycoord[ci][cj];
   zval[fi][fj][1] = zval[ci][cj][1];
-}
-
-// The refined block of F 130 among the blocks: a nested block of level 2 with the refined
-// block's extent (an earlier generation of this case made it); 0 when there is none.
-int RefinedBlockNumber() {
-  const int i1 = F130_1, i2 = F130_2, j1 = F130_3, j2 = F130_4;
-  if (i1 <= 0) return 0;
-  const int iend = 3 * (i2 - i1) + 10, jspan = 3 * (j2 - j1) + 8;
-  for (int b = 2; b <= NoBlocks && b < kBlockTableSize; ++b) {
-    const BlockRecord& r = BlockTable[b];
-    if (r.level == kRefinedLevel && r.istart == 2 && r.iend == iend && r.jend - r.jstart == jspan &&
-        r.appendkind == 0)
-      return b;
-  }
-  return 0;
 }
 
 // The block of the grid whose grid lines hold the refined rectangle with its margin, lines
@@ -314,7 +299,7 @@ void AddRefinedBlock() {
   r.iend = iend;
   r.jstart = jstart;
   r.jend = jend;
-  r.level = kRefinedLevel;
+  r.level = kRefinedBlockLevel;
   r.appendkind = 0;
   r.ownlevels = 1;
   r.nlayers = znumber;

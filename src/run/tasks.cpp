@@ -81,9 +81,16 @@ int WaterFlowLetter() {
   if (SlideOption > 0) FlowSlideFlag = 1;
   const int no_driver = RunChosenWaterFlowDriver(true);
   ComputingFlag = 0;
-  // An F 68 value without a driver (2, 4 and above: the morphology loop's own uses) runs no
-  // driver: the line in "boogie" says so and the task list goes on.
-  if (no_driver) return 0;
+  // An F 68 value without a driver (2, 4 and above: the morphology loop's own uses) computes
+  // no water flow and writes no result: the task the case asked for fails, and the run ends
+  // with the reason rather than 0.
+  if (no_driver) {
+    Log("Error: task W computes no water flow with F 68 %d: F 68 2 keeps the flow of the restart files and F 68 4 "
+        "runs its two drivers only in the sediment loop (task S); use F 68 0, 1 or 3 for task W\n\n",
+        Hydrostatic);
+    SetStatusText(" Error: no water-flow driver for F 68 ");
+    return 1;
+  }
   // A divergence or a continuity error ends the task list with a failure code.
   return WaterFlowExitCode();
 }

@@ -6,6 +6,7 @@
 
 #include "control/params.h"
 #include "grid/grid_index.h"
+#include "grid/nested.h"
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
@@ -252,6 +253,16 @@ void Combined(int nblocks) {
 
 void BlockCorrection() {
   if (F137Option > 0) return;
+  // The refined block of F 130 lies inside its coarse block and is joined to it face to face:
+  // the planes of the coarse block run into the refined columns and the ring along the block's
+  // edge turns its sides toward the coarse grid, so no plane of either block moves as a whole.
+  // Summed as if they did, the planes made corrections that diverged every flow within a few
+  // iterations (a reach of 1 m cells refined over 6 m x 5 m, straight or with a bank).
+  if (RefinedBlockNumber() > 0) {
+    LogOnce("block-correction-f130", "The block correction (K 5) is not applied to a grid with the refined block of "
+            "F 130\n");
+    return;
+  }
   if (solver_detail::SecondOrderScheme(EquationNo) && solver_detail::SecondNeighbourArrays()) return;
   if (F98_1 != 0 && F98_1 != 1) {
     LogOnce("block-correction-f98", "F 98 = %d: the block correction knows the forms 0 and 1 only and applies no correction\n",

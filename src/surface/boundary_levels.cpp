@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "control/timei.h"
+#include "model/blocks.h"
 #include "model/groups.h"
 #include "model/log.h"
+#include "model/params_f001_299.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/sediment_options.h"
+#include "model/structured.h"
 #include "model/surface_options.h"
 #include "model/surface_state.h"
 #include "surface/surface.h"
@@ -29,16 +33,10 @@ struct GroupSide {
   int di = 0, dj = 0;                // one grid line inward
 };
 
-bool SideOf(int s, GroupSide* g) {
-  const int c = GroupSurfaceCell(s);
-  if (c == 0) return false;
-  const int side = Fcell1[s] == c ? Ftype1[s] : Ftype2[s];
-  if (side < 1 || side > 4) return false;
-  const int bed = Cbedcell[c];
-  if (bed < 1 || bed > NoBedCells || !Bkooi) return false;
-  const int i = Bkooi[bed], j = Bkooj[bed];
-  if (!InStructuredTables(i, j) || !InStructuredTables(i - 1, j - 1)) return false;
-  g->cell = c;
+// The side `side` (1 S, 2 E, 3 N, 4 W) of column (i, j): its two grid points and the step one
+// line inward.
+bool SideOfColumn(int i, int j, int side, GroupSide* g) {
+  if (side < 1 || side > 4 || !InStructuredTables(i, j) || !InStructuredTables(i - 1, j - 1)) return false;
   g->side = side;
   g->i = i;
   g->j = j;
@@ -49,6 +47,16 @@ bool SideOf(int s, GroupSide* g) {
     default: g->p[0] = i - 1, g->q[0] = j, g->p[1] = i - 1, g->q[1] = j - 1, g->di = 1, g->dj = 0; break;
   }
   return true;
+}
+
+bool SideOf(int s, GroupSide* g) {
+  const int c = GroupSurfaceCell(s);
+  if (c == 0) return false;
+  const int side = Fcell1[s] == c ? Ftype1[s] : Ftype2[s];
+  const int bed = Cbedcell[c];
+  if (bed < 1 || bed > NoBedCells || !Bkooi) return false;
+  g->cell = c;
+  return SideOfColumn(Bkooi[bed], Bkooj[bed], side, g);
 }
 
 // Level of the point k lines inward from side point n (k may be negative: outward).
@@ -331,6 +339,22 @@ struct Section {
     Wetted(0.0, level, &A, width);
     return *width > 0.0;
   }
+  // With the water at one level: the wetted area A, and the conveyance of the section, the sum
+  // over its sides of Strickler's a r^(2/3) with each side's own wetted area a and wetted bed
+  // length (so a bank beside a deeper main channel conveys as its own panel, as the flow finds it).
+  void Conveyance(double level, double strickler, double* A, double* K) const {
+    *A = *K = 0.0;
+    for (const GroupSide& g : *sides) {
+      const double d0 = level - Bed(g, 0), d1 = level - Bed(g, 1), L = Length(g);
+      const double wet = std::max(d0, d1), dry = std::min(d0, d1);
+      if (!(wet > 0.0)) continue;
+      const double share = dry >= 0.0 ? 1.0 : wet / (wet - dry);
+      const double a = 0.5 * share * L * (wet + std::max(dry, 0.0));
+      const double p = std::hypot(share * L, wet - std::max(dry, 0.0));
+      *A += a;
+      if (p > 0.0) *K += strickler * a * std::pow(a / p, 2.0 / 3.0);
+    }
+  }
   // How far the points that hold water lie below the levels at which the section, keeping its
   // shape across, passes Q at the critical depth (0 when it passes it slower); false for a
   // section without water.
@@ -466,15 +490,20 @@ void OutflowMinimumDepth(double downstream) {
 namespace {
 double BelowCriticalSince = -1.0;  // s; -1 while the reach is not below its critical depth
 
+// Distance from grid line k - 1 to line k inward along the middle point of the outflow section.
+double LineSpacing(const std::vector<GroupSide>& sides, int k) {
+  const GroupSide& g = sides[sides.size() / 2];
+  const int p = g.p[0] + (k - 1) * g.di, q = g.q[0] + (k - 1) * g.dj;
+  return std::hypot(xcoord[p + g.di][q + g.dj] - xcoord[p][q], ycoord[p + g.di][q + g.dj] - ycoord[p][q]);
+}
+
 // Length of the grid line from the middle point of the outflow section inward to the block's end.
 double ReachLength(const std::vector<GroupSide>& sides) {
   const GroupSide& g = sides[sides.size() / 2];
   const int b = BlockOfColumn(g.i, g.j);
   double length = 0.0;
-  for (int k = 0; b > 0 && PointInBlock(BlockTable[b], g.p[0] + (k + 1) * g.di, g.q[0] + (k + 1) * g.dj); ++k) {
-    const int p = g.p[0] + k * g.di, q = g.q[0] + k * g.dj;
-    length += std::hypot(xcoord[p + g.di][q + g.dj] - xcoord[p][q], ycoord[p + g.di][q + g.dj] - ycoord[p][q]);
-  }
+  for (int k = 1; b > 0 && PointInBlock(BlockTable[b], g.p[0] + k * g.di, g.q[0] + k * g.dj); ++k)
+    length += LineSpacing(sides, k);
   return length;
 }
 
@@ -486,13 +515,150 @@ bool LineInside(const std::vector<GroupSide>& sides, int k) {
   }
   return true;
 }
+// The lowest steady surface that brings the outlet's discharge Q to a free outlet on a mild bed:
+// the critical depth at the outflow line, and up the grid lines inward to the block's end a
+// standard step of the energy equation, z + Q^2 / (2 g A^2) rising by the mean of both lines'
+// friction slopes Q^2 / K^2 times their distance, each line at one level across, on its
+// subcritical branch. Any steady subcritical surface with a higher level at the outlet lies above
+// it all along, so no steady surface of that discharge holds less water. The level of each line
+// from the outflow line inward; empty when a section passes no water, and where the step finds
+// no subcritical level at a line (a steep stretch or a sill, above which the flow may run
+// shallower than its critical depth and hold less).
+std::vector<double> DrawdownFromCritical(const std::vector<GroupSide>& sides, double Q) {
+  double z = 0.0, width = 0.0;
+  if (!Section{&sides, 0}.CriticalLevel(Q, &z, &width)) return {};
+  std::vector<double> level{z};
+  const double Q2 = Q * Q;
+  // The energy level of a section at level zz, and its friction slope.
+  auto energy = [&](const Section& s, double zz, double* S) {
+    double A = 0.0, K = 0.0;
+    s.Conveyance(zz, Strickler, &A, &K);
+    *S = K > 0.0 ? Q2 / (K * K) : 1e30;
+    return A > 0.0 ? zz + Q2 / (2.0 * 9.81 * A * A) : 1e30;
+  };
+  for (int k = 1; LineInside(sides, k); ++k) {
+    const Section below{&sides, k - 1}, here{&sides, k};
+    double Sb = 0.0, critical = 0.0;
+    const double Eb = energy(below, level.back(), &Sb), dx = LineSpacing(sides, k);
+    if (!here.CriticalLevel(Q, &critical, &width)) return {};
+    auto excess = [&](double zz) {
+      double S = 0.0;
+      const double E = energy(here, zz, &S);
+      return E - 0.5 * S * dx - (Eb + 0.5 * Sb * dx);
+    };
+    double lo = critical, hi = critical + std::max(0.1, critical - here.Lowest());
+    if (excess(lo) >= 0.0) return {};
+    for (int n = 0; n < 60 && excess(hi) < 0.0; ++n) hi += hi - lo;
+    for (int n = 0; n < 60; ++n) {
+      const double mid = 0.5 * (lo + hi);
+      (excess(mid) < 0.0 ? lo : hi) = mid;
+    }
+    level.push_back(hi);
+  }
+  return level;
+}
+
+// The water (m3) under the line levels `level` (from the outflow line inward) over the columns
+// between those lines across the outflow section, counted as WaterOfBlock counts the run's
+// water: each column's plan area times the mean depth of its corners, a corner below its bed
+// counting as dry. `wet` gets the plan area of the columns that hold water, `columns` the
+// number of columns counted.
+double WaterUnderLines(const std::vector<GroupSide>& sides, const std::vector<double>& level, double* wet,
+                       int* columns) {
+  double water = 0.0;
+  *wet = 0.0;
+  *columns = 0;
+  for (size_t k = 0; k + 1 < level.size(); ++k)
+    for (const GroupSide& g : sides) {
+      const int ci = g.i + static_cast<int>(k) * g.di, cj = g.j + static_cast<int>(k) * g.dj;
+      if (!InStructuredTables(ci, cj)) continue;
+      double d = 0.0;
+      for (size_t m = k; m <= k + 1; ++m)
+        for (int n = 0; n < 2; ++n) {
+          const int kk = static_cast<int>(m);
+          d += std::max(level[m] - Zb(g.p[n] + kk * g.di, g.q[n] + kk * g.dj), 0.0);
+        }
+      water += 0.25 * d * ColumnArea[ci][cj];
+      if (d > 0.0) *wet += ColumnArea[ci][cj];
+      ++*columns;
+    }
+  return water;
+}
+
+// Index of the grid line a side lies on, across the direction it looks inward.
+int LineOf(const GroupSide& g) { return g.di != 0 ? g.p[0] : g.q[0]; }
+
+// A channel whose outflow group takes its discharge whatever water arrives keeps, with equal
+// inflow and outflow, the water of its start. Where that is less than the lowest steady surface
+// of the discharge holds (the drawdown curve from the critical depth at a free outlet on a mild
+// bed), the surface cannot settle on any steady surface of the flow: the balance rule F 36 11
+// (a tenth of its top cell's balance a step) settled on a plateau 2 to 4 cm above the critical
+// depth over the last lines, 11 to 12 cm under a standard step there (a 240 m x 8 m channel,
+// 6 m3/s, started 0.5 m deep: 960 m3 where the curve holds 1 070 m3), and ended 0, where the
+// reach never ran below its critical depth for the stop below to see. The run is stopped at its
+// first level update, when the water of the block lies under the water of that curve by more
+// than the larger of 3 cm and 3 % of the curve's mean depth over its wet area: 2 cm that a
+// surface within 2 cm of a standard step may lie under it, and 1 cm for what the step's long
+// last interval up from the critical depth and the three-dimensional flow at the outlet make of
+// the drawdown (a 144 m channel with a bed sloping across, 10 lines 16 m apart, 6 m3/s near its
+// critical depth, held 2.1 cm less than the curve on average and ended within 1.9 cm of a
+// standard step up from its own level before the outlet). Only where the figures are those of
+// the whole run: one block, the outflow section across it and the inflow groups on its far end,
+// equal inflow and outflow (the block's net inflow below a thousandth of the outflow), no
+// "timei" series and no reservoir control (F 287), a flow run without sediment. A run that fills
+// through its groups or a series is left to the stop below.
+void StopOnTooLittleWaterForTheOutflow(const FreeOutlet& o, const BlockRecord& r, double inflow) {
+  if (NoBlocks != 1 || NoTimeiSteps >= 1 || (F287Option >= 2 && F287Option <= 7) || !WaterOnly()) return;
+  if (o.sides.empty() || !(std::fabs(inflow) <= 0.001 * o.Q)) return;
+  // The sections are the block's whole grid lines across, from the line of the outflow (whose
+  // sides all lie on it, facing the same way) to the block's far end; a dry bank beside the
+  // outlet holds no cell and no side of the group.
+  const GroupSide& out = o.sides.front();
+  for (const GroupSide& g : o.sides)
+    if (g.side != out.side || LineOf(g) != LineOf(out)) return;
+  std::vector<GroupSide> across;
+  for (int n = out.di != 0 ? r.jstart : r.istart; n <= (out.di != 0 ? r.jend : r.iend); ++n) {
+    GroupSide g;
+    if (!SideOfColumn(out.di != 0 ? out.i : n, out.di != 0 ? n : out.j, out.side, &g)) return;
+    across.push_back(g);
+  }
+  const std::vector<double> level = DrawdownFromCritical(across, o.Q);
+  if (level.size() < 2) return;
+  double wet = 0.0;
+  int columns = 0;
+  const double need = WaterUnderLines(across, level, &wet, &columns);
+  if (columns != (r.iend - r.istart + 1) * (r.jend - r.jstart + 1) || !(wet > 0.0)) return;
+  // The inflow groups enter at the far end of the reach, so the whole discharge runs its length.
+  const int far = LineOf(out) + static_cast<int>(level.size() - 1) * (out.di != 0 ? out.di : out.dj);
+  bool farEnd = true;
+  for (int k = 0; k < kDischargeGroups && k <= 9; ++k)
+    if (DischargeGroups[k].inflow == 1)
+      ForBottomSides(k, [&](const GroupSide& g) {
+        if (g.di != -out.di || g.dj != -out.dj || LineOf(g) != far) farEnd = false;
+      });
+  if (!farEnd) return;
+  const double have = WaterOfBlock(r), allowed = std::max(0.03, 0.03 * need / wet);
+  if (!(need - have > allowed * wet)) return;
+  Log("Error in surface_tfs: the channel holds too little water for the free outflow of discharge group %d: it "
+      "holds %.1f m3 with %.3f m3/s in and out, and the lowest steady surface that brings that discharge to the "
+      "outlet, the drawdown curve from the critical depth at the outflow line (%.3f m) up its %d grid lines (a "
+      "standard step of the energy equation with Strickler %g), holds %.1f m3 over %.0f m2, %.3f m deeper on "
+      "average than the run's water where %.3f m is allowed, after %lf seconds. The outflow group takes its "
+      "discharge whatever water arrives, so the surface cannot settle on a steady surface of the flow: start with "
+      "at least %.1f m3 (from a steady surface, F 36 2 or 30), hold the outlet level with \"timei\", or give the "
+      "outflow group less discharge\n",
+      o.group, have, o.Q, o.depth, static_cast<int>(level.size()), Strickler, need, wet, (need - have) / wet,
+      allowed, stimet.load(), need - allowed * wet);
+  EndProcess(-1);
+}
 }  // namespace
 
-void StopOnWaterBelowCriticalAtOutflow(double downstream) {
+void StopOnWaterBelowCriticalAtOutflow(double downstream, const BlockRecord& r, double inflow) {
   FreeOutlet o;
   double worst = 0.0;
   int worstK = 0;
   if (FreeMildOutlet(downstream, &o)) {
+    StopOnTooLittleWaterForTheOutflow(o, r, inflow);
     const double limit = std::max(0.01, 0.02 * o.depth);
     // The lines next to the outflow line stand near the critical depth in any drawdown to a free
     // outlet; the reach is looked at inward until a line lies clear above its critical depth.

@@ -6,6 +6,8 @@
 
 #include "grid/grid_services.h"  // SurfaceFromParentBlock, called by the grid reader as well
 
+struct BlockRecord;
+
 // One update of the water surface by the algorithm of F 36 (and F 323), followed by the
 // regeneration of the grid. May halt the worker or end the run on an undefined reference
 // (see RefCellUpdate).
@@ -154,8 +156,12 @@ void OutflowMinimumDepth(double downstream = -1.0);
 // There, the run stops (exit code -1) once the lines before the outflow line have lain below
 // their own critical depth of that discharge (by more than the larger of 1 cm and 2 % of the
 // outlet's critical depth) for longer than a surface wave takes to run the reach up and back:
-// the reach's water cannot bring the discharge to the outlet.
-void StopOnWaterBelowCriticalAtOutflow(double downstream);
+// the reach's water cannot bring the discharge to the outlet. Before that, a run of one block
+// with equal inflow and outflow (`inflow`, the block's net inflow of the groups in m3/s) and no
+// "timei" series stops at once when its water lies well under the water of the lowest steady
+// surface of the discharge, the drawdown curve from the critical depth at the outlet: its water
+// can settle on no steady surface of the flow.
+void StopOnWaterBelowCriticalAtOutflow(double downstream, const BlockRecord& r, double inflow);
 
 // F 36 50: the rise of every column of block 1 from the flux into its top cell over one time
 // step, added to Bdzsurface.

@@ -1375,7 +1375,7 @@ void surface_tfs(int mode, int block) {
   }
   if (balance) StopOnColumnAlternation(r);
   if (water && SurfaceCellFlowRule()) StopOnColumnDeparture(r, !balance);
-  if (balance) StopOnWaterBelowCriticalAtOutflow(downstream);
+  if (balance) StopOnWaterBelowCriticalAtOutflow(downstream, r, BlockGroupInflow(r));
   if (water) StopOnRunawayLevels("the surface-cell method");
   // 17. The slide block carries its soil to the bed before it.
   if (r.special != 0 && SlideOption > 1) CarrySlideToBed(r, block);

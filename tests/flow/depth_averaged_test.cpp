@@ -279,7 +279,8 @@ TEST_F(DepthAveraged, ZeroCentralCoefficientIsReported) {
 }
 
 // Task W: a grid without the column block ends the run (exit 1); an F 68 value that
-// chooses no driver computes nothing, says so, and the task list goes on to its end (exit 0).
+// chooses no driver computes nothing and writes no result: the run ends with exit 1, naming
+// F 68 and the values that compute the flow.
 struct BadFlowCase {
   const char* name;
   std::string extra;
@@ -304,8 +305,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadFlowCase{"read_grid_f68_1", "F 68 1\n", "The grid has no depth-averaged column block: generate the grid with F 68 set\n", 1},
         BadFlowCase{"read_grid_f68_3", "F 68 3\n", "The grid has no depth-averaged column block: generate the grid with F 68 set\n", 1},
-        BadFlowCase{"f68_2", "F 68 2\n", "No water-flow driver for F 68 = 2: the water flow is not computed\n", 0},
-        BadFlowCase{"f68_7", "F 68 7\n", "No water-flow driver for F 68 = 7: the water flow is not computed\n", 0}),
+        BadFlowCase{"f68_2", "F 68 2\n",
+                    "No water-flow driver for F 68 = 2: the water flow is not computed\nError: task W computes no water "
+                    "flow with F 68 2: ",
+                    1},
+        BadFlowCase{"f68_4", "F 68 4\n",
+                    "Error: task W computes no water flow with F 68 4: F 68 2 keeps the flow of the restart files and "
+                    "F 68 4 runs its two drivers only in the sediment loop (task S); use F 68 0, 1 or 3 for task W\n",
+                    1},
+        BadFlowCase{"f68_7", "F 68 7\n", "No water-flow driver for F 68 = 7: the water flow is not computed\n", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/channel_case.h"
 #include "flow/driver_state.h"
@@ -17,14 +19,15 @@ namespace {
 
 constexpr double kLength = 12.0, kWidth = 3.0, kSurface = 3.8, kDischarge = 0.8;  // m, m, m, m3/s
 
-// 13 x 7 points 1 m x 0.5 m apart; 0.8 m deep in the middle of the section, 0.5 m at the banks.
-std::string RisingBanksKoosurf() {
+// 13 x 7 points 1 m x 0.5 m apart; 0.8 m deep in the middle of the section and `rise` m higher
+// at the banks (0.3: 0.5 m deep there; 1.0: the bank lines stand 0.2 m above the water).
+std::string RisingBanksKoosurf(double rise = 0.3) {
   std::string text;
   char line[200];
   for (int i = 1; i <= 13; ++i)
     for (int j = 1; j <= 7; ++j) {
       const double y = 0.5 * (j - 1), s = (y - 1.5) / 1.5;
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, i - 1.0, y, 3.0 + 0.3 * s * s, kSurface);
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, i - 1.0, y, 3.0 + rise * s * s, kSurface);
       text += line;
     }
   return text;
@@ -91,6 +94,30 @@ TEST_F(GridgenCase, RefinedBlockCarriesTheRiver) {
               worst);
 }
 
+// The refined block with the level planes of G 3 (F 64 0) between banks that stand above the
+// water, and with the block correction of the pressure (K 5). The planes leave the lowest cells
+// of a few ring columns below the coarse bed beside them: walls at a bed step, which the
+// nested-block coupling took for inflows from the coarse cells beside them (a continuity
+// defect at iteration 2). The block correction summed planes that run into the refined
+// columns and round the ring as if they moved as a whole (divergence within 10 iterations).
+// Both carry the inflow through every section.
+TEST_F(GridgenCase, RefinedBlockCarriesTheRiverOnLevelPlanesAndWithBlockCorrection) {
+  struct Case {
+    double rise;
+    const char* extra;
+  };
+  const Case cases[] = {{1.0, "F 64 0\nG 3 2.8 3.0 3.2 3.4 3.6 3.7 3.8\n"}, {0.3, "K 5 0 0 0 1 0 0\n"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.extra);
+    Load(RefinedControl(kSurface, k.extra), RisingBanksKoosurf(k.rise));
+    ReadKoosurf();
+    ASSERT_EQ(Unstructure(), 1);
+    RunSteadyFlowFromRest();
+    ASSERT_EQ(FlowStopReason, kFlowStopConverged) << Log().substr(0, 3000);
+    for (int x = 1; x < 12; ++x) EXPECT_NEAR(SectionDischarge(x), kDischarge, 0.001 * kDischarge) << "section x = " << x;
+  }
+}
+
 // Columns that meet across the edge of the refined block with other layers: the coarse
 // columns with more (F 192 2 gives the grid around the block more layers than the block) or
 // the refined columns with more (the block's level 5 cm above the river's). The top cells are
@@ -129,19 +156,25 @@ TEST_F(GridgenCase, RefinedBlockJoinedOnlyAtTheTopIsRefused) {
 
 // The column-layer algorithms that give the refined block no cells (they neither take its water
 // level from F 238 1 nor leave the coarse columns under it empty) would build the reach coarse
-// everywhere and end 0: the control is refused before any grid, naming F 64 and F 130.
+// everywhere and end 0, and so would the second generator (F 488), which never adds the block;
+// the multi-neighbour columns (F 137) give it no water level. The control is refused before any
+// grid, naming the option and F 130.
 TEST(RefinedBlock, AlgorithmThatDoesNotBuildItIsRefused) {
-  for (int algorithm : {2, 3, 4, 5, 6, 7, 9, 10, 12, 14, 15, 32, 33, 35, 36, 37}) {
-    SCOPED_TRACE(algorithm);
+  std::vector<std::pair<std::string, std::string>> cases;
+  for (int algorithm : {2, 3, 4, 5, 6, 7, 9, 10, 12, 14, 15, 32, 33, 35, 36, 37})
+    cases.push_back({"F 64 " + std::to_string(algorithm) + "\n",
+                     "Error in control file: F 64 " + std::to_string(algorithm) + " does not build the refined block of F 130"});
+  cases.push_back({"F 137 1\n", "Error in control file: F 137 (the multi-neighbour columns) does not build the refined "
+                                 "block of F 130"});
+  cases.push_back({"F 488 1\n", "Error in control file: F 488 (the second grid generator) does not build the refined "
+                                 "block of F 130"});
+  for (const auto& [lines, message] : cases) {
+    SCOPED_TRACE(lines);
     const std::string dir = MakeTempCase("refined");
-    WriteFile(dir + "/control", "G 1 18 19 7 1\nF 130 5 7 4 4\nF 238 1 3.80\nF 64 " + std::to_string(algorithm) +
-                                    "\nF 2 Y\n");
+    WriteFile(dir + "/control", "G 1 18 19 7 1\nF 130 5 7 4 4\nF 238 1 3.80\n" + lines + "F 2 Y\n");
     WriteFile(dir + "/koosurf", RisingBanksKoosurf());
     EXPECT_EQ(RunBatch(dir), ExitStatus(1));
     const std::string log = ReadFile(dir + "/boogie");
-    EXPECT_NE(log.find("Error in control file: F 64 " + std::to_string(algorithm) +
-                       " does not build the refined block of F 130"),
-              std::string::npos)
-        << log;
+    EXPECT_NE(log.find(message), std::string::npos) << log;
   }
 }

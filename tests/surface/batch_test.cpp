@@ -15,14 +15,18 @@
 
 namespace {
 
-// The 20 x 6 point channel (16 m x 2 m, bed 10 - (i - 1)/64) with a horizontal start surface.
-std::string Koosurf() {
+// The 20 x 6 point channel (16 m x 2 m, bed 10 - (i - 1)/64) with a horizontal start surface at
+// `level`. At 10.7109375 m (1 m deep at the outlet) it holds 2 612.5 m3; with a free outlet and
+// 15.625 m3/s in and out the water stays that, less than the lowest steady surface of the
+// discharge holds (the drawdown curve from the critical depth at the outlet, 2 729 m3), so the
+// runs of the balance rules (F 36 11, 12, 16, 18), which keep the water, start at 10.8 m.
+std::string Koosurf(double level = 10.7109375) {
   std::string text;
   char line[160];
   for (int i = 1; i <= 20; ++i)
     for (int j = 1; j <= 6; ++j) {
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f 10.7109375\n", i, j, (i - 1) * 16.0, (j - 1) * 2.0,
-                    10.0 - (i - 1) / 64.0);
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * 16.0, (j - 1) * 2.0,
+                    10.0 - (i - 1) / 64.0, level);
       text += line;
     }
   return text;
@@ -36,9 +40,9 @@ std::string Control(const std::string& extra) {
          extra;
 }
 
-int RunCase(const std::string& control, std::string* dir) {
+int RunCase(const std::string& control, std::string* dir, double level = 10.7109375) {
   *dir = MakeTempCase("surface-run");
-  WriteFile(*dir + "/koosurf", Koosurf());
+  WriteFile(*dir + "/koosurf", Koosurf(level));
   WriteFile(*dir + "/control", control);
   return RunBatch(*dir);
 }
@@ -137,7 +141,10 @@ TEST(SurfaceRun, SurfaceCellAlgorithmsRun) {
                             "F 36 14\nF 33 1 10\n", "F 36 15\nF 33 1 10\n", "F 36 16\nF 33 1 10\n", "F 36 17\nF 33 1 10\n",
                             "F 36 18\nF 33 1 10\n", "F 36 19\nF 33 1 10\n"}) {
     std::string dir;
-    EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 40 20\nF 2 YWX\n"), &dir), 0) << lines << Tail(dir + "/boogie", 1500);
+    const std::string method = std::string(lines).substr(0, 7);
+    const bool balance = method == "F 36 11" || method == "F 36 12" || method == "F 36 16" || method == "F 36 18";
+    EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 40 20\nF 2 YWX\n"), &dir, balance ? 10.8 : 10.7109375), 0)
+        << lines << Tail(dir + "/boogie", 1500);
   }
   // The levels from column changes (F 36 50) are refused before the first iteration, steady
   // and transient: the flux through the water surface is taken from the top cells' velocity,
@@ -197,7 +204,7 @@ TEST(SurfaceRun, MethodsThatCannotMoveTheLevelsSaySo) {
     EXPECT_EQ(Count(ReadFile(dir + "/boogie"), warning), 1) << lines;
   }
   // The forms that move the levels by continuity keep the surface condition without the warning.
-  EXPECT_EQ(RunCase(Control("F 36 16\nF 33 1 10\nK 1 30 20\nF 2 YWX\n"), &dir), 0);
+  EXPECT_EQ(RunCase(Control("F 36 16\nF 33 1 10\nK 1 30 20\nF 2 YWX\n"), &dir, 10.8), 0);
   EXPECT_EQ(Count(ReadFile(dir + "/boogie"), "Warning: F 36 1 moves"), 0);
   for (const char* lines : {"F 36 1\n", "F 36 11\n", "F 36 16\n", "F 36 19\n"}) {
     EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 30 20\nF 2 YWX\n"), &dir), 1) << lines;

@@ -269,7 +269,7 @@ TEST_F(Groundwater, NoFlowKeepsTheRiverOverHundredsOfSteps) {
 // (-1e20) and fell to -1e19 m, written to "bedres.t" with exit 0. A lid without a reference
 // column holds the surface (said once); a method with one takes the reference level first,
 // and the levels (of the bank's dry points too) stay within a millimetre of the still water's
-// 3.8 m.
+// 3.8 m, and the discharge groups keep their faces through the regrids.
 TEST(GroundwaterRun, SurfaceAfterAFlowIsMeasuredAgainstASetReference) {
   struct Case {
     const char* lines;
@@ -291,6 +291,9 @@ TEST(GroundwaterRun, SurfaceAfterAFlowIsMeasuredAgainstASetReference) {
     if (k.says) {
       EXPECT_NE(log.find(k.says), std::string::npos) << log;
     }
+    // The regrids of the surface switch keep the faces of both discharge groups (with the
+    // levels at -1e19 the river dried and each group lost every face).
+    EXPECT_EQ(log.find("Zero inflow/outflow area"), std::string::npos) << log;
     // The grid-point lines of the river block (j = 1 .. 7): i, j, bottom cell, bed, water level, ...
     int points = 0;
     for (const std::string& line : TextLines(ReadFile(dir + "/bedres.t"))) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -194,8 +195,10 @@ std::vector<double> StandardStep(double depth, int from) {
 // line at the least depth of F 403 (0.02 m) and the line before it at 0.27 to 0.30 m. The
 // outflow line is now held at the critical depth, and the reach before it, which the flow then
 // runs below its critical depth, stops the run with the line and the time once it has stayed
-// there longer than a surface wave takes to run the channel up and back (some 250 s). Started
-// 0.55 m deep the channel holds enough water: the run ends 0, its outflow line at or above the
+// there longer than a surface wave takes to run the channel up and back (some 250 s); a run
+// of one block with equal inflow and outflow and no series is now stopped before that, at its
+// first update, for the water it lacks (TooLittleWaterForAFreeOutletStopsAtOnce below). Started 0.55 m
+// deep the channel holds enough water: the run ends 0, its outflow line at or above the
 // critical depth and its middle line within 2 cm of a standard step up from the line before the
 // outflow line.
 TEST(SurfaceHolds, DrawdownToAFreeOutletKeepsTheCriticalDepthOrStops) {
@@ -207,8 +210,8 @@ TEST(SurfaceHolds, DrawdownToAFreeOutletKeepsTheCriticalDepthOrStops) {
     WriteFile(dir + "/control", Control(std::string("K 1 500 20\nF 33 1 30\nF 179 0 0\nF 2 YWHX\nF 36 ") + method + "\n"));
     EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
     const std::string log = ReadFile(dir + "/boogie");
-    EXPECT_NE(log.find("Error in surface_tfs: the water before the free outflow of discharge group 2 lies below the "
-                       "critical depth of its 6.000 m3/s (0.386 m at the outflow line): grid line i = "),
+    EXPECT_NE(log.find("Error in surface_tfs: the channel holds too little water for the free outflow of discharge group "
+                       "2: it holds 960.0 m3 with 6.000 m3/s in and out"),
               std::string::npos)
         << Tail(dir + "/boogie", 1500);
     EXPECT_EQ(log.find("Iter: 500,"), std::string::npos);
@@ -223,6 +226,129 @@ TEST(SurfaceHolds, DrawdownToAFreeOutletKeepsTheCriticalDepthOrStops) {
   EXPECT_GE(depth[24], critical - 0.001);
   const std::vector<double> step = StandardStep(depth[23], 24);
   for (int i = 0; i < 24; ++i) EXPECT_NEAR(depth[i], step[i], 0.02) << "line " << i + 1;
+}
+
+// The water of the lowest steady surface of 6 m3/s on a channel of `lines` grid lines 10 m
+// apart, slope 1/800, Strickler 50, whose points across lie dy apart at the heights `across`
+// above the bed of their line: the critical depth of the section at the outflow line, and up the
+// lines a standard step of the energy equation (one level across each line, the velocity head
+// Q^2 / (2 g A^2), the friction slope Q^2 / K^2 the mean of both lines, K the sum over the
+// panels between neighbouring points of 50 a r^(2/3), r the panel's wetted area over its wetted
+// bed length), each line on its subcritical branch; the water of each column the mean depth of
+// its four corners times its area.
+double DrawdownWater(int lines, const std::vector<double>& across, double dy) {
+  const double Q = 6.0, dx = 10.0, slope = 1.0 / 800.0;
+  auto section = [&](double h, double* A, double* W, double* K) {  // h over the line's bed
+    *A = *W = *K = 0.0;
+    for (size_t n = 0; n + 1 < across.size(); ++n) {
+      const double d0 = h - across[n], d1 = h - across[n + 1], wet = std::max(d0, d1), dry = std::min(d0, d1);
+      if (wet <= 0.0) continue;
+      const double width = dry >= 0.0 ? dy : dy * wet / (wet - dry), a = 0.5 * width * (wet + std::max(dry, 0.0));
+      *A += a, *W += width, *K += 50.0 * a * std::pow(a / std::hypot(width, wet - std::max(dry, 0.0)), 2.0 / 3.0);
+    }
+  };
+  auto criticalDepth = [&]() {
+    double lo = 0.0, hi = 5.0;
+    for (int n = 0; n < 100; ++n) {
+      double A, W, K;
+      section(0.5 * (lo + hi), &A, &W, &K);
+      (W > 0.0 && Q * Q * W <= 9.81 * A * A * A ? hi : lo) = 0.5 * (lo + hi);
+    }
+    return hi;
+  };
+  auto energy = [&](double h, double* S) {
+    double A, W, K;
+    section(h, &A, &W, &K);
+    *S = Q * Q / (K * K);
+    return h + Q * Q / (2.0 * 9.81 * A * A);
+  };
+  const double hc = criticalDepth();
+  std::vector<double> h(lines, hc);  // from the outflow line upward
+  for (int k = 1; k < lines; ++k) {
+    double Sb;
+    const double target = energy(h[k - 1], &Sb) + 0.5 * Sb * dx - slope * dx;
+    auto excess = [&](double x) {
+      double S;
+      return energy(x, &S) - 0.5 * S * dx - target;
+    };
+    double lo = hc, hi = hc + 3.0;
+    if (excess(lo) >= 0.0) continue;
+    for (int n = 0; n < 100; ++n) (excess(0.5 * (lo + hi)) < 0.0 ? lo : hi) = 0.5 * (lo + hi);
+    h[k] = hi;
+  }
+  double water = 0.0;
+  for (int k = 0; k + 1 < lines; ++k)
+    for (size_t n = 0; n + 1 < across.size(); ++n)
+      for (int m : {k, k + 1})
+        for (size_t c : {n, n + 1}) water += 0.25 * std::max(h[m] - across[c], 0.0) * dx * dy;
+  return water;
+}
+
+// A channel whose outflow group takes its discharge whatever water arrives keeps, with 6 m3/s in
+// and out and no series, the water it starts with. Started with less than the lowest steady
+// surface of that discharge holds (the drawdown curve from the critical depth at the free
+// outlet), the balance rules ended 0 on a surface 9 to 10 cm under a standard step (an 80 m
+// channel, 9 x 5 points 10 m x 2 m, started 0.45 m deep: 288 m3 where the curve holds 332 m3;
+// F 36 11 on a plateau above the critical depth, which no stop saw), and the bank channel
+// (240 m x 10 m, a line 0.5 m and a dry one 1.25 m up, started 0.5 m deep: 840 m3 where the curve
+// holds 1 091 m3) ran 234 s before it stopped. Such a run now stops at its first level update,
+// naming the water it holds and the water the curve holds; one that holds within 3 cm of the
+// curve's water on average (the 80 m channel started 0.5 m deep, 320 m3, 1.8 cm short) runs.
+TEST(SurfaceHolds, TooLittleWaterForAFreeOutletStopsAtOnce) {
+  struct Row {
+    const char* method;
+    int ni, nj;
+    double depth;
+    bool bank;
+    bool stops;
+  };
+  for (const Row& row : {Row{"11", 9, 5, 0.45, false, true}, Row{"12", 9, 5, 0.45, false, true},
+                         Row{"16", 9, 5, 0.45, false, true}, Row{"18", 9, 5, 0.45, false, true},
+                         Row{"16", 25, 6, 0.5, true, true}, Row{"11", 9, 5, 0.5, false, false}}) {
+    SCOPED_TRACE(std::string(row.method) + (row.bank ? " bank" : "") + " " + std::to_string(row.depth));
+    std::vector<double> across(row.nj, 0.0);
+    if (row.bank) across[row.nj - 2] = 0.5, across[row.nj - 1] = 1.25;
+    std::string koosurf;
+    char line[160];
+    for (int i = 1; i <= row.ni; ++i)
+      for (int j = 1; j <= row.nj; ++j) {
+        const double bed = 10.0 - (i - 1) * 10.0 / 800.0;
+        std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * 10.0, (j - 1) * 2.0,
+                      bed + across[j - 1], bed + std::max(row.depth, across[j - 1]));
+        koosurf += line;
+      }
+    std::string dir = MakeTempCase("surface-holds");
+    WriteFile(dir + "/koosurf", koosurf);
+    char control[300];
+    std::snprintf(control, sizeof control,
+                  "T water\nG 1 %d %d 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 6\nF 237 2 6\nF 91 %d 2\nK 1 20 20\n"
+                  "F 33 1 30\nF 179 0 0\nF 2 YWX\nF 36 %s\n",
+                  row.ni + 2, row.nj + 2, row.ni, row.method);
+    WriteFile(dir + "/control", control);
+    const int code = RunBatch(dir);
+    const std::string log = ReadFile(dir + "/boogie");
+    if (!row.stops) {
+      EXPECT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
+      continue;
+    }
+    EXPECT_EQ(code, ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
+    double have = 0.0;  // the start's water: each column the mean depth of its corners
+    for (int j = 0; j + 1 < row.nj; ++j)
+      for (int c : {j, j + 1}) have += 0.25 * 2.0 * std::max(row.depth - across[c], 0.0) * 10.0 * 2.0 * (row.ni - 1);
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "Error in surface_tfs: the channel holds too little water for the free outflow of discharge group 2: "
+                  "it holds %.1f m3 with 6.000 m3/s in and out",
+                  have);
+    EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << Tail(dir + "/boogie", 1500);
+    std::snprintf(text, sizeof text, "up its %d grid lines (a standard step of the energy equation with Strickler 50), holds ",
+                  row.ni);
+    const size_t at = log.find(text);
+    ASSERT_NE(at, std::string::npos) << Tail(dir + "/boogie", 1500);
+    EXPECT_NEAR(std::stod(log.substr(at + std::strlen(text))), DrawdownWater(row.ni, across, 2.0), 0.2);
+    EXPECT_EQ(log.find("Iter: 2,"), std::string::npos);
+    EXPECT_FALSE(FileExists(dir + "/result.end"));
+  }
 }
 
 // The velocity rule F 36 13 and the blend F 36 15 with the outlet level held by "timei" (10.6 m,
