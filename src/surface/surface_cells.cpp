@@ -1131,8 +1131,13 @@ namespace {
 // 1.5 s (2.19) and failed at 1.75 s (2.56); 16 m wide on 10 m x 4 m columns it held 3 s (2.19)
 // and failed at 3.5 s (2.56); 1.3 m deep it held 1.4 s (2.55) and failed at 1.5 s (2.73);
 // with a dry bank it held 1.5 s (2.21) and failed at 1.75 s (2.58). Along the channel alone
-// the number did not tell them apart.
-constexpr double kWaveLimit = 2.4;
+// the number did not tell them apart. Wider channels with a free outlet (10 m x 2 m columns,
+// 0.75 m3/s per metre of width) fall apart lower, in a wave across the channel some four
+// columns long, and end 0: 10 m wide (5 columns across) held 2.14 and failed at 2.21, 14 m (7)
+// held 2.07 and failed at 2.14, 20 m (10) held 1.94 and failed at 2.01 and 2.07, 30 m (15) held
+// 1.80 and failed at 1.94; with the outlet level held the 20 m channel held 2.07. The limit is
+// the one that holds them all; it refuses steps the narrower channels held.
+constexpr double kWaveLimit = 1.8;
 
 // The rules measured against it.
 bool WaveLimitedCellRule() {

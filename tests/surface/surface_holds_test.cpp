@@ -52,13 +52,15 @@ int RunHolds(const std::string& control, std::string* dir) {
 
 // The continuity rules step a surface wave forward and back once a time step; the wave number
 // sqrt(g h) dt sqrt(1/dx^2 + 1/dy^2) of this channel (0.75 m deep, columns 10 m x 2 m) is
-// 1.383 times the step, and above 2.4 the levels fell apart: F 36 16, 12 and 18 held 1.7 s and
-// at 1.8 s (2.49) F 36 12 and 18 ended 0 after 600 s with depths 10 to 12 cm off a standard
-// step and levels 4.4 to 4.8 times the limit of a smooth surface off their neighbours, F 36 15
-// and 17 with the surface 0.86 m off; F 36 11 moves a column by F 175 (0.1) of its top cell's
-// balance, which steps the wave by the root of that share, and ended 0 at 6 s with a surface
-// 20 cm off (2.62). Such a step is now refused before the first one, naming the method, the
-// number, its limit and the longest step that holds; below the limit the run goes on.
+// 1.383 times the step: F 36 16, 12 and 18 held 1.7 s and at 1.8 s (2.49) F 36 12 and 18 ended
+// 0 after 600 s with depths 10 to 12 cm off a standard step and levels 4.4 to 4.8 times the
+// limit of a smooth surface off their neighbours, F 36 15 and 17 with the surface 0.86 m off;
+// F 36 11 moves a column by F 175 (0.1) of its top cell's balance, which steps the wave by the
+// root of that share, and ended 0 at 6 s with a surface 20 cm off (2.62). Wider channels with a
+// free outlet on the same columns fall apart lower and end 0 as well (20 m wide at 2.01 with
+// points 2.8 times that limit off, 30 m wide at 1.94), so above 1.8 a step is refused before
+// the first one (1.5 s here, 2.07, too), naming the method, the number, its limit and the
+// longest step that holds; below the limit the run goes on.
 struct StepRow {
   const char* method;
   double step;   // s
@@ -68,7 +70,7 @@ struct StepRow {
 TEST(SurfaceHolds, StepBeyondTheWaveLimitIsRefused) {
   const double perSecond = std::sqrt(9.81 * 0.75) * std::sqrt(1.0 / 100.0 + 1.0 / 4.0);
   for (const StepRow& row : {StepRow{"16", 1.8, 1.0}, StepRow{"12", 1.8, 1.0}, StepRow{"18", 2.0, 1.0},
-                             StepRow{"15", 1.8, 1.0}, StepRow{"11", 6.0, 0.1}}) {
+                             StepRow{"15", 1.8, 1.0}, StepRow{"11", 6.0, 0.1}, StepRow{"16", 1.5, 1.0}}) {
     SCOPED_TRACE(row.method);
     std::string dir;
     char lines[120];
@@ -81,14 +83,14 @@ TEST(SurfaceHolds, StepBeyondTheWaveLimitIsRefused) {
     const std::string log = ReadFile(dir + "/boogie");
     EXPECT_NE(log.find(std::string("Error: F 36 = ") + row.method), std::string::npos) << Tail(dir + "/boogie", 1500);
     EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << Tail(dir + "/boogie", 1500);
-    std::snprintf(text, sizeof text, "above 2.4, the largest these levels hold. The largest time step that holds is %.3g s",
-                  row.step * 2.4 / number);
+    std::snprintf(text, sizeof text, "above 1.8, the largest these levels hold. The largest time step that holds is %.3g s",
+                  row.step * 1.8 / number);
     EXPECT_NE(log.find(text), std::string::npos) << text;
     EXPECT_EQ(log.find("Iter: 1,"), std::string::npos);
     EXPECT_FALSE(FileExists(dir + "/result.end"));
   }
   std::string dir;
-  EXPECT_EQ(RunHolds(Control("K 1 120 20\nF 33 1.5 30\nF 36 16\nF 179 0 0\nF 2 YWX\n"), &dir), 0)
+  EXPECT_EQ(RunHolds(Control("K 1 120 20\nF 33 1.25 30\nF 36 16\nF 179 0 0\nF 2 YWX\n"), &dir), 0)
       << Tail(dir + "/boogie", 1500);
   EXPECT_EQ(ReadFile(dir + "/boogie").find("departs from a smooth shape"), std::string::npos);
 }
@@ -130,24 +132,24 @@ TEST(SurfaceHolds, TwoColumnsAcrossAreRefused) {
   }
 }
 
-// A step that the start holds but the deepening water does not: the channel started 0.5 m deep
-// (wave number 2.26 at 2 s) filling by 2 m3/s (4 of the 6 m3/s flow out). As the water deepens
-// past the limit the level updates grow waves of three to eight columns that the flow of a step
-// does not follow, which no strict alternation test sees: F 36 12, which no such stop watched,
-// ended 0 after 400 s with a surface fallen apart. The run stops within the first 300 s, naming
-// the column and the time, without a result.
+// A step that the start holds but the deepening water does not: the channel started 0.45 m deep
+// (wave number 1.77 at 1.65 s) filling by 4 m3/s (2 of the 6 m3/s flow out). As the water
+// deepens past the limit the level updates grow waves of three to eight columns that the flow of
+// a step does not follow, which no strict alternation test sees: F 36 12, which no such stop
+// watched, ended 0 with a surface fallen apart. The run stops (F 36 16 after 284 s, 0.85 m deep,
+// F 36 12 after 342 s) before its 240 steps end, naming the column and the time, without a result.
 TEST(SurfaceHolds, ContinuityRulesStopWhereTheWaterDeepensBeyondTheStep) {
   for (const char* method : {"12", "16"}) {
     SCOPED_TRACE(method);
     std::string dir = MakeTempCase("surface-holds");
-    WriteFile(dir + "/koosurf", Koosurf(0.5));
-    WriteFile(dir + "/control", "T holds\nG 1 27 7 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 6\nF 237 2 4\nF 91 25 3\n"
-                                "K 1 200 20\nF 33 2 30\nF 179 0 0\nF 2 YWX\nF 36 " + std::string(method) + "\n");
+    WriteFile(dir + "/koosurf", Koosurf(0.45));
+    WriteFile(dir + "/control", "T holds\nG 1 27 7 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 6\nF 237 2 2\nF 91 25 3\n"
+                                "K 1 240 20\nF 33 1.65 30\nF 179 0 0\nF 2 YWX\nF 36 " + std::string(method) + "\n");
     EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
     const std::string log = ReadFile(dir + "/boogie");
     EXPECT_NE(log.find("Error in surface_tfs: the water surface departs from a smooth shape"), std::string::npos)
         << Tail(dir + "/boogie", 1500);
-    EXPECT_EQ(log.find("Iter: 150,"), std::string::npos);
+    EXPECT_EQ(log.find("Iter: 240,"), std::string::npos);
     EXPECT_FALSE(FileExists(dir + "/result.end"));
   }
 }
@@ -390,6 +392,8 @@ TEST(SurfaceHolds, VelocityRulesStaySmoothUnderAHeldOutletLevel) {
 // level, and the accelerating flow grows it (the side faces of the columns follow the levels of
 // their grid lines): after 40 s of 1 s steps the levels alternated from point to point by 7.7,
 // 9.7 and 11.3 times the limit of a smooth surface (F 36 14, 15 and 19), and the runs went on.
+// The runs take 0.8 s steps (wave number 1.60, which the level updates hold); without the
+// alternation removal the levels there alternated by 8.4 to 8.7 times that limit.
 // No grid point away from the inflow and outflow lines (the five points of the test) now
 // alternates with its neighbours by more than the larger of 5 mm and 2 % of its depth.
 TEST(SurfaceHolds, VelocityRulesStaySmoothWithoutAHeldLevel) {
@@ -399,7 +403,7 @@ TEST(SurfaceHolds, VelocityRulesStaySmoothWithoutAHeldLevel) {
     WriteFile(dir + "/koosurf", ChannelKoosurf(16, 4, 4.0, 1.5, 1.0 / 1000.0, 0.8));
     WriteFile(dir + "/control", std::string("T drawdown\nG 1 18 6 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 4.2\n"
                                             "F 237 2 4.2\nF 91 15 2\nG 6 1 0 0 0.5 0.01\nK 5 0 0 0 1 0 0\n"
-                                            "K 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 1 40 20\nF 33 1 20\nF 2 YWHX\nF 36 ") +
+                                            "K 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 1 50 20\nF 33 0.8 20\nF 2 YWHX\nF 36 ") +
                                     method + "\n");
     ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
     auto level = EndLevels(dir);  // (i, j) -> (bed, surface)
