@@ -13,7 +13,7 @@ Every right answer of the level methods keeps two symmetries, whatever the optio
 The channel: 12 x 6 grid points 10 m x 2 m apart, bed slope 1/1000, a pool 0.3 m deeper on the
 lines j = 2 and 3 from i = 5 to 7, a bank line 0.4 m and a dry one 1.2 m up (j = 5 and 6), 5 m3/s
 in and out, started 1 m deep over the deepest line, the solver lines of cases/channel. Each
-method runs K 1 steps of F 33 (1 s, 25 inner iterations by default).
+method runs K 1 steps of F 33 (0.9 s, under the wave limit of the 1.3 m deep pool, 25 inner iterations by default).
 
 Per method the table gives the largest level difference between a run and each image (m, and
 as a share of the depth of the point), the largest current difference of the images (over the
@@ -72,7 +72,7 @@ def control(tasks, extra, steps, inner, image):
     ri = 2 if "i" in image else NI
     rj = NJ + 2 - 3 if "j" in image else 3
     return ("T surface mirror\nG 1 %d %d 6 1\nW 1 50\nF 70 1\nF 237 1 5\nF 237 2 5\nF 91 %d %d\n"
-            "K 1 %d 20\nF 33 1 %d\nF 2 %s\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 5 0 0 0 1 0 0\n%s"
+            "K 1 %d 20\nF 33 0.9 %d\nF 2 %s\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 5 0 0 0 1 0 0\n%s"
             % (NI + 2, NJ + 2, ri, rj, steps, inner, tasks, extra))
 
 

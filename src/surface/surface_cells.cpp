@@ -977,6 +977,7 @@ struct DepartureStop {
 constexpr DepartureStop kBalanceDeparture{4.0, 60.0};
 constexpr DepartureStop kVelocityDeparture{3.0, 180.0};
 constexpr double kEndPointShares = 3.0;
+constexpr double kEndPointAfter = 60.0;  // s
 double DepartureMean = 0.0;
 
 // The end of the message: what stopped and what to do.
@@ -1004,7 +1005,9 @@ void StopOnColumnDeparture(const BlockRecord& r, bool velocity) {
         stimet.load());
     EndDepartureStop(velocity);
   }
-  if (!velocity || !WaterOnly() || Iter.load() < iterGlobalMax || !HasBank(r)) return;
+  // A run shorter than the start's first minute ends on the start's own departure, which
+  // settles: its last levels are not judged.
+  if (!velocity || !WaterOnly() || Iter.load() < iterGlobalMax || !HasBank(r) || stimet.load() < kEndPointAfter) return;
   const Alternation p = PointDeparture(r);
   if (!(p.share > kEndPointShares)) return;
   Log("Error in surface_tfs: at the end of the run (%lf seconds) the water surface departs from a smooth shape by "

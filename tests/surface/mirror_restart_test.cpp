@@ -4,7 +4,7 @@
 //
 // The channel: 12 x 6 grid points 10 m x 2 m apart, bed slope 1/1000, a pool 0.3 m deeper on the
 // lines j = 2 and 3 from i = 5 to 7, a bank line 0.4 m up and a dry one 1.2 m up (j = 5 and 6),
-// 5 m3/s in and out, started 1 m deep over the deepest line, 1 s steps of 25 inner iterations
+// 5 m3/s in and out, started 1 m deep over the deepest line, 0.9 s steps of 25 inner iterations
 // with the solver lines of cases/channel. The images: mirrored across the centre line (the bank
 // on the other side, the lines across met from the other bank), and across the middle section
 // with the discharge groups changed over (the flow runs from the last grid line to the first).
@@ -93,7 +93,7 @@ std::string Control(const char* tasks, const char* method, int steps, bool along
   char text[600];
   std::snprintf(text, sizeof text,
                 "T mirror and restart\nG 1 %d %d 6 1\nW 1 50\nF 70 1\nF 237 1 5\nF 237 2 5\nF 91 %d %d\nK 1 %d 20\n"
-                "F 33 1 25\nF 2 %s\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 5 0 0 0 1 0 0\n%s",
+                "F 33 0.9 25\nF 2 %s\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 5 0 0 0 1 0 0\n%s",
                 kNi + 2, kNj + 2, alongI ? 2 : kNi, acrossJ ? kNj - 1 : 3, steps, tasks, method);
   return text;
 }
