@@ -219,38 +219,31 @@ def boogie(d):
         return ""
 
 
-def flow_base_files(batch, work, bedname, cache={}):
-    """The converged flow of a bed (result, bedres) for the sediment runs, made once."""
-    d = os.path.join(work, "base-" + bedname)
+def base_files(batch, work, bedname, kind, prefix, extra, what):
+    """The converged run of a bed ("result", "bedres") that later runs start from, made once."""
+    d = os.path.join(work, prefix + bedname)
     if os.path.exists(os.path.join(d, "result")):
         return d
     os.makedirs(d, exist_ok=True)
     b = bed(bedname)
     write_bed(b, d)
-    code, _ = run_case(batch, d, merge(base_control("flow", b, "YWX"), ["K 1 3000"]), 600)
+    code, _ = run_case(batch, d, merge(base_control(kind, b, "YWX"), extra), 600)
     if code != 0 or not os.path.exists(os.path.join(d, "result.end")):
-        raise RuntimeError("flow base of %s ends %s" % (bedname, code))
+        raise RuntimeError("%s of %s ends %s" % (what, bedname, code))
     os.replace(os.path.join(d, "result.end"), os.path.join(d, "result"))
     os.replace(os.path.join(d, "bedres.t"), os.path.join(d, "bedres"))
     return d
+
+
+def flow_base_files(batch, work, bedname):
+    """The converged flow of a bed for the sediment runs."""
+    return base_files(batch, work, bedname, "flow", "base-", ["K 1 3000"], "flow base")
 
 
 def surface_base_files(batch, work, bedname):
-    """The steady F 36 2 surface of a river bed ("result", "bedres"), from which its transient
-    rows start, made once (a transient run from the sloping start of the bed would judge the
-    start's own departure)."""
-    d = os.path.join(work, "surfbase-" + bedname)
-    if os.path.exists(os.path.join(d, "result")):
-        return d
-    os.makedirs(d, exist_ok=True)
-    b = bed(bedname)
-    write_bed(b, d)
-    code, _ = run_case(batch, d, merge(base_control("surface", b, "YWX"), ["K 1 4000 20"]), 600)
-    if code != 0 or not os.path.exists(os.path.join(d, "result.end")):
-        raise RuntimeError("steady surface of %s ends %s" % (bedname, code))
-    os.replace(os.path.join(d, "result.end"), os.path.join(d, "result"))
-    os.replace(os.path.join(d, "bedres.t"), os.path.join(d, "bedres"))
-    return d
+    """The steady F 36 2 surface of a river bed, from which its transient rows start (a transient
+    run from the sloping start of the bed would judge the start's own departure)."""
+    return base_files(batch, work, bedname, "surface", "surfbase-", ["K 1 4000 20"], "steady surface")
 
 
 def from_steady(kind, row, bedname):
