@@ -22,6 +22,19 @@ constexpr double kDx = 10.0, kDy = 2.0, kWidth = 8.0, kSlope = 1.0 / 800.0, kStr
 
 double Bed(int i) { return 10.0 - (i - 1) * kDx * kSlope; }
 
+// "koosurf" of lines x across grid points kDx x kDy apart, the water 0.75 m deep parallel to the bed.
+std::string Koosurf(int lines, int across) {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= lines; ++i)
+    for (int j = 1; j <= across; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * kDx, (j - 1) * kDy, Bed(i),
+                    Bed(i) + 0.75);
+      text += line;
+    }
+  return text;
+}
+
 // F 36 11 on a channel 240 m x 8 m (25 x 5 grid points 10 m x 2 m apart), slope 1/800,
 // Strickler 50, 6 m3/s, started 0.75 m deep parallel to the bed: 1 200 steps of 1 s. It moves a
 // column by a tenth (F 175) of its top cell's balance, so the water the boundary lines took at
@@ -31,15 +44,7 @@ double Bed(int i) { return 10.0 - (i - 1) * kDx * kSlope; }
 // now lies within 2 cm of it.
 TEST(BalanceLevels, TopBalanceRuleFollowsAStandardStep) {
   const std::string dir = MakeTempCase("balance-levels");
-  std::string koosurf;
-  char line[160];
-  for (int i = 1; i <= kLines; ++i)
-    for (int j = 1; j <= kAcross; ++j) {
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * kDx, (j - 1) * kDy, Bed(i),
-                    Bed(i) + 0.75);
-      koosurf += line;
-    }
-  WriteFile(dir + "/koosurf", koosurf);
+  WriteFile(dir + "/koosurf", Koosurf(kLines, kAcross));
   WriteFile(dir + "/control", "T balance\nG 1 27 7 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 6\nF 237 2 6\nF 91 25 3\n"
                               "K 1 1200 20\nF 33 1 30\nF 36 11\nF 179 0 0\nF 2 YWHX\n");
   ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
@@ -126,15 +131,8 @@ class BalanceDischarge : public ::testing::TestWithParam<int> {};
 
 TEST_P(BalanceDischarge, EverySectionCarriesTheGroupsDischarge) {
   const std::string dir = MakeTempCase("balance-discharge");
-  std::string koosurf;
+  WriteFile(dir + "/koosurf", Koosurf(9, 4));
   char line[200];
-  for (int i = 1; i <= 9; ++i)
-    for (int j = 1; j <= 4; ++j) {
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * kDx, (j - 1) * kDy, Bed(i),
-                    Bed(i) + 0.75);
-      koosurf += line;
-    }
-  WriteFile(dir + "/koosurf", koosurf);
   std::snprintf(line, sizeof line,
                 "T balance\nG 1 11 6 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 4.5\nF 237 2 4.5\nF 91 9 3\n"
                 "K 1 600 20\nF 33 1 20\nF 36 %d\nF 179 0 0\nF 2 YWHX\n",
