@@ -1430,10 +1430,14 @@ void surface_tfs(int mode, int block) {
   if (water) {
     if (keeper) keeper->Imposed([&] { SeriesBoundaryLevels(&downstream, &upstream); }, true);
     else SeriesBoundaryLevels(&downstream, &upstream);
-    // The other rules keep the spread: F 36 16 kept at the line held the step within 0.7 cm,
-    // but with 10 inner iterations on a short channel with a shallow bank F 36 12 dried the bank
-    // point of its outflow line, and the velocity rules a bank line along the channel.
-    if (keeper && SurfaceMethodIs(kTopBalanceCells))
+    // The other balance rules (F 36 12, 16, 18) keep it there too where the block's water meets
+    // no bank: spread, it made them carry 3 % more than their groups into the outflow column of
+    // a plain channel 240 m long, growing along it. Where the water meets a bank they keep the
+    // spread, as the velocity rules do everywhere: kept at the lines, on a short channel with a
+    // shallow bank running near its critical depth F 36 12 and 16 dried the bank line before
+    // the outlet or stopped on its kink (the spread's water had kept its shallow points wet),
+    // and the velocity rules dried a bank line along the channel.
+    if (keeper && (SurfaceMethodIs(kTopBalanceCells) || (balance && !HasWaterEdge(r))))
       keeper->KeptAtTheBoundary([&] { FrictionSlopeBoundaryLevels(downstream, upstream); });
     else FrictionSlopeBoundaryLevels(downstream, upstream);
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -22,6 +23,21 @@ constexpr double kDx = 10.0, kDy = 2.0, kSlope = 1.0 / 800.0, kStrickler = 50.0,
 
 double Bed(int i) { return 10.0 - (i - 1) * kDx * kSlope; }
 
+// "koosurf" of lines x across grid points kDx x kDy apart, the bed at line j rise(j) above the
+// channel's bed and the water `start` m deep over the channel's bed, parallel to it.
+template <class Rise>
+std::string Koosurf(int lines, int across, Rise rise, double start) {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= lines; ++i)
+    for (int j = 1; j <= across; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * kDx, (j - 1) * kDy,
+                    Bed(i) + rise(j), Bed(i) + start);
+      text += line;
+    }
+  return text;
+}
+
 using Levels = std::map<std::pair<int, int>, double>;
 
 // 1 200 steps of 1 s of F 36 11 (30 inner iterations, equal corner shares) on a channel 240 m
@@ -30,15 +46,8 @@ using Levels = std::map<std::pair<int, int>, double>;
 template <class Rise>
 Levels RunTopBalance(int across, Rise rise, double start, int referenceJ) {
   const std::string dir = MakeTempCase("balance-levels");
-  std::string koosurf;
+  WriteFile(dir + "/koosurf", Koosurf(kLines, across, rise, start));
   char line[160];
-  for (int i = 1; i <= kLines; ++i)
-    for (int j = 1; j <= across; ++j) {
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * kDx, (j - 1) * kDy,
-                    Bed(i) + rise(j), Bed(i) + start);
-      koosurf += line;
-    }
-  WriteFile(dir + "/koosurf", koosurf);
   std::snprintf(line, sizeof line, "G 1 27 %d 6 1\n", across + 2);
   std::string control = std::string("T balance\n") + line + "W 1 50\nF 70 1\nF 314 1 1\nF 237 1 6\nF 237 2 6\n";
   std::snprintf(line, sizeof line, "F 91 25 %d\n", referenceJ);
@@ -103,5 +112,90 @@ TEST(BalanceLevels, TopBalanceRuleOverABankFollowsAStandardStep) {
     EXPECT_LT(high - low, 0.005) << "line " << k;
   }
 }
+
+// The discharge (m3/s) through the east faces of every column line i = istart .. iend - 1 of
+// block 1, from the grid the run ends on ("unstruc": each cell's faces and neighbours, each
+// face's two cells, the bottom cell of each column) and the face fluxes of "result.end" (kg/s,
+// from a face's first cell to its second).
+std::vector<double> SectionDischarges(const std::string& dir) {
+  std::istringstream grid(ReadFile(dir + "/unstruc"));
+  int kind = 0, cells = 0, faces = 0, blocks = 0, connections = 0, pairs = 0, nests = 0, points = 0;
+  grid >> kind >> cells >> faces >> blocks >> connections >> pairs >> nests >> points;
+  double x = 0.0;
+  for (int n = 0; n < 3 * points; ++n) grid >> x;
+  std::vector<std::array<int, 20>> cell(cells + 1);
+  for (int c = 1; c <= cells; ++c)
+    for (int& v : cell[c]) grid >> v;
+  std::vector<std::array<int, 6>> face(faces + 1);
+  for (int f = 1; f <= faces; ++f)
+    for (int& v : face[f]) grid >> v;
+  std::array<int, 17> block{};
+  for (int& v : block) grid >> v;
+  for (int n = 0; n < 2 + 19 * (blocks - 1) + 4 * connections + 2 * pairs; ++n) grid >> x;
+  for (int g = 0; g < 9; ++g) {
+    int ints[7];
+    for (int& v : ints) grid >> v;
+    for (int n = 0; n < 2 + ints[5] + 2 * ints[6]; ++n) grid >> x;
+  }
+  for (int k = 0; k < 10; ++k) {
+    int c = 0, n = 0;
+    grid >> c >> n;
+    for (int m = 0; m < 1 + n; ++m) grid >> x;
+  }
+  const int istart = block[0], iend = block[1], jstart = block[2], jend = block[3];
+  std::map<std::pair<int, int>, int> bottom;
+  for (int i = istart - 1; i <= iend; ++i)
+    for (int j = jstart - 1; j <= jend; ++j) {
+      grid >> bottom[{i, j}];
+      for (int n = 0; n < 4; ++n) grid >> x;
+    }
+  std::map<int, double> flux;
+  std::istringstream result(ReadFile(dir + "/result.end"));
+  for (std::string line; std::getline(result, line);) {
+    int f = 0;
+    double q = 0.0;
+    if (std::sscanf(line.c_str(), "F %d %lf", &f, &q) == 2) flux[f] = q;
+  }
+  std::vector<double> q;
+  if (!grid || kind != 3) return q;
+  for (int i = istart; i < iend; ++i) {
+    double sum = 0.0;
+    for (int j = jstart; j <= jend; ++j)
+      for (int c = bottom[{i, j}], n = 0; c > 0 && c <= cells && n < 1000; c = cell[c][19], ++n) {
+        const int f = cell[c][9];  // the east face
+        sum += (face[f][4] == c ? 1.0 : -1.0) * flux[f] / 1000.0;
+      }
+    q.push_back(sum);
+  }
+  return q;
+}
+
+// F 36 12, 16 and 18 on a channel 80 m x 6 m (9 x 4 grid points 10 m x 2 m apart), slope
+// 1/800, Strickler 50, 4.5 m3/s, started 0.75 m deep parallel to the bed: 600 steps of 1 s.
+// The water the inflow and outflow lines of F 353 add and take went onto the whole surface, and
+// the columns gave it back through their surfaces: the discharge grew along the channel, from
+// 4.51 m3/s out of the inflow column to 4.59 through the last section inside and 4.65 into the
+// outflow column. Every section inside now carries the groups' 4.5 m3/s within 0.5 %; the one
+// into the outflow column carries what the rule of the outflow line leaves there (4.56 m3/s).
+class BalanceDischarge : public ::testing::TestWithParam<int> {};
+
+TEST_P(BalanceDischarge, EverySectionCarriesTheGroupsDischarge) {
+  const std::string dir = MakeTempCase("balance-discharge");
+  WriteFile(dir + "/koosurf", Koosurf(9, 4, [](int) { return 0.0; }, 0.75));
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "T balance\nG 1 11 6 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 4.5\nF 237 2 4.5\nF 91 9 3\n"
+                "K 1 600 20\nF 33 1 20\nF 36 %d\nF 179 0 0\nF 2 YWHX\n",
+                GetParam());
+  WriteFile(dir + "/control", line);
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+  const std::vector<double> q = SectionDischarges(dir);
+  ASSERT_EQ(q.size(), 7u);
+  for (size_t k = 0; k + 1 < q.size(); ++k) EXPECT_NEAR(q[k], 4.5, 0.005 * 4.5) << "section " << k + 1;
+  EXPECT_NEAR(q.back(), 4.5, 0.02 * 4.5) << "into the outflow column";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, BalanceDischarge, ::testing::Values(12, 16, 18),
+                         [](const ::testing::TestParamInfo<int>& info) { return "F36_" + std::to_string(info.param); });
 
 }  // namespace
