@@ -1022,7 +1022,7 @@ void StopOnColumnDeparture(const BlockRecord& r, bool velocity, double downstrea
       stimet.load(), p.amplitude, p.i, p.j, p.depth, p.share, kEndPointShares);
   if (dryOutlet)
     Log("the outflow line of discharge group %d holds only the least depth of F 403 (%.3f m) where its %.3f m3/s "
-        "pass at the critical depth at %.3f m: the run ends in the drawdown of its start, which a start from rest "
+        "pass at the critical depth of %.3f m: the run ends in the drawdown of its start, which a start from rest "
         "or from a horizontal surface draws down from a free outlet for some minutes; run it longer or start from "
         "a steady surface (F 36 2 or 30). ",
         dry.group, F403Value, dry.Q, dry.critical);
