@@ -828,12 +828,12 @@ void StopOnWaterBelowCriticalAtOutflow(double downstream, const BlockRecord& r, 
   EndProcess(-1);
 }
 
-bool FreeOutletAtTheLeastDepth(double downstream, DryOutlet* dry) {
+bool FreeMildOutletNow(double downstream, FreeOutflow* outlet) {
   FreeOutlet o;
   if (!FreeMildOutlet(downstream, &o) || o.sides.empty()) return false;
+  *outlet = {o.group, o.Q, o.depth, true};
   for (const GroupSide& g : o.sides)
     for (int n = 0; n < 2; ++n)
-      if (Z(g.p[n], g.q[n]) - Zb(g.p[n], g.q[n]) > F403Value + 1e-6) return false;
-  *dry = {o.group, o.Q, o.depth};
+      if (Z(g.p[n], g.q[n]) - Zb(g.p[n], g.q[n]) > F403Value + 1e-6) outlet->dry = false;
   return true;
 }

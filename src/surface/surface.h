@@ -164,14 +164,16 @@ void OutflowMinimumDepth(double downstream = -1.0);
 // outlet's critical depth) for longer than a surface wave takes to run the reach up and back:
 // the reach's water cannot bring the discharge to the outlet.
 void StopOnWaterBelowCriticalAtOutflow(double downstream, const BlockRecord& r, double inflow);
-// A free outlet on a mild bed (no level of the series holds it) whose outflow line holds no more
-// than the least depth of F 403 at any of its points, while its group takes its discharge: the
-// group, the discharge (m3/s) and the critical depth (m) at which the section would pass it.
-struct DryOutlet {
+// A free outlet on a mild bed (no level of the series holds it): its group, the discharge (m3/s)
+// and the critical depth (m) at which the outflow section passes it, and whether its outflow line
+// holds no more than the least depth of F 403 at any of its points while the group takes that
+// discharge. False where the outlet is held or steep.
+struct FreeOutflow {
   int group = -1;
   double Q = 0.0, critical = 0.0;
+  bool dry = false;
 };
-bool FreeOutletAtTheLeastDepth(double downstream, DryOutlet* dry);
+bool FreeMildOutletNow(double downstream, FreeOutflow* outlet);
 
 // F 36 50: the rise of every column of block 1 from the flux into its top cell over one time
 // step, added to Bdzsurface.

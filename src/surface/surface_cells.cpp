@@ -1005,15 +1005,20 @@ void StopOnColumnDeparture(const BlockRecord& r, bool velocity, double downstrea
         stimet.load());
     EndDepartureStop(velocity);
   }
-  // A run shorter than the start's first minute ends on the start's own departure, which
-  // settles: its last levels are not judged, unless a free outlet ends dry (the least depth of
-  // F 403 at every point of its outflow line while its group takes its discharge): the start's
-  // drawdown has not passed, and the levels above the outlet are a surface of no flow.
+  // Without a bank, a free outlet on a mild bed is measured too: the drawdown to it from the
+  // start's level bends the surface where nothing brings it back (a channel started 0.55 m
+  // deep ended 600 s of F 36 15 and 19 with a trough 8 times the limit deep two lines before the
+  // outflow line's neighbour). A run shorter than the start's first minute ends on the start's
+  // own departure, which settles: its last levels are not judged, unless the free outlet ends
+  // dry (the least depth of F 403 at every point of its outflow line while its group takes its
+  // discharge): the start's drawdown has not passed, and the levels above the outlet are a
+  // surface of no flow.
   if (!velocity || !WaterOnly() || Iter.load() < iterGlobalMax) return;
   const bool bank = HasBank(r);
-  DryOutlet dry;
-  const bool dryOutlet = !bank && FreeOutletAtTheLeastDepth(downstream, &dry);
-  if (!dryOutlet && !(bank && stimet.load() >= kEndPointAfter)) return;
+  FreeOutflow outlet;
+  const bool free = !bank && FreeMildOutletNow(downstream, &outlet);
+  const bool dryOutlet = free && outlet.dry;
+  if (!dryOutlet && !((bank || free) && stimet.load() >= kEndPointAfter)) return;
   const Alternation p = PointDeparture(r);
   if (!(p.share > kEndPointShares)) return;
   Log("Error in surface_tfs: at the end of the run (%lf seconds) the water surface departs from a smooth shape by "
@@ -1025,7 +1030,7 @@ void StopOnColumnDeparture(const BlockRecord& r, bool velocity, double downstrea
         "pass at the critical depth of %.3f m: the run ends in the drawdown of its start, which a start from rest "
         "or from a horizontal surface draws down from a free outlet for some minutes; run it longer or start from "
         "a steady surface (F 36 2 or 30). ",
-        dry.group, F403Value, dry.Q, dry.critical);
+        outlet.group, F403Value, outlet.Q, outlet.critical);
   EndDepartureStop(true);
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -433,6 +434,34 @@ TEST(SurfaceHolds, VelocityRulesStaySmoothWithoutAHeldLevel) {
         const double depth = level[{p, q}].second - level[{p, q}].first;
         EXPECT_LE(std::min({std::fabs(a), std::fabs(b), std::fabs(c)}), std::max(0.005, 0.02 * depth)) << p << " " << q;
       }
+  }
+}
+
+// The velocity rules without a held level on the 240 m channel, whose free outlet draws the
+// reach down (1 s steps, 30 inner iterations, F 179 0 0). Started 0.55 m deep (1 056 m3, within
+// the 3 cm the water check allows of the drawdown curve's 1 073 m3), F 36 15 ended 600 s with
+// exit 0 and a trough across the channel two lines before the outflow line's neighbour (0.39 m
+// deep where the lines beside it stand 0.45 m: 8 times the limit of a smooth surface); no
+// bank, so its last levels were not measured. The last step of a run over a free outlet is now
+// measured as one over a bank; started 0.6 m deep F 36 19 settles (0.19 times the limit) and
+// ends 0.
+TEST(SurfaceHolds, VelocityRulesEndSmoothAtAFreeOutlet) {
+  for (const auto& [method, depth, stops] : {std::tuple{"15", 0.55, true}, std::tuple{"19", 0.6, false}}) {
+    SCOPED_TRACE(method);
+    std::string dir = MakeTempCase("surface-holds");
+    WriteFile(dir + "/koosurf", Koosurf(depth));
+    WriteFile(dir + "/control", Control(std::string("K 1 600 20\nF 33 1 30\nF 179 0 0\nF 2 YWHX\nF 36 ") + method + "\n"));
+    const int code = RunBatch(dir);
+    if (!stops) {
+      EXPECT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
+      continue;
+    }
+    EXPECT_EQ(code, ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
+    EXPECT_NE(ReadFile(dir + "/boogie").find("Error in surface_tfs: at the end of the run (600.000000 seconds) the water "
+                                             "surface departs from a smooth shape"),
+              std::string::npos)
+        << Tail(dir + "/boogie", 1500);
+    EXPECT_FALSE(FileExists(dir + "/result.end"));
   }
 }
 
