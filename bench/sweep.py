@@ -23,6 +23,13 @@ inflow on the first grid line of i, outflow on the last):
   fs           100 m x 7.5 m free-surface channel, bed slope 1/1000, 0.8 m deep
   sed2         30 m x 2 m, 0.3 m deep, two sand sizes (0.5 and 0.2 mm)
   sed2slope    30 m x 3 m, the bed sloping across from 0.4 m to 0.15 m deep, the same sands
+  river beds of the surface rows (4 m x 2 m columns, bed and water falling 1/1000; their
+  transient rows start from the bed's steady F 36 2 surface):
+  island       80 m x 14 m, a dry island in the middle
+  riffle       100 m x 8 m, pools 1.15 m and riffles 0.45 m deep every 50 m
+  rbank        80 m x 12 m, a bank dry beyond 9.6 m (with rbank_mirror: the mirror oracle)
+  face         80 m x 8 m, 1.3 m deep, the bed rising 0.7 m over one grid line to 0.6 m deep
+  narrow       80 m long, 16 m wide narrowing to 8 m between dry banks (its own mirror image)
 
 Usage:
   python3 bench/sweep.py [--build build] [--jobs 4] [--rows PATTERN] [--out DIR] [--table]
@@ -88,6 +95,59 @@ def bed(name):
     if name == "sed2slope":
         return dict(ni=31, nj=7, dx=1.0, dy=0.5, z=10, q=0.3, width=3.0, sizes=2,
                     pts=_pts(31, 7, 1.0, 0.5, lambda x, y: 0.4 - 0.25 * y / 3.0))
+    if name in RIVER_BEDS or name.endswith("_mirror") and name[:-7] in RIVER_BEDS:
+        return dict(river_bed(name), river=True)
+    raise KeyError(name)
+
+
+# Free-surface beds of a river, each on columns 4 m along and 2 m across, the bed falling 1/1000
+# along the channel as the water does at the start (0.8 m over the main channel unless said);
+# their transient rows start from the bed's steady F 36 2 surface (`surface_base_files`).
+RIVER_BEDS = ["island", "riffle", "rbank", "face", "narrow"]
+MIRRORS = {"bank": ("bank_mirror", 10.0), "rbank": ("rbank_mirror", 12.0)}
+
+
+def _rbank_depth(y, mirror=False):
+    y = 12.0 - y if mirror else y
+    return 0.9 if y <= 6.0 else 0.9 - 0.5 * (y - 6.0) / 2.0  # dry beyond 9.6 m
+
+
+def _narrow_depth(x, y):
+    half = 8.0 - 4.0 * min(max((x - 20.0) / 20.0, 0.0), 1.0)  # 16 m wide, 8 m from 40 m on
+    return min(0.8, 0.1 + 0.4 * (half - abs(y - 8.0)))  # 0.1 m at the water's edge
+
+
+def river_bed(name):
+    slope = 0.001
+    water = lambda x: WATER - slope * x  # noqa: E731
+    if name == "island":
+        # 80 m x 14 m, a dry island (0.3 m above the water) over the grid points 9 to 13
+        # along and 4 to 5 across, the channels beside it 4 m and 6 m wide.
+        def d(x, y):
+            return -0.3 if 32.0 <= x <= 48.0 and 6.0 <= y <= 8.0 else 0.8
+        return dict(ni=21, nj=8, dx=4.0, dy=2.0, z=6, q=8.0, width=14.0, pts=_pts(21, 8, 4.0, 2.0, d, water))
+    if name == "riffle":
+        # 100 m x 8 m, pools 1.15 m deep and riffles 0.45 m deep in turn every 50 m.
+        def d(x, y):
+            return 0.8 + 0.35 * math.cos(2.0 * math.pi * x / 50.0)
+        return dict(ni=26, nj=5, dx=4.0, dy=2.0, z=6, q=5.0, width=8.0, pts=_pts(26, 5, 4.0, 2.0, d, water))
+    if name in ("rbank", "rbank_mirror"):
+        # 80 m x 12 m, 0.9 m deep over 6 m and a bank rising to 0.6 m above the water (dry
+        # beyond 9.6 m); with its mirror image across the channel.
+        m = name == "rbank_mirror"
+        return dict(ni=21, nj=7, dx=4.0, dy=2.0, z=6, q=6.0, width=12.0,
+                    pts=_pts(21, 7, 4.0, 2.0, lambda x, y: _rbank_depth(y, m), water))
+    if name == "face":
+        # 80 m x 8 m, 1.3 m deep, the bed rising 0.7 m over one grid line (4 m) at 40 m to a
+        # reach 0.6 m deep.
+        return dict(ni=21, nj=5, dx=4.0, dy=2.0, z=6, q=6.0, width=8.0,
+                    pts=_pts(21, 5, 4.0, 2.0, lambda x, y: 1.3 if x < 42.0 else 0.6, water))
+    if name == "narrow":
+        # 80 m long, 16 m wide over its first 20 m and narrowing to 8 m at 40 m, 0.8 m deep but
+        # within 2 m of its water's edge (0.1 m deep there), dry banks beyond: the wet columns
+        # per line fall from 8 to 4.
+        return dict(ni=21, nj=9, dx=4.0, dy=2.0, z=6, q=6.0, width=16.0, symmetric=True,
+                    pts=_pts(21, 9, 4.0, 2.0, _narrow_depth, water))
     raise KeyError(name)
 
 
@@ -159,20 +219,40 @@ def boogie(d):
         return ""
 
 
-def flow_base_files(batch, work, bedname, cache={}):
-    """The converged flow of a bed (result, bedres) for the sediment runs, made once."""
-    d = os.path.join(work, "base-" + bedname)
+def base_files(batch, work, bedname, kind, prefix, extra, what):
+    """The converged run of a bed ("result", "bedres") that later runs start from, made once."""
+    d = os.path.join(work, prefix + bedname)
     if os.path.exists(os.path.join(d, "result")):
         return d
     os.makedirs(d, exist_ok=True)
     b = bed(bedname)
     write_bed(b, d)
-    code, _ = run_case(batch, d, merge(base_control("flow", b, "YWX"), ["K 1 3000"]), 600)
+    code, _ = run_case(batch, d, merge(base_control(kind, b, "YWX"), extra), 600)
     if code != 0 or not os.path.exists(os.path.join(d, "result.end")):
-        raise RuntimeError("flow base of %s ends %s" % (bedname, code))
+        raise RuntimeError("%s of %s ends %s" % (what, bedname, code))
     os.replace(os.path.join(d, "result.end"), os.path.join(d, "result"))
     os.replace(os.path.join(d, "bedres.t"), os.path.join(d, "bedres"))
     return d
+
+
+def flow_base_files(batch, work, bedname):
+    """The converged flow of a bed for the sediment runs."""
+    return base_files(batch, work, bedname, "flow", "base-", ["K 1 3000"], "flow base")
+
+
+def surface_base_files(batch, work, bedname):
+    """The steady F 36 2 surface of a river bed, from which its transient rows start (a transient
+    run from the sloping start of the bed would judge the start's own departure)."""
+    return base_files(batch, work, bedname, "surface", "surfbase-", ["K 1 4000 20"], "steady surface")
+
+
+def from_steady(kind, row, bedname):
+    """A transient surface row on a river bed starts from the bed's steady surface."""
+    return kind == "surface" and transient(row) and bedname.split("_")[0] in RIVER_BEDS
+
+
+def transient(row):
+    return any(l.startswith("F 33 ") for l in row["lines"])
 
 
 def copy_flow_base(batch, work, bedname, d, row):
@@ -231,9 +311,24 @@ def judge(d, b, code, kind, row, control=()):
     if told and out["discharge"].ok is False and code == 0:
         out["discharge"] = orc.Verdict(None, note="no flow computed, said in boogie")
         out["told"] = told[0]
+    river = b.get("river", False)
+    if river and grid is not None and transient(row) and out["discharge"].ok is None \
+            and "not converged" in out["discharge"].note:
+        # A transient run from the steady surface of its bed, with equal inflow and outflow,
+        # carries the inflow through every section once it has settled.
+        out["discharge"] = orc.section_discharge(grid, res.flux, b["q"] * 1000.0, 1e-2, True)
     if kind == "surface" and os.path.exists(os.path.join(d, "bedres.t")):
         cols, _ = orc.read_bedres(os.path.join(d, "bedres.t"))
-        out["surface"] = orc.smooth_surface(cols)
+        # Over a river's bed (a face, an island, a narrowing) the surface may bend more than on
+        # a plain channel: three times the limit.
+        out["surface"] = orc.smooth_surface(cols, 3.0 if river else 1.0)
+        if transient(row) and keeps_volume(control) and os.path.exists(os.path.join(d, "koosurf.t")):
+            pts = orc.read_koosurf(os.path.join(d, "koosurf"))
+            start = {k: (v[2], v[3]) for k, v in pts.items()}
+            if os.path.exists(os.path.join(d, "bedres")):  # started from a steady surface
+                start = {k: (v[1], v[2]) for k, v in orc.read_bedres(os.path.join(d, "bedres"))[0].items()}
+            end = {k: (v[2], v[3]) for k, v in orc.read_koosurf(os.path.join(d, "koosurf.t")).items()}
+            out["volume"] = orc.water_volume(orc.corner_volume(pts, start), orc.corner_volume(pts, end))
     else:
         out["surface"] = orc.Verdict(None)
     if kind == "sediment":
@@ -259,6 +354,16 @@ def judge(d, b, code, kind, row, control=()):
     return out, grid, res
 
 
+def keeps_volume(control):
+    """The level rules that move the columns by the water they gain (F 36 5, 6 and 11 to 19) keep
+    the water the groups bring, whatever the flow; the others set levels from the pressures."""
+    text = "\n".join(control)
+    m = re.findall(r"^F 36 (\d+)", text, re.M)
+    if re.search(r"^F 323 [12]\b", text, re.M) or re.search(r"^F 68 [13]\b", text, re.M):
+        return False
+    return bool(m) and (int(m[-1]) in (5, 6) or 11 <= int(m[-1]) <= 19)
+
+
 def one_run(batch, work, row, bedname, part=""):
     b = bed(bedname)
     kind = row["kind"] if row["kind"] != "restart" else row["base"]
@@ -269,6 +374,11 @@ def one_run(batch, work, row, bedname, part=""):
     if kind == "sediment":
         copy_flow_base(batch, work, bedname, d, row)
         tasks = "YRSHX"
+    elif from_steady(kind, row, bedname):
+        base = surface_base_files(batch, work, bedname)
+        for f in ("result", "bedres"):
+            shutil.copy(os.path.join(base, f), os.path.join(d, f))
+        tasks = "YRWMHX"
     else:
         tasks = "YWMHX"  # M: a transient run writes its results only when asked
     control = merge(base_control(kind, b, tasks), row["lines"])
@@ -292,9 +402,14 @@ def restart_runs(batch, work, row, bedname):
         copy_flow_base(batch, work, bedname, d, row)
         first = merge(base_control(kind, b, "YRSX"), row["lines"] + ["K 1 50"])
         second = merge(base_control(kind, b, "YROSHX"), row["lines"] + ["K 1 50"])
-    elif any(l.startswith("F 33 ") for l in row["lines"]):
-        first = merge(base_control(kind, b, "YWMX"), row["lines"] + ["K 1 50"])
-        second = merge(base_control(kind, b, "YRWMHX"), row["lines"] + ["K 1 50"])
+    elif transient(row):
+        half = ["K 1 %d" % (steps(row) // 2)]
+        if from_steady(kind, row, bedname):
+            base = surface_base_files(batch, work, bedname)
+            for f in ("result", "bedres"):
+                shutil.copy(os.path.join(base, f), os.path.join(d, f))
+        first = merge(base_control(kind, b, "YRWMX" if from_steady(kind, row, bedname) else "YWMX"), row["lines"] + half)
+        second = merge(base_control(kind, b, "YRWMHX"), row["lines"] + half)
     else:
         first = merge(base_control(kind, b, "YWX"), row["lines"] + ["K 1 150"])
         second = merge(base_control(kind, b, "YRWHX"), row["lines"])
@@ -310,7 +425,10 @@ def restart_runs(batch, work, row, bedname):
     if res is not None and whole["res"] is not None and code == 0 and code2 == 0:
         cw = orc.read_bedres(os.path.join(whole["dir"], "bedres.t"))[0] if kind == "sediment" else None
         cc = orc.read_bedres(os.path.join(d, "bedres.t"))[0] if kind == "sediment" else None
-        out["restart"] = orc.restart(whole["res"], res, cw, cc)
+        levels = None
+        if kind == "surface":
+            levels = tuple(orc.read_bedres(os.path.join(r, "bedres.t"))[0] for r in (whole["dir"], d))
+        out["restart"] = orc.restart(whole["res"], res, cw, cc, levels=levels)
     else:
         out["restart"] = orc.Verdict(None, note="halves end %s, %s%s" % (
             code, code2, "" if res is not None and whole["res"] is not None else ", no result file"))
@@ -318,6 +436,38 @@ def restart_runs(batch, work, row, bedname):
     whole["code"] = "%s/%s/%s" % (whole["code"], code, code2)
     whole["secs"] += s1 + s2
     return [whole]
+
+
+def steps(row):
+    """The time steps of a row (its K 1 line; 100 unless given)."""
+    k = [l.split() for l in row["lines"] if l.startswith("K 1 ")]
+    return int(k[-1][2]) if k else 100
+
+
+def mirror_pair(r, m, row, bedname, width):
+    """The mirror oracle of a run r and the run m on its mirror image across the channel."""
+    # Drivers that do not converge (F 68 1 and 3) are judged after their K 1 steps, a transient
+    # run at its last step.
+    conv = (r["out"]["converged"] and m["out"]["converged"]) or "after K 1 steps" in row["note"] \
+        or from_steady(r["kind"], row, bedname)
+    tol = 5e-3 if "F 137" in " ".join(row["lines"]) else 1e-3
+    if from_steady(r["kind"], row, bedname):
+        # The flow of a time step is solved to its inner iterations, not to convergence, and the
+        # sweeps meet the two images in another order: their currents differ by that much (2e-2
+        # of the mean speed after two steps of 20 inner iterations on the narrowing, 7e-5 with
+        # 100); the levels are judged within 1 mm below.
+        tol = 1e-2
+    v = orc.mirror(r["grid"], r["res"], m["grid"], m["res"], width, tol)
+    if r["kind"] == "surface" and v.ok is not False:
+        # The water levels of both at mirrored grid points, within 1 mm.
+        la, lb = (orc.read_koosurf(os.path.join(x["dir"], "koosurf.t")) for x in (r, m))
+        top = max(j for _, j in lb)
+        lv = orc.mirror_levels(la, lb, lambda i, j: (i, top + 1 - j))
+        if lv.ok is False:
+            v = orc.Verdict(False, lv.figure, "levels %.2e m apart" % lv.figure)
+    if not conv and v.ok is False:
+        v = orc.Verdict(None, v.figure, "not converged: %.2e" % v.figure)
+    return v
 
 
 def run_row(batch, work, row):
@@ -329,27 +479,25 @@ def run_row(batch, work, row):
         return results
     for bedname in row["beds"]:
         r = one_run(batch, work, row, bedname)
-        if bedname == "bank":
-            m = one_run(batch, work, row, "bank_mirror")
+        if bedname in MIRRORS:
+            image, width = MIRRORS[bedname]
+            m = one_run(batch, work, row, image)
             if r["code"] == 0 and m["code"] == 0 and r["grid"] is not None and m["grid"] is not None:
-                # Drivers that do not converge (F 68 1 and 3) are judged after their K 1 steps.
-                conv = (r["out"]["converged"] and m["out"]["converged"]) or "after K 1 steps" in row["note"]
-                tol = 5e-3 if "F 137" in " ".join(row["lines"]) else 1e-3
-                v = orc.mirror(r["grid"], r["res"], m["grid"], m["res"], bed("bank")["width"], tol)
-                if not conv and v.ok is False:
-                    v = orc.Verdict(None, v.figure, "not converged: %.2e" % v.figure)
-                r["out"]["mirror"] = v
+                r["out"]["mirror"] = mirror_pair(r, m, row, bedname, width)
             else:
                 r["out"]["mirror"] = orc.Verdict(None, note="mirror ends %s" % m["code"])
             r["code"] = "%s/%s" % (r["code"], m["code"])
             r["secs"] += m["secs"]
+        elif bed(bedname).get("symmetric") and r["code"] == 0 and r["grid"] is not None:
+            # A bed that is its own mirror image across the channel: the run against itself.
+            r["out"]["mirror"] = mirror_pair(r, r, row, bedname, bed(bedname)["width"])
         results.append(r)
     return results
 
 
 # ---------------------------------------------------------------------------- table
 
-ORACLES = ["discharge", "mirror", "mass", "bed_volume", "restart", "surface", "finite", "refusal"]
+ORACLES = ["discharge", "mirror", "mass", "bed_volume", "volume", "restart", "surface", "finite", "refusal"]
 
 
 def read_table(path):
@@ -415,12 +563,12 @@ def write_tables(recs, out_dir):
     head += "|" + "---|" * (len(ORACLES) + 6) + "\n"
     body = "".join("| %s | %s | %s | %s | %s | %s | %s |\n" % (r["id"], r["lines"], r["bed"], r["code"],
                                                                changed(r, out_dir),
-                                                               " | ".join(r[k] for k in ORACLES), r["verdict"])
+                                                               " | ".join(r.get(k, "-") for k in ORACLES), r["verdict"])
                    for r in recs)
     open(os.path.join(out_dir, "table.md"), "w").write(head + body)
     findings = [r for r in recs if r["verdict"].startswith(("FINDING", "CRASH"))]
     text = "".join("- %s (%s) on %s: %s; %s\n" % (r["id"], r["lines"], r["bed"], r["verdict"],
-                                                   "; ".join("%s %s" % (k, r[k]) for k in ORACLES if "BROKEN" in r[k]))
+                                                   "; ".join("%s %s" % (k, r[k]) for k in ORACLES if "BROKEN" in r.get(k, "")))
                    for r in findings)
     open(os.path.join(out_dir, "findings.md"), "w").write(text or "none\n")
     return findings

@@ -22,7 +22,11 @@ The oracles:
   bed_volume         the bed volume change of the grid (bed levels against the start, column
                      areas from the grid points) equals the booked volume change
   restart            a continued run ends where the uninterrupted one does (each field within a
-                     share of its largest magnitude, bed levels within 1e-5 m)
+                     share of its largest magnitude, bed levels within 1e-5 m, water levels
+                     within 1 mm)
+  water_volume       the water of a transient run whose inflow equals its outflow: each
+                     column's plan area times the mean wet depth of its four corners, at the
+                     end against the start
   smooth_surface     no wet grid point of the water surface stands off the mean of its two
                      neighbours on a grid line by more than max(5 mm, 2 % of its depth)
   finite             no NaN or infinity in any file the run wrote
@@ -439,9 +443,11 @@ def bed_volume(own, booked, tol=5e-3, difference_logged=False, booked_mass=None,
     return Verdict(True if difference_logged else False, rel, "difference logged" if difference_logged else "")
 
 
-def restart(res_whole, res_cont, cols_whole=None, cols_cont=None, tol=1e-3, bed_tol=1e-5):
+def restart(res_whole, res_cont, cols_whole=None, cols_cont=None, tol=1e-3, bed_tol=1e-5, levels=None,
+            level_tol=1e-3):
     """A continued run against the uninterrupted one: the largest difference of each cell field
-    over that field's largest magnitude, and of the bed levels in metres."""
+    over that field's largest magnitude, of the bed levels in metres, and with levels (the
+    columns of "bedres.t" of both runs, a free surface) of the water levels in metres."""
     worst, what = 0.0, ""
     # The velocity is one field (its largest speed the scale of u, v and w); k, epsilon and
     # the pressure each on its own.
@@ -464,7 +470,37 @@ def restart(res_whole, res_cont, cols_whole=None, cols_cont=None, tol=1e-3, bed_
         if dz > bed_tol:
             ok = False
             note = (note + ", " if note else "") + "bed %.2e m" % dz
+    if levels is not None:
+        lw, lc = levels
+        dz = max((abs(lw[k][2] - lc[k][2]) for k in lw if k in lc and lw[k][2] > lw[k][1]), default=0.0)
+        if dz > level_tol or set(lw) != set(lc):
+            ok = False
+            note = (note + ", " if note else "") + "levels %.2e m" % dz
     return Verdict(ok, worst, note)
+
+
+def corner_volume(points, levels):
+    """Water of a grid (m3): each column (the grid points (i - 1, j - 1) to (i, j)) its plan area
+    from the points' x, y (`points`: (i, j) -> (x, y, ...)) times the mean wet depth of its four
+    corners (`levels`: (i, j) -> (bed, water); a corner below its bed counts 0)."""
+    total = 0.0
+    for (i, j) in points:
+        corners = [(i - 1, j - 1), (i, j - 1), (i, j), (i - 1, j)]
+        if any(k not in points or k not in levels for k in corners):
+            continue
+        xy = [points[k][:2] for k in corners]
+        area = 0.5 * abs(sum(xy[n][0] * xy[(n + 1) % 4][1] - xy[(n + 1) % 4][0] * xy[n][1] for n in range(4)))
+        total += area * sum(max(levels[k][1] - levels[k][0], 0.0) for k in corners) / 4.0
+    return total
+
+
+def water_volume(start, end, tol=1e-3):
+    """The water at the end of a run whose groups bring in what they take out, against its start:
+    |end - start| / start."""
+    if start <= 0:
+        return Verdict(None, note="no water")
+    rel = abs(end - start) / start
+    return Verdict(rel <= tol, rel, "%.4g of %.4g m3" % (end, start) if rel > tol else "")
 
 
 def surface_roughness(cols, edge_depth=0.02, lines_i=None):
@@ -496,11 +532,12 @@ def surface_roughness(cols, edge_depth=0.02, lines_i=None):
     return worst
 
 
-def smooth_surface(cols):
+def smooth_surface(cols, times=1.0):
+    """The roughness of `surface_roughness` within `times` the limit."""
     r = surface_roughness(cols)
     if r is None:
         return Verdict(None, note="no levels")
-    return Verdict(r <= 1.0, r, "of the limit")
+    return Verdict(r <= times, r, "of the limit" if times == 1.0 else "of the limit, %g allowed" % times)
 
 
 NAN = re.compile(rb"(?i)(?<![a-z_])[-+]?(nan|inf(inity)?)(?![a-z_])")

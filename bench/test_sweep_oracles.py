@@ -198,11 +198,32 @@ class Oracles(unittest.TestCase):
         cols = {(1, 1): (1, 5.0, 6.0, 0, 0)}
         self.assertFalse(orc.restart(a, a, cols, {(1, 1): (1, 5.00002, 6.0, 0, 0)}).ok)
 
+    def test_restart_of_a_free_surface_fails_on_a_water_level_2_mm_off(self):
+        a = write_result(self.d, "whole", flow_cells(self.g), along_flux(self.g))
+        whole = {(1, 1): (1, 5.0, 6.0, 0, 0), (1, 2): (0, 7.0, 7.0, 0, 0)}
+        near = {(1, 1): (1, 5.0, 6.0005, 0, 0), (1, 2): (0, 7.0, 7.0, 0, 0)}
+        self.assertTrue(orc.restart(a, a, levels=(whole, near)).ok)
+        off = {(1, 1): (1, 5.0, 6.002, 0, 0), (1, 2): (0, 7.0, 7.0, 0, 0)}
+        self.assertFalse(orc.restart(a, a, levels=(whole, off)).ok)
+
+    def test_water_volume_of_a_channel_by_hand(self):
+        # 3 x 2 grid points 4 m x 2 m apart: two columns of 8 m2. The first 1 m deep at every
+        # corner, the second with one corner dry (below its bed): 8 + 8 * 0.75 = 14 m3.
+        pts = {(i, j): (4.0 * i, 2.0 * j) for i in range(3) for j in range(2)}
+        lev = {k: (0.0, 1.0) for k in pts}
+        lev[(2, 1)] = (1.2, 1.0)
+        self.assertAlmostEqual(orc.corner_volume(pts, lev), 14.0, places=12)
+        self.assertTrue(orc.water_volume(14.0, 14.0 * (1 + 5e-4)).ok)
+        self.assertFalse(orc.water_volume(14.0, 14.0 * (1 + 2e-3)).ok)
+
     def test_smooth_surface_fails_on_a_point_off_its_neighbours(self):
         cols = {(i, j): (1, 0.0, 2.0 - 0.001 * i, 0, 0) for i in range(1, 8) for j in range(1, 6)}
         self.assertTrue(orc.smooth_surface(cols).ok)
         cols[(4, 3)] = (1, 0.0, cols[(4, 3)][2] + 0.05, 0, 0)  # 5 cm over 2 m depth: limit 4 cm
         self.assertFalse(orc.smooth_surface(cols).ok)
+        self.assertTrue(orc.smooth_surface(cols, 3.0).ok)  # 1.25 times the limit
+        cols[(4, 3)] = (1, 0.0, cols[(4, 3)][2] + 0.09, 0, 0)  # 14 cm: 3.5 times
+        self.assertFalse(orc.smooth_surface(cols, 3.0).ok)
 
     def test_finite_and_refusal(self):
         good, bad = os.path.join(self.d, "good"), os.path.join(self.d, "bad")
