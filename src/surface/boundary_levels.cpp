@@ -3,6 +3,7 @@
 // minimum depth at the outflow.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <utility>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "model/blocks.h"
 #include "model/groups.h"
 #include "model/log.h"
+#include "model/params_f300_534.h"
+#include "model/params_gkpw.h"
 #include "model/params_f001_299.h"
 #include "model/process.h"
 #include "model/runstate.h"
@@ -634,28 +637,100 @@ double WaterUnderLines(const std::vector<GroupSide>& sides, const std::vector<do
 // Index of the grid line a side lies on, across the direction it looks inward.
 int LineOf(const GroupSide& g) { return g.di != 0 ? g.p[0] : g.q[0]; }
 
-// A channel whose outflow group takes its discharge whatever water arrives keeps, with equal
-// inflow and outflow, the water of its start. Where that is less than the lowest steady surface
-// of the discharge holds (the drawdown curve from the critical depth at a free outlet on a mild
-// bed), the surface cannot settle on any steady surface of the flow: the balance rule F 36 11
-// (a tenth of its top cell's balance a step) settled on a plateau 2 to 4 cm above the critical
-// depth over the last lines, 11 to 12 cm under a standard step there (a 240 m x 8 m channel,
-// 6 m3/s, started 0.5 m deep: 960 m3 where the curve holds 1 070 m3), and ended 0, where the
-// reach never ran below its critical depth for the stop below to see. The run is stopped at its
-// first level update, when the water of the block lies under the water of that curve by more
-// than the larger of 3 cm and 3 % of the curve's mean depth over its wet area: 2 cm that a
-// surface within 2 cm of a standard step may lie under it, and 1 cm for what the step's long
-// last interval up from the critical depth and the three-dimensional flow at the outlet make of
-// the drawdown (a 144 m channel with a bed sloping across, 10 lines 16 m apart, 6 m3/s near its
-// critical depth, held 2.1 cm less than the curve on average and ended within 1.9 cm of a
-// standard step up from its own level before the outlet). Only where the figures are those of
-// the whole run: one block, the outflow section across it and the inflow groups on its far end,
-// equal inflow and outflow (the block's net inflow below a thousandth of the outflow), no
-// "timei" series and no reservoir control (F 287), a flow run without sediment. A run that fills
-// through its groups or a series is left to the stop below.
+// What the discharge groups do to the block's water from now to the end of the run, by the
+// discharges of "timei" where it gives them and the groups' own elsewhere.
+struct RunFlows {
+  double gain = 0.0;   // m3: the most water the groups bring in beyond what they take out, by any time of the run
+  double least = 0.0;  // m3/s: the least discharge through the reach over the run, the smaller of in- and outflow
+  double end = 0.0;    // s: the run's end; infinite where the series sets the time steps
+  bool bounded = true; // false: a net inflow that goes on beyond the series' end in a run of no known end
+};
+
+// Inflow (m3/s) of the inflow groups and outflow of group `out` at time t.
+void FlowsAt(double t, int out, double* in, double* taken, double* net) {
+  const TimeiPoint p = TimeiPosition(t);
+  *in = *taken = *net = 0.0;
+  for (int g = 0; g < kDischargeGroups && g <= 9; ++g) {
+    if (GroupSurfaces(DischargeGroups[g]) <= 0) continue;
+    const double q = 0.001 * std::fabs(TimeiGroupDischarge(p, g));
+    if (DischargeGroups[g].inflow == 1) *in += q, *net += q;
+    else if (DischargeGroups[g].inflow == 0) *net -= q;
+    if (g == out) *taken = q;
+  }
+}
+
+RunFlows FlowsOfTheRun(int out) {
+  RunFlows f;
+  const double now = stimet.load();
+  const int left = std::max(iterGlobalMax - Iter.load(), 0);
+  f.end = TimeiStepFlag == 0 && TimeStep > 0.0 ? std::min(now + left * TimeStep, std::max(MaxTime, now)) : 1e300;
+  std::vector<double> knots{now};
+  for (int k = 0; k < NoTimeiSteps && TimeiTime; ++k)
+    if (TimeiTime[k] > now && TimeiTime[k] < f.end) knots.push_back(TimeiTime[k]);
+  if (f.end < 1e300) knots.push_back(f.end);
+  double in = 0.0, taken = 0.0, net = 0.0, stored = 0.0;
+  FlowsAt(now, out, &in, &taken, &net);
+  f.least = std::min(in, taken);
+  // Between the knots the discharges run linear; the water gained peaks at a knot or where the
+  // net inflow falls through zero.
+  for (size_t k = 1; k < knots.size(); ++k) {
+    double in1 = 0.0, taken1 = 0.0, net1 = 0.0;
+    FlowsAt(knots[k], out, &in1, &taken1, &net1);
+    const double dt = knots[k] - knots[k - 1];
+    if (net > 0.0 && net1 < 0.0) f.gain = std::max(f.gain, stored + 0.5 * net * dt * net / (net - net1));
+    stored += 0.5 * (net + net1) * dt;
+    f.gain = std::max(f.gain, stored);
+    f.least = std::min({f.least, in1, taken1});
+    net = net1;
+  }
+  if (f.end >= 1e300 && net > 0.0) f.bounded = false;
+  return f;
+}
+
+// A level of the series holds a boundary line at some time.
+bool SeriesGivesALevel() {
+  for (int k = 0; k < NoTimeiSteps && TimeiH1 && TimeiH2; ++k)
+    if (std::max(TimeiH1[k], TimeiH2[k]) > 0.0) return true;
+  return false;
+}
+
+// A channel whose outflow group takes its discharge whatever water arrives holds only the water
+// of its start and what its groups bring in beyond what they take out. Where that is less than
+// the lowest steady surface of the discharge holds (the drawdown curve from the critical depth
+// at a free outlet on a mild bed), the surface cannot settle on any steady surface of the flow:
+// the balance rule F 36 11 (a tenth of its top cell's balance a step) settled on a plateau 2 to
+// 4 cm above the critical depth over the last lines, 11 to 12 cm under a standard step there (a
+// 240 m x 8 m channel, 6 m3/s, started 0.5 m deep: 960 m3 where the curve holds 1 070 m3), and
+// ended 0, where the reach never ran below its critical depth for the stop below to see; with
+// the same discharges from a "timei" series, F 36 16 ended 500 s 0 with its inflow line 0.58 m
+// deep, 2 cm under the normal depth and 8 cm under the curve, and the velocity rules (F 36 14, 15,
+// 17, 19) on a 304 m channel started horizontal with 3.8 cm too little water ended 40 s 0 with
+// the outflow line at the least depth. At every update the run is stopped when its water and
+// the most its groups bring in by any time of the rest of the run lie under the water of that
+// curve for the least discharge through the reach over the run by more than the larger of 3 cm
+// and 3 % of the curve's mean depth over its wet area: 2 cm that a surface within 2 cm of a
+// standard step may lie under it, and 1 cm for what the step's long last interval up from the
+// critical depth and the three-dimensional flow at the outlet make of the drawdown (a 144 m
+// channel with a bed sloping across, 10 lines 16 m apart, 6 m3/s near its critical depth, held
+// 2.1 cm less than the curve on average and ended within 1.9 cm of a standard step up from its
+// own level before the outlet). The least discharge, the smaller of in- and outflow: a reach
+// that drains or fills passes at every section a discharge between the two. Only where the
+// figures are those of the whole run: one block, the outflow section across it and the inflow
+// groups on its far end, the groups' discharges all the block gains (the block's net inflow
+// within a thousandth of the outflow of theirs), no level of "timei" and no reservoir control
+// (F 287), a flow run without sediment, and a run that ends (one whose series sets the time
+// steps and keeps a net inflow beyond its end may fill without bound).
 void StopOnTooLittleWaterForTheOutflow(const FreeOutlet& o, const BlockRecord& r, double inflow) {
-  if (NoBlocks != 1 || NoTimeiSteps >= 1 || (F287Option >= 2 && F287Option <= 7) || !WaterOnly()) return;
-  if (o.sides.empty() || !(std::fabs(inflow) <= 0.001 * o.Q)) return;
+  if (NoBlocks != 1 || SeriesGivesALevel() || (F287Option >= 2 && F287Option <= 7) || !WaterOnly()) return;
+  double in = 0.0, taken = 0.0, net = 0.0;
+  FlowsAt(stimet.load(), -1, &in, &taken, &net);
+  double groups = 0.0;
+  for (int g = 0; g < kDischargeGroups && g <= 9 && g < kGroupDischargeSize; ++g)
+    if (GroupSurfaces(DischargeGroups[g]) > 0 && (DischargeGroups[g].inflow == 1 || DischargeGroups[g].inflow == 0))
+      groups += (DischargeGroups[g].inflow == 1 ? 0.001 : -0.001) * std::fabs(GroupDischarge[g]);
+  if (o.sides.empty() || !(std::fabs(inflow - groups) <= 0.001 * o.Q)) return;
+  const RunFlows flows = FlowsOfTheRun(o.group);
+  if (!flows.bounded || !(flows.least > 0.0)) return;
   // The sections are the block's whole grid lines across, from the line of the outflow (whose
   // sides all lie on it, facing the same way) to the block's far end; a dry bank beside the
   // outlet holds no cell and no side of the group.
@@ -668,7 +743,7 @@ void StopOnTooLittleWaterForTheOutflow(const FreeOutlet& o, const BlockRecord& r
     if (!SideOfColumn(out.di != 0 ? out.i : n, out.di != 0 ? n : out.j, out.side, &g)) return;
     across.push_back(g);
   }
-  const std::vector<double> level = DrawdownFromCritical(across, o.Q);
+  const std::vector<double> level = DrawdownFromCritical(across, flows.least);
   if (level.size() < 2) return;
   double wet = 0.0;
   int columns = 0;
@@ -684,17 +759,27 @@ void StopOnTooLittleWaterForTheOutflow(const FreeOutlet& o, const BlockRecord& r
       });
   if (!farEnd) return;
   const double have = WaterOfBlock(r), allowed = std::max(0.03, 0.03 * need / wet);
-  if (!(need - have > allowed * wet)) return;
+  if (!(need - have - flows.gain > allowed * wet)) return;
+  const bool steady = NoTimeiSteps < 1 && std::fabs(net) <= 0.001 * o.Q;  // the same discharges to the end
+  char through[200] = "that discharge";
+  if (!steady)
+    std::snprintf(through, sizeof through,
+                  "%.3f m3/s, the least discharge through the reach over the run (to %.0f seconds; its groups and "
+                  "the \"timei\" series bring at most %.1f m3 more by then),",
+                  flows.least, flows.end, flows.gain);
+  char flow[80];
+  if (std::fabs(in - o.Q) <= 0.001 * o.Q) std::snprintf(flow, sizeof flow, "%.3f m3/s in and out", o.Q);
+  else std::snprintf(flow, sizeof flow, "%.3f m3/s in and %.3f m3/s out", in, o.Q);
   Log("Error in surface_tfs: the channel holds too little water for the free outflow of discharge group %d: it "
-      "holds %.1f m3 with %.3f m3/s in and out, and the lowest steady surface that brings that discharge to the "
-      "outlet, the drawdown curve from the critical depth at the outflow line (%.3f m) up its %d grid lines (a "
-      "standard step of the energy equation with Strickler %g), holds %.1f m3 over %.0f m2, %.3f m deeper on "
-      "average than the run's water where %.3f m is allowed, after %lf seconds. The outflow group takes its "
-      "discharge whatever water arrives, so the surface cannot settle on a steady surface of the flow: start with "
-      "at least %.1f m3 (from a steady surface, F 36 2 or 30), hold the outlet level with \"timei\", or give the "
-      "outflow group less discharge\n",
-      o.group, have, o.Q, o.depth, static_cast<int>(level.size()), Strickler, need, wet, (need - have) / wet,
-      allowed, stimet.load(), need - allowed * wet);
+      "holds %.1f m3 with %s, and the lowest steady surface that brings %s to the outlet, the drawdown curve from "
+      "the critical depth at the outflow line (%.3f m) up its %d grid lines (a standard step of the energy equation "
+      "with Strickler %g), holds %.1f m3 over %.0f m2, %.3f m deeper on average than the run's water where %.3f m is "
+      "allowed, after %lf seconds. The outflow group takes its discharge whatever water arrives, so the surface "
+      "cannot settle on a steady surface of the flow: start with at least %.1f m3 (from a steady surface, F 36 2 or "
+      "30), hold the outlet level with \"timei\", or give the outflow group less discharge\n",
+      o.group, have, flow, through, level[0] - Section{&across, 0}.Lowest(), static_cast<int>(level.size()),
+      Strickler, need, wet, (need - have - flows.gain) / wet, allowed, stimet.load(),
+      need - allowed * wet - flows.gain);
   EndProcess(-1);
 }
 }  // namespace
@@ -705,6 +790,7 @@ void StopOnWaterBelowCriticalAtOutflow(double downstream, const BlockRecord& r, 
   int worstK = 0;
   if (FreeMildOutlet(downstream, &o)) {
     StopOnTooLittleWaterForTheOutflow(o, r, inflow);
+    if (!BalanceOnlyCellRule()) return;
     const double limit = std::max(0.01, 0.02 * o.depth);
     // The lines next to the outflow line stand near the critical depth in any drawdown to a free
     // outlet; the reach is looked at inward until a line lies clear above its critical depth.
@@ -740,4 +826,14 @@ void StopOnWaterBelowCriticalAtOutflow(double downstream, const BlockRecord& r, 
       "outflow group less discharge\n",
       o.group, o.Q, o.depth, alongI ? "i" : "j", line, worstK, worst, stimet.load(), BelowCriticalSince, crossing);
   EndProcess(-1);
+}
+
+bool FreeMildOutletNow(double downstream, FreeOutflow* outlet) {
+  FreeOutlet o;
+  if (!FreeMildOutlet(downstream, &o) || o.sides.empty()) return false;
+  *outlet = {o.group, o.Q, o.depth, true};
+  for (const GroupSide& g : o.sides)
+    for (int n = 0; n < 2; ++n)
+      if (Z(g.p[n], g.q[n]) - Zb(g.p[n], g.q[n]) > F403Value + 1e-6) outlet->dry = false;
+  return true;
 }

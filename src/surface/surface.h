@@ -153,15 +153,27 @@ void FrictionSlopeBoundaryLevels(double downstream, double upstream);
 // together by the least amount with which the section passes that discharge at the critical
 // depth (nothing where it passes it slower).
 void OutflowMinimumDepth(double downstream = -1.0);
-// There, the run stops (exit code -1) once the lines before the outflow line have lain below
-// their own critical depth of that discharge (by more than the larger of 1 cm and 2 % of the
+// There, a run of the surface-cell rules F 36 11 to 19 on one block whose groups carry all the
+// water it gains (`inflow`, the block's net inflow of the groups in m3/s) and no level of "timei"
+// stops (exit code -1) when its water and the most its groups and the series bring in by any time
+// of the rest of the run lie well under the water of the lowest steady surface of the least
+// discharge through the reach over the run, the drawdown curve from the critical depth at the
+// outlet: its water can settle on no steady surface of the flow. Under the balance rules (F 36
+// 11, 12, 16, 18) the run also stops once the lines before the outflow line have lain below
+// their own critical depth of the discharge (by more than the larger of 1 cm and 2 % of the
 // outlet's critical depth) for longer than a surface wave takes to run the reach up and back:
-// the reach's water cannot bring the discharge to the outlet. Before that, a run of one block
-// with equal inflow and outflow (`inflow`, the block's net inflow of the groups in m3/s) and no
-// "timei" series stops at once when its water lies well under the water of the lowest steady
-// surface of the discharge, the drawdown curve from the critical depth at the outlet: its water
-// can settle on no steady surface of the flow.
+// the reach's water cannot bring the discharge to the outlet.
 void StopOnWaterBelowCriticalAtOutflow(double downstream, const BlockRecord& r, double inflow);
+// A free outlet on a mild bed (no level of the series holds it): its group, the discharge (m3/s)
+// and the critical depth (m) at which the outflow section passes it, and whether its outflow line
+// holds no more than the least depth of F 403 at any of its points while the group takes that
+// discharge. False where the outlet is held or steep.
+struct FreeOutflow {
+  int group = -1;
+  double Q = 0.0, critical = 0.0;
+  bool dry = false;
+};
+bool FreeMildOutletNow(double downstream, FreeOutflow* outlet);
 
 // F 36 50: the rise of every column of block 1 from the flux into its top cell over one time
 // step, added to Bdzsurface.

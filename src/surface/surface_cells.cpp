@@ -1039,7 +1039,7 @@ void EndDepartureStop(bool velocity) {
   EndProcess(-1);
 }
 
-void StopOnColumnDeparture(const BlockRecord& r, bool velocity) {
+void StopOnColumnDeparture(const BlockRecord& r, bool velocity, double downstream) {
   const DepartureStop stop = velocity ? kVelocityDeparture : kBalanceDeparture;
   const Alternation a = ColumnDeparture(r);
   DepartureMean += std::min(1.0, TimeStep / stop.time) * (a.share - DepartureMean);
@@ -1051,15 +1051,32 @@ void StopOnColumnDeparture(const BlockRecord& r, bool velocity) {
         stimet.load());
     EndDepartureStop(velocity);
   }
-  // A run shorter than the start's first minute ends on the start's own departure, which
-  // settles: its last levels are not judged.
-  if (!velocity || !WaterOnly() || Iter.load() < iterGlobalMax || !HasBank(r) || stimet.load() < kEndPointAfter) return;
+  // Without a bank, a free outlet on a mild bed is measured too: the drawdown to it from the
+  // start's level bends the surface where nothing brings it back (a channel started 0.55 m
+  // deep ended 600 s of F 36 15 and 19 with a trough 8 times the limit deep two lines before the
+  // outflow line's neighbour). A run shorter than the start's first minute ends on the start's
+  // own departure, which settles: its last levels are not judged, unless the free outlet ends
+  // dry (the least depth of F 403 at every point of its outflow line while its group takes its
+  // discharge): the start's drawdown has not passed, and the levels above the outlet are a
+  // surface of no flow.
+  if (!velocity || !WaterOnly() || Iter.load() < iterGlobalMax) return;
+  const bool bank = HasBank(r);
+  FreeOutflow outlet;
+  const bool free = !bank && FreeMildOutletNow(downstream, &outlet);
+  const bool dryOutlet = free && outlet.dry;
+  if (!dryOutlet && !((bank || free) && stimet.load() >= kEndPointAfter)) return;
   const Alternation p = PointDeparture(r);
   if (!(p.share > kEndPointShares)) return;
   Log("Error in surface_tfs: at the end of the run (%lf seconds) the water surface departs from a smooth shape by "
       "%.4f m at grid point %d %d (its level against the mean of its two neighbours on a grid line, %.3f m deep; "
       "%.1f times the larger of 5 mm and 2 %% of the depth, above %.0f times): ",
       stimet.load(), p.amplitude, p.i, p.j, p.depth, p.share, kEndPointShares);
+  if (dryOutlet)
+    Log("the outflow line of discharge group %d holds only the least depth of F 403 (%.3f m) where its %.3f m3/s "
+        "pass at the critical depth of %.3f m: the run ends in the drawdown of its start, which a start from rest "
+        "or from a horizontal surface draws down from a free outlet for some minutes; run it longer or start from "
+        "a steady surface (F 36 2 or 30). ",
+        outlet.group, F403Value, outlet.Q, outlet.critical);
   EndDepartureStop(true);
 }
 
@@ -1453,8 +1470,8 @@ void surface_tfs(int mode, int block) {
     OutflowMinimumDepth(downstream);
   }
   if (balance) StopOnColumnAlternation(r);
-  if (water && SurfaceCellFlowRule()) StopOnColumnDeparture(r, !balance);
-  if (balance) StopOnWaterBelowCriticalAtOutflow(downstream, r, BlockGroupInflow(r));
+  if (water && SurfaceCellFlowRule()) StopOnColumnDeparture(r, !balance, downstream);
+  if (water && SurfaceCellFlowRule()) StopOnWaterBelowCriticalAtOutflow(downstream, r, BlockGroupInflow(r));
   if (water) StopOnRunawayLevels("the surface-cell method");
   // 17. The slide block carries its soil to the bed before it.
   if (r.special != 0 && SlideOption > 1) CarrySlideToBed(r, block);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -12,6 +13,8 @@
 
 #include "common/batch.h"
 #include "common/channel_case.h"
+#include "common/standard_step.h"
+#include "end_levels.h"
 
 namespace {
 
@@ -135,7 +138,11 @@ TEST(SurfaceRun, BackwaterAndRelaxedUpdatesRun) {
 
 // The surface-cell algorithms: each
 // runs the channel to its end (the forms that move a level by the flow of one time step, F 36
-// 11 to 19, in a transient run); F 469 outside 0.9 .. 2.1 is refused by the reader.
+// 11 to 19, in a transient run); F 469 outside 0.9 .. 2.1 is refused by the reader. The rules
+// F 36 11 to 19 keep the water, so they start with more than the drawdown curve of their free
+// outlet holds: the balance rules at 10.8 m; the velocity rules and their blends (13 to 19),
+// which answer a horizontal start more slowly and empty their outflow line for some two minutes
+// from 10.8 m, at 11 m (see VelocityRulesStopWhereTheirFreeOutletRunsDry below).
 TEST(SurfaceRun, SurfaceCellAlgorithmsRun) {
   for (const char* lines : {"F 36 1\nF 33 1 10\n", "F 36 11\nF 33 1 10\n", "F 36 12\nF 33 1 10\n", "F 36 13\nF 33 1 10\n",
                             "F 36 14\nF 33 1 10\n", "F 36 15\nF 33 1 10\n", "F 36 16\nF 33 1 10\n", "F 36 17\nF 33 1 10\n",
@@ -143,7 +150,8 @@ TEST(SurfaceRun, SurfaceCellAlgorithmsRun) {
     std::string dir;
     const std::string method = std::string(lines).substr(0, 7);
     const bool balance = method == "F 36 11" || method == "F 36 12" || method == "F 36 16" || method == "F 36 18";
-    EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 40 20\nF 2 YWX\n"), &dir, balance ? 10.8 : 10.7109375), 0)
+    const double start = method == "F 36 1\n" ? 10.7109375 : balance ? 10.8 : 11.0;
+    EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 40 20\nF 2 YWX\n"), &dir, start), 0)
         << lines << Tail(dir + "/boogie", 1500);
   }
   // The levels from column changes (F 36 50) are refused before the first iteration, steady
@@ -160,6 +168,54 @@ TEST(SurfaceRun, SurfaceCellAlgorithmsRun) {
   }
   EXPECT_EQ(RunCase(Control("F 36 16\nF 469 2.5\nF 2 YWX\n"), &dir), 1);
   EXPECT_NE(ReadFile(dir + "/boogie").find("Error for F 469 in control"), std::string::npos);
+}
+
+// The velocity rules and their blends (F 36 13 to 19) on the channel started horizontal, 10
+// inner iterations, 1 s steps, with a free outlet (15.625 m3/s in and out, critical depth
+// 0.629 m). At 10.7109375 m the channel holds 2 612.5 m3, 3.8 cm on average less than the
+// drawdown curve from the critical depth at the outlet (2 728.7 m3): they ended 40 s with
+// exit 0, the outflow line at the least depth of F 403 (0.02 m) and the drawdown above it 8 to
+// 13 times the limit of a smooth surface; they now stop at the first update for the water the
+// channel lacks, as the balance rules do. At 10.8 m (enough water) they empty the outflow line
+// for some two minutes after the start: a run that ends there (40 s: points 10.5 to 13.6 times
+// that limit off their neighbours) stops at its end naming the dry outlet; one that runs on
+// settles (F 36 15, 17 and 19 after 600 s within 1 cm of a standard step up from the line
+// before the outflow line) and ends 0.
+TEST(SurfaceRun, VelocityRulesStopWhereTheirFreeOutletRunsDry) {
+  struct Row {
+    const char* method;
+    double start;  // m
+    int steps;
+    const char* stop;  // nullptr: the run ends 0
+  };
+  for (const Row& row : {Row{"13", 10.7109375, 40, "holds too little water for the free outflow of discharge group 2: it "
+                                                   "holds 2612.5 m3 with 15.625 m3/s in and out"},
+                         Row{"15", 10.7109375, 40, "holds too little water for the free outflow"},
+                         Row{"14", 10.8, 40, "the outflow line of discharge group 2 holds only the least depth of F 403"},
+                         Row{"15", 10.8, 40, "the outflow line of discharge group 2 holds only the least depth of F 403"},
+                         Row{"19", 10.8, 40, "the outflow line of discharge group 2 holds only the least depth of F 403"},
+                         Row{"15", 10.8, 600, nullptr}}) {
+    SCOPED_TRACE(std::string(row.method) + " " + std::to_string(row.start) + " " + std::to_string(row.steps));
+    std::string dir;
+    const int code = RunCase(Control(std::string("F 36 ") + row.method + "\nF 33 1 10\nK 1 " + std::to_string(row.steps) +
+                                     " 20\nF 2 YWHX\n"),
+                             &dir, row.start);
+    if (row.stop) {
+      EXPECT_EQ(code, ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
+      EXPECT_NE(ReadFile(dir + "/boogie").find(row.stop), std::string::npos) << Tail(dir + "/boogie", 1500);
+      EXPECT_FALSE(FileExists(dir + "/result.end"));
+      continue;
+    }
+    ASSERT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
+    const auto level = EndLevels(dir);  // (i, j) -> (bed, surface)
+    ASSERT_EQ(level.size(), 120u);
+    const double critical = std::cbrt(1.5625 * 1.5625 / 9.81);
+    EXPECT_GE(level.at({20, 3}).second - level.at({20, 3}).first, critical);
+    const auto& [bed19, z19] = level.at({19, 3});
+    const std::map<int, double> step =
+        StandardStepLevels([](int i) { return 10.0 - (i - 1) / 64.0; }, 15.625, 10.0, 50.0, 16.0, 19, z19 - bed19);
+    for (int i = 1; i < 19; ++i) EXPECT_NEAR(level.at({i, 3}).second, step.at(i), 0.02) << "line " << i;
+  }
 }
 
 // What a run is told about an F 36 that cannot move its levels: a value that selects no

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -294,6 +295,14 @@ double DrawdownWater(int lines, const std::vector<double>& across, double dy) {
 // holds 1 091 m3) ran 234 s before it stopped. Such a run now stops at its first level update,
 // naming the water it holds and the water the curve holds; one that holds within 3 cm of the
 // curve's water on average (the 80 m channel started 0.5 m deep, 320 m3, 1.8 cm short) runs.
+// The same discharges from a "timei" series (6 m3/s in and out, no level) were let through:
+// the 240 m x 8 m channel started 0.5 m deep (960 m3 where the curve holds 1 073 m3) ended 500 s
+// of F 36 11, 12, 16 and 18 with exit 0, 11 to 13 cm from a standard step, and so did the
+// velocity rules with or without a series (the drawdown of F 36 14, 15, 17, 19 emptied the
+// outflow line of a 304 m channel, SurfaceRun.VelocityRulesStopWhereTheirFreeOutletRunsDry).
+// They stop now too. A series that brings more water in than it takes out by the run's end
+// (8 m3/s in, 6 out: 40 m3 over the 20 s, where 25 m3 are missing beyond the 3 cm allowed) or
+// whose least discharge over the run needs less water (falling to 3 m3/s after 10 s) runs.
 TEST(SurfaceHolds, TooLittleWaterForAFreeOutletStopsAtOnce) {
   struct Row {
     const char* method;
@@ -301,11 +310,19 @@ TEST(SurfaceHolds, TooLittleWaterForAFreeOutletStopsAtOnce) {
     double depth;
     bool bank;
     bool stops;
+    const char* timei = nullptr;
   };
+  const char* equal = "D 0 6 6 0 0 0 0 0 0 0\nD 100000 6 6 0 0 0 0 0 0 0\n";
+  const char* filling = "D 0 8 6 0 0 0 0 0 0 0\nD 100000 8 6 0 0 0 0 0 0 0\n";
+  const char* falling = "D 0 6 6 0 0 0 0 0 0 0\nD 10 3 3 0 0 0 0 0 0 0\nD 100000 3 3 0 0 0 0 0 0 0\n";
   for (const Row& row : {Row{"11", 9, 5, 0.45, false, true}, Row{"12", 9, 5, 0.45, false, true},
                          Row{"16", 9, 5, 0.45, false, true}, Row{"18", 9, 5, 0.45, false, true},
-                         Row{"16", 25, 6, 0.5, true, true}, Row{"11", 9, 5, 0.5, false, false}}) {
-    SCOPED_TRACE(std::string(row.method) + (row.bank ? " bank" : "") + " " + std::to_string(row.depth));
+                         Row{"16", 25, 6, 0.5, true, true}, Row{"11", 9, 5, 0.5, false, false},
+                         Row{"16", 9, 5, 0.45, false, true, equal}, Row{"11", 9, 5, 0.45, false, true, equal},
+                         Row{"15", 9, 5, 0.45, false, true}, Row{"14", 9, 5, 0.45, false, true, equal},
+                         Row{"16", 9, 5, 0.45, false, false, filling}, Row{"16", 9, 5, 0.45, false, false, falling}}) {
+    SCOPED_TRACE(std::string(row.method) + (row.bank ? " bank" : "") + " " + std::to_string(row.depth) +
+                 (row.timei == equal ? " equal series" : row.timei == filling ? " filling" : row.timei ? " falling" : ""));
     std::vector<double> across(row.nj, 0.0);
     if (row.bank) across[row.nj - 2] = 0.5, across[row.nj - 1] = 1.25;
     std::string koosurf;
@@ -325,6 +342,7 @@ TEST(SurfaceHolds, TooLittleWaterForAFreeOutletStopsAtOnce) {
                   "F 33 1 30\nF 179 0 0\nF 2 YWX\nF 36 %s\n",
                   row.ni + 2, row.nj + 2, row.ni, row.method);
     WriteFile(dir + "/control", control);
+    if (row.timei) WriteFile(dir + "/timei", row.timei);
     const int code = RunBatch(dir);
     const std::string log = ReadFile(dir + "/boogie");
     if (!row.stops) {
@@ -416,6 +434,34 @@ TEST(SurfaceHolds, VelocityRulesStaySmoothWithoutAHeldLevel) {
         const double depth = level[{p, q}].second - level[{p, q}].first;
         EXPECT_LE(std::min({std::fabs(a), std::fabs(b), std::fabs(c)}), std::max(0.005, 0.02 * depth)) << p << " " << q;
       }
+  }
+}
+
+// The velocity rules without a held level on the 240 m channel, whose free outlet draws the
+// reach down (1 s steps, 30 inner iterations, F 179 0 0). Started 0.55 m deep (1 056 m3, within
+// the 3 cm the water check allows of the drawdown curve's 1 073 m3), F 36 15 ended 600 s with
+// exit 0 and a trough across the channel two lines before the outflow line's neighbour (0.39 m
+// deep where the lines beside it stand 0.45 m: 8 times the limit of a smooth surface); no
+// bank, so its last levels were not measured. The last step of a run over a free outlet is now
+// measured as one over a bank; started 0.6 m deep F 36 19 settles (0.19 times the limit) and
+// ends 0.
+TEST(SurfaceHolds, VelocityRulesEndSmoothAtAFreeOutlet) {
+  for (const auto& [method, depth, stops] : {std::tuple{"15", 0.55, true}, std::tuple{"19", 0.6, false}}) {
+    SCOPED_TRACE(method);
+    std::string dir = MakeTempCase("surface-holds");
+    WriteFile(dir + "/koosurf", Koosurf(depth));
+    WriteFile(dir + "/control", Control(std::string("K 1 600 20\nF 33 1 30\nF 179 0 0\nF 2 YWHX\nF 36 ") + method + "\n"));
+    const int code = RunBatch(dir);
+    if (!stops) {
+      EXPECT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
+      continue;
+    }
+    EXPECT_EQ(code, ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
+    EXPECT_NE(ReadFile(dir + "/boogie").find("Error in surface_tfs: at the end of the run (600.000000 seconds) the water "
+                                             "surface departs from a smooth shape"),
+              std::string::npos)
+        << Tail(dir + "/boogie", 1500);
+    EXPECT_FALSE(FileExists(dir + "/result.end"));
   }
 }
 
