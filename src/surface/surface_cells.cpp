@@ -17,6 +17,7 @@
 #include "model/shared_values.h"
 #include "solver/fluxes.h"
 #include "solver/pressure_source.h"
+#include "solver/sources.h"
 #include "model/log.h"
 #include "model/pause.h"
 #include "model/process.h"
@@ -152,6 +153,35 @@ int BedOf(int B) {
   return bed >= 1 && bed <= NoBedCells ? bed : 0;
 }
 
+// A column of one cell has no cell below its top cell, so the pressure correction holds that
+// cell's continuity as it holds any cell's (the surface condition ties a top cell to the cell
+// below it), and its balance is nil at every step: the balance rules never moved it. Its pressure
+// then does what a rigid lid's does and holds the head by which its level differs from the one
+// the flow asks for: the pressure at its surface, its pressure less the weight of the water
+// above its centre. On a bank whose water's edge columns hold one cell, their corners moved only
+// by the shares of the deeper columns beside them and by the volume shift, and the flow's start
+// left them where it put them: on a channel 144 m x 10 m whose bed rises 0.25 m a grid line
+// across (16 m x 2 m columns, 6 m3/s), F 36 16 and 12 ended 600 s with the bank line 12 to 14 cm
+// under the water beside it over the lower half of the reach, while those columns' pressures
+// held 7 to 11 cm of head. A balance rule moves such a column by that head.
+//
+// The rules that move a column by its whole balance of a time step (F 36 12, 16 and 18) take
+// it in full. F 36 11 moves a column by a tenth (F 175) of its top cell's balance, and its
+// surface on that bank does not settle with the head either: in full it left the smooth shape
+// within 45 s, with its tenth it ended 600 s with two lines standing 5 cm above the lines beside
+// them; it keeps its balance.
+//
+// Not every such head is a level, though. Where the water is drawn through a shallow section
+// toward a free outflow, the flow of a lid speeds up through it and its pressure falls by the
+// velocity head, metres under the surface in water 0.4 m deep (the drawdown of a channel 240 m x
+// 8 m toward its free outlet at 6 m3/s): moved by it, the columns before the outlet fell dry one
+// after the other and the outflow section with them within 25 s. A column is moved by its head
+// only while that head lies no more than a quarter of its depth under its surface; the columns
+// that hold a group's discharge keep the boundary rules' levels.
+double LidHead(int T) { return Cpres[T] / kRhoG - Ckdist[T]; }
+constexpr double kDrawnHead = 0.25;  // share of the column's depth
+bool WholeBalanceCellRule() { return BalanceOnlyCellRule() && !SurfaceMethodIs(kTopBalanceCells); }
+
 // Level change of the column with bottom cell B and top cell T by the rule of F 36; false when
 // the column has no top face to spread it over.
 bool LevelChange(int B, int T, int i, int j, bool water, double* out, double* swell) {
@@ -208,6 +238,10 @@ bool LevelChange(int B, int T, int i, int j, bool water, double* out, double* sw
       }
       break;
     }
+  }
+  if (water && WholeBalanceCellRule() && Ccellb[T] == 0 && GroupIn(T) == 0.0 && PressureHoldsTheWeight()) {
+    const double head = LidHead(T);
+    if (head >= -kDrawnHead * 2.0 * kd) E = head;
   }
   *out = E;
   return true;
@@ -510,10 +544,14 @@ class WaterVolumeKeeper {
     const size_t n = static_cast<size_t>(r.iend - r.istart + 2) * rows_;
     carried_.assign(n, 0.0);
     held_.assign(n, 0);
+    wet_.assign(n, 0);
     for (int i = r.istart; i <= r.iend; ++i)
       for (int j = r.jstart; j <= r.jend; ++j)
         for (int p = i - 1; p <= i; ++p)
-          for (int q = j - 1; q <= j; ++q) carried_[At(p, q)] += 0.25 * ColumnArea[i][j];
+          for (int q = j - 1; q <= j; ++q) {
+            carried_[At(p, q)] += 0.25 * ColumnArea[i][j];
+            if (Bottom(i, j) != 0) wet_[At(p, q)] = 1;
+          }
     target_ = BlockWaterVolume(r);
   }
   // The volume that flows in over the time step.
@@ -623,7 +661,14 @@ class WaterVolumeKeeper {
     for (int i = r_.istart - 1; i <= r_.iend; ++i)
       for (int j = r_.jstart - 1; j <= r_.jend; ++j) f(i, j);
   }
-  bool Movable(int i, int j) const { return !held_[At(i, j)] && carried_[At(i, j)] > 0.0 && Z(i, j) > Zb(i, j); }
+  // A point that is the corner of no column holding cells carries no water the flow sees: the
+  // least depth of the outflow lifts the dry corner of a water's edge column at the outflow line
+  // to its bed, and once that column fell dry again, the point, free to take the shift and
+  // without a balance to bring it back, gathered every step's shift (0.29 m of water on the
+  // dry top of a bank after 600 s). It keeps its level.
+  bool Movable(int i, int j) const {
+    return !held_[At(i, j)] && wet_[At(i, j)] && carried_[At(i, j)] > 0.0 && Z(i, j) > Zb(i, j);
+  }
   // A point deeper than the least depth of F 403 does not fall below its bed; the water's edge
   // takes the shift in full.
   static void Shift(int i, int j, double shift) {
@@ -634,6 +679,7 @@ class WaterVolumeKeeper {
   const int rows_;
   std::vector<double> carried_;
   std::vector<char> held_;
+  std::vector<char> wet_;  // a corner of a column that holds cells
   double target_ = 0.0;
 };
 

@@ -20,6 +20,7 @@
 // (from -20.6 % for F 36 18 to +188 % for F 36 19 over the 600 s).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -616,5 +617,69 @@ TEST_P(LevelAlternation, ContinuityLevelsStaySmoothBesideABank) {
 
 INSTANTIATE_TEST_SUITE_P(Continuity16, LevelAlternation, ::testing::ValuesIn(kAlternationRows),
                          [](const ::testing::TestParamInfo<AlternationRow>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The water's edge columns of a bank hold one cell. The pressure correction holds the continuity
+// of a one-cell column as of any cell without a cell above it, so its balance is nil at every
+// step, and the balance rules moved its corners only by the shares of the deeper columns beside
+// it and the volume shift: the bank line stayed where the start's flow had put it. The bank
+// channel of the rows above, 6 lines long (80 m, 320 m3), after 120 s of 0.5 s steps with 30
+// inner iterations: the bank line, which starts 0.25 m deep, fell dry over the last two lines
+// while the water beside it stood 18 to 24 cm higher (F 36 12, 16 and 18), and on the 10 lines
+// of the rows above it ended 600 s 12 to 14 cm under the water beside it. A straight channel
+// carries no cross slope worth a centimetre: across every line away from the inflow and outflow
+// lines each wet point now lies within 1 cm of the deepest point's level, the lines that start
+// wet hold water, and the volume stays what the groups carry.
+struct BankLineRow {
+  const char* name;
+  const char* surface;
+};
+
+const BankLineRow kBankLineRows[] = {
+    {"Column12", "F 36 12\n"},
+    {"Continuity16", "F 36 16\n"},
+    {"Limited18", "F 36 18\n"},
+};
+
+void PrintTo(const BankLineRow& row, std::ostream* os) { *os << row.name; }
+
+class BankLine : public ::testing::TestWithParam<BankLineRow> {};
+
+TEST_P(BankLine, StaysWithTheWaterBesideIt) {
+  constexpr int ni = 6, nj = 6;
+  const std::string dir = MakeTempCase("bank_line");
+  WriteFile(dir + "/koosurf",
+            Koosurf(ni, nj, 16.0, 2.0, [](int i, int j) { return Bed(i, j, 0.25); },
+                    [](int i, int) { return StartLevel(i, false); }));
+  WriteFile(dir + "/control", std::string("T bank line\nG 1 8 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 6\nF 237 2 6\n"
+                                          "F 91 6 4\nK 1 240 20\nF 33 0.5 30\nF 2 YWHX\n") +
+                                  GetParam().surface);
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  EXPECT_NE(ReadFile(dir + "/boogie").find("Iter: 240,"), std::string::npos);
+  std::map<std::pair<int, int>, std::pair<double, double>> level = EndLevels(dir);  // (i, j) -> (bed, surface)
+  ASSERT_EQ(level.size(), static_cast<size_t>(ni * nj));
+  auto depth = [&](int i, int j) { return level[std::make_pair(i, j)].second - level[std::make_pair(i, j)].first; };
+  auto surface = [&](int i, int j) { return level[std::make_pair(i, j)].second; };
+  for (int i = 1; i <= ni; ++i)
+    for (int j = 1; j <= 4; ++j) EXPECT_GT(depth(i, j), 0.02) << i << " " << j;
+  for (int i = 3; i <= ni - 1; ++i)
+    for (int j = 2; j <= nj; ++j)
+      if (depth(i, j) > 0.02) {
+        EXPECT_NEAR(surface(i, j), surface(i, 1), 0.01) << i << " " << j;
+      }
+  // Each column's plan area (32 m2) times the mean wet depth of its four corners.
+  double volume = 0.0;
+  for (int a = 2; a <= ni; ++a)
+    for (int b = 2; b <= nj; ++b)
+      for (int p = a - 1; p <= a; ++p)
+        for (int q = b - 1; q <= b; ++q) volume += 8.0 * std::max(depth(p, q), 0.0);
+  EXPECT_NEAR(volume, 320.0, 0.001 * 320.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Balance, BankLine, ::testing::ValuesIn(kBankLineRows),
+                         [](const ::testing::TestParamInfo<BankLineRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
