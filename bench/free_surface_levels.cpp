@@ -12,9 +12,15 @@
 //   "section i q_before area_before q_after area_after"          (grid line i: m3/s and m2)
 // The program's grid generator and face-flux routine are reached through the linker's --wrap
 // (see CMakeLists.txt), so the run itself is the one korvu-batch makes.
+//
+// With BENCH_SNAPSHOT=s (seconds) a transient run also prints, at the first regrid at or after
+// every multiple of s from BENCH_SNAPSHOT_FROM seconds (0) on, "snap t" followed by the lines
+// "snapsection i q area" of the flow before the regrid and "snaplevel i j bed level" of the
+// levels it is built on.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "run_in_process.h"
@@ -61,6 +67,23 @@ Picture Take() {
 bool pending = false;
 Picture before;
 
+// The snapshots of BENCH_SNAPSHOT: the levels and the sections of a transient run every s seconds.
+void Snapshot(const Picture& flow) {
+  static const double every = std::getenv("BENCH_SNAPSHOT") ? std::atof(std::getenv("BENCH_SNAPSHOT")) : 0.0;
+  static const double from = std::getenv("BENCH_SNAPSHOT_FROM") ? std::atof(std::getenv("BENCH_SNAPSHOT_FROM")) : 0.0;
+  static double next = from;
+  if (!(every > 0.0) || NoBlocks < 1 || !zval) return;
+  const double t = stimet.load();
+  if (t + 1e-6 < next) return;
+  while (next <= t + 1e-6) next += every;
+  std::printf("snap %.3f\n", t);
+  for (size_t k = 0; k < flow.q.size(); ++k) std::printf("snapsection %zu %.6e %.6e\n", k + 1, flow.q[k], flow.area[k]);
+  const BlockRecord& b = BlockTable[1];
+  for (int i = b.istart - 1; i <= b.iend; ++i)
+    for (int j = b.jstart - 1; j <= b.jend; ++j)
+      std::printf("snaplevel %d %d %.6f %.6f\n", i, j, zval[i][j][1], zval[i][j][znumber]);
+}
+
 }  // namespace
 
 extern "C" int __real__Z11Unstructurev();
@@ -69,7 +92,10 @@ extern "C" void __real__Z20ComputeSurfaceFluxesii(int first, int last);
 // A regeneration of a grid that carries a flow: the picture before it.
 extern "C" int __wrap__Z11Unstructurev() {
   pending = NoCells > 0 && Cxvel && Fflux && Iter.load() > 0;
-  if (pending) before = Take();
+  if (pending) {
+    before = Take();
+    Snapshot(before);
+  }
   return __real__Z11Unstructurev();
 }
 

@@ -68,10 +68,20 @@ struct Variant {
   Rule rule;
   bool old_velocities;  // mix in the previous time step (when F 61 is set)
   bool zero_vertical;   // no Rhie-Chow term on vertical-flux faces (F 69 second value above 9)
+  bool weight_between_layers = false;  // the piezometric form also on the faces between the cells of a column
 };
 
 Variant SelectVariant() {
-  if (SurfaceMethodIs(kTopBalanceCells)) return {Rule::kPiezometric, true, true};
+  // F 36 11 takes the piezometric head on the faces between columns. Its pressure is the total
+  // one (F 181 1, which F 36 11 sets), and that holds the weight of the water in the column as
+  // well: on the faces between the cells of a column of unequal heights (over a bank the columns
+  // hold fewer cells than the channel's, of unequal heights) the plain difference and the mean of
+  // the cells' differences part by the hydrostatic part alone. That drove a flux through the
+  // faces between the layers that no flow had: still water over a bank diverged in its first
+  // step, and on a channel with a bank the surface swung across the main channel, the wall
+  // against the bank's foot, by up to 3 cm with a period of some 18 s, and the reach lay 2.5 cm
+  // above its backwater curve, as if it met a tenth more friction.
+  if (SurfaceMethodIs(kTopBalanceCells)) return {Rule::kPiezometric, true, true, PressureHoldsTheWeight()};
   if (F235Option == 13) return {Rule::kTriangular, false, false};
   if ((F69_6 == 0 && F113Option == 0) || F113Option == 1) {
     // A total pressure holds the weight of the water: on cells of unequal height its plain
@@ -173,7 +183,7 @@ void FluxLoop(int first, int last, const Variant& v, bool old) {
         break;
       case Rule::kPiezometric:
         if (both) {
-          if (Ftype1[s] < 5) {
+          if (Ftype1[s] < 5 || v.weight_between_layers) {
             const double z1 = Czcenter[c1], z2 = Czcenter[c2], z11 = Czcenter[c11], z22 = Czcenter[c22];
             r = (w1 * (central1 + 4905.0 * (z2 - z11)) + w2 * (central2 + 4905.0 * (z22 - z1)) - dp -
                  9810.0 * (z2 - z1)) *

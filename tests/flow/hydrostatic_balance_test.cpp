@@ -35,6 +35,7 @@ const StillRow kStillRows[] = {
     {"FluxLevels5Total3", "F 36 5\nF 181 3\n"},
     {"SurfaceCells1", "F 36 1\nF 179 0 0\n"},
     {"SurfaceCells16", "F 36 16\nF 179 0 0\n"},
+    {"SurfaceCells11", "F 36 11\nF 179 0 0\n"},
     // With the relaxation and the pressure block correction of cases/channel: the block
     // correction must keep the surface cells at their fraction of the cell below, on columns
     // of one to five cells.
