@@ -911,6 +911,130 @@ Alternation ColumnAlternation(const BlockRecord& r) {
   return worst;
 }
 
+// The continuity of the rows of columns across the flow. Under the balance rules a column
+// moves by what its flow brings through its sides, so a row of columns (one line of i, the
+// columns that touch no boundary line of a discharge group, whose levels the boundary rules
+// set) takes up over a time step what its flow brings less what it passes on. Over a bed
+// that rises by half the depth within one column (a face, an island's head, a riffle crest)
+// the flow asks the columns on either side of it to move by amounts that alternate from
+// column to column, +1.0, -1.1, +1.0, -0.9 cm a step. A column reads its level as the mean of
+// its corners and takes its change in equal shares on them, so an alternating pattern of
+// column changes moves no corner at all, and what is left of it the alternation removal takes
+// out; without the removal the corners could give it only as a saw-tooth growing along the
+// channel (10 times the limit of a smooth surface). So these columns never take up what their
+// flow brings, and the flow keeps its continuity defect: on a channel 40 m x 6 m (4 m x 2 m
+// columns) 1.3 m deep whose bed rises 0.7 m over one column, with 4.5 m3/s, F 36 16 from its
+// own steady surface carried 4.02, 4.43, 4.15 and 4.43 m3/s through the sections around the
+// face after 48 s, and the same after 600 s, with 60 inner iterations alike. A run whose rows
+// leave such a defect standing stops at its end rather than writing that flow as a result.
+struct RowContinuity {
+  std::vector<double> inflow, before;  // m3/s and m3 per row of i
+  std::vector<char> counted;           // per column (i, j)
+};
+
+bool TouchesGroupSide(const std::vector<std::pair<int, int>>& sides, int i, int j) {
+  for (int p = i - 1; p <= i; ++p)
+    for (int q = j - 1; q <= j; ++q)
+      if (std::binary_search(sides.begin(), sides.end(), std::make_pair(p, q))) return true;
+  return false;
+}
+
+// The water of column (i, j): its plan area times the mean wet depth of its corners.
+double ColumnWater(int i, int j) {
+  double d = 0.0;
+  for (int p = i - 1; p <= i; ++p)
+    for (int q = j - 1; q <= j; ++q) d += std::max(Z(p, q) - Zb(p, q), 0.0);
+  return 0.25 * d * ColumnArea[i][j];
+}
+
+// What the flow of the step brings into each row, and the water the row holds before the
+// columns move.
+RowContinuity RowsBefore(const BlockRecord& r) {
+  RowContinuity c;
+  const int rows = r.iend - r.istart + 1, across = r.jend - r.jstart + 1;
+  c.inflow.assign(static_cast<size_t>(rows), 0.0);
+  c.before.assign(static_cast<size_t>(rows), 0.0);
+  c.counted.assign(static_cast<size_t>(rows) * across, 0);
+  const std::vector<std::pair<int, int>> sides = GroupSidePoints();
+  for (int i = r.istart; i <= r.iend; ++i)
+    for (int j = r.jstart; j <= r.jend; ++j) {
+      const int B = Bottom(i, j);
+      if (B == 0 || TouchesGroupSide(sides, i, j)) continue;
+      double net = 0.0;
+      WalkColumnUp("surface_tfs", B, [&](int cell) { net += SideOutflow(cell); });
+      const size_t k = static_cast<size_t>(i - r.istart);
+      c.inflow[k] -= 0.001 * net;
+      c.before[k] += ColumnWater(i, j);
+      c.counted[k * across + static_cast<size_t>(j - r.jstart)] = 1;
+    }
+  return c;
+}
+
+// The defect of each row (what its flow brought less what its water took up, m3/s) as a
+// running mean over the last minute of the run, and the time the mean has run.
+constexpr double kRowDefectTime = 60.0;  // s
+std::vector<double> RowDefectMean;
+double RowDefectElapsed = 0.0;
+
+// Updates the running means after the step; the largest and its row.
+double LargestRowDefect(const BlockRecord& r, const RowContinuity& c, int* row) {
+  const int rows = r.iend - r.istart + 1, across = r.jend - r.jstart + 1;
+  if (RowDefectMean.size() != static_cast<size_t>(rows)) RowDefectMean.assign(static_cast<size_t>(rows), 0.0);
+  RowDefectElapsed += TimeStep;
+  double worst = 0.0;
+  for (int i = r.istart; i <= r.iend; ++i) {
+    const size_t k = static_cast<size_t>(i - r.istart);
+    double after = 0.0;
+    bool any = false;
+    for (int j = r.jstart; j <= r.jend; ++j)
+      if (c.counted[k * across + static_cast<size_t>(j - r.jstart)]) after += ColumnWater(i, j), any = true;
+    if (!any) continue;
+    const double defect = c.inflow[k] - (after - c.before[k]) / TimeStep;
+    RowDefectMean[k] += std::min(1.0, TimeStep / kRowDefectTime) * (defect - RowDefectMean[k]);
+    if (std::fabs(RowDefectMean[k]) > std::fabs(worst)) worst = RowDefectMean[k], *row = i;
+  }
+  return worst;
+}
+
+// The discharge (m3/s, along +i) through the grid line i: the east faces of the columns i.
+double LineDischarge(const BlockRecord& r, int i) {
+  double sum = 0.0;
+  for (int j = r.jstart; j <= r.jend; ++j)
+    if (const int B = Bottom(i, j)) WalkColumnUp("surface_tfs", B, [&](int cell) { sum += Flux(Csurfe[cell]); });
+  return 0.001 * sum;
+}
+
+// The stop at the end of a run of the balance rules (F 36 11, 12, 16, 18) that has run two
+// minutes at least. The bound: a row's defect over the last minute above 5 % of the inflow of
+// the discharge groups. The face above: 5.0 % at 48 s, 7.4 % at 120 s, 8.0 % at 240 s (the
+// running mean starts at 0 with the run); the option sweep's river beds after 120 s (F 36 16,
+// F 36 11): the face 6.5 and 9.2 %, the island 6.2 and 6.1 %, the riffle crest 7.3 and 5.3 %
+// (sections 12 and 10 % off), the narrowing 2.2 and 3.2 %, the bank 0.9 and 0.7 %. Runs that
+// keep their continuity stay below 4.1 % after two minutes and more: the straight and bank
+// channels of the level tests 1.2 to 3.3 % (F 36 12, 16, 18) and 1.2 to 4.1 % (F 36 11, which
+// moves a column by a tenth of its balance and so takes it up over some ten steps). The velocity rules and their blends (F 36 13, 14,
+// 15, 17, 19) move a column by the current through its surface, not by its balance: their
+// rows leave 7 to 16 % of the inflow to later steps on the channels of those tests, and they
+// are not judged by it.
+constexpr double kRowDefectBound = 0.05;  // of the inflow
+constexpr double kRowDefectAfter = 120.0;  // s of the run
+void StopOnRowDefect(const BlockRecord& r, const RowContinuity& c) {
+  int row = 0;
+  const double worst = LargestRowDefect(r, c, &row);
+  if (!WaterOnly() || Iter.load() < iterGlobalMax || RowDefectElapsed < kRowDefectAfter - 1e-6 || row == 0) return;
+  double inflow = 0.0;
+  for (double g : GroupInflow) inflow += std::max(g, 0.0) * 0.001;
+  if (!(inflow > 0.0) || !(std::fabs(worst) > kRowDefectBound * inflow)) return;
+  Log("Error in surface_tfs: at the end of the run (%lf seconds) the columns of the row i = %d do not follow their "
+      "flow: over the last minute what their sides brought and what their water took up differ by %.4f m3/s (%.1f %% "
+      "of the %.4f m3/s of the discharge groups, above %.0f %%; %.4f m3/s through the grid line i = %d, %.4f through "
+      "i = %d). The flow of this run does not keep its continuity there (a bed that rises by half the depth within "
+      "one column: a face, a riffle crest, an island's head); no result is written. F 36 5 holds such a bed\n",
+      stimet.load(), row, std::fabs(worst), 100.0 * std::fabs(worst) / inflow, inflow, 100.0 * kRowDefectBound,
+      LineDischarge(r, row - 1), row - 1, LineDischarge(r, row), row);
+  EndProcess(-1);
+}
+
 // A level of the series "timei" (upstream or downstream, positive) holds a boundary line.
 bool SeriesHoldsALevel() {
   if (NoTimeiSteps < 1 || !TimeiH1 || !TimeiH2) return false;
@@ -1414,6 +1538,8 @@ void surface_tfs(int mode, int block) {
     keeper->Inflow(BlockGroupInflow(r) * TimeStep);
   }
   if (water) CarryTheWaterUnderDryPoints(r);
+  std::optional<RowContinuity> rows;
+  if (water && BalanceOnlyCellRule() && WaterOnly()) rows.emplace(RowsBefore(r));
   // 5-11. The columns move their corners.
   ColumnLoop(r, block);
   // The rules that move a column by its balance alone (F 36 11, 12, 16 and 18) take the
@@ -1469,6 +1595,7 @@ void surface_tfs(int mode, int block) {
   } else if (water) {
     OutflowMinimumDepth(downstream);
   }
+  if (rows) StopOnRowDefect(r, *rows);
   if (balance) StopOnColumnAlternation(r);
   if (water && SurfaceCellFlowRule()) StopOnColumnDeparture(r, !balance, downstream);
   if (water && SurfaceCellFlowRule()) StopOnWaterBelowCriticalAtOutflow(downstream, r, BlockGroupInflow(r));

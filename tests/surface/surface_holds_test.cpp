@@ -554,4 +554,50 @@ TEST(SurfaceHolds, FluxLevelsKeepTheirStartAcrossABend) {
   for (int k = 20; k <= 33; ++k) EXPECT_NEAR((level[{k, 1}]), (level[{k, 5}]), 0.001) << "line " << k;
 }
 
+// A channel 40 m x 6 m (11 x 4 grid points 4 m x 2 m apart), 1.3 m deep, whose bed rises 0.7 m
+// over one column (between 20 and 24 m), 4.5 m3/s: the flow over the face asks the columns
+// beside it to move by amounts that alternate from column to column, which no corner pattern
+// but a saw-tooth gives, and F 36 16 from the steady F 36 2 surface ended 0 with 4.05, 4.45,
+// 4.16 and 4.44 m3/s through the sections around the face (10 % off the inflow; 7.4 % of it
+// over the last minute in the row over the face). Such a run now stops at its end. The same
+// channel without the face carries the inflow within 0.7 % through every section and ends 0.
+TEST(SurfaceHolds, BalanceRulesStopWhereAFaceKeepsAContinuityDefect) {
+  for (const bool face : {true, false}) {
+    SCOPED_TRACE(face ? "face" : "no face");
+    std::string koosurf;
+    char line[160];
+    for (int i = 1; i <= 11; ++i)
+      for (int j = 1; j <= 4; ++j) {
+        const double x = (i - 1) * 4.0, water = 10.0 - 0.001 * x;
+        const double depth = !face ? 1.0 : x < 22.0 ? 1.3 : 0.6;
+        std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, (j - 1) * 2.0, water - depth, water);
+        koosurf += line;
+      }
+    const std::string lines =
+        "T face\nG 1 13 6 6 1\nF 314 1 1\nF 237 1 4.5\nF 237 2 4.5\nW 1 50\nF 70 1\nK 5 0 0 0 1 0 0\n"
+        "K 3 0.5 0.5 0.5 0.1 0.5 0.5\nF 91 10 2\nG 6 1 0 0 0.5 0.01\nF 148 0.7\n";
+    const std::string dir = MakeTempCase("surface-face");
+    WriteFile(dir + "/koosurf", koosurf);
+    WriteFile(dir + "/control", lines + "F 36 2\nK 1 4000 20\nF 2 YWX\n");
+    ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+    ASSERT_EQ(std::rename((dir + "/result.end").c_str(), (dir + "/result").c_str()), 0);
+    ASSERT_EQ(std::rename((dir + "/bedres.t").c_str(), (dir + "/bedres").c_str()), 0);
+    WriteFile(dir + "/control", lines + "F 36 16\nF 33 0.8 20\nK 1 150\nF 2 YRWMHX\n");
+    const int code = RunBatch(dir);
+    const std::string log = ReadFile(dir + "/boogie");
+    const size_t stop = log.find("Error in surface_tfs: at the end of the run (120.000000 seconds) the columns of the row");
+    if (face) {
+      EXPECT_EQ(code, ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
+      ASSERT_NE(stop, std::string::npos) << Tail(dir + "/boogie", 1500);
+      EXPECT_NE(log.find("of the 4.5000 m3/s of the discharge groups, above 5 %", stop), std::string::npos)
+          << Tail(dir + "/boogie", 1500);
+      EXPECT_FALSE(FileExists(dir + "/result.end"));
+    } else {
+      EXPECT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
+      EXPECT_EQ(stop, std::string::npos);
+      EXPECT_TRUE(FileExists(dir + "/result.end"));
+    }
+  }
+}
+
 }  // namespace
