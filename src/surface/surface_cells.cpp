@@ -5,6 +5,7 @@
 // block and carries it to the bed of the block in front of it.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -971,16 +972,21 @@ RowContinuity RowsBefore(const BlockRecord& r) {
 }
 
 // The defect of each row (what its flow brought less what its water took up, m3/s) as a
-// running mean over the last minute of the run, and the time the mean has run.
+// running mean over the last minute of the run, and the time the mean has run; each block
+// keeps its own, since the level update visits the blocks one after the other at every step.
 constexpr double kRowDefectTime = 60.0;  // s
-std::vector<double> RowDefectMean;
-double RowDefectElapsed = 0.0;
+struct RowDefectRecord {
+  std::vector<double> mean;
+  double elapsed = 0.0;
+};
+std::map<int, RowDefectRecord> RowDefects;
 
 // Updates the running means after the step; the largest and its row.
-double LargestRowDefect(const BlockRecord& r, const RowContinuity& c, int* row) {
+double LargestRowDefect(const BlockRecord& r, const RowContinuity& c, RowDefectRecord& d, int* row) {
   const int rows = r.iend - r.istart + 1, across = r.jend - r.jstart + 1;
-  if (RowDefectMean.size() != static_cast<size_t>(rows)) RowDefectMean.assign(static_cast<size_t>(rows), 0.0);
-  RowDefectElapsed += TimeStep;
+  std::vector<double>& mean = d.mean;
+  if (mean.size() != static_cast<size_t>(rows)) mean.assign(static_cast<size_t>(rows), 0.0);
+  d.elapsed += TimeStep;
   double worst = 0.0;
   for (int i = r.istart; i <= r.iend; ++i) {
     const size_t k = static_cast<size_t>(i - r.istart);
@@ -990,8 +996,8 @@ double LargestRowDefect(const BlockRecord& r, const RowContinuity& c, int* row) 
       if (c.counted[k * across + static_cast<size_t>(j - r.jstart)]) after += ColumnWater(i, j), any = true;
     if (!any) continue;
     const double defect = c.inflow[k] - (after - c.before[k]) / TimeStep;
-    RowDefectMean[k] += std::min(1.0, TimeStep / kRowDefectTime) * (defect - RowDefectMean[k]);
-    if (std::fabs(RowDefectMean[k]) > std::fabs(worst)) worst = RowDefectMean[k], *row = i;
+    mean[k] += std::min(1.0, TimeStep / kRowDefectTime) * (defect - mean[k]);
+    if (std::fabs(mean[k]) > std::fabs(worst)) worst = mean[k], *row = i;
   }
   return worst;
 }
@@ -1018,10 +1024,11 @@ double LineDischarge(const BlockRecord& r, int i) {
 // are not judged by it.
 constexpr double kRowDefectBound = 0.05;  // of the inflow
 constexpr double kRowDefectAfter = 120.0;  // s of the run
-void StopOnRowDefect(const BlockRecord& r, const RowContinuity& c) {
+void StopOnRowDefect(const BlockRecord& r, const RowContinuity& c, int block) {
+  RowDefectRecord& d = RowDefects[block];
   int row = 0;
-  const double worst = LargestRowDefect(r, c, &row);
-  if (!WaterOnly() || Iter.load() < iterGlobalMax || RowDefectElapsed < kRowDefectAfter - 1e-6 || row == 0) return;
+  const double worst = LargestRowDefect(r, c, d, &row);
+  if (!WaterOnly() || Iter.load() < iterGlobalMax || d.elapsed < kRowDefectAfter - 1e-6 || row == 0) return;
   double inflow = 0.0;
   for (double g : GroupInflow) inflow += std::max(g, 0.0) * 0.001;
   if (!(inflow > 0.0) || !(std::fabs(worst) > kRowDefectBound * inflow)) return;
@@ -1595,7 +1602,7 @@ void surface_tfs(int mode, int block) {
   } else if (water) {
     OutflowMinimumDepth(downstream);
   }
-  if (rows) StopOnRowDefect(r, *rows);
+  if (rows) StopOnRowDefect(r, *rows, block);
   if (balance) StopOnColumnAlternation(r);
   if (water && SurfaceCellFlowRule()) StopOnColumnDeparture(r, !balance, downstream);
   if (water && SurfaceCellFlowRule()) StopOnWaterBelowCriticalAtOutflow(downstream, r, BlockGroupInflow(r));
