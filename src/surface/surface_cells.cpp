@@ -506,17 +506,20 @@ void ColumnLoop(const BlockRecord& r, int block) {
     });
 }
 
-// Water volume of a block from its grid-point levels: each column's plan area times the mean
-// wet depth of its four corners (a corner below its bed counts 0).
+// The water of column (i, j) from its grid-point levels: its plan area times the mean wet
+// depth of its four corners (a corner below its bed counts 0).
+double ColumnWater(int i, int j) {
+  double d = 0.0;
+  for (int p = i - 1; p <= i; ++p)
+    for (int q = j - 1; q <= j; ++q) d += std::max(Z(p, q) - Zb(p, q), 0.0);
+  return 0.25 * d * ColumnArea[i][j];
+}
+
+// Water volume of a block: the sum of its columns' water.
 double BlockWaterVolume(const BlockRecord& r) {
   double v = 0.0;
   for (int i = r.istart; i <= r.iend; ++i)
-    for (int j = r.jstart; j <= r.jend; ++j) {
-      double d = 0.0;
-      for (int p = i - 1; p <= i; ++p)
-        for (int q = j - 1; q <= j; ++q) d += std::max(Z(p, q) - Zb(p, q), 0.0);
-      v += 0.25 * d * ColumnArea[i][j];
-    }
+    for (int j = r.jstart; j <= r.jend; ++j) v += ColumnWater(i, j);
   return v;
 }
 
@@ -938,14 +941,6 @@ bool TouchesGroupSide(const std::vector<std::pair<int, int>>& sides, int i, int 
     for (int q = j - 1; q <= j; ++q)
       if (std::binary_search(sides.begin(), sides.end(), std::make_pair(p, q))) return true;
   return false;
-}
-
-// The water of column (i, j): its plan area times the mean wet depth of its corners.
-double ColumnWater(int i, int j) {
-  double d = 0.0;
-  for (int p = i - 1; p <= i; ++p)
-    for (int q = j - 1; q <= j; ++q) d += std::max(Z(p, q) - Zb(p, q), 0.0);
-  return 0.25 * d * ColumnArea[i][j];
 }
 
 // What the flow of the step brings into each row, and the water the row holds before the
