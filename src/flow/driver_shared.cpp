@@ -16,6 +16,7 @@
 #include "grid/grid_checks.h"
 #include "grid/metric.h"
 #include "grid/references.h"
+#include "output/run_balance.h"
 #include "model/arrays.h"
 #include "model/blocks.h"
 #include "model/cells.h"
@@ -146,6 +147,7 @@ void StartTimeSteps() {
 }
 
 void BeginTimeStep(bool older) {
+  BalanceTimeStepBegins();
   if (older && F208Option > 0) {
     CopyActive(Cxvel_older, Cxvel_old);
     CopyActive(Cyvel_older, Cyvel_old);

@@ -47,6 +47,7 @@
 #include "morphology/side_slope.h"
 #include "output/interpol.h"
 #include "output/output.h"
+#include "output/run_balance.h"
 #include "output/timeseries.h"
 #include "sediment/bed_change_cells.h"
 #include "sediment/bed_fractions.h"
@@ -110,6 +111,7 @@ void FullStateFiles(int* next_write) {
     for (int n = 1; n <= Blocks(); ++n) {
       const BlockRecord& r = BlockTable[n];
       if (!ComputingBlock(r)) continue;
+      if (n == 1) BalancePlaneCleared();
       for (int i = std::max(r.istart - 1, 0); i <= std::min(r.iend, inumber + 1); ++i)
         for (int j = std::max(r.jstart - 1, 0); j <= std::min(r.jend, jnumber + 1); ++j) Surfaces[1][i][j] = 0.0;
     }
@@ -983,6 +985,7 @@ Step TimeStepOfRun(int* next_write) {
   Mark(43);
   OldValues();
   OutflowAccounting();
+  BalanceSedimentStepEnds();
   Mark(44);
   PauseAndAfter();
   Mark(45);
@@ -1006,6 +1009,7 @@ int NextWriteTime = 0;
 
 int morphology_tsc() {
   SetUpRun();
+  BalanceRunStarts(kBalanceSedimentRun);
   for (Iter = 1; Iter <= iterGlobalMax; ++Iter) {
     const Step step = TimeStepOfRun(&NextWriteTime);
     // The flow diverged (or the coefficients failed): the run ends as a diverged computation.

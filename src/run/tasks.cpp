@@ -27,6 +27,7 @@
 #include "morphology/soil_stresses.h"
 #include "output/output.h"
 #include "output/restart_files.h"
+#include "output/run_balance.h"
 #include "output/weir_stl.h"
 #include "sediment/reference_conc.h"
 #include "sediment/transport_formulas.h"
@@ -79,6 +80,7 @@ int WaterFlowLetter() {
   SetActiveRange();
   ComputingFlag = 1;
   if (SlideOption > 0) FlowSlideFlag = 1;
+  BalanceRunStarts(kBalanceWaterRun);
   const int no_driver = RunChosenWaterFlowDriver(true);
   ComputingFlag = 0;
   // An F 68 value without a driver (2, 4 and above: the morphology loop's own uses) computes
@@ -92,7 +94,9 @@ int WaterFlowLetter() {
     return 1;
   }
   // A divergence or a continuity error ends the task list with a failure code.
-  return WaterFlowExitCode();
+  const int code = WaterFlowExitCode();
+  BalanceRunEnds();
+  return code;
 }
 
 // The status line after a failed grid reading, by the reader's result.
@@ -297,6 +301,7 @@ int SedimentLetter() {
   const int result = morphology_tsc();
   SedimentRunning = 0;
   ComputingFlag = 0;
+  if (result == 0) BalanceRunEnds();
   return result;
 }
 

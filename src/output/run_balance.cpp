@@ -1,0 +1,528 @@
+// The balance of a run from the state it writes. Each figure is taken from the final arrays the
+// writers put into the files (face fluxes, cell volumes of the grid as its levels make it,
+// concentrations, bed levels and the accumulated-movement plane), never from the sums the
+// algorithms keep along the way; only what crosses the grid's boundary over time is booked step
+// by step, because no written state holds it.
+#include "output/run_balance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "control/params.h"
+#include "flow/driver_state.h"
+#include "model/arrays.h"
+#include "model/log.h"
+#include "model/runstate.h"
+#include "model/sediment_options.h"
+#include "sediment/sediment_state.h"
+
+namespace {
+
+// Where a cell lies: its block and the grid column (i, j) it belongs to.
+struct CellPlace {
+  int block = 0;
+  int i = 0;
+  int j = 0;
+};
+
+bool ComputationalBlock(const BlockRecord& r) { return r.gridlevel == 0 && r.appendkind == 0 && r.special == 0; }
+
+bool ColumnInTables(int i, int j) {
+  return zval && i >= 0 && j >= 0 && i <= inumber + 1 && j <= jnumber + 1 && i < StructRows && j < StructCols;
+}
+
+bool CellOk(int c) { return c >= 1 && c <= NoCells; }
+bool SurfaceOk(int s) { return s >= 1 && s <= NoSurfaces; }
+
+// Every cell of the computational blocks with its block and column, from the columns of the
+// grid (bottom cell in zval[i][j][0], the cells above it in order).
+std::vector<CellPlace> PlaceCells() {
+  std::vector<CellPlace> place(static_cast<size_t>(std::max(NoCells, 0)) + 1);
+  if (!zval || !Ccellt) return place;
+  for (int n = 1; n <= NoBlocks && n < kBlockTableSize; ++n) {
+    const BlockRecord& r = BlockTable[n];
+    if (!ComputationalBlock(r)) continue;
+    for (int i = r.istart; i <= r.iend; ++i)
+      for (int j = r.jstart; j <= r.jend; ++j) {
+        if (!ColumnInTables(i, j)) continue;
+        int c = static_cast<int>(zval[i][j][0]);
+        for (int steps = 0; CellOk(c) && steps <= znumber + 2; ++steps) {
+          if (place[c].block == 0) place[c] = {n, i, j};
+          c = Ccellt[c];
+        }
+      }
+  }
+  return place;
+}
+
+// Water entering cell c through surface s (kg/s); the flux is positive from Fcell1 to Fcell2.
+double InflowThrough(int s, int c) { return Fcell2[s] == c ? Fflux[s] : -Fflux[s]; }
+
+
+// A face between the grid and the world outside it: one side a counted cell, the other none or
+// a cell of a block that does not count. Returns the counted cell, 0 for any other face.
+int BoundaryCell(int s, const std::vector<CellPlace>& place, bool main_blocks_only) {
+  auto counted = [&](int c) {
+    if (!CellOk(c) || place[c].block == 0) return false;
+    return !main_blocks_only || BlockTable[place[c].block].level == 0;
+  };
+  const int c1 = Fcell1[s], c2 = Fcell2[s];
+  const bool in1 = counted(c1), in2 = counted(c2);
+  if (in1 == in2) return 0;
+  return in1 ? c1 : c2;
+}
+
+bool VerticalFaceOf(int s, int c) { return (Csurft && Csurft[c] == s) || (Csurfb && Csurfb[c] == s); }
+
+// The plan area of the columns, the mean of a point plane over each column's four corners.
+double PlaneVolume(double** plane, bool bed_level) {
+  if (!ColumnArea || !zval) return 0.0;
+  double v = 0.0;
+  for (int n = 1; n <= NoBlocks && n < kBlockTableSize; ++n) {
+    const BlockRecord& r = BlockTable[n];
+    if (!ComputationalBlock(r) || r.level != 0) continue;
+    for (int i = std::max(r.istart, 1); i <= r.iend; ++i)
+      for (int j = std::max(r.jstart, 1); j <= r.jend; ++j) {
+        if (!ColumnInTables(i, j) || !ColumnInTables(i - 1, j - 1)) continue;
+        double sum = 0.0;
+        for (int di = -1; di <= 0; ++di)
+          for (int dj = -1; dj <= 0; ++dj) sum += bed_level ? zval[i + di][j + dj][1] : plane[i + di][j + dj];
+        v += ColumnArea[i][j] * 0.25 * sum;
+      }
+  }
+  return v;
+}
+
+double BedVolume() { return PlaneVolume(nullptr, true); }
+double MovementPlaneVolume() {
+  if (!Surfaces || SurfacesPlanes < 2 || !Surfaces[1]) return 0.0;
+  return PlaneVolume(Surfaces[1], false);
+}
+
+// Water in the main blocks' cells (kg): the grid as its levels stand, so water whose surface
+// update is still waiting is not in it.
+double WaterInGrid(const std::vector<CellPlace>& place) {
+  if (!Cvolume) return 0.0;
+  double w = 0.0;
+  for (int c = 1; c <= NoCells; ++c)
+    if (place[c].block != 0 && BlockTable[place[c].block].level == 0) w += Cvolume[c] * 1000.0;
+  return w;
+}
+
+double WetArea(const std::vector<CellPlace>& place) {
+  if (!ColumnArea) return 0.0;
+  std::vector<char> seen;
+  double a = 0.0;
+  for (int c = 1; c <= NoCells; ++c) {
+    const CellPlace& p = place[c];
+    if (p.block == 0 || BlockTable[p.block].level != 0 || (Ccellb && CellOk(Ccellb[c]))) continue;
+    if (p.i >= 1 && p.j >= 1 && p.i < StructRows && p.j < StructCols) a += ColumnArea[p.i][p.j];
+  }
+  return a;
+}
+
+double SuspendedMass(int s) {
+  if (!Cconc || !Cvolume || s < 0 || s >= SizeRows) return 0.0;
+  double m = 0.0;
+  for (int c = 1; c <= NoCells; ++c) m += Cconc[s][c] * Cvolume[c] * 1000.0 * SedimentDensity;
+  return m;
+}
+
+// The bed-layer stack's content of size s (kg), as the fraction restart holds it.
+double StackMass(int s) {
+  if (!BSedDistrib || !Barea || !BlayerTop) return 0.0;
+  double m = 0.0;
+  for (int b = 1; b <= NoBedCells; ++b)
+    for (int l = 0; l <= std::clamp(BlayerTop[b], 0, NoLayers); ++l)
+      m += Barea[b] * BSedDistrib[l][0][b] * BSedDistrib[l][s][b] *
+           (Bsolidfraction ? Bsolidfraction[l][b] : SolidFraction) * SedimentDensity * 1000.0;
+  return m;
+}
+
+// The discharge of group g now (l/s): the series or the fixed value.
+double GroupNow(int g) {
+  const double q = GroupDischarge[g];
+  return q != 0.0 ? q : DischargeGroups[g].discharge;
+}
+
+bool GroupActive(int g) {
+  const DischargeGroup& grp = DischargeGroups[g];
+  return grp.surfaces > 0 && std::fabs(GroupNow(g)) > 1e-20;
+}
+
+// The group each surface belongs to (0 none). The groups' water does not pass as a face flux:
+// the flow takes it into the cells beside their faces, so a group face is booked with its share
+// of the group's discharge, not with its flux.
+std::vector<int> GroupOfSurface() {
+  std::vector<int> group(static_cast<size_t>(std::max(NoSurfaces, 0)) + 1, 0);
+  for (int g = 1; g <= 9; ++g) {
+    const DischargeGroup& grp = DischargeGroups[g];
+    for (int k = 0; k < std::min(std::max(grp.surfaces, 0), kGroupMaxSurfaces); ++k) {
+      const int s = grp.surf[k];
+      if (SurfaceOk(s) && group[s] == 0) group[s] = g;
+    }
+  }
+  return group;
+}
+
+struct RunRecord {
+  int kind = 0;             // BalanceRunKind, 0 when no run is judged
+  bool transient = false;
+  bool started = false;     // the transient start is taken
+  double water_start = 0.0;
+  double water_booked = 0.0;  // kg through the boundary faces
+  double pending_dt = 0.0;    // the step under way
+  bool step_pending = false;
+  double bed_start = 0.0;
+  double plane_start = 0.0;
+  double plane_cleared = 0.0;  // what cleared planes held
+  std::vector<double> susp_start, stack_start, inflow_start, out;
+  bool failed = false;
+};
+
+RunRecord gRun;
+bool gFailedOnce = false;
+
+// The water the grid's boundary faces let in over the step (kg/s), the top and bottom faces of
+// the columns aside: water enters and leaves a column through its sides.
+double BoundaryInflow() {
+  const std::vector<CellPlace> place = PlaceCells();
+  const std::vector<int> group = GroupOfSurface();
+  double q = 0.0;
+  for (int g = 1; g <= 9; ++g)
+    if (GroupActive(g)) q += DischargeGroups[g].inflow == 1 ? GroupNow(g) : -GroupNow(g);
+  for (int s = 1; s <= NoSurfaces; ++s) {
+    if (group[s] != 0) continue;
+    const int c = BoundaryCell(s, place, true);
+    if (c == 0 || VerticalFaceOf(s, c)) continue;
+    q += InflowThrough(s, c);
+  }
+  return q;
+}
+
+void BookPendingStep() {
+  if (!gRun.step_pending) return;
+  gRun.water_booked += gRun.pending_dt * BoundaryInflow();
+  gRun.step_pending = false;
+}
+
+std::string Where(int block, char line, int index) {
+  char text[96];
+  std::snprintf(text, sizeof text, "block %d, section %c = %d", block, line, index);
+  return text;
+}
+
+// Steady water: each grid line across each block is a section; the water through it must be
+// what entered the block's part upstream of it through the block's boundary faces, and the
+// groups' faces must carry their discharge.
+BalanceRow SteadySections(const std::vector<CellPlace>& place) {
+  BalanceRow row;
+  row.name = "water sections";
+  row.unit = "%";
+  double inflow = 0.0;
+  for (int g = 1; g <= 9; ++g)
+    if (GroupActive(g) && DischargeGroups[g].inflow == 1 && GroupNow(g) > 0.0) inflow += GroupNow(g);
+  const std::vector<int> group = GroupOfSurface();
+  if (!(inflow > 1e-12)) {
+    row.detail = "no inflow group carries water";
+    return row;
+  }
+  row.computed = true;
+  row.limit = F137Option > 0 ? 0.5 : 0.1;
+  // Per block and line: the flux across it (in the direction of growing index) and the water
+  // entering each column line from outside the block.
+  const int ni = inumber + 2, nj = jnumber + 2;
+  const int blocks = std::min(NoBlocks, kBlockTableSize - 1);
+  std::vector<double> cutI(static_cast<size_t>(blocks + 1) * ni, 0.0), cutJ(static_cast<size_t>(blocks + 1) * nj, 0.0);
+  std::vector<double> extI(cutI.size(), 0.0), extJ(cutJ.size(), 0.0);
+  auto book = [&](const CellPlace& p, double q) {
+    extI[p.block * ni + p.i] += q;
+    extJ[p.block * nj + p.j] += q;
+  };
+  // The outflow groups take what the rest lets in, by the area of their faces.
+  double rest = 0.0, outflow_area = 0.0;
+  std::vector<int> outflow_faces;
+  for (int s = 1; s <= NoSurfaces; ++s) {
+    // A face of several neighbours carries the sum of its sub-faces, which are counted.
+    if (Finterface && Finterface[s] == 1) continue;
+    const int c1 = Fcell1[s], c2 = Fcell2[s];
+    const CellPlace p1 = CellOk(c1) ? place[c1] : CellPlace{}, p2 = CellOk(c2) ? place[c2] : CellPlace{};
+    if (p1.block != 0 && p1.block == p2.block) {
+      const int n = p1.block;
+      if (p1.i != p2.i && p1.j == p2.j) {
+        const double f = p2.i > p1.i ? Fflux[s] : -Fflux[s];
+        for (int L = std::min(p1.i, p2.i); L < std::max(p1.i, p2.i); ++L) cutI[n * ni + L] += f;
+      } else if (p1.j != p2.j && p1.i == p2.i) {
+        const double f = p2.j > p1.j ? Fflux[s] : -Fflux[s];
+        for (int L = std::min(p1.j, p2.j); L < std::max(p1.j, p2.j); ++L) cutJ[n * nj + L] += f;
+      }
+      continue;
+    }
+    const int g = group[s];
+    for (int side = 0; side < 2; ++side) {
+      const int c = side == 0 ? c1 : c2;
+      const CellPlace& p = side == 0 ? p1 : p2;
+      if (p.block == 0) continue;
+      if (g == 0) {
+        const double q = InflowThrough(s, c);
+        book(p, q);
+        if (BlockTable[p.block].level == 0) rest += q;
+      } else if (GroupActive(g) && DischargeGroups[g].inflow == 1 && GroupNow(g) > 0.0) {
+        const double q = GroupNow(g) * Fareas[s] / (DischargeGroups[g].area > 0.0 ? DischargeGroups[g].area : 1e-30);
+        book(p, q);
+        if (BlockTable[p.block].level == 0) rest += q;
+      } else if (BlockTable[p.block].level == 0) {
+        outflow_faces.push_back(s);
+        outflow_area += Fareas[s];
+      }
+    }
+  }
+  for (int s : outflow_faces) {
+    const int c = CellOk(Fcell1[s]) && place[Fcell1[s]].block != 0 ? Fcell1[s] : Fcell2[s];
+    book(place[c], -rest * Fareas[s] / (outflow_area > 0.0 ? outflow_area : 1e-30));
+  }
+  double worst = -1.0;
+  auto judge_lines = [&](int n, char line, int first, int last, const std::vector<double>& cut,
+                         const std::vector<double>& ext, int stride) {
+    double upstream = 0.0;
+    for (int L = first; L < last; ++L) {
+      upstream += ext[n * stride + L];
+      const double d = cut[n * stride + L] - upstream;
+      const double rel = 100.0 * std::fabs(d) / inflow;
+      if (rel > worst) {
+        worst = rel;
+        row.figure = 100.0 * d / inflow;
+        row.where = Where(n, line, L);
+        char text[200];
+        std::snprintf(text, sizeof text, "carries %.3f l/s where %.3f l/s entered upstream of it, inflow %.3f l/s",
+                      cut[n * stride + L], upstream, inflow);
+        row.detail = text;
+      }
+    }
+  };
+  for (int n = 1; n <= blocks; ++n) {
+    const BlockRecord& r = BlockTable[n];
+    if (!ComputationalBlock(r)) continue;
+    judge_lines(n, 'i', r.istart, r.iend, cutI, extI, ni);
+    judge_lines(n, 'j', r.jstart, r.jend, cutJ, extJ, nj);
+  }
+  if (worst < 0.0) {
+    row.computed = false;
+    row.detail = "no section across a block";
+  }
+  return row;
+}
+
+BalanceRow TransientWater(const std::vector<CellPlace>& place) {
+  BalanceRow row;
+  row.name = "water volume";
+  row.unit = "m3";
+  if (!gRun.started) {
+    row.detail = "no time step was computed";
+    return row;
+  }
+  const double now = WaterInGrid(place);
+  if (!(now > 0.0)) {
+    row.detail = "the grid holds no water";
+    return row;
+  }
+  row.computed = true;
+  const double d = (now - gRun.water_start - gRun.water_booked) / 1000.0;
+  row.figure = d;
+  row.limit = std::max(1e-3 * now / 1000.0, 1e-3 * WetArea(place));
+  row.where = "the grid";
+  char text[240];
+  std::snprintf(text, sizeof text,
+                "holds %.4f m3 at %.3f s, %.4f m3 at the start, and %.4f m3 came in net through its boundary faces",
+                now / 1000.0, stimet.load(), gRun.water_start / 1000.0, gRun.water_booked / 1000.0);
+  row.detail = text;
+  return row;
+}
+
+std::vector<BalanceRow> SedimentRows() {
+  std::vector<BalanceRow> rows;
+  const double per_m3 = SedimentDensity * 1000.0 * SolidFraction;
+  // The bed as the grid holds it; where the grid's bed is held (it has not moved at all), the
+  // accumulated-movement plane of the bed restart.
+  const double grid_change = BedVolume() - gRun.bed_start;
+  const double plane_change = MovementPlaneVolume() + gRun.plane_cleared - gRun.plane_start;
+  const bool held = grid_change == 0.0;
+  const double bed_change = held ? plane_change : grid_change;
+  double booked = 0.0;  // m3 of bed the sediment left in the grid
+  for (int s = 1; s <= NoSizes; ++s) {
+    BalanceRow row;
+    row.name = "sediment size " + std::to_string(s);
+    row.unit = "kg";
+    if (static_cast<size_t>(s) >= gRun.susp_start.size()) {
+      rows.push_back(row);
+      continue;
+    }
+    const double in = SizeInflowMass[s] - gRun.inflow_start[s];
+    const double out = gRun.out[s];
+    const double susp = SuspendedMass(s) - gRun.susp_start[s];
+    booked += (in - out - susp) / per_m3;
+    // The bed: the layer stack where the bed keeps its composition, the bed itself for a single
+    // size.
+    const double bed = NoSizes == 1 && !LayeredMorphology() ? bed_change * per_m3 : StackMass(s) - gRun.stack_start[s];
+    const double through = std::max({std::fabs(in), std::fabs(out), std::fabs(susp), std::fabs(bed)});
+    row.computed = true;
+    row.figure = in - out - susp - bed;
+    row.limit = 1e-3 * through;
+    row.where = "size " + std::to_string(s);
+    char text[240];
+    std::snprintf(text, sizeof text, "in %.4g kg, out %.4g kg, suspension change %.4g kg, bed change %.4g kg", in, out,
+                  susp, bed);
+    row.detail = text;
+    rows.push_back(row);
+  }
+  BalanceRow bed;
+  bed.name = "bed volume";
+  bed.unit = "m3";
+  bed.computed = true;
+  bed.figure = bed_change - booked;
+  bed.limit = 5e-3 * std::fabs(booked) + 1e-5;
+  bed.where = held ? "the accumulated bed movement (the grid's bed is held)" : "the grid's bed";
+  char text[240];
+  std::snprintf(text, sizeof text,
+                "changed by %.6g m3 (accumulated movement %.6g m3), the sediment in, out and in suspension books %.6g m3",
+                bed_change, plane_change, booked);
+  bed.detail = text;
+  rows.push_back(bed);
+  return rows;
+}
+
+// A row fails at its limit or beyond it (the limit itself is already more than a right answer
+// keeps; the factor only keeps a defect of exactly the limit from passing on its last bit).
+std::vector<BalanceRow> Judged(std::vector<BalanceRow> rows) {
+  for (BalanceRow& r : rows) r.failed = r.computed && r.judged && !(std::fabs(r.figure) < r.limit * (1.0 - 1e-9));
+  return rows;
+}
+
+bool FailedRunAlready() { return ErrorBreak.load() != 0 || FlowStopReason == kFlowStopDiverged || FlowStopReason == kFlowStopContinuity; }
+
+}  // namespace
+
+void BalanceRunStarts(BalanceRunKind kind) {
+  gRun = RunRecord{};
+  gRun.kind = kind;
+  gRun.transient = kind == kBalanceWaterRun && TimeStep > 1e-8;
+  if (kind == kBalanceSedimentRun) {
+    gRun.bed_start = BedVolume();
+    gRun.plane_start = MovementPlaneVolume();
+    const size_t n = static_cast<size_t>(std::max(NoSizes, 0)) + 1;
+    gRun.susp_start.assign(n, 0.0);
+    gRun.stack_start.assign(n, 0.0);
+    gRun.inflow_start.assign(n, 0.0);
+    gRun.out.assign(n, 0.0);
+    for (int s = 1; s <= NoSizes; ++s) {
+      gRun.susp_start[s] = SuspendedMass(s);
+      gRun.stack_start[s] = StackMass(s);
+      gRun.inflow_start[s] = SizeInflowMass[s];
+    }
+  }
+}
+
+void BalanceTimeStepBegins() {
+  if (gRun.kind != kBalanceWaterRun || !gRun.transient) return;
+  if (!gRun.started) {
+    gRun.started = true;
+    gRun.water_start = WaterInGrid(PlaceCells());
+  }
+  BookPendingStep();
+  gRun.pending_dt = TimeStep;
+  gRun.step_pending = true;
+}
+
+void BalanceSedimentStepEnds() {
+  if (gRun.kind != kBalanceSedimentRun || !Cconc) return;
+  const std::vector<CellPlace> place = PlaceCells();
+  const std::vector<int> group = GroupOfSurface();
+  // The water an outflow group takes from a cell is what the cell's other faces bring into it
+  // (the group's faces carry no flux of their own), shared by the area of its outflow faces.
+  std::vector<double> cell_in(static_cast<size_t>(NoCells) + 1, 0.0), out_area(cell_in.size(), 0.0);
+  auto outflow_face = [&](int s) {
+    const int g = group[s];
+    return g != 0 && (DischargeGroups[g].inflow != 1 || GroupNow(g) < 0.0);
+  };
+  for (int s = 1; s <= NoSurfaces; ++s) {
+    if (outflow_face(s)) {
+      const int c = CellOk(Fcell1[s]) ? Fcell1[s] : Fcell2[s];
+      if (CellOk(c)) out_area[c] += Fareas[s];
+      continue;
+    }
+    if (CellOk(Fcell1[s])) cell_in[Fcell1[s]] -= Fflux[s];
+    if (CellOk(Fcell2[s])) cell_in[Fcell2[s]] += Fflux[s];
+  }
+  // What leaves carries the concentration of the cell it leaves.
+  auto leave = [&](int c, double q) {
+    for (int k = 1; k <= NoSizes && static_cast<size_t>(k) < gRun.out.size(); ++k)
+      gRun.out[k] += q * Cconc[k][c] * SedimentDensity * TimeStep;
+  };
+  for (int s = 1; s <= NoSurfaces; ++s) {
+    if (outflow_face(s)) {
+      const int c = CellOk(Fcell1[s]) ? Fcell1[s] : Fcell2[s];
+      if (CellOk(c) && out_area[c] > 0.0 && cell_in[c] > 0.0) leave(c, cell_in[c] * Fareas[s] / out_area[c]);
+      continue;
+    }
+    if (group[s] != 0) continue;
+    const int c = BoundaryCell(s, place, true);
+    if (c == 0 || VerticalFaceOf(s, c)) continue;
+    const double q = InflowThrough(s, c);
+    if (q < 0.0) leave(c, -q);
+  }
+}
+
+void BalancePlaneCleared() {
+  if (gRun.kind == kBalanceSedimentRun) gRun.plane_cleared += MovementPlaneVolume();
+}
+
+std::vector<BalanceRow> ComputeBalanceRows() {
+  std::vector<BalanceRow> rows;
+  if (gRun.kind == kBalanceWaterRun) {
+    const std::vector<CellPlace> place = PlaceCells();
+    if (gRun.transient) {
+      BookPendingStep();
+      rows.push_back(TransientWater(place));
+    } else {
+      BalanceRow r = SteadySections(place);
+      r.judged = FlowStopReason == kFlowStopConverged;
+      rows.push_back(r);
+      return Judged(rows);
+    }
+  } else if (gRun.kind == kBalanceSedimentRun) {
+    rows = SedimentRows();
+  }
+  for (BalanceRow& r : rows) r.judged = true;
+  return Judged(rows);
+}
+
+int BalanceRunEnds() {
+  if (gRun.kind == 0) return 0;
+  if (FailedRunAlready()) {
+    gRun.kind = 0;
+    return 0;
+  }
+  std::vector<BalanceRow> rows = ComputeBalanceRows();
+  Log("Balance of the written state      defect          limit     where\n");
+  const BalanceRow* failed = nullptr;
+  for (BalanceRow& r : rows) {
+    if (!r.computed) {
+      Log("%-18s cannot be computed: %s\n", r.name.c_str(), r.detail.c_str());
+      continue;
+    }
+    const char* verdict = !r.judged ? "not judged (the run did not converge)" : r.failed ? "FAILS" : "holds";
+    Log("%-18s %14.6g %-3s %11.4g %-3s %s: %s\n", r.name.c_str(), r.figure, r.unit.c_str(), r.limit, r.unit.c_str(),
+        r.where.c_str(), verdict);
+    if (r.failed && !failed) failed = &r;
+  }
+  gRun.kind = 0;
+  if (!failed) return 0;
+  gFailedOnce = true;
+  Log("Balance failed: %s %.6g %s (limit %.4g %s) at %s: %s\n", failed->name.c_str(), failed->figure,
+      failed->unit.c_str(), failed->limit, failed->unit.c_str(), failed->where.c_str(), failed->detail.c_str());
+  return kBalanceExitCode;
+}
+
+bool BalanceFailed() { return gFailedOnce; }

@@ -1,0 +1,53 @@
+// The balance of a run, computed at its end from the state it writes (the face fluxes and levels
+// of the result and grid files, the concentrations of the concentration restart, the bed of the
+// bed restart), printed to "boogie" after the run's own last lines and judged: a run whose water,
+// sediment or bed does not add up ends with one line naming the balance, the figure and where,
+// and with kBalanceExitCode.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The exit code of a run whose written state fails its balance.
+constexpr int kBalanceExitCode = -20;
+
+// What a run is judged by.
+enum BalanceRunKind { kBalanceWaterRun = 1, kBalanceSedimentRun = 2 };
+
+// The run begins (task letters W and S): the water, the suspension per size and the bed of the
+// grid as the run takes it over. A transient water run takes its start at its first time step.
+void BalanceRunStarts(BalanceRunKind kind);
+// A time step of a transient water run begins: the step just finished is booked with the
+// fluxes through the grid's boundary faces over its time step; the first one takes the water
+// in the grid as the start.
+void BalanceTimeStepBegins();
+// A morphology time step has ended: the sediment each size brought in and carried out through
+// the grid's boundary faces over the step.
+void BalanceSedimentStepEnds();
+// The accumulated-movement plane is cleared (a full-state write within the run): what it held
+// stays booked.
+void BalancePlaneCleared();
+
+// One row of the balance table.
+struct BalanceRow {
+  std::string name;     // "water sections", "water volume", "sediment size 2", "bed volume"
+  bool computed = false;
+  bool judged = false;  // false: printed only (a steady run that did not converge)
+  bool failed = false;
+  double figure = 0.0;  // the defect, in the unit of the row
+  double limit = 0.0;   // what a right answer keeps, in the same unit
+  std::string unit;
+  std::string where;    // block and section, cell, size
+  std::string detail;   // the figures behind the defect, for the final line
+};
+
+// The balance rows of the state in memory, without printing or judging the run (tests).
+std::vector<BalanceRow> ComputeBalanceRows();
+
+// The run has ended: computes the rows, prints the table to "boogie" and judges. Returns 0 when
+// every judged row holds (or none could be computed), else kBalanceExitCode after the final
+// line.
+int BalanceRunEnds();
+
+// True once BalanceRunEnds found a failed row in this process.
+bool BalanceFailed();

@@ -1,0 +1,219 @@
+// The end-of-run balance on states made right and wrong by hand: a box channel whose faces carry
+// the inflow exactly holds, and each wrong state (a face flux scaled by 0.999, a level raised by
+// 2 cm with no inflow, a bed point raised with nothing booked, a size's suspension short by
+// 0.5 %) fails its row.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "common/boxgrid.h"
+#include "control/params.h"
+#include "flow/driver_state.h"
+#include "grid/metric.h"
+#include "model/arrays.h"
+#include "output/run_balance.h"
+#include "sediment/sediment_state.h"
+
+namespace {
+
+constexpr double kInflow = 250.0;  // l/s, i.e. kg/s of water
+
+// A channel of nx x ny columns (nz layers) carrying kInflow along i: group 1 lets it in through
+// the west faces of the first line, group 2 takes it out through the east faces of the last;
+// every east face carries its column share, every other face nothing.
+BoxGrid Channel(int nx, int ny, int nz, double depth = 1.0) {
+  BoxSpec spec;
+  spec.nx = nx;
+  spec.ny = ny;
+  spec.nz = nz;
+  spec.depth = depth;
+  BoxGrid g = BuildBoxGrid(spec);
+  metric();
+  for (int s = 1; s <= NoSurfaces; ++s) Fflux[s] = 0.0;
+  for (int g2 = 1; g2 <= 9; ++g2) {
+    DischargeGroups[g2].surfaces = 0;
+    GroupDischarge[g2] = 0.0;
+  }
+  DischargeGroup& in = DischargeGroups[1];
+  DischargeGroup& out = DischargeGroups[2];
+  in.inflow = 1;
+  out.inflow = 0;
+  in.discharge = out.discharge = kInflow;
+  in.area = out.area = 0.0;
+  const double share = kInflow / (ny * nz);
+  for (int j = 1; j <= ny; ++j)
+    for (int k = 1; k <= nz; ++k) {
+      const int w = Csurfw[g.Cell(1, j, k)], e = Csurfe[g.Cell(nx, j, k)];
+      in.surf[in.surfaces++] = w;
+      out.surf[out.surfaces++] = e;
+      in.area += Fareas[w];
+      out.area += Fareas[e];
+      for (int i = 1; i < nx; ++i) Fflux[Csurfe[g.Cell(i, j, k)]] = share;
+    }
+  return g;
+}
+
+const BalanceRow* Row(const std::vector<BalanceRow>& rows, const std::string& name) {
+  for (const BalanceRow& r : rows)
+    if (r.name == name) return &r;
+  return nullptr;
+}
+
+class RunBalance : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetTestControls();
+    TimeStep = 0.0;
+    FlowStopReason = kFlowStopConverged;
+  }
+};
+
+TEST_F(RunBalance, SteadyChannelHoldsAndAScaledFaceFails) {
+  // One column across, one layer: the section through i = 2 is one face.
+  BoxGrid g = Channel(4, 1, 1);
+  BalanceRunStarts(kBalanceWaterRun);
+  std::vector<BalanceRow> rows = ComputeBalanceRows();
+  const BalanceRow* r = Row(rows, "water sections");
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(r->computed);
+  EXPECT_FALSE(r->failed) << r->figure;
+  EXPECT_LT(std::fabs(r->figure), 1e-9);
+
+  Fflux[Csurfe[g.Cell(2, 1, 1)]] *= 0.999;
+  rows = ComputeBalanceRows();
+  r = Row(rows, "water sections");
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(r->failed);
+  EXPECT_NEAR(r->figure, -0.1, 1e-9);
+  EXPECT_EQ(r->where, "block 1, section i = 2");
+}
+
+TEST_F(RunBalance, SteadySectionsCountEachFaceOnceOnAWiderChannel) {
+  BoxGrid g = Channel(4, 3, 2);
+  BalanceRunStarts(kBalanceWaterRun);
+  EXPECT_FALSE(Row(ComputeBalanceRows(), "water sections")->failed);
+  // Half a per cent off one section of six faces: 0.5 % / 6 of the inflow, within the limit;
+  // the same on every face of the section fails.
+  Fflux[Csurfe[g.Cell(3, 2, 1)]] *= 0.995;
+  EXPECT_FALSE(Row(ComputeBalanceRows(), "water sections")->failed);
+  for (int j = 1; j <= 3; ++j)
+    for (int k = 1; k <= 2; ++k)
+      if (!(j == 2 && k == 1)) Fflux[Csurfe[g.Cell(3, j, k)]] *= 0.995;
+  const std::vector<BalanceRow> rows = ComputeBalanceRows();
+  const BalanceRow* r = Row(rows, "water sections");
+  EXPECT_TRUE(r->failed);
+  EXPECT_EQ(r->where, "block 1, section i = 3");
+}
+
+TEST_F(RunBalance, SteadyRunThatDidNotConvergeIsPrintedNotJudged) {
+  BoxGrid g = Channel(4, 1, 1);
+  FlowStopReason = kFlowStopNone;
+  BalanceRunStarts(kBalanceWaterRun);
+  Fflux[Csurfe[g.Cell(2, 1, 1)]] *= 0.5;
+  const std::vector<BalanceRow> rows = ComputeBalanceRows();
+  const BalanceRow* r = Row(rows, "water sections");
+  EXPECT_FALSE(r->judged);
+  EXPECT_FALSE(r->failed);
+}
+
+TEST_F(RunBalance, NoInflowGroupSaysSoAndDoesNotJudge) {
+  Channel(4, 1, 1);
+  DischargeGroups[1].surfaces = 0;
+  DischargeGroups[2].surfaces = 0;
+  BalanceRunStarts(kBalanceWaterRun);
+  const std::vector<BalanceRow> rows = ComputeBalanceRows();
+  const BalanceRow* r = Row(rows, "water sections");
+  EXPECT_FALSE(r->computed);
+  EXPECT_FALSE(r->failed);
+  EXPECT_EQ(BalanceRunEnds(), 0);
+}
+
+TEST_F(RunBalance, TransientLevelRaisedWithoutInflowFails) {
+  TimeStep = 1.0;
+  Channel(4, 3, 2);
+  DischargeGroups[1].surfaces = DischargeGroups[2].surfaces = 0;
+  for (int s = 1; s <= NoSurfaces; ++s) Fflux[s] = 0.0;
+  BalanceRunStarts(kBalanceWaterRun);
+  BalanceTimeStepBegins();
+  BalanceTimeStepBegins();
+  std::vector<BalanceRow> rows = ComputeBalanceRows();
+  const BalanceRow* r = Row(rows, "water volume");
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(r->computed);
+  EXPECT_FALSE(r->failed) << r->figure;
+  // The same grid 2 cm deeper, no water let in: 0.02 m x 24 m2 more than came in.
+  Channel(4, 3, 2, 1.02);
+  DischargeGroups[1].surfaces = DischargeGroups[2].surfaces = 0;
+  for (int s = 1; s <= NoSurfaces; ++s) Fflux[s] = 0.0;
+  rows = ComputeBalanceRows();
+  const BalanceRow* r2 = Row(rows, "water volume");
+  EXPECT_TRUE(r2->failed);
+  EXPECT_NEAR(r2->figure, 0.02 * 4 * 3 * 2.0, 1e-9);
+}
+
+TEST_F(RunBalance, TransientInflowBookedStepByStepHolds) {
+  // 250 l/s in, nothing out, for two steps of 2 s: 1 m3 more water, which the grid of 24 m2
+  // made 1/24 m deeper holds.
+  TimeStep = 2.0;
+  Channel(4, 3, 2);
+  DischargeGroups[2].surfaces = 0;
+  BalanceRunStarts(kBalanceWaterRun);
+  BalanceTimeStepBegins();
+  BalanceTimeStepBegins();
+  Channel(4, 3, 2, 1.0 + 1.0 / 24.0);
+  DischargeGroups[2].surfaces = 0;
+  const std::vector<BalanceRow> rows = ComputeBalanceRows();
+  const BalanceRow* r = Row(rows, "water volume");
+  EXPECT_FALSE(r->failed) << r->figure << " " << r->detail;
+  EXPECT_NEAR(r->figure, 0.0, 1e-9);
+}
+
+class SedimentBalance : public RunBalance {
+ protected:
+  void SetUp() override {
+    RunBalance::SetUp();
+    TimeStep = 10.0;
+    grid_ = Channel(4, 3, 2);
+    for (int s = 1; s <= NoSurfaces; ++s) Fflux[s] = 0.0;
+    DischargeGroups[1].surfaces = DischargeGroups[2].surfaces = 0;
+    for (int c = 1; c <= NoCells; ++c) Cconc[1][c] = 0.0;
+    SizeInflowMass[1] = 0.0;
+  }
+  BoxGrid grid_;
+};
+
+TEST_F(SedimentBalance, SuspensionThatHoldsWhatCameInHolds) {
+  BalanceRunStarts(kBalanceSedimentRun);
+  // 53 kg came in and stays in suspension, spread over the 24 m3.
+  SizeInflowMass[1] += 53.0;
+  for (int c = 1; c <= NoCells; ++c) Cconc[1][c] = 53.0 / (24.0 * 1000.0 * SedimentDensity);
+  std::vector<BalanceRow> rows = ComputeBalanceRows();
+  EXPECT_FALSE(Row(rows, "sediment size 1")->failed) << Row(rows, "sediment size 1")->figure;
+  EXPECT_FALSE(Row(rows, "bed volume")->failed);
+  // Half a per cent short in suspension.
+  for (int c = 1; c <= NoCells; ++c) Cconc[1][c] *= 0.995;
+  rows = ComputeBalanceRows();
+  const BalanceRow* r = Row(rows, "sediment size 1");
+  EXPECT_TRUE(r->failed);
+  EXPECT_NEAR(r->figure, 0.005 * 53.0, 1e-9);
+}
+
+TEST_F(SedimentBalance, BedPointRaisedWithNothingBookedFails) {
+  zval[2][1][1] += 0.001;  // the grid's bed has moved before: it is not held
+  BalanceRunStarts(kBalanceSedimentRun);
+  EXPECT_FALSE(Row(ComputeBalanceRows(), "bed volume")->failed);
+  zval[2][1][1] += 0.01;
+  const std::vector<BalanceRow> rows = ComputeBalanceRows();
+  const BalanceRow* r = Row(rows, "bed volume");
+  EXPECT_TRUE(r->failed);
+  // The point is a corner of four columns of 2 m2: a quarter of 0.01 m on each.
+  EXPECT_NEAR(r->figure, 4 * 2.0 * 0.25 * 0.01, 1e-12);
+  // With the sediment it took brought in, it holds.
+  SizeInflowMass[1] += 0.02 * SedimentDensity * 1000.0 * SolidFraction;
+  const std::vector<BalanceRow> booked = ComputeBalanceRows();
+  EXPECT_FALSE(Row(booked, "bed volume")->failed) << Row(booked, "bed volume")->detail;
+  EXPECT_FALSE(Row(booked, "sediment size 1")->failed) << Row(booked, "sediment size 1")->detail;
+}
+
+}  // namespace
