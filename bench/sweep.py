@@ -651,7 +651,7 @@ def run_row(batch, work, row):
 
 # ---------------------------------------------------------------------------- table
 
-ORACLES = ["discharge", "mirror", "mass", "bed_volume", "volume", "levels", "restart", "surface", "finite", "refusal"]
+ORACLES = ["discharge", "base", "mirror", "mass", "bed_volume", "volume", "levels", "restart", "surface", "finite", "refusal"]
 
 
 def read_table(path):
@@ -715,7 +715,40 @@ def changed(r, out_dir):
     return "same"
 
 
+def compare_base(recs, out_dir):
+    """Each converged steady flow or surface run against the base run of its bed: no column
+    turned upstream, no k far above the base's (`orc.against_base`)."""
+    means = {}
+
+    def load(d):
+        if d not in means:
+            try:
+                g = orc.read_unstruc(os.path.join(d, "unstruc"))
+                r = orc.read_result(os.path.join(d, "result.end"))
+                cols = orc.cell_columns(g, orc.read_koosurf(os.path.join(d, "koosurf")))
+                means[d] = (orc.column_means(g, r, cols), max(r.fields["k"][1:], default=0.0))
+            except (OSError, ValueError, IndexError):
+                means[d] = None
+        return means[d]
+    for r in recs:
+        if r["kind"] not in ("flow", "surface") or r["id"].startswith("base-") or not r.get("dir") \
+                or not r.get("converged") or "F 33 " in r["lines"] or "G 1 " in r["lines"]:
+            continue
+        base = os.path.join(out_dir, "base-%s-%s" % (r["kind"], r["bed"]))
+        if "Solution converged" not in boogie(base):
+            r["base"] = "base not converged"
+            continue
+        a, b = load(base), load(r["dir"])
+        if a is None or b is None:
+            continue
+        v = orc.against_base(a[0], b[0], a[1], b[1])
+        r["base"] = v.cell()
+        if v.ok is False and r["verdict"].startswith(("ok", "FINDING")):
+            r["verdict"] = (r["verdict"] + ", base") if r["verdict"].startswith("FINDING") else "FINDING: base"
+
+
 def write_tables(recs, out_dir):
+    compare_base(recs, out_dir)
     head = "| row | setting | bed | exit | changes | " + " | ".join(ORACLES) + " | verdict |\n"
     head += "|" + "---|" * (len(ORACLES) + 6) + "\n"
     body = "".join("| %s | %s | %s | %s | %s | %s | %s |\n" % (r["id"], r["lines"], r["bed"], r["code"],

@@ -725,3 +725,43 @@ def upstream_water(points, levels, lines):
         run += per[i]
         out[i] = run
     return {line: out.get(line, 0.0) for line in lines}
+
+
+def column_means(grid, res, columns):
+    """(i, j) -> the mean (u, v) of the column's cells."""
+    acc = {}
+    for c in range(1, len(grid.cells)):
+        k = columns[c]
+        if k is None or c >= len(res.fields["u"]):
+            continue
+        a = acc.setdefault(k, [0.0, 0.0, 0])
+        a[0] += res.fields["u"][c]
+        a[1] += res.fields["v"][c]
+        a[2] += 1
+    return {k: (a[0] / a[2], a[1] / a[2]) for k, a in acc.items()}
+
+
+def against_base(base_means, means, base_kmax, kmax, share=0.5, k_times=50.0):
+    """A run against the base run of its bed: the columns whose mean velocity runs against the
+    base's where the base carries at least `share` of its mean column speed (a column turned
+    upstream), and the largest k against the base's (more than k_times is broken)."""
+    speeds = [math.hypot(*v) for v in base_means.values()]
+    if not speeds:
+        return Verdict(None, note="no base")
+    mean = sum(speeds) / len(speeds)
+    reversed_cols = []
+    for k, (ub, vb) in base_means.items():
+        if k not in means or math.hypot(ub, vb) < share * mean:
+            continue
+        u, v = means[k]
+        along = (u * ub + v * vb) / math.hypot(ub, vb)
+        if along < -share * mean:
+            reversed_cols.append((k, along))
+    ratio = kmax / base_kmax if base_kmax > 0 else 0.0
+    notes = []
+    if reversed_cols:
+        worst = min(a for _, a in reversed_cols)
+        notes.append("%d columns upstream (down to %.2f m/s, base mean %.2f m/s)" % (len(reversed_cols), worst, mean))
+    if ratio > k_times:
+        notes.append("k %.0f times the base's largest" % ratio)
+    return Verdict(not notes, float(len(reversed_cols)), "; ".join(notes))

@@ -240,6 +240,22 @@ class Oracles(unittest.TestCase):
         self.assertTrue(orc.section_verdict(secs, Q, 2e-2, True, {3: 0.02 * Q}).ok)
         self.assertFalse(orc.section_verdict(secs, Q, 2e-2, True, {3: -0.02 * Q}).ok)
 
+    def test_against_base_fails_on_a_column_turned_upstream(self):
+        base = {(i, j): (0.4 + 0.05 * j, 0.02) for i in range(2, 6) for j in range(2, 5)}
+        self.assertTrue(orc.against_base(base, dict(base), 0.01, 0.02).ok)
+        # One column of the run flows upstream at 0.3 m/s where the base carries 0.5 m/s along.
+        turned = dict(base)
+        turned[(3, 3)] = (-0.3, 0.0)
+        v = orc.against_base(base, turned, 0.01, 0.02)
+        self.assertFalse(v.ok)
+        self.assertEqual(v.figure, 1.0)
+        self.assertIn("1 columns upstream", v.note)
+        # A column slowed to a standstill is no reversal; k 100 times the base's is broken.
+        slow = dict(base)
+        slow[(3, 3)] = (0.0, 0.0)
+        self.assertTrue(orc.against_base(base, slow, 0.01, 0.02).ok)
+        self.assertFalse(orc.against_base(base, slow, 0.01, 1.0).ok)
+
     def test_restart_fails_on_a_field_or_a_bed_level_off(self):
         cells = flow_cells(self.g)
         a = write_result(self.d, "whole", cells, along_flux(self.g))
