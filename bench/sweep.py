@@ -71,8 +71,14 @@ def _bank_depth(y, width=10.0, mirror=False):
 
 
 def bed(name):
+    if name.endswith("_mirror") and name[:-7] in MIRRORED:
+        # The bed's mirror image across the channel: point (i, j) takes the bed of (i, nj + 1 - j).
+        b = dict(bed(name[:-7]))
+        b.update(river_beds.mirror_bed(dict(b, reflect=b["width"])))
+        return b
     if name == "straight":
-        return dict(ni=17, nj=7, dx=1.5, dy=1.0, z=8, q=2.4, width=6.0, pts=_pts(17, 7, 1.5, 1.0, lambda x, y: 0.8))
+        return dict(ni=17, nj=7, dx=1.5, dy=1.0, z=8, q=2.4, width=6.0, symmetric=True,
+                    pts=_pts(17, 7, 1.5, 1.0, lambda x, y: 0.8))
     if name in ("bank", "bank_mirror"):
         m = name == "bank_mirror"
         return dict(ni=14, nj=11, dx=2.0, dy=1.0, z=8, q=3.0, width=10.0,
@@ -88,10 +94,10 @@ def bed(name):
         return dict(ni=17, nj=9, dx=3.0, dy=1.0, z=10, q=6.0, width=8.0, pts=_pts(17, 9, 3.0, 1.0, d))
     if name == "fs":
         slope = 0.001
-        return dict(ni=26, nj=6, dx=4.0, dy=1.5, z=6, q=7.0, width=7.5,
+        return dict(ni=26, nj=6, dx=4.0, dy=1.5, z=6, q=7.0, width=7.5, symmetric=True,
                     pts=_pts(26, 6, 4.0, 1.5, lambda x, y: 0.8, water=lambda x: WATER - slope * x))
     if name == "sed2":
-        return dict(ni=31, nj=5, dx=1.0, dy=0.5, z=10, q=0.3, width=2.0, sizes=2,
+        return dict(ni=31, nj=5, dx=1.0, dy=0.5, z=10, q=0.3, width=2.0, sizes=2, symmetric=True,
                     pts=_pts(31, 5, 1.0, 0.5, lambda x, y: 0.3))
     if name == "sed2slope":
         return dict(ni=31, nj=7, dx=1.0, dy=0.5, z=10, q=0.3, width=3.0, sizes=2,
@@ -147,6 +153,9 @@ def mirror_of(name):
 # their transient rows start from the bed's steady F 36 2 surface (`surface_base_files`).
 RIVER_BEDS = ["island", "riffle", "rbank", "face", "narrow"]
 MIRRORS = {"bank": ("bank_mirror", 10.0), "rbank": ("rbank_mirror", 12.0)}
+# Fixed beds whose mirror images are made from them (point (i, j) from (i, nj + 1 - j)).
+MIRRORED = {"bar": 12.0, "unequal": 8.0, "sed2slope": 3.0}
+MIRRORS.update({k: (k + "_mirror", w) for k, w in MIRRORED.items()})
 
 
 def _rbank_depth(y, mirror=False):
@@ -221,6 +230,28 @@ def base_control(kind, b, tasks):
     if b.get("sizes", 1) > 1 and kind != "sediment":
         lines += SEDIMENT_LINES
     return lines
+
+
+def expand(lines, b):
+    """The row's lines with "@refined" put as the lines of a refined block (F 130) over the
+    middle of a drawn bed: one column along in the middle of the reach, one or two across at
+    the middle of the channel (a window that is its own mirror image), and a G 1 that holds
+    the block."""
+    out = []
+    for l in lines:
+        if l.strip() != "@refined":
+            out.append(l)
+            continue
+        ni, nj = b["ni"], b["nj"]
+        i1 = i2 = (ni + 2) // 2
+        # the middle column (columns j = 2 .. nj, column j the mirror of nj + 2 - j), or the two
+        # about the middle: a window that is its own mirror image
+        j1, j2 = ((nj + 2) // 2, (nj + 2) // 2) if nj % 2 == 0 else ((nj + 1) // 2, (nj + 1) // 2 + 1)
+        gi = max(ni + 2, 3 * (i2 - i1 + 3) + 3)
+        gj = nj + 2 + 3 * (j2 - j1 + 3) + 3
+        out += ["G 1 %d %d %d %d" % (gi, gj, b["z"], b.get("sizes", 1)), "F 130 %d %d %d %d" % (i1, i2, j1, j2),
+                "F 238 1 %.1f" % WATER]
+    return out
 
 
 def merge(lines, extra):
@@ -516,7 +547,7 @@ def one_run_of(batch, work, row, bedname, part=""):
         tasks = "YRWMHX"
     else:
         tasks = "YWMHX"  # M: a transient run writes its results only when asked
-    control = fit_step(merge(base_control(kind, b, tasks), row["lines"]), b)
+    control = fit_step(merge(base_control(kind, b, tasks), expand(row["lines"], b)), b)
     timeout = 120 if kind in ("flow", "surface") else 300
     code, secs = run_case(batch, d, control, timeout)
     out, grid, res = judge(d, b, code, kind, row, control)
@@ -535,8 +566,8 @@ def restart_runs(batch, work, row, bedname):
     write_bed(b, d)
     if kind == "sediment":
         copy_flow_base(batch, work, bedname, d, row)
-        first = merge(base_control(kind, b, "YRSX"), row["lines"] + ["K 1 50"])
-        second = merge(base_control(kind, b, "YROSHX"), row["lines"] + ["K 1 50"])
+        first = merge(base_control(kind, b, "YRSX"), expand(row["lines"], b) + ["K 1 50"])
+        second = merge(base_control(kind, b, "YROSHX"), expand(row["lines"], b) + ["K 1 50"])
     elif transient(row):
         half = ["K 1 %d" % (steps(row) // 2)]
         if from_steady(kind, row, bedname):
@@ -544,11 +575,11 @@ def restart_runs(batch, work, row, bedname):
             for f in ("result", "bedres"):
                 shutil.copy(os.path.join(base, f), os.path.join(d, f))
         first = fit_step(merge(base_control(kind, b, "YRWMX" if from_steady(kind, row, bedname) else "YWMX"),
-                               row["lines"] + half), b)
-        second = fit_step(merge(base_control(kind, b, "YRWMHX"), row["lines"] + half), b)
+                               expand(row["lines"], b) + half), b)
+        second = fit_step(merge(base_control(kind, b, "YRWMHX"), expand(row["lines"], b) + half), b)
     else:
-        first = merge(base_control(kind, b, "YWX"), row["lines"] + ["K 1 150"])
-        second = merge(base_control(kind, b, "YRWHX"), row["lines"])
+        first = merge(base_control(kind, b, "YWX"), expand(row["lines"], b) + ["K 1 150"])
+        second = merge(base_control(kind, b, "YRWHX"), expand(row["lines"], b))
     code, s1 = run_case(batch, d, first, 300)
     moved = []
     for a, c in (("result.end", "result"), ("bedres.t", "bedres"), ("con2res.new", "con2res"), ("fracres.new", "fracres")):
@@ -665,7 +696,7 @@ def read_table(path):
         row = dict(id=rid, kind=kind_base[0], base=kind_base[1] if len(kind_base) > 1 else kind_base[0],
                    lines=[l.strip() for l in lines.split(";") if l.strip()], note=note,
                    refused=note.startswith("refused"))
-        row["fixed"] = beds.split(",") if beds and beds != "*" else FIXED_BEDS[row["base"]]
+        row["fixed"] = [] if beds == "-" else beds.split(",") if beds and beds != "*" else FIXED_BEDS[row["base"]]
         row["beds"] = list(row["fixed"])
         rows.append(row)
     return rows
@@ -770,7 +801,8 @@ def choose_beds(rows, size, seed, names):
     beds only."""
     for r in rows:
         own_grid = any(l.startswith("G 1 ") for l in r["lines"])
-        drawn_beds = [] if own_grid else names[r["base"]]
+        refined = "@refined" in r["lines"]
+        drawn_beds = [] if own_grid else [n for n in names[r["base"]] if not refined or n.startswith("flow")]
         r["beds"] = list(r["fixed"]) if own_grid or size == "full" or size == "fixed" else []
         if size != "fixed":
             r["beds"] += [b for b in drawn_beds if b not in r["beds"]]
