@@ -665,6 +665,42 @@ def _links(grid):
     return out
 
 
+def _drop_covering_links(grid, links, columns):
+    """Of the faces between the same two columns, a face that smaller faces between them tile
+    (their centres inside it, their areas adding up to its own) is left out for them: a face of
+    a multi-neighbour column and the sub-faces it is split into are not counted twice. The faces
+    are compared in their own vertical plane (the horizontal distance along it, and z)."""
+    groups = {}
+    for link in links:
+        a, b, _ = link
+        groups.setdefault(frozenset((columns[a], columns[b])), []).append(link)
+    out = []
+    for group in groups.values():
+        if len(group) == 1:
+            out += group
+            continue
+        pts = [grid.points[p] for p in grid.surfaces[group[0][2]][:4]]
+        x0, y0 = pts[0][0], pts[0][1]
+        far = max(pts, key=lambda p: (p[0] - x0) ** 2 + (p[1] - y0) ** 2)
+        dx, dy = far[0] - x0, far[1] - y0
+        n = math.hypot(dx, dy) or 1.0
+        dx, dy = dx / n, dy / n
+
+        def quad(s):
+            return [((grid.points[p][0] - x0) * dx + (grid.points[p][1] - y0) * dy, grid.points[p][2])
+                    for p in grid.surfaces[s][:4]]
+        quads = {link[2]: quad(link[2]) for link in group}
+        areas = {k: _area2d(q) for k, q in quads.items()}
+        cents = {k: (sum(p[0] for p in q) / 4.0, sum(p[1] for p in q) / 4.0) for k, q in quads.items()}
+        for link in group:
+            s0 = link[2]
+            sub = [t for t in quads if t != s0 and areas[t] < areas[s0] - 1e-12 and _inside(cents[t], quads[s0])]
+            if sub and abs(sum(areas[t] for t in sub) - areas[s0]) <= 0.01 * areas[s0]:
+                continue
+            out.append(link)
+    return out
+
+
 def grid_line_sections(grid, flux, columns):
     """The discharge (kg/s) through each grid line i between the columns of i and i + 1: the sum
     over the faces between the cells upstream of the line (column i or less) and those
@@ -676,6 +712,7 @@ def grid_line_sections(grid, flux, columns):
     links = [(a, b, s) for a, b, s in _links(grid)
              if a and b and s < len(flux) and columns[a] is not None and columns[b] is not None
              and columns[a][0] != columns[b][0]]
+    links = _drop_covering_links(grid, links, columns)
     out = []
     for line in ii[:-1]:
         total = 0.0

@@ -256,6 +256,27 @@ class Oracles(unittest.TestCase):
         self.assertTrue(orc.against_base(base, slow, 0.01, 0.02).ok)
         self.assertFalse(orc.against_base(base, slow, 0.01, 1.0).ok)
 
+    def test_grid_line_sections_count_a_split_face_once(self):
+        flux = [0.0] + along_flux(self.g)
+        pts = {(i, j): ((i - 1) * DX, (j - 1) * DY) for i in range(1, NX + 2) for j in range(1, NY + 2)}
+        cols = orc.cell_columns(self.g, pts)
+        # A face across the flow listed again as its two halves (upper and lower), each with
+        # half its flux, as a column with several neighbours lists them: counted once.
+        s = next(k for k in range(1, len(self.g.surfaces)) if flux[k] and self.g.surfaces[k][4] and self.g.surfaces[k][5])
+        p = [self.g.points[q] for q in self.g.surfaces[s][:4]]
+        zlo, zhi = min(q[2] for q in p), max(q[2] for q in p)
+        mid = 0.5 * (zlo + zhi)
+        new = []
+        for q in p:
+            self.g.points.append((q[0], q[1], mid))
+            new.append(len(self.g.points) - 1)
+        low = [q if self.g.points[q][2] < mid else n for q, n in zip(self.g.surfaces[s][:4], new)]
+        high = [q if self.g.points[q][2] > mid else n for q, n in zip(self.g.surfaces[s][:4], new)]
+        for half in (low, high):
+            self.g.surfaces.append(tuple(half) + tuple(self.g.surfaces[s][4:6]))
+            flux.append(0.5 * flux[s])
+        self.assertTrue(orc.section_verdict(orc.grid_line_sections(self.g, flux, cols), Q, 1e-3).ok)
+
     def test_restart_fails_on_a_field_or_a_bed_level_off(self):
         cells = flow_cells(self.g)
         a = write_result(self.d, "whole", cells, along_flux(self.g))
