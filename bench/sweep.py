@@ -410,7 +410,11 @@ def judge(d, b, code, kind, row, control=()):
             end = {k: v[3] for k, v in orc.read_koosurf(os.path.join(d, "koosurf.t")).items()}
             wet = [k for k in end if k in start and start[k][1] > start[k][0]]
             same = all(end[k] == round(start[k][1], 6) or end[k] == start[k][1] for k in wet)
-            out["levels"] = orc.Verdict(not same if wet else None, note="bitwise at their start" if same and wet else "")
+            # Judged where a driver (F 170, F 328, F 68, F 152) is paired with the rule; a rule
+            # alone that moves nothing (every column gains no water) is a row to read.
+            paired = any(re.match(r"F (170|328|68|152) ", l) for l in row["lines"])
+            out["levels"] = orc.Verdict((not same) if (wet and paired) else None,
+                                        note="bitwise at their start" if same and wet else "")
     else:
         out["surface"] = orc.Verdict(None)
     if kind == "sediment":
@@ -446,8 +450,9 @@ def start_levels(d):
 
 def discharge(d, grid, res, b, row, converged):
     """The sections along every grid line i of the run's grid against the inflow: a steady run
-    within 1e-3 (a figure only when it did not converge), a transient run within 2 % once the
-    water gained upstream of each line over the run (its mean rate) is taken off."""
+    within 1e-3 (a figure only when it did not converge), a transient run from a steady surface
+    within 2 % once the water gained upstream of each line over the run (its mean rate) is taken
+    off (from a sloping start a figure only)."""
     pts = orc.read_koosurf(os.path.join(d, "koosurf"))
     cols = orc.cell_columns(grid, pts)
     secs = orc.grid_line_sections(grid, res.flux, cols)
@@ -462,7 +467,9 @@ def discharge(d, grid, res, b, row, converged):
         v1 = orc.upstream_water(pts, end, lines)
         seconds = run_seconds(d, row)
         storage = {line: 1000.0 * (v1[line] - v0[line]) / seconds for line in lines}
-    return orc.section_verdict(secs, q, 2e-2, True, storage)
+    # From a sloping start the water gained upstream of a line over the run is no measure of
+    # its rate at the end: a figure only. From a steady surface the run is judged.
+    return orc.section_verdict(secs, q, 2e-2, os.path.exists(os.path.join(d, "bedres")), storage, "sloping start")
 
 
 def run_seconds(d, row):
@@ -711,13 +718,45 @@ def verdict(code, out):
         return "FINDING: mirror (%s)" % out["mirror"].note
     if ended0 and broken:
         return "FINDING: " + ", ".join(broken)
-    if not ended0 and broken and broken != ["refusal"]:
+    if not ended0 and "refusal" in broken:
+        # a run that ends non-zero without a sentence that names its cause (a dump of numbers)
+        return "FINDING: refusal (ends %s)" % code
+    if not ended0 and broken:
         return "ends %s; %s" % (code, ", ".join(broken))
     if not ended0:
         return "ends %s" % code
     if not out.get("converged") and out.get("discharge") and out["discharge"].ok is None and "not converged" in out["discharge"].note:
         return "ok (not converged)"
     return "ok"
+
+
+def reverdict(r):
+    """The verdict of a record again from its cells (after a cell was judged anew)."""
+    out = {k: orc.Verdict(False, note=r[k]) for k in ORACLES if "BROKEN" in str(r.get(k, ""))}
+    if "mirror" in out:
+        out["mirror"].note = r["mirror"]
+    out["converged"] = r.get("converged")
+    if "not converged" in str(r.get("discharge", "")):
+        out["discharge"] = orc.Verdict(None, note=r["discharge"])
+    code = r["code"]
+    return verdict(code, out)
+
+
+def levels_against_rule(recs):
+    """A transient row whose levels stay bitwise at their start where its level rule alone (the
+    row "F36-n-t" on the same bed) moves them is broken; where the rule alone leaves them too,
+    the row holds as the rule does (the rule moved nothing: its own row says so)."""
+    plain = {(r["id"], r["bed"]): r for r in recs}
+    for r in recs:
+        if "BROKEN" not in str(r.get("levels", "")):
+            continue
+        m = re.search(r"F 36 (\d+)", r["lines"])
+        alone = plain.get(("F36-%s-t" % m.group(1), r["bed"])) if m else None
+        if alone is None or r["id"] == alone["id"]:
+            continue
+        if "bitwise" in str(alone.get("levels", "")):
+            r["levels"] = "bitwise at their start, as under F 36 %s alone" % m.group(1)
+            r["verdict"] = reverdict(r)
 
 
 def record(row, r):
@@ -780,6 +819,7 @@ def compare_base(recs, out_dir):
 
 def write_tables(recs, out_dir):
     compare_base(recs, out_dir)
+    levels_against_rule(recs)
     head = "| row | setting | bed | exit | changes | " + " | ".join(ORACLES) + " | verdict |\n"
     head += "|" + "---|" * (len(ORACLES) + 6) + "\n"
     body = "".join("| %s | %s | %s | %s | %s | %s | %s |\n" % (r["id"], r["lines"], r["bed"], r["code"],

@@ -726,7 +726,7 @@ def grid_line_sections(grid, flux, columns):
     return out
 
 
-def section_verdict(sections, inflow, tol, converged=True, storage=None):
+def section_verdict(sections, inflow, tol, converged=True, storage=None, why="not converged"):
     """Largest |section - (inflow - storage upstream of it)| / inflow over the grid-line
     sections. storage: line -> rate (kg/s) at which the water upstream of the line grows (a
     transient run). A run that did not converge gives its figure, not a verdict."""
@@ -742,7 +742,7 @@ def section_verdict(sections, inflow, tol, converged=True, storage=None):
         if e > worst:
             worst, where = e, line
     if not converged:
-        return Verdict(None, worst, "not converged: %.2e at line %s" % (worst, where))
+        return Verdict(None, worst, "%s: %.2e at line %s" % (why, worst, where))
     return Verdict(worst <= tol, worst, "" if worst <= tol else "line %s" % where)
 
 
