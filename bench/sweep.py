@@ -52,6 +52,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import sweep_oracles as orc  # noqa: E402
+import river_beds  # noqa: E402
 
 WATER = 10.0
 
@@ -70,8 +71,14 @@ def _bank_depth(y, width=10.0, mirror=False):
 
 
 def bed(name):
+    if name.endswith("_mirror") and name[:-7] in MIRRORED:
+        # The bed's mirror image across the channel: point (i, j) takes the bed of (i, nj + 1 - j).
+        b = dict(bed(name[:-7]))
+        b.update(river_beds.mirror_bed(dict(b, reflect=b["width"])))
+        return b
     if name == "straight":
-        return dict(ni=17, nj=7, dx=1.5, dy=1.0, z=8, q=2.4, width=6.0, pts=_pts(17, 7, 1.5, 1.0, lambda x, y: 0.8))
+        return dict(ni=17, nj=7, dx=1.5, dy=1.0, z=8, q=2.4, width=6.0, symmetric=True,
+                    pts=_pts(17, 7, 1.5, 1.0, lambda x, y: 0.8))
     if name in ("bank", "bank_mirror"):
         m = name == "bank_mirror"
         return dict(ni=14, nj=11, dx=2.0, dy=1.0, z=8, q=3.0, width=10.0,
@@ -87,17 +94,58 @@ def bed(name):
         return dict(ni=17, nj=9, dx=3.0, dy=1.0, z=10, q=6.0, width=8.0, pts=_pts(17, 9, 3.0, 1.0, d))
     if name == "fs":
         slope = 0.001
-        return dict(ni=26, nj=6, dx=4.0, dy=1.5, z=6, q=7.0, width=7.5,
+        return dict(ni=26, nj=6, dx=4.0, dy=1.5, z=6, q=7.0, width=7.5, symmetric=True,
                     pts=_pts(26, 6, 4.0, 1.5, lambda x, y: 0.8, water=lambda x: WATER - slope * x))
     if name == "sed2":
-        return dict(ni=31, nj=5, dx=1.0, dy=0.5, z=10, q=0.3, width=2.0, sizes=2,
+        return dict(ni=31, nj=5, dx=1.0, dy=0.5, z=10, q=0.3, width=2.0, sizes=2, symmetric=True,
                     pts=_pts(31, 5, 1.0, 0.5, lambda x, y: 0.3))
     if name == "sed2slope":
         return dict(ni=31, nj=7, dx=1.0, dy=0.5, z=10, q=0.3, width=3.0, sizes=2,
                     pts=_pts(31, 7, 1.0, 0.5, lambda x, y: 0.4 - 0.25 * y / 3.0))
     if name in RIVER_BEDS or name.endswith("_mirror") and name[:-7] in RIVER_BEDS:
         return dict(river_bed(name), river=True)
+    m = DRAWN.match(name)
+    if m:
+        return drawn(m.group(1), int(m.group(2)), bool(m.group(3)))
     raise KeyError(name)
+
+
+# Beds drawn from a seed (bench/river_beds.py): "flow123", "surface123", "sediment123" and their
+# mirror images "flow123_mirror" ...
+DRAWN = re.compile(r"^(flow|surface|sediment)(\d+)(_mirror)?$")
+_DRAWN = {}
+
+
+def drawn(kind, seed, mirrored=False):
+    key = (kind, seed)
+    if key not in _DRAWN:
+        _DRAWN[key] = river_beds.drawn_bed(kind, seed, say=lambda t: print(t, flush=True))
+    b = _DRAWN[key]
+    if mirrored:
+        b = river_beds.mirror_bed(b)
+    out = dict(ni=b["ni"], nj=b["nj"], z=b["z"], q=b["q"], width=b["reflect"], pts=b["pts"], drawn=True,
+               features=b["features"])
+    if kind == "surface":
+        out["river"] = True
+        # the reference column of the levels (F 91): four lines above the outflow, the deepest
+        # column there (the mirror image's is its mirror)
+        depth = {(p[0], p[1]): p[5] - p[4] for p in b["pts"]}
+        i = b["ni"] - 4
+        j = max(range(2, b["nj"] + 1), key=lambda j: (sum(depth[(i + a, j + c)] for a in (-1, 0) for c in (-1, 0)), -j))
+        out["ref"] = (i, b["nj"] + 2 - j if mirrored else j)
+    if kind == "sediment":
+        out["sizes"] = 2
+    return out
+
+
+def mirror_of(name):
+    """The mirror image of a bed and the y of the reflection times two, or None."""
+    if name in MIRRORS:
+        return MIRRORS[name]
+    m = DRAWN.match(name)
+    if m and not m.group(3):
+        return name + "_mirror", bed(name)["width"]
+    return None
 
 
 # Free-surface beds of a river, each on columns 4 m along and 2 m across, the bed falling 1/1000
@@ -105,6 +153,9 @@ def bed(name):
 # their transient rows start from the bed's steady F 36 2 surface (`surface_base_files`).
 RIVER_BEDS = ["island", "riffle", "rbank", "face", "narrow"]
 MIRRORS = {"bank": ("bank_mirror", 10.0), "rbank": ("rbank_mirror", 12.0)}
+# Fixed beds whose mirror images are made from them (point (i, j) from (i, nj + 1 - j)).
+MIRRORED = {"bar": 12.0, "unequal": 8.0, "sed2slope": 3.0}
+MIRRORS.update({k: (k + "_mirror", w) for k, w in MIRRORED.items()})
 
 
 def _rbank_depth(y, mirror=False):
@@ -152,7 +203,7 @@ def river_bed(name):
 
 
 FLOW_BEDS = ["straight", "bank", "bar", "unequal"]
-KIND_BEDS = {"flow": FLOW_BEDS, "surface": ["fs"], "sediment": ["sed2", "sed2slope"]}
+FIXED_BEDS = {"flow": FLOW_BEDS, "surface": ["fs"], "sediment": ["sed2", "sed2slope"]}
 
 SEDIMENT_LINES = ["S 1 0.0005 0.07", "S 2 0.0002 0.025", "N 0 1 0.5", "N 0 2 0.5"]
 
@@ -170,7 +221,7 @@ def base_control(kind, b, tasks):
              "F 314 1 1", "F 237 1 %.3f" % b["q"], "F 237 2 %.3f" % b["q"],
              "W 1 50", "F 70 1", "K 5 0 0 0 1 0 0", "K 3 0.5 0.5 0.5 0.1 0.5 0.5"]
     if kind == "surface":
-        lines += ["F 36 2", "F 91 20 4", "G 6 1 0 0 0.5 0.01", "F 148 0.7", "K 1 2000 20"]
+        lines += ["F 36 2", "F 91 %d %d" % b.get("ref", (20, 4)), "G 6 1 0 0 0.5 0.01", "F 148 0.7", "K 1 2000 20"]
     elif kind == "sediment":
         lines += SEDIMENT_LINES + ["M 1 1 0.0002", "M 1 2 0.0001", "F 263 2 1", "F 37 2", "F 33 10 20",
                                    "F 255 2", "F 202 1 0.02", "F 1 J", "K 1 100"]
@@ -179,6 +230,28 @@ def base_control(kind, b, tasks):
     if b.get("sizes", 1) > 1 and kind != "sediment":
         lines += SEDIMENT_LINES
     return lines
+
+
+def expand(lines, b):
+    """The row's lines with "@refined" put as the lines of a refined block (F 130) over the
+    middle of a drawn bed: one column along in the middle of the reach, one or two across at
+    the middle of the channel (a window that is its own mirror image), and a G 1 that holds
+    the block."""
+    out = []
+    for l in lines:
+        if l.strip() != "@refined":
+            out.append(l)
+            continue
+        ni, nj = b["ni"], b["nj"]
+        i1 = i2 = (ni + 2) // 2
+        # the middle column (columns j = 2 .. nj, column j the mirror of nj + 2 - j), or the two
+        # about the middle: a window that is its own mirror image
+        j1, j2 = ((nj + 2) // 2, (nj + 2) // 2) if nj % 2 == 0 else ((nj + 1) // 2, (nj + 1) // 2 + 1)
+        gi = max(ni + 2, 3 * (i2 - i1 + 3) + 3)
+        gj = nj + 2 + 3 * (j2 - j1 + 3) + 3
+        out += ["G 1 %d %d %d %d" % (gi, gj, b["z"], b.get("sizes", 1)), "F 130 %d %d %d %d" % (i1, i2, j1, j2),
+                "F 238 1 %.1f" % WATER]
+    return out
 
 
 def merge(lines, extra):
@@ -224,12 +297,17 @@ def base_files(batch, work, bedname, kind, prefix, extra, what):
     d = os.path.join(work, prefix + bedname)
     if os.path.exists(os.path.join(d, "result")):
         return d
+    if os.path.exists(os.path.join(d, "failed")):  # tried once already
+        raise RuntimeError(open(os.path.join(d, "failed")).read())
     os.makedirs(d, exist_ok=True)
     b = bed(bedname)
     write_bed(b, d)
-    code, _ = run_case(batch, d, merge(base_control(kind, b, "YWX"), extra), 600)
+    code, _ = run_case(batch, d, merge(base_control(kind, b, "YWX"), extra), 300)
     if code != 0 or not os.path.exists(os.path.join(d, "result.end")):
-        raise RuntimeError("%s of %s ends %s" % (what, bedname, code))
+        why = "%s of %s ends %s" % (what, bedname, code)
+        with open(os.path.join(d, "failed"), "w") as f:
+            f.write(why)
+        raise RuntimeError(why)
     os.replace(os.path.join(d, "result.end"), os.path.join(d, "result"))
     os.replace(os.path.join(d, "bedres.t"), os.path.join(d, "bedres"))
     return d
@@ -248,7 +326,8 @@ def surface_base_files(batch, work, bedname):
 
 def from_steady(kind, row, bedname):
     """A transient surface row on a river bed starts from the bed's steady surface."""
-    return kind == "surface" and transient(row) and bedname.split("_")[0] in RIVER_BEDS
+    return kind == "surface" and transient(row) and (bedname.split("_")[0] in RIVER_BEDS
+                                                     or bedname.startswith("surface"))
 
 
 def transient(row):
@@ -288,7 +367,8 @@ def judge(d, b, code, kind, row, control=()):
     out["converged"] = converged
     written = [os.path.join(d, f) for f in os.listdir(d) if f not in ("control", "koosurf", "result", "bedres",
                                                                        "boogie", "con2res", "fracres")]
-    out["finite"] = orc.finite(written)
+    # NaN or infinity in any file the run wrote, "boogie" included
+    out["finite"] = orc.finite(written + [os.path.join(d, "boogie")])
     keys = tuple(re.findall(r"[A-Z] \d+", " ".join(row["lines"])))
     out["refusal"] = orc.refusal(0 if code == "timeout" else code, text, keys if row.get("refused") else ())
     grid = res = None
@@ -299,8 +379,7 @@ def judge(d, b, code, kind, row, control=()):
         except (ValueError, IndexError) as e:
             out["read"] = str(e)
     if grid is not None and kind in ("flow", "surface"):
-        out["discharge"] = orc.section_discharge(grid, res.flux, b["q"] * 1000.0, 1e-3 if "F 137" not in " ".join(row["lines"]) else 1e-3,
-                                                 converged)
+        out["discharge"] = discharge(d, grid, res, b, row, converged)
     elif kind in ("flow", "surface") and code == 0 and not os.path.exists(os.path.join(d, "result.end")):
         out["discharge"] = orc.Verdict(None if row["note"].startswith("output") else False, note="no result written")
     else:
@@ -312,11 +391,6 @@ def judge(d, b, code, kind, row, control=()):
         out["discharge"] = orc.Verdict(None, note="no flow computed, said in boogie")
         out["told"] = told[0]
     river = b.get("river", False)
-    if river and grid is not None and transient(row) and out["discharge"].ok is None \
-            and "not converged" in out["discharge"].note:
-        # A transient run from the steady surface of its bed, with equal inflow and outflow,
-        # carries the inflow through every section once it has settled.
-        out["discharge"] = orc.section_discharge(grid, res.flux, b["q"] * 1000.0, 1e-2, True)
     if kind == "surface" and os.path.exists(os.path.join(d, "bedres.t")):
         cols, _ = orc.read_bedres(os.path.join(d, "bedres.t"))
         # Over a river's bed (a face, an island, a narrowing) the surface may bend more than on
@@ -329,6 +403,18 @@ def judge(d, b, code, kind, row, control=()):
                 start = {k: (v[1], v[2]) for k, v in orc.read_bedres(os.path.join(d, "bedres"))[0].items()}
             end = {k: (v[2], v[3]) for k, v in orc.read_koosurf(os.path.join(d, "koosurf.t")).items()}
             out["volume"] = orc.water_volume(orc.corner_volume(pts, start), orc.corner_volume(pts, end))
+        if transient(row) and os.path.exists(os.path.join(d, "koosurf.t")):
+            # A transient rule that runs moves the levels, if only by rounding: levels bitwise at
+            # their start after every step say the rule never ran.
+            start = start_levels(d)
+            end = {k: v[3] for k, v in orc.read_koosurf(os.path.join(d, "koosurf.t")).items()}
+            wet = [k for k in end if k in start and start[k][1] > start[k][0]]
+            same = all(end[k] == round(start[k][1], 6) or end[k] == start[k][1] for k in wet)
+            # Judged where a driver (F 170, F 328, F 68, F 152) is paired with the rule; a rule
+            # alone that moves nothing (every column gains no water) is a row to read.
+            paired = any(re.match(r"F (170|328|68|152) ", l) for l in row["lines"])
+            out["levels"] = orc.Verdict((not same) if (wet and paired) else None,
+                                        note="bitwise at their start" if same and wet else "")
     else:
         out["surface"] = orc.Verdict(None)
     if kind == "sediment":
@@ -354,6 +440,82 @@ def judge(d, b, code, kind, row, control=()):
     return out, grid, res
 
 
+def start_levels(d):
+    """(i, j) -> (bed, water) at the start of a run: the "bedres" it read (a run from a steady
+    surface) or its "koosurf"."""
+    if os.path.exists(os.path.join(d, "bedres")):
+        return {k: (v[1], v[2]) for k, v in orc.read_bedres(os.path.join(d, "bedres"))[0].items()}
+    return {k: (v[2], v[3]) for k, v in orc.read_koosurf(os.path.join(d, "koosurf")).items()}
+
+
+def discharge(d, grid, res, b, row, converged):
+    """The sections along every grid line i of the run's grid against the inflow: a steady run
+    within 1e-3 (a figure only when it did not converge), a transient run from a steady surface
+    within 2 % once the water gained upstream of each line over the run (its mean rate) is taken
+    off (from a sloping start a figure only)."""
+    pts = orc.read_koosurf(os.path.join(d, "koosurf"))
+    cols = orc.cell_columns(grid, pts)
+    secs = orc.grid_line_sections(grid, res.flux, cols)
+    q = b["q"] * 1000.0
+    if not transient(row):
+        return orc.section_verdict(secs, q, 1e-3, converged)
+    storage = None
+    if os.path.exists(os.path.join(d, "koosurf.t")):
+        lines = [line for line, _ in secs]
+        end = {k: (v[2], v[3]) for k, v in orc.read_koosurf(os.path.join(d, "koosurf.t")).items()}
+        v0 = orc.upstream_water(pts, start_levels(d), lines)
+        v1 = orc.upstream_water(pts, end, lines)
+        seconds = run_seconds(d, row)
+        storage = {line: 1000.0 * (v1[line] - v0[line]) / seconds for line in lines}
+    # From a sloping start the water gained upstream of a line over the run is no measure of
+    # its rate at the end: a figure only. From a steady surface the run is judged.
+    return orc.section_verdict(secs, q, 2e-2, os.path.exists(os.path.join(d, "bedres")), storage, "sloping start")
+
+
+def run_seconds(d, row):
+    """The time a transient run covers: its K 1 steps times its F 33 step, as its "control" says."""
+    lines = open(os.path.join(d, "control")).read().split("\n")
+    return steps(dict(lines=lines)) * step_length(dict(lines=lines))
+
+
+def step_cap(b):
+    """The longest time step a drawn bed's columns hold for a surface wave (1.5 / (sqrt(g h)
+    sqrt(1/dx^2 + 1/dy^2)) over its wet columns, h the deepest corner)."""
+    p = {(q[0], q[1]): q for q in b["pts"]}
+    worst = 0.0
+    for (i, j), q in p.items():
+        ks = [(i - 1, j - 1), (i, j - 1), (i, j), (i - 1, j)]
+        if not all(k in p for k in ks):
+            continue
+        h = max(p[k][5] - p[k][4] for k in ks)
+        if h <= 0:
+            continue
+        dx = min(math.dist(p[ks[0]][2:4], p[ks[1]][2:4]), math.dist(p[ks[3]][2:4], p[ks[2]][2:4]))
+        dy = min(math.dist(p[ks[0]][2:4], p[ks[3]][2:4]), math.dist(p[ks[1]][2:4], p[ks[2]][2:4]))
+        worst = max(worst, math.sqrt(9.81 * h) * math.sqrt(1.0 / dx ** 2 + 1.0 / dy ** 2))
+    return 1.5 / worst if worst > 0 else 1e9
+
+
+def fit_step(control, b):
+    """On a drawn bed the row's time step (F 33) shortened to what its columns hold."""
+    if not b.get("drawn"):
+        return control
+    cap = step_cap(b)
+    out = []
+    for l in control:
+        t = l.split()
+        if t[:2] == ["F", "33"] and len(t) > 2 and float(t[2]) > cap:
+            l = " ".join(["F", "33", "%.3f" % (math.floor(cap * 1000) / 1000.0)] + t[3:])
+        out.append(l)
+    return out
+
+
+def step_length(row):
+    """The time step of a transient row (its F 33 line)."""
+    k = [l.split() for l in row["lines"] if l.startswith("F 33 ")]
+    return float(k[-1][2]) if k else 1.0
+
+
 def keeps_volume(control):
     """The level rules that move the columns by the water they gain (F 36 5, 6 and 11 to 19) keep
     the water the groups bring, whatever the flow; the others set levels from the pressures."""
@@ -365,6 +527,17 @@ def keeps_volume(control):
 
 
 def one_run(batch, work, row, bedname, part=""):
+    """One run of a row on a bed; a base it starts from that cannot be made (a steady surface
+    or a flow that ends non-zero) makes it a row "base ends ...", not a finding."""
+    try:
+        return one_run_of(batch, work, row, bedname, part)
+    except RuntimeError as e:
+        kind = row["kind"] if row["kind"] != "restart" else row["base"]
+        return dict(dir="", code="base ends", secs=0.0, out={"refusal": orc.Verdict(None, note=str(e)[:80])},
+                    grid=None, res=None, bed=bedname, kind=kind)
+
+
+def one_run_of(batch, work, row, bedname, part=""):
     b = bed(bedname)
     kind = row["kind"] if row["kind"] != "restart" else row["base"]
     d = os.path.join(work, "%s-%s%s" % (row["id"], bedname, part))
@@ -381,7 +554,7 @@ def one_run(batch, work, row, bedname, part=""):
         tasks = "YRWMHX"
     else:
         tasks = "YWMHX"  # M: a transient run writes its results only when asked
-    control = merge(base_control(kind, b, tasks), row["lines"])
+    control = fit_step(merge(base_control(kind, b, tasks), expand(row["lines"], b)), b)
     timeout = 120 if kind in ("flow", "surface") else 300
     code, secs = run_case(batch, d, control, timeout)
     out, grid, res = judge(d, b, code, kind, row, control)
@@ -400,19 +573,20 @@ def restart_runs(batch, work, row, bedname):
     write_bed(b, d)
     if kind == "sediment":
         copy_flow_base(batch, work, bedname, d, row)
-        first = merge(base_control(kind, b, "YRSX"), row["lines"] + ["K 1 50"])
-        second = merge(base_control(kind, b, "YROSHX"), row["lines"] + ["K 1 50"])
+        first = merge(base_control(kind, b, "YRSX"), expand(row["lines"], b) + ["K 1 50"])
+        second = merge(base_control(kind, b, "YROSHX"), expand(row["lines"], b) + ["K 1 50"])
     elif transient(row):
         half = ["K 1 %d" % (steps(row) // 2)]
         if from_steady(kind, row, bedname):
             base = surface_base_files(batch, work, bedname)
             for f in ("result", "bedres"):
                 shutil.copy(os.path.join(base, f), os.path.join(d, f))
-        first = merge(base_control(kind, b, "YRWMX" if from_steady(kind, row, bedname) else "YWMX"), row["lines"] + half)
-        second = merge(base_control(kind, b, "YRWMHX"), row["lines"] + half)
+        first = fit_step(merge(base_control(kind, b, "YRWMX" if from_steady(kind, row, bedname) else "YWMX"),
+                               expand(row["lines"], b) + half), b)
+        second = fit_step(merge(base_control(kind, b, "YRWMHX"), expand(row["lines"], b) + half), b)
     else:
-        first = merge(base_control(kind, b, "YWX"), row["lines"] + ["K 1 150"])
-        second = merge(base_control(kind, b, "YRWHX"), row["lines"])
+        first = merge(base_control(kind, b, "YWX"), expand(row["lines"], b) + ["K 1 150"])
+        second = merge(base_control(kind, b, "YRWHX"), expand(row["lines"], b))
     code, s1 = run_case(batch, d, first, 300)
     moved = []
     for a, c in (("result.end", "result"), ("bedres.t", "bedres"), ("con2res.new", "con2res"), ("fracres.new", "fracres")):
@@ -458,6 +632,16 @@ def mirror_pair(r, m, row, bedname, width):
         # 100); the levels are judged within 1 mm below.
         tol = 1e-2
     v = orc.mirror(r["grid"], r["res"], m["grid"], m["res"], width, tol)
+    if r["kind"] == "sediment" and v.ok is not False:
+        # The bed levels of both at mirrored columns, within 1e-3 of the largest bed change.
+        ca, cb = (orc.read_bedres(os.path.join(x["dir"], "bedres.t"))[0] for x in (r, m))
+        start = {(i, j): z for i, j, x, y, z, w in bed(bedname)["pts"]}
+        change = max((abs(c[1] - start[k]) for k, c in ca.items() if k in start), default=0.0)
+        top = max(j for _, j in cb)
+        worst = max((abs(ca[(i, top + 1 - j)][1] - c[1]) for (i, j), c in cb.items() if (i, top + 1 - j) in ca),
+                    default=0.0)
+        if change > 0 and worst > 1e-3 * change + 1e-7:
+            v = orc.Verdict(False, worst / change, "bed levels %.2e m apart, %.2e of the change" % (worst, worst / change))
     if r["kind"] == "surface" and v.ok is not False:
         # The water levels of both at mirrored grid points, within 1 mm.
         la, lb = (orc.read_koosurf(os.path.join(x["dir"], "koosurf.t")) for x in (r, m))
@@ -475,15 +659,23 @@ def run_row(batch, work, row):
     results = []
     if row["kind"] == "restart":
         for bedname in row["beds"]:
-            results += restart_runs(batch, work, row, bedname)
+            try:
+                results += restart_runs(batch, work, row, bedname)
+            except RuntimeError as e:
+                results.append(dict(dir="", code="base ends", secs=0.0, out={"refusal": orc.Verdict(None, note=str(e)[:80])},
+                                    grid=None, res=None, bed=bedname, kind=row["base"]))
         return results
     for bedname in row["beds"]:
         r = one_run(batch, work, row, bedname)
-        if bedname in MIRRORS:
-            image, width = MIRRORS[bedname]
+        if mirror_of(bedname):
+            image, width = mirror_of(bedname)
             m = one_run(batch, work, row, image)
             if r["code"] == 0 and m["code"] == 0 and r["grid"] is not None and m["grid"] is not None:
                 r["out"]["mirror"] = mirror_pair(r, m, row, bedname, width)
+            elif r["code"] != m["code"] and "base ends" not in (r["code"], m["code"]) \
+                    and "timeout" not in (r["code"], m["code"]):
+                # One image ends otherwise than the other: the run depends on the side.
+                r["out"]["mirror"] = orc.Verdict(False, note="ends %s, the mirror image ends %s" % (r["code"], m["code"]))
             else:
                 r["out"]["mirror"] = orc.Verdict(None, note="mirror ends %s" % m["code"])
             r["code"] = "%s/%s" % (r["code"], m["code"])
@@ -497,7 +689,7 @@ def run_row(batch, work, row):
 
 # ---------------------------------------------------------------------------- table
 
-ORACLES = ["discharge", "mirror", "mass", "bed_volume", "volume", "restart", "surface", "finite", "refusal"]
+ORACLES = ["discharge", "base", "mirror", "mass", "bed_volume", "volume", "levels", "restart", "surface", "finite", "refusal"]
 
 
 def read_table(path):
@@ -511,7 +703,8 @@ def read_table(path):
         row = dict(id=rid, kind=kind_base[0], base=kind_base[1] if len(kind_base) > 1 else kind_base[0],
                    lines=[l.strip() for l in lines.split(";") if l.strip()], note=note,
                    refused=note.startswith("refused"))
-        row["beds"] = beds.split(",") if beds and beds != "*" else KIND_BEDS[row["base"]]
+        row["fixed"] = [] if beds == "-" else beds.split(",") if beds and beds != "*" else FIXED_BEDS[row["base"]]
+        row["beds"] = list(row["fixed"])
         rows.append(row)
     return rows
 
@@ -521,15 +714,49 @@ def verdict(code, out):
         return "CRASH: " + str(code)
     broken = [k for k in ORACLES if isinstance(out.get(k), orc.Verdict) and out[k].ok is False]
     ended0 = code == 0 or (isinstance(code, str) and all(c == "0" for c in code.split("/")))
+    if "mirror" in broken and "image ends" in out["mirror"].note:
+        return "FINDING: mirror (%s)" % out["mirror"].note
     if ended0 and broken:
         return "FINDING: " + ", ".join(broken)
-    if not ended0 and broken and broken != ["refusal"]:
+    if not ended0 and "refusal" in broken:
+        # a run that ends non-zero without a sentence that names its cause (a dump of numbers)
+        return "FINDING: refusal (ends %s)" % code
+    if not ended0 and broken:
         return "ends %s; %s" % (code, ", ".join(broken))
     if not ended0:
         return "ends %s" % code
     if not out.get("converged") and out.get("discharge") and out["discharge"].ok is None and "not converged" in out["discharge"].note:
         return "ok (not converged)"
     return "ok"
+
+
+def reverdict(r):
+    """The verdict of a record again from its cells (after a cell was judged anew)."""
+    out = {k: orc.Verdict(False, note=r[k]) for k in ORACLES if "BROKEN" in str(r.get(k, ""))}
+    if "mirror" in out:
+        out["mirror"].note = r["mirror"]
+    out["converged"] = r.get("converged")
+    if "not converged" in str(r.get("discharge", "")):
+        out["discharge"] = orc.Verdict(None, note=r["discharge"])
+    code = r["code"]
+    return verdict(code, out)
+
+
+def levels_against_rule(recs):
+    """A transient row whose levels stay bitwise at their start where its level rule alone (the
+    row "F36-n-t" on the same bed) moves them is broken; where the rule alone leaves them too,
+    the row holds as the rule does (the rule moved nothing: its own row says so)."""
+    plain = {(r["id"], r["bed"]): r for r in recs}
+    for r in recs:
+        if "BROKEN" not in str(r.get("levels", "")):
+            continue
+        m = re.search(r"F 36 (\d+)", r["lines"])
+        alone = plain.get(("F36-%s-t" % m.group(1), r["bed"])) if m else None
+        if alone is None or r["id"] == alone["id"]:
+            continue
+        if "bitwise" in str(alone.get("levels", "")):
+            r["levels"] = "bitwise at their start, as under F 36 %s alone" % m.group(1)
+            r["verdict"] = reverdict(r)
 
 
 def record(row, r):
@@ -558,7 +785,41 @@ def changed(r, out_dir):
     return "same"
 
 
+def compare_base(recs, out_dir):
+    """Each converged steady flow or surface run against the base run of its bed: no column
+    turned upstream, no k far above the base's (`orc.against_base`)."""
+    means = {}
+
+    def load(d):
+        if d not in means:
+            try:
+                g = orc.read_unstruc(os.path.join(d, "unstruc"))
+                r = orc.read_result(os.path.join(d, "result.end"))
+                cols = orc.cell_columns(g, orc.read_koosurf(os.path.join(d, "koosurf")))
+                means[d] = (orc.column_means(g, r, cols), max(r.fields["k"][1:], default=0.0))
+            except (OSError, ValueError, IndexError):
+                means[d] = None
+        return means[d]
+    for r in recs:
+        if r["kind"] not in ("flow", "surface") or r["id"].startswith("base-") or not r.get("dir") \
+                or not r.get("converged") or "F 33 " in r["lines"] or "G 1 " in r["lines"]:
+            continue
+        base = os.path.join(out_dir, "base-%s-%s" % (r["kind"], r["bed"]))
+        if "Solution converged" not in boogie(base):
+            r["base"] = "base not converged"
+            continue
+        a, b = load(base), load(r["dir"])
+        if a is None or b is None:
+            continue
+        v = orc.against_base(a[0], b[0], a[1], b[1])
+        r["base"] = v.cell()
+        if v.ok is False and r["verdict"].startswith(("ok", "FINDING")):
+            r["verdict"] = (r["verdict"] + ", base") if r["verdict"].startswith("FINDING") else "FINDING: base"
+
+
 def write_tables(recs, out_dir):
+    compare_base(recs, out_dir)
+    levels_against_rule(recs)
     head = "| row | setting | bed | exit | changes | " + " | ".join(ORACLES) + " | verdict |\n"
     head += "|" + "---|" * (len(ORACLES) + 6) + "\n"
     body = "".join("| %s | %s | %s | %s | %s | %s | %s |\n" % (r["id"], r["lines"], r["bed"], r["code"],
@@ -574,6 +835,19 @@ def write_tables(recs, out_dir):
     return findings
 
 
+def choose_beds(rows, size, seed, names):
+    """The beds of each row: the drawn beds of its kind (`names`, kind -> bed names), and with
+    size "full" its fixed beds as well. A row with a grid line of its own (G 1) keeps its fixed
+    beds only."""
+    for r in rows:
+        own_grid = any(l.startswith("G 1 ") for l in r["lines"])
+        refined = "@refined" in r["lines"]
+        drawn_beds = [] if own_grid else [n for n in names[r["base"]] if not refined or n.startswith("flow")]
+        r["beds"] = list(r["fixed"]) if own_grid or size == "full" or size == "fixed" else []
+        if size != "fixed":
+            r["beds"] += [b for b in drawn_beds if b not in r["beds"]]
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--build", default=os.path.join(HERE, "..", "build"))
@@ -584,6 +858,11 @@ def main():
     ap.add_argument("--rejudge", action="store_true", help="with --tabulate: judge the runs again (the mirror and restart cells as they were)")
     ap.add_argument("--resume", action="store_true", help="leave out the rows that --out holds already")
     ap.add_argument("--tabulate", action="store_true", help="only write the tables of the runs in --out")
+    ap.add_argument("--size", choices=("quick", "full", "fixed"), default="quick",
+                    help="quick: every row on two drawn beds of its kind; full: on six drawn beds and the "
+                         "fixed beds; fixed: the fixed beds only")
+    ap.add_argument("--seed", type=int, default=None, help="the seed of the drawn beds (a new one unless given)")
+    ap.add_argument("--beds", default="", help="drawn beds by name (flow123,surface45,sediment6): instead of --seed")
     a = ap.parse_args()
     if a.tabulate:
         recs = {}
@@ -623,6 +902,28 @@ def main():
     work = a.out or tempfile.mkdtemp(prefix="sweep-")
     os.makedirs(work, exist_ok=True)
     rows = [r for r in read_table(a.table) if re.search(a.rows, r["id"])]
+    names = {k: [] for k in FIXED_BEDS}
+    if a.beds:
+        for n in a.beds.split(","):
+            m = DRAWN.match(n)
+            if not m or m.group(3):
+                sys.exit("--beds: %s is not a drawn bed (flow, surface or sediment and a seed)" % n)
+            names[m.group(1)].append(n)
+    elif a.size != "fixed":
+        seed = a.seed if a.seed is not None else int.from_bytes(os.urandom(3), "big")
+        import random
+        rng = random.Random(seed)
+        count = 2 if a.size == "quick" else 6
+        for k in names:
+            names[k] = ["%s%d" % (k, rng.randrange(1000000)) for _ in range(count)]
+        print("seed %d (again with --seed %d --size %s)" % (seed, seed, a.size), flush=True)
+    for k, ns in names.items():
+        for n in ns:
+            b = bed(n)
+            print("bed %s: %d x %d grid points, %d levels, %.3f m3/s, %s" % (
+                n, b["ni"], b["nj"], b["z"], b["q"], ",".join(b["features"]) or "plain"), flush=True)
+    choose_beds(rows, a.size, a.seed, names)
+    rows = [r for r in rows if r["beds"]]
     if a.resume and os.path.exists(os.path.join(work, "runs.jsonl")):
         done = {}
         for line in open(os.path.join(work, "runs.jsonl")):
@@ -640,9 +941,20 @@ def main():
         for k in list(by_kind):
             if by_kind[k]:
                 queue.append(by_kind[k].pop(0))
-    # The flow bases of the sediment runs first (each is shared by its rows).
-    for name in {b for r in rows for b in r["beds"] if r["base"] == "sediment"}:
-        flow_base_files(batch, work, name)
+    # The flow bases of the sediment runs and the steady surfaces of the transient rows first
+    # (each is shared by its rows); one that cannot be made makes its rows "base ends" rows.
+    bases = [(flow_base_files, n) for n in sorted({b for r in rows for b in r["beds"] if r["base"] == "sediment"})]
+    bases += [(surface_base_files, n) for n in sorted({b for r in rows for b in r["beds"]
+                                                        if from_steady(r["base"], r, b)})]
+    images = [(f, mirror_of(n)[0]) for f, n in bases if mirror_of(n)]
+
+    def make(fn):
+        try:
+            fn[0](batch, work, fn[1])
+        except RuntimeError as e:
+            print(str(e), flush=True)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
+        list(pool.map(make, bases + images))
     recs = []
     t0 = time.time()
     with open(os.path.join(work, "runs.jsonl"), "a") as log, \

@@ -385,7 +385,8 @@ def mirror_levels(pts_a, pts_b, source, tol=1e-3, edge=1e-9):
 def sediment_mass(table, tol=1e-3, start_suspension=None):
     """Per size, inflow - outflow - suspension change - bed change against the largest of them.
     The suspension at the start is 0 (clear water at the start) unless given per size. A defect
-    above tol holds when the program's own defect columns show it (above tol as well)."""
+    above tol is broken whether or not the program's own defect columns admit it (the note says
+    which)."""
     if not table:
         return Verdict(None, note="no balance")
     worst, shown = 0.0, True
@@ -401,7 +402,7 @@ def sediment_mass(table, tol=1e-3, start_suspension=None):
         worst = max(worst, rel)
     if worst <= tol:
         return Verdict(True, worst)
-    return Verdict(shown, worst, "defect shown in boogie" if shown else "defect not shown")
+    return Verdict(False, worst, "defect admitted in boogie" if shown else "defect not shown")
 
 
 def grid_bed_volume(columns_end, bed_start, blocks, plane=False):
@@ -427,8 +428,8 @@ def grid_bed_volume(columns_end, bed_start, blocks, plane=False):
 
 def bed_volume(own, booked, tol=5e-3, difference_logged=False, booked_mass=None, defects=()):
     """The grid's bed volume change against the booked one, relative to the larger. A difference
-    beyond tol holds when "boogie" says so: difference_logged, or one of the defects (kg) it
-    names equals the difference in mass (at the booked mass per volume) within tol."""
+    beyond tol is broken even where "boogie" admits it (difference_logged, or one of the defects
+    (kg) it names equals the difference in mass): the note says so."""
     scale = max(abs(own), abs(booked))
     if scale < 1e-9:
         return Verdict(None, note="no bed change")
@@ -439,8 +440,8 @@ def bed_volume(own, booked, tol=5e-3, difference_logged=False, booked_mass=None,
         diff = abs(own - booked) * booked_mass / booked
         for name, kg in defects:
             if abs(abs(kg) - diff) <= tol * abs(booked_mass):
-                return Verdict(True, rel, "difference on its own line: " + name)
-    return Verdict(True if difference_logged else False, rel, "difference logged" if difference_logged else "")
+                return Verdict(False, rel, "difference admitted on its own line: " + name)
+    return Verdict(False, rel, "difference admitted in boogie" if difference_logged else "")
 
 
 def restart(res_whole, res_cont, cols_whole=None, cols_cont=None, tol=1e-3, bed_tol=1e-5, levels=None,
@@ -560,12 +561,26 @@ def finite(files):
 
 
 ROUTINE = re.compile(r"^\s*In \w+\s*$")
+WORD = re.compile(r"^[A-Za-z][A-Za-z'\-]*[A-Za-z][,.;:]?$")
+NAMED = re.compile(r"\b[A-Z] ?\d+\b|['\"][^'\"]+['\"]|\b(file|data set|line|cell|grid|block|iteration|"
+                   r"divergen\w*|diverg\w*|not converged|residual|cannot|refus\w*|missing|negative|zero|"
+                   r"out of range|too (many|few|large|small)|not (allowed|possible|computed|found|set)|"
+                   r"exceed\w*|overflow|capacity|dry|unknown|invalid|needs?|requires?)\b", re.I)
+
+
+def sentence(line):
+    """A line that reads as a sentence: at least four words of letters, and more words than
+    numbers (a dump "Error 2, Cap(1) = 1.994783e+88" is not one)."""
+    toks = line.split()
+    words = [t for t in toks if WORD.match(t)]
+    numbers = [t for t in toks if re.search(r"\d", t)]
+    return len(words) >= 4 and len(words) > len(numbers)
 
 
 def refusal(code, boogie_text, keys=()):
-    """A non-zero end names its cause: the last lines of "boogie" hold a message of a few words
-    (not a bare "Error", not only the name of the routine), and one naming one of the keys (the
-    data set, the file) when keys are given."""
+    """A non-zero end names its cause: the last lines of "boogie" hold a sentence (words, not a
+    dump of numbers) that names a data set, a file or a cause, and one naming one of the keys
+    (the data set, the file) when keys are given. A dump of numbers as the last word is broken."""
     if code == 0:
         return Verdict(None)
     tail = [l for l in boogie_text.strip().split("\n")[-12:]
@@ -575,6 +590,215 @@ def refusal(code, boogie_text, keys=()):
     text = "\n".join(tail)
     if keys and not any(k in text for k in keys):
         return Verdict(False, note="cause not named: " + tail[-1][:60])
-    if not any(len(l.split()) >= 3 for l in tail):
-        return Verdict(False, note="bare message: " + tail[-1][:40])
+    said = [l for l in tail if sentence(l) and NAMED.search(l)]
+    if not said:
+        return Verdict(False, note="no sentence names the cause: " + tail[-1][:60])
     return Verdict(True, note="named")
+
+
+# ---------------------------------------------------------------------------- grid-line sections
+
+def _in_quad(pt, q):
+    """The point inside or on the quadrilateral q (four plan corners in turn, convex)."""
+    x, y = pt
+    sign = 0
+    for n in range(4):
+        (x1, y1), (x2, y2) = q[n], q[(n + 1) % 4]
+        cross = (x2 - x1) * (y - y1) - (y2 - y1) * (x - x1)
+        if abs(cross) < 1e-12:
+            continue
+        s = 1 if cross > 0 else -1
+        if sign and s != sign:
+            return False
+        sign = s
+    return True
+
+
+def cell_columns(grid, points):
+    """The column (i, j) of the "koosurf" quadrilateral that holds each cell's plan centre (the
+    column between grid points i - 1 and i, j - 1 and j): a list by cell (index 0 unused), None
+    where no column holds it. `points`: (i, j) -> (x, y, ...) of the bed's grid points."""
+    quads = {}
+    for (i, j) in points:
+        ks = [(i - 1, j - 1), (i, j - 1), (i, j), (i - 1, j)]
+        if all(k in points for k in ks):
+            quads[(i, j)] = [tuple(points[k][:2]) for k in ks]
+    size = max((max(abs(a[0] - b[0]) + abs(a[1] - b[1]) for a in q for b in q) for q in quads.values()),
+               default=1.0)
+    size = max(size, 1e-6)
+    buckets = {}
+    for k, q in quads.items():
+        xs = [p[0] for p in q]
+        ys = [p[1] for p in q]
+        for bx in range(int(math.floor(min(xs) / size)), int(math.floor(max(xs) / size)) + 1):
+            for by in range(int(math.floor(min(ys) / size)), int(math.floor(max(ys) / size)) + 1):
+                buckets.setdefault((bx, by), []).append(k)
+    out = [None]
+    for c in range(1, len(grid.cells)):
+        x, y, _ = grid.centre(c)
+        hit = None
+        for k in sorted(buckets.get((int(math.floor(x / size)), int(math.floor(y / size))), ())):
+            if _in_quad((x, y), quads[k]):
+                hit = k
+                break
+        out.append(hit)
+    return out
+
+
+def _links(grid):
+    """Every face between two cells once, as (cell a, cell b, surface): the surface's flux runs
+    from a to b. A face linked to another block's face (a pair) counts once, between the cells
+    of both."""
+    out = []
+    second = {b for _, b in grid.pairs}
+    first = dict(grid.pairs)
+    for s in range(1, len(grid.surfaces)):
+        if s in second:
+            continue
+        c1, c2 = grid.surfaces[s][4], grid.surfaces[s][5]
+        if s in first and (not c1 or not c2):
+            t = first[s]
+            other = grid.surfaces[t][4] or grid.surfaces[t][5]
+            out.append((c1, other, s) if c1 else (other, c2, s))
+            continue
+        out.append((c1, c2, s))
+    return out
+
+
+def _drop_covering_links(grid, links, columns):
+    """Of the faces between the same two columns, a face that smaller faces between them tile
+    (their centres inside it, their areas adding up to its own) is left out for them: a face of
+    a multi-neighbour column and the sub-faces it is split into are not counted twice. The faces
+    are compared in their own vertical plane (the horizontal distance along it, and z)."""
+    groups = {}
+    for link in links:
+        a, b, _ = link
+        groups.setdefault(frozenset((columns[a], columns[b])), []).append(link)
+    out = []
+    for group in groups.values():
+        if len(group) == 1:
+            out += group
+            continue
+        pts = [grid.points[p] for p in grid.surfaces[group[0][2]][:4]]
+        x0, y0 = pts[0][0], pts[0][1]
+        far = max(pts, key=lambda p: (p[0] - x0) ** 2 + (p[1] - y0) ** 2)
+        dx, dy = far[0] - x0, far[1] - y0
+        n = math.hypot(dx, dy) or 1.0
+        dx, dy = dx / n, dy / n
+
+        def quad(s):
+            return [((grid.points[p][0] - x0) * dx + (grid.points[p][1] - y0) * dy, grid.points[p][2])
+                    for p in grid.surfaces[s][:4]]
+        quads = {link[2]: quad(link[2]) for link in group}
+        areas = {k: _area2d(q) for k, q in quads.items()}
+        cents = {k: (sum(p[0] for p in q) / 4.0, sum(p[1] for p in q) / 4.0) for k, q in quads.items()}
+        for link in group:
+            s0 = link[2]
+            sub = [t for t in quads if t != s0 and areas[t] < areas[s0] - 1e-12 and _inside(cents[t], quads[s0])]
+            if sub and abs(sum(areas[t] for t in sub) - areas[s0]) <= 0.01 * areas[s0]:
+                continue
+            out.append(link)
+    return out
+
+
+def grid_line_sections(grid, flux, columns):
+    """The discharge (kg/s) through each grid line i between the columns of i and i + 1: the sum
+    over the faces between the cells upstream of the line (column i or less) and those
+    downstream, [(i, discharge)] for every line with columns on both sides. On a bend the
+    sections follow the grid lines, whatever their direction in the plan."""
+    ii = sorted({k[0] for k in columns if k is not None})
+    if len(ii) < 2:
+        return []
+    links = [(a, b, s) for a, b, s in _links(grid)
+             if a and b and s < len(flux) and columns[a] is not None and columns[b] is not None
+             and columns[a][0] != columns[b][0]]
+    links = _drop_covering_links(grid, links, columns)
+    out = []
+    for line in ii[:-1]:
+        total = 0.0
+        for a, b, s in links:
+            ua, ub = columns[a][0] <= line, columns[b][0] <= line
+            if ua and not ub:
+                total += flux[s]
+            elif ub and not ua:
+                total -= flux[s]
+        out.append((line, total))
+    return out
+
+
+def section_verdict(sections, inflow, tol, converged=True, storage=None, why="not converged"):
+    """Largest |section - (inflow - storage upstream of it)| / inflow over the grid-line
+    sections. storage: line -> rate (kg/s) at which the water upstream of the line grows (a
+    transient run). A run that did not converge gives its figure, not a verdict."""
+    if inflow <= 0:
+        return Verdict(None, note="no inflow")
+    if not sections:
+        return Verdict(None, note="no sections")
+    if all(abs(q) < 1e-9 * inflow for _, q in sections):
+        return Verdict(False, 1.0, "no flow through any section")
+    worst, where = 0.0, None
+    for line, q in sections:
+        e = abs(q - (inflow - (storage or {}).get(line, 0.0))) / inflow
+        if e > worst:
+            worst, where = e, line
+    if not converged:
+        return Verdict(None, worst, "%s: %.2e at line %s" % (why, worst, where))
+    return Verdict(worst <= tol, worst, "" if worst <= tol else "line %s" % where)
+
+
+def upstream_water(points, levels, lines):
+    """Water (m3) upstream of each grid line of `lines`: line -> the corner_volume of the columns
+    of i up to the line. `levels`: (i, j) -> (bed, water)."""
+    per = {}
+    for (i, j) in points:
+        corners = [(i - 1, j - 1), (i, j - 1), (i, j), (i - 1, j)]
+        if any(k not in points or k not in levels for k in corners):
+            continue
+        xy = [points[k][:2] for k in corners]
+        area = 0.5 * abs(sum(xy[n][0] * xy[(n + 1) % 4][1] - xy[(n + 1) % 4][0] * xy[n][1] for n in range(4)))
+        per[i] = per.get(i, 0.0) + area * sum(max(levels[k][1] - levels[k][0], 0.0) for k in corners) / 4.0
+    out, run = {}, 0.0
+    for i in sorted(per):
+        run += per[i]
+        out[i] = run
+    return {line: out.get(line, 0.0) for line in lines}
+
+
+def column_means(grid, res, columns):
+    """(i, j) -> the mean (u, v) of the column's cells."""
+    acc = {}
+    for c in range(1, len(grid.cells)):
+        k = columns[c]
+        if k is None or c >= len(res.fields["u"]):
+            continue
+        a = acc.setdefault(k, [0.0, 0.0, 0])
+        a[0] += res.fields["u"][c]
+        a[1] += res.fields["v"][c]
+        a[2] += 1
+    return {k: (a[0] / a[2], a[1] / a[2]) for k, a in acc.items()}
+
+
+def against_base(base_means, means, base_kmax, kmax, share=0.5, k_times=50.0):
+    """A run against the base run of its bed: the columns whose mean velocity runs against the
+    base's where the base carries at least `share` of its mean column speed (a column turned
+    upstream), and the largest k against the base's (more than k_times is broken)."""
+    speeds = [math.hypot(*v) for v in base_means.values()]
+    if not speeds:
+        return Verdict(None, note="no base")
+    mean = sum(speeds) / len(speeds)
+    reversed_cols = []
+    for k, (ub, vb) in base_means.items():
+        if k not in means or math.hypot(ub, vb) < share * mean:
+            continue
+        u, v = means[k]
+        along = (u * ub + v * vb) / math.hypot(ub, vb)
+        if along < -share * mean:
+            reversed_cols.append((k, along))
+    ratio = kmax / base_kmax if base_kmax > 0 else 0.0
+    notes = []
+    if reversed_cols:
+        worst = min(a for _, a in reversed_cols)
+        notes.append("%d columns upstream (down to %.2f m/s, base mean %.2f m/s)" % (len(reversed_cols), worst, mean))
+    if ratio > k_times:
+        notes.append("k %.0f times the base's largest" % ratio)
+    return Verdict(not notes, float(len(reversed_cols)), "; ".join(notes))

@@ -167,9 +167,12 @@ class Oracles(unittest.TestCase):
         v = orc.sediment_mass(short)
         self.assertFalse(v.ok)
         self.assertAlmostEqual(v.figure, 0.002, places=6)
-        # The same defect shown in the program's own percent columns is no finding.
+        # The same defect admitted in the program's own percent columns is still broken: the
+        # loss is the finding, whatever "boogie" says of it.
         shown, _ = orc.read_mass_balance(BALANCE % ("0.01", "10", "9.88", "0.2", "0.2"))
-        self.assertTrue(orc.sediment_mass(shown).ok)
+        v = orc.sediment_mass(shown)
+        self.assertFalse(v.ok)
+        self.assertIn("admitted", v.note)
 
     def test_bed_volume_fails_on_a_volume_off_by_one_percent(self):
         block = [dict(istart=2, iend=3, jstart=2, jend=2)]
@@ -180,13 +183,99 @@ class Oracles(unittest.TestCase):
         self.assertAlmostEqual(orc.grid_bed_volume(end, start, block, plane=True), 0.2)
         self.assertTrue(orc.bed_volume(own, 0.2).ok)
         self.assertFalse(orc.bed_volume(own, 0.202).ok)
-        self.assertTrue(orc.bed_volume(own, 0.202, difference_logged=True).ok)
+        self.assertFalse(orc.bed_volume(own, 0.202, difference_logged=True).ok)
         # The difference named on a defect line of its own: 0.002 m3 at 1325 kg/m3.
         booked = orc.read_booked("Time: 1. Continuity: Bedchange 267.65 kg, Inflow 1 kg, Outflow 0 kg, "
                                  "Volume bed change 0.202 m3\nBed outflow move defect: 2.65 kg\n")
         self.assertEqual(booked["defects"], [("Bed outflow move defect", 2.65)])
-        self.assertTrue(orc.bed_volume(own, 0.202, booked_mass=booked["mass"], defects=booked["defects"]).ok)
+        # Named on a line of its own it is still the difference: broken, the note says so.
+        v = orc.bed_volume(own, 0.202, booked_mass=booked["mass"], defects=booked["defects"])
+        self.assertFalse(v.ok)
+        self.assertIn("admitted", v.note)
         self.assertFalse(orc.bed_volume(own, 0.202, booked_mass=booked["mass"], defects=[("other", 1.0)]).ok)
+
+    def test_nan_in_boogie_is_found(self):
+        b = os.path.join(self.d, "boogie")
+        with open(b, "w") as f:
+            f.write("Iter: 10, Resid: 1.0e-3 nan 2.0e-3 1 1 1\nSolution converged\n")
+        self.assertFalse(orc.finite([b]).ok)
+        with open(b, "w") as f:
+            f.write("Iter: 10, Resid: 1.0e-3 2.0e-3 2.0e-3 1 1 1\nInflow 3.0 m3/s\nSolution converged\n")
+        self.assertTrue(orc.finite([b]).ok)
+
+    def test_grid_line_sections_on_a_bend_fail_on_one_section_scaled_by_098(self):
+        flux = [0.0] + along_flux(self.g)  # by surface number, as "result.end" gives them
+        # The straight channel's grid points, then the grid bent round an arc of radius 6 m
+        # (a quarter turn over its 8 m): the faces across the flow are no planes x = const.
+        pts = {(i, j): ((i - 1) * DX, (j - 1) * DY) for i in range(1, NX + 2) for j in range(1, NY + 2)}
+        radius = 6.0
+
+        def bend(p):
+            x, y = p[0], p[1]
+            return ((radius + y) * math.sin(x / radius), radius - (radius + y) * math.cos(x / radius)) + tuple(p[2:])
+        straight_cols = orc.cell_columns(self.g, pts)
+        self.assertNotIn(None, straight_cols[1:])
+        self.g.points = [None] + [bend(p) for p in self.g.points[1:]]
+        bent = {k: bend(v) for k, v in pts.items()}
+        cols = orc.cell_columns(self.g, bent)
+        self.assertEqual(cols, straight_cols)
+        self.assertEqual(orc.section_discharges(self.g, flux), [])  # no plane x = const inside
+        secs = orc.grid_line_sections(self.g, flux, cols)
+        self.assertEqual([line for line, _ in secs], list(range(2, NX + 1)))
+        self.assertTrue(orc.section_verdict(secs, Q, 1e-3).ok)
+        # The faces of the section between the columns of i = 3 and 4 scaled by 0.98.
+        for s in range(1, len(self.g.surfaces)):
+            c1, c2 = self.g.surfaces[s][4], self.g.surfaces[s][5]
+            if c1 and c2 and {cols[c1][0], cols[c2][0]} == {3, 4}:
+                flux[s] *= 0.98
+        v = orc.section_verdict(orc.grid_line_sections(self.g, flux, cols), Q, 1e-3)
+        self.assertFalse(v.ok)
+        self.assertAlmostEqual(v.figure, 0.02, places=9)
+        self.assertIn("line 3", v.note)
+        # Not converged: the figure in the table, no verdict; a transient run within 2 % once
+        # the water gained upstream of each line is taken off.
+        self.assertIsNone(orc.section_verdict(orc.grid_line_sections(self.g, flux, cols), Q, 1e-3, False).ok)
+        secs = orc.grid_line_sections(self.g, flux, cols)
+        self.assertTrue(orc.section_verdict(secs, Q, 2e-2, True, {3: 0.0}).ok)  # 2 % off: at the limit
+        self.assertTrue(orc.section_verdict(secs, Q, 2e-2, True, {3: 0.02 * Q}).ok)
+        self.assertFalse(orc.section_verdict(secs, Q, 2e-2, True, {3: -0.02 * Q}).ok)
+
+    def test_against_base_fails_on_a_column_turned_upstream(self):
+        base = {(i, j): (0.4 + 0.05 * j, 0.02) for i in range(2, 6) for j in range(2, 5)}
+        self.assertTrue(orc.against_base(base, dict(base), 0.01, 0.02).ok)
+        # One column of the run flows upstream at 0.3 m/s where the base carries 0.5 m/s along.
+        turned = dict(base)
+        turned[(3, 3)] = (-0.3, 0.0)
+        v = orc.against_base(base, turned, 0.01, 0.02)
+        self.assertFalse(v.ok)
+        self.assertEqual(v.figure, 1.0)
+        self.assertIn("1 columns upstream", v.note)
+        # A column slowed to a standstill is no reversal; k 100 times the base's is broken.
+        slow = dict(base)
+        slow[(3, 3)] = (0.0, 0.0)
+        self.assertTrue(orc.against_base(base, slow, 0.01, 0.02).ok)
+        self.assertFalse(orc.against_base(base, slow, 0.01, 1.0).ok)
+
+    def test_grid_line_sections_count_a_split_face_once(self):
+        flux = [0.0] + along_flux(self.g)
+        pts = {(i, j): ((i - 1) * DX, (j - 1) * DY) for i in range(1, NX + 2) for j in range(1, NY + 2)}
+        cols = orc.cell_columns(self.g, pts)
+        # A face across the flow listed again as its two halves (upper and lower), each with
+        # half its flux, as a column with several neighbours lists them: counted once.
+        s = next(k for k in range(1, len(self.g.surfaces)) if flux[k] and self.g.surfaces[k][4] and self.g.surfaces[k][5])
+        p = [self.g.points[q] for q in self.g.surfaces[s][:4]]
+        zlo, zhi = min(q[2] for q in p), max(q[2] for q in p)
+        mid = 0.5 * (zlo + zhi)
+        new = []
+        for q in p:
+            self.g.points.append((q[0], q[1], mid))
+            new.append(len(self.g.points) - 1)
+        low = [q if self.g.points[q][2] < mid else n for q, n in zip(self.g.surfaces[s][:4], new)]
+        high = [q if self.g.points[q][2] > mid else n for q, n in zip(self.g.surfaces[s][:4], new)]
+        for half in (low, high):
+            self.g.surfaces.append(tuple(half) + tuple(self.g.surfaces[s][4:6]))
+            flux.append(0.5 * flux[s])
+        self.assertTrue(orc.section_verdict(orc.grid_line_sections(self.g, flux, cols), Q, 1e-3).ok)
 
     def test_restart_fails_on_a_field_or_a_bed_level_off(self):
         cells = flow_cells(self.g)
@@ -227,11 +316,17 @@ class Oracles(unittest.TestCase):
 
     def test_finite_and_refusal(self):
         good, bad = os.path.join(self.d, "good"), os.path.join(self.d, "bad")
-        open(good, "w").write("C 1 1.0 2.0 inflow\n")
-        open(bad, "w").write("C 1 nan 2.0\n")
+        with open(good, "w") as f:
+            f.write("C 1 1.0 2.0 inflow\n")
+        with open(bad, "w") as f:
+            f.write("C 1 nan 2.0\n")
         self.assertTrue(orc.finite([good]).ok)
         self.assertFalse(orc.finite([good, bad]).ok)
         self.assertTrue(orc.refusal(1, "In kread\nError for F 37 in control\n", ("F 37",)).ok)
+        self.assertTrue(orc.refusal(255, "Iter: 3\nCannot open file 'unstruc' for reading\n").ok)
+        # A dump of numbers is no message, nor a bare sentence without a cause.
+        self.assertFalse(orc.refusal(255, "In kread\nError 2, Cap(1) = 1.994783e+88\n").ok)
+        self.assertFalse(orc.refusal(255, "Iter: 5\n1.0 2.0 3.0 4.0 nan 6.0\n").ok)
         self.assertFalse(orc.refusal(1, "In kread\nError\n").ok)
         self.assertFalse(orc.refusal(1, "In kread\nsomething else\n", ("F 37",)).ok)
         self.assertIsNone(orc.refusal(0, "").ok)
