@@ -109,6 +109,17 @@ void CheckCombinationsBeforeArrays() {
                   F488Option > 0 ? "F 488" : "F 137");
     RefuseCombination(line);
   }
+  // The depth-averaged drivers iterate the column block, which covers the main block's columns
+  // only: the refined block's cells never moved, and every section through it carried a small
+  // part of the inflow (or face fluxes short of it) while the run reported convergence.
+  if (F130_1 > 0 && (Hydrostatic == 1 || Hydrostatic == 3)) {
+    char line[300];
+    std::snprintf(line, sizeof line,
+                  "Error in control file: F 68 %d computes the flow on the depth-averaged column block, which does "
+                  "not cover the refined block of F 130; leave out F 130, or use the 3D driver (F 68 0) with it\n\n",
+                  Hydrostatic);
+    RefuseCombination(line);
+  }
   if (F493_1 == 5 && F488Option == 0) RefuseCombination("Error in control file: F 493 5 is only used with F 488 > 0\n\n");
   if (F493_1 == 0 && F488Option > 0) Log("Warning!! F 448 has only been tested with F 493 5.\n\n");
   if (NCount == 0 && FlagTSC > 0 && NoSizes > 1)
