@@ -15,6 +15,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/scan.h"
+#include "model/surface_options.h"
 #include "model/process.h"
 #include "model/runstate.h"
 
@@ -151,6 +152,18 @@ void CheckCombinationsBeforeArrays() {
     if (OpenMPOptions[8] == 1)
       RefuseCombination("Error in control file: F 170 1 does not work with a ninth G 50 value of 1\n\n");
     if (SlideOption > 0) RefuseCombination("Error in control file: F 170 1 does not work with F 236 > 0\n\n");
+    // The fast driver moves the surface only by the level methods of the free-surface driver;
+    // the surface cells and the column-change levels it never calls, so the levels stayed
+    // where they started while the run ended as if it had a free surface.
+    if (F328Option != 1 && (SurfaceCellMethod() || SurfaceMethodIs(kColumnChangeLevels))) {
+      char line[300];
+      std::snprintf(line, sizeof line,
+                    "Error in control file: F 170 1 (the fast coupled driver) does not run the water-surface method "
+                    "of F 36 %d, so the levels would stay where they start; use F 36 2 to 10, 21 or 30 with F 170 1, "
+                    "or leave out F 170 for F 36 %d\n\n",
+                    FreeSurfaceOption, FreeSurfaceOption);
+      RefuseCombination(line);
+    }
   }
   // The per-size solver of all six sides has no second-order form: it would leave the
   // concentrations unsolved.
