@@ -122,7 +122,7 @@ void CheckCombinationsBeforeArrays() {
     RefuseCombination(line);
   }
   if (F493_1 == 5 && F488Option == 0) RefuseCombination("Error in control file: F 493 5 is only used with F 488 > 0\n\n");
-  if (F493_1 == 0 && F488Option > 0) Log("Warning!! F 448 has only been tested with F 493 5.\n\n");
+  if (F493_1 == 0 && F488Option > 0) Log("Warning!! F 488 has only been tested with F 493 5.\n\n");
   if (NCount == 0 && FlagTSC > 0 && NoSizes > 1)
     RefuseCombination("For sediment computations (F 37) it is necessary to specify N data sets\n",
                       "in the control file, or use a 'fracres' file with an 'O' in the F 2 data set\n");
