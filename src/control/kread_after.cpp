@@ -15,6 +15,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/scan.h"
+#include "model/surface_options.h"
 #include "model/process.h"
 #include "model/runstate.h"
 
@@ -109,8 +110,19 @@ void CheckCombinationsBeforeArrays() {
                   F488Option > 0 ? "F 488" : "F 137");
     RefuseCombination(line);
   }
+  // The depth-averaged drivers iterate the column block, which covers the main block's columns
+  // only: the refined block's cells never moved, and every section through it carried a small
+  // part of the inflow (or face fluxes short of it) while the run reported convergence.
+  if (F130_1 > 0 && (Hydrostatic == 1 || Hydrostatic == 3)) {
+    char line[300];
+    std::snprintf(line, sizeof line,
+                  "Error in control file: F 68 %d computes the flow on the depth-averaged column block, which does "
+                  "not cover the refined block of F 130; leave out F 130, or use the 3D driver (F 68 0) with it\n\n",
+                  Hydrostatic);
+    RefuseCombination(line);
+  }
   if (F493_1 == 5 && F488Option == 0) RefuseCombination("Error in control file: F 493 5 is only used with F 488 > 0\n\n");
-  if (F493_1 == 0 && F488Option > 0) Log("Warning!! F 448 has only been tested with F 493 5.\n\n");
+  if (F493_1 == 0 && F488Option > 0) Log("Warning!! F 488 has only been tested with F 493 5.\n\n");
   if (NCount == 0 && FlagTSC > 0 && NoSizes > 1)
     RefuseCombination("For sediment computations (F 37) it is necessary to specify N data sets\n",
                       "in the control file, or use a 'fracres' file with an 'O' in the F 2 data set\n");
@@ -140,6 +152,18 @@ void CheckCombinationsBeforeArrays() {
     if (OpenMPOptions[8] == 1)
       RefuseCombination("Error in control file: F 170 1 does not work with a ninth G 50 value of 1\n\n");
     if (SlideOption > 0) RefuseCombination("Error in control file: F 170 1 does not work with F 236 > 0\n\n");
+    // The fast driver moves the surface only by the level methods of the free-surface driver;
+    // the surface cells and the column-change levels it never calls, so the levels stayed
+    // where they started while the run ended as if it had a free surface.
+    if (F328Option != 1 && (SurfaceCellMethod() || SurfaceMethodIs(kColumnChangeLevels))) {
+      char line[300];
+      std::snprintf(line, sizeof line,
+                    "Error in control file: F 170 1 (the fast coupled driver) does not run the water-surface method "
+                    "of F 36 %d, so the levels would stay where they start; use F 36 2 to 10, 21 or 30 with F 170 1, "
+                    "or leave out F 170 for F 36 %d\n\n",
+                    FreeSurfaceOption, FreeSurfaceOption);
+      RefuseCombination(line);
+    }
   }
   // The per-size solver of all six sides has no second-order form: it would leave the
   // concentrations unsolved.

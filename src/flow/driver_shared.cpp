@@ -45,7 +45,7 @@ void RefreshAfterRegrid() {
   EquationNo = 1;
   RegridPending = 0;
   MetricDone = 0;
-  RefuseSplitGrid();
+  RefuseSplitGrid(TimeStep <= 1e-8);
   metric();
   InitFlowComputation();
   ApplyInflowBoundary();

@@ -17,7 +17,12 @@ void RefuseGridWithoutWater();
 // group lies in wet cells that no path of wet cells joins to an outflow group, the dry
 // cross-sections of block 1 between them are named ("Error: Grid split for cross-section no")
 // with their profiles, and the run ends with -77 before another iteration, whatever F 1 says.
-void RefuseSplitGrid();
+// Cells are joined only through faces of wetted area, so that a single grid line standing
+// above the water between wet columns splits the reach too (the line is named). With
+// wet_faces_only false every face joins its cells: after the regrid of a transient run, where
+// a surface drawn below a sill leaves a pool behind it, only a section without any column is
+// a split.
+void RefuseSplitGrid(bool wet_faces_only = true);
 
 // Every driver after its last outer step of a run of the flow alone (F 37 0) that neither
 // converged, diverged nor was stopped: a steady run says in "boogie" that it did not

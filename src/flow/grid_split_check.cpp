@@ -3,7 +3,8 @@
 // drawn down below a sill) falls into a part with the inflow and a part with the outflow: no
 // iteration can then balance the mass, and the run would end at its iteration limit with a
 // field that carries part of the inflow through each section. The wet cells are joined into
-// connected parts through their shared faces, the linked faces of block interfaces, the
+// connected parts through their shared faces that carry water (a face of no wetted area, as on a
+// grid line that stands above the surface between two wet columns, passes none), the linked faces of block interfaces, the
 // nested blocks' parent cells and the interface lists of the multi-neighbour grid.
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,7 @@
 
 #include "control/params.h"
 #include "flow/driver_shared.h"
+#include "grid/metric.h"
 #include "gridgen/gridgen.h"
 #include "model/arrays.h"
 #include "model/blocks.h"
@@ -22,6 +24,9 @@
 #include "model/shared_values.h"
 
 namespace {
+
+// A face whose area is below this (m2) carries no water between its cells.
+constexpr double kWetFaceArea = 1e-10;
 
 struct Parts {
   std::vector<int> up;
@@ -66,15 +71,37 @@ std::vector<int> CrossSectionOfCells(int ncells) {
   return line;
 }
 
+// True when block 1 has cells on both sides of grid line i (between its columns i and i + 1)
+// and none of the faces on that line carries water.
+bool GridLineDry(int i, int ncells) {
+  const BlockRecord& r = BlockTable[1];
+  if (i < std::max(r.istart, 1) || i + 1 > r.iend || i + 1 >= StructRows) return false;
+  bool cells = false;
+  for (int j = std::max(r.jstart, 1); j <= r.jend && j < StructCols; ++j) {
+    int c = static_cast<int>(zval[i][j][0]);
+    for (int steps = 0; c >= 1 && c <= ncells && steps <= znumber + 2; ++steps) {
+      cells = true;
+      const int s = Csurfe[c];
+      if (s >= 1 && s <= NoSurfaces && Fareas[s] > kWetFaceArea) return false;
+      c = Ccellt[c];
+    }
+  }
+  return cells;
+}
+
 }  // namespace
 
-void RefuseSplitGrid() {
+void RefuseSplitGrid(bool wet_faces_only) {
   const int ncells = NoCellsGrid > 0 ? std::min(NoCellsGrid, NoCells) : NoCells;
   if (ncells <= 0 || !Fcell1 || !Fcell2 || NoBlocks < 1) return;
+  // The areas of the faces decide which of them join their cells.
+  if (wet_faces_only && MetricDone.load() != 1) metric();
+  if (wet_faces_only && (MetricDone.load() != 1 || !Fareas)) return;
   Parts parts;
   parts.up.resize(ncells + 1);
   for (int c = 0; c <= ncells; ++c) parts.up[c] = c;
-  for (int f = 1; f <= NoSurfaces; ++f) parts.Join(Fcell1[f], Fcell2[f]);
+  for (int f = 1; f <= NoSurfaces; ++f)
+    if (!wet_faces_only || Fareas[f] > kWetFaceArea) parts.Join(Fcell1[f], Fcell2[f]);
   for (int p = 1; LinkedPairs && p <= std::min(NoLinkedPairs, LinkedPairCapacity - 1); ++p)
     parts.Join(CellOfFace(LinkedPairs[p][0], ncells), CellOfFace(LinkedPairs[p][1], ncells));
   for (int m = 1; NestCell && NestParent && m <= std::min(NoNestSurf, NestCapacity - 1); ++m)
@@ -139,6 +166,15 @@ void RefuseSplitGrid() {
       for (int i = std::min(from, to) + 1; i < std::max(from, to); ++i)
         if (CrossSectionDry(i)) {
           LogSplitCrossSection(i);
+          named = true;
+        }
+    // A grid line that stands above the water between wet columns: its faces have no area.
+    if (!named && wet_faces_only && from > 0 && to > 0)
+      for (int i = std::min(from, to); i < std::max(from, to); ++i)
+        if (GridLineDry(i, ncells)) {
+          Log("Error: Grid split at grid line i = %d: its faces have no wetted area over the whole width (the bed "
+              "lies at or above the water surface along the line), so the wet cells on either side are not joined\n",
+              i);
           named = true;
         }
     if (!named)

@@ -57,28 +57,38 @@ double Second(const double* p, int c, int plus, int minus, const int* plusArr, c
   return 0.0;
 }
 
-// First-order difference of p + 9810 z.
+// The weight per unit height (N/m3) that turns the cell pressure into the piezometric head
+// p + 9810 z. Only a pressure that carries the weight of the water (F 181 1 to 3, where the
+// weight is a source of W) holds the hydrostatic part 9810 (zs - z); otherwise the cell
+// pressure is already the piezometric head less a constant, and adding 9810 z to it drove a
+// flow of its own wherever the layers tilt (over a scour hole two columns ran upstream).
+double HeadWeight() { return PressureHoldsTheWeight() ? kWaterWeight : 0.0; }
+double HalfHeadWeight() { return PressureHoldsTheWeight() ? kHalfWaterWeight : 0.0; }
+
+// First-order difference of the piezometric head p + 9810 z.
 double PiezometricFirst(int c, int plus, int minus) {
   const double* p = Cpres;
   const double* z = Czcenter;
-  if (plus && minus) return (p[plus] - p[minus]) / 2.0 + kHalfWaterWeight * (z[plus] - z[minus]);
-  if (plus) return p[plus] - p[c] + kWaterWeight * (z[plus] - z[c]);
-  if (minus) return p[c] - p[minus] + kWaterWeight * (z[c] - z[minus]);
+  const double g = HeadWeight(), half = HalfHeadWeight();
+  if (plus && minus) return (p[plus] - p[minus]) / 2.0 + half * (z[plus] - z[minus]);
+  if (plus) return p[plus] - p[c] + g * (z[plus] - z[c]);
+  if (minus) return p[c] - p[minus] + g * (z[c] - z[minus]);
   return 0.0;
 }
 double PiezometricSecond(int c, int plus, int minus, const int* plusArr, const int* minusArr) {
   const double* p = Cpres;
   const double* z = Czcenter;
-  if (plus && minus) return (p[plus] - p[minus]) / 2.0 + kHalfWaterWeight * (z[plus] - z[minus]);
+  const double g = HeadWeight(), half = HalfHeadWeight();
+  if (plus && minus) return (p[plus] - p[minus]) / 2.0 + half * (z[plus] - z[minus]);
   if (plus) {
     const int pp = plusArr[plus];
-    if (pp) return (4.0 * p[plus] - 3.0 * p[c] - p[pp]) / 2.0 + kHalfWaterWeight * (4.0 * z[plus] - 3.0 * z[c] - z[pp]);
-    return p[plus] - p[c] + kWaterWeight * (z[plus] - z[c]);
+    if (pp) return (4.0 * p[plus] - 3.0 * p[c] - p[pp]) / 2.0 + half * (4.0 * z[plus] - 3.0 * z[c] - z[pp]);
+    return p[plus] - p[c] + g * (z[plus] - z[c]);
   }
   if (minus) {
     const int mm = minusArr[minus];
-    if (mm) return (3.0 * p[c] - 4.0 * p[minus] + p[mm]) / 2.0 + kHalfWaterWeight * (3.0 * z[c] - 4.0 * z[minus] + z[mm]);
-    return p[c] - p[minus] + kWaterWeight * (z[c] - z[minus]);
+    if (mm) return (3.0 * p[c] - 4.0 * p[minus] + p[mm]) / 2.0 + half * (3.0 * z[c] - 4.0 * z[minus] + z[mm]);
+    return p[c] - p[minus] + g * (z[c] - z[minus]);
   }
   return 0.0;
 }

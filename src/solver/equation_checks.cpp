@@ -7,6 +7,7 @@
 
 #include "control/params.h"
 #include "model/arrays.h"
+#include "model/equations.h"
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
@@ -163,6 +164,13 @@ void CapErrorExit(int cell) {
   if (b > 0 && b <= NoBedCells) d.Add("b = %d, i = %d, j = %d\n", b, Bkooi[b], Bkooj[b]);
   d.Add("Water level: %e\n", Czcenter[top] + Ckdist[top]);
   d.Write();
+  // The dump alone does not say what happened: the sentence after it does.
+  static const char* const kEquationNames[] = {"", "U", "V", "W", "pressure-correction", "k", "epsilon"};
+  const int eq = EquationNo;
+  Log("The water-flow computation diverged in iteration %d: the central coefficient of cell %d in the %s equation "
+      "is %e, outside 1e-30 to 1e20, so the equation cannot be solved and the run stops (exit -1). Lower the "
+      "relaxation factors (K 3), use a first-order convection scheme (K 6 0) or start from a calmer field\n",
+      Iter.load(), cell, eq >= 1 && eq <= 6 ? kEquationNames[eq] : "current", Cap[c]);
   char status[128];
   std::snprintf(status, sizeof status, "Error, Cap(%d) = %e\n", cell, Cap[c]);
   SetStatusText(status);

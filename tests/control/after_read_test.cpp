@@ -239,6 +239,37 @@ INSTANTIATE_TEST_SUITE_P(
                         "Error in control file: F 170 1 does not work with a ninth G 50 value of 1\n\n"},
         CombinationCase{"f170_slides", "F 170 1\nF 236 1 0.5 1000 0.8\n", 1,
                         "Error in control file: F 170 1 does not work with F 236 > 0\n\n"},
+        // The fast driver never calls the surface cells (1, 11 to 19) nor the column-change levels
+        // (50): their levels stayed at the start, bitwise, while the run ended 0.
+        CombinationCase{"f170_f36_1", "F 170 1\nF 36 1\n", 1,
+                        "Error in control file: F 170 1 (the fast coupled driver) does not run the water-surface "
+                        "method of F 36 1, so the levels would stay where they start; use F 36 2 to 10, 21 or 30 "
+                        "with F 170 1, or leave out F 170 for F 36 1\n\n"},
+        CombinationCase{"f170_f36_11", "F 170 1\nF 36 11\n", 1,
+                        "Error in control file: F 170 1 (the fast coupled driver) does not run the water-surface "
+                        "method of F 36 11, so the levels would stay where they start; use F 36 2 to 10, 21 or 30 "
+                        "with F 170 1, or leave out F 170 for F 36 11\n\n"},
+        CombinationCase{"f170_f36_16", "F 170 1\nF 36 16\n", 1,
+                        "Error in control file: F 170 1 (the fast coupled driver) does not run the water-surface "
+                        "method of F 36 16, so the levels would stay where they start; use F 36 2 to 10, 21 or 30 "
+                        "with F 170 1, or leave out F 170 for F 36 16\n\n"},
+        CombinationCase{"f170_f36_19", "F 170 1\nF 36 19\n", 1,
+                        "Error in control file: F 170 1 (the fast coupled driver) does not run the water-surface "
+                        "method of F 36 19, so the levels would stay where they start; use F 36 2 to 10, 21 or 30 "
+                        "with F 170 1, or leave out F 170 for F 36 19\n\n"},
+        CombinationCase{"f170_f36_50", "F 170 1\nF 36 50\n", 1,
+                        "Error in control file: F 170 1 (the fast coupled driver) does not run the water-surface "
+                        "method of F 36 50, so the levels would stay where they start; use F 36 2 to 10, 21 or 30 "
+                        "with F 170 1, or leave out F 170 for F 36 50\n\n"},
+        // F 68 1 and 3 iterate the column block alone, which leaves the refined block of F 130 still.
+        CombinationCase{"f68_1_f130", "G 1 30 20 5 1\nF 68 1\nF 130 4 6 3 4\n", 1,
+                        "Error in control file: F 68 1 computes the flow on the depth-averaged column block, which "
+                        "does not cover the refined block of F 130; leave out F 130, or use the 3D driver (F 68 0) "
+                        "with it\n\n"},
+        CombinationCase{"f68_3_f130", "G 1 30 20 5 1\nF 130 4 6 3 4\nF 68 3\n", 1,
+                        "Error in control file: F 68 3 computes the flow on the depth-averaged column block, which "
+                        "does not cover the refined block of F 130; leave out F 130, or use the 3D driver (F 68 0) "
+                        "with it\n\n"},
         CombinationCase{"f130_after_g1", "F 130 3 15 3 3\nG 1 10 10 5 1\n", 1, "Error for F 130 in control"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -317,3 +317,38 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The depth-averaged drivers iterate the column block, which does not cover the refined block
+// of F 130: F 68 3 ended "converged" with 16 % of the inflow through every section of the
+// refined block and F 68 1 with face fluxes 12 % short. The combination is refused when
+// "control" is read, before the grid is generated: nothing is written but "boogie".
+TEST(DepthAveragedRefined, RefinedBlockIsRefusedBeforeTheGridIsMade) {
+  ChannelCase ch;
+  ch.nx = 8;
+  ch.ny = 4;
+  ch.nz = 3;
+  ch.bed = 9.4;
+  ch.slope = 0.001;
+  ch.depth = 0.6;
+  for (const int f68 : {1, 3}) {
+    const std::string name = "refined_f68_" + std::to_string(f68);
+    const std::string dir = MakeTempCase(name);
+    WriteFile(dir + "/koosurf", ChannelKoosurfText(ch));
+    WriteFile(dir + "/control", "T refined\nG 1 30 20 5 1\nF 2 YWX\nF 314 1 1\nF 237 1 1.0\nF 237 2 1.0\nK 1 20\n"
+                                "F 130 4 6 3 4\nF 238 1 10.0\nF 68 " + std::to_string(f68) + "\n");
+    EXPECT_EQ(RunBatch(dir), 1) << name;
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find("Error in control file: F 68 " + std::to_string(f68) +
+                       " computes the flow on the depth-averaged column block, which does not cover the refined "
+                       "block of F 130; leave out F 130, or use the 3D driver (F 68 0) with it\n"),
+              std::string::npos)
+        << name << "\n" << log;
+    EXPECT_FALSE(FileExists(dir + "/unstruc")) << name;
+    EXPECT_FALSE(FileExists(dir + "/result.end")) << name;
+    EXPECT_EQ(log.find("Iter:"), std::string::npos) << name;
+  }
+}
+
+}  // namespace

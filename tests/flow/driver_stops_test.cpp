@@ -587,6 +587,61 @@ TEST(WaterFlowStops, EveryDriverRefusesAReachSplitByADryCrossSection) {
   }
 }
 
+// The channel's koosurf with the points of grid line i = line raised 0.2 m above the water,
+// all but those of column j = wet_j (0: the whole line).
+std::string RaisedLineKoosurf(const ChannelCase& c, int line, int wet_j) {
+  std::string out;
+  for (int i = 1; i <= c.nx + 1; ++i)
+    for (int j = 1; j <= c.ny + 1; ++j) {
+      const double x = (i - 1) * c.dx, y = (j - 1) * c.dy, surf = c.bed + c.depth;
+      const double bed = i == line && j != wet_j ? surf + 0.2 : c.bed - c.slope * x;
+      char text[120];
+      std::snprintf(text, sizeof text, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, y, bed, surf);
+      out += text;
+    }
+  return out;
+}
+
+// A single grid line above the water between wet columns keeps its columns (each has a wet
+// side), but its faces have no area: the check joined the cells through them, and every
+// driver, F 1 D included, ran to its iteration count and ended 0 with residuals up to 1e7.
+// Each refuses it before the first iteration with -77, naming the line; the same line with
+// one wet point still passes water and is not refused.
+TEST(WaterFlowStops, EveryDriverRefusesAReachCutByOneDryGridLine) {
+  ChannelCase c = SmallChannel();
+  c.nx = 8;
+  c.ny = 2;
+  c.nz = 3;
+  const struct {
+    const char* name;
+    const char* options;
+  } drivers[] = {{"default", ""}, {"fast", "F 170 1\n"}, {"hydrostatic", "F 68 1\n"}, {"depth_averaged", "F 68 3\n"},
+                 {"check_letter", "F 1 D\n"}};
+  for (const auto& d : drivers)
+    for (const int wet_j : {0, 2}) {
+      const std::string name = std::string("line_") + d.name + (wet_j ? "_gap" : "_dry");
+      const std::string dir = MakeTempCase(name);
+      WriteFile(dir + "/koosurf", RaisedLineKoosurf(c, 5, wet_j));
+      WriteFile(dir + "/control", GeneratedChannelControl(c, std::string("F 2 YWX\nK 1 20\n") + d.options));
+      const int code = RunBatch(dir);
+      const std::string log = ReadFile(dir + "/boogie");
+      if (wet_j == 0) {
+        EXPECT_EQ(code, ExitStatus(-77)) << name;
+        EXPECT_NE(log.find("Error: Grid split at grid line i = 5: its faces have no wetted area over the whole width"),
+                  std::string::npos)
+            << name << "\n" << Tail(dir + "/boogie", 1500);
+        EXPECT_NE(log.find("No water can pass from the inflow of discharge group 1 to an outflow group"),
+                  std::string::npos)
+            << name;
+        EXPECT_EQ(log.find("Iter: 1,"), std::string::npos) << name;
+        EXPECT_FALSE(FileExists(dir + "/result.end")) << name;
+      } else {
+        EXPECT_NE(code, ExitStatus(-77)) << name;
+        EXPECT_EQ(log.find("Grid split"), std::string::npos) << name << "\n" << Tail(dir + "/boogie", 1500);
+      }
+    }
+}
+
 // Each of these ends with a message that names its cause: the plane generators without planes
 // at the water (only "No cells were generated" was logged), a flow without an inflow group
 // (only "residual not set for Equation no. 5"), and the divergence of the fast driver (no cell

@@ -222,3 +222,61 @@ TEST_F(FlowTerms, PauseCheckpointThreeHoldsTheWorker) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pressure force of F 114 1 and 2 on a channel whose layers tilt (the bed falls 0.1 m per m
+// along i). Without F 181 1 to 3 the weight of the water is no source of W, and the cell
+// pressure is the piezometric head less a constant: still water has one pressure everywhere.
+// These options added 9810 z to that pressure as if it held the hydrostatic part, so still
+// water over a sloping bed felt 9810 x 0.1 Pa/m along i (on a river bed two columns ran
+// upstream). With the weight carried (F 181 1) the pressure 9810 (h - z) of still water is
+// what they difference with 9810 z. Either way still water feels no force, and a piezometric
+// slope of 30 Pa/m gives 30 Pa/m times the volume (each cell a prism of trapezoid section).
+class TiltedLayers : public GridCase {
+ protected:
+  void SetUp() override {
+    ChannelCase c = FourByThreeChannel();
+    c.slope = 0.1;
+    c.bed = 2.0;
+    Load(ChannelControl(c, "F 2 U\n"), {{"unstruc", ChannelUnstruc(c)}});
+    ASSERT_EQ(ReadUnstructure(), 0) << Log();
+    SetActiveRange();
+  }
+  void TearDown() override {
+    F114Option = 0;
+    F181Option = 0;
+    GridCase::TearDown();
+  }
+};
+
+TEST_F(TiltedLayers, PiezometricOptionsLeaveStillWaterStill) {
+  const struct {
+    const char* name;
+    int f114, f181;
+    double slope;                  // piezometric slope along i (Pa/m)
+    double (*p)(double x, double z, double slope);
+  } rows[] = {
+      {"f114_1_without_weight_still", 1, 0, 0.0, [](double, double, double) { return 1500.0; }},
+      {"f114_2_without_weight_still", 2, 0, 0.0, [](double, double, double) { return 1500.0; }},
+      {"f114_1_weight_still", 1, 1, 0.0, [](double, double z, double) { return 9810.0 * (3.0 - z); }},
+      {"f114_2_weight_still", 2, 1, 0.0, [](double, double z, double) { return 9810.0 * (3.0 - z); }},
+      {"f114_1_without_weight_slope", 1, 0, 30.0, [](double x, double, double s) { return 1500.0 - s * x; }},
+      {"f114_2_without_weight_slope", 2, 0, 30.0, [](double x, double, double s) { return 1500.0 - s * x; }},
+  };
+  for (const auto& r : rows) {
+    F114Option = r.f114;
+    F181Option = r.f181;
+    for (int c = 1; c <= NoCells; ++c) {
+      Cpres[c] = r.p(Cxcenter[c], Czcenter[c], r.slope);
+      Csource[c] = 0.0;
+    }
+    EquationNo = 1;
+    AddPressureForces(1, NoCells);
+    double worst = 0.0;
+    for (int c = 1; c <= NoCells; ++c) worst = std::max(worst, std::fabs(Csource[c] - r.slope * Cvolume[c]));
+    EXPECT_LT(worst, 1e-8) << r.name;
+  }
+}
+
+}  // namespace

@@ -52,7 +52,9 @@ int LinePoint(int i, int j, int offset) { return U2Table1[i][j] + offset; }
 // that no face takes: 1332.
 TEST_F(GridgenCase, SecondGeneratorOnTheChannel) {
   Load("G 1 22 8 6 1\nF 488 2\nF 2 YX\n", ChannelKoosurf());
-  EXPECT_TRUE(Has(Log(), "Warning!! F 448 has only been tested with F 493 5.\n"));
+  // The warning names the data set the case gave (it named F 448, which it never gave).
+  EXPECT_TRUE(Has(Log(), "Warning!! F 488 has only been tested with F 493 5.\n"));
+  EXPECT_FALSE(Has(Log(), "F 448"));
   ReadKoosurf();
   EXPECT_EQ(Unstructure(), 0);
   EXPECT_TRUE(Has(Log(), "Generating grid with F 64 11 algorithm2. \n"));

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/batch.h"
+#include "model/equations.h"
 #include "model/log.h"
 #include "model/runstate.h"
 #include "pressure_fixture.h"
@@ -333,6 +335,8 @@ TEST(EquationChecks, QuietDebugAndCapErrorExit) {
   DebugPressureCorrection();
   EXPECT_EQ(TestLog(), "");
   Cap[1] = 1e-40;
+  EquationNo = 5;
+  Iter = 3;
   EXPECT_EXIT(CapErrorExit(1), ::testing::ExitedWithCode(ExitStatus(-1)), "");
   const std::string log = TestLog();
   char line[64];
@@ -341,6 +345,14 @@ TEST(EquationChecks, QuietDebugAndCapErrorExit) {
   // A one-cell column: bed and water level from the same cell.
   EXPECT_TRUE(Contains(log, "Bed level: 0.000000e+00\n")) << log;
   EXPECT_TRUE(Contains(log, "Water level: 1.000000e+00\n")) << log;
+  // The dump ends with a sentence that says the run diverged, where and in which equation.
+  EXPECT_TRUE(EndsWith(log, "The water-flow computation diverged in iteration 3: the central coefficient of cell 1 "
+                            "in the k equation is 1.000000e-40, outside 1e-30 to 1e20, so the equation cannot be "
+                            "solved and the run stops (exit -1). Lower the relaxation factors (K 3), use a "
+                            "first-order convection scheme (K 6 0) or start from a calmer field\n"))
+      << log;
+  EquationNo = 1;
+  Iter = 0;
 }
 
 }  // namespace
