@@ -124,8 +124,10 @@ void AfterInnerLoop(int n) {
       Multiple(it, SurfaceInterval)) {
     if (SurfaceUpdateResidual > ResMax || (SurfaceUpdateResidual < 0.0 && MaxResidual[4] < 0.001) || MPIBlocks > 0)
       surface();
-    else
+    else {
       SkippedSurfaceUpdates += 1;
+      NoteWaitingSurfaceUpdate(ResMax);
+    }
   } else if (SurfaceCellMethod() && K2Option2 == 1 && it != 0 && SlideOption <= 1) {
     surface_tfs(0, 1);
   } else if (SurfaceMethodIs(kColumnChangeLevels) && Multiple(it, SurfaceInterval)) {

@@ -146,6 +146,7 @@ void AfterInnerLoop(int n, double resmax) {
       surface();
     } else {
       SkippedSurfaceUpdates += 1;
+      NoteWaitingSurfaceUpdate(resmax);
     }
   }
   if (SurfaceCellMethod() && K2Option2 == 1 && it != 0 && SlideOption <= 1) surface_tfs(0, 1);

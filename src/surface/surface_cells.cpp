@@ -1027,13 +1027,33 @@ void StopOnRowDefect(const BlockRecord& r, const RowContinuity& c, int block) {
   double inflow = 0.0;
   for (double g : GroupInflow) inflow += std::max(g, 0.0) * 0.001;
   if (!(inflow > 0.0) || !(std::fabs(worst) > kRowDefectBound * inflow)) return;
+  // What the bed does in the row: the largest rise of the bed within one of its columns (the
+  // highest corner over the lowest) against the column's mean depth.
+  double rise = 0.0, depth = 0.0;
+  int at = 0;
+  for (int j = r.jstart; j <= r.jend; ++j) {
+    if (!Bottom(row, j)) continue;
+    double lo = 1e300, hi = -1e300, h = 0.0;
+    for (int p = row - 1; p <= row; ++p)
+      for (int q = j - 1; q <= j; ++q) {
+        lo = std::min(lo, Zb(p, q));
+        hi = std::max(hi, Zb(p, q));
+        h += 0.25 * std::max(Z(p, q) - Zb(p, q), 0.0);
+      }
+    if (hi - lo > rise) rise = hi - lo, depth = h, at = j;
+  }
+  const bool face = at > 0 && rise >= 0.5 * depth;
   Log("Error in surface_tfs: at the end of the run (%lf seconds) the columns of the row i = %d do not follow their "
       "flow: over the last minute what their sides brought and what their water took up differ by %.4f m3/s (%.1f %% "
       "of the %.4f m3/s of the discharge groups, above %.0f %%; %.4f m3/s through the grid line i = %d, %.4f through "
-      "i = %d). The flow of this run does not keep its continuity there (a bed that rises by half the depth within "
-      "one column: a face, a riffle crest, an island's head); no result is written. F 36 5 holds such a bed\n",
+      "i = %d). The bed of the row rises by at most %.3f m within one column (column %d %d, %.3f m deep): %s; no "
+      "result is written. F 36 5 holds such a row\n",
       stimet.load(), row, std::fabs(worst), 100.0 * std::fabs(worst) / inflow, inflow, 100.0 * kRowDefectBound,
-      LineDischarge(r, row - 1), row - 1, LineDischarge(r, row), row);
+      LineDischarge(r, row - 1), row - 1, LineDischarge(r, row), row, rise, row, at, depth,
+      face ? "a bed that rises by half the depth or more within one column (a face, a riffle crest, an island's head) "
+             "keeps such a defect in the flow"
+           : "less than half its depth, so no face, crest or island's head; the flow of the time steps does not keep "
+             "its continuity there: shorten the time step (F 33) or give more inner iterations");
   EndProcess(-1);
 }
 

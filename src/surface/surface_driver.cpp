@@ -129,6 +129,7 @@ void surface() {
   if (DebugTrace == 1) Log("Start surface\n");
   if (DebugLetter == 'P') Timings[kSurfaceTimingSlot] = omp_get_wtime();
   NoteLevelsBeforeUpdate();
+  NoteSurfaceUpdateRan();
 
   // 2. Lowest levels that keep the grid whole.
   if (F371Option >= 1) {

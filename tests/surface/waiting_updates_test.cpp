@@ -1,0 +1,93 @@
+// Transient runs of the flux level change (F 36 5) whose level updates wait for the largest
+// residual to fall below F 224 (100 by default). A channel of 30 x 7 grid points, 2 m x 1 m
+// columns, bed 9.4 m falling 1/1000, water at 10.0 m, 0.2 m3/s in and 1.5 m3/s out for 60 steps
+// of 1 s: 78 m3 leave the grid, and its levels must hold that (hand value (1.5 - 0.2) x 60).
+// Before, every update waited under the default relaxation and the run ended 0 with every level
+// at its start; with the relaxation of cases/channel the updates of the last 4 s still waited
+// and 5.2 m3 that had left stayed in the levels written at the end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "common/batch.h"
+#include "end_levels.h"
+
+namespace {
+
+struct WaitingRow {
+  const char* name;
+  double sill;          // rise of the bed on grid lines 14 to 16 along the channel (m)
+  const char* solver;   // solver lines of the case
+  bool stops;           // the levels wait longer than a surface wave takes to cross the reach
+};
+
+constexpr const char* kChannelSolver = "K 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 5 0 0 0 1 0 0\n";
+
+double Bed(int i, double sill) { return 9.4 - 0.001 * (i - 1) * 2.0 + (i >= 14 && i <= 16 ? sill : 0.0); }
+
+// Water volume over the grid (m3): each 2 m x 1 m column times the mean wet depth of its corners.
+double Volume(const std::string& dir) {
+  const auto level = EndLevels(dir);
+  double v = 0.0;
+  for (int i = 1; i < 30; ++i)
+    for (int j = 1; j < 7; ++j) {
+      double h = 0.0;
+      for (auto [p, q] : {std::pair{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}}) {
+        const auto it = level.find({p, q});
+        if (it == level.end()) return -1.0;
+        h += std::max(0.0, it->second.second - it->second.first);
+      }
+      v += 2.0 * h / 4.0;
+    }
+  return v;
+}
+
+double StartVolume(double sill) {
+  double v = 0.0;
+  for (int i = 1; i < 30; ++i) v += 2.0 * 6.0 * ((10.0 - Bed(i, sill)) + (10.0 - Bed(i + 1, sill))) / 2.0;
+  return v;
+}
+
+class WaitingUpdates : public ::testing::TestWithParam<WaitingRow> {};
+
+TEST_P(WaitingUpdates, LevelsHoldTheWaterThatLeft) {
+  const WaitingRow& row = GetParam();
+  const std::string dir = MakeTempCase("waiting-updates");
+  std::string koosurf;
+  char line[160];
+  for (int i = 1; i <= 30; ++i)
+    for (int j = 1; j <= 7; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f 10.000000\n", i, j, (i - 1) * 2.0, (j - 1) * 1.0,
+                    Bed(i, row.sill));
+      koosurf += line;
+    }
+  WriteFile(dir + "/koosurf", koosurf);
+  WriteFile(dir + "/control", std::string("T waiting updates\nG 1 32 9 6 1\nF 2 YWHX\nF 314 1 1\nW 1 40\nF 36 5\n"
+                                          "F 33 1 10\nF 105 1\nK 1 60\nF 91 10 4\nF 237 1 0.2\nF 237 2 1.5\n") +
+                                  row.solver);
+  const int code = RunBatch(dir);
+  const std::string boogie = ReadFile(dir + "/boogie");
+  if (row.stops) {
+    EXPECT_EQ(code, ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
+    EXPECT_NE(boogie.find("has not moved for"), std::string::npos) << Tail(dir + "/boogie", 1500);
+    EXPECT_NE(boogie.find("F 224 (100"), std::string::npos) << Tail(dir + "/boogie", 1500);
+    return;
+  }
+  ASSERT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
+  EXPECT_NE(boogie.find("waited for the residuals (F 224 = 100)"), std::string::npos) << Tail(dir + "/boogie", 1500);
+  const double start = StartVolume(row.sill);
+  EXPECT_NEAR(Volume(dir), start - 78.0, 0.001 * start) << "start " << start;
+}
+
+const WaitingRow kRows[] = {
+    {"Plain", 0.0, "", true},
+    {"PlainChannelSolver", 0.0, kChannelSolver, false},
+    {"SillChannelSolver", 0.2, kChannelSolver, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, WaitingUpdates, ::testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
