@@ -15,8 +15,9 @@ void bedchange();
 // corner of outflow columns; every move is booked in BedOutflowMoveDefect.
 void OutflowEdgeBed();
 // Under F 255 4 and 5 a grid point takes its level from the layer stacks at every step, which
-// undoes what the outflow edge rules moved it by; the booking of that move is taken back then.
-void UnbookOutflowEdgeMove(int i, int j);
+// undoes what the outflow edge rules moved it by; the booking of that move is taken back then,
+// and the level change they made there is returned (m), which the bed-movement plane never saw.
+double UnbookOutflowEdgeMove(int i, int j);
 // Clears the per-point record of those bookings (the start of a sediment run).
 void ResetOutflowEdgeMoves();
 

@@ -250,14 +250,24 @@ void BedChangeCorners() {
           s4 = Link(Ccelln, s1);
           s3 = Link(Ccelln, s2);
         }
-        // The point moves by the mean move of its columns weighed by their plan areas: a
-        // column's volume then reaches the grid whole through its four corners, however unequal
-        // the columns (a slot that occurs twice counts twice).
+        // The point moves by what its columns carry to it: each column's volume move over the
+        // plan area of every column the point is a corner of, the dry ones of the block
+        // included, so that a column's volume reaches the grid whole through its four corners,
+        // however unequal the columns, and a point beside the water moves by the share of its
+        // wet columns only (a slot that occurs twice counts twice).
         int k = 0;
         double sum = 0.0, area = 0.0;
-        for (int s : {s1, s2, s3, s4}) {
+        const int si[4] = {i, i + 1, i + 1, i}, sj[4] = {j, j, j + 1, j + 1};
+        const int slots[4] = {s1, s2, s3, s4};
+        for (int m = 0; m < 4; ++m) {
+          const int s = slots[m];
+          if (!CellValid(s)) {
+            // A dry column of the block bears its share of the point's move.
+            const bool inside = si[m] >= r.istart && si[m] <= r.iend && sj[m] >= r.jstart && sj[m] <= r.jend;
+            if (const int b = inside ? ColumnBed(si[m], sj[m]) : 0; b && Bcellb[b] < 1) area += Barea[b];
+            continue;
+          }
           const int b = BedOfCell(s);
-          if (!CellValid(s)) continue;
           ++k;
           const double a = b ? Barea[b] : 0.0;
           sum += b ? a * Bedmove[b] : 0.0;

@@ -28,10 +28,22 @@ namespace {
 
 int Top(int b) { return std::clamp(BlayerTop[b], 0, NoLayers); }
 
-// Bed cell of column (i, j) when the column takes part in a mean (it has a bottom cell).
-int PresentBed(int i, int j) {
+// Bed move of column (i, j) in this step: a column without water has none.
+double MoveOf(int i, int j) {
   const int b = ColumnBed(i, j);
-  return b && Bcellb[b] >= 1 ? b : 0;
+  return b && Bcellb[b] >= 1 ? Bedmove[b] : 0.0;
+}
+
+// The level change of grid point (i, j) that carries the bed moves of the columns around it:
+// each column's volume move shared by the plan area of all the columns the point is a corner
+// of, so that the moves reach the grid whole.
+double CarriedMove(int i, int j) {
+  double v = 0.0;
+  for (int di = 0; di <= 1; ++di)
+    for (int dj = 0; dj <= 1; ++dj)
+      if (const int b = ColumnBed(i + di, j + dj)) v += Barea[b] * MoveOf(i + di, j + dj);
+  const double a = CarriedArea(i, j);
+  return a > 0.0 ? v / a : 0.0;
 }
 
 // Level of column (i, j) with bed cell b: mean lowest movable level of its corners plus its
@@ -51,11 +63,6 @@ void AddAtPoint(int i, int j, double d, bool plane) {
   if (!PointInTable(i, j)) return;
   Bed(i, j) += d;
   if (plane) Surfaces[1][i][j] += d;
-}
-
-double MoveOf(int i, int j) {
-  const int b = ColumnBed(i, j);
-  return b ? Bedmove[b] : 0.0;
 }
 
 // The lateral edge line at grid line j = line moves by the bed moves of the columns along it
@@ -91,19 +98,32 @@ void LogSettledVolume(const std::vector<double>& settled) {
 
 }  // namespace
 
-bool StackPointLevel(int i, int j, double* level) {
-  double sum = 0.0;
-  int count = 0;
-  for (int ci = i; ci <= i + 1; ++ci)
-    for (int cj = j; cj <= j + 1; ++cj)
-      if (const int b = PresentBed(ci, cj)) {
-        sum += ColumnLevel(ci, cj, b);
-        ++count;
-      }
-  if (count == 0) return false;
-  *level = sum / count;
+// The level a grid point takes from the stacks of the columns around it: the mean of their levels
+// weighed by their plan areas, over every column that has a layer stack, dry ones included; a
+// point with no stack around it is left alone. Weighed over the wet columns alone, a point beside
+// the water would drop to their level, let a dry column into the water at the next grid, and
+// rise back when that column had dried again: a move of the bank top every step that no
+// sediment made. Taken over every stack, the grid holds the volume of the stacks, for every
+// point a column is a corner of weighs the column by its area: a column's change of level
+// reaches the grid whole, and a dry column that no sediment reaches holds its corners.
+static bool StackMean(int i, int j, double* level, int nan_routine) {
+  double sum = 0.0, area = 0.0;
+  int m = 0;
+  for (const auto& [ci, cj] : {std::pair{i, j}, std::pair{i + 1, j}, std::pair{i, j + 1}, std::pair{i + 1, j + 1}}) {
+    ++m;
+    const int b = ColumnBed(ci, cj);
+    if (!b) continue;
+    const double L = Bbedlevel && nan_routine == 5 ? Bbedlevel[b] : ColumnLevel(ci, cj, b);
+    if (nan_routine == 4 && std::isnan(L)) NaNLevel("bedchange4", m, L, b, i, j);
+    sum += Barea[b] * L;
+    area += Barea[b];
+  }
+  if (!(area > 0.0)) return false;
+  *level = sum / area;
   return true;
 }
+
+bool StackPointLevel(int i, int j, double* level) { return StackMean(i, j, level, 0); }
 
 void bedchange4(int later) {
   Run.marks[38] = omp_get_wtime();
@@ -129,23 +149,15 @@ void bedchange4(int later) {
     }
     for (int i = std::max(r.istart - 1, 0); i <= std::min(r.iend, StructRows - 2); ++i)
       for (int k = std::max(k0, 0); k <= std::min(k1, StructCols - 2); ++k) {
-        const int ci[4] = {i, i + 1, i, i + 1}, ck[4] = {k, k, k + 1, k + 1};
-        double sum = 0.0, moves = 0.0;
-        int count = 0;
-        for (int m = 0; m < 4; ++m) {
-          const int b = PresentBed(ci[m], ck[m]);
-          if (!b) continue;
-          const double L = ColumnLevel(ci[m], ck[m], b);
-          if (std::isnan(L)) NaNLevel("bedchange4", m + 1, L, b, i, k);
-          sum += L;
-          moves += Bedmove[b];
-          ++count;
-        }
-        if (count == 0) continue;
-        const double next = sum / count + DredgedPointOffset(i, k);
-        UnbookOutflowEdgeMove(i, k);
-        Surfaces[1][i][k] += plane ? next - Bed(i, k) : moves / count;
-        if (!plane) settled[static_cast<size_t>(i) * StructCols + k] = next - Bed(i, k) - moves / count;
+        double level;
+        if (!StackMean(i, k, &level, 4)) continue;
+        const double next = level + DredgedPointOffset(i, k);
+        // The first step books the bed moves only, as the plan area of each column carries
+        // them to this corner.
+        const double carried = CarriedMove(i, k);
+        const double edge = UnbookOutflowEdgeMove(i, k);
+        Surfaces[1][i][k] += plane ? next - Bed(i, k) + edge : carried;
+        if (!plane) settled[static_cast<size_t>(i) * StructCols + k] = next - Bed(i, k) - carried;
         Bed(i, k) = next;
       }
   }
@@ -184,20 +196,13 @@ void bedchange5() {
       }
     for (int i = std::max(r.istart - 1, 0); i <= std::min(r.iend, StructRows - 2); ++i)
       for (int j = std::max(r.jstart - 1, 0); j <= std::min(r.jend, StructCols - 2); ++j) {
-        // The mean of the columns around the point weighed by their plan areas: a column's
-        // change of level then reaches the grid whole through its four corners, however
-        // unequal the columns.
-        double sum = 0.0, area = 0.0;
-        for (const auto& [ci, cj] : {std::pair{i, j}, std::pair{i + 1, j}, std::pair{i, j + 1}, std::pair{i + 1, j + 1}}) {
-          const int b = PresentBed(ci, cj);
-          if (!b) continue;
-          sum += Barea[b] * level[b];
-          area += Barea[b];
-        }
-        if (!(area > 0.0)) continue;
-        const double next = sum / area + DredgedPointOffset(i, j);
-        UnbookOutflowEdgeMove(i, j);
-        Surfaces[1][i][j] += next - Bed(i, j);
+        double mean;
+        if (!StackMean(i, j, &mean, 5)) continue;
+        const double next = mean + DredgedPointOffset(i, j);
+        // What the outflow edge rule moved the point by at the last step is put back on the
+        // plane with its booking: the plane holds the change from the level the stacks gave.
+        const double edge = UnbookOutflowEdgeMove(i, j);
+        Surfaces[1][i][j] += next - Bed(i, j) + edge;
         Bed(i, j) = next;
       }
   }

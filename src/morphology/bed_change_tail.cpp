@@ -128,24 +128,32 @@ void Regrid(const BedChangeTailForm& form) {
 
 namespace {
 // What the outflow edge rules booked at each grid point (kg, i * StructCols + j) since the
-// point last took its level from the layer stacks.
-std::vector<double> EdgeMoveBooked;
+// point last took its level from the layer stacks, and the level change they made there (m).
+std::vector<double> EdgeMoveBooked, EdgeMoveLevel;
 }  // namespace
 
-void ResetOutflowEdgeMoves() { EdgeMoveBooked.assign(static_cast<size_t>(StructRows) * StructCols, 0.0); }
+void ResetOutflowEdgeMoves() {
+  EdgeMoveBooked.assign(static_cast<size_t>(StructRows) * StructCols, 0.0);
+  EdgeMoveLevel.assign(EdgeMoveBooked.size(), 0.0);
+}
 
-void UnbookOutflowEdgeMove(int i, int j) {
+double UnbookOutflowEdgeMove(int i, int j) {
   const size_t k = static_cast<size_t>(i) * StructCols + j;
-  if (!PointInTable(i, j) || k >= EdgeMoveBooked.size()) return;
+  if (!PointInTable(i, j) || k >= EdgeMoveBooked.size() || k >= EdgeMoveLevel.size()) return 0.0;
   BedOutflowMoveDefect -= EdgeMoveBooked[k];
   EdgeMoveBooked[k] = 0.0;
+  const double d = EdgeMoveLevel[k];
+  EdgeMoveLevel[k] = 0.0;
+  return d;
 }
 
 void OutflowEdgeBed() {
   const int mode = F222_1;
   if (mode < 1 || mode > 3) return;
   const double mass = 0.25 * 1000.0 * SedimentDensity * SolidFraction;
-  if (EdgeMoveBooked.size() != static_cast<size_t>(StructRows) * StructCols) ResetOutflowEdgeMoves();
+  if (EdgeMoveBooked.size() != static_cast<size_t>(StructRows) * StructCols ||
+      EdgeMoveLevel.size() != EdgeMoveBooked.size())
+    ResetOutflowEdgeMoves();
   // Every level change of an edge point is booked: the point is a corner of every column around
   // it, so the bed volume it moves is a quarter of the plan area of all of them (a lowering
   // counts as bed taken out of the model, a rise as bed put in).
@@ -157,6 +165,13 @@ void OutflowEdgeBed() {
     const double kg = -d * CarriedArea(i, j) * mass;
     BedOutflowMoveDefect += kg;
     EdgeMoveBooked[static_cast<size_t>(i) * StructCols + j] += kg;
+    // A reset to the initial bed (2 and 3) resets the point's bed movement with it, so the
+    // plane goes on holding what the grid moved; the lowering of 1 stays off the plane, and a
+    // point that takes its level from the stacks again gets it back there.
+    if (mode == 1)
+      EdgeMoveLevel[static_cast<size_t>(i) * StructCols + j] += d;
+    else
+      Surfaces[1][i][j] += d;
   };
   for (int n = 1; n <= BlockCount(); ++n) {
     const BlockRecord& r = BlockTable[n];

@@ -670,9 +670,9 @@ void BedChange(bool* time_advanced) {
   char text[kRoutineTextSize];
   std::snprintf(text, sizeof text, "Morphology_tsc, %lf sec.", stimet.load());
   SetRoutineText(text);
-  // Each grid point moves by the area-weighed mean move of the columns around it: a uniform
-  // move raises every point alike, the block's edges included, and the bed volume between the
-  // planes is the volume of the column moves.
+  // Each grid point moves by the volume its columns move over the plan area of all of them: a
+  // uniform move raises every point alike, the block's edges included, and the bed volume
+  // between the planes is the volume of the column moves.
   std::vector<double> moved(static_cast<size_t>(StructRows) * StructCols, 0.0), area(moved.size(), 0.0);
   auto at = [](int i, int j) { return static_cast<size_t>(i) * StructCols + j; };
   for (int n = 1; n <= Blocks(); ++n) {
@@ -680,10 +680,12 @@ void BedChange(bool* time_advanced) {
     if (!ComputingBlock(r)) continue;
     for (int i = std::max(r.istart, 1); i <= std::min(r.iend, inumber); ++i)
       for (int j = std::max(r.jstart, 1); j <= std::min(r.jend, jnumber); ++j) {
-        if (static_cast<int>(zval[i][j][0]) < 1) continue;
         const int b = BedCellOf[i][j];
-        if (b < 1 || b > NoBedCells || !Valid(Bcellb[b])) continue;
-        const double m = std::fabs(Bedmove[b]) > 1e-12 ? Bedmove[b] : 0.0;
+        if (b < 1 || b > NoBedCells) continue;
+        // A dry column moves no bed, but bears its share of the moves of its corners: the
+        // plane at a point beside the water holds what the wet columns carry to it.
+        const bool wet = static_cast<int>(zval[i][j][0]) >= 1 && Valid(Bcellb[b]);
+        const double m = wet && std::fabs(Bedmove[b]) > 1e-12 ? Bedmove[b] : 0.0;
         for (int di = -1; di <= 0; ++di)
           for (int dj = -1; dj <= 0; ++dj) {
             moved[at(i + di, j + dj)] += Barea[b] * m;

@@ -60,11 +60,34 @@ double Banked(int i, int j) {
 // A reach whose points stand up to 2 cm apart, with the outer lines 0.12 m higher.
 double Uneven(int i, int j) { return 10.0 - 0.0005 * (i - 1) + (j == 1 || j == 6 ? 0.12 : 0.0) + 0.005 * ((7 * i + 3 * j) % 5); }
 
+// A gentle bank of 1 in 3 that crosses the water between the grid lines j = 2 and 3, flat
+// between j = 6 and 8 and a steep bank on the last line j = 9, 0.42 m high.
+double GentleBank(int i, int j) {
+  double z = 10.0 - 0.001 * 0.5 * (i - 1);
+  if (j <= 5) z += (6 - j) * 0.0833;
+  if (j == 9) z += 0.42;
+  return z;
+}
+// A bank of 1 in 2.5 at the other side, crossing the water between j = 6 and 7, and a steep
+// bank on the first line.
+double OtherBank(int i, int j) {
+  double z = 10.0 - 0.002 * 0.5 * (i - 1);
+  if (j >= 4) z += (j - 3) * 0.1;
+  if (j == 1) z += 0.5;
+  return z;
+}
+double Even025(int j) { return 0.25 * (j - 1); }
+
 const Bed kStill{"still", 20, 7, Even05, Even03, Banked, 10.35,
                  "S 1 0.012 0.8\nS 2 0.006 0.5\nN 0 1 0.5\nN 0 2 0.5\nM 1 1 0\nM 1 2 0\n", 2};
 const Bed kBanks{"banks", 20, 7, Even05, Even03, Banked, 10.35,
                  "S 1 0.0003 0.04\nS 2 0.00015 0.013\nN 0 1 0.5\nN 0 2 0.5\nM 1 1 0.0004\nM 1 2 0.0004\n", 2};
 const Bed kUnequal{"unequal", 16, 6, UnequalX, UnequalY, Uneven, 10.3, "S 1 0.0003 0.04\nN 0 1 1.0\nM 1 1 0.0005\n", 1};
+
+const Bed kGentle{"gentle", 12, 9, Even05, Even025, GentleBank, 10.30, "S 1 0.0003 0.035\nN 0 1 1.0\nM 1 1 0\n", 1};
+const Bed kGentleFed{"gentlefed", 12, 9, Even05, Even025, GentleBank, 10.30,
+                     "S 1 0.0008 0.1\nS 2 0.0002 0.025\nN 0 1 0.5\nN 0 2 0.5\nM 1 1 0.00015\nM 1 2 0.0002\n", 2};
+const Bed kOther{"other", 12, 8, Even05, Even025, OtherBank, 10.30, "S 1 0.0003 0.035\nN 0 1 1.0\nM 1 1 0.0003\n", 1};
 
 std::string Koosurf(const Bed& b) {
   std::string out;
@@ -99,6 +122,10 @@ struct Outcome {
   double largest = 0.0; // largest move of a grid point (m)
   double booked = 0.0;  // m3 of the sediment balance's bed change
   double outflow = 0.0; // m3 the outflow edge took away ("Bed outflow move defect")
+  double plane = 0.0;   // m3 of the bed-movement plane of "bedres.t"
+  double plane_low = 0.0, plane_high = 0.0;  // its lowest and highest value (m)
+  double low = 0.0, high = 0.0;              // the lowest and highest change of a grid point (m)
+  double settled = 0.0; // m3 the first step of F 255 4 moved the grid to the stacks by
   std::string log;
 };
 
@@ -111,17 +138,30 @@ Outcome SedimentRun(const Bed& b, const std::string& options, int steps) {
       Control(b, options + "F 33 10 20\nF 1 J\nK 1 " + std::to_string(steps) + "\nF 2 YRSX\n"), files, "ledger");
   EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
   o.log = ReadFile(dir + "/boogie");
-  const auto z = BedLevels(ReadFile(dir + "/bedres.t"));
+  const std::string bedres = ReadFile(dir + "/bedres.t");
+  const auto z = BedLevels(bedres);
+  const auto s1 = PlaneLevels(bedres);
   for (int i = 1; i <= b.ni; ++i)
     for (int j = 1; j <= b.nj; ++j) {
       const double d = z.count(i) && z.at(i).count(j) ? z.at(i).at(j) - b.z(i, j) : NAN;
       o.largest = std::max(o.largest, std::fabs(d));
+      o.low = std::min(o.low, d);
+      o.high = std::max(o.high, d);
+      if (s1.count(i) && s1.at(i).count(j)) {
+        o.plane_low = std::min(o.plane_low, s1.at(i).at(j));
+        o.plane_high = std::max(o.plane_high, s1.at(i).at(j));
+      }
       if (i == 1 || j == 1) continue;
-      double rise = 0.0;
-      for (const auto& [a, c] : {std::pair{i, j}, {i - 1, j}, {i - 1, j - 1}, {i, j - 1}})
+      double rise = 0.0, plane = 0.0;
+      for (const auto& [a, c] : {std::pair{i, j}, {i - 1, j}, {i - 1, j - 1}, {i, j - 1}}) {
         rise += z.at(a).at(c) - b.z(a, c);
+        plane += s1.count(a) && s1.at(a).count(c) ? s1.at(a).at(c) : NAN;
+      }
       o.grid += (b.x(i) - b.x(i - 1)) * (b.y(j) - b.y(j - 1)) * rise / 4.0;
+      o.plane += (b.x(i) - b.x(i - 1)) * (b.y(j) - b.y(j - 1)) * plane / 4.0;
     }
+  const std::vector<double> settled = ValuesAfter(o.log, "the grid moved by ");
+  if (!settled.empty()) o.settled = settled.back();
   const std::vector<double> bed = ValuesAfter(o.log, "Continuity: Bedchange ");
   const std::vector<double> outflow = ValuesAfter(o.log, "Bed outflow move defect: ");
   if (!bed.empty()) o.booked = bed.back() / kRho;
@@ -165,8 +205,78 @@ class BedLedger : public ::testing::TestWithParam<Case> {};
 TEST_P(BedLedger, GridChangeIsTheBookedChange) {
   const Outcome o = SedimentRun(*GetParam().bed, GetParam().options, 15);
   ASSERT_GT(o.booked, 1e-3) << Tail(o.log, 1000);
-  EXPECT_NEAR(o.grid, o.booked - o.outflow, 5e-3 * o.booked) << "booked " << o.booked << ", outflow edge " << o.outflow;
+  EXPECT_NEAR(o.grid - o.settled, o.booked - o.outflow, 1e-5 + 5e-3 * o.booked)
+      << "booked " << o.booked << ", outflow edge " << o.outflow << ", settled " << o.settled;
 }
+
+// Under the stack rules (F 255 4 and 5) a point beside the water takes the mean of the stacks
+// around it, its dry columns' stacks included: weighed over its wet columns alone, the top of
+// a gentle bank dropped to their level, let a dry column into the water at the next grid and
+// rose back once that column had dried again, 4 cm every step on every point of the line, and
+// the bed after a run depended on whether the step count was odd or even. Nothing moves here
+// (one fine size, no feed, hardly any transport): the grid after 2 and after 3 steps holds the
+// booked change, and the bed-movement plane holds what the grid moved (but for the first
+// step's move of F 255 4 to the stacks, which the log gives).
+TEST(StillBedLedger, BankTopBesideTheWaterHoldsWhateverTheStepCount) {
+  for (const char* f255 : {"F 37 3\nF 255 4\n", "F 37 3\nF 255 5\n"})
+    for (int steps : {2, 3}) {
+      const Outcome o = SedimentRun(kGentle, f255, steps);
+      const std::string what = std::string(f255) + std::to_string(steps) + " steps";
+      EXPECT_NEAR(o.grid - o.settled, o.booked, 1e-5 + 5e-3 * std::fabs(o.booked)) << what << ", settled " << o.settled;
+      EXPECT_NEAR(o.plane, o.booked, 1e-5 + 5e-3 * std::fabs(o.booked)) << what;
+    }
+}
+
+// The plane of bed movement stays within the range of the bed's own moves: the outflow edge
+// rule F 222 2 puts a point that the stack mean of F 255 5 moved back to its start level, and
+// that reset is booked on the plane as well (it ran to -6 m in 30 steps when the stack mean
+// booked the point's return every step and the reset never).
+TEST(StillBedLedger, OutflowResetUnderStackMeansKeepsThePlaneOnTheGrid) {
+  const Outcome o = SedimentRun(kGentleFed, "F 37 3\nF 255 5\nF 222 2\n", 8);
+  ASSERT_GT(o.booked, 1e-5) << Tail(o.log, 1000);
+  EXPECT_GE(o.plane_low, o.low - 1e-6);
+  EXPECT_LE(o.plane_high, o.high + 1e-6);
+  EXPECT_NEAR(o.plane, o.grid, 1e-5 + 5e-3 * std::fabs(o.grid));
+  EXPECT_NEAR(o.grid, o.booked - o.outflow, 1e-5 + 5e-3 * o.booked) << "outflow edge " << o.outflow;
+}
+
+INSTANTIATE_TEST_SUITE_P(Banks, BedLedger,
+                         ::testing::Values(Case{&kGentleFed, "F 37 3\nF 255 4\n"}, Case{&kGentleFed, "F 37 3\nF 255 5\n"},
+                                           Case{&kGentleFed, "F 37 2\nF 255 3\n"}, Case{&kOther, "F 37 2\nF 255 3\n"},
+                                           Case{&kOther, "F 37 3\nF 255 4\n"}, Case{&kOther, "F 37 3\nF 255 5\n"}),
+                         [](const ::testing::TestParamInfo<Case>& p) {
+                           std::string name = std::string(p.param.bed->name) + "_" + p.param.options;
+                           std::string out;
+                           for (char ch : name)
+                             if (std::isalnum(static_cast<unsigned char>(ch))) out += ch;
+                           return out;
+                         });
+
+// The bed-movement plane holds the booked change, also where no bed-change rule moves the grid
+// (F 255 2 and the held flow of F 68 2): a point beside the water gets what its wet columns
+// carry over the plan area of all its columns, dry ones included. Weighed over the wet columns
+// alone, the plane at the water's edge got the wet columns' whole move and the plane missed the
+// books by -5 % to +4 % on these banks.
+class PlaneLedger : public ::testing::TestWithParam<Case> {};
+
+TEST_P(PlaneLedger, PlaneHoldsTheBookedChange) {
+  const Outcome o = SedimentRun(*GetParam().bed, GetParam().options, 15);
+  ASSERT_GT(o.booked, 1e-4) << Tail(o.log, 1000);
+  EXPECT_NEAR(o.plane, o.booked - o.outflow, 1e-5 + 5e-3 * o.booked) << "outflow edge " << o.outflow;
+}
+
+INSTANTIATE_TEST_SUITE_P(Banks, PlaneLedger,
+                         ::testing::Values(Case{&kGentleFed, "F 37 2\nF 255 2\n"}, Case{&kOther, "F 37 2\nF 255 2\n"},
+                                           Case{&kGentleFed, "F 37 2\nF 68 2\nF 455 1\n"},
+                                           Case{&kOther, "F 37 2\nF 68 2\nF 497 1\n"},
+                                           Case{&kGentleFed, "F 37 2\nF 255 3\n"}, Case{&kOther, "F 37 2\nF 255 3\n"}),
+                         [](const ::testing::TestParamInfo<Case>& p) {
+                           std::string name = std::string(p.param.bed->name) + "_" + p.param.options;
+                           std::string out;
+                           for (char ch : name)
+                             if (std::isalnum(static_cast<unsigned char>(ch))) out += ch;
+                           return out;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Options, BedLedger,
                          ::testing::Values(Case{&kBanks, "F 37 2\nF 222 2\n"}, Case{&kBanks, "F 37 3\nF 255 5\nF 222 2\n"},

@@ -113,6 +113,24 @@ inline size_t Count(const std::string& text, const std::string& part) {
 }
 
 // The numbers after each occurrence of `head` in the log (read with %lf).
+// The bed-movement plane (the last column) of the grid points of "bedres.t": [i][j].
+inline std::map<int, std::map<int, double>> PlaneLevels(const std::string& text) {
+  std::map<int, std::map<int, double>> z;
+  std::istringstream in(text);
+  std::string line;
+  std::getline(in, line);
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    int i, j;
+    double cell, bed, surface, s3, s1;
+    char extra;
+    if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf %lf %c", &i, &j, &cell, &bed, &surface, &s3, &s1, &extra) != 7)
+      break;
+    z[i][j] = s1;
+  }
+  return z;
+}
+
 inline std::vector<double> ValuesAfter(const std::string& log, const std::string& head) {
   std::vector<double> v;
   for (size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1)) {
