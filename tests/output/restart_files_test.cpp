@@ -53,16 +53,21 @@ std::string Con2resOfSizes(int cells, int sizes) {
   return out;
 }
 
-std::string Fracres(int i, int j, double f1, double f0) {
+// The two-layer file of the 8 x 2 columns, in the writer's order, its line `at` (from 1)
+// replaced by the record of (i, j) with the fractions f1 and f0 of its two layers.
+std::string Fracres(int at, int i, int j, double f1, double f0) {
   char line[120];
   std::string out;
+  int n = 0;
   for (int a = 2; a <= 9; ++a)
     for (int b = 2; b <= 3; ++b) {
-      std::snprintf(line, sizeof line, "%d %d 0.05 1.0 1.0 1.0\n", a, b);
+      if (++n == at)
+        std::snprintf(line, sizeof line, "%d %d 0.05 %f 1.0 %f\n", i, j, f1, f0);
+      else
+        std::snprintf(line, sizeof line, "%d %d 0.05 1.0 1.0 1.0\n", a, b);
       out += line;
     }
-  std::snprintf(line, sizeof line, "%d %d 0.05 %f 1.0 %f\n", i, j, f1, f0);
-  return out + line;
+  return out;
 }
 
 class RestartReading : public ::testing::TestWithParam<BadFile> {};
@@ -87,14 +92,18 @@ INSTANTIATE_TEST_SUITE_P(
                 {"Error reading con2res file: no value for cell "}},
         BadFile{"con2res_not_a_number", "con2res", "64 1\nnan nan\n" + Con2resOfSizes(64, 1).substr(5), -1,
                 {"Error reading con2res file: no value for cell 1, row 0"}},
-        BadFile{"fracres_sum", "fracres", Fracres(4, 3, 0.9, 1.0), -3,
-                {"Error in fracres, i=4,j=3, sum of fractions = 0.900000\n"}},
-        BadFile{"fracres_negative_index", "fracres", Fracres(-1, 3, 1.0, 1.0), -1,
-                {"Error reading fracres file: record 17 names the grid point i,j=-1 3 outside"}},
-        BadFile{"fracres_beyond_grid", "fracres", Fracres(4, 9, 1.0, 1.0), -1,
+        BadFile{"fracres_sum", "fracres", Fracres(6, 4, 3, 0.9, 1.0), -3,
+                {"Error in file fracres, line 6: the fractions of layer 1 of grid point (4, 3) sum to 0.900000, not 1\n"
+                 "Error in fracres, i=4,j=3, sum of fractions = 0.900000\n"}},
+        BadFile{"fracres_negative_index", "fracres", Fracres(6, -1, 3, 1.0, 1.0), -1,
+                {"Error in file fracres, line 6: the point line names the grid point i,j=-1 3 outside"}},
+        BadFile{"fracres_beyond_grid", "fracres", Fracres(6, 4, 9, 1.0, 1.0), -1,
                 {"names the grid point i,j=4 9 outside"}},
-        BadFile{"fracres_short", "fracres", Fracres(4, 3, 1.0, 1.0) + "5 3 0.05 1.0\n", -1,
-                {"Error reading fracres file: the record of i,j=5 3 ends before its values"}}),
+        BadFile{"fracres_short", "fracres", [] {
+                  const std::string s = Fracres(0, 0, 0, 0, 0);
+                  return s.substr(0, s.rfind('\n', s.size() - 2) + 1) + "9 3 0.05 1.0\n";
+                }(), -1,
+                {"Error in file fracres, line 16: the point line of (9, 3) ends after 4 of its 6 values"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Task F whose file cannot be written ends the run as a failure.

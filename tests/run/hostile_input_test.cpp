@@ -73,7 +73,7 @@ TEST(HostileInput, EveryBrokenFileEndsTheRunWithItsMessage) {
        [](const std::string&) { return Files{{"timei", "H nan 1 1\n"}}; }, 1,
        "Error in file timei, line 1: nan is not a finite number"},
       {"NaN bed roughness", "", "U", [](const std::string&) { return Files{{"bedrough", "B 3 3 nan\n"}}; }, 1,
-       "Error in file bedrough, line 1: nan is not a finite number"},
+       "Error in file bedrough, line 1: 'nan' is not a finite number"},
       {"infinite inflow value", "", "U",
        [](const std::string&) { return Files{{"inflow", "D 1 1\n1 inf 1 1 1\n"}}; }, 1,
        "Error in file inflow, line 2: inf is not a finite number"},
