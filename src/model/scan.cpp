@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -411,4 +412,20 @@ double LineRecords::Real(size_t k) const {
   if (end == p || *end != 0) Refuse("'%s' is not a number", Shown(k).c_str());
   if (!std::isfinite(v)) Refuse("'%s' is not a finite number", Shown(k).c_str());
   return v;
+}
+
+void CheckLineWords(FILE* f, const ScanSource& src, long start, const char* kinds) {
+  if (start < 0) return;
+  const long pos = std::ftell(f);
+  if (pos < 0 || std::fseek(f, start, SEEK_SET) != 0) return;
+  LineRecords in(f, src);
+  const bool read = in.Next();
+  std::fseek(f, pos, SEEK_SET);
+  if (!read) return;
+  in.line = LineOfPosition(src.file, start);
+  const size_t n = std::min(in.words.size(), std::strlen(kinds));
+  for (size_t k = 0; k < n; ++k) {
+    if (kinds[k] == 'i') in.Whole(k);
+    else in.Real(k);
+  }
 }

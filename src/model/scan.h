@@ -50,6 +50,13 @@ bool AtEndOfRecords(FILE* f, const ScanSource& src, int got, int want);
 // line end ..." and the run ends with the file's code. `start` is the file position of the
 // record's first value (-1 when not known): the message then names the line it began on.
 void RequireLineEnd(FILE* f, const ScanSource& src, const char* record, int values, long start = -1);
+// The words of the line that begins at `start` checked against their kinds, one letter each
+// ('i' a whole number that fits an integer, 'r' a finite number; words beyond the kinds are not
+// looked at): the first that does not convert whole ends the run with "Error in file <name>,
+// line <n>: '<word>' is not a whole number" (or "... is not a number"). The file position is
+// kept. A formatted read takes "1.5" as 1 and ".5", and stops at "-inf" in an integer field as
+// if the line were cut: this names the word instead.
+void CheckLineWords(FILE* f, const ScanSource& src, long start, const char* kinds);
 // Skips the white space before a record and returns the position of its first value.
 long RecordStart(FILE* f);
 // The same for a record read from a line already in memory (sscanf): the line number given.
