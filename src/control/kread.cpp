@@ -70,6 +70,7 @@ void kread() {
   if (!f) {
     SetStatusText("cannot open file 'control' ");
     Log("Error, cannot open file 'control'\n");
+    Log("%s\n", UnreadableReason("control").c_str());
     EndProcess(-4);
   }
   SetStatusText(" Reading data file    ");

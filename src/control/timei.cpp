@@ -514,6 +514,8 @@ int ReadTimei() {
       if (c != 0 && std::strchr("ACDHIJMNOQ", c)) r.code = ReadRecord(r, c);
     }
     std::fclose(r.f);
+    if (r.code == 0 && NoTimeiSteps == 0 && NoTimeoRecords == 0)
+      Log("Warning: the timei file holds no record: the run has no time series\n");
     // D and Q records give every group its discharge at their steps: a step after the last of
     // them would run its groups at whatever the table holds there.
     if (r.code == 0 && r.dCount > 0 && r.dCount < NoTimeiSteps) r.code = kStepsWithoutDischarge;

@@ -7,6 +7,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
+#include <string>
 #include <vector>
 
 #include "control/params.h"
@@ -64,6 +66,23 @@ struct ScanState {
   int lastConverted = -1;  // values converted by the last formatted read (-1: end of file)
 };
 
+// A tagged record ("E x y z", "S x1 y1 x2 y2") that did not convert whole: cut short (the
+// next record's letter or the end of the file follows) or holding a word that is no number.
+[[noreturn]] void RefuseTaggedRecord(FILE* f, const ScanSource& src, char letter, long start, int got, int want) {
+  int ch;
+  while ((ch = std::fgetc(f)) != EOF && std::isspace(ch)) {
+  }
+  const long line = LineOfPosition(src.file, start);
+  const int values = got < 0 ? 0 : got;
+  if (ch == EOF || ch == 'E' || ch == 'S' || ch == 'Z')
+    RefuseRecord(src, line, "the %c record ends after %d of its %d values", letter, values, want);
+  std::string word(1, static_cast<char>(ch));
+  while (word.size() < 40 && (ch = std::fgetc(f)) != EOF && !std::isspace(ch)) word += static_cast<char>(ch);
+  for (char& c : word)
+    if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
+  RefuseRecord(src, line, "'%s' is not a number (value %d of the %c record)", word.c_str(), values + 1, letter);
+}
+
 // The point records of the four point layouts, in file order, up to `limit` points: calls
 // take(x, y, z, number) for each complete record (number: the line number of "geodatk",
 // 0 otherwise) and returns how many it took. A record that does not convert ends the scan;
@@ -79,14 +98,16 @@ long ScanPoints(FILE* f, Layout layout, long limit, ScanState& st, Take&& take) 
       st.lastChar = ch;
       if (ch == 'Z') break;
       if (ch == 'E') {
+        const long start = std::ftell(f);
         st.lastConverted = ScanChecked(f, st.file, "%lf %lf %lf", &v[0], &v[1], &v[2]);
-        if (st.lastConverted != 3) break;
+        if (st.lastConverted != 3) RefuseTaggedRecord(f, st.file, 'E', start, st.lastConverted, 3);
         take(v[0], v[1], v[2], 0L);
         ++taken;
       } else if (ch == 'S') {
         // A window x1 y1 x2 y2: read and not used.
+        const long start = std::ftell(f);
         st.lastConverted = ScanChecked(f, st.file, "%lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3]);
-        if (st.lastConverted != 4) break;
+        if (st.lastConverted != 4) RefuseTaggedRecord(f, st.file, 'S', start, st.lastConverted, 4);
       }
     }
     return taken;
@@ -106,7 +127,9 @@ long ScanPoints(FILE* f, Layout layout, long limit, ScanState& st, Take&& take) 
         st.lastConverted = ScanChecked(f, st.file, "%lf %lf %lf", &v[0], &v[1], &v[2]);
         break;
     }
-    if (st.lastConverted != want) break;
+    // Only the end of the file ends the points: a record cut short or a word that is no
+    // number in mid-file would leave every later point unread.
+    if (st.lastConverted != want && AtEndOfRecords(f, st.file, st.lastConverted, want)) break;
     take(v[0], v[1], v[2], number);
     ++taken;
   }
@@ -280,6 +303,7 @@ void ReadGeodata() {
   NoGeoPoints = static_cast<int>(count);
   bed.Line("Number of points in geodata file: %d\n", NoGeoPoints);
   if (NoGeoPoints == 0) {
+    Log("Warning: the bed-point file '%s' holds no point\n", src.name);
     bed.Line("\nProbable error in geodata file. Last read charachter: %c\n", st.lastChar);
     bed.Line("Last read %d number of floating points.\n", st.lastConverted);
   }

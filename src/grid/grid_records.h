@@ -70,6 +70,7 @@ void ReadNestEntries(GridFile& g);
 struct ColumnRecord {
   int block, i, j, c;
   long start;
+  double x = 0.0, y = 0.0;  // the plan position the record gives its grid point
 };
 // Checks the bottom cells of the level records against the topology just read: each names a
 // bottom cell (or 0), no cell for a grid point that is no column of any block, no cell for

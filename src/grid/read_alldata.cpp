@@ -148,7 +148,7 @@ void ReadGridPoint(GridFile& g, int blk, int i, int j, bool twoLayers, std::vect
   }
   g.Check("bottom cell of a grid point", c, 0, NoCells);
   g.Check("bed cell of a grid point", b, 0, BedCellCapacity - 1);
-  records.push_back(ColumnRecord{blk, i, j, c, start});
+  records.push_back(ColumnRecord{blk, i, j, c, start, v[2], v[3]});
   zval[i][j][0] = c;
   zval[i][j][1] = v[0];
   zval[i][j][znumber] = v[1];

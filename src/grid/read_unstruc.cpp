@@ -4,6 +4,7 @@
 #include "grid/read_unstruc.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -362,6 +363,36 @@ void CheckColumnRecords(const GridFile& g, const char* record, const std::vector
     if (here == 0) here = static_cast<int>(k) + 1;
     if (r.c > 0 && ofCell[r.c] == 0) ofCell[r.c] = static_cast<int>(k) + 1;
   }
+  // Each record gives its grid point's plan position, which the point lines already fix as a
+  // bottom corner of the cells of the columns around it: a record moved to another grid point
+  // (two records of dry points exchanged, which name no cell) gives another place.
+  struct Corner {
+    int di, dj;
+    int* const* point;
+    int number;
+  };
+  const Corner corners[4] = {{0, 0, &Cpoint3, 3}, {1, 0, &Cpoint4, 4}, {0, 1, &Cpoint2, 2}, {1, 1, &Cpoint1, 1}};
+  for (const ColumnRecord& r : records) {
+    if (r.block < 1 || r.block >= kBlockTableSize) continue;
+    const BlockRecord& blk = BlockTable[r.block];
+    for (const Corner& k : corners) {
+      const int i = r.i + k.di, j = r.j + k.dj;
+      if (!IsColumnOf(blk, i, j)) continue;
+      const int there = point(i, j);
+      if (there == 0) continue;
+      const int c = records[there - 1].c;
+      if (c <= 0 || c > NoCells || records[there - 1].block != r.block) continue;
+      const int p = (*k.point)[c];
+      if (p < 1 || p > NoPoints) continue;
+      const double tol = 1e-6 * std::max({1.0, std::fabs(Px[p]), std::fabs(Py[p])});
+      if (std::fabs(Px[p] - r.x) > tol || std::fabs(Py[p] - r.y) > tol)
+        RefuseRecord(src, line(r),
+                     "the %s of grid point (%d, %d) gives x, y = %.10g, %.10g, but point %d, corner %d of cell %d "
+                     "(the bottom cell of column (%d, %d)), lies at %.10g, %.10g",
+                     record, r.i, r.j, r.x, r.y, p, k.number, c, i, j, Px[p], Py[p]);
+      break;
+    }
+  }
   // A bottom cell's neighbour across a side, in its own block, stands in the column beside it:
   // its bottom cell is the one that column's record names. (Where that column has no cells, a
   // neighbour may be joined from another place, as the columns of a refined block are.)
@@ -462,7 +493,7 @@ void ReadLevelRecords(GridFile& g, PlanExtent& extent, std::vector<ColumnRecord>
         if (!g.Int(c) || !g.Reals(v, 4)) return;
         g.EndLine("level line", 5, start);
         g.Check("bottom cell of a column", c, 0, NoCells);
-        records.push_back(ColumnRecord{b, i, j, c, start});
+        records.push_back(ColumnRecord{b, i, j, c, start, v[2], v[3]});
         zval[i][j][0] = c;
         zval[i][j][1] = v[0];
         zval[i][j][znumber] = v[1];

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "control/params.h"
 #include "model/case_files.h"
@@ -164,27 +165,53 @@ void ReadBedrough() {
     if (BedroughFlag == 1) LogAndExit(-5, "Error: bedrough file not found when using F 90 1\n\n");
     return;
   }
-  int count = 0;
-  const long attempts = 5L * inumber * jnumber;
-  for (long n = 0; n < attempts; ++n) {
+  // One record per line, "B i j ks", from the first line on. A file whose first line is no
+  // record (a heading) gives no point; after a first record every line is one, each column
+  // inside the grid: a line that stopped the reading would leave the columns after it with
+  // the roughness of F 16.
+  LineRecords in(f, ScanSource{name, 1});
+  struct Point {
     int i, j;
     double ks;
-    const ScanSource src{name, 1};
-    const long at = std::ftell(f);
-    const int got = ScanChecked(f, src, "B %d %d %lf\n", &i, &j, &ks);
-    if (got != 3) {
-      // A line that is no B record ends the records; a B record cut short is refused.
-      if (got > 0) AtEndOfRecords(f, src, got, 3);
+  };
+  std::vector<Point> points;
+  long heading = 0;
+  while (heading == 0 && in.Next()) {
+    if (in.Blank()) continue;
+    const bool record = in.words[0] == "B";
+    if (!record && points.empty()) {
+      heading = in.line;
+      Log("Warning: line %ld of the bedrough file ('%s') is no B record: no record is read (the file begins with "
+          "its first B record)\n", in.line, in.Shown(0).c_str());
       break;
     }
+    if (!record) in.Refuse("'%s' is no B record (B i j roughness height)", in.Shown(0).c_str());
+    in.Expect(4, "B record");
+    Point p{in.Whole(1), in.Whole(2), in.Real(3)};
+    if (p.i < 1 || p.i > inumber || p.j < 1 || p.j > jnumber)
+      in.Refuse("column (%d, %d) is outside the grid (i 1 .. %d, j 1 .. %d)", p.i, p.j, inumber, jnumber);
     // A roughness height of zero or below has no log law: the solver would divide by it.
-    if (!(ks > 0.0)) RefuseRecord(src, LineOfPosition(name, at), "roughness height %g is not above 0", ks);
-    if (i > 0 && i < inumber && j > 0 && j < jnumber) {
-      Croughness2D[i][j] = ks;
-      ++count;
-    }
+    if (!(p.ks > 0.0)) in.Refuse("roughness height %g is not above 0", p.ks);
+    points.push_back(p);
   }
   std::fclose(f);
+  int count = 0;
+  for (const Point& p : points)
+    if (p.i < inumber && p.j < jnumber) {
+      Croughness2D[p.i][p.j] = p.ks;
+      ++count;
+    }
+  if (count < static_cast<int>(points.size()))
+    Log("Warning: %d records of the bedrough file are on the last grid line (i = %d or j = %d) and are not used\n",
+        static_cast<int>(points.size()) - count, inumber, jnumber);
+  if (points.empty()) {
+    if (BedroughFlag == 1)
+      LogAndExit(-5, heading != 0 ? "Error: the bedrough file holds no B record when using F 90 1 (its first line is "
+                                    "no record)\n\n"
+                                  : "Error: the bedrough file is empty when using F 90 1\n\n");
+    Log(heading != 0 ? "Warning: the bedrough file holds no B record (its first line is no record)\n"
+                     : "Warning: the bedrough file is empty\n");
+  }
   Log("Have read %d roughness points from bedrough file\n", count);
 }
 

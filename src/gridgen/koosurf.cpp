@@ -105,8 +105,13 @@ int Shift() { return NoBlocks >= 1 && NoBlocks < kBlockTableSize ? BlockTable[No
 class PointsSeen {
  public:
   PointsSeen(int I, int J) : I_(I), J_(J), seen_(static_cast<size_t>(I) * J, 0) {}
+  // A point given twice keeps its later line: said once per file, with the first such point.
   void Mark(int i, int j) {
-    if (i >= 1 && i <= I_ && j >= 1 && j <= J_) seen_[static_cast<size_t>(i - 1) * J_ + (j - 1)] = 1;
+    if (i < 1 || i > I_ || j < 1 || j > J_) return;
+    char& s = seen_[static_cast<size_t>(i - 1) * J_ + (j - 1)];
+    if (s && twice_++ == 0)
+      Log("Warning: the koosurf file gives grid point i = %d, j = %d twice: its later line is used\n", i, j);
+    s = 1;
   }
   void RefuseMissing() const {
     for (int i = 1; i <= I_; ++i)
@@ -121,6 +126,7 @@ class PointsSeen {
  private:
   int I_, J_;
   std::vector<char> seen_;
+  int twice_ = 0;
 };
 
 }  // namespace

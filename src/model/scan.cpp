@@ -1,12 +1,15 @@
 #include "model/scan.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -226,18 +229,76 @@ int ScanChecked(FILE* f, const ScanSource& src, const char* format, ...) {
   return converted;
 }
 
+namespace {
+
+// What a name that exists but holds no readable data is, for the refusal.
+std::string NotAFile(const struct stat& st) {
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "it is a device, not a file";
+  if (S_ISFIFO(st.st_mode)) return "it is a pipe, not a file";
+  if (S_ISSOCK(st.st_mode)) return "it is a socket, not a file";
+  return "it is not a regular file";
+}
+
+}  // namespace
+
+std::string UnreadableReason(const char* name) {
+  struct stat st;
+  std::string why = std::string("'") + name + "': ";
+  if (lstat(name, &st) != 0) return why + std::strerror(errno);
+  if (S_ISLNK(st.st_mode) && stat(name, &st) != 0) {
+    char target[512];
+    const ssize_t n = readlink(name, target, sizeof target - 1);
+    target[n > 0 ? n : 0] = 0;
+    return why + "it is a link to '" + target + "', which does not exist";
+  }
+  if (S_ISDIR(st.st_mode)) return why + std::strerror(EISDIR);
+  if (!S_ISREG(st.st_mode)) return why + NotAFile(st);
+  if (access(name, R_OK) != 0) return why + std::strerror(errno);
+  return why + "it cannot be read";
+}
+
+void SkipByteOrderMark(FILE* f) {
+  const int a = std::getc(f);
+  if (a == 0xEF) {
+    const int b = std::getc(f);
+    if (b == 0xBB) {
+      const int c = std::getc(f);
+      if (c == 0xBF) return;
+      if (c != EOF) std::ungetc(c, f);
+    }
+    // Not a mark: the text starts again at its first byte.
+    std::rewind(f);
+    return;
+  }
+  if (a != EOF) std::ungetc(a, f);
+}
+
 FILE* OpenOptional(const char* name, const char* mode, int exit_code) {
   struct stat st;
-  if (stat(name, &st) != 0 && errno == ENOENT) return nullptr;
-  FILE* f = std::fopen(name, mode);
-  int reason = f ? 0 : errno;
-  if (f && (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode))) {
-    // A directory opens on some systems, but holds no data.
-    std::fclose(f);
-    f = nullptr;
-    reason = EISDIR;
+  if (stat(name, &st) != 0 && errno == ENOENT) {
+    // Only a name that does not exist is absent: a link whose target is gone is a name the
+    // user gave, and the file it stood for cannot be read.
+    struct stat link;
+    if (lstat(name, &link) != 0 || !S_ISLNK(link.st_mode)) return nullptr;
+    char target[512];
+    const ssize_t n = readlink(name, target, sizeof target - 1);
+    target[n > 0 ? n : 0] = 0;
+    Log("Error: cannot read file '%s': it is a link to '%s', which does not exist\n", name, target);
+    EndProcess(exit_code);
   }
-  if (f) return f;
+  FILE* f = std::fopen(name, mode);
+  const int reason = f ? 0 : errno;
+  if (f && fstat(fileno(f), &st) == 0 && !S_ISREG(st.st_mode)) {
+    // A directory or a device opens on some systems, but holds no data of a case.
+    std::fclose(f);
+    Log("Error: cannot read file '%s': %s\n", name, S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : NotAFile(st).c_str());
+    EndProcess(exit_code);
+  }
+  if (f) {
+    // A text file saved with a UTF-8 byte-order mark holds its records after the mark.
+    if (!std::strchr(mode, 'b')) SkipByteOrderMark(f);
+    return f;
+  }
   if (reason == ENOENT) return nullptr;
   Log("Error: cannot read file '%s': %s\n", name, std::strerror(reason));
   EndProcess(exit_code);
@@ -291,4 +352,80 @@ bool AtEndOfRecords(FILE* f, const ScanSource& src, int got, int want) {
   while (word.size() < 40 && (ch = std::fgetc(f)) != EOF && !std::isspace(ch)) word += static_cast<char>(ch);
   RefuseRecord(src, line, "%s is not a number (value %d of %d of the record)", word.c_str(), got < 0 ? 1 : got + 1,
                want);
+}
+
+bool LineRecords::Next() {
+  text.clear();
+  words.clear();
+  int ch;
+  while ((ch = std::getc(f)) != EOF && ch != '\n') text += static_cast<char>(ch);
+  if (ch == EOF && text.empty()) return false;
+  ++line;
+  size_t k = 0;
+  while (k < text.size()) {
+    while (k < text.size() && std::isspace(static_cast<unsigned char>(text[k]))) ++k;
+    const size_t start = k;
+    while (k < text.size() && !std::isspace(static_cast<unsigned char>(text[k]))) ++k;
+    if (k > start) words.push_back(text.substr(start, k - start));
+  }
+  return true;
+}
+
+void LineRecords::Refuse(const char* fmt, ...) const {
+  char reason[320];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(reason, sizeof reason, fmt, ap);
+  va_end(ap);
+  RefuseRecord(src, line, "%s", reason);
+}
+
+std::string LineRecords::Shown(size_t k) const {
+  if (k >= words.size()) return std::string();
+  std::string w = words[k].substr(0, 40);
+  for (char& c : w)
+    if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
+  return w;
+}
+
+void LineRecords::Expect(size_t n, const char* record) const {
+  if (words.size() < n) Refuse("the %s ends after %zu of its %zu values", record, words.size(), n);
+  if (words.size() > n) Refuse("the %s holds more than its %zu values ('%s' after them)", record, n, Shown(n).c_str());
+}
+
+int LineRecords::Whole(size_t k) const {
+  if (k >= words.size()) Refuse("the record ends after %zu values", words.size());
+  const char* p = words[k].c_str();
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(p, &end, 10);
+  if (end == p || *end != 0) Refuse("'%s' is not a whole number", Shown(k).c_str());
+  if (errno == ERANGE || v < INT_MIN || v > INT_MAX) Refuse("'%s' does not fit an integer", Shown(k).c_str());
+  return static_cast<int>(v);
+}
+
+double LineRecords::Real(size_t k) const {
+  if (k >= words.size()) Refuse("the record ends after %zu values", words.size());
+  const char* p = words[k].c_str();
+  char* end = nullptr;
+  const double v = std::strtod(p, &end);
+  if (end == p || *end != 0) Refuse("'%s' is not a number", Shown(k).c_str());
+  if (!std::isfinite(v)) Refuse("'%s' is not a finite number", Shown(k).c_str());
+  return v;
+}
+
+void CheckLineWords(FILE* f, const ScanSource& src, long start, const char* kinds) {
+  if (start < 0) return;
+  const long pos = std::ftell(f);
+  if (pos < 0 || std::fseek(f, start, SEEK_SET) != 0) return;
+  LineRecords in(f, src);
+  const bool read = in.Next();
+  std::fseek(f, pos, SEEK_SET);
+  if (!read) return;
+  in.line = LineOfPosition(src.file, start);
+  const size_t n = std::min(in.words.size(), std::strlen(kinds));
+  for (size_t k = 0; k < n; ++k) {
+    if (kinds[k] == 'i') in.Whole(k);
+    else in.Real(k);
+  }
 }

@@ -7,6 +7,8 @@
 // to "boogie" and ends the run with the given exit code.
 #pragma once
 #include <cstdio>
+#include <string>
+#include <vector>
 
 struct ScanSource {
   const char* file;  // name of the file being read, for the message
@@ -32,6 +34,9 @@ long LineOfPosition(const char* name, long pos);
 // name that cannot be looked up) is no absent file: "Error: cannot read file '<name>':
 // <reason>" in "boogie" and the run ends with the given exit code.
 FILE* OpenOptional(const char* name, const char* mode, int exit_code);
+// Why the file `name` cannot be read, as "'<name>': <reason>" (no such file, a link whose
+// target does not exist, a directory, a device, no permission).
+std::string UnreadableReason(const char* name);
 
 // After a record read returned `got` of its `want` values: true when the file simply ended
 // (nothing but white space left); otherwise the record is cut short or a value does not
@@ -45,7 +50,40 @@ bool AtEndOfRecords(FILE* f, const ScanSource& src, int got, int want);
 // line end ..." and the run ends with the file's code. `start` is the file position of the
 // record's first value (-1 when not known): the message then names the line it began on.
 void RequireLineEnd(FILE* f, const ScanSource& src, const char* record, int values, long start = -1);
+// The words of the line that begins at `start` checked against their kinds, one letter each
+// ('i' a whole number that fits an integer, 'r' a finite number; words beyond the kinds are not
+// looked at): the first that does not convert whole ends the run with "Error in file <name>,
+// line <n>: '<word>' is not a whole number" (or "... is not a number"). The file position is
+// kept. A formatted read takes "1.5" as 1 and ".5", and stops at "-inf" in an integer field as
+// if the line were cut: this names the word instead.
+void CheckLineWords(FILE* f, const ScanSource& src, long start, const char* kinds);
 // Skips the white space before a record and returns the position of its first value.
 long RecordStart(FILE* f);
 // The same for a record read from a line already in memory (sscanf): the line number given.
 [[noreturn]] void RefuseRecord(const ScanSource& src, long line, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+
+// Skips a UTF-8 byte-order mark at the start of a text file (OpenOptional does it for the
+// files it opens for reading as text).
+void SkipByteOrderMark(FILE* f);
+
+// A record file read line by line, for readers whose writer puts each record on a line of
+// its own: the words of the line just read and its number. The conversions take a word
+// whole ("1.5" is no whole number, "1e308" no integer, "nan" no finite number) and refuse
+// it with "Error in file <name>, line <n>: '<word>' is not a whole number" (or "... not a
+// number", "... not a finite number", "... does not fit an integer") and the file's exit code.
+struct LineRecords {
+  FILE* f;
+  ScanSource src;
+  long line = 0;                   // number of the line just read (from 1)
+  std::string text;                // the line just read, without its line end
+  std::vector<std::string> words;  // its words
+  LineRecords(FILE* file, const ScanSource& source) : f(file), src(source) {}
+  bool Next();  // the next line; false at the end of the file
+  bool Blank() const { return words.empty(); }
+  int Whole(size_t k) const;
+  double Real(size_t k) const;
+  // The line holds exactly n words, or the record is refused as cut short or run on.
+  void Expect(size_t n, const char* record) const;
+  std::string Shown(size_t k) const;  // word k as shown in a message
+  [[noreturn]] void Refuse(const char* fmt, ...) const __attribute__((format(printf, 2, 3)));
+};

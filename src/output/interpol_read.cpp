@@ -80,5 +80,7 @@ void ReadInterpolPoints() {
   std::fclose(f);
   if (full) Log("interpol: only the first %d points are read\n", kMaxInterpolPoints);
   NoInterpolPoints = n;
+  // F 309 asked for the points: a file without one is said, not passed over.
+  if (n == 0) Log("Warning: the interpol file holds no M, N or T record: no point is interpolated\n");
   Log("Have read %d M/N data sets from the interpol file\n", n);
 }

@@ -155,9 +155,9 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
         int fi2, fj2;
         double c, zb, zs, zmin, dz;
         const long start = RecordStart(f);
-        if (ScanChecked(f, src, "%d %d %lf %lf %lf %lf %lf", &fi2, &fj2, &c, &zb, &zs, &zmin, &dz) != 7) {
-          EndsInside(f, name, "column lines", columnLines + 1);
-        }
+        const int got = ScanChecked(f, src, "%d %d %lf %lf %lf %lf %lf", &fi2, &fj2, &c, &zb, &zs, &zmin, &dz);
+        CheckLineWords(f, src, start, "iirrrrr");
+        if (got != 7) EndsInside(f, name, "column lines", columnLines + 1);
         // Each column line ends at its line end: one cut short would take its last level
         // from the next line and shift every later one.
         RequireLineEnd(f, src, "column line", 7, start);
@@ -197,11 +197,13 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
   // The file holds the bed cells it was written with (fb); the rebuilt grid may have more.
   // Within those, a line cut short leaves a bed cell half restored.
   const int layerValues = (allLayers ? NoLayers : letter == 'H' ? 1 : 2) * (NoSizes + 1);
+  const std::string bedCellKinds = "iirrr" + std::string(static_cast<size_t>(layerValues), 'r');
   for (int b = 1; b <= bedCells; ++b) {
     int number, bottom;
     double rough, crough, form;
     const long start = RecordStart(f);
     const int got = ScanChecked(f, src, "%d %d %lf %lf %lf", &number, &bottom, &rough, &crough, &form);
+    CheckLineWords(f, src, start, bedCellKinds.c_str());
     if (got != 5) {
       if (got == EOF && b > fb) break;
       EndsInside(f, name, "bed-cell lines", b, allLayers);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -27,15 +28,46 @@ std::string Status(const char* fmt, const std::string& name) {
   return text;
 }
 
-// Reads one finite real with "%le "; false at the end of the file or on a value that is not a
-// finite number.
-bool ReadReal(FILE* f, double* v) { return std::fscanf(f, "%le ", v) == 1 && std::isfinite(*v); }
+bool IsFiniteNumber(const std::string& w) {
+  char* end = nullptr;
+  const double v = std::strtod(w.c_str(), &end);
+  return end != w.c_str() && *end == 0 && std::isfinite(v);
+}
 
-[[noreturn]] void ShortFile(const std::string& name, int cell, int row) {
-  Log("Error reading %s file: no value for cell %d, row %d (the file ends before %d cells or holds a value "
-      "that is not a number)\n",
-      name.c_str(), cell, row, NoCells);
-  EndProcess(-1);
+// The cell lines of a restart file: the writer puts one line per cell 1..NoCells with `rows`
+// values each. Every line is read and checked before store(cell, row, value) is called for
+// any of them: a restart from part of a file is no restart. A value that is not a finite
+// number, a line cut short or run on, a file that ends early or goes on after its last cell
+// ends the run naming the line and the value.
+template <class Store>
+void ReadCellLines(LineRecords& in, const std::string& name, int rows, Store store) {
+  const int cells = std::max(NoCells, 0);
+  std::vector<double> values(static_cast<size_t>(cells) * rows);
+  int c = 0;
+  while (in.Next()) {
+    if (in.Blank()) continue;
+    if (c == cells) in.Refuse("the file goes on after the line of its last cell (%d)", cells);
+    for (int r = 0; r < rows; ++r) {
+      if (static_cast<size_t>(r) >= in.words.size() || !IsFiniteNumber(in.words[r])) {
+        Log("Error reading %s file: no value for cell %d, row %d\n", name.c_str(), c + 1, r);
+        if (static_cast<size_t>(r) >= in.words.size())
+          in.Refuse("the line of cell %d ends after %d of its %d values", c + 1, r, rows);
+        in.Real(r);
+      }
+      values[static_cast<size_t>(c) * rows + r] = std::strtod(in.words[r].c_str(), nullptr);
+    }
+    if (in.words.size() > static_cast<size_t>(rows))
+      in.Refuse("the line of cell %d holds more than its %d values ('%s' after them)", c + 1, rows,
+                in.Shown(rows).c_str());
+    ++c;
+  }
+  if (c < cells) {
+    Log("Error reading %s file: no value for cell %d, row 0 (the file ends after %d of its %d cell lines)\n",
+        name.c_str(), c + 1, c, cells);
+    EndProcess(-1);
+  }
+  for (int k = 1; k <= cells; ++k)
+    for (int r = 0; r < rows; ++r) store(k, r, values[static_cast<size_t>(k - 1) * rows + r]);
 }
 
 // ---- compres ----
@@ -46,15 +78,8 @@ void ReadCompres() {
     SetStatusText("could not open 'compres' file ");
     return;
   }
-  for (int c = 1; c <= NoCells; ++c)
-    for (int m = 0; m < NoConstituents; ++m) {
-      double v;
-      if (!ReadReal(f, &v)) {
-        std::fclose(f);
-        ShortFile("compres", c, m);
-      }
-      Cwq[m][c] = v;
-    }
+  LineRecords in(f, ScanSource{"compres", -1});
+  ReadCellLines(in, "compres", NoConstituents, [](int c, int m, double v) { Cwq[m][c] = v; });
   std::fclose(f);
   SetStatusText("have read 'compres' file ");
 }
@@ -73,25 +98,24 @@ void ReadCon2res() {
     Status("have not used file '%s' ", name);
     return;
   }
-  int cells = -1, sizes = -1;
-  const int got = std::fscanf(f, "%d %d", &cells, &sizes);
-  if (got != 2 || cells != NoCells || sizes != NoSizes) {
+  LineRecords in(f, ScanSource{name.c_str(), -1});
+  // The header: the cell and size counts the file was written with.
+  while (in.Next() && in.Blank()) {
+  }
+  if (in.words.empty()) in.Refuse("the file holds no header line (the number of cells and of sizes)");
+  in.Expect(2, "header line (the number of cells and of sizes)");
+  const int cells = in.Whole(0), sizes = in.Whole(1);
+  if (cells != NoCells || sizes != NoSizes) {
     std::fclose(f);
     Log("Error reading %s file\n", name.c_str());
     Log("con2res: No. cells = %d, no. sizes = %d\n", cells, sizes);
     Log("Unstruc/control file: No. cells = %d, no. sizes = %d\n", NoCells, NoSizes);
     EndProcess(-1);
   }
-  for (int c = 1; c <= NoCells; ++c)
-    for (int s = 0; s <= NoSizes; ++s) {
-      double v;
-      if (!ReadReal(f, &v)) {
-        std::fclose(f);
-        ShortFile(name, c, s);
-      }
-      Cconc[s][c] = v;
-      if (Cconc_old) Cconc_old[s][c] = v;
-    }
+  ReadCellLines(in, name, NoSizes + 1, [](int c, int s, double v) {
+    Cconc[s][c] = v;
+    if (Cconc_old) Cconc_old[s][c] = v;
+  });
   std::fclose(f);
   Status("have read '%s' file ", name);
 }
@@ -106,13 +130,6 @@ bool TwoLayerLayout() { return !LayeredMorphology() || NoLayers == 2; }
   else
     Log("Error in fracres, i=%d,j=%d, sum of fractions = %lf\n", i, j, sum);
   EndProcess(-3);
-}
-
-[[noreturn]] void ShortRecord(const std::string& name, int i, int j) {
-  Log("Error reading %s file: the record of i,j=%d %d ends before its values (or holds a value that is not a "
-      "number)\n",
-      name.c_str(), i, j);
-  EndProcess(-1);
 }
 
 double MaxGrain() {
@@ -131,18 +148,6 @@ double MovableThickness(int i, int j) {
       low += Surfaces[3][x][y];
     }
   return std::max(0.25 * (bed - low), 0.0);
-}
-
-// One layer's rows 0..NoSizes; returns the sum of its fractions.
-double ReadLayer(FILE* f, const std::string& name, int i, int j, int layer, int b) {
-  double sum = 0.0;
-  for (int s = 0; s <= NoSizes; ++s) {
-    double v;
-    if (std::fscanf(f, "%lf ", &v) != 1 || !std::isfinite(v)) ShortRecord(name, i, j);
-    BSedDistrib[layer][s][b] = v;
-    if (s >= 1) sum += v;
-  }
-  return sum;
 }
 
 // The fractions of a layer that holds sediment sum to 1 within the file's six decimals.
@@ -179,6 +184,144 @@ double WrittenFraction(int l, int s, int b) {
   return BSedDistrib[l][s][b];
 }
 
+// The fractions-only layout: one line per grid point the user chose, "i j" and the fractions
+// of sizes 1..NoSizes, in any order.
+void ReadGrainDistributions(LineRecords& in, const std::string& name) {
+  struct Point {
+    int i, j;
+    std::vector<double> frac;
+  };
+  std::vector<Point> points;
+  const size_t values = 2 + static_cast<size_t>(NoSizes);
+  while (in.Next()) {
+    if (in.Blank()) continue;
+    in.Expect(values, "point line");
+    Point p{in.Whole(0), in.Whole(1), std::vector<double>(NoSizes + 1, 0.0)};
+    if (p.i < 0 || p.i > inumber + 1 || p.j < 0 || p.j > jnumber + 1)
+      in.Refuse("the point line names the grid point i,j=%d %d outside 0..%d, 0..%d", p.i, p.j, inumber + 1,
+                jnumber + 1);
+    double c = 0.0;
+    for (int s = 1; s <= NoSizes; ++s) c += p.frac[s] = in.Real(1 + s);
+    if (std::fabs(c - 1.0) > 1e-4) {
+      Log("Error in file %s, line %ld: the fractions of the grid point sum to %lf, not 1\n", name.c_str(), in.line, c);
+      FractionSumError(p.i, p.j, 0, c, false);
+    }
+    for (int s = 1; s <= NoSizes; ++s) p.frac[s] /= c;
+    points.push_back(std::move(p));
+  }
+  // Whole file read: now the stacks.
+  std::vector<double> mean(NoSizes + 1, 0.0);
+  for (const Point& p : points) {
+    const int b = BedCellOf[p.i][p.j];
+    for (int s = 1; s <= NoSizes; ++s) {
+      mean[s] += p.frac[s];
+      for (int l = 0; l < NoLayers; ++l) BSedDistrib[l][s][b] = p.frac[s];
+    }
+    if (BedFluxCoupling() && p.i >= 1 && p.j >= 1) {
+      const double h = MovableThickness(p.i, p.j);
+      const double ref = LayerThickness > 0.0 ? LayerThickness : MaxGrain();
+      BSedDistrib[1][0][b] = std::min(ref, h);
+      BSedDistrib[0][0][b] = std::max(h - BSedDistrib[1][0][b], 0.0);
+    }
+  }
+  if (DebugLetter == 'D' && !points.empty()) {
+    Log("Computed grain size distribution from fracres file: \n");
+    for (int s = 1; s <= NoSizes; ++s) Log("%d %lf %lf\n", s, SedimentSize[s], mean[s] / points.size());
+  }
+}
+
+// The layer stacks: the writer puts one line on every grid point of every block, in block
+// order, i outer and j inner (the multi-layer layout from one line before the block), so each
+// line names the next point. A line dropped, doubled, moved or renumbered would give a column
+// the stack of another, and a file cut short would leave columns with the stacks of the grid:
+// each is refused with its line before any stack is changed.
+void ReadLayerStacks(LineRecords& in, const std::string& name) {
+  const bool two = TwoLayerLayout();
+  const int top = two ? 1 : NoLayers - 1;
+  const int rows = NoSizes + 1;
+  const size_t values = 2 + static_cast<size_t>(top + 1) * rows;
+  struct Point {
+    int i, j, block;
+  };
+  std::vector<Point> order;
+  for (int n = 1; n <= std::min(NoBlocks, kBlockTableSize - 1); ++n) {
+    const BlockRecord& r = BlockTable[n];
+    const int i0 = two ? r.istart : r.istart - 1, j0 = two ? r.jstart : r.jstart - 1;
+    for (int i = std::max(i0, 0); i <= r.iend && i <= inumber + 1; ++i)
+      for (int j = std::max(j0, 0); j <= r.jend && j <= jnumber + 1; ++j) order.push_back({i, j, n});
+  }
+  // Stack of each point, layer by layer from the top, rows 0..NoSizes.
+  std::vector<double> stacks(order.size() * (top + 1) * rows, 0.0);
+  size_t next = 0;
+  while (in.Next()) {
+    if (in.Blank()) continue;
+    if (next == order.size())
+      in.Refuse("the file goes on after the line of its last grid point (%d, %d)", order.back().i, order.back().j);
+    const Point& p = order[next];
+    const int i = in.Whole(0), j = in.Whole(1);
+    if (i < 0 || i > inumber + 1 || j < 0 || j > jnumber + 1)
+      in.Refuse("the point line names the grid point i,j=%d %d outside 0..%d, 0..%d", i, j, inumber + 1, jnumber + 1);
+    if (i != p.i || j != p.j)
+      in.Refuse("the point line names grid point (%d, %d), but the next point of block %d is (%d, %d)", i, j, p.block,
+                p.i, p.j);
+    if (in.words.size() < values)
+      in.Refuse("the point line of (%d, %d) ends after %zu of its %zu values (%d layers of %d values after i and j)",
+                i, j, in.words.size(), values, top + 1, rows);
+    if (in.words.size() > values)
+      in.Refuse("the point line of (%d, %d) holds more than its %zu values (%d layers of %d values after i and j)", i,
+                j, values, top + 1, rows);
+    double* stack = &stacks[next * (top + 1) * rows];
+    for (int n = 0; n <= top; ++n) {
+      double* layer = stack + n * rows;
+      double sum = 0.0;
+      for (int s = 0; s < rows; ++s) {
+        layer[s] = in.Real(2 + n * rows + s);
+        if (s >= 1) sum += layer[s];
+      }
+      if (SoundFractionSum(sum)) {
+        // The six decimals of the file leave the sum a little off 1: the sediment of a layer
+        // is the whole of its fractions.
+        for (int s = 1; s < rows; ++s) layer[s] /= sum;
+        continue;
+      }
+      // A layer of no thickness holds no sediment, whatever fractions it carries (files
+      // written before held a layer that erosion emptied as 0 0); it takes sound ones below.
+      if (layer[0] == 0.0) continue;
+      Log("Error in file %s, line %ld: the fractions of layer %d of grid point (%d, %d) sum to %lf, not 1\n",
+          name.c_str(), in.line, top - n, i, j, sum);
+      FractionSumError(i, j, top - n, sum, !two);
+    }
+    ++next;
+  }
+  if (next < order.size()) {
+    const Point& p = order[next];
+    if (next == 0)
+      Log("Error in file %s: the file holds no point line; the first grid point of block %d is (%d, %d)\n",
+          name.c_str(), p.block, p.i, p.j);
+    else
+      Log("Error in file %s, line %ld: the file ends after %zu of its %zu point lines; the next grid point of block %d "
+          "is (%d, %d)\n",
+          name.c_str(), in.line, next, order.size(), p.block, p.i, p.j);
+    EndProcess(-1);
+  }
+  // Whole file read: now the stacks.
+  for (size_t k = 0; k < order.size(); ++k) {
+    const int b = BedCellOf[order[k].i][order[k].j];
+    std::vector<bool> sound(top + 1, true);
+    for (int n = 0; n <= top; ++n) {
+      const int layer = top - n;
+      const double* v = &stacks[(k * (top + 1) + n) * rows];
+      double sum = 0.0;
+      for (int s = 0; s < rows; ++s) {
+        BSedDistrib[layer][s][b] = v[s];
+        if (s >= 1) sum += v[s];
+      }
+      sound[layer] = SoundFractionSum(sum);
+    }
+    FillEmptyLayerFractions(b, sound);
+  }
+}
+
 int ReadFracres() {
   const std::string name = MPIBlocks != 0 ? Format("fracres.mpi%d", MPIBlocks) : std::string("fracres");
   FILE* f = OpenOptional(name.c_str(), "r", -1);
@@ -187,62 +330,13 @@ int ReadFracres() {
     return 2;
   }
   if (NoBedCells == 0) BedMake();
-  const long max_records = static_cast<long>(inumber) * jnumber * 20;
-  std::vector<double> mean(NoSizes + 1, 0.0);
-  long records = 0, layout1 = 0;
-  int i = 0, j = 0;
-  while (records < max_records && std::fscanf(f, "%d %d ", &i, &j) == 2) {
-    ++records;
-    if (i < 0 || i > inumber + 1 || j < 0 || j > jnumber + 1) {
-      std::fclose(f);
-      Log("Error reading %s file: record %ld names the grid point i,j=%d %d outside 0..%d, 0..%d\n", name.c_str(),
-          records, i, j, inumber + 1, jnumber + 1);
-      EndProcess(-1);
-    }
-    const int b = BedCellOf[i][j];
-    if (F443Option == 1) {
-      double c = 0.0;
-      std::vector<double> frac(NoSizes + 1, 0.0);
-      for (int s = 1; s <= NoSizes; ++s) {
-        if (std::fscanf(f, "%lf ", &frac[s]) != 1 || !std::isfinite(frac[s])) ShortRecord(name, i, j);
-        c += frac[s];
-      }
-      if (std::fabs(c - 1.0) > 1e-4) FractionSumError(i, j, 0, c, false);
-      for (int s = 1; s <= NoSizes; ++s) {
-        frac[s] /= c;
-        mean[s] += frac[s];
-        for (int l = 0; l < NoLayers; ++l) BSedDistrib[l][s][b] = frac[s];
-      }
-      ++layout1;
-      if (BedFluxCoupling() && i >= 1 && j >= 1) {
-        const double h = MovableThickness(i, j);
-        const double ref = LayerThickness > 0.0 ? LayerThickness : MaxGrain();
-        BSedDistrib[1][0][b] = std::min(ref, h);
-        BSedDistrib[0][0][b] = std::max(h - BSedDistrib[1][0][b], 0.0);
-      }
-    } else {
-      const bool two = TwoLayerLayout();
-      const int top = two ? 1 : NoLayers - 1;
-      std::vector<bool> sound(top + 1, true);
-      for (int layer = top; layer >= 0; --layer) {
-        const double sum = ReadLayer(f, name, i, j, layer, b);
-        if (SoundFractionSum(sum)) continue;
-        // A layer of no thickness holds no sediment, whatever fractions it carries (files
-        // written before held a layer that erosion emptied as 0 0); it takes sound ones below.
-        if (BSedDistrib[layer][0][b] == 0.0)
-          sound[layer] = false;
-        else
-          FractionSumError(i, j, layer, sum, !two);
-      }
-      FillEmptyLayerFractions(b, sound);
-    }
-  }
+  LineRecords in(f, ScanSource{name.c_str(), -1});
+  if (F443Option == 1)
+    ReadGrainDistributions(in, name);
+  else
+    ReadLayerStacks(in, name);
   FracresRead = 1;
   std::fclose(f);
-  if (DebugLetter == 'D' && layout1 > 0) {
-    Log("Computed grain size distribution from fracres file: \n");
-    for (int s = 1; s <= NoSizes; ++s) Log("%d %lf %lf\n", s, SedimentSize[s], mean[s] / layout1);
-  }
   return 0;
 }
 

@@ -25,9 +25,24 @@ int initial() {
     return -3;
   }
 
-  int split = 0;
-  for (int k = 0; k < kLettersPerPass; ++k)
+  int split = 0, letters = 0;
+  for (int k = 0; k < kLettersPerPass; ++k) {
     if (TaskLetters[k] == 'A') split = 1;
+    if (IsTaskLetter(TaskLetters[k])) ++letters;
+  }
+  // A run that computes nothing says so: a tab before the letters or letters in lower case
+  // leave F 2 without a task.
+  if (letters == 0) {
+    char shown[kLettersPerPass + 1];
+    int n = 0;
+    for (int k = 0; k < kLettersPerPass; ++k) {
+      const unsigned char c = static_cast<unsigned char>(TaskLetters[k]);
+      shown[n++] = c >= 32 && c < 127 ? static_cast<char>(c) : c == 0 ? ' ' : '?';
+    }
+    shown[n] = 0;
+    Log("Warning: F 2 names no task letter (capitals A to Z in its first %d characters: '%s'): nothing is computed\n",
+        kLettersPerPass, shown);
+  }
   MPISplitTask = split;
 
   // The number of passes is read again before every pass.

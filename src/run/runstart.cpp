@@ -1,5 +1,10 @@
 #include "run/runstart.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 #include "control/params.h"
@@ -27,11 +32,18 @@ int StartRunThread() {
   ComponentsRunning = 0;
   RegridPending = 0;
   ResetArrayPointers();
-  if (FILE* f = std::fopen("control", "r")) {
-    std::fclose(f);
-  } else if (FILE* g = std::fopen("control", "w")) {
-    std::fputs("no values given\n", g);
-    std::fclose(g);
+  // A case without "control" gets one with no data sets. Only a name that does not exist is
+  // created, and never through a link: a link whose target is gone, or a "control" that
+  // cannot be read, is left for the control reader to refuse by name.
+  struct stat st;
+  if (lstat("control", &st) != 0 && errno == ENOENT) {
+    const int fd = open("control", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+    if (fd >= 0) {
+      static const char kText[] = "no values given\n";
+      const ssize_t written = write(fd, kText, sizeof kText - 1);
+      (void)written;  // the control reader finds a cut file as it finds any other
+      close(fd);
+    }
   }
   InitialFinished = 0;
   if (!BeginThread(InitialThread, 0, nullptr)) {

@@ -53,16 +53,21 @@ std::string Con2resOfSizes(int cells, int sizes) {
   return out;
 }
 
-std::string Fracres(int i, int j, double f1, double f0) {
+// The two-layer file of the 8 x 2 columns, in the writer's order, its line `at` (from 1)
+// replaced by the record of (i, j) with the fractions f1 and f0 of its two layers.
+std::string Fracres(int at, int i, int j, double f1, double f0) {
   char line[120];
   std::string out;
+  int n = 0;
   for (int a = 2; a <= 9; ++a)
     for (int b = 2; b <= 3; ++b) {
-      std::snprintf(line, sizeof line, "%d %d 0.05 1.0 1.0 1.0\n", a, b);
+      if (++n == at)
+        std::snprintf(line, sizeof line, "%d %d 0.05 %f 1.0 %f\n", i, j, f1, f0);
+      else
+        std::snprintf(line, sizeof line, "%d %d 0.05 1.0 1.0 1.0\n", a, b);
       out += line;
     }
-  std::snprintf(line, sizeof line, "%d %d 0.05 %f 1.0 %f\n", i, j, f1, f0);
-  return out + line;
+  return out;
 }
 
 class RestartReading : public ::testing::TestWithParam<BadFile> {};
@@ -87,15 +92,68 @@ INSTANTIATE_TEST_SUITE_P(
                 {"Error reading con2res file: no value for cell "}},
         BadFile{"con2res_not_a_number", "con2res", "64 1\nnan nan\n" + Con2resOfSizes(64, 1).substr(5), -1,
                 {"Error reading con2res file: no value for cell 1, row 0"}},
-        BadFile{"fracres_sum", "fracres", Fracres(4, 3, 0.9, 1.0), -3,
-                {"Error in fracres, i=4,j=3, sum of fractions = 0.900000\n"}},
-        BadFile{"fracres_negative_index", "fracres", Fracres(-1, 3, 1.0, 1.0), -1,
-                {"Error reading fracres file: record 17 names the grid point i,j=-1 3 outside"}},
-        BadFile{"fracres_beyond_grid", "fracres", Fracres(4, 9, 1.0, 1.0), -1,
+        BadFile{"con2res_record_doubled", "con2res", [] {
+                  std::vector<std::string> l = TextLines(Con2resOfSizes(64, 1));
+                  l.insert(l.begin() + 10, l[10]);
+                  return JoinedLines(l);
+                }(), -1, {"Error in file con2res, line 66: the file goes on after the line of its last cell (64)"}},
+        BadFile{"con2res_numbers_inserted", "con2res", [] {
+                  std::vector<std::string> l = TextLines(Con2resOfSizes(64, 1));
+                  l.insert(l.begin() + 5, "1 2");
+                  return JoinedLines(l);
+                }(), -1, {"Error in file con2res, line 66: the file goes on after the line of its last cell (64)"}},
+        BadFile{"con2res_dot", "con2res", "64 1\n. 1e-4\n" + Con2resOfSizes(64, 1).substr(5), -1,
+                {"Error reading con2res file: no value for cell 1, row 0\n",
+                 "Error in file con2res, line 2: '.' is not a number\n"}},
+        BadFile{"con2res_nan_named", "con2res", "64 1\n1e-4 nan\n" + Con2resOfSizes(64, 1).substr(5), -1,
+                {"Error in file con2res, line 2: 'nan' is not a finite number\n"}},
+        BadFile{"fracres_point_line_dropped", "fracres", [] {
+                  std::vector<std::string> l = TextLines(Fracres(0, 0, 0, 0, 0));
+                  l.erase(l.begin() + 9);  // the line of point (6, 3)
+                  return JoinedLines(l);
+                }(), -1,
+                {"Error in file fracres, line 10: the point line names grid point (7, 2), but the next point of "
+                 "block 1 is (6, 3)"}},
+        BadFile{"fracres_point_renumbered", "fracres", Fracres(10, 6, 4, 1.0, 1.0), -1,
+                {"Error in file fracres, line 10: the point line names grid point (6, 4), but the next point of "
+                 "block 1 is (6, 3)"}},
+        BadFile{"fracres_empty", "fracres", "", -1,
+                {"Error in file fracres: the file holds no point line; the first grid point of block 1 is (2, 2)"}},
+        BadFile{"fracres_cut_at_a_line_end", "fracres", JoinedLines([] {
+                  std::vector<std::string> l = TextLines(Fracres(0, 0, 0, 0, 0));
+                  l.resize(12);
+                  return l;
+                }()), -1,
+                {"Error in file fracres, line 12: the file ends after 12 of its 16 point lines; the next grid point "
+                 "of block 1 is (8, 2)"}},
+        BadFile{"fracres_cut_at_a_field", "fracres", [] {
+                  std::vector<std::string> l = TextLines(Fracres(0, 0, 0, 0, 0));
+                  l[4] = l[4].substr(0, l[4].rfind(' '));
+                  return JoinedLines(l);
+                }(), -1, {"Error in file fracres, line 5: the point line of (4, 2) ends after 5 of its 6 values"}},
+        BadFile{"fracres_sum", "fracres", Fracres(6, 4, 3, 0.9, 1.0), -3,
+                {"Error in file fracres, line 6: the fractions of layer 1 of grid point (4, 3) sum to 0.900000, not 1\n"
+                 "Error in fracres, i=4,j=3, sum of fractions = 0.900000\n"}},
+        BadFile{"fracres_negative_index", "fracres", Fracres(6, -1, 3, 1.0, 1.0), -1,
+                {"Error in file fracres, line 6: the point line names the grid point i,j=-1 3 outside"}},
+        BadFile{"fracres_beyond_grid", "fracres", Fracres(6, 4, 9, 1.0, 1.0), -1,
                 {"names the grid point i,j=4 9 outside"}},
-        BadFile{"fracres_short", "fracres", Fracres(4, 3, 1.0, 1.0) + "5 3 0.05 1.0\n", -1,
-                {"Error reading fracres file: the record of i,j=5 3 ends before its values"}}),
+        BadFile{"fracres_short", "fracres", [] {
+                  const std::string s = Fracres(0, 0, 0, 0, 0);
+                  return s.substr(0, s.rfind('\n', s.size() - 2) + 1) + "9 3 0.05 1.0\n";
+                }(), -1,
+                {"Error in file fracres, line 16: the point line of (9, 3) ends after 4 of its 6 values"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A "con2res" saved with a UTF-8 byte-order mark reads as the same file without it.
+TEST(Con2res, ByteOrderMarkIsSkipped) {
+  const std::string first = SedimentCase("F 37 2\nF 33 10 20\nF 255 2\nK 1 2\n", "URSFX");
+  ASSERT_EQ(RunBatch(first), 0) << Tail(first + "/boogie", 2000);
+  const std::string written = ReadFile(first + "/con2res.new");
+  const std::string second = SedimentCase("F 37 2\nF 33 10 20\n", "UOFX", {{"con2res", "\xEF\xBB\xBF" + written}});
+  ASSERT_EQ(RunBatch(second), 0) << Tail(second + "/boogie", 2000);
+  EXPECT_EQ(ReadFile(second + "/con2res.new"), written);
+}
 
 // Task F whose file cannot be written ends the run as a failure.
 TEST(Con2res, TaskFThatCannotWriteFails) {

@@ -135,6 +135,42 @@ const BedresDamage kBedresDamages[] = {
      "Error in file bedres, line 191: the bed-cell line of bed cell 6 holds the number 7"},
 };
 
+// A word that is no whole number in an integer field is named with its line, not taken as
+// the end of the file.
+const BedresDamage kBedresWords[] = {
+    {"bed-cell number not a whole number",
+     [](std::vector<std::string> l) {
+       l[kFirstBedCellLine + 80].replace(0, l[kFirstBedCellLine + 80].find(' '), "-inf");
+       return l;
+     },
+     "Error in file bedres, line 267: '-inf' is not a whole number"},
+    {"column line i of 1e308",
+     [](std::vector<std::string> l) {
+       l[80].replace(0, l[80].find(' '), "1e308");
+       return l;
+     },
+     "Error in file bedres, line 81: '1e308' is not a whole number"},
+    {"column line j of 1.5",
+     [](std::vector<std::string> l) {
+       const size_t at = l[20].find(' ') + 1;
+       l[20].replace(at, l[20].find(' ', at) - at, "1.5");
+       return l;
+     },
+     "Error in file bedres, line 21: '1.5' is not a whole number"},
+};
+
+TEST(DamagedBedres, WordInAnIntegerFieldIsNamed) {
+  for (const BedresDamage& d : kBedresWords) {
+    const std::string dir = ShippedCase("sediment_channel", {std::begin(kSedimentFiles), std::end(kSedimentFiles)},
+                                        SedimentControl("URX"));
+    WriteFile(dir + "/bedres", JoinedLines(d.edit(TextLines(ReadFile(dir + "/bedres")))));
+    EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << d.name;
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_TRUE(Has(log, d.message)) << d.name << "\n" << Tail(dir + "/boogie", 400);
+    EXPECT_FALSE(Has(log, "the file ends inside")) << d.name;
+  }
+}
+
 TEST(DamagedBedres, RefusedWithTheLine) {
   for (const BedresDamage& d : kBedresDamages) {
     const std::string dir = ShippedCase("sediment_channel", {std::begin(kSedimentFiles), std::end(kSedimentFiles)},
@@ -310,6 +346,15 @@ TEST(DamagedUnstruc, LevelRecordDoubledSwappedOrBeyondTheLastIsRefused) {
        },
        "Error in file unstruc, line " + line405 + ": the level line of grid point (40, 5) names cell " + cell406 +
            ", but the east neighbour of cell "},
+      // Grid points (1, 3) and (1, 4) lie beside the block, without a cell of their own: their
+      // records name none, but their x and y are corners of the cells of columns (2, 3), (2, 4).
+      {"two level lines of points without cells swapped",
+       [](std::vector<std::string> l, size_t, size_t) {
+         std::swap(l[l.size() - 81 * 9 + 2], l[l.size() - 81 * 9 + 3]);
+         return l;
+       },
+       "Error in file unstruc, line " + std::to_string(base.Level(1, 3) + 1) +
+           ": the level line of grid point (1, 3) gives x, y = 0, 1.5, but point "},
       {"the last level line doubled",
        [](std::vector<std::string> l, size_t, size_t) {
          l.push_back(l.back());
@@ -394,6 +439,21 @@ TEST(DamagedKoosurf, PointMovedPastItsNeighbourIsRefusedWithTheCell) {
       << Tail(dir + "/boogie", 800);
   EXPECT_TRUE(Has(log, "Error: the generated grid fails the grid checks")) << log;
   EXPECT_FALSE(Has(log, "Iter: 1,"));
+}
+
+// A grid point given twice keeps its later line, and the log says so.
+TEST(DamagedKoosurf, PointGivenTwiceIsSaid) {
+  const std::string dir = ShippedCase("sloping_channel", {"koosurf"}, SlopingControl("10", "3", "YX"));
+  std::vector<std::string> lines = TextLines(ReadFile(dir + "/koosurf"));
+  lines.insert(lines.begin() + 40, lines[30]);
+  WriteFile(dir + "/koosurf", JoinedLines(lines));
+  EXPECT_EQ(RunBatch(dir), 0);
+  const std::string log = ReadFile(dir + "/boogie");
+  int i = 0, j = 0;
+  ASSERT_EQ(std::sscanf(lines[30].c_str(), "%d %d", &i, &j), 2);
+  EXPECT_TRUE(Has(log, "Warning: the koosurf file gives grid point i = " + std::to_string(i) + ", j = " +
+                           std::to_string(j) + " twice: its later line is used\n"))
+      << Tail(dir + "/boogie", 800);
 }
 
 // A "koosurf" that is a directory is said to be one.

@@ -2,6 +2,7 @@
 // program ends with a message naming the file and a non-zero exit code; none ends with 0
 // after a failed read, and none waits for a window that does not exist.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -73,7 +74,7 @@ TEST(HostileInput, EveryBrokenFileEndsTheRunWithItsMessage) {
        [](const std::string&) { return Files{{"timei", "H nan 1 1\n"}}; }, 1,
        "Error in file timei, line 1: nan is not a finite number"},
       {"NaN bed roughness", "", "U", [](const std::string&) { return Files{{"bedrough", "B 3 3 nan\n"}}; }, 1,
-       "Error in file bedrough, line 1: nan is not a finite number"},
+       "Error in file bedrough, line 1: 'nan' is not a finite number"},
       {"infinite inflow value", "", "U",
        [](const std::string&) { return Files{{"inflow", "D 1 1\n1 inf 1 1 1\n"}}; }, 1,
        "Error in file inflow, line 2: inf is not a finite number"},
@@ -131,6 +132,28 @@ TEST(HostileInput, EveryBrokenFileEndsTheRunWithItsMessage) {
          return Files{{"bedres", "Results\n" + header + "\n1 1 0.0 0.0 nan -10.0 0.0\n"}};
        },
        -1, "Error in file bedres, line 3: nan is not a finite number"},
+      // "bedrough" records after the first: each a whole B record of a column inside the grid.
+      {"bed roughness index not a number", "", "U",
+       [](const std::string&) { return Files{{"bedrough", "B 3 3 0.1\nB nan 2 0.1\nB 3 4 0.1\n"}}; }, 1,
+       "Error in file bedrough, line 2: 'nan' is not a whole number"},
+      {"bed roughness line of a word", "", "U",
+       [](const std::string&) { return Files{{"bedrough", "B 3 3 0.1\nabc\nB 3 4 0.1\n"}}; }, 1,
+       "Error in file bedrough, line 2: 'abc' is no B record"},
+      {"bed roughness record cut to its letter", "", "U",
+       [](const std::string&) { return Files{{"bedrough", "B 3 3 0.1\nB\nB 3 4 0.1\n"}}; }, 1,
+       "Error in file bedrough, line 2: the B record ends after 1 of its 4 values"},
+      {"bed roughness column outside the grid", "", "U",
+       [](const std::string&) { return Files{{"bedrough", "B 3 3 0.1\nB 3 -1 0.1\n"}}; }, 1,
+       "Error in file bedrough, line 2: column (3, -1) is outside the grid"},
+      {"bed roughness file empty with F 90 1", "F 90 1\n", "U",
+       [](const std::string&) { return Files{{"bedrough", ""}}; }, -5,
+       "Error: the bedrough file is empty when using F 90 1"},
+      {"bed point record cut short in mid-file", "", "UV",
+       [](const std::string&) { return Files{{"geodata", "E 0 0 1\nE 1 1\nE 2 2 1\n"}}; }, -1,
+       "Error in file geodata, line 2: the E record ends after 2 of its 3 values"},
+      {"bed point of a word in mid-file", "", "UV",
+       [](const std::string&) { return Files{{"geodatn", "0 0 1\n1 1 x\n2 2 1\n"}}; }, -1,
+       "Error in file geodatn, line 2: x is not a number"},
       {"side file of the grid file that cannot be written", "", "UH",
        [](const std::string&) { return Files{{"koomin.bed/", ""}}; }, -3,
        "Error: cannot open file 'koomin.bed' for writing"},
@@ -199,6 +222,89 @@ TEST(HostileInput, OptionalFilesThatCannotBeReadAreRefused) {
     EXPECT_NE(RunBatch(dir, 60), 0) << t.file << "\n" << Tail(dir + "/boogie", 800);
     EXPECT_NE(ReadFile(dir + "/boogie").find(std::string("Error: cannot read file '") + t.file + "'"), std::string::npos)
         << t.file << "\n" << Tail(dir + "/boogie", 800);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A link whose target is gone is a name the user gave: the file it stood for cannot be read,
+// and the run ends naming it instead of going on as if the file were absent. A link to a
+// device is named as one.
+TEST(HostileInput, DanglingLinksAtOptionalInputsAreRefused) {
+  struct Linked {
+    const char* file;
+    const char* letters;
+    const char* options;
+    const char* target;
+    const char* reason;
+  };
+  const char* const sediment = "S 1 0.0003 0.03\nN 0 1 1.0\nF 37 2\nF 33 10 20\n";
+  const Linked cases[] = {
+      {"result", "UR", "", "nowhere.result", "it is a link to 'nowhere.result', which does not exist"},
+      {"bedres", "UR", "", "nowhere.bedres", "it is a link to 'nowhere.bedres', which does not exist"},
+      {"fracres", "UO", sediment, "nowhere.fracres", "it is a link to 'nowhere.fracres', which does not exist"},
+      {"con2res", "UO", sediment, "nowhere.con2res", "it is a link to 'nowhere.con2res', which does not exist"},
+      {"timei", "UW", "F 33 10 1\nF 81 10\n", "nowhere.timei", "it is a link to 'nowhere.timei', which does not exist"},
+      {"interpol", "UM", "F 309 1\n", "nowhere.interpol", "it is a link to 'nowhere.interpol', which does not exist"},
+      {"bedrough", "U", "", "nowhere.bedrough", "it is a link to 'nowhere.bedrough', which does not exist"},
+      {"result", "UR", "", "/dev/null", "it is a device, not a file"},
+  };
+  for (const Linked& t : cases) {
+    const std::string dir = MakeTempCase("dangling");
+    WriteFile(dir + "/control", ChannelControl(Box(), std::string("F 2 ") + t.letters + "\nK 1 3\n" + t.options));
+    WriteFile(dir + "/unstruc", ChannelUnstruc(Box()));
+    ASSERT_EQ(symlink(t.target, (dir + "/" + t.file).c_str()), 0);
+    EXPECT_NE(RunBatch(dir, 60), 0) << t.file << "\n" << Tail(dir + "/boogie", 800);
+    EXPECT_NE(ReadFile(dir + "/boogie").find(std::string("Error: cannot read file '") + t.file + "': " + t.reason),
+              std::string::npos)
+        << t.file << "\n" << Tail(dir + "/boogie", 800);
+    EXPECT_FALSE(FileExists(dir + "/" + t.target)) << t.file;
+  }
+}
+
+// A "control" that is a link whose target is gone is refused by name; the start does not
+// create the target through the link.
+TEST(HostileInput, DanglingControlLinkIsRefusedAndNotWrittenThrough) {
+  const std::string dir = MakeTempCase("dangling-control");
+  WriteFile(dir + "/unstruc", ChannelUnstruc(Box()));
+  ASSERT_EQ(symlink("nowhere.control", (dir + "/control").c_str()), 0);
+  EXPECT_EQ(RunBatch(dir, 60), ExitStatus(-4));
+  EXPECT_FALSE(FileExists(dir + "/nowhere.control"));
+  EXPECT_NE(ReadFile(dir + "/boogie").find("Error, cannot open file 'control'\n'control': it is a link to "
+                                           "'nowhere.control', which does not exist\n"),
+            std::string::npos)
+      << Tail(dir + "/boogie", 800);
+}
+
+// What a run was given and does not use gets one line in "boogie": an empty series or
+// point file named by a data set, a task list without a task letter. A byte-order mark
+// before the first record is no heading.
+TEST(HostileInput, InputsThatGiveNothingAreSaid) {
+  struct Said {
+    const char* name;
+    const char* letters;
+    const char* options;
+    const char* file;
+    const char* text;
+    const char* line;
+  };
+  const Said cases[] = {
+      {"empty timei", "UW", "F 33 10 1\nF 81 10\n", "timei", "", "Warning: the timei file holds no record"},
+      {"empty interpol", "UM", "F 309 1\n", "interpol", "", "Warning: the interpol file holds no M, N or T record"},
+      {"tab before the task letters", "\tU", "", "", "", "Warning: F 2 names no task letter"},
+      {"task letters in lower case", "ux", "", "", "", "Warning: F 2 names no task letter"},
+      {"bed roughness after a byte-order mark", "U", "", "bedrough", "\xEF\xBB\xBF" "B 3 3 0.1\nB 3 4 0.2\n",
+       "Have read 2 roughness points from bedrough file"},
+  };
+  for (const Said& t : cases) {
+    const std::string dir = MakeTempCase("said");
+    WriteFile(dir + "/control", ChannelControl(Box(), std::string("F 2 ") + t.letters + "\nK 1 3\n" + t.options));
+    WriteFile(dir + "/unstruc", ChannelUnstruc(Box()));
+    if (*t.file) WriteFile(dir + "/" + t.file, t.text);
+    EXPECT_EQ(RunBatch(dir, 60), 0) << t.name << "\n" << Tail(dir + "/boogie", 800);
+    EXPECT_NE(ReadFile(dir + "/boogie").find(t.line), std::string::npos) << t.name << "\n" << Tail(dir + "/boogie", 800);
   }
 }
 
