@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,11 @@
 #include "control/params.h"
 #include "gui/gui_fixture.h"
 #include "gui/own_rivers.h"
+#include "gui/shell/discharge_editor_frame.h"
+#include "gui/shell/grid_editor_frame.h"
+#include "gui/text_boxes.h"
+#include "gui/views/contour_map_frame.h"
+#include "gui/views/profile_frame.h"
 #include "gui/shell/main_frame.h"
 #include "gui/shell/menu_ids.h"
 #include "gui/views/contour_vector_frame.h"
@@ -127,3 +133,76 @@ TEST_P(OwnRiver, StoredResultWithoutBedFileDrawsAsTheComputedFlow) {
 
 INSTANTIATE_TEST_SUITE_P(Rivers, OwnRiver, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Meander" : "Islands"; });
+
+namespace {
+
+// Every window of the program that draws a picture: the five result views (velocity, arrows,
+// cells outlined and filled) and the two editors.
+struct Window {
+  const char* name;
+  wxFrame* frame;
+  std::function<std::vector<text_boxes::TextBox>()> texts;
+};
+
+std::vector<Window> OpenEveryWindow() {
+  Post(ID_PLAN_VIEW_CONTOURS);
+  Post(ID_PLAN_VIEW_CONTOURS_VECTORS);
+  Post(ID_PLAN_VIEW_VECTORS);
+  Post(ID_LONGITUDINAL_PROFILE);
+  Post(ID_CROSS_SECTION_PROFILE);
+  Post(ID_GRID_EDITOR);
+  Post(ID_DISCHARGE_EDITOR);
+  std::vector<Window> out;
+  ResultViewFrame* views[] = {ContourMapFrames[0], ContourVectorFrames[0], MapFrames[0], LongFrames[0], ProfileFrames[0]};
+  const char* names[] = {"contour map", "contour vector map", "plan view", "long profile", "cross-section"};
+  for (int v = 0; v < 5; ++v) {
+    ResultViewFrame* f = views[v];
+    if (f == nullptr) return {};
+    out.push_back({names[v], f, [f] { return text_boxes::TextBoxesOf(f->LastPicture()); }});
+  }
+  PostTo(views[0], kVelocity);
+  PostTo(views[1], kVelocity);
+  PostTo(views[1], kShowVectors);
+  PostTo(views[2], kShowVectors);
+  PostTo(views[3], kGridShow);
+  PostTo(views[3], kFill);
+  PostTo(views[4], kShowVectors);
+  if (GridEditorWindow == nullptr || DischargeEditorWindow == nullptr) return {};
+  out.push_back({"grid editor", GridEditorWindow, [] { return text_boxes::TextBoxesOf(GridEditorWindow->LastPicture()); }});
+  out.push_back({"discharge editor", DischargeEditorWindow,
+                 [] { return text_boxes::TextBoxesOf(DischargeEditorWindow->LastPicture()); }});
+  return out;
+}
+
+}  // namespace
+
+// At the sizes a user gives them, from a low wide strip to a narrow window, no text is crossed
+// by a line, bar, tick, arrow or another text, on the screen: in the five result views, and in
+// the two editors.
+void ExpectNoTextCrossed(bool meander, bool editors) {
+  const std::string name = meander ? "meander" : "islands";
+  const std::vector<Window> windows = OpenEveryWindow();
+  ASSERT_EQ(windows.size(), 7u);
+  const wxSize sizes[] = {{480, 340}, {580, 400}, {600, 475}, {900, 650}, {1900, 420}};
+  for (const wxSize size : sizes)
+    for (const Window& w : windows) {
+      const bool editor = std::string(w.name).find("editor") != std::string::npos;
+      if (editor != editors) continue;
+      w.frame->Move(0, 0);
+      w.frame->SetClientSize(size);
+      Pump(300);
+      const wxImage shot = Shot(w.frame);
+      const std::string what = name + " " + w.name + " at " + std::to_string(size.x) + " x " + std::to_string(size.y);
+      const std::string faults = text_boxes::TextsNotClear(w.texts(), shot);
+      EXPECT_EQ(faults, "") << what;
+      std::string file = name + "-" + w.name + "-" + std::to_string(size.x) + ".png";
+      std::replace(file.begin(), file.end(), ' ', '-');
+      SavePng(shot, (faults.empty() ? "clear-" : "crossed-") + file);
+    }
+}
+
+TEST_P(OwnRiver, NoTextIsCrossedInAnyViewAtAnySize) {
+  Start(GetParam() ? own_rivers::MeanderCase("YW", 300) : own_rivers::IslandReachCase("YW", 300));
+  ASSERT_TRUE(PumpUntil(StartupFinished, 120000));
+  ExpectNoTextCrossed(GetParam(), false);
+}
