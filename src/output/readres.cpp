@@ -429,8 +429,14 @@ void readres() {
   const std::string bedName = MPIBlocks > 0 ? Format("bedres.mpi%d", MPIBlocks) : "bedres";
   if (FILE* f = OpenOptional(bedName.c_str(), "r", 1))
     ReadBedres(f, bedName.c_str(), RebuildGridFromLevels);
-  else
+  else {
     Log("Have not used 'bedres' file\n");
+    // The grid stays as it is, but a grid generated or read just before (letters Y and U
+    // leave the geometry to the flow's start) has no cell centres and no wall and flow flags
+    // of its faces yet: the restored flow gets them as it would with the bed file, before its
+    // fields are read.
+    if (MetricDone.load() == 0 && NoCells > 0) metric();
+  }
 
   int cellsRead = 0;
   std::string name;

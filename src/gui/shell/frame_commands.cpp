@@ -219,9 +219,19 @@ void KORVUFrame::OnDischargeEditor(wxCommandEvent&) { OpenDischargeEditor(); }
 void KORVUFrame::OnWaterFlow(wxCommandEvent&) {
   // The start-up worker may still be reading the grid (ComputingFlag is 0 then).
   if (RefusedWhileWorkerAlive()) return;
+  // The worker's first status line comes only after its set-up (time series, geometry, the
+  // first iteration), which may take a while: until then the status says that the
+  // computation has started, not what the program did before. Written before the worker
+  // starts, so that it never covers a line of the worker.
+  ::SetStatusText(kFlowStarted);
   StartFlowThread();
   // Its end (converged or not) is told in the status line.
-  if (ComputingFlag.load() == 1) WatchFlow();
+  if (ComputingFlag.load() == 1) {
+    WatchFlow();
+    DrawStatus();
+  } else {
+    MainFrame->ShowRefusal(kFlowNotStarted);
+  }
 }
 
 void KORVUFrame::OnSediments(wxCommandEvent&) {

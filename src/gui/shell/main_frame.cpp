@@ -23,6 +23,9 @@ namespace {
 constexpr int kWidth = 600;
 constexpr int kHeight = 400;
 constexpr int kTextX = 50;
+// How often the run watch looks at the workers' state and status lines: a new line shows
+// within this time (and the painting's own few milliseconds).
+constexpr int kRunWatchMilliseconds = 50;
 // Top of each status line: title, routine, status, iteration and time, six residuals.
 constexpr int kLineY[10] = {30, 50, 70, 90, 150, 170, 190, 210, 230, 250};
 // As the log prints them: a residual far below 1e-6 still reads as a number.
@@ -194,15 +197,22 @@ KORVUFrame::KORVUFrame(wxFrame* parent, const wxString& caption)
   });
   // The status says what the program does now: a worker that starts, waits at a checkpoint or
   // ends (the start-up run included) is shown at once, whether or not an Update-every timer
-  // runs. Between those changes the status repaints only as the user asks.
+  // runs, and so is every new status or routine line a live worker writes (at the start of a
+  // computation the worker's first line comes only after the run state has changed). With no
+  // worker alive the status repaints only as the user asks.
   Bind(wxEVT_TIMER, &KORVUFrame::OnRunWatch, this, ID_RUN_WATCH_TIMER);
-  run_watch_.Start(250, wxTIMER_CONTINUOUS);
+  run_watch_.Start(kRunWatchMilliseconds, wxTIMER_CONTINUOUS);
 }
 
 int KORVUFrame::RunState() { return !WorkerAlive() ? 0 : WorkerHeld() ? 2 : 1; }
 
 void KORVUFrame::OnRunWatch(wxTimerEvent&) {
-  if (RunState() != painted_run_state_) DrawStatus();
+  const int state = RunState();
+  if (state != painted_run_state_) {
+    DrawStatus();
+    return;
+  }
+  if (state != 0 && (::GetStatusText() != painted_worker_status_ || GetRoutineText() != painted_[1])) DrawStatus();
 }
 
 KORVUFrame::~KORVUFrame() {
@@ -235,7 +245,8 @@ void KORVUFrame::PaintStatus(const char* status) {
   NoteRunEnd();
   painted_[0] = ::GetTitle();  // the case title, not the caption
   painted_[1] = GetRoutineText();
-  painted_[2] = status ? status : !held_.empty() ? held_ : ::GetStatusText();
+  painted_worker_status_ = ::GetStatusText();
+  painted_[2] = status ? status : !held_.empty() ? held_ : painted_worker_status_;
   char line[256];
   const double time = stimet;
   std::snprintf(line, sizeof line, "Iteration: %d, Time: %lf seconds or %lf hours", Iter.load(), time,

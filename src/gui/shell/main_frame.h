@@ -91,6 +91,7 @@ class KORVUFrame : public wxFrame {
   int painted_run_state_ = -1;  // RunState() at the last painting
   std::array<std::string, 10> painted_;
   std::string held_;
+  std::string painted_worker_status_;  // StatusText as the last painting read it
   bool watch_flow_ = false;     // a flow started from the Commands menu has not been told yet
   bool watch_startup_ = true;   // the start-up worker's end has not been looked at yet
   wxDECLARE_EVENT_TABLE();

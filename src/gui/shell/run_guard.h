@@ -11,6 +11,10 @@ bool WorkerComputing();
 
 // The status text of a command refused because a computation runs.
 inline constexpr const char* kNotWhileComputing = "Not while a computation runs ";
+// The status of a water-flow computation just started from the Commands menu, until its worker
+// writes its own first line; and of one whose worker could not be started.
+inline constexpr const char* kFlowStarted = " Water flow computation started ";
+inline constexpr const char* kFlowNotStarted = " Could not start the water flow computation ";
 
 // How the last water-flow computation ended, as the status line tells it: "Solution
 // converged", "Solution diverged", "Solution not converged after N iterations" (N the outer

@@ -437,7 +437,15 @@ SectionScales DrawSection(const SectionView& view, Canvas& canvas) {
     canvas.Line(w2, H - 20, w6 + 5, H - 20);
     canvas.Line(w2, H - 15, w2, H - 25);
     canvas.Line(w2 + w3, H - 15, w6, H - 25);
-    canvas.Text(Format("%.2lf meters", w3 / p), w2 + (w3 + 100) / 2 - W / 15, H - 40);
+    // The length text stands over its bar, between the two ticks and left of the vertical
+    // bar (whose foot is the bar's right end); where the bar is too short for it, it goes up
+    // beside the vertical bar's top, still left of it.
+    const std::string length = Format("%.2lf meters", w3 / p);
+    const int text_width = kTextWidthPerChar * static_cast<int>(length.size());
+    const int right = std::min(w2 + w3, w6) - 6 - text_width;
+    int lx = std::min(w2 + (w3 + 100) / 2 - W / 15, right), ly = H - 40;
+    if (lx < w2 + 4) lx = std::max(0, std::min(w6 - 8 - text_width, w2 + 4)), ly = H - 58;
+    canvas.Text(length, lx, ly);
     canvas.Line(w6, H - 20, w6, H - 50);
     canvas.Line(w6 - 5, H - 50, w6 + 5, H - 50);
     canvas.Text(vertical, w6 + 20, H - 40);

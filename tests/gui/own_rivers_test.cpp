@@ -1,0 +1,208 @@
+// The views on two rivers of their own (a meander with dry point bars, a shallow reach with two
+// islands): a stored result read back without its bed file, drawn as the computed flow is.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/batch.h"
+#include "control/params.h"
+#include "gui/gui_fixture.h"
+#include "gui/own_rivers.h"
+#include "gui/shell/discharge_editor_frame.h"
+#include "gui/shell/grid_editor_frame.h"
+#include "gui/text_boxes.h"
+#include "gui/views/contour_map_frame.h"
+#include "gui/views/profile_frame.h"
+#include "gui/shell/main_frame.h"
+#include "gui/shell/menu_ids.h"
+#include "gui/views/contour_vector_frame.h"
+#include "gui/views/long_frame.h"
+#include "gui/views/map_frame.h"
+#include "gui/views/view_frame.h"
+#include "model/arrays.h"
+#include "model/runstate.h"
+
+namespace {
+
+using Kind = RecordingCanvas::Kind;
+constexpr int kShowVectors = 10209, kVelocity = 2804, kGridShow = 1135, kFill = 1211;
+
+// The three pictures that show the flow's direction and the water's sides: the contour vector
+// map with its arrows and side marks, the plan view with its vectors, the longitudinal profile
+// with its cells and arrows. Each is written as one line per item: kind, pen, points.
+std::string Describe(const RecordingCanvas& picture) {
+  std::ostringstream out;
+  for (const auto& item : picture.Items()) {
+    if (item.kind == Kind::kText || item.kind == Kind::kClear) continue;
+    out << static_cast<int>(item.kind) << ' ' << item.pen.colour.r << ' ' << item.pen.colour.g << ' '
+        << item.pen.colour.b << ' ' << item.pen.width << ' ' << item.pen.dotted;
+    for (const PixelPoint& p : item.points) out << ' ' << p.x << ' ' << p.y;
+    out << '\n';
+  }
+  return out.str();
+}
+
+struct Views {
+  ResultViewFrame* vectors = nullptr;
+  ResultViewFrame* plan = nullptr;
+  ResultViewFrame* profile = nullptr;
+};
+
+Views OpenFlowViews() {
+  Views v;
+  Post(ID_PLAN_VIEW_CONTOURS_VECTORS);
+  Post(ID_PLAN_VIEW_VECTORS);
+  Post(ID_LONGITUDINAL_PROFILE);
+  v.vectors = ContourVectorFrames[0];
+  v.plan = MapFrames[0];
+  v.profile = LongFrames[0];
+  if (v.vectors == nullptr || v.plan == nullptr || v.profile == nullptr) return v;
+  PostTo(v.vectors, kVelocity);
+  PostTo(v.vectors, kShowVectors);
+  PostTo(v.plan, kShowVectors);
+  PostTo(v.profile, kGridShow);
+  PostTo(v.profile, kFill);
+  for (ResultViewFrame* f : {v.vectors, v.plan, v.profile}) {
+    f->Move(0, 0);
+    f->SetClientSize(700, 500);
+  }
+  Pump(400);
+  return v;
+}
+
+// A case of one of the rivers computed by the batch program: "result.end" is renamed "result",
+// "bedres.t" "bedres" when `with_bedres` (else removed), and F 2 becomes `tasks`.
+std::string StoredCase(bool meander, bool with_bedres, const std::string& tasks) {
+  const std::string dir = meander ? own_rivers::MeanderCase("YW", 300) : own_rivers::IslandReachCase("YW", 300);
+  EXPECT_EQ(RunBatch(dir), 0);
+  EXPECT_EQ(std::rename((dir + "/result.end").c_str(), (dir + "/result").c_str()), 0);
+  if (with_bedres) EXPECT_EQ(std::rename((dir + "/bedres.t").c_str(), (dir + "/bedres").c_str()), 0);
+  else std::remove((dir + "/bedres.t").c_str());
+  ReplaceControlLine(dir, "F 2 ", "F 2 " + tasks);
+  return dir;
+}
+
+// The window on top, as the X server shows it.
+wxImage Shot(wxFrame* f) {
+  f->Raise();
+  Pump(300);
+  return SnapshotOf(f);
+}
+
+class OwnRiver : public GuiCase, public ::testing::WithParamInterface<bool> {};
+
+}  // namespace
+
+TEST_P(OwnRiver, StoredResultWithoutBedFileDrawsAsTheComputedFlow) {
+  const bool meander = GetParam();
+  const std::string name = meander ? "meander" : "islands";
+  // The same river computed in the window's start-up run, its pictures written by a child.
+  const std::string computed = meander ? own_rivers::MeanderCase("YW", 300) : own_rivers::IslandReachCase("YW", 300);
+  const ChildProgram child = RunProgramInChild(computed, [&] {
+    const Views v = OpenFlowViews();
+    if (v.vectors == nullptr) _exit(3);
+    WriteFile(computed + "/vectors.txt", Describe(v.vectors->LastPicture()));
+    WriteFile(computed + "/plan.txt", Describe(v.plan->LastPicture()));
+    WriteFile(computed + "/profile.txt", Describe(v.profile->LastPicture()));
+    SavePng(Shot(v.vectors), name + "-computed-vectors.png");
+    SavePng(Shot(v.plan), name + "-computed-plan.png");
+    SavePng(Shot(v.profile), name + "-computed-profile.png");
+    std::fflush(nullptr);
+    _exit(0);
+  });
+  ASSERT_EQ(child.status, 0) << child.errors;
+
+  Start(StoredCase(meander, false, "YR"));
+  ASSERT_TRUE(PumpUntil(StartupFinished, 120000));
+  ASSERT_EQ(GridLoaded.load(), 1);
+  const Views v = OpenFlowViews();
+  ASSERT_NE(v.vectors, nullptr);
+  SavePng(Shot(v.vectors), name + "-stored-vectors.png");
+  SavePng(Shot(v.plan), name + "-stored-plan.png");
+  SavePng(Shot(v.profile), name + "-stored-profile.png");
+  EXPECT_EQ(Describe(v.vectors->LastPicture()), ReadFile(computed + "/vectors.txt"));
+  EXPECT_EQ(Describe(v.plan->LastPicture()), ReadFile(computed + "/plan.txt"));
+  EXPECT_EQ(Describe(v.profile->LastPicture()), ReadFile(computed + "/profile.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rivers, OwnRiver, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Meander" : "Islands"; });
+
+namespace {
+
+// Every window of the program that draws a picture: the five result views (velocity, arrows,
+// cells outlined and filled) and the two editors.
+struct Window {
+  const char* name;
+  wxFrame* frame;
+  std::function<std::vector<text_boxes::TextBox>()> texts;
+};
+
+std::vector<Window> OpenEveryWindow() {
+  Post(ID_PLAN_VIEW_CONTOURS);
+  Post(ID_PLAN_VIEW_CONTOURS_VECTORS);
+  Post(ID_PLAN_VIEW_VECTORS);
+  Post(ID_LONGITUDINAL_PROFILE);
+  Post(ID_CROSS_SECTION_PROFILE);
+  Post(ID_GRID_EDITOR);
+  Post(ID_DISCHARGE_EDITOR);
+  std::vector<Window> out;
+  ResultViewFrame* views[] = {ContourMapFrames[0], ContourVectorFrames[0], MapFrames[0], LongFrames[0], ProfileFrames[0]};
+  const char* names[] = {"contour map", "contour vector map", "plan view", "long profile", "cross-section"};
+  for (int v = 0; v < 5; ++v) {
+    ResultViewFrame* f = views[v];
+    if (f == nullptr) return {};
+    out.push_back({names[v], f, [f] { return text_boxes::TextBoxesOf(f->LastPicture()); }});
+  }
+  PostTo(views[0], kVelocity);
+  PostTo(views[1], kVelocity);
+  PostTo(views[1], kShowVectors);
+  PostTo(views[2], kShowVectors);
+  PostTo(views[3], kGridShow);
+  PostTo(views[3], kFill);
+  PostTo(views[4], kShowVectors);
+  if (GridEditorWindow == nullptr || DischargeEditorWindow == nullptr) return {};
+  out.push_back({"grid editor", GridEditorWindow, [] { return text_boxes::TextBoxesOf(GridEditorWindow->LastPicture()); }});
+  out.push_back({"discharge editor", DischargeEditorWindow,
+                 [] { return text_boxes::TextBoxesOf(DischargeEditorWindow->LastPicture()); }});
+  return out;
+}
+
+}  // namespace
+
+// At the sizes a user gives them, from a low wide strip to a narrow window, no text is crossed
+// by a line, bar, tick, arrow or another text, on the screen: in the five result views, and in
+// the two editors.
+void ExpectNoTextCrossed(bool meander, bool editors) {
+  const std::string name = meander ? "meander" : "islands";
+  const std::vector<Window> windows = OpenEveryWindow();
+  ASSERT_EQ(windows.size(), 7u);
+  const wxSize sizes[] = {{480, 340}, {580, 400}, {600, 475}, {900, 650}, {1900, 420}};
+  for (const wxSize size : sizes)
+    for (const Window& w : windows) {
+      const bool editor = std::string(w.name).find("editor") != std::string::npos;
+      if (editor != editors) continue;
+      w.frame->Move(0, 0);
+      w.frame->SetClientSize(size);
+      Pump(300);
+      const wxImage shot = Shot(w.frame);
+      const std::string what = name + " " + w.name + " at " + std::to_string(size.x) + " x " + std::to_string(size.y);
+      const std::string faults = text_boxes::TextsNotClear(w.texts(), shot);
+      EXPECT_EQ(faults, "") << what;
+      std::string file = name + "-" + w.name + "-" + std::to_string(size.x) + ".png";
+      std::replace(file.begin(), file.end(), ' ', '-');
+      SavePng(shot, (faults.empty() ? "clear-" : "crossed-") + file);
+    }
+}
+
+TEST_P(OwnRiver, NoTextIsCrossedInAnyViewAtAnySize) {
+  Start(GetParam() ? own_rivers::MeanderCase("YW", 300) : own_rivers::IslandReachCase("YW", 300));
+  ASSERT_TRUE(PumpUntil(StartupFinished, 120000));
+  ExpectNoTextCrossed(GetParam(), false);
+}
