@@ -15,6 +15,7 @@
 #include "model/sediment_options.h"
 #include "model/surface_options.h"
 #include "model/surfaces.h"
+#include "solver/pressure_state.h"
 
 namespace {
 
@@ -35,6 +36,44 @@ bool LidEntry(int m) {
   return RigidLid() && Cell(c) && Csurft[c] == s;
 }
 
+// The water surface over a nested top cell: its top face is the surface of the water, which a
+// steady flow does not cross, under a free surface as under the lid.
+bool SurfaceEntry(int m) {
+  const int s = NestSurface[m], c = NestCell[m];
+  return !RigidLid() && Cell(c) && Csurft[c] == s && Ccellt[c] == 0;
+}
+
+// Depth of the water column of cell c: from the bottom face of its lowest cell to the top
+// face of its highest.
+double ColumnDepth(int c) {
+  const int bottom = ColumnBottomCell(c), top = ColumnTopCell(c);
+  if (!Cell(bottom) || !Cell(top)) return 0.0;
+  return (Czcenter[top] + Ckdist[top]) - (Czcenter[bottom] - Ckdist[bottom]);
+}
+
+// Under a free surface the nested block keeps water levels of its own, a little off the
+// parent's, while its side faces take the parent's velocities: each entry then carried the
+// parent's velocity over the nested column's depth, and the block passed less water than the
+// river (0.2 % with levels 0.3 mm below the parent's). The parent's water per unit width is
+// its velocity over its own depth: the entry's flux is scaled by the parent's depth over the
+// nested column's (1 where they agree, as under the lid).
+double DepthRatio(int m) {
+  if (RigidLid()) return 1.0;
+  const int c = NestCell[m];
+  const int s = NestSurface[m];
+  if (Csurft[c] == s || Csurfb[c] == s) return 1.0;
+  double parent = 0.0, weight = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    const int p = NestParent[m][i];
+    if (!Cell(p)) continue;
+    parent += ColumnDepth(p);
+    weight += 1.0;
+  }
+  const double own = ColumnDepth(c);
+  if (weight <= 0.0 || !(own > 0.0)) return 1.0;
+  return parent / weight / own;
+}
+
 // Volume flux (m3/s) of velocity (u, v, w) through surface s, positive into the nested block
 // (the area vector points from Fcell1 to Fcell2, and the nested cell is on the side that is
 // not 0).
@@ -49,7 +88,7 @@ void InterpolateParents() {
   for (int m = 1; m <= Entries(); ++m) {
     const int s = EntrySurface(m);
     if (!s) continue;
-    if (LidEntry(m)) {
+    if (LidEntry(m) || SurfaceEntry(m)) {
       NestFlux[m] = 0.0;
       for (int i = 0; i < 4; ++i) NestWeight[m][i] = 0.0;
       continue;
@@ -70,7 +109,7 @@ void InterpolateParents() {
       v += share[i] * Cyvel[p];
       w += share[i] * Czvel[p];
     }
-    const double n = InwardFlux(s, u, v, w);
+    const double n = InwardFlux(s, u, v, w) * DepthRatio(m);
     NestFlux[m] = n;
     for (int i = 0; i < 4; ++i) NestWeight[m][i] = share[i] * (n < 0.0 ? 0.0 : 1000.0 * n);
   }
@@ -118,7 +157,7 @@ void BalanceBlockFluxes() {
     for (int m = 1; m <= Entries(); ++m) {
       const int s = EntrySurface(m);
       if (!s || NestBlock[m] != b) continue;
-      if (LidEntry(m)) {
+      if (LidEntry(m) || SurfaceEntry(m)) {
         NestFlux[m] = 0.0;
         continue;
       }

@@ -217,16 +217,23 @@ void BalanceInterfaceFluxes() {
     }
   };
   const double sa = sum(A, Csurfe), sb = sum(B, Csurfw);
+  // Before the first flux (a start from rest) neither side carries water: they balance.
+  if (sa == 0.0 && sb == 0.0) return;
   const double m = 0.5 * (sa + sb);
-  // A side without any net flux cannot be scaled to the mean: it is left as it is.
+  // A side without any net flux cannot be scaled to the mean: it is left as it is, and only
+  // then are the two sides of the interface out of balance.
   if (sa != 0.0)
     scale(A, Csurfe, m / sa);
   else
-    LogOnce("interface-balance-a", "Warning: no flux through the interface side of block %d; not balanced\n",
-            A.block);
+    LogOnce("interface-balance-a",
+            "Warning: the interface side of block %d carries no flux while the side of block %d carries %e kg/s; "
+            "the two sides are not balanced\n",
+            A.block, B.block, sb);
   if (sb != 0.0)
     scale(B, Csurfw, m / sb);
   else
-    LogOnce("interface-balance-b", "Warning: no flux through the interface side of block %d; not balanced\n",
-            B.block);
+    LogOnce("interface-balance-b",
+            "Warning: the interface side of block %d carries no flux while the side of block %d carries %e kg/s; "
+            "the two sides are not balanced\n",
+            B.block, A.block, sa);
 }

@@ -248,7 +248,18 @@ void WriteTimeSeries() {
       case 'h': out.Print("%10.6e ", out.Value(Level(i, j, znumber, letter))); break;
       case 'z': out.Print("%10.6e ", out.Value(Level(i, j, 1, letter))); break;
       case 'n': out.Print("%d ", NoCells); break;
-      case 'g': out.Print("%lf ", out.Value(GroupDischarge[1])); break;
+      case 'g': {
+        // The discharge of the group the item names (g without a number, or g 0: group 1).
+        int group = p == 0 ? 1 : p;
+        if (group < 1 || group > 9) {
+          LogOnce("timeo group", "timeo: item g %d names no discharge group (they are 1 to 9); 0 is written for it\n",
+                  p);
+          out.Print("%lf ", 0.0);
+          break;
+        }
+        out.Print("%lf ", out.Value(GroupDischarge[group]));
+        break;
+      }
       case 's': out.Print("%lf ", out.Value(BedVolumeChange)); break;
       case 'x': out.Print("%10.5le ", out.Value(MaxDefectPercent)); break;
       case 't': out.Print("%10.5le %10.5le ", out.Value(GroupPressure1), out.Value(GroupPressure2)); break;

@@ -66,6 +66,13 @@ namespace {
 // case, not of the flow: it ends the run.
 void HaltOnDryReference(int a, bool inBlock) {
   if (a != 0 || RefGroupFound != -1 || RefGroup != 0 || (SurfaceMethodIs(kUniformShift) && inBlock)) return;
+  // No reference at all (neither F 91 nor G 6 gave one): the point 0 0 is not a dry column.
+  if (!inBlock && iPres == 0 && jPres == 0) {
+    Log("Error: F 36 %d measures the water levels against a reference column, and the case gives none: give its "
+        "grid point with F 91 (i j), or a reference cell or the outflow group with G 6\n\n",
+        FreeSurfaceOption);
+    EndProcess(1);
+  }
   LogDryReference();
   if (!inBlock) {
     Log("The reference point %d %d of F 91 lies in no block of the grid\n\n", iPres, jPres);

@@ -616,7 +616,7 @@ TEST(WaterFlowStops, EveryDriverRefusesAReachCutByOneDryGridLine) {
     const char* name;
     const char* options;
   } drivers[] = {{"default", ""}, {"fast", "F 170 1\n"}, {"hydrostatic", "F 68 1\n"}, {"depth_averaged", "F 68 3\n"},
-                 {"check_letter", "F 1 D\n"}};
+                 {"alternative", "F 328 1\n"}, {"check_letter", "F 1 D\n"}};
   for (const auto& d : drivers)
     for (const int wet_j : {0, 2}) {
       const std::string name = std::string("line_") + d.name + (wet_j ? "_gap" : "_dry");

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "flow/flow_state.h"
 #include "grid/grid_fixture.h"
 #include "grid/read_unstruc.h"
+#include "model/arrays.h"
+#include "model/blocks.h"
 #include "model/cells.h"
 #include "model/counts.h"
 #include "model/nested.h"
@@ -172,39 +175,73 @@ std::string NestedUnstruc(bool tops) {
   return out + nest;
 }
 
-class NestedChannel : public GridCase, public ::testing::WithParamInterface<bool> {};
+// Sums of the face fluxes (kg/s) through the east faces of the columns on each grid line i of
+// block b, from its first column line to the one before its last (the grid after any regrid).
+std::vector<double> BlockSections(int b) {
+  const BlockRecord& r = BlockTable[b];
+  std::vector<double> out;
+  for (int i = r.istart; i < r.iend; ++i) {
+    double sum = 0.0;
+    for (int j = r.jstart; j <= r.jend; ++j) {
+      int c = static_cast<int>(zval[i][j][0]);
+      for (int steps = 0; c >= 1 && c <= NoCells && steps <= znumber + 2; ++steps, c = Ccellt[c])
+        sum += Fflux[Csurfe[c]];
+    }
+    out.push_back(sum);
+  }
+  return out;
+}
+
+struct NestedRow {
+  const char* name;
+  bool tops;           // the block's top faces listed (F 241 1)
+  const char* surface; // free-surface lines, empty for the rigid lid
+};
+void PrintTo(const NestedRow& r, std::ostream* os) { *os << r.name; }
+
+class NestedChannel : public GridCase, public ::testing::WithParamInterface<NestedRow> {};
 
 // Under the rigid lid the top faces listed with F 241 1 carry nothing: the block keeps the
-// discharge along its length as it does without them.
+// discharge along its length as it does without them. Under a free surface (F 36 2, which
+// regrids the channel as its levels move) the block keeps levels of its own, 0.3 mm below the
+// parent's: its side faces took the parent's velocity over the block's shallower columns and
+// its sections carried 0.17 % less than the river, and with the top faces listed (which took
+// the parent's flow across the sloping surface) from 0.23 % less at its first line to 0.96 %
+// at its last. Each section of the block now carries the discharge within 1e-4 (lid) and
+// 5e-4 (free surface).
 TEST_P(NestedChannel, EverySectionOfTheNestedBlockCarriesTheDischarge) {
-  const bool tops = GetParam();
+  const NestedRow& row = GetParam();
   const std::string control = "T nested channel\nG 1 27 16 " + std::to_string(kNz + 1) +
                               " 1\nF 65 40000 90000 40000 400 100\nF 2 UW\nF 70 1\nK 1 6000\n" +
-                              (tops ? "F 241 1\n" : "");
-  Load(control, {{"unstruc", NestedUnstruc(tops)}});
+                              (row.tops ? "F 241 1\n" : "") + row.surface;
+  Load(control, {{"unstruc", NestedUnstruc(row.tops)}});
   ASSERT_EQ(ReadUnstructure(), 0) << Log();
-  ASSERT_EQ(NoNestSurf, 2 * 9 * kNz + (tops ? 18 * 9 : 0));
+  ASSERT_EQ(NoNestSurf, 2 * 9 * kNz + (row.tops ? 18 * 9 : 0));
   ASSERT_EQ(BlockTable[2].level, 2);
   RunSteadyFlowFromRest();
   ASSERT_NE(Log().find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
-  Grid g;
-  g.fine.cell0 = g.coarse.Cells();
   double inflow = 0.0;
   for (int m = 1; m <= NoNestSurf; ++m)
     if (NestFlux[m] > 0.0) inflow += 1000.0 * NestFlux[m];
   EXPECT_NEAR(inflow, kQ, 0.02 * kQ);
   double worst = 0.0;
-  for (int i = g.fine.is; i < g.fine.ie; ++i) {
-    double sum = 0.0;
-    for (int j = g.fine.js; j <= g.fine.je; ++j)
-      for (int k = 1; k <= kNz; ++k) sum += Fflux[Csurfe[g.fine.Cell(i, j, k)]];
-    EXPECT_NEAR(sum, kQ, 1e-4 * kQ) << "fine section " << i;
-    worst = std::max(worst, std::fabs(sum - kQ) / kQ);
+  for (int b : {1, 2}) {
+    const std::vector<double> sections = BlockSections(b);
+    ASSERT_FALSE(sections.empty());
+    for (size_t k = 0; k < sections.size(); ++k) {
+      EXPECT_NEAR(sections[k], kQ, (row.surface[0] ? 5e-4 : 1e-4) * kQ) << row.name << " block " << b << " section " << k;
+      worst = std::max(worst, std::fabs(sections[k] - kQ) / kQ);
+    }
   }
-  std::printf("nested channel%s: %d iterations, nested inflow %.3f l/s, sections within %.2e of Q\n",
-              tops ? " with its top faces listed" : "", Iter.load(), inflow, worst);
+  std::printf("nested channel %s: %d iterations, nested inflow %.3f l/s, sections within %.2e of Q\n", row.name,
+              Iter.load(), inflow, worst);
 }
 
-INSTANTIATE_TEST_SUITE_P(TopFaces, NestedChannel, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(
+    Surfaces, NestedChannel,
+    ::testing::Values(NestedRow{"lid", false, ""}, NestedRow{"lid_tops", true, ""},
+                      NestedRow{"free_surface", false, "F 36 2\nF 91 5 2\nW 1 40\n"},
+                      NestedRow{"free_surface_tops", true, "F 36 2\nF 91 5 2\nW 1 40\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

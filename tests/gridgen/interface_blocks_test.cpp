@@ -123,6 +123,10 @@ TEST_F(Interface, FluxesScaledToTheMeanTotal) {
   const BlockRecord& b2 = BlockTable[2];
   const int sa = Csurfe[ColumnCells(b1.iend, b1.jstart)[0]], sb = Csurfw[ColumnCells(b2.istart, b2.jstart)[1]];
   for (int s = 1; s <= NoSurfaces; ++s) Fflux[s] = 0.0;
+  // Before any flux (a start from rest) the sides balance: no warning (one was logged while
+  // every section of the run then balanced).
+  BalanceInterfaceFluxes();
+  EXPECT_EQ(Log().find("not balanced"), std::string::npos) << Log();
   Fflux[sa] = 3.0;
   Fflux[sb] = 5.0;
   BalanceInterfaceFluxes();
@@ -136,7 +140,8 @@ TEST_F(Interface, FluxesScaledToTheMeanTotal) {
   BalanceInterfaceFluxes();
   EXPECT_TRUE(std::isfinite(Fflux[sb]));
   const std::string log = Log();
-  const std::string warning = "Warning: no flux through the interface side of block 1; not balanced\n";
+  const std::string warning = "Warning: the interface side of block 1 carries no flux while the side of block 2 "
+                              "carries 5.000000e+00 kg/s; the two sides are not balanced\n";
   EXPECT_NE(log.find(warning), std::string::npos);
   EXPECT_EQ(log.find(warning), log.rfind(warning));  // logged once
 }

@@ -94,6 +94,21 @@ TEST_F(TimeSeries, CellItemsWriteTheTimeAndTheCellValues) {
             Format("%10.4e %10.6e %10.6e %10.6e %d %lf \n", 12.5, Cpres[3], Ckinen[4], Cepsilon[6], NoCells, 0.8));
 }
 
+// Item g N writes the discharge of group N (it wrote group 1's whatever N was); g alone is
+// group 1, and a number that names no group writes 0 and says so once.
+TEST_F(TimeSeries, GroupItemWritesTheGroupItNames) {
+  Load(3, 2, 2);
+  FillFlow();
+  stimet = 2.0;
+  for (int g = 1; g <= 9; ++g) GroupDischarge[g] = 0.1 * g;
+  SetRequests({{0.0, {{'g', 2}, {'g', 9}, {'g', 0}, {'g', 12}}}});
+  EXPECT_EQ(OneLine(), Format("%10.4e %lf %lf %lf %lf \n", 2.0, 0.2, 0.9, 0.1, 0.0));
+  EXPECT_NE(Log().find("timeo: item g 12 names no discharge group (they are 1 to 9); 0 is written for it\n"),
+            std::string::npos)
+      << Log();
+  for (int g = 1; g <= 9; ++g) GroupDischarge[g] = 0.0;
+}
+
 TEST_F(TimeSeries, ContinuityItemEndsTheLine) {
   Load(3, 2, 2);
   FillFlow();

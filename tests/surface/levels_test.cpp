@@ -226,9 +226,16 @@ TEST_F(SurfaceLevels, DryReference) {
   EXPECT_NE(TestLog().find("Error 1 in Surface update, reference cell 2 2 is dry\n"), std::string::npos);
   RefGroup = 0;
 
+  // No reference given at all (no F 91, no G 6): named as such, not as a dry column 0 0.
   iPres = 0, jPres = 0;
+  LogTruncate();
   EXPECT_EXIT(RefCellUpdate(), ::testing::ExitedWithCode(1), "");
-  EXPECT_NE(TestLog().find("The reference point 0 0 of F 91 lies in no block of the grid\n"), std::string::npos);
+  EXPECT_NE(TestLog().find("Error: F 36 " + std::to_string(FreeSurfaceOption) +
+                           " measures the water levels against a reference column, and the case gives none: give "
+                           "its grid point with F 91 (i j), or a reference cell or the outflow group with G 6\n"),
+            std::string::npos)
+      << TestLog();
+  EXPECT_EQ(TestLog().find("reference cell 0 0 is dry"), std::string::npos) << TestLog();
 
   iPres = 2, jPres = 2;
   RefGroupFound = 4;
