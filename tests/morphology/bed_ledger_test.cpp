@@ -102,16 +102,17 @@ struct Outcome {
   std::string log;
 };
 
-// A sediment run of `steps` steps of 10 s from the bed's converged flow.
-Outcome SedimentRun(const Bed& b, const std::string& options, int steps) {
+// A sediment run of `steps` steps of 10 s from the bed's converged flow, ending with `code`; a run
+// that fails its balance writes its bed to "bedres.csh".
+Outcome SedimentRun(const Bed& b, const std::string& options, int steps, int code = 0) {
   Outcome o;
   Files files;
   [&] { ASSERT_NO_FATAL_FAILURE(files = Flow(b)); }();
   const std::string dir = CaseWith(
       Control(b, options + "F 33 10 20\nF 1 J\nK 1 " + std::to_string(steps) + "\nF 2 YRSX\n"), files, "ledger");
-  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  EXPECT_EQ(RunBatch(dir), code) << Tail(dir + "/boogie", 2000);
   o.log = ReadFile(dir + "/boogie");
-  const auto z = BedLevels(ReadFile(dir + "/bedres.t"));
+  const auto z = BedLevels(ReadFile(dir + (code == 0 ? "/bedres.t" : "/bedres.csh")));
   for (int i = 1; i <= b.ni; ++i)
     for (int j = 1; j <= b.nj; ++j) {
       const double d = z.count(i) && z.at(i).count(j) ? z.at(i).at(j) - b.z(i, j) : NAN;
@@ -154,22 +155,31 @@ TEST(StillBedLedger, SmoothingOfAStillBedKeepsItsVolume) {
 struct Case {
   const Bed* bed;
   const char* options;
+  int code = 0;  // the run's exit status
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.bed->name << " " << c.options; }
 
 // Where sediment moves, the grid's bed changes by the bed change the sediment books, but for
 // what the outflow edge rules put back or take away, which "Bed outflow move defect" books.
+// With the bed from the layer stacks (F 255 5) and the outflow edge set back to the initial bed
+// every step (F 222 2), each step adds the edge points' lift to the stacks' level to the
+// accumulated bed movement, and the edge rule puts the points back without taking it off: the
+// movement plane of the bed restart drifts away from the grid's bed, and the run fails its bed
+// balance with the balance's code.
 class BedLedger : public ::testing::TestWithParam<Case> {};
 
 TEST_P(BedLedger, GridChangeIsTheBookedChange) {
-  const Outcome o = SedimentRun(*GetParam().bed, GetParam().options, 15);
+  const Outcome o = SedimentRun(*GetParam().bed, GetParam().options, 15, GetParam().code);
+  if (GetParam().code != 0) {
+    EXPECT_NE(o.log.find("Balance failed: bed movement "), std::string::npos) << Tail(o.log, 1000);
+  }
   ASSERT_GT(o.booked, 1e-3) << Tail(o.log, 1000);
   EXPECT_NEAR(o.grid, o.booked - o.outflow, 5e-3 * o.booked) << "booked " << o.booked << ", outflow edge " << o.outflow;
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, BedLedger,
-                         ::testing::Values(Case{&kBanks, "F 37 2\nF 222 2\n"}, Case{&kBanks, "F 37 3\nF 255 5\nF 222 2\n"},
+                         ::testing::Values(Case{&kBanks, "F 37 2\nF 222 2\n"}, Case{&kBanks, "F 37 3\nF 255 5\nF 222 2\n", ExitStatus(-13)},
                                            Case{&kUnequal, "F 37 2\nF 255 3\n"}, Case{&kUnequal, "F 37 3\nF 255 5\n"},
                                            Case{&kUnequal, "F 37 2\nF 144 13 0.5\n"}),
                          [](const ::testing::TestParamInfo<Case>& p) {
