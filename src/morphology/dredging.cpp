@@ -19,6 +19,7 @@
 #include "model/sediment_options.h"
 #include "morphology/bed_change_variants.h"
 #include "morphology/grid_walk.h"
+#include "output/run_balance.h"
 #include "sediment/bed_layers.h"
 #include "sediment/sediment_state.h"
 
@@ -389,6 +390,7 @@ void DredgeStack(int b, double x) {
     SizeOutflowMass[s] += solid * SedimentDensity;
     OutflowMassTotal += solid * SedimentDensity;
     BedchangeMass[s] -= solid;
+    BalanceSedimentTakenOut(s, solid * SedimentDensity);
   }
 }
 
@@ -475,6 +477,8 @@ void Apply(int n) {
         volume += d * f * Barea[b];
       });
     }
+    // The stacks' dredging books its sediment size by size; the bed alone, by its volume.
+    if (!(GridBedMoves() && DredgesStacks())) BalanceBedTakenOut(-volume);
     if (deeper == 0 && !NothingToDredge[n]) {
       NothingToDredge[n] = true;
       Log("Dredging no. %d removes nothing: its levels lie at or above the bed of every column of its areas\n", n + 1);

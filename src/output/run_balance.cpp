@@ -5,9 +5,13 @@
 // by step, because no written state holds it.
 #include "output/run_balance.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "control/params.h"
@@ -16,6 +20,7 @@
 #include "model/log.h"
 #include "model/runstate.h"
 #include "model/sediment_options.h"
+#include "solver/residual.h"
 #include "sediment/sediment_state.h"
 
 namespace {
@@ -130,14 +135,16 @@ double SuspendedMass(int s) {
   return m;
 }
 
-// The bed-layer stack's content of size s (kg), as the fraction restart holds it.
+// The bed-layer stack's content of size s (kg), as the fraction restart holds it: every layer
+// of the layered bed at its own solid fraction, the two layers of the bed without layers at F 26.
 double StackMass(int s) {
-  if (!BSedDistrib || !Barea || !BlayerTop) return 0.0;
+  if (!BSedDistrib || !Barea) return 0.0;
+  const bool layered = LayeredMorphology() && BlayerTop;
   double m = 0.0;
   for (int b = 1; b <= NoBedCells; ++b)
-    for (int l = 0; l <= std::clamp(BlayerTop[b], 0, NoLayers); ++l)
+    for (int l = 0; l <= (layered ? std::clamp(BlayerTop[b], 0, NoLayers) : std::min(1, LayerRows - 1)); ++l)
       m += Barea[b] * BSedDistrib[l][0][b] * BSedDistrib[l][s][b] *
-           (Bsolidfraction ? Bsolidfraction[l][b] : SolidFraction) * SedimentDensity * 1000.0;
+           (layered && Bsolidfraction ? Bsolidfraction[l][b] : SolidFraction) * SedimentDensity * 1000.0;
   return m;
 }
 
@@ -167,6 +174,69 @@ std::vector<int> GroupOfSurface() {
   return group;
 }
 
+// The restart files a later run reads, and the names the state of a run that fails its balance
+// goes to.
+struct KeptFile {
+  const char* name;
+  const char* failed;
+};
+constexpr KeptFile kKeptFiles[] = {{"result.end", "result.csh"},
+                                   {"resultb", "resultb.csh"},
+                                   {"bedres.t", "bedres.csh"},
+                                   {"fracres.new", "fracres.csh"},
+                                   {"con2res.new", "con2res.csh"}};
+
+std::string KeptName(const char* name) { return std::string(name) + ".before-run"; }
+
+// Keeps each restart file that is there as the run starts under a second name (a link: the
+// writers replace a file by renaming a whole new one over it, so the old one stays as it was).
+void KeepRestartFiles() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (const KeptFile& k : kKeptFiles) {
+    const std::string kept = KeptName(k.name);
+    fs::remove(kept, ec);
+    if (!fs::is_regular_file(k.name, ec)) continue;
+    fs::create_hard_link(k.name, kept, ec);
+    if (ec) fs::copy_file(k.name, kept, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      fs::remove(kept, ec);
+      LogOnce("balance keep", "The balance cannot keep '%s' aside: a failed balance would leave the run's own\n", k.name);
+    }
+  }
+}
+
+// A run that holds: the kept files go. A failed run: each restart file the run wrote moves to
+// its failure name and the kept one comes back. Returns the names the failed state went to and
+// the names that keep the state from before the run.
+void SettleRestartFiles(bool failed, std::string* written, std::string* restored) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (const KeptFile& k : kKeptFiles) {
+    const std::string kept = KeptName(k.name);
+    const bool had = fs::is_regular_file(kept, ec);
+    if (failed && fs::is_regular_file(k.name, ec) && !(had && fs::equivalent(k.name, kept, ec))) {
+      fs::rename(k.name, k.failed, ec);
+      if (!ec) *written += std::string(written->empty() ? "" : ", ") + "'" + k.failed + "'";
+      if (had) {
+        fs::rename(kept, k.name, ec);
+        if (!ec) *restored += std::string(restored->empty() ? "" : ", ") + "'" + k.name + "'";
+      }
+    }
+    fs::remove(kept, ec);
+  }
+}
+
+// The bulk volume of the layered bed's stacks (m3): what the grid's bed stands on, whatever the
+// packing of each layer.
+double StackVolume() {
+  if (!BSedDistrib || !Barea || !BlayerTop || !LayeredMorphology()) return 0.0;
+  double v = 0.0;
+  for (int b = 1; b <= NoBedCells; ++b)
+    for (int l = 0; l <= std::clamp(BlayerTop[b], 0, NoLayers); ++l) v += Barea[b] * BSedDistrib[l][0][b];
+  return v;
+}
+
 struct RunRecord {
   int kind = 0;             // BalanceRunKind, 0 when no run is judged
   bool transient = false;
@@ -178,8 +248,21 @@ struct RunRecord {
   double bed_start = 0.0;
   double plane_start = 0.0;
   double plane_cleared = 0.0;  // what cleared planes held
-  std::vector<double> susp_start, stack_start, inflow_start, out;
+  std::vector<double> susp_start, stack_start, inflow_start, out, taken_out;
+  double edge_start = 0.0;  // what the outflow-edge rules had booked out of the bed (kg)
+  double bed_taken_out = 0.0;  // m3 of bed the dredging to levels took out
+  double stack_volume_start = 0.0;
   bool failed = false;
+  double run_start_clock = 0.0;  // wall clock at the run's start
+  double seconds = 0.0;          // spent on the balance
+};
+
+// Adds the wall-clock time of its scope to the balance's cost.
+struct BalanceClock {
+  explicit BalanceClock(double* sum) : sum(sum), start(omp_get_wtime()) {}
+  ~BalanceClock() { *sum += omp_get_wtime() - start; }
+  double* sum;
+  double start;
 };
 
 RunRecord gRun;
@@ -230,7 +313,11 @@ BalanceRow SteadySections(const std::vector<CellPlace>& place) {
     return row;
   }
   row.computed = true;
-  row.limit = F137Option > 0 ? 0.5 : 0.1;
+  // The balance judges what the residuals do not show: a section may be off by as much as the
+  // continuity residual the run converged with lets all its cells together be (the residual is
+  // the sum of the cells' defects over its reference, 10 l/s plus the inflow).
+  const double residual = 100.0 * MaxResidual[4].load() * ReferenceFlux[4] / inflow;
+  row.limit = std::max(F137Option > 0 ? 0.5 : 0.1, std::isfinite(residual) ? residual : 0.0);
   // Per block and line: the flux across it (in the direction of growing index) and the water
   // entering each column line from outside the block.
   const int ni = inumber + 2, nj = jnumber + 2;
@@ -241,9 +328,22 @@ BalanceRow SteadySections(const std::vector<CellPlace>& place) {
     extI[p.block * ni + p.i] += q;
     extJ[p.block * nj + p.j] += q;
   };
-  // The outflow groups take what the rest lets in, by the area of their faces.
-  double rest = 0.0, outflow_area = 0.0;
-  std::vector<int> outflow_faces;
+  // The groups' water passes no face flux: the flow takes it into the cells beside their faces
+  // (by the inflow profile, or whatever the outflow lets go). A group cell is given what its
+  // other faces carry, shared among its group faces by area, and each inflow group is judged as a
+  // whole against its discharge below; the sections judge every other cell.
+  std::vector<double> other(static_cast<size_t>(NoCells) + 1, 0.0), group_area(other.size(), 0.0);
+  for (int s = 1; s <= NoSurfaces; ++s) {
+    if (Finterface && Finterface[s] == 1) continue;
+    for (const int c : {Fcell1[s], Fcell2[s]}) {
+      if (!CellOk(c)) continue;
+      if (group[s] != 0)
+        group_area[c] += Fareas[s];
+      else
+        other[c] += InflowThrough(s, c);
+    }
+  }
+  std::vector<double> group_water(10, 0.0);
   for (int s = 1; s <= NoSurfaces; ++s) {
     // A face of several neighbours carries the sum of its sub-faces, which are counted.
     if (Finterface && Finterface[s] == 1) continue;
@@ -266,22 +366,13 @@ BalanceRow SteadySections(const std::vector<CellPlace>& place) {
       const CellPlace& p = side == 0 ? p1 : p2;
       if (p.block == 0) continue;
       if (g == 0) {
-        const double q = InflowThrough(s, c);
+        book(p, InflowThrough(s, c));
+      } else {
+        const double q = group_area[c] > 0.0 ? -other[c] * Fareas[s] / group_area[c] : 0.0;
         book(p, q);
-        if (BlockTable[p.block].level == 0) rest += q;
-      } else if (GroupActive(g) && DischargeGroups[g].inflow == 1 && GroupNow(g) > 0.0) {
-        const double q = GroupNow(g) * Fareas[s] / (DischargeGroups[g].area > 0.0 ? DischargeGroups[g].area : 1e-30);
-        book(p, q);
-        if (BlockTable[p.block].level == 0) rest += q;
-      } else if (BlockTable[p.block].level == 0) {
-        outflow_faces.push_back(s);
-        outflow_area += Fareas[s];
+        if (BlockTable[p.block].level == 0) group_water[g] += q;
       }
     }
-  }
-  for (int s : outflow_faces) {
-    const int c = CellOk(Fcell1[s]) && place[Fcell1[s]].block != 0 ? Fcell1[s] : Fcell2[s];
-    book(place[c], -rest * Fareas[s] / (outflow_area > 0.0 ? outflow_area : 1e-30));
   }
   double worst = -1.0;
   auto judge_lines = [&](int n, char line, int first, int last, const std::vector<double>& cut,
@@ -307,6 +398,19 @@ BalanceRow SteadySections(const std::vector<CellPlace>& place) {
     if (!ComputationalBlock(r)) continue;
     judge_lines(n, 'i', r.istart, r.iend, cutI, extI, ni);
     judge_lines(n, 'j', r.jstart, r.jend, cutJ, extJ, nj);
+  }
+  for (int g = 1; g <= 9; ++g) {
+    if (!GroupActive(g) || DischargeGroups[g].inflow != 1 || !(GroupNow(g) > 0.0)) continue;
+    const double d = group_water[g] - GroupNow(g);
+    const double rel = 100.0 * std::fabs(d) / inflow;
+    if (rel > worst) {
+      worst = rel;
+      row.figure = 100.0 * d / inflow;
+      row.where = "discharge group " + std::to_string(g);
+      char text[200];
+      std::snprintf(text, sizeof text, "its cells pass on %.3f l/s of its %.3f l/s", group_water[g], GroupNow(g));
+      row.detail = text;
+    }
   }
   if (worst < 0.0) {
     row.computed = false;
@@ -335,7 +439,7 @@ BalanceRow TransientWater(const std::vector<CellPlace>& place) {
   row.where = "the grid";
   char text[240];
   std::snprintf(text, sizeof text,
-                "holds %.4f m3 at %.3f s, %.4f m3 at the start, and %.4f m3 came in net through its boundary faces",
+                "holds %.4f m3 at %.3f s, %.4f m3 at the start, and %.4f m3 came in net through its groups, boundary faces and held levels",
                 now / 1000.0, stimet.load(), gRun.water_start / 1000.0, gRun.water_booked / 1000.0);
   row.detail = text;
   return row;
@@ -350,7 +454,10 @@ std::vector<BalanceRow> SedimentRows() {
   const double plane_change = MovementPlaneVolume() + gRun.plane_cleared - gRun.plane_start;
   const bool held = grid_change == 0.0;
   const double bed_change = held ? plane_change : grid_change;
-  double booked = 0.0;  // m3 of bed the sediment left in the grid
+  // The outflow-edge rules (F 222) take bed out of the model at the outflow edge (a rise puts
+  // it in), and the dredging to levels takes it out of the bed alone: booked as sediment leaving.
+  const double edge = BedOutflowMoveDefect - gRun.edge_start + gRun.bed_taken_out * per_m3;
+  double booked = -edge / per_m3;  // m3 of bed the sediment left in the grid
   for (int s = 1; s <= NoSizes; ++s) {
     BalanceRow row;
     row.name = "sediment size " + std::to_string(s);
@@ -360,16 +467,19 @@ std::vector<BalanceRow> SedimentRows() {
       continue;
     }
     const double in = SizeInflowMass[s] - gRun.inflow_start[s];
-    const double out = gRun.out[s];
+    // What left through the faces, and what a rule took out of the bed (dredging; the edge
+    // rules for a single size, whose bed is the grid's).
+    const double single = NoSizes == 1 && !LayeredMorphology() ? edge : 0.0;
+    const double out = gRun.out[s] + gRun.taken_out[s] + single;
     const double susp = SuspendedMass(s) - gRun.susp_start[s];
-    booked += (in - out - susp) / per_m3;
+    booked += (in - (out - single) - susp) / per_m3;
     // The bed: the layer stack where the bed keeps its composition, the bed itself for a single
     // size.
     const double bed = NoSizes == 1 && !LayeredMorphology() ? bed_change * per_m3 : StackMass(s) - gRun.stack_start[s];
     const double through = std::max({std::fabs(in), std::fabs(out), std::fabs(susp), std::fabs(bed)});
     row.computed = true;
     row.figure = in - out - susp - bed;
-    row.limit = 1e-3 * through;
+    row.limit = 1e-3 * through + 1e-6;
     row.where = "size " + std::to_string(s);
     char text[240];
     std::snprintf(text, sizeof text, "in %.4g kg, out %.4g kg, suspension change %.4g kg, bed change %.4g kg", in, out,
@@ -377,6 +487,9 @@ std::vector<BalanceRow> SedimentRows() {
     row.detail = text;
     rows.push_back(row);
   }
+  // The layered bed books its change in the bulk volume of its stacks, at the packing of each
+  // layer; the bed without layers at F 26.
+  if (LayeredMorphology() && BlayerTop) booked = StackVolume() - gRun.stack_volume_start - edge / per_m3;
   BalanceRow bed;
   bed.name = "bed volume";
   bed.unit = "m3";
@@ -386,10 +499,27 @@ std::vector<BalanceRow> SedimentRows() {
   bed.where = held ? "the accumulated bed movement (the grid's bed is held)" : "the grid's bed";
   char text[240];
   std::snprintf(text, sizeof text,
-                "changed by %.6g m3 (accumulated movement %.6g m3), the sediment in, out and in suspension books %.6g m3",
+                "changed by %.6g m3 (accumulated movement %.6g m3), the sediment booked into the bed makes %.6g m3",
                 bed_change, plane_change, booked);
   bed.detail = text;
   rows.push_back(bed);
+  // Where the grid's bed moves, the accumulated-movement plane of the bed restart holds the same
+  // change, but for what the outflow-edge rules move (they leave the plane as it is).
+  if (!held) {
+    const double edge_move = -(BedOutflowMoveDefect - gRun.edge_start) / per_m3;
+    BalanceRow plane;
+    plane.name = "bed movement";
+    plane.unit = "m3";
+    plane.computed = true;
+    plane.figure = plane_change - (grid_change - edge_move);
+    plane.limit = 5e-3 * std::fabs(grid_change) + 1e-5;
+    plane.where = "the accumulated-movement plane";
+    std::snprintf(text, sizeof text,
+                  "adds up to %.6g m3 where the grid's bed changed by %.6g m3, %.6g m3 of it by the outflow-edge rules",
+                  plane_change, grid_change, edge_move);
+    plane.detail = text;
+    rows.push_back(plane);
+  }
   return rows;
 }
 
@@ -406,6 +536,9 @@ bool FailedRunAlready() { return ErrorBreak.load() != 0 || FlowStopReason == kFl
 
 void BalanceRunStarts(BalanceRunKind kind) {
   gRun = RunRecord{};
+  gRun.run_start_clock = omp_get_wtime();
+  BalanceClock clock(&gRun.seconds);
+  if (MPIBlocks == 0) KeepRestartFiles();
   gRun.kind = kind;
   gRun.transient = kind == kBalanceWaterRun && TimeStep > 1e-8;
   if (kind == kBalanceSedimentRun) {
@@ -416,6 +549,9 @@ void BalanceRunStarts(BalanceRunKind kind) {
     gRun.stack_start.assign(n, 0.0);
     gRun.inflow_start.assign(n, 0.0);
     gRun.out.assign(n, 0.0);
+    gRun.taken_out.assign(n, 0.0);
+    gRun.edge_start = BedOutflowMoveDefect;
+    gRun.stack_volume_start = StackVolume();
     for (int s = 1; s <= NoSizes; ++s) {
       gRun.susp_start[s] = SuspendedMass(s);
       gRun.stack_start[s] = StackMass(s);
@@ -426,6 +562,7 @@ void BalanceRunStarts(BalanceRunKind kind) {
 
 void BalanceTimeStepBegins() {
   if (gRun.kind != kBalanceWaterRun || !gRun.transient) return;
+  BalanceClock clock(&gRun.seconds);
   if (!gRun.started) {
     gRun.started = true;
     gRun.water_start = WaterInGrid(PlaceCells());
@@ -435,8 +572,13 @@ void BalanceTimeStepBegins() {
   gRun.step_pending = true;
 }
 
+void BalanceWaterLetIn(double m3) {
+  if (gRun.kind == kBalanceWaterRun && gRun.transient && std::isfinite(m3)) gRun.water_booked += 1000.0 * m3;
+}
+
 void BalanceSedimentStepEnds() {
   if (gRun.kind != kBalanceSedimentRun || !Cconc) return;
+  BalanceClock clock(&gRun.seconds);
   const std::vector<CellPlace> place = PlaceCells();
   const std::vector<int> group = GroupOfSurface();
   // The water an outflow group takes from a cell is what the cell's other faces bring into it
@@ -474,6 +616,14 @@ void BalanceSedimentStepEnds() {
   }
 }
 
+void BalanceSedimentTakenOut(int s, double kg) {
+  if (gRun.kind == kBalanceSedimentRun && s >= 1 && static_cast<size_t>(s) < gRun.taken_out.size()) gRun.taken_out[s] += kg;
+}
+
+void BalanceBedTakenOut(double m3) {
+  if (gRun.kind == kBalanceSedimentRun && std::isfinite(m3)) gRun.bed_taken_out += m3;
+}
+
 void BalancePlaneCleared() {
   if (gRun.kind == kBalanceSedimentRun) gRun.plane_cleared += MovementPlaneVolume();
 }
@@ -498,13 +648,25 @@ std::vector<BalanceRow> ComputeBalanceRows() {
   return Judged(rows);
 }
 
+void BalanceRunAbandoned() {
+  if (gRun.kind == 0) return;
+  std::string written, restored;
+  SettleRestartFiles(false, &written, &restored);
+  gRun.kind = 0;
+}
+
 int BalanceRunEnds() {
   if (gRun.kind == 0) return 0;
+  // A run with a failure of its own has written its state as a failed computation.
   if (FailedRunAlready()) {
-    gRun.kind = 0;
+    BalanceRunAbandoned();
     return 0;
   }
+  const double end_start = omp_get_wtime();
   std::vector<BalanceRow> rows = ComputeBalanceRows();
+  gRun.seconds += omp_get_wtime() - end_start;
+  if (DebugLetter == 'P')
+    Log("Balance: %.6f s of the run's %.6f s\n", gRun.seconds, omp_get_wtime() - gRun.run_start_clock);
   Log("Balance of the written state      defect          limit     where\n");
   const BalanceRow* failed = nullptr;
   for (BalanceRow& r : rows) {
@@ -518,10 +680,19 @@ int BalanceRunEnds() {
     if (r.failed && !failed) failed = &r;
   }
   gRun.kind = 0;
+  std::string written, restored;
+  SettleRestartFiles(failed != nullptr, &written, &restored);
   if (!failed) return 0;
   gFailedOnce = true;
-  Log("Balance failed: %s %.6g %s (limit %.4g %s) at %s: %s\n", failed->name.c_str(), failed->figure,
-      failed->unit.c_str(), failed->limit, failed->unit.c_str(), failed->where.c_str(), failed->detail.c_str());
+  std::string files = "; the run's state is in " + (written.empty() ? std::string() : written + " and ") +
+                      "the visualisation files it writes";
+  files += restored.empty() ? ", no restart file of an earlier state was replaced"
+                            : "; " + restored + " keep" + (restored.find(',') == std::string::npos ? "s" : "") +
+                                  " the state from before the run";
+  Log("Balance failed: %s %.6g %s (limit %.4g %s) at %s: %s%s\n", failed->name.c_str(), failed->figure,
+      failed->unit.c_str(), failed->limit, failed->unit.c_str(), failed->where.c_str(), failed->detail.c_str(),
+      files.c_str());
+  SetStatusText("Balance failed");
   return kBalanceExitCode;
 }
 

@@ -9,21 +9,30 @@
 #include <vector>
 
 // The exit code of a run whose written state fails its balance.
-constexpr int kBalanceExitCode = -20;
+constexpr int kBalanceExitCode = -13;
 
 // What a run is judged by.
 enum BalanceRunKind { kBalanceWaterRun = 1, kBalanceSedimentRun = 2 };
 
 // The run begins (task letters W and S): the water, the suspension per size and the bed of the
 // grid as the run takes it over. A transient water run takes its start at its first time step.
+// The restart files there before the run are kept aside (linked, not copied), so that a run
+// whose balance fails leaves them as they were.
 void BalanceRunStarts(BalanceRunKind kind);
 // A time step of a transient water run begins: the step just finished is booked with the
 // fluxes through the grid's boundary faces over its time step; the first one takes the water
 // in the grid as the start.
 void BalanceTimeStepBegins();
+// A boundary rule of the free surface has set levels that bring water (m3, negative: take it)
+// from outside the grid, as a held level does.
+void BalanceWaterLetIn(double m3);
 // A morphology time step has ended: the sediment each size brought in and carried out through
 // the grid's boundary faces over the step.
 void BalanceSedimentStepEnds();
+// Sediment of size s (kg) taken out of the bed by a rule that removes it from the model (dredging).
+void BalanceSedimentTakenOut(int s, double kg);
+// Bed volume (m3) taken out of the model by a rule that lowers the bed alone (dredging to levels).
+void BalanceBedTakenOut(double m3);
 // The accumulated-movement plane is cleared (a full-state write within the run): what it held
 // stays booked.
 void BalancePlaneCleared();
@@ -45,9 +54,15 @@ struct BalanceRow {
 std::vector<BalanceRow> ComputeBalanceRows();
 
 // The run has ended: computes the rows, prints the table to "boogie" and judges. Returns 0 when
-// every judged row holds (or none could be computed), else kBalanceExitCode after the final
-// line.
+// every judged row holds (or none could be computed). A failed row: the restart files the run
+// wrote go to names of their own ("result.csh", "bedres.csh", "fracres.csh", "con2res.csh",
+// "resultb.csh"), the ones from before the run are put back, and the final line names the
+// balance, the figure, where, and the files; returns kBalanceExitCode.
 int BalanceRunEnds();
+
+// The run ended on an error of its own before its balance: the files kept aside go, the run's
+// own stay, nothing is judged.
+void BalanceRunAbandoned();
 
 // True once BalanceRunEnds found a failed row in this process.
 bool BalanceFailed();

@@ -87,6 +87,7 @@ int WaterFlowLetter() {
   // no water flow and writes no result: the task the case asked for fails, and the run ends
   // with the reason rather than 0.
   if (no_driver) {
+    BalanceRunAbandoned();
     Log("Error: task W computes no water flow with F 68 %d: F 68 2 keeps the flow of the restart files and F 68 4 "
         "runs its two drivers only in the sediment loop (task S); use F 68 0, 1 or 3 for task W\n\n",
         Hydrostatic);
@@ -94,9 +95,10 @@ int WaterFlowLetter() {
     return 1;
   }
   // A divergence or a continuity error ends the task list with a failure code.
+  // A run that ends well by its own rules but whose written water does not add up fails too.
   const int code = WaterFlowExitCode();
-  BalanceRunEnds();
-  return code;
+  const int balance = BalanceRunEnds();
+  return code != 0 ? code : balance;
 }
 
 // The status line after a failed grid reading, by the reader's result.
@@ -301,7 +303,8 @@ int SedimentLetter() {
   const int result = morphology_tsc();
   SedimentRunning = 0;
   ComputingFlag = 0;
-  if (result == 0) BalanceRunEnds();
+  if (result == 0) return BalanceRunEnds();
+  BalanceRunAbandoned();
   return result;
 }
 

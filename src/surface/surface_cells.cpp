@@ -16,6 +16,7 @@
 #include "gridgen/slide_block.h"
 #include "model/sediment_options.h"
 #include "model/shared_values.h"
+#include "output/run_balance.h"
 #include "solver/fluxes.h"
 #include "solver/pressure_source.h"
 #include "solver/sources.h"
@@ -572,7 +573,11 @@ class WaterVolumeKeeper {
     ForPoints([&](int i, int j) {
       if (Z(i, j) != before[At(i, j)]) held_[At(i, j)] = 1;
     });
-    if (fromOutside) target_ += BlockWaterVolume(r_) - v;
+    if (fromOutside) {
+      const double added = BlockWaterVolume(r_) - v;
+      target_ += added;
+      BalanceWaterLetIn(added);
+    }
   }
   // The boundary lines that the rules of F 353 set from the lines inside them. The water such a
   // rule adds or takes at a line stays in the columns along that line: both of their grid lines

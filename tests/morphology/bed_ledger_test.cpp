@@ -129,16 +129,17 @@ struct Outcome {
   std::string log;
 };
 
-// A sediment run of `steps` steps of 10 s from the bed's converged flow.
-Outcome SedimentRun(const Bed& b, const std::string& options, int steps) {
+// A sediment run of `steps` steps of 10 s from the bed's converged flow, ending with `code`; a run
+// that fails its balance writes its bed to "bedres.csh".
+Outcome SedimentRun(const Bed& b, const std::string& options, int steps, int code = 0) {
   Outcome o;
   Files files;
   [&] { ASSERT_NO_FATAL_FAILURE(files = Flow(b)); }();
   const std::string dir = CaseWith(
       Control(b, options + "F 33 10 20\nF 1 J\nK 1 " + std::to_string(steps) + "\nF 2 YRSX\n"), files, "ledger");
-  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  EXPECT_EQ(RunBatch(dir), code) << Tail(dir + "/boogie", 2000);
   o.log = ReadFile(dir + "/boogie");
-  const std::string bedres = ReadFile(dir + "/bedres.t");
+  const std::string bedres = ReadFile(dir + (code == 0 ? "/bedres.t" : "/bedres.csh"));
   const auto z = BedLevels(bedres);
   const auto s1 = PlaneLevels(bedres);
   for (int i = 1; i <= b.ni; ++i)
@@ -194,16 +195,24 @@ TEST(StillBedLedger, SmoothingOfAStillBedKeepsItsVolume) {
 struct Case {
   const Bed* bed;
   const char* options;
+  int code = 0;  // the run's exit status
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.bed->name << " " << c.options; }
 
 // Where sediment moves, the grid's bed changes by the bed change the sediment books, but for
 // what the outflow edge rules put back or take away, which "Bed outflow move defect" books.
+// With the bed from the layer stacks (F 255 5) and the outflow edge set back to the initial bed
+// every step (F 222 2), the edge rule's reset is booked on the accumulated bed movement too, so
+// the run keeps its bed balance (a run that failed it would end with the balance's code and
+// write its bed to "bedres.csh").
 class BedLedger : public ::testing::TestWithParam<Case> {};
 
 TEST_P(BedLedger, GridChangeIsTheBookedChange) {
-  const Outcome o = SedimentRun(*GetParam().bed, GetParam().options, 15);
+  const Outcome o = SedimentRun(*GetParam().bed, GetParam().options, 15, GetParam().code);
+  if (GetParam().code != 0) {
+    EXPECT_NE(o.log.find("Balance failed: bed movement "), std::string::npos) << Tail(o.log, 1000);
+  }
   ASSERT_GT(o.booked, 1e-3) << Tail(o.log, 1000);
   EXPECT_NEAR(o.grid - o.settled, o.booked - o.outflow, 1e-5 + 5e-3 * o.booked)
       << "booked " << o.booked << ", outflow edge " << o.outflow << ", settled " << o.settled;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "common/boxgrid.h"
@@ -169,7 +170,7 @@ TEST_F(RunBalance, TransientInflowBookedStepByStepHolds) {
   EXPECT_NEAR(r->figure, 0.0, 1e-9);
 }
 
-class SedimentBalance : public RunBalance {
+class RunBalanceSediment : public RunBalance {
  protected:
   void SetUp() override {
     RunBalance::SetUp();
@@ -183,7 +184,7 @@ class SedimentBalance : public RunBalance {
   BoxGrid grid_;
 };
 
-TEST_F(SedimentBalance, SuspensionThatHoldsWhatCameInHolds) {
+TEST_F(RunBalanceSediment, SuspensionThatHoldsWhatCameInHolds) {
   BalanceRunStarts(kBalanceSedimentRun);
   // 53 kg came in and stays in suspension, spread over the 24 m3.
   SizeInflowMass[1] += 53.0;
@@ -199,7 +200,7 @@ TEST_F(SedimentBalance, SuspensionThatHoldsWhatCameInHolds) {
   EXPECT_NEAR(r->figure, 0.005 * 53.0, 1e-9);
 }
 
-TEST_F(SedimentBalance, BedPointRaisedWithNothingBookedFails) {
+TEST_F(RunBalanceSediment, BedPointRaisedWithNothingBookedFails) {
   zval[2][1][1] += 0.001;  // the grid's bed has moved before: it is not held
   BalanceRunStarts(kBalanceSedimentRun);
   EXPECT_FALSE(Row(ComputeBalanceRows(), "bed volume")->failed);
@@ -214,6 +215,67 @@ TEST_F(SedimentBalance, BedPointRaisedWithNothingBookedFails) {
   const std::vector<BalanceRow> booked = ComputeBalanceRows();
   EXPECT_FALSE(Row(booked, "bed volume")->failed) << Row(booked, "bed volume")->detail;
   EXPECT_FALSE(Row(booked, "sediment size 1")->failed) << Row(booked, "sediment size 1")->detail;
+}
+
+}  // namespace
+
+namespace {
+
+std::string FileText(const std::string& name) {
+  std::FILE* f = std::fopen(name.c_str(), "r");
+  if (!f) return "<none>";
+  std::string text;
+  char buf[256];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  std::fclose(f);
+  return text;
+}
+
+void WriteText(const std::string& name, const std::string& text) {
+  // As the writers do: a whole new file renamed over the old one.
+  const std::string temp = name + ".tmp";
+  std::FILE* f = std::fopen(temp.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs(text.c_str(), f);
+  std::fclose(f);
+  ASSERT_EQ(std::rename(temp.c_str(), name.c_str()), 0);
+}
+
+TEST_F(RunBalance, FailedRunLeavesTheRestartFromBeforeTheRunAndEndsWithItsLine) {
+  BoxGrid g = Channel(4, 1, 1);
+  WriteText("result.end", "good state\n");
+  std::remove("bedres.t");
+  std::remove("result.csh");
+  BalanceRunStarts(kBalanceWaterRun);
+  WriteText("result.end", "failed state\n");
+  WriteText("bedres.t", "failed bed\n");
+  Fflux[Csurfe[g.Cell(3, 1, 1)]] *= 0.9;
+  EXPECT_EQ(BalanceRunEnds(), kBalanceExitCode);
+  EXPECT_EQ(FileText("result.end"), "good state\n");
+  EXPECT_EQ(FileText("result.csh"), "failed state\n");
+  // No bed restart before the run: the run's own goes to its failure name all the same.
+  EXPECT_EQ(FileText("bedres.t"), "<none>");
+  EXPECT_EQ(FileText("bedres.csh"), "failed bed\n");
+  EXPECT_EQ(FileText("result.end.before-run"), "<none>");
+  const std::string log = TestLog();
+  const size_t at = log.rfind("Balance failed: water sections -10");
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_NE(log.find("block 1, section i = 3", at), std::string::npos);
+  EXPECT_NE(log.find("'result.csh', 'bedres.csh'", at), std::string::npos);
+  EXPECT_NE(log.find("'result.end' keeps the state from before the run", at), std::string::npos);
+  EXPECT_EQ(log.find('\n', at), log.size() - 1) << "the line ends the log";
+}
+
+TEST_F(RunBalance, RunThatHoldsKeepsWhatItWrote) {
+  Channel(4, 1, 1);
+  WriteText("result.end", "earlier state\n");
+  BalanceRunStarts(kBalanceWaterRun);
+  WriteText("result.end", "new state\n");
+  EXPECT_EQ(BalanceRunEnds(), 0);
+  EXPECT_EQ(FileText("result.end"), "new state\n");
+  EXPECT_EQ(FileText("result.end.before-run"), "<none>");
+  EXPECT_NE(TestLog().find("water sections"), std::string::npos);
 }
 
 }  // namespace
