@@ -642,13 +642,15 @@ def mirror_pair(r, m, row, bedname, width):
                     default=0.0)
         if change > 0 and worst > 1e-3 * change + 1e-7:
             v = orc.Verdict(False, worst / change, "bed levels %.2e m apart, %.2e of the change" % (worst, worst / change))
-    if r["kind"] == "surface" and v.ok is not False:
-        # The water levels of both at mirrored grid points, within 1 mm.
+    if r["kind"] == "surface" and (v.ok is not False or math.isinf(v.figure)):
+        # The water levels of both at mirrored grid points, within 1 mm (cells that found no
+        # mirror cell moved with levels that differ: the levels are the figure then).
         la, lb = (orc.read_koosurf(os.path.join(x["dir"], "koosurf.t")) for x in (r, m))
         top = max(j for _, j in lb)
         lv = orc.mirror_levels(la, lb, lambda i, j: (i, top + 1 - j))
         if lv.ok is False:
-            v = orc.Verdict(False, lv.figure, "levels %.2e m apart" % lv.figure)
+            v = orc.Verdict(False, lv.figure, "levels %.2e m apart%s" % (
+                lv.figure, "; " + v.note if v.ok is False else ""))
     if not conv and v.ok is False:
         v = orc.Verdict(None, v.figure, "not converged: %.2e" % v.figure)
     return v
@@ -680,7 +682,8 @@ def run_row(batch, work, row):
                 r["out"]["mirror"] = orc.Verdict(None, note="mirror ends %s" % m["code"])
             r["code"] = "%s/%s" % (r["code"], m["code"])
             r["secs"] += m["secs"]
-        elif bed(bedname).get("symmetric") and r["code"] == 0 and r["grid"] is not None:
+        elif bed(bedname).get("symmetric") and r["code"] == 0 and r["grid"] is not None \
+                and not any(l.startswith("F 130 ") for l in row["lines"]):
             # A bed that is its own mirror image across the channel: the run against itself.
             r["out"]["mirror"] = mirror_pair(r, r, row, bedname, bed(bedname)["width"])
         results.append(r)
@@ -817,9 +820,39 @@ def compare_base(recs, out_dir):
             r["verdict"] = (r["verdict"] + ", base") if r["verdict"].startswith("FINDING") else "FINDING: base"
 
 
+def figure(cell):
+    m = re.match(r"BROKEN (\S+)", str(cell))
+    try:
+        return float(m.group(1)) if m else None
+    except ValueError:
+        return None
+
+
+def as_base(recs):
+    """A row's broken cell that repeats the base's on the same bed (the same oracle broken,
+    its figure within 10 %) is the base's finding, listed once with the base: the row's cell
+    says "as base"."""
+    bases = {(r["kind"], r["bed"]): r for r in recs if r["id"].startswith("base-")}
+    for r in recs:
+        b = bases.get((r["kind"], r["bed"]))
+        if b is None or b is r or not r["verdict"].startswith("FINDING"):
+            continue
+        changed_cells = False
+        for k in ORACLES:
+            fr, fb = figure(r.get(k)), figure(b.get(k))
+            if fr is None or fb is None:
+                continue
+            if (math.isinf(fr) and math.isinf(fb)) or abs(fr - fb) <= 0.1 * max(abs(fb), 1e-300):
+                r[k] = "as base: " + r[k].replace("BROKEN", "off")
+                changed_cells = True
+        if changed_cells:
+            r["verdict"] = reverdict(r)
+
+
 def write_tables(recs, out_dir):
     compare_base(recs, out_dir)
     levels_against_rule(recs)
+    as_base(recs)
     head = "| row | setting | bed | exit | changes | " + " | ".join(ORACLES) + " | verdict |\n"
     head += "|" + "---|" * (len(ORACLES) + 6) + "\n"
     body = "".join("| %s | %s | %s | %s | %s | %s | %s |\n" % (r["id"], r["lines"], r["bed"], r["code"],
