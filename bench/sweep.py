@@ -31,8 +31,14 @@ inflow on the first grid line of i, outflow on the last):
   face         80 m x 8 m, 1.3 m deep, the bed rising 0.7 m over one grid line to 0.6 m deep
   narrow       80 m long, 16 m wide narrowing to 8 m between dry banks (its own mirror image)
 
+Beyond these fixed beds every run draws beds of its own from a seed (bench/river_beds.py,
+`drawn_bed`): "flowN", "surfaceN" and "sedimentN", each with its mirror image; --size quick runs
+every row on two of each kind, --size full on six of each and on the fixed beds, --size fixed on
+the fixed beds only. The seed is printed first; --seed repeats a run, --beds names drawn beds.
+
 Usage:
-  python3 bench/sweep.py [--build build] [--jobs 4] [--rows PATTERN] [--out DIR] [--table]
+  python3 bench/sweep.py [--build build] [--jobs 4] [--size quick|full|fixed] [--seed N]
+                         [--beds flow123,...] [--rows PATTERN] [--out DIR] [--table]
 Writes DIR/runs.jsonl (one line per run with its oracles), DIR/table.md (the table of
 bench/README.md) and DIR/findings.md (every run that ends 0 with an oracle broken, and every
 run killed by a signal).
