@@ -23,6 +23,8 @@ surface is dry).
                middle of the opening, a scour hole on each side of the pier
 
 Usage: python3 river_beds.py CASE DIR
+
+It also draws beds from a seed for the option sweep (`drawn_bed`, `mirror_bed`, below).
 """
 import math
 import os

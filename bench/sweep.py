@@ -31,8 +31,14 @@ inflow on the first grid line of i, outflow on the last):
   face         80 m x 8 m, 1.3 m deep, the bed rising 0.7 m over one grid line to 0.6 m deep
   narrow       80 m long, 16 m wide narrowing to 8 m between dry banks (its own mirror image)
 
+Beyond these fixed beds every run draws beds of its own from a seed (bench/river_beds.py,
+`drawn_bed`): "flowN", "surfaceN" and "sedimentN", each with its mirror image; --size quick runs
+every row on two of each kind, --size full on six of each and on the fixed beds, --size fixed on
+the fixed beds only. The seed is printed first; --seed repeats a run, --beds names drawn beds.
+
 Usage:
-  python3 bench/sweep.py [--build build] [--jobs 4] [--rows PATTERN] [--out DIR] [--table]
+  python3 bench/sweep.py [--build build] [--jobs 4] [--size quick|full|fixed] [--seed N]
+                         [--beds flow123,...] [--rows PATTERN] [--out DIR] [--table]
 Writes DIR/runs.jsonl (one line per run with its oracles), DIR/table.md (the table of
 bench/README.md) and DIR/findings.md (every run that ends 0 with an oracle broken, and every
 run killed by a signal).
@@ -603,6 +609,10 @@ def restart_runs(batch, work, row, bedname):
         if kind == "surface":
             levels = tuple(orc.read_bedres(os.path.join(r, "bedres.t"))[0] for r in (whole["dir"], d))
         out["restart"] = orc.restart(whole["res"], res, cw, cc, levels=levels)
+        steady = kind != "sediment" and not transient(row)
+        if steady and not (whole["out"].get("converged") and out.get("converged")) and out["restart"].ok is False:
+            # A steady run that does not converge ends where its iterations stop: a figure.
+            out["restart"] = orc.Verdict(None, out["restart"].figure, "not converged: %.2e" % out["restart"].figure)
     else:
         out["restart"] = orc.Verdict(None, note="halves end %s, %s%s" % (
             code, code2, "" if res is not None and whole["res"] is not None else ", no result file"))
@@ -642,13 +652,15 @@ def mirror_pair(r, m, row, bedname, width):
                     default=0.0)
         if change > 0 and worst > 1e-3 * change + 1e-7:
             v = orc.Verdict(False, worst / change, "bed levels %.2e m apart, %.2e of the change" % (worst, worst / change))
-    if r["kind"] == "surface" and v.ok is not False:
-        # The water levels of both at mirrored grid points, within 1 mm.
+    if r["kind"] == "surface" and (v.ok is not False or math.isinf(v.figure)):
+        # The water levels of both at mirrored grid points, within 1 mm (cells that found no
+        # mirror cell moved with levels that differ: the levels are the figure then).
         la, lb = (orc.read_koosurf(os.path.join(x["dir"], "koosurf.t")) for x in (r, m))
         top = max(j for _, j in lb)
         lv = orc.mirror_levels(la, lb, lambda i, j: (i, top + 1 - j))
         if lv.ok is False:
-            v = orc.Verdict(False, lv.figure, "levels %.2e m apart" % lv.figure)
+            v = orc.Verdict(False, lv.figure, "levels %.2e m apart%s" % (
+                lv.figure, "; " + v.note if v.ok is False else ""))
     if not conv and v.ok is False:
         v = orc.Verdict(None, v.figure, "not converged: %.2e" % v.figure)
     return v
@@ -680,7 +692,8 @@ def run_row(batch, work, row):
                 r["out"]["mirror"] = orc.Verdict(None, note="mirror ends %s" % m["code"])
             r["code"] = "%s/%s" % (r["code"], m["code"])
             r["secs"] += m["secs"]
-        elif bed(bedname).get("symmetric") and r["code"] == 0 and r["grid"] is not None:
+        elif bed(bedname).get("symmetric") and r["code"] == 0 and r["grid"] is not None \
+                and not any(l.startswith("F 130 ") for l in row["lines"]):
             # A bed that is its own mirror image across the channel: the run against itself.
             r["out"]["mirror"] = mirror_pair(r, r, row, bedname, bed(bedname)["width"])
         results.append(r)
@@ -817,9 +830,39 @@ def compare_base(recs, out_dir):
             r["verdict"] = (r["verdict"] + ", base") if r["verdict"].startswith("FINDING") else "FINDING: base"
 
 
+def figure(cell):
+    m = re.match(r"BROKEN (\S+)", str(cell))
+    try:
+        return float(m.group(1)) if m else None
+    except ValueError:
+        return None
+
+
+def as_base(recs):
+    """A row's broken cell that repeats the base's on the same bed (the same oracle broken,
+    its figure within 10 %) is the base's finding, listed once with the base: the row's cell
+    says "as base"."""
+    bases = {(r["kind"], r["bed"]): r for r in recs if r["id"].startswith("base-")}
+    for r in recs:
+        b = bases.get((r["kind"], r["bed"]))
+        if b is None or b is r or not r["verdict"].startswith("FINDING"):
+            continue
+        changed_cells = False
+        for k in ORACLES:
+            fr, fb = figure(r.get(k)), figure(b.get(k))
+            if fr is None or fb is None:
+                continue
+            if (math.isinf(fr) and math.isinf(fb)) or abs(fr - fb) <= 0.1 * max(abs(fb), 1e-300):
+                r[k] = "as base: " + r[k].replace("BROKEN", "off")
+                changed_cells = True
+        if changed_cells:
+            r["verdict"] = reverdict(r)
+
+
 def write_tables(recs, out_dir):
     compare_base(recs, out_dir)
     levels_against_rule(recs)
+    as_base(recs)
     head = "| row | setting | bed | exit | changes | " + " | ".join(ORACLES) + " | verdict |\n"
     head += "|" + "---|" * (len(ORACLES) + 6) + "\n"
     body = "".join("| %s | %s | %s | %s | %s | %s | %s |\n" % (r["id"], r["lines"], r["bed"], r["code"],
