@@ -273,7 +273,6 @@ int RecordM(Reader& r) {
   TimeiTime[m] = t;
   TimeiTimeStep[m] = dt;
   StoreMTail(r, m, wind);
-  Note(ConcentrationLetters, 'M');
   r.mCount = m + 1;
   if (NoTimeiSteps == 0) NoTimeiSteps = r.mCount;
   TimeiStepFlag = 1;

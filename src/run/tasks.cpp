@@ -42,7 +42,7 @@ void RunMorphology() { morphology_tsc(); }
 // pair is known as soon as "timei" has been read, before the letter that read it runs: a run
 // that went on would book the M constants and end 0 (and X ends the process before the end
 // of the letters).
-// The records that carry concentrations (I and J with F 37 set, M, N) count as sediment inflow
+// The records that carry concentrations (I and J with F 37 set, N) count as sediment inflow
 // as well: beside the M data sets their series was dropped and the M constants booked. The
 // message then says what the file holds, a series of discharges alone included.
 void RefuseSedimentInflowTwice() {
