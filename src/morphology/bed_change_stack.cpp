@@ -66,12 +66,23 @@ void AddAtPoint(int i, int j, double d, bool plane) {
 }
 
 // The lateral edge line at grid line j = line moves by the bed moves of the columns along it
-// (row jc).
+// (row jc): a point between two columns by their moves weighed by their plan areas (the
+// column volumes reach the line whole where the columns differ in length), an end point by the
+// move of its one column.
 void EdgeLine(const BlockRecord& r, int line, int jc, bool plane) {
+  auto area = [&](int i) {
+    const int b = ColumnBed(i, jc);
+    return b ? Barea[b] : 0.0;
+  };
   for (int i = r.istart; i <= r.iend; ++i) {
     const double m = MoveOf(i, jc);
     if (i == r.istart) AddAtPoint(r.istart - 1, line, m, plane);
-    AddAtPoint(i, line, i == r.iend ? m : 0.5 * (m + MoveOf(i + 1, jc)), plane);
+    double d = m;
+    if (i < r.iend) {
+      const double a = area(i), an = area(i + 1);
+      d = a + an > 0.0 ? (a * m + an * MoveOf(i + 1, jc)) / (a + an) : 0.5 * (m + MoveOf(i + 1, jc));
+    }
+    AddAtPoint(i, line, d, plane);
   }
 }
 
