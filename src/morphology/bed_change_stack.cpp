@@ -166,6 +166,7 @@ void bedchange4(int later) {
         // The first step books the bed moves only, as the plan area of each column carries
         // them to this corner.
         const double carried = CarriedMove(i, k);
+        // The lowering of F 222 1 at the last step, which stayed off the plane (see bedchange5).
         const double edge = UnbookOutflowEdgeMove(i, k);
         Surfaces[1][i][k] += plane ? next - Bed(i, k) + edge : carried;
         if (!plane) settled[static_cast<size_t>(i) * StructCols + k] = next - Bed(i, k) - carried;
@@ -210,8 +211,8 @@ void bedchange5() {
         double mean;
         if (!StackMean(i, j, &mean, 5)) continue;
         const double next = mean + DredgedPointOffset(i, j);
-        // What the outflow edge rule moved the point by at the last step is put back on the
-        // plane with its booking: the plane holds the change from the level the stacks gave.
+        // The lowering F 222 1 made at the last step stayed off the plane; the point leaves it
+        // now, with its booking, so the plane holds the change from the level the stacks gave.
         const double edge = UnbookOutflowEdgeMove(i, j);
         Surfaces[1][i][j] += next - Bed(i, j) + edge;
         Bed(i, j) = next;
