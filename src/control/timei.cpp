@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "control/params.h"
 #include "model/arrays.h"
@@ -74,6 +75,12 @@ enum : int {
 const ScanSource kTimeiFile{"timei", 1};
 
 bool TransientRun() { return TimeStep > kTransientStep; }
+
+// The record letters that gave concentrations and discharges in a transient run.
+std::string ConcentrationLetters, DischargeLetters;
+void Note(std::string& letters, char c) {
+  if (TransientRun() && letters.find(c) == std::string::npos) letters += c;
+}
 
 bool ReadReals(FILE* f, double* v, int n) {
   for (int k = 0; k < n; ++k)
@@ -182,6 +189,7 @@ int RecordD(Reader& r) {
   if (withLevel) TimeiH2[j] = h2;
   GiveDischarges(kDischargeGroupsInSeries);
   if (TransientRun()) TimeiSedimentInflow = 1;
+  Note(DischargeLetters, 'D');
   r.dCount = j + 1;
   return r.dCount > F81_1 || NoTimeiSteps > F81_1 ? kTooManySteps : 0;
 }
@@ -225,7 +233,10 @@ int RecordIJ(Reader& r, bool j) {
   TimeiH1[n] = v[3];
   TimeiH2[n] = v[4];
   if (j) TimeiTimeStep[n] = v[5];
-  if (conc) StoreConcentrations(r, n);
+  if (conc) {
+    StoreConcentrations(r, n);
+    Note(ConcentrationLetters, j ? 'J' : 'I');
+  }
   if (wind)
     for (int k = 0; k < 3; ++k) TimeiWind[n][k] = r.wind[k];
   if (r.irradiance) TimeiIrradiance[n] = r.irr;
@@ -289,6 +300,8 @@ int RecordN(Reader& r) {
   GiveDischarges(kDischargeGroupsInSeries);
   TimeiStepFlag = 1;
   if (TransientRun()) TimeiSedimentInflow = 1;
+  Note(DischargeLetters, 'N');
+  Note(ConcentrationLetters, 'N');
   return CountStep();
 }
 
@@ -340,6 +353,7 @@ int RecordQ(Reader& r) {
   for (int g = 1; g <= kDischargeGroupsInSeries; ++g) TimeiQ[j][g] = q[g - 1];
   GiveDischarges(kDischargeGroupsInSeries);
   if (TransientRun()) TimeiSedimentInflow = 1;
+  Note(DischargeLetters, 'Q');
   r.dCount = j + 1;
   return r.dCount > F81_1 ? kTooManySteps : 0;
 }
@@ -479,6 +493,8 @@ void ResetTimeiState() {
   TimeiOutputCount = 0;
   TimeiStepFlag = 0;
   TimeiSedimentInflow = 0;
+  ConcentrationLetters.clear();
+  DischargeLetters.clear();
   for (TimeoRecord& r : TimeoRecords) {
     r = TimeoRecord{};
     std::memset(r.letter, ' ', sizeof r.letter);
@@ -524,3 +540,6 @@ int ReadTimei() {
   if (DebugLetter == 'D') WriteEcho();
   return r.code;
 }
+
+const char* TimeiConcentrationRecords() { return ConcentrationLetters.c_str(); }
+const char* TimeiDischargeRecords() { return DischargeLetters.c_str(); }

@@ -26,6 +26,11 @@ extern int TimeiOutputCount;  // entries in use; reset only when "control" is re
 extern int NoTimeiSteps;         // steps 0 .. NoTimeiSteps - 1 of the time-series tables
 extern int TimeiStepFlag;        // 1: the morphology loop takes its time step from TimeiTimeStep
 extern int TimeiSedimentInflow;  // 1: the series gives the group discharges of a transient run
+// The record letters of the series of a transient run that gave sediment concentrations (I and
+// J with F 37 set, N), and those that gave group discharges (D, Q, N), each letter once. (The M
+// values of M records go with the M data sets: they give them their course in time.)
+const char* TimeiConcentrationRecords();
+const char* TimeiDischargeRecords();
 
 // Entries of one row of TimeiConc.
 constexpr int kTimeiConcWidth = 20;

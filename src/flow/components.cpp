@@ -1,6 +1,9 @@
 #include "flow/components.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "control/params.h"
 #include "control/timei.h"
@@ -29,6 +32,9 @@
 namespace {
 
 constexpr int kFirstComponentEquation = 8;
+// Largest change of a constituent over the last pass of a steady run, relative to its values,
+// that counts as converged.
+constexpr double kSteadyComponentChange = 1e-3;
 
 bool Transient() { return TimeStep > 1e-8; }
 
@@ -99,6 +105,11 @@ void ComputeComponents() {
 
   double* const saved = Cf;
   const int steps = transient ? iterGlobalMax : 1;
+  // A steady run is one step of NoInnerIter passes: the change of the last pass, over the
+  // values it leaves (both summed over the cells by volume), tells whether the passes reached
+  // the steady field.
+  double lastChange = 0.0;
+  std::vector<double> before;
   for (int step = 1; step <= steps; ++step) {
     if (transient) {
       for (int m = 0; m < components; ++m)
@@ -126,9 +137,24 @@ void ComputeComponents() {
         AddScalarSources();
         if (NoNestSurf > 0) ApplyNestedBoundary();
         Cf = Cwq[m];
+        const bool last = !transient && n == NoInnerIter - 1;
+        if (last) before.assign(Cwq[m], Cwq[m] + NoCells + 1);
         SolveCurrentEquation();
         SolveCurrentEquation();
         Cf = saved;
+        if (last) {
+          double change = 0.0, size = 0.0;
+          for (int c = std::max(FirstCell, 1); c <= std::min(LastCell, NoCells); ++c) {
+            change += std::fabs(Cwq[m][c] - before[c]) * Cvolume[c];
+            size += std::fabs(Cwq[m][c]) * Cvolume[c];
+          }
+          if (change > 0.0) lastChange = std::max(lastChange, size > 0.0 ? change / size : 1.0);
+        }
       }
+  }
+  if (!transient && components > 0 && !(lastChange < kSteadyComponentChange)) {
+    Log("Solution not converged after %d iterations, largest residual %e\n", std::max(NoInnerIter, 0), lastChange);
+    Log("Task C: the last of the %d passes (F 33 2nd value) still changed the constituents by %e of their values\n",
+        std::max(NoInnerIter, 0), lastChange);
   }
 }

@@ -66,12 +66,23 @@ void AddAtPoint(int i, int j, double d, bool plane) {
 }
 
 // The lateral edge line at grid line j = line moves by the bed moves of the columns along it
-// (row jc).
+// (row jc): a point between two columns by their moves weighed by their plan areas (the
+// column volumes reach the line whole where the columns differ in length), an end point by the
+// move of its one column.
 void EdgeLine(const BlockRecord& r, int line, int jc, bool plane) {
+  auto area = [&](int i) {
+    const int b = ColumnBed(i, jc);
+    return b ? Barea[b] : 0.0;
+  };
   for (int i = r.istart; i <= r.iend; ++i) {
     const double m = MoveOf(i, jc);
     if (i == r.istart) AddAtPoint(r.istart - 1, line, m, plane);
-    AddAtPoint(i, line, i == r.iend ? m : 0.5 * (m + MoveOf(i + 1, jc)), plane);
+    double d = m;
+    if (i < r.iend) {
+      const double a = area(i), an = area(i + 1);
+      d = a + an > 0.0 ? (a * m + an * MoveOf(i + 1, jc)) / (a + an) : 0.5 * (m + MoveOf(i + 1, jc));
+    }
+    AddAtPoint(i, line, d, plane);
   }
 }
 
@@ -155,6 +166,7 @@ void bedchange4(int later) {
         // The first step books the bed moves only, as the plan area of each column carries
         // them to this corner.
         const double carried = CarriedMove(i, k);
+        // The lowering of F 222 1 at the last step, which stayed off the plane (see bedchange5).
         const double edge = UnbookOutflowEdgeMove(i, k);
         Surfaces[1][i][k] += plane ? next - Bed(i, k) + edge : carried;
         if (!plane) settled[static_cast<size_t>(i) * StructCols + k] = next - Bed(i, k) - carried;
@@ -199,8 +211,8 @@ void bedchange5() {
         double mean;
         if (!StackMean(i, j, &mean, 5)) continue;
         const double next = mean + DredgedPointOffset(i, j);
-        // What the outflow edge rule moved the point by at the last step is put back on the
-        // plane with its booking: the plane holds the change from the level the stacks gave.
+        // The lowering F 222 1 made at the last step stayed off the plane; the point leaves it
+        // now, with its booking, so the plane holds the change from the level the stacks gave.
         const double edge = UnbookOutflowEdgeMove(i, j);
         Surfaces[1][i][j] += next - Bed(i, j) + edge;
         Bed(i, j) = next;

@@ -24,7 +24,8 @@ void bedchange4(int later);
 // and the layer smoothing; then the short tail.
 void bedchange5();
 // The level F 255 4 and 5 give grid point (i, j) from the stacks: the mean level of the columns
-// (i..i+1, j..j+1) that have a bottom cell; false when there is none.
+// (i..i+1, j..j+1) that have a layer stack, wet or dry, weighed by their plan areas; false when
+// there is none.
 bool StackPointLevel(int i, int j, double* level);
 // F 451: a column standing above (below) the mean of its two neighbours in j, then in i, by
 // more than F 451 2nd times the width between them gives (takes) layer material to (from) them.

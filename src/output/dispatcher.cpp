@@ -147,7 +147,7 @@ void BedRestart() {
   const bool allLayers = BlayerTop && NoLayers > 2 && LayeredMorphology();
   auto layer = [&](int l, int b) {
     for (int s = 0; s <= NoSizes; ++s)
-      out.Print("%lf ", out.Value(l >= 0 && l < LayerRows ? Get2(BSedDistrib[l], s, SizeRows, b, BedCellCapacity) : 0.0));
+      out.Print("%.17g ", out.Value(l >= 0 && l < LayerRows ? Get2(BSedDistrib[l], s, SizeRows, b, BedCellCapacity) : 0.0));
   };
   const int bedCells = NoBedCells < BedCellCapacity ? NoBedCells : BedCellCapacity - 1;
   for (int b = 1; b <= bedCells; ++b) {

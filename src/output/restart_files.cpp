@@ -408,7 +408,9 @@ void WriteFracres() {
         const int b = BedCellOf[i][j];
         out.Print("%d %d", i, j);
         for (int layer = two ? 1 : NoLayers - 1; layer >= 0; --layer)
-          for (int s = 0; s <= NoSizes; ++s) out.Print(" %lf", out.Value(WrittenFraction(layer, s, b)));
+          // Every digit of a double: a layer read back sums to 1 as it did when written (six
+          // decimals left sums 1e-6 away, which the next change of the layers refuses).
+          for (int s = 0; s <= NoSizes; ++s) out.Print(" %.17g", out.Value(WrittenFraction(layer, s, b)));
         out.Print("\n");
       }
   }

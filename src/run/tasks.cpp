@@ -1,5 +1,7 @@
 #include "run/tasks.h"
 
+#include <string>
+
 #include "control/params.h"
 #include "control/timei.h"
 #include "flow/components.h"
@@ -41,10 +43,20 @@ void RunMorphology() { morphology_tsc(); }
 // pair is known as soon as "timei" has been read, before the letter that read it runs: a run
 // that went on would book the M constants and end 0 (and X ends the process before the end
 // of the letters).
+// The records that carry concentrations (I and J with F 37 set, N) count as sediment inflow
+// as well: beside the M data sets their series was dropped and the M constants booked. The
+// message then says what the file holds, a series of discharges alone included.
 void RefuseSedimentInflowTwice() {
-  if (SedimentComputed() && TimeiSedimentInflow > 0 && MCount > 0) {
+  const std::string conc = TimeiConcentrationRecords(), flow = TimeiDischargeRecords();
+  if (SedimentComputed() && (TimeiSedimentInflow > 0 || !conc.empty()) && MCount > 0) {
     Log("Error: Sediment inflow can not be specified in both the timei file and\n");
     Log("on the M data sets in the control file\n\n");
+    if (!conc.empty())
+      Log("The timei file gives sediment concentrations on its %s records\n", conc.c_str());
+    else if (!flow.empty())
+      Log("The timei file gives group discharges only (%s records), which a transient run takes as the series of "
+          "its sediment inflow: give the concentrations in the timei file or the discharges on the F 237 data sets\n",
+          flow.c_str());
     EndProcess(-6);
   }
 }

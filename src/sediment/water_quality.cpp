@@ -49,8 +49,6 @@ double Conc(int x, int c) {
 // steady computation.
 double StepRate(double x) { return Transient() ? std::expm1(x * TimeStep) / TimeStep : x; }
 
-int InnerIterations() { return std::max(NoInnerIter, 1); }
-
 // ---------------------------------------------------------------- time series of "timei"
 
 // Position in the series at the present time: value = w v[j-1] + (1 - w) v[j].
@@ -311,7 +309,11 @@ void VolumeCodes(const Own& o) {
       const double P1 = r.rvalue[0], P2 = r.rvalue[1], P3 = r.rvalue[2], P4 = r.rvalue[3];
       const int i1 = r.ivalue[0], i2 = r.ivalue[1], i3 = r.ivalue[2];
       const double dt = Transient() ? TimeStep : 0.0;
-      const double decay = std::pow(1.0 - std::fabs(P1), InnerIterations() * dt - 1.0);
+      // The factor of the step (1 - |P1|)^(dt - 1), the same in every pass: each inner pass
+      // solves the same step again, so a factor raised by the number of passes made the
+      // source of a converged step depend on how many passes reached it (-17 % at 20 passes
+      // against 1 in a still tank).
+      const double decay = std::pow(1.0 - std::fabs(P1), dt - 1.0);
       ForCells([&](int k) {
         const double K = 1000.0 * Cvolume[k];
         double s = 0.0;

@@ -99,6 +99,19 @@ TEST(ComponentsRun, ConstituentRunsToItsEnd) {
   EXPECT_NE(log.find("Started components\n"), std::string::npos) << log;
 }
 
+// A steady run is one step of F 33 2nd value passes. A volume source in water that nothing
+// carries away has no steady field: the passes leave it changing, and the run says so in the
+// words of every steady run that ends unconverged (it ended 0 without a word).
+TEST(ComponentsRun, SteadyRunThatEndsUnconvergedSaysSo) {
+  const ChannelCase ch = FourByThreeChannel();
+  std::string dir = MakeTempCase("components-steady");
+  WriteFile(dir + "/unstruc", ChannelUnstruc(ch));
+  WriteFile(dir + "/control", ChannelControl(ch, "F 2 UCX\nF 50 1\nQ 1 0 0.001\nF 33 1e-20 5\n"));
+  EXPECT_EQ(RunBatch(dir), 0);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("Solution not converged after 5 iterations, largest residual "), std::string::npos) << log;
+}
+
 // A steady tracer carried in by the inflow group at value 1, on the converged example
 // channel (its own settings, zero-gradient outflow): with no source and no decay the water
 // crossing the last section carries 1, flux-weighted, within 1e-3, and so does every
@@ -135,6 +148,7 @@ TEST_F(ComponentsChannel, SteadyTracerLeavesWithItsInflowValue) {
   ASSERT_GT(flux, 0.0);
   EXPECT_NEAR(carried / flux, 1.0, 1e-3);
   for (int c = 1; c <= NoCells; ++c) ASSERT_NEAR(Cwq[0][c], 1.0, 1e-3) << c;
+  EXPECT_EQ(Log().find("Task C: the last of the"), std::string::npos) << "the passes reached the steady field";
 }
 
 

@@ -214,7 +214,10 @@ TEST_P(BedLedger, GridChangeIsTheBookedChange) {
     EXPECT_NE(o.log.find("Balance failed: bed movement "), std::string::npos) << Tail(o.log, 1000);
   }
   ASSERT_GT(o.booked, 1e-3) << Tail(o.log, 1000);
-  EXPECT_NEAR(o.grid - o.settled, o.booked - o.outflow, 1e-5 + 5e-3 * o.booked)
+  // Every rule here carries the column moves to the grid whole: 0.1 % is room for the rounding
+  // of the written levels, not for a rule that misses (an edge line of F 255 4 that took the
+  // plain mean of unequal columns was 0.6 % off).
+  EXPECT_NEAR(o.grid - o.settled, o.booked - o.outflow, 1e-5 + 1e-3 * o.booked)
       << "booked " << o.booked << ", outflow edge " << o.outflow << ", settled " << o.settled;
 }
 
@@ -290,6 +293,7 @@ INSTANTIATE_TEST_SUITE_P(Banks, PlaneLedger,
 INSTANTIATE_TEST_SUITE_P(Options, BedLedger,
                          ::testing::Values(Case{&kBanks, "F 37 2\nF 222 2\n"}, Case{&kBanks, "F 37 3\nF 255 5\nF 222 2\n"},
                                            Case{&kUnequal, "F 37 2\nF 255 3\n"}, Case{&kUnequal, "F 37 3\nF 255 5\n"},
+                                           Case{&kUnequal, "F 37 3\nF 255 4\n"},
                                            Case{&kUnequal, "F 37 2\nF 144 13 0.5\n"}),
                          [](const ::testing::TestParamInfo<Case>& p) {
                            std::string name = std::string(p.param.bed->name) + "_" + p.param.options;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -256,6 +257,47 @@ TEST_F(Fracres, MultiLayerStackReadsBackAndWritesAgainTheSame) {
   RoundTrip(4);
   // The multi-layer layout starts one grid line before the block: 9 x 3 records.
   EXPECT_EQ(Count(ReadFile("fracres.new"), "\n"), 27u);
+}
+
+// Three sizes of a third each, as a run leaves them (the last digits anything): a layer read
+// back from the file sums to 1 as it did when written, and holds the same numbers. At six
+// decimals the three rounded alike and the layer read back summed to 0.999999 or 1.000001, which
+// the first change of the layers of a restarted run refused (exit -4).
+TEST_F(Fracres, ThreeSizeLayerReadsBackWithTheSumItWasWrittenWith) {
+  std::string control = Control(SmallChannel(), "UX",
+                                "S 1 0.004 0.3\nS 2 0.0008 0.1\nS 3 0.0002 0.025\nN 0 1 0.3\nN 0 2 0.4\nN 0 3 0.3\n"
+                                "F 33 10 20\nF 37 3\nF 134 4\nF 255 1\n");
+  control.replace(control.find(" 1\n", control.find("G 1 ")), 3, " 3\n");
+  Load(control, {{"unstruc", SmallChannelFlow().at("unstruc")}});
+  ASSERT_EQ(RunTaskLetter('U', 1), 0);
+  ASSERT_GT(NoBedCells, 0);
+  std::vector<std::array<double, 4>> kept;
+  for (int b = 1; b <= NoBedCells; ++b)
+    for (int l = 0; l < 4; ++l) {
+      const double a = 1.0 / 3.0 + 4.9e-7 * ((b + l) % 3 - 1), c = 1.0 / 3.0 + 4.8e-7 * ((b + 2 * l) % 3 - 1);
+      BSedDistrib[l][0][b] = 0.05 + 0.001 * l;
+      BSedDistrib[l][1][b] = a;
+      BSedDistrib[l][2][b] = c;
+      BSedDistrib[l][3][b] = 1.0 - a - c;
+      kept.push_back({BSedDistrib[l][0][b], a, c, 1.0 - a - c});
+    }
+  WriteFracres();
+  ASSERT_EQ(std::rename("fracres.new", "fracres"), 0);
+  for (int b = 1; b <= NoBedCells; ++b)
+    for (int l = 0; l < 4; ++l)
+      for (int s = 0; s <= 3; ++s) BSedDistrib[l][s][b] = -1.0;
+  ASSERT_EQ(RunTaskLetter('O', 1), 0);
+  EXPECT_EQ(FracresRead, 1);
+  size_t n = 0;
+  for (int b = 1; b <= NoBedCells; ++b)
+    for (int l = 0; l < 4; ++l, ++n) {
+      double sum = 0.0;
+      for (int s = 1; s <= 3; ++s) {
+        EXPECT_EQ(BSedDistrib[l][s][b], kept[n][s]) << "bed cell " << b << " layer " << l << " size " << s;
+        sum += BSedDistrib[l][s][b];
+      }
+      EXPECT_NEAR(sum, 1.0, 1e-12) << "bed cell " << b << " layer " << l;
+    }
 }
 
 // Erosion empties a layer: no thickness, and fractions that sum to nothing. The writer gives it

@@ -540,7 +540,8 @@ TEST_F(BedLayers, EveryLayerOnlyWithTheLayeredSedimentMode) {
   WriteOutputFiles();
   std::vector<int> counts = FractionCounts(ReadFile("bedres.t"));
   EXPECT_EQ(counts, std::vector<int>(NoBedCells, 3 * (NoSizes + 1)));
-  EXPECT_NE(ReadFile("bedres.t").find(" 0.750000 "), std::string::npos);
+  // The layer values carry every digit of a double (a restart reads them back as written).
+  EXPECT_NE(ReadFile("bedres.t").find(" 0.75 "), std::string::npos);
   FlagTSC = 1;
   WriteOutputFiles();
   counts = FractionCounts(ReadFile("bedres.t"));

@@ -55,4 +55,32 @@ TEST(SedimentInflowTwice, RefusedBeforeAnyFlow) {
   }
 }
 
+// Every record kind of "timei" that carries concentrations counts as sediment inflow beside the
+// M data sets: I and J records (with F 37 set) were dropped without a word and the M constants
+// booked, exit 0. The message says what the file holds; a series of discharges alone is refused
+// by the same check, and its message says that the file gives discharges only.
+TEST(SedimentInflowTwice, EveryRecordKindIsNamed) {
+  const std::string src = std::string(KORVU_SOURCE_DIR) + "/cases/sediment_channel/";
+  const struct {
+    const char* timei;
+    const char* line;
+  } cases[] = {
+      {"I 0 0.1 0.1 0.2 0.2 0.0004\nI 1000 0.1 0.1 0.2 0.2 0.0004\n",
+       "The timei file gives sediment concentrations on its I records\n"},
+      {"J 0 0.1 0.1 0.2 0.2 10 0.0004\nJ 1000 0.1 0.1 0.2 0.2 10 0.0004\n",
+       "The timei file gives sediment concentrations on its J records\n"},
+      {"D 0 0.1 0.1 0 0 0 0 0 0 0\nD 1000 0.1 0.1 0 0 0 0 0 0 0\n", "The timei file gives group discharges only (D records)"},
+  };
+  for (const auto& c : cases) {
+    const std::string dir = MakeTempCase("both-kinds");
+    for (const char* name : {"unstruc", "result", "bedres"}) WriteFile(dir + "/" + name, ReadFile(src + name));
+    WriteFile(dir + "/control", ReadFile(src + "control"));
+    WriteFile(dir + "/timei", c.timei);
+    EXPECT_EQ(RunBatch(dir), ExitStatus(-6)) << c.timei;
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find(c.line), std::string::npos) << c.timei << log;
+    EXPECT_EQ(log.find("Def2,PST"), std::string::npos) << c.timei << ": the sediment loop ran";
+  }
+}
+
 }  // namespace

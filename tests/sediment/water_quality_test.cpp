@@ -104,6 +104,23 @@ TEST(WaterQuality, LimitedGrowthRateDecaysAsTheExactExponential) {
   }
 }
 
+// A volume source of code 1 (P1 = 0.001) in a still tank, 20 steps of 10 s: every cell gains
+// P1 (1 - P1)^(dt - 1) a second, whatever the number of inner passes (F 33 2) that solve each
+// step; the factor was raised to passes x dt, 17 % less at 20 passes than at 1.
+TEST(WaterQuality, VolumeSourceActsAtItsRateWhateverThePasses) {
+  for (int passes : {1, 3, 20}) {
+    SCOPED_TRACE(passes);
+    BoxSpec spec;
+    BoxGrid g = StillWater(spec, 0.0, 10.0);
+    NoInnerIter = passes;
+    AddRecord(1, {}, {0.001});
+    for (int n = 0; n < 20; ++n) Step();
+    const double want = 200.0 * 0.001 * std::pow(0.999, 9.0);  // 0.19820...
+    for (int c = g.firstcell; c <= g.lastcell; ++c) EXPECT_NEAR(Cwq[0][c], want, 1e-9 * want) << "cell " << c;
+  }
+  NoInnerIter = 1;
+}
+
 TEST(WaterQuality, ReleaseActsOnlyInTheFirstStepAndKeepsItsMass) {
   BoxSpec spec;
   spec.nx = 3;
