@@ -148,7 +148,7 @@ void ReadKoosurf() {
     EndProcess(-4);
   }
   NewBlock(0, J, I, 0, 1);
-  f = std::fopen("koosurf", "r");
+  f = OpenReadable("koosurf");
   if (!f) {
     Log("Error, can not open koosurf file\n");
     EndProcess(-4);
@@ -189,7 +189,7 @@ void AddBlockFromKoosurf() {
     EndProcess(-4);
   }
   NewBlock(s, J, I, 0, 1);
-  f = std::fopen("koosurf", "r");
+  f = OpenReadable("koosurf");
   if (!f) {
     Log("Error opening koosurf file\n\n");
     return;
@@ -268,7 +268,7 @@ void AddNestedFromKoosurf() {
     EndProcess(-5);
   }
   NewBlock(s, J, I, 1, 0);
-  f = std::fopen("koosurf.nes", "r");
+  f = OpenReadable("koosurf.nes");
   if (!f) {
     Log("Error opening koosurf.nes file\n\n");
     return;

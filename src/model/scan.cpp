@@ -241,6 +241,22 @@ std::string NotAFile(const struct stat& st) {
 
 }  // namespace
 
+FILE* OpenReadable(const char* name) {
+  FILE* f = std::fopen(name, "r");
+  struct stat st;
+  if (f && fstat(fileno(f), &st) == 0 && !S_ISREG(st.st_mode)) {
+    std::fclose(f);
+    return nullptr;
+  }
+  if (f) SkipByteOrderMark(f);
+  return f;
+}
+
+bool NameExists(const char* name) {
+  struct stat st;
+  return lstat(name, &st) == 0;
+}
+
 std::string UnreadableReason(const char* name) {
   struct stat st;
   std::string why = std::string("'") + name + "': ";

@@ -354,7 +354,7 @@ TEST(DamagedUnstruc, LevelRecordDoubledSwappedOrBeyondTheLastIsRefused) {
          return l;
        },
        "Error in file unstruc, line " + std::to_string(base.Level(1, 3) + 1) +
-           ": the level line of grid point (1, 3) gives x, y = 0, 1.5, but point "},
+           ": the level line of grid point (1, 3) gives x, y = 0, 1.5, the place of corner 4 of cell "},
       {"the last level line doubled",
        [](std::vector<std::string> l, size_t, size_t) {
          l.push_back(l.back());
