@@ -56,29 +56,6 @@ BASES = {
     "sloping": ("sloping_channel", [], ["control", "koosurf"]),
 }
 
-# Bases made by a run of another base: the full state "alldata" of the sediment channel (read
-# by task B), and a short transient series "timei" (read by task C). Each: name, the case it
-# starts from, the control lines of the preparation run (None: no run), the renames after it,
-# the control of the base itself, the files written before, and the mutated files.
-MADE_BASES = {
-    "alldata": ("sediment_channel", [(r"^K 1 60$", "K 1 3"), (r"^F 2 URSX$", "F 2 URSJX")], [("alldata.0", "alldata")],
-                [(r"^K 1 60$", "K 1 3"), (r"^F 2 URSX$", "F 2 BSX")], {}, ["alldata"]),
-    "timei": (None, None, [], None,
-              {"control": "T timei series\nG 1 5 5 3 2\nF 17 10\nF 2 C\n",
-               "timei": "I 0 0 0 1.5 1.5\nI 100 0 0 1.6 1.6\nI 200 0 0 1.7 1.65\nI 300 0 0 1.5 1.5\n"
-                        "D 0 1 2 3 4 5 6 7 8 9\nD 100 1 2 3 4 5 6 7 8 9\nD 200 2 2 3 4 5 6 7 8 9\n"
-                        "D 300 2 2 3 4 5 6 7 8 9\nO 0 1\na 1\nA 50\nA 150\n"},
-              ["timei"]),
-    "restart": ("sediment_channel", SEDIMENT_WRITE, [("con2res.new", "con2res"), ("fracres.new", "fracres")],
-                SEDIMENT_READ, {}, ["con2res", "fracres"]),
-    "geodata": ("sloping_channel", None, [], None, {"control": SLOPING, "geodata": sloping_geodata}, ["geodata"]),
-    "bedrough": ("channel", None, [], CHANNEL_SHORT + [(r"^F 70 1$", "F 70 1\nF 90 1")],
-                 {"bedrough": channel_bedrough}, ["bedrough"]),
-    "interpol": ("channel", None, [], CHANNEL_SHORT + [(r"^F 2 UWX$", "F 2 UWMX\nF 309 1")],
-                 {"interpol": "M 5 1.5\nM 10 2\nN 20 2.5 0.3\nC\nM 30 1\nT 0 35 3\n"}, ["interpol"]),
-}
-
-
 def sloping_geodata(root):
     """Bed points of the sloping channel: one per column, at the mean of its four corners, the
     bed raised or lowered by 2 cm in a pattern, so that task V moves the bed."""
@@ -110,6 +87,29 @@ SEDIMENT_READ = [(r"^K 1 60$", "K 1 3"), (r"^F 2 URSX$", "F 2 UROSX")]
 CHANNEL_SHORT = [(r"^K 1 12000$", "K 1 3")]
 SLOPING = ("T Sloping channel\nG 1 22 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 10\nF 237 2 10\nK 1 3\n"
            "F 2 YVWX\n")
+
+# Bases made by a run of another base: the full state "alldata" of the sediment channel (read
+# by task B), and a short transient series "timei" (read by task C). Each: name, the case it
+# starts from, the control lines of the preparation run (None: no run), the renames after it,
+# the control of the base itself, the files written before, and the mutated files.
+MADE_BASES = {
+    "alldata": ("sediment_channel", [(r"^K 1 60$", "K 1 3"), (r"^F 2 URSX$", "F 2 URSJX")], [("alldata.0", "alldata")],
+                [(r"^K 1 60$", "K 1 3"), (r"^F 2 URSX$", "F 2 BSX")], {}, ["alldata"]),
+    "timei": (None, None, [], None,
+              {"control": "T timei series\nG 1 5 5 3 2\nF 17 10\nF 2 C\n",
+               "timei": "I 0 0 0 1.5 1.5\nI 100 0 0 1.6 1.6\nI 200 0 0 1.7 1.65\nI 300 0 0 1.5 1.5\n"
+                        "D 0 1 2 3 4 5 6 7 8 9\nD 100 1 2 3 4 5 6 7 8 9\nD 200 2 2 3 4 5 6 7 8 9\n"
+                        "D 300 2 2 3 4 5 6 7 8 9\nO 0 1\na 1\nA 50\nA 150\n"},
+              ["timei"]),
+    "restart": ("sediment_channel", SEDIMENT_WRITE, [("con2res.new", "con2res"), ("fracres.new", "fracres")],
+                SEDIMENT_READ, {}, ["con2res", "fracres"]),
+    "geodata": ("sloping_channel", None, [], None, {"control": SLOPING, "geodata": sloping_geodata}, ["geodata"]),
+    "bedrough": ("channel", None, [], CHANNEL_SHORT + [(r"^F 70 1$", "F 70 1\nF 90 1")],
+                 {"bedrough": channel_bedrough}, ["bedrough"]),
+    "interpol": ("channel", None, [], CHANNEL_SHORT + [(r"^F 2 UWX$", "F 2 UWMX\nF 309 1")],
+                 {"interpol": "M 5 1.5\nM 10 2\nN 20 2.5 0.3\nC\nM 30 1\nT 0 35 3\n"}, ["interpol"]),
+}
+
 
 # Numbers put in place of a number of a record.
 BAD_NUMBERS = ["nan", "-nan", "inf", "-inf", "NaN", "1e308", "-1e308", "1e999", "2147483648", "-2147483649",
@@ -383,8 +383,11 @@ def one_run(args):
     d = tempfile.mkdtemp(prefix=f"run{n}-", dir=os.path.join(work, "tmp"))
     shutil.copytree(src, d, dirs_exist_ok=True)
     directory = False
-    if kind == "dir_output" and written:
-        target = rng.choice(written)
+    # A numbered output name taken by a directory is no failure: the writer takes the next free
+    # number, as it does for any name that exists.
+    fixed = [f for f in written if not re.search(r"\.\d+$", f)]
+    if kind == "dir_output" and fixed:
+        target = rng.choice(fixed)
         os.mkdir(os.path.join(d, target))
         what = "directory in place of the output"
         directory = True
