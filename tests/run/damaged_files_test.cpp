@@ -456,6 +456,20 @@ TEST(DamagedKoosurf, PointGivenTwiceIsSaid) {
       << Tail(dir + "/boogie", 800);
 }
 
+// A coordinate with digits added puts its grid point far off the grid: refused with the point,
+// not left to a generator that makes no cell.
+TEST(DamagedKoosurf, PointFarOffTheGridIsNamed) {
+  const std::string dir = ShippedCase("sloping_channel", {"koosurf"}, SlopingControl("10", "3", "YX"));
+  std::vector<std::string> lines = TextLines(ReadFile(dir + "/koosurf"));
+  ASSERT_EQ(lines[29].rfind("5 6 ", 0), 0u);
+  lines[29].replace(4, lines[29].find(' ', 4) - 4, "99999999999");
+  WriteFile(dir + "/koosurf", JoinedLines(lines));
+  EXPECT_EQ(RunBatch(dir), ExitStatus(-4));
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_TRUE(Has(log, "Error in koosurf file: grid point i = 5, j = 6 at x, y = 1e+11, 10 lies ")) << log;
+  EXPECT_FALSE(Has(log, "No cells were generated")) << log;
+}
+
 // A "koosurf" that is a directory is said to be one.
 TEST(DamagedKoosurf, DirectoryIsNamedAsSuch) {
   const std::string dir = ShippedCase("sloping_channel", {}, SlopingControl("10", "3", "YX"));
