@@ -15,6 +15,16 @@ timeout and judges the end:
   nan        a file written by the run (not the untouched mutated input, not the log) holds
              a NaN or an infinity
 
+  written-through  a "control" (or any input) replaced by a link whose target is gone, and the
+             run created the target: it wrote through a name it only reads
+
+Besides damaging the bytes, a run may put a link in place of the input: a link whose target
+does not exist ("dangling") or a link to the null device ("devnull"); either is a file the run
+cannot read, so an exit 0 is flagged as with a directory. "bom" puts a UTF-8 byte-order mark
+before the first byte (a file saved by an editor): the run should read it as the file without
+it. "renumber" moves the first whole number of a line by one (a record that names another
+point, cell or column, or a count off by one).
+
 Not a flag, but a column of runs.tsv: "changed" when a run ends 0 and a file the base run
 writes ("result.end", "bedres.t", "timeo", ...) differs from the base run's, so that every
 exit-0 run whose result the damage changed can be looked at (bench/README.md says why each
@@ -46,6 +56,38 @@ BASES = {
     "sloping": ("sloping_channel", [], ["control", "koosurf"]),
 }
 
+def sloping_geodata(root):
+    """Bed points of the sloping channel: one per column, at the mean of its four corners, the
+    bed raised or lowered by 2 cm in a pattern, so that task V moves the bed."""
+    pts = {}
+    for line in open(os.path.join(root, "cases", "sloping_channel", "koosurf")):
+        w = line.split()
+        if len(w) == 6:
+            pts[(int(w[0]), int(w[1]))] = [float(v) for v in w[2:5]]
+    out = []
+    for (i, j), a in sorted(pts.items()):
+        corners = [pts.get((i + di, j + dj)) for di in (0, 1) for dj in (0, 1)]
+        if None in corners:
+            continue
+        x, y, z = (sum(c[k] for c in corners) / 4 for k in range(3))
+        out.append(f"E {x:.4f} {y:.4f} {z + 0.02 * ((i + j) % 3 - 1):.4f}\n")
+    return "".join(out)
+
+
+def channel_bedrough(root):
+    """A roughness height for every column of the shipped channel (i 2..81, j 2..9)."""
+    return "".join(f"B {i} {j} {0.01 + 0.002 * ((3 * i + j) % 7):.4f}\n" for i in range(2, 82) for j in range(2, 10))
+
+
+# The sediment channel restarted from its result and bed files with the concentration and
+# fraction files its own run wrote (task F, and fracres by F 329), read by task O.
+SEDIMENT_WRITE = [(r"^K 1 60$", "K 1 3"), (r"^F 2 URSX$", "F 2 URSFMX"),
+                  (r"^F 1 J$", "F 1 J\nF 329 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 1")]
+SEDIMENT_READ = [(r"^K 1 60$", "K 1 3"), (r"^F 2 URSX$", "F 2 UROSX")]
+CHANNEL_SHORT = [(r"^K 1 12000$", "K 1 3")]
+SLOPING = ("T Sloping channel\nG 1 22 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 10\nF 237 2 10\nK 1 3\n"
+           "F 2 YVWX\n")
+
 # Bases made by a run of another base: the full state "alldata" of the sediment channel (read
 # by task B), and a short transient series "timei" (read by task C). Each: name, the case it
 # starts from, the control lines of the preparation run (None: no run), the renames after it,
@@ -59,6 +101,13 @@ MADE_BASES = {
                         "D 0 1 2 3 4 5 6 7 8 9\nD 100 1 2 3 4 5 6 7 8 9\nD 200 2 2 3 4 5 6 7 8 9\n"
                         "D 300 2 2 3 4 5 6 7 8 9\nO 0 1\na 1\nA 50\nA 150\n"},
               ["timei"]),
+    "restart": ("sediment_channel", SEDIMENT_WRITE, [("con2res.new", "con2res"), ("fracres.new", "fracres")],
+                SEDIMENT_READ, {}, ["con2res", "fracres"]),
+    "geodata": ("sloping_channel", None, [], None, {"control": SLOPING, "geodata": sloping_geodata}, ["geodata"]),
+    "bedrough": ("channel", None, [], CHANNEL_SHORT + [(r"^F 70 1$", "F 70 1\nF 90 1")],
+                 {"bedrough": channel_bedrough}, ["bedrough"]),
+    "interpol": ("channel", None, [], CHANNEL_SHORT + [(r"^F 2 UWX$", "F 2 UWMX\nF 309 1")],
+                 {"interpol": "M 5 1.5\nM 10 2\nN 20 2.5 0.3\nC\nM 30 1\nT 0 35 3\n"}, ["interpol"]),
 }
 
 
@@ -66,7 +115,11 @@ MADE_BASES = {
 BAD_NUMBERS = ["nan", "-nan", "inf", "-inf", "NaN", "1e308", "-1e308", "1e999", "2147483648", "-2147483649",
                "99999999999", "4294967296", "-1", "0", "1e-320", "0x7fffffff", "1.#QNAN"]
 KINDS = ["flip", "flip", "cut_line", "cut_byte", "drop_lines", "dup_line", "bad_number", "bad_number", "bad_number",
-         "swap_lines", "dir_input", "dir_output", "empty", "junk_line", "cut_field", "relink"]
+         "swap_lines", "dir_input", "dir_output", "empty", "junk_line", "cut_field", "relink", "bom", "dangling",
+         "devnull", "renumber"]
+# Kinds that put something else than a damaged file at the input's name: a link whose target is
+# gone, and a link to the null device.
+LINK_KINDS = {"dangling": "nowhere.{}", "devnull": "/dev/null"}
 # Damage that leaves every line whole and every number readable (not in the default mix; asked
 # for with --kinds): a line dropped, doubled, or swapped with one a few lines on; two point lines
 # of one vertical of a grid file exchanged; a "koosurf" grid point moved past its neighbour.
@@ -102,7 +155,7 @@ def make_base(root, work, batch, timeout, name):
     d = os.path.join(work, "bases", name)
     copy_case(root, case, d)
     for f, text in texts.items():
-        open(os.path.join(d, f), "w").write(text)
+        open(os.path.join(d, f), "w").write(text(root) if callable(text) else text)
     if prep is not None:
         edit_control(d, prep)
         p = subprocess.run([batch], cwd=d, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=timeout,
@@ -112,7 +165,7 @@ def make_base(root, work, batch, timeout, name):
         for a, b in renames:
             os.replace(os.path.join(d, a), os.path.join(d, b))
         # Only the case's own inputs and the renamed files stay.
-        keep = set(os.listdir(os.path.join(root, "cases", case))) | {b for _, b in renames}
+        keep = set(os.listdir(os.path.join(root, "cases", case))) | {b for _, b in renames} | set(texts)
         for f in os.listdir(d):
             if f not in keep:
                 os.remove(os.path.join(d, f))
@@ -144,7 +197,7 @@ def prepare_bases(root, work, batch, timeout, chosen=None):
                            env=run_env())
         seconds = time.time() - t0
         written = sorted(f for f in os.listdir(scratch) if f not in before)
-        written = [f for f in written if f not in ("boogie",) and os.path.isfile(os.path.join(scratch, f))]
+        written = [f for f in written if not f.startswith("boogie") and os.path.isfile(os.path.join(scratch, f))]
         digests = {f: digest(os.path.join(scratch, f)) for f in written}
         shutil.rmtree(scratch, ignore_errors=True)
         if p.returncode != 0:
@@ -238,6 +291,21 @@ def mutate(rng, data, kind):
             words[k] = str(rng.randrange(1, cells + 1)).encode()
             ls[i] = b" ".join(words) + b" "
             return b"\n".join(ls), f"line {i + 1}: value {k + 1} {old.decode()} -> {words[k].decode()}"
+    if kind == "bom":
+        # The file as a text editor saves it with a UTF-8 byte-order mark.
+        return b"\xef\xbb\xbf" + data, "byte-order mark"
+    if kind == "renumber":
+        # The first whole number of a line moved by one: a record that names another point,
+        # cell or column, or a count off by one.
+        ls = lines_of(data)
+        cands = [i for i, l in enumerate(ls) if re.match(rb"\s*[A-Za-z]?\s*-?\d+(\s|$)", l)]
+        if cands:
+            i = rng.choice(cands)
+            m = re.search(rb"-?\d+(?=\s|$)", ls[i])
+            old = int(m.group(0))
+            new = old + rng.choice([-1, 1])
+            ls[i] = ls[i][:m.start()] + str(new).encode() + ls[i][m.end():]
+            return b"\n".join(ls), f"line {i + 1}: {old} -> {new}"
     if kind == "drop_one":
         ls = lines_of(data)
         i = rng.randrange(len(ls))
@@ -315,8 +383,11 @@ def one_run(args):
     d = tempfile.mkdtemp(prefix=f"run{n}-", dir=os.path.join(work, "tmp"))
     shutil.copytree(src, d, dirs_exist_ok=True)
     directory = False
-    if kind == "dir_output" and written:
-        target = rng.choice(written)
+    # A numbered output name taken by a directory is no failure: the writer takes the next free
+    # number, as it does for any name that exists.
+    fixed = [f for f in written if not re.search(r"\.\d+$", f)]
+    if kind == "dir_output" and fixed:
+        target = rng.choice(fixed)
         os.mkdir(os.path.join(d, target))
         what = "directory in place of the output"
         directory = True
@@ -326,6 +397,13 @@ def one_run(args):
         os.mkdir(os.path.join(d, target))
         what = "directory in place of the input"
         directory = True
+    elif kind in LINK_KINDS:
+        target = rng.choice(files)
+        os.remove(os.path.join(d, target))
+        link = LINK_KINDS[kind].format(target)
+        os.symlink(link, os.path.join(d, target))
+        what = f"link to {link}"
+        directory = True  # a file the run reads that cannot be read: never a success
     else:
         target = rng.choice(files)
         path = os.path.join(d, target)
@@ -352,6 +430,9 @@ def one_run(args):
         flags.append("crash")
     if code == 0 and (directory or REFUSAL.search(log)):
         flags.append("exit0-err")
+    if kind == "dangling" and os.path.lexists(os.path.join(d, LINK_KINDS[kind].format(target))):
+        # The run created the file the link points to: it wrote through a name it only reads.
+        flags.append("written-through")
     nan_files = []
     for root_, dirs, names in os.walk(d):
         for f in names:

@@ -1,12 +1,15 @@
 #!/bin/bash
 # Mutation runs of korvu-batch under the address and undefined-behaviour sanitizers: the
-# input files of the example cases (control, unstruc, koosurf, result, bedres; the cases' outer
-# iterations cut to a few steps) are damaged one per run (bytes flipped, the file cut at a line
-# or a byte, lines dropped, doubled, swapped or added, a number replaced by NaN, infinity, a
-# huge or an out-of-range value, an empty file, a directory in place of an input or of a file
-# the run writes) and each run is judged: a crash or sanitizer report, a run past the timeout,
-# exit 0 after a refusal in "boogie" or with a directory in place of a file, a NaN or infinity
-# in a file the run wrote. See bench/mutate.py.
+# input files of the example cases and of cases made from them (control, unstruc, koosurf,
+# result, bedres, alldata, timei, con2res, fracres, geodata, bedrough, interpol; the cases'
+# outer iterations cut to a few steps) are damaged one per run (bytes flipped, the file cut at
+# a line or a byte, lines dropped, doubled, swapped or added, a number replaced by NaN,
+# infinity, a huge or an out-of-range value or moved by one, an empty file, a byte-order mark,
+# a directory, a dangling link or a link to /dev/null in place of an input, a directory in
+# place of a file the run writes) and each run is judged: a crash or sanitizer report, a run
+# past the timeout, exit 0 after a refusal in "boogie" or with a directory or a link in place
+# of a file, a NaN or infinity in a file the run wrote, a file created through a link. See
+# bench/mutate.py.
 #
 # Usage: bench/mutate.sh [RUNS] [JOBS]       (default 5000 runs, 6 at a time)
 # Environment:

@@ -96,7 +96,14 @@ void ReadInflowFile() {
   for (long n = 0; n < kMaxInflowLines; ++n) {
     char letter = 0;
     int s = 0, p = 0;
-    if (ScanChecked(f, ScanSource{"inflow", 1}, "%c %d %d", &letter, &s, &p) < 3) break;
+    const ScanSource src{"inflow", 1};
+    const int got = ScanChecked(f, src, "%c %d %d", &letter, &s, &p);
+    // Only the end of the file ends the records: a record cut short or a word in mid-file
+    // would leave every later point at the start values.
+    if (got < 3) {
+      if (got >= 1 && letter != 'D') Fail(-8, "Error in reading inflow file, the D data set has to be used\n");
+      if (AtEndOfRecords(f, src, got, 3)) break;
+    }
     if (letter != 'D') Fail(-8, "Error in reading inflow file, the D data set has to be used\n");
     if (s < 0 || s > kLastSection || p < 0 || p > kLastPoint) {
       Log("Error in reading inflow file, too large indexes in inflow file: %d %d\n", s, p);

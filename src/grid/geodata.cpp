@@ -335,7 +335,7 @@ void ReadGeodata() {
     GeoCapacity = static_cast<int>(capacity);
   }
 
-  f = std::fopen(src.name, "r");
+  f = OpenReadable(src.name);
   if (!f) {
     bed.Line("Could not open file %s\n", src.name);
     char text[64];

@@ -13,6 +13,7 @@
 #include "grid/references.h"
 #include "model/arrays.h"
 #include "model/log.h"
+#include "model/scan.h"
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
@@ -222,9 +223,10 @@ int ReadAlldata() {
   g.name = "alldata";
   g.status = kStatus;
   g.lines = true;
-  g.f = std::fopen("alldata", "r");
+  g.f = OpenReadable("alldata");
   if (!g.f) {
     Log("Error, have not been able to open alldata file\n");
+    if (NameExists("alldata")) Log("%s\n", UnreadableReason("alldata").c_str());
     return 1;
   }
 

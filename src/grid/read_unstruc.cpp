@@ -363,36 +363,6 @@ void CheckColumnRecords(const GridFile& g, const char* record, const std::vector
     if (here == 0) here = static_cast<int>(k) + 1;
     if (r.c > 0 && ofCell[r.c] == 0) ofCell[r.c] = static_cast<int>(k) + 1;
   }
-  // Each record gives its grid point's plan position, which the point lines already fix as a
-  // bottom corner of the cells of the columns around it: a record moved to another grid point
-  // (two records of dry points exchanged, which name no cell) gives another place.
-  struct Corner {
-    int di, dj;
-    int* const* point;
-    int number;
-  };
-  const Corner corners[4] = {{0, 0, &Cpoint3, 3}, {1, 0, &Cpoint4, 4}, {0, 1, &Cpoint2, 2}, {1, 1, &Cpoint1, 1}};
-  for (const ColumnRecord& r : records) {
-    if (r.block < 1 || r.block >= kBlockTableSize) continue;
-    const BlockRecord& blk = BlockTable[r.block];
-    for (const Corner& k : corners) {
-      const int i = r.i + k.di, j = r.j + k.dj;
-      if (!IsColumnOf(blk, i, j)) continue;
-      const int there = point(i, j);
-      if (there == 0) continue;
-      const int c = records[there - 1].c;
-      if (c <= 0 || c > NoCells || records[there - 1].block != r.block) continue;
-      const int p = (*k.point)[c];
-      if (p < 1 || p > NoPoints) continue;
-      const double tol = 1e-6 * std::max({1.0, std::fabs(Px[p]), std::fabs(Py[p])});
-      if (std::fabs(Px[p] - r.x) > tol || std::fabs(Py[p] - r.y) > tol)
-        RefuseRecord(src, line(r),
-                     "the %s of grid point (%d, %d) gives x, y = %.10g, %.10g, but point %d, corner %d of cell %d "
-                     "(the bottom cell of column (%d, %d)), lies at %.10g, %.10g",
-                     record, r.i, r.j, r.x, r.y, p, k.number, c, i, j, Px[p], Py[p]);
-      break;
-    }
-  }
   // A bottom cell's neighbour across a side, in its own block, stands in the column beside it:
   // its bottom cell is the one that column's record names. (Where that column has no cells, a
   // neighbour may be joined from another place, as the columns of a refined block are.)
@@ -421,6 +391,55 @@ void CheckColumnRecords(const GridFile& g, const char* record, const std::vector
                      "the %s of grid point (%d, %d) names cell %d, but the %s neighbour of cell %d (grid point "
                      "(%d, %d), line %ld) stands on cell %d",
                      record, i, j, named, s.name, r.c, r.i, r.j, line(r), bottom);
+    }
+  }
+  // Each record gives its grid point's plan position, which the point lines fix as a bottom
+  // corner of the cells of the columns around it; the shore corners may have moved that
+  // corner along the grid lines or pulled it toward the water line, but never onto another
+  // corner of the cell, nor farther than the cell is wide. A record moved to another grid point
+  // (two records of points without cells exchanged, which name no cell) gives such a place.
+  struct Corner {
+    int di, dj;  // grid point (i, j) from column (i + di, j + dj)
+    int number;  // its corner of that column's cells
+  };
+  const Corner corners[4] = {{0, 0, 3}, {1, 0, 4}, {0, 1, 2}, {1, 1, 1}};
+  int* const* const cornerPoint[5] = {nullptr, &Cpoint1, &Cpoint2, &Cpoint3, &Cpoint4};
+  for (const ColumnRecord& r : records) {
+    if (r.block < 1 || r.block >= kBlockTableSize) continue;
+    const BlockRecord& blk = BlockTable[r.block];
+    for (const Corner& k : corners) {
+      const int i = r.i + k.di, j = r.j + k.dj;
+      if (!IsColumnOf(blk, i, j)) continue;
+      const int there = point(i, j);
+      if (there == 0) continue;
+      const int c = records[there - 1].c;
+      if (c <= 0 || c > NoCells || records[there - 1].block != r.block) continue;
+      int p[5];
+      bool inside = true;
+      for (int n = 1; n <= 4; ++n) {
+        p[n] = (*cornerPoint[n])[c];
+        inside = inside && p[n] >= 1 && p[n] <= NoPoints;
+      }
+      if (!inside) continue;
+      auto distance = [](double x0, double y0, double x1, double y1) { return std::hypot(x1 - x0, y1 - y0); };
+      double width = 0.0;
+      for (int m = 1; m <= 4; ++m)
+        for (int n = m + 1; n <= 4; ++n) width = std::max(width, distance(Px[p[m]], Py[p[m]], Px[p[n]], Py[p[n]]));
+      const double tol = 1e-9 * std::max({1.0, std::fabs(r.x), std::fabs(r.y)});
+      const int own = p[k.number];
+      const double off = distance(r.x, r.y, Px[own], Py[own]);
+      for (int n = 1; n <= 4; ++n)
+        if (n != k.number && off > tol && distance(r.x, r.y, Px[p[n]], Py[p[n]]) <= tol)
+          RefuseRecord(src, line(r),
+                       "the %s of grid point (%d, %d) gives x, y = %.10g, %.10g, the place of corner %d of cell %d "
+                       "(the bottom cell of column (%d, %d)), whose corner %d at grid point (%d, %d) lies at %.10g, "
+                       "%.10g",
+                       record, r.i, r.j, r.x, r.y, n, c, i, j, k.number, r.i, r.j, Px[own], Py[own]);
+      if (off > width + tol)
+        RefuseRecord(src, line(r),
+                     "the %s of grid point (%d, %d) gives x, y = %.10g, %.10g, %.4g from corner %d of cell %d (the "
+                     "bottom cell of column (%d, %d)) at %.10g, %.10g, farther than the cell is wide (%.4g)",
+                     record, r.i, r.j, r.x, r.y, off, k.number, c, i, j, Px[own], Py[own], width);
     }
   }
 }
@@ -686,12 +705,13 @@ int ReadUnstructure() {
   CaseFileName(name, sizeof name, "unstruc");
   GridFile g;
   g.name = name;
-  g.f = std::fopen(name, "r");
+  g.f = OpenReadable(name);
   if (!g.f) {
     char text[96];
     std::snprintf(text, sizeof text, "have not read '%s' file", name);
     SetStatusText(text);
     Log("Error: can not open '%s' file\n", name);
+    if (NameExists(name)) Log("%s\n", UnreadableReason(name).c_str());
     return 1;
   }
 

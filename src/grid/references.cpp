@@ -195,6 +195,20 @@ void ReadBedrough() {
     points.push_back(p);
   }
   std::fclose(f);
+  // A column given twice keeps its later record: said once, with the first such column.
+  {
+    std::vector<long> lineOf(static_cast<size_t>(inumber + 1) * (jnumber + 1), 0);
+    long line = 0;
+    int twice = 0;
+    for (const Point& p : points) {
+      ++line;
+      long& first = lineOf[static_cast<size_t>(p.i) * (jnumber + 1) + p.j];
+      if (first != 0 && twice++ == 0)
+        Log("Warning: the bedrough file gives column (%d, %d) twice (records %ld and %ld): the later record is used\n",
+            p.i, p.j, first, line);
+      if (first == 0) first = line;
+    }
+  }
   int count = 0;
   for (const Point& p : points)
     if (p.i < inumber && p.j < jnumber) {

@@ -1,6 +1,7 @@
 // The grid-surface file "koosurf": one structured block given by its grid points, a line
 // "i j x y zbed zsurf" per point, and its three readers (task Y and the grid editor's block
 // and nested-block commands).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -129,6 +130,48 @@ class PointsSeen {
   int twice_ = 0;
 };
 
+// A grid point far off the grid of its neighbours (a coordinate with digits added, a sign or
+// an exponent lost) leaves no column the generator can fill: it is refused with its point.
+// Far is a thousand times the file's median spacing between neighbours along the grid lines.
+void RefuseFarPoints(int I, int J, int shift) {
+  std::vector<double> spacing;
+  auto length = [&](int i0, int j0, int i1, int j1) {
+    return std::hypot(xcoord[i1][j1 + shift] - xcoord[i0][j0 + shift], ycoord[i1][j1 + shift] - ycoord[i0][j0 + shift]);
+  };
+  for (int i = 1; i <= I; ++i)
+    for (int j = 1; j <= J; ++j) {
+      if (i < I) spacing.push_back(length(i, j, i + 1, j));
+      if (j < J) spacing.push_back(length(i, j, i, j + 1));
+    }
+  if (spacing.empty()) return;
+  std::vector<double> sorted = spacing;
+  std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+  const double median = sorted[sorted.size() / 2];
+  if (!(median > 0.0)) return;
+  for (int i = 1; i <= I; ++i)
+    for (int j = 1; j <= J; ++j) {
+      // Far from every neighbour it has: the point itself is off, not a long grid line.
+      double nearest = -1.0;
+      int ni = 0, nj = 0;
+      const int next[4][2] = {{i + 1, j}, {i - 1, j}, {i, j + 1}, {i, j - 1}};
+      for (const auto& n : next) {
+        if (n[0] < 1 || n[0] > I || n[1] < 1 || n[1] > J) continue;
+        const double d = length(i, j, n[0], n[1]);
+        if (nearest < 0.0 || d < nearest) {
+          nearest = d;
+          ni = n[0];
+          nj = n[1];
+        }
+      }
+      if (nearest > 1000.0 * median) {
+        Log("Error in koosurf file: grid point i = %d, j = %d at x, y = %g, %g lies %g m from its nearest neighbour "
+            "i = %d, j = %d, more than 1000 times the file's median spacing of %g m\n",
+            i, j, xcoord[i][j + shift], ycoord[i][j + shift], nearest, ni, nj, median);
+        EndProcess(-4);
+      }
+    }
+}
+
 }  // namespace
 
 void ReadKoosurf() {
@@ -148,7 +191,7 @@ void ReadKoosurf() {
     EndProcess(-4);
   }
   NewBlock(0, J, I, 0, 1);
-  f = std::fopen("koosurf", "r");
+  f = OpenReadable("koosurf");
   if (!f) {
     Log("Error, can not open koosurf file\n");
     EndProcess(-4);
@@ -163,6 +206,7 @@ void ReadKoosurf() {
   }
   std::fclose(f);
   seen.RefuseMissing();
+  RefuseFarPoints(I, J, 0);
   // No column could get a cell: refused here rather than as a grid without cells.
   if (!wet) {
     Log("Error in koosurf file: the water level lies below the bed at every grid point\n");
@@ -189,7 +233,7 @@ void AddBlockFromKoosurf() {
     EndProcess(-4);
   }
   NewBlock(s, J, I, 0, 1);
-  f = std::fopen("koosurf", "r");
+  f = OpenReadable("koosurf");
   if (!f) {
     Log("Error opening koosurf file\n\n");
     return;
@@ -202,6 +246,7 @@ void AddBlockFromKoosurf() {
   }
   std::fclose(f);
   seen.RefuseMissing();
+  RefuseFarPoints(I, J, s);
 }
 
 namespace {
@@ -268,7 +313,7 @@ void AddNestedFromKoosurf() {
     EndProcess(-5);
   }
   NewBlock(s, J, I, 1, 0);
-  f = std::fopen("koosurf.nes", "r");
+  f = OpenReadable("koosurf.nes");
   if (!f) {
     Log("Error opening koosurf.nes file\n\n");
     return;

@@ -241,6 +241,22 @@ std::string NotAFile(const struct stat& st) {
 
 }  // namespace
 
+FILE* OpenReadable(const char* name) {
+  FILE* f = std::fopen(name, "r");
+  struct stat st;
+  if (f && fstat(fileno(f), &st) == 0 && !S_ISREG(st.st_mode)) {
+    std::fclose(f);
+    return nullptr;
+  }
+  if (f) SkipByteOrderMark(f);
+  return f;
+}
+
+bool NameExists(const char* name) {
+  struct stat st;
+  return lstat(name, &st) == 0;
+}
+
 std::string UnreadableReason(const char* name) {
   struct stat st;
   std::string why = std::string("'") + name + "': ";
@@ -422,9 +438,22 @@ void CheckLineWords(FILE* f, const ScanSource& src, long start, const char* kind
   const bool read = in.Next();
   std::fseek(f, pos, SEEK_SET);
   if (!read) return;
-  in.line = LineOfPosition(src.file, start);
   const size_t n = std::min(in.words.size(), std::strlen(kinds));
   for (size_t k = 0; k < n; ++k) {
+    // Checked quietly first: the line number is counted only for a refusal.
+    const char* p = in.words[k].c_str();
+    char* end = nullptr;
+    errno = 0;
+    bool ok;
+    if (kinds[k] == 'i') {
+      const long long v = std::strtoll(p, &end, 10);
+      ok = end != p && *end == 0 && errno != ERANGE && v >= INT_MIN && v <= INT_MAX;
+    } else {
+      const double v = std::strtod(p, &end);
+      ok = end != p && *end == 0 && std::isfinite(v);
+    }
+    if (ok) continue;
+    in.line = LineOfPosition(src.file, start);
     if (kinds[k] == 'i') in.Whole(k);
     else in.Real(k);
   }

@@ -34,6 +34,12 @@ long LineOfPosition(const char* name, long pos);
 // name that cannot be looked up) is no absent file: "Error: cannot read file '<name>':
 // <reason>" in "boogie" and the run ends with the given exit code.
 FILE* OpenOptional(const char* name, const char* mode, int exit_code);
+// Opens a required input file for reading as text: nullptr when it cannot be opened or is no
+// regular file (a directory or a device holds no records); a byte-order mark is skipped.
+FILE* OpenReadable(const char* name);
+// True when the name exists in the directory (a file, a directory, a link, even one whose
+// target is gone).
+bool NameExists(const char* name);
 // Why the file `name` cannot be read, as "'<name>': <reason>" (no such file, a link whose
 // target does not exist, a directory, a device, no permission).
 std::string UnreadableReason(const char* name);

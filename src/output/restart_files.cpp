@@ -39,8 +39,10 @@ bool IsFiniteNumber(const std::string& w) {
 // any of them: a restart from part of a file is no restart. A value that is not a finite
 // number, a line cut short or run on, a file that ends early or goes on after its last cell
 // ends the run naming the line and the value.
+// With `volumeFractions` every value is a concentration by volume, 0 .. 1 (the solver sets
+// those below 1e-30 to 0).
 template <class Store>
-void ReadCellLines(LineRecords& in, const std::string& name, int rows, Store store) {
+void ReadCellLines(LineRecords& in, const std::string& name, int rows, bool volumeFractions, Store store) {
   const int cells = std::max(NoCells, 0);
   std::vector<double> values(static_cast<size_t>(cells) * rows);
   int c = 0;
@@ -54,7 +56,11 @@ void ReadCellLines(LineRecords& in, const std::string& name, int rows, Store sto
           in.Refuse("the line of cell %d ends after %d of its %d values", c + 1, r, rows);
         in.Real(r);
       }
-      values[static_cast<size_t>(c) * rows + r] = std::strtod(in.words[r].c_str(), nullptr);
+      const double v = std::strtod(in.words[r].c_str(), nullptr);
+      if (volumeFractions && !(v >= -1e-7 && v <= 1.0))
+        in.Refuse("the concentration '%s' of cell %d, row %d is no volume fraction (0 .. 1)", in.Shown(r).c_str(),
+                  c + 1, r);
+      values[static_cast<size_t>(c) * rows + r] = v;
     }
     if (in.words.size() > static_cast<size_t>(rows))
       in.Refuse("the line of cell %d holds more than its %d values ('%s' after them)", c + 1, rows,
@@ -79,7 +85,7 @@ void ReadCompres() {
     return;
   }
   LineRecords in(f, ScanSource{"compres", -1});
-  ReadCellLines(in, "compres", NoConstituents, [](int c, int m, double v) { Cwq[m][c] = v; });
+  ReadCellLines(in, "compres", NoConstituents, false, [](int c, int m, double v) { Cwq[m][c] = v; });
   std::fclose(f);
   SetStatusText("have read 'compres' file ");
 }
@@ -112,7 +118,7 @@ void ReadCon2res() {
     Log("Unstruc/control file: No. cells = %d, no. sizes = %d\n", NoCells, NoSizes);
     EndProcess(-1);
   }
-  ReadCellLines(in, name, NoSizes + 1, [](int c, int s, double v) {
+  ReadCellLines(in, name, NoSizes + 1, true, [](int c, int s, double v) {
     Cconc[s][c] = v;
     if (Cconc_old) Cconc_old[s][c] = v;
   });
@@ -278,6 +284,19 @@ void ReadLayerStacks(LineRecords& in, const std::string& name) {
         layer[s] = in.Real(2 + n * rows + s);
         if (s >= 1) sum += layer[s];
       }
+      // A layer holds no negative sediment, and each size is a part of it.
+      if (layer[0] < 0.0) {
+        Log("Error in file %s, line %ld: the thickness of layer %d of grid point (%d, %d) is %g, below 0\n",
+            name.c_str(), in.line, top - n, i, j, layer[0]);
+        LogAndExit(-44, "Error, startup, negative bed layer at i,j=%d %d\n", i, j);
+      }
+      for (int s = 1; s < rows; ++s)
+        if (!(layer[s] >= -1e-6 && layer[s] <= 1.0 + 1e-6)) {
+          Log("Error in file %s, line %ld: the fraction %g of size %d in layer %d of grid point (%d, %d) is outside "
+              "0 .. 1\n",
+              name.c_str(), in.line, layer[s], s, top - n, i, j);
+          EndProcess(-3);
+        }
       if (SoundFractionSum(sum)) {
         // The six decimals of the file leave the sum a little off 1: the sediment of a layer
         // is the whole of its fractions.

@@ -62,8 +62,18 @@ TEST_F(BedPointsTest, ShiftIsAddedAfterTheScale) {
   EXPECT_EQ(GeoZ[0], 60.5);
 }
 
-TEST_F(BedPointsTest, CommaLayoutStopsAtTheFirstBrokenRecord) {
+// Only the end of the file ends the points: a broken record in mid-file would leave every
+// point after it unread, and is refused with its line.
+TEST_F(BedPointsTest, CommaLayoutRefusesABrokenRecordInMidFile) {
   WriteFile("geodatm", "1.5,2.5,3.5\n4,5,6\n7,x,9\n10,11,12\n");
+  EXPECT_EXIT(ReadGeodata(), ::testing::ExitedWithCode(255), "");
+  EXPECT_TRUE(Contains(ReadFile("boogie"), "Error in file geodatm, line 3: x,9 is not a number (value 2 of 3 of the "
+                                           "record)"))
+      << ReadFile("boogie");
+}
+
+TEST_F(BedPointsTest, CommaLayoutEndsAtTheEndOfTheFile) {
+  WriteFile("geodatm", "1.5,2.5,3.5\n4,5,6\n\n");
   ReadGeodata();
   ASSERT_EQ(NoGeoPoints, 2);
   EXPECT_EQ(GeoX[1], 4.0);

@@ -100,9 +100,26 @@ INSTANTIATE_TEST_SUITE_P(
                 }(), -1, {"Error in file con2res, line 66: the file goes on after the line of its last cell (64)"}},
         BadFile{"con2res_numbers_inserted", "con2res", [] {
                   std::vector<std::string> l = TextLines(Con2resOfSizes(64, 1));
-                  l.insert(l.begin() + 5, "1 2");
+                  l.insert(l.begin() + 5, "0 0");
                   return JoinedLines(l);
                 }(), -1, {"Error in file con2res, line 66: the file goes on after the line of its last cell (64)"}},
+        BadFile{"con2res_not_a_volume_fraction", "con2res", "64 1\n1e-4 1e308\n" + Con2resOfSizes(64, 1).substr(5), -1,
+                {"Error in file con2res, line 2: the concentration '1e308' of cell 1, row 1 is no volume fraction "
+                 "(0 .. 1)\n"}},
+        BadFile{"fracres_negative_layer", "fracres", [] {
+                  std::vector<std::string> l = TextLines(Fracres(0, 0, 0, 0, 0));
+                  l[6] = "5 2 0.05 1.0 -2147483649 1.0";
+                  return JoinedLines(l);
+                }(), -44,
+                {"Error in file fracres, line 7: the thickness of layer 0 of grid point (5, 2) is -2.14748e+09, below "
+                 "0\nError, startup, negative bed layer at i,j=5 2\n"}},
+        BadFile{"fracres_fraction_beyond_one", "fracres", [] {
+                  std::vector<std::string> l = TextLines(Fracres(0, 0, 0, 0, 0));
+                  l[6] = "5 2 0.05 1.0 1.0 1.0005";
+                  return JoinedLines(l);
+                }(), -3,
+                {"Error in file fracres, line 7: the fraction 1.0005 of size 1 in layer 0 of grid point (5, 2) is "
+                 "outside 0 .. 1\n"}},
         BadFile{"con2res_dot", "con2res", "64 1\n. 1e-4\n" + Con2resOfSizes(64, 1).substr(5), -1,
                 {"Error reading con2res file: no value for cell 1, row 0\n",
                  "Error in file con2res, line 2: '.' is not a number\n"}},

@@ -354,7 +354,7 @@ TEST(DamagedUnstruc, LevelRecordDoubledSwappedOrBeyondTheLastIsRefused) {
          return l;
        },
        "Error in file unstruc, line " + std::to_string(base.Level(1, 3) + 1) +
-           ": the level line of grid point (1, 3) gives x, y = 0, 1.5, but point "},
+           ": the level line of grid point (1, 3) gives x, y = 0, 1.5, the place of corner 4 of cell "},
       {"the last level line doubled",
        [](std::vector<std::string> l, size_t, size_t) {
          l.push_back(l.back());
@@ -454,6 +454,20 @@ TEST(DamagedKoosurf, PointGivenTwiceIsSaid) {
   EXPECT_TRUE(Has(log, "Warning: the koosurf file gives grid point i = " + std::to_string(i) + ", j = " +
                            std::to_string(j) + " twice: its later line is used\n"))
       << Tail(dir + "/boogie", 800);
+}
+
+// A coordinate with digits added puts its grid point far off the grid: refused with the point,
+// not left to a generator that makes no cell.
+TEST(DamagedKoosurf, PointFarOffTheGridIsNamed) {
+  const std::string dir = ShippedCase("sloping_channel", {"koosurf"}, SlopingControl("10", "3", "YX"));
+  std::vector<std::string> lines = TextLines(ReadFile(dir + "/koosurf"));
+  ASSERT_EQ(lines[29].rfind("5 6 ", 0), 0u);
+  lines[29].replace(4, lines[29].find(' ', 4) - 4, "99999999999");
+  WriteFile(dir + "/koosurf", JoinedLines(lines));
+  EXPECT_EQ(RunBatch(dir), ExitStatus(-4));
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_TRUE(Has(log, "Error in koosurf file: grid point i = 5, j = 6 at x, y = 1e+11, 10 lies ")) << log;
+  EXPECT_FALSE(Has(log, "No cells were generated")) << log;
 }
 
 // A "koosurf" that is a directory is said to be one.

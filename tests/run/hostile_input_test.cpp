@@ -295,6 +295,8 @@ TEST(HostileInput, InputsThatGiveNothingAreSaid) {
       {"empty interpol", "UM", "F 309 1\n", "interpol", "", "Warning: the interpol file holds no M, N or T record"},
       {"tab before the task letters", "\tU", "", "", "", "Warning: F 2 names no task letter"},
       {"task letters in lower case", "ux", "", "", "", "Warning: F 2 names no task letter"},
+      {"bed roughness column given twice", "U", "", "bedrough", "B 3 3 0.1\nB 3 4 0.2\nB 3 3 0.3\n",
+       "Warning: the bedrough file gives column (3, 3) twice (records 1 and 3): the later record is used\n"},
       {"bed roughness after a byte-order mark", "U", "", "bedrough", "\xEF\xBB\xBF" "B 3 3 0.1\nB 3 4 0.2\n",
        "Have read 2 roughness points from bedrough file"},
   };
