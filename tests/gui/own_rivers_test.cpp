@@ -179,7 +179,7 @@ std::vector<Window> OpenEveryWindow() {
 // At the sizes a user gives them, from a low wide strip to a narrow window, no text is crossed
 // by a line, bar, tick, arrow or another text, on the screen: in the five result views, and in
 // the two editors.
-void ExpectNoTextCrossed(bool meander, bool editors) {
+void ExpectNoTextCrossed(bool meander, const std::string& which) {
   const std::string name = meander ? "meander" : "islands";
   const std::vector<Window> windows = OpenEveryWindow();
   ASSERT_EQ(windows.size(), 7u);
@@ -187,7 +187,7 @@ void ExpectNoTextCrossed(bool meander, bool editors) {
   for (const wxSize size : sizes)
     for (const Window& w : windows) {
       const bool editor = std::string(w.name).find("editor") != std::string::npos;
-      if (editor != editors) continue;
+      if (which == "views" ? editor : which != w.name) continue;
       w.frame->Move(0, 0);
       w.frame->SetClientSize(size);
       Pump(300);
@@ -204,5 +204,32 @@ void ExpectNoTextCrossed(bool meander, bool editors) {
 TEST_P(OwnRiver, NoTextIsCrossedInAnyViewAtAnySize) {
   Start(GetParam() ? own_rivers::MeanderCase("YW", 300) : own_rivers::IslandReachCase("YW", 300));
   ASSERT_TRUE(PumpUntil(StartupFinished, 120000));
-  ExpectNoTextCrossed(GetParam(), false);
+  ExpectNoTextCrossed(GetParam(), "views");
+}
+
+// The discharge editor on a curved block: every label off the sides, ticks and group faces,
+// and the block fitted again after each resize (inside the window, below the texts at the top).
+TEST_P(OwnRiver, DischargeEditorLabelsClearAndFittedAtAnySize) {
+  Start(GetParam() ? own_rivers::MeanderCase("YW", 300) : own_rivers::IslandReachCase("YW", 300));
+  ASSERT_TRUE(PumpUntil(StartupFinished, 120000));
+  ExpectNoTextCrossed(GetParam(), "discharge editor");
+  DischargeEditorFrame* de = DischargeEditorWindow;
+  ASSERT_NE(de, nullptr);
+  // After the last resize (1 900 x 420): every line of the picture inside the window and below
+  // the editor's name.
+  int x0 = 1 << 30, y0 = 1 << 30, x1 = -(1 << 30), y1 = -(1 << 30), labels = 0;
+  for (const EditorItem& item : de->LastPicture()) {
+    if (item.kind == EditorItem::kText) {
+      labels += item.text.find(',') != std::string::npos;
+      continue;
+    }
+    if (item.kind != EditorItem::kLine) continue;
+    x0 = std::min({x0, item.x1, item.x2}), x1 = std::max({x1, item.x1, item.x2});
+    y0 = std::min({y0, item.y1, item.y2}), y1 = std::max({y1, item.y1, item.y2});
+  }
+  EXPECT_GE(x0, 0);
+  EXPECT_LE(x1, 1900);
+  EXPECT_GT(y0, 70) << "the block reaches up into the editor's name";
+  EXPECT_LE(y1, 420);
+  EXPECT_GE(labels, 3) << "the labels found no room";
 }
