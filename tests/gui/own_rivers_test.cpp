@@ -207,23 +207,16 @@ TEST_P(OwnRiver, NoTextIsCrossedInAnyViewAtAnySize) {
   ExpectNoTextCrossed(GetParam(), "views");
 }
 
-// The discharge editor on a curved block: every label off the sides, ticks and group faces,
-// and the block fitted again after each resize (inside the window, below the texts at the top).
-TEST_P(OwnRiver, DischargeEditorLabelsClearAndFittedAtAnySize) {
-  Start(GetParam() ? own_rivers::MeanderCase("YW", 300) : own_rivers::IslandReachCase("YW", 300));
-  ASSERT_TRUE(PumpUntil(StartupFinished, 120000));
-  ExpectNoTextCrossed(GetParam(), "discharge editor");
-  DischargeEditorFrame* de = DischargeEditorWindow;
-  ASSERT_NE(de, nullptr);
-  // After the last resize (1 900 x 420): every line of the picture inside the window and below
-  // the editor's name.
+// After the last resize (1 900 x 420): every line of an editor's picture inside the window and
+// below the editor's name. Gives the number of grid-line labels ("i,j").
+int ExpectLinesInside(const EditorPicture& picture) {
   int x0 = 1 << 30, y0 = 1 << 30, x1 = -(1 << 30), y1 = -(1 << 30), labels = 0;
-  for (const EditorItem& item : de->LastPicture()) {
+  for (const EditorItem& item : picture) {
     if (item.kind == EditorItem::kText) {
-      labels += item.text.find(',') != std::string::npos;
+      labels += item.text.find(',') != std::string::npos && item.text.find(' ') == std::string::npos;
       continue;
     }
-    if (item.kind != EditorItem::kLine) continue;
+    if (item.kind != EditorItem::kLine || item.y1 >= 420 - 40) continue;  // the scale bar at the foot
     x0 = std::min({x0, item.x1, item.x2}), x1 = std::max({x1, item.x1, item.x2});
     y0 = std::min({y0, item.y1, item.y2}), y1 = std::max({y1, item.y1, item.y2});
   }
@@ -231,5 +224,26 @@ TEST_P(OwnRiver, DischargeEditorLabelsClearAndFittedAtAnySize) {
   EXPECT_LE(x1, 1900);
   EXPECT_GT(y0, 70) << "the block reaches up into the editor's name";
   EXPECT_LE(y1, 420);
+  return labels;
+}
+
+// The grid editor: its texts clear at every size, the blocks (whose curved sides bulge beyond
+// their corners) fitted again after each resize.
+TEST_P(OwnRiver, GridEditorTextsClearAndFittedAtAnySize) {
+  Start(GetParam() ? own_rivers::MeanderCase("YW", 300) : own_rivers::IslandReachCase("YW", 300));
+  ASSERT_TRUE(PumpUntil(StartupFinished, 120000));
+  ExpectNoTextCrossed(GetParam(), "grid editor");
+  ASSERT_NE(GridEditorWindow, nullptr);
+  ExpectLinesInside(GridEditorWindow->LastPicture());
+}
+
+// The discharge editor on a curved block: every label off the sides, ticks and group faces,
+// and the block fitted again after each resize (inside the window, below the texts at the top).
+TEST_P(OwnRiver, DischargeEditorLabelsClearAndFittedAtAnySize) {
+  Start(GetParam() ? own_rivers::MeanderCase("YW", 300) : own_rivers::IslandReachCase("YW", 300));
+  ASSERT_TRUE(PumpUntil(StartupFinished, 120000));
+  ExpectNoTextCrossed(GetParam(), "discharge editor");
+  ASSERT_NE(DischargeEditorWindow, nullptr);
+  const int labels = ExpectLinesInside(DischargeEditorWindow->LastPicture());
   EXPECT_GE(labels, 3) << "the labels found no room";
 }
