@@ -17,7 +17,10 @@
 #include "gui/shell/discharge_editor_frame.h"
 #include "gui/shell/grid_editor_frame.h"
 #include "gui/text_boxes.h"
+#include "gui/views/contour_map.h"
 #include "gui/views/contour_map_frame.h"
+#include "gui/views/plan_contours.h"
+#include "gui/views/plan_view.h"
 #include "gui/views/profile_frame.h"
 #include "gui/shell/main_frame.h"
 #include "gui/shell/menu_ids.h"
@@ -246,4 +249,75 @@ TEST_P(OwnRiver, DischargeEditorLabelsClearAndFittedAtAnySize) {
   ASSERT_NE(DischargeEditorWindow, nullptr);
   const int labels = ExpectLinesInside(DischargeEditorWindow->LastPicture());
   EXPECT_GE(labels, 3) << "the labels found no room";
+}
+
+namespace {
+
+// A side of a wet column's bottom cell that borders a column without cells (a dry bank or bar,
+// or the block's edge) lets water through only when a cell lies behind it or it belongs to a
+// discharge group.
+bool WaterPasses(int f) { return DischargeGroupFace(f) || (Fcell1[f] > 0 && Fcell2[f] > 0); }
+
+}  // namespace
+
+// The sides between wet columns and the dry bars and banks: the flow does not cross them (no
+// cell behind, no flux, whatever their wall-law flag), so the contour map and the plan view draw
+// them as walls; only the inflow and outflow faces are drawn open.
+TEST_P(OwnRiver, SidesWithoutFlowAreDrawnAsWalls) {
+  Start(GetParam() ? own_rivers::MeanderCase("YW", 300) : own_rivers::IslandReachCase("YW", 300));
+  ASSERT_TRUE(PumpUntil(StartupFinished, 120000));
+  const BlockRecord& r = BlockTable[1];
+  int walls = 0, open = 0, wall_law = 0;
+  for (int i = r.istart; i <= r.iend; ++i)
+    for (int j = r.jstart; j <= r.jend; ++j) {
+      const int c = ColumnBottomCell(i, j);
+      if (c < 1) continue;
+      const struct {
+        int di, dj;
+        const int* surf;
+      } sides[] = {{0, 1, Csurfn}, {1, 0, Csurfe}, {-1, 0, Csurfw}, {0, -1, Csurfs}};
+      for (const auto& s : sides) {
+        if (ColumnBottomCell(i + s.di, j + s.dj) != 0) continue;
+        const int f = s.surf[c];
+        ASSERT_GE(f, 1);
+        if (WaterPasses(f)) {
+          ++open;
+        } else {
+          ++walls;
+          wall_law += Fflagflow[f] != 0;
+          EXPECT_EQ(Fflux[f], 0.0) << "column " << i << ", " << j << ": water passes a side with no cell behind";
+        }
+      }
+    }
+  // The meander's steep banks give sides that carry the wall law (a wet grid point at one end).
+  if (GetParam()) {
+    EXPECT_GT(wall_law, 0) << "no side of this river carries the wall law: nothing to look at";
+  }
+  Post(ID_PLAN_VIEW_CONTOURS);
+  Post(ID_PLAN_VIEW_VECTORS);
+  ResultViewFrame* map = ContourMapFrames[0];
+  ResultViewFrame* plan = MapFrames[0];
+  ASSERT_NE(map, nullptr);
+  ASSERT_NE(plan, nullptr);
+  int map_walls = 0, map_open = 0;
+  const PictureArea a = map->DrawingArea();
+  for (const auto& item : map->LastPicture().Items()) {
+    if (item.points.empty() || item.points[0].y < a.y0 - 3 || item.points[0].y > a.y1 + 3) continue;  // the legends
+    map_walls += item.kind == Kind::kLine && item.pen == ContourWallPen(1);
+    map_open += item.kind == Kind::kLine && item.pen == ContourOpenPen(1);
+  }
+  EXPECT_EQ(map_walls, walls);
+  EXPECT_EQ(map_open, open);
+  int plan_open_sides = 0;
+  for (const auto& item : plan->LastPicture().Items())
+    plan_open_sides += item.kind == Kind::kLine && item.pen == PlanOpenPen();
+  EXPECT_EQ(plan_open_sides, 0);
+  const std::string name = GetParam() ? "meander" : "islands";
+  map->Move(0, 0);
+  map->SetClientSize(900, 650);
+  plan->Move(0, 0);
+  plan->SetClientSize(900, 650);
+  Pump(300);
+  SavePng(Shot(map), "contour-map-" + name + "-sides.png");
+  SavePng(Shot(plan), "plan-view-" + name + "-sides.png");
 }
