@@ -98,14 +98,18 @@ wxImage Shot(wxFrame* f) {
   return SnapshotOf(f);
 }
 
-class OwnRiver : public GuiCase, public ::testing::WithParamInterface<bool> {};
+class OwnRiver : public GuiCase, public ::testing::WithParamInterface<bool> {
+ public:
+  void StartIn(const std::string& dir) { Start(dir); }
+};
 
 }  // namespace
 
-TEST_P(OwnRiver, StoredResultWithoutBedFileDrawsAsTheComputedFlow) {
-  const bool meander = GetParam();
-  const std::string name = meander ? "meander" : "islands";
-  // The same river computed in the window's start-up run, its pictures written by a child.
+// The same river computed in the window's start-up run (its pictures written by a child), then
+// its stored "result" read without "bedres", by task R or by File, "Read result" after a grid
+// generated at start-up: the same pictures, item by item.
+void ExpectStoredResultDrawnAsComputed(OwnRiver* test, bool meander, bool by_menu) {
+  const std::string name = std::string(meander ? "meander" : "islands") + (by_menu ? "-menu" : "");
   const std::string computed = meander ? own_rivers::MeanderCase("YW", 300) : own_rivers::IslandReachCase("YW", 300);
   const ChildProgram child = RunProgramInChild(computed, [&] {
     const Views v = OpenFlowViews();
@@ -121,9 +125,15 @@ TEST_P(OwnRiver, StoredResultWithoutBedFileDrawsAsTheComputedFlow) {
   });
   ASSERT_EQ(child.status, 0) << child.errors;
 
-  Start(StoredCase(meander, false, "YR"));
+  const std::string dir = StoredCase(meander, false, by_menu ? "Y" : "YR");
+  test->StartIn(dir);
   ASSERT_TRUE(PumpUntil(StartupFinished, 120000));
   ASSERT_EQ(GridLoaded.load(), 1);
+  if (by_menu) {
+    Post(ID_READ_RESULT);
+    EXPECT_EQ(GetStatusText(), " Have finished reading 'result'");
+  }
+  EXPECT_NE(ReadFile(dir + "/boogie").find("Have not used 'bedres' file"), std::string::npos);
   const Views v = OpenFlowViews();
   ASSERT_NE(v.vectors, nullptr);
   SavePng(Shot(v.vectors), name + "-stored-vectors.png");
@@ -132,6 +142,14 @@ TEST_P(OwnRiver, StoredResultWithoutBedFileDrawsAsTheComputedFlow) {
   EXPECT_EQ(Describe(v.vectors->LastPicture()), ReadFile(computed + "/vectors.txt"));
   EXPECT_EQ(Describe(v.plan->LastPicture()), ReadFile(computed + "/plan.txt"));
   EXPECT_EQ(Describe(v.profile->LastPicture()), ReadFile(computed + "/profile.txt"));
+}
+
+TEST_P(OwnRiver, StoredResultWithoutBedFileDrawsAsTheComputedFlow) {
+  ExpectStoredResultDrawnAsComputed(this, GetParam(), false);
+}
+
+TEST_P(OwnRiver, StoredResultReadFromTheFileMenuDrawsAsTheComputedFlow) {
+  ExpectStoredResultDrawnAsComputed(this, GetParam(), true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rivers, OwnRiver, ::testing::Values(true, false),
