@@ -31,10 +31,10 @@ inline std::string MeanderKoosurf() {
       const double yc = 4.0 * std::sin(k * s), slope = 4.0 * k * std::cos(k * s);
       const double norm = std::sqrt(1.0 + slope * slope);
       const double x = s - 5.0 * n * slope / norm, y = yc + 5.0 * n / norm;
-      // The bend to the right (sin > 0 near s 15 m) has its inner bank at n > 0 ... the outer
-      // bank of a bend lies away from its centre of curvature: curvature -sin(k s).
+      // The centre line's curvature is -sin(k s) (times 4 k^2): where sin(k s) > 0 the bend
+      // turns right, its inner bank is the right one (n < 0) and its outer bank the left one.
       const double q = std::sin(k * s);
-      double depth = 1.0 * (1.0 - n * n) - 1.3 * q * n;
+      double depth = 1.0 * (1.0 - n * n) + 1.3 * q * n;
       depth = std::min(depth, 1.2);
       // Both banks rise out of the water.
       if (std::fabs(n) > 0.99) depth = std::min(depth, -0.3);

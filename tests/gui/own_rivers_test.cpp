@@ -218,7 +218,7 @@ void ExpectNoTextCrossed(bool meander, const std::string& which) {
       EXPECT_EQ(faults, "") << what;
       std::string file = name + "-" + w.name + "-" + std::to_string(size.x) + ".png";
       std::replace(file.begin(), file.end(), ' ', '-');
-      SavePng(shot, (faults.empty() ? "clear-" : "crossed-") + file);
+      if (!faults.empty() || size.x == 480 || (editor && (size.x == 600 || size.x == 1900))) SavePng(shot, (faults.empty() ? "clear-" : "crossed-") + file);
     }
 }
 
@@ -307,6 +307,7 @@ TEST_P(OwnRiver, SidesWithoutFlowAreDrawnAsWalls) {
         }
       }
     }
+  std::printf("sides of the water: %d walls (%d with the wall law), %d open\n", walls, wall_law, open);
   // The meander's steep banks give sides that carry the wall law (a wet grid point at one end).
   if (GetParam()) {
     EXPECT_GT(wall_law, 0) << "no side of this river carries the wall law: nothing to look at";
