@@ -15,6 +15,7 @@
 #include "common/uneven_beds.h"
 #include "control/params.h"
 #include "gui/gui_fixture.h"
+#include "gui/text_boxes.h"
 #include "gui/shell/discharge_editor_frame.h"
 #include "gui/shell/main_frame.h"
 #include "gui/shell/menu_ids.h"
@@ -105,15 +106,14 @@ bool Coloured(const wxImage& shot, int x, int y) {
   return std::max({r, g, b}) - std::min({r, g, b}) > 40;
 }
 
-// Every black text lies inside the window and has no coloured pixel of a drawing in its box.
+// Every black text lies inside the window and nothing else is drawn in its box: every pixel of
+// the box is compared with the text drawn alone, so that a black bar or line counts too.
 void ExpectTextsClear(const std::string& what, wxWindow* w, const RecordingCanvas& picture, const wxImage& shot) {
   for (const Box& t : BlackTextBoxes(w, picture)) {
     EXPECT_TRUE(t.x0 >= 0 && t.y0 >= 0 && t.x1 <= shot.GetWidth() && t.y1 <= shot.GetHeight())
         << what << ": \"" << t.text << "\" leaves the window";
-    int coloured = 0;
-    for (int y = std::max(t.y0, 0); y < std::min(t.y1, shot.GetHeight()); ++y)
-      for (int x = std::max(t.x0, 0); x < std::min(t.x1, shot.GetWidth()); ++x) coloured += Coloured(shot, x, y);
-    EXPECT_EQ(coloured, 0) << what << ": a drawing lies on \"" << t.text << "\"";
+    const text_boxes::TextBox box = text_boxes::Measured(t.text, t.x0, t.y0, {0, 0, 0});
+    EXPECT_EQ(text_boxes::CrossedPixels(shot, box), 0) << what << ": a drawing lies on \"" << t.text << "\"";
   }
 }
 

@@ -16,7 +16,8 @@ namespace own_rivers {
 // Grid points 31 x 11 along an S-shaped centre line 60 m long (one full wave 8 m high), 10 m
 // wide, the water at 10 m falling 0.06 m over the reach. Across the channel n runs from -1
 // (right bank) to +1 (left bank); the deepest water lies at the outer bank of each bend and the
-// inner bank rises into a point bar, dry over the inner two grid lines at the apexes.
+// inner bank rises into a point bar, dry over the inner two grid lines at the apexes. The banks
+// are steep: every grid point is at least 0.25 m deep or lies at the water line.
 inline std::string MeanderKoosurf() {
   constexpr double kPi = 3.14159265358979;
   std::string text;
@@ -30,13 +31,16 @@ inline std::string MeanderKoosurf() {
       const double yc = 4.0 * std::sin(k * s), slope = 4.0 * k * std::cos(k * s);
       const double norm = std::sqrt(1.0 + slope * slope);
       const double x = s - 5.0 * n * slope / norm, y = yc + 5.0 * n / norm;
-      // The bend to the right (sin > 0 near s 15 m) has its inner bank at n > 0 ... the outer
-      // bank of a bend lies away from its centre of curvature: curvature -sin(k s).
+      // The centre line's curvature is -sin(k s) (times 4 k^2): where sin(k s) > 0 the bend
+      // turns right, its inner bank is the right one (n < 0) and its outer bank the left one.
       const double q = std::sin(k * s);
-      double depth = 1.0 * (1.0 - n * n) - 1.3 * q * n;
+      double depth = 1.0 * (1.0 - n * n) + 1.3 * q * n;
       depth = std::min(depth, 1.2);
       // Both banks rise out of the water.
       if (std::fabs(n) > 0.99) depth = std::min(depth, -0.3);
+      // Steep banks: the water is at least 0.25 m deep up to the bank's foot, and the bars and
+      // banks rise from there to the water line.
+      if (depth < 0.25) depth = 0.0;
       const double surface = 10.0 - 0.001 * s;
       std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i + 1, j + 1, x, y, surface - depth, surface);
       text += line;

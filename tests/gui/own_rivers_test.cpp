@@ -17,7 +17,10 @@
 #include "gui/shell/discharge_editor_frame.h"
 #include "gui/shell/grid_editor_frame.h"
 #include "gui/text_boxes.h"
+#include "gui/views/contour_map.h"
 #include "gui/views/contour_map_frame.h"
+#include "gui/views/plan_contours.h"
+#include "gui/views/plan_view.h"
 #include "gui/views/profile_frame.h"
 #include "gui/shell/main_frame.h"
 #include "gui/shell/menu_ids.h"
@@ -95,14 +98,18 @@ wxImage Shot(wxFrame* f) {
   return SnapshotOf(f);
 }
 
-class OwnRiver : public GuiCase, public ::testing::WithParamInterface<bool> {};
+class OwnRiver : public GuiCase, public ::testing::WithParamInterface<bool> {
+ public:
+  void StartIn(const std::string& dir) { Start(dir); }
+};
 
 }  // namespace
 
-TEST_P(OwnRiver, StoredResultWithoutBedFileDrawsAsTheComputedFlow) {
-  const bool meander = GetParam();
-  const std::string name = meander ? "meander" : "islands";
-  // The same river computed in the window's start-up run, its pictures written by a child.
+// The same river computed in the window's start-up run (its pictures written by a child), then
+// its stored "result" read without "bedres", by task R or by File, "Read result" after a grid
+// generated at start-up: the same pictures, item by item.
+void ExpectStoredResultDrawnAsComputed(OwnRiver* test, bool meander, bool by_menu) {
+  const std::string name = std::string(meander ? "meander" : "islands") + (by_menu ? "-menu" : "");
   const std::string computed = meander ? own_rivers::MeanderCase("YW", 300) : own_rivers::IslandReachCase("YW", 300);
   const ChildProgram child = RunProgramInChild(computed, [&] {
     const Views v = OpenFlowViews();
@@ -118,9 +125,15 @@ TEST_P(OwnRiver, StoredResultWithoutBedFileDrawsAsTheComputedFlow) {
   });
   ASSERT_EQ(child.status, 0) << child.errors;
 
-  Start(StoredCase(meander, false, "YR"));
+  const std::string dir = StoredCase(meander, false, by_menu ? "Y" : "YR");
+  test->StartIn(dir);
   ASSERT_TRUE(PumpUntil(StartupFinished, 120000));
   ASSERT_EQ(GridLoaded.load(), 1);
+  if (by_menu) {
+    Post(ID_READ_RESULT);
+    EXPECT_EQ(GetStatusText(), " Have finished reading 'result'");
+  }
+  EXPECT_NE(ReadFile(dir + "/boogie").find("Have not used 'bedres' file"), std::string::npos);
   const Views v = OpenFlowViews();
   ASSERT_NE(v.vectors, nullptr);
   SavePng(Shot(v.vectors), name + "-stored-vectors.png");
@@ -129,6 +142,14 @@ TEST_P(OwnRiver, StoredResultWithoutBedFileDrawsAsTheComputedFlow) {
   EXPECT_EQ(Describe(v.vectors->LastPicture()), ReadFile(computed + "/vectors.txt"));
   EXPECT_EQ(Describe(v.plan->LastPicture()), ReadFile(computed + "/plan.txt"));
   EXPECT_EQ(Describe(v.profile->LastPicture()), ReadFile(computed + "/profile.txt"));
+}
+
+TEST_P(OwnRiver, StoredResultWithoutBedFileDrawsAsTheComputedFlow) {
+  ExpectStoredResultDrawnAsComputed(this, GetParam(), false);
+}
+
+TEST_P(OwnRiver, StoredResultReadFromTheFileMenuDrawsAsTheComputedFlow) {
+  ExpectStoredResultDrawnAsComputed(this, GetParam(), true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rivers, OwnRiver, ::testing::Values(true, false),
@@ -179,7 +200,7 @@ std::vector<Window> OpenEveryWindow() {
 // At the sizes a user gives them, from a low wide strip to a narrow window, no text is crossed
 // by a line, bar, tick, arrow or another text, on the screen: in the five result views, and in
 // the two editors.
-void ExpectNoTextCrossed(bool meander, bool editors) {
+void ExpectNoTextCrossed(bool meander, const std::string& which) {
   const std::string name = meander ? "meander" : "islands";
   const std::vector<Window> windows = OpenEveryWindow();
   ASSERT_EQ(windows.size(), 7u);
@@ -187,7 +208,7 @@ void ExpectNoTextCrossed(bool meander, bool editors) {
   for (const wxSize size : sizes)
     for (const Window& w : windows) {
       const bool editor = std::string(w.name).find("editor") != std::string::npos;
-      if (editor != editors) continue;
+      if (which == "views" ? editor : which != w.name) continue;
       w.frame->Move(0, 0);
       w.frame->SetClientSize(size);
       Pump(300);
@@ -197,12 +218,125 @@ void ExpectNoTextCrossed(bool meander, bool editors) {
       EXPECT_EQ(faults, "") << what;
       std::string file = name + "-" + w.name + "-" + std::to_string(size.x) + ".png";
       std::replace(file.begin(), file.end(), ' ', '-');
-      SavePng(shot, (faults.empty() ? "clear-" : "crossed-") + file);
+      if (!faults.empty() || size.x == 480 || (editor && (size.x == 600 || size.x == 1900))) SavePng(shot, (faults.empty() ? "clear-" : "crossed-") + file);
     }
 }
 
 TEST_P(OwnRiver, NoTextIsCrossedInAnyViewAtAnySize) {
   Start(GetParam() ? own_rivers::MeanderCase("YW", 300) : own_rivers::IslandReachCase("YW", 300));
   ASSERT_TRUE(PumpUntil(StartupFinished, 120000));
-  ExpectNoTextCrossed(GetParam(), false);
+  ExpectNoTextCrossed(GetParam(), "views");
+}
+
+// After the last resize (1 900 x 420): every line of an editor's picture inside the window and
+// below the editor's name. Gives the number of grid-line labels ("i,j").
+int ExpectLinesInside(const EditorPicture& picture) {
+  int x0 = 1 << 30, y0 = 1 << 30, x1 = -(1 << 30), y1 = -(1 << 30), labels = 0;
+  for (const EditorItem& item : picture) {
+    if (item.kind == EditorItem::kText) {
+      labels += item.text.find(',') != std::string::npos && item.text.find(' ') == std::string::npos;
+      continue;
+    }
+    if (item.kind != EditorItem::kLine || item.y1 >= 420 - 40) continue;  // the scale bar at the foot
+    x0 = std::min({x0, item.x1, item.x2}), x1 = std::max({x1, item.x1, item.x2});
+    y0 = std::min({y0, item.y1, item.y2}), y1 = std::max({y1, item.y1, item.y2});
+  }
+  EXPECT_GE(x0, 0);
+  EXPECT_LE(x1, 1900);
+  EXPECT_GT(y0, 70) << "the block reaches up into the editor's name";
+  EXPECT_LE(y1, 420);
+  return labels;
+}
+
+// The grid editor: its texts clear at every size, the blocks (whose curved sides bulge beyond
+// their corners) fitted again after each resize.
+TEST_P(OwnRiver, GridEditorTextsClearAndFittedAtAnySize) {
+  Start(GetParam() ? own_rivers::MeanderCase("YW", 300) : own_rivers::IslandReachCase("YW", 300));
+  ASSERT_TRUE(PumpUntil(StartupFinished, 120000));
+  ExpectNoTextCrossed(GetParam(), "grid editor");
+  ASSERT_NE(GridEditorWindow, nullptr);
+  ExpectLinesInside(GridEditorWindow->LastPicture());
+}
+
+// The discharge editor on a curved block: every label off the sides, ticks and group faces,
+// and the block fitted again after each resize (inside the window, below the texts at the top).
+TEST_P(OwnRiver, DischargeEditorLabelsClearAndFittedAtAnySize) {
+  Start(GetParam() ? own_rivers::MeanderCase("YW", 300) : own_rivers::IslandReachCase("YW", 300));
+  ASSERT_TRUE(PumpUntil(StartupFinished, 120000));
+  ExpectNoTextCrossed(GetParam(), "discharge editor");
+  ASSERT_NE(DischargeEditorWindow, nullptr);
+  const int labels = ExpectLinesInside(DischargeEditorWindow->LastPicture());
+  EXPECT_GE(labels, 3) << "the labels found no room";
+}
+
+namespace {
+
+// A side of a wet column's bottom cell that borders a column without cells (a dry bank or bar,
+// or the block's edge) lets water through only when a cell lies behind it or it belongs to a
+// discharge group.
+bool WaterPasses(int f) { return DischargeGroupFace(f) || (Fcell1[f] > 0 && Fcell2[f] > 0); }
+
+}  // namespace
+
+// The sides between wet columns and the dry bars and banks: the flow does not cross them (no
+// cell behind, no flux, whatever their wall-law flag), so the contour map and the plan view draw
+// them as walls; only the inflow and outflow faces are drawn open.
+TEST_P(OwnRiver, SidesWithoutFlowAreDrawnAsWalls) {
+  Start(GetParam() ? own_rivers::MeanderCase("YW", 300) : own_rivers::IslandReachCase("YW", 300));
+  ASSERT_TRUE(PumpUntil(StartupFinished, 120000));
+  const BlockRecord& r = BlockTable[1];
+  int walls = 0, open = 0, wall_law = 0;
+  for (int i = r.istart; i <= r.iend; ++i)
+    for (int j = r.jstart; j <= r.jend; ++j) {
+      const int c = ColumnBottomCell(i, j);
+      if (c < 1) continue;
+      const struct {
+        int di, dj;
+        const int* surf;
+      } sides[] = {{0, 1, Csurfn}, {1, 0, Csurfe}, {-1, 0, Csurfw}, {0, -1, Csurfs}};
+      for (const auto& s : sides) {
+        if (ColumnBottomCell(i + s.di, j + s.dj) != 0) continue;
+        const int f = s.surf[c];
+        ASSERT_GE(f, 1);
+        if (WaterPasses(f)) {
+          ++open;
+        } else {
+          ++walls;
+          wall_law += Fflagflow[f] != 0;
+          EXPECT_EQ(Fflux[f], 0.0) << "column " << i << ", " << j << ": water passes a side with no cell behind";
+        }
+      }
+    }
+  std::printf("sides of the water: %d walls (%d with the wall law), %d open\n", walls, wall_law, open);
+  // The meander's steep banks give sides that carry the wall law (a wet grid point at one end).
+  if (GetParam()) {
+    EXPECT_GT(wall_law, 0) << "no side of this river carries the wall law: nothing to look at";
+  }
+  Post(ID_PLAN_VIEW_CONTOURS);
+  Post(ID_PLAN_VIEW_VECTORS);
+  ResultViewFrame* map = ContourMapFrames[0];
+  ResultViewFrame* plan = MapFrames[0];
+  ASSERT_NE(map, nullptr);
+  ASSERT_NE(plan, nullptr);
+  int map_walls = 0, map_open = 0;
+  const PictureArea a = map->DrawingArea();
+  for (const auto& item : map->LastPicture().Items()) {
+    if (item.points.empty() || item.points[0].y < a.y0 - 3 || item.points[0].y > a.y1 + 3) continue;  // the legends
+    map_walls += item.kind == Kind::kLine && item.pen == ContourWallPen(1);
+    map_open += item.kind == Kind::kLine && item.pen == ContourOpenPen(1);
+  }
+  EXPECT_EQ(map_walls, walls);
+  EXPECT_EQ(map_open, open);
+  int plan_open_sides = 0;
+  for (const auto& item : plan->LastPicture().Items())
+    plan_open_sides += item.kind == Kind::kLine && item.pen == PlanOpenPen();
+  EXPECT_EQ(plan_open_sides, 0);
+  const std::string name = GetParam() ? "meander" : "islands";
+  map->Move(0, 0);
+  map->SetClientSize(900, 650);
+  plan->Move(0, 0);
+  plan->SetClientSize(900, 650);
+  Pump(300);
+  SavePng(Shot(map), "contour-map-" + name + "-sides.png");
+  SavePng(Shot(plan), "plan-view-" + name + "-sides.png");
 }

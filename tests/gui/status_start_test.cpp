@@ -65,6 +65,7 @@ TEST_F(StatusAtTheStartOfAComputation, TheCommandPaintsAtOnceAndTheStatusFollows
   command.SetEventObject(Frame());
   Frame()->ProcessWindowEvent(command);
   EXPECT_NE(Frame()->PaintedLines()[2], before);
+  SavePng(Snapshot(), "main-window-flow-started.png");
   // The worker's iteration lines ("N ResMax: ...") as they come.
   std::set<std::string> lines;
   PumpUntil([&] {
@@ -83,6 +84,7 @@ TEST_F(StatusAtTheStartOfAComputation, DISABLED_ShowsTheWorkersLineWithin250Mill
   int shown = 0;
   for (int k = 0; k < 20; ++k) {
     const std::string dir = k % 2 == 0 ? own_rivers::MeanderCase("Y", 5000) : own_rivers::IslandReachCase("Y", 5000);
+    std::fflush(nullptr);  // the child would write this process's buffered lines again
     const ChildProgram child = RunProgramInChild(dir, [&] { WatchStatusAtStart(dir); });
     ASSERT_EQ(child.status, 0) << child.errors;
     int first = -1, behind = -1;
@@ -90,6 +92,8 @@ TEST_F(StatusAtTheStartOfAComputation, DISABLED_ShowsTheWorkersLineWithin250Mill
     ASSERT_EQ(std::sscanf(watch.c_str(), "%d %d", &first, &behind), 2) << watch;
     EXPECT_NE(watch.find(" Initial run finished"), std::string::npos) << watch;
     const bool in_time = first >= 0 && first <= 250 && behind <= 250;
+    std::printf("start %d (%s): first change after %d ms, painted line at most %d ms old\n", k,
+                k % 2 == 0 ? "meander" : "islands", first, behind);
     EXPECT_TRUE(in_time) << "start " << k << ": first change after " << first << " ms, longest lag " << behind << " ms";
     shown += in_time;
   }

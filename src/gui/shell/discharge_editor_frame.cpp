@@ -30,6 +30,30 @@ bool Shown(int b) {
 
 bool InPoints(int p) { return p >= 1 && p < PointCapacity; }
 
+struct Segment {
+  int x1, y1, x2, y2;
+};
+
+// Whether the segment meets the box [x0, x1] x [y0, y1] (Liang-Barsky clipping).
+bool SegmentMeetsBox(const Segment& s, int x0, int y0, int x1, int y1) {
+  double t0 = 0.0, t1 = 1.0;
+  const double dx = s.x2 - s.x1, dy = s.y2 - s.y1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {static_cast<double>(s.x1 - x0), static_cast<double>(x1 - s.x1), static_cast<double>(s.y1 - y0),
+                       static_cast<double>(y1 - s.y1)};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0.0) {
+      if (q[k] < 0.0) return false;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0.0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // clang-format off
@@ -174,19 +198,39 @@ void DischargeEditorFrame::DrawPicture(EditorPainter& p, int w, int h) {
   p.Clear(w, h);
   const double xr = MaxX - MinX + 1e-5, yr = MaxY - MinY + 1e-5, s0 = std::min(w / xr, h / yr);
   // The first picture with a grid fits it, centred, below the texts at the top, with room
-  // for the labels at its right and lower sides; Enlarge, Shrink and Move go on from there.
-  if (!fitted_ && fx1 > fx0 && MaxX >= MinX) {
+  // for the labels at its right and lower sides; Enlarge, Shrink and Move go on from there. A
+  // resized editor fits its block again and keeps the zoom and pan given since the last fit
+  // (both about the window's centre, as Enlarge and Shrink zoom).
+  if ((!fitted_ || w != fit_w_ || h != fit_h_) && fx1 > fx0 && MaxX >= MinX) {
+    const double zoom = fitted_ ? Scale / fit_scale_ : 1.0;
+    const double pan_x = fitted_ ? XOffset - fit_w_ / 2.0 - zoom * (fit_x_ - fit_w_ / 2.0) : 0.0;
+    const double pan_y = fitted_ ? YOffset - fit_h_ / 2.0 - zoom * (fit_y_ - fit_h_ / 2.0) : 0.0;
+    double scale = 1.0;
     int xo = 0, yo = 0;
-    fitted_ = FitSpanInto(fx1 - fx0 + 1e-5, fy1 - fy0 + 1e-5, s0, h, DischargeEditorDataArea(w, h), &Scale, &xo, &yo);
-    // The fit puts the lowest drawn point at the offsets; the mapping counts from MinX, MinY.
-    const double s = s0 * Scale;
-    if (fitted_) XOffset = xo + s * (MinX - fx0), YOffset = yo + s * (MinY - fy0);
+    if (FitSpanInto(fx1 - fx0 + 1e-5, fy1 - fy0 + 1e-5, s0, h, DischargeEditorDataArea(w, h), &scale, &xo, &yo)) {
+      // The fit puts the lowest drawn point at the offsets; the mapping counts from MinX, MinY.
+      const double s = s0 * scale;
+      fit_scale_ = scale, fit_x_ = xo + s * (MinX - fx0), fit_y_ = yo + s * (MinY - fy0), fit_w_ = w, fit_h_ = h;
+      Scale = scale * zoom;
+      XOffset = w / 2.0 + zoom * (fit_x_ - w / 2.0) + pan_x;
+      YOffset = h / 2.0 + zoom * (fit_y_ - h / 2.0) + pan_y;
+      fitted_ = true;
+    }
   }
   DrawScale = s0 * Scale + 1e-5;
   auto sx = [&](double x) { return ClampPixel(std::trunc(XOffset + (x - MinX) * DrawScale)); };
   auto sy = [&](double y) { return ClampPixel(std::trunc(FrameHeight - YOffset - (y - MinY) * DrawScale)); };
   p.SetTextColour(kBlue);
   LabelPlaces labels;
+  // The texts at the top keep their places.
+  auto keep_text = [&](const std::string& text, int x, int y) {
+    int tw = 0, th = 0;
+    p.TextSize(text, &tw, &th);
+    labels.Take(x, y, tw, th);
+  };
+  keep_text("Discharge Editor", 50, 50);
+  if (AddMode == 1) keep_text("Add Discharges", 50, 30);
+  if (HitI > 0) keep_text(EditorText("Hit point (%d,%d)", HitI, HitJ), 50, 80);
   // The hit text of a pick has its place first.
   std::string hit_text;
   if (grid && HitI > 0 && InGrid(HitI, HitJ)) {
@@ -196,6 +240,14 @@ void DischargeEditorFrame::DrawPicture(EditorPainter& p, int w, int h) {
     labels.Take(sx(xcoord[HitI][HitJ]), sy(ycoord[HitI][HitJ]), tw, th);
   }
 
+  // Every line of the picture, so that the labels are put off all of them: the block sides,
+  // the ticks and the group faces.
+  std::vector<Segment> lines;
+  struct Label {
+    std::string text;
+    int cx, cy, tx, ty;
+  };
+  std::vector<Label> wanted;
   if (grid)
     for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
       if (!Shown(b)) continue;
@@ -215,34 +267,22 @@ void DischargeEditorFrame::DrawPicture(EditorPainter& p, int w, int h) {
           const int cx = sx(xcoord[ci][cj]), cy = sy(ycoord[ci][cj]);
           const int tx = sx(xcoord[ti][tj]), ty = sy(ycoord[ti][tj]);
           p.SetPen(kBlack, 1);
-          if (ay > 50 && cy > 50) p.Line(ax, ay, cx, cy);
+          if (ay > 50 && cy > 50) p.Line(ax, ay, cx, cy), lines.push_back({ax, ay, cx, cy});
           p.SetPen(k % 10 == 0 ? kRed : kBlack, k % 10 == 0 ? 2 : 1);
-          if (cy > 50 && ty > 50) p.Line(cx, cy, tx, ty);
-          if (k % 10 == 0 && NumbersShown == 1 && cy > 50) {
-            // Every tenth face is labelled where the label finds room beside the others,
-            // outside the block (away from its tick) and clear of the side's line and of the
-            // group faces drawn on it: above the upper side, below the lower, left of the
-            // left, right of the right; past the corner on the sides along i.
-            const std::string text = EditorText("%d,%d", ci, cj);
-            int tw = 0, th = 0;
-            p.TextSize(text, &tw, &th);
-            const int dx = cx - tx, dy = cy - ty;
-            int lx = cx + 3, ly = dy > 0 ? cy + 3 : cy - th - 3;
-            if (std::abs(dx) > std::abs(dy)) lx = dx > 0 ? cx + 3 : cx - tw - 3, ly = cy - th / 2;
-            if (ly > 50 && labels.Take(lx, ly, tw, th)) p.Text(text, lx, ly);
-          }
+          if (cy > 50 && ty > 50) p.Line(cx, cy, tx, ty), lines.push_back({cx, cy, tx, ty});
+          if (k % 10 == 0 && NumbersShown == 1 && cy > 50) wanted.push_back({EditorText("%d,%d", ci, cj), cx, cy, tx, ty});
         }
       }
     }
-  if (grid && HitI > 0 && InGrid(HitI, HitJ)) {
-    p.SetTextColour(kRed);
-    p.Text(hit_text, sx(xcoord[HitI][HitJ]), sy(ycoord[HitI][HitJ]));
-  }
+  struct GroupFace {
+    EditorColour colour;
+    Segment line;
+  };
+  std::vector<GroupFace> group_faces;
   if (Px != nullptr && Py != nullptr && Fpoint1 != nullptr && Fpoint3 != nullptr)
     for (int g = 1; g <= 9; ++g) {
       const DischargeGroup& group = DischargeGroups[g];
       if (group.surfaces <= 0) continue;
-      p.SetPen(group.inflow == 1 ? kBlue : kGreen, 2);
       const int n = std::min(group.surfaces, kGroupMaxSurfaces);
       for (int s = 0; s < n; ++s) {
         const int f = group.surf[s];
@@ -250,9 +290,50 @@ void DischargeEditorFrame::DrawPicture(EditorPainter& p, int w, int h) {
         const int a = Fpoint1[f], c = Fpoint3[f];
         if (!InPoints(a) || !InPoints(c)) continue;
         const int ay = sy(Py[a]), cy = sy(Py[c]);
-        if (ay > 50 && cy > 50) p.Line(sx(Px[a]), ay, sx(Px[c]), cy);
+        if (ay > 50 && cy > 50) {
+          group_faces.push_back({group.inflow == 1 ? kBlue : kGreen, {sx(Px[a]), ay, sx(Px[c]), cy}});
+          lines.push_back(group_faces.back().line);
+        }
       }
     }
+  // Every tenth face is labelled where the label finds room beside the others, outside the
+  // block, inside the window and clear of every line (sides, ticks, group faces) by two
+  // pixels: first at its place beside the face's end (above the upper side, below the lower,
+  // left of the left, right of the right), else further out along the tick's direction, which
+  // on a curved block is not that of the window's axes.
+  for (const Label& l : wanted) {
+    int tw = 0, th = 0;
+    p.TextSize(l.text, &tw, &th);
+    const int dx = l.cx - l.tx, dy = l.cy - l.ty;
+    int lx = l.cx + 3, ly = dy > 0 ? l.cy + 3 : l.cy - th - 3;
+    if (std::abs(dx) > std::abs(dy)) lx = dx > 0 ? l.cx + 3 : l.cx - tw - 3, ly = l.cy - th / 2;
+    std::vector<std::pair<int, int>> places{{lx, ly}};
+    const double len = std::hypot(dx, dy);
+    if (len > 0.0) {
+      const double ux = dx / len, uy = dy / len;
+      const double reach = 3.0 + std::fabs(ux) * tw / 2.0 + std::fabs(uy) * th / 2.0;
+      for (double more : {0.0, 4.0, 8.0, 14.0, 22.0, 32.0}) {
+        const double mx = l.cx + ux * (reach + more), my = l.cy + uy * (reach + more);
+        places.push_back({static_cast<int>(std::lround(mx - tw / 2.0)), static_cast<int>(std::lround(my - th / 2.0))});
+      }
+    }
+    for (const auto& [x, y] : places) {
+      if (x < 0 || y <= 50 || x + tw > w || y + th > h) continue;
+      bool crossed = false;
+      for (const Segment& g : lines) crossed = crossed || SegmentMeetsBox(g, x - 2, y - 2, x + tw + 2, y + th + 2);
+      if (crossed || !labels.Take(x, y, tw, th)) continue;
+      p.Text(l.text, x, y);
+      break;
+    }
+  }
+  if (grid && HitI > 0 && InGrid(HitI, HitJ)) {
+    p.SetTextColour(kRed);
+    p.Text(hit_text, sx(xcoord[HitI][HitJ]), sy(ycoord[HitI][HitJ]));
+  }
+  for (const GroupFace& f : group_faces) {
+    p.SetPen(f.colour, 2);
+    p.Line(f.line.x1, f.line.y1, f.line.x2, f.line.y2);
+  }
   if (AddMode == 1) p.Text("Add Discharges", 50, 30);  // above the editor's name
   if (HitI > 0) {
     p.SetTextColour(kBlack);

@@ -259,6 +259,13 @@ void GridEditorFrame::DrawPicture(EditorPainter& p, int w, int h) {
         BlockCorner(b, n, &i, &j);
         widen(xcoord[i][j], ycoord[i][j]);
       }
+      // The sides' points too: the sides of a curved block bulge beyond its corners.
+      const BlockRecord& r = BlockTable[b];
+      auto side_point = [&](int i, int j) {
+        if (InGrid(i, j) && std::isfinite(xcoord[i][j]) && std::isfinite(ycoord[i][j])) widen(xcoord[i][j], ycoord[i][j]);
+      };
+      for (int i = r.istart - 1; i <= r.iend; ++i) side_point(i, r.jstart - 1), side_point(i, r.jend);
+      for (int j = r.jstart - 1; j <= r.jend; ++j) side_point(r.istart - 1, j), side_point(r.iend, j);
     }
   if (GeoX != nullptr)
     for (int k = 0; k < NoGeoPoints && k < GeoCapacity; ++k) widen(GeoX[k], GeoY[k]);
@@ -267,8 +274,23 @@ void GridEditorFrame::DrawPicture(EditorPainter& p, int w, int h) {
   p.Clear(w, h);
   const double xr = xmax - XMin + 1e-5, yr = ymax - YMin + 1e-5, s0 = std::min(W / xr, H / yr) * 0.8;
   // The first picture with something in it fits it, centred, between the texts at the top and
-  // the scale bar at the foot; Enlarge, Shrink and Move go on from there.
-  if (!fitted_ && any) fitted_ = FitSpanInto(xr, yr, s0, h, GridEditorDataArea(w, h), &Scale, &XOffset, &YOffset);
+  // the scale bar at the foot; Enlarge, Shrink and Move go on from there. A resized editor fits
+  // it again and keeps the zoom and pan given since the last fit (both about the window's
+  // centre, as Enlarge and Shrink zoom).
+  if ((!fitted_ || w != fit_w_ || h != fit_h_) && any) {
+    const double zoom = fitted_ ? Scale / fit_scale_ : 1.0;
+    const double pan_x = fitted_ ? XOffset - fit_w_ / 2.0 - zoom * (fit_x_ - fit_w_ / 2.0) : 0.0;
+    const double pan_y = fitted_ ? YOffset - fit_h_ / 2.0 - zoom * (fit_y_ - fit_h_ / 2.0) : 0.0;
+    double scale = 1.0;
+    int xo = 0, yo = 0;
+    if (FitSpanInto(xr, yr, s0, h, GridEditorDataArea(w, h), &scale, &xo, &yo)) {
+      fit_scale_ = scale, fit_x_ = xo, fit_y_ = yo, fit_w_ = w, fit_h_ = h;
+      Scale = scale * zoom;
+      XOffset = static_cast<int>(std::lround(w / 2.0 + zoom * (xo - w / 2.0) + pan_x));
+      YOffset = static_cast<int>(std::lround(h / 2.0 + zoom * (yo - h / 2.0) + pan_y));
+      fitted_ = true;
+    }
+  }
   PixelScale = s0 * Scale + 1e-5;
 
   if (ShowGeodata == 1 && NoGeoPoints > 0 && GeoX != nullptr) {
@@ -326,7 +348,13 @@ void GridEditorFrame::DrawPicture(EditorPainter& p, int w, int h) {
   static const char* const kCornerPrompts[4] = {"Add upstream right corner", "Add upstream left corner",
                                                 "Add downstream left corner", "Add downsream right corner"};
   if (CornerMode >= 1 && CornerMode <= 4) p.Text(kCornerPrompts[CornerMode - 1], 250, 90);
-  p.Text(EditorText("NoBlocks %d, BlockID %d, ViewBlockID %d", NoBlocks, BlockID, ViewBlockID), 300, 70);
+  {
+    // Inside a narrow window too.
+    const std::string blocks = EditorText("NoBlocks %d, BlockID %d, ViewBlockID %d", NoBlocks, BlockID, ViewBlockID);
+    int tw = 0, th = 0;
+    p.TextSize(blocks, &tw, &th);
+    p.Text(blocks, std::max(0, std::min(300, w - tw - 4)), 70);
+  }
 
   if (BlockID > 0) {
     p.SetPen(kBlack, 2);
@@ -344,8 +372,13 @@ void GridEditorFrame::DrawPicture(EditorPainter& p, int w, int h) {
   p.Line(100, static_cast<int>(H - 25), 100, static_cast<int>(H - 35));
   p.Line(w3, static_cast<int>(H - 25), w3, static_cast<int>(H - 35));
   p.SetTextColour(kBlack);
-  p.Text(EditorText("%.2lf meters", std::max(W / 3 - 100, 0.0) / PixelScale),
-         static_cast<int>((W / 3 + 100) * 0.5 - W / 15), static_cast<int>(H - 50));
+  {
+    // Above the bar's ticks, which reach up to H - 35.
+    const std::string length = EditorText("%.2lf meters", std::max(W / 3 - 100, 0.0) / PixelScale);
+    int tw = 0, th = 0;
+    p.TextSize(length, &tw, &th);
+    p.Text(length, static_cast<int>((W / 3 + 100) * 0.5 - W / 15), std::min(static_cast<int>(H - 50), h - 37 - th));
+  }
   p.Text(EditorText("Block %d", ViewBlockID), static_cast<int>(W - 100), static_cast<int>(H - 30));
   if (AddGeodataMode > 0)
     p.Text(EditorText("No. geopoints %d", NoGeoPoints), static_cast<int>(W - 170), static_cast<int>(H - 80));

@@ -140,6 +140,9 @@ class GridEditorFrame : public EditorFrame {
 
  private:
   bool fitted_ = false;  // the first picture was fitted into the window
+  // The last fit: the window size it was made for, its Scale and offsets.
+  int fit_w_ = 0, fit_h_ = 0;
+  double fit_scale_ = 1.0, fit_x_ = 0.0, fit_y_ = 0.0;
   void DrawPicture(EditorPainter& p, int w, int h);
   void CompleteBlock();
   void ApplyFixpointMode();

@@ -367,6 +367,14 @@ bool PlanCellCentre(int c, PlanPoint* p) {
   return true;
 }
 
+bool WallTowardsDryColumn(int b, int i, int j, int f) {
+  if (!BlockDrawable(b)) return false;
+  const BlockRecord& r = BlockTable[b];
+  if (i < r.istart || i > r.iend || j < r.jstart || j > r.jend || ColumnBottomCell(i, j) != 0) return false;
+  const int flow = f >= 1 && f < SurfaceCapacity && Fflagflow != nullptr ? Fflagflow[f] : 0;
+  return flow != 1 && !DischargeGroupFace(f);
+}
+
 bool DischargeGroupFace(int s) {
   if (s < 1) return false;
   for (int g = 1; g < kDischargeGroups; ++g) {
@@ -575,11 +583,11 @@ void DrawContourMap(const ContourMapView& view, Canvas& canvas) {
       const PixelPoint a = map.Pixel(GridPoint(i1, j1)), b = map.Pixel(GridPoint(i2, j2));
       canvas.Line(a.x, a.y, b.x, b.y);
     };
-    auto face = [&](int c, int surface, int from, int to) {
+    auto face = [&](int c, int surface, int from, int to, int ni, int nj) {
       Point2 p, q;
       if (!CellCorner(c, from, &p) || !CellCorner(c, to, &q)) return;
       const int flow = surface >= 1 && surface < SurfaceCapacity && Fflagflow ? Fflagflow[surface] : 0;
-      const bool open = flow != 0 || DischargeGroupFace(surface);
+      const bool open = (flow != 0 || DischargeGroupFace(surface)) && !WallTowardsDryColumn(shown, ni, nj, surface);
       canvas.SetPen(open ? ContourOpenPen(view.LineThickness) : ContourWallPen(view.LineThickness));
       const PixelPoint a = map.Pixel(p), b = map.Pixel(q);
       canvas.Line(a.x, a.y, b.x, b.y);
@@ -593,10 +601,10 @@ void DrawContourMap(const ContourMapView& view, Canvas& canvas) {
         if (j == r.jend) line(i - 1, j, i, j);
         const int c = ColumnBottomCell(i, j);
         if (c < 1) continue;
-        if (ColumnBottomCell(i, j + 1) == 0) face(c, SurfaceLink(Csurfn, c), 3, 4);
-        if (ColumnBottomCell(i + 1, j) == 0) face(c, SurfaceLink(Csurfe, c), 3, 2);
-        if (ColumnBottomCell(i - 1, j) == 0) face(c, SurfaceLink(Csurfw, c), 1, 4);
-        if (ColumnBottomCell(i, j - 1) == 0) face(c, SurfaceLink(Csurfs, c), 1, 2);
+        if (ColumnBottomCell(i, j + 1) == 0) face(c, SurfaceLink(Csurfn, c), 3, 4, i, j + 1);
+        if (ColumnBottomCell(i + 1, j) == 0) face(c, SurfaceLink(Csurfe, c), 3, 2, i + 1, j);
+        if (ColumnBottomCell(i - 1, j) == 0) face(c, SurfaceLink(Csurfw, c), 1, 4, i - 1, j);
+        if (ColumnBottomCell(i, j - 1) == 0) face(c, SurfaceLink(Csurfs, c), 1, 2, i, j - 1);
       }
   }
 

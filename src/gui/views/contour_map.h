@@ -77,3 +77,9 @@ void DrawContourMap(const ContourMapView& view, Canvas& canvas);
 int ColumnBottomCell(int i, int j);
 // True when block b exists and its grid-line ranges lie inside the grid arrays.
 bool BlockDrawable(int b);
+// A side of a wet column towards column (i, j) of the same block, which has no cell (a dry
+// bank, bar or island), lets no water through unless its face `f` has a cell on each side
+// (flow type 1) or belongs to a discharge group: whatever its wall-law flag (-1 where a wet
+// grid point lies at one end of the side, 2 at a step of the bed), it carries no flux and is
+// drawn as a wall. At the block's own edges the flag's pens stand.
+bool WallTowardsDryColumn(int b, int i, int j, int f);

@@ -240,10 +240,13 @@ ContourVectorScales DrawContourVectorMap(const ContourVectorView& view, Canvas& 
       canvas.SetPen(pen);
       DrawArrow(canvas, p0.x, p0.y, p0.x + PlanMapping::Trunc(u * L), p0.y - PlanMapping::Trunc(v * L));
     };
-    auto mark = [&](int b, const int* faces, int from, int to) {
+    auto mark = [&](int b, const int* faces, int from, int to, int ni, int nj) {
       const int f = SurfaceLink(faces, b);
       // A discharge group's face counts as a flow face before the computation flags it.
-      const int flow = DischargeGroupFace(f) ? 1 : f >= 1 && Fflagflow != nullptr ? Fflagflow[f] : 0;
+      const int flow = DischargeGroupFace(f)                     ? 1
+                       : WallTowardsDryColumn(shown, ni, nj, f) ? 0
+                       : f >= 1 && Fflagflow != nullptr         ? Fflagflow[f]
+                                                                : 0;
       if (flow == 1) return;
       PlanPoint p, q;
       if (!PlanCellCorner(b, from, &p) || !PlanCellCorner(b, to, &q)) return;
@@ -269,10 +272,10 @@ ContourVectorScales DrawContourVectorMap(const ContourVectorView& view, Canvas& 
           } else if (apart) {
             arrow(StepDown(t, std::max(znumber - 1 - level, 0)), arrow_b);
           }
-          mark(b, Csurfn, 4, 3);
-          mark(b, Csurfe, 3, 2);
-          mark(b, Csurfw, 1, 4);
-          mark(b, Csurfs, 1, 2);
+          mark(b, Csurfn, 4, 3, i, j + 1);
+          mark(b, Csurfe, 3, 2, i + 1, j);
+          mark(b, Csurfw, 1, 4, i - 1, j);
+          mark(b, Csurfs, 1, 2, i, j - 1);
         }
     }
     canvas.Clip(kWholePicture);

@@ -192,13 +192,17 @@ PlanViewScales DrawPlanView(const PlanView& view, Canvas& canvas) {
           const int* nb;
           const int* surf;
           int k1, k2;
-        } sides[] = {{Ccelln, Csurfn, 3, 4}, {Ccelle, Csurfe, 2, 3}, {Ccellw, Csurfw, 1, 4}, {Ccells, Csurfs, 1, 2}};
+          int di, dj;
+        } sides[] = {{Ccelln, Csurfn, 3, 4, 0, 1}, {Ccelle, Csurfe, 2, 3, 1, 0}, {Ccellw, Csurfw, 1, 4, -1, 0},
+                     {Ccells, Csurfs, 1, 2, 0, -1}};
         for (const auto& sd : sides) {
           if (CellLink(sd.nb, b0) != 0) continue;
           const int f = SurfaceLink(sd.surf, u);
           if (f < 1 || Fflagflow == nullptr) continue;
           // A discharge group's face counts as a flow face before the computation flags it.
-          const int kind = DischargeGroupFace(f) ? 1 : Fflagflow[f];
+          const int kind = DischargeGroupFace(f)                          ? 1
+                           : WallTowardsDryColumn(b, i + sd.di, j + sd.dj, f) ? 0
+                                                                            : Fflagflow[f];
           if (kind < -1 || kind > 1) continue;
           canvas.SetPen(kind == -1 ? PlanOpenPen() : kind == 0 ? PlanWallPen() : PlanFlowPen());
           side(u, sd.k1, sd.k2);
