@@ -1062,6 +1062,111 @@ void StopOnRowDefect(const BlockRecord& r, const RowContinuity& c, int block) {
   EndProcess(-1);
 }
 
+// The sections of a run of the surface-cell rules (F 36 11 to 19). Any right answer carries
+// through each grid line between the columns of block 1 the discharge that enters its first
+// column less what the columns up to that line store: L(k) = L(west) - dW(up to k)/dt. The
+// rules move a column by the flow through its sides or its surface, and the boundary lines and
+// the volume keeping add and take water beside that; where the two do not close, the sections
+// drift off the inflow in a surface that has long settled (a bank channel whose inflow and
+// outflow lines F 353 1 sets: 2.4 to 6.4 % more than the inflow after 1 200 s, up to 14 % with
+// shorter steps). Each line's defect is kept as a running mean over the last minute.
+constexpr double kSectionDefectTime = 60.0;  // s
+struct SectionRecord {
+  std::vector<double> before;  // water of each row of columns before the columns move (m3)
+  std::vector<double> mean;    // running mean of each line's defect (m3/s)
+  double elapsed = 0.0;        // s the mean has run
+};
+std::map<int, SectionRecord> SectionDefects;
+
+std::vector<double> RowWater(const BlockRecord& r) {
+  std::vector<double> w(static_cast<size_t>(r.iend - r.istart + 1), 0.0);
+  for (int i = r.istart; i <= r.iend; ++i)
+    for (int j = r.jstart; j <= r.jend; ++j)
+      if (Bottom(i, j)) w[static_cast<size_t>(i - r.istart)] += ColumnWater(i, j);
+  return w;
+}
+
+// The discharge (m3/s) the discharge groups bring into the row of columns i (less what they take).
+double RowGroupInflow(const BlockRecord& r, int i) {
+  double sum = 0.0;
+  for (int j = r.jstart; j <= r.jend; ++j)
+    if (const int B = Bottom(i, j))
+      WalkColumnUp("surface_tfs", B, [&](int cell) {
+        if (cell < static_cast<int>(GroupInflow.size())) sum += GroupInflow[cell];
+      });
+  return 0.001 * sum;
+}
+
+void NoteSectionsBefore(const BlockRecord& r, int block) { SectionDefects[block].before = RowWater(r); }
+
+// Updates the running means after the step; the worst line, its defect and its discharge.
+struct SectionDefect {
+  int line = 0;
+  double defect = 0.0, discharge = 0.0, brought = 0.0;
+};
+SectionDefect WorstSection(const BlockRecord& r, int block) {
+  SectionRecord& s = SectionDefects[block];
+  const std::vector<double> after = RowWater(r);
+  SectionDefect worst;
+  if (s.before.size() != after.size() || after.size() < 2) return worst;
+  const size_t lines = after.size() - 1;
+  if (s.mean.size() != lines) s.mean.assign(lines, 0.0);
+  s.elapsed += TimeStep;
+  const double weight = std::min(1.0, TimeStep / kSectionDefectTime);
+  double stored = 0.0, brought = 0.0;
+  for (size_t k = 0; k < lines; ++k) {
+    const int i = r.istart + static_cast<int>(k);
+    stored += (after[k] - s.before[k]) / TimeStep;
+    brought += RowGroupInflow(r, i);
+    const double line = LineDischarge(r, i);
+    s.mean[k] += weight * (line - brought + stored - s.mean[k]);
+    if (std::fabs(s.mean[k]) > std::fabs(worst.defect)) worst = {i, s.mean[k], line, brought};
+  }
+  return worst;
+}
+
+// The end of a run whose sections, storage counted, stay off the water the groups bring by more
+// than 2 % of their inflow over the last minute. The velocity rules F 36 13 and 14 move a column
+// by the current through its surface, not by its balance, and nothing brings their sections back
+// to the inflow (a straight channel of 168 m x 9 m: F 36 14 6.0 % after 600 s; over a sill with
+// the outlet level held F 36 13 19 %): their runs stop. The other rules are named in "boogie"
+// and end as before: the balance rules (F 36 11, 12, 16, 18) where the water meets a bank,
+// whose inflow and outflow lines F 353 1 sets from the lines inside them while the volume keeping
+// spreads the water that takes over the whole surface (a bank channel of 180 m x 12 m: 6.4 %
+// into the outflow column after 1 200 s of F 36 16), and the blends F 36 15, 17 and 19 (2.7 to
+// 3.3 % on the straight channels). A run from rest is judged after its first two minutes, while
+// the flow takes up its discharge, and so is a run that continues a restored flow (task R): the
+// halves of 15 steps of a restart measured 12 % in the steps after the restart.
+constexpr double kSectionDefectBound = 0.02;   // of the inflow
+constexpr double kSectionDefectAfter = 120.0;  // s of a run from rest
+void StopOnSectionDefect(const BlockRecord& r, int block) {
+  const SectionDefect w = WorstSection(r, block);
+  if (Iter.load() < iterGlobalMax || w.line == 0) return;
+  if (SectionDefects[block].elapsed < kSectionDefectAfter - 1e-6) return;
+  double inflow = 0.0;
+  for (double g : GroupInflow) inflow += std::max(g, 0.0) * 0.001;
+  if (!(inflow > 0.0) || !(std::fabs(w.defect) > kSectionDefectBound * inflow)) return;
+  const bool stops = SurfaceMethodIs(kTopVelocityCells) || SurfaceMethodIs(kKinematicCells);
+  const bool bank = BalanceOnlyCellRule() && HasWaterEdge(r);
+  Log("%s in surface_tfs: at the end of the run (%lf seconds) F 36 = %d does not keep the discharge of the sections: "
+      "over the last minute the grid line i = %d carries %.4f m3/s, %.4f m3/s (%.1f %%) %s than the %.4f m3/s the "
+      "discharge groups bring up to it less what the columns up to it store, above %.0f %% of the %.4f m3/s of the "
+      "discharge groups: %s",
+      stops ? "Error" : "Warning", stimet.load(), SurfaceMethod(), w.line, w.discharge, std::fabs(w.defect),
+      100.0 * std::fabs(w.defect) / inflow, w.defect > 0.0 ? "more" : "less", w.brought, 100.0 * kSectionDefectBound,
+      inflow,
+      stops ? "the rule moves a column by the current through its surface, not by its balance"
+            : (bank ? "where the water meets a bank, the inflow and outflow lines that F 353 1 sets from the lines "
+                      "inside them and the volume keeping move water the columns' flow does not carry"
+                    : "the columns' level changes do not follow their flow"));
+  if (!stops) {
+    Log("; the results are written. %s\n", bank ? "F 353 0 keeps the sections" : "F 36 16 keeps the sections");
+    return;
+  }
+  Log("; no result is written. Take F 36 16 or F 36 5\n");
+  EndProcess(-1);
+}
+
 // A level of the series "timei" (upstream or downstream, positive) holds a boundary line.
 bool SeriesHoldsALevel() {
   if (NoTimeiSteps < 1 || !TimeiH1 || !TimeiH2) return false;
@@ -1215,7 +1320,11 @@ void StopOnColumnDeparture(const BlockRecord& r, bool velocity, double downstrea
   FreeOutflow outlet;
   const bool free = !bank && FreeMildOutletNow(downstream, &outlet);
   const bool dryOutlet = free && outlet.dry;
-  if (!dryOutlet && !((bank || free) && stimet.load() >= kEndPointAfter)) return;
+  // A level of "timei" that holds the outlet brings nothing back either: over a sill with the
+  // outlet held F 36 13 ended 600 s 0 with the crest line 4.6 times the limit under the mean of
+  // its neighbours (F 36 17 and 19 4.1 times), where the same run with a free outlet stopped here.
+  const bool held = SeriesHoldsALevel();
+  if (!dryOutlet && !((bank || free || held) && stimet.load() >= kEndPointAfter)) return;
   const Alternation p = PointDeparture(r);
   if (!(p.share > kEndPointShares)) return;
   Log("Error in surface_tfs: at the end of the run (%lf seconds) the water surface departs from a smooth shape by "
@@ -1567,6 +1676,8 @@ void surface_tfs(int mode, int block) {
   if (water) CarryTheWaterUnderDryPoints(r);
   std::optional<RowContinuity> rows;
   if (water && BalanceOnlyCellRule() && WaterOnly()) rows.emplace(RowsBefore(r));
+  const bool sections = water && SurfaceCellFlowRule() && WaterOnly();
+  if (sections) NoteSectionsBefore(r, block);
   // 5-11. The columns move their corners.
   ColumnLoop(r, block);
   // The rules that move a column by its balance alone (F 36 11, 12, 16 and 18) take the
@@ -1626,6 +1737,7 @@ void surface_tfs(int mode, int block) {
   if (balance) StopOnColumnAlternation(r);
   if (water && SurfaceCellFlowRule()) StopOnColumnDeparture(r, !balance, downstream);
   if (water && SurfaceCellFlowRule()) StopOnWaterBelowCriticalAtOutflow(downstream, r, BlockGroupInflow(r));
+  if (sections) StopOnSectionDefect(r, block);
   if (water) StopOnRunawayLevels("the surface-cell method");
   // 17. The slide block carries its soil to the bed before it.
   if (r.special != 0 && SlideOption > 1) CarrySlideToBed(r, block);

@@ -376,7 +376,9 @@ TEST(SurfaceHolds, TooLittleWaterForAFreeOutletStopsAtOnce) {
 // 0.84, 0.70, 0.91, 0.73, 0.90 m (F 36 13, 12 times), and the runs ended 0. Every grid point
 // inside (the three points of a stencil and their neighbours hold water, the inflow and
 // outflow lines left out) stays within the larger of 5 mm and 2 % of its depth of the mean of
-// its two neighbours on the same line, along and across.
+// its two neighbours on the same line, along and across. F 36 13 there, smooth, carried 2.995
+// m3/s through the grid line i = 10 where 6 m3/s pass (over the last minute, storage counted:
+// 42.6 % less) and ended 0; it now stops, naming the method and the line.
 TEST(SurfaceHolds, VelocityRulesStaySmoothUnderAHeldOutletLevel) {
   for (const char* method : {"13", "15"}) {
     SCOPED_TRACE(method);
@@ -385,6 +387,13 @@ TEST(SurfaceHolds, VelocityRulesStaySmoothUnderAHeldOutletLevel) {
     WriteFile(dir + "/timei", "D 0 6 6 0 0 0 0 0 0 0 10.6\nD 100000 6 6 0 0 0 0 0 0 0 10.6\n");
     WriteFile(dir + "/control", Control(std::string("G 6 1 0 0 0.5 0.01\nK 1 300 20\nF 33 1 30\nF 179 0 0\nF 2 YWHX\nF 36 ") +
                                         method + "\n"));
+    if (std::string(method) == "13") {
+      EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
+      EXPECT_NE(ReadFile(dir + "/boogie").find("F 36 = 13 does not keep the discharge of the sections"), std::string::npos)
+          << Tail(dir + "/boogie", 1500);
+      EXPECT_FALSE(FileExists(dir + "/result.end"));
+      continue;
+    }
     ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
     auto level = EndLevels(dir);  // (i, j) -> (bed, surface)
     ASSERT_EQ(level.size(), 125u);

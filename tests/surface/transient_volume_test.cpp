@@ -250,6 +250,21 @@ TEST_P(TransientVolume, HoldsTheWaterTheGroupsLetIn) {
   const std::string dir = MakeTempCase("transient_volume");
   WriteFile(dir + "/koosurf", ChannelKoosurf(row.bank, row.level, row.step, row.rise, row.onBed));
   WriteFile(dir + "/control", std::string(line) + row.surface + row.solver);
+  // The velocity rules F 36 13 and 14 keep the water but not the discharge of the sections: over
+  // the last minute, storage counted, the sections of these rows carried 4.3 % (F 36 13) and 4.8
+  // to 5.2 % (F 36 14) more than the groups, on the plain channel and the steep and drying banks,
+  // and the runs ended 0. They now stop at the end of the run, naming the method and the line.
+  const std::string method(row.surface, 7);
+  if (!row.stops && (method == "F 36 13" || method == "F 36 14")) {
+    EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 2000);
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find("Error in surface_tfs: at the end of the run (600.000000 seconds) " + method.substr(0, 4) + " = " +
+                       method.substr(5) + " does not keep the discharge of the sections"),
+              std::string::npos)
+        << Tail(dir + "/boogie", 2000);
+    EXPECT_FALSE(FileExists(dir + "/result.end"));
+    return;
+  }
   if (row.stops) {
     EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 2000);
     const std::string log = ReadFile(dir + "/boogie");
