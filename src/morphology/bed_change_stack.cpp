@@ -21,6 +21,7 @@
 #include "morphology/sand_slide.h"
 #include "morphology/slope_smoothing.h"
 #include "sediment/bed_layers.h"
+#include "sediment/sediment_state.h"
 
 using namespace morphology;
 
@@ -102,6 +103,7 @@ void LogSettledVolume(const std::vector<double>& settled) {
         V += ColumnArea[i][j] * 0.25 * d;
       }
   }
+  StackSettleVolume += V;
   Log("Bed levels set to the layer stacks at the first step (F 255 4): the grid moved by %e m3 besides the bed "
       "change, left out of the volume bed change\n",
       V);
@@ -166,7 +168,8 @@ void bedchange4(int later) {
         // The first step books the bed moves only, as the plan area of each column carries
         // them to this corner.
         const double carried = CarriedMove(i, k);
-        // The lowering of F 222 1 at the last step, which stayed off the plane (see bedchange5).
+        // The outflow edge rules' move at the last step, which stayed off the plane (see
+        // bedchange5).
         const double edge = UnbookOutflowEdgeMove(i, k);
         Surfaces[1][i][k] += plane ? next - Bed(i, k) + edge : carried;
         if (!plane) settled[static_cast<size_t>(i) * StructCols + k] = next - Bed(i, k) - carried;
@@ -211,8 +214,9 @@ void bedchange5() {
         double mean;
         if (!StackMean(i, j, &mean, 5)) continue;
         const double next = mean + DredgedPointOffset(i, j);
-        // The lowering F 222 1 made at the last step stayed off the plane; the point leaves it
-        // now, with its booking, so the plane holds the change from the level the stacks gave.
+        // What the outflow edge rules moved the point by at the last step stayed off the plane;
+        // the point leaves that move now, with its booking, so the plane holds the change from
+        // the level the stacks gave.
         const double edge = UnbookOutflowEdgeMove(i, j);
         Surfaces[1][i][j] += next - Bed(i, j) + edge;
         Bed(i, j) = next;

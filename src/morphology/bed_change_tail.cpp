@@ -165,13 +165,10 @@ void OutflowEdgeBed() {
     const double kg = -d * CarriedArea(i, j) * mass;
     BedOutflowMoveDefect += kg;
     EdgeMoveBooked[static_cast<size_t>(i) * StructCols + j] += kg;
-    // A reset to the initial bed (2 and 3) resets the point's bed movement with it, so the
-    // plane goes on holding what the grid moved; the lowering of 1 stays off the plane, and a
-    // point that takes its level from the stacks again gets it back there.
-    if (mode == 1)
-      EdgeMoveLevel[static_cast<size_t>(i) * StructCols + j] += d;
-    else
-      Surfaces[1][i][j] += d;
+    // The move stays off the bed-movement plane, which holds the bed the sediment moved; a
+    // point that takes its level from the stacks again leaves the move, and the plane takes
+    // back what the stacks' level differs from the level the edge rule left.
+    EdgeMoveLevel[static_cast<size_t>(i) * StructCols + j] += d;
   };
   for (int n = 1; n <= BlockCount(); ++n) {
     const BlockRecord& r = BlockTable[n];

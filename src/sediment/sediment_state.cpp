@@ -22,6 +22,7 @@ double BedchangeMassTotal = 0.0;
 double BedchangeMassStep = 0.0;
 double NonMovableDefect = 0.0;
 double BedOutflowMoveDefect = 0.0;
+double StackSettleVolume = 0.0;
 double SuspVolumeChangeDefect = 0.0;
 double BedMoveDefectAbs = 0.0;
 double BedMoveDefect = 0.0;

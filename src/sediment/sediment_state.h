@@ -27,6 +27,9 @@ extern double BedchangeMassTotal;
 extern double BedchangeMassStep;  // bed change of the last inner iteration (F 37 3)
 extern double NonMovableDefect;
 extern double BedOutflowMoveDefect;
+// m3 by which the first step of F 255 4 moved the grid to the levels of the layer stacks besides
+// the bed change (left out of the bed-movement plane and the books; a process total).
+extern double StackSettleVolume;
 extern double SuspVolumeChangeDefect;
 extern double BedMoveDefectAbs;
 extern double BedMoveDefect;

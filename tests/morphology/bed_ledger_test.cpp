@@ -239,17 +239,19 @@ TEST(StillBedLedger, BankTopBesideTheWaterHoldsWhateverTheStepCount) {
     }
 }
 
-// The plane of bed movement stays within the range of the bed's own moves: the outflow edge
-// rule F 222 2 puts a point that the stack mean of F 255 5 moved back to its start level, and
-// that reset is booked on the plane as well (it ran to -6 m in 30 steps when the stack mean
-// booked the point's return every step and the reset never).
-TEST(StillBedLedger, OutflowResetUnderStackMeansKeepsThePlaneOnTheGrid) {
+// The outflow edge rule F 222 2 puts a point that the stack mean of F 255 5 moved back to its
+// start level at every step, and the next stack mean takes it away again. The reset stays off
+// the bed-movement plane, as designed, so the plane must leave out the stack mean's undoing of it
+// as well: it booked that every step and ran to -6 m in 30 steps on a banked bed. The plane holds
+// the sediment's bed change, the grid that less what the edge rule booked, and the plane stays
+// of the size of the bed's own moves.
+TEST(StillBedLedger, OutflowResetUnderStackMeansKeepsThePlaneOnTheBooks) {
   const Outcome o = SedimentRun(kGentleFed, "F 37 3\nF 255 5\nF 222 2\n", 8);
   ASSERT_GT(o.booked, 1e-5) << Tail(o.log, 1000);
-  EXPECT_GE(o.plane_low, o.low - 1e-6);
-  EXPECT_LE(o.plane_high, o.high + 1e-6);
-  EXPECT_NEAR(o.plane, o.grid, 1e-5 + 5e-3 * std::fabs(o.grid));
+  EXPECT_NEAR(o.plane, o.booked, 1e-5 + 5e-3 * o.booked);
   EXPECT_NEAR(o.grid, o.booked - o.outflow, 1e-5 + 5e-3 * o.booked) << "outflow edge " << o.outflow;
+  const double bed = std::max(-o.low, o.high);
+  EXPECT_LE(std::max(-o.plane_low, o.plane_high), bed + 0.02) << "the bed moved " << o.low << " to " << o.high;
 }
 
 INSTANTIATE_TEST_SUITE_P(Banks, BedLedger,
