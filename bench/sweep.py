@@ -850,6 +850,8 @@ def as_base(recs):
         changed_cells = False
         for k in ORACLES:
             fr, fb = figure(r.get(k)), figure(b.get(k))
+            if "BROKEN" in str(r.get(k)) and r.get(k) == b.get(k):
+                fr = fb = 0.0  # the same words: the mirror image ends as the base's does
             if fr is None or fb is None:
                 continue
             if (math.isinf(fr) and math.isinf(fb)) or abs(fr - fb) <= 0.1 * max(abs(fb), 1e-300):
