@@ -83,6 +83,22 @@ struct ScanState {
   RefuseRecord(src, line, "'%s' is not a number (value %d of the %c record)", word.c_str(), values + 1, letter);
 }
 
+// The last value of a tagged record ends at a blank, a line end or the end of the file: "1.#QNAN"
+// would read as 1 and pass its rest over as text between records.
+void RequireValueEnd(FILE* f, const ScanSource& src, char letter, long start) {
+  const int ch = std::fgetc(f);
+  if (ch == EOF || std::isspace(ch)) {
+    if (ch != EOF) std::ungetc(ch, f);
+    return;
+  }
+  std::string word(1, static_cast<char>(ch));
+  for (int c; word.size() < 40 && (c = std::fgetc(f)) != EOF && !std::isspace(c);) word += static_cast<char>(c);
+  for (char& c : word)
+    if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
+  RefuseRecord(src, LineOfPosition(src.file, start), "the last value of the %c record runs on into '%s': it is not a "
+               "number", letter, word.c_str());
+}
+
 // The point records of the four point layouts, in file order, up to `limit` points: calls
 // take(x, y, z, number) for each complete record (number: the line number of "geodatk",
 // 0 otherwise) and returns how many it took. A record that does not convert ends the scan;
@@ -101,6 +117,7 @@ long ScanPoints(FILE* f, Layout layout, long limit, ScanState& st, Take&& take) 
         const long start = std::ftell(f);
         st.lastConverted = ScanChecked(f, st.file, "%lf %lf %lf", &v[0], &v[1], &v[2]);
         if (st.lastConverted != 3) RefuseTaggedRecord(f, st.file, 'E', start, st.lastConverted, 3);
+        RequireValueEnd(f, st.file, 'E', start);
         take(v[0], v[1], v[2], 0L);
         ++taken;
       } else if (ch == 'S') {
@@ -108,6 +125,7 @@ long ScanPoints(FILE* f, Layout layout, long limit, ScanState& st, Take&& take) 
         const long start = std::ftell(f);
         st.lastConverted = ScanChecked(f, st.file, "%lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3]);
         if (st.lastConverted != 4) RefuseTaggedRecord(f, st.file, 'S', start, st.lastConverted, 4);
+        RequireValueEnd(f, st.file, 'S', start);
       }
     }
     return taken;

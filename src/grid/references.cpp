@@ -192,6 +192,8 @@ void ReadBedrough() {
       in.Refuse("column (%d, %d) is outside the grid (i 1 .. %d, j 1 .. %d)", p.i, p.j, inumber, jnumber);
     // A roughness height of zero or below has no log law: the solver would divide by it.
     if (!(p.ks > 0.0)) in.Refuse("roughness height %g is not above 0", p.ks);
+    // The bound F 16 puts on the same roughness height.
+    if (p.ks > 10.0) in.Refuse("roughness height %g is above 10 m, the largest F 16 allows", p.ks);
     points.push_back(p);
   }
   std::fclose(f);
