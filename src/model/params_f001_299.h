@@ -67,7 +67,7 @@ extern int LevelPlaneMode;                   // F 41, F 42, F 375: level rule of
 extern double F42_1;                         // F 42: fixed level in metres of the lower level plane (level rule 42)
 extern double F47_1;                         // F 47 1st: snap distance in metres: in debug mode a bed point nearer than this to a grid point gives its level directly
 extern double F47_2;                         // F 47 2nd: search window half-width in metres of the nearest bed point per quadrant (1e10: no window)
-extern int ResultFormat;                     // F 48: result-file variant
+extern int ResultFormat;                     // F 48: one code choosing files of the results writer beside F 329: 10 or 90 the ParaView 3D file "ParaView3U.vtk", 11 or 91 the ParaView plan view, 15 the binary "resultb" for "result.end", 7, 8, 9, 13, 17, 18, 19, 22, 25 and 1 to 6 others (docs/outputs.md)
 extern int NoConstituents;                   // F 50: number of water-quality constituents
 extern double Coriolis;                      // F 51, F 80 1st: Coriolis parameter f in 1/s
 extern int CoriolisOn;                       // F 51, F 80: Coriolis terms switched on
