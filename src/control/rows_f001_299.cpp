@@ -19,6 +19,7 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/scan.h"
+#include "model/nested_options.h"
 
 namespace {
 
@@ -389,7 +390,7 @@ void AfterF260(const DataSetRow&, int) {
 }
 
 void AfterF261(const DataSetRow&, int) {
-  if (NoThreads > 0 && (F261Option == 16 || F261Option == 18)) {
+  if (NoThreads > 0 && NestedColumnSolverCoupling()) {
     Log("Warning: The combination of F 206 and F 261 data sets in the control file will\n");
     Log("give incorrect residuals\n");
   }

@@ -59,6 +59,7 @@
 #include "model/runstate.h"
 #include "model/solver_options.h"
 #include "model/surfaces.h"
+#include "model/nested_options.h"
 #include "solver/active_range.h"
 #include "solver/block_correction.h"
 #include "solver/multigrid_correction.h"
@@ -148,7 +149,7 @@ void SourcesAndFinishing(int comp, bool parallel) {
   Cf = phi;
   // Terms that act between the relaxation and 1/aP, and read or write other cells than
   // their own, keep the whole finishing in the calling thread.
-  const bool between = F235Option == 11 || (F291_2 >= 1 && F291_2 <= 3) || (F261Option >= 11 && F261Option <= 19);
+  const bool between = F235Option == 11 || (F291_2 >= 1 && F291_2 <= 3) || NestedTermsBeforeSolve();
   if (parallel && !between) {
     FinishSumRecord rec{0.0};
 #pragma omp parallel
@@ -169,7 +170,7 @@ void SourcesAndFinishing(int comp, bool parallel) {
   if (F235Option == 11) RelaxTriangularCells();
   RelaxSteepCells();
   if (F74_1 != 0 && transient) AddTransientTerm(FirstCell, LastCell);
-  if (F261Option >= 11 && F261Option <= 19) CoupleNestedBlockTerms();
+  if (NestedTermsBeforeSolve()) CoupleNestedBlockTerms();
   if (comp == 1) {
     StoreInverseCentral(FirstCell, LastCell);
     if (F327_1 == 1) AverageInverseCentralOfFlatColumns(FirstCell, LastCell);
@@ -217,7 +218,7 @@ void MomentumStep(int n) {
         if (F291_1 == 1) phi[c] = 0.5 * phi[c] + 0.5 * Cf_old[c];
         else if (!Ccellb[c] && !Ccellt[c]) phi[c] = 0.2 * phi[c] + 0.8 * Cf_old[c];
       }
-    if (F261Option >= 1 && F261Option <= 9) CoupleNestedBlocks();
+    if (NestedCoupledAfterSolve()) CoupleNestedBlocks();
     if (FlowSlideFlag.load() == 1)
       for (int c = FirstCell; c <= LastCell; ++c) {
         const int b = Cbedcell[c];

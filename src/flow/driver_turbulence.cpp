@@ -61,6 +61,7 @@
 #include "model/sediment_options.h"
 #include "model/solver_options.h"
 #include "model/surfaces.h"
+#include "model/nested_options.h"
 #include "solver/active_range.h"
 #include "solver/interface_lists.h"
 #include "solver/block_correction.h"
@@ -109,7 +110,7 @@ void TurbulenceStart(int eq, bool serial) {
 // fixed epsilon values), the nested-block terms of k, residual. The team runs the finishing
 // body unless the nested-block terms must come between the relaxation and the residual.
 void TurbulenceFinishing(int eq, bool parallel) {
-  const bool nested = eq == 5 && F261Option == 13;
+  const bool nested = eq == 5 && NestedCouplingIs(kNestedTurbulenceTerms);
   if (parallel && !nested) {
     FinishSumRecord rec{0.0};
     if (eq == 5) {
@@ -288,7 +289,7 @@ void TurbulenceSteps(int n) {
   StampTiming(22);
   SolveCurrentEquation();
   StampTiming(23);
-  if (F261Option == 3) CoupleNestedBlocks();
+  if (NestedCouplingIs(kNestedTurbulenceAfterSolve)) CoupleNestedBlocks();
   if (Iter.load() == F218_1 + 1 && cellno != 0 && n < 3) BugtrapCell(n);
   const double kmin = F138_1;
   const int first = FirstCell, last = LastCell;

@@ -29,6 +29,7 @@
 #include "model/solver_options.h"
 #include "model/surface_options.h"
 #include "model/surfaces.h"
+#include "model/nested_options.h"
 #include "solver/active_range.h"
 #include "solver/interface_lists.h"
 #include "solver/block_correction.h"
@@ -172,7 +173,7 @@ void AfterVelocitySolve() {
       if (F291_1 == 1) phi[c] = 0.5 * phi[c] + 0.5 * Cf_old[c];
       else if (!Ccellt[c] && !Ccellb[c]) phi[c] = 0.2 * phi[c] + 0.8 * Cf_old[c];
     }
-  if (F261Option >= 1 && F261Option <= 9) CoupleNestedBlocks();
+  if (NestedCoupledAfterSolve()) CoupleNestedBlocks();
 }
 
 // ---- Pressure-correction step.
@@ -291,7 +292,7 @@ void SolveVelocityStep(int n) {
     StampTiming(4);
     if (!Serial(3, true)) ThreadedVelocityFinishing(e, k);
     else SerialVelocityFinishing(e);
-    if (F261Option >= 11 && F261Option <= 19) CoupleNestedBlockTerms();
+    if (NestedTermsBeforeSolve()) CoupleNestedBlockTerms();
     StampTiming(7);
     RecomputeFluxes = 1;
     BugTrap(n);
@@ -436,7 +437,7 @@ void SolveTurbulenceEquation(int equation) {
   StampTiming(t0 + 4);
   SolveCurrentEquation();
   StampTiming(t0 + 5);
-  if (F261Option == 3) CoupleNestedBlocks();
+  if (NestedCouplingIs(kNestedTurbulenceAfterSolve)) CoupleNestedBlocks();
   if (kin)
     for (int c = FirstCell; c <= LastCell; ++c) Ckinen[c] = std::max(Ckinen[c], F138_1);
   StampTiming(t0 + 6);

@@ -17,6 +17,7 @@
 #include "model/pause.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/nested_options.h"
 
 // Side code of surface s as a face of cell c: 1 S, 2 E, 3 N, 4 W, 5 B, 6 T; the last match
 // wins; 0 when c does not list s.
@@ -693,7 +694,7 @@ void metric() {
   if (NoNestSurf > 1 && F126Option <= 0) FindNestBoundaryParents();
   if (CellNearest)
     for (int c = 0; c <= NoCells; ++c) CellNearest[c] = 0;
-  if (F66Value > 1e-8 || (F261Option > 0 && F261Option != 10) || F238Option == 4) MapNestedCells();
+  if (F66Value > 1e-8 || NestedCellsCoupled() || F238Option == 4) MapNestedCells();
   Statistics();
   BuildCellColumnOrder();
   MetricDone = 1;

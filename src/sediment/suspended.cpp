@@ -42,6 +42,7 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
+#include "model/nested_options.h"
 #include "morphology/erosion_limit.h"
 #include "sediment/bed_exchange.h"
 #include "sediment/bed_layers.h"
@@ -250,10 +251,10 @@ void SedimentIterationsSingleSize() {
     }
     IterationText("Iter, %d   ", i);
     if (F78Option == 3 && i == F4_2 / 2) Transfer(1);
-    if (F261Option == 12) CoupleSize(1);
+    if (NestedCouplingIs(kNestedSedimentBeforeSolve)) CoupleSize(1);
     SolveSize(1);
   }
-  if (F261Option == 2) CoupleSize(1);
+  if (NestedCouplingIs(kNestedSedimentAfterSolve)) CoupleSize(1);
 }
 
 double CapacitySharingFactor(int b) {
@@ -306,7 +307,7 @@ void SedimentIterationsV2() {
       SolveSize(s);
     }
   }
-  if (F261Option == 2)
+  if (NestedCouplingIs(kNestedSedimentAfterSolve))
     for (int s = 1; s <= NoSizes; ++s) CoupleSize(s);
 }
 
