@@ -20,6 +20,7 @@
 #include "model/runstate.h"
 #include "model/scan.h"
 #include "model/nested_options.h"
+#include "model/correction_options.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ void AfterF27(const DataSetRow&, int converted) {
 
 void AfterF36(const DataSetRow&, int) {
   if (FreeSurfaceOption == 1 || (FreeSurfaceOption >= 11 && FreeSurfaceOption <= 19)) F181Option = 1;
-  if (FreeSurfaceOption == 11) F157_1 = 30;
+  if (FreeSurfaceOption == 11) SetPressureCorrectionForm(kCorrectionTopCells);
 }
 
 // F 41 and F 42: the rule of the lower level plane used by the grid reader.
