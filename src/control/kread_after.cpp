@@ -17,6 +17,7 @@
 #include "model/scan.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/slope_options.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ void CheckCombinationsBeforeArrays() {
   }
   // The per-size solver of all six sides has no second-order form: it would leave the
   // concentrations unsolved.
-  if (F63_1 == 1 && FlagTSC == 3 && F78Option >= 5 && F78Option <= 9)
+  if (F63_1 == 1 && FlagTSC == 3 && SizeSlopeTerms())
     RefuseCombination(
         "Error in control file: F 63 1 (second-order sediment equations) does not work with F 37 3 and F 78 5 to 9\n\n");
   // The second-order form is solved on the coefficients of one size (F 37 1 or 2 with one

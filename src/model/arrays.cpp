@@ -19,6 +19,7 @@
 #include "model/solver_options.h"
 #include "model/surface_options.h"
 #include "model/nested_options.h"
+#include "model/slope_options.h"
 
 namespace {
 
@@ -489,7 +490,7 @@ double AllocateUnstructuredArrays() {
     U2(Csourcem, sourcemRows, MC);
     CsourcemRows = static_cast<int>(sourcemRows);
   }
-  if (LayeredMorphology() && F78Option > 4) {
+  if (LayeredMorphology() && SizeSlopeCoefficientsKept()) {
     U2(Caem, sizes, MC);
     U2(Canm, sizes, MC);
     U2(Casm, sizes, MC);

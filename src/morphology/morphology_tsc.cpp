@@ -37,6 +37,7 @@
 #include "model/sediment_options.h"
 #include "model/shared_values.h"
 #include "model/solver_options.h"
+#include "model/slope_options.h"
 #include "morphology/bed_change.h"
 #include "morphology/bed_change_variants.h"
 #include "morphology/braiding.h"
@@ -257,7 +258,7 @@ void BedSlopeRotation() {
     cells.push_back(c);
     const double d1 = SedimentSize[1];
     double r = std::max(300.0 * Ckinen[c], 0.0) / (std::fabs(CriticalShields) * d1 * (SedimentDensity - 1.0) * 9810.0);
-    if (F78Option == 10) {
+    if (SlopeTransportIs(kSlopeMeanDiameter)) {
       double dm = 0.0;
       for (int s = 1; s <= NoSizes; ++s) dm += SedimentSize[s] * BSedDistrib[1][s][b];
       r *= d1 / std::max(dm, SedimentSize[NoSizes]);
@@ -291,14 +292,14 @@ bool Coefficients() {
     for (double* a : {Caee, Caww, Cass, Cann, Cabb, Catt})
       if (a)
         for (int c = FirstActiveCell(); c <= LastActiveCell(); ++c) a[c] = 0.0;
-  if (F78Option >= 5 && F78Option <= 9)
+  if (SizeSlopeTerms())
     SedimentCoefficientsAlt(FirstSurface, LastSurface);
   else if (OneSizeShared())
     SedimentCoefficients(FirstSurface, LastSurface);
   else
     SedimentCoefficientsMulti(FirstSurface, LastSurface);
   if (ErrorBreak == 1) return false;
-  if ((F78Option == 1 && NoSizes == 1) || F84Option == 10) BedSlopeRotation();
+  if ((SlopeTransportIs(kSlopeTransferFirst) && NoSizes == 1) || F84Option == 10) BedSlopeRotation();
   return true;
 }
 
@@ -366,7 +367,7 @@ void TransientAndSources() {
       Cap[c] = a + Cae[c] + Caw[c] + Cab[c] + Cat[c] + Can[c] + Cas[c] + SecondNeighbourSum(c);
     }
   } else {
-    const bool alt = F78Option >= 5 && F78Option <= 9 && LayeredMorphology();
+    const bool alt = SizeSlopeTerms() && LayeredMorphology();
     for (int s = 1; s <= NoSizes; ++s)
       for (int c = first; c <= last; ++c) {
         const double a = 1000.0 * Cvolume[c] / TimeStep;
@@ -379,15 +380,15 @@ void TransientAndSources() {
   }
   // Transport variants.
   ClearSideSlopeGains();
-  if (LayeredMorphology() && F78Option >= 2 && F78Option <= 4)
+  if (LayeredMorphology() && SideSlopeTransport1())
     SideSlopeTransport();
-  else if (LayeredMorphology() && F78Option >= 11 && F78Option <= 19)
+  else if (LayeredMorphology() && RefusedSlopeTransport())
     LogAndExit(-8, "F 78 between 11 and 19 does not work\n\n");
-  else if (LayeredMorphology() && F78Option >= 21 && F78Option <= 29)
+  else if (LayeredMorphology() && SideSlopeTransport2Form())
     SideSlopeTransport2();
-  else if (LayeredMorphology() && F78Option >= 31 && F78Option <= 39)
+  else if (LayeredMorphology() && SideSlopeTransport3Form())
     SideSlopeTransport3();
-  else if (F78Option >= 5 && F78Option <= 9)
+  else if (SizeSlopeTerms())
     SedimentSlopeTerms(FirstSurface, LastSurface);
   if (EquationScheme[7] > 1)
     for (int s = 1; s <= NoSizes; ++s) {
@@ -857,7 +858,7 @@ void Continuity() {
     if (LayeredMorphology())
       for (int s = 1; s <= NoSizes; ++s)
         if (std::fabs(Bvollefttot[s]) > 1e-8) Log("Bvollefttot[%d] = %lf kg\n", s, Bvollefttot[s]);
-    if (NoSizes >= 1 && D[NoSizes] > 10.0 && NoSizes == 1 && F78Option == 1)
+    if (NoSizes >= 1 && D[NoSizes] > 10.0 && NoSizes == 1 && SlopeTransportIs(kSlopeTransferFirst))
       Log("Possible cause of continuity error: F 78 1. Try F 78 3 instead\n");
     if (F369Option == 1 && std::isnan(SuspVolumeChangeDefect))
       Log("Bugfind: Vol(1) = %lf, Cconc[1][1] = %lf\n", Cvolume[1], Cconc[1][1]);

@@ -43,6 +43,7 @@
 #include "model/runstate.h"
 #include "model/shared_values.h"
 #include "model/nested_options.h"
+#include "model/slope_options.h"
 #include "morphology/erosion_limit.h"
 #include "sediment/bed_exchange.h"
 #include "sediment/bed_layers.h"
@@ -185,7 +186,7 @@ void SolveSize(int s) {
 void Transfer(int s) { TransverseSlopeTransfer(s); }
 
 bool TransferNow(int i) {
-  return (F78Option == 1 && i == 1) || (F78Option == 3 && i == F4_2 / 2);
+  return (SlopeTransportIs(kSlopeTransferFirst) && i == 1) || (SlopeTransportIs(kSlopeTransferHalfway) && i == F4_2 / 2);
 }
 
 void CoupleSize(int s) {
@@ -250,7 +251,7 @@ void SedimentIterationsSingleSize() {
       if (last) Bsource[1][b] = p;
     }
     IterationText("Iter, %d   ", i);
-    if (F78Option == 3 && i == F4_2 / 2) Transfer(1);
+    if (SlopeTransportIs(kSlopeTransferHalfway) && i == F4_2 / 2) Transfer(1);
     if (NestedCouplingIs(kNestedSedimentBeforeSolve)) CoupleSize(1);
     SolveSize(1);
   }
@@ -379,11 +380,11 @@ double SedimentSolverV3() {
       }
     }
     for (int s = 1; s <= NoSizes; ++s) {
-      if (F78Option == 1 && i == 1) Transfer(s);
+      if (SlopeTransportIs(kSlopeTransferFirst) && i == 1) Transfer(s);
       CurrentSize = s;
       Cf = Cconc[s];
       ApplySideSlopeGains(s, 1);
-      if (F78Option >= 5 && F78Option <= 9)
+      if (SizeSlopeTerms())
         SolveSedimentFractionFull(s);
       else
         SolveSedimentFraction(s);
