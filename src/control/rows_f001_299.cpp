@@ -21,6 +21,7 @@
 #include "model/scan.h"
 #include "model/nested_options.h"
 #include "model/correction_options.h"
+#include "model/cell_shape_options.h"
 
 namespace {
 
@@ -319,7 +320,7 @@ void ReadF218(FILE* f, const DataSetRow& row) {
 }
 
 void AfterF235(const DataSetRow&, int) {
-  if (F235Option == 1 || F235Option == 5 || F235Option == 10 || F235Option == 21) return;
+  if (CellShapeWorksWithThreads()) return;
   Log("Warning: The F 235 %d data set will only work when\n", F235Option);
   Log("not used in combination with the F 206 data set\n\n");
 }

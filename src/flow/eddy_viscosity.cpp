@@ -11,6 +11,7 @@
 #include "model/arrays.h"
 #include "model/runstate.h"
 #include "model/turbulence_options.h"
+#include "model/cell_shape_options.h"
 #include "solver/density.h"
 
 namespace {
@@ -66,7 +67,7 @@ double HalfDepth(int b) {
 
 void BaseValue(int first, int last) {
   const double floor = MinGamma + ArtEddyVisc;
-  const bool relaxed = F235Option == 24;
+  const bool relaxed = CellShapeIs(kRelaxedEddyViscosity);
   if (WindModel() && Wind[0] > 1e-10) {
     const double us = WindShearVelocity(WindSpeed());
     if (TurbulenceModelIs(kWindProfile)) {

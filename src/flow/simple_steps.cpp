@@ -30,6 +30,7 @@
 #include "model/surface_options.h"
 #include "model/surfaces.h"
 #include "model/nested_options.h"
+#include "model/cell_shape_options.h"
 #include "solver/active_range.h"
 #include "solver/interface_lists.h"
 #include "solver/block_correction.h"
@@ -94,7 +95,7 @@ void VelocityStart(const Chunks& k) {
     ClearNeighbourCoefficients(FirstCell, LastCell, second);
     if (F223Option > 0) PresetNeighbourCoefficients(FirstCell, LastCell);
     if (RecomputeFluxes == 1) ComputeSurfaceFluxes(FirstSurface, LastSurface);
-    if (F235Option >= 8 && F235Option <= 23) BlendTrekantFluxes(FirstCell, LastCell);
+    if (TriangleFluxesBlended()) BlendTrekantFluxes(FirstCell, LastCell);
     if (second) ComputeCoefficientsSou(FirstSurface, LastSurface);
     else ComputeCoefficients(FirstSurface, LastSurface);
     return;
@@ -104,7 +105,7 @@ void VelocityStart(const Chunks& k) {
   StartVelocityEquationParallel(&rec);
   int chunk = k.surfaces;
   if (RecomputeFluxes == 1) ComputeSurfaceFluxesParallel2(&chunk);
-  if (F235Option >= 8 && F235Option <= 23) BlendTrekantFluxes(FirstCell, LastCell);
+  if (TriangleFluxesBlended()) BlendTrekantFluxes(FirstCell, LastCell);
   if (second) ComputeCoefficientsSouParallel(&chunk);
   else ComputeCoefficientsParallel2(&chunk);
 }
@@ -162,7 +163,7 @@ void ThreadedVelocityFinishing(int e, const Chunks& k) {
 // cells with a reduced bottom area, F 261 1..9 nested-block coupling.
 void AfterVelocitySolve() {
   double* phi = Cf;
-  if (F235Option == 10 && Cf_old && Ctrekant) {
+  if (CellShapeIs(kTriangleTimeBlend) && Cf_old && Ctrekant) {
     const double w = F244_1;
     for (int c = FirstCell; c <= LastCell; ++c)
       if (Ctrekant[c] > 0) phi[c] = w * Cf_old[c] + (1.0 - w) * phi[c];
@@ -315,7 +316,7 @@ void PressureCorrectionStep(int n) {
   StampTiming(10);
   ComputePressureCorrectionCoefficients();
   ComputePressureCorrectionSource();
-  if (F235Option == 7 && Ctrekant)
+  if (CellShapeIs(kTrianglePressureSourceHalved) && Ctrekant)
     for (int c = 1; c <= NoCells; ++c)
       if (Ctrekant[c] != 0) Csource[c] *= 0.5;
   StampTiming(11);

@@ -21,6 +21,7 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
+#include "model/cell_shape_options.h"
 #include "output/output.h"
 #include "solver/active_range.h"
 
@@ -336,7 +337,7 @@ void CornerAdjustments() {
                                   SmoothShorePoints3, SmoothShorePoints4, SmoothShorePoints5,
                                   SmoothShorePoints6};
   if (F493_1 >= 0 && F493_1 <= 6) variants[F493_1]();
-  if (F235Option > 0) SetCellTypeCodes();
+  if (CellShapeChosen()) SetCellTypeCodes();
   if (F390_1 == 1) AdjustPointsF390();
 }
 

@@ -10,6 +10,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/surface_options.h"
+#include "model/cell_shape_options.h"
 #include "solver/active_range.h"
 #include "solver/coefficients_sides.h"
 #include "solver/interface_lists.h"
@@ -82,7 +83,7 @@ Variant SelectVariant() {
   // against the bank's foot, by up to 3 cm with a period of some 18 s, and the reach lay 2.5 cm
   // above its backwater curve, as if it met a tenth more friction.
   if (SurfaceMethodIs(kTopBalanceCells)) return {Rule::kPiezometric, true, true, PressureHoldsTheWeight()};
-  if (F235Option == 13) return {Rule::kTriangular, false, false};
+  if (CellShapeIs(kTriangleFluxRule)) return {Rule::kTriangular, false, false};
   if ((F69_6 == 0 && F113Option == 0) || F113Option == 1) {
     // A total pressure holds the weight of the water: on cells of unequal height its plain
     // difference across a face and the mean of the cells' differences part by the hydrostatic

@@ -1,9 +1,10 @@
-// The named questions about the sediment solution method (F 78) and the pressure-correction
-// form (F 157) against their option tables.
+// The named questions about the sediment solution method (F 78), the pressure-correction form
+// (F 157) and the cell shape (F 235) against their option tables.
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "model/cell_shape_options.h"
 #include "model/correction_options.h"
 #include "model/slope_options.h"
 
@@ -56,6 +57,20 @@ TEST(PressureCorrectionForm, NamedQuestionsAnswerByTheTable) {
       {"ThinFaceSubstitute", [] { return PressureCorrectionFormIs(kCorrectionThinFaceSubstitute); }, {20}},
   };
   Check(F157_1, questions, sizeof questions / sizeof *questions);
+}
+
+TEST(CellShape, NamedQuestionsAnswerByTheTable) {
+  const Question questions[] = {
+      {"CellShapeChosen", CellShapeChosen, Range(1, 60)},
+      {"TriangleFluxesBlended", TriangleFluxesBlended, Range(8, 23)},
+      {"CellShapeFluxCorrections", CellShapeFluxCorrections, Range(9, 60)},
+      {"TriangleGeometryChanged", TriangleGeometryChanged, {2, 3, 22}},
+      {"ShoreCornersPulledInSingleCells", ShoreCornersPulledInSingleCells, Range(0, 28)},
+      {"CutCellMarks", CutCellMarks, Range(1, 28)},
+      {"CellTypeCodes", CellTypeCodes, Range(1, 30)},
+      {"CellShapeWorksWithThreads", CellShapeWorksWithThreads, {1, 5, 10, 21}},
+  };
+  Check(F235Option, questions, sizeof questions / sizeof *questions);
 }
 
 }  // namespace
