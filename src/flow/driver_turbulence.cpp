@@ -62,6 +62,7 @@
 #include "model/solver_options.h"
 #include "model/surfaces.h"
 #include "model/nested_options.h"
+#include "model/neighbour_options.h"
 #include "solver/active_range.h"
 #include "solver/interface_lists.h"
 #include "solver/block_correction.h"
@@ -153,7 +154,7 @@ void AddPressureVelocities(double* const* vel, double sign) {
 // Sum over the neighbours of cell c of coefficient times f, as the solver forms it.
 double NeighbourTerms(const double* f, int c) {
   double sum = Cat[c] * f[Ccellt[c]] + Cab[c] * f[Ccellb[c]];
-  if (F137Option > 0 && Cnbno_e) {
+  if (MultiNeighbourGrid() && Cnbno_e) {
     // The interface lists' sides as the solver's own update takes them.
     using solver_detail::SideTerms;
     sum = SideTerms(sum, f, c, Cnbno_e, Ccelle[c], Ccelle, Cae, nullptr, Cnbcell_e, Cae_k, nullptr, false);

@@ -19,6 +19,7 @@
 #include "model/runstate.h"
 #include "model/nested_options.h"
 #include "model/cell_shape_options.h"
+#include "model/neighbour_options.h"
 
 // Side code of surface s as a face of cell c: 1 S, 2 E, 3 N, 4 W, 5 B, 6 T; the last match
 // wins; 0 when c does not list s.
@@ -314,7 +315,7 @@ bool SideList(int c, int* counts, int** lists, int* first, int* count) {
 
 // Step 5: several neighbours on one side (F 137).
 void InterfaceNeighbours() {
-  if (F137Option <= 0) return;
+  if (!MultiNeighbourGrid()) return;
   for (int c = 1; c <= NoCells; ++c) {
     int f = 0, n = 0;
     if (SideList(c, Cnbno_e, Cnbcell_e, &f, &n)) {

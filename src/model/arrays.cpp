@@ -20,6 +20,7 @@
 #include "model/surface_options.h"
 #include "model/nested_options.h"
 #include "model/slope_options.h"
+#include "model/neighbour_options.h"
 
 namespace {
 
@@ -343,7 +344,7 @@ double AllocateUnstructuredArrays() {
   U1(Cbedcell, MC);
 
   // Several neighbours on one side of a cell at non-matching block interfaces.
-  if (F137Option > 0) {
+  if (MultiNeighbourGrid()) {
     const size_t k = Dim(znumber);
     InterfaceWidth = znumber;
     U1(Cnbno_w, MC);

@@ -38,6 +38,7 @@
 #include "model/shared_values.h"
 #include "model/solver_options.h"
 #include "model/slope_options.h"
+#include "model/neighbour_options.h"
 #include "morphology/bed_change.h"
 #include "morphology/bed_change_variants.h"
 #include "morphology/braiding.h"
@@ -332,7 +333,7 @@ double SecondNeighbourSum(int c) {
 // its neighbours receive. The cells of the outflow groups keep the entering water: their
 // boundary outflow has no face flux.
 void CentralFromFaceOutflow() {
-  if (F137Option > 0 || NoNestSurf > 0) return;
+  if (MultiNeighbourGrid() || NoNestSurf > 0) return;
   const std::vector<double>& inflow = InflowWaterOfCells();
   std::vector<double> net(static_cast<size_t>(NoCells) + 1, 0.0);  // kg/s entering minus leaving
   for (int f = 1; f <= NoSurfaces; ++f) {
@@ -444,7 +445,7 @@ void TransientAndSources() {
   }
   CentralFromFaceOutflow();
   // Extra face neighbours: the first one of each side takes the bottom cell's coupling.
-  if (F137Option > 0 && Cnbno_e && Cnbcell_e) {
+  if (MultiNeighbourGrid() && Cnbno_e && Cnbcell_e) {
     struct Side {
       int* count;
       int** cells;
@@ -553,7 +554,7 @@ void ConcentrationSanity() {
 // 18. The bed composition and the bed change per bed cell.
 void BedComposition() {
   SetStatusText(" Morphology_fractions            ");
-  if (F137Option > 0)
+  if (MultiNeighbourGrid())
     BedChangeFromMassBalanceExtra(Run.maxgrain);
   else if (MassBalanceCoupling())
     BedChangeFromMassBalance(Run.maxgrain);

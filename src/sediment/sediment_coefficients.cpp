@@ -7,6 +7,7 @@
 #include "model/arrays.h"
 #include "model/turbulence_options.h"
 #include "model/slope_options.h"
+#include "model/neighbour_options.h"
 #include "solver/density.h"
 #include "solver/interface_lists.h"
 
@@ -183,7 +184,7 @@ void SedimentCoefficients(int first, int last) {
     UpwindLoop(first, last, FallVelocity[1], sides);
     NeighbourWeighting(sides);
   }
-  if (F137Option > 0) ComputeInterfaceCoefficients();
+  if (MultiNeighbourGrid()) ComputeInterfaceCoefficients();
 }
 
 void SedimentCoefficientsMulti(int first, int last) {
@@ -197,7 +198,7 @@ void SedimentCoefficientsMulti(int first, int last) {
       NeighbourWeighting(sides);
     }
   }
-  if (F137Option > 0) ComputeInterfaceCoefficients();
+  if (MultiNeighbourGrid()) ComputeInterfaceCoefficients();
 }
 
 void SedimentCoefficientsAlt(int first, int last) {

@@ -44,6 +44,7 @@
 #include "model/shared_values.h"
 #include "model/nested_options.h"
 #include "model/slope_options.h"
+#include "model/neighbour_options.h"
 #include "morphology/erosion_limit.h"
 #include "sediment/bed_exchange.h"
 #include "sediment/bed_layers.h"
@@ -90,7 +91,7 @@ double ListSum(const int* count, int* const* cells, double* const* coef, int c, 
   return sum;
 }
 
-double NeighbourSum(int s, int b, int c) { return BottomNeighbourSum(s, b, c, F137Option > 0); }
+double NeighbourSum(int s, int b, int c) { return BottomNeighbourSum(s, b, c, MultiNeighbourGrid()); }
 
 // What layer 1 (and, with several layers, the deeper layers) of bed cell b can supply of size
 // s, kg of bulk layer volume x 1000; `weighted` allows the F 160 mean over the neighbours.

@@ -9,6 +9,7 @@
 #include "model/process.h"
 #include "model/surface_options.h"
 #include "model/correction_options.h"
+#include "model/neighbour_options.h"
 #include "solver/interface_lists.h"
 #include "solver/pressure_apply.h"
 #include "solver/pressure_state.h"
@@ -46,7 +47,7 @@ double AcrossListed(int c, int upper, int upperSide, int lower, int lowerSide) {
 
 Diffs Standard(int c) {
   Diffs d;
-  if (F137Option > 0) {
+  if (MultiNeighbourGrid()) {
     d.di = AcrossListed(c, Ccelle[c], kListEast, Ccellw[c], kListWest);
     d.dj = AcrossListed(c, Ccelln[c], kListNorth, Ccells[c], kListSouth);
   } else {

@@ -1,11 +1,12 @@
 // The named questions about the sediment solution method (F 78), the pressure-correction form
-// (F 157) and the cell shape (F 235) against their option tables.
+// (F 157), the cell shape (F 235) and the multi-neighbour grid (F 137) against their option tables.
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "model/cell_shape_options.h"
 #include "model/correction_options.h"
+#include "model/neighbour_options.h"
 #include "model/slope_options.h"
 
 namespace {
@@ -71,6 +72,11 @@ TEST(CellShape, NamedQuestionsAnswerByTheTable) {
       {"CellShapeWorksWithThreads", CellShapeWorksWithThreads, {1, 5, 10, 21}},
   };
   Check(F235Option, questions, sizeof questions / sizeof *questions);
+}
+
+TEST(MultiNeighbour, NamedQuestionAnswersByTheOption) {
+  const Question questions[] = {{"MultiNeighbourGrid", MultiNeighbourGrid, Range(1, 60)}};
+  Check(F137Option, questions, sizeof questions / sizeof *questions);
 }
 
 }  // namespace
