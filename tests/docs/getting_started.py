@@ -32,6 +32,27 @@ def close(got, want):
     return abs(float(got) - float(want)) <= 0.5 * 10 ** -decimals * (1 + 1e-9)
 
 
+def close_e(got, want):
+    """True when got and want, numbers in %e form, agree to the digits of want."""
+    mantissa = want.lower().split("e")[0]
+    digits = len(mantissa.split(".")[1]) if "." in mantissa else 0
+    return abs(float(got) - float(want)) <= 0.5 * 10 ** -digits * abs(float(want)) / abs(float(mantissa)) * (1 + 1e-9)
+
+
+def vtk_scalars(path, name):
+    """The values of the point scalar NAME in a legacy ASCII VTK file."""
+    lines = open(path).read().split("\n")
+    for i, line in enumerate(lines):
+        if line.startswith("SCALARS %s " % name):
+            values = []
+            for v in lines[i + 2:]:
+                if not v.strip() or v[0].isalpha():
+                    break
+                values.append(float(v))
+            return values
+    return []
+
+
 def vtk_report(path, src):
     """What the VTK library's legacy reader finds in the file (tests/output/vtk_check.py), run by
     the first Python that has the library; None when none has it."""
@@ -64,8 +85,14 @@ def riffle_faults(home, page, shown, src):
     w = want and re.search(r"iteration (\d+)", want[0])
     if not m or not w:
         faults.append("the riffle's flow did not converge with its free surface, or the page does not show it")
-    elif abs(int(m.group(3)) - int(w.group(1))) > 0.1 * int(w.group(1)) or float(m.group(4)) >= 0.001:
-        faults.append("the riffle's flow converged at iteration %s, not at the page's" % m.group(3))
+    else:
+        said = re.search(r"Free surface: (\d+) updates, (\d+) regrids, last level change (\S+) m\n.*\n"
+                         r"Converged at iteration (\d+), largest residual (\S+)", want[0])
+        got = re.search(r"^Free surface: .*last level change (\S+) m$", log, re.M)
+        if (m.group(1), m.group(2), m.group(3)) != (said.group(1), said.group(2), said.group(4)) or \
+                not close(got.group(1), said.group(3)) or not close_e(m.group(4), said.group(5)):
+            faults.append("the riffle's flow: %s updates, %s regrids, iteration %s, residual %s; the page shows %s" %
+                          (m.group(1), m.group(2), m.group(3), m.group(4), want[0]))
     levels = {}
     bedres = os.path.join(flow, "bedres.t")
     if os.path.exists(bedres):
@@ -118,6 +145,11 @@ def riffle_faults(home, page, shown, src):
                 faults.append("the ParaView file holds the arrays %s, the page names %s" % (found, wanted))
             if "message" in report:
                 faults.append("the VTK reader reported: %s" % report)
+            told = re.search(r"here from ([0-9.]+) to ([0-9.]+) after 300 s", page)
+            values = vtk_scalars(vtk_file, "Bed_sediment_fraction_layer_1_size_2")
+            if not told or not values or not close(min(values), told.group(1)) or not close(max(values), told.group(2)):
+                faults.append("the top layer's fraction of size 2 runs from %s to %s, not as the page says" %
+                              (min(values) if values else "-", max(values) if values else "-"))
     return faults
 
 
@@ -148,10 +180,11 @@ def main():
                 faults.append("the flow's boogie has no \"Solution converged\" with its iteration")
             elif not shown or not re.search(r"Converged at iteration (\d+), largest residual", shown[0]):
                 faults.append("the page does not show the converged iteration line")
-            elif abs(int(m.group(1)) - int(re.search(r"iteration (\d+)", shown[0]).group(1))) > 0.1 * int(m.group(1)):
-                faults.append("converged at iteration %s, not at the page's" % m.group(1))
-            elif float(m.group(2)) >= 0.001:
-                faults.append("converged with a largest residual of %s" % m.group(2))
+            else:
+                said = re.search(r"iteration (\d+), largest residual (\S+)", shown[0])
+                if m.group(1) != said.group(1) or not close_e(m.group(2), said.group(2)):
+                    faults.append("converged at iteration %s, residual %s, not at the page's %s, %s" %
+                                  (m.group(1), m.group(2), said.group(1), said.group(2)))
         else:
             faults.append("no boogie in mychannel/flow")
         if os.path.exists(sediment) and len(shown) > 1:
@@ -162,7 +195,7 @@ def main():
                 faults.append("no Continuity line in the sediment run or on the page")
             else:
                 for got, want in zip(lines[-1], said.groups()):
-                    if abs(float(got) - float(want)) > 0.05 * abs(float(want)):
+                    if not close(got, want):
                         faults.append("Continuity %s kg where the page says %s kg" % (got, want))
         else:
             faults.append("no boogie in mychannel/sediment")
