@@ -1,5 +1,6 @@
 #include "control/control_table.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -205,6 +206,19 @@ void RefuseRow(const DataSetRow& row, const ControlValue* v, const char* extra) 
     Log("%s\n", detail.c_str());
   }
   EndProcess(row.exitcode);
+}
+
+void RefuseRead(int code, const char* message, const char* detail, ...) {
+  char line[512];
+  va_list ap;
+  va_start(ap, detail);
+  std::vsnprintf(line, sizeof line, detail, ap);
+  va_end(ap);
+  Log("%s", message);
+  const size_t n = std::strlen(message);
+  if (n == 0 || message[n - 1] != '\n') Log("\n");
+  Log("%s\n", line);
+  EndProcess(code);
 }
 
 void CheckRowRules(const DataSetRow& row) {

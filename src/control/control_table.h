@@ -154,6 +154,11 @@ std::string RefusalDetail(const DataSetRow& row, const ControlValue* v = nullptr
 [[noreturn]] void RefuseRow(const DataSetRow& row, const ControlValue* v = nullptr, const char* extra = nullptr);
 // Checks the row's rules; refuses the row at the first rule broken.
 void CheckRowRules(const DataSetRow& row);
+// A value refused by a reader of its own: the message exactly as it stands, then one line with
+// what was read and what is allowed or which rule it breaks (printf-style, "<set>: read ...,
+// allowed ..." or "<set>: read ..., rule broken: ..."), and the end of the process.
+[[noreturn]] __attribute__((format(printf, 3, 4))) void RefuseRead(int code, const char* message, const char* detail,
+                                                                    ...);
 // F 130: its window of grid lines, and the lines the refined block takes around it, lie within
 // the grid of G 1 as read so far; else "Error for F 130 in control" (with the lines needed
 // when the window fits but its margin does not) and exit 1.

@@ -249,11 +249,16 @@ void AfterF130(const DataSetRow&, int) { CheckF130Window(); }
 // F 131: cohesion of one sediment size.
 void ReadF131(FILE* f, const DataSetRow&) {
   int index = 0;
-  if (ScanChecked(f, {kControlFile, 1}, "%d", &index) != 1 || index < 1 || index > 20)
+  if (ScanChecked(f, {kControlFile, 1}, "%d", &index) != 1)
     ControlError("Error for F 131 in control - index\n", 1);
+  if (index < 1 || index > 20)
+    RefuseRead(1, "Error for F 131 in control - index\n", "F 131, 1st value: read %d, allowed 1 <= value <= 20", index);
   double cohesion = 0.0;
-  if (ScanChecked(f, {kControlFile, 1}, "%lf", &cohesion) != 1 || !(cohesion >= 0.0))
+  if (ScanChecked(f, {kControlFile, 1}, "%lf", &cohesion) != 1)
     ControlError("Error for F 131 in control - negative cohesion\n", 1);
+  if (!(cohesion >= 0.0))
+    RefuseRead(1, "Error for F 131 in control - negative cohesion\n",
+               "F 131, 2nd value: read %g, allowed value >= 0", cohesion);
   CohesiveShear[index] = cohesion;
 }
 void ResetF131() {
@@ -332,11 +337,13 @@ void ReadF237(FILE* f, const DataSetRow& row) {
   if (ScanChecked(f, {kControlFile, row.exitcode}, "%d", &group) != 1 ||
       ScanChecked(f, {kControlFile, row.exitcode}, "%lf", &discharge) != 1)
     Fail(row);
-  if (group < 1 || group > 9 || !(discharge >= 0.0)) Fail(row);
+  if (group < 1 || group > 9 || !(discharge >= 0.0))
+    RefuseRead(row.exitcode, RowMessage(row), "F 237: read group %d, discharge %g, allowed 1 <= group <= 9, "
+               "discharge >= 0", group, discharge);
   if (discharge < 1e-20) {
     char msg[80];
     std::snprintf(msg, sizeof msg, "Error for F 237, group %d: discharge is too low\n", group);
-    ControlError(msg, row.exitcode);
+    RefuseRead(row.exitcode, msg, "F 237, 2nd value: read %g, allowed value >= 1e-20", discharge);
   }
   F237Discharge[group] = discharge;
 }
@@ -345,7 +352,9 @@ void ReadF263(FILE* f, const DataSetRow& row) {
   if (ScanChecked(f, {kControlFile, row.exitcode}, "%d", &group) != 1 ||
       ScanChecked(f, {kControlFile, row.exitcode}, "%d", &value) != 1)
     Fail(row);
-  if (group < 1 || group > 9 || value < 0) Fail(row);
+  if (group < 1 || group > 9 || value < 0)
+    RefuseRead(row.exitcode, RowMessage(row), "F 263: read group %d, flag %d, allowed 1 <= group <= 9, flag >= 0",
+               group, value);
   F263Value[group] = value;
 }
 void ResetGroupTables() {

@@ -118,11 +118,14 @@ void ReadF330(FILE* f, const DataSetRow& row) {
   for (int i = 0; i < F330Count; ++i) {
     bool ok = ScanChecked(f, {kControlFile, 1}, "%lf", &F330Depth[i]) == 1 &&
               ScanChecked(f, {kControlFile, 1}, "%lf", &F330Cohesion[i]) == 1;
+    const bool read = ok;
     ok = ok && F330Depth[i] >= 0.0 && F330Cohesion[i] >= 0.0 && F330Cohesion[i] <= 1e8;
     if (!ok) {
       char msg[80];
       std::snprintf(msg, sizeof msg, "Error for F 330 in control, %d parameter\n", i);
-      ControlError(msg, 1);
+      if (!read) ControlError(msg, 1);
+      RefuseRead(1, msg, "F 330, pair %d: read depth %g, cohesion %g, allowed depth >= 0, 0 <= cohesion <= 1e+08", i,
+                 F330Depth[i], F330Cohesion[i]);
     }
   }
 }
@@ -148,7 +151,7 @@ void ReadF337(FILE* f, const DataSetRow& row) {
     char msg[96];
     std::snprintf(msg, sizeof msg, "Error for F 337, group %d, block %d: discharge is too low\n", TableIndex,
                   TableColumn);
-    ControlError(msg, 1);
+    RefuseRead(1, msg, "F 337, 3rd value: read %g, allowed value >= 0", TableReal);
   }
   F337Table[TableIndex][TableColumn] = TableReal;
 }

@@ -95,8 +95,14 @@ void ReadLevels(FILE* f, bool g3) {
     bool ok = ReadReal(f, &zdistrib[k]);
     if (g3 && ok && k == 1) zdistrib[0] = zdistrib[1];
     if (!ok || zdistrib[k] < zdistrib[k - 1]) {
-      if (g3) Refuse(1, "Input error for G 3 in control, j= %d\n", k);
-      ControlError("Input error for G 30 in control", 1);
+      char message[64];
+      if (g3)
+        std::snprintf(message, sizeof message, "Input error for G 3 in control, j= %d\n", k);
+      else
+        std::snprintf(message, sizeof message, "Input error for G 30 in control");
+      if (!ok) ControlError(message, 1);
+      RefuseRead(1, message, "G %d, level %d: read %g, allowed level >= %g (the level below it)", g3 ? 3 : 30, k,
+                 zdistrib[k], zdistrib[k - 1]);
     }
   }
   if (g3) G3Given = 1;
@@ -121,7 +127,9 @@ void ReadG4(FILE* f, const DataSetRow& row) {
   ReadValuesUnchecked(f, row);
   bool ok = 0 <= G4_1 && G4_1 <= inumber + 4 && 0 <= G4_2 && G4_2 <= jnumber + 4 && 0 <= G4_3 &&
             G4_3 <= znumber + 4;
-  if (!ok) ControlError("Input error for G 4 in control", 1);
+  if (!ok)
+    RefuseRead(1, "Input error for G 4 in control", "G 4: read %d %d %d, allowed 0 <= 1st <= %d, 0 <= 2nd <= %d, 0 <= 3rd <= %d",
+               G4_1, G4_2, G4_3, inumber + 4, jnumber + 4, znumber + 4);
   ReadSizeValues(f, "Input error for G 4 in control");
 }
 
@@ -190,11 +198,15 @@ void ReadG12(FILE* f, const DataSetRow&) {
   CheckRoom(G12Count, kG12Capacity, "Input error for G 12 in control\n", "Data sets must not exceed 19\n");
   G12Record& r = G12Records[++G12Count];
   ReadInt(f, &r.first);
-  if (r.first < 1 || r.first > 9) ControlError("Input error for G 12, first parameter, in control", 1);
+  if (r.first < 1 || r.first > 9)
+    RefuseRead(1, "Input error for G 12, first parameter, in control", "G 12: read %d, allowed 1 <= value <= 9",
+               r.first);
   int sizes = NoSizes < 50 ? NoSizes : 50;
   for (int s = 1; s <= sizes; ++s) {
     ReadReal(f, &r.value[s]);
-    if (r.value[s] < 0.0 || r.value[s] > 1.0) ControlError("Input error for G 12, concentration, in control", 1);
+    if (r.value[s] < 0.0 || r.value[s] > 1.0)
+      RefuseRead(1, "Input error for G 12, concentration, in control",
+                 "G 12, size %d: read %g, allowed 0 <= value <= 1", s, r.value[s]);
   }
   if (NoSizes > 50) {
     Log("Warning, only the first 50 sediment sizes\n");
@@ -680,7 +692,9 @@ void ReadH(FILE* f, const DataSetRow&) {
 void ReadI(FILE* f, const DataSetRow&) {
   int i = 0;
   if (!ReadLeadingInt(f, &i)) return;
-  if (i < 0 || i > NoSizes || i > 50) ControlError("Input error for I in control", 1);
+  if (i < 0 || i > NoSizes || i > 50)
+    RefuseRead(1, "Input error for I in control", "I: read %d, allowed 0 <= value <= %d (the sizes of G 1, at most 50)",
+               i, NoSizes < 50 ? NoSizes : 50);
   Log("Warning, the values on the I data set in the control file are not used in KORVU 2\n");
   Log("Use the timei file or the M data set instead\n\n");
   ReadReal(f, &ITable[i]);
@@ -690,7 +704,8 @@ void ReadI(FILE* f, const DataSetRow&) {
 void ReadL(FILE* f, const DataSetRow&) {
   int n = 0;
   if (!ReadLeadingInt(f, &n)) return;
-  if (n > kContourLevels) ControlError("Input error for L in control\n", 1);
+  if (n > kContourLevels)
+    RefuseRead(1, "Input error for L in control\n", "L: read %d, allowed value <= %d", n, kContourLevels);
   ReadReals(f, ContourLevels, 0, n);
 }
 
@@ -726,8 +741,13 @@ void ReadN(FILE* f, const DataSetRow&) {
     Log("one grain size distribution for the N data sets, and it has number 0.\n");
     Log("If you want a spatially varying grain size distribution, use the fracres file\n\n");
   }
-  if (s < 1 || s > 49 || fraction < 0.0 || fraction > 1.0 || n < 0 || n >= kNDistributions)
-    Refuse(1, "Input error for N data set in control file, size %d, fraction %lf\n", s, fraction);
+  if (s < 1 || s > 49 || fraction < 0.0 || fraction > 1.0 || n < 0 || n >= kNDistributions) {
+    char message[96];
+    std::snprintf(message, sizeof message, "Input error for N data set in control file, size %d, fraction %lf\n", s,
+                  fraction);
+    RefuseRead(1, message, "N: read distribution %d, size %d, fraction %g, allowed 0 <= distribution <= %d, "
+               "1 <= size <= 49, 0 <= fraction <= 1", n, s, fraction, kNDistributions - 1);
+  }
   NFractions[n][s] = fraction;
   ++NCount;
 }
@@ -737,12 +757,24 @@ void ReadS(FILE* f, const DataSetRow&) {
   int s = 0;
   if (!ReadLeadingInt(f, &s)) return;
   if (s < 1 || s > NoSizes + 1 || s > kSizeTable - 1)
-    ControlError("Input error for S in control: incorrect first integer\n", 1);
+    RefuseRead(1, "Input error for S in control: incorrect first integer\n",
+               "S: read %d, allowed 1 <= value <= %d (the sizes of G 1 plus 1)", s,
+               NoSizes + 1 < kSizeTable - 1 ? NoSizes + 1 : kSizeTable - 1);
   bool ok = ReadReal(f, &SedimentSize[s]) && ReadReal(f, &FallVelocity[s]);
-  if (!ok || SedimentSize[s] < 0.0 || SedimentSize[s] > 1e6 || FallVelocity[s] < -1e6 || FallVelocity[s] > 1e6)
-    Refuse(1, "Input error for S in control in second or third float for i=%d\n", s);
-  if (s > 1 && SedimentSize[s] > SedimentSize[s - 1] && F260_1 == 0)
-    Refuse(1, "Input error for S %d in control file: The coarsest sediment sizes have to be given first\n", s);
+  if (!ok || SedimentSize[s] < 0.0 || SedimentSize[s] > 1e6 || FallVelocity[s] < -1e6 || FallVelocity[s] > 1e6) {
+    char message[80];
+    std::snprintf(message, sizeof message, "Input error for S in control in second or third float for i=%d\n", s);
+    if (!ok) ControlError(message, 1);
+    RefuseRead(1, message, "S %d: read diameter %g, fall velocity %g, allowed 0 <= diameter <= 1e+06, "
+               "-1e+06 <= fall velocity <= 1e+06", s, SedimentSize[s], FallVelocity[s]);
+  }
+  if (s > 1 && SedimentSize[s] > SedimentSize[s - 1] && F260_1 == 0) {
+    char message[128];
+    std::snprintf(message, sizeof message,
+                  "Input error for S %d in control file: The coarsest sediment sizes have to be given first\n", s);
+    RefuseRead(1, message, "S %d: read diameter %g after %g of size %d, rule broken: each size at most the one "
+               "before it (coarsest first; F 260 lifts the rule)", s, SedimentSize[s], SedimentSize[s - 1], s - 1);
+  }
 }
 
 void ResetLetterLists() {

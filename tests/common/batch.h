@@ -43,8 +43,9 @@ inline bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 // A refused value or rule: after the data set's own message the log holds one more line, the
-// data set, the value read and the range ("F 20, 1st value: read 0, allowed value > 0") or the
-// values read and the rule broken ("F 358: read 3 1 0 0 0 0, rule broken: 2nd >= 1st").
+// data set (and which value), the value read and the range ("F 20, 1st value: read 0, allowed
+// value > 0") or the values read and the rule broken ("F 358: read 3 1 0 0 0 0, rule broken:
+// 2nd >= 1st").
 // The detail line at the end of a log ("" when the log does not end with one).
 std::string RefusalDetail(const std::string& log);
 // The log without that last line.

@@ -757,7 +757,8 @@ TEST(FRowsBatch, ThreadsRatioAndCount) {
   ASSERT_EQ(RunControl("F 33 10\n", &dir, "f33"), 1);
   EXPECT_EQ(ReadFile(dir + "/boogie"), head + "Two numbers are required on F 33 data set\n");
   ASSERT_EQ(RunControl("F 237 3 0\n", &dir, "f237"), 1);
-  EXPECT_EQ(ReadFile(dir + "/boogie"), head + "Error for F 237, group 3: discharge is too low\n");
+  EXPECT_EQ(ReadFile(dir + "/boogie"),
+            head + "Error for F 237, group 3: discharge is too low\nF 237, 2nd value: read 0, allowed value >= 1e-20\n");
 }
 
 }  // namespace

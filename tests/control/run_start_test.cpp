@@ -174,7 +174,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "Error for F 110 in control\nF 110: read 1 0.5, rule broken: only after F 60 1 (the "
                    "reference-concentration option read before it)\n"},
         DetailCase{"f202", "F 202 1 0", "Error for F 202 in control\nF 202: read 1 0, rule broken: 2nd > 0 when 1st > 0\n"},
-        DetailCase{"p6", "P 6 2 1", "Input error for P 6 in control\nP 6: read 2 1, rule broken: 1st <= 2nd\n"}),
+        DetailCase{"p6", "P 6 2 1", "Input error for P 6 in control\nP 6: read 2 1, rule broken: 1st <= 2nd\n"},
+        // Readers of their own: the value read and its range or rule after their own message.
+        DetailCase{"s_finest_first", "S 1 0.001 0.1\nS 2 0.002 0.2",
+                   "Input error for S 2 in control file: The coarsest sediment sizes have to be given first\n"
+                   "S 2: read diameter 0.002 after 0.001 of size 1, rule broken: each size at most the one before it "
+                   "(coarsest first; F 260 lifts the rule)\n"},
+        DetailCase{"n_fraction", "N 0 1 1.5",
+                   "Input error for N data set in control file, size 1, fraction 1.500000\n"
+                   "N: read distribution 0, size 1, fraction 1.5, allowed 0 <= distribution <= 19, 1 <= size <= 49, "
+                   "0 <= fraction <= 1\n"},
+        DetailCase{"g3_level", "G 3 0 0.5 0.4 0.6 1",
+                   "Input error for G 3 in control, j= 3\nG 3, level 3: read 0.4, allowed level >= 0.5 (the level "
+                   "below it)\n"},
+        DetailCase{"f131_index", "F 131 21 5",
+                   "Error for F 131 in control - index\nF 131, 1st value: read 21, allowed 1 <= value <= 20\n"},
+        DetailCase{"f237_group", "F 237 10 1.0",
+                   "Error for F 237 in control\nF 237: read group 10, discharge 1, allowed 1 <= group <= 9, "
+                   "discharge >= 0\n"},
+        DetailCase{"f237_low", "F 237 2 0",
+                   "Error for F 237, group 2: discharge is too low\nF 237, 2nd value: read 0, allowed value >= "
+                   "1e-20\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A title longer than the 68 characters kept: one warning line names what was kept, the
