@@ -38,7 +38,11 @@ def read_table(tool):
         f = line.split(" ")
         if f[0] == "set":
             rows.append({"key": f[1], "number": f[2], "mincount": int(f[4]), "own": f[5] == "1",
-                         "values": []})
+                         "values": [], "rules": [], "note": None})
+        elif f[0] == "rule":
+            rows[-1]["rules"].append(line[len("rule "):])
+        elif f[0] == "note":
+            rows[-1]["note"] = line[len("note "):]
         elif f[0] == "value":
             rows[-1]["values"].append({"pos": int(f[1]), "name": f[2], "type": f[3], "default": f[4],
                                        "range": f[5], "allowed": f[6]})
@@ -140,9 +144,28 @@ def page(rows, by_name, by_set):
     w("parameter's declaration comment; \"default\" is the value the reader assigns before every")
     w("reading of \"control\" (\"kept\": no default, the value stays as it was); \"allowed\" is the range")
     w("the reader accepts (outside it the run ends with the data set's message in \"boogie\", mostly")
-    w("\"Error for F n in control\", and exit code 1). A data set given with fewer values than its")
-    w("\"at least\" count is refused. Data sets with a reader of their own (lists, records, text) are")
-    w("described by the comments that name them.")
+    w("\"Error for F n in control\", and exit code 1). The message is followed by a line with the value")
+    w("read and its range, or the values read and the rule they break, for instance")
+    w("")
+    w("    Error for F 20 in control")
+    w("    F 20, 1st value: read 0, allowed value > 0")
+    w("")
+    w("A data set given with fewer values than its \"at least\" count is refused. Rules between the")
+    w("values of a data set, or with data sets read before it, are listed under its table. Data sets")
+    w("with a reader of their own (lists, records, text) are described by the comments that name them.")
+    w("")
+    w("The title (T) keeps at most 68 characters: the 69th is dropped and the rest of its line is read")
+    w("as data sets, so a capital F, G, K, P or W followed by a number there starts one, and so does a")
+    w("capital H, I, L, M, N, Q, S or T (a B in the title from its 31st character on is read as a B data")
+    w("set as well). \"boogie\" then holds one warning line with the characters kept, the one dropped,")
+    w("the rest of the line and the data sets it starts:")
+    w("")
+    w("    Warning for T in control: the title is longer than 68 characters; kept \" Pool-riffle reach of")
+    w("    my own, 60 m x 6 m, two sizes, rigid lid run (\", dropped \"t\"; the rest of its line (\"o compare")
+    w("    with F 24 4 later)\") is read as data sets: F 24")
+    w("")
+    w("(one line in \"boogie\"; broken here). Keep titles short, or put notes on lines of their own")
+    w("without capital key letters.")
     w("")
     w("A walk from a grid of one's own to a flow and a sediment run, explaining the data sets of")
     w("both controls line by line: [getting-started.md](getting-started.md).")
@@ -178,12 +201,26 @@ def page(rows, by_name, by_set):
                     v = dict(v, name="(the reader's own)")
                 meaning = by_name.get(base, "")
                 shown.add(meaning)
+                allowed = allowed_text(v)
+                # A value that a rule below names (or the only value of a row with rules).
+                if any(re.search(r"\b%s\b" % ordinal(v["pos"]), rule) for rule in r["rules"]) or \
+                        (r["rules"] and len(r["values"]) == 1):
+                    allowed += ", and the rules below"
                 w("| %s | %s | %s | %s | %s | %s |" % (ordinal(v["pos"]), v["name"] if v["name"].startswith("(") else "`%s`" % v["name"], v["type"],
-                                                      default_text(v), allowed_text(v), cell(meaning)))
+                                                      default_text(v), cell(allowed), cell(meaning)))
             w("")
             if r["mincount"] > 0:
                 w("At least %d value%s." % (r["mincount"], "" if r["mincount"] == 1 else "s"))
                 w("")
+        if r["rules"]:
+            w("Rules checked once the values are read (a value that breaks one is refused):")
+            w("")
+            for rule in r["rules"]:
+                w("- " + rule)
+            w("")
+        if r["note"]:
+            w("After reading: " + r["note"])
+            w("")
         notes = []
         for name, text in by_set.get((r["key"], r["number"]), []):
             if text in shown or text in notes:

@@ -4,6 +4,8 @@
 //
 //   set <key> <number> <values> <mincount> <custom reader 0/1>
 //   value <position> <name> <int|real|char> <default> <range> <allowed characters>
+//   rule <text>   (a rule between the values, checked once they are read)
+//   note <text>   (what the reading does beyond storing the values)
 //
 // The name is the parameter's symbol (the program is linked with its symbols exported), with
 // "[i]" for an element of an array; "-" stands for a missing default, range or character list.
@@ -36,7 +38,7 @@ std::string Number(double x) {
   return text;
 }
 
-std::string RangeText(const ValueRange& r) {
+std::string DumpRange(const ValueRange& r) {
   if (r.check == kCheckNone) return "-";
   const bool mag = r.check & kCheckMagnitude;
   const std::string v = mag ? "|v|" : "v";
@@ -69,8 +71,10 @@ int main() {
         }
       }
       std::printf("value %d %s %s %s %s %s\n", position, Name(v.target, v.type).c_str(), type, def.c_str(),
-                  RangeText(v.range).c_str(), v.allowed && *v.allowed ? v.allowed : "-");
+                  DumpRange(v.range).c_str(), v.allowed && *v.allowed ? v.allowed : "-");
     }
+    for (const RowRule& rule : row->rules) std::printf("rule %s\n", rule.text);
+    if (row->note) std::printf("note %s\n", row->note);
   }
   return 0;
 }

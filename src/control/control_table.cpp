@@ -1,7 +1,11 @@
 #include "control/control_table.h"
 
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
+#include <string>
 #include <mutex>
 #include <utility>
 
@@ -30,6 +34,19 @@ const DataSetRow* FindDataSetRow(char key, int number) {
   }();
   auto it = index.find({key, number});
   return it == index.end() ? nullptr : it->second;
+}
+
+std::vector<DataSetRow> WithNotes(std::vector<DataSetRow> rows, std::initializer_list<RowNote> notes) {
+  for (const RowNote& n : notes) {
+    bool found = false;
+    for (DataSetRow& row : rows)
+      if (row.key == n.key && row.number == n.number) {
+        row.note = n.note;
+        found = true;
+      }
+    if (!found) std::abort();
+  }
+  return rows;
 }
 
 void ControlError(const char* message, int code) {
@@ -84,20 +101,141 @@ bool InRange(const ValueRange& r, double x) {
   return true;
 }
 
-void CheckRowValue(const DataSetRow& row, const ControlValue& v) {
-  if (!v.target) return;
-  bool ok = true;
-  if (v.type == ValueType::Char) {
-    if (v.allowed) {
-      char c = *static_cast<char*>(v.target);
-      ok = false;
-      for (const char* p = v.allowed; *p; ++p)
-        if (*p == c) ok = true;
+namespace {
+
+bool ValueAccepted(const ControlValue& v) {
+  if (!v.target) return true;
+  if (v.type != ValueType::Char) return InRange(v.range, ValueOf(v));
+  if (!v.allowed) return true;
+  const char c = *static_cast<char*>(v.target);
+  for (const char* p = v.allowed; *p; ++p)
+    if (*p == c) return true;
+  return false;
+}
+
+std::string Number(double x) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.10g", x);
+  return text;
+}
+
+std::string ValueText(const ControlValue& v) {
+  if (!v.target) return "-";
+  switch (v.type) {
+    case ValueType::Int: return std::to_string(*static_cast<int*>(v.target));
+    case ValueType::Real: return Number(*static_cast<double*>(v.target));
+    case ValueType::Char: {
+      const unsigned char c = static_cast<unsigned char>(*static_cast<char*>(v.target));
+      if (c >= 33 && c <= 126) return std::string("'") + static_cast<char>(c) + "'";
+      return "character code " + std::to_string(c);
     }
-  } else {
-    ok = InRange(v.range, ValueOf(v));
   }
-  if (!ok) ControlError(RowMessage(row, &v), row.exitcode);
+  return "-";
+}
+
+std::string Ordinal(size_t n) {
+  static const char* const kSmall[] = {"", "1st", "2nd", "3rd"};
+  return n <= 3 ? kSmall[n] : std::to_string(n) + "th";
+}
+
+std::string RowName(const DataSetRow& row) {
+  std::string name(1, row.key);
+  if (row.number != kWholeLetter && row.number != kOtherNumber) name += " " + std::to_string(row.number);
+  if (row.number == kOtherNumber) name += " " + std::to_string(CurrentDataSetNumber);
+  return name;
+}
+
+}  // namespace
+
+std::string RangeText(const ValueRange& r) {
+  if (r.check == kCheckNone) return "any";
+  const std::string v = (r.check & kCheckMagnitude) ? "|value|" : "value";
+  const bool lo = r.check & kCheckLo, hi = r.check & kCheckHi;
+  const char* lo_op = (r.check & kCheckLoOpen) ? "<" : "<=";
+  const char* hi_op = (r.check & kCheckHiOpen) ? "<" : "<=";
+  if (lo && hi) return Number(r.lo) + " " + lo_op + " " + v + " " + hi_op + " " + Number(r.hi);
+  if (lo) return v + ((r.check & kCheckLoOpen) ? " > " : " >= ") + Number(r.lo);
+  return v + " " + hi_op + " " + Number(r.hi);
+}
+
+std::string RefusalDetail(const DataSetRow& row, const ControlValue* v) {
+  if (!v || ValueAccepted(*v)) {
+    v = nullptr;
+    for (const ControlValue& w : row.values)
+      if (!ValueAccepted(w)) {
+        v = &w;
+        break;
+      }
+  }
+  const std::string name = RowName(row);
+  if (v) {
+    const size_t position = static_cast<size_t>(v - row.values.data()) + 1;
+    std::string allowed;
+    if (v->type == ValueType::Char) {
+      allowed = "one of";
+      for (const char* p = v->allowed; p && *p; ++p) allowed += std::string(" ") + *p;
+    } else {
+      allowed = RangeText(v->range);
+    }
+    std::string line = name;
+    if (position >= 1 && position <= row.values.size()) line += ", " + Ordinal(position) + " value";
+    return line + ": read " + ValueText(*v) + ", allowed " + allowed;
+  }
+  for (const RowRule& rule : row.rules) {
+    if (!rule.holds || rule.holds()) continue;
+    std::string read;
+    for (const ControlValue& w : row.values) {
+      if (!w.target) continue;
+      read += (read.empty() ? "" : " ") + ValueText(w);
+    }
+    return name + ": read " + read + ", rule broken: " + rule.text;
+  }
+  return "";
+}
+
+void RefuseRow(const DataSetRow& row, const ControlValue* v, const char* extra) {
+  const char* message = RowMessage(row, v);
+  const std::string detail = RefusalDetail(row, v);
+  Log("%s", message);
+  if (extra) Log("%s", extra);
+  if (!detail.empty()) {
+    // The message stays as it is; the detail is a line of its own after it.
+    const char* last = extra ? extra : message;
+    const size_t n = std::strlen(last);
+    if (n == 0 || last[n - 1] != '\n') Log("\n");
+    Log("%s\n", detail.c_str());
+  }
+  EndProcess(row.exitcode);
+}
+
+void RefuseRead(int code, const char* message, const char* detail, ...) {
+  char line[512];
+  va_list ap;
+  va_start(ap, detail);
+  std::vsnprintf(line, sizeof line, detail, ap);
+  va_end(ap);
+  Log("%s", message);
+  const size_t n = std::strlen(message);
+  if (n == 0 || message[n - 1] != '\n') Log("\n");
+  Log("%s\n", line);
+  EndProcess(code);
+}
+
+void CheckRowRules(const DataSetRow& row) {
+  for (const RowRule& rule : row.rules) {
+    if (!rule.holds || rule.holds()) continue;
+    if (!rule.message) RefuseRow(row);
+    // A rule with a message of its own: that message, then what was read and the rule.
+    Log("%s", rule.message);
+    const size_t n = std::strlen(rule.message);
+    if (n == 0 || rule.message[n - 1] != '\n') Log("\n");
+    Log("%s\n", RefusalDetail(row).c_str());
+    EndProcess(row.exitcode);
+  }
+}
+
+void CheckRowValue(const DataSetRow& row, const ControlValue& v) {
+  if (!ValueAccepted(v)) RefuseRow(row, &v);
 }
 
 int ScanRowValue(FILE* f, const DataSetRow& row, const ControlValue& v) {
@@ -128,6 +266,7 @@ int ReadRowValues(FILE* f, const DataSetRow& row) {
   }
   if (row.mincount > 0 && converted < row.mincount)
     ControlError(row.countMessage ? row.countMessage : RowMessage(row), row.exitcode);
+  CheckRowRules(row);
   if (row.after) row.after(row, converted);
   return converted;
 }

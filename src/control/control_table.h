@@ -7,6 +7,8 @@
 #pragma once
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 enum class ValueType { Int, Real, Char };
@@ -66,6 +68,15 @@ double ValueOf(const ControlValue& v);
 // Whether x passes the range test r.
 bool InRange(const ValueRange& r, double x);
 
+// A rule that ties a row's values to each other or to data sets read before it: its text (for
+// the data-sets page and the refusal message) and its test, made once the values are read and
+// within their ranges. A rule broken refuses the data set with the row's message.
+struct RowRule {
+  const char* text = "";
+  bool (*holds)() = nullptr;
+  const char* message = nullptr;  // the rule's own message (nullptr: the row's)
+};
+
 struct DataSetRow;
 using RowReader = void (*)(FILE* f, const DataSetRow& row);
 using RowHook = void (*)(const DataSetRow& row, int converted);
@@ -90,7 +101,18 @@ struct DataSetRow {
   RowReader read = nullptr;  // replaces the generic reading of the values
   RowHook after = nullptr;   // further effects once the values are read and accepted
   ResetHook reset = nullptr; // defaults beyond the values (list counts, derived switches)
+  std::vector<RowRule> rules;  // rules between values, checked before the after-hook
+  const char* note = nullptr;  // what the reading does beyond storing the values (for the page)
 };
+
+// The note of one row, kept beside the table so the row lists stay compact.
+struct RowNote {
+  char key;
+  int number;
+  const char* note;
+};
+// The rows with their notes set (a note for a row that is not there is a fault of the table).
+std::vector<DataSetRow> WithNotes(std::vector<DataSetRow> rows, std::initializer_list<RowNote> notes);
 
 // The rows, by range of data sets; each file owns one range.
 const std::vector<DataSetRow>& RowsF001_299();
@@ -121,6 +143,22 @@ void CheckRowValue(const DataSetRow& row, const ControlValue& v);
 const char* RowMessage(const DataSetRow& row, const ControlValue* v = nullptr);
 // Writes the message to the log and ends the process with the code.
 [[noreturn]] void ControlError(const char* message, int code);
+// The range of a value as the page and the messages give it ("1 <= value <= 10", "any").
+std::string RangeText(const ValueRange& r);
+// The line a refusal adds after the row's own message: the value read and its range, or the
+// values read and the rule they break ("F 20, 1st value: read 0, allowed 1 <= value <= 99").
+// Empty when every value is in range and every rule holds.
+std::string RefusalDetail(const DataSetRow& row, const ControlValue* v = nullptr);
+// Refuses a row: its message (the value's own when v has one), then extra when given, then
+// the detail line, and ends the process with the row's exit code.
+[[noreturn]] void RefuseRow(const DataSetRow& row, const ControlValue* v = nullptr, const char* extra = nullptr);
+// Checks the row's rules; refuses the row at the first rule broken.
+void CheckRowRules(const DataSetRow& row);
+// A value refused by a reader of its own: the message exactly as it stands, then one line with
+// what was read and what is allowed or which rule it breaks (printf-style, "<set>: read ...,
+// allowed ..." or "<set>: read ..., rule broken: ..."), and the end of the process.
+[[noreturn]] __attribute__((format(printf, 3, 4))) void RefuseRead(int code, const char* message, const char* detail,
+                                                                    ...);
 // F 130: its window of grid lines, and the lines the refined block takes around it, lie within
 // the grid of G 1 as read so far; else "Error for F 130 in control" (with the lines needed
 // when the window fits but its margin does not) and exit 1.

@@ -21,14 +21,8 @@ constexpr const char* kKeyLetters = "FGHIKLMNPQSTW";
 // Reads the data-set number after a key letter with the letter's own directive.
 // Returns false when the number does not convert: the letter then starts nothing.
 bool ReadDataSetNumber(FILE* f, char key, int* number) {
-  const char* fmt = nullptr;
-  switch (key) {
-    case 'F': fmt = " %d"; break;
-    case 'G': fmt = "%d"; break;
-    case 'K': case 'W': case 'P': fmt = " %d "; break;
-    default: return false;
-  }
-  return ScanChecked(f, {kControlFile, 1}, fmt, number) == 1;
+  const char* fmt = DataSetNumberFormat(key);
+  return fmt && ScanChecked(f, {kControlFile, 1}, fmt, number) == 1;
 }
 
 void ReadDataSet(FILE* f, char key) {
@@ -50,6 +44,15 @@ void ReadDataSet(FILE* f, char key) {
 }
 
 }  // namespace
+
+const char* DataSetNumberFormat(char key) {
+  switch (key) {
+    case 'F': return " %d";
+    case 'G': return "%d";
+    case 'K': case 'W': case 'P': return " %d ";
+    default: return nullptr;
+  }
+}
 
 void kread() {
   // Numbers in "control" and every other case file are read in the "C" locale.

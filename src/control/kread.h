@@ -21,3 +21,7 @@ void ResetCaseState();
 
 // The printable test of the text data sets (the "C" locale).
 inline bool IsPrintableChar(int c) { return c >= 32 && c <= 126; }
+
+// The formatted-input directive of the data-set number after a key letter (F, G, K, P, W);
+// nullptr for the letters that read no number of their own.
+const char* DataSetNumberFormat(char key);

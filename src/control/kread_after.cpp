@@ -18,6 +18,8 @@
 #include "model/surface_options.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/slope_options.h"
+#include "model/neighbour_options.h"
 
 namespace {
 
@@ -75,7 +77,7 @@ void CheckCombinationsBeforeArrays() {
   // columns are layered; a value that names no layering would build a grid without cells.
   const int a = GridAlgorithm;
   const bool layers = a <= 15 || (a >= 30 && a <= 33) || (a >= 35 && a <= 38) || a >= 100;
-  if (!layers && F488Option <= 0 && F137Option <= 0) {
+  if (!layers && F488Option <= 0 && !MultiNeighbourGrid()) {
     char line[160];
     std::snprintf(line, sizeof line,
                   "Error in control file: F 64 %d selects no grid-generation algorithm (use 0 to 15, 30 to 33, "
@@ -89,7 +91,7 @@ void CheckCombinationsBeforeArrays() {
   // out coarse everywhere, as if F 130 were not given.
   const bool buildsRefinedBlock = a == 0 || a == 1 || a == 30 || a == 31 || a == 8 || a == 11 || a == 13 ||
                                   a == 38 || (a >= 100 && a <= 500);
-  if (F130_1 > 0 && !buildsRefinedBlock && F488Option <= 0 && F137Option <= 0) {
+  if (F130_1 > 0 && !buildsRefinedBlock && F488Option <= 0 && !MultiNeighbourGrid()) {
     char line[300];
     std::snprintf(line, sizeof line,
                   "Error in control file: F 64 %d does not build the refined block of F 130 (the columns under it "
@@ -101,7 +103,7 @@ void CheckCombinationsBeforeArrays() {
   // second generator never adds it (the grid came out coarse everywhere with exit 0), and the
   // multi-neighbour columns give it no water level while the coarse columns under it lose
   // theirs (every column along its edge faced a wall).
-  if (F130_1 > 0 && (F488Option > 0 || F137Option > 0)) {
+  if (F130_1 > 0 && (F488Option > 0 || MultiNeighbourGrid())) {
     char line[300];
     std::snprintf(line, sizeof line,
                   "Error in control file: %s does not build the refined block of F 130; use F 64 8, 11, 13, 38 or "
@@ -167,7 +169,7 @@ void CheckCombinationsBeforeArrays() {
   }
   // The per-size solver of all six sides has no second-order form: it would leave the
   // concentrations unsolved.
-  if (F63_1 == 1 && FlagTSC == 3 && F78Option >= 5 && F78Option <= 9)
+  if (F63_1 == 1 && FlagTSC == 3 && SizeSlopeTerms())
     RefuseCombination(
         "Error in control file: F 63 1 (second-order sediment equations) does not work with F 37 3 and F 78 5 to 9\n\n");
   // The second-order form is solved on the coefficients of one size (F 37 1 or 2 with one

@@ -19,6 +19,9 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/scan.h"
+#include "model/nested_options.h"
+#include "model/correction_options.h"
+#include "model/cell_shape_options.h"
 
 namespace {
 
@@ -77,12 +80,9 @@ int ReadValues(FILE* f, const DataSetRow& row, size_t first, size_t last) {
 }
 
 // Writes the row's message (or the value's), then the extra text, and ends the process.
+// A value out of its range adds the line with the value read and the range.
 [[noreturn]] void Fail(const DataSetRow& row, const ControlValue* v = nullptr, const char* extra = nullptr) {
-  if (extra) {
-    Log("%s", RowMessage(row, v));
-    ControlError(extra, row.exitcode);
-  }
-  ControlError(RowMessage(row, v), row.exitcode);
+  RefuseRow(row, v, extra);
 }
 
 // ---------------------------------------------------------------- F 1 to F 99
@@ -141,7 +141,7 @@ void AfterF27(const DataSetRow&, int converted) {
 
 void AfterF36(const DataSetRow&, int) {
   if (FreeSurfaceOption == 1 || (FreeSurfaceOption >= 11 && FreeSurfaceOption <= 19)) F181Option = 1;
-  if (FreeSurfaceOption == 11) F157_1 = 30;
+  if (FreeSurfaceOption == 11) SetPressureCorrectionForm(kCorrectionTopCells);
 }
 
 // F 41 and F 42: the rule of the lower level plane used by the grid reader.
@@ -153,16 +153,7 @@ void ResetLevelPlaneMode() { LevelPlaneMode = 0; }
 void AfterCoriolis(const DataSetRow&, int) { CoriolisOn = 1; }
 void ResetCoriolis() { CoriolisOn = 0; }
 
-// F 52: the two horizontal wind components together at most 2.
-void AfterF52(const DataSetRow& row, int) {
-  if (std::fabs(Wind[1]) + std::fabs(Wind[2]) > 2.0) Fail(row);
-}
 
-// F 56: the algorithms 202 to 205 need the sediment mode F 37 3.
-void AfterF56(const DataSetRow&, int) {
-  if (F56_1 >= 202 && F56_1 <= 205 && FlagTSC != 3)
-    ControlError("Error for F 56/F 37 data sets: F 56 204/205 should only be used with F 37 3\n\n", 1);
-}
 
 // F 63 1: second-order schemes for the equations 8 and 9, and for 7 when sediment is
 // computed (F 37 as read so far).
@@ -239,10 +230,6 @@ void AfterF101(const DataSetRow&, int) {
 }
 void ResetF101() { F101Options[0] = 0; }
 
-// F 110 is only valid with the reference-concentration option F 60 1 read before it.
-void AfterF110(const DataSetRow& row, int) {
-  if (F60_1 != 1) Fail(row);
-}
 
 void AfterF111(const DataSetRow&, int) { F111Option = 0; }
 
@@ -262,21 +249,22 @@ void AfterF130(const DataSetRow&, int) { CheckF130Window(); }
 // F 131: cohesion of one sediment size.
 void ReadF131(FILE* f, const DataSetRow&) {
   int index = 0;
-  if (ScanChecked(f, {kControlFile, 1}, "%d", &index) != 1 || index < 1 || index > 20)
+  if (ScanChecked(f, {kControlFile, 1}, "%d", &index) != 1)
     ControlError("Error for F 131 in control - index\n", 1);
+  if (index < 1 || index > 20)
+    RefuseRead(1, "Error for F 131 in control - index\n", "F 131, 1st value: read %d, allowed 1 <= value <= 20", index);
   double cohesion = 0.0;
-  if (ScanChecked(f, {kControlFile, 1}, "%lf", &cohesion) != 1 || !(cohesion >= 0.0))
+  if (ScanChecked(f, {kControlFile, 1}, "%lf", &cohesion) != 1)
     ControlError("Error for F 131 in control - negative cohesion\n", 1);
+  if (!(cohesion >= 0.0))
+    RefuseRead(1, "Error for F 131 in control - negative cohesion\n",
+               "F 131, 2nd value: read %g, allowed value >= 0", cohesion);
   CohesiveShear[index] = cohesion;
 }
 void ResetF131() {
   for (double& c : CohesiveShear) c = 0.0;
 }
 
-// F 134: more than two bed layers only with the sediment mode F 37 3.
-void AfterF134(const DataSetRow& row, int) {
-  if (NoLayers != 2 && FlagTSC != 3) Fail(row);
-}
 
 // F 139: two factors, each with a message of its own.
 void ReadF139(FILE* f, const DataSetRow& row) {
@@ -337,7 +325,7 @@ void ReadF218(FILE* f, const DataSetRow& row) {
 }
 
 void AfterF235(const DataSetRow&, int) {
-  if (F235Option == 1 || F235Option == 5 || F235Option == 10 || F235Option == 21) return;
+  if (CellShapeWorksWithThreads()) return;
   Log("Warning: The F 235 %d data set will only work when\n", F235Option);
   Log("not used in combination with the F 206 data set\n\n");
 }
@@ -349,11 +337,13 @@ void ReadF237(FILE* f, const DataSetRow& row) {
   if (ScanChecked(f, {kControlFile, row.exitcode}, "%d", &group) != 1 ||
       ScanChecked(f, {kControlFile, row.exitcode}, "%lf", &discharge) != 1)
     Fail(row);
-  if (group < 1 || group > 9 || !(discharge >= 0.0)) Fail(row);
+  if (group < 1 || group > 9 || !(discharge >= 0.0))
+    RefuseRead(row.exitcode, RowMessage(row), "F 237: read group %d, discharge %g, allowed 1 <= group <= 9, "
+               "discharge >= 0", group, discharge);
   if (discharge < 1e-20) {
     char msg[80];
     std::snprintf(msg, sizeof msg, "Error for F 237, group %d: discharge is too low\n", group);
-    ControlError(msg, row.exitcode);
+    RefuseRead(row.exitcode, msg, "F 237, 2nd value: read %g, allowed value >= 1e-20", discharge);
   }
   F237Discharge[group] = discharge;
 }
@@ -362,7 +352,9 @@ void ReadF263(FILE* f, const DataSetRow& row) {
   if (ScanChecked(f, {kControlFile, row.exitcode}, "%d", &group) != 1 ||
       ScanChecked(f, {kControlFile, row.exitcode}, "%d", &value) != 1)
     Fail(row);
-  if (group < 1 || group > 9 || value < 0) Fail(row);
+  if (group < 1 || group > 9 || value < 0)
+    RefuseRead(row.exitcode, RowMessage(row), "F 263: read group %d, flag %d, allowed 1 <= group <= 9, flag >= 0",
+               group, value);
   F263Value[group] = value;
 }
 void ResetGroupTables() {
@@ -409,7 +401,7 @@ void AfterF260(const DataSetRow&, int) {
 }
 
 void AfterF261(const DataSetRow&, int) {
-  if (NoThreads > 0 && (F261Option == 16 || F261Option == 18)) {
+  if (NoThreads > 0 && NestedColumnSolverCoupling()) {
     Log("Warning: The combination of F 206 and F 261 data sets in the control file will\n");
     Log("give incorrect residuals\n");
   }
@@ -553,12 +545,15 @@ const std::vector<DataSetRow>& RowsF001_299() {
     add(Row(52, {Real("%lf", &Wind[0], 0.0, Range(1e-7, 1000)), Real("%lf", &Wind[1], 0.0),
                  Real("%lf", &Wind[2], 0.0)},
             3))
-        .after = AfterF52;
+        .rules = {{"|2nd| + |3rd| <= 2 (the two horizontal wind components together)",
+                   [] { return !(std::fabs(Wind[1]) + std::fabs(Wind[2]) > 2.0); }}};
     add(Row(53, {Int("%d", &PrintInterval, 100, Above(0)), Int("%d", &F53_2, 100), Int("%d", &F53_3, 1, Above(0)),
                  Int("%d", &TimeoInterval, 1, Above(0))},
             4));
     add(Row(54, {Real("%lf", &F54_1, 0.002, kNonNeg)}));
-    add(Row(56, {Int("%d", &F56_1, 0, kNonNeg), Real("%lf", &F56_2, 1.0, Range(0.01, 50))}, 2)).after = AfterF56;
+    add(Row(56, {Int("%d", &F56_1, 0, kNonNeg), Real("%lf", &F56_2, 1.0, Range(0.01, 50))}, 2)).rules = {
+        {"1st from 202 to 205 only after F 37 3", [] { return !(F56_1 >= 202 && F56_1 <= 205 && FlagTSC != 3); },
+         "Error for F 56/F 37 data sets: F 56 204/205 should only be used with F 37 3\n\n"}};
     add(Row(58, {Int("%d", &F58_1, 1, Range(0, 1)), Int("%d", &F58_2, 0, Range(0, 1)),
                  Int("%d", &F58_3, 0, Range(0, 1)), Int("%d", &F58_4, 1, Range(0, 1)),
                  Real("%lf", &F58_5, 0.02, kNonNeg), Real("%lf", &F58_6, 2.0, Range(0, 5)),
@@ -646,8 +641,8 @@ const std::vector<DataSetRow>& RowsF001_299() {
     add(Row(109, {Real("%lf", &F109Value1, 1.23, kNonNeg), Real("%lf", &F109Value2, 0.78, kNonNeg),
                   Real("%lf", &F109Value3, 0.2, Range(0, 1))},
             3));
-    add(Row(110, {Real("%lf", &F110_1, 2.0, kNonNeg), Real("%lf", &F110_2, 0.01, Range(0, 1))}, 2)).after =
-        AfterF110;
+    add(Row(110, {Real("%lf", &F110_1, 2.0, kNonNeg), Real("%lf", &F110_2, 0.01, Range(0, 1))}, 2)).rules = {
+        {"only after F 60 1 (the reference-concentration option read before it)", [] { return F60_1 == 1; }}};
     add(Row(111, {Int("%d", &F111Option, 0, Range(0, 1))}, 1)).after = AfterF111;
     add(Row(112, {Int("%d", &F112_1, 0, Range(0, 100))}, 1));
     {
@@ -677,7 +672,9 @@ const std::vector<DataSetRow>& RowsF001_299() {
     }
     add(RowNl(132, {Real("%lf", &F132Value, 0.0, kNonNeg)}, 1)).message =
         "Error for F 132 in control - negative value\n";
-    add(RowNl(134, {Int("%d", &NoLayers, 2, Range(2, 5000))}, 1)).after = AfterF134;
+    add(RowNl(134, {Int("%d", &NoLayers, 2, Range(2, 5000))}, 1)).rules = {
+        {"a value other than 2 only after F 37 3 (more than two bed layers need that sediment mode)",
+         [] { return NoLayers == 2 || FlagTSC == 3; }}};
     add(RowNl(135, {Int("%d", &F135Option, 0, kNonNeg)}, 1));
     add(RowNl(136, {Real("%lf", &F136_1, 0.0, kNonNeg)}, 1));
     add(RowNl(137, {Int("%d", &F137Option, 0, kNonNeg)}, 1));
@@ -767,9 +764,7 @@ const std::vector<DataSetRow>& RowsF001_299() {
     // A logarithmic inflow profile weighs cells by ln(30 d / roughness): its roughness must be
     // above 0, or the weights are the logarithm of 0 or of a negative number.
     add(Row(202, {Int("%d", &F202Option, 0, kNonNeg), Real("%lf", &InflowRoughness, kNoDefault, kNonNeg)}, 2))
-        .after = [](const DataSetRow& row, int) {
-          if (F202Option > 0 && !(InflowRoughness > 0.0)) ControlError(RowMessage(row), row.exitcode);
-        };
+        .rules = {{"2nd > 0 when 1st > 0", [] { return !(F202Option > 0 && !(InflowRoughness > 0.0)); }}};
     add(Row(203, {Int("%d", &F203_1, 0)}, 1));
     add(Row(204, {Real("%lf", &F204_1, 0.0)}, 1));
     add(RowNl(205, {Int("%d", &F205_1, 0), Real("%lf", &F205_2, 2.0, kNonNeg)}, 2)).message =
@@ -903,7 +898,46 @@ const std::vector<DataSetRow>& RowsF001_299() {
                     Real("%lf", &F298_3, 1e20, AtMost(2e20))},
               3));
     add(RowNl(299, {Int("%d", &F299_1, 0, kNonNeg)}, 1));
-    return r;
+    return WithNotes(std::move(r), {
+        {'F', 5, "the angle, read in degrees, is kept as its sine."},
+        {'F', 16, "the roughness is also the roughness of the logarithmic inflow profile (F 202's 2nd value)."},
+        {'F', 27, "\"boogie\" says \"Using SOU scheme for sediment calculations\"."},
+        {'F', 36, "1 and 11 to 19 also set F 181 1; 11 also sets the 1st value of F 157 to 30."},
+        {'F', 41, "the grid reader takes the lower level plane by F 41 (the later of F 41, F 42 and F 375 counts)."},
+        {'F', 42, "the grid reader takes the lower level plane by F 42 (the later of F 41, F 42 and F 375 counts)."},
+        {'F', 51, "switches the Coriolis terms on."},
+        {'F', 63, "1 gives the equations 8 and 9 the second-order scheme, and 7 as well when F 37 above 0 was read "
+                  "before it."},
+        {'F', 64, "the algorithms 3, 4, 8, 10 to 13, 33, 38 and 100 to 500 keep the columns of the grid; the others "
+                  "mark it as changing."},
+        {'F', 65, "fewer than 5 values are refused with \"Have only read n numbers.\"; a 4th or 5th value below 2 "
+                  "becomes 2."},
+        {'F', 67, "1 names the first constituent \"Temperature\" and makes at least one constituent."},
+        {'F', 75, "switches buoyancy on."},
+        {'F', 80, "switches the Coriolis terms on."},
+        {'F', 86, "also sets F 94: its upper wet/dry depth to this value and its lower one to a quarter of it."},
+        {'F', 93, "marks F 93 as given (the pressure-correction drivers act on it only then)."},
+        {'F', 94, "the 2nd value also becomes F 86's value."},
+        {'F', 95, "F 92 0 becomes F 92 2."},
+        {'F', 101, "element 0 becomes the smallest positive interval of the four (1000000 when none is positive)."},
+        {'F', 111, "the option is set back to 0 whatever was read, so the data set has no effect."},
+        {'F', 114, "4 after F 37 above 0 writes a warning on instabilities to \"boogie\"."},
+        {'F', 120, "sets F 15 to 1000."},
+        {'F', 130, "the window, and the grid lines the refined block takes around it (two before each range, one "
+                   "after), must lie within G 1 as read so far; else \"Error for F 130 in control\"."},
+        {'F', 156, "the worker pauses at that checkpoint before the run starts (in a window only)."},
+        {'F', 206, "a count above the machine's processors is lowered to them; \"boogie\" says \"Max. number of "
+                   "threads: n, value F 206: v\"."},
+        {'F', 235, "values other than 1, 5, 10 and 21 write a warning that they will only work without F 206."},
+        {'F', 245, "the 1st value is F 235's; a 3rd value of 1 sets F 383 1."},
+        {'F', 247, "the shear modulus E / (2 (1 + nu)) and the first Lame parameter are derived from the two values."},
+        {'F', 260, "a value other than 0 before F 37 2 or 3 writes an error line to \"boogie\"; the run goes on."},
+        {'F', 261, "16 or 18 after F 206 above 0 writes a warning that the residuals will be incorrect."},
+        {'F', 291, "writes a warning that the values mostly only work with F 206 0."},
+        {'F', 292, "1 after both F 168 and F 102 above 0 is refused (\"Combining these three data sets can lead to "
+                   "instabilities\"; 5 instead of 1 does the same without the refusal)."},
+        {'F', 293, "creates the residual file \"vostel\" with its header line."},
+    });
   }();
   return rows;
 }

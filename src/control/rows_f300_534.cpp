@@ -83,7 +83,7 @@ int ReadSomeValues(FILE* f, const DataSetRow& row, size_t first, size_t n) {
   return converted;
 }
 
-[[noreturn]] void Refuse(const DataSetRow& row) { ControlError(RowMessage(row), row.exitcode); }
+[[noreturn]] void Refuse(const DataSetRow& row) { RefuseRow(row); }
 
 // F 317, F 318: element a of the table := b.
 void AfterF317(const DataSetRow&, int) { F317Table[TableIndex] = TableInt; }
@@ -118,11 +118,14 @@ void ReadF330(FILE* f, const DataSetRow& row) {
   for (int i = 0; i < F330Count; ++i) {
     bool ok = ScanChecked(f, {kControlFile, 1}, "%lf", &F330Depth[i]) == 1 &&
               ScanChecked(f, {kControlFile, 1}, "%lf", &F330Cohesion[i]) == 1;
+    const bool read = ok;
     ok = ok && F330Depth[i] >= 0.0 && F330Cohesion[i] >= 0.0 && F330Cohesion[i] <= 1e8;
     if (!ok) {
       char msg[80];
       std::snprintf(msg, sizeof msg, "Error for F 330 in control, %d parameter\n", i);
-      ControlError(msg, 1);
+      if (!read) ControlError(msg, 1);
+      RefuseRead(1, msg, "F 330, pair %d: read depth %g, cohesion %g, allowed depth >= 0, 0 <= cohesion <= 1e+08", i,
+                 F330Depth[i], F330Cohesion[i]);
     }
   }
 }
@@ -148,7 +151,7 @@ void ReadF337(FILE* f, const DataSetRow& row) {
     char msg[96];
     std::snprintf(msg, sizeof msg, "Error for F 337, group %d, block %d: discharge is too low\n", TableIndex,
                   TableColumn);
-    ControlError(msg, 1);
+    RefuseRead(1, msg, "F 337, 3rd value: read %g, allowed value >= 0", TableReal);
   }
   F337Table[TableIndex][TableColumn] = TableReal;
 }
@@ -157,25 +160,16 @@ void ResetF337() {
   for (auto& line : F337Table) std::fill(std::begin(line), std::end(line), 0.0);
 }
 
-// F 343: a solver option above 2 needs the multigrid levels of F 168 read before.
-void AfterF343(const DataSetRow&, int) {
-  if (F343Option > 2 && MultigridOption == 0)
-    ControlError("Error for F 343 in control\nThis data set must only be used with the F 168 data set\n\n", 1);
-}
 
-void AfterF350(const DataSetRow& row, int) {
-  if (F350_2 > F350_1) Refuse(row);
-  F350Flag = 1;
-}
+void AfterF350(const DataSetRow&, int) { F350Flag = 1; }
 
 void AfterF363(const DataSetRow&, int) { F363Given = 1; }
 void AfterF364(const DataSetRow&, int) { F364Given = 1; }
 void AfterF368(const DataSetRow&, int) { F368Given = 1; }
 
-// F 370: the profile indexes must lie inside the grid of G 1 as read so far.
-void AfterF370(const DataSetRow& row, int) {
-  if (F370_3 < F370_2 || F370_4 > jnumber - 2 || F370_5 <= 0) Refuse(row);
-  if (F370_4 < 2) ControlError("Error for F370, 4th parameter must be larger than 1\n", 1);
+DataSetRow WithRules(DataSetRow row, std::vector<RowRule> rules) {
+  row.rules = std::move(rules);
+  return row;
 }
 
 // F 371: three integers; the options 8 to 11 read the Froude number of the split as well.
@@ -195,14 +189,7 @@ void ReadF371(FILE* f, const DataSetRow& row) {
 void AfterF375(const DataSetRow&, int) { LevelPlaneMode = 375; }
 void AfterF376(const DataSetRow&, int) { F285Option = 3; }
 
-void AfterF381(const DataSetRow& row, int) {
-  if (F381_1 > F381_2) Refuse(row);
-  F381Given = 1;
-}
-
-void AfterF389(const DataSetRow& row, int) {
-  if (AlldataInterval == 0) Refuse(row);
-}
+void AfterF381(const DataSetRow&, int) { F381Given = 1; }
 
 // F 410: the shear modulus and the first Lame parameter of the soil (their defaults are set
 // with F 247, which shares the two values). The ratio is below 0.5 (checked with the row),
@@ -212,9 +199,6 @@ void AfterF410(const DataSetRow&, int) {
   LameLambda = ElasticModulus * PoissonRatio / ((1.0 + PoissonRatio) * (1.0 - 2.0 * PoissonRatio));
 }
 
-void AfterF412(const DataSetRow&, int) {
-  if (F412_1 == 0 && F56_1 == 204) ControlError("The slide will affect more than one layer.\n", 1);
-}
 
 // F 416: an option; option 3 reads a value as well.
 void ReadF416(FILE* f, const DataSetRow& row) {
@@ -225,33 +209,9 @@ void ReadF416(FILE* f, const DataSetRow& row) {
   CheckRowValue(row, row.values[1]);
 }
 
-void AfterF428(const DataSetRow& row, int) {
-  if (FreeSurfaceOption != 7) Refuse(row);
-}
-
-void AfterF449(const DataSetRow& row, int) {
-  if (F449_1 > 0 ? F449_2 < F449_1 : F449_1 < -10) Refuse(row);
-}
-
-void AfterF451(const DataSetRow&, int) {
-  if (F412_1 == 0)
-    ControlError(
-        "Error for combination of F 451 and F 412 in control file.\n"
-        "The smoothing will affect more than one layer.\n",
-        1);
-  if (FlagTSC != 3)
-    ControlError(
-        "The F 451 data set is only used in combination with the F 37 3 data set\n"
-        "An alternative is the F 144 data set\n\n",
-        1);
-}
 
 void AfterF452(const DataSetRow&, int) { F353_1 = std::max(F353_1, 5); }
 
-void AfterF453(const DataSetRow&, int) {
-  if (F453_1 != 0 && FlagTSC != 3)
-    ControlError("Error for F 453 in control: The option can only be used with F 37 3\n", 1);
-}
 
 // F 476: 2 and 3 choose the coefficient of the reference-concentration formula.
 void AfterF476(const DataSetRow&, int) {
@@ -278,14 +238,11 @@ void ReadF507(FILE* f, const DataSetRow&) {
 
 void ResetF507() { std::fill(std::begin(F507Table), std::end(F507Table), 1.0); }
 
-void AfterF532(const DataSetRow& row, int) {
-  if (F532_1 == 1 || F532_3 < F532_2 || F532_3 < 0.0) Refuse(row);
-}
 
 }  // namespace
 
 const std::vector<DataSetRow>& RowsF300_534() {
-  static const std::vector<DataSetRow> rows = {
+  static const std::vector<DataSetRow> rows = WithNotes({
       Row(301, MSG(301), {R(&F301_1, 1e10, NonNeg())}),
       Row(303, MSG(303), {I(&F303_1, 0, NonNeg())}),
       Row(304, MSG(304), {I(&F304_1, 0, NonNeg())}),
@@ -338,17 +295,21 @@ const std::vector<DataSetRow>& RowsF300_534() {
       Row(340, MSG(340), {I(&F340_1, 0, Range(1, 9))}),
       Row(341, MSG(341), {I(&F341_1, kNoDefault, Range(0, 9))}),
       Row(342, MSG(342), {I(&F342_1, 1, NonNeg())}),
-      Row(343, MSG(343), {I(&F343Option, 0, NonNeg())}, AfterF343),
+      WithRules(Row(343, MSG(343), {I(&F343Option, 0, NonNeg())}),
+                {{"a value above 2 only after F 168 (the multigrid levels)",
+                  [] { return !(F343Option > 2 && MultigridOption == 0); },
+                  "Error for F 343 in control\nThis data set must only be used with the F 168 data set\n\n"}}),
       Row(344, MSG(344), {I(&F344_1, 0, NonNeg())}),
       Row(345, MSG(345), {R(&F345_1, 1e-5, NonNeg())}),
       Row(346, MSG(346), {I(&F346_1, 0, NonNeg())}),
       Row(347, MSG(347), {I(&F347_1, 0, NonNeg())}),
       Row(348, MSG(348), {I(&F348Option, 0, NonNeg())}),
       Row(349, MSG(349), {I(&F349_1, 0, NonNeg())}),
-      Row(350, MSG(350),
-          {R(&F350_1, kNoDefault, NonNeg()), R(&F350_2, kNoDefault, NonNeg()), R(&F350_3, kNoDefault, NonNeg()),
-           R(&F350_4, kNoDefault, NonNeg())},
-          AfterF350, [] { F350Flag = 0; }),
+      WithRules(Row(350, MSG(350),
+                    {R(&F350_1, kNoDefault, NonNeg()), R(&F350_2, kNoDefault, NonNeg()),
+                     R(&F350_3, kNoDefault, NonNeg()), R(&F350_4, kNoDefault, NonNeg())},
+                    AfterF350, [] { F350Flag = 0; }),
+                {{"2nd <= 1st", [] { return !(F350_2 > F350_1); }}}),
       Row(351, MSG(351), {I(&F351Option, 0, NonNeg()), R(&F351Value, 1.0, AtLeast(0.0001))}),
       Row(352, MSG(352), {I(&F352_1, 0), I(&F352_2, 0)}),
       Row(353, MSG(353), {I(&F353_1, 1)}),
@@ -356,12 +317,10 @@ const std::vector<DataSetRow>& RowsF300_534() {
       Row(355, MSG(355), {I(&F355Option, 0, NonNeg()), R(&F355Value, 0.5)}),
       Row(356, MSG(356), {I(&F356_1, 0, NonNeg())}),
       Row(357, MSG(357), {I(&F357_1, 0, AtLeast(-10)), R(&F357_2, 1e30, NonNeg())}),
-      Row(358, MSG(358),
-          {I(&F358Option1, 0, Positive()), I(&F358Option2, 0), I(&F358Option3, 0), I(&F358Option4, 0),
-           R(&F358_5, 0.0), R(&F358_6, 0.0)},
-          [](const DataSetRow& row, int) {
-            if (F358Option2 < F358Option1) Refuse(row);
-          }),
+      WithRules(Row(358, MSG(358),
+                    {I(&F358Option1, 0, Positive()), I(&F358Option2, 0), I(&F358Option3, 0), I(&F358Option4, 0),
+                     R(&F358_5, 0.0), R(&F358_6, 0.0)}),
+                {{"2nd >= 1st", [] { return !(F358Option2 < F358Option1); }}}),
       Row(359, MSG(359), {R(&F359_1, 0.0, AtLeast(-10)), R(&F359_2, 0.001, NonNeg())}),
       Row(360, MSG(360), {I(&F360Option, 0, NonNeg()), R(&F360_2, 1.1, AtLeast(1e-5))}),
       Row(361, MSG(361), {I(&F361_1, 0, NonNeg()), R(&F361_2, 0.0, MagnitudeAtMost(2))}),
@@ -375,9 +334,14 @@ const std::vector<DataSetRow>& RowsF300_534() {
           {I(&F368_1, 2), R(&F368_2, 0.001), R(&F368_3, 0.1), R(&F368_4, 0.2), R(&F368_5, 0.3), I(&F368_6, 4)},
           AfterF368, [] { F368Given = 0; }),
       Row(369, "Error for F 369 in control: have not read 1 number\n", {I(&F369Option, 0)}),
-      WithCountMessage(Row(370, MSG(370),
-                           {I(&F370_1, 0), I(&F370_2, 0), I(&F370_3, 0), I(&F370_4, 0), I(&F370_5, 0)}, AfterF370),
-                       "Error for F 370 in control: have not read 5 integers\n"),
+      // The profile indexes lie inside the grid of G 1 as read so far.
+      WithRules(WithCountMessage(Row(370, MSG(370), {I(&F370_1, 0), I(&F370_2, 0), I(&F370_3, 0), I(&F370_4, 0),
+                                                     I(&F370_5, 0)}),
+                                 "Error for F 370 in control: have not read 5 integers\n"),
+                {{"3rd >= 2nd", [] { return !(F370_3 < F370_2); }},
+                 {"4th <= jnumber - 2 (G 1 as read so far)", [] { return !(F370_4 > jnumber - 2); }},
+                 {"5th > 0", [] { return !(F370_5 <= 0); }},
+                 {"4th >= 2", [] { return !(F370_4 < 2); }, "Error for F370, 4th parameter must be larger than 1\n"}}),
       WithReader(Row(371, "Error for F 371 in control: have not read 3 integers\n",
                      {I(&F371Option, 0), I(&F371_2, 0), I(&F371_3, 0), R(&FroudeSplit, 1.0, Range(0.01, 10))}),
                  ReadF371),
@@ -392,7 +356,9 @@ const std::vector<DataSetRow>& RowsF300_534() {
       Row(379, "Error for F 379 in control: Have not read three numbers",
           {I(&F379_1, 0), R(&F379_2, 5.0), R(&F379_3, 0.001)}),
       Row(380, "Error for F 380 in control: Have not read one number", {I(&F380_1, 0)}),
-      Row(381, MSG(381), {R(&F381_1, kNoDefault), R(&F381_2, kNoDefault)}, AfterF381, [] { F381Given = 0; }),
+      WithRules(Row(381, MSG(381), {R(&F381_1, kNoDefault), R(&F381_2, kNoDefault)}, AfterF381,
+                    [] { F381Given = 0; }),
+                {{"1st <= 2nd", [] { return !(F381_1 > F381_2); }}}),
       Row(382, "Error for F 382 in control: Have not read one number", {I(&F382Option, 0)}),
       Row(383, "Error for F 383 in control: Have not read one number", {I(&F383_1, 0)}),
       Row(384, "Error for F 384 in control: Have not read two numbers", {R(&F384_1, -1e20), R(&F384_2, -1e20)}),
@@ -400,7 +366,8 @@ const std::vector<DataSetRow>& RowsF300_534() {
       Row(386, "Error for F 386 in control: Have not read two integers: Flag + MaxNo", {I(&Flag, 0), I(&MaxNo, 0)}),
       Row(387, MSG0(387), {R(&F387_1, -1.0, NonNeg())}),
       Row(388, MSG0(388), {R(&F388Value, 1.0, NonNeg())}),
-      Row(389, MSG0(389), {I(&AlldataInterval, 1000000)}, AfterF389),
+      WithRules(Row(389, MSG0(389), {I(&AlldataInterval, 1000000)}),
+                {{"value other than 0", [] { return AlldataInterval != 0; }}}),
       Row(390, MSG0(390), {I(&F390_1, 0, NonNeg())}),
       Row(391, MSG0(391), {I(&F391_1, 0, NonNeg())}),
       Row(392, MSG0(392), {I(&F392_1, 0, NonNeg())}),
@@ -430,7 +397,9 @@ const std::vector<DataSetRow>& RowsF300_534() {
            I(&F410_3, 0, NonNeg())},
           AfterF410),
       Uncounted(Row(411, MSG(411), {R(&F411_1, 0.0, NonNeg())})),
-      Uncounted(Row(412, MSG(412), {I(&F412_1, 1, NonNeg())}, AfterF412)),
+      WithRules(Uncounted(Row(412, MSG(412), {I(&F412_1, 1, NonNeg())})),
+                {{"0 not with F 56 204 read before it", [] { return !(F412_1 == 0 && F56_1 == 204); },
+                  "The slide will affect more than one layer.\n"}}),
       Uncounted(Row(413, MSG(413), {I(&F413Option, 0, NonNeg())})),
       Uncounted(Row(414, MSG(414), {I(&F414Option, 0, NonNeg())})),
       Uncounted(Row(415, MSG(415), {I(&F415_1, 0, NonNeg())})),
@@ -449,7 +418,8 @@ const std::vector<DataSetRow>& RowsF300_534() {
       Row(425, MSG(425), {I(&F425Option, 0, NonNeg())}),
       Row(426, MSG(426), {I(&F426_1, 0, NonNeg())}),
       Row(427, MSG(427), {I(&F427_1, 0, NonNeg())}),
-      Row(428, MSG(428), {R(&F428_1, -1.0, Range(0, 1))}, AfterF428),
+      WithRules(Row(428, MSG(428), {R(&F428_1, -1.0, Range(0, 1))}),
+                {{"only after F 36 7", [] { return FreeSurfaceOption == 7; }}}),
       Row(429, MSG(429), {I(&F429_1, 0, NonNeg())}),
       Row(430, MSG(430), {I(&F430_1, 0, NonNeg())}),
       Row(431, MSG(431), {I(&F431_1, 0, NonNeg()), R(&F431_2, 0.0)}),
@@ -471,12 +441,22 @@ const std::vector<DataSetRow>& RowsF300_534() {
       Row(446, MSG(446), {I(&F446_1, 1, NonNeg())}),
       Row(447, MSG(447), {I(&F447_1, 0, NonNeg())}),
       Row(448, MSG(448), {I(&F448Option, 0, NonNeg())}),
-      Row(449, MSG(449), {I(&F449_1, 0), I(&F449_2, 0)}, AfterF449),
+      WithRules(Row(449, MSG(449), {I(&F449_1, 0), I(&F449_2, 0)}),
+                {{"2nd >= 1st when 1st > 0, else 1st >= -10",
+                  [] { return !(F449_1 > 0 ? F449_2 < F449_1 : F449_1 < -10); }}}),
       Row(450, MSG(450), {I(&F450_1, 0, NonNeg()), R(&F450_2, 0.0, NonNeg())}),
-      Row(451, MSG(451), {I(&F451_1, 0, NonNeg()), R(&F451_2, 0.0, NonNeg())}, AfterF451),
+      WithRules(Row(451, MSG(451), {I(&F451_1, 0, NonNeg()), R(&F451_2, 0.0, NonNeg())}),
+                {{"not after F 412 0", [] { return F412_1 != 0; },
+                  "Error for combination of F 451 and F 412 in control file.\n"
+                  "The smoothing will affect more than one layer.\n"},
+                 {"only after F 37 3", [] { return FlagTSC == 3; },
+                  "The F 451 data set is only used in combination with the F 37 3 data set\n"
+                  "An alternative is the F 144 data set\n\n"}}),
       Row(452, MSG(452), {R(&F452_1, 0.5, NonNeg()), R(&F452_2, 0.5, NonNeg()), I(&F452Option3, 9, Positive())},
           AfterF452),
-      Row(453, MSG(453), {I(&F453_1, 0, NonNeg())}, AfterF453),
+      WithRules(Row(453, MSG(453), {I(&F453_1, 0, NonNeg())}),
+                {{"a value other than 0 only after F 37 3", [] { return !(F453_1 != 0 && FlagTSC != 3); },
+                  "Error for F 453 in control: The option can only be used with F 37 3\n"}}),
       Row(454, MSG(454), {I(&F454_1, 1, Positive())}),
       Row(455, MSG(455), {I(&F455_1, 0, NonNeg())}),
       Row(456, MSG(456), {I(&F456_1, 0, NonNeg())}),
@@ -557,9 +537,23 @@ const std::vector<DataSetRow>& RowsF300_534() {
       Row(529, MSG(529), {I(&F529_1, 0)}),
       Row(530, MSG(530), {I(&F530_1, 0)}),
       Row(531, MSG(531), {R(&F531_1, 0.0, NonNeg())}),
-      Row(532, MSG(532), {I(&F532_1, 0), R(&F532_2, 0.0), R(&F532_3, 0.0)}, AfterF532),
+      WithRules(Row(532, MSG(532), {I(&F532_1, 0), R(&F532_2, 0.0), R(&F532_3, 0.0)}),
+                {{"1st other than 1, 3rd >= 2nd and 3rd >= 0",
+                  [] { return !(F532_1 == 1 || F532_3 < F532_2 || F532_3 < 0.0); }}}),
       Row(533, MSG(533), {I(&F533_1, 1)}),
       Row(534, MSG(534), {R(&F534_1, -0.33)}),
-  };
+  }, {
+      {'F', 317, "element a (the 1st value) of the table takes the 2nd value."},
+      {'F', 318, "element a (the 1st value) of the table takes the 2nd value."},
+      {'F', 375, "the grid reader takes the lower level plane by F 375 (the later of F 41, F 42 and F 375 "
+                 "counts); the value is F 41's."},
+      {'F', 376, "sets F 285 3."},
+      {'F', 410, "the shear modulus E / (2 (1 + nu)) and the first Lame parameter are derived from the two values "
+                 "(shared with F 247)."},
+      {'F', 452, "F 353 becomes at least 5."},
+      {'F', 476, "2 sets the coefficient of the reference-concentration formula to 0.085, 3 to 0.47 (the default)."},
+      {'F', 495, "always refused: the data set is discontinued (\"F 495 data set is discontinued from 14. nov. 2023 "
+                 "as it will break the ponds algorithm\")."},
+  });
   return rows;
 }

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "control/control_table.h"
 #include "control/kread.h"
@@ -81,10 +82,6 @@ int IndexBoxSource[kIndexBoxCapacity + 1];
 // hold; a larger count is refused as a G 1 input error.
 constexpr int kMostGridLines = INT_MAX / 4;
 
-void AfterG2(const DataSetRow&, int) {
-  bool ok = 2 <= G2_1 && G2_1 <= G2_2 && G2_2 <= inumber && 2 <= G2_3 && G2_3 <= G2_4 && G2_4 <= jnumber;
-  if (!ok) ControlError("Input error for G 2 in control", 1);
-}
 
 // G 3 and G 30: znumber levels, each at least the one below. G 3 also sets element 0 to
 // its first value and marks the distribution as given. The table holds levels 1 to
@@ -98,8 +95,14 @@ void ReadLevels(FILE* f, bool g3) {
     bool ok = ReadReal(f, &zdistrib[k]);
     if (g3 && ok && k == 1) zdistrib[0] = zdistrib[1];
     if (!ok || zdistrib[k] < zdistrib[k - 1]) {
-      if (g3) Refuse(1, "Input error for G 3 in control, j= %d\n", k);
-      ControlError("Input error for G 30 in control", 1);
+      char message[64];
+      if (g3)
+        std::snprintf(message, sizeof message, "Input error for G 3 in control, j= %d\n", k);
+      else
+        std::snprintf(message, sizeof message, "Input error for G 30 in control");
+      if (!ok) ControlError(message, 1);
+      RefuseRead(1, message, "G %d, level %d: read %g, allowed level >= %g (the level below it)", g3 ? 3 : 30, k,
+                 zdistrib[k], zdistrib[k - 1]);
     }
   }
   if (g3) G3Given = 1;
@@ -124,7 +127,9 @@ void ReadG4(FILE* f, const DataSetRow& row) {
   ReadValuesUnchecked(f, row);
   bool ok = 0 <= G4_1 && G4_1 <= inumber + 4 && 0 <= G4_2 && G4_2 <= jnumber + 4 && 0 <= G4_3 &&
             G4_3 <= znumber + 4;
-  if (!ok) ControlError("Input error for G 4 in control", 1);
+  if (!ok)
+    RefuseRead(1, "Input error for G 4 in control", "G 4: read %d %d %d, allowed 0 <= 1st <= %d, 0 <= 2nd <= %d, 0 <= 3rd <= %d",
+               G4_1, G4_2, G4_3, inumber + 4, jnumber + 4, znumber + 4);
   ReadSizeValues(f, "Input error for G 4 in control");
 }
 
@@ -142,20 +147,14 @@ void ReadG5(FILE* f, const DataSetRow& row) {
 // discharge groups are 1 to 9, so a larger group is refused as well.
 bool ReferenceOk() { return RefCellNo >= 0 && RefCellNo <= MaxCeller && RefGroup <= 9; }
 
-void AfterG6(const DataSetRow& row, int) {
-  if (!ReferenceOk()) ControlError(RowMessage(row), row.exitcode);
-}
 
 void ReadG62(FILE* f, const DataSetRow& row) {
   if (ReadValuesUnchecked(f, row) < 6)
     ControlError("Input error for G 62 in control. Have you provided 6 parameters?\n", 1);
   CheckAllValues(row);
-  if (!ReferenceOk()) ControlError(RowMessage(row), row.exitcode);
+  if (!ReferenceOk()) RefuseRow(row);
 }
 
-void AfterG9(const DataSetRow& row, int) {
-  if (G9_1 < 1 || G9_1 > inumber) ControlError(RowMessage(row), row.exitcode);
-}
 
 // G 7 and the other appending lists: the count after this data set must fit the list.
 void CheckRoom(int count, int capacity, const char* first, const char* second, int code = 1) {
@@ -199,11 +198,15 @@ void ReadG12(FILE* f, const DataSetRow&) {
   CheckRoom(G12Count, kG12Capacity, "Input error for G 12 in control\n", "Data sets must not exceed 19\n");
   G12Record& r = G12Records[++G12Count];
   ReadInt(f, &r.first);
-  if (r.first < 1 || r.first > 9) ControlError("Input error for G 12, first parameter, in control", 1);
+  if (r.first < 1 || r.first > 9)
+    RefuseRead(1, "Input error for G 12, first parameter, in control", "G 12: read %d, allowed 1 <= value <= 9",
+               r.first);
   int sizes = NoSizes < 50 ? NoSizes : 50;
   for (int s = 1; s <= sizes; ++s) {
     ReadReal(f, &r.value[s]);
-    if (r.value[s] < 0.0 || r.value[s] > 1.0) ControlError("Input error for G 12, concentration, in control", 1);
+    if (r.value[s] < 0.0 || r.value[s] > 1.0)
+      RefuseRead(1, "Input error for G 12, concentration, in control",
+                 "G 12, size %d: read %g, allowed 0 <= value <= 1", s, r.value[s]);
   }
   if (NoSizes > 50) {
     Log("Warning, only the first 50 sediment sizes\n");
@@ -364,10 +367,7 @@ void ReadG28(FILE* f, const DataSetRow&) {
 
 bool G29Ok() { return 2 <= G29_1 && G29_1 <= G29_2 && G29_2 <= inumber && 2 <= G29_3 && G29_3 <= G29_4 && G29_4 <= jnumber; }
 
-void AfterG29(const DataSetRow& row, int) {
-  if (!G29Ok()) ControlError(RowMessage(row), row.exitcode);
-  G29Given = 1;
-}
+void AfterG29(const DataSetRow&, int) { G29Given = 1; }
 
 void ReadG31(FILE* f, const DataSetRow&) {
   int n = 0;
@@ -456,13 +456,9 @@ void ReadOtherP(FILE*, const DataSetRow&) {
 
 bool P3Ok() { return P3_1 > 0 && P3Option2 >= 0 && P3Option2 <= jnumber + 1 && P3Option3 >= 1 && P3Option3 <= znumber + 1 && P3_4 >= 0 && P3_4 <= NoSizes; }
 
-void AfterP3(const DataSetRow& row, int) {
-  if (!P3Ok()) ControlError(RowMessage(row), row.exitcode);
-  P3Given = 1;
-}
+void AfterP3(const DataSetRow&, int) { P3Given = 1; }
 
-void AfterP6(const DataSetRow& row, int) {
-  if (P6_1 > P6_2) ControlError(RowMessage(row), row.exitcode);
+void AfterP6(const DataSetRow&, int) {
   P6Given = 1;
 }
 
@@ -479,10 +475,7 @@ void ReadP13(FILE* f, const DataSetRow&) { ReadPList(f, 13, &P13_1, &P13_2, P13L
 
 bool P16Ok() { return P16_1 >= -1 && P16_2 <= inumber + 1 && P16_3 > 0 && P16_4 <= jnumber + 1; }
 
-void AfterP16(const DataSetRow& row, int) {
-  if (!P16Ok()) ControlError(RowMessage(row), row.exitcode);
-  P16Given = 1;
-}
+void AfterP16(const DataSetRow&, int) { P16Given = 1; }
 
 // P 17: windows of the velocity filter; the filter steps through them, so steps below 1
 // are refused as well.
@@ -699,7 +692,9 @@ void ReadH(FILE* f, const DataSetRow&) {
 void ReadI(FILE* f, const DataSetRow&) {
   int i = 0;
   if (!ReadLeadingInt(f, &i)) return;
-  if (i < 0 || i > NoSizes || i > 50) ControlError("Input error for I in control", 1);
+  if (i < 0 || i > NoSizes || i > 50)
+    RefuseRead(1, "Input error for I in control", "I: read %d, allowed 0 <= value <= %d (the sizes of G 1, at most 50)",
+               i, NoSizes < 50 ? NoSizes : 50);
   Log("Warning, the values on the I data set in the control file are not used in KORVU 2\n");
   Log("Use the timei file or the M data set instead\n\n");
   ReadReal(f, &ITable[i]);
@@ -709,7 +704,8 @@ void ReadI(FILE* f, const DataSetRow&) {
 void ReadL(FILE* f, const DataSetRow&) {
   int n = 0;
   if (!ReadLeadingInt(f, &n)) return;
-  if (n > kContourLevels) ControlError("Input error for L in control\n", 1);
+  if (n > kContourLevels)
+    RefuseRead(1, "Input error for L in control\n", "L: read %d, allowed value <= %d", n, kContourLevels);
   ReadReals(f, ContourLevels, 0, n);
 }
 
@@ -745,8 +741,13 @@ void ReadN(FILE* f, const DataSetRow&) {
     Log("one grain size distribution for the N data sets, and it has number 0.\n");
     Log("If you want a spatially varying grain size distribution, use the fracres file\n\n");
   }
-  if (s < 1 || s > 49 || fraction < 0.0 || fraction > 1.0 || n < 0 || n >= kNDistributions)
-    Refuse(1, "Input error for N data set in control file, size %d, fraction %lf\n", s, fraction);
+  if (s < 1 || s > 49 || fraction < 0.0 || fraction > 1.0 || n < 0 || n >= kNDistributions) {
+    char message[96];
+    std::snprintf(message, sizeof message, "Input error for N data set in control file, size %d, fraction %lf\n", s,
+                  fraction);
+    RefuseRead(1, message, "N: read distribution %d, size %d, fraction %g, allowed 0 <= distribution <= %d, "
+               "1 <= size <= 49, 0 <= fraction <= 1", n, s, fraction, kNDistributions - 1);
+  }
   NFractions[n][s] = fraction;
   ++NCount;
 }
@@ -756,12 +757,24 @@ void ReadS(FILE* f, const DataSetRow&) {
   int s = 0;
   if (!ReadLeadingInt(f, &s)) return;
   if (s < 1 || s > NoSizes + 1 || s > kSizeTable - 1)
-    ControlError("Input error for S in control: incorrect first integer\n", 1);
+    RefuseRead(1, "Input error for S in control: incorrect first integer\n",
+               "S: read %d, allowed 1 <= value <= %d (the sizes of G 1 plus 1)", s,
+               NoSizes + 1 < kSizeTable - 1 ? NoSizes + 1 : kSizeTable - 1);
   bool ok = ReadReal(f, &SedimentSize[s]) && ReadReal(f, &FallVelocity[s]);
-  if (!ok || SedimentSize[s] < 0.0 || SedimentSize[s] > 1e6 || FallVelocity[s] < -1e6 || FallVelocity[s] > 1e6)
-    Refuse(1, "Input error for S in control in second or third float for i=%d\n", s);
-  if (s > 1 && SedimentSize[s] > SedimentSize[s - 1] && F260_1 == 0)
-    Refuse(1, "Input error for S %d in control file: The coarsest sediment sizes have to be given first\n", s);
+  if (!ok || SedimentSize[s] < 0.0 || SedimentSize[s] > 1e6 || FallVelocity[s] < -1e6 || FallVelocity[s] > 1e6) {
+    char message[80];
+    std::snprintf(message, sizeof message, "Input error for S in control in second or third float for i=%d\n", s);
+    if (!ok) ControlError(message, 1);
+    RefuseRead(1, message, "S %d: read diameter %g, fall velocity %g, allowed 0 <= diameter <= 1e+06, "
+               "-1e+06 <= fall velocity <= 1e+06", s, SedimentSize[s], FallVelocity[s]);
+  }
+  if (s > 1 && SedimentSize[s] > SedimentSize[s - 1] && F260_1 == 0) {
+    char message[128];
+    std::snprintf(message, sizeof message,
+                  "Input error for S %d in control file: The coarsest sediment sizes have to be given first\n", s);
+    RefuseRead(1, message, "S %d: read diameter %g after %g of size %d, rule broken: each size at most the one "
+               "before it (coarsest first; F 260 lifts the rule)", s, SedimentSize[s], SedimentSize[s - 1], s - 1);
+  }
 }
 
 void ResetLetterLists() {
@@ -782,22 +795,87 @@ void ResetLetterLists() {
 
 // ---------------------------------------------------------------- T
 
+// The data sets the main loop will start in the text t (the rest of a title's line): each key
+// letter starts one, F, G, K, P and W only when their number converts with the letter's own
+// directive; a T reads the rest of the line as a new title, so nothing after it counts. A B
+// is read by the second pass over the file.
+std::string DataSetsInText(const std::string& t) {
+  std::string names;
+  for (size_t i = 0; i < t.size(); ++i) {
+    const char c = t[i];
+    std::string name;
+    if (std::strchr("FGKPW", c)) {
+      int number = 0, used = 0;
+      const char* fmt = DataSetNumberFormat(c);
+      char directive[16];
+      std::snprintf(directive, sizeof directive, "%s%%n", fmt);
+      if (std::sscanf(t.c_str() + i + 1, directive, &number, &used) != 1) continue;
+      name = std::string(1, c) + " " + std::to_string(number);
+      i += used;
+      // Text and letter values are not data sets: the task letters (up to 20 characters),
+      // the option letters of F 7 (8) and a single letter value.
+      if (c == 'F' && (number == 2 || number == 7)) {
+        i += number == 2 ? 20 : 8;
+      } else if (const DataSetRow* row = FindDataSetRow(c, number)) {
+        for (const ControlValue& v : row->values) {
+          if (v.type != ValueType::Char) continue;
+          while (i + 1 < t.size() && t[i + 1] == ' ') ++i;
+          ++i;
+        }
+      }
+    } else if (c != 0 && std::strchr("HILMNQSTB", c)) {
+      name = std::string(1, c);
+    } else {
+      continue;
+    }
+    names += (names.empty() ? "" : ", ") + name;
+    if (c == 'T') break;
+  }
+  return names;
+}
+
+// A title longer than the 68 characters kept: its 69th character is dropped and the rest of
+// the line goes back to the main loop, whose key letters start data sets. Nothing in the file
+// marks that, so the log names what was kept and what the rest of the line will set.
+void WarnTitleTail(FILE* f, const char* title, char dropped) {
+  const long start = std::ftell(f);
+  std::string rest;
+  for (int c = std::fgetc(f); c != EOF && c != '\n' && c != '\r' && rest.size() < 4096; c = std::fgetc(f))
+    rest += static_cast<char>(c);
+  if (start >= 0) std::fseek(f, start, SEEK_SET);
+  const std::string names = DataSetsInText(rest);
+  const std::string kept(title + 1, 68);
+  if (names.empty())
+    Log("Warning for T in control: the title is longer than 68 characters; kept \"%s\", "
+        "dropped \"%c\"; the rest of its line (\"%s\") holds no data set\n",
+        kept.c_str(), dropped, rest.c_str());
+  else
+    Log("Warning for T in control: the title is longer than 68 characters; kept \"%s\", "
+        "dropped \"%c\"; the rest of its line (\"%s\") is read as data sets: %s\n",
+        kept.c_str(), dropped, rest.c_str(), names.c_str());
+}
+
 // T: the title, read raw from position 1. Reading stops at the first character that is
 // not printable or at the 69th character; that last character becomes a blank, so at most
 // 68 characters are kept and the title always ends at a zero.
 void ReadTitle(FILE* f, const DataSetRow&) {
   char buf[80];
   std::memcpy(buf, Title, sizeof buf);
+  bool cut = false;
+  char dropped = ' ';
   for (int k = 1; k <= 69; ++k) {
     int c = std::fgetc(f);
     if (c == EOF) break;
     buf[k] = static_cast<char>(c);
     if (!IsPrintableChar(c) || k == 69) {
+      cut = IsPrintableChar(c);
+      dropped = static_cast<char>(c);
       buf[k] = ' ';
       break;
     }
   }
   SetTitleChars(buf);
+  if (cut) WarnTitleTail(f, buf, dropped);
 }
 
 }  // namespace
@@ -831,7 +909,7 @@ void RecheckGridRecords() {
 const std::vector<DataSetRow>& RowsGKPW() {
   static const char* const kG1 = "Input error for G 1 in control";
   static const char* const kK3 = "Input error for K 3 in control";
-  static const std::vector<DataSetRow> rows = {
+  static const std::vector<DataSetRow> rows = WithNotes({
       // ---- G
       {.key = 'G',
        .number = 1,
@@ -843,7 +921,8 @@ const std::vector<DataSetRow>& RowsGKPW() {
        .number = 2,
        .values = {Int("%d", &G2_1, 0), Int("%d", &G2_2, 0), Int("%d", &G2_3, 0), Int("%d", &G2_4, 0)},
        .message = "Input error for G 2 in control",
-       .after = AfterG2},
+       .rules = {{"2 <= 1st <= 2nd <= inumber and 2 <= 3rd <= 4th <= jnumber (G 1 as read so far)",
+                  [] { return 2 <= G2_1 && G2_1 <= G2_2 && G2_2 <= inumber && 2 <= G2_3 && G2_3 <= G2_4 && G2_4 <= jnumber; }}}},
       {.key = 'G', .number = 3, .values = {}, .read = ReadG3, .reset = ResetLevels},
       {.key = 'G',
        .number = 4,
@@ -859,9 +938,12 @@ const std::vector<DataSetRow>& RowsGKPW() {
        .values = {Int("%d", &RefCellNo, 0), Int("%d", &RefCellNo2, 0, AtLeast(0)), Int("%d", &RefGroup, 0, AtLeast(0)),
                   Real("%lf", &RefRelax, 0.1, Range(1e-5, 10)), Real("%lf", &RefResidual, 0.01, Range(1e-10, 1e7))},
        .message = "Input error for G 6 in control\n",
-       .after = AfterG6},
+       .rules = {{"0 <= 1st <= MaxCeller (F 65) and 3rd <= 9", ReferenceOk}}},
       {.key = 'G', .number = 7, .values = {}, .read = ReadG7, .reset = ResetGLists},
-      {.key = 'G', .number = 9, .values = {Int("%d", &G9_1, 0)}, .after = AfterG9},
+      {.key = 'G',
+       .number = 9,
+       .values = {Int("%d", &G9_1, 0)},
+       .rules = {{"1 <= value <= inumber (G 1 as read so far)", [] { return !(G9_1 < 1 || G9_1 > inumber); }}}},
       {.key = 'G', .number = 10, .values = {}, .read = ReadG10},
       {.key = 'G', .number = 11, .values = {}, .read = ReadG11},
       {.key = 'G', .number = 12, .values = {}, .read = ReadG12},
@@ -880,7 +962,8 @@ const std::vector<DataSetRow>& RowsGKPW() {
        .message = "Error for G 29 in control file\n\n",
        .exitcode = -1,
        .mincount = 4,
-       .after = AfterG29},
+       .after = AfterG29,
+       .rules = {{"2 <= 1st <= 2nd <= inumber and 2 <= 3rd <= 4th <= jnumber (G 1 as read so far)", G29Ok}}},
       {.key = 'G', .number = 30, .values = {}, .read = ReadG30},
       {.key = 'G', .number = 31, .values = {}, .read = ReadG31},
       {.key = 'G', .number = 40, .values = {}, .read = ReadG40},
@@ -944,7 +1027,10 @@ const std::vector<DataSetRow>& RowsGKPW() {
        .number = 3,
        .values = {Int("%d", &P3_1, 2), Int("%d", &P3Option2, 2), Int("%d", &P3Option3, 2), Int("%d", &P3_4, 1)},
        .message = "Input error for P 3 in control",
-       .after = AfterP3},
+       .after = AfterP3,
+       .rules = {{"1st > 0, 0 <= 2nd <= jnumber + 1, 1 <= 3rd <= znumber + 1, 0 <= 4th <= the number of sizes "
+                  "(G 1 as read so far)",
+                  P3Ok}}},
       {.key = 'P', .number = 4, .values = {Char(" %c", &P4Letter, 'g')}},
       {.key = 'P', .number = 5, .values = {Int("%d", &P5_1, 0)}},
       {.key = 'P',
@@ -952,7 +1038,8 @@ const std::vector<DataSetRow>& RowsGKPW() {
        .values = {Real("%lf", &P6_1, 0.0), Real("%lf", &P6_2, 0.0)},
        .message = "Input error for P 6 in control",
        .mincount = 2,
-       .after = AfterP6},
+       .after = AfterP6,
+       .rules = {{"1st <= 2nd", [] { return !(P6_1 > P6_2); }}}},
       {.key = 'P', .number = 7, .values = {Char(" %c", &P7_1, ' ')}},
       {.key = 'P', .number = 8, .values = {Int("%d", &P8_1, 0)}},
       {.key = 'P', .number = 9, .values = {Int("%d", &P9Option, 0)}},
@@ -976,7 +1063,8 @@ const std::vector<DataSetRow>& RowsGKPW() {
                   Int("%d", &P16_4, 0)},
        .message = "Error reading P 16 data set\n",
        .mincount = 4,
-       .after = AfterP16},
+       .after = AfterP16,
+       .rules = {{"2nd <= inumber + 1 and 4th <= jnumber + 1 (G 1 as read so far)", P16Ok}}},
       {.key = 'P', .number = 17, .values = {}, .read = ReadP17, .reset = ResetPLists},
       {.key = 'P', .number = 18, .values = {}, .read = ReadP18},
 
@@ -1002,6 +1090,10 @@ const std::vector<DataSetRow>& RowsGKPW() {
       {.key = 'N', .number = kWholeLetter, .values = {}, .read = ReadN},
       {.key = 'S', .number = kWholeLetter, .values = {}, .read = ReadS},
       {.key = 'T', .number = kWholeLetter, .values = {}, .read = ReadTitle},
-  };
+  }, {
+      {'W', 1, "marks W 1 as given. Without W 1 a readable \"geodata\" sets the water level to 1 m above its "
+               "highest point and the 11 levels of the vertical distribution evenly from its lowest to its highest "
+               "point."},
+  });
   return rows;
 }

@@ -59,6 +59,8 @@
 #include "model/runstate.h"
 #include "model/solver_options.h"
 #include "model/surfaces.h"
+#include "model/nested_options.h"
+#include "model/cell_shape_options.h"
 #include "solver/active_range.h"
 #include "solver/block_correction.h"
 #include "solver/multigrid_correction.h"
@@ -99,13 +101,13 @@ void CommonStart() {
   }
   if (serial) {
     if (RecomputeFluxes == 1) ComputeSurfaceFluxes(FirstSurface, LastSurface);
-    if (F235Option >= 8 && F235Option <= 23) BlendTrekantFluxes(FirstCell, LastCell);
+    if (TriangleFluxesBlended()) BlendTrekantFluxes(FirstCell, LastCell);
     if (F436_1 > 0) SmoothCornerFluxes();
     if (second) ComputeCoefficientsSou(FirstSurface, LastSurface);
     else ComputeCoefficients(FirstSurface, LastSurface);
   } else {
     if (RecomputeFluxes == 1) ComputeSurfaceFluxesParallel3();
-    if (F235Option >= 8 && F235Option <= 23) BlendTrekantFluxes(FirstCell, LastCell);
+    if (TriangleFluxesBlended()) BlendTrekantFluxes(FirstCell, LastCell);
     if (F436_1 > 0) SmoothCornerFluxes();
     if (second) ComputeCoefficientsSouParallel2();
     else ComputeCoefficientsParallel4();
@@ -148,7 +150,7 @@ void SourcesAndFinishing(int comp, bool parallel) {
   Cf = phi;
   // Terms that act between the relaxation and 1/aP, and read or write other cells than
   // their own, keep the whole finishing in the calling thread.
-  const bool between = F235Option == 11 || (F291_2 >= 1 && F291_2 <= 3) || (F261Option >= 11 && F261Option <= 19);
+  const bool between = CellShapeIs(kTriangleRelaxed) || (F291_2 >= 1 && F291_2 <= 3) || NestedTermsBeforeSolve();
   if (parallel && !between) {
     FinishSumRecord rec{0.0};
 #pragma omp parallel
@@ -166,10 +168,10 @@ void SourcesAndFinishing(int comp, bool parallel) {
   AddNetOutflowToCentral(FirstCell, LastCell);
   if (F382Option > 0) RaiseCornerCellCoefficient(FirstCell, LastCell);
   RelaxVelocityEquation(FirstCell, LastCell, phi);
-  if (F235Option == 11) RelaxTriangularCells();
+  if (CellShapeIs(kTriangleRelaxed)) RelaxTriangularCells();
   RelaxSteepCells();
   if (F74_1 != 0 && transient) AddTransientTerm(FirstCell, LastCell);
-  if (F261Option >= 11 && F261Option <= 19) CoupleNestedBlockTerms();
+  if (NestedTermsBeforeSolve()) CoupleNestedBlockTerms();
   if (comp == 1) {
     StoreInverseCentral(FirstCell, LastCell);
     if (F327_1 == 1) AverageInverseCentralOfFlatColumns(FirstCell, LastCell);
@@ -208,7 +210,7 @@ void MomentumStep(int n) {
     SolveCurrentEquation();
     StampTiming(9);
     double* phi = Cf;
-    if (F235Option == 10 && Cf_old && Ctrekant)
+    if (CellShapeIs(kTriangleTimeBlend) && Cf_old && Ctrekant)
       for (int c = FirstCell; c <= LastCell; ++c)
         if (Ctrekant[c] > 0) phi[c] = (1.0 - F244_1) * phi[c] + F244_1 * Cf_old[c];
     if (Cf_old && (F291_1 == 1 || F291_1 == 2))
@@ -217,7 +219,7 @@ void MomentumStep(int n) {
         if (F291_1 == 1) phi[c] = 0.5 * phi[c] + 0.5 * Cf_old[c];
         else if (!Ccellb[c] && !Ccellt[c]) phi[c] = 0.2 * phi[c] + 0.8 * Cf_old[c];
       }
-    if (F261Option >= 1 && F261Option <= 9) CoupleNestedBlocks();
+    if (NestedCoupledAfterSolve()) CoupleNestedBlocks();
     if (FlowSlideFlag.load() == 1)
       for (int c = FirstCell; c <= LastCell; ++c) {
         const int b = Cbedcell[c];

@@ -86,11 +86,10 @@ Step InnerIteration(int n) {
   Cf_old = flowdriver::EntryCfOld;
   PressureCorrectionStep(n);
   StampTiming(17);
-  const int model = TurbulenceModelNumber();
-  if (model >= 18 && model <= 20) {
+  if (AlgebraicEpsilonModel()) {
     SolveTurbulenceEquation(5);
     SetEpsilonFromK();
-  } else if (!(model >= 4 && model <= 7)) {
+  } else if (!NoTurbulenceEquations()) {
     SolveTurbulenceEquation(5);
     SolveTurbulenceEquation(6);
   }

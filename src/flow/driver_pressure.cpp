@@ -71,6 +71,7 @@
 #include "surface/surface.h"
 #include "model/log.h"
 #include "model/pause.h"
+#include "model/cell_shape_options.h"
 
 
 namespace flowdriver {
@@ -248,7 +249,7 @@ int PressureCorrectionStep(int n, double previous_resmax) {
   ComputePressureCorrectionCoefficients();
   ComputePressureCorrectionSource();
   StampTiming(11);
-  if (F235Option == 7 && Ctrekant)
+  if (CellShapeIs(kTrianglePressureSourceHalved) && Ctrekant)
     for (int c = 1; c <= NoCells; ++c)
       if (Ctrekant[c] != 0) Csource[c] *= 0.5;
   if (SimplecCoupling()) SwapRelaxedInverse();
@@ -261,7 +262,7 @@ int PressureCorrectionStep(int n, double previous_resmax) {
   if (F258Option == 0) SolveCurrentEquation();
   StampTiming(14);
   double* pc = Cf;
-  if (F235Option == 6 && Ctrekant) {
+  if (CellShapeIs(kTrianglePressureSmoothed) && Ctrekant) {
     pc[0] = 0.0;
     for (int c = 1; c <= NoCells; ++c)
       if (Ctrekant[c] != 0)

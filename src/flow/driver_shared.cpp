@@ -30,6 +30,7 @@
 #include "model/shared_values.h"
 #include "model/solver_options.h"
 #include "model/surface_options.h"
+#include "model/cell_shape_options.h"
 #include "morphology/slide_ratio.h"
 #include "output/output.h"
 #include "output/run_balance.h"
@@ -202,7 +203,7 @@ void TrekantDiagnostics(int n) {
     const int t = Ctrekant[c];
     if (t > 0 && t < 20) TrekantDefectCount[t] += 1;
   }
-  if (F235Option > 0 && DebugLetter == 'D' && n == NoInnerIter && MaxResidual[4] < 0.03 && Cpres_res &&
+  if (CellShapeChosen() && DebugLetter == 'D' && n == NoInnerIter && MaxResidual[4] < 0.03 && Cpres_res &&
       Ctrekant[c] > 0 && std::fabs(Cpres_res[c]) > 0.003)
     BugtrapTrekant(c, n);
 }

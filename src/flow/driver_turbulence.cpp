@@ -61,6 +61,8 @@
 #include "model/sediment_options.h"
 #include "model/solver_options.h"
 #include "model/surfaces.h"
+#include "model/nested_options.h"
+#include "model/neighbour_options.h"
 #include "solver/active_range.h"
 #include "solver/interface_lists.h"
 #include "solver/block_correction.h"
@@ -109,7 +111,7 @@ void TurbulenceStart(int eq, bool serial) {
 // fixed epsilon values), the nested-block terms of k, residual. The team runs the finishing
 // body unless the nested-block terms must come between the relaxation and the residual.
 void TurbulenceFinishing(int eq, bool parallel) {
-  const bool nested = eq == 5 && F261Option == 13;
+  const bool nested = eq == 5 && NestedCouplingIs(kNestedTurbulenceTerms);
   if (parallel && !nested) {
     FinishSumRecord rec{0.0};
     if (eq == 5) {
@@ -152,7 +154,7 @@ void AddPressureVelocities(double* const* vel, double sign) {
 // Sum over the neighbours of cell c of coefficient times f, as the solver forms it.
 double NeighbourTerms(const double* f, int c) {
   double sum = Cat[c] * f[Ccellt[c]] + Cab[c] * f[Ccellb[c]];
-  if (F137Option > 0 && Cnbno_e) {
+  if (MultiNeighbourGrid() && Cnbno_e) {
     // The interface lists' sides as the solver's own update takes them.
     using solver_detail::SideTerms;
     sum = SideTerms(sum, f, c, Cnbno_e, Ccelle[c], Ccelle, Cae, nullptr, Cnbcell_e, Cae_k, nullptr, false);
@@ -288,7 +290,7 @@ void TurbulenceSteps(int n) {
   StampTiming(22);
   SolveCurrentEquation();
   StampTiming(23);
-  if (F261Option == 3) CoupleNestedBlocks();
+  if (NestedCouplingIs(kNestedTurbulenceAfterSolve)) CoupleNestedBlocks();
   if (Iter.load() == F218_1 + 1 && cellno != 0 && n < 3) BugtrapCell(n);
   const double kmin = F138_1;
   const int first = FirstCell, last = LastCell;

@@ -11,6 +11,7 @@
 #include "model/arrays.h"
 #include "model/runstate.h"
 #include "model/turbulence_options.h"
+#include "model/cell_shape_options.h"
 #include "solver/density.h"
 
 namespace {
@@ -65,12 +66,11 @@ double HalfDepth(int b) {
 }
 
 void BaseValue(int first, int last) {
-  const int model = TurbulenceModelNumber();
   const double floor = MinGamma + ArtEddyVisc;
-  const bool relaxed = F235Option == 24;
-  if ((model == 5 || model == 7) && Wind[0] > 1e-10) {
+  const bool relaxed = CellShapeIs(kRelaxedEddyViscosity);
+  if (WindModel() && Wind[0] > 1e-10) {
     const double us = WindShearVelocity(WindSpeed());
-    if (model == 5) {
+    if (TurbulenceModelIs(kWindProfile)) {
       double value = floor;  // a range without a surface cell keeps the molecular value
       for (int c = first; c <= last; ++c)
         if (Ccellt[c] == 0) {
@@ -90,27 +90,27 @@ void BaseValue(int first, int last) {
   }
   for (int c = first; c <= last; ++c) {
     double v;
-    if (model == 4 || model == 6 || ((model == 5 || model == 7) && !relaxed)) {
+    if (NoTurbulenceEquations() && !(WindModel() && relaxed)) {
       v = floor;
-    } else if (model == 15 || model == 16) {
+    } else if (KOmegaModel()) {
       // k / omega is the kinematic eddy viscosity; like every other model's value it is held
       // as a dynamic viscosity (times the water density), the unit the momentum and the
       // turbulence equations read it in. Without the density the flow would see a turbulent
       // viscosity a thousand times too small and the k production would vanish beside its sink.
       v = 1000.0 * Ckinen[c] / (Cepsilon[c] + 1e-20);
-    } else if (model == 1) {
+    } else if (RngModel()) {
       const double k = Ckinen[c];
       v = std::min(MaxGamma, 84.5 * k * k / (Cepsilon[c] + 1e-20) + MinGamma + ArtEddyVisc);
     } else if (relaxed) {
       v = Relaxed(c);
-    } else if (model == 17) {
+    } else if (TurbulenceModelIs(kRealizableKEpsilon)) {
       continue;  // below
     } else {
       v = Standard(c);
     }
     Cgamma[c] = v;
   }
-  if (model == 17 && !relaxed) ComputeRealizableEddyViscosity(first, last);
+  if (TurbulenceModelIs(kRealizableKEpsilon) && !relaxed) ComputeRealizableEddyViscosity(first, last);
 }
 
 // Column quantities of models 8 to 13 for the column of bottom cell b.
@@ -147,14 +147,14 @@ double VerticalValue(int model, const Column& q, int c) {
   const double M = std::sqrt(std::max(0.0, g * q.D)) + 0.001;
   const bool shear = q.ustar > 1e-10;
   switch (model) {
-    case 8:
-    case 9: {
+    case kColumnDampedWall:
+    case kColumnDampedLowRe: {
       if (q.Re >= 3000.0) return g;
       double y = Ckdist[c];
       for (int b = Ccellb[c], n = 0; b > 0 && n <= znumber + 2; b = Ccellb[b], ++n) y += 2.0 * Ckdist[b];
       const double yp = y * q.ustar * 1e6;
       double f;
-      if (model == 8) {
+      if (model == kColumnDampedWall) {
         f = 1.0 - std::exp(-0.0002 * yp - 0.00065 * yp * yp);
       } else {
         const double ret = std::max(1e-20, Ckinen[c] * Ckinen[c] * 1e6 / (Cepsilon[c] + 1e-20));
@@ -163,12 +163,12 @@ double VerticalValue(int model, const Column& q, int c) {
       }
       return std::max(0.0, f) * g + 0.001;
     }
-    case 10: return (q.r < 0.1 && shear) ? M : g;
-    case 11:
+    case kColumnMixing: return (q.r < 0.1 && shear) ? M : g;
+    case kColumnMixingShallow:
       if (q.r < 0.05 && shear) return q.D + 0.001;
       return (q.r < 0.1 && shear) ? M : g;
-    default:  // 12 and 13
-      if (model == 13 && !q.open_top) return g;
+    default:  // kColumnMixingBedArea and kColumnMixingOpenTop
+      if (model == kColumnMixingOpenTop && !q.open_top) return g;
       if (q.r1 < 0.1 && shear) return q.D + 0.001;
       return (q.r2 < 0.2 && shear) ? M : g;
   }
@@ -346,11 +346,10 @@ void SlideViscosity() {
 
 void ComputeEddyViscosity(int first, int last) {
   if (first > last) return;
-  const int model = TurbulenceModelNumber();
   // 1. Base value by model.
   BaseValue(first, last);
   // 2. Turbulent Prandtl number of epsilon.
-  if (EquationNo == 6 && (model == 0 || model == 2 || (model >= 8 && model <= 13)))
+  if (EquationNo == 6 && EpsilonPrandtlModel())
     for (int c = first; c <= last; ++c) Cgamma[c] *= 0.7692;
   // 3. Density coupling.
   if (TurbDensFlag == 2) {
@@ -374,11 +373,11 @@ void ComputeEddyViscosity(int first, int last) {
     for (int c = std::max(1, r.firstcell); c <= std::min(r.lastcell, NoCells); ++c) Cgamma[c] = std::fabs(F236Value2);
   }
   // 5. Vertical value.
-  const bool column_model = model >= 8 && model <= 13;
+  const bool column_model = ColumnViscosityModel();
   if (F121_1 == 0 && !column_model)
     for (int c = first; c <= last; ++c) Cgammav[c] = Cgamma[c];
   // 6. Column models.
-  if (column_model) ColumnModels(model, first, last);
+  if (column_model) ColumnModels(TurbulenceModelNumber(), first, last);
   // 7. Additions and factors.
   Additions(first, last);
   // 8. Slide blocks, viscous value.

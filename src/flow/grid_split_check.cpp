@@ -22,6 +22,7 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
+#include "model/neighbour_options.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ void RefuseSplitGrid(bool wet_faces_only) {
     parts.Join(CellOfFace(LinkedPairs[p][0], ncells), CellOfFace(LinkedPairs[p][1], ncells));
   for (int m = 1; NestCell && NestParent && m <= std::min(NoNestSurf, NestCapacity - 1); ++m)
     for (int q = 0; q < 4; ++q) parts.Join(NestCell[m], NestParent[m][q]);
-  if (F137Option > 0)
+  if (MultiNeighbourGrid())
     for (int c = 1; c <= ncells; ++c) {
       JoinList(parts, c, Cnbno_s, Cnbcell_s);
       JoinList(parts, c, Cnbno_e, Cnbcell_e);

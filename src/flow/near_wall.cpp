@@ -214,9 +214,8 @@ double SideKappa(int c, int d, double y, const WallConstants& w) {
 }  // namespace
 
 void FixNearWallEpsilon(int first, int last, const WallConstants& w) {
-  const int model = TurbulenceModelNumber();
   const int law = F15_1;
-  if (model == 14) return;
+  if (TurbulenceModelIs(kKDiffusionKEpsilon)) return;
   const bool known = law == 0 || law == 11 || law == 5 || law == 8 || law == 9 || law == 19;
   if (!known) return;
   const double cmu75 = std::pow(w.cmu, 0.75);
@@ -229,7 +228,7 @@ void FixNearWallEpsilon(int first, int last, const WallConstants& w) {
     for (int d = 0; d < 3; ++d) {
       if (!dir[d]) continue;
       double y = std::min(dist[d], 1000.0);
-      if (model == 15 || model == 16) {
+      if (KOmegaModel()) {
         // omega at the wall cell from the log law, sqrt(k) / (C_mu^0.25 kappa y)
         const double k05 = std::sqrt(std::max(Ckinen[c], F138_1));
         Fix(c, (d == 2 ? k05 * (1.0 + 2.5 * conc) : k05) / (0.21908 * y + 1e-20));
@@ -266,7 +265,7 @@ void FixNearWallEpsilon(int first, int last, const WallConstants& w) {
     }
   }
   // Surface values of F 185 (laws 0, 11, 5 and 19 for model 16; laws 0 and 11 otherwise).
-  const bool surface_laws = model == 16 ? (law == 0 || law == 11 || law == 5 || law == 19) : (law == 0 || law == 11);
+  const bool surface_laws = TurbulenceModelIs(kKOmegaWallOmega) ? (law == 0 || law == 11 || law == 5 || law == 19) : (law == 0 || law == 11);
   if (!surface_laws) return;
   if (F185_1 == 1) {
     for (int c = first; c <= last; ++c) {
@@ -274,7 +273,7 @@ void FixNearWallEpsilon(int first, int last, const WallConstants& w) {
       const double k15 = std::pow(std::max(Ckinen[c], F138_1), 1.5);
       Fix(c, k15 / (F185_2 * DepthTo(c) + 1e-20));
     }
-  } else if (F185_1 == 3 && model != 16) {
+  } else if (F185_1 == 3 && !TurbulenceModelIs(kKOmegaWallOmega)) {
     for (int c = first; c <= last; ++c) {
       if (Ccellt[c] != 0) continue;
       const int b = Ccellb[c];

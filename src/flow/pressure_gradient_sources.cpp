@@ -12,6 +12,7 @@
 #include "model/equations.h"
 #include "model/log.h"
 #include "model/surfaces.h"
+#include "model/neighbour_options.h"
 #include "solver/active_range.h"
 #include "solver/interface_lists.h"
 #include "solver/sources.h"
@@ -306,7 +307,7 @@ void AddPressureForces(int first, int last) {
   const double* p = Cpres;
   switch (option) {
     case 0:
-      if (F137Option > 0) {
+      if (MultiNeighbourGrid()) {
         for (int c = first; c <= last; ++c)
           Assemble(c, eq, ListedFirst(p, c, Ccelle[c], kListEast, Ccellw[c], kListWest),
                    ListedFirst(p, c, Ccelln[c], kListNorth, Ccells[c], kListSouth), First(p, c, Ccellt[c], Ccellb[c]),

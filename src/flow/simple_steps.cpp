@@ -29,6 +29,8 @@
 #include "model/solver_options.h"
 #include "model/surface_options.h"
 #include "model/surfaces.h"
+#include "model/nested_options.h"
+#include "model/cell_shape_options.h"
 #include "solver/active_range.h"
 #include "solver/interface_lists.h"
 #include "solver/block_correction.h"
@@ -93,7 +95,7 @@ void VelocityStart(const Chunks& k) {
     ClearNeighbourCoefficients(FirstCell, LastCell, second);
     if (F223Option > 0) PresetNeighbourCoefficients(FirstCell, LastCell);
     if (RecomputeFluxes == 1) ComputeSurfaceFluxes(FirstSurface, LastSurface);
-    if (F235Option >= 8 && F235Option <= 23) BlendTrekantFluxes(FirstCell, LastCell);
+    if (TriangleFluxesBlended()) BlendTrekantFluxes(FirstCell, LastCell);
     if (second) ComputeCoefficientsSou(FirstSurface, LastSurface);
     else ComputeCoefficients(FirstSurface, LastSurface);
     return;
@@ -103,7 +105,7 @@ void VelocityStart(const Chunks& k) {
   StartVelocityEquationParallel(&rec);
   int chunk = k.surfaces;
   if (RecomputeFluxes == 1) ComputeSurfaceFluxesParallel2(&chunk);
-  if (F235Option >= 8 && F235Option <= 23) BlendTrekantFluxes(FirstCell, LastCell);
+  if (TriangleFluxesBlended()) BlendTrekantFluxes(FirstCell, LastCell);
   if (second) ComputeCoefficientsSouParallel(&chunk);
   else ComputeCoefficientsParallel2(&chunk);
 }
@@ -161,7 +163,7 @@ void ThreadedVelocityFinishing(int e, const Chunks& k) {
 // cells with a reduced bottom area, F 261 1..9 nested-block coupling.
 void AfterVelocitySolve() {
   double* phi = Cf;
-  if (F235Option == 10 && Cf_old && Ctrekant) {
+  if (CellShapeIs(kTriangleTimeBlend) && Cf_old && Ctrekant) {
     const double w = F244_1;
     for (int c = FirstCell; c <= LastCell; ++c)
       if (Ctrekant[c] > 0) phi[c] = w * Cf_old[c] + (1.0 - w) * phi[c];
@@ -172,7 +174,7 @@ void AfterVelocitySolve() {
       if (F291_1 == 1) phi[c] = 0.5 * phi[c] + 0.5 * Cf_old[c];
       else if (!Ccellt[c] && !Ccellb[c]) phi[c] = 0.2 * phi[c] + 0.8 * Cf_old[c];
     }
-  if (F261Option >= 1 && F261Option <= 9) CoupleNestedBlocks();
+  if (NestedCoupledAfterSolve()) CoupleNestedBlocks();
 }
 
 // ---- Pressure-correction step.
@@ -291,7 +293,7 @@ void SolveVelocityStep(int n) {
     StampTiming(4);
     if (!Serial(3, true)) ThreadedVelocityFinishing(e, k);
     else SerialVelocityFinishing(e);
-    if (F261Option >= 11 && F261Option <= 19) CoupleNestedBlockTerms();
+    if (NestedTermsBeforeSolve()) CoupleNestedBlockTerms();
     StampTiming(7);
     RecomputeFluxes = 1;
     BugTrap(n);
@@ -314,7 +316,7 @@ void PressureCorrectionStep(int n) {
   StampTiming(10);
   ComputePressureCorrectionCoefficients();
   ComputePressureCorrectionSource();
-  if (F235Option == 7 && Ctrekant)
+  if (CellShapeIs(kTrianglePressureSourceHalved) && Ctrekant)
     for (int c = 1; c <= NoCells; ++c)
       if (Ctrekant[c] != 0) Csource[c] *= 0.5;
   StampTiming(11);
@@ -436,7 +438,7 @@ void SolveTurbulenceEquation(int equation) {
   StampTiming(t0 + 4);
   SolveCurrentEquation();
   StampTiming(t0 + 5);
-  if (F261Option == 3) CoupleNestedBlocks();
+  if (NestedCouplingIs(kNestedTurbulenceAfterSolve)) CoupleNestedBlocks();
   if (kin)
     for (int c = FirstCell; c <= LastCell; ++c) Ckinen[c] = std::max(Ckinen[c], F138_1);
   StampTiming(t0 + 6);

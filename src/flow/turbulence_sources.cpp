@@ -34,8 +34,7 @@ int KeptFirst = 0, KeptLast = -1;
 
 void KeepStrainProduction() {
   ProductionMode = 0;
-  const int model = TurbulenceModelNumber();
-  if (model >= 2 && model <= 7) return;
+  if (NoTurbulenceSources()) return;
   if (static_cast<int>(KeptProduction.size()) < LastCell + 1) KeptProduction.resize(LastCell + 1);
   KeptFirst = FirstCell;
   KeptLast = LastCell;
@@ -82,8 +81,7 @@ double StrainBracket(const double g[3][3]) {
 }
 
 void ComputeTurbulenceSources(int first, int last) {
-  const int model = TurbulenceModelNumber();
-  if (model >= 2 && model <= 7) return;
+  if (NoTurbulenceSources()) return;
   const int eq = EquationNo;
   const int mode = ProductionMode;
   for (int c = first; c <= last; ++c) {
@@ -129,17 +127,16 @@ void ComputeTurbulenceSources(int first, int last) {
       const double V = Cvolume[c];
       // With omega in place of epsilon the sink of k is beta* k omega (beta* = 0.09 = C_mu):
       // epsilon / k of the other models would read omega / k, a rate of another dimension.
-      Cap[c] = model == 15 || model == 16 ? V * 1000.0 * 0.09 * Cepsilon[c]
-                                          : V * 1000.0 * Cepsilon[c] / (Ckinen[c] + 1e-20);
+      Cap[c] = KOmegaModel() ? V * 1000.0 * 0.09 * Cepsilon[c] : V * 1000.0 * Cepsilon[c] / (Ckinen[c] + 1e-20);
     }
   } else if (eq == 6) {
     for (int c = first; c <= last; ++c) {
       const double V = Cvolume[c], k = Ckinen[c], eps = Cepsilon[c];
       const double r = eps / (k + 1e-20);
-      if (model == 15 || model == 16) {
+      if (KOmegaModel()) {
         Cap[c] = V * 1000.0 * 0.072 * eps;
         Csource[c] = 0.52 * r * Csource[c];
-      } else if (model == 1) {
+      } else if (RngModel()) {
         const double eta =
             std::sqrt(std::max(0.0, Csource[c]) / (V * Cgamma[c] + 1e-20)) * k / (eps + 1e-20);
         const double e3 = eta * eta * eta;
@@ -159,8 +156,7 @@ void ComputeTurbulenceSources(int first, int last) {
 }
 
 void ComputeTurbulenceSourcesFast() {
-  const int model = TurbulenceModelNumber();
-  if (model >= 2 && model <= 7) return;
+  if (NoTurbulenceSources()) return;
   if (!Cap5 || !Csourcem || CsourcemRows < 5) return;
   for (int c = FirstCell; c <= LastCell; ++c) {
     if (HasWallFace(c)) continue;
@@ -178,23 +174,24 @@ void ComputeTurbulenceSourcesFast() {
     Csourcem[4][c] = Csourcem[3][c] * r * 1.44;
     Cap5[4][c] = r * V * 1920.0;
   }
-  if (model == 1)
+  if (RngModel())
     for (int c = FirstCell; c <= LastCell; ++c) Csourcem[3][c] *= 0.719;
 }
 
 void SetEpsilonFromK() {
-  const int model = TurbulenceModelNumber();
-  const bool ok = model == 18 || (model == 19 && ColumnDepth) || (model == 20 && Bdepth);
+  const bool ok = TurbulenceModelIs(kAlgebraicEpsilonViscosity) ||
+                  (TurbulenceModelIs(kAlgebraicEpsilonLayerDepth) && ColumnDepth) ||
+                  (TurbulenceModelIs(kAlgebraicEpsilonDepth) && Bdepth);
   if (!ok) {
     Log("Error in combination of F 24 and F 328 in control file\n\n");
     EndProcess(-8);
   }
   for (int c = FirstCell; c <= LastCell; ++c) {
     const double k = Ckinen[c];
-    if (model == 18) {
+    if (TurbulenceModelIs(kAlgebraicEpsilonViscosity)) {
       Cepsilon[c] = F527_1 * k * k / (Cgamma[c] + 1e-20);
     } else {
-      const double* depth = model == 19 ? ColumnDepth : Bdepth;
+      const double* depth = TurbulenceModelIs(kAlgebraicEpsilonLayerDepth) ? ColumnDepth : Bdepth;
       const int b = Cbedcell[c];
       Cepsilon[c] = F527_1 * std::pow(k, 1.5) / (depth[b] + 1e-20);
     }

@@ -20,6 +20,7 @@
 #include "model/runstate.h"
 #include "model/structured.h"
 #include "model/surfaces.h"
+#include "model/cell_shape_options.h"
 #include "solver/active_range.h"
 #include "solver/density.h"
 #include "solver/schemes.h"
@@ -261,7 +262,7 @@ void AddVelocityForceTerms() {
 void AddVelocitySources() {
   AddVelocityForceTerms();
   if (F96_1 == 1) AddMarkedCellDamping();
-  if (F235Option == 11) RelaxTriangularCells();
+  if (CellShapeIs(kTriangleRelaxed)) RelaxTriangularCells();
   RelaxSteepCells();
   if (F341_1 > 0) AddShallowFaceLoss();
   if (G22Count > 0) AddAreaDrag();

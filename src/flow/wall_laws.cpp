@@ -269,11 +269,10 @@ void AddWallTurbulenceProduction(int i, const double* distances) {
 }
 
 void FixWallEpsilon(int i, const double* distances) {
-  const int model = TurbulenceModelNumber();
-  if (model == 14) return;
+  if (TurbulenceModelIs(kKDiffusionKEpsilon)) return;
   const double y = std::min(distances[i], 1000.0);
   Cap[i] += 1e30;
-  if (model == 15 || model == 16) {
+  if (KOmegaModel()) {
     // The log-layer value of omega, u* / (sqrt(C_mu) kappa y) with u* = C_mu^0.25 sqrt(k):
     // sqrt(k) / (C_mu^0.25 kappa y), 0.21908 = 0.09^0.25 x 0.4. Without a wall value omega
     // has no level to develop from and the model does not converge.

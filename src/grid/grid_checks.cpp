@@ -15,6 +15,7 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
+#include "model/neighbour_options.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ bool AcceptedOneWayLink(int i, int code, int other) {
   for (int* t : {Ccells, Ccelle, Ccelln, Ccellw})
     if (t[other] == i) return true;
   const int opposite[5] = {0, 3, 4, 1, 2};
-  if (F137Option > 0 && (ListsNeighbour(other, opposite[code], i) || ListsNeighbour(i, code, other))) return true;
+  if (MultiNeighbourGrid() && (ListsNeighbour(other, opposite[code], i) || ListsNeighbour(i, code, other))) return true;
   if (F348Option > 0 && BlockOfCell(i) != BlockOfCell(other)) return true;
   return false;
 }
@@ -264,15 +265,15 @@ int CheckConnectivity(bool generated) {
     const int c2 = Fcell2[s], t2 = Ftype2[s];
     // The face of a listed neighbour names the cell that lists it, whose own face on that
     // side is the one that spans all its listed neighbours (F 137).
-    const bool listed1 = F137Option > 0 && t1 >= 1 && t1 <= 4 && ListsNeighbour(c1, t1, c2);
-    const bool listed2 = F137Option > 0 && t2 >= 1 && t2 <= 4 && ListsNeighbour(c2, t2, c1);
+    const bool listed1 = MultiNeighbourGrid() && t1 >= 1 && t1 <= 4 && ListsNeighbour(c1, t1, c2);
+    const bool listed2 = MultiNeighbourGrid() && t2 >= 1 && t2 <= 4 && ListsNeighbour(c2, t2, c1);
     if (c1 > 0 && t1 >= 1 && t1 <= 6 && face_of(c1, t1) != s && !listed1)
       add("Grid error for surface %d, type = %d, cell %d\n", s, t1, c1);
     if (c2 >= 1 && t2 >= 1 && t2 <= 6 && face_of(c2, t2) != s && !listed2)
       add("Grid error for surface %d, type = %d, cell %d\n", s, t2, c2);
     // A grid read from a file: a face names only cells that have it as one of their faces
     // (the listed neighbours and block couplings excepted).
-    if (StrictLinks && F137Option <= 0 && F348Option <= 0 && !second_generator) {
+    if (StrictLinks && !MultiNeighbourGrid() && F348Option <= 0 && !second_generator) {
       if (c1 > 0 && c1 <= NoCells && t1 == 0) add("Grid error for surface %d: cell %d has no such face\n", s, c1);
       if (c2 > 0 && c2 <= NoCells && t2 == 0) add("Grid error for surface %d: cell %d has no such face\n", s, c2);
     }

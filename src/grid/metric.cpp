@@ -17,6 +17,9 @@
 #include "model/pause.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/nested_options.h"
+#include "model/cell_shape_options.h"
+#include "model/neighbour_options.h"
 
 // Side code of surface s as a face of cell c: 1 S, 2 E, 3 N, 4 W, 5 B, 6 T; the last match
 // wins; 0 when c does not list s.
@@ -281,15 +284,15 @@ void SurfaceGeometry(int s) {
 
 // Step 4: triangular cells.
 void TriangularCells() {
-  if (F235Option != 2 && F235Option != 3 && F235Option != 22) return;
+  if (!TriangleGeometryChanged()) return;
   for (int c = 1; c <= NoCells; ++c) {
     if (Ctrekant[c] == 0) continue;
-    if (F235Option == 2) {
+    if (CellShapeIs(kTriangleFaceAreas)) {
       const int faces[4] = {Csurfe[c], Csurfn[c], Csurfs[c], Csurfw[c]};
       const int nbs[4] = {Ccelle[c], Ccelln[c], Ccells[c], Ccellw[c]};
       for (int k = 0; k < 4; ++k)
         if (nbs[k] > 0 && faces[k] > 0) Fareas[faces[k]] *= 2.0;
-    } else if (F235Option == 3) {
+    } else if (CellShapeIs(kTriangleVolume)) {
       Cvolume[c] *= 2.0;
     } else {
       Careax[c] = std::fmax(Fareas[Csurfe[c]], Fareas[Csurfw[c]]);
@@ -312,7 +315,7 @@ bool SideList(int c, int* counts, int** lists, int* first, int* count) {
 
 // Step 5: several neighbours on one side (F 137).
 void InterfaceNeighbours() {
-  if (F137Option <= 0) return;
+  if (!MultiNeighbourGrid()) return;
   for (int c = 1; c <= NoCells; ++c) {
     int f = 0, n = 0;
     if (SideList(c, Cnbno_e, Cnbcell_e, &f, &n)) {
@@ -693,7 +696,7 @@ void metric() {
   if (NoNestSurf > 1 && F126Option <= 0) FindNestBoundaryParents();
   if (CellNearest)
     for (int c = 0; c <= NoCells; ++c) CellNearest[c] = 0;
-  if (F66Value > 1e-8 || (F261Option > 0 && F261Option != 10) || F238Option == 4) MapNestedCells();
+  if (F66Value > 1e-8 || NestedCellsCoupled() || F238Option == 4) MapNestedCells();
   Statistics();
   BuildCellColumnOrder();
   MetricDone = 1;

@@ -10,6 +10,7 @@
 #include "model/shared_values.h"
 #include "model/arrays.h"
 #include "model/log.h"
+#include "model/nested_options.h"
 
 namespace {
 
@@ -305,8 +306,7 @@ void CoupleNestedBlocks() {
 
 void CoupleNestedBlockTerms() {
   const double w = F261_2;
-  const int option = F261Option;
-  if (option >= 11 && option <= 15) {
+  if (NestedScaledTerms()) {
     if (w >= 1.0) {
       LogOnce("nested coupling weight", "The coupling weight of F 261 must be below 1: no coupling terms\n");
       return;
@@ -315,22 +315,23 @@ void CoupleNestedBlockTerms() {
       Cap[p] = Cap[p] / (1.0 - w);
       Csource[p] += Cf[c] * w * Cap[p];
     });
-  } else if (option >= 16 && option <= 17) {
-    const int minLevel = option == 16 ? 1 : 2;
+  } else if (NestedVolumeWeightedTerms()) {
+    const int minLevel = NestedCouplingIs(kNestedVolumeTerms) ? 1 : 2;
     ForNestedCells(minLevel, [&](int c, int p) {
       if (Cvolume[p] <= 0.0) return;
       const double d = Cvolume[c] * Cap[p] / Cvolume[p];
       Cap[p] += d;
       Csource[p] += d * Cf[c] * w;
     });
-  } else if (option == 18 || option == 19) {
+  } else if (NestedCouplingIs(kNestedBoundaryMean) || NestedCouplingIs(kNestedSourceReplacement)) {
     if (TdmaWork1 == nullptr || TdmaWork2 == nullptr) {
       LogOnce("nested coupling work", "The work fields of the F 261 coupling do not exist: no coupling terms\n");
       return;
     }
-    auto coarse = [&](const BlockRecord& r) { return option == 18 ? r.level < MaxBlockLevel : r.level <= 0; };
+    const bool boundary_mean = NestedCouplingIs(kNestedBoundaryMean);
+    auto coarse = [&](const BlockRecord& r) { return boundary_mean ? r.level < MaxBlockLevel : r.level <= 0; };
     ForBlockCells(NoBlocks - 1, coarse, [](int c) { TdmaWork1[c] = TdmaWork2[c] = 0.0; });
-    if (option == 18) {
+    if (boundary_mean) {
       for (int m = 1; m <= NoNestSurf; ++m) {
         const int parent = NestParent[m][0], cell = NestCell[m];
         if (!(NestWeight[m][0] < -1e-20) || parent <= 0 || cell <= 0 || parent > NoCells || cell > NoCells) continue;
@@ -344,7 +345,7 @@ void CoupleNestedBlockTerms() {
       });
     }
     ForBlockCells(NoBlocks - 1, coarse, [&](int c) {
-      if (option == 18) {
+      if (boundary_mean) {
         if (TdmaWork2[c] > 0.5) Csource[c] += (TdmaWork1[c] / TdmaWork2[c] - Cf[c]) * w * Cap[c];
       } else if (Cvolume[c] > 0.0) {
         Csource[c] = TdmaWork1[c] - TdmaWork2[c] / Cvolume[c] * Csource[c] + Csource[c];

@@ -5,9 +5,10 @@
 #include "gridgen/gridgen.h"
 #include "gridgen/gridgen_internal.h"
 #include "model/arrays.h"
+#include "model/cell_shape_options.h"
 
 void SetCellTypeCodes() {
-  if (F235Option < 1 || F235Option > 30 || !Ctrekant) return;
+  if (!CellTypeCodes() || !Ctrekant) return;
   int* const T = Ctrekant;
   // A neighbour outside the grid reads as cell 0, which is never a triangular cell.
   auto cell = [](int c) { return c >= 1 && c <= NoCells ? c : 0; };

@@ -13,6 +13,7 @@
 #include "gridgen/gridgen_internal.h"
 #include "model/arrays.h"
 #include "model/runstate.h"
+#include "model/cell_shape_options.h"
 
 namespace {
 
@@ -235,7 +236,7 @@ void AdjustPointsF533() {
       if (!(n.*k.present) || n.*k.absent1 || n.*k.absent2) continue;
       SlideTowards(col, k.corner, k.target, a);
       FollowUp(col, k.corner);
-      if (F235Option == 15) {
+      if (CellShapeIs(kShoreEdgeKept)) {
         // The edge is kept below the top of the bottom cell at the deeper end.
         const double cap = Level(col.up(k.target));
         col.eachCell([&](int c, int) {
@@ -318,7 +319,7 @@ void SmoothShorePoints0() {
     const bool single = Ccellt[col.E] == 0;
     const int k = ConvexCorner(n, col.d, a);
     // A. Corner pull.
-    if ((F235Option <= 28 || !single) && k >= 0) {
+    if ((ShoreCornersPulledInSingleCells() || !single) && k >= 0) {
       const int p = col.p(k);
       if (col.d[k] < 0 || F245_2 > 0) {
         // A dry corner folds onto the nearer adjacent corner: the bottom face becomes a triangle.
@@ -335,7 +336,7 @@ void SmoothShorePoints0() {
         const int o = col.p(Opposite(k));
         if (ValidPoint(p) && ValidPoint(o)) SetPlan(p, w * Px[p] + (1 - w) * Px[o], w * Py[p] + (1 - w) * Py[o]);
       }
-      if (single && F235Option == 23) {
+      if (single && CellShapeIs(kShoreOppositeLowered)) {
         const int o = col.p(Opposite(k));
         SetLevel(o, std::min(Level(o), Level(col.up(Opposite(k))) - 3 * a));
       }
@@ -360,13 +361,13 @@ void SmoothShorePoints0() {
       }
     }
     // B. Cut-cell marks of one-cell columns.
-    if (F235Option >= 1 && F235Option <= 28 && single && k >= 0) {
+    if (CutCellMarks() && single && k >= 0) {
       if (Ctrekant) Ctrekant[col.E] = k + 1;
-      if (F235Option == 14) {
+      if (CellShapeIs(kShoreLevelsLowered)) {
         for (int s : {Adjacent1(k), Adjacent2(k)}) SetLevel(col.p(s), std::min(Level(col.p(s)), Level(col.up(s)) - a));
         const int o = Opposite(k);
         SetLevel(col.p(o), std::min(Level(col.p(o)), Level(col.up(o)) - 2 * a));
-      } else if (F235Option == 15) {
+      } else if (CellShapeIs(kShoreEdgeKept)) {
         double lowest = Level(col.up(0));
         for (int s = 1; s < 4; ++s) lowest = std::min(lowest, Level(col.up(s)));
         SetLevel(col.up(k), lowest);
@@ -377,7 +378,7 @@ void SmoothShorePoints0() {
       }
     }
     // C. A bed that is rough against the depth: the deepest corner is lowered a little.
-    if (F235Option == 16) {
+    if (CellShapeIs(kRoughBedLowered)) {
       double sum = 0.0;
       int deepest = -1;
       for (int s = 0; s < 4; ++s)
@@ -390,7 +391,7 @@ void SmoothShorePoints0() {
         SetLevel(col.p(deepest), std::min(Level(col.p(deepest)), Level(col.up(deepest)) - 0.2 * rough));
     }
     // D. Beside a dry corner, a deep corner is lowered towards the depths beyond it.
-    if (F235Option == 17 && std::min({col.d[0], col.d[1], col.d[2], col.d[3]}) < 0) {
+    if (CellShapeIs(kDryCornerDeepened) && std::min({col.d[0], col.d[1], col.d[2], col.d[3]}) < 0) {
       static const int di[4] = {-1, 1, 1, -1}, dj[4] = {-1, -1, 1, 1};
       for (int s = 0; s < 4; ++s) {
         if (!(col.d[s] > a)) continue;

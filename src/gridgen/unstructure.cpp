@@ -21,6 +21,8 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
+#include "model/cell_shape_options.h"
+#include "model/neighbour_options.h"
 #include "output/output.h"
 #include "solver/active_range.h"
 
@@ -93,7 +95,7 @@ void ClearCellAndSurfaceTables() {
     DeadEndCell[c] = 0;
     if (Ctrekant) Ctrekant[c] = 0;
   }
-  if (F137Option > 0 && Cnbno_s)
+  if (MultiNeighbourGrid() && Cnbno_s)
     for (int c = 0; c < CellCapacity; ++c) {
       Cnbno_s[c] = Cnbno_e[c] = Cnbno_w[c] = Cnbno_n[c] = 0;
       for (int k = 0; k < znumber && k < InterfaceWidth; ++k)
@@ -217,7 +219,7 @@ namespace {
 // the planes are 0.0 to 1.0 m, or span the bed points of "geodata").
 void NameLevelPlanesWithoutWater() {
   const int base = GridAlgorithm >= 30 ? GridAlgorithm - 30 : GridAlgorithm;
-  if (F137Option > 0 || (base != 0 && base != 1) || GridAlgorithm > 31 || znumber < 1) return;
+  if (MultiNeighbourGrid() || (base != 0 && base != 1) || GridAlgorithm > 31 || znumber < 1) return;
   const double bed = LowestBed, surface = HighestSurface;
   if (bed > surface) return;
   Log("Error: F 64 %d builds the cells on the level planes of G 3%s, and no cell fits between them and the bed: "
@@ -251,7 +253,7 @@ void RefuseUnsoundGrid() {
 namespace {
 
 int RunAlgorithm(double largest) {
-  if (F137Option > 0) return MultiNeighbourColumns(largest);
+  if (MultiNeighbourGrid()) return MultiNeighbourColumns(largest);
   const int a = GridAlgorithm;
   if (a == 8 || a == 11 || a == 13 || a == 38 || (a >= 100 && a <= 500)) return DefaultColumnLayers();
   if (a == 5 || a == 35 || a == 6 || a == 36 || a == 12 || a == 7 || a == 37 || a == 9 || a == 10)
@@ -336,7 +338,7 @@ void CornerAdjustments() {
                                   SmoothShorePoints3, SmoothShorePoints4, SmoothShorePoints5,
                                   SmoothShorePoints6};
   if (F493_1 >= 0 && F493_1 <= 6) variants[F493_1]();
-  if (F235Option > 0) SetCellTypeCodes();
+  if (CellShapeChosen()) SetCellTypeCodes();
   if (F390_1 == 1) AdjustPointsF390();
 }
 

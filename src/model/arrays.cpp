@@ -18,6 +18,9 @@
 #include "model/sediment_options.h"
 #include "model/solver_options.h"
 #include "model/surface_options.h"
+#include "model/nested_options.h"
+#include "model/slope_options.h"
+#include "model/neighbour_options.h"
 
 namespace {
 
@@ -211,7 +214,7 @@ int AllocateStructuredArrays() {
   S2(RegionFlag, I, J);
   if (F488Option > 0) S2(ColumnFirstCell, I, J);
   S2(ColumnFirstCell_old, I, J);
-  if (F261Option > 0 || F238Option > 2) S3(ParentPoint, I, J, 2);
+  if (NestedCouplingChosen() || F238Option > 2) S3(ParentPoint, I, J, 2);
   if (F425Option > 0) S2(F425Mark, I, J);
   if (F358Option1 > 0) {
     const size_t a = Dim(F358Option2 + 2LL), b = Dim(F358Option4 + 2LL);
@@ -341,7 +344,7 @@ double AllocateUnstructuredArrays() {
   U1(Cbedcell, MC);
 
   // Several neighbours on one side of a cell at non-matching block interfaces.
-  if (F137Option > 0) {
+  if (MultiNeighbourGrid()) {
     const size_t k = Dim(znumber);
     InterfaceWidth = znumber;
     U1(Cnbno_w, MC);
@@ -462,7 +465,7 @@ double AllocateUnstructuredArrays() {
   // Every column and block line solver that can run: epsilon by columns (F 186), the nested
   // coupling of F 261 = 18, the surface block solver (F 343 = 2) and the smoothing after the
   // multigrid correction (F 344 1 and 2).
-  const bool columnSolvers = F186Option > 0 || F261Option == 18 || F343Option == 2 ||
+  const bool columnSolvers = F186Option > 0 || NestedCouplingIs(kNestedBoundaryMean) || F343Option == 2 ||
                              (MultigridCorrections() && (F344_1 == 1 || F344_1 == 2));
   if (columnSolvers) {
     U1(TdmaWork1, MC);
@@ -488,7 +491,7 @@ double AllocateUnstructuredArrays() {
     U2(Csourcem, sourcemRows, MC);
     CsourcemRows = static_cast<int>(sourcemRows);
   }
-  if (LayeredMorphology() && F78Option > 4) {
+  if (LayeredMorphology() && SizeSlopeCoefficientsKept()) {
     U2(Caem, sizes, MC);
     U2(Canm, sizes, MC);
     U2(Casm, sizes, MC);
@@ -627,7 +630,7 @@ double AllocateUnstructuredArrays() {
   U1(Bkooj, NB);
   U1(BlayerTop, NB);
   if (F339Option > 0) U1(Bregridmark, NB);
-  if (F261Option > 0 || F238Option > 2) U1(Bparent, NB);
+  if (NestedCouplingChosen() || F238Option > 2) U1(Bparent, NB);
   if (F394Option > 0) U1(Bponds, NB);
   if (LayeredMorphology()) U1(Blayerflag, NB);
   if (LayeredMorphology()) U1(BlayerLimit, NB);

@@ -67,7 +67,7 @@ extern int LevelPlaneMode;                   // F 41, F 42, F 375: level rule of
 extern double F42_1;                         // F 42: fixed level in metres of the lower level plane (level rule 42)
 extern double F47_1;                         // F 47 1st: snap distance in metres: in debug mode a bed point nearer than this to a grid point gives its level directly
 extern double F47_2;                         // F 47 2nd: search window half-width in metres of the nearest bed point per quadrant (1e10: no window)
-extern int ResultFormat;                     // F 48: result-file variant
+extern int ResultFormat;                     // F 48: one code choosing files of the results writer beside F 329: 10 or 90 the ParaView 3D file "ParaView3U.vtk", 11 or 91 the ParaView plan view, 15 the binary "resultb" for "result.end", 7, 8, 9, 13, 17, 18, 19, 22, 25 and 1 to 6 others (docs/outputs.md)
 extern int NoConstituents;                   // F 50: number of water-quality constituents
 extern double Coriolis;                      // F 51, F 80 1st: Coriolis parameter f in 1/s
 extern int CoriolisOn;                       // F 51, F 80: Coriolis terms switched on
@@ -167,7 +167,7 @@ extern double F109Value2;                    // F 109 2nd: 1 / tan(angle of repo
 extern double F109Value3;                    // F 109 3rd: lower bound of the slope factor of the critical shear
 extern double F110_1;                        // F 110 1st: upper bound of the Rouse number z = min(F110, 2.5 w / u*) of the reference-concentration profile
 extern double F110_2;                        // F 110 2nd: smallest profile factor of the reference concentration between the reference level and the cell centre
-extern int F111Option;                       // F 111: external transport formula switch: non-zero logs that an external formula is used and skips the built-in bed concentrations
+extern int F111Option;                       // F 111: external transport formula switch; the reader sets it back to 0 whatever was read, so the data set has no effect
 extern int F112_1;                           // F 112: grid reading: 0 reads the level files, 1 scales the coordinates by F 363, 2 rebuilds the grid after reading 'alldata'
 extern int F113Option;                       // F 113: water-flow mode option (the drivers restore it from F113OptionRead after a run); 1 or with F 69 6th 0 selects the Rhie-Chow face-flux rule
 extern int F113OptionRead;                   // F 113: copy of the value as read (restored by the drivers)
@@ -186,7 +186,7 @@ extern int F130_3;                           // F 130 3rd: j1 of the refined blo
 extern int F130_4;                           // F 130 4th: j2 of the refined block's window
 extern double CohesiveShear[21];             // F 131: cohesion in N/m2 added to the critical shear per sediment size, elements 1 to 20 (no erosion below it)
 extern double F132Value;                     // F 132: critical Froude number: a column's critical depth is (u^2 + v^2) / (F132^2 g); used when above 0.5
-extern int NoLayers;                         // F 134: number of bed layers
+extern int NoLayers;                         // F 134: number of bed layers (above 2 only with F 37 3: bed-layer VTK files follow the unstructured ParaView file, and "bedres" holds all layers)
 extern int F135Option;                       // F 135: above 0 adds the bed-slope gravity term to U and V
 extern double F136_1;                        // F 136: pressure limiter gradient, no unit: a corner cell's pressure stays within F136 9810 half-distance of its neighbour's (in metres of water per metre) (elsewhere F136Value)
 extern int F137Option;                       // F 137: above 0 selects the extra face-neighbour variants of the sediment routines
@@ -278,7 +278,7 @@ extern int NoThreads;                        // F 206: number of worker threads 
 extern int F208Option;                       // F 208: above 0: second-order (three-level) time discretisation using the older values
 extern double F209_1;                        // F 209: largest depth in metres of the cells-per-column law of grid generation (>0 overrides the found depth) (elsewhere F209Value)
 extern int F210_1;                           // F 210: read and kept; no use
-extern int F212Option;                       // F 212: report of the geometry: 12 and 15 write the cell tables
+extern int F212Option;                       // F 212: reports: 8 writes the sloping-area report (the fraction of the bed area steeper than about 17 degrees along the flow) and 9 the discharge report (discharge in l/s through the middle cross-section of block 1) into "boogie.spe" with the other result files; 12 writes "cellvol", the histogram of the bed levels of the cells (and of the "geodata" points), 15 logs the largest, smallest and mean vertical cell size and 16 the mean cell height/width, after each geometry computation
 extern int F213_1;                           // F 213 1st: read and kept; no use
 extern double F213_2;                        // F 213 2nd: read and kept; no use
 extern int F214_1;                           // F 214 1st: slope term of the reference concentration: 1 on, 2 with the G term

@@ -31,7 +31,7 @@ extern double F326_1;                        // F 326 1st: time step in seconds 
 extern int F326_2;                           // F 326 2nd: inner iterations of the slide block's own flow computation (above 0 makes the run transient)
 extern int F327_1;                           // F 327: 1 averages 1/aP of the velocity equations over thin columns (elsewhere F327Option)
 extern int F328Option;                       // F 328: 1 selects the alternative water-flow driver
-extern int OutputFlags[20];                  // F 329: output selection switches (elements 0 and 1 default 1; element 10: 1 to 99 interpolated points, 130 profiles)
+extern int OutputFlags[20];                  // F 329: output selection switches, one per file of the results writer, in order: 1st "result.end", 2nd "bedres.t" (both 1 by default), 3rd to 5th Tecplot files, 6th the ParaView 3D file "ParaView3U.vtk", 7th and 8th the ParaView plan views, 9th "NagelPkt.dat", 10th "beddata.sim", 11th 1 to 99 the point series (130 profiles), 12th "pendax", 13th "habitat", 14th and 15th "boogie.spe", 16th "fracres.new", 17th a bed-layer section (docs/outputs.md)
 extern int F330Count;                        // F 330: number of (depth, cohesion) pairs
 extern double F330Depth[99];                 // F 330: erosion depth in metres below the original bed of pair i (from 0), rising: abscissa of the cohesion table
 extern double F330Cohesion[99];              // F 330: cohesion in N/m2 at the depth of pair i (from 0); interpolated linearly between pairs

@@ -21,6 +21,7 @@
 #include "model/sediment_options.h"
 #include "model/shared_values.h"
 #include "model/surface_options.h"
+#include "model/slope_options.h"
 #include "morphology/bed_change.h"
 #include "morphology/morphology_internal.h"
 #include "output/interpol.h"
@@ -364,7 +365,7 @@ void SetUpRun() {
     LogAndExit(1, "Error in control file: F 414 is only used in combination with the F 37 3 data set\n\n");
   // F 78 5 to 9 solve every size with coefficients of its own on all six sides: those arrays
   // belong to the layered bed and exist only with it, so without it there is nothing to solve in.
-  if (F78Option >= 5 && F78Option <= 9 && !LayeredMorphology())
+  if (SizeSlopeTerms() && !LayeredMorphology())
     LogAndExit(1, "Error in control file: F 78 %d solves each size with coefficients of its own, which only the "
                   "layered bed of F 37 3 has; F 37 is %d here\n\n", F78Option, SedimentComputation());
   if (NoTimeoRecords > 0) {

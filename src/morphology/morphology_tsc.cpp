@@ -37,6 +37,8 @@
 #include "model/sediment_options.h"
 #include "model/shared_values.h"
 #include "model/solver_options.h"
+#include "model/slope_options.h"
+#include "model/neighbour_options.h"
 #include "morphology/bed_change.h"
 #include "morphology/bed_change_variants.h"
 #include "morphology/braiding.h"
@@ -259,7 +261,7 @@ void BedSlopeRotation() {
     cells.push_back(c);
     const double d1 = SedimentSize[1];
     double r = std::max(300.0 * Ckinen[c], 0.0) / (std::fabs(CriticalShields) * d1 * (SedimentDensity - 1.0) * 9810.0);
-    if (F78Option == 10) {
+    if (SlopeTransportIs(kSlopeMeanDiameter)) {
       double dm = 0.0;
       for (int s = 1; s <= NoSizes; ++s) dm += SedimentSize[s] * BSedDistrib[1][s][b];
       r *= d1 / std::max(dm, SedimentSize[NoSizes]);
@@ -293,14 +295,14 @@ bool Coefficients() {
     for (double* a : {Caee, Caww, Cass, Cann, Cabb, Catt})
       if (a)
         for (int c = FirstActiveCell(); c <= LastActiveCell(); ++c) a[c] = 0.0;
-  if (F78Option >= 5 && F78Option <= 9)
+  if (SizeSlopeTerms())
     SedimentCoefficientsAlt(FirstSurface, LastSurface);
   else if (OneSizeShared())
     SedimentCoefficients(FirstSurface, LastSurface);
   else
     SedimentCoefficientsMulti(FirstSurface, LastSurface);
   if (ErrorBreak == 1) return false;
-  if ((F78Option == 1 && NoSizes == 1) || F84Option == 10) BedSlopeRotation();
+  if ((SlopeTransportIs(kSlopeTransferFirst) && NoSizes == 1) || F84Option == 10) BedSlopeRotation();
   return true;
 }
 
@@ -333,7 +335,7 @@ double SecondNeighbourSum(int c) {
 // its neighbours receive. The cells of the outflow groups keep the entering water: their
 // boundary outflow has no face flux.
 void CentralFromFaceOutflow() {
-  if (F137Option > 0 || NoNestSurf > 0) return;
+  if (MultiNeighbourGrid() || NoNestSurf > 0) return;
   const std::vector<double>& inflow = InflowWaterOfCells();
   std::vector<double> net(static_cast<size_t>(NoCells) + 1, 0.0);  // kg/s entering minus leaving
   for (int f = 1; f <= NoSurfaces; ++f) {
@@ -368,7 +370,7 @@ void TransientAndSources() {
       Cap[c] = a + Cae[c] + Caw[c] + Cab[c] + Cat[c] + Can[c] + Cas[c] + SecondNeighbourSum(c);
     }
   } else {
-    const bool alt = F78Option >= 5 && F78Option <= 9 && LayeredMorphology();
+    const bool alt = SizeSlopeTerms() && LayeredMorphology();
     for (int s = 1; s <= NoSizes; ++s)
       for (int c = first; c <= last; ++c) {
         const double a = 1000.0 * Cvolume[c] / TimeStep;
@@ -381,15 +383,15 @@ void TransientAndSources() {
   }
   // Transport variants.
   ClearSideSlopeGains();
-  if (LayeredMorphology() && F78Option >= 2 && F78Option <= 4)
+  if (LayeredMorphology() && SideSlopeTransport1())
     SideSlopeTransport();
-  else if (LayeredMorphology() && F78Option >= 11 && F78Option <= 19)
+  else if (LayeredMorphology() && RefusedSlopeTransport())
     LogAndExit(-8, "F 78 between 11 and 19 does not work\n\n");
-  else if (LayeredMorphology() && F78Option >= 21 && F78Option <= 29)
+  else if (LayeredMorphology() && SideSlopeTransport2Form())
     SideSlopeTransport2();
-  else if (LayeredMorphology() && F78Option >= 31 && F78Option <= 39)
+  else if (LayeredMorphology() && SideSlopeTransport3Form())
     SideSlopeTransport3();
-  else if (F78Option >= 5 && F78Option <= 9)
+  else if (SizeSlopeTerms())
     SedimentSlopeTerms(FirstSurface, LastSurface);
   if (EquationScheme[7] > 1)
     for (int s = 1; s <= NoSizes; ++s) {
@@ -445,7 +447,7 @@ void TransientAndSources() {
   }
   CentralFromFaceOutflow();
   // Extra face neighbours: the first one of each side takes the bottom cell's coupling.
-  if (F137Option > 0 && Cnbno_e && Cnbcell_e) {
+  if (MultiNeighbourGrid() && Cnbno_e && Cnbcell_e) {
     struct Side {
       int* count;
       int** cells;
@@ -554,7 +556,7 @@ void ConcentrationSanity() {
 // 18. The bed composition and the bed change per bed cell.
 void BedComposition() {
   SetStatusText(" Morphology_fractions            ");
-  if (F137Option > 0)
+  if (MultiNeighbourGrid())
     BedChangeFromMassBalanceExtra(Run.maxgrain);
   else if (MassBalanceCoupling())
     BedChangeFromMassBalance(Run.maxgrain);
@@ -861,7 +863,7 @@ void Continuity() {
     if (LayeredMorphology())
       for (int s = 1; s <= NoSizes; ++s)
         if (std::fabs(Bvollefttot[s]) > 1e-8) Log("Bvollefttot[%d] = %lf kg\n", s, Bvollefttot[s]);
-    if (NoSizes >= 1 && D[NoSizes] > 10.0 && NoSizes == 1 && F78Option == 1)
+    if (NoSizes >= 1 && D[NoSizes] > 10.0 && NoSizes == 1 && SlopeTransportIs(kSlopeTransferFirst))
       Log("Possible cause of continuity error: F 78 1. Try F 78 3 instead\n");
     if (F369Option == 1 && std::isnan(SuspVolumeChangeDefect))
       Log("Bugfind: Vol(1) = %lf, Cconc[1][1] = %lf\n", Cvolume[1], Cconc[1][1]);

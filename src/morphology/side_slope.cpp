@@ -7,6 +7,7 @@
 #include "control/params.h"
 #include "model/arrays.h"
 #include "model/log.h"
+#include "model/slope_options.h"
 #include "morphology/grid_walk.h"
 #include "sediment/suspended.h"
 
@@ -25,10 +26,9 @@ constexpr double kLeastDrop = 1e-6;
 double Shields(int c, int s) {
   const double tau = Ckinen[c] > 0.0 ? 300.0 * Ckinen[c] : 0.0;
   double theta = tau / ((SedimentDensity - 1.0) * SedimentSize[s] * 9810.0);
-  const int o = F78Option;
-  if (o == 2 || o == 12 || o == 22 || o == 32)
+  if (SideSlopeShieldsFloor())
     theta = std::max(0.02, theta);
-  else if (o == 3 || o == 13 || o == 23 || o == 33)
+  else if (SideSlopeShieldsShifted())
     theta = 0.4 * theta + 0.06;
   return theta;
 }

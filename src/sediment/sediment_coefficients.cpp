@@ -6,6 +6,8 @@
 #include "control/params.h"
 #include "model/arrays.h"
 #include "model/turbulence_options.h"
+#include "model/slope_options.h"
+#include "model/neighbour_options.h"
 #include "solver/density.h"
 #include "solver/interface_lists.h"
 
@@ -182,7 +184,7 @@ void SedimentCoefficients(int first, int last) {
     UpwindLoop(first, last, FallVelocity[1], sides);
     NeighbourWeighting(sides);
   }
-  if (F137Option > 0) ComputeInterfaceCoefficients();
+  if (MultiNeighbourGrid()) ComputeInterfaceCoefficients();
 }
 
 void SedimentCoefficientsMulti(int first, int last) {
@@ -196,7 +198,7 @@ void SedimentCoefficientsMulti(int first, int last) {
       NeighbourWeighting(sides);
     }
   }
-  if (F137Option > 0) ComputeInterfaceCoefficients();
+  if (MultiNeighbourGrid()) ComputeInterfaceCoefficients();
 }
 
 void SedimentCoefficientsAlt(int first, int last) {
@@ -219,9 +221,9 @@ void SedimentSlopeTerms(int first, int last) {
       const double u = std::sqrt(ux * ux + uy * uy);
       const double k = 0.5 * (Ckinen[P1] + Ckinen[P2]);
       const double theta = std::max(300.0 * k, 0.0) / ((SedimentDensity - 1.0) * SedimentSize[s] * 9810.0);
-      const double theta2 = F78Option <= 6 ? theta : 0.4 * theta + 0.06;
+      const double theta2 = SlopeTermsRawShields() ? theta : 0.4 * theta + 0.06;
       double E = F78Value / std::sqrt(theta2) * slope;
-      if (F78Option <= 8) E = std::min(E, 1.0);
+      if (SlopeTermsLimited()) E = std::min(E, 1.0);
       const double G = -1000.0 * Fareas[f] * u * E;
       if (Ftype1[f] >= 1 && Ftype1[f] <= 4) {
         Add(sides.Side(Ftype1[f]), P1, std::max(-G, 0.0));

@@ -42,6 +42,9 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
+#include "model/nested_options.h"
+#include "model/slope_options.h"
+#include "model/neighbour_options.h"
 #include "morphology/erosion_limit.h"
 #include "sediment/bed_exchange.h"
 #include "sediment/bed_layers.h"
@@ -88,7 +91,7 @@ double ListSum(const int* count, int* const* cells, double* const* coef, int c, 
   return sum;
 }
 
-double NeighbourSum(int s, int b, int c) { return BottomNeighbourSum(s, b, c, F137Option > 0); }
+double NeighbourSum(int s, int b, int c) { return BottomNeighbourSum(s, b, c, MultiNeighbourGrid()); }
 
 // What layer 1 (and, with several layers, the deeper layers) of bed cell b can supply of size
 // s, kg of bulk layer volume x 1000; `weighted` allows the F 160 mean over the neighbours.
@@ -184,7 +187,7 @@ void SolveSize(int s) {
 void Transfer(int s) { TransverseSlopeTransfer(s); }
 
 bool TransferNow(int i) {
-  return (F78Option == 1 && i == 1) || (F78Option == 3 && i == F4_2 / 2);
+  return (SlopeTransportIs(kSlopeTransferFirst) && i == 1) || (SlopeTransportIs(kSlopeTransferHalfway) && i == F4_2 / 2);
 }
 
 void CoupleSize(int s) {
@@ -249,11 +252,11 @@ void SedimentIterationsSingleSize() {
       if (last) Bsource[1][b] = p;
     }
     IterationText("Iter, %d   ", i);
-    if (F78Option == 3 && i == F4_2 / 2) Transfer(1);
-    if (F261Option == 12) CoupleSize(1);
+    if (SlopeTransportIs(kSlopeTransferHalfway) && i == F4_2 / 2) Transfer(1);
+    if (NestedCouplingIs(kNestedSedimentBeforeSolve)) CoupleSize(1);
     SolveSize(1);
   }
-  if (F261Option == 2) CoupleSize(1);
+  if (NestedCouplingIs(kNestedSedimentAfterSolve)) CoupleSize(1);
 }
 
 double CapacitySharingFactor(int b) {
@@ -306,7 +309,7 @@ void SedimentIterationsV2() {
       SolveSize(s);
     }
   }
-  if (F261Option == 2)
+  if (NestedCouplingIs(kNestedSedimentAfterSolve))
     for (int s = 1; s <= NoSizes; ++s) CoupleSize(s);
 }
 
@@ -378,11 +381,11 @@ double SedimentSolverV3() {
       }
     }
     for (int s = 1; s <= NoSizes; ++s) {
-      if (F78Option == 1 && i == 1) Transfer(s);
+      if (SlopeTransportIs(kSlopeTransferFirst) && i == 1) Transfer(s);
       CurrentSize = s;
       Cf = Cconc[s];
       ApplySideSlopeGains(s, 1);
-      if (F78Option >= 5 && F78Option <= 9)
+      if (SizeSlopeTerms())
         SolveSedimentFractionFull(s);
       else
         SolveSedimentFraction(s);

@@ -10,6 +10,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/neighbour_options.h"
 #include "solver/stencil.h"
 
 namespace {
@@ -252,7 +253,7 @@ void Combined(int nblocks) {
 }  // namespace
 
 void BlockCorrection() {
-  if (F137Option > 0) return;
+  if (MultiNeighbourGrid()) return;
   // The refined block of F 130 lies inside its coarse block and is joined to it face to face:
   // the planes of the coarse block run into the refined columns and the ring along the block's
   // edge turns its sides toward the coarse grid, so no plane of either block moves as a whole.

@@ -7,6 +7,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/shared_values.h"
+#include "model/neighbour_options.h"
 #include "solver/active_range.h"
 #include "solver/coefficients_sides.h"
 #include "solver/face_conductance.h"
@@ -174,13 +175,13 @@ void Assemble(int first, int last, int nchunks, int chunk) {
     per_chunk(DiffusionPass);
     if (any) ConvectionPass(first, last);
   }
-  if (F137Option != 0) ComputeInterfaceCoefficients();
+  if (MultiNeighbourGrid()) ComputeInterfaceCoefficients();
 }
 
 void Chunked(int chunk) {
   // Where a cell faces several cells on one side (F 137), the faces of its neighbours write
   // into the same coefficient of that cell: such grids are assembled in one pass.
-  if (NoThreads < 1 || F137Option != 0)
+  if (NoThreads < 1 || MultiNeighbourGrid())
     Assemble(FirstSurface, LastSurface, 0, 0);
   else
     Assemble(FirstSurface, LastSurface, NoThreads, chunk);

@@ -5,6 +5,7 @@
 #include "model/cells.h"
 #include "model/equations.h"
 #include "model/log.h"
+#include "model/neighbour_options.h"
 #include "solver/stencil.h"
 
 using solver_detail::SecondNeighbourArrays;
@@ -75,7 +76,7 @@ void SolveCoupledFiveGaussSeidel(int first, int last, int sweeps) {
   if (sweeps <= 0 || first > last || !CoupledFiveArraysExist()) return;
   // F 137 only switches the second-neighbour terms on; without their arrays the six-point
   // stencil is the one that can be evaluated.
-  const bool wanted = SecondOrderScheme(EquationNo) || F137Option > 0;
+  const bool wanted = SecondOrderScheme(EquationNo) || MultiNeighbourGrid();
   const bool twelve = wanted && SecondNeighbourArrays();
   if (wanted && !twelve)
     LogOnce("coupled-second-order", "Warning: the coupled solver asks for twelve neighbours, but the second-neighbour "

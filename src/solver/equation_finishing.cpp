@@ -18,6 +18,7 @@
 #include "model/solver_options.h"
 #include "model/surface_options.h"
 #include "model/surfaces.h"
+#include "model/neighbour_options.h"
 #include "solver/active_range.h"
 #include "solver/interface_lists.h"
 #include "solver/body_chunks.h"
@@ -178,7 +179,7 @@ void FinishVelocity(int chunksize, double* sum) {
 // ---- steps
 
 void SumNeighbourCoefficients(int first, int last, bool second) {
-  const bool lists = F137Option > 0;
+  const bool lists = MultiNeighbourGrid();
   second = second && Caee && Caww && Cann && Cass && Catt && Cabb;
   for (int c = first; c <= last; ++c) {
     double a = Cap[c] + Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
@@ -224,7 +225,7 @@ void AddNetOutflowToCentral(int first, int last) {
   // On the multi-neighbour columns (F 137) the thin top cells of shallow columns, with a bed
   // face many times larger than their sides, lose water through every face in the early
   // iterations as the dead-end cells do, wherever they stand: there every cell takes the term.
-  const bool everyCell = F137Option > 0;
+  const bool everyCell = MultiNeighbourGrid();
   for (int c = first; c <= last; ++c) {
     if (!dead[static_cast<size_t>(c - first)] && !(everyCell && !(CgroupMark && CgroupMark[c] != 0))) continue;
     const double out = Fflux[Csurfe[c]] - Fflux[Csurfw[c]] + Fflux[Csurfn[c]] - Fflux[Csurfs[c]] + Fflux[Csurft[c]] -

@@ -7,6 +7,7 @@
 #include "control/params.h"
 #include "model/arrays.h"
 #include "model/log.h"
+#include "model/cell_shape_options.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ void BlendTrekantFluxes(int first, int last) {
         break;
     }
   }
-  if (!(F235Option >= 9 && F164_1 < 20)) {
+  if (!(CellShapeFluxCorrections() && F164_1 < 20)) {
     Fflux[0] = 0.0;
     return;
   }

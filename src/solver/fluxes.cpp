@@ -10,6 +10,8 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/surface_options.h"
+#include "model/cell_shape_options.h"
+#include "model/neighbour_options.h"
 #include "solver/active_range.h"
 #include "solver/coefficients_sides.h"
 #include "solver/interface_lists.h"
@@ -82,7 +84,7 @@ Variant SelectVariant() {
   // against the bank's foot, by up to 3 cm with a period of some 18 s, and the reach lay 2.5 cm
   // above its backwater curve, as if it met a tenth more friction.
   if (SurfaceMethodIs(kTopBalanceCells)) return {Rule::kPiezometric, true, true, PressureHoldsTheWeight()};
-  if (F235Option == 13) return {Rule::kTriangular, false, false};
+  if (CellShapeIs(kTriangleFluxRule)) return {Rule::kTriangular, false, false};
   if ((F69_6 == 0 && F113Option == 0) || F113Option == 1) {
     // A total pressure holds the weight of the water: on cells of unequal height its plain
     // difference across a face and the mean of the cells' differences part by the hydrostatic
@@ -286,7 +288,7 @@ bool CarriesSideFlux(const Variant& v, int f) {
 // Faces whose flux is not the interpolated one: nested-block boundaries, interface lists and
 // the balanced interface of blocks 1 and 2 take theirs from elsewhere; such grids keep the
 // fluxes as computed.
-bool FluxesFromElsewhere() { return (NestSurface && NoNestSurf > 0) || F137Option > 0 || F348Option > 0; }
+bool FluxesFromElsewhere() { return (NestSurface && NoNestSurf > 0) || MultiNeighbourGrid() || F348Option > 0; }
 
 // Discharge (m3/s, out of the column) and wetted area of side 0 (east) or 1 (north) of every
 // column.
@@ -381,7 +383,7 @@ void PostSteps(int first, int last) {
     }
   }
   // 2. Interface lists.
-  if (F137Option > 0) SumInterfaceFluxes();
+  if (MultiNeighbourGrid()) SumInterfaceFluxes();
   if (first > last) return;
   // 3. Vertical fluxes through the top faces of very flat cells stay within a band.
   if (F203_1 == 4) {

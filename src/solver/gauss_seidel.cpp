@@ -10,6 +10,7 @@
 #include "model/log.h"
 #include "model/runstate.h"
 #include "model/solver_options.h"
+#include "model/neighbour_options.h"
 #include "solver/active_range.h"
 #include "solver/chunks.h"
 #include "solver/coupled_gauss_seidel.h"
@@ -52,7 +53,7 @@ int SolverSweepCount(int equation) {
 
 void SolveGaussSeidel(int first, int last, int sweeps) {
   const bool second = SecondOrderScheme(EquationNo);
-  if (F137Option > 0) {
+  if (MultiNeighbourGrid()) {
     // The sweeps of the equation (K 4; three times as many for the pressure correction), at
     // least one: a single pass leaves the pressure correction of a few hundred cells far from
     // solved, and the outer iterations then drift away instead of converging.
@@ -109,7 +110,7 @@ void ChunkPasses(int first, int last, int from, int to, const double* w, bool in
 void SolveGaussSeidelChunks(const GaussSeidelChunksRecord* rec) {
   const Share share = DealShare(rec->chunks, TeamSize(), TeamThread());
   const bool second = SecondOrderScheme(EquationNo);
-  const bool interface = F137Option > 0;
+  const bool interface = MultiNeighbourGrid();
   const bool twelve = !interface && second && SecondNeighbourArrays();
   const int sweeps = interface ? std::max(rec->sweeps, 1) : rec->sweeps;
   double* w = Cf_new;

@@ -6,6 +6,7 @@
 #include "control/params.h"
 #include "model/arrays.h"
 #include "model/log.h"
+#include "model/neighbour_options.h"
 #include "solver/active_range.h"
 #include "solver/coefficients_sides.h"
 #include "solver/face_conductance.h"
@@ -84,7 +85,7 @@ void ListCoefficients(const ListSide& side, int c, bool second_order) {
 }  // namespace
 
 void ComputeInterfaceCoefficients() {
-  if (F137Option == 0) return;
+  if (!MultiNeighbourGrid()) return;
   if (!Cnbno_e || !Cae_k) {
     LogOnce("interface-lists-missing", "Warning: F 137 set after the grid arrays were made: no interface lists\n");
     return;
@@ -115,7 +116,7 @@ ListSideArrays ListSideArraysOf(int side) {
 }
 
 InterfaceSide ListedFacesOf(int s) {
-  if (F137Option <= 0 || !Finterface || !Cnbno_e || s < 1 || Finterface[s] == 0) return {};
+  if (!MultiNeighbourGrid() || !Finterface || !Cnbno_e || s < 1 || Finterface[s] == 0) return {};
   for (const int c : {Fcell1[s], Fcell2[s]}) {
     if (c < 1 || c > NoCells) continue;
     for (int k = kListEast; k <= kListSouth; ++k) {
@@ -143,7 +144,7 @@ double ListSum(const int* count, double* const* coef, int c) {
 }  // namespace
 
 double InterfaceListSum(int c, bool second) {
-  if (F137Option <= 0 || !Cnbno_e) return 0.0;
+  if (!MultiNeighbourGrid() || !Cnbno_e) return 0.0;
   double a = ListSum(Cnbno_e, Cae_k, c) + ListSum(Cnbno_w, Caw_k, c) + ListSum(Cnbno_n, Can_k, c) +
              ListSum(Cnbno_s, Cas_k, c);
   if (second)
@@ -153,7 +154,7 @@ double InterfaceListSum(int c, bool second) {
 }
 
 bool ListedMean(const double* q, int c, int side, double* value) {
-  if (F137Option <= 0 || !Cnbno_e || c < 1 || c > NoCells) return false;
+  if (!MultiNeighbourGrid() || !Cnbno_e || c < 1 || c > NoCells) return false;
   const ListSideArrays lists = ListSideArraysOf(side);
   const int n = lists.count[c];
   if (n <= 0) return false;

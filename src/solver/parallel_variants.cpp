@@ -9,6 +9,7 @@
 #include "model/counts.h"
 #include "model/equations.h"
 #include "model/log.h"
+#include "model/neighbour_options.h"
 #include "solver/active_range.h"
 #include "solver/chunks.h"
 #include "solver/stencil.h"
@@ -47,7 +48,7 @@ void Fallback(int first, int last, int n) {
   const bool second = SecondOrderScheme(EquationNo) && SecondNeighbourArrays();
   double* f = Cf;
   double* w = Cf_new;
-  if (F137Option > 0) {
+  if (MultiNeighbourGrid()) {
     // The interface-list stencil: the sweeps of the equation, at least one.
     for (int s = 0; s < std::max(n, 1); ++s)
       for (int half = 0; half < 2; ++half) {
@@ -114,7 +115,7 @@ void SixteenChunks(int first, int last, int n, bool second) {
 void HorizontalSerial(int first, int last, int n) {
   double* f = Cf;
   const bool second = SecondOrderScheme(EquationNo);
-  if (F137Option > 0) {
+  if (MultiNeighbourGrid()) {
     auto update = [&](int p) {
       if (Cap[p] == 0.0) {
         ZeroCentralCoefficient(p);

@@ -10,6 +10,7 @@
 #include "model/runstate.h"
 #include "model/solver_options.h"
 #include "model/surface_options.h"
+#include "model/correction_options.h"
 #include "solver/active_range.h"
 #include "solver/chunks.h"
 #include "solver/interface_lists.h"
@@ -47,8 +48,11 @@ double ComputeLimit51() {
 }
 
 bool FluxGroupOne() {
-  switch (F157_1) {
-    case 0: case 4: case 5: case 7: case 8: case 9: case 11: case 50: case 51: return true;
+  switch (PressureCorrectionFormNumber()) {
+    case kCorrectionDefault: case kCorrectionCornerCross: case kCorrectionCornerLimited:
+    case kCorrectionSkipThinClosed: case kCorrectionClosedFaceHalved: case kCorrectionSlideDamped:
+    case kCorrectionOwnW: case kCorrectionEdgeHalved: case kCorrectionVelocityLimit:
+      return true;
     default: return false;
   }
 }
@@ -74,12 +78,12 @@ double FaceFluxCorrection(int s, bool group1, double* pc) {
     if (F69_3 == 1 && vertical) m = 0.0;
     if (SurfaceMethodIs(kTopBalanceCells)) {
       if (Ccellt[c1] == 0 && Ccellt[c2] == 0) return 0.0;
-    } else if (F157_1 == 1 || F157_1 == 2) {
+    } else if (ThinEdgeCellsSkipped()) {
       if (ThinEdgeCell(c1) || ThinEdgeCell(c2)) return 0.0;
-      if (F157_1 == 2 && (HorizontalNeighbours(ColumnBottomCell(c1)) < 2 ||
+      if (PressureCorrectionFormIs(kCorrectionSkipThinNarrow) && (HorizontalNeighbours(ColumnBottomCell(c1)) < 2 ||
                           HorizontalNeighbours(ColumnBottomCell(c2)) < 2))
         return 0.0;
-    } else if (F157_1 == 6) {
+    } else if (PressureCorrectionFormIs(kCorrectionShallowDamped)) {
       const double h = ColumnHalfHeights(c1) + ColumnHalfHeights(c2);
       const double r = F86Value > 0.0 ? std::min(1.0, h / F86Value) : 1.0;
       m *= r * r;
@@ -91,7 +95,8 @@ double FaceFluxCorrection(int s, bool group1, double* pc) {
 void CorrectFluxes(int first, int last, double* pc) {
   const bool group1 = FluxGroupOne();
   if (!group1 && !SurfaceMethodIs(kTopBalanceCells) &&
-      !(F157_1 == 1 || F157_1 == 2 || F157_1 == 3 || F157_1 == 6))
+      !(ThinEdgeCellsSkipped() || PressureCorrectionFormIs(kCorrectionShallowClipped) ||
+        PressureCorrectionFormIs(kCorrectionShallowDamped)))
     return;
   for (int s = first; s <= last; ++s) {
     double dm = 0.0;
@@ -192,7 +197,7 @@ void EdgeCellPressureCorrectionLimit() {
 
 void ApplyPressureCorrection(int n, int firstSurface, int lastSurface, int firstCell, int lastCell) {
   double* pc = Cf;
-  const double limit51 = F157_1 == 51 ? ComputeLimit51() : 0.0;
+  const double limit51 = PressureCorrectionFormIs(kCorrectionVelocityLimit) ? ComputeLimit51() : 0.0;
   if (F372Option == 1) EdgeCellPressureCorrectionLimit();
   if (F258Option > 0) {
     if (F258Option == 100) {

@@ -15,6 +15,7 @@
 #include "control/params.h"
 #include "model/arrays.h"
 #include "model/log.h"
+#include "model/neighbour_options.h"
 #include "solver/active_range.h"
 #include "solver/chunks.h"
 #include "solver/coefficients_sides.h"
@@ -105,7 +106,7 @@ namespace {
 // face itself, or, where c faces several cells on that side (F 137) and lists `other`, c's own
 // face on that side, which spans all of them.
 double CorrectingArea(int c, int code, int other, int s) {
-  if (F137Option <= 0 || code < 1 || code > 4) return Fareas[s];
+  if (!MultiNeighbourGrid() || code < 1 || code > 4) return Fareas[s];
   int* const counts[5] = {nullptr, Cnbno_s, Cnbno_e, Cnbno_n, Cnbno_w};
   int** const lists[5] = {nullptr, Cnbcell_s, Cnbcell_e, Cnbcell_n, Cnbcell_w};
   int* const own[5] = {nullptr, Csurfs, Csurfe, Csurfn, Csurfw};
@@ -123,7 +124,7 @@ double CorrectingArea(int c, int code, int other, int s) {
 double PressureFaceCoefficient(int s) {
   const int c1 = Fcell1[s], c2 = Fcell2[s];
   if (c1 <= 0 || c2 <= 0) return 0.0;
-  if (F137Option > 0 && Cnbno_e) {
+  if (MultiNeighbourGrid() && Cnbno_e) {
     // A face of one of the cells that a cell with several neighbours on that side lists: the
     // listing cell's velocity responds to p' over its whole side, not over this part of it.
     // Each cell's 1/aP is weighted by its own correcting area, so the face's share of the
@@ -204,5 +205,5 @@ void ComputePressureCorrectionCoefficients() {
   } else {
     SurfaceRegion([](int from, int to) { ComputeStoragePressureCoefficientsBody(from, to); });
   }
-  if (F137Option > 0) InterfaceListCoefficients();
+  if (MultiNeighbourGrid()) InterfaceListCoefficients();
 }

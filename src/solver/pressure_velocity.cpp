@@ -8,6 +8,8 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/surface_options.h"
+#include "model/correction_options.h"
+#include "model/neighbour_options.h"
 #include "solver/interface_lists.h"
 #include "solver/pressure_apply.h"
 #include "solver/pressure_state.h"
@@ -45,7 +47,7 @@ double AcrossListed(int c, int upper, int upperSide, int lower, int lowerSide) {
 
 Diffs Standard(int c) {
   Diffs d;
-  if (F137Option > 0) {
+  if (MultiNeighbourGrid()) {
     d.di = AcrossListed(c, Ccelle[c], kListEast, Ccellw[c], kListWest);
     d.dj = AcrossListed(c, Ccelln[c], kListNorth, Ccells[c], kListSouth);
   } else {
@@ -155,14 +157,14 @@ void Variant3(int first, int last) {
 void CorrectCellVelocities(int first, int last, double* pc, double limit51) {
   gP = pc;
   const WMode gated = F69_3 == 0 ? kFullW : kNoW;
-  if (F69_3 == 0 && F157_1 == 0) {
+  if (F69_3 == 0 && PressureCorrectionFormIs(kCorrectionDefault)) {
     for (int c = first; c <= last; ++c) {
       const double f = Cvolume[c] > 0.0 ? F388Value / Cvolume[c] : 0.0;
       Correct(c, f, Standard(c), kFullW);
     }
     return;
   }
-  if (F157_1 == 50 && Ctrekant) {
+  if (PressureCorrectionFormIs(kCorrectionEdgeHalved) && Ctrekant) {
     for (int c = first; c <= last; ++c) {
       double f = InvV(c);
       if (SingleLayer(c) && Edge(c)) f *= 0.5;
@@ -170,7 +172,7 @@ void CorrectCellVelocities(int first, int last, double* pc, double limit51) {
     }
     return;
   }
-  if (F157_1 == 51) {
+  if (PressureCorrectionFormIs(kCorrectionVelocityLimit)) {
     for (int c = first; c <= last; ++c) Correct(c, std::min(InvV(c), limit51), Standard(c), kFullW);
     return;
   }
@@ -183,24 +185,24 @@ void CorrectCellVelocities(int first, int last, double* pc, double limit51) {
     }
     return;
   }
-  if (F157_1 == 0 && F69_3 != 2) {
+  if (PressureCorrectionFormIs(kCorrectionDefault) && F69_3 != 2) {
     for (int c = first; c <= last; ++c) Correct(c, InvV(c), Standard(c), kNoW);
     return;
   }
-  switch (F157_1) {
-    case 1:
-    case 2:
+  switch (PressureCorrectionFormNumber()) {
+    case kCorrectionSkipThinEdge:
+    case kCorrectionSkipThinNarrow:
       for (int c = first; c <= last; ++c) {
         if (SingleLayer(c) && Edge(c) && Ckdist[c] <= 0.5 * F86Value) continue;
-        if (F157_1 == 2 && HorizontalNeighbours(ColumnBottomCell(c)) < 2) continue;
+        if (PressureCorrectionFormIs(kCorrectionSkipThinNarrow) && HorizontalNeighbours(ColumnBottomCell(c)) < 2) continue;
         Correct(c, InvV(c), Standard(c), gated);
       }
       break;
-    case 3:
+    case kCorrectionShallowClipped:
       Variant3(first, last);
       break;
-    case 4:
-    case 5:
+    case kCorrectionCornerCross:
+    case kCorrectionCornerLimited:
       for (int c = first; c <= last; ++c) {
         const Diffs d = Standard(c);
         if (!(SingleLayer(c) && Corner(c))) {
@@ -208,7 +210,7 @@ void CorrectCellVelocities(int first, int last, double* pc, double limit51) {
           continue;
         }
         const double f = InvV(c);
-        if (F157_1 == 4) {
+        if (PressureCorrectionFormIs(kCorrectionCornerCross)) {
           const double b = CinvAp[c] * Careax[c] * Careay[c];
           Cxvel[c] -= f * (Cdxdi[c] * b * d.di + Cdxdj[c] * b * d.dj);
           Cyvel[c] -= f * (Cdydi[c] * b * d.di + Cdydj[c] * b * d.dj);
@@ -221,7 +223,7 @@ void CorrectCellVelocities(int first, int last, double* pc, double limit51) {
         }
       }
       break;
-    case 6:
+    case kCorrectionShallowDamped:
       for (int c = first; c <= last; ++c) {
         double D = Ckdist[c];
         int n = 0;
@@ -232,7 +234,7 @@ void CorrectCellVelocities(int first, int last, double* pc, double limit51) {
         Correct(c, r * r * InvV(c), Standard(c), kFullW);
       }
       break;
-    case 7:
+    case kCorrectionSkipThinClosed:
       for (int c = first; c <= last; ++c) {
         const bool open = Fareas[Csurfe[c]] > 1e-10 && Fareas[Csurfw[c]] > 1e-10 &&
                           Fareas[Csurfn[c]] > 1e-10 && Fareas[Csurfs[c]] > 1e-10;
@@ -240,31 +242,31 @@ void CorrectCellVelocities(int first, int last, double* pc, double limit51) {
           Correct(c, InvV(c), Standard(c), kFullW);
       }
       break;
-    case 8:
-    case 9:
-      if (F157_1 == 9 && !Cslideratio)
+    case kCorrectionClosedFaceHalved:
+    case kCorrectionSlideDamped:
+      if (PressureCorrectionFormIs(kCorrectionSlideDamped) && !Cslideratio)
         LogOnce("pv-slide", "Warning: F 157 9 without slide ratios, factor 1 used\n");
       for (int c = first; c <= last; ++c) {
         double f = InvV(c);
-        if (F157_1 == 9 && Cslideratio) {
+        if (PressureCorrectionFormIs(kCorrectionSlideDamped) && Cslideratio) {
           const double r = std::min(1.0, Cslideratio[c]);
           f *= r * r * r;
         }
         Correct(c, f, ClosedFaceHalved(c), kFullW);
       }
       break;
-    case 10:
-    case 20:
-      if (F157_1 == 20 && (!Ccelle2 || !Ccellw2 || !Ccelln2 || !Ccells2)) {
+    case kCorrectionThinFace:
+    case kCorrectionThinFaceSubstitute:
+      if (PressureCorrectionFormIs(kCorrectionThinFaceSubstitute) && (!Ccelle2 || !Ccellw2 || !Ccelln2 || !Ccells2)) {
         Log("Error: F 157 20 needs the substitute neighbours of F 114 20\n");
         EndProcess(1);
       }
-      for (int c = first; c <= last; ++c) Correct(c, InvV(c), ThinFaceRule(c, F157_1 == 20), gated);
+      for (int c = first; c <= last; ++c) Correct(c, InvV(c), ThinFaceRule(c, PressureCorrectionFormIs(kCorrectionThinFaceSubstitute)), gated);
       break;
-    case 11:
+    case kCorrectionOwnW:
       for (int c = first; c <= last; ++c) Correct(c, InvV(c), Standard(c), kOwnW);
       break;
-    case 30:
+    case kCorrectionTopCells:
       if (!SurfaceMethodIs(kTopBalanceCells)) break;
       for (int c = first; c <= last; ++c)
         if (Ccellt[c] > 0) Correct(c, InvV(c), Standard(c), gated);

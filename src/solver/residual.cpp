@@ -16,6 +16,7 @@
 #include "model/runstate.h"
 #include "model/surfaces.h"
 #include "model/turbulence_options.h"
+#include "model/neighbour_options.h"
 #include "solver/active_range.h"
 #include "solver/stencil.h"
 
@@ -188,11 +189,11 @@ Mode ChooseMode(int e) {
     // A cell with several neighbours on a side has no single coefficient there (it is 0):
     // the six plain neighbours would leave the listed ones out, and the imbalance of such a
     // cell would never fall to zero however well the equation is solved.
-    if (F137Option > 0) return second ? kList12Field : kListField;
+    if (MultiNeighbourGrid()) return second ? kList12Field : kListField;
     return second ? kField12 : kField6;
   }
   if (e == 4) return kPressureReport;
-  if (F137Option > 0) return second ? kList12 : kList;
+  if (MultiNeighbourGrid()) return second ? kList12 : kList;
   return second ? kReport12 : kReport6;
 }
 

@@ -8,6 +8,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/shared_values.h"
+#include "model/neighbour_options.h"
 #include "solver/active_range.h"
 #include "solver/coefficients.h"
 #include "solver/coefficients_sides.h"
@@ -146,7 +147,7 @@ void RunChunks(int first, int last, int nchunks, int chunk, Loop loop) {
   if (!assembly::ClampSurfaceRange(&first, &last)) return;
   // Where a cell faces several cells on one side (F 137), the faces of its neighbours write
   // into the same coefficient of that cell: such grids are assembled in one pass.
-  RunChunked(first, last, F137Option != 0 ? 0 : nchunks, chunk, loop);
+  RunChunked(first, last, MultiNeighbourGrid() ? 0 : nchunks, chunk, loop);
 }
 
 void SouChunked(int chunk) {

@@ -6,6 +6,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/runstate.h"
+#include "model/cell_shape_options.h"
 #include "solver/pressure_state.h"
 
 namespace {
@@ -81,12 +82,12 @@ void AddTransientTerm(int first, int last) {
     if (tauOk && F292_1 == 6 && slide) PseudoTime(c, tau);
     if (EquationNo >= 1 && EquationNo <= 3) {
       const bool trek = Ctrekant && Ctrekant[c] != 0;
-      if (F235Option == 1) {
+      if (CellShapeIs(kTriangleTimeTerm)) {
         if (trek) {
           Cap[c] += T;
           Csource[c] += T * Cf_old[c];
         }
-      } else if (F235Option == 5) {
+      } else if (CellShapeIs(kTriangleNoSource)) {
         if (trek) Csource[c] = 0.0;
       } else if (tauOk) {
         if (F292_1 == 2 && trek) PseudoTime(c, tau);

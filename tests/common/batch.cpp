@@ -1,5 +1,7 @@
 #include "common/batch.h"
 
+#include <regex>
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -204,4 +206,26 @@ std::string JoinedLines(const std::vector<std::string>& lines) {
   std::string out;
   for (const auto& l : lines) out += l + "\n";
   return out;
+}
+
+std::string RefusalDetail(const std::string& log) {
+  if (log.empty() || log.back() != '\n') return "";
+  const size_t start = log.rfind('\n', log.size() - 2);
+  const std::string line = log.substr(start == std::string::npos ? 0 : start + 1);
+  static const std::regex detail(
+      "[A-Z]( -?[0-9]+)?(, [^:\n]*)?: read .*, (allowed|rule broken:) .*\n");
+  return std::regex_match(line, detail) ? line : "";
+}
+
+std::string WithoutRefusalDetail(const std::string& log) {
+  return log.substr(0, log.size() - RefusalDetail(log).size());
+}
+
+bool IsRefusalLog(const std::string& log, const std::string& expected, bool tail) {
+  const std::string detail = RefusalDetail(log);
+  const std::string rest = log.substr(0, log.size() - detail.size());
+  auto matches = [&](const std::string& m) { return tail ? EndsWith(rest, m) : rest == m; };
+  if (matches(expected)) return true;
+  // A message without a line end gets one before the detail line.
+  return !detail.empty() && (expected.empty() || expected.back() != '\n') && matches(expected + "\n");
 }

@@ -42,6 +42,20 @@ std::string Tail(const std::string& path, size_t n);
 inline bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
+// A refused value or rule: after the data set's own message the log holds one more line, the
+// data set (and which value), the value read and the range ("F 20, 1st value: read 0, allowed
+// value > 0") or the values read and the rule broken ("F 358: read 3 1 0 0 0 0, rule broken:
+// 2nd >= 1st").
+// The detail line at the end of a log ("" when the log does not end with one).
+std::string RefusalDetail(const std::string& log);
+// The log without that last line.
+std::string WithoutRefusalDetail(const std::string& log);
+// True when the log, its detail line left aside, is (tail: ends with) the expected text; a
+// message without a line end has one before the detail line.
+bool IsRefusalLog(const std::string& log, const std::string& expected, bool tail);
+inline bool EndsWithRefusal(const std::string& log, const std::string& message) {
+  return IsRefusalLog(log, message, true);
+}
 // The thread count for the tests that compare a threaded run with the serial one: four, or
 // what the machine offers when that is less (F 206 is limited to it); below two there is
 // nothing to compare and the caller skips.

@@ -75,7 +75,7 @@ TEST(AfterRead, WaterLevelAndLevelsFromGeodata) {
 TEST(AfterRead, SizeFractionsMustAddUpToOne) {
   std::string dir;
   EXPECT_EQ(RunControl("G 1 10 10 5 2\nN 0 1 0.5\nN 0 2 0.4998\n", &dir, "fractions_out"), ExitStatus(-4));
-  EXPECT_TRUE(EndsWith(ReadFile(dir + "/boogie"),
+  EXPECT_TRUE(EndsWithRefusal(ReadFile(dir + "/boogie"),
                        "Error, N - data sets : Sum of fractions = 9.998000e-01\nNumber of N data sets read: 2\n\n"))
       << ReadFile(dir + "/boogie");
   EXPECT_EQ(RunControl("G 1 10 10 5 2\nN 0 1 0.5\nN 0 2 0.49995\n", &dir, "fractions_in"), 0);
@@ -99,14 +99,14 @@ TEST(AfterRead, BDataSetsOfTheSecondPass) {
   std::string dir;
   for (const char* bad : {"B 20 2 3 2 3\n", "B 1 5 4 2 3\n", "B -1 2 3 2 3\n"}) {
     EXPECT_EQ(RunControl(bad, &dir, "b_bad"), 1) << bad;
-    EXPECT_TRUE(EndsWith(ReadFile(dir + "/boogie"), "Input error for B in control")) << bad;
+    EXPECT_TRUE(EndsWithRefusal(ReadFile(dir + "/boogie"), "Input error for B in control")) << bad;
   }
   // The list holds 20 records.
   std::string twenty;
   for (int k = 0; k < 20; ++k) twenty += "B 1 2 3 2 3\n";
   EXPECT_EQ(RunControl(twenty, &dir, "b_20"), 0);
   EXPECT_EQ(RunControl(twenty + "B 1 2 3 2 3\n", &dir, "b_21"), 1);
-  EXPECT_TRUE(EndsWith(ReadFile(dir + "/boogie"), "Input error for B in control"));
+  EXPECT_TRUE(EndsWithRefusal(ReadFile(dir + "/boogie"), "Input error for B in control"));
 }
 
 // Letters among the values of other data sets are not B data sets: the bed slope in the
@@ -151,7 +151,7 @@ TEST_P(RecheckAfterG1, RecordsBeyondTheFinalGridAreRefused) {
   ASSERT_EQ(RunControl(c.records + "G 1 20 20 10 1\n", &dir, std::string(c.name) + "_fits"), 0)
       << ReadFile(dir + "/boogie");
   ASSERT_EQ(RunControl(c.records + "G 1 10 10 5 1\n", &dir, c.name), ExitStatus(c.code));
-  EXPECT_TRUE(EndsWith(ReadFile(dir + "/boogie"), c.tail)) << ReadFile(dir + "/boogie");
+  EXPECT_TRUE(EndsWithRefusal(ReadFile(dir + "/boogie"), c.tail)) << ReadFile(dir + "/boogie");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -193,7 +193,7 @@ TEST_P(Combination, RefusedWithCodeAndMessage) {
   const CombinationCase& c = GetParam();
   std::string dir;
   ASSERT_EQ(RunControl(c.control, &dir, c.name), ExitStatus(c.code)) << ReadFile(dir + "/boogie");
-  EXPECT_TRUE(EndsWith(ReadFile(dir + "/boogie"), c.tail)) << ReadFile(dir + "/boogie");
+  EXPECT_TRUE(EndsWithRefusal(ReadFile(dir + "/boogie"), c.tail)) << ReadFile(dir + "/boogie");
 }
 
 INSTANTIATE_TEST_SUITE_P(

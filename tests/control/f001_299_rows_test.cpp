@@ -93,7 +93,11 @@ class FRows : public ::testing::TestWithParam<Case> {};
 TEST_P(FRows, StoredOrRefused) {
   const Case& c = GetParam();
   std::string dir = RunCase(c);
-  EXPECT_EQ(ReadFile(dir + "/boogie"), c.log);
+  if (c.code == 0) {
+    EXPECT_EQ(ReadFile(dir + "/boogie"), c.log);
+  } else {
+    EXPECT_TRUE(IsRefusalLog(ReadFile(dir + "/boogie"), c.log, false)) << ReadFile(dir + "/boogie");
+  }
 }
 
 // ------------------------------------------------------------------ F 1 to F 99
@@ -745,13 +749,16 @@ TEST(FRowsBatch, ThreadsRatioAndCount) {
   // Refused in the reading: the log holds the opening lines and the message only.
   const std::string head = "KORVU 2.550 output file. 11. December 2023.\nIn kread \n\n";
   ASSERT_EQ(RunControl("F 247 1e7 0.5\n", &dir, "f247"), 1);
-  EXPECT_EQ(ReadFile(dir + "/boogie"), head + "Error for F 247 in control\n");
+  // The message as it was, then the value read and the range it left.
+  EXPECT_EQ(ReadFile(dir + "/boogie"),
+            head + "Error for F 247 in control\nF 247, 2nd value: read 0.5, allowed 0 <= value < 0.5\n");
   ASSERT_EQ(RunControl("F 24 -1\n", &dir, "f24"), 1);
-  EXPECT_EQ(ReadFile(dir + "/boogie"), head + "Error for F 24 in control");
+  EXPECT_EQ(ReadFile(dir + "/boogie"), head + "Error for F 24 in control\nF 24, 1st value: read -1, allowed 0 <= value <= 20\n");
   ASSERT_EQ(RunControl("F 33 10\n", &dir, "f33"), 1);
   EXPECT_EQ(ReadFile(dir + "/boogie"), head + "Two numbers are required on F 33 data set\n");
   ASSERT_EQ(RunControl("F 237 3 0\n", &dir, "f237"), 1);
-  EXPECT_EQ(ReadFile(dir + "/boogie"), head + "Error for F 237, group 3: discharge is too low\n");
+  EXPECT_EQ(ReadFile(dir + "/boogie"),
+            head + "Error for F 237, group 3: discharge is too low\nF 237, 2nd value: read 0, allowed value >= 1e-20\n");
 }
 
 }  // namespace

@@ -40,5 +40,5 @@ inline std::string Standard(int n) {
     std::string dir_ = f300::EnterCase(control, name);                                                 \
     EXPECT_EXIT(kread(), ::testing::ExitedWithCode(ExitStatus(code)), "");                             \
     std::string log_ = ReadFile(dir_ + "/boogie");                                                     \
-    EXPECT_TRUE(::EndsWith(log_, tail)) << "log:\n" << log_ << "\nexpected tail:\n" << (tail);     \
+    EXPECT_TRUE(::EndsWithRefusal(log_, tail)) << "log:\n" << log_ << "\nexpected tail:\n" << (tail);     \
   } while (0)

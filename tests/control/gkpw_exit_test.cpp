@@ -38,7 +38,7 @@ TEST_P(GkpwEdge, ExitCodeAndMessage) {
   std::string dir;
   ASSERT_EQ(RunControl(c.control, &dir, c.name), ExitStatus(c.code)) << ReadFile(dir + "/boogie");
   std::string log = ReadFile(dir + "/boogie");
-  if (c.code != 0) { EXPECT_TRUE(EndsWith(log, c.log_tail)) << "log:\n" << log; }
+  if (c.code != 0) { EXPECT_TRUE(EndsWithRefusal(log, c.log_tail)) << "log:\n" << log; }
 }
 
 const char* const kG5 = "Input error for G 5 in control\n";
