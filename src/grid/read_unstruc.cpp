@@ -396,9 +396,10 @@ void CheckColumnRecords(const GridFile& g, const char* record, const std::vector
   // Each record gives its grid point's plan position, which the point lines fix as a bottom
   // corner of the cells of the columns around it. The shore corners (F 102) may have moved
   // that corner along the grid lines or pulled it toward the water line, by more than a cell
-  // is wide, so the place is not held to its own corner; but a record that gives exactly the
-  // place of another corner of the cell, while its own corner lies elsewhere, was moved from
-  // another grid point (two records of points without cells exchanged, which name no cell).
+  // is wide, so the place is held to its own corner only within a hundred cell widths; but a
+  // record that gives exactly the place of another corner of the cell, while its own corner
+  // lies elsewhere, was moved from another grid point (two records of points without cells
+  // exchanged, which name no cell).
   struct Corner {
     int di, dj;  // grid point (i, j) from column (i + di, j + dj)
     int number;  // its corner of that column's cells
@@ -423,6 +424,9 @@ void CheckColumnRecords(const GridFile& g, const char* record, const std::vector
       }
       if (!inside) continue;
       auto distance = [](double x0, double y0, double x1, double y1) { return std::hypot(x1 - x0, y1 - y0); };
+      double width = 0.0;
+      for (int m = 1; m <= 4; ++m)
+        for (int n = m + 1; n <= 4; ++n) width = std::max(width, distance(Px[p[m]], Py[p[m]], Px[p[n]], Py[p[n]]));
       const double tol = 1e-9 * std::max({1.0, std::fabs(r.x), std::fabs(r.y)});
       const int own = p[k.number];
       const double off = distance(r.x, r.y, Px[own], Py[own]);
@@ -433,6 +437,14 @@ void CheckColumnRecords(const GridFile& g, const char* record, const std::vector
                        "(the bottom cell of column (%d, %d)), whose corner %d at grid point (%d, %d) lies at %.10g, "
                        "%.10g",
                        record, r.i, r.j, r.x, r.y, n, c, i, j, k.number, r.i, r.j, Px[own], Py[own]);
+      // A place a hundred cell widths off its corner is no moved shore corner: a coordinate
+      // that lost or gained digits.
+      if (off > 100.0 * width + tol)
+        RefuseRecord(src, line(r),
+                     "the %s of grid point (%d, %d) gives x, y = %.10g, %.10g, %.4g from corner %d of cell %d (the "
+                     "bottom cell of column (%d, %d)) at %.10g, %.10g, more than a hundred times the cell's width "
+                     "(%.4g)",
+                     record, r.i, r.j, r.x, r.y, off, k.number, c, i, j, Px[own], Py[own], width);
     }
   }
 }
