@@ -394,10 +394,12 @@ void CheckColumnRecords(const GridFile& g, const char* record, const std::vector
     }
   }
   // Each record gives its grid point's plan position, which the point lines fix as a bottom
-  // corner of the cells of the columns around it; the shore corners may have moved that
-  // corner along the grid lines or pulled it toward the water line, but never onto another
-  // corner of the cell, nor farther than the cell is wide. A record moved to another grid point
-  // (two records of points without cells exchanged, which name no cell) gives such a place.
+  // corner of the cells of the columns around it. The shore corners (F 102) may have moved
+  // that corner along the grid lines or pulled it toward the water line, by more than a cell
+  // is wide, so the place is held to its own corner only within a hundred cell widths; but a
+  // record that gives exactly the place of another corner of the cell, while its own corner
+  // lies elsewhere, was moved from another grid point (two records of points without cells
+  // exchanged, which name no cell).
   struct Corner {
     int di, dj;  // grid point (i, j) from column (i + di, j + dj)
     int number;  // its corner of that column's cells
@@ -435,10 +437,13 @@ void CheckColumnRecords(const GridFile& g, const char* record, const std::vector
                        "(the bottom cell of column (%d, %d)), whose corner %d at grid point (%d, %d) lies at %.10g, "
                        "%.10g",
                        record, r.i, r.j, r.x, r.y, n, c, i, j, k.number, r.i, r.j, Px[own], Py[own]);
-      if (off > width + tol)
+      // A place a hundred cell widths off its corner is no moved shore corner: a coordinate
+      // that lost or gained digits.
+      if (off > 100.0 * width + tol)
         RefuseRecord(src, line(r),
                      "the %s of grid point (%d, %d) gives x, y = %.10g, %.10g, %.4g from corner %d of cell %d (the "
-                     "bottom cell of column (%d, %d)) at %.10g, %.10g, farther than the cell is wide (%.4g)",
+                     "bottom cell of column (%d, %d)) at %.10g, %.10g, more than a hundred times the cell's width "
+                     "(%.4g)",
                      record, r.i, r.j, r.x, r.y, off, k.number, c, i, j, Px[own], Py[own], width);
     }
   }

@@ -39,10 +39,8 @@ bool IsFiniteNumber(const std::string& w) {
 // any of them: a restart from part of a file is no restart. A value that is not a finite
 // number, a line cut short or run on, a file that ends early or goes on after its last cell
 // ends the run naming the line and the value.
-// With `volumeFractions` every value is a concentration by volume, 0 .. 1 (the solver sets
-// those below 1e-30 to 0).
 template <class Store>
-void ReadCellLines(LineRecords& in, const std::string& name, int rows, bool volumeFractions, Store store) {
+void ReadCellLines(LineRecords& in, const std::string& name, int rows, Store store) {
   const int cells = std::max(NoCells, 0);
   std::vector<double> values(static_cast<size_t>(cells) * rows);
   int c = 0;
@@ -56,11 +54,7 @@ void ReadCellLines(LineRecords& in, const std::string& name, int rows, bool volu
           in.Refuse("the line of cell %d ends after %d of its %d values", c + 1, r, rows);
         in.Real(r);
       }
-      const double v = std::strtod(in.words[r].c_str(), nullptr);
-      if (volumeFractions && !(v >= -1e-7 && v <= 1.0))
-        in.Refuse("the concentration '%s' of cell %d, row %d is no volume fraction (0 .. 1)", in.Shown(r).c_str(),
-                  c + 1, r);
-      values[static_cast<size_t>(c) * rows + r] = v;
+      values[static_cast<size_t>(c) * rows + r] = std::strtod(in.words[r].c_str(), nullptr);
     }
     if (in.words.size() > static_cast<size_t>(rows))
       in.Refuse("the line of cell %d holds more than its %d values ('%s' after them)", c + 1, rows,
@@ -85,7 +79,7 @@ void ReadCompres() {
     return;
   }
   LineRecords in(f, ScanSource{"compres", -1});
-  ReadCellLines(in, "compres", NoConstituents, false, [](int c, int m, double v) { Cwq[m][c] = v; });
+  ReadCellLines(in, "compres", NoConstituents, [](int c, int m, double v) { Cwq[m][c] = v; });
   std::fclose(f);
   SetStatusText("have read 'compres' file ");
 }
@@ -118,7 +112,7 @@ void ReadCon2res() {
     Log("Unstruc/control file: No. cells = %d, no. sizes = %d\n", NoCells, NoSizes);
     EndProcess(-1);
   }
-  ReadCellLines(in, name, NoSizes + 1, true, [](int c, int s, double v) {
+  ReadCellLines(in, name, NoSizes + 1, [](int c, int s, double v) {
     Cconc[s][c] = v;
     if (Cconc_old) Cconc_old[s][c] = v;
   });

@@ -103,9 +103,6 @@ INSTANTIATE_TEST_SUITE_P(
                   l.insert(l.begin() + 5, "0 0");
                   return JoinedLines(l);
                 }(), -1, {"Error in file con2res, line 66: the file goes on after the line of its last cell (64)"}},
-        BadFile{"con2res_not_a_volume_fraction", "con2res", "64 1\n1e-4 1e308\n" + Con2resOfSizes(64, 1).substr(5), -1,
-                {"Error in file con2res, line 2: the concentration '1e308' of cell 1, row 1 is no volume fraction "
-                 "(0 .. 1)\n"}},
         BadFile{"fracres_negative_layer", "fracres", [] {
                   std::vector<std::string> l = TextLines(Fracres(0, 0, 0, 0, 0));
                   l[6] = "5 2 0.05 1.0 -2147483649 1.0";

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -369,6 +370,24 @@ TEST(DamagedUnstruc, LevelRecordDoubledSwappedOrBeyondTheLastIsRefused) {
     EXPECT_TRUE(Has(log, d.message)) << d.name << "\n" << d.message << "\n" << Tail(base.dir + "/boogie", 400);
     EXPECT_FALSE(Has(log, "Iter: 1,")) << d.name;
   }
+}
+
+// The shore corners of F 102 1 move a corner of a river's shore cells farther from its grid
+// point than the cell is wide: the grid written reads back, its level records checked against
+// the corners without refusing it.
+TEST(DamagedUnstruc, RiverWithMovedShoreCornersReadsBack) {
+  const std::string dir = MakeTempCase("embayment");
+  ASSERT_EQ(system(("python3 '" + std::string(KORVU_SOURCE_DIR) + "/cases/rivers/rivers.py' embayment '" + dir + "'")
+                       .c_str()),
+            0);
+  std::string control = ReadFile(dir + "/control");
+  const size_t at = control.find("\nF 2 ");
+  ASSERT_NE(at, std::string::npos);
+  const size_t end = control.find('\n', at + 1);
+  WriteFile(dir + "/control", control.substr(0, at) + "\nF 2 YHX\nF 102 1" + control.substr(end));
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 800);
+  WriteFile(dir + "/control", control.substr(0, at) + "\nF 2 UX\nF 102 1" + control.substr(end));
+  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 800);
 }
 
 // Two point lines of one vertical exchanged: the bed corner of the first cell lies above its
