@@ -292,9 +292,11 @@ void ReadLayerStacks(LineRecords& in, const std::string& name) {
           EndProcess(-3);
         }
       if (SoundFractionSum(sum)) {
-        // The six decimals of the file leave the sum a little off 1: the sediment of a layer
-        // is the whole of its fractions.
-        for (int s = 1; s < rows; ++s) layer[s] /= sum;
+        // The six decimals of older files leave the sum a little off 1: the sediment of a
+        // layer is the whole of its fractions. A file written with every digit sums to 1 within
+        // rounding and is read as written, so a restart continues the run it came from.
+        if (std::fabs(sum - 1.0) > 1e-12)
+          for (int s = 1; s < rows; ++s) layer[s] /= sum;
         continue;
       }
       // A layer of no thickness holds no sediment, whatever fractions it carries (files
