@@ -328,19 +328,23 @@ BalanceRow SteadySections(const std::vector<CellPlace>& place) {
     extI[p.block * ni + p.i] += q;
     extJ[p.block * nj + p.j] += q;
   };
-  // The groups' water passes no face flux: the flow takes it into the cells beside their faces
-  // (by the inflow profile, or whatever the outflow lets go). A group cell is given what its
-  // other faces carry, shared among its group faces by area, and each inflow group is judged as a
-  // whole against its discharge below; the sections judge every other cell.
-  std::vector<double> other(static_cast<size_t>(NoCells) + 1, 0.0), group_area(other.size(), 0.0);
+  // The groups' water passes no face flux: the flow takes it into the cells it marks for the
+  // group (beside the group's faces), by the inflow profile or whatever the outflow lets go. Such
+  // a cell is given what its other faces carry, and each inflow group is judged as a whole
+  // against its discharge below; the sections judge every other cell.
+  std::vector<double> other(static_cast<size_t>(NoCells) + 1, 0.0);
+  std::vector<int> cell_group(other.size(), 0);
+  for (int c = 1; c <= NoCells; ++c)
+    if (CgroupMark && CgroupMark[c] != 0 && std::abs(CgroupMark[c]) <= 9) cell_group[c] = std::abs(CgroupMark[c]);
   for (int s = 1; s <= NoSurfaces; ++s) {
     if (Finterface && Finterface[s] == 1) continue;
     for (const int c : {Fcell1[s], Fcell2[s]}) {
       if (!CellOk(c)) continue;
-      if (group[s] != 0)
-        group_area[c] += Fareas[s];
-      else
+      if (group[s] != 0) {
+        if (cell_group[c] == 0) cell_group[c] = group[s];
+      } else {
         other[c] += InflowThrough(s, c);
+      }
     }
   }
   std::vector<double> group_water(10, 0.0);
@@ -360,19 +364,17 @@ BalanceRow SteadySections(const std::vector<CellPlace>& place) {
       }
       continue;
     }
-    const int g = group[s];
+    if (group[s] != 0) continue;
     for (int side = 0; side < 2; ++side) {
       const int c = side == 0 ? c1 : c2;
       const CellPlace& p = side == 0 ? p1 : p2;
-      if (p.block == 0) continue;
-      if (g == 0) {
-        book(p, InflowThrough(s, c));
-      } else {
-        const double q = group_area[c] > 0.0 ? -other[c] * Fareas[s] / group_area[c] : 0.0;
-        book(p, q);
-        if (BlockTable[p.block].level == 0) group_water[g] += q;
-      }
+      if (p.block != 0 && cell_group[c] == 0) book(p, InflowThrough(s, c));
     }
+  }
+  for (int c = 1; c <= NoCells; ++c) {
+    if (cell_group[c] == 0 || place[c].block == 0) continue;
+    book(place[c], -other[c]);
+    if (BlockTable[place[c].block].level == 0) group_water[cell_group[c]] += -other[c];
   }
   double worst = -1.0;
   auto judge_lines = [&](int n, char line, int first, int last, const std::vector<double>& cut,
