@@ -106,25 +106,41 @@ double MovementPlaneVolume() {
   return PlaneVolume(Surfaces[1], false);
 }
 
-// Water in the main blocks' cells (kg): the grid as its levels stand, so water whose surface
-// update is still waiting is not in it.
-double WaterInGrid(const std::vector<CellPlace>& place) {
-  if (!Cvolume) return 0.0;
-  double w = 0.0;
-  for (int c = 1; c <= NoCells; ++c)
-    if (place[c].block != 0 && BlockTable[place[c].block].level == 0) w += Cvolume[c] * 1000.0;
-  return w;
+// The water of a main block's column (m3): its plan area times the mean wet depth of its four
+// corners, from the levels of the grid points, as the level files hold them (an update still
+// waiting for its turn is not in them).
+double ColumnWater(int i, int j) {
+  double d = 0.0;
+  for (int p = i - 1; p <= i; ++p)
+    for (int q = j - 1; q <= j; ++q) d += std::max(zval[p][q][znumber] - zval[p][q][1], 0.0);
+  return 0.25 * d * ColumnArea[i][j];
 }
 
-double WetArea(const std::vector<CellPlace>& place) {
-  if (!ColumnArea) return 0.0;
-  std::vector<char> seen;
-  double a = 0.0;
-  for (int c = 1; c <= NoCells; ++c) {
-    const CellPlace& p = place[c];
-    if (p.block == 0 || BlockTable[p.block].level != 0 || (Ccellb && CellOk(Ccellb[c]))) continue;
-    if (p.i >= 1 && p.j >= 1 && p.i < StructRows && p.j < StructCols) a += ColumnArea[p.i][p.j];
+template <class Fn>
+void ForMainColumns(Fn fn) {
+  if (!zval || !ColumnArea) return;
+  for (int n = 1; n <= NoBlocks && n < kBlockTableSize; ++n) {
+    const BlockRecord& r = BlockTable[n];
+    if (!ComputationalBlock(r) || r.level != 0) continue;
+    for (int i = std::max(r.istart, 1); i <= r.iend; ++i)
+      for (int j = std::max(r.jstart, 1); j <= r.jend; ++j)
+        if (ColumnInTables(i, j) && ColumnInTables(i - 1, j - 1)) fn(i, j);
   }
+}
+
+// Water in the main blocks (kg).
+double WaterInGrid() {
+  double w = 0.0;
+  ForMainColumns([&](int i, int j) { w += ColumnWater(i, j); });
+  return 1000.0 * w;
+}
+
+// The plan area of the columns that hold water.
+double WetArea() {
+  double a = 0.0;
+  ForMainColumns([&](int i, int j) {
+    if (ColumnWater(i, j) > 0.0) a += ColumnArea[i][j];
+  });
   return a;
 }
 
@@ -328,19 +344,23 @@ BalanceRow SteadySections(const std::vector<CellPlace>& place) {
     extI[p.block * ni + p.i] += q;
     extJ[p.block * nj + p.j] += q;
   };
-  // The groups' water passes no face flux: the flow takes it into the cells beside their faces
-  // (by the inflow profile, or whatever the outflow lets go). A group cell is given what its
-  // other faces carry, shared among its group faces by area, and each inflow group is judged as a
-  // whole against its discharge below; the sections judge every other cell.
-  std::vector<double> other(static_cast<size_t>(NoCells) + 1, 0.0), group_area(other.size(), 0.0);
+  // The groups' water passes no face flux: the flow takes it into the cells it marks for the
+  // group (beside the group's faces), by the inflow profile or whatever the outflow lets go. Such
+  // a cell is given what its other faces carry, and each inflow group is judged as a whole
+  // against its discharge below; the sections judge every other cell.
+  std::vector<double> other(static_cast<size_t>(NoCells) + 1, 0.0);
+  std::vector<int> cell_group(other.size(), 0);
+  for (int c = 1; c <= NoCells; ++c)
+    if (CgroupMark && CgroupMark[c] != 0 && std::abs(CgroupMark[c]) <= 9) cell_group[c] = std::abs(CgroupMark[c]);
   for (int s = 1; s <= NoSurfaces; ++s) {
     if (Finterface && Finterface[s] == 1) continue;
     for (const int c : {Fcell1[s], Fcell2[s]}) {
       if (!CellOk(c)) continue;
-      if (group[s] != 0)
-        group_area[c] += Fareas[s];
-      else
+      if (group[s] != 0) {
+        if (cell_group[c] == 0) cell_group[c] = group[s];
+      } else {
         other[c] += InflowThrough(s, c);
+      }
     }
   }
   std::vector<double> group_water(10, 0.0);
@@ -360,19 +380,17 @@ BalanceRow SteadySections(const std::vector<CellPlace>& place) {
       }
       continue;
     }
-    const int g = group[s];
+    if (group[s] != 0) continue;
     for (int side = 0; side < 2; ++side) {
       const int c = side == 0 ? c1 : c2;
       const CellPlace& p = side == 0 ? p1 : p2;
-      if (p.block == 0) continue;
-      if (g == 0) {
-        book(p, InflowThrough(s, c));
-      } else {
-        const double q = group_area[c] > 0.0 ? -other[c] * Fareas[s] / group_area[c] : 0.0;
-        book(p, q);
-        if (BlockTable[p.block].level == 0) group_water[g] += q;
-      }
+      if (p.block != 0 && cell_group[c] == 0) book(p, InflowThrough(s, c));
     }
+  }
+  for (int c = 1; c <= NoCells; ++c) {
+    if (cell_group[c] == 0 || place[c].block == 0) continue;
+    book(place[c], -other[c]);
+    if (BlockTable[place[c].block].level == 0) group_water[cell_group[c]] += -other[c];
   }
   double worst = -1.0;
   auto judge_lines = [&](int n, char line, int first, int last, const std::vector<double>& cut,
@@ -427,7 +445,7 @@ BalanceRow TransientWater(const std::vector<CellPlace>& place) {
     row.detail = "no time step was computed";
     return row;
   }
-  const double now = WaterInGrid(place);
+  const double now = WaterInGrid();
   if (!(now > 0.0)) {
     row.detail = "the grid holds no water";
     return row;
@@ -435,7 +453,7 @@ BalanceRow TransientWater(const std::vector<CellPlace>& place) {
   row.computed = true;
   const double d = (now - gRun.water_start - gRun.water_booked) / 1000.0;
   row.figure = d;
-  row.limit = std::max(1e-3 * now / 1000.0, 1e-3 * WetArea(place));
+  row.limit = std::max(1e-3 * now / 1000.0, 1e-3 * WetArea());
   row.where = "the grid";
   char text[240];
   std::snprintf(text, sizeof text,
@@ -565,7 +583,7 @@ void BalanceTimeStepBegins() {
   BalanceClock clock(&gRun.seconds);
   if (!gRun.started) {
     gRun.started = true;
-    gRun.water_start = WaterInGrid(PlaceCells());
+    gRun.water_start = WaterInGrid();
   }
   BookPendingStep();
   gRun.pending_dt = TimeStep;
