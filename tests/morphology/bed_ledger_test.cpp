@@ -207,6 +207,15 @@ const int kStackMove = ExitStatus(-13);
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.bed->name << " " << c.options; }
 
+// A test name of the bed and the option lines, letters and digits only.
+std::string CaseName(const ::testing::TestParamInfo<Case>& p) {
+  const std::string name = std::string(p.param.bed->name) + "_" + p.param.options;
+  std::string out;
+  for (char ch : name)
+    if (std::isalnum(static_cast<unsigned char>(ch))) out += ch;
+  return out;
+}
+
 // Where sediment moves, the grid's bed changes by the bed change the sediment books, but for
 // what the outflow edge rules put back or take away, which "Bed outflow move defect" books.
 // With the bed from the layer stacks (F 255 5) and the outflow edge set back to the initial bed
@@ -265,13 +274,7 @@ INSTANTIATE_TEST_SUITE_P(Banks, BedLedger,
                          ::testing::Values(Case{&kGentleFed, "F 37 3\nF 255 4\n", kStackMove}, Case{&kGentleFed, "F 37 3\nF 255 5\n"},
                                            Case{&kGentleFed, "F 37 2\nF 255 3\n"}, Case{&kOther, "F 37 2\nF 255 3\n"},
                                            Case{&kOther, "F 37 3\nF 255 4\n", kStackMove}, Case{&kOther, "F 37 3\nF 255 5\n"}),
-                         [](const ::testing::TestParamInfo<Case>& p) {
-                           std::string name = std::string(p.param.bed->name) + "_" + p.param.options;
-                           std::string out;
-                           for (char ch : name)
-                             if (std::isalnum(static_cast<unsigned char>(ch))) out += ch;
-                           return out;
-                         });
+                         CaseName);
 
 // The bed-movement plane holds the booked change, also where no bed-change rule moves the grid
 // (F 255 2 and the held flow of F 68 2): a point beside the water gets what its wet columns
@@ -291,25 +294,13 @@ INSTANTIATE_TEST_SUITE_P(Banks, PlaneLedger,
                                            Case{&kGentleFed, "F 37 2\nF 68 2\nF 455 1\n"},
                                            Case{&kOther, "F 37 2\nF 68 2\nF 497 1\n"},
                                            Case{&kGentleFed, "F 37 2\nF 255 3\n"}, Case{&kOther, "F 37 2\nF 255 3\n"}),
-                         [](const ::testing::TestParamInfo<Case>& p) {
-                           std::string name = std::string(p.param.bed->name) + "_" + p.param.options;
-                           std::string out;
-                           for (char ch : name)
-                             if (std::isalnum(static_cast<unsigned char>(ch))) out += ch;
-                           return out;
-                         });
+                         CaseName);
 
 INSTANTIATE_TEST_SUITE_P(Options, BedLedger,
                          ::testing::Values(Case{&kBanks, "F 37 2\nF 222 2\n"}, Case{&kBanks, "F 37 3\nF 255 5\nF 222 2\n"},
                                            Case{&kUnequal, "F 37 2\nF 255 3\n"}, Case{&kUnequal, "F 37 3\nF 255 5\n"},
                                            Case{&kUnequal, "F 37 3\nF 255 4\n", kStackMove},
                                            Case{&kUnequal, "F 37 2\nF 144 13 0.5\n"}),
-                         [](const ::testing::TestParamInfo<Case>& p) {
-                           std::string name = std::string(p.param.bed->name) + "_" + p.param.options;
-                           std::string out;
-                           for (char ch : name)
-                             if (std::isalnum(static_cast<unsigned char>(ch))) out += ch;
-                           return out;
-                         });
+                         CaseName);
 
 }  // namespace

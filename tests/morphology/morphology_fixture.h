@@ -73,8 +73,10 @@ inline std::string SedimentCase(const std::string& extra, const std::string& let
   return CaseWith(Control(SmallChannel(), letters, "S 1 0.0003 0.03\nN 0 1 1.0\n" + extra), files);
 }
 
-// Bed levels of the grid points of a written "bedres" ("bedres.t"): [i][j].
-inline std::map<int, std::map<int, double>> BedLevels(const std::string& text) {
+// One number of each column line of a written "bedres" ("bedres.t") by grid point: [i][j].
+// A column line holds i, j, the cell, the bed, the surface and two more levels, the last the
+// bed-movement plane.
+inline std::map<int, std::map<int, double>> ColumnLineValues(const std::string& text, bool plane) {
   std::map<int, std::map<int, double>> z;
   std::istringstream in(text);
   std::string line;
@@ -86,10 +88,16 @@ inline std::map<int, std::map<int, double>> BedLevels(const std::string& text) {
     char extra;
     if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf %lf %c", &i, &j, &cell, &bed, &surface, &s3, &s1, &extra) != 7)
       break;
-    z[i][j] = bed;
+    z[i][j] = plane ? s1 : bed;
   }
   return z;
 }
+
+// Bed levels of the grid points of a written "bedres" ("bedres.t"): [i][j].
+inline std::map<int, std::map<int, double>> BedLevels(const std::string& text) { return ColumnLineValues(text, false); }
+
+// The bed-movement plane of the grid points of a written "bedres": [i][j].
+inline std::map<int, std::map<int, double>> PlaneLevels(const std::string& text) { return ColumnLineValues(text, true); }
 
 // The bed-cell lines of a written "bedres" as numbers: the lines of eight numbers or more (the
 // five leading numbers and the layers), past the title, the size line and the column lines.
@@ -113,24 +121,6 @@ inline size_t Count(const std::string& text, const std::string& part) {
 }
 
 // The numbers after each occurrence of `head` in the log (read with %lf).
-// The bed-movement plane (the last column) of the grid points of "bedres.t": [i][j].
-inline std::map<int, std::map<int, double>> PlaneLevels(const std::string& text) {
-  std::map<int, std::map<int, double>> z;
-  std::istringstream in(text);
-  std::string line;
-  std::getline(in, line);
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    int i, j;
-    double cell, bed, surface, s3, s1;
-    char extra;
-    if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf %lf %c", &i, &j, &cell, &bed, &surface, &s3, &s1, &extra) != 7)
-      break;
-    z[i][j] = s1;
-  }
-  return z;
-}
-
 inline std::vector<double> ValuesAfter(const std::string& log, const std::string& head) {
   std::vector<double> v;
   for (size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1)) {
