@@ -480,19 +480,25 @@ def restart(res_whole, res_cont, cols_whole=None, cols_cont=None, tol=1e-3, bed_
     return Verdict(ok, worst, note)
 
 
-def corner_volume(points, levels):
-    """Water of a grid (m3): each column (the grid points (i - 1, j - 1) to (i, j)) its plan area
-    from the points' x, y (`points`: (i, j) -> (x, y, ...)) times the mean wet depth of its four
-    corners (`levels`: (i, j) -> (bed, water); a corner below its bed counts 0)."""
-    total = 0.0
+def column_water(points, levels):
+    """Water (m3) of each column of a grid, (i, j) -> m3: the column between the grid points
+    (i - 1, j - 1) and (i, j), its plan area from the points' x, y (`points`: (i, j) -> (x, y, ...))
+    times the mean wet depth of its four corners (`levels`: (i, j) -> (bed, water); a corner below
+    its bed counts 0)."""
+    out = {}
     for (i, j) in points:
         corners = [(i - 1, j - 1), (i, j - 1), (i, j), (i - 1, j)]
         if any(k not in points or k not in levels for k in corners):
             continue
         xy = [points[k][:2] for k in corners]
         area = 0.5 * abs(sum(xy[n][0] * xy[(n + 1) % 4][1] - xy[(n + 1) % 4][0] * xy[n][1] for n in range(4)))
-        total += area * sum(max(levels[k][1] - levels[k][0], 0.0) for k in corners) / 4.0
-    return total
+        out[(i, j)] = area * sum(max(levels[k][1] - levels[k][0], 0.0) for k in corners) / 4.0
+    return out
+
+
+def corner_volume(points, levels):
+    """Water of a grid (m3): the sum of its columns' water (column_water)."""
+    return sum(column_water(points, levels).values())
 
 
 def water_volume(start, end, tol=1e-3):
@@ -750,13 +756,8 @@ def upstream_water(points, levels, lines):
     """Water (m3) upstream of each grid line of `lines`: line -> the corner_volume of the columns
     of i up to the line. `levels`: (i, j) -> (bed, water)."""
     per = {}
-    for (i, j) in points:
-        corners = [(i - 1, j - 1), (i, j - 1), (i, j), (i - 1, j)]
-        if any(k not in points or k not in levels for k in corners):
-            continue
-        xy = [points[k][:2] for k in corners]
-        area = 0.5 * abs(sum(xy[n][0] * xy[(n + 1) % 4][1] - xy[(n + 1) % 4][0] * xy[n][1] for n in range(4)))
-        per[i] = per.get(i, 0.0) + area * sum(max(levels[k][1] - levels[k][0], 0.0) for k in corners) / 4.0
+    for (i, _), water in column_water(points, levels).items():
+        per[i] = per.get(i, 0.0) + water
     out, run = {}, 0.0
     for i in sorted(per):
         run += per[i]
