@@ -755,7 +755,8 @@ TEST(FRowsBatch, ThreadsRatioAndCount) {
   ASSERT_EQ(RunControl("F 24 -1\n", &dir, "f24"), 1);
   EXPECT_EQ(ReadFile(dir + "/boogie"), head + "Error for F 24 in control\nF 24, 1st value: read -1, allowed 0 <= value <= 20\n");
   ASSERT_EQ(RunControl("F 33 10\n", &dir, "f33"), 1);
-  EXPECT_EQ(ReadFile(dir + "/boogie"), head + "Two numbers are required on F 33 data set\n");
+  EXPECT_EQ(ReadFile(dir + "/boogie"),
+            head + "Two numbers are required on F 33 data set\nF 33: read 1 value, allowed at least 2 values\n");
   ASSERT_EQ(RunControl("F 237 3 0\n", &dir, "f237"), 1);
   EXPECT_EQ(ReadFile(dir + "/boogie"),
             head + "Error for F 237, group 3: discharge is too low\nF 237, 2nd value: read 0, allowed value >= 1e-20\n");
