@@ -89,4 +89,28 @@ inline std::string IslandReachCase(const std::string& tasks, int iterations) {
   return dir;
 }
 
+// Grid points 11 x 6, 2 m along and 2 m across (20 m x 10 m), the water at 5 m, 0.5 m deep over
+// a flat bed between two straight dry bank lines (the first and the last grid line across, 0.3 m
+// out of the water). Its south bank is the lowest line of the picture, its north bank the
+// highest.
+inline std::string StraightBankKoosurf() {
+  std::string text;
+  char line[160];
+  for (int i = 0; i < 11; ++i)
+    for (int j = 0; j < 6; ++j) {
+      const double depth = j == 0 || j == 5 ? -0.3 : 0.5;
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f 5.000000\n", i + 1, j + 1, 2.0 * i, 2.0 * j, 5.0 - depth);
+      text += line;
+    }
+  return text;
+}
+
+inline std::string StraightBankCase(const std::string& tasks) {
+  const std::string dir = MakeTempCase("gui-straight-bank");
+  WriteFile(dir + "/koosurf", StraightBankKoosurf());
+  WriteFile(dir + "/control", "T Straight reach between dry banks\nG 1 13 8 6 1\nF 2 " + tasks +
+                                  "\nF 314 1 1\nF 237 1 1.0\nF 237 2 1.0\nK 1 10\nP 3 8 2 6 0\n");
+  return dir;
+}
+
 }  // namespace own_rivers

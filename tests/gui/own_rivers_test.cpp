@@ -340,3 +340,68 @@ TEST_P(OwnRiver, SidesWithoutFlowAreDrawnAsWalls) {
   SavePng(Shot(map), "contour-map-" + name + "-sides.png");
   SavePng(Shot(plan), "plan-view-" + name + "-sides.png");
 }
+
+namespace {
+
+// A pixel of a side's own colour: the red of a wall or the blue of an open side.
+bool SideColoured(const wxImage& shot, int x, int y, const PenSpec& pen) {
+  if (x < 0 || y < 0 || x >= shot.GetWidth() || y >= shot.GetHeight()) return false;
+  const int r = shot.GetRed(x, y), g = shot.GetGreen(x, y), b = shot.GetBlue(x, y);
+  if (pen.colour.r == 255) return r >= 200 && g <= 80 && b <= 80;
+  return b >= 200 && r <= 40 && g <= 40;
+}
+
+}  // namespace
+
+// A straight reach between two dry bank lines: the fit puts the south bank on the lowest row
+// of the contour map's drawing area and, in a tall window, the inflow and outflow faces on its
+// first and last columns. Every wall and open side the picture records shows its own colour on
+// the screen along its whole length, on every edge of the drawing area.
+TEST_F(GuiCase, ContourMapShowsSidesOnEveryEdgeOfItsDrawingArea) {
+  Start(own_rivers::StraightBankCase("Y"));
+  ASSERT_TRUE(PumpUntil(StartupFinished, 60000));
+  ASSERT_EQ(GridLoaded.load(), 1);
+  Post(ID_PLAN_VIEW_CONTOURS);
+  ResultViewFrame* map = ContourMapFrames[0];
+  ASSERT_NE(map, nullptr);
+  map->Move(0, 0);
+  for (wxSize size : {wxSize(480, 340), wxSize(700, 500), wxSize(900, 650), wxSize(1900, 420), wxSize(480, 700)}) {
+    map->SetClientSize(size);
+    Pump(300);
+    const wxImage shot = Shot(map);
+    const PictureArea fit = map->FitArea();
+    const std::string where = std::to_string(size.x) + " x " + std::to_string(size.y);
+    int sides = 0, on_bottom = 0, on_right = 0, shown = 0, length = 0;
+    for (const auto& item : map->LastPicture().Items()) {
+      if (item.kind != Kind::kLine || item.points.size() != 2) continue;
+      if (!(item.pen == ContourWallPen(1)) && !(item.pen == ContourOpenPen(1))) continue;
+      const PixelPoint p = item.points[0], q = item.points[1];
+      if (p.y < fit.y0 - 3 || p.y > fit.y1 + 3) continue;  // the legends
+      ASSERT_TRUE(p.x == q.x || p.y == q.y) << where << ": a side of a straight reach runs along a grid line";
+      ++sides;
+      on_bottom += p.y == q.y && p.y == fit.y1 && item.pen == ContourWallPen(1);
+      on_right += p.x == q.x && p.x >= fit.x1 - 1;
+      // The pixels between the two ends (a line's last pixel is the toolkit's to choose).
+      int own = 0, n = 0;
+      if (p.y == q.y)
+        for (int x = std::min(p.x, q.x) + 1; x < std::max(p.x, q.x); ++x, ++n) own += SideColoured(shot, x, p.y, item.pen);
+      else
+        for (int y = std::min(p.y, q.y) + 1; y < std::max(p.y, q.y); ++y, ++n) own += SideColoured(shot, p.x, y, item.pen);
+      shown += own;
+      length += n;
+      EXPECT_GE(own, n * 9 / 10) << where << ": side (" << p.x << "," << p.y << ")-(" << q.x << "," << q.y
+                                 << ") shows " << own << " of its " << n << " pixels in its colour";
+    }
+    std::printf("%s: %d sides (%d walls on the bottom row %d, %d sides on the last columns to %d), %d of %d pixels shown\n",
+                where.c_str(), sides, on_bottom, fit.y1, on_right, fit.x1, shown, length);
+    EXPECT_GT(sides, 0) << where;
+    // The tall window puts the outflow face on the area's last columns, the others the south
+    // bank on its lowest row.
+    if (size.y == 700) {
+      EXPECT_GT(on_right, 0) << where << ": no side on the drawing area's last column: nothing to look at";
+    } else {
+      EXPECT_GT(on_bottom, 0) << where << ": no wall on the drawing area's lowest row: nothing to look at";
+    }
+    SavePng(shot, "contour-map-straight-bank-" + std::to_string(size.x) + "x" + std::to_string(size.y) + ".png");
+  }
+}

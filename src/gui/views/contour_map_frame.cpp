@@ -178,6 +178,11 @@ void ContourMapFrame::FreeSlot() {
 
 PictureArea ContourMapFrame::FitArea() const { return ContourMapDataArea(FrameWidth, FrameHeight); }
 
+PictureArea ContourMapFrame::DrawingArea() const {
+  const PictureArea fit = FitArea();
+  return {fit.x0 - 8, fit.y0 - 5, fit.x1 + 8, FrameHeight - kContourLegendBand};
+}
+
 bool ContourMapFrame::ComputeFit(ViewFit* fit) {
   return FitContourMap(FrameWidth, FrameHeight, &fit->scale, &fit->xoff, &fit->yoff);
 }

@@ -8,6 +8,11 @@ class ContourMapFrame : public ResultViewFrame {
  public:
   // The grid is fitted above the legend band.
   PictureArea FitArea() const override;
+  // The fit puts the block's outermost grid lines on the fit area's edges (the lowest one on
+  // its last row), and a clipping rectangle ends before its last row and column: the grid is
+  // drawn in a frame a few pixels wider, so that a side there, at any line thickness, is seen,
+  // and ends where the legend band begins.
+  PictureArea DrawingArea() const override;
   ContourMapFrame(wxFrame* parent, const wxString& caption, int slot);
   ~ContourMapFrame() override;
 
