@@ -124,10 +124,27 @@ DRAWN = re.compile(r"^(flow|surface|sediment)(\d+)((?:\+[a-z0-9_]+?)*)(_mirror)?
 _DRAWN = {}
 
 
+def split_blocks(pts, ni, nj):
+    """A bed of one block split into two at its middle grid line of i: block 1 the points up to
+    that line, block 2 the points from it on (its own i from 1) with twice as many columns
+    across, the points between two of block 1's at their mean (bed, water and plan)."""
+    m = ni // 2 + 1
+    by = {(p[0], p[1]): p for p in pts}
+    one = [p for p in pts if p[0] <= m]
+    two = []
+    for i in range(m, ni + 1):
+        for j2 in range(1, 2 * nj):
+            a = by[(i, (j2 + 1) // 2)]
+            b = by[(i, (j2 + 2) // 2)] if j2 % 2 == 0 else a
+            two.append((i - m + 1, j2) + tuple(round(0.5 * (a[k] + b[k]), 6) for k in range(2, 6)))
+    return m, one, two
+
+
 def drawn(kind, seed, mirrored=False, forced=""):
     extra = [f for f in forced.split("+") if f]
     sizes = 3 if "sizes3" in extra else 2
-    force = tuple(f for f in extra if f != "sizes3")
+    blocks2 = "blocks2" in extra
+    force = tuple(f for f in extra if f not in ("sizes3", "blocks2"))
     key = (kind, seed, force)
     if key not in _DRAWN:
         _DRAWN[key] = river_beds.drawn_bed(kind, seed, say=lambda t: print(t, flush=True), force=force)
@@ -142,6 +159,10 @@ def drawn(kind, seed, mirrored=False, forced=""):
     i = b["ni"]
     j = max(range(2, b["nj"] + 1), key=lambda j: (sum(depth[(i + a, j + c)] for a in (-1, 0) for c in (-1, 0)), -j))
     out["outlet"] = (i, b["nj"] + 2 - j if mirrored else j)
+    if blocks2:
+        # two blocks joined by F 348: block 1 in "koosurf", block 2 in "koosurf2" (bench_two_blocks)
+        m, one, two = split_blocks(b["pts"], b["ni"], b["nj"])
+        out.update(pts=one, pts2=two, ni=m, split=m, gi=max(m, b["ni"] - m + 1) + 2, gj=b["nj"] + 2 * b["nj"] - 1 + 4)
     if kind == "surface":
         out["river"] = True
         # the reference column of the levels (F 91): four lines above the outflow, the deepest
@@ -232,14 +253,28 @@ def sediment_lines(b):
 
 
 def write_bed(b, d):
-    with open(os.path.join(d, "koosurf"), "w") as f:
-        for i, j, x, y, z, w in b["pts"]:
-            f.write("%d %d %.6f %.6f %.6f %.6f\n" % (i, j, x, y, z, w))
+    for name, pts in (("koosurf", b["pts"]), ("koosurf2", b.get("pts2", []))):
+        if not pts:
+            continue
+        with open(os.path.join(d, name), "w") as f:
+            for i, j, x, y, z, w in pts:
+                f.write("%d %d %.6f %.6f %.6f %.6f\n" % (i, j, x, y, z, w))
+
+
+def bed_points(d):
+    """The grid points of a run's bed, (i, j) -> (x, y, bed, water): "koosurf", and on two blocks
+    those of "koosurf2" after them along the flow (i from block 1's last line on, j from 1001),
+    so that a column's first index counts along the whole reach."""
+    pts = orc.read_koosurf(os.path.join(d, "koosurf"))
+    if os.path.exists(os.path.join(d, "koosurf2")):
+        m = max(i for i, _ in pts)
+        pts.update({(i + m - 1, 1000 + j): v for (i, j), v in orc.read_koosurf(os.path.join(d, "koosurf2")).items()})
+    return pts
 
 
 def base_control(kind, b, tasks):
     lines = ["T sweep %s" % kind,
-             "G 1 %d %d %d %d" % (b["ni"] + 2, b["nj"] + 2, b["z"], b.get("sizes", 1)),
+             "G 1 %d %d %d %d" % (b.get("gi", b["ni"] + 2), b.get("gj", b["nj"] + 2), b["z"], b.get("sizes", 1)),
              "F 2 %s" % tasks,
              "F 314 1 1", "F 237 1 %.3f" % b["q"], "F 237 2 %.3f" % b["q"],
              "W 1 50", "F 70 1", "K 5 0 0 0 1 0 0", "K 3 0.5 0.5 0.5 0.1 0.5 0.5"]
@@ -316,6 +351,10 @@ def run_case(batch, d, control, timeout):
     with open(os.path.join(d, "control"), "w") as f:
         f.write("\n".join(control) + "\n")
     env = dict(os.environ, OMP_NUM_THREADS="1", OMP_WAIT_POLICY="passive")
+    if os.path.exists(os.path.join(d, "koosurf2")):  # two blocks: block 2 added before the grid is made
+        batch = os.path.join(os.path.dirname(batch), "bench_two_blocks")
+        if not os.access(batch, os.X_OK):
+            return "no bench_two_blocks (build its target)", 0.0
     t0 = time.time()
     try:
         p = subprocess.run([batch], cwd=d, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=timeout, env=env)
@@ -414,10 +453,18 @@ def judge(d, b, code, kind, row, control=()):
     keys = tuple(re.findall(r"[A-Z] \d+", " ".join(row["lines"])))
     out["refusal"] = orc.refusal(0 if code == "timeout" else code, text, keys if row.get("refused") else ())
     grid = res = None
-    if os.path.exists(os.path.join(d, "unstruc")) and os.path.exists(os.path.join(d, "result.end")):
+    # A run whose balance failed (-13) writes its state to "result.csh": judged as well, so that
+    # the sweep and the program's balance can be held against each other (a balance that fails a
+    # state whose sections hold is a finding of the balance). Flow runs write "unstruc" before
+    # their flow (task H), so its grid is there.
+    state = "result.end"
+    if code == -13 and not os.path.exists(os.path.join(d, "result.end")) and kind == "flow":
+        state = "result.csh"
+    if os.path.exists(os.path.join(d, "unstruc")) and os.path.exists(os.path.join(d, state)):
         try:
             grid = orc.read_unstruc(os.path.join(d, "unstruc"))
-            res = orc.read_result(os.path.join(d, "result.end"))
+            res = orc.read_result(os.path.join(d, state))
+            out["state"] = state
         except (ValueError, IndexError) as e:
             out["read"] = str(e)
     if grid is not None and kind in ("flow", "surface"):
@@ -525,9 +572,9 @@ def discharge(d, grid, res, b, row, converged):
     within 1e-3 (a figure only when it did not converge), a transient run from a steady surface
     within 2 % once the water gained upstream of each line over the run (its mean rate) is taken
     off (from a sloping start a figure only)."""
-    pts = orc.read_koosurf(os.path.join(d, "koosurf"))
+    pts = bed_points(d)
     cols = orc.cell_columns(grid, pts)
-    secs = orc.grid_line_sections(grid, res.flux, cols)
+    secs = orc.grid_line_sections(grid, res.flux, cols, two_sided=orc.block_cells(grid) if "pts2" in b else None)
     q = b["q"] * 1000.0
     if not transient(row):
         return orc.section_verdict(secs, q, 1e-3, converged)
@@ -625,7 +672,9 @@ def one_run_of(batch, work, row, bedname, part=""):
             shutil.copy(os.path.join(base, f), os.path.join(d, f))
         tasks = "YRWMHX"
     else:
-        tasks = "YWMHX"  # M: a transient run writes its results only when asked
+        # M: a transient run writes its results only when asked; a rigid-lid flow writes its grid
+        # first (H), which a run whose balance fails leaves otherwise unwritten
+        tasks = "YHWMHX" if kind == "flow" else "YWMHX"
     control = fit_step(merge(base_control(kind, b, tasks), expand(row["lines"], b)), b)
     row_files(d, b, row)
     timeout = 120 if kind in ("flow", "surface") else 300
@@ -809,6 +858,10 @@ def verdict(code, out):
         return "FINDING: mirror (%s)" % out["mirror"].note
     if ended0 and broken:
         return "FINDING: " + ", ".join(broken)
+    if isinstance(code, (int, str)) and all(c == "-13" for c in str(code).split("/")) \
+            and out.get("discharge") is not None and getattr(out["discharge"], "ok", None) is True:
+        # the program's balance fails a state whose every grid line carries the inflow
+        return "FINDING: balance (ends %s where the written state's sections hold)" % code
     if not ended0 and "refusal" in broken:
         # a run that ends non-zero without a sentence that names its cause (a dump of numbers)
         return "FINDING: refusal (ends %s)" % code
@@ -899,7 +952,7 @@ def compare_base(recs, out_dir):
             try:
                 g = orc.read_unstruc(os.path.join(d, "unstruc"))
                 r = orc.read_result(os.path.join(d, "result.end"))
-                cols = orc.cell_columns(g, orc.read_koosurf(os.path.join(d, "koosurf")))
+                cols = orc.cell_columns(g, bed_points(d))
                 means[d] = (orc.column_means(g, r, cols), max(r.fields["k"][1:], default=0.0))
             except (OSError, ValueError, IndexError):
                 means[d] = None

@@ -736,27 +736,46 @@ def _drop_covering_links(grid, links, columns):
     return out
 
 
-def grid_line_sections(grid, flux, columns):
+def block_cells(grid):
+    """The block of each cell (index 0 unused) from the first and last cells of the block records."""
+    out = [0] * len(grid.cells)
+    for n, b in enumerate(grid.blocks, 1):
+        for c in range(max(b["first"], 1), min(b["last"], len(grid.cells) - 1) + 1):
+            out[c] = n
+    return out
+
+
+def grid_line_sections(grid, flux, columns, two_sided=None):
     """The discharge (kg/s) through each grid line i between the columns of i and i + 1: the sum
     over the faces between the cells upstream of the line (column i or less) and those
     downstream, [(i, discharge)] for every line with columns on both sides. On a bend the
-    sections follow the grid lines, whatever their direction in the plan."""
+    sections follow the grid lines, whatever their direction in the plan. two_sided (the block
+    of each cell): where two blocks meet under F 348 each side keeps its own faces, linked to
+    the cells across, and both carry the common total: a face between cells of two blocks
+    counts half."""
     ii = sorted({k[0] for k in columns if k is not None})
     if len(ii) < 2:
         return []
     links = [(a, b, s) for a, b, s in _links(grid)
              if a and b and s < len(flux) and columns[a] is not None and columns[b] is not None
              and columns[a][0] != columns[b][0]]
-    links = _drop_covering_links(grid, links, columns)
+    if two_sided is not None:
+        # the faces of the two sides of a join are no sub-faces of each other: each side whole
+        cross = [link for link in links if two_sided[link[0]] != two_sided[link[1]]]
+        links = _drop_covering_links(grid, [link for link in links if two_sided[link[0]] == two_sided[link[1]]],
+                                     columns) + cross
+    else:
+        links = _drop_covering_links(grid, links, columns)
     out = []
     for line in ii[:-1]:
         total = 0.0
         for a, b, s in links:
             ua, ub = columns[a][0] <= line, columns[b][0] <= line
+            w = 0.5 if two_sided is not None and two_sided[a] != two_sided[b] else 1.0
             if ua and not ub:
-                total += flux[s]
+                total += w * flux[s]
             elif ub and not ua:
-                total -= flux[s]
+                total -= w * flux[s]
         out.append((line, total))
     return out
 

@@ -222,6 +222,37 @@ class Oracles(unittest.TestCase):
         own, digits = written(wrong)
         self.assertFalse(orc.bed_volume(own, booked, digits=digits).ok)
 
+    def test_grid_line_sections_of_two_blocks_count_the_joined_faces_once(self):
+        # Two blocks joined under F 348 each keep their own faces on the line where they meet,
+        # both linking the cells across and both carrying the common total: the tiny channel's
+        # faces across the line x = 4 m given twice (block 1's east faces and block 2's west
+        # faces), the cells beyond it those of block 2.
+        g = self.g
+        flux = [0.0] + along_flux(g)
+        pts = {(i, j): ((i - 1) * DX, (j - 1) * DY) for i in range(1, NX + 2) for j in range(1, NY + 2)}
+        cols = orc.cell_columns(g, pts)
+        block = [0] + [1 if g.centre(c)[0] < 4.0 else 2 for c in range(1, len(g.cells))]
+        twins = []
+        for s in range(1, len(g.surfaces)):
+            xs = [g.points[p][0] for p in g.surfaces[s][:4]]
+            c1, c2 = g.surfaces[s][4], g.surfaces[s][5]
+            if max(xs) - min(xs) < 1e-9 and abs(xs[0] - 4.0) < 1e-9 and c1 and c2:
+                twins.append(s)
+        self.assertEqual(len(twins), NY * NZ)
+        for s in twins:
+            g.surfaces.append(g.surfaces[s])
+            flux.append(flux[s])
+        secs = orc.grid_line_sections(g, flux, cols, block)
+        self.assertTrue(orc.section_verdict(secs, Q, 1e-3).ok)
+        # counted on both sides the line carries twice the inflow
+        self.assertFalse(orc.section_verdict(orc.grid_line_sections(g, flux, cols), Q, 1e-3).ok)
+        # block 2's side 2 % short of block 1's: the line is 1 % off
+        for k in range(len(twins)):
+            flux[-1 - k] *= 0.98
+        v = orc.section_verdict(orc.grid_line_sections(g, flux, cols, block), Q, 1e-3)
+        self.assertFalse(v.ok)
+        self.assertAlmostEqual(v.figure, 0.01)
+
     def test_nan_in_boogie_is_found(self):
         b = os.path.join(self.d, "boogie")
         with open(b, "w") as f:
