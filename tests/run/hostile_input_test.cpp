@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "common/batch.h"
 #include "common/channel_case.h"
@@ -302,6 +304,55 @@ TEST(HostileInput, DamagedInterpolIsRefusedBeforeAnyResultIsWritten) {
     EXPECT_NE(ReadFile(dir + "/boogie").find(t.message), std::string::npos) << t.name << "\n" << Tail(dir + "/boogie", 800);
     EXPECT_FALSE(FileExists(dir + "/result.end")) << t.name;
     EXPECT_FALSE(FileExists(dir + "/bedres.t")) << t.name;
+  }
+}
+
+// A "bedrough" whose records run through the columns in the grid's order and pass over some
+// has lost lines (or was cut inside a row): the columns left out kept the roughness of F 16
+// without a word. A patch of whole rows, or a rectangle of columns, is still a patch.
+TEST(HostileInput, BedroughThatPassesOverColumnsIsRefused) {
+  ChannelCase c = FourByThreeChannel();
+  c.nx = 6;  // columns i 2..7, j 2..4: 18 records
+  std::vector<std::string> records;
+  for (int i = 2; i <= 7; ++i)
+    for (int j = 2; j <= 4; ++j) records.push_back("B " + std::to_string(i) + " " + std::to_string(j) + " 0.0" +
+                                                   std::to_string(1 + (i + j) % 8) + "\n");
+  const auto without = [&](std::initializer_list<int> lost, size_t keep) {
+    std::string out;
+    for (size_t k = 0; k < records.size() && k < keep; ++k)
+      if (std::find(lost.begin(), lost.end(), static_cast<int>(k)) == lost.end()) out += records[k];
+    return out;
+  };
+  struct Lost {
+    const char* name;
+    std::string text;
+    int code;
+    const char* message;
+  };
+  const Lost cases[] = {
+      {"a line inside", without({7}, 99), 1,
+       "Error in file bedrough, line 8: the records run through the columns in the grid's order and pass over column "
+       "(4, 3): a line of the file is lost"},
+      {"the first line", without({0}, 99), 1, "line 1: the records run through the columns in the grid's order and "
+                                               "pass over column (2, 2)"},
+      {"the last line", without({}, 17), 1, "line 17: the records run through the columns in the grid's order and "
+                                            "pass over column (7, 4)"},
+      {"cut inside a row", without({}, 16), 1, "pass over column (7, 3) and 1 more: lines of the file are lost"},
+      {"a column renumbered onto the next", [&] {
+         std::string t = without({}, 99);
+         t.replace(t.find("B 4 3 "), 6, "B 4 4 ");
+         return t;
+       }(), 1, "pass over column (4, 3)"},
+      {"whole rows", without({}, 15), 0, "Have read 15 roughness points from bedrough file"},
+      {"a rectangle of columns", without({0, 3, 6, 9, 12, 15}, 99), 0, "Have read 12 roughness points"},
+  };
+  for (const Lost& t : cases) {
+    const std::string dir = MakeTempCase("bedrough");
+    WriteFile(dir + "/control", ChannelControl(c, "F 2 U\nK 1 3\nF 90 1\n"));
+    WriteFile(dir + "/unstruc", ChannelUnstruc(c));
+    WriteFile(dir + "/bedrough", t.text);
+    EXPECT_EQ(RunBatch(dir, 60), ExitStatus(t.code)) << t.name << "\n" << Tail(dir + "/boogie", 800);
+    EXPECT_NE(ReadFile(dir + "/boogie").find(t.message), std::string::npos) << t.name << "\n" << Tail(dir + "/boogie", 800);
   }
 }
 
