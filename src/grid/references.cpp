@@ -214,6 +214,12 @@ void ReadBedrough() {
       if (first == 0) first = line;
     }
   }
+  // A column without cells (a dry column) has no bed to be rough: the program's own
+  // "bedrough.new" gives no record for it, so it is never counted as passed over.
+  const auto HasCells = [](int i, int j) {
+    const double c = zval[i][j][0];
+    return c >= 1 && c <= NoCells;
+  };
   // A file whose records run through the columns in the grid's order (as a whole-grid file is
   // written) and pass over a few of the columns of its rows has lost lines, or was cut inside
   // a row: the columns left out would keep the roughness of F 16 unseen. A patch of the grid
@@ -236,7 +242,7 @@ void ReadBedrough() {
       Point gap{0, 0, 0.0};
       for (int i = first.i; i <= last.i; ++i)
         for (int j = minJ; j <= maxJ; ++j)
-          if (!given[key(Point{i, j, 0.0})] && missing++ == 0) gap = Point{i, j, 0.0};
+          if (!given[key(Point{i, j, 0.0})] && HasCells(i, j) && missing++ == 0) gap = Point{i, j, 0.0};
       // Every column of the grid's blocks but one or two, wherever they lie: the first or
       // the last line lost.
       int outside = 0;
@@ -245,7 +251,7 @@ void ReadBedrough() {
         const BlockRecord& r = BlockTable[b];
         for (int i = std::max(r.istart, 1); i <= r.iend && i < inumber; ++i)
           for (int j = std::max(r.jstart, 1); j <= r.jend && j < jnumber; ++j)
-            if (!given[key(Point{i, j, 0.0})] && outside++ == 0) lone = Point{i, j, 0.0};
+            if (!given[key(Point{i, j, 0.0})] && HasCells(i, j) && outside++ == 0) lone = Point{i, j, 0.0};
       }
       if (missing == 0 && outside >= 1 && outside <= 2) {
         missing = outside;
