@@ -356,6 +356,24 @@ TEST(HostileInput, BedroughThatPassesOverColumnsIsRefused) {
   }
 }
 
+// A "koosurf" holds no count of its points: cut after a whole row of grid points it reads as a
+// shorter block. The G 1 sized for the whole block shows it, and the log says so.
+TEST(HostileInput, KoosurfShorterThanItsG1IsSaid) {
+  const ChannelCase c = FourByThreeChannel();  // grid points i 1..5, j 1..4; G 1 7 6
+  const std::string whole = ChannelKoosurfText(c);
+  const std::string dir = MakeTempCase("koosurf-rows");
+  WriteFile(dir + "/control", GeneratedChannelControl(c, "F 2 YX\nK 1 3\n"));
+  WriteFile(dir + "/koosurf", FirstLines(whole, 16));  // rows i 1..4
+  EXPECT_EQ(RunBatch(dir, 60), 0) << Tail(dir + "/boogie", 800);
+  EXPECT_NE(ReadFile(dir + "/boogie").find("Warning: the koosurf file spans grid lines i 1..4 and j 1..4, fewer than "
+                                           "the i 1..5 and j 1..4 that G 1 has room for"),
+            std::string::npos)
+      << Tail(dir + "/boogie", 800);
+  WriteFile(dir + "/koosurf", whole);
+  EXPECT_EQ(RunBatch(dir, 60), 0) << Tail(dir + "/boogie", 800);
+  EXPECT_EQ(ReadFile(dir + "/boogie").find("Warning: the koosurf file spans"), std::string::npos);
+}
+
 // A "control" that is a link whose target is gone is refused by name; the start does not
 // create the target through the link.
 TEST(HostileInput, DanglingControlLinkIsRefusedAndNotWrittenThrough) {
