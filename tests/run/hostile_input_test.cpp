@@ -106,6 +106,20 @@ TEST(HostileInput, EveryBrokenFileEndsTheRunWithItsMessage) {
       {"NaN interpolation point", "F 309 1\n", "UM",
        [](const std::string&) { return Files{{"interpol", "M 1 0.5\nM nan 0.5\n"}}; }, 1,
        "Error in file interpol, line 2: nan is not a finite number"},
+      // Each refusal of "interpol" names the record's own line and what is wrong with it (the
+      // formatted read took the next record's letter, or the line after the file's end).
+      {"interpol record cut before the next record", "F 309 1\n", "UM",
+       [](const std::string&) { return Files{{"interpol", "M 5 1.5\nM 10\nN 20 2.5 0.3\n"}}; }, 1,
+       "Error in file interpol, line 2: the M record ends after 1 of its 2 values"},
+      {"interpol record cut before a C", "F 309 1\n", "UM",
+       [](const std::string&) { return Files{{"interpol", "M 5 1.5\nN 20 2.5\nC\nM 30 1\n"}}; }, 1,
+       "Error in file interpol, line 2: the N record ends after 2 of its 3 values"},
+      {"interpol cut inside its last record", "F 309 1\n", "UM",
+       [](const std::string&) { return Files{{"interpol", "M 5 1.5\nC\nT 0 35\n"}}; }, 1,
+       "Error in file interpol, line 3: the T record ends after 2 of its 3 values"},
+      {"interpol record with a value more", "F 309 1\n", "UM",
+       [](const std::string&) { return Files{{"interpol", "M 5 1.5\nM 10 2 7\n"}}; }, 1,
+       "Error in file interpol, line 2: the M record runs on into '7' after its 2 values"},
       {"bed roughness height of zero", "", "U", [](const std::string&) { return Files{{"bedrough", "B 3 3 0.1\nB 3 4 0\n"}}; },
        1, "Error in file bedrough, line 2: roughness height 0 is not above 0"},
       // The window shows the G 1 status line; a batch run needs the reason in the log.
