@@ -54,7 +54,7 @@ std::string NextWord(FILE* f, long* at) {
   const long line = LineOfPosition(src.file, start);
   if (word.empty() || LineOfPosition(src.file, at) > line)
     RefuseRecord(src, line, "the %c record ends after %d of its %d values", letter, values, want);
-  RefuseRecord(src, line, "'%s' is not a number (value %d of the %c record)", word.c_str(), values + 1, letter);
+  RefuseRecord(src, line, "%s is not a number (value %d of the %c record)", word.c_str(), values + 1, letter);
 }
 
 // After the last value of a record its line ends, or the next record's letter follows: a
