@@ -903,11 +903,18 @@ void ReadS(FILE* f, const DataSetRow&) {
     RefuseRead(1, "Input error for S in control: incorrect first integer\n",
                "S: read %d, allowed 1 <= value <= %d (the sizes of G 1 plus 1)", s,
                NoSizes + 1 < kSizeTable - 1 ? NoSizes + 1 : kSizeTable - 1);
-  bool ok = ReadReal(f, &SedimentSize[s]) && ReadReal(f, &FallVelocity[s]);
+  int converted = 0;
+  if (ReadReal(f, &SedimentSize[s]) && ++converted && ReadReal(f, &FallVelocity[s])) ++converted;
+  const bool ok = converted == 2;
   if (!ok || SedimentSize[s] < 0.0 || SedimentSize[s] > 1e6 || FallVelocity[s] < -1e6 || FallVelocity[s] > 1e6) {
     char message[80];
     std::snprintf(message, sizeof message, "Input error for S in control in second or third float for i=%d\n", s);
-    if (!ok) ControlError(message, 1);
+    if (!ok)
+      RecordCheck("S " + std::to_string(s), {SedimentSize[s], FallVelocity[s]}, converted)
+          .Names({"diameter", "fall velocity"})
+          .Converted(1)
+          .Converted(2)
+          .Refuse(1, message);
     RefuseRead(1, message, "S %d: read diameter %g, fall velocity %g, allowed 0 <= diameter <= 1e+06, "
                "-1e+06 <= fall velocity <= 1e+06", s, SedimentSize[s], FallVelocity[s]);
   }

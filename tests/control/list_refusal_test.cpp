@@ -241,6 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "F 255, F 37: read 0 3, rule broken: F 37 3 only with F 255 above 0"},
         ListRefusal{"f202_f524", "F 202 1 0.1\nF 524 1", -1, "Error: Both F 524 and F 202 are used in the control file. Only one can be used\n\n",
                     "F 202, F 524: read 1 1, rule broken: F 202 and F 524 not both above 0"},
+        ListRefusal{"s_word", "S 1 0.001 x", 1, "Input error for S in control in second or third float for i=1\n",
+                    "S 1, fall velocity: read no number, allowed a number"},
         // Fewer values than F 330 needs: the count read, in place of the stale count's range.
         ListRefusal{"f330_count", "F 330 x", 1, "Error for F 330 in control - first integer\n",
                     "F 330: read 0 values, allowed 1 value"}),
