@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "control/params.h"
 #include "model/log.h"
 #include "model/scan.h"
 #include "output/interpol.h"
@@ -83,4 +84,15 @@ void ReadInterpolPoints() {
   // F 309 asked for the points: a file without one is said, not passed over.
   if (n == 0) Log("Warning: the interpol file holds no M, N or T record: no point is interpolated\n");
   Log("Have read %d M/N data sets from the interpol file\n", n);
+}
+
+void ReadInterpolPointsIfAsked() {
+  if (NoInterpolPoints != -1) return;
+  const int m = OutputFlags[10];
+  const int rf = ResultFormat;
+  // The conditions of the results writer for "interres" and its variants, and of the sediment
+  // loop for the bed-layer profiles.
+  const bool series = (m >= 1 && m <= 99) || F309_1 > 0 || (rf >= 1 && rf <= 6);
+  const bool profiles = rf == 30 || m == 130;
+  if (series || profiles) ReadInterpolPoints();
 }

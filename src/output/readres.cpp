@@ -130,8 +130,19 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
   char letter = 0;
   int fi = 0, fj = 0, fk = 0, fs = 0, fb = 0, fc = 0;
   double depth = 0.0;
-  if (ScanChecked(f, src, " %c %d %d %d %d %d %lf %d", &letter, &fi, &fj, &fk, &fs, &fb, &depth, &fc) < 5 ||
-      fi != inumber || fj != jnumber || fk != znumber || fs != NoSizes) {
+  const bool empty = title.empty() && ch == EOF;
+  const long start = empty ? 0 : RecordStart(f);
+  const int got = empty ? 0 : ScanChecked(f, src, " %c %d %d %d %d %d %lf %d", &letter, &fi, &fj, &fk, &fs, &fb, &depth, &fc);
+  if (got < 5 || fi != inumber || fj != jnumber || fk != znumber || fs != NoSizes) {
+    // A file without its size line says so, rather than report the sizes it never gave.
+    if (empty)
+      Log("Error in file %s: the file is empty (no title line, no size line)\n", name);
+    else if (got < 5 && std::feof(f) && got <= 0)
+      Log("Error in file %s, line 2: the file ends after its title line, without the size line\n", name);
+    else if (got < 5)
+      Log("Error in file %s, line %ld: the size line ends after %d of its values (a letter, then the grid lines in i, "
+          "j and k and the number of sizes)\n",
+          name, LineOfPosition(name, start), got < 0 ? 0 : got);
     Log("Error in reading bedres file: array size is not correct\n");
     if (fi != inumber) Log("Number of bedres grid lines in i direction is %d, and in control file %d.\n", fi, inumber);
     if (fj != jnumber) Log("Number of bedres grid lines in j direction is %d, and in control file %d.\n", fj, jnumber);

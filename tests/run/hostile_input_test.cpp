@@ -157,6 +157,14 @@ TEST(HostileInput, EveryBrokenFileEndsTheRunWithItsMessage) {
       {"bed point level with a tail that is no number", "", "UV",
        [](const std::string&) { return Files{{"geodata", "E 0 0 1\nE 1 1 1.#QNAN\nE 2 2 1\n"}}; }, -1,
        "Error in file geodata, line 2: the last value of the E record runs on into '#QNAN': it is not a number"},
+      // A damaged number that still converts: the interpolation overflowed on it and wrote the
+      // grid points near it as 0.
+      {"bed point level of 1e308", "", "UV",
+       [](const std::string&) { return Files{{"geodata", "E 0 0 1\nE 1 1 1e308\nE 2 2 1\n"}}; }, -1,
+       "Error in file geodata, line 2: the bed point's level 1e+308 lies beyond 100000 m"},
+      {"bed point x of a word turned number", "", "UV",
+       [](const std::string&) { return Files{{"geodatn", "0 0 1\n4294967296 1 1\n2 2 1\n"}}; }, -1,
+       "Error in file geodatn, line 2: the bed point's x 4.29497e+09 lies beyond 1e+09 m"},
       {"bed point of a word in mid-file", "", "UV",
        [](const std::string&) { return Files{{"geodatn", "0 0 1\n1 1 x\n2 2 1\n"}}; }, -1,
        "Error in file geodatn, line 2: x is not a number"},
@@ -267,6 +275,33 @@ TEST(HostileInput, DanglingLinksAtOptionalInputsAreRefused) {
               std::string::npos)
         << t.file << "\n" << Tail(dir + "/boogie", 800);
     EXPECT_FALSE(FileExists(dir + "/" + t.target)) << t.file;
+  }
+}
+
+// The output points are read when the run starts: a damaged "interpol" ends the run before
+// the flow writes a result that the refusal would leave looking done.
+TEST(HostileInput, DamagedInterpolIsRefusedBeforeAnyResultIsWritten) {
+  struct Damaged {
+    const char* name;
+    const char* options;
+    const char* text;
+    const char* message;
+  };
+  const Damaged cases[] = {
+      {"NaN coordinate", "F 309 1\n", "M 1 0.5\nM nan 0.5\n", "Error in file interpol, line 2: nan is not a finite number"},
+      {"record cut at the end", "F 309 1\n", "M 1 0.5\nN 2 0.5", "Error in file interpol, line 2:"},
+      {"point series of F 329", "F 329 1 1 0 0 0 0 0 0 0 0 1\n", "M 1 0.5\nT 0 inf 1\n",
+       "Error in file interpol, line 2: inf is not a finite number"},
+  };
+  for (const Damaged& t : cases) {
+    const std::string dir = MakeTempCase("interpol");
+    WriteFile(dir + "/control", ChannelControl(Box(), std::string("F 2 UWMX\nK 1 3\n") + t.options));
+    WriteFile(dir + "/unstruc", ChannelUnstruc(Box()));
+    WriteFile(dir + "/interpol", t.text);
+    EXPECT_EQ(RunBatch(dir, 60), ExitStatus(1)) << t.name << "\n" << Tail(dir + "/boogie", 800);
+    EXPECT_NE(ReadFile(dir + "/boogie").find(t.message), std::string::npos) << t.name << "\n" << Tail(dir + "/boogie", 800);
+    EXPECT_FALSE(FileExists(dir + "/result.end")) << t.name;
+    EXPECT_FALSE(FileExists(dir + "/bedres.t")) << t.name;
   }
 }
 
