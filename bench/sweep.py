@@ -680,7 +680,44 @@ def one_run_of(batch, work, row, bedname, part=""):
     timeout = 120 if kind in ("flow", "surface") else 300
     code, secs = run_case(batch, d, control, timeout)
     out, grid, res = judge(d, b, code, kind, row, control)
+    if code == 0 and grid is not None and kind == "surface" and transient(row) and from_steady(kind, row, bedname) \
+            and out["discharge"].ok is False and not part:
+        out["discharge"], more = last_step_discharge(batch, d, control, b, row, grid, res, out["discharge"])
+        secs += more
     return dict(dir=d, code=code, secs=secs, out=out, grid=grid, res=res, bed=bedname, kind=kind)
+
+
+def last_step_discharge(batch, d, control, b, row, grid, res, over_run):
+    """A transient run's sections judged against the water each line's upstream columns gained
+    over the run's last step, which any right answer carries at every step (the run's mean rate
+    is no measure where the flow still swings): the same run one step shorter, from the same
+    start, gives the levels before the last step. Asked where the sections are broken against
+    the run's mean; the verdict is this one, the mean's figure in its note."""
+    prev = d + "-laststep"
+    shutil.rmtree(prev, ignore_errors=True)
+    os.makedirs(prev)
+    for f in os.listdir(d):
+        if f in ("koosurf", "koosurf2", "result", "bedres", "timei", "vegdata"):
+            shutil.copy(os.path.join(d, f), os.path.join(prev, f))
+    n = steps(dict(lines=control))
+    shorter = [l for l in control if not l.startswith("K 1 ")] + \
+        [" ".join(["K", "1", str(n - 1)] + l.split()[3:]) for l in control if l.startswith("K 1 ")]
+    code, secs = run_case(batch, prev, shorter, 120)
+    if code != 0 or not os.path.exists(os.path.join(prev, "koosurf.t")):
+        over_run.note = (over_run.note + "; the run one step shorter ends %s" % code).strip("; ")
+        return over_run, secs
+    pts = bed_points(d)
+    secs_q = orc.grid_line_sections(grid, res.flux, orc.cell_columns(grid, pts))
+    lines = [line for line, _ in secs_q]
+    lv = {k: (v[2], v[3]) for k, v in orc.read_koosurf(os.path.join(prev, "koosurf.t")).items()}
+    end = {k: (v[2], v[3]) for k, v in orc.read_koosurf(os.path.join(d, "koosurf.t")).items()}
+    v0 = orc.upstream_water(pts, lv, lines)
+    v1 = orc.upstream_water(pts, end, lines)
+    dt = step_length(dict(lines=control))
+    storage = {line: 1000.0 * (v1[line] - v0[line]) / dt for line in lines}
+    v = orc.section_verdict(secs_q, b["q"] * 1000.0, 2e-2, True, storage)
+    v.note = ("over the last step%s; over the run %.2e" % (", " + v.note if v.note else "", over_run.figure))
+    return v, secs
 
 
 def restart_runs(batch, work, row, bedname):
