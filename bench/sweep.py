@@ -148,14 +148,15 @@ def drawn(kind, seed, mirrored=False, forced=""):
     key = (kind, seed, force)
     if key not in _DRAWN:
         _DRAWN[key] = river_beds.drawn_bed(kind, seed, say=lambda t: print(t, flush=True), force=force)
-    b = _DRAWN[key]
+    b = orig = _DRAWN[key]
     if mirrored:
         b = river_beds.mirror_bed(b)
     out = dict(ni=b["ni"], nj=b["nj"], z=b["z"], q=b["q"], width=b["reflect"], pts=b["pts"], drawn=True,
                features=b["features"])
     # the column at the outflow line whose corners hold the most water: the held outlet level of
     # the rows "@held" (its mirror on the image)
-    depth = {(p[0], p[1]): p[5] - p[4] for p in b["pts"]}
+    # (chosen on the bed as drawn, so that the image takes the mirror of its original's column)
+    depth = {(p[0], p[1]): p[5] - p[4] for p in orig["pts"]}
     i = b["ni"]
     j = max(range(2, b["nj"] + 1), key=lambda j: (sum(depth[(i + a, j + c)] for a in (-1, 0) for c in (-1, 0)), -j))
     out["outlet"] = (i, b["nj"] + 2 - j if mirrored else j)
@@ -166,8 +167,8 @@ def drawn(kind, seed, mirrored=False, forced=""):
     if kind == "surface":
         out["river"] = True
         # the reference column of the levels (F 91): four lines above the outflow, the deepest
-        # column there (the mirror image's is its mirror)
-        depth = {(p[0], p[1]): p[5] - p[4] for p in b["pts"]}
+        # column there of the bed as drawn (the mirror image's is its mirror)
+        depth = {(p[0], p[1]): p[5] - p[4] for p in orig["pts"]}
         i = b["ni"] - 4
         j = max(range(2, b["nj"] + 1), key=lambda j: (sum(depth[(i + a, j + c)] for a in (-1, 0) for c in (-1, 0)), -j))
         out["ref"] = (i, b["nj"] + 2 - j if mirrored else j)
