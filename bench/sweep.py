@@ -475,10 +475,11 @@ def judge(d, b, code, kind, row, control=()):
     else:
         out["discharge"] = orc.Verdict(None)
     # A flow the program says it did not compute (an option whose driver is missing, a method
-    # that stops a water-only run) is a row with that line, not a wrong discharge.
+    # that stops a water-only run) and that still ends 0 is broken, whatever the line says: a run
+    # that did not do what it was asked ends non-zero.
     told = [l for l in text.split("\n") if re.search(r"flow is not computed|ends the water-flow computation", l)]
-    if told and out["discharge"].ok is False and code == 0:
-        out["discharge"] = orc.Verdict(None, note="no flow computed, said in boogie")
+    if told and code == 0:
+        out["discharge"] = orc.Verdict(False, note="exit 0 where boogie says: " + told[0][:70])
         out["told"] = told[0]
     river = b.get("river", False)
     if kind == "surface" and os.path.exists(os.path.join(d, "bedres.t")):
@@ -682,7 +683,7 @@ def one_run_of(batch, work, row, bedname, part=""):
     code, secs = run_case(batch, d, control, timeout)
     out, grid, res = judge(d, b, code, kind, row, control)
     if code == 0 and grid is not None and kind == "surface" and transient(row) and from_steady(kind, row, bedname) \
-            and out["discharge"].ok is False and not part:
+            and out["discharge"].ok is False and not part and "told" not in out:
         out["discharge"], more = last_step_discharge(batch, d, control, b, row, grid, res, out["discharge"])
         secs += more
     return dict(dir=d, code=code, secs=secs, out=out, grid=grid, res=res, bed=bedname, kind=kind)
