@@ -465,7 +465,10 @@ def judge(d, b, code, kind, row, control=()):
         try:
             grid = orc.read_unstruc(os.path.join(d, "unstruc"))
             res = orc.read_result(os.path.join(d, state))
-            out["state"] = state
+            # a refined block's own lines (a third of a column) are not sections of the sweep: its
+            # balance may see what the grid's lines do not
+            refined = any(re.match(r"F 130 ", l) for l in control)
+            out["state"] = state + (" (the grid's lines only)" if refined else "")
         except (ValueError, IndexError) as e:
             out["read"] = str(e)
     if grid is not None and kind in ("flow", "surface"):
@@ -898,6 +901,7 @@ def verdict(code, out):
     if ended0 and broken:
         return "FINDING: " + ", ".join(broken)
     if isinstance(code, (int, str)) and all(c == "-13" for c in str(code).split("/")) \
+            and out.get("state") == "result.csh" \
             and out.get("discharge") is not None and getattr(out["discharge"], "ok", None) is True:
         # the program's balance fails a state whose every grid line carries the inflow
         return "FINDING: balance (ends %s where the written state's sections hold)" % code
