@@ -270,6 +270,25 @@ TEST(StillBedLedger, OutflowResetUnderStackMeansKeepsThePlaneOnTheBooks) {
   EXPECT_LE(std::max(-o.plane_low, o.plane_high), bed + 0.02) << "the bed moved " << o.low << " to " << o.high;
 }
 
+// Under F 255 4 and 5 the grid is the mean of the layer stacks from the first step on, and the
+// outflow edge rules keep an edge point to the bed the stacks give it at the start, not to the
+// level "koosurf" gave it: kept to that, F 222 1 (the default) put a bank foot that the first
+// step's means had brought up back down at every step, booking it as bed taken out at the
+// outflow (70 to 140 % of the bed change here under F 37 1) while the stacks kept it. Where no deposition reaches the edge above its
+// water line, nothing is booked there, and the grid holds the sediment's change.
+class StackEdgeLedger : public ::testing::TestWithParam<Case> {};
+
+TEST_P(StackEdgeLedger, EdgeRulesKeepToTheStacksStartBed) {
+  const Outcome o = SedimentRun(*GetParam().bed, GetParam().options, 15);
+  ASSERT_GT(o.booked, 1e-3) << Tail(o.log, 1000);
+  EXPECT_LT(std::fabs(o.outflow), 1e-6 + 1e-3 * o.booked) << "booked " << o.booked;
+  EXPECT_NEAR(o.grid, o.booked, 1e-5 + 1e-3 * o.booked) << "outflow edge " << o.outflow;
+}
+
+INSTANTIATE_TEST_SUITE_P(Banks, StackEdgeLedger,
+                         ::testing::Values(Case{&kGentleFed, "F 37 1\nF 255 5\n"}, Case{&kOther, "F 37 1\nF 255 4\n"}),
+                         CaseName);
+
 INSTANTIATE_TEST_SUITE_P(Banks, BedLedger,
                          ::testing::Values(Case{&kGentleFed, "F 37 3\nF 255 4\n"}, Case{&kGentleFed, "F 37 3\nF 255 5\n"},
                                            Case{&kGentleFed, "F 37 2\nF 255 3\n"}, Case{&kOther, "F 37 2\nF 255 3\n"},
