@@ -311,6 +311,7 @@ TEST(StillBedLedger, RestartAfterAnOutflowResetUnderStackMeansKeepsItsBooks) {
                     {"fracres", ReadFile(first + "/fracres.new")}};
   const std::string second = CaseWith(Control(b, options + "K 1 4\nF 2 YROSX\n"), files, "ledger-second");
   ASSERT_EQ(RunBatch(second), 0) << Tail(second + "/boogie", 2000);
+  EXPECT_EQ(ReadFile(second + "/boogie").find("Task O: no file"), std::string::npos);
   const auto zw = BedLevels(ReadFile(whole + "/bedres.t")), zc = BedLevels(ReadFile(second + "/bedres.t"));
   const auto pw = PlaneLevels(ReadFile(whole + "/bedres.t")), pc = PlaneLevels(ReadFile(second + "/bedres.t"));
   double bed = 0.0, plane = 0.0;
@@ -322,6 +323,28 @@ TEST(StillBedLedger, RestartAfterAnOutflowResetUnderStackMeansKeepsItsBooks) {
   EXPECT_LT(bed, 1e-9);
   // The plane is written to six decimals.
   EXPECT_LT(plane, 2e-6);
+}
+
+// A restart of two sizes on layer stacks without the fractions of the run it continues (no
+// "fracres": the run before did not write it) goes on from the fractions of the N data sets, and
+// its bed soon stands centimetres off the uninterrupted run's. The run says so.
+TEST(StillBedLedger, RestartWithoutTheLayerFractionsSaysSo) {
+  const Bed& b = kGentleFed;
+  Files flow;
+  ASSERT_NO_FATAL_FAILURE(flow = Flow(b));
+  const std::string options = "F 37 3\nF 255 5\nF 33 10 20\nF 1 J\nK 1 2\n";
+  const std::string first = CaseWith(Control(b, options + "F 2 YRSX\n"), flow, "ledger-first");
+  ASSERT_EQ(RunBatch(first), 0) << Tail(first + "/boogie", 2000);
+  const Files files{{"koosurf", flow.at("koosurf")},
+                    {"result", ReadFile(first + "/result.end")},
+                    {"bedres", ReadFile(first + "/bedres.t")},
+                    {"con2res", ReadFile(first + "/con2res.new")}};
+  const std::string second = CaseWith(Control(b, options + "F 2 YROSX\n"), files, "ledger-second");
+  ASSERT_EQ(RunBatch(second), 0) << Tail(second + "/boogie", 2000);
+  EXPECT_NE(ReadFile(second + "/boogie")
+                .find("Task O: no file 'fracres' to read; the bed layers keep the fractions of the N data sets"),
+            std::string::npos)
+      << Tail(second + "/boogie", 2000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Banks, BedLedger,
