@@ -70,6 +70,24 @@ TEST(HostileInput, EveryBrokenFileEndsTheRunWithItsMessage) {
          return Files{{"unstruc", first + g.substr(FirstLines(g, 1).size())}};
        },
        -1, "Error in file unstruc, line 1: 4294967296 does not fit an integer"},
+      // A word in a record of the grid file is named with its line, not taken as a file that
+      // ends before its groups and level records; a line lost or doubled within a section is
+      // named at the section's edge, where the next section's line stands.
+      {"word in a surface line", "", "U",
+       [](const std::string& g) {
+         const int line = 2 + ChannelPoints(Box()) + ChannelCells(Box()) + 3;
+         return Files{{"unstruc", WithLine(g, line, "1 2 inf 4 1 0")}};
+       },
+       -1, "inf is not a whole number"},
+      {"point line lost", "", "U",
+       [](const std::string& g) { return Files{{"unstruc", FirstLines(g, 1) + g.substr(FirstLines(g, 2).size())}}; },
+       -1, "holds 20 values, not its 3: the file holds fewer point lines than the"},
+      {"cell line doubled", "", "U",
+       [](const std::string& g) {
+         const int first = 2 + ChannelPoints(Box());
+         return Files{{"unstruc", FirstLines(g, first) + g.substr(FirstLines(g, first - 1).size())}};
+       },
+       -1, "the line of surface 1, the first, holds 20 values, not its 6: the lines before it run on past the count"},
       {"result of no cells", "", "UR", [](const std::string&) { return Files{{"result", "garbage\n"}}; }, 1,
        "Error reading result file: no cell values in 'result'"},
       {"NaN time in the time series", "F 33 10 1\nF 81 10\n", "UW",
