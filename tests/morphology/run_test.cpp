@@ -209,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"no_f37", "F 33 10 20\n", {}, "URSX", -9,
                  "In KORVU 2 you have to specify a value on the F 37 data set \n"},
         ExitCase{"f277_without_f453", "F 37 2\nF 33 10 20\nF 277 2\n", {}, "URSX", -5,
-                 "Error in control file: If you use F 277 2, you also have to use F 453 with an integer above zero\n"},
+                 "Error in control file: If you use F 277 2, you also have to use F 453 with an integer above zero\n"
+                 "F 277, F 453: read 2 0, rule broken: F 277 2 only with F 453 above 0\n"},
         ExitCase{"solid_fraction_zero", "F 37 2\nF 33 10 20\nF 26 0\n", {}, "URSX", 1, "F 26"},
         ExitCase{"inspace_above_one", "F 37 2\nF 33 10 20\n", {{"inspace", "A 1\nB 1 2.0 0 0 0 0 0 0 0 0 0\n"}},
                  "URSX", -1, "Probable error in inspace file. Concentration for size 1 is 2\n"},
