@@ -128,6 +128,19 @@ const BedresDamage kBedresDamages[] = {
        return l;
      },
      "Error in file bedres, line 187: the bed-cell line of bed cell 2 holds the number 1"},
+    // Damaged numbers that still convert: the grid was rebuilt on them.
+    {"bed change of a word turned number",
+     [](std::vector<std::string> l) {
+       l[112].replace(l[112].rfind(' ') + 1, std::string::npos, "-2147483649");
+       return l;
+     },
+     "Error in file bedres, line 113: the bed change -2.14748e+09 of point (37, 3) lies beyond 100000 m"},
+    {"bed level of 1e308",
+     [](std::vector<std::string> l) {
+       l[40] = "13 3 569.0 1e308 0.2 -10.000000 0.000000";
+       return l;
+     },
+     "Error in file bedres, line 41: the bed level 1e+308 of point (13, 3) lies beyond 100000 m"},
     {"bed-cell lines swapped",
      [](std::vector<std::string> l) {
        std::swap(l[kFirstBedCellLine + 4], l[kFirstBedCellLine + 5]);
