@@ -336,6 +336,25 @@ TEST(DamagedAlldata, RecordCutShortOrRepointedIsRefused) {
     EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), d.message)) << d.message << "\n" << Tail(dir + "/boogie", 400);
   }
 
+  // A concentration of a word turned number (the flow line's last value) and a velocity of
+  // 1e308: refused with the line, not restored.
+  {
+    std::vector<std::string> damaged = lines;
+    damaged[cellLine] = WithoutLastValue(damaged[cellLine]) + " -2147483649";
+    WriteFile(dir + "/alldata", JoinedLines(damaged));
+    EXPECT_EQ(RunBatch(dir), ExitStatus(-1));
+    EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), "Error in file alldata, line " + std::to_string(cellLine + 1) +
+                                                   ": the concentration -2.14748e+09 of cell 58 (row 1) lies outside"))
+        << Tail(dir + "/boogie", 400);
+    damaged = lines;
+    damaged[cellLine] = "1e308" + damaged[cellLine].substr(damaged[cellLine].find(' '));
+    WriteFile(dir + "/alldata", JoinedLines(damaged));
+    EXPECT_EQ(RunBatch(dir), ExitStatus(-1));
+    EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), "Error in file alldata, line " + std::to_string(cellLine + 1) +
+                                                   ": the u 1e+308 of cell 58 is beyond 10000"))
+        << Tail(dir + "/boogie", 400);
+  }
+
   // The bed corner and the corner above it of cell 1 exchanged (point n is line n + 2): the cell
   // is turned inside out at its corner 1, while its volume stays positive.
   std::vector<std::string> damaged = lines;
