@@ -107,37 +107,6 @@ void TurbulenceStart(int eq, bool serial) {
   else ComputeCoefficientsParallel6();
 }
 
-// Finishing of k (5) or epsilon (6): transient term, neighbour sums, under-relaxation (not of
-// fixed epsilon values), the nested-block terms of k, residual. The team runs the finishing
-// body unless the nested-block terms must come between the relaxation and the residual.
-void TurbulenceFinishing(int eq, bool parallel) {
-  const bool nested = eq == 5 && NestedCouplingIs(kNestedTurbulenceTerms);
-  if (parallel && !nested) {
-    FinishSumRecord rec{0.0};
-    if (eq == 5) {
-#pragma omp parallel
-      FinishKEquationParallel(&rec);
-    } else {
-#pragma omp parallel
-      FinishEpsEquationParallel(&rec);
-    }
-    MaxResidual[eq] = 0.0;
-    AddChunkedResidual(rec.sum);
-    return;
-  }
-  if (Transient()) AddTransientTerm(FirstCell, LastCell);
-  SumNeighbourCoefficients(FirstCell, LastCell, EquationScheme[eq] == 1);
-  if (eq == 5) {
-    RelaxScalarEquation(FirstCell, LastCell, KinenRelaxation, Ckinen, false);
-    RelaxDeadEndTurbulence(FirstCell, LastCell, KinenRelaxation, Ckinen, false);
-  } else {
-    RelaxScalarEquation(FirstCell, LastCell, EpsilonRelaxation, Cepsilon, true);
-    RelaxDeadEndTurbulence(FirstCell, LastCell, EpsilonRelaxation, Cepsilon, true);
-  }
-  if (nested) CoupleNestedBlockTerms();
-  EquationResidual(false);
-}
-
 // The velocity that the pressure force of `Cpres` gives each component, CinvAp times the
 // force, added (sign 1) to or taken off (sign -1) the arrays of `vel`.
 void AddPressureVelocities(double* const* vel, double sign) {
@@ -177,17 +146,137 @@ double NeighbourTerms(const double* f, int c) {
 // like every fixed cell. A cell whose equation lifts it above the floor stays free.
 constexpr double kEpsilonFloor = 1e-16;
 
+inline void HoldEpsilonCell(const double* f, int c) {
+  if (Cap[c] >= 1e15 || f[c] > kEpsilonFloor) return;
+  const double sum_a = Caw[c] + Cae[c] + Cas[c] + Can[c] + Cab[c] + Cat[c];
+  const double pull = Csource[c] + NeighbourTerms(f, c) - (Cap[c] + sum_a) * kEpsilonFloor;
+  if (pull >= 0.0) return;
+  Cap[c] += 1e30;
+  Csource[c] += 1e30 * kEpsilonFloor;
+}
+
+// The cells first..last: each changes its own coefficients only, so the finishing of a chunk
+// can follow at once.
+void HoldEpsilonCells(int first, int last) {
+  const double* f = Cepsilon;
+  for (int c = first; c <= last; ++c) HoldEpsilonCell(f, c);
+}
+
 void HoldEpsilonAtActiveFloor() {
   const int first = FirstCell, last = LastCell;
   const double* f = Cepsilon;
 #pragma omp parallel for schedule(static) if (NoThreads > 0)
-  for (int c = first; c <= last; ++c) {
-    if (Cap[c] >= 1e15 || f[c] > kEpsilonFloor) continue;
-    const double sum_a = Caw[c] + Cae[c] + Cas[c] + Can[c] + Cab[c] + Cat[c];
-    const double pull = Csource[c] + NeighbourTerms(f, c) - (Cap[c] + sum_a) * kEpsilonFloor;
-    if (pull >= 0.0) continue;
-    Cap[c] += 1e30;
-    Csource[c] += 1e30 * kEpsilonFloor;
+  for (int c = first; c <= last; ++c) HoldEpsilonCell(f, c);
+}
+
+// Finishing of k (5) or epsilon (6): transient term, neighbour sums, under-relaxation (not of
+// fixed epsilon values), the nested-block terms of k, residual. The team runs the finishing
+// body unless the nested-block terms must come between the relaxation and the residual.
+// Epsilon first holds the cells at the active floor (HoldEpsilonAtActiveFloor below); on the
+// team each chunk in the finishing's own region.
+void TurbulenceFinishing(int eq, bool parallel) {
+  const bool nested = eq == 5 && NestedCouplingIs(kNestedTurbulenceTerms);
+  if (parallel && !nested) {
+    FinishSumRecord rec{0.0};
+    if (eq == 5) {
+#pragma omp parallel
+      FinishKEquationParallel(&rec);
+    } else {
+#pragma omp parallel
+      FinishEpsEquationParallelAfter(&rec, HoldEpsilonCells);
+    }
+    MaxResidual[eq] = 0.0;
+    AddChunkedResidual(rec.sum);
+    return;
+  }
+  if (eq == 6) HoldEpsilonAtActiveFloor();
+  if (Transient()) AddTransientTerm(FirstCell, LastCell);
+  SumNeighbourCoefficients(FirstCell, LastCell, EquationScheme[eq] == 1);
+  if (eq == 5) {
+    RelaxScalarEquation(FirstCell, LastCell, KinenRelaxation, Ckinen, false);
+    RelaxDeadEndTurbulence(FirstCell, LastCell, KinenRelaxation, Ckinen, false);
+  } else {
+    RelaxScalarEquation(FirstCell, LastCell, EpsilonRelaxation, Cepsilon, true);
+    RelaxDeadEndTurbulence(FirstCell, LastCell, EpsilonRelaxation, Cepsilon, true);
+  }
+  if (nested) CoupleNestedBlockTerms();
+  EquationResidual(false);
+}
+
+// Whether k (5) or epsilon (6) takes FinishAndSolveInOneRegion: the finishing on the team,
+// nothing between it and the sweeps (no nested-block terms, no correction), the chunked
+// sweeps on the equation's own field.
+bool OneRegion(int eq, bool finish_parallel, int n) {
+  if (!finish_parallel || !ChunkedSweepsSolve()) return false;
+  if (eq == 5 && NestedCouplingIs(kNestedTurbulenceTerms)) return false;
+  if (K5[eq] == 10 && MultigridCorrections()) return false;
+  if (EveryOrFirst(K5[eq], 1, n)) return false;
+  return Cf == (eq == 5 ? Ckinen : Cepsilon);
+}
+
+// TurbulenceFinishing(eq, true) and SolveCurrentEquationAtLeast(floor) in one region: the
+// first wait of the sweeps ends the finishing. The same numbers as the two steps.
+void FinishAndSolveInOneRegion(int eq, double floor) {
+  const GaussSeidelChunksRecord sweeps = ChunkedSweepsRecord(&floor);
+  FinishSumRecord rec{0.0};
+#pragma omp parallel
+  {
+    if (eq == 5) FinishKEquationParallel(&rec);
+    else FinishEpsEquationParallelAfter(&rec, HoldEpsilonCells);
+    SolveGaussSeidelChunks(&sweeps);
+  }
+  MaxResidual[eq] = 0.0;
+  AddChunkedResidual(rec.sum);
+}
+
+// k finished, corrected, solved and kept at or above F 138. The floor goes with the sweeps
+// unless the nested blocks' coupling or the debug lines of a cell come between them.
+void FinishAndSolveK(int n, bool finish_parallel) {
+  const double kmin = F138_1;
+  const bool between = NestedCouplingIs(kNestedTurbulenceAfterSolve) || (Iter.load() == F218_1 + 1 && cellno != 0 && n < 3);
+  if (!between && OneRegion(5, finish_parallel, n)) {
+    FinishAndSolveInOneRegion(5, kmin);
+    StampTiming(22);
+    StampTiming(23);
+    StampTiming(24);
+    return;
+  }
+  TurbulenceFinishing(5, finish_parallel);
+  if (K5[5] == 10 && MultigridCorrections()) MultigridCorrection();
+  if (EveryOrFirst(K5[5], 1, n)) BlockCorrection();
+  StampTiming(22);
+  if (between || Cf != Ckinen) {
+    SolveCurrentEquation();
+    StampTiming(23);
+    if (NestedCouplingIs(kNestedTurbulenceAfterSolve)) CoupleNestedBlocks();
+    if (Iter.load() == F218_1 + 1 && cellno != 0 && n < 3) BugtrapCell(n);
+    const int first = FirstCell, last = LastCell;
+#pragma omp parallel for schedule(static) if (NoThreads > 0)
+    for (int c = first; c <= last; ++c) Ckinen[c] = std::max(Ckinen[c], kmin);
+  } else {
+    SolveCurrentEquationAtLeast(kmin);
+    StampTiming(23);
+  }
+  StampTiming(24);
+}
+
+// Epsilon finished, corrected, solved (F 186 1: by columns) and kept at or above its floor.
+void FinishAndSolveEpsilon(int n, bool finish_parallel) {
+  if (F186Option != 1 && OneRegion(6, finish_parallel, n)) {
+    FinishAndSolveInOneRegion(6, kEpsilonFloor);
+    return;
+  }
+  TurbulenceFinishing(6, finish_parallel);
+  if (K5[6] == 10 && MultigridCorrections()) MultigridCorrection();
+  if (EveryOrFirst(K5[6], 1, n)) BlockCorrection();
+  if (F186Option == 1 || Cf != Cepsilon) {
+    if (F186Option == 1) SolveVerticalTdma();
+    else SolveCurrentEquation();
+    const int first = FirstCell, last = LastCell;
+#pragma omp parallel for schedule(static) if (NoThreads > 0)
+    for (int c = first; c <= last; ++c) Cepsilon[c] = std::max(Cepsilon[c], kEpsilonFloor);
+  } else {
+    SolveCurrentEquationAtLeast(kEpsilonFloor);
   }
 }
 
@@ -284,19 +373,7 @@ void TurbulenceSteps(int n) {
   StampTiming(21);
   Cf = Ckinen;
   const bool finish_parallel = !SerialPhase(10, true);
-  TurbulenceFinishing(5, finish_parallel);
-  if (K5[5] == 10 && MultigridCorrections()) MultigridCorrection();
-  if (EveryOrFirst(K5[5], 1, n)) BlockCorrection();
-  StampTiming(22);
-  SolveCurrentEquation();
-  StampTiming(23);
-  if (NestedCouplingIs(kNestedTurbulenceAfterSolve)) CoupleNestedBlocks();
-  if (Iter.load() == F218_1 + 1 && cellno != 0 && n < 3) BugtrapCell(n);
-  const double kmin = F138_1;
-  const int first = FirstCell, last = LastCell;
-#pragma omp parallel for schedule(static) if (NoThreads > 0)
-  for (int c = first; c <= last; ++c) Ckinen[c] = std::max(Ckinen[c], kmin);
-  StampTiming(24);
+  FinishAndSolveK(n, finish_parallel);
 
   // Epsilon.
   EquationNo = 6;
@@ -312,15 +389,7 @@ void TurbulenceSteps(int n) {
   if (F96_1 == 1) AddMarkedCellDamping();
   if (Wind[0] > 1e-10) AddWindStress(6);
   Cf = Cepsilon;
-  HoldEpsilonAtActiveFloor();
-  TurbulenceFinishing(6, finish_parallel);
-  if (K5[6] == 10 && MultigridCorrections()) MultigridCorrection();
-  if (EveryOrFirst(K5[6], 1, n)) BlockCorrection();
-  if (F186Option == 1) SolveVerticalTdma();
-  else SolveCurrentEquation();
-  const int efirst = FirstCell, elast = LastCell;
-#pragma omp parallel for schedule(static) if (NoThreads > 0)
-  for (int c = efirst; c <= elast; ++c) Cepsilon[c] = std::max(Cepsilon[c], kEpsilonFloor);
+  FinishAndSolveEpsilon(n, finish_parallel);
   if (Iter.load() == F218_1 + 1 && cellno != 0 && n < 3) BugtrapCell(n);
 }
 
