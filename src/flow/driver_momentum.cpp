@@ -86,6 +86,28 @@ double* Component(int c) { return c == 1 ? Cxvel : c == 2 ? Cyvel : Czvel; }
 double* ComponentOld(int c) { return c == 1 ? Cxvel_old : c == 2 ? Cyvel_old : Czvel_old; }
 double* ComponentOlder(int c) { return c == 1 ? Cxvel_older : c == 2 ? Cyvel_older : Czvel_older; }
 
+// The parallel start of CommonStart in one region: the start of the equations and the face
+// fluxes by chunks (neither reads what the other writes), one wait, the whole-grid steps of
+// the fluxes and the blends of F 244 and F 436 in one thread, the coefficients by chunks.
+// The same terms in the same order as the three regions of the start, so the same numbers.
+void StartInOneRegion() {
+  const bool fluxes = RecomputeFluxes == 1;
+#pragma omp parallel
+  {
+    StartVelocityEquationParallel2();
+    if (fluxes) SurfaceFluxChunksInTeam();
+#pragma omp barrier
+#pragma omp single
+    {
+      if (fluxes) SurfaceFluxWholeGridSteps();
+      if (TriangleFluxesBlended()) BlendTrekantFluxes(FirstCell, LastCell);
+      if (F436_1 > 0) SmoothCornerFluxes();
+      PrepareCoefficientsInTeam();
+    }
+    CoefficientChunksInTeam();
+  }
+}
+
 void CommonStart() {
   EquationNo = 1;
   StampTiming(2);
@@ -93,6 +115,12 @@ void CommonStart() {
   // The start of U, V and W (eddy viscosity, cleared coefficients, F 223 markers): one body,
   // run by the team or, serially, by the calling thread alone.
   const bool serial = SerialPhase(2);
+  if (!serial && !second && CoefficientsInTeam()) {
+    StartInOneRegion();
+    StampTiming(3);
+    if (F223Option == 1) CheckCoefficients();
+    return;
+  }
   if (serial) {
     StartVelocityEquationParallel2();
   } else {

@@ -93,8 +93,36 @@ bool EveryOrFirst(int option, int base, int n) {
 }
 
 // Start of k (5) or epsilon (6): one body, run by the team or by the calling thread alone.
-void TurbulenceStart(int eq, bool serial) {
+// On the team, when the coefficients can be dealt to it, the body and the coefficients share
+// one region (a wait between them), and the copies of k and epsilon that `keep` asks for
+// (TurbulenceHistory below) are made there too; the spare elements are cleared before it.
+void TurbulenceStart(int eq, bool serial, double* keep_k = nullptr, double* keep_eps = nullptr) {
   void (*body)() = eq == 5 ? StartTurbulenceEquationParallel2 : StartTurbulenceEquationParallel3;
+  if (!serial && CoefficientsInTeam()) {
+    Cidist[0] = Cjdist[0] = 0.0;
+    Fflux[0] = 0.0;
+    PrepareCoefficientsInTeam();
+    const int n = NoCells;
+#pragma omp parallel
+    {
+      if (keep_k && keep_eps) {
+#pragma omp for schedule(static) nowait
+        for (int c = 0; c <= n; ++c) {
+          keep_k[c] = Ckinen[c];
+          keep_eps[c] = Cepsilon[c];
+        }
+      }
+      body();
+#pragma omp barrier
+      CoefficientChunksInTeam();
+    }
+    return;
+  }
+  if (keep_k && keep_eps)
+    for (int c = 0; c <= NoCells; ++c) {
+      keep_k[c] = Ckinen[c];
+      keep_eps[c] = Cepsilon[c];
+    }
   if (serial) {
     body();
   } else {
@@ -294,14 +322,20 @@ struct TurbulenceHistory {
 };
 TurbulenceHistory History;
 
-void KeepTurbulenceHistory() {
-  if (Transient() || SedimentComputed() || NoCells <= 0) return;
+// Makes room for the copies of k and epsilon of the present step and returns where they go
+// (null when none are kept); the start of k copies them (TurbulenceStart).
+bool KeepTurbulenceHistory(double** k, double** eps) {
+  *k = *eps = nullptr;
+  if (Transient() || SedimentComputed() || NoCells <= 0) return false;
   TurbulenceHistory& h = History;
   h.k2.swap(h.k1);
   h.e2.swap(h.e1);
-  h.k1.assign(Ckinen, Ckinen + NoCells + 1);
-  h.e1.assign(Cepsilon, Cepsilon + NoCells + 1);
+  h.k1.resize(static_cast<size_t>(NoCells) + 1);
+  h.e1.resize(static_cast<size_t>(NoCells) + 1);
   h.kept = std::min(h.kept + 1, 2);
+  *k = h.k1.data();
+  *eps = h.e1.data();
+  return true;
 }
 
 // A value alternates when it moved by more than 0.1 % in the last iteration and is back, to
@@ -348,7 +382,8 @@ void ReportAlternatingTurbulence() {
 namespace flowdriver {
 
 void TurbulenceSteps(int n) {
-  KeepTurbulenceHistory();
+  double *keep_k, *keep_eps;
+  KeepTurbulenceHistory(&keep_k, &keep_eps);
   // k.
   EquationNo = 5;
   Cf_old = Ckinen_old;
@@ -362,7 +397,7 @@ void TurbulenceSteps(int n) {
   Cf = Ckinen;
   const bool kparallel = !SerialPhase(6);
   KeepStrainProduction();
-  TurbulenceStart(5, !kparallel);
+  TurbulenceStart(5, !kparallel, keep_k, keep_eps);
   StampTiming(19);
   ApplyInflowBoundary();
   StampTiming(20);
