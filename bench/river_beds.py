@@ -190,11 +190,12 @@ def _centre_line(s_pts, arcs):
     return out
 
 
-def _draw(rng, kind):
+def _draw(rng, kind, force=()):
     sc = KIND_SCALES[kind]
-    feats = [f for f in FEATURES if rng.random() < 0.35]
+    # every feature draws its number, so that a forced one leaves the stream of the others as it is
+    feats = [f for f in FEATURES if rng.random() < 0.35 or f in force]
     if "bend1" in feats and "bend2" in feats:
-        feats.remove("bend1")
+        feats.remove("bend1" if "bend1" not in force else "bend2")
     ni = rng.randint(*sc["ni"])
     nj = rng.randint(*sc["nj"])
     z = rng.randint(*sc["z"])
@@ -320,13 +321,17 @@ def _wet_path(pts, ni, nj, min_depth=0.05):
     return False
 
 
-def drawn_bed(kind, seed, say=print):
+def drawn_bed(kind, seed, say=print, force=()):
     """The bed of `kind` (flow, surface, sediment) drawn from `seed`: a dict with ni, nj, z, q (m3/s),
-    width, features and pts; drawn again, with a line said, while it has no wet path."""
+    width, features and pts; drawn again, with a line said, while it has no wet path. `force`:
+    features every draw has (a bank, a dry line, a sill ...) besides those it draws."""
     import random
+    unknown = [f for f in force if f not in FEATURES]
+    if unknown:
+        raise ValueError("no feature %s (features: %s)" % (",".join(unknown), ",".join(FEATURES)))
     rng = random.Random("%s-%d" % (kind, seed))
     for attempt in range(50):
-        b = _draw(rng, kind)
+        b = _draw(rng, kind, tuple(force))
         if b["wet"]:
             b["attempt"] = attempt
             return b

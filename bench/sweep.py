@@ -112,25 +112,57 @@ def bed(name):
         return dict(river_bed(name), river=True)
     m = DRAWN.match(name)
     if m:
-        return drawn(m.group(1), int(m.group(2)), bool(m.group(3)))
+        return drawn(m.group(1), int(m.group(2)), bool(m.group(4)), m.group(3))
     raise KeyError(name)
 
 
 # Beds drawn from a seed (bench/river_beds.py): "flow123", "surface123", "sediment123" and their
-# mirror images "flow123_mirror" ...
-DRAWN = re.compile(r"^(flow|surface|sediment)(\d+)(_mirror)?$")
+# mirror images "flow123_mirror" ...; a name may add features every draw of it has
+# ("sediment123+bank+dry_line": a bank that crosses the water line and a dry grid line) and, on a
+# sediment bed, "+sizes3" for three sand sizes instead of two.
+DRAWN = re.compile(r"^(flow|surface|sediment)(\d+)((?:\+[a-z0-9_]+?)*)(_mirror)?$")
 _DRAWN = {}
 
 
-def drawn(kind, seed, mirrored=False):
-    key = (kind, seed)
+def split_blocks(pts, ni, nj):
+    """A bed of one block split into two at its middle grid line of i: block 1 the points up to
+    that line, block 2 the points from it on (its own i from 1) with twice as many columns
+    across, the points between two of block 1's at their mean (bed, water and plan)."""
+    m = ni // 2 + 1
+    by = {(p[0], p[1]): p for p in pts}
+    one = [p for p in pts if p[0] <= m]
+    two = []
+    for i in range(m, ni + 1):
+        for j2 in range(1, 2 * nj):
+            a = by[(i, (j2 + 1) // 2)]
+            b = by[(i, (j2 + 2) // 2)] if j2 % 2 == 0 else a
+            two.append((i - m + 1, j2) + tuple(round(0.5 * (a[k] + b[k]), 6) for k in range(2, 6)))
+    return m, one, two
+
+
+def drawn(kind, seed, mirrored=False, forced=""):
+    extra = [f for f in forced.split("+") if f]
+    sizes = 3 if "sizes3" in extra else 2
+    blocks2 = "blocks2" in extra
+    force = tuple(f for f in extra if f not in ("sizes3", "blocks2"))
+    key = (kind, seed, force)
     if key not in _DRAWN:
-        _DRAWN[key] = river_beds.drawn_bed(kind, seed, say=lambda t: print(t, flush=True))
+        _DRAWN[key] = river_beds.drawn_bed(kind, seed, say=lambda t: print(t, flush=True), force=force)
     b = _DRAWN[key]
     if mirrored:
         b = river_beds.mirror_bed(b)
     out = dict(ni=b["ni"], nj=b["nj"], z=b["z"], q=b["q"], width=b["reflect"], pts=b["pts"], drawn=True,
                features=b["features"])
+    # the column at the outflow line whose corners hold the most water: the held outlet level of
+    # the rows "@held" (its mirror on the image)
+    depth = {(p[0], p[1]): p[5] - p[4] for p in b["pts"]}
+    i = b["ni"]
+    j = max(range(2, b["nj"] + 1), key=lambda j: (sum(depth[(i + a, j + c)] for a in (-1, 0) for c in (-1, 0)), -j))
+    out["outlet"] = (i, b["nj"] + 2 - j if mirrored else j)
+    if blocks2:
+        # two blocks joined by F 348: block 1 in "koosurf", block 2 in "koosurf2" (bench_two_blocks)
+        m, one, two = split_blocks(b["pts"], b["ni"], b["nj"])
+        out.update(pts=one, pts2=two, ni=m, split=m, gi=max(m, b["ni"] - m + 1) + 2, gj=b["nj"] + 2 * b["nj"] - 1 + 4)
     if kind == "surface":
         out["river"] = True
         # the reference column of the levels (F 91): four lines above the outflow, the deepest
@@ -140,7 +172,7 @@ def drawn(kind, seed, mirrored=False):
         j = max(range(2, b["nj"] + 1), key=lambda j: (sum(depth[(i + a, j + c)] for a in (-1, 0) for c in (-1, 0)), -j))
         out["ref"] = (i, b["nj"] + 2 - j if mirrored else j)
     if kind == "sediment":
-        out["sizes"] = 2
+        out["sizes"] = sizes
     return out
 
 
@@ -149,7 +181,7 @@ def mirror_of(name):
     if name in MIRRORS:
         return MIRRORS[name]
     m = DRAWN.match(name)
-    if m and not m.group(3):
+    if m and not m.group(4):
         return name + "_mirror", bed(name)["width"]
     return None
 
@@ -212,39 +244,78 @@ FLOW_BEDS = ["straight", "bank", "bar", "unequal"]
 FIXED_BEDS = {"flow": FLOW_BEDS, "surface": ["fs"], "sediment": ["sed2", "sed2slope"]}
 
 SEDIMENT_LINES = ["S 1 0.0005 0.07", "S 2 0.0002 0.025", "N 0 1 0.5", "N 0 2 0.5"]
+# A third size, a fine sand of 0.1 mm (the finest last), on the beds "+sizes3": a fifth of the bed.
+SEDIMENT_LINES3 = ["S 1 0.0005 0.07", "S 2 0.0002 0.025", "S 3 0.0001 0.008", "N 0 1 0.4", "N 0 2 0.4", "N 0 3 0.2"]
+
+
+def sediment_lines(b):
+    return SEDIMENT_LINES3 if b.get("sizes", 1) == 3 else SEDIMENT_LINES
 
 
 def write_bed(b, d):
-    with open(os.path.join(d, "koosurf"), "w") as f:
-        for i, j, x, y, z, w in b["pts"]:
-            f.write("%d %d %.6f %.6f %.6f %.6f\n" % (i, j, x, y, z, w))
+    for name, pts in (("koosurf", b["pts"]), ("koosurf2", b.get("pts2", []))):
+        if not pts:
+            continue
+        with open(os.path.join(d, name), "w") as f:
+            for i, j, x, y, z, w in pts:
+                f.write("%d %d %.6f %.6f %.6f %.6f\n" % (i, j, x, y, z, w))
+
+
+def bed_points(d):
+    """The grid points of a run's bed, (i, j) -> (x, y, bed, water): "koosurf", and on two blocks
+    those of "koosurf2" after them along the flow (i from block 1's last line on, j from 1001),
+    so that a column's first index counts along the whole reach."""
+    pts = orc.read_koosurf(os.path.join(d, "koosurf"))
+    if os.path.exists(os.path.join(d, "koosurf2")):
+        m = max(i for i, _ in pts)
+        pts.update({(i + m - 1, 1000 + j): v for (i, j), v in orc.read_koosurf(os.path.join(d, "koosurf2")).items()})
+    return pts
 
 
 def base_control(kind, b, tasks):
     lines = ["T sweep %s" % kind,
-             "G 1 %d %d %d %d" % (b["ni"] + 2, b["nj"] + 2, b["z"], b.get("sizes", 1)),
+             "G 1 %d %d %d %d" % (b.get("gi", b["ni"] + 2), b.get("gj", b["nj"] + 2), b["z"], b.get("sizes", 1)),
              "F 2 %s" % tasks,
              "F 314 1 1", "F 237 1 %.3f" % b["q"], "F 237 2 %.3f" % b["q"],
              "W 1 50", "F 70 1", "K 5 0 0 0 1 0 0", "K 3 0.5 0.5 0.5 0.1 0.5 0.5"]
     if kind == "surface":
         lines += ["F 36 2", "F 91 %d %d" % b.get("ref", (20, 4)), "G 6 1 0 0 0.5 0.01", "F 148 0.7", "K 1 2000 20"]
     elif kind == "sediment":
-        lines += SEDIMENT_LINES + ["M 1 1 0.0002", "M 1 2 0.0001", "F 263 2 1", "F 37 2", "F 33 10 20",
-                                   "F 255 2", "F 202 1 0.02", "F 1 J", "K 1 100"]
+        lines += sediment_lines(b) + ["M 1 1 0.0002", "M 1 2 0.0001"] + (["M 1 3 0.0001"] if b["sizes"] == 3 else []) \
+            + ["F 263 2 1", "F 37 2", "F 33 10 20", "F 255 2", "F 202 1 0.02", "F 1 J", "K 1 100"]
     else:
         lines += ["K 1 2000"]
     if b.get("sizes", 1) > 1 and kind != "sediment":
-        lines += SEDIMENT_LINES
+        lines += sediment_lines(b)
     return lines
+
+
+def outlet(b):
+    """The column on the outflow line whose corners hold the most water, (i, j) in the grid's
+    tables (column i between the grid points i - 1 and i); on a drawn mirror image the mirror of
+    its original's."""
+    if "outlet" in b:
+        return b["outlet"]
+    depth = {(p[0], p[1]): p[5] - p[4] for p in b["pts"]}
+    i = b["ni"]
+    return i, max(range(2, b["nj"] + 1), key=lambda j: (sum(depth[(i + a, j + c)] for a in (-1, 0) for c in (-1, 0)), -j))
 
 
 def expand(lines, b):
     """The row's lines with "@refined" put as the lines of a refined block (F 130) over the
     middle of a drawn bed: one column along in the middle of the reach, one or two across at
     the middle of the channel (a window that is its own mirror image), and a G 1 that holds
-    the block."""
+    the block. "@held" puts the reference column (F 91) on the outflow line, where "timei"
+    holds its level (`row_files`); "@veg" turns the vegetation on (F 115 1, "vegdata" from
+    `row_files`)."""
     out = []
     for l in lines:
+        if l.strip() == "@held":
+            out.append("F 91 %d %d" % outlet(b))
+            continue
+        if l.strip() == "@veg":
+            out.append("F 115 1")
+            continue
         if l.strip() != "@refined":
             out.append(l)
             continue
@@ -280,6 +351,10 @@ def run_case(batch, d, control, timeout):
     with open(os.path.join(d, "control"), "w") as f:
         f.write("\n".join(control) + "\n")
     env = dict(os.environ, OMP_NUM_THREADS="1", OMP_WAIT_POLICY="passive")
+    if os.path.exists(os.path.join(d, "koosurf2")):  # two blocks: block 2 added before the grid is made
+        batch = os.path.join(os.path.dirname(batch), "bench_two_blocks")
+        if not os.access(batch, os.X_OK):
+            return "no bench_two_blocks (build its target)", 0.0
     t0 = time.time()
     try:
         p = subprocess.run([batch], cwd=d, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=timeout, env=env)
@@ -378,10 +453,18 @@ def judge(d, b, code, kind, row, control=()):
     keys = tuple(re.findall(r"[A-Z] \d+", " ".join(row["lines"])))
     out["refusal"] = orc.refusal(0 if code == "timeout" else code, text, keys if row.get("refused") else ())
     grid = res = None
-    if os.path.exists(os.path.join(d, "unstruc")) and os.path.exists(os.path.join(d, "result.end")):
+    # A run whose balance failed (-13) writes its state to "result.csh": judged as well, so that
+    # the sweep and the program's balance can be held against each other (a balance that fails a
+    # state whose sections hold is a finding of the balance). Flow runs write "unstruc" before
+    # their flow (task H), so its grid is there.
+    state = "result.end"
+    if code == -13 and not os.path.exists(os.path.join(d, "result.end")) and kind == "flow":
+        state = "result.csh"
+    if os.path.exists(os.path.join(d, "unstruc")) and os.path.exists(os.path.join(d, state)):
         try:
             grid = orc.read_unstruc(os.path.join(d, "unstruc"))
-            res = orc.read_result(os.path.join(d, "result.end"))
+            res = orc.read_result(os.path.join(d, state))
+            out["state"] = state
         except (ValueError, IndexError) as e:
             out["read"] = str(e)
     if grid is not None and kind in ("flow", "surface"):
@@ -402,7 +485,9 @@ def judge(d, b, code, kind, row, control=()):
         # Over a river's bed (a face, an island, a narrowing) the surface may bend more than on
         # a plain channel: three times the limit.
         out["surface"] = orc.smooth_surface(cols, 3.0 if river else 1.0)
-        if transient(row) and keeps_volume(control) and os.path.exists(os.path.join(d, "koosurf.t")):
+        # (a level "timei" holds lets water in and out: no volume to keep)
+        if transient(row) and keeps_volume(control) and os.path.exists(os.path.join(d, "koosurf.t")) \
+                and not os.path.exists(os.path.join(d, "timei")):
             pts = orc.read_koosurf(os.path.join(d, "koosurf"))
             start = {k: (v[2], v[3]) for k, v in pts.items()}
             if os.path.exists(os.path.join(d, "bedres")):  # started from a steady surface
@@ -430,20 +515,48 @@ def judge(d, b, code, kind, row, control=()):
             cols, _ = orc.read_bedres(os.path.join(d, "bedres.t"))
             start = {(i, j): (x, y, z) for i, j, x, y, z, w in b["pts"]}  # "koosurf" and "bedres" share i, j
             plane = bool(re.search(r"^F (255|68) 2\b", "\n".join(control), re.M))
-            own = orc.grid_bed_volume(cols, start, grid.blocks, plane)
+            # (the plane is written to 1e-6 m: on a small bed change its digits are a share of it)
+            own, digits = orc.grid_bed_volume(cols, start, grid.blocks, plane,
+                                              orc.read_bedres_rounding(os.path.join(d, "bedres.t")))
             bk = orc.read_booked(text)
             rho, fixed = bed_density(control)
             if fixed and bk["mass"] is not None:
                 # The grid's volume at the bed's density against the booked mass (kg).
-                v = orc.bed_volume(own * rho, bk["mass"], 5e-3, False, bk["mass"], bk["defects"])
+                v = orc.bed_volume(own * rho, bk["mass"], 5e-3, False, bk["mass"], bk["defects"], digits * rho)
                 v.note = (v.note + " own %.4g kg booked %.4g kg" % (own * rho, bk["mass"])).strip()
             else:
-                v = orc.bed_volume(own, booked, 5e-3, False, bk["mass"], bk["defects"])
+                v = orc.bed_volume(own, booked, 5e-3, False, bk["mass"], bk["defects"], digits)
                 v.note = (v.note + " own %.4g booked %.4g m3" % (own, booked)).strip()
             out["bed_volume"] = v
         else:
             out["bed_volume"] = orc.Verdict(None)
     return out, grid, res
+
+
+VEG_DRAG = 0.02  # the V value of "vegdata" (the drag per cell, see row_files)
+
+
+def row_files(d, b, row):
+    """The files a row's "@" lines ask for, written into the run's directory d:
+    "@held"  "timei" holding the level of the outflow column (F 91 there, `expand`) at the level
+             the run starts with there (the mean of its corners), the groups' discharge as given;
+    "@veg"   "vegdata": V records (drag VEG_DRAG over the whole depth) on every column of the
+             middle third of the reach, all across (the patch is its own mirror image)."""
+    if "@held" in row["lines"]:
+        i, j = outlet(b)
+        lv = start_levels(d)
+        level = sum(lv[(i + a, j + c)][1] for a in (-1, 0) for c in (-1, 0)) / 4.0
+        q = "%.4f %.4f" % (b["q"], b["q"])
+        with open(os.path.join(d, "timei"), "w") as f:
+            for t in (0, 100000):
+                f.write("D %d %s 0 0 0 0 0 0 0 %.4f\n" % (t, q, level))
+    if "@veg" in row["lines"]:
+        ni, nj = b["ni"], b["nj"]
+        third = max(1, (ni - 1) // 3)
+        with open(os.path.join(d, "vegdata"), "w") as f:
+            for i in range(2 + third, 2 + 2 * third):
+                for j in range(2, nj + 1):
+                    f.write("V %d %d 0 5 15 20 %g %g %g %g\n" % ((i, j) + (VEG_DRAG,) * 4))
 
 
 def start_levels(d):
@@ -459,9 +572,9 @@ def discharge(d, grid, res, b, row, converged):
     within 1e-3 (a figure only when it did not converge), a transient run from a steady surface
     within 2 % once the water gained upstream of each line over the run (its mean rate) is taken
     off (from a sloping start a figure only)."""
-    pts = orc.read_koosurf(os.path.join(d, "koosurf"))
+    pts = bed_points(d)
     cols = orc.cell_columns(grid, pts)
-    secs = orc.grid_line_sections(grid, res.flux, cols)
+    secs = orc.grid_line_sections(grid, res.flux, cols, two_sided=orc.block_cells(grid) if "pts2" in b else None)
     q = b["q"] * 1000.0
     if not transient(row):
         return orc.section_verdict(secs, q, 1e-3, converged)
@@ -559,8 +672,11 @@ def one_run_of(batch, work, row, bedname, part=""):
             shutil.copy(os.path.join(base, f), os.path.join(d, f))
         tasks = "YRWMHX"
     else:
-        tasks = "YWMHX"  # M: a transient run writes its results only when asked
+        # M: a transient run writes its results only when asked; a rigid-lid flow writes its grid
+        # first (H), which a run whose balance fails leaves otherwise unwritten
+        tasks = "YHWMHX" if kind == "flow" else "YWMHX"
     control = fit_step(merge(base_control(kind, b, tasks), expand(row["lines"], b)), b)
+    row_files(d, b, row)
     timeout = 120 if kind in ("flow", "surface") else 300
     code, secs = run_case(batch, d, control, timeout)
     out, grid, res = judge(d, b, code, kind, row, control)
@@ -705,6 +821,9 @@ def run_row(batch, work, row):
 ORACLES = ["discharge", "base", "mirror", "mass", "bed_volume", "volume", "levels", "restart", "surface", "finite", "refusal"]
 
 
+MUST_CHANGE = set()  # rows whose note says "(must change the result)"
+
+
 def read_table(path):
     rows = []
     for line in open(path):
@@ -716,7 +835,15 @@ def read_table(path):
         row = dict(id=rid, kind=kind_base[0], base=kind_base[1] if len(kind_base) > 1 else kind_base[0],
                    lines=[l.strip() for l in lines.split(";") if l.strip()], note=note,
                    refused=note.startswith("refused"))
-        row["fixed"] = [] if beds == "-" else beds.split(",") if beds and beds != "*" else FIXED_BEDS[row["base"]]
+        if "(must change the result)" in note:
+            MUST_CHANGE.add(rid)
+        # "+bank+dry_line": the kind's drawn beds with those features forced, instead of the plain
+        # drawn beds and the fixed ones ("*,+sill": both)
+        entries = beds.split(",") if beds else ["*"]
+        forms = [e for e in entries if e.startswith("+")]
+        rest = [e for e in entries if not e.startswith("+")]
+        row["forms"] = forms + ([""] if not forms or "*" in rest else [])
+        row["fixed"] = FIXED_BEDS[row["base"]] if rest == ["*"] else [e for e in rest if e not in ("*", "-")]
         row["beds"] = list(row["fixed"])
         rows.append(row)
     return rows
@@ -731,6 +858,10 @@ def verdict(code, out):
         return "FINDING: mirror (%s)" % out["mirror"].note
     if ended0 and broken:
         return "FINDING: " + ", ".join(broken)
+    if isinstance(code, (int, str)) and all(c == "-13" for c in str(code).split("/")) \
+            and out.get("discharge") is not None and getattr(out["discharge"], "ok", None) is True:
+        # the program's balance fails a state whose every grid line carries the inflow
+        return "FINDING: balance (ends %s where the written state's sections hold)" % code
     if not ended0 and "refusal" in broken:
         # a run that ends non-zero without a sentence that names its cause (a dump of numbers)
         return "FINDING: refusal (ends %s)" % code
@@ -780,15 +911,28 @@ def record(row, r):
                 **{k: out[k].cell() if isinstance(out.get(k), orc.Verdict) else "-" for k in ORACLES})
 
 
+def parent_dir(r, out_dir):
+    """The run a row is compared with on the same bed: the row its id extends by "+..."
+    ("F36-4+held+F116-2" against "F36-4+held") where that ran, else the base of its kind."""
+    rid = r["id"]
+    while "+" in rid:
+        rid = rid[:rid.rindex("+")]
+        d = os.path.join(out_dir, "%s-%s" % (rid, r["bed"]))
+        if os.path.isdir(d):
+            return d
+    return os.path.join(out_dir, "base-%s-%s" % (r["kind"], r["bed"]))
+
+
 def changed(r, out_dir):
-    """Whether the run's "result.end" differs from the base run's on the same bed ("same": the
-    option changed nothing there; a row of the table, not a finding)."""
+    """Whether the run's "result.end" differs from the run it extends on the same bed
+    (`parent_dir`; "same": the option changed nothing there; a row of the table, not a finding,
+    unless the row's note says the option must change the result)."""
     if r["id"].startswith("base-") or r["kind"] == "restart" or not r.get("dir"):
         return "-"
     # A sediment run is compared by its bed and concentrations (its flow may stay as read).
     names = ("bedres.t", "con2res.new") if r["kind"] == "sediment" else ("result.end",)
     for name in names:
-        base = os.path.join(out_dir, "base-%s-%s" % (r["kind"], r["bed"]), name)
+        base = os.path.join(parent_dir(r, out_dir), name)
         mine = os.path.join(r["dir"], name)
         if not (os.path.exists(base) and os.path.exists(mine)):
             return "-"
@@ -808,7 +952,7 @@ def compare_base(recs, out_dir):
             try:
                 g = orc.read_unstruc(os.path.join(d, "unstruc"))
                 r = orc.read_result(os.path.join(d, "result.end"))
-                cols = orc.cell_columns(g, orc.read_koosurf(os.path.join(d, "koosurf")))
+                cols = orc.cell_columns(g, bed_points(d))
                 means[d] = (orc.column_means(g, r, cols), max(r.fields["k"][1:], default=0.0))
             except (OSError, ValueError, IndexError):
                 means[d] = None
@@ -865,10 +1009,15 @@ def write_tables(recs, out_dir):
     compare_base(recs, out_dir)
     levels_against_rule(recs)
     as_base(recs)
+    for r in recs:
+        r["changes"] = changed(r, out_dir)
+        if r["changes"] == "same" and r["id"] in MUST_CHANGE and r["verdict"].startswith("ok"):
+            # an option whose row says it acts on this run, and the result is its parent's to the bit
+            r["verdict"] = "FINDING: same (the option changed nothing)"
     head = "| row | setting | bed | exit | changes | " + " | ".join(ORACLES) + " | verdict |\n"
     head += "|" + "---|" * (len(ORACLES) + 6) + "\n"
     body = "".join("| %s | %s | %s | %s | %s | %s | %s |\n" % (r["id"], r["lines"], r["bed"], r["code"],
-                                                               changed(r, out_dir),
+                                                               r["changes"],
                                                                " | ".join(r.get(k, "-") for k in ORACLES), r["verdict"])
                    for r in recs)
     open(os.path.join(out_dir, "table.md"), "w").write(head + body)
@@ -880,6 +1029,14 @@ def write_tables(recs, out_dir):
     return findings
 
 
+def with_form(name, form):
+    """A drawn bed's name with the forced features of a row's form ("+bank"); a name given with
+    features of its own (--beds sediment12+bank) serves the rows of that form only."""
+    if "+" in name:
+        return name if name[name.index("+"):] == form else None
+    return name + form
+
+
 def choose_beds(rows, size, seed, names):
     """The beds of each row: the drawn beds of its kind (`names`, kind -> bed names), and with
     size "full" its fixed beds as well. A row with a grid line of its own (G 1) keeps its fixed
@@ -887,7 +1044,9 @@ def choose_beds(rows, size, seed, names):
     for r in rows:
         own_grid = any(l.startswith("G 1 ") for l in r["lines"])
         refined = "@refined" in r["lines"]
-        drawn_beds = [] if own_grid else [n for n in names[r["base"]] if not refined or n.startswith("flow")]
+        drawn_beds = [] if own_grid else [with_form(n, form) for n in names[r["base"]] for form in r["forms"]
+                                          if not refined or n.startswith("flow")]
+        drawn_beds = [n for n in drawn_beds if n]
         r["beds"] = list(r["fixed"]) if own_grid or size == "full" or size == "fixed" else []
         if size != "fixed":
             r["beds"] += [b for b in drawn_beds if b not in r["beds"]]
@@ -951,7 +1110,7 @@ def main():
     if a.beds:
         for n in a.beds.split(","):
             m = DRAWN.match(n)
-            if not m or m.group(3):
+            if not m or m.group(4):
                 sys.exit("--beds: %s is not a drawn bed (flow, surface or sediment and a seed)" % n)
             names[m.group(1)].append(n)
     elif a.size != "fixed":

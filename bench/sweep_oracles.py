@@ -168,6 +168,28 @@ def read_bedres(path):
     return cols, beds
 
 
+def half_unit(text):
+    """Half a unit of the last digit a number was written with ("0.000616" -> 5e-7): what its
+    rounding may have moved it by."""
+    mant = text.lower().split("e")[0]
+    digits = len(mant.split(".")[1]) if "." in mant else 0
+    exp = int(text.lower().split("e")[1]) if "e" in text.lower() else 0
+    return 0.5 * 10.0 ** (exp - digits)
+
+
+def read_bedres_rounding(path):
+    """(i, j) -> (half unit of the bed level, half unit of the accumulated-movement plane) as the
+    column lines of a bed restart file write them."""
+    with open(path) as f:
+        lines = f.read().split("\n")
+    out = {}
+    for line in lines[2:]:
+        t = line.split()
+        if len(t) >= 7 and t[0].lstrip("-").isdigit() and t[1].lstrip("-").isdigit():
+            out.setdefault((int(t[0]), int(t[1])), (half_unit(t[3]), half_unit(t[6])))
+    return out
+
+
 def read_koosurf(path):
     """Grid points of a "koosurf": (i, j) -> (x, y, bed, water)."""
     pts = {}
@@ -405,11 +427,14 @@ def sediment_mass(table, tol=1e-3, start_suspension=None):
     return Verdict(False, worst, "defect admitted in boogie" if shown else "defect not shown")
 
 
-def grid_bed_volume(columns_end, bed_start, blocks, plane=False):
+def grid_bed_volume(columns_end, bed_start, blocks, plane=False, rounding=None):
     """Bed volume change (m3) over the grid's columns: for each column (i, j) of a block, the
     area of its four corner points times the mean of their bed level changes (the end level of
-    "bedres" against the start level; with plane, the accumulated bed movement of "bedres")."""
+    "bedres" against the start level; with plane, the accumulated bed movement of "bedres").
+    With rounding ((i, j) -> half units of the bed level and the plane, `read_bedres_rounding`)
+    it returns (volume, the most the written digits can move it by)."""
     total = 0.0
+    bound = 0.0
     for b in blocks:
         for i in range(b["istart"], b["iend"] + 1):
             for j in range(b["jstart"], b["jend"] + 1):
@@ -423,19 +448,23 @@ def grid_bed_volume(columns_end, bed_start, blocks, plane=False):
                 else:
                     dz = sum(columns_end[k][1] - bed_start[k][2] for k in corners) / 4.0
                 total += area * dz
-    return total
+                if rounding is not None:
+                    bound += area * sum(rounding.get(k, (0.0, 0.0))[1 if plane else 0] for k in corners) / 4.0
+    return total if rounding is None else (total, bound)
 
 
-def bed_volume(own, booked, tol=5e-3, difference_logged=False, booked_mass=None, defects=()):
+def bed_volume(own, booked, tol=5e-3, difference_logged=False, booked_mass=None, defects=(), digits=0.0):
     """The grid's bed volume change against the booked one, relative to the larger. A difference
     beyond tol is broken even where "boogie" admits it (difference_logged, or one of the defects
-    (kg) it names equals the difference in mass): the note says so."""
+    (kg) it names equals the difference in mass): the note says so. digits: the most the written
+    digits of the file can move `own` by (in its unit); a difference within it is no defect (a
+    bed change of 0.7 kg on a plane written to 1e-6 m is not known to 0.5 %)."""
     scale = max(abs(own), abs(booked))
     if scale < 1e-9:
         return Verdict(None, note="no bed change")
     rel = abs(own - booked) / scale
-    if rel <= tol:
-        return Verdict(True, rel)
+    if rel <= tol or abs(own - booked) <= digits:
+        return Verdict(True, rel, "within the written digits (%.2g)" % digits if rel > tol else "")
     if booked_mass is not None and abs(booked) > 1e-12:
         diff = abs(own - booked) * booked_mass / booked
         for name, kg in defects:
@@ -707,27 +736,46 @@ def _drop_covering_links(grid, links, columns):
     return out
 
 
-def grid_line_sections(grid, flux, columns):
+def block_cells(grid):
+    """The block of each cell (index 0 unused) from the first and last cells of the block records."""
+    out = [0] * len(grid.cells)
+    for n, b in enumerate(grid.blocks, 1):
+        for c in range(max(b["first"], 1), min(b["last"], len(grid.cells) - 1) + 1):
+            out[c] = n
+    return out
+
+
+def grid_line_sections(grid, flux, columns, two_sided=None):
     """The discharge (kg/s) through each grid line i between the columns of i and i + 1: the sum
     over the faces between the cells upstream of the line (column i or less) and those
     downstream, [(i, discharge)] for every line with columns on both sides. On a bend the
-    sections follow the grid lines, whatever their direction in the plan."""
+    sections follow the grid lines, whatever their direction in the plan. two_sided (the block
+    of each cell): where two blocks meet under F 348 each side keeps its own faces, linked to
+    the cells across, and both carry the common total: a face between cells of two blocks
+    counts half."""
     ii = sorted({k[0] for k in columns if k is not None})
     if len(ii) < 2:
         return []
     links = [(a, b, s) for a, b, s in _links(grid)
              if a and b and s < len(flux) and columns[a] is not None and columns[b] is not None
              and columns[a][0] != columns[b][0]]
-    links = _drop_covering_links(grid, links, columns)
+    if two_sided is not None:
+        # the faces of the two sides of a join are no sub-faces of each other: each side whole
+        cross = [link for link in links if two_sided[link[0]] != two_sided[link[1]]]
+        links = _drop_covering_links(grid, [link for link in links if two_sided[link[0]] == two_sided[link[1]]],
+                                     columns) + cross
+    else:
+        links = _drop_covering_links(grid, links, columns)
     out = []
     for line in ii[:-1]:
         total = 0.0
         for a, b, s in links:
             ua, ub = columns[a][0] <= line, columns[b][0] <= line
+            w = 0.5 if two_sided is not None and two_sided[a] != two_sided[b] else 1.0
             if ua and not ub:
-                total += flux[s]
+                total += w * flux[s]
             elif ub and not ua:
-                total -= flux[s]
+                total -= w * flux[s]
         out.append((line, total))
     return out
 

@@ -194,6 +194,65 @@ class Oracles(unittest.TestCase):
         self.assertIn("admitted", v.note)
         self.assertFalse(orc.bed_volume(own, 0.202, booked_mass=booked["mass"], defects=[("other", 1.0)]).ok)
 
+    def test_bed_volume_holds_within_the_written_digits_and_fails_beyond(self):
+        # A bed change of a few 1e-4 m3 on 10 x 4 points 1 m apart, its movement plane written to
+        # 1e-6 m as "bedres.t" writes it: rounded, the grid's volume is some 0.5 % off the exact
+        # booked volume, which the written digits cannot tell; one point 0.1 mm off is a defect.
+        ni, nj = 10, 4
+        block = [dict(istart=2, iend=ni, jstart=2, jend=nj)]
+        start = {(i, j): (float(i), float(j), 5.0) for i in range(1, ni + 1) for j in range(1, nj + 1)}
+        exact = {k: 7.3e-7 * (1 + (k[0] * 7 + k[1] * 3) % 5) for k in start}
+        booked = orc.grid_bed_volume({k: (1, 5.0, 10.0, -10.0, v) for k, v in exact.items()}, start, block, True)
+
+        def written(plane):
+            path = os.path.join(self.d, "bedres.t")
+            with open(path, "w") as f:
+                f.write("Results from KORVU 2.0, iter = 1\nK %d %d 2 2 0 0.5 0\n" % (ni + 1, nj + 1))
+                for (i, j), v in sorted(plane.items()):
+                    f.write("%d %d    0.0     5.00000000000000    10.00000000000000 -10.000000 %.6f\n" % (i, j, v))
+            cols, _ = orc.read_bedres(path)
+            return orc.grid_bed_volume(cols, start, block, True, orc.read_bedres_rounding(path))
+        own, digits = written(exact)
+        self.assertAlmostEqual(digits, 27 * 5e-7)
+        self.assertGreater(abs(own - booked) / abs(booked), 5e-3)  # beyond the relative limit ...
+        self.assertFalse(orc.bed_volume(own, booked).ok)  # ... which alone failed a right answer
+        self.assertTrue(orc.bed_volume(own, booked, digits=digits).ok)
+        wrong = dict(exact)
+        wrong[(5, 2)] += 1e-4
+        own, digits = written(wrong)
+        self.assertFalse(orc.bed_volume(own, booked, digits=digits).ok)
+
+    def test_grid_line_sections_of_two_blocks_count_the_joined_faces_once(self):
+        # Two blocks joined under F 348 each keep their own faces on the line where they meet,
+        # both linking the cells across and both carrying the common total: the tiny channel's
+        # faces across the line x = 4 m given twice (block 1's east faces and block 2's west
+        # faces), the cells beyond it those of block 2.
+        g = self.g
+        flux = [0.0] + along_flux(g)
+        pts = {(i, j): ((i - 1) * DX, (j - 1) * DY) for i in range(1, NX + 2) for j in range(1, NY + 2)}
+        cols = orc.cell_columns(g, pts)
+        block = [0] + [1 if g.centre(c)[0] < 4.0 else 2 for c in range(1, len(g.cells))]
+        twins = []
+        for s in range(1, len(g.surfaces)):
+            xs = [g.points[p][0] for p in g.surfaces[s][:4]]
+            c1, c2 = g.surfaces[s][4], g.surfaces[s][5]
+            if max(xs) - min(xs) < 1e-9 and abs(xs[0] - 4.0) < 1e-9 and c1 and c2:
+                twins.append(s)
+        self.assertEqual(len(twins), NY * NZ)
+        for s in twins:
+            g.surfaces.append(g.surfaces[s])
+            flux.append(flux[s])
+        secs = orc.grid_line_sections(g, flux, cols, block)
+        self.assertTrue(orc.section_verdict(secs, Q, 1e-3).ok)
+        # counted on both sides the line carries twice the inflow
+        self.assertFalse(orc.section_verdict(orc.grid_line_sections(g, flux, cols), Q, 1e-3).ok)
+        # block 2's side 2 % short of block 1's: the line is 1 % off
+        for k in range(len(twins)):
+            flux[-1 - k] *= 0.98
+        v = orc.section_verdict(orc.grid_line_sections(g, flux, cols, block), Q, 1e-3)
+        self.assertFalse(v.ok)
+        self.assertAlmostEqual(v.figure, 0.01)
+
     def test_nan_in_boogie_is_found(self):
         b = os.path.join(self.d, "boogie")
         with open(b, "w") as f:

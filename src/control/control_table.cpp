@@ -221,6 +221,82 @@ void RefuseRead(int code, const char* message, const char* detail, ...) {
   EndProcess(code);
 }
 
+RecordCheck::RecordCheck(std::string set, std::vector<Read> values, int converted)
+    : set_(std::move(set)), values_(std::move(values)), converted_(converted) {}
+
+RecordCheck& RecordCheck::StartingAt(int first) {
+  first_ = first;
+  return *this;
+}
+
+RecordCheck& RecordCheck::Names(std::vector<std::string> names) {
+  names_ = std::move(names);
+  return *this;
+}
+
+std::string RecordCheck::Label(int position) const {
+  const size_t k = static_cast<size_t>(position - first_);
+  if (k < names_.size()) return names_[k];
+  return Ordinal(static_cast<size_t>(position)) + " value";
+}
+
+std::string RecordCheck::Text(size_t k) const {
+  if (static_cast<int>(k) >= converted_) return "-";
+  return values_[k].text.empty() ? Number(values_[k].number) : values_[k].text;
+}
+
+RecordCheck& RecordCheck::Value(int position, const ValueRange& range, const char* basis) {
+  const int k = position - first_;
+  if (Broken() || k < 0 || k >= static_cast<int>(values_.size())) return *this;
+  const double x = values_[k].number;
+  if (InRange(range, x)) return *this;
+  // A value that did not convert kept what it held, and that is what the test saw.
+  const std::string read = k >= converted_ ? "no number (kept " + Number(x) + ")" : Number(x);
+  detail_ = set_ + ", " + Label(position) + ": read " + read + ", allowed " + RangeText(range);
+  if (basis) detail_ += std::string(" (") + basis + ")";
+  return *this;
+}
+
+RecordCheck& RecordCheck::Converted(int position) {
+  if (Broken() || position - first_ < converted_) return *this;
+  detail_ = set_ + ", " + Label(position) + ": read no number, allowed a number";
+  return *this;
+}
+
+RecordCheck& RecordCheck::Rule(bool holds, const std::string& rule) {
+  if (Broken() || holds) return *this;
+  std::string read;
+  for (size_t k = 0; k < values_.size(); ++k) read += (read.empty() ? "" : " ") + Text(k);
+  if (read.empty()) read = "the data set";
+  detail_ = set_ + ": read " + read + ", rule broken: " + rule;
+  return *this;
+}
+
+RecordCheck& RecordCheck::Room(int number, int most, const char* what) {
+  if (Broken() || number <= most) return *this;
+  detail_ = set_ + ": read " + std::to_string(number) + " " + what + ", allowed at most " + std::to_string(most);
+  return *this;
+}
+
+void RecordCheck::RefuseIfBroken(int code, const char* first, const char* second) const {
+  if (Broken()) Refuse(code, first, second);
+}
+
+void RecordCheck::Refuse(int code, const char* first, const char* second) const {
+  Log("%s", first);
+  const char* last = first;
+  if (second) {
+    Log("%s", second);
+    last = second;
+  }
+  if (!detail_.empty()) {
+    const size_t n = std::strlen(last);
+    if (n == 0 || last[n - 1] != '\n') Log("\n");
+    Log("%s\n", detail_.c_str());
+  }
+  EndProcess(code);
+}
+
 void CheckRowRules(const DataSetRow& row) {
   for (const RowRule& rule : row.rules) {
     if (!rule.holds || rule.holds()) continue;

@@ -159,6 +159,59 @@ void CheckRowRules(const DataSetRow& row);
 // allowed ..." or "<set>: read ..., rule broken: ..."), and the end of the process.
 [[noreturn]] __attribute__((format(printf, 3, 4))) void RefuseRead(int code, const char* message, const char* detail,
                                                                     ...);
+// The checks of one record that a reader of its own reads (an entry of a list, the values of a
+// letter) or of data sets read together (a refused combination), made in the reader's order.
+// The first check that fails gives the line added after the reader's own message, in the words
+// of the table's rows: "G 13, 3rd value: read 12, allowed value <= 11 (inumber + 1, G 1)",
+// "G 22: read 2 3 2 3 1 0.5 1, rule broken: 5th <= 6th" or "G 7: read data set 20, allowed at
+// most 19 data sets". The checks give the same verdict as the reader's own tests; the record
+// only adds the words.
+class RecordCheck {
+ public:
+  // One value read: a number, or a text (a letter of G 24) that only rules look at.
+  struct Read {
+    Read(double x) : number(x), text() {}
+    Read(int x) : number(x), text() {}
+    Read(const char* t) : number(0.0), text(t) {}
+    Read(std::string t) : number(0.0), text(std::move(t)) {}
+    double number;
+    std::string text;
+  };
+  // set: the data set as written ("G 13", "F 296, F 206"); values: what was read, in order;
+  // converted: how many of them converted (the others kept what they held).
+  RecordCheck(std::string set, std::vector<Read> values, int converted = 1 << 30);
+  // The values stand at positions from `first` on in their data set (a list read one value
+  // at a time); positions below are given to Value and Converted as in the data set.
+  RecordCheck& StartingAt(int first);
+  // Names of the values in place of "1st value", "2nd value", ... ("level", "size").
+  RecordCheck& Names(std::vector<std::string> names);
+  // The value at position (from 1) lies in range; basis says where a bound comes from.
+  RecordCheck& Value(int position, const ValueRange& range, const char* basis = nullptr);
+  // The value at position converted from the file.
+  RecordCheck& Converted(int position);
+  // A rule between the values; its line gives every value read.
+  RecordCheck& Rule(bool holds, const std::string& rule);
+  // A list holds at most `most` records: the record `number` must fit.
+  RecordCheck& Room(int number, int most, const char* what = "data sets");
+  bool Ok() const { return detail_.empty(); }
+  const std::string& Detail() const { return detail_; }
+  // Ends the process with the message lines (first, then second when given) and the detail
+  // line when a check failed.
+  void RefuseIfBroken(int code, const char* first, const char* second = nullptr) const;
+  [[noreturn]] void Refuse(int code, const char* first, const char* second = nullptr) const;
+
+ private:
+  bool Broken() const { return !detail_.empty(); }
+  std::string Label(int position) const;
+  std::string Text(size_t k) const;
+  std::string set_;
+  std::vector<Read> values_;
+  std::vector<std::string> names_;
+  int converted_;
+  int first_ = 1;
+  std::string detail_;
+};
+
 // F 130: its window of grid lines, and the lines the refined block takes around it, lie within
 // the grid of G 1 as read so far; else "Error for F 130 in control" (with the lines needed
 // when the window fits but its margin does not) and exit 1.

@@ -5,6 +5,7 @@
 // the character that ended their reading, and followed by a line end, so a second write of
 // the read-back values gives the same file.
 #include "control/control_writers.h"
+#include "control/control_table.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -302,9 +303,9 @@ namespace {
 
 constexpr int kGridchangeLevels = 28;  // levels a Z data set may give
 
-[[noreturn]] void ZError(FILE* control) {
+[[noreturn]] void ZError(FILE* control, const RecordCheck& why) {
   std::fclose(control);
-  LogAndExit(1, "Input error for Z in control");
+  why.Refuse(1, "Input error for Z in control");
 }
 
 // A Z data set: the levels of the water columns in the rectangle i1..i2, j1..j2 become
@@ -312,20 +313,39 @@ constexpr int kGridchangeLevels = 28;  // levels a Z data set may give
 void ReadZ(FILE* control) {
   int i1 = 0, i2 = 0, j1 = 0, j2 = 0;
   int got = std::fscanf(control, "%d %d %d %d", &i1, &i2, &j1, &j2);
-  bool ok = got == 4 && 2 <= i1 && i1 <= i2 && i2 <= inumber && 2 <= j1 && j1 <= j2 && j2 <= jnumber;
-  if (!ok) ZError(control);
+  RecordCheck window("Z", {i1, i2, j1, j2}, got < 0 ? 0 : got);
+  for (int p = 1; p <= 4; ++p) window.Converted(p);
+  window.Value(1, AtLeast(2))
+      .Value(2, AtMost(inumber), "inumber, G 1")
+      .Value(3, AtLeast(2))
+      .Value(4, AtMost(jnumber), "jnumber, G 1")
+      .Rule(i1 <= i2, "1st <= 2nd")
+      .Rule(j1 <= j2, "3rd <= 4th");
+  if (!window.Ok()) ZError(control, window);
   if (znumber > kGridchangeLevels) {
     std::fclose(control);
-    LogAndExit(2, "Increase array size in tefna2, line 388\n");
+    RecordCheck("Z", {}).Room(znumber, kGridchangeLevels, "levels (znumber, G 1)").Refuse(2, "Increase array size in tefna2, line 388\n");
   }
   // The grid points and levels must exist in the structured tables.
-  if (!zval || i2 >= StructRows || j2 >= StructCols || znumber >= StructLevels) ZError(control);
+  if (!zval || i2 >= StructRows || j2 >= StructCols || znumber >= StructLevels)
+    ZError(control, RecordCheck("Z", {i1, i2, j1, j2}).Rule(false, "the grid of G 1 exists and holds the window"));
   double z[kGridchangeLevels + 1] = {0.0};
   for (int m = 1; m <= znumber; ++m) {
-    if (std::fscanf(control, "%lf", &z[m]) != 1) ZError(control);
-    if (z[m] < z[m - 1] || z[m] < 0.0 || z[m] > 100.0) ZError(control);
+    const std::string level = "level " + std::to_string(m);
+    if (std::fscanf(control, "%lf", &z[m]) != 1)
+      ZError(control, RecordCheck("Z", {z[m]}, 0).Names({level}).Converted(1));
+    RecordCheck c("Z", {z[m]});
+    c.Names({level}).Value(1, Range(0, 100), "percent of the depth");
+    if (z[m] < z[m - 1]) {
+      char below[64];
+      std::snprintf(below, sizeof below, "%s at least the level below it (%g)", level.c_str(), z[m - 1]);
+      c.Rule(false, below);
+    }
+    if (!c.Ok()) ZError(control, c);
   }
-  if (std::fabs(z[znumber] - 100.0) > 1e-5) ZError(control);
+  if (std::fabs(z[znumber] - 100.0) > 1e-5)
+    ZError(control, RecordCheck("Z", {z[znumber]}).Names({"level " + std::to_string(znumber)})
+                        .Value(1, Range(100 - 1e-5, 100 + 1e-5), "the top level is the surface"));
   for (int i = i1; i <= i2; ++i) {
     for (int j = j1; j <= j2; ++j) {
       double bed = zval[i][j][1];
@@ -342,11 +362,15 @@ void ReadP(FILE* control) {
   if (std::fscanf(control, " %d ", &number) != 1 || number != 3) return;
   int v[4] = {0, 0, 0, 0};
   int got = std::fscanf(control, "%d %d %d %d", &v[0], &v[1], &v[2], &v[3]);
-  bool ok = got == 4 && v[0] > 0 && v[1] >= 0 && v[1] <= jnumber + 1 && v[2] >= 1 && v[2] <= znumber + 1 &&
-            v[3] >= 0 && v[3] <= NoSizes;
-  if (!ok) {
+  RecordCheck c("P 3", {v[0], v[1], v[2], v[3]}, got < 0 ? 0 : got);
+  for (int p = 1; p <= 4; ++p) c.Converted(p);
+  c.Value(1, Above(0))
+      .Value(2, Range(0, jnumber + 1), "jnumber + 1, G 1")
+      .Value(3, Range(1, znumber + 1), "znumber + 1, G 1")
+      .Value(4, Range(0, NoSizes), "the sizes of G 1");
+  if (!c.Ok()) {
     std::fclose(control);
-    LogAndExit(1, "Input error for P 3 in control");
+    c.Refuse(1, "Input error for P 3 in control");
   }
   P3_1 = v[0];
   P3Option2 = v[1];

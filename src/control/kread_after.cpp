@@ -26,12 +26,20 @@ namespace {
 // Refused combinations of data sets end the run as an error in the case's data.
 constexpr int kRefusedCombination = 1;
 
-[[noreturn]] void RefuseCombination(const char* first, const char* second = nullptr,
-                                    const char* third = nullptr) {
+// The data sets of a refused combination, what was read of each and the rule they break, for
+// the line after the message ("F 296, F 206: read 1 4, rule broken: F 296 above 0 only with
+// F 206 0").
+RecordCheck Combination(std::string sets, std::vector<RecordCheck::Read> values, const std::string& rule) {
+  RecordCheck c(std::move(sets), std::move(values));
+  c.Rule(false, rule);
+  return c;
+}
+
+[[noreturn]] void RefuseCombination(const RecordCheck& why, const char* first, const char* second = nullptr,
+                                    const char* third = nullptr, int code = kRefusedCombination) {
+  if (!third) why.Refuse(code, first, second);
   Log("%s", first);
-  if (second) Log("%s", second);
-  if (third) Log("%s", third);
-  EndProcess(kRefusedCombination);
+  why.Refuse(code, second, third);
 }
 
 constexpr long kMaxGeodataRecords = 10000000;
@@ -83,7 +91,9 @@ void CheckCombinationsBeforeArrays() {
                   "Error in control file: F 64 %d selects no grid-generation algorithm (use 0 to 15, 30 to 33, "
                   "35 to 38 or 100 to 500)\n\n",
                   a);
-    RefuseCombination(line);
+    RefuseCombination(RecordCheck("F 64", {a}).Rule(false, "without F 488 and F 137 only 0 to 15, 30 to 33, 35 to 38 or "
+                                                           "100 to 500"),
+                      line);
   }
   // The refined block of F 130 is layered by the default column layers and by the level planes
   // (F 64 0, 1, 30, 31, which honour the columns it takes over); the other algorithms neither
@@ -97,7 +107,9 @@ void CheckCombinationsBeforeArrays() {
                   "Error in control file: F 64 %d does not build the refined block of F 130 (the columns under it "
                   "would stay coarse); use F 64 8, 11, 13, 38 or 100 to 500, or F 64 0 or 30 with the levels of G 3\n\n",
                   a);
-    RefuseCombination(line);
+    RefuseCombination(Combination("F 130, F 64", {F130_1, a},
+                                  "F 130 only with F 64 0, 1, 8, 11, 13, 30, 31, 38 or 100 to 500"),
+                      line);
   }
   // Neither the second generator nor the multi-neighbour columns build the refined block: the
   // second generator never adds it (the grid came out coarse everywhere with exit 0), and the
@@ -110,7 +122,9 @@ void CheckCombinationsBeforeArrays() {
                   "100 to 500, or F 64 0 or 30 with the levels of G 3, without %s\n\n",
                   F488Option > 0 ? "F 488 (the second grid generator)" : "F 137 (the multi-neighbour columns)",
                   F488Option > 0 ? "F 488" : "F 137");
-    RefuseCombination(line);
+    RefuseCombination(F488Option > 0 ? Combination("F 130, F 488", {F130_1, F488Option}, "F 130 only with F 488 0")
+                                     : Combination("F 130, F 137", {F130_1, F137Option}, "F 130 only with F 137 0"),
+                      line);
   }
   // The depth-averaged drivers iterate the column block, which covers the main block's columns
   // only: the refined block's cells never moved, and every section through it carried a small
@@ -121,39 +135,66 @@ void CheckCombinationsBeforeArrays() {
                   "Error in control file: F 68 %d computes the flow on the depth-averaged column block, which does "
                   "not cover the refined block of F 130; leave out F 130, or use the 3D driver (F 68 0) with it\n\n",
                   Hydrostatic);
-    RefuseCombination(line);
+    RefuseCombination(Combination("F 130, F 68", {F130_1, Hydrostatic}, "F 130 not with F 68 1 or 3"), line);
   }
-  if (F493_1 == 5 && F488Option == 0) RefuseCombination("Error in control file: F 493 5 is only used with F 488 > 0\n\n");
+  if (F493_1 == 5 && F488Option == 0)
+    RefuseCombination(Combination("F 493, F 488", {F493_1, F488Option}, "F 493 5 only with F 488 above 0"),
+                      "Error in control file: F 493 5 is only used with F 488 > 0\n\n");
   if (F493_1 == 0 && F488Option > 0) Log("Warning!! F 488 has only been tested with F 493 5.\n\n");
   if (NCount == 0 && FlagTSC > 0 && NoSizes > 1)
-    RefuseCombination("For sediment computations (F 37) it is necessary to specify N data sets\n",
+    RefuseCombination(Combination("F 37, G 1, N", {FlagTSC, NoSizes, 0},
+                                  "F 37 above 0 with more than one size needs N data sets (read 0) or a fracres file"),
+                      "For sediment computations (F 37) it is necessary to specify N data sets\n",
                       "in the control file, or use a 'fracres' file with an 'O' in the F 2 data set\n");
   if (F7CorrectFlag && NoThreads > 0)
-    RefuseCombination("The combination F 206 > 0 and F 7 E will give inconsistent results in the\n",
+    RefuseCombination(Combination("F 206, F 7", {NoThreads, "E"}, "F 7 E only with F 206 0"),
+                      "The combination F 206 > 0 and F 7 E will give inconsistent results in the\n",
                       "pressure-correction function\n\n");
   if (FreeSurfaceOption == 9 && F323_1 != 1)
     Log("Using F 36 9 in the control file should only be done in combination with F 323 1\n\n");
   if (MultigridOption > 0 && FreeSurfaceOption >= 13 && FreeSurfaceOption <= 19 && F357_1 != -1)
-    RefuseCombination("The combination of values on the F 168 and F 36 data sets in the control file \n",
+    RefuseCombination(Combination("F 168, F 36, F 357", {MultigridOption, FreeSurfaceOption, F357_1},
+                                  "F 168 above 0 with F 36 13 to 19 only with F 357 -1"),
+                      "The combination of values on the F 168 and F 36 data sets in the control file \n",
                       "will not work. It is recommended to set the F 168 data set to zero when using \n",
                       "your choise of F 36 data set.\n\n");
-  if (F296_1 > 0 && NoThreads != 0) RefuseCombination("Error in control file: F 296 data set only works for F 206 0\n\n");
+  if (F296_1 > 0 && NoThreads != 0)
+    RefuseCombination(Combination("F 296, F 206", {F296_1, NoThreads}, "F 296 above 0 only with F 206 0"),
+                      "Error in control file: F 296 data set only works for F 206 0\n\n");
   if (F419_1 > 0 && (NoThreads > 0 || F328Option > 0))
-    RefuseCombination("Error in control file: F 419 data set only works with F 206 = 0 and F 328 = 0\n\n");
-  if (F104_1 > 0 && NoThreads > 0) RefuseCombination("Error in control file: F 104 data set only works with F 206 = 0\n\n");
-  if (F316Option > 0 && NoThreads > 0) RefuseCombination("Error in control file: F 316 only works with F 206 = 0\n\n");
+    RefuseCombination(Combination("F 419, F 206, F 328", {F419_1, NoThreads, F328Option},
+                                  "F 419 above 0 only with F 206 0 and F 328 0"),
+                      "Error in control file: F 419 data set only works with F 206 = 0 and F 328 = 0\n\n");
+  if (F104_1 > 0 && NoThreads > 0)
+    RefuseCombination(Combination("F 104, F 206", {F104_1, NoThreads}, "F 104 above 0 only with F 206 0"),
+                      "Error in control file: F 104 data set only works with F 206 = 0\n\n");
+  if (F316Option > 0 && NoThreads > 0)
+    RefuseCombination(Combination("F 316, F 206", {F316Option, NoThreads}, "F 316 above 0 only with F 206 0"),
+                      "Error in control file: F 316 only works with F 206 = 0\n\n");
   if (F373Option > 0 && (NoThreads == 0 || F328Option > 0))
-    RefuseCombination("Error in control file: F 373 data set will only work with F 206 > 0 and F 328 = 0\n\n");
+    RefuseCombination(Combination("F 373, F 206, F 328", {F373Option, NoThreads, F328Option},
+                                  "F 373 above 0 only with F 206 above 0 and F 328 0"),
+                      "Error in control file: F 373 data set will only work with F 206 > 0 and F 328 = 0\n\n");
   // The fast water solver fills only the arrays of the coupled five-variable sweeps: any
   // setting under which the dispatcher would pick a single-variable solver for its coupled
   // solve would solve arrays the driver never fills.
-  if (F170Option > 1) RefuseCombination("Error in control file: F 170 above 1 is not a water-flow driver; use F 170 1\n\n");
+  if (F170Option > 1)
+    RefuseCombination(RecordCheck("F 170", {F170Option}).Value(1, AtMost(1)),
+                      "Error in control file: F 170 above 1 is not a water-flow driver; use F 170 1\n\n");
   if (F170Option == 1) {
-    if (NoThreads > 0) RefuseCombination("Error in control file: F 170 1 does not work with F 206 > 0\n\n");
-    if (F164_1 > 20) RefuseCombination("Error in control file: F 170 1 does not work with F 164 > 20\n\n");
+    if (NoThreads > 0)
+      RefuseCombination(Combination("F 170, F 206", {F170Option, NoThreads}, "F 170 1 only with F 206 0"),
+                        "Error in control file: F 170 1 does not work with F 206 > 0\n\n");
+    if (F164_1 > 20)
+      RefuseCombination(Combination("F 170, F 164", {F170Option, F164_1}, "F 170 1 only with F 164 at most 20"),
+                        "Error in control file: F 170 1 does not work with F 164 > 20\n\n");
     if (OpenMPOptions[8] == 1)
-      RefuseCombination("Error in control file: F 170 1 does not work with a ninth G 50 value of 1\n\n");
-    if (SlideOption > 0) RefuseCombination("Error in control file: F 170 1 does not work with F 236 > 0\n\n");
+      RefuseCombination(Combination("F 170, G 50", {F170Option, OpenMPOptions[8]},
+                                    "F 170 1 not with a ninth G 50 value of 1"),
+                        "Error in control file: F 170 1 does not work with a ninth G 50 value of 1\n\n");
+    if (SlideOption > 0)
+      RefuseCombination(Combination("F 170, F 236", {F170Option, SlideOption}, "F 170 1 only with F 236 0"),
+                        "Error in control file: F 170 1 does not work with F 236 > 0\n\n");
     // The fast driver moves the surface only by the level methods of the free-surface driver;
     // the surface cells and the column-change levels it never calls, so the levels stayed
     // where they started while the run ended as if it had a free surface.
@@ -164,32 +205,38 @@ void CheckCombinationsBeforeArrays() {
                     "of F 36 %d, so the levels would stay where they start; use F 36 2 to 10, 21 or 30 with F 170 1, "
                     "or leave out F 170 for F 36 %d\n\n",
                     FreeSurfaceOption, FreeSurfaceOption);
-      RefuseCombination(line);
+      RefuseCombination(Combination("F 170, F 36, F 328", {F170Option, FreeSurfaceOption, F328Option},
+                                    "F 170 1 only with F 36 2 to 10, 21 or 30, or with F 328 1"),
+                        line);
     }
   }
   // The per-size solver of all six sides has no second-order form: it would leave the
   // concentrations unsolved.
   if (F63_1 == 1 && FlagTSC == 3 && SizeSlopeTerms())
-    RefuseCombination(
-        "Error in control file: F 63 1 (second-order sediment equations) does not work with F 37 3 and F 78 5 to 9\n\n");
+    RefuseCombination(Combination("F 63, F 37, F 78", {F63_1, FlagTSC, F78Option},
+                                  "F 63 1 not with F 37 3 and F 78 5 to 9 together"),
+                      "Error in control file: F 63 1 (second-order sediment equations) does not work with F 37 3 and F 78 5 "
+                      "to 9\n\n");
   // The second-order form is solved on the coefficients of one size (F 37 1 or 2 with one
   // size). With several sizes, or with the per-size equations of F 37 3, the solver reads
   // central coefficients and sources no one has set: two sizes in a reservoir lost all their
   // sediment, and one size under F 37 3 made 7.6 % of its feed in ten steps.
   if (EquationScheme[7] == 1 && FlagTSC > 0 && (NoSizes > 1 || FlagTSC == 3))
-    RefuseCombination(
-        "Error in control file: F 63 1 (second-order sediment equations) works with one sediment size and F 37 1 "
-        "or 2 only\n\n");
+    RefuseCombination(Combination("F 63, F 37, G 1", {F63_1, FlagTSC, NoSizes},
+                                  "F 63 1 with F 37 above 0 only with one size (G 1) and F 37 1 or 2"),
+                      "Error in control file: F 63 1 (second-order sediment equations) works with one sediment size and "
+                      "F 37 1 or 2 only\n\n");
   if (F202Option > 0 && F174Option1 != 0)
-    RefuseCombination("Error in control file: F 202 and (F 174 1st integer != 0) must not be used together\n\n");
+    RefuseCombination(Combination("F 202, F 174", {F202Option, F174Option1}, "F 202 above 0 only with F 174 0"),
+                      "Error in control file: F 202 and (F 174 1st integer != 0) must not be used together\n\n");
 }
 
 // Checks and reports once the arrays exist and the title is written.
 void CheckCombinationsAfterArrays() {
   if (FlagTSC > 0 && GridAlgorithm == 0) {
-    Log("Error in control file: When the F 37 data set is used, the F 64 data set must also be given\n");
-    Log("Often F 64 11 is used in combination with F 37\n");
-    EndProcess(-1);
+    RefuseCombination(Combination("F 37, F 64", {FlagTSC, GridAlgorithm}, "F 37 above 0 only with F 64 above 0"),
+                      "Error in control file: When the F 37 data set is used, the F 64 data set must also be given\n",
+                      "Often F 64 11 is used in combination with F 37\n", nullptr, -1);
   }
   if (BedChangeAlgorithm > 0 && (F205_1 > 0 || F266_1 > 0 || F144Option > 0))
     Log("Warning: possible problem in control file: combination of the F 255 data with one of the F 144, F 205 or "
@@ -201,9 +248,13 @@ void CheckCombinationsAfterArrays() {
     Log("Warning: F 144 (slope smoothing) has no effect with F 255 %d: the next step takes the bed from the layer "
         "stacks again\n",
         BedChangeAlgorithm);
-  if (BedChangeAlgorithm == 0 && FlagTSC == 3) LogAndExit(-1, "Error: Use F 255 5 data set with F 37 3\n");
+  if (BedChangeAlgorithm == 0 && FlagTSC == 3)
+    RefuseCombination(Combination("F 255, F 37", {BedChangeAlgorithm, FlagTSC}, "F 37 3 only with F 255 above 0"),
+                      "Error: Use F 255 5 data set with F 37 3\n", nullptr, nullptr, -1);
   if (F202Option > 0 && F524Option > 0)
-    LogAndExit(-1, "Error: Both F 524 and F 202 are used in the control file. Only one can be used\n\n");
+    RefuseCombination(Combination("F 202, F 524", {F202Option, F524Option}, "F 202 and F 524 not both above 0"),
+                      "Error: Both F 524 and F 202 are used in the control file. Only one can be used\n\n", nullptr,
+                      nullptr, -1);
   if (std::fabs(F14_1) > 1e-20) Log("Warning: using artificial viscosity of %e\n", F14_1);
   if (F23_1 > 1e-10) Log("Using accellertated deposition routine\n");
   // The tracer stones get their arrays, but no task of a run moves them: say so, once.
@@ -219,8 +270,12 @@ void CheckSizeFractions() {
   for (int s = 1; s <= NoSizes && s < kNSizes; ++s) sum += NFractions[0][s];
   if (std::fabs(sum - 1.0) > 1e-4) {
     Log("Error, N - data sets : Sum of fractions = %e\n", sum);
-    Log("Number of N data sets read: %d\n\n", NCount);
-    EndProcess(-4);
+    char second[64];
+    std::snprintf(second, sizeof second, "Number of N data sets read: %d\n\n", NCount);
+    RecordCheck("N", {sum})
+        .Names({"sum of the fractions of sizes 1 to " + std::to_string(NoSizes)})
+        .Value(1, Range(1.0 - 1e-4, 1.0 + 1e-4))
+        .Refuse(-4, second);
   }
 }
 
@@ -252,7 +307,18 @@ void ReadBDataSet(FILE* f) {
   bool ok = r.kind >= 0 && r.kind <= 19 && r.i1 <= inumber && r.i2 >= 2 && r.j1 <= jnumber && r.j2 >= 2 &&
             r.j1 <= r.j2 && r.i1 <= r.i2;
   // The list holds kBCapacity records; one more is refused like a faulty one.
-  if (!ok || BRecordIndex + 1 >= kBCapacity) ControlError("Input error for B in control", 1);
+  if (!ok || BRecordIndex + 1 >= kBCapacity) {
+    RecordCheck c("B", {r.kind, r.i1, r.i2, r.j1, r.j2});
+    c.Value(1, Range(0, 19))
+        .Value(2, AtMost(inumber), "inumber, G 1")
+        .Value(3, AtLeast(2))
+        .Value(4, AtMost(jnumber), "jnumber, G 1")
+        .Value(5, AtLeast(2))
+        .Rule(r.i1 <= r.i2, "2nd <= 3rd")
+        .Rule(r.j1 <= r.j2, "4th <= 5th")
+        .Room(BRecordIndex + 2, kBCapacity - 1);
+    c.Refuse(1, "Input error for B in control");
+  }
   BRecords[++BRecordIndex] = r;
 }
 

@@ -118,8 +118,11 @@ void ReadF7Letters(FILE* f, const DataSetRow&) {
       case 'G': F7PFlag = 2; break;
       case 'S':
       case 'F':
-        Log("Error for F 7 data set in control file\n");
-        ControlError("Use 10 spaces after the letters on the F 7 data set\n", -1);
+        RecordCheck("F 7", {std::string(1, static_cast<char>(c))})
+            .StartingAt(k)
+            .Names({"letter " + std::to_string(k)})
+            .Rule(false, "S and F are no option letters of F 7 (its letters are the ten characters after it)")
+            .Refuse(-1, "Error for F 7 data set in control file\n", "Use 10 spaces after the letters on the F 7 data set\n");
       default: break;
     }
     if (!IsPrintableChar(c)) break;
@@ -177,7 +180,7 @@ void AfterF65(const DataSetRow&, int converted) {
   if (converted < 5) {
     char msg[96];
     std::snprintf(msg, sizeof msg, "Error for F 65 in control: Have only read %d numbers.", converted);
-    ControlError(msg, 1);
+    RefuseRead(1, msg, "F 65: read %d value%s, allowed 5 values", converted, converted == 1 ? "" : "s");
   }
   if (F65Limit4 < 2) F65Limit4 = 2;
   if (F65Limit5 < 2) F65Limit5 = 2;
@@ -201,7 +204,8 @@ void ReadF82(FILE* f, const DataSetRow& row) {
   if (n < 5 || !ValuesOk(row, 0, row.values.size())) {
     char msg[96];
     std::snprintf(msg, sizeof msg, "Error for F 82 in control, have read %d of 5 floating point numbers,", n);
-    ControlError(msg, row.exitcode);
+    if (n < 5) RefuseRead(row.exitcode, msg, "F 82: read %d value%s, allowed 5 values", n, n == 1 ? "" : "s");
+    RefuseRead(row.exitcode, msg, "%s", RefusalDetail(row).c_str());
   }
 }
 
@@ -250,12 +254,12 @@ void AfterF130(const DataSetRow&, int) { CheckF130Window(); }
 void ReadF131(FILE* f, const DataSetRow&) {
   int index = 0;
   if (ScanChecked(f, {kControlFile, 1}, "%d", &index) != 1)
-    ControlError("Error for F 131 in control - index\n", 1);
+    RecordCheck("F 131", {index}, 0).Converted(1).Refuse(1, "Error for F 131 in control - index\n");
   if (index < 1 || index > 20)
     RefuseRead(1, "Error for F 131 in control - index\n", "F 131, 1st value: read %d, allowed 1 <= value <= 20", index);
   double cohesion = 0.0;
   if (ScanChecked(f, {kControlFile, 1}, "%lf", &cohesion) != 1)
-    ControlError("Error for F 131 in control - negative cohesion\n", 1);
+    RecordCheck("F 131", {cohesion}, 0).StartingAt(2).Converted(2).Refuse(1, "Error for F 131 in control - negative cohesion\n");
   if (!(cohesion >= 0.0))
     RefuseRead(1, "Error for F 131 in control - negative cohesion\n",
                "F 131, 2nd value: read %g, allowed value >= 0", cohesion);
@@ -425,8 +429,14 @@ void ReadF273(FILE* f, const DataSetRow& row) {
 void ReadF287(FILE* f, const DataSetRow& row) {
   if (ReadValues(f, row, 0, 1) != 1 || !ValueOk(row.values[0])) Fail(row);
   if (F287Option == 6) {
-    if (ReadValues(f, row, 1, 3) != 2 || !(F287_2 >= 0.0) || !(F287_2 <= F287_3))
-      ControlError("Error for F 287 6 in control\n", row.exitcode);
+    const int converted = ReadValues(f, row, 1, 3);
+    RecordCheck("F 287", {F287_2, F287_3}, converted)
+        .StartingAt(2)
+        .Converted(2)
+        .Converted(3)
+        .Value(2, AtLeast(0))
+        .Rule(F287_2 <= F287_3, "2nd <= 3rd (the lower bound first)")
+        .RefuseIfBroken(row.exitcode, "Error for F 287 6 in control\n");
   }
 }
 
@@ -451,8 +461,10 @@ void AfterF291(const DataSetRow&, int) {
 void AfterF292(const DataSetRow&, int) {
   if (F292_1 == 1 && MultigridOption > 0 && F102_1 > 0) {
     Log("Warning for F 292 and F 168 and F 102 in control file\n");
-    Log("Combining these three data sets can lead to instabilities\n");
-    ControlError("If you still want to do this, use an integer 5 instead of 1 on the F 292 data set\n\n", 1);
+    RecordCheck("F 292, F 168, F 102", {F292_1, MultigridOption, F102_1})
+        .Rule(false, "F 292 1 not with both F 168 and F 102 above 0 (F 292 5 does the same without this check)")
+        .Refuse(1, "Combining these three data sets can lead to instabilities\n",
+                "If you still want to do this, use an integer 5 instead of 1 on the F 292 data set\n\n");
   }
 }
 
@@ -946,7 +958,14 @@ void CheckF130Window() {
   if (F130_1 == 0) return;
   const int i1 = F130_1, i2 = F130_2, j1 = F130_3, j2 = F130_4;
   static const char* const kMessage = "Error for F 130 in control";
-  if (i1 < 2 || j1 < 2 || i2 > inumber || j2 > jnumber || i1 > i2 || j1 > j2) ControlError(kMessage, 1);
+  RecordCheck("F 130", {F130_1, F130_2, F130_3, F130_4})
+      .Value(1, AtLeast(2))
+      .Value(2, AtMost(inumber), "inumber, G 1")
+      .Value(3, AtLeast(2))
+      .Value(4, AtMost(jnumber), "jnumber, G 1")
+      .Rule(i1 <= i2, "1st <= 2nd")
+      .Rule(j1 <= j2, "3rd <= 4th")
+      .RefuseIfBroken(1, kMessage);
   // The refined block repeats the grid lines from two before the window to one after it; the
   // points it divides must be grid points.
   if (i1 - 2 < 1 || j1 - 2 < 1 || i2 + 1 > inumber || j2 + 1 > jnumber) {

@@ -83,7 +83,11 @@ int ReadSomeValues(FILE* f, const DataSetRow& row, size_t first, size_t n) {
   return converted;
 }
 
-[[noreturn]] void Refuse(const DataSetRow& row) { RefuseRow(row); }
+// Fewer values than the data set needs: its message, then the count read and needed.
+[[noreturn]] void RefuseCount(const DataSetRow& row, int got, int needed) {
+  RefuseRead(row.exitcode, RowMessage(row), "F %d: read %d value%s, allowed %d value%s", row.number, got,
+             got == 1 ? "" : "s", needed, needed == 1 ? "" : "s");
+}
 
 // F 317, F 318: element a of the table := b.
 void AfterF317(const DataSetRow&, int) { F317Table[TableIndex] = TableInt; }
@@ -113,7 +117,7 @@ void ResetF329() {
 
 // F 330: a count n (1 to 99), then n pairs (depth >= 0, cohesion 0 to 1e8) from element 0.
 void ReadF330(FILE* f, const DataSetRow& row) {
-  if (ReadSomeValues(f, row, 0, 1) < 1) Refuse(row);
+  if (const int got = ReadSomeValues(f, row, 0, 1); got < 1) RefuseCount(row, got, 1);
   CheckRowValue(row, row.values[0]);
   for (int i = 0; i < F330Count; ++i) {
     bool ok = ScanChecked(f, {kControlFile, 1}, "%lf", &F330Depth[i]) == 1 &&
@@ -123,7 +127,7 @@ void ReadF330(FILE* f, const DataSetRow& row) {
     if (!ok) {
       char msg[80];
       std::snprintf(msg, sizeof msg, "Error for F 330 in control, %d parameter\n", i);
-      if (!read) ControlError(msg, 1);
+      if (!read) RecordCheck("F 330, pair " + std::to_string(i), {F330Depth[i], F330Cohesion[i]}, 0).Names({"depth", "cohesion"}).Converted(1).Refuse(1, msg);
       RefuseRead(1, msg, "F 330, pair %d: read depth %g, cohesion %g, allowed depth >= 0, 0 <= cohesion <= 1e+08", i,
                  F330Depth[i], F330Cohesion[i]);
     }
@@ -139,12 +143,13 @@ void ResetF330() {
 // F 337: discharge q of row a, column b; only in an MPI run (F 308 above 0).
 void ReadF337(FILE* f, const DataSetRow& row) {
   if (MPIBlocks == 0) {
-    ControlError(
-        "Error in control file. The F 337 data set can only be used\n"
-        "when preceded by an F 308 (MPI) data set\n\n",
-        -1);
+    RecordCheck("F 337, F 308", {MPIBlocks})
+        .Rule(false, "F 337 only after F 308 above 0")
+        .Refuse(-1,
+                "Error in control file. The F 337 data set can only be used\n"
+                "when preceded by an F 308 (MPI) data set\n\n");
   }
-  if (ReadSomeValues(f, row, 0, 3) < 3) Refuse(row);
+  if (const int got = ReadSomeValues(f, row, 0, 3); got < 3) RefuseCount(row, got, 3);
   CheckRowValue(row, row.values[0]);
   CheckRowValue(row, row.values[1]);
   if (TableReal < 0.0) {
@@ -174,7 +179,7 @@ DataSetRow WithRules(DataSetRow row, std::vector<RowRule> rules) {
 
 // F 371: three integers; the options 8 to 11 read the Froude number of the split as well.
 void ReadF371(FILE* f, const DataSetRow& row) {
-  if (ReadSomeValues(f, row, 0, 3) < 3) Refuse(row);
+  if (const int got = ReadSomeValues(f, row, 0, 3); got < 3) RefuseCount(row, got, 3);
   if (F371Option < 8 || F371Option > 11) return;
   const ControlValue& froude = row.values[3];
   int got = ReadSomeValues(f, row, 3, 1);
@@ -182,7 +187,7 @@ void ReadF371(FILE* f, const DataSetRow& row) {
     char msg[128];
     std::snprintf(msg, sizeof msg,
                   "Error for F 371 in control: Error for fourth parameter: FroudeSplit = %lf\n\n", FroudeSplit);
-    ControlError(msg, 1);
+    RecordCheck("F 371", {FroudeSplit}, got).StartingAt(4).Converted(4).Value(4, Range(froude.range.lo, froude.range.hi)).Refuse(1, msg);
   }
 }
 
@@ -205,7 +210,8 @@ void ReadF416(FILE* f, const DataSetRow& row) {
   ReadSomeValues(f, row, 0, 1);
   CheckRowValue(row, row.values[0]);
   if (F416_1 != 3) return;
-  if (ReadSomeValues(f, row, 1, 1) < 1) ControlError(row.values[1].message, row.exitcode);
+  if (ReadSomeValues(f, row, 1, 1) < 1)
+    RecordCheck("F 416", {ValueOf(row.values[1])}, 0).StartingAt(2).Converted(2).Refuse(row.exitcode, row.values[1].message);
   CheckRowValue(row, row.values[1]);
 }
 
@@ -222,7 +228,7 @@ void AfterF476(const DataSetRow&, int) {
 void ResetF476() { F476Coef = 0.47; }
 
 void AfterF495(const DataSetRow&, int) {
-  ControlError("F 495 data set is discontinued from 14. nov. 2023 as it will break the ponds algorithm\n\n", 1);
+  RecordCheck("F 495", {}).Rule(false, "no longer read (it broke the ponds algorithm)").Refuse(1, "F 495 data set is discontinued from 14. nov. 2023 as it will break the ponds algorithm\n\n");
 }
 
 // F 507: ten factors into elements 1 to 10, each of which must be read.
@@ -231,7 +237,7 @@ void ReadF507(FILE* f, const DataSetRow&) {
     if (ScanChecked(f, {kControlFile, 1}, "%lf", &F507Table[j]) != 1) {
       char msg[64];
       std::snprintf(msg, sizeof msg, "Error for F 507 in control, j=%d\n", j);
-      ControlError(msg, 1);
+      RecordCheck("F 507", {F507Table[j]}, 0).StartingAt(j).Converted(j).Refuse(1, msg);
     }
   }
 }

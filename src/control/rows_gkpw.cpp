@@ -24,22 +24,6 @@ namespace {
 bool ReadInt(FILE* f, int* v) { return ScanChecked(f, {kControlFile, 1}, "%d", v) == 1; }
 bool ReadReal(FILE* f, double* v) { return ScanChecked(f, {kControlFile, 1}, "%lf", v) == 1; }
 
-// Writes a formatted message and ends the process with the code.
-[[noreturn]] __attribute__((format(printf, 2, 3))) void Refuse(int code, const char* fmt, ...) {
-  char buf[512];
-  va_list ap;
-  va_start(ap, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
-  va_end(ap);
-  ControlError(buf, code);
-}
-
-// Two message lines, then the end of the process.
-[[noreturn]] void Refuse2(const char* first, const char* second, int code) {
-  Log("%s", first);
-  ControlError(second, code);
-}
-
 // Reads the row's values one directive at a time without checking them; returns the
 // number of values converted (the reading stops at the first value that does not convert).
 int ReadValuesUnchecked(FILE* f, const DataSetRow& row) {
@@ -82,25 +66,30 @@ int IndexBoxSource[kIndexBoxCapacity + 1];
 // hold; a larger count is refused as a G 1 input error.
 constexpr int kMostGridLines = INT_MAX / 4;
 
+// Where the bounds of the index checks come from, for the refusal's detail line.
+constexpr const char* kIPlus1 = "inumber + 1, G 1";
+constexpr const char* kJPlus1 = "jnumber + 1, G 1";
+constexpr const char* kZPlus1 = "znumber + 1, G 1";
+constexpr const char* kIOfG1 = "inumber, G 1";
+constexpr const char* kJOfG1 = "jnumber, G 1";
+
 
 // G 3 and G 30: znumber levels, each at least the one below. G 3 also sets element 0 to
 // its first value and marks the distribution as given. The table holds levels 1 to
 // kZdistribSize - 1; a level beyond it is refused before anything is stored.
 void ReadLevels(FILE* f, bool g3) {
   for (int k = 1; k <= znumber; ++k) {
-    if (k >= kZdistribSize) {
-      if (g3) Refuse(1, "Input error for G 3 in control, j= %d\n", k);
-      ControlError("Input error for G 30 in control", 1);
-    }
+    char message[64];
+    if (g3)
+      std::snprintf(message, sizeof message, "Input error for G 3 in control, j= %d\n", k);
+    else
+      std::snprintf(message, sizeof message, "Input error for G 30 in control");
+    if (k >= kZdistribSize)
+      RecordCheck(g3 ? "G 3" : "G 30", {}).Room(znumber, kZdistribSize - 1, "levels (znumber, G 1)").Refuse(1, message);
     bool ok = ReadReal(f, &zdistrib[k]);
     if (g3 && ok && k == 1) zdistrib[0] = zdistrib[1];
     if (!ok || zdistrib[k] < zdistrib[k - 1]) {
-      char message[64];
-      if (g3)
-        std::snprintf(message, sizeof message, "Input error for G 3 in control, j= %d\n", k);
-      else
-        std::snprintf(message, sizeof message, "Input error for G 30 in control");
-      if (!ok) ControlError(message, 1);
+      if (!ok) RecordCheck(g3 ? "G 3" : "G 30", {zdistrib[k]}, 0).Names({"level " + std::to_string(k)}).Converted(1).Refuse(1, message);
       RefuseRead(1, message, "G %d, level %d: read %g, allowed level >= %g (the level below it)", g3 ? 3 : 30, k,
                  zdistrib[k], zdistrib[k - 1]);
     }
@@ -118,8 +107,8 @@ void ResetLevels() {
 
 // The per-size reals of G 4 and G 5 (sizes 1 .. NoSizes); more sizes than the table holds
 // are refused with the data set's message.
-void ReadSizeValues(FILE* f, const char* message) {
-  if (NoSizes > kG4TableSize - 1) ControlError(message, 1);
+void ReadSizeValues(FILE* f, const char* set, const char* message) {
+  RecordCheck(set, {}).Room(NoSizes, kG4TableSize - 1, "sizes (G 1)").RefuseIfBroken(1, message);
   ReadReals(f, G4Table, 1, NoSizes);
 }
 
@@ -130,17 +119,24 @@ void ReadG4(FILE* f, const DataSetRow& row) {
   if (!ok)
     RefuseRead(1, "Input error for G 4 in control", "G 4: read %d %d %d, allowed 0 <= 1st <= %d, 0 <= 2nd <= %d, 0 <= 3rd <= %d",
                G4_1, G4_2, G4_3, inumber + 4, jnumber + 4, znumber + 4);
-  ReadSizeValues(f, "Input error for G 4 in control");
+  ReadSizeValues(f, "G 4", "Input error for G 4 in control");
 }
 
 void ReadG5(FILE* f, const DataSetRow& row) {
   static const char* const kFirst = "Input error for G 5 in control\n";
-  ReadValuesUnchecked(f, row);
-  auto in = [](int v, int n) { return 0 <= v && v <= n + 4; };
-  if (!in(G4_1, inumber) || !in(G4_2, jnumber) || !in(G4_3, znumber)) Refuse2(kFirst, "Wrong first indexes", 1);
-  if (!in(G5_2, inumber) || !in(G5_4, jnumber) || !in(G5_6, znumber)) Refuse2(kFirst, "Wrong second indexes", 1);
-  if (G4_1 > G5_2 || G4_2 > G5_4 || G4_3 > G5_6) Refuse2(kFirst, "Wrong match beween indexes", 1);
-  ReadSizeValues(f, kFirst);
+  const int converted = ReadValuesUnchecked(f, row);
+  RecordCheck c("G 5", {G4_1, G5_2, G4_2, G5_4, G4_3, G5_6}, converted);
+  c.Value(1, Range(0, inumber + 4), "inumber + 4, G 1")
+      .Value(3, Range(0, jnumber + 4), "jnumber + 4, G 1")
+      .Value(5, Range(0, znumber + 4), "znumber + 4, G 1")
+      .RefuseIfBroken(1, kFirst, "Wrong first indexes");
+  c.Value(2, Range(0, inumber + 4), "inumber + 4, G 1")
+      .Value(4, Range(0, jnumber + 4), "jnumber + 4, G 1")
+      .Value(6, Range(0, znumber + 4), "znumber + 4, G 1")
+      .RefuseIfBroken(1, kFirst, "Wrong second indexes");
+  c.Rule(G4_1 <= G5_2 && G4_2 <= G5_4 && G4_3 <= G5_6, "1st <= 2nd, 3rd <= 4th and 5th <= 6th")
+      .RefuseIfBroken(1, kFirst, "Wrong match beween indexes");
+  ReadSizeValues(f, "G 5", kFirst);
 }
 
 // G 6 and G 62: the reference cell against the cell capacity of F 65 as read so far; the
@@ -149,20 +145,22 @@ bool ReferenceOk() { return RefCellNo >= 0 && RefCellNo <= MaxCeller && RefGroup
 
 
 void ReadG62(FILE* f, const DataSetRow& row) {
-  if (ReadValuesUnchecked(f, row) < 6)
-    ControlError("Input error for G 62 in control. Have you provided 6 parameters?\n", 1);
+  const int converted = ReadValuesUnchecked(f, row);
+  if (converted < 6)
+    RefuseRead(1, "Input error for G 62 in control. Have you provided 6 parameters?\n",
+               "G 62: read %d value%s, allowed 6 values", converted, converted == 1 ? "" : "s");
   CheckAllValues(row);
   if (!ReferenceOk()) RefuseRow(row);
 }
 
 
 // G 7 and the other appending lists: the count after this data set must fit the list.
-void CheckRoom(int count, int capacity, const char* first, const char* second, int code = 1) {
-  if (count + 1 > capacity) Refuse2(first, second, code);
+void CheckRoom(const char* set, int count, int capacity, const char* first, const char* second, int code = 1) {
+  RecordCheck(set, {}).Room(count + 1, capacity).RefuseIfBroken(code, first, second);
 }
 
 void ReadG7(FILE* f, const DataSetRow&) {
-  CheckRoom(G7Count, kG7Capacity, "Input error for G 7 in control\n", "Data sets must not exceed 19\n");
+  CheckRoom("G 7", G7Count, kG7Capacity, "Input error for G 7 in control\n", "Data sets must not exceed 19\n");
   G7Record& r = G7Records[++G7Count];
   for (int& v : r.ivalue)
     if (!ReadInt(f, &v)) return;
@@ -170,32 +168,39 @@ void ReadG7(FILE* f, const DataSetRow&) {
 }
 
 // G 10 and G 11: one list of index boxes.
-bool IndexBoxOk(const IndexBoxRecord& r) {
-  return r.i2 <= inumber + 1 && r.j2 <= jnumber + 1 && r.k2 <= znumber + 1 && r.i1 > 1 && r.j1 > 1 && r.k1 > 1;
+RecordCheck IndexBoxCheck(const IndexBoxRecord& r, int number, int converted = 1 << 30) {
+  RecordCheck c("G " + std::to_string(number), {r.i1, r.i2, r.j1, r.j2, r.k1, r.k2}, converted);
+  c.Value(1, Above(1)).Value(2, AtMost(inumber + 1), kIPlus1).Value(3, Above(1)).Value(4, AtMost(jnumber + 1), kJPlus1)
+      .Value(5, Above(1)).Value(6, AtMost(znumber + 1), kZPlus1);
+  return c;
 }
 
 void ReadIndexBox(FILE* f, int number) {
   char first[48];
   std::snprintf(first, sizeof first, "Input error for G %d in control\n", number);
-  CheckRoom(IndexBoxCount, kIndexBoxCapacity, first, "Data sets must not exceed 19\n");
+  CheckRoom("G 10, G 11", IndexBoxCount, kIndexBoxCapacity, first,
+            "Data sets must not exceed 19\n");
   IndexBoxRecord& r = IndexBoxRecords[++IndexBoxCount];
   IndexBoxSource[IndexBoxCount] = number;
   int* ints[] = {&r.i1, &r.i2, &r.j1, &r.j2, &r.k1, &r.k2};
   bool ok = true;
+  int converted = 0;
   for (int* v : ints)
-    if (ok) ok = ReadInt(f, v);
+    if (ok && (ok = ReadInt(f, v))) ++converted;
   if (ok) ok = ReadReal(f, &r.value1);
   if (number == 10)
     r.value2 = 2.0;
   else if (ok)
     ReadReal(f, &r.value2);
-  if (!IndexBoxOk(r)) Refuse(1, "Input error for G %d in control", number);
+  char message[48];
+  std::snprintf(message, sizeof message, "Input error for G %d in control", number);
+  IndexBoxCheck(r, number, converted).RefuseIfBroken(1, message);
 }
 void ReadG10(FILE* f, const DataSetRow&) { ReadIndexBox(f, 10); }
 void ReadG11(FILE* f, const DataSetRow&) { ReadIndexBox(f, 11); }
 
 void ReadG12(FILE* f, const DataSetRow&) {
-  CheckRoom(G12Count, kG12Capacity, "Input error for G 12 in control\n", "Data sets must not exceed 19\n");
+  CheckRoom("G 12", G12Count, kG12Capacity, "Input error for G 12 in control\n", "Data sets must not exceed 19\n");
   G12Record& r = G12Records[++G12Count];
   ReadInt(f, &r.first);
   if (r.first < 1 || r.first > 9)
@@ -216,66 +221,84 @@ void ReadG12(FILE* f, const DataSetRow&) {
 }
 
 // G 13: regions of the structured grid.
-bool OutblockOk(const OutblockRecord& r) {
-  return r.kind >= 0 && r.kind <= 4 && r.i2 <= inumber + 1 && r.j2 <= jnumber + 1 && r.k2 <= znumber + 1 &&
-         r.i1 > 1 && r.j1 > 1 && r.k1 > 1;
+RecordCheck OutblockCheck(const OutblockRecord& r, int converted = 1 << 30) {
+  RecordCheck c("G 13", {r.kind, r.i1, r.i2, r.j1, r.j2, r.k1, r.k2}, converted);
+  c.Value(1, Range(0, 4)).Value(2, Above(1)).Value(3, AtMost(inumber + 1), kIPlus1).Value(4, Above(1))
+      .Value(5, AtMost(jnumber + 1), kJPlus1).Value(6, Above(1)).Value(7, AtMost(znumber + 1), kZPlus1);
+  return c;
 }
 
 void ReadG13(FILE* f, const DataSetRow&) {
-  CheckRoom(NoOutblocks, kOutblockCapacity, "Input error for G 13 in control\n", "Data sets must not exceed 499\n");
+  CheckRoom("G 13", NoOutblocks, kOutblockCapacity, "Input error for G 13 in control\n", "Data sets must not exceed 499\n");
   OutblockRecord& r = G13Records[++NoOutblocks];
   int* ints[] = {&r.kind, &r.i1, &r.i2, &r.j1, &r.j2, &r.k1, &r.k2};
-  for (int* v : ints)
+  int converted = 0;
+  for (int* v : ints) {
     if (!ReadInt(f, v)) break;
-  if (!OutblockOk(r)) ControlError("Input error for G 13 in control", 1);
+    ++converted;
+  }
+  OutblockCheck(r, converted).RefuseIfBroken(1, "Input error for G 13 in control");
 }
 
-bool G14Ok(const G14Record& r) {
-  return r.a >= 1 && r.a <= 6 && r.b > 1 && r.b <= inumber + 1 && r.c > 1 && r.c <= jnumber + 1 && r.d > 1 &&
-         r.d <= znumber + 1;
+RecordCheck G14Check(const G14Record& r, int converted = 1 << 30) {
+  RecordCheck c("G 14", {r.a, r.b, r.c, r.d}, converted);
+  c.Value(1, Range(1, 6)).Value(2, AboveAtMost(1, inumber + 1), kIPlus1).Value(3, AboveAtMost(1, jnumber + 1), kJPlus1)
+      .Value(4, AboveAtMost(1, znumber + 1), kZPlus1);
+  return c;
 }
 
 void ReadG14(FILE* f, const DataSetRow&) {
-  CheckRoom(G14Count, kG14Capacity, "Input error for G 14 in control\n", "Data sets must not exceed 29\n");
+  CheckRoom("G 14", G14Count, kG14Capacity, "Input error for G 14 in control\n", "Data sets must not exceed 29\n");
   G14Record& r = G14Records[++G14Count];
   int* ints[] = {&r.a, &r.b, &r.c, &r.d};
-  for (int* v : ints)
+  int converted = 0;
+  for (int* v : ints) {
     if (!ReadInt(f, v)) break;
-  if (!G14Ok(r)) ControlError("Input error for G 14 in control", 1);
+    ++converted;
+  }
+  G14Check(r, converted).RefuseIfBroken(1, "Input error for G 14 in control");
 }
 
 void ReadG18(FILE* f, const DataSetRow&) {
-  if (G18Count + 1 > kG18Capacity) ControlError("Increase array for G 18 and recompile\n", -2);
+  RecordCheck("G 18", {}).Room(G18Count + 1, kG18Capacity).RefuseIfBroken(-2, "Increase array for G 18 and recompile\n");
   G18Record& r = G18Records[++G18Count];
   double* reals[] = {&r.u, &r.v, &r.w, &r.pressure, &r.k, &r.epsilon};
   for (double* v : reals)
     if (!ReadReal(f, v)) break;
 }
 
-bool G22Ok(const G22Record& r) {
-  return r.i2 <= inumber && r.j2 <= jnumber && r.i1 > 1 && r.j1 > 1 && r.i1 <= r.i2 && r.j1 <= r.j2 &&
-         r.value1 <= r.value2 && r.value3 >= 1e-5;
+RecordCheck G22Check(const G22Record& r, int converted = 1 << 30) {
+  RecordCheck c("G 22", {r.i1, r.i2, r.j1, r.j2, r.value1, r.value2, r.value3}, converted);
+  c.Value(1, Above(1)).Value(2, AtMost(inumber), kIOfG1).Value(3, Above(1)).Value(4, AtMost(jnumber), kJOfG1)
+      .Value(7, AtLeast(1e-5))
+      .Rule(r.i1 <= r.i2, "1st <= 2nd")
+      .Rule(r.j1 <= r.j2, "3rd <= 4th")
+      .Rule(r.value1 <= r.value2, "5th <= 6th");
+  return c;
 }
 
 void ReadG22(FILE* f, const DataSetRow&) {
-  CheckRoom(G22Count, kG22Capacity, "Input error for G 22 in control\n", "Number of data sets must not exceed 19\n");
+  CheckRoom("G 22", G22Count, kG22Capacity, "Input error for G 22 in control\n", "Number of data sets must not exceed 19\n");
   G22Record& r = G22Records[++G22Count];
   int* ints[] = {&r.i1, &r.i2, &r.j1, &r.j2};
   bool ok = true;
+  int converted = 0;
   for (int* v : ints)
-    if (ok) ok = ReadInt(f, v);
+    if (ok && (ok = ReadInt(f, v))) ++converted;
   double* reals[] = {&r.value1, &r.value2, &r.value3};
   for (double* v : reals)
-    if (ok) ok = ReadReal(f, v);
-  if (!G22Ok(r)) ControlError("Input error for G 22 in control\n", 1);
+    if (ok && (ok = ReadReal(f, v))) ++converted;
+  G22Check(r, converted).RefuseIfBroken(1, "Input error for G 22 in control\n");
 }
 
 // G 24: the result variables, each a letter (the first character that is not a blank
 // among the next ten; a line end counts as a letter), for Z a code, then level and size.
 void ReadG24(FILE* f, const DataSetRow&) {
   int n = 0;
-  if (!ReadInt(f, &n) || n < 0) ControlError("The G 24 data set has to include a positive integer first\n", 1);
-  if (n > kG24Capacity - 1) ControlError("Too many points in G 24 data set\n", 1);
+  const bool counted = ReadInt(f, &n);
+  RecordCheck count("G 24", {n}, counted ? 1 : 0);
+  count.Converted(1).Value(1, AtLeast(0)).RefuseIfBroken(1, "The G 24 data set has to include a positive integer first\n");
+  count.Value(1, AtMost(kG24Capacity - 1)).RefuseIfBroken(1, "Too many points in G 24 data set\n");
   G24Count = n;
   bool slides = SlideOption != 0 || F404Option != 0;
   for (int i = 1; i <= n; ++i) {
@@ -290,68 +313,110 @@ void ReadG24(FILE* f, const DataSetRow&) {
       }
     }
     item.letter = letter;
+    const std::string variable = "G 24, variable " + std::to_string(i);
+    const std::string name(1, letter);
     if (letter == 'Z') {
-      if (!ReadInt(f, &item.zcode) || item.zcode < 100 || item.zcode > 1000)
-        ControlError("Error for G 24 data set. The Z variable needs an extra integer\n\n", 1);
-      if ((item.zcode == 100 || item.zcode == 101) && !slides)
-        ControlError("Error for G 24 data set. The Z variable is only used with slides\n\n", 1);
+      const bool coded = ReadInt(f, &item.zcode);
+      RecordCheck(variable, {item.zcode}, coded ? 1 : 0)
+          .Names({"Z code"})
+          .Converted(1)
+          .Value(1, Range(100, 1000))
+          .RefuseIfBroken(1, "Error for G 24 data set. The Z variable needs an extra integer\n\n");
+      RecordCheck(variable, {"Z", item.zcode})
+          .Rule(!((item.zcode == 100 || item.zcode == 101) && !slides),
+                "Z 100 and Z 101 only with slides (F 236 or F 404 above 0)")
+          .RefuseIfBroken(1, "Error for G 24 data set. The Z variable is only used with slides\n\n");
     }
-    if (letter == 'M' && !slides) ControlError("Error for G 24 data set. The M variable is only used with slides\n\n", 1);
+    RecordCheck(variable, {name})
+        .Rule(!(letter == 'M' && !slides), "M only with slides (F 236 or F 404 above 0)")
+        .RefuseIfBroken(1, "Error for G 24 data set. The M variable is only used with slides\n\n");
     int top = znumber > NoLayers ? znumber : NoLayers;
-    bool ok = ReadInt(f, &item.level) && ReadInt(f, &item.size);
-    if (!ok || item.level < 0 || item.level > top || item.size < 0 || item.size > NoSizes)
-      Refuse(1, "Error in G 24 data set, variable no. %d\n", i);
-    if (letter == 'N' && FlagTSC != 3)
-      ControlError("Error in G 24 data set. The N variable can not be used when the F 37 data set is not 3\n", 1);
-    if (letter == 'j' && CohesionOption == 0)
-      ControlError(
-          "Error in G 24 data set. The j variable can only be used when the F 385 data set is above zero\n", 1);
+    int converted = 0;
+    if (ReadInt(f, &item.level) && ++converted && ReadInt(f, &item.size)) ++converted;
+    char message[64];
+    std::snprintf(message, sizeof message, "Error in G 24 data set, variable no. %d\n", i);
+    RecordCheck(variable, {item.level, item.size}, converted)
+        .Names({"level", "size"})
+        .Converted(1)
+        .Converted(2)
+        .Value(1, Range(0, top), "the larger of znumber, G 1, and the bed layers, F 134")
+        .Value(2, Range(0, NoSizes), "the sizes of G 1")
+        .RefuseIfBroken(1, message);
+    RecordCheck(variable, {name})
+        .Rule(!(letter == 'N' && FlagTSC != 3), "N only with F 37 3 (F 37 read " + std::to_string(FlagTSC) + ")")
+        .RefuseIfBroken(1, "Error in G 24 data set. The N variable can not be used when the F 37 data set is not 3\n");
+    RecordCheck(variable, {name})
+        .Rule(!(letter == 'j' && CohesionOption == 0), "j only with F 385 above 0 (F 385 read 0)")
+        .RefuseIfBroken(1,
+                        "Error in G 24 data set. The j variable can only be used when the F 385 data set is above "
+                        "zero\n");
   }
 }
 
 void ReadG25(FILE* f, const DataSetRow&) {
-  ReadInt(f, &G25Count);
-  if (G25Count < 1 || G25Count > 99) ControlError("Error first integer on G 25 data set\n", 1);
+  const bool counted = ReadInt(f, &G25Count);
+  RecordCheck("G 25", {G25Count}, counted ? 1 : 0).Value(1, Range(1, 99)).RefuseIfBroken(1, "Error first integer on G 25 data set\n");
   for (int k = 1; k <= G25Count; ++k) {
-    ReadInt(f, &G25Flags[k]);
-    if (G25Flags[k] < 0 || G25Flags[k] > 20) Refuse(1, "Error for integer no. %d on G 25 data set\n", k + 1);
+    const bool read = ReadInt(f, &G25Flags[k]);
+    char message[64];
+    std::snprintf(message, sizeof message, "Error for integer no. %d on G 25 data set\n", k + 1);
+    RecordCheck("G 25", {G25Flags[k]}, read ? 1 : 0).StartingAt(k + 1).Value(k + 1, Range(0, 20)).RefuseIfBroken(1, message);
   }
 }
 
 void ReadG26(FILE* f, const DataSetRow&) {
-  if (!ReadInt(f, &G26Count) || G26Count < 1 || G26Count > 90)
-    ControlError("Error first integer on G 26 data set\n", 1);
+  const bool counted = ReadInt(f, &G26Count);
+  RecordCheck("G 26", {G26Count}, counted ? 1 : 0)
+      .Converted(1)
+      .Value(1, Range(1, 90))
+      .RefuseIfBroken(1, "Error first integer on G 26 data set\n");
   for (int k = 1; k <= G26Count; ++k) {
-    if (!ReadInt(f, &G26Flags[k]) || G26Flags[k] < 0 || G26Flags[k] > 10)
-      Refuse(1, "Error after reading %d integer in the G 26 data set\n", k + 1);
+    const bool read = ReadInt(f, &G26Flags[k]);
+    char message[64];
+    std::snprintf(message, sizeof message, "Error after reading %d integer in the G 26 data set\n", k + 1);
+    RecordCheck("G 26", {G26Flags[k]}, read ? 1 : 0).StartingAt(k + 1).Converted(k + 1).Value(k + 1, Range(0, 10)).RefuseIfBroken(1, message);
   }
 }
 
 void ReadG27(FILE* f, const DataSetRow&) {
-  if (MPIBlocks <= 1)
-    Refuse2("Error for G 27 data set in control file. The F 308 data set\n",
-            "must be present in the control file and have an integer above 1\n\n", -1);
-  if (MPIBlocks > kDivisionMPISize - 1)
-    ControlError("Error for MPI parameters: recompile with increased divisionMPI array\n\n", -1);
+  RecordCheck("G 27, F 308", {MPIBlocks})
+      .Rule(MPIBlocks > 1, "G 27 only after F 308 above 1 (the blocks it divides)")
+      .RefuseIfBroken(-1, "Error for G 27 data set in control file. The F 308 data set\n",
+                      "must be present in the control file and have an integer above 1\n\n");
+  RecordCheck("G 27", {})
+      .Room(MPIBlocks, kDivisionMPISize - 1, "blocks (F 308)")
+      .RefuseIfBroken(-1, "Error for MPI parameters: recompile with increased divisionMPI array\n\n");
   for (int k = 1; k <= MPIBlocks; ++k) {
     if (!ReadInt(f, &divisionMPI[k])) {
       Log("Error for G 27 data set: only %d integers are present.", k);
-      Refuse(-1, "Required number of integers are %d\n\n", MPIBlocks);
+      char second[64];
+      std::snprintf(second, sizeof second, "Required number of integers are %d\n\n", MPIBlocks);
+      RecordCheck("G 27", {divisionMPI[k]}, 0).StartingAt(k).Converted(k).Refuse(-1, second);
     }
-    if (k >= 2 && divisionMPI[k] < divisionMPI[k - 1])
-      ControlError("Error in G 27 data set: integers have to be givein in rising order\n\n", -1);
+    if (k >= 2)
+      RecordCheck("G 27", {divisionMPI[k - 1], divisionMPI[k]})
+          .StartingAt(k - 1)
+          .Rule(divisionMPI[k] >= divisionMPI[k - 1], "each integer at least the one before it")
+          .RefuseIfBroken(-1, "Error in G 27 data set: integers have to be givein in rising order\n\n");
   }
 }
 
 // G 28: rating sections; the list holds 20 records.
-bool G28Ok(const G28Record& r) {
-  return r.i1 <= r.i2 && r.i2 <= inumber - 2 && r.j1 <= r.j2 && r.j2 <= jnumber - 2 && r.r2 >= 1 && r.r2 <= 3 &&
-         r.r3 >= 1 && r.r3 <= 3;
+RecordCheck G28Check(const G28Record& r, int converted = 1 << 30) {
+  RecordCheck c("G 28", {r.i1, r.i2, r.j1, r.j2, r.r1, r.r2, r.r3}, converted);
+  for (int p = 1; p <= 7; ++p) c.Converted(p);
+  c.Value(2, AtMost(inumber - 2), "inumber - 2, G 1").Value(4, AtMost(jnumber - 2), "jnumber - 2, G 1")
+      .Value(6, Range(1, 3)).Value(7, Range(1, 3))
+      .Rule(r.i1 <= r.i2, "1st <= 2nd")
+      .Rule(r.j1 <= r.j2, "3rd <= 4th");
+  return c;
 }
 
 void ReadG28(FILE* f, const DataSetRow&) {
   const char* const kMsg = "Error for G 28 in the control file, %d occurrence\n";
-  if (G28Count >= kG28Capacity) Refuse(-1, kMsg, G28Count + 1);
+  char message[64];
+  std::snprintf(message, sizeof message, kMsg, G28Count + 1);
+  RecordCheck("G 28", {}).Room(G28Count + 1, kG28Capacity).RefuseIfBroken(-1, message);
   G28Record& r = G28Records[G28Count];
   int* ints[] = {&r.i1, &r.i2, &r.j1, &r.j2};
   double* reals[] = {&r.r1, &r.r2, &r.r3};
@@ -361,7 +426,7 @@ void ReadG28(FILE* f, const DataSetRow&) {
     if (ok && (ok = ReadInt(f, v))) ++got;
   for (double* v : reals)
     if (ok && (ok = ReadReal(f, v))) ++got;
-  if (got < 7 || !G28Ok(r)) Refuse(-1, kMsg, G28Count + 1);
+  G28Check(r, got).RefuseIfBroken(-1, message);
   ++G28Count;
 }
 
@@ -371,30 +436,42 @@ void AfterG29(const DataSetRow&, int) { G29Given = 1; }
 
 void ReadG31(FILE* f, const DataSetRow&) {
   int n = 0;
-  if (!ReadInt(f, &n) || n < 1 || n > 20) ControlError("Input error for G 31 in control - first parameter", 1);
-  if (!ReadReal(f, &G31Table[n]) || G31Table[n] < 0.0)
-    ControlError("Input error for G 31 in control - second parameter", 1);
+  const bool indexed = ReadInt(f, &n);
+  RecordCheck("G 31", {n}, indexed ? 1 : 0)
+      .Converted(1)
+      .Value(1, Range(1, 20))
+      .RefuseIfBroken(1, "Input error for G 31 in control - first parameter");
+  const bool read = ReadReal(f, &G31Table[n]);
+  RecordCheck("G 31", {G31Table[n]}, read ? 1 : 0)
+      .StartingAt(2)
+      .Converted(2)
+      .Value(2, AtLeast(0))
+      .RefuseIfBroken(1, "Input error for G 31 in control - second parameter");
 }
 
 void ReadG40(FILE* f, const DataSetRow&) {
-  ReadInt(f, &G40Count);
-  if (G40Count < 1 || G40Count > kG40Capacity) ControlError("Input error for G 40 in control", 1);
+  const bool counted = ReadInt(f, &G40Count);
+  RecordCheck("G 40", {G40Count}, counted ? 1 : 0).Value(1, Range(1, kG40Capacity)).RefuseIfBroken(1, "Input error for G 40 in control");
   for (int k = 0; k < G40Count; ++k)
     if (!ReadReal(f, &G40Records[k].level) || !ReadReal(f, &G40Records[k].value)) break;
 }
 
 void ReadG41(FILE* f, const DataSetRow&) {
-  if (G41Count >= kG41Capacity) ControlError("Input error for G 41 in control - too many data sets", 1);
+  RecordCheck("G 41", {}).Room(G41Count + 1, kG41Capacity).RefuseIfBroken(1, "Input error for G 41 in control - too many data sets");
   G41Record& r = G41Records[G41Count];
-  if (ReadInt(f, &r.constituent)) ReadInt(f, &r.count);
-  if (r.constituent < 0 || r.count < 1 || r.count > 49) ControlError("Input error for G 41 in control", 1);
+  int converted = 0;
+  if (ReadInt(f, &r.constituent) && ++converted && ReadInt(f, &r.count)) ++converted;
+  RecordCheck("G 41", {r.constituent, r.count}, converted)
+      .Value(1, AtLeast(0))
+      .Value(2, Range(1, 49))
+      .RefuseIfBroken(1, "Input error for G 41 in control");
   for (int k = 0; k < r.count; ++k)
     if (!ReadReal(f, &r.level[k]) || !ReadReal(f, &r.value[k])) break;
   ++G41Count;
 }
 
 void ReadG42(FILE* f, const DataSetRow&) {
-  if (G42Count >= kG42Capacity) ControlError("Too many G 42 data sets\n", 1);
+  RecordCheck("G 42", {}).Room(G42Count + 1, kG42Capacity).RefuseIfBroken(1, "Too many G 42 data sets\n");
   G42Record& r = G42Records[G42Count];
   if (ReadInt(f, &r.first)) ReadInt(f, &r.second);
   ++G42Count;
@@ -451,7 +528,11 @@ void ResetKTables() {
 
 // P numbers without a row: 1 and above 18 are skipped, 0 and below do not exist.
 void ReadOtherP(FILE*, const DataSetRow&) {
-  if (CurrentDataSetNumber <= 0) Refuse(-1, "Error in boogie file: data set P %d does not exist\n\n", CurrentDataSetNumber);
+  if (CurrentDataSetNumber <= 0) {
+    char message[64];
+    std::snprintf(message, sizeof message, "Error in boogie file: data set P %d does not exist\n\n", CurrentDataSetNumber);
+    RecordCheck("P", {CurrentDataSetNumber}).Names({"number"}).Value(1, AtLeast(1)).Refuse(-1, message);
+  }
 }
 
 bool P3Ok() { return P3_1 > 0 && P3Option2 >= 0 && P3Option2 <= jnumber + 1 && P3Option3 >= 1 && P3Option3 <= znumber + 1 && P3_4 >= 0 && P3_4 <= NoSizes; }
@@ -466,9 +547,14 @@ void ReadPList(FILE* f, int number, int* a, int* n, int* list) {
   char msg1[48], msg2[48];
   std::snprintf(msg1, sizeof msg1, "Error 1 reading P %d data set\n", number);
   std::snprintf(msg2, sizeof msg2, "Error 2 reading P %d data set\n", number);
-  if (!ReadInt(f, a) || !ReadInt(f, n) || *a <= 0 || *n > 50) ControlError(msg1, 1);
-  for (int k = 1; k <= *n; ++k)
-    if (!ReadInt(f, &list[k]) || list[k] < 1 || list[k] > 10000) ControlError(msg2, 1);
+  const std::string set = "P " + std::to_string(number);
+  int converted = 0;
+  if (ReadInt(f, a) && ++converted && ReadInt(f, n)) ++converted;
+  RecordCheck(set, {*a, *n}, converted).Converted(1).Converted(2).Value(1, Above(0)).Value(2, AtMost(50)).RefuseIfBroken(1, msg1);
+  for (int k = 1; k <= *n; ++k) {
+    const bool read = ReadInt(f, &list[k]);
+    RecordCheck(set, {list[k]}, read ? 1 : 0).StartingAt(k + 2).Converted(k + 2).Value(k + 2, Range(1, 10000)).RefuseIfBroken(1, msg2);
+  }
 }
 void ReadP12(FILE* f, const DataSetRow&) { ReadPList(f, 12, &P12_1, &P12_2, P12List); }
 void ReadP13(FILE* f, const DataSetRow&) { ReadPList(f, 13, &P13_1, &P13_2, P13List); }
@@ -481,21 +567,39 @@ void AfterP16(const DataSetRow&, int) { P16Given = 1; }
 // are refused as well.
 void ReadP17(FILE* f, const DataSetRow&) {
   const char* const kMsg = "Error for reading P 17 data set no. %d\n\n";
-  if (P17Count + 1 > kP17Capacity) Refuse(-99, kMsg, P17Count + 1);
+  char message[64];
+  std::snprintf(message, sizeof message, kMsg, P17Count + 1);
+  RecordCheck("P 17", {}).Room(P17Count + 1, kP17Capacity).RefuseIfBroken(-99, message);
   P17Record& r = P17Records[++P17Count];
   int* ints[] = {&r.i1, &r.i2, &r.istep, &r.j1, &r.j2, &r.jstep};
   bool ok = true;
+  int converted = 0;
   for (int* v : ints)
-    if (ok) ok = ReadInt(f, v);
-  if (!ok || r.i1 > r.i2 || r.j1 > r.j2 || r.istep < 1 || r.jstep < 1) Refuse(-99, kMsg, P17Count);
+    if (ok && (ok = ReadInt(f, v))) ++converted;
+  RecordCheck c("P 17", {r.i1, r.i2, r.istep, r.j1, r.j2, r.jstep}, converted);
+  for (int p = 1; p <= 6; ++p) c.Converted(p);
+  c.Value(3, AtLeast(1)).Value(6, AtLeast(1)).Rule(r.i1 <= r.i2, "1st <= 2nd").Rule(r.j1 <= r.j2, "4th <= 5th");
+  std::snprintf(message, sizeof message, kMsg, P17Count);
+  c.RefuseIfBroken(-99, message);
 }
 
 void ReadP18(FILE* f, const DataSetRow&) {
-  if (!ReadInt(f, &P18Count) || P18Count <= 0 || P18Count > kP18Capacity)
-    ControlError("Error for P 18 data set in control file\n\n", -99);
-  for (int k = 1; k <= P18Count; ++k)
-    if (!ReadInt(f, &P18List[k]) || P18List[k] <= 0 || P18List[k] >= inumber - 2)
-      Refuse(-99, "Error for number %d on P 18 data set in control file\n\n", k);
+  const bool counted = ReadInt(f, &P18Count);
+  RecordCheck("P 18", {P18Count}, counted ? 1 : 0)
+      .Converted(1)
+      .Value(1, AboveAtMost(0, kP18Capacity))
+      .RefuseIfBroken(-99, "Error for P 18 data set in control file\n\n");
+  for (int k = 1; k <= P18Count; ++k) {
+    const bool read = ReadInt(f, &P18List[k]);
+    char message[80];
+    std::snprintf(message, sizeof message, "Error for number %d on P 18 data set in control file\n\n", k);
+    RecordCheck("P 18", {P18List[k]}, read ? 1 : 0)
+        .StartingAt(k + 1)
+        .Converted(k + 1)
+        .Value(k + 1, {kCheckLo | kCheckLoOpen | kCheckHi | kCheckHiOpen, 0, static_cast<double>(inumber - 2)},
+               "inumber - 2, G 1")
+        .RefuseIfBroken(-99, message);
+  }
 }
 
 void ResetPLists() {
@@ -514,79 +618,89 @@ void AfterW1(const DataSetRow&, int) { W1ReadFlag = 1; }
 void ResetW1() { W1ReadFlag = 0; }
 
 void ReadW2(FILE* f, const DataSetRow&) {
-  ReadInt(f, &W2Count);
-  if (W2Count > kW2Capacity) ControlError("Input error for W 2 in control", 1);
+  const bool counted = ReadInt(f, &W2Count);
+  RecordCheck("W 2", {W2Count}, counted ? 1 : 0).Value(1, AtMost(kW2Capacity)).RefuseIfBroken(1, "Input error for W 2 in control");
   W2List[0] = 0;
   for (int k = 1; k <= W2Count; ++k) {
-    ReadInt(f, &W2List[k]);
-    if (W2List[k] <= 0 || W2List[k] > inumber || W2List[k] < W2List[k - 1])
-      ControlError("Input error for W 2 in control", 1);
+    const bool read = ReadInt(f, &W2List[k]);
+    RecordCheck("W 2", {W2List[k]}, read ? 1 : 0)
+        .StartingAt(k + 1)
+        .Value(k + 1, AboveAtMost(0, inumber), kIOfG1)
+        .Rule(W2List[k] >= W2List[k - 1], "each line at least the one before it (" + std::to_string(W2List[k - 1]) + ")")
+        .RefuseIfBroken(1, "Input error for W 2 in control");
   }
 }
 
 // W 4: the checks of one wall record, in order; ends the process at the first that fails.
-void CheckWall(int n) {
+void CheckWall(int n, int converted = 1 << 30) {
   static const char* const kFirst = "Input error for W 4 in control\n";
   const MWallRecord& r = MWall[n];
   char line[96];
-  if (r.dir < 1 || r.dir > 3) {
-    std::snprintf(line, sizeof line, "MWall(%d).dir = %d\n", n, r.dir);
-    Refuse2(kFirst, line, 1);
-  }
-  if (r.posneg < -1 || r.posneg > 1) {
-    std::snprintf(line, sizeof line, "MWall(%d).posneg = %d\n", n, r.posneg);
-    Refuse2(kFirst, line, 1);
-  }
-  if (r.min1 <= 0 || r.min2 <= 0 || r.min1 > r.max1 || r.min2 > r.max2) {
-    std::snprintf(line, sizeof line, "A-MWall(%d)\n", n);
-    Refuse2(kFirst, line, 1);
-  }
+  RecordCheck c("W 4", {r.dir, r.posneg, r.node, r.min1, r.max1, r.min2, r.max2}, converted);
+  std::snprintf(line, sizeof line, "MWall(%d).dir = %d\n", n, r.dir);
+  c.Value(1, Range(1, 3)).RefuseIfBroken(1, kFirst, line);
+  std::snprintf(line, sizeof line, "MWall(%d).posneg = %d\n", n, r.posneg);
+  c.Value(2, Range(-1, 1)).RefuseIfBroken(1, kFirst, line);
+  std::snprintf(line, sizeof line, "A-MWall(%d)\n", n);
+  c.Value(4, Above(0)).Value(6, Above(0)).Rule(r.min1 <= r.max1, "4th <= 5th").Rule(r.min2 <= r.max2, "6th <= 7th")
+      .RefuseIfBroken(1, kFirst, line);
+  static const char* const kLineBasis[4] = {"", "inumber, G 1", "jnumber, G 1", "znumber, G 1"};
   const int lines[4] = {0, inumber, jnumber, znumber};
-  if (r.node <= 0 || r.node > lines[r.dir]) {
-    std::snprintf(line, sizeof line, "A-MWall(%d).node = %d\n", n, r.node);
-    Refuse2(kFirst, line, 1);
-  }
+  std::snprintf(line, sizeof line, "A-MWall(%d).node = %d\n", n, r.node);
+  c.Value(3, AboveAtMost(0, lines[r.dir]), kLineBasis[r.dir]).RefuseIfBroken(1, kFirst, line);
   int limit1 = r.dir == 1 ? jnumber : inumber;
   int limit2 = r.dir == 3 ? jnumber : znumber;
-  if (r.max1 > limit1 || r.max2 > limit2) {
-    std::snprintf(line, sizeof line, "B-MWall(%d)\n", n);
-    Refuse2(kFirst, line, 1);
-  }
+  std::snprintf(line, sizeof line, "B-MWall(%d)\n", n);
+  c.Value(5, AtMost(limit1), r.dir == 1 ? kJOfG1 : kIOfG1)
+      .Value(7, AtMost(limit2), r.dir == 3 ? kJOfG1 : "znumber, G 1")
+      .RefuseIfBroken(1, kFirst, line);
 }
 
 void ReadW4(FILE* f, const DataSetRow&) {
   if (MWallNo + 1 > kMWallCapacity) {
     char line[64];
     std::snprintf(line, sizeof line, "MWallNo = %d, too large\n", MWallNo + 1);
-    Refuse2("Input error for W 4 in control\n", line, 1);
+    RecordCheck("W 4", {}).Room(MWallNo + 1, kMWallCapacity).Refuse(1, "Input error for W 4 in control\n", line);
   }
   MWallRecord& r = MWall[++MWallNo];
   int* ints[] = {&r.dir, &r.posneg, &r.node, &r.min1, &r.max1, &r.min2, &r.max2};
-  for (int* v : ints)
+  int converted = 0;
+  for (int* v : ints) {
     if (!ReadInt(f, v)) break;
-  CheckWall(MWallNo);
+    ++converted;
+  }
+  CheckWall(MWallNo, converted);
 }
 
-bool MovePointOk(int k) {
-  return NoMovePointsI[k] >= 0 && NoMovePointsI[k] <= inumber && NoMovePointsJ[k] >= 0 && NoMovePointsJ[k] <= jnumber;
+RecordCheck MovePointCheck(int k, int converted = 1 << 30) {
+  RecordCheck c("W 6", {NoMovePointsI[k], NoMovePointsJ[k]}, converted);
+  c.Value(1, Range(0, inumber), kIOfG1).Value(2, Range(0, jnumber), kJOfG1);
+  return c;
 }
 
 void ReadW6(FILE* f, const DataSetRow& row) {
-  if (NoMovePointCount + 1 > kNoMovePointCapacity) ControlError("Error, too many W 6 data sets\n", 1);
+  RecordCheck("W 6", {}).Room(NoMovePointCount + 1, kNoMovePointCapacity).RefuseIfBroken(1, "Error, too many W 6 data sets\n");
   ++NoMovePointCount;
-  if (ReadInt(f, &NoMovePointsI[NoMovePointCount])) ReadInt(f, &NoMovePointsJ[NoMovePointCount]);
-  if (!MovePointOk(NoMovePointCount)) ControlError(RowMessage(row), 1);
+  int converted = 0;
+  if (ReadInt(f, &NoMovePointsI[NoMovePointCount]) && ++converted && ReadInt(f, &NoMovePointsJ[NoMovePointCount]))
+    ++converted;
+  MovePointCheck(NoMovePointCount, converted).RefuseIfBroken(1, RowMessage(row));
 }
 
-bool W7Ok(const W7Record& r) {
-  return r.i >= 0 && r.i <= inumber && r.j >= 0 && r.j <= jnumber && r.type >= 0 && r.type <= 3;
+RecordCheck W7Check(const W7Record& r, int converted = 1 << 30) {
+  RecordCheck c("W 7", {r.type, r.i, r.j}, converted);
+  c.Value(1, Range(0, 3)).Value(2, Range(0, inumber), kIOfG1).Value(3, Range(0, jnumber), kJOfG1);
+  return c;
 }
 
 void ReadW7(FILE* f, const DataSetRow&) {
-  if (W7Count + 1 > kW7Capacity) ControlError("Error, too many W 7 data sets\n", 1);
+  RecordCheck("W 7", {}).Room(W7Count + 1, kW7Capacity).RefuseIfBroken(1, "Error, too many W 7 data sets\n");
   W7Record& r = W7Records[++W7Count];
-  if (ReadInt(f, &r.type) && ReadInt(f, &r.i)) ReadInt(f, &r.j);
-  if (!W7Ok(r)) Refuse(1, "Integer error, for data set W 7, %d\n", W7Count);
+  int converted = 0;
+  if (ReadInt(f, &r.type) && ++converted && ReadInt(f, &r.i) && ++converted && ReadInt(f, &r.j)) ++converted;
+  char message[64];
+  std::snprintf(message, sizeof message, "Integer error, for data set W 7, %d\n", W7Count);
+  W7Check(r, converted).RefuseIfBroken(1, message);
   if (ReadReal(f, &r.value1)) ReadReal(f, &r.value2);
 }
 
@@ -644,15 +758,24 @@ bool ReadQName(FILE* f, char* name) {
 void ReadQ(FILE* f, const DataSetRow&) {
   int n = 0, s = -1;
   if (!ReadLeadingInt(f, &n)) return;
-  ReadInt(f, &s);
-  if (n < 0 || n > 10000 || s < 0 || s >= NoConstituents) Refuse(1, "Input error for Q %d in control\n", n);
+  const bool indexed = ReadInt(f, &s);
+  char message[64];
+  std::snprintf(message, sizeof message, "Input error for Q %d in control\n", n);
+  RecordCheck("Q", {n, s}, indexed ? 2 : 1)
+      .Names({"code", "constituent"})
+      .Value(1, Range(0, 10000))
+      .Value(2, Range(0, NoConstituents - 1), ("the constituents of F 50 less 1; F 50 read " + std::to_string(NoConstituents)).c_str())
+      .RefuseIfBroken(1, message);
+  std::snprintf(message, sizeof message, "Input error for Q %d %d in control\n", n, s);
+  const std::string set = "Q " + std::to_string(n) + ", constituent " + std::to_string(s);
   if (n == 0) {
-    if (s >= kQNames || !ReadQName(f, QNames[s])) Refuse(1, "Input error for Q %d %d in control\n", n, s);
+    RecordCheck(set, {s}).Names({"constituent"}).Value(1, Below(kQNames)).RefuseIfBroken(1, message);
+    if (!ReadQName(f, QNames[s])) RecordCheck(set, {""}, 0).Names({"name"}).Converted(1).Refuse(1, message);
     return;
   }
   const QLayout* layout = FindQLayout(n);
   if (!layout) return;  // not a code: its values are skipped as text
-  if (QCount >= kQCapacity) Refuse(1, "Input error for Q %d %d in control\n", n, s);
+  RecordCheck("Q", {}).Room(QCount + 1, kQCapacity, "codes").RefuseIfBroken(1, message);
   QRecord& r = QList[QCount];
   int got = 0;
   bool ok = true;
@@ -660,10 +783,17 @@ void ReadQ(FILE* f, const DataSetRow&) {
     if (ok && (ok = ReadInt(f, &r.ivalue[k]))) ++got;
   for (int k = 0; k < layout->reals; ++k)
     if (ok && (ok = ReadReal(f, &r.rvalue[k]))) ++got;
-  if (got < layout->ints + layout->reals) Refuse(1, "Input error for Q %d %d in control\n", n, s);
-  int top = layout->upto ? NoConstituents : NoConstituents - 1;
+  // The values stand after the code and the constituent, from the 3rd on.
+  std::vector<RecordCheck::Read> values;
+  for (int k = 0; k < layout->ints; ++k) values.emplace_back(r.ivalue[k]);
+  for (int k = 0; k < layout->reals; ++k) values.emplace_back(r.rvalue[k]);
+  RecordCheck c(set, values, got);
+  c.StartingAt(3);
+  for (int k = 0; k < layout->ints + layout->reals; ++k) c.Converted(k + 3);
   for (int k = 0; k < layout->ints; ++k)
-    if (r.ivalue[k] < 0 || r.ivalue[k] > top) Refuse(1, "Input error for Q %d %d in control\n", n, s);
+    c.Value(k + 3, Range(0, layout->upto ? NoConstituents : NoConstituents - 1),
+            layout->upto ? "the constituents of F 50" : "the constituents of F 50 less 1");
+  c.RefuseIfBroken(1, message);
   r.s = s;
   r.n = n;
   ++QCount;
@@ -676,16 +806,24 @@ void ReadH(FILE* f, const DataSetRow&) {
   if (ScanChecked(f, {kControlFile, 1}, "%d ", &n) != 1) return;
   if (n < 0 || n >= kHGroups) return;  // not a group: skipped
   HGroupRecord& g = HGroup[n];
-  ReadInt(f, &g.count);
-  if (g.count > 20) {
-    char line[48];
-    std::snprintf(line, sizeof line, "Input error for H %d in control\n", n);
-    Refuse2(line, "Data points must not exceed 20\n", 1);
-  }
+  const bool counted = ReadInt(f, &g.count);
+  char line[48];
+  std::snprintf(line, sizeof line, "Input error for H %d in control\n", n);
+  const std::string set = "H " + std::to_string(n);
+  RecordCheck(set, {g.count}, counted ? 1 : 0)
+      .Names({"count"})
+      .Value(1, AtMost(20))
+      .RefuseIfBroken(1, line, "Data points must not exceed 20\n");
   for (int k = 1; k <= g.count; ++k) {
-    if (ReadReal(f, &g.value[k]) && ReadInt(f, &g.first[k])) ReadInt(f, &g.second[k]);
-    if (g.first[k] < 0 || g.first[k] > 16 || g.second[k] < 0 || g.second[k] > 16)
-      Refuse(1, "Input error for H %d in control\n", n);
+    int converted = 0;
+    if (ReadReal(f, &g.value[k]) && ++converted && ReadInt(f, &g.first[k]) && ++converted && ReadInt(f, &g.second[k]))
+      ++converted;
+    const std::string point = "point " + std::to_string(k);
+    RecordCheck(set, {g.value[k], g.first[k], g.second[k]}, converted)
+        .Names({point + " value", point + " 1st integer", point + " 2nd integer"})
+        .Value(2, Range(0, 16))
+        .Value(3, Range(0, 16))
+        .RefuseIfBroken(1, line);
   }
 }
 
@@ -717,14 +855,19 @@ void ReadM(FILE* f, const DataSetRow&) {
   if (n < 1 || n > 9) {
     char line[48];
     std::snprintf(line, sizeof line, "Error for M %d data set\n", n);
-    Refuse2(line, "First integer must be between 1 and 9\n", 1);
+    RecordCheck("M", {n}).Names({"group"}).Value(1, Range(1, 9)).Refuse(1, line, "First integer must be between 1 and 9\n");
   }
-  ReadInt(f, &s);
+  const bool indexed = ReadInt(f, &s);
   char line[64];
   std::snprintf(line, sizeof line, "Error for M %d %d data set\n", n, s);
-  if (s < 0 || !(s < NoConstituents || s <= NoSizes) || s > 19)
-    Refuse2(line, "Second integer less than zero, or larger than what is given on F 50 data set\n", 1);
-  if (!ReadReal(f, &MData[n].value[s])) ControlError(line, 1);
+  const int top = NoConstituents - 1 > NoSizes ? NoConstituents - 1 : NoSizes;
+  RecordCheck("M " + std::to_string(n), {s}, indexed ? 1 : 0)
+      .StartingAt(2)
+      .Value(2, Range(0, top < 19 ? top : 19), "the larger of the sizes of G 1 and the constituents of F 50 less 1, "
+             "at most 19")
+      .RefuseIfBroken(1, line, "Second integer less than zero, or larger than what is given on F 50 data set\n");
+  if (!ReadReal(f, &MData[n].value[s]))
+    RecordCheck("M " + std::to_string(n) + " " + std::to_string(s), {0.0}, 0).StartingAt(3).Converted(3).Refuse(1, line);
   MData[n].order[s] = MCount;
   ++MCount;
 }
@@ -760,11 +903,18 @@ void ReadS(FILE* f, const DataSetRow&) {
     RefuseRead(1, "Input error for S in control: incorrect first integer\n",
                "S: read %d, allowed 1 <= value <= %d (the sizes of G 1 plus 1)", s,
                NoSizes + 1 < kSizeTable - 1 ? NoSizes + 1 : kSizeTable - 1);
-  bool ok = ReadReal(f, &SedimentSize[s]) && ReadReal(f, &FallVelocity[s]);
+  int converted = 0;
+  if (ReadReal(f, &SedimentSize[s]) && ++converted && ReadReal(f, &FallVelocity[s])) ++converted;
+  const bool ok = converted == 2;
   if (!ok || SedimentSize[s] < 0.0 || SedimentSize[s] > 1e6 || FallVelocity[s] < -1e6 || FallVelocity[s] > 1e6) {
     char message[80];
     std::snprintf(message, sizeof message, "Input error for S in control in second or third float for i=%d\n", s);
-    if (!ok) ControlError(message, 1);
+    if (!ok)
+      RecordCheck("S " + std::to_string(s), {SedimentSize[s], FallVelocity[s]}, converted)
+          .Names({"diameter", "fall velocity"})
+          .Converted(1)
+          .Converted(2)
+          .Refuse(1, message);
     RefuseRead(1, message, "S %d: read diameter %g, fall velocity %g, allowed 0 <= diameter <= 1e+06, "
                "-1e+06 <= fall velocity <= 1e+06", s, SedimentSize[s], FallVelocity[s]);
   }
@@ -883,27 +1033,34 @@ void ReadTitle(FILE* f, const DataSetRow&) {
 // The records with grid indexes, checked again against the final G 1 (a G 1 after them in
 // the file would otherwise let them point outside the grid).
 void RecheckGridRecords() {
-  for (int n = 1; n <= IndexBoxCount; ++n)
-    if (!IndexBoxOk(IndexBoxRecords[n])) Refuse(1, "Input error for G %d in control", IndexBoxSource[n]);
-  for (int n = 1; n <= NoOutblocks; ++n)
-    if (!OutblockOk(G13Records[n])) ControlError("Input error for G 13 in control", 1);
-  for (int n = 1; n <= G14Count; ++n)
-    if (!G14Ok(G14Records[n])) ControlError("Input error for G 14 in control", 1);
-  for (int n = 1; n <= G22Count; ++n)
-    if (!G22Ok(G22Records[n])) ControlError("Input error for G 22 in control\n", 1);
-  for (int n = 0; n < G28Count; ++n)
-    if (!G28Ok(G28Records[n])) Refuse(-1, "Error for G 28 in the control file, %d occurrence\n", n + 1);
-  if (G29Given && !G29Ok()) ControlError("Error for G 29 in control file\n\n", -1);
+  char message[64];
+  for (int n = 1; n <= IndexBoxCount; ++n) {
+    std::snprintf(message, sizeof message, "Input error for G %d in control", IndexBoxSource[n]);
+    IndexBoxCheck(IndexBoxRecords[n], IndexBoxSource[n]).RefuseIfBroken(1, message);
+  }
+  for (int n = 1; n <= NoOutblocks; ++n) OutblockCheck(G13Records[n]).RefuseIfBroken(1, "Input error for G 13 in control");
+  for (int n = 1; n <= G14Count; ++n) G14Check(G14Records[n]).RefuseIfBroken(1, "Input error for G 14 in control");
+  for (int n = 1; n <= G22Count; ++n) G22Check(G22Records[n]).RefuseIfBroken(1, "Input error for G 22 in control\n");
+  for (int n = 0; n < G28Count; ++n) {
+    std::snprintf(message, sizeof message, "Error for G 28 in the control file, %d occurrence\n", n + 1);
+    G28Check(G28Records[n]).RefuseIfBroken(-1, message);
+  }
+  // The single data sets' rules against the final G 1 give their rows' messages and lines.
+  if (G29Given && !G29Ok()) RefuseRow(*FindDataSetRow('G', 29));
   CheckF130Window();
   for (int n = 1; n <= MWallNo; ++n) CheckWall(n);
-  for (int n = 1; n <= NoMovePointCount; ++n)
-    if (!MovePointOk(n)) ControlError("Error for W 6 in control", 1);
+  for (int n = 1; n <= NoMovePointCount; ++n) MovePointCheck(n).RefuseIfBroken(1, "Error for W 6 in control");
   // The reference point of the water level addresses the [i][j] tables.
-  if (iPres < 0 || iPres > inumber || jPres < 0 || jPres > jnumber) ControlError("Error for F 91 in control", 1);
-  for (int n = 1; n <= W7Count; ++n)
-    if (!W7Ok(W7Records[n])) Refuse(1, "Integer error, for data set W 7, %d\n", n);
-  if (P3Given && !P3Ok()) ControlError("Input error for P 3 in control", 1);
-  if (P16Given && !P16Ok()) ControlError("Error reading P 16 data set\n", 1);
+  RecordCheck("F 91", {iPres, jPres})
+      .Value(1, Range(0, inumber), kIOfG1)
+      .Value(2, Range(0, jnumber), kJOfG1)
+      .RefuseIfBroken(1, "Error for F 91 in control");
+  for (int n = 1; n <= W7Count; ++n) {
+    std::snprintf(message, sizeof message, "Integer error, for data set W 7, %d\n", n);
+    W7Check(W7Records[n]).RefuseIfBroken(1, message);
+  }
+  if (P3Given && !P3Ok()) RefuseRow(*FindDataSetRow('P', 3));
+  if (P16Given && !P16Ok()) RefuseRow(*FindDataSetRow('P', 16));
 }
 
 const std::vector<DataSetRow>& RowsGKPW() {

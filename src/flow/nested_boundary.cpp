@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "control/params.h"
 #include "model/blocks.h"
@@ -12,12 +14,16 @@
 #include "model/groups.h"
 #include "model/log.h"
 #include "model/nested.h"
+#include "model/points.h"
 #include "model/sediment_options.h"
 #include "model/surface_options.h"
 #include "model/surfaces.h"
 #include "solver/pressure_state.h"
 
 namespace {
+
+// The balanced fluxes of the last pressure correction, kg/s per entry.
+std::vector<double> gAppliedFlux;
 
 bool Cell(int c) { return c >= 1 && c <= NoCells; }
 
@@ -41,6 +47,16 @@ bool LidEntry(int m) {
 bool SurfaceEntry(int m) {
   const int s = NestSurface[m], c = NestCell[m];
   return !RigidLid() && Cell(c) && Csurft[c] == s && Ccellt[c] == 0;
+}
+
+// An edge face of the nested block with no parent cell beyond it lies on the river's own
+// wall (the grid generator lists every side face of the block, those along the banks too).
+// The rule's mean of the parent's flux and the nested cell's own let water through such a
+// wall; it carries nothing.
+bool WallEntry(int m) {
+  for (int k = 0; k < 4; ++k)
+    if (Cell(NestParent[m][k])) return false;
+  return true;
 }
 
 // Depth of the water column of cell c: from the bottom face of its lowest cell to the top
@@ -74,6 +90,91 @@ double DepthRatio(int m) {
   return parent / weight / own;
 }
 
+// Side face of cell c by side: 0 west, 1 south, 2 east, 3 north.
+int SideFace(int c, int side) {
+  const int* faces[4] = {Csurfw, Csurfs, Csurfe, Csurfn};
+  return faces[side][c];
+}
+
+void PlanCentre(int s, double* x, double* y) {
+  const int pts[4] = {Fpoint1[s], Fpoint2[s], Fpoint3[s], Fpoint4[s]};
+  *x = *y = 0.0;
+  for (int p : pts) {
+    *x += 0.25 * Px[p];
+    *y += 0.25 * Py[p];
+  }
+}
+
+// The parent column's side that lies on entry m's face: of its parent cells the nearest in
+// plan, and of that cell's four sides the one whose plane holds the face's centre (normals
+// parallel). Its bottom cell, side and the sign that turns the side's flux into flow into the
+// nested block; false when the block's edge does not run along the parent's grid lines there.
+struct ParentSide {
+  int bottom = 0, side = 0;
+  double sign = 0.0;
+};
+bool FindParentSide(int m, ParentSide* out) {
+  const int s = NestSurface[m];
+  double xf, yf;
+  PlanCentre(s, &xf, &yf);
+  int p = 0;
+  double best = 1e300;
+  for (int k = 0; k < 4; ++k) {
+    const int c = NestParent[m][k];
+    if (!Cell(c)) continue;
+    const double d = (Cxcenter[c] - xf) * (Cxcenter[c] - xf) + (Cycenter[c] - yf) * (Cycenter[c] - yf);
+    if (d < best) {
+      best = d;
+      p = c;
+    }
+  }
+  if (!p) return false;
+  // Inward normal of the entry's face: its area vector points from Fcell1 to Fcell2.
+  const double nx = Fcell2[s] == 0 ? -Fvec_x[s] : Fvec_x[s], ny = Fcell2[s] == 0 ? -Fvec_y[s] : Fvec_y[s];
+  const double tolerance = 1e-4 * (Cidist[p] + Cjdist[p]);
+  for (int side = 0; side < 4; ++side) {
+    const int f = SideFace(p, side);
+    if (f < 1 || f > NoSurfaces) continue;
+    const double along = Fvec_x[f] * nx + Fvec_y[f] * ny;
+    if (std::fabs(along) < 0.999) continue;
+    double xs, ys;
+    PlanCentre(f, &xs, &ys);
+    if (std::fabs((xf - xs) * Fvec_x[f] + (yf - ys) * Fvec_y[f]) > tolerance) continue;
+    out->bottom = ColumnBottomCell(p);
+    out->side = side;
+    out->sign = along > 0.0 ? 1.0 : -1.0;
+    return Cell(out->bottom);
+  }
+  return false;
+}
+
+// Water (m3/s) the parent block carries into nested block b through the parent columns' sides
+// that lie on the block's edge, each column side once. False when an edge entry finds no such
+// side (the block's edge leaves the parent's grid lines) or a top or bottom entry carries water.
+bool ParentInflow(int b, double* inflow) {
+  std::vector<std::pair<int, int>> seen;
+  *inflow = 0.0;
+  for (int m = 1; m <= Entries(); ++m) {
+    const int s = EntrySurface(m);
+    if (!s || NestBlock[m] != b || LidEntry(m) || SurfaceEntry(m) || WallEntry(m)) continue;
+    const int c = NestCell[m];
+    if (Csurft[c] == s || Csurfb[c] == s) return false;
+    ParentSide ps;
+    if (!FindParentSide(m, &ps)) return false;
+    const std::pair<int, int> key(ps.bottom, ps.side);
+    if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+    seen.push_back(key);
+    double q = 0.0;
+    int cell = ps.bottom;
+    for (int steps = 0; Cell(cell) && steps <= znumber + 2; ++steps, cell = Ccellt[cell]) {
+      const int f = SideFace(cell, ps.side);
+      if (f >= 1 && f <= NoSurfaces) q += ps.sign * Fflux[f];
+    }
+    if (q > 0.0) *inflow += 0.001 * q;
+  }
+  return !seen.empty();
+}
+
 // Volume flux (m3/s) of velocity (u, v, w) through surface s, positive into the nested block
 // (the area vector points from Fcell1 to Fcell2, and the nested cell is on the side that is
 // not 0).
@@ -88,7 +189,7 @@ void InterpolateParents() {
   for (int m = 1; m <= Entries(); ++m) {
     const int s = EntrySurface(m);
     if (!s) continue;
-    if (LidEntry(m) || SurfaceEntry(m)) {
+    if (LidEntry(m) || SurfaceEntry(m) || WallEntry(m)) {
       NestFlux[m] = 0.0;
       for (int i = 0; i < 4; ++i) NestWeight[m][i] = 0.0;
       continue;
@@ -157,7 +258,7 @@ void BalanceBlockFluxes() {
     for (int m = 1; m <= Entries(); ++m) {
       const int s = EntrySurface(m);
       if (!s || NestBlock[m] != b) continue;
-      if (LidEntry(m) || SurfaceEntry(m)) {
+      if (LidEntry(m) || SurfaceEntry(m) || WallEntry(m)) {
         NestFlux[m] = 0.0;
         continue;
       }
@@ -168,6 +269,19 @@ void BalanceBlockFluxes() {
       if (!counted) continue;
       if (NestFlux[m] > 0.0) qin += NestFlux[m];
       else qout += std::fabs(NestFlux[m]);
+    }
+    // The interpolated parent velocities over the nested faces do not add up to the water the
+    // parent carries across the same edge: on a bed that tilts across, the block's sections
+    // carried 0.15 % (rigid lid) and 0.24 % (free surface) more than the river. Where the
+    // block's edge runs along the parent's grid lines, its inflow is scaled to the parent's
+    // flow through the columns' sides on the edge, so each section of the block carries what
+    // the river carries there; the outflow is then scaled to that inflow as before.
+    double parent = 0.0;
+    if (rule >= 0 && rule <= 2 && qin > 1e-12 && ParentInflow(b, &parent) && parent > 1e-12) {
+      const double scale = parent / qin;
+      for (int m = 1; m <= Entries(); ++m)
+        if (EntrySurface(m) && NestBlock[m] == b && NestFlux[m] > 0.0) NestFlux[m] *= scale;
+      qin = parent;
     }
     double r = 1.0;
     if (rule == 3) {
@@ -186,6 +300,8 @@ void BalanceBlockFluxes() {
       if (!EntrySurface(m) || NestBlock[m] != b) continue;
       if (NestFlux[m] < 0.0) NestFlux[m] *= r;
       Csource[NestCell[m]] += 1000.0 * NestFlux[m];
+      if (gAppliedFlux.size() <= static_cast<size_t>(m)) gAppliedFlux.resize(static_cast<size_t>(Entries()) + 1, 0.0);
+      gAppliedFlux[m] = 1000.0 * NestFlux[m];
     }
   }
 }
@@ -214,3 +330,8 @@ void ApplyNestedBoundary() {
   if (NoSizes == 1) AddInflow(Cap, Csource, Cconc[1]);
   else if (Capm && Csourcem && s < CsourcemRows && Capm[s] && Csourcem[s]) AddInflow(Capm[s], Csourcem[s], Cconc[s]);
 }
+
+double NestedEntryMassFlux(int m) {
+  return m >= 1 && static_cast<size_t>(m) < gAppliedFlux.size() ? gAppliedFlux[m] : 0.0;
+}
+

@@ -9,3 +9,8 @@
 // velocities anew (NestWeight, NestFlux); the other equations reuse the last weights.
 // F 280 chooses how the pressure correction balances the fluxes of blocks above level 1.
 void ApplyNestedBoundary();
+
+// Water (kg/s, positive into the block) that the last pressure correction put into the
+// nested cell of boundary entry m: NestFlux after the block's balance, before the next
+// equation interpolates the parent again. 0 for an entry no pressure correction has seen.
+double NestedEntryMassFlux(int m);

@@ -99,6 +99,31 @@ void RequireValueEnd(FILE* f, const ScanSource& src, char letter, long start) {
                "number", letter, word.c_str());
 }
 
+// The largest plan coordinate and the largest level of a bed point, in metres after the scale
+// and shift of F 225: a survey lies within a million kilometres of its origin and no bed
+// within a hundred kilometres of its datum. A value beyond them is a damaged number (1e308,
+// a word turned 4294967296): the interpolation would overflow on it and write its grid
+// points as 0, or build its bed out of it.
+constexpr double kPlanLimit = 1e9;
+constexpr double kLevelLimit = 1e5;
+
+// A bed point whose plan position or level lies beyond those limits ends the run, with the
+// file, the line and the value. `scaled`: the values still get F 225's scale and shift.
+void RequireBedPointValues(const ScanSource& src, long start, const double* v, bool scaled) {
+  static const char* const kNames[3] = {"x", "y", "level"};
+  for (int k = 0; k < 3; ++k) {
+    const double value = scaled ? v[k] * F225_1 + F225_2 : v[k];
+    const double limit = k < 2 ? kPlanLimit : kLevelLimit;
+    if (!(std::fabs(value) <= limit)) {
+      const long line = LineOfPosition(src.file, start);
+      if (scaled && (F225_1 != 1.0 || F225_2 != 0.0))
+        RefuseRecord(src, line, "the bed point's %s %g (%g after the scale and shift of F 225) lies beyond %g m",
+                     kNames[k], v[k], value, limit);
+      RefuseRecord(src, line, "the bed point's %s %g lies beyond %g m", kNames[k], v[k], limit);
+    }
+  }
+}
+
 // The point records of the four point layouts, in file order, up to `limit` points: calls
 // take(x, y, z, number) for each complete record (number: the line number of "geodatk",
 // 0 otherwise) and returns how many it took. A record that does not convert ends the scan;
@@ -118,6 +143,7 @@ long ScanPoints(FILE* f, Layout layout, long limit, ScanState& st, Take&& take) 
         st.lastConverted = ScanChecked(f, st.file, "%lf %lf %lf", &v[0], &v[1], &v[2]);
         if (st.lastConverted != 3) RefuseTaggedRecord(f, st.file, 'E', start, st.lastConverted, 3);
         RequireValueEnd(f, st.file, 'E', start);
+        RequireBedPointValues(st.file, start, v, true);
         take(v[0], v[1], v[2], 0L);
         ++taken;
       } else if (ch == 'S') {
@@ -133,6 +159,7 @@ long ScanPoints(FILE* f, Layout layout, long limit, ScanState& st, Take&& take) 
   for (long records = 0; records < kScanLimit && taken < limit; ++records) {
     long number = 0;
     int want = 3;
+    const long start = RecordStart(f);
     switch (layout) {
       case Layout::Numbered:
         want = 4;
@@ -148,6 +175,7 @@ long ScanPoints(FILE* f, Layout layout, long limit, ScanState& st, Take&& take) 
     // Only the end of the file ends the points: a record cut short or a word that is no
     // number in mid-file would leave every later point unread.
     if (st.lastConverted != want && AtEndOfRecords(f, st.file, st.lastConverted, want)) break;
+    RequireBedPointValues(st.file, start, v, false);
     take(v[0], v[1], v[2], number);
     ++taken;
   }
@@ -230,6 +258,11 @@ long ReadRaster(FILE* f, BedLog& bed) {
       if (std::fscanf(f, "%lf", &z) != 1 || !std::isfinite(z)) {
         std::fclose(f);
         bed.Refuse(false, "Error reading file, line %d, number, %d\n\n", k + 1, r + 1);
+      }
+      if (!(std::fabs(z) <= kLevelLimit && std::fabs(x) <= kPlanLimit && std::fabs(ys[k]) <= kPlanLimit)) {
+        std::fclose(f);
+        bed.Refuse(true, "Error reading file lumbrix: the point of row %d, column %d (x %g, y %g, level %g) lies beyond "
+                   "%g m in plan or %g m in level\n\n", r + 1, k + 1, x, ys[k], z, kPlanLimit, kLevelLimit);
       }
       const long p = static_cast<long>(r) * ncols + k;
       GeoX[p] = x;

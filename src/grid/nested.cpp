@@ -147,6 +147,33 @@ void MapNestedCells() {
   }
 }
 
+// A face midway across the parent's columns (a nested column centred on a parent column, say)
+// lies as near to a parent on its left as to one on its right. When the nearest four end in
+// such a tie, taking the first by cell number made the interpolation lean to one side, so a
+// bed and its mirror image gave different flows (0.2 % against 0.09 % more water in the block
+// on a bed tilting across). A parent as near as the nearest one left out is dropped, so the
+// parents of a face are the same on the mirror image.
+static void DropTiedParents(int m, int first, int last, double xf, double yf, double sign) {
+  const int s = NestSurface[m];
+  double left = 1e30;
+  for (int c = first; c <= last; ++c) {
+    if (Ccellt[c] != 0) continue;
+    bool taken = false;
+    for (int e = 0; e < 4; ++e) taken = taken || NestParent[m][e] == c;
+    if (taken) continue;
+    const double dx = Cxcenter[c] - xf, dy = Cycenter[c] - yf;
+    if (sign * (dx * Fvec_x[s] + dy * Fvec_y[s]) <= 0.0) continue;
+    left = std::min(left, dx * dx + dy * dy);
+  }
+  if (!(left < 1e29)) return;
+  for (int k = 0; k < 4; ++k) {
+    const int c = NestParent[m][k];
+    if (c <= 0) continue;
+    const double d = Sq(Cxcenter[c] - xf) + Sq(Cycenter[c] - yf);
+    if (std::fabs(d - left) <= 1e-9 * std::max(left, 1e-12)) NestParent[m][k] = 0;
+  }
+}
+
 void FindNestBoundaryParents() {
   if (NoBlocks < 1) return;
   const BlockRecord& b1 = BlockTable[1];
@@ -195,6 +222,7 @@ void FindNestBoundaryParents() {
         }
         NestParent[m][k] = parent;
       }
+      DropTiedParents(m, first, last, xf, yf, sign);
       // Down each parent column to the cell nearest the face centre in height.
       for (int k = 0; k < 4; ++k) {
         int c = NestParent[m][k];

@@ -9,6 +9,7 @@
 #include "control/params.h"
 #include "model/case_files.h"
 #include "model/arrays.h"
+#include "model/blocks.h"
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
@@ -175,6 +176,7 @@ void ReadBedrough() {
     double ks;
   };
   std::vector<Point> points;
+  std::vector<long> lines;  // the line of each record
   long heading = 0;
   while (heading == 0 && in.Next()) {
     if (in.Blank()) continue;
@@ -195,6 +197,7 @@ void ReadBedrough() {
     // The bound F 16 puts on the same roughness height.
     if (p.ks > 10.0) in.Refuse("roughness height %g is above 10 m, the largest F 16 allows", p.ks);
     points.push_back(p);
+    lines.push_back(in.line);
   }
   std::fclose(f);
   // A column given twice keeps its later record: said once, with the first such column.
@@ -209,6 +212,64 @@ void ReadBedrough() {
         Log("Warning: the bedrough file gives column (%d, %d) twice (records %ld and %ld): the later record is used\n",
             p.i, p.j, first, line);
       if (first == 0) first = line;
+    }
+  }
+  // A column without cells (a dry column) has no bed to be rough: the program's own
+  // "bedrough.new" gives no record for it, so it is never counted as passed over.
+  const auto HasCells = [](int i, int j) {
+    const double c = zval[i][j][0];
+    return c >= 1 && c <= NoCells;
+  };
+  // A file whose records run through the columns in the grid's order (as a whole-grid file is
+  // written) and pass over a few of the columns of its rows has lost lines, or was cut inside
+  // a row: the columns left out would keep the roughness of F 16 unseen. A patch of the grid
+  // (whole rows, or a rectangle of columns) passes over none of the columns of its rows.
+  {
+    const auto key = [](const Point& p) { return static_cast<long>(p.i) * (jnumber + 1) + p.j; };
+    bool ordered = points.size() >= 10;
+    int minJ = jnumber, maxJ = 0;
+    for (size_t k = 0; k < points.size(); ++k) {
+      if (k > 0 && key(points[k]) < key(points[k - 1])) ordered = false;
+      minJ = std::min(minJ, points[k].j);
+      maxJ = std::max(maxJ, points[k].j);
+    }
+    if (ordered) {
+      std::vector<char> given(static_cast<size_t>(inumber + 1) * (jnumber + 1), 0);
+      for (const Point& p : points) given[key(p)] = 1;
+      const Point& first = points.front();
+      const Point& last = points.back();
+      int missing = 0;
+      Point gap{0, 0, 0.0};
+      for (int i = first.i; i <= last.i; ++i)
+        for (int j = minJ; j <= maxJ; ++j)
+          if (!given[key(Point{i, j, 0.0})] && HasCells(i, j) && missing++ == 0) gap = Point{i, j, 0.0};
+      // Every column of the grid's blocks but one or two, wherever they lie: the first or
+      // the last line lost.
+      int outside = 0;
+      Point lone{0, 0, 0.0};
+      for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
+        const BlockRecord& r = BlockTable[b];
+        for (int i = std::max(r.istart, 1); i <= r.iend && i < inumber; ++i)
+          for (int j = std::max(r.jstart, 1); j <= r.jend && j < jnumber; ++j)
+            if (!given[key(Point{i, j, 0.0})] && HasCells(i, j) && outside++ == 0) lone = Point{i, j, 0.0};
+      }
+      if (missing == 0 && outside >= 1 && outside <= 2) {
+        missing = outside;
+        gap = lone;
+      }
+      if (missing >= 1 && missing <= std::max<long>(2, static_cast<long>(points.size()) / 10)) {
+        // The record that follows the gap, for the line.
+        size_t after = 0;
+        while (after < points.size() && key(points[after]) < key(gap)) ++after;
+        const long line = after < lines.size() ? lines[after] : lines.back();
+        char more[40] = "";
+        if (missing >= 2) std::snprintf(more, sizeof more, " and %d more", missing - 1);
+        Log("Error in file %s, line %ld: the records run through the columns in the grid's order and pass over "
+            "column (%d, %d)%s: %s (the column would keep the roughness of F 16; a column "
+            "meant to keep it is given its own record)\n",
+            name, line, gap.i, gap.j, more, missing >= 2 ? "lines of the file are lost" : "a line of the file is lost");
+        EndProcess(1);
+      }
     }
   }
   int count = 0;

@@ -212,6 +212,13 @@ void ReadKoosurf() {
     Log("Error in koosurf file: the water level lies below the bed at every grid point\n");
     EndProcess(-4);
   }
+  // The file holds no count of its points: one cut after a whole row of grid points is a
+  // shorter block that reads whole. G 1 is sized to the grid it is meant for, so a block that
+  // fills less of it is said.
+  if (I < inumber - 2 || J < jnumber - 2)
+    Log("Warning: the koosurf file spans grid lines i 1..%d and j 1..%d, fewer than the i 1..%d and j 1..%d that G 1 "
+        "has room for (a file cut after a whole row of grid points reads as a shorter block)\n",
+        I, J, inumber - 2, jnumber - 2);
   Log("Have read koosurf file: max i: %d, max j: %d\n\n", I, J);
 }
 

@@ -88,10 +88,12 @@ void EdgeLine(const BlockRecord& r, int line, int jc, bool plane) {
 }
 
 // The grid's move to the stack levels at the first step is no bed change and the volume bed
-// change leaves it out; the log says how much volume it was, as plan area times the mean move
-// of the four corners of every column.
+// change leaves it out; the log says how far it moved the points and how much volume it was, as
+// plan area times the mean move of the four corners of every column (none, as every point takes
+// the mean of the stacks around it).
 void LogSettledVolume(const std::vector<double>& settled) {
-  double V = 0.0;
+  double V = 0.0, largest = 0.0;
+  for (double d : settled) largest = std::max(largest, std::fabs(d));
   for (int n = 1; n <= BlockCount(); ++n) {
     const BlockRecord& r = BlockTable[n];
     if (!TakesPart(r) || r.special != 0) continue;
@@ -104,9 +106,9 @@ void LogSettledVolume(const std::vector<double>& settled) {
       }
   }
   StackSettleVolume += V;
-  Log("Bed levels set to the layer stacks at the first step (F 255 4): the grid moved by %e m3 besides the bed "
-      "change, left out of the volume bed change\n",
-      V);
+  Log("Bed levels set to the layer stacks at the first step (F 255 4): points moved by up to %.4f m besides the bed "
+      "change, the grid moved by %e m3 besides it\n",
+      largest, V);
 }
 
 }  // namespace
@@ -153,7 +155,16 @@ void bedchange4(int later) {
     const BlockRecord& r = BlockTable[n];
     if (!TakesPart(r) || r.special != 0) continue;
     int k0 = r.jstart, k1 = r.jend - 1;
-    if (r.jstart != r.jend) {
+    if (r.jstart != r.jend && !plane) {
+      // The first step brings the lateral edge lines to the stacks as well. Left where they
+      // stood, the points next to them took the mean of columns whose outer corners had not
+      // moved: a bank on the edge line raised the line inside it by half the bank's rise, and
+      // the grid gained or lost that volume (tenths of a cubic metre on a banked reach) with no
+      // sediment moved. With every point at the mean of the stacks around it, each column's
+      // level reaches the grid whole, and the grid holds the volume of the stacks.
+      k0 = r.jstart - 1;
+      k1 = r.jend;
+    } else if (r.jstart != r.jend) {
       EdgeLine(r, r.jstart - 1, r.jstart, true);
       EdgeLine(r, r.jend, r.jend, true);
     } else {

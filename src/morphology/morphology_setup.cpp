@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "control/control_table.h"
 #include "control/params.h"
 #include "control/side_files.h"
 #include "control/timei.h"
@@ -362,7 +363,9 @@ void SetUpRun() {
   }
   // The layer-thickness check moves the bed change per size, which only the layered bed keeps.
   if (F414Option > 0 && !LayeredMorphology())
-    LogAndExit(1, "Error in control file: F 414 is only used in combination with the F 37 3 data set\n\n");
+    RecordCheck("F 414, F 37", {F414Option, SedimentComputation()})
+        .Rule(false, "F 414 above 0 only with F 37 3")
+        .Refuse(1, "Error in control file: F 414 is only used in combination with the F 37 3 data set\n\n");
   // F 78 5 to 9 solve every size with coefficients of its own on all six sides: those arrays
   // belong to the layered bed and exist only with it, so without it there is nothing to solve in.
   if (SizeSlopeTerms() && !LayeredMorphology())
@@ -382,14 +385,18 @@ void SetUpRun() {
   }
   if (NoSizes > 49) LogAndExit(1, "Error- Increase nsm in utsc and recompile\n");
   if (F277Option == 2 && F453_1 == 0)
-    LogAndExit(-5, "Error in control file: If you use F 277 2, you also have to use F 453 with an integer above zero\n");
+    RecordCheck("F 277, F 453", {F277Option, F453_1})
+        .Rule(false, "F 277 2 only with F 453 above 0")
+        .Refuse(-5, "Error in control file: If you use F 277 2, you also have to use F 453 with an integer above zero\n");
   // The bed change divides by the solid fraction of the deposits.
   if (!(SolidFraction > 0.0))
     LogAndExit(1, "Error in control file: F 26 (solid fraction of the bed) must be above 0 for a sediment "
                   "computation, it is %lf\n", SolidFraction);
   // The slide-body velocity divides by the second value of F 236.
   if (SlideOption == 3 && F236Value2 == 0.0)
-    LogAndExit(1, "Error in control file: F 236 3 needs a second value on the F 236 data set other than 0\n\n");
+    RecordCheck("F 236", {SlideOption, F236Value2})
+        .Rule(false, "2nd other than 0 with 1st 3")
+        .Refuse(1, "Error in control file: F 236 3 needs a second value on the F 236 data set other than 0\n\n");
   // 16. to 18.
   Log("Relaxation: %lf %lf %lf %lf\n", Relaxation[1], Relaxation[4], Relaxation[5], Relaxation[6]);
   FormulaLine();

@@ -28,6 +28,11 @@ extern int BedChangeComparisons;
 // warning line goes to "boogie" and NoInterpolPoints becomes -2.
 void ReadInterpolPoints();
 
+// Reads "interpol" at the start of a run whose output settings ask for its points (the point
+// series of F 329 and F 48, F 309, the bed-layer profiles), so that a damaged file ends the
+// run before any result is written rather than after the results it would follow.
+void ReadInterpolPointsIfAsked();
+
 // The point series "interres" (its mode from the 11th value of F 329, F 48 and F 309),
 // "interres14", the plan sections "ParaView2c.vtk" and "ParaView2cc.vtk", and the
 // cross-sections of the P 18 grid lines. fromDispatcher above 0 numbers "interres". The

@@ -130,8 +130,19 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
   char letter = 0;
   int fi = 0, fj = 0, fk = 0, fs = 0, fb = 0, fc = 0;
   double depth = 0.0;
-  if (ScanChecked(f, src, " %c %d %d %d %d %d %lf %d", &letter, &fi, &fj, &fk, &fs, &fb, &depth, &fc) < 5 ||
-      fi != inumber || fj != jnumber || fk != znumber || fs != NoSizes) {
+  const bool empty = title.empty() && ch == EOF;
+  const long start = empty ? 0 : RecordStart(f);
+  const int got = empty ? 0 : ScanChecked(f, src, " %c %d %d %d %d %d %lf %d", &letter, &fi, &fj, &fk, &fs, &fb, &depth, &fc);
+  if (got < 5 || fi != inumber || fj != jnumber || fk != znumber || fs != NoSizes) {
+    // A file without its size line says so, rather than report the sizes it never gave.
+    if (empty)
+      Log("Error in file %s: the file is empty (no title line, no size line)\n", name);
+    else if (got < 5 && std::feof(f) && got <= 0)
+      Log("Error in file %s, line 2: the file ends after its title line, without the size line\n", name);
+    else if (got < 5)
+      Log("Error in file %s, line %ld: the size line ends after %d of its values (a letter, then the grid lines in i, "
+          "j and k and the number of sizes)\n",
+          name, LineOfPosition(name, start), got < 0 ? 0 : got);
     Log("Error in reading bedres file: array size is not correct\n");
     if (fi != inumber) Log("Number of bedres grid lines in i direction is %d, and in control file %d.\n", fi, inumber);
     if (fj != jnumber) Log("Number of bedres grid lines in j direction is %d, and in control file %d.\n", fj, jnumber);
@@ -231,6 +242,9 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
 
 namespace {
 
+constexpr double kLargestVelocity = 1e4;   // m/s
+constexpr double kLargestCellValue = 1e9;  // k, epsilon, pressure, a surface's flux
+
 // A damaged restart ends the run: the flow would otherwise start from a state that is part
 // file, part start values.
 [[noreturn]] void RefuseResult(const char* name, long line, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
@@ -288,6 +302,7 @@ int ReadResultText(FILE* f, const char* name) {
   // lines hold no record. Every cell and every surface of the file's counts must be found,
   // each record whole and finite: a restart from part of a file is no restart.
   std::vector<char> seenCell, seenSurface;
+  std::vector<long> cellLine, surfaceLine;  // the line of each record read
   int cellsRead = 0, surfacesRead = 0;
   int announced = 0, announcedSurfaces = 0;  // records the file's U record promises
   long line = 0;
@@ -365,6 +380,24 @@ int ReadResultText(FILE* f, const char* name) {
       if (n < 1 || n > NoCells || n >= CellCapacity)
         RefuseResult(name, line, "cell %d of a C record is outside 1 .. %d", n, std::min(NoCells, CellCapacity - 1));
       const double* v = r + 1;
+      // No flow the program keeps runs faster than 10 km/s, nor holds k, epsilon or pressure
+      // beyond 1e9: such a figure is a damaged number (1e308, a word turned 4294967296), on
+      // which the flow would start and diverge.
+      static const char* const kNames[6] = {"u", "v", "w", "k", "epsilon", "p"};
+      for (int k = 0; k < 6; ++k) {
+        const double limit = k < 3 ? kLargestVelocity : kLargestCellValue;
+        if (!(std::fabs(v[k]) <= limit))
+          RefuseResult(name, line, "the %s %g of cell %d is beyond %g", kNames[k], v[k], n, limit);
+      }
+      if (seenCell.empty()) seenCell.assign(static_cast<size_t>(NoCells) + 1, 0);
+      if (cellLine.empty()) cellLine.assign(static_cast<size_t>(NoCells) + 1, 0);
+      // A cell given twice with other values: a record renumbered or moved, so another cell
+      // lacks its record. A line doubled whole changes nothing and is passed.
+      if (seenCell[n] && (Cxvel[n] != v[0] || Cyvel[n] != v[1] || Czvel[n] != v[2] || Ckinen[n] != v[3] ||
+                          Cepsilon[n] != v[4] || Cpres[n] != v[5]))
+        RefuseResult(name, line, "a second C record of cell %d, with other values than the one on line %ld", n,
+                     cellLine[n]);
+      cellLine[n] = line;
       Cxvel[n] = v[0];
       Cyvel[n] = v[1];
       Czvel[n] = v[2];
@@ -374,7 +407,6 @@ int ReadResultText(FILE* f, const char* name) {
       const double g = std::min(MaxGamma, 90.0 * v[3] * v[3] / (v[4] + 1e-20) + MinGamma + ArtEddyVisc);
       Cgamma[n] = g;
       if (Cgammav) Cgammav[n] = g;
-      if (seenCell.empty()) seenCell.assign(static_cast<size_t>(NoCells) + 1, 0);
       if (!seenCell[n]) ++cellsRead;
       seenCell[n] = 1;
     } else {
@@ -385,8 +417,15 @@ int ReadResultText(FILE* f, const char* name) {
       if (n < 1 || n > NoSurfaces || n >= SurfaceCapacity)
         RefuseResult(name, line, "surface %d of an F record is outside 1 .. %d", n,
                      std::min(NoSurfaces, SurfaceCapacity - 1));
-      Fflux[n] = r[1];
+      if (!(std::fabs(r[1]) <= kLargestCellValue))
+        RefuseResult(name, line, "the flux %g of surface %d is beyond %g", r[1], n, kLargestCellValue);
       if (seenSurface.empty()) seenSurface.assign(static_cast<size_t>(NoSurfaces) + 1, 0);
+      if (surfaceLine.empty()) surfaceLine.assign(static_cast<size_t>(NoSurfaces) + 1, 0);
+      if (seenSurface[n] && Fflux[n] != r[1])
+        RefuseResult(name, line, "a second F record of surface %d, with another flux than the one on line %ld", n,
+                     surfaceLine[n]);
+      surfaceLine[n] = line;
+      Fflux[n] = r[1];
       if (!seenSurface[n]) ++surfacesRead;
       seenSurface[n] = 1;
       // The flux of the last surface ends the file.
@@ -401,7 +440,23 @@ int ReadResultText(FILE* f, const char* name) {
   if (cellsRead < cellsWanted || surfacesRead < surfacesWanted) {
     Log("Error reading result file: '%s' ends after %d of its %d cell records and %d of its %d surface records\n",
         name, cellsRead, cellsWanted, surfacesRead, surfacesWanted);
-    RefuseResult(name, line, "the file is cut short or lacks records: no restart from part of a flow field");
+    // The first record missing, at the line where it belongs (that of the record after it), or
+    // the file cut short after its last line.
+    const bool cellMissing = cellsRead < cellsWanted;
+    const std::vector<char>& seen = cellMissing ? seenCell : seenSurface;
+    const std::vector<long>& lines = cellMissing ? cellLine : surfaceLine;
+    const int wanted = cellMissing ? cellsWanted : surfacesWanted;
+    int missing = 1;
+    while (missing <= wanted && missing < static_cast<int>(seen.size()) && seen[missing]) ++missing;
+    long at = 0;
+    for (int n = missing + 1; n < static_cast<int>(lines.size()) && n <= wanted && at == 0; ++n) at = lines[n];
+    if (at > 0)
+      RefuseResult(name, at, "the file is cut short or lacks records: no %c record for %s %d before this line; no "
+                   "restart from part of a flow field", cellMissing ? 'C' : 'F', cellMissing ? "cell" : "surface",
+                   missing);
+    RefuseResult(name, line, "the file is cut short or lacks records: it ends here, without the %c records of %s %d "
+                 "and on; no restart from part of a flow field", cellMissing ? 'C' : 'F',
+                 cellMissing ? "cell" : "surface", missing);
   }
   return cellsRead;
 }

@@ -38,9 +38,11 @@ bool IsFiniteNumber(const std::string& w) {
 // values each. Every line is read and checked before store(cell, row, value) is called for
 // any of them: a restart from part of a file is no restart. A value that is not a finite
 // number, a line cut short or run on, a file that ends early or goes on after its last cell
-// ends the run naming the line and the value.
+// ends the run naming the line and the value; so does a value outside low .. high, `what` naming
+// it in the message.
 template <class Store>
-void ReadCellLines(LineRecords& in, const std::string& name, int rows, Store store) {
+void ReadCellLines(LineRecords& in, const std::string& name, int rows, Store store, double low = -HUGE_VAL,
+                   double high = HUGE_VAL, const char* what = "value") {
   const int cells = std::max(NoCells, 0);
   std::vector<double> values(static_cast<size_t>(cells) * rows);
   int c = 0;
@@ -54,7 +56,11 @@ void ReadCellLines(LineRecords& in, const std::string& name, int rows, Store sto
           in.Refuse("the line of cell %d ends after %d of its %d values", c + 1, r, rows);
         in.Real(r);
       }
-      values[static_cast<size_t>(c) * rows + r] = std::strtod(in.words[r].c_str(), nullptr);
+      const double v = std::strtod(in.words[r].c_str(), nullptr);
+      if (!(v >= low && v <= high))
+        in.Refuse("the %s %s of cell %d (value %d of its line) lies outside %g .. %g", what, in.Shown(r).c_str(), c + 1,
+                  r + 1, low, high);
+      values[static_cast<size_t>(c) * rows + r] = v;
     }
     if (in.words.size() > static_cast<size_t>(rows))
       in.Refuse("the line of cell %d holds more than its %d values ('%s' after them)", c + 1, rows,
@@ -112,15 +118,25 @@ void ReadCon2res() {
     Log("Unstruc/control file: No. cells = %d, no. sizes = %d\n", NoCells, NoSizes);
     EndProcess(-1);
   }
-  ReadCellLines(in, name, NoSizes + 1, [](int c, int s, double v) {
-    Cconc[s][c] = v;
-    if (Cconc_old) Cconc_old[s][c] = v;
-  });
+  // A concentration is a volume fraction: above 1 it is a damaged number (1e308, a word turned
+  // 4294967296), unless the case's own cap F 256 lets the sediment loop hold more (the loop
+  // sets a value above 1.5 F 256 to F 256, so no run writes more than that). Below 0 the loop
+  // counts it as 0, and a run's undershoot is written as it is; below -1 it is damage too.
+  const double high = std::max(1.0, 1.5 * F256Value);
+  ReadCellLines(
+      in, name, NoSizes + 1,
+      [](int c, int s, double v) {
+        Cconc[s][c] = v;
+        if (Cconc_old) Cconc_old[s][c] = v;
+      },
+      -1.0, high, "concentration");
   std::fclose(f);
   Status("have read '%s' file ", name);
 }
 
 // ---- fracres ----
+
+constexpr double kLargestLayerThickness = 1e5;
 
 bool TwoLayerLayout() { return !LayeredMorphology() || NoLayers == 2; }
 
@@ -284,6 +300,12 @@ void ReadLayerStacks(LineRecords& in, const std::string& name) {
             name.c_str(), in.line, top - n, i, j, layer[0]);
         LogAndExit(-44, "Error, startup, negative bed layer at i,j=%d %d\n", i, j);
       }
+      // No bed holds a layer thicker than a hundred kilometres: such a figure is a damaged
+      // number (1e308), which the check of the layers against the grid would only report as a
+      // sum of thicknesses far off the grid's movable depth.
+      if (!(layer[0] <= kLargestLayerThickness))
+        in.Refuse("the thickness %s of layer %d of grid point (%d, %d) is above %g m", in.Shown(2 + n * rows).c_str(),
+                  top - n, i, j, kLargestLayerThickness);
       for (int s = 1; s < rows; ++s)
         if (!(layer[s] >= -1e-6 && layer[s] <= 1.0 + 1e-6)) {
           Log("Error in file %s, line %ld: the fraction %g of size %d in layer %d of grid point (%d, %d) is outside "

@@ -16,6 +16,7 @@
 
 #include "control/params.h"
 #include "flow/driver_state.h"
+#include "flow/nested_boundary.h"
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/runstate.h"
@@ -363,6 +364,15 @@ BalanceRow SteadySections(const std::vector<CellPlace>& place) {
       }
     }
   }
+  // The water a nested block takes in from its parent passes no face flux: the last pressure
+  // correction put it into the edge cells' continuity (kg/s, positive into the block), and it
+  // is what entered the block there.
+  std::vector<double> nested(static_cast<size_t>(NoSurfaces) + 1, 0.0);
+  if (NestSurface && NestCell && NestFlux)
+    for (int m = 1; m <= NoNestSurf && m < NestCapacity; ++m)
+      if (NestSurface[m] >= 1 && NestSurface[m] <= NoSurfaces && CellOk(NestCell[m]) &&
+          (Fcell1[NestSurface[m]] == 0 || Fcell2[NestSurface[m]] == 0))
+        nested[NestSurface[m]] += NestedEntryMassFlux(m);
   std::vector<double> group_water(10, 0.0);
   for (int s = 1; s <= NoSurfaces; ++s) {
     // A face of several neighbours carries the sum of its sub-faces, which are counted.
@@ -384,7 +394,7 @@ BalanceRow SteadySections(const std::vector<CellPlace>& place) {
     for (int side = 0; side < 2; ++side) {
       const int c = side == 0 ? c1 : c2;
       const CellPlace& p = side == 0 ? p1 : p2;
-      if (p.block != 0 && cell_group[c] == 0) book(p, InflowThrough(s, c));
+      if (p.block != 0 && cell_group[c] == 0) book(p, InflowThrough(s, c) + nested[s]);
     }
   }
   for (int c = 1; c <= NoCells; ++c) {

@@ -6,6 +6,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "output/interpol.h"
 #include "run/tasks.h"
 
 namespace {
@@ -44,6 +45,7 @@ int initial() {
         kLettersPerPass, shown);
   }
   MPISplitTask = split;
+  ReadInterpolPointsIfAsked();
 
   // The number of passes is read again before every pass.
   for (int pass = 1; pass <= F20_1; ++pass) {

@@ -309,12 +309,15 @@ TEST_F(InCase, ZDataSetRedistributesTheLevelsOfItsRectangle) {
   EXPECT_TRUE(EndsWith(ReadFile("boogie"), " In gridchange \n\n End of gridchange \n\n"));
 }
 
+// A refused Z or P 3 keeps its message and adds the line with the value read and its range or
+// the rule it broke.
 struct ZCase {
   const char* name;
   std::string read;     // the case as read
   std::string control;  // "control" as gridchange finds it
   int code;
-  const char* tail;
+  const char* tail;     // the message
+  const char* detail;   // the line after it
 };
 void PrintTo(const ZCase& c, std::ostream* os) { *os << c.name; }
 class ZErrors : public InCase, public ::testing::WithParamInterface<ZCase> {};
@@ -324,24 +327,33 @@ TEST_P(ZErrors, EndWithCodeAndMessage) {
   Read(c.read);
   WriteFile("control", c.control);
   EXPECT_EXIT(gridchange(), ::testing::ExitedWithCode(ExitStatus(c.code)), "");
-  EXPECT_TRUE(EndsWith(ReadFile("boogie"), c.tail)) << ReadFile("boogie");
+  std::string message = c.tail;
+  if (message.back() != '\n') message += "\n";
+  EXPECT_TRUE(EndsWith(ReadFile("boogie"), message + c.detail + "\n")) << ReadFile("boogie");
 }
 
 const char* const kZError = "Input error for Z in control";
 
 INSTANTIATE_TEST_SUITE_P(
     Gridchange, ZErrors,
-    ::testing::Values(ZCase{"above_100", kGrid, "Z 2 5 2 6 0 50 100.5\n", 1, kZError},
-                      ZCase{"falling", kGrid, "Z 2 5 2 6 0 60 50\n", 1, kZError},
-                      ZCase{"negative", kGrid, "Z 2 5 2 6 -1 50 100\n", 1, kZError},
-                      ZCase{"last_not_100", kGrid, "Z 2 5 2 6 0 50 99\n", 1, kZError},
-                      ZCase{"missing", kGrid, "Z 2 5 2 6 0 50\n", 1, kZError},
-                      ZCase{"i_beyond", kGrid, "Z 2 7 2 6 0 50 100\n", 1, kZError},
-                      ZCase{"i_reversed", kGrid, "Z 4 3 2 6 0 50 100\n", 1, kZError},
-                      ZCase{"j_below_2", kGrid, "Z 2 5 1 6 0 50 100\n", 1, kZError},
-                      ZCase{"p3_beyond", kGrid, "P 3 4 9 2 1\n", 1, "Input error for P 3 in control"},
-                      ZCase{"levels_29", "G 1 6 7 29 1\nW 1 50 1 10\n", "Z 2 5 2 6 0\n", 2,
-                            "Increase array size in tefna2, line 388\n"}),
+    ::testing::Values(
+        ZCase{"above_100", kGrid, "Z 2 5 2 6 0 50 100.5\n", 1, kZError,
+              "Z, level 3: read 100.5, allowed 0 <= value <= 100 (percent of the depth)"},
+        ZCase{"falling", kGrid, "Z 2 5 2 6 0 60 50\n", 1, kZError,
+              "Z: read 50, rule broken: level 3 at least the level below it (60)"},
+        ZCase{"negative", kGrid, "Z 2 5 2 6 -1 50 100\n", 1, kZError,
+              "Z, level 1: read -1, allowed 0 <= value <= 100 (percent of the depth)"},
+        ZCase{"last_not_100", kGrid, "Z 2 5 2 6 0 50 99\n", 1, kZError,
+              "Z, level 3: read 99, allowed 99.99999 <= value <= 100.00001 (the top level is the surface)"},
+        ZCase{"missing", kGrid, "Z 2 5 2 6 0 50\n", 1, kZError, "Z, level 3: read no number, allowed a number"},
+        ZCase{"i_beyond", kGrid, "Z 2 7 2 6 0 50 100\n", 1, kZError,
+              "Z, 2nd value: read 7, allowed value <= 6 (inumber, G 1)"},
+        ZCase{"i_reversed", kGrid, "Z 4 3 2 6 0 50 100\n", 1, kZError, "Z: read 4 3 2 6, rule broken: 1st <= 2nd"},
+        ZCase{"j_below_2", kGrid, "Z 2 5 1 6 0 50 100\n", 1, kZError, "Z, 3rd value: read 1, allowed value >= 2"},
+        ZCase{"p3_beyond", kGrid, "P 3 4 9 2 1\n", 1, "Input error for P 3 in control",
+              "P 3, 2nd value: read 9, allowed 0 <= value <= 8 (jnumber + 1, G 1)"},
+        ZCase{"levels_29", "G 1 6 7 29 1\nW 1 50 1 10\n", "Z 2 5 2 6 0\n", 2,
+              "Increase array size in tefna2, line 388\n", "Z: read 29 levels (znumber, G 1), allowed at most 28"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InCase, GridchangeWithoutControl) {

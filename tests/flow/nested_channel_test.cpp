@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -27,18 +28,26 @@
 #include "model/nested.h"
 #include "model/runstate.h"
 #include "model/surfaces.h"
+#include "output/run_balance.h"
 #include "solver/active_range.h"
 
 namespace {
 
-constexpr int kNx = 24, kNy = 3, kNz = 5;
-constexpr double kDx = 0.5, kDy = 0.5, kDepth = 0.4, kQ = 300.0;  // l/s
+constexpr int kNx = 24, kNz = 5;
+// Columns across the channel. The mirror test takes 5 columns 1.2 m long, so that a nested
+// face centred on a parent column has parent columns as near on both sides beyond the nearest
+// three, nearer than the next column along.
+int gNy = 3;
+constexpr double kDy = 0.5, kDepth = 0.4, kQ = 300.0;  // l/s
+double gDx = 0.5;  // column length along the channel
 // Refined rectangle of coarse grid lines i1 - 2 .. i2 + 1 and j1 - 2 .. j2 + 1.
-constexpr int kI1 = 10, kI2 = 13, kJ1 = 3, kJ2 = 3;
-// Fine block: columns 2 .. kFineIend in i and kFineJstart .. kFineJend in j.
+// The refined rectangle spans the whole width: kJ2 is the last column across.
+constexpr int kI1 = 10, kI2 = 13, kJ1 = 3;
+int J2() { return gNy; }
+// Fine block: columns 2 .. kFineIend in i and FineJstart() .. FineJend() in j.
 constexpr int kFineIend = 3 * (kI2 - kI1) + 10;
-constexpr int kFineJstart = (1 + kNy) + 2;
-constexpr int kFineJend = (1 + kNy) + 3 * (kJ2 - kJ1) + 10;
+int FineJstart() { return (1 + gNy) + 2; }
+int FineJend() { return (1 + gNy) + 3 * (J2() - kJ1) + 10; }
 
 void Append(std::string& out, const char* fmt, auto... args) {
   char buf[256];
@@ -59,21 +68,26 @@ struct Block {
   bool Inside(int i, int j) const { return i >= is && i <= ie && j >= js && j <= je; }
   int Cell(int i, int j, int k) const { return cell0 + ((i - is) * ny() + (j - js)) * kNz + k; }
   int Point(int i, int j, int l) const { return point0 + ((i - is + 1) * (ny() + 1) + (j - js + 1)) * (kNz + 1) + l + 1; }
-  static double Z(int l) { return kDepth * l / kNz; }
 };
 
-double CoarseX(int i) { return (i - 1) * kDx; }
+// Bed rising across the channel by gTilt per metre of y (negative: rising the other way, the
+// mirror image), the water surface flat at kDepth; 0 gives the flat bed.
+double gTilt = 0.0;
+double Bed(double y) { return gTilt >= 0.0 ? gTilt * y : -gTilt * (gNy * kDy - y); }
+double PointZ(double y, int l) { return Bed(y) + (kDepth - Bed(y)) * l / kNz; }
+
+double CoarseX(int i) { return (i - 1) * gDx; }
 double CoarseY(int j) { return (j - 1) * kDy; }
-double FineX(int i) { return CoarseX(kI1 - 2) + (i - 1) * kDx / 3.0; }
-double FineY(int j) { return CoarseY(kJ1 - 2) + (j - (kFineJstart - 1)) * kDy / 3.0; }
+double FineX(int i) { return CoarseX(kI1 - 2) + (i - 1) * gDx / 3.0; }
+double FineY(int j) { return CoarseY(kJ1 - 2) + (j - (FineJstart() - 1)) * kDy / 3.0; }
 
 struct Faces {
   int f[6];  // W S B E N T
 };
 
 struct Grid {
-  Block coarse{2, 1 + kNx, 2, 1 + kNy, CoarseX, CoarseY};
-  Block fine{2, kFineIend, kFineJstart, kFineJend, FineX, FineY};
+  Block coarse{2, 1 + kNx, 2, 1 + gNy, CoarseX, CoarseY};
+  Block fine{2, kFineIend, FineJstart(), FineJend(), FineX, FineY};
   std::vector<Faces> faces;
   std::string points, cells, surfaces;
   int nsurf = 0;
@@ -86,7 +100,7 @@ struct Grid {
     b.surf0 = nsurf;
     for (int i = b.is - 1; i <= b.ie; ++i)
       for (int j = b.js - 1; j <= b.je; ++j)
-        for (int l = 0; l <= kNz; ++l) Append(points, "%.10f %.10f %.10f\n", b.x(i), b.y(j), Block::Z(l));
+        for (int l = 0; l <= kNz; ++l) Append(points, "%.10f %.10f %.10f\n", b.x(i), b.y(j), PointZ(b.y(j), l));
     auto cellOf = [&](int i, int j, int k) { return b.Inside(i, j) && k >= 1 && k <= kNz ? b.Cell(i, j, k) : 0; };
     for (int i = b.is; i <= b.ie; ++i)
       for (int j = b.js; j <= b.je; ++j)
@@ -157,7 +171,7 @@ std::string NestedUnstruc(bool tops) {
       continue;
     }
     const int i = grp == 1 ? c.is : c.ie;
-    Append(out, "%d 0 0 1 200 %d %d %.6f 0.000000\n", grp == 1 ? 1 : 0, kNy * kNz, kNy, kQ);
+    Append(out, "%d 0 0 1 200 %d %d %.6f 0.000000\n", grp == 1 ? 1 : 0, gNy * kNz, gNy, kQ);
     std::string list;
     for (int j = c.js; j <= c.je; ++j)
       for (int k = 1; k <= kNz; ++k)
@@ -170,8 +184,8 @@ std::string NestedUnstruc(bool tops) {
   for (const Block* b : {&c, &f})
     for (int i = b->is - 1; i <= b->ie; ++i)
       for (int j = b->js - 1; j <= b->je; ++j)
-        Append(out, "%d 0.0000000000 %.10f %.10f %.10f\n", b->Inside(i, j) ? b->Cell(i, j, 1) : 0, kDepth, b->x(i),
-               b->y(j));
+        Append(out, "%d %.10f %.10f %.10f %.10f\n", b->Inside(i, j) ? b->Cell(i, j, 1) : 0, Bed(b->y(j)), kDepth,
+               b->x(i), b->y(j));
   return out + nest;
 }
 
@@ -196,6 +210,7 @@ struct NestedRow {
   const char* name;
   bool tops;           // the block's top faces listed (F 241 1)
   const char* surface; // free-surface lines, empty for the rigid lid
+  double tilt = 0.0;   // bed rise across the channel (m per m; negative: the mirror image)
 };
 void PrintTo(const NestedRow& r, std::ostream* os) { *os << r.name; }
 
@@ -207,10 +222,15 @@ class NestedChannel : public GridCase, public ::testing::WithParamInterface<Nest
 // parent's: its side faces took the parent's velocity over the block's shallower columns and
 // its sections carried 0.17 % less than the river, and with the top faces listed (which took
 // the parent's flow across the sloping surface) from 0.23 % less at its first line to 0.96 %
-// at its last. Each section of the block now carries the discharge within 1e-4 (lid) and
-// 5e-4 (free surface).
+// at its last. On a bed rising across the channel the parent velocities interpolated over the
+// block's edge faces passed 0.15 % (lid) and 0.24 % (free surface) more than the river, and
+// the generator's listed faces along the banks let water through the walls. Each section of
+// the block now carries the discharge within 1e-4 (lid) and 5e-4 (free surface).
 TEST_P(NestedChannel, EverySectionOfTheNestedBlockCarriesTheDischarge) {
   const NestedRow& row = GetParam();
+  gTilt = row.tilt;
+  gNy = 3;
+  gDx = 0.5;
   const std::string control = "T nested channel\nG 1 27 16 " + std::to_string(kNz + 1) +
                               " 1\nF 65 40000 90000 40000 400 100\nF 2 UW\nF 70 1\nK 1 6000\n" +
                               (row.tops ? "F 241 1\n" : "") + row.surface;
@@ -233,6 +253,18 @@ TEST_P(NestedChannel, EverySectionOfTheNestedBlockCarriesTheDischarge) {
       worst = std::max(worst, std::fabs(sections[k] - kQ) / kQ);
     }
   }
+  // The end-of-run balance counts the water the block takes from its parent as entering it
+  // (it took none, and every nested block failed by 100 %).
+  bool judged = false;
+  BalanceRunStarts(kBalanceWaterRun);
+  const std::vector<BalanceRow> rows = ComputeBalanceRows();
+  BalanceRunAbandoned();
+  for (const BalanceRow& r : rows)
+    if (r.name == "water sections") {
+      judged = r.computed;
+      EXPECT_LT(std::fabs(r.figure), 0.01) << row.name << " " << r.where << ": " << r.detail;
+    }
+  EXPECT_TRUE(judged) << row.name;
   std::printf("nested channel %s: %d iterations, nested inflow %.3f l/s, sections within %.2e of Q\n", row.name,
               Iter.load(), inflow, worst);
 }
@@ -241,7 +273,67 @@ INSTANTIATE_TEST_SUITE_P(
     Surfaces, NestedChannel,
     ::testing::Values(NestedRow{"lid", false, ""}, NestedRow{"lid_tops", true, ""},
                       NestedRow{"free_surface", false, "F 36 2\nF 91 5 2\nW 1 40\n"},
-                      NestedRow{"free_surface_tops", true, "F 36 2\nF 91 5 2\nW 1 40\n"}),
+                      NestedRow{"free_surface_tops", true, "F 36 2\nF 91 5 2\nW 1 40\n"},
+                      NestedRow{"lid_tilted", false, "", 0.1}, NestedRow{"lid_tilted_mirror", false, "", -0.1},
+                      NestedRow{"free_surface_tilted", false, "F 36 2\nF 91 5 2\nW 1 40\n", 0.1},
+                      NestedRow{"free_surface_tilted_mirror", false, "F 36 2\nF 91 5 2\nW 1 40\n", -0.1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Velocities (x, y, z, u, v, w) of the cells of block b after a run.
+std::vector<std::array<double, 6>> BlockCells(int b) {
+  std::vector<std::array<double, 6>> out;
+  const BlockRecord& r = BlockTable[b];
+  for (int c = r.firstcell; c <= r.lastcell && c <= NoCells; ++c)
+    out.push_back({Cxcenter[c], Cycenter[c], Czcenter[c], Cxvel[c], Cyvel[c], Czvel[c]});
+  return out;
+}
+
+class NestedMirror : public GridCase, public ::testing::WithParamInterface<NestedRow> {};
+
+// A bed rising across the channel and its mirror image give mirrored flows in both blocks.
+// The nested faces centred on a parent column lie as near to the parent columns on either
+// side; the first by cell number was taken, and the block's flow leaned to one side (4.5 %
+// of the mean speed between the images under the lid).
+TEST_P(NestedMirror, BedAndItsMirrorImageGiveMirroredFlows) {
+  const NestedRow& row = GetParam();
+  gNy = 5;
+  gDx = 1.2;
+  std::vector<std::array<double, 6>> runs[2][2];
+  for (int image = 0; image < 2; ++image) {
+    gTilt = image == 0 ? row.tilt : -row.tilt;
+    Load("T nested mirror\nG 1 27 " + std::to_string(FineJend() + 2) + " " + std::to_string(kNz + 1) +
+             " 1\nF 65 40000 90000 40000 400 100\nF 2 UW\nF 70 1\nK 1 6000\n" + row.surface,
+         {{"unstruc", NestedUnstruc(false)}});
+    ASSERT_EQ(ReadUnstructure(), 0) << Log();
+    RunSteadyFlowFromRest();
+    ASSERT_NE(Log().find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
+    for (int b : {1, 2}) runs[image][b - 1] = BlockCells(b);
+  }
+  gTilt = 0.0;
+  const double width = gNy * kDy;
+  gNy = 3;
+  gDx = 0.5;
+  const double mean = 1e-3 * kQ / (width * (kDepth - 0.5 * std::fabs(row.tilt) * width));
+  double worst = 0.0;
+  for (int b = 0; b < 2; ++b) {
+    ASSERT_EQ(runs[0][b].size(), runs[1][b].size()) << "block " << b + 1;
+    for (const auto& a : runs[0][b]) {
+      const std::array<double, 6>* match = nullptr;
+      for (const auto& m : runs[1][b])
+        if (std::fabs(m[0] - a[0]) < 1e-6 && std::fabs(width - m[1] - a[1]) < 1e-6 && std::fabs(m[2] - a[2]) < 1e-4)
+          match = &m;
+      ASSERT_NE(match, nullptr) << "block " << b + 1 << " cell at " << a[0] << " " << a[1] << " " << a[2];
+      const auto& m = *match;
+      worst = std::max({worst, std::fabs(m[3] - a[3]), std::fabs(m[4] + a[4]), std::fabs(m[5] - a[5])});
+    }
+  }
+  EXPECT_LT(worst / mean, 1e-3) << row.name;
+  std::printf("nested mirror %s: largest difference %.2e of the mean speed %.3f m/s\n", row.name, worst / mean, mean);
+}
+
+INSTANTIATE_TEST_SUITE_P(Beds, NestedMirror,
+                         ::testing::Values(NestedRow{"lid", false, "", 0.08},
+                                           NestedRow{"free_surface", false, "F 36 2\nF 91 5 4\nW 1 40\n", 0.08}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

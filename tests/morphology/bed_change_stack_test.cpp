@@ -94,35 +94,27 @@ TEST_F(StackBed, Bedchange5TakesTheMeanLevelEverywhere) {
   for (int b = 1; b <= NoBedCells; ++b) EXPECT_EQ(Bbedchange[1][b], 0.0);
 }
 
-// F 255 4 on the first step: the points off the lateral edge lines take the mean column level,
-// the edge lines j = 0 and j = 3 move by the bed moves along them, and plane 1 takes only the
-// step's bed change (the edge lines' moves, elsewhere the mean move of the columns around the
-// point), not the bringing of the grid to the stacks.
+// F 255 4 on the first step: every grid point takes the mean column level, the lateral edge lines
+// j = 0 and j = 3 included, and plane 1 takes only the step's bed change (the mean move of the
+// columns around the point), not the bringing of the grid to the stacks. The grid then holds the
+// volume of the stacks, each column's plan area times its level: with the edge lines left where
+// they stood, it held the edge points' offset from their mean besides. From the second step on
+// the edge lines move by the bed moves along them.
 TEST_F(StackBed, Bedchange4FirstStep) {
   Build(4, 3);
-  double before[5][4];
-  for (int i = 0; i <= 4; ++i)
-    for (int j = 0; j <= 3; ++j) before[i][j] = zval[i][j][1];
   bedchange4(0);
+  double grid = 0.0, stacks = 0.0;
+  for (int i = 1; i <= 4; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      grid += 0.25 * (zval[i][j][1] + zval[i - 1][j][1] + zval[i - 1][j - 1][1] + zval[i][j - 1][1]);
+      stacks += Level(i, j);
+    }
+  EXPECT_NEAR(grid, stacks, 1e-12);
   for (int i = 0; i <= 4; ++i)
-    for (int j = 1; j <= 2; ++j) {
+    for (int j = 0; j <= 3; ++j) {
       double mean;
       ASSERT_TRUE(MeanAround(i, j, &mean));
       EXPECT_NEAR(zval[i][j][1], mean, 1e-12) << i << " " << j;
-    }
-  for (int jl : {0, 3}) {
-    const int jc = jl == 0 ? 1 : 3;
-    auto m = [&](int i) { return Bedmove[BedAt(i, jc)]; };
-    EXPECT_NEAR(zval[0][jl][1] - before[0][jl], m(1), 1e-15);
-    for (int i = 1; i <= 3; ++i) EXPECT_NEAR(zval[i][jl][1] - before[i][jl], 0.5 * (m(i) + m(i + 1)), 1e-15);
-    EXPECT_NEAR(zval[4][jl][1] - before[4][jl], m(4), 1e-15);
-  }
-  for (int i = 0; i <= 4; ++i)
-    for (int j = 0; j <= 3; ++j) {
-      if (j == 0 || j == 3) {
-        EXPECT_NEAR(Surfaces[1][i][j], zval[i][j][1] - before[i][j], 1e-15) << i << " " << j;
-        continue;
-      }
       double moves = 0.0;
       int n = 0;
       for (int ci = i; ci <= i + 1; ++ci)
@@ -130,9 +122,19 @@ TEST_F(StackBed, Bedchange4FirstStep) {
           if (ci >= 1 && ci <= 4 && cj >= 1 && cj <= 3) moves += Bedmove[BedAt(ci, cj)], ++n;
       EXPECT_NEAR(Surfaces[1][i][j], moves / n, 1e-15) << i << " " << j;
     }
-  // From the second step on plane 1 accumulates the edge lines' moves as before.
+  // From the second step on the edge lines move by the bed moves along them, and plane 1 with them.
+  double before[5][4];
+  for (int i = 0; i <= 4; ++i)
+    for (int j = 0; j <= 3; ++j) before[i][j] = zval[i][j][1];
   const double first = Surfaces[1][2][0];
   bedchange4(1);
+  for (int jl : {0, 3}) {
+    const int jc = jl == 0 ? 1 : 3;
+    auto m = [&](int i) { return Bedmove[BedAt(i, jc)]; };
+    EXPECT_NEAR(zval[0][jl][1] - before[0][jl], m(1), 1e-15);
+    for (int i = 1; i <= 3; ++i) EXPECT_NEAR(zval[i][jl][1] - before[i][jl], 0.5 * (m(i) + m(i + 1)), 1e-15);
+    EXPECT_NEAR(zval[4][jl][1] - before[4][jl], m(4), 1e-15);
+  }
   EXPECT_NEAR(Surfaces[1][2][0] - first, 0.5 * (Bedmove[BedAt(2, 1)] + Bedmove[BedAt(3, 1)]), 1e-15);
 }
 

@@ -125,7 +125,7 @@ struct Outcome {
   double plane = 0.0;   // m3 of the bed-movement plane of "bedres.t"
   double plane_low = 0.0, plane_high = 0.0;  // its lowest and highest value (m)
   double low = 0.0, high = 0.0;              // the lowest and highest change of a grid point (m)
-  double settled = 0.0; // m3 the first step of F 255 4 moved the grid to the stacks by
+  double settled = 0.0; // m3 the first step of F 255 4 moved the grid by, bringing it to the stacks
   std::string log;
 };
 
@@ -198,12 +198,11 @@ struct Case {
   int code = 0;  // the run's exit status
 };
 
-// At its first step F 255 4 sets the grid's bed to the layer stacks and books none of that move
-// on the sediment: on a bank, where the mean of the stacks around a point is not the point's
-// level, the grid moves by tenths of a cubic metre that no sediment carried, and the run ends
-// with its bed balance failed. The grid then differs from the books by exactly the move the
-// log gives ("settled").
-const int kStackMove = ExitStatus(-13);
+// At its first step F 255 4 sets the grid's bed to the layer stacks, every point to the mean of
+// the stacks around it. It left the lateral edge lines where they stood, so on a bank at the edge
+// the line inside it rose by half the bank's rise: the grid moved by tenths of a cubic metre that
+// no sediment carried, and the run ended with its bed balance failed (-13). The edge lines take
+// the stacks' mean at that step too, and the grid keeps the volume of the stacks.
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.bed->name << " " << c.options; }
 
@@ -233,7 +232,7 @@ TEST_P(BedLedger, GridChangeIsTheBookedChange) {
   // Every rule here carries the column moves to the grid whole: 0.1 % is room for the rounding
   // of the written levels, not for a rule that misses (an edge line of F 255 4 that took the
   // plain mean of unequal columns was 0.6 % off).
-  EXPECT_NEAR(o.grid - o.settled, o.booked - o.outflow, 1e-5 + 1e-3 * o.booked)
+  EXPECT_NEAR(o.grid, o.booked - o.outflow, 1e-5 + 1e-3 * o.booked)
       << "booked " << o.booked << ", outflow edge " << o.outflow << ", settled " << o.settled;
 }
 
@@ -243,14 +242,15 @@ TEST_P(BedLedger, GridChangeIsTheBookedChange) {
 // rose back once that column had dried again, 4 cm every step on every point of the line, and
 // the bed after a run depended on whether the step count was odd or even. Nothing moves here
 // (one fine size, no feed, hardly any transport): the grid after 2 and after 3 steps holds the
-// booked change, and the bed-movement plane holds what the grid moved (but for the first
-// step's move of F 255 4 to the stacks, which the log gives).
+// booked change, and the bed-movement plane holds what the grid moved; the first step of F 255 4,
+// which brings the grid to the stacks, moves no volume.
 TEST(StillBedLedger, BankTopBesideTheWaterHoldsWhateverTheStepCount) {
   for (const char* f255 : {"F 37 3\nF 255 4\n", "F 37 3\nF 255 5\n"})
     for (int steps : {2, 3}) {
-      const Outcome o = SedimentRun(kGentle, f255, steps, std::string(f255).find("255 4") != std::string::npos ? kStackMove : 0);
+      const Outcome o = SedimentRun(kGentle, f255, steps, 0);
       const std::string what = std::string(f255) + std::to_string(steps) + " steps";
-      EXPECT_NEAR(o.grid - o.settled, o.booked, 1e-5 + 5e-3 * std::fabs(o.booked)) << what << ", settled " << o.settled;
+      EXPECT_NEAR(o.grid, o.booked, 1e-5 + 5e-3 * std::fabs(o.booked)) << what << ", settled " << o.settled;
+      EXPECT_LT(std::fabs(o.settled), 1e-9) << what;
       EXPECT_NEAR(o.plane, o.booked, 1e-5 + 5e-3 * std::fabs(o.booked)) << what;
     }
 }
@@ -271,9 +271,9 @@ TEST(StillBedLedger, OutflowResetUnderStackMeansKeepsThePlaneOnTheBooks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Banks, BedLedger,
-                         ::testing::Values(Case{&kGentleFed, "F 37 3\nF 255 4\n", kStackMove}, Case{&kGentleFed, "F 37 3\nF 255 5\n"},
+                         ::testing::Values(Case{&kGentleFed, "F 37 3\nF 255 4\n"}, Case{&kGentleFed, "F 37 3\nF 255 5\n"},
                                            Case{&kGentleFed, "F 37 2\nF 255 3\n"}, Case{&kOther, "F 37 2\nF 255 3\n"},
-                                           Case{&kOther, "F 37 3\nF 255 4\n", kStackMove}, Case{&kOther, "F 37 3\nF 255 5\n"}),
+                                           Case{&kOther, "F 37 3\nF 255 4\n"}, Case{&kOther, "F 37 3\nF 255 5\n"}),
                          CaseName);
 
 // The bed-movement plane holds the booked change, also where no bed-change rule moves the grid
@@ -299,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(Banks, PlaneLedger,
 INSTANTIATE_TEST_SUITE_P(Options, BedLedger,
                          ::testing::Values(Case{&kBanks, "F 37 2\nF 222 2\n"}, Case{&kBanks, "F 37 3\nF 255 5\nF 222 2\n"},
                                            Case{&kUnequal, "F 37 2\nF 255 3\n"}, Case{&kUnequal, "F 37 3\nF 255 5\n"},
-                                           Case{&kUnequal, "F 37 3\nF 255 4\n", kStackMove},
+                                           Case{&kUnequal, "F 37 3\nF 255 4\n"},
                                            Case{&kUnequal, "F 37 2\nF 144 13 0.5\n"}),
                          CaseName);
 

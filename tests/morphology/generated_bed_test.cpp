@@ -253,26 +253,29 @@ INSTANTIATE_TEST_SUITE_P(Forms, SideSlope, ::testing::Values("F 78 2 0.6", "F 78
                          });
 
 // F 255 4 sets the bed to the mean of the layer-stack levels of the columns around each point at
-// its first step: on the banked section the points at the foot and top of a bank move (the grid
-// rises by 0.3 m3) with no sediment moving (gravel of 40 mm under 0.1 m/s, none fed). The volume
-// bed change leaves that move out, and the log says how much it was: the grid's own rise, from
-// the levels the run wrote against "koosurf". A grid whose bed rises with nothing booked fails the
-// run's bed balance: the run ends with the balance's code, and its bed goes to "bedres.csh".
-TEST(GeneratedBedStacks, FirstStepMoveToTheStacksIsLogged) {
+// its first step: on the banked section the points at the foot and top of a bank move with no
+// sediment moving (gravel of 40 mm under 0.1 m/s, none fed). With the lateral edge lines left
+// where they stood, the line inside each bank rose by half the bank's rise and the grid by
+// 0.3 m3, and the run failed its bed balance (-13). Every point now takes the mean, the edge
+// lines too: the points move, the grid's volume does not, and the log says both.
+TEST(GeneratedBedStacks, FirstStepToTheStacksKeepsTheGridsVolume) {
   const std::string gravel = "S 1 0.04 0.6\nM 1 1 0\n";
   Files files;
   ASSERT_NO_FATAL_FAILURE(files = Flow("banks", gravel));
   const std::string dir =
       CaseWith(Control(gravel, "F 37 3\nF 255 4\nF 222 0\nF 33 10 20\nF 1 J\nK 1 2\nF 2 YRSX\n"), files, "generated-stacks");
-  ASSERT_EQ(RunBatch(dir), ExitStatus(-13)) << Tail(dir + "/boogie", 2000);
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
   const std::string log = ReadFile(dir + "/boogie");
-  EXPECT_NE(log.find("Balance failed: bed volume "), std::string::npos) << Tail(dir + "/boogie", 2000);
-  const std::vector<double> logged =
-      ValuesAfter(log, "Bed levels set to the layer stacks at the first step (F 255 4): the grid moved by ");
-  ASSERT_EQ(logged.size(), 1u) << Tail(dir + "/boogie", 2000);
-  const double rise = BedRise("banks", ReadFile(dir + "/bedres.csh"));
-  EXPECT_GT(rise, 0.1);
-  EXPECT_NEAR(logged[0], rise, 1e-6 * rise);
+  const std::string line = "Bed levels set to the layer stacks at the first step (F 255 4): points moved by up to ";
+  const std::vector<double> moved = ValuesAfter(log, line);
+  ASSERT_EQ(moved.size(), 1u) << Tail(dir + "/boogie", 2000);
+  EXPECT_GT(moved[0], 0.05);
+  const std::vector<double> logged = ValuesAfter(log, "the grid moved by ");
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_LT(std::fabs(logged[0]), 1e-9);
+  // The grid's own change, from the levels the run wrote against "koosurf": a column of 0.15 m2
+  // whose corners were written to 14 decimals.
+  EXPECT_LT(std::fabs(BedRise("banks", ReadFile(dir + "/bedres.t"))), 1e-9);
   for (double v : ValuesAfter(log, "Volume bed change ")) EXPECT_EQ(v, 0.0);
 }
 

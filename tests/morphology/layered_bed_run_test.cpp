@@ -37,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"cohesion_file_missing", "F 37 2\nF 255 2\nF 385 2 3.0\n", -5,
                  "\nError: F 385 2 data set is specified in 'control' file and 'cohesion' file can not be read\n\n"},
         ExitCase{"f414_without_layers", "F 37 2\nF 255 2\nF 414 1\n", 1,
-                 "Error in control file: F 414 is only used in combination with the F 37 3 data set\n"},
+                 "Error in control file: F 414 is only used in combination with the F 37 3 data set\n\n"
+                 "F 414, F 37: read 1 2, rule broken: F 414 above 0 only with F 37 3\n"},
         // Without the layered bed the per-size coefficients of F 78 5 to 9 do not exist.
         ExitCase{"f78_5_without_layers", "F 37 2\nF 255 2\nF 78 5 0.6\n", 1,
                  "Error in control file: F 78 5 solves each size with coefficients of its own, which only the "

@@ -209,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"no_f37", "F 33 10 20\n", {}, "URSX", -9,
                  "In KORVU 2 you have to specify a value on the F 37 data set \n"},
         ExitCase{"f277_without_f453", "F 37 2\nF 33 10 20\nF 277 2\n", {}, "URSX", -5,
-                 "Error in control file: If you use F 277 2, you also have to use F 453 with an integer above zero\n"},
+                 "Error in control file: If you use F 277 2, you also have to use F 453 with an integer above zero\n"
+                 "F 277, F 453: read 2 0, rule broken: F 277 2 only with F 453 above 0\n"},
         ExitCase{"solid_fraction_zero", "F 37 2\nF 33 10 20\nF 26 0\n", {}, "URSX", 1, "F 26"},
         ExitCase{"inspace_above_one", "F 37 2\nF 33 10 20\n", {{"inspace", "A 1\nB 1 2.0 0 0 0 0 0 0 0 0 0\n"}},
                  "URSX", -1, "Probable error in inspace file. Concentration for size 1 is 2\n"},
@@ -220,6 +221,23 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"restart_layer_negative", "F 37 2\nF 33 10 20\nF 68 2\n",
                  {{"fracres", TwoLayerFracres(-0.05, 1.05)}}, "UOSX", -44,
                  "Error, startup, negative bed layer at i,j=2 2\n"},
+        // Damaged numbers that still convert: each refused with its file, line and value
+        // rather than reported as a stack far off the grid, a run on a concentration of 1e308
+        // (limited by the loop and ended 0), or sizes that an empty file never gave.
+        ExitCase{"restart_layer_thickness_1e308", "F 37 2\nF 33 10 20\nF 68 2\n",
+                 {{"fracres", "2 2 1e308 1.0 0.950000 1.0\n" + TwoLayerFracres(0.05, 0.95).substr(30)}}, "UOSX", -1,
+                 "Error in file fracres, line 1: the thickness 1e308 of layer 1 of grid point (2, 2) is above 100000 m\n"},
+        ExitCase{"restart_concentration_1e308", "F 37 2\nF 33 10 20\n",
+                 {{"con2res", [] {
+                    std::vector<double> conc(64, 0.0);
+                    conc[5] = 1e308;
+                    return Con2res(conc);
+                  }()}},
+                 "UOSX", -1,
+                 "Error in file con2res, line 7: the concentration 1.000000e+308 of cell 6 (value 1 of its line) lies "
+                 "outside -1 .. 1\n"},
+        ExitCase{"restart_bedres_empty", "F 37 2\nF 33 10 20\n", {{"bedres", ""}}, "URSX", -3,
+                 "Error in file bedres: the file is empty (no title line, no size line)\n"},
         // A flow that diverges inside the sediment loop ends the run as a diverged computation.
         ExitCase{"flow_diverges", "F 37 2\nF 33 10 20\nF 301 1e-20\n", {}, "URSX", -1,
                  "Written from morphology due to ErrorBreak 1 in a WaterSolve function\n"},

@@ -341,7 +341,8 @@ TEST(SlideRun, SlideBodyWithoutDivisorIsRefused) {
   const std::string dir = SedimentCase("F 37 2\nF 33 10 20\nF 255 2\nK 1 3\nF 236 3 0 0 0.8\n", "USX");
   EXPECT_EQ(RunBatch(dir), 1) << Tail(dir + "/boogie", 2000);
   const std::string log = ReadFile(dir + "/boogie");
-  EXPECT_NE(log.find("Error in control file: F 236 3 needs a second value on the F 236 data set other than 0"),
+  EXPECT_NE(log.find("Error in control file: F 236 3 needs a second value on the F 236 data set other than 0\n\n"
+                     "F 236: read 3 0, rule broken: 2nd other than 0 with 1st 3\n"),
             std::string::npos)
       << Tail(dir + "/boogie", 2000);
 }

@@ -186,6 +186,72 @@ TEST(DamagedBedres, RefusedWithTheLine) {
   }
 }
 
+// "result" of the sediment channel: 6 header lines, C records of cells 1..960 on lines
+// 7..966, F records of surfaces 1..3496 after them. Each refusal names the record's line and
+// the cause: a record renumbered or dropped is named as such (not as a file cut short at its
+// last line), a damaged number that still converts is refused before the flow starts on it.
+const BedresDamage kResultDamages[] = {
+    {"C record renumbered onto the next cell",
+     [](std::vector<std::string> l) {
+       l[9].replace(0, 4, "C 5 ");
+       return l;
+     },
+     "Error in file result, line 11: a second C record of cell 5, with other values than the one on line 10"},
+    {"C record dropped",
+     [](std::vector<std::string> l) {
+       l.erase(l.begin() + 9);
+       return l;
+     },
+     "Error in file result, line 10: the file is cut short or lacks records: no C record for cell 4 before this line"},
+    {"F record dropped",
+     [](std::vector<std::string> l) {
+       l.erase(l.begin() + 999);
+       return l;
+     },
+     "Error in file result, line 1000: the file is cut short or lacks records: no F record for surface 34 before this "
+     "line"},
+    {"file cut after a whole line",
+     [](std::vector<std::string> l) {
+       l.resize(3999);
+       return l;
+     },
+     "Error in file result, line 3999: the file is cut short or lacks records: it ends here, without the F records of "
+     "surface 3034 and on"},
+    {"epsilon of 1e308",
+     [](std::vector<std::string> l) {
+       l[6] = "C 1 2.89344108e-01 1.99302841e-10 8.57768766e-04 4.66982784e-03 1e308 2.41793559e+02";
+       return l;
+     },
+     "Error in file result, line 7: the epsilon 1e+308 of cell 1 is beyond 1e+09"},
+    {"velocity of a word turned number",
+     [](std::vector<std::string> l) {
+       l[6] = "C 1 4294967296 1.99302841e-10 8.57768766e-04 4.66982784e-03 1.04872877e-02 2.41793559e+02";
+       return l;
+     },
+     "Error in file result, line 7: the u 4.29497e+09 of cell 1 is beyond 10000"},
+};
+
+TEST(DamagedResult, RefusedWithTheLineAndTheCause) {
+  for (const BedresDamage& d : kResultDamages) {
+    const std::string dir = ShippedCase("sediment_channel", {std::begin(kSedimentFiles), std::end(kSedimentFiles)},
+                                        SedimentControl("URX"));
+    const std::vector<std::string> lines = TextLines(ReadFile(dir + "/result"));
+    ASSERT_EQ(lines[9].rfind("C 4 ", 0), 0u);
+    ASSERT_EQ(lines[999].rfind("F 34 ", 0), 0u);
+    WriteFile(dir + "/result", JoinedLines(d.edit(lines)));
+    EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << d.name;
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_TRUE(Has(log, d.message)) << d.name << "\n" << Tail(dir + "/boogie", 400);
+  }
+  // A line doubled whole changes nothing and is read.
+  const std::string dir = ShippedCase("sediment_channel", {std::begin(kSedimentFiles), std::end(kSedimentFiles)},
+                                      SedimentControl("URX"));
+  std::vector<std::string> lines = TextLines(ReadFile(dir + "/result"));
+  lines.insert(lines.begin() + 9, lines[9]);
+  WriteFile(dir + "/result", JoinedLines(lines));
+  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 400);
+}
+
 // A "result" and a "bedres" of different iterations (a run killed between its writes) are
 // read with a warning.
 TEST(DamagedBedres, IterationOfTheResultFileComparedWithTheBedFile) {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "common/batch.h"
 #include "common/channel_case.h"
@@ -104,6 +106,20 @@ TEST(HostileInput, EveryBrokenFileEndsTheRunWithItsMessage) {
       {"NaN interpolation point", "F 309 1\n", "UM",
        [](const std::string&) { return Files{{"interpol", "M 1 0.5\nM nan 0.5\n"}}; }, 1,
        "Error in file interpol, line 2: nan is not a finite number"},
+      // Each refusal of "interpol" names the record's own line and what is wrong with it (the
+      // formatted read took the next record's letter, or the line after the file's end).
+      {"interpol record cut before the next record", "F 309 1\n", "UM",
+       [](const std::string&) { return Files{{"interpol", "M 5 1.5\nM 10\nN 20 2.5 0.3\n"}}; }, 1,
+       "Error in file interpol, line 2: the M record ends after 1 of its 2 values"},
+      {"interpol record cut before a C", "F 309 1\n", "UM",
+       [](const std::string&) { return Files{{"interpol", "M 5 1.5\nN 20 2.5\nC\nM 30 1\n"}}; }, 1,
+       "Error in file interpol, line 2: the N record ends after 2 of its 3 values"},
+      {"interpol cut inside its last record", "F 309 1\n", "UM",
+       [](const std::string&) { return Files{{"interpol", "M 5 1.5\nC\nT 0 35\n"}}; }, 1,
+       "Error in file interpol, line 3: the T record ends after 2 of its 3 values"},
+      {"interpol record with a value more", "F 309 1\n", "UM",
+       [](const std::string&) { return Files{{"interpol", "M 5 1.5\nM 10 2 7\n"}}; }, 1,
+       "Error in file interpol, line 2: the M record runs on into '7' after its 2 values"},
       {"bed roughness height of zero", "", "U", [](const std::string&) { return Files{{"bedrough", "B 3 3 0.1\nB 3 4 0\n"}}; },
        1, "Error in file bedrough, line 2: roughness height 0 is not above 0"},
       // The window shows the G 1 status line; a batch run needs the reason in the log.
@@ -157,6 +173,14 @@ TEST(HostileInput, EveryBrokenFileEndsTheRunWithItsMessage) {
       {"bed point level with a tail that is no number", "", "UV",
        [](const std::string&) { return Files{{"geodata", "E 0 0 1\nE 1 1 1.#QNAN\nE 2 2 1\n"}}; }, -1,
        "Error in file geodata, line 2: the last value of the E record runs on into '#QNAN': it is not a number"},
+      // A damaged number that still converts: the interpolation overflowed on it and wrote the
+      // grid points near it as 0.
+      {"bed point level of 1e308", "", "UV",
+       [](const std::string&) { return Files{{"geodata", "E 0 0 1\nE 1 1 1e308\nE 2 2 1\n"}}; }, -1,
+       "Error in file geodata, line 2: the bed point's level 1e+308 lies beyond 100000 m"},
+      {"bed point x of a word turned number", "", "UV",
+       [](const std::string&) { return Files{{"geodatn", "0 0 1\n4294967296 1 1\n2 2 1\n"}}; }, -1,
+       "Error in file geodatn, line 2: the bed point's x 4.29497e+09 lies beyond 1e+09 m"},
       {"bed point of a word in mid-file", "", "UV",
        [](const std::string&) { return Files{{"geodatn", "0 0 1\n1 1 x\n2 2 1\n"}}; }, -1,
        "Error in file geodatn, line 2: x is not a number"},
@@ -268,6 +292,100 @@ TEST(HostileInput, DanglingLinksAtOptionalInputsAreRefused) {
         << t.file << "\n" << Tail(dir + "/boogie", 800);
     EXPECT_FALSE(FileExists(dir + "/" + t.target)) << t.file;
   }
+}
+
+// The output points are read when the run starts: a damaged "interpol" ends the run before
+// the flow writes a result that the refusal would leave looking done.
+TEST(HostileInput, DamagedInterpolIsRefusedBeforeAnyResultIsWritten) {
+  struct Damaged {
+    const char* name;
+    const char* options;
+    const char* text;
+    const char* message;
+  };
+  const Damaged cases[] = {
+      {"NaN coordinate", "F 309 1\n", "M 1 0.5\nM nan 0.5\n", "Error in file interpol, line 2: nan is not a finite number"},
+      {"record cut at the end", "F 309 1\n", "M 1 0.5\nN 2 0.5", "Error in file interpol, line 2:"},
+      {"point series of F 329", "F 329 1 1 0 0 0 0 0 0 0 0 1\n", "M 1 0.5\nT 0 inf 1\n",
+       "Error in file interpol, line 2: inf is not a finite number"},
+  };
+  for (const Damaged& t : cases) {
+    const std::string dir = MakeTempCase("interpol");
+    WriteFile(dir + "/control", ChannelControl(Box(), std::string("F 2 UWMX\nK 1 3\n") + t.options));
+    WriteFile(dir + "/unstruc", ChannelUnstruc(Box()));
+    WriteFile(dir + "/interpol", t.text);
+    EXPECT_EQ(RunBatch(dir, 60), ExitStatus(1)) << t.name << "\n" << Tail(dir + "/boogie", 800);
+    EXPECT_NE(ReadFile(dir + "/boogie").find(t.message), std::string::npos) << t.name << "\n" << Tail(dir + "/boogie", 800);
+    EXPECT_FALSE(FileExists(dir + "/result.end")) << t.name;
+    EXPECT_FALSE(FileExists(dir + "/bedres.t")) << t.name;
+  }
+}
+
+// A "bedrough" whose records run through the columns in the grid's order and pass over some
+// has lost lines (or was cut inside a row): the columns left out kept the roughness of F 16
+// without a word. A patch of whole rows, or a rectangle of columns, is still a patch.
+TEST(HostileInput, BedroughThatPassesOverColumnsIsRefused) {
+  ChannelCase c = FourByThreeChannel();
+  c.nx = 6;  // columns i 2..7, j 2..4: 18 records
+  std::vector<std::string> records;
+  for (int i = 2; i <= 7; ++i)
+    for (int j = 2; j <= 4; ++j) records.push_back("B " + std::to_string(i) + " " + std::to_string(j) + " 0.0" +
+                                                   std::to_string(1 + (i + j) % 8) + "\n");
+  const auto without = [&](std::initializer_list<int> lost, size_t keep) {
+    std::string out;
+    for (size_t k = 0; k < records.size() && k < keep; ++k)
+      if (std::find(lost.begin(), lost.end(), static_cast<int>(k)) == lost.end()) out += records[k];
+    return out;
+  };
+  struct Lost {
+    const char* name;
+    std::string text;
+    int code;
+    const char* message;
+  };
+  const Lost cases[] = {
+      {"a line inside", without({7}, 99), 1,
+       "Error in file bedrough, line 8: the records run through the columns in the grid's order and pass over column "
+       "(4, 3): a line of the file is lost"},
+      {"the first line", without({0}, 99), 1, "line 1: the records run through the columns in the grid's order and "
+                                               "pass over column (2, 2)"},
+      {"the last line", without({}, 17), 1, "line 17: the records run through the columns in the grid's order and "
+                                            "pass over column (7, 4)"},
+      {"cut inside a row", without({}, 16), 1, "pass over column (7, 3) and 1 more: lines of the file are lost"},
+      {"a column renumbered onto the next", [&] {
+         std::string t = without({}, 99);
+         t.replace(t.find("B 4 3 "), 6, "B 4 4 ");
+         return t;
+       }(), 1, "pass over column (4, 3)"},
+      {"whole rows", without({}, 15), 0, "Have read 15 roughness points from bedrough file"},
+      {"a rectangle of columns", without({0, 3, 6, 9, 12, 15}, 99), 0, "Have read 12 roughness points"},
+  };
+  for (const Lost& t : cases) {
+    const std::string dir = MakeTempCase("bedrough");
+    WriteFile(dir + "/control", ChannelControl(c, "F 2 U\nK 1 3\nF 90 1\n"));
+    WriteFile(dir + "/unstruc", ChannelUnstruc(c));
+    WriteFile(dir + "/bedrough", t.text);
+    EXPECT_EQ(RunBatch(dir, 60), ExitStatus(t.code)) << t.name << "\n" << Tail(dir + "/boogie", 800);
+    EXPECT_NE(ReadFile(dir + "/boogie").find(t.message), std::string::npos) << t.name << "\n" << Tail(dir + "/boogie", 800);
+  }
+}
+
+// A "koosurf" holds no count of its points: cut after a whole row of grid points it reads as a
+// shorter block. The G 1 sized for the whole block shows it, and the log says so.
+TEST(HostileInput, KoosurfShorterThanItsG1IsSaid) {
+  const ChannelCase c = FourByThreeChannel();  // grid points i 1..5, j 1..4; G 1 7 6
+  const std::string whole = ChannelKoosurfText(c);
+  const std::string dir = MakeTempCase("koosurf-rows");
+  WriteFile(dir + "/control", GeneratedChannelControl(c, "F 2 YX\nK 1 3\n"));
+  WriteFile(dir + "/koosurf", FirstLines(whole, 16));  // rows i 1..4
+  EXPECT_EQ(RunBatch(dir, 60), 0) << Tail(dir + "/boogie", 800);
+  EXPECT_NE(ReadFile(dir + "/boogie").find("Warning: the koosurf file spans grid lines i 1..4 and j 1..4, fewer than "
+                                           "the i 1..5 and j 1..4 that G 1 has room for"),
+            std::string::npos)
+      << Tail(dir + "/boogie", 800);
+  WriteFile(dir + "/koosurf", whole);
+  EXPECT_EQ(RunBatch(dir, 60), 0) << Tail(dir + "/boogie", 800);
+  EXPECT_EQ(ReadFile(dir + "/boogie").find("Warning: the koosurf file spans"), std::string::npos);
 }
 
 // A "control" that is a link whose target is gone is refused by name; the start does not
