@@ -7,7 +7,10 @@
 // by their own counters; M records carry the inflow concentrations of the M data sets.
 #include "control/timei.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -105,7 +108,43 @@ struct Reader {
   double wind[3] = {};
   double mvalues[kMValues] = {};
   double irr = 0.0, v1060 = 0.0;
+  // The record being read, for the error report: its letter, the file position of the
+  // letter and what was found wrong (the value read and the rule).
+  char letter = 0;
+  long start = -1;
+  std::string why;
 };
+
+// The word at the file position, as a message shows it ("the end of the file" when none).
+std::string NextWord(FILE* f) {
+  int c;
+  while ((c = std::fgetc(f)) != EOF && std::isspace(c)) {
+  }
+  std::string w;
+  while (c != EOF && !std::isspace(c) && w.size() < 32) {
+    w += static_cast<char>(c);
+    c = std::fgetc(f);
+  }
+  return w.empty() ? "the end of the file" : "'" + w + "'";
+}
+
+// Sets what the report says of the record and returns its code.
+int Fail(Reader& r, int code, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+int Fail(Reader& r, int code, const char* fmt, ...) {
+  char text[256];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  r.why = text;
+  return code;
+}
+
+// An inflow concentration is a volume fraction: never negative, and above 1 a damaged number
+// unless the case's cap F 256 lets the sediment loop hold more (the bound the restart readers
+// take). Taken, it would end the run on the sediment balance long after the file was read.
+// Checked in sediment runs (F 37), whose sizes the concentrations belong to.
+double HighestConcentration() { return std::max(1.0, 1.5 * F256Value); }
 
 // Room of the tables: a step n can be stored when the tables have its row.
 bool RowExists(int n) { return n >= 0 && n < TimeiCapacity; }
@@ -117,9 +156,21 @@ bool ConcentrationsFit(const Reader& r) { return ConcentrationCount(r) <= kTimei
 
 bool ReadConcentrations(Reader& r) {
   for (double& c : r.conc) c = 0.0;
+  const double high = HighestConcentration();
   for (int g = 0; g < r.groups; ++g)
-    for (int s = 1; s <= NoSizes; ++s)
-      if (ScanChecked(r.f, kTimeiFile, " %lf", &r.conc[s + g * NoSizes]) != 1) return false;
+    for (int s = 1; s <= NoSizes; ++s) {
+      double& v = r.conc[s + g * NoSizes];
+      if (ScanChecked(r.f, kTimeiFile, " %lf", &v) != 1) {
+        Fail(r, 0, "%d of its %d concentrations read (%d sizes * %d inflow groups), then %s",
+             s - 1 + g * NoSizes, NoSizes * r.groups, NoSizes, r.groups, NextWord(r.f).c_str());
+        return false;
+      }
+      if (FlagTSC > 0 && !(v >= 0.0 && v <= high))
+        RefuseRecord(kTimeiFile, LineOfPosition("timei", std::ftell(r.f)),
+                     "the %c record's concentration of size %d, inflow group %d: read %g, allowed 0 <= value <= %g "
+                     "(a volume fraction; the upper bound is the larger of 1 and 1.5 times F 256)",
+                     r.letter, s, g + 1, v, high);
+    }
   return true;
 }
 
@@ -133,6 +184,11 @@ int MValueCount() { return MCount < kMValues ? MCount : kMValues; }
 
 // A new step at NoTimeiSteps: its time must not lie before the previous step's.
 bool TimeInOrder(double t) { return NoTimeiSteps == 0 || !(t < TimeiTime[NoTimeiSteps - 1]); }
+
+int TimeOrderFail(Reader& r, double t) {
+  return Fail(r, kTimeOrder, "time: read %g, allowed at least %g (the time of the step before)", t,
+              TimeiTime[NoTimeiSteps - 1]);
+}
 
 // Counts the step just stored; more steps than F 81 allows end the reading.
 int CountStep() {
@@ -175,7 +231,7 @@ int RecordD(Reader& r) {
   // D records that make the steps follow the rule of the other step records: no negative
   // time, no time before the previous step's (the interpolation would run backwards).
   if (r.dDefinesTimes && t < 0.0) return kStepHeader;
-  if (r.dDefinesTimes && !TimeInOrder(t)) return kTimeOrder;
+  if (r.dDefinesTimes && !TimeInOrder(t)) return TimeOrderFail(r, t);
   double q[kDischargeGroupsInSeries];
   if (!ReadReals(r.f, q, kDischargeGroupsInSeries)) return kD_Discharge;
   double h2 = 0.0;
@@ -197,7 +253,7 @@ int RecordD(Reader& r) {
 int RecordH(Reader& r) {
   double v[3];
   if (ScanChecked(r.f, kTimeiFile, "%lf %lf %lf", &v[0], &v[1], &v[2]) != 3 || v[0] < 0.0) return kH_Values;
-  if (!TimeInOrder(v[0])) return kTimeOrder;
+  if (!TimeInOrder(v[0])) return TimeOrderFail(r, v[0]);
   int n = NoTimeiSteps;
   if (!RowExists(n)) return kTooManySteps;
   TimeiTime[n] = v[0];
@@ -214,8 +270,9 @@ int RecordIJ(Reader& r, bool j) {
   int want = j ? 6 : 5;
   int got = j ? ScanChecked(r.f, kTimeiFile, "%lf %lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5])
               : ScanChecked(r.f, kTimeiFile, "%lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4]);
-  if (got != want || v[0] < 0.0) return kStepHeader;
-  if (!TimeInOrder(v[0])) return kTimeOrder;
+  if (got == want && v[0] < 0.0) return Fail(r, kStepHeader, "time: read %g, allowed 0 <= time", v[0]);
+  if (got != want) return kStepHeader;
+  if (!TimeInOrder(v[0])) return TimeOrderFail(r, v[0]);
   bool conc = FlagTSC > 0;
   if (conc) {
     if (!ConcentrationsFit(r)) return kConcRowTooShort;
@@ -282,7 +339,7 @@ int RecordM(Reader& r) {
 int RecordN(Reader& r) {
   double t, dt;
   if (ScanChecked(r.f, kTimeiFile, "%lf %lf", &t, &dt) != 2 || t < 0.0) return kStepHeader;
-  if (!TimeInOrder(t)) return kTimeOrder;
+  if (!TimeInOrder(t)) return TimeOrderFail(r, t);
   double q[kDischargeGroupsInSeries];
   if (!ReadReals(r.f, q, kDischargeGroupsInSeries)) return kMissingValue;
   double h2 = 0.0;
@@ -358,6 +415,46 @@ int RecordQ(Reader& r) {
   return r.dCount > F81_1 ? kTooManySteps : 0;
 }
 
+// A line that starts with a letter of its own followed by a number is a record whose letter
+// is none of the reader's: skipped, its step would be lost without a word. Other text (a note
+// in words) is skipped as before.
+// True when only blanks stand between the file position and the line end before it (a record
+// read with "\n" in its format ends at the start of the next line).
+bool AfterLineEnd(FILE* f) {
+  const long pos = std::ftell(f);
+  bool at = pos <= 0;
+  for (long p = pos - 1; p >= 0 && pos - p <= 256; --p) {
+    std::fseek(f, p, SEEK_SET);
+    const int c = std::fgetc(f);
+    if (c == '\n') {
+      at = true;
+      break;
+    }
+    if (c != ' ' && c != '\t' && c != '\r') break;
+  }
+  std::fseek(f, pos, SEEK_SET);
+  return at;
+}
+
+void RefuseUnknownLetter(Reader& r, int c) {
+  const long pos = std::ftell(r.f);
+  const int next = std::fgetc(r.f);
+  bool record = false;
+  if (next == ' ' || next == '\t') {
+    std::string w = NextWord(r.f);
+    if (w.size() > 2 && w.front() == '\'') {
+      w = w.substr(1, w.size() - 2);
+      char* end = nullptr;
+      std::strtod(w.c_str(), &end);
+      record = end && *end == '\0';
+    }
+  }
+  if (record)
+    RefuseRecord(kTimeiFile, LineOfPosition("timei", pos - 1),
+                 "'%c' starts a record of numbers and is no record letter: allowed A C D H I J M N O Q", c);
+  std::fseek(r.f, pos, SEEK_SET);
+}
+
 int ReadRecord(Reader& r, int letter) {
   switch (letter) {
     case 'A': return RecordA(r);
@@ -417,6 +514,10 @@ const char* Explanation(int code) {
 
 void ReportError(int code, const Reader& r) {
   const int groups = r.groups;
+  // Where and what: the record's line and the value read, before the code and its lines.
+  if (r.letter != 0 && r.start >= 0)
+    Log("Error in file timei, line %ld: the %c record: %s\n", LineOfPosition("timei", r.start), r.letter,
+        r.why.empty() ? "refused" : r.why.c_str());
   Log("Error in timei file: code %d\n", code);
   if (const char* text = Explanation(code)) Log("%s", text);
   if (code == kStepsWithoutDischarge)
@@ -524,10 +625,23 @@ int ReadTimei() {
     int clear = NoSizes < kTimeiConcWidth - 1 ? NoSizes : kTimeiConcWidth - 1;
     for (int e = 0; e <= clear; ++e) TimeiConc[0][e] = 0.0;
     long budget = static_cast<long>(F81_1) * kLoopCharsPerStep;
+    bool lineStart = true;
     for (long looked = 0; r.code == 0 && looked < budget; ++looked) {
       int c = std::fgetc(r.f);
       if (c == EOF || c == 255) break;
-      if (c != 0 && std::strchr("ACDHIJMNOQ", c)) r.code = ReadRecord(r, c);
+      if (c != 0 && std::strchr("ACDHIJMNOQ", c)) {
+        r.letter = static_cast<char>(c);
+        r.start = std::ftell(r.f) - 1;
+        r.why.clear();
+        r.code = ReadRecord(r, c);
+        if (r.code != 0 && r.why.empty()) r.why = "stops at " + NextWord(r.f);
+        lineStart = AfterLineEnd(r.f);
+        continue;
+      }
+      if (c == '\n') lineStart = true;
+      if (std::isspace(c)) continue;
+      if (lineStart && std::isalpha(c)) RefuseUnknownLetter(r, c);
+      lineStart = false;
     }
     std::fclose(r.f);
     if (r.code == 0 && NoTimeiSteps == 0 && NoTimeoRecords == 0)

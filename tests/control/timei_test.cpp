@@ -136,7 +136,27 @@ INSTANTIATE_TEST_SUITE_P(
                                                              " data sets from timei file: \n"},
         TimeiCase{"o_21st", "", Records("O 0 1\na 1", 21), 7, "Error in timei file: code 7\nHave read 0"
                                                                " data sets from timei file: \n"},
-        TimeiCase{"o_20", "", Records("O 0 1\na 1", 20), 0, "Started components\n"}),
+        TimeiCase{"o_20", "", Records("O 0 1\na 1", 20), 0, "Started components\n"},
+        // A record whose letter is none of the reader's was skipped with its step: refused with
+        // its line. A note in words is still skipped.
+        TimeiCase{"letter_lower_case", "", "I 0 0 0 1.5 1.5\ni 100 0 0 1.6 1.6\n", 1,
+                  "Error in file timei, line 2: 'i' starts a record of numbers and is no record letter: allowed "
+                  "A C D H I J M N O Q\n"},
+        TimeiCase{"letter_x", "", "I 0 0 0 1.5 1.5\n  X 100 0 0 1.6 1.6\n", 1,
+                  "Error in file timei, line 2: 'X' starts a record of numbers and is no record letter"},
+        TimeiCase{"letter_after_a", "", "A 5\nx 100 0 0 1.6 1.6\n", 1,
+                  "Error in file timei, line 2: 'x' starts a record of numbers"},
+        TimeiCase{"note_in_words", "", "series of the test case, in seconds\nI 0 0 0 1.5 1.5\nI 100 0 0 1.6 1.6\n", 0,
+                  "Started components\n"},
+        // The codes name the record's line and the value read.
+        TimeiCase{"line_of_code_9", "", "I 0 0 0 1.5 1.5\nI 100 0 0 1.6 1.6\nI 50 0 0 1 1\n", 9,
+                  "Error in file timei, line 3: the I record: time: read 50, allowed at least 100 (the time of the "
+                  "step before)\nError in timei file: code 9\n"},
+        TimeiCase{"line_of_code_8", "", "I 0 0 0 1.5 1.5\n\nI -1 0 0 1.5 1.5\n", 8,
+                  "Error in file timei, line 3: the I record: time: read -1, allowed 0 <= time\n"
+                  "Error in timei file: code 8\n"},
+        TimeiCase{"line_of_code_8_word", "", "I 0 0 0 1.5 x\n", 8,
+                  "Error in file timei, line 1: the I record: stops at 'x'\nError in timei file: code 8\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TimeiEcho, EveryFifthStepWithF1DAndP10) {
@@ -370,6 +390,36 @@ TEST_F(TimeiTables, IRecordConcentrationsOfASedimentRun) {
   EXPECT_TRUE(EndsWith(Log(), "Not read enough sediment concentrations on the J data set\n"
                               "The number of floats should be 2 * 2 (sediment sizes * number of inflow groups)\n"
                               "Have read 0 data sets from timei file: \n"))
+      << Log();
+}
+
+// The concentrations of a sediment run are volume fractions: one out of 0 .. 1 (F 256 at its
+// default) is refused with the file, the line and the value, not taken into the run. A
+// missing one names the line and what stood in its place.
+TEST_F(TimeiTables, IRecordConcentrationOutOfRangeIsRefusedWithItsLine) {
+  NoSizes = 2;
+  FlagTSC = 1;
+  DischargeGroups[1].surfaces = 3;
+  struct Row {
+    const char* value;
+    const char* shown;
+  };
+  for (const Row& row : {Row{"1e308", "1e+308"}, Row{"-0.5", "-0.5"}, Row{"2", "2"}}) {
+    WriteFile("boogie", "");
+    const std::string timei = std::string("I 0 0 0 1 1 0.1 0.2\nI 10 0 0 1 1 0.1 ") + row.value + "\n";
+    EXPECT_EXIT(Read(timei), ::testing::ExitedWithCode(1), "") << row.value;
+    EXPECT_TRUE(EndsWith(Log(), std::string("Error in file timei, line 2: the I record's concentration of size 2, "
+                                            "inflow group 1: read ") +
+                                    row.shown +
+                                    ", allowed 0 <= value <= 1 (a volume fraction; the upper bound is the larger "
+                                    "of 1 and 1.5 times F 256)\n"))
+        << Log();
+  }
+  WriteFile("boogie", "");
+  EXPECT_EQ(Read("I 0 0 0 1 1 0.1 0.2\nI 10 0 0 1 1 0.1 1\n"), 0);
+  EXPECT_EQ(Read("I 0 0 0 1 1 0.1\nH 5 1 1\n"), 101);
+  EXPECT_TRUE(Contains(Log(), "Error in file timei, line 1: the I record: 1 of its 2 concentrations read (2 sizes * 1 "
+                              "inflow groups), then 'H'\nError in timei file: code 101\n"))
       << Log();
 }
 
