@@ -537,6 +537,7 @@ void readres() {
       return;
     }
     ResultFileRead = 1;
+    ResultFileTime = ResultTime;
   }
 
   TurbulenceFreeResult = TurbulenceZeroEverywhere() ? name : std::string();
