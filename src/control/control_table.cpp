@@ -341,8 +341,9 @@ int ReadRowValues(FILE* f, const DataSetRow& row) {
     for (const ControlValue& v : row.values) CheckRowValue(row, v);
   }
   if (row.mincount > 0 && converted < row.mincount)
-    RefuseRead(row.exitcode, row.countMessage ? row.countMessage : RowMessage(row), "%s: read %d value%s, allowed at least %d values",
-               RowName(row).c_str(), converted, converted == 1 ? "" : "s", row.mincount);
+    RefuseRead(row.exitcode, row.countMessage ? row.countMessage : RowMessage(row),
+               "%s: read %d value%s, allowed at least %d value%s", RowName(row).c_str(), converted,
+               converted == 1 ? "" : "s", row.mincount, row.mincount == 1 ? "" : "s");
   CheckRowRules(row);
   if (row.after) row.after(row, converted);
   return converted;

@@ -867,7 +867,7 @@ void ReadM(FILE* f, const DataSetRow&) {
              "at most 19")
       .RefuseIfBroken(1, line, "Second integer less than zero, or larger than what is given on F 50 data set\n");
   if (!ReadReal(f, &MData[n].value[s]))
-    RecordCheck("M " + std::to_string(n) + " " + std::to_string(s), {0.0}, 0).StartingAt(3).Converted(3).Refuse(1, line);
+    RecordCheck("M " + std::to_string(n) + ", entry " + std::to_string(s), {0.0}, 0).StartingAt(3).Converted(3).Refuse(1, line);
   MData[n].order[s] = MCount;
   ++MCount;
 }

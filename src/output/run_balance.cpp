@@ -19,6 +19,7 @@
 #include "flow/nested_boundary.h"
 #include "model/arrays.h"
 #include "model/log.h"
+#include "model/neighbour_options.h"
 #include "model/runstate.h"
 #include "model/sediment_options.h"
 #include "solver/residual.h"
@@ -334,7 +335,7 @@ BalanceRow SteadySections(const std::vector<CellPlace>& place) {
   // continuity residual the run converged with lets all its cells together be (the residual is
   // the sum of the cells' defects over its reference, 10 l/s plus the inflow).
   const double residual = 100.0 * MaxResidual[4].load() * ReferenceFlux[4] / inflow;
-  row.limit = std::max(F137Option > 0 ? 0.5 : 0.1, std::isfinite(residual) ? residual : 0.0);
+  row.limit = std::max(MultiNeighbourGrid() ? 0.5 : 0.1, std::isfinite(residual) ? residual : 0.0);
   // Per block and line: the flux across it (in the direction of growing index) and the water
   // entering each column line from outside the block.
   const int ni = inumber + 2, nj = jnumber + 2;

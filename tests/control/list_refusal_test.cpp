@@ -243,6 +243,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "F 202, F 524: read 1 1, rule broken: F 202 and F 524 not both above 0"},
         ListRefusal{"s_word", "S 1 0.001 x", 1, "Input error for S in control in second or third float for i=1\n",
                     "S 1, fall velocity: read no number, allowed a number"},
+        // A data set cut short by the title's tail: the count, in the singular for one value.
+        ListRefusal{"f70_title_tail", "T Pool-riffle reach of my own, 60 m x 6 m, two sizes, free surface, walls "
+                    "with the wall law (F 70 default)", 1, "Error for F 70 in control",
+                    "F 70: read 0 values, allowed at least 1 value"},
         // Fewer values than F 330 needs: the count read, in place of the stale count's range.
         ListRefusal{"f330_count", "F 330 x", 1, "Error for F 330 in control - first integer\n",
                     "F 330: read 0 values, allowed 1 value"}),
