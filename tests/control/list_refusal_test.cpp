@@ -257,6 +257,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "F 289: read 2 values, allowed 4 values"},
         ListRefusal{"f237_word", "F 237 3 x", 1, "Error for F 237 in control", "F 237: read 1 value, allowed 2 values"},
         ListRefusal{"f200_count", "F 200 1", 1, "Error for F 200 in control", "F 200: read 1 value, allowed 3 values"},
+        // A statistics window beyond the grid (it sizes its tables: the run ended as a failed
+        // allocation, exit -3).
+        ListRefusal{"f358_window", "F 358 3 99999 1 1 0 0", 1, "Error for F 358 in control",
+                    "F 358: read 3 99999 1 1 0 0, rule broken: 2nd <= inumber and 4th <= jnumber (G 1 as read so far)"},
         // Fewer values than F 330 needs: the count read, in place of the stale count's range.
         ListRefusal{"f330_count", "F 330 x", 1, "Error for F 330 in control - first integer\n",
                     "F 330: read 0 values, allowed 1 value"}),
