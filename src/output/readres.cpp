@@ -558,6 +558,7 @@ void readres() {
       return;
     }
     ResultFileRead = 1;
+    ResultFileTime = ResultTime;
   }
 
   TurbulenceFreeResult = TurbulenceZeroEverywhere() ? name : std::string();

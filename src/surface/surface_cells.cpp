@@ -971,6 +971,22 @@ RowContinuity RowsBefore(const BlockRecord& r) {
   return c;
 }
 
+// A run that continues a restored steady flow (task R of a steady run's "result", which holds
+// the time 0) starts settled: it is judged from its start once it has run a minute, and over its
+// first minute its means are those of the steps so far. A run from rest, or one that continues a
+// transient run's state (whose means it does not have), is judged after its first two minutes:
+// a start from rest carries 2.8 % (a straight channel) to 16 % (a bank) off the inflow at 60 s
+// while the flow takes up its discharge, and the halves of 15 steps of a restart 12 % in the
+// steps after the restart. From a steady surface a run of 60 s over a half-width sill carried
+// 6.1 % (F 36 16, 18) to 12 % (F 36 13) off the inflow and ended 0.
+bool ContinuesASteadyFlow() { return ResultFileRead.load() == 1 && ResultFileTime.load() == 0.0; }
+// The weight of a step in a running mean of time constant `span` that has run `elapsed` s.
+double MeanWeight(double elapsed, double span) {
+  return std::min(1.0, TimeStep / (ContinuesASteadyFlow() ? std::min(span, std::max(elapsed, TimeStep)) : span));
+}
+// The time a run must have run before its means are judged.
+double JudgedAfter(double fromRest) { return ContinuesASteadyFlow() ? 60.0 : fromRest; }
+
 // The defect of each row (what its flow brought less what its water took up, m3/s) as a
 // running mean over the last minute of the run, and the time the mean has run; each block
 // keeps its own, since the level update visits the blocks one after the other at every step.
@@ -996,7 +1012,7 @@ double LargestRowDefect(const BlockRecord& r, const RowContinuity& c, RowDefectR
       if (c.counted[k * across + static_cast<size_t>(j - r.jstart)]) after += ColumnWater(i, j), any = true;
     if (!any) continue;
     const double defect = c.inflow[k] - (after - c.before[k]) / TimeStep;
-    mean[k] += std::min(1.0, TimeStep / kRowDefectTime) * (defect - mean[k]);
+    mean[k] += MeanWeight(d.elapsed, kRowDefectTime) * (defect - mean[k]);
     if (std::fabs(mean[k]) > std::fabs(worst)) worst = mean[k], *row = i;
   }
   return worst;
@@ -1028,7 +1044,7 @@ void StopOnRowDefect(const BlockRecord& r, const RowContinuity& c, int block) {
   RowDefectRecord& d = RowDefects[block];
   int row = 0;
   const double worst = LargestRowDefect(r, c, d, &row);
-  if (!WaterOnly() || Iter.load() < iterGlobalMax || d.elapsed < kRowDefectAfter - 1e-6 || row == 0) return;
+  if (!WaterOnly() || Iter.load() < iterGlobalMax || d.elapsed < JudgedAfter(kRowDefectAfter) - 1e-6 || row == 0) return;
   double inflow = 0.0;
   for (double g : GroupInflow) inflow += std::max(g, 0.0) * 0.001;
   if (!(inflow > 0.0) || !(std::fabs(worst) > kRowDefectBound * inflow)) return;
@@ -1112,7 +1128,7 @@ SectionDefect WorstSection(const BlockRecord& r, int block) {
   const size_t lines = after.size() - 1;
   if (s.mean.size() != lines) s.mean.assign(lines, 0.0);
   s.elapsed += TimeStep;
-  const double weight = std::min(1.0, TimeStep / kSectionDefectTime);
+  const double weight = MeanWeight(s.elapsed, kSectionDefectTime);
   double stored = 0.0, brought = 0.0;
   for (size_t k = 0; k < lines; ++k) {
     const int i = r.istart + static_cast<int>(k);
@@ -1141,14 +1157,13 @@ SectionDefect WorstSection(const BlockRecord& r, int block) {
 // - the top pressure rule F 36 1 moves a column by its top cell's pressure head alone (a drawn
 //   bed: 3 to 16 times the inflow).
 // These ended 0 before with the warning. A run from rest is judged after its first two minutes,
-// while the flow takes up its discharge, and so is a run that continues a restored flow (task
-// R): the halves of 15 steps of a restart measured 12 % in the steps after the restart.
+// a run that continues a steady flow after its first minute (ContinuesASteadyFlow above).
 constexpr double kSectionDefectBound = 0.02;   // of the inflow
 constexpr double kSectionDefectAfter = 120.0;  // s of a run from rest
 void StopOnSectionDefect(const BlockRecord& r, int block) {
   const SectionDefect w = WorstSection(r, block);
   if (Iter.load() < iterGlobalMax || w.line == 0) return;
-  if (SectionDefects[block].elapsed < kSectionDefectAfter - 1e-6) return;
+  if (SectionDefects[block].elapsed < JudgedAfter(kSectionDefectAfter) - 1e-6) return;
   double inflow = 0.0;
   for (double g : GroupInflow) inflow += std::max(g, 0.0) * 0.001;
   if (!(inflow > 0.0) || !(std::fabs(w.defect) > kSectionDefectBound * inflow)) return;
@@ -1165,7 +1180,8 @@ void StopOnSectionDefect(const BlockRecord& r, int block) {
   const char* remedy = bank ? "Take F 353 0 (the inflow and outflow lines as the columns give them)"
                        : velocity || SurfaceMethodIs(kTopPressureCells) ? "Take F 36 16 or F 36 5"
                        : !BalanceOnlyCellRule() ? "Take F 36 16"
-                                                : "Shorten the time step (F 33) or start from a steady surface (F 36 2)";
+                                                : "Take F 353 0 (the inflow and outflow lines as the columns give them), "
+                                                  "shorten the time step (F 33) or start from a steady surface (F 36 2)";
   Log("Error in surface_tfs: at the end of the run (%lf seconds) F 36 = %d does not keep the discharge of the sections: "
       "over the last minute the grid line i = %d carries %.4f m3/s, %.4f m3/s (%.1f %%) %s than the %.4f m3/s the "
       "discharge groups bring up to it less what the columns up to it store, above %.0f %% of the %.4f m3/s of the "

@@ -2,7 +2,8 @@
 """Runs the example cases the docs pages quote and checks the figures they quote.
 
 The pages say what cases/channel, cases/free_surface_channel and cases/sediment_channel print
-and compute: the iteration the flow converges at, the free surface's updates and depths, the
+and compute: the iteration the flow converges at (the channel also with the lines for straight
+reaches and with the settings shipped before), the free surface's updates and depths, the
 balance of the written state, the sediment run's bed change and what settles once the
 suspension has filled. Each case runs as shipped in a temporary folder (a few seconds each);
 every figure is compared to the digits the page prints, a figure given as a bound ("below
@@ -31,10 +32,14 @@ def close_e(got, want):
     return abs(float(got) - float(want)) <= 0.5 * 10 ** -digits * abs(float(want)) / abs(float(mantissa)) * (1 + 1e-9)
 
 
-def run_case(src, batch, name, root):
-    """Copies cases/NAME to a folder of its own under root and runs korvu-batch there."""
-    folder = os.path.join(root, name)
+def run_case(src, batch, name, root, extra="", label=None):
+    """Copies cases/NAME to a folder of its own under root, adds the lines extra to its control
+    and runs korvu-batch there."""
+    folder = os.path.join(root, label or name)
     shutil.copytree(os.path.join(src, "cases", name), folder)
+    if extra:
+        with open(os.path.join(folder, "control"), "a") as f:
+            f.write(extra)
     env = dict(os.environ, OMP_NUM_THREADS="1")
     code = subprocess.run([batch], cwd=folder, env=env, stdout=subprocess.DEVNULL,
                           stderr=subprocess.DEVNULL).returncode
@@ -81,6 +86,28 @@ def main():
         if m and (not water or not close_e(water.group(1), m.group(1))):
             faults.append("tasks.md: cases/channel's water sections %s %%, the page says %s %%" %
                           (water.group(1) if water else "-", m.group(1)))
+
+        # The channel with the lines for straight reaches, and with the settings shipped before.
+        straight = open(os.path.join(src, "cases", "channel", "straight_reach")).read()
+        m = said(pages["flow"], r"On the example channel they take (\d+) outer iterations\s+instead of (\d+)", faults,
+                 "flow.md")
+        _, code, log = run_case(src, batch, "channel", root, straight, "channel_straight")
+        fast = re.search(r"^Converged at iteration (\d+),", log, re.M)
+        if m and (not fast or not it or (fast.group(1), it.group(1)) != m.groups()):
+            faults.append("flow.md: the straight-reach lines converge the channel at iteration %s (its own lines %s), "
+                          "the page says %s instead of %s" % (fast.group(1) if fast else "-",
+                                                              it.group(1) if it else "-", *m.groups()))
+        former = re.search(r'\("(K 3 [0-9. ]+)", "(K 4 [0-9 ]+)"\), converge this channel in\s+(\d+) iterations',
+                           pages["flow"])
+        if not former:
+            faults.append("flow.md: the page no longer gives the former settings' iterations")
+        else:
+            _, code, log = run_case(src, batch, "channel", root, former.group(1) + "\n" + former.group(2) + "\n",
+                                    "channel_former")
+            got = re.search(r"^Converged at iteration (\d+),", log, re.M)
+            if not got or got.group(1) != former.group(3):
+                faults.append("flow.md: the former settings converge the channel at iteration %s, the page says %s" %
+                              (got.group(1) if got else "-", former.group(3)))
 
         surface, code, log = run_case(src, batch, "free_surface_channel", root)
         if code != 0:

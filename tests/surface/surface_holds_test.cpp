@@ -399,8 +399,9 @@ TEST(SurfaceHolds, VelocityRulesStaySmoothUnderAHeldOutletLevel) {
     const std::string log = ReadFile(dir + "/boogie");
     EXPECT_NE(log.find(std::string("F 36 = ") + method + " does not keep the discharge of the sections"), std::string::npos)
         << Tail(dir + "/boogie", 1500);
-    if (std::string(method) == "15")
+    if (std::string(method) == "15") {
       EXPECT_NE(log.find("the grid line i = 24 carries 6.2468 m3/s, 0.4680 m3/s (7.8 %) more"), std::string::npos);
+    }
     EXPECT_FALSE(FileExists(dir + "/result.end"));
   }
 }
@@ -583,20 +584,29 @@ TEST(SurfaceHolds, BalanceRulesStopWhereAFaceKeepsAContinuityDefect) {
     ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
     ASSERT_EQ(std::rename((dir + "/result.end").c_str(), (dir + "/result").c_str()), 0);
     ASSERT_EQ(std::rename((dir + "/bedres.t").c_str(), (dir + "/bedres").c_str()), 0);
-    WriteFile(dir + "/control", lines + "F 36 16\nF 33 0.8 20\nK 1 150\nF 2 YRWMHX\n");
-    const int code = RunBatch(dir);
-    const std::string log = ReadFile(dir + "/boogie");
-    const size_t stop = log.find("Error in surface_tfs: at the end of the run (120.000000 seconds) the columns of the row");
-    if (face) {
-      EXPECT_EQ(code, ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
-      ASSERT_NE(stop, std::string::npos) << Tail(dir + "/boogie", 1500);
-      EXPECT_NE(log.find("of the 4.5000 m3/s of the discharge groups, above 5 %", stop), std::string::npos)
-          << Tail(dir + "/boogie", 1500);
-      EXPECT_FALSE(FileExists(dir + "/result.end"));
-    } else {
-      EXPECT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
-      EXPECT_EQ(stop, std::string::npos);
-      EXPECT_TRUE(FileExists(dir + "/result.end"));
+    // 120 s, and 60 s: a run that continues a steady flow is judged once it has run a minute
+    // (before, only runs of two minutes or more were, and the face's ended 60 s 0).
+    for (const int steps : {150, 75}) {
+      SCOPED_TRACE(steps);
+      WriteFile(dir + "/control", lines + "F 36 16\nF 33 0.8 20\nK 1 " + std::to_string(steps) + "\nF 2 YRWMHX\n");
+      const int code = RunBatch(dir);
+      const std::string log = ReadFile(dir + "/boogie");
+      char text[120];
+      std::snprintf(text, sizeof text, "Error in surface_tfs: at the end of the run (%.6f seconds) the columns of the row",
+                    0.8 * steps);
+      const size_t stop = log.find(text);
+      if (face) {
+        EXPECT_EQ(code, ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
+        ASSERT_NE(stop, std::string::npos) << Tail(dir + "/boogie", 1500);
+        EXPECT_NE(log.find("of the 4.5000 m3/s of the discharge groups, above 5 %", stop), std::string::npos)
+            << Tail(dir + "/boogie", 1500);
+        EXPECT_FALSE(FileExists(dir + "/result.end"));
+      } else {
+        EXPECT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
+        EXPECT_EQ(stop, std::string::npos);
+        EXPECT_TRUE(FileExists(dir + "/result.end"));
+        std::remove((dir + "/result.end").c_str());
+      }
     }
   }
 }
@@ -630,9 +640,10 @@ TEST(SurfaceHolds, SeriesWithoutAnOutletLevelIsNamed) {
     size_t notes = 0;
     for (size_t at = log.find(note); at != std::string::npos; at = log.find(note, at + 1)) ++notes;
     EXPECT_EQ(notes, static_cast<size_t>(row.notes)) << Tail(dir + "/boogie", 1500);
-    if (row.notes)
+    if (row.notes) {
       EXPECT_NE(log.find(note + " (the downstream level of each of its 2 steps is 0 or not given; a D line's level is read "
                                 "only with a reference cell, G 6): the outflow line of F 36 = 16 is held by no level"),
                 std::string::npos);
+    }
   }
 }
