@@ -1130,7 +1130,7 @@ def main():
                     int(r["code"].split("/")[0]) if r["code"].split("/")[0].lstrip("-").isdigit() else r["code"]
                 out, _, _ = judge(d, bed(r["bed"]), code, row["kind"], row, control)
                 # The mirror is judged with the mirror run; its cell is kept as it was.
-                out["mirror"] = orc.Verdict(False if "BROKEN" in r.get("mirror", "") else None)
+                out["mirror"] = orc.Verdict(False if "BROKEN" in r.get("mirror", "") else None, note=r.get("mirror", ""))
                 for k in ORACLES:
                     if isinstance(out.get(k), orc.Verdict) and k != "mirror":
                         r[k] = out[k].cell()
