@@ -737,8 +737,9 @@ def restart_runs(batch, work, row, bedname):
     write_bed(b, d)
     if kind == "sediment":
         copy_flow_base(batch, work, bedname, d, row)
-        first = merge(base_control(kind, b, "YRSX"), expand(row["lines"], b) + ["K 1 50"])
-        second = merge(base_control(kind, b, "YROSHX"), expand(row["lines"], b) + ["K 1 50"])
+        # the halves take the step the whole run takes (fit_step), or they cover another time
+        first = fit_step(merge(base_control(kind, b, "YRSX"), expand(row["lines"], b) + ["K 1 50"]), b)
+        second = fit_step(merge(base_control(kind, b, "YROSHX"), expand(row["lines"], b) + ["K 1 50"]), b)
     elif transient(row):
         half = ["K 1 %d" % (steps(row) // 2)]
         if from_steady(kind, row, bedname):

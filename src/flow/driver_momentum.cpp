@@ -86,6 +86,28 @@ double* Component(int c) { return c == 1 ? Cxvel : c == 2 ? Cyvel : Czvel; }
 double* ComponentOld(int c) { return c == 1 ? Cxvel_old : c == 2 ? Cyvel_old : Czvel_old; }
 double* ComponentOlder(int c) { return c == 1 ? Cxvel_older : c == 2 ? Cyvel_older : Czvel_older; }
 
+// The parallel start of CommonStart in one region: the start of the equations and the face
+// fluxes by chunks (neither reads what the other writes), one wait, the whole-grid steps of
+// the fluxes and the blends of F 244 and F 436 in one thread, the coefficients by chunks.
+// The same terms in the same order as the three regions of the start, so the same numbers.
+void StartInOneRegion() {
+  const bool fluxes = RecomputeFluxes == 1;
+#pragma omp parallel
+  {
+    StartVelocityEquationParallel2();
+    if (fluxes) SurfaceFluxChunksInTeam();
+#pragma omp barrier
+#pragma omp single
+    {
+      if (fluxes) SurfaceFluxWholeGridSteps();
+      if (TriangleFluxesBlended()) BlendTrekantFluxes(FirstCell, LastCell);
+      if (F436_1 > 0) SmoothCornerFluxes();
+      PrepareCoefficientsInTeam();
+    }
+    CoefficientChunksInTeam();
+  }
+}
+
 void CommonStart() {
   EquationNo = 1;
   StampTiming(2);
@@ -93,6 +115,12 @@ void CommonStart() {
   // The start of U, V and W (eddy viscosity, cleared coefficients, F 223 markers): one body,
   // run by the team or, serially, by the calling thread alone.
   const bool serial = SerialPhase(2);
+  if (!serial && !second && CoefficientsInTeam()) {
+    StartInOneRegion();
+    StampTiming(3);
+    if (F223Option == 1) CheckCoefficients();
+    return;
+  }
   if (serial) {
     StartVelocityEquationParallel2();
   } else {
@@ -184,6 +212,51 @@ bool EveryOrFirst(int option, int base, int n) {
   return option == base || (option == base + 1 && n == 1) || (option == base + 2 && n == 1 && Iter.load() == 1);
 }
 
+// Whether component comp of inner iteration n takes SourcesAndSolveInOneRegion: on the team,
+// with nothing between its finishing and its sweeps (no discharge normalising, no debug lines
+// of a cell, no correction) and nothing in the finishing that the calling thread must do.
+bool OneRegion(int comp, int n) {
+  if (SerialPhase(3, true) || !ChunkedSweepsSolve()) return false;
+  if (!(SlideOption == 0 || FlowSlideFlag.load() == 0)) return false;
+  if (CellShapeIs(kTriangleRelaxed) || (F291_2 >= 1 && F291_2 <= 3) || NestedTermsBeforeSolve()) return false;
+  if (F413Option == 2 && comp == 1) return false;
+  if (Iter.load() == F218_1 + 1 && cellno != 0 && n < 3) return false;
+  if (MultigridCorrections() && EveryOrFirst(K5[comp], 10, n)) return false;
+  return !EveryOrFirst(K5[comp], 1, n);
+}
+
+// SourcesAndFinishing(comp, true) and SolveCurrentEquation in one region: the cells' own terms
+// by chunks, one wait, the terms of the inflow and the other switched sources in one thread,
+// the finishing by chunks and the chunked sweeps, whose first wait ends the finishing. The
+// same terms in the same order as the two steps, so the same numbers.
+void SourcesAndSolveInOneRegion(int comp) {
+  double* phi = Component(comp);
+  Cf = phi;
+  const GaussSeidelChunksRecord sweeps = ChunkedSweepsRecord(nullptr);
+  FinishSumRecord rec{0.0};
+  const int size = CellChunkSize > 0 ? CellChunkSize : LastCell - FirstCell + 1;
+#pragma omp parallel
+  {
+    ForEachChunkInTeam(FirstCell, LastCell, NoThreads, size, [](int from, int to) {
+      for (int c = from; c <= to; ++c) Cap[c] = Csource[c] = 0.0;
+      ApplyWallLaws(from, to);
+      AddPressureForces(from, to);
+    });
+#pragma omp barrier
+#pragma omp single
+    {
+      if (F189Option > 0) AddRoughnessLayerDrag(FirstCell, LastCell);
+      AddVelocityForceTerms();
+      StampTiming(6);
+      if (F96_1 == 1) AddMarkedCellDamping();
+    }
+    FinishVelocityEquationParallel2(&rec);
+    SolveGaussSeidelChunks(&sweeps);
+  }
+  MaxResidual[comp] = 0.0;
+  AddChunkedResidual(rec.sum);
+}
+
 }  // namespace
 
 void MomentumStep(int n) {
@@ -199,15 +272,20 @@ void MomentumStep(int n) {
       else ComputeCoefficientsParallel5();
     }
     StampTiming(4);
-    SourcesAndFinishing(comp, !SerialPhase(3, true));
-    StampTiming(7);
-    RecomputeFluxes = 1;
-    if (F413Option == 2 && comp == 1) NormaliseSectionDischarge();
-    if (Iter.load() == F218_1 + 1 && cellno != 0 && n < 3) BugtrapCell(n);
-    if (MultigridCorrections() && EveryOrFirst(K5[comp], 10, n)) MultigridCorrection();
-    if (EveryOrFirst(K5[comp], 1, n)) BlockCorrection();
-    StampTiming(8);
-    SolveCurrentEquation();
+    if (OneRegion(comp, n)) {
+      SourcesAndSolveInOneRegion(comp);
+      RecomputeFluxes = 1;
+    } else {
+      SourcesAndFinishing(comp, !SerialPhase(3, true));
+      StampTiming(7);
+      RecomputeFluxes = 1;
+      if (F413Option == 2 && comp == 1) NormaliseSectionDischarge();
+      if (Iter.load() == F218_1 + 1 && cellno != 0 && n < 3) BugtrapCell(n);
+      if (MultigridCorrections() && EveryOrFirst(K5[comp], 10, n)) MultigridCorrection();
+      if (EveryOrFirst(K5[comp], 1, n)) BlockCorrection();
+      StampTiming(8);
+      SolveCurrentEquation();
+    }
     StampTiming(9);
     double* phi = Cf;
     if (CellShapeIs(kTriangleTimeBlend) && Cf_old && Ctrekant)

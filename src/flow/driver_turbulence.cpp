@@ -93,8 +93,36 @@ bool EveryOrFirst(int option, int base, int n) {
 }
 
 // Start of k (5) or epsilon (6): one body, run by the team or by the calling thread alone.
-void TurbulenceStart(int eq, bool serial) {
+// On the team, when the coefficients can be dealt to it, the body and the coefficients share
+// one region (a wait between them), and the copies of k and epsilon that `keep` asks for
+// (TurbulenceHistory below) are made there too; the spare elements are cleared before it.
+void TurbulenceStart(int eq, bool serial, double* keep_k = nullptr, double* keep_eps = nullptr) {
   void (*body)() = eq == 5 ? StartTurbulenceEquationParallel2 : StartTurbulenceEquationParallel3;
+  if (!serial && CoefficientsInTeam()) {
+    Cidist[0] = Cjdist[0] = 0.0;
+    Fflux[0] = 0.0;
+    PrepareCoefficientsInTeam();
+    const int n = NoCells;
+#pragma omp parallel
+    {
+      if (keep_k && keep_eps) {
+#pragma omp for schedule(static) nowait
+        for (int c = 0; c <= n; ++c) {
+          keep_k[c] = Ckinen[c];
+          keep_eps[c] = Cepsilon[c];
+        }
+      }
+      body();
+#pragma omp barrier
+      CoefficientChunksInTeam();
+    }
+    return;
+  }
+  if (keep_k && keep_eps)
+    for (int c = 0; c <= NoCells; ++c) {
+      keep_k[c] = Ckinen[c];
+      keep_eps[c] = Cepsilon[c];
+    }
   if (serial) {
     body();
   } else {
@@ -105,37 +133,6 @@ void TurbulenceStart(int eq, bool serial) {
   Fflux[0] = 0.0;
   if (serial) ComputeCoefficients(FirstSurface, LastSurface);
   else ComputeCoefficientsParallel6();
-}
-
-// Finishing of k (5) or epsilon (6): transient term, neighbour sums, under-relaxation (not of
-// fixed epsilon values), the nested-block terms of k, residual. The team runs the finishing
-// body unless the nested-block terms must come between the relaxation and the residual.
-void TurbulenceFinishing(int eq, bool parallel) {
-  const bool nested = eq == 5 && NestedCouplingIs(kNestedTurbulenceTerms);
-  if (parallel && !nested) {
-    FinishSumRecord rec{0.0};
-    if (eq == 5) {
-#pragma omp parallel
-      FinishKEquationParallel(&rec);
-    } else {
-#pragma omp parallel
-      FinishEpsEquationParallel(&rec);
-    }
-    MaxResidual[eq] = 0.0;
-    AddChunkedResidual(rec.sum);
-    return;
-  }
-  if (Transient()) AddTransientTerm(FirstCell, LastCell);
-  SumNeighbourCoefficients(FirstCell, LastCell, EquationScheme[eq] == 1);
-  if (eq == 5) {
-    RelaxScalarEquation(FirstCell, LastCell, KinenRelaxation, Ckinen, false);
-    RelaxDeadEndTurbulence(FirstCell, LastCell, KinenRelaxation, Ckinen, false);
-  } else {
-    RelaxScalarEquation(FirstCell, LastCell, EpsilonRelaxation, Cepsilon, true);
-    RelaxDeadEndTurbulence(FirstCell, LastCell, EpsilonRelaxation, Cepsilon, true);
-  }
-  if (nested) CoupleNestedBlockTerms();
-  EquationResidual(false);
 }
 
 // The velocity that the pressure force of `Cpres` gives each component, CinvAp times the
@@ -177,17 +174,137 @@ double NeighbourTerms(const double* f, int c) {
 // like every fixed cell. A cell whose equation lifts it above the floor stays free.
 constexpr double kEpsilonFloor = 1e-16;
 
+inline void HoldEpsilonCell(const double* f, int c) {
+  if (Cap[c] >= 1e15 || f[c] > kEpsilonFloor) return;
+  const double sum_a = Caw[c] + Cae[c] + Cas[c] + Can[c] + Cab[c] + Cat[c];
+  const double pull = Csource[c] + NeighbourTerms(f, c) - (Cap[c] + sum_a) * kEpsilonFloor;
+  if (pull >= 0.0) return;
+  Cap[c] += 1e30;
+  Csource[c] += 1e30 * kEpsilonFloor;
+}
+
+// The cells first..last: each changes its own coefficients only, so the finishing of a chunk
+// can follow at once.
+void HoldEpsilonCells(int first, int last) {
+  const double* f = Cepsilon;
+  for (int c = first; c <= last; ++c) HoldEpsilonCell(f, c);
+}
+
 void HoldEpsilonAtActiveFloor() {
   const int first = FirstCell, last = LastCell;
   const double* f = Cepsilon;
 #pragma omp parallel for schedule(static) if (NoThreads > 0)
-  for (int c = first; c <= last; ++c) {
-    if (Cap[c] >= 1e15 || f[c] > kEpsilonFloor) continue;
-    const double sum_a = Caw[c] + Cae[c] + Cas[c] + Can[c] + Cab[c] + Cat[c];
-    const double pull = Csource[c] + NeighbourTerms(f, c) - (Cap[c] + sum_a) * kEpsilonFloor;
-    if (pull >= 0.0) continue;
-    Cap[c] += 1e30;
-    Csource[c] += 1e30 * kEpsilonFloor;
+  for (int c = first; c <= last; ++c) HoldEpsilonCell(f, c);
+}
+
+// Finishing of k (5) or epsilon (6): transient term, neighbour sums, under-relaxation (not of
+// fixed epsilon values), the nested-block terms of k, residual. The team runs the finishing
+// body unless the nested-block terms must come between the relaxation and the residual.
+// Epsilon first holds the cells at the active floor (HoldEpsilonAtActiveFloor below); on the
+// team each chunk in the finishing's own region.
+void TurbulenceFinishing(int eq, bool parallel) {
+  const bool nested = eq == 5 && NestedCouplingIs(kNestedTurbulenceTerms);
+  if (parallel && !nested) {
+    FinishSumRecord rec{0.0};
+    if (eq == 5) {
+#pragma omp parallel
+      FinishKEquationParallel(&rec);
+    } else {
+#pragma omp parallel
+      FinishEpsEquationParallelAfter(&rec, HoldEpsilonCells);
+    }
+    MaxResidual[eq] = 0.0;
+    AddChunkedResidual(rec.sum);
+    return;
+  }
+  if (eq == 6) HoldEpsilonAtActiveFloor();
+  if (Transient()) AddTransientTerm(FirstCell, LastCell);
+  SumNeighbourCoefficients(FirstCell, LastCell, EquationScheme[eq] == 1);
+  if (eq == 5) {
+    RelaxScalarEquation(FirstCell, LastCell, KinenRelaxation, Ckinen, false);
+    RelaxDeadEndTurbulence(FirstCell, LastCell, KinenRelaxation, Ckinen, false);
+  } else {
+    RelaxScalarEquation(FirstCell, LastCell, EpsilonRelaxation, Cepsilon, true);
+    RelaxDeadEndTurbulence(FirstCell, LastCell, EpsilonRelaxation, Cepsilon, true);
+  }
+  if (nested) CoupleNestedBlockTerms();
+  EquationResidual(false);
+}
+
+// Whether k (5) or epsilon (6) takes FinishAndSolveInOneRegion: the finishing on the team,
+// nothing between it and the sweeps (no nested-block terms, no correction), the chunked
+// sweeps on the equation's own field.
+bool OneRegion(int eq, bool finish_parallel, int n) {
+  if (!finish_parallel || !ChunkedSweepsSolve()) return false;
+  if (eq == 5 && NestedCouplingIs(kNestedTurbulenceTerms)) return false;
+  if (K5[eq] == 10 && MultigridCorrections()) return false;
+  if (EveryOrFirst(K5[eq], 1, n)) return false;
+  return Cf == (eq == 5 ? Ckinen : Cepsilon);
+}
+
+// TurbulenceFinishing(eq, true) and SolveCurrentEquationAtLeast(floor) in one region: the
+// first wait of the sweeps ends the finishing. The same numbers as the two steps.
+void FinishAndSolveInOneRegion(int eq, double floor) {
+  const GaussSeidelChunksRecord sweeps = ChunkedSweepsRecord(&floor);
+  FinishSumRecord rec{0.0};
+#pragma omp parallel
+  {
+    if (eq == 5) FinishKEquationParallel(&rec);
+    else FinishEpsEquationParallelAfter(&rec, HoldEpsilonCells);
+    SolveGaussSeidelChunks(&sweeps);
+  }
+  MaxResidual[eq] = 0.0;
+  AddChunkedResidual(rec.sum);
+}
+
+// k finished, corrected, solved and kept at or above F 138. The floor goes with the sweeps
+// unless the nested blocks' coupling or the debug lines of a cell come between them.
+void FinishAndSolveK(int n, bool finish_parallel) {
+  const double kmin = F138_1;
+  const bool between = NestedCouplingIs(kNestedTurbulenceAfterSolve) || (Iter.load() == F218_1 + 1 && cellno != 0 && n < 3);
+  if (!between && OneRegion(5, finish_parallel, n)) {
+    FinishAndSolveInOneRegion(5, kmin);
+    StampTiming(22);
+    StampTiming(23);
+    StampTiming(24);
+    return;
+  }
+  TurbulenceFinishing(5, finish_parallel);
+  if (K5[5] == 10 && MultigridCorrections()) MultigridCorrection();
+  if (EveryOrFirst(K5[5], 1, n)) BlockCorrection();
+  StampTiming(22);
+  if (between || Cf != Ckinen) {
+    SolveCurrentEquation();
+    StampTiming(23);
+    if (NestedCouplingIs(kNestedTurbulenceAfterSolve)) CoupleNestedBlocks();
+    if (Iter.load() == F218_1 + 1 && cellno != 0 && n < 3) BugtrapCell(n);
+    const int first = FirstCell, last = LastCell;
+#pragma omp parallel for schedule(static) if (NoThreads > 0)
+    for (int c = first; c <= last; ++c) Ckinen[c] = std::max(Ckinen[c], kmin);
+  } else {
+    SolveCurrentEquationAtLeast(kmin);
+    StampTiming(23);
+  }
+  StampTiming(24);
+}
+
+// Epsilon finished, corrected, solved (F 186 1: by columns) and kept at or above its floor.
+void FinishAndSolveEpsilon(int n, bool finish_parallel) {
+  if (F186Option != 1 && OneRegion(6, finish_parallel, n)) {
+    FinishAndSolveInOneRegion(6, kEpsilonFloor);
+    return;
+  }
+  TurbulenceFinishing(6, finish_parallel);
+  if (K5[6] == 10 && MultigridCorrections()) MultigridCorrection();
+  if (EveryOrFirst(K5[6], 1, n)) BlockCorrection();
+  if (F186Option == 1 || Cf != Cepsilon) {
+    if (F186Option == 1) SolveVerticalTdma();
+    else SolveCurrentEquation();
+    const int first = FirstCell, last = LastCell;
+#pragma omp parallel for schedule(static) if (NoThreads > 0)
+    for (int c = first; c <= last; ++c) Cepsilon[c] = std::max(Cepsilon[c], kEpsilonFloor);
+  } else {
+    SolveCurrentEquationAtLeast(kEpsilonFloor);
   }
 }
 
@@ -205,14 +322,20 @@ struct TurbulenceHistory {
 };
 TurbulenceHistory History;
 
-void KeepTurbulenceHistory() {
-  if (Transient() || SedimentComputed() || NoCells <= 0) return;
+// Makes room for the copies of k and epsilon of the present step and returns where they go
+// (null when none are kept); the start of k copies them (TurbulenceStart).
+bool KeepTurbulenceHistory(double** k, double** eps) {
+  *k = *eps = nullptr;
+  if (Transient() || SedimentComputed() || NoCells <= 0) return false;
   TurbulenceHistory& h = History;
   h.k2.swap(h.k1);
   h.e2.swap(h.e1);
-  h.k1.assign(Ckinen, Ckinen + NoCells + 1);
-  h.e1.assign(Cepsilon, Cepsilon + NoCells + 1);
+  h.k1.resize(static_cast<size_t>(NoCells) + 1);
+  h.e1.resize(static_cast<size_t>(NoCells) + 1);
   h.kept = std::min(h.kept + 1, 2);
+  *k = h.k1.data();
+  *eps = h.e1.data();
+  return true;
 }
 
 // A value alternates when it moved by more than 0.1 % in the last iteration and is back, to
@@ -259,7 +382,8 @@ void ReportAlternatingTurbulence() {
 namespace flowdriver {
 
 void TurbulenceSteps(int n) {
-  KeepTurbulenceHistory();
+  double *keep_k, *keep_eps;
+  KeepTurbulenceHistory(&keep_k, &keep_eps);
   // k.
   EquationNo = 5;
   Cf_old = Ckinen_old;
@@ -273,7 +397,7 @@ void TurbulenceSteps(int n) {
   Cf = Ckinen;
   const bool kparallel = !SerialPhase(6);
   KeepStrainProduction();
-  TurbulenceStart(5, !kparallel);
+  TurbulenceStart(5, !kparallel, keep_k, keep_eps);
   StampTiming(19);
   ApplyInflowBoundary();
   StampTiming(20);
@@ -284,19 +408,7 @@ void TurbulenceSteps(int n) {
   StampTiming(21);
   Cf = Ckinen;
   const bool finish_parallel = !SerialPhase(10, true);
-  TurbulenceFinishing(5, finish_parallel);
-  if (K5[5] == 10 && MultigridCorrections()) MultigridCorrection();
-  if (EveryOrFirst(K5[5], 1, n)) BlockCorrection();
-  StampTiming(22);
-  SolveCurrentEquation();
-  StampTiming(23);
-  if (NestedCouplingIs(kNestedTurbulenceAfterSolve)) CoupleNestedBlocks();
-  if (Iter.load() == F218_1 + 1 && cellno != 0 && n < 3) BugtrapCell(n);
-  const double kmin = F138_1;
-  const int first = FirstCell, last = LastCell;
-#pragma omp parallel for schedule(static) if (NoThreads > 0)
-  for (int c = first; c <= last; ++c) Ckinen[c] = std::max(Ckinen[c], kmin);
-  StampTiming(24);
+  FinishAndSolveK(n, finish_parallel);
 
   // Epsilon.
   EquationNo = 6;
@@ -312,15 +424,7 @@ void TurbulenceSteps(int n) {
   if (F96_1 == 1) AddMarkedCellDamping();
   if (Wind[0] > 1e-10) AddWindStress(6);
   Cf = Cepsilon;
-  HoldEpsilonAtActiveFloor();
-  TurbulenceFinishing(6, finish_parallel);
-  if (K5[6] == 10 && MultigridCorrections()) MultigridCorrection();
-  if (EveryOrFirst(K5[6], 1, n)) BlockCorrection();
-  if (F186Option == 1) SolveVerticalTdma();
-  else SolveCurrentEquation();
-  const int efirst = FirstCell, elast = LastCell;
-#pragma omp parallel for schedule(static) if (NoThreads > 0)
-  for (int c = efirst; c <= elast; ++c) Cepsilon[c] = std::max(Cepsilon[c], kEpsilonFloor);
+  FinishAndSolveEpsilon(n, finish_parallel);
   if (Iter.load() == F218_1 + 1 && cellno != 0 && n < 3) BugtrapCell(n);
 }
 

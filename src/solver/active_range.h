@@ -28,19 +28,24 @@ void ChunkBySize(int first, int last, int nchunks, int size, int chunk, int* fro
 // dealt statically to the T threads of one OpenMP parallel region: q = nchunks / T, r =
 // nchunks mod T, thread t < r takes chunks t(q+1)+1 .. t(q+1)+q+1, any other thread
 // tq+r+1 .. tq+r+q. No lock is taken: the body must write only what belongs to its sub-range.
+// ForEachChunkInTeam deals them to the team of the region it is called in, with no wait at
+// the end.
+template <class Body>
+void ForEachChunkInTeam(int first, int last, int nchunks, int size, Body&& body) {
+  if (nchunks < 1) nchunks = 1;
+  // The chunks are dealt like cells: q = nchunks / T each, one more to the first r threads.
+  const Share share = DealShare(nchunks, omp_get_num_threads(), omp_get_thread_num());
+  for (int k = share.begin + 1; k <= share.begin + share.count; ++k) {
+    int from, to;
+    ChunkBySize(first, last, nchunks, size, k, &from, &to);
+    if (from <= to) body(from, to);
+  }
+}
+
 template <class Body>
 void ForEachChunk(int first, int last, int nchunks, int size, Body&& body) {
-  if (nchunks < 1) nchunks = 1;
 #pragma omp parallel
-  {
-    // The chunks are dealt like cells: q = nchunks / T each, one more to the first r threads.
-    const Share share = DealShare(nchunks, omp_get_num_threads(), omp_get_thread_num());
-    for (int k = share.begin + 1; k <= share.begin + share.count; ++k) {
-      int from, to;
-      ChunkBySize(first, last, nchunks, size, k, &from, &to);
-      if (from <= to) body(from, to);
-    }
-  }
+  ForEachChunkInTeam(first, last, nchunks, size, body);
 }
 
 // Runs loop(from, to) over the chunks of first .. last (chunk length `chunk`, each chunk cut

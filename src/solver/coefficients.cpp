@@ -224,3 +224,19 @@ void ComputeCoefficientsParallel3(int* chunk) { Chunked(chunk ? *chunk : Surface
 void ComputeCoefficientsParallel4() { Chunked(SurfaceChunkSize); }
 void ComputeCoefficientsParallel5() { Chunked(SurfaceChunkSize); }
 void ComputeCoefficientsParallel6() { Chunked(SurfaceChunkSize); }
+
+bool CoefficientsInTeam() {
+  if (NoThreads < 1 || MultiNeighbourGrid() || CoarseGridLevel() || SecondOrder()) return false;
+  return !(TimeStep > 1e-8 && NeighbourWeight > 1e-8);
+}
+
+void PrepareCoefficientsInTeam() { ClearSpareElements(); }
+
+void CoefficientChunksInTeam() {
+  int first = FirstSurface, last = LastSurface;
+  if (!assembly::ClampSurfaceRange(&first, &last)) return;
+  ForEachChunkInTeam(first, last, NoThreads, std::max(SurfaceChunkSize, 0), [&](int from, int to) {
+    if (to > last) to = last;
+    if (from <= to) FirstOrderLoop(from, to);
+  });
+}

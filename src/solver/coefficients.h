@@ -26,3 +26,12 @@ void ComputeCoefficientsParallel3(int* chunk);
 void ComputeCoefficientsParallel4();
 void ComputeCoefficientsParallel5();
 void ComputeCoefficientsParallel6();
+
+// Whether ComputeCoefficientsParallel4/6 can be dealt to the team of a region that does other
+// work before it: threads (F 206), the first-order form of a steady run on a grid of one
+// neighbour per side, not a coarse grid level. Then, outside the region, PrepareCoefficients-
+// InTeam; inside it, after a wait for what the coefficients read, every thread calls
+// CoefficientChunksInTeam (no wait at its end): the same chunks and the same numbers.
+bool CoefficientsInTeam();
+void PrepareCoefficientsInTeam();
+void CoefficientChunksInTeam();

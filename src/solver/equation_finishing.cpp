@@ -1,6 +1,7 @@
 #include "solver/equation_finishing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -39,23 +40,48 @@ double* VelocityOf(int equation) {
 }
 
 // Residuals of the chunks: one slot per chunk, added in chunk order once all chunks are
-// done. Sized in a single construct at the start of a body (all threads wait at its end).
+// done. Up to kSlots chunks the slots are fixed: each thread clears those of its own chunks,
+// and the thread that finishes last adds them all, so that the team waits for none of it.
+// More chunks take a vector sized in a single construct (all threads wait at its end).
+constexpr int kSlots = 256;
+double ChunkResidualSlots[kSlots];
 std::vector<double> ChunkResiduals;
+std::atomic<int> ThreadsDone{0};
 
 void PrepareChunkResiduals(int chunks) {
+  if (chunks > kSlots) {
 #pragma omp single
-  ChunkResiduals.assign(static_cast<size_t>(std::max(chunks, 1)), 0.0);
+    ChunkResiduals.assign(static_cast<size_t>(chunks), 0.0);
+    return;
+  }
+  int from, count;
+  OwnChunkNumbers(std::max(chunks, 1), TeamSize(), TeamThread(), &from, &count);
+  for (int k = from; k < from + count; ++k) ChunkResidualSlots[k - 1] = 0.0;
 }
 
-// After a barrier: the chunk residuals in chunk order, added to *sum by one thread.
-void AddChunkResidualsInOrder(double* sum) {
+double& ChunkResidual(int chunks, int k) {
+  return chunks > kSlots ? ChunkResiduals[static_cast<size_t>(k - 1)] : ChunkResidualSlots[k - 1];
+}
+
+// Once the calling thread's chunks hold their residuals: the residuals in chunk order, added
+// to *sum by the thread that comes last (for more than kSlots chunks by one thread in a
+// single construct after a barrier).
+void AddChunkResidualsInOrder(double* sum, int chunks) {
+  if (chunks > kSlots) {
 #pragma omp barrier
 #pragma omp single
-  {
-    double total = 0.0;
-    for (double r : ChunkResiduals) total += r;
-    *sum += total;
+    {
+      double total = 0.0;
+      for (double r : ChunkResiduals) total += r;
+      *sum += total;
+    }
+    return;
   }
+  if (ThreadsDone.fetch_add(1, std::memory_order_acq_rel) + 1 < TeamSize()) return;
+  ThreadsDone.store(0, std::memory_order_relaxed);
+  double total = 0.0;
+  for (int k = 0; k < std::max(chunks, 1); ++k) total += ChunkResidualSlots[k];
+  *sum += total;
 }
 
 // ---- pressure correction
@@ -97,27 +123,29 @@ void FinishPressure(int chunksize, double* sum, bool limited, Top top) {
 #pragma omp barrier
   double* pc = Cf;
   ForOwnChunks(chunksize, [&](int k, int first, int last) {
-    ChunkResiduals[static_cast<size_t>(k - 1)] = ComputeChunkResidual(first, last);
+    ChunkResidual(nchunks, k) = ComputeChunkResidual(first, last);
     for (int c = first; c <= last; ++c) pc[c] = 0.0;
   });
-  AddChunkResidualsInOrder(sum);
+  AddChunkResidualsInOrder(sum, nchunks);
 }
 
 // ---- scalars
 
-void FinishScalar(int chunksize, double a, const double* phi, bool keep_fixed, double* sum) {
+void FinishScalar(int chunksize, double a, const double* phi, bool keep_fixed, double* sum,
+                  void (*before)(int, int) = nullptr) {
   const int nchunks = BodyChunkCount();
   PrepareChunkResiduals(nchunks);
   const bool second = solver_detail::SecondOrderScheme(EquationNo);
   const bool transient = Transient();
   ForOwnChunks(chunksize, [&](int k, int first, int last) {
+    if (before) before(first, last);
     if (transient) AddTransientTerm(first, last);
     SumNeighbourCoefficients(first, last, second);
     RelaxScalarEquation(first, last, a, phi, keep_fixed);
     RelaxDeadEndTurbulence(first, last, a, phi, keep_fixed);
-    ChunkResiduals[static_cast<size_t>(k - 1)] = ComputeChunkResidual(first, last);
+    ChunkResidual(nchunks, k) = ComputeChunkResidual(first, last);
   });
-  AddChunkResidualsInOrder(sum);
+  AddChunkResidualsInOrder(sum, nchunks);
 }
 
 // ---- velocities
@@ -150,7 +178,7 @@ void FinishVelocity(int chunksize, double* sum) {
     if (transient && F74_1 != 0) AddTransientTerm(first, last);
     if (eq == 1) StoreInverseCentral(first, last);
     RelaxDeadEndVelocities(first, last, u);
-    ChunkResiduals[static_cast<size_t>(k - 1)] = ComputeChunkResidual(first, last);
+    ChunkResidual(nchunks, k) = ComputeChunkResidual(first, last);
   };
   if (corner) {
     // Corner cells compare their Cap with their neighbours', which must all hold the sums.
@@ -171,7 +199,7 @@ void FinishVelocity(int chunksize, double* sum) {
 #pragma omp barrier
     ForOwnChunks(chunksize, [&](int, int first, int last) { AverageInverseCentralOfFlatColumns(first, last); });
   }
-  AddChunkResidualsInOrder(sum);
+  AddChunkResidualsInOrder(sum, nchunks);
 }
 
 }  // namespace
@@ -349,6 +377,10 @@ void FinishKEquationParallel(FinishSumRecord* rec) {
 
 void FinishEpsEquationParallel(FinishSumRecord* rec) {
   FinishScalar(CellChunkSize, EpsilonRelaxation, Cepsilon, true, &rec->sum);
+}
+
+void FinishEpsEquationParallelAfter(FinishSumRecord* rec, void (*before)(int, int)) {
+  FinishScalar(CellChunkSize, EpsilonRelaxation, Cepsilon, true, &rec->sum, before);
 }
 
 void FinishVelocityEquationParallel(FinishRecord* rec) { FinishVelocity(rec->chunksize, &rec->sum); }

@@ -42,6 +42,9 @@ void FinishScalarEquationParallel(FinishScalarRecord* rec);
 void FinishKEquationParallel(FinishSumRecord* rec);
 // Epsilon with EpsilonRelaxation on Cepsilon; cells with Cap of 1e20 or more keep theirs.
 void FinishEpsEquationParallel(FinishSumRecord* rec);
+// The same, with before(first, last) run on each chunk's cells ahead of its finishing; it may
+// change the coefficients of those cells only.
+void FinishEpsEquationParallelAfter(FinishSumRecord* rec, void (*before)(int first, int last));
 // U, V or W (EquationNo 1, 2, 3); for U also the SIMPLEC coefficients of F 171 1, CinvAp with the range check of Cap and the
 // F 327 column mean. Any other equation number is an internal error (exit code -1).
 void FinishVelocityEquationParallel(FinishRecord* rec);

@@ -473,3 +473,21 @@ void ComputeSurfaceFluxesParallel(int* chunk) { ChunkedFluxes(chunk ? *chunk : S
 void ComputeSurfaceFluxesParallel2(int* chunk) { ChunkedFluxes(chunk ? *chunk : SurfaceChunkSize); }
 void ComputeSurfaceFluxesParallel3() { ChunkedFluxes(SurfaceChunkSize); }
 void ComputeSurfaceFluxesParallel4() { ChunkedFluxes(SurfaceChunkSize); }
+
+void SurfaceFluxChunksInTeam() {
+  int first = FirstSurface, last = LastSurface;
+  if (!assembly::ClampSurfaceRange(&first, &last)) return;
+  const Variant v = SelectVariant();
+  if (v.rule == Rule::kNone) return;
+  const bool old = OldVelocitiesInUse();
+  ForEachChunkInTeam(first, last, NoThreads, std::max(SurfaceChunkSize, 0), [&](int from, int to) {
+    if (to > last) to = last;
+    if (from <= to) FluxLoop(from, to, v, old);
+  });
+}
+
+void SurfaceFluxWholeGridSteps() {
+  int first = FirstSurface, last = LastSurface;
+  const bool any = assembly::ClampSurfaceRange(&first, &last);
+  PostSteps(first, any ? last : first - 1);
+}

@@ -24,6 +24,11 @@ void ComputeSurfaceFluxesParallel2(int* chunk);
 // The same with chunks of SurfaceChunkSize (the two flux regions of the default driver).
 void ComputeSurfaceFluxesParallel3();
 void ComputeSurfaceFluxesParallel4();
+// ComputeSurfaceFluxesParallel3 in a region of other work (F 206 above 0): every thread calls
+// SurfaceFluxChunksInTeam (its chunks, no wait at the end), then after a wait one thread
+// SurfaceFluxWholeGridSteps. The same chunks and the same numbers.
+void SurfaceFluxChunksInTeam();
+void SurfaceFluxWholeGridSteps();
 
 // Before a regrid: keeps the discharge and wetted area of every column side (the east and the
 // north faces of its cells). After the new grid's bed cells are built, CarryColumnSideDischarges

@@ -1,6 +1,7 @@
 #include "solver/gauss_seidel.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "control/params.h"
 #include "model/capacity.h"
@@ -80,9 +81,10 @@ namespace {
 
 // One forward and one backward pass over chunk from..to of first..last: the chunk's own cells
 // read in place, the cells of the other chunks from the copy w made before the pass, cells
-// outside first..last (never written by the solve) from Cf.
+// outside first..last (never written by the solve) from Cf. When next is given, the backward
+// pass leaves each cell's new value there too: the copy that the next sweep reads.
 template <int S>
-void ChunkPasses(int first, int last, int from, int to, const double* w, bool interface, bool second) {
+void ChunkPasses(int first, int last, int from, int to, const double* w, double* next, bool interface, bool second) {
   double* f = Cf;
   auto value = [=](int i) { return i >= from && i <= to ? f[i] : i >= first && i <= last ? w[i] : Load(f, i); };
   const Coefs k = SharedCoefs();
@@ -102,7 +104,32 @@ void ChunkPasses(int first, int last, int from, int to, const double* w, bool in
     f[p] = StencilSumOf<S>(k, p, value, value, value) / k.ap[p];
   };
   for (int p = from; p <= to; ++p) update(p);
-  for (int p = to; p >= from; --p) update(p);
+  if (next) {
+    for (int p = to; p >= from; --p) {
+      update(p);
+      next[p] = f[p];
+    }
+  } else {
+    for (int p = to; p >= from; --p) update(p);
+  }
+}
+
+// The second copy of the chunked sweeps, so that a sweep can leave the copy of the next one
+// while the other threads still read its own: one wait per sweep instead of two.
+std::vector<double> SweepCopy;
+
+}  // namespace
+
+namespace {
+
+void RaiseOwnChunks(const GaussSeidelChunksRecord* rec, const Share& share) {
+  if (!rec->floored) return;
+  double* f = Cf;
+  for (int i = share.begin + 1; i <= share.begin + share.count; ++i) {
+    int from, to;
+    ChunkCells(rec->first, rec->last, rec->chunks, i, &from, &to);
+    for (int p = from; p <= to; ++p) f[p] = std::max(f[p], rec->floor);
+  }
 }
 
 }  // namespace
@@ -113,44 +140,109 @@ void SolveGaussSeidelChunks(const GaussSeidelChunksRecord* rec) {
   const bool interface = MultiNeighbourGrid();
   const bool twelve = !interface && second && SecondNeighbourArrays();
   const int sweeps = interface ? std::max(rec->sweeps, 1) : rec->sweeps;
-  double* w = Cf_new;
-  for (int n = 0; n < sweeps; ++n) {
-    for (int i = share.begin + 1; i <= share.begin + share.count; ++i) {
-      int from, to;
-      ChunkCells(rec->first, rec->last, rec->chunks, i, &from, &to);
-      for (int p = from; p <= to; ++p) w[p] = Cf[p];
-    }
+  if (sweeps < 1) {
+    RaiseOwnChunks(rec, share);
+    return;
+  }
+  // Sweep n reads the other chunks from copy n mod 2 and leaves its own new values in the
+  // other copy. That copy was last read in sweep n - 1, which every thread has finished at
+  // the wait before sweep n; the wait after sweep n lets sweep n + 1 read it. The last sweep
+  // leaves no copy, and the end of the region is its wait.
+  double* copies[2] = {Cf_new, rec->copy ? rec->copy : Cf_new};
+  const bool two = rec->copy != nullptr;
+  for (int i = share.begin + 1; i <= share.begin + share.count; ++i) {
+    int from, to;
+    ChunkCells(rec->first, rec->last, rec->chunks, i, &from, &to);
+    for (int p = from; p <= to; ++p) copies[0][p] = Cf[p];
+  }
 #pragma omp barrier
+  for (int n = 0; n < sweeps; ++n) {
+    const double* w = copies[two ? n % 2 : 0];
+    double* next = two && n + 1 < sweeps ? copies[(n + 1) % 2] : nullptr;
     for (int i = share.begin + 1; i <= share.begin + share.count; ++i) {
       int from, to;
       ChunkCells(rec->first, rec->last, rec->chunks, i, &from, &to);
       if (twelve)
-        ChunkPasses<kPoint12>(rec->first, rec->last, from, to, w, interface, second);
+        ChunkPasses<kPoint12>(rec->first, rec->last, from, to, w, next, interface, second);
       else
-        ChunkPasses<kPoint6>(rec->first, rec->last, from, to, w, interface, second);
+        ChunkPasses<kPoint6>(rec->first, rec->last, from, to, w, next, interface, second);
+    }
+    if (n + 1 == sweeps) {
+      // The other threads read these cells from the copies only: the bound is set at once.
+      RaiseOwnChunks(rec, share);
+      break;
     }
 #pragma omp barrier
+    if (!two) {
+      // One copy only: it is renewed between two waits.
+      for (int i = share.begin + 1; i <= share.begin + share.count; ++i) {
+        int from, to;
+        ChunkCells(rec->first, rec->last, rec->chunks, i, &from, &to);
+        for (int p = from; p <= to; ++p) copies[0][p] = Cf[p];
+      }
+#pragma omp barrier
+    }
   }
 }
 
-void SolveCurrentEquation() {
+namespace {
+
+// The lower bound of SolveCurrentEquationAtLeast on the cells the solve went over, for the
+// forms that do not take it in their own region.
+void RaiseToFloor(const double* floor) {
+  if (!floor) return;
+  const int first = FirstCell, last = LastCell;
+  const double bound = *floor;
+  double* f = Cf;
+#pragma omp parallel for schedule(static) if (NoThreads > 0)
+  for (int c = first; c <= last; ++c) f[c] = std::max(f[c], bound);
+}
+
+void Solve(const double* floor);
+
+}  // namespace
+
+void SolveCurrentEquation() { Solve(nullptr); }
+
+bool ChunkedSweepsSolve() {
+  // The forms that Solve takes before the chunked one.
+  if (SlideOption > 0 && FlowSlideFlag.load() == 1 && Cslidecount) return false;
+  if (F164_1 > 20 || OpenMPOptions[8] == 1) return false;
+  return NoThreads > 0;
+}
+
+GaussSeidelChunksRecord ChunkedSweepsRecord(const double* floor) {
+  if (SweepCopy.size() < static_cast<size_t>(LastCell) + 1) SweepCopy.resize(static_cast<size_t>(LastCell) + 1);
+  return GaussSeidelChunksRecord{FirstCell,        LastCell,         NoThreads, (LastCell - FirstCell + 1) / NoThreads,
+                                 SolverSweepCount(EquationNo), SweepCopy.data(), floor != nullptr, floor ? *floor : 0.0};
+}
+
+void SolveCurrentEquationAtLeast(double floor) { Solve(&floor); }
+
+namespace {
+
+void Solve(const double* floor) {
   const int sweeps = SolverSweepCount(EquationNo);
 
   // Slide computations always take the serial sweeps.
   if (SlideOption > 0 && FlowSlideFlag.load() == 1 && Cslidecount) {
     SerialSweeps(sweeps);
+    RaiseToFloor(floor);
     return;
   }
   if (F164_1 > 20) {
     SolveParallelVariant(FirstCell, LastCell, sweeps);
+    RaiseToFloor(floor);
     return;
   }
   if (NoThreads <= 0 && SegregatedWaterSolver()) {
     SerialSweeps(sweeps);
+    RaiseToFloor(floor);
     return;
   }
   if (OpenMPOptions[8] == 1) {
     SerialSweeps(sweeps);
+    RaiseToFloor(floor);
     return;
   }
   // The coupled form serves only the five-variable solve of the fast driver; its pressure
@@ -161,14 +253,18 @@ void SolveCurrentEquation() {
     if (!CoupledFiveArraysExist())
       LogAndExit(1, "Error for F 170 in control: the coupled five-variable arrays do not exist\n");
     SolveCoupledFiveGaussSeidel(FirstCell, LastCell, sweeps);
+    RaiseToFloor(floor);
     return;
   }
   if (NoThreads > 0) {
-    GaussSeidelChunksRecord rec{FirstCell, LastCell, NoThreads, (LastCell - FirstCell + 1) / NoThreads, sweeps};
+    const GaussSeidelChunksRecord rec = ChunkedSweepsRecord(floor);
 #pragma omp parallel
     SolveGaussSeidelChunks(&rec);
     return;
   }
   // F 170 other than 0 and 1 without threads: the sweeps of the single variable.
   SerialSweeps(sweeps);
+  RaiseToFloor(floor);
 }
+
+}  // namespace

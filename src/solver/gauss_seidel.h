@@ -13,6 +13,11 @@ int SolverSweepCount(int equation);
 // coupled five-variable sweeps (solver/coupled_gauss_seidel.h).
 void SolveCurrentEquation();
 
+// SolveCurrentEquation, then every cell of FirstCell..LastCell below `floor` raised to it (k
+// and epsilon); on threads in the region of the sweeps, each chunk as soon as its last sweep
+// is done.
+void SolveCurrentEquationAtLeast(double floor);
+
 // Symmetric Gauss-Seidel in place on `Cf`: n times a forward pass first..last and a
 // backward pass last..first. With the interface lists (F 137 above 0) exactly one
 // forward and one backward pass, whatever n is.
@@ -26,12 +31,24 @@ struct GaussSeidelChunksRecord {
   int chunks;
   int chunksize;
   int sweeps;
+  // A second copy of the cells first..last, or null: with it each sweep waits once, not twice.
+  double* copy = nullptr;
+  // With floored set, every cell ends at floor or above (SolveCurrentEquationAtLeast).
+  bool floored = false;
+  double floor = 0.0;
 };
 // Body of the parallel region of the chunked form, the same number of sweeps as
 // SolveGaussSeidel: at each sweep every chunk dealt to the calling thread, in increasing chunk
 // order, makes one forward and one backward pass over its cells in place, reading the cells of
-// the other chunks as they were when the sweep began (copied into `Cf_new` between two
-// barriers). No chunk reads a value another thread is writing, so a run gives the same numbers
+// the other chunks as they were when the sweep began (in `Cf_new` and `copy` by turns, each
+// left by the sweep before, so that a sweep waits for the others once). No chunk reads a value another thread is writing, so a run gives the same numbers
 // every time for a given chunk count (F 206), whatever the threads' timing; within a chunk the
 // update is the serial one, and one chunk is the serial solver.
 void SolveGaussSeidelChunks(const GaussSeidelChunksRecord* rec);
+
+// Whether SolveCurrentEquation solves the current equation by the chunked form (F 206 above 0
+// and no other form chosen), so that a region of other work can end with its body.
+bool ChunkedSweepsSolve();
+// The record SolveCurrentEquation (floor null) or SolveCurrentEquationAtLeast(*floor) gives
+// the chunked form, its second copy sized; called outside a region.
+GaussSeidelChunksRecord ChunkedSweepsRecord(const double* floor);

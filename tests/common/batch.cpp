@@ -213,7 +213,7 @@ std::string RefusalDetail(const std::string& log) {
   const size_t start = log.rfind('\n', log.size() - 2);
   const std::string line = log.substr(start == std::string::npos ? 0 : start + 1);
   static const std::regex detail(
-      "[A-Z]( -?[0-9]+)?(, [^:\n]*)?: read .*, (allowed|rule broken:) .*\n");
+      "[A-Z]( -?[0-9]+)*(, [^:\n]*)?: read .*, (allowed|rule broken:) .*\n");
   return std::regex_match(line, detail) ? line : "";
 }
 
