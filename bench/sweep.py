@@ -737,8 +737,9 @@ def restart_runs(batch, work, row, bedname):
     write_bed(b, d)
     if kind == "sediment":
         copy_flow_base(batch, work, bedname, d, row)
-        first = merge(base_control(kind, b, "YRSX"), expand(row["lines"], b) + ["K 1 50"])
-        second = merge(base_control(kind, b, "YROSHX"), expand(row["lines"], b) + ["K 1 50"])
+        # the halves take the step the whole run takes (fit_step), or they cover another time
+        first = fit_step(merge(base_control(kind, b, "YRSX"), expand(row["lines"], b) + ["K 1 50"]), b)
+        second = fit_step(merge(base_control(kind, b, "YROSHX"), expand(row["lines"], b) + ["K 1 50"]), b)
     elif transient(row):
         half = ["K 1 %d" % (steps(row) // 2)]
         if from_steady(kind, row, bedname):
@@ -1130,7 +1131,7 @@ def main():
                     int(r["code"].split("/")[0]) if r["code"].split("/")[0].lstrip("-").isdigit() else r["code"]
                 out, _, _ = judge(d, bed(r["bed"]), code, row["kind"], row, control)
                 # The mirror is judged with the mirror run; its cell is kept as it was.
-                out["mirror"] = orc.Verdict(False if "BROKEN" in r.get("mirror", "") else None)
+                out["mirror"] = orc.Verdict(False if "BROKEN" in r.get("mirror", "") else None, note=r.get("mirror", ""))
                 for k in ORACLES:
                     if isinstance(out.get(k), orc.Verdict) and k != "mirror":
                         r[k] = out[k].cell()
