@@ -148,14 +148,15 @@ def drawn(kind, seed, mirrored=False, forced=""):
     key = (kind, seed, force)
     if key not in _DRAWN:
         _DRAWN[key] = river_beds.drawn_bed(kind, seed, say=lambda t: print(t, flush=True), force=force)
-    b = _DRAWN[key]
+    b = orig = _DRAWN[key]
     if mirrored:
         b = river_beds.mirror_bed(b)
     out = dict(ni=b["ni"], nj=b["nj"], z=b["z"], q=b["q"], width=b["reflect"], pts=b["pts"], drawn=True,
                features=b["features"])
     # the column at the outflow line whose corners hold the most water: the held outlet level of
     # the rows "@held" (its mirror on the image)
-    depth = {(p[0], p[1]): p[5] - p[4] for p in b["pts"]}
+    # (chosen on the bed as drawn, so that the image takes the mirror of its original's column)
+    depth = {(p[0], p[1]): p[5] - p[4] for p in orig["pts"]}
     i = b["ni"]
     j = max(range(2, b["nj"] + 1), key=lambda j: (sum(depth[(i + a, j + c)] for a in (-1, 0) for c in (-1, 0)), -j))
     out["outlet"] = (i, b["nj"] + 2 - j if mirrored else j)
@@ -166,8 +167,8 @@ def drawn(kind, seed, mirrored=False, forced=""):
     if kind == "surface":
         out["river"] = True
         # the reference column of the levels (F 91): four lines above the outflow, the deepest
-        # column there (the mirror image's is its mirror)
-        depth = {(p[0], p[1]): p[5] - p[4] for p in b["pts"]}
+        # column there of the bed as drawn (the mirror image's is its mirror)
+        depth = {(p[0], p[1]): p[5] - p[4] for p in orig["pts"]}
         i = b["ni"] - 4
         j = max(range(2, b["nj"] + 1), key=lambda j: (sum(depth[(i + a, j + c)] for a in (-1, 0) for c in (-1, 0)), -j))
         out["ref"] = (i, b["nj"] + 2 - j if mirrored else j)
@@ -464,7 +465,10 @@ def judge(d, b, code, kind, row, control=()):
         try:
             grid = orc.read_unstruc(os.path.join(d, "unstruc"))
             res = orc.read_result(os.path.join(d, state))
-            out["state"] = state
+            # a refined block's own lines (a third of a column) are not sections of the sweep: its
+            # balance may see what the grid's lines do not
+            refined = any(re.match(r"F 130 ", l) for l in control)
+            out["state"] = state + (" (the grid's lines only)" if refined else "")
         except (ValueError, IndexError) as e:
             out["read"] = str(e)
     if grid is not None and kind in ("flow", "surface"):
@@ -474,10 +478,11 @@ def judge(d, b, code, kind, row, control=()):
     else:
         out["discharge"] = orc.Verdict(None)
     # A flow the program says it did not compute (an option whose driver is missing, a method
-    # that stops a water-only run) is a row with that line, not a wrong discharge.
+    # that stops a water-only run) and that still ends 0 is broken, whatever the line says: a run
+    # that did not do what it was asked ends non-zero.
     told = [l for l in text.split("\n") if re.search(r"flow is not computed|ends the water-flow computation", l)]
-    if told and out["discharge"].ok is False and code == 0:
-        out["discharge"] = orc.Verdict(None, note="no flow computed, said in boogie")
+    if told and code == 0:
+        out["discharge"] = orc.Verdict(False, note="exit 0 where boogie says: " + told[0][:70])
         out["told"] = told[0]
     river = b.get("river", False)
     if kind == "surface" and os.path.exists(os.path.join(d, "bedres.t")):
@@ -680,7 +685,44 @@ def one_run_of(batch, work, row, bedname, part=""):
     timeout = 120 if kind in ("flow", "surface") else 300
     code, secs = run_case(batch, d, control, timeout)
     out, grid, res = judge(d, b, code, kind, row, control)
+    if code == 0 and grid is not None and kind == "surface" and transient(row) and from_steady(kind, row, bedname) \
+            and out["discharge"].ok is False and not part and "told" not in out:
+        out["discharge"], more = last_step_discharge(batch, d, control, b, row, grid, res, out["discharge"])
+        secs += more
     return dict(dir=d, code=code, secs=secs, out=out, grid=grid, res=res, bed=bedname, kind=kind)
+
+
+def last_step_discharge(batch, d, control, b, row, grid, res, over_run):
+    """A transient run's sections judged against the water each line's upstream columns gained
+    over the run's last step, which any right answer carries at every step (the run's mean rate
+    is no measure where the flow still swings): the same run one step shorter, from the same
+    start, gives the levels before the last step. Asked where the sections are broken against
+    the run's mean; the verdict is this one, the mean's figure in its note."""
+    prev = d + "-laststep"
+    shutil.rmtree(prev, ignore_errors=True)
+    os.makedirs(prev)
+    for f in os.listdir(d):
+        if f in ("koosurf", "koosurf2", "result", "bedres", "timei", "vegdata"):
+            shutil.copy(os.path.join(d, f), os.path.join(prev, f))
+    n = steps(dict(lines=control))
+    shorter = [l for l in control if not l.startswith("K 1 ")] + \
+        [" ".join(["K", "1", str(n - 1)] + l.split()[3:]) for l in control if l.startswith("K 1 ")]
+    code, secs = run_case(batch, prev, shorter, 120)
+    if code != 0 or not os.path.exists(os.path.join(prev, "koosurf.t")):
+        over_run.note = (over_run.note + "; the run one step shorter ends %s" % code).strip("; ")
+        return over_run, secs
+    pts = bed_points(d)
+    secs_q = orc.grid_line_sections(grid, res.flux, orc.cell_columns(grid, pts))
+    lines = [line for line, _ in secs_q]
+    lv = {k: (v[2], v[3]) for k, v in orc.read_koosurf(os.path.join(prev, "koosurf.t")).items()}
+    end = {k: (v[2], v[3]) for k, v in orc.read_koosurf(os.path.join(d, "koosurf.t")).items()}
+    v0 = orc.upstream_water(pts, lv, lines)
+    v1 = orc.upstream_water(pts, end, lines)
+    dt = step_length(dict(lines=control))
+    storage = {line: 1000.0 * (v1[line] - v0[line]) / dt for line in lines}
+    v = orc.section_verdict(secs_q, b["q"] * 1000.0, 2e-2, True, storage)
+    v.note = ("over the last step%s; over the run %.2e" % (", " + v.note if v.note else "", over_run.figure))
+    return v, secs
 
 
 def restart_runs(batch, work, row, bedname):
@@ -859,6 +901,7 @@ def verdict(code, out):
     if ended0 and broken:
         return "FINDING: " + ", ".join(broken)
     if isinstance(code, (int, str)) and all(c == "-13" for c in str(code).split("/")) \
+            and out.get("state") == "result.csh" \
             and out.get("discharge") is not None and getattr(out["discharge"], "ok", None) is True:
         # the program's balance fails a state whose every grid line carries the inflow
         return "FINDING: balance (ends %s where the written state's sections hold)" % code

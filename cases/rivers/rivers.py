@@ -96,6 +96,8 @@ CASES = dict(meander=meander, island=island, reservoir=reservoir, step=step, emb
 
 def write(name, folder):
     c = CASES[name]()
+    # A folder named on the command line that does not exist yet is made.
+    os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "koosurf"), "w") as f:
         for i, j, x, y, bed in c["pts"]:
             f.write("%d %d %.6f %.6f %.6f %.6f\n" % (i, j, x, y, bed, WATER))

@@ -45,6 +45,7 @@ void ResetCaseState() {
   RestartLoaded = 0;
   RestartReadFailed = 0;
   ResultFileRead = 0;
+  ResultFileTime = -1.0;
   AlldataLoaded = 0;
   FracresRead = 0;
   UnstrucFormat = 0;

@@ -208,6 +208,18 @@ void RefuseRow(const DataSetRow& row, const ControlValue* v, const char* extra) 
   EndProcess(row.exitcode);
 }
 
+void RefuseRowCount(const DataSetRow& row, int got, int needed, const ControlValue* v, const char* extra) {
+  const char* message = RowMessage(row, v);
+  Log("%s", message);
+  if (extra) Log("%s", extra);
+  const char* last = extra ? extra : message;
+  const size_t n = std::strlen(last);
+  if (n == 0 || last[n - 1] != '\n') Log("\n");
+  Log("%s: read %d value%s, allowed %d value%s\n", RowName(row).c_str(), got, got == 1 ? "" : "s", needed,
+      needed == 1 ? "" : "s");
+  EndProcess(row.exitcode);
+}
+
 void RefuseRead(int code, const char* message, const char* detail, ...) {
   char line[512];
   va_list ap;
@@ -341,8 +353,9 @@ int ReadRowValues(FILE* f, const DataSetRow& row) {
     for (const ControlValue& v : row.values) CheckRowValue(row, v);
   }
   if (row.mincount > 0 && converted < row.mincount)
-    RefuseRead(row.exitcode, row.countMessage ? row.countMessage : RowMessage(row), "%s: read %d value%s, allowed at least %d values",
-               RowName(row).c_str(), converted, converted == 1 ? "" : "s", row.mincount);
+    RefuseRead(row.exitcode, row.countMessage ? row.countMessage : RowMessage(row),
+               "%s: read %d value%s, allowed at least %d value%s", RowName(row).c_str(), converted,
+               converted == 1 ? "" : "s", row.mincount, row.mincount == 1 ? "" : "s");
   CheckRowRules(row);
   if (row.after) row.after(row, converted);
   return converted;

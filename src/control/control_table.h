@@ -152,6 +152,11 @@ std::string RefusalDetail(const DataSetRow& row, const ControlValue* v = nullptr
 // Refuses a row: its message (the value's own when v has one), then extra when given, then
 // the detail line, and ends the process with the row's exit code.
 [[noreturn]] void RefuseRow(const DataSetRow& row, const ControlValue* v = nullptr, const char* extra = nullptr);
+// Refuses a row that converted fewer values than it needs: its message (the value's own when v
+// has one), extra when given, then the count read and needed ("F 238: read 1 value, allowed 2
+// values").
+[[noreturn]] void RefuseRowCount(const DataSetRow& row, int got, int needed, const ControlValue* v = nullptr,
+                                 const char* extra = nullptr);
 // Checks the row's rules; refuses the row at the first rule broken.
 void CheckRowRules(const DataSetRow& row);
 // A value refused by a reader of its own: the message exactly as it stands, then one line with

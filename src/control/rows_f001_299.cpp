@@ -273,7 +273,8 @@ void ResetF131() {
 // F 139: two factors, each with a message of its own.
 void ReadF139(FILE* f, const DataSetRow& row) {
   for (size_t k = 0; k < 2; ++k) {
-    if (ReadValues(f, row, k, k + 1) != 1 || !ValueOk(row.values[k])) Fail(row, &row.values[k]);
+    if (ReadValues(f, row, k, k + 1) != 1) RefuseRowCount(row, static_cast<int>(k), 2, &row.values[k]);
+    if (!ValueOk(row.values[k])) Fail(row, &row.values[k]);
   }
 }
 
@@ -296,10 +297,11 @@ void ResetF168() { MultigridOptionRead = 0; }
 
 // F 174: the recirculation option, an optional variant and, for variant 5, its weight.
 void ReadF174(FILE* f, const DataSetRow& row) {
-  if (ReadValues(f, row, 0, 1) != 1) Fail(row);
+  if (ReadValues(f, row, 0, 1) != 1) RefuseRowCount(row, 0, 1);
   if (ReadValues(f, row, 1, 2) != 1) F174Option3 = 0;
   if (F174Option3 == 5) {
-    if (ReadValues(f, row, 2, 3) != 1 || !ValueOk(row.values[2])) Fail(row, &row.values[2]);
+    if (ReadValues(f, row, 2, 3) != 1) RefuseRowCount(row, 2, 3, &row.values[2]);
+    if (!ValueOk(row.values[2])) Fail(row, &row.values[2]);
   }
 }
 
@@ -307,9 +309,11 @@ void ReadF174(FILE* f, const DataSetRow& row) {
 
 // F 200: initial k and epsilon; option 2 reads two more values.
 void ReadF200(FILE* f, const DataSetRow& row) {
-  if (ReadValues(f, row, 0, 3) < 3 || !ValuesOk(row, 0, 3)) Fail(row);
+  if (const int got = ReadValues(f, row, 0, 3); got < 3) RefuseRowCount(row, got, 3);
+  if (!ValuesOk(row, 0, 3)) Fail(row);
   if (F200_1 == 2) {
-    if (ReadValues(f, row, 3, 5) < 2 || !ValuesOk(row, 3, 5)) Fail(row);
+    if (const int got = ReadValues(f, row, 3, 5); got < 2) RefuseRowCount(row, 3 + got, 5);
+    if (!ValuesOk(row, 3, 5)) Fail(row);
   }
 }
 
@@ -324,7 +328,7 @@ void AfterF206(const DataSetRow&, int) {
 
 // F 218: the cell of the debug output is optional and 0 when it does not convert.
 void ReadF218(FILE* f, const DataSetRow& row) {
-  if (ReadValues(f, row, 0, 1) != 1) Fail(row);
+  if (ReadValues(f, row, 0, 1) != 1) RefuseRowCount(row, 0, 1);
   if (ReadValues(f, row, 1, 2) != 1) cellno = 0;
 }
 
@@ -338,9 +342,8 @@ void AfterF235(const DataSetRow&, int) {
 void ReadF237(FILE* f, const DataSetRow& row) {
   int group = 0;
   double discharge = 0.0;
-  if (ScanChecked(f, {kControlFile, row.exitcode}, "%d", &group) != 1 ||
-      ScanChecked(f, {kControlFile, row.exitcode}, "%lf", &discharge) != 1)
-    Fail(row);
+  if (ScanChecked(f, {kControlFile, row.exitcode}, "%d", &group) != 1) RefuseRowCount(row, 0, 2);
+  if (ScanChecked(f, {kControlFile, row.exitcode}, "%lf", &discharge) != 1) RefuseRowCount(row, 1, 2);
   if (group < 1 || group > 9 || !(discharge >= 0.0))
     RefuseRead(row.exitcode, RowMessage(row), "F 237: read group %d, discharge %g, allowed 1 <= group <= 9, "
                "discharge >= 0", group, discharge);
@@ -353,9 +356,8 @@ void ReadF237(FILE* f, const DataSetRow& row) {
 }
 void ReadF263(FILE* f, const DataSetRow& row) {
   int group = 0, value = 0;
-  if (ScanChecked(f, {kControlFile, row.exitcode}, "%d", &group) != 1 ||
-      ScanChecked(f, {kControlFile, row.exitcode}, "%d", &value) != 1)
-    Fail(row);
+  if (ScanChecked(f, {kControlFile, row.exitcode}, "%d", &group) != 1) RefuseRowCount(row, 0, 2);
+  if (ScanChecked(f, {kControlFile, row.exitcode}, "%d", &value) != 1) RefuseRowCount(row, 1, 2);
   if (group < 1 || group > 9 || value < 0)
     RefuseRead(row.exitcode, RowMessage(row), "F 263: read group %d, flag %d, allowed 1 <= group <= 9, flag >= 0",
                group, value);
@@ -368,12 +370,12 @@ void ResetGroupTables() {
 
 void ReadF238(FILE* f, const DataSetRow& row) {
   int n = ReadValues(f, row, 0, 2);
-  if (n < 2 || !ValuesOk(row, 0, 2))
-    Fail(row, nullptr, n < 2 ? "You have to give in two numbers: an integer and a float\n\n" : nullptr);
+  if (n < 2) RefuseRowCount(row, n, 2, nullptr, "You have to give in two numbers: an integer and a float\n\n");
+  if (!ValuesOk(row, 0, 2)) Fail(row);
 }
 
 void ReadF242(FILE* f, const DataSetRow& row) {
-  if (ReadValues(f, row, 0, 1) != 1) Fail(row, nullptr, "Have not read any integer\n");
+  if (ReadValues(f, row, 0, 1) != 1) RefuseRowCount(row, 0, 1, nullptr, "Have not read any integer\n");
   if (!ValueOk(row.values[0])) {
     char extra[64];
     std::snprintf(extra, sizeof extra, "Invalid number on data set: %d\n", F242_1);
@@ -413,21 +415,24 @@ void AfterF261(const DataSetRow&, int) {
 
 void ReadF269(FILE* f, const DataSetRow& row) {
   int n = ReadValues(f, row, 0, 2);
-  if (n < 2 || !ValuesOk(row, 0, 2))
-    Fail(row, nullptr, n == 1 ? "The data set needs two integers. Default F 269 1 1\n" : nullptr);
+  if (n < 2) RefuseRowCount(row, n, 2, nullptr, n == 1 ? "The data set needs two integers. Default F 269 1 1\n" : nullptr);
+  if (!ValuesOk(row, 0, 2)) Fail(row);
 }
 
 // F 273: option 2 reads the value of the wall law.
 void ReadF273(FILE* f, const DataSetRow& row) {
-  if (ReadValues(f, row, 0, 1) != 1 || !ValueOk(row.values[0])) Fail(row);
+  if (ReadValues(f, row, 0, 1) != 1) RefuseRowCount(row, 0, 1);
+  if (!ValueOk(row.values[0])) Fail(row);
   if (F273_1 == 2) {
-    if (ReadValues(f, row, 1, 2) != 1 || !ValueOk(row.values[1])) Fail(row, &row.values[1]);
+    if (ReadValues(f, row, 1, 2) != 1) RefuseRowCount(row, 1, 2, &row.values[1]);
+    if (!ValueOk(row.values[1])) Fail(row, &row.values[1]);
   }
 }
 
 // F 287: option 6 reads the two bounds of the controlled quantity, lower first.
 void ReadF287(FILE* f, const DataSetRow& row) {
-  if (ReadValues(f, row, 0, 1) != 1 || !ValueOk(row.values[0])) Fail(row);
+  if (ReadValues(f, row, 0, 1) != 1) RefuseRowCount(row, 0, 1);
+  if (!ValueOk(row.values[0])) Fail(row);
   if (F287Option == 6) {
     const int converted = ReadValues(f, row, 1, 3);
     RecordCheck("F 287", {F287_2, F287_3}, converted)
@@ -442,14 +447,12 @@ void ReadF287(FILE* f, const DataSetRow& row) {
 
 void ReadF289(FILE* f, const DataSetRow& row) {
   int n = ReadValues(f, row, 0, 4);
-  if (n < 4 || !ValuesOk(row, 0, 4)) {
-    if (n <= 3) {
-      char extra[80];
-      std::snprintf(extra, sizeof extra, "There should be four integers on the data set. Now there is %d\n", n);
-      Fail(row, nullptr, extra);
-    }
-    Fail(row);
+  if (n < 4) {
+    char extra[80];
+    std::snprintf(extra, sizeof extra, "There should be four integers on the data set. Now there is %d\n", n);
+    RefuseRowCount(row, n, 4, nullptr, extra);
   }
+  if (!ValuesOk(row, 0, 4)) Fail(row);
 }
 
 void AfterF291(const DataSetRow&, int) {

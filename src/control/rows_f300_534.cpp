@@ -326,7 +326,11 @@ const std::vector<DataSetRow>& RowsF300_534() {
       WithRules(Row(358, MSG(358),
                     {I(&F358Option1, 0, Positive()), I(&F358Option2, 0), I(&F358Option3, 0), I(&F358Option4, 0),
                      R(&F358_5, 0.0), R(&F358_6, 0.0)}),
-                {{"2nd >= 1st", [] { return !(F358Option2 < F358Option1); }}}),
+                {{"2nd >= 1st", [] { return !(F358Option2 < F358Option1); }},
+                 // The window sizes its tables; one beyond the grid asked for tables of any size
+                 // and ended the run as a failed allocation.
+                 {"2nd <= inumber and 4th <= jnumber (G 1 as read so far)",
+                  [] { return F358Option2 <= inumber && F358Option4 <= jnumber; }}}),
       Row(359, MSG(359), {R(&F359_1, 0.0, AtLeast(-10)), R(&F359_2, 0.001, NonNeg())}),
       Row(360, MSG(360), {I(&F360Option, 0, NonNeg()), R(&F360_2, 1.1, AtLeast(1e-5))}),
       Row(361, MSG(361), {I(&F361_1, 0, NonNeg()), R(&F361_2, 0.0, MagnitudeAtMost(2))}),

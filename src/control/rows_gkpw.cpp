@@ -4,6 +4,8 @@
 // their own. Every list refuses a record beyond its table before anything is stored, and
 // the records that carry grid indexes keep their checks in one function each, so the
 // same check runs again against the final G 1 once the whole file is read.
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <climits>
 #include <cstdio>
@@ -315,6 +317,14 @@ void ReadG24(FILE* f, const DataSetRow&) {
     item.letter = letter;
     const std::string variable = "G 24, variable " + std::to_string(i);
     const std::string name(1, letter);
+    // The letters the result writers know: any other would write an array named "Error".
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPRUVuWXZabcdefghijklmopqrstvwxyz";
+    if (letter == '\0' || !std::strchr(kLetters, letter)) {
+      char message[64];
+      std::snprintf(message, sizeof message, "Error in G 24 data set, variable no. %d\n", i);
+      const std::string shown = letter == '\n' ? "a line end" : letter == ' ' ? "a blank" : "'" + name + "'";
+      RecordCheck(variable, {shown}).Rule(false, std::string("the letter is one of ") + kLetters).Refuse(1, message);
+    }
     if (letter == 'Z') {
       const bool coded = ReadInt(f, &item.zcode);
       RecordCheck(variable, {item.zcode}, coded ? 1 : 0)
@@ -355,12 +365,17 @@ void ReadG24(FILE* f, const DataSetRow&) {
 
 void ReadG25(FILE* f, const DataSetRow&) {
   const bool counted = ReadInt(f, &G25Count);
-  RecordCheck("G 25", {G25Count}, counted ? 1 : 0).Value(1, Range(1, 99)).RefuseIfBroken(1, "Error first integer on G 25 data set\n");
+  RecordCheck("G 25", {G25Count}, counted ? 1 : 0).Converted(1).Value(1, Range(1, 99)).RefuseIfBroken(1, "Error first integer on G 25 data set\n");
   for (int k = 1; k <= G25Count; ++k) {
     const bool read = ReadInt(f, &G25Flags[k]);
     char message[64];
     std::snprintf(message, sizeof message, "Error for integer no. %d on G 25 data set\n", k + 1);
-    RecordCheck("G 25", {G25Flags[k]}, read ? 1 : 0).StartingAt(k + 1).Value(k + 1, Range(0, 20)).RefuseIfBroken(1, message);
+    // A flag that does not convert would be read as 0 and take its block out of the flow.
+    RecordCheck("G 25", {G25Flags[k]}, read ? 1 : 0)
+        .StartingAt(k + 1)
+        .Converted(k + 1)
+        .Value(k + 1, Range(0, 20))
+        .RefuseIfBroken(1, message);
   }
 }
 
@@ -473,7 +488,9 @@ void ReadG41(FILE* f, const DataSetRow&) {
 void ReadG42(FILE* f, const DataSetRow&) {
   RecordCheck("G 42", {}).Room(G42Count + 1, kG42Capacity).RefuseIfBroken(1, "Too many G 42 data sets\n");
   G42Record& r = G42Records[G42Count];
-  if (ReadInt(f, &r.first)) ReadInt(f, &r.second);
+  int converted = 0;
+  if (ReadInt(f, &r.first) && ++converted && ReadInt(f, &r.second)) ++converted;
+  RecordCheck("G 42", {r.first, r.second}, converted).Converted(1).Converted(2).RefuseIfBroken(1, "Input error for G 42 in control\n");
   ++G42Count;
 }
 
@@ -684,7 +701,7 @@ void ReadW6(FILE* f, const DataSetRow& row) {
   int converted = 0;
   if (ReadInt(f, &NoMovePointsI[NoMovePointCount]) && ++converted && ReadInt(f, &NoMovePointsJ[NoMovePointCount]))
     ++converted;
-  MovePointCheck(NoMovePointCount, converted).RefuseIfBroken(1, RowMessage(row));
+  MovePointCheck(NoMovePointCount, converted).Converted(1).Converted(2).RefuseIfBroken(1, RowMessage(row));
 }
 
 RecordCheck W7Check(const W7Record& r, int converted = 1 << 30) {
@@ -804,13 +821,20 @@ void ReadQ(FILE* f, const DataSetRow&) {
 void ReadH(FILE* f, const DataSetRow&) {
   int n = 0;
   if (ScanChecked(f, {kControlFile, 1}, "%d ", &n) != 1) return;
-  if (n < 0 || n >= kHGroups) return;  // not a group: skipped
+  // A group beyond the table was skipped without a word, and the points after it read as
+  // data sets of their own: refused.
+  if (n < 0 || n >= kHGroups) {
+    char message[48];
+    std::snprintf(message, sizeof message, "Input error for H %d in control\n", n);
+    RecordCheck("H", {n}).Names({"group"}).Value(1, Range(0, kHGroups - 1)).Refuse(1, message);
+  }
   HGroupRecord& g = HGroup[n];
   const bool counted = ReadInt(f, &g.count);
   char line[48];
   std::snprintf(line, sizeof line, "Input error for H %d in control\n", n);
   const std::string set = "H " + std::to_string(n);
-  RecordCheck(set, {g.count}, counted ? 1 : 0)
+  RecordCheck(set, {g.count}, counted ? 1 : 0).Names({"count"}).Converted(1).RefuseIfBroken(1, line);
+  RecordCheck(set, {g.count})
       .Names({"count"})
       .Value(1, AtMost(20))
       .RefuseIfBroken(1, line, "Data points must not exceed 20\n");
@@ -867,7 +891,21 @@ void ReadM(FILE* f, const DataSetRow&) {
              "at most 19")
       .RefuseIfBroken(1, line, "Second integer less than zero, or larger than what is given on F 50 data set\n");
   if (!ReadReal(f, &MData[n].value[s]))
-    RecordCheck("M " + std::to_string(n) + " " + std::to_string(s), {0.0}, 0).StartingAt(3).Converted(3).Refuse(1, line);
+    RecordCheck("M " + std::to_string(n) + ", entry " + std::to_string(s), {0.0}, 0).StartingAt(3).Converted(3).Refuse(1, line);
+  // An inflow concentration is never negative. An entry that can only be a sediment size (no
+  // constituent has its index) is a volume fraction: above 1 it is a damaged number, unless the
+  // case's cap F 256 (as read so far) lets the sediment loop hold more, as the restart readers
+  // take it. The sediment balance would otherwise end the run long after the data set was read.
+  const double value = MData[n].value[s];
+  const bool sizeOnly = s >= 1 && s <= NoSizes && s >= NoConstituents;
+  const double high = sizeOnly ? std::max(1.0, 1.5 * F256Value) : HUGE_VAL;
+  RecordCheck("M " + std::to_string(n) + " " + std::to_string(s), {value})
+      .StartingAt(3)
+      .Names({"concentration"})
+      .Value(3, sizeOnly ? Range(0.0, high) : AtLeast(0.0),
+             sizeOnly ? "a volume fraction of size s; the upper bound is the larger of 1 and 1.5 times F 256"
+                      : "a concentration is not negative")
+      .RefuseIfBroken(1, line);
   MData[n].order[s] = MCount;
   ++MCount;
 }
@@ -883,6 +921,8 @@ void ReadN(FILE* f, const DataSetRow&) {
     Log("Input error for N data set in control file: in KORVU 2 there is only\n");
     Log("one grain size distribution for the N data sets, and it has number 0.\n");
     Log("If you want a spatially varying grain size distribution, use the fracres file\n\n");
+    // The distribution is stored but no part of the run reads it: a warning, the run goes on.
+    Log("Warning: N %d %d read and not used (only distribution 0 is used); the run goes on\n", n, s);
   }
   if (s < 1 || s > 49 || fraction < 0.0 || fraction > 1.0 || n < 0 || n >= kNDistributions) {
     char message[96];
@@ -906,6 +946,11 @@ void ReadS(FILE* f, const DataSetRow&) {
   int converted = 0;
   if (ReadReal(f, &SedimentSize[s]) && ++converted && ReadReal(f, &FallVelocity[s])) ++converted;
   const bool ok = converted == 2;
+  // A size of the run with a diameter of 0 has no fall velocity nor critical shear stress of
+  // its own: every formula of the size divides by its diameter.
+  if (ok && s <= NoSizes && SedimentSize[s] == 0.0)
+    RefuseRead(1, ("Input error for S in control in second or third float for i=" + std::to_string(s) + "\n").c_str(),
+               "S %d: read diameter 0, allowed 0 < diameter <= 1e+06 (a size of G 1)", s);
   if (!ok || SedimentSize[s] < 0.0 || SedimentSize[s] > 1e6 || FallVelocity[s] < -1e6 || FallVelocity[s] > 1e6) {
     char message[80];
     std::snprintf(message, sizeof message, "Input error for S in control in second or third float for i=%d\n", s);

@@ -35,6 +35,10 @@ struct GridFile {
   // that the record of `values` values just read ends at its line end (the run ends, -1).
   long Start();
   void EndLine(const char* record, int values, long start = -1);
+  // With `lines`: the line at `start` of the first or the last record of a section (record
+  // `number` of `count`, `values` each) holding `neighbour` values, the width of the section
+  // next to it, shows a line lost or doubled within the section: the run ends naming it (-1).
+  void SectionEdge(long start, const char* record, int values, int number, int count, int neighbour, bool last);
 };
 
 // The five counts against the capacities of F 65 (element 0 of each list spare); a count

@@ -1,5 +1,6 @@
 #include "grid/read_alldata.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -99,18 +100,39 @@ void ReadCells(GridFile& g) {
     double v[6];
     const long start = g.Start();
     if (!g.Reals(v, 6)) Incomplete(g, "cell records");
+    // The bounds of the restart readers: no flow the program keeps runs faster than 10 km/s or
+    // holds a pressure, k or epsilon beyond 1e9, and a concentration is a volume fraction (up to
+    // the 1.5 F 256 a case lets the sediment loop hold): beyond them a number is damaged.
+    static const char* const kNames[6] = {"u", "v", "w", "p", "k", "epsilon"};
+    for (int k = 0; k < 6; ++k) {
+      const double limit = k < 3 ? 1e4 : 1e9;
+      if (!(std::fabs(v[k]) <= limit))
+        RefuseRecord(ScanSource{g.name, -1}, LineOfPosition(g.name, start), "the %s %g of cell %d is beyond %g",
+                     kNames[k], v[k], c, limit);
+    }
     Cxvel[c] = v[0];
     Cyvel[c] = v[1];
     Czvel[c] = v[2];
     Cpres[c] = v[3];
     Ckinen[c] = v[4];
     Cepsilon[c] = v[5];
+    const double highest = std::max(1.0, 1.5 * F256Value);
+    double outside = 0.0;
+    int outsideRow = -1;
     for (int s = 0; s <= NoSizes; ++s) {
       double conc;
       if (!g.Real(conc)) Incomplete(g, "cell records");
+      if (!(conc >= -1.0 && conc <= highest) && outsideRow < 0) {
+        outside = conc;
+        outsideRow = s;
+      }
       if (Cconc && s < SizeRows) Cconc[s][c] = conc;
     }
     g.EndLine("flow line of a cell", 6 + NoSizes + 1, start);
+    // After the line's own end: a line cut short takes its last values from the next one.
+    if (outsideRow >= 0)
+      RefuseRecord(ScanSource{g.name, -1}, LineOfPosition(g.name, start),
+                   "the concentration %g of cell %d (row %d) lies outside -1 .. %g", outside, c, outsideRow, highest);
   }
 }
 

@@ -30,15 +30,93 @@
 
 ConstituentRelease ConstituentReleases[kReleases];
 
+namespace {
+
+// A value that does not convert where the file's record needs one, and the file has not
+// ended: the word there, with its line, is the cause (a file taken as ending early would be
+// blamed on its groups and level records, far from the damage).
+void RefuseWord(GridFile& g, const char* kind) {
+  long at = std::ftell(g.f);
+  // What the number's read took of the word ("-" of "-inf", "0" of "0x7fffffff", "1" of
+  // "1.5") belongs to it: back to the blank before it.
+  for (int k = 0; k < 40 && at > 0 && std::fseek(g.f, at - 1, SEEK_SET) == 0; ++k) {
+    const int before = std::getc(g.f);
+    if (before == EOF || std::isspace(before)) break;
+    --at;
+  }
+  std::fseek(g.f, at, SEEK_SET);
+  // The first line holds the counts: its own message says what it lacks.
+  const long line = LineOfPosition(g.name, at);
+  if (line <= 1) return;
+  std::string word;
+  for (int ch; word.size() < 40 && (ch = std::getc(g.f)) != EOF && !std::isspace(ch);)
+    word += static_cast<unsigned char>(ch) < 32 || static_cast<unsigned char>(ch) > 126 ? '?' : static_cast<char>(ch);
+  SetStatusText(g.status);
+  RefuseRecord(ScanSource{g.name, -1}, line, "%s is not %s", word.c_str(), kind);
+}
+
+}  // namespace
+
+namespace {
+
+// The count of words on the line that begins at `start`; the file position is kept.
+int WordsOnLine(FILE* f, long start) {
+  const long here = std::ftell(f);
+  if (start < 0 || std::fseek(f, start, SEEK_SET) != 0) return -1;
+  int words = 0;
+  bool inWord = false;
+  for (int ch, n = 0; n < 4096 && (ch = std::getc(f)) != EOF && ch != '\n'; ++n) {
+    const bool blank = std::isspace(ch) != 0;
+    if (!blank && !inWord) ++words;
+    inWord = !blank;
+  }
+  std::fseek(f, here, SEEK_SET);
+  return words;
+}
+
+}  // namespace
+
+void GridFile::SectionEdge(long start, const char* record, int values, int number, int count, int neighbour,
+                           bool last) {
+  if (!lines || !ok || start < 0) return;
+  const int words = WordsOnLine(f, start);
+  // Only a line of the neighbouring section's width shifts the section: other widths are a
+  // damaged line of its own, for the record's own checks.
+  if (words == values || words != neighbour) return;
+  SetStatusText(status);
+  const ScanSource src{name, -1};
+  const long line = LineOfPosition(name, start);
+  if (last)
+    RefuseRecord(src, line,
+                 "the line of %s %d, the last, holds %d values, not its %d: the file holds fewer %s lines than the %d "
+                 "its first line counts (a line lost)",
+                 record, number, words, values, record, count);
+  RefuseRecord(src, line,
+               "the line of %s %d, the first, holds %d values, not its %d: the lines before it run on past the count "
+               "its first line gives them (a line doubled or added)",
+               record, number, words, values);
+}
+
 bool GridFile::Int(int& v) {
-  if (ok && ScanInt(f, ScanSource{name, -1}, &v) != 1) ok = false;
-  return ok;
+  if (!ok) return false;
+  const int got = ScanInt(f, ScanSource{name, -1}, &v);
+  if (got == 1) return true;
+  ok = false;
+  if (got == 0) RefuseWord(*this, "a whole number");
+  return false;
 }
 
 bool GridFile::Real(double& v) {
-  if (ok && std::fscanf(f, "%lf", &v) != 1) ok = false;
-  if (ok && !std::isfinite(v)) {
-    Log("Error in the '%s' file: a value that is not a finite number (%lf)\n", name, v);
+  if (!ok) return false;
+  const int got = std::fscanf(f, "%lf", &v);
+  if (got != 1) {
+    ok = false;
+    if (got == 0) RefuseWord(*this, "a number");
+    return false;
+  }
+  if (!std::isfinite(v)) {
+    Log("Error in the '%s' file: a value that is not a finite number (%lf), line %ld\n", name, v,
+        LineOfPosition(name, std::ftell(f)));
     SetStatusText(status);
     EndProcess(-1);
   }
@@ -104,6 +182,8 @@ void ReadPoints(GridFile& g) {
   for (int p = 1; p <= NoPoints; ++p) {
     double v[3];
     const long start = g.Start();
+    // The cell lines (20 values) begin where the last point line should stand.
+    if (p == NoPoints) g.SectionEdge(start, "point", 3, p, NoPoints, 20, true);
     if (!g.Reals(v, 3)) return;
     g.EndLine("point line", 3, start);
     Px[p] = v[0];
@@ -115,6 +195,10 @@ void ReadPoints(GridFile& g) {
 bool ReadCellLine(GridFile& g, int c) {
   int v[20];
   const long start = g.Start();
+  // A point line (3 values) where the first cell line should stand, or a surface line (6)
+  // where the last one should.
+  if (c == 1) g.SectionEdge(start, "cell", 20, c, NoCells, 3, false);
+  if (c == NoCells) g.SectionEdge(start, "cell", 20, c, NoCells, 6, true);
   if (!g.Ints(v, 20)) return false;
   g.EndLine("cell line", 20, start);
   for (int k = 0; k < 8; ++k) g.Check("corner point of a cell", v[k], 0, NoPoints);
@@ -147,6 +231,10 @@ void ReadSurfaces(GridFile& g) {
   for (int s = 1; s <= NoSurfaces; ++s) {
     int v[6];
     const long start = g.Start();
+    // A cell line (20 values) where the first surface line should stand, or a block line (19)
+    // where the last one should.
+    if (s == 1) g.SectionEdge(start, "surface", 6, s, NoSurfaces, 20, false);
+    if (s == NoSurfaces) g.SectionEdge(start, "surface", 6, s, NoSurfaces, 19, true);
     if (!g.Ints(v, 6)) return;
     g.EndLine("surface line", 6, start);
     for (int k = 0; k < 4; ++k) g.Check("corner point of a surface", v[k], 0, NoPoints);
@@ -589,6 +677,8 @@ int ReadBlocks(GridFile& g) {
   // whose ranges a later reading or a view would walk.
   for (int b = 1; b <= NoBlocks; ++b) {
     BlockRecord r = BlockTable[b];
+    // A surface line (6 values) where the first block line should stand.
+    if (b == 1) g.SectionEdge(g.Start(), "block", 19, b, NoBlocks, 6, false);
     if (!ReadBlockLine(g, r)) return 0;
     const int code = r.jend >= jnumber ? -54 : r.iend >= inumber ? -55 : 0;
     if (code != 0) {

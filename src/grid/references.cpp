@@ -201,16 +201,22 @@ void ReadBedrough() {
   }
   std::fclose(f);
   // A column given twice keeps its later record: said once, with the first such column.
+  int twice = 0;
+  Point twiceColumn{0, 0, 0.0};
+  long twiceLines[2] = {0, 0};
   {
     std::vector<long> lineOf(static_cast<size_t>(inumber + 1) * (jnumber + 1), 0);
     long line = 0;
-    int twice = 0;
     for (const Point& p : points) {
       ++line;
       long& first = lineOf[static_cast<size_t>(p.i) * (jnumber + 1) + p.j];
-      if (first != 0 && twice++ == 0)
+      if (first != 0 && twice++ == 0) {
         Log("Warning: the bedrough file gives column (%d, %d) twice (records %ld and %ld): the later record is used\n",
             p.i, p.j, first, line);
+        twiceColumn = p;
+        twiceLines[0] = lines[static_cast<size_t>(first - 1)];
+        twiceLines[1] = lines[static_cast<size_t>(line - 1)];
+      }
       if (first == 0) first = line;
     }
   }
@@ -232,6 +238,28 @@ void ReadBedrough() {
       if (k > 0 && key(points[k]) < key(points[k - 1])) ordered = false;
       minJ = std::min(minJ, points[k].j);
       maxJ = std::max(maxJ, points[k].j);
+    }
+    // A column given twice while a column among those the file covers has none: a record
+    // renumbered onto its neighbour, whatever the order of the records.
+    if (twice > 0 && points.size() >= 10) {
+      std::vector<char> given(static_cast<size_t>(inumber + 1) * (jnumber + 1), 0);
+      int minI = inumber, maxI = 0;
+      for (const Point& p : points) {
+        given[key(p)] = 1;
+        minI = std::min(minI, p.i);
+        maxI = std::max(maxI, p.i);
+      }
+      int missing = 0;
+      Point gap{0, 0, 0.0};
+      for (int i = minI; i <= maxI; ++i)
+        for (int j = minJ; j <= maxJ; ++j)
+          if (!given[key(Point{i, j, 0.0})] && HasCells(i, j) && missing++ == 0) gap = Point{i, j, 0.0};
+      if (missing >= 1 && missing <= std::max<long>(2, static_cast<long>(points.size()) / 10)) {
+        Log("Error in file %s, line %ld: column (%d, %d) is given a second time (first on line %ld) while column "
+            "(%d, %d) among the columns the file covers has no record: a record renumbered onto another column\n",
+            name, twiceLines[1], twiceColumn.i, twiceColumn.j, twiceLines[0], gap.i, gap.j);
+        EndProcess(1);
+      }
     }
     if (ordered) {
       std::vector<char> given(static_cast<size_t>(inumber + 1) * (jnumber + 1), 0);

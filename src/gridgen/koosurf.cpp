@@ -56,6 +56,14 @@ void Extent(FILE* f, const char* name, int code, int* I, int* J) {
       Log("Error in %s file: i = %d, j = %d on line %ld; grid lines count from 1\n", name, p.i, p.j, n + 1);
       EndProcess(code);
     }
+    // A level beyond a hundred kilometres is a damaged number (1e308, a word turned 4294967296):
+    // the grid would be built on it. (A plan position off its neighbours is named after the
+    // reading, with the point it lies far from.)
+    const double levels[2] = {p.zbed, p.zsurf};
+    for (int k = 0; k < 2; ++k)
+      if (!(std::fabs(levels[k]) <= 1e5))
+        RefuseRecord(src, LineOfPosition(name, start), "the %s %g of grid point (%d, %d) lies beyond 100000 m",
+                     k == 0 ? "bed level" : "water level", levels[k], p.i, p.j);
     if (p.i > *I) *I = p.i;
     if (p.j > *J) *J = p.j;
   }

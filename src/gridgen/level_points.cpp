@@ -163,12 +163,17 @@ int BuildBlock(BlockRecord& blk, double largest) {
         cMin = std::min(cMin, PointLayers[ci[c]][cj[c]]);
       }
       int n = cMax - 1;
-      const double L = std::min(Distance(i, j, i, j - 1), Distance(i, j, i - 1, j));
+      // The shortest of the four sides, and of corners equally deep the one with the most
+      // levels: the two sides at corner (i, j) and the first corner found lean to one side
+      // of the column, and a bed and its mirror image across j built different cell counts
+      // (324 against 323).
+      const double L = std::min({Distance(i, j, i, j - 1), Distance(i, j, i - 1, j), Distance(i - 1, j - 1, i, j - 1),
+                                 Distance(i - 1, j - 1, i - 1, j)});
       double M = Depth(i, j), m = M;
       int C = PointLayers[i][j];
       for (int c : {4, 2, 1}) {
         const double h = Depth(ci[c], cj[c]);
-        if (h > M) {
+        if (h > M || (h == M && PointLayers[ci[c]][cj[c]] > C)) {
           M = h;
           C = PointLayers[ci[c]][cj[c]];
         }

@@ -84,9 +84,15 @@ int SteepReduction(int i, int j, int n) {
     const double bx = xcoord[i - 1][j] - xcoord[i][j - 1], by = ycoord[i - 1][j] - ycoord[i][j - 1];
     L = std::sqrt(0.5 * std::fabs(ax * by - ay * bx));
   } else {
-    const double sx = xcoord[i][j] - xcoord[i][j - 1], sy = ycoord[i][j] - ycoord[i][j - 1];
-    const double wx = xcoord[i][j] - xcoord[i - 1][j], wy = ycoord[i][j] - ycoord[i - 1][j];
-    L = std::min(std::sqrt(sx * sx + sy * sy), std::sqrt(wx * wx + wy * wy));
+    // The shortest of the column's four sides. The two that meet at corner (i, j) alone are
+    // the north and east sides of the column, and on its mirror image across j the south and
+    // east: on a bend with columns of unequal width the images lost different numbers of cells
+    // (321 against 319 on the same bed).
+    auto side = [](int ai, int aj, int bi, int bj) {
+      const double dx = xcoord[ai][aj] - xcoord[bi][bj], dy = ycoord[ai][aj] - ycoord[bi][bj];
+      return std::sqrt(dx * dx + dy * dy);
+    };
+    L = std::min({side(i, j, i, j - 1), side(i, j, i - 1, j), side(i - 1, j - 1, i, j - 1), side(i - 1, j - 1, i - 1, j)});
   }
   const int ci[4] = {i, i - 1, i, i - 1}, cj[4] = {j, j, j - 1, j - 1};
   double dMax = Depth(ci[0], cj[0]), dMin = dMax;
@@ -94,7 +100,9 @@ int SteepReduction(int i, int j, int n) {
   for (int c = 1; c < 4; ++c) {
     const double d = Depth(ci[c], cj[c]);
     const int m = PointLayers[ci[c]][cj[c]];
-    if (d > dMax) {
+    // Of corners equally deep the one with the most levels, whichever side of the column it
+    // stands on (the first found leaned the count to one side of the mirror image).
+    if (d > dMax || (d == dMax && m > mD)) {
       dMax = d;
       mD = m;
     }

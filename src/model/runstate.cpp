@@ -19,6 +19,7 @@ std::atomic<int> RegridFieldsFlag{0};
 std::atomic<int> RestartLoaded{0};
 std::atomic<int> RestartReadFailed{0};
 std::atomic<int> ResultFileRead{0};
+std::atomic<double> ResultFileTime{-1.0};
 std::atomic<int> AlldataLoaded{0};
 int FracresRead = 0;
 

@@ -22,6 +22,8 @@ extern std::atomic<int> RestartLoaded;
 // the run letter that asked for it ends the run instead of computing on the old state.
 extern std::atomic<int> RestartReadFailed;
 extern std::atomic<int> ResultFileRead;
+// The simulated time (s) the "result" read holds: 0 for a steady run's, -1 when none was read.
+extern std::atomic<double> ResultFileTime;
 extern std::atomic<int> AlldataLoaded;
 // 1 once "fracres" was read to its end by task O (0 at each reading of "control"): the
 // morphology set-up then keeps the bed-layer stack that was read.

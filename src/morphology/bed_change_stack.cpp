@@ -89,9 +89,13 @@ void EdgeLine(const BlockRecord& r, int line, int jc, bool plane) {
 
 // The grid's move to the stack levels at the first step is no bed change and the volume bed
 // change leaves it out; the log says how far it moved the points and how much volume it was, as
-// plan area times the mean move of the four corners of every column (none, as every point takes
-// the mean of the stacks around it).
-void LogSettledVolume(const std::vector<double>& settled) {
+// plan area times the mean move of the four corners of every column. On a fresh bed that volume
+// is none, as every point takes the mean of the stacks around it. A run restarted from the files
+// of a run whose outflow edge rule had set edge points apart from the stacks at its last step
+// starts from that grid, and the first means take those points back to the stacks: the volume is
+// what that rule had booked ("Bed outflow move defect") at the end of the run before, and it is
+// booked back on the same line.
+void LogSettledVolume(const std::vector<double>& settled, int rule) {
   double V = 0.0, largest = 0.0;
   for (double d : settled) largest = std::max(largest, std::fabs(d));
   for (int n = 1; n <= BlockCount(); ++n) {
@@ -106,9 +110,16 @@ void LogSettledVolume(const std::vector<double>& settled) {
       }
   }
   StackSettleVolume += V;
-  Log("Bed levels set to the layer stacks at the first step (F 255 4): points moved by up to %.4f m besides the bed "
+  Log("Bed levels set to the layer stacks at the first step (F 255 %d): points moved by up to %.4f m besides the bed "
       "change, the grid moved by %e m3 besides it\n",
-      largest, V);
+      rule, largest, V);
+  if (F222_1 >= 1 && F222_1 <= 3 && std::fabs(V) > 1e-9) {
+    const double kg = -V * 1000.0 * SedimentDensity * SolidFraction;
+    BedOutflowMoveDefect += kg;
+    Log("The grid stood %e m3 %s the layer stacks at the start (the outflow edge rule F 222 %d of the run the restart "
+        "files came from): %f kg booked on \"Bed outflow move defect\"\n",
+        std::fabs(V), V > 0.0 ? "below" : "above", F222_1, kg);
+  }
 }
 
 }  // namespace
@@ -187,7 +198,7 @@ void bedchange4(int later) {
         Bed(i, k) = next;
       }
   }
-  if (!plane) LogSettledVolume(settled);
+  if (!plane) LogSettledVolume(settled, 4);
   BedChangeTailForm form;
   form.nested_plane1 = plane;
   form.smooth_layers = true;
@@ -203,6 +214,11 @@ void bedchange5() {
       for (int b = 1; b <= NoBedCells; ++b) Bbedchange[s][b] = 0.0;
   if (SandSlideDue()) SandSlideRepose();
   if (F451_1 > 0) SmoothBedLayers();
+  // The first step of a run brings the grid to the stacks; the plane takes the bed moves of that
+  // step only, as under F 255 4, so that it holds the sediment's change.
+  const bool first = Iter.load() == 1;
+  std::vector<double> settled;
+  if (first) settled.assign(static_cast<size_t>(StructRows) * StructCols, 0.0);
   std::vector<double> own;
   double* level = Bbedlevel;
   if (!level) {
@@ -229,10 +245,17 @@ void bedchange5() {
         // the point leaves that move now, with its booking, so the plane holds the change from
         // the level the stacks gave.
         const double edge = UnbookOutflowEdgeMove(i, j);
-        Surfaces[1][i][j] += next - Bed(i, j) + edge;
+        if (first) {
+          const double carried = CarriedMove(i, j);
+          settled[static_cast<size_t>(i) * StructCols + j] = next - Bed(i, j) - carried;
+          Surfaces[1][i][j] += carried;
+        } else {
+          Surfaces[1][i][j] += next - Bed(i, j) + edge;
+        }
         Bed(i, j) = next;
       }
   }
+  if (first) LogSettledVolume(settled, 5);
   NoteSlopeAfterStackMeans();
   BedChangeTailForm form;
   form.sand_slide = false;

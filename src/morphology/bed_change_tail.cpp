@@ -147,6 +147,29 @@ double UnbookOutflowEdgeMove(int i, int j) {
   return d;
 }
 
+namespace {
+// The start bed the edge rules keep an edge point to. Under F 255 4 and 5 the grid is the mean of
+// the layer stacks around each point from the first step on, so the bed a point starts from is
+// the mean of its columns' start levels (each column's mean of its corners on the start bed,
+// weighed by plan area, over the columns that have a stack), not the level the point was given:
+// kept to that, the rules undid the first step's means at the edge lines, a bank foot brought
+// up there was put down again at every step, and the grid at the edge fell short of the stacks
+// by what they booked as "Bed outflow move defect" (35 to 60 % of the sediment's bed change
+// under F 37 1 on three banked beds, 70 to 150 % under F 222 2). Taken from the start bed, the
+// level is the same in a run restarted from its own files.
+double EdgeStartBed(int i, int j) {
+  if (BedChangeAlgorithm != 4 && BedChangeAlgorithm != 5) return Plane(0, i, j);
+  double sum = 0.0, area = 0.0;
+  for (int di = 0; di <= 1; ++di)
+    for (int dj = 0; dj <= 1; ++dj)
+      if (const int b = ColumnBed(i + di, j + dj)) {
+        sum += Barea[b] * CornerMean(Surfaces[0], i + di, j + dj);
+        area += Barea[b];
+      }
+  return area > 0.0 ? sum / area : Plane(0, i, j);
+}
+}  // namespace
+
 void OutflowEdgeBed() {
   const int mode = F222_1;
   if (mode < 1 || mode > 3) return;
@@ -198,15 +221,15 @@ void OutflowEdgeBed() {
             // sloping bed (the foot of a bank, a V-shaped section) stands above that level from
             // the start; lowering it to there would dig the outlet step after step where no
             // sediment moves.
-            const double z = Bed(ci[k], cj[k]), floor = Plane(0, ci[k], cj[k]);
+            const double z = Bed(ci[k], cj[k]), floor = EdgeStartBed(ci[k], cj[k]);
             const double target = std::max(Water(ci[k], cj[k]) - H, floor);
             if (target < z) move(ci[k], cj[k], target);
           }
         } else if (mode == 2) {
           if (!(std::fabs(q) > 1e-10)) continue;
           auto reset = [&](int k1, int k2) {
-            move(ci[k1], cj[k1], Plane(0, ci[k1], cj[k1]));
-            move(ci[k2], cj[k2], Plane(0, ci[k2], cj[k2]));
+            move(ci[k1], cj[k1], EdgeStartBed(ci[k1], cj[k1]));
+            move(ci[k2], cj[k2], EdgeStartBed(ci[k2], cj[k2]));
           };
           if (i == r.iend && !e && w) reset(1, 2);
           if (i == r.istart && !w && e) reset(4, 3);
@@ -214,7 +237,7 @@ void OutflowEdgeBed() {
           if (j == r.jend && !nn && s) reset(1, 4);
         } else {
           if (!(q < -1e-10)) continue;
-          for (int k = 1; k <= 4; ++k) move(ci[k], cj[k], Plane(0, ci[k], cj[k]));
+          for (int k = 1; k <= 4; ++k) move(ci[k], cj[k], EdgeStartBed(ci[k], cj[k]));
         }
       }
   }

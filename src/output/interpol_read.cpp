@@ -1,6 +1,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "control/params.h"
@@ -106,6 +107,24 @@ void ReadInterpolPoints() {
     const int got = want == 2 ? ScanChecked(f, src, "%lf %lf", &a, &b) : ScanChecked(f, src, "%lf %lf %lf", &a, &b, &c);
     if (got != want) RefuseCutRecord(f, src, static_cast<char>(ch), start, got, want);
     RequireRecordEnd(f, src, static_cast<char>(ch), want);
+    // An output point beyond a million kilometres, a measured value or a time beyond 1e12, is a
+    // damaged number (1e308): a point no grid reaches, a time no run reaches.
+    {
+      const double x = ch == 'T' ? b : a, y = ch == 'T' ? c : b;
+      const char* bad = !(std::fabs(x) <= 1e9) ? "x" : !(std::fabs(y) <= 1e9) ? "y" : nullptr;
+      double value = !(std::fabs(x) <= 1e9) ? x : y;
+      if (!bad && ch == 'N' && !(std::fabs(c) <= 1e9)) {
+        bad = "measured value";
+        value = c;
+      }
+      if (!bad && ch == 'T' && !(std::fabs(a) <= 1e12)) {
+        bad = "time";
+        value = a;
+      }
+      if (bad)
+        RefuseRecord(src, LineOfPosition(src.file, start), "the %s %g of the %c record lies beyond %g", bad, value,
+                     static_cast<char>(ch), std::strcmp(bad, "time") == 0 ? 1e12 : 1e9);
+    }
     InterpolValue[n] = kNoValue;
     InterpolTime[n] = 0.0;
     InterpolBreak[n] = 0;

@@ -118,6 +118,9 @@ void RebuildGridFromLevels() {
   BedMake();
 }
 
+// No level of a bed, nor a roughness or a bed form, lies a hundred kilometres off.
+constexpr double kLargestLevel = 1e5;
+
 void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
   // The title line carries the iteration the file was written at.
   std::string title;
@@ -172,6 +175,16 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
         // Each column line ends at its line end: one cut short would take its last level
         // from the next line and shift every later one.
         RequireLineEnd(f, src, "column line", 7, start);
+        // A level or a bed change beyond a hundred kilometres is a damaged number (1e308, a word
+        // turned -2147483649): the grid would be rebuilt on it.
+        {
+          const double levels[4] = {zb, zs, zmin, dz};
+          static const char* const kNames[4] = {"bed level", "water level", "lowest movable level", "bed change"};
+          for (int k = 0; k < 4; ++k)
+            if (!(std::fabs(levels[k]) <= kLargestLevel))
+              RefuseRecord(src, LineOfPosition(name, start), "the %s %g of point (%d, %d) lies beyond %g m", kNames[k],
+                           levels[k], fi2, fj2, kLargestLevel);
+        }
         ++columnLines;
         if (fi2 < 0 || fi2 >= StructRows) OutOfRange(name, "i of a column line", fi2, 0, StructRows - 1, -1);
         if (fj2 < 0 || fj2 >= StructCols) OutOfRange(name, "j of a column line", fj2, 0, StructCols - 1, -1);
@@ -224,6 +237,14 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
     if (number != b)
       RefuseRecord(src, LineOfPosition(name, start), "the bed-cell line of bed cell %d holds the number %d", b, number);
     if (bottom < 0 || bottom > NoCells) OutOfRange(name, "bottom cell of a bed-cell line", bottom, 0, NoCells, -1);
+    {
+      const double values[3] = {rough, crough, form};
+      static const char* const kNames[3] = {"roughness", "cell roughness", "form height"};
+      for (int k = 0; k < 3; ++k)
+        if (!(std::fabs(values[k]) <= kLargestLevel))
+          RefuseRecord(src, LineOfPosition(name, start), "the %s %g of bed cell %d lies beyond %g m", kNames[k],
+                       values[k], b, kLargestLevel);
+    }
     Bcellb[b] = bottom;
     if (Broughness) Broughness[b] = rough;
     if (Croughness) Croughness[bottom] = crough;
@@ -537,6 +558,7 @@ void readres() {
       return;
     }
     ResultFileRead = 1;
+    ResultFileTime = ResultTime;
   }
 
   TurbulenceFreeResult = TurbulenceZeroEverywhere() ? name : std::string();

@@ -364,6 +364,13 @@ int ReadFracres() {
   FILE* f = OpenOptional(name.c_str(), "r", -1);
   if (!f) {
     Status("cannot open file %s ", name);
+    // A restart of several sizes whose bed-layer fractions are not read goes on from the
+    // fractions of the N data sets: after 15 of 30 steps on three banked beds its bed stood up to
+    // 7 cm and its sizes' bed change up to 13 % off the uninterrupted run's. Say so.
+    if (NoSizes > 1 && SedimentComputed())
+      Log("Task O: no file '%s' to read; the bed layers keep the fractions of the N data sets, not those of the run "
+          "the restart files came from (a run writes them to 'fracres.new' with the 16th value of F 329 set to 1)\n",
+          name.c_str());
     return 2;
   }
   if (NoBedCells == 0) BedMake();

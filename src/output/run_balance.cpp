@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "control/params.h"
@@ -19,6 +20,7 @@
 #include "flow/nested_boundary.h"
 #include "model/arrays.h"
 #include "model/log.h"
+#include "model/neighbour_options.h"
 #include "model/runstate.h"
 #include "model/sediment_options.h"
 #include "solver/residual.h"
@@ -334,7 +336,7 @@ BalanceRow SteadySections(const std::vector<CellPlace>& place) {
   // continuity residual the run converged with lets all its cells together be (the residual is
   // the sum of the cells' defects over its reference, 10 l/s plus the inflow).
   const double residual = 100.0 * MaxResidual[4].load() * ReferenceFlux[4] / inflow;
-  row.limit = std::max(F137Option > 0 ? 0.5 : 0.1, std::isfinite(residual) ? residual : 0.0);
+  row.limit = std::max(MultiNeighbourGrid() ? 0.5 : 0.1, std::isfinite(residual) ? residual : 0.0);
   // Per block and line: the flux across it (in the direction of growing index) and the water
   // entering each column line from outside the block.
   const int ni = inumber + 2, nj = jnumber + 2;
@@ -349,12 +351,28 @@ BalanceRow SteadySections(const std::vector<CellPlace>& place) {
   // group (beside the group's faces), by the inflow profile or whatever the outflow lets go. Such
   // a cell is given what its other faces carry, and each inflow group is judged as a whole
   // against its discharge below; the sections judge every other cell.
+  // Where a refined block meets the grid around it, and at the corners of its edge, two faces
+  // join the same two cells (each cell's own), both carrying the flux: each pair of cells is
+  // counted once. Counted twice, the water entering the block and the flow round its corners
+  // made every F 130 run end -13 with sections 22 to 89 % off while each held.
+  std::vector<char> duplicate(static_cast<size_t>(NoSurfaces) + 1, 0);
+  {
+    std::unordered_set<long long> pairs;
+    for (int s = 1; s <= NoSurfaces; ++s) {
+      if (Finterface && Finterface[s] == 1) continue;
+      const int a = Fcell1[s], b = Fcell2[s];
+      if (!CellOk(a) || !CellOk(b)) continue;
+      const long long key = static_cast<long long>(std::min(a, b)) * (static_cast<long long>(NoCells) + 1) + std::max(a, b);
+      if (!pairs.insert(key).second) duplicate[s] = 1;
+    }
+  }
   std::vector<double> other(static_cast<size_t>(NoCells) + 1, 0.0);
   std::vector<int> cell_group(other.size(), 0);
   for (int c = 1; c <= NoCells; ++c)
     if (CgroupMark && CgroupMark[c] != 0 && std::abs(CgroupMark[c]) <= 9) cell_group[c] = std::abs(CgroupMark[c]);
   for (int s = 1; s <= NoSurfaces; ++s) {
     if (Finterface && Finterface[s] == 1) continue;
+    if (duplicate[s]) continue;
     for (const int c : {Fcell1[s], Fcell2[s]}) {
       if (!CellOk(c)) continue;
       if (group[s] != 0) {
@@ -377,14 +395,18 @@ BalanceRow SteadySections(const std::vector<CellPlace>& place) {
   for (int s = 1; s <= NoSurfaces; ++s) {
     // A face of several neighbours carries the sum of its sub-faces, which are counted.
     if (Finterface && Finterface[s] == 1) continue;
+    if (duplicate[s]) continue;
     const int c1 = Fcell1[s], c2 = Fcell2[s];
     const CellPlace p1 = CellOk(c1) ? place[c1] : CellPlace{}, p2 = CellOk(c2) ? place[c2] : CellPlace{};
     if (p1.block != 0 && p1.block == p2.block) {
+      // A face between columns apart in i and in j (the corners of a refined block's edge)
+      // crosses the lines between them in both directions.
       const int n = p1.block;
-      if (p1.i != p2.i && p1.j == p2.j) {
+      if (p1.i != p2.i) {
         const double f = p2.i > p1.i ? Fflux[s] : -Fflux[s];
         for (int L = std::min(p1.i, p2.i); L < std::max(p1.i, p2.i); ++L) cutI[n * ni + L] += f;
-      } else if (p1.j != p2.j && p1.i == p2.i) {
+      }
+      if (p1.j != p2.j) {
         const double f = p2.j > p1.j ? Fflux[s] : -Fflux[s];
         for (int L = std::min(p1.j, p2.j); L < std::max(p1.j, p2.j); ++L) cutJ[n * nj + L] += f;
       }

@@ -971,6 +971,22 @@ RowContinuity RowsBefore(const BlockRecord& r) {
   return c;
 }
 
+// A run that continues a restored steady flow (task R of a steady run's "result", which holds
+// the time 0) starts settled: it is judged from its start once it has run a minute, and over its
+// first minute its means are those of the steps so far. A run from rest, or one that continues a
+// transient run's state (whose means it does not have), is judged after its first two minutes:
+// a start from rest carries 2.8 % (a straight channel) to 16 % (a bank) off the inflow at 60 s
+// while the flow takes up its discharge, and the halves of 15 steps of a restart 12 % in the
+// steps after the restart. From a steady surface a run of 60 s over a half-width sill carried
+// 6.1 % (F 36 16, 18) to 12 % (F 36 13) off the inflow and ended 0.
+bool ContinuesASteadyFlow() { return ResultFileRead.load() == 1 && ResultFileTime.load() == 0.0; }
+// The weight of a step in a running mean of time constant `span` that has run `elapsed` s.
+double MeanWeight(double elapsed, double span) {
+  return std::min(1.0, TimeStep / (ContinuesASteadyFlow() ? std::min(span, std::max(elapsed, TimeStep)) : span));
+}
+// The time a run must have run before its means are judged.
+double JudgedAfter(double fromRest) { return ContinuesASteadyFlow() ? 60.0 : fromRest; }
+
 // The defect of each row (what its flow brought less what its water took up, m3/s) as a
 // running mean over the last minute of the run, and the time the mean has run; each block
 // keeps its own, since the level update visits the blocks one after the other at every step.
@@ -996,7 +1012,7 @@ double LargestRowDefect(const BlockRecord& r, const RowContinuity& c, RowDefectR
       if (c.counted[k * across + static_cast<size_t>(j - r.jstart)]) after += ColumnWater(i, j), any = true;
     if (!any) continue;
     const double defect = c.inflow[k] - (after - c.before[k]) / TimeStep;
-    mean[k] += std::min(1.0, TimeStep / kRowDefectTime) * (defect - mean[k]);
+    mean[k] += MeanWeight(d.elapsed, kRowDefectTime) * (defect - mean[k]);
     if (std::fabs(mean[k]) > std::fabs(worst)) worst = mean[k], *row = i;
   }
   return worst;
@@ -1028,7 +1044,7 @@ void StopOnRowDefect(const BlockRecord& r, const RowContinuity& c, int block) {
   RowDefectRecord& d = RowDefects[block];
   int row = 0;
   const double worst = LargestRowDefect(r, c, d, &row);
-  if (!WaterOnly() || Iter.load() < iterGlobalMax || d.elapsed < kRowDefectAfter - 1e-6 || row == 0) return;
+  if (!WaterOnly() || Iter.load() < iterGlobalMax || d.elapsed < JudgedAfter(kRowDefectAfter) - 1e-6 || row == 0) return;
   double inflow = 0.0;
   for (double g : GroupInflow) inflow += std::max(g, 0.0) * 0.001;
   if (!(inflow > 0.0) || !(std::fabs(worst) > kRowDefectBound * inflow)) return;
@@ -1062,7 +1078,7 @@ void StopOnRowDefect(const BlockRecord& r, const RowContinuity& c, int block) {
   EndProcess(-1);
 }
 
-// The sections of a run of the surface-cell rules (F 36 11 to 19). Any right answer carries
+// The sections of a run of the surface-cell rules (F 36 1, 11 to 19). Any right answer carries
 // through each grid line between the columns of block 1 the discharge that enters its first
 // column less what the columns up to that line store: L(k) = L(west) - dW(up to k)/dt. The
 // rules move a column by the flow through its sides or its surface, and the boundary lines and
@@ -1112,7 +1128,7 @@ SectionDefect WorstSection(const BlockRecord& r, int block) {
   const size_t lines = after.size() - 1;
   if (s.mean.size() != lines) s.mean.assign(lines, 0.0);
   s.elapsed += TimeStep;
-  const double weight = std::min(1.0, TimeStep / kSectionDefectTime);
+  const double weight = MeanWeight(s.elapsed, kSectionDefectTime);
   double stored = 0.0, brought = 0.0;
   for (size_t k = 0; k < lines; ++k) {
     const int i = r.istart + static_cast<int>(k);
@@ -1126,44 +1142,52 @@ SectionDefect WorstSection(const BlockRecord& r, int block) {
 }
 
 // The end of a run whose sections, storage counted, stay off the water the groups bring by more
-// than 2 % of their inflow over the last minute. The velocity rules F 36 13 and 14 move a column
-// by the current through its surface, not by its balance, and nothing brings their sections back
-// to the inflow (a straight channel of 168 m x 9 m: F 36 14 6.0 % after 600 s; over a sill with
-// the outlet level held F 36 13 19 %): their runs stop. The other rules are named in "boogie"
-// and end as before: the balance rules (F 36 11, 12, 16, 18) where the water meets a bank,
-// whose inflow and outflow lines F 353 1 sets from the lines inside them while the volume keeping
-// spreads the water that takes over the whole surface (a bank channel of 180 m x 12 m: 6.4 %
-// into the outflow column after 1 200 s of F 36 16), and the blends F 36 15, 17 and 19 (2.7 to
-// 3.3 % on the straight channels). A run from rest is judged after its first two minutes, while
-// the flow takes up its discharge, and so is a run that continues a restored flow (task R): the
-// halves of 15 steps of a restart measured 12 % in the steps after the restart.
+// than 2 % of their inflow over the last minute: the run stops with exit code -1 and no result,
+// naming the rule, the line and the figure. No surface-cell rule brings such a run back:
+// - the velocity rules F 36 13 and 14 move a column by the current through its surface, not by
+//   its balance (a straight channel of 168 m x 9 m: F 36 14 6.0 % after 600 s; over a sill with
+//   the outlet level held F 36 13 19 %), and their blends F 36 15, 17 and 19 share it (F 36 19
+//   3.1 % on the same channel);
+// - the balance rules (F 36 11, 12, 16, 18) where the water meets a bank: the inflow and outflow
+//   lines that F 353 1 sets from the lines inside them take water that the volume keeping spreads
+//   over the whole surface, and the columns carry it off through their sides (a bank channel of
+//   180 m x 12 m: 6.4 % into the outflow column after 1 200 s of F 36 16; F 353 0 keeps it within
+//   0.1 %). Kept at the lines instead, the shallow bank points of a channel near its critical
+//   depth fell dry;
+// - the top pressure rule F 36 1 moves a column by its top cell's pressure head alone (a drawn
+//   bed: 3 to 16 times the inflow).
+// These ended 0 before with the warning. A run from rest is judged after its first two minutes,
+// a run that continues a steady flow after its first minute (ContinuesASteadyFlow above).
 constexpr double kSectionDefectBound = 0.02;   // of the inflow
 constexpr double kSectionDefectAfter = 120.0;  // s of a run from rest
 void StopOnSectionDefect(const BlockRecord& r, int block) {
   const SectionDefect w = WorstSection(r, block);
   if (Iter.load() < iterGlobalMax || w.line == 0) return;
-  if (SectionDefects[block].elapsed < kSectionDefectAfter - 1e-6) return;
+  if (SectionDefects[block].elapsed < JudgedAfter(kSectionDefectAfter) - 1e-6) return;
   double inflow = 0.0;
   for (double g : GroupInflow) inflow += std::max(g, 0.0) * 0.001;
   if (!(inflow > 0.0) || !(std::fabs(w.defect) > kSectionDefectBound * inflow)) return;
-  const bool stops = SurfaceMethodIs(kTopVelocityCells) || SurfaceMethodIs(kKinematicCells);
+  const bool velocity = SurfaceMethodIs(kTopVelocityCells) || SurfaceMethodIs(kKinematicCells);
   const bool bank = BalanceOnlyCellRule() && HasWaterEdge(r);
-  Log("%s in surface_tfs: at the end of the run (%lf seconds) F 36 = %d does not keep the discharge of the sections: "
+  const char* cause = SurfaceMethodIs(kTopPressureCells)
+                          ? "the rule moves a column by its top cell's pressure head, not by its balance"
+                      : velocity ? "the rule moves a column by the current through its surface, not by its balance"
+                      : !BalanceOnlyCellRule()
+                          ? "the rule moves a column partly by the current through its surface, not by its balance alone"
+                      : bank ? "where the water meets a bank, the inflow and outflow lines that F 353 1 sets from the "
+                               "lines inside them and the volume keeping move water the columns' flow does not carry"
+                             : "the columns' level changes do not follow their flow";
+  const char* remedy = bank ? "Take F 353 0 (the inflow and outflow lines as the columns give them)"
+                       : velocity || SurfaceMethodIs(kTopPressureCells) ? "Take F 36 16 or F 36 5"
+                       : !BalanceOnlyCellRule() ? "Take F 36 16"
+                                                : "Take F 353 0 (the inflow and outflow lines as the columns give them), "
+                                                  "shorten the time step (F 33) or start from a steady surface (F 36 2)";
+  Log("Error in surface_tfs: at the end of the run (%lf seconds) F 36 = %d does not keep the discharge of the sections: "
       "over the last minute the grid line i = %d carries %.4f m3/s, %.4f m3/s (%.1f %%) %s than the %.4f m3/s the "
       "discharge groups bring up to it less what the columns up to it store, above %.0f %% of the %.4f m3/s of the "
-      "discharge groups: %s",
-      stops ? "Error" : "Warning", stimet.load(), SurfaceMethod(), w.line, w.discharge, std::fabs(w.defect),
-      100.0 * std::fabs(w.defect) / inflow, w.defect > 0.0 ? "more" : "less", w.brought, 100.0 * kSectionDefectBound,
-      inflow,
-      stops ? "the rule moves a column by the current through its surface, not by its balance"
-            : (bank ? "where the water meets a bank, the inflow and outflow lines that F 353 1 sets from the lines "
-                      "inside them and the volume keeping move water the columns' flow does not carry"
-                    : "the columns' level changes do not follow their flow"));
-  if (!stops) {
-    Log("; the results are written. %s\n", bank ? "F 353 0 keeps the sections" : "F 36 16 keeps the sections");
-    return;
-  }
-  Log("; no result is written. Take F 36 16 or F 36 5\n");
+      "discharge groups: %s; no result is written. %s\n",
+      stimet.load(), SurfaceMethod(), w.line, w.discharge, std::fabs(w.defect), 100.0 * std::fabs(w.defect) / inflow,
+      w.defect > 0.0 ? "more" : "less", w.brought, 100.0 * kSectionDefectBound, inflow, cause, remedy);
   EndProcess(-1);
 }
 
@@ -1173,6 +1197,25 @@ bool SeriesHoldsALevel() {
   for (int k = 0; k < NoTimeiSteps; ++k)
     if (TimeiH1[k] > 0.0 || TimeiH2[k] > 0.0) return true;
   return false;
+}
+
+// A series "timei" that holds no level at the outlet: every downstream level of its steps is 0
+// or below (a D line's level is read only with a reference cell, G 6). The outflow line is then
+// held by nothing: the east outflow line that F 353 1 sets from the line inside it without a
+// series is left as its columns give it, and the water checks of a free outlet apply. A run
+// given discharges alone in "timei" was taken for one with its outlet held; it is named once.
+void NameSeriesWithoutAnOutletLevel() {
+  if (NoTimeiSteps < 1 || !TimeiH2 || F439Option > 0) return;
+  for (int k = 0; k < NoTimeiSteps; ++k)
+    if (TimeiH2[k] > 0.0) return;
+  bool upstream = false;
+  for (int k = 0; k < NoTimeiSteps && TimeiH1; ++k) upstream = upstream || TimeiH1[k] > 0.0;
+  LogOnce("surface_tfs timei without outlet level",
+          "Note in surface_tfs: the series \"timei\" holds no water level at the outlet (the downstream level of each "
+          "of its %d steps is 0 or not given; a D line's level is read only with a reference cell, G 6)%s: the outflow "
+          "line of F 36 = %d is held by no level, and an east outflow line is left as its columns give it (F 353 1 "
+          "sets it from the line inside it only without a series)\n",
+          NoTimeiSteps, upstream ? ", only at the inflow" : "", SurfaceMethod());
 }
 
 // A run whose columns alternate from one to the next no longer follows the flow's balance: it
@@ -1676,7 +1719,7 @@ void surface_tfs(int mode, int block) {
   if (water) CarryTheWaterUnderDryPoints(r);
   std::optional<RowContinuity> rows;
   if (water && BalanceOnlyCellRule() && WaterOnly()) rows.emplace(RowsBefore(r));
-  const bool sections = water && SurfaceCellFlowRule() && WaterOnly();
+  const bool sections = water && SurfaceCellMethod() && WaterOnly();
   if (sections) NoteSectionsBefore(r, block);
   // 5-11. The columns move their corners.
   ColumnLoop(r, block);
@@ -1711,6 +1754,7 @@ void surface_tfs(int mode, int block) {
   if (water) {
     if (keeper) keeper->Imposed([&] { SeriesBoundaryLevels(&downstream, &upstream); }, true);
     else SeriesBoundaryLevels(&downstream, &upstream);
+    NameSeriesWithoutAnOutletLevel();
     // The other balance rules (F 36 12, 16, 18) keep it there too where the block's water meets
     // no bank: spread, it made them carry 3 % more than their groups into the outflow column of
     // a plain channel 240 m long, growing along it. Where the water meets a bank they keep the

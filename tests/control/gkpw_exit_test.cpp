@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"q_200", "F 50 1\n" + Repeat("Q 1 0 0.5\n", 200), 0, ""},
         EdgeCase{"q_201", "F 50 1\n" + Repeat("Q 1 0 0.5\n", 201), 1, "Input error for Q 1 0 in control\n"},
         EdgeCase{"s_f260", "G 1 4 4 2 3\nF 260 1\nS 1 0.01 0.1\nS 2 0.02 0.1\n", 0, ""},
-        EdgeCase{"h15_skipped", "H 15 40\n", 0, ""},
+        EdgeCase{"h15_refused", "H 15 40\n", 1, "Input error for H 15 in control\n"},
         EdgeCase{"h_21points", "H 3 21\n", 1, "Input error for H 3 in control\nData points must not exceed 20\n"},
         EdgeCase{"h_point", "H 3 1 0.5 2 17\n", 1, "Input error for H 3 in control\n"},
         EdgeCase{"i", "I 2 0.5\n", 1, "Input error for I in control"},
@@ -232,5 +232,66 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"s_51", "G 1 4 4 2 50\nS 51 0.001 0.1\n", 1, "Input error for S in control: incorrect first integer\n"},
         EdgeCase{"s_float", "S 1 -0.01 0.1\n", 1, "Input error for S in control in second or third float for i=1\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Values that were taken without a word (or gave a wrong reason, or a NaN later in the run):
+// each is refused when "control" is read, with the data set's message and the detail line that
+// gives the value read and the range, the letters allowed or the rule.
+struct DetailCase {
+  const char* name;
+  std::string control;
+  std::string message;  // the end of "boogie" before the detail line
+  std::string detail;   // the detail line, whole
+};
+
+void PrintTo(const DetailCase& c, std::ostream* os) { *os << c.name; }
+
+class GkpwDetail : public ::testing::TestWithParam<DetailCase> {};
+
+TEST_P(GkpwDetail, RefusedWithValueAndRange) {
+  const DetailCase& c = GetParam();
+  std::string dir;
+  ASSERT_EQ(RunControl(c.control, &dir, c.name), ExitStatus(1)) << ReadFile(dir + "/boogie");
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_TRUE(EndsWithRefusal(log, c.message)) << "log:\n" << log;
+  EXPECT_EQ(RefusalDetail(log), c.detail) << "log:\n" << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, GkpwDetail,
+    ::testing::Values(
+        DetailCase{"m_negative", "G 1 4 4 2 2\nM 1 1 -0.5\n", "Error for M 1 1 data set\n",
+                   "M 1 1, concentration: read -0.5, allowed 0 <= value <= 1 (a volume fraction of size s; the upper "
+                   "bound is the larger of 1 and 1.5 times F 256)\n"},
+        DetailCase{"m_above_one", "G 1 4 4 2 2\nM 1 1 2\n", "Error for M 1 1 data set\n",
+                   "M 1 1, concentration: read 2, allowed 0 <= value <= 1 (a volume fraction of size s; the upper "
+                   "bound is the larger of 1 and 1.5 times F 256)\n"},
+        DetailCase{"s_diameter0", "G 1 4 4 2 2\nS 1 0.002 0.1\nS 2 0 0.040\n",
+                   "Input error for S in control in second or third float for i=2\n",
+                   "S 2: read diameter 0, allowed 0 < diameter <= 1e+06 (a size of G 1)\n"},
+        DetailCase{"h_group20", "H 20 1 2 3\n", "Input error for H 20 in control\n",
+                   "H, group: read 20, allowed 0 <= value <= 14\n"},
+        DetailCase{"h_count_word", "H 1 x\n", "Input error for H 1 in control\n",
+                   "H 1, count: read no number, allowed a number\n"},
+        DetailCase{"g42_word", "G 42 1 x\n", "Input error for G 42 in control\n",
+                   "G 42, 2nd value: read no number, allowed a number\n"},
+        DetailCase{"w6_word", "W 6 x 3\n", "Error for W 6 in control",
+                   "W 6, 1st value: read no number, allowed a number\n"},
+        DetailCase{"g25_word", "G 25 1 x\n", "Error for integer no. 2 on G 25 data set\n",
+                   "G 25, 2nd value: read no number, allowed a number\n"},
+        DetailCase{"g24_letter", "G 24 1 Q 1 0\n", "Error in G 24 data set, variable no. 1\n",
+                   "G 24, variable 1: read 'Q', rule broken: the letter is one of "
+                   "ABCDEFGHIJKLMNOPRUVuWXZabcdefghijklmopqrstvwxyz\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// N for a distribution above 0 writes its "Input error" lines by design and the run goes on:
+// the log says so in a warning line of its own.
+TEST(GkpwWarning, NDistributionAboveZeroSaysTheRunGoesOn) {
+  std::string dir;
+  ASSERT_EQ(RunControl("G 1 4 4 2 2\nN 3 1 0.5\nN 0 1 0.5\nN 0 2 0.5\n", &dir, "n_warning"), 0);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("Warning: N 3 1 read and not used (only distribution 0 is used); the run goes on\n"),
+            std::string::npos)
+      << log;
+}
 
 }  // namespace

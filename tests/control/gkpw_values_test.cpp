@@ -123,7 +123,7 @@ TEST(GkpwValues, PAndWValues) {
 }
 
 TEST(GkpwValues, InflowConcentrationsFractionsAndSizes) {
-  EXPECT_CASE("G 1 4 4 2 2\nM 3 0 10.0\nM 2 1 5.0\nN 0 1 0.25\nN 0 2 0.75\nN 1 2 0.5\nS 1 0.01 0.1\nS 2 0.01 0.05\n",
+  EXPECT_CASE("G 1 4 4 2 2\nM 3 0 10.0\nM 2 1 0.5\nN 0 1 0.25\nN 0 2 0.75\nN 1 2 0.5\nS 1 0.01 0.1\nS 2 0.01 0.05\n",
               {
                 Near("M value", MData[3].value[0], 10.0);
                 Same("M order 1", MData[3].order[0], 0);
@@ -142,7 +142,7 @@ TEST(GkpwValues, InflowConcentrationsFractionsAndSizes) {
 }
 
 TEST(GkpwValues, ContourLevelsPointGroupsAndSizeValues) {
-  EXPECT_CASE("L 3 1.5 2.5 3.5\nH 2 2 0.5 1 16 0.7 2 3\nH 15 3\nI 1 0.5\n", {
+  EXPECT_CASE("L 3 1.5 2.5 3.5\nH 2 2 0.5 1 16 0.7 2 3\nI 1 0.5\n", {
     Near("ContourLevels[2]", ContourLevels[2], 3.5);
     Same("HGroup count", HGroup[2].count, 2);
     Same("HGroup second", HGroup[2].second[1], 16);

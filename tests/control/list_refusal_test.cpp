@@ -243,6 +243,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "F 202, F 524: read 1 1, rule broken: F 202 and F 524 not both above 0"},
         ListRefusal{"s_word", "S 1 0.001 x", 1, "Input error for S in control in second or third float for i=1\n",
                     "S 1, fall velocity: read no number, allowed a number"},
+        // A data set cut short by the title's tail: the count, in the singular for one value.
+        ListRefusal{"f70_title_tail", "T Pool-riffle reach of my own, 60 m x 6 m, two sizes, free surface, walls "
+                    "with the wall law (F 70 default)", 1, "Error for F 70 in control",
+                    "F 70: read 0 values, allowed at least 1 value"},
+        // Readers of their own given fewer values than they need: the count read and needed.
+        ListRefusal{"f238_count", "F 238 1", 1, "You have to give in two numbers: an integer and a float\n\n",
+                    "F 238: read 1 value, allowed 2 values"},
+        ListRefusal{"f139_word", "F 139 1.0 x", 1, "Error for F 139 in control, 2nd. parameter\n",
+                    "F 139: read 1 value, allowed 2 values"},
+        ListRefusal{"f242_word", "F 242 x", 1, "Have not read any integer\n", "F 242: read 0 values, allowed 1 value"},
+        ListRefusal{"f289_count", "F 289 1 2", 1, "There should be four integers on the data set. Now there is 2\n",
+                    "F 289: read 2 values, allowed 4 values"},
+        ListRefusal{"f237_word", "F 237 3 x", 1, "Error for F 237 in control", "F 237: read 1 value, allowed 2 values"},
+        ListRefusal{"f200_count", "F 200 1", 1, "Error for F 200 in control", "F 200: read 1 value, allowed 3 values"},
+        // A statistics window beyond the grid (it sizes its tables: the run ended as a failed
+        // allocation, exit -3).
+        ListRefusal{"f358_window", "F 358 3 99999 1 1 0 0", 1, "Error for F 358 in control",
+                    "F 358: read 3 99999 1 1 0 0, rule broken: 2nd <= inumber and 4th <= jnumber (G 1 as read so far)"},
         // Fewer values than F 330 needs: the count read, in place of the stale count's range.
         ListRefusal{"f330_count", "F 330 x", 1, "Error for F 330 in control - first integer\n",
                     "F 330: read 0 values, allowed 1 value"}),

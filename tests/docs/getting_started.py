@@ -39,6 +39,35 @@ def close_e(got, want):
     return abs(float(got) - float(want)) <= 0.5 * 10 ** -digits * abs(float(want)) / abs(float(mantissa)) * (1 + 1e-9)
 
 
+def same_line(got, want):
+    """True when the line got reads as the line want: the same words, each number to the digits
+    want prints (runs of blanks count as one)."""
+    g, w = got.split(), want.split()
+    if len(g) != len(w):
+        return False
+    for a, b in zip(g, w):
+        if a == b:
+            continue
+        try:
+            float(a), float(b)
+        except ValueError:
+            return False
+        if not (close_e(a, b) if "e" in b.lower() else close(a, b)):
+            return False
+    return True
+
+
+def tail_faults(page, log, block, label):
+    """The page runs "tail -n N boogie" and shows the N lines: they are the log's last N."""
+    n = len(block.splitlines())
+    if "tail -n %d boogie" % n not in page:
+        return ["%s: the page shows %d lines but runs no \"tail -n %d boogie\"" % (label, n, n)]
+    last = log.splitlines()[-n:]
+    if len(last) != n or not all(same_line(a, b) for a, b in zip(last, block.splitlines())):
+        return ["%s: \"tail -n %d boogie\" shows\n%s\nnot the page's\n%s" % (label, n, "\n".join(last), block)]
+    return []
+
+
 def vtk_scalars(path, name):
     """The values of the point scalar NAME in a legacy ASCII VTK file."""
     lines = open(path).read().split("\n")
@@ -82,6 +111,8 @@ def riffle_faults(home, page, shown, src):
     m = re.search(r"^Free surface: (\d+) updates, (\d+) regrids.*\nSolution converged\n"
                   r"Converged at iteration (\d+), largest residual (\S+)\n", log, re.M)
     want = [b for b in shown if b.startswith("Free surface:")]
+    if want and log:
+        faults += tail_faults(page, log, want[0], "the riffle's flow")
     w = want and re.search(r"iteration (\d+)", want[0])
     if not m or not w:
         faults.append("the riffle's flow did not converge with its free surface, or the page does not show it")
@@ -181,6 +212,7 @@ def main():
             elif not shown or not re.search(r"Converged at iteration (\d+), largest residual", shown[0]):
                 faults.append("the page does not show the converged iteration line")
             else:
+                faults += tail_faults(page, log, shown[0], "the channel's flow")
                 said = re.search(r"iteration (\d+), largest residual (\S+)", shown[0])
                 if m.group(1) != said.group(1) or not close_e(m.group(2), said.group(2)):
                     faults.append("converged at iteration %s, residual %s, not at the page's %s, %s" %

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/sound_grid.h"
 #include "gridgen_fixture.h"
@@ -508,3 +509,50 @@ TEST_F(ColumnAlgorithms, OuterShoreCornersCollapse) {
     EXPECT_NEAR(Py[Cpoint3[b]], c.dy, 1e-12);
   }
 }
+
+namespace {
+
+// A reach whose columns fan out across it (their sides along i 0.5 m long at the first line
+// across and 2 m at the last) with a bank that rises out of the water on the far side, and its
+// mirror image: point (i, j) takes the plan position of (i, 5 - j) reflected and its bed.
+std::string FanBank(bool mirror) {
+  constexpr double kDepth[5] = {0.0, 2.0, 2.0, 0.3, -0.3};
+  std::string text;
+  char line[200];
+  for (int i = 1; i <= 5; ++i)
+    for (int j = 1; j <= 4; ++j) {
+      const int s = mirror ? 5 - j : j;
+      const double x = (i - 1) * 0.5 * s, y = 2.0 * (s - 1);
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, mirror ? 6.0 - y : y, 10.0 - kDepth[s],
+                    10.0);
+      text += line;
+    }
+  return text;
+}
+
+}  // namespace
+
+class MirroredFan : public ColumnAlgorithms, public ::testing::WithParamInterface<int> {};
+
+// Columns steeper across than they are long lose cells by their shortest side; the two sides
+// that meet at corner (i, j) are the north and east sides of a column and the south and east
+// of its mirror image, and on columns of unequal length the images lost different numbers of
+// cells (9 against 7 in the bank columns). Each column of the bed keeps as many cells as its
+// mirror column.
+TEST_P(MirroredFan, EachColumnKeepsTheCellsOfItsMirrorColumn) {
+  const int algorithm = GetParam();
+  std::vector<size_t> counts[2];
+  for (int image = 0; image < 2; ++image) {
+    Generate("G 1 7 6 12 1\nF 64 " + std::to_string(algorithm) + "\n", FanBank(image == 1));
+    for (int i = 2; i <= 5; ++i)
+      for (int j = 2; j <= 4; ++j) counts[image].push_back(Column(i, image == 0 ? j : 6 - j).size());
+  }
+  size_t total = 0;
+  for (size_t n = 0; n < counts[0].size(); ++n) {
+    EXPECT_EQ(counts[0][n], counts[1][n]) << "F 64 " << algorithm << ", column " << n / 3 + 2 << " " << n % 3 + 2;
+    total += counts[0][n];
+  }
+  EXPECT_GT(total, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Algorithms, MirroredFan, ::testing::Values(2, 32, 14));

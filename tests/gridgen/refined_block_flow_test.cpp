@@ -14,6 +14,7 @@
 #include "gridgen_fixture.h"
 #include "model/points.h"
 #include "model/surfaces.h"
+#include "output/run_balance.h"
 
 namespace {
 
@@ -90,6 +91,20 @@ TEST_F(GridgenCase, RefinedBlockCarriesTheRiver) {
     EXPECT_NEAR(q, kDischarge, 0.001 * kDischarge) << "section x = " << x;
     worst = std::max(worst, std::fabs(q - kDischarge) / kDischarge);
   }
+  // The end-of-run balance judges the same sections along each block's own grid lines. It
+  // counted the water crossing the block's edge through both faces that join each pair of
+  // cells there, and left out the faces at the corners of the edge (columns apart in i and
+  // in j): the run ended -13 with the refined block's sections tens of percent off.
+  BalanceRunStarts(kBalanceWaterRun);
+  const std::vector<BalanceRow> rows = ComputeBalanceRows();
+  BalanceRunAbandoned();
+  bool judged = false;
+  for (const BalanceRow& r : rows)
+    if (r.name == "water sections") {
+      judged = r.computed;
+      EXPECT_LT(std::fabs(r.figure), 0.1) << r.where << ": " << r.detail;
+    }
+  EXPECT_TRUE(judged);
   std::printf("refined block: %d cells, %d iterations, sections within %.2e of the inflow\n", NoCells, Iter.load(),
               worst);
 }

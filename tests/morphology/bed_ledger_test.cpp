@@ -270,6 +270,83 @@ TEST(StillBedLedger, OutflowResetUnderStackMeansKeepsThePlaneOnTheBooks) {
   EXPECT_LE(std::max(-o.plane_low, o.plane_high), bed + 0.02) << "the bed moved " << o.low << " to " << o.high;
 }
 
+// Under F 255 4 and 5 the grid is the mean of the layer stacks from the first step on, and the
+// outflow edge rules keep an edge point to the bed the stacks give it at the start, not to the
+// level "koosurf" gave it: kept to that, F 222 1 (the default) put a bank foot that the first
+// step's means had brought up back down at every step, booking it as bed taken out at the
+// outflow (70 to 140 % of the bed change here under F 37 1) while the stacks kept it. Where no deposition reaches the edge above its
+// water line, nothing is booked there, and the grid holds the sediment's change.
+class StackEdgeLedger : public ::testing::TestWithParam<Case> {};
+
+TEST_P(StackEdgeLedger, EdgeRulesKeepToTheStacksStartBed) {
+  const Outcome o = SedimentRun(*GetParam().bed, GetParam().options, 15);
+  ASSERT_GT(o.booked, 1e-3) << Tail(o.log, 1000);
+  EXPECT_LT(std::fabs(o.outflow), 1e-6 + 1e-3 * o.booked) << "booked " << o.booked;
+  EXPECT_NEAR(o.grid, o.booked, 1e-5 + 1e-3 * o.booked) << "outflow edge " << o.outflow;
+}
+
+INSTANTIATE_TEST_SUITE_P(Banks, StackEdgeLedger,
+                         ::testing::Values(Case{&kGentleFed, "F 37 1\nF 255 5\n"}, Case{&kOther, "F 37 1\nF 255 4\n"}),
+                         CaseName);
+
+// A run restarted from the files of a run under F 255 5 whose outflow edge rule F 222 2 had set
+// the inflow and outflow lines back to their start bed at its last step: the first means of the
+// continued run take those points back to the stacks, which the run before had booked as bed out
+// of the model. The continued run books that back, and ends as the uninterrupted run does: it
+// ended with its bed balance failed by that volume (-13), the grid otherwise the same.
+TEST(StillBedLedger, RestartAfterAnOutflowResetUnderStackMeansKeepsItsBooks) {
+  const Bed& b = kGentleFed;
+  Files flow;
+  ASSERT_NO_FATAL_FAILURE(flow = Flow(b));
+  const std::string options = "F 37 3\nF 255 5\nF 222 2\nF 329 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 1\nF 33 10 20\nF 1 J\n";
+  const std::string whole = CaseWith(Control(b, options + "K 1 8\nF 2 YRSX\n"), flow, "ledger-whole");
+  ASSERT_EQ(RunBatch(whole), 0) << Tail(whole + "/boogie", 2000);
+  const std::string first = CaseWith(Control(b, options + "K 1 4\nF 2 YRSX\n"), flow, "ledger-first");
+  ASSERT_EQ(RunBatch(first), 0) << Tail(first + "/boogie", 2000);
+  ASSERT_GT(ValuesAfter(ReadFile(first + "/boogie"), "Bed outflow move defect: ").back(), 1e-3);
+  const Files files{{"koosurf", flow.at("koosurf")},
+                    {"result", ReadFile(first + "/result.end")},
+                    {"bedres", ReadFile(first + "/bedres.t")},
+                    {"con2res", ReadFile(first + "/con2res.new")},
+                    {"fracres", ReadFile(first + "/fracres.new")}};
+  const std::string second = CaseWith(Control(b, options + "K 1 4\nF 2 YROSX\n"), files, "ledger-second");
+  ASSERT_EQ(RunBatch(second), 0) << Tail(second + "/boogie", 2000);
+  EXPECT_EQ(ReadFile(second + "/boogie").find("Task O: no file"), std::string::npos);
+  const auto zw = BedLevels(ReadFile(whole + "/bedres.t")), zc = BedLevels(ReadFile(second + "/bedres.t"));
+  const auto pw = PlaneLevels(ReadFile(whole + "/bedres.t")), pc = PlaneLevels(ReadFile(second + "/bedres.t"));
+  double bed = 0.0, plane = 0.0;
+  for (int i = 1; i <= b.ni; ++i)
+    for (int j = 1; j <= b.nj; ++j) {
+      bed = std::max(bed, std::fabs(zw.at(i).at(j) - zc.at(i).at(j)));
+      plane = std::max(plane, std::fabs(pw.at(i).at(j) - pc.at(i).at(j)));
+    }
+  EXPECT_LT(bed, 1e-9);
+  // The plane is written to six decimals.
+  EXPECT_LT(plane, 2e-6);
+}
+
+// A restart of two sizes on layer stacks without the fractions of the run it continues (no
+// "fracres": the run before did not write it) goes on from the fractions of the N data sets, and
+// its bed soon stands centimetres off the uninterrupted run's. The run says so.
+TEST(StillBedLedger, RestartWithoutTheLayerFractionsSaysSo) {
+  const Bed& b = kGentleFed;
+  Files flow;
+  ASSERT_NO_FATAL_FAILURE(flow = Flow(b));
+  const std::string options = "F 37 3\nF 255 5\nF 33 10 20\nF 1 J\nK 1 2\n";
+  const std::string first = CaseWith(Control(b, options + "F 2 YRSX\n"), flow, "ledger-first");
+  ASSERT_EQ(RunBatch(first), 0) << Tail(first + "/boogie", 2000);
+  const Files files{{"koosurf", flow.at("koosurf")},
+                    {"result", ReadFile(first + "/result.end")},
+                    {"bedres", ReadFile(first + "/bedres.t")},
+                    {"con2res", ReadFile(first + "/con2res.new")}};
+  const std::string second = CaseWith(Control(b, options + "F 2 YROSX\n"), files, "ledger-second");
+  ASSERT_EQ(RunBatch(second), 0) << Tail(second + "/boogie", 2000);
+  EXPECT_NE(ReadFile(second + "/boogie")
+                .find("Task O: no file 'fracres' to read; the bed layers keep the fractions of the N data sets"),
+            std::string::npos)
+      << Tail(second + "/boogie", 2000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Banks, BedLedger,
                          ::testing::Values(Case{&kGentleFed, "F 37 3\nF 255 4\n"}, Case{&kGentleFed, "F 37 3\nF 255 5\n"},
                                            Case{&kGentleFed, "F 37 2\nF 255 3\n"}, Case{&kOther, "F 37 2\nF 255 3\n"},

@@ -128,6 +128,19 @@ const BedresDamage kBedresDamages[] = {
        return l;
      },
      "Error in file bedres, line 187: the bed-cell line of bed cell 2 holds the number 1"},
+    // Damaged numbers that still convert: the grid was rebuilt on them.
+    {"bed change of a word turned number",
+     [](std::vector<std::string> l) {
+       l[112].replace(l[112].rfind(' ') + 1, std::string::npos, "-2147483649");
+       return l;
+     },
+     "Error in file bedres, line 113: the bed change -2.14748e+09 of point (37, 3) lies beyond 100000 m"},
+    {"bed level of 1e308",
+     [](std::vector<std::string> l) {
+       l[40] = "13 3 569.0 1e308 0.2 -10.000000 0.000000";
+       return l;
+     },
+     "Error in file bedres, line 41: the bed level 1e+308 of point (13, 3) lies beyond 100000 m"},
     {"bed-cell lines swapped",
      [](std::vector<std::string> l) {
        std::swap(l[kFirstBedCellLine + 4], l[kFirstBedCellLine + 5]);
@@ -321,6 +334,25 @@ TEST(DamagedAlldata, RecordCutShortOrRepointedIsRefused) {
     WriteFile(dir + "/alldata", JoinedLines(damaged));
     EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << d.message;
     EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), d.message)) << d.message << "\n" << Tail(dir + "/boogie", 400);
+  }
+
+  // A concentration of a word turned number (the flow line's last value) and a velocity of
+  // 1e308: refused with the line, not restored.
+  {
+    std::vector<std::string> damaged = lines;
+    damaged[cellLine] = WithoutLastValue(damaged[cellLine]) + " -2147483649";
+    WriteFile(dir + "/alldata", JoinedLines(damaged));
+    EXPECT_EQ(RunBatch(dir), ExitStatus(-1));
+    EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), "Error in file alldata, line " + std::to_string(cellLine + 1) +
+                                                   ": the concentration -2.14748e+09 of cell 58 (row 1) lies outside"))
+        << Tail(dir + "/boogie", 400);
+    damaged = lines;
+    damaged[cellLine] = "1e308" + damaged[cellLine].substr(damaged[cellLine].find(' '));
+    WriteFile(dir + "/alldata", JoinedLines(damaged));
+    EXPECT_EQ(RunBatch(dir), ExitStatus(-1));
+    EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), "Error in file alldata, line " + std::to_string(cellLine + 1) +
+                                                   ": the u 1e+308 of cell 58 is beyond 10000"))
+        << Tail(dir + "/boogie", 400);
   }
 
   // The bed corner and the corner above it of cell 1 exchanged (point n is line n + 2): the cell

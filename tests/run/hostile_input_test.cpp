@@ -70,6 +70,24 @@ TEST(HostileInput, EveryBrokenFileEndsTheRunWithItsMessage) {
          return Files{{"unstruc", first + g.substr(FirstLines(g, 1).size())}};
        },
        -1, "Error in file unstruc, line 1: 4294967296 does not fit an integer"},
+      // A word in a record of the grid file is named with its line, not taken as a file that
+      // ends before its groups and level records; a line lost or doubled within a section is
+      // named at the section's edge, where the next section's line stands.
+      {"word in a surface line", "", "U",
+       [](const std::string& g) {
+         const int line = 2 + ChannelPoints(Box()) + ChannelCells(Box()) + 3;
+         return Files{{"unstruc", WithLine(g, line, "1 2 inf 4 1 0")}};
+       },
+       -1, "inf is not a whole number"},
+      {"point line lost", "", "U",
+       [](const std::string& g) { return Files{{"unstruc", FirstLines(g, 1) + g.substr(FirstLines(g, 2).size())}}; },
+       -1, "holds 20 values, not its 3: the file holds fewer point lines than the"},
+      {"cell line doubled", "", "U",
+       [](const std::string& g) {
+         const int first = 2 + ChannelPoints(Box());
+         return Files{{"unstruc", FirstLines(g, first) + g.substr(FirstLines(g, first - 1).size())}};
+       },
+       -1, "the line of surface 1, the first, holds 20 values, not its 6: the lines before it run on past the count"},
       {"result of no cells", "", "UR", [](const std::string&) { return Files{{"result", "garbage\n"}}; }, 1,
        "Error reading result file: no cell values in 'result'"},
       {"NaN time in the time series", "F 33 10 1\nF 81 10\n", "UW",
@@ -117,6 +135,12 @@ TEST(HostileInput, EveryBrokenFileEndsTheRunWithItsMessage) {
       {"interpol cut inside its last record", "F 309 1\n", "UM",
        [](const std::string&) { return Files{{"interpol", "M 5 1.5\nC\nT 0 35\n"}}; }, 1,
        "Error in file interpol, line 3: the T record ends after 2 of its 3 values"},
+      {"interpol point far off the grid", "F 309 1\n", "UM",
+       [](const std::string&) { return Files{{"interpol", "M 5 1.5\nM 10 1e308\n"}}; }, 1,
+       "Error in file interpol, line 2: the y 1e+308 of the M record lies beyond 1e+09"},
+      {"koosurf bed level of 1e308", "", "Y",
+       [](const std::string&) { return Files{{"koosurf", "1 1 0 0 0 1\n1 2 0 1 1e308 1\n"}}; }, -4,
+       "Error in file koosurf, line 2: the bed level 1e+308 of grid point (1, 2) lies beyond 100000 m"},
       {"interpol record with a value more", "F 309 1\n", "UM",
        [](const std::string&) { return Files{{"interpol", "M 5 1.5\nM 10 2 7\n"}}; }, 1,
        "Error in file interpol, line 2: the M record runs on into '7' after its 2 values"},
@@ -356,7 +380,13 @@ TEST(HostileInput, BedroughThatPassesOverColumnsIsRefused) {
          std::string t = without({}, 99);
          t.replace(t.find("B 4 3 "), 6, "B 4 4 ");
          return t;
-       }(), 1, "pass over column (4, 3)"},
+       }(), 1, "line 9: column (4, 4) is given a second time (first on line 8) while column (4, 3) among the columns the "
+               "file covers has no record"},
+      {"a column renumbered onto the row before", [&] {
+         std::string t = without({}, 99);
+         t.replace(t.find("B 5 3 "), 6, "B 4 3 ");
+         return t;
+       }(), 1, "line 11: column (4, 3) is given a second time (first on line 8) while column (5, 3)"},
       {"whole rows", without({}, 15), 0, "Have read 15 roughness points from bedrough file"},
       {"a rectangle of columns", without({0, 3, 6, 9, 12, 15}, 99), 0, "Have read 12 roughness points"},
   };

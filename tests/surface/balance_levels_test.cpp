@@ -44,7 +44,7 @@ using Levels = std::map<std::pair<int, int>, double>;
 // long with `across` grid lines 2 m apart, whose bed at line j lies rise(j) above the channel's
 // bed, started `start` m deep over the channel's bed; the grid-point levels it ends with.
 template <class Rise>
-Levels RunTopBalance(int across, Rise rise, double start, int referenceJ) {
+Levels RunTopBalance(int across, Rise rise, double start, int referenceJ, const char* extra = "") {
   const std::string dir = MakeTempCase("balance-levels");
   WriteFile(dir + "/koosurf", Koosurf(kLines, across, rise, start));
   char line[160];
@@ -52,7 +52,7 @@ Levels RunTopBalance(int across, Rise rise, double start, int referenceJ) {
   std::string control = std::string("T balance\n") + line + "W 1 50\nF 70 1\nF 314 1 1\nF 237 1 6\nF 237 2 6\n";
   std::snprintf(line, sizeof line, "F 91 25 %d\n", referenceJ);
   control += line;
-  WriteFile(dir + "/control", control + "K 1 1200 20\nF 33 1 30\nF 36 11\nF 179 0 0\nF 2 YWHX\n");
+  WriteFile(dir + "/control", control + "K 1 1200 20\nF 33 1 30\nF 36 11\nF 179 0 0\nF 2 YWHX\n" + extra);
   Levels level;
   EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
   EXPECT_NE(ReadFile(dir + "/boogie").find("Iter: 1200,"), std::string::npos) << Tail(dir + "/boogie", 1500);
@@ -94,7 +94,11 @@ TEST(BalanceLevels, TopBalanceRuleFollowsAStandardStep) {
 TEST(BalanceLevels, TopBalanceRuleOverABankFollowsAStandardStep) {
   constexpr int kAcross = 6;
   auto rise = [](int j) { return j == 5 ? 0.5 : j == 6 ? 1.25 : 0.0; };
-  Levels level = RunTopBalance(kAcross, rise, 0.85, 2);
+  // With the inflow and outflow lines of F 353 1 the run now stops at its end: the outflow line set
+  // a friction step below the line inside it draws 2.8 % more than the inflow into the outflow
+  // column (6.16 m3/s of 6 over the last minute, storage counted), which ended 0 with a warning
+  // before. With the lines as their columns give them (F 353 0) it keeps its sections.
+  Levels level = RunTopBalance(kAcross, rise, 0.85, 2, "F 353 0\n");
   ASSERT_EQ(level.size(), static_cast<size_t>(kLines * kAcross));
   auto across = [&](int i) {
     std::vector<double> beds;

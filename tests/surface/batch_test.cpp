@@ -180,13 +180,16 @@ TEST(SurfaceRun, SurfaceCellAlgorithmsRun) {
 // for some two minutes after the start: a run that ends there (40 s: points 10.5 to 13.6 times
 // that limit off their neighbours) stops at its end naming the dry outlet; one that runs on
 // settles (F 36 15, 17 and 19 after 600 s within 1 cm of a standard step up from the line
-// before the outflow line) and ends 0.
+// before the outflow line). With the outflow line of F 353 1, set a friction step below the line
+// inside it, F 36 15 carries 2.7 % more than the inflow into the outflow column and ended 0 with a
+// warning; it now stops there.
 TEST(SurfaceRun, VelocityRulesStopWhereTheirFreeOutletRunsDry) {
   struct Row {
     const char* method;
     double start;  // m
     int steps;
     const char* stop;  // nullptr: the run ends 0
+    const char* extra = "";
   };
   for (const Row& row : {Row{"13", 10.7109375, 40, "holds too little water for the free outflow of discharge group 2: it "
                                                    "holds 2612.5 m3 with 15.625 m3/s in and out"},
@@ -194,11 +197,12 @@ TEST(SurfaceRun, VelocityRulesStopWhereTheirFreeOutletRunsDry) {
                          Row{"14", 10.8, 40, "the outflow line of discharge group 2 holds only the least depth of F 403"},
                          Row{"15", 10.8, 40, "the outflow line of discharge group 2 holds only the least depth of F 403"},
                          Row{"19", 10.8, 40, "the outflow line of discharge group 2 holds only the least depth of F 403"},
-                         Row{"15", 10.8, 600, nullptr}}) {
+                         Row{"15", 10.8, 600, "F 36 = 15 does not keep the discharge of the sections: over the last "
+                                              "minute the grid line i = 19 carries 16.0234 m3/s, 0.4195 m3/s (2.7 %) more"}}) {
     SCOPED_TRACE(std::string(row.method) + " " + std::to_string(row.start) + " " + std::to_string(row.steps));
     std::string dir;
     const int code = RunCase(Control(std::string("F 36 ") + row.method + "\nF 33 1 10\nK 1 " + std::to_string(row.steps) +
-                                     " 20\nF 2 YWHX\n"),
+                                     " 20\nF 2 YWHX\n" + row.extra),
                              &dir, row.start);
     if (row.stop) {
       EXPECT_EQ(code, ExitStatus(-1)) << Tail(dir + "/boogie", 1500);

@@ -91,7 +91,10 @@ TEST(SurfaceHolds, StepBeyondTheWaveLimitIsRefused) {
     EXPECT_FALSE(FileExists(dir + "/result.end"));
   }
   std::string dir;
-  EXPECT_EQ(RunHolds(Control("K 1 120 20\nF 33 1.25 30\nF 36 16\nF 179 0 0\nF 2 YWX\n"), &dir), 0)
+  // Started at rest, its outflow line set by F 353 1 draws 2.4 % more than the inflow into the
+  // outflow column over the last minute (storage counted), and the run stops at its end on its
+  // sections; with the lines as their columns give them it runs.
+  EXPECT_EQ(RunHolds(Control("K 1 120 20\nF 33 1.25 30\nF 36 16\nF 179 0 0\nF 353 0\nF 2 YWX\n"), &dir), 0)
       << Tail(dir + "/boogie", 1500);
   EXPECT_EQ(ReadFile(dir + "/boogie").find("departs from a smooth shape"), std::string::npos);
 }
@@ -220,7 +223,10 @@ TEST(SurfaceHolds, DrawdownToAFreeOutletKeepsTheCriticalDepthOrStops) {
   }
   std::string dir = MakeTempCase("surface-holds");
   WriteFile(dir + "/koosurf", Koosurf(0.55));
-  WriteFile(dir + "/control", Control("K 1 600 20\nF 33 1 30\nF 179 0 0\nF 2 YWHX\nF 36 16\n"));
+  // With the outflow line of F 353 1 the run stops at its end: set a friction step below the line
+  // inside it, the line draws 2.3 % more than the inflow into the outflow column (over the last
+  // minute, storage counted), which ended 0 with a warning before; F 353 0 keeps the sections.
+  WriteFile(dir + "/control", Control("K 1 600 20\nF 33 1 30\nF 179 0 0\nF 2 YWHX\nF 36 16\nF 353 0\n"));
   ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
   const std::vector<double> depth = MiddleDepths(dir);
   ASSERT_EQ(depth.size(), 25u);
@@ -378,7 +384,9 @@ TEST(SurfaceHolds, TooLittleWaterForAFreeOutletStopsAtOnce) {
 // outflow lines left out) stays within the larger of 5 mm and 2 % of its depth of the mean of
 // its two neighbours on the same line, along and across. F 36 13 there, smooth, carried 2.995
 // m3/s through the grid line i = 10 where 6 m3/s pass (over the last minute, storage counted:
-// 42.6 % less) and ended 0; it now stops, naming the method and the line.
+// 42.6 % less) and ended 0; it now stops, naming the method and the line. F 36 15, smooth too,
+// carried 7.8 % more than the inflow into the outflow column (6.2468 m3/s of 6) and ended 0 with
+// a warning; it now stops as F 36 13 does.
 TEST(SurfaceHolds, VelocityRulesStaySmoothUnderAHeldOutletLevel) {
   for (const char* method : {"13", "15"}) {
     SCOPED_TRACE(method);
@@ -387,28 +395,14 @@ TEST(SurfaceHolds, VelocityRulesStaySmoothUnderAHeldOutletLevel) {
     WriteFile(dir + "/timei", "D 0 6 6 0 0 0 0 0 0 0 10.6\nD 100000 6 6 0 0 0 0 0 0 0 10.6\n");
     WriteFile(dir + "/control", Control(std::string("G 6 1 0 0 0.5 0.01\nK 1 300 20\nF 33 1 30\nF 179 0 0\nF 2 YWHX\nF 36 ") +
                                         method + "\n"));
-    if (std::string(method) == "13") {
-      EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
-      EXPECT_NE(ReadFile(dir + "/boogie").find("F 36 = 13 does not keep the discharge of the sections"), std::string::npos)
-          << Tail(dir + "/boogie", 1500);
-      EXPECT_FALSE(FileExists(dir + "/result.end"));
-      continue;
+    EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find(std::string("F 36 = ") + method + " does not keep the discharge of the sections"), std::string::npos)
+        << Tail(dir + "/boogie", 1500);
+    if (std::string(method) == "15") {
+      EXPECT_NE(log.find("the grid line i = 24 carries 6.2468 m3/s, 0.4680 m3/s (7.8 %) more"), std::string::npos);
     }
-    ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
-    auto level = EndLevels(dir);  // (i, j) -> (bed, surface)
-    ASSERT_EQ(level.size(), 125u);
-    int checked = 0;
-    for (int p = 2; p <= 24; ++p)
-      for (int q = 1; q <= 5; ++q)
-        for (int along = 0; along < 2; ++along) {
-          const int dp = along, dq = 1 - along;
-          if (q - dq < 1 || q + dq > 5 || (along && (p - 1 < 2 || p + 1 > 24))) continue;
-          const auto& [b0, z0] = level[{p, q}];
-          const double mean = 0.5 * (level[{p - dp, q - dq}].second + level[{p + dp, q + dq}].second);
-          EXPECT_LE(std::fabs(z0 - mean), std::max(0.005, 0.02 * (z0 - b0))) << p << " " << q << " along " << along;
-          ++checked;
-        }
-    EXPECT_GT(checked, 150);
+    EXPECT_FALSE(FileExists(dir + "/result.end"));
   }
 }
 
@@ -452,24 +446,23 @@ TEST(SurfaceHolds, VelocityRulesStaySmoothWithoutAHeldLevel) {
 // exit 0 and a trough across the channel two lines before the outflow line's neighbour (0.39 m
 // deep where the lines beside it stand 0.45 m: 8 times the limit of a smooth surface); no
 // bank, so its last levels were not measured. The last step of a run over a free outlet is now
-// measured as one over a bank; started 0.6 m deep F 36 19 settles (0.19 times the limit) and
-// ends 0.
+// measured as one over a bank. Started 0.6 m deep F 36 19 settles (0.19 times the limit) and
+// ended 0, its sections 3.3 % more than the inflow into the outflow column over the last minute
+// (storage counted; 2.1 % at the fifth line with the lines as their columns give them, F 353 0):
+// it now stops at its end, naming the sections.
 TEST(SurfaceHolds, VelocityRulesEndSmoothAtAFreeOutlet) {
-  for (const auto& [method, depth, stops] : {std::tuple{"15", 0.55, true}, std::tuple{"19", 0.6, false}}) {
+  for (const auto& [method, depth, stop] :
+       {std::tuple{"15", 0.55, "Error in surface_tfs: at the end of the run (600.000000 seconds) the water surface departs "
+                               "from a smooth shape"},
+        std::tuple{"19", 0.6, "Error in surface_tfs: at the end of the run (600.000000 seconds) F 36 = 19 does not keep the "
+                              "discharge of the sections: over the last minute the grid line i = 24 carries 6.2000 m3/s, "
+                              "0.2008 m3/s (3.3 %) more"}}) {
     SCOPED_TRACE(method);
     std::string dir = MakeTempCase("surface-holds");
     WriteFile(dir + "/koosurf", Koosurf(depth));
     WriteFile(dir + "/control", Control(std::string("K 1 600 20\nF 33 1 30\nF 179 0 0\nF 2 YWHX\nF 36 ") + method + "\n"));
-    const int code = RunBatch(dir);
-    if (!stops) {
-      EXPECT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
-      continue;
-    }
-    EXPECT_EQ(code, ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
-    EXPECT_NE(ReadFile(dir + "/boogie").find("Error in surface_tfs: at the end of the run (600.000000 seconds) the water "
-                                             "surface departs from a smooth shape"),
-              std::string::npos)
-        << Tail(dir + "/boogie", 1500);
+    EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
+    EXPECT_NE(ReadFile(dir + "/boogie").find(stop), std::string::npos) << Tail(dir + "/boogie", 1500);
     EXPECT_FALSE(FileExists(dir + "/result.end"));
   }
 }
@@ -591,22 +584,66 @@ TEST(SurfaceHolds, BalanceRulesStopWhereAFaceKeepsAContinuityDefect) {
     ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
     ASSERT_EQ(std::rename((dir + "/result.end").c_str(), (dir + "/result").c_str()), 0);
     ASSERT_EQ(std::rename((dir + "/bedres.t").c_str(), (dir + "/bedres").c_str()), 0);
-    WriteFile(dir + "/control", lines + "F 36 16\nF 33 0.8 20\nK 1 150\nF 2 YRWMHX\n");
-    const int code = RunBatch(dir);
-    const std::string log = ReadFile(dir + "/boogie");
-    const size_t stop = log.find("Error in surface_tfs: at the end of the run (120.000000 seconds) the columns of the row");
-    if (face) {
-      EXPECT_EQ(code, ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
-      ASSERT_NE(stop, std::string::npos) << Tail(dir + "/boogie", 1500);
-      EXPECT_NE(log.find("of the 4.5000 m3/s of the discharge groups, above 5 %", stop), std::string::npos)
-          << Tail(dir + "/boogie", 1500);
-      EXPECT_FALSE(FileExists(dir + "/result.end"));
-    } else {
-      EXPECT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
-      EXPECT_EQ(stop, std::string::npos);
-      EXPECT_TRUE(FileExists(dir + "/result.end"));
+    // 120 s, and 60 s: a run that continues a steady flow is judged once it has run a minute
+    // (before, only runs of two minutes or more were, and the face's ended 60 s 0).
+    for (const int steps : {150, 75}) {
+      SCOPED_TRACE(steps);
+      WriteFile(dir + "/control", lines + "F 36 16\nF 33 0.8 20\nK 1 " + std::to_string(steps) + "\nF 2 YRWMHX\n");
+      const int code = RunBatch(dir);
+      const std::string log = ReadFile(dir + "/boogie");
+      char text[120];
+      std::snprintf(text, sizeof text, "Error in surface_tfs: at the end of the run (%.6f seconds) the columns of the row",
+                    0.8 * steps);
+      const size_t stop = log.find(text);
+      if (face) {
+        EXPECT_EQ(code, ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
+        ASSERT_NE(stop, std::string::npos) << Tail(dir + "/boogie", 1500);
+        EXPECT_NE(log.find("of the 4.5000 m3/s of the discharge groups, above 5 %", stop), std::string::npos)
+            << Tail(dir + "/boogie", 1500);
+        EXPECT_FALSE(FileExists(dir + "/result.end"));
+      } else {
+        EXPECT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
+        EXPECT_EQ(stop, std::string::npos);
+        EXPECT_TRUE(FileExists(dir + "/result.end"));
+        std::remove((dir + "/result.end").c_str());
+      }
     }
   }
 }
 
 }  // namespace
+
+// A series "timei" of discharges alone holds no level at the outlet: a D line's level is read
+// only with a reference cell (G 6), and a level of 0 imposes nothing. The run went on with its
+// outflow line held by nothing and said nothing of it; it now says so once, naming the series
+// and the method. With G 6 and a level on each D line the outlet is held and nothing is said.
+TEST(SurfaceHolds, SeriesWithoutAnOutletLevelIsNamed) {
+  const std::string note = "Note in surface_tfs: the series \"timei\" holds no water level at the outlet";
+  struct Row {
+    const char* lines;  // control lines of the row
+    const char* timei;
+    int notes;
+  };
+  for (const Row& row :
+       {Row{"", "D 0 4.2 4.2 0 0 0 0 0 0 0\nD 100000 4.2 4.2 0 0 0 0 0 0 0\n", 1},
+        Row{"G 6 1 0 0 0.5 0.01\n", "D 0 4.2 4.2 0 0 0 0 0 0 0 10.74\nD 100000 4.2 4.2 0 0 0 0 0 0 0 10.74\n", 0}}) {
+    SCOPED_TRACE(row.lines);
+    const std::string dir = MakeTempCase("surface-series");
+    WriteFile(dir + "/koosurf", ChannelKoosurf(16, 4, 4.0, 1.5, 1.0 / 1000.0, 0.8));
+    WriteFile(dir + "/timei", row.timei);
+    WriteFile(dir + "/control", std::string("T series\nG 1 18 6 4 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 4.2\n"
+                                            "F 237 2 4.2\nF 91 15 2\nK 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\n"
+                                            "K 1 5 20\nF 33 0.8 20\nF 2 YWHX\nF 36 16\n") +
+                                    row.lines);
+    EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+    const std::string log = ReadFile(dir + "/boogie");
+    size_t notes = 0;
+    for (size_t at = log.find(note); at != std::string::npos; at = log.find(note, at + 1)) ++notes;
+    EXPECT_EQ(notes, static_cast<size_t>(row.notes)) << Tail(dir + "/boogie", 1500);
+    if (row.notes) {
+      EXPECT_NE(log.find(note + " (the downstream level of each of its 2 steps is 0 or not given; a D line's level is read "
+                                "only with a reference cell, G 6): the outflow line of F 36 = 16 is held by no level"),
+                std::string::npos);
+    }
+  }
+}

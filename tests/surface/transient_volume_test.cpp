@@ -48,6 +48,7 @@ struct VolumeRow {
   double rise = 0.0;        // start this much higher upstream of the last two grid lines across (m)
   bool onBed = false;       // the dry grid points start on their bed, not at the water's level under it
   bool stops = false;       // the run stops after its first minute: its surface stays off its smooth shape
+  bool sections = false;    // the run stops at its end: its sections stay more than 2 % off the inflow
 };
 
 // The relaxation and the pressure block correction of cases/channel. The surface-cell methods
@@ -74,27 +75,42 @@ constexpr const char* kChannelSolver = "K 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 5 0 0 0 1
 // velocity is far from what the cell's faces carry: F 36 14 diverged at 280 s (45 s with the
 // solver lines of cases/channel) and F 36 19 at 100 s with them; F 36 15, 17 and 19 ran their
 // 600 s with levels 0.76 to 1.29 m from their start at the edge.
+// The sections, storage counted, over the last minute of each run (the end-of-run check of the
+// surface-cell rules): rows whose sections stayed more than 2 % off the inflow ended 0 with a
+// warning before and now stop, naming the rule, the line and the figure (`sections`). With the
+// inflow and outflow lines of F 353 1 the outflow line is set a friction step below the line
+// inside it, and the water that takes returns through the line into the outflow column: on the
+// plain channel F 36 11 carries 5.8 % more there, F 36 1 2.3 %, the blends F 36 15, 17 and 19
+// 2.7 %, and over the steep bank F 36 16 and 18 4.9 %, F 36 11 4.7 %. With F 353 0 (the lines as
+// their columns give them) the same runs keep their sections within 2 %: their "Default",
+// "Channel" and on-bed rows run so and keep every check of the water and the levels. F 36 12
+// over the bank (7.2 and 11.9 % less) and F 36 1 over the steep bank (32 %) or from the high
+// start (152 %) stop with F 353 0 as well.
 const VolumeRow kRows[] = {
     {"FluxLevels5", "F 36 5\n", 0.0, 0.03},       {"FluxLevels5Bank", "F 36 5\n", 0.25, 0.0},
-    {"Pressure1", "F 36 1\nF 179 0 0\n", 0.0, 0.03}, {"TopCell11", "F 36 11\nF 179 0 0\n", 0.0, 0.03},
+    {"Pressure1", "F 36 1\nF 179 0 0\n", 0.0, 0.03, "", false, 1.0, 0.0, 0.0, 0.0, false, false, true},
+    {"TopCell11", "F 36 11\nF 179 0 0\n", 0.0, 0.03, "", false, 1.0, 0.0, 0.0, 0.0, false, false, true},
     {"Column12", "F 36 12\nF 179 0 0\n", 0.0, 0.0},  {"Velocity13", "F 36 13\nF 179 0 0\n", 0.0, 0.03},
-    {"Velocity14", "F 36 14\nF 179 0 0\n", 0.0, 0.03}, {"Mixed15", "F 36 15\nF 179 0 0\n", 0.0, 0.03},
-    {"Continuity16", "F 36 16\nF 179 0 0\n", 0.0, 0.03}, {"Mixed17", "F 36 17\nF 179 0 0\n", 0.0, 0.03},
-    {"Limited18", "F 36 18\nF 179 0 0\n", 0.0, 0.03}, {"Blended19", "F 36 19\nF 179 0 0\n", 0.0, 0.03},
-    {"Pressure1Default", "F 36 1\n", 0.0, 0.03},      {"TopCell11Default", "F 36 11\n", 0.0, 0.03},
+    {"Velocity14", "F 36 14\nF 179 0 0\n", 0.0, 0.03},
+    {"Mixed15", "F 36 15\nF 179 0 0\n", 0.0, 0.03, "", false, 1.0, 0.0, 0.0, 0.0, false, false, true},
+    {"Continuity16", "F 36 16\nF 179 0 0\n", 0.0, 0.03},
+    {"Mixed17", "F 36 17\nF 179 0 0\n", 0.0, 0.03, "", false, 1.0, 0.0, 0.0, 0.0, false, false, true},
+    {"Limited18", "F 36 18\nF 179 0 0\n", 0.0, 0.03},
+    {"Blended19", "F 36 19\nF 179 0 0\n", 0.0, 0.03, "", false, 1.0, 0.0, 0.0, 0.0, false, false, true},
+    {"Pressure1Default", "F 36 1\nF 353 0\n", 0.0, 0.03},      {"TopCell11Default", "F 36 11\nF 353 0\n", 0.0, 0.03},
     {"Velocity13Default", "F 36 13\n", 0.0, 0.03},   {"Velocity14Default", "F 36 14\n", 0.0, 0.03},
-    {"Mixed15Default", "F 36 15\n", 0.0, 0.03},      {"Continuity16Default", "F 36 16\n", 0.0, 0.03},
-    {"Mixed17Default", "F 36 17\n", 0.0, 0.03},      {"Limited18Default", "F 36 18\n", 0.0, 0.03},
-    {"Blended19Default", "F 36 19\n", 0.0, 0.03},
-    {"Pressure1Channel", "F 36 1\n", 0.0, 0.03, kChannelSolver},
-    {"TopCell11Channel", "F 36 11\n", 0.0, 0.03, kChannelSolver},
+    {"Mixed15Default", "F 36 15\nF 353 0\n", 0.0, 0.03},      {"Continuity16Default", "F 36 16\n", 0.0, 0.03},
+    {"Mixed17Default", "F 36 17\nF 353 0\n", 0.0, 0.03},      {"Limited18Default", "F 36 18\n", 0.0, 0.03},
+    {"Blended19Default", "F 36 19\nF 353 0\n", 0.0, 0.03},
+    {"Pressure1Channel", "F 36 1\nF 353 0\n", 0.0, 0.03, kChannelSolver},
+    {"TopCell11Channel", "F 36 11\nF 353 0\n", 0.0, 0.03, kChannelSolver},
     {"Velocity13Channel", "F 36 13\n", 0.0, 0.03, kChannelSolver},
     {"Velocity14Channel", "F 36 14\n", 0.0, 0.03, kChannelSolver},
-    {"Mixed15Channel", "F 36 15\n", 0.0, 0.03, kChannelSolver},
+    {"Mixed15Channel", "F 36 15\nF 353 0\n", 0.0, 0.03, kChannelSolver},
     {"Continuity16Channel", "F 36 16\n", 0.0, 0.03, kChannelSolver},
-    {"Mixed17Channel", "F 36 17\n", 0.0, 0.03, kChannelSolver},
+    {"Mixed17Channel", "F 36 17\nF 353 0\n", 0.0, 0.03, kChannelSolver},
     {"Limited18Channel", "F 36 18\n", 0.0, 0.03, kChannelSolver},
-    {"Blended19Channel", "F 36 19\n", 0.0, 0.03, kChannelSolver},
+    {"Blended19Channel", "F 36 19\nF 353 0\n", 0.0, 0.03, kChannelSolver},
     {"Continuity16EqualWeightsChannel", "F 36 16\nF 179 0 0\n", 0.0, 0.03, kChannelSolver},
     {"Column12Default", "F 36 12\n", 0.0, 0.03},
     // F 36 12 over the bank with 10 inner iterations ended 0 with the lines across the
@@ -102,8 +118,8 @@ const VolumeRow kRows[] = {
     // the lines j = 2 to 5 at the inflow; a column 4.3 times the limit of a smooth surface off
     // its neighbours), and the run now stops there. As for F 36 16, each time step must bring
     // the flow's continuity down: with 30 inner iterations it holds (2.4 times at most).
-    {"Column12Bank", "F 36 12\n", 0.25, 0.5, "F 33 0.5 30\n"},
-    {"Column12BankChannel", "F 36 12\n", 0.25, 0.5, kChannelSolver},
+    {"Column12Bank", "F 36 12\n", 0.25, 0.5, "F 33 0.5 30\n", false, 1.0, 0.0, 0.0, 0.0, false, false, true},
+    {"Column12BankChannel", "F 36 12\n", 0.25, 0.5, kChannelSolver, false, 1.0, 0.0, 0.0, 0.0, false, false, true},
     // The velocity rules and their blends move a column by the current through its surface, and
     // over the bank nothing brings their levels back to the water's shape: the lines across
     // bent up to the bank line and stayed so, and the runs ended 0 with grid points 4 to 22
@@ -142,13 +158,13 @@ const VolumeRow kRows[] = {
     // settled at depths of 0.5, 1.5, 0.5, 1.5 and 0.5 m (an alternation of 1.0 m) with every
     // rule that ran; F 36 16 diverged at 52 s and F 36 1 at 233 s (150 s with the solver lines
     // of cases/channel).
-    {"Continuity16SteepBank", "F 36 16\n", 0.0, 0.1, "", false, 1.0, 1.5, 0.05},
-    {"Pressure1SteepBank", "F 36 1\n", 0.0, 0.1, "", false, 1.0, 1.5, 0.05},
-    {"TopCell11SteepBank", "F 36 11\n", 0.0, 0.1, "", false, 1.0, 1.5, 0.05},
+    {"Continuity16SteepBank", "F 36 16\n", 0.0, 0.1, "", false, 1.0, 1.5, 0.05, 0.0, false, false, true},
+    {"Pressure1SteepBank", "F 36 1\n", 0.0, 0.1, "", false, 1.0, 1.5, 0.05, 0.0, false, false, true},
+    {"TopCell11SteepBank", "F 36 11\n", 0.0, 0.1, "", false, 1.0, 1.5, 0.05, 0.0, false, false, true},
     {"Velocity14SteepBank", "F 36 14\n", 0.0, 0.1, "", false, 1.0, 1.5, 0.05},
-    {"Limited18SteepBank", "F 36 18\n", 0.0, 0.1, "", false, 1.0, 1.5, 0.05},
-    {"Continuity16SteepBankChannel", "F 36 16\n", 0.0, 0.1, kChannelSolver, false, 1.0, 1.5, 0.05},
-    {"Pressure1SteepBankChannel", "F 36 1\n", 0.0, 0.1, kChannelSolver, false, 1.0, 1.5, 0.05},
+    {"Limited18SteepBank", "F 36 18\n", 0.0, 0.1, "", false, 1.0, 1.5, 0.05, 0.0, false, false, true},
+    {"Continuity16SteepBankChannel", "F 36 16\nF 353 0\n", 0.0, 0.1, kChannelSolver, false, 1.0, 1.5, 0.05},
+    {"Pressure1SteepBankChannel", "F 36 1\n", 0.0, 0.1, kChannelSolver, false, 1.0, 1.5, 0.05, 0.0, false, false, true},
     // The water leaves the steep bank: started 0.52 m higher upstream of the last two lines,
     // whose water is 1 m deep, so that the bank's top line starts 2 cm wet; the water runs
     // down to the outlet and the surface falls below the top of the bank (held volume 1860
@@ -157,9 +173,9 @@ const VolumeRow kRows[] = {
     // depth 0, where a corner does not move, while the water fell past it: the lines across
     // alternated by 0.21 m (F 36 11, 14 and 15 with the solver lines of cases/channel) and
     // 0.42 m (F 36 18).
-    {"TopCell11DryingBank", "F 36 11\n", 0.0, 0.0, "", false, 1.0, 1.5, 0.05, 0.52},
+    {"TopCell11DryingBank", "F 36 11\n", 0.0, 0.0, "", false, 1.0, 1.5, 0.05, 0.52, false, false, true},
     {"Velocity14DryingBank", "F 36 14\n", 0.0, 0.0, "", false, 1.0, 1.5, 0.05, 0.52},
-    {"Limited18DryingBank", "F 36 18\n", 0.0, 0.0, "", false, 1.0, 1.5, 0.05, 0.52},
+    {"Limited18DryingBank", "F 36 18\nF 353 0\n", 0.0, 0.0, "", false, 1.0, 1.5, 0.05, 0.52},
     {"Mixed15DryingBankChannel", "F 36 15\n", 0.0, 0.0, kChannelSolver, false, 1.0, 1.5, 0.05, 0.52},
     // The plain channel started 0.52 m higher upstream of its last two lines: a step down into
     // the outlet columns. A regrid that reshaped the outlet column's top cell left it a surface
@@ -167,7 +183,7 @@ const VolumeRow kRows[] = {
     // lines on it at every step while the volume keeping lowered the rest: they rose 0.41 m in
     // the first 100 s, at 300 s the lines across alternated by 0.14 m, at 500 s a wet point
     // stood 4 cm under its bed, and at 533 s the outflow section fell dry (exit code 255).
-    {"Pressure1HighStart", "F 36 1\n", 0.0, 0.0, "", false, 1.0, 0.0, 0.05, 0.52},
+    {"Pressure1HighStart", "F 36 1\n", 0.0, 0.0, "", false, 1.0, 0.0, 0.05, 0.52, false, false, true},
     // The flux level equation over the bank the water leaves, with the outflow 5 % above the
     // inflow (360 m3 out in 600 s) and 5 % below it (360 m3 in). The columns' balances hold a
     // column's change over its whole area, but the columns the water's edge crosses hold water
@@ -180,9 +196,9 @@ const VolumeRow kRows[] = {
     // water's edge, and the bank column's cells reached up to it above the water: the lines
     // across alternated by 0.93 to 2.03 m, F 36 11 lost 1.9 % of its water and left a bank point
     // 2.65 m above its bed (exit 0 every time).
-    {"Continuity16SteepBankOnBed", "F 36 16\n", 0.0, 0.1, "", false, 1.0, 1.5, 0.05, 0.0, true},
-    {"TopCell11SteepBankOnBed", "F 36 11\n", 0.0, 0.1, "", false, 1.0, 1.5, 0.05, 0.0, true},
-    {"Continuity16SteepBankOnBedChannel", "F 36 16\n", 0.0, 0.1, kChannelSolver, false, 1.0, 1.5, 0.05, 0.0, true},
+    {"Continuity16SteepBankOnBed", "F 36 16\nF 353 0\n", 0.0, 0.1, "", false, 1.0, 1.5, 0.05, 0.0, true},
+    {"TopCell11SteepBankOnBed", "F 36 11\nF 353 0\n", 0.0, 0.1, "", false, 1.0, 1.5, 0.05, 0.0, true},
+    {"Continuity16SteepBankOnBedChannel", "F 36 16\nF 353 0\n", 0.0, 0.1, kChannelSolver, false, 1.0, 1.5, 0.05, 0.0, true},
 };
 
 constexpr int kNi = 10, kNj = 6;
@@ -254,14 +270,19 @@ TEST_P(TransientVolume, HoldsTheWaterTheGroupsLetIn) {
   // the last minute, storage counted, the sections of these rows carried 4.3 % (F 36 13) and 4.8
   // to 5.2 % (F 36 14) more than the groups, on the plain channel and the steep and drying banks,
   // and the runs ended 0. They now stop at the end of the run, naming the method and the line.
-  const std::string method(row.surface, 7);
-  if (!row.stops && (method == "F 36 13" || method == "F 36 14")) {
+  const std::string method(row.surface, row.surface[6] == '\n' ? 6 : 7);
+  if (row.sections || (!row.stops && (method == "F 36 13" || method == "F 36 14"))) {
     EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 2000);
     const std::string log = ReadFile(dir + "/boogie");
     EXPECT_NE(log.find("Error in surface_tfs: at the end of the run (600.000000 seconds) " + method.substr(0, 4) + " = " +
-                       method.substr(5) + " does not keep the discharge of the sections"),
+                       method.substr(5) + " does not keep the discharge of the sections: over the last minute the grid "
+                       "line i = "),
               std::string::npos)
         << Tail(dir + "/boogie", 2000);
+    // The figure: the line's defect in m3/s and in per cent of the inflow, above 2 %.
+    const size_t at = log.find(" m3/s (", log.find("does not keep the discharge of the sections"));
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_GT(std::stod(log.substr(at + 7)), 2.0);
     EXPECT_FALSE(FileExists(dir + "/result.end"));
     return;
   }
@@ -561,7 +582,10 @@ namespace {
 // its four corners), so no balance removes it, and the steps after the balances put some in
 // at every step: the levels alternated by 2 to 4.4 cm along and across the channel beside the
 // bank (ratio 2.2 to the limit below) and by 6.6 cm along the drawdown's reach (ratio 3.0),
-// and both runs ended 0.
+// and both runs ended 0. The rows run with the inflow and outflow lines as their columns give
+// them (F 353 0): with those of F 353 1 their sections, storage counted, stay 3.6 % over the
+// inflow into the outflow column (Bank) and 4.8 % under it at the second line (Drawdown) over the
+// last minute, and the runs stop at their end.
 struct AlternationRow {
   const char* name;
   const char* series;  // "timei" (empty: none)
@@ -593,7 +617,8 @@ TEST_P(LevelAlternation, ContinuityLevelsStaySmoothBesideABank) {
   WriteFile(dir + "/koosurf", Koosurf(ni, nj, 16.0, 2.0, bed, [&](int i, int) { return bed(i, 1) + row.start; }));
   if (*row.series) WriteFile(dir + "/timei", row.series);
   WriteFile(dir + "/control", std::string("T level alternation\nG 1 14 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 7\n"
-                                          "F 237 2 7\nF 91 12 3\nK 1 200 20\nF 33 1 30\nF 2 YWHX\nF 36 16\nF 179 0 0\n") +
+                                          "F 237 2 7\nF 91 12 3\nK 1 200 20\nF 33 1 30\nF 2 YWHX\nF 36 16\nF 179 0 0\n"
+                                          "F 353 0\n") +
                                   kChannelSolver);
   ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
   std::map<std::pair<int, int>, std::pair<double, double>> level = EndLevels(dir);  // (i, j) -> (bed, surface)
@@ -646,8 +671,9 @@ namespace {
 // while the water beside it stood 18 to 24 cm higher (F 36 12, 16 and 18), and on the 10 lines
 // of the rows above it ended 600 s 12 to 14 cm under the water beside it. A straight channel
 // carries no cross slope worth a centimetre: across every line away from the inflow and outflow
-// lines each wet point now lies within 1 cm of the deepest point's level, the lines that start
-// wet hold water, and the volume stays what the groups carry.
+// lines each wet point lay within 1 cm of the deepest point's level, the lines that started
+// wet held water, and the volume stayed what the groups carry; but the sections did not carry
+// the inflow (below), and the run now stops at its end.
 struct BankLineRow {
   const char* name;
   const char* surface;
@@ -672,26 +698,18 @@ TEST_P(BankLine, StaysWithTheWaterBesideIt) {
   WriteFile(dir + "/control", std::string("T bank line\nG 1 8 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 6\nF 237 2 6\n"
                                           "F 91 6 4\nK 1 240 20\nF 33 0.5 30\nF 2 YWHX\n") +
                                   GetParam().surface);
-  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
-  EXPECT_NE(ReadFile(dir + "/boogie").find("Iter: 240,"), std::string::npos);
-  std::map<std::pair<int, int>, std::pair<double, double>> level = EndLevels(dir);  // (i, j) -> (bed, surface)
-  ASSERT_EQ(level.size(), static_cast<size_t>(ni * nj));
-  auto depth = [&](int i, int j) { return level[std::make_pair(i, j)].second - level[std::make_pair(i, j)].first; };
-  auto surface = [&](int i, int j) { return level[std::make_pair(i, j)].second; };
-  for (int i = 1; i <= ni; ++i)
-    for (int j = 1; j <= 4; ++j) EXPECT_GT(depth(i, j), 0.02) << i << " " << j;
-  for (int i = 3; i <= ni - 1; ++i)
-    for (int j = 2; j <= nj; ++j)
-      if (depth(i, j) > 0.02) {
-        EXPECT_NEAR(surface(i, j), surface(i, 1), 0.01) << i << " " << j;
-      }
-  // Each column's plan area (32 m2) times the mean wet depth of its four corners.
-  double volume = 0.0;
-  for (int a = 2; a <= ni; ++a)
-    for (int b = 2; b <= nj; ++b)
-      for (int p = a - 1; p <= a; ++p)
-        for (int q = b - 1; q <= b; ++q) volume += 8.0 * std::max(depth(p, q), 0.0);
-  EXPECT_NEAR(volume, 320.0, 0.001 * 320.0);
+  // Its sections over the last minute, storage counted, stay 10 to 14 % under the inflow at the
+  // line into the outflow column (F 36 12 10.1 %, 16 10.7 %, 18 14.0 %; with F 353 0 4.1 to 4.6 %
+  // at the line before, and 2.5 to 2.7 % after 240 s): the run ended 0 with a warning and now
+  // stops at its end, naming the line and the figure. Its levels are not written.
+  ASSERT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 2000);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find(std::string("Error in surface_tfs: at the end of the run (120.000000 seconds) F 36 = ") +
+                     std::string(GetParam().surface).substr(5, 2) +
+                     " does not keep the discharge of the sections: over the last minute the grid line i = 5 carries "),
+            std::string::npos)
+      << Tail(dir + "/boogie", 2000);
+  EXPECT_FALSE(FileExists(dir + "/result.end"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Balance, BankLine, ::testing::ValuesIn(kBankLineRows),
