@@ -15,7 +15,7 @@ STEPS = {
     'b': 'U, V, W: wall laws, pressure forces, sources, finishing, sweeps',
     'c': 'pressure correction: face fluxes, coefficients, source, finishing',
     'd': 'pressure correction: block correction (K 5)',
-    'e': 'pressure correction: sweeps',
+    'e': 'pressure correction: sweeps (with the finishing and block correction where they share its region)',
     'f': 'pressure correction applied (pressure, velocities, fluxes)',
     'g': 'k, epsilon: start (eddy viscosity, sources, wall laws), coefficients',
     'h': 'k, epsilon: finishing, sweeps, floors',
@@ -53,6 +53,8 @@ def step(regions, i):
         return 'a' if 'ChunkedFluxes' in prev else 'g'
     if 'SourcesAnd' in fn:
         return 'b'
+    if 'FinishCorrectAndSolve' in fn:
+        return 'e'
     if 'SolveCurrentEquation' in fn or 'Solve(' in fn:
         if 'SourcesAndFinishing' in prev:
             return 'b'

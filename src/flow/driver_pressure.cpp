@@ -124,14 +124,19 @@ double TopArea(int c) {
 }
 
 // Cap = the neighbour sum and the free-surface and option terms over the active cells.
+// The finishing body of the team has none of the single-thread options (F 316, F 184 4, the
+// free-surface terms of F 296 and F 419, F 104); with any of them the calling thread finishes
+// the equation.
+bool OwnFinishingTerms() {
+  const double add316 = F316Option == 4 ? 1e-6 : F316Option == 5 ? 0.001 : F316Option == 6 ? 1.0 : 0.0;
+  return add316 != 0.0 || F184Option == 4 || F104_1 != 0 ||
+         (FreeSurface() && ((F296_1 >= 1 && F296_1 <= 4) || (F419_1 >= 1 && F419_1 <= 3)));
+}
+
 void FinishingTerms(bool parallel) {
   const int first = FirstCell, last = LastCell;
   const double add316 = F316Option == 4 ? 1e-6 : F316Option == 5 ? 0.001 : F316Option == 6 ? 1.0 : 0.0;
-  // The finishing body of the team has none of the single-thread options (F 316, F 184 4,
-  // the free-surface terms of F 296 and F 419, F 104); with any of them the calling thread
-  // finishes the equation.
-  const bool own_terms = add316 != 0.0 || F184Option == 4 || F104_1 != 0 ||
-                         (FreeSurface() && ((F296_1 >= 1 && F296_1 <= 4) || (F419_1 >= 1 && F419_1 <= 3)));
+  const bool own_terms = OwnFinishingTerms();
   if (parallel && !own_terms) {
     FinishSumRecord rec{0.0};
 #pragma omp parallel
@@ -212,6 +217,32 @@ void FinishingTerms(bool parallel) {
   for (int c = first; c <= last; ++c) pc[c] = 0.0;
 }
 
+// The finishing, the block correction (K 5) and the sweeps of the pressure correction in one
+// region, when the team finishes the equation, no multigrid correction comes between and the
+// sweeps are the chunked ones: the finishing by chunks, a wait, the block correction's passes
+// (their sums and shifts by the team, each recursion in one thread), the sweeps. The same
+// steps in the same order as FinishingTerms, BlockCorrection and SolveCurrentEquation, so the
+// same numbers. False when the steps are to be taken one after the other.
+bool FinishCorrectAndSolveInOneRegion(int n) {
+  if (SerialPhase(8) || OwnFinishingTerms() || F258Option != 0 || !ChunkedSweepsSolve()) return false;
+  if (FlowSlideFlag.load() == 0 && MultigridCorrections() && EveryOrFirst(K5[4], 10, n)) return false;
+  const bool block = EveryOrFirst(K5[4], 1, n);
+  if (block && !PrepareBlockCorrectionInTeam()) return false;
+  const GaussSeidelChunksRecord sweeps = ChunkedSweepsRecord(nullptr);
+  FinishSumRecord rec{0.0};
+#pragma omp parallel
+  {
+    FinishPressureCorrectionLimitedParallel(&rec);
+    // The finishing clears Cf, which the corrections and the sweeps' copies read everywhere.
+#pragma omp barrier
+    if (block) BlockCorrectionInTeam();
+    SolveGaussSeidelChunks(&sweeps);
+  }
+  MaxResidual[4] = 0.0;
+  AddChunkedResidual(rec.sum);
+  return true;
+}
+
 // F 171 1: the pressure-correction coefficients and source are built with the SIMPLEC
 // coefficients of the momentum step in place of 1 / a_p.
 void SwapRelaxedInverse() {
@@ -255,11 +286,15 @@ int PressureCorrectionStep(int n, double previous_resmax) {
   if (SimplecCoupling()) SwapRelaxedInverse();
   if (NoNestSurf > 0) ApplyNestedBoundary();
   StampTiming(12);
-  FinishingTerms(!SerialPhase(8));
-  if (FlowSlideFlag.load() == 0 && MultigridCorrections() && EveryOrFirst(K5[4], 10, n)) MultigridCorrection();
-  if (EveryOrFirst(K5[4], 1, n)) BlockCorrection();
-  StampTiming(13);
-  if (F258Option == 0) SolveCurrentEquation();
+  if (FinishCorrectAndSolveInOneRegion(n)) {
+    StampTiming(13);
+  } else {
+    FinishingTerms(!SerialPhase(8));
+    if (FlowSlideFlag.load() == 0 && MultigridCorrections() && EveryOrFirst(K5[4], 10, n)) MultigridCorrection();
+    if (EveryOrFirst(K5[4], 1, n)) BlockCorrection();
+    StampTiming(13);
+    if (F258Option == 0) SolveCurrentEquation();
+  }
   StampTiming(14);
   double* pc = Cf;
   if (CellShapeIs(kTrianglePressureSmoothed) && Ctrekant) {

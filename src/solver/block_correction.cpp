@@ -153,6 +153,63 @@ void Planes(const BlockRecord& b, Pass pass) {
   }
 }
 
+// The limits of the planes of block b in a pass: planes lo..hi, columns first..last along
+// each plane.
+void PlaneLimits(const BlockRecord& b, Pass pass, int* lo, int* hi, int* first, int* last) {
+  const bool across_j = pass == Pass::kJ;
+  *lo = across_j ? b.jstart : b.istart;
+  *hi = across_j ? b.jend : b.iend;
+  *first = across_j ? b.istart : b.jstart;
+  *last = across_j ? b.iend : b.jend;
+}
+
+// Planes inside a region: every thread of the team calls it. The plane sums and the shifts
+// are dealt by the static rule of the loops of Planes, the recursion along the block is made
+// by one thread; waits after each of the three. The buffers were sized before the region.
+void PlanesInTeam(const BlockRecord& b, Pass pass) {
+  const bool across_j = pass == Pass::kJ;
+  int lo, hi, first, last;
+  PlaneLimits(b, pass, &lo, &hi, &first, &last);
+  if (hi < lo || last < first) return;
+  auto column = [&](int line, int a, int* i, int* j) {
+    *i = across_j ? a : line;
+    *j = across_j ? line : a;
+  };
+  const int planes = hi - lo + 1;
+  std::vector<PlaneSums>& sums = PlaneBuffer<PlaneSums>(planes);
+  std::vector<double>& shift = PlaneBuffer<double>(planes);
+#pragma omp for schedule(static)
+  for (int line = lo; line <= hi; ++line) {
+    PlaneSums s;
+    for (int a = first; a <= last; ++a) {
+      int i, j;
+      column(line, a, &i, &j);
+      AddColumn(i, j, pass, a != first, a != last, s);
+    }
+    sums[line - lo] = s;
+  }
+#pragma omp single
+  {
+    BlockCorrLine1[0] = BlockCorrLine2[0] = 0.0;
+    for (int m = 1; m <= planes; ++m) Recurse(m, sums[m - 1]);
+    double c = 0.0;
+    for (int m = planes; m >= 1; --m) {
+      c = c * BlockCorrLine1[m] + BlockCorrLine2[m];
+      shift[m - 1] = c;
+    }
+  }
+#pragma omp for schedule(static)
+  for (int line = lo; line <= hi; ++line) {
+    for (int a = first; a <= last; ++a) {
+      int i, j;
+      column(line, a, &i, &j);
+      ShiftColumn(i, j, shift[line - lo]);
+    }
+  }
+}
+
+int TeamBlocks = 0;
+
 void PerBlock(int nblocks) {
   for (int b = 1; b <= nblocks; ++b)
     if (Usable(BlockTable[b])) {
@@ -273,4 +330,31 @@ void BlockCorrection() {
   const int nblocks = CheckedNoBlocks(kRoutine);
   if (F98_1 == 0) PerBlock(nblocks);
   else Combined(nblocks);
+}
+
+bool PrepareBlockCorrectionInTeam() {
+  if (MultiNeighbourGrid() || RefinedBlockNumber() > 0) return false;
+  if (solver_detail::SecondOrderScheme(EquationNo) && solver_detail::SecondNeighbourArrays()) return false;
+  if (F98_1 != 0) return false;
+  const int nblocks = CheckedNoBlocks(kRoutine);
+  for (int b = 1; b <= nblocks; ++b) {
+    if (!Usable(BlockTable[b])) continue;
+    CheckBlockColumns(kRoutine, b);
+    for (const Pass pass : {Pass::kJ, Pass::kI}) {
+      int lo, hi, first, last;
+      PlaneLimits(BlockTable[b], pass, &lo, &hi, &first, &last);
+      if (hi < lo || last < first || !LineRoom(hi - lo + 1)) continue;
+      PlaneBuffer<PlaneSums>(hi - lo + 1);
+      PlaneBuffer<double>(hi - lo + 1);
+    }
+  }
+  TeamBlocks = nblocks;
+  return true;
+}
+
+void BlockCorrectionInTeam() {
+  for (int b = 1; b <= TeamBlocks; ++b)
+    if (Usable(BlockTable[b])) PlanesInTeam(BlockTable[b], Pass::kJ);
+  for (int b = 1; b <= TeamBlocks; ++b)
+    if (Usable(BlockTable[b])) PlanesInTeam(BlockTable[b], Pass::kI);
 }

@@ -13,3 +13,11 @@
 // second-neighbour arrays exist, with the interface lists of F 137, or for F 98 above 1
 // (said once in "boogie").
 void BlockCorrection();
+
+// The per-block form (F 98 0) inside a region that does other work: outside the region
+// PrepareBlockCorrectionInTeam checks the blocks and sizes the buffers, and says whether
+// BlockCorrection would correct at all by that form; inside it, after a wait for the
+// coefficients and Cf, every thread calls BlockCorrectionInTeam (a wait at its end). The same
+// sums, recursions and shifts as BlockCorrection, so the same numbers.
+bool PrepareBlockCorrectionInTeam();
+void BlockCorrectionInTeam();
