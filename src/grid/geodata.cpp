@@ -124,6 +124,28 @@ void RequireBedPointValues(const ScanSource& src, long start, const double* v, b
   }
 }
 
+// A Z record ends the points: an E record after it (a "Z 0 0 0" line left inside the file
+// when two files were joined, or typed in) would end the reading there and leave every point
+// below it out of the bed without a word. Only text that holds no point record may follow.
+void RequireNoPointAfterEnd(FILE* f, const ScanSource& src, long zAt) {
+  const long back = std::ftell(f);
+  for (long chars = 0; chars < kScanLimit; ++chars) {
+    const int ch = std::fgetc(f);
+    if (ch == EOF) break;
+    if (ch != 'E') continue;
+    const long start = std::ftell(f);
+    double v[3];
+    if (std::fscanf(f, "%lf %lf %lf", &v[0], &v[1], &v[2]) != 3) {
+      std::fseek(f, start, SEEK_SET);
+      continue;
+    }
+    const long line = LineOfPosition(src.file, start);
+    RefuseRecord(src, line, "an E record follows the Z record of line %ld, which ends the points: the points "
+                 "after it would be left out of the bed", LineOfPosition(src.file, zAt));
+  }
+  std::fseek(f, back, SEEK_SET);
+}
+
 // The point records of the four point layouts, in file order, up to `limit` points: calls
 // take(x, y, z, number) for each complete record (number: the line number of "geodatk",
 // 0 otherwise) and returns how many it took. A record that does not convert ends the scan;
@@ -137,7 +159,10 @@ long ScanPoints(FILE* f, Layout layout, long limit, ScanState& st, Take&& take) 
       const int ch = std::fgetc(f);
       if (ch == EOF) break;
       st.lastChar = ch;
-      if (ch == 'Z') break;
+      if (ch == 'Z') {
+        RequireNoPointAfterEnd(f, st.file, std::ftell(f) - 1);
+        break;
+      }
       if (ch == 'E') {
         const long start = std::ftell(f);
         st.lastConverted = ScanChecked(f, st.file, "%lf %lf %lf", &v[0], &v[1], &v[2]);

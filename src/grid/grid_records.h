@@ -83,6 +83,11 @@ struct ColumnRecord {
 // that fails ends the run (-1) naming the file and its line.
 // `record` names the record in the messages ("level line").
 void CheckColumnRecords(const GridFile& g, const char* record, const std::vector<ColumnRecord>& records);
+// The bed level and the water level a level record gives its grid point (i, j) lie within a
+// hundred kilometres of the datum, the bound the "bedres" reader puts on the same levels: a
+// record beyond it (1e308, a level that gained digits) ends the run (-1) with its line, before
+// a grid is built on it or a "bedres" written that no reading takes back.
+void RequireLevelsInRange(const GridFile& g, const char* record, long start, int i, int j, double bed, double water);
 // The file must end after its last record: anything but white space left is refused (-1) with
 // its line.
 void RequireFileEnd(GridFile& g);

@@ -171,6 +171,7 @@ void ReadGridPoint(GridFile& g, int blk, int i, int j, bool twoLayers, std::vect
   }
   g.Check("bottom cell of a grid point", c, 0, NoCells);
   g.Check("bed cell of a grid point", b, 0, BedCellCapacity - 1);
+  RequireLevelsInRange(g, "grid-point line", start, i, j, v[0], v[1]);
   records.push_back(ColumnRecord{blk, i, j, c, start, v[2], v[3]});
   zval[i][j][0] = c;
   zval[i][j][1] = v[0];

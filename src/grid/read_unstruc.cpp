@@ -537,6 +537,19 @@ void CheckColumnRecords(const GridFile& g, const char* record, const std::vector
   }
 }
 
+void RequireLevelsInRange(const GridFile& g, const char* record, long start, int i, int j, double bed, double water) {
+  constexpr double kLargestLevel = 1e5;
+  const double levels[2] = {bed, water};
+  static const char* const kNames[2] = {"bed level", "water level"};
+  for (int k = 0; k < 2; ++k) {
+    if (std::fabs(levels[k]) <= kLargestLevel) continue;
+    SetStatusText(g.status);
+    RefuseRecord(ScanSource{g.name, -1}, LineOfPosition(g.name, start),
+                 "the %s of grid point (%d, %d) gives the %s %g, which lies beyond %g m", record, i, j, kNames[k],
+                 levels[k], kLargestLevel);
+  }
+}
+
 void RequireFileEnd(GridFile& g) {
   const long at = RecordStart(g.f);
   std::string word;
@@ -603,8 +616,11 @@ void ReadLevelRecords(GridFile& g, PlanExtent& extent, std::vector<ColumnRecord>
         double v[4];
         const long start = g.Start();
         if (!g.Int(c) || !g.Reals(v, 4)) return;
+        // A bottom cell of "2.5" reads as 2 and a level of ".5": named as the word it is.
+        CheckLineWords(g.f, ScanSource{g.name, -1}, start, "irrrr");
         g.EndLine("level line", 5, start);
         g.Check("bottom cell of a column", c, 0, NoCells);
+        RequireLevelsInRange(g, "level line", start, i, j, v[0], v[1]);
         records.push_back(ColumnRecord{b, i, j, c, start, v[2], v[3]});
         zval[i][j][0] = c;
         zval[i][j][1] = v[0];

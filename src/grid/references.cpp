@@ -261,11 +261,37 @@ void ReadBedrough() {
         EndProcess(1);
       }
     }
+    // A record on the last grid line (i = G 1's first value or j = its second) is not used: it
+    // covers no column. The order is that of the records used; a column they pass over while a
+    // record stands on the last grid line is a record renumbered off its column.
+    std::vector<Point> used;
+    std::vector<long> usedLines;
+    long offLine = 0;
+    Point off{0, 0, 0.0};
+    for (size_t k = 0; k < points.size(); ++k) {
+      if (points[k].i < inumber && points[k].j < jnumber) {
+        used.push_back(points[k]);
+        usedLines.push_back(lines[k]);
+      } else if (offLine == 0) {
+        offLine = lines[k];
+        off = points[k];
+      }
+    }
+    if (offLine != 0) {
+      ordered = used.size() >= 10;
+      minJ = jnumber;
+      maxJ = 0;
+      for (size_t k = 0; k < used.size(); ++k) {
+        if (k > 0 && key(used[k]) < key(used[k - 1])) ordered = false;
+        minJ = std::min(minJ, used[k].j);
+        maxJ = std::max(maxJ, used[k].j);
+      }
+    }
     if (ordered) {
       std::vector<char> given(static_cast<size_t>(inumber + 1) * (jnumber + 1), 0);
-      for (const Point& p : points) given[key(p)] = 1;
-      const Point& first = points.front();
-      const Point& last = points.back();
+      for (const Point& p : used) given[key(p)] = 1;
+      const Point& first = used.front();
+      const Point& last = used.back();
       int missing = 0;
       Point gap{0, 0, 0.0};
       for (int i = first.i; i <= last.i; ++i)
@@ -287,9 +313,16 @@ void ReadBedrough() {
       }
       if (missing >= 1 && missing <= std::max<long>(2, static_cast<long>(points.size()) / 10)) {
         // The record that follows the gap, for the line.
+        if (offLine != 0) {
+          Log("Error in file %s, line %ld: the record of column (%d, %d) lies on the last grid line (i = %d or j = "
+              "%d), which has no column, while column (%d, %d) among the columns the file covers has no record: a "
+              "record renumbered off its column (the column would keep the roughness of F 16)\n",
+              name, offLine, off.i, off.j, inumber, jnumber, gap.i, gap.j);
+          EndProcess(1);
+        }
         size_t after = 0;
-        while (after < points.size() && key(points[after]) < key(gap)) ++after;
-        const long line = after < lines.size() ? lines[after] : lines.back();
+        while (after < used.size() && key(used[after]) < key(gap)) ++after;
+        const long line = after < usedLines.size() ? usedLines[after] : usedLines.back();
         char more[40] = "";
         if (missing >= 2) std::snprintf(more, sizeof more, " and %d more", missing - 1);
         Log("Error in file %s, line %ld: the records run through the columns in the grid's order and pass over "

@@ -36,7 +36,8 @@ bool ReadLine(FILE* f, PointLine* p, const ScanSource& src) {
 
 // First pass: the largest i and j. A line with i or j below 1 lies outside every grid and a
 // file whose first line does not convert holds no block: both end the run with `code`.
-void Extent(FILE* f, const char* name, int code, int* I, int* J) {
+// `iLine`, `jLine` (when given): the line of the point of the largest i and of the largest j.
+void Extent(FILE* f, const char* name, int code, int* I, int* J, long* iLine = nullptr, long* jLine = nullptr) {
   *I = *J = 0;
   PointLine p;
   long n = 0;
@@ -45,11 +46,19 @@ void Extent(FILE* f, const char* name, int code, int* I, int* J) {
     const long start = RecordStart(f);
     const int got = ScanChecked(f, src, "%d %d %lf %lf %lf %lf", &p.i, &p.j, &p.x, &p.y, &p.zbed, &p.zsurf);
     // A line of fewer values would take the rest from the next line and shift every later one.
-    if (got == 6) RequireLineEnd(f, src, "grid-point line", 6, start);
+    if (got == 6) {
+      CheckLineWords(f, src, start, "iirrrr");
+      RequireLineEnd(f, src, "grid-point line", 6, start);
+    }
     if (got != 6) {
       // A first line without a number is no block (said below); any other line cut short or
       // not converting is refused with its line.
-      if (n > 0 || got > 0) AtEndOfRecords(f, src, got, 6);
+      // The word that stopped the reading is named from the line itself: the scan may have
+      // taken part of it ("." or the "1" of "1e308" in an index) and would blame the next.
+      if (n > 0 || got > 0) {
+        CheckLineWords(f, src, start, "iirrrr");
+        AtEndOfRecords(f, src, got, 6);
+      }
       break;
     }
     if (p.i < 1 || p.j < 1) {
@@ -64,8 +73,14 @@ void Extent(FILE* f, const char* name, int code, int* I, int* J) {
       if (!(std::fabs(levels[k]) <= 1e5))
         RefuseRecord(src, LineOfPosition(name, start), "the %s %g of grid point (%d, %d) lies beyond 100000 m",
                      k == 0 ? "bed level" : "water level", levels[k], p.i, p.j);
-    if (p.i > *I) *I = p.i;
-    if (p.j > *J) *J = p.j;
+    if (p.i > *I) {
+      *I = p.i;
+      if (iLine) *iLine = n + 1;
+    }
+    if (p.j > *J) {
+      *J = p.j;
+      if (jLine) *jLine = n + 1;
+    }
   }
   if (n == 0) {
     Log("Error in %s file: the first line does not hold i, j, x, y, bed and water level\n", name);
@@ -190,9 +205,16 @@ void ReadKoosurf() {
     EndProcess(-4);
   }
   int I, J;
-  Extent(f, "koosurf", -4, &I, &J);
+  long iLine = 0, jLine = 0;
+  Extent(f, "koosurf", -4, &I, &J, &iLine, &jLine);
   std::fclose(f);
   if (I >= inumber - 1 || J >= jnumber - 1) {
+    // The point that reaches past G 1, with its line: a stray line or a renumbered index is
+    // found there, a file meant for a larger grid by the G 1 values below.
+    const bool alongI = I >= inumber - 1;
+    Log("Error in file koosurf, line %ld: %s = %d reaches past the grid of G 1 (%s up to %d)\n",
+        alongI ? iLine : jLine, alongI ? "i" : "j", alongI ? I : J, alongI ? "i" : "j",
+        alongI ? inumber - 2 : jnumber - 2);
     Log("Error, increase the G 1 values in control file and try again\n");
     Log("The two first integers on G 1 data set should be at least %ld %ld\n", static_cast<long>(I) + 2,
         static_cast<long>(J) + 2);

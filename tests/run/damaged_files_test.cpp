@@ -19,6 +19,15 @@ namespace {
 
 bool Has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
+// The line with its value k (from 0) replaced by `value`.
+std::string WithValue(const std::string& line, size_t k, const std::string& value) {
+  std::istringstream in(line);
+  std::string out;
+  size_t n = 0;
+  for (std::string w; in >> w; ++n) out += (n ? " " : "") + (n == k ? value : w);
+  return out;
+}
+
 // The line without its last value (and the blanks before it).
 std::string WithoutLastValue(std::string line) {
   while (!line.empty() && line.back() == ' ') line.pop_back();
@@ -454,6 +463,43 @@ TEST(DamagedUnstruc, LevelRecordDoubledSwappedOrBeyondTheLastIsRefused) {
        },
        "Error in file unstruc, line " + std::to_string(base.Level(1, 3) + 1) +
            ": the level line of grid point (1, 3) gives x, y = 0, 1.5, the place of corner 4 of cell "},
+      // A level beyond a hundred kilometres at a grid point without a column, or with one: the
+      // bound the "bedres" reader puts on the same levels, named with the line.
+      {"the bed level of a point without a column turned 1e308",
+       [](std::vector<std::string> l, size_t, size_t) {
+         l[l.size() - 81 * 9] = WithValue(l[l.size() - 81 * 9], 1, "1e308");
+         return l;
+       },
+       "Error in file unstruc, line " + std::to_string(base.Level(1, 1) + 1) +
+           ": the level line of grid point (1, 1) gives the bed level 1e+308, which lies beyond 100000 m\n"},
+      {"the bed level of a point without a column turned 1e20",
+       [](std::vector<std::string> l, size_t, size_t) {
+         l[l.size() - 81 * 9] = WithValue(l[l.size() - 81 * 9], 1, "1e20");
+         return l;
+       },
+       "Error in file unstruc, line " + std::to_string(base.Level(1, 1) + 1) +
+           ": the level line of grid point (1, 1) gives the bed level 1e+20, which lies beyond 100000 m\n"},
+      {"the water level of a point without a column turned 1e6",
+       [](std::vector<std::string> l, size_t, size_t) {
+         l[l.size() - 81 * 9] = WithValue(l[l.size() - 81 * 9], 2, "1e6");
+         return l;
+       },
+       "Error in file unstruc, line " + std::to_string(base.Level(1, 1) + 1) +
+           ": the level line of grid point (1, 1) gives the water level 1e+06, which lies beyond 100000 m\n"},
+      {"the water level of a point with a column turned 1e308",
+       [](std::vector<std::string> l, size_t a, size_t) {
+         l[a] = WithValue(l[a], 2, "1e308");
+         return l;
+       },
+       "Error in file unstruc, line " + line405 +
+           ": the level line of grid point (40, 5) gives the water level 1e+308, which lies beyond 100000 m\n"},
+      {"the bed level of a point with a column turned 1e308",
+       [](std::vector<std::string> l, size_t a, size_t) {
+         l[a] = WithValue(l[a], 1, "1e308");
+         return l;
+       },
+       "Error in file unstruc, line " + line405 +
+           ": the level line of grid point (40, 5) gives the bed level 1e+308, which lies beyond 100000 m\n"},
       {"the last level line doubled",
        [](std::vector<std::string> l, size_t, size_t) {
          l.push_back(l.back());

@@ -104,7 +104,19 @@ TEST(HostileInput, EveryBrokenFileEndsTheRunWithItsMessage) {
       // A record cut short or not converting is refused, not taken as the end of the file.
       {"koosurf index that does not convert", "", "Y",
        [](const std::string&) { return Files{{"koosurf", "1 1 0 0 0 1\nnan 2 0 1 0 1\n2 2 1 1 0 1\n"}}; }, -4,
-       "Error in file koosurf, line 2: nan is not a number"},
+       "Error in file koosurf, line 2: 'nan' is not a whole number"},
+      // The word that stops the reading is named, not the one after it.
+      {"koosurf bed level of a lone point", "", "Y",
+       [](const std::string&) { return Files{{"koosurf", "1 1 0 0 0 1\n1 2 0 1 . 1\n2 1 1 0 0 1\n2 2 1 1 0 1\n"}}; },
+       -4, "Error in file koosurf, line 2: '.' is not a number"},
+      {"koosurf j of 1e308", "", "Y",
+       [](const std::string&) { return Files{{"koosurf", "1 1 0 0 0 1\n1 1e308 0 1 0 1\n2 1 1 0 0 1\n"}}; }, -4,
+       "Error in file koosurf, line 2: '1e308' is not a whole number"},
+      {"koosurf stray line beyond the grid", "", "Y",
+       [](const std::string&) {
+         return Files{{"koosurf", "1 1 0 0 0 1\n1 2 0 1 0 1\n7 7 7 7 7 7\n2 1 1 0 0 1\n2 2 1 1 0 1\n"}};
+       },
+       -4, "Error in file koosurf, line 3: i = 7 reaches past the grid of G 1 (i up to 4)"},
       // A deleted line would leave its grid point at the origin and cut the block apart.
       {"koosurf without a line for one of its grid points", "", "Y",
        [](const std::string&) { return Files{{"koosurf", "1 1 0 0 0 1\n1 2 0 1 0 1\n2 2 1 1 0 1\n"}}; }, -4,
@@ -194,6 +206,10 @@ TEST(HostileInput, EveryBrokenFileEndsTheRunWithItsMessage) {
       {"bed point record cut short in mid-file", "", "UV",
        [](const std::string&) { return Files{{"geodata", "E 0 0 1\nE 1 1\nE 2 2 1\n"}}; }, -1,
        "Error in file geodata, line 2: the E record ends after 2 of its 3 values"},
+      // A Z record ends the points: points after one would be left out of the bed.
+      {"bed point end record inside the file", "", "UV",
+       [](const std::string&) { return Files{{"geodata", "E 0 0 1\nZ 0 0 0\nE 1 1 1\nE 2 2 1\nZ 0 0 0\n"}}; }, -1,
+       "Error in file geodata, line 3: an E record follows the Z record of line 2, which ends the points"},
       {"bed point level with a tail that is no number", "", "UV",
        [](const std::string&) { return Files{{"geodata", "E 0 0 1\nE 1 1 1.#QNAN\nE 2 2 1\n"}}; }, -1,
        "Error in file geodata, line 2: the last value of the E record runs on into '#QNAN': it is not a number"},
@@ -387,6 +403,12 @@ TEST(HostileInput, BedroughThatPassesOverColumnsIsRefused) {
          t.replace(t.find("B 5 3 "), 6, "B 4 3 ");
          return t;
        }(), 1, "line 11: column (4, 3) is given a second time (first on line 8) while column (5, 3)"},
+      {"a column renumbered onto the last grid line", [&] {
+         std::string t = without({}, 99);
+         t.replace(t.find("B 3 3 "), 6, "B 8 3 ");
+         return t;
+       }(), 1, "line 5: the record of column (8, 3) lies on the last grid line (i = 8 or j = 5), which has no column, "
+               "while column (3, 3) among the columns the file covers has no record"},
       {"whole rows", without({}, 15), 0, "Have read 15 roughness points from bedrough file"},
       {"a rectangle of columns", without({0, 3, 6, 9, 12, 15}, 99), 0, "Have read 12 roughness points"},
   };
