@@ -249,7 +249,8 @@ TEST_F(InCase, FullTextFieldsComeBackUnchanged) {
 }
 
 TEST_F(InCase, DefaultValuesGiveNoLine) {
-  Read("G 1 5 5 3 1\nS 1 0 0.1\n");
+  // A diameter of 0 is refused for a size of G 1; the entry beyond the sizes keeps it.
+  Read("G 1 5 5 3 1\nS 2 0 0.1\n");
   ASSERT_EQ(WriteControlNew(), 0);
   std::string written = ReadFile("control.new");
   for (const char* absent : {"T", "F 1 ", "F 2", "F 7", "F 11 ", "G 3 ", "F 4 ", "F 6 ", "F 8 ", "F 9 ", "F 10 ", "F 12 ", "F 17 ", "F 21 ", "F 23 ",
