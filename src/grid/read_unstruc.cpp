@@ -615,9 +615,10 @@ void ReadLevelRecords(GridFile& g, PlanExtent& extent, std::vector<ColumnRecord>
         int c;
         double v[4];
         const long start = g.Start();
-        if (!g.Int(c) || !g.Reals(v, 4)) return;
-        // A bottom cell of "2.5" reads as 2 and a level of ".5": named as the word it is.
+        // A bottom cell of "2.5" reads as 2 and a level of ".5", one of "1e308" as 1 and a
+        // level that is no number: named as the word it is, before the reading takes it apart.
         CheckLineWords(g.f, ScanSource{g.name, -1}, start, "irrrr");
+        if (!g.Int(c) || !g.Reals(v, 4)) return;
         g.EndLine("level line", 5, start);
         g.Check("bottom cell of a column", c, 0, NoCells);
         RequireLevelsInRange(g, "level line", start, i, j, v[0], v[1]);

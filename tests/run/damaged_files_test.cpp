@@ -506,6 +506,12 @@ TEST(DamagedUnstruc, LevelRecordDoubledSwappedOrBeyondTheLastIsRefused) {
          return l;
        },
        "Error in file unstruc, line " + line405 + ": '2.5' is not a whole number\n"},
+      {"the bottom cell of a level line turned 1e308",
+       [](std::vector<std::string> l, size_t a, size_t) {
+         l[a] = WithValue(l[a], 0, "1e308");
+         return l;
+       },
+       "Error in file unstruc, line " + line405 + ": '1e308' is not a whole number\n"},
       {"the last level line doubled",
        [](std::vector<std::string> l, size_t, size_t) {
          l.push_back(l.back());
