@@ -243,7 +243,7 @@ extern int QCount;                           // Q: records in use (0 .. QCount -
 extern QRecord QList[kQCapacity];            // Q: records 0 .. QCount - 1
 
 // ---- H, I, L, M, N, S: point groups, per-size values, contour levels, inflow concentrations, grain sizes (T: Title, model/runstate.h)
-// H: a group of up to 20 points (groups 0 .. 14); no computation reads them.
+// H: a group of up to 20 points (groups 0 .. 14; a higher group is refused); no computation reads them.
 struct HGroupRecord {
   double value[21];
   int first[21];
@@ -256,7 +256,7 @@ extern double ITable[51];                    // I: one value per size 0 .. NoSiz
 constexpr int kContourLevels = 7;
 extern double ContourLevels[kContourLevels]; // L: contour levels of the plot windows
 // M: inflow concentrations of one discharge group, indexed by size or constituent s. A line
-// "M g s c": discharge group g (1 .. 9), size s (0 .. G 1 4th) or constituent, volume concentration c.
+// "M g s c": discharge group g (1 .. 9), size s (0 .. G 1 4th) or constituent, volume concentration c (for a size 0 .. 1, refused outside).
 struct MRecord {
   int order[20];     // running number of the M data set that set entry s; -1 when not given
   double value[20];  // concentration s; 0.0 when not given
@@ -269,7 +269,7 @@ constexpr int kNSizes = 51;  // index = size
 extern double NFractions[kNDistributions][kNSizes]; // N: grain-size distributions (only distribution 0 is used); a line "N d s f": distribution d (0), size s (1 .. 49), fraction f (0 .. 1) of the bed
 extern int NCount;                           // N: number of N data sets read
 constexpr int kSizeTable = 51;  // sizes 0 .. 50
-extern double SedimentSize[kSizeTable];      // S: grain diameter in metres per size 1 .. NoSizes, coarsest first; a line "S s d w": size s, diameter d in m, fall velocity w in m/s
+extern double SedimentSize[kSizeTable];      // S: grain diameter in metres per size 1 .. NoSizes, coarsest first; a line "S s d w": size s, diameter d in m (above 0), fall velocity w in m/s
 extern double FallVelocity[kSizeTable];      // S: fall velocity in m/s per size 1 .. NoSizes (settling flux c w A)
 
 // ---- B: index windows, read in a second pass after all other data sets (kind 0 = the whole grid)
