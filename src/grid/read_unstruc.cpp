@@ -822,8 +822,11 @@ int ReadUnstructure() {
     char text[96];
     std::snprintf(text, sizeof text, "have not read '%s' file", name);
     SetStatusText(text);
-    Log("Error: can not open '%s' file\n", name);
-    if (NameExists(name)) Log("%s\n", UnreadableReason(name).c_str());
+    // A name that exists (a link to nothing, a directory) is said as the other readers say it.
+    if (NameExists(name))
+      Log("Error: cannot read file %s\n", UnreadableReason(name).c_str());
+    else
+      Log("Error: can not open '%s' file\n", name);
     return 1;
   }
 
