@@ -615,9 +615,10 @@ void ReadLevelRecords(GridFile& g, PlanExtent& extent, std::vector<ColumnRecord>
         int c;
         double v[4];
         const long start = g.Start();
-        if (!g.Int(c) || !g.Reals(v, 4)) return;
-        // A bottom cell of "2.5" reads as 2 and a level of ".5": named as the word it is.
+        // A bottom cell of "2.5" reads as 2 and a level of ".5", one of "1e308" as 1 and a
+        // level that is no number: named as the word it is, before the reading takes it apart.
         CheckLineWords(g.f, ScanSource{g.name, -1}, start, "irrrr");
+        if (!g.Int(c) || !g.Reals(v, 4)) return;
         g.EndLine("level line", 5, start);
         g.Check("bottom cell of a column", c, 0, NoCells);
         RequireLevelsInRange(g, "level line", start, i, j, v[0], v[1]);
@@ -821,8 +822,11 @@ int ReadUnstructure() {
     char text[96];
     std::snprintf(text, sizeof text, "have not read '%s' file", name);
     SetStatusText(text);
-    Log("Error: can not open '%s' file\n", name);
-    if (NameExists(name)) Log("%s\n", UnreadableReason(name).c_str());
+    // A name that exists (a link to nothing, a directory) is said as the other readers say it.
+    if (NameExists(name))
+      Log("Error: cannot read file %s\n", UnreadableReason(name).c_str());
+    else
+      Log("Error: can not open '%s' file\n", name);
     return 1;
   }
 

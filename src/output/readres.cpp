@@ -32,10 +32,10 @@
 
 namespace {
 
-[[noreturn]] void OutOfRange(const char* name, const char* what, long value, long lo, long hi, int code) {
-  Log("Error in the '%s' file: %s = %ld is outside %ld .. %ld\n", name, what, value, lo, hi);
-  SetStatusText(Format(" Error reading %s file ", name).c_str());
-  EndProcess(code);
+// The same for a value of a text line: the file, its line and the value.
+[[noreturn]] void OutOfRangeAt(const ScanSource& src, long start, const char* what, long value, long lo, long hi) {
+  SetStatusText(Format(" Error reading %s file ", src.file).c_str());
+  RefuseRecord(src, LineOfPosition(src.file, start), "%s = %ld is outside %ld .. %ld", what, value, lo, hi);
 }
 
 // The binary restart holds each array whole, elements 0 .. n: a file that ends early or holds
@@ -186,8 +186,8 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
                            levels[k], fi2, fj2, kLargestLevel);
         }
         ++columnLines;
-        if (fi2 < 0 || fi2 >= StructRows) OutOfRange(name, "i of a column line", fi2, 0, StructRows - 1, -1);
-        if (fj2 < 0 || fj2 >= StructCols) OutOfRange(name, "j of a column line", fj2, 0, StructCols - 1, -1);
+        if (fi2 < 0 || fi2 >= StructRows) OutOfRangeAt(src, start, "i of a column line", fi2, 0, StructRows - 1);
+        if (fj2 < 0 || fj2 >= StructCols) OutOfRangeAt(src, start, "j of a column line", fj2, 0, StructCols - 1);
         if (fi2 != i || fj2 != j)
           RefuseRecord(src, LineOfPosition(name, start),
                        "the column line names point (%d, %d), but the next point of block %d is (%d, %d)", fi2, fj2,
@@ -196,8 +196,8 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
         // cells than now: the bottom cell only seeds the previous bottom cells of the
         // generator, so it is held to the cell capacity, not to the present count.
         if (!(c >= 0.0 && c <= CellCapacity - 1))
-          OutOfRange(name, "bottom cell of a column line",
-                     std::isfinite(c) ? static_cast<long>(std::clamp(c, -1e15, 1e15)) : -1L, 0, CellCapacity - 1, -1);
+          OutOfRangeAt(src, start, "bottom cell of a column line",
+                       std::isfinite(c) ? static_cast<long>(std::clamp(c, -1e15, 1e15)) : -1L, 0, CellCapacity - 1);
         zval[i][j][0] = c;
         zval[i][j][1] = zb;
         zval[i][j][znumber] = zs;
@@ -236,7 +236,7 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
     // to another column.
     if (number != b)
       RefuseRecord(src, LineOfPosition(name, start), "the bed-cell line of bed cell %d holds the number %d", b, number);
-    if (bottom < 0 || bottom > NoCells) OutOfRange(name, "bottom cell of a bed-cell line", bottom, 0, NoCells, -1);
+    if (bottom < 0 || bottom > NoCells) OutOfRangeAt(src, start, "bottom cell of a bed-cell line", bottom, 0, NoCells);
     {
       const double values[3] = {rough, crough, form};
       static const char* const kNames[3] = {"roughness", "cell roughness", "form height"};

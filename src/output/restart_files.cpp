@@ -108,7 +108,12 @@ void ReadCon2res() {
   // The header: the cell and size counts the file was written with.
   while (in.Next() && in.Blank()) {
   }
-  if (in.words.empty()) in.Refuse("the file holds no header line (the number of cells and of sizes)");
+  if (in.words.empty()) {
+    // The file ended before a line that holds anything: no line to name.
+    std::fclose(f);
+    Log("Error in file %s: the file holds no header line (the number of cells and of sizes)\n", name.c_str());
+    EndProcess(-1);
+  }
   in.Expect(2, "header line (the number of cells and of sizes)");
   const int cells = in.Whole(0), sizes = in.Whole(1);
   if (cells != NoCells || sizes != NoSizes) {

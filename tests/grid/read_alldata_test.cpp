@@ -238,6 +238,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "Error in the 'alldata' file: surface count of a discharge group = 1000001 is outside 0 .. 1000000\n"},
         BadFile{"bottom_cell", "", "", false, [](Values& f) { f.v[f.GridPoints()] = "5"; }, -1,
                 "Error in the 'alldata' file: bottom cell of a grid point = 5 is outside 0 .. 4\n"},
+        // A level beyond a hundred kilometres, the bound of the "bedres" reader: the grid and the
+        // "bedres" written from it would carry it.
+        BadFile{"bed_level_1e308", "", "", false, [](Values& f) { f.v[f.GridPoints() + 1] = "1e308"; }, -1,
+                ": the grid-point line of grid point (1, 1) gives the bed level 1e+308, which lies beyond 100000 m\n"},
+        BadFile{"water_level_1e6", "", "", false, [](Values& f) { f.v[f.GridPoints() + 2] = "1e6"; }, -1,
+                ": the grid-point line of grid point (1, 1) gives the water level 1e+06, which lies beyond 100000 m\n"},
         BadFile{"bed_cell", "", "", false, [](Values& f) { f.v[f.GridPoints() + 9] = "100"; }, -1,
                 "Error in the 'alldata' file: bed cell of a grid point = 100 is outside 0 .. 48\n"},
         BadFile{"top_layer", "", "", true,

@@ -2,6 +2,8 @@
 // copies of its grid file.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -101,6 +103,21 @@ TEST(ReadUnstruc, MissingGridFileEndsTheRun) {
   EXPECT_EQ(RunGrid(ChannelControl(tiny, "F 2 UX\n"), "", &dir, "nogrid"), 1);
   const std::string log = ReadFile(dir + "/boogie");
   EXPECT_TRUE(Contains(log, "Error: can not open 'unstruc' file\n")) << log;
+}
+
+// A link to nothing where the grid file should be is named as the other readers name it.
+TEST(ReadUnstruc, DanglingGridLinkIsNamed) {
+  std::string dir;
+  ChannelCase tiny;
+  dir = MakeTempCase("danglinggrid");
+  WriteFile(dir + "/control", ChannelControl(tiny, "F 2 UX\n"));
+  ASSERT_EQ(symlink("nowhere.unstruc", (dir + "/unstruc").c_str()), 0);
+  EXPECT_EQ(RunBatch(dir), 1);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_TRUE(Contains(log, "Error: cannot read file 'unstruc': it is a link to 'nowhere.unstruc', which does not "
+                            "exist\n"))
+      << log;
+  EXPECT_FALSE(FileExists(dir + "/nowhere.unstruc"));
 }
 
 // A block that does not fit G 1 returns -54 (j, tested first) or -55 (i) from the reader;

@@ -132,6 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"fracres_point_renumbered", "fracres", Fracres(10, 6, 4, 1.0, 1.0), -1,
                 {"Error in file fracres, line 10: the point line names grid point (6, 4), but the next point of "
                  "block 1 is (6, 3)"}},
+        BadFile{"con2res_empty", "con2res", "", -1,
+                {"Error in file con2res: the file holds no header line (the number of cells and of sizes)\n"}},
         BadFile{"fracres_empty", "fracres", "", -1,
                 {"Error in file fracres: the file holds no point line; the first grid point of block 1 is (2, 2)"}},
         BadFile{"fracres_cut_at_a_line_end", "fracres", JoinedLines([] {

@@ -382,7 +382,7 @@ TEST_F(BedRestart, ColumnLineOutsideTheTablesEndsTheRun) {
   FILE* f = std::fopen("bedres", "r");
   ASSERT_NE(f, nullptr);
   EXPECT_EXIT(ReadBedres(f, "bedres", RebuildGridFromLevels), ::testing::ExitedWithCode(255), "");
-  EXPECT_NE(Log().find("Error in the 'bedres' file: j of a column line = 99 is outside 0 .. 5"), std::string::npos);
+  EXPECT_NE(Log().find("Error in file bedres, line 4: j of a column line = 99 is outside 0 .. 5"), std::string::npos);
 }
 
 // The grid is rebuilt from the column lines: a bed restart cut inside them or inside the

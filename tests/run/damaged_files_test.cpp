@@ -500,6 +500,18 @@ TEST(DamagedUnstruc, LevelRecordDoubledSwappedOrBeyondTheLastIsRefused) {
        },
        "Error in file unstruc, line " + line405 +
            ": the level line of grid point (40, 5) gives the bed level 1e+308, which lies beyond 100000 m\n"},
+      {"the bottom cell of a level line turned 2.5",
+       [](std::vector<std::string> l, size_t a, size_t) {
+         l[a] = WithValue(l[a], 0, "2.5");
+         return l;
+       },
+       "Error in file unstruc, line " + line405 + ": '2.5' is not a whole number\n"},
+      {"the bottom cell of a level line turned 1e308",
+       [](std::vector<std::string> l, size_t a, size_t) {
+         l[a] = WithValue(l[a], 0, "1e308");
+         return l;
+       },
+       "Error in file unstruc, line " + line405 + ": '1e308' is not a whole number\n"},
       {"the last level line doubled",
        [](std::vector<std::string> l, size_t, size_t) {
          l.push_back(l.back());
