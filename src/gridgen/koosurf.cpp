@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "control/params.h"
@@ -244,11 +246,24 @@ void ReadKoosurf() {
   }
   // The file holds no count of its points: one cut after a whole row of grid points is a
   // shorter block that reads whole. G 1 is sized to the grid it is meant for, so a block that
-  // fills less of it is said.
-  if (I < inumber - 2 || J < jnumber - 2)
-    Log("Warning: the koosurf file spans grid lines i 1..%d and j 1..%d, fewer than the i 1..%d and j 1..%d that G 1 "
-        "has room for (a file cut after a whole row of grid points reads as a shorter block)\n",
-        I, J, inumber - 2, jnumber - 2);
+  // fills less of it is said. G 1 also holds what is added after this block: the refined block
+  // of F 130 takes lines 1..3 (i2 - i1) + 10 in i and the lines beyond this block's last up to
+  // 3 (j2 - j1) + 10 further in j, plus the line after it (the generator's own test). A second
+  // block (joined by F 348, or nested from "koosurf.nes") is read after this one and its size is
+  // not known here, so with one given the room left in G 1 tells nothing.
+  std::error_code nesError;
+  const bool secondBlock = F348Option > 0 || std::filesystem::exists("koosurf.nes", nesError);
+  if (!secondBlock) {
+    const int i1 = F130_1, i2 = F130_2, j1 = F130_3, j2 = F130_4;
+    const bool refined = i1 > 0 && i2 >= i1 && j2 >= j1;
+    const long refinedI = refined ? 3L * (i2 - i1) + 10 : 0;  // last line i of the refined block
+    const long refinedJ = refined ? 3L * (j2 - j1) + 9 : 0;   // lines G 1 keeps beyond this block in j
+    const long roomI = inumber - 2, roomJ = static_cast<long>(jnumber) - 2 - refinedJ;
+    if ((static_cast<long>(I) + 2 < inumber && refinedI < inumber) || J < roomJ)
+      Log("Warning: the koosurf file spans grid lines i 1..%d and j 1..%d, fewer than the i 1..%ld and j 1..%ld that "
+          "G 1 has room for%s (a file cut after a whole row of grid points reads as a shorter block)\n",
+          I, J, roomI, roomJ, refined ? " beside the refined block of F 130" : "");
+  }
   Log("Have read koosurf file: max i: %d, max j: %d\n\n", I, J);
 }
 

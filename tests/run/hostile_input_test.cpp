@@ -423,21 +423,51 @@ TEST(HostileInput, BedroughThatPassesOverColumnsIsRefused) {
 }
 
 // A "koosurf" holds no count of its points: cut after a whole row of grid points it reads as a
-// shorter block. The G 1 sized for the whole block shows it, and the log says so.
+// shorter block. The G 1 sized for the whole block shows it, and the log says so. G 1 also holds
+// the refined block of F 130 (lines i 1..3 (i2 - i1) + 10, and 3 (j2 - j1) + 10 lines beyond the
+// block in j plus one) and a second block added after this one (F 348, "koosurf.nes"): room kept
+// for them is no sign of a cut file.
 TEST(HostileInput, KoosurfShorterThanItsG1IsSaid) {
   const ChannelCase c = FourByThreeChannel();  // grid points i 1..5, j 1..4; G 1 7 6
   const std::string whole = ChannelKoosurfText(c);
-  const std::string dir = MakeTempCase("koosurf-rows");
-  WriteFile(dir + "/control", GeneratedChannelControl(c, "F 2 YX\nK 1 3\n"));
-  WriteFile(dir + "/koosurf", FirstLines(whole, 16));  // rows i 1..4
-  EXPECT_EQ(RunBatch(dir, 60), 0) << Tail(dir + "/boogie", 800);
-  EXPECT_NE(ReadFile(dir + "/boogie").find("Warning: the koosurf file spans grid lines i 1..4 and j 1..4, fewer than "
-                                           "the i 1..5 and j 1..4 that G 1 has room for"),
-            std::string::npos)
-      << Tail(dir + "/boogie", 800);
-  WriteFile(dir + "/koosurf", whole);
-  EXPECT_EQ(RunBatch(dir, 60), 0) << Tail(dir + "/boogie", 800);
-  EXPECT_EQ(ReadFile(dir + "/boogie").find("Warning: the koosurf file spans"), std::string::npos);
+  const std::string said = "Warning: the koosurf file spans";
+  struct Row {
+    const char* name;
+    std::string g1, extra, koosurf;
+    bool nested;
+    int code;
+    std::string message;  // empty: the warning is not written
+  };
+  const std::vector<Row> rows = {
+      {"rows i 1..4 of 5", "G 1 7 6 6 1", "F 2 YX\nK 1 3\n", FirstLines(whole, 16), false, 0,
+       "Warning: the koosurf file spans grid lines i 1..4 and j 1..4, fewer than the i 1..5 and j 1..4 that G 1 has "
+       "room for"},
+      {"the whole file", "G 1 7 6 6 1", "F 2 YX\nK 1 3\n", whole, false, 0, ""},
+      // 3 (4 - 3) + 10 = 13 lines in i; 4 + 3 (3 - 3) + 10 = 14 lines in j, and one after.
+      {"room for F 130 3 4 3 3", "G 1 13 15 6 1", "F 2 Y\nF 130 3 4 3 3\nF 238 1 1\n", whole, false, 0, ""},
+      {"room for F 130 3 4 3 3 and one line more in j", "G 1 13 16 6 1", "F 2 Y\nF 130 3 4 3 3\nF 238 1 1\n",
+       whole, false, 0,
+       "Warning: the koosurf file spans grid lines i 1..5 and j 1..4, fewer than the i 1..11 and j 1..5 that G 1 "
+       "has room for beside the refined block of F 130"},
+      // Task Y alone makes one block (the second comes from the grid editor), which F 348 refuses
+      // after the file is read: the warning would come before that refusal.
+      {"room for a second block joined by F 348", "G 1 7 12 6 1", "F 2 Y\nF 348 1\n", whole, false, 1, ""},
+      {"room for a nested block from koosurf.nes", "G 1 7 12 6 1", "F 2 Y\n", whole, true, 0, ""},
+  };
+  for (const Row& r : rows) {
+    const std::string dir = MakeTempCase("koosurf-rows");
+    std::string control = GeneratedChannelControl(c, r.extra);
+    control.replace(control.find("G 1 7 6 6 1"), 11, r.g1);
+    WriteFile(dir + "/control", control);
+    WriteFile(dir + "/koosurf", r.koosurf);
+    if (r.nested) WriteFile(dir + "/koosurf.nes", whole);
+    EXPECT_EQ(RunBatch(dir, 60), ExitStatus(r.code)) << r.name << "\n" << Tail(dir + "/boogie", 800);
+    const std::string boogie = ReadFile(dir + "/boogie");
+    if (r.message.empty())
+      EXPECT_EQ(boogie.find(said), std::string::npos) << r.name << "\n" << Tail(dir + "/boogie", 800);
+    else
+      EXPECT_NE(boogie.find(r.message), std::string::npos) << r.name << "\n" << Tail(dir + "/boogie", 800);
+  }
 }
 
 // A "control" that is a link whose target is gone is refused by name; the start does not
