@@ -173,7 +173,7 @@ extern int F113Option;                       // F 113: water-flow mode option (t
 extern int F113OptionRead;                   // F 113: copy of the value as read (restored by the drivers)
 extern int F114Option;                       // F 114: momentum-step variant; a slide step sets it to 6 for its duration
 extern int F115Option;                       // F 115: vegetation: above 0 the vegetation drag and porosity enter the flow (101 also the F 513 driving force)
-extern int F116_1;                           // F 116: water-level series at the free surface: 3 doubles aP of the group cells, 2 and 4 fix them (neighbour coefficients 0)
+extern int F116_1;                           // F 116: water-level series at the free surface: 3 doubles aP of the group cells, 2 and 4 fix them (neighbour coefficients 0); only the level update from the "timei" series reads it, and no run calls that update, so the data set has no effect
 extern int F120_1;                           // F 120: read and kept (sets F 15 to 1000); no further use
 extern int F121_1;                           // F 121: turbulence: 0 the vertical eddy viscosity equals the horizontal one; above 0 they are kept apart and the k and epsilon sources keep only their production term
 extern int F125_1;                           // F 125: read and kept; no use

@@ -62,3 +62,9 @@ inline bool EndsWithRefusal(const std::string& log, const std::string& message) 
 int ParallelThreads();
 // Process exit status for a program exit code (exit(-1) reads 255).
 inline int ExitStatus(int code) { return code & 0xff; }
+// s written n times (a data set's values, a file's lines).
+inline std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int k = 0; k < n; ++k) out += s;
+  return out;
+}

@@ -9,12 +9,6 @@
 
 namespace {
 
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int k = 0; k < n; ++k) out += s;
-  return out;
-}
-
 // n rising levels for G 3 / G 30.
 std::string Levels(int n) {
   std::string out;

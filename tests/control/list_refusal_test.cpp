@@ -11,12 +11,6 @@
 
 namespace {
 
-std::string Repeat(const std::string& s, int n) {
-  std::string out;
-  for (int k = 0; k < n; ++k) out += s;
-  return out;
-}
-
 // n rising levels for G 3.
 std::string Levels(int n) {
   std::string out;
