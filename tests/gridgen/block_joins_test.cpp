@@ -204,6 +204,37 @@ INSTANTIATE_TEST_SUITE_P(Reaches, JoinedReach,
                                            TwoBlockReach{"bed step", 11, 0.3, false},
                                            TwoBlockReach{"bed step, connected too", 11, 0.3, false, true}));
 
+// The joined reach of a finer block 2 as korvu-batch runs it: the grid written ("unstruc"), read
+// back and the flow computed. The end-of-run balance booked each face of the join into the cells
+// of both sides, though each side keeps its own faces carrying the common total: the run ended
+// -13 with 50 % of the inflow too much entering block 2 while every section carried the inflow.
+TEST_F(TwoBlockCase, BatchRunOfJoinedBlocksHoldsItsBalance) {
+  Build("F 348 1\nF 297 2\n", 21, 0.0);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    Unstructure();
+    metric();
+    BedMake();
+    OutflowOnTheLastBlock();
+    _exit(WriteUnstruc() < 0 ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Tail(dir_ + "/boogie", 1500);
+  WriteFile("control",
+            "G 1 10 40 6 1\nF 65 20000 60000 30000 100 1000\nF 2 UW\nF 314 1 1\nF 237 1 2.2\nF 237 2 2.2\n"
+            "K 1 4000\nF 348 1\nF 297 2\n");
+  std::remove("boogie");
+  ASSERT_EQ(RunBatch(dir_), 0) << Tail(dir_ + "/boogie", 1500);
+  const std::string log = Log();
+  EXPECT_NE(log.find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 1500);
+  const size_t row = log.find("water sections");
+  ASSERT_NE(row, std::string::npos) << Tail(dir_ + "/boogie", 1500);
+  EXPECT_NE(log.substr(row, log.find('\n', row) - row).find(": holds"), std::string::npos)
+      << log.substr(row, 200);
+}
+
 namespace {
 
 struct Refusal {
