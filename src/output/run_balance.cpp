@@ -310,6 +310,27 @@ void BookPendingStep() {
   gRun.step_pending = false;
 }
 
+bool OwnFace(int c, int s) {
+  for (int* faces : {Csurfw, Csurfs, Csurfe, Csurfn, Csurfb, Csurft})
+    if (faces && faces[c] == s) return true;
+  return false;
+}
+
+// The faces of a join of two blocks under F 348, each with the one cell that has it among its
+// own faces (the cell across is only linked to it); 0 for every other face.
+std::vector<int> JoinOwners(const std::vector<CellPlace>& place) {
+  std::vector<int> owner(static_cast<size_t>(std::max(NoSurfaces, 0)) + 1, 0);
+  if (F348Option <= 0) return owner;
+  for (int s = 1; s <= NoSurfaces; ++s) {
+    const int a = Fcell1[s], b = Fcell2[s];
+    if (!CellOk(a) || !CellOk(b) || place[a].block == 0 || place[b].block == 0 || place[a].block == place[b].block)
+      continue;
+    const bool own_a = OwnFace(a, s), own_b = OwnFace(b, s);
+    if (own_a != own_b) owner[s] = own_a ? a : b;
+  }
+  return owner;
+}
+
 std::string Where(int block, char line, int index) {
   char text[96];
   std::snprintf(text, sizeof text, "block %d, section %c = %d", block, line, index);
@@ -355,11 +376,18 @@ BalanceRow SteadySections(const std::vector<CellPlace>& place) {
   // join the same two cells (each cell's own), both carrying the flux: each pair of cells is
   // counted once. Counted twice, the water entering the block and the flow round its corners
   // made every F 130 run end -13 with sections 22 to 89 % off while each held.
+  // Where two blocks meet under F 348 each side keeps its own faces, each linked to a cell
+  // across, and both sides carry the common total: a face of the join is the water leaving (or
+  // entering) its own cell's block only, as that cell's continuity has it. Booked into the cells
+  // of both sides, the join was counted twice (twice the inflow entering block 2, and every run
+  // of two joined blocks ended -13 while each grid line carried its inflow).
+  const std::vector<int> owner = JoinOwners(place);
   std::vector<char> duplicate(static_cast<size_t>(NoSurfaces) + 1, 0);
   {
     std::unordered_set<long long> pairs;
     for (int s = 1; s <= NoSurfaces; ++s) {
       if (Finterface && Finterface[s] == 1) continue;
+      if (owner[s] != 0) continue;
       const int a = Fcell1[s], b = Fcell2[s];
       if (!CellOk(a) || !CellOk(b)) continue;
       const long long key = static_cast<long long>(std::min(a, b)) * (static_cast<long long>(NoCells) + 1) + std::max(a, b);
@@ -375,6 +403,7 @@ BalanceRow SteadySections(const std::vector<CellPlace>& place) {
     if (duplicate[s]) continue;
     for (const int c : {Fcell1[s], Fcell2[s]}) {
       if (!CellOk(c)) continue;
+      if (owner[s] != 0 && owner[s] != c) continue;
       if (group[s] != 0) {
         if (cell_group[c] == 0) cell_group[c] = group[s];
       } else {
@@ -416,6 +445,7 @@ BalanceRow SteadySections(const std::vector<CellPlace>& place) {
     for (int side = 0; side < 2; ++side) {
       const int c = side == 0 ? c1 : c2;
       const CellPlace& p = side == 0 ? p1 : p2;
+      if (owner[s] != 0 && owner[s] != c) continue;
       if (p.block != 0 && cell_group[c] == 0) book(p, InflowThrough(s, c) + nested[s]);
     }
   }

@@ -21,6 +21,7 @@
 #include "model/groups.h"
 #include "model/runstate.h"
 #include "output/output.h"
+#include "output/run_balance.h"
 
 namespace {
 
@@ -164,18 +165,32 @@ TEST_P(JoinedReach, InterfaceCarriesTheFlowThroughEveryLayer) {
       walled += Ccellw[top] == 0;
       idle += !(std::fabs(Fflux[Csurfw[top]]) > 1e-3);
     }
+    // The end-of-run balance judges the same sections along each block's grid lines. It booked
+    // each face of the join into the cells of both sides, though each side keeps its own faces
+    // carrying the common total: twice the inflow entered block 2 and the run ended -13.
+    BalanceRunStarts(kBalanceWaterRun);
+    double balance = -1.0;
+    for (const BalanceRow& row : ComputeBalanceRows())
+      if (row.name == "water sections" && row.computed) balance = std::fabs(row.figure);
+    BalanceRunAbandoned();
     char text[200];
-    std::snprintf(text, sizeof text, "%.6e %.6e %d %d\n", section, velocity, walled, idle);
+    std::snprintf(text, sizeof text, "%.6e %.6e %d %d %.6e\n", section, velocity, walled, idle, balance);
     return std::string(text);
   });
   ASSERT_EQ(code, 0) << Tail(dir_ + "/boogie", 1500);
   EXPECT_NE(Log().find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 1500);
   double section = 1.0, velocity = 1.0;
   int walled = -1, idle = -1;
-  ASSERT_EQ(std::sscanf(ReadFile(dir_ + "/measured").c_str(), "%lf %lf %d %d", &section, &velocity, &walled, &idle),
-            4);
-  std::printf("%s: worst section %.2e, worst column-line velocity %.2e of Q/A\n", r.name, section, velocity);
+  double balance = -1.0;
+  ASSERT_EQ(std::sscanf(ReadFile(dir_ + "/measured").c_str(), "%lf %lf %d %d %lf", &section, &velocity, &walled, &idle,
+                        &balance),
+            5);
+  std::printf("%s: worst section %.2e, worst column-line velocity %.2e of Q/A, balance %.2e %%\n", r.name, section,
+              velocity, balance);
   EXPECT_LT(section, 1e-3);
+  // The balance's water sections, in percent of the inflow, hold as the sections above do.
+  EXPECT_GE(balance, 0.0);
+  EXPECT_LT(balance, 0.1);
   EXPECT_EQ(walled, 0);
   EXPECT_EQ(idle, 0);
   if (r.velocities) {
@@ -188,6 +203,37 @@ INSTANTIATE_TEST_SUITE_P(Reaches, JoinedReach,
                                            TwoBlockReach{"coarser block 2", 6, 0.0, true},
                                            TwoBlockReach{"bed step", 11, 0.3, false},
                                            TwoBlockReach{"bed step, connected too", 11, 0.3, false, true}));
+
+// The joined reach of a finer block 2 as korvu-batch runs it: the grid written ("unstruc"), read
+// back and the flow computed. The end-of-run balance booked each face of the join into the cells
+// of both sides, though each side keeps its own faces carrying the common total: the run ended
+// -13 with 50 % of the inflow too much entering block 2 while every section carried the inflow.
+TEST_F(TwoBlockCase, BatchRunOfJoinedBlocksHoldsItsBalance) {
+  Build("F 348 1\nF 297 2\n", 21, 0.0);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    Unstructure();
+    metric();
+    BedMake();
+    OutflowOnTheLastBlock();
+    _exit(WriteUnstruc() < 0 ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Tail(dir_ + "/boogie", 1500);
+  WriteFile("control",
+            "G 1 10 40 6 1\nF 65 20000 60000 30000 100 1000\nF 2 UW\nF 314 1 1\nF 237 1 2.2\nF 237 2 2.2\n"
+            "K 1 4000\nF 348 1\nF 297 2\n");
+  std::remove("boogie");
+  ASSERT_EQ(RunBatch(dir_), 0) << Tail(dir_ + "/boogie", 1500);
+  const std::string log = Log();
+  EXPECT_NE(log.find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 1500);
+  const size_t row = log.find("water sections");
+  ASSERT_NE(row, std::string::npos) << Tail(dir_ + "/boogie", 1500);
+  EXPECT_NE(log.substr(row, log.find('\n', row) - row).find(": holds"), std::string::npos)
+      << log.substr(row, 200);
+}
 
 namespace {
 
