@@ -108,48 +108,39 @@ std::vector<T>& PlaneBuffer(int planes) {
 
 bool Usable(const BlockRecord& b) { return b.appendkind == 0 && b.active == 1 && b.gridlevel == 0; }
 
-// The planes of one block across j (one plane per line j, its columns along i) or across i,
-// solved along the block; then each plane's correction is added to its columns.
-void Planes(const BlockRecord& b, Pass pass) {
-  const bool across_j = pass == Pass::kJ;
-  const int lo = across_j ? b.jstart : b.istart, hi = across_j ? b.jend : b.iend;
-  const int first = across_j ? b.istart : b.jstart, last = across_j ? b.iend : b.jend;
-  if (hi < lo || last < first || !LineRoom(hi - lo + 1)) return;
-  auto column = [&](int line, int a, int* i, int* j) {
-    *i = across_j ? a : line;
-    *j = across_j ? line : a;
-  };
-  // The plane sums are independent of each other: on the team each thread sums whole planes,
-  // each plane in the same column order as alone, so the sums do not depend on the threads.
-  // Only the recursion along the block runs in one thread.
-  const int planes = hi - lo + 1;
-  std::vector<PlaneSums>& sums = PlaneBuffer<PlaneSums>(planes);
-#pragma omp parallel for schedule(static) if (NoThreads > 0)
-  for (int line = lo; line <= hi; ++line) {
-    PlaneSums s;
-    for (int a = first; a <= last; ++a) {
-      int i, j;
-      column(line, a, &i, &j);
-      AddColumn(i, j, pass, a != first, a != last, s);
-    }
-    sums[line - lo] = s;
+// Column a of plane `line`: along i in a pass across j, along j in a pass across i.
+void PlaneColumn(bool across_j, int line, int a, int* i, int* j) {
+  *i = across_j ? a : line;
+  *j = across_j ? line : a;
+}
+
+// The sums of one plane, its columns first..last in their order.
+PlaneSums SumPlane(Pass pass, int line, int first, int last) {
+  PlaneSums s;
+  for (int a = first; a <= last; ++a) {
+    int i, j;
+    PlaneColumn(pass == Pass::kJ, line, a, &i, &j);
+    AddColumn(i, j, pass, a != first, a != last, s);
   }
+  return s;
+}
+
+void ShiftPlane(Pass pass, int line, int first, int last, double v) {
+  for (int a = first; a <= last; ++a) {
+    int i, j;
+    PlaneColumn(pass == Pass::kJ, line, a, &i, &j);
+    ShiftColumn(i, j, v);
+  }
+}
+
+// The recursion along the block and the back substitution: the correction of every plane.
+void SolveAlongBlock(int planes, const std::vector<PlaneSums>& sums, std::vector<double>& shift) {
   BlockCorrLine1[0] = BlockCorrLine2[0] = 0.0;
   for (int m = 1; m <= planes; ++m) Recurse(m, sums[m - 1]);
-  // Back substitution: the correction of every plane, then the shifts of its columns.
-  std::vector<double>& shift = PlaneBuffer<double>(planes);
   double c = 0.0;
   for (int m = planes; m >= 1; --m) {
     c = c * BlockCorrLine1[m] + BlockCorrLine2[m];
     shift[m - 1] = c;
-  }
-#pragma omp parallel for schedule(static) if (NoThreads > 0)
-  for (int line = lo; line <= hi; ++line) {
-    for (int a = first; a <= last; ++a) {
-      int i, j;
-      column(line, a, &i, &j);
-      ShiftColumn(i, j, shift[line - lo]);
-    }
   }
 }
 
@@ -163,49 +154,41 @@ void PlaneLimits(const BlockRecord& b, Pass pass, int* lo, int* hi, int* first, 
   *last = across_j ? b.iend : b.jend;
 }
 
+// The planes of one block across j (one plane per line j, its columns along i) or across i,
+// solved along the block; then each plane's correction is added to its columns.
+void Planes(const BlockRecord& b, Pass pass) {
+  int lo, hi, first, last;
+  PlaneLimits(b, pass, &lo, &hi, &first, &last);
+  if (hi < lo || last < first || !LineRoom(hi - lo + 1)) return;
+  // The plane sums are independent of each other: on the team each thread sums whole planes,
+  // each plane in the same column order as alone, so the sums do not depend on the threads.
+  // Only the recursion along the block runs in one thread.
+  const int planes = hi - lo + 1;
+  std::vector<PlaneSums>& sums = PlaneBuffer<PlaneSums>(planes);
+#pragma omp parallel for schedule(static) if (NoThreads > 0)
+  for (int line = lo; line <= hi; ++line) sums[line - lo] = SumPlane(pass, line, first, last);
+  std::vector<double>& shift = PlaneBuffer<double>(planes);
+  SolveAlongBlock(planes, sums, shift);
+#pragma omp parallel for schedule(static) if (NoThreads > 0)
+  for (int line = lo; line <= hi; ++line) ShiftPlane(pass, line, first, last, shift[line - lo]);
+}
+
 // Planes inside a region: every thread of the team calls it. The plane sums and the shifts
 // are dealt by the static rule of the loops of Planes, the recursion along the block is made
 // by one thread; waits after each of the three. The buffers were sized before the region.
 void PlanesInTeam(const BlockRecord& b, Pass pass) {
-  const bool across_j = pass == Pass::kJ;
   int lo, hi, first, last;
   PlaneLimits(b, pass, &lo, &hi, &first, &last);
   if (hi < lo || last < first) return;
-  auto column = [&](int line, int a, int* i, int* j) {
-    *i = across_j ? a : line;
-    *j = across_j ? line : a;
-  };
   const int planes = hi - lo + 1;
   std::vector<PlaneSums>& sums = PlaneBuffer<PlaneSums>(planes);
   std::vector<double>& shift = PlaneBuffer<double>(planes);
 #pragma omp for schedule(static)
-  for (int line = lo; line <= hi; ++line) {
-    PlaneSums s;
-    for (int a = first; a <= last; ++a) {
-      int i, j;
-      column(line, a, &i, &j);
-      AddColumn(i, j, pass, a != first, a != last, s);
-    }
-    sums[line - lo] = s;
-  }
+  for (int line = lo; line <= hi; ++line) sums[line - lo] = SumPlane(pass, line, first, last);
 #pragma omp single
-  {
-    BlockCorrLine1[0] = BlockCorrLine2[0] = 0.0;
-    for (int m = 1; m <= planes; ++m) Recurse(m, sums[m - 1]);
-    double c = 0.0;
-    for (int m = planes; m >= 1; --m) {
-      c = c * BlockCorrLine1[m] + BlockCorrLine2[m];
-      shift[m - 1] = c;
-    }
-  }
+  SolveAlongBlock(planes, sums, shift);
 #pragma omp for schedule(static)
-  for (int line = lo; line <= hi; ++line) {
-    for (int a = first; a <= last; ++a) {
-      int i, j;
-      column(line, a, &i, &j);
-      ShiftColumn(i, j, shift[line - lo]);
-    }
-  }
+  for (int line = lo; line <= hi; ++line) ShiftPlane(pass, line, first, last, shift[line - lo]);
 }
 
 int TeamBlocks = 0;
