@@ -262,14 +262,15 @@ void ReadBedrough() {
       }
     }
     // A record on the last grid line (i = G 1's first value or j = its second) is not used: it
-    // covers no column. The order is that of the records used; a column they pass over while a
-    // record stands on the last grid line is a record renumbered off its column.
+    // covers no column; nor does a record on a column without cells (outside the blocks, or
+    // dry). The order is that of the records on columns with cells; a column they pass over
+    // while a record stands off them is a record renumbered off its column.
     std::vector<Point> used;
     std::vector<long> usedLines;
     long offLine = 0;
     Point off{0, 0, 0.0};
     for (size_t k = 0; k < points.size(); ++k) {
-      if (points[k].i < inumber && points[k].j < jnumber) {
+      if (points[k].i < inumber && points[k].j < jnumber && HasCells(points[k].i, points[k].j)) {
         used.push_back(points[k]);
         usedLines.push_back(lines[k]);
       } else if (offLine == 0) {
@@ -314,10 +315,16 @@ void ReadBedrough() {
       if (missing >= 1 && missing <= std::max<long>(2, static_cast<long>(points.size()) / 10)) {
         // The record that follows the gap, for the line.
         if (offLine != 0) {
-          Log("Error in file %s, line %ld: the record of column (%d, %d) lies on the last grid line (i = %d or j = "
-              "%d), which has no column, while column (%d, %d) among the columns the file covers has no record: a "
-              "record renumbered off its column (the column would keep the roughness of F 16)\n",
-              name, offLine, off.i, off.j, inumber, jnumber, gap.i, gap.j);
+          if (off.i >= inumber || off.j >= jnumber)
+            Log("Error in file %s, line %ld: the record of column (%d, %d) lies on the last grid line (i = %d or j = "
+                "%d), which has no column, while column (%d, %d) among the columns the file covers has no record: a "
+                "record renumbered off its column (the column would keep the roughness of F 16)\n",
+                name, offLine, off.i, off.j, inumber, jnumber, gap.i, gap.j);
+          else
+            Log("Error in file %s, line %ld: the record of column (%d, %d) names a column without cells, while column "
+                "(%d, %d) among the columns the file covers has no record: a record renumbered off its column (the "
+                "column would keep the roughness of F 16)\n",
+                name, offLine, off.i, off.j, gap.i, gap.j);
           EndProcess(1);
         }
         size_t after = 0;

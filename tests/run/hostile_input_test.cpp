@@ -409,6 +409,12 @@ TEST(HostileInput, BedroughThatPassesOverColumnsIsRefused) {
          return t;
        }(), 1, "line 5: the record of column (8, 3) lies on the last grid line (i = 8 or j = 5), which has no column, "
                "while column (3, 3) among the columns the file covers has no record"},
+      {"a column renumbered onto a line without cells", [&] {
+         std::string t = without({}, 99);
+         t.replace(t.find("B 3 3 "), 6, "B 1 3 ");
+         return t;
+       }(), 1, "line 5: the record of column (1, 3) names a column without cells, while column (3, 3) among the "
+               "columns the file covers has no record"},
       {"whole rows", without({}, 15), 0, "Have read 15 roughness points from bedrough file"},
       {"a rectangle of columns", without({0, 3, 6, 9, 12, 15}, 99), 0, "Have read 12 roughness points"},
   };
