@@ -18,18 +18,8 @@ import subprocess
 import sys
 import tempfile
 
-
-def close(got, want):
-    """True when got, rounded to the decimals of the text want, is want."""
-    decimals = len(want.split(".")[1]) if "." in want else 0
-    return abs(float(got) - float(want)) <= 0.5 * 10 ** -decimals * (1 + 1e-9)
-
-
-def close_e(got, want):
-    """True when got and want, numbers in %e form, agree to the digits of want."""
-    mantissa = want.lower().split("e")[0]
-    digits = len(mantissa.split(".")[1]) if "." in mantissa else 0
-    return abs(float(got) - float(want)) <= 0.5 * 10 ** -digits * abs(float(want)) / abs(float(mantissa)) * (1 + 1e-9)
+# The rounding rules of the getting-started check: a figure agrees to the digits the page gives.
+from getting_started import close, close_e
 
 
 def run_case(src, batch, name, root, extra="", label=None):
