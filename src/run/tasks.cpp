@@ -15,6 +15,7 @@
 #include "grid/metric.h"
 #include "grid/read_alldata.h"
 #include "grid/read_unstruc.h"
+#include "grid/references.h"
 #include "gridgen/bed_roughness_points.h"
 #include "gridgen/gridgen.h"
 #include "gridgen/stl_conversion.h"
@@ -245,6 +246,9 @@ int GenerateGridLetter() {
   ReadKoosurf();
   Unstructure();
   GridFromUnstrucFile = 0;
+  // The bed roughness per column (F 16 or W 1, then "bedrough"), as after a grid read from
+  // "unstruc": with F 90 1 the flow takes each bottom cell's roughness from it.
+  ReadBedrough();
   GridLoaded = 1;
   return 0;
 }
