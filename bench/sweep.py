@@ -841,6 +841,11 @@ def run_row(batch, work, row):
         if mirror_of(bedname):
             image, width = mirror_of(bedname)
             m = one_run(batch, work, row, image)
+            for k in ("refusal", "finite"):
+                # the image's own end is judged too: a dump of numbers there is as much a finding
+                mine, its = r["out"].get(k), m["out"].get(k)
+                if isinstance(its, orc.Verdict) and its.ok is False and not (isinstance(mine, orc.Verdict) and mine.ok is False):
+                    r["out"][k] = orc.Verdict(False, its.figure, note="mirror image: " + its.note)
             if r["code"] == 0 and m["code"] == 0 and r["grid"] is not None and m["grid"] is not None:
                 r["out"]["mirror"] = mirror_pair(r, m, row, bedname, width)
             elif r["code"] != m["code"] and "base ends" not in (r["code"], m["code"]) \
@@ -1077,12 +1082,19 @@ def write_tables(recs, out_dir):
 AREAS = ["flow", "free surface steady", "free surface transient", "sediment-bed", "readers-messages"]
 
 
+def areas_of(r):
+    """The parts of the program a finding belongs to: a run (or its mirror image) that ends without
+    a sentence naming its cause is the messages'; any other broken oracle the row's kind's (a
+    restart row its base's, a surface row by whether it steps in time)."""
+    out = []
+    if "BROKEN" in str(r.get("refusal", "")):
+        out.append("readers-messages")
+    if not r["verdict"].startswith("FINDING: refusal"):
+        out.append(area_of(r))
+    return out
+
+
 def area_of(r):
-    """The part of the program a finding belongs to: a run that ends without a sentence naming its
-    cause is the messages'; else the row's kind (a restart row its base's), a surface row by
-    whether it steps in time."""
-    if r["verdict"].startswith("FINDING: refusal"):
-        return "readers-messages"
     rid, kind = r["id"], r.get("kind", "")
     if kind == "restart":
         kind = "sediment" if ("sediment" in rid or "F37" in rid) else "surface" if ("surface" in rid or "F36" in rid) else "flow"
@@ -1105,7 +1117,7 @@ def write_areas(findings, out_dir):
     line that reproduces it and its broken cells."""
     text = ""
     for a in AREAS:
-        mine = [r for r in findings if area_of(r) == a]
+        mine = [r for r in findings if a in areas_of(r)]
         text += "## %s (%d)\n\n" % (a, len(mine))
         for r in mine:
             cells = "; ".join("%s %s" % (k, r[k]) for k in ORACLES if "BROKEN" in str(r.get(k, "")))
