@@ -186,6 +186,24 @@ void StopOnRunawayLevels(const char* method) {
 
 void NoteSurfaceMethod() {
   surfacework::NoteStartDepth();
+  // F 181 1 to 3 carry the weight of the water in the vertical momentum and hold the top cells'
+  // pressure by the surface condition of the pressure correction: the pressure of the surface
+  // cells of a transient run (F 36 1 and 11 to 19 set it, and are refused in a steady run
+  // below). In a steady run the flow does not converge on it, under a lid or a moving surface:
+  // a plain channel 150 m x 8 m (slope 1/1000, 3.5 m3/s, 0.9 m deep) that converges in 113
+  // iterations without it ended 5000 iterations unconverged with its sections 52 % off the
+  // inflow (F 36 2: 2.4 times the inflow), and drawn river beds diverged; each ended 0.
+  const bool steadyRun = WaterOnly() && !(TimeStep > 1e-8);
+  if (steadyRun && F181Option >= 1 && F181Option <= 3 && !SurfaceMethodIs(kTopPressureCells) &&
+      !SurfaceCellFlowRule()) {
+    Log("Error: F 181 %d carries the weight of the water and holds the pressure of the top cells at the surface, the "
+        "pressure of the surface-cell methods of a transient run (F 36 1 and 11 to 19 set it); in a steady run the "
+        "flow does not converge on it (a plain channel 150 m x 8 m that converges in 113 iterations without it ended "
+        "5000 iterations with its sections 52 %% off the inflow). Leave F 181 out of a steady run, or give a time "
+        "step with F 33\n",
+        F181Option);
+    EndProcess(1);
+  }
   const bool moves = KnownSurfaceMethod();
   if (!moves) {
     LogOnce("F 36 no method", "F 36 = %d selects no water-surface method: the surface stays where the grid puts it\n", SurfaceMethod());

@@ -288,6 +288,25 @@ TEST(SurfaceRun, MethodsThatCannotMoveTheLevelsSaySo) {
   }
 }
 
+// F 181 1 to 3, the pressure of the surface cells of a transient run, in a steady run: the flow
+// did not converge on it under a lid or a moving surface (a plain channel that converges in 113
+// iterations without it ended 5000 iterations 52 % off the inflow) and the run ended 0. It is
+// refused before the first iteration; with a time step it runs.
+TEST(SurfaceRun, SteadyRunRefusesTheSurfaceCellPressure) {
+  std::string dir;
+  for (const char* lines : {"F 181 1\n", "F 181 3\nF 36 2\n", "F 181 2\nF 36 30\n"}) {
+    EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 30 20\nF 2 YWX\n"), &dir), 1) << lines;
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find("carries the weight of the water and holds the pressure of the top cells at the surface"),
+              std::string::npos)
+        << lines << log;
+    EXPECT_EQ(log.find("Iter: 1,"), std::string::npos) << lines;
+    EXPECT_FALSE(FileExists(dir + "/result.end")) << lines;
+  }
+  EXPECT_EQ(RunCase(Control("F 181 1\nF 36 5\nF 33 1 10\nK 1 5 20\nF 2 YWX\n"), &dir), 0) << Tail(dir + "/boogie", 1500);
+  EXPECT_EQ(ReadFile(dir + "/boogie").find("F 181 1 carries the weight"), std::string::npos);
+}
+
 // F 36 2 and 3 run the corner-level update and the uniform shift to the end, F 36 10 the
 // backwater level equation.
 TEST(SurfaceRun, DirectUpdatesRun) {
