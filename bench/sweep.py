@@ -1070,7 +1070,49 @@ def write_tables(recs, out_dir):
                                                    "; ".join("%s %s" % (k, r[k]) for k in ORACLES if "BROKEN" in r.get(k, "")))
                    for r in findings)
     open(os.path.join(out_dir, "findings.md"), "w").write(text or "none\n")
+    write_areas(findings, out_dir)
     return findings
+
+
+AREAS = ["flow", "free surface steady", "free surface transient", "sediment-bed", "readers-messages"]
+
+
+def area_of(r):
+    """The part of the program a finding belongs to: a run that ends without a sentence naming its
+    cause is the messages'; else the row's kind (a restart row its base's), a surface row by
+    whether it steps in time."""
+    if r["verdict"].startswith("FINDING: refusal"):
+        return "readers-messages"
+    rid, kind = r["id"], r.get("kind", "")
+    if kind == "restart":
+        kind = "sediment" if ("sediment" in rid or "F37" in rid) else "surface" if ("surface" in rid or "F36" in rid) else "flow"
+    if kind == "sediment":
+        return "sediment-bed"
+    if kind == "surface":
+        return "free surface transient" if ("F 33 " in r.get("lines", "") or re.search(r"-t($|[-+])", rid)) \
+            else "free surface steady"
+    return "flow"
+
+
+def reproduce(r):
+    """The line that runs a finding's row on its bed again."""
+    beds = "--beds %s" % r["bed"] if DRAWN.match(r["bed"]) else "--size fixed"
+    return "python3 bench/sweep.py %s --rows '^%s$'" % (beds, re.escape(r["id"]).replace("\\-", "-"))
+
+
+def write_areas(findings, out_dir):
+    """DIR/areas.md: the findings grouped by the part of the program they belong to, each with the
+    line that reproduces it and its broken cells."""
+    text = ""
+    for a in AREAS:
+        mine = [r for r in findings if area_of(r) == a]
+        text += "## %s (%d)\n\n" % (a, len(mine))
+        for r in mine:
+            cells = "; ".join("%s %s" % (k, r[k]) for k in ORACLES if "BROKEN" in str(r.get(k, "")))
+            text += "- **%s** (`%s`) on %s, exit %s: %s%s\n  `%s`\n" % (
+                r["id"], r["lines"], r["bed"], r["code"], r["verdict"], ("; " + cells) if cells else "", reproduce(r))
+        text += "\n" if mine else "none\n\n"
+    open(os.path.join(out_dir, "areas.md"), "w").write(text)
 
 
 def with_form(name, form):

@@ -218,10 +218,17 @@ void NoteSurfaceMethod() {
     LogOnce("F 36 5 steady",
             "Warning: F 36 5 moves each level by the flow of one time step, and a steady run has no time step (F 33): "
             "the levels will not move. Give a time step with F 33, or take F 36 0 for a steady run\n");
-  if (SurfaceMethodIs(kFluxLevelsInInnerLoop) && WaterOnly())
-    LogOnce("F 36 6 water only",
-            "F 36 6 ends the water-flow computation after its first level update (it moves the levels once a step "
-            "of the sediment loop): a water-only run stops there. Take F 36 5 for a transient water-flow run\n");
+  // F 36 6 ends the water-flow computation at its first level update, which in a sediment run
+  // comes once a step of the sediment loop. A water-only run ended there, after the first outer
+  // iteration, with exit code 0 and the levels of that update written: on a sill channel 150 m x
+  // 8 m the flow's sections were 91 % short of the inflow.
+  if (SurfaceMethodIs(kFluxLevelsInInnerLoop) && WaterOnly()) {
+    Log("Error: F 36 6 ends the water-flow computation after its first level update (it moves the levels once a "
+        "step of the sediment loop): a water-only run would stop there after one iteration, with a flow that does "
+        "not carry its inflow. Take F 36 5 for a transient water-flow run or F 36 2 for "
+        "a steady one; F 36 6 is for runs with sediment (F 37)\n");
+    EndProcess(1);
+  }
   // Methods that take the flow's pressure as a head measured from zero: the pressure has no
   // fixed zero, so on a uniform channel their levels drift and the run does not converge.
   if (SurfaceMethodIs(kReferenceBackwater))

@@ -228,8 +228,8 @@ TEST(SurfaceRun, VelocityRulesStopWhereTheirFreeOutletRunsDry) {
 // level has nothing to shift to; a surface-cell form that moves a level by the flow of one
 // time step is refused in a steady run, which has none, with exit code 1; F 36 10, 21 and
 // F 323 2, F 36 9 through the switch without a line solver (F 343), and F 36 5 in a steady
-// run, run with a warning; F 36 6 says that it ends a
-// water-only run after its first update.
+// run, run with a warning; F 36 6, which ends the flow computation after its first update,
+// is refused in a water-only run with exit code 1.
 TEST(SurfaceRun, MethodsThatCannotMoveTheLevelsSaySo) {
   std::string dir;
   EXPECT_EQ(RunCase(Control("F 36 25\nK 1 30 20\nF 2 YWX\n"), &dir), 0);
@@ -258,7 +258,6 @@ TEST(SurfaceRun, MethodsThatCannotMoveTheLevelsSaySo) {
            {"F 36 2\nF 323 2\n", "Warning: F 323 2 raises every level"},
            {"F 36 9\nF 323 1\n", "Warning: F 36 9 with F 323 1 solves the conveyance equation for the levels by point"},
            {"F 36 5\n", "Warning: F 36 5 moves each level by the flow of one time step"},
-           {"F 36 6\nF 323 1\nF 33 1 10\n", "F 36 6 ends the water-flow computation after its first level update"},
            {"F 36 1\nF 33 1 10\n", "Warning: F 36 1 moves the levels by the pressure at the surface"}}) {
     EXPECT_EQ(RunCase(Control(lines + "K 1 30 20\nF 2 YWX\n"), &dir), 0) << lines;
     EXPECT_EQ(Count(ReadFile(dir + "/boogie"), warning), 1) << lines;
@@ -275,6 +274,17 @@ TEST(SurfaceRun, MethodsThatCannotMoveTheLevelsSaySo) {
               std::string::npos)
         << lines;
     EXPECT_EQ(log.find("Iter: 1,"), std::string::npos) << lines;
+  }
+  // F 36 6 ends the flow computation at its first level update, once a step of the sediment
+  // loop: a water-only run, steady or transient, ended 0 there with the flow of one iteration
+  // written as its result. It is refused before the first iteration.
+  for (const char* lines : {"F 36 6\n", "F 36 6\nF 323 1\nF 33 1 10\n"}) {
+    EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 30 20\nF 2 YWX\n"), &dir), 1) << lines;
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find("Error: F 36 6 ends the water-flow computation after its first level update"), std::string::npos)
+        << lines;
+    EXPECT_EQ(log.find("Iter: 1,"), std::string::npos) << lines;
+    EXPECT_FALSE(FileExists(dir + "/result.end")) << lines;
   }
 }
 
