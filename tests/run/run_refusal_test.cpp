@@ -110,6 +110,26 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"koosurf", ChannelKoosurfText(TwoAcross())}}, 1, "Give the channel at least three columns across\n",
                    "F 36: read 16, rule broken: F 36 16 only on a block 1 of one wet column across or of three and "
                    "more (it holds 2)"},
+        RunRefusal{"f157_51_with_f94_below_0", "F 2 UW\nF 157 51\n", Read(), 1,
+                   "Error: F 157 51 needs a first value of F 94 above 0, found -0.001\n",
+                   "F 94, 1st value: read -0.001, allowed value > 0 (F 157 51)"},
+        RunRefusal{"f157_20_without_f114_20", "F 2 UW\nF 157 20\n", Read(), 1,
+                   "Error: F 157 20 needs the substitute neighbours of F 114 20\n",
+                   "F 157, F 114: read 20 0, rule broken: F 157 20 only with F 114 20"},
+        RunRefusal{"task_s_without_n", "F 2 US\nF 37 1\nF 33 1 5\n", Read(), -8,
+                   "fracres file read with the F 2 O option\n\n",
+                   "N: read 0 data sets, rule broken: the sizes of the bed from N data sets, a \"fracres\" of task O "
+                   "or F 306"},
+        RunRefusal{"task_s_without_f37", "F 2 US\nF 33 1 5\nN 0 1 1.0\n", Read(), -9,
+                   "in the control file to compute sediment transport\n\n",
+                   "F 37, 1st value: read 0, allowed 1 <= value <= 3"},
+        RunRefusal{"task_s_without_time_step", "F 2 US\nF 37 1\nN 0 1 1.0\n", Read(), -7, "F 33 data set\n\n",
+                   "F 33, 1st value: read 1e-20, allowed value >= 1e-08"},
+        RunRefusal{"task_s_f26_0", "F 2 US\nF 37 1\nF 33 1 5\nN 0 1 1.0\nF 26 0\n", Read(), 1,
+                   "computation, it is 0.000000\n", "F 26, 1st value: read 0, allowed value > 0"},
+        RunRefusal{"task_s_f78_5_without_layers", "F 2 US\nF 37 1\nF 33 1 5\nN 0 1 1.0\nF 78 5 0.6\n", Read(), 1,
+                   "layered bed of F 37 3 has; F 37 is 1 here\n\n",
+                   "F 78, F 37: read 5 1, rule broken: F 78 5 to 9 only with F 37 3"},
         RunRefusal{"f33_beyond_wave_limit", "F 2 UW\nF 36 16\nF 33 100 10\nF 91 5 3\n", Read(), 1,
                    "give it on the F 33 line\n", "F 33, 1st value: read 100, allowed value <= 0.514 (the wave limit of "
                    "F 36 16)"}));
