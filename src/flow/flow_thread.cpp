@@ -1,5 +1,6 @@
 #include "flow/flow_thread.h"
 
+#include "control/control_table.h"
 #include "control/params.h"
 #include "control/timei.h"
 #include "flow/alternative_drivers.h"
@@ -104,7 +105,7 @@ void ComputeWaterFlowThread() {
   }
   if (SedimentComputed()) {
     Log("Error in control file: Remove the F 37 data set when computing the water flow only\n");
-    EndProcess(-7);
+    RecordCheck("F 37", {SedimentComputation()}).Rule(false, "F 37 0 (or no F 37) when only the water flow is computed").Refuse(-7);
   }
   ComputingFlag = 1;
   RunChosenWaterFlowDriver(false);
