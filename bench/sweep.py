@@ -624,6 +624,8 @@ def fit_step(control, b):
     """On a drawn bed the row's time step (F 33) shortened to what its columns hold."""
     if not b.get("drawn"):
         return control
+    if not any(l.split()[:2] == ["F", "36"] and l.split()[2:3] != ["0"] for l in control):
+        return control  # a rigid lid: no surface wave to hold (the sediment rows keep their steps)
     cap = step_cap(b)
     out = []
     for l in control:
@@ -772,6 +774,9 @@ def restart_runs(batch, work, row, bedname):
         if steady and not (whole["out"].get("converged") and out.get("converged")) and out["restart"].ok is False:
             # A steady run that does not converge ends where its iterations stop: a figure.
             out["restart"] = orc.Verdict(None, out["restart"].figure, "not converged: %.2e" % out["restart"].figure)
+    elif whole["code"] == 0 and code in (0, -13) and code2 in (0, -13):
+        # the run whole ends 0 and a half fails its own balance: the restart did not continue it
+        out["restart"] = orc.Verdict(False, note="the whole run ends 0, the halves end %s, %s" % (code, code2))
     else:
         out["restart"] = orc.Verdict(None, note="halves end %s, %s%s" % (
             code, code2, "" if res is not None and whole["res"] is not None else ", no result file"))
@@ -906,6 +911,8 @@ def verdict(code, out):
         return "FINDING: mirror (%s)" % out["mirror"].note
     if ended0 and broken:
         return "FINDING: " + ", ".join(broken)
+    if "restart" in broken and "the whole run ends 0" in out["restart"].note:
+        return "FINDING: restart (%s)" % out["restart"].note
     if isinstance(code, (int, str)) and all(c == "-13" for c in str(code).split("/")) \
             and out.get("state") == "result.csh" \
             and out.get("discharge") is not None and getattr(out["discharge"], "ok", None) is True:
