@@ -77,6 +77,13 @@ def _bank_depth(y, width=10.0, mirror=False):
 
 
 def bed(name):
+    b = _bed(name)
+    if name.endswith("_mirror"):
+        b = dict(b, mirrored=True)  # a row's own reference column (F 91) is mirrored on it (`expand`)
+    return b
+
+
+def _bed(name):
     if name.endswith("_mirror") and name[:-7] in MIRRORED:
         # The bed's mirror image across the channel: point (i, j) takes the bed of (i, nj + 1 - j).
         b = dict(bed(name[:-7]))
@@ -313,6 +320,11 @@ def expand(lines, b):
     for l in lines:
         if l.strip() == "@held":
             out.append("F 91 %d %d" % outlet(b))
+            continue
+        t = l.split()
+        if t[:2] == ["F", "91"] and len(t) >= 4 and b.get("mirrored"):
+            # the row's reference column, on a mirror image the mirror of the original's
+            out.append("F 91 %s %d" % (t[2], b["nj"] + 2 - int(t[3])))
             continue
         if l.strip() == "@veg":
             out.append("F 115 1")
@@ -862,7 +874,8 @@ def run_row(batch, work, row):
             r["code"] = "%s/%s" % (r["code"], m["code"])
             r["secs"] += m["secs"]
         elif bed(bedname).get("symmetric") and r["code"] == 0 and r["grid"] is not None \
-                and not any(l.startswith("F 130 ") for l in row["lines"]):
+                and not any(l.startswith(("F 130 ", "F 91 ")) for l in row["lines"]):
+            # (a refined block or a reference column of the row's own off the middle breaks the symmetry)
             # A bed that is its own mirror image across the channel: the run against itself.
             r["out"]["mirror"] = mirror_pair(r, r, row, bedname, bed(bedname)["width"])
         results.append(r)
