@@ -280,6 +280,11 @@ def bed_points(d):
     return pts
 
 
+# The steps of 10 s of a sediment run: 50 (500 s) move a drawn bed by tens of kilograms, which
+# the mass and bed-volume oracles judge to 1e-3 and 0.5 %; a restart row runs 25 and 25.
+SEDIMENT_STEPS = 50
+
+
 def base_control(kind, b, tasks):
     lines = ["T sweep %s" % kind,
              "G 1 %d %d %d %d" % (b.get("gi", b["ni"] + 2), b.get("gj", b["nj"] + 2), b["z"], b.get("sizes", 1)),
@@ -290,7 +295,7 @@ def base_control(kind, b, tasks):
         lines += ["F 36 2", "F 91 %d %d" % b.get("ref", (20, 4)), "G 6 1 0 0 0.5 0.01", "F 148 0.7", "K 1 2000 20"]
     elif kind == "sediment":
         lines += sediment_lines(b) + ["M 1 1 0.0002", "M 1 2 0.0001"] + (["M 1 3 0.0001"] if b["sizes"] == 3 else []) \
-            + ["F 263 2 1", "F 37 2", "F 33 10 20", "F 255 2", "F 202 1 0.02", "F 1 J", "K 1 100"]
+            + ["F 263 2 1", "F 37 2", "F 33 10 20", "F 255 2", "F 202 1 0.02", "F 1 J", "K 1 %d" % SEDIMENT_STEPS]
     else:
         lines += ["K 1 2000"]
     if b.get("sizes", 1) > 1 and kind != "sediment":
@@ -752,8 +757,8 @@ def restart_runs(batch, work, row, bedname):
     if kind == "sediment":
         copy_flow_base(batch, work, bedname, d, row)
         # the halves take the step the whole run takes (fit_step), or they cover another time
-        first = fit_step(merge(base_control(kind, b, "YRSX"), expand(row["lines"], b) + ["K 1 50"]), b)
-        second = fit_step(merge(base_control(kind, b, "YROSHX"), expand(row["lines"], b) + ["K 1 50"]), b)
+        first = fit_step(merge(base_control(kind, b, "YRSX"), expand(row["lines"], b) + ["K 1 %d" % (SEDIMENT_STEPS // 2)]), b)
+        second = fit_step(merge(base_control(kind, b, "YROSHX"), expand(row["lines"], b) + ["K 1 %d" % (SEDIMENT_STEPS // 2)]), b)
     elif transient(row):
         half = ["K 1 %d" % (steps(row) // 2)]
         if from_steady(kind, row, bedname):
