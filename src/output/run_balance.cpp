@@ -269,6 +269,7 @@ struct RunRecord {
   double plane_cleared = 0.0;  // what cleared planes held
   std::vector<double> susp_start, stack_start, inflow_start, out, taken_out;
   double edge_start = 0.0;  // what the outflow-edge rules had booked out of the bed (kg)
+  double settle_start = 0.0;  // m3 the stack rules had moved the grid to the stacks besides the bed change
   double bed_taken_out = 0.0;  // m3 of bed the dredging to levels took out
   double stack_volume_start = 0.0;
   bool failed = false;
@@ -530,9 +531,13 @@ std::vector<BalanceRow> SedimentRows() {
   const double per_m3 = SedimentDensity * 1000.0 * SolidFraction;
   // The bed as the grid holds it; where the grid's bed is held (it has not moved at all), the
   // accumulated-movement plane of the bed restart.
-  const double grid_change = BedVolume() - gRun.bed_start;
+  // The first step of the stack rules (F 255 4 and 5) takes the grid to the levels of the layer
+  // stacks; what that moves besides the bed change is no bed change of the run (on a restart, the
+  // points an outflow edge rule of the run before had set apart from the stacks).
+  const double moved = BedVolume() - gRun.bed_start;
+  const double grid_change = moved - (StackSettleVolume - gRun.settle_start);
   const double plane_change = MovementPlaneVolume() + gRun.plane_cleared - gRun.plane_start;
-  const bool held = grid_change == 0.0;
+  const bool held = moved == 0.0;
   const double bed_change = held ? plane_change : grid_change;
   // The outflow-edge rules (F 222) take bed out of the model at the outflow edge (a rise puts
   // it in), and the dredging to levels takes it out of the bed alone: booked as sediment leaving.
@@ -631,6 +636,7 @@ void BalanceRunStarts(BalanceRunKind kind) {
     gRun.out.assign(n, 0.0);
     gRun.taken_out.assign(n, 0.0);
     gRun.edge_start = BedOutflowMoveDefect;
+    gRun.settle_start = StackSettleVolume;
     gRun.stack_volume_start = StackVolume();
     for (int s = 1; s <= NoSizes; ++s) {
       gRun.susp_start[s] = SuspendedMass(s);

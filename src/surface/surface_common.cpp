@@ -4,6 +4,7 @@
 #include <cmath>
 #include <thread>
 
+#include "control/control_table.h"
 #include "control/params.h"
 #include "control/timei.h"
 #include "grid/bedmake.h"
@@ -262,7 +263,9 @@ void NoteSurfaceMethod() {
     Log("Error: F 36 = 21 solves the column levels from the pressures and holds no level but those of a reference "
         "group (G 6 or G 62 third value), and this run gives none: its levels would rise without bound. Give the "
         "reference group on the G 6 line, or take F 36 0, 4 or 30 for a steady run\n");
-    EndProcess(1);
+    RecordCheck("F 36, F 323, G 6", {FreeSurfaceOption, F323_1, RefGroup})
+        .Rule(false, "F 36 21 only with F 323 1 or 2 or a reference group (G 6 3rd value above 0)")
+        .Refuse(1);
   }
   if (F323_1 == 2)
     LogOnce("F 323 2 drifts",
@@ -286,7 +289,9 @@ void NoteSurfaceMethod() {
     Log("Error: F 36 = 1, the surface-cell method, moves the levels at every iteration of a transient run; in a "
         "steady run the grid is rebuilt at every iteration and the sections do not carry the inflow. Give a time "
         "step with F 33, or take F 36 0 for a steady run\n");
-    EndProcess(1);
+    RecordCheck("F 36, F 33", {FreeSurfaceOption, TimeStep})
+        .Rule(false, "F 36 1 only with a time step (F 33 1st value above 1e-08)")
+        .Refuse(1);
   }
   // The pressure rule reads the levels from the pressure at the surface, which the surface
   // condition of the pressure correction holds as the start gave it: from a start at rest the
@@ -312,14 +317,16 @@ void NoteSurfaceMethod() {
         "water crosses the surface, while the levels move by the flux into the top cells from below (in a steady run "
         "by nothing): the flow cannot converge and diverges within some 100 iterations. Take F 36 0 or F 36 2 for a "
         "steady run, F 36 5 or F 36 16 for a transient one\n");
-    EndProcess(1);
+    RecordCheck("F 36", {FreeSurfaceOption}).Rule(false, "F 36 50 is refused").Refuse(1);
   }
   if (SurfaceCellFlowRule() && steady) {
     Log("Error: F 36 = %d moves each level by the flow of one time step, and a steady run has no time step (F 33): "
         "the levels would not move while the grid is rebuilt at every iteration. Give a time step with F 33, or take "
         "F 36 0 for a steady run\n",
         SurfaceMethod());
-    EndProcess(1);
+    RecordCheck("F 36, F 33", {FreeSurfaceOption, TimeStep})
+        .Rule(false, "F 36 " + std::to_string(SurfaceMethod()) + " only with a time step (F 33 1st value above 1e-08)")
+        .Refuse(1);
   }
   surfacework::RefuseStepBeyondWaveLimit();
 }
