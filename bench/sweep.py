@@ -841,6 +841,11 @@ def run_row(batch, work, row):
         if mirror_of(bedname):
             image, width = mirror_of(bedname)
             m = one_run(batch, work, row, image)
+            for k in ("refusal", "finite"):
+                # the image's own end is judged too: a dump of numbers there is as much a finding
+                mine, its = r["out"].get(k), m["out"].get(k)
+                if isinstance(its, orc.Verdict) and its.ok is False and not (isinstance(mine, orc.Verdict) and mine.ok is False):
+                    r["out"][k] = orc.Verdict(False, its.figure, note="mirror image: " + its.note)
             if r["code"] == 0 and m["code"] == 0 and r["grid"] is not None and m["grid"] is not None:
                 r["out"]["mirror"] = mirror_pair(r, m, row, bedname, width)
             elif r["code"] != m["code"] and "base ends" not in (r["code"], m["code"]) \
@@ -1070,7 +1075,56 @@ def write_tables(recs, out_dir):
                                                    "; ".join("%s %s" % (k, r[k]) for k in ORACLES if "BROKEN" in r.get(k, "")))
                    for r in findings)
     open(os.path.join(out_dir, "findings.md"), "w").write(text or "none\n")
+    write_areas(findings, out_dir)
     return findings
+
+
+AREAS = ["flow", "free surface steady", "free surface transient", "sediment-bed", "readers-messages"]
+
+
+def areas_of(r):
+    """The parts of the program a finding belongs to: a run (or its mirror image) that ends without
+    a sentence naming its cause is the messages'; any other broken oracle the row's kind's (a
+    restart row its base's, a surface row by whether it steps in time)."""
+    out = []
+    if "BROKEN" in str(r.get("refusal", "")):
+        out.append("readers-messages")
+    if not r["verdict"].startswith("FINDING: refusal"):
+        out.append(area_of(r))
+    return out
+
+
+def area_of(r):
+    rid, kind = r["id"], r.get("kind", "")
+    if kind == "restart":
+        kind = "sediment" if ("sediment" in rid or "F37" in rid) else "surface" if ("surface" in rid or "F36" in rid) else "flow"
+    if kind == "sediment":
+        return "sediment-bed"
+    if kind == "surface":
+        return "free surface transient" if ("F 33 " in r.get("lines", "") or re.search(r"-t($|[-+])", rid)) \
+            else "free surface steady"
+    return "flow"
+
+
+def reproduce(r):
+    """The line that runs a finding's row on its bed again."""
+    beds = "--beds %s" % r["bed"] if DRAWN.match(r["bed"]) else "--size fixed"
+    return "python3 bench/sweep.py %s --rows '^%s$'" % (beds, re.escape(r["id"]).replace("\\-", "-"))
+
+
+def write_areas(findings, out_dir):
+    """DIR/areas.md: the findings grouped by the part of the program they belong to, each with the
+    line that reproduces it and its broken cells."""
+    text = ""
+    for a in AREAS:
+        mine = [r for r in findings if a in areas_of(r)]
+        text += "## %s (%d)\n\n" % (a, len(mine))
+        for r in mine:
+            cells = "; ".join("%s %s" % (k, r[k]) for k in ORACLES if "BROKEN" in str(r.get(k, "")))
+            text += "- **%s** (`%s`) on %s, exit %s: %s%s\n  `%s`\n" % (
+                r["id"], r["lines"], r["bed"], r["code"], r["verdict"], ("; " + cells) if cells else "", reproduce(r))
+        text += "\n" if mine else "none\n\n"
+    open(os.path.join(out_dir, "areas.md"), "w").write(text)
 
 
 def with_form(name, form):

@@ -79,29 +79,93 @@ void SolveGaussSeidel(int first, int last, int sweeps) {
 
 namespace {
 
+// A stretch of a chunk's cells: either every cell of it reads only its own chunk and the cells
+// outside first..last (an inner stretch, read straight from Cf), or some cell reads another
+// chunk, whose values come from the copy of the sweep.
+struct Stretch {
+  int from;
+  int to;
+  bool inner;
+};
+
+// Whether cell p of chunk from..to reads no cell of another chunk of first..last under the
+// stencil S: each neighbour (and second neighbour) it reads lies in the chunk or outside
+// first..last, where no thread writes during the sweeps.
+template <int S>
+bool InnerCell(int p, int first, int last, int from, int to) {
+  auto own = [=](int i) { return (i >= from && i <= to) || i < first || i > last; };
+  const int e = Ccelle[p], w = Ccellw[p], n = Ccelln[p], s = Ccells[p];
+  bool inner = own(e) & own(w) & own(n) & own(s);
+  if constexpr (S == kPoint6 || S == kPoint12) inner = inner & own(Ccellt[p]) & own(Ccellb[p]);
+  if constexpr (S == kPoint12 || S == kPoint8)
+    inner = inner & own(Ccelle[e]) & own(Ccellw[w]) & own(Ccelln[n]) & own(Ccells[s]);
+  if constexpr (S == kPoint12) inner = inner & own(Ccellt[Ccellt[p]]) & own(Ccellb[Ccellb[p]]);
+  return inner;
+}
+
+// The stretches of chunk from..to, in increasing cell order.
+template <int S>
+void ChunkStretches(int first, int last, int from, int to, std::vector<Stretch>* out) {
+  out->clear();
+  for (int p = from; p <= to; ++p) {
+    const bool inner = InnerCell<S>(p, first, last, from, to);
+    if (!out->empty() && out->back().inner == inner && out->back().to == p - 1)
+      out->back().to = p;
+    else
+      out->push_back({p, p, inner});
+  }
+}
+
+// The update of cell p in place, the neighbours' values given by the reader value.
+template <int S, class V>
+[[gnu::always_inline]] inline void UpdateCell(const Coefs& k, double* f, int p, V value) {
+  if (k.ap[p] == 0.0) {
+    ZeroCentralCoefficient(p);
+    return;
+  }
+  f[p] = StencilSumOf<S>(k, p, value, value, value) / k.ap[p];
+}
+
 // One forward and one backward pass over chunk from..to of first..last: the chunk's own cells
 // read in place, the cells of the other chunks from the copy w made before the pass, cells
 // outside first..last (never written by the solve) from Cf. When next is given, the backward
-// pass leaves each cell's new value there too: the copy that the next sweep reads.
+// pass leaves each cell's new value there too: the copy that the next sweep reads. The inner
+// stretches read every neighbour from Cf directly; the numbers are those of the reader that
+// tells the chunks apart, since an inner cell reads no other chunk.
 template <int S>
-void ChunkPasses(int first, int last, int from, int to, const double* w, double* next, bool interface, bool second) {
+void ChunkPasses(int first, int last, int from, int to, const std::vector<Stretch>& stretches, const double* w,
+                 double* next) {
   double* f = Cf;
   auto value = [=](int i) { return i >= from && i <= to ? f[i] : i >= first && i <= last ? w[i] : Load(f, i); };
+  auto direct = [=](int i) { return f[i]; };
   const Coefs k = SharedCoefs();
+  for (const Stretch& r : stretches) {
+    if (r.inner)
+      for (int p = r.from; p <= r.to; ++p) UpdateCell<S>(k, f, p, direct);
+    else
+      for (int p = r.from; p <= r.to; ++p) UpdateCell<S>(k, f, p, value);
+  }
+  for (auto it = stretches.rbegin(); it != stretches.rend(); ++it) {
+    const Stretch& r = *it;
+    if (r.inner)
+      for (int p = r.to; p >= r.from; --p) UpdateCell<S>(k, f, p, direct);
+    else
+      for (int p = r.to; p >= r.from; --p) UpdateCell<S>(k, f, p, value);
+  }
+  if (next)
+    for (int p = from; p <= to; ++p) next[p] = f[p];
+}
+
+// The same with the interface lists (grids whose cells have several neighbours on a side).
+void InterfaceChunkPasses(int first, int last, int from, int to, const double* w, double* next, bool second) {
+  double* f = Cf;
+  auto value = [=](int i) { return i >= from && i <= to ? f[i] : i >= first && i <= last ? w[i] : Load(f, i); };
   auto update = [&](int p) {
-    if (interface) {
-      if (Cap[p] == 0.0) {
-        ZeroCentralCoefficient(p);
-        return;
-      }
-      f[p] = InterfaceSumOf(value, p, second, true) / Cap[p];
-      return;
-    }
-    if (k.ap[p] == 0.0) {
+    if (Cap[p] == 0.0) {
       ZeroCentralCoefficient(p);
       return;
     }
-    f[p] = StencilSumOf<S>(k, p, value, value, value) / k.ap[p];
+    f[p] = InterfaceSumOf(value, p, second, true) / Cap[p];
   };
   for (int p = from; p <= to; ++p) update(p);
   if (next) {
@@ -155,6 +219,20 @@ void SolveGaussSeidelChunks(const GaussSeidelChunksRecord* rec) {
     ChunkCells(rec->first, rec->last, rec->chunks, i, &from, &to);
     for (int p = from; p <= to; ++p) copies[0][p] = Cf[p];
   }
+  // The stretches of the thread's chunks, found while the others make their copies.
+  thread_local std::vector<std::vector<Stretch>> stretches;
+  if (!interface) {
+    if (stretches.size() < static_cast<size_t>(share.count)) stretches.resize(share.count);
+    for (int i = share.begin + 1; i <= share.begin + share.count; ++i) {
+      int from, to;
+      ChunkCells(rec->first, rec->last, rec->chunks, i, &from, &to);
+      std::vector<Stretch>* out = &stretches[i - share.begin - 1];
+      if (twelve)
+        ChunkStretches<kPoint12>(rec->first, rec->last, from, to, out);
+      else
+        ChunkStretches<kPoint6>(rec->first, rec->last, from, to, out);
+    }
+  }
 #pragma omp barrier
   for (int n = 0; n < sweeps; ++n) {
     const double* w = copies[two ? n % 2 : 0];
@@ -162,10 +240,12 @@ void SolveGaussSeidelChunks(const GaussSeidelChunksRecord* rec) {
     for (int i = share.begin + 1; i <= share.begin + share.count; ++i) {
       int from, to;
       ChunkCells(rec->first, rec->last, rec->chunks, i, &from, &to);
-      if (twelve)
-        ChunkPasses<kPoint12>(rec->first, rec->last, from, to, w, next, interface, second);
+      if (interface)
+        InterfaceChunkPasses(rec->first, rec->last, from, to, w, next, second);
+      else if (twelve)
+        ChunkPasses<kPoint12>(rec->first, rec->last, from, to, stretches[i - share.begin - 1], w, next);
       else
-        ChunkPasses<kPoint6>(rec->first, rec->last, from, to, w, next, interface, second);
+        ChunkPasses<kPoint6>(rec->first, rec->last, from, to, stretches[i - share.begin - 1], w, next);
     }
     if (n + 1 == sweeps) {
       // The other threads read these cells from the copies only: the bound is set at once.

@@ -56,7 +56,7 @@ enum Stencil { kPoint6 = 6, kPoint12 = 12, kPoint4 = 4, kPoint8 = 8 };
 
 // A cell whose central coefficient is 0 has no equation to solve: it keeps its value
 // (the one the update reads for itself) and the first such cell is logged.
-inline void ZeroCentralCoefficient(int c) {
+[[gnu::cold, gnu::noinline]] inline void ZeroCentralCoefficient(int c) {
   LogOnce("solver-zero-cap", "Warning: central coefficient 0 in cell %d of equation %d, the cell keeps its value\n", c,
           EquationNo);
 }
@@ -105,7 +105,7 @@ template <int S>
 // The new value of cell c: the numerator divided by the central coefficient. The cell's own
 // previous value is the one in vh.
 template <int S>
-inline double NewValue(const Coefs& k, int c, const double* vh, const double* vt, const double* vb) {
+[[gnu::always_inline]] inline double NewValue(const Coefs& k, int c, const double* vh, const double* vt, const double* vb) {
   if (k.ap[c] == 0.0) {
     ZeroCentralCoefficient(c);
     return Load(vh, c);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "control/control_table.h"
 #include "grid/appended_blocks.h"
 #include "grid/bedmake.h"
 #include "grid/metric.h"
@@ -1599,7 +1600,10 @@ void RefuseStepBeyondWaveLimit() {
         "fell apart far below the wave limit of wider ones (at wave numbers from 1.1 on). Give the channel at least "
         "three columns across\n",
         SurfaceMethod(), across.alongJ ? "i" : "j", across.line, across.alongJ ? "j" : "i");
-    EndProcess(1);
+    RecordCheck("F 36", {SurfaceMethod()})
+        .Rule(false, "F 36 " + std::to_string(SurfaceMethod()) +
+                         " only on a block 1 of one wet column across or of three and more (it holds 2)")
+        .Refuse(1);
   }
   if (!WaveLimitedCellRule() || !(TimeStep > 1e-8)) return;
   // F 36 11 moves a column by F 175 of its top cell's balance while the flow takes the whole
@@ -1616,7 +1620,10 @@ void RefuseStepBeyondWaveLimit() {
       "time step that holds is %.3g s: give it on the F 33 line\n",
       SurfaceMethod(), TimeStep, share != 1.0 ? " (dt times the root of F 175)" : "", w.number, w.i, w.j, w.depth, w.dx, w.dy,
       kWaveLimit, holds);
-  EndProcess(1);
+  // The bound as the message gives it, three digits, rounded down so that it holds.
+  const double unit = std::pow(10.0, std::floor(std::log10(holds)) - 2.0);
+  const std::string basis = "the wave limit of F 36 " + std::to_string(SurfaceMethod());
+  RecordCheck("F 33", {TimeStep}).Value(1, AtMost(std::floor(holds / unit) * unit), basis.c_str()).Refuse(1);
 }
 
 bool SurfacePressureHeld() {

@@ -228,8 +228,8 @@ TEST(SurfaceRun, VelocityRulesStopWhereTheirFreeOutletRunsDry) {
 // level has nothing to shift to; a surface-cell form that moves a level by the flow of one
 // time step is refused in a steady run, which has none, with exit code 1; F 36 10, 21 and
 // F 323 2, F 36 9 through the switch without a line solver (F 343), and F 36 5 in a steady
-// run, run with a warning; F 36 6 says that it ends a
-// water-only run after its first update.
+// run, run with a warning; F 36 6, which ends the flow computation after its first update,
+// is refused in a water-only run with exit code 1.
 TEST(SurfaceRun, MethodsThatCannotMoveTheLevelsSaySo) {
   std::string dir;
   EXPECT_EQ(RunCase(Control("F 36 25\nK 1 30 20\nF 2 YWX\n"), &dir), 0);
@@ -258,7 +258,6 @@ TEST(SurfaceRun, MethodsThatCannotMoveTheLevelsSaySo) {
            {"F 36 2\nF 323 2\n", "Warning: F 323 2 raises every level"},
            {"F 36 9\nF 323 1\n", "Warning: F 36 9 with F 323 1 solves the conveyance equation for the levels by point"},
            {"F 36 5\n", "Warning: F 36 5 moves each level by the flow of one time step"},
-           {"F 36 6\nF 323 1\nF 33 1 10\n", "F 36 6 ends the water-flow computation after its first level update"},
            {"F 36 1\nF 33 1 10\n", "Warning: F 36 1 moves the levels by the pressure at the surface"}}) {
     EXPECT_EQ(RunCase(Control(lines + "K 1 30 20\nF 2 YWX\n"), &dir), 0) << lines;
     EXPECT_EQ(Count(ReadFile(dir + "/boogie"), warning), 1) << lines;
@@ -276,6 +275,36 @@ TEST(SurfaceRun, MethodsThatCannotMoveTheLevelsSaySo) {
         << lines;
     EXPECT_EQ(log.find("Iter: 1,"), std::string::npos) << lines;
   }
+  // F 36 6 ends the flow computation at its first level update, once a step of the sediment
+  // loop: a water-only run, steady or transient, ended 0 there with the flow of one iteration
+  // written as its result. It is refused before the first iteration.
+  for (const char* lines : {"F 36 6\n", "F 36 6\nF 323 1\nF 33 1 10\n"}) {
+    EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 30 20\nF 2 YWX\n"), &dir), 1) << lines;
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find("Error: F 36 6 ends the water-flow computation after its first level update"), std::string::npos)
+        << lines;
+    EXPECT_EQ(log.find("Iter: 1,"), std::string::npos) << lines;
+    EXPECT_FALSE(FileExists(dir + "/result.end")) << lines;
+  }
+}
+
+// F 181 1 to 3, the pressure of the surface cells of a transient run, in a steady run: the flow
+// did not converge on it under a lid or a moving surface (a plain channel that converges in 113
+// iterations without it ended 5000 iterations 52 % off the inflow) and the run ended 0. It is
+// refused before the first iteration; with a time step it runs.
+TEST(SurfaceRun, SteadyRunRefusesTheSurfaceCellPressure) {
+  std::string dir;
+  for (const char* lines : {"F 181 1\n", "F 181 3\nF 36 2\n", "F 181 2\nF 36 30\n"}) {
+    EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 30 20\nF 2 YWX\n"), &dir), 1) << lines;
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find("carries the weight of the water and holds the pressure of the top cells at the surface"),
+              std::string::npos)
+        << lines << log;
+    EXPECT_EQ(log.find("Iter: 1,"), std::string::npos) << lines;
+    EXPECT_FALSE(FileExists(dir + "/result.end")) << lines;
+  }
+  EXPECT_EQ(RunCase(Control("F 181 1\nF 36 5\nF 33 1 10\nK 1 5 20\nF 2 YWX\n"), &dir), 0) << Tail(dir + "/boogie", 1500);
+  EXPECT_EQ(ReadFile(dir + "/boogie").find("F 181 1 carries the weight"), std::string::npos);
 }
 
 // F 36 2 and 3 run the corner-level update and the uniform shift to the end, F 36 10 the
