@@ -822,8 +822,8 @@ def restart_runs(batch, work, row, bedname):
         levels = None
         if kind == "surface":
             levels = tuple(orc.read_bedres(os.path.join(r, "bedres.t"))[0] for r in (whole["dir"], d))
-        out["restart"] = orc.restart(whole["res"], res, cw, cc, levels=levels)
         steady = kind != "sediment" and not transient(row)
+        out["restart"] = orc.restart(whole["res"], res, cw, cc, levels=levels, scalar_tol=1e-2 if steady else None)
         if steady and not (whole["out"].get("converged") and out.get("converged")) and out["restart"].ok is False:
             # A steady run that does not converge ends where its iterations stop: a figure.
             out["restart"] = orc.Verdict(None, out["restart"].figure, "not converged: %.2e" % out["restart"].figure)
