@@ -77,6 +77,13 @@ def _bank_depth(y, width=10.0, mirror=False):
 
 
 def bed(name):
+    b = _bed(name)
+    if name.endswith("_mirror"):
+        b = dict(b, mirrored=True)  # a row's own reference column (F 91) is mirrored on it (`expand`)
+    return b
+
+
+def _bed(name):
     if name.endswith("_mirror") and name[:-7] in MIRRORED:
         # The bed's mirror image across the channel: point (i, j) takes the bed of (i, nj + 1 - j).
         b = dict(bed(name[:-7]))
@@ -273,6 +280,11 @@ def bed_points(d):
     return pts
 
 
+# The steps of 10 s of a sediment run: 50 (500 s) move a drawn bed by tens of kilograms, which
+# the mass and bed-volume oracles judge to 1e-3 and 0.5 %; a restart row runs 25 and 25.
+SEDIMENT_STEPS = 50
+
+
 def base_control(kind, b, tasks):
     lines = ["T sweep %s" % kind,
              "G 1 %d %d %d %d" % (b.get("gi", b["ni"] + 2), b.get("gj", b["nj"] + 2), b["z"], b.get("sizes", 1)),
@@ -283,7 +295,7 @@ def base_control(kind, b, tasks):
         lines += ["F 36 2", "F 91 %d %d" % b.get("ref", (20, 4)), "G 6 1 0 0 0.5 0.01", "F 148 0.7", "K 1 2000 20"]
     elif kind == "sediment":
         lines += sediment_lines(b) + ["M 1 1 0.0002", "M 1 2 0.0001"] + (["M 1 3 0.0001"] if b["sizes"] == 3 else []) \
-            + ["F 263 2 1", "F 37 2", "F 33 10 20", "F 255 2", "F 202 1 0.02", "F 1 J", "K 1 100"]
+            + ["F 263 2 1", "F 37 2", "F 33 10 20", "F 255 2", "F 202 1 0.02", "F 1 J", "K 1 %d" % SEDIMENT_STEPS]
     else:
         lines += ["K 1 2000"]
     if b.get("sizes", 1) > 1 and kind != "sediment":
@@ -313,6 +325,11 @@ def expand(lines, b):
     for l in lines:
         if l.strip() == "@held":
             out.append("F 91 %d %d" % outlet(b))
+            continue
+        t = l.split()
+        if t[:2] == ["F", "91"] and len(t) >= 4 and b.get("mirrored"):
+            # the row's reference column, on a mirror image the mirror of the original's
+            out.append("F 91 %s %d" % (t[2], b["nj"] + 2 - int(t[3])))
             continue
         if l.strip() == "@veg":
             out.append("F 115 1")
@@ -624,6 +641,8 @@ def fit_step(control, b):
     """On a drawn bed the row's time step (F 33) shortened to what its columns hold."""
     if not b.get("drawn"):
         return control
+    if not any(l.split()[:2] == ["F", "36"] and l.split()[2:3] != ["0"] for l in control):
+        return control  # a rigid lid: no surface wave to hold (the sediment rows keep their steps)
     cap = step_cap(b)
     out = []
     for l in control:
@@ -738,8 +757,8 @@ def restart_runs(batch, work, row, bedname):
     if kind == "sediment":
         copy_flow_base(batch, work, bedname, d, row)
         # the halves take the step the whole run takes (fit_step), or they cover another time
-        first = fit_step(merge(base_control(kind, b, "YRSX"), expand(row["lines"], b) + ["K 1 50"]), b)
-        second = fit_step(merge(base_control(kind, b, "YROSHX"), expand(row["lines"], b) + ["K 1 50"]), b)
+        first = fit_step(merge(base_control(kind, b, "YRSX"), expand(row["lines"], b) + ["K 1 %d" % (SEDIMENT_STEPS // 2)]), b)
+        second = fit_step(merge(base_control(kind, b, "YROSHX"), expand(row["lines"], b) + ["K 1 %d" % (SEDIMENT_STEPS // 2)]), b)
     elif transient(row):
         half = ["K 1 %d" % (steps(row) // 2)]
         if from_steady(kind, row, bedname):
@@ -772,6 +791,9 @@ def restart_runs(batch, work, row, bedname):
         if steady and not (whole["out"].get("converged") and out.get("converged")) and out["restart"].ok is False:
             # A steady run that does not converge ends where its iterations stop: a figure.
             out["restart"] = orc.Verdict(None, out["restart"].figure, "not converged: %.2e" % out["restart"].figure)
+    elif whole["code"] == 0 and code in (0, -13) and code2 in (0, -13):
+        # the run whole ends 0 and a half fails its own balance: the restart did not continue it
+        out["restart"] = orc.Verdict(False, note="the whole run ends 0, the halves end %s, %s" % (code, code2))
     else:
         out["restart"] = orc.Verdict(None, note="halves end %s, %s%s" % (
             code, code2, "" if res is not None and whole["res"] is not None else ", no result file"))
@@ -841,6 +863,11 @@ def run_row(batch, work, row):
         if mirror_of(bedname):
             image, width = mirror_of(bedname)
             m = one_run(batch, work, row, image)
+            for k in ("refusal", "finite"):
+                # the image's own end is judged too: a dump of numbers there is as much a finding
+                mine, its = r["out"].get(k), m["out"].get(k)
+                if isinstance(its, orc.Verdict) and its.ok is False and not (isinstance(mine, orc.Verdict) and mine.ok is False):
+                    r["out"][k] = orc.Verdict(False, its.figure, note="mirror image: " + its.note)
             if r["code"] == 0 and m["code"] == 0 and r["grid"] is not None and m["grid"] is not None:
                 r["out"]["mirror"] = mirror_pair(r, m, row, bedname, width)
             elif r["code"] != m["code"] and "base ends" not in (r["code"], m["code"]) \
@@ -852,7 +879,8 @@ def run_row(batch, work, row):
             r["code"] = "%s/%s" % (r["code"], m["code"])
             r["secs"] += m["secs"]
         elif bed(bedname).get("symmetric") and r["code"] == 0 and r["grid"] is not None \
-                and not any(l.startswith("F 130 ") for l in row["lines"]):
+                and not any(l.startswith(("F 130 ", "F 91 ")) for l in row["lines"]):
+            # (a refined block or a reference column of the row's own off the middle breaks the symmetry)
             # A bed that is its own mirror image across the channel: the run against itself.
             r["out"]["mirror"] = mirror_pair(r, r, row, bedname, bed(bedname)["width"])
         results.append(r)
@@ -901,6 +929,8 @@ def verdict(code, out):
         return "FINDING: mirror (%s)" % out["mirror"].note
     if ended0 and broken:
         return "FINDING: " + ", ".join(broken)
+    if "restart" in broken and "the whole run ends 0" in out["restart"].note:
+        return "FINDING: restart (%s)" % out["restart"].note
     if isinstance(code, (int, str)) and all(c == "-13" for c in str(code).split("/")) \
             and out.get("state") == "result.csh" \
             and out.get("discharge") is not None and getattr(out["discharge"], "ok", None) is True:
@@ -1070,7 +1100,56 @@ def write_tables(recs, out_dir):
                                                    "; ".join("%s %s" % (k, r[k]) for k in ORACLES if "BROKEN" in r.get(k, "")))
                    for r in findings)
     open(os.path.join(out_dir, "findings.md"), "w").write(text or "none\n")
+    write_areas(findings, out_dir)
     return findings
+
+
+AREAS = ["flow", "free surface steady", "free surface transient", "sediment-bed", "readers-messages"]
+
+
+def areas_of(r):
+    """The parts of the program a finding belongs to: a run (or its mirror image) that ends without
+    a sentence naming its cause is the messages'; any other broken oracle the row's kind's (a
+    restart row its base's, a surface row by whether it steps in time)."""
+    out = []
+    if "BROKEN" in str(r.get("refusal", "")):
+        out.append("readers-messages")
+    if not r["verdict"].startswith("FINDING: refusal"):
+        out.append(area_of(r))
+    return out
+
+
+def area_of(r):
+    rid, kind = r["id"], r.get("kind", "")
+    if kind == "restart":
+        kind = "sediment" if ("sediment" in rid or "F37" in rid) else "surface" if ("surface" in rid or "F36" in rid) else "flow"
+    if kind == "sediment":
+        return "sediment-bed"
+    if kind == "surface":
+        return "free surface transient" if ("F 33 " in r.get("lines", "") or re.search(r"-t($|[-+])", rid)) \
+            else "free surface steady"
+    return "flow"
+
+
+def reproduce(r):
+    """The line that runs a finding's row on its bed again."""
+    beds = "--beds %s" % r["bed"] if DRAWN.match(r["bed"]) else "--size fixed"
+    return "python3 bench/sweep.py %s --rows '^%s$'" % (beds, re.escape(r["id"]).replace("\\-", "-"))
+
+
+def write_areas(findings, out_dir):
+    """DIR/areas.md: the findings grouped by the part of the program they belong to, each with the
+    line that reproduces it and its broken cells."""
+    text = ""
+    for a in AREAS:
+        mine = [r for r in findings if a in areas_of(r)]
+        text += "## %s (%d)\n\n" % (a, len(mine))
+        for r in mine:
+            cells = "; ".join("%s %s" % (k, r[k]) for k in ORACLES if "BROKEN" in str(r.get(k, "")))
+            text += "- **%s** (`%s`) on %s, exit %s: %s%s\n  `%s`\n" % (
+                r["id"], r["lines"], r["bed"], r["code"], r["verdict"], ("; " + cells) if cells else "", reproduce(r))
+        text += "\n" if mine else "none\n\n"
+    open(os.path.join(out_dir, "areas.md"), "w").write(text)
 
 
 def with_form(name, form):

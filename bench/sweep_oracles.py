@@ -595,7 +595,10 @@ def finite(files):
     return Verdict(not bad, float(len(bad)), ",".join(bad))
 
 
-ROUTINE = re.compile(r"^\s*In \w+\s*$")
+# Lines every run writes at its end, whatever stopped it (the routine's name, where a failed run
+# left its state, the grid check): they name a file but not what went wrong, so they are no
+# refusal of their own
+ROUTINE = re.compile(r"^\s*In \w+\s*$|^The computation failed: its state is |^Have checked grid from ")
 WORD = re.compile(r"^[A-Za-z][A-Za-z'\-]*[A-Za-z][,.;:]?$")
 NAMED = re.compile(r"\b[A-Z] ?\d+\b|['\"][^'\"]+['\"]|\b(file|data set|line|cell|grid|block|iteration|"
                    r"divergen\w*|diverg\w*|not converged|residual|cannot|refus\w*|missing|negative|zero|"

@@ -385,6 +385,15 @@ class Oracles(unittest.TestCase):
         self.assertTrue(orc.refusal(255, "Iter: 3\nCannot open file 'unstruc' for reading\n").ok)
         # A dump of numbers is no message, nor a bare sentence without a cause.
         self.assertFalse(orc.refusal(255, "In kread\nError 2, Cap(1) = 1.994783e+88\n").ok)
+        # the lines a failed run writes at its end name a file, not the cause: the dump is still the last word
+        self.assertFalse(orc.refusal(255, "Error 2, Cap(1) = 1.994783e+88\nWater level: 1.000000e+01\n"
+                                          "The computation failed: its state is written to 'result.csh'; the restart "
+                                          "file keeps the last good state\nThe computation failed: its state is not "
+                                          "written to 'bedres.t', which keeps the last good state\n"
+                                          "Have checked grid from cell 1 to 336\n").ok)
+        self.assertTrue(orc.refusal(255, "Error 2, Cap(1) = 1.994783e+88\nThe water-flow computation diverged in "
+                                         "iteration 4: the central coefficient of cell 1 in the U equation is "
+                                         "1.994783e+88\nThe computation failed: its state is written to 'result.csh'\n").ok)
         self.assertFalse(orc.refusal(255, "Iter: 5\n1.0 2.0 3.0 4.0 nan 6.0\n").ok)
         self.assertFalse(orc.refusal(1, "In kread\nError\n").ok)
         self.assertFalse(orc.refusal(1, "In kread\nsomething else\n", ("F 37",)).ok)

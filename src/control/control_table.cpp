@@ -309,6 +309,11 @@ void RecordCheck::Refuse(int code, const char* first, const char* second) const 
   EndProcess(code);
 }
 
+void RecordCheck::Refuse(int code) const {
+  if (!detail_.empty()) Log("%s\n", detail_.c_str());
+  EndProcess(code);
+}
+
 void CheckRowRules(const DataSetRow& row) {
   for (const RowRule& rule : row.rules) {
     if (!rule.holds || rule.holds()) continue;

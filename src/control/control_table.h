@@ -204,6 +204,9 @@ class RecordCheck {
   // line when a check failed.
   void RefuseIfBroken(int code, const char* first, const char* second = nullptr) const;
   [[noreturn]] void Refuse(int code, const char* first, const char* second = nullptr) const;
+  // The same when the message is already in the log (a message of several lines or with
+  // values of its own, ended by a line end): the detail line, then the end of the process.
+  [[noreturn]] void Refuse(int code) const;
 
  private:
   bool Broken() const { return !detail_.empty(); }

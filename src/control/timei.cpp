@@ -312,6 +312,27 @@ int ReadMTail(Reader& r, double dt, bool wind) {
   return 0;
 }
 
+// An M or N record reads one M value per M data set of the control file (at most 20). A number
+// after them, before the next record letter, is a value the record does not read: a
+// concentration with no M data set to take it (all of them when the control file has none) was
+// skipped as text, and the run went on without it and without a word.
+void RefuseUnreadMValue(Reader& r) {
+  const long pos = std::ftell(r.f);
+  int c;
+  while ((c = std::fgetc(r.f)) != EOF && std::isspace(c)) {
+  }
+  const long at = std::ftell(r.f) - 1;
+  if (c != EOF && (std::isdigit(c) || c == '-' || c == '+' || c == '.')) {
+    std::fseek(r.f, at, SEEK_SET);
+    const std::string word = NextWord(r.f);
+    RefuseRecord(kTimeiFile, LineOfPosition("timei", at),
+                 "the %c record holds more numbers than it reads: %s after its %d M value%s, one per M data set of "
+                 "the control file (%d there); a concentration needs the M data set of its group and size",
+                 r.letter, word.c_str(), MValueCount(), MValueCount() == 1 ? "" : "s", MCount);
+  }
+  std::fseek(r.f, pos, SEEK_SET);
+}
+
 void StoreMTail(const Reader& r, int n, bool wind) {
   if (wind)
     for (int k = 0; k < 3; ++k) TimeiWind[n][k] = r.wind[k];
@@ -325,6 +346,7 @@ int RecordM(Reader& r) {
   if (ScanChecked(r.f, kTimeiFile, "%lf %lf", &t, &dt) != 2 || t < 0.0) return kStepHeader;
   bool wind = WindInSeries();
   if (int code = ReadMTail(r, dt, wind)) return code;
+  RefuseUnreadMValue(r);
   int m = r.mCount;
   if (!RowExists(m)) return kTooManySteps;
   TimeiTime[m] = t;
@@ -347,6 +369,7 @@ int RecordN(Reader& r) {
   if (withLevel && ScanChecked(r.f, kTimeiFile, "%lf", &h2) != 1) return kMissingLevelOr1060;
   bool wind = WindInSeries();
   if (int code = ReadMTail(r, dt, wind)) return code;
+  RefuseUnreadMValue(r);
   int n = NoTimeiSteps;
   if (!RowExists(n)) return kTooManySteps;
   TimeiTime[n] = t;

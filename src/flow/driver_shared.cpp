@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "control/control_table.h"
 #include "control/params.h"
 #include "control/timei.h"
 #include "flow/driver_internal.h"
@@ -238,7 +239,7 @@ void RefuseRunWithoutInnerIterations() {
   Log("Error for F 33 in control: %d inner iterations per time step, so no water flow would be computed; give at "
       "least 1\n",
       NoInnerIter);
-  EndProcess(1);
+  RecordCheck("F 33", {TimeStep, NoInnerIter}).Value(2, AtLeast(1)).Refuse(1);
 }
 
 void FinishFlowRun(int iterations, double largest) {
@@ -259,7 +260,7 @@ void CheckRunOptions() {
   if (DebugLetter == 'Q') {
     Log("Error: The F 1 Q data set in the control file is only used when generating\n");
     Log("the grid. It is not used when running the program\n\n");
-    EndProcess(-5);
+    RecordCheck("F 1", {"Q"}).Rule(false, "letter Q only where the grid is generated, not in a water-flow run").Refuse(-5);
   }
   if (MPIBlocks > 0) {
     Log("Error for F 308 data set in the control file. The data set should not be \n");

@@ -1,5 +1,6 @@
 #include "flow/flow_thread.h"
 
+#include "control/control_table.h"
 #include "control/params.h"
 #include "control/timei.h"
 #include "flow/alternative_drivers.h"
@@ -13,6 +14,7 @@
 #include "model/sediment_options.h"
 #include "model/solver_options.h"
 #include "model/surface_options.h"
+#include "solver/sources.h"
 
 namespace {
 
@@ -47,9 +49,21 @@ void NoteUnusedOptions(DriverKind driver) {
     if (!o.used[driver] && o.set()) LogOnce(o.name, "%s is not used by this driver\n", o.name);
 }
 
+// F 114 1 differences p + 9810 z so that a cell pressure holding the weight of the water
+// (F 181 1 to 3) gives the piezometric head; any other cell pressure is that head already
+// and the 9810 z is left out, so the forces are those of F 114 5. Said once, so that a case
+// comparing the two does not take the equal results for a fault of the run.
+void NoteSamePressureForm() {
+  if (F114Option == 1 && !PressureHoldsTheWeight())
+    LogOnce("F 114 1 as 5",
+            "F 114 1 gives the same pressure forces as F 114 5 here: the cell pressure does not hold the weight of "
+            "the water (no F 181 1 to 3), so it is the piezometric head already and no 9810 z is added to it\n");
+}
+
 }  // namespace
 
 int RunChosenWaterFlowDriver(bool consider_f328) {
+  NoteSamePressureForm();
   if (consider_f328 && F328Option == 1) {
     NoteUnusedOptions(kNewDriver);
     WaterSolveNew();
@@ -91,7 +105,7 @@ void ComputeWaterFlowThread() {
   }
   if (SedimentComputed()) {
     Log("Error in control file: Remove the F 37 data set when computing the water flow only\n");
-    EndProcess(-7);
+    RecordCheck("F 37", {SedimentComputation()}).Rule(false, "F 37 0 (or no F 37) when only the water flow is computed").Refuse(-7);
   }
   ComputingFlag = 1;
   RunChosenWaterFlowDriver(false);

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <string>
 
+#include "control/control_table.h"
 #include "control/params.h"
 #include "flow/column_block.h"
 #include "grid/metric.h"
@@ -309,7 +310,7 @@ void SolveShallowWater() {
   if (F311Option == 0) {
     Log("The F 311 data set has to be used in the control file when computing the \n");
     Log("Shallow-Water equations\n\n");
-    EndProcess(1);
+    RecordCheck("F 311", {F311Option}).Value(1, Above(0)).Refuse(1);
   }
   const int b = ColumnBlock();
   if (b == 0 || b != NoBlocks) {

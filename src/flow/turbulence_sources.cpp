@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "control/control_table.h"
 #include "control/params.h"
 #include "flow/flow_state.h"
 #include "model/arrays.h"
@@ -184,7 +185,11 @@ void SetEpsilonFromK() {
                   (TurbulenceModelIs(kAlgebraicEpsilonDepth) && Bdepth);
   if (!ok) {
     Log("Error in combination of F 24 and F 328 in control file\n\n");
-    EndProcess(-8);
+    RecordCheck("F 24, F 328, F 71", {TurbulenceModel, F328Option, TurbDensFlag})
+        .Rule(false, TurbulenceModelIs(kAlgebraicEpsilonLayerDepth)
+                         ? "F 24 19 only with F 71 above 0, whose flow-layer depths it takes"
+                         : "F 24 18, 19 or 20 (epsilon from k) with the depth arrays of its model")
+        .Refuse(-8);
   }
   for (int c = FirstCell; c <= LastCell; ++c) {
     const double k = Ckinen[c];

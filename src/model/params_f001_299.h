@@ -245,7 +245,7 @@ extern int F178_1;                           // F 178: water-surface slope limit
 extern int F179_1;                           // F 179 1st: surface-cell weights: 1 and 2 equal shares of the balances (2 with its own corner rule)
 extern int F179_2;                           // F 179 2nd: form of the equal shares of F 179 1st
 extern int F180_1;                           // F 180: outflow rule of the pressure-correction source: 1 critical depth at the outlet, 3 by the local velocity
-extern int F181Option;                       // F 181: 1: the top-cell condition of F 357 is applied before the pressure correction (F 36 1 and 11 to 19 set it)
+extern int F181Option;                       // F 181: 1: the top-cell condition of F 357 is applied before the pressure correction (F 36 1 and 11 to 19 set it); 1 to 3 are refused in a steady run
 extern int F182Option;                       // F 182: slope factor of the critical shear: 1 to 9 select the slope rule (the F 7 letter B sets 1)
 extern int F183Option;                       // F 183: 1 to 99: debug output of the pressure correction
 extern int F184Option;                       // F 184: 4: the pressure-correction coefficients get own terms (face-coefficient variant)

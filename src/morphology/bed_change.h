@@ -22,6 +22,9 @@ void OutflowEdgeBed();
 double UnbookOutflowEdgeMove(int i, int j);
 // Clears the per-point record of those bookings (the start of a sediment run).
 void ResetOutflowEdgeMoves();
+// The start bed the outflow edge rules keep grid point (i, j) to: under F 255 4 and 5 the mean of
+// its columns' start levels, weighed by plan area; else its level on the start bed.
+double EdgeStartBed(int i, int j);
 
 // Which steps of the tail an update runs (each update has its own copy of the tail).
 struct BedChangeTailForm {

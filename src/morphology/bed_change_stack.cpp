@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/scan.h"
 #include "model/runstate.h"
 #include "morphology/bed_change.h"
 #include "morphology/bed_change_variants.h"
@@ -87,39 +89,111 @@ void EdgeLine(const BlockRecord& r, int line, int jc, bool plane) {
   }
 }
 
-// The grid's move to the stack levels at the first step is no bed change and the volume bed
-// change leaves it out; the log says how far it moved the points and how much volume it was, as
-// plan area times the mean move of the four corners of every column. On a fresh bed that volume
-// is none, as every point takes the mean of the stacks around it. A run restarted from the files
-// of a run whose outflow edge rule had set edge points apart from the stacks at its last step
-// starts from that grid, and the first means take those points back to the stacks: the volume is
-// what that rule had booked ("Bed outflow move defect") at the end of the run before, and it is
-// booked back on the same line.
-void LogSettledVolume(const std::vector<double>& settled, int rule) {
-  double V = 0.0, largest = 0.0;
-  for (double d : settled) largest = std::max(largest, std::fabs(d));
+// What the first step moved each grid point by besides the bed change (m, i * StructCols + j),
+// the level the point stood at before it and the level the stacks gave the point before the
+// step's bed moves; `set` marks the points the step gave a level.
+struct Settled {
+  explicit Settled(size_t n) : move(n, 0.0), before(n, 0.0), stack(n, 0.0), set(n, 0) {}
+  std::vector<double> move, before, stack;
+  std::vector<char> set;
+  void Note(int i, int j, double next, double carried) {
+    const size_t p = static_cast<size_t>(i) * StructCols + j;
+    move[p] = next - Bed(i, j) - carried;
+    before[p] = Bed(i, j);
+    stack[p] = next - carried;
+    set[p] = 1;
+  }
+};
+
+// Whether grid point (i, j) is a corner of a column on the edge of a block: the points the
+// outflow edge rules move.
+bool EdgeBandPoint(int i, int j) {
   for (int n = 1; n <= BlockCount(); ++n) {
     const BlockRecord& r = BlockTable[n];
     if (!TakesPart(r) || r.special != 0) continue;
+    for (int ci = i; ci <= i + 1; ++ci)
+      for (int cj = j; cj <= j + 1; ++cj)
+        if (ci >= r.istart && ci <= r.iend && cj >= r.jstart && cj <= r.jend &&
+            (ci == r.istart || ci == r.iend || cj == r.jstart || cj == r.jend))
+          return true;
+  }
+  return false;
+}
+
+// The grid's move to the stack levels at the first step is no bed change, and the run's bed
+// balance leaves it out; the log says how far it moved the points and how much volume it was, as
+// plan area times the mean move of the four corners of every column. On a fresh bed that volume
+// is none, as every point takes the mean of the stacks around it. A run restarted from "bedres"
+// starts from the grid and the stacks of the run that wrote it, which agree to the written digits
+// but where an outflow edge rule of that run had set edge points apart from the stacks at its
+// last step (towards the start bed; the rule booked it there, and its next step would have taken
+// it back): the first means take those points back, as that run's next step would have. Any
+// other volume between the grid and the stacks is no state a run leaves: a level changed in the
+// file by hand, or stacks of another bed. Taken back to the stacks it would vanish from the grid
+// without a word, and booked it would hide in the balance, so the file is refused with the line
+// of the point that stands farthest off.
+void LogSettledVolume(const Settled& s, int rule) {
+  constexpr double kDigits = 2e-6;  // the lowest movable level is written to six decimals
+  const size_t n = s.move.size();
+  std::vector<char> edge(n, 0);
+  double largest = 0.0;
+  for (size_t p = 0; p < n; ++p) {
+    if (!s.set[p]) continue;
+    largest = std::max(largest, std::fabs(s.move[p]));
+    const int i = static_cast<int>(p / StructCols), j = static_cast<int>(p % StructCols);
+    if (!EdgeBandPoint(i, j)) continue;
+    const double start = EdgeStartBed(i, j);
+    edge[p] = s.before[p] >= std::min(start, s.stack[p]) - kDigits && s.before[p] <= std::max(start, s.stack[p]) + kDigits;
+  }
+  double V = 0.0, off = 0.0, area = 0.0;
+  for (int b = 1; b <= BlockCount(); ++b) {
+    const BlockRecord& r = BlockTable[b];
+    if (!TakesPart(r) || r.special != 0) continue;
     for (int i = std::max(r.istart, 1); i <= std::min(r.iend, StructRows - 1); ++i)
       for (int j = std::max(r.jstart, 1); j <= std::min(r.jend, StructCols - 1); ++j) {
-        double d = 0.0;
-        for (const auto& [a, b] : {std::pair{i, j}, {i - 1, j}, {i - 1, j - 1}, {i, j - 1}})
-          d += settled[static_cast<size_t>(a) * StructCols + b];
+        double d = 0.0, o = 0.0;
+        for (const auto& [a, c] : {std::pair{i, j}, {i - 1, j}, {i - 1, j - 1}, {i, j - 1}}) {
+          const size_t p = static_cast<size_t>(a) * StructCols + c;
+          d += s.move[p];
+          if (!edge[p]) o += s.move[p];
+        }
         V += ColumnArea[i][j] * 0.25 * d;
+        off += ColumnArea[i][j] * 0.25 * o;
+        area += ColumnArea[i][j];
       }
   }
   StackSettleVolume += V;
   Log("Bed levels set to the layer stacks at the first step (F 255 %d): points moved by up to %.4f m besides the bed "
       "change, the grid moved by %e m3 besides it\n",
       rule, largest, V);
-  if (F222_1 >= 1 && F222_1 <= 3 && std::fabs(V) > 1e-9) {
-    const double kg = -V * 1000.0 * SedimentDensity * SolidFraction;
-    BedOutflowMoveDefect += kg;
-    Log("The grid stood %e m3 %s the layer stacks at the start (the outflow edge rule F 222 %d of the run the restart "
-        "files came from): %f kg booked on \"Bed outflow move defect\"\n",
-        std::fabs(V), V > 0.0 ? "below" : "above", F222_1, kg);
+  if (BedresPointPosition.size() != n) return;
+  // The written digits of the levels, over the grid, and the volume the run's balance allows.
+  const double allowed = 1e-5 + 0.5 * kDigits * area;
+  // A grid read from a flow run's "bedres", or with stacks of other fractions (no "fracres"), stands
+  // apart from the stacks point by point, but holds their volume.
+  if (std::fabs(off) > allowed && std::fabs(V) > allowed) {
+    size_t worst = n;
+    for (size_t p = 0; p < n; ++p)
+      if (s.set[p] && !edge[p] && s.move[p] * off > 0.0 && (worst == n || std::fabs(s.move[p]) > std::fabs(s.move[worst])))
+        worst = p;
+    const int i = static_cast<int>(worst / StructCols), j = static_cast<int>(worst % StructCols);
+    const long at = worst < n ? BedresPointPosition[worst] : -1L;
+    const double gap = worst < n ? -s.move[worst] : 0.0;
+    const std::string file = BedresPointFile;
+    BedresPointPosition.clear();
+    RefuseRecord(ScanSource{file.c_str(), -1}, at >= 0 ? LineOfPosition(file.c_str(), at) : 0,
+                 "the bed level %.6f m of point (%d, %d) stands %.4f m %s the %.6f m its layer stacks give; the grid "
+                 "stands %.3g m3 %s the stacks, beyond its written digits (%.2g m3), away from an outflow edge rule's "
+                 "points",
+                 worst < n ? s.before[worst] : 0.0, i, j, std::fabs(gap), gap > 0.0 ? "above" : "below",
+                 worst < n ? s.stack[worst] : 0.0, std::fabs(off), off < 0.0 ? "above" : "below", allowed);
   }
+  BedresPointPosition.clear();
+  if (std::fabs(V) > allowed)
+    Log("The grid of the restart files stood %e m3 %s the layer stacks at the block edges, where an outflow edge rule "
+        "(F 222) of the run that wrote them had set it towards the start bed at its last step: the first step takes "
+        "it back to the stacks, and the bed balance leaves that out (it is no bed change of this run)\n",
+        std::fabs(V), V > 0.0 ? "below" : "above");
 }
 
 }  // namespace
@@ -160,8 +234,7 @@ void bedchange4(int later) {
   // takes only the step's bed change then (the edge lines move by the bed moves alone).
   const bool plane = later == 1;
   // The part of the first step's move that is not bed change, per grid point (m).
-  std::vector<double> settled;
-  if (!plane) settled.assign(static_cast<size_t>(StructRows) * StructCols, 0.0);
+  Settled settled(plane ? 0 : static_cast<size_t>(StructRows) * StructCols);
   for (int n = 1; n <= BlockCount(); ++n) {
     const BlockRecord& r = BlockTable[n];
     if (!TakesPart(r) || r.special != 0) continue;
@@ -194,7 +267,7 @@ void bedchange4(int later) {
         // bedchange5).
         const double edge = UnbookOutflowEdgeMove(i, k);
         Surfaces[1][i][k] += plane ? next - Bed(i, k) + edge : carried;
-        if (!plane) settled[static_cast<size_t>(i) * StructCols + k] = next - Bed(i, k) - carried;
+        if (!plane) settled.Note(i, k, next, carried);
         Bed(i, k) = next;
       }
   }
@@ -217,8 +290,7 @@ void bedchange5() {
   // The first step of a run brings the grid to the stacks; the plane takes the bed moves of that
   // step only, as under F 255 4, so that it holds the sediment's change.
   const bool first = Iter.load() == 1;
-  std::vector<double> settled;
-  if (first) settled.assign(static_cast<size_t>(StructRows) * StructCols, 0.0);
+  Settled settled(first ? static_cast<size_t>(StructRows) * StructCols : 0);
   std::vector<double> own;
   double* level = Bbedlevel;
   if (!level) {
@@ -247,7 +319,7 @@ void bedchange5() {
         const double edge = UnbookOutflowEdgeMove(i, j);
         if (first) {
           const double carried = CarriedMove(i, j);
-          settled[static_cast<size_t>(i) * StructCols + j] = next - Bed(i, j) - carried;
+          settled.Note(i, j, next, carried);
           Surfaces[1][i][j] += carried;
         } else {
           Surfaces[1][i][j] += next - Bed(i, j) + edge;

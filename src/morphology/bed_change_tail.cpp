@@ -147,7 +147,6 @@ double UnbookOutflowEdgeMove(int i, int j) {
   return d;
 }
 
-namespace {
 // The start bed the edge rules keep an edge point to. Under F 255 4 and 5 the grid is the mean of
 // the layer stacks around each point from the first step on, so the bed a point starts from is
 // the mean of its columns' start levels (each column's mean of its corners on the start bed,
@@ -168,7 +167,6 @@ double EdgeStartBed(int i, int j) {
       }
   return area > 0.0 ? sum / area : Plane(0, i, j);
 }
-}  // namespace
 
 void OutflowEdgeBed() {
   const int mode = F222_1;

@@ -354,12 +354,14 @@ void SetUpRun() {
     Log("Error in input data: it is necessary to specify the grain size distribution\n");
     Log("on the bed. This is done with an N data set in the control file or with a \n");
     Log("fracres file read with the F 2 O option\n\n");
-    EndProcess(-8);
+    RecordCheck("N", {std::to_string(NCount) + " data sets"})
+        .Rule(false, "the sizes of the bed from N data sets, a \"fracres\" of task O or F 306")
+        .Refuse(-8);
   }
   if (WaterOnly()) {
     Log("In KORVU 2 you have to specify a value on the F 37 data set \n");
     Log("in the control file to compute sediment transport\n\n");
-    EndProcess(-9);
+    RecordCheck("F 37", {SedimentComputation()}).Value(1, Range(1, 3)).Refuse(-9);
   }
   // The layer-thickness check moves the bed change per size, which only the layered bed keeps.
   if (F414Option > 0 && !LayeredMorphology())
@@ -368,9 +370,11 @@ void SetUpRun() {
         .Refuse(1, "Error in control file: F 414 is only used in combination with the F 37 3 data set\n\n");
   // F 78 5 to 9 solve every size with coefficients of its own on all six sides: those arrays
   // belong to the layered bed and exist only with it, so without it there is nothing to solve in.
-  if (SizeSlopeTerms() && !LayeredMorphology())
-    LogAndExit(1, "Error in control file: F 78 %d solves each size with coefficients of its own, which only the "
-                  "layered bed of F 37 3 has; F 37 is %d here\n\n", F78Option, SedimentComputation());
+  if (SizeSlopeTerms() && !LayeredMorphology()) {
+    Log("Error in control file: F 78 %d solves each size with coefficients of its own, which only the "
+        "layered bed of F 37 3 has; F 37 is %d here\n\n", F78Option, SedimentComputation());
+    RecordCheck("F 78, F 37", {F78Option, SedimentComputation()}).Rule(false, "F 78 5 to 9 only with F 37 3").Refuse(1);
+  }
   if (NoTimeoRecords > 0) {
     FILE* f = std::fopen("timeo", "w");
     if (!f) LogAndExit(-3, "cannot open file 'timeo' \n");
@@ -381,7 +385,7 @@ void SetUpRun() {
     Log("Error in control file. To do a transient sediment computation you have\n");
     Log("to include a time step in the control file, for example by using the \n");
     Log("F 33 data set\n\n");
-    EndProcess(-7);
+    RecordCheck("F 33", {TimeStep, NoInnerIter}).Value(1, AtLeast(1e-8)).Refuse(-7);
   }
   if (NoSizes > 49) LogAndExit(1, "Error- Increase nsm in utsc and recompile\n");
   if (F277Option == 2 && F453_1 == 0)
@@ -389,9 +393,11 @@ void SetUpRun() {
         .Rule(false, "F 277 2 only with F 453 above 0")
         .Refuse(-5, "Error in control file: If you use F 277 2, you also have to use F 453 with an integer above zero\n");
   // The bed change divides by the solid fraction of the deposits.
-  if (!(SolidFraction > 0.0))
-    LogAndExit(1, "Error in control file: F 26 (solid fraction of the bed) must be above 0 for a sediment "
-                  "computation, it is %lf\n", SolidFraction);
+  if (!(SolidFraction > 0.0)) {
+    Log("Error in control file: F 26 (solid fraction of the bed) must be above 0 for a sediment "
+        "computation, it is %lf\n", SolidFraction);
+    RecordCheck("F 26", {SolidFraction}).Value(1, Above(0)).Refuse(1);
+  }
   // The slide-body velocity divides by the second value of F 236.
   if (SlideOption == 3 && F236Value2 == 0.0)
     RecordCheck("F 236", {SlideOption, F236Value2})

@@ -29,6 +29,7 @@
 #include "output/file_names.h"
 #include "output/output.h"
 #include "output/restart_readers.h"
+#include "sediment/sediment_state.h"
 
 namespace {
 
@@ -160,6 +161,8 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
   // writes every grid point of the blocks in this order, so each line names the next point: a
   // line dropped, doubled, moved or renumbered would give one point the levels of another.
   int columnLines = 0;
+  BedresPointFile = name;
+  BedresPointPosition.assign(static_cast<size_t>(std::max(StructRows, 0)) * std::max(StructCols, 0), -1L);
   for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
     const BlockRecord& r = BlockTable[b];
     if (r.gridlevel != 0 || r.appendkind != 0) continue;
@@ -203,6 +206,7 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
         zval[i][j][znumber] = zs;
         if (Surfaces && SurfacesPlanes > 3) Surfaces[3][i][j] = zmin;
         if (Surfaces && SurfacesPlanes > 1) Surfaces[1][i][j] = dz;
+        BedresPointPosition[static_cast<size_t>(i) * StructCols + j] = start;
       }
   }
 
@@ -502,6 +506,7 @@ void readres() {
   }
   BedresIteration = ResultIteration = -1;
   ResultTime = -1.0;
+  BedresPointPosition.clear();
   const std::string bedName = MPIBlocks > 0 ? Format("bedres.mpi%d", MPIBlocks) : "bedres";
   if (FILE* f = OpenOptional(bedName.c_str(), "r", 1))
     ReadBedres(f, bedName.c_str(), RebuildGridFromLevels);

@@ -23,6 +23,7 @@
 #include "model/neighbour_options.h"
 #include "model/runstate.h"
 #include "model/sediment_options.h"
+#include "model/surface_options.h"
 #include "solver/residual.h"
 #include "sediment/sediment_state.h"
 
@@ -269,6 +270,7 @@ struct RunRecord {
   double plane_cleared = 0.0;  // what cleared planes held
   std::vector<double> susp_start, stack_start, inflow_start, out, taken_out;
   double edge_start = 0.0;  // what the outflow-edge rules had booked out of the bed (kg)
+  double settle_start = 0.0;  // m3 the stack rules had moved the grid to the stacks besides the bed change
   double bed_taken_out = 0.0;  // m3 of bed the dredging to levels took out
   double stack_volume_start = 0.0;
   bool failed = false;
@@ -522,6 +524,21 @@ BalanceRow TransientWater(const std::vector<CellPlace>& place) {
                 "holds %.4f m3 at %.3f s, %.4f m3 at the start, and %.4f m3 came in net through its groups, boundary faces and held levels",
                 now / 1000.0, stimet.load(), gRun.water_start / 1000.0, gRun.water_booked / 1000.0);
   row.detail = text;
+  // The driver's level methods other than the flux level change put the levels where the flow's
+  // pressure (or a backwater equation from a reference level) puts them, not where the water the
+  // groups bring puts them: their transient water drifts (F 36 10 on a channel 168 m x 9 m with
+  // 4.2 m3/s in and out gained 1.3 m3 in 60 s and 1.6 m3 in 120 s, F 36 30 3.7 m3 in 120 s),
+  // and the line that names the failed balance says which method moved the levels.
+  if (TimeStep > 1e-8 && SurfaceDriverMethod() && !SurfaceMethodIs(kFluxLevels) &&
+      !SurfaceMethodIs(kFluxLevelsInInnerLoop)) {
+    char method[400];
+    std::snprintf(method, sizeof method,
+                  "; F 36 = %d moves the levels to where the flow's pressure or a backwater equation puts them, not by "
+                  "the water the discharge groups bring, so its transient levels do not keep the water: take F 36 5 or "
+                  "F 36 16 for a transient run",
+                  SurfaceMethod());
+    row.detail += method;
+  }
   return row;
 }
 
@@ -530,9 +547,13 @@ std::vector<BalanceRow> SedimentRows() {
   const double per_m3 = SedimentDensity * 1000.0 * SolidFraction;
   // The bed as the grid holds it; where the grid's bed is held (it has not moved at all), the
   // accumulated-movement plane of the bed restart.
-  const double grid_change = BedVolume() - gRun.bed_start;
+  // The first step of the stack rules (F 255 4 and 5) takes the grid to the levels of the layer
+  // stacks; what that moves besides the bed change is no bed change of the run (on a restart, the
+  // points an outflow edge rule of the run before had set apart from the stacks).
+  const double moved = BedVolume() - gRun.bed_start;
+  const double grid_change = moved - (StackSettleVolume - gRun.settle_start);
   const double plane_change = MovementPlaneVolume() + gRun.plane_cleared - gRun.plane_start;
-  const bool held = grid_change == 0.0;
+  const bool held = moved == 0.0;
   const double bed_change = held ? plane_change : grid_change;
   // The outflow-edge rules (F 222) take bed out of the model at the outflow edge (a rise puts
   // it in), and the dredging to levels takes it out of the bed alone: booked as sediment leaving.
@@ -631,6 +652,7 @@ void BalanceRunStarts(BalanceRunKind kind) {
     gRun.out.assign(n, 0.0);
     gRun.taken_out.assign(n, 0.0);
     gRun.edge_start = BedOutflowMoveDefect;
+    gRun.settle_start = StackSettleVolume;
     gRun.stack_volume_start = StackVolume();
     for (int s = 1; s <= NoSizes; ++s) {
       gRun.susp_start[s] = SuspendedMass(s);

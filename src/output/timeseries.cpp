@@ -7,6 +7,7 @@
 #include "control/timei.h"
 #include "grid/read_unstruc.h"
 #include "model/arrays.h"
+#include "model/groups.h"
 #include "model/log.h"
 #include "model/runstate.h"
 #include "model/surface_state.h"
@@ -254,6 +255,14 @@ void WriteTimeSeries() {
         if (group < 1 || group > 9) {
           LogOnce("timeo group", "timeo: item g %d names no discharge group (they are 1 to 9); 0 is written for it\n",
                   p);
+          out.Print("%lf ", 0.0);
+          break;
+        }
+        // A group the grid gives no surfaces holds the unset -1 l/s, which is no discharge.
+        if (DischargeGroups[group].surfaces <= 0) {
+          LogOnce("timeo empty group",
+                  "timeo: item g %d names discharge group %d, which has no surfaces in this grid; 0 is written for it\n",
+                  p, group);
           out.Print("%lf ", 0.0);
           break;
         }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "control/control_table.h"
 #include "control/params.h"
 #include "control/timei.h"
 #include "flow/components.h"
@@ -15,6 +16,7 @@
 #include "grid/metric.h"
 #include "grid/read_alldata.h"
 #include "grid/read_unstruc.h"
+#include "grid/references.h"
 #include "gridgen/bed_roughness_points.h"
 #include "gridgen/gridgen.h"
 #include "gridgen/stl_conversion.h"
@@ -57,7 +59,11 @@ void RefuseSedimentInflowTwice() {
       Log("The timei file gives group discharges only (%s records), which a transient run takes as the series of "
           "its sediment inflow: give the concentrations in the timei file or the discharges on the F 237 data sets\n",
           flow.c_str());
-    EndProcess(-6);
+    RecordCheck("M", {std::to_string(MCount) + (MCount == 1 ? " data set" : " data sets")})
+        .Rule(false, "none while the timei file gives the sediment inflow (" +
+                         (conc.empty() ? flow.empty() ? std::string("its sediment series") : flow + " records"
+                                       : conc + " records") + ")")
+        .Refuse(-6);
   }
 }
 
@@ -75,7 +81,7 @@ int WaterFlowLetter() {
   if (SedimentComputed()) {
     Log("Error in control file. The F 37 data set should not be used\n");
     Log("when computing only water flow (F 2 W)\n\n");
-    EndProcess(-5);
+    RecordCheck("F 37", {SedimentComputation()}).Rule(false, "F 37 0 (or no F 37) with task W, the water flow alone").Refuse(-5);
   }
   // A grid without cells (every water level at or below the bed) holds no water: a driver
   // would find nothing to solve and report convergence.
@@ -245,6 +251,9 @@ int GenerateGridLetter() {
   ReadKoosurf();
   Unstructure();
   GridFromUnstrucFile = 0;
+  // The bed roughness per column (F 16 or W 1, then "bedrough"), as after a grid read from
+  // "unstruc": with F 90 1 the flow takes each bottom cell's roughness from it.
+  ReadBedrough();
   GridLoaded = 1;
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "control/control_table.h"
 #include "control/params.h"
 #include "model/arrays.h"
 #include "model/log.h"
@@ -218,10 +219,10 @@ CriticalShear CriticalShearStress(int b, int c, int s, double tau, double d50, i
 void CheckSedimentFormulaOptions() {
   if (F251_1 > 3) {
     Log("Error in control file: F 251 = %d, there is no Shields curve for this value (0 to 3)\n", F251_1);
-    EndProcess(1);
+    RecordCheck("F 251", {F251_1}).Value(1, Range(0, 3)).Refuse(1);
   }
   if (F476_1 > 3) {
     Log("Error in control file: F 476 = %d, there is no bed-form height formula for this value (0 to 3)\n", F476_1);
-    EndProcess(1);
+    RecordCheck("F 476", {F476_1}).Value(1, Range(0, 3)).Refuse(1);
   }
 }

@@ -4,6 +4,7 @@
 // recirculation state of the inlet, and the work arrays the loop owns.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "model/params_gkpw.h"  // kSizeTable
@@ -27,9 +28,15 @@ extern double BedchangeMassTotal;
 extern double BedchangeMassStep;  // bed change of the last inner iteration (F 37 3)
 extern double NonMovableDefect;
 extern double BedOutflowMoveDefect;
-// m3 by which the first step of F 255 4 moved the grid to the levels of the layer stacks besides
-// the bed change (left out of the bed-movement plane and the books; a process total).
+// m3 by which the first step of F 255 4 and 5 moved the grid to the levels of the layer stacks
+// besides the bed change (left out of the bed-movement plane and the run's bed balance: no bed
+// change of the run; a process total).
 extern double StackSettleVolume;
+// The "bedres" just read by task R: its name and the file position of the line of each grid point
+// (i * StructCols + j, -1 for none); empty when the grid was not read from one. The first step of
+// F 255 4 and 5 holds the grid against the layer stacks read with it.
+extern std::string BedresPointFile;
+extern std::vector<long> BedresPointPosition;
 extern double SuspVolumeChangeDefect;
 extern double BedMoveDefectAbs;
 extern double BedMoveDefect;

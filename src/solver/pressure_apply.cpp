@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "control/control_table.h"
 #include "control/params.h"
 #include "model/arrays.h"
 #include "model/log.h"
@@ -35,7 +36,7 @@ bool ThinEdgeCell(int c) {
 double ComputeLimit51() {
   if (!(F94Value1 > 0.0)) {
     Log("Error: F 157 51 needs a first value of F 94 above 0, found %g\n", F94Value1);
-    EndProcess(1);
+    RecordCheck("F 94", {F94Value1, F94Value2}).Value(1, Above(0), "F 157 51").Refuse(1);
   }
   const double dx = xcoord[2][2] - xcoord[1][2];
   const double dy = ycoord[2][2] - ycoord[2][1];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "control/control_table.h"
 #include "control/params.h"
 #include "model/arrays.h"
 #include "model/log.h"
@@ -259,7 +260,7 @@ void CorrectCellVelocities(int first, int last, double* pc, double limit51) {
     case kCorrectionThinFaceSubstitute:
       if (PressureCorrectionFormIs(kCorrectionThinFaceSubstitute) && (!Ccelle2 || !Ccellw2 || !Ccelln2 || !Ccells2)) {
         Log("Error: F 157 20 needs the substitute neighbours of F 114 20\n");
-        EndProcess(1);
+        RecordCheck("F 157, F 114", {F157_1, F114Option}).Rule(false, "F 157 20 only with F 114 20").Refuse(1);
       }
       for (int c = first; c <= last; ++c) Correct(c, InvV(c), ThinFaceRule(c, PressureCorrectionFormIs(kCorrectionThinFaceSubstitute)), gated);
       break;

@@ -335,7 +335,20 @@ void surface3() {
   const int i2 = iPres2 > 0 ? iPres2 : r.istart, j2 = iPres2 > 0 ? jPres2 : r.jend / 2;
   const int second = InStructuredTables(i2, j2) ? Bottom(i2, j2) : 0;
   if (ref < 1 || second < 1) {
-    Log("Error, dry upstream/downstream surface3\n\n");
+    // Say which column stands dry and where it was taken from: the second column defaults to
+    // the middle of the first grid line, which a dry line or a bank there leaves without cells
+    // while the mirror image of the same bed runs.
+    const bool refDry = ref < 1;
+    const int i = refDry ? iPres : i2, j = refDry ? jPres : j2;
+    Log("Error, dry upstream/downstream surface3: F 323 2 moves the levels only while the reference column and a "
+        "second column both hold water, and the %s, column %d %d%s, holds no cells: it is dry or lies outside the "
+        "grid. %s\n\n",
+        refDry ? "reference column" : "second column", i, j,
+        refDry        ? " (F 91, or the reference cell of G 6)"
+        : iPres2 > 0 ? " (the column of the second reference cell, second value of G 6)"
+                     : " (without a second reference cell on the G 6 line, the middle column of block 1's first grid "
+                       "line)",
+        refDry ? "Put the reference cell in a wet column" : "Give a second reference cell in a wet column on the G 6 line");
     EndProcess(-1);
   }
   // The pressures are read before any level moves, so the order of the points does not matter.

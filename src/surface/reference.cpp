@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "control/control_table.h"
 #include "control/timei.h"
 #include "grid/references.h"
 #include "model/log.h"
@@ -71,12 +72,14 @@ void HaltOnDryReference(int a, bool inBlock) {
     Log("Error: F 36 %d measures the water levels against a reference column, and the case gives none: give its "
         "grid point with F 91 (i j), or a reference cell or the outflow group with G 6\n\n",
         FreeSurfaceOption);
-    EndProcess(1);
+    RecordCheck("F 91, G 6", {iPres, jPres, RefCellNo, RefGroup})
+        .Rule(false, "a reference column: F 91 i j above 0, or a G 6 reference cell (1st) or group (3rd)")
+        .Refuse(1);
   }
   LogDryReference();
   if (!inBlock) {
     Log("The reference point %d %d of F 91 lies in no block of the grid\n\n", iPres, jPres);
-    EndProcess(1);
+    RecordCheck("F 91", {iPres, jPres}).Rule(false, "a grid point of a block (its columns or its first grid lines)").Refuse(1);
   }
   HaltForGood(11, "PauseFlag = 11", -1);
 }

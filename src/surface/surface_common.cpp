@@ -4,6 +4,7 @@
 #include <cmath>
 #include <thread>
 
+#include "control/control_table.h"
 #include "control/params.h"
 #include "control/timei.h"
 #include "grid/bedmake.h"
@@ -186,6 +187,24 @@ void StopOnRunawayLevels(const char* method) {
 
 void NoteSurfaceMethod() {
   surfacework::NoteStartDepth();
+  // F 181 1 to 3 carry the weight of the water in the vertical momentum and hold the top cells'
+  // pressure by the surface condition of the pressure correction: the pressure of the surface
+  // cells of a transient run (F 36 1 and 11 to 19 set it, and are refused in a steady run
+  // below). In a steady run the flow does not converge on it, under a lid or a moving surface:
+  // a plain channel 150 m x 8 m (slope 1/1000, 3.5 m3/s, 0.9 m deep) that converges in 113
+  // iterations without it ended 5000 iterations unconverged with its sections 52 % off the
+  // inflow (F 36 2: 2.4 times the inflow), and drawn river beds diverged; each ended 0.
+  const bool steadyRun = WaterOnly() && !(TimeStep > 1e-8);
+  if (steadyRun && F181Option >= 1 && F181Option <= 3 && !SurfaceMethodIs(kTopPressureCells) &&
+      !SurfaceCellFlowRule()) {
+    Log("Error: F 181 %d carries the weight of the water and holds the pressure of the top cells at the surface, the "
+        "pressure of the surface-cell methods of a transient run (F 36 1 and 11 to 19 set it); in a steady run the "
+        "flow does not converge on it (a plain channel 150 m x 8 m that converges in 113 iterations without it ended "
+        "5000 iterations with its sections 52 %% off the inflow). Leave F 181 out of a steady run, or give a time "
+        "step with F 33\n",
+        F181Option);
+    EndProcess(1);
+  }
   const bool moves = KnownSurfaceMethod();
   if (!moves) {
     LogOnce("F 36 no method", "F 36 = %d selects no water-surface method: the surface stays where the grid puts it\n", SurfaceMethod());
@@ -217,10 +236,17 @@ void NoteSurfaceMethod() {
     LogOnce("F 36 5 steady",
             "Warning: F 36 5 moves each level by the flow of one time step, and a steady run has no time step (F 33): "
             "the levels will not move. Give a time step with F 33, or take F 36 0 for a steady run\n");
-  if (SurfaceMethodIs(kFluxLevelsInInnerLoop) && WaterOnly())
-    LogOnce("F 36 6 water only",
-            "F 36 6 ends the water-flow computation after its first level update (it moves the levels once a step "
-            "of the sediment loop): a water-only run stops there. Take F 36 5 for a transient water-flow run\n");
+  // F 36 6 ends the water-flow computation at its first level update, which in a sediment run
+  // comes once a step of the sediment loop. A water-only run ended there, after the first outer
+  // iteration, with exit code 0 and the levels of that update written: on a sill channel 150 m x
+  // 8 m the flow's sections were 91 % short of the inflow.
+  if (SurfaceMethodIs(kFluxLevelsInInnerLoop) && WaterOnly()) {
+    Log("Error: F 36 6 ends the water-flow computation after its first level update (it moves the levels once a "
+        "step of the sediment loop): a water-only run would stop there after one iteration, with a flow that does "
+        "not carry its inflow. Take F 36 5 for a transient water-flow run or F 36 2 for "
+        "a steady one; F 36 6 is for runs with sediment (F 37)\n");
+    EndProcess(1);
+  }
   // Methods that take the flow's pressure as a head measured from zero: the pressure has no
   // fixed zero, so on a uniform channel their levels drift and the run does not converge.
   if (SurfaceMethodIs(kReferenceBackwater))
@@ -237,7 +263,9 @@ void NoteSurfaceMethod() {
     Log("Error: F 36 = 21 solves the column levels from the pressures and holds no level but those of a reference "
         "group (G 6 or G 62 third value), and this run gives none: its levels would rise without bound. Give the "
         "reference group on the G 6 line, or take F 36 0, 4 or 30 for a steady run\n");
-    EndProcess(1);
+    RecordCheck("F 36, F 323, G 6", {FreeSurfaceOption, F323_1, RefGroup})
+        .Rule(false, "F 36 21 only with F 323 1 or 2 or a reference group (G 6 3rd value above 0)")
+        .Refuse(1);
   }
   if (F323_1 == 2)
     LogOnce("F 323 2 drifts",
@@ -261,7 +289,9 @@ void NoteSurfaceMethod() {
     Log("Error: F 36 = 1, the surface-cell method, moves the levels at every iteration of a transient run; in a "
         "steady run the grid is rebuilt at every iteration and the sections do not carry the inflow. Give a time "
         "step with F 33, or take F 36 0 for a steady run\n");
-    EndProcess(1);
+    RecordCheck("F 36, F 33", {FreeSurfaceOption, TimeStep})
+        .Rule(false, "F 36 1 only with a time step (F 33 1st value above 1e-08)")
+        .Refuse(1);
   }
   // The pressure rule reads the levels from the pressure at the surface, which the surface
   // condition of the pressure correction holds as the start gave it: from a start at rest the
@@ -287,14 +317,16 @@ void NoteSurfaceMethod() {
         "water crosses the surface, while the levels move by the flux into the top cells from below (in a steady run "
         "by nothing): the flow cannot converge and diverges within some 100 iterations. Take F 36 0 or F 36 2 for a "
         "steady run, F 36 5 or F 36 16 for a transient one\n");
-    EndProcess(1);
+    RecordCheck("F 36", {FreeSurfaceOption}).Rule(false, "F 36 50 is refused").Refuse(1);
   }
   if (SurfaceCellFlowRule() && steady) {
     Log("Error: F 36 = %d moves each level by the flow of one time step, and a steady run has no time step (F 33): "
         "the levels would not move while the grid is rebuilt at every iteration. Give a time step with F 33, or take "
         "F 36 0 for a steady run\n",
         SurfaceMethod());
-    EndProcess(1);
+    RecordCheck("F 36, F 33", {FreeSurfaceOption, TimeStep})
+        .Rule(false, "F 36 " + std::to_string(SurfaceMethod()) + " only with a time step (F 33 1st value above 1e-08)")
+        .Refuse(1);
   }
   surfacework::RefuseStepBeyondWaveLimit();
 }

@@ -105,6 +105,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "Error in timei file: code 12\nHave not read three wind parameters on the I data set\n"},
         TimeiCase{"m_value_missing", "F 50 1\nM 1 0 0.5\nM 2 0 0.5\n", "M 0 10 0.1\n", 10,
                   "Error in timei file: code 10\nNot read enough numbers on the data set\n"},
+        // An M or N record reads one M value per M data set: the values of a record beside
+        // fewer M data sets (none at all) were skipped as text, the run going on without them.
+        TimeiCase{"m_without_m_data_sets", "", "M 0 10 0.1\nM 100 10 0.1\n", 1,
+                  "Error in file timei, line 1: the M record holds more numbers than it reads: '0.1' after its 0 M "
+                  "values, one per M data set of the control file (0 there)"},
+        TimeiCase{"n_without_m_data_sets", "", "N 0 10 1 2 3 4 5 6 7 8 9 0.1\n", 1,
+                  "Error in file timei, line 1: the N record holds more numbers than it reads: '0.1' after its 0 M "
+                  "values"},
+        TimeiCase{"m_beyond_its_m_data_sets", "F 50 1\nM 1 0 0.5\n", "M 0 10 0.1\nM 100 10 0.1 0.2\n", 1,
+                  "Error in file timei, line 2: the M record holds more numbers than it reads: '0.2' after its 1 M "
+                  "value, one per M data set of the control file (1 there)"},
+        TimeiCase{"m_value_on_the_next_line", "", "M 0 10\n0.1\n", 1,
+                  "Error in file timei, line 2: the M record holds more numbers than it reads: '0.1'"},
+        TimeiCase{"m_values_of_its_m_data_sets", "F 50 1\nM 1 0 0.5\nM 2 0 0.5\n", "M 0 10 0.1 0.2\nM 100 10 0.1 0.2\n",
+                  0, "Started components\n"},
         TimeiCase{"irradiance_missing", "F 50 1\nQ 151 0 0 1 2 3 4 5\n", "I 0 0 0 1 1\n", 13,
                   "Error in timei file: code 13\nHave not read irradiance parameter on the I data set\n"},
         TimeiCase{"irradiance_read", "F 50 1\nQ 151 0 0 1 2 3 4 5\n", "I 0 0 0 1 1 300\nI 10 0 0 1 1 200\n", 0,

@@ -5,7 +5,8 @@ The pages say what cases/channel, cases/free_surface_channel and cases/sediment_
 and compute: the iteration the flow converges at (the channel also with the lines for straight
 reaches and with the settings shipped before), the free surface's updates and depths, the
 balance of the written state, the sediment run's bed change and what settles once the
-suspension has filled. Each case runs as shipped in a temporary folder (a few seconds each);
+suspension has filled; getting-started's riffle reach gives the exit codes of its reference
+column F 91 (dry, in no block, none). Each case runs as shipped in a temporary folder (a few seconds each);
 every figure is compared to the digits the page prints, a figure given as a bound ("below
 1e-10 kg") as that bound.
 
@@ -45,6 +46,41 @@ def said(page, pattern, faults, what):
     return m
 
 
+def reference_codes(page, batch, root, faults):
+    """The exit codes getting-started gives for the reference column of F 91 on its riffle reach:
+    a dry column, a point in no block, no reference at all. The bed of section 4.1 is made by
+    the page's own command; the flow of 4.2 runs with the F 91 line changed, each ending before
+    its first iteration."""
+    bed = re.search(r"### 4\.1.*?```sh\n(.*?)```", page, re.S)
+    control = re.search(r"### 4\.2.*?cat > control <<'EOF'\n(.*?)\nEOF\n", page, re.S)
+    quoted = re.search(r"a dry one \(as `F 91 (\d+) (\d+)`.*?exit\s+(-?\d+);\s+a point in no block of the grid "
+                       r"\(as `F 91 (\d+) (\d+)`.*?ends with exit (-?\d+).*?with neither F 91 nor a G 6 reference.*?"
+                       r"exit (-?\d+)\)", page, re.S)
+    if not bed or not control or not quoted:
+        faults.append("getting-started.md: the page no longer gives the riffle case or the codes of F 91")
+        return
+    home = os.path.join(root, "riffle_home")
+    os.makedirs(home)
+    subprocess.run(["bash", "-c", bed.group(1)], cwd=home, env=dict(os.environ, HOME=home),
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    koosurf = os.path.join(home, "myriffle", "flow", "koosurf")
+    q = quoted.groups()
+    for label, line, code in (("dry", "F 91 %s %s" % q[0:2], q[2]), ("no block", "F 91 %s %s" % q[3:5], q[5]),
+                              ("none", "", q[6])):
+        folder = os.path.join(root, "riffle_" + label.replace(" ", "_"))
+        os.makedirs(folder)
+        shutil.copy(koosurf, folder)
+        text = re.sub(r"^F 91 .*$", line, control.group(1), flags=re.M)
+        text = re.sub(r"^K 1 .*$", "K 1 40 20", text, flags=re.M)
+        with open(os.path.join(folder, "control"), "w") as f:
+            f.write(text + "\n")
+        got = subprocess.run([batch], cwd=folder, env=dict(os.environ, OMP_NUM_THREADS="1"),
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+        if got != int(code) & 0xFF:
+            faults.append("getting-started.md: the riffle case with %r (%s) ends %d, the page says %s" %
+                          (line, label, got - 256 if got > 127 else got, code))
+
+
 def bedres_points(folder):
     """The grid-point lines of bedres.t: i, j, bed level, water level, bed movement."""
     points = []
@@ -58,11 +94,13 @@ def bedres_points(folder):
 def main():
     src, batch = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     pages = {}
-    for name in ("flow", "free-surface", "sediment", "cases", "tasks"):
+    for name in ("flow", "free-surface", "sediment", "cases", "tasks", "getting-started"):
         pages[name] = open(os.path.join(src, "docs", name + ".md"), encoding="utf-8").read()
     faults = []
     root = tempfile.mkdtemp(prefix="korvu-quoted-figures-")
     try:
+        reference_codes(pages["getting-started"], batch, root, faults)
+
         channel, code, log = run_case(src, batch, "channel", root)
         if code != 0:
             faults.append("cases/channel ended %d" % code)

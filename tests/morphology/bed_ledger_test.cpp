@@ -325,6 +325,71 @@ TEST(StillBedLedger, RestartAfterAnOutflowResetUnderStackMeansKeepsItsBooks) {
   EXPECT_LT(plane, 2e-6);
 }
 
+// The files of a run under F 255 5 whose outflow edge rule F 222 2 had set the inflow and outflow
+// lines towards the start bed at its last step. The continued run's first means take those points
+// back to the stacks: no bed change of the continued run, whatever edge rule it runs with. It was
+// booked on "Bed outflow move defect" under the continued run's own F 222 1 to 3, so the same
+// files ended 0 under those and with the bed balance failed (-13) under F 222 0.
+Files FilesAfterAnOutflowReset(const Bed& b, const std::string& options) {
+  Files flow;
+  EXPECT_NO_FATAL_FAILURE(flow = Flow(b));
+  const std::string first = CaseWith(Control(b, options + "F 222 2\nK 1 4\nF 2 YRSX\n"), flow, "ledger-first");
+  EXPECT_EQ(RunBatch(first), 0) << Tail(first + "/boogie", 2000);
+  return {{"koosurf", flow.at("koosurf")},
+          {"result", ReadFile(first + "/result.end")},
+          {"bedres", ReadFile(first + "/bedres.t")},
+          {"con2res", ReadFile(first + "/con2res.new")},
+          {"fracres", ReadFile(first + "/fracres.new")}};
+}
+
+const char* const kRestartOptions = "F 37 3\nF 255 5\nF 329 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 1\nF 33 10 20\nF 1 J\n";
+
+TEST(StillBedLedger, RestartFilesOfAnOutflowResetHoldTheirBooksUnderEveryEdgeRule) {
+  const Bed& b = kGentleFed;
+  const Files files = FilesAfterAnOutflowReset(b, kRestartOptions);
+  for (int rule : {0, 1, 2, 3}) {
+    const std::string dir = CaseWith(
+        Control(b, std::string(kRestartOptions) + "F 222 " + std::to_string(rule) + "\nK 1 2\nF 2 YROSX\n"), files,
+        "ledger-rule");
+    EXPECT_EQ(RunBatch(dir), 0) << "F 222 " << rule << "\n" << Tail(dir + "/boogie", 2000);
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find("The grid of the restart files stood "), std::string::npos) << "F 222 " << rule;
+    EXPECT_EQ(log.find("booked on \"Bed outflow move defect\""), std::string::npos) << "F 222 " << rule;
+  }
+}
+
+// A level of "bedres" changed by hand (2 mm up at a wet point inside the reach) stands apart from
+// the layer stacks read with it. The first means took it back to the stacks and booked the
+// difference on "Bed outflow move defect", and the run's balance said it held: the file is
+// refused with the point's line.
+TEST(StillBedLedger, RestartFromABedresRaisedByHandIsRefusedWithItsLine) {
+  const Bed& b = kGentleFed;
+  Files files = FilesAfterAnOutflowReset(b, kRestartOptions);
+  std::string& bedres = files["bedres"];
+  size_t at = 0;
+  long line = 1;
+  while (at < bedres.size() && bedres.compare(at, 4, "6 7 ") != 0) {
+    at = bedres.find('\n', at) + 1;
+    ++line;
+  }
+  ASSERT_LT(at, bedres.size());
+  // The bed level is the fourth word of the point's line.
+  size_t word = at;
+  for (int k = 0; k < 3; ++k) word = bedres.find_first_not_of(' ', bedres.find(' ', word));
+  const size_t end = bedres.find(' ', word);
+  const double z = std::stod(bedres.substr(word, end - word));
+  char raised[40];
+  std::snprintf(raised, sizeof raised, "%.14f", z + 0.002);
+  bedres.replace(word, end - word, raised);
+  const std::string dir =
+      CaseWith(Control(b, std::string(kRestartOptions) + "F 222 2\nK 1 2\nF 2 YROSX\n"), files, "ledger-raised");
+  EXPECT_EQ(RunBatch(dir), 255);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("Error in file bedres, line " + std::to_string(line) + ": the bed level"), std::string::npos)
+      << Tail(dir + "/boogie", 1500);
+  EXPECT_NE(log.find("of point (6, 7) stands 0.0020 m above"), std::string::npos) << Tail(dir + "/boogie", 1500);
+}
+
 // A restart of two sizes on layer stacks without the fractions of the run it continues (no
 // "fracres": the run before did not write it) goes on from the fractions of the N data sets, and
 // its bed soon stands centimetres off the uninterrupted run's. The run says so.

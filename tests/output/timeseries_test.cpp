@@ -9,6 +9,7 @@
 #include "control/timei.h"
 #include "grid/read_unstruc.h"
 #include "model/arrays.h"
+#include "model/groups.h"
 #include "model/log.h"
 #include "output/file_names.h"
 #include "output/timeseries.h"
@@ -95,18 +96,30 @@ TEST_F(TimeSeries, CellItemsWriteTheTimeAndTheCellValues) {
 }
 
 // Item g N writes the discharge of group N (it wrote group 1's whatever N was); g alone is
-// group 1, and a number that names no group writes 0 and says so once.
+// group 1, and a number that names no group writes 0 and says so once. A group the grid gives
+// no surfaces writes 0 too (it wrote the unset -1 l/s) and says so once.
 TEST_F(TimeSeries, GroupItemWritesTheGroupItNames) {
   Load(3, 2, 2);
   FillFlow();
   stimet = 2.0;
-  for (int g = 1; g <= 9; ++g) GroupDischarge[g] = 0.1 * g;
-  SetRequests({{0.0, {{'g', 2}, {'g', 9}, {'g', 0}, {'g', 12}}}});
-  EXPECT_EQ(OneLine(), Format("%10.4e %lf %lf %lf %lf \n", 2.0, 0.2, 0.9, 0.1, 0.0));
+  for (int g = 1; g <= 9; ++g) {
+    GroupDischarge[g] = 0.1 * g;
+    DischargeGroups[g].surfaces = g == 5 ? 0 : 1;
+  }
+  GroupDischarge[5] = -1.0;
+  SetRequests({{0.0, {{'g', 2}, {'g', 9}, {'g', 0}, {'g', 12}, {'g', 5}}}});
+  EXPECT_EQ(OneLine(), Format("%10.4e %lf %lf %lf %lf %lf \n", 2.0, 0.2, 0.9, 0.1, 0.0, 0.0));
   EXPECT_NE(Log().find("timeo: item g 12 names no discharge group (they are 1 to 9); 0 is written for it\n"),
             std::string::npos)
       << Log();
-  for (int g = 1; g <= 9; ++g) GroupDischarge[g] = 0.0;
+  EXPECT_NE(Log().find("timeo: item g 5 names discharge group 5, which has no surfaces in this grid; 0 is written "
+                       "for it\n"),
+            std::string::npos)
+      << Log();
+  for (int g = 1; g <= 9; ++g) {
+    GroupDischarge[g] = 0.0;
+    DischargeGroups[g].surfaces = 0;
+  }
 }
 
 TEST_F(TimeSeries, ContinuityItemEndsTheLine) {

@@ -22,7 +22,9 @@ TEST(FinishRunChecks, SedimentInflowFromBothSourcesEndsWithMinus6) {
   EXPECT_EXIT(FinishRunChecks(), ::testing::ExitedWithCode(ExitStatus(-6)), "");
   EXPECT_EQ(ReadFile("boogie"),
             "Error: Sediment inflow can not be specified in both the timei file and\n"
-            "on the M data sets in the control file\n\n");
+            "on the M data sets in the control file\n\n"
+            "M: read 1 data set, rule broken: none while the timei file gives the sediment inflow (its sediment "
+            "series)\n");
   for (int* flag : {&FlagTSC, &TimeiSedimentInflow, &MCount}) {
     *flag = 0;
     EXPECT_EQ(FinishRunChecks(), 0);

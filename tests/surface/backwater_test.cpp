@@ -274,7 +274,23 @@ TEST(Surface3Death, DrySecondColumnEndsTheRun) {
   iPres = 4, jPres = 2;
   zval[1][1][0] = 0;
   EXPECT_EXIT(surface3(), ::testing::ExitedWithCode(ExitStatus(-1)), "");
-  EXPECT_NE(TestLog().find("Error, dry upstream/downstream surface3\n\n"), std::string::npos);
+  EXPECT_NE(TestLog().find("Error, dry upstream/downstream surface3: F 323 2 moves the levels only while the reference "
+                           "column and a second column both hold water, and the second column, column 1 1 (without a "
+                           "second reference cell on the G 6 line, the middle column of block 1's first grid line), "
+                           "holds no cells: it is dry or lies outside the grid."),
+            std::string::npos)
+      << TestLog();
+}
+
+TEST(Surface3Death, DryReferenceColumnIsNamed) {
+  ResetSurfaceTestState();
+  StillBox(4, 3, 2);
+  iPres = 4, jPres = 2;
+  zval[4][2][0] = 0;
+  EXPECT_EXIT(surface3(), ::testing::ExitedWithCode(ExitStatus(-1)), "");
+  EXPECT_NE(TestLog().find("the reference column, column 4 2 (F 91, or the reference cell of G 6), holds no cells"),
+            std::string::npos)
+      << TestLog();
 }
 
 // The friction law and the reference bed of the levels that keep the grid whole take 0, 1 or

@@ -116,13 +116,25 @@ TEST(SurfaceTrace, LetterJRunsOnInOneLine) {
 // The driver's own level equations run the channel to its end: F 36 4 (also with the
 // backwater start values of F 343 30, the line start values of F 343 4 (both with the
 // multigrid levels of F 168 they need) and the factors of
-// F 477), 7, 8, 9 and 21.
+// F 477), 7, 8 and 9. F 36 21 with a reference group ran its 40 iterations to levels 5.4 to
+// 5.7 m deep on a channel 1 m deep, a grid line 1.1 m off its neighbours across, and ended 0:
+// it now stops at the end on the levels across the flow, without a result.
 TEST(SurfaceRun, DriverEquationsRun) {
   for (const char* lines : {"F 36 4\n", "F 36 4\nF 168 1\nF 343 30\n", "F 36 4\nF 168 1\nF 343 4\n", "F 36 4\nF 477 3\n", "F 36 7\n",
-                            "F 36 8\n", "F 36 9\n", "F 36 21\nG 6 1 0 2 0.1 1000000\n"}) {
+                            "F 36 8\n", "F 36 9\n"}) {
     std::string dir;
     EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 40 20\nF 2 YWX\n"), &dir), 0) << lines << Tail(dir + "/boogie", 1500);
   }
+  std::string dir;
+  EXPECT_EQ(RunCase(Control("F 36 21\nG 6 1 0 2 0.1 1000000\nK 1 40 20\nF 2 YWX\n"), &dir), ExitStatus(-1))
+      << Tail(dir + "/boogie", 1500);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("Iter: 40,"), std::string::npos) << Tail(dir + "/boogie", 1500);
+  EXPECT_NE(log.find("Error in surface update: at the end of the steady run (iteration 40, not converged) the water "
+                     "surface departs across the flow"),
+            std::string::npos)
+      << Tail(dir + "/boogie", 1500);
+  EXPECT_FALSE(FileExists(dir + "/result.end"));
 }
 
 // The backwater levels (F 36 30, also through the switch, and under the factors of F 477),
@@ -228,8 +240,8 @@ TEST(SurfaceRun, VelocityRulesStopWhereTheirFreeOutletRunsDry) {
 // level has nothing to shift to; a surface-cell form that moves a level by the flow of one
 // time step is refused in a steady run, which has none, with exit code 1; F 36 10, 21 and
 // F 323 2, F 36 9 through the switch without a line solver (F 343), and F 36 5 in a steady
-// run, run with a warning; F 36 6 says that it ends a
-// water-only run after its first update.
+// run, run with a warning; F 36 6, which ends the flow computation after its first update,
+// is refused in a water-only run with exit code 1.
 TEST(SurfaceRun, MethodsThatCannotMoveTheLevelsSaySo) {
   std::string dir;
   EXPECT_EQ(RunCase(Control("F 36 25\nK 1 30 20\nF 2 YWX\n"), &dir), 0);
@@ -258,7 +270,6 @@ TEST(SurfaceRun, MethodsThatCannotMoveTheLevelsSaySo) {
            {"F 36 2\nF 323 2\n", "Warning: F 323 2 raises every level"},
            {"F 36 9\nF 323 1\n", "Warning: F 36 9 with F 323 1 solves the conveyance equation for the levels by point"},
            {"F 36 5\n", "Warning: F 36 5 moves each level by the flow of one time step"},
-           {"F 36 6\nF 323 1\nF 33 1 10\n", "F 36 6 ends the water-flow computation after its first level update"},
            {"F 36 1\nF 33 1 10\n", "Warning: F 36 1 moves the levels by the pressure at the surface"}}) {
     EXPECT_EQ(RunCase(Control(lines + "K 1 30 20\nF 2 YWX\n"), &dir), 0) << lines;
     EXPECT_EQ(Count(ReadFile(dir + "/boogie"), warning), 1) << lines;
@@ -276,6 +287,36 @@ TEST(SurfaceRun, MethodsThatCannotMoveTheLevelsSaySo) {
         << lines;
     EXPECT_EQ(log.find("Iter: 1,"), std::string::npos) << lines;
   }
+  // F 36 6 ends the flow computation at its first level update, once a step of the sediment
+  // loop: a water-only run, steady or transient, ended 0 there with the flow of one iteration
+  // written as its result. It is refused before the first iteration.
+  for (const char* lines : {"F 36 6\n", "F 36 6\nF 323 1\nF 33 1 10\n"}) {
+    EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 30 20\nF 2 YWX\n"), &dir), 1) << lines;
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find("Error: F 36 6 ends the water-flow computation after its first level update"), std::string::npos)
+        << lines;
+    EXPECT_EQ(log.find("Iter: 1,"), std::string::npos) << lines;
+    EXPECT_FALSE(FileExists(dir + "/result.end")) << lines;
+  }
+}
+
+// F 181 1 to 3, the pressure of the surface cells of a transient run, in a steady run: the flow
+// did not converge on it under a lid or a moving surface (a plain channel that converges in 113
+// iterations without it ended 5000 iterations 52 % off the inflow) and the run ended 0. It is
+// refused before the first iteration; with a time step it runs.
+TEST(SurfaceRun, SteadyRunRefusesTheSurfaceCellPressure) {
+  std::string dir;
+  for (const char* lines : {"F 181 1\n", "F 181 3\nF 36 2\n", "F 181 2\nF 36 30\n"}) {
+    EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 30 20\nF 2 YWX\n"), &dir), 1) << lines;
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find("carries the weight of the water and holds the pressure of the top cells at the surface"),
+              std::string::npos)
+        << lines << log;
+    EXPECT_EQ(log.find("Iter: 1,"), std::string::npos) << lines;
+    EXPECT_FALSE(FileExists(dir + "/result.end")) << lines;
+  }
+  EXPECT_EQ(RunCase(Control("F 181 1\nF 36 5\nF 33 1 10\nK 1 5 20\nF 2 YWX\n"), &dir), 0) << Tail(dir + "/boogie", 1500);
+  EXPECT_EQ(ReadFile(dir + "/boogie").find("F 181 1 carries the weight"), std::string::npos);
 }
 
 // F 36 2 and 3 run the corner-level update and the uniform shift to the end, F 36 10 the
