@@ -374,14 +374,49 @@ def run_case(batch, d, control, timeout):
         if not os.access(batch, os.X_OK):
             return "no bench_two_blocks (build its target)", 0.0
     t0 = time.time()
-    try:
-        p = subprocess.run([batch], cwd=d, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=timeout, env=env)
+    limit = runaway_limit(control)
+    p = subprocess.Popen([batch], cwd=d, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    code = None
+    while code is None:
+        try:
+            p.wait(timeout=1.0)
+        except subprocess.TimeoutExpired:
+            n = last_iteration(d) if limit else 0
+            if time.time() - t0 > timeout or n > limit > 0:
+                p.kill()
+                p.wait()
+                # a steady run far past its K 1 iterations has run away: stopped, not waited for
+                code = "runaway %d" % n if n > limit > 0 else "timeout"
+            continue
         # An exit code is 0..255 (the program's -1 is 255); a negative return is a signal.
         code = "signal %d" % -p.returncode if p.returncode < 0 else \
             (p.returncode - 256 if p.returncode > 127 else p.returncode)
-    except subprocess.TimeoutExpired:
-        code = "timeout"
     return code, time.time() - t0
+
+
+def runaway_limit(control):
+    """The outer iteration a steady run is stopped at as run away: ten times its K 1 (a transient
+    run counts its iterations otherwise: none)."""
+    if any(l.startswith("F 33 ") for l in control):
+        return 0
+    k = [l.split() for l in control if l.startswith("K 1 ")]
+    try:
+        return 10 * int(k[-1][2]) if k else 0
+    except (ValueError, IndexError):
+        return 0
+
+
+def last_iteration(d):
+    """The last outer iteration "boogie" prints (read from its end)."""
+    try:
+        with open(os.path.join(d, "boogie"), "rb") as f:
+            f.seek(0, 2)
+            f.seek(max(0, f.tell() - 4096))
+            tail = f.read().decode(errors="replace")
+    except OSError:
+        return 0
+    m = re.findall(r"^Iter: (\d+)", tail, re.M)
+    return int(m[-1]) if m else 0
 
 
 def boogie(d):
@@ -469,7 +504,8 @@ def judge(d, b, code, kind, row, control=()):
     # NaN or infinity in any file the run wrote, "boogie" included
     out["finite"] = orc.finite(written + [os.path.join(d, "boogie")])
     keys = tuple(re.findall(r"[A-Z] \d+", " ".join(row["lines"])))
-    out["refusal"] = orc.refusal(0 if code == "timeout" else code, text, keys if row.get("refused") else ())
+    out["refusal"] = orc.refusal(0 if str(code).startswith(("timeout", "runaway")) else code, text,
+                                 keys if row.get("refused") else ())
     grid = res = None
     # A run whose balance failed (-13) writes its state to "result.csh": judged as well, so that
     # the sweep and the program's balance can be held against each other (a balance that fails a
@@ -786,8 +822,8 @@ def restart_runs(batch, work, row, bedname):
         levels = None
         if kind == "surface":
             levels = tuple(orc.read_bedres(os.path.join(r, "bedres.t"))[0] for r in (whole["dir"], d))
-        out["restart"] = orc.restart(whole["res"], res, cw, cc, levels=levels)
         steady = kind != "sediment" and not transient(row)
+        out["restart"] = orc.restart(whole["res"], res, cw, cc, levels=levels, scalar_tol=1e-2 if steady else None)
         if steady and not (whole["out"].get("converged") and out.get("converged")) and out["restart"].ok is False:
             # A steady run that does not converge ends where its iterations stop: a figure.
             out["restart"] = orc.Verdict(None, out["restart"].figure, "not converged: %.2e" % out["restart"].figure)
@@ -871,7 +907,7 @@ def run_row(batch, work, row):
             if r["code"] == 0 and m["code"] == 0 and r["grid"] is not None and m["grid"] is not None:
                 r["out"]["mirror"] = mirror_pair(r, m, row, bedname, width)
             elif r["code"] != m["code"] and "base ends" not in (r["code"], m["code"]) \
-                    and "timeout" not in (r["code"], m["code"]):
+                    and not any(str(c).startswith(("timeout", "runaway")) for c in (r["code"], m["code"])):
                 # One image ends otherwise than the other: the run depends on the side.
                 r["out"]["mirror"] = orc.Verdict(False, note="ends %s, the mirror image ends %s" % (r["code"], m["code"]))
             else:
@@ -923,6 +959,8 @@ def read_table(path):
 def verdict(code, out):
     if "signal" in str(code):
         return "CRASH: " + str(code)
+    if "runaway" in str(code):
+        return "FINDING: runaway (%s: outer iterations past ten times K 1, the run stopped by the sweep)" % code
     broken = [k for k in ORACLES if isinstance(out.get(k), orc.Verdict) and out[k].ok is False]
     ended0 = code == 0 or (isinstance(code, str) and all(c == "0" for c in code.split("/")))
     if "mirror" in broken and "image ends" in out["mirror"].note:

@@ -1181,7 +1181,7 @@ void StopOnSectionDefect(const BlockRecord& r, int block) {
     Log("Note in surface_tfs: the run ends after %.1f seconds %s, shorter than the %.0f seconds after which F 36 = %d "
         "is judged on the discharge of its sections%s; they are not judged. Over the last minute (a running mean from "
         "the start of the run, %.1f seconds) the grid line i = %d carries %.4f m3/s, %.4f m3/s (%.1f %%) %s than the "
-        "%.4f m3/s the discharge groups bring up to it less what the columns up to it store (a start from rest "
+        "discharge groups bring up to it (%.4f m3/s) less what the columns up to it store (a start from rest "
         "carries several per cent while the flow takes up its discharge). Run it %.0f seconds or longer, or continue "
         "a restored flow (task R)\n",
         elapsed, RestoredFlow() ? "of a restored transient flow" : "from rest", after, SurfaceMethod(),
@@ -1206,8 +1206,8 @@ void StopOnSectionDefect(const BlockRecord& r, int block) {
                                                 : "Take F 353 0 (the inflow and outflow lines as the columns give them), "
                                                   "shorten the time step (F 33) or start from a steady surface (F 36 2)";
   Log("Error in surface_tfs: at the end of the run (%lf seconds) F 36 = %d does not keep the discharge of the sections: "
-      "over the last minute the grid line i = %d carries %.4f m3/s, %.4f m3/s (%.1f %%) %s than the %.4f m3/s the "
-      "discharge groups bring up to it less what the columns up to it store, above %.0f %% of the %.4f m3/s of the "
+      "over the last minute the grid line i = %d carries %.4f m3/s, %.4f m3/s (%.1f %%) %s than the discharge groups "
+      "bring up to it (%.4f m3/s) less what the columns up to it store, above %.0f %% of the %.4f m3/s of the "
       "discharge groups: %s; no result is written. %s\n",
       stimet.load(), SurfaceMethod(), w.line, w.discharge, std::fabs(w.defect), 100.0 * std::fabs(w.defect) / inflow,
       w.defect > 0.0 ? "more" : "less", w.brought, 100.0 * kSectionDefectBound, inflow, cause, remedy);
