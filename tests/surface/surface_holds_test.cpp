@@ -475,7 +475,9 @@ TEST(SurfaceHolds, VelocityRulesEndSmoothAtAFreeOutlet) {
 
 // F 36 21 holds only the columns of a reference group (G 6 third value): without one it
 // raised a channel's water without bound and ended 0 with it written as the result. It is
-// refused before the first iteration, with the reason; with a reference group it runs.
+// refused before the first iteration, with the reason; with a reference group it runs its
+// iterations (and stops at the end on its levels across the flow, 5.4 m deep on this 1 m deep
+// channel, which ended 0 before).
 TEST(SurfaceHolds, LevelEquationWithoutAHeldLevelIsRefused) {
   std::string dir;
   EXPECT_EQ(RunHolds(Control("G 6 1 0 0 0.1 1000000\nF 36 21\nK 1 40 20\nF 2 YWX\n"), &dir), 1);
@@ -486,7 +488,12 @@ TEST(SurfaceHolds, LevelEquationWithoutAHeldLevelIsRefused) {
       << Tail(dir + "/boogie", 1500);
   EXPECT_EQ(log.find("Iter: 1,"), std::string::npos);
   EXPECT_FALSE(FileExists(dir + "/result.end"));
-  EXPECT_EQ(RunHolds(Control("G 6 1 0 2 0.1 1000000\nF 36 21\nK 1 40 20\nF 2 YWX\n"), &dir), 0) << Tail(dir + "/boogie", 1500);
+  EXPECT_EQ(RunHolds(Control("G 6 1 0 2 0.1 1000000\nF 36 21\nK 1 40 20\nF 2 YWX\n"), &dir), ExitStatus(-1))
+      << Tail(dir + "/boogie", 1500);
+  const std::string ran = ReadFile(dir + "/boogie");
+  EXPECT_EQ(ran.find("Error: F 36 = 21 solves the column levels"), std::string::npos);
+  EXPECT_NE(ran.find("Iter: 40,"), std::string::npos) << Tail(dir + "/boogie", 1500);
+  EXPECT_NE(ran.find("the water surface departs across the flow"), std::string::npos) << Tail(dir + "/boogie", 1500);
 }
 
 // A channel 25 m x 3 m, 11 x 4 grid points 2.5 m x 1 m apart, bed slope 1/1100, Strickler 50,
