@@ -23,6 +23,7 @@
 #include "model/neighbour_options.h"
 #include "model/runstate.h"
 #include "model/sediment_options.h"
+#include "model/surface_options.h"
 #include "solver/residual.h"
 #include "sediment/sediment_state.h"
 
@@ -523,6 +524,21 @@ BalanceRow TransientWater(const std::vector<CellPlace>& place) {
                 "holds %.4f m3 at %.3f s, %.4f m3 at the start, and %.4f m3 came in net through its groups, boundary faces and held levels",
                 now / 1000.0, stimet.load(), gRun.water_start / 1000.0, gRun.water_booked / 1000.0);
   row.detail = text;
+  // The driver's level methods other than the flux level change put the levels where the flow's
+  // pressure (or a backwater equation from a reference level) puts them, not where the water the
+  // groups bring puts them: their transient water drifts (F 36 10 on a channel 168 m x 9 m with
+  // 4.2 m3/s in and out gained 1.3 m3 in 60 s and 1.6 m3 in 120 s, F 36 30 3.7 m3 in 120 s),
+  // and the line that names the failed balance says which method moved the levels.
+  if (TimeStep > 1e-8 && SurfaceDriverMethod() && !SurfaceMethodIs(kFluxLevels) &&
+      !SurfaceMethodIs(kFluxLevelsInInnerLoop)) {
+    char method[400];
+    std::snprintf(method, sizeof method,
+                  "; F 36 = %d moves the levels to where the flow's pressure or a backwater equation puts them, not by "
+                  "the water the discharge groups bring, so its transient levels do not keep the water: take F 36 5 or "
+                  "F 36 16 for a transient run",
+                  SurfaceMethod());
+    row.detail += method;
+  }
   return row;
 }
 

@@ -65,6 +65,18 @@ void OneSizeLayers(int b, double g, double ref) {
   }
 }
 
+// A step whose sizes trade places in the active layer (one deposits what another erodes) moves
+// its bed by less than 1e-9 m, which leaves the thickness as it is, but the layer's composition
+// takes the trade: left as it was, each size's deposit and erosion were lost from the bed, 2.9e-6 m
+// of each size in one column on a bank beside a scour, and a run whose step passed there ended
+// with its mass balance per size failed (0.0038 kg of 0.37 kg each way, exit -13).
+void TradeInActiveLayer(int b, const std::vector<double>& o, const std::vector<double>& midA, double S) {
+  bool trade = false;
+  for (int s = 1; s <= NoSizes; ++s) trade = trade || std::fabs(o[s]) > 1e-9;
+  if (!trade || !(S > 0.0)) return;
+  for (int s = 1; s <= NoSizes; ++s) BSedDistrib[1][s][b] = midA[s] / S;
+}
+
 // Several sizes, F 37 1 and 2: the two-layer update with mixing.
 void SeveralSizeLayers(Balance kind, int b, int c, const std::vector<double>& o, const std::vector<double>& midA,
                        double S, double bedmove, double ref) {
@@ -137,6 +149,8 @@ void SeveralSizeLayers(Balance kind, int b, int c, const std::vector<double>& o,
       t0 = t1 + bedmove - ref;
       t1 = ref;
     }
+  } else {
+    TradeInActiveLayer(b, o, midA, S);
   }
   for (int s = 1; s <= n; ++s) {
     if (std::fabs(f1(s)) < 1e-15) f1(s) = 0.0;
@@ -148,7 +162,8 @@ void SeveralSizeLayers(Balance kind, int b, int c, const std::vector<double>& o,
 }
 
 // Several sizes with the extra neighbours and two layers.
-void ExtraTwoLayers(int b, int c, const std::vector<double>& midA, double S, double bedmove, double ref) {
+void ExtraTwoLayers(int b, int c, const std::vector<double>& o, const std::vector<double>& midA, double S,
+                    double bedmove, double ref) {
   const int n = NoSizes;
   double& t1 = BSedDistrib[1][0][b];
   double& t0 = BSedDistrib[0][0][b];
@@ -185,6 +200,8 @@ void ExtraTwoLayers(int b, int c, const std::vector<double>& midA, double S, dou
     } else {
       SumG = 0.0;
     }
+  } else {
+    TradeInActiveLayer(b, o, midA, S);
   }
   if (t1 < 0.0) LogAndExit(-44, "Error, negative bed layer at i,j=%d %d\n", Bkooi[b], Bkooj[b]);
   for (int s = 1; s <= n; ++s)
@@ -254,7 +271,7 @@ void BedChange(Balance kind, double ref) {
       NonMovableDefect += (Bedmove[b] - bedmove) * Barea[b] * 1000.0 * SedimentDensity * SolidFraction;
       SeveralSizeLayers(kind, b, c, o, midA, S, bedmove, ref);
     } else if (NoLayers == 2) {
-      ExtraTwoLayers(b, c, midA, S, bedmove, ref);
+      ExtraTwoLayers(b, c, o, midA, S, bedmove, ref);
     } else {
       ExtraLayerStack(b, c, o, midA, bedmove);
     }

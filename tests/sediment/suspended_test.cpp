@@ -154,6 +154,34 @@ TEST(BedChangeCells, ErosionBeyondTheActiveLayerOfSeveralSizes) {
   EXPECT_NEAR(NonMovableDefect, -0.03 * Barea[b] * 1000.0 * SedimentDensity * SolidFraction, 1e-9);
 }
 
+// Two sizes that trade places: the one deposits what the other erodes, 1e-5 m each, so the bed
+// moves by less than 1e-9 m and the layers keep their thickness, but the active layer holds 1e-5 m
+// more of the one and less of the other. Left as it was, both changes were lost from the bed and
+// the run's mass balance per size failed.
+TEST(BedChangeCells, SizesTradingPlacesChangeTheActiveLayersComposition) {
+  BoxSpec spec;
+  spec.nz = 2;
+  MakeBed(spec, {{0.0004, 0.05, 0.5}, {0.0002, 0.02, 0.5}}, 0.0);
+  TimeStep = 10.0;
+  for (int c = 1; c <= NoCells; ++c)
+    for (int s = 1; s <= 2; ++s) Cconc[s][c] = 0.0;
+  const int b = 1;
+  BSedDistrib[1][0][b] = 0.01;
+  BSedDistrib[0][0][b] = 0.3;
+  for (int l = 0; l <= 1; ++l) BSedDistrib[l][1][b] = BSedDistrib[l][2][b] = 0.5;
+  for (int bb = 1; bb <= NoBedCells; ++bb)
+    for (int s = 1; s <= 2; ++s) Bsource[s][bb] = 0.0;
+  const double pick = 1e-5 * SolidFraction * Barea[b] / (0.001 * TimeStep);
+  Bsource[1][b] = -pick;
+  Bsource[2][b] = pick;
+  BedChangeFromBedFlux(0.01);
+  EXPECT_NEAR(Bedmove[b], 0.0, 1e-15);
+  EXPECT_EQ(BSedDistrib[1][0][b], 0.01);
+  EXPECT_EQ(BSedDistrib[0][0][b], 0.3);
+  EXPECT_NEAR(BSedDistrib[1][0][b] * BSedDistrib[1][1][b], 0.005 + 1e-5, 1e-15);
+  EXPECT_NEAR(BSedDistrib[1][0][b] * BSedDistrib[1][2][b], 0.005 - 1e-5, 1e-15);
+}
+
 TEST(SuspendedHelpers, CapacitySharing) {
   BoxSpec spec;
   MakeBed(spec, {{0.0004, 0.05, 0.5}, {0.0002, 0.02, 0.5}}, 0.1);
