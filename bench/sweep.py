@@ -823,10 +823,34 @@ def restart_runs(batch, work, row, bedname):
         if kind == "surface":
             levels = tuple(orc.read_bedres(os.path.join(r, "bedres.t"))[0] for r in (whole["dir"], d))
         steady = kind != "sediment" and not transient(row)
-        out["restart"] = orc.restart(whole["res"], res, cw, cc, levels=levels, scalar_tol=1e-2 if steady else None)
+        out["restart"] = orc.restart(whole["res"], res, cw, cc, levels=levels)
         if steady and not (whole["out"].get("converged") and out.get("converged")) and out["restart"].ok is False:
             # A steady run that does not converge ends where its iterations stop: a figure.
             out["restart"] = orc.Verdict(None, out["restart"].figure, "not converged: %.2e" % out["restart"].figure)
+        elif steady and whole["out"].get("converged"):
+            # Two steady runs each stop at the program's convergence (residuals of 1e-4 to 5e-3):
+            # the halves stand apart from the whole run by what that leaves (up to 1.2e-2 in k and
+            # 1.7 mm of level on drawn surface beds), a figure. The verdict is the whole run
+            # continued from its own end, which must stay there.
+            halves = out["restart"]
+            e = os.path.join(work, "%s-%s-fromend" % (row["id"], bedname))
+            shutil.rmtree(e, ignore_errors=True)
+            os.makedirs(e)
+            write_bed(b, e)
+            for a, c in (("result.end", "result"), ("bedres.t", "bedres")):
+                if os.path.exists(os.path.join(whole["dir"], a)):
+                    shutil.copy(os.path.join(whole["dir"], a), os.path.join(e, c))
+            code3, s3 = run_case(batch, e, second, 300)
+            whole["secs"] += s3
+            res3 = orc.read_result(os.path.join(e, "result.end")) if code3 == 0 and \
+                os.path.exists(os.path.join(e, "result.end")) else None
+            if res3 is None:
+                out["restart"] = orc.Verdict(False, note="continued from its end: ends %s" % code3)
+            else:
+                levels3 = (levels[0], orc.read_bedres(os.path.join(e, "bedres.t"))[0]) if levels else None
+                v = orc.restart(whole["res"], res3, levels=levels3)
+                out["restart"] = orc.Verdict(v.ok, v.figure, "continued from its end%s; halves %.2e%s" % (
+                    (": " + v.note) if v.note else "", halves.figure, (" " + halves.note) if halves.note else ""))
     elif whole["code"] == 0 and code in (0, -13) and code2 in (0, -13):
         # the run whole ends 0 and a half fails its own balance: the restart did not continue it
         out["restart"] = orc.Verdict(False, note="the whole run ends 0, the halves end %s, %s" % (code, code2))

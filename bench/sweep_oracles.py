@@ -474,15 +474,11 @@ def bed_volume(own, booked, tol=5e-3, difference_logged=False, booked_mass=None,
 
 
 def restart(res_whole, res_cont, cols_whole=None, cols_cont=None, tol=1e-3, bed_tol=1e-5, levels=None,
-            level_tol=1e-3, scalar_tol=None):
+            level_tol=1e-3):
     """A continued run against the uninterrupted one: the largest difference of each cell field
     over that field's largest magnitude, of the bed levels in metres, and with levels (the
-    columns of "bedres.t" of both runs, a free surface) of the water levels in metres.
-    `scalar_tol`: the bound of k, epsilon and the pressure where it is not `tol` (two steady runs
-    that each stop at the program's convergence, residuals of 1e-3 to 5e-3 in those equations,
-    stand that far apart; the velocity is held to `tol`)."""
+    columns of "bedres.t" of both runs, a free surface) of the water levels in metres."""
     worst, what = 0.0, ""
-    failed = False
     # The velocity is one field (its largest speed the scale of u, v and w); k, epsilon and
     # the pressure each on its own.
     for ks in ("uvw", "k", "e", "p"):
@@ -495,12 +491,9 @@ def restart(res_whole, res_cont, cols_whole=None, cols_cont=None, tol=1e-3, bed_
         if big <= 0:
             continue
         d = max((abs(fa[c] - fb[c]) for fa, fb in zip(a, b) for c in range(1, n)), default=0.0) / big
-        bound = tol if ks == "uvw" or scalar_tol is None else scalar_tol
-        if d > bound and not failed:
-            failed, worst, what = True, d, ks
-        elif d > worst and not failed:
-            worst = d
-    ok = not failed
+        if d > worst:
+            worst, what = d, ks
+    ok = worst <= tol
     note = "field %s" % what if not ok else ""
     if cols_whole is not None and cols_cont is not None:
         dz = max((abs(cols_whole[k][1] - cols_cont[k][1]) for k in cols_whole if k in cols_cont), default=0.0)

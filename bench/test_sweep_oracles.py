@@ -343,12 +343,6 @@ class Oracles(unittest.TestCase):
         big = max(math.sqrt(c[0] ** 2 + c[1] ** 2 + c[2] ** 2) for c in cells)
         b = write_result(self.d, "cont", flow_cells(self.g, (3, 1, 2e-3 * big)), along_flux(self.g))
         self.assertFalse(orc.restart(a, b).ok)
-        # two steady runs that stop at convergence: the velocity still held to 1e-3
-        self.assertFalse(orc.restart(a, b, scalar_tol=1e-2).ok)
-        # epsilon 0.3 % off: broken at 1e-3, within what two converged steady runs stand apart
-        e = write_result(self.d, "conte", flow_cells(self.g, (3, 4, 3e-3 * 0.001)), along_flux(self.g))
-        self.assertFalse(orc.restart(a, e).ok)
-        self.assertTrue(orc.restart(a, e, scalar_tol=1e-2).ok)
         cols = {(1, 1): (1, 5.0, 6.0, 0, 0)}
         self.assertFalse(orc.restart(a, a, cols, {(1, 1): (1, 5.00002, 6.0, 0, 0)}).ok)
 

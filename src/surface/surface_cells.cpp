@@ -1248,8 +1248,9 @@ void NameSeriesWithoutAnOutletLevel() {
 // correction's residual stays near 1 (a scour hole beside a bank, 0.3 s steps: 0.8 to 4.2 with 30
 // inner iterations, 1.2 to 1.9 with 100), and a channel and its mirror image came out a cell layer
 // apart with 30 and 1.5 % of the mean speed apart with 100 and with 200 (F 36 16; the flux level
-// change F 36 5 0.035 % with 100). Said at the first such step and summed up at the end of the
-// run, so the user sees that the levels follow an unsettled flow.
+// change F 36 5 0.035 % with 100; a single step of the flow with the pressure that carries the
+// weight of the water, F 181 1, parts them by 0.67 % under either). Said at the first such step
+// and summed up at the end of the run, so the user sees that the levels follow an unsettled flow.
 struct UnfinishedSteps {
   int steps = 0, unfinished = 0;
   double largest = 0.0, last = 0.0, firstAt = -1.0;
