@@ -77,6 +77,13 @@ def _bank_depth(y, width=10.0, mirror=False):
 
 
 def bed(name):
+    b = _bed(name)
+    if name.endswith("_mirror"):
+        b = dict(b, mirrored=True)  # a row's own reference column (F 91) is mirrored on it (`expand`)
+    return b
+
+
+def _bed(name):
     if name.endswith("_mirror") and name[:-7] in MIRRORED:
         # The bed's mirror image across the channel: point (i, j) takes the bed of (i, nj + 1 - j).
         b = dict(bed(name[:-7]))
@@ -273,6 +280,11 @@ def bed_points(d):
     return pts
 
 
+# The steps of 10 s of a sediment run: 50 (500 s) move a drawn bed by tens of kilograms, which
+# the mass and bed-volume oracles judge to 1e-3 and 0.5 %; a restart row runs 25 and 25.
+SEDIMENT_STEPS = 50
+
+
 def base_control(kind, b, tasks):
     lines = ["T sweep %s" % kind,
              "G 1 %d %d %d %d" % (b.get("gi", b["ni"] + 2), b.get("gj", b["nj"] + 2), b["z"], b.get("sizes", 1)),
@@ -283,7 +295,7 @@ def base_control(kind, b, tasks):
         lines += ["F 36 2", "F 91 %d %d" % b.get("ref", (20, 4)), "G 6 1 0 0 0.5 0.01", "F 148 0.7", "K 1 2000 20"]
     elif kind == "sediment":
         lines += sediment_lines(b) + ["M 1 1 0.0002", "M 1 2 0.0001"] + (["M 1 3 0.0001"] if b["sizes"] == 3 else []) \
-            + ["F 263 2 1", "F 37 2", "F 33 10 20", "F 255 2", "F 202 1 0.02", "F 1 J", "K 1 100"]
+            + ["F 263 2 1", "F 37 2", "F 33 10 20", "F 255 2", "F 202 1 0.02", "F 1 J", "K 1 %d" % SEDIMENT_STEPS]
     else:
         lines += ["K 1 2000"]
     if b.get("sizes", 1) > 1 and kind != "sediment":
@@ -313,6 +325,11 @@ def expand(lines, b):
     for l in lines:
         if l.strip() == "@held":
             out.append("F 91 %d %d" % outlet(b))
+            continue
+        t = l.split()
+        if t[:2] == ["F", "91"] and len(t) >= 4 and b.get("mirrored"):
+            # the row's reference column, on a mirror image the mirror of the original's
+            out.append("F 91 %s %d" % (t[2], b["nj"] + 2 - int(t[3])))
             continue
         if l.strip() == "@veg":
             out.append("F 115 1")
@@ -357,14 +374,49 @@ def run_case(batch, d, control, timeout):
         if not os.access(batch, os.X_OK):
             return "no bench_two_blocks (build its target)", 0.0
     t0 = time.time()
-    try:
-        p = subprocess.run([batch], cwd=d, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=timeout, env=env)
+    limit = runaway_limit(control)
+    p = subprocess.Popen([batch], cwd=d, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    code = None
+    while code is None:
+        try:
+            p.wait(timeout=1.0)
+        except subprocess.TimeoutExpired:
+            n = last_iteration(d) if limit else 0
+            if time.time() - t0 > timeout or n > limit > 0:
+                p.kill()
+                p.wait()
+                # a steady run far past its K 1 iterations has run away: stopped, not waited for
+                code = "runaway %d" % n if n > limit > 0 else "timeout"
+            continue
         # An exit code is 0..255 (the program's -1 is 255); a negative return is a signal.
         code = "signal %d" % -p.returncode if p.returncode < 0 else \
             (p.returncode - 256 if p.returncode > 127 else p.returncode)
-    except subprocess.TimeoutExpired:
-        code = "timeout"
     return code, time.time() - t0
+
+
+def runaway_limit(control):
+    """The outer iteration a steady run is stopped at as run away: ten times its K 1 (a transient
+    run counts its iterations otherwise: none)."""
+    if any(l.startswith("F 33 ") for l in control):
+        return 0
+    k = [l.split() for l in control if l.startswith("K 1 ")]
+    try:
+        return 10 * int(k[-1][2]) if k else 0
+    except (ValueError, IndexError):
+        return 0
+
+
+def last_iteration(d):
+    """The last outer iteration "boogie" prints (read from its end)."""
+    try:
+        with open(os.path.join(d, "boogie"), "rb") as f:
+            f.seek(0, 2)
+            f.seek(max(0, f.tell() - 4096))
+            tail = f.read().decode(errors="replace")
+    except OSError:
+        return 0
+    m = re.findall(r"^Iter: (\d+)", tail, re.M)
+    return int(m[-1]) if m else 0
 
 
 def boogie(d):
@@ -452,7 +504,8 @@ def judge(d, b, code, kind, row, control=()):
     # NaN or infinity in any file the run wrote, "boogie" included
     out["finite"] = orc.finite(written + [os.path.join(d, "boogie")])
     keys = tuple(re.findall(r"[A-Z] \d+", " ".join(row["lines"])))
-    out["refusal"] = orc.refusal(0 if code == "timeout" else code, text, keys if row.get("refused") else ())
+    out["refusal"] = orc.refusal(0 if str(code).startswith(("timeout", "runaway")) else code, text,
+                                 keys if row.get("refused") else ())
     grid = res = None
     # A run whose balance failed (-13) writes its state to "result.csh": judged as well, so that
     # the sweep and the program's balance can be held against each other (a balance that fails a
@@ -624,6 +677,8 @@ def fit_step(control, b):
     """On a drawn bed the row's time step (F 33) shortened to what its columns hold."""
     if not b.get("drawn"):
         return control
+    if not any(l.split()[:2] == ["F", "36"] and l.split()[2:3] != ["0"] for l in control):
+        return control  # a rigid lid: no surface wave to hold (the sediment rows keep their steps)
     cap = step_cap(b)
     out = []
     for l in control:
@@ -738,8 +793,8 @@ def restart_runs(batch, work, row, bedname):
     if kind == "sediment":
         copy_flow_base(batch, work, bedname, d, row)
         # the halves take the step the whole run takes (fit_step), or they cover another time
-        first = fit_step(merge(base_control(kind, b, "YRSX"), expand(row["lines"], b) + ["K 1 50"]), b)
-        second = fit_step(merge(base_control(kind, b, "YROSHX"), expand(row["lines"], b) + ["K 1 50"]), b)
+        first = fit_step(merge(base_control(kind, b, "YRSX"), expand(row["lines"], b) + ["K 1 %d" % (SEDIMENT_STEPS // 2)]), b)
+        second = fit_step(merge(base_control(kind, b, "YROSHX"), expand(row["lines"], b) + ["K 1 %d" % (SEDIMENT_STEPS // 2)]), b)
     elif transient(row):
         half = ["K 1 %d" % (steps(row) // 2)]
         if from_steady(kind, row, bedname):
@@ -767,11 +822,38 @@ def restart_runs(batch, work, row, bedname):
         levels = None
         if kind == "surface":
             levels = tuple(orc.read_bedres(os.path.join(r, "bedres.t"))[0] for r in (whole["dir"], d))
-        out["restart"] = orc.restart(whole["res"], res, cw, cc, levels=levels)
         steady = kind != "sediment" and not transient(row)
+        out["restart"] = orc.restart(whole["res"], res, cw, cc, levels=levels)
         if steady and not (whole["out"].get("converged") and out.get("converged")) and out["restart"].ok is False:
             # A steady run that does not converge ends where its iterations stop: a figure.
             out["restart"] = orc.Verdict(None, out["restart"].figure, "not converged: %.2e" % out["restart"].figure)
+        elif steady and whole["out"].get("converged"):
+            # Two steady runs each stop at the program's convergence (residuals of 1e-4 to 5e-3):
+            # the halves stand apart from the whole run by what that leaves (up to 1.2e-2 in k and
+            # 1.7 mm of level on drawn surface beds), a figure. The verdict is the whole run
+            # continued from its own end, which must stay there.
+            halves = out["restart"]
+            e = os.path.join(work, "%s-%s-fromend" % (row["id"], bedname))
+            shutil.rmtree(e, ignore_errors=True)
+            os.makedirs(e)
+            write_bed(b, e)
+            for a, c in (("result.end", "result"), ("bedres.t", "bedres")):
+                if os.path.exists(os.path.join(whole["dir"], a)):
+                    shutil.copy(os.path.join(whole["dir"], a), os.path.join(e, c))
+            code3, s3 = run_case(batch, e, second, 300)
+            whole["secs"] += s3
+            res3 = orc.read_result(os.path.join(e, "result.end")) if code3 == 0 and \
+                os.path.exists(os.path.join(e, "result.end")) else None
+            if res3 is None:
+                out["restart"] = orc.Verdict(False, note="continued from its end: ends %s" % code3)
+            else:
+                levels3 = (levels[0], orc.read_bedres(os.path.join(e, "bedres.t"))[0]) if levels else None
+                v = orc.restart(whole["res"], res3, levels=levels3)
+                out["restart"] = orc.Verdict(v.ok, v.figure, "continued from its end%s; halves %.2e%s" % (
+                    (": " + v.note) if v.note else "", halves.figure, (" " + halves.note) if halves.note else ""))
+    elif whole["code"] == 0 and code in (0, -13) and code2 in (0, -13):
+        # the run whole ends 0 and a half fails its own balance: the restart did not continue it
+        out["restart"] = orc.Verdict(False, note="the whole run ends 0, the halves end %s, %s" % (code, code2))
     else:
         out["restart"] = orc.Verdict(None, note="halves end %s, %s%s" % (
             code, code2, "" if res is not None and whole["res"] is not None else ", no result file"))
@@ -849,7 +931,7 @@ def run_row(batch, work, row):
             if r["code"] == 0 and m["code"] == 0 and r["grid"] is not None and m["grid"] is not None:
                 r["out"]["mirror"] = mirror_pair(r, m, row, bedname, width)
             elif r["code"] != m["code"] and "base ends" not in (r["code"], m["code"]) \
-                    and "timeout" not in (r["code"], m["code"]):
+                    and not any(str(c).startswith(("timeout", "runaway")) for c in (r["code"], m["code"])):
                 # One image ends otherwise than the other: the run depends on the side.
                 r["out"]["mirror"] = orc.Verdict(False, note="ends %s, the mirror image ends %s" % (r["code"], m["code"]))
             else:
@@ -857,7 +939,8 @@ def run_row(batch, work, row):
             r["code"] = "%s/%s" % (r["code"], m["code"])
             r["secs"] += m["secs"]
         elif bed(bedname).get("symmetric") and r["code"] == 0 and r["grid"] is not None \
-                and not any(l.startswith("F 130 ") for l in row["lines"]):
+                and not any(l.startswith(("F 130 ", "F 91 ")) for l in row["lines"]):
+            # (a refined block or a reference column of the row's own off the middle breaks the symmetry)
             # A bed that is its own mirror image across the channel: the run against itself.
             r["out"]["mirror"] = mirror_pair(r, r, row, bedname, bed(bedname)["width"])
         results.append(r)
@@ -900,12 +983,16 @@ def read_table(path):
 def verdict(code, out):
     if "signal" in str(code):
         return "CRASH: " + str(code)
+    if "runaway" in str(code):
+        return "FINDING: runaway (%s: outer iterations past ten times K 1, the run stopped by the sweep)" % code
     broken = [k for k in ORACLES if isinstance(out.get(k), orc.Verdict) and out[k].ok is False]
     ended0 = code == 0 or (isinstance(code, str) and all(c == "0" for c in code.split("/")))
     if "mirror" in broken and "image ends" in out["mirror"].note:
         return "FINDING: mirror (%s)" % out["mirror"].note
     if ended0 and broken:
         return "FINDING: " + ", ".join(broken)
+    if "restart" in broken and "the whole run ends 0" in out["restart"].note:
+        return "FINDING: restart (%s)" % out["restart"].note
     if isinstance(code, (int, str)) and all(c == "-13" for c in str(code).split("/")) \
             and out.get("state") == "result.csh" \
             and out.get("discharge") is not None and getattr(out["discharge"], "ok", None) is True:

@@ -170,6 +170,7 @@ double LargestResidual(int* eq) {
 }
 
 void ReportConverged(int iterations, double largest) {
+  StopOnUnevenSteadySurface(true);
   Log("Solution converged\n");
   Log("Converged at iteration %d, largest residual %e\n", iterations, largest);
 }
@@ -181,6 +182,7 @@ void ReportNotConverged(int iterations, double largest) {
   if (SurfaceUpdates > 0)
     Log("Free surface: %d updates, %d regrids, last level change %.5f m\n", SurfaceUpdates, SurfaceRegrids,
         LastLevelChange);
+  StopOnUnevenSteadySurface(false);
   SetStatusText("Solution not converged  ");
   SetWriteReasonText("Written from watersolver at the last iteration");
   WriteOutputFiles();

@@ -64,17 +64,25 @@ void ColumnCells(int i, int j, std::vector<int>* cells) {
   }
 }
 
-// Position of every column of a block along grid line `line`: the mid-point of its segment,
-// measured from the block's first grid point on that line.
-void Positions(const BlockRecord& r, int line, std::vector<double>* pos) {
-  pos->assign(StructCols, 0.0);
+// The columns of one side along its grid line: the mid-point of every column's segment,
+// measured from the block's first grid point on that line, and the segment's length.
+struct Line {
+  std::vector<double> pos, width;
+  double length = 0.0;
+};
+
+void Positions(const BlockRecord& r, int line, Line* l) {
+  l->pos.assign(StructCols, 0.0);
+  l->width.assign(StructCols, 0.0);
   double run = 0.0;
   for (int j = r.jstart; j <= r.jend; ++j) {
     const double dx = xcoord[line][j] - xcoord[line][j - 1], dy = ycoord[line][j] - ycoord[line][j - 1];
     const double d = std::sqrt(dx * dx + dy * dy);
-    (*pos)[j] = run + 0.5 * d;
+    l->pos[j] = run + 0.5 * d;
+    l->width[j] = d;
     run += d;
   }
+  l->length = run;
 }
 
 double MeanZ(int p1, int p2) { return 0.5 * (Pz[p1] + Pz[p2]); }
@@ -106,15 +114,38 @@ int Nearest(const Span& span, const std::vector<int>& candidates, Span (*spanOf)
   return best;
 }
 
-// The column of `to` whose position along the line is nearest to `at` (the lower j wins a tie).
-int NearestColumn(double at, const BlockRecord& to, const std::vector<double>& pos) {
+// Two distances along the line are the same where they differ by less than this share of the
+// columns' width: the grid points come from files written to 1e-6 m, so a column of one side
+// that lies midway between two of the other (a side of twice the columns) finds the two a few
+// 1e-7 m apart, one way on a bed and the other way on its mirror image.
+constexpr double kSameDistance = 1e-4;
+
+// The column of `to` whose position along the line is nearest to `at`. Of two equally near (a
+// column midway between two), the one nearer the middle of the line: the rule is the same
+// seen from either bank, so a bed and its mirror image link mirrored columns. Only where both
+// are also equally near the middle (the middle column of an odd number, between the two
+// middle ones of the other side) is the lower j taken: `*centred` tells so.
+int NearestColumn(double at, double atWidth, const BlockRecord& to, const Line& line, bool* centred) {
   int best = 0;
   double diff = 1e20;
+  *centred = false;
+  const double middle = 0.5 * line.length;
   for (int k = to.jstart; k <= to.jend; ++k) {
-    const double d = std::fabs(pos[k] - at);
-    if (d < diff) {
+    const double d = std::fabs(line.pos[k] - at);
+    const double same = kSameDistance * std::min(atWidth, line.width[k]);
+    if (d < diff - same) {
       diff = d;
       best = k;
+      *centred = false;
+    } else if (best > 0 && d <= diff + same) {
+      const double mk = std::fabs(line.pos[k] - middle), mb = std::fabs(line.pos[best] - middle);
+      if (mk < mb - same) {
+        diff = std::min(diff, d);
+        best = k;
+        *centred = false;
+      } else if (mk <= mb + same) {
+        *centred = true;
+      }
     }
   }
   return best;
@@ -165,13 +196,21 @@ void ConnectInterfaceBlocks() {
     Log("Error: F 348 interface of blocks 1 and 2 lies outside the grid\n");
     EndProcess(1);
   }
-  static std::vector<double> posA, posB;
+  static Line posA, posB;
   static std::vector<int> cellsA, cellsB;
   Positions(ra, lineA, &posA);
   Positions(rb, lineB, &posB);
+  bool centred = false;
   for (int j = ra.jstart; j <= ra.jend; ++j) {
-    const int jB = NearestColumn(posA[j], rb, posB);
+    const int jB = NearestColumn(posA.pos[j], posA.width[j], rb, posB, &centred);
     if (jB == 0) continue;
+    if (centred)
+      LogOnce("interface-centred",
+              "Warning: F 348: column %d of block %d lies midway between columns %d and %d of block %d at the "
+              "middle of the join and is linked to column %d only, so the flow there is not the mirror image of "
+              "the flow on the mirrored bed; columns that do not split one of the other side at the middle of "
+              "the join (an even number on the coarser side) avoid it\n",
+              j, A.block, jB, jB + 1, B.block, jB);
     ColumnCells(A.line, j, &cellsA);
     ColumnCells(B.line, jB, &cellsB);
     for (int a : cellsA) {
@@ -181,8 +220,15 @@ void ConnectInterfaceBlocks() {
     }
   }
   for (int k = rb.jstart; k <= rb.jend; ++k) {
-    const int jA = NearestColumn(posB[k], ra, posA);
+    const int jA = NearestColumn(posB.pos[k], posB.width[k], ra, posA, &centred);
     if (jA == 0) continue;
+    if (centred)
+      LogOnce("interface-centred-b",
+              "Warning: F 348: column %d of block %d lies midway between columns %d and %d of block %d at the "
+              "middle of the join and is linked to column %d only, so the flow there is not the mirror image of "
+              "the flow on the mirrored bed; columns that do not split one of the other side at the middle of "
+              "the join (an even number on the coarser side) avoid it\n",
+              k, B.block, jA, jA + 1, A.block, jA);
     ColumnCells(B.line, k, &cellsB);
     ColumnCells(A.line, jA, &cellsA);
     for (int b : cellsB) {

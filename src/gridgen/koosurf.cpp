@@ -132,17 +132,20 @@ class PointsSeen {
  public:
   PointsSeen(int I, int J) : I_(I), J_(J), seen_(static_cast<size_t>(I) * J, 0) {}
   // A point given twice keeps its later line: said once per file, with the first such point.
-  void Mark(int i, int j) {
+  void Mark(int i, int j, long line) {
     if (i < 1 || i > I_ || j < 1 || j > J_) return;
     char& s = seen_[static_cast<size_t>(i - 1) * J_ + (j - 1)];
     if (s && twice_++ == 0)
       Log("Warning: the koosurf file gives grid point i = %d, j = %d twice: its later line is used\n", i, j);
     s = 1;
+    if (i == I_) lastI_.push_back({j, line});
+    if (j == J_) lastJ_.push_back({i, line});
   }
   void RefuseMissing() const {
     for (int i = 1; i <= I_; ++i)
       for (int j = 1; j <= J_; ++j)
         if (!seen_[static_cast<size_t>(i - 1) * J_ + (j - 1)]) {
+          RefuseLonePoint(i, j);
           Log("Error in koosurf file: no line for grid point i = %d, j = %d (the file spans i 1..%d, j 1..%d)\n", i,
               j, I_, J_);
           EndProcess(-4);
@@ -150,8 +153,38 @@ class PointsSeen {
   }
 
  private:
+  struct Given {
+    int index;  // j of a point on the last line i, i of a point on the last line j
+    long line;
+  };
+  // The last grid line along i (along j) below the last one that holds a point.
+  int LastLineBefore(bool alongI) const {
+    const int n = alongI ? I_ : J_, m = alongI ? J_ : I_;
+    for (int a = n - 1; a >= 1; --a)
+      for (int b = 1; b <= m; ++b)
+        if (seen_[alongI ? static_cast<size_t>(a - 1) * J_ + (b - 1) : static_cast<size_t>(b - 1) * J_ + (a - 1)])
+          return a;
+    return 0;
+  }
+  // The block's extent comes from the largest i and j given. A line alone on the last grid
+  // line of the file, two lines or more past the other points, while points are missing (a
+  // stray line, an index renumbered past the block, inside the room G 1 keeps) is named by its
+  // own line, not by the points it leaves out. Alone on the line next to the others it may as
+  // well be the last row of a block that lost a line: the point without a line is named.
+  void RefuseLonePoint(int mi, int mj) const {
+    const bool alongI = I_ > 1 && J_ > 1 && lastI_.size() == 1 && I_ - LastLineBefore(true) >= 2;
+    const bool alongJ = I_ > 1 && J_ > 1 && lastJ_.size() == 1 && J_ - LastLineBefore(false) >= 2;
+    if (!alongI && !alongJ) return;
+    const Given& g = alongI ? lastI_.front() : lastJ_.front();
+    const int i = alongI ? I_ : g.index, j = alongI ? g.index : J_;
+    Log("Error in file koosurf, line %ld: grid point i = %d, j = %d is the only point of the file on its grid line "
+        "%s = %d, and grid point i = %d, j = %d has no line (a stray line, an index renumbered past the block, or the file cut after it)\n",
+        g.line, i, j, alongI ? "i" : "j", alongI ? I_ : J_, mi, mj);
+    EndProcess(-4);
+  }
   int I_, J_;
   std::vector<char> seen_;
+  std::vector<Given> lastI_, lastJ_;
   int twice_ = 0;
 };
 
@@ -233,7 +266,7 @@ void ReadKoosurf() {
   PointsSeen seen(I, J);
   for (long n = 0; n < kLineLimit && ReadLine(f, &p, kKoosurf); ++n) {
     Store(p.i, p.j, p.x, p.y, p.zbed, p.zsurf);
-    seen.Mark(p.i, p.j);
+    seen.Mark(p.i, p.j, n + 1);
     wet = wet || p.zsurf > p.zbed;
   }
   std::fclose(f);
@@ -294,7 +327,7 @@ void AddBlockFromKoosurf() {
   PointsSeen seen(I, J);
   for (long n = 0; n < kLineLimit && ReadLine(f, &p, kKoosurf); ++n) {
     Store(p.i, p.j + s, p.x, p.y, p.zbed, p.zsurf);
-    seen.Mark(p.i, p.j);
+    seen.Mark(p.i, p.j, n + 1);
   }
   std::fclose(f);
   seen.RefuseMissing();

@@ -216,10 +216,24 @@ int BuildBlock(int b, double largest) {
   for (int j = js; j <= je; ++j)
     for (int i = is; i <= ie; ++i) NoCellsColumn[i][j] = fixed ? nlayers : std::max(MaxCornerCount(i, j), 0);
   if (base == 0) {
+    int flooded = 0, firstI = 0, firstJ = 0;
     for (int j = js; j <= je; ++j)
       for (int i = is; i <= ie; ++i) {
         if (RegionFlag && RegionFlag[i][j] == 1) NoCellsColumn[i][j] = 0;
         const int n = NoCellsColumn[i][j];
+        // A corner above the water (one level: the top plane lies below its bed) of a column
+        // that holds water is lowered to the column's lowest corner below: it is counted once.
+        if (n > 0)
+          for (int c = 1; c <= 4; ++c) {
+            int pi, pj;
+            CornerPoint(i, j, c, &pi, &pj);
+            if (PointLayers[pi][pj] != 1) continue;
+            PointLayers[pi][pj] = -1;  // counted; set back below
+            if (flooded++ == 0) {
+              firstI = pi;
+              firstJ = pj;
+            }
+          }
         for (int k = znumber; k >= znumber - n && k >= 1; --k) {
           double low = zval[i][j][k];
           for (int c = 1; c <= 4; ++c) {
@@ -234,6 +248,18 @@ int BuildBlock(int b, double largest) {
           }
         }
       }
+    if (flooded > 0) {
+      for (int j = js - 1; j <= je; ++j)
+        for (int i = is - 1; i <= ie; ++i)
+          if (PointLayers[i][j] == -1) PointLayers[i][j] = 1;
+      LogOnce("level-planes-flooded",
+              "Warning: F 64 %d levels every column of water to its lowest corner: %d grid point%s above the water "
+              "(the first at i %d, j %d) stand%s at a corner of such a column and take%s its levels, so ground "
+              "narrower than a column (a dry grid line) holds no water back on this grid; dry ground holds it "
+              "back only where all four corners of a column are dry. F 64 11 keeps the ground of every point\n",
+              GridAlgorithm, flooded, flooded == 1 ? "" : "s", firstI, firstJ, flooded == 1 ? "s" : "",
+              flooded == 1 ? "s" : "");
+    }
   } else if ((base == 1 || base == 2) && !fixed) {
     for (int j = js; j <= je; ++j)
       for (int i = is; i <= ie; ++i) NoCellsColumn[i][j] = SteepReduction(i, j, NoCellsColumn[i][j]);

@@ -23,6 +23,7 @@
 #include "model/neighbour_options.h"
 #include "model/runstate.h"
 #include "model/sediment_options.h"
+#include "model/surface_options.h"
 #include "solver/residual.h"
 #include "sediment/sediment_state.h"
 
@@ -523,6 +524,21 @@ BalanceRow TransientWater(const std::vector<CellPlace>& place) {
                 "holds %.4f m3 at %.3f s, %.4f m3 at the start, and %.4f m3 came in net through its groups, boundary faces and held levels",
                 now / 1000.0, stimet.load(), gRun.water_start / 1000.0, gRun.water_booked / 1000.0);
   row.detail = text;
+  // The driver's level methods other than the flux level change put the levels where the flow's
+  // pressure (or a backwater equation from a reference level) puts them, not where the water the
+  // groups bring puts them: their transient water drifts (F 36 10 on a channel 168 m x 9 m with
+  // 4.2 m3/s in and out gained 1.3 m3 in 60 s and 1.6 m3 in 120 s, F 36 30 3.7 m3 in 120 s),
+  // and the line that names the failed balance says which method moved the levels.
+  if (TimeStep > 1e-8 && SurfaceDriverMethod() && !SurfaceMethodIs(kFluxLevels) &&
+      !SurfaceMethodIs(kFluxLevelsInInnerLoop)) {
+    char method[400];
+    std::snprintf(method, sizeof method,
+                  "; F 36 = %d moves the levels to where the flow's pressure or a backwater equation puts them, not by "
+                  "the water the discharge groups bring, so its transient levels do not keep the water: take F 36 5 or "
+                  "F 36 16 for a transient run",
+                  SurfaceMethod());
+    row.detail += method;
+  }
   return row;
 }
 
@@ -542,7 +558,16 @@ std::vector<BalanceRow> SedimentRows() {
   // The outflow-edge rules (F 222) take bed out of the model at the outflow edge (a rise puts
   // it in), and the dredging to levels takes it out of the bed alone: booked as sediment leaving.
   const double edge = BedOutflowMoveDefect - gRun.edge_start + gRun.bed_taken_out * per_m3;
-  double booked = -edge / per_m3;  // m3 of bed the sediment left in the grid
+  // F 222 1 (the default) keeps the outflow edge from filling: under F 37 1, the only coupling
+  // whose outflow columns carry an outflow flux, it lowers every outer corner of an outflow
+  // column that the sediment raised above the column's water less its depth. No sediment leaves
+  // for it: the deposit that the sediment booked into the bed is gone from the grid (1 to 15 % of
+  // the bed change of a 50-step run on drawn beds). The bed balance does not book it, so a run
+  // whose edge lost more than the balance allows ends with the balance failed and the figure;
+  // F 222 2 and 3 set the edges to a given bed and are booked as bed put in or taken out there.
+  const double edge_rule = BedOutflowMoveDefect - gRun.edge_start;
+  const bool edge_unbooked = F222_1 == 1;
+  double booked = -(edge - (edge_unbooked ? edge_rule : 0.0)) / per_m3;  // m3 of bed the sediment left in the grid
   for (int s = 1; s <= NoSizes; ++s) {
     BalanceRow row;
     row.name = "sediment size " + std::to_string(s);
@@ -574,7 +599,8 @@ std::vector<BalanceRow> SedimentRows() {
   }
   // The layered bed books its change in the bulk volume of its stacks, at the packing of each
   // layer; the bed without layers at F 26.
-  if (LayeredMorphology() && BlayerTop) booked = StackVolume() - gRun.stack_volume_start - edge / per_m3;
+  if (LayeredMorphology() && BlayerTop)
+    booked = StackVolume() - gRun.stack_volume_start - (edge - (edge_unbooked ? edge_rule : 0.0)) / per_m3;
   BalanceRow bed;
   bed.name = "bed volume";
   bed.unit = "m3";
@@ -587,6 +613,15 @@ std::vector<BalanceRow> SedimentRows() {
                 "changed by %.6g m3 (accumulated movement %.6g m3), the sediment booked into the bed makes %.6g m3",
                 bed_change, plane_change, booked);
   bed.detail = text;
+  if (edge_unbooked && edge_rule != 0.0) {
+    char rule[480];
+    std::snprintf(rule, sizeof rule,
+                  "; the outflow edge rule F 222 1 (the default) lowered the outflow edge by %.6g m3 (%.4g kg, %.3g %% "
+                  "of the booked change) where the sediment had deposited, and no sediment left for it: F 222 0 "
+                  "keeps the deposit in the grid's bed",
+                  edge_rule / per_m3, edge_rule, 100.0 * edge_rule / per_m3 / std::max(std::fabs(booked), 1e-30));
+    bed.detail += rule;
+  }
   rows.push_back(bed);
   // Where the grid's bed moves, the accumulated-movement plane of the bed restart holds the same
   // change, but for what the outflow-edge rules move (they leave the plane as it is).

@@ -7,6 +7,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/shared_values.h"
+#include "model/turbulence_options.h"
 #include "model/neighbour_options.h"
 #include "solver/active_range.h"
 #include "solver/coefficients_sides.h"
@@ -34,6 +35,33 @@ void ClearSpareElements() {
 // faces) plus upwind convection.
 void FirstOrderLoop(int first, int last) {
   const double f24 = assembly::TurbulenceModelFactor();
+  if (!DirectionalViscosity() && TurbDensFlag != 1 && TurbDensFlag != 3 && F176_1 <= 0) {
+    // The conductance of FaceConductance without the options that change it (constant
+    // viscosities, stratification, extra horizontal diffusion), written out in the loop: the
+    // same operations in the same order, without a call and its option tests per face.
+    const double* gh = Cgamma;
+    const double* gv = Cgammav;
+    const double eh = F76Value1, ev = F76Value2, floor = MinGamma;
+    for (int s = first; s <= last; ++s) {
+      const int c1 = Fcell1[s], c2 = Fcell2[s];
+      const int t1 = Ftype1[s], t2 = Ftype2[s];
+      const double flux = Fflux[s];
+      double d = 0.0;
+      if (c1 != 0 && c2 != 0) {
+        const bool vertical = t1 == 5 || t2 == 5;
+        const double d1 = Fdist1[s], d2 = Fdist2[s];
+        const double* g = vertical ? gv : gh;
+        const double visc = std::fmax((d1 * g[c2] + d2 * g[c1]) / (d1 + d2 + 1e-20), floor);
+        const double d0 = visc * Fareas[s] / (d1 + d2 + 1e-20) * f24;
+        double e = vertical ? ev : eh;
+        if (vertical) e = assembly::PowerLawWeight(std::fabs(flux) / (d0 + 1e-20)) * e;
+        d = d0 * e;
+      }
+      PutSide(t1, c1, d + std::fmax(-flux, 0.0));
+      PutSide(t2, c2, d + std::fmax(flux, 0.0));
+    }
+    return;
+  }
   for (int s = first; s <= last; ++s) {
     const int c1 = Fcell1[s], c2 = Fcell2[s];
     const double flux = Fflux[s];

@@ -1,6 +1,7 @@
 #include "solver/gauss_seidel.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "control/params.h"
@@ -33,14 +34,7 @@ inline double InterfaceValue(double* f, int p, bool second) {
 }
 
 template <int S>
-void SymmetricSweeps(int first, int last, int sweeps) {
-  const Coefs k = SharedCoefs();
-  double* f = Cf;
-  for (int n = 0; n < sweeps; ++n) {
-    for (int p = first; p <= last; ++p) Store(f, p, NewValue<S>(k, p, f, f, f));
-    for (int p = last; p >= first; --p) Store(f, p, NewValue<S>(k, p, f, f, f));
-  }
-}
+void SymmetricSweeps(int first, int last, int sweeps);
 
 void SerialSweeps(int sweeps) { SolveGaussSeidel(FirstCell, LastCell, sweeps); }
 
@@ -79,81 +73,229 @@ void SolveGaussSeidel(int first, int last, int sweeps) {
 
 namespace {
 
-// A stretch of a chunk's cells: either every cell of it reads only its own chunk and the cells
-// outside first..last (an inner stretch, read straight from Cf), or some cell reads another
-// chunk, whose values come from the copy of the sweep.
+// A stretch of the cells of a pass. A plain stretch (pair 0) is updated cell after cell. A
+// paired stretch is two neighbouring columns of `pair` cells each (from .. from + 2 pair - 1):
+// the second column is updated one cell behind the first, a cell of each at every step, so
+// that the processor works on two chains of divisions at once instead of one. The order is
+// another order of the same updates: every cell still reads the new value of each neighbour
+// below it in the cell order and the old value of each above it (PairedColumnsKeepOrder checks
+// this on the grid's own neighbours), so the numbers are those of the plain pass. In a chunk,
+// an inner stretch reads only its own chunk and the cells outside first..last (read straight
+// from Cf); the others read the other chunks from the copy of the sweep.
 struct Stretch {
   int from;
   int to;
+  int pair;
   bool inner;
 };
 
-// Whether cell p of chunk from..to reads no cell of another chunk of first..last under the
-// stencil S: each neighbour (and second neighbour) it reads lies in the chunk or outside
-// first..last, where no thread writes during the sweeps.
-template <int S>
-bool InnerCell(int p, int first, int last, int from, int to) {
-  auto own = [=](int i) { return (i >= from && i <= to) || i < first || i > last; };
+// The longest paired column: longer columns are swept plainly.
+constexpr int kLongestPairedColumn = 64;
+
+// Calls use(q) for each neighbour (and second neighbour) that the update of cell p reads under
+// the stencil S.
+template <int S, class Use>
+[[gnu::always_inline]] inline bool EveryNeighbour(int p, Use use) {
   const int e = Ccelle[p], w = Ccellw[p], n = Ccelln[p], s = Ccells[p];
-  bool inner = own(e) & own(w) & own(n) & own(s);
-  if constexpr (S == kPoint6 || S == kPoint12) inner = inner & own(Ccellt[p]) & own(Ccellb[p]);
-  if constexpr (S == kPoint12 || S == kPoint8)
-    inner = inner & own(Ccelle[e]) & own(Ccellw[w]) & own(Ccelln[n]) & own(Ccells[s]);
-  if constexpr (S == kPoint12) inner = inner & own(Ccellt[Ccellt[p]]) & own(Ccellb[Ccellb[p]]);
-  return inner;
+  bool all = use(e) & use(w) & use(n) & use(s);
+  if constexpr (S == kPoint6 || S == kPoint12) all = all & use(Ccellt[p]) & use(Ccellb[p]);
+  if constexpr (S == kPoint12 || S == kPoint8) all = all & use(Ccelle[e]) & use(Ccellw[w]) & use(Ccelln[n]) & use(Ccells[s]);
+  if constexpr (S == kPoint12) all = all & use(Ccellt[Ccellt[p]]) & use(Ccellb[Ccellb[p]]);
+  return all;
 }
 
-// The stretches of chunk from..to, in increasing cell order.
+// Whether cell p of chunk from..to reads no cell of another chunk of first..last under the
+// stencil S: each cell it reads lies in the chunk or outside first..last, where no thread
+// writes during the sweeps.
 template <int S>
-void ChunkStretches(int first, int last, int from, int to, std::vector<Stretch>* out) {
+bool InnerCell(int p, int first, int last, int from, int to) {
+  return EveryNeighbour<S>(p, [=](int i) { return (i >= from && i <= to) || i < first || i > last; });
+}
+
+// Whether the paired columns from .. from + 2 m - 1 (step j updates from + j and from + m - 1 + j)
+// keep the order of the plain pass: for every two cells of the stretch of which one reads the
+// other, the lower cell comes at an earlier step, never at the same one. Cells read outside
+// the stretch come wholly before or after it in both orders.
+template <int S>
+bool PairedColumnsKeepOrder(int from, int m) {
+  const int end = from + 2 * m;
+  auto step = [=](int x) { return x < from + m ? x - from : x - from - m + 1; };
+  for (int x = from; x < end; ++x) {
+    const int sx = step(x);
+    const bool kept = EveryNeighbour<S>(x, [=](int y) {
+      if (y < from || y >= end || y == x) return true;
+      const int sy = step(y);
+      return sy != sx && (y < x) == (sy < sx);
+    });
+    if (!kept) return false;
+  }
+  return true;
+}
+
+// The length of the column from cell p upwards within ..to (cells numbered upwards one by one).
+inline int ColumnLength(int p, int to) {
+  int m = 1;
+  while (p + m <= to && m <= kLongestPairedColumn && Ccellt[p + m - 1] == p + m && Ccellb[p + m] == p + m - 1) ++m;
+  return m;
+}
+
+// The stretches of chunk from..to of first..last (chunked: whether a cell reads other chunks
+// matters), in increasing cell order.
+template <int S>
+void PassStretches(int first, int last, int from, int to, bool chunked, std::vector<Stretch>* out) {
   out->clear();
-  for (int p = from; p <= to; ++p) {
-    const bool inner = InnerCell<S>(p, first, last, from, to);
-    if (!out->empty() && out->back().inner == inner && out->back().to == p - 1)
+  auto inner = [&](int p) { return !chunked || InnerCell<S>(p, first, last, from, to); };
+  auto plain = [&](int p) {
+    const bool in = inner(p);
+    if (!out->empty() && out->back().pair == 0 && out->back().inner == in && out->back().to == p - 1)
       out->back().to = p;
     else
-      out->push_back({p, p, inner});
+      out->push_back({p, p, 0, in});
+  };
+  int p = from;
+  while (p <= to) {
+    // A column starts where the cell below is not the one before in the numbering.
+    if (Ccellb[p] == p - 1 && p > from) {
+      plain(p++);
+      continue;
+    }
+    const int m = ColumnLength(p, to);
+    if (m >= 2 && m <= kLongestPairedColumn && p + 2 * m - 1 <= to && ColumnLength(p + m, to) == m &&
+        Ccellb[p + m] != p + m - 1 && PairedColumnsKeepOrder<S>(p, m)) {
+      bool in = true;
+      for (int q = p; q < p + 2 * m; ++q) in = in && inner(q);
+      out->push_back({p, p + 2 * m - 1, m, in});
+      p += 2 * m;
+      continue;
+    }
+    for (int q = p; q < p + m && q <= to; ++q) plain(q);
+    p += m;
   }
+}
+
+// The stretches of a pass kept from the last solve over the same cells: they depend only on the
+// stencil, the ranges and the neighbours of the cells from..to, which are kept with them and
+// compared (a grid changed in between, by a new surface or a regenerated grid, forms them
+// anew). The twelve-point stencil reads neighbours of cells outside the range: formed anew.
+struct StretchCache {
+  int key[5] = {0, 0, 0, 0, -1};
+  std::vector<int> neighbours;
+  std::vector<Stretch> stretches;
+};
+
+template <int S>
+const std::vector<Stretch>& CachedStretches(int first, int last, int from, int to, bool chunked, StretchCache* c) {
+  const int* arrays[6] = {Ccelle, Ccellw, Ccelln, Ccells, Ccellt, Ccellb};
+  const size_t n = to >= from ? static_cast<size_t>(to - from + 1) : 0;
+  const int key[5] = {first, last, from, to, chunked ? 1 : 0};
+  bool same = S == kPoint6 && std::equal(key, key + 5, c->key) && c->neighbours.size() == 6 * n;
+  for (int a = 0; same && a < 6; ++a)
+    same = n == 0 || std::memcmp(arrays[a] + from, c->neighbours.data() + a * n, n * sizeof(int)) == 0;
+  if (same) return c->stretches;
+  PassStretches<S>(first, last, from, to, chunked, &c->stretches);
+  c->key[4] = -1;
+  if (S == kPoint6) {
+    c->neighbours.resize(6 * n);
+    for (int a = 0; a < 6; ++a)
+      if (n > 0) std::memcpy(c->neighbours.data() + a * n, arrays[a] + from, n * sizeof(int));
+    std::copy(key, key + 5, c->key);
+  }
+  return c->stretches;
 }
 
 // The update of cell p in place, the neighbours' values given by the reader value.
 template <int S, class V>
-[[gnu::always_inline]] inline void UpdateCell(const Coefs& k, double* f, int p, V value) {
+[[gnu::always_inline]] inline void UpdateCell(const Coefs& k, const Neighbours& nb, double* f, int p, V value) {
   if (k.ap[p] == 0.0) {
     ZeroCentralCoefficient(p);
     return;
   }
-  f[p] = StencilSumOf<S>(k, p, value, value, value) / k.ap[p];
+  f[p] = StencilSumOf<S>(k, nb, p, value, value, value) / k.ap[p];
+}
+
+// The updates of cells a and b, neither of which reads the other: both numerators are formed
+// before either cell is written.
+template <int S, class V>
+[[gnu::always_inline]] inline void UpdateTwoCells(const Coefs& k, const Neighbours& nb, double* f, int a, int b,
+                                                  V value) {
+  const double sa = StencilSumOf<S>(k, nb, a, value, value, value);
+  const double sb = StencilSumOf<S>(k, nb, b, value, value, value);
+  const double pa = k.ap[a], pb = k.ap[b];
+  if (pa == 0.0)
+    ZeroCentralCoefficient(a);
+  else
+    f[a] = sa / pa;
+  if (pb == 0.0)
+    ZeroCentralCoefficient(b);
+  else
+    f[b] = sb / pb;
+}
+
+// The forward and the backward pass over the stretches, the neighbours' values given by the
+// reader value on the stretches that are not inner and by Cf directly on the inner ones.
+template <int S, class V>
+void StretchPasses(const std::vector<Stretch>& stretches, double* f, V value) {
+  auto direct = [=](int i) { return f[i]; };
+  const Coefs k = SharedCoefs();
+  const Neighbours nb = GridNeighbours();
+  auto forward = [&](const Stretch& r, auto read) {
+    if (r.pair == 0) {
+      for (int p = r.from; p <= r.to; ++p) UpdateCell<S>(k, nb, f, p, read);
+      return;
+    }
+    const int m = r.pair, a = r.from, b = r.from + m - 1;
+    UpdateCell<S>(k, nb, f, a, read);
+    for (int j = 1; j < m; ++j) UpdateTwoCells<S>(k, nb, f, a + j, b + j, read);
+    UpdateCell<S>(k, nb, f, b + m, read);
+  };
+  auto backward = [&](const Stretch& r, auto read) {
+    if (r.pair == 0) {
+      for (int p = r.to; p >= r.from; --p) UpdateCell<S>(k, nb, f, p, read);
+      return;
+    }
+    const int m = r.pair, a = r.from, b = r.from + m - 1;
+    UpdateCell<S>(k, nb, f, b + m, read);
+    for (int j = m - 1; j >= 1; --j) UpdateTwoCells<S>(k, nb, f, b + j, a + j, read);
+    UpdateCell<S>(k, nb, f, a, read);
+  };
+  for (const Stretch& r : stretches) {
+    if (r.inner)
+      forward(r, direct);
+    else
+      forward(r, value);
+  }
+  for (auto it = stretches.rbegin(); it != stretches.rend(); ++it) {
+    if (it->inner)
+      backward(*it, direct);
+    else
+      backward(*it, value);
+  }
 }
 
 // One forward and one backward pass over chunk from..to of first..last: the chunk's own cells
 // read in place, the cells of the other chunks from the copy w made before the pass, cells
-// outside first..last (never written by the solve) from Cf. When next is given, the backward
-// pass leaves each cell's new value there too: the copy that the next sweep reads. The inner
-// stretches read every neighbour from Cf directly; the numbers are those of the reader that
-// tells the chunks apart, since an inner cell reads no other chunk.
+// outside first..last (never written by the solve) from Cf. When next is given, the cells'
+// new values are left there too: the copy that the next sweep reads.
 template <int S>
 void ChunkPasses(int first, int last, int from, int to, const std::vector<Stretch>& stretches, const double* w,
                  double* next) {
   double* f = Cf;
   auto value = [=](int i) { return i >= from && i <= to ? f[i] : i >= first && i <= last ? w[i] : Load(f, i); };
-  auto direct = [=](int i) { return f[i]; };
-  const Coefs k = SharedCoefs();
-  for (const Stretch& r : stretches) {
-    if (r.inner)
-      for (int p = r.from; p <= r.to; ++p) UpdateCell<S>(k, f, p, direct);
-    else
-      for (int p = r.from; p <= r.to; ++p) UpdateCell<S>(k, f, p, value);
-  }
-  for (auto it = stretches.rbegin(); it != stretches.rend(); ++it) {
-    const Stretch& r = *it;
-    if (r.inner)
-      for (int p = r.to; p >= r.from; --p) UpdateCell<S>(k, f, p, direct);
-    else
-      for (int p = r.to; p >= r.from; --p) UpdateCell<S>(k, f, p, value);
-  }
+  StretchPasses<S>(stretches, f, value);
   if (next)
     for (int p = from; p <= to; ++p) next[p] = f[p];
+}
+
+// The symmetric sweeps of one thread over first..last (the serial solver): the cells in place,
+// neighbouring columns paired where the grid allows it.
+template <int S>
+void SymmetricSweeps(int first, int last, int sweeps) {
+  if (sweeps < 1 || last < first) return;
+  thread_local StretchCache cache;
+  const std::vector<Stretch>& stretches = CachedStretches<S>(first, last, first, last, false, &cache);
+  double* f = Cf;
+  auto direct = [=](int i) { return f[i]; };
+  for (int n = 0; n < sweeps; ++n) StretchPasses<S>(stretches, f, direct);
 }
 
 // The same with the interface lists (grids whose cells have several neighbours on a side).
@@ -219,18 +361,18 @@ void SolveGaussSeidelChunks(const GaussSeidelChunksRecord* rec) {
     ChunkCells(rec->first, rec->last, rec->chunks, i, &from, &to);
     for (int p = from; p <= to; ++p) copies[0][p] = Cf[p];
   }
-  // The stretches of the thread's chunks, found while the others make their copies.
-  thread_local std::vector<std::vector<Stretch>> stretches;
+  // The stretches of the thread's chunks, found (or checked) while the others make their copies.
+  thread_local std::vector<StretchCache> caches;
+  thread_local std::vector<const std::vector<Stretch>*> stretches;
   if (!interface) {
-    if (stretches.size() < static_cast<size_t>(share.count)) stretches.resize(share.count);
+    if (caches.size() < static_cast<size_t>(share.count)) caches.resize(share.count);
+    stretches.assign(share.count, nullptr);
     for (int i = share.begin + 1; i <= share.begin + share.count; ++i) {
       int from, to;
       ChunkCells(rec->first, rec->last, rec->chunks, i, &from, &to);
-      std::vector<Stretch>* out = &stretches[i - share.begin - 1];
-      if (twelve)
-        ChunkStretches<kPoint12>(rec->first, rec->last, from, to, out);
-      else
-        ChunkStretches<kPoint6>(rec->first, rec->last, from, to, out);
+      StretchCache* c = &caches[i - share.begin - 1];
+      stretches[i - share.begin - 1] = twelve ? &CachedStretches<kPoint12>(rec->first, rec->last, from, to, true, c)
+                                              : &CachedStretches<kPoint6>(rec->first, rec->last, from, to, true, c);
     }
   }
 #pragma omp barrier
@@ -243,9 +385,9 @@ void SolveGaussSeidelChunks(const GaussSeidelChunksRecord* rec) {
       if (interface)
         InterfaceChunkPasses(rec->first, rec->last, from, to, w, next, second);
       else if (twelve)
-        ChunkPasses<kPoint12>(rec->first, rec->last, from, to, stretches[i - share.begin - 1], w, next);
+        ChunkPasses<kPoint12>(rec->first, rec->last, from, to, *stretches[i - share.begin - 1], w, next);
       else
-        ChunkPasses<kPoint6>(rec->first, rec->last, from, to, stretches[i - share.begin - 1], w, next);
+        ChunkPasses<kPoint6>(rec->first, rec->last, from, to, *stretches[i - share.begin - 1], w, next);
     }
     if (n + 1 == sweeps) {
       // The other threads read these cells from the copies only: the bound is set at once.

@@ -61,36 +61,54 @@ enum Stencil { kPoint6 = 6, kPoint12 = 12, kPoint4 = 4, kPoint8 = 8 };
           EquationNo);
 }
 
+// The neighbour numbers of the cells, copied from the grid's arrays: a loop that holds them in
+// a local copy need not read the arrays' addresses again after every call it might make.
+struct Neighbours {
+  const int* e;
+  const int* w;
+  const int* n;
+  const int* s;
+  const int* t;
+  const int* b;
+};
+
+inline Neighbours GridNeighbours() { return {Ccelle, Ccellw, Ccelln, Ccells, Ccellt, Ccellb}; }
+
 // The numerator of the update of cell c, each neighbour's value given by a reader: horizontal
 // neighbours by vh, the top neighbour (and top-top) by vt, the bottom neighbour (and
 // bottom-bottom) by vb. The terms are added east, west, north, south, top, bottom, the second
 // neighbours in the same order, then the source.
 template <int S, class H, class T, class B>
-[[gnu::always_inline]] inline double StencilSumOf(const Coefs& k, int c, H vh, T vt, B vb) {
-  const int e = Ccelle[c], w = Ccellw[c], n = Ccelln[c], s = Ccells[c];
+[[gnu::always_inline]] inline double StencilSumOf(const Coefs& k, const Neighbours& nb, int c, H vh, T vt, B vb) {
+  const int e = nb.e[c], w = nb.w[c], n = nb.n[c], s = nb.s[c];
   double sum = k.ae[c] * vh(e);
   sum += k.aw[c] * vh(w);
   sum += k.an[c] * vh(n);
   sum += k.as[c] * vh(s);
   int t = 0, b = 0;
   if constexpr (S == kPoint6 || S == kPoint12) {
-    t = Ccellt[c];
-    b = Ccellb[c];
+    t = nb.t[c];
+    b = nb.b[c];
     sum += k.at[c] * vt(t);
     sum += k.ab[c] * vb(b);
   }
   if constexpr (S == kPoint12 || S == kPoint8) {
-    sum += k.aee[c] * vh(Ccelle[e]);
-    sum += k.aww[c] * vh(Ccellw[w]);
-    sum += k.ann[c] * vh(Ccelln[n]);
-    sum += k.ass[c] * vh(Ccells[s]);
+    sum += k.aee[c] * vh(nb.e[e]);
+    sum += k.aww[c] * vh(nb.w[w]);
+    sum += k.ann[c] * vh(nb.n[n]);
+    sum += k.ass[c] * vh(nb.s[s]);
   }
   if constexpr (S == kPoint12) {
-    sum += k.att[c] * vt(Ccellt[t]);
-    sum += k.abb[c] * vb(Ccellb[b]);
+    sum += k.att[c] * vt(nb.t[t]);
+    sum += k.abb[c] * vb(nb.b[b]);
   }
   sum += k.src[c];
   return sum;
+}
+
+template <int S, class H, class T, class B>
+[[gnu::always_inline]] inline double StencilSumOf(const Coefs& k, int c, H vh, T vt, B vb) {
+  return StencilSumOf<S>(k, GridNeighbours(), c, vh, vt, vb);
 }
 
 // The same with the neighbours read from arrays: horizontal ones from vh, the top ones from vt,

@@ -720,6 +720,8 @@ bool SeriesGivesALevel() {
 // within a thousandth of the outflow of theirs), no level of "timei" and no reservoir control
 // (F 287), a flow run without sediment, and a run that ends (one whose series sets the time
 // steps and keeps a net inflow beyond its end may fill without bound).
+constexpr double kShortOverABank = 0.03;    // m, and the share of the curve's mean depth
+constexpr double kShortOnAPlainBed = 0.02;  // m, and the share of the curve's mean depth
 void StopOnTooLittleWaterForTheOutflow(const FreeOutlet& o, const BlockRecord& r, double inflow) {
   if (NoBlocks != 1 || SeriesGivesALevel() || (F287Option >= 2 && F287Option <= 7) || !WaterOnly()) return;
   double in = 0.0, taken = 0.0, net = 0.0;
@@ -758,7 +760,25 @@ void StopOnTooLittleWaterForTheOutflow(const FreeOutlet& o, const BlockRecord& r
         if (g.di != -out.di || g.dj != -out.dj || LineOf(g) != far) farEnd = false;
       });
   if (!farEnd) return;
-  const double have = WaterOfBlock(r), allowed = std::max(0.03, 0.03 * need / wet);
+  // Where the curve's water meets a bank (a grid point it leaves within the least depth of F 403
+  // of its bed), one level across and Strickler's panels give the section less conveyance than the
+  // three-dimensional flow finds over the bank, and a surface within 2 cm of a standard step may lie
+  // 3 cm under the curve: 2 cm, and 1 cm for the bank and the long last interval at the outlet (the
+  // bank channel above: 2.1 cm less than the curve on average, 1.7 to 3.2 cm along its rows). Where
+  // it meets none the curve is the section's own, and 2 cm (or 2 % of its mean depth) are allowed:
+  // the straight channel of 168 m x 9 m started 0.40 m deep held 2.2 cm less than the curve and
+  // ended 600 s 3.4 cm (F 36 16 and 12, the sections 5 % off) and 5.3 cm (F 36 11 with its
+  // discharges from a series) under a standard step, exit 0; an 80 m x 8 m channel 1.8 cm short
+  // ends 1.4 cm from its own step.
+  bool bank = false;
+  for (size_t k = 0; k < level.size() && !bank; ++k)
+    for (const GroupSide& g : across)
+      for (int n = 0; n < 2; ++n) {
+        const int kk = static_cast<int>(k);
+        if (level[k] - Zb(g.p[n] + kk * g.di, g.q[n] + kk * g.dj) <= F403Value) bank = true;
+      }
+  const double share = bank ? kShortOverABank : kShortOnAPlainBed;
+  const double have = WaterOfBlock(r), allowed = std::max(share, share * need / wet);
   if (!(need - have - flows.gain > allowed * wet)) return;
   const bool steady = NoTimeiSteps < 1 && std::fabs(net) <= 0.001 * o.Q;  // the same discharges to the end
   char through[200] = "that discharge";
@@ -774,11 +794,13 @@ void StopOnTooLittleWaterForTheOutflow(const FreeOutlet& o, const BlockRecord& r
       "holds %.1f m3 with %s, and the lowest steady surface that brings %s to the outlet, the drawdown curve from "
       "the critical depth at the outflow line (%.3f m) up its %d grid lines (a standard step of the energy equation "
       "with Strickler %g), holds %.1f m3 over %.0f m2, %.3f m deeper on average than the run's water where %.3f m is "
-      "allowed, after %lf seconds. The outflow group takes its discharge whatever water arrives, so the surface "
+      "allowed (%s), after %lf seconds. The outflow group takes its discharge whatever water arrives, so the surface "
       "cannot settle on a steady surface of the flow: start with at least %.1f m3 (from a steady surface, F 36 2 or "
       "30), hold the outlet level with \"timei\", or give the outflow group less discharge\n",
       o.group, have, flow, through, level[0] - Section{&across, 0}.Lowest(), static_cast<int>(level.size()),
-      Strickler, need, wet, (need - have - flows.gain) / wet, allowed, stimet.load(),
+      Strickler, need, wet, (need - have - flows.gain) / wet, allowed,
+      bank ? "the curve meets a bank, whose conveyance one level across understates" : "the curve meets no bank",
+      stimet.load(),
       need - allowed * wet - flows.gain);
   EndProcess(-1);
 }

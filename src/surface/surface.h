@@ -38,6 +38,12 @@ bool SteadySurfaceMoves(bool every_step);
 // to go stays within the tolerance), or that has not updated the surface yet: convergence of
 // the residuals alone is not a steady surface.
 bool SurfaceLevelsSettled(bool every_step);
+// At the end of a steady water-only run whose levels moved (converged or at its last
+// iteration), before anything is written: a wet grid point away from the water's edge that
+// stands more than twice the limit of a smooth surface (the larger of 5 mm and 2 % of its
+// depth) off the mean of its two neighbours across the flow (grid lines j - 1 and j + 1) ends
+// the run with exit code -1, naming the point, the figure and the level method.
+void StopOnUnevenSteadySurface(bool converged);
 // Said once at the start of a water-flow computation: an F 36 value that moves no level, an
 // F 36 3 without a level to shift to, the methods that drift; the surface-cell method (F 36 1,
 // 11 to 19) in a steady run, where its levels do not move (11 to 19: one time step's flow) or

@@ -972,21 +972,30 @@ RowContinuity RowsBefore(const BlockRecord& r) {
   return c;
 }
 
-// A run that continues a restored steady flow (task R of a steady run's "result", which holds
-// the time 0) starts settled: it is judged from its start once it has run a minute, and over its
-// first minute its means are those of the steps so far. A run from rest, or one that continues a
-// transient run's state (whose means it does not have), is judged after its first two minutes:
-// a start from rest carries 2.8 % (a straight channel) to 16 % (a bank) off the inflow at 60 s
-// while the flow takes up its discharge, and the halves of 15 steps of a restart 12 % in the
-// steps after the restart. From a steady surface a run of 60 s over a half-width sill carried
-// 6.1 % (F 36 16, 18) to 12 % (F 36 13) off the inflow and ended 0.
-bool ContinuesASteadyFlow() { return ResultFileRead.load() == 1 && ResultFileTime.load() == 0.0; }
+// A run that continues a restored flow (task R) starts from a flow that has run: over its first
+// minute its means are those of the steps so far, and it is judged at its end whatever its
+// length once that flow has run two minutes since it started from rest. A steady run's "result"
+// holds the time 0 and a settled flow, so a run that continues it is judged at any length; one
+// that continues a transient run's state (its "result" holds the time it was written at) is
+// judged once that time and its own make two minutes, as the run before and the restart
+// together are one run from rest. A run from rest is judged after its first two minutes: a start
+// from rest carries 2.8 % (a straight channel) to 16 % (a bank) off the inflow at 60 s while the
+// flow takes up its discharge, which a shorter mean cannot tell from a rule's defect; the end of
+// a shorter run says in "boogie" that it was not judged, with the figure it had. From a steady
+// flow a run of 60 s over a half-width sill carried 6.1 % (F 36 16, 18) to 12 % (F 36 13) off
+// the inflow and ended 0.
+bool RestoredFlow() { return ResultFileRead.load() == 1 && ResultFileTime.load() >= 0.0; }
+bool ContinuesASteadyFlow() { return RestoredFlow() && ResultFileTime.load() == 0.0; }
 // The weight of a step in a running mean of time constant `span` that has run `elapsed` s.
 double MeanWeight(double elapsed, double span) {
-  return std::min(1.0, TimeStep / (ContinuesASteadyFlow() ? std::min(span, std::max(elapsed, TimeStep)) : span));
+  return std::min(1.0, TimeStep / (RestoredFlow() ? std::min(span, std::max(elapsed, TimeStep)) : span));
 }
-// The time a run must have run before its means are judged.
-double JudgedAfter(double fromRest) { return ContinuesASteadyFlow() ? 60.0 : fromRest; }
+// The time a run must have run before its means are judged: a run from rest `fromRest`, a run
+// that continues a restored flow what that flow lacks of it.
+double JudgedAfter(double fromRest) {
+  if (ContinuesASteadyFlow()) return 0.0;
+  return RestoredFlow() ? std::max(0.0, fromRest - ResultFileTime.load()) : fromRest;
+}
 
 // The defect of each row (what its flow brought less what its water took up, m3/s) as a
 // running mean over the last minute of the run, and the time the mean has run; each block
@@ -1164,9 +1173,22 @@ constexpr double kSectionDefectAfter = 120.0;  // s of a run from rest
 void StopOnSectionDefect(const BlockRecord& r, int block) {
   const SectionDefect w = WorstSection(r, block);
   if (Iter.load() < iterGlobalMax || w.line == 0) return;
-  if (SectionDefects[block].elapsed < JudgedAfter(kSectionDefectAfter) - 1e-6) return;
   double inflow = 0.0;
   for (double g : GroupInflow) inflow += std::max(g, 0.0) * 0.001;
+  const double elapsed = SectionDefects[block].elapsed, after = JudgedAfter(kSectionDefectAfter);
+  if (elapsed < after - 1e-6) {
+    // Not silent: the user sees that the run was too short to tell, and what it carried.
+    Log("Note in surface_tfs: the run ends after %.1f seconds %s, shorter than the %.0f seconds after which F 36 = %d "
+        "is judged on the discharge of its sections%s; they are not judged. Over the last minute (a running mean from "
+        "the start of the run, %.1f seconds) the grid line i = %d carries %.4f m3/s, %.4f m3/s (%.1f %%) %s than the "
+        "discharge groups bring up to it (%.4f m3/s) less what the columns up to it store (a start from rest "
+        "carries several per cent while the flow takes up its discharge). Run it %.0f seconds or longer, or continue "
+        "a restored flow (task R)\n",
+        elapsed, RestoredFlow() ? "of a restored transient flow" : "from rest", after, SurfaceMethod(),
+        BalanceOnlyCellRule() ? " and its rows of columns" : "", elapsed, w.line, w.discharge, std::fabs(w.defect),
+        inflow > 0.0 ? 100.0 * std::fabs(w.defect) / inflow : 0.0, w.defect > 0.0 ? "more" : "less", w.brought, after);
+    return;
+  }
   if (!(inflow > 0.0) || !(std::fabs(w.defect) > kSectionDefectBound * inflow)) return;
   const bool velocity = SurfaceMethodIs(kTopVelocityCells) || SurfaceMethodIs(kKinematicCells);
   const bool bank = BalanceOnlyCellRule() && HasWaterEdge(r);
@@ -1184,8 +1206,8 @@ void StopOnSectionDefect(const BlockRecord& r, int block) {
                                                 : "Take F 353 0 (the inflow and outflow lines as the columns give them), "
                                                   "shorten the time step (F 33) or start from a steady surface (F 36 2)";
   Log("Error in surface_tfs: at the end of the run (%lf seconds) F 36 = %d does not keep the discharge of the sections: "
-      "over the last minute the grid line i = %d carries %.4f m3/s, %.4f m3/s (%.1f %%) %s than the %.4f m3/s the "
-      "discharge groups bring up to it less what the columns up to it store, above %.0f %% of the %.4f m3/s of the "
+      "over the last minute the grid line i = %d carries %.4f m3/s, %.4f m3/s (%.1f %%) %s than the discharge groups "
+      "bring up to it (%.4f m3/s) less what the columns up to it store, above %.0f %% of the %.4f m3/s of the "
       "discharge groups: %s; no result is written. %s\n",
       stimet.load(), SurfaceMethod(), w.line, w.discharge, std::fabs(w.defect), 100.0 * std::fabs(w.defect) / inflow,
       w.defect > 0.0 ? "more" : "less", w.brought, 100.0 * kSectionDefectBound, inflow, cause, remedy);
@@ -1217,6 +1239,52 @@ void NameSeriesWithoutAnOutletLevel() {
           "line of F 36 = %d is held by no level, and an east outflow line is left as its columns give it (F 353 1 "
           "sets it from the line inside it only without a series)\n",
           NoTimeiSteps, upstream ? ", only at the inflow" : "", SurfaceMethod());
+}
+
+// Time steps whose inner iterations ended unfinished: the flow ran its F 33 inner iterations
+// without its largest residual falling below F 54, where a step leaves them early. These rules
+// move the levels by the flow of each step, so what the iterations left unsettled is in the
+// levels and, through the regrid, in the next step's cells. Under these rules the pressure
+// correction's residual stays near 1 (a scour hole beside a bank, 0.3 s steps: 0.8 to 4.2 with 30
+// inner iterations, 1.2 to 1.9 with 100), and a channel and its mirror image came out a cell layer
+// apart with 30 and 1.5 % of the mean speed apart with 100 and with 200 (F 36 16; the flux level
+// change F 36 5 0.035 % with 100; a single step of the flow with the pressure that carries the
+// weight of the water, F 181 1, parts them by 0.67 % under either). Said at the first such step
+// and summed up at the end of the run, so the user sees that the levels follow an unsettled flow.
+struct UnfinishedSteps {
+  int steps = 0, unfinished = 0;
+  double largest = 0.0, last = 0.0, firstAt = -1.0;
+};
+UnfinishedSteps Unfinished;
+
+double LargestStepResidual() {
+  double largest = 0.0;
+  for (int e = 1; e <= 6; ++e) largest = std::max(largest, MaxResidual[e].load());
+  return largest;
+}
+
+void NoteUnfinishedInnerIterations() {
+  if (!(TimeStep > 1e-8) || !WaterOnly() || !(F54_1 > 0.0)) return;
+  UnfinishedSteps& u = Unfinished;
+  const double resid = LargestStepResidual();
+  u.steps += 1;
+  u.last = resid;
+  if (resid >= F54_1) {
+    u.unfinished += 1;
+    u.largest = std::max(u.largest, resid);
+    if (u.firstAt < 0.0) {
+      u.firstAt = stimet.load();
+      Log("Note in surface_tfs: the time step ending at %lf seconds ran its %d inner iterations (F 33) without the "
+          "largest residual falling below F 54 (%g; it is %.3g): F 36 = %d moves the levels by the flow of that step "
+          "as it stands. Later such steps are counted at the end of the run\n",
+          u.firstAt, NoInnerIter, F54_1, resid, SurfaceMethod());
+    }
+  }
+  if (Iter.load() < iterGlobalMax || u.unfinished == 0) return;
+  Log("Note in surface_tfs: %d of the run's %d time steps ended their %d inner iterations (F 33) unfinished, with the "
+      "largest residual above F 54 (%g): up to %.3g, %.3g at the last step. The levels follow the flow each step "
+      "leaves, and more inner iterations or a shorter time step change them\n",
+      u.unfinished, u.steps, NoInnerIter, F54_1, u.largest, u.last);
 }
 
 // A run whose columns alternate from one to the next no longer follows the flow's balance: it
@@ -1368,7 +1436,7 @@ void StopOnColumnDeparture(const BlockRecord& r, bool velocity, double downstrea
   // outlet held F 36 13 ended 600 s 0 with the crest line 4.6 times the limit under the mean of
   // its neighbours (F 36 17 and 19 4.1 times), where the same run with a free outlet stopped here.
   const bool held = SeriesHoldsALevel();
-  if (!dryOutlet && !((bank || free || held) && stimet.load() >= kEndPointAfter)) return;
+  if (!dryOutlet && !((bank || free || held) && (stimet.load() >= kEndPointAfter || ContinuesASteadyFlow()))) return;
   const Alternation p = PointDeparture(r);
   if (!(p.share > kEndPointShares)) return;
   Log("Error in surface_tfs: at the end of the run (%lf seconds) the water surface departs from a smooth shape by "
@@ -1784,6 +1852,7 @@ void surface_tfs(int mode, int block) {
   } else if (water) {
     OutflowMinimumDepth(downstream);
   }
+  if (water && SurfaceCellFlowRule() && block == 1) NoteUnfinishedInnerIterations();
   if (rows) StopOnRowDefect(r, *rows, block);
   if (balance) StopOnColumnAlternation(r);
   if (water && SurfaceCellFlowRule()) StopOnColumnDeparture(r, !balance, downstream);

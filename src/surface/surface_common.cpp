@@ -205,6 +205,18 @@ void NoteSurfaceMethod() {
         F181Option);
     EndProcess(1);
   }
+  // The driver's level methods move the levels toward the steady surface the flow's pressure
+  // asks for, not by the water the columns gain or lose: a transient run of them keeps no water
+  // volume, and the end-of-run balance of the water, which then stops it with -13, names no
+  // method (F 36 2 on a drawn river bed with a sill lost 1.29 m3 of 960 m3 in 47 s).
+  if (WaterOnly() && TimeStep > 1e-8 && SurfaceDriverMethod() && !SurfaceMethodIs(kFluxLevels) &&
+      !SurfaceMethodIs(kFluxLevelsInInnerLoop))
+    LogOnce("F 36 steady method transient",
+            "Note: F 36 %d moves the levels toward the steady surface the flow's pressure asks for, not by the water "
+            "the columns gain or lose: in a transient run it keeps no water volume, and the water balance at the end "
+            "of the run stops it (exit code -13) where the water drifts beyond the balance's limit (a drawn river "
+            "bed with a sill lost 1.29 m3 of 960 m3 in 47 s under F 36 2). Take F 36 5 or 16 for a transient run\n",
+            SurfaceMethod());
   const bool moves = KnownSurfaceMethod();
   if (!moves) {
     LogOnce("F 36 no method", "F 36 = %d selects no water-surface method: the surface stays where the grid puts it\n", SurfaceMethod());

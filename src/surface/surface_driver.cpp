@@ -4,9 +4,11 @@
 // the regeneration of the grid.
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "control/params.h"
 #include "flow/driver_state.h"  // Timings
 #include "grid/column_averages.h"
 #include "grid/nested.h"
@@ -14,6 +16,7 @@
 #include "model/log.h"
 #include "model/pause.h"
 #include "model/runstate.h"
+#include "model/sediment_options.h"
 #include "model/surface_options.h"
 #include "model/surface_state.h"
 #include "morphology/channel_measures.h"
@@ -122,6 +125,64 @@ void MoveLevels(int c, int second, double threshold) {
 }
 
 }  // namespace
+
+// The steady levels across the flow. Along a channel the surface bends as the flow over the
+// bed asks (over a sill crest the energy equation's own standard step stands up to 7 times the
+// limit of a smooth surface off its neighbours, and the steady methods follow it), but across
+// it a steady surface rises or falls smoothly: on 119 steady runs of the corner-level update
+// and the backwater levels (F 36 2, 0, 30) over drawn river beds with banks, islands, bars,
+// pits, sills and bends, no wet point away from the water's edge stood more than 1.02 times
+// the limit off the mean of its neighbours across. The level-correction equations F 36 4, 7
+// and 8 weigh a column's links across the flow by 0.03 against the cosine over the Froude
+// number along it, and the conveyance levels F 36 9 solve each column alone: their levels can
+// settle with a grid line standing above or below its neighbours, which the links along the
+// flow hold there. On a riffle channel (100 m x 8 m, level across) F 36 4 converged with the
+// line of its reference column 5.2 cm above the mean of its neighbours across (5.1 times the
+// limit) and 8 cm from one side to the other, and ended 0.
+namespace {
+constexpr double kAcrossShares = 2.0;
+constexpr double kAcrossEdgeDepth = 0.02;  // m: a point within one of a shallower one is an edge
+}  // namespace
+
+void StopOnUnevenSteadySurface(bool converged) {
+  if (!WaterOnly() || TimeStep > 1e-8 || SurfaceUpdates < 1 || MPIBlocks > 0 || !zval) return;
+  const double edge = std::max(kAcrossEdgeDepth, F403Value);
+  double worst = 0.0, amplitude = 0.0, depthAt = 0.0;
+  int wi = 0, wj = 0;
+  for (int b = 1; b <= NoBlocks; ++b) {
+    if (!TakesPart(b)) continue;
+    const BlockRecord& r = BlockTable[b];
+    auto wet = [&](int i, int j) { return Z(i, j) - Zb(i, j) > edge; };
+    // The inflow and outflow lines, which the boundary rules set, are not measured.
+    for (int i = r.istart; i <= r.iend - 1; ++i)
+      for (int j = r.jstart; j <= r.jend - 1; ++j) {
+        bool nearEdge = false;
+        for (int p = i - 1; p <= i + 1 && !nearEdge; ++p)
+          for (int q = j - 1; q <= j + 1 && !nearEdge; ++q)
+            if (!wet(p, q)) nearEdge = true;
+        if (nearEdge) continue;
+        const double depth = Z(i, j) - Zb(i, j);
+        const double off = std::fabs(Z(i, j) - 0.5 * (Z(i, j - 1) + Z(i, j + 1)));
+        const double share = off / std::max(0.005, 0.02 * depth);
+        if (share > worst) worst = share, amplitude = off, depthAt = depth, wi = i, wj = j;
+      }
+  }
+  if (!(worst > kAcrossShares)) return;
+  char method[32];
+  if (F323_1 == 1 || F323_1 == 2)
+    std::snprintf(method, sizeof method, "F 36 %d with F 323 %d", SurfaceMethod(), F323_1);
+  else
+    std::snprintf(method, sizeof method, "F 36 %d", SurfaceMethod());
+  Log("Error in surface update: at the end of the steady run (iteration %d, %s) the water surface departs across "
+      "the flow from a smooth shape by %.4f m at grid point %d %d (its level against the mean of its two neighbours "
+      "across, on the grid lines j %d and %d, %.3f m deep; %.1f times the larger of 5 mm and 2 %% of the depth, "
+      "above %.0f times): the levels of %s settled with a grid line standing off its neighbours across the flow, "
+      "which no steady flow asks for (the corner-level update F 36 2 stays within 1.1 times on river beds); no "
+      "result is written. Take F 36 2 or F 36 30 for the steady levels\n",
+      Iter.load(), converged ? "its residuals converged" : "not converged", amplitude, wi, wj, wj - 1, wj + 1,
+      depthAt, worst, kAcrossShares, method);
+  EndProcess(-1);
+}
 
 void surface() {
   // 1. Entry.

@@ -485,6 +485,39 @@ TEST_F(ColumnAlgorithms, PlaneColumnsLevelTheirCorners) {
   EXPECT_GT(g.smallestVolume, 0.0) << "cell " << g.smallestVolumeCell;
 }
 
+// F 64 0 and 30 level every column of water to its lowest corner, so a grid point above the
+// water at a corner of such a column takes its levels: a dry grid line part of the way across
+// (points (2, 1) and (2, 2), bed 1.1 m under water at 0.9 m) is no obstacle on this grid, and
+// the lee eddy behind it, which the default grid resolves, is gone (a drawn reach: the default
+// turned 3 columns upstream behind such a line, the level planes none). "boogie" says so,
+// naming the first point; where a whole column is dry (a second dry line beside the first) it
+// keeps no cells.
+TEST_F(ColumnAlgorithms, LevelPlanesNameTheGroundTheyFlood) {
+  const std::string planes = "G 3 0 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1\n";
+  for (const int algorithm : {0, 30}) {
+    SCOPED_TRACE(algorithm);
+    Generate("G 1 6 5 11 1\n" + planes + "F 64 " + std::to_string(algorithm) + "\n",
+             Points(4, 3, 2.0, 1.0, [](int i, int j) { return i == 2 && j <= 2 ? 1.1 : 0.0; },
+                    [](int, int) { return 0.9; }));
+    // the columns (2..3, 2..3) around the two points (column (i, j) between points i - 1, i and
+    // j - 1, j)
+    for (int i = 2; i <= 3; ++i)
+      for (int j = 2; j <= 3; ++j) EXPECT_EQ(NoCellsColumn[i][j], 10) << i << " " << j;
+    // once a run (a steady run regenerates its grid at every level update)
+    if (algorithm == 0) {
+      EXPECT_NE(Log().find("Warning: F 64 0 levels every column of water to its lowest corner: 2 grid points above "
+                           "the water (the first at i 2, j 1)"),
+                std::string::npos)
+          << Log();
+    }
+    Generate("G 1 6 5 11 1\n" + planes + "F 64 " + std::to_string(algorithm) + "\n",
+             Points(4, 3, 2.0, 1.0, [](int i, int) { return i == 2 || i == 3 ? 1.1 : 0.0; },
+                    [](int, int) { return 0.9; }));
+    EXPECT_EQ(NoCellsColumn[3][2], 0);
+    EXPECT_EQ(NoCellsColumn[3][3], 0);
+  }
+}
+
 // F 64 10: a lone column with only corner 3 wet has no neighbour on any side and no column
 // beyond any corner. Corner 1, between two dry corners, goes onto the nearer of them (corner
 // 4 on a tie); corners 2 and 4, each beside the wet corner, move towards it by the zero-depth

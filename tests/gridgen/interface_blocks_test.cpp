@@ -83,8 +83,8 @@ TEST_F(Interface, EqualColumnsLinkedByRank) {
 }
 
 // Block 2 twice as coarse: the two block-1 columns of each block-2 column pick it, and it links
-// back to the nearer of them (the lower j at a tie), every layer by rank, the top cells too
-// (without connections: no other link reaches them).
+// back to the nearer of them (at a tie the one nearer the middle of the line), every layer by
+// rank, the top cells too (without connections: no other link reaches them).
 TEST_F(Interface, CoarseSideLinksEveryLayerBack) {
   Build("F 348 1\n", 2.0);
   ASSERT_EQ(Unstructure(), 1);
@@ -102,7 +102,7 @@ TEST_F(Interface, CoarseSideLinksEveryLayerBack) {
     }
   }
   for (int k = 0; k < 2; ++k) {
-    const auto b = ColumnCells(b2.istart, b2.jstart + k), a = ColumnCells(b1.iend, b1.jstart + 2 * k);
+    const auto b = ColumnCells(b2.istart, b2.jstart + k), a = ColumnCells(b1.iend, b1.jstart + 1 + k);
     for (size_t r = 0; r < b.size(); ++r) {
       EXPECT_EQ(Ccellw[b[r]], a[r]) << k << " " << r;
       EXPECT_EQ(Fcell1[Csurfw[b[r]]], a[r]) << k << " " << r;
@@ -112,6 +112,82 @@ TEST_F(Interface, CoarseSideLinksEveryLayerBack) {
   EXPECT_EQ(ErrorsBesides(g.checkErrors, InterfaceCode), "");
   EXPECT_GT(g.smallestVolume, 0.0);
 }
+
+// A straight reach is its own mirror image: a column of one side that lies midway between two
+// of the other must pick the same one seen from either bank, or the two sides are linked one
+// way and the flow is not the mirror image of the flow on the mirrored bed (two blocks of
+// drawn beds, 9 columns against 18: the fields 3.0e-2 of the mean speed apart). Seen from the
+// left bank the lower j had won every tie; on grid points written to 1e-6 m the ties came out
+// either way by a few 1e-7 m. Only the middle column of an odd number still ties at the middle
+// of the line: it is linked one way and "boogie" says so.
+struct MirrorCase {
+  const char* name;
+  int nj1;
+  double dy1;
+  int nj2;
+  double dy2;
+  bool centred;  // a column at the middle of the line midway between two of the other side
+};
+
+void PrintTo(const MirrorCase& m, std::ostream* os) { *os << m.name; }
+
+class InterfaceMirror : public GridgenCase, public ::testing::WithParamInterface<MirrorCase> {};
+
+// The column of the line `i` (columns j1..j2) that holds cell c, counted from j1; -1 if none.
+int ColumnOf(int c, int i, int j1, int j2) {
+  for (int j = j1; j <= j2; ++j)
+    for (int d : ColumnCells(i, j))
+      if (d == c) return j - j1;
+  return -1;
+}
+
+TEST_P(InterfaceMirror, LinksAreTheSameSeenFromEitherBank) {
+  const MirrorCase& m = GetParam();
+  Load("G 1 10 28 6 1\nF 348 1\nF 2 YX\n", Block(0.0, m.nj1, m.dy1));
+  ReadKoosurf();
+  WriteFile("koosurf", Block(16.0, m.nj2, m.dy2));
+  AddBlockFromKoosurf();
+  ASSERT_EQ(NoBlocks, 2);
+  ASSERT_EQ(Unstructure(), 1);
+  const BlockRecord& b1 = BlockTable[1];
+  const BlockRecord& b2 = BlockTable[2];
+  const int n1 = b1.jend - b1.jstart + 1, n2 = b2.jend - b2.jstart + 1;
+  ASSERT_EQ(n1, m.nj1 - 1);
+  ASSERT_EQ(n2, m.nj2 - 1);
+  // partner[side][column]: the column of the other side its bottom cell is linked to
+  std::vector<int> east(n1), west(n2);
+  for (int k = 0; k < n1; ++k)
+    east[k] = ColumnOf(Ccelle[ColumnCells(b1.iend, b1.jstart + k)[0]], b2.istart, b2.jstart, b2.jend);
+  for (int k = 0; k < n2; ++k)
+    west[k] = ColumnOf(Ccellw[ColumnCells(b2.istart, b2.jstart + k)[0]], b1.iend, b1.jstart, b1.jend);
+  int oneWay = 0;
+  for (int k = 0; k < n1; ++k) {
+    ASSERT_GE(east[k], 0) << k;
+    if (east[n1 - 1 - k] != n2 - 1 - east[k]) ++oneWay;
+  }
+  for (int k = 0; k < n2; ++k) {
+    ASSERT_GE(west[k], 0) << k;
+    EXPECT_EQ(west[n2 - 1 - k], n1 - 1 - west[k]) << "block 2 column " << k;
+  }
+  const bool warned = Log().find("lies midway between columns") != std::string::npos;
+  if (m.centred) {
+    EXPECT_EQ(oneWay, 1);  // the middle column only
+    EXPECT_NE(Log().find("Warning: F 348: column " + std::to_string(b1.jstart + n1 / 2) + " of block 1 lies midway"),
+              std::string::npos)
+        << Log();
+  } else {
+    EXPECT_EQ(oneWay, 0);
+    EXPECT_FALSE(warned) << Log();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ties, InterfaceMirror,
+    ::testing::Values(MirrorCase{"FineEastOfCoarse", 5, 1.0, 9, 0.5, false},
+                      MirrorCase{"CoarseEastOfFine", 5, 1.0, 3, 2.0, false},
+                      MirrorCase{"WrittenTo1e6", 5, 0.7, 9, 0.35, false},
+                      MirrorCase{"OddMiddleColumn", 4, 1.0, 7, 0.5, true}),
+    [](const ::testing::TestParamInfo<MirrorCase>& i) { return std::string(i.param.name); });
 
 // The balance: 3 kg/s on side A and 5 kg/s on side B become 4 and 4; a side without net flux
 // is left as it is, and nothing becomes non-finite.

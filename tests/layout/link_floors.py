@@ -58,6 +58,8 @@ def symbols(archive):
 def plain_name(symbol):
     """"ns::Routine(int, double)" -> "Routine"; a variable keeps its name."""
     head = symbol.split("(", 1)[0]
+    # A variable of a type with an ABI tag (std::string) demangles as "Name[abi:cxx11]".
+    head = re.sub(r"\[abi:\w+\]", "", head)
     return head.rsplit("::", 1)[-1].strip()
 
 

@@ -117,6 +117,22 @@ TEST(HostileInput, EveryBrokenFileEndsTheRunWithItsMessage) {
          return Files{{"koosurf", "1 1 0 0 0 1\n1 2 0 1 0 1\n7 7 7 7 7 7\n2 1 1 0 0 1\n2 2 1 1 0 1\n"}};
        },
        -4, "Error in file koosurf, line 3: i = 7 reaches past the grid of G 1 (i up to 4)"},
+      // The same inside the room of a larger G 1: the line is named by its own line, not by the
+      // grid points it leaves without a line.
+      {"koosurf stray line inside G 1", "G 1 12 12 6 1\n", "Y",
+       [](const std::string&) {
+         return Files{{"koosurf", "1 1 0 0 0 1\n1 2 0 1 0 1\n7 7 7 7 7 7\n2 1 1 0 0 1\n2 2 1 1 0 1\n"}};
+       },
+       -4,
+       "Error in file koosurf, line 3: grid point i = 7, j = 7 is the only point of the file on its grid line i = 7, "
+       "and grid point i = 1, j = 3 has no line"},
+      {"koosurf index renumbered inside G 1", "G 1 12 12 6 1\n", "Y",
+       [](const std::string&) {
+         return Files{{"koosurf", "1 1 0 0 0 1\n1 2 0 1 0 1\n5 1 1 0 0 1\n2 2 1 1 0 1\n"}};
+       },
+       -4,
+       "Error in file koosurf, line 3: grid point i = 5, j = 1 is the only point of the file on its grid line i = 5, "
+       "and grid point i = 2, j = 1 has no line"},
       // A deleted line would leave its grid point at the origin and cut the block apart.
       {"koosurf without a line for one of its grid points", "", "Y",
        [](const std::string&) { return Files{{"koosurf", "1 1 0 0 0 1\n1 2 0 1 0 1\n2 2 1 1 0 1\n"}}; }, -4,

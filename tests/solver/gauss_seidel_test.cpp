@@ -270,6 +270,73 @@ TEST_F(GaussSeidel, ChunkedFormReadsTheOtherChunksAsTheSweepFoundThem) {
   }
 }
 
+// Symmetric Gauss-Seidel in cell order, in place, written out: the order every form keeps.
+std::vector<double> CellOrderSweeps(const Box& box, int sweeps) {
+  std::vector<double> f = box.f;
+  auto update = [&](int c) {
+    double sum = box.ae[c] * f[box.e[c]];
+    sum += box.aw[c] * f[box.w[c]];
+    sum += box.an[c] * f[box.nn[c]];
+    sum += box.as[c] * f[box.s[c]];
+    sum += box.at[c] * f[box.t[c]];
+    sum += box.ab[c] * f[box.b[c]];
+    f[c] = (sum + box.src[c]) / box.ap[c];
+  };
+  for (int n = 0; n < sweeps; ++n) {
+    for (int c = 1; c <= box.n; ++c) update(c);
+    for (int c = box.n; c >= 1; --c) update(c);
+  }
+  return f;
+}
+
+// Joins each level k of a column to level k - 1 of the next column east, as on a bed that rises
+// by one cell from column to column.
+void RiseEastward(Box* box) {
+  for (int j = 0; j < box->ny; ++j)
+    for (int i = 0; i < box->nx; ++i)
+      for (int k = 0; k < box->nz; ++k) {
+        const int c = box->Cell(i, j, k);
+        box->e[c] = i + 1 < box->nx && k > 0 ? box->Cell(i + 1, j, k - 1) : 0;
+        box->w[c] = i > 0 && k + 1 < box->nz ? box->Cell(i - 1, j, k + 1) : 0;
+      }
+}
+
+// The sweeps update two neighbouring columns at once, the second one cell behind, where that
+// keeps the order of the updates; on a bed that rises from column to column the lower cell of
+// the next column would be updated before the higher cell it reads, so those columns are swept
+// one cell after the other. Either way the numbers are those of the cell order, serially and in
+// one chunk, also when the grid's neighbours change in place between two solves.
+TEST_F(GaussSeidel, PairedColumnsKeepTheCellOrder) {
+  for (const int threads : {0, 1}) {
+    for (const bool rising : {false, true}) {
+      Box box(4, 3, 3);
+      if (rising) RiseEastward(&box);
+      box.Diffusion();
+      const std::vector<double> expect = CellOrderSweeps(box, 3);
+      EquationNo = 1;
+      K4[1] = 3;
+      NoThreads = threads;
+      omp_set_num_threads(1);
+      SolveCurrentEquation();
+      for (int c = 1; c <= box.n; ++c)
+        ASSERT_EQ(box.f[c], expect[c]) << "cell " << c << ", F 206 " << threads << ", rising " << rising;
+    }
+    // The same arrays rewired between two solves.
+    Box box(4, 3, 3);
+    box.Diffusion();
+    EquationNo = 1;
+    K4[1] = 3;
+    NoThreads = threads;
+    omp_set_num_threads(1);
+    SolveCurrentEquation();
+    RiseEastward(&box);
+    box.Diffusion();
+    const std::vector<double> expect = CellOrderSweeps(box, 3);
+    SolveCurrentEquation();
+    for (int c = 1; c <= box.n; ++c) ASSERT_EQ(box.f[c], expect[c]) << "cell " << c << ", rewired, F 206 " << threads;
+  }
+}
+
 TEST_F(GaussSeidel, SerialFormsAreTheSameSweeps) {
   // G 50 ninth value 1 and a slide computation run the serial sweeps whatever F 206 and
   // F 164 say; F 164 = 20 is not a parallel variant.

@@ -116,13 +116,25 @@ TEST(SurfaceTrace, LetterJRunsOnInOneLine) {
 // The driver's own level equations run the channel to its end: F 36 4 (also with the
 // backwater start values of F 343 30, the line start values of F 343 4 (both with the
 // multigrid levels of F 168 they need) and the factors of
-// F 477), 7, 8, 9 and 21.
+// F 477), 7, 8 and 9. F 36 21 with a reference group ran its 40 iterations to levels 5.4 to
+// 5.7 m deep on a channel 1 m deep, a grid line 1.1 m off its neighbours across, and ended 0:
+// it now stops at the end on the levels across the flow, without a result.
 TEST(SurfaceRun, DriverEquationsRun) {
   for (const char* lines : {"F 36 4\n", "F 36 4\nF 168 1\nF 343 30\n", "F 36 4\nF 168 1\nF 343 4\n", "F 36 4\nF 477 3\n", "F 36 7\n",
-                            "F 36 8\n", "F 36 9\n", "F 36 21\nG 6 1 0 2 0.1 1000000\n"}) {
+                            "F 36 8\n", "F 36 9\n"}) {
     std::string dir;
     EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 40 20\nF 2 YWX\n"), &dir), 0) << lines << Tail(dir + "/boogie", 1500);
   }
+  std::string dir;
+  EXPECT_EQ(RunCase(Control("F 36 21\nG 6 1 0 2 0.1 1000000\nK 1 40 20\nF 2 YWX\n"), &dir), ExitStatus(-1))
+      << Tail(dir + "/boogie", 1500);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("Iter: 40,"), std::string::npos) << Tail(dir + "/boogie", 1500);
+  EXPECT_NE(log.find("Error in surface update: at the end of the steady run (iteration 40, not converged) the water "
+                     "surface departs across the flow"),
+            std::string::npos)
+      << Tail(dir + "/boogie", 1500);
+  EXPECT_FALSE(FileExists(dir + "/result.end"));
 }
 
 // The backwater levels (F 36 30, also through the switch, and under the factors of F 477),

@@ -299,15 +299,16 @@ double DrawdownWater(int lines, const std::vector<double>& across, double dy) {
 // F 36 11 on a plateau above the critical depth, which no stop saw), and the bank channel
 // (240 m x 10 m, a line 0.5 m and a dry one 1.25 m up, started 0.5 m deep: 840 m3 where the curve
 // holds 1 091 m3) ran 234 s before it stopped. Such a run now stops at its first level update,
-// naming the water it holds and the water the curve holds; one that holds within 3 cm of the
-// curve's water on average (the 80 m channel started 0.5 m deep, 320 m3, 1.8 cm short) runs.
+// naming the water it holds and the water the curve holds; one that holds within 2 cm of the
+// curve's water on average (the 80 m channel started 0.5 m deep, 320 m3, 1.8 cm short) runs, and
+// over a bank, whose conveyance one level across understates, one within 3 cm.
 // The same discharges from a "timei" series (6 m3/s in and out, no level) were let through:
 // the 240 m x 8 m channel started 0.5 m deep (960 m3 where the curve holds 1 073 m3) ended 500 s
 // of F 36 11, 12, 16 and 18 with exit 0, 11 to 13 cm from a standard step, and so did the
 // velocity rules with or without a series (the drawdown of F 36 14, 15, 17, 19 emptied the
 // outflow line of a 304 m channel, SurfaceRun.VelocityRulesStopWhereTheirFreeOutletRunsDry).
 // They stop now too. A series that brings more water in than it takes out by the run's end
-// (8 m3/s in, 6 out: 40 m3 over the 20 s, where 25 m3 are missing beyond the 3 cm allowed) or
+// (8 m3/s in, 6 out: 40 m3 over the 20 s, where 31 m3 are missing beyond the 2 cm allowed) or
 // whose least discharge over the run needs less water (falling to 3 m3/s after 10 s) runs.
 TEST(SurfaceHolds, TooLittleWaterForAFreeOutletStopsAtOnce) {
   struct Row {
@@ -326,7 +327,12 @@ TEST(SurfaceHolds, TooLittleWaterForAFreeOutletStopsAtOnce) {
                          Row{"16", 25, 6, 0.5, true, true}, Row{"11", 9, 5, 0.5, false, false},
                          Row{"16", 9, 5, 0.45, false, true, equal}, Row{"11", 9, 5, 0.45, false, true, equal},
                          Row{"15", 9, 5, 0.45, false, true}, Row{"14", 9, 5, 0.45, false, true, equal},
-                         Row{"16", 9, 5, 0.45, false, false, filling}, Row{"16", 9, 5, 0.45, false, false, falling}}) {
+                         Row{"16", 9, 5, 0.45, false, false, filling}, Row{"16", 9, 5, 0.45, false, false, falling},
+                         // 2.5 cm short of the curve: beyond the 2 cm a plain bed allows (the 3 cm
+                         // allowed before let such runs end 0, 3.4 to 5.3 cm under a standard step on
+                         // a channel of 168 m); over the bank within the 3 cm kept there.
+                         Row{"16", 9, 5, 0.493, false, true}, Row{"11", 9, 5, 0.493, false, true, equal},
+                         Row{"16", 25, 6, 0.59, true, false}}) {
     SCOPED_TRACE(std::string(row.method) + (row.bank ? " bank" : "") + " " + std::to_string(row.depth) +
                  (row.timei == equal ? " equal series" : row.timei == filling ? " filling" : row.timei ? " falling" : ""));
     std::vector<double> across(row.nj, 0.0);
@@ -469,7 +475,9 @@ TEST(SurfaceHolds, VelocityRulesEndSmoothAtAFreeOutlet) {
 
 // F 36 21 holds only the columns of a reference group (G 6 third value): without one it
 // raised a channel's water without bound and ended 0 with it written as the result. It is
-// refused before the first iteration, with the reason; with a reference group it runs.
+// refused before the first iteration, with the reason; with a reference group it runs its
+// iterations (and stops at the end on its levels across the flow, 5.4 m deep on this 1 m deep
+// channel, which ended 0 before).
 TEST(SurfaceHolds, LevelEquationWithoutAHeldLevelIsRefused) {
   std::string dir;
   EXPECT_EQ(RunHolds(Control("G 6 1 0 0 0.1 1000000\nF 36 21\nK 1 40 20\nF 2 YWX\n"), &dir), 1);
@@ -480,7 +488,12 @@ TEST(SurfaceHolds, LevelEquationWithoutAHeldLevelIsRefused) {
       << Tail(dir + "/boogie", 1500);
   EXPECT_EQ(log.find("Iter: 1,"), std::string::npos);
   EXPECT_FALSE(FileExists(dir + "/result.end"));
-  EXPECT_EQ(RunHolds(Control("G 6 1 0 2 0.1 1000000\nF 36 21\nK 1 40 20\nF 2 YWX\n"), &dir), 0) << Tail(dir + "/boogie", 1500);
+  EXPECT_EQ(RunHolds(Control("G 6 1 0 2 0.1 1000000\nF 36 21\nK 1 40 20\nF 2 YWX\n"), &dir), ExitStatus(-1))
+      << Tail(dir + "/boogie", 1500);
+  const std::string ran = ReadFile(dir + "/boogie");
+  EXPECT_EQ(ran.find("Error: F 36 = 21 solves the column levels"), std::string::npos);
+  EXPECT_NE(ran.find("Iter: 40,"), std::string::npos) << Tail(dir + "/boogie", 1500);
+  EXPECT_NE(ran.find("the water surface departs across the flow"), std::string::npos) << Tail(dir + "/boogie", 1500);
 }
 
 // A channel 25 m x 3 m, 11 x 4 grid points 2.5 m x 1 m apart, bed slope 1/1100, Strickler 50,
@@ -584,9 +597,10 @@ TEST(SurfaceHolds, BalanceRulesStopWhereAFaceKeepsAContinuityDefect) {
     ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
     ASSERT_EQ(std::rename((dir + "/result.end").c_str(), (dir + "/result").c_str()), 0);
     ASSERT_EQ(std::rename((dir + "/bedres.t").c_str(), (dir + "/bedres").c_str()), 0);
-    // 120 s, and 60 s: a run that continues a steady flow is judged once it has run a minute
-    // (before, only runs of two minutes or more were, and the face's ended 60 s 0).
-    for (const int steps : {150, 75}) {
+    // 120 s, 60 s and 24 s: a run that continues a steady flow is judged whatever its length
+    // (before, only runs of two minutes or more were, and the face's ended 60 s 0; then runs of
+    // a minute or more, and the face's ended 24 s 0).
+    for (const int steps : {150, 75, 30}) {
       SCOPED_TRACE(steps);
       WriteFile(dir + "/control", lines + "F 36 16\nF 33 0.8 20\nK 1 " + std::to_string(steps) + "\nF 2 YRWMHX\n");
       const int code = RunBatch(dir);

@@ -1,0 +1,92 @@
+// What the end of a transient free-surface run says about its water. A channel of 40 m x 6 m
+// (11 x 4 grid points 4 m x 2 m apart, 1 m deep, bed slope 1/1000, 4.5 m3/s in and out).
+// - A run of the surface-cell rules from rest shorter than the two minutes after which its
+//   sections are judged ended 0 and said nothing; it now says in "boogie" that it was too short
+//   to judge, with the figure its sections had.
+// - Its time steps end their inner iterations with the largest residual above F 54; the run
+//   says so at the first such step and sums them up at its end (it said nothing).
+// - The driver's level methods that put the levels where the pressure or a backwater equation
+//   puts them (F 36 10, 30) do not keep the water of a transient run; the balance at the end
+//   fails (-13), and its line now names the method that moved the levels.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "common/batch.h"
+
+namespace {
+
+std::string Koosurf() {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= 11; ++i)
+    for (int j = 1; j <= 4; ++j) {
+      const double x = (i - 1) * 4.0, water = 10.0 - 0.001 * x;
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, (j - 1) * 2.0, water - 1.0, water);
+      text += line;
+    }
+  return text;
+}
+
+constexpr const char* kLines =
+    "T short\nG 1 13 6 6 1\nF 314 1 1\nF 237 1 4.5\nF 237 2 4.5\nW 1 50\nF 70 1\nK 5 0 0 0 1 0 0\n"
+    "K 3 0.5 0.5 0.5 0.1 0.5 0.5\nF 91 10 2\nF 148 0.7\n";
+
+// 30 steps of 0.8 s from rest: exit 0 as before, and the note with the time, the bound and the
+// line's figure.
+TEST(ShortRuns, RunFromRestTooShortToJudgeSaysSo) {
+  for (const char* method : {"F 36 16\n", "F 36 14\n"}) {
+    SCOPED_TRACE(method);
+    const std::string dir = MakeTempCase("short-run");
+    WriteFile(dir + "/koosurf", Koosurf());
+    WriteFile(dir + "/control", std::string(kLines) + method + "F 33 0.8 20\nK 1 30\nF 2 YWHX\n");
+    EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+    const std::string log = ReadFile(dir + "/boogie");
+    const size_t note = log.find(
+        "Note in surface_tfs: the run ends after 24.0 seconds from rest, shorter than the 120 seconds after which F 36 = ");
+    ASSERT_NE(note, std::string::npos) << Tail(dir + "/boogie", 1500);
+    EXPECT_NE(log.find("they are not judged. Over the last minute", note), std::string::npos);
+    EXPECT_NE(log.find("Run it 120 seconds or longer, or continue a restored flow (task R)", note), std::string::npos);
+    EXPECT_TRUE(FileExists(dir + "/result.end"));
+    // Each step ran its 20 inner iterations without the largest residual falling below F 54:
+    // said at the first one and summed up at the end.
+    EXPECT_NE(log.find("Note in surface_tfs: the time step ending at 0.800000 seconds ran its 20 inner iterations (F 33) "
+                       "without the largest residual falling below F 54 (0.002"),
+              std::string::npos)
+        << Tail(dir + "/boogie", 1500);
+    EXPECT_NE(log.find("Note in surface_tfs: 30 of the run's 30 time steps ended their 20 inner iterations (F 33) "
+                       "unfinished"),
+              std::string::npos)
+        << Tail(dir + "/boogie", 1500);
+  }
+}
+
+// A run of two minutes is judged and says no such note.
+TEST(ShortRuns, RunOfTwoMinutesHasNoNote) {
+  const std::string dir = MakeTempCase("short-run");
+  WriteFile(dir + "/koosurf", Koosurf());
+  WriteFile(dir + "/control", std::string(kLines) + "F 36 16\nF 33 0.8 20\nK 1 150\nF 2 YWHX\n");
+  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+  EXPECT_EQ(ReadFile(dir + "/boogie").find("Note in surface_tfs: the run ends after"), std::string::npos);
+}
+
+// F 36 10 and 30 in a transient run: the water drifts past the balance's limit, and the failed
+// balance's line names the method.
+TEST(ShortRuns, DriverLevelsThatDoNotKeepTheWaterAreNamed) {
+  for (const char* method : {"F 36 10\n", "F 36 30\n"}) {
+    SCOPED_TRACE(method);
+    const std::string dir = MakeTempCase("driver-transient");
+    WriteFile(dir + "/koosurf", Koosurf());
+    WriteFile(dir + "/control", std::string(kLines) + method + "G 6 1 0 0 0.5 0.01\nF 33 0.8 20\nK 1 150\nF 2 YWHX\n");
+    EXPECT_EQ(RunBatch(dir), ExitStatus(-13)) << Tail(dir + "/boogie", 1500);
+    const std::string log = ReadFile(dir + "/boogie");
+    const size_t failed = log.find("Balance failed: water volume");
+    ASSERT_NE(failed, std::string::npos) << Tail(dir + "/boogie", 1500);
+    char text[80];
+    std::snprintf(text, sizeof text, "; F 36 = %d moves the levels to where the flow's pressure", method[5] == '1' ? 10 : 30);
+    EXPECT_NE(log.find(text, failed), std::string::npos) << Tail(dir + "/boogie", 1500);
+  }
+}
+
+}  // namespace
