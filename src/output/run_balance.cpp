@@ -265,6 +265,7 @@ struct RunRecord {
   double water_booked = 0.0;  // kg through the boundary faces
   double pending_dt = 0.0;    // the step under way
   bool step_pending = false;
+  int steps = 0;              // time steps begun
   double bed_start = 0.0;
   double plane_start = 0.0;
   double plane_cleared = 0.0;  // what cleared planes held
@@ -652,6 +653,23 @@ std::vector<BalanceRow> Judged(std::vector<BalanceRow> rows) {
 
 bool FailedRunAlready() { return ErrorBreak.load() != 0 || FlowStopReason == kFlowStopDiverged || FlowStopReason == kFlowStopContinuity; }
 
+// A transient run with a moving water surface that diverges: the flow's own message names the
+// iterations and the residual, not the level method that moved the grid under it nor the grid
+// it diverged on (a channel started 0.44 m deep parallel to its bed, its first grid one cell a
+// column, diverged at the second step of F 36 16 with only the flow's message, where F 36 5 ended
+// the same start 0).
+void NameSurfaceMethodOfDivergence() {
+  if (FlowStopReason != kFlowStopDiverged || !gRun.transient || FreeSurfaceOption <= 0) return;
+  int columns = 0;
+  for (int c = 1; c <= NoCells; ++c)
+    if (Ccellb && Ccellb[c] == 0) columns += 1;
+  Log("Error: the transient run of F 36 = %d diverged in its time step %d (%.3f seconds of %.3f s steps; largest "
+      "residual %.3g) on a grid of %d cells over %d water columns (%.1f a column). Shorten the time step (F 33), "
+      "start from a steady surface (F 36 2 or 30) or take F 36 5\n",
+      SurfaceMethod(), gRun.steps, stimet.load(), TimeStep, ResMax, NoCells, columns,
+      columns > 0 ? static_cast<double>(NoCells) / columns : 0.0);
+}
+
 }  // namespace
 
 void BalanceRunStarts(BalanceRunKind kind) {
@@ -689,6 +707,7 @@ void BalanceTimeStepBegins() {
     gRun.water_start = WaterInGrid();
   }
   BookPendingStep();
+  gRun.steps += 1;
   gRun.pending_dt = TimeStep;
   gRun.step_pending = true;
 }
@@ -780,6 +799,7 @@ int BalanceRunEnds() {
   if (gRun.kind == 0) return 0;
   // A run with a failure of its own has written its state as a failed computation.
   if (FailedRunAlready()) {
+    NameSurfaceMethodOfDivergence();
     BalanceRunAbandoned();
     return 0;
   }
