@@ -831,20 +831,33 @@ def column_means(grid, res, columns):
 
 
 def against_base(base_means, means, base_kmax, kmax, share=0.5, k_times=50.0):
-    """A run against the base run of its bed: the columns whose mean velocity runs against the
-    base's where the base carries at least `share` of its mean column speed (a column turned
-    upstream), and the largest k against the base's (more than k_times is broken)."""
+    """A run against the base run of its bed: the columns that run against their section's mean
+    flow direction where the base's same column does not (a column turned upstream), and the
+    largest k against the base's (more than k_times is broken). A section is the columns of one
+    grid line i; its direction is the mean of the base's column velocities there (on a bend it
+    follows the grid). A column runs against it when its velocity along it is below -`share` of
+    the base's mean column speed: behind a dry line or a bank the base itself runs back, and a
+    row that keeps that eddy, or flows downstream there, turns nothing. The figure in the note
+    is the row's own velocity along the direction."""
     speeds = [math.hypot(*v) for v in base_means.values()]
     if not speeds:
         return Verdict(None, note="no base")
     mean = sum(speeds) / len(speeds)
+    section = {}
+    for (i, _j), (ub, vb) in base_means.items():
+        a = section.setdefault(i, [0.0, 0.0])
+        a[0] += ub
+        a[1] += vb
     reversed_cols = []
     for k, (ub, vb) in base_means.items():
-        if k not in means or math.hypot(ub, vb) < share * mean:
+        su, sv = section[k[0]]
+        n = math.hypot(su, sv)
+        if k not in means or n <= 0:
             continue
         u, v = means[k]
-        along = (u * ub + v * vb) / math.hypot(ub, vb)
-        if along < -share * mean:
+        along = (u * su + v * sv) / n
+        base_along = (ub * su + vb * sv) / n
+        if along < -share * mean and not base_along < -share * mean:
             reversed_cols.append((k, along))
     ratio = kmax / base_kmax if base_kmax > 0 else 0.0
     notes = []

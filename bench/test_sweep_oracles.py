@@ -315,6 +315,33 @@ class Oracles(unittest.TestCase):
         self.assertTrue(orc.against_base(base, slow, 0.01, 0.02).ok)
         self.assertFalse(orc.against_base(base, slow, 0.01, 1.0).ok)
 
+    def test_against_base_leaves_an_eddy_of_the_base_alone(self):
+        # A dry line across part of the channel (flow205500: i = 12, j = 7-10): behind it the base
+        # itself runs back, (14, 9) at -0.18 m/s and (14, 10) at -0.23 m/s, against 0.45 m/s
+        # along the rest of its sections. A row that flows downstream there (+0.22 m/s), or keeps
+        # the eddy, turns no column; a row that turns (14, 4) upstream does, and the note gives
+        # that row's own velocity there.
+        base = {(i, j): (0.45, 0.0) for i in range(10, 17) for j in range(2, 11)}
+        base[(14, 9)], base[(14, 10)], base[(15, 10)] = (-0.18, 0.0), (-0.23, 0.0), (-0.09, 0.0)
+        ahead = dict(base)
+        ahead[(14, 9)], ahead[(14, 10)], ahead[(15, 10)] = (0.22, 0.0), (0.23, 0.0), (0.22, 0.0)
+        self.assertTrue(orc.against_base(base, ahead, 0.01, 0.02).ok)
+        self.assertTrue(orc.against_base(base, dict(base), 0.01, 0.02).ok)
+        turned = dict(ahead)
+        turned[(14, 4)] = (-0.31, 0.0)
+        v = orc.against_base(base, turned, 0.01, 0.02)
+        self.assertFalse(v.ok)
+        self.assertEqual(v.figure, 1.0)
+        self.assertIn("down to -0.31 m/s", v.note)
+        # On a bend the direction is the section's own: a column of a section turned 90 degrees
+        # that runs in -x while its section runs in -x is no reversal.
+        bend = {(i, j): (0.45, 0.0) if i < 14 else (0.0, -0.45) for i in range(10, 17) for j in range(2, 6)}
+        run = dict(bend)
+        run[(15, 3)] = (-0.3, -0.3)
+        self.assertTrue(orc.against_base(bend, run, 0.01, 0.02).ok)
+        run[(15, 3)] = (0.0, 0.3)
+        self.assertFalse(orc.against_base(bend, run, 0.01, 0.02).ok)
+
     def test_grid_line_sections_count_a_split_face_once(self):
         flux = [0.0] + along_flux(self.g)
         pts = {(i, j): ((i - 1) * DX, (j - 1) * DY) for i in range(1, NX + 2) for j in range(1, NY + 2)}
