@@ -140,6 +140,26 @@ class Oracles(unittest.TestCase):
         self.assertFalse(orc.mirror(self.g, right, self.g, right, NY * DY, axes="i", length=length).ok)
         self.assertTrue(orc.mirror(self.g, right, self.g, flipped, NY * DY, axes="i", length=length).ok)
 
+    def test_mirror_matches_cells_within_their_block(self):
+        # A nested block over the upstream half of the tiny channel (all across, so its own
+        # mirror image) holds cells at the centres of its parent's, with a flow of its own
+        # (1.5 times the parent's there). Matched by centre alone a parent cell met a nested
+        # cell; matched within each block the image holds, and a nested cell off still fails.
+        g = self.g
+        n = len(g.cells) - 1
+        inner = [c for c in range(1, n + 1) if g.centre(c)[0] < 4.0]
+        g.cells += [g.cells[c] for c in inner]
+        g.blocks = [dict(g.blocks[0], first=1, last=n), dict(g.blocks[0], first=n + 1, last=n + len(inner))]
+        cells = flow_cells(g)
+        for k in range(n, len(cells)):
+            cells[k] = [1.5 * u for u in cells[k][:3]] + cells[k][3:]
+        right = write_result(self.d, "a", cells, along_flux(g))
+        v = orc.mirror(g, right, g, right, NY * DY)
+        self.assertTrue(v.ok, v.note)
+        self.assertLess(v.figure, 1e-6)
+        cells[n + 2][1] += 0.01 * mean_speed(cells)
+        self.assertFalse(orc.mirror(g, right, g, write_result(self.d, "b", cells, along_flux(g)), NY * DY).ok)
+
     def test_mirror_levels_fails_on_a_point_2_mm_off(self):
         # Grid points (i, j) -> (x, y, bed, water) of a run and of its image across j = 1..3.
         a = {(i, j): (i, j, 0.0, 1.0 + 0.01 * i + 0.001 * j * (3 - j)) for i in range(1, 5) for j in range(1, 4)}
