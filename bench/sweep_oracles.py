@@ -856,10 +856,11 @@ def against_base(base_means, means, base_kmax, kmax, share=0.5, k_times=50.0):
     flow direction where the base's same column does not (a column turned upstream), and the
     largest k against the base's (more than k_times is broken). A section is the columns of one
     grid line i; its direction is the mean of the base's column velocities there (on a bend it
-    follows the grid). A column runs against it when its velocity along it is below -`share` of
-    the base's mean column speed: behind a dry line or a bank the base itself runs back, and a
-    row that keeps that eddy, or flows downstream there, turns nothing. The figure in the note
-    is the row's own velocity along the direction."""
+    follows the grid). A row's column is turned when its velocity along it is below -`share` of
+    the base's mean column speed where the base's same column runs along it (at any speed):
+    behind a dry line or a bank the base itself runs back, and a row that keeps that eddy,
+    deepens it or flows downstream there turns nothing. The figure in the note is the row's
+    own velocity along the direction."""
     speeds = [math.hypot(*v) for v in base_means.values()]
     if not speeds:
         return Verdict(None, note="no base")
@@ -878,7 +879,7 @@ def against_base(base_means, means, base_kmax, kmax, share=0.5, k_times=50.0):
         u, v = means[k]
         along = (u * su + v * sv) / n
         base_along = (ub * su + vb * sv) / n
-        if along < -share * mean and not base_along < -share * mean:
+        if along < -share * mean and base_along >= 0.0:
             reversed_cols.append((k, along))
     ratio = kmax / base_kmax if base_kmax > 0 else 0.0
     notes = []

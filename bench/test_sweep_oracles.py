@@ -347,6 +347,10 @@ class Oracles(unittest.TestCase):
         ahead[(14, 9)], ahead[(14, 10)], ahead[(15, 10)] = (0.22, 0.0), (0.23, 0.0), (0.22, 0.0)
         self.assertTrue(orc.against_base(base, ahead, 0.01, 0.02).ok)
         self.assertTrue(orc.against_base(base, dict(base), 0.01, 0.02).ok)
+        # The base's weak back flow at (15, 10) deepened to -0.3 m/s is the same eddy.
+        deeper = dict(base)
+        deeper[(15, 10)] = (-0.3, 0.0)
+        self.assertTrue(orc.against_base(base, deeper, 0.01, 0.02).ok)
         turned = dict(ahead)
         turned[(14, 4)] = (-0.31, 0.0)
         v = orc.against_base(base, turned, 0.01, 0.02)
