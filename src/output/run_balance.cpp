@@ -265,6 +265,7 @@ struct RunRecord {
   double water_booked = 0.0;  // kg through the boundary faces
   double pending_dt = 0.0;    // the step under way
   bool step_pending = false;
+  int steps = 0;              // time steps begun
   double bed_start = 0.0;
   double plane_start = 0.0;
   double plane_cleared = 0.0;  // what cleared planes held
@@ -558,7 +559,16 @@ std::vector<BalanceRow> SedimentRows() {
   // The outflow-edge rules (F 222) take bed out of the model at the outflow edge (a rise puts
   // it in), and the dredging to levels takes it out of the bed alone: booked as sediment leaving.
   const double edge = BedOutflowMoveDefect - gRun.edge_start + gRun.bed_taken_out * per_m3;
-  double booked = -edge / per_m3;  // m3 of bed the sediment left in the grid
+  // F 222 1 (the default) keeps the outflow edge from filling: under F 37 1, the only coupling
+  // whose outflow columns carry an outflow flux, it lowers every outer corner of an outflow
+  // column that the sediment raised above the column's water less its depth. No sediment leaves
+  // for it: the deposit that the sediment booked into the bed is gone from the grid (1 to 15 % of
+  // the bed change of a 50-step run on drawn beds). The bed balance does not book it, so a run
+  // whose edge lost more than the balance allows ends with the balance failed and the figure;
+  // F 222 2 and 3 set the edges to a given bed and are booked as bed put in or taken out there.
+  const double edge_rule = BedOutflowMoveDefect - gRun.edge_start;
+  const bool edge_unbooked = F222_1 == 1;
+  double booked = -(edge - (edge_unbooked ? edge_rule : 0.0)) / per_m3;  // m3 of bed the sediment left in the grid
   for (int s = 1; s <= NoSizes; ++s) {
     BalanceRow row;
     row.name = "sediment size " + std::to_string(s);
@@ -590,7 +600,8 @@ std::vector<BalanceRow> SedimentRows() {
   }
   // The layered bed books its change in the bulk volume of its stacks, at the packing of each
   // layer; the bed without layers at F 26.
-  if (LayeredMorphology() && BlayerTop) booked = StackVolume() - gRun.stack_volume_start - edge / per_m3;
+  if (LayeredMorphology() && BlayerTop)
+    booked = StackVolume() - gRun.stack_volume_start - (edge - (edge_unbooked ? edge_rule : 0.0)) / per_m3;
   BalanceRow bed;
   bed.name = "bed volume";
   bed.unit = "m3";
@@ -603,6 +614,15 @@ std::vector<BalanceRow> SedimentRows() {
                 "changed by %.6g m3 (accumulated movement %.6g m3), the sediment booked into the bed makes %.6g m3",
                 bed_change, plane_change, booked);
   bed.detail = text;
+  if (edge_unbooked && edge_rule != 0.0) {
+    char rule[480];
+    std::snprintf(rule, sizeof rule,
+                  "; the outflow edge rule F 222 1 (the default) lowered the outflow edge by %.6g m3 (%.4g kg, %.3g %% "
+                  "of the booked change) where the sediment had deposited, and no sediment left for it: F 222 0 "
+                  "keeps the deposit in the grid's bed",
+                  edge_rule / per_m3, edge_rule, 100.0 * edge_rule / per_m3 / std::max(std::fabs(booked), 1e-30));
+    bed.detail += rule;
+  }
   rows.push_back(bed);
   // Where the grid's bed moves, the accumulated-movement plane of the bed restart holds the same
   // change, but for what the outflow-edge rules move (they leave the plane as it is).
@@ -632,6 +652,23 @@ std::vector<BalanceRow> Judged(std::vector<BalanceRow> rows) {
 }
 
 bool FailedRunAlready() { return ErrorBreak.load() != 0 || FlowStopReason == kFlowStopDiverged || FlowStopReason == kFlowStopContinuity; }
+
+// A transient run with a moving water surface that diverges: the flow's own message names the
+// iterations and the residual, not the level method that moved the grid under it nor the grid
+// it diverged on (a channel started 0.44 m deep parallel to its bed, its first grid one cell a
+// column, diverged at the second step of F 36 16 with only the flow's message, where F 36 5 ended
+// the same start 0).
+void NameSurfaceMethodOfDivergence() {
+  if (FlowStopReason != kFlowStopDiverged || !gRun.transient || FreeSurfaceOption <= 0) return;
+  int columns = 0;
+  for (int c = 1; c <= NoCells; ++c)
+    if (Ccellb && Ccellb[c] == 0) columns += 1;
+  Log("Error: the transient run of F 36 = %d diverged in its time step %d (%.3f seconds of %.3f s steps; largest "
+      "residual %.3g) on a grid of %d cells over %d water columns (%.1f a column). Shorten the time step (F 33), "
+      "start from a steady surface (F 36 2 or 30) or take F 36 5\n",
+      SurfaceMethod(), gRun.steps, stimet.load(), TimeStep, ResMax, NoCells, columns,
+      columns > 0 ? static_cast<double>(NoCells) / columns : 0.0);
+}
 
 }  // namespace
 
@@ -670,6 +707,7 @@ void BalanceTimeStepBegins() {
     gRun.water_start = WaterInGrid();
   }
   BookPendingStep();
+  gRun.steps += 1;
   gRun.pending_dt = TimeStep;
   gRun.step_pending = true;
 }
@@ -761,6 +799,7 @@ int BalanceRunEnds() {
   if (gRun.kind == 0) return 0;
   // A run with a failure of its own has written its state as a failed computation.
   if (FailedRunAlready()) {
+    NameSurfaceMethodOfDivergence();
     BalanceRunAbandoned();
     return 0;
   }

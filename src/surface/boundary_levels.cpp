@@ -794,13 +794,13 @@ void StopOnTooLittleWaterForTheOutflow(const FreeOutlet& o, const BlockRecord& r
       "holds %.1f m3 with %s, and the lowest steady surface that brings %s to the outlet, the drawdown curve from "
       "the critical depth at the outflow line (%.3f m) up its %d grid lines (a standard step of the energy equation "
       "with Strickler %g), holds %.1f m3 over %.0f m2, %.3f m deeper on average than the run's water where %.3f m is "
-      "allowed (%s), after %lf seconds. The outflow group takes its discharge whatever water arrives, so the surface "
+      "allowed (%s), after %lf seconds of F 36 = %d. The outflow group takes its discharge whatever water arrives, so the surface "
       "cannot settle on a steady surface of the flow: start with at least %.1f m3 (from a steady surface, F 36 2 or "
       "30), hold the outlet level with \"timei\", or give the outflow group less discharge\n",
       o.group, have, flow, through, level[0] - Section{&across, 0}.Lowest(), static_cast<int>(level.size()),
       Strickler, need, wet, (need - have - flows.gain) / wet, allowed,
       bank ? "the curve meets a bank, whose conveyance one level across understates" : "the curve meets no bank",
-      stimet.load(),
+      stimet.load(), SurfaceMethod(),
       need - allowed * wet - flows.gain);
   EndProcess(-1);
 }
@@ -841,12 +841,14 @@ void StopOnWaterBelowCriticalAtOutflow(double downstream, const BlockRecord& r, 
   const int line = alongI ? g.p[0] + worstK * g.di : g.q[0] + worstK * g.dj;
   Log("Error in surface_tfs: the water before the free outflow of discharge group %d lies below the critical depth "
       "of its %.3f m3/s (%.3f m at the outflow line): grid line %s = %d, %d lines before the outflow line, lies "
-      "%.3f m below the levels at which it passes that discharge at the critical depth after %lf seconds, and the "
+      "%.3f m below the levels at which it passes that discharge at the critical depth after %lf seconds of F 36 = %d, "
+      "and the "
       "reach has stayed below its critical depth since %lf seconds, longer than a surface wave takes to run it up "
       "and back (%.0f s). The channel holds too little water to bring the outflow's discharge to a free outlet on a "
       "mild bed: start from a steady surface (F 36 2 or 30), hold the outlet level with \"timei\", or give the "
       "outflow group less discharge\n",
-      o.group, o.Q, o.depth, alongI ? "i" : "j", line, worstK, worst, stimet.load(), BelowCriticalSince, crossing);
+      o.group, o.Q, o.depth, alongI ? "i" : "j", line, worstK, worst, stimet.load(), SurfaceMethod(),
+      BelowCriticalSince, crossing);
   EndProcess(-1);
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -996,6 +997,19 @@ double JudgedAfter(double fromRest) {
   if (ContinuesASteadyFlow()) return 0.0;
   return RestoredFlow() ? std::max(0.0, fromRest - ResultFileTime.load()) : fromRest;
 }
+// What a running mean of time constant `span` that has run `elapsed` s covers, for the messages:
+// a run shorter than the span is averaged over all of it (a restored flow evenly, a run from rest
+// with the span's weight from 0 at its start).
+std::string MeanCovers(double elapsed, double span, bool capital = false) {
+  char text[160];
+  if (elapsed >= span - 1e-6)
+    std::snprintf(text, sizeof text, span == 60.0 ? "%sver the last minute" : "%sver the last %.0f seconds",
+                  capital ? "O" : "o", span);
+  else
+    std::snprintf(text, sizeof text, "%sver the %.1f seconds the run has had%s", capital ? "O" : "o", elapsed,
+                  RestoredFlow() ? "" : " (a running mean from the start of the run, of a minute's time constant)");
+  return text;
+}
 
 // The defect of each row (what its flow brought less what its water took up, m3/s) as a
 // running mean over the last minute of the run, and the time the mean has run; each block
@@ -1074,12 +1088,13 @@ void StopOnRowDefect(const BlockRecord& r, const RowContinuity& c, int block) {
     if (hi - lo > rise) rise = hi - lo, depth = h, at = j;
   }
   const bool face = at > 0 && rise >= 0.5 * depth;
-  Log("Error in surface_tfs: at the end of the run (%lf seconds) the columns of the row i = %d do not follow their "
-      "flow: over the last minute what their sides brought and what their water took up differ by %.4f m3/s (%.1f %% "
+  Log("Error in surface_tfs: at the end of the run (%lf seconds) of F 36 = %d the columns of the row i = %d do not "
+      "follow their flow: %s what their sides brought and what their water took up differ by %.4f m3/s (%.1f %% "
       "of the %.4f m3/s of the discharge groups, above %.0f %%; %.4f m3/s through the grid line i = %d, %.4f through "
       "i = %d). The bed of the row rises by at most %.3f m within one column (column %d %d, %.3f m deep): %s; no "
       "result is written. F 36 5 holds such a row\n",
-      stimet.load(), row, std::fabs(worst), 100.0 * std::fabs(worst) / inflow, inflow, 100.0 * kRowDefectBound,
+      stimet.load(), SurfaceMethod(), row, MeanCovers(d.elapsed, kRowDefectTime).c_str(), std::fabs(worst),
+      100.0 * std::fabs(worst) / inflow, inflow, 100.0 * kRowDefectBound,
       LineDischarge(r, row - 1), row - 1, LineDischarge(r, row), row, rise, row, at, depth,
       face ? "a bed that rises by half the depth or more within one column (a face, a riffle crest, an island's head) "
              "keeps such a defect in the flow"
@@ -1179,13 +1194,13 @@ void StopOnSectionDefect(const BlockRecord& r, int block) {
   if (elapsed < after - 1e-6) {
     // Not silent: the user sees that the run was too short to tell, and what it carried.
     Log("Note in surface_tfs: the run ends after %.1f seconds %s, shorter than the %.0f seconds after which F 36 = %d "
-        "is judged on the discharge of its sections%s; they are not judged. Over the last minute (a running mean from "
-        "the start of the run, %.1f seconds) the grid line i = %d carries %.4f m3/s, %.4f m3/s (%.1f %%) %s than the "
-        "discharge groups bring up to it (%.4f m3/s) less what the columns up to it store (a start from rest "
-        "carries several per cent while the flow takes up its discharge). Run it %.0f seconds or longer, or continue "
+        "is judged on the discharge of its sections%s; they are not judged. %s the grid line i = %d carries %.4f "
+        "m3/s, %.4f m3/s (%.1f %%) %s than the discharge groups bring up to it (%.4f m3/s) less what the columns "
+        "up to it store (a start from rest carries several per cent while the flow takes up its discharge). Run it %.0f seconds or longer, or continue "
         "a restored flow (task R)\n",
         elapsed, RestoredFlow() ? "of a restored transient flow" : "from rest", after, SurfaceMethod(),
-        BalanceOnlyCellRule() ? " and its rows of columns" : "", elapsed, w.line, w.discharge, std::fabs(w.defect),
+        BalanceOnlyCellRule() ? " and its rows of columns" : "",
+        MeanCovers(elapsed, kSectionDefectTime, true).c_str(), w.line, w.discharge, std::fabs(w.defect),
         inflow > 0.0 ? 100.0 * std::fabs(w.defect) / inflow : 0.0, w.defect > 0.0 ? "more" : "less", w.brought, after);
     return;
   }
@@ -1206,10 +1221,10 @@ void StopOnSectionDefect(const BlockRecord& r, int block) {
                                                 : "Take F 353 0 (the inflow and outflow lines as the columns give them), "
                                                   "shorten the time step (F 33) or start from a steady surface (F 36 2)";
   Log("Error in surface_tfs: at the end of the run (%lf seconds) F 36 = %d does not keep the discharge of the sections: "
-      "over the last minute the grid line i = %d carries %.4f m3/s, %.4f m3/s (%.1f %%) %s than the discharge groups "
+      "%s the grid line i = %d carries %.4f m3/s, %.4f m3/s (%.1f %%) %s than the discharge groups "
       "bring up to it (%.4f m3/s) less what the columns up to it store, above %.0f %% of the %.4f m3/s of the "
       "discharge groups: %s; no result is written. %s\n",
-      stimet.load(), SurfaceMethod(), w.line, w.discharge, std::fabs(w.defect), 100.0 * std::fabs(w.defect) / inflow,
+      stimet.load(), SurfaceMethod(), MeanCovers(elapsed, kSectionDefectTime).c_str(), w.line, w.discharge, std::fabs(w.defect), 100.0 * std::fabs(w.defect) / inflow,
       w.defect > 0.0 ? "more" : "less", w.brought, 100.0 * kSectionDefectBound, inflow, cause, remedy);
   EndProcess(-1);
 }
@@ -1396,10 +1411,11 @@ double DepartureMean = 0.0;
 
 // The end of the message: what stopped and what to do.
 void EndDepartureStop(bool velocity) {
+  // A run that holds a level with "timei" already does what the advice would ask.
   if (velocity)
     Log("F 36 %d moves a column by the current through its surface, and its levels stay off the water's own shape; "
-        "no result is written. Take F 36 16, hold a level with \"timei\" or shorten the time step (F 33)\n",
-        SurfaceMethod());
+        "no result is written. Take F 36 16%s or shorten the time step (F 33)\n",
+        SurfaceMethod(), SeriesHoldsALevel() ? "" : ", hold a level with \"timei\"");
   else
     Log("the level changes of F 36 %d no longer follow the flow; shorten the time step (F 33) or give more inner "
         "iterations\n",

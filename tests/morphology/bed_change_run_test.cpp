@@ -120,7 +120,9 @@ TEST(BedChangeRun, AlongISlideOnAWideBlockIsRefused) {
 // sediment it takes away. Each point of the east edge but the two end ones is a corner of two
 // outflow columns, so the volume is a quarter of both columns' plan areas times the lowering.
 // The reference is the grid: the same step without F 222 leaves the deposit, and the volume
-// between the two beds, from the grid points' levels, is what the edge lost.
+// between the two beds, from the grid points' levels, is what the edge lost. No sediment left
+// the model for it, so the run ends with its bed balance failed, naming the rule and the volume
+// (it ended 0, the balance counting the lowering as sediment gone out through the outflow).
 TEST(BedChangeRun, OutflowEdgeBookingIsTheGridsVolume) {
   ChannelCase c = SmallChannel();
   c.ny = 4;
@@ -128,15 +130,15 @@ TEST(BedChangeRun, OutflowEdgeBookingIsTheGridsVolume) {
   const std::string sand = "S 1 0.0002 0.025\nN 0 1 1.0\n";
   Files files = ConvergedFlow(c, sand, "outflow-edge-flow");
   files["con2res"] = Con2res(std::vector<double>(ChannelCells(c), 0.005));
-  auto run = [&](const std::string& f222, std::string* log) {
+  auto run = [&](const std::string& f222, int code, std::string* log) {
     const std::string dir = CaseWith(
         Control(c, "UROSX", sand + "M 1 1 0.005\nF 37 1\nF 255 0\nF 33 10 20\nK 1 1\n" + f222), files, "outflow-edge");
-    EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+    EXPECT_EQ(RunBatch(dir), code) << Tail(dir + "/boogie", 2000);
     *log = ReadFile(dir + "/boogie");
-    return BedLevels(ReadFile(dir + "/bedres.t"));
+    return BedLevels(ReadFile(dir + (code == 0 ? "/bedres.t" : "/bedres.csh")));
   };
   std::string with_log, without_log;
-  const auto with = run("", &with_log), without = run("F 222 0\n", &without_log);
+  const auto with = run("", 243, &with_log), without = run("F 222 0\n", 0, &without_log);
   ASSERT_FALSE(with.empty());
   double volume = 0.0;  // m3 the edge lost
   for (int i = c.istart; i < c.istart + c.nx; ++i)
@@ -151,6 +153,58 @@ TEST(BedChangeRun, OutflowEdgeBookingIsTheGridsVolume) {
   ASSERT_GT(volume, 1e-6) << "the edge was not lowered";
   // kg at 2650 kg/m3 and the solid fraction 0.5.
   EXPECT_NEAR(booked.back(), volume * 2650.0 * 0.5, 1e-3 * volume * 2650.0 * 0.5) << "m3 " << volume;
+  const size_t failed = with_log.find("Balance failed: bed volume ");
+  ASSERT_NE(failed, std::string::npos) << Tail(with_log, 1500);
+  const std::vector<double> lowered =
+      ValuesAfter(with_log.substr(failed), "the outflow edge rule F 222 1 (the default) lowered the outflow edge by ");
+  ASSERT_FALSE(lowered.empty()) << with_log.substr(failed, 800);
+  EXPECT_NEAR(lowered.front(), volume, 1e-3 * volume);
 }
+
+// The same deposit under every bed-change rule that moves the grid. With F 222 1, the default,
+// the outflow edge loses its share of the deposit, which no sediment carried out: the run ends
+// with its bed balance failed and names the rule (it ended 0, "Bed outflow move defect" booking
+// the lowering as sediment gone out). With F 222 0 the grid's bed holds the sediment's bed change
+// (the volume between the written bed and the start bed, against "Continuity: Bedchange" at 2650
+// kg/m3 and the solid fraction 0.5) within 0.5 % and 1e-5 m3, after one and after three steps.
+class OutflowEdgeLedger : public ::testing::TestWithParam<int> {};
+
+TEST_P(OutflowEdgeLedger, EdgeLoweringFailsTheBalanceAndNoEdgeRuleKeepsTheBed) {
+  ChannelCase c = SmallChannel();
+  c.ny = 4;
+  c.discharge = 400.0;
+  const std::string sand = "S 1 0.0002 0.025\nN 0 1 1.0\n";
+  static const Files flow = ConvergedFlow(c, sand, "outflow-ledger-flow");
+  Files files = flow;
+  files["con2res"] = Con2res(std::vector<double>(ChannelCells(c), 0.005));
+  const auto start = BedLevels(files.at("bedres"));
+  const std::string f255 = "F 255 " + std::to_string(GetParam()) + "\n";
+  for (int steps : {1, 3}) {
+    const std::string what = f255 + std::to_string(steps) + " steps";
+    const std::string options = sand + "M 1 1 0.005\nF 37 1\n" + f255 + "F 33 10 20\nF 1 J\nK 1 " + std::to_string(steps) + "\n";
+    const std::string lowered = CaseWith(Control(c, "UROSX", options), files, "outflow-ledger");
+    EXPECT_EQ(RunBatch(lowered), ExitStatus(-13)) << what << "\n" << Tail(lowered + "/boogie", 1500);
+    const std::string log = ReadFile(lowered + "/boogie");
+    EXPECT_NE(log.find("Balance failed: bed volume "), std::string::npos) << what;
+    EXPECT_NE(log.find("the outflow edge rule F 222 1 (the default) lowered the outflow edge by "), std::string::npos)
+        << what;
+    const std::string kept = CaseWith(Control(c, "UROSX", options + "F 222 0\n"), files, "outflow-ledger");
+    ASSERT_EQ(RunBatch(kept), 0) << what << "\n" << Tail(kept + "/boogie", 1500);
+    const auto z = BedLevels(ReadFile(kept + "/bedres.t"));
+    double grid = 0.0;
+    for (int i = c.istart; i < c.istart + c.nx; ++i)
+      for (int j = c.jstart; j < c.jstart + c.ny; ++j)
+        for (const auto& [a, b] : {std::pair{i, j}, {i - 1, j}, {i - 1, j - 1}, {i, j - 1}})
+          grid += c.dx * c.dy * (z.at(a).at(b) - start.at(a).at(b)) / 4.0;
+    const std::vector<double> bed = ValuesAfter(ReadFile(kept + "/boogie"), "Continuity: Bedchange ");
+    ASSERT_FALSE(bed.empty()) << what;
+    const double booked = bed.back() / (2650.0 * 0.5);
+    ASSERT_GT(booked, 1e-4) << what;
+    EXPECT_NEAR(grid, booked, 1e-5 + 5e-3 * booked) << what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BedChangeRules, OutflowEdgeLedger, ::testing::Values(0, 1, 3, 4, 5),
+                         [](const ::testing::TestParamInfo<int>& p) { return "F255_" + std::to_string(p.param); });
 
 }  // namespace

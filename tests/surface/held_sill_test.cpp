@@ -7,7 +7,8 @@
 // 4.6 times the limit of a smooth surface, the sections 1.002 of the inflow at the inflow rising
 // to 1.233 over the sill; F 36 17 11.9 times, sections up to 1.49) and the runs ended 0, where the
 // same runs with a free outlet stop on the end-of-run check of the grid points: that check stood
-// aside when a level was held. It now stops there too.
+// aside when a level was held. It now stops there too, and its advice does not ask a run that
+// holds its outlet level to hold a level with "timei".
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,6 +68,12 @@ TEST_P(HeldSill, VelocityRulesStopOnTheCrestTheyCannotHold) {
                      " seconds) the water surface departs from a smooth shape by "),
             std::string::npos)
       << Tail(dir + "/boogie", 1500);
+  // The run holds its outlet level with "timei": the advice does not ask it to hold one.
+  const size_t stop = log.find("departs from a smooth shape by ");
+  ASSERT_NE(stop, std::string::npos);
+  EXPECT_NE(log.find("Take F 36 16 or shorten the time step (F 33)", stop), std::string::npos)
+      << Tail(dir + "/boogie", 1500);
+  EXPECT_EQ(log.find("hold a level with", stop), std::string::npos) << Tail(dir + "/boogie", 1500);
   EXPECT_FALSE(FileExists(dir + "/result.end"));
 }
 

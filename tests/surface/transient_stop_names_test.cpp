@@ -1,0 +1,91 @@
+// Every stop of a transient run with a moving water surface names the level method (F 36 n) and
+// its figure. A plain channel of 150 m x 10 m (16 x 6 grid points 10 m x 2 m apart, bed 10 m
+// falling 1/700, Strickler 45, 5 m3/s in and out, free outlet), run with F 36 16 and 0.65 s steps
+// from a start parallel to its bed:
+// - 0.40 m deep: the water check stops at the first step; it gave its figure but not the method;
+// - 0.44 m deep: the flow diverges at the second step with only "Solution diverged after 3 inner
+//   and 2 outer iterations"; the run now names the method, the step and the grid;
+// - 0.45 m deep: the row-continuity stop after 195 s gave its figure but not the method.
+// And a run of 10.4 s of F 36 14 that continues the channel's steady flow stops on its sections
+// (4.0 % more than the inflow, hand bound 2 %): the message said "over the last minute" of a run
+// of ten seconds; it now says what the mean covers.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "common/batch.h"
+
+namespace {
+
+std::string Koosurf(double depth) {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= 16; ++i)
+    for (int j = 1; j <= 6; ++j) {
+      const double x = (i - 1) * 10.0, bed = 10.0 - x / 700.0;
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, x, (j - 1) * 2.0, bed,
+                    depth > 0.0 ? bed + depth : 10.5357);
+      text += line;
+    }
+  return text;
+}
+
+constexpr const char* kCommon =
+    "G 1 18 8 6 1\nW 1 45\nF 70 1\nF 314 1 1\nF 237 1 5.0\nF 237 2 5.0\nF 53 1 100 1 1\nF 91 16 3\n"
+    "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nF 148 0.7\nG 6 1 0 0 0.5 0.01\n";
+
+struct StopRow {
+  const char* name;
+  double depth;      // of the start over the bed; 0: continue the steady flow (task R)
+  const char* lines;  // the run's own lines
+  const char* stop;   // what the stop says, the method among it
+  const char* absent;  // what it must not say
+};
+
+class TransientStopNames : public ::testing::TestWithParam<StopRow> {};
+
+TEST_P(TransientStopNames, StopNamesMethodAndFigure) {
+  const StopRow& row = GetParam();
+  const std::string dir = MakeTempCase("transient-stop-names");
+  WriteFile(dir + "/koosurf", Koosurf(row.depth));
+  if (row.depth <= 0.0) {
+    WriteFile(dir + "/control", std::string("T steady\n") + kCommon + "K 1 20000 20\nF 2 YWH\nF 36 2\n");
+    ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+    WriteFile(dir + "/koosurf", ReadFile(dir + "/koosurf.t"));
+    WriteFile(dir + "/result", ReadFile(dir + "/result.end"));
+    WriteFile(dir + "/bedres", ReadFile(dir + "/bedres.t"));
+  }
+  WriteFile(dir + "/control", std::string("T stop\n") + kCommon + row.lines);
+  EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
+  const std::string log = ReadFile(dir + "/boogie");
+  const size_t at = log.find(row.stop);
+  EXPECT_NE(at, std::string::npos) << Tail(dir + "/boogie", 1500);
+  if (at != std::string::npos && *row.absent) {
+    EXPECT_EQ(log.find(row.absent, at), std::string::npos) << Tail(dir + "/boogie", 1500);
+  }
+}
+
+const StopRow kRows[] = {
+    {"WaterCheck", 0.40, "K 1 300 20\nF 33 0.65 30\nF 179 0 0\nF 2 YWH\nF 36 16\n",
+     "0.043 m deeper on average than the run's water where 0.020 m is allowed (the curve meets no bank), after "
+     "0.650000 seconds of F 36 = 16.",
+     ""},
+    {"Divergence", 0.44, "K 1 300 20\nF 33 0.65 30\nF 179 0 0\nF 2 YWH\nF 36 16\n",
+     "Error: the transient run of F 36 = 16 diverged in its time step 2 (1.300 seconds of 0.650 s steps; largest "
+     "residual ",
+     ""},
+    {"RowContinuity", 0.45, "K 1 300 20\nF 33 0.65 30\nF 179 0 0\nF 2 YWH\nF 36 16\n",
+     "Error in surface_tfs: at the end of the run (195.000000 seconds) of F 36 = 16 the columns of the row i = 13 do "
+     "not follow their flow: over the last minute what their sides brought",
+     ""},
+    {"RestoredTenSeconds", 0.0, "K 1 16 20\nF 33 0.65 30\nF 179 0 0\nF 2 YRWH\nF 36 14\n",
+     "Error in surface_tfs: at the end of the run (10.400000 seconds) F 36 = 14 does not keep the discharge of the "
+     "sections: over the 10.4 seconds the run has had the grid line i = ",
+     "over the last minute"},
+};
+
+INSTANTIATE_TEST_SUITE_P(PlainChannel, TransientStopNames, ::testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
