@@ -340,23 +340,44 @@ def mirror(grid_a, res_a, grid_b, res_b, width, tol=1e-3, match=1e-3, axes="j", 
     """Fields of run a against run b on the bed mirrored about y = width / 2 (axes "j"), about
     x = length / 2 ("i") or both ("ij"): the largest difference of the velocities, the mirrored
     components opposite, over the mean speed of run a. Cells are matched by their centres
-    within `match` metres."""
+    within `match` metres, within the same block: a nested block (or a block joined to another)
+    holds cells at the centres of its parent's, and a parent cell is the mirror of a parent
+    cell only. The blocks of b are paired with those of a by the box of their cell centres
+    mirrored (and their cell counts)."""
     na, nb = len(grid_a.cells) - 1, len(grid_b.cells) - 1
     if na <= 0 or na != nb:
         return Verdict(False, float("inf"), "cell counts %d and %d" % (na, nb))
+
+    def flip(p):
+        return (length - p[0] if "i" in axes else p[0], width - p[1] if "j" in axes else p[1], p[2])
+    blk_a, blk_b = block_cells(grid_a), block_cells(grid_b)
+    boxes_a, boxes_b = {}, {}
+    for grid, blk, boxes, turn in ((grid_a, blk_a, boxes_a, False), (grid_b, blk_b, boxes_b, True)):
+        for c in range(1, len(grid.cells)):
+            p = grid.centre(c)
+            p = flip(p) if turn else p
+            box = boxes.setdefault(blk[c], [list(p), list(p), 0])
+            box[0] = [min(u, v) for u, v in zip(box[0], p)]
+            box[1] = [max(u, v) for u, v in zip(box[1], p)]
+            box[2] += 1
+    partner = {}
+    for n, (lo, hi, count) in boxes_a.items():
+        near = [(max(max(abs(u - v) for u, v in zip(lo, b[0])), max(abs(u - v) for u, v in zip(hi, b[1]))), m)
+                for m, b in boxes_b.items() if b[2] == count]
+        if near and min(near)[0] <= max(10 * match, 1e-2):
+            partner[n] = min(near)[1]
     bins = {}
     for c in range(1, nb + 1):
-        x, y, z = grid_b.centre(c)
-        p = (length - x if "i" in axes else x, width - y if "j" in axes else y, z)
-        bins.setdefault(tuple(int(math.floor(v / match)) for v in p), []).append((p, c))
+        p = flip(grid_b.centre(c))
+        bins.setdefault((blk_b[c],) + tuple(int(math.floor(v / match)) for v in p), []).append((p, c))
 
-    def find(p):
+    def find(p, block):
         key = [int(math.floor(v / match)) for v in p]
         best, dist = None, match
         for dx in (-1, 0, 1):
             for dy in (-1, 0, 1):
                 for dz in (-1, 0, 1):
-                    for q, c in bins.get((key[0] + dx, key[1] + dy, key[2] + dz), ()):
+                    for q, c in bins.get((block, key[0] + dx, key[1] + dy, key[2] + dz), ()):
                         d = max(abs(q[k] - p[k]) for k in range(3))
                         if d <= dist:
                             best, dist = c, d
@@ -368,7 +389,7 @@ def mirror(grid_a, res_a, grid_b, res_b, width, tol=1e-3, match=1e-3, axes="j", 
         return Verdict(None, note="no flow")
     worst, missing = 0.0, 0
     for c in range(1, na + 1):
-        m = find(grid_a.centre(c))
+        m = find(grid_a.centre(c), partner[blk_a[c]]) if blk_a[c] in partner else None
         if m is None:
             missing += 1
             continue
@@ -831,20 +852,34 @@ def column_means(grid, res, columns):
 
 
 def against_base(base_means, means, base_kmax, kmax, share=0.5, k_times=50.0):
-    """A run against the base run of its bed: the columns whose mean velocity runs against the
-    base's where the base carries at least `share` of its mean column speed (a column turned
-    upstream), and the largest k against the base's (more than k_times is broken)."""
+    """A run against the base run of its bed: the columns that run against their section's mean
+    flow direction where the base's same column does not (a column turned upstream), and the
+    largest k against the base's (more than k_times is broken). A section is the columns of one
+    grid line i; its direction is the mean of the base's column velocities there (on a bend it
+    follows the grid). A row's column is turned when its velocity along it is below -`share` of
+    the base's mean column speed where the base's same column runs along it (at any speed):
+    behind a dry line or a bank the base itself runs back, and a row that keeps that eddy,
+    deepens it or flows downstream there turns nothing. The figure in the note is the row's
+    own velocity along the direction."""
     speeds = [math.hypot(*v) for v in base_means.values()]
     if not speeds:
         return Verdict(None, note="no base")
     mean = sum(speeds) / len(speeds)
+    section = {}
+    for (i, _j), (ub, vb) in base_means.items():
+        a = section.setdefault(i, [0.0, 0.0])
+        a[0] += ub
+        a[1] += vb
     reversed_cols = []
     for k, (ub, vb) in base_means.items():
-        if k not in means or math.hypot(ub, vb) < share * mean:
+        su, sv = section[k[0]]
+        n = math.hypot(su, sv)
+        if k not in means or n <= 0:
             continue
         u, v = means[k]
-        along = (u * ub + v * vb) / math.hypot(ub, vb)
-        if along < -share * mean:
+        along = (u * su + v * sv) / n
+        base_along = (ub * su + vb * sv) / n
+        if along < -share * mean and base_along >= 0.0:
             reversed_cols.append((k, along))
     ratio = kmax / base_kmax if base_kmax > 0 else 0.0
     notes = []

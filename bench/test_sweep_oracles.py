@@ -140,6 +140,26 @@ class Oracles(unittest.TestCase):
         self.assertFalse(orc.mirror(self.g, right, self.g, right, NY * DY, axes="i", length=length).ok)
         self.assertTrue(orc.mirror(self.g, right, self.g, flipped, NY * DY, axes="i", length=length).ok)
 
+    def test_mirror_matches_cells_within_their_block(self):
+        # A nested block over the upstream half of the tiny channel (all across, so its own
+        # mirror image) holds cells at the centres of its parent's, with a flow of its own
+        # (1.5 times the parent's there). Matched by centre alone a parent cell met a nested
+        # cell; matched within each block the image holds, and a nested cell off still fails.
+        g = self.g
+        n = len(g.cells) - 1
+        inner = [c for c in range(1, n + 1) if g.centre(c)[0] < 4.0]
+        g.cells += [g.cells[c] for c in inner]
+        g.blocks = [dict(g.blocks[0], first=1, last=n), dict(g.blocks[0], first=n + 1, last=n + len(inner))]
+        cells = flow_cells(g)
+        for k in range(n, len(cells)):
+            cells[k] = [1.5 * u for u in cells[k][:3]] + cells[k][3:]
+        right = write_result(self.d, "a", cells, along_flux(g))
+        v = orc.mirror(g, right, g, right, NY * DY)
+        self.assertTrue(v.ok, v.note)
+        self.assertLess(v.figure, 1e-6)
+        cells[n + 2][1] += 0.01 * mean_speed(cells)
+        self.assertFalse(orc.mirror(g, right, g, write_result(self.d, "b", cells, along_flux(g)), NY * DY).ok)
+
     def test_mirror_levels_fails_on_a_point_2_mm_off(self):
         # Grid points (i, j) -> (x, y, bed, water) of a run and of its image across j = 1..3.
         a = {(i, j): (i, j, 0.0, 1.0 + 0.01 * i + 0.001 * j * (3 - j)) for i in range(1, 5) for j in range(1, 4)}
@@ -314,6 +334,37 @@ class Oracles(unittest.TestCase):
         slow[(3, 3)] = (0.0, 0.0)
         self.assertTrue(orc.against_base(base, slow, 0.01, 0.02).ok)
         self.assertFalse(orc.against_base(base, slow, 0.01, 1.0).ok)
+
+    def test_against_base_leaves_an_eddy_of_the_base_alone(self):
+        # A dry line across part of the channel (flow205500: i = 12, j = 7-10): behind it the base
+        # itself runs back, (14, 9) at -0.18 m/s and (14, 10) at -0.23 m/s, against 0.45 m/s
+        # along the rest of its sections. A row that flows downstream there (+0.22 m/s), or keeps
+        # the eddy, turns no column; a row that turns (14, 4) upstream does, and the note gives
+        # that row's own velocity there.
+        base = {(i, j): (0.45, 0.0) for i in range(10, 17) for j in range(2, 11)}
+        base[(14, 9)], base[(14, 10)], base[(15, 10)] = (-0.18, 0.0), (-0.23, 0.0), (-0.09, 0.0)
+        ahead = dict(base)
+        ahead[(14, 9)], ahead[(14, 10)], ahead[(15, 10)] = (0.22, 0.0), (0.23, 0.0), (0.22, 0.0)
+        self.assertTrue(orc.against_base(base, ahead, 0.01, 0.02).ok)
+        self.assertTrue(orc.against_base(base, dict(base), 0.01, 0.02).ok)
+        # The base's weak back flow at (15, 10) deepened to -0.3 m/s is the same eddy.
+        deeper = dict(base)
+        deeper[(15, 10)] = (-0.3, 0.0)
+        self.assertTrue(orc.against_base(base, deeper, 0.01, 0.02).ok)
+        turned = dict(ahead)
+        turned[(14, 4)] = (-0.31, 0.0)
+        v = orc.against_base(base, turned, 0.01, 0.02)
+        self.assertFalse(v.ok)
+        self.assertEqual(v.figure, 1.0)
+        self.assertIn("down to -0.31 m/s", v.note)
+        # On a bend the direction is the section's own: a column of a section turned 90 degrees
+        # that runs in -x while its section runs in -x is no reversal.
+        bend = {(i, j): (0.45, 0.0) if i < 14 else (0.0, -0.45) for i in range(10, 17) for j in range(2, 6)}
+        run = dict(bend)
+        run[(15, 3)] = (-0.3, -0.3)
+        self.assertTrue(orc.against_base(bend, run, 0.01, 0.02).ok)
+        run[(15, 3)] = (0.0, 0.3)
+        self.assertFalse(orc.against_base(bend, run, 0.01, 0.02).ok)
 
     def test_grid_line_sections_count_a_split_face_once(self):
         flux = [0.0] + along_flux(self.g)

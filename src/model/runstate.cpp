@@ -22,6 +22,8 @@ std::atomic<int> ResultFileRead{0};
 std::atomic<double> ResultFileTime{-1.0};
 std::atomic<int> AlldataLoaded{0};
 int FracresRead = 0;
+std::string BedresPointFile;
+std::vector<long> BedresPointPosition;
 
 std::atomic<double> stimet{0.0};
 std::atomic<double> MaxResidual[7] = {0, 0, 0, 0, 0, 0, 0};

@@ -2,6 +2,7 @@
 #pragma once
 #include <atomic>
 #include <string>
+#include <vector>
 
 // Flags read and written by several threads.
 extern std::atomic<int> PauseFlag;          // checkpoint number a worker must wait at, 0 = run
@@ -28,6 +29,11 @@ extern std::atomic<int> AlldataLoaded;
 // 1 once "fracres" was read to its end by task O (0 at each reading of "control"): the
 // morphology set-up then keeps the bed-layer stack that was read.
 extern int FracresRead;
+// The "bedres" just read by task R: its name and the file position of the line of each grid point
+// (i * StructCols + j, -1 for none); empty when the grid was not read from one. The first step of
+// F 255 4 and 5 holds the grid against the layer stacks read with it.
+extern std::string BedresPointFile;
+extern std::vector<long> BedresPointPosition;
 
 // Progress values painted by the main window.
 extern std::atomic<double> stimet;  // simulated time in seconds (the main window paints it)

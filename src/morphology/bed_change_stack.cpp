@@ -128,10 +128,11 @@ bool EdgeBandPoint(int i, int j) {
 // but where an outflow edge rule of that run had set edge points apart from the stacks at its
 // last step (towards the start bed; the rule booked it there, and its next step would have taken
 // it back): the first means take those points back, as that run's next step would have. Any
-// other volume between the grid and the stacks is no state a run leaves: a level changed in the
-// file by hand, or stacks of another bed. Taken back to the stacks it would vanish from the grid
-// without a word, and booked it would hide in the balance, so the file is refused with the line
-// of the point that stands farthest off.
+// other volume between the grid and the stacks is no state a restart can continue: a level
+// changed in the file by hand, stacks of another bed, or what a dredging left a point off the
+// stacks (kept in memory alone). Taken back to the stacks it would vanish from the grid without
+// a word, and booked it would hide in the balance, so the file is refused with the line of the
+// point that stands farthest off.
 void LogSettledVolume(const Settled& s, int rule) {
   constexpr double kDigits = 2e-6;  // the lowest movable level is written to six decimals
   const size_t n = s.move.size();
@@ -181,6 +182,10 @@ void LogSettledVolume(const Settled& s, int rule) {
     const double gap = worst < n ? -s.move[worst] : 0.0;
     const std::string file = BedresPointFile;
     BedresPointPosition.clear();
+    Log("The grid of '%s' and its layer stacks differ by more than an outflow edge rule of the run that wrote them "
+        "leaves: a level changed by hand, stacks of another bed, or the point offsets of a dredging, which the restart "
+        "files do not hold\n",
+        file.c_str());
     RefuseRecord(ScanSource{file.c_str(), -1}, at >= 0 ? LineOfPosition(file.c_str(), at) : 0,
                  "the bed level %.6f m of point (%d, %d) stands %.4f m %s the %.6f m its layer stacks give; the grid "
                  "stands %.3g m3 %s the stacks, beyond its written digits (%.2g m3), away from an outflow edge rule's "

@@ -29,7 +29,6 @@
 #include "output/file_names.h"
 #include "output/output.h"
 #include "output/restart_readers.h"
-#include "sediment/sediment_state.h"
 
 namespace {
 

@@ -23,8 +23,6 @@ double BedchangeMassStep = 0.0;
 double NonMovableDefect = 0.0;
 double BedOutflowMoveDefect = 0.0;
 double StackSettleVolume = 0.0;
-std::string BedresPointFile;
-std::vector<long> BedresPointPosition;
 double SuspVolumeChangeDefect = 0.0;
 double BedMoveDefectAbs = 0.0;
 double BedMoveDefect = 0.0;

@@ -4,7 +4,6 @@
 // recirculation state of the inlet, and the work arrays the loop owns.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "model/params_gkpw.h"  // kSizeTable
@@ -32,11 +31,7 @@ extern double BedOutflowMoveDefect;
 // besides the bed change (left out of the bed-movement plane and the run's bed balance: no bed
 // change of the run; a process total).
 extern double StackSettleVolume;
-// The "bedres" just read by task R: its name and the file position of the line of each grid point
-// (i * StructCols + j, -1 for none); empty when the grid was not read from one. The first step of
-// F 255 4 and 5 holds the grid against the layer stacks read with it.
-extern std::string BedresPointFile;
-extern std::vector<long> BedresPointPosition;
+
 extern double SuspVolumeChangeDefect;
 extern double BedMoveDefectAbs;
 extern double BedMoveDefect;

@@ -328,12 +328,26 @@ std::vector<double> SweepCopy;
 
 namespace {
 
-void RaiseOwnChunks(const GaussSeidelChunksRecord* rec, const Share& share) {
+// Chunk i (1-based) of sweep n: the chunks of ChunkCells, their inner bounds moved by half a
+// chunk on every second sweep. A cell beside a bound reads the other side a sweep late; with the
+// bounds fixed it does so in every sweep, and the pressure correction of a few rows of thin
+// cells cut by two bounds (the flank of an island, 8 chunks) lagged so far behind the serial
+// solve that the outer iterations diverged. Moved bounds put those cells inside a chunk in every
+// other sweep, as the serial order would have them.
+void SweepChunk(const GaussSeidelChunksRecord* rec, int n, int i, int* from, int* to) {
+  ChunkCells(rec->first, rec->last, rec->chunks, i, from, to);
+  if (n % 2 == 0 || rec->chunks < 2) return;
+  const int half = (rec->last - rec->first + 1) / rec->chunks / 2;
+  if (i > 1) *from += half;
+  if (i < rec->chunks) *to += half;
+}
+
+void RaiseOwnChunks(const GaussSeidelChunksRecord* rec, const Share& share, int n) {
   if (!rec->floored) return;
   double* f = Cf;
   for (int i = share.begin + 1; i <= share.begin + share.count; ++i) {
     int from, to;
-    ChunkCells(rec->first, rec->last, rec->chunks, i, &from, &to);
+    SweepChunk(rec, n, i, &from, &to);
     for (int p = from; p <= to; ++p) f[p] = std::max(f[p], rec->floor);
   }
 }
@@ -347,7 +361,7 @@ void SolveGaussSeidelChunks(const GaussSeidelChunksRecord* rec) {
   const bool twelve = !interface && second && SecondNeighbourArrays();
   const int sweeps = interface ? std::max(rec->sweeps, 1) : rec->sweeps;
   if (sweeps < 1) {
-    RaiseOwnChunks(rec, share);
+    RaiseOwnChunks(rec, share, 0);
     return;
   }
   // Sweep n reads the other chunks from copy n mod 2 and leaves its own new values in the
@@ -365,13 +379,14 @@ void SolveGaussSeidelChunks(const GaussSeidelChunksRecord* rec) {
   thread_local std::vector<StretchCache> caches;
   thread_local std::vector<const std::vector<Stretch>*> stretches;
   if (!interface) {
-    if (caches.size() < static_cast<size_t>(share.count)) caches.resize(share.count);
-    stretches.assign(share.count, nullptr);
-    for (int i = share.begin + 1; i <= share.begin + share.count; ++i) {
+    if (caches.size() < static_cast<size_t>(2 * share.count)) caches.resize(2 * share.count);
+    stretches.assign(2 * share.count, nullptr);
+    for (int j = 0; j < 2 * share.count; ++j) {
+      const int i = share.begin + 1 + j / 2;
       int from, to;
-      ChunkCells(rec->first, rec->last, rec->chunks, i, &from, &to);
-      StretchCache* c = &caches[i - share.begin - 1];
-      stretches[i - share.begin - 1] = twelve ? &CachedStretches<kPoint12>(rec->first, rec->last, from, to, true, c)
+      SweepChunk(rec, j % 2, i, &from, &to);
+      StretchCache* c = &caches[j];
+      stretches[j] = twelve ? &CachedStretches<kPoint12>(rec->first, rec->last, from, to, true, c)
                                               : &CachedStretches<kPoint6>(rec->first, rec->last, from, to, true, c);
     }
   }
@@ -381,17 +396,18 @@ void SolveGaussSeidelChunks(const GaussSeidelChunksRecord* rec) {
     double* next = two && n + 1 < sweeps ? copies[(n + 1) % 2] : nullptr;
     for (int i = share.begin + 1; i <= share.begin + share.count; ++i) {
       int from, to;
-      ChunkCells(rec->first, rec->last, rec->chunks, i, &from, &to);
+      SweepChunk(rec, n, i, &from, &to);
+      const int j = 2 * (i - share.begin - 1) + n % 2;
       if (interface)
         InterfaceChunkPasses(rec->first, rec->last, from, to, w, next, second);
       else if (twelve)
-        ChunkPasses<kPoint12>(rec->first, rec->last, from, to, *stretches[i - share.begin - 1], w, next);
+        ChunkPasses<kPoint12>(rec->first, rec->last, from, to, *stretches[j], w, next);
       else
-        ChunkPasses<kPoint6>(rec->first, rec->last, from, to, *stretches[i - share.begin - 1], w, next);
+        ChunkPasses<kPoint6>(rec->first, rec->last, from, to, *stretches[j], w, next);
     }
     if (n + 1 == sweeps) {
       // The other threads read these cells from the copies only: the bound is set at once.
-      RaiseOwnChunks(rec, share);
+      RaiseOwnChunks(rec, share, n);
       break;
     }
 #pragma omp barrier
@@ -399,7 +415,7 @@ void SolveGaussSeidelChunks(const GaussSeidelChunksRecord* rec) {
       // One copy only: it is renewed between two waits.
       for (int i = share.begin + 1; i <= share.begin + share.count; ++i) {
         int from, to;
-        ChunkCells(rec->first, rec->last, rec->chunks, i, &from, &to);
+        SweepChunk(rec, n + 1, i, &from, &to);
         for (int p = from; p <= to; ++p) copies[0][p] = Cf[p];
       }
 #pragma omp barrier

@@ -221,6 +221,9 @@ TEST_F(GaussSeidel, MoreChunksThanCellsLeavesTheWorkToTheLastChunk) {
 // reference is that rule written out in one thread; the forms run with 1, 2 and 3 threads for 3
 // chunks. (Before, a chunk read its neighbours' cells while they were written, so each run took
 // whatever the other threads had reached: one thread gave the chunks one after the other.)
+// Every second sweep moves the inner chunk bounds by half a chunk, so that the cells beside a
+// bound, which read the other side a sweep late, lie inside a chunk in the next sweep; with the
+// bounds fixed, the river case with an island diverged on 8 chunks at outer iteration 358.
 TEST_F(GaussSeidel, ChunkedFormReadsTheOtherChunksAsTheSweepFoundThem) {
   for (const bool second : {false, true}) {
     Box start(5, 4, 3);
@@ -230,8 +233,14 @@ TEST_F(GaussSeidel, ChunkedFormReadsTheOtherChunksAsTheSweepFoundThem) {
     for (int sweep = 0; sweep < sweeps; ++sweep) {
       const std::vector<double> began = ref;
       for (int chunk = 1; chunk <= chunks; ++chunk) {
+        // Every second sweep moves the inner chunk bounds by half a chunk.
         int from, to;
         ChunkCells(1, n, chunks, chunk, &from, &to);
+        if (sweep % 2 == 1) {
+          const int half = n / chunks / 2;
+          if (chunk > 1) from += half;
+          if (chunk < chunks) to += half;
+        }
         auto v = [&](int c) { return c >= from && c <= to ? ref[c] : began[c]; };
         auto update = [&](int c) {
           double sum = start.ae[c] * v(start.e[c]);
