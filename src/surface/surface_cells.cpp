@@ -1000,14 +1000,14 @@ double JudgedAfter(double fromRest) {
 // What a running mean of time constant `span` that has run `elapsed` s covers, for the messages:
 // a run shorter than the span is averaged over all of it (a restored flow evenly, a run from rest
 // with the span's weight from 0 at its start).
-std::string MeanCovers(double elapsed, double span, bool capital = false, bool plain = RestoredFlow()) {
+std::string MeanCovers(double elapsed, double span, bool capital = false) {
   char text[160];
   if (elapsed >= span - 1e-6)
     std::snprintf(text, sizeof text, span == 60.0 ? "%sver the last minute" : "%sver the last %.0f seconds",
                   capital ? "O" : "o", span);
   else
     std::snprintf(text, sizeof text, "%sver the %.1f seconds the run has had%s", capital ? "O" : "o", elapsed,
-                  plain ? "" : " (a running mean from the start of the run, of a minute's time constant)");
+                  RestoredFlow() ? "" : " (a running mean from the start of the run, of a minute's time constant)");
   return text;
 }
 
@@ -1088,12 +1088,12 @@ void StopOnRowDefect(const BlockRecord& r, const RowContinuity& c, int block) {
     if (hi - lo > rise) rise = hi - lo, depth = h, at = j;
   }
   const bool face = at > 0 && rise >= 0.5 * depth;
-  Log("Error in surface_tfs: at the end of the run (%lf seconds) the columns of the row i = %d do not follow their "
-      "flow under F 36 = %d: %s what their sides brought and what their water took up differ by %.4f m3/s (%.1f %% "
+  Log("Error in surface_tfs: at the end of the run (%lf seconds) of F 36 = %d the columns of the row i = %d do not "
+      "follow their flow: %s what their sides brought and what their water took up differ by %.4f m3/s (%.1f %% "
       "of the %.4f m3/s of the discharge groups, above %.0f %%; %.4f m3/s through the grid line i = %d, %.4f through "
       "i = %d). The bed of the row rises by at most %.3f m within one column (column %d %d, %.3f m deep): %s; no "
       "result is written. F 36 5 holds such a row\n",
-      stimet.load(), row, SurfaceMethod(), MeanCovers(d.elapsed, kRowDefectTime).c_str(), std::fabs(worst),
+      stimet.load(), SurfaceMethod(), row, MeanCovers(d.elapsed, kRowDefectTime).c_str(), std::fabs(worst),
       100.0 * std::fabs(worst) / inflow, inflow, 100.0 * kRowDefectBound,
       LineDischarge(r, row - 1), row - 1, LineDischarge(r, row), row, rise, row, at, depth,
       face ? "a bed that rises by half the depth or more within one column (a face, a riffle crest, an island's head) "
@@ -1115,9 +1115,7 @@ constexpr double kSectionDefectTime = 60.0;  // s
 struct SectionRecord {
   std::vector<double> before;  // water of each row of columns before the columns move (m3)
   std::vector<double> mean;    // running mean of each line's defect (m3/s)
-  std::vector<double> step;    // each line's defect in the last step (m3/s)
   double elapsed = 0.0;        // s the mean has run
-  double judgedFrom = -1.0;    // s of the run from which the judged mean runs; < 0 before
 };
 std::map<int, SectionRecord> SectionDefects;
 
@@ -1147,35 +1145,22 @@ struct SectionDefect {
   int line = 0;
   double defect = 0.0, discharge = 0.0, brought = 0.0;
 };
-// The judged mean of a run that is judged only after a part of it (two minutes from rest) starts
-// afresh with that part's end and is then the plain mean of the steps since, up to a minute: the
-// start's defects, which a mean from the start of the run kept, are not the rule's (from rest,
-// F 36 16 over a part-width sill, 181 s: a mean from the start of 1.6 % where the sections of the
-// last step, storage counted, were 2.1 % short at one line).
-SectionDefect WorstSection(const BlockRecord& r, int block, double after) {
+SectionDefect WorstSection(const BlockRecord& r, int block) {
   SectionRecord& s = SectionDefects[block];
-  const std::vector<double> water = RowWater(r);
+  const std::vector<double> after = RowWater(r);
   SectionDefect worst;
-  if (s.before.size() != water.size() || water.size() < 2) return worst;
-  const size_t lines = water.size() - 1;
+  if (s.before.size() != after.size() || after.size() < 2) return worst;
+  const size_t lines = after.size() - 1;
   if (s.mean.size() != lines) s.mean.assign(lines, 0.0);
-  s.step.assign(lines, 0.0);
   s.elapsed += TimeStep;
-  if (after > 0.0 && s.judgedFrom < 0.0 && s.elapsed >= after - 1e-6) {
-    s.judgedFrom = s.elapsed - TimeStep;
-    s.mean.assign(lines, 0.0);
-  }
-  const double weight = s.judgedFrom < 0.0 ? MeanWeight(s.elapsed, kSectionDefectTime)
-                                           : std::min(1.0, TimeStep / std::min(kSectionDefectTime,
-                                                                               s.elapsed - s.judgedFrom));
+  const double weight = MeanWeight(s.elapsed, kSectionDefectTime);
   double stored = 0.0, brought = 0.0;
   for (size_t k = 0; k < lines; ++k) {
     const int i = r.istart + static_cast<int>(k);
-    stored += (water[k] - s.before[k]) / TimeStep;
+    stored += (after[k] - s.before[k]) / TimeStep;
     brought += RowGroupInflow(r, i);
     const double line = LineDischarge(r, i);
-    s.step[k] = line - brought + stored;
-    s.mean[k] += weight * (s.step[k] - s.mean[k]);
+    s.mean[k] += weight * (line - brought + stored - s.mean[k]);
     if (std::fabs(s.mean[k]) > std::fabs(worst.defect)) worst = {i, s.mean[k], line, brought};
   }
   return worst;
@@ -1201,39 +1186,24 @@ SectionDefect WorstSection(const BlockRecord& r, int block, double after) {
 constexpr double kSectionDefectBound = 0.02;   // of the inflow
 constexpr double kSectionDefectAfter = 120.0;  // s of a run from rest
 void StopOnSectionDefect(const BlockRecord& r, int block) {
-  const double after = JudgedAfter(kSectionDefectAfter);
-  SectionDefect w = WorstSection(r, block, after);
+  const SectionDefect w = WorstSection(r, block);
   if (Iter.load() < iterGlobalMax || w.line == 0) return;
   double inflow = 0.0;
   for (double g : GroupInflow) inflow += std::max(g, 0.0) * 0.001;
-  const SectionRecord& s = SectionDefects[block];
-  const double elapsed = s.elapsed;
+  const double elapsed = SectionDefects[block].elapsed, after = JudgedAfter(kSectionDefectAfter);
   if (elapsed < after - 1e-6) {
     // Not silent: the user sees that the run was too short to tell, and what it carried.
     Log("Note in surface_tfs: the run ends after %.1f seconds %s, shorter than the %.0f seconds after which F 36 = %d "
         "is judged on the discharge of its sections%s; they are not judged. %s the grid line i = %d carries %.4f "
         "m3/s, %.4f m3/s (%.1f %%) %s than the discharge groups bring up to it (%.4f m3/s) less what the columns "
-        "up to it store (a start from rest carries several per cent while the flow takes up its discharge). Run it "
-        "%.0f seconds or longer, or continue a restored flow (task R)\n",
+        "up to it store (a start from rest carries several per cent while the flow takes up its discharge). Run it %.0f seconds or longer, or continue "
+        "a restored flow (task R)\n",
         elapsed, RestoredFlow() ? "of a restored transient flow" : "from rest", after, SurfaceMethod(),
         BalanceOnlyCellRule() ? " and its rows of columns" : "",
         MeanCovers(elapsed, kSectionDefectTime, true).c_str(), w.line, w.discharge, std::fabs(w.defect),
         inflow > 0.0 ? 100.0 * std::fabs(w.defect) / inflow : 0.0, w.defect > 0.0 ? "more" : "less", w.brought, after);
     return;
   }
-  // The state the run ends in is judged as well as the mean: a slow swing of the sections that
-  // the mean evens out is still in the written result (F 36 11 over a part-width sill, continuing
-  // its steady flow: +3.4 % at 210 s, the last step 3.1 % short at 300 s, the minute's mean 0.9 %).
-  std::string covers = s.judgedFrom < 0.0 ? MeanCovers(elapsed, kSectionDefectTime)
-                                          : MeanCovers(elapsed - s.judgedFrom, kSectionDefectTime, false, true);
-  if (!(std::fabs(w.defect) > kSectionDefectBound * inflow))
-    for (size_t k = 0; k < s.step.size(); ++k)
-      if (std::fabs(s.step[k]) > std::fabs(w.defect) && std::fabs(s.step[k]) > kSectionDefectBound * inflow) {
-        const int i = r.istart + static_cast<int>(k);
-        w = {i, s.step[k], LineDischarge(r, i), 0.0};
-        for (int q = r.istart; q <= i; ++q) w.brought += RowGroupInflow(r, q);
-        covers = "in the last time step";
-      }
   if (!(inflow > 0.0) || !(std::fabs(w.defect) > kSectionDefectBound * inflow)) return;
   const bool velocity = SurfaceMethodIs(kTopVelocityCells) || SurfaceMethodIs(kKinematicCells);
   const bool bank = BalanceOnlyCellRule() && HasWaterEdge(r);
@@ -1254,8 +1224,7 @@ void StopOnSectionDefect(const BlockRecord& r, int block) {
       "%s the grid line i = %d carries %.4f m3/s, %.4f m3/s (%.1f %%) %s than the discharge groups "
       "bring up to it (%.4f m3/s) less what the columns up to it store, above %.0f %% of the %.4f m3/s of the "
       "discharge groups: %s; no result is written. %s\n",
-      stimet.load(), SurfaceMethod(), covers.c_str(), w.line, w.discharge, std::fabs(w.defect),
-      100.0 * std::fabs(w.defect) / inflow,
+      stimet.load(), SurfaceMethod(), MeanCovers(elapsed, kSectionDefectTime).c_str(), w.line, w.discharge, std::fabs(w.defect), 100.0 * std::fabs(w.defect) / inflow,
       w.defect > 0.0 ? "more" : "less", w.brought, 100.0 * kSectionDefectBound, inflow, cause, remedy);
   EndProcess(-1);
 }

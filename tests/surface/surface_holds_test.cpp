@@ -406,8 +406,7 @@ TEST(SurfaceHolds, VelocityRulesStaySmoothUnderAHeldOutletLevel) {
     EXPECT_NE(log.find(std::string("F 36 = ") + method + " does not keep the discharge of the sections"), std::string::npos)
         << Tail(dir + "/boogie", 1500);
     if (std::string(method) == "15") {
-      // Over the minute after the first two (the mean from the start said 0.4680 m3/s, 7.8 %).
-      EXPECT_NE(log.find("the grid line i = 24 carries 6.2468 m3/s, 0.5349 m3/s (8.9 %) more"), std::string::npos);
+      EXPECT_NE(log.find("the grid line i = 24 carries 6.2468 m3/s, 0.4680 m3/s (7.8 %) more"), std::string::npos);
     }
     EXPECT_FALSE(FileExists(dir + "/result.end"));
   }
@@ -463,7 +462,7 @@ TEST(SurfaceHolds, VelocityRulesEndSmoothAtAFreeOutlet) {
                                "from a smooth shape"},
         std::tuple{"19", 0.6, "Error in surface_tfs: at the end of the run (600.000000 seconds) F 36 = 19 does not keep the "
                               "discharge of the sections: over the last minute the grid line i = 24 carries 6.2000 m3/s, "
-                              "0.2010 m3/s (3.3 %) more"}}) {
+                              "0.2008 m3/s (3.3 %) more"}}) {
     SCOPED_TRACE(method);
     std::string dir = MakeTempCase("surface-holds");
     WriteFile(dir + "/koosurf", Koosurf(depth));

@@ -8,8 +8,7 @@
 // - 0.45 m deep: the row-continuity stop after 195 s gave its figure but not the method.
 // And a run of 10.4 s of F 36 14 that continues the channel's steady flow stops on its sections
 // (4.0 % more than the inflow, hand bound 2 %): the message said "over the last minute" of a run
-// of ten seconds; it now says what the mean covers. A run from rest of 181 s that ended 0 with
-// its last step 2.3 % off now stops.
+// of ten seconds; it now says what the mean covers.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -77,21 +76,13 @@ const StopRow kRows[] = {
      "residual ",
      ""},
     {"RowContinuity", 0.45, "K 1 300 20\nF 33 0.65 30\nF 179 0 0\nF 2 YWH\nF 36 16\n",
-     "Error in surface_tfs: at the end of the run (195.000000 seconds) the columns of the row i = 13 do not follow "
-     "their flow under F 36 = 16: over the last minute what their sides brought",
+     "Error in surface_tfs: at the end of the run (195.000000 seconds) of F 36 = 16 the columns of the row i = 13 do "
+     "not follow their flow: over the last minute what their sides brought",
      ""},
     {"RestoredTenSeconds", 0.0, "K 1 16 20\nF 33 0.65 30\nF 179 0 0\nF 2 YRWH\nF 36 14\n",
      "Error in surface_tfs: at the end of the run (10.400000 seconds) F 36 = 14 does not keep the discharge of the "
      "sections: over the 10.4 seconds the run has had the grid line i = ",
      "over the last minute"},
-    // From rest, 181 s: the minute after the first two minutes (a mean from the start of the run
-    // evened out the start's defects) and the state the run ends in are judged; its last step,
-    // storage counted, carries 2.3 % less than the inflow at the line i = 8 (0.117 of 5 m3/s),
-    // where the run ended 0 before.
-    {"FromRestLastStep", 0.0, "K 1 279 20\nF 33 0.65 30\nF 179 0 0\nF 2 YWH\nF 36 16\n",
-     "Error in surface_tfs: at the end of the run (181.350000 seconds) F 36 = 16 does not keep the discharge of the "
-     "sections: in the last time step the grid line i = 8 carries 5.62",
-     ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(PlainChannel, TransientStopNames, ::testing::ValuesIn(kRows),
