@@ -18,17 +18,9 @@ binaries=("$@")
 work=$(mktemp -d /tmp/korvu-omp-regions-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 gcc -O2 -shared -fPIC -fopenmp "$root/bench/omp_regions.c" -o "$work/omp_regions.so" -ldl
-nx=320 ny=32 nz=10
-cells=$((nx * ny * nz))
-python3 "$root/scripts/make_channel.py" $nx $ny $nz --dx "$(echo "40 / $nx" | bc -l)" --dy "$(echo "4 / $ny" | bc -l)" \
-  --depth 0.4 --discharge 800 -o "$work/unstruc" 2>/dev/null
-{
-  echo "T channel $nx x $ny x $nz"
-  echo "G 1 $((nx + 2)) $((ny + 2)) $((nz + 1)) 1"
-  echo "F 65 $((2 * cells + 1000)) $((3 * cells + ny * nz + nx * nz + nx * ny + 1000)) $(((nx + 1) * (ny + 1) * (nz + 1) + 1000)) 10000 1000"
-  printf 'F 2 UW\nF 70 1\nF 263 2 1\nF 53 1 1 1 1\nF 206 %d\nK 1 %d\nW 1 50\n' "$threads" "$iterations"
-  grep -E '^(K (3|4|5)|G 18) ' "$root/cases/channel/control"
-} >"$work/control"
+# shellcheck source=bench/channel_100k.sh
+source "$root/bench/channel_100k.sh"
+write_channel_100k "$root" "$work" "$threads" "$iterations"
 args=()
 for r in $(seq 1 "$repeats"); do
   for b in "${binaries[@]}"; do

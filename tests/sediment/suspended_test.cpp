@@ -124,10 +124,9 @@ TEST(BedChangeCells, TinyChangeLeavesTheLayers) {
   EXPECT_EQ(BSedDistrib[0][0][col.b], 0.3);
 }
 
-// Several sizes, every size eroded beyond what the active layer holds while the inactive
-// layer is thicker: the active layer keeps its thickness and takes the inactive layer's
-// composition; what the bed could not give counts as a defect.
-TEST(BedChangeCells, ErosionBeyondTheActiveLayerOfSeveralSizes) {
+// Two sizes over a bed of two layers, no sediment in the water, 10 s steps: bed cell 1 has an
+// active layer 0.01 m and an inactive one 0.3 m thick.
+int TwoSizeBedOfTwoLayers() {
   BoxSpec spec;
   spec.nz = 2;
   MakeBed(spec, {{0.0004, 0.05, 0.5}, {0.0002, 0.02, 0.5}}, 0.0);
@@ -137,6 +136,14 @@ TEST(BedChangeCells, ErosionBeyondTheActiveLayerOfSeveralSizes) {
   const int b = 1;
   BSedDistrib[1][0][b] = 0.01;
   BSedDistrib[0][0][b] = 0.3;
+  return b;
+}
+
+// Several sizes, every size eroded beyond what the active layer holds while the inactive
+// layer is thicker: the active layer keeps its thickness and takes the inactive layer's
+// composition; what the bed could not give counts as a defect.
+TEST(BedChangeCells, ErosionBeyondTheActiveLayerOfSeveralSizes) {
+  const int b = TwoSizeBedOfTwoLayers();
   BSedDistrib[0][1][b] = 0.2;
   BSedDistrib[0][2][b] = 0.8;
   for (int bb = 1; bb <= NoBedCells; ++bb)
@@ -159,15 +166,7 @@ TEST(BedChangeCells, ErosionBeyondTheActiveLayerOfSeveralSizes) {
 // more of the one and less of the other. Left as it was, both changes were lost from the bed and
 // the run's mass balance per size failed.
 TEST(BedChangeCells, SizesTradingPlacesChangeTheActiveLayersComposition) {
-  BoxSpec spec;
-  spec.nz = 2;
-  MakeBed(spec, {{0.0004, 0.05, 0.5}, {0.0002, 0.02, 0.5}}, 0.0);
-  TimeStep = 10.0;
-  for (int c = 1; c <= NoCells; ++c)
-    for (int s = 1; s <= 2; ++s) Cconc[s][c] = 0.0;
-  const int b = 1;
-  BSedDistrib[1][0][b] = 0.01;
-  BSedDistrib[0][0][b] = 0.3;
+  const int b = TwoSizeBedOfTwoLayers();
   for (int l = 0; l <= 1; ++l) BSedDistrib[l][1][b] = BSedDistrib[l][2][b] = 0.5;
   for (int bb = 1; bb <= NoBedCells; ++bb)
     for (int s = 1; s <= 2; ++s) Bsource[s][bb] = 0.0;
