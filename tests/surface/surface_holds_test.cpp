@@ -606,7 +606,8 @@ TEST(SurfaceHolds, BalanceRulesStopWhereAFaceKeepsAContinuityDefect) {
       const int code = RunBatch(dir);
       const std::string log = ReadFile(dir + "/boogie");
       char text[120];
-      std::snprintf(text, sizeof text, "Error in surface_tfs: at the end of the run (%.6f seconds) the columns of the row",
+      std::snprintf(text, sizeof text,
+                    "Error in surface_tfs: at the end of the run (%.6f seconds) of F 36 = 16 the columns of the row",
                     0.8 * steps);
       const size_t stop = log.find(text);
       if (face) {
