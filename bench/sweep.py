@@ -1326,6 +1326,15 @@ def write_standing(recs, out_dir, entries):
     for r in recs:
         hits = standing_of(r, entries, out_dir)
         if not hits:
+            if r["verdict"].startswith("FINDING"):
+                # a finding that a standing line would cover but for its figure says so
+                for k in ORACLES:
+                    e = next((e for e in entries if e["oracle"] == k and "BROKEN" in str(r.get(k, ""))
+                              and re.search(e["row"], r["id"]) and bed_kind_matches(e["bed"], r["bed"])), None)
+                    fig = standing_figure(e["largest"].rpartition(" ")[0], r[k]) if e else None
+                    if fig is not None and fig > float(e["largest"].split()[-1]):
+                        r["verdict"] += " (%s beyond its standing %s of %s)" % (k, e["largest"],
+                                                                             docs_line(e["docs"]) or e["docs"])
             continue
         where = {id(e): docs_line(e["docs"]) or e["docs"] for _, e, _ in hits}
         r["verdict"] = "STANDING: " + ", ".join("%s (%s)" % (k, where[id(e)]) for k, e, _ in hits)
@@ -1495,7 +1504,9 @@ def main():
         order = {r["id"]: n for n, r in enumerate(table)}
         recs = {k: r for k, r in recs.items() if r["id"] in order}  # rows since left out of the table
         recs = sorted(recs.values(), key=lambda r: (order.get(r["id"], 1e9), r["bed"]))
-        print("%d findings" % len(write_tables(recs, a.out)))
+        findings = write_tables(recs, a.out)
+        print("%d findings, %d standing apart (standing.md)" % (
+            len(findings), sum(1 for r in recs if r["verdict"].startswith("STANDING"))))
         return
     batch = os.path.abspath(os.path.join(a.build, "korvu-batch"))
     if not os.access(batch, os.X_OK):
@@ -1578,7 +1589,8 @@ def main():
     order = {r["id"]: n for n, r in enumerate(rows)}
     recs.sort(key=lambda r: (order.get(r["id"], 0), r["bed"]))
     findings = write_tables(recs, work)
-    print("%d runs in %.0f s, %d findings; tables in %s" % (len(recs), time.time() - t0, len(findings), work))
+    print("%d runs in %.0f s, %d findings, %d standing apart; tables in %s" % (
+        len(recs), time.time() - t0, len(findings), sum(1 for r in recs if r["verdict"].startswith("STANDING")), work))
 
 
 if __name__ == "__main__":

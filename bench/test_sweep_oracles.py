@@ -582,6 +582,7 @@ class Oracles(unittest.TestCase):
         sweep.write_standing(recs, self.d, entries)
         self.assertTrue(recs[0]["verdict"].startswith("STANDING: mirror (docs/grids.md:"))
         self.assertTrue(recs[1]["verdict"].startswith("FINDING"))
+        self.assertIn("mirror beyond its standing 1.7e-2 of docs/grids.md:", recs[1]["verdict"])
         with open(os.path.join(self.d, "standing.md")) as f:
             text = f.read()
         self.assertIn("one link", text)
