@@ -473,6 +473,17 @@ class Oracles(unittest.TestCase):
                         for i in range(2, 26))
             self.assertAlmostEqual(worst, times, delta=0.06 * times)
 
+    def test_the_step_takes_the_runs_discharge_and_roughness(self):
+        # Strickler 50 unless W 1 says otherwise; a positive roughness height ks of F 16 gives
+        # 26 / ks^(1/6): 0.05 m -> 26 / 0.60696 = 42.836. The discharge of inflow group 1.
+        import sweep
+        self.assertEqual(sweep.roughness_of(["T x", "F 237 1 3.566"]), 50.0)
+        self.assertEqual(sweep.roughness_of(["W 1 30"]), 30.0)
+        self.assertAlmostEqual(sweep.roughness_of(["W 1 30", "F 16 0.05"]), 42.836, places=3)
+        self.assertEqual(sweep.roughness_of(["W 1 30", "F 16 -2"]), 30.0)
+        self.assertEqual(sweep.inflow_of(["F 237 2 1.0", "F 237 1 3.566"]), 3.566)
+        self.assertIsNone(sweep.inflow_of(["K 1 2000"]))
+
     def test_smooth_surface_over_a_sill_is_judged_against_the_standard_step(self):
         # A right surface over a sill 0.45 m high on a channel 0.9 m deep: the standard step itself,
         # level across. Its crest stands 6.9 times the limit off its neighbours along the flow,
