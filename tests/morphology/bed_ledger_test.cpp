@@ -390,26 +390,58 @@ TEST(StillBedLedger, RestartFromABedresRaisedByHandIsRefusedWithItsLine) {
   EXPECT_NE(log.find("of point (6, 7) stands 0.0020 m above"), std::string::npos) << Tail(dir + "/boogie", 1500);
 }
 
-// A restart of two sizes on layer stacks without the fractions of the run it continues (no
-// "fracres": the run before did not write it) goes on from the fractions of the N data sets, and
-// its bed soon stands centimetres off the uninterrupted run's. The run says so.
-TEST(StillBedLedger, RestartWithoutTheLayerFractionsSaysSo) {
-  const Bed& b = kGentleFed;
-  Files flow;
-  ASSERT_NO_FATAL_FAILURE(flow = Flow(b));
-  const std::string options = "F 37 3\nF 255 5\nF 33 10 20\nF 1 J\nK 1 2\n";
-  const std::string first = CaseWith(Control(b, options + "F 2 YRSX\n"), flow, "ledger-first");
-  ASSERT_EQ(RunBatch(first), 0) << Tail(first + "/boogie", 2000);
-  const Files files{{"koosurf", flow.at("koosurf")},
-                    {"result", ReadFile(first + "/result.end")},
-                    {"bedres", ReadFile(first + "/bedres.t")},
-                    {"con2res", ReadFile(first + "/con2res.new")}};
-  const std::string second = CaseWith(Control(b, options + "F 2 YROSX\n"), files, "ledger-second");
-  ASSERT_EQ(RunBatch(second), 0) << Tail(second + "/boogie", 2000);
-  EXPECT_NE(ReadFile(second + "/boogie")
-                .find("Task O: no file 'fracres' to read; the bed layers keep the fractions of the N data sets"),
-            std::string::npos)
-      << Tail(second + "/boogie", 2000);
+// A restart on layer stacks without the stacks of the run it continues (no "fracres": the run
+// before did not write it). The N data sets fill the stacks afresh. Under F 255 4 and 5, whose
+// grid is the mean of the stacks around each point, stacks built from a grid that is already
+// such a mean moved the bed at the first step with no sediment moving (5.25 cm on bed A after 15
+// of 30 steps under F 37 1 and F 255 4, which then ended 0 about 5 cm off the uninterrupted run):
+// the restart is refused at its start, naming the file it needs. Under the other rules the grid
+// stays as read, and the run goes on from the fractions of the N data sets and says so.
+TEST(StillBedLedger, RestartWithoutTheLayerStacksSaysWhatItNeeds) {
+  const struct {
+    const Bed* bed;
+    const char* options;
+    int code;
+  } rows[] = {{&kGentleFed, "F 37 3\nF 255 5\n", -8}, {&kOther, "F 37 1\nF 255 4\n", -8},
+              {&kGentleFed, "F 37 3\nF 255 1\n", 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.options);
+    const Bed& b = *row.bed;
+    Files flow;
+    ASSERT_NO_FATAL_FAILURE(flow = Flow(b));
+    const std::string options = std::string(row.options) + "F 33 10 20\nF 1 J\nK 1 2\n";
+    const std::string first = CaseWith(Control(b, options + "F 2 YRSX\n"), flow, "ledger-first");
+    ASSERT_EQ(RunBatch(first), 0) << Tail(first + "/boogie", 2000);
+    const Files files{{"koosurf", flow.at("koosurf")},
+                      {"result", ReadFile(first + "/result.end")},
+                      {"bedres", ReadFile(first + "/bedres.t")},
+                      {"con2res", ReadFile(first + "/con2res.new")}};
+    const std::string second = CaseWith(Control(b, options + "F 2 YROSX\n"), files, "ledger-second");
+    EXPECT_EQ(RunBatch(second), ExitStatus(row.code)) << Tail(second + "/boogie", 2000);
+    const std::string log = ReadFile(second + "/boogie");
+    if (row.code == 0) {
+      EXPECT_NE(log.find("Task O: no file 'fracres' to read; the bed layers keep the fractions of the N data sets"),
+                std::string::npos)
+          << Tail(second + "/boogie", 2000);
+      continue;
+    }
+    const size_t at = log.find("Error in the restart files: F 255 ");
+    ASSERT_NE(at, std::string::npos) << Tail(second + "/boogie", 2000);
+    EXPECT_NE(log.find("but no 'fracres' was read (task O) to give this run the stacks of that run", at),
+              std::string::npos);
+    EXPECT_NE(log.find("Restart with the 'fracres.new' of that run (written with the 16th value of F 329 set to 1) as "
+                       "'fracres' and an O before the S in F 2\n",
+                       at),
+              std::string::npos);
+    // The move it would have made, as the first step of the run moved the bed when it was let run.
+    const std::vector<double> moved = ValuesAfter(log.substr(at), "would move the bed at the first step by up to ");
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_GT(moved[0], 1e-4);
+    const std::string rule = std::string(row.options).substr(std::string(row.options).find("F 255 ") + 6, 1);
+    EXPECT_EQ(RefusalDetail(log), "F 255: read " + rule +
+                                      ", rule broken: F 255 4 and 5 restarted from the 'bedres' of a sediment run "
+                                      "only with its 'fracres' (task O)\n");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Banks, BedLedger,
