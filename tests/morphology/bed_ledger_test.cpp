@@ -323,13 +323,32 @@ TEST(StillBedLedger, RestartAfterAnOutflowResetUnderStackMeansKeepsItsBooks) {
   EXPECT_LT(bed, 1e-9);
   // The plane is written to six decimals.
   EXPECT_LT(plane, 2e-6);
+  // The continued run's books hold its own grid's change (from the "bedres" it read to the one it
+  // wrote): the sediment's bed change less what the edge rule booked in this run. The edge points
+  // its first means took back to the stacks were left out of its balance, and its edge line read
+  // the whole run's; now they are booked back on that line, and the edge lines of the two halves
+  // add up to the whole run's.
+  const auto z0 = BedLevels(ReadFile(first + "/bedres.t"));
+  double grid = 0.0;
+  for (int i = 2; i <= b.ni; ++i)
+    for (int j = 2; j <= b.nj; ++j) {
+      double rise = 0.0;
+      for (const auto& [a, c] : {std::pair{i, j}, {i - 1, j}, {i - 1, j - 1}, {i, j - 1}}) rise += zc.at(a).at(c) - z0.at(a).at(c);
+      grid += (b.x(i) - b.x(i - 1)) * (b.y(j) - b.y(j - 1)) * rise / 4.0;
+    }
+  auto last = [](const std::string& dir, const char* head) { return ValuesAfter(ReadFile(dir + "/boogie"), head).back(); };
+  const double edge = last(second, "Bed outflow move defect: ");
+  const double booked = (last(second, "Continuity: Bedchange ") - edge) / kRho;
+  EXPECT_NEAR(grid, booked, 1e-5 + 5e-3 * std::fabs(booked)) << "edge " << edge / kRho << " m3";
+  EXPECT_NEAR(last(first, "Bed outflow move defect: ") + edge, last(whole, "Bed outflow move defect: "), 1e-5);
 }
 
 // The files of a run under F 255 5 whose outflow edge rule F 222 2 had set the inflow and outflow
 // lines towards the start bed at its last step. The continued run's first means take those points
-// back to the stacks: no bed change of the continued run, whatever edge rule it runs with. It was
-// booked on "Bed outflow move defect" under the continued run's own F 222 1 to 3, so the same
-// files ended 0 under those and with the bed balance failed (-13) under F 222 0.
+// back to the stacks. Under F 222 2 and 3, which book their moves as bed taken out or put in at
+// the edge, the continued run books that as bed put back, where the run before booked it; F 222 1
+// books no edge move and F 222 0 keeps none, and there it stays out of the balance. Booked under
+// F 222 1 to 3 alone, the same files ended with the bed balance failed (-13) under F 222 0.
 Files FilesAfterAnOutflowReset(const Bed& b, const std::string& options) {
   Files flow;
   EXPECT_NO_FATAL_FAILURE(flow = Flow(b));
@@ -354,7 +373,8 @@ TEST(StillBedLedger, RestartFilesOfAnOutflowResetHoldTheirBooksUnderEveryEdgeRul
     EXPECT_EQ(RunBatch(dir), 0) << "F 222 " << rule << "\n" << Tail(dir + "/boogie", 2000);
     const std::string log = ReadFile(dir + "/boogie");
     EXPECT_NE(log.find("The grid of the restart files stood "), std::string::npos) << "F 222 " << rule;
-    EXPECT_EQ(log.find("booked on \"Bed outflow move defect\""), std::string::npos) << "F 222 " << rule;
+    EXPECT_EQ(log.find("and books it as bed put back at the edge (") != std::string::npos, rule >= 2) << "F 222 " << rule;
+    EXPECT_EQ(log.find("the bed balance leaves that out") != std::string::npos, rule <= 1) << "F 222 " << rule;
   }
 }
 
