@@ -246,6 +246,8 @@ static bool StackMean(int i, int j, double* level, int nan_routine) {
 
 bool StackPointLevel(int i, int j, double* level) { return StackMean(i, j, level, 0); }
 
+bool OutflowEdgeBandPoint(int i, int j) { return EdgeBandPoint(i, j); }
+
 void bedchange4(int later) {
   Run.marks[38] = omp_get_wtime();
   if (Barea) Barea[0] = 0.0;

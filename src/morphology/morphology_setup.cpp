@@ -255,6 +255,53 @@ void RefuseStacklessRestart() {
       .Refuse(-8);
 }
 
+// The restart files do not record the options they were written under. What they show of them:
+// an outflow edge rule (F 222 1 to 3) sets the edge points apart from where the sediment put
+// them (the start bed plus the accumulated bed movement, or under F 255 4 and 5 the mean of the
+// stacks around the point), and leaves every other point there. A run under F 222 0 keeps those
+// points where the rule left them: it continues neither the run that wrote the files nor a run
+// under F 222 0 from the start (bed A, F 37 2, 15 steps under F 222 2 and 15 under F 222 0: 3.3
+// mm off either at the inflow line, exit 0 with no word). The log says so.
+void NoteRestartOfAnotherEdgeRule() {
+  if (F222_1 != 0 || !Surfaces || SurfacesPlanes < 2) return;
+  const size_t n = BedresPointPosition.size();
+  if (n != static_cast<size_t>(StructRows) * StructCols) return;
+  constexpr double kDigits = 2e-6;  // the levels of "bedres" hold 14 decimals, the plane six
+  auto departure = [&](bool stacks, double* edge, int* count, int* wi, int* wj) {
+    double inside = 0.0;
+    *edge = 0.0;
+    *count = 0;
+    for (size_t k = 0; k < n; ++k) {
+      if (BedresPointPosition[k] < 0) continue;
+      const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
+      double ref = Surfaces[0][i][j] + Surfaces[1][i][j];
+      if (stacks && (i > StructRows - 2 || j > StructCols - 2 || !StackPointLevel(i, j, &ref))) continue;
+      const double d = zval[i][j][1] - ref;
+      if (!OutflowEdgeBandPoint(i, j)) {
+        inside = std::max(inside, std::fabs(d));
+      } else if (std::fabs(d) > kDigits) {
+        ++*count;
+        if (std::fabs(d) > std::fabs(*edge)) {
+          *edge = d;
+          *wi = i;
+          *wj = j;
+        }
+      }
+    }
+    return inside <= kDigits && *count > 0;
+  };
+  double edge = 0.0;
+  int count = 0, wi = 0, wj = 0;
+  const bool stacks = (BedChangeAlgorithm == 4 || BedChangeAlgorithm == 5) && RestartBed();
+  if (!departure(false, &edge, &count, &wi, &wj) && !(stacks && departure(true, &edge, &count, &wi, &wj))) return;
+  Log("Warning: the restart files do not say which options they were written under, but %d edge points of '%s' "
+      "stand apart from where the sediment put them (up to %.4f m, point (%d, %d)) as an outflow edge rule (F 222 1 "
+      "to 3) sets them, and every other point stands there. This run has F 222 0 and keeps those points where the "
+      "rule left them: it continues neither the run that wrote the files nor a run under F 222 0 from the start. "
+      "Restart with the F 222 of that run to continue it\n",
+      count, BedresPointFile.c_str(), std::fabs(edge), wi, wj);
+}
+
 // F 310 2: the lowest movable level follows the restart stack.
 void LowestLevelFromStack() {
   for (int n = 1; n <= Blocks(); ++n) {
@@ -461,6 +508,7 @@ void SetUpRun() {
   // 20. Bed-layer stack, mass start values.
   ForColumns(InitColumn);
   RefuseStacklessRestart();
+  NoteRestartOfAnotherEdgeRule();
   if (F310_1 == 2 && RestartBed()) LowestLevelFromStack();
   if (F417Option > 0 && Bsizevalue)
     for (int s = 0; s <= NoSizes; ++s)

@@ -378,6 +378,52 @@ TEST(StillBedLedger, RestartFilesOfAnOutflowResetHoldTheirBooksUnderEveryEdgeRul
   }
 }
 
+// The restart files do not record the options they were written under, but an outflow edge rule
+// shows in them: it sets the edge points apart from where the sediment put them (the start bed
+// plus the accumulated movement, or the mean of the stacks under F 255 4 and 5) and leaves every
+// other point there. A restart under F 222 0 from the files of a run under F 222 2 keeps those
+// points where the rule left them and continues neither run (bed A, F 37 2, 15 + 15 steps: 3.3 mm
+// off both at the inflow line, exit 0 with no word); it now says so. The same files under their
+// own F 222, and the files of a run under F 222 0, say nothing.
+TEST(StillBedLedger, RestartUnderAnotherEdgeRuleSaysSo) {
+  const Bed& b = kGentleFed;
+  Files flow;
+  ASSERT_NO_FATAL_FAILURE(flow = Flow(b));
+  const struct {
+    const char* options;
+    int written, continued;  // F 222 of the run that wrote the files and of the restart
+    bool warned;
+  } rows[] = {{"F 37 2\n", 2, 0, true}, {"F 37 3\nF 255 5\n", 2, 0, true}, {"F 37 2\n", 2, 2, false},
+              {"F 37 2\n", 0, 0, false}};
+  for (const auto& row : rows) {
+    const std::string options =
+        std::string(row.options) + "F 329 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 1\nF 33 10 20\nF 1 J\nK 1 4\n";
+    SCOPED_TRACE(options + "F 222 " + std::to_string(row.written) + " then " + std::to_string(row.continued));
+    const std::string first =
+        CaseWith(Control(b, options + "F 222 " + std::to_string(row.written) + "\nF 2 YRSX\n"), flow, "ledger-first");
+    ASSERT_EQ(RunBatch(first), 0) << Tail(first + "/boogie", 2000);
+    const Files files{{"koosurf", flow.at("koosurf")},
+                      {"result", ReadFile(first + "/result.end")},
+                      {"bedres", ReadFile(first + "/bedres.t")},
+                      {"con2res", ReadFile(first + "/con2res.new")},
+                      {"fracres", ReadFile(first + "/fracres.new")}};
+    const std::string second = CaseWith(
+        Control(b, options + "F 222 " + std::to_string(row.continued) + "\nF 2 YROSX\n"), files, "ledger-second");
+    ASSERT_EQ(RunBatch(second), 0) << Tail(second + "/boogie", 2000);
+    const std::string log = ReadFile(second + "/boogie");
+    const size_t at = log.find("Warning: the restart files do not say which options they were written under, but ");
+    EXPECT_EQ(at != std::string::npos, row.warned) << Tail(second + "/boogie", 2000);
+    if (at == std::string::npos) continue;
+    EXPECT_NE(log.find(" edge points of 'bedres' stand apart from where the sediment put them (up to ", at),
+              std::string::npos);
+    EXPECT_NE(log.find("This run has F 222 0 and keeps those points where the rule left them: it continues neither "
+                       "the run that wrote the files nor a run under F 222 0 from the start. Restart with the F 222 "
+                       "of that run to continue it\n",
+                       at),
+              std::string::npos);
+  }
+}
+
 // A level of "bedres" changed by hand (2 mm up at a wet point inside the reach) stands apart from
 // the layer stacks read with it. The first means took it back to the stacks and booked the
 // difference on "Bed outflow move defect", and the run's balance said it held: the file is
