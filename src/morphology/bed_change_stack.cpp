@@ -146,6 +146,13 @@ void LogSettledVolume(const Settled& s, int rule) {
     const double start = EdgeStartBed(i, j);
     edge[p] = s.before[p] >= std::min(start, s.stack[p]) - kDigits && s.before[p] <= std::max(start, s.stack[p]) + kDigits;
   }
+  // F 222 2 and 3 book their resets on the bed-movement plane, and the uninterrupted run's next
+  // step books the way back there too: the plane takes the edge points' move back to the stacks
+  // (a restart under F 222 1, whose lowering stays off the plane, leaves the plane as it is).
+  const bool plane_takes_edge = F222_1 == 2 || F222_1 == 3;
+  if (plane_takes_edge)
+    for (size_t p = 0; p < n; ++p)
+      if (s.set[p] && edge[p]) Surfaces[1][p / StructCols][p % StructCols] += s.move[p];
   double V = 0.0, off = 0.0, area = 0.0;
   for (int b = 1; b <= BlockCount(); ++b) {
     const BlockRecord& r = BlockTable[b];
@@ -164,6 +171,7 @@ void LogSettledVolume(const Settled& s, int rule) {
       }
   }
   StackSettleVolume += V;
+  if (plane_takes_edge) StackSettlePlaneVolume += V - off;
   Log("Bed levels set to the layer stacks at the first step (F 255 %d): points moved by up to %.4f m besides the bed "
       "change, the grid moved by %e m3 besides it\n",
       rule, largest, V);

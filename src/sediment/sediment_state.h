@@ -27,10 +27,18 @@ extern double BedchangeMassTotal;
 extern double BedchangeMassStep;  // bed change of the last inner iteration (F 37 3)
 extern double NonMovableDefect;
 extern double BedOutflowMoveDefect;
+// kg the outflow edge rules (F 222) hold the grid's points off the bed the sediment left them,
+// each point's total taken whatever its sign (a rise at the inflow and a lowering at the outflow
+// do not cancel, as they do in BedOutflowMoveDefect).
+extern double BedOutflowMoveGross;
 // m3 by which the first step of F 255 4 and 5 moved the grid to the levels of the layer stacks
 // besides the bed change (left out of the bed-movement plane and the run's bed balance: no bed
 // change of the run; a process total).
 extern double StackSettleVolume;
+// m3 of that move which the bed-movement plane took: on a restart under F 222 2 or 3, the edge
+// points that rule had set to their start bed at the last step of the run before come back to the
+// stacks, and the plane, which held the reset, takes the way back as the uninterrupted run's does.
+extern double StackSettlePlaneVolume;
 
 extern double SuspVolumeChangeDefect;
 extern double BedMoveDefectAbs;
