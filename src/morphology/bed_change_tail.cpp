@@ -200,7 +200,7 @@ void OutflowEdgeBed() {
     } else {
       // F 222 2 and 3 set the point to its start bed: the plane holds what the grid moved, so
       // the reset goes on it. Left off, the plane at a reset point kept every deposit the rule
-      // took away (6 mm above a grid point that stood at its start bed after 30 steps on a
+      // took away (6.6 mm above a grid point that stood at its start bed after 30 steps on a
       // banked reach) and a restart carried that on.
       Surfaces[1][i][j] += d;
     }
