@@ -272,7 +272,7 @@ struct RunRecord {
   std::vector<double> susp_start, stack_start, inflow_start, out, taken_out;
   double edge_start = 0.0;  // what the outflow-edge rules had booked out of the bed (kg)
   double settle_start = 0.0;  // m3 the stack rules had moved the grid to the stacks besides the bed change
-  double settle_plane_start = 0.0;  // m3 of that move the bed-movement plane took
+  double settle_edge_start = 0.0;  // m3 of that move a restart took back at the edge points as bed put back
   double bed_taken_out = 0.0;  // m3 of bed the dredging to levels took out
   double stack_volume_start = 0.0;
   bool failed = false;
@@ -570,7 +570,10 @@ std::vector<BalanceRow> SedimentRows() {
   // change of a fed banked reach, 85 to 176 % without feed). No rule's move is booked: the grid's
   // bed is judged against the sediment's change, so a run whose edge rule moved more than the
   // balance allows ends with the balance failed, the volume and the rule.
-  const double edge_rule = BedOutflowMoveDefect - gRun.edge_start;
+  // (A restart under F 222 2 or 3 puts back at the edge what the rule of the run before had set
+  // there at its last step, on the same line: booked as bed put back, as no move of this run's rule.)
+  const double put_back = (StackSettleEdgeVolume - gRun.settle_edge_start) * per_m3;
+  const double edge_rule = BedOutflowMoveDefect - gRun.edge_start + put_back;
   const bool edge_unbooked = F222_1 >= 1 && F222_1 <= 3;
   double booked = -(edge - (edge_unbooked ? edge_rule : 0.0)) / per_m3;  // m3 of bed the sediment left in the grid
   for (int s = 1; s <= NoSizes; ++s) {
@@ -666,10 +669,7 @@ std::vector<BalanceRow> SedimentRows() {
     plane.name = "bed movement";
     plane.unit = "m3";
     plane.computed = true;
-    // (on a restart, the way back of the edge points that F 222 2 or 3 had reset: the plane takes
-    // it, the grid's change leaves it out with the rest of the first step's move to the stacks)
-    const double settled_on_plane = StackSettlePlaneVolume - gRun.settle_plane_start;
-    plane.figure = plane_change - settled_on_plane - (grid_change - edge_move);
+    plane.figure = plane_change - (grid_change - edge_move);
     plane.limit = 5e-3 * std::fabs(grid_change) + 1e-5;
     plane.where = "the accumulated-movement plane";
     std::snprintf(text, sizeof text,
@@ -727,7 +727,7 @@ void BalanceRunStarts(BalanceRunKind kind) {
     gRun.taken_out.assign(n, 0.0);
     gRun.edge_start = BedOutflowMoveDefect;
     gRun.settle_start = StackSettleVolume;
-    gRun.settle_plane_start = StackSettlePlaneVolume;
+    gRun.settle_edge_start = StackSettleEdgeVolume;
     gRun.stack_volume_start = StackVolume();
     for (int s = 1; s <= NoSizes; ++s) {
       gRun.susp_start[s] = SuspendedMass(s);

@@ -35,10 +35,11 @@ extern double BedOutflowMoveGross;
 // besides the bed change (left out of the bed-movement plane and the run's bed balance: no bed
 // change of the run; a process total).
 extern double StackSettleVolume;
-// m3 of that move which the bed-movement plane took: on a restart under F 222 2 or 3, the edge
-// points that rule had set to their start bed at the last step of the run before come back to the
-// stacks, and the plane, which held the reset, takes the way back as the uninterrupted run's does.
-extern double StackSettlePlaneVolume;
+// m3 of the first step's move at the edge points of a restart under F 222 2 or 3: the points that
+// rule had set to their start bed at the last step of the run before come back to the stacks. The
+// continued run takes it as its own grid change, books it as bed put back at the edge (on "Bed
+// outflow move defect" too, where the run before had it), and its bed-movement plane takes it.
+extern double StackSettleEdgeVolume;
 
 extern double SuspVolumeChangeDefect;
 extern double BedMoveDefectAbs;
