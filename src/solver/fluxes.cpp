@@ -76,8 +76,10 @@ struct Variant {
 // F 113 4 and 7 limit the pressure-difference term of every face flux to 0.2 of the face's own
 // flux. That term is what ties the pressure to the velocities of neighbouring cells; where the
 // water is slow it is nearly gone, and the column velocities alternate from one column to the
-// next (in front of a dry line a column ran upstream at 1.4 times the mean speed). Said once.
+// next (in front of a dry line a column ran upstream at 1.4 times the mean speed). Said once,
+// where the control data set it (a flushed restart that turns to F 113 7 by itself does not).
 void NoteClippedPressureTerm() {
+  if (F113OptionRead != F113Option) return;
   LogOnce("f113-clipped",
           "Note: F 113 %d limits the pressure term of every face flux to 0.2 of the face's own flux; where the "
           "water is slow (eddies, dead water in front of dry ground) the velocities of neighbouring columns may "
