@@ -673,7 +673,8 @@ std::vector<BalanceRow> SedimentRows() {
     plane.limit = 5e-3 * std::fabs(grid_change) + 1e-5;
     plane.where = "the accumulated-movement plane";
     std::snprintf(text, sizeof text,
-                  "adds up to %.6g m3 where the grid's bed changed by %.6g m3, %.6g m3 of it by the outflow-edge rules",
+                  "adds up to %.6g m3 where the grid's bed changed by %.6g m3, %.6g m3 of it by the lowering of "
+                  "F 222 1, which the plane leaves out",
                   plane_change, grid_change, edge_move);
     plane.detail = text;
     rows.push_back(plane);
