@@ -566,8 +566,8 @@ std::vector<BalanceRow> SedimentRows() {
   // raised above the column's water less its depth (1 to 15 % of the bed change of a 50-step run
   // on drawn beds). F 222 2 sets the outer corners of the inflow and outflow columns back to their
   // start bed at every step, F 222 3 every corner of the outflow columns: what that takes away or
-  // puts back was booked as sediment gone out or come in, though none did (11 to 28 % of the bed
-  // change of a fed banked reach, 85 to 176 % without feed). No rule's move is booked: the grid's
+  // puts back was booked as sediment gone out or come in, though none did (4.6 to 28 % of the bed
+  // change on three banked reaches with feed, 40 % and more without). No rule's move is booked: the grid's
   // bed is judged against the sediment's change, so a run whose edge rule moved more than the
   // balance allows ends with the balance failed, the volume and the rule.
   // (A restart under F 222 2 or 3 puts back at the edge what the rule of the run before had set
