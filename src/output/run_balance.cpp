@@ -566,8 +566,8 @@ std::vector<BalanceRow> SedimentRows() {
   // raised above the column's water less its depth (1 to 15 % of the bed change of a 50-step run
   // on drawn beds). F 222 2 sets the outer corners of the inflow and outflow columns back to their
   // start bed at every step, F 222 3 every corner of the outflow columns: what that takes away or
-  // puts back was booked as sediment gone out or come in, though none did (11 to 28 % of the bed
-  // change of a fed banked reach, 85 to 176 % without feed). No rule's move is booked: the grid's
+  // puts back was booked as sediment gone out or come in, though none did (4.6 to 28 % of the bed
+  // change on three banked reaches with feed, 40 % and more without). No rule's move is booked: the grid's
   // bed is judged against the sediment's change, so a run whose edge rule moved more than the
   // balance allows ends with the balance failed, the volume and the rule.
   // (A restart under F 222 2 or 3 puts back at the edge what the rule of the run before had set
@@ -673,7 +673,8 @@ std::vector<BalanceRow> SedimentRows() {
     plane.limit = 5e-3 * std::fabs(grid_change) + 1e-5;
     plane.where = "the accumulated-movement plane";
     std::snprintf(text, sizeof text,
-                  "adds up to %.6g m3 where the grid's bed changed by %.6g m3, %.6g m3 of it by the outflow-edge rules",
+                  "adds up to %.6g m3 where the grid's bed changed by %.6g m3, %.6g m3 of it by the lowering of "
+                  "F 222 1, which the plane leaves out",
                   plane_change, grid_change, edge_move);
     plane.detail = text;
     rows.push_back(plane);
