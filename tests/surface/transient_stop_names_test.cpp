@@ -81,7 +81,7 @@ const StopRow kRows[] = {
      ""},
     {"RestoredTenSeconds", 0.0, "K 1 16 20\nF 33 0.65 30\nF 179 0 0\nF 2 YRWH\nF 36 14\n",
      "Error in surface_tfs: at the end of the run (10.400000 seconds) F 36 = 14 does not keep the discharge of the "
-     "sections: over the 10.4 seconds the run has had the grid line i = ",
+     "sections: over the 10.4 seconds of the run the grid line i = ",
      "over the last minute"},
 };
 
