@@ -163,13 +163,33 @@ void LogSettledVolume(const Settled& s, int rule) {
         area += ColumnArea[i][j];
       }
   }
-  StackSettleVolume += V;
+  // The written digits of the levels, over the grid, and the volume the run's balance allows.
+  const double allowed = 1e-5 + 0.5 * kDigits * area;
+  // A restart under F 222 2 or 3 books what its first means take back at the edge points as bed
+  // put back at the edge, on the line where the run that wrote the files booked it as taken out:
+  // the continued run's books then hold its own bed change and its edge line its own move. Left
+  // out of the balance, the grid's change of a restart on bed A under F 37 3, F 255 5 and F 222 2
+  // (15 + 15 steps) stood 1.13 kg (12 %) apart from its books, and its edge line read the whole
+  // run's 2.25 kg. F 222 1 books no edge move, and F 222 0 keeps none: there it stays out.
+  const double edge_volume = V - off;
+  const bool put_back = BedresPointPosition.size() == n && (F222_1 == 2 || F222_1 == 3) && std::fabs(edge_volume) > allowed;
+  const double put_back_kg = put_back ? edge_volume * 1000.0 * SedimentDensity * SolidFraction : 0.0;
+  StackSettleVolume += put_back ? off : V;
+  BedOutflowMoveDefect -= put_back_kg;
+  if (put_back) {
+    // That is bed put back at the edge, not a move of this run's edge rule: the balance books it
+    // (the rule's own moves it judges against the sediment). F 222 2 and 3 set their points on
+    // the bed-movement plane, and the uninterrupted run's next step takes the way back on it:
+    // the continued run's plane takes it too, and stays that run's (it stood 1.05 mm off at the
+    // reset points).
+    StackSettleEdgeVolume += edge_volume;
+    for (size_t p = 0; p < n; ++p)
+      if (s.set[p] && edge[p]) Surfaces[1][p / StructCols][p % StructCols] += s.move[p];
+  }
   Log("Bed levels set to the layer stacks at the first step (F 255 %d): points moved by up to %.4f m besides the bed "
       "change, the grid moved by %e m3 besides it\n",
       rule, largest, V);
   if (BedresPointPosition.size() != n) return;
-  // The written digits of the levels, over the grid, and the volume the run's balance allows.
-  const double allowed = 1e-5 + 0.5 * kDigits * area;
   // A grid read from a flow run's "bedres", or with stacks of other fractions (no "fracres"), stands
   // apart from the stacks point by point, but holds their volume.
   if (std::fabs(off) > allowed && std::fabs(V) > allowed) {
@@ -194,7 +214,13 @@ void LogSettledVolume(const Settled& s, int rule) {
                  worst < n ? s.stack[worst] : 0.0, std::fabs(off), off < 0.0 ? "above" : "below", allowed);
   }
   BedresPointPosition.clear();
-  if (std::fabs(V) > allowed)
+  if (put_back)
+    Log("The grid of the restart files stood %e m3 %s the layer stacks at the block edges, where an outflow edge rule "
+        "(F 222) of the run that wrote them had set it towards the start bed at its last step: the first step takes "
+        "it back to the stacks, as that run's next step would have, and books it as bed put %s at the edge (%f kg "
+        "on \"Bed outflow move defect\", where that run booked it)\n",
+        std::fabs(V), V > 0.0 ? "below" : "above", V > 0.0 ? "back" : "out", -put_back_kg);
+  else if (std::fabs(V) > allowed)
     Log("The grid of the restart files stood %e m3 %s the layer stacks at the block edges, where an outflow edge rule "
         "(F 222) of the run that wrote them had set it towards the start bed at its last step: the first step takes "
         "it back to the stacks, and the bed balance leaves that out (it is no bed change of this run)\n",
@@ -229,6 +255,8 @@ static bool StackMean(int i, int j, double* level, int nan_routine) {
 }
 
 bool StackPointLevel(int i, int j, double* level) { return StackMean(i, j, level, 0); }
+
+bool OutflowEdgeBandPoint(int i, int j) { return EdgeBandPoint(i, j); }
 
 void bedchange4(int later) {
   Run.marks[38] = omp_get_wtime();

@@ -27,6 +27,9 @@ void bedchange5();
 // (i..i+1, j..j+1) that have a layer stack, wet or dry, weighed by their plan areas; false when
 // there is none.
 bool StackPointLevel(int i, int j, double* level);
+// Whether grid point (i, j) is a corner of a column on the edge of a block: the points the
+// outflow edge rules (F 222) move.
+bool OutflowEdgeBandPoint(int i, int j);
 // F 451: a column standing above (below) the mean of its two neighbours in j, then in i, by
 // more than F 451 2nd times the width between them gives (takes) layer material to (from) them.
 void SmoothBedLayers();

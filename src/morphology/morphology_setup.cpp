@@ -24,6 +24,7 @@
 #include "model/surface_options.h"
 #include "model/slope_options.h"
 #include "morphology/bed_change.h"
+#include "morphology/bed_change_variants.h"
 #include "morphology/morphology_internal.h"
 #include "output/interpol.h"
 #include "output/restart_files.h"
@@ -211,6 +212,94 @@ void InitColumn(int i, int j, int b) {
       }
     }
   }
+}
+
+// Under F 255 4 and 5 the grid is the mean of the layer stacks around each point. The "bedres" of
+// a sediment run under them holds those means, and the stacks of that run are in its "fracres":
+// stacks built afresh from the grid of "bedres" (no "fracres", F 306 or "alldata"; the N data sets
+// fill each to its column's mean of corners) give means of the means, and the first step moves the
+// bed with no sediment moving. On bed A restarted after 15 of 30 steps under F 37 1 and F 255 4
+// the points moved by up to 5.25 cm; the run then ended 0 about 5 cm off the uninterrupted run, or
+// -13 where its outflow edge rule lowered what the move had raised. A "bedres" of a flow run (no
+// bed moved) starts the stacks as a fresh bed does, and runs.
+void RefuseStacklessRestart() {
+  if ((BedChangeAlgorithm != 4 && BedChangeAlgorithm != 5) || RestartBed() || !Surfaces || SurfacesPlanes < 2) return;
+  const size_t n = BedresPointPosition.size();
+  if (n != static_cast<size_t>(StructRows) * StructCols) return;
+  bool moved = false;
+  for (size_t k = 0; k < n && !moved; ++k)
+    moved = BedresPointPosition[k] >= 0 && Surfaces[1][k / StructCols][k % StructCols] != 0.0;
+  if (!moved) return;
+  double largest = 0.0;
+  int wi = 0, wj = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
+    double level;
+    if (BedresPointPosition[k] < 0 || i > StructRows - 2 || j > StructCols - 2 || !StackPointLevel(i, j, &level)) continue;
+    if (std::fabs(level - zval[i][j][1]) > std::fabs(largest)) {
+      largest = level - zval[i][j][1];
+      wi = i;
+      wj = j;
+    }
+  }
+  if (std::fabs(largest) <= 1e-6) return;
+  Log("Error in the restart files: F 255 %d takes the bed from the layer stacks, and '%s' holds the bed of a "
+      "sediment run (its bed movement is not 0), but no 'fracres' was read (task O) to give this run the stacks of "
+      "that run. Stacks built from the grid of '%s' and the N data sets would move the bed at the first step by up "
+      "to %.4f m (point (%d, %d)) with no sediment moving, and the run would not continue the run that wrote the "
+      "files. Restart with the 'fracres.new' of that run (written with the 16th value of F 329 set to 1) as "
+      "'fracres' and an O before the S in F 2\n\n",
+      BedChangeAlgorithm, BedresPointFile.c_str(), BedresPointFile.c_str(), std::fabs(largest), wi, wj);
+  RecordCheck("F 255", {BedChangeAlgorithm})
+      .Rule(false, "F 255 4 and 5 restarted from the 'bedres' of a sediment run only with its 'fracres' (task O)")
+      .Refuse(-8);
+}
+
+// The restart files do not record the options they were written under. What they show of them:
+// an outflow edge rule (F 222 1 to 3) sets the edge points apart from where the sediment put
+// them (the start bed plus the accumulated bed movement, or under F 255 4 and 5 the mean of the
+// stacks around the point), and leaves every other point there. A run under F 222 0 keeps those
+// points where the rule left them: it continues neither the run that wrote the files nor a run
+// under F 222 0 from the start (bed A, F 37 2, 15 steps under F 222 2 and 15 under F 222 0: 3.3
+// mm off either at the inflow line, exit 0 with no word). The log says so.
+void NoteRestartOfAnotherEdgeRule() {
+  if (F222_1 != 0 || !Surfaces || SurfacesPlanes < 2) return;
+  const size_t n = BedresPointPosition.size();
+  if (n != static_cast<size_t>(StructRows) * StructCols) return;
+  constexpr double kDigits = 2e-6;  // the levels of "bedres" hold 14 decimals, the plane six
+  auto departure = [&](bool stacks, double* edge, int* count, int* wi, int* wj) {
+    double inside = 0.0;
+    *edge = 0.0;
+    *count = 0;
+    for (size_t k = 0; k < n; ++k) {
+      if (BedresPointPosition[k] < 0) continue;
+      const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
+      double ref = Surfaces[0][i][j] + Surfaces[1][i][j];
+      if (stacks && (i > StructRows - 2 || j > StructCols - 2 || !StackPointLevel(i, j, &ref))) continue;
+      const double d = zval[i][j][1] - ref;
+      if (!OutflowEdgeBandPoint(i, j)) {
+        inside = std::max(inside, std::fabs(d));
+      } else if (std::fabs(d) > kDigits) {
+        ++*count;
+        if (std::fabs(d) > std::fabs(*edge)) {
+          *edge = d;
+          *wi = i;
+          *wj = j;
+        }
+      }
+    }
+    return inside <= kDigits && *count > 0;
+  };
+  double edge = 0.0;
+  int count = 0, wi = 0, wj = 0;
+  const bool stacks = (BedChangeAlgorithm == 4 || BedChangeAlgorithm == 5) && RestartBed();
+  if (!departure(false, &edge, &count, &wi, &wj) && !(stacks && departure(true, &edge, &count, &wi, &wj))) return;
+  Log("Warning: the restart files do not say which options they were written under, but %d edge points of '%s' "
+      "stand apart from where the sediment put them (up to %.4f m, point (%d, %d)) as an outflow edge rule (F 222 1 "
+      "to 3) sets them, and every other point stands there. This run has F 222 0 and keeps those points where the "
+      "rule left them: it continues neither the run that wrote the files nor a run under F 222 0 from the start. "
+      "Restart with the F 222 of that run to continue it\n",
+      count, BedresPointFile.c_str(), std::fabs(edge), wi, wj);
 }
 
 // F 310 2: the lowest movable level follows the restart stack.
@@ -418,6 +507,8 @@ void SetUpRun() {
   }
   // 20. Bed-layer stack, mass start values.
   ForColumns(InitColumn);
+  RefuseStacklessRestart();
+  NoteRestartOfAnotherEdgeRule();
   if (F310_1 == 2 && RestartBed()) LowestLevelFromStack();
   if (F417Option > 0 && Bsizevalue)
     for (int s = 0; s <= NoSizes; ++s)

@@ -14,6 +14,7 @@
 
 #include "control/params.h"
 #include "grid/bedmake.h"
+#include "grid/discharge_groups.h"
 #include "grid/metric.h"
 #include "gridgen/gridgen.h"
 #include "model/arrays.h"
@@ -25,6 +26,7 @@
 #include "model/scan.h"
 #include "model/sediment_options.h"
 #include "model/shared_values.h"
+#include "model/surface_state.h"
 #include "model/turbulence_options.h"
 #include "output/file_names.h"
 #include "output/output.h"
@@ -110,12 +112,67 @@ double TimeOfTitle(const std::string& line) {
 
 double ResultTime = -1.0;  // of the "result" just read
 
+// A "result" whose grid counts differ from the grid rebuilt from the "bedres" just read: the
+// grid is built from the file's levels, and a level that is not the one the file was written
+// with builds another grid (a wet point raised by 0.1 m by hand moved two points of the grid,
+// and the result was refused as a file of another grid, with advice about F 112 and unstruc
+// files). What a run leaves in "bedres" keeps every point at the start bed plus its accumulated
+// bed movement (plane 1), but for the first moves of the stack rules F 255 4 and 5 and the
+// outflow edge rules, which stay within millimetres to centimetres: the point that stands
+// farthest from it is named with its line, as the level the result does not fit.
+void RefuseBedresOfOtherGrid(const char* result, const int* counts) {
+  if (BedresPointFile.empty() || BedresPointPosition.empty() || !Surfaces || SurfacesPlanes < 2) return;
+  const size_t n = BedresPointPosition.size();
+  size_t worst = n;
+  double gap = 0.0;
+  for (size_t k = 0; k < n; ++k) {
+    if (BedresPointPosition[k] < 0) continue;
+    const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
+    const double d = zval[i][j][1] - Surfaces[0][i][j] - Surfaces[1][i][j];
+    if (worst == n || std::fabs(d) > std::fabs(gap)) {
+      worst = k;
+      gap = d;
+    }
+  }
+  const std::string file = BedresPointFile;
+  const char* const kNames[3] = {"points", "cells", "surfaces"};
+  const int grid[3] = {NoPoints, NoCellsGrid, NoSurfacesGrid};
+  std::string counted;
+  for (int k = 0; k < 3; ++k)
+    if (counts[k] != grid[k])
+      counted += Format("%s%d %s where '%s' holds %d", counted.empty() ? "" : ", ", grid[k], kNames[k], result,
+                        counts[k]);
+  if (counted.empty()) counted = Format("other block connections than '%s'", result);
+  SetStatusText(Format(" Error reading %s file ", file.c_str()).c_str());
+  Log("Error in file %s: the grid rebuilt from its levels holds %s: it is not the grid '%s' was written with\n",
+      file.c_str(), counted.c_str(), result);
+  // Within the written digits everywhere: the levels are as a run left them, and the two files
+  // are of two grids (written at two times, or of two cases).
+  if (worst == n || std::fabs(gap) <= 1e-6)
+    RefuseRecord(ScanSource{file.c_str(), -1}, 2,
+                 "every level stands where a run leaves it: '%s' and '%s' are not of one grid (written at two times, "
+                 "or of two cases)",
+                 file.c_str(), result);
+  const int i = static_cast<int>(worst / StructCols), j = static_cast<int>(worst % StructCols);
+  RefuseRecord(ScanSource{file.c_str(), -1}, LineOfPosition(file.c_str(), BedresPointPosition[worst]),
+               "the bed level %.6f m of point (%d, %d) stands %.4f m %s its start bed plus accumulated bed movement "
+               "(%.6f + %.6f m), the most of any point: a level changed since the file was written (by hand?)",
+               zval[i][j][1], i, j, std::fabs(gap), gap > 0.0 ? "above" : "below", Surfaces[0][i][j],
+               Surfaces[1][i][j]);
+}
+
 }  // namespace
 
 void RebuildGridFromLevels() {
   Unstructure();
   metric();
   BedMake();
+  // The discharge groups were found on the grid built before from "koosurf": the levels of
+  // "bedres" give other cells and faces (a steady surface written before it converged: 1 751
+  // faces on the grid of "koosurf", 1 741 on the restored one), and the flow would take its
+  // inflow and outflow through face numbers of the grid that is gone.
+  FindGroupFacesAgain();
+  StopWhenAGroupLostItsFaces();
 }
 
 // No level of a bed, nor a roughness or a bed form, lies a hundred kilometres off.
@@ -360,6 +417,7 @@ int ReadResultText(FILE* f, const char* name) {
       bool same = true;
       for (int k = 0; k < 6; ++k) same = same && v[k] == grid[k];
       if (!blockOne && !same) {
+        RefuseBedresOfOtherGrid(name, v);
         Log("Error reading result file, array size is not the same as in the grid\n");
         Log("Number of cells in grid is %d, and number of cells in result file is %d\n", NoCellsGrid, v[1]);
         if (v[0] != NoPoints) Log("No. points in grid: %d, no. points in result file: %d\n", NoPoints, v[0]);
@@ -507,9 +565,10 @@ void readres() {
   ResultTime = -1.0;
   BedresPointPosition.clear();
   const std::string bedName = MPIBlocks > 0 ? Format("bedres.mpi%d", MPIBlocks) : "bedres";
-  if (FILE* f = OpenOptional(bedName.c_str(), "r", 1))
+  if (FILE* f = OpenOptional(bedName.c_str(), "r", 1)) {
     ReadBedres(f, bedName.c_str(), RebuildGridFromLevels);
-  else {
+    SurfaceLevelsRestored = 1;
+  } else {
     Log("Have not used 'bedres' file\n");
     // The grid stays as it is, but a grid generated or read just before (letters Y and U
     // leave the geometry to the flow's start) has no cell centres and no wall and flow flags

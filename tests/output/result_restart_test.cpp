@@ -667,4 +667,85 @@ TEST(OutputRuns, ResultWrittenByMReadByR) {
   EXPECT_NE(log.find("Have read 6 cell values from result file\n"), std::string::npos);
 }
 
+
+// A small reach with a bank on its south side and a steep north bank, 8 x 5 grid points; the
+// flow is computed for 20 iterations (task Y from "koosurf"), and its "result" and "bedres" are
+// renamed for a restart.
+std::string BankedReachWithRestartFiles() {
+  std::string koosurf;
+  for (int i = 1; i <= 8; ++i)
+    for (int j = 1; j <= 5; ++j) {
+      double z = 20.0 - 0.0005 * (i - 1);
+      if (j <= 2) z += (3 - j) * 0.17;
+      if (j == 5) z += 0.42;
+      char line[120];
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f 20.30\n", i, j, 0.5 * (i - 1), 0.25 * (j - 1), z);
+      koosurf += line;
+    }
+  const std::string dir = MakeTempCase("bedres_by_hand");
+  WriteFile(dir + "/koosurf", koosurf);
+  const std::string lines = "T banked reach\nG 1 10 7 8 1\nF 314 1 1\nF 237 1 0.03\nF 237 2 0.03\nW 1 50\nF 70 1\n";
+  WriteFile(dir + "/control", lines + "K 1 20\nF 2 YWX\n");
+  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  EXPECT_EQ(std::rename((dir + "/result.end").c_str(), (dir + "/result").c_str()), 0);
+  EXPECT_EQ(std::rename((dir + "/bedres.t").c_str(), (dir + "/bedres").c_str()), 0);
+  WriteFile(dir + "/control", lines + "K 1 20\nF 2 YRX\n");
+  return dir;
+}
+
+// A "bedres" whose levels build another grid than the one its "result" was written with: a wet
+// point raised by hand by 0.1 m (the grid then holds 167 points where the result holds 168), a
+// point raised out of the water, and water levels raised by 5 cm everywhere (the file of
+// another moment). Each was refused as a result file of another grid, with advice about F 112
+// and unstruc files and no word of "bedres"; now "bedres" is refused with the line of the point
+// that stands off its start bed plus its accumulated movement and the figure, or, where every
+// bed level stands where a run leaves it, with its size line and that the two files are not of
+// one grid. The same files untouched restart (exit 0).
+TEST(OutputRuns, BedresLevelsOfAnotherGridAreRefusedWithTheirLine) {
+  const std::string dir = BankedReachWithRestartFiles();
+  const std::string written = ReadFile(dir + "/bedres");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  const struct {
+    int i, j;        // the point changed (0 0: the water level of every column line)
+    double dz;       // by how much
+    const char* expected;
+  } rows[] = {
+      {4, 3, 0.1,
+       "Error in file bedres: the grid rebuilt from its levels holds 167 points where 'result' holds 168: it is not "
+       "the grid 'result' was written with\nError in file bedres, line 20: the bed level 20.098500 m of point (4, 3) "
+       "stands 0.1000 m above its start bed plus accumulated bed movement (19.998500 + 0.000000 m), the most of any "
+       "point: a level changed since the file was written (by hand?)\n"},
+      {4, 2, 0.31,
+       "Error in file bedres, line 19: the bed level 20.478500 m of point (4, 2) stands 0.3100 m above its start bed "
+       "plus accumulated bed movement (20.168500 + 0.000000 m), the most of any point: a level changed since the file "
+       "was written (by hand?)\n"},
+      {0, 0, 0.05,
+       "Error in file bedres, line 2: every level stands where a run leaves it: 'bedres' and 'result' are not of one "
+       "grid (written at two times, or of two cases)\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.i) + " " + std::to_string(row.j) + " " + std::to_string(row.dz));
+    std::vector<std::string> lines = TextLines(written);
+    // The column lines of the 8 x 5 grid points follow the title and the size line.
+    for (size_t k = 2; k < 42 && k < lines.size(); ++k) {
+      std::string& line = lines[k];
+      std::istringstream in(line);
+      int i = -1, j = -1;
+      double c, zb, zs, zmin, dz;
+      if (!(in >> i >> j >> c >> zb >> zs >> zmin >> dz)) continue;
+      if (row.i == 0) zs += row.dz;
+      else if (i == row.i && j == row.j) zb += row.dz;
+      else continue;
+      char text[200];
+      std::snprintf(text, sizeof text, "%d %d %6.1lf %20.14lf %20.14lf %lf %lf", i, j, c, zb, zs, zmin, dz);
+      line = text;
+    }
+    WriteFile(dir + "/bedres", JoinedLines(lines));
+    EXPECT_EQ(RunBatch(dir), ExitStatus(-1));
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_TRUE(EndsWith(log, row.expected)) << Tail(dir + "/boogie", 1500);
+    EXPECT_EQ(log.find("Advice for fixing the problem"), std::string::npos);
+  }
+}
+
 }  // namespace
