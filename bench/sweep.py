@@ -436,7 +436,7 @@ def base_files(batch, work, bedname, kind, prefix, extra, what):
     os.makedirs(d, exist_ok=True)
     b = bed(bedname)
     write_bed(b, d)
-    code, _ = run_case(batch, d, merge(base_control(kind, b, "YWX"), extra), 300)
+    code, _ = run_case(batch, d, merge(base_control(kind, b, "YWHX"), extra), 300)
     if code != 0 or not os.path.exists(os.path.join(d, "result.end")):
         why = "%s of %s ends %s" % (what, bedname, code)
         with open(os.path.join(d, "failed"), "w") as f:
@@ -541,8 +541,10 @@ def judge(d, b, code, kind, row, control=()):
     if kind == "surface" and os.path.exists(os.path.join(d, "bedres.t")):
         cols, _ = orc.read_bedres(os.path.join(d, "bedres.t"))
         # Over a river's bed (a face, an island, a narrowing) the surface may bend more than on
-        # a plain channel: three times the limit.
-        out["surface"] = orc.smooth_surface(cols, 3.0 if river else 1.0)
+        # a plain channel: three times the limit; and along the flow beyond what a standard step
+        # of the bed's own sections bends there (over a sill a third of the depth high the step
+        # itself departs 1.7 to 7 times the limit)
+        out["surface"] = orc.smooth_surface(cols, 3.0 if river else 1.0, surface_step(d, cols, control))
         # (a level "timei" holds lets water in and out: no volume to keep)
         if transient(row) and keeps_volume(control) and os.path.exists(os.path.join(d, "koosurf.t")) \
                 and not os.path.exists(os.path.join(d, "timei")):
@@ -589,6 +591,50 @@ def judge(d, b, code, kind, row, control=()):
         else:
             out["bed_volume"] = orc.Verdict(None)
     return out, grid, res
+
+
+def roughness_of(control):
+    """The Manning-Strickler coefficient of the bed a run's "control" gives: W 1 (50 unless given),
+    or from the roughness height ks of F 16 when positive (M = 26 / ks^(1/6))."""
+    m, ks = 50.0, -2.0
+    for line in control:
+        t = line.split()
+        try:
+            if t[:2] == ["W", "1"] and len(t) > 2:
+                m = float(t[2])
+            elif t[:2] == ["F", "16"] and len(t) > 2:
+                ks = float(t[2])
+        except ValueError:
+            pass
+    return 26.0 / ks ** (1.0 / 6.0) if ks > 0 else m
+
+
+def inflow_of(control):
+    """The discharge (m3/s) of the inflow group (F 237 1), or None."""
+    q = None
+    for line in control:
+        t = line.split()
+        if t[:3] == ["F", "237", "1"] and len(t) > 3:
+            try:
+                q = float(t[3])
+            except ValueError:
+                pass
+    return q
+
+
+def surface_step(d, cols, control):
+    """The departures of the standard step of a surface run's bed (`orc.step_departures`): the
+    bed's grid points ("koosurf"), the run's discharge (F 237 1), bed roughness (W 1, F 16) and
+    outlet level; None on two blocks or without a discharge."""
+    q = inflow_of(control)
+    if not q or q <= 0 or os.path.exists(os.path.join(d, "koosurf2")):
+        return None
+    try:
+        pts = orc.read_koosurf(os.path.join(d, "koosurf"))
+    except (OSError, ValueError, IndexError):
+        return None
+    pts = {k: (v[0], v[1], cols[k][1] if k in cols else v[2]) for k, v in pts.items()}
+    return orc.step_departures(pts, cols, q, roughness_of(control))
 
 
 VEG_DRAG = 0.02  # the V value of "vegdata" (the drag per cell, see row_files)
@@ -882,7 +928,32 @@ def mirror_pair(r, m, row, bedname, width):
         # of the mean speed after two steps of 20 inner iterations on the narrowing, 7e-5 with
         # 100); the levels are judged within 1 mm below.
         tol = 1e-2
-    v = orc.mirror(r["grid"], r["res"], m["grid"], m["res"], width, tol)
+    levels = None
+    if r["kind"] == "surface" and all(os.path.exists(os.path.join(x["dir"], "koosurf.t")) for x in (r, m)):
+        # The water levels of both at mirrored grid points, within what the two runs promise of
+        # their levels (`level_promise`: each converged steady run within its settling
+        # tolerance; a transient run from the bed's steady surfaces within what those promise,
+        # as the flow between two starts that close does not part them further), else 1 mm.
+        la, lb = (orc.read_koosurf(os.path.join(x["dir"], "koosurf.t")) for x in (r, m))
+        top = max(j for _, j in lb)
+        if from_steady(r["kind"], row, bedname):
+            starts = [os.path.join(os.path.dirname(x["dir"]), "surfbase-" + x["bed"]) for x in (r, m)]
+            grids = [orc.read_unstruc(os.path.join(s, "unstruc")) if os.path.exists(os.path.join(s, "unstruc"))
+                     else x["grid"] for s, x in zip(starts, (r, m))]
+            promise, why = orc.level_promise(boogie(starts[0]), boogie(starts[1]), grids[0], grids[1])
+            why = why.replace("each run", "each steady start").replace("the runs", "the steady starts")
+        else:
+            promise, why = orc.level_promise(boogie(r["dir"]), boogie(m["dir"]), r["grid"], m["grid"]) \
+                if not transient(row) else (1e-3, "")
+        levels = orc.mirror_levels(la, lb, lambda i, j: (i, top + 1 - j), promise)
+        levels.note = why
+    # (cells are matched within the levels' own distance where that is more than 1 mm: a level
+    # apart within its promise moves the cells of its column by as much)
+    match = max(1e-3, levels.figure) if levels is not None and levels.ok and not math.isinf(levels.figure) else 1e-3
+    v = orc.mirror(r["grid"], r["res"], m["grid"], m["res"], width, tol, match=match)
+    if levels is not None and levels.ok and levels.figure > 1e-3:
+        v.note = "levels %.2e m apart, within %.2e: %s%s" % (levels.figure, promise, levels.note,
+                                                              "; " + v.note if v.note else "")
     if r["kind"] == "sediment" and v.ok is not False:
         # The bed levels of both at mirrored columns, within 1e-3 of the largest bed change.
         ca, cb = (orc.read_bedres(os.path.join(x["dir"], "bedres.t"))[0] for x in (r, m))
@@ -893,15 +964,12 @@ def mirror_pair(r, m, row, bedname, width):
                     default=0.0)
         if change > 0 and worst > 1e-3 * change + 1e-7:
             v = orc.Verdict(False, worst / change, "bed levels %.2e m apart, %.2e of the change" % (worst, worst / change))
-    if r["kind"] == "surface" and (v.ok is not False or math.isinf(v.figure)):
-        # The water levels of both at mirrored grid points, within 1 mm (cells that found no
-        # mirror cell moved with levels that differ: the levels are the figure then).
-        la, lb = (orc.read_koosurf(os.path.join(x["dir"], "koosurf.t")) for x in (r, m))
-        top = max(j for _, j in lb)
-        lv = orc.mirror_levels(la, lb, lambda i, j: (i, top + 1 - j))
-        if lv.ok is False:
-            v = orc.Verdict(False, lv.figure, "levels %.2e m apart%s" % (
-                lv.figure, "; " + v.note if v.ok is False else ""))
+    if levels is not None and levels.ok is False and (v.ok is not False or math.isinf(v.figure)):
+        # (cells that found no mirror cell moved with levels that differ: the levels are the
+        # figure then)
+        v = orc.Verdict(False, levels.figure, "levels %.2e m apart%s%s" % (
+            levels.figure, " (%.2e promised: %s)" % (promise, levels.note) if levels.note else "",
+            "; " + v.note if v.ok is False else ""))
     if not conv and v.ok is False:
         v = orc.Verdict(None, v.figure, "not converged: %.2e" % v.figure)
     return v
@@ -1141,7 +1209,141 @@ def as_base(recs):
             r["verdict"] = reverdict(r)
 
 
-def write_tables(recs, out_dir):
+STANDING = os.path.join(HERE, "sweep_standing.tsv")
+
+
+def read_standing(path=STANDING):
+    """The standing findings: what a run may break because a rule of the program makes it so and
+    the documentation tells the user, each a dict of row (a regular expression on the row id),
+    bed (the bed kind, `bed_kind_matches`), oracle, largest (the largest figure it stands for,
+    with its measure, `standing_figure`), rule, docs (page:line) and boogie (a regular expression
+    that the run's "boogie", or its mirror image's, holds where the rule acted; "-" for none)."""
+    out = []
+    if not os.path.exists(path):
+        return out
+    with open(path) as f:
+        text = f.read().split("\n")
+    for line in text:
+        if not line.strip() or line.startswith("#"):
+            continue
+        t = line.split("\t")
+        if len(t) < 7:
+            raise ValueError("%s: a line of fewer than 7 columns: %s" % (path, line.strip()))
+        out.append(dict(row=t[0], bed=t[1], oracle=t[2], largest=t[3], rule=t[4], docs=t[5], boogie=t[6]))
+    return out
+
+
+def bed_kind_matches(pattern, bedname):
+    """Whether a bed is of the kind a standing finding names: a fixed bed by its name ("sed2"),
+    a drawn bed by its kind and the forms of its name ("flow", "flow+blocks2"), and, in brackets,
+    features of which the draw must hold one ("flow[dry_line]"); "*" any bed."""
+    if pattern == "*":
+        return True
+    m = re.match(r"^([^\[]+)(?:\[([a-z0-9_,]+)\])?$", pattern)
+    if not m:
+        return False
+    name = bedname[:-7] if bedname.endswith("_mirror") else bedname
+    d = DRAWN.match(name)
+    if not d:
+        return m.group(1) == name and not m.group(2)
+    if m.group(1) != d.group(1) + d.group(3):
+        return False
+    if m.group(2):
+        try:
+            feats = bed(name).get("features", [])
+        except (KeyError, RuntimeError, ValueError):
+            return False
+        return any(f in feats for f in m.group(2).split(","))
+    return True
+
+
+def standing_figure(measure, cell):
+    """The figure of a broken cell by a standing finding's measure: "speed" the fastest column
+    turned upstream over the base's mean column speed (the base oracle's note), else the cell's
+    own figure. None where the cell gives none."""
+    if measure == "speed":
+        m = re.search(r"down to (-?[\d.]+) m/s, base mean ([\d.]+) m/s", str(cell))
+        return abs(float(m.group(1))) / float(m.group(2)) if m and float(m.group(2)) > 0 else None
+    return figure(cell)
+
+
+def standing_of(r, entries, out_dir=""):
+    """The standing findings that cover every broken oracle of a finding (a list of (oracle,
+    entry, figure)), or None where one broken oracle has none: a figure above the entry's largest
+    is a finding again. The boogie line is looked for in the run's "boogie" and its mirror
+    image's."""
+    broken = [k for k in ORACLES if "BROKEN" in str(r.get(k, ""))]
+    if not broken or not r["verdict"].startswith("FINDING") or r["verdict"].startswith(("FINDING: runaway",
+                                                                                         "FINDING: same")):
+        return None
+    d = r.get("dir") or os.path.join(out_dir, "%s-%s" % (r["id"], r["bed"]))
+    text = None
+    out = []
+    for k in broken:
+        hit = None
+        for e in entries:
+            if e["oracle"] != k or not re.search(e["row"], r["id"]) or not bed_kind_matches(e["bed"], r["bed"]):
+                continue
+            measure, _, largest = e["largest"].rpartition(" ")
+            fig = standing_figure(measure, r[k])
+            if fig is None or math.isnan(fig) or fig > float(largest):
+                continue
+            if e["boogie"] != "-":
+                if text is None:
+                    text = boogie(d) + "\n" + boogie(d + "_mirror")
+                if not re.search(e["boogie"], text, re.M):
+                    continue
+            if docs_line(e["docs"]) is None:
+                continue  # the docs no longer tell the user: no reason
+            hit = (k, e, fig)
+            break
+        if hit is None:
+            return None
+        out.append(hit)
+    return out
+
+
+def docs_line(ref):
+    """A standing finding's docs reference ("docs/flow.md: opening words") as page:line of the line
+    that holds the words now, or None where the page no longer holds them."""
+    page, _, words = ref.partition(":")
+    try:
+        with open(os.path.join(HERE, "..", page.strip())) as f:
+            lines = f.read().split("\n")
+    except OSError:
+        return None
+    words = " ".join(words.split())
+    for n, line in enumerate(lines, 1):
+        if words and words in " ".join(line.split()):
+            return "%s:%d" % (page.strip(), n)
+    return None
+
+
+def write_standing(recs, out_dir, entries):
+    """Findings that standing findings cover leave the findings list for DIR/standing.md, each
+    with its rule and the docs line that tells the user; their verdict says "STANDING"."""
+    text = ""
+    for r in recs:
+        hits = standing_of(r, entries, out_dir)
+        if not hits:
+            if r["verdict"].startswith("FINDING"):
+                # a finding that a standing line would cover but for its figure says so
+                for k in ORACLES:
+                    e = next((e for e in entries if e["oracle"] == k and "BROKEN" in str(r.get(k, ""))
+                              and re.search(e["row"], r["id"]) and bed_kind_matches(e["bed"], r["bed"])), None)
+                    fig = standing_figure(e["largest"].rpartition(" ")[0], r[k]) if e else None
+                    if fig is not None and fig > float(e["largest"].split()[-1]):
+                        r["verdict"] += " (%s beyond its standing %s of %s)" % (k, e["largest"],
+                                                                             docs_line(e["docs"]) or e["docs"])
+            continue
+        where = {id(e): docs_line(e["docs"]) or e["docs"] for _, e, _ in hits}
+        r["verdict"] = "STANDING: " + ", ".join("%s (%s)" % (k, where[id(e)]) for k, e, _ in hits)
+        text += "- %s (%s) on %s, exit %s: %s\n" % (r["id"], r["lines"], r["bed"], r["code"], "; ".join(
+            "%s %s, standing to %s: %s (%s)" % (k, r[k], e["largest"], e["rule"], where[id(e)]) for k, e, _ in hits))
+    open(os.path.join(out_dir, "standing.md"), "w").write(text or "none\n")
+
+
+def write_tables(recs, out_dir, standing=None):
     compare_base(recs, out_dir)
     levels_against_rule(recs)
     as_base(recs)
@@ -1150,6 +1352,8 @@ def write_tables(recs, out_dir):
         if r["changes"] == "same" and r["id"] in MUST_CHANGE and r["verdict"].startswith("ok"):
             # an option whose row says it acts on this run, and the result is its parent's to the bit
             r["verdict"] = "FINDING: same (the option changed nothing)"
+    # what a rule of the program makes so and the docs tell the user stands apart
+    write_standing(recs, out_dir, read_standing() if standing is None else standing)
     head = "| row | setting | bed | exit | changes | " + " | ".join(ORACLES) + " | verdict |\n"
     head += "|" + "---|" * (len(ORACLES) + 6) + "\n"
     body = "".join("| %s | %s | %s | %s | %s | %s | %s |\n" % (r["id"], r["lines"], r["bed"], r["code"],
@@ -1265,14 +1469,31 @@ def main():
             for key, r in recs.items():
                 row = rows_by_id.get(r["id"])
                 d = os.path.join(a.out, "%s-%s" % (r["id"], r["bed"]))
-                if row is None or row["kind"] == "restart" or not os.path.isdir(d):
+                if row is None or row["kind"] == "restart" or not os.path.exists(os.path.join(d, "control")):
                     continue
                 control = open(os.path.join(d, "control")).read().split("\n")
                 code = r["code"] if not isinstance(r["code"], str) or "/" not in r["code"] else \
                     int(r["code"].split("/")[0]) if r["code"].split("/")[0].lstrip("-").isdigit() else r["code"]
-                out, _, _ = judge(d, bed(r["bed"]), code, row["kind"], row, control)
-                # The mirror is judged with the mirror run; its cell is kept as it was.
+                out, grid, res = judge(d, bed(r["bed"]), code, row["kind"], row, control)
+                # The mirror is judged with the mirror run where both wrote their fields, else its
+                # cell is kept as it was.
                 out["mirror"] = orc.Verdict(False if "BROKEN" in r.get("mirror", "") else None, note=r.get("mirror", ""))
+                image = mirror_of(r["bed"])
+                e = os.path.join(a.out, "%s-%s" % (r["id"], image[0])) if image else d
+                codes = str(r["code"]).split("/")
+                if (image or bed(r["bed"]).get("symmetric")) and all(c == "0" for c in codes) and grid is not None \
+                        and os.path.exists(os.path.join(e, "result.end")) and os.path.exists(os.path.join(e, "unstruc")) \
+                        and r.get("mirror", "-") != "-":
+                    try:
+                        mine = dict(dir=d, bed=r["bed"], kind=row["kind"], grid=grid, res=res, out=out)
+                        its = dict(dir=e, bed=image[0] if image else r["bed"], kind=row["kind"],
+                                   grid=orc.read_unstruc(os.path.join(e, "unstruc")),
+                                   res=orc.read_result(os.path.join(e, "result.end")),
+                                   out=dict(converged="Solution converged" in boogie(e)))
+                        out["mirror"] = mirror_pair(mine, its, row, r["bed"], image[1] if image else bed(r["bed"])["width"])
+                        r["mirror"] = out["mirror"].cell()
+                    except (OSError, ValueError, IndexError, KeyError) as err:
+                        print("%s on %s: the mirror not judged again (%s)" % (r["id"], r["bed"], err))
                 for k in ORACLES:
                     if isinstance(out.get(k), orc.Verdict) and k != "mirror":
                         r[k] = out[k].cell()
@@ -1283,7 +1504,9 @@ def main():
         order = {r["id"]: n for n, r in enumerate(table)}
         recs = {k: r for k, r in recs.items() if r["id"] in order}  # rows since left out of the table
         recs = sorted(recs.values(), key=lambda r: (order.get(r["id"], 1e9), r["bed"]))
-        print("%d findings" % len(write_tables(recs, a.out)))
+        findings = write_tables(recs, a.out)
+        print("%d findings, %d standing apart (standing.md)" % (
+            len(findings), sum(1 for r in recs if r["verdict"].startswith("STANDING"))))
         return
     batch = os.path.abspath(os.path.join(a.build, "korvu-batch"))
     if not os.access(batch, os.X_OK):
@@ -1366,7 +1589,8 @@ def main():
     order = {r["id"]: n for n, r in enumerate(rows)}
     recs.sort(key=lambda r: (order.get(r["id"], 0), r["bed"]))
     findings = write_tables(recs, work)
-    print("%d runs in %.0f s, %d findings; tables in %s" % (len(recs), time.time() - t0, len(findings), work))
+    print("%d runs in %.0f s, %d findings, %d standing apart; tables in %s" % (
+        len(recs), time.time() - t0, len(findings), sum(1 for r in recs if r["verdict"].startswith("STANDING")), work))
 
 
 if __name__ == "__main__":

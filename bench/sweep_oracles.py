@@ -403,6 +403,44 @@ def mirror(grid_a, res_a, grid_b, res_b, width, tol=1e-3, match=1e-3, axes="j", 
     return Verdict(worst <= tol, worst)
 
 
+def cell_height(grid, c):
+    """The mean height of cell c over its four vertical edges (its corner points 1-4 below, 5-8
+    above)."""
+    p = grid.cells[c][0]
+    return 0.25 * sum(grid.points[p[k + 4]][2] - grid.points[p[k]][2] for k in range(4))
+
+
+def level_tolerance(grid):
+    """What a converged steady surface run promises of its levels: within 1 mm of where further
+    updates would take them, or a tenth of its smallest cell height where that is less (the
+    program's own settling tolerance, from the grid it ends on)."""
+    heights = [h for h in (cell_height(grid, c) for c in range(1, len(grid.cells))) if h > 0.0]
+    return min(1e-3, 0.1 * min(heights)) if heights else 1e-3
+
+
+def settled_updates(text):
+    """The surface updates of a steady run that says it converged after them: N of the last "Free
+    surface: N updates ..." line of its "boogie" where "Solution converged" follows it, else 0."""
+    at = text.rfind("Free surface: ")
+    if at < 0 or "Solution converged" not in text[at:]:
+        return 0
+    m = re.match(r"Free surface: (\d+) updates", text[at:])
+    return int(m.group(1)) if m else 0
+
+
+def level_promise(text_a, text_b, grid_a, grid_b, tol=1e-3):
+    """How far apart the water levels of a run and of its mirror image may stand by what the two
+    runs promise: where each says it converged after its surface updates ("Free surface: N
+    updates ..." and then "Solution converged" in its "boogie"), each has its levels within its
+    settling tolerance of its steady levels (`level_tolerance`), and the two within the sum; else
+    the sweep's own `tol`. Returns (metres, the reason in words)."""
+    if all(settled_updates(t or "") > 0 for t in (text_a, text_b)):
+        ta, tb = level_tolerance(grid_a), level_tolerance(grid_b)
+        return ta + tb, "each run settled within %.2g m" % max(ta, tb) if ta == tb else \
+            "the runs settled within %.2g and %.2g m" % (ta, tb)
+    return tol, ""
+
+
 def mirror_levels(pts_a, pts_b, source, tol=1e-3, edge=1e-9):
     """Water levels of "koosurf.t" of run a against those of run b at the grid points that
     `source`(i, j) of b names in a, over the points that hold water in either run: the largest
@@ -560,9 +598,16 @@ def water_volume(start, end, tol=1e-3):
     return Verdict(rel <= tol, rel, "%.4g of %.4g m3" % (end, start) if rel > tol else "")
 
 
-def surface_roughness(cols, edge_depth=0.02, lines_i=None):
+def surface_roughness(cols, edge_depth=0.02, lines_i=None, step=None, where=None):
     """Largest |level - mean of its two neighbours on a grid line| / max(5 mm, 2 % of depth) over
-    the wet grid points away from the water's edge and from the first and last grid line of i."""
+    the wet grid points away from the water's edge and from the first and last grid line of i.
+    step (grid line i -> the standard step's own departure there, `step_departures`): along the
+    flow a point's departure counts only by what lies beyond the step's departures on its own line
+    and the two next to it (or beyond a flat surface, whichever allows more): where a sill or a
+    pit bends a right surface, the bend the step itself makes there is no roughness. Across the
+    flow the step is level, and the flat judgement holds. where: a dict that receives the worst
+    point ("at"), its own departure over the limit ("raw") and the step's allowance there
+    ("step", over the limit)."""
     if not cols:
         return None
     imin = min(i for i, _ in cols)
@@ -583,18 +628,175 @@ def surface_roughness(cols, edge_depth=0.02, lines_i=None):
             near = [a, b] + [(a[0] + di, a[1] + dj) for di, dj in ((1, 0), (-1, 0), (0, 1), (0, -1))]
             if any(k in cols and depth(k) < edge_depth for k in near + [b]):
                 continue
-            off = abs(c[2] - 0.5 * (cols[a][2] + cols[b][2]))
+            off = c[2] - 0.5 * (cols[a][2] + cols[b][2])
             limit = max(0.005, 0.02 * depth((i, j)))
-            worst = max(worst, off / limit)
+            lo = hi = 0.0
+            if step is not None and a[0] != i:
+                # along the flow: the step's own departures on this line and the two beside it
+                near_lines = [step[n] for n in (i - 1, i, i + 1) if n in step]
+                lo, hi = min([0.0] + near_lines), max([0.0] + near_lines)
+            excess = max(0.0, off - hi, lo - off)
+            if excess / limit > worst:
+                worst = excess / limit
+                if where is not None:
+                    where.update(at=(i, j), raw=abs(off) / limit, step=max(-lo, hi) / limit,
+                                 along=a[0] != i)
     return worst
 
 
-def smooth_surface(cols, times=1.0):
-    """The roughness of `surface_roughness` within `times` the limit."""
-    r = surface_roughness(cols)
+def smooth_surface(cols, times=1.0, step=None):
+    """The roughness of `surface_roughness` within `times` the limit; with step (the standard
+    step's departures by grid line, `step_departures`) judged beyond what the step itself bends
+    along the flow, its own figure in the note where the step allowed some of it."""
+    where = {}
+    r = surface_roughness(cols, step=step, where=where)
     if r is None:
         return Verdict(None, note="no levels")
-    return Verdict(r <= times, r, "of the limit" if times == 1.0 else "of the limit, %g allowed" % times)
+    note = "of the limit" if times == 1.0 else "of the limit, %g allowed" % times
+    if step is not None and where.get("step", 0.0) > 0.0 and where.get("raw", 0.0) > r + 1e-9:
+        note += "; beyond the standard step's %.2f at %d %d (itself %.2f)" % (
+            where["step"], where["at"][0], where["at"][1], where["raw"])
+    return Verdict(r <= times, r, note)
+
+
+# ---------------------------------------------------------------------------- standard step
+#
+# A one-dimensional standard step of the energy equation along the grid lines i of a bed: what
+# a right surface does over a sill or a pit, where the level departs from the mean of its
+# neighbours by more than a plain channel's. Each section is the bed's own grid line (its grid
+# points in j order, the plan distance between them across, the bed levels), its wet part at a
+# level the trapezoids under it (a point above the level cuts its segment where the level
+# meets the bed); the friction slope is the discharge over the section's conveyance, summed
+# over its segments by Manning-Strickler (the bed only: the side walls of the sweep's bases are
+# frictionless), and the velocity head carries the energy coefficient of those segments. From
+# the outlet level upstream, each line takes the subcritical level that holds the energy of the
+# line below plus the mean friction slope over the distance between them; where none does (the
+# flow chokes over a crest) the line takes its critical level.
+
+GRAVITY = 9.81
+
+
+def section_of(points, i):
+    """Grid line i of a bed as a section: [(distance across from its first point, bed level)] in j
+    order. points: (i, j) -> (x, y, bed, ...)."""
+    js = sorted(j for (ii, j) in points if ii == i)
+    out, prev, s = [], None, 0.0
+    for j in js:
+        x, y, zb = points[(i, j)][:3]
+        if prev is not None:
+            s += math.hypot(x - prev[0], y - prev[1])
+        out.append((s, zb))
+        prev = (x, y)
+    return out
+
+
+def section_hydraulics(shape, z, strickler):
+    """Wet area, top width, conveyance and energy coefficient of a section at level z."""
+    area = top = conv = 0.0
+    parts = []
+    for (s1, z1), (s2, z2) in zip(shape, shape[1:]):
+        d1, d2 = z - z1, z - z2
+        w = s2 - s1
+        if (d1 <= 0.0 and d2 <= 0.0) or w <= 0.0:
+            continue
+        if d1 > 0.0 and d2 > 0.0:
+            f, a = 1.0, 0.5 * w * (d1 + d2)
+        else:
+            wet, dry = max(d1, d2), min(d1, d2)
+            f = wet / (wet - dry)
+            a = 0.5 * f * w * wet
+        per = f * math.hypot(w, z2 - z1)
+        k = strickler * a * (a / per) ** (2.0 / 3.0) if per > 0.0 else 0.0
+        area += a
+        top += f * w
+        conv += k
+        parts.append((k, a))
+    alpha = 1.0
+    if conv > 0.0 and area > 0.0:
+        alpha = sum(k ** 3 / a ** 2 for k, a in parts if a > 0.0) * area ** 2 / conv ** 3
+    return area, top, conv, alpha
+
+
+def critical_level(shape, q, strickler):
+    """The level of a section at which the flow of q is critical (Froude number 1 with the energy
+    coefficient), by bisection between its lowest bed and 50 m above its highest."""
+    lo = min(z for _, z in shape) + 1e-6
+    hi = max(z for _, z in shape) + 50.0
+
+    def froude2(z):
+        a, t, _, alpha = section_hydraulics(shape, z, strickler)
+        return alpha * q * q * t / (GRAVITY * a ** 3) if a > 0.0 else float("inf")
+    if froude2(lo) <= 1.0:
+        return lo
+    for _ in range(100):
+        mid = 0.5 * (lo + hi)
+        if froude2(mid) > 1.0:
+            lo = mid
+        else:
+            hi = mid
+    return hi
+
+
+def standard_step(shapes, lengths, q, strickler, z_out):
+    """Levels of a standard step from the outlet up: shapes the sections in turn along the flow
+    (the last the outlet), lengths[n] the distance from section n to n + 1, q the discharge
+    (m3/s), strickler the bed's Manning-Strickler coefficient, z_out the level at the outlet.
+    A section where no subcritical level holds the energy takes its critical level."""
+    n = len(shapes)
+    levels = [0.0] * n
+
+    def energy(k, z):
+        a, _, conv, alpha = section_hydraulics(shapes[k], z, strickler)
+        if a <= 0.0 or conv <= 0.0:
+            return float("inf"), float("inf")
+        return z + alpha * q * q / (2.0 * GRAVITY * a * a), (q / conv) ** 2
+    levels[-1] = max(z_out, critical_level(shapes[-1], q, strickler))
+    for k in range(n - 2, -1, -1):
+        h2, sf2 = energy(k + 1, levels[k + 1])
+        need = h2 + 0.5 * lengths[k] * sf2
+
+        def held(z):
+            h, sf = energy(k, z)
+            return h - 0.5 * lengths[k] * sf
+        zc = critical_level(shapes[k], q, strickler)
+        if not held(zc) < need:
+            levels[k] = zc  # chokes: the critical level
+            continue
+        lo, hi = zc, max(zc, levels[k + 1]) + 0.1
+        while held(hi) < need and hi < zc + 100.0:
+            hi += 2.0 * (hi - lo)
+        for _ in range(100):
+            mid = 0.5 * (lo + hi)
+            if held(mid) < need:
+                lo = mid
+            else:
+                hi = mid
+        levels[k] = 0.5 * (lo + hi)
+    return levels
+
+
+def step_departures(points, cols, q, strickler):
+    """The standard step of a bed and a run's outlet level: grid line i -> the step's level there
+    less the mean of the step's levels on the lines before and after it (the departure the
+    smoothness oracle measures, for the step), over the lines with one on each side. points:
+    (i, j) -> (x, y, bed, ...) of the bed's grid points ("koosurf"); cols: (i, j) -> (cell, bed,
+    water, ...) of the run's levels ("bedres.t"): the outlet level is the mean over the wet points
+    of the last line. None when the outlet line holds no water."""
+    lines = sorted({i for i, _ in points})
+    if len(lines) < 3:
+        return None
+    last = lines[-1]
+    wet = [c[2] for (i, j), c in cols.items() if i == last and c[2] > c[1]]
+    if not wet:
+        return None
+    shapes = [section_of(points, i) for i in lines]
+    lengths = []
+    for a, b in zip(lines, lines[1:]):
+        d = [math.hypot(points[(a, j)][0] - points[(b, j)][0], points[(a, j)][1] - points[(b, j)][1])
+             for (i, j) in points if i == a and (b, j) in points]
+        lengths.append(sum(d) / len(d) if d else 0.0)
+    z = standard_step(shapes, lengths, q, strickler, sum(wet) / len(wet))
+    return {lines[n]: z[n] - 0.5 * (z[n - 1] + z[n + 1]) for n in range(1, len(lines) - 1)}
 
 
 NAN = re.compile(rb"(?i)(?<![a-z_])[-+]?(nan|inf(inity)?)(?![a-z_])")

@@ -5,6 +5,7 @@ by 0.98, a mirror field with one velocity changed by 1 % of the mean speed, a se
 by 0.2 %, ...). No program run: the files are written here in the program's layouts."""
 import math
 import os
+import re
 import sys
 import tempfile
 import unittest
@@ -71,6 +72,27 @@ Size  Inflow (kg) Outflow  Suspension BedLayerCh  Bedchange  Defect     Defect2 
    1             60             45             5             %s             %s      0     0     %s     %s
    2             40             35             3             2             2      0     0     0     0
 """
+
+
+def sill_channel(scale):
+    """The grid points (i, j) -> (x, y, bed) of the channel of docs/free-surface.md "Over a sill and
+    a pit": 26 x 5 points 6 m x 2 m apart, the bed falling 1/1000 to 9.85 m at the outlet, a sill
+    on the lines 12 to 15 scale times 0.14, 0.28, 0.28, 0.14 m high."""
+    pts = {}
+    for i in range(1, 27):
+        x = 6.0 * (i - 1)
+        rise = {12: 0.14, 13: 0.28, 14: 0.28, 15: 0.14}.get(i, 0.0) * scale
+        for j in range(1, 6):
+            pts[(i, j)] = (x, 2.0 * (j - 1), 9.85 + 0.001 * (150.0 - x) + rise)
+    return pts
+
+
+def step_levels(pts, q=3.5, strickler=45.0, outlet=10.75):
+    """The standard step's levels on the channel, level across, as "bedres.t" columns (i, j) ->
+    (cell, bed, water)."""
+    lines = sorted({i for i, _ in pts})
+    z = orc.standard_step([orc.section_of(pts, i) for i in lines], [6.0] * (len(lines) - 1), q, strickler, outlet)
+    return {(i, j): (1, p[2], z[lines.index(i)]) for (i, j), p in pts.items()}
 
 
 class Oracles(unittest.TestCase):
@@ -423,6 +445,173 @@ class Oracles(unittest.TestCase):
         self.assertTrue(orc.smooth_surface(cols, 3.0).ok)  # 1.25 times the limit
         cols[(4, 3)] = (1, 0.0, cols[(4, 3)][2] + 0.09, 0, 0)  # 14 cm: 3.5 times
         self.assertFalse(orc.smooth_surface(cols, 3.0).ok)
+
+    def test_standard_step_keeps_the_normal_depth_of_a_uniform_channel(self):
+        # 26 lines 6 m apart of a channel 8 m wide, the bed falling 1/1000, Strickler 45,
+        # frictionless walls (the bed alone wets), 3.5 m3/s: the normal depth h solves
+        # 3.5 = 45 x 8 h x h^(2/3) x 0.001^(1/2), h = (3.5 / (45 x 8 x 0.0316228))^(3/5) =
+        # 0.30744^0.6 = 0.49279 m. From the outlet at that depth every line keeps it.
+        h = (3.5 / (45.0 * 8.0 * math.sqrt(0.001))) ** 0.6
+        self.assertAlmostEqual(h, 0.49279, places=5)
+        pts = sill_channel(0.0)
+        lines = sorted({i for i, _ in pts})
+        z = orc.standard_step([orc.section_of(pts, i) for i in lines], [6.0] * 25, 3.5, 45.0, pts[(26, 3)][2] + h)
+        for n, i in enumerate(lines):
+            self.assertAlmostEqual(z[n] - pts[(i, 3)][2], h, delta=2e-4)
+
+    def test_standard_step_over_a_sill_dips_as_the_docs_channel(self):
+        # The channel of docs/free-surface.md "Over a sill and a pit" (150 m x 8 m, the outlet at
+        # 10.75 m, 0.90 m deep): the step's dip at the line after the crest (i = 14) is -0.35,
+        # -0.72, -1.53 and -4.49 cm over sills 0.20, 0.28, 0.36 and 0.45 m high, and the largest
+        # departure 0.27, 0.67, 1.74 and 6.99 times the limit, as measured there.
+        for scale, dip, times in ((0.7, -0.35, 0.27), (1.0, -0.72, 0.67), (1.3, -1.53, 1.74), (1.6, -4.49, 6.99)):
+            pts = sill_channel(scale)
+            cols = step_levels(pts)
+            z = {i: cols[(i, 3)][2] for i in range(1, 27)}
+            self.assertAlmostEqual(100.0 * (z[14] - 0.5 * (z[13] + z[15])), dip, delta=0.006)
+            worst = max(abs(z[i] - 0.5 * (z[i - 1] + z[i + 1])) / max(0.005, 0.02 * (z[i] - pts[(i, 3)][2]))
+                        for i in range(2, 26))
+            self.assertAlmostEqual(worst, times, delta=0.06 * times)
+
+    def test_the_step_takes_the_runs_discharge_and_roughness(self):
+        # Strickler 50 unless W 1 says otherwise; a positive roughness height ks of F 16 gives
+        # 26 / ks^(1/6): 0.05 m -> 26 / 0.60696 = 42.836. The discharge of inflow group 1.
+        import sweep
+        self.assertEqual(sweep.roughness_of(["T x", "F 237 1 3.566"]), 50.0)
+        self.assertEqual(sweep.roughness_of(["W 1 30"]), 30.0)
+        self.assertAlmostEqual(sweep.roughness_of(["W 1 30", "F 16 0.05"]), 42.836, places=3)
+        self.assertEqual(sweep.roughness_of(["W 1 30", "F 16 -2"]), 30.0)
+        self.assertEqual(sweep.inflow_of(["F 237 2 1.0", "F 237 1 3.566"]), 3.566)
+        self.assertIsNone(sweep.inflow_of(["K 1 2000"]))
+
+    def test_smooth_surface_over_a_sill_is_judged_against_the_standard_step(self):
+        # A right surface over a sill 0.45 m high on a channel 0.9 m deep: the standard step itself,
+        # level across. Its crest stands 6.9 times the limit off its neighbours along the flow,
+        # which the flat judgement calls rough; against the step's own departures it is smooth.
+        pts = sill_channel(1.6)
+        cols = step_levels(pts)
+        step = orc.step_departures(pts, cols, 3.5, 45.0)
+        self.assertFalse(orc.smooth_surface(cols).ok)
+        self.assertGreater(orc.smooth_surface(cols).figure, 6.0)
+        v = orc.smooth_surface(cols, 1.0, step)
+        self.assertTrue(v.ok, v.note)
+        self.assertLess(v.figure, 1e-6)
+        # A dip of 2 cm put into it at the crest, and one upstream where the step is even, stand
+        # out by their own size.
+        for i in (14, 6):
+            dipped = dict(cols)
+            for j in range(1, 6):
+                c = dipped[(i, j)]
+                dipped[(i, j)] = (c[0], c[1], c[2] - 0.02) + c[3:]
+            v = orc.smooth_surface(dipped, 1.0, orc.step_departures(pts, dipped, 3.5, 45.0))
+            self.assertFalse(v.ok, "dip at line %d" % i)
+            limit = max(0.005, 0.02 * (dipped[(i, 3)][2] - dipped[(i, 3)][1]))
+            self.assertGreater(v.figure, 0.99 * 0.02 / limit)
+        # Across the flow the step is level: a point off its neighbours across is judged flat.
+        off = dict(cols)
+        c = off[(14, 3)]
+        off[(14, 3)] = (c[0], c[1], c[2] + 0.02) + c[3:]
+        v = orc.smooth_surface(off, 1.0, step)
+        self.assertFalse(v.ok)
+
+    def test_mirror_levels_within_what_the_runs_promise(self):
+        # Each converged steady run (its surface updates, then "Solution converged") promises its
+        # levels within 1 mm of their steady levels, or a tenth of its smallest cell height where
+        # that is less: a run and its image may stand the sum apart.
+        settled = "Iter: 300\nFree surface: 12 updates, 11 regrids, last level change 0.00010 m\nSolution converged\n"
+        moving = "Iter: 2000\nSolution not converged after 2000 iterations, largest residual 2e-3\n" \
+                 "Free surface: 40 updates, 40 regrids, last level change 0.00300 m\n"
+        self.assertEqual(orc.settled_updates(settled), 12)
+        self.assertEqual(orc.settled_updates(moving), 0)
+        self.assertEqual(orc.level_tolerance(self.g), 1e-3)  # cells 0.5 m high
+        path = os.path.join(self.d, "thin")
+        with open(path, "w") as f:
+            f.write(make_channel.channel(NX, NY, NZ, DX, DY, 0.008, discharge=Q))
+        thin = orc.read_unstruc(path)
+        self.assertAlmostEqual(orc.level_tolerance(thin), 4e-4)  # cells 4 mm high
+        a = {(i, j): (i, j, 0.0, 1.0 + 0.01 * i) for i in range(1, 5) for j in range(1, 4)}
+        image = {(i, j): (i, j, 0.0, a[(i, 4 - j)][3]) for i in range(1, 5) for j in range(1, 4)}
+        image[(2, 1)] = (2, 1, 0.0, image[(2, 1)][3] + 0.0015)
+        src = lambda i, j: (i, 4 - j)  # noqa: E731
+        self.assertFalse(orc.mirror_levels(a, image, src).ok)  # 1.5 mm against the sweep's 1 mm
+        promise, why = orc.level_promise(settled, settled, self.g, self.g)
+        self.assertAlmostEqual(promise, 2e-3)
+        self.assertIn("settled", why)
+        self.assertTrue(orc.mirror_levels(a, image, src, promise).ok)
+        # Not converged, or without surface updates, nothing is promised: the sweep's 1 mm.
+        self.assertEqual(orc.level_promise(settled, moving, self.g, self.g), (1e-3, ""))
+        self.assertEqual(orc.level_promise(settled, "Solution converged\n", self.g, self.g), (1e-3, ""))
+        # Beyond the promise it is broken; on thin cells the promise is tighter than 1 mm.
+        image[(2, 1)] = (2, 1, 0.0, image[(2, 1)][3] + 0.001)
+        self.assertFalse(orc.mirror_levels(a, image, src, promise).ok)
+        image[(2, 1)] = (2, 1, 0.0, a[(2, 3)][3] + 0.0009)
+        self.assertTrue(orc.mirror_levels(a, image, src).ok)
+        thin_promise, _ = orc.level_promise(settled, settled, thin, thin)
+        self.assertFalse(orc.mirror_levels(a, image, src, thin_promise).ok)
+
+    def test_standing_findings_leave_the_findings_list_within_their_figure(self):
+        # A finding that a standing line covers (its row, bed kind and oracle, its figure at most
+        # the line's largest, the boogie line where the rule acted) goes to standing.md with its
+        # rule and docs line; above the largest, without the boogie line, or with another oracle
+        # broken besides, it stays a finding.
+        import sweep
+        entries = [dict(row="^F348-[12]$", bed="flow+blocks2", oracle="mirror", largest="1.7e-2", rule="one link",
+                        docs="docs/grids.md: column ties at the middle of the join as well",
+                        boogie=r"^Warning: F 348: column \d+ of block 1 lies midway"),
+                   dict(row="^F113-4$", bed="sed2", oracle="base", largest="speed 1.4", rule="the clip",
+                        docs="docs/flow.md: The clipped face-flux forms F 113 4 and 7", boogie="-")]
+        d = os.path.join(self.d, "F348-1-flow123+blocks2")
+        os.makedirs(d)
+        with open(os.path.join(d, "boogie"), "w") as f:
+            f.write("In kread\nWarning: F 348: column 4 of block 1 lies midway between columns 12 and 13\n")
+
+        def rec(rid, bed, **cells):
+            r = dict(id=rid, bed=bed, lines="", code="0/0", dir=os.path.join(self.d, "%s-%s" % (rid, bed)))
+            r.update({k: "-" for k in sweep.ORACLES})
+            r.update(cells)
+            r["verdict"] = "FINDING: " + ", ".join(cells)
+            return r
+        self.assertTrue(sweep.bed_kind_matches("flow+blocks2", "flow123+blocks2"))
+        self.assertFalse(sweep.bed_kind_matches("flow+blocks2", "flow123"))
+        self.assertTrue(sweep.bed_kind_matches("sed2", "sed2_mirror"))
+        within = rec("F348-1", "flow123+blocks2", mirror="BROKEN 1.20e-02")
+        self.assertEqual([k for k, _, _ in sweep.standing_of(within, entries)], ["mirror"])
+        self.assertIsNone(sweep.standing_of(rec("F348-1", "flow123+blocks2", mirror="BROKEN 2.00e-02"), entries))
+        self.assertIsNone(sweep.standing_of(rec("F348-1", "flow123+blocks2", mirror="BROKEN 1.20e-02",
+                                                discharge="BROKEN 2.00e-03"), entries))
+        self.assertIsNone(sweep.standing_of(rec("F348-1", "flow9+blocks2", mirror="BROKEN 1.20e-02"), entries))
+        self.assertIsNone(sweep.standing_of(rec("F64-9", "flow123+blocks2", mirror="BROKEN 1.20e-02"), entries))
+        # the base oracle by its fastest column upstream over the base's mean speed
+        base = "BROKEN 1.00e+00 (1 columns upstream (down to -0.37 m/s, base mean 0.34 m/s))"
+        self.assertAlmostEqual(sweep.standing_figure("speed", base), 0.37 / 0.34)
+        self.assertIsNotNone(sweep.standing_of(rec("F113-4", "sed2", base=base), entries))
+        self.assertIsNone(sweep.standing_of(rec("F113-4", "sed2", base=base.replace("-0.37", "-0.50")), entries))
+        # a docs line no longer found is no reason
+        gone = [dict(entries[1], docs="docs/flow.md: words the page does not hold")]
+        self.assertIsNone(sweep.standing_of(rec("F113-4", "sed2", base=base), gone))
+        recs = [within, rec("F348-1", "flow123+blocks2", mirror="BROKEN 2.00e-02")]
+        sweep.write_standing(recs, self.d, entries)
+        self.assertTrue(recs[0]["verdict"].startswith("STANDING: mirror (docs/grids.md:"))
+        self.assertTrue(recs[1]["verdict"].startswith("FINDING"))
+        self.assertIn("mirror beyond its standing 1.7e-2 of docs/grids.md:", recs[1]["verdict"])
+        with open(os.path.join(self.d, "standing.md")) as f:
+            text = f.read()
+        self.assertIn("one link", text)
+        self.assertEqual(text.count("\n"), 1)
+
+    def test_the_standing_table_names_a_docs_line_for_every_entry(self):
+        import sweep
+        entries = sweep.read_standing()
+        self.assertGreater(len(entries), 0)
+        for e in entries:
+            self.assertIsNotNone(sweep.docs_line(e["docs"]), e["docs"])
+            self.assertIn(e["oracle"], sweep.ORACLES)
+            float(e["largest"].split()[-1])
+            re.compile(e["row"])
+            if e["boogie"] != "-":
+                re.compile(e["boogie"])
+            # the rule in the program's own terms, as every page of the repository
+            self.assertNotRegex(e["rule"].lower(), r"\bpart\b|\bspec")
 
     def test_finite_and_refusal(self):
         good, bad = os.path.join(self.d, "good"), os.path.join(self.d, "bad")

@@ -166,16 +166,24 @@ void InitFlowComputation() {
   // 4. Wind (none for a driver that does not apply it).
   const double v = WindNotApplied ? 0.0 : Wind[0];
   if (v > 1e-10) {
-    double A = 0.0;
+    // The wind's epsilon at the half height of the cells under the surface, their mean over
+    // the surface area. The half height of cell 1 alone, a column at one bank or the other as
+    // the grid happens to be numbered, gave a bed and its mirror image other start fields and
+    // other references of the k and epsilon residuals (taken again at every regrid).
+    double A = 0.0, halfHeights = 0.0;
     for (int c = 1; c <= NoCells; ++c)
-      if (Ccellt[c] == 0 && Csurft[c] > 0) A += Fareas[Csurft[c]];
+      if (Ccellt[c] == 0 && Csurft[c] > 0) {
+        A += Fareas[Csurft[c]];
+        halfHeights += Fareas[Csurft[c]] * Ckdist[c];
+      }
+    const double topHalfHeight = A > 0.0 ? halfHeights / A : Ckdist[1];
     if (v > 1e-5) {
       const double T = v * v * 0.001 * 1000.0 * A;
       Sm += T;
       Sq += 0.1 * T;
       if (F200_1 == 0) {
         k0 = 0.0033333 * std::pow(std::fabs(v), 2.5) * 1.2 * 0.5 * 0.001;
-        e0 = 0.164317 * std::pow(k0, 1.5) * 2.5 / (Ckdist[1] + 1e-20);
+        e0 = 0.164317 * std::pow(k0, 1.5) * 2.5 / (topHalfHeight + 1e-20);
       }
       ReferenceFlux[5] = Sq * k0;
       ReferenceFlux[6] = Sq * e0;

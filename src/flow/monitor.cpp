@@ -6,6 +6,7 @@
 #include "control/params.h"
 #include "control/timei.h"
 #include "flow/driver_state.h"
+#include "flow/init_flow.h"
 #include "flow/flushing.h"
 #include "model/arrays.h"
 #include "model/bedcells.h"
@@ -25,6 +26,7 @@
 #include "solver/active_range.h"
 #include "solver/pressure_state.h"
 #include "solver/residual.h"
+#include "solver/sources.h"
 
 namespace {
 
@@ -223,6 +225,7 @@ int CheckWaterResiduals(int n) {
     Log("Solution diverged after %d inner and %d outer iterations\n", n, Iter.load());
     Log("Max residual is %le\n", ResMax);
     if (DebugLetter == 'D') DivergenceCellLines();
+    if (Wind[0] > 1e-10 && !WindNotApplied) NoteWindHoldOnDivergence();
     if (GridFromUnstrucFile == 1 && UnstrucFormat < 2) {
       Log("A possible reason is that an older version of the unstruc file is used\n");
       Log("and the corresponding koordina file is not read or the G 1 data set is changed\n\n");

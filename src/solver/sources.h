@@ -13,6 +13,9 @@ void AddWindStress(int equation);
 void CurrentWind(double* speed, double* dx, double* dy);
 // Wind drag term of F 73 for speed w.
 double WindDrag(double w);
+// After a flow with wind diverged: names in "boogie" the hold of k and epsilon in the top
+// cells at the wind's values, with the wind's k against the k the inflow brings.
+void NoteWindHoldOnDivergence();
 // Coriolis force for equation 1 or 2 over the active cells.
 void AddCoriolisTerms();
 // Implicit bed friction of shallow cells (F 7 letter P, F 92 = 2 or 3) over the active cells.

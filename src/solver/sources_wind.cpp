@@ -6,6 +6,8 @@
 #include "control/params.h"
 #include "control/timei.h"
 #include "model/arrays.h"
+#include "model/groups.h"
+#include "model/log.h"
 #include "model/runstate.h"
 #include "solver/active_range.h"
 #include "solver/sources.h"
@@ -82,3 +84,27 @@ void AddWindStress(int equation) {
   }
 }
 
+
+// The wind holds k and epsilon of every top cell at its own values, whatever turbulence the
+// flow below carries. A river's flow brings more: on drawn river beds with banks the 5 m/s
+// wind held the top cells at 5.0e-05 m2/s2, an eighth of the inflow's k, and the flow diverged
+// within 30 iterations where the same flow without that hold converged (with the wind's force
+// on the velocities kept).
+void NoteWindHoldOnDivergence() {
+  double W, dx, dy;
+  CurrentWind(&W, &dx, &dy);
+  if (!(W > 1e-10)) return;
+  const double ks = 1.9999799999999998e-06 * WindDrag(W);
+  double inflow = 0.0;
+  for (int g = 1; g < kDischargeGroups; ++g)
+    if (DischargeGroups[g].inflow == 1 && std::fabs(DischargeGroups[g].discharge) > 1e-20)
+      inflow = std::max(inflow, DischargeGroups[g].kinen);
+  Log("F 52: the wind of %g m/s (F 73 %d) holds k in every top cell at %.2e m2/s2 and epsilon at 0.41 k^1.5 over "
+      "the cell's half height, whatever turbulence the flow below carries",
+      W, F73Option, ks);
+  if (inflow > ks)
+    Log(" (the inflow brings k = %.2e m2/s2, %.1f times as much): the top cells' eddy viscosity is held below the "
+        "flow's own, which can make the flow diverge",
+        inflow, inflow / ks);
+  Log("\n");
+}

@@ -7,8 +7,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "control/timei.h"
 #include "flow/driver_state.h"  // SurfaceStatCount, the step of the F 143 statistics
 #include "grid/references.h"
+#include "model/log.h"
+#include "model/runstate.h"
+#include "model/surface_options.h"
 #include "model/surface_state.h"
 #include "solver/surface_equation.h"
 #include "surface/level_equations.h"
@@ -247,6 +251,38 @@ void CornerLevelUpdate(int refcell, int second) {
         for (int j = r.jstart - 1; j <= r.jend; ++j) SingleReference(r, i, j);
     }
   }
+}
+
+// The first update of a run takes its reference level from the top of the reference cell as
+// the surface then stands. From rest that is the start level; from a restored converged surface
+// it is the top of the reference cell, which stands off the level the run converged against
+// by the pressure head the corner means add over that cell (about 1 mm on a drawn river bed):
+// the continued run moved the whole surface by it and its flow by up to 4 % in epsilon. The
+// converged surface keeps every corner at the reference level plus its pressure head over the
+// reference pressure, so that level is read back from the corners of the reference column.
+void ContinueRestoredReference(int refcell) {
+  if (RestartLoaded.load() == 0 || TimeStep > 1e-8 || refcell <= 0) return;
+  if (!SurfaceMethodIs(kCornerPressureLevels) && !SurfaceMethodIs(kLidSurface)) return;
+  // Levels that follow a series, a second reference, a group or the F 143 statistics, and
+  // the scaled changes of F 477 3, are taken as they are.
+  if (NoTimeiSteps > 0 || RefCellNo2 != 0 || RefGroup != 0 || F416_1 > 0 || F439Option > 0 || F477_1 == 3 ||
+      F143Option == 1 || F143Option == 2 || !InStructuredTables(iPres, jPres))
+    return;
+  double sum = 0.0;
+  int n = 0;
+  for (int i = iPres - 1; i <= iPres; ++i)
+    for (int j = jPres - 1; j <= jPres; ++j) {
+      Corner k;
+      if (!InStructuredTables(i, j) || !CornerCells(i, j, &k) || k.n == 0) continue;
+      sum += Z(i, j) - kHeadPerPascal * (CornerPressure(k) - GlobPresRef);
+      ++n;
+    }
+  if (n == 0) return;
+  const double level = sum / n;
+  Log("Free surface: the restored surface continues against the reference level %.5f m (the top of the reference "
+      "cell stands at %.5f m)\n",
+      level, GlobZRef);
+  GlobZRef = level;
 }
 
 void LevelsFromPressure() {

@@ -73,6 +73,13 @@ bool GroupHasTopCell(int g);
 // second reference column (0 when there is none).
 void ShiftSurfaceToReference();
 void CornerLevelUpdate(int refcell, int second);
+// The reference level of a steady corner-level update (F 36 0, 2) that continues a restored
+// flow (task R): the level the restored surface stands at against the restored pressures
+// around the reference column, so that a converged surface continued from its own files stays
+// where it is. Called once, right after the first reference update of the run; does nothing
+// for other methods, transient runs, runs from rest or references that follow a series, a
+// second reference or a group.
+void ContinueRestoredReference(int refcell);
 
 // One-dimensional standard-step levels along block 1, from the downstream level (GlobZRef, or
 // the W 1 level before there is one) upstream with the Strickler friction slope (F 475: the

@@ -220,7 +220,9 @@ void surface() {
   if (F316Option == 8) LimitPressureToReference();
 
   // 9-11. Reference cell and level, the reference bottom cell, the second reference.
+  const bool firstReference = GlobZRef < -1e10;
   const int top = RefCellUpdate();
+  if (firstReference) ContinueRestoredReference(top);
   int c = InStructuredTables(iPres, jPres) ? Bottom(iPres, jPres) : 0;
   if (c == 0) c = BottomCellOf("surface", top);
   if (c == 0)

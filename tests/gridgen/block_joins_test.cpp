@@ -106,10 +106,10 @@ class TwoBlockCase : public GridgenCase {
     AddBlockFromKoosurf();
     ASSERT_EQ(NoBlocks, 2);
   }
-  // Generates the grid and computes the flow in a child process; the child writes `measure()`
-  // into the file "measured" and exits 0. Returns the child's exit code.
-  template <class Measure>
-  int GenerateAndFlow(Measure measure) {
+  // Generates the grid in a child process (the model state is global), then runs `rest()` there
+  // and exits with what it returns. Returns the child's exit code, -1000 if it did not exit.
+  template <class Rest>
+  int GenerateInChild(Rest rest) {
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
@@ -117,14 +117,23 @@ class TwoBlockCase : public GridgenCase {
       metric();
       BedMake();
       OutflowOnTheLastBlock();
-      RunSteadyFlowFromRest();
-      WriteFile("measured", measure());
+      const int code = rest();
       std::fflush(nullptr);
-      _exit(0);
+      _exit(code);
     }
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1000;
     return WEXITSTATUS(status);
+  }
+  // Generates the grid and computes the flow in a child process; the child writes `measure()`
+  // into the file "measured" and exits 0. Returns the child's exit code.
+  template <class Measure>
+  int GenerateAndFlow(Measure measure) {
+    return GenerateInChild([&] {
+      RunSteadyFlowFromRest();
+      WriteFile("measured", measure());
+      return 0;
+    });
   }
 };
 
@@ -210,18 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Reaches, JoinedReach,
 // -13 with 50 % of the inflow too much entering block 2 while every section carried the inflow.
 TEST_F(TwoBlockCase, BatchRunOfJoinedBlocksHoldsItsBalance) {
   Build("F 348 1\nF 297 2\n", 21, 0.0);
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    Unstructure();
-    metric();
-    BedMake();
-    OutflowOnTheLastBlock();
-    _exit(WriteUnstruc() < 0 ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Tail(dir_ + "/boogie", 1500);
+  ASSERT_EQ(GenerateInChild([] { return WriteUnstruc() < 0 ? 1 : 0; }), 0) << Tail(dir_ + "/boogie", 1500);
   WriteFile("control",
             "G 1 10 40 6 1\nF 65 20000 60000 30000 100 1000\nF 2 UW\nF 314 1 1\nF 237 1 2.2\nF 237 2 2.2\n"
             "K 1 4000\nF 348 1\nF 297 2\n");
