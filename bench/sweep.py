@@ -421,7 +421,8 @@ def last_iteration(d):
 
 def boogie(d):
     try:
-        return open(os.path.join(d, "boogie"), errors="replace").read()
+        with open(os.path.join(d, "boogie"), errors="replace") as f:
+            return f.read()
     except OSError:
         return ""
 
@@ -1340,7 +1341,8 @@ def write_standing(recs, out_dir, entries):
         r["verdict"] = "STANDING: " + ", ".join("%s (%s)" % (k, where[id(e)]) for k, e, _ in hits)
         text += "- %s (%s) on %s, exit %s: %s\n" % (r["id"], r["lines"], r["bed"], r["code"], "; ".join(
             "%s %s, standing to %s: %s (%s)" % (k, r[k], e["largest"], e["rule"], where[id(e)]) for k, e, _ in hits))
-    open(os.path.join(out_dir, "standing.md"), "w").write(text or "none\n")
+    with open(os.path.join(out_dir, "standing.md"), "w") as f:
+        f.write(text or "none\n")
 
 
 def write_tables(recs, out_dir, standing=None):

@@ -653,7 +653,7 @@ def smooth_surface(cols, times=1.0, step=None):
     if r is None:
         return Verdict(None, note="no levels")
     note = "of the limit" if times == 1.0 else "of the limit, %g allowed" % times
-    if step is not None and where.get("step", 0.0) > 0.0 and where.get("raw", 0.0) > r + 1e-9:
+    if step is not None and where.get("step", 0.0) >= 0.005 and where.get("raw", 0.0) >= r + 0.005:
         note += "; beyond the standard step's %.2f at %d %d (itself %.2f)" % (
             where["step"], where["at"][0], where["at"][1], where["raw"])
     return Verdict(r <= times, r, note)

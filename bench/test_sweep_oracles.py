@@ -549,6 +549,37 @@ class Oracles(unittest.TestCase):
         thin_promise, _ = orc.level_promise(settled, settled, thin, thin)
         self.assertFalse(orc.mirror_levels(a, image, src, thin_promise).ok)
 
+    def test_mirror_pair_of_settled_surfaces_matches_cells_moved_with_their_levels(self):
+        # Two steady runs that settled (each within 1 mm of its levels) on a bed that is its own
+        # mirror image, the second's surface 1.5 mm higher everywhere and its cells with it, the
+        # same flow: within what the runs promise, the cells matched within the levels' distance.
+        # The old judgement (levels within 1 mm, cells within 1 mm) broke it; 2.5 mm still breaks.
+        import copy
+        import sweep
+        settled = "Free surface: 12 updates, 11 regrids, last level change 0.00010 m\nSolution converged\n"
+        res = write_result(self.d, "a.end", flow_cells(self.g), along_flux(self.g))
+
+        def run(name, rise):
+            d = os.path.join(self.d, name)
+            os.makedirs(d)
+            with open(os.path.join(d, "boogie"), "w") as f:
+                f.write(settled)
+            with open(os.path.join(d, "koosurf.t"), "w") as f:
+                for i in range(1, NX + 2):
+                    for j in range(1, NY + 2):
+                        f.write("%d %d %f %f %f %f\n" % (i, j, (i - 1) * DX, (j - 1) * DY, 0.0, DEPTH + rise))
+            g = copy.deepcopy(self.g)
+            g.points = [None] + [(p[0], p[1], p[2] + rise) for p in g.points[1:]]
+            return dict(dir=d, bed="straight", kind="surface", grid=g, res=res, out=dict(converged=True))
+        row = dict(id="F36-4", lines=["F 36 4"], note="", kind="surface")
+        a = run("a", 0.0)
+        v = sweep.mirror_pair(a, run("b", 0.0015), row, "straight", NY * DY)
+        self.assertTrue(v.ok, v.note)
+        self.assertIn("within 2.00e-03", v.note)
+        v = sweep.mirror_pair(a, run("c", 0.0025), row, "straight", NY * DY)
+        self.assertFalse(v.ok)
+        self.assertIn("levels 2.50e-03 m apart (2.00e-03 promised", v.note)
+
     def test_standing_findings_leave_the_findings_list_within_their_figure(self):
         # A finding that a standing line covers (its row, bed kind and oracle, its figure at most
         # the line's largest, the boogie line where the rule acted) goes to standing.md with its

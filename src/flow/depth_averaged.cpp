@@ -177,6 +177,47 @@ void HandDown(int b, Mode mode) {
   });
 }
 
+// A run that goes on from a "result" file (task R) has the 3D cells of the run that wrote it,
+// not its column block: every column cell takes the volume means of its water column (the
+// pressure, which the columns took from their column cells, and U, V, k, epsilon and the
+// eddy viscosity, whose depth means the columns were held to). The column block then goes
+// on from where the written run stopped instead of from the start values, and so do the
+// face fluxes of the column block, which its first momentum step is built with.
+void ColumnCellsFromColumns(int b) {
+  int next = BlockTable[b].firstcell;
+  const int last = BlockTable[b].lastcell;
+  ForEachColumnTop([&](int top) {
+    if (next > last || next > NoCells) return;
+    const int a = next++;
+    double volume = 0.0, p = 0.0, u = 0.0, v = 0.0, k = 0.0, e = 0.0, g = 0.0;
+    ForEachCellDown(top, [&](int c) {
+      const double w = Cvolume[c];
+      volume += w;
+      p += w * Cpres[c];
+      u += w * Cxvel[c];
+      v += w * Cyvel[c];
+      k += w * Ckinen[c];
+      e += w * Cepsilon[c];
+      g += w * Cgamma[c];
+    });
+    if (!(volume > 0.0)) return;
+    Cpres[a] = p / volume;
+    Cxvel[a] = u / volume;
+    Cyvel[a] = v / volume;
+    Czvel[a] = 0.0;
+    Ckinen[a] = k / volume;
+    Cepsilon[a] = e / volume;
+    Cgamma[a] = g / volume;
+  });
+  const int first_cell = FirstCell, last_cell = LastCell, first_surface = FirstSurface, last_surface = LastSurface;
+  ColumnBlockRange(b);
+  ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  FirstCell = first_cell;
+  LastCell = last_cell;
+  FirstSurface = first_surface;
+  LastSurface = last_surface;
+}
+
 double Flux(int s) { return (s >= 1 && s <= NoSurfaces) ? Fflux[s] : 0.0; }
 double TopArea(int c) {
   const int s = Csurft[c];
@@ -205,44 +246,108 @@ std::vector<int> ColumnCellOfCells(int b) {
   return of;
 }
 
-// Takes the depth mean of one velocity component of a column (cells top down) to the value
-// of its column cell. A profile that runs the column cell's way in every cell, with a mean of
-// the same order, keeps its shape by a factor; any other profile is shifted, which keeps its
-// shear. A profile of both signs (a lateral circulation, its mean near 0) must not be scaled:
-// a factor of up to 2 at every step made the circulation grow without bound, on one side of a
-// channel and not on its mirror image.
-void MatchColumnComponent(const std::vector<int>& cells, double* field, double target) {
-  double sum = 0.0, volume = 0.0;
-  for (int c : cells) {
-    sum += field[c] * Cvolume[c];
-    volume += Cvolume[c];
-  }
-  if (!(volume > 0.0)) return;
-  const double mean = sum / volume;
-  bool one_way = true;
-  for (int c : cells) one_way = one_way && field[c] * target > 0.0;
-  if (one_way && std::fabs(mean) >= 0.5 * std::fabs(target) && std::fabs(mean) <= 2.0 * std::fabs(target)) {
-    const double f = target / mean;
-    for (int c : cells) field[c] *= f;
-  } else {
-    const double d = target - mean;
-    for (int c : cells) field[c] += d;
-  }
-}
-
 // The 3D momentum step has the depth-averaged pressure but no continuity of its own: where
 // the reach deepens that pressure rises downstream, and the step alone would slow the deep
 // columns to a standstill and then run them backwards. The depth-averaged solution holds the
-// discharge of every column, so each column's profile is taken to its column cell's
-// depth-mean velocity; the 3D step keeps the distribution over the depth.
-void MatchColumnVelocities(const std::vector<int>& column_of) {
+// discharge of every column, so each column is held to its column cell's depth-mean velocity
+// by a force of its own per unit volume (x and y), as a pressure gradient the column lacks:
+// after every momentum step the force grows by what the column's mean still misses, and the
+// cells move at once by their share of it (volume / aP), which meets the mean. At a settled
+// state the force no longer changes and every 3D cell satisfies its momentum equation with
+// that force, whatever the order or the number of the sweeps. (The profiles were taken to
+// the column mean after each step before, scaled or shifted by a test on their signs: a
+// settled state then kept the mark of the sweep order, up to 3e-2 of the mean speed from
+// its mirror image.)
+//
+// The share of the missing force a column takes at each step: the cells' share (volume / aP)
+// leaves out how the cells of a column drag on one another, so a column answers its force
+// more than that, and taking the whole of it made the forces swing ever wider on an island
+// reach.
+constexpr double kColumnForceShare = 0.5;
+
+struct ColumnForces {
+  std::vector<double> gx, gy;  // per column cell: the force per unit volume (N/m3)
+  bool set = false;            // the forces were taken from the field a run starts from
+};
+ColumnForces Forces;
+
+void ResetColumnForces() {
+  Forces.gx.assign(static_cast<size_t>(NoCells) + 1, 0.0);
+  Forces.gy.assign(static_cast<size_t>(NoCells) + 1, 0.0);
+  Forces.set = false;
+  ColumnForceX.clear();
+  ColumnForceY.clear();
+}
+
+// The forces of the columns on their 3D cells, for the momentum step.
+void SpreadColumnForces(const std::vector<int>& column_of) {
+  if (Forces.gx.size() != static_cast<size_t>(NoCells) + 1) ResetColumnForces();
+  ColumnForceX.assign(static_cast<size_t>(NoCells) + 1, 0.0);
+  ColumnForceY.assign(static_cast<size_t>(NoCells) + 1, 0.0);
+  for (int c = FirstCell; c <= LastCell; ++c) {
+    const int a = column_of[static_cast<size_t>(c)];
+    if (a < 1) continue;
+    ColumnForceX[static_cast<size_t>(c)] = Cvolume[c] * Forces.gx[static_cast<size_t>(a)];
+    ColumnForceY[static_cast<size_t>(c)] = Cvolume[c] * Forces.gy[static_cast<size_t>(a)];
+  }
+}
+
+// One component of one column (cells top down): the force grows by what takes the column's
+// volume mean to its column cell's value, and the cells move by their share of it.
+void HoldColumnComponent(const std::vector<int>& cells, double* field, double target, double* g) {
+  double sum = 0.0, volume = 0.0, weight = 0.0;
+  for (int c : cells) {
+    sum += field[c] * Cvolume[c];
+    volume += Cvolume[c];
+    weight += Cvolume[c] * Cvolume[c] * CinvAp[c];
+  }
+  if (!(volume > 0.0) || !(weight > 0.0)) return;
+  const double dg = (target - sum / volume) * volume / weight;
+  *g += kColumnForceShare * dg;
+  for (int c : cells) field[c] += Cvolume[c] * dg * CinvAp[c];
+}
+
+// The forces that balance the 3D field a run starts from, column by column: the sum of the
+// momentum imbalances of its cells over the column's volume. A field that a settled run
+// wrote ("result.end", read back by task R) satisfies every cell's equation with its
+// column's force, so the restarted run goes on from where it stopped; the forces are not
+// in the file.
+void StartColumnForces(const std::vector<int>& column_of) {
+  const std::vector<double> u(Cxvel, Cxvel + NoCells + 1), v(Cyvel, Cyvel + NoCells + 1);
+  SpreadColumnForces(column_of);
+  KeepMomentumImbalance = true;
+  SolveHorizontalVelocities(kMainBlockVelocities);  // only for the imbalances: undone below
+  KeepMomentumImbalance = false;
+  std::copy(u.begin(), u.end(), Cxvel);
+  std::copy(v.begin(), v.end(), Cyvel);
+  RestoreCf();
+  if (ErrorBreak.load() == 1) return;
+  const size_t n = static_cast<size_t>(NoCells) + 1;
+  if (MomentumImbalanceX.size() != n || MomentumImbalanceY.size() != n) return;
+  std::vector<double> rx(n, 0.0), ry(n, 0.0), volume(n, 0.0);
+  for (int c = FirstCell; c <= LastCell; ++c) {
+    const int a = column_of[static_cast<size_t>(c)];
+    if (a < 1) continue;
+    rx[static_cast<size_t>(a)] += MomentumImbalanceX[static_cast<size_t>(c)];
+    ry[static_cast<size_t>(a)] += MomentumImbalanceY[static_cast<size_t>(c)];
+    volume[static_cast<size_t>(a)] += Cvolume[c];
+  }
+  for (size_t a = 0; a < n; ++a)
+    if (volume[a] > 0.0) {
+      Forces.gx[a] = -rx[a] / volume[a];
+      Forces.gy[a] = -ry[a] / volume[a];
+    }
+  Forces.set = true;
+}
+
+void HoldColumnVelocities(const std::vector<int>& column_of) {
   ForEachColumnTop([&](int top) {
-    const int a = column_of[top];
+    const int a = column_of[static_cast<size_t>(top)];
     if (a < 1) return;
     std::vector<int> cells;
     ForEachCellDown(top, [&](int c) { cells.push_back(c); });
-    MatchColumnComponent(cells, Cxvel, Cxvel[a]);
-    MatchColumnComponent(cells, Cyvel, Cyvel[a]);
+    HoldColumnComponent(cells, Cxvel, Cxvel[a], &Forces.gx[static_cast<size_t>(a)]);
+    HoldColumnComponent(cells, Cyvel, Cyvel[a], &Forces.gy[static_cast<size_t>(a)]);
   });
 }
 
@@ -250,7 +355,14 @@ void MatchColumnVelocities(const std::vector<int>& column_of) {
 // of their column cells, which the depth-averaged pressure correction made mass conserving:
 // so every column passes on what its column cell passes on, and W from continuity closes
 // each column. Faces on the domain's boundary (inflow, outflow, walls) keep their own
-// fluxes; faces whose columns are no neighbours in the column block are left alone.
+// fluxes; faces whose columns are no neighbours in the column block are left alone. What the
+// faces of a column side miss is spread over them by area, which keeps their profile (and a
+// circulation in it). They were scaled before where their sum ran the column face's way within
+// a factor of five, and given the column face's flux by area otherwise: a side whose sum
+// stood near a bound went from one rule to the other at every step, and the 3D phase never
+// settled (a side beside a scour hole took 0.06 and -0.50 kg/s in turn against its column
+// face's -1.04 kg/s, the velocities beside it changing by 7.7e-3 of the mean speed at every
+// outer step).
 void MatchColumnFluxes(const std::vector<int>& column_of) {
   const int first = FirstCell, last = LastCell;
   std::vector<char> seen(static_cast<size_t>(NoSurfaces) + 1, 0);
@@ -287,12 +399,8 @@ void MatchColumnFluxes(const std::vector<int>& column_of) {
       sum += f.sign * Fflux[f.s];
       area += Fareas[f.s];
     }
-    if (sum * target > 0.0 && std::fabs(sum) >= 0.2 * std::fabs(target) && std::fabs(sum) <= 5.0 * std::fabs(target)) {
-      const double k = target / sum;
-      for (const Share& f : faces[S]) Fflux[f.s] *= k;
-    } else if (area > 0.0) {
-      for (const Share& f : faces[S]) Fflux[f.s] = f.sign * target * Fareas[f.s] / area;
-    }
+    if (area > 0.0)
+      for (const Share& f : faces[S]) Fflux[f.s] += f.sign * (target - sum) * Fareas[f.s] / area;
   }
 }
 
@@ -324,12 +432,14 @@ void HydrostaticPhase(int b) {
     EquationNo = 1;
     ComputeEddyViscosity(FirstCell, LastCell);
     ComputeCoefficients(FirstSurface, LastSurface);
+    if (!Forces.set) StartColumnForces(column_of);
+    SpreadColumnForces(column_of);
     SolveHorizontalVelocities(kMainBlockVelocities);
     if (ErrorBreak.load() == 1) {
       Log("\nThe hydrostatic flow stopped: a cell has no central coefficient\n");
       EndProcess(-1);
     }
-    MatchColumnVelocities(column_of);
+    HoldColumnVelocities(column_of);
     if (!NoTurbulenceEquations()) {
       SolveTurbulenceEquation(5);
       SolveTurbulenceEquation(6);
@@ -374,6 +484,9 @@ void RunDepthAveraged(Mode mode) {
   flowdriver::EntryCfOld = Cf_old;
   FlowStopReason = kFlowStopNone;
   PhaseChange = 0.0;
+  // The sediment loop calls the driver once per time step: the forces carry on from step to
+  // step there, as the flow does.
+  if (WaterOnly()) ResetColumnForces();
   RefuseRunWithoutInnerIterations();
   RefuseGridWithoutWater();
   const int b = ColumnBlock();
@@ -383,6 +496,7 @@ void RunDepthAveraged(Mode mode) {
   }
   metric();
   InitFlowComputation();
+  if (ResultFileRead.load() == 1 && WaterOnly()) ColumnCellsFromColumns(b);
   if (FluxesInitialised == 0) {
     ApplyInflowBoundary();
     ComputeSurfaceFluxes(FirstSurface, LastSurface);
@@ -438,6 +552,8 @@ void RunDepthAveraged(Mode mode) {
     SetWriteReasonText("Written from the depth-averaged driver at its last iteration");
     WriteOutputFiles();
   }
+  ColumnForceX.clear();
+  ColumnForceY.clear();
   RestoreCf();
 }
 

@@ -16,8 +16,10 @@
 //   (l_C + l_U), the second neighbour taking a_nnb = (1 - h) |F_f|; K 6 above 9: a TVD
 //   correction in b.
 // - a_P = sum a_nb + the wall terms + the net outflow of dead-end cells under a rigid lid;
-//   in a transient run also rho V / dt, with rho V / dt u_old in b (F 74 0: before the
-//   relaxation, else after it; F 208: 2 u_old - u_older; F 61 mixes old neighbour values).
+//   the same net outflow of any other cell where it exceeds the whole a_P (its inflow faces
+//   gone while the pressure catches up); in a transient run also rho V / dt, with
+//   rho V / dt u_old in b (F 74 0: before the relaxation, else after it; F 208:
+//   2 u_old - u_older; F 61 mixes old neighbour values).
 // - b = the pressure force -V dp/dx_i from central differences of p along the grid lines
 //   through the cell's metrics (F 114 0; where the pressure carries the weight of the water
 //   the horizontal force is taken from the piezometric p + rho g z; other F 114 values give

@@ -181,6 +181,10 @@ void WaterSolveLevels() {
   // passes and 1179 outer steps where the default driver needs 283).
   std::vector<LevelFields> start(static_cast<size_t>(std::max(levels, 1) + 1));
   bool converged = false;
+  // A steady run's passes end once level 1 has made the K 1 outer steps that the default
+  // driver would make: every pass gives level 1 up to 300 more, so a flow that does not
+  // converge would otherwise run K 1 passes of them (600 000 outer steps for K 1 2000).
+  int fineTotal = 0;
   for (int r = 1; r <= passes; ++r) {
     converged = false;
     int all = 0, fine = 0;
@@ -214,6 +218,12 @@ void WaterSolveLevels() {
     if (WaterOnly()) Log("Grid levels: pass %d, %d outer iterations on all levels, %d on level 1\n", r, all, fine);
     // A converged steady solve would only be repeated by further passes.
     if (steady && converged) break;
+    fineTotal += fine;
+    if (steady && WaterOnly() && fineTotal >= iterGlobalMax && r < passes) {
+      Log("Grid levels: level 1 has not converged after %d outer steps in %d passes (K 1 %d); the passes stop there\n",
+          fineTotal, r, iterGlobalMax);
+      break;
+    }
   }
   SelectLevel(1);
   if (!converged) FinishFlowRun(Iter.load(), ResMax);

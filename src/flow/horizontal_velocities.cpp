@@ -1,5 +1,6 @@
 #include "flow/horizontal_velocities.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -27,6 +28,10 @@
 #include "solver/residual.h"
 #include "solver/sources.h"
 #include "solver/transient.h"
+
+std::vector<double> ColumnForceX, ColumnForceY;
+bool KeepMomentumImbalance = false;
+std::vector<double> MomentumImbalanceX, MomentumImbalanceY;
 
 namespace {
 
@@ -160,6 +165,23 @@ int TopOf(int c) {
   return c;
 }
 
+double NeighbourValue(const double* f, int c) { return c >= 1 && c <= NoCells ? f[c] : 0.0; }
+int Beyond(const int* side, int c) { return c >= 1 && c <= NoCells ? side[c] : 0; }
+
+// Source plus neighbour terms less the central term of cell c of the assembled equation.
+double Imbalance(int c, const double* f) {
+  double r = Csource[c] - Cap[c] * f[c];
+  r += Cae[c] * NeighbourValue(f, Ccelle[c]) + Caw[c] * NeighbourValue(f, Ccellw[c]);
+  r += Can[c] * NeighbourValue(f, Ccelln[c]) + Cas[c] * NeighbourValue(f, Ccells[c]);
+  r += Cat[c] * NeighbourValue(f, Ccellt[c]) + Cab[c] * NeighbourValue(f, Ccellb[c]);
+  if (Caee && Caww && Cann && Cass && Catt && Cabb) {
+    r += Caee[c] * NeighbourValue(f, Beyond(Ccelle, Ccelle[c])) + Caww[c] * NeighbourValue(f, Beyond(Ccellw, Ccellw[c]));
+    r += Cann[c] * NeighbourValue(f, Beyond(Ccelln, Ccelln[c])) + Cass[c] * NeighbourValue(f, Beyond(Ccells, Ccells[c]));
+    r += Catt[c] * NeighbourValue(f, Beyond(Ccellt, Ccellt[c])) + Cabb[c] * NeighbourValue(f, Beyond(Ccellb, Ccellb[c]));
+  }
+  return r;
+}
+
 void ReportZeroCentral(int c) {
   const int bottom = BottomOf(c), top = TopOf(c);
   bool ok = LogTry("Error 4, Cap(%d) = %e\n", c, Cap[c]);
@@ -195,6 +217,11 @@ void SolveHorizontalVelocities(int type) {
     ClearTerms(FirstCell, LastCell);
     ApplyWallLaws(FirstCell, LastCell);
     AddPressureForces(FirstCell, LastCell);
+    if (type == kMainBlockVelocities) {
+      const std::vector<double>& force = e == 1 ? ColumnForceX : ColumnForceY;
+      const int last = std::min(LastCell, static_cast<int>(force.size()) - 1);
+      for (int c = FirstCell; c <= last; ++c) Csource[c] += force[static_cast<size_t>(c)];
+    }
     if (column_block) ClearColumnSourceBlocks();
     ApplyInflowBoundary();
     if (column_block) SumColumnsIntoColumnBlock();
@@ -221,6 +248,11 @@ void SolveHorizontalVelocities(int type) {
     Cf = field;
     MaxResidual[e] = 0.0;
     ComputeResidual(FirstCell, LastCell);
+    if (KeepMomentumImbalance && type == kMainBlockVelocities) {
+      std::vector<double>& r = e == 1 ? MomentumImbalanceX : MomentumImbalanceY;
+      r.assign(static_cast<size_t>(NoCells) + 1, 0.0);
+      for (int c = FirstCell; c <= LastCell; ++c) r[static_cast<size_t>(c)] = Imbalance(c, field);
+    }
     SolveCurrentEquation();
     if (NoNestSurf > 0 && F66Value > 1e-8 && CellNearest)
       for (int c = 1; c <= NoCells; ++c) {

@@ -19,6 +19,7 @@ double SurfaceTimeTotal = 0.0;
 double LastLevelChange = 1e20;
 int SurfaceUpdates = 0;
 int SurfaceRegrids = 0;
+int SurfaceLevelsRestored = 0;
 
 void ResetSurfaceState() {
   GlobZRef = -1e20;
@@ -36,4 +37,5 @@ void ResetSurfaceState() {
   SurfaceTimeTotal = 0.0;
   LastLevelChange = 1e20;
   SurfaceUpdates = SurfaceRegrids = 0;
+  SurfaceLevelsRestored = 0;
 }

@@ -51,6 +51,8 @@ extern double LastLevelChange;
 // Surface updates and grid regenerations after them since the start.
 extern int SurfaceUpdates;
 extern int SurfaceRegrids;
+// 1 once task R has read the water levels of "bedres": the surface is a restored one.
+extern int SurfaceLevelsRestored;
 
 // The state a reading of "control" starts from.
 void ResetSurfaceState();

@@ -12,13 +12,15 @@ void bedchange();
 // The bed at inflow and outflow edges by F 222: 1 lowers the outer corners of boundary
 // outflow columns to the column depth below the water level, but not below their start level,
 // 2 resets the outer corners of boundary group columns to the initial bed, 3 resets every
-// corner of outflow columns; every move is booked in BedOutflowMoveDefect and stays off the
-// bed-movement plane.
+// corner of outflow columns; every move is booked in BedOutflowMoveDefect (and, whatever its
+// sign, in BedOutflowMoveGross). The lowering of 1 stays off the bed-movement plane; the resets
+// of 2 and 3 go on it, so the plane holds what the grid moved.
 void OutflowEdgeBed();
 // Under F 255 4 and 5 a grid point takes its level from the layer stacks at every step, which
 // undoes what the outflow edge rules moved it by; the booking of that move is taken back then,
-// and the level change they made there is returned (m), which the bed-movement plane never saw
-// and which the plane's change at the point leaves out.
+// and the level change F 222 1 made there is returned (m), which the bed-movement plane never
+// saw and which the plane's change at the point leaves out (0 for F 222 2 and 3, whose resets
+// the plane holds).
 double UnbookOutflowEdgeMove(int i, int j);
 // Clears the per-point record of those bookings (the start of a sediment run).
 void ResetOutflowEdgeMoves();

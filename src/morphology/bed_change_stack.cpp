@@ -176,6 +176,16 @@ void LogSettledVolume(const Settled& s, int rule) {
   const double put_back_kg = put_back ? edge_volume * 1000.0 * SedimentDensity * SolidFraction : 0.0;
   StackSettleVolume += put_back ? off : V;
   BedOutflowMoveDefect -= put_back_kg;
+  if (put_back) {
+    // That is bed put back at the edge, not a move of this run's edge rule: the balance books it
+    // (the rule's own moves it judges against the sediment). F 222 2 and 3 set their points on
+    // the bed-movement plane, and the uninterrupted run's next step takes the way back on it:
+    // the continued run's plane takes it too, and stays that run's (it stood 1.05 mm off at the
+    // reset points).
+    StackSettleEdgeVolume += edge_volume;
+    for (size_t p = 0; p < n; ++p)
+      if (s.set[p] && edge[p]) Surfaces[1][p / StructCols][p % StructCols] += s.move[p];
+  }
   Log("Bed levels set to the layer stacks at the first step (F 255 %d): points moved by up to %.4f m besides the bed "
       "change, the grid moved by %e m3 besides it\n",
       rule, largest, V);

@@ -135,12 +135,14 @@ std::vector<double> EdgeMoveBooked, EdgeMoveLevel;
 void ResetOutflowEdgeMoves() {
   EdgeMoveBooked.assign(static_cast<size_t>(StructRows) * StructCols, 0.0);
   EdgeMoveLevel.assign(EdgeMoveBooked.size(), 0.0);
+  BedOutflowMoveGross = 0.0;
 }
 
 double UnbookOutflowEdgeMove(int i, int j) {
   const size_t k = static_cast<size_t>(i) * StructCols + j;
   if (!PointInTable(i, j) || k >= EdgeMoveBooked.size() || k >= EdgeMoveLevel.size()) return 0.0;
   BedOutflowMoveDefect -= EdgeMoveBooked[k];
+  BedOutflowMoveGross -= std::fabs(EdgeMoveBooked[k]);
   EdgeMoveBooked[k] = 0.0;
   const double d = EdgeMoveLevel[k];
   EdgeMoveLevel[k] = 0.0;
@@ -177,19 +179,31 @@ void OutflowEdgeBed() {
     ResetOutflowEdgeMoves();
   // Every level change of an edge point is booked: the point is a corner of every column around
   // it, so the bed volume it moves is a quarter of the plan area of all of them (a lowering
-  // counts as bed taken out of the model, a rise as bed put in).
+  // counts as bed taken out of the model, a rise as bed put in). No sediment carries it; the run's
+  // bed balance judges it against the sediment's bed change.
   auto move = [&](int i, int j, double level) {
     if (!PointInTable(i, j)) return;
     const double d = level - Bed(i, j);
     if (d == 0.0) return;
     Bed(i, j) = level;
     const double kg = -d * CarriedArea(i, j) * mass;
+    const size_t k = static_cast<size_t>(i) * StructCols + j;
     BedOutflowMoveDefect += kg;
-    EdgeMoveBooked[static_cast<size_t>(i) * StructCols + j] += kg;
-    // The move stays off the bed-movement plane, which holds the bed the sediment moved; a
-    // point that takes its level from the stacks again leaves the move, and the plane takes
-    // back what the stacks' level differs from the level the edge rule left.
-    EdgeMoveLevel[static_cast<size_t>(i) * StructCols + j] += d;
+    BedOutflowMoveGross -= std::fabs(EdgeMoveBooked[k]);
+    EdgeMoveBooked[k] += kg;
+    BedOutflowMoveGross += std::fabs(EdgeMoveBooked[k]);
+    if (mode == 1) {
+      // The lowering of F 222 1 stays off the bed-movement plane; a point that takes its level
+      // from the stacks again leaves the move, and the plane takes back what the stacks' level
+      // differs from the level the edge rule left.
+      EdgeMoveLevel[k] += d;
+    } else {
+      // F 222 2 and 3 set the point to its start bed: the plane holds what the grid moved, so
+      // the reset goes on it. Left off, the plane at a reset point kept every deposit the rule
+      // took away (6.6 mm above a grid point that stood at its start bed after 30 steps on a
+      // banked reach) and a restart carried that on.
+      Surfaces[1][i][j] += d;
+    }
   };
   for (int n = 1; n <= BlockCount(); ++n) {
     const BlockRecord& r = BlockTable[n];

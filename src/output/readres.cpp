@@ -25,6 +25,7 @@
 #include "model/scan.h"
 #include "model/sediment_options.h"
 #include "model/shared_values.h"
+#include "model/surface_state.h"
 #include "model/turbulence_options.h"
 #include "output/file_names.h"
 #include "output/output.h"
@@ -557,9 +558,10 @@ void readres() {
   ResultTime = -1.0;
   BedresPointPosition.clear();
   const std::string bedName = MPIBlocks > 0 ? Format("bedres.mpi%d", MPIBlocks) : "bedres";
-  if (FILE* f = OpenOptional(bedName.c_str(), "r", 1))
+  if (FILE* f = OpenOptional(bedName.c_str(), "r", 1)) {
     ReadBedres(f, bedName.c_str(), RebuildGridFromLevels);
-  else {
+    SurfaceLevelsRestored = 1;
+  } else {
     Log("Have not used 'bedres' file\n");
     // The grid stays as it is, but a grid generated or read just before (letters Y and U
     // leave the geometry to the flow's start) has no cell centres and no wall and flow flags

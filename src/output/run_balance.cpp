@@ -272,6 +272,7 @@ struct RunRecord {
   std::vector<double> susp_start, stack_start, inflow_start, out, taken_out;
   double edge_start = 0.0;  // what the outflow-edge rules had booked out of the bed (kg)
   double settle_start = 0.0;  // m3 the stack rules had moved the grid to the stacks besides the bed change
+  double settle_edge_start = 0.0;  // m3 of that move a restart took back at the edge points as bed put back
   double bed_taken_out = 0.0;  // m3 of bed the dredging to levels took out
   double stack_volume_start = 0.0;
   bool failed = false;
@@ -556,18 +557,24 @@ std::vector<BalanceRow> SedimentRows() {
   const double plane_change = MovementPlaneVolume() + gRun.plane_cleared - gRun.plane_start;
   const bool held = moved == 0.0;
   const double bed_change = held ? plane_change : grid_change;
-  // The outflow-edge rules (F 222) take bed out of the model at the outflow edge (a rise puts
-  // it in), and the dredging to levels takes it out of the bed alone: booked as sediment leaving.
+  // The dredging to levels takes bed out of the model alone: booked as sediment leaving (the
+  // outflow-edge rules' moves, booked on the same line, are taken out of the books below).
   const double edge = BedOutflowMoveDefect - gRun.edge_start + gRun.bed_taken_out * per_m3;
-  // F 222 1 (the default) keeps the outflow edge from filling: under F 37 1, the only coupling
-  // whose outflow columns carry an outflow flux, it lowers every outer corner of an outflow
-  // column that the sediment raised above the column's water less its depth. No sediment leaves
-  // for it: the deposit that the sediment booked into the bed is gone from the grid (1 to 15 % of
-  // the bed change of a 50-step run on drawn beds). The bed balance does not book it, so a run
-  // whose edge lost more than the balance allows ends with the balance failed and the figure;
-  // F 222 2 and 3 set the edges to a given bed and are booked as bed put in or taken out there.
-  const double edge_rule = BedOutflowMoveDefect - gRun.edge_start;
-  const bool edge_unbooked = F222_1 == 1;
+  // The outflow edge rules move grid points where no sediment moved them. F 222 1 (the default)
+  // keeps the outflow edge from filling: under F 37 1, the only coupling whose outflow columns
+  // carry an outflow flux, it lowers every outer corner of an outflow column that the sediment
+  // raised above the column's water less its depth (1 to 15 % of the bed change of a 50-step run
+  // on drawn beds). F 222 2 sets the outer corners of the inflow and outflow columns back to their
+  // start bed at every step, F 222 3 every corner of the outflow columns: what that takes away or
+  // puts back was booked as sediment gone out or come in, though none did (11 to 28 % of the bed
+  // change of a fed banked reach, 85 to 176 % without feed). No rule's move is booked: the grid's
+  // bed is judged against the sediment's change, so a run whose edge rule moved more than the
+  // balance allows ends with the balance failed, the volume and the rule.
+  // (A restart under F 222 2 or 3 puts back at the edge what the rule of the run before had set
+  // there at its last step, on the same line: booked as bed put back, as no move of this run's rule.)
+  const double put_back = (StackSettleEdgeVolume - gRun.settle_edge_start) * per_m3;
+  const double edge_rule = BedOutflowMoveDefect - gRun.edge_start + put_back;
+  const bool edge_unbooked = F222_1 >= 1 && F222_1 <= 3;
   double booked = -(edge - (edge_unbooked ? edge_rule : 0.0)) / per_m3;  // m3 of bed the sediment left in the grid
   for (int s = 1; s <= NoSizes; ++s) {
     BalanceRow row;
@@ -614,20 +621,50 @@ std::vector<BalanceRow> SedimentRows() {
                 "changed by %.6g m3 (accumulated movement %.6g m3), the sediment booked into the bed makes %.6g m3",
                 bed_change, plane_change, booked);
   bed.detail = text;
-  if (edge_unbooked && edge_rule != 0.0) {
-    char rule[480];
-    std::snprintf(rule, sizeof rule,
-                  "; the outflow edge rule F 222 1 (the default) lowered the outflow edge by %.6g m3 (%.4g kg, %.3g %% "
-                  "of the booked change) where the sediment had deposited, and no sediment left for it: F 222 0 "
-                  "keeps the deposit in the grid's bed",
-                  edge_rule / per_m3, edge_rule, 100.0 * edge_rule / per_m3 / std::max(std::fabs(booked), 1e-30));
-    bed.detail += rule;
+  // What the edge rule did, for the line of a failed row: each point's move counted whatever
+  // its sign, so that a rise at the inflow and a lowering at the outflow do not cancel.
+  const double gross = edge_unbooked ? BedOutflowMoveGross / per_m3 : 0.0;
+  std::string rule;
+  if (edge_unbooked && (edge_rule != 0.0 || gross > 0.0)) {
+    char text_rule[560];
+    const double share = 100.0 / std::max(std::fabs(booked), 1e-30);
+    if (F222_1 == 1)
+      std::snprintf(text_rule, sizeof text_rule,
+                    "the outflow edge rule F 222 1 (the default) lowered the outflow edge by %.6g m3 (%.4g kg, %.3g %% "
+                    "of the booked change) where the sediment had deposited, and no sediment left for it: F 222 0 "
+                    "keeps the deposit in the grid's bed",
+                    edge_rule / per_m3, edge_rule, share * edge_rule / per_m3);
+    else
+      std::snprintf(text_rule, sizeof text_rule,
+                    "the outflow edge rule F 222 %d set %s back to their start bed at every step, taking %.6g m3 out "
+                    "of the grid's bed and putting %.6g m3 into it (%.3g %% of the booked change), which no sediment "
+                    "carried out or in: F 222 0 leaves the bed there to the sediment",
+                    F222_1,
+                    F222_1 == 2 ? "the outer corners of the inflow and outflow columns" : "every corner of the outflow columns",
+                    0.5 * (gross + edge_rule / per_m3), 0.5 * (gross - edge_rule / per_m3), share * gross);
+    rule = text_rule;
+    if (edge_rule != 0.0) bed.detail += "; " + rule;
   }
   rows.push_back(bed);
+  // The edge rule's own volume, judged by itself: in and out counted apart, and without the
+  // 1e-5 m3 the bed volume allows for what rounds in the rules' sums, for the rule's volume is
+  // known to its last digit (a rule that lowered 0.52 % of the bed change passed by that room).
+  if (gross > 0.0) {
+    BalanceRow moved_by_rule;
+    moved_by_rule.name = "outflow edge";
+    moved_by_rule.unit = "m3";
+    moved_by_rule.computed = true;
+    moved_by_rule.figure = gross;
+    moved_by_rule.limit = 5e-3 * std::fabs(booked) + 1e-9;
+    moved_by_rule.where = "the points the outflow edge rule F 222 " + std::to_string(F222_1) + " moved";
+    moved_by_rule.detail = rule;
+    rows.push_back(moved_by_rule);
+  }
   // Where the grid's bed moves, the accumulated-movement plane of the bed restart holds the same
-  // change, but for what the outflow-edge rules move (they leave the plane as it is).
+  // change, but for what F 222 1 lowers at the outflow edge (it leaves the plane as it is; the
+  // resets of F 222 2 and 3 go on the plane).
   if (!held) {
-    const double edge_move = -(BedOutflowMoveDefect - gRun.edge_start) / per_m3;
+    const double edge_move = F222_1 == 1 ? -(BedOutflowMoveDefect - gRun.edge_start) / per_m3 : 0.0;
     BalanceRow plane;
     plane.name = "bed movement";
     plane.unit = "m3";
@@ -690,6 +727,7 @@ void BalanceRunStarts(BalanceRunKind kind) {
     gRun.taken_out.assign(n, 0.0);
     gRun.edge_start = BedOutflowMoveDefect;
     gRun.settle_start = StackSettleVolume;
+    gRun.settle_edge_start = StackSettleEdgeVolume;
     gRun.stack_volume_start = StackVolume();
     for (int s = 1; s <= NoSizes; ++s) {
       gRun.susp_start[s] = SuspendedMass(s);

@@ -22,7 +22,9 @@ double BedchangeMassTotal = 0.0;
 double BedchangeMassStep = 0.0;
 double NonMovableDefect = 0.0;
 double BedOutflowMoveDefect = 0.0;
+double BedOutflowMoveGross = 0.0;
 double StackSettleVolume = 0.0;
+double StackSettleEdgeVolume = 0.0;
 double SuspVolumeChangeDefect = 0.0;
 double BedMoveDefectAbs = 0.0;
 double BedMoveDefect = 0.0;
@@ -61,7 +63,7 @@ void ResetSedimentAccounts() {
                     SizeBedLayerChange, BedchangeMass, SizeMassDefect, Bvollefttot})
     std::fill(a, a + kSizeTable, 0.0);
   InflowMassTotal = OutflowMassTotal = BedchangeMassTotal = BedchangeMassStep = 0.0;
-  NonMovableDefect = BedOutflowMoveDefect = SuspVolumeChangeDefect = BedMoveDefectAbs = BedMoveDefect = 0.0;
+  NonMovableDefect = BedOutflowMoveDefect = BedOutflowMoveGross = SuspVolumeChangeDefect = BedMoveDefectAbs = BedMoveDefect = 0.0;
   BedVolumeChange = MaxDefectPercent = MaxFractionDefect = 0.0;
   MeanBedThickness = MeanSolidFraction = MeanMovableDepth = 0.0;
 }

@@ -27,10 +27,19 @@ extern double BedchangeMassTotal;
 extern double BedchangeMassStep;  // bed change of the last inner iteration (F 37 3)
 extern double NonMovableDefect;
 extern double BedOutflowMoveDefect;
+// kg the outflow edge rules (F 222) hold the grid's points off the bed the sediment left them,
+// each point's total taken whatever its sign (a rise at the inflow and a lowering at the outflow
+// do not cancel, as they do in BedOutflowMoveDefect).
+extern double BedOutflowMoveGross;
 // m3 by which the first step of F 255 4 and 5 moved the grid to the levels of the layer stacks
 // besides the bed change (left out of the bed-movement plane and the run's bed balance: no bed
 // change of the run; a process total).
 extern double StackSettleVolume;
+// m3 of the first step's move at the edge points of a restart under F 222 2 or 3: the points that
+// rule had set to their start bed at the last step of the run before come back to the stacks. The
+// continued run takes it as its own grid change, books it as bed put back at the edge (on "Bed
+// outflow move defect" too, where the run before had it), and its bed-movement plane takes it.
+extern double StackSettleEdgeVolume;
 
 extern double SuspVolumeChangeDefect;
 extern double BedMoveDefectAbs;

@@ -219,19 +219,21 @@ void SumNeighbourCoefficients(int first, int last, bool second) {
 
 namespace {
 
-// The dead-end cells of first..last that take the dead-end terms of the velocity equations:
-// a grid line ends at the cell along i and along j (open to two horizontal sides at most).
-// Rigid lid only, and neither cells of a discharge group nor of a nested-block boundary
-// (see AddNetOutflowToCentral). Empty when no cell of the range takes them.
-std::vector<char> DeadEndCells(int first, int last) {
-  std::vector<char> dead;
-  if (FreeSurface() || first > last) return dead;
-  if (!Fflux || !Csurfe || !Csurfw || !Csurfn || !Csurfs || !Csurft || !Csurfb) return dead;
-  dead.assign(static_cast<size_t>(last - first + 1), 0);
+// The kinds of the cells of first..last for the dead-end terms of the velocity equations:
+// kDeadEnd where a grid line ends at the cell along i and along j (open to two horizontal
+// sides at most), kLeftOut for the cells of a discharge group, kNestedSide for those of a
+// nested-block boundary (see AddNetOutflowToCentral), kPlain otherwise. Rigid lid only: empty under a free surface.
+enum CellKind : char { kPlain = 0, kDeadEnd = 1, kLeftOut = 2, kNestedSide = 3 };
+
+std::vector<char> CellKinds(int first, int last) {
+  std::vector<char> kind;
+  if (FreeSurface() || first > last) return kind;
+  if (!Fflux || !Csurfe || !Csurfw || !Csurfn || !Csurfs || !Csurft || !Csurfb) return kind;
+  kind.assign(static_cast<size_t>(last - first + 1), kPlain);
   for (int c = first; c <= last; ++c) {
-    if ((Ccelle[c] != 0 && Ccellw[c] != 0) || (Ccelln[c] != 0 && Ccells[c] != 0)) continue;
-    if (CgroupMark && CgroupMark[c] != 0) continue;
-    dead[static_cast<size_t>(c - first)] = 1;
+    if (CgroupMark && CgroupMark[c] != 0) kind[static_cast<size_t>(c - first)] = kLeftOut;
+    else if (!((Ccelle[c] != 0 && Ccellw[c] != 0) || (Ccelln[c] != 0 && Ccells[c] != 0)))
+      kind[static_cast<size_t>(c - first)] = kDeadEnd;
   }
   if (NoNestSurf > 0 && NestSurface) {
     const int n = std::min(NoNestSurf, NestCapacity - 1);
@@ -239,26 +241,32 @@ std::vector<char> DeadEndCells(int first, int last) {
       const int s = NestSurface[m];
       if (s < 1 || s > NoSurfaces) continue;
       for (const int c : {Fcell1[s], Fcell2[s]})
-        if (c >= first && c <= last) dead[static_cast<size_t>(c - first)] = 0;
+        if (c >= first && c <= last && kind[static_cast<size_t>(c - first)] != kLeftOut)
+          kind[static_cast<size_t>(c - first)] = kNestedSide;
     }
   }
-  return dead;
+  return kind;
 }
 
 }  // namespace
 
 void AddNetOutflowToCentral(int first, int last) {
-  const std::vector<char> dead = DeadEndCells(first, last);
-  if (dead.empty()) return;
+  const std::vector<char> kind = CellKinds(first, last);
+  if (kind.empty()) return;
   // On the multi-neighbour columns (F 137) the thin top cells of shallow columns, with a bed
   // face many times larger than their sides, lose water through every face in the early
   // iterations as the dead-end cells do, wherever they stand: there every cell takes the term.
   const bool everyCell = MultiNeighbourGrid();
   for (int c = first; c <= last; ++c) {
-    if (!dead[static_cast<size_t>(c - first)] && !(everyCell && !(CgroupMark && CgroupMark[c] != 0))) continue;
+    const char k = kind[static_cast<size_t>(c - first)];
+    if (k == kLeftOut || (k == kNestedSide && !everyCell)) continue;
     const double out = Fflux[Csurfe[c]] - Fflux[Csurfw[c]] + Fflux[Csurfn[c]] - Fflux[Csurfs[c]] + Fflux[Csurft[c]] -
                        Fflux[Csurfb[c]];
-    if (out > 0.0) Cap[c] += out;
+    if (!(out > 0.0)) continue;
+    // Any other cell takes it once its net outflow exceeds its whole central coefficient: its
+    // inflow faces have all but gone (the flow beside it turned while the pressure catches
+    // up) and a_p is little more than the diffusion.
+    if (k == kDeadEnd || everyCell || out > Cap[c]) Cap[c] += out;
   }
 }
 
@@ -266,14 +274,14 @@ void RelaxDeadEndTurbulence(int first, int last, double a, const double* phi, bo
   // Steady runs only: in a transient run the time term damps the cell and the relaxation of
   // its inner iterations is part of the time step's result.
   if (Transient() || !(a > kDeadEndRelaxation) || !phi) return;
-  const std::vector<char> dead = DeadEndCells(first, last);
-  if (dead.empty()) return;
+  const std::vector<char> kind = CellKinds(first, last);
+  if (kind.empty()) return;
   // Cap and Csource hold the equation relaxed by a: a_p / a and S + (1 - a) / a a_p phi.
   // Relaxed by r instead, Cap grows by f = a / r and the source by
   // (1 / r - 1 / a) a_p phi = (f - 1) Cap phi.
   const double f = a / kDeadEndRelaxation;
   for (int c = first; c <= last; ++c) {
-    if (!dead[static_cast<size_t>(c - first)]) continue;
+    if (kind[static_cast<size_t>(c - first)] != kDeadEnd) continue;
     if (keep_fixed && Cap[c] >= 1e20) continue;
     Csource[c] += (f - 1.0) * Cap[c] * phi[c];
     Cap[c] *= f;

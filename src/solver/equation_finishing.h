@@ -65,9 +65,13 @@ void SumNeighbourCoefficients(int first, int last, bool second);
 // directions (open to two sides at most, often thin, with little eddy viscosity in the still
 // water) while the pressure has not yet caught up. There the conservative upwind form keeps
 // the outflow in a_p: a_p += the cell's net outflow where it is positive (0 once continuity
-// holds, so converged flows keep their values). Other cells keep the plain sum: the extra
-// damping would only slow their convergence; on the multi-neighbour columns of F 137, whose
-// thin top cells of shallow columns behave like dead ends, every cell takes the term. Cells of a discharge group and of a nested-block boundary are left out: their
+// holds, so converged flows keep their values). Any other cell takes it only where its net
+// outflow exceeds its whole central coefficient: its inflow faces have all but gone (the top
+// cell at the corner of a dry bar, when the slow water beside the bar turns), and the plain
+// sum would leave a_p at little more than the diffusion; elsewhere the extra damping would
+// only slow the convergence. On the multi-neighbour columns of F 137, whose thin top cells of
+// shallow columns behave like dead ends, every cell takes the term. Cells of a discharge group
+// and of a nested-block boundary (the latter except under F 137) are left out: their
 // inflow, outflow or coupling face carries no surface flux, that water enters their equations
 // as terms of its own. Rigid lid only (F 36 0): with a free surface a cell's continuity holds
 // its share of the level change, so its fluxes need not balance at convergence.

@@ -261,7 +261,7 @@ void CornerLevelUpdate(int refcell, int second) {
 // converged surface keeps every corner at the reference level plus its pressure head over the
 // reference pressure, so that level is read back from the corners of the reference column.
 void ContinueRestoredReference(int refcell) {
-  if (RestartLoaded.load() == 0 || TimeStep > 1e-8 || refcell <= 0) return;
+  if (RestartLoaded.load() == 0 || SurfaceLevelsRestored == 0 || TimeStep > 1e-8 || refcell <= 0) return;
   if (!SurfaceMethodIs(kCornerPressureLevels) && !SurfaceMethodIs(kLidSurface)) return;
   // Levels that follow a series, a second reference, a group or the F 143 statistics, and
   // the scaled changes of F 477 3, are taken as they are.

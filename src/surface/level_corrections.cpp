@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "model/log.h"
 #include "model/surface_state.h"
@@ -178,6 +179,36 @@ double ShallowSmoothingWeight(int i, int j) {
   return std::isfinite(h) ? std::clamp(h, 0.0, 1.0) : std::clamp(c, 0.0, 1.0);
 }
 
+// The inner points j = first .. last of grid line i smoothed toward the mean of their four
+// neighbours (where `take`(i, j) holds), every point of the line from the levels its
+// neighbours across had before the line was smoothed. Along the flow the line before is
+// already smoothed, as the sweep goes; across it a sweep that took each point's smoothed
+// neighbour at once ran from one bank to the other, so a bed and its mirror image across the
+// channel were smoothed differently: their levels ended up to 2.5 mm apart (F 154 2) and their
+// velocities 3.9e-3 of the mean speed (F 154 3), against 1.8e-7 from the same line's levels.
+template <class Take>
+void SmoothLineAcross(int i, int first, int last, double c, Take take) {
+  std::vector<double> next;
+  next.reserve(static_cast<size_t>(std::max(0, last - first + 1)));
+  for (int j = first; j <= last; ++j)
+    next.push_back(take(i, j) ? (1 - c) * Zc(i, j) + c * 0.25 * (Zc(i - 1, j) + Zc(i, j - 1) + Zc(i + 1, j) + Zc(i, j + 1))
+                              : Zc(i, j));
+  for (int j = first; j <= last; ++j)
+    if (take(i, j)) SetBoth(i, j, next[static_cast<size_t>(j - first)]);
+}
+
+// The first or last grid line i (points j = first .. last where `take`(i, j) holds) smoothed
+// along itself toward the mean of its two neighbours, each from the levels before the line.
+template <class Take>
+void SmoothEndLine(int i, int first, int last, double c, Take take) {
+  std::vector<double> next;
+  next.reserve(static_cast<size_t>(std::max(0, last - first + 1)));
+  for (int j = first; j <= last; ++j)
+    next.push_back(take(i, j) ? (1 - c) * Zc(i, j) + c * 0.5 * (Zc(i, j - 1) + Zc(i, j + 1)) : Zc(i, j));
+  for (int j = first; j <= last; ++j)
+    if (take(i, j)) SetBoth(i, j, next[static_cast<size_t>(j - first)]);
+}
+
 void SmoothBlock(const BlockRecord& r, int option, double c) {
   const int i0 = r.istart - 1, i1 = r.iend, j0 = r.jstart - 1, j1 = r.jend;
   auto zc = [](int i, int j) -> double& { return Zc(i, j); };
@@ -190,14 +221,13 @@ void SmoothBlock(const BlockRecord& r, int option, double c) {
       for (int i = i0; i <= i1; ++i)
         for (int j = j0; j <= j1; ++j) zc(i, j) = Z(i, j);
       for (int i = r.istart; i <= i1 - 1; ++i) {
-        for (int j = r.jstart; j <= j1 - 1; ++j)
-          set(i, j, (1 - c) * zc(i, j) + c * 0.25 * (zc(i - 1, j) + zc(i, j - 1) + zc(i + 1, j) + zc(i, j + 1)));
+        SmoothLineAcross(i, r.jstart, j1 - 1, c, [](int, int) { return true; });
         for (int j : {j0, j1}) set(i, j, (1 - c) * zc(i, j) + c * 0.5 * (zc(i - 1, j) + zc(i + 1, j)));
       }
       if (option == 2) {
-        for (int j = r.jstart; j <= j1 - 1; ++j) set(i0, j, (1 - c) * zc(i0, j) + c * 0.5 * (zc(i0, j - 1) + zc(i0, j + 1)));
+        SmoothEndLine(i0, r.jstart, j1 - 1, c, [](int, int) { return true; });
         zc(i0, j0) = (1 - c) * Z(i0, j0) + c * zc(i0, r.jstart);
-        for (int j = r.jstart; j <= j1 - 1; ++j) set(i1, j, (1 - c) * zc(i1, j) + c * 0.5 * (zc(i1, j - 1) + zc(i1, j + 1)));
+        SmoothEndLine(i1, r.jstart, j1 - 1, c, [](int, int) { return true; });
       }
       zc(i1, j1) = (1 - c) * Z(i1, j1) + c * zc(i1, j1 - 1);
       break;
@@ -205,9 +235,7 @@ void SmoothBlock(const BlockRecord& r, int option, double c) {
     case 3:
     case 4: {
       for (int i = r.istart; i <= i1 - 1; ++i) {
-        for (int j = r.jstart; j <= j1 - 1; ++j)
-          if (wet4(i, j))
-            set(i, j, (1 - c) * zc(i, j) + c * 0.25 * (zc(i - 1, j) + zc(i, j - 1) + zc(i + 1, j) + zc(i, j + 1)));
+        SmoothLineAcross(i, r.jstart, j1 - 1, c, wet4);
         if (option == 4) {
           if (Wet(i, r.jstart) && Wet(i + 1, r.jstart))
             set(i, j0, (1 - c) * zc(i, j0) + c * 0.5 * (zc(i - 1, j0) + zc(i + 1, j0)));
@@ -215,11 +243,8 @@ void SmoothBlock(const BlockRecord& r, int option, double c) {
         }
       }
       if (option == 4) {
-        for (int j = r.jstart; j <= j1 - 1; ++j) {
-          if (Wet(r.istart, j) && Wet(r.istart, j + 1))
-            set(i0, j, (1 - c) * zc(i0, j) + c * 0.5 * (zc(i0, j - 1) + zc(i0, j + 1)));
-          if (Wet(i1, j) && Wet(i1, j + 1)) set(i1, j, (1 - c) * zc(i1, j) + c * 0.5 * (zc(i1, j - 1) + zc(i1, j + 1)));
-        }
+        SmoothEndLine(i0, r.jstart, j1 - 1, c, [&](int, int j) { return Wet(r.istart, j) && Wet(r.istart, j + 1); });
+        SmoothEndLine(i1, r.jstart, j1 - 1, c, [&](int, int j) { return Wet(i1, j) && Wet(i1, j + 1); });
       }
       break;
     }

@@ -260,7 +260,31 @@ void NoteSurfaceMethod() {
     EndProcess(1);
   }
   // Methods that take the flow's pressure as a head measured from zero: the pressure has no
-  // fixed zero, so on a uniform channel their levels drift and the run does not converge.
+  // fixed zero, so on a uniform channel their levels drift and the run does not converge. A
+  // steady water run of them ended 0 with the drifted levels as its result: on the option
+  // sweep's drawn river beds (six beds and their mirror images) F 36 10 ended 5 to 60 cm off
+  // the steady surface of F 36 2, one of them "converged" 46 to 59 cm under it, and a bed and
+  // its mirror image drifted apart (one stopped at the depth bound, the other ended 0); F 323
+  // 2 ended up to 32 cm above it. Without a level that holds the reference they are refused
+  // there; a "timei" level, a reference group or a second reference column sets the reference
+  // level of F 36 10 again at every update.
+  const bool heldReference = NoTimeiSteps > 0 || RefCellNo2 != 0 || RefGroup != 0;
+  if (steadyRun && ((SurfaceMethodIs(kReferenceBackwater) && !heldReference) || F323_1 == 2)) {
+    if (F323_1 == 2)
+      Log("Error: F 323 2 raises every level by a tenth of the pressure head of the top cells around it, measured from "
+          "zero, and the flow's pressure has no fixed zero: in a steady run the surface drifts and does not converge "
+          "(on drawn river beds it ended up to 32 cm above the steady surface of F 36 2, exit 0). Take F 36 2 or F 36 "
+          "30 for a steady run\n");
+    else
+      Log("Error: F 36 10 takes its reference level from the pressure head of the reference column's bottom cell at "
+          "every update, and the flow's pressure has no fixed zero: in a steady run without a \"timei\" level, a "
+          "reference group (G 6 third value) or a second reference column (G 6 second value) the surface drifts (on "
+          "drawn river beds it ended 5 to 60 cm off the steady surface of F 36 2, exit 0). Take F 36 2 or F 36 30 for a "
+          "steady run, or give a level that holds the reference\n");
+    RecordCheck("F 36, F 323, F 33", {FreeSurfaceOption, F323_1, TimeStep})
+        .Rule(false, "F 36 10 without a held reference level, and F 323 2, only in a transient run")
+        .Refuse(1);
+  }
   if (SurfaceMethodIs(kReferenceBackwater))
     LogOnce("F 36 10 drifts",
             "Warning: F 36 10 moves the reference level by the pressure head of the reference column's bottom cell at "

@@ -132,16 +132,9 @@ std::string RunCase(const std::string& name, const Bed& bed, bool mirror, const 
   return dir;
 }
 
-class DepthAveragedMirror : public ::testing::TestWithParam<int> {};
-
-TEST_P(DepthAveragedMirror, HydrostaticFieldIsTheMirrorImage) {
-  const Bed& bed = kBeds[GetParam()];
-  const std::string control = Control(1, 200, "YWHX");
-  int code_a = 0, code_b = 0;
-  const std::string a = RunCase("mirror-a", bed, false, control, &code_a);
-  const std::string b = RunCase("mirror-b", bed, true, control, &code_b);
-  ASSERT_EQ(code_a, 0) << Tail(a + "/boogie", 1500);
-  ASSERT_EQ(code_b, 0) << Tail(b + "/boogie", 1500);
+// The run of a bed (a) against the run of its mirror image (b): the largest difference of a
+// cell from its mirror cell over the mean speed, printed; every cell within 1e-3.
+void ExpectMirrorImages(const char* name, const std::string& a, const std::string& b) {
   const Grid ga = ReadGrid(a + "/unstruc"), gb = ReadGrid(b + "/unstruc");
   const auto ra = ResultCellValues(a + "/result.end"), rb = ResultCellValues(b + "/result.end");
   ASSERT_EQ(ga.centre.size(), gb.centre.size());
@@ -170,12 +163,60 @@ TEST_P(DepthAveragedMirror, HydrostaticFieldIsTheMirrorImage) {
     }
   }
   std::printf("%s: %zu cells, mean speed %.4f m/s, largest mirror difference %.2e of it (cell %d), %d cells above 1e-3\n",
-              bed.name, ra.size(), mean, worst, worst_cell, off);
+              name, ra.size(), mean, worst, worst_cell, off);
   EXPECT_EQ(off, 0) << "largest " << worst << " of the mean speed in cell " << worst_cell;
+}
+
+class DepthAveragedMirror : public ::testing::TestWithParam<int> {};
+
+TEST_P(DepthAveragedMirror, HydrostaticFieldIsTheMirrorImage) {
+  const Bed& bed = kBeds[GetParam()];
+  const std::string control = Control(1, 200, "YWHX");
+  int code_a = 0, code_b = 0;
+  const std::string a = RunCase("mirror-a", bed, false, control, &code_a);
+  const std::string b = RunCase("mirror-b", bed, true, control, &code_b);
+  ASSERT_EQ(code_a, 0) << Tail(a + "/boogie", 1500);
+  ASSERT_EQ(code_b, 0) << Tail(b + "/boogie", 1500);
+  ExpectMirrorImages(bed.name, a, b);
 }
 
 INSTANTIATE_TEST_SUITE_P(Beds, DepthAveragedMirror, ::testing::Range(0, 3),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(kBeds[info.param].name); });
+
+// Beds on which the 3D phase of F 68 1 did not settle, or settled on a state that kept the
+// mark of the sweep order: a sill 0.6 m high over the half of the width at y < 2 m (x 18 to
+// 22 m), a sill 0.5 m high over y < 2.5 m (x 16 to 20 m), and a hump 0.6 m high (a Gaussian
+// 3 m long and 0.8 m wide at x = 24 m, y = 1 m) beside the dry bank. Before, the first two
+// ended "Solution not converged" after 300 outer steps, the sides of a few columns taking
+// two fluxes in turn, 3.3e-3 and 6.7e-3 of the mean speed from their mirror images, and the
+// third converged 1.4e-3 from its image.
+const Bed kSettleBeds[] = {
+    {"half_sill", [](double x, double y) { return 9.2 - 0.0005 * x + (x >= 18.0 && x <= 22.0 && y < 2.0 ? 0.6 : 0.0); }},
+    {"wide_sill", [](double x, double y) { return 9.2 - 0.0005 * x + (x >= 16.0 && x <= 20.0 && y < 2.5 ? 0.5 : 0.0); }},
+    {"hump_by_bank",
+     [](double x, double y) {
+       return 9.2 - 0.0005 * x + (y > 2.5 ? 0.55 * (y - 2.5) : 0.0) +
+              0.6 * std::exp(-((x - 24.0) * (x - 24.0) / 9.0 + (y - 1.0) * (y - 1.0) / 0.6));
+     }},
+};
+
+class HydrostaticSettles : public ::testing::TestWithParam<int> {};
+
+TEST_P(HydrostaticSettles, ConvergesToTheMirrorImage) {
+  const Bed& bed = kSettleBeds[GetParam()];
+  const std::string control = Control(1, 300, "YWHX");
+  int code_a = 0, code_b = 0;
+  const std::string a = RunCase("settle-a", bed, false, control, &code_a);
+  const std::string b = RunCase("settle-b", bed, true, control, &code_b);
+  ASSERT_EQ(code_a, 0) << Tail(a + "/boogie", 1500);
+  ASSERT_EQ(code_b, 0) << Tail(b + "/boogie", 1500);
+  for (const std::string& dir : {a, b})
+    EXPECT_NE(ReadFile(dir + "/boogie").find("Solution converged\n"), std::string::npos) << Tail(dir + "/boogie", 600);
+  ExpectMirrorImages(bed.name, a, b);
+}
+
+INSTANTIATE_TEST_SUITE_P(Beds, HydrostaticSettles, ::testing::Range(0, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(kSettleBeds[info.param].name); });
 
 class DepthAveragedResult : public ::testing::TestWithParam<int> {};
 

@@ -456,7 +456,8 @@ TEST(WaterFlowStops, DivergenceReportNamesTheColumnOnAGeneratedGrid) {
 // Every water-flow driver ends the same way: a generated channel whose inlet lies dry is
 // refused before the first iteration (exit 1, the group named, no result), and a steady run
 // stopped by its iteration count says that it did not converge, with its largest residual,
-// and leaves its results (exit 0).
+// and leaves its results (exit 0). The grid-level driver stops after the pass in which its
+// channel's outer steps reach K 1.
 TEST(WaterFlowStops, EveryDriverRefusesADryInletAndSaysWhenItDidNotConverge) {
   ChannelCase c = SmallChannel();
   c.nx = 8;
@@ -476,6 +477,9 @@ TEST(WaterFlowStops, EveryDriverRefusesADryInletAndSaysWhenItDidNotConverge) {
       {"alternative", "F 328 1\n", 3, 3},
       {"fast", "F 170 1\n", 3, 3},
       {"levels", "F 152 2\n" + slow, 1, kCoarseLevelSteps + 300},
+      // Passes of 300 outer steps on the channel stop once they reach K 1 (they ran K 1
+      // passes, here 150 000 outer steps).
+      {"levels_passes", "F 152 2\n" + slow, 500, kCoarseLevelSteps + 600},
       {"hydrostatic", "F 68 1\n" + slow, 2, 2},
       {"depth_averaged", "F 68 3\n" + slow, 2, 2},
   };

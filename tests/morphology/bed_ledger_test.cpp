@@ -127,6 +127,7 @@ struct Outcome {
   double low = 0.0, high = 0.0;              // the lowest and highest change of a grid point (m)
   double settled = 0.0; // m3 the first step of F 255 4 moved the grid by, bringing it to the stacks
   std::string log;
+  std::string dir;
 };
 
 // A sediment run of `steps` steps of 10 s from the bed's converged flow, ending with `code`; a run
@@ -138,6 +139,7 @@ Outcome SedimentRun(const Bed& b, const std::string& options, int steps, int cod
   const std::string dir = CaseWith(
       Control(b, options + "F 33 10 20\nF 1 J\nK 1 " + std::to_string(steps) + "\nF 2 YRSX\n"), files, "ledger");
   EXPECT_EQ(RunBatch(dir), code) << Tail(dir + "/boogie", 2000);
+  o.dir = dir;
   o.log = ReadFile(dir + "/boogie");
   const std::string bedres = ReadFile(dir + (code == 0 ? "/bedres.t" : "/bedres.csh"));
   const auto z = BedLevels(bedres);
@@ -216,17 +218,18 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& p) {
 }
 
 // Where sediment moves, the grid's bed changes by the bed change the sediment books, but for
-// what the outflow edge rules put back or take away, which "Bed outflow move defect" books.
-// With the bed from the layer stacks (F 255 5) and the outflow edge set back to the initial bed
-// every step (F 222 2), the edge rule's reset is booked on the accumulated bed movement too, so
-// the run keeps its bed balance (a run that failed it would end with the balance's code and
-// write its bed to "bedres.csh").
+// what the outflow edge rules put back or take away ("Bed outflow move defect"). No sediment
+// carries that: a run whose edge rule (F 222 2 here, which sets the inflow and outflow edges back
+// to the start bed at every step) moved more than the balance allows ends with its bed balance
+// failed and writes its bed to "bedres.csh" (it ended 0, the grid 15 to 25 % under the sediment's
+// change, the difference booked as sediment gone out).
 class BedLedger : public ::testing::TestWithParam<Case> {};
 
 TEST_P(BedLedger, GridChangeIsTheBookedChange) {
   const Outcome o = SedimentRun(*GetParam().bed, GetParam().options, 15, GetParam().code);
   if (GetParam().code != 0) {
     EXPECT_NE(o.log.find("Balance failed: bed "), std::string::npos) << Tail(o.log, 1000);
+    EXPECT_NE(o.log.find("the outflow edge rule F 222 "), std::string::npos) << Tail(o.log, 1000);
   }
   ASSERT_GT(o.booked, 1e-3) << Tail(o.log, 1000);
   // Every rule here carries the column moves to the grid whole: 0.1 % is room for the rounding
@@ -255,20 +258,50 @@ TEST(StillBedLedger, BankTopBesideTheWaterHoldsWhateverTheStepCount) {
     }
 }
 
-// The outflow edge rule F 222 2 puts a point that the stack mean of F 255 5 moved back to its
-// start level at every step, and the next stack mean takes it away again. The reset stays off
-// the bed-movement plane, as designed, so the plane must leave out the stack mean's undoing of it
-// as well: it booked that every step and ran to -6 m in 30 steps on a banked bed. The plane holds
-// the sediment's bed change, the grid that less what the edge rule booked, and the plane stays
-// of the size of the bed's own moves.
-TEST(StillBedLedger, OutflowResetUnderStackMeansKeepsThePlaneOnTheBooks) {
-  const Outcome o = SedimentRun(kGentleFed, "F 37 3\nF 255 5\nF 222 2\n", 8);
+// The outflow edge rules F 222 2 (the outer corners of the inflow and outflow columns) and 3
+// (every corner of the outflow columns) set grid points back to their start bed at every step.
+// The bed-movement plane of "bedres.t" holds what the grid moved: the resets go on it. They stayed
+// off it, so at a reset point the plane kept every deposit the rule had taken away, millimetres
+// above a grid point that stood at its start bed, and outside the grid's own range of movement.
+// Under F 255 5 the next step's stack mean takes the reset point back, and the plane takes that
+// too. The resets move far more than the balance allows (no sediment carries them): each run ends
+// with its bed balance failed and names the rule, and "bedres.csh" holds its bed and plane.
+//   - F 255 0 and 3: at every point the plane is the grid's change from "koosurf", to the written
+//     digits; the plane's range is the grid's.
+//   - F 255 5: the first step brings the grid to the stacks, which the plane leaves out; the plane
+//     and the grid's change hold the same volume.
+class EdgeResetOnThePlane : public ::testing::TestWithParam<Case> {};
+
+TEST_P(EdgeResetOnThePlane, PlaneHoldsWhatTheGridMoved) {
+  const Bed& b = *GetParam().bed;
+  const std::string options = GetParam().options;
+  const Outcome o = SedimentRun(b, options, 6, ExitStatus(-13));
   ASSERT_GT(o.booked, 1e-5) << Tail(o.log, 1000);
-  EXPECT_NEAR(o.plane, o.booked, 1e-5 + 5e-3 * o.booked);
-  EXPECT_NEAR(o.grid, o.booked - o.outflow, 1e-5 + 5e-3 * o.booked) << "outflow edge " << o.outflow;
-  const double bed = std::max(-o.low, o.high);
-  EXPECT_LE(std::max(-o.plane_low, o.plane_high), bed + 0.02) << "the bed moved " << o.low << " to " << o.high;
+  const size_t failed = o.log.find("Balance failed: ");
+  ASSERT_NE(failed, std::string::npos) << Tail(o.log, 1500);
+  const std::string rule = options.find("F 222 3") != std::string::npos ? "3" : "2";
+  EXPECT_NE(o.log.find("the outflow edge rule F 222 " + rule + " set ", failed), std::string::npos)
+      << o.log.substr(failed, 900);
+  // The rule moved the edge: the grid stands apart from the sediment's change.
+  EXPECT_GT(std::fabs(o.grid - o.booked), 1e-5 + 5e-3 * o.booked) << "outflow edge " << o.outflow;
+  EXPECT_NEAR(o.plane, o.grid, 1e-5 + 1e-3 * o.booked) << "booked " << o.booked;
+  if (options.find("F 255 5") != std::string::npos) return;
+  const std::string bedres = ReadFile(o.dir + "/bedres.csh");
+  const auto z = BedLevels(bedres), plane = PlaneLevels(bedres);
+  double worst = 0.0;
+  for (int i = 1; i <= b.ni; ++i)
+    for (int j = 1; j <= b.nj; ++j) worst = std::max(worst, std::fabs(plane.at(i).at(j) - (z.at(i).at(j) - b.z(i, j))));
+  // Both are written to six decimals.
+  EXPECT_LT(worst, 2e-6);
+  EXPECT_GE(o.plane_low, o.low - 2e-6);
+  EXPECT_LE(o.plane_high, o.high + 2e-6);
 }
+
+INSTANTIATE_TEST_SUITE_P(Banks, EdgeResetOnThePlane,
+                         ::testing::Values(Case{&kGentleFed, "F 37 2\nF 255 0\nF 222 2\n"},
+                                           Case{&kOther, "F 37 1\nF 255 3\nF 222 3\n"},
+                                           Case{&kGentleFed, "F 37 3\nF 255 5\nF 222 2\n"}),
+                         CaseName);
 
 // Under F 255 4 and 5 the grid is the mean of the layer stacks from the first step on, and the
 // outflow edge rules keep an edge point to the bed the stacks give it at the start, not to the
@@ -289,31 +322,42 @@ INSTANTIATE_TEST_SUITE_P(Banks, StackEdgeLedger,
                          ::testing::Values(Case{&kGentleFed, "F 37 1\nF 255 5\n"}, Case{&kOther, "F 37 1\nF 255 4\n"}),
                          CaseName);
 
-// A run restarted from the files of a run under F 255 5 whose outflow edge rule F 222 2 had set
-// the inflow and outflow lines back to their start bed at its last step: the first means of the
-// continued run take those points back to the stacks, which the run before had booked as bed out
-// of the model. The continued run books that back, and ends as the uninterrupted run does: it
-// ended with its bed balance failed by that volume (-13), the grid otherwise the same.
+// The state a run under F 255 5 writes after its outflow edge rule F 222 2 has set the inflow and
+// outflow lines back to their start bed at its last step. The rule moves more than the bed balance
+// allows, so the run ends with the balance failed and writes that state to the ".csh" files, the
+// files it would have written.
+Files StateAfterAnOutflowReset(const std::string& dir, const std::string& koosurf) {
+  return {{"koosurf", koosurf},
+          {"result", ReadFile(dir + "/result.csh")},
+          {"bedres", ReadFile(dir + "/bedres.csh")},
+          {"con2res", ReadFile(dir + "/con2res.csh")},
+          {"fracres", ReadFile(dir + "/fracres.csh")}};
+}
+
+// A run restarted from that state: the first means of the continued run take the reset points back
+// to the stacks, which the run before had booked as bed out of the model, and the bed-movement
+// plane, which holds the reset, takes the way back, as the uninterrupted run's next step does. The
+// continued run ends as the uninterrupted run does: its bed and its plane are the same (it ended
+// with its bed balance failed by the reset's volume, the grid otherwise the same).
 TEST(StillBedLedger, RestartAfterAnOutflowResetUnderStackMeansKeepsItsBooks) {
   const Bed& b = kGentleFed;
   Files flow;
   ASSERT_NO_FATAL_FAILURE(flow = Flow(b));
   const std::string options = "F 37 3\nF 255 5\nF 222 2\nF 329 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 1\nF 33 10 20\nF 1 J\n";
   const std::string whole = CaseWith(Control(b, options + "K 1 8\nF 2 YRSX\n"), flow, "ledger-whole");
-  ASSERT_EQ(RunBatch(whole), 0) << Tail(whole + "/boogie", 2000);
+  ASSERT_EQ(RunBatch(whole), ExitStatus(-13)) << Tail(whole + "/boogie", 2000);
   const std::string first = CaseWith(Control(b, options + "K 1 4\nF 2 YRSX\n"), flow, "ledger-first");
-  ASSERT_EQ(RunBatch(first), 0) << Tail(first + "/boogie", 2000);
+  ASSERT_EQ(RunBatch(first), ExitStatus(-13)) << Tail(first + "/boogie", 2000);
   ASSERT_GT(ValuesAfter(ReadFile(first + "/boogie"), "Bed outflow move defect: ").back(), 1e-3);
-  const Files files{{"koosurf", flow.at("koosurf")},
-                    {"result", ReadFile(first + "/result.end")},
-                    {"bedres", ReadFile(first + "/bedres.t")},
-                    {"con2res", ReadFile(first + "/con2res.new")},
-                    {"fracres", ReadFile(first + "/fracres.new")}};
+  const Files files = StateAfterAnOutflowReset(first, flow.at("koosurf"));
   const std::string second = CaseWith(Control(b, options + "K 1 4\nF 2 YROSX\n"), files, "ledger-second");
-  ASSERT_EQ(RunBatch(second), 0) << Tail(second + "/boogie", 2000);
-  EXPECT_EQ(ReadFile(second + "/boogie").find("Task O: no file"), std::string::npos);
-  const auto zw = BedLevels(ReadFile(whole + "/bedres.t")), zc = BedLevels(ReadFile(second + "/bedres.t"));
-  const auto pw = PlaneLevels(ReadFile(whole + "/bedres.t")), pc = PlaneLevels(ReadFile(second + "/bedres.t"));
+  ASSERT_EQ(RunBatch(second), ExitStatus(-13)) << Tail(second + "/boogie", 2000);
+  const std::string log = ReadFile(second + "/boogie");
+  EXPECT_EQ(log.find("Task O: no file"), std::string::npos);
+  // The continued run's own plane holds what its grid moved, the way back to the stacks included.
+  EXPECT_NE(log.find("the accumulated-movement plane: holds"), std::string::npos) << Tail(log, 1500);
+  const auto zw = BedLevels(ReadFile(whole + "/bedres.csh")), zc = BedLevels(ReadFile(second + "/bedres.csh"));
+  const auto pw = PlaneLevels(ReadFile(whole + "/bedres.csh")), pc = PlaneLevels(ReadFile(second + "/bedres.csh"));
   double bed = 0.0, plane = 0.0;
   for (int i = 1; i <= b.ni; ++i)
     for (int j = 1; j <= b.nj; ++j) {
@@ -323,12 +367,12 @@ TEST(StillBedLedger, RestartAfterAnOutflowResetUnderStackMeansKeepsItsBooks) {
   EXPECT_LT(bed, 1e-9);
   // The plane is written to six decimals.
   EXPECT_LT(plane, 2e-6);
-  // The continued run's books hold its own grid's change (from the "bedres" it read to the one it
-  // wrote): the sediment's bed change less what the edge rule booked in this run. The edge points
-  // its first means took back to the stacks were left out of its balance, and its edge line read
-  // the whole run's; now they are booked back on that line, and the edge lines of the two halves
-  // add up to the whole run's.
-  const auto z0 = BedLevels(ReadFile(first + "/bedres.t"));
+  // The continued run's grid change (from the "bedres" it read to the one it wrote) is the
+  // sediment's bed change less its edge line: what its own rule moved, and the edge points its first
+  // means took back to the stacks, put back on that line. Those were left out of its balance, and
+  // its edge line read the whole run's; now the edge lines of the two halves add up to the whole
+  // run's.
+  const auto z0 = BedLevels(ReadFile(first + "/bedres.csh"));
   double grid = 0.0;
   for (int i = 2; i <= b.ni; ++i)
     for (int j = 2; j <= b.nj; ++j) {
@@ -343,22 +387,21 @@ TEST(StillBedLedger, RestartAfterAnOutflowResetUnderStackMeansKeepsItsBooks) {
   EXPECT_NEAR(last(first, "Bed outflow move defect: ") + edge, last(whole, "Bed outflow move defect: "), 1e-5);
 }
 
-// The files of a run under F 255 5 whose outflow edge rule F 222 2 had set the inflow and outflow
+// The state of a run under F 255 5 whose outflow edge rule F 222 2 had set the inflow and outflow
 // lines towards the start bed at its last step. The continued run's first means take those points
-// back to the stacks. Under F 222 2 and 3, which book their moves as bed taken out or put in at
-// the edge, the continued run books that as bed put back, where the run before booked it; F 222 1
-// books no edge move and F 222 0 keeps none, and there it stays out of the balance. Booked under
-// F 222 1 to 3 alone, the same files ended with the bed balance failed (-13) under F 222 0.
+// back to the stacks, as that run's next step would have: bed put back at the edge under F 222 2
+// and 3, which set their points on the bed-movement plane and show their moves on "Bed outflow move
+// defect" (the continued run books it as bed put back there); F 222 1 books no edge move and F 222 0
+// keeps none, and there it stays out of the balance. Booked under F 222 1 to 3 alone, the same
+// files ended with the bed balance failed (-13) under F 222 0. F 222 0, 1 and 3 (which act at the
+// outflow of F 37 1 alone) end 0; F 222 2 ends with its balance failed by its own resets of the
+// continued run, as any run of it on this bed does.
 Files FilesAfterAnOutflowReset(const Bed& b, const std::string& options) {
   Files flow;
   EXPECT_NO_FATAL_FAILURE(flow = Flow(b));
   const std::string first = CaseWith(Control(b, options + "F 222 2\nK 1 4\nF 2 YRSX\n"), flow, "ledger-first");
-  EXPECT_EQ(RunBatch(first), 0) << Tail(first + "/boogie", 2000);
-  return {{"koosurf", flow.at("koosurf")},
-          {"result", ReadFile(first + "/result.end")},
-          {"bedres", ReadFile(first + "/bedres.t")},
-          {"con2res", ReadFile(first + "/con2res.new")},
-          {"fracres", ReadFile(first + "/fracres.new")}};
+  EXPECT_EQ(RunBatch(first), ExitStatus(-13)) << Tail(first + "/boogie", 2000);
+  return StateAfterAnOutflowReset(first, flow.at("koosurf"));
 }
 
 const char* const kRestartOptions = "F 37 3\nF 255 5\nF 329 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 1\nF 33 10 20\nF 1 J\n";
@@ -370,24 +413,30 @@ TEST(StillBedLedger, RestartFilesOfAnOutflowResetHoldTheirBooksUnderEveryEdgeRul
     const std::string dir = CaseWith(
         Control(b, std::string(kRestartOptions) + "F 222 " + std::to_string(rule) + "\nK 1 2\nF 2 YROSX\n"), files,
         "ledger-rule");
-    EXPECT_EQ(RunBatch(dir), 0) << "F 222 " << rule << "\n" << Tail(dir + "/boogie", 2000);
+    EXPECT_EQ(RunBatch(dir), rule == 2 ? ExitStatus(-13) : 0) << "F 222 " << rule << "\n" << Tail(dir + "/boogie", 2000);
     const std::string log = ReadFile(dir + "/boogie");
     EXPECT_NE(log.find("The grid of the restart files stood "), std::string::npos) << "F 222 " << rule;
     EXPECT_EQ(log.find("and books it as bed put back at the edge (") != std::string::npos, rule >= 2) << "F 222 " << rule;
     EXPECT_EQ(log.find("the bed balance leaves that out") != std::string::npos, rule <= 1) << "F 222 " << rule;
+    if (rule == 2) {
+      EXPECT_NE(log.find("the outflow edge rule F 222 2 set "), std::string::npos) << Tail(log, 1500);
+    }
   }
 }
 
 // The restart files do not record the options they were written under, but two rules show in
-// them. An outflow edge rule sets the edge points apart from where the sediment put them (the
-// start bed plus the accumulated movement, or the mean of the stacks under F 255 4 and 5) and
-// leaves every other point there: a restart under F 222 0 from the files of a run under F 222 2
-// keeps those points where the rule left them and continues neither run (bed A, F 37 2, 15 + 15
-// steps: 3.3 mm off both at the inflow line, exit 0 with no word). And F 255 4 and 5 leave the
-// grid at the mean of the stacks: the files of a run under another F 255 restarted under them
-// have every point brought to that mean at the first step (bed A, F 255 1 then 5: up to 0.21 m,
-// exit 0 with only the line of that move). Each now says so at its start; the same files under
-// their own options, and the files of a run under F 222 0, say nothing.
+// them under the stack rules. An outflow edge rule sets the edge points apart from the mean of the
+// stacks around them and leaves every other point there: a restart under F 222 0 from the files
+// of a run under F 222 2 keeps those points where the rule left them and continues neither run
+// (bed A, F 37 2, 15 + 15 steps: 3.3 mm off both at the inflow line, exit 0 with no word). And F
+// 255 4 and 5 leave the grid at the mean of the stacks: the files of a run under another F 255
+// restarted under them have every point brought to that mean at the first step (bed A, F 255 1
+// then 5: up to 0.21 m, exit 0 with only the line of that move). Each now says so at its start;
+// the same files under their own options, and the files of a run under F 222 0, say nothing.
+// Without the stacks (F 255 0) the files no longer show F 222 2: its resets are on the
+// bed-movement plane, so the start bed plus the plane is the grid at every point, and the run that
+// wrote them ended with its bed balance failed whenever its rule had moved more than 0.5 % of its
+// bed change.
 TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
   const Bed& b = kGentleFed;
   Files flow;
@@ -404,7 +453,7 @@ TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
     const char* continued;  // options of the restart
     const char* said;       // what the warning says, or nothing
     const char* end;
-  } rows[] = {{"F 37 2\nF 222 2\n", "F 37 2\nF 222 0\n", kEdge, kEdgeEnd},
+  } rows[] = {{"F 37 2\nF 222 2\n", "F 37 2\nF 222 0\n", nullptr, nullptr},
               {"F 37 3\nF 255 5\nF 222 2\n", "F 37 3\nF 255 5\nF 222 0\n", kEdge, kEdgeEnd},
               {"F 37 3\nF 255 1\n", "F 37 3\nF 255 5\n", kStack,
                "this run (F 255 5) brings every point to the mean of the stacks around it at its first step, with no "
@@ -417,14 +466,19 @@ TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.written) + "then\n" + row.continued);
     const std::string first = CaseWith(Control(b, row.written + common + "F 2 YRSX\n"), flow, "ledger-first");
-    ASSERT_EQ(RunBatch(first), 0) << Tail(first + "/boogie", 2000);
-    const Files files{{"koosurf", flow.at("koosurf")},
-                      {"result", ReadFile(first + "/result.end")},
-                      {"bedres", ReadFile(first + "/bedres.t")},
-                      {"con2res", ReadFile(first + "/con2res.new")},
-                      {"fracres", ReadFile(first + "/fracres.new")}};
+    // A run of F 222 2 here moves more than its bed balance allows: it ends with the balance failed
+    // and its state in the ".csh" files.
+    const bool reset = std::string(row.written).find("F 222 2") != std::string::npos;
+    ASSERT_EQ(RunBatch(first), reset ? ExitStatus(-13) : 0) << Tail(first + "/boogie", 2000);
+    const Files files = reset ? StateAfterAnOutflowReset(first, flow.at("koosurf"))
+                              : Files{{"koosurf", flow.at("koosurf")},
+                                      {"result", ReadFile(first + "/result.end")},
+                                      {"bedres", ReadFile(first + "/bedres.t")},
+                                      {"con2res", ReadFile(first + "/con2res.new")},
+                                      {"fracres", ReadFile(first + "/fracres.new")}};
     const std::string second = CaseWith(Control(b, row.continued + common + "F 2 YROSX\n"), files, "ledger-second");
-    ASSERT_EQ(RunBatch(second), 0) << Tail(second + "/boogie", 2000);
+    const bool resets = std::string(row.continued).find("F 222 2") != std::string::npos;
+    ASSERT_EQ(RunBatch(second), resets ? ExitStatus(-13) : 0) << Tail(second + "/boogie", 2000);
     const std::string log = ReadFile(second + "/boogie");
     const size_t at = log.find("Warning: the restart files do not say which options they were written under, but ");
     EXPECT_EQ(at != std::string::npos, row.said != nullptr) << Tail(second + "/boogie", 2000);
@@ -548,7 +602,8 @@ INSTANTIATE_TEST_SUITE_P(Banks, PlaneLedger,
                          CaseName);
 
 INSTANTIATE_TEST_SUITE_P(Options, BedLedger,
-                         ::testing::Values(Case{&kBanks, "F 37 2\nF 222 2\n"}, Case{&kBanks, "F 37 3\nF 255 5\nF 222 2\n"},
+                         ::testing::Values(Case{&kBanks, "F 37 2\nF 222 2\n", ExitStatus(-13)},
+                                           Case{&kBanks, "F 37 3\nF 255 5\nF 222 2\n", ExitStatus(-13)},
                                            Case{&kUnequal, "F 37 2\nF 255 3\n"}, Case{&kUnequal, "F 37 3\nF 255 5\n"},
                                            Case{&kUnequal, "F 37 3\nF 255 4\n"},
                                            Case{&kUnequal, "F 37 2\nF 144 13 0.5\n"}),

@@ -1,7 +1,7 @@
 // The end-of-run balance on states made right and wrong by hand: a box channel whose faces carry
 // the inflow exactly holds, and each wrong state (a face flux scaled by 0.999, a level raised by
 // 2 cm with no inflow, a bed point raised with nothing booked, a size's suspension short by
-// 0.5 %) fails its row.
+// 0.5 %, a bed an outflow edge rule moved) fails its row.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -216,6 +216,63 @@ TEST_F(RunBalanceSediment, BedPointRaisedWithNothingBookedFails) {
   EXPECT_FALSE(Row(booked, "bed volume")->failed) << Row(booked, "bed volume")->detail;
   EXPECT_FALSE(Row(booked, "sediment size 1")->failed) << Row(booked, "sediment size 1")->detail;
 }
+
+// The outflow edge rules (F 222) move grid points where no sediment moved them, and no sediment
+// comes in or goes out for it. The grid's bed here holds 0.001 m3 of sediment brought in, less
+// what an edge rule took out of it or put into it at point (2, 1), a corner of four columns of
+// 2 m2 (a level change there moves twice its volume). The books are the sediment's: the rule's
+// volume fails the bed volume row where it is beyond that row's 0.5 % plus 1e-5 m3, and the
+// outflow edge row where it is beyond 0.5 % by itself, each point's move counted whatever its
+// sign. Before, F 222 2 and 3 were booked as sediment gone out or come in and held whatever they
+// moved; a lowering of 0.52 % held by the 1e-5 m3 room of the bed volume row, and a rise and a
+// lowering of the same volume cancelled.
+struct EdgeRuleCase {
+  const char* name;
+  int rule;          // F 222
+  double out, in;    // m3 the rule took out of the grid's bed and put into it
+  const char* fails; // the first row that fails, or "" where the run holds
+};
+
+class RunBalanceEdgeRule : public RunBalanceSediment, public ::testing::WithParamInterface<EdgeRuleCase> {};
+
+TEST_P(RunBalanceEdgeRule, RuleVolumeIsJudgedAgainstTheSediment) {
+  const EdgeRuleCase& c = GetParam();
+  const double per_m3 = SedimentDensity * 1000.0 * SolidFraction;
+  F222_1 = c.rule;
+  BedOutflowMoveDefect = BedOutflowMoveGross = 0.0;
+  zval[2][1][1] += 0.001;  // the grid's bed has moved before: it is not held
+  BalanceRunStarts(kBalanceSedimentRun);
+  const double booked = 0.001;
+  SizeInflowMass[1] += booked * per_m3;
+  zval[2][1][1] += 0.5 * (booked - c.out + c.in);
+  // The bed-movement plane holds the grid's moves, but for what F 222 1 lowers.
+  Surfaces[1][2][1] += 0.5 * (c.rule == 1 ? booked : booked - c.out + c.in);
+  BedOutflowMoveDefect += (c.out - c.in) * per_m3;
+  BedOutflowMoveGross += (c.out + c.in) * per_m3;
+  const std::vector<BalanceRow> rows = ComputeBalanceRows();
+  const BalanceRow* failed = nullptr;
+  for (const BalanceRow& r : rows)
+    if (r.failed && !failed) failed = &r;
+  EXPECT_EQ(failed ? failed->name : std::string(), c.fails) << (failed ? failed->detail : std::string());
+  if (failed) {
+    EXPECT_NE(failed->detail.find("the outflow edge rule F 222 " + std::to_string(c.rule)), std::string::npos)
+        << failed->detail;
+  }
+  // The grid's change is the sediment's, less what the rule moved: the bed volume row's figure.
+  EXPECT_NEAR(Row(rows, "bed volume")->figure, c.in - c.out, 1e-12);
+  const BalanceRow* edge = Row(rows, "outflow edge");
+  ASSERT_NE(edge, nullptr);
+  EXPECT_NEAR(edge->figure, c.out + c.in, 1e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, RunBalanceEdgeRule,
+    ::testing::Values(EdgeRuleCase{"LoweredByLessThanTheShare", 1, 4.0e-6, 0.0, ""},
+                      EdgeRuleCase{"LoweredByMoreThanTheShareWithinTheRoom", 1, 5.2e-6, 0.0, "outflow edge"},
+                      EdgeRuleCase{"SetBackAtBothEnds", 2, 6.0e-4, 1.0e-4, "bed volume"},
+                      EdgeRuleCase{"RiseAndLoweringCancel", 2, 4.0e-6, 4.0e-6, "outflow edge"},
+                      EdgeRuleCase{"OutflowCornersSetBack", 3, 0.0, 3.0e-4, "bed volume"}),
+    [](const ::testing::TestParamInfo<EdgeRuleCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
 

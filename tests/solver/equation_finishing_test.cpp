@@ -334,9 +334,11 @@ TEST_F(Finishing, VelocityBodyRefusesOtherEquations) {
 // A dead-end cell (grid lines end at it along i and j) whose fluxes take more water out than
 // they bring in keeps that net outflow in its central coefficient (the outflow part of the
 // conservative upwind convection, which the neighbour sums hold only when the fluxes
-// balance); a cell on a through grid line does not. Hand values on one cell with six faces;
-// the fluxes are positive along i, j and k, so a west, south or bottom face with a negative
-// flux carries water out.
+// balance); a cell on a through grid line only where that outflow exceeds its whole central
+// coefficient (its inflow faces gone: a_p would be the diffusion alone, and a pressure
+// difference would drive its velocity without bound). Hand values on one cell with six
+// faces; the fluxes are positive along i, j and k, so a west, south or bottom face with a
+// negative flux carries water out.
 TEST_F(Finishing, NetOutflowEntersTheCentralCoefficient) {
   struct Case {
     const char* name;
@@ -344,6 +346,7 @@ TEST_F(Finishing, NetOutflowEntersTheCentralCoefficient) {
     int group;                // discharge-group mark of the cell
     double added;             // expected rise of Cap
     bool through_i = false;   // the cell has neighbours to the east and west
+    double ap = 0.05;         // Cap before the term
   };
   const Case cases[] = {
       {"out through every face", 2.0, -1.0, 0.5, -0.5, 0.25, -0.25, 0, 4.5},
@@ -352,13 +355,21 @@ TEST_F(Finishing, NetOutflowEntersTheCentralCoefficient) {
       {"out along i only", 3.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0, 2.0},
       {"inflow cell of a discharge group", 2.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1, 0.0},
       {"outflow cell of a discharge group", 0.0, -2.0, 0.0, 0.0, 0.0, 0.0, -2, 0.0},
-      {"out through every face, on a through line", 2.0, -1.0, 0.5, -0.5, 0.25, -0.25, 0, 0.0, true},
+      {"out through every face, on a through line, a_p above the outflow", 2.0, -1.0, 0.5, -0.5, 0.25, -0.25, 0, 0.0,
+       true, 6.0},
+      {"out through every face, on a through line, a_p the diffusion alone", 2.0, -1.0, 0.5, -0.5, 0.25, -0.25, 0, 4.5,
+       true, 0.05},
+      {"out along i, on a through line, a_p equal to the outflow", 3.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0, 0.0, true, 2.0},
+      {"out along i, on a through line, a_p just under it", 3.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0, 2.0, true, 1.9},
+      {"through-flow in balance, on a through line", 1.0, 1.0, 0.3, 0.3, -0.2, -0.2, 0, 0.0, true},
+      {"outflow cell of a discharge group, on a through line", 0.0, -2.0, 0.0, 0.0, 0.0, 0.0, -2, 0.0, true},
   };
   Restore<int*> group_{CgroupMark};
   for (const Case& k : cases) {
     Box box(1, 1, 1);
     box.Diffusion();
     if (k.through_i) box.e[1] = box.w[1] = 1;  // any neighbour number: the line goes on
+    box.ap[1] = k.ap;
     std::vector<int> se{0, 1}, sw{0, 2}, sn{0, 3}, ss{0, 4}, st{0, 5}, sb{0, 6}, mark{0, k.group};
     std::vector<double> flux{0.0, k.e, k.w, k.n, k.s, k.t, k.b};
     Csurfe = se.data();

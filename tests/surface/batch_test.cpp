@@ -137,11 +137,12 @@ TEST(SurfaceRun, DriverEquationsRun) {
   EXPECT_FALSE(FileExists(dir + "/result.end"));
 }
 
-// The backwater levels (F 36 30, also through the switch, and under the factors of F 477),
-// the relaxed update of F 323 2 and the levels that keep the grid whole (F 371) run the
-// channel to its end.
+// The backwater levels (F 36 30, also through the switch, and under the factors of F 477)
+// and the levels that keep the grid whole (F 371) run the channel to its end. (The relaxed
+// update of F 323 2 drifts: a steady run of it is refused, see SurfaceHolds.
+// LevelsFromAPressureWithoutZeroAreRefusedInASteadyRun.)
 TEST(SurfaceRun, BackwaterAndRelaxedUpdatesRun) {
-  for (const char* lines : {"F 36 30\n", "F 36 30\nF 323 1\n", "F 36 2\nF 323 2\n", "F 36 2\nF 477 3\n",
+  for (const char* lines : {"F 36 30\n", "F 36 30\nF 323 1\n", "F 36 2\nF 477 3\n",
                             "F 36 2\nF 371 1 0 0\n", "F 36 2\nF 371 48 0 0\n", "F 36 2\nF 371 9 0 0 1\n"}) {
     std::string dir;
     EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 40 20\nF 2 YWX\n"), &dir), 0) << lines << Tail(dir + "/boogie", 1500);
@@ -263,11 +264,11 @@ TEST(SurfaceRun, MethodsThatCannotMoveTheLevelsSaySo) {
   EXPECT_EQ(Count(ReadFile(dir + "/boogie"), "Warning: F 36 0 moves"), 0);
   EXPECT_EQ(RunCase(Control("F 36 3\nK 1 30 20\nF 2 YWX\n"), &dir), 0);
   EXPECT_EQ(Count(ReadFile(dir + "/boogie"), "F 36 3 shifts the surface to the downstream level of the time series"), 1);
-  // The methods that take the pressure as a head from zero, which drift on a uniform channel,
-  // and F 36 5 in a steady run, warn once and run.
+  // F 36 10, which takes the pressure as a head from zero and drifts on a uniform channel
+  // (here with its reference level held by a reference group), and F 36 5 in a steady run,
+  // warn once and run.
   for (const auto& [lines, warning] : std::vector<std::pair<std::string, std::string>>{
-           {"F 36 10\nG 26 1 1\n", "Warning: F 36 10 moves the reference level"},
-           {"F 36 2\nF 323 2\n", "Warning: F 323 2 raises every level"},
+           {"F 36 10\nG 26 1 1\nG 6 1 0 2 0.1 1000000\n", "Warning: F 36 10 moves the reference level"},
            {"F 36 9\nF 323 1\n", "Warning: F 36 9 with F 323 1 solves the conveyance equation for the levels by point"},
            {"F 36 5\n", "Warning: F 36 5 moves each level by the flow of one time step"},
            {"F 36 1\nF 33 1 10\n", "Warning: F 36 1 moves the levels by the pressure at the surface"}}) {
@@ -322,7 +323,7 @@ TEST(SurfaceRun, SteadyRunRefusesTheSurfaceCellPressure) {
 // F 36 2 and 3 run the corner-level update and the uniform shift to the end, F 36 10 the
 // backwater level equation.
 TEST(SurfaceRun, DirectUpdatesRun) {
-  for (const char* lines : {"F 36 2\n", "F 36 3\n", "F 36 10\nG 26 1 1\n"}) {
+  for (const char* lines : {"F 36 2\n", "F 36 3\n", "F 36 10\nG 26 1 1\nG 6 1 0 2 0.1 1000000\n"}) {
     std::string dir;
     EXPECT_EQ(RunCase(Control(std::string(lines) + "K 1 40 20\nF 2 YWHX\n"), &dir), 0) << lines << Tail(dir + "/boogie", 1500);
     // Four updates; each regrid after one (levels that moved by a negligible amount keep the

@@ -500,23 +500,30 @@ TEST(SurfaceHolds, LevelEquationWithoutAHeldLevelIsRefused) {
 // 0.9 m3/s, started 0.42 m deep parallel to the bed: F 36 2 settles 0.41 to 0.42 m deep in 300
 // iterations. F 36 10 and F 323 2 take the levels from the pressure as a head from zero; they
 // ended 0 after 20000 iterations 0.87 to 0.90 m deep (F 36 10) and 2.37 m deep at the inflow
-// (F 323 2), with those levels in "result.end". A steady run of them stops once the water is
-// half as deep again as the deepest of the start (0.63 m), before it builds a grid on it.
-TEST(SurfaceHolds, LevelsFromAPressureWithoutZeroStopWhenTheyDrift) {
-  for (const char* method : {"F 36 10\n", "F 36 2\nF 323 2 0.3\n"}) {
+// (F 323 2), with those levels in "result.end", and then stopped once the water was half as
+// deep again as the deepest of the start (0.63 m). On drawn river beds they ended 0 before
+// that bound 5 to 60 cm off the steady surface. A steady water run of them is refused before
+// the first iteration (F 36 10 unless a level holds its reference); F 36 10 with the outflow
+// group as its reference group runs.
+TEST(SurfaceHolds, LevelsFromAPressureWithoutZeroAreRefusedInASteadyRun) {
+  const std::string lines = "T drift\nG 1 13 6 4 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 0.9\nF 237 2 0.9\nF 91 11 2\n";
+  for (const auto& [method, message] : std::vector<std::pair<std::string, std::string>>{
+           {"F 36 10\nG 6 1 0 0 0.5 0.01\n", "Error: F 36 10 takes its reference level from the pressure head"},
+           {"F 36 2\nF 323 2 0.3\nG 6 1 0 0 0.5 0.01\n", "Error: F 323 2 raises every level by a tenth"},
+           {"F 36 10\nF 323 1\nG 6 1 0 0 0.5 0.01\n", "Error: F 36 10 takes its reference level from the pressure head"}}) {
     const std::string dir = MakeTempCase("surface-drift");
     WriteFile(dir + "/koosurf", ChannelKoosurf(11, 4, 2.5, 1.0, 1.0 / 1100.0, 0.42));
-    WriteFile(dir + "/control", std::string("T drift\nG 1 13 6 4 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 0.9\n"
-                                            "F 237 2 0.9\nF 91 11 2\nG 6 1 0 0 0.5 0.01\nK 1 20000\nF 2 YWX\n") +
-                                    method);
-    EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << method << Tail(dir + "/boogie", 1500);
+    WriteFile(dir + "/control", lines + "K 1 20000\nF 2 YWX\n" + method);
+    EXPECT_EQ(RunBatch(dir), 1) << method << Tail(dir + "/boogie", 1500);
     const std::string log = ReadFile(dir + "/boogie");
-    EXPECT_NE(log.find(" m deep, more than 0.630 m (1.5 times the largest depth of the start, 0.420 m): the levels of "),
-              std::string::npos)
-        << method << Tail(dir + "/boogie", 1500);
-    EXPECT_EQ(log.find("Iter: 20000,"), std::string::npos) << method;
+    EXPECT_NE(log.find(message), std::string::npos) << method << Tail(dir + "/boogie", 1500);
+    EXPECT_EQ(log.find("Iter: 1,"), std::string::npos) << method;
     EXPECT_FALSE(FileExists(dir + "/result.end")) << method;
   }
+  const std::string dir = MakeTempCase("surface-drift");
+  WriteFile(dir + "/koosurf", ChannelKoosurf(11, 4, 2.5, 1.0, 1.0 / 1100.0, 0.42));
+  WriteFile(dir + "/control", lines + "K 1 200 20\nF 2 YWX\nF 36 10\nG 6 1 0 2 0.5 0.01\n");
+  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
 }
 
 // A 90-degree left bend 8 m wide, 33 x 5 grid points (2 m across): a straight reach of 40 m
