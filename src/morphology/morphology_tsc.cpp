@@ -181,14 +181,10 @@ double FirstStepResidual = -1.0;
 
 // The flow of a sediment run that diverged: the solver's lines give the iterations, the residual
 // and a dump of the cell; the run's last lines said only "Written from morphology due to
-// ErrorBreak 1 in a WaterSolve function". On a bank beside a dry line with three sizes (F 37 2,
-// F 255 0, 1 or 3, steps of 10 s with 20 inner iterations) the flow's velocity residual rose from
-// 0.19 at the first step to 5 at the ninth and diverged at the eleventh (cell 155, a 3.5 cm top
-// cell beside the dry line): the flow did not settle within its steps. 40 inner iterations
-// diverged at the ninth step, steps of 5 s at the 24th; steps of 2 s ran 200 s to a velocity
-// residual of 0.04. A bed that deposits the depth of its water diverges too. The sentence names the step,
-// the cell and its column's depth, the residual after the first step, and how far the bed had
-// moved.
+// ErrorBreak 1 in a WaterSolve function" (the sweep's bank beside a dry line with three sizes,
+// F 37 2 with F 255 0, 1 or 3, diverged at its eleventh step of 10 s in the 3.5 cm top cell of a
+// column two of whose corners stood dry). The sentence names the step, the cell and its column's
+// depth, the residual after the first step, and how far the bed had moved.
 void NameFlowDivergence() {
   if (FlowStopReason != kFlowStopDiverged) return;
   const int c = DefectMaxCell >= 1 && DefectMaxCell <= NoCells ? DefectMaxCell : 0;
@@ -211,11 +207,14 @@ void NameFlowDivergence() {
   if (column)
     std::snprintf(where, sizeof where, " in cell %d of column (%d, %d), whose corners stand %.3f to %.3f m deep", c, ci,
                   cj, shallow, deep);
+  char first[60] = "";
+  if (FirstStepResidual >= 0.0 && Iter > 1)
+    std::snprintf(first, sizeof first, ", %.3g after the first step", FirstStepResidual);
   Log("Error: the flow of the sediment run diverged in its time step %d (%.1f s, steps of %g s with %d inner "
-      "iterations; largest residual %.3g%s, %.3g after the first step); the bed had moved by up to %.4f m from its "
-      "start, %.4f m at that column. A flow that does not settle within its steps (its residual rising from step to "
-      "step) is kept by a shorter time step (F 33); a bed that fills its water column stops a run this way too\n",
-      Iter.load(), stimet.load(), TimeStep, NoInnerIter, ResMax, where, FirstStepResidual, moved, near);
+      "iterations; largest residual %.3g%s%s); the bed had moved by up to %.4f m from its start, %.4f m at that "
+      "column. A flow that does not settle within its steps (its residual rising from step to step) is kept by a "
+      "shorter time step (F 33); a bed that fills its water column stops a run this way too\n",
+      Iter.load(), stimet.load(), TimeStep, NoInnerIter, ResMax, where, first, moved, near);
 }
 
 // 8. Returns false when the run must end (after an error of the flow).

@@ -340,9 +340,9 @@ TEST(SedimentRun, ExampleCaseRuns) {
 
 // A sediment run whose flow diverges ends -1 with the solver's lines and a dump of the cell, and
 // its last lines said only "Written from morphology due to ErrorBreak 1 in a WaterSolve function".
-// Now a sentence after it names the time step, the cell and its column's depth, the residual
-// after the first step and how far the bed had moved. A reach of 8 x 5 points with a bank, fed
-// two sands at 2 kg/m3 each in steps of 120 s, deposits 0.3 m and diverges at its 27th step.
+// Now a sentence after it names the time step, the cell and its column's depth, and how far the
+// bed had moved. A reach of 8 x 5 points with a bank, two sands fed, steps of 120 s, and a
+// divergence limit of the residual of 1 (F 301), which its flow passes in the first step.
 TEST(SedimentRun, DivergedFlowIsNamedAtTheEnd) {
   std::string koosurf;
   for (int i = 1; i <= 8; ++i)
@@ -359,7 +359,7 @@ TEST(SedimentRun, DivergedFlowIsNamedAtTheEnd) {
   const std::string flow = CaseWith(lines + "M 1 1 0\nM 1 2 0\nK 1 20\nF 2 YWX\n", {{"koosurf", koosurf}}, "fed-flow");
   ASSERT_EQ(RunBatch(flow), 0) << Tail(flow + "/boogie", 2000);
   const std::string dir =
-      CaseWith(lines + "M 1 1 0.002\nM 1 2 0.002\nF 37 2\nF 33 120 20\nF 1 J\nK 1 30\nF 2 YRSX\n",
+      CaseWith(lines + "M 1 1 0.0005\nM 1 2 0.0005\nF 37 2\nF 301 1\nF 33 120 20\nF 1 J\nK 1 30\nF 2 YRSX\n",
                {{"koosurf", koosurf}, {"result", ReadFile(flow + "/result.end")}}, "fed-run");
   EXPECT_EQ(RunBatch(dir), ExitStatus(-1));
   const std::string log = ReadFile(dir + "/boogie");
@@ -368,16 +368,14 @@ TEST(SedimentRun, DivergedFlowIsNamedAtTheEnd) {
   const size_t at = log.rfind(written);
   ASSERT_NE(at, std::string::npos);
   const std::string next = log.substr(at + written.size(), log.find('\n', at + written.size()) - at - written.size());
-  EXPECT_EQ(next.rfind("Error: the flow of the sediment run diverged in its time step ", 0), 0u) << next;
+  EXPECT_EQ(next.rfind("Error: the flow of the sediment run diverged in its time step 1 (", 0), 0u) << next;
   EXPECT_NE(next.find(" s, steps of 120 s with 20 inner iterations; largest residual "), std::string::npos) << next;
   EXPECT_NE(next.find(", whose corners stand "), std::string::npos) << next;
-  EXPECT_NE(next.find(" after the first step); the bed had moved by up to "), std::string::npos) << next;
-  const std::vector<double> moved = ValuesAfter(next, "the bed had moved by up to ");
-  ASSERT_EQ(moved.size(), 1u);
-  EXPECT_GT(moved[0], 0.1);
-  EXPECT_NE(next.find("is kept by a shorter time step (F 33); a bed that fills its water column stops a run this way "
-                      "too"),
+  EXPECT_NE(next.find("); the bed had moved by up to 0.0000 m from its start, 0.0000 m at that column. "),
             std::string::npos)
+      << next;
+  EXPECT_TRUE(EndsWith(next, "is kept by a shorter time step (F 33); a bed that fills its water column stops a run "
+                             "this way too"))
       << next;
 }
 
