@@ -295,13 +295,21 @@ void NoteRestartOfAnotherEdgeRule() {
   double edge = 0.0;
   int count = 0, wi = 0, wj = 0;
   const bool stacks = (BedChangeAlgorithm == 4 || BedChangeAlgorithm == 5) && RestartBed();
-  if (!departure(false, &edge, &count, &wi, &wj) && !(stacks && departure(true, &edge, &count, &wi, &wj))) return;
+  const bool plane = departure(false, &edge, &count, &wi, &wj);
+  if (!plane && !(stacks && departure(true, &edge, &count, &wi, &wj))) return;
+  // Under the stack rules the first step takes those points back to the stacks, and nothing sets
+  // them apart again: the run goes on as a run under F 222 0 would (bed A, F 37 3 and F 255 5, 15
+  // steps under F 222 2 and 15 under F 222 0: 0.05 mm off the 30 steps under F 222 0, 6.0 mm off
+  // those under F 222 2). Without them the points stay where the rule left them.
   Log("Warning: the restart files do not say which options they were written under, but %d edge points of '%s' "
       "stand apart from where the sediment put them (up to %.4f m, point (%d, %d)) as an outflow edge rule (F 222 1 "
-      "to 3) sets them, and every other point stands there. This run has F 222 0 and keeps those points where the "
-      "rule left them: it continues neither the run that wrote the files nor a run under F 222 0 from the start. "
-      "Restart with the F 222 of that run to continue it\n",
-      count, BedresPointFile.c_str(), std::fabs(edge), wi, wj);
+      "to 3) sets them, and every other point stands there. This run has F 222 0 %s. Restart with the F 222 of "
+      "that run to continue it\n",
+      count, BedresPointFile.c_str(), std::fabs(edge), wi, wj,
+      plane ? "and keeps those points where the rule left them: it continues neither the run that wrote the files nor "
+              "a run under F 222 0 from the start"
+            : "and its first step takes those points back to the stacks, where no rule sets them apart again: it goes "
+              "on as a run under F 222 0, not as the run that wrote the files");
 }
 
 // A run under F 255 4 or 5 leaves its grid at the mean of the layer stacks around each point

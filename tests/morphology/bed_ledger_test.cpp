@@ -427,8 +427,9 @@ TEST(StillBedLedger, RestartFilesOfAnOutflowResetHoldTheirBooksUnderEveryEdgeRul
 // The restart files do not record the options they were written under, but two rules show in
 // them under the stack rules. An outflow edge rule sets the edge points apart from the mean of the
 // stacks around them and leaves every other point there: a restart under F 222 0 from the files
-// of a run under F 222 2 keeps those points where the rule left them and continues neither run
-// (bed A, F 37 2, 15 + 15 steps: 3.3 mm off both at the inflow line, exit 0 with no word). And F
+// of a run under F 222 2 takes them back to the stacks at its first step and goes on as a run
+// under F 222 0 (bed A, F 37 3, F 255 5, 15 + 15 steps: 0.05 mm off the 30 steps under F 222 0,
+// 6.0 mm off those under F 222 2, exit 0 with no word). And F
 // 255 4 and 5 leave the grid at the mean of the stacks: the files of a run under another F 255
 // restarted under them have every point brought to that mean at the first step (bed A, F 255 1
 // then 5: up to 0.21 m, exit 0 with only the line of that move). Each now says so at its start;
@@ -444,8 +445,9 @@ TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
   const char* const kEdge =
       " edge points of 'bedres' stand apart from where the sediment put them (up to ";
   const char* const kEdgeEnd =
-      "This run has F 222 0 and keeps those points where the rule left them: it continues neither the run that wrote "
-      "the files nor a run under F 222 0 from the start. Restart with the F 222 of that run to continue it\n";
+      "This run has F 222 0 and its first step takes those points back to the stacks, where no rule sets them apart "
+      "again: it goes on as a run under F 222 0, not as the run that wrote the files. Restart with the F 222 of that "
+      "run to continue it\n";
   const char* const kStack = "but the grid of 'bedres' is not the mean of its layer stacks, as a run under F 255 4 or 5 "
                              "leaves it: point (";
   const struct {
