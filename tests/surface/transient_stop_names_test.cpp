@@ -94,7 +94,7 @@ const StopRow kRows[] = {
     {"DriverWater", 0.0, "K 1 185 20\nF 33 0.65 30\nF 179 0 0\nF 2 YRWH\nF 36 10\n",
      "Balance failed: water volume 1.351", "", -13, "(limit 0.9997 m3) at the grid"},
     // From rest, two minutes of F 36 16: over its last minute the line i = 15 carries 7.2 % more
-    // than the groups bring up to it less what the columns up to it store, 3 % over the run; a
+    // than the groups bring up to it less what the columns up to it store, 5.1 % over the run; a
     // running mean from the start of the run evened the start's swing out. A minute longer it
     // ends 0.
     {"FromRestTwoMinutes", 0.0, "K 1 185 20\nF 33 0.65 30\nF 179 0 0\nF 2 YWH\nF 36 16\n",
