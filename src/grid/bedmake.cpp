@@ -196,10 +196,7 @@ void BedMake() {
   // there is no field to carry: the first grid of a run starts from the initial conditions.
   if (Bnocells && RegridFieldsFlag.load() == 1 && (Cxvel_old || FluxesInitialised)) {
     RegridFields();
-    if (DischargeGroupOption > 0 || F314Option2 > 0)
-      SetDefaultDischargeGroups();
-    else
-      SetAllDischargeSurfaces();
+    FindGroupFacesAgain();
     RegridFieldsFlag = 0;
     StopWhenAGroupLostItsFaces();
   }

@@ -220,3 +220,10 @@ void StopWhenAGroupLostItsFaces() {
       Iter.load(), stimet.load());
   EndProcess(-1);
 }
+
+void FindGroupFacesAgain() {
+  if (DischargeGroupOption > 0 || F314Option2 > 0)
+    SetDefaultDischargeGroups();
+  else
+    SetAllDischargeSurfaces();
+}

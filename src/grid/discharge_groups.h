@@ -7,6 +7,9 @@
 // zero-gradient flag (from F 263), and one plan point per (wet) segment of the grid line.
 // Then the surfaces of each rebuilt group are searched again.
 void SetDefaultDischargeGroups();
+// The faces of the discharge groups searched again on a grid built anew: the default groups
+// rebuilt (F 314), or the faces of the groups as given.
+void FindGroupFacesAgain();
 
 // The first group 1..9 with a discharge but no face, 0 when there is none.
 int GroupWithoutFace();

@@ -14,6 +14,7 @@
 
 #include "control/params.h"
 #include "grid/bedmake.h"
+#include "grid/discharge_groups.h"
 #include "grid/metric.h"
 #include "gridgen/gridgen.h"
 #include "model/arrays.h"
@@ -166,6 +167,12 @@ void RebuildGridFromLevels() {
   Unstructure();
   metric();
   BedMake();
+  // The discharge groups were found on the grid built before from "koosurf": the levels of
+  // "bedres" give other cells and faces (a steady surface written before it converged: 1 751
+  // faces on the grid of "koosurf", 1 741 on the restored one), and the flow would take its
+  // inflow and outflow through face numbers of the grid that is gone.
+  FindGroupFacesAgain();
+  StopWhenAGroupLostItsFaces();
 }
 
 // No level of a bed, nor a roughness or a bed form, lies a hundred kilometres off.

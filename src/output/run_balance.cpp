@@ -519,7 +519,13 @@ BalanceRow TransientWater(const std::vector<CellPlace>& place) {
   row.computed = true;
   const double d = (now - gRun.water_start - gRun.water_booked) / 1000.0;
   row.figure = d;
-  row.limit = std::max(1e-3 * now / 1000.0, 1e-3 * WetArea());
+  // The driver's level methods other than the flux level change (below) drift where the others
+  // keep the water to rounding: they are held to 0.1 % of the water alone. The 1 mm over the wet
+  // area, for the rules that keep it, let F 36 10 on a channel 150 m x 10 m (5 m3/s, 120 s from
+  // its steady flow) end 0 with 1.351 m3 of 1 000 m3 made (0.135 %; the floor 1.5 m3).
+  const bool drifts = TimeStep > 1e-8 && SurfaceDriverMethod() && !SurfaceMethodIs(kFluxLevels) &&
+                      !SurfaceMethodIs(kFluxLevelsInInnerLoop);
+  row.limit = drifts ? 1e-3 * now / 1000.0 : std::max(1e-3 * now / 1000.0, 1e-3 * WetArea());
   row.where = "the grid";
   char text[240];
   std::snprintf(text, sizeof text,
@@ -531,8 +537,7 @@ BalanceRow TransientWater(const std::vector<CellPlace>& place) {
   // groups bring puts them: their transient water drifts (F 36 10 on a channel 168 m x 9 m with
   // 4.2 m3/s in and out gained 1.3 m3 in 60 s and 1.6 m3 in 120 s, F 36 30 3.7 m3 in 120 s),
   // and the line that names the failed balance says which method moved the levels.
-  if (TimeStep > 1e-8 && SurfaceDriverMethod() && !SurfaceMethodIs(kFluxLevels) &&
-      !SurfaceMethodIs(kFluxLevelsInInnerLoop)) {
+  if (drifts) {
     char method[400];
     std::snprintf(method, sizeof method,
                   "; F 36 = %d moves the levels to where the flow's pressure or a backwater equation puts them, not by "
@@ -566,8 +571,8 @@ std::vector<BalanceRow> SedimentRows() {
   // raised above the column's water less its depth (1 to 15 % of the bed change of a 50-step run
   // on drawn beds). F 222 2 sets the outer corners of the inflow and outflow columns back to their
   // start bed at every step, F 222 3 every corner of the outflow columns: what that takes away or
-  // puts back was booked as sediment gone out or come in, though none did (11 to 28 % of the bed
-  // change of a fed banked reach, 85 to 176 % without feed). No rule's move is booked: the grid's
+  // puts back was booked as sediment gone out or come in, though none did (4.6 to 28 % of the bed
+  // change on three banked reaches with feed, 40 % and more without). No rule's move is booked: the grid's
   // bed is judged against the sediment's change, so a run whose edge rule moved more than the
   // balance allows ends with the balance failed, the volume and the rule.
   // (A restart under F 222 2 or 3 puts back at the edge what the rule of the run before had set
@@ -673,7 +678,8 @@ std::vector<BalanceRow> SedimentRows() {
     plane.limit = 5e-3 * std::fabs(grid_change) + 1e-5;
     plane.where = "the accumulated-movement plane";
     std::snprintf(text, sizeof text,
-                  "adds up to %.6g m3 where the grid's bed changed by %.6g m3, %.6g m3 of it by the outflow-edge rules",
+                  "adds up to %.6g m3 where the grid's bed changed by %.6g m3, %.6g m3 of it by the lowering of "
+                  "F 222 1, which the plane leaves out",
                   plane_change, grid_change, edge_move);
     plane.detail = text;
     rows.push_back(plane);

@@ -73,6 +73,20 @@ struct Variant {
   bool weight_between_layers = false;  // the piezometric form also on the faces between the cells of a column
 };
 
+// F 113 4 and 7 limit the pressure-difference term of every face flux to 0.2 of the face's own
+// flux. That term is what ties the pressure to the velocities of neighbouring cells; where the
+// water is slow it is nearly gone, and the column velocities alternate from one column to the
+// next (in front of a dry line a column ran upstream at 1.4 times the mean speed). Said once,
+// where the control data set it (a flushed restart that turns to F 113 7 by itself does not).
+void NoteClippedPressureTerm() {
+  if (F113OptionRead != F113Option) return;
+  LogOnce("f113-clipped",
+          "Note: F 113 %d limits the pressure term of every face flux to 0.2 of the face's own flux; where the "
+          "water is slow (eddies, dead water in front of dry ground) the velocities of neighbouring columns may "
+          "alternate, some running upstream: compare with a run without F 113 there\n",
+          F113Option);
+}
+
 Variant SelectVariant() {
   // F 36 11 takes the piezometric head on the faces between columns. Its pressure is the total
   // one (F 181 1, which F 36 11 sets), and that holds the weight of the water in the column as
@@ -95,10 +109,14 @@ Variant SelectVariant() {
   switch (F113Option) {
     case 2: return {Rule::kPlainShallowCut, true, true};
     case 3: return {Rule::kOneSided, true, true};
-    case 4: return {Rule::kOneSidedClipped, true, true};
+    case 4:
+      NoteClippedPressureTerm();
+      return {Rule::kOneSidedClipped, true, true};
     case 5: return {Rule::kSecondOrderThin, false, true};
     case 6: return {Rule::kSecondOrderMean, true, true};
-    case 7: return {Rule::kMeanClipped, true, true};
+    case 7:
+      NoteClippedPressureTerm();
+      return {Rule::kMeanClipped, true, true};
     case 8: return {Rule::kMeanClippedAtTri, false, false};
     default: break;
   }

@@ -20,10 +20,17 @@ void CheckInterfaceList(int c, int n, int f, const char* side) {
 namespace {
 
 // Power-law diffusion conductance of the face s_k between the cell c and its listed
-// neighbour m (horizontal eddy viscosity on every side, no face factor, no floor).
+// neighbour m (horizontal eddy viscosity on every side, no face factor, no floor). The face's
+// viscosity weights each cell's by the other's distance to the face: Fdist1 is the distance of
+// the face's first cell, which is c on an east or north list (the face is the neighbour's west
+// or south face) and m on a west or south one. Taken the other way round there, the lists of
+// one bank and those of the other were given different viscosities, and a bed and its mirror
+// image converged to flows 1.2 % of the mean speed apart.
 double ListConductance(int s, int c, int m) {
   const double d1 = Fdist1[s], d2 = Fdist2[s];
-  const double visc = (d1 * Cgamma[m] + d2 * Cgamma[c]) / (d1 + d2 + 1e-20);
+  const bool neighbourFirst = Fcell1[s] == m && Fcell2[s] == c;
+  const double g1 = neighbourFirst ? Cgamma[m] : Cgamma[c], g2 = neighbourFirst ? Cgamma[c] : Cgamma[m];
+  const double visc = (d1 * g2 + d2 * g1) / (d1 + d2 + 1e-20);
   const double d0 = visc * Fareas[s] / (d1 + d2 + 1e-20);
   const double peclet = std::fabs(Fflux[s]) / (d0 + 1e-20);
   return assembly::PowerLawWeight(peclet) * d0;

@@ -209,3 +209,39 @@ INSTANTIATE_TEST_SUITE_P(Runs, TransientRefused, ::testing::ValuesIn(kRefused),
                          [](const ::testing::TestParamInfo<RefusedRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// F 68 1 and 3 continued from "result" alone (their levels never move, and the grid with the
+// column block refuses a "bedres"): 15 + 15 steps against the uninterrupted 30, on the series
+// whose groups balance. The column block starts from the means of the restored columns; it
+// started from the start values before, and F 68 1 ended 1.1e-2 (U) and 5.2e-2 (k) of each
+// field's largest magnitude from the uninterrupted run. U, k and epsilon within 1e-3 of their
+// largest magnitudes (V, near 0 in this straight channel, within 6.4e-3 of its largest).
+class DepthAveragedRestart : public ::testing::TestWithParam<DriverRow> {};
+
+TEST_P(DepthAveragedRestart, ContinuesFromTheColumns) {
+  const DriverRow& row = GetParam();
+  const int half = kSteps / 2;
+  const std::string whole = MakeCase("da_whole", row.lines, kSteps, Series(0.0, true));
+  ASSERT_EQ(RunBatch(whole), 0) << Tail(whole + "/boogie", 2000);
+  const std::string first = MakeCase("da_first", row.lines, half, Series(0.0, true));
+  ASSERT_EQ(RunBatch(first), 0) << Tail(first + "/boogie", 2000);
+  const std::string second = MakeCase("da_second", row.lines, half, Series(half, true), "YRWHX");
+  WriteFile(second + "/result", ReadFile(first + "/result.end"));
+  ASSERT_EQ(RunBatch(second), 0) << Tail(second + "/boogie", 2000);
+  const std::map<int, std::vector<double>> a = ResultCellValues(whole + "/result.end");
+  const std::map<int, std::vector<double>> b = ResultCellValues(second + "/result.end");
+  ASSERT_GT(a.size(), 50u);
+  ASSERT_EQ(a.size(), b.size());
+  for (int f : {0, 3, 4}) {
+    double largest = 0.0;
+    for (const auto& [c, v] : a) largest = std::max(largest, std::fabs(v[f]));
+    for (const auto& [c, v] : a) EXPECT_NEAR(b.at(c)[f], v[f], 1e-3 * largest) << "field " << f << " cell " << c;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DepthAveragedRestart, ::testing::ValuesIn(kDrivers + 3, kDrivers + 5),
+                         [](const ::testing::TestParamInfo<DriverRow>& info) { return std::string(info.param.name); });
+
+}  // namespace

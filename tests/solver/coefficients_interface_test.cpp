@@ -128,4 +128,60 @@ TEST(InterfaceLists, ListOutsideTheGridIsAGridError) {
   Clear(l);
 }
 
+// The conductance of a listed face is the same whichever side of the cell the list lies on:
+// a cell (viscosity 1) listing three neighbours (viscosity 3) across faces whose first cell
+// lies 0.5 m from it and the second 1.5 m (distances set on the faces: the face's first cell is
+// the listing cell on an east or north list, the neighbour on a west or south one). The face
+// viscosity weights each cell's by the other's distance: (0.5 x 3 + 1.5 x 1) / 2 = 1.5 m from
+// the listing cell's side on every list, so D0 = 1.5 x (1/3) / 2 = 0.25 at zero flux on the
+// neighbour's coefficient toward the cell and the cell's toward it. West and south lists took
+// the two distances the other way round: (1.5 x 3 + 0.5 x 1) / 2 = 2.5, D0 = 0.417, so a bed
+// and its mirror image had different diffusion on their listed faces.
+TEST(InterfaceLists, ConductanceIsTheSameOnEverySide) {
+  struct Case {
+    const char* name;
+    int ci, cj, fi, fj;  // the listing cell's column and the listed column
+    int side;            // kListEast .. kListSouth
+  };
+  const Case cases[] = {
+      {"east", 1, 1, 2, 1, kListEast},
+      {"west", 2, 1, 1, 1, kListWest},
+      {"north", 1, 1, 1, 2, kListNorth},
+      {"south", 1, 2, 1, 1, kListSouth},
+  };
+  for (const Case& k : cases) {
+    BoxSpec spec;
+    spec.nx = 2;
+    spec.ny = 2;
+    spec.nz = 3;
+    const BoxGrid g = MakeGrid(spec);
+    const int c = g.Cell(k.ci, k.cj, 2), f = g.Cell(k.fi, k.fj, 1);
+    F137Option = 1;
+    const ListSideArrays side = ListSideArraysOf(k.side);
+    side.count[c] = 3;
+    side.list[c][0] = f;
+    const bool cellFirst = k.side == kListEast || k.side == kListNorth;
+    for (int m = f; m < f + 3; ++m) {
+      const int s = side.facing[m];
+      (cellFirst ? Fcell1 : Fcell2)[s] = c;
+      Fdist1[s] = cellFirst ? 0.5 : 1.5;
+      Fdist2[s] = cellFirst ? 1.5 : 0.5;
+      Fareas[s] = 1.0 / 3.0;
+      Fflux[s] = 0.0;
+      Cgamma[m] = 3.0;
+    }
+    Cgamma[c] = 1.0;
+    double* toward = k.side == kListEast ? Caw : k.side == kListWest ? Cae : k.side == kListNorth ? Cas : Can;
+    double** coef = k.side == kListEast ? Cae_k : k.side == kListWest ? Caw_k : k.side == kListNorth ? Can_k : Cas_k;
+    ComputeInterfaceCoefficients();
+    for (int n = 0; n < 3; ++n) {
+      EXPECT_NEAR(coef[c][n], 0.25, 1e-12) << k.name << " " << n;
+      EXPECT_NEAR(toward[f + n], 0.25, 1e-12) << k.name << " " << n;
+    }
+    F137Option = 0;
+    side.count[c] = 0;
+    side.list[c][0] = 0;
+  }
+}
+
 }  // namespace

@@ -23,8 +23,9 @@
 namespace {
 
 // "koosurf" of the channel, or of its mirror image (grid line j of the image lies where line
-// 6 - j of the bed does).
-std::string MoundKoosurf(bool mirrored = false) {
+// 6 - j of the bed does); `bank` m per m more rise beyond y = 4 m, the start level `start` at
+// the inflow falling 1/1000.
+std::string MoundKoosurf(bool mirrored = false, double bank = 0.0, double start = 9.6) {
   std::string text;
   char line[160];
   for (int i = 1; i <= 14; ++i)
@@ -32,9 +33,10 @@ std::string MoundKoosurf(bool mirrored = false) {
       const int jj = mirrored ? 6 - j : j;
       const double x = (i - 1) * 4.0, y = (jj - 1) * 1.5;
       const double bed = 9.0 - x / 500.0 + 0.35 * (y / 6.0) * (y / 6.0) +
-                         0.25 * std::exp(-((x - 40.0) * (x - 40.0) + (y - 3.0) * (y - 3.0)) / 8.0);
+                         0.25 * std::exp(-((x - 40.0) * (x - 40.0) + (y - 3.0) * (y - 3.0)) / 8.0) +
+                         bank * std::max(0.0, y - 4.0);
       std::snprintf(line, sizeof line, "%d %d %.4f %.4f %.5f %.5f\n", i, j, x, mirrored ? 6.0 - y : y, bed,
-                    9.6 - x / 1000.0);
+                    start - x / 1000.0);
       text += line;
     }
   return text;
@@ -118,6 +120,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RestartRow{"corner_levels", "F 36 2\nG 6 1 0 0 0.5 0.01\n"},
                       RestartRow{"lid_reference", "F 36 0\nG 6 1 0 0 0.1 0.01\n"}),
     [](const ::testing::TestParamInfo<RestartRow>& i) { return std::string(i.param.name); });
+
+// A steady surface written before it converged (60 iterations) and continued from its files, on
+// the channel with a bank rising 0.6 m per m beyond y = 4 m from a start 0.15 m higher: the
+// restored levels dry columns of the bank that the start wetted (140 cells against 143), and
+// the discharge groups found on the grid of "koosurf" named faces the restored grid no longer
+// has ("Grid error in InitFlowComputation: discharge group 2 refers to surface 529, outside 0 to
+// 5..."), exit -1. The continued run converges and carries the inflow.
+TEST(RestoredSurfaceGrid, OtherCellsTakeTheirOwnGroupFaces) {
+  const std::string dir = MakeTempCase("mound");
+  WriteFile(dir + "/koosurf", MoundKoosurf(false, 0.6, 9.75));
+  const std::string lines = "F 36 2\nG 6 1 0 0 0.5 0.01\n";
+  WriteFile(dir + "/control", MoundControl(false, lines + "K 1 60 20\nF 2 YWHX\n"));
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+  const std::string first = ReadFile(dir + "/boogie");
+  ASSERT_NE(first.find("End Unstructure 143 cells"), std::string::npos);
+  ASSERT_NE(first.rfind("End Unstructure 140 cells"), std::string::npos);
+  WriteFile(dir + "/result", ReadFile(dir + "/result.end"));
+  WriteFile(dir + "/bedres", ReadFile(dir + "/bedres.t"));
+  WriteFile(dir + "/control", MoundControl(false, lines + "K 1 2000 20\nF 2 YRWHX\n"));
+  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("Solution converged"), std::string::npos) << Tail(dir + "/boogie", 1500);
+  EXPECT_NE(log.find("water sections"), std::string::npos);
+  EXPECT_NE(log.find(": holds"), std::string::npos) << Tail(dir + "/boogie", 1500);
+}
 
 // The six residuals of the "Iter: 1" line of a log.
 std::vector<double> FirstResiduals(const std::string& log) {
