@@ -120,12 +120,23 @@ int Nearest(const Span& span, const std::vector<int>& candidates, Span (*spanOf)
 // 1e-7 m apart, one way on a bed and the other way on its mirror image.
 constexpr double kSameDistance = 1e-4;
 
+// Two water depths on the join are the same where they differ by less than this (m): the
+// mirrored bed's grid points carry the same levels.
+constexpr double kSameDepth = 1e-6;
+
 // The column of `to` whose position along the line is nearest to `at`. Of two equally near (a
 // column midway between two), the one nearer the middle of the line: the rule is the same
-// seen from either bank, so a bed and its mirror image link mirrored columns. Only where both
-// are also equally near the middle (the middle column of an odd number, between the two
-// middle ones of the other side) is the lower j taken: `*centred` tells so.
-int NearestColumn(double at, double atWidth, const BlockRecord& to, const Line& line, bool* centred) {
+// seen from either bank, so a bed and its mirror image link mirrored columns. Where both are
+// also equally near the middle (the middle column of an odd number, between the two middle
+// ones of the other side), the one with the deeper water on the join: on a bed and its mirror
+// image that is again the same column seen from either bank (the middle column had been linked
+// to the lower j alone, and the two images of a drawn bed stood 8.2e-2 of the mean speed
+// apart). Where the two are as deep as each other, the side of the join (lower or higher j,
+// `deeperSide` -1 or +1) whose water is deeper in the first of the grid points mirrored across
+// the blocks that differ (MirrorDeeperSide). Only on a bed that is its own mirror image
+// (`deeperSide` 0) is the lower j taken: `*centred` tells so.
+int NearestColumn(double at, double atWidth, const BlockRecord& to, const Line& line, const std::vector<double>& depth,
+                  int deeperSide, bool* centred) {
   int best = 0;
   double diff = 1e20;
   *centred = false;
@@ -144,11 +155,50 @@ int NearestColumn(double at, double atWidth, const BlockRecord& to, const Line& 
         best = k;
         *centred = false;
       } else if (mk <= mb + same) {
-        *centred = true;
+        const bool kDeeper = depth[k] > depth[best] + kSameDepth || (depth[k] >= depth[best] - kSameDepth && deeperSide > 0);
+        const bool bestDeeper = depth[best] > depth[k] + kSameDepth || (depth[best] >= depth[k] - kSameDepth && deeperSide < 0);
+        if (kDeeper) {
+          diff = std::min(diff, d);
+          best = k;
+        }
+        *centred = !kDeeper && !bestDeeper;
       }
     }
   }
   return best;
+}
+
+// Which half of the two blocks holds the deeper water, seen across their width: the grid
+// points of each block's point lines (from the join outward) are compared with their mirror
+// points (j and jstart - 1 + jend - j), nearest the middle first; the first pair whose water
+// depths differ decides: -1 the lower j, +1 the higher, 0 where every pair is as deep (the bed
+// is its own mirror image). On a bed and its mirror image the answers are opposite, so the
+// middle column of an odd number is linked to mirrored columns.
+int MirrorDeeperSide(const InterfaceSide& A, const InterfaceSide& B) {
+  auto depth = [](int i, int j) {
+    if (i < 0 || j < 0 || i >= StructRows || j >= StructCols) return 0.0;
+    return std::max(zval[i][j][znumber] - zval[i][j][1], 0.0);
+  };
+  for (const InterfaceSide* side : {&B, &A}) {
+    const BlockRecord& r = BlockTable[side->block];
+    const int lo = r.jstart - 1, hi = r.jend;
+    const int first = r.istart - 1, last = r.iend;
+    // Point lines from the join outward.
+    const int join = std::clamp(side->line, first, last);
+    for (int d = 0; d <= last - first; ++d)
+      for (int e = 0; e < (d == 0 ? 1 : 2); ++e) {
+        const int i = e == 0 ? join - d : join + d;
+        if (i < first || i > last) continue;
+        for (int n = (hi - lo) / 2; n >= 0; --n) {
+          const int j1 = lo + n, j2 = hi - n;
+          if (j1 >= j2) continue;
+          const double a = depth(i, j1), b = depth(i, j2);
+          if (a > b + kSameDepth) return -1;
+          if (b > a + kSameDepth) return 1;
+        }
+      }
+  }
+  return 0;
 }
 
 bool ColumnsInRange(const BlockRecord& r, int line) {
@@ -200,14 +250,27 @@ void ConnectInterfaceBlocks() {
   static std::vector<int> cellsA, cellsB;
   Positions(ra, lineA, &posA);
   Positions(rb, lineB, &posB);
+  // The water depth of every column on the join: from the foot of its lowest face on the line
+  // to the top of its highest.
+  static std::vector<double> depthA, depthB;
+  auto depths = [](const InterfaceSide& side, const BlockRecord& r, Span (*spanOf)(int), std::vector<double>* out) {
+    out->assign(StructCols, 0.0);
+    for (int j = r.jstart; j <= r.jend; ++j) {
+      ColumnCells(side.line, j, &cellsA);
+      if (!cellsA.empty()) (*out)[j] = spanOf(cellsA.back()).high - spanOf(cellsA.front()).low;
+    }
+  };
+  depths(A, ra, SpanE, &depthA);
+  depths(B, rb, SpanW, &depthB);
+  const int deeperSide = MirrorDeeperSide(A, B);
   bool centred = false;
   for (int j = ra.jstart; j <= ra.jend; ++j) {
-    const int jB = NearestColumn(posA.pos[j], posA.width[j], rb, posB, &centred);
+    const int jB = NearestColumn(posA.pos[j], posA.width[j], rb, posB, depthB, deeperSide, &centred);
     if (jB == 0) continue;
     if (centred)
       LogOnce("interface-centred",
               "Warning: F 348: column %d of block %d lies midway between columns %d and %d of block %d at the "
-              "middle of the join and is linked to column %d only, so the flow there is not the mirror image of "
+              "middle of the join, both as deep, and is linked to column %d only, so the flow there is not the mirror image of "
               "the flow on the mirrored bed; columns that do not split one of the other side at the middle of "
               "the join (an even number on the coarser side) avoid it\n",
               j, A.block, jB, jB + 1, B.block, jB);
@@ -220,12 +283,12 @@ void ConnectInterfaceBlocks() {
     }
   }
   for (int k = rb.jstart; k <= rb.jend; ++k) {
-    const int jA = NearestColumn(posB.pos[k], posB.width[k], ra, posA, &centred);
+    const int jA = NearestColumn(posB.pos[k], posB.width[k], ra, posA, depthA, deeperSide, &centred);
     if (jA == 0) continue;
     if (centred)
       LogOnce("interface-centred-b",
               "Warning: F 348: column %d of block %d lies midway between columns %d and %d of block %d at the "
-              "middle of the join and is linked to column %d only, so the flow there is not the mirror image of "
+              "middle of the join, both as deep, and is linked to column %d only, so the flow there is not the mirror image of "
               "the flow on the mirrored bed; columns that do not split one of the other side at the middle of "
               "the join (an even number on the coarser side) avoid it\n",
               k, B.block, jA, jA + 1, A.block, jA);

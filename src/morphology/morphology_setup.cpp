@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "control/control_table.h"
 #include "control/params.h"
@@ -293,13 +295,71 @@ void NoteRestartOfAnotherEdgeRule() {
   double edge = 0.0;
   int count = 0, wi = 0, wj = 0;
   const bool stacks = (BedChangeAlgorithm == 4 || BedChangeAlgorithm == 5) && RestartBed();
-  if (!departure(false, &edge, &count, &wi, &wj) && !(stacks && departure(true, &edge, &count, &wi, &wj))) return;
+  const bool plane = departure(false, &edge, &count, &wi, &wj);
+  if (!plane && !(stacks && departure(true, &edge, &count, &wi, &wj))) return;
+  // Under the stack rules the first step takes those points back to the stacks, and nothing sets
+  // them apart again: the run goes on as a run under F 222 0 would (bed A, F 37 3 and F 255 5, 15
+  // steps under F 222 2 and 15 under F 222 0: 0.05 mm off the 30 steps under F 222 0, 6.0 mm off
+  // those under F 222 2). Without them the points stay where the rule left them.
   Log("Warning: the restart files do not say which options they were written under, but %d edge points of '%s' "
       "stand apart from where the sediment put them (up to %.4f m, point (%d, %d)) as an outflow edge rule (F 222 1 "
-      "to 3) sets them, and every other point stands there. This run has F 222 0 and keeps those points where the "
-      "rule left them: it continues neither the run that wrote the files nor a run under F 222 0 from the start. "
-      "Restart with the F 222 of that run to continue it\n",
-      count, BedresPointFile.c_str(), std::fabs(edge), wi, wj);
+      "to 3) sets them, and every other point stands there. This run has F 222 0 %s. Restart with the F 222 of "
+      "that run to continue it\n",
+      count, BedresPointFile.c_str(), std::fabs(edge), wi, wj,
+      plane ? "and keeps those points where the rule left them: it continues neither the run that wrote the files nor "
+              "a run under F 222 0 from the start"
+            : "and its first step takes those points back to the stacks, where no rule sets them apart again: it goes "
+              "on as a run under F 222 0, not as the run that wrote the files");
+}
+
+// A run under F 255 4 or 5 leaves its grid at the mean of the layer stacks around each point
+// (but for the edge points of an outflow edge rule). The grid of a sediment run under another
+// F 255 is not: read with its "fracres" under F 255 4 or 5, the first step brings every point to
+// the mean of the stacks around it, a move of no sediment that holds the volume (bed A, 15 steps
+// under F 37 3 and F 255 1, then 15 under F 255 5: points moved by up to 0.2103 m, the bed 0.21 m
+// off the 30 steps under F 255 1, exit 0 with only the line of the first step's move). The log
+// says that the files were written under another rule.
+void NoteRestartOfAnotherStackRule() {
+  if ((BedChangeAlgorithm != 4 && BedChangeAlgorithm != 5) || !RestartBed() || AlldataLoaded || !Surfaces ||
+      SurfacesPlanes < 2)
+    return;
+  const size_t n = BedresPointPosition.size();
+  if (n != static_cast<size_t>(StructRows) * StructCols) return;
+  bool moved = false;
+  for (size_t k = 0; k < n && !moved; ++k)
+    moved = BedresPointPosition[k] >= 0 && Surfaces[1][k / StructCols][k % StructCols] != 0.0;
+  if (!moved) return;
+  std::vector<double> gap(n, 0.0);
+  double largest = 0.0;
+  int wi = 0, wj = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
+    double level;
+    if (BedresPointPosition[k] < 0 || i > StructRows - 2 || j > StructCols - 2 || !StackPointLevel(i, j, &level)) continue;
+    gap[k] = level - zval[i][j][1];
+    if (!OutflowEdgeBandPoint(i, j) && std::fabs(gap[k]) > std::fabs(largest)) {
+      largest = gap[k];
+      wi = i;
+      wj = j;
+    }
+  }
+  // A level changed by hand moves the volume too, and the first step refuses it with its line.
+  double volume = 0.0, area = 0.0;
+  for (int i = 1; i < StructRows; ++i)
+    for (int j = 1; j < StructCols; ++j) {
+      double d = 0.0;
+      for (const auto& [a, c] : {std::pair{i, j}, {i - 1, j}, {i - 1, j - 1}, {i, j - 1}})
+        d += gap[static_cast<size_t>(a) * StructCols + c];
+      volume += ColumnArea[i][j] * 0.25 * d;
+      area += ColumnArea[i][j];
+    }
+  if (std::fabs(largest) <= 1e-4 || std::fabs(volume) > 1e-5 + 1e-6 * area) return;
+  Log("Warning: the restart files do not say which options they were written under, but the grid of '%s' is not "
+      "the mean of its layer stacks, as a run under F 255 4 or 5 leaves it: point (%d, %d) stands %.4f m off that "
+      "mean. The files were written under another F 255; this run (F 255 %d) brings every point to the mean of the "
+      "stacks around it at its first step, with no sediment moving, and continues neither that run nor a run under "
+      "F 255 %d from the start. Restart with the F 255 of that run to continue it\n",
+      BedresPointFile.c_str(), wi, wj, std::fabs(largest), BedChangeAlgorithm, BedChangeAlgorithm);
 }
 
 // F 310 2: the lowest movable level follows the restart stack.
@@ -509,6 +569,7 @@ void SetUpRun() {
   ForColumns(InitColumn);
   RefuseStacklessRestart();
   NoteRestartOfAnotherEdgeRule();
+  NoteRestartOfAnotherStackRule();
   if (F310_1 == 2 && RestartBed()) LowestLevelFromStack();
   if (F417Option > 0 && Bsizevalue)
     for (int s = 0; s <= NoSizes; ++s)

@@ -25,6 +25,7 @@
 #include "flow/section_helpers.h"
 #include "grid/column_averages.h"
 #include "grid/discharge_groups.h"
+#include "grid/grid_index.h"
 #include "grid/grid_services.h"
 #include "model/arrays.h"
 #include "model/previous_fields.h"
@@ -175,9 +176,51 @@ bool FlowPass() {
   return true;
 }
 
+// The largest residual of the flow at the end of the run's first time step (-1 before it).
+double FirstStepResidual = -1.0;
+
+// The flow of a sediment run that diverged: the solver's lines give the iterations, the residual
+// and a dump of the cell; the run's last lines said only "Written from morphology due to
+// ErrorBreak 1 in a WaterSolve function" (the sweep's bank beside a dry line with three sizes,
+// F 37 2 with F 255 0, 1 or 3, diverged at its eleventh step of 10 s in the 3.5 cm top cell of a
+// column two of whose corners stood dry). The sentence names the step, the cell and its column's
+// depth, the residual after the first step, and how far the bed had moved.
+void NameFlowDivergence() {
+  if (FlowStopReason != kFlowStopDiverged) return;
+  const int c = DefectMaxCell >= 1 && DefectMaxCell <= NoCells ? DefectMaxCell : 0;
+  int ci = 0, cj = 0;
+  const bool column = c > 0 && CellColumn(c, &ci, &cj) && ci >= 1 && cj >= 1 && ci < StructRows && cj < StructCols;
+  double moved = 0.0, near = 0.0, shallow = HUGE_VAL, deep = -HUGE_VAL;
+  if (Surfaces && SurfacesPlanes > 0)
+    for (int i = 0; i < StructRows; ++i)
+      for (int j = 0; j < StructCols; ++j) {
+        const double d = std::fabs(zval[i][j][1] - Surfaces[0][i][j]);
+        if (!std::isfinite(d)) continue;
+        moved = std::max(moved, d);
+        if (!column || i < ci - 1 || i > ci || j < cj - 1 || j > cj) continue;
+        near = std::max(near, d);
+        const double h = zval[i][j][znumber] - zval[i][j][1];
+        shallow = std::min(shallow, h);
+        deep = std::max(deep, h);
+      }
+  char where[160] = "";
+  if (column)
+    std::snprintf(where, sizeof where, " in cell %d of column (%d, %d), whose corners stand %.3f to %.3f m deep", c, ci,
+                  cj, shallow, deep);
+  char first[60] = "";
+  if (FirstStepResidual >= 0.0 && Iter > 1)
+    std::snprintf(first, sizeof first, ", %.3g after the first step", FirstStepResidual);
+  Log("Error: the flow of the sediment run diverged in its time step %d (%.1f s, steps of %g s with %d inner "
+      "iterations; largest residual %.3g%s%s); the bed had moved by up to %.4f m from its start, %.4f m at that "
+      "column. A flow that does not settle within its steps (its residual rising from step to step) is kept by a "
+      "shorter time step (F 33); a bed that fills its water column stops a run this way too\n",
+      Iter.load(), stimet.load(), TimeStep, NoInnerIter, ResMax, where, first, moved, near);
+}
+
 // 8. Returns false when the run must end (after an error of the flow).
 bool WaterFlow(bool* time_advanced) {
   const double start = stimet;
+  if (Iter == 1) FirstStepResidual = -1.0;
   for (int l = 1; l <= Run.groups; ++l) {
     // A group number that no block carries has no cells: nothing to compute.
     if (!GroupCarried(l)) continue;
@@ -200,9 +243,11 @@ bool WaterFlow(bool* time_advanced) {
       const double t0 = omp_get_wtime();
       if (FlowPass()) *time_advanced = true;
       Run.water_time += omp_get_wtime() - t0;
+      if (Iter == 1 && ErrorBreak == 0) FirstStepResidual = ResMax;
     }
     if (ErrorBreak == 1) {
       Log("Written from morphology due to ErrorBreak %d in a WaterSolve function\n", ErrorBreak.load());
+      NameFlowDivergence();
       SetWriteReasonText("Written from morphology due to error");
       WriteOutputFiles();
       return false;

@@ -519,7 +519,13 @@ BalanceRow TransientWater(const std::vector<CellPlace>& place) {
   row.computed = true;
   const double d = (now - gRun.water_start - gRun.water_booked) / 1000.0;
   row.figure = d;
-  row.limit = std::max(1e-3 * now / 1000.0, 1e-3 * WetArea());
+  // The driver's level methods other than the flux level change (below) drift where the others
+  // keep the water to rounding: they are held to 0.1 % of the water alone. The 1 mm over the wet
+  // area, for the rules that keep it, let F 36 10 on a channel 150 m x 10 m (5 m3/s, 120 s from
+  // its steady flow) end 0 with 1.351 m3 of 1 000 m3 made (0.135 %; the floor 1.5 m3).
+  const bool drifts = TimeStep > 1e-8 && SurfaceDriverMethod() && !SurfaceMethodIs(kFluxLevels) &&
+                      !SurfaceMethodIs(kFluxLevelsInInnerLoop);
+  row.limit = drifts ? 1e-3 * now / 1000.0 : std::max(1e-3 * now / 1000.0, 1e-3 * WetArea());
   row.where = "the grid";
   char text[240];
   std::snprintf(text, sizeof text,
@@ -531,8 +537,7 @@ BalanceRow TransientWater(const std::vector<CellPlace>& place) {
   // groups bring puts them: their transient water drifts (F 36 10 on a channel 168 m x 9 m with
   // 4.2 m3/s in and out gained 1.3 m3 in 60 s and 1.6 m3 in 120 s, F 36 30 3.7 m3 in 120 s),
   // and the line that names the failed balance says which method moved the levels.
-  if (TimeStep > 1e-8 && SurfaceDriverMethod() && !SurfaceMethodIs(kFluxLevels) &&
-      !SurfaceMethodIs(kFluxLevelsInInnerLoop)) {
+  if (drifts) {
     char method[400];
     std::snprintf(method, sizeof method,
                   "; F 36 = %d moves the levels to where the flow's pressure or a backwater equation puts them, not by "

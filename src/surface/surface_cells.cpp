@@ -5,6 +5,7 @@
 // block and carries it to the bed of the block in front of it.
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -1110,14 +1111,34 @@ void StopOnRowDefect(const BlockRecord& r, const RowContinuity& c, int block) {
 // the volume keeping add and take water beside that; where the two do not close, the sections
 // drift off the inflow in a surface that has long settled (a bank channel whose inflow and
 // outflow lines F 353 1 sets: 2.4 to 6.4 % more than the inflow after 1 200 s, up to 14 % with
-// shorter steps). Each line's defect is kept as a running mean over the last minute.
-constexpr double kSectionDefectTime = 60.0;  // s
+// shorter steps).
+// A run is judged by the balance between the sections over a part of it: the water that passed
+// each grid line against the water the discharge groups brought upstream of it less what the
+// columns up to the line gained over that part, from the levels at its start to those at the
+// run's end. A flow that settles or swings and keeps its water closes it whatever its last step
+// shows; a rule that makes or loses water between two sections does not. Neither the state of
+// one step nor a running mean of the steps' defects tells them apart: F 36 11 continuing a
+// steady flow over a part-width sill (120 m x 8 m, 3 m3/s) swung from +3.4 % at 210 s to -3.1 %
+// at its last step at 300 s with a minute's running mean under 2 %, and its balance over the
+// 300 s is 0.6 %; judging the last step stopped a settling drawdown beside a bank.
+struct SectionStep {
+  double dt = 0.0;
+  std::vector<double> before, carried, brought;  // row water before the step; m3 through and to each line
+};
 struct SectionRecord {
-  std::vector<double> before;  // water of each row of columns before the columns move (m3)
-  std::vector<double> mean;    // running mean of each line's defect (m3/s)
-  double elapsed = 0.0;        // s the mean has run
+  std::vector<double> before;   // water of each row of columns before the columns move (m3)
+  std::vector<double> first;    // water of each row when the run began (m3)
+  std::vector<double> start;    // water of each row when the part after the first two minutes began (m3)
+  std::vector<double> carried;  // water through each grid line over the run (m3)
+  std::vector<double> brought;  // water the groups brought up to each line over the run (m3)
+  std::vector<double> judgedCarried, judgedBrought;  // the same over the part after the first two minutes
+  std::vector<double> step;     // each line's defect in the last step, storage counted (m3/s)
+  std::deque<SectionStep> recent;  // the steps of the last minute
+  double elapsed = 0.0;         // s the run has had
+  double judged = 0.0;          // s of the part after the first two minutes
 };
 std::map<int, SectionRecord> SectionDefects;
+constexpr double kSectionMinute = 60.0;  // s
 
 std::vector<double> RowWater(const BlockRecord& r) {
   std::vector<double> w(static_cast<size_t>(r.iend - r.istart + 1), 0.0);
@@ -1140,35 +1161,87 @@ double RowGroupInflow(const BlockRecord& r, int i) {
 
 void NoteSectionsBefore(const BlockRecord& r, int block) { SectionDefects[block].before = RowWater(r); }
 
-// Updates the running means after the step; the worst line, its defect and its discharge.
+// The balance of the sections over a part of the run: the worst grid line, the water that
+// passed it per second, what the groups brought up to it per second, what the columns up to it
+// gained per second, and its defect (the first less the other two).
 struct SectionDefect {
   int line = 0;
-  double defect = 0.0, discharge = 0.0, brought = 0.0;
+  double defect = 0.0, discharge = 0.0, brought = 0.0, stored = 0.0, seconds = 0.0;
 };
-SectionDefect WorstSection(const BlockRecord& r, int block) {
-  SectionRecord& s = SectionDefects[block];
-  const std::vector<double> after = RowWater(r);
+SectionDefect SectionBalance(const BlockRecord& r, const std::vector<double>& carried,
+                             const std::vector<double>& brought, const std::vector<double>& from,
+                             const std::vector<double>& to, double seconds) {
   SectionDefect worst;
-  if (s.before.size() != after.size() || after.size() < 2) return worst;
-  const size_t lines = after.size() - 1;
-  if (s.mean.size() != lines) s.mean.assign(lines, 0.0);
-  s.elapsed += TimeStep;
-  const double weight = MeanWeight(s.elapsed, kSectionDefectTime);
-  double stored = 0.0, brought = 0.0;
-  for (size_t k = 0; k < lines; ++k) {
-    const int i = r.istart + static_cast<int>(k);
-    stored += (after[k] - s.before[k]) / TimeStep;
-    brought += RowGroupInflow(r, i);
-    const double line = LineDischarge(r, i);
-    s.mean[k] += weight * (line - brought + stored - s.mean[k]);
-    if (std::fabs(s.mean[k]) > std::fabs(worst.defect)) worst = {i, s.mean[k], line, brought};
+  if (!(seconds > 0.0) || from.size() != to.size() || carried.size() + 1 != to.size()) return worst;
+  double gained = 0.0;
+  for (size_t k = 0; k < carried.size(); ++k) {
+    gained += to[k] - from[k];
+    const double d = (carried[k] - brought[k] + gained) / seconds;
+    if (worst.line == 0 || std::fabs(d) > std::fabs(worst.defect))
+      worst = {r.istart + static_cast<int>(k), d, carried[k] / seconds, brought[k] / seconds, gained / seconds, seconds};
   }
   return worst;
 }
 
+// Books the step into the sums of the run, of its last minute and, from `after` seconds of the
+// run on, of its part after the first two minutes.
+void BookSectionStep(const BlockRecord& r, int block, double after) {
+  SectionRecord& s = SectionDefects[block];
+  const std::vector<double> water = RowWater(r);
+  if (s.before.size() != water.size() || water.size() < 2) return;
+  const size_t lines = water.size() - 1;
+  if (s.carried.size() != lines || Iter.load() <= 1) {  // a new run (a process may run several)
+    s = SectionRecord{s.before};
+    s.first = s.before;
+    for (auto* v : {&s.carried, &s.brought, &s.judgedCarried, &s.judgedBrought, &s.step}) v->assign(lines, 0.0);
+  }
+  const bool judged = s.elapsed >= after - 1e-6;
+  if (judged && s.start.empty()) s.start = s.before;
+  s.elapsed += TimeStep;
+  if (judged) s.judged += TimeStep;
+  SectionStep now{TimeStep, s.before, std::vector<double>(lines, 0.0), std::vector<double>(lines, 0.0)};
+  double stored = 0.0, brought = 0.0;
+  for (size_t k = 0; k < lines; ++k) {
+    const int i = r.istart + static_cast<int>(k);
+    stored += (water[k] - s.before[k]) / TimeStep;
+    brought += RowGroupInflow(r, i);
+    const double line = LineDischarge(r, i);
+    s.step[k] = line - brought + stored;
+    now.carried[k] = line * TimeStep;
+    now.brought[k] = brought * TimeStep;
+    s.carried[k] += now.carried[k];
+    s.brought[k] += now.brought[k];
+    if (judged) {
+      s.judgedCarried[k] += now.carried[k];
+      s.judgedBrought[k] += now.brought[k];
+    }
+  }
+  s.recent.push_back(std::move(now));
+  double kept = 0.0;
+  for (const SectionStep& k : s.recent) kept += k.dt;
+  while (s.recent.size() > 1 && kept - s.recent.front().dt >= kSectionMinute - 1e-6) {
+    kept -= s.recent.front().dt;
+    s.recent.pop_front();
+  }
+}
+
+// The balance of the sections over the last minute of the run.
+SectionDefect LastMinuteBalance(const BlockRecord& r, const SectionRecord& s, const std::vector<double>& water) {
+  if (s.recent.empty()) return {};
+  const size_t lines = s.carried.size();
+  std::vector<double> carried(lines, 0.0), brought(lines, 0.0);
+  double seconds = 0.0;
+  for (const SectionStep& k : s.recent) {
+    seconds += k.dt;
+    for (size_t m = 0; m < lines; ++m) carried[m] += k.carried[m], brought[m] += k.brought[m];
+  }
+  return SectionBalance(r, carried, brought, s.recent.front().before, water, seconds);
+}
+
 // The end of a run whose sections, storage counted, stay off the water the groups bring by more
-// than 2 % of their inflow over the last minute: the run stops with exit code -1 and no result,
-// naming the rule, the line and the figure. No surface-cell rule brings such a run back:
+// than 2 % of their inflow over the part of it that is judged: the run stops with exit code -1
+// and no result, naming the rule, the line and the figure. No surface-cell rule brings such a
+// run back:
 // - the velocity rules F 36 13 and 14 move a column by the current through its surface, not by
 //   its balance (a straight channel of 168 m x 9 m: F 36 14 6.0 % after 600 s; over a sill with
 //   the outlet level held F 36 13 19 %), and their blends F 36 15, 17 and 19 share it (F 36 19
@@ -1181,30 +1254,101 @@ SectionDefect WorstSection(const BlockRecord& r, int block) {
 //   depth fell dry;
 // - the top pressure rule F 36 1 moves a column by its top cell's pressure head alone (a drawn
 //   bed: 3 to 16 times the inflow).
-// These ended 0 before with the warning. A run from rest is judged after its first two minutes,
-// a run that continues a steady flow after its first minute (ContinuesASteadyFlow above).
+// These ended 0 before with the warning. The part judged: the whole run of one that continues a
+// flow that had run two minutes since rest (a steady flow: ContinuesASteadyFlow above); of any
+// other, once it has run two minutes since rest: its last minute, or the part after the first
+// two minutes and its whole run together. A start from rest takes up its discharge over its
+// first minutes with its water moved between the sections, and the flow gives it back after the
+// two minutes, as fast as the level rule lets it: F 36 11, which moves a column by a tenth of its
+// balance, from rest on a straight channel at its normal depth moved 21 % over its first two
+// minutes and 5.5 % over the 480 s after them, 0.15 % over its 600 s and 1.0 % over its last
+// minute; from a surface parallel to the bed of a channel 240 m x 8 m 29 % over its first two
+// minutes, 43 % over its third, 23 % over the next four and 1.4 % over its twentieth. A run that
+// holds over its last minute has settled; one that still swings at its end holds when it keeps
+// its water both after the first two minutes and over the whole run. The whole run alone is no
+// measure: the start's loan can stand against a defect that stays (F 36 11 with F 353 1 on the
+// same straight channel: 1.1 % over its 600 s, 5.8 % into the outflow column over its last
+// minute). A run of less than a minute after its first two minutes is judged on its last minute
+// alone, and a shorter run says in "boogie" that it was not judged, with the figure it had.
 constexpr double kSectionDefectBound = 0.02;   // of the inflow
 constexpr double kSectionDefectAfter = 120.0;  // s of a run from rest
+std::string SectionSpan(const SectionDefect& w, const char* what) {
+  char text[160];
+  std::snprintf(text, sizeof text, "over the %.1f seconds %s", w.seconds, what);
+  return text;
+}
 void StopOnSectionDefect(const BlockRecord& r, int block) {
-  const SectionDefect w = WorstSection(r, block);
-  if (Iter.load() < iterGlobalMax || w.line == 0) return;
+  const double after = JudgedAfter(kSectionDefectAfter);
+  BookSectionStep(r, block, after);
+  if (Iter.load() < iterGlobalMax) return;
+  const SectionRecord& s = SectionDefects[block];
+  if (s.carried.empty()) return;
+  const std::vector<double> water = RowWater(r);
   double inflow = 0.0;
   for (double g : GroupInflow) inflow += std::max(g, 0.0) * 0.001;
-  const double elapsed = SectionDefects[block].elapsed, after = JudgedAfter(kSectionDefectAfter);
-  if (elapsed < after - 1e-6) {
+  if (!(inflow > 0.0)) return;
+  auto percent = [&](double q) { return 100.0 * std::fabs(q) / inflow; };
+  const bool whole = after <= 1e-6;
+  const SectionDefect run = SectionBalance(r, s.carried, s.brought, s.first, water, s.elapsed);
+  if (run.line == 0) return;
+  if (s.elapsed < after - 1e-6) {
     // Not silent: the user sees that the run was too short to tell, and what it carried.
     Log("Note in surface_tfs: the run ends after %.1f seconds %s, shorter than the %.0f seconds after which F 36 = %d "
-        "is judged on the discharge of its sections%s; they are not judged. %s the grid line i = %d carries %.4f "
-        "m3/s, %.4f m3/s (%.1f %%) %s than the discharge groups bring up to it (%.4f m3/s) less what the columns "
-        "up to it store (a start from rest carries several per cent while the flow takes up its discharge). Run it %.0f seconds or longer, or continue "
-        "a restored flow (task R)\n",
-        elapsed, RestoredFlow() ? "of a restored transient flow" : "from rest", after, SurfaceMethod(),
-        BalanceOnlyCellRule() ? " and its rows of columns" : "",
-        MeanCovers(elapsed, kSectionDefectTime, true).c_str(), w.line, w.discharge, std::fabs(w.defect),
-        inflow > 0.0 ? 100.0 * std::fabs(w.defect) / inflow : 0.0, w.defect > 0.0 ? "more" : "less", w.brought, after);
+        "is judged on the discharge of its sections%s; they are not judged. Over the %.1f seconds the run has had the "
+        "grid line i = %d carries %.4f m3/s, %.4f m3/s (%.1f %%) %s than the discharge groups bring up to it (%.4f "
+        "m3/s) less what the columns up to it store (%.4f m3/s; a start from rest carries several per cent while the "
+        "flow takes up its discharge). Run it %.0f seconds or longer, or continue a restored flow (task R)\n",
+        s.elapsed, RestoredFlow() ? "of a restored transient flow" : "from rest", after, SurfaceMethod(),
+        BalanceOnlyCellRule() ? " and its rows of columns" : "", run.seconds, run.line, run.discharge,
+        std::fabs(run.defect), percent(run.defect), run.defect > 0.0 ? "more" : "less", run.brought, run.stored, after);
     return;
   }
-  if (!(inflow > 0.0) || !(std::fabs(w.defect) > kSectionDefectBound * inflow)) return;
+  const bool part = whole || s.judged >= kSectionMinute - 1e-6;
+  const SectionDefect w = whole ? run
+                          : part ? SectionBalance(r, s.judgedCarried, s.judgedBrought, s.start, water, s.judged)
+                                 : LastMinuteBalance(r, s, water);
+  if (w.line == 0) return;
+  const std::string span = SectionSpan(w, whole ? "of the run" : part ? "after its first two minutes since rest"
+                                                                      : "of its last minute");
+  // The last step's sections, storage counted (a flow that swings or settles is off there).
+  size_t worstStep = 0;
+  for (size_t k = 1; k < s.step.size(); ++k)
+    if (std::fabs(s.step[k]) > std::fabs(s.step[worstStep])) worstStep = k;
+  const int stepLine = r.istart + static_cast<int>(worstStep);
+  const double stepDefect = s.step[worstStep];
+  // A run from rest holds when its last minute closes the balance, or its part after the first
+  // two minutes and its whole run both do (see above); one that continues a settled flow is
+  // judged on its whole run alone.
+  const SectionDefect last = whole ? SectionDefect{} : !part ? w : LastMinuteBalance(r, s, water);
+  auto holds = [&](const SectionDefect& d) {
+    return d.line != 0 && !(std::fabs(d.defect) > kSectionDefectBound * inflow);
+  };
+  const SectionDefect* held = whole ? (holds(w) ? &w : nullptr)
+                              : holds(last)              ? &last
+                              : holds(w) && holds(run)   ? &w
+                                                         : nullptr;
+  if (held) {
+    if (std::fabs(stepDefect) > kSectionDefectBound * inflow)
+      Log("Note in surface_tfs: in the last time step of F 36 = %d the sections, storage counted, are off the water the "
+          "discharge groups bring by %.1f %% at the grid line i = %d (the flow still settles or swings); %s they "
+          "keep it within %.1f %% (line i = %d), within the %.0f %% they are judged by\n",
+          SurfaceMethod(), percent(stepDefect), stepLine,
+          held == &w ? span.c_str() : SectionSpan(*held, "of its last minute").c_str(),
+          percent(held->defect), held->line, 100.0 * kSectionDefectBound);
+    return;
+  }
+  // The figure named: the whole run's, or a run from rest's last minute with the other two.
+  const SectionDefect& h = whole ? w : last;
+  const std::string named = whole ? span : SectionSpan(last, "of its last minute");
+  char alsoRun[300] = "";
+  if (!whole && part)
+    std::snprintf(alsoRun, sizeof alsoRun,
+                  "over the %.1f seconds after its first two minutes since rest %.1f %% at the line i = %d, over the "
+                  "whole run of %.1f seconds %.1f %% at the line i = %d; ",
+                  w.seconds, percent(w.defect), w.line, run.seconds, percent(run.defect), run.line);
+  else if (!whole)
+    std::snprintf(alsoRun, sizeof alsoRun, "over the whole run of %.1f seconds %.1f %% at the line i = %d; ",
+                  run.seconds, percent(run.defect), run.line);
   const bool velocity = SurfaceMethodIs(kTopVelocityCells) || SurfaceMethodIs(kKinematicCells);
   const bool bank = BalanceOnlyCellRule() && HasWaterEdge(r);
   const char* cause = SurfaceMethodIs(kTopPressureCells)
@@ -1222,10 +1366,13 @@ void StopOnSectionDefect(const BlockRecord& r, int block) {
                                                   "shorten the time step (F 33) or start from a steady surface (F 36 2)";
   Log("Error in surface_tfs: at the end of the run (%lf seconds) F 36 = %d does not keep the discharge of the sections: "
       "%s the grid line i = %d carries %.4f m3/s, %.4f m3/s (%.1f %%) %s than the discharge groups "
-      "bring up to it (%.4f m3/s) less what the columns up to it store, above %.0f %% of the %.4f m3/s of the "
-      "discharge groups: %s; no result is written. %s\n",
-      stimet.load(), SurfaceMethod(), MeanCovers(elapsed, kSectionDefectTime).c_str(), w.line, w.discharge, std::fabs(w.defect), 100.0 * std::fabs(w.defect) / inflow,
-      w.defect > 0.0 ? "more" : "less", w.brought, 100.0 * kSectionDefectBound, inflow, cause, remedy);
+      "bring up to it (%.4f m3/s) less what the columns up to it store (%.4f m3/s), above %.0f %% of the %.4f m3/s of "
+      "the discharge groups (%sin the last time step %.1f %% at the line i = %d): %s; no result is written. %s%s\n",
+      stimet.load(), SurfaceMethod(), named.c_str(), h.line, h.discharge, std::fabs(h.defect), percent(h.defect),
+      h.defect > 0.0 ? "more" : "less", h.brought, h.stored, 100.0 * kSectionDefectBound, inflow, alsoRun,
+      percent(stepDefect), stepLine, cause, remedy,
+      whole || part ? "" : ". A run of less than a minute after its first two minutes since rest is judged on its last "
+                           "minute, in which a start may still take up its discharge: run it a minute longer");
   EndProcess(-1);
 }
 

@@ -13,14 +13,17 @@
 
 namespace {
 
-// A block of 5 x nj points, 4 m apart in i from x = x0, `dy` apart in j, 1 m deep.
-std::string Block(double x0, int nj, double dy) {
+// A block of 5 x nj points, 4 m apart in i from x = x0, `dy` apart in j, 1 m deep; with `tilt`
+// the bed rises by tilt per metre across (from y = 0, or from the far bank when `mirror`).
+std::string Block(double x0, int nj, double dy, double tilt = 0.0, bool mirror = false) {
   std::string text;
   char line[160];
+  const double width = dy * (nj - 1);
   for (int i = 1; i <= 5; ++i)
     for (int j = 1; j <= nj; ++j) {
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x0 + 4.0 * (i - 1), dy * (j - 1),
-                    0.0, 1.0);
+      const double y = dy * (j - 1);
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x0 + 4.0 * (i - 1), y,
+                    tilt * (mirror ? width - y : y), 1.0);
       text += line;
     }
   return text;
@@ -188,6 +191,33 @@ INSTANTIATE_TEST_SUITE_P(
                       MirrorCase{"WrittenTo1e6", 5, 0.7, 9, 0.35, false},
                       MirrorCase{"OddMiddleColumn", 4, 1.0, 7, 0.5, true}),
     [](const ::testing::TestParamInfo<MirrorCase>& i) { return std::string(i.param.name); });
+
+// The middle column of an odd number on the coarser side, on a bed that is not its own mirror
+// image (its bed rising 0.05 m per metre across): it is linked to the deeper of the two
+// columns it lies midway between, so that the bed and its mirror image link mirrored columns
+// and nothing is said. Before it took the lower j on both, and the two images of a drawn bed
+// split at its middle stood 8.2e-2 of the mean speed apart.
+TEST_F(Interface, OddMiddleColumnLinksAlikeOnABedAndItsMirrorImage) {
+  int partner[2] = {-1, -1}, n2 = 0;
+  for (int m = 0; m < 2; ++m) {
+    Load("G 1 10 28 6 1\nF 348 1\nF 2 YX\n", Block(0.0, 4, 1.0, 0.05, m == 1));
+    ReadKoosurf();
+    WriteFile("koosurf", Block(16.0, 7, 0.5, 0.05, m == 1));
+    AddBlockFromKoosurf();
+    ASSERT_EQ(NoBlocks, 2);
+    ASSERT_EQ(Unstructure(), 1);
+    const BlockRecord& b1 = BlockTable[1];
+    const BlockRecord& b2 = BlockTable[2];
+    ASSERT_EQ(b1.jend - b1.jstart + 1, 3);
+    n2 = b2.jend - b2.jstart + 1;
+    ASSERT_EQ(n2, 6);
+    partner[m] = ColumnOf(Ccelle[ColumnCells(b1.iend, b1.jstart + 1)[0]], b2.istart, b2.jstart, b2.jend);
+    EXPECT_EQ(Log().find("lies midway between columns"), std::string::npos) << Log();
+  }
+  // The bed deepens towards j = 1: the lower of the two middle columns (2 of 0..5) is the deeper.
+  EXPECT_EQ(partner[0], 2);
+  EXPECT_EQ(partner[1], n2 - 1 - partner[0]);
+}
 
 // The balance: 3 kg/s on side A and 5 kg/s on side B become 4 and 4; a side without net flux
 // is left as it is, and nothing becomes non-finite.

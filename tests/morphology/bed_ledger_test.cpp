@@ -424,34 +424,53 @@ TEST(StillBedLedger, RestartFilesOfAnOutflowResetHoldTheirBooksUnderEveryEdgeRul
   }
 }
 
-// The restart files do not record the options they were written under, but an outflow edge rule
-// shows in them under the stack rules: it sets the edge points apart from the mean of the stacks
-// around them and leaves every other point there. A restart under F 222 0 from the files of a run
-// under F 222 2 keeps those points where the rule left them and continues neither run (bed A, F 37
-// 2, 15 + 15 steps: 3.3 mm off both at the inflow line, exit 0 with no word); it now says so. The
-// same files under their own F 222, and the files of a run under F 222 0, say nothing. Without the
-// stacks (F 255 0) the files no longer show F 222 2: its resets are on the bed-movement plane, so
-// the start bed plus the plane is the grid at every point, and the run that wrote them ended with
-// its bed balance failed whenever its rule had moved more than 0.5 % of its bed change.
-TEST(StillBedLedger, RestartUnderAnotherEdgeRuleSaysSo) {
+// The restart files do not record the options they were written under, but two rules show in
+// them under the stack rules. An outflow edge rule sets the edge points apart from the mean of the
+// stacks around them and leaves every other point there: a restart under F 222 0 from the files
+// of a run under F 222 2 takes them back to the stacks at its first step and goes on as a run
+// under F 222 0 (bed A, F 37 3, F 255 5, 15 + 15 steps: 0.05 mm off the 30 steps under F 222 0,
+// 6.0 mm off those under F 222 2, exit 0 with no word). And F
+// 255 4 and 5 leave the grid at the mean of the stacks: the files of a run under another F 255
+// restarted under them have every point brought to that mean at the first step (bed A, F 255 1
+// then 5: up to 0.21 m, exit 0 with only the line of that move). Each now says so at its start;
+// the same files under their own options, and the files of a run under F 222 0, say nothing.
+// Without the stacks (F 255 0) the files no longer show F 222 2: its resets are on the
+// bed-movement plane, so the start bed plus the plane is the grid at every point, and the run that
+// wrote them ended with its bed balance failed whenever its rule had moved more than 0.5 % of its
+// bed change.
+TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
   const Bed& b = kGentleFed;
   Files flow;
   ASSERT_NO_FATAL_FAILURE(flow = Flow(b));
+  const char* const kEdge =
+      " edge points of 'bedres' stand apart from where the sediment put them (up to ";
+  const char* const kEdgeEnd =
+      "This run has F 222 0 and its first step takes those points back to the stacks, where no rule sets them apart "
+      "again: it goes on as a run under F 222 0, not as the run that wrote the files. Restart with the F 222 of that "
+      "run to continue it\n";
+  const char* const kStack = "but the grid of 'bedres' is not the mean of its layer stacks, as a run under F 255 4 or 5 "
+                             "leaves it: point (";
   const struct {
-    const char* options;
-    int written, continued;  // F 222 of the run that wrote the files and of the restart
-    bool warned;
-  } rows[] = {{"F 37 2\n", 2, 0, false}, {"F 37 3\nF 255 5\n", 2, 0, true}, {"F 37 2\n", 2, 2, false},
-              {"F 37 2\n", 0, 0, false}};
+    const char* written;    // options of the run that wrote the files
+    const char* continued;  // options of the restart
+    const char* said;       // what the warning says, or nothing
+    const char* end;
+  } rows[] = {{"F 37 2\nF 222 2\n", "F 37 2\nF 222 0\n", nullptr, nullptr},
+              {"F 37 3\nF 255 5\nF 222 2\n", "F 37 3\nF 255 5\nF 222 0\n", kEdge, kEdgeEnd},
+              {"F 37 3\nF 255 1\n", "F 37 3\nF 255 5\n", kStack,
+               "this run (F 255 5) brings every point to the mean of the stacks around it at its first step, with no "
+               "sediment moving, and continues neither that run nor a run under F 255 5 from the start. Restart with "
+               "the F 255 of that run to continue it\n"},
+              {"F 37 2\nF 222 2\n", "F 37 2\nF 222 2\n", nullptr, nullptr},
+              {"F 37 2\nF 222 0\n", "F 37 2\nF 222 0\n", nullptr, nullptr},
+              {"F 37 3\nF 255 5\n", "F 37 3\nF 255 5\n", nullptr, nullptr}};
+  const std::string common = "F 329 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 1\nF 33 10 20\nF 1 J\nK 1 4\n";
   for (const auto& row : rows) {
-    const std::string options =
-        std::string(row.options) + "F 329 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 1\nF 33 10 20\nF 1 J\nK 1 4\n";
-    SCOPED_TRACE(options + "F 222 " + std::to_string(row.written) + " then " + std::to_string(row.continued));
-    const std::string first =
-        CaseWith(Control(b, options + "F 222 " + std::to_string(row.written) + "\nF 2 YRSX\n"), flow, "ledger-first");
+    SCOPED_TRACE(std::string(row.written) + "then\n" + row.continued);
+    const std::string first = CaseWith(Control(b, row.written + common + "F 2 YRSX\n"), flow, "ledger-first");
     // A run of F 222 2 here moves more than its bed balance allows: it ends with the balance failed
     // and its state in the ".csh" files.
-    const bool reset = row.written == 2;
+    const bool reset = std::string(row.written).find("F 222 2") != std::string::npos;
     ASSERT_EQ(RunBatch(first), reset ? ExitStatus(-13) : 0) << Tail(first + "/boogie", 2000);
     const Files files = reset ? StateAfterAnOutflowReset(first, flow.at("koosurf"))
                               : Files{{"koosurf", flow.at("koosurf")},
@@ -459,20 +478,16 @@ TEST(StillBedLedger, RestartUnderAnotherEdgeRuleSaysSo) {
                                       {"bedres", ReadFile(first + "/bedres.t")},
                                       {"con2res", ReadFile(first + "/con2res.new")},
                                       {"fracres", ReadFile(first + "/fracres.new")}};
-    const std::string second = CaseWith(
-        Control(b, options + "F 222 " + std::to_string(row.continued) + "\nF 2 YROSX\n"), files, "ledger-second");
-    ASSERT_EQ(RunBatch(second), row.continued == 2 ? ExitStatus(-13) : 0) << Tail(second + "/boogie", 2000);
+    const std::string second = CaseWith(Control(b, row.continued + common + "F 2 YROSX\n"), files, "ledger-second");
+    const bool resets = std::string(row.continued).find("F 222 2") != std::string::npos;
+    ASSERT_EQ(RunBatch(second), resets ? ExitStatus(-13) : 0) << Tail(second + "/boogie", 2000);
     const std::string log = ReadFile(second + "/boogie");
     const size_t at = log.find("Warning: the restart files do not say which options they were written under, but ");
-    EXPECT_EQ(at != std::string::npos, row.warned) << Tail(second + "/boogie", 2000);
-    if (at == std::string::npos) continue;
-    EXPECT_NE(log.find(" edge points of 'bedres' stand apart from where the sediment put them (up to ", at),
-              std::string::npos);
-    EXPECT_NE(log.find("This run has F 222 0 and keeps those points where the rule left them: it continues neither "
-                       "the run that wrote the files nor a run under F 222 0 from the start. Restart with the F 222 "
-                       "of that run to continue it\n",
-                       at),
-              std::string::npos);
+    EXPECT_EQ(at != std::string::npos, row.said != nullptr) << Tail(second + "/boogie", 2000);
+    if (at == std::string::npos || !row.said) continue;
+    const std::string line = log.substr(at, log.find('\n', at) + 1 - at);
+    EXPECT_NE(line.find(row.said), std::string::npos) << line;
+    EXPECT_TRUE(EndsWith(line, row.end)) << line;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -335,6 +336,47 @@ TEST(SedimentRun, ExampleCaseRuns) {
     ++lines;
   }
   EXPECT_GE(lines, 10);  // the F 1 J tables of the steps that are not quiet
+}
+
+// A sediment run whose flow diverges ends -1 with the solver's lines and a dump of the cell, and
+// its last lines said only "Written from morphology due to ErrorBreak 1 in a WaterSolve function".
+// Now a sentence after it names the time step, the cell and its column's depth, and how far the
+// bed had moved. A reach of 8 x 5 points with a bank, two sands fed, steps of 120 s, and a
+// divergence limit of the residual of 1 (F 301), which its flow passes in the first step.
+TEST(SedimentRun, DivergedFlowIsNamedAtTheEnd) {
+  std::string koosurf;
+  for (int i = 1; i <= 8; ++i)
+    for (int j = 1; j <= 5; ++j) {
+      double z = 20.0 - 0.0005 * (i - 1);
+      if (j <= 2) z += (3 - j) * 0.17;
+      if (j == 5) z += 0.42;
+      char line[120];
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f 20.30\n", i, j, 0.5 * (i - 1), 0.25 * (j - 1), z);
+      koosurf += line;
+    }
+  const std::string lines = "T fed reach\nG 1 10 7 8 2\nF 314 1 1\nF 237 1 0.03\nF 237 2 0.03\nW 1 50\nF 70 1\n"
+                            "S 1 0.0003 0.035\nS 2 0.0001 0.008\nN 0 1 0.5\nN 0 2 0.5\n";
+  const std::string flow = CaseWith(lines + "M 1 1 0\nM 1 2 0\nK 1 20\nF 2 YWX\n", {{"koosurf", koosurf}}, "fed-flow");
+  ASSERT_EQ(RunBatch(flow), 0) << Tail(flow + "/boogie", 2000);
+  const std::string dir =
+      CaseWith(lines + "M 1 1 0.0005\nM 1 2 0.0005\nF 37 2\nF 301 1\nF 33 120 20\nF 1 J\nK 1 30\nF 2 YRSX\n",
+               {{"koosurf", koosurf}, {"result", ReadFile(flow + "/result.end")}}, "fed-run");
+  EXPECT_EQ(RunBatch(dir), ExitStatus(-1));
+  const std::string log = ReadFile(dir + "/boogie");
+  ASSERT_NE(log.find("Solution diverged after "), std::string::npos) << Tail(dir + "/boogie", 2000);
+  const std::string written = "Written from morphology due to ErrorBreak 1 in a WaterSolve function\n";
+  const size_t at = log.rfind(written);
+  ASSERT_NE(at, std::string::npos);
+  const std::string next = log.substr(at + written.size(), log.find('\n', at + written.size()) - at - written.size());
+  EXPECT_EQ(next.rfind("Error: the flow of the sediment run diverged in its time step 1 (", 0), 0u) << next;
+  EXPECT_NE(next.find(" s, steps of 120 s with 20 inner iterations; largest residual "), std::string::npos) << next;
+  EXPECT_NE(next.find(", whose corners stand "), std::string::npos) << next;
+  EXPECT_NE(next.find("); the bed had moved by up to 0.0000 m from its start, 0.0000 m at that column. "),
+            std::string::npos)
+      << next;
+  EXPECT_TRUE(EndsWith(next, "is kept by a shorter time step (F 33); a bed that fills its water column stops a run "
+                             "this way too"))
+      << next;
 }
 
 }  // namespace

@@ -46,10 +46,8 @@ TEST(ShortRuns, RunFromRestTooShortToJudgeSaysSo) {
     const size_t note = log.find(
         "Note in surface_tfs: the run ends after 24.0 seconds from rest, shorter than the 120 seconds after which F 36 = ");
     ASSERT_NE(note, std::string::npos) << Tail(dir + "/boogie", 1500);
-    // The mean covers the 24 s the run has had, not a minute.
-    EXPECT_NE(log.find("they are not judged. Over the 24.0 seconds the run has had (a running mean from the start "
-                       "of the run, of a minute's time constant)",
-                       note),
+    // The balance of its sections covers the 24 s the run has had, not a minute.
+    EXPECT_NE(log.find("they are not judged. Over the 24.0 seconds the run has had the grid line i = ", note),
               std::string::npos);
     EXPECT_EQ(log.find("Over the last minute", note), std::string::npos);
     EXPECT_NE(log.find("Run it 120 seconds or longer, or continue a restored flow (task R)", note), std::string::npos);

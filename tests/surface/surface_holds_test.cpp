@@ -406,7 +406,8 @@ TEST(SurfaceHolds, VelocityRulesStaySmoothUnderAHeldOutletLevel) {
     EXPECT_NE(log.find(std::string("F 36 = ") + method + " does not keep the discharge of the sections"), std::string::npos)
         << Tail(dir + "/boogie", 1500);
     if (std::string(method) == "15") {
-      EXPECT_NE(log.find("the grid line i = 24 carries 6.2468 m3/s, 0.4680 m3/s (7.8 %) more"), std::string::npos);
+      // The balance over its last minute (a running mean from the start of the run said 7.8 %).
+      EXPECT_NE(log.find("the grid line i = 24 carries 6.8720 m3/s, 0.3936 m3/s (6.6 %) more"), std::string::npos);
     }
     EXPECT_FALSE(FileExists(dir + "/result.end"));
   }
@@ -461,8 +462,8 @@ TEST(SurfaceHolds, VelocityRulesEndSmoothAtAFreeOutlet) {
        {std::tuple{"15", 0.55, "Error in surface_tfs: at the end of the run (600.000000 seconds) the water surface departs "
                                "from a smooth shape"},
         std::tuple{"19", 0.6, "Error in surface_tfs: at the end of the run (600.000000 seconds) F 36 = 19 does not keep the "
-                              "discharge of the sections: over the last minute the grid line i = 24 carries 6.2000 m3/s, "
-                              "0.2008 m3/s (3.3 %) more"}}) {
+                              "discharge of the sections: over the 60.0 seconds of its last minute the grid line i = 24 "
+                              "carries 6.1999 m3/s, 0.2005 m3/s (3.3 %) more"}}) {
     SCOPED_TRACE(method);
     std::string dir = MakeTempCase("surface-holds");
     WriteFile(dir + "/koosurf", Koosurf(depth));

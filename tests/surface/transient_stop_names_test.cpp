@@ -41,6 +41,8 @@ struct StopRow {
   const char* lines;  // the run's own lines
   const char* stop;   // what the stop says, the method among it
   const char* absent;  // what it must not say
+  int code = -1;       // the exit code
+  const char* also = "";  // a second thing it says
 };
 
 class TransientStopNames : public ::testing::TestWithParam<StopRow> {};
@@ -57,10 +59,13 @@ TEST_P(TransientStopNames, StopNamesMethodAndFigure) {
     WriteFile(dir + "/bedres", ReadFile(dir + "/bedres.t"));
   }
   WriteFile(dir + "/control", std::string("T stop\n") + kCommon + row.lines);
-  EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
+  EXPECT_EQ(RunBatch(dir), ExitStatus(row.code)) << Tail(dir + "/boogie", 1500);
   const std::string log = ReadFile(dir + "/boogie");
   const size_t at = log.find(row.stop);
   EXPECT_NE(at, std::string::npos) << Tail(dir + "/boogie", 1500);
+  if (at != std::string::npos && *row.also) {
+    EXPECT_NE(log.find(row.also, at), std::string::npos) << Tail(dir + "/boogie", 1500);
+  }
   if (at != std::string::npos && *row.absent) {
     EXPECT_EQ(log.find(row.absent, at), std::string::npos) << Tail(dir + "/boogie", 1500);
   }
@@ -81,8 +86,21 @@ const StopRow kRows[] = {
      ""},
     {"RestoredTenSeconds", 0.0, "K 1 16 20\nF 33 0.65 30\nF 179 0 0\nF 2 YRWH\nF 36 14\n",
      "Error in surface_tfs: at the end of the run (10.400000 seconds) F 36 = 14 does not keep the discharge of the "
-     "sections: over the 10.4 seconds the run has had the grid line i = ",
+     "sections: over the 10.4 seconds of the run the grid line i = ",
      "over the last minute"},
+    // F 36 10 continuing the steady flow for 120 s makes 1.351 m3 of its 998.3 m3 (0.135 %): the
+    // water balance let it end 0 under its floor of 1 mm over the wet area (1.5 m3); the driver's
+    // level methods, which keep no water volume, are held to 0.1 % of the water (0.9997 m3).
+    {"DriverWater", 0.0, "K 1 185 20\nF 33 0.65 30\nF 179 0 0\nF 2 YRWH\nF 36 10\n",
+     "Balance failed: water volume 1.351", "", -13, "(limit 0.9997 m3) at the grid"},
+    // From rest, two minutes of F 36 16: over its last minute the line i = 15 carries 7.2 % more
+    // than the groups bring up to it less what the columns up to it store, 3 % over the run; a
+    // running mean from the start of the run evened the start's swing out. A minute longer it
+    // ends 0.
+    {"FromRestTwoMinutes", 0.0, "K 1 185 20\nF 33 0.65 30\nF 179 0 0\nF 2 YWH\nF 36 16\n",
+     "F 36 = 16 does not keep the discharge of the sections: over the 60.4 seconds of its last minute the grid line "
+     "i = 15 carries 5.48",
+     "", -1, "m3/s (7.2 %) more than the discharge groups bring up to it"},
 };
 
 INSTANTIATE_TEST_SUITE_P(PlainChannel, TransientStopNames, ::testing::ValuesIn(kRows),

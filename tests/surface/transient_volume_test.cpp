@@ -176,7 +176,12 @@ const VolumeRow kRows[] = {
     {"TopCell11DryingBank", "F 36 11\n", 0.0, 0.0, "", false, 1.0, 1.5, 0.05, 0.52, false, false, true},
     {"Velocity14DryingBank", "F 36 14\n", 0.0, 0.0, "", false, 1.0, 1.5, 0.05, 0.52},
     {"Limited18DryingBank", "F 36 18\nF 353 0\n", 0.0, 0.0, "", false, 1.0, 1.5, 0.05, 0.52},
-    {"Mixed15DryingBankChannel", "F 36 15\n", 0.0, 0.0, kChannelSolver, false, 1.0, 1.5, 0.05, 0.52},
+    // F 36 15 with the solver lines ended 0: its sections, storage counted, stayed within 2 % of
+    // the inflow as a running mean of a minute's time constant, but the balance of its last minute
+    // has the line i = 5 carry 2.1 % more than the groups bring up to it less what the columns up
+    // to it store (2.4 % over the 480 s after its first two minutes, 2.9 % over its whole run at
+    // the line i = 9): it now stops.
+    {"Mixed15DryingBankChannel", "F 36 15\n", 0.0, 0.0, kChannelSolver, false, 1.0, 1.5, 0.05, 0.52, false, false, true},
     // The plain channel started 0.52 m higher upstream of its last two lines: a step down into
     // the outlet columns. A regrid that reshaped the outlet column's top cell left it a surface
     // pressure that no iteration of the flow removes, and the pressure rule raised the outlet
@@ -275,8 +280,8 @@ TEST_P(TransientVolume, HoldsTheWaterTheGroupsLetIn) {
     EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 2000);
     const std::string log = ReadFile(dir + "/boogie");
     EXPECT_NE(log.find("Error in surface_tfs: at the end of the run (600.000000 seconds) " + method.substr(0, 4) + " = " +
-                       method.substr(5) + " does not keep the discharge of the sections: over the last minute the grid "
-                       "line i = "),
+                       method.substr(5) + " does not keep the discharge of the sections: over the 60.0 seconds of its "
+                       "last minute the grid line i = "),
               std::string::npos)
         << Tail(dir + "/boogie", 2000);
     // The figure: the line's defect in m3/s and in per cent of the inflow, above 2 %.
@@ -701,12 +706,15 @@ TEST_P(BankLine, StaysWithTheWaterBesideIt) {
   // Its sections over the last minute, storage counted, stay 10 to 14 % under the inflow at the
   // line into the outflow column (F 36 12 10.1 %, 16 10.7 %, 18 14.0 %; with F 353 0 4.1 to 4.6 %
   // at the line before, and 2.5 to 2.7 % after 240 s): the run ended 0 with a warning and now
-  // stops at its end, naming the line and the figure. Its levels are not written.
+  // stops at its end, naming the line and the figure. Its levels are not written. A run of two
+  // minutes from rest is judged on the balance of its sections over its last minute (F 36 12
+  // 5.7 % at the line i = 2, 16 5.8 %, 18 6.6 % at i = 5) and over its whole run (21.5, 22.2 and
+  // 28.9 % at i = 5).
   ASSERT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 2000);
   const std::string log = ReadFile(dir + "/boogie");
   EXPECT_NE(log.find(std::string("Error in surface_tfs: at the end of the run (120.000000 seconds) F 36 = ") +
                      std::string(GetParam().surface).substr(5, 2) +
-                     " does not keep the discharge of the sections: over the last minute the grid line i = 5 carries "),
+                     " does not keep the discharge of the sections: over the 60.0 seconds of its last minute the grid line i = "),
             std::string::npos)
       << Tail(dir + "/boogie", 2000);
   EXPECT_FALSE(FileExists(dir + "/result.end"));
