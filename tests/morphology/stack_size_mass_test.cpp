@@ -83,7 +83,8 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& p) {
 // clipped there (the suspension took what the bed never lost). Under F 255 4 and 5 the layers
 // are the bed, so each of these was mass made or lost: one size without feed, where the water
 // hardly moves the bed, ended -13 after 30 steps at 0.3 % of what moved (3.6e-5 to 4.4e-5 kg of
-// 0.013 kg), and the finest of three sizes stood 3.8e-5 kg off. Now every change goes into the
+// 0.013 kg), and the finest of three sizes stood 3.8e-5 kg off with feed and ended -13 at 6.4e-5 kg
+// without. Now every change goes into the
 // layers and a size's shortfall in the active layer comes from the layer under it: each size
 // closes to the rounding of its sums.
 class StackSizeMass : public ::testing::TestWithParam<Case> {};
@@ -110,7 +111,8 @@ TEST_P(StackSizeMass, EverySizeClosesAfterThirtySteps) {
 INSTANTIATE_TEST_SUITE_P(BankAndPool, StackSizeMass,
                          ::testing::Values(Case{1, "M 1 1 0\nF 37 1\nF 255 5\n"}, Case{1, "M 1 1 0\nF 37 1\nF 255 4\n"},
                                            Case{1, "M 1 1 0\nF 37 2\nF 255 4\n"},
-                                           Case{3, "M 1 1 0.00005\nM 1 2 0.00015\nM 1 3 0.0002\nF 37 2\nF 255 4\n"}),
+                                           Case{3, "M 1 1 0.00005\nM 1 2 0.00015\nM 1 3 0.0002\nF 37 2\nF 255 4\n"},
+                                           Case{3, "M 1 1 0\nM 1 2 0\nM 1 3 0\nF 37 1\nF 255 5\n"}),
                          CaseName);
 
 }  // namespace
