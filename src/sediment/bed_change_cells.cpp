@@ -35,12 +35,25 @@ double SizeChange(Balance kind, int s, int b, int c) {
   return (M - C[c] * Bcapm[s][b]) * 0.001 * dt / (SolidFraction * area);
 }
 
+// Under F 255 4 and 5 the grid is the mean of the layers around each point, so the layers are the
+// bed: a change the layers leave out is lost from the grid and from the sediment's books at once,
+// while the suspension keeps what the change gave or took.
+bool LayersAreTheBed() { return BedChangeAlgorithm == 4 || BedChangeAlgorithm == 5; }
+
+// The smallest change that moves the layers. Elsewhere a change within 1e-9 m leaves them alone
+// (the grid takes it from Bedmove); where the layers are the bed they take every change: left
+// out, the small deposits of the columns where the water hardly moves were lost each step, and
+// one size under F 37 1 and F 255 5 on a banked bed with a pool ended -13 at 0.3 % of its mass
+// after 30 steps (3.9e-5 kg of 0.013 kg).
+double SmallestLayerChange() { return LayersAreTheBed() ? 0.0 : 1e-9; }
+
 // One size: the interface between the layers moves; the active layer keeps its thickness
 // while an inactive layer exists.
 void OneSizeLayers(int b, double g, double ref) {
   double& t1 = BSedDistrib[1][0][b];
   double& t0 = BSedDistrib[0][0][b];
-  if (g < -1e-9) {
+  const double tiny = SmallestLayerChange();
+  if (g < -tiny) {
     if (t0 > -g) {
       t0 += g;
     } else if (t0 < 1e-15) {
@@ -50,7 +63,7 @@ void OneSizeLayers(int b, double g, double ref) {
       t1 = t1 + t0 + g;
       t0 = 0.0;
     }
-  } else if (g > 1e-9) {
+  } else if (g > tiny) {
     if (t0 > 1e-15) {
       t0 += g;
     } else {
@@ -77,6 +90,44 @@ void TradeInActiveLayer(int b, const std::vector<double>& o, const std::vector<d
   for (int s = 1; s <= NoSizes; ++s) BSedDistrib[1][s][b] = midA[s] / S;
 }
 
+// Where the layers are the bed, a size that erodes more than the active layer holds takes the
+// rest from the inactive layer under it, as far as that layer holds the size: the inactive layer
+// loses that much of the size and of its thickness. Left to the clipping of the active layer
+// alone, the suspension gained a size the bed never lost: on a drawn bed with a bank and three
+// sizes under F 37 2 and F 255 4 0.13 kg of the coarsest size came from nowhere in
+// 50 steps and the run ended -13 where its mirror image, at 0.10 kg, ended 0. Returns the bulk
+// thickness taken. Not where the deposit branch without mixing follows: that branch adds each
+// size's change to the active layer unclipped.
+double TakeShortfallFromInactive(Balance kind, int b, const std::vector<double>& o, double S, double ref) {
+  if (!LayersAreTheBed()) return 0.0;
+  const int n = NoSizes;
+  double& t1 = BSedDistrib[1][0][b];
+  double& t0 = BSedDistrib[0][0][b];
+  if (!(t0 > 1e-15)) return 0.0;
+  const double bedmove = S - t1;
+  if (bedmove > 0.0) {
+    double B = 0.0;
+    for (int s = 1; s <= n; ++s) B = std::min(B, o[s] / (BSedDistrib[1][s][b] + 1e-20));
+    if (!(kind == Balance::kBedFlux || bedmove - B > ref)) return 0.0;
+  }
+  std::vector<double> held(n + 1, 0.0);
+  double taken = 0.0;
+  for (int s = 1; s <= n; ++s) {
+    held[s] = BSedDistrib[0][s][b] * t0;
+    const double shortfall = -(BSedDistrib[1][s][b] * t1 + o[s]);
+    if (!(shortfall > 0.0)) continue;
+    const double x = std::min(shortfall, held[s]);
+    held[s] -= x;
+    taken += x;
+  }
+  if (!(taken > 0.0)) return 0.0;
+  const double rest = std::max(t0 - taken, 0.0);
+  if (rest > 0.0)
+    for (int s = 1; s <= n; ++s) BSedDistrib[0][s][b] = std::max(held[s], 0.0) / rest;
+  t0 = rest;
+  return taken;
+}
+
 // Several sizes, F 37 1 and 2: the two-layer update with mixing.
 void SeveralSizeLayers(Balance kind, int b, int c, const std::vector<double>& o, const std::vector<double>& midA,
                        double S, double bedmove, double ref) {
@@ -86,7 +137,8 @@ void SeveralSizeLayers(Balance kind, int b, int c, const std::vector<double>& o,
   auto f1 = [&](int s) -> double& { return BSedDistrib[1][s][b]; };
   auto f0 = [&](int s) -> double& { return BSedDistrib[0][s][b]; };
   double SumG = 1.0, thick2 = 0.0;
-  if (bedmove < -1e-9) {
+  const double tiny = SmallestLayerChange();
+  if (bedmove < -tiny) {
     if (t0 > -bedmove) {
       SumG = 0.0;
       for (int s = 1; s <= n; ++s) {
@@ -120,7 +172,7 @@ void SeveralSizeLayers(Balance kind, int b, int c, const std::vector<double>& o,
       for (int s = 1; s <= n; ++s) f1(s) = v[s] / sum;
       t0 = 0.0;
     }
-  } else if (bedmove > 1e-9) {
+  } else if (bedmove > tiny) {
     double B = 0.0;
     for (int s = 1; s <= n; ++s) B = std::min(B, o[s] / (f1(s) + 1e-20));
     const bool mix = kind == Balance::kBedFlux || bedmove - B > ref;
@@ -268,7 +320,8 @@ void BedChange(Balance kind, double ref) {
     }
     const double bedmove = S - t1;
     if (kind != Balance::kExtra) {
-      NonMovableDefect += (Bedmove[b] - bedmove) * Barea[b] * 1000.0 * SedimentDensity * SolidFraction;
+      const double taken = TakeShortfallFromInactive(kind, b, o, S, ref);
+      NonMovableDefect += (Bedmove[b] - bedmove + taken) * Barea[b] * 1000.0 * SedimentDensity * SolidFraction;
       SeveralSizeLayers(kind, b, c, o, midA, S, bedmove, ref);
     } else if (NoLayers == 2) {
       ExtraTwoLayers(b, c, o, midA, S, bedmove, ref);

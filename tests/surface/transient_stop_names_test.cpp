@@ -11,6 +11,7 @@
 // of ten seconds; it now says what the mean covers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -94,7 +95,7 @@ const StopRow kRows[] = {
     {"DriverWater", 0.0, "K 1 185 20\nF 33 0.65 30\nF 179 0 0\nF 2 YRWH\nF 36 10\n",
      "Balance failed: water volume 1.351", "", -13, "(limit 0.9997 m3) at the grid"},
     // From rest, two minutes of F 36 16: over its last minute the line i = 15 carries 7.2 % more
-    // than the groups bring up to it less what the columns up to it store, 3 % over the run; a
+    // than the groups bring up to it less what the columns up to it store, 5.1 % over the run; a
     // running mean from the start of the run evened the start's swing out. A minute longer it
     // ends 0.
     {"FromRestTwoMinutes", 0.0, "K 1 185 20\nF 33 0.65 30\nF 179 0 0\nF 2 YWH\nF 36 16\n",
@@ -105,5 +106,49 @@ const StopRow kRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(PlainChannel, TransientStopNames, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A run that keeps its water while its sections swing ends 0 and says what its last step shows.
+// A part-width sill (120 m x 8 m, 21 x 5 grid points 6 m x 2 m apart, bed 10 m falling 1/1000, a
+// sill 0.10/0.22/0.22/0.10 m high on the grid lines 10 to 13, whole on j = 1 and 2, half on
+// j = 3, 3 m3/s): F 36 11 continuing its steady flow for 300 s swings from +3.4 % at 210 s to
+// -3.1 % at its last step, and its sections over the 300 s keep their inflow within 0.6 % (the
+// flow's own snapshots at every step give 0.62 %). It ended 0 saying nothing of the swing.
+std::string SillKoosurf() {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= 21; ++i)
+    for (int j = 1; j <= 5; ++j) {
+      const double h = i == 10 || i == 13 ? 0.10 : i == 11 || i == 12 ? 0.22 : 0.0;
+      const double f = j <= 2 ? 1.0 : j == 3 ? 0.5 : 0.0;
+      const double bed = 10.0 - (i - 1) * 0.006 + h * f;
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * 6.0, (j - 1) * 2.0, bed,
+                    std::max(10.73, bed));
+      text += line;
+    }
+  return text;
+}
+
+TEST(SectionBalance, SwingingRunThatKeepsItsWaterEndsWithANote) {
+  const std::string dir = MakeTempCase("section-balance");
+  WriteFile(dir + "/koosurf", SillKoosurf());
+  const std::string common =
+      "G 1 23 7 6 1\nW 1 45\nF 70 1\nF 314 1 1\nF 237 1 3.0\nF 237 2 3.0\nF 53 1 100 1 1\nF 91 21 3\n"
+      "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nF 148 0.7\nG 6 1 0 0 0.5 0.01\n";
+  WriteFile(dir + "/control", "T steady\n" + common + "K 1 20000 20\nF 2 YWH\nF 36 2\n");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+  WriteFile(dir + "/koosurf", ReadFile(dir + "/koosurf.t"));
+  WriteFile(dir + "/result", ReadFile(dir + "/result.end"));
+  WriteFile(dir + "/bedres", ReadFile(dir + "/bedres.t"));
+  WriteFile(dir + "/control", "T swing\n" + common + "K 1 509 20\nF 33 0.59 30\nF 179 0 0\nF 2 YRWH\nF 36 11\n");
+  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("Note in surface_tfs: in the last time step of F 36 = 11 the sections, storage counted, are off "
+                     "the water the discharge groups bring by 3."),
+            std::string::npos)
+      << Tail(dir + "/boogie", 1500);
+  EXPECT_NE(log.find("over the 300.3 seconds of the run they keep it within 0.6 %"), std::string::npos)
+      << Tail(dir + "/boogie", 1500);
+  EXPECT_TRUE(FileExists(dir + "/result.end"));
+}
 
 }  // namespace
