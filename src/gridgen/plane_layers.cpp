@@ -7,12 +7,14 @@
 //        water surface (3) or one corner-cell height below it (4, whose top cells always join).
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "control/params.h"
 #include "gridgen/gridgen.h"
 #include "gridgen/gridgen_internal.h"
 #include "model/arrays.h"
 #include "model/log.h"
+#include "model/process.h"
 #include "model/shared_values.h"
 
 using gridgen::CornerPoint;
@@ -187,6 +189,69 @@ int JoinedNeighbour(const BlockRecord& blk, int i, int j, int k, int r, int n, i
   return SameLayer(ni, nj, k);
 }
 
+// F 64 0 and 1 (30, 31): the top plane of G 3 is the lid of every column. G 1 sets how many
+// planes are read: a G 3 line with more values than levels is read up to the last level, and
+// its top plane may then lie below the water of "koosurf". A column whose corners all stand
+// above that plane gets no cell however much water stands on it, and the flow goes round it
+// as round an island, with an eddy in its lee. Such a grid is refused with the column named.
+struct WaterAbovePlanes {
+  // The water level and the bed of "koosurf" at each grid point of the block (F 64 0 snaps the
+  // bed to a plane).
+  std::vector<double> surface, bed;
+  int is = 0, js = 0, rows = 0;
+  size_t Index(int i, int j) const { return static_cast<size_t>(i - is + 1) * rows + (j - js + 1); }
+  double At(int i, int j) const { return surface[Index(i, j)]; }
+  double Depth(int i, int j) const { return surface[Index(i, j)] - bed[Index(i, j)]; }
+};
+
+void KeepWaterLevels(WaterAbovePlanes* w, int is, int ie, int js, int je) {
+  w->is = is;
+  w->js = js;
+  w->rows = je - js + 2;
+  w->surface.assign(static_cast<size_t>(ie - is + 2) * w->rows, 0.0);
+  w->bed = w->surface;
+  for (int j = js - 1; j <= je; ++j)
+    for (int i = is - 1; i <= ie; ++i) {
+      w->surface[w->Index(i, j)] = zval[i][j][znumber];
+      w->bed[w->Index(i, j)] = zval[i][j][1];
+    }
+}
+
+void RefuseWetColumnsAbovePlanes(const WaterAbovePlanes* w, const BlockRecord& blk) {
+  constexpr double kWet = 1e-3;  // m of water that a column must hold to need a cell
+  const double top = zdistrib[znumber];
+  int count = 0, fi = 0, fj = 0;
+  double deepest = 0.0, surface = 0.0;
+  for (int j = blk.jstart; j <= blk.jend; ++j)
+    for (int i = blk.istart; i <= blk.iend; ++i) {
+      if (NoCellsColumn[i][j] > 0 || (RegionFlag && RegionFlag[i][j] == 1)) continue;
+      double d = 0.0, s = 0.0;
+      for (int c = 1; c <= 4; ++c) {
+        int pi, pj;
+        CornerPoint(i, j, c, &pi, &pj);
+        const double h = w->Depth(pi, pj);
+        if (h > d) {
+          d = h;
+          s = w->At(pi, pj);
+        }
+      }
+      if (d <= kWet || s <= top + kKeepTolerance) continue;
+      if (count++ == 0) {
+        fi = i;
+        fj = j;
+        deepest = d;
+        surface = s;
+      }
+    }
+  if (count == 0) return;
+  Log("Error: F 64 %d builds the cells on the level planes of G 3, whose top plane (%.3f m, level %d: G 1 gives %d "
+      "levels, so G 3 is read up to its %dth value) lies below the water surface: the column at i=%d, j=%d holds "
+      "%.3f m of water (surface %.3f m) and gets no cell (%d column%s with water get%s none). Give G 3 with %d "
+      "levels from below the lowest bed up to the water surface, or use F 64 11 (the default)\n",
+      GridAlgorithm, top, znumber, znumber, znumber, fi, fj, deepest, surface, count, count == 1 ? "" : "s", count == 1 ? "s" : "", znumber);
+  EndProcess(1);
+}
+
 int BuildBlock(int b, double largest) {
   BlockRecord& blk = BlockTable[b];
   const int is = blk.istart, ie = blk.iend, js = blk.jstart, je = blk.jend;
@@ -195,6 +260,9 @@ int BuildBlock(int b, double largest) {
   const bool bottomUp = BottomUp();
   const bool fixed = blk.ownlevels != 1 && !bottomUp;
   const int nlayers = std::clamp(blk.nlayers, 1, znumber - 1);
+  WaterAbovePlanes water;
+  const bool planes = (base == 0 || base == 1) && !fixed;
+  if (planes) KeepWaterLevels(&water, is, ie, js, je);
   // Level counts of the grid points.
   for (int j = js - 1; j <= je; ++j)
     for (int i = is - 1; i <= ie; ++i) {
@@ -215,6 +283,7 @@ int BuildBlock(int b, double largest) {
   // Cell counts of the columns.
   for (int j = js; j <= je; ++j)
     for (int i = is; i <= ie; ++i) NoCellsColumn[i][j] = fixed ? nlayers : std::max(MaxCornerCount(i, j), 0);
+  if (planes) RefuseWetColumnsAbovePlanes(&water, blk);
   if (base == 0) {
     int flooded = 0, firstI = 0, firstJ = 0;
     for (int j = js; j <= je; ++j)
