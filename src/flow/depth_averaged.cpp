@@ -37,6 +37,7 @@
 #include "model/turbulence_options.h"
 #include "output/restart_files.h"
 #include "output/timeseries.h"
+#include "solver/divergence_note.h"
 #include "solver/active_range.h"
 #include "solver/coefficients.h"
 #include "solver/fluxes.h"
@@ -99,6 +100,7 @@ bool Judge(int n) {
   // A residual that is not a number is divergence, never a small residual.
   if (!(resmax <= F301_1)) {
     Log("Solution diverged\n");
+    LogDivergenceSentence(RunawayResidualCause(eq, resmax));
     SetStatusText("Solution diverged  ");
     ErrorBreak = 1;
     FlowStopReason = kFlowStopDiverged;

@@ -41,6 +41,7 @@
 #include "model/sediment_options.h"
 #include "model/surface_options.h"
 #include "model/turbulence_options.h"
+#include "solver/divergence_note.h"
 #include "solver/active_range.h"
 #include "solver/interface_lists.h"
 #include "solver/coefficients.h"
@@ -263,6 +264,7 @@ Step Monitor(int n, const MassDefect& d, double* resmax, int* shown_eq) {
     // Where: the cell of the largest residual, or of the largest mass defect of this pressure step.
     if (!(DefectMaxCell >= 1 && DefectMaxCell <= NoCells) && d.cell >= 1 && d.cell <= NoCells) DefectMaxCell = d.cell;
     ReportStalledCell();
+    LogDivergenceSentence(RunawayResidualCause(*shown_eq, *resmax));
     SetStatusText("Solution diverged  ");
     ErrorBreak = 1;
     FlowStopReason = kFlowStopDiverged;

@@ -20,6 +20,7 @@
 #include "model/structured.h"
 #include "model/surfaces.h"
 #include "solver/active_range.h"
+#include "solver/divergence_note.h"
 #include "solver/residual.h"
 
 namespace {
@@ -37,7 +38,6 @@ void CellLines() {
     CellColumn(c, &i, &j);
     Log("Largest residual is in cell b=%d, c=%d, i=%d, j=%d\n", Cbedcell[c], c, i, j);
   }
-  Log("Please look at the ParaView2.vtk file to find out where the problem is\n\n");
   if (TimeStep > 1e-8) {
     Log("Time: %lf seconds\n", stimet.load());
     for (int g = 1; g <= 9 && GroupDischarge[g] > 0.0; ++g) Log("Water discharge (l/s), group %d: %lf\n", g, GroupDischarge[g]);
@@ -110,6 +110,9 @@ void ReportStalledCell() {
 }
 
 void ReportDivergence() {
+  // The equation that ran away, taken before the output files are written.
+  int eq = 0;
+  const double largest = LargestResidual(&eq);
   CellLines();
   if (F257Option > 0) {
     F257Option = 2;
@@ -125,5 +128,9 @@ void ReportDivergence() {
   }
   ResultFormat = 91;
   WriteFailureOutputFiles();
+  // The plan file just written, by the name it got (numbered when the dispatcher writes it).
+  if (!LastPlanViewFile().empty())
+    Log("Please look at the %s file to find out where the problem is\n\n", LastPlanViewFile().c_str());
   CheckGridConnectivity();
+  LogDivergenceSentence(RunawayResidualCause(eq, largest));
 }

@@ -22,6 +22,7 @@
 #include "model/runstate.h"
 #include "model/timeseries_arrays.h"
 #include "solver/active_range.h"
+#include "solver/divergence_note.h"
 #include "solver/equation_finishing.h"
 #include "solver/gauss_seidel.h"
 #include "solver/pressure_state.h"
@@ -197,6 +198,13 @@ void ReportZeroCentral(int c) {
     SetStatusText("cannot open file 'boogie' ");
     EndProcess(-3);
   }
+  char cause[200];
+  std::snprintf(cause, sizeof cause,
+                "the central coefficient of cell %d in the U equation is %e, below 1e-30, so the equation cannot be "
+                "solved and the run stops (exit -1)",
+                c, Cap[c]);
+  Log("\n");  // the water-level line above has no line end of its own
+  LogDivergenceSentence(cause);
   char text[kStatusTextSize];
   std::snprintf(text, sizeof text, "Error, Cap(%d) = %e\n", c, Cap[c]);
   SetStatusText(text);

@@ -220,6 +220,11 @@ void KeepWaterLevels(WaterAbovePlanes* w, int is, int ie, int js, int je) {
 void RefuseWetColumnsAbovePlanes(const WaterAbovePlanes* w, const BlockRecord& blk) {
   constexpr double kWet = 1e-3;  // m of water that a column must hold to need a cell
   const double top = zdistrib[znumber];
+  // A block without any cell is named after generation with the planes and the bed.
+  bool any = false;
+  for (int j = blk.jstart; j <= blk.jend && !any; ++j)
+    for (int i = blk.istart; i <= blk.iend && !any; ++i) any = NoCellsColumn[i][j] > 0;
+  if (!any) return;
   int count = 0, fi = 0, fj = 0;
   double deepest = 0.0, surface = 0.0;
   for (int j = blk.jstart; j <= blk.jend; ++j)

@@ -4,6 +4,8 @@
 
 // WriteOutputFiles (the dispatcher of every output the case selects) and
 // WriteAlldataNumbered are declared in grid/grid_services.h, where the grid floor calls them.
+#include <string>
+
 #include "grid/grid_services.h"
 
 // The result file: "result.end" (text), "resultb" (binary, F 48 = 15), "result.csh"
@@ -27,6 +29,9 @@ void WriteParaViewUnstructured();
 // The plan view of a block as a VTK structured grid: "ParaView2.vtk", "ParaView2_n%d.vtk"
 // or their numbered forms. fromDispatcher non-zero numbers the whole-grid file.
 void WriteParaView2D(int fromDispatcher, int block);
+// The name of the last whole-grid plan file written by this process ("" before the first):
+// the divergence report points the user to the file it actually wrote.
+std::string LastPlanViewFile();
 
 // Task letter R: restores "bedres" (levels and bed cells) and then "result" or "resultb".
 void readres();

@@ -59,7 +59,11 @@ double BedClassValue(const G24Item& item, int b) {
   }
 }
 
+std::string last_plan_file;
+
 }  // namespace
+
+std::string LastPlanViewFile() { return last_plan_file; }
 
 void WriteParaView2D(int fromDispatcher, int block) {
   std::string name;
@@ -75,6 +79,7 @@ void WriteParaView2D(int fromDispatcher, int block) {
   } else {
     f = CreateOrExit(name = MPIBlocks > 0 ? Format("ParaView2.mpi%d.vtk", MPIBlocks) : "ParaView2.vtk");
   }
+  if (block < 1) last_plan_file = name;
   OutFile out(f, name);
 
   out.Print("# vtk DataFile Version 2.0\n");

@@ -12,6 +12,7 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "solver/active_range.h"
+#include "solver/divergence_note.h"
 #include "solver/pressure_state.h"
 
 namespace {
@@ -165,12 +166,13 @@ void CapErrorExit(int cell) {
   d.Add("Water level: %e\n", Czcenter[top] + Ckdist[top]);
   d.Write();
   // The dump alone does not say what happened: the sentence after it does.
-  static const char* const kEquationNames[] = {"", "U", "V", "W", "pressure-correction", "k", "epsilon"};
   const int eq = EquationNo;
-  Log("The water-flow computation diverged in iteration %d: the central coefficient of cell %d in the %s equation "
-      "is %e, outside 1e-30 to 1e20, so the equation cannot be solved and the run stops (exit -1). Lower the "
-      "relaxation factors (K 3), use a first-order convection scheme (K 6 0) or start from a calmer field\n",
-      Iter.load(), cell, eq >= 1 && eq <= 6 ? kEquationNames[eq] : "current", Cap[c]);
+  char cause[200];
+  std::snprintf(cause, sizeof cause,
+                "the central coefficient of cell %d in the %s equation is %e, outside 1e-30 to 1e20, so the equation "
+                "cannot be solved and the run stops (exit -1)",
+                cell, FlowEquationName(eq), Cap[c]);
+  LogDivergenceSentence(cause);
   char status[128];
   std::snprintf(status, sizeof status, "Error, Cap(%d) = %e\n", cell, Cap[c]);
   SetStatusText(status);

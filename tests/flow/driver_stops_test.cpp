@@ -114,13 +114,15 @@ TEST(WaterFlowStops, DivergenceReportNamesTheWorstCell) {
   WriteFile(dir + "/control", ChannelControl(SmallChannel(), "F 2 UWX\nK 1 300\nF 301 1e-20\n"));
   ASSERT_EQ(RunBatch(dir), ExitStatus(-1));
   const std::string log = ReadFile(dir + "/boogie");
-  for (const char* line : {"Cont: ", "Largest residual is in cell b=", "Please look at the ParaView2.vtk file",
+  for (const char* line : {"Cont: ", "Largest residual is in cell b=", "Please look at the pav2_00000.vtk file",
                            "Debugging information: Cell height: 0.080000 meters\n",
                            "Horizontal cell distances: 1.000000 1.000000 meters\n",
                            "Bed surface vector components: 0.000000 0.000000 1.000000\n"})
     EXPECT_NE(log.find(line), std::string::npos) << line;
-  // The report asks the output dispatcher for the ParaView plan file (F 48 = 91).
-  EXPECT_TRUE(FileExists(dir + "/ParaView2.vtk") || FileExists(dir + "/pav2_00000.vtk"));
+  // The report asks the output dispatcher for the ParaView plan file (F 48 = 91), numbered,
+  // and points to that file, not to a "ParaView2.vtk" it did not write.
+  EXPECT_TRUE(FileExists(dir + "/pav2_00000.vtk"));
+  EXPECT_FALSE(FileExists(dir + "/ParaView2.vtk"));
   // A steady run has no time and discharge lines.
   EXPECT_EQ(log.find("Water discharge (l/s)"), std::string::npos);
 }

@@ -337,6 +337,15 @@ TEST(EquationChecks, QuietDebugAndCapErrorExit) {
   Cap[1] = 1e-40;
   EquationNo = 5;
   Iter = 3;
+  const double relax[7] = {0.0, 0.5, 0.5, 0.5, 0.2, 0.5, 0.5};
+  int kept_scheme[7];
+  double kept_relax[7];
+  for (int e = 1; e <= 6; ++e) {
+    kept_scheme[e] = EquationScheme[e];
+    kept_relax[e] = Relaxation[e];
+    EquationScheme[e] = e == 2 ? 1 : 0;
+    Relaxation[e] = relax[e];
+  }
   EXPECT_EXIT(CapErrorExit(1), ::testing::ExitedWithCode(ExitStatus(-1)), "");
   const std::string log = TestLog();
   char line[64];
@@ -346,11 +355,17 @@ TEST(EquationChecks, QuietDebugAndCapErrorExit) {
   EXPECT_TRUE(Contains(log, "Bed level: 0.000000e+00\n")) << log;
   EXPECT_TRUE(Contains(log, "Water level: 1.000000e+00\n")) << log;
   // The dump ends with a sentence that says the run diverged, where and in which equation.
+  // It names the convection schemes and relaxation factors the run used as well.
   EXPECT_TRUE(EndsWith(log, "The water-flow computation diverged in iteration 3: the central coefficient of cell 1 "
                             "in the k equation is 1.000000e-40, outside 1e-30 to 1e20, so the equation cannot be "
-                            "solved and the run stops (exit -1). Lower the relaxation factors (K 3), use a "
-                            "first-order convection scheme (K 6 0) or start from a calmer field\n"))
+                            "solved and the run stops (exit -1), under the convection schemes K 6 0 1 0 0 0 0 and "
+                            "the relaxation factors K 3 0.5 0.5 0.5 0.2 0.5 0.5; lower the relaxation factors (K 3), "
+                            "use a first-order convection scheme (K 6 0) for V or start from a calmer field\n"))
       << log;
+  for (int e = 1; e <= 6; ++e) {
+    EquationScheme[e] = kept_scheme[e];
+    Relaxation[e] = kept_relax[e];
+  }
   EquationNo = 1;
   Iter = 0;
 }
