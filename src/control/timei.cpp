@@ -131,7 +131,7 @@ std::string NextWord(FILE* f) {
 // Sets what the report says of the record and returns its code.
 int Fail(Reader& r, int code, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 int Fail(Reader& r, int code, const char* fmt, ...) {
-  char text[256];
+  char text[512];
   va_list ap;
   va_start(ap, fmt);
   std::vsnprintf(text, sizeof text, fmt, ap);
@@ -190,6 +190,30 @@ int TimeOrderFail(Reader& r, double t) {
               TimeiTime[NoTimeiSteps - 1]);
 }
 
+// With a reference in G 6 (or G 62), a cell or a discharge group, the series holds the water
+// level at the outlet: D and N records carry it after their nine discharges. A record without it
+// ran into the next record's letter, and the report named only that letter.
+bool SeriesHoldsLevel() { return RefCellNo > 0 || RefGroup > 0; }
+
+// `at` is the file position before the level was looked for: a failed read may have taken a
+// letter already (an 'N' reads as the start of "nan"), and the report shows the whole word.
+int MissingLevel(Reader& r, long at, const char* before, int numbers) {
+  char reference[48];
+  if (RefCellNo > 0)
+    std::snprintf(reference, sizeof reference, "cell %d", RefCellNo);
+  else
+    std::snprintf(reference, sizeof reference, "group %d", RefGroup);
+  std::fseek(r.f, at, SEEK_SET);
+  const std::string found = NextWord(r.f);
+  return Fail(r, kMissingLevelOr1060,
+              "%d numbers (%s), then %s where the water level at the outlet stands: G 6 names a reference (%s), so "
+              "the series holds the outlet level and each %c record needs %d numbers, the last the level (m)%s. "
+              "Give the level, or set G 6's 1st and 3rd values to 0 to take the level from elsewhere (the point of "
+              "F 91)",
+              numbers, before, found.c_str(), reference, r.letter, numbers + 1,
+              r.letter == 'N' ? " before its M values" : "");
+}
+
 // Counts the step just stored; more steps than F 81 allows end the reading.
 int CountStep() {
   ++NoTimeiSteps;
@@ -235,8 +259,10 @@ int RecordD(Reader& r) {
   double q[kDischargeGroupsInSeries];
   if (!ReadReals(r.f, q, kDischargeGroupsInSeries)) return kD_Discharge;
   double h2 = 0.0;
-  bool withLevel = RefCellNo > 0 || RefGroup > 0;
-  if (withLevel && ScanChecked(r.f, kTimeiFile, "%lf", &h2) != 1) return kMissingLevelOr1060;
+  bool withLevel = SeriesHoldsLevel();
+  const long at = std::ftell(r.f);
+  if (withLevel && ScanChecked(r.f, kTimeiFile, "%lf", &h2) != 1)
+    return MissingLevel(r, at, "its time and 9 discharges", 1 + kDischargeGroupsInSeries);
   if (r.dDefinesTimes) {
     TimeiTime[j] = t;
     ++NoTimeiSteps;
@@ -365,8 +391,10 @@ int RecordN(Reader& r) {
   double q[kDischargeGroupsInSeries];
   if (!ReadReals(r.f, q, kDischargeGroupsInSeries)) return kMissingValue;
   double h2 = 0.0;
-  bool withLevel = RefCellNo > 0 || RefGroup > 0;
-  if (withLevel && ScanChecked(r.f, kTimeiFile, "%lf", &h2) != 1) return kMissingLevelOr1060;
+  bool withLevel = SeriesHoldsLevel();
+  const long at = std::ftell(r.f);
+  if (withLevel && ScanChecked(r.f, kTimeiFile, "%lf", &h2) != 1)
+    return MissingLevel(r, at, "its time, its time step and 9 discharges", 2 + kDischargeGroupsInSeries);
   bool wind = WindInSeries();
   if (int code = ReadMTail(r, dt, wind)) return code;
   RefuseUnreadMValue(r);

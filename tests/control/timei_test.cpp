@@ -99,6 +99,29 @@ INSTANTIATE_TEST_SUITE_P(
                   "Have read 0 data sets from timei file: \n"},
         TimeiCase{"d_level_missing", "G 6 1 0 0 0.1 0.01\n", "D 0 1 2 3 4 5 6 7 8 9\n", 14,
                   "Error in timei file: code 14\nHave read 0 data sets from timei file: \n"},
+        // With a reference in G 6 the D and N records carry the water level at the outlet after
+        // their nine discharges; a record without it stopped at the next record's letter, with
+        // no word of the level it lacked.
+        TimeiCase{"d_no_level_for_g6_cell", "G 6 1 0 0 0.5 0.01\n",
+                  "D 0 5.2 4.2 0 0 0 0 0 0 0\nD 100000 5.2 4.2 0 0 0 0 0 0 0\n", 14,
+                  "Error in file timei, line 1: the D record: 10 numbers (its time and 9 discharges), then 'D' where "
+                  "the water level at the outlet stands: G 6 names a reference (cell 1), so the series holds the "
+                  "outlet level and each D record needs 11 numbers, the last the level (m). Give the level, or set "
+                  "G 6's 1st and 3rd values to 0 to take the level from elsewhere (the point of F 91)\n"
+                  "Error in timei file: code 14\n"},
+        TimeiCase{"d_no_level_for_g6_group", "G 6 0 0 1 0.5 0.01\n", "D 0 5.2 4.2 0 0 0 0 0 0 0\n", 14,
+                  "Error in file timei, line 1: the D record: 10 numbers (its time and 9 discharges), then the end "
+                  "of the file where the water level at the outlet stands: G 6 names a reference (group 1), so the "
+                  "series holds the outlet level and each D record needs 11 numbers"},
+        TimeiCase{"n_no_level_for_g6_cell", "G 6 1 0 0 0.5 0.01\n",
+                  "N 0 10 5.2 4.2 0 0 0 0 0 0 0\nN 100000 10 5.2 4.2 0 0 0 0 0 0 0\n", 14,
+                  "Error in file timei, line 1: the N record: 11 numbers (its time, its time step and 9 "
+                  "discharges), then 'N' where the water level at the outlet stands: G 6 names a reference (cell "
+                  "1), so the series holds the outlet level and each N record needs 12 numbers, the last the level "
+                  "(m) before its M values"},
+        TimeiCase{"d_level_for_g6", "G 6 1 0 0 0.5 0.01\n",
+                  "D 0 5.2 4.2 0 0 0 0 0 0 0 10.75\nD 100000 5.2 4.2 0 0 0 0 0 0 0 10.75\n", 0,
+                  "Started components\n"},
         TimeiCase{"h_two_numbers", "", "H 0 1\n", 65,
                   "Error in timei file: code 65\nHave not read three numbers on the H data set\n"},
         TimeiCase{"j_negative_step", "", "J 0 0 0 1 1 -5\n", 12,
