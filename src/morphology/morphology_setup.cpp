@@ -216,6 +216,16 @@ void InitColumn(int i, int j, int b) {
   }
 }
 
+// True when "bedres" gave a level to every grid point and some point it gave carries an
+// accumulated bed movement: the files of a run whose bed moved (a flow run's "bedres" moves none).
+bool BedresHoldsAMovedBed() {
+  const size_t n = BedresPointPosition.size();
+  if (n != static_cast<size_t>(StructRows) * StructCols) return false;
+  for (size_t k = 0; k < n; ++k)
+    if (BedresPointPosition[k] >= 0 && Surfaces[1][k / StructCols][k % StructCols] != 0.0) return true;
+  return false;
+}
+
 // Under F 255 4 and 5 the grid is the mean of the layer stacks around each point. The "bedres" of
 // a sediment run under them holds those means, and the stacks of that run are in its "fracres":
 // stacks built afresh from the grid of "bedres" (no "fracres", F 306 or "alldata"; the N data sets
@@ -226,12 +236,8 @@ void InitColumn(int i, int j, int b) {
 // bed moved) starts the stacks as a fresh bed does, and runs.
 void RefuseStacklessRestart() {
   if ((BedChangeAlgorithm != 4 && BedChangeAlgorithm != 5) || RestartBed() || !Surfaces || SurfacesPlanes < 2) return;
+  if (!BedresHoldsAMovedBed()) return;
   const size_t n = BedresPointPosition.size();
-  if (n != static_cast<size_t>(StructRows) * StructCols) return;
-  bool moved = false;
-  for (size_t k = 0; k < n && !moved; ++k)
-    moved = BedresPointPosition[k] >= 0 && Surfaces[1][k / StructCols][k % StructCols] != 0.0;
-  if (!moved) return;
   double largest = 0.0;
   int wi = 0, wj = 0;
   for (size_t k = 0; k < n; ++k) {
@@ -323,12 +329,8 @@ void NoteRestartOfAnotherStackRule() {
   if ((BedChangeAlgorithm != 4 && BedChangeAlgorithm != 5) || !RestartBed() || AlldataLoaded || !Surfaces ||
       SurfacesPlanes < 2)
     return;
+  if (!BedresHoldsAMovedBed()) return;
   const size_t n = BedresPointPosition.size();
-  if (n != static_cast<size_t>(StructRows) * StructCols) return;
-  bool moved = false;
-  for (size_t k = 0; k < n && !moved; ++k)
-    moved = BedresPointPosition[k] >= 0 && Surfaces[1][k / StructCols][k % StructCols] != 0.0;
-  if (!moved) return;
   std::vector<double> gap(n, 0.0);
   double largest = 0.0;
   int wi = 0, wj = 0;

@@ -83,3 +83,17 @@ std::string GridDataSets(const UnevenBed& bed, int levels) {
   }
   return text + "\n";
 }
+
+std::string BankedReachKoosurf() {
+  std::string koosurf;
+  for (int i = 1; i <= 8; ++i)
+    for (int j = 1; j <= 5; ++j) {
+      double z = 20.0 - 0.0005 * (i - 1);
+      if (j <= 2) z += (3 - j) * 0.17;
+      if (j == 5) z += 0.42;
+      char line[120];
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f 20.30\n", i, j, 0.5 * (i - 1), 0.25 * (j - 1), z);
+      koosurf += line;
+    }
+  return koosurf;
+}

@@ -27,6 +27,11 @@ UnevenBed UnequalColumns();
 
 std::vector<UnevenBed> FiveUnevenBeds();
 
+// A small reach of 8 x 5 points (0.5 m by 0.25 m) falling 1/2000, water at 20.30 m: a bank on its
+// south side (lines j = 1 and 2 raised 0.34 and 0.17 m, the first dry) and a steep north bank
+// (j = 5 raised 0.42 m), as a "koosurf" text.
+std::string BankedReachKoosurf();
+
 // "G 1" with room for the bed and `levels` grid levels, and "G 3" planes from the lowest bed to the
 // highest surface (the level-plane generators read them).
 std::string GridDataSets(const UnevenBed& bed, int levels);

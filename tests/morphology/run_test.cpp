@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "morphology/morphology_fixture.h"
+#include "common/uneven_beds.h"
 
 using namespace morphology_test;
 
@@ -344,16 +345,7 @@ TEST(SedimentRun, ExampleCaseRuns) {
 // bed had moved. A reach of 8 x 5 points with a bank, two sands fed, steps of 120 s, and a
 // divergence limit of the residual of 1 (F 301), which its flow passes in the first step.
 TEST(SedimentRun, DivergedFlowIsNamedAtTheEnd) {
-  std::string koosurf;
-  for (int i = 1; i <= 8; ++i)
-    for (int j = 1; j <= 5; ++j) {
-      double z = 20.0 - 0.0005 * (i - 1);
-      if (j <= 2) z += (3 - j) * 0.17;
-      if (j == 5) z += 0.42;
-      char line[120];
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f 20.30\n", i, j, 0.5 * (i - 1), 0.25 * (j - 1), z);
-      koosurf += line;
-    }
+  const std::string koosurf = BankedReachKoosurf();
   const std::string lines = "T fed reach\nG 1 10 7 8 2\nF 314 1 1\nF 237 1 0.03\nF 237 2 0.03\nW 1 50\nF 70 1\n"
                             "S 1 0.0003 0.035\nS 2 0.0001 0.008\nN 0 1 0.5\nN 0 2 0.5\n";
   const std::string flow = CaseWith(lines + "M 1 1 0\nM 1 2 0\nK 1 20\nF 2 YWX\n", {{"koosurf", koosurf}}, "fed-flow");

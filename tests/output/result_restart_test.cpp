@@ -13,6 +13,7 @@
 #include "output/output.h"
 #include "output/restart_readers.h"
 #include "output_fixture.h"
+#include "common/uneven_beds.h"
 
 namespace {
 
@@ -672,16 +673,7 @@ TEST(OutputRuns, ResultWrittenByMReadByR) {
 // flow is computed for 20 iterations (task Y from "koosurf"), and its "result" and "bedres" are
 // renamed for a restart.
 std::string BankedReachWithRestartFiles() {
-  std::string koosurf;
-  for (int i = 1; i <= 8; ++i)
-    for (int j = 1; j <= 5; ++j) {
-      double z = 20.0 - 0.0005 * (i - 1);
-      if (j <= 2) z += (3 - j) * 0.17;
-      if (j == 5) z += 0.42;
-      char line[120];
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f 20.30\n", i, j, 0.5 * (i - 1), 0.25 * (j - 1), z);
-      koosurf += line;
-    }
+  const std::string koosurf = BankedReachKoosurf();
   const std::string dir = MakeTempCase("bedres_by_hand");
   WriteFile(dir + "/koosurf", koosurf);
   const std::string lines = "T banked reach\nG 1 10 7 8 1\nF 314 1 1\nF 237 1 0.03\nF 237 2 0.03\nW 1 50\nF 70 1\n";
