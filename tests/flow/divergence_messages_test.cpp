@@ -135,7 +135,9 @@ TEST(DivergenceMessages, NameTheEquationTheOptionsAndWhatToTry) {
     EXPECT_NE(sentence.find(tail), std::string::npos) << sentence;
     // The plan file the report points to exists; no other name is given.
     const size_t look = log.find("Please look at the ");
-    if (r.plan_file) EXPECT_NE(log.find("Please look at the pav2_00000.vtk file"), std::string::npos) << log;
+    if (r.plan_file) {
+      EXPECT_NE(log.find("Please look at the pav2_00000.vtk file"), std::string::npos) << log;
+    }
     if (look != std::string::npos) {
       const std::string file = log.substr(look + 19, log.find(' ', look + 19) - look - 19);
       EXPECT_TRUE(FileExists(dir + "/" + file)) << file;
