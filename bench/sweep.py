@@ -1593,6 +1593,13 @@ def main():
     findings = write_tables(recs, work)
     print("%d runs in %.0f s, %d findings, %d standing apart; tables in %s" % (
         len(recs), time.time() - t0, len(findings), sum(1 for r in recs if r["verdict"].startswith("STANDING")), work))
+    # A row the sweep itself could not run (the program's file unreadable while it was being built,
+    # a bed it could not write) judged nothing: the run is not a clean one, whatever its findings.
+    broken = sorted({r["id"] for r in recs if r["code"] == "sweep error"})
+    if broken:
+        print("%d rows not run by the sweep itself (%s%s): run them again" % (
+            len(broken), ", ".join(broken[:5]), ", ..." if len(broken) > 5 else ""))
+        sys.exit(1)
 
 
 if __name__ == "__main__":
