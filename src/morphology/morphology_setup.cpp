@@ -226,6 +226,36 @@ bool BedresHoldsAMovedBed() {
   return false;
 }
 
+// How far the mean of the layer stacks around each point of "bedres" stands from the grid there
+// (0 where "bedres" gave no level or the point has no stack around it), by point k = i x columns + j.
+std::vector<double> StackGaps() {
+  std::vector<double> gap(BedresPointPosition.size(), 0.0);
+  for (size_t k = 0; k < gap.size(); ++k) {
+    const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
+    double level;
+    if (BedresPointPosition[k] < 0 || i > StructRows - 2 || j > StructCols - 2 || !StackPointLevel(i, j, &level)) continue;
+    gap[k] = level - zval[i][j][1];
+  }
+  return gap;
+}
+
+struct PointGap {
+  double value = 0.0;
+  int i = 0, j = 0;
+};
+
+// The largest of the gaps by size, with its point; the edge points an outflow edge rule sets apart
+// left out when asked.
+PointGap LargestGap(const std::vector<double>& gap, bool leave_out_edge_band) {
+  PointGap worst;
+  for (size_t k = 0; k < gap.size(); ++k) {
+    const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
+    if (leave_out_edge_band && OutflowEdgeBandPoint(i, j)) continue;
+    if (std::fabs(gap[k]) > std::fabs(worst.value)) worst = {gap[k], i, j};
+  }
+  return worst;
+}
+
 // Under F 255 4 and 5 the grid is the mean of the layer stacks around each point. The "bedres" of
 // a sediment run under them holds those means, and the stacks of that run are in its "fracres":
 // stacks built afresh from the grid of "bedres" (no "fracres", F 306 or "alldata"; the N data sets
@@ -237,19 +267,7 @@ bool BedresHoldsAMovedBed() {
 void RefuseStacklessRestart() {
   if ((BedChangeAlgorithm != 4 && BedChangeAlgorithm != 5) || RestartBed() || !Surfaces || SurfacesPlanes < 2) return;
   if (!BedresHoldsAMovedBed()) return;
-  const size_t n = BedresPointPosition.size();
-  double largest = 0.0;
-  int wi = 0, wj = 0;
-  for (size_t k = 0; k < n; ++k) {
-    const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
-    double level;
-    if (BedresPointPosition[k] < 0 || i > StructRows - 2 || j > StructCols - 2 || !StackPointLevel(i, j, &level)) continue;
-    if (std::fabs(level - zval[i][j][1]) > std::fabs(largest)) {
-      largest = level - zval[i][j][1];
-      wi = i;
-      wj = j;
-    }
-  }
+  const auto [largest, wi, wj] = LargestGap(StackGaps(), false);
   if (std::fabs(largest) <= 1e-6) return;
   Log("Error in the restart files: F 255 %d takes the bed from the layer stacks, and '%s' holds the bed of a "
       "sediment run (its bed movement is not 0), but no 'fracres' was read (task O) to give this run the stacks of "
@@ -330,21 +348,8 @@ void NoteRestartOfAnotherStackRule() {
       SurfacesPlanes < 2)
     return;
   if (!BedresHoldsAMovedBed()) return;
-  const size_t n = BedresPointPosition.size();
-  std::vector<double> gap(n, 0.0);
-  double largest = 0.0;
-  int wi = 0, wj = 0;
-  for (size_t k = 0; k < n; ++k) {
-    const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
-    double level;
-    if (BedresPointPosition[k] < 0 || i > StructRows - 2 || j > StructCols - 2 || !StackPointLevel(i, j, &level)) continue;
-    gap[k] = level - zval[i][j][1];
-    if (!OutflowEdgeBandPoint(i, j) && std::fabs(gap[k]) > std::fabs(largest)) {
-      largest = gap[k];
-      wi = i;
-      wj = j;
-    }
-  }
+  const std::vector<double> gap = StackGaps();
+  const auto [largest, wi, wj] = LargestGap(gap, true);
   // A level changed by hand moves the volume too, and the first step refuses it with its line.
   double volume = 0.0, area = 0.0;
   for (int i = 1; i < StructRows; ++i)
