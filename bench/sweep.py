@@ -38,7 +38,7 @@ the fixed beds only. The seed is printed first; --seed repeats a run, --beds nam
 
 Usage:
   python3 bench/sweep.py [--build build] [--jobs 4] [--size quick|full|fixed] [--seed N]
-                         [--beds flow123,...] [--rows PATTERN] [--out DIR] [--table]
+                         [--beds flow123,...] [--bed-match PATTERN] [--rows PATTERN] [--out DIR] [--table]
 Writes DIR/runs.jsonl (one line per run with its oracles), DIR/table.md (the table of
 bench/README.md) and DIR/findings.md (every run that ends 0 with an oracle broken, and every
 run killed by a signal).
@@ -1204,7 +1204,7 @@ def compare_base(recs, out_dir):
             continue
         base = os.path.join(out_dir, "base-%s-%s" % (r["kind"], r["bed"]))
         if "Solution converged" not in boogie(base):
-            r["base"] = "base not converged"
+            r["base"] = "base not converged" if os.path.isdir(base) else "no base run"
             continue
         a, b = load(base), load(r["dir"])
         if a is None or b is None:
@@ -1494,6 +1494,8 @@ def main():
                          "fixed beds; fixed: the fixed beds only")
     ap.add_argument("--seed", type=int, default=None, help="the seed of the drawn beds (a new one unless given)")
     ap.add_argument("--beds", default="", help="drawn beds by name (flow123,surface45,sediment6): instead of --seed")
+    ap.add_argument("--bed-match", default="", help="regular expression on the bed names: only the beds it finds "
+                                                  "(with --seed, a finding's bed among the seed's own)")
     a = ap.parse_args()
     if a.tabulate:
         recs = {}
@@ -1551,7 +1553,12 @@ def main():
         sys.exit("no korvu-batch in %s" % a.build)
     work = a.out or tempfile.mkdtemp(prefix="sweep-")
     os.makedirs(work, exist_ok=True)
-    rows = [r for r in read_table(a.table) if re.search(a.rows, r["id"])]
+    table = read_table(a.table)
+    rows = [r for r in table if re.search(a.rows, r["id"])]
+    # The base of a kind's rows on each of their beds, which the base oracle and "as base" judge
+    # a row against, runs with them whatever --rows leaves out: a row alone reproduces its finding.
+    added = {"base-" + r["kind"] for r in rows if r["kind"] in ("flow", "surface", "sediment")} - {r["id"] for r in rows}
+    rows = [r for r in table if r["id"] in added] + rows
     names = {k: [] for k in FIXED_BEDS}
     if a.beds:
         for n in a.beds.split(","):
@@ -1573,6 +1580,13 @@ def main():
             print("bed %s: %d x %d grid points, %d levels, %.3f m3/s, %s" % (
                 n, b["ni"], b["nj"], b["z"], b["q"], ",".join(b["features"]) or "plain"), flush=True)
     choose_beds(rows, a.size, a.seed, names)
+    if a.bed_match:
+        for r in rows:
+            r["beds"] = [n for n in r["beds"] if re.search(a.bed_match, n)]
+    for r in rows:
+        if r["id"] in added:
+            theirs = {n for q in rows if q["kind"] == r["kind"] and q["id"] not in added for n in q["beds"]}
+            r["beds"] = [n for n in r["beds"] if n in theirs]
     rows = [r for r in rows if r["beds"]]
     if a.resume and os.path.exists(os.path.join(work, "runs.jsonl")):
         done = {}
