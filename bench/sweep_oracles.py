@@ -178,6 +178,24 @@ def step_files(paths, step):
     return out
 
 
+def step_grid(result_path, bedres_path):
+    """What tells one grid of a run from another: the counts of cells and faces of a result file
+    and the bottom cell of each column of the bed file written with it. A grid made again (a
+    column wet or dry) numbers its faces anew."""
+    cells = faces = 0
+    with open(result_path) as f:
+        for line in f:
+            if line.startswith("C "):
+                cells += 1
+            elif line.startswith("F "):
+                faces += 1
+    bottoms = ()
+    if bedres_path and os.path.exists(bedres_path):
+        with open(bedres_path) as f:
+            bottoms = tuple(t[2] for t in (line.split() for line in f.read().split("\n")[2:]) if len(t) >= 7)
+    return cells, faces, bottoms
+
+
 def mean_flux(steps):
     """The mean face flux (kg/s) of a run over its time steps, [(result file, seconds)] of
     `step_files`: the mass that passed each face over the run over the run's time. What the
