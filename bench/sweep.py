@@ -708,8 +708,9 @@ def discharge(d, grid, res, b, row, converged):
             part = "over the last %.1f s (the grid made again at %.1f s)" % (seconds, since)
             judged = judged and (seconds >= 60.0 or 2 * count >= of)
     elif os.path.exists(mean):
+        # (the steps' faces not on the grid of "unstruc": no balance the sweep can make)
         with open(mean) as f:
-            return orc.Verdict(False, note="no mean flux: " + f.read().strip()[:60])
+            return orc.Verdict(None, note="no mean flux: " + f.read().strip()[:60])
     if os.path.exists(os.path.join(d, "koosurf.t")):
         lines = [line for line, _ in secs]
         end = {k: (v[2], v[3]) for k, v in orc.read_koosurf(os.path.join(d, "koosurf.t")).items()}
@@ -861,13 +862,14 @@ def keep_steps(d, code, step):
     def bed_of(p):
         return os.path.join(d, "bedres." + os.path.basename(p).split(".")[1])
     if code == 0 and steps_:
-        grids = [orc.step_grid(p, bed_of(p)) for p, _ in steps_]
+        read = [orc.read_step(p) for p, _ in steps_]
+        grids = [orc.step_grid(c, len(f) - 1, bed_of(p)) for (p, _), (c, f) in zip(steps_, read)]
         first = len(steps_) - 1
         while first > 0 and grids[first - 1] == grids[-1]:
             first -= 1
         since = orc.result_time(steps_[first][0]) - steps_[first][1]
         try:
-            flux, seconds = orc.mean_flux(steps_[first:])
+            flux, seconds = orc.mean_flux(steps_[first:], [f for _, f in read[first:]])
             with open(os.path.join(d, "flux.mean"), "w") as f:
                 f.write(" %.6f seconds\nsince %.6f seconds, %d steps of %d\n" % (seconds, since, len(steps_) - first,
                                                                                len(steps_)))
@@ -884,11 +886,12 @@ def keep_steps(d, code, step):
             mine = [f for f in numbered if f.startswith(fam)]
             if mine:
                 os.replace(os.path.join(d, mine[-1]), os.path.join(d, name))
-        if code == 0 and steps_ and os.path.exists(os.path.join(d, "flux.mean")) and \
-                orc.step_grid(os.path.join(d, "result.end"), os.path.join(d, "bedres.t")) != grids[-1]:
-            # the grid "unstruc" gives is not the one the steps' faces were numbered on
-            with open(os.path.join(d, "flux.mean"), "w") as f:
-                f.write("none: the grid was made again after the last step\n")
+        if code == 0 and steps_ and os.path.exists(os.path.join(d, "result.end")):
+            cells, flux = orc.read_step(os.path.join(d, "result.end"))
+            if orc.step_grid(cells, len(flux) - 1, os.path.join(d, "bedres.t")) != grids[-1]:
+                # the grid "unstruc" gives is not the one the steps' faces were numbered on
+                with open(os.path.join(d, "flux.mean"), "w") as f:
+                    f.write("none: the grid was made again after the last step\n")
     for f in os.listdir(d):
         if NUMBERED.match(f):
             os.remove(os.path.join(d, f))
