@@ -32,6 +32,7 @@
 #include "output/restart_files.h"
 #include "output/timeseries.h"
 #include "sediment/cohesion.h"
+#include "sediment/sediment_inflow.h"
 #include "sediment/sediment_state.h"
 #include "sediment/suspended.h"
 #include "sediment/transport_formulas.h"
@@ -441,6 +442,7 @@ void SetUpRun() {
   StartGroupWaterCount();
   ResetSedimentAccounts();
   ResetOutflowEdgeMoves();
+  ResetSedimentInflowNotes();
   PrepareSedimentState();
   FirstCell = FirstSurface = FirstBedCell = 1;
   LastCell = NoCells;
