@@ -674,32 +674,60 @@ def start_levels(d):
 
 def discharge(d, grid, res, b, row, converged):
     """The sections along every grid line i of the run's grid against the inflow: a steady run
-    within 1e-3 (a figure only when it did not converge), a transient run from a steady surface
-    within 2 % once the water gained upstream of each line over the run (its mean rate) is taken
-    off (from a sloping start a figure only)."""
+    within 1e-3 (a figure only when it did not converge); a transient run by the balance between
+    sections over the run: the water through each line over the run (its mean flux over its
+    steps, "flux.mean" of `keep_steps`) against what the groups brought less what the columns up
+    to the line gained from the start ("koosurf", or the steady start's "bedres") to the end
+    ("koosurf.t"), within 2 % of the groups' inflow, from a steady surface (from a sloping start
+    a figure only). The sections of the last step, storage counted, are a figure in the note: a
+    rule that takes up a column's balance over some steps leaves them off while the water
+    between the sections is kept."""
     pts = bed_points(d)
     cols = orc.cell_columns(grid, pts)
-    secs = orc.grid_line_sections(grid, res.flux, cols, two_sided=orc.block_cells(grid) if "pts2" in b else None)
+    two = orc.block_cells(grid) if "pts2" in b else None
+    secs = orc.grid_line_sections(grid, res.flux, cols, two_sided=two)
     q = b["q"] * 1000.0
     if not transient(row):
         return orc.section_verdict(secs, q, 1e-3, converged)
-    storage = None
+    storage, seconds, over, last = None, run_seconds(d, row), secs, ""
+    mean = os.path.join(d, "flux.mean")
+    if os.path.exists(mean) and orc.result_time(mean) is not None:
+        seconds = orc.result_time(mean)
+        over = orc.grid_line_sections(grid, orc.read_flux(mean), cols, two_sided=two)
+    elif os.path.exists(mean):
+        with open(mean) as f:
+            return orc.Verdict(False, note="no mean flux: " + f.read().strip()[:60])
     if os.path.exists(os.path.join(d, "koosurf.t")):
         lines = [line for line, _ in secs]
         end = {k: (v[2], v[3]) for k, v in orc.read_koosurf(os.path.join(d, "koosurf.t")).items()}
         v0 = orc.upstream_water(pts, start_levels(d), lines)
         v1 = orc.upstream_water(pts, end, lines)
-        seconds = run_seconds(d, row)
         storage = {line: 1000.0 * (v1[line] - v0[line]) / seconds for line in lines}
+        before = os.path.join(d, "bedres.laststep")
+        if over is not secs and os.path.exists(before):
+            lv = {k: (v[1], v[2]) for k, v in orc.read_bedres(before)[0].items()}
+            u0 = orc.upstream_water(pts, lv, lines)
+            dt = step_length(dict(lines=control_lines(d)))
+            lv = orc.section_verdict(secs, q, 2e-2, True, {line: 1000.0 * (v1[line] - u0[line]) / dt for line in lines})
+            last = "last step %.2e%s" % (lv.figure, " at line %s" % lv.note.split()[-1] if lv.note else "")
     # From a sloping start the water gained upstream of a line over the run is no measure of
     # its rate at the end: a figure only. From a steady surface the run is judged.
-    return orc.section_verdict(secs, q, 2e-2, os.path.exists(os.path.join(d, "bedres")), storage, "sloping start")
+    v = orc.section_verdict(over, q, 2e-2, os.path.exists(os.path.join(d, "bedres")), storage, "sloping start")
+    if over is not secs:
+        v.note = "; ".join(n for n in ("over the run" + (", " + v.note if v.note else ""), last) if n)
+    return v
 
 
 def run_seconds(d, row):
     """The time a transient run covers: its K 1 steps times its F 33 step, as its "control" says."""
-    lines = open(os.path.join(d, "control")).read().split("\n")
+    lines = control_lines(d)
     return steps(dict(lines=lines)) * step_length(dict(lines=lines))
+
+
+def control_lines(d):
+    """The lines of a run's "control"."""
+    with open(os.path.join(d, "control")) as f:
+        return f.read().split("\n")
 
 
 def step_cap(b):
@@ -785,46 +813,54 @@ def one_run_of(batch, work, row, bedname, part=""):
     control = fit_step(merge(base_control(kind, b, tasks), expand(row["lines"], b)), b)
     row_files(d, b, row)
     timeout = 120 if kind in ("flow", "surface") else 300
+    every = kind == "surface" and transient(row)
+    if every:
+        control = control + [STEP_WRITES]
     code, secs = run_case(batch, d, control, timeout)
+    if every:
+        keep_steps(d, code, step_length(dict(lines=control)))
     out, grid, res = judge(d, b, code, kind, row, control)
-    if code == 0 and grid is not None and kind == "surface" and transient(row) and from_steady(kind, row, bedname) \
-            and out["discharge"].ok is False and not part and "told" not in out:
-        out["discharge"], more = last_step_discharge(batch, d, control, b, row, grid, res, out["discharge"])
-        secs += more
     return dict(dir=d, code=code, secs=secs, out=out, grid=grid, res=res, bed=bedname, kind=kind)
 
 
-def last_step_discharge(batch, d, control, b, row, grid, res, over_run):
-    """A transient run's sections judged against the water each line's upstream columns gained
-    over the run's last step, which any right answer carries at every step (the run's mean rate
-    is no measure where the flow still swings): the same run one step shorter, from the same
-    start, gives the levels before the last step. Asked where the sections are broken against
-    the run's mean; the verdict is this one, the mean's figure in its note."""
-    prev = d + "-laststep"
-    shutil.rmtree(prev, ignore_errors=True)
-    os.makedirs(prev)
+# A transient surface run writes its results at every time step (numbered files), so that the
+# water through each grid line over the run is summed from its own steps (`keep_steps`).
+STEP_WRITES = "P 10 1"
+NUMBERED = re.compile(r"^(result|bedres|fracres)\.(\d{4})$")
+
+
+def keep_steps(d, code, step):
+    """The files of a run that wrote its results at every time step (STEP_WRITES) made what the
+    run writes without them, and what the sections need kept: "flux.mean" the mean face flux
+    over its time steps (the text layout of a result file, the seconds on its first line),
+    "bedres.laststep" the levels before the last step moved them (the step's own bedres is
+    written before its levels move), and the end's writes (after the last step, at its time)
+    as "result.end" and "bedres.t". A run that stopped without writing its end leaves no
+    "result.end", as it would without the numbered files. The numbered files go."""
+    numbered = sorted((f for f in os.listdir(d) if NUMBERED.match(f)), key=lambda f: int(NUMBERED.match(f).group(2)))
+    results = [os.path.join(d, f) for f in numbered if f.startswith("result.")]
+    steps_ = orc.step_files(results, step)
+    if code == 0 and steps_:
+        try:
+            flux, seconds = orc.mean_flux(steps_)
+            with open(os.path.join(d, "flux.mean"), "w") as f:
+                f.write(" %.6f seconds\nsteps %d\n" % (seconds, len(steps_)))
+                f.write("".join("F %d %.10e\n" % (s, flux[s]) for s in range(1, len(flux))))
+        except (OSError, ValueError) as e:
+            with open(os.path.join(d, "flux.mean"), "w") as f:
+                f.write("none: %s\n" % e)
+        last = os.path.join(d, "bedres." + os.path.basename(steps_[-1][0]).split(".")[1])
+        if os.path.exists(last):
+            shutil.copy(last, os.path.join(d, "bedres.laststep"))
+    ended = results and (code == 0 or len(results) > len(steps_))
+    if ended:
+        for fam, name in (("result.", "result.end"), ("bedres.", "bedres.t"), ("fracres.", "fracres.new")):
+            mine = [f for f in numbered if f.startswith(fam)]
+            if mine:
+                os.replace(os.path.join(d, mine[-1]), os.path.join(d, name))
     for f in os.listdir(d):
-        if f in ("koosurf", "koosurf2", "result", "bedres", "timei", "vegdata"):
-            shutil.copy(os.path.join(d, f), os.path.join(prev, f))
-    n = steps(dict(lines=control))
-    shorter = [l for l in control if not l.startswith("K 1 ")] + \
-        [" ".join(["K", "1", str(n - 1)] + l.split()[3:]) for l in control if l.startswith("K 1 ")]
-    code, secs = run_case(batch, prev, shorter, 120)
-    if code != 0 or not os.path.exists(os.path.join(prev, "koosurf.t")):
-        over_run.note = (over_run.note + "; the run one step shorter ends %s" % code).strip("; ")
-        return over_run, secs
-    pts = bed_points(d)
-    secs_q = orc.grid_line_sections(grid, res.flux, orc.cell_columns(grid, pts))
-    lines = [line for line, _ in secs_q]
-    lv = {k: (v[2], v[3]) for k, v in orc.read_koosurf(os.path.join(prev, "koosurf.t")).items()}
-    end = {k: (v[2], v[3]) for k, v in orc.read_koosurf(os.path.join(d, "koosurf.t")).items()}
-    v0 = orc.upstream_water(pts, lv, lines)
-    v1 = orc.upstream_water(pts, end, lines)
-    dt = step_length(dict(lines=control))
-    storage = {line: 1000.0 * (v1[line] - v0[line]) / dt for line in lines}
-    v = orc.section_verdict(secs_q, b["q"] * 1000.0, 2e-2, True, storage)
-    v.note = ("over the last step%s; over the run %.2e" % (", " + v.note if v.note else "", over_run.figure))
-    return v, secs
+        if NUMBERED.match(f):
+            os.remove(os.path.join(d, f))
 
 
 def restart_runs(batch, work, row, bedname):

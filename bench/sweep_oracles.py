@@ -147,6 +147,57 @@ def read_result(path):
     return r
 
 
+def result_time(path):
+    """The time (s) a result file of the text layout was written at: its first line."""
+    with open(path) as f:
+        t = f.readline().split()
+    return float(t[0]) if len(t) >= 2 and t[1] == "seconds" else None
+
+
+def read_flux(path):
+    """The face fluxes (kg/s) of a result file of the text layout, index 0 unused."""
+    out = [0.0]
+    with open(path) as f:
+        for line in f:
+            if line.startswith("F "):
+                out.append(float(line.split()[2]))
+    return out
+
+
+def step_files(paths, step):
+    """Of a run's numbered result files (the writer's interval 1, in their order), the one of each
+    time step: [(path, seconds the step covers)]. The files of one time are the step's own and
+    the end's writes after it; the first counts. The first step covers `step` (the run's F 33)."""
+    out, last = [], None
+    for p in paths:
+        t = result_time(p)
+        if t is None or (last is not None and t <= last + 1e-9):
+            continue
+        out.append((p, step if last is None else t - last))
+        last = t
+    return out
+
+
+def mean_flux(steps):
+    """The mean face flux (kg/s) of a run over its time steps, [(result file, seconds)] of
+    `step_files`: the mass that passed each face over the run over the run's time. What the
+    levels of a balance rule take up lags a step or spreads over several; the water that passed
+    a section over the run does not."""
+    total, seconds = None, 0.0
+    for p, dt in steps:
+        f = read_flux(p)
+        if total is None:
+            total = [0.0] * len(f)
+        if len(f) != len(total):
+            raise ValueError("%s: %d faces, the run's first step %d" % (p, len(f) - 1, len(total) - 1))
+        for s in range(1, len(f)):
+            total[s] += dt * f[s]
+        seconds += dt
+    if not total or seconds <= 0:
+        return [0.0], 0.0
+    return [q / seconds for q in total], seconds
+
+
 def read_bedres(path):
     """Column lines of a bed restart file: (i, j) -> (bottom cell, bed level, water level, plane 3,
     plane 1), and the fractions lines of the bed cells (lists of numbers)."""

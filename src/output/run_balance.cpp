@@ -263,6 +263,9 @@ struct RunRecord {
   bool started = false;     // the transient start is taken
   double water_start = 0.0;
   double water_booked = 0.0;  // kg through the boundary faces
+  // The same in its parts (kg): the groups' discharge in and out, the boundary faces' net flux,
+  // and what the held levels set into the grid and took out of it.
+  double groups_in = 0.0, groups_out = 0.0, faces_net = 0.0, held_in = 0.0, held_out = 0.0;
   double pending_dt = 0.0;    // the step under way
   bool step_pending = false;
   int steps = 0;              // time steps begun
@@ -292,25 +295,39 @@ RunRecord gRun;
 bool gFailedOnce = false;
 
 // The water the grid's boundary faces let in over the step (kg/s), the top and bottom faces of
-// the columns aside: water enters and leaves a column through its sides.
-double BoundaryInflow() {
+// the columns aside: water enters and leaves a column through its sides. The groups' discharge
+// in and out and the other faces' net flux apart, for the budget "boogie" shows.
+struct BoundaryWater {
+  double groups_in = 0.0, groups_out = 0.0, faces = 0.0;
+  double Net() const { return groups_in - groups_out + faces; }
+};
+
+BoundaryWater BoundaryInflow() {
   const std::vector<CellPlace> place = PlaceCells();
   const std::vector<int> group = GroupOfSurface();
-  double q = 0.0;
-  for (int g = 1; g <= 9; ++g)
-    if (GroupActive(g)) q += DischargeGroups[g].inflow == 1 ? GroupNow(g) : -GroupNow(g);
+  BoundaryWater w;
+  for (int g = 1; g <= 9; ++g) {
+    if (!GroupActive(g)) continue;
+    const double q = DischargeGroups[g].inflow == 1 ? GroupNow(g) : -GroupNow(g);
+    if (q > 0.0) w.groups_in += q;
+    else w.groups_out -= q;
+  }
   for (int s = 1; s <= NoSurfaces; ++s) {
     if (group[s] != 0) continue;
     const int c = BoundaryCell(s, place, true);
     if (c == 0 || VerticalFaceOf(s, c)) continue;
-    q += InflowThrough(s, c);
+    w.faces += InflowThrough(s, c);
   }
-  return q;
+  return w;
 }
 
 void BookPendingStep() {
   if (!gRun.step_pending) return;
-  gRun.water_booked += gRun.pending_dt * BoundaryInflow();
+  const BoundaryWater w = BoundaryInflow();
+  gRun.water_booked += gRun.pending_dt * w.Net();
+  gRun.groups_in += gRun.pending_dt * w.groups_in;
+  gRun.groups_out += gRun.pending_dt * w.groups_out;
+  gRun.faces_net += gRun.pending_dt * w.faces;
   gRun.step_pending = false;
 }
 
@@ -532,6 +549,25 @@ BalanceRow TransientWater(const std::vector<CellPlace>& place) {
                 "holds %.4f m3 at %.3f s, %.4f m3 at the start, and %.4f m3 came in net through its groups, boundary faces and held levels",
                 now / 1000.0, stimet.load(), gRun.water_start / 1000.0, gRun.water_booked / 1000.0);
   row.detail = text;
+  // What the grid gained against what came in and went out, in its parts, printed whether the
+  // row holds or not. A held level ("timei" D or N with G 6) sets its grid line back to the
+  // level after the columns moved: the water that sets is let in (or out) through the outlet
+  // beside the outflow group's own discharge, which the flow's faces do not carry. The row
+  // counts it, so the row alone closed while a held outlet level had let in 0.2 % of the water
+  // (channel 168 m x 9 m, 4.2 m3/s in and out, F 36 11 300 s from its steady surface: 1.85 m3
+  // of 911 m3), and "boogie" showed no figure of it.
+  {
+    const double gained = (now - gRun.water_start) / 1000.0, held = (gRun.held_in - gRun.held_out) / 1000.0;
+    char budget[480];
+    std::snprintf(budget, sizeof budget,
+                  "water budget: the grid gained %+.4f m3 (%.4f m3 at the start, %.4f m3 at %.3f s); the groups let "
+                  "in %.4f m3 and out %.4f m3, the boundary faces %+.4f m3 net, the held levels let in %.4f m3 and "
+                  "took out %.4f m3 (net %+.4f m3, %.3f %% of the water)",
+                  gained, gRun.water_start / 1000.0, now / 1000.0, stimet.load(), gRun.groups_in / 1000.0,
+                  gRun.groups_out / 1000.0, gRun.faces_net / 1000.0, gRun.held_in / 1000.0, gRun.held_out / 1000.0,
+                  held, 100.0 * held / (now / 1000.0));
+    row.budget = budget;
+  }
   // The driver's level methods other than the flux level change put the levels where the flow's
   // pressure (or a backwater equation from a reference level) puts them, not where the water the
   // groups bring puts them: their transient water drifts (F 36 10 on a channel 168 m x 9 m with
@@ -757,7 +793,10 @@ void BalanceTimeStepBegins() {
 }
 
 void BalanceWaterLetIn(double m3) {
-  if (gRun.kind == kBalanceWaterRun && gRun.transient && std::isfinite(m3)) gRun.water_booked += 1000.0 * m3;
+  if (gRun.kind != kBalanceWaterRun || !gRun.transient || !std::isfinite(m3)) return;
+  gRun.water_booked += 1000.0 * m3;
+  if (m3 > 0.0) gRun.held_in += 1000.0 * m3;
+  else gRun.held_out -= 1000.0 * m3;
 }
 
 void BalanceSedimentStepEnds() {
@@ -862,6 +901,7 @@ int BalanceRunEnds() {
     const char* verdict = !r.judged ? "not judged (the run did not converge)" : r.failed ? "FAILS" : "holds";
     Log("%-18s %14.6g %-3s %11.4g %-3s %s: %s\n", r.name.c_str(), r.figure, r.unit.c_str(), r.limit, r.unit.c_str(),
         r.where.c_str(), verdict);
+    if (!r.budget.empty()) Log("  %s\n", r.budget.c_str());
     if (r.failed && !failed) failed = &r;
   }
   gRun.kind = 0;
