@@ -28,6 +28,7 @@
 #include "model/shared_values.h"
 #include "model/surface_state.h"
 #include "model/turbulence_options.h"
+#include "morphology/bed_change_variants.h"
 #include "output/file_names.h"
 #include "output/output.h"
 #include "output/restart_readers.h"
@@ -112,21 +113,6 @@ double TimeOfTitle(const std::string& line) {
 
 double ResultTime = -1.0;  // of the "result" just read
 
-// Whether grid point (i, j) is a corner of a column on the edge of a block: the points an outflow
-// edge rule (F 222) sets apart from the layer stacks.
-bool BlockEdgeCorner(int i, int j) {
-  for (int n = 1; n <= NoBlocks && n < kBlockTableSize; ++n) {
-    const BlockRecord& r = BlockTable[n];
-    if (r.gridlevel != 0 || r.appendkind != 0 || r.special != 0) continue;
-    for (int ci = i; ci <= i + 1; ++ci)
-      for (int cj = j; cj <= j + 1; ++cj)
-        if (ci >= r.istart && ci <= r.iend && cj >= r.jstart && cj <= r.jend &&
-            (ci == r.istart || ci == r.iend || cj == r.jstart || cj == r.jend))
-          return true;
-  }
-  return false;
-}
-
 // The level the layer stacks of the bed-cell lines of "bedres" give grid point (i, j) under F 255 4
 // and 5: the mean of the levels of the columns around it, (i, j), (i+1, j), (i, j+1) and
 // (i+1, j+1), weighed by their plan areas, each column's level the mean of its corners' lowest
@@ -190,7 +176,7 @@ void RefuseBedresOfOtherGrid(const char* result, const int* counts) {
     for (size_t k = 0; k < n; ++k) {
       const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
       double level;
-      if (BedresPointPosition[k] < 0 || i > StructRows - 2 || j > StructCols - 2 || BlockEdgeCorner(i, j) ||
+      if (BedresPointPosition[k] < 0 || i > StructRows - 2 || j > StructCols - 2 || OutflowEdgeBandPoint(i, j) ||
           !BedresStackLevel(i, j, layers, &level))
         continue;
       const double d = zval[i][j][1] - level;
