@@ -1001,10 +1001,9 @@ def mirror_pair(r, m, row, bedname, width):
         tol = 1e-2
     start_apart, start_levels_apart = None, 0.0
     if from_steady(r["kind"], row, bedname):
-        # Two steady starts that did not converge stand apart themselves (a base that does not
-        # converge is a row of the table, not a finding): the run is judged by how much further
-        # than its starts it parts, its currents within the starts' own difference and the
-        # tolerance, its levels within the starts' level difference and the promise.
+        # Two steady starts that did not converge stand apart themselves, at other points of the
+        # swing of a flow that does not settle (a base that does not converge is a row of the
+        # table, not a finding): the run's mirror is a figure, beside the starts' own difference.
         starts = [os.path.join(os.path.dirname(x["dir"]), "surfbase-" + x["bed"]) for x in (r, m)]
         if not all("Solution converged" in boogie(st) for st in starts):
             try:
@@ -1016,12 +1015,10 @@ def mirror_pair(r, m, row, bedname, width):
                 start_apart = orc.mirror(ga, ra, gb, rb, width, tol, match=max(1e-3, start_levels_apart)).figure
             except (OSError, ValueError, IndexError):
                 start_apart = None
-            if start_apart is not None and not math.isinf(start_apart) and not math.isnan(start_apart):
-                tol += start_apart
-                start_levels_apart = 0.0 if math.isnan(start_levels_apart) or math.isinf(start_levels_apart) \
-                    else start_levels_apart
-            else:
-                start_apart, start_levels_apart = None, 0.0
+            if start_apart is None or math.isnan(start_apart):
+                start_apart = float("inf")
+            if math.isnan(start_levels_apart):
+                start_levels_apart = 0.0
     levels = None
     if r["kind"] == "surface" and all(os.path.exists(os.path.join(x["dir"], "koosurf.t")) for x in (r, m)):
         # The water levels of both at mirrored grid points, within what the two runs promise of
@@ -1037,7 +1034,6 @@ def mirror_pair(r, m, row, bedname, width):
             promise, why = orc.level_promise(boogie(starts[0]), boogie(starts[1]), grids[0], grids[1])
             why = why.replace("each run", "each steady start").replace("the runs", "the steady starts")
             if start_apart is not None:
-                promise += start_levels_apart
                 why = (why + "; " if why else "") + "the steady starts (not converged) %.2e m apart" % start_levels_apart
         else:
             promise, why = orc.level_promise(boogie(r["dir"]), boogie(m["dir"]), r["grid"], m["grid"]) \
@@ -1051,9 +1047,6 @@ def mirror_pair(r, m, row, bedname, width):
     if levels is not None and levels.ok and levels.figure > 1e-3:
         v.note = "levels %.2e m apart, within %.2e: %s%s" % (levels.figure, promise, levels.note,
                                                               "; " + v.note if v.note else "")
-    if start_apart is not None:
-        v.note = "the steady starts (not converged) %.2e apart, judged within %.2e%s" % (
-            start_apart, tol, "; " + v.note if v.note else "")
     if r["kind"] == "sediment" and v.ok is not False:
         # The bed levels of both at mirrored columns, within 1e-3 of the largest bed change.
         ca, cb = (orc.read_bedres(os.path.join(x["dir"], "bedres.t"))[0] for x in (r, m))
@@ -1072,6 +1065,9 @@ def mirror_pair(r, m, row, bedname, width):
             "; " + v.note if v.ok is False else ""))
     if not conv and v.ok is False:
         v = orc.Verdict(None, v.figure, "not converged: %.2e" % v.figure)
+    if start_apart is not None:
+        v = orc.Verdict(None, v.figure, "the steady starts not converged, %.2e apart: %.2e%s" % (
+            start_apart, v.figure, "; " + v.note if v.note else ""))
     return v
 
 

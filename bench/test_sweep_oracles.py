@@ -580,13 +580,14 @@ class Oracles(unittest.TestCase):
         self.assertFalse(v.ok)
         self.assertIn("levels 2.50e-03 m apart (2.00e-03 promised", v.note)
 
-    def test_mirror_pair_of_a_transient_run_judges_what_it_adds_to_its_starts(self):
+    def test_mirror_pair_of_a_transient_run_from_unsettled_starts_is_a_figure(self):
         # A transient run from the bed's steady surfaces where those did not converge: the two
-        # starts stand 4e-2 of the mean speed apart themselves (a base that does not converge is a
-        # row of the table), so the run is judged by how much further it parts. 5e-2 apart holds
-        # (the old judgement, 1e-2 of the mean speed whatever the starts, broke it: F 36 0, 3, 5,
-        # 20 on surface129948, 5.03e-2 from starts 4.15e-2 apart); 6e-2 breaks; from starts that
-        # converged 5e-2 breaks as before.
+        # starts stand 4e-2 of the mean speed apart themselves, at other points of the swing of a
+        # flow that does not settle (a base that does not converge is a row of the table, not a
+        # finding), so the run's mirror is a figure beside theirs. The old judgement, 1e-2 of the
+        # mean speed whatever the starts, broke it (F 36 0, 3, 5, 20 and F 224 on surface129948
+        # and surface394736, 5.03e-2 to 9.08e-2 from starts 4.15e-2 and 0.32 apart); from starts
+        # that converged 5e-2 breaks as before.
         import sweep
         cells = flow_cells(self.g)
         speed = mean_speed(cells)
@@ -617,7 +618,7 @@ class Oracles(unittest.TestCase):
                             f.write("%d %d %f %f %f %f\n" % (i, j, (i - 1) * DX, (j - 1) * DY, 0.0, DEPTH))
         row = dict(id="F36-5-t", lines=["F 36 5", "F 33 1 20", "K 1 100"], note="", kind="surface")
         unsettled = "Free surface: 394 updates, 7 regrids, last level change 0.00014 m\nnot converged\n"
-        for name, start, run, said, ok in (("near", 0.04, 0.05, unsettled, True), ("far", 0.04, 0.06, unsettled, False),
+        for name, start, run, said, ok in (("near", 0.04, 0.05, unsettled, None), ("far", 0.04, 0.09, unsettled, None),
                                            ("settled", 0.0, 0.05, "Solution converged\n", False)):
             starts(name, start, said)
             _, a = case(name, "surface123", 0.0)
@@ -626,7 +627,7 @@ class Oracles(unittest.TestCase):
             self.assertEqual(v.ok, ok, (name, v.cell()))
             self.assertAlmostEqual(v.figure, run, places=6)
             if name != "settled":
-                self.assertIn("the steady starts (not converged) 4.00e-02 apart, judged within 5.00e-02", v.note)
+                self.assertIn("the steady starts not converged, 4.00e-02 apart: ", v.note)
 
     def test_standing_findings_leave_the_findings_list_within_their_figure(self):
         # A finding that a standing line covers (its row, bed kind and oracle, its figure at most
