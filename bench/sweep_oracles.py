@@ -178,14 +178,38 @@ def step_files(paths, step):
     return out
 
 
-def mean_flux(steps):
+def read_step(path):
+    """The count of cells and the face fluxes (kg/s, index 0 unused) of a result file of the text
+    layout."""
+    cells, out = 0, [0.0]
+    with open(path) as f:
+        for line in f:
+            if line.startswith("F "):
+                out.append(float(line.split()[2]))
+            elif line.startswith("C "):
+                cells += 1
+    return cells, out
+
+
+def step_grid(cells, faces, bedres_path):
+    """What tells one grid of a run from another: the counts of cells and faces of a result file
+    and the bottom cell of each column of the bed file written with it. A grid made again (a
+    column wet or dry) numbers its faces anew."""
+    bottoms = ()
+    if bedres_path and os.path.exists(bedres_path):
+        with open(bedres_path) as f:
+            bottoms = tuple(t[2] for t in (line.split() for line in f.read().split("\n")[2:]) if len(t) >= 7)
+    return cells, faces, bottoms
+
+
+def mean_flux(steps, fluxes=None):
     """The mean face flux (kg/s) of a run over its time steps, [(result file, seconds)] of
-    `step_files`: the mass that passed each face over the run over the run's time. What the
-    levels of a balance rule take up lags a step or spreads over several; the water that passed
-    a section over the run does not."""
+    `step_files` (fluxes: their face fluxes when read already): the mass that passed each face
+    over the run over the run's time. What the levels of a balance rule take up lags a step or
+    spreads over several; the water that passed a section over the run does not."""
     total, seconds = None, 0.0
-    for p, dt in steps:
-        f = read_flux(p)
+    for n, (p, dt) in enumerate(steps):
+        f = read_flux(p) if fluxes is None else fluxes[n]
         if total is None:
             total = [0.0] * len(f)
         if len(f) != len(total):

@@ -644,13 +644,14 @@ class Oracles(unittest.TestCase):
             # the rule in the program's own terms, as every page of the repository
             self.assertNotRegex(e["rule"].lower(), r"\bpart\b|\bspec")
 
-    def transient_run(self, name, shares, rises, step=10.0):
+    def transient_run(self, name, shares, rises, step=10.0, remade=0):
         """A transient run of the tiny channel written as the sweep has it write (every time step
         numbered, STEP_WRITES): step n carries shares[n] of the inflow through every face across
         the flow, and the points of the inflow line stand rises[n] m above the start after it
         (rises[0] the start; only the first column, upstream of every section, stores water). The
         end's write follows the last step's at its time. Returns the run's directory after
-        `keep_steps`, and its end state."""
+        `keep_steps`, and its end state. remade: the steps before it ran on another grid (a face
+        more, numbered otherwise)."""
         import sweep
         d = os.path.join(self.d, name)
         os.makedirs(d)
@@ -680,7 +681,8 @@ class Oracles(unittest.TestCase):
         # the numbered files: each step's result with the levels before it moved them, then the end's
         for n in range(steps + 1):
             a = shares[min(n, steps - 1)]
-            write_result(d, "result.%04d" % n, cells, [a * q for q in base], step * min(n + 1, steps))
+            write_result(d, "result.%04d" % n, cells, [a * q for q in base] + ([Q] if n < remade else []),
+                         step * min(n + 1, steps))
             bedres(os.path.join(d, "bedres.%04d" % n), levels(rises[min(n, steps)]))
         koosurf(os.path.join(d, "koosurf.t"), levels(rises[-1]))
         sweep.keep_steps(d, 0, step)
@@ -724,6 +726,15 @@ class Oracles(unittest.TestCase):
         self.assertIn("last step 0.00e+00", v.note)
         secs = orc.grid_line_sections(self.g, res.flux, cols)
         self.assertTrue(orc.section_verdict(secs, Q, 2e-2, True, {line: 0.0 for line, _ in secs}).ok)
+        # a grid made again after the first step: its faces are numbered otherwise, and the balance
+        # covers the two steps since (1.0 and 0.98 of the inflow, the first column gaining the
+        # rest), from the levels they start from (the first step's 0.5 counts nowhere)
+        gained = 0.01 * Q * 20.0 / 1000.0
+        d, res = self.transient_run("remade", [0.5, 1.0, 0.98], [0.0, 0.3, 0.3, 0.3 + 2.0 * gained / area], remade=1)
+        v = sweep.discharge(d, orc.read_unstruc(os.path.join(d, "unstruc")), res, b, row, False)
+        self.assertTrue(v.ok, v.cell())
+        self.assertLess(v.figure, 1e-6)
+        self.assertIn("over the last 20.0 s (the grid made again at 10.0 s)", v.note)
 
     def test_the_steps_of_a_run_are_its_numbered_results_one_a_time(self):
         # The end's write at the last step's time is no step; a step covers the time since the one
