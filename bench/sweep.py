@@ -38,7 +38,7 @@ the fixed beds only. The seed is printed first; --seed repeats a run, --beds nam
 
 Usage:
   python3 bench/sweep.py [--build build] [--jobs 4] [--size quick|full|fixed] [--seed N]
-                         [--beds flow123,...] [--rows PATTERN] [--out DIR] [--table]
+                         [--beds flow123,...] [--bed-match PATTERN] [--rows PATTERN] [--out DIR] [--table]
 Writes DIR/runs.jsonl (one line per run with its oracles), DIR/table.md (the table of
 bench/README.md) and DIR/findings.md (every run that ends 0 with an oracle broken, and every
 run killed by a signal).
@@ -674,32 +674,75 @@ def start_levels(d):
 
 def discharge(d, grid, res, b, row, converged):
     """The sections along every grid line i of the run's grid against the inflow: a steady run
-    within 1e-3 (a figure only when it did not converge), a transient run from a steady surface
-    within 2 % once the water gained upstream of each line over the run (its mean rate) is taken
-    off (from a sloping start a figure only)."""
+    within 1e-3 (a figure only when it did not converge); a transient run by the balance between
+    sections over the run: the water through each line over the run (its mean flux over its
+    steps, "flux.mean" of `keep_steps`) against what the groups brought less what the columns up
+    to the line gained from the start ("bedres.meanstart": the steady start's levels, or the
+    sloping start's) to the end ("koosurf.t"), within 2 % of the groups' inflow, from a steady
+    surface (from a sloping start a figure only). Where the grid was made again during the run
+    the balance covers the steps since, judged when they make a minute or half the run's steps.
+    The sections of the last step, storage counted, are a figure in the note: a rule that takes
+    up a column's balance over some steps leaves them off while the water between the sections
+    is kept."""
     pts = bed_points(d)
     cols = orc.cell_columns(grid, pts)
-    secs = orc.grid_line_sections(grid, res.flux, cols, two_sided=orc.block_cells(grid) if "pts2" in b else None)
+    two = orc.block_cells(grid) if "pts2" in b else None
+    secs = orc.grid_line_sections(grid, res.flux, cols, two_sided=two)
     q = b["q"] * 1000.0
     if not transient(row):
         return orc.section_verdict(secs, q, 1e-3, converged)
-    storage = None
+    storage, seconds, over, last, part = None, run_seconds(d, row), secs, "", ""
+    judged = os.path.exists(os.path.join(d, "bedres"))
+    start = start_levels(d)
+    mean = os.path.join(d, "flux.mean")
+    if os.path.exists(mean) and orc.result_time(mean) is not None:
+        seconds = orc.result_time(mean)
+        over = orc.grid_line_sections(grid, orc.read_flux(mean), cols, two_sided=two)
+        with open(mean) as f:
+            head = f.read(200).split("\n")[1].split()
+        since, count, of = float(head[1]), int(head[3]), int(head[6])
+        if os.path.exists(os.path.join(d, "bedres.meanstart")):
+            start = {k: (v[1], v[2]) for k, v in orc.read_bedres(os.path.join(d, "bedres.meanstart"))[0].items()}
+        part = "over the run"
+        if count < of:
+            part = "over the last %.1f s (the grid made again at %.1f s)" % (seconds, since)
+            judged = judged and (seconds >= 60.0 or 2 * count >= of)
+    elif os.path.exists(mean):
+        # (the steps' faces not on the grid of "unstruc": no balance the sweep can make)
+        with open(mean) as f:
+            return orc.Verdict(None, note="no mean flux: " + f.read().strip()[:60])
     if os.path.exists(os.path.join(d, "koosurf.t")):
         lines = [line for line, _ in secs]
         end = {k: (v[2], v[3]) for k, v in orc.read_koosurf(os.path.join(d, "koosurf.t")).items()}
-        v0 = orc.upstream_water(pts, start_levels(d), lines)
+        v0 = orc.upstream_water(pts, start, lines)
         v1 = orc.upstream_water(pts, end, lines)
-        seconds = run_seconds(d, row)
         storage = {line: 1000.0 * (v1[line] - v0[line]) / seconds for line in lines}
+        before = os.path.join(d, "bedres.laststep")
+        if part and os.path.exists(before):
+            lv = {k: (v[1], v[2]) for k, v in orc.read_bedres(before)[0].items()}
+            u0 = orc.upstream_water(pts, lv, lines)
+            dt = step_length(dict(lines=control_lines(d)))
+            lv = orc.section_verdict(secs, q, 2e-2, True, {line: 1000.0 * (v1[line] - u0[line]) / dt for line in lines})
+            last = "last step %.2e%s" % (lv.figure, " at line %s" % lv.note.split()[-1] if lv.note else "")
     # From a sloping start the water gained upstream of a line over the run is no measure of
     # its rate at the end: a figure only. From a steady surface the run is judged.
-    return orc.section_verdict(secs, q, 2e-2, os.path.exists(os.path.join(d, "bedres")), storage, "sloping start")
+    why = "sloping start" if not os.path.exists(os.path.join(d, "bedres")) else "too few steps since"
+    v = orc.section_verdict(over, q, 2e-2, judged, storage, why)
+    if part:
+        v.note = "; ".join(n for n in (part + (", " + v.note if v.note else ""), last) if n)
+    return v
 
 
 def run_seconds(d, row):
     """The time a transient run covers: its K 1 steps times its F 33 step, as its "control" says."""
-    lines = open(os.path.join(d, "control")).read().split("\n")
+    lines = control_lines(d)
     return steps(dict(lines=lines)) * step_length(dict(lines=lines))
+
+
+def control_lines(d):
+    """The lines of a run's "control"."""
+    with open(os.path.join(d, "control")) as f:
+        return f.read().split("\n")
 
 
 def step_cap(b):
@@ -785,46 +828,73 @@ def one_run_of(batch, work, row, bedname, part=""):
     control = fit_step(merge(base_control(kind, b, tasks), expand(row["lines"], b)), b)
     row_files(d, b, row)
     timeout = 120 if kind in ("flow", "surface") else 300
+    every = kind == "surface" and transient(row)
+    if every:
+        control = control + [STEP_WRITES]
     code, secs = run_case(batch, d, control, timeout)
+    if every:
+        keep_steps(d, code, step_length(dict(lines=control)))
     out, grid, res = judge(d, b, code, kind, row, control)
-    if code == 0 and grid is not None and kind == "surface" and transient(row) and from_steady(kind, row, bedname) \
-            and out["discharge"].ok is False and not part and "told" not in out:
-        out["discharge"], more = last_step_discharge(batch, d, control, b, row, grid, res, out["discharge"])
-        secs += more
     return dict(dir=d, code=code, secs=secs, out=out, grid=grid, res=res, bed=bedname, kind=kind)
 
 
-def last_step_discharge(batch, d, control, b, row, grid, res, over_run):
-    """A transient run's sections judged against the water each line's upstream columns gained
-    over the run's last step, which any right answer carries at every step (the run's mean rate
-    is no measure where the flow still swings): the same run one step shorter, from the same
-    start, gives the levels before the last step. Asked where the sections are broken against
-    the run's mean; the verdict is this one, the mean's figure in its note."""
-    prev = d + "-laststep"
-    shutil.rmtree(prev, ignore_errors=True)
-    os.makedirs(prev)
+# A transient surface run writes its results at every time step (numbered files), so that the
+# water through each grid line over the run is summed from its own steps (`keep_steps`).
+STEP_WRITES = "P 10 1"
+NUMBERED = re.compile(r"^(result|bedres|fracres)\.(\d{4})$")
+
+
+def keep_steps(d, code, step):
+    """The files of a run that wrote its results at every time step (STEP_WRITES) made what the
+    run writes without them, and what the sections need kept: "flux.mean" the mean face flux
+    over its time steps (the text layout of a result file, the seconds on its first line, the
+    time it starts from on its second), "bedres.meanstart" the levels it starts from and
+    "bedres.laststep" those before the last step moved them (a step's own bedres is written
+    before its levels move), and the end's writes (after the last step, at its time) as
+    "result.end" and "bedres.t". Where the grid was made again during the run (a column wet or
+    dry: its faces numbered anew) the mean covers the steps since on the last step's grid. A
+    run that stopped without writing its end leaves no "result.end", as it would without the
+    numbered files. The numbered files go."""
+    numbered = sorted((f for f in os.listdir(d) if NUMBERED.match(f)), key=lambda f: int(NUMBERED.match(f).group(2)))
+    results = [os.path.join(d, f) for f in numbered if f.startswith("result.")]
+    steps_ = orc.step_files(results, step)
+
+    def bed_of(p):
+        return os.path.join(d, "bedres." + os.path.basename(p).split(".")[1])
+    if code == 0 and steps_:
+        read = [orc.read_step(p) for p, _ in steps_]
+        grids = [orc.step_grid(c, len(f) - 1, bed_of(p)) for (p, _), (c, f) in zip(steps_, read)]
+        first = len(steps_) - 1
+        while first > 0 and grids[first - 1] == grids[-1]:
+            first -= 1
+        since = orc.result_time(steps_[first][0]) - steps_[first][1]
+        try:
+            flux, seconds = orc.mean_flux(steps_[first:], [f for _, f in read[first:]])
+            with open(os.path.join(d, "flux.mean"), "w") as f:
+                f.write(" %.6f seconds\nsince %.6f seconds, %d steps of %d\n" % (seconds, since, len(steps_) - first,
+                                                                               len(steps_)))
+                f.write("".join("F %d %.10e\n" % (s, flux[s]) for s in range(1, len(flux))))
+        except (OSError, ValueError) as e:
+            with open(os.path.join(d, "flux.mean"), "w") as f:
+                f.write("none: %s\n" % e)
+        for p, name in ((steps_[first][0], "bedres.meanstart"), (steps_[-1][0], "bedres.laststep")):
+            if os.path.exists(bed_of(p)):
+                shutil.copy(bed_of(p), os.path.join(d, name))
+    ended = results and (code == 0 or len(results) > len(steps_))
+    if ended:
+        for fam, name in (("result.", "result.end"), ("bedres.", "bedres.t"), ("fracres.", "fracres.new")):
+            mine = [f for f in numbered if f.startswith(fam)]
+            if mine:
+                os.replace(os.path.join(d, mine[-1]), os.path.join(d, name))
+        if code == 0 and steps_ and os.path.exists(os.path.join(d, "result.end")):
+            cells, flux = orc.read_step(os.path.join(d, "result.end"))
+            if orc.step_grid(cells, len(flux) - 1, os.path.join(d, "bedres.t")) != grids[-1]:
+                # the grid "unstruc" gives is not the one the steps' faces were numbered on
+                with open(os.path.join(d, "flux.mean"), "w") as f:
+                    f.write("none: the grid was made again after the last step\n")
     for f in os.listdir(d):
-        if f in ("koosurf", "koosurf2", "result", "bedres", "timei", "vegdata"):
-            shutil.copy(os.path.join(d, f), os.path.join(prev, f))
-    n = steps(dict(lines=control))
-    shorter = [l for l in control if not l.startswith("K 1 ")] + \
-        [" ".join(["K", "1", str(n - 1)] + l.split()[3:]) for l in control if l.startswith("K 1 ")]
-    code, secs = run_case(batch, prev, shorter, 120)
-    if code != 0 or not os.path.exists(os.path.join(prev, "koosurf.t")):
-        over_run.note = (over_run.note + "; the run one step shorter ends %s" % code).strip("; ")
-        return over_run, secs
-    pts = bed_points(d)
-    secs_q = orc.grid_line_sections(grid, res.flux, orc.cell_columns(grid, pts))
-    lines = [line for line, _ in secs_q]
-    lv = {k: (v[2], v[3]) for k, v in orc.read_koosurf(os.path.join(prev, "koosurf.t")).items()}
-    end = {k: (v[2], v[3]) for k, v in orc.read_koosurf(os.path.join(d, "koosurf.t")).items()}
-    v0 = orc.upstream_water(pts, lv, lines)
-    v1 = orc.upstream_water(pts, end, lines)
-    dt = step_length(dict(lines=control))
-    storage = {line: 1000.0 * (v1[line] - v0[line]) / dt for line in lines}
-    v = orc.section_verdict(secs_q, b["q"] * 1000.0, 2e-2, True, storage)
-    v.note = ("over the last step%s; over the run %.2e" % (", " + v.note if v.note else "", over_run.figure))
-    return v, secs
+        if NUMBERED.match(f):
+            os.remove(os.path.join(d, f))
 
 
 def restart_runs(batch, work, row, bedname):
@@ -929,6 +999,26 @@ def mirror_pair(r, m, row, bedname, width):
         # of the mean speed after two steps of 20 inner iterations on the narrowing, 7e-5 with
         # 100); the levels are judged within 1 mm below.
         tol = 1e-2
+    start_apart, start_levels_apart = None, 0.0
+    if from_steady(r["kind"], row, bedname):
+        # Two steady starts that did not converge stand apart themselves, at other points of the
+        # swing of a flow that does not settle (a base that does not converge is a row of the
+        # table, not a finding): the run's mirror is a figure, beside the starts' own difference.
+        starts = [os.path.join(os.path.dirname(x["dir"]), "surfbase-" + x["bed"]) for x in (r, m)]
+        if not all("Solution converged" in boogie(st) for st in starts):
+            try:
+                pa, pb = (orc.read_koosurf(os.path.join(st, "koosurf.t")) for st in starts)
+                top = max(j for _, j in pb)
+                start_levels_apart = orc.mirror_levels(pa, pb, lambda i, j: (i, top + 1 - j)).figure
+                ga, gb = (orc.read_unstruc(os.path.join(st, "unstruc")) for st in starts)
+                ra, rb = (orc.read_result(os.path.join(st, "result")) for st in starts)
+                start_apart = orc.mirror(ga, ra, gb, rb, width, tol, match=max(1e-3, start_levels_apart)).figure
+            except (OSError, ValueError, IndexError):
+                start_apart = None
+            if start_apart is None or math.isnan(start_apart):
+                start_apart = float("inf")
+            if math.isnan(start_levels_apart):
+                start_levels_apart = 0.0
     levels = None
     if r["kind"] == "surface" and all(os.path.exists(os.path.join(x["dir"], "koosurf.t")) for x in (r, m)):
         # The water levels of both at mirrored grid points, within what the two runs promise of
@@ -943,6 +1033,8 @@ def mirror_pair(r, m, row, bedname, width):
                      else x["grid"] for s, x in zip(starts, (r, m))]
             promise, why = orc.level_promise(boogie(starts[0]), boogie(starts[1]), grids[0], grids[1])
             why = why.replace("each run", "each steady start").replace("the runs", "the steady starts")
+            if start_apart is not None:
+                why = (why + "; " if why else "") + "the steady starts (not converged) %.2e m apart" % start_levels_apart
         else:
             promise, why = orc.level_promise(boogie(r["dir"]), boogie(m["dir"]), r["grid"], m["grid"]) \
                 if not transient(row) else (1e-3, "")
@@ -973,6 +1065,9 @@ def mirror_pair(r, m, row, bedname, width):
             "; " + v.note if v.ok is False else ""))
     if not conv and v.ok is False:
         v = orc.Verdict(None, v.figure, "not converged: %.2e" % v.figure)
+    if start_apart is not None:
+        v = orc.Verdict(None, v.figure, "the steady starts not converged, %.2e apart: %.2e%s" % (
+            start_apart, v.figure, "; " + v.note if v.note else ""))
     return v
 
 
@@ -1168,7 +1263,7 @@ def compare_base(recs, out_dir):
             continue
         base = os.path.join(out_dir, "base-%s-%s" % (r["kind"], r["bed"]))
         if "Solution converged" not in boogie(base):
-            r["base"] = "base not converged"
+            r["base"] = "base not converged" if os.path.isdir(base) else "no base run"
             continue
         a, b = load(base), load(r["dir"])
         if a is None or b is None:
@@ -1458,6 +1553,8 @@ def main():
                          "fixed beds; fixed: the fixed beds only")
     ap.add_argument("--seed", type=int, default=None, help="the seed of the drawn beds (a new one unless given)")
     ap.add_argument("--beds", default="", help="drawn beds by name (flow123,surface45,sediment6): instead of --seed")
+    ap.add_argument("--bed-match", default="", help="regular expression on the bed names: only the beds it finds "
+                                                  "(with --seed, a finding's bed among the seed's own)")
     a = ap.parse_args()
     if a.tabulate:
         recs = {}
@@ -1515,7 +1612,12 @@ def main():
         sys.exit("no korvu-batch in %s" % a.build)
     work = a.out or tempfile.mkdtemp(prefix="sweep-")
     os.makedirs(work, exist_ok=True)
-    rows = [r for r in read_table(a.table) if re.search(a.rows, r["id"])]
+    table = read_table(a.table)
+    rows = [r for r in table if re.search(a.rows, r["id"])]
+    # The base of a kind's rows on each of their beds, which the base oracle and "as base" judge
+    # a row against, runs with them whatever --rows leaves out: a row alone reproduces its finding.
+    added = {"base-" + r["kind"] for r in rows if r["kind"] in ("flow", "surface", "sediment")} - {r["id"] for r in rows}
+    rows = [r for r in table if r["id"] in added] + rows
     names = {k: [] for k in FIXED_BEDS}
     if a.beds:
         for n in a.beds.split(","):
@@ -1537,6 +1639,13 @@ def main():
             print("bed %s: %d x %d grid points, %d levels, %.3f m3/s, %s" % (
                 n, b["ni"], b["nj"], b["z"], b["q"], ",".join(b["features"]) or "plain"), flush=True)
     choose_beds(rows, a.size, a.seed, names)
+    if a.bed_match:
+        for r in rows:
+            r["beds"] = [n for n in r["beds"] if re.search(a.bed_match, n)]
+    for r in rows:
+        if r["id"] in added:
+            theirs = {n for q in rows if q["kind"] == r["kind"] and q["id"] not in added for n in q["beds"]}
+            r["beds"] = [n for n in r["beds"] if n in theirs]
     rows = [r for r in rows if r["beds"]]
     if a.resume and os.path.exists(os.path.join(work, "runs.jsonl")):
         done = {}

@@ -147,6 +147,81 @@ def read_result(path):
     return r
 
 
+def result_time(path):
+    """The time (s) a result file of the text layout was written at: its first line."""
+    with open(path) as f:
+        t = f.readline().split()
+    return float(t[0]) if len(t) >= 2 and t[1] == "seconds" else None
+
+
+def read_flux(path):
+    """The face fluxes (kg/s) of a result file of the text layout, index 0 unused."""
+    out = [0.0]
+    with open(path) as f:
+        for line in f:
+            if line.startswith("F "):
+                out.append(float(line.split()[2]))
+    return out
+
+
+def step_files(paths, step):
+    """Of a run's numbered result files (the writer's interval 1, in their order), the one of each
+    time step: [(path, seconds the step covers)]. The files of one time are the step's own and
+    the end's writes after it; the first counts. The first step covers `step` (the run's F 33)."""
+    out, last = [], None
+    for p in paths:
+        t = result_time(p)
+        if t is None or (last is not None and t <= last + 1e-9):
+            continue
+        out.append((p, step if last is None else t - last))
+        last = t
+    return out
+
+
+def read_step(path):
+    """The count of cells and the face fluxes (kg/s, index 0 unused) of a result file of the text
+    layout."""
+    cells, out = 0, [0.0]
+    with open(path) as f:
+        for line in f:
+            if line.startswith("F "):
+                out.append(float(line.split()[2]))
+            elif line.startswith("C "):
+                cells += 1
+    return cells, out
+
+
+def step_grid(cells, faces, bedres_path):
+    """What tells one grid of a run from another: the counts of cells and faces of a result file
+    and the bottom cell of each column of the bed file written with it. A grid made again (a
+    column wet or dry) numbers its faces anew."""
+    bottoms = ()
+    if bedres_path and os.path.exists(bedres_path):
+        with open(bedres_path) as f:
+            bottoms = tuple(t[2] for t in (line.split() for line in f.read().split("\n")[2:]) if len(t) >= 7)
+    return cells, faces, bottoms
+
+
+def mean_flux(steps, fluxes=None):
+    """The mean face flux (kg/s) of a run over its time steps, [(result file, seconds)] of
+    `step_files` (fluxes: their face fluxes when read already): the mass that passed each face
+    over the run over the run's time. What the levels of a balance rule take up lags a step or
+    spreads over several; the water that passed a section over the run does not."""
+    total, seconds = None, 0.0
+    for n, (p, dt) in enumerate(steps):
+        f = read_flux(p) if fluxes is None else fluxes[n]
+        if total is None:
+            total = [0.0] * len(f)
+        if len(f) != len(total):
+            raise ValueError("%s: %d faces, the run's first step %d" % (p, len(f) - 1, len(total) - 1))
+        for s in range(1, len(f)):
+            total[s] += dt * f[s]
+        seconds += dt
+    if not total or seconds <= 0:
+        return [0.0], 0.0
+    return [q / seconds for q in total], seconds
+
+
 def read_bedres(path):
     """Column lines of a bed restart file: (i, j) -> (bottom cell, bed level, water level, plane 3,
     plane 1), and the fractions lines of the bed cells (lists of numbers)."""

@@ -27,11 +27,11 @@ def tiny_grid(d):
     return orc.read_unstruc(path)
 
 
-def write_result(d, name, cells, fluxes):
+def write_result(d, name, cells, fluxes, seconds=100.0):
     """A "result.end" in the text layout: cells (u, v, w, k, e, p) and surface fluxes."""
     path = os.path.join(d, name)
     with open(path, "w") as f:
-        f.write(" 100.000000 seconds\nResults, iter = 7\nResiduals: 0 0 0 0 0 0\nRoughness : 0.01\n")
+        f.write(" %.6f seconds\nResults, iter = 7\nResiduals: 0 0 0 0 0 0\nRoughness : 0.01\n" % seconds)
         f.write("U 0 %d %d 1 0 0\n i     u     v     w     k    e     p\n" % (len(cells), len(fluxes)))
         for n, c in enumerate(cells, 1):
             f.write("C %d %14.8e %14.8e %14.8e %14.8e %14.8e %14.8e\n" % ((n,) + tuple(c)))
@@ -580,6 +580,55 @@ class Oracles(unittest.TestCase):
         self.assertFalse(v.ok)
         self.assertIn("levels 2.50e-03 m apart (2.00e-03 promised", v.note)
 
+    def test_mirror_pair_of_a_transient_run_from_unsettled_starts_is_a_figure(self):
+        # A transient run from the bed's steady surfaces where those did not converge: the two
+        # starts stand 4e-2 of the mean speed apart themselves, at other points of the swing of a
+        # flow that does not settle (a base that does not converge is a row of the table, not a
+        # finding), so the run's mirror is a figure beside theirs. The old judgement, 1e-2 of the
+        # mean speed whatever the starts, broke it (F 36 0, 3, 5, 20 and F 224 on surface129948
+        # and surface394736, 5.03e-2 to 9.08e-2 from starts 4.15e-2 and 0.32 apart); from starts
+        # that converged 5e-2 breaks as before.
+        import sweep
+        cells = flow_cells(self.g)
+        speed = mean_speed(cells)
+        c = next(k for k in range(1, len(self.g.cells)) if self.g.centre(k)[1] < NY * DY / 2 - 0.1)
+
+        def case(name, bed, apart):
+            d = os.path.join(self.d, name, "%s-%s" % (name, bed))
+            os.makedirs(d)
+            with open(os.path.join(d, "koosurf.t"), "w") as f:
+                for i in range(1, NX + 2):
+                    for j in range(1, NY + 2):
+                        f.write("%d %d %f %f %f %f\n" % (i, j, (i - 1) * DX, (j - 1) * DY, 0.0, DEPTH))
+            res = write_result(d, "result.end", flow_cells(self.g, (c, 0, apart * speed)), along_flux(self.g))
+            return d, dict(dir=d, bed=bed, kind="surface", grid=self.g, res=res, out=dict(converged=False))
+
+        def starts(name, apart, said):
+            for bed, dv in (("surface123", 0.0), ("surface123_mirror", apart)):
+                st = os.path.join(self.d, name, "surfbase-" + bed)
+                os.makedirs(st)
+                with open(os.path.join(st, "boogie"), "w") as f:
+                    f.write(said)
+                with open(os.path.join(self.d, "unstruc")) as f, open(os.path.join(st, "unstruc"), "w") as g:
+                    g.write(f.read())
+                write_result(st, "result", flow_cells(self.g, (c, 0, dv * speed)), along_flux(self.g))
+                with open(os.path.join(st, "koosurf.t"), "w") as f:
+                    for i in range(1, NX + 2):
+                        for j in range(1, NY + 2):
+                            f.write("%d %d %f %f %f %f\n" % (i, j, (i - 1) * DX, (j - 1) * DY, 0.0, DEPTH))
+        row = dict(id="F36-5-t", lines=["F 36 5", "F 33 1 20", "K 1 100"], note="", kind="surface")
+        unsettled = "Free surface: 394 updates, 7 regrids, last level change 0.00014 m\nnot converged\n"
+        for name, start, run, said, ok in (("near", 0.04, 0.05, unsettled, None), ("far", 0.04, 0.09, unsettled, None),
+                                           ("settled", 0.0, 0.05, "Solution converged\n", False)):
+            starts(name, start, said)
+            _, a = case(name, "surface123", 0.0)
+            _, b = case(name, "surface123_mirror", run)
+            v = sweep.mirror_pair(a, b, row, "surface123", NY * DY)
+            self.assertEqual(v.ok, ok, (name, v.cell()))
+            self.assertAlmostEqual(v.figure, run, places=6)
+            if name != "settled":
+                self.assertIn("the steady starts not converged, 4.00e-02 apart: ", v.note)
+
     def test_standing_findings_leave_the_findings_list_within_their_figure(self):
         # A finding that a standing line covers (its row, bed kind and oracle, its figure at most
         # the line's largest, the boogie line where the rule acted) goes to standing.md with its
@@ -643,6 +692,119 @@ class Oracles(unittest.TestCase):
                 re.compile(e["boogie"])
             # the rule in the program's own terms, as every page of the repository
             self.assertNotRegex(e["rule"].lower(), r"\bpart\b|\bspec")
+
+    def transient_run(self, name, shares, rises, step=10.0, remade=0):
+        """A transient run of the tiny channel written as the sweep has it write (every time step
+        numbered, STEP_WRITES): step n carries shares[n] of the inflow through every face across
+        the flow, and the points of the inflow line stand rises[n] m above the start after it
+        (rises[0] the start; only the first column, upstream of every section, stores water). The
+        end's write follows the last step's at its time. Returns the run's directory after
+        `keep_steps`, and its end state. remade: the steps before it ran on another grid (a face
+        more, numbered otherwise)."""
+        import sweep
+        d = os.path.join(self.d, name)
+        os.makedirs(d)
+        unstruc = os.path.join(self.d, "unstruc")
+        with open(unstruc) as f, open(os.path.join(d, "unstruc"), "w") as g:
+            g.write(f.read())
+        pts = {(i, j): ((i - 1) * DX, (j - 1) * DY) for i in range(1, NX + 2) for j in range(1, NY + 2)}
+
+        def levels(rise):
+            return {k: (0.0, DEPTH + (rise if k[0] == 1 else 0.0)) for k in pts}
+
+        def koosurf(path, lev):
+            with open(path, "w") as f:
+                f.write("".join("%d %d %.6f %.6f %.6f %.6f\n" % (k + pts[k] + lev[k]) for k in sorted(pts)))
+
+        def bedres(path, lev):
+            with open(path, "w") as f:
+                f.write("Results from KORVU 2.0, iter = 1\nK %d %d %d 1 0 0.9 0\n" % (NX + 2, NY + 2, NZ))
+                f.write("".join("%d %d 1 %.14f %.14f -10.0 0.0\n" % (k + lev[k]) for k in sorted(pts)))
+        koosurf(os.path.join(d, "koosurf"), levels(0.0))
+        bedres(os.path.join(d, "bedres"), levels(rises[0]))
+        steps = len(shares)
+        with open(os.path.join(d, "control"), "w") as f:
+            f.write("F 36 11\nF 33 %g 20\nK 1 %d\n%s\n" % (step, steps, sweep.STEP_WRITES))
+        cells = flow_cells(self.g)
+        base = along_flux(self.g)
+        # the numbered files: each step's result with the levels before it moved them, then the end's
+        for n in range(steps + 1):
+            a = shares[min(n, steps - 1)]
+            write_result(d, "result.%04d" % n, cells, [a * q for q in base] + ([Q] if n < remade else []),
+                         step * min(n + 1, steps))
+            bedres(os.path.join(d, "bedres.%04d" % n), levels(rises[min(n, steps)]))
+        koosurf(os.path.join(d, "koosurf.t"), levels(rises[-1]))
+        sweep.keep_steps(d, 0, step)
+        return d, orc.read_result(os.path.join(d, "result.end"))
+
+    def test_transient_sections_are_the_water_passed_over_the_run(self):
+        # The sections of a transient run are judged by the water that passed each grid line over
+        # the run against what the groups brought less what the columns up to it gained, as any
+        # right answer keeps it. The old oracle took the last step's flux against the run's mean
+        # storage, or the last step alone: both part from the balance of a rule that takes up a
+        # column's balance over some steps (rbank, F 36 11, 120 s: 5.2 % and 4.6 % where the
+        # water passed over the run keeps 1.1 %).
+        import sweep
+        b = dict(q=Q / 1000.0)
+        row = dict(lines=["F 36 11", "F 33 10 20", "K 1 3"])
+        area = NY * DX * DY  # the first column's plan area; the inflow line's points are half its corners
+        # 1.05, 0.98, 0.94 of the inflow, 0.99 over the run: the first column gains 1 % of the
+        # inflow over the 30 s, all of it in the last step (the levels lag the flux)
+        gained = 0.01 * Q * 30.0 / 1000.0
+        d, res = self.transient_run("lags", [1.05, 0.98, 0.94], [0.0, 0.0, 0.0, 2.0 * gained / area])
+        self.assertEqual(sorted(f for f in os.listdir(d) if sweep.NUMBERED.match(f)), [])
+        self.assertTrue(os.path.exists(os.path.join(d, "bedres.laststep")))
+        v = sweep.discharge(d, orc.read_unstruc(os.path.join(d, "unstruc")), res, b, row, False)
+        self.assertTrue(v.ok, v.cell())
+        self.assertLess(v.figure, 1e-6)
+        self.assertIn("last step 3.00e-02", v.note)
+        # the old oracle: the last step's sections against the run's mean storage, 5 % off
+        pts = sweep.bed_points(d)
+        cols = orc.cell_columns(self.g, pts)
+        secs = orc.grid_line_sections(self.g, res.flux, cols)
+        old = orc.section_verdict(secs, Q, 2e-2, True, {line: 0.01 * Q for line, _ in secs})
+        self.assertFalse(old.ok)
+        self.assertAlmostEqual(old.figure, 0.05, places=6)
+        # 0.94, 0.96 and 1.00 of the inflow with the levels where they were: 3.3 % of the water lost
+        # between the inflow and the sections while the last step carries the inflow (the old
+        # oracle: ok)
+        d, res = self.transient_run("loses", [0.94, 0.96, 1.0], [0.0, 0.0, 0.0, 0.0])
+        v = sweep.discharge(d, orc.read_unstruc(os.path.join(d, "unstruc")), res, b, row, False)
+        self.assertFalse(v.ok)
+        self.assertAlmostEqual(v.figure, 0.1 / 3.0, places=6)
+        self.assertIn("last step 0.00e+00", v.note)
+        secs = orc.grid_line_sections(self.g, res.flux, cols)
+        self.assertTrue(orc.section_verdict(secs, Q, 2e-2, True, {line: 0.0 for line, _ in secs}).ok)
+        # a grid made again after the first step: its faces are numbered otherwise, and the balance
+        # covers the two steps since (1.0 and 0.98 of the inflow, the first column gaining the
+        # rest), from the levels they start from (the first step's 0.5 counts nowhere)
+        gained = 0.01 * Q * 20.0 / 1000.0
+        d, res = self.transient_run("remade", [0.5, 1.0, 0.98], [0.0, 0.3, 0.3, 0.3 + 2.0 * gained / area], remade=1)
+        v = sweep.discharge(d, orc.read_unstruc(os.path.join(d, "unstruc")), res, b, row, False)
+        self.assertTrue(v.ok, v.cell())
+        self.assertLess(v.figure, 1e-6)
+        self.assertIn("over the last 20.0 s (the grid made again at 10.0 s)", v.note)
+
+    def test_the_steps_of_a_run_are_its_numbered_results_one_a_time(self):
+        # The end's write at the last step's time is no step; a step covers the time since the one
+        # before; a run that stopped without its end's write keeps no "result.end".
+        import sweep
+        paths = []
+        for n, t in enumerate([0.8, 1.6, 2.4, 2.4, 2.4]):
+            paths.append(os.path.join(self.d, "result.%04d" % n))
+            write_result(self.d, "result.%04d" % n, flow_cells(self.g), [float(n)] * 3, t)
+        steps = orc.step_files(paths, 0.8)
+        self.assertEqual([os.path.basename(p) for p, _ in steps], ["result.0000", "result.0001", "result.0002"])
+        self.assertTrue(all(abs(dt - 0.8) < 1e-9 for _, dt in steps))
+        flux, seconds = orc.mean_flux(steps)
+        self.assertAlmostEqual(seconds, 2.4)
+        self.assertAlmostEqual(flux[1], 1.0)
+        stopped = os.path.join(self.d, "stopped")
+        os.makedirs(stopped)
+        for n, t in enumerate([0.8, 1.6]):
+            write_result(stopped, "result.%04d" % n, flow_cells(self.g), [1.0] * 3, t)
+        sweep.keep_steps(stopped, -1, 0.8)
+        self.assertEqual(os.listdir(stopped), [])
 
     def test_finite_and_refusal(self):
         good, bad = os.path.join(self.d, "good"), os.path.join(self.d, "bad")

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "control/params.h"
 #include "model/arrays.h"
@@ -81,6 +82,8 @@ bool TransientRun() { return TimeStep > kTransientStep; }
 
 // The record letters that gave concentrations and discharges in a transient run.
 std::string ConcentrationLetters, DischargeLetters;
+// The M records of the last reading, each with its time and M values.
+std::vector<TimeiMRecord> MRecordsRead;
 void Note(std::string& letters, char c) {
   if (TransientRun() && letters.find(c) == std::string::npos) letters += c;
 }
@@ -378,6 +381,7 @@ int RecordM(Reader& r) {
   TimeiTime[m] = t;
   TimeiTimeStep[m] = dt;
   StoreMTail(r, m, wind);
+  MRecordsRead.push_back({t, std::vector<double>(r.mvalues, r.mvalues + MValueCount())});
   r.mCount = m + 1;
   if (NoTimeiSteps == 0) NoTimeiSteps = r.mCount;
   TimeiStepFlag = 1;
@@ -647,6 +651,7 @@ void ResetTimeiState() {
   TimeiSedimentInflow = 0;
   ConcentrationLetters.clear();
   DischargeLetters.clear();
+  MRecordsRead.clear();
   for (TimeoRecord& r : TimeoRecords) {
     r = TimeoRecord{};
     std::memset(r.letter, ' ', sizeof r.letter);
@@ -660,6 +665,7 @@ int ReadTimei() {
   NoTimeiSteps = 0;
   NoTimeoRecords = 0;
   for (bool& given : TimeiDischargeGiven) given = false;
+  MRecordsRead.clear();
   Reader r;
   r.groups = InflowGroupsWithSurfaces();
   r.irradiance = AnyQCode(kIrradianceCodes, sizeof kIrradianceCodes / sizeof kIrradianceCodes[0]);
@@ -708,3 +714,4 @@ int ReadTimei() {
 
 const char* TimeiConcentrationRecords() { return ConcentrationLetters.c_str(); }
 const char* TimeiDischargeRecords() { return DischargeLetters.c_str(); }
+const std::vector<TimeiMRecord>& TimeiMRecords() { return MRecordsRead; }

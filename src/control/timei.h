@@ -3,6 +3,8 @@
 // output and the output times of full-state files.
 #pragma once
 
+#include <vector>
+
 // One request of the "timeo" output: at `time`, `count` items, each a letter with its integers.
 constexpr int kTimeoItems = 25;
 struct TimeoRecord {
@@ -28,9 +30,18 @@ extern int TimeiStepFlag;        // 1: the morphology loop takes its time step f
 extern int TimeiSedimentInflow;  // 1: the series gives the group discharges of a transient run
 // The record letters of the series of a transient run that gave sediment concentrations (I and
 // J with F 37 set, N), and those that gave group discharges (D, Q, N), each letter once. (The M
-// values of M records go with the M data sets: they give them their course in time.)
+// values of M records go with the M data sets by their running number: the water-quality
+// constituents take them as their course in time; the sediment inflow keeps the M data sets'
+// constants and says so.)
 const char* TimeiConcentrationRecords();
 const char* TimeiDischargeRecords();
+// The M records of the last reading: the time and the M values, value k for the M data set of
+// running number k.
+struct TimeiMRecord {
+  double time;
+  std::vector<double> values;
+};
+const std::vector<TimeiMRecord>& TimeiMRecords();
 
 // Entries of one row of TimeiConc.
 constexpr int kTimeiConcWidth = 20;

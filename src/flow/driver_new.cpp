@@ -154,6 +154,7 @@ const FlowRunStart kAlternativeStart{.full_checks = true,
 
 void WaterSolveNew() {
   StartFlowRun(kAlternativeStart);
+  RefuseNarrowGapLine("F 328 1 (the alternative driver)");
   const int outer = OuterStepCount();
   const bool transient = Transient();
   StartOuterSteps(transient);

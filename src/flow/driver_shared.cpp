@@ -10,6 +10,7 @@
 #include "flow/driver_state.h"
 #include "flow/inflow.h"
 #include "flow/monitor.h"
+#include "flow/nested_boundary.h"
 #include "flow/init_flow.h"
 #include "grid/appended_blocks.h"
 #include "grid/bedmake.h"
@@ -217,6 +218,7 @@ void RefuseGridWithoutWater() {
   // regrids of F 488 would drop.
   RefuseMismatchedLinkedPairs();
   RefuseBlockJoinsUnderF488("the water-flow computation");
+  RefuseNestedBlocksUnderF488();
   RefuseSplitGrid();
   if (SedimentComputed()) return;
   if (NoCells <= 0) {

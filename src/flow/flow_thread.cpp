@@ -40,6 +40,11 @@ const DriverOption kDriverOptions[] = {
     {"F 51 (Coriolis)", [] { return CoriolisOn == 1; }, {true, true, false, true}},
     // The depth-averaged drivers move no water surface: the levels stay where the grid puts them.
     {"F 36 (free surface)", [] { return FreeSurface() && KnownSurfaceMethod(); }, {true, true, true, false}},
+    // F 328 1 picks its driver before F 170, F 152 and F 68 are looked at, and F 170 before F 152
+    // and F 68: a driver data set that lost to another is named, so that the run is not taken
+    // for the fast or depth-averaged driver's.
+    {"F 170 (fast coupled driver)", [] { return FastWaterSolver(); }, {true, false, true, true}},
+    {"F 68 (depth-averaged driver)", [] { return Hydrostatic == 1 || Hydrostatic == 3; }, {false, false, false, true}},
 };
 
 // Names once in "boogie" every option the case sets that the chosen driver leaves out, so

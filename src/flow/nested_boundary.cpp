@@ -14,7 +14,10 @@
 #include "model/groups.h"
 #include "model/log.h"
 #include "model/nested.h"
+#include "model/pause.h"
 #include "model/points.h"
+#include "model/process.h"
+#include "model/runstate.h"
 #include "model/sediment_options.h"
 #include "model/surface_options.h"
 #include "model/surfaces.h"
@@ -335,3 +338,22 @@ double NestedEntryMassFlux(int m) {
   return m >= 1 && static_cast<size_t>(m) < gAppliedFlux.size() ? gAppliedFlux[m] : 0.0;
 }
 
+
+void RefuseNestedBlocksUnderF488() {
+  if (F488Option <= 0) return;
+  for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
+    if (BlockTable[b].level <= 0) continue;
+    // Measured on a channel with a nested block refined three times, F 36 2: the first regrid
+    // of F 488 left boundary entries on faces the new grid does not have, and the run stopped
+    // with a grid error in metric (exit -1); on a drawn bed it converged and its sections
+    // failed the balance at the end (exit -13), without a word of either data set.
+    Log("Error in the water-flow computation: F 488 does not keep a nested block: block %d is nested (level %d) "
+        "in the grid with %d boundary faces to its parent, and the second grid generator (F 488) builds the grid "
+        "anew without them, so after its first regrid the block takes no water from its parent\n",
+        b, BlockTable[b].level, NoNestSurf);
+    Log("Use a grid of F 64 (without F 488) for a nested block, or leave out the nested block\n\n");
+    SetStatusText(" Error: F 488 does not keep a nested block ");
+    if (!OnWindowThread()) EndProcess(1);
+    return;
+  }
+}

@@ -14,3 +14,10 @@ void ApplyNestedBoundary();
 // nested cell of boundary entry m: NestFlux after the block's balance, before the next
 // equation interpolates the parent again. 0 for an entry no pressure correction has seen.
 double NestedEntryMassFlux(int m);
+
+// F 488 with a nested block, at the start of a flow run: the second grid generator builds the
+// grid anew (at every regrid of a free surface or a moving bed) without the nested block's
+// boundary lists, so the block would keep lists of the grid before and take no water (or the
+// wrong cells' water) from its parent. Refused, naming the block, before the first iteration;
+// the grid editor (window thread) goes on.
+void RefuseNestedBlocksUnderF488();

@@ -224,7 +224,11 @@ void SerialPressureFinishing() {
   const double add = F316Option == 4 ? 1e-6 : F316Option == 5 ? 0.001 : F316Option == 6 ? 1.0 : 0.0;
   if (add != 0.0)
     for (int c = first; c <= last; ++c) Cap[c] += add;
-  if (TopCellKinematicRule()) SetTopCellCondition(first, last);
+  // The top cells take the surface condition whenever F 181 asks for it, as in the default
+  // driver: F 36 1 and 11 to 19 set it. Left to 13 to 19 alone, the surface cells of F 36 11
+  // and 12 kept a closed top in the pressure correction while surface_tfs moved their levels,
+  // and the two mirror images of one reach ended up to 0.28 m apart.
+  if (F181Option > 0) SetTopCellCondition(first, last);
   if (FreeSurface()) FreeSurfaceStorage();
   if (F104_1 != 0)
     for (int c = first; c <= last; ++c) {

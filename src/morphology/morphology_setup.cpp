@@ -32,6 +32,7 @@
 #include "output/restart_files.h"
 #include "output/timeseries.h"
 #include "sediment/cohesion.h"
+#include "sediment/sediment_inflow.h"
 #include "sediment/sediment_state.h"
 #include "sediment/suspended.h"
 #include "sediment/transport_formulas.h"
@@ -281,22 +282,139 @@ void RefuseStacklessRestart() {
       .Refuse(-8);
 }
 
+// The columns of the discharge groups, by grid point k = i x columns + j of the column: 1 a
+// column whose bottom cell has a face in an inflow group, 2 in an outflow group (3 both).
+std::vector<int> GroupColumns() {
+  std::vector<int> kind(static_cast<size_t>(StructRows) * StructCols, 0);
+  std::vector<int> cell_kind(static_cast<size_t>(std::max(NoCells, 0)) + 1, 0);
+  for (int g = 1; g <= 9; ++g) {
+    const DischargeGroup& grp = DischargeGroups[g];
+    const int faces = std::clamp(grp.surfaces, 0, kGroupMaxSurfaces);
+    for (int k = 0; k < faces; ++k) {
+      const int f = grp.surf[k];
+      if (f < 1 || f > NoSurfaces) continue;
+      const int c = Fcell1[f] >= 1 ? Fcell1[f] : Fcell2[f];
+      if (c >= 1 && c <= NoCells) cell_kind[static_cast<size_t>(c)] |= grp.inflow == 1 ? 1 : 2;
+    }
+  }
+  for (int i = 1; i < StructRows; ++i)
+    for (int j = 1; j < StructCols; ++j) {
+      const int c = static_cast<int>(zval[i][j][0]);
+      if (c >= 1 && c <= NoCells) kind[static_cast<size_t>(i) * StructCols + j] = cell_kind[static_cast<size_t>(c)];
+    }
+  return kind;
+}
+
+// Which edge rules can set grid point (i, j) apart from where the sediment put it: bit 1 << r for
+// F 222 r. F 222 1 lowers the outer corners of outflow columns on a block's edge, F 222 2 sets
+// back the outer corners of the inflow and outflow columns there, F 222 3 every corner of the
+// outflow columns.
+int RulesSettingPoint(const std::vector<int>& kind, int i, int j) {
+  int rules = 0;
+  for (int n = 1; n <= Blocks(); ++n) {
+    const BlockRecord& r = BlockTable[n];
+    if (!ComputingBlock(r)) continue;
+    for (int ci = i; ci <= i + 1; ++ci)
+      for (int cj = j; cj <= j + 1; ++cj) {
+        if (ci < r.istart || ci > r.iend || cj < r.jstart || cj > r.jend) continue;
+        const int k = kind[static_cast<size_t>(ci) * StructCols + cj];
+        if (!k) continue;
+        if (k & 2) rules |= 1 << 3;
+        // Point (i, j) is on the outer side of column (ci, cj) when it lies on the block's edge line.
+        const bool outer = (ci == r.iend && i == ci) || (ci == r.istart && i == ci - 1) ||
+                           (cj == r.jend && j == cj) || (cj == r.jstart && j == cj - 1);
+        if (!outer) continue;
+        rules |= 1 << 2;
+        if (k & 2) rules |= 1 << 1;
+      }
+  }
+  return rules;
+}
+
+// F 222 2 and 3 set their points back to the start bed, and put the reset on the bed-movement
+// plane: where the grid follows the plane (F 255 0 to 3) their points stand where the plane says,
+// at the start bed with no accumulated movement, while the sediment moved the points beside them.
+// A run under a rule that does not set those points continues from there with the sediment moving
+// them (bed A, F 37 3 and F 255 1, 15 steps under F 222 2 and 15 under F 222 1 or 3: exit 0 with
+// no word). The log says so when every point only the writer's rule sets stands so and a point
+// next to them moved.
+void NoteRestartOfAnotherResetRule(const std::vector<int>& kind) {
+  constexpr double kDigits = 2e-6, kMoved = 1e-5;
+  const int own = F222_1;
+  for (int w = 2; w <= 3; ++w) {
+    if (w == own) continue;
+    int count = 0;
+    bool held = true;
+    double moved = 0.0;
+    int mi = 0, mj = 0;
+    std::vector<char> set(static_cast<size_t>(StructRows) * StructCols, 0);
+    for (int i = 0; i < StructRows - 1; ++i)
+      for (int j = 0; j < StructCols - 1; ++j) {
+        const size_t k = static_cast<size_t>(i) * StructCols + j;
+        if (BedresPointPosition[k] < 0) continue;
+        // F 222 2: the outer corners of inflow columns, which no other rule sets; F 222 3: the
+        // corners of outflow columns off the block's edge, which no other rule sets. (The outer
+        // corners of the outflow columns are set by every rule, F 222 1 lowering them only.)
+        const int rules = RulesSettingPoint(kind, i, j);
+        if (rules != (1 << w)) continue;
+        set[k] = 1;
+        ++count;
+        held = held && std::fabs(Surfaces[1][i][j]) <= kDigits && std::fabs(zval[i][j][1] - Surfaces[0][i][j]) <= kDigits;
+      }
+    if (count < 2 || !held) continue;
+    for (int i = 1; i < StructRows - 1; ++i)
+      for (int j = 1; j < StructCols - 1; ++j) {
+        const size_t k = static_cast<size_t>(i) * StructCols + j;
+        if (set[k] || BedresPointPosition[k] < 0) continue;
+        bool beside = false;
+        for (int di = -1; di <= 1; ++di)
+          for (int dj = -1; dj <= 1; ++dj) beside = beside || set[static_cast<size_t>(i + di) * StructCols + j + dj];
+        if (beside && std::fabs(Surfaces[1][i][j]) > std::fabs(moved)) {
+          moved = Surfaces[1][i][j];
+          mi = i;
+          mj = j;
+        }
+      }
+    if (std::fabs(moved) <= kMoved) continue;
+    Log("Warning: the restart files do not say which options they were written under, but the %d grid points of '%s' "
+        "that F 222 %d sets back (%s) stand at their start bed with no accumulated bed movement, where the sediment "
+        "moved the points beside them (up to %.4f m, point (%d, %d)), as F 222 %d keeps them; the rule of this run, "
+        "F 222 %d, does not set them back, and the sediment moves them from the first step: the run continues neither "
+        "the run that wrote the files nor a run under F 222 %d from the start. Restart with the F 222 of that run to "
+        "continue it\n",
+        count, BedresPointFile.c_str(), w,
+        w == 2 ? "the outer corners of the inflow columns" : "the corners of the outflow columns inside the block",
+        std::fabs(moved), mi, mj, w, own, own);
+    return;
+  }
+}
+
 // The restart files do not record the options they were written under. What they show of them:
 // an outflow edge rule (F 222 1 to 3) sets the edge points apart from where the sediment put
 // them (the start bed plus the accumulated bed movement, or under F 255 4 and 5 the mean of the
 // stacks around the point), and leaves every other point there. A run under F 222 0 keeps those
 // points where the rule left them: it continues neither the run that wrote the files nor a run
 // under F 222 0 from the start (bed A, F 37 2, 15 steps under F 222 2 and 15 under F 222 0: 3.3
-// mm off either at the inflow line, exit 0 with no word). The log says so.
+// mm off either at the inflow line, exit 0 with no word). The log says so. A run under another
+// rule than the one that set the points apart does the same where its rule sets none of them:
+// the files of F 222 2 (which sets the inflow edge back too) restarted under F 222 1 or 3 kept
+// the inflow edge where F 222 2 had left it (bed A, F 37 3 and F 255 1, exit 0 with no word), and
+// the inner corners of the outflow columns that F 222 3 sets stay where it left them under
+// F 222 1 and 2.
 void NoteRestartOfAnotherEdgeRule() {
-  if (F222_1 != 0 || !Surfaces || SurfacesPlanes < 2) return;
+  if (F222_1 < 0 || F222_1 > 3 || !Surfaces || SurfacesPlanes < 2) return;
   const size_t n = BedresPointPosition.size();
   if (n != static_cast<size_t>(StructRows) * StructCols) return;
   constexpr double kDigits = 2e-6;  // the levels of "bedres" hold 14 decimals, the plane six
+  const std::vector<int> kind = GroupColumns();
+  const int own = F222_1;
+  // The points apart that this run's rule sets none of, with the rule that would have set each.
+  int writer_rules = 0;
   auto departure = [&](bool stacks, double* edge, int* count, int* wi, int* wj) {
     double inside = 0.0;
     *edge = 0.0;
     *count = 0;
+    writer_rules = 0;
     for (size_t k = 0; k < n; ++k) {
       if (BedresPointPosition[k] < 0) continue;
       const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
@@ -306,7 +424,10 @@ void NoteRestartOfAnotherEdgeRule() {
       if (!OutflowEdgeBandPoint(i, j)) {
         inside = std::max(inside, std::fabs(d));
       } else if (std::fabs(d) > kDigits) {
+        const int rules = RulesSettingPoint(kind, i, j);
+        if (own != 0 && (rules & (1 << own))) continue;
         ++*count;
+        writer_rules |= rules;
         if (std::fabs(d) > std::fabs(*edge)) {
           *edge = d;
           *wi = i;
@@ -320,20 +441,38 @@ void NoteRestartOfAnotherEdgeRule() {
   int count = 0, wi = 0, wj = 0;
   const bool stacks = (BedChangeAlgorithm == 4 || BedChangeAlgorithm == 5) && RestartBed();
   const bool plane = departure(false, &edge, &count, &wi, &wj);
+  if (!plane && !stacks) NoteRestartOfAnotherResetRule(kind);
   if (!plane && !(stacks && departure(true, &edge, &count, &wi, &wj))) return;
   // Under the stack rules the first step takes those points back to the stacks, and nothing sets
   // them apart again: the run goes on as a run under F 222 0 would (bed A, F 37 3 and F 255 5, 15
   // steps under F 222 2 and 15 under F 222 0: 0.05 mm off the 30 steps under F 222 0, 6.0 mm off
   // those under F 222 2). Without them the points stay where the rule left them.
+  if (own == 0) {
+    Log("Warning: the restart files do not say which options they were written under, but %d edge points of '%s' "
+        "stand apart from where the sediment put them (up to %.4f m, point (%d, %d)) as an outflow edge rule (F 222 1 "
+        "to 3) sets them, and every other point stands there. This run has F 222 0 %s. Restart with the F 222 of "
+        "that run to continue it\n",
+        count, BedresPointFile.c_str(), std::fabs(edge), wi, wj,
+        plane ? "and keeps those points where the rule left them: it continues neither the run that wrote the files "
+                "nor a run under F 222 0 from the start"
+              : "and its first step takes those points back to the stacks, where no rule sets them apart again: it "
+                "goes on as a run under F 222 0, not as the run that wrote the files");
+    return;
+  }
+  std::string writers;
+  for (int r = 1; r <= 3; ++r)
+    if (r != own && (writer_rules & (1 << r))) writers += (writers.empty() ? "F 222 " : " or ") + std::to_string(r);
+  if (writers.empty()) writers = "another outflow edge rule";
   Log("Warning: the restart files do not say which options they were written under, but %d edge points of '%s' "
-      "stand apart from where the sediment put them (up to %.4f m, point (%d, %d)) as an outflow edge rule (F 222 1 "
-      "to 3) sets them, and every other point stands there. This run has F 222 0 %s. Restart with the F 222 of "
-      "that run to continue it\n",
-      count, BedresPointFile.c_str(), std::fabs(edge), wi, wj,
-      plane ? "and keeps those points where the rule left them: it continues neither the run that wrote the files nor "
-              "a run under F 222 0 from the start"
-            : "and its first step takes those points back to the stacks, where no rule sets them apart again: it goes "
-              "on as a run under F 222 0, not as the run that wrote the files");
+      "stand apart from where the sediment put them (up to %.4f m, point (%d, %d)) as %s sets them, and every other "
+      "point stands there; the rule of this run, F 222 %d, sets none of them (F 222 1 lowers the outer corners of the "
+      "outflow columns, F 222 2 sets back those of the inflow and outflow columns, F 222 3 every corner of the "
+      "outflow columns). This run %s. Restart with the F 222 of that run to continue it\n",
+      count, BedresPointFile.c_str(), std::fabs(edge), wi, wj, writers.c_str(), own,
+      plane ? "keeps those points where that rule left them: it continues neither the run that wrote the files nor a "
+              "run under its own F 222 from the start"
+            : "takes those points back to the stacks at its first step, where its rule does not set them apart again: "
+              "it goes on as a run under its own F 222, not as the run that wrote the files");
 }
 
 // A run under F 255 4 or 5 leaves its grid at the mean of the layer stacks around each point
@@ -441,6 +580,7 @@ void SetUpRun() {
   StartGroupWaterCount();
   ResetSedimentAccounts();
   ResetOutflowEdgeMoves();
+  ResetSedimentInflowNotes();
   PrepareSedimentState();
   FirstCell = FirstSurface = FirstBedCell = 1;
   LastCell = NoCells;

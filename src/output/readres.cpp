@@ -28,6 +28,7 @@
 #include "model/shared_values.h"
 #include "model/surface_state.h"
 #include "model/turbulence_options.h"
+#include "morphology/bed_change_variants.h"
 #include "output/file_names.h"
 #include "output/output.h"
 #include "output/restart_readers.h"
@@ -112,6 +113,30 @@ double TimeOfTitle(const std::string& line) {
 
 double ResultTime = -1.0;  // of the "result" just read
 
+// The level the layer stacks of the bed-cell lines of "bedres" give grid point (i, j) under F 255 4
+// and 5: the mean of the levels of the columns around it, (i, j), (i+1, j), (i, j+1) and
+// (i+1, j+1), weighed by their plan areas, each column's level the mean of its corners' lowest
+// movable level plus the thicknesses of every layer the file gave it (an emptied layer has none).
+bool BedresStackLevel(int i, int j, int layers, double* level) {
+  double sum = 0.0, area = 0.0;
+  for (int di = 0; di <= 1; ++di)
+    for (int dj = 0; dj <= 1; ++dj) {
+      const int ci = i + di, cj = j + dj;
+      if (ci < 1 || cj < 1 || ci >= StructRows || cj >= StructCols) continue;
+      const int b = BedCellOf[ci][cj];
+      if (b < 1 || b > NoBedCells || !(Barea[b] > 0.0)) continue;
+      double t = 0.0;
+      for (int l = 0; l < layers && l < LayerRows; ++l) t += BSedDistrib[l][0][b];
+      const double low = 0.25 * (Surfaces[3][ci][cj] + Surfaces[3][ci - 1][cj] + Surfaces[3][ci - 1][cj - 1] +
+                                 Surfaces[3][ci][cj - 1]);
+      sum += Barea[b] * (low + t);
+      area += Barea[b];
+    }
+  if (!(area > 0.0)) return false;
+  *level = sum / area;
+  return true;
+}
+
 // A "result" whose grid counts differ from the grid rebuilt from the "bedres" just read: the
 // grid is built from the file's levels, and a level that is not the one the file was written
 // with builds another grid (a wet point raised by 0.1 m by hand moved two points of the grid,
@@ -125,15 +150,45 @@ void RefuseBedresOfOtherGrid(const char* result, const int* counts) {
   const size_t n = BedresPointPosition.size();
   size_t worst = n;
   double gap = 0.0;
+  bool moved = false;
   for (size_t k = 0; k < n; ++k) {
     if (BedresPointPosition[k] < 0) continue;
     const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
+    moved = moved || Surfaces[1][i][j] != 0.0;
     const double d = zval[i][j][1] - Surfaces[0][i][j] - Surfaces[1][i][j];
     if (worst == n || std::fabs(d) > std::fabs(gap)) {
       worst = k;
       gap = d;
     }
   }
+  // Under F 255 4 and 5 the grid of a sediment run is the mean of the layer stacks around each
+  // point, and the bed-cell lines of the same file hold those stacks. The first step of that run
+  // took points off the start bed plus the accumulated movement without the plane (0.21 m at
+  // the top of a bank on a banked reach), so the point farthest from there is most often not the
+  // one changed (a point raised by 0.1 m by hand was refused with the line of a bank point 0.21 m
+  // off): the point farthest from its stacks is, but for the edge points an outflow edge rule
+  // sets apart from them, which are looked at only where every other point stands at its stacks.
+  size_t off_stacks = n;
+  double stack_gap = 0.0, stack_level = 0.0;
+  const int layers = BlayerTop && NoLayers > 2 && LayeredMorphology() ? NoLayers : 2;
+  if ((BedChangeAlgorithm == 4 || BedChangeAlgorithm == 5) && SedimentComputed() && moved && BSedDistrib && BedCellOf &&
+      Barea && SurfacesPlanes > 3 && n == static_cast<size_t>(StructRows) * StructCols)
+    for (const bool edge_band : {false, true}) {
+      if (off_stacks < n && std::fabs(stack_gap) > 1e-6) break;
+      for (size_t k = 0; k < n; ++k) {
+        const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
+        double level;
+        if (BedresPointPosition[k] < 0 || i > StructRows - 2 || j > StructCols - 2 ||
+            OutflowEdgeBandPoint(i, j) != edge_band || !BedresStackLevel(i, j, layers, &level))
+          continue;
+        const double d = zval[i][j][1] - level;
+        if (off_stacks == n || std::fabs(d) > std::fabs(stack_gap)) {
+          off_stacks = k;
+          stack_gap = d;
+          stack_level = level;
+        }
+      }
+    }
   const std::string file = BedresPointFile;
   const char* const kNames[3] = {"points", "cells", "surfaces"};
   const int grid[3] = {NoPoints, NoCellsGrid, NoSurfacesGrid};
@@ -153,6 +208,14 @@ void RefuseBedresOfOtherGrid(const char* result, const int* counts) {
                  "every level stands where a run leaves it: '%s' and '%s' are not of one grid (written at two times, "
                  "or of two cases)",
                  file.c_str(), result);
+  if (off_stacks < n && std::fabs(stack_gap) > 1e-6) {
+    const int i = static_cast<int>(off_stacks / StructCols), j = static_cast<int>(off_stacks % StructCols);
+    RefuseRecord(ScanSource{file.c_str(), -1}, LineOfPosition(file.c_str(), BedresPointPosition[off_stacks]),
+                 "the bed level %.6f m of point (%d, %d) stands %.4f m %s the %.6f m the layer stacks of its bed-cell "
+                 "lines give (F 255 %d), the most of any point: a level changed since the file was written (by hand?)",
+                 zval[i][j][1], i, j, std::fabs(stack_gap), stack_gap > 0.0 ? "above" : "below", stack_level,
+                 BedChangeAlgorithm);
+  }
   const int i = static_cast<int>(worst / StructCols), j = static_cast<int>(worst % StructCols);
   RefuseRecord(ScanSource{file.c_str(), -1}, LineOfPosition(file.c_str(), BedresPointPosition[worst]),
                "the bed level %.6f m of point (%d, %d) stands %.4f m %s its start bed plus accumulated bed movement "

@@ -292,7 +292,11 @@ void ReadLayerStacks(LineRecords& in, const std::string& name) {
       in.Refuse("the point line of (%d, %d) holds more than its %zu values (%d layers of %d values after i and j)", i,
                 j, values, top + 1, rows);
     double* stack = &stacks[next * (top + 1) * rows];
+    // The messages number the layers as they stand on the line: 1 the first (the top), down to
+    // the bottom one, whatever the stack's own numbering (which counts from the bottom: with F 134
+    // 4 the first layer of a line was named "layer 3").
     for (int n = 0; n <= top; ++n) {
+      const int place = n + 1;
       double* layer = stack + n * rows;
       double sum = 0.0;
       for (int s = 0; s < rows; ++s) {
@@ -302,7 +306,7 @@ void ReadLayerStacks(LineRecords& in, const std::string& name) {
       // A layer holds no negative sediment, and each size is a part of it.
       if (layer[0] < 0.0) {
         Log("Error in file %s, line %ld: the thickness of layer %d of grid point (%d, %d) is %g, below 0\n",
-            name.c_str(), in.line, top - n, i, j, layer[0]);
+            name.c_str(), in.line, place, i, j, layer[0]);
         LogAndExit(-44, "Error, startup, negative bed layer at i,j=%d %d\n", i, j);
       }
       // No bed holds a layer thicker than a hundred kilometres: such a figure is a damaged
@@ -310,12 +314,12 @@ void ReadLayerStacks(LineRecords& in, const std::string& name) {
       // sum of thicknesses far off the grid's movable depth.
       if (!(layer[0] <= kLargestLayerThickness))
         in.Refuse("the thickness %s of layer %d of grid point (%d, %d) is above %g m", in.Shown(2 + n * rows).c_str(),
-                  top - n, i, j, kLargestLayerThickness);
+                  place, i, j, kLargestLayerThickness);
       for (int s = 1; s < rows; ++s)
         if (!(layer[s] >= -1e-6 && layer[s] <= 1.0 + 1e-6)) {
           Log("Error in file %s, line %ld: the fraction %g of size %d in layer %d of grid point (%d, %d) is outside "
               "0 .. 1\n",
-              name.c_str(), in.line, layer[s], s, top - n, i, j);
+              name.c_str(), in.line, layer[s], s, place, i, j);
           EndProcess(-3);
         }
       if (SoundFractionSum(sum)) {
@@ -330,8 +334,8 @@ void ReadLayerStacks(LineRecords& in, const std::string& name) {
       // written before held a layer that erosion emptied as 0 0); it takes sound ones below.
       if (layer[0] == 0.0) continue;
       Log("Error in file %s, line %ld: the fractions of layer %d of grid point (%d, %d) sum to %lf, not 1\n",
-          name.c_str(), in.line, top - n, i, j, sum);
-      FractionSumError(i, j, top - n, sum, !two);
+          name.c_str(), in.line, place, i, j, sum);
+      FractionSumError(i, j, place, sum, !two);
     }
     ++next;
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "control/params.h"
@@ -378,7 +379,60 @@ void InspaceInflowTerms(int s, bool one_size) {
   }
 }
 
+// M records in "timei" beside M data sets give the M values their course in time for the
+// water-quality constituents, which take each M data set's column by its running number. The
+// sediment inflow keeps the M data sets' constants: its series columns are those of the I, J
+// and C records (by size and inflow group), which the M records do not fill, and with M data
+// sets it reads none. On bed A records of 0, 0.0002, 0.0004 and 2 all booked the 1.908 kg a
+// size of the M data sets' 0.0001 and the run said nothing of the series it had read. The log
+// says so once a run, with the first M value that differs from its M data set.
+bool MRecordsNoted = false;
+
+void NoteMRecordsBesideMDataSets() {
+  if (MRecordsNoted) return;
+  MRecordsNoted = true;
+  const std::vector<TimeiMRecord>& records = TimeiMRecords();
+  if (records.empty() || MCount <= 0 || InspaceOption != 0) return;
+  int sets = 0, dg = 0, ds = 0;
+  double dconst = 0.0, dvalue = 0.0, dtime = 0.0;
+  bool differs = false;
+  for (int g = 1; g <= kGroups; ++g) {
+    const DischargeGroup& grp = DischargeGroups[g];
+    if (grp.inflow != 1 || grp.surfaces <= 0) continue;
+    for (int z = 1; z <= NoSizes && z < 20; ++z) {
+      const int order = MData[g].order[z];
+      if (order < 0) continue;
+      ++sets;
+      for (const TimeiMRecord& r : records) {
+        if (differs || order >= static_cast<int>(r.values.size())) continue;
+        const double v = r.values[static_cast<size_t>(order)], c = MData[g].value[z];
+        if (std::fabs(v - c) > 1e-12 * std::max(std::fabs(c), 1e-300)) {
+          differs = true;
+          dg = g, ds = z, dconst = c, dvalue = v, dtime = r.time;
+        }
+      }
+    }
+  }
+  if (sets == 0) return;
+  const size_t n = records.size();
+  std::string which;
+  if (differs) {
+    char text[240];
+    std::snprintf(text, sizeof text, ": M %d %d gives %g, the M record at %g s %g", dg, ds, dconst, dtime, dvalue);
+    which = text;
+  } else {
+    which = " (they carry the M data sets' own values)";
+  }
+  Log("Note: the timei file holds %zu M record%s beside the M data sets of the sediment inflow. Their times and time "
+      "steps set the steps of the morphology loop, but the sediment inflow keeps the constant concentrations of the M "
+      "data sets and does not follow the M values of the records%s%s. To give the sediment inflow a course in time, "
+      "leave out the M data sets and give the concentrations on I or J records\n",
+      n, n == 1 ? "" : "s", which.c_str(),
+      NoConstituents > 0 ? "; the water-quality constituents (F 50) take their M values from the records" : "");
+}
+
 void SetInflowConc(int s, bool one_size) {
+  NoteMRecordsBesideMDataSets();
   if (one_size || s == 1) gCellWater.assign(static_cast<size_t>(NoCells) + 1, 0.0);
   if (InspaceOption == 0) GroupDischargesAndConc(s, false);
   Recirculate(s, one_size);
@@ -389,6 +443,8 @@ void SetInflowConc(int s, bool one_size) {
 }
 
 }  // namespace
+
+void ResetSedimentInflowNotes() { MRecordsNoted = false; }
 
 void SetInflowConcOneSize() { SetInflowConc(1, true); }
 

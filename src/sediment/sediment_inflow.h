@@ -7,6 +7,8 @@
 
 #include <vector>
 
+// A run starts with no note of the inflow said yet (the M records of "timei" beside M data sets).
+void ResetSedimentInflowNotes();
 // One size (F 37 1 or 2): the inflow terms into Cap and Csource.
 void SetInflowConcOneSize();
 // Size s: the inflow terms into Capm[s] and Csourcem[s].

@@ -363,7 +363,7 @@ void PressureCentralCoefficients(int first, int last) {
 
 void FinishPressureCorrectionParallel(FinishRecord* rec) {
   FinishPressure(rec->chunksize, &rec->sum, false, [](int first, int last) {
-    if (TopCellKinematicRule()) SetTopCellCondition(first, last);
+    if (F181Option > 0) SetTopCellCondition(first, last);
   });
 }
 

@@ -30,8 +30,8 @@ struct FinishSumRecord {
   double sum;  // out
 };
 
-// Pressure correction: Cap = the neighbour sum (1 below 1e-30, at least 1e-10); F 36 13 to 19
-// the top condition; residual; Cf = 0.
+// Pressure correction: Cap = the neighbour sum (1 below 1e-30, at least 1e-10); the top
+// condition by F 181 (which F 36 1 and 11 to 19 set); residual; Cf = 0.
 void FinishPressureCorrectionParallel(FinishRecord* rec);
 // The same with the F 373 5 % floor of the horizontal coefficients, and the top condition by
 // F 181 and for the slide block (its cells only) instead of F 36.

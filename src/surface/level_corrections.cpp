@@ -165,18 +165,27 @@ void KeepInflowWet() {
   });
 }
 
-// Weight of the F 154 5 smoothing at point (i, j): the second value, growing with the
-// pressure deficit of the top cell of column (i, j) (the top cell emptying as the surface
-// drops through it), always within 0..1; a dry column takes the second value.
-double ShallowSmoothingWeight(int i, int j) {
+// Weight of the F 154 5 smoothing from column (i, j): the second value, growing with the
+// pressure deficit of the column's top cell (the top cell emptying as the surface drops
+// through it), always within 0..1; a dry column takes the second value.
+double ColumnSmoothingWeight(int i, int j) {
   const double c = F154_2;
-  const int T = Top(Bottom(i, j));
+  const int T = InStructuredTables(i, j) ? Top(Bottom(i, j)) : 0;
   if (T == 0) return std::clamp(c, 0.0, 1.0);
   const double kd = std::max(Ckdist[T], 1e-6);
   const int below = Ccellb[T] > 0 ? Ccellb[T] : T;
   const double r = (1.5 * kd - Cpres[below] / 9810.0) / (1.5 * kd);
   const double h = c * (1.0 + 0.5 * std::max(0.0, r - 0.05));
   return std::isfinite(h) ? std::clamp(h, 0.0, 1.0) : std::clamp(c, 0.0, 1.0);
+}
+
+// Weight of the F 154 5 smoothing at grid point (i, j): the larger of the weights of the two
+// columns beside it across the flow, (i, j) and (i, j + 1). The weight of column (i, j) alone
+// took the column on the side of the lower j, which is the other bank's side on the mirror
+// image: a bed and its mirror image across the channel were smoothed by different columns and
+// their velocities ended 1.2e-2 of the mean speed apart.
+double ShallowSmoothingWeight(int i, int j) {
+  return std::max(ColumnSmoothingWeight(i, j), ColumnSmoothingWeight(i, j + 1));
 }
 
 // The inner points j = first .. last of grid line i smoothed toward the mean of their four

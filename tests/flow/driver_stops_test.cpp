@@ -648,6 +648,65 @@ TEST(WaterFlowStops, EveryDriverRefusesAReachCutByOneDryGridLine) {
     }
 }
 
+// The channel's koosurf with the points of grid line i = line raised 0.2 m above the water,
+// all but those of j = wet_from .. wet_to.
+std::string GapLineKoosurf(const ChannelCase& c, int line, int wet_from, int wet_to) {
+  std::string out;
+  for (int i = 1; i <= c.nx + 1; ++i)
+    for (int j = 1; j <= c.ny + 1; ++j) {
+      const double x = (i - 1) * c.dx, y = (j - 1) * c.dy, surf = c.bed + c.depth;
+      const bool raised = i == line && (j < wet_from || j > wet_to);
+      char text[120];
+      std::snprintf(text, sizeof text, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, y, raised ? surf + 0.2 : c.bed - c.slope * x,
+                    surf);
+      out += text;
+    }
+  return out;
+}
+
+// A grid line that stands above the water but at one point holds about a sixth of the wetted
+// area of the lines beside it. The default driver carries the flow through it; F 328 1, F 170 1,
+// F 68 1 and F 68 3 stalled there and ended 0 "not converged" (on a reach of 20 x 11 points
+// F 328's sections reached 0.39 % and its mirror images 0.11 to 3.05 apart). They are refused
+// before the first iteration, naming the line and the default driver, nothing written; the
+// same line with three of its five points wet (two thirds of the area beside it) runs with each.
+TEST(WaterFlowStops, DriversThatStallInANarrowGapRefuseIt) {
+  ChannelCase c = SmallChannel();
+  c.nx = 8;
+  c.nz = 3;
+  const struct {
+    const char* name;
+    const char* options;
+    const char* driver;  // named in the refusal; null: the default driver, not refused
+  } drivers[] = {{"default", "", nullptr},
+                 {"alternative", "F 328 1\n", "F 328 1 (the alternative driver)"},
+                 {"fast", "F 170 1\n", "F 170 1 (the fast coupled driver)"},
+                 {"hydrostatic", "F 68 1\n", "F 68 1 (the hydrostatic depth-averaged driver)"},
+                 {"depth_averaged", "F 68 3\n", "F 68 3 (the depth-averaged driver)"}};
+  for (const auto& d : drivers)
+    for (const bool narrow : {true, false}) {
+      const std::string name = std::string("gap_") + d.name + (narrow ? "_narrow" : "_half");
+      const std::string dir = MakeTempCase(name);
+      WriteFile(dir + "/koosurf", narrow ? GapLineKoosurf(c, 5, 3, 3) : GapLineKoosurf(c, 5, 2, 4));
+      WriteFile(dir + "/control", GeneratedChannelControl(c, std::string("F 2 YWHX\nK 1 5\n") + d.options));
+      const int code = RunBatch(dir);
+      const std::string log = ReadFile(dir + "/boogie");
+      if (narrow && d.driver) {
+        EXPECT_EQ(code, 1) << name << "\n" << Tail(dir + "/boogie", 1500);
+        EXPECT_NE(log.find(std::string("Error: ") + d.driver + " does not carry the flow through grid line i = 5: "),
+                  std::string::npos)
+            << name << "\n" << Tail(dir + "/boogie", 1500);
+        EXPECT_NE(log.find("Use the default driver (without F 328 1, F 170 and F 68)"), std::string::npos) << name;
+        EXPECT_EQ(log.find("Iter: 1,"), std::string::npos) << name;
+        for (const char* file : {"result.end", "koosurf.t", "bedres.t"})
+          EXPECT_FALSE(FileExists(dir + "/" + file)) << name << " " << file;
+      } else {
+        EXPECT_EQ(code, 0) << name << "\n" << Tail(dir + "/boogie", 1500);
+        EXPECT_EQ(log.find("does not carry the flow through grid line"), std::string::npos) << name;
+      }
+    }
+}
+
 // Each of these ends with a message that names its cause: the plane generators without planes
 // at the water (only "No cells were generated" was logged), a flow without an inflow group
 // (only "residual not set for Equation no. 5"), and the divergence of the fast driver (no cell

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/batch.h"
 #include "common/channel_case.h"
 #include "control/params.h"
 #include "flow/driver.h"
@@ -334,6 +335,40 @@ TEST_P(NestedMirror, BedAndItsMirrorImageGiveMirroredFlows) {
 INSTANTIATE_TEST_SUITE_P(Beds, NestedMirror,
                          ::testing::Values(NestedRow{"lid", false, "", 0.08},
                                            NestedRow{"free_surface", false, "F 36 2\nF 91 5 4\nW 1 40\n", 0.08}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class NestedUnderF488 : public ::testing::TestWithParam<NestedRow> {};
+
+// The second grid generator (F 488) builds the grid anew without a nested block's boundary
+// lists. Under F 36 2 its first regrid left entries on faces the new grid does not have and the
+// run stopped with "Grid error in metric" (exit -1); on a drawn bed such a run converged and
+// ended -13 on the sections, naming neither F 488 nor the block. Under the lid it ran (and
+// F 488 built nothing). Both are refused before the first iteration, nothing written.
+TEST_P(NestedUnderF488, IsRefusedBeforeTheFirstIteration) {
+  const NestedRow& row = GetParam();
+  gTilt = 0.0;
+  gNy = 3;
+  gDx = 0.5;
+  const std::string dir = MakeTempCase(std::string("nested_f488_") + row.name);
+  WriteFile(dir + "/unstruc", NestedUnstruc(false));
+  WriteFile(dir + "/control", "T nested channel\nG 1 27 16 " + std::to_string(kNz + 1) +
+                                  " 1\nF 65 40000 90000 40000 400 100\nF 2 UWHX\nF 70 1\nK 1 300\nF 488 1\n" +
+                                  row.surface);
+  EXPECT_EQ(RunBatch(dir), 1) << row.name << "\n" << Tail(dir + "/boogie", 1500);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("Error in the water-flow computation: F 488 does not keep a nested block: block 2 is nested "
+                     "(level 2) in the grid with 90 boundary faces to its parent"),
+            std::string::npos)
+      << Tail(dir + "/boogie", 1500);
+  EXPECT_NE(log.find("Use a grid of F 64 (without F 488) for a nested block"), std::string::npos);
+  EXPECT_EQ(log.find("Iter: 1,"), std::string::npos);
+  for (const char* file : {"result.end", "koosurf.t", "bedres.t", "result.csh"})
+    EXPECT_FALSE(FileExists(dir + "/" + file)) << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, NestedUnderF488,
+                         ::testing::Values(NestedRow{"lid", false, ""},
+                                           NestedRow{"free_surface", false, "F 36 2\nF 91 5 2\nW 1 40\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

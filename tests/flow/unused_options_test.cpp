@@ -57,7 +57,15 @@ INSTANTIATE_TEST_SUITE_P(
         UnusedCase{"levels", "F 152 1\n" + kAreaDrag + kLayerDrag, {"G 22 (area drag)"}, {"F 189 (roughness-layer drag)"}},
         UnusedCase{"depth_averaged", "F 68 1\n" + kAreaDrag + kFaceLoss + kLayerDrag + kVegetation,
                    {"G 22 (area drag)", "F 341 (shallow-face loss)", "F 189 (roughness-layer drag)", "F 115 (vegetation)"},
-                   {}}),
+                   {"F 68 (depth-averaged driver)"}},
+        // A driver data set that another driver's data set takes the place of: F 328 1 runs before
+        // F 170 and F 68, F 170 before F 68. F 170 with F 328 1 and F 36 11 ran as F 328 without a word.
+        UnusedCase{"new_before_fast", "F 328 1\nF 170 1\nF 68 3\nF 36 11\nF 33 0.5 5\n",
+                   {"F 170 (fast coupled driver)", "F 68 (depth-averaged driver)"},
+                   {"F 36 (free surface)"}},
+        UnusedCase{"fast_before_depth_averaged", "F 170 1\nF 68 1\n", {"F 68 (depth-averaged driver)"},
+                   {"F 170 (fast coupled driver)"}},
+        UnusedCase{"levels_before_depth_averaged", "F 152 1\nF 68 3\n", {"F 68 (depth-averaged driver)"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -434,10 +434,12 @@ TEST(StillBedLedger, RestartFilesOfAnOutflowResetHoldTheirBooksUnderEveryEdgeRul
 // restarted under them have every point brought to that mean at the first step (bed A, F 255 1
 // then 5: up to 0.21 m, exit 0 with only the line of that move). Each now says so at its start;
 // the same files under their own options, and the files of a run under F 222 0, say nothing.
-// Without the stacks (F 255 0) the files no longer show F 222 2: its resets are on the
-// bed-movement plane, so the start bed plus the plane is the grid at every point, and the run that
-// wrote them ended with its bed balance failed whenever its rule had moved more than 0.5 % of its
-// bed change.
+// Without the stacks (F 255 0) the resets of F 222 2 are on the bed-movement plane, so the start
+// bed plus the plane is the grid at every point; the files show F 222 2 by the outer corners of the
+// inflow columns, at their start bed with no movement beside points the sediment moved: restarted
+// under F 222 0 or 1 (which leave them to the sediment) they said nothing, and say so now. The
+// run that wrote them ended with its bed balance failed whenever its rule had moved more than
+// 0.5 % of its bed change.
 TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
   const Bed& b = kGentleFed;
   Files flow;
@@ -448,6 +450,9 @@ TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
       "This run has F 222 0 and its first step takes those points back to the stacks, where no rule sets them apart "
       "again: it goes on as a run under F 222 0, not as the run that wrote the files. Restart with the F 222 of that "
       "run to continue it\n";
+  const char* const kReset = " grid points of 'bedres' that F 222 2 sets back (the outer corners of the inflow "
+                             "columns) stand at their start bed with no accumulated bed movement, where the sediment "
+                             "moved the points beside them (up to ";
   const char* const kStack = "but the grid of 'bedres' is not the mean of its layer stacks, as a run under F 255 4 or 5 "
                              "leaves it: point (";
   const struct {
@@ -455,8 +460,23 @@ TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
     const char* continued;  // options of the restart
     const char* said;       // what the warning says, or nothing
     const char* end;
-  } rows[] = {{"F 37 2\nF 222 2\n", "F 37 2\nF 222 0\n", nullptr, nullptr},
+  } rows[] = {{"F 37 2\nF 222 2\n", "F 37 2\nF 222 0\n", kReset,
+               "the rule of this run, F 222 0, does not set them back, and the sediment moves them from the first "
+               "step: the run continues neither the run that wrote the files nor a run under F 222 0 from the start. "
+               "Restart with the F 222 of that run to continue it\n"},
+              {"F 37 2\nF 222 2\n", "F 37 2\nF 222 1\n", kReset,
+               "the rule of this run, F 222 1, does not set them back, and the sediment moves them from the first "
+               "step: the run continues neither the run that wrote the files nor a run under F 222 1 from the start. "
+               "Restart with the F 222 of that run to continue it\n"},
               {"F 37 3\nF 255 5\nF 222 2\n", "F 37 3\nF 255 5\nF 222 0\n", kEdge, kEdgeEnd},
+              {"F 37 3\nF 255 5\nF 222 2\n", "F 37 3\nF 255 5\nF 222 3\n", kEdge,
+               "as F 222 2 sets them, and every other point stands there; the rule of this run, F 222 3, sets none of "
+               "them (F 222 1 lowers the outer corners of the outflow columns, F 222 2 sets back those of the inflow "
+               "and outflow columns, F 222 3 every corner of the outflow columns). This run takes those points back to "
+               "the stacks at its first step, where its rule does not set them apart again: it goes on as a run under "
+               "its own F 222, not as the run that wrote the files. Restart with the F 222 of that run to continue "
+               "it\n"},
+              {"F 37 2\nF 222 1\n", "F 37 2\nF 222 0\n", nullptr, nullptr},
               {"F 37 3\nF 255 1\n", "F 37 3\nF 255 5\n", kStack,
                "this run (F 255 5) brings every point to the mean of the stacks around it at its first step, with no "
                "sediment moving, and continues neither that run nor a run under F 255 5 from the start. Restart with "

@@ -108,14 +108,14 @@ INSTANTIATE_TEST_SUITE_P(
                   l[6] = "5 2 0.05 1.0 -2147483649 1.0";
                   return JoinedLines(l);
                 }(), -44,
-                {"Error in file fracres, line 7: the thickness of layer 0 of grid point (5, 2) is -2.14748e+09, below "
+                {"Error in file fracres, line 7: the thickness of layer 2 of grid point (5, 2) is -2.14748e+09, below "
                  "0\nError, startup, negative bed layer at i,j=5 2\n"}},
         BadFile{"fracres_fraction_beyond_one", "fracres", [] {
                   std::vector<std::string> l = TextLines(Fracres(0, 0, 0, 0, 0));
                   l[6] = "5 2 0.05 1.0 1.0 1.0005";
                   return JoinedLines(l);
                 }(), -3,
-                {"Error in file fracres, line 7: the fraction 1.0005 of size 1 in layer 0 of grid point (5, 2) is "
+                {"Error in file fracres, line 7: the fraction 1.0005 of size 1 in layer 2 of grid point (5, 2) is "
                  "outside 0 .. 1\n"}},
         BadFile{"con2res_dot", "con2res", "64 1\n. 1e-4\n" + Con2resOfSizes(64, 1).substr(5), -1,
                 {"Error reading con2res file: no value for cell 1, row 0\n",
@@ -151,6 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"fracres_sum", "fracres", Fracres(6, 4, 3, 0.9, 1.0), -3,
                 {"Error in file fracres, line 6: the fractions of layer 1 of grid point (4, 3) sum to 0.900000, not 1\n"
                  "Error in fracres, i=4,j=3, sum of fractions = 0.900000\n"}},
+        // Layers are named by their place on the point line, 1 the first (the top): the second
+        // of two was named "layer 0".
+        BadFile{"fracres_sum_second_layer", "fracres", Fracres(6, 4, 3, 1.0, 0.9), -3,
+                {"Error in file fracres, line 6: the fractions of layer 2 of grid point (4, 3) sum to 0.900000, not 1\n"}},
         BadFile{"fracres_negative_index", "fracres", Fracres(6, -1, 3, 1.0, 1.0), -1,
                 {"Error in file fracres, line 6: the point line names the grid point i,j=-1 3 outside"}},
         BadFile{"fracres_beyond_grid", "fracres", Fracres(6, 4, 9, 1.0, 1.0), -1,
@@ -161,6 +165,50 @@ INSTANTIATE_TEST_SUITE_P(
                 }(), -1,
                 {"Error in file fracres, line 16: the point line of (9, 3) ends after 4 of its 6 values"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The multi-layer file of F 37 3 and F 134 4 (one size): 9 x 3 point lines from one grid line
+// before the block, four layers of thickness and fraction each, the top one first; on line `at`
+// the layer in place `place` (1 the first on the line) holds the fraction f.
+std::string FourLayerFracres(int at, int place, double f) {
+  std::string out;
+  int n = 0;
+  for (int a = 1; a <= 9; ++a)
+    for (int b = 1; b <= 3; ++b) {
+      out += std::to_string(a) + " " + std::to_string(b);
+      ++n;
+      for (int p = 1; p <= 4; ++p) {
+        char layer[40];
+        std::snprintf(layer, sizeof layer, " 0.05 %f", n == at && p == place ? f : 1.0);
+        out += layer;
+      }
+      out += "\n";
+    }
+  return out;
+}
+
+// With more than two layers the messages named the first layer of a line "layer 3" (the
+// stack's own count from the bottom); they name each layer by its place on the line, as the
+// two-layer file's messages do.
+TEST(FracresLayers, FaultyLayerIsNamedByItsPlaceOnTheLine) {
+  struct Case {
+    int place;
+    double f;
+    int code;
+    std::string line;
+  };
+  for (const Case& c : {Case{1, 0.95, -3, "the fractions of layer 1 of grid point (1, 3) sum to 0.950000, not 1\n"},
+                        Case{3, 0.9, -3, "the fractions of layer 3 of grid point (1, 3) sum to 0.900000, not 1\n"},
+                        Case{4, 1.5, -3, "the fraction 1.5 of size 1 in layer 4 of grid point (1, 3) is outside"}}) {
+    const std::string dir =
+        SedimentCase("F 37 3\nF 134 4\nF 255 5\nF 33 10 20\n", "UOX", {{"fracres", FourLayerFracres(3, c.place, c.f)}});
+    EXPECT_EQ(RunBatch(dir), ExitStatus(c.code)) << Tail(dir + "/boogie", 1500);
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find("Error in file fracres, line 3: " + c.line), std::string::npos) << Tail(dir + "/boogie", 800);
+    if (c.place == 1) {
+      EXPECT_NE(log.find("Error in fracres, i=1,j=3, layer 1, sum of fractions = 0.950000\n"), std::string::npos);
+    }
+  }
+}
 
 // A "con2res" saved with a UTF-8 byte-order mark reads as the same file without it.
 TEST(Con2res, ByteOrderMarkIsSkipped) {

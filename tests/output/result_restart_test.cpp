@@ -740,4 +740,55 @@ TEST(OutputRuns, BedresLevelsOfAnotherGridAreRefusedWithTheirLine) {
   }
 }
 
+// The "bedres" of a sediment run under F 255 4 (one size, F 37 1, three steps on the banked reach
+// from its 20 flow iterations) with the bed level of point (4, 3) raised by hand by 0.1 m, which
+// gives the rebuilt grid another point count than its "result". The first step of that run took
+// points of the banks to the mean of the layer stacks around them, off the start bed plus the
+// accumulated movement (which leaves that move out): the refusal named the line of the bank point
+// farthest from there. It names the line of the point changed, against the level the layer stacks
+// of the file's bed-cell lines give it.
+TEST(OutputRuns, BedresLevelChangedByHandUnderStackRuleIsRefusedWithItsLine) {
+  const std::string dir = BankedReachWithRestartFiles();
+  const std::string lines = "T banked reach\nG 1 10 7 8 1\nF 314 1 1\nF 237 1 0.03\nF 237 2 0.03\nW 1 50\nF 70 1\n"
+                            "S 1 0.0003 0.035\nN 0 1 1.0\nM 1 1 0\nF 37 1\nF 255 4\nF 33 6 40\nK 1 3\n";
+  WriteFile(dir + "/control", lines + "F 2 YRSX\n");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  ASSERT_NE(ReadFile(dir + "/boogie").find("Bed levels set to the layer stacks at the first step"), std::string::npos);
+  ASSERT_EQ(std::rename((dir + "/result.end").c_str(), (dir + "/result").c_str()), 0);
+  ASSERT_EQ(std::rename((dir + "/bedres.t").c_str(), (dir + "/bedres").c_str()), 0);
+  const std::string written = ReadFile(dir + "/bedres");
+  // A point inside the reach, and one on the line of corners of the columns along the north edge
+  // (named once every other point stands at its stacks).
+  for (const auto& [pi, pj] : {std::pair{4, 3}, std::pair{4, 4}}) {
+    SCOPED_TRACE(std::to_string(pi) + " " + std::to_string(pj));
+    std::vector<std::string> text = TextLines(written);
+    std::string edited;
+    int at = 0;
+    for (size_t k = 2; k < 42 && k < text.size(); ++k) {
+      std::istringstream in(text[k]);
+      int i = -1, j = -1;
+      double c, zb, zs, zmin, dz;
+      if (!(in >> i >> j >> c >> zb >> zs >> zmin >> dz) || i != pi || j != pj) continue;
+      char line[200];
+      std::snprintf(line, sizeof line, "%d %d %6.1lf %20.14lf %20.14lf %lf %lf", i, j, c, zb + 0.1, zs, zmin, dz);
+      text[k] = line;
+      at = static_cast<int>(k) + 1;
+      char level[40];
+      std::snprintf(level, sizeof level, "%.6f", zb + 0.1);
+      edited = level;
+    }
+    ASSERT_GT(at, 2);
+    WriteFile(dir + "/bedres", JoinedLines(text));
+    WriteFile(dir + "/control", lines + "F 2 YRSX\n");
+    EXPECT_EQ(RunBatch(dir), ExitStatus(-1));
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find("Error in file bedres: the grid rebuilt from its levels holds "), std::string::npos)
+        << Tail(dir + "/boogie", 1500);
+    EXPECT_NE(log.find("Error in file bedres, line " + std::to_string(at) + ": the bed level " + edited + " m of point (" +
+                       std::to_string(pi) + ", " + std::to_string(pj) + ") stands 0.1000 m above the "),
+              std::string::npos)
+        << Tail(dir + "/boogie", 1500);
+  }
+}
+
 }  // namespace

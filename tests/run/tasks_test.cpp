@@ -85,4 +85,35 @@ TEST(SedimentInflowTwice, EveryRecordKindIsNamed) {
   }
 }
 
+// M records in "timei" beside the M data sets are not refused: the water-quality constituents
+// take their M values as the M data sets' course in time, the sediment inflow keeps the M data
+// sets' constants. It did so without a word of the series it had read; the log now says so,
+// with the first M value that differs. The inflow booked is the constant's, by hand 0.1 m3/s x
+// 0.00073 x 60 s x 2650 kg/m3 = 11.607 kg over 6 steps of 10 s, where the records' 0.0004 would
+// have booked 6.36 kg.
+TEST(SedimentInflowTwice, MRecordsBesideMDataSetsAreNamed) {
+  const std::string src = std::string(KORVU_SOURCE_DIR) + "/cases/sediment_channel/";
+  const std::string dir = MakeTempCase("m-records");
+  for (const char* name : {"unstruc", "result", "bedres"}) WriteFile(dir + "/" + name, ReadFile(src + name));
+  std::string control = ReadFile(src + "control");
+  const size_t at = control.find("K 1 60\n");
+  ASSERT_NE(at, std::string::npos);
+  control.replace(at, 7, "K 1 6\n");
+  WriteFile(dir + "/control", control);
+  WriteFile(dir + "/timei", "M 0 10 0.0004\nM 1000 10 0.0004\n");
+  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  const std::string log = ReadFile(dir + "/boogie");
+  EXPECT_NE(log.find("Note: the timei file holds 2 M records beside the M data sets of the sediment inflow. Their "
+                     "times and time steps set the steps of the morphology loop, but the sediment inflow keeps the "
+                     "constant concentrations of the M data sets and does not follow the M values of the records: M "
+                     "1 1 gives 0.00073, the M record at 0 s 0.0004. To give the sediment inflow a course in time, "
+                     "leave out the M data sets and give the concentrations on I or J records\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("Note: the timei file holds"), log.rfind("Note: the timei file holds"));
+  const size_t last = log.rfind("Continuity: Bedchange ");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_NE(log.find("Inflow 11.607 kg", last), std::string::npos) << log.substr(last, 200);
+}
+
 }  // namespace

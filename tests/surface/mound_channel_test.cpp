@@ -179,22 +179,32 @@ TEST_P(WindMirror, BedAndItsMirrorImageStartAlike) {
 
 INSTANTIATE_TEST_SUITE_P(DragLaws, WindMirror, ::testing::Values(0, 2));
 
-// The smoothing of F 154 1 to 4 on the bed and its image (F 36 2, second value 0.5): the
-// converged levels at mirrored points. The smoothing took each point's smoothed neighbour
-// across at once, from one bank to the other, and the images ended 0.47 to 0.49 mm apart; now
-// within 0.01 mm.
-class SmoothingMirror : public ::testing::TestWithParam<int> {};
+// The smoothing of F 154 1 to 5 on the bed and its image (F 36 2, second value 0.5): the
+// converged levels at mirrored points. The smoothing of 1 to 4 took each point's smoothed
+// neighbour across at once, from one bank to the other, and the images ended 0.47 to 0.49 mm
+// apart; now within 0.01 mm. That of 5 weighed each point by the column on the side of its
+// lower j, the other bank's side on the image: 3.0 mm apart; now 0.11 mm, within the 0.13 mm
+// by which the runs' last surface updates still moved their levels (its weight follows the
+// top cells' pressures, which the two images converge to within their residuals).
+struct SmoothingCase {
+  int option;
+  double limit;  // m
+};
+
+class SmoothingMirror : public ::testing::TestWithParam<SmoothingCase> {};
 
 TEST_P(SmoothingMirror, BedAndItsMirrorImageEndAlike) {
   const std::string lines =
-      "F 36 2\nG 6 1 0 0 0.5 0.01\nK 1 2000 20\nF 2 YWHX\nF 154 " + std::to_string(GetParam()) + " 0.5\n";
+      "F 36 2\nG 6 1 0 0 0.5 0.01\nK 1 2000 20\nF 2 YWHX\nF 154 " + std::to_string(GetParam().option) + " 0.5\n";
   const std::string bed = RunMound(false, lines), image = RunMound(true, lines);
   ASSERT_NE(ReadFile(bed + "/boogie").find("Solution converged"), std::string::npos);
   ASSERT_NE(ReadFile(image + "/boogie").find("Solution converged"), std::string::npos);
-  EXPECT_LT(MirrorLevels(bed, image), 5e-5);
+  EXPECT_LT(MirrorLevels(bed, image), GetParam().limit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, SmoothingMirror, ::testing::Values(1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(Options, SmoothingMirror,
+                         ::testing::Values(SmoothingCase{1, 5e-5}, SmoothingCase{2, 5e-5}, SmoothingCase{3, 5e-5},
+                                           SmoothingCase{4, 5e-5}, SmoothingCase{5, 2e-4}));
 
 // A flow with wind that diverged names the hold of the top cells: the wind's k, 1.99998e-6
 // times the drag W^2 = 25 of a 5 m/s wind (F 73 0), 5.00e-05 m2/s2, against the inflow's
