@@ -1413,27 +1413,46 @@ void NameSeriesWithoutAnOutletLevel() {
 // change F 36 5 0.035 % with 100; a single step of the flow with the pressure that carries the
 // weight of the water, F 181 1, parts them by 0.67 % under either). Said at the first such step
 // and summed up at the end of the run, so the user sees that the levels follow an unsettled flow.
+//
+// Which equation left it, and what part no iteration removes, is said at the end. The pressure
+// correction's residual holds the imbalance of the top cells, the water they store as the level
+// rule moves the surface, and so stays above F 54 while the surface moves: a bank of the option
+// sweep (F 36 11 continuing its steady flow, 0.8 s steps) ended its steps with 0.11 with 150
+// inner iterations, and 1.7e-3 with the top cells left out (F 36 16: 0.068 and 1.3e-3), where a
+// rigid lid (F 36 0) ends its steps at 4.6e-6. The largest residuals of such runs are the
+// turbulence's in the first steps of a restored flow: epsilon 2.64e6 at 0.8 s with 20 inner
+// iterations (8.1 with 60), where the note named the figure alone.
 struct UnfinishedSteps {
   int steps = 0, unfinished = 0;
-  double largest = 0.0, last = 0.0, firstAt = -1.0;
+  double largest = 0.0, last = 0.0, firstAt = -1.0, largestAt = 0.0;
+  int largestEquation = 0;
 };
 UnfinishedSteps Unfinished;
 
-double LargestStepResidual() {
+double LargestStepResidual(int* equation = nullptr) {
   double largest = 0.0;
-  for (int e = 1; e <= 6; ++e) largest = std::max(largest, MaxResidual[e].load());
+  int at = 1;
+  for (int e = 1; e <= 6; ++e)
+    if (MaxResidual[e].load() > largest) largest = MaxResidual[e].load(), at = e;
+  if (equation) *equation = at;
   return largest;
+}
+
+const char* EquationName(int e) {
+  static const char* const names[] = {"", "U", "V", "W", "the pressure correction", "k", "epsilon"};
+  return e >= 1 && e <= 6 ? names[e] : "?";
 }
 
 void NoteUnfinishedInnerIterations() {
   if (!(TimeStep > 1e-8) || !WaterOnly() || !(F54_1 > 0.0)) return;
   UnfinishedSteps& u = Unfinished;
-  const double resid = LargestStepResidual();
+  int equation = 0;
+  const double resid = LargestStepResidual(&equation);
   u.steps += 1;
   u.last = resid;
   if (resid >= F54_1) {
     u.unfinished += 1;
-    u.largest = std::max(u.largest, resid);
+    if (resid > u.largest) u.largest = resid, u.largestEquation = equation, u.largestAt = stimet.load();
     if (u.firstAt < 0.0) {
       u.firstAt = stimet.load();
       Log("Note in surface_tfs: the time step ending at %lf seconds ran its %d inner iterations (F 33) without the "
@@ -1445,8 +1464,11 @@ void NoteUnfinishedInnerIterations() {
   if (Iter.load() < iterGlobalMax || u.unfinished == 0) return;
   Log("Note in surface_tfs: %d of the run's %d time steps ended their %d inner iterations (F 33) unfinished, with the "
       "largest residual above F 54 (%g): up to %.3g, %.3g at the last step. The levels follow the flow each step "
-      "leaves, and more inner iterations or a shorter time step change them\n",
-      u.unfinished, u.steps, NoInnerIter, F54_1, u.largest, u.last);
+      "leaves, and more inner iterations or a shorter time step change them. The largest was %s's, in the step "
+      "ending at %.1f seconds; the pressure correction's, %.3g at the last step, holds the water the top cells store "
+      "as the levels move, which no inner iteration takes out\n",
+      u.unfinished, u.steps, NoInnerIter, F54_1, u.largest, u.last, EquationName(u.largestEquation), u.largestAt,
+      MaxResidual[4].load());
 }
 
 // A run whose columns alternate from one to the next no longer follows the flow's balance: it

@@ -58,10 +58,19 @@ TEST(ShortRuns, RunFromRestTooShortToJudgeSaysSo) {
                        "without the largest residual falling below F 54 (0.002"),
               std::string::npos)
         << Tail(dir + "/boogie", 1500);
-    EXPECT_NE(log.find("Note in surface_tfs: 30 of the run's 30 time steps ended their 20 inner iterations (F 33) "
-                       "unfinished"),
+    const size_t summed = log.find("Note in surface_tfs: 30 of the run's 30 time steps ended their 20 inner iterations "
+                                   "(F 33) unfinished");
+    ASSERT_NE(summed, std::string::npos) << Tail(dir + "/boogie", 1500);
+    // It names the equation that left the largest residual, and says that the pressure
+    // correction's holds the water the top cells store, which no inner iteration takes out.
+    const std::string line = log.substr(summed, log.find('\n', summed) - summed);
+    EXPECT_NE(line.find(". The largest was "), std::string::npos) << line;
+    EXPECT_NE(line.find("'s, in the step ending at "), std::string::npos) << line;
+    EXPECT_NE(line.find("the pressure correction's, "), std::string::npos) << line;
+    EXPECT_NE(line.find(" at the last step, holds the water the top cells store as the levels move, which no inner "
+                        "iteration takes out"),
               std::string::npos)
-        << Tail(dir + "/boogie", 1500);
+        << line;
   }
 }
 
