@@ -1270,6 +1270,16 @@ SectionDefect LastMinuteBalance(const BlockRecord& r, const SectionRecord& s, co
 // same straight channel: 1.1 % over its 600 s, 5.8 % into the outflow column over its last
 // minute). A run of less than a minute after its first two minutes is judged on its last minute
 // alone, and a shorter run says in "boogie" that it was not judged, with the figure it had.
+// That figure is no loan of the start, though: the balance over the run holds at any time for a
+// rule that keeps its water between the sections, and where it does not the rule moved water the
+// faces did not carry. Measured stage by stage from rest: on a half-width sill (40 m x 8 m, 3 m3/s,
+// F 36 16, 60 s, 7.7 %) the alternation taken out moved 5.8 m3 across the crest, and over the crest
+// the water through the grid lines alternated by 16 m3 from line to line over the run while the
+// columns' levels, moved by their top cells, did not; on a straight channel (168 m x 9 m, 4.2 m3/s,
+// 190 s) the inflow line of F 353 moved 22 m3 from the first row of columns into the second and
+// the alternation 15 m3 along the reach. The note says so. Stopping such runs (what any run that
+// keeps its water would pass) ends every run from rest shorter than two minutes on the channels
+// of the tests (20 to 99 % after 5 to 40 s), whose mirror and restart checks start from rest.
 constexpr double kSectionDefectBound = 0.02;   // of the inflow
 constexpr double kSectionDefectAfter = 120.0;  // s of a run from rest
 std::string SectionSpan(const SectionDefect& w, const char* what) {
@@ -1296,11 +1306,18 @@ void StopOnSectionDefect(const BlockRecord& r, int block) {
     Log("Note in surface_tfs: the run ends after %.1f seconds %s, shorter than the %.0f seconds after which F 36 = %d "
         "is judged on the discharge of its sections%s; they are not judged. Over the %.1f seconds the run has had the "
         "grid line i = %d carries %.4f m3/s, %.4f m3/s (%.1f %%) %s than the discharge groups bring up to it (%.4f "
-        "m3/s) less what the columns up to it store (%.4f m3/s; a start from rest carries several per cent while the "
-        "flow takes up its discharge). Run it %.0f seconds or longer, or continue a restored flow (task R)\n",
+        "m3/s) less what the columns up to it store (%.4f m3/s). A rule that keeps its water between the sections "
+        "closes this balance at any time, from rest too: %s. Run it %.0f seconds or longer, or continue a restored "
+        "flow (task R)\n",
         s.elapsed, RestoredFlow() ? "of a restored transient flow" : "from rest", after, SurfaceMethod(),
         BalanceOnlyCellRule() ? " and its rows of columns" : "", run.seconds, run.line, run.discharge,
-        std::fabs(run.defect), percent(run.defect), run.defect > 0.0 ? "more" : "less", run.brought, run.stored, after);
+        std::fabs(run.defect), percent(run.defect), run.defect > 0.0 ? "more" : "less", run.brought, run.stored,
+        std::fabs(run.defect) > kSectionDefectBound * inflow
+            ? "while the flow takes up its discharge this one moves water between them that their faces do not carry "
+              "(the level alternation it takes out, the inflow line of F 353, top cells whose balance is not their "
+              "column's), and its levels are not yet the flow's"
+            : "this one does within the 2 % the longer runs are judged by",
+        after);
     return;
   }
   const bool part = whole || s.judged >= kSectionMinute - 1e-6;

@@ -51,6 +51,14 @@ TEST(ShortRuns, RunFromRestTooShortToJudgeSaysSo) {
               std::string::npos);
     EXPECT_EQ(log.find("Over the last minute", note), std::string::npos);
     EXPECT_NE(log.find("Run it 120 seconds or longer, or continue a restored flow (task R)", note), std::string::npos);
+    // It says what the figure means: a balance that holds at any time for a rule that keeps its
+    // water between the sections, from rest too (it called the figure the start's loan before).
+    EXPECT_NE(log.find("A rule that keeps its water between the sections closes this balance at any time, from rest "
+                       "too: ",
+                       note),
+              std::string::npos)
+        << Tail(dir + "/boogie", 1500);
+    EXPECT_EQ(log.find("a start from rest carries several per cent", note), std::string::npos);
     EXPECT_TRUE(FileExists(dir + "/result.end"));
     // Each step ran its 20 inner iterations without the largest residual falling below F 54:
     // said at the first one and summed up at the end.
