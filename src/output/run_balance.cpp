@@ -668,16 +668,19 @@ BalanceRow TransientSections() {
     row.computed = false;
     row.detail = "no section across a block";
   }
-  // Printed, not judged: where the flow's continuity has not converged within the steps the
-  // levels of F 36 5 leave the water its faces carried (the flow tests' channel of 7 x 3 columns,
-  // 3 to 3.6 m3/s in and 3 m3/s out from a horizontal start, 30 s: 36 % with 10 inner
-  // iterations, 3.6 % with 30, 2.7 % with 100), and runs of the drivers whose other figures are
-  // right stood on it. The figure tells how far the levels left the faces' water.
+  // Printed, not judged. Where the groups let in what they let out and the flow's continuity
+  // converges the rule keeps its sections to rounding (1e-7 %); where they differ its levels take
+  // the difference from every column and not through the faces, whatever the inner iterations
+  // (168 m x 9 m, 4.2 m3/s in and 5.0 m3/s out, 120 s: -18.0 % with 30 and with 100), and where
+  // its flow's continuity has not converged they leave the faces' water too (a channel of 7 x 3
+  // columns from a horizontal start, 3 to 3.6 m3/s in and 3 m3/s out, 30 s: 36 % with 10 inner
+  // iterations, 3.6 % with 30, 2.7 % with 100). Runs of the drivers whose other figures are right
+  // stand on such flows; the figure tells how far the levels left the faces' water.
   if (row.computed)
     row.unjudged = std::fabs(row.figure) < row.limit
                        ? "holds (printed, not judged)"
                        : "off, printed, not judged: the levels of the flux level change left the water its faces "
-                         "carried; more inner iterations (F 33) bring them closer";
+                         "carried";
   return row;
 }
 
