@@ -160,8 +160,9 @@ void RefuseMismatchedLinkedPairs() {
     const int s0 = LinkedPairs[k][0], s1 = LinkedPairs[k][1];
     if (!ValidSurface(s0) || !ValidSurface(s1)) continue;
     const FaceSpan a = FaceSpanOf(s0), b = FaceSpanOf(s1);
-    // Two faces without area (both squeezed onto the water surface where the grid line between
-    // the columns stands dry) carry no water, so they cannot fail to match.
+    // Two faces without area (both squeezed to no height: onto the water surface where the grid
+    // line between the columns stands dry, or onto the bed) carry no water, so they cannot fail
+    // to match.
     if (!(a.area > kDryFaceArea) && !(b.area > kDryFaceArea)) continue;
     const double common = std::min(a.high, b.high) - std::max(a.low, b.low);
     const bool apart = !(common > 1e-6 * ((a.high - a.low) + (b.high - b.low)));

@@ -173,6 +173,39 @@ TEST_F(GridgenCase, RefinedBlockEdgeWithADryStretchCarriesTheRiver) {
   }
 }
 
+// A dry line from the bank into the channel along the coarse grid line i = 7, which meets the
+// refined block's south (or north) edge one coarse column before its east corner: the coarse
+// column beside that corner (8, 2) (or (8, 6)) is wet, and so is the refined column across its
+// side, the column next to the corner whose outer side lies on the coarse edge from the corner
+// to the first coarse point. Its only side toward its own block's wet columns crosses the dry
+// line, and the rule that clears dead-end columns cleared it: the coarse column faced a wall
+// inside the river in every layer and the grid was refused (exit -1, "F 130 5 7 4 4 joins the
+// refined block (block 2) to the grid around it only in part: 1 of the 31 wet columns along its
+// edge face a wall inside the river"). As the ring columns, it meets the coarse grid across the
+// edge, and every section carries the inflow.
+TEST_F(GridgenCase, RefinedBlockCornerColumnBesideADryLineCarriesTheRiver) {
+  struct Case {
+    int dryJ1, dryJ2;
+  };
+  const Case cases[] = {{1, 3}, {4, 7}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "dry points (7, " << k.dryJ1 << ".." << k.dryJ2 << ")");
+    Load(RefinedControl(), RisingBanksKoosurf(1.0, 7, k.dryJ1, k.dryJ2));
+    ReadKoosurf();
+    EXPECT_EXIT(
+        {
+          Unstructure();
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    ASSERT_EQ(Unstructure(), 1);
+    ASSERT_EQ(NoBlocks, 2);
+    RunSteadyFlowFromRest();
+    ASSERT_EQ(FlowStopReason, kFlowStopConverged) << Log().substr(0, 3000);
+    for (int x = 1; x < 12; ++x) EXPECT_NEAR(SectionDischarge(x), kDischarge, 0.001 * kDischarge) << "section x = " << x;
+  }
+}
+
 // Columns that meet across the edge of the refined block with other layers: the coarse
 // columns with more (F 192 2 gives the grid around the block more layers than the block) or
 // the refined columns with more (the block's level 5 cm above the river's). The top cells are
