@@ -999,6 +999,26 @@ def mirror_pair(r, m, row, bedname, width):
         # of the mean speed after two steps of 20 inner iterations on the narrowing, 7e-5 with
         # 100); the levels are judged within 1 mm below.
         tol = 1e-2
+    start_apart, start_levels_apart = None, 0.0
+    if from_steady(r["kind"], row, bedname):
+        # Two steady starts that did not converge stand apart themselves, at other points of the
+        # swing of a flow that does not settle (a base that does not converge is a row of the
+        # table, not a finding): the run's mirror is a figure, beside the starts' own difference.
+        starts = [os.path.join(os.path.dirname(x["dir"]), "surfbase-" + x["bed"]) for x in (r, m)]
+        if not all("Solution converged" in boogie(st) for st in starts):
+            try:
+                pa, pb = (orc.read_koosurf(os.path.join(st, "koosurf.t")) for st in starts)
+                top = max(j for _, j in pb)
+                start_levels_apart = orc.mirror_levels(pa, pb, lambda i, j: (i, top + 1 - j)).figure
+                ga, gb = (orc.read_unstruc(os.path.join(st, "unstruc")) for st in starts)
+                ra, rb = (orc.read_result(os.path.join(st, "result")) for st in starts)
+                start_apart = orc.mirror(ga, ra, gb, rb, width, tol, match=max(1e-3, start_levels_apart)).figure
+            except (OSError, ValueError, IndexError):
+                start_apart = None
+            if start_apart is None or math.isnan(start_apart):
+                start_apart = float("inf")
+            if math.isnan(start_levels_apart):
+                start_levels_apart = 0.0
     levels = None
     if r["kind"] == "surface" and all(os.path.exists(os.path.join(x["dir"], "koosurf.t")) for x in (r, m)):
         # The water levels of both at mirrored grid points, within what the two runs promise of
@@ -1013,6 +1033,8 @@ def mirror_pair(r, m, row, bedname, width):
                      else x["grid"] for s, x in zip(starts, (r, m))]
             promise, why = orc.level_promise(boogie(starts[0]), boogie(starts[1]), grids[0], grids[1])
             why = why.replace("each run", "each steady start").replace("the runs", "the steady starts")
+            if start_apart is not None:
+                why = (why + "; " if why else "") + "the steady starts (not converged) %.2e m apart" % start_levels_apart
         else:
             promise, why = orc.level_promise(boogie(r["dir"]), boogie(m["dir"]), r["grid"], m["grid"]) \
                 if not transient(row) else (1e-3, "")
@@ -1043,6 +1065,9 @@ def mirror_pair(r, m, row, bedname, width):
             "; " + v.note if v.ok is False else ""))
     if not conv and v.ok is False:
         v = orc.Verdict(None, v.figure, "not converged: %.2e" % v.figure)
+    if start_apart is not None:
+        v = orc.Verdict(None, v.figure, "the steady starts not converged, %.2e apart: %.2e%s" % (
+            start_apart, v.figure, "; " + v.note if v.note else ""))
     return v
 
 

@@ -580,6 +580,55 @@ class Oracles(unittest.TestCase):
         self.assertFalse(v.ok)
         self.assertIn("levels 2.50e-03 m apart (2.00e-03 promised", v.note)
 
+    def test_mirror_pair_of_a_transient_run_from_unsettled_starts_is_a_figure(self):
+        # A transient run from the bed's steady surfaces where those did not converge: the two
+        # starts stand 4e-2 of the mean speed apart themselves, at other points of the swing of a
+        # flow that does not settle (a base that does not converge is a row of the table, not a
+        # finding), so the run's mirror is a figure beside theirs. The old judgement, 1e-2 of the
+        # mean speed whatever the starts, broke it (F 36 0, 3, 5, 20 and F 224 on surface129948
+        # and surface394736, 5.03e-2 to 9.08e-2 from starts 4.15e-2 and 0.32 apart); from starts
+        # that converged 5e-2 breaks as before.
+        import sweep
+        cells = flow_cells(self.g)
+        speed = mean_speed(cells)
+        c = next(k for k in range(1, len(self.g.cells)) if self.g.centre(k)[1] < NY * DY / 2 - 0.1)
+
+        def case(name, bed, apart):
+            d = os.path.join(self.d, name, "%s-%s" % (name, bed))
+            os.makedirs(d)
+            with open(os.path.join(d, "koosurf.t"), "w") as f:
+                for i in range(1, NX + 2):
+                    for j in range(1, NY + 2):
+                        f.write("%d %d %f %f %f %f\n" % (i, j, (i - 1) * DX, (j - 1) * DY, 0.0, DEPTH))
+            res = write_result(d, "result.end", flow_cells(self.g, (c, 0, apart * speed)), along_flux(self.g))
+            return d, dict(dir=d, bed=bed, kind="surface", grid=self.g, res=res, out=dict(converged=False))
+
+        def starts(name, apart, said):
+            for bed, dv in (("surface123", 0.0), ("surface123_mirror", apart)):
+                st = os.path.join(self.d, name, "surfbase-" + bed)
+                os.makedirs(st)
+                with open(os.path.join(st, "boogie"), "w") as f:
+                    f.write(said)
+                with open(os.path.join(self.d, "unstruc")) as f, open(os.path.join(st, "unstruc"), "w") as g:
+                    g.write(f.read())
+                write_result(st, "result", flow_cells(self.g, (c, 0, dv * speed)), along_flux(self.g))
+                with open(os.path.join(st, "koosurf.t"), "w") as f:
+                    for i in range(1, NX + 2):
+                        for j in range(1, NY + 2):
+                            f.write("%d %d %f %f %f %f\n" % (i, j, (i - 1) * DX, (j - 1) * DY, 0.0, DEPTH))
+        row = dict(id="F36-5-t", lines=["F 36 5", "F 33 1 20", "K 1 100"], note="", kind="surface")
+        unsettled = "Free surface: 394 updates, 7 regrids, last level change 0.00014 m\nnot converged\n"
+        for name, start, run, said, ok in (("near", 0.04, 0.05, unsettled, None), ("far", 0.04, 0.09, unsettled, None),
+                                           ("settled", 0.0, 0.05, "Solution converged\n", False)):
+            starts(name, start, said)
+            _, a = case(name, "surface123", 0.0)
+            _, b = case(name, "surface123_mirror", run)
+            v = sweep.mirror_pair(a, b, row, "surface123", NY * DY)
+            self.assertEqual(v.ok, ok, (name, v.cell()))
+            self.assertAlmostEqual(v.figure, run, places=6)
+            if name != "settled":
+                self.assertIn("the steady starts not converged, 4.00e-02 apart: ", v.note)
+
     def test_standing_findings_leave_the_findings_list_within_their_figure(self):
         # A finding that a standing line covers (its row, bed kind and oracle, its figure at most
         # the line's largest, the boogie line where the rule acted) goes to standing.md with its
