@@ -40,6 +40,7 @@
 #include "solver/active_range.h"
 #include "solver/equation_checks.h"
 #include "solver/pressure_limits.h"
+#include "solver/fluxes.h"
 #include "solver/pressure_state.h"
 #include "surface/surface.h"
 
@@ -150,13 +151,31 @@ const FlowRunStart kAlternativeStart{.full_checks = true,
                                      .total_concentration = false,
                                      .note_surface_method = true};
 
+// The under-relaxed Rhie-Chow smoothing of the face fluxes (solver/fluxes.h), as the default
+// driver has it for a steady rigid-lid flow outside the morphology and slide loops; switched
+// off again however the call ends. Without it the driver settled into a cycle on a reach cut
+// by a line left wet at two points (largest residual 4.6e3, the default driver converged in 600
+// iterations).
+struct FaceSmoothingRelaxation {
+  explicit FaceSmoothingRelaxation(bool transient)
+      : on(!transient && RigidLid() && WaterOnly() && FlowSlideFlag.load() == 0) {
+    if (on) RelaxFaceSmoothing(true);
+  }
+  ~FaceSmoothingRelaxation() {
+    if (on) RelaxFaceSmoothing(false);
+  }
+  FaceSmoothingRelaxation(const FaceSmoothingRelaxation&) = delete;
+  FaceSmoothingRelaxation& operator=(const FaceSmoothingRelaxation&) = delete;
+  const bool on;
+};
+
 }  // namespace
 
 void WaterSolveNew() {
   StartFlowRun(kAlternativeStart);
-  RefuseNarrowGapLine("F 328 1 (the alternative driver)");
   const int outer = OuterStepCount();
   const bool transient = Transient();
+  const FaceSmoothingRelaxation smoothing(transient);
   StartOuterSteps(transient);
   if (WaterOnly()) Timings[0] = omp_get_wtime();
 

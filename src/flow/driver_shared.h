@@ -24,11 +24,11 @@ void RefuseGridWithoutWater();
 // a split.
 void RefuseSplitGrid(bool wet_faces_only = true);
 
-// The drivers other than the default one (F 328 1, F 170, F 68 1 and 3), at the start of a
+// The fast coupled and the depth-averaged drivers (F 170, F 68 1 and 3), at the start of a
 // run of the flow alone: a grid line of block 1 that stands above the water over most of the
 // reach's width, so that its faces hold less than four tenths of the wetted area of the lines
 // beside it, is a gap these drivers do not carry the flow through (they stall and end "not
-// converged" with sections off by up to 0.4 %). The line and its areas are named with the
+// converged"). The line and its areas are named with the
 // driver's data set `driver` and the advice to use the default driver; the run ends with 1
 // before its first iteration, nothing written.
 void RefuseNarrowGapLine(const char* driver);

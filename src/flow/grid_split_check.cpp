@@ -30,7 +30,7 @@ namespace {
 // A face whose area is below this (m2) carries no water between its cells.
 constexpr double kWetFaceArea = 1e-10;
 // A grid line whose faces hold less than this share of the wetted area of the lines beside it
-// is a gap that the drivers other than the default one do not carry the flow through.
+// is a gap that the fast coupled and the depth-averaged drivers do not carry the flow through.
 constexpr double kNarrowGap = 0.4;
 
 struct Parts {
@@ -96,10 +96,12 @@ bool GridLineDry(int i, int ncells) {
 
 // Wetted area (m2) of the faces on grid line i of block 1: per column j the larger of the east
 // faces of column i and the west faces of column i + 1, so that a line with cells on one side
-// only still counts what it holds.
-double LineWetArea(int i, int ncells) {
+// only still counts what it holds. `dry` counts the columns j with cells on either side whose
+// faces on the line hold no water (the bed stands at or above the surface there).
+double LineWetArea(int i, int ncells, int* dry) {
   const BlockRecord& r = BlockTable[1];
   double area = 0.0;
+  *dry = 0;
   auto column = [&](int ci, int j, bool east) {
     double a = 0.0;
     int c = static_cast<int>(zval[ci][j][0]);
@@ -109,8 +111,12 @@ double LineWetArea(int i, int ncells) {
     }
     return a;
   };
-  for (int j = std::max(r.jstart, 1); j <= r.jend && j < StructCols; ++j)
-    area += std::max(column(i, j, true), column(i + 1, j, false));
+  for (int j = std::max(r.jstart, 1); j <= r.jend && j < StructCols; ++j) {
+    const double a = std::max(column(i, j, true), column(i + 1, j, false));
+    const int c1 = static_cast<int>(zval[i][j][0]), c2 = static_cast<int>(zval[i + 1][j][0]);
+    if (!(a > kWetFaceArea) && ((c1 >= 1 && c1 <= ncells) || (c2 >= 1 && c2 <= ncells))) ++*dry;
+    area += a;
+  }
   return area;
 }
 
@@ -126,24 +132,25 @@ void RefuseNarrowGapLine(const char* driver) {
   const int first = std::max(r.istart, 1), last = std::min(r.iend - 1, StructRows - 2);
   if (last - first < 2) return;
   std::vector<double> area(static_cast<size_t>(last + 2), 0.0);
-  for (int i = first; i <= last; ++i) area[i] = LineWetArea(i, ncells);
+  std::vector<int> dry(area.size(), 0);
+  for (int i = first; i <= last; ++i) area[i] = LineWetArea(i, ncells, &dry[i]);
   for (int i = first + 1; i < last; ++i) {
     const double beside = std::min(area[i - 1], area[i + 1]);
-    // A line without any water is a split, named by the split check.
-    if (!(area[i] > kWetFaceArea) || !(beside > 0.0)) continue;
-    // Measured on a reach of 30 x 7 points with one line raised above the water at all but
-    // one, two or three points: 0.17 and 0.33 of the area beside it and the alternative driver
-    // stalled (the default driver as well on this reach), 0.50 and both converged within 2e-5
-    // of the inflow; on a reach of 20 x 11 points with two points left wet, 0.20, and F 328,
-    // F 68 3 and F 170 stalled where the default driver converged. The partial dry lines and
-    // sills of the option sweep's drawn beds hold 0.50 and more.
+    // A line without any water is a split, named by the split check; a line under water over
+    // its whole width (a sill) is not a gap.
+    if (!(area[i] > kWetFaceArea) || !(beside > 0.0) || dry[i] == 0) continue;
+    // Measured on a reach of 20 x 11 points with two points of a line left wet: 0.20 of the
+    // area beside it, and F 68 1, F 68 3 and F 170 stalled where the default driver (and
+    // F 328 1) converged in 670 iterations; on a reach of 30 x 7 points with one line raised
+    // at all but one, two or three points, 0.17, 0.33 and 0.50, the default driver converged at
+    // 0.50 only. The partial dry lines and sills of the option sweep's drawn beds hold 0.50 and
+    // more.
     if (area[i] >= kNarrowGap * beside) continue;
     Log("Error: %s does not carry the flow through grid line i = %d: the bed stands at or above the water surface "
         "over most of the line, and its faces hold %.4f m2 of water where the lines beside it hold %.4f and %.4f "
-        "m2 (less than four tenths). Through such a gap this driver stalls and ends \"not converged\" with sections "
-        "off by up to 0.4 %%\n",
+        "m2 (less than four tenths). Through such a gap this driver stalls and ends \"not converged\"\n",
         driver, i, area[i], area[i - 1], area[i + 1]);
-    Log("Use the default driver (without F 328 1, F 170 and F 68) for a reach cut by such a line, or lower the "
+    Log("Use the default driver (without F 170 and F 68) for a reach cut by such a line, or lower the "
         "line so that more of it holds water\n\n");
     SetStatusText(" Error: a narrow gap in the reach ");
     EndProcess(1);

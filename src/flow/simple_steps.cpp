@@ -433,8 +433,12 @@ void SolveTurbulenceEquation(int equation) {
   } else {
     if (Transient()) AddTransientTerm(FirstCell, LastCell);
     SumNeighbourCoefficients(FirstCell, LastCell, EquationScheme[equation] == 1);
-    RelaxScalarEquation(FirstCell, LastCell, a, field, false);
-    RelaxDeadEndTurbulence(FirstCell, LastCell, a, field, false);
+    // Epsilon fixed at the walls (a central coefficient of 1e20) keeps its value, as in the
+    // default driver: relaxed like a free cell, the wall value lagged behind the flow, and on a
+    // reach cut by a line left wet at two points the driver settled into a cycle (largest
+    // residual 4.6e3 for 10 000 iterations) where the default driver converged in 600.
+    RelaxScalarEquation(FirstCell, LastCell, a, field, !kin);
+    RelaxDeadEndTurbulence(FirstCell, LastCell, a, field, !kin);
     MaxResidual[equation] = 0.0;
     ComputeResidual(FirstCell, LastCell);
   }

@@ -60,6 +60,10 @@ namespace {
 
 bool ValidSurface(int s) { return s >= 1 && s <= NoSurfaces; }
 
+// A face of no more area than this (m2) carries no water: the generators squeeze the faces of a
+// column onto the bed or the water surface where the column beside it is shallower or dry.
+constexpr double kDryFaceArea = 1e-10;
+
 // The two blocks a linked pair joins.
 std::pair<int, int> PairBlocks(int k) {
   const int s0 = LinkedPairs[k][0], s1 = LinkedPairs[k][1];
@@ -156,6 +160,10 @@ void RefuseMismatchedLinkedPairs() {
     const int s0 = LinkedPairs[k][0], s1 = LinkedPairs[k][1];
     if (!ValidSurface(s0) || !ValidSurface(s1)) continue;
     const FaceSpan a = FaceSpanOf(s0), b = FaceSpanOf(s1);
+    // Two faces without area (both squeezed to no height: onto the water surface where the grid
+    // line between the columns stands dry, or onto the bed) carry no water, so they cannot fail
+    // to match.
+    if (!(a.area > kDryFaceArea) && !(b.area > kDryFaceArea)) continue;
     const double common = std::min(a.high, b.high) - std::max(a.low, b.low);
     const bool apart = !(common > 1e-6 * ((a.high - a.low) + (b.high - b.low)));
     const bool unequal = std::fabs(a.area - b.area) > 0.02 * std::max(a.area, b.area);

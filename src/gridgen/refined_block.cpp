@@ -105,8 +105,16 @@ bool RefinedEdgeColumn(int i, int j) {
   const int b = RefinedBlockNumber();
   if (b == 0) return false;
   const BlockRecord& r = BlockTable[b];
-  if (i >= r.istart && i <= r.iend && j >= r.jstart && j <= r.jend)
-    return i == r.istart || i == r.iend || j == r.jstart || j == r.jend;
+  if (i >= r.istart && i <= r.iend && j >= r.jstart && j <= r.jend) {
+    if (i == r.istart || i == r.iend || j == r.jstart || j == r.jend) return true;
+    // Beside each corner of the block the two inner columns next to the corner position, whose
+    // outer sides lie on the coarse edge from the corner to the first coarse point: partly dry,
+    // they face their own block across a dry line only, and the coarse column across the edge
+    // would face no cell.
+    const bool nearI = i == r.istart + 2 || i == r.iend - 2, nearJ = j == r.jstart + 2 || j == r.jend - 2;
+    const bool nextI = i == r.istart + 1 || i == r.iend - 1, nextJ = j == r.jstart + 1 || j == r.jend - 1;
+    return (nearI && nextJ) || (nextI && nearJ);
+  }
   for (const EdgeColumn& c : CoarseEdgeColumns())
     if (c.i == i && c.j == j) return true;
   return false;

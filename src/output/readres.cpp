@@ -167,23 +167,26 @@ void RefuseBedresOfOtherGrid(const char* result, const int* counts) {
   // the top of a bank on a banked reach), so the point farthest from there is most often not the
   // one changed (a point raised by 0.1 m by hand was refused with the line of a bank point 0.21 m
   // off): the point farthest from its stacks is, but for the edge points an outflow edge rule
-  // sets apart from them.
+  // sets apart from them, which are looked at only where every other point stands at its stacks.
   size_t off_stacks = n;
   double stack_gap = 0.0, stack_level = 0.0;
   const int layers = BlayerTop && NoLayers > 2 && LayeredMorphology() ? NoLayers : 2;
   if ((BedChangeAlgorithm == 4 || BedChangeAlgorithm == 5) && SedimentComputed() && moved && BSedDistrib && BedCellOf &&
       Barea && SurfacesPlanes > 3 && n == static_cast<size_t>(StructRows) * StructCols)
-    for (size_t k = 0; k < n; ++k) {
-      const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
-      double level;
-      if (BedresPointPosition[k] < 0 || i > StructRows - 2 || j > StructCols - 2 || OutflowEdgeBandPoint(i, j) ||
-          !BedresStackLevel(i, j, layers, &level))
-        continue;
-      const double d = zval[i][j][1] - level;
-      if (off_stacks == n || std::fabs(d) > std::fabs(stack_gap)) {
-        off_stacks = k;
-        stack_gap = d;
-        stack_level = level;
+    for (const bool edge_band : {false, true}) {
+      if (off_stacks < n && std::fabs(stack_gap) > 1e-6) break;
+      for (size_t k = 0; k < n; ++k) {
+        const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
+        double level;
+        if (BedresPointPosition[k] < 0 || i > StructRows - 2 || j > StructCols - 2 ||
+            OutflowEdgeBandPoint(i, j) != edge_band || !BedresStackLevel(i, j, layers, &level))
+          continue;
+        const double d = zval[i][j][1] - level;
+        if (off_stacks == n || std::fabs(d) > std::fabs(stack_gap)) {
+          off_stacks = k;
+          stack_gap = d;
+          stack_level = level;
+        }
       }
     }
   const std::string file = BedresPointFile;

@@ -49,6 +49,7 @@ struct BalanceRow {
   std::string where;    // block and section, cell, size
   std::string detail;   // the figures behind the defect, for the final line
   std::string budget;   // a line printed beneath the row whether it holds or not (the water's in and out)
+  std::string unjudged;  // why a row that is not judged is printed only (empty: the run did not converge)
 };
 
 // The balance rows of the state in memory, without printing or judging the run (tests).

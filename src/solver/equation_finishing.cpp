@@ -376,7 +376,8 @@ void FinishPressureCorrectionLimitedParallel(FinishSumRecord* rec) {
 }
 
 void FinishScalarEquationParallel(FinishScalarRecord* rec) {
-  FinishScalar(rec->chunksize, rec->relaxation, Cf, false, &rec->sum);
+  // Epsilon's fixed wall values are not relaxed, as in the default driver's finishing.
+  FinishScalar(rec->chunksize, rec->relaxation, Cf, EquationNo == 6, &rec->sum);
 }
 
 void FinishKEquationParallel(FinishSumRecord* rec) {

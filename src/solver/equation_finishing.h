@@ -36,7 +36,8 @@ void FinishPressureCorrectionParallel(FinishRecord* rec);
 // The same with the F 373 5 % floor of the horizontal coefficients, and the top condition by
 // F 181 and for the slide block (its cells only) instead of F 36.
 void FinishPressureCorrectionLimitedParallel(FinishSumRecord* rec);
-// k, epsilon or another scalar with relaxation factor a on Cf.
+// k, epsilon or another scalar with relaxation factor a on Cf (epsilon's fixed values, a
+// central coefficient of 1e20 and more, not relaxed).
 void FinishScalarEquationParallel(FinishScalarRecord* rec);
 // k with KinenRelaxation on Ckinen.
 void FinishKEquationParallel(FinishSumRecord* rec);

@@ -8,11 +8,14 @@
 // levels; the solution moves the grid points.
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "grid/references.h"
 #include "gridgen/gridgen.h"  // OldBottomCell
 #include "model/arrays.h"
 #include "model/log.h"
+#include "model/runstate.h"
 #include "model/shared_values.h"  // FirstCell, LastCell
 #include "model/surface_options.h"
 #include "model/surface_state.h"
@@ -250,11 +253,238 @@ void ClearActive() {
   for (int c = std::max(FirstCell, 1); c <= last; ++c) Cf[c] = 0.0;
 }
 
+// The columns of a correction equation that no held column reaches. A column's equation links
+// it to its downstream and side neighbours (slow flow is held from downstream), so with the
+// reference column upstream of the outflow line and no reference group the outflow reach links
+// only to itself: its last columns hold each other across the flow, x_a = x_b + L and
+// x_b = x_a - L, and their correction is settled to within a constant that nothing fixes. The
+// Gauss-Seidel sweeps put that constant where their order leaves it, L on the one column or
+// -L on the other: on a bed and its mirror image, whose cells are numbered from the other bank,
+// the reach moved the other way, and the surface of one image rose 0.2 mm an update (2.2 cm at
+// iteration 1 720) until its flow diverged while the other converged. The columns upstream of
+// the reach link to it more than to the held column, so the whole surface went with it and the
+// held column stood off its neighbours (5.2 cm on a riffle channel). Each closed set of such
+// columns (no link leaves it) is now brought to one height: the one at which the reference
+// column's own equation, which its hold replaces, asks for the correction the column is held
+// at. The reference column then stands where its neighbours and the pressures between them
+// put it, and the surface keeps the reference level.
+struct Links {
+  int n[8] = {};
+  int count = 0;
+  double weights = 0.0;  // the sum of the links' coefficients
+};
+
+Links LinksOf(int p, bool eight) {
+  Links l;
+  int nb[8] = {Ccelln[p], 0, Ccellw[p], 0, Ccells[p], 0, Ccelle[p], 0};
+  double w[8] = {Can[p], 0.0, Caw[p], 0.0, Cas[p], 0.0, Cae[p], 0.0};
+  if (eight) {
+    EightNeighbours(p, nb);
+    w[kNW] = Cann[p];
+    w[kSW] = Caww[p];
+    w[kSE] = Cass[p];
+    w[kNE] = Caee[p];
+  }
+  for (int k = 0; k < 8; ++k) {
+    if (nb[k] < 1 || nb[k] > NoCells) continue;
+    l.weights += w[k];
+    if (w[k] > 1e-9 * std::fabs(Cap[p])) l.n[l.count++] = nb[k];
+  }
+  return l;
+}
+
+// Number of free columns in the last update (for the note in "boogie").
+int FreeColumnsNoted = -1;
+
+// The least share of a rise of the free reach that the reference column's own equation must see
+// for its height to be taken from that equation.
+constexpr double kFreeReachAnswer = 0.05;
+
+// The reference column's own equation before its hold replaced it.
+struct OwnEquation {
+  double cap = 0.0, source = 0.0;
+};
+OwnEquation OwnEquationOf(int refcell) {
+  const int R = refcell >= 1 && refcell <= NoCells ? BottomCellOf("FixWaterLevels", refcell) : 0;
+  if (R < 1) return {};
+  return {Cap[R], Csource[R]};
+}
+
+void HoldFreeReach(bool eight, int refcell, int method, double ownCap, double ownSource) {
+  // The unknowns: the bottom cells of the visited columns. A neighbour that is no unknown keeps
+  // its value in the solver, so it holds a column as a fixed one does.
+  std::vector<int> cols;
+  std::vector<int> slot(static_cast<size_t>(NoCells) + 1, -1);
+  EachColumn([&](int, int, int p) {
+    if (p > NoCells || slot[p] >= 0) return;
+    slot[p] = static_cast<int>(cols.size());
+    cols.push_back(p);
+  });
+  const int n = static_cast<int>(cols.size());
+  std::vector<Links> links(static_cast<size_t>(n));
+  std::vector<char> anchored(static_cast<size_t>(n), 0);
+  for (int k = 0; k < n; ++k) {
+    const int p = cols[k];
+    links[k] = LinksOf(p, eight);
+    // A held column, or one whose diagonal exceeds its links (a time term, F 322, F 246 2 or a
+    // column without links) is settled by its own equation.
+    if (Cap[p] >= 0.5 * kFixed || Cap[p] > (1.0 + 1e-6) * links[k].weights) anchored[k] = 1;
+    for (int m = 0; m < links[k].count && !anchored[k]; ++m)
+      if (slot[links[k].n[m]] < 0) anchored[k] = 1;
+  }
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int k = 0; k < n; ++k) {
+      if (anchored[k]) continue;
+      for (int m = 0; m < links[k].count; ++m)
+        if (anchored[slot[links[k].n[m]]]) {
+          anchored[k] = 1;
+          changed = true;
+          break;
+        }
+    }
+  }
+  // The closed sets of the free columns: strongly connected components (Kosaraju, iterative)
+  // from which no link leaves.
+  std::vector<int> order;
+  std::vector<char> seen(static_cast<size_t>(n), 0);
+  for (int s = 0; s < n; ++s) {
+    if (anchored[s] || seen[s]) continue;
+    std::vector<std::pair<int, int>> stack{{s, 0}};
+    seen[s] = 1;
+    while (!stack.empty()) {
+      auto& [k, m] = stack.back();
+      if (m < links[k].count) {
+        const int t = slot[links[k].n[m++]];
+        if (!seen[t]) {
+          seen[t] = 1;
+          stack.push_back({t, 0});
+        }
+      } else {
+        order.push_back(k);
+        stack.pop_back();
+      }
+    }
+  }
+  if (order.empty()) {
+    FreeColumnsNoted = 0;
+    return;
+  }
+  std::vector<std::vector<int>> into(static_cast<size_t>(n));
+  for (int k : order)
+    for (int m = 0; m < links[k].count; ++m) into[slot[links[k].n[m]]].push_back(k);
+  std::vector<int> component(static_cast<size_t>(n), -1);
+  int components = 0;
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    if (component[*it] >= 0) continue;
+    std::vector<int> stack{*it};
+    component[*it] = components;
+    while (!stack.empty()) {
+      const int k = stack.back();
+      stack.pop_back();
+      for (int t : into[k])
+        if (component[t] < 0) {
+          component[t] = components;
+          stack.push_back(t);
+        }
+    }
+    ++components;
+  }
+  std::vector<char> closed(static_cast<size_t>(components), 1);
+  for (int k : order)
+    for (int m = 0; m < links[k].count; ++m)
+      if (component[slot[links[k].n[m]]] != component[k]) closed[component[k]] = 0;
+  // The closed sets first lose the constant the sweeps left in them: each is brought to a mean
+  // correction of 0 and held there while the columns that hang on it are solved again (X0).
+  std::vector<double> own(static_cast<size_t>(n));  // the unknowns' sources, kept
+  std::vector<double> x0(static_cast<size_t>(n)), unit(static_cast<size_t>(n));
+  std::vector<double> sum(static_cast<size_t>(components), 0.0);
+  std::vector<int> size(static_cast<size_t>(components), 0);
+  for (int k : order)
+    if (closed[component[k]]) {
+      sum[component[k]] += Cf[cols[k]];
+      ++size[component[k]];
+    }
+  std::vector<std::pair<int, double>> kept;  // the closed sets' cells and their own diagonals
+  for (int k = 0; k < n; ++k) own[k] = Csource[cols[k]];
+  for (int k : order) {
+    const int c = component[k];
+    if (!closed[c]) continue;
+    const int p = cols[k];
+    Cf[p] -= sum[c] / size[c];
+    kept.push_back({p, Cap[p]});
+    Cap[p] = kFixed;
+    Csource[p] = Cf[p] * kFixed;
+  }
+  SolveSurfaceEquation(method);
+  Cf[0] = 0.0;
+  for (int k = 0; k < n; ++k) x0[k] = Cf[cols[k]];
+  // How the whole surface answers a rise of 1 of the closed sets (every source 0, the held
+  // columns at 0): the columns of the free reach rise by 1, those that link to it by less.
+  for (int k = 0; k < n; ++k) {
+    const int p = cols[k];
+    Csource[p] = 0.0;
+    Cf[p] = 0.0;
+  }
+  for (const auto& kv : kept) {
+    Csource[kv.first] = kFixed;
+    Cf[kv.first] = 1.0;
+  }
+  SolveSurfaceEquation(method);
+  Cf[0] = 0.0;
+  for (int k = 0; k < n; ++k) unit[k] = Cf[cols[k]];
+  // The height of the closed sets: the one at which the reference column's own equation (the
+  // one its hold replaced) asks for the correction it is held at, so that the reference column
+  // stands where its neighbours' levels and the pressures between them put it. A reference
+  // column that no column of the free reach answers takes its held correction to the closed
+  // sets instead.
+  const int R = refcell >= 1 && refcell <= NoCells ? BottomCellOf("FixWaterLevels", refcell) : 0;
+  const bool held = R >= 1 && slot[R] >= 0 && Cap[R] >= 0.5 * kFixed;
+  const double target = held ? own[slot[R]] / kFixed : 0.0;
+  double rise = target;
+  // (Not where the solver bounds the values it finds, F 371 and F 351: the answer to a rise of
+  // 1 is then no longer linear.)
+  if (held && ownCap > 1e-6 && F371Option <= 0 && method != 43) {
+    auto value = [&](const std::vector<double>& x, int c) { return c >= 1 && slot[c] >= 0 ? x[slot[c]] : 0.0; };
+    auto answer = [&](const std::vector<double>& x, double source) {
+      int nb[8] = {Ccelln[R], 0, Ccellw[R], 0, Ccells[R], 0, Ccelle[R], 0};
+      double w[8] = {Can[R], 0.0, Caw[R], 0.0, Cas[R], 0.0, Cae[R], 0.0};
+      if (eight) {
+        EightNeighbours(R, nb);
+        w[kNW] = Cann[R];
+        w[kSW] = Caww[R];
+        w[kSE] = Cass[R];
+        w[kNE] = Caee[R];
+      }
+      double s = source;
+      for (int k = 0; k < 8; ++k) s += w[k] * value(x, nb[k]);
+      return s / ownCap;
+    };
+    const double response = answer(unit, 0.0);
+    if (response > kFreeReachAnswer) rise = (target - answer(x0, ownSource)) / response;
+  }
+  for (int k = 0; k < n; ++k) {
+    const int p = cols[k];
+    Csource[p] = own[k];
+    Cf[p] = x0[k] + rise * unit[k];
+  }
+  for (const auto& kv : kept) Cap[kv.first] = kv.second;
+  const int free = static_cast<int>(order.size());
+  if (FreeColumnsNoted != free)
+    Log("Free surface: F 36 %d: %d of %d columns reach no held column through the links of the level equation "
+        "(the reach below the reference column, held by no reference group); they take the height at which the "
+        "reference column's own equation holds (iteration %d, its correction %.2f mm, the reach raised by "
+        "%.2f mm)\n",
+        SurfaceMethod(), free, n, Iter.load(), 1000.0 * target, 1000.0 * rise);
+  FreeColumnsNoted = free;
+}
+
 bool Debugging() { return DebugLetter == 'D' || DebugLetter == 'E'; }
 
 void LevelCorrections4(int refcell, double threshold) {
   ClearEquation(false);
   EachColumn([&](int i, int j, int B) { AssembleColumn4(i, j, B, threshold); });
+  const OwnEquation reference = OwnEquationOf(refcell);
   FixCorrections(refcell, true, F474_1 == 1);
   Csource[0] = 0.0;
   ClearAll();
@@ -263,6 +493,7 @@ void LevelCorrections4(int refcell, double threshold) {
   SolveSurfaceEquation(F351Option != 0 ? 43 : 4);
   if (Debugging()) CheckSurfaceCoefficients(2);
   Cf[0] = 0.0;
+  HoldFreeReach(false, refcell, F351Option != 0 ? 43 : 4, reference.cap, reference.source);
   KeepAboveCriticalDepth();
   surfaceUpdate();
 }
@@ -377,8 +608,10 @@ void AssembleColumn7(int B, bool couple) {
 
 void LevelCorrections789(int option, int refcell) {
   ClearEquation(true);
+  OwnEquation reference;
   if (option == kEightNeighbourCorrections) {
     EachColumn([](int, int, int B) { Assemble8(B); });
+    reference = OwnEquationOf(refcell);
     FixCorrections(refcell, false, false);
   } else {
     EachColumn([&](int, int, int B) { AssembleColumn7(B, option == kEightNeighbourUpwind); });
@@ -386,12 +619,14 @@ void LevelCorrections789(int option, int refcell) {
       if (TimeStep > 0.0) EachColumn([](int, int, int B) { Cap[B] += F405_1 / TimeStep; });
       else LogOnce("surface F 405", "F 405: no time step; the time term of the water-level equation is left out\n");
     }
+    reference = OwnEquationOf(refcell);
     FixCorrections(refcell, true, false);
   }
   ClearActive();
   SolveSurfaceEquation(8);
   if (DebugLetter == 'E') CheckSurfaceCoefficients(option == kEightNeighbourCorrections ? 3 : 4);
   Cf[0] = 0.0;
+  HoldFreeReach(true, refcell, 8, reference.cap, reference.source);
   KeepAboveCriticalDepth();
   if (option == kEightNeighbourCorrections) {
     surfaceUpdate();

@@ -1270,6 +1270,16 @@ SectionDefect LastMinuteBalance(const BlockRecord& r, const SectionRecord& s, co
 // same straight channel: 1.1 % over its 600 s, 5.8 % into the outflow column over its last
 // minute). A run of less than a minute after its first two minutes is judged on its last minute
 // alone, and a shorter run says in "boogie" that it was not judged, with the figure it had.
+// That figure is no loan of the start, though: the balance over the run holds at any time for a
+// rule that keeps its water between the sections, and where it does not the rule moved water the
+// faces did not carry. Measured stage by stage from rest: on a half-width sill (40 m x 8 m, 3 m3/s,
+// F 36 16, 60 s, 7.7 %) the alternation taken out moved 5.8 m3 across the crest, and over the crest
+// the water through the grid lines alternated by 16 m3 from line to line over the run while the
+// columns' levels, moved by their top cells, did not; on a straight channel (168 m x 9 m, 4.2 m3/s,
+// 190 s) the inflow line of F 353 moved 22 m3 from the first row of columns into the second and
+// the alternation 15 m3 along the reach. The note says so. Stopping such runs (what any run that
+// keeps its water would pass) ends every run from rest shorter than two minutes on the channels
+// of the tests (20 to 99 % after 5 to 40 s), whose mirror and restart checks start from rest.
 constexpr double kSectionDefectBound = 0.02;   // of the inflow
 constexpr double kSectionDefectAfter = 120.0;  // s of a run from rest
 std::string SectionSpan(const SectionDefect& w, const char* what) {
@@ -1296,11 +1306,18 @@ void StopOnSectionDefect(const BlockRecord& r, int block) {
     Log("Note in surface_tfs: the run ends after %.1f seconds %s, shorter than the %.0f seconds after which F 36 = %d "
         "is judged on the discharge of its sections%s; they are not judged. Over the %.1f seconds the run has had the "
         "grid line i = %d carries %.4f m3/s, %.4f m3/s (%.1f %%) %s than the discharge groups bring up to it (%.4f "
-        "m3/s) less what the columns up to it store (%.4f m3/s; a start from rest carries several per cent while the "
-        "flow takes up its discharge). Run it %.0f seconds or longer, or continue a restored flow (task R)\n",
+        "m3/s) less what the columns up to it store (%.4f m3/s). A rule that keeps its water between the sections "
+        "closes this balance at any time, from rest too: %s. Run it %.0f seconds or longer, or continue a restored "
+        "flow (task R)\n",
         s.elapsed, RestoredFlow() ? "of a restored transient flow" : "from rest", after, SurfaceMethod(),
         BalanceOnlyCellRule() ? " and its rows of columns" : "", run.seconds, run.line, run.discharge,
-        std::fabs(run.defect), percent(run.defect), run.defect > 0.0 ? "more" : "less", run.brought, run.stored, after);
+        std::fabs(run.defect), percent(run.defect), run.defect > 0.0 ? "more" : "less", run.brought, run.stored,
+        std::fabs(run.defect) > kSectionDefectBound * inflow
+            ? "while the flow takes up its discharge this one moves water between them that their faces do not carry "
+              "(the level alternation it takes out, the inflow line of F 353, top cells whose balance is not their "
+              "column's), and its levels are not yet the flow's"
+            : "this one does within the 2 % the longer runs are judged by",
+        after);
     return;
   }
   const bool part = whole || s.judged >= kSectionMinute - 1e-6;
@@ -1413,27 +1430,46 @@ void NameSeriesWithoutAnOutletLevel() {
 // change F 36 5 0.035 % with 100; a single step of the flow with the pressure that carries the
 // weight of the water, F 181 1, parts them by 0.67 % under either). Said at the first such step
 // and summed up at the end of the run, so the user sees that the levels follow an unsettled flow.
+//
+// Which equation left it, and what part no iteration removes, is said at the end. The pressure
+// correction's residual holds the imbalance of the top cells, the water they store as the level
+// rule moves the surface, and so stays above F 54 while the surface moves: a bank of the option
+// sweep (F 36 11 continuing its steady flow, 0.8 s steps) ended its steps with 0.11 with 150
+// inner iterations, and 1.7e-3 with the top cells left out (F 36 16: 0.068 and 1.3e-3), where a
+// rigid lid (F 36 0) ends its steps at 4.6e-6. The largest residuals of such runs are the
+// turbulence's in the first steps of a restored flow: epsilon 2.64e6 at 0.8 s with 20 inner
+// iterations (8.1 with 60), where the note named the figure alone.
 struct UnfinishedSteps {
   int steps = 0, unfinished = 0;
-  double largest = 0.0, last = 0.0, firstAt = -1.0;
+  double largest = 0.0, last = 0.0, firstAt = -1.0, largestAt = 0.0;
+  int largestEquation = 0;
 };
 UnfinishedSteps Unfinished;
 
-double LargestStepResidual() {
+double LargestStepResidual(int* equation = nullptr) {
   double largest = 0.0;
-  for (int e = 1; e <= 6; ++e) largest = std::max(largest, MaxResidual[e].load());
+  int at = 1;
+  for (int e = 1; e <= 6; ++e)
+    if (MaxResidual[e].load() > largest) largest = MaxResidual[e].load(), at = e;
+  if (equation) *equation = at;
   return largest;
+}
+
+const char* EquationName(int e) {
+  static const char* const names[] = {"", "U", "V", "W", "the pressure correction", "k", "epsilon"};
+  return e >= 1 && e <= 6 ? names[e] : "?";
 }
 
 void NoteUnfinishedInnerIterations() {
   if (!(TimeStep > 1e-8) || !WaterOnly() || !(F54_1 > 0.0)) return;
   UnfinishedSteps& u = Unfinished;
-  const double resid = LargestStepResidual();
+  int equation = 0;
+  const double resid = LargestStepResidual(&equation);
   u.steps += 1;
   u.last = resid;
   if (resid >= F54_1) {
     u.unfinished += 1;
-    u.largest = std::max(u.largest, resid);
+    if (resid > u.largest) u.largest = resid, u.largestEquation = equation, u.largestAt = stimet.load();
     if (u.firstAt < 0.0) {
       u.firstAt = stimet.load();
       Log("Note in surface_tfs: the time step ending at %lf seconds ran its %d inner iterations (F 33) without the "
@@ -1445,8 +1481,11 @@ void NoteUnfinishedInnerIterations() {
   if (Iter.load() < iterGlobalMax || u.unfinished == 0) return;
   Log("Note in surface_tfs: %d of the run's %d time steps ended their %d inner iterations (F 33) unfinished, with the "
       "largest residual above F 54 (%g): up to %.3g, %.3g at the last step. The levels follow the flow each step "
-      "leaves, and more inner iterations or a shorter time step change them\n",
-      u.unfinished, u.steps, NoInnerIter, F54_1, u.largest, u.last);
+      "leaves, and more inner iterations or a shorter time step change them. The largest was %s's, in the step "
+      "ending at %.1f seconds; the pressure correction's, %.3g at the last step, holds the water the top cells store "
+      "as the levels move, which no inner iteration takes out\n",
+      u.unfinished, u.steps, NoInnerIter, F54_1, u.largest, u.last, EquationName(u.largestEquation), u.largestAt,
+      MaxResidual[4].load());
 }
 
 // A run whose columns alternate from one to the next no longer follows the flow's balance: it

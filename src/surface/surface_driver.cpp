@@ -138,7 +138,9 @@ void MoveLevels(int c, int second, double threshold) {
 // settle with a grid line standing above or below its neighbours, which the links along the
 // flow hold there. On a riffle channel (100 m x 8 m, level across) F 36 4 converged with the
 // line of its reference column 5.2 cm above the mean of its neighbours across (5.1 times the
-// limit) and 8 cm from one side to the other, and ended 0.
+// limit) and 8 cm from one side to the other, and ended 0 (the reach below that column was held
+// by nothing; it now takes the column's height and the line stands level); F 36 9 stands 2.1 cm
+// off there.
 namespace {
 constexpr double kAcrossShares = 2.0;
 constexpr double kAcrossEdgeDepth = 0.02;  // m: a point within one of a shallower one is an edge

@@ -8,7 +8,7 @@
 // top cells kept a closed top while the surface cells moved their levels: its end levels stood
 // 4.1 and 6.0 cm from the default driver's on this bed (on the sweep's drawn beds one mirror
 // image diverged while the other ended 0, and levels stood up to 0.28 m apart). Now 1e-6 and
-// 1.8e-3 m.
+// 1.8e-3 m. Below it, a steady reach cut by a line with a gap of one column.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/batch.h"
 
@@ -95,5 +96,51 @@ INSTANTIATE_TEST_SUITE_P(Methods, AlternativeDriverSurfaceCells,
                          [](const ::testing::TestParamInfo<MethodRow>& info) {
                            return "F36_" + std::to_string(info.param.method);
                          });
+
+// A reach of 20 x 11 points at 1.5 m x 0.5 m (bed 4.0 - 0.0008 x, water 4.6 m, 0.6 m3/s, 4
+// cells a column) cut by grid line i = 9 raised to 4.75 m but at its points j = 3 and 4: the
+// water passes a gap of one column. The default driver converges in 670 iterations; the
+// alternative driver settled into a cycle (largest residual 4.6e3 for 12 000 iterations,
+// sections 0.47 % off, the images 0.11 to 3.05 apart): it relaxed epsilon's fixed wall values
+// like free ones and had no under-relaxed face smoothing. It now ends on the default driver's
+// field.
+std::string GapKoosurf() {
+  std::string out;
+  for (int i = 1; i <= 20; ++i)
+    for (int j = 1; j <= 11; ++j) {
+      const double x = (i - 1) * 1.5, y = (j - 1) * 0.5;
+      const double bed = i == 9 && j != 3 && j != 4 ? 4.75 : 4.0 - 0.0008 * x;
+      char line[120];
+      std::snprintf(line, sizeof line, "%d %d %.4f %.4f %.5f 4.60000\n", i, j, x, y, bed);
+      out += line;
+    }
+  return out;
+}
+
+TEST(AlternativeDriverGap, ConvergesToTheDefaultDriversField) {
+  std::map<int, std::vector<double>> fields[2];
+  for (int k = 0; k < 2; ++k) {
+    const std::string dir = MakeTempCase(k == 0 ? "gap_default" : "gap_f328");
+    WriteFile(dir + "/koosurf", GapKoosurf());
+    WriteFile(dir + "/control", std::string("T gap\nG 1 22 13 6 1\nF 2 YWHX\nF 314 1 1\nF 237 1 0.600\nF 237 2 0.600\n"
+                                            "W 1 40\nK 1 1500\nK 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\n") +
+                                    (k == 1 ? "F 328 1\n" : ""));
+    ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find("Solution converged"), std::string::npos) << k << "\n" << Tail(dir + "/boogie", 1500);
+    fields[k] = ResultCellValues(dir + "/result.end");
+  }
+  ASSERT_FALSE(fields[0].empty());
+  ASSERT_EQ(fields[0].size(), fields[1].size());
+  double speed = 0.0, apart = 0.0;
+  for (const auto& [c, v] : fields[0]) {
+    ASSERT_GE(v.size(), 3u);
+    const std::vector<double>& w = fields[1].at(c);
+    speed += std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (int e = 0; e < 3; ++e) apart = std::max(apart, std::fabs(v[e] - w[e]));
+  }
+  speed /= static_cast<double>(fields[0].size());
+  EXPECT_LT(apart / speed, 1e-6);
+}
 
 }  // namespace

@@ -665,11 +665,11 @@ std::string GapLineKoosurf(const ChannelCase& c, int line, int wet_from, int wet
 }
 
 // A grid line that stands above the water but at one point holds about a sixth of the wetted
-// area of the lines beside it. The default driver carries the flow through it; F 328 1, F 170 1,
-// F 68 1 and F 68 3 stalled there and ended 0 "not converged" (on a reach of 20 x 11 points
-// F 328's sections reached 0.39 % and its mirror images 0.11 to 3.05 apart). They are refused
-// before the first iteration, naming the line and the default driver, nothing written; the
-// same line with three of its five points wet (two thirds of the area beside it) runs with each.
+// area of the lines beside it. The default driver carries the flow through it, and so does
+// F 328 1 now; F 170 1, F 68 1 and F 68 3 stalled there and ended 0 "not converged". They are
+// refused before the first iteration, naming the line and the default driver, nothing written;
+// the same line with three of its five points wet (two thirds of the area beside it) runs with
+// each.
 TEST(WaterFlowStops, DriversThatStallInANarrowGapRefuseIt) {
   ChannelCase c = SmallChannel();
   c.nx = 8;
@@ -679,7 +679,7 @@ TEST(WaterFlowStops, DriversThatStallInANarrowGapRefuseIt) {
     const char* options;
     const char* driver;  // named in the refusal; null: the default driver, not refused
   } drivers[] = {{"default", "", nullptr},
-                 {"alternative", "F 328 1\n", "F 328 1 (the alternative driver)"},
+                 {"alternative", "F 328 1\n", nullptr},
                  {"fast", "F 170 1\n", "F 170 1 (the fast coupled driver)"},
                  {"hydrostatic", "F 68 1\n", "F 68 1 (the hydrostatic depth-averaged driver)"},
                  {"depth_averaged", "F 68 3\n", "F 68 3 (the depth-averaged driver)"}};
@@ -696,7 +696,7 @@ TEST(WaterFlowStops, DriversThatStallInANarrowGapRefuseIt) {
         EXPECT_NE(log.find(std::string("Error: ") + d.driver + " does not carry the flow through grid line i = 5: "),
                   std::string::npos)
             << name << "\n" << Tail(dir + "/boogie", 1500);
-        EXPECT_NE(log.find("Use the default driver (without F 328 1, F 170 and F 68)"), std::string::npos) << name;
+        EXPECT_NE(log.find("Use the default driver (without F 170 and F 68)"), std::string::npos) << name;
         EXPECT_EQ(log.find("Iter: 1,"), std::string::npos) << name;
         for (const char* file : {"result.end", "koosurf.t", "bedres.t"})
           EXPECT_FALSE(FileExists(dir + "/" + file)) << name << " " << file;

@@ -5,12 +5,14 @@
 // Joined only at the top of its edge columns (other layers on the two sides), it is refused.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/channel_case.h"
 #include "flow/driver_state.h"
+#include "grid/grid_checks.h"
 #include "gridgen_fixture.h"
 #include "model/points.h"
 #include "model/surfaces.h"
@@ -21,14 +23,17 @@ namespace {
 constexpr double kLength = 12.0, kWidth = 3.0, kSurface = 3.8, kDischarge = 0.8;  // m, m, m, m3/s
 
 // 13 x 7 points 1 m x 0.5 m apart; 0.8 m deep in the middle of the section and `rise` m higher
-// at the banks (0.3: 0.5 m deep there; 1.0: the bank lines stand 0.2 m above the water).
-std::string RisingBanksKoosurf(double rise = 0.3) {
+// at the banks (0.3: 0.5 m deep there; 1.0: the bank lines stand 0.2 m above the water). The
+// points (dryI, j) for j in dryJ1..dryJ2 stand 0.1 m above the water.
+std::string RisingBanksKoosurf(double rise = 0.3, int dryI = 0, int dryJ1 = 0, int dryJ2 = -1) {
   std::string text;
   char line[200];
   for (int i = 1; i <= 13; ++i)
     for (int j = 1; j <= 7; ++j) {
       const double y = 0.5 * (j - 1), s = (y - 1.5) / 1.5;
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, i - 1.0, y, 3.0 + rise * s * s, kSurface);
+      const bool dry = i == dryI && j >= dryJ1 && j <= dryJ2;
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, i - 1.0, y,
+                    dry ? kSurface + 0.1 : 3.0 + rise * s * s, kSurface);
       text += line;
     }
   return text;
@@ -127,6 +132,74 @@ TEST_F(GridgenCase, RefinedBlockCarriesTheRiverOnLevelPlanesAndWithBlockCorrecti
     Load(RefinedControl(kSurface, k.extra), RisingBanksKoosurf(k.rise));
     ReadKoosurf();
     ASSERT_EQ(Unstructure(), 1);
+    RunSteadyFlowFromRest();
+    ASSERT_EQ(FlowStopReason, kFlowStopConverged) << Log().substr(0, 3000);
+    for (int x = 1; x < 12; ++x) EXPECT_NEAR(SectionDischarge(x), kDischarge, 0.001 * kDischarge) << "section x = " << x;
+  }
+}
+
+// A stretch of the refined block's edge line that stands dry between wet columns (two points of
+// its west line i = 3, or of its east line i = 8): the connection pass links the faces of the
+// columns on both sides there, which the dry line squeezes onto the water surface, face to face,
+// both without area. Such a pair carries no water and matches; the linked-pair check took the
+// two empty faces for faces that do not overlap and refused the grid (exit 1, "3 of the 174
+// linked pairs that join blocks 1 and 2 have faces that do not match: pair 36 joins a face of
+// 0.0000 m2 from 3.800 to 3.800 m to one of 0.0000 m2 ..."). The flow goes round the dry stretch
+// and every section carries the inflow.
+TEST_F(GridgenCase, RefinedBlockEdgeWithADryStretchCarriesTheRiver) {
+  struct Case {
+    int dryI, dryJ1, dryJ2;
+  };
+  const Case cases[] = {{3, 3, 4}, {8, 4, 5}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "dry points (" << k.dryI << ", " << k.dryJ1 << ".." << k.dryJ2 << ")");
+    Load(RefinedControl(), RisingBanksKoosurf(0.3, k.dryI, k.dryJ1, k.dryJ2));
+    ReadKoosurf();
+    ASSERT_EQ(Unstructure(), 1);
+    ASSERT_EQ(NoBlocks, 2);
+    int empty = 0;
+    for (int n = 1; n <= NoLinkedPairs; ++n)
+      if (FaceSpanOf(LinkedPairs[n][0]).area <= 1e-10 && FaceSpanOf(LinkedPairs[n][1]).area <= 1e-10) ++empty;
+    EXPECT_GT(empty, 0) << "the case needs linked pairs of two empty faces";
+    EXPECT_EXIT(
+        {
+          RefuseMismatchedLinkedPairs();
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    RunSteadyFlowFromRest();
+    ASSERT_EQ(FlowStopReason, kFlowStopConverged) << Log().substr(0, 3000);
+    for (int x = 1; x < 12; ++x) EXPECT_NEAR(SectionDischarge(x), kDischarge, 0.001 * kDischarge) << "section x = " << x;
+  }
+}
+
+// A dry line from the bank into the channel along the coarse grid line i = 7, which meets the
+// refined block's south (or north) edge one coarse column before its east corner: the coarse
+// column beside that corner (8, 2) (or (8, 6)) is wet, and so is the refined column across its
+// side, the column next to the corner whose outer side lies on the coarse edge from the corner
+// to the first coarse point. Its only side toward its own block's wet columns crosses the dry
+// line, and the rule that clears dead-end columns cleared it: the coarse column faced a wall
+// inside the river in every layer and the grid was refused (exit -1, "F 130 5 7 4 4 joins the
+// refined block (block 2) to the grid around it only in part: 1 of the 31 wet columns along its
+// edge face a wall inside the river"). As the ring columns, it meets the coarse grid across the
+// edge, and every section carries the inflow.
+TEST_F(GridgenCase, RefinedBlockCornerColumnBesideADryLineCarriesTheRiver) {
+  struct Case {
+    int dryJ1, dryJ2;
+  };
+  const Case cases[] = {{1, 3}, {4, 7}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "dry points (7, " << k.dryJ1 << ".." << k.dryJ2 << ")");
+    Load(RefinedControl(), RisingBanksKoosurf(1.0, 7, k.dryJ1, k.dryJ2));
+    ReadKoosurf();
+    EXPECT_EXIT(
+        {
+          Unstructure();
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    ASSERT_EQ(Unstructure(), 1);
+    ASSERT_EQ(NoBlocks, 2);
     RunSteadyFlowFromRest();
     ASSERT_EQ(FlowStopReason, kFlowStopConverged) << Log().substr(0, 3000);
     for (int x = 1; x < 12; ++x) EXPECT_NEAR(SectionDischarge(x), kDischarge, 0.001 * kDischarge) << "section x = " << x;

@@ -756,33 +756,39 @@ TEST(OutputRuns, BedresLevelChangedByHandUnderStackRuleIsRefusedWithItsLine) {
   ASSERT_NE(ReadFile(dir + "/boogie").find("Bed levels set to the layer stacks at the first step"), std::string::npos);
   ASSERT_EQ(std::rename((dir + "/result.end").c_str(), (dir + "/result").c_str()), 0);
   ASSERT_EQ(std::rename((dir + "/bedres.t").c_str(), (dir + "/bedres").c_str()), 0);
-  std::vector<std::string> text = TextLines(ReadFile(dir + "/bedres"));
-  std::string edited;
-  int at = 0;
-  for (size_t k = 2; k < 42 && k < text.size(); ++k) {
-    std::istringstream in(text[k]);
-    int i = -1, j = -1;
-    double c, zb, zs, zmin, dz;
-    if (!(in >> i >> j >> c >> zb >> zs >> zmin >> dz) || i != 4 || j != 3) continue;
-    char line[200];
-    std::snprintf(line, sizeof line, "%d %d %6.1lf %20.14lf %20.14lf %lf %lf", i, j, c, zb + 0.1, zs, zmin, dz);
-    text[k] = line;
-    at = static_cast<int>(k) + 1;
-    char level[40];
-    std::snprintf(level, sizeof level, "%.6f", zb + 0.1);
-    edited = level;
+  const std::string written = ReadFile(dir + "/bedres");
+  // A point inside the reach, and one on the line of corners of the columns along the north edge
+  // (named once every other point stands at its stacks).
+  for (const auto& [pi, pj] : {std::pair{4, 3}, std::pair{4, 4}}) {
+    SCOPED_TRACE(std::to_string(pi) + " " + std::to_string(pj));
+    std::vector<std::string> text = TextLines(written);
+    std::string edited;
+    int at = 0;
+    for (size_t k = 2; k < 42 && k < text.size(); ++k) {
+      std::istringstream in(text[k]);
+      int i = -1, j = -1;
+      double c, zb, zs, zmin, dz;
+      if (!(in >> i >> j >> c >> zb >> zs >> zmin >> dz) || i != pi || j != pj) continue;
+      char line[200];
+      std::snprintf(line, sizeof line, "%d %d %6.1lf %20.14lf %20.14lf %lf %lf", i, j, c, zb + 0.1, zs, zmin, dz);
+      text[k] = line;
+      at = static_cast<int>(k) + 1;
+      char level[40];
+      std::snprintf(level, sizeof level, "%.6f", zb + 0.1);
+      edited = level;
+    }
+    ASSERT_GT(at, 2);
+    WriteFile(dir + "/bedres", JoinedLines(text));
+    WriteFile(dir + "/control", lines + "F 2 YRSX\n");
+    EXPECT_EQ(RunBatch(dir), ExitStatus(-1));
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_NE(log.find("Error in file bedres: the grid rebuilt from its levels holds "), std::string::npos)
+        << Tail(dir + "/boogie", 1500);
+    EXPECT_NE(log.find("Error in file bedres, line " + std::to_string(at) + ": the bed level " + edited + " m of point (" +
+                       std::to_string(pi) + ", " + std::to_string(pj) + ") stands 0.1000 m above the "),
+              std::string::npos)
+        << Tail(dir + "/boogie", 1500);
   }
-  ASSERT_EQ(at, 20);
-  WriteFile(dir + "/bedres", JoinedLines(text));
-  WriteFile(dir + "/control", lines + "F 2 YRSX\n");
-  EXPECT_EQ(RunBatch(dir), ExitStatus(-1));
-  const std::string log = ReadFile(dir + "/boogie");
-  EXPECT_NE(log.find("Error in file bedres: the grid rebuilt from its levels holds "), std::string::npos)
-      << Tail(dir + "/boogie", 1500);
-  EXPECT_NE(log.find("Error in file bedres, line 20: the bed level " + edited +
-                     " m of point (4, 3) stands 0.1000 m above the "),
-            std::string::npos)
-      << Tail(dir + "/boogie", 1500);
 }
 
 }  // namespace

@@ -51,6 +51,14 @@ TEST(ShortRuns, RunFromRestTooShortToJudgeSaysSo) {
               std::string::npos);
     EXPECT_EQ(log.find("Over the last minute", note), std::string::npos);
     EXPECT_NE(log.find("Run it 120 seconds or longer, or continue a restored flow (task R)", note), std::string::npos);
+    // It says what the figure means: a balance that holds at any time for a rule that keeps its
+    // water between the sections, from rest too (it called the figure the start's loan before).
+    EXPECT_NE(log.find("A rule that keeps its water between the sections closes this balance at any time, from rest "
+                       "too: ",
+                       note),
+              std::string::npos)
+        << Tail(dir + "/boogie", 1500);
+    EXPECT_EQ(log.find("a start from rest carries several per cent", note), std::string::npos);
     EXPECT_TRUE(FileExists(dir + "/result.end"));
     // Each step ran its 20 inner iterations without the largest residual falling below F 54:
     // said at the first one and summed up at the end.
@@ -58,10 +66,19 @@ TEST(ShortRuns, RunFromRestTooShortToJudgeSaysSo) {
                        "without the largest residual falling below F 54 (0.002"),
               std::string::npos)
         << Tail(dir + "/boogie", 1500);
-    EXPECT_NE(log.find("Note in surface_tfs: 30 of the run's 30 time steps ended their 20 inner iterations (F 33) "
-                       "unfinished"),
+    const size_t summed = log.find("Note in surface_tfs: 30 of the run's 30 time steps ended their 20 inner iterations "
+                                   "(F 33) unfinished");
+    ASSERT_NE(summed, std::string::npos) << Tail(dir + "/boogie", 1500);
+    // It names the equation that left the largest residual, and says that the pressure
+    // correction's holds the water the top cells store, which no inner iteration takes out.
+    const std::string line = log.substr(summed, log.find('\n', summed) - summed);
+    EXPECT_NE(line.find(". The largest was "), std::string::npos) << line;
+    EXPECT_NE(line.find("'s, in the step ending at "), std::string::npos) << line;
+    EXPECT_NE(line.find("the pressure correction's, "), std::string::npos) << line;
+    EXPECT_NE(line.find(" at the last step, holds the water the top cells store as the levels move, which no inner "
+                        "iteration takes out"),
               std::string::npos)
-        << Tail(dir + "/boogie", 1500);
+        << line;
   }
 }
 

@@ -1,11 +1,14 @@
 // The steady levels across the flow. A riffle channel 100 m x 8 m (26 x 5 grid points 4 m x 2 m
 // apart, the water falling 1/1000 from 10 m, pools 1.15 m and riffles 0.45 m deep in turn every
 // 50 m, level across), 5 m3/s, Strickler 50, the reference column of G 6 at grid point 20 4.
-// The level-correction equation F 36 4 converged with the grid line of its reference column
-// standing 5.2 cm above the mean of its neighbours across (5.1 times the larger of 5 mm and 2 %
-// of the depth) and the levels 8 cm apart from one side to the other on a bed that is level
-// across, and the run ended 0 with them as its result. It now stops at the end of the run,
-// before anything is written. The corner-level update F 36 2 ends 0 there, level across.
+// The conveyance levels F 36 9 converge with the grid line of the reference column standing
+// 2.1 cm above the mean of its neighbours across on a bed that is level across; such a run stops
+// at the end, before anything is written. The level-correction equations F 36 4, 7 and 8 stood
+// 5.2, 2.3 and 2.3 cm off there (5.1 times the larger of 5 mm and 2 % of the depth for F 36 4)
+// and stopped too: the columns below the reference column reach no held column through their
+// equations, and the reach followed the constant the solver's sweeps left in it. That reach now
+// takes the height at which the reference column's own equation holds, and the three end level
+// across as the corner-level update F 36 2 does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,20 +63,34 @@ double AcrossDeparture(const std::string& koosurf) {
   return worst;
 }
 
-TEST(SteadyAcross, LevelCorrectionsStopWithALineOffItsNeighbours) {
-  const std::string dir = MakeTempCase("steady-across-4");
+TEST(SteadyAcross, ConveyanceLevelsStopWithALineOffItsNeighbours) {
+  const std::string dir = MakeTempCase("steady-across-9");
   WriteFile(dir + "/koosurf", RiffleKoosurf());
-  WriteFile(dir + "/control", Control("4"));
+  WriteFile(dir + "/control", Control("9"));
   EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
   const std::string log = ReadFile(dir + "/boogie");
   EXPECT_NE(log.find("Error in surface update: at the end of the steady run (iteration "), std::string::npos)
       << Tail(dir + "/boogie", 1500);
   EXPECT_NE(log.find("the water surface departs across the flow from a smooth shape by "), std::string::npos);
-  EXPECT_NE(log.find("above 2 times): the levels of F 36 4 settled with a grid line standing off its neighbours"),
+  EXPECT_NE(log.find("above 2 times): the levels of F 36 9 settled with a grid line standing off its neighbours"),
             std::string::npos);
   EXPECT_EQ(log.find("Solution converged"), std::string::npos);
   EXPECT_FALSE(FileExists(dir + "/result.end"));
 }
+
+class LevelCorrectionsAcross : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LevelCorrectionsAcross, EndLevelAcross) {
+  const std::string dir = MakeTempCase("steady-across-c");
+  WriteFile(dir + "/koosurf", RiffleKoosurf());
+  WriteFile(dir + "/control", Control(GetParam()));
+  ASSERT_EQ(RunBatch(dir), 0) << "F 36 " << GetParam() << Tail(dir + "/boogie", 1500);
+  EXPECT_NE(ReadFile(dir + "/boogie").find("Solution converged"), std::string::npos);
+  EXPECT_LT(AcrossDeparture(ReadFile(dir + "/koosurf.t")), 0.1) << "F 36 " << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, LevelCorrectionsAcross, ::testing::Values("4", "7", "8"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string("F36_") + i.param; });
 
 TEST(SteadyAcross, CornerLevelsEndLevelAcross) {
   const std::string dir = MakeTempCase("steady-across-2");
