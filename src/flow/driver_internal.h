@@ -4,12 +4,35 @@
 #include <cmath>
 
 #include "control/params.h"
+#include "model/runstate.h"
+#include "model/sediment_options.h"
+#include "model/surface_options.h"
+#include "solver/fluxes.h"
 
 namespace flowdriver {
 
 // Arrays that Cf and Cf_old held at driver entry (the pressure-correction arrays).
 extern double* EntryCf;
 extern double* EntryCfOld;
+
+// The under-relaxed Rhie-Chow smoothing of the face fluxes (solver/fluxes.h) for the driver
+// call of a steady rigid-lid flow outside the morphology and slide loops, whose surfaces keep
+// their numbers and whose fluxes need not hold between calls; switched off again however the
+// call ends. Both 3-D drivers take it: without it the alternative driver settled into a cycle
+// on a reach cut by a line left wet at two points (largest residual 4.6e3, where the default
+// driver converged in 600 iterations).
+struct FaceSmoothingRelaxation {
+  explicit FaceSmoothingRelaxation(bool transient)
+      : on(!transient && RigidLid() && WaterOnly() && FlowSlideFlag.load() == 0) {
+    if (on) RelaxFaceSmoothing(true);
+  }
+  ~FaceSmoothingRelaxation() {
+    if (on) RelaxFaceSmoothing(false);
+  }
+  FaceSmoothingRelaxation(const FaceSmoothingRelaxation&) = delete;
+  FaceSmoothingRelaxation& operator=(const FaceSmoothingRelaxation&) = delete;
+  const bool on;
+};
 
 inline bool Transient() { return TimeStep > 1e-8; }
 // a is a multiple of b (b = 0: never).

@@ -46,6 +46,7 @@
 
 namespace {
 
+using flowdriver::FaceSmoothingRelaxation;
 using flowdriver::Multiple;
 using flowdriver::Transient;
 
@@ -150,24 +151,6 @@ const FlowRunStart kAlternativeStart{.full_checks = true,
                                      .slide_reset_time = 1e-8,
                                      .total_concentration = false,
                                      .note_surface_method = true};
-
-// The under-relaxed Rhie-Chow smoothing of the face fluxes (solver/fluxes.h), as the default
-// driver has it for a steady rigid-lid flow outside the morphology and slide loops; switched
-// off again however the call ends. Without it the driver settled into a cycle on a reach cut
-// by a line left wet at two points (largest residual 4.6e3, the default driver converged in 600
-// iterations).
-struct FaceSmoothingRelaxation {
-  explicit FaceSmoothingRelaxation(bool transient)
-      : on(!transient && RigidLid() && WaterOnly() && FlowSlideFlag.load() == 0) {
-    if (on) RelaxFaceSmoothing(true);
-  }
-  ~FaceSmoothingRelaxation() {
-    if (on) RelaxFaceSmoothing(false);
-  }
-  FaceSmoothingRelaxation(const FaceSmoothingRelaxation&) = delete;
-  FaceSmoothingRelaxation& operator=(const FaceSmoothingRelaxation&) = delete;
-  const bool on;
-};
 
 }  // namespace
 

@@ -179,20 +179,6 @@ void ResetRelaxation() {
   SetRelaxationFactors();
 }
 
-// The under-relaxed Rhie-Chow smoothing (solver/fluxes.h) for the driver call of a steady
-// rigid-lid flow outside the morphology and slide loops, whose surfaces keep their numbers and
-// whose fluxes need not hold between calls; switched off again however the call ends.
-struct FaceSmoothingRelaxation {
-  explicit FaceSmoothingRelaxation(bool transient)
-      : on(!transient && RigidLid() && WaterOnly() && FlowSlideFlag.load() == 0) {
-    if (on) RelaxFaceSmoothing(true);
-  }
-  ~FaceSmoothingRelaxation() {
-    if (on) RelaxFaceSmoothing(false);
-  }
-  const bool on;
-};
-
 // The default driver's start of a run (flow/driver_shared.h).
 void ClearStepStatistics() {
   StatStepCount = 0;

@@ -274,10 +274,15 @@ struct Links {
   double weights = 0.0;  // the sum of the links' coefficients
 };
 
-Links LinksOf(int p, bool eight) {
-  Links l;
-  int nb[8] = {Ccelln[p], 0, Ccellw[p], 0, Ccells[p], 0, Ccelle[p], 0};
-  double w[8] = {Can[p], 0.0, Caw[p], 0.0, Cas[p], 0.0, Cae[p], 0.0};
+// The neighbours of column cell p in the level equation and their coefficients: four, or
+// eight with the corner links of the eight-neighbour methods.
+void NeighbourLinks(int p, bool eight, int nb[8], double w[8]) {
+  const int four[8] = {Ccelln[p], 0, Ccellw[p], 0, Ccells[p], 0, Ccelle[p], 0};
+  const double wfour[8] = {Can[p], 0.0, Caw[p], 0.0, Cas[p], 0.0, Cae[p], 0.0};
+  for (int k = 0; k < 8; ++k) {
+    nb[k] = four[k];
+    w[k] = wfour[k];
+  }
   if (eight) {
     EightNeighbours(p, nb);
     w[kNW] = Cann[p];
@@ -285,6 +290,13 @@ Links LinksOf(int p, bool eight) {
     w[kSE] = Cass[p];
     w[kNE] = Caee[p];
   }
+}
+
+Links LinksOf(int p, bool eight) {
+  Links l;
+  int nb[8];
+  double w[8];
+  NeighbourLinks(p, eight, nb, w);
   for (int k = 0; k < 8; ++k) {
     if (nb[k] < 1 || nb[k] > NoCells) continue;
     l.weights += w[k];
@@ -447,15 +459,9 @@ void HoldFreeReach(bool eight, int refcell, int method, double ownCap, double ow
   if (held && ownCap > 1e-6 && F371Option <= 0 && method != 43) {
     auto value = [&](const std::vector<double>& x, int c) { return c >= 1 && slot[c] >= 0 ? x[slot[c]] : 0.0; };
     auto answer = [&](const std::vector<double>& x, double source) {
-      int nb[8] = {Ccelln[R], 0, Ccellw[R], 0, Ccells[R], 0, Ccelle[R], 0};
-      double w[8] = {Can[R], 0.0, Caw[R], 0.0, Cas[R], 0.0, Cae[R], 0.0};
-      if (eight) {
-        EightNeighbours(R, nb);
-        w[kNW] = Cann[R];
-        w[kSW] = Caww[R];
-        w[kSE] = Cass[R];
-        w[kNE] = Caee[R];
-      }
+      int nb[8];
+      double w[8];
+      NeighbourLinks(R, eight, nb, w);
       double s = source;
       for (int k = 0; k < 8; ++k) s += w[k] * value(x, nb[k]);
       return s / ownCap;

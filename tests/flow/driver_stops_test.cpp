@@ -594,18 +594,25 @@ TEST(WaterFlowStops, EveryDriverRefusesAReachSplitByADryCrossSection) {
 }
 
 // The channel's koosurf with the points of grid line i = line raised 0.2 m above the water,
-// all but those of column j = wet_j (0: the whole line).
-std::string RaisedLineKoosurf(const ChannelCase& c, int line, int wet_j) {
+// all but those of j = wet_from .. wet_to.
+std::string GapLineKoosurf(const ChannelCase& c, int line, int wet_from, int wet_to) {
   std::string out;
   for (int i = 1; i <= c.nx + 1; ++i)
     for (int j = 1; j <= c.ny + 1; ++j) {
       const double x = (i - 1) * c.dx, y = (j - 1) * c.dy, surf = c.bed + c.depth;
-      const double bed = i == line && j != wet_j ? surf + 0.2 : c.bed - c.slope * x;
+      const bool raised = i == line && (j < wet_from || j > wet_to);
       char text[120];
-      std::snprintf(text, sizeof text, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, y, bed, surf);
+      std::snprintf(text, sizeof text, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, y, raised ? surf + 0.2 : c.bed - c.slope * x,
+                    surf);
       out += text;
     }
   return out;
+}
+
+// The channel's koosurf with the points of grid line i = line raised 0.2 m above the water,
+// all but those of column j = wet_j (0: the whole line).
+std::string RaisedLineKoosurf(const ChannelCase& c, int line, int wet_j) {
+  return wet_j ? GapLineKoosurf(c, line, wet_j, wet_j) : GapLineKoosurf(c, line, 1, 0);
 }
 
 // A single grid line above the water between wet columns keeps its columns (each has a wet
@@ -646,22 +653,6 @@ TEST(WaterFlowStops, EveryDriverRefusesAReachCutByOneDryGridLine) {
         EXPECT_EQ(log.find("Grid split"), std::string::npos) << name << "\n" << Tail(dir + "/boogie", 1500);
       }
     }
-}
-
-// The channel's koosurf with the points of grid line i = line raised 0.2 m above the water,
-// all but those of j = wet_from .. wet_to.
-std::string GapLineKoosurf(const ChannelCase& c, int line, int wet_from, int wet_to) {
-  std::string out;
-  for (int i = 1; i <= c.nx + 1; ++i)
-    for (int j = 1; j <= c.ny + 1; ++j) {
-      const double x = (i - 1) * c.dx, y = (j - 1) * c.dy, surf = c.bed + c.depth;
-      const bool raised = i == line && (j < wet_from || j > wet_to);
-      char text[120];
-      std::snprintf(text, sizeof text, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, y, raised ? surf + 0.2 : c.bed - c.slope * x,
-                    surf);
-      out += text;
-    }
-  return out;
 }
 
 // A grid line that stands above the water but at one point holds about a sixth of the wetted

@@ -22,26 +22,12 @@
 
 #include "common/batch.h"
 #include "end_levels.h"
+#include "sill_channel.h"
 
 namespace {
 
-std::string SillKoosurf() {
-  std::string text;
-  char line[160];
-  const double sill[] = {0.14, 0.28, 0.28, 0.14};
-  for (int i = 1; i <= 26; ++i)
-    for (int j = 1; j <= 5; ++j) {
-      const double x = (i - 1) * 6.0;
-      const double bed = 10.0 - x / 1000.0 + (i >= 12 && i <= 15 ? sill[i - 12] : 0.0);
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, (j - 1) * 2.0, bed, std::max(bed, 10.75));
-      text += line;
-    }
-  return text;
-}
-
-constexpr const char* kCommon =
-    "G 1 28 7 6 1\nW 1 45\nF 70 1\nF 314 1 1\nF 237 1 3.5\nF 237 2 3.5\nF 53 1 100 1 1\nF 91 26 3\n"
-    "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nG 6 1 0 0 0.5 0.01\n";
+// The reference cell of G 6 besides the channel's own lines.
+const std::string kCommon = std::string(kSillChannelLines) + "G 6 1 0 0 0.5 0.01\n";
 
 // The water of the 25 x 4 columns of 12 m2 from a "koosurf.t".
 double Water(const std::map<std::pair<int, int>, std::pair<double, double>>& level) {
@@ -69,7 +55,7 @@ class HeldOutletBudget : public ::testing::TestWithParam<BudgetRow> {};
 TEST_P(HeldOutletBudget, BoogieSaysWhatTheGridGainedAndFromWhere) {
   const BudgetRow& row = GetParam();
   const std::string steady = MakeTempCase("budget-steady");
-  WriteFile(steady + "/koosurf", SillKoosurf());
+  WriteFile(steady + "/koosurf", SillChannelKoosurf());
   WriteFile(steady + "/control", std::string("T steady\n") + kCommon + "K 1 20000 20\nF 2 YWHX\nF 36 2\nF 148 0.7\n");
   ASSERT_EQ(RunBatch(steady), 0) << Tail(steady + "/boogie", 1500);
   const std::string dir = MakeTempCase("budget");

@@ -16,27 +16,11 @@
 #include <string>
 
 #include "common/batch.h"
+#include "sill_channel.h"
 
 namespace {
 
-std::string Koosurf(double sillScale) {
-  std::string text;
-  char line[160];
-  const double sill[] = {0.14, 0.28, 0.28, 0.14};
-  for (int i = 1; i <= 26; ++i)
-    for (int j = 1; j <= 5; ++j) {
-      const double x = (i - 1) * 6.0;
-      const double bed = 10.0 - x / 1000.0 + (i >= 12 && i <= 15 ? sillScale * sill[i - 12] : 0.0);
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, (j - 1) * 2.0, bed,
-                    std::max(bed, 10.75));
-      text += line;
-    }
-  return text;
-}
-
-constexpr const char* kCommon =
-    "G 1 28 7 6 1\nW 1 45\nF 70 1\nF 314 1 1\nF 237 1 3.5\nF 237 2 3.5\nF 53 1 100 1 1\nF 91 26 3\n"
-    "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\n";
+constexpr const char* kCommon = kSillChannelLines;
 
 struct SillRow {
   const char* name;
@@ -51,7 +35,7 @@ class HeldSill : public ::testing::TestWithParam<SillRow> {};
 TEST_P(HeldSill, VelocityRulesStopOnTheCrestTheyCannotHold) {
   const SillRow& row = GetParam();
   const std::string steady = MakeTempCase("held-sill-steady");
-  WriteFile(steady + "/koosurf", Koosurf(row.scale));
+  WriteFile(steady + "/koosurf", SillChannelKoosurf(row.scale));
   WriteFile(steady + "/control", std::string("T steady\n") + kCommon +
                                      "K 1 20000 20\nF 2 YWHX\nF 36 2\nF 148 0.7\nG 6 1 0 0 0.5 0.01\n");
   ASSERT_EQ(RunBatch(steady), 0) << Tail(steady + "/boogie", 1500);
