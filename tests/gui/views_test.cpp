@@ -135,10 +135,10 @@ TEST_F(ViewCase, UpdateTimerKeepsItsIntervalAndQuitOrCloseStopsIt) {
   PostTo(f, kEvery1s);
   EXPECT_TRUE(f->UpdateTimer->IsRunning());
   EXPECT_EQ(f->UpdateTimer->GetInterval(), 1000);
-  // The ticks redraw the window.
+  // The ticks redraw the window: two of them, however slowly a loaded machine (or the address
+  // sanitizer) lets the event loop turn; a window the timer never reaches draws none.
   const long draws = f->DrawCount();
-  Pump(2300);
-  EXPECT_GE(f->DrawCount(), draws + 2);
+  EXPECT_TRUE(PumpUntil([&] { return f->DrawCount() >= draws + 2; }, 10000)) << f->DrawCount() - draws << " draws";
 
   // Quit frees the slot and stops the timer: ticks reach no window that is gone.
   PostTo(f, kQuit);
