@@ -19,11 +19,14 @@
 #include "model/sediment_options.h"
 #include "morphology/bed_change_variants.h"
 #include "morphology/grid_walk.h"
+#include "morphology/morphology_internal.h"
 #include "output/run_balance.h"
 #include "sediment/bed_layers.h"
 #include "sediment/sediment_state.h"
 
 namespace {
+
+using morphology::GridBedMoves;
 
 constexpr int kOperations = 100;
 constexpr int kAreas = 20;
@@ -74,14 +77,6 @@ void ExplainTables(int op) {
         op + 1, DredgeCount, Flag, op + 1);
 }
 
-// True when the bed change moves the grid's bed points. The plain branch (F 255 2, or the
-// hydrostatic solver F 68 2) leaves them and only collects each step's movement in Surfaces
-// plane 1, spread over the four corners of each column.
-bool GridBedMoves() {
-  if (Hydrostatic == 2) return false;
-  const int a = BedChangeAlgorithm;
-  return a == 0 || a == 1 || a == 3 || a == 4 || a == 5;
-}
 
 // The operation of the records that follow a T record; records before any T end the reading.
 int Current(const Reader& r) { return r.ops - 1; }
@@ -572,6 +567,15 @@ void Apply(int n) {
 }
 
 }  // namespace
+
+// True when the bed change moves the grid's bed points. The plain branch (F 255 2, or the
+// hydrostatic solver F 68 2) leaves them and only collects each step's movement in Surfaces
+// plane 1, spread over the four corners of each column.
+bool morphology::GridBedMoves() {
+  if (Hydrostatic == 2) return false;
+  const int a = BedChangeAlgorithm;
+  return a == 0 || a == 1 || a == 3 || a == 4 || a == 5;
+}
 
 double DredgedPointOffset(int i, int j) {
   if (Flag <= 0 || DredgeOperations < 0) return 0.0;

@@ -35,4 +35,8 @@ void EndRun();
 double CornerMean(double** plane, int i, int j);
 double CornerBedLevel(int i, int j);
 
+// True when the bed change moves the grid's bed points (F 255 0, 1, 3, 4, 5 without F 68 2);
+// F 255 2 and F 68 2 leave them and book the movement on the accumulated-movement plane only.
+bool GridBedMoves();
+
 }  // namespace morphology

@@ -508,6 +508,54 @@ void NoteRestartOfAnotherStackRule() {
       BedresPointFile.c_str(), wi, wj, std::fabs(largest), BedChangeAlgorithm, BedChangeAlgorithm);
 }
 
+// A bed change that holds the grid (F 255 2, or F 68 2) leaves every point of "bedres" at the
+// start bed and books the movement on the accumulated-movement plane alone; one that moves the
+// grid leaves each point at the start bed plus that plane. Restarted under the other kind, the
+// run takes the grid where the files left it: files of F 255 2 restarted under F 255 0 lost the
+// first part's bed change from the grid (bed A, F 37 2, 15 + 15 steps: the grid rose 0.0081 m3
+// where the books held 0.0154 m3, 3.3 mm off the uninterrupted run at the bank, exit 0 with no
+// word), and files of F 255 0 under F 255 2 started from a grid that had moved already. The
+// outflow edge band is left out: the edge rules of F 222 set it apart from both.
+void NoteRestartOfAnotherPlaneRule() {
+  if (!Surfaces || SurfacesPlanes < 2 || AlldataLoaded) return;
+  const size_t n = BedresPointPosition.size();
+  if (n != static_cast<size_t>(StructRows) * StructCols) return;
+  constexpr double kDigits = 2e-6;  // the levels of "bedres" hold 14 decimals, the plane six
+  double moved = 0.0, off_start = 0.0, off_moved = 0.0;
+  int mi = 0, mj = 0;
+  for (size_t k = 0; k < n; ++k) {
+    if (BedresPointPosition[k] < 0) continue;
+    const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
+    if (OutflowEdgeBandPoint(i, j)) continue;
+    const double plane = Surfaces[1][i][j], level = zval[i][j][1];
+    if (std::fabs(plane) > std::fabs(moved)) {
+      moved = plane;
+      mi = i;
+      mj = j;
+    }
+    off_start = std::max(off_start, std::fabs(level - Surfaces[0][i][j]));
+    off_moved = std::max(off_moved, std::fabs(level - Surfaces[0][i][j] - plane));
+  }
+  if (std::fabs(moved) <= 1e-5) return;
+  const bool moves = GridBedMoves();
+  const char* rule = Hydrostatic == 2 ? "F 68 2" : "F 255 2";
+  if (moves && off_start <= kDigits)
+    Log("Warning: the restart files do not say which options they were written under, but every grid point of "
+        "'%s' stands at its start bed while its accumulated bed movement reaches %.4f m (point (%d, %d)), as a bed "
+        "change that holds the grid (F 255 2 or F 68 2) leaves them. This run (F 255 %d) moves the grid from these "
+        "levels: the bed change of the run that wrote the files is on the plane only and not in the grid, and the "
+        "run continues neither that run nor a run under F 255 %d from the start. Restart with the F 255 and F 68 "
+        "of that run to continue it\n",
+        BedresPointFile.c_str(), std::fabs(moved), mi, mj, BedChangeAlgorithm, BedChangeAlgorithm);
+  else if (!moves && off_moved <= kDigits && off_start > 1e-5)
+    Log("Warning: the restart files do not say which options they were written under, but the grid points of '%s' "
+        "stand at their start bed plus their accumulated bed movement (up to %.4f m, point (%d, %d)), as a bed "
+        "change that moves the grid leaves them. This run (%s) holds the grid where the files left it and books "
+        "its movement on the plane only: it continues neither that run nor a run under %s from the start. Restart "
+        "with the F 255 and F 68 of that run to continue it\n",
+        BedresPointFile.c_str(), std::fabs(moved), mi, mj, rule, rule);
+}
+
 // F 310 2: the lowest movable level follows the restart stack.
 void LowestLevelFromStack() {
   for (int n = 1; n <= Blocks(); ++n) {
@@ -717,6 +765,7 @@ void SetUpRun() {
   RefuseStacklessRestart();
   NoteRestartOfAnotherEdgeRule();
   NoteRestartOfAnotherStackRule();
+  NoteRestartOfAnotherPlaneRule();
   if (F310_1 == 2 && RestartBed()) LowestLevelFromStack();
   if (F417Option > 0 && Bsizevalue)
     for (int s = 0; s <= NoSizes; ++s)

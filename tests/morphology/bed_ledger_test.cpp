@@ -439,7 +439,11 @@ TEST(StillBedLedger, RestartFilesOfAnOutflowResetHoldTheirBooksUnderEveryEdgeRul
 // inflow columns, at their start bed with no movement beside points the sediment moved: restarted
 // under F 222 0 or 1 (which leave them to the sediment) they said nothing, and say so now. The
 // run that wrote them ended with its bed balance failed whenever its rule had moved more than
-// 0.5 % of its bed change.
+// 0.5 % of its bed change. A bed change that holds the grid (F 255 2) leaves every point at its
+// start bed and books the movement on the plane: its files restarted under F 255 0 lost the
+// first part's change from the grid (bed A, F 37 2, 15 + 15 steps: 3.3 mm off, masses 1.2 %,
+// exit 0 with no word), and the files of F 255 0 restarted under F 255 2 started from a moved
+// grid; each now says so.
 TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
   const Bed& b = kGentleFed;
   Files flow;
@@ -455,6 +459,10 @@ TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
                              "moved the points beside them (up to ";
   const char* const kStack = "but the grid of 'bedres' is not the mean of its layer stacks, as a run under F 255 4 or 5 "
                              "leaves it: point (";
+  const char* const kHeld = "but every grid point of 'bedres' stands at its start bed while its accumulated bed "
+                            "movement reaches ";
+  const char* const kMoved = "but the grid points of 'bedres' stand at their start bed plus their accumulated bed "
+                             "movement (up to ";
   const struct {
     const char* written;    // options of the run that wrote the files
     const char* continued;  // options of the restart
@@ -483,7 +491,16 @@ TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
                "the F 255 of that run to continue it\n"},
               {"F 37 2\nF 222 2\n", "F 37 2\nF 222 2\n", nullptr, nullptr},
               {"F 37 2\nF 222 0\n", "F 37 2\nF 222 0\n", nullptr, nullptr},
-              {"F 37 3\nF 255 5\n", "F 37 3\nF 255 5\n", nullptr, nullptr}};
+              {"F 37 3\nF 255 5\n", "F 37 3\nF 255 5\n", nullptr, nullptr},
+              {"F 37 2\nF 255 2\n", "F 37 2\nF 255 0\n", kHeld,
+               "This run (F 255 0) moves the grid from these levels: the bed change of the run that wrote the files "
+               "is on the plane only and not in the grid, and the run continues neither that run nor a run under "
+               "F 255 0 from the start. Restart with the F 255 and F 68 of that run to continue it\n"},
+              {"F 37 2\nF 255 0\n", "F 37 2\nF 255 2\n", kMoved,
+               "This run (F 255 2) holds the grid where the files left it and books its movement on the plane only: "
+               "it continues neither that run nor a run under F 255 2 from the start. Restart with the F 255 and "
+               "F 68 of that run to continue it\n"},
+              {"F 37 2\nF 255 2\n", "F 37 2\nF 255 2\n", nullptr, nullptr}};
   const std::string common = "F 329 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 1\nF 33 10 20\nF 1 J\nK 1 4\n";
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.written) + "then\n" + row.continued);
