@@ -365,6 +365,11 @@ def merge(lines, extra):
 
 # ---------------------------------------------------------------------------- runs
 
+class SweepCannotRun(Exception):
+    """A run the sweep itself cannot start (a program of the build missing): the row is a
+    "sweep error", never a finding nor a "base ends" row, and the sweep ends 1."""
+
+
 def run_case(batch, d, control, timeout):
     with open(os.path.join(d, "control"), "w") as f:
         f.write("\n".join(control) + "\n")
@@ -372,7 +377,8 @@ def run_case(batch, d, control, timeout):
     if os.path.exists(os.path.join(d, "koosurf2")):  # two blocks: block 2 added before the grid is made
         batch = os.path.join(os.path.dirname(batch), "bench_two_blocks")
         if not os.access(batch, os.X_OK):
-            return "no bench_two_blocks (build its target)", 0.0
+            # The sweep itself cannot run the row: not a finding of the program, and no clean run.
+            raise SweepCannotRun("no bench_two_blocks in the build (build its target)")
     t0 = time.time()
     limit = runaway_limit(control)
     p = subprocess.Popen([batch], cwd=d, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)

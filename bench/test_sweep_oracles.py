@@ -832,6 +832,15 @@ class Oracles(unittest.TestCase):
         self.assertFalse(orc.refusal(1, "In kread\nsomething else\n", ("F 37",)).ok)
         self.assertIsNone(orc.refusal(0, "").ok)
 
+    def test_a_two_block_row_without_its_program_is_a_sweep_error_not_a_finding(self):
+        # A build with korvu-batch alone: the two-block rows came out as twelve "refusal BROKEN
+        # (empty boogie)" findings and the sweep ended 0.
+        import sweep
+        with tempfile.TemporaryDirectory() as build, tempfile.TemporaryDirectory() as d:
+            open(os.path.join(d, "koosurf2"), "w").close()
+            with self.assertRaises(sweep.SweepCannotRun):
+                sweep.run_case(os.path.join(build, "korvu-batch"), d, ["T x"], 10)
+
 
 if __name__ == "__main__":
     unittest.main()
