@@ -200,6 +200,14 @@ void WaterSolveLevels() {
       // starts from 0 again when the driver starts without fluxes.
       const int before = WaterOnly() ? Iter.load() : (FluxesInitialised == 0 ? 0 : StatStepCount);
       WaterSolveMultiblock();
+      // A level that diverged has said so and written its plan file: the run stops there, as
+      // under the default driver. The passes had gone on, each diverging again and writing
+      // another plan file (2 000 of them, 1.7 GB, on a reach with a grid line 1 cm under the
+      // water, K 1 2000).
+      if (ErrorBreak != 0 || FlowStopReason == kFlowStopDiverged) {
+        SelectLevel(1);
+        return;
+      }
       const int steps = (WaterOnly() ? Iter.load() : StatStepCount) - before;
       all += steps;
       if (level == 1) {
