@@ -771,16 +771,17 @@ TEST(WaterFlowStops, EveryDriverRefusesASillNearTheSurface) {
 }
 
 // The grid-level driver (F 152 1) on a reach of 30 x 7 points, 2 m x 1 m, bed 9.4 m falling
-// 1/1000 under water at 10.0 m, with grid line i = 15 raised to 1 cm under the water across the
-// whole width: its first level diverges at once. The passes went on, each diverging again and
-// writing another plan file, and the run ended -1 only after K 1 of them (2 000 plan files,
-// 1.7 GB, for K 1 2000). It stops at the first divergence, as the default driver does.
+// 1/1000 under water at 10.0 m, with a divergence limit (F 301) that its first level passes at
+// once. On a grid line raised to 1 cm under the water across the whole width (a sill now refused
+// before the run) the passes went on, each diverging again and writing another plan file, and
+// the run ended -1 only after K 1 of them (2 000 plan files, 1.7 GB, for K 1 2000). It stops at
+// the first divergence, as the default driver does.
 TEST(WaterFlowStops, GridLevelDriverStopsAtItsFirstDivergence) {
   std::string koosurf;
   char line[120];
   for (int i = 1; i <= 30; ++i)
     for (int j = 1; j <= 7; ++j) {
-      const double x = (i - 1) * 2.0, bed = i == 15 ? 9.99 : 9.4 - 0.001 * x;
+      const double x = (i - 1) * 2.0, bed = 9.4 - 0.001 * x;
       std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, (j - 1) * 1.0, bed, 10.0);
       koosurf += line;
     }
@@ -788,7 +789,7 @@ TEST(WaterFlowStops, GridLevelDriverStopsAtItsFirstDivergence) {
   WriteFile(dir + "/koosurf", koosurf);
   WriteFile(dir + "/control",
             "T levels\nG 1 32 9 6 1\nF 2 YWHX\nF 314 1 1\nF 237 1 1\nF 237 2 1\nW 1 40\nK 1 20\n"
-            "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nF 152 1\n");
+            "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nF 152 1\nF 301 1e-20\n");
   EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
   const std::string log = ReadFile(dir + "/boogie");
   size_t count = 0;
