@@ -1077,6 +1077,29 @@ def mirror_pair(r, m, row, bedname, width):
     return v
 
 
+FROM_MIRROR = "-from-mirror"
+
+
+def mirror_from_one_start(batch, r, m, row, bedname, width):
+    """A converged steady flow whose image broke the mirror oracle, judged from one start
+    (`orc.two_mirror_flows`): the image continued from the run's field mirrored onto it, and the
+    run from the image's (`continued`), each against the other image."""
+    first = mirror_pair(r, m, row, bedname, width)
+
+    def again(x, start):
+        e = continued(batch, x["dir"], start["dir"], x["dir"] + FROM_MIRROR, width)
+        if e is None or "Solution converged" not in boogie(e):
+            return None
+        try:
+            return dict(x, dir=e, grid=orc.read_unstruc(os.path.join(e, "unstruc")),
+                        res=orc.read_result(os.path.join(e, "result.end")), out=dict(converged=True))
+        except (OSError, ValueError, IndexError):
+            return None
+    m2, r2 = again(m, r), again(r, m)
+    return orc.two_mirror_flows(first, mirror_pair(r, m2, row, bedname, width) if m2 else None,
+                                mirror_pair(r2, m, row, bedname, width) if r2 else None)
+
+
 def run_row(batch, work, row):
     """Every run of one row: one per bed, the bank with its mirror image."""
     results = []
@@ -1100,6 +1123,9 @@ def run_row(batch, work, row):
                     r["out"][k] = orc.Verdict(False, its.figure, note="mirror image: " + its.note)
             if r["code"] == 0 and m["code"] == 0 and r["grid"] is not None and m["grid"] is not None:
                 r["out"]["mirror"] = mirror_pair(r, m, row, bedname, width)
+                if r["out"]["mirror"].ok is False and r["kind"] == "flow" and not transient(row) \
+                        and r["out"]["converged"] and m["out"]["converged"]:
+                    r["out"]["mirror"] = mirror_from_one_start(batch, r, m, row, bedname, width)
             elif r["code"] != m["code"] and "base ends" not in (r["code"], m["code"]) \
                     and not any(str(c).startswith(("timeout", "runaway")) for c in (r["code"], m["code"])):
                 # One image ends otherwise than the other: the run depends on the side.
@@ -1269,15 +1295,29 @@ def grid_head(d):
     return None
 
 
-def carried(start, d, path):
+class _Mirrored:
+    """A grid seen in its mirror image about y = width / 2 (its cell centres only)."""
+
+    def __init__(self, grid, width):
+        self.cells, self.grid, self.width = grid.cells, grid, width
+
+    def centre(self, c):
+        x, y, z = self.grid.centre(c)
+        return x, self.width - y, z
+
+
+def carried(start, d, path, width=None):
     """The converged field of the run in `start` written as a "result" of the grid of the run in
-    d (`orc.map_field`), in the layout of d's "result.end"."""
+    d (`orc.map_field`), in the layout of d's "result.end"; with `width` d's bed is the mirror
+    image of start's about y = width / 2."""
     def load(x):
         g = orc.read_unstruc(os.path.join(x, "unstruc"))
-        return g, orc.read_result(os.path.join(x, "result.end")), orc.cell_columns(g, bed_points(x))
-    sg, sr, sc = load(start)
-    dg, dr, dc = load(d)
-    cells, fluxes = orc.map_field(sg, sr, sc, dg, dc, dr.flux)
+        return g, orc.read_result(os.path.join(x, "result.end"))
+    sg, sr = load(start)
+    dg, dr = load(d)
+    sc = orc.cell_columns(sg, bed_points(start))
+    dc = orc.cell_columns(dg if width is None else _Mirrored(dg, width), bed_points(start))
+    cells, fluxes = orc.map_field(sg, sr, sc, dg, dc, dr.flux, width=width)
     head = []
     with open(os.path.join(d, "result.end")) as f:
         for line in f:
@@ -1290,12 +1330,13 @@ def carried(start, d, path):
         f.write("".join("F %d %.8e\n" % (n, q) for n, q in enumerate(fluxes, 1)))
 
 
-def continued(batch, d, start, e):
+def continued(batch, d, start, e, width=None):
     """The run of directory d (its "control" and the files it reads) again in directory e,
     started from the converged field of the run in `start` ("result.end" and "bedres.t" read as
-    "result" and "bedres", task R). A directory that holds such a run of the same control and
-    start already is kept (--tabulate --rejudge judges it again without running). Returns e, or
-    None where no batch is given and no such run exists."""
+    "result" and "bedres", task R; on another grid, or on the mirror image of start's bed about
+    y = width / 2, the field carried onto d's grid, `carried`). A directory that holds such a run
+    of the same control and start already is kept (--tabulate --rejudge judges it again without
+    running). Returns e, or None where no batch is given and no such run exists."""
     control = [re.sub(r"^F 2 \S+", "F 2 YRWHX", l) for l in control_lines(d)]
     stamp = os.path.join(e, "started.from")
     if os.path.exists(os.path.join(e, "boogie")) and os.path.exists(stamp) and control_lines(e) == control:
@@ -1309,13 +1350,13 @@ def continued(batch, d, start, e):
     for f in CONTINUED_INPUTS:
         if os.path.exists(os.path.join(d, f)):
             shutil.copy(os.path.join(d, f), os.path.join(e, f))
-    if grid_head(start) == grid_head(d):
+    if width is None and grid_head(start) == grid_head(d):
         for a, c in (("result.end", "result"), ("bedres.t", "bedres")):
             shutil.copy(os.path.join(start, a), os.path.join(e, c))
     else:
-        # another grid of the same bed (a generator, a refined block, other layers): the field
-        # carried onto d's own grid, whose levels d's "bedres.t" holds
-        carried(start, d, os.path.join(e, "result"))
+        # another grid of the same bed (a generator, a refined block, other layers) or its
+        # mirror image: the field carried onto d's own grid, whose levels d's "bedres.t" holds
+        carried(start, d, os.path.join(e, "result"), width)
         shutil.copy(os.path.join(d, "bedres.t"), os.path.join(e, "bedres"))
     run_case(batch, e, control[:-1] if control and control[-1] == "" else control, 120)
     with open(stamp, "w") as f:
@@ -1670,6 +1711,9 @@ def main():
             recs[(r["id"], r["bed"])] = r  # the last run of a row and bed counts
         table = read_table(a.table)
         kinds = {r["id"]: r["kind"] for r in table}
+        # (the runs from one start of the base and mirror oracles not there yet are run with --rejudge)
+        rerun = os.path.abspath(os.path.join(a.build, "korvu-batch"))
+        rerun = rerun if a.rejudge and os.access(rerun, os.X_OK) else None
         if a.rejudge:
             rows_by_id = {r["id"]: r for r in table}
             for key, r in recs.items():
@@ -1696,7 +1740,11 @@ def main():
                                    grid=orc.read_unstruc(os.path.join(e, "unstruc")),
                                    res=orc.read_result(os.path.join(e, "result.end")),
                                    out=dict(converged="Solution converged" in boogie(e)))
-                        out["mirror"] = mirror_pair(mine, its, row, r["bed"], image[1] if image else bed(r["bed"])["width"])
+                        width = image[1] if image else bed(r["bed"])["width"]
+                        out["mirror"] = mirror_pair(mine, its, row, r["bed"], width)
+                        if image and out["mirror"].ok is False and row["kind"] == "flow" and not transient(row) \
+                                and out["converged"] and its["out"]["converged"]:
+                            out["mirror"] = mirror_from_one_start(rerun, mine, its, row, r["bed"], width)
                         r["mirror"] = out["mirror"].cell()
                     except (OSError, ValueError, IndexError, KeyError) as err:
                         print("%s on %s: the mirror not judged again (%s)" % (r["id"], r["bed"], err))
@@ -1714,10 +1762,7 @@ def main():
         order = {r["id"]: n for n, r in enumerate(table)}
         recs = {k: r for k, r in recs.items() if r["id"] in order}  # rows since left out of the table
         recs = sorted(recs.values(), key=lambda r: (order.get(r["id"], 1e9), r["bed"]))
-        # (the base oracle's continued runs that are not there yet are run with --rejudge)
-        batch = os.path.abspath(os.path.join(a.build, "korvu-batch"))
-        findings = write_tables(recs, a.out, batch=batch if a.rejudge and os.access(batch, os.X_OK) else None,
-                                jobs=a.jobs)
+        findings = write_tables(recs, a.out, batch=rerun, jobs=a.jobs)
         print("%d findings, %d standing apart (standing.md)" % (
             len(findings), sum(1 for r in recs if r["verdict"].startswith("STANDING"))))
         return

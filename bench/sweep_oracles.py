@@ -1208,13 +1208,20 @@ def face_vector(grid, s):
     return (0.5 * (a[1] * b[2] - a[2] * b[1]), 0.5 * (a[2] * b[0] - a[0] * b[2]), 0.5 * (a[0] * b[1] - a[1] * b[0]))
 
 
-def map_field(src_grid, src_res, src_cols, dst_grid, dst_cols, dst_flux, density=1000.0):
+def map_field(src_grid, src_res, src_cols, dst_grid, dst_cols, dst_flux, density=1000.0, width=None):
     """A converged field carried onto another grid of the same bed, as a start for a run there:
     each cell of dst takes the values (u, v, w, k, e, p) of the nearest cell centre of src in its
-    own column (`cell_columns`; of all cells where its column has none), each face between two
-    cells the density times the mean of their velocities through its area vector, each face on
-    the grid's edge its flux of `dst_flux` (the edge's own, as dst's run wrote it: the program
-    keeps the groups' discharge there). Returns (cells, fluxes), lists by index less index 0."""
+    own column (`cell_columns`; of all cells where its column has none), each face src has as
+    well (the same centre, the same area whichever way it points) src's own flux, which holds
+    its cells' water to the residuals of the run that wrote it, each other face between two cells
+    the density times the mean of their velocities through its area vector, each face on the
+    grid's edge its flux of `dst_flux` (the edge's own, as dst's run wrote it: the program keeps
+    the groups' discharge there). With `width` dst is the mirror image of src's bed about
+    y = width / 2 (its columns in `dst_cols` those of src its cells' mirrored centres lie in): its
+    points are mirrored into src's, and v and the faces' y components change sign. Returns
+    (cells, fluxes), lists by index less index 0."""
+    def flip(p):
+        return p if width is None else (p[0], width - p[1], p[2])
     by_col = {}
     for c in range(1, len(src_grid.cells)):
         by_col.setdefault(src_cols[c], []).append(c)
@@ -1222,23 +1229,24 @@ def map_field(src_grid, src_res, src_cols, dst_grid, dst_cols, dst_flux, density
     every = list(range(1, len(src_grid.cells)))
     cells = []
     for c in range(1, len(dst_grid.cells)):
-        x = dst_grid.centre(c)
+        x = flip(dst_grid.centre(c))
         near = min(by_col.get(dst_cols[c]) or every,
                    key=lambda s: sum((centres[s][n] - x[n]) ** 2 for n in range(3)))
-        cells.append([src_res.fields[k][near] for k in "uvwkep"])
-    def face_centre(grid, s):
-        return tuple(round(sum(grid.points[k][n] for k in grid.surfaces[s][:4]) / 4.0, 5) for n in range(3))
-    # a face that src has as well (the same centre, the same area whichever way it points) keeps
-    # src's own flux, which holds its cells' water to the residuals of the run that wrote it
+        u, v, w, k, e, p = (src_res.fields[q][near] for q in "uvwkep")
+        cells.append([u, v if width is None else -v, w, k, e, p])
+
+    def face_centre(grid, s, turn=False):
+        p = tuple(sum(grid.points[k][n] for k in grid.surfaces[s][:4]) / 4.0 for n in range(3))
+        return tuple(round(q, 4) for q in (flip(p) if turn else p))
     same = {}
-    for s in range(1, len(src_grid.surfaces)):
-        if s < len(src_res.flux):
-            same[face_centre(src_grid, s)] = (src_res.flux[s], face_vector(src_grid, s))
+    for s in range(1, min(len(src_grid.surfaces), len(src_res.flux))):
+        a = face_vector(src_grid, s)
+        same[face_centre(src_grid, s)] = (src_res.flux[s], a if width is None else (a[0], -a[1], a[2]))
     fluxes = []
     for s in range(1, len(dst_grid.surfaces)):
         c1, c2 = dst_grid.surfaces[s][4:6]
         area = face_vector(dst_grid, s)
-        hit = same.get(face_centre(dst_grid, s))
+        hit = same.get(face_centre(dst_grid, s, True))
         if c1 > 0 and c2 > 0 and hit is not None:
             dot = sum(area[n] * hit[1][n] for n in range(3))
             norm = sum(a * a for a in hit[1])
@@ -1250,3 +1258,29 @@ def map_field(src_grid, src_res, src_cols, dst_grid, dst_cols, dst_flux, density
         else:
             fluxes.append(dst_flux[s] if s < len(dst_flux) else 0.0)
     return cells, fluxes
+
+
+def two_mirror_flows(first, image_from_row, row_from_image):
+    """The mirror oracle of a steady run whose image broke it (`first`), judged from one start
+    on a bed that may hold two steady flows: `image_from_row` the mirror verdict of the run
+    against its image continued from the run's field mirrored, `row_from_image` that of the run
+    continued from the image's field mirrored against the image (None where that continuation
+    did not converge). Where each keeps the other's flow, the two images hold both flows and
+    each chose one (by the order its sweeps meet the cells): no finding; a run or image that
+    leaves the other's mirrored field is one, its note saying which."""
+    if first.ok is not False:
+        return first
+    if image_from_row is None or row_from_image is None:
+        which = "the image from the row's mirrored field" if image_from_row is None \
+            else "the row from the image's mirrored field"
+        return Verdict(False, first.figure, "%s; %s does not converge" % (first.note or "%.2e" % first.figure, which))
+    if image_from_row.ok and row_from_image.ok:
+        return Verdict(True, image_from_row.figure,
+                       "two steady flows %.2e apart; from the row's mirrored field the image keeps it (%.2e), "
+                       "the row from the image's keeps the image's (%.2e)" % (
+                           first.figure, image_from_row.figure, row_from_image.figure))
+    if not image_from_row.ok:
+        return Verdict(False, first.figure, "%sfrom the row's mirrored field the image too: %.2e" % (
+            first.note + "; " if first.note else "", image_from_row.figure))
+    return Verdict(False, first.figure, "%sthe row from the image's mirrored field leaves it: %.2e" % (
+        first.note + "; " if first.note else "", row_from_image.figure))

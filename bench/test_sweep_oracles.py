@@ -439,6 +439,52 @@ class Oracles(unittest.TestCase):
         # a row that turns nothing is judged as before, without continuing anything
         self.assertTrue(orc.two_steady_flows(B, (near(base), 0.0523), None, None).ok)
 
+    def test_two_mirror_flows_are_judged_from_one_start(self):
+        # F 24 9 on flow479173 (seed 13978637): the run and its image 2.06 apart, each converged.
+        # The image continued from the run's field mirrored onto it keeps it (4.72e-07), the run
+        # from the image's keeps the image's (9.30e-08): the bed holds both flows.
+        first = orc.Verdict(False, 2.06)
+        v = orc.two_mirror_flows(first, orc.Verdict(True, 4.72e-7), orc.Verdict(True, 9.30e-8))
+        self.assertTrue(v.ok)
+        self.assertAlmostEqual(v.figure, 4.72e-7)
+        self.assertIn("two steady flows 2.06e+00 apart", v.note)
+        # an image that leaves the run's mirrored field depends on its side from one start
+        v = orc.two_mirror_flows(first, orc.Verdict(False, 2.06), orc.Verdict(True, 9.30e-8))
+        self.assertFalse(v.ok)
+        self.assertEqual(v.figure, 2.06)
+        self.assertIn("from the row's mirrored field the image too: 2.06e+00", v.note)
+        v = orc.two_mirror_flows(first, orc.Verdict(True, 4.72e-7), orc.Verdict(False, 3e-3))
+        self.assertFalse(v.ok)
+        self.assertIn("the row from the image's mirrored field leaves it: 3.00e-03", v.note)
+        self.assertFalse(orc.two_mirror_flows(first, None, orc.Verdict(True, 1e-7)).ok)
+        self.assertTrue(orc.two_mirror_flows(orc.Verdict(True, 1e-7), None, None).ok)
+
+    def test_map_field_onto_the_mirror_image_turns_v_and_the_faces(self):
+        # The tiny channel is its own mirror image about y = NY DY / 2 and flow_cells is
+        # symmetric (u, w even, v odd): carried onto its image it comes back as it was, its faces'
+        # fluxes too (a face of the image is the mirror of another face of the run).
+        res = write_result(self.d, "result.end", flow_cells(self.g), along_flux(self.g))
+        pts = {(i, j): ((i - 1) * DX, (j - 1) * DY) for i in range(1, NX + 2) for j in range(1, NY + 2)}
+        cols = orc.cell_columns(self.g, pts)
+
+        class Mirrored:
+            cells = self.g.cells
+
+            def centre(_, c):
+                x, y, z = self.g.centre(c)
+                return x, NY * DY - y, z
+        mcols = orc.cell_columns(Mirrored(), pts)
+        cells, fluxes = orc.map_field(self.g, res, cols, self.g, mcols, res.flux, width=NY * DY)
+        for c in range(1, len(self.g.cells)):
+            for n, k in enumerate("uvwkep"):
+                self.assertAlmostEqual(cells[c - 1][n], res.fields[k][c], places=9)
+        for s in range(1, len(self.g.surfaces)):
+            self.assertAlmostEqual(fluxes[s - 1], res.flux[s], places=6)
+        # a field with v of one sign everywhere comes back with v of the other
+        res.fields["v"] = [0.0] + [0.1] * (len(self.g.cells) - 1)
+        cells, _ = orc.map_field(self.g, res, cols, self.g, mcols, res.flux, width=NY * DY)
+        self.assertTrue(all(abs(c[1] + 0.1) < 1e-12 for c in cells))
+
     def test_a_row_in_the_other_steady_flow_is_continued_from_the_bases_field(self):
         # compare_base with a stand-in program: continued from a field, a run that keeps it (each
         # of two steady flows kept by the other's equations) makes the row no finding; a base that
