@@ -1237,16 +1237,29 @@ def map_field(src_grid, src_res, src_cols, dst_grid, dst_cols, dst_flux, density
 
     def face_centre(grid, s, turn=False):
         p = tuple(sum(grid.points[k][n] for k in grid.surfaces[s][:4]) / 4.0 for n in range(3))
-        return tuple(round(q, 4) for q in (flip(p) if turn else p))
-    same = {}
+        return flip(p) if turn else p
+    bins = {}
     for s in range(1, min(len(src_grid.surfaces), len(src_res.flux))):
         a = face_vector(src_grid, s)
-        same[face_centre(src_grid, s)] = (src_res.flux[s], a if width is None else (a[0], -a[1], a[2]))
+        p = face_centre(src_grid, s)
+        bins.setdefault(tuple(int(math.floor(q / 1e-3)) for q in p), []).append(
+            (p, src_res.flux[s], a if width is None else (a[0], -a[1], a[2])))
+
+    def same(p):
+        """src's face whose centre lies within 1e-4 m of p (a mirrored centre is off by rounding)."""
+        key = [int(math.floor(q / 1e-3)) for q in p]
+        for dx in (-1, 0, 1):
+            for dy in (-1, 0, 1):
+                for dz in (-1, 0, 1):
+                    for q, flux, a in bins.get((key[0] + dx, key[1] + dy, key[2] + dz), ()):
+                        if max(abs(q[n] - p[n]) for n in range(3)) < 1e-4:
+                            return flux, a
+        return None
     fluxes = []
     for s in range(1, len(dst_grid.surfaces)):
         c1, c2 = dst_grid.surfaces[s][4:6]
         area = face_vector(dst_grid, s)
-        hit = same.get(face_centre(dst_grid, s, True))
+        hit = same(face_centre(dst_grid, s, True))
         if c1 > 0 and c2 > 0 and hit is not None:
             dot = sum(area[n] * hit[1][n] for n in range(3))
             norm = sum(a * a for a in hit[1])
@@ -1275,9 +1288,12 @@ def two_mirror_flows(first, image_from_row, row_from_image):
             else "the row from the image's mirrored field"
         return Verdict(False, first.figure, "%s; %s does not converge" % (first.note or "%.2e" % first.figure, which))
     if image_from_row.ok and row_from_image.ok:
+        # (apart by less than a tenth of the mean speed, each run's field is converged for the
+        # other's equations: the two stopped at two points the convergence test lets through)
+        what = "two steady flows %.2e apart" if first.figure >= 0.1 else "%.2e apart where each stopped"
         return Verdict(True, image_from_row.figure,
-                       "two steady flows %.2e apart; from the row's mirrored field the image keeps it (%.2e), "
-                       "the row from the image's keeps the image's (%.2e)" % (
+                       (what + "; from the row's mirrored field the image keeps it (%.2e), "
+                        "the row from the image's keeps the image's (%.2e)") % (
                            first.figure, image_from_row.figure, row_from_image.figure))
     if not image_from_row.ok:
         return Verdict(False, first.figure, "%sfrom the row's mirrored field the image too: %.2e" % (

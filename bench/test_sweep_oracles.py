@@ -457,6 +457,13 @@ class Oracles(unittest.TestCase):
         self.assertFalse(v.ok)
         self.assertIn("the row from the image's mirrored field leaves it: 3.00e-03", v.note)
         self.assertFalse(orc.two_mirror_flows(first, None, orc.Verdict(True, 1e-7)).ok)
+        # The base on flow10645 (seed 15543473): images 1.33e-3 apart, each converged (largest
+        # residual 1e-3); the image continued from the run's field mirrored stops after 2
+        # iterations 8.13e-4 from it, the run from the image's 8.63e-4: each field is converged
+        # for the other's equations, where the two runs stopped is what the test lets through.
+        v = orc.two_mirror_flows(orc.Verdict(False, 1.33e-3), orc.Verdict(True, 8.13e-4), orc.Verdict(True, 8.63e-4))
+        self.assertTrue(v.ok)
+        self.assertIn("1.33e-03 apart where each stopped", v.note)
         self.assertTrue(orc.two_mirror_flows(orc.Verdict(True, 1e-7), None, None).ok)
 
     def test_map_field_onto_the_mirror_image_turns_v_and_the_faces(self):
