@@ -53,6 +53,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -1278,6 +1279,8 @@ def changed(r, out_dir):
 # directory with these ends): `continued`.
 FROM_BASE, BASE_FROM_ROW = "-from-base", "-base-from-row"
 CONTINUED_INPUTS = ("koosurf", "koosurf2", "vegdata", "timei")
+FROM_ONE_START = [0, 0.0]  # the runs `continued` made and their seconds (the oracles' own cost)
+FROM_ONE_START_LOCK = threading.Lock()
 
 
 def grid_head(d):
@@ -1358,7 +1361,10 @@ def continued(batch, d, start, e, width=None):
         # mirror image: the field carried onto d's own grid, whose levels d's "bedres.t" holds
         carried(start, d, os.path.join(e, "result"), width)
         shutil.copy(os.path.join(d, "bedres.t"), os.path.join(e, "bedres"))
-    run_case(batch, e, control[:-1] if control and control[-1] == "" else control, 120)
+    _, secs = run_case(batch, e, control[:-1] if control and control[-1] == "" else control, 120)
+    with FROM_ONE_START_LOCK:
+        FROM_ONE_START[0] += 1
+        FROM_ONE_START[1] += secs
     with open(stamp, "w") as f:
         f.write(start)
     return e
@@ -1861,6 +1867,8 @@ def main():
     findings = write_tables(recs, work, batch=batch, jobs=a.jobs)
     print("%d runs in %.0f s, %d findings, %d standing apart; tables in %s" % (
         len(recs), time.time() - t0, len(findings), sum(1 for r in recs if r["verdict"].startswith("STANDING")), work))
+    print("of them %d runs continued from another run's field (the base and mirror oracles), %.0f s of run time"
+          % tuple(FROM_ONE_START))
     # A row the sweep itself could not run (the program's file unreadable while it was being built,
     # a bed it could not write) judged nothing: the run is not a clean one, whatever its findings.
     broken = sorted({r["id"] for r in recs if r["code"] == "sweep error"})
