@@ -1867,7 +1867,7 @@ def main():
     findings = write_tables(recs, work, batch=batch, jobs=a.jobs)
     print("%d runs in %.0f s, %d findings, %d standing apart; tables in %s" % (
         len(recs), time.time() - t0, len(findings), sum(1 for r in recs if r["verdict"].startswith("STANDING")), work))
-    print("of them %d runs continued from another run's field (the base and mirror oracles), %.0f s of run time"
+    print("besides, %d runs continued from another run's field (the base and mirror oracles), %.0f s of run time"
           % tuple(FROM_ONE_START))
     # A row the sweep itself could not run (the program's file unreadable while it was being built,
     # a bed it could not write) judged nothing: the run is not a clean one, whatever its findings.
