@@ -1353,14 +1353,18 @@ def continued(batch, d, start, e, width=None):
     for f in CONTINUED_INPUTS:
         if os.path.exists(os.path.join(d, f)):
             shutil.copy(os.path.join(d, f), os.path.join(e, f))
+    # A rigid lid takes its levels from "koosurf": "result" alone, as a user continues such a
+    # run (the files of F 68 1 and 3 read with their "bedres" are refused as "not of one grid")
+    surface = any(l.startswith("F 36 ") for l in control)
     if width is None and grid_head(start) == grid_head(d):
-        for a, c in (("result.end", "result"), ("bedres.t", "bedres")):
+        for a, c in (("result.end", "result"), ("bedres.t", "bedres"))[:2 if surface else 1]:
             shutil.copy(os.path.join(start, a), os.path.join(e, c))
     else:
         # another grid of the same bed (a generator, a refined block, other layers) or its
-        # mirror image: the field carried onto d's own grid, whose levels d's "bedres.t" holds
+        # mirror image: the field carried onto d's own grid
         carried(start, d, os.path.join(e, "result"), width)
-        shutil.copy(os.path.join(d, "bedres.t"), os.path.join(e, "bedres"))
+        if surface:
+            shutil.copy(os.path.join(d, "bedres.t"), os.path.join(e, "bedres"))
     _, secs = run_case(batch, e, control[:-1] if control and control[-1] == "" else control, 120)
     with FROM_ONE_START_LOCK:
         FROM_ONE_START[0] += 1

@@ -503,7 +503,7 @@ class Oracles(unittest.TestCase):
                     + "control = open('control').read()\n"
                     + "back = os.path.exists(os.path.join(os.path.dirname(__file__), 'back')) and 'K 3 0.3' not in control\n"
                     + "shutil.copy(os.path.join(os.path.dirname(__file__), 'base.end') if back else 'result', 'result.end')\n"
-                    + "shutil.copy('bedres', 'bedres.t')\n"
+                    + "open('bedres.t', 'w').write('levels\\n')\n"
                     + "shutil.copy(os.path.join(os.path.dirname(__file__), 'unstruc'), 'unstruc')\n"
                     + "open('boogie', 'w').write('Converged at iteration 3\\nSolution converged\\n')\n")
         os.chmod(fake, 0o755)
