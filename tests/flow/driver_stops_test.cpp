@@ -771,11 +771,11 @@ TEST(WaterFlowStops, EveryDriverRefusesASillNearTheSurface) {
 }
 
 // The grid-level driver (F 152 1) on a reach of 30 x 7 points, 2 m x 1 m, bed 9.4 m falling
-// 1/1000 under water at 10.0 m: with grid line i = 15 raised to 1 cm under the water across the
-// whole width its first level diverged at once. The passes went on, each diverging again and
-// writing another plan file, and the run ended -1 only after K 1 of them (2 000 plan files,
-// 1.7 GB, for K 1 2000). It stops at the first divergence, as the default driver does. Such a
-// sill is now refused before the run, so the divergence is the residual limit's (F 301).
+// 1/1000 under water at 10.0 m, with a divergence limit (F 301) that its first level passes at
+// once. On a grid line raised to 1 cm under the water across the whole width (a sill now refused
+// before the run) the passes went on, each diverging again and writing another plan file, and
+// the run ended -1 only after K 1 of them (2 000 plan files, 1.7 GB, for K 1 2000). It stops at
+// the first divergence, as the default driver does.
 TEST(WaterFlowStops, GridLevelDriverStopsAtItsFirstDivergence) {
   std::string koosurf;
   char line[120];
