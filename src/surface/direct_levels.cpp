@@ -302,6 +302,31 @@ void LevelsFromPressure() {
   }
 }
 
+// F 36 10 reads the pressure of the reference column's bottom cell as a head measured from zero,
+// and every level it sets carries the pressure head of its own columns: the levels stand still
+// only where that pressure is 0. A run from rest starts its pressure at 0; a restored flow
+// carries the constant its own run's pressure corrections left, which no equation fixes and the
+// order of the cells chooses. The two mirror images of one drawn river bed (20 x 8 points)
+// restored 0.83 Pa and 13.27 Pa there: under F 36 10 one surface sank 0.08 mm an update and
+// held its water (-0.75 m3 in 100 s), the other 1.4 mm an update and stopped (-11.47 m3). The
+// restored pressure is measured from its value at the reference column's bottom cell, as a run
+// from rest measures it from the zero it starts with; the flow depends on pressure differences
+// only.
+void ReferRestoredPressureToReference() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  if (!SurfaceMethodIs(kReferenceBackwater) || RestartLoaded.load() == 0 || !InStructuredTables(iPres, jPres)) return;
+  const int r = Bottom(iPres, jPres);
+  if (r < 1 || r > NoCells) return;
+  const double zero = Cpres[r];
+  if (zero == 0.0) return;
+  for (int c = 1; c <= NoCells; ++c) Cpres[c] -= zero;
+  Log("Free surface: F 36 10 measures the restored pressure from the reference column's bottom cell (%.4f Pa there "
+      "before), as a run from rest measures it from zero\n",
+      zero);
+}
+
 void surfacework::ReferenceBackwater() {
   const int r = InStructuredTables(iPres, jPres) ? Bottom(iPres, jPres) : 0;
   GlobZRef -= kHeadPerPascal * Cpres[r];

@@ -80,6 +80,11 @@ void CornerLevelUpdate(int refcell, int second);
 // for other methods, transient runs, runs from rest or references that follow a series, a
 // second reference or a group.
 void ContinueRestoredReference(int refcell);
+// F 36 10 in a run that continues a restored flow: the pressure field measured from its value at
+// the reference column's bottom cell, so that the levels the method takes from the pressure as a
+// head from zero do not carry the constant of the run that wrote the restart. Called once before
+// the first step.
+void ReferRestoredPressureToReference();
 
 // One-dimensional standard-step levels along block 1, from the downstream level (GlobZRef, or
 // the W 1 level before there is one) upstream with the Strickler friction slope (F 475: the

@@ -1,0 +1,161 @@
+// F 36 10 continued from a restored steady flow: the levels it takes from the pressure of the
+// reference column's bottom cell, read as a head from zero, do not hang on the constant the
+// restored pressure carries.
+//
+// The channel: 12 x 6 grid points 8 m x 2 m apart, bed slope 1/1000, a bank line 0.4 m up and a
+// dry one 1.2 m up (j = 5 and 6), 4 m3/s in and out, its steady surface under F 36 2 (task W from
+// a level 1 m over the deepest line), and its mirror image across the centre line. The flow
+// hangs on differences of the pressure only, and which constant a steady run leaves in it is the
+// order of its cells' choice: the two mirror images of one drawn river bed restored 0.83 and
+// 13.27 Pa at the reference column's bottom cell, and under F 36 10 one ended 0 and the other -13
+// (-0.75 and -11.47 m3 in 100 s). Here the restored pressure of the channel gets a constant
+// added (+25 Pa, -25 Pa), and the transient run of 60 steps of 1 s must end as the channel's own
+// and its mirror image's do: the same exit, every level within 0.5 mm, the water within 0.02 %.
+// Before, the channel ended -13 (-1.73 m3) and its mirror image 0 (+0.39 m3); with +25 Pa the
+// mirror image lost 7.70 m3, with -25 Pa the channel gained 6.37 m3. Now each gains 0.47 m3
+// and ends 0, the levels within 0.03 mm.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "common/batch.h"
+#include "end_levels.h"
+
+namespace {
+
+constexpr int kNi = 12, kNj = 6;
+
+double Bed(int i, int j) {
+  double b = 10.0 - (i - 1) * 8.0 * 0.001;
+  if (j == 5) b += 0.4;
+  if (j == 6) b += 1.2;
+  return b;
+}
+
+int SourceJ(int j, bool mirrored) { return mirrored ? kNj + 1 - j : j; }
+
+std::string Koosurf(bool mirrored) {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= kNi; ++i)
+    for (int j = 1; j <= kNj; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * 8.0, (j - 1) * 2.0,
+                    Bed(i, SourceJ(j, mirrored)), Bed(i, 1) + 1.0);
+      text += line;
+    }
+  return text;
+}
+
+std::string Lines(bool mirrored) {
+  char text[400];
+  std::snprintf(text, sizeof text,
+                "T reference backwater\nG 1 %d %d 6 1\nF 314 1 1\nF 237 1 4\nF 237 2 4\nW 1 50\nF 70 1\n"
+                "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nF 91 %d %d\nG 6 1 0 0 0.5 0.01\nF 148 0.7\n",
+                kNi + 2, kNj + 2, kNi - 1, SourceJ(2, mirrored));
+  return text;
+}
+
+// The steady start of an image, in its own folder.
+std::string SteadyStart(bool mirrored) {
+  const std::string dir = MakeTempCase("reference-backwater");
+  WriteFile(dir + "/koosurf", Koosurf(mirrored));
+  WriteFile(dir + "/control", Lines(mirrored) + "F 36 2\nK 1 4000 20\nF 2 YWHX\n");
+  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+  EXPECT_NE(ReadFile(dir + "/boogie").find("Converged at iteration"), std::string::npos) << Tail(dir + "/boogie", 1500);
+  return dir;
+}
+
+// "result" with `shift` Pa added to the pressure (the last value) of every cell line.
+std::string ShiftedPressure(const std::string& result, double shift) {
+  std::string out;
+  std::istringstream in(result);
+  for (std::string line; std::getline(in, line);) {
+    if (line.size() > 2 && line[0] == 'C' && line[1] == ' ') {
+      const size_t last = line.find_last_of(' ');
+      const double p = std::stod(line.substr(last + 1));
+      char value[40];
+      std::snprintf(value, sizeof value, "%.8e", p + shift);
+      line = line.substr(0, last + 1) + value;
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+struct Outcome {
+  int exit = 0;
+  double gained = 0.0;  // m3, the water budget's "the grid gained"
+  std::map<std::pair<int, int>, std::pair<double, double>> levels;
+  std::string log;
+};
+
+Outcome Continue(const std::string& start, bool mirrored, double shift) {
+  const std::string dir = MakeTempCase("reference-backwater-t");
+  WriteFile(dir + "/koosurf", ReadFile(start + "/koosurf"));
+  WriteFile(dir + "/bedres", ReadFile(start + "/bedres.t"));
+  WriteFile(dir + "/result", ShiftedPressure(ReadFile(start + "/result.end"), shift));
+  WriteFile(dir + "/control", Lines(mirrored) + "F 36 10\nF 33 1 20\nK 1 60\nF 2 YRWMHX\n");
+  Outcome o;
+  o.exit = RunBatch(dir);
+  o.log = ReadFile(dir + "/boogie");
+  const size_t at = o.log.find("water budget: the grid gained ");
+  if (at != std::string::npos) o.gained = std::stod(o.log.substr(at + 30));
+  o.levels = EndLevels(dir);
+  return o;
+}
+
+struct ShiftRow {
+  const char* name;
+  bool mirrored;
+  double shift;
+};
+
+const ShiftRow kRows[] = {
+    {"ChannelRaised", false, 25.0},
+    {"ChannelLowered", false, -25.0},
+    {"Mirror", true, 0.0},
+    {"MirrorRaised", true, 25.0},
+};
+
+void PrintTo(const ShiftRow& row, std::ostream* os) { *os << row.name; }
+
+class RestoredPressureConstant : public ::testing::TestWithParam<ShiftRow> {};
+
+TEST_P(RestoredPressureConstant, ReferenceBackwaterEndsAsTheChannel) {
+  const ShiftRow& row = GetParam();
+  static const std::string channelStart = SteadyStart(false);
+  static const Outcome channel = Continue(channelStart, false, 0.0);
+  // The channel's own restored pressure: its water holds (it ended -13, 1.73 m3 short, on the
+  // constant its steady run had left, 6.78 Pa there, while its mirror image ended 0, +0.39 m3).
+  EXPECT_EQ(channel.exit, 0) << "the grid gained " << channel.gained << " m3";
+  const std::string start = row.mirrored ? SteadyStart(true) : channelStart;
+  const Outcome image = Continue(start, row.mirrored, row.shift);
+  EXPECT_EQ(image.exit, channel.exit) << "the grid gained " << image.gained << " m3, the channel " << channel.gained;
+  EXPECT_NEAR(image.gained, channel.gained, 0.14) << "0.02 % of the channel's 699 m3";
+  ASSERT_FALSE(channel.levels.empty());
+  ASSERT_EQ(image.levels.size(), channel.levels.size());
+  int wet = 0;
+  double apart = 0.0;
+  for (const auto& [ij, level] : image.levels) {
+    const auto& source = channel.levels.at({ij.first, SourceJ(ij.second, row.mirrored)});
+    if (!(source.second > source.first + 0.01)) continue;
+    ++wet;
+    apart = std::max(apart, std::fabs(level.second - source.second));
+    EXPECT_NEAR(level.second, source.second, 5e-4) << "at " << ij.first << " " << ij.second;
+  }
+  EXPECT_GE(wet, kNi * (kNj - 2));
+  std::printf("channel: exit %d, gained %.4f m3; %s: exit %d, gained %.4f m3, levels %.2e m apart\n", channel.exit,
+              channel.gained, row.name, image.exit, image.gained, apart);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReferenceBackwater, RestoredPressureConstant, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<ShiftRow>& info) { return std::string(info.param.name); });
+
+}  // namespace
