@@ -53,6 +53,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -1077,6 +1078,29 @@ def mirror_pair(r, m, row, bedname, width):
     return v
 
 
+FROM_MIRROR = "-from-mirror"
+
+
+def mirror_from_one_start(batch, r, m, row, bedname, width):
+    """A converged steady flow whose image broke the mirror oracle, judged from one start
+    (`orc.two_mirror_flows`): the image continued from the run's field mirrored onto it, and the
+    run from the image's (`continued`), each against the other image."""
+    first = mirror_pair(r, m, row, bedname, width)
+
+    def again(x, start):
+        e = continued(batch, x["dir"], start["dir"], x["dir"] + FROM_MIRROR, width)
+        if e is None or "Solution converged" not in boogie(e):
+            return None
+        try:
+            return dict(x, dir=e, grid=orc.read_unstruc(os.path.join(e, "unstruc")),
+                        res=orc.read_result(os.path.join(e, "result.end")), out=dict(converged=True))
+        except (OSError, ValueError, IndexError):
+            return None
+    m2, r2 = again(m, r), again(r, m)
+    return orc.two_mirror_flows(first, mirror_pair(r, m2, row, bedname, width) if m2 else None,
+                                mirror_pair(r2, m, row, bedname, width) if r2 else None)
+
+
 def run_row(batch, work, row):
     """Every run of one row: one per bed, the bank with its mirror image."""
     results = []
@@ -1100,6 +1124,9 @@ def run_row(batch, work, row):
                     r["out"][k] = orc.Verdict(False, its.figure, note="mirror image: " + its.note)
             if r["code"] == 0 and m["code"] == 0 and r["grid"] is not None and m["grid"] is not None:
                 r["out"]["mirror"] = mirror_pair(r, m, row, bedname, width)
+                if r["out"]["mirror"].ok is False and r["kind"] == "flow" and not transient(row) \
+                        and r["out"]["converged"] and m["out"]["converged"]:
+                    r["out"]["mirror"] = mirror_from_one_start(batch, r, m, row, bedname, width)
             elif r["code"] != m["code"] and "base ends" not in (r["code"], m["code"]) \
                     and not any(str(c).startswith(("timeout", "runaway")) for c in (r["code"], m["code"])):
                 # One image ends otherwise than the other: the run depends on the side.
@@ -1248,14 +1275,118 @@ def changed(r, out_dir):
     return "same"
 
 
-def compare_base(recs, out_dir):
+# The row continued from the base's converged field, and the base from the row's (a run's
+# directory with these ends): `continued`.
+FROM_BASE, BASE_FROM_ROW = "-from-base", "-base-from-row"
+CONTINUED_INPUTS = ("koosurf", "koosurf2", "vegdata", "timei")
+FROM_ONE_START = [0, 0.0]  # the runs `continued` made and their seconds (the oracles' own cost)
+FROM_ONE_START_LOCK = threading.Lock()
+
+
+def grid_head(d):
+    """The "U" line of a run's "result.end" (its points, cells and faces): two runs whose lines
+    differ are on two grids, and one cannot start from the other's field."""
+    try:
+        with open(os.path.join(d, "result.end")) as f:
+            for n, line in enumerate(f):
+                if line.startswith("U "):
+                    return line.split()[1:4]
+                if n > 10:
+                    break
+    except OSError:
+        pass
+    return None
+
+
+class _Mirrored:
+    """A grid seen in its mirror image about y = width / 2 (its cell centres only)."""
+
+    def __init__(self, grid, width):
+        self.cells, self.grid, self.width = grid.cells, grid, width
+
+    def centre(self, c):
+        x, y, z = self.grid.centre(c)
+        return x, self.width - y, z
+
+
+def carried(start, d, path, width=None):
+    """The converged field of the run in `start` written as a "result" of the grid of the run in
+    d (`orc.map_field`), in the layout of d's "result.end"; with `width` d's bed is the mirror
+    image of start's about y = width / 2."""
+    def load(x):
+        g = orc.read_unstruc(os.path.join(x, "unstruc"))
+        return g, orc.read_result(os.path.join(x, "result.end"))
+    sg, sr = load(start)
+    dg, dr = load(d)
+    sc = orc.cell_columns(sg, bed_points(start))
+    dc = orc.cell_columns(dg if width is None else _Mirrored(dg, width), bed_points(start))
+    cells, fluxes = orc.map_field(sg, sr, sc, dg, dc, dr.flux, width=width)
+    head = []
+    with open(os.path.join(d, "result.end")) as f:
+        for line in f:
+            if line.startswith(("C ", "F ")):
+                break
+            head.append(line)
+    with open(path, "w") as f:
+        f.write("".join(head))
+        f.write("".join("C %d %.8e %.8e %.8e %.8e %.8e %.8e\n" % ((n,) + tuple(c)) for n, c in enumerate(cells, 1)))
+        f.write("".join("F %d %.8e\n" % (n, q) for n, q in enumerate(fluxes, 1)))
+
+
+def continued(batch, d, start, e, width=None):
+    """The run of directory d (its "control" and the files it reads) again in directory e,
+    started from the converged field of the run in `start` ("result.end" and "bedres.t" read as
+    "result" and "bedres", task R; on another grid, or on the mirror image of start's bed about
+    y = width / 2, the field carried onto d's grid, `carried`). A directory that holds such a run
+    of the same control and start already is kept (--tabulate --rejudge judges it again without
+    running). Returns e, or None where no batch is given and no such run exists."""
+    control = [re.sub(r"^F 2 \S+", "F 2 YRWHX", l) for l in control_lines(d)]
+    stamp = os.path.join(e, "started.from")
+    if os.path.exists(os.path.join(e, "boogie")) and os.path.exists(stamp) and control_lines(e) == control:
+        with open(stamp) as f:
+            if f.read() == start:
+                return e
+    if batch is None:
+        return None
+    shutil.rmtree(e, ignore_errors=True)
+    os.makedirs(e)
+    for f in CONTINUED_INPUTS:
+        if os.path.exists(os.path.join(d, f)):
+            shutil.copy(os.path.join(d, f), os.path.join(e, f))
+    # A rigid lid takes its levels from "koosurf": "result" alone, as a user continues such a
+    # run (the files of F 68 1 and 3 read with their "bedres" are refused as "not of one grid")
+    surface = any(l.startswith("F 36 ") for l in control)
+    if width is None and grid_head(start) == grid_head(d):
+        for a, c in (("result.end", "result"), ("bedres.t", "bedres"))[:2 if surface else 1]:
+            shutil.copy(os.path.join(start, a), os.path.join(e, c))
+    else:
+        # another grid of the same bed (a generator, a refined block, other layers) or its
+        # mirror image: the field carried onto d's own grid
+        carried(start, d, os.path.join(e, "result"), width)
+        if surface:
+            shutil.copy(os.path.join(d, "bedres.t"), os.path.join(e, "bedres"))
+    _, secs = run_case(batch, e, control[:-1] if control and control[-1] == "" else control, 120)
+    with FROM_ONE_START_LOCK:
+        FROM_ONE_START[0] += 1
+        FROM_ONE_START[1] += secs
+    with open(stamp, "w") as f:
+        f.write(start)
+    return e
+
+
+def compare_base(recs, out_dir, batch=None, jobs=1):
     """Each converged steady flow or surface run against the base run of its bed: no column
-    turned upstream, no k far above the base's (`orc.against_base`)."""
+    turned upstream, no k far above the base's (`orc.against_base`). A row that breaks it on the
+    base's own grid is run again from the base's converged field, and the base from the row's
+    (`continued`): a bed that holds two steady flows, each kept by the other's equations, is no
+    finding of the option (`orc.two_steady_flows`); one that differs from the same start is."""
     means = {}
 
     def load(d):
         if d not in means:
             try:
+                if "Solution converged" not in boogie(d):
+                    raise ValueError("not converged")
                 g = orc.read_unstruc(os.path.join(d, "unstruc"))
                 r = orc.read_result(os.path.join(d, "result.end"))
                 cols = orc.cell_columns(g, bed_points(d))
@@ -1263,6 +1394,7 @@ def compare_base(recs, out_dir):
             except (OSError, ValueError, IndexError):
                 means[d] = None
         return means[d]
+    again = []
     for r in recs:
         if r["kind"] not in ("flow", "surface") or r["id"].startswith("base-") or not r.get("dir") \
                 or not r.get("converged") or "F 33 " in r["lines"] or "G 1 " in r["lines"]:
@@ -1275,9 +1407,29 @@ def compare_base(recs, out_dir):
         if a is None or b is None:
             continue
         v = orc.against_base(a[0], b[0], a[1], b[1])
+        if v.ok is False and grid_head(base) is not None and grid_head(r["dir"]) is not None \
+                and (grid_head(base) == grid_head(r["dir"]) or r["kind"] == "flow"):
+            again.append((r, base, a, b))
+        elif v.ok is False:
+            # a free surface on another grid: its levels are the grid's, no field to carry
+            v.note += "; on another grid than the base's: not continued from its field"
         r["base"] = v.cell()
         if v.ok is False and r["verdict"].startswith(("ok", "FINDING")):
             r["verdict"] = (r["verdict"] + ", base") if r["verdict"].startswith("FINDING") else "FINDING: base"
+
+    def both(job):
+        r, base, _, _ = job
+        return (continued(batch, r["dir"], base, r["dir"] + FROM_BASE),
+                continued(batch, base, r["dir"], r["dir"] + BASE_FROM_ROW))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
+        ends = list(pool.map(both, again))
+    for (r, base, a, b), (rb, br) in zip(again, ends):
+        if rb is None or br is None:
+            continue  # not run (tabulated without a program): the finding as it was
+        v = orc.two_steady_flows(a, b, load(rb), load(br))
+        r["base"] = v.cell()
+        if v.ok:
+            r["verdict"] = reverdict(r)
 
 
 def figure(cell):
@@ -1446,8 +1598,8 @@ def write_standing(recs, out_dir, entries):
         f.write(text or "none\n")
 
 
-def write_tables(recs, out_dir, standing=None):
-    compare_base(recs, out_dir)
+def write_tables(recs, out_dir, standing=None, batch=None, jobs=1):
+    compare_base(recs, out_dir, batch, jobs)
     levels_against_rule(recs)
     as_base(recs)
     for r in recs:
@@ -1569,6 +1721,9 @@ def main():
             recs[(r["id"], r["bed"])] = r  # the last run of a row and bed counts
         table = read_table(a.table)
         kinds = {r["id"]: r["kind"] for r in table}
+        # (the runs from one start of the base and mirror oracles not there yet are run with --rejudge)
+        rerun = os.path.abspath(os.path.join(a.build, "korvu-batch"))
+        rerun = rerun if a.rejudge and os.access(rerun, os.X_OK) else None
         if a.rejudge:
             rows_by_id = {r["id"]: r for r in table}
             for key, r in recs.items():
@@ -1595,7 +1750,11 @@ def main():
                                    grid=orc.read_unstruc(os.path.join(e, "unstruc")),
                                    res=orc.read_result(os.path.join(e, "result.end")),
                                    out=dict(converged="Solution converged" in boogie(e)))
-                        out["mirror"] = mirror_pair(mine, its, row, r["bed"], image[1] if image else bed(r["bed"])["width"])
+                        width = image[1] if image else bed(r["bed"])["width"]
+                        out["mirror"] = mirror_pair(mine, its, row, r["bed"], width)
+                        if image and out["mirror"].ok is False and row["kind"] == "flow" and not transient(row) \
+                                and out["converged"] and its["out"]["converged"]:
+                            out["mirror"] = mirror_from_one_start(rerun, mine, its, row, r["bed"], width)
                         r["mirror"] = out["mirror"].cell()
                     except (OSError, ValueError, IndexError, KeyError) as err:
                         print("%s on %s: the mirror not judged again (%s)" % (r["id"], r["bed"], err))
@@ -1604,12 +1763,16 @@ def main():
                         r[k] = out[k].cell()
                 r["verdict"] = verdict(r["code"], out)
         for r in recs.values():
-            r.setdefault("dir", os.path.join(a.out, "%s-%s" % (r["id"], r["bed"])))
+            # the runs where --out holds them now (a copy of a sweep's folder judges its own
+            # runs, and the base oracle's continued runs go beside them, not where it was run)
+            mine = os.path.join(a.out, "%s-%s" % (r["id"], r["bed"]))
+            if r.get("dir") or os.path.isdir(mine):
+                r["dir"] = mine
             r.setdefault("kind", kinds.get(r["id"], ""))
         order = {r["id"]: n for n, r in enumerate(table)}
         recs = {k: r for k, r in recs.items() if r["id"] in order}  # rows since left out of the table
         recs = sorted(recs.values(), key=lambda r: (order.get(r["id"], 1e9), r["bed"]))
-        findings = write_tables(recs, a.out)
+        findings = write_tables(recs, a.out, batch=rerun, jobs=a.jobs)
         print("%d findings, %d standing apart (standing.md)" % (
             len(findings), sum(1 for r in recs if r["verdict"].startswith("STANDING"))))
         return
@@ -1705,9 +1868,11 @@ def main():
                       flush=True)
     order = {r["id"]: n for n, r in enumerate(rows)}
     recs.sort(key=lambda r: (order.get(r["id"], 0), r["bed"]))
-    findings = write_tables(recs, work)
+    findings = write_tables(recs, work, batch=batch, jobs=a.jobs)
     print("%d runs in %.0f s, %d findings, %d standing apart; tables in %s" % (
         len(recs), time.time() - t0, len(findings), sum(1 for r in recs if r["verdict"].startswith("STANDING")), work))
+    print("besides, %d runs continued from another run's field (the base and mirror oracles), %.0f s of run time"
+          % tuple(FROM_ONE_START))
     # A row the sweep itself could not run (the program's file unreadable while it was being built,
     # a bed it could not write) judged nothing: the run is not a clean one, whatever its findings.
     broken = sorted({r["id"] for r in recs if r["code"] == "sweep error"})

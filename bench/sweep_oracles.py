@@ -1166,3 +1166,137 @@ def against_base(base_means, means, base_kmax, kmax, share=0.5, k_times=50.0):
     if ratio > k_times:
         notes.append("k %.0f times the base's largest" % ratio)
     return Verdict(not notes, float(len(reversed_cols)), "; ".join(notes))
+
+
+def two_steady_flows(base, row, row_from_base, base_from_row, share=0.5, k_times=50.0):
+    """The base oracle of a row on a bed that may hold two steady flows. Each argument is
+    (column means, largest k) of a converged run (`column_means`), or None where that run did not
+    converge: `base` and `row` the two runs, `row_from_base` the row continued from the base's
+    converged field, `base_from_row` the base continued from the row's.
+
+    A row that turns columns upstream where the base does not (`against_base`) may have landed in
+    another steady flow of the same equations that the base would keep as well: a slower
+    relaxation (K 3 0.3) or another first guess takes the sweep's iterations elsewhere on a bed
+    that holds a back flow behind a pit or a bank as well as a flow along. The pair is judged
+    from one start: the row continued from the base's field must keep the base's flow (no column
+    turned, k within k_times of the base's), and the base continued from the row's field must
+    keep the row's (the row turns nothing against it): then the bed holds both and the option
+    chose none; the figure is the row's from the base's field. A row that leaves the base's
+    field, or whose flow the base leaves, is broken as before, its note saying which."""
+    first = against_base(base[0], row[0], base[1], row[1], share, k_times)
+    if first.ok is not False:
+        return first
+    if row_from_base is None or base_from_row is None:
+        which = "the row from the base's field" if row_from_base is None else "the base from the row's field"
+        return Verdict(False, first.figure, "%s; %s does not converge" % (first.note, which))
+    same_start = against_base(base[0], row_from_base[0], base[1], row_from_base[1], share, k_times)
+    other = against_base(base_from_row[0], row[0], base_from_row[1], row[1], share, k_times)
+    if same_start.ok and other.ok:
+        return Verdict(True, same_start.figure, "two steady flows: %s; from the base's field the row keeps it, "
+                                                "the base from the row's keeps the row's" % first.note)
+    if not same_start.ok:
+        return Verdict(False, first.figure, "%s; from the base's field too: %s" % (first.note, same_start.note))
+    return Verdict(False, first.figure, "%s; the base from the row's field leaves it: %s" % (first.note, other.note))
+
+
+def face_vector(grid, s):
+    """The area vector of surface s (half the cross product of its diagonals), pointing from its
+    first cell to its second as the program's face fluxes count."""
+    p = [grid.points[k] for k in grid.surfaces[s][:4]]
+    a = [p[2][n] - p[0][n] for n in range(3)]
+    b = [p[3][n] - p[1][n] for n in range(3)]
+    return (0.5 * (a[1] * b[2] - a[2] * b[1]), 0.5 * (a[2] * b[0] - a[0] * b[2]), 0.5 * (a[0] * b[1] - a[1] * b[0]))
+
+
+def map_field(src_grid, src_res, src_cols, dst_grid, dst_cols, dst_flux, density=1000.0, width=None):
+    """A converged field carried onto another grid of the same bed, as a start for a run there:
+    each cell of dst takes the values (u, v, w, k, e, p) of the nearest cell centre of src in its
+    own column (`cell_columns`; of all cells where its column has none), each face src has as
+    well (the same centre, the same area whichever way it points) src's own flux, which holds
+    its cells' water to the residuals of the run that wrote it, each other face between two cells
+    the density times the mean of their velocities through its area vector, each face on the
+    grid's edge its flux of `dst_flux` (the edge's own, as dst's run wrote it: the program keeps
+    the groups' discharge there). With `width` dst is the mirror image of src's bed about
+    y = width / 2 (its columns in `dst_cols` those of src its cells' mirrored centres lie in): its
+    points are mirrored into src's, and v and the faces' y components change sign. Returns
+    (cells, fluxes), lists by index less index 0."""
+    def flip(p):
+        return p if width is None else (p[0], width - p[1], p[2])
+    by_col = {}
+    for c in range(1, len(src_grid.cells)):
+        by_col.setdefault(src_cols[c], []).append(c)
+    centres = [None] + [src_grid.centre(c) for c in range(1, len(src_grid.cells))]
+    every = list(range(1, len(src_grid.cells)))
+    cells = []
+    for c in range(1, len(dst_grid.cells)):
+        x = flip(dst_grid.centre(c))
+        near = min(by_col.get(dst_cols[c]) or every,
+                   key=lambda s: sum((centres[s][n] - x[n]) ** 2 for n in range(3)))
+        u, v, w, k, e, p = (src_res.fields[q][near] for q in "uvwkep")
+        cells.append([u, v if width is None else -v, w, k, e, p])
+
+    def face_centre(grid, s, turn=False):
+        p = tuple(sum(grid.points[k][n] for k in grid.surfaces[s][:4]) / 4.0 for n in range(3))
+        return flip(p) if turn else p
+    bins = {}
+    for s in range(1, min(len(src_grid.surfaces), len(src_res.flux))):
+        a = face_vector(src_grid, s)
+        p = face_centre(src_grid, s)
+        bins.setdefault(tuple(int(math.floor(q / 1e-3)) for q in p), []).append(
+            (p, src_res.flux[s], a if width is None else (a[0], -a[1], a[2])))
+
+    def same(p):
+        """src's face whose centre lies within 1e-4 m of p (a mirrored centre is off by rounding)."""
+        key = [int(math.floor(q / 1e-3)) for q in p]
+        for dx in (-1, 0, 1):
+            for dy in (-1, 0, 1):
+                for dz in (-1, 0, 1):
+                    for q, flux, a in bins.get((key[0] + dx, key[1] + dy, key[2] + dz), ()):
+                        if max(abs(q[n] - p[n]) for n in range(3)) < 1e-4:
+                            return flux, a
+        return None
+    fluxes = []
+    for s in range(1, len(dst_grid.surfaces)):
+        c1, c2 = dst_grid.surfaces[s][4:6]
+        area = face_vector(dst_grid, s)
+        hit = same(face_centre(dst_grid, s, True))
+        if c1 > 0 and c2 > 0 and hit is not None:
+            dot = sum(area[n] * hit[1][n] for n in range(3))
+            norm = sum(a * a for a in hit[1])
+            if norm > 0 and abs(abs(dot) / norm - 1.0) < 1e-6:
+                fluxes.append(hit[0] * dot / norm)
+                continue
+        if c1 > 0 and c2 > 0:
+            fluxes.append(density * sum(0.5 * (cells[c1 - 1][n] + cells[c2 - 1][n]) * area[n] for n in range(3)))
+        else:
+            fluxes.append(dst_flux[s] if s < len(dst_flux) else 0.0)
+    return cells, fluxes
+
+
+def two_mirror_flows(first, image_from_row, row_from_image):
+    """The mirror oracle of a steady run whose image broke it (`first`), judged from one start
+    on a bed that may hold two steady flows: `image_from_row` the mirror verdict of the run
+    against its image continued from the run's field mirrored, `row_from_image` that of the run
+    continued from the image's field mirrored against the image (None where that continuation
+    did not converge). Where each keeps the other's flow, the two images hold both flows and
+    each chose one (by the order its sweeps meet the cells): no finding; a run or image that
+    leaves the other's mirrored field is one, its note saying which."""
+    if first.ok is not False:
+        return first
+    if image_from_row is None or row_from_image is None:
+        which = "the image from the row's mirrored field" if image_from_row is None \
+            else "the row from the image's mirrored field"
+        return Verdict(False, first.figure, "%s; %s does not converge" % (first.note or "%.2e" % first.figure, which))
+    if image_from_row.ok and row_from_image.ok:
+        # (apart by less than a tenth of the mean speed, each run's field is converged for the
+        # other's equations: the two stopped at two points the convergence test lets through)
+        what = "two steady flows %.2e apart" if first.figure >= 0.1 else "%.2e apart where each stopped"
+        return Verdict(True, image_from_row.figure,
+                       (what + "; from the row's mirrored field the image keeps it (%.2e), "
+                        "the row from the image's keeps the image's (%.2e)") % (
+                           first.figure, image_from_row.figure, row_from_image.figure))
+    if not image_from_row.ok:
+        return Verdict(False, first.figure, "%sfrom the row's mirrored field the image too: %.2e" % (
+            first.note + "; " if first.note else "", image_from_row.figure))
+    return Verdict(False, first.figure, "%sthe row from the image's mirrored field leaves it: %.2e" % (
+        first.note + "; " if first.note else "", row_from_image.figure))

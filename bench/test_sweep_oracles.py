@@ -6,6 +6,7 @@ by 0.2 %, ...). No program run: the files are written here in the program's layo
 import math
 import os
 import re
+import shutil
 import sys
 import tempfile
 import unittest
@@ -387,6 +388,206 @@ class Oracles(unittest.TestCase):
         self.assertTrue(orc.against_base(bend, run, 0.01, 0.02).ok)
         run[(15, 3)] = (0.0, 0.3)
         self.assertFalse(orc.against_base(bend, run, 0.01, 0.02).ok)
+
+    def test_two_steady_flows_are_judged_from_one_start(self):
+        # flow479173 (seed 13978637): a pit beside a bank, its sections 5 to 7 here. The base
+        # (490 iterations) runs along at (5, 7), (6, 7) and (7, 7); K 3 0.3, which changes no
+        # equation, only the path of the iterations, turns them upstream (-0.33, -0.31, -0.22
+        # m/s; over these sections the first two beyond half the base's mean speed of 0.45 m/s):
+        # the base oracle broke, as on 24 other rows there. Continued from the base's field the row keeps the base's flow (to
+        # 2e-7 m/s), and the base continued from the row's keeps the row's (to 6e-8 m/s): the bed
+        # holds both. F 15 9 continued from the base's field goes to its own flow: a finding.
+        base = {(5, 2): (0.886, 0.021), (5, 3): (0.755, 0.029), (5, 4): (0.623, -0.007), (5, 5): (0.387, 0.031),
+                (5, 6): (-0.233, -0.002), (5, 7): (0.349, 0.051), (6, 2): (0.805, 0.006), (6, 3): (0.669, 0.015),
+                (6, 4): (0.519, 0.011), (6, 5): (0.211, 0.076), (6, 6): (-0.22, -0.016), (6, 7): (0.124, -0.046),
+                (7, 2): (0.757, 0.005), (7, 3): (0.624, 0.02), (7, 4): (0.477, 0.019), (7, 5): (0.217, 0.055),
+                (7, 6): (-0.069, -0.013), (7, 7): (0.066, -0.042)}
+        row = {(5, 2): (0.893, 0.008), (5, 3): (0.765, 0.004), (5, 4): (0.644, -0.014), (5, 5): (0.442, -0.044),
+               (5, 6): (-0.028, -0.024), (5, 7): (-0.328, -0.011), (6, 2): (0.848, -0.001), (6, 3): (0.722, 0.004),
+               (6, 4): (0.59, 0.013), (6, 5): (0.36, 0.027), (6, 6): (-0.114, 0.093), (6, 7): (-0.313, 0.013),
+               (7, 2): (0.816, 0.005), (7, 3): (0.692, 0.022), (7, 4): (0.561, 0.029), (7, 5): (0.344, 0.045),
+               (7, 6): (0.002, 0.054), (7, 7): (-0.223, 0.0)}
+        f15 = {(5, 2): (0.876, 0.011), (5, 3): (0.752, 0.011), (5, 4): (0.644, -0.002), (5, 5): (0.468, -0.039),
+               (5, 6): (-0.001, -0.03), (5, 7): (-0.326, -0.006), (6, 2): (0.823, 0.002), (6, 3): (0.701, 0.007),
+               (6, 4): (0.587, 0.021), (6, 5): (0.388, 0.028), (6, 6): (-0.108, 0.1), (6, 7): (-0.305, 0.017),
+               (7, 2): (0.784, 0.009), (7, 3): (0.67, 0.025), (7, 4): (0.555, 0.034), (7, 5): (0.365, 0.047),
+               (7, 6): (0.021, 0.06), (7, 7): (-0.203, -0.001)}
+
+        def near(f, by=2e-7):
+            return {k: (u + by, v) for k, (u, v) in f.items()}
+        B, R = (base, 0.0523), (row, 0.0393)
+        self.assertFalse(orc.against_base(base, row, 0.0523, 0.0393).ok)  # the finding the sweep gave
+        v = orc.two_steady_flows(B, R, (near(base), 0.0523), (near(row), 0.0393))
+        self.assertTrue(v.ok, v.note)
+        self.assertEqual(v.figure, 0.0)
+        self.assertIn("two steady flows: 2 columns upstream (down to -0.33 m/s", v.note)
+        # the row from the base's field leaves it (F 15 9): a finding, whatever the base keeps
+        v = orc.two_steady_flows(B, (f15, 0.0425), (f15, 0.0425), (near(f15), 0.0425))
+        self.assertFalse(v.ok)
+        self.assertEqual(v.figure, 2.0)
+        self.assertIn("from the base's field too: 2 columns upstream", v.note)
+        # the base from the row's field goes back to its own: the row's flow is not the base's
+        v = orc.two_steady_flows(B, R, (near(base), 0.0523), (near(base), 0.0523))
+        self.assertFalse(v.ok)
+        self.assertIn("the base from the row's field leaves it", v.note)
+        # a continuation that does not converge judges nothing: the finding stays
+        v = orc.two_steady_flows(B, R, (near(base), 0.0523), None)
+        self.assertFalse(v.ok)
+        self.assertIn("the base from the row's field does not converge", v.note)
+        # k 60 times the base's from the same start is broken even where no column turns
+        self.assertFalse(orc.two_steady_flows(B, R, (near(base), 60 * 0.0523), (near(row), 0.0393)).ok)
+        # a row that turns nothing is judged as before, without continuing anything
+        self.assertTrue(orc.two_steady_flows(B, (near(base), 0.0523), None, None).ok)
+
+    def test_two_mirror_flows_are_judged_from_one_start(self):
+        # F 24 9 on flow479173 (seed 13978637): the run and its image 2.06 apart, each converged.
+        # The image continued from the run's field mirrored onto it keeps it (4.72e-07), the run
+        # from the image's keeps the image's (9.30e-08): the bed holds both flows.
+        first = orc.Verdict(False, 2.06)
+        v = orc.two_mirror_flows(first, orc.Verdict(True, 4.72e-7), orc.Verdict(True, 9.30e-8))
+        self.assertTrue(v.ok)
+        self.assertAlmostEqual(v.figure, 4.72e-7)
+        self.assertIn("two steady flows 2.06e+00 apart", v.note)
+        # an image that leaves the run's mirrored field depends on its side from one start
+        v = orc.two_mirror_flows(first, orc.Verdict(False, 2.06), orc.Verdict(True, 9.30e-8))
+        self.assertFalse(v.ok)
+        self.assertEqual(v.figure, 2.06)
+        self.assertIn("from the row's mirrored field the image too: 2.06e+00", v.note)
+        v = orc.two_mirror_flows(first, orc.Verdict(True, 4.72e-7), orc.Verdict(False, 3e-3))
+        self.assertFalse(v.ok)
+        self.assertIn("the row from the image's mirrored field leaves it: 3.00e-03", v.note)
+        self.assertFalse(orc.two_mirror_flows(first, None, orc.Verdict(True, 1e-7)).ok)
+        # The base on flow10645 (seed 15543473): images 1.33e-3 apart, each converged (largest
+        # residual 1e-3); the image continued from the run's field mirrored stops after 2
+        # iterations 8.13e-4 from it, the run from the image's 8.63e-4: each field is converged
+        # for the other's equations, where the two runs stopped is what the test lets through.
+        v = orc.two_mirror_flows(orc.Verdict(False, 1.33e-3), orc.Verdict(True, 8.13e-4), orc.Verdict(True, 8.63e-4))
+        self.assertTrue(v.ok)
+        self.assertIn("1.33e-03 apart where each stopped", v.note)
+        self.assertTrue(orc.two_mirror_flows(orc.Verdict(True, 1e-7), None, None).ok)
+
+    def test_map_field_onto_the_mirror_image_turns_v_and_the_faces(self):
+        # The tiny channel is its own mirror image about y = NY DY / 2 and flow_cells is
+        # symmetric (u, w even, v odd): carried onto its image it comes back as it was, its faces'
+        # fluxes too (a face of the image is the mirror of another face of the run).
+        res = write_result(self.d, "result.end", flow_cells(self.g), along_flux(self.g))
+        pts = {(i, j): ((i - 1) * DX, (j - 1) * DY) for i in range(1, NX + 2) for j in range(1, NY + 2)}
+        cols = orc.cell_columns(self.g, pts)
+
+        class Mirrored:
+            cells = self.g.cells
+
+            def centre(_, c):
+                x, y, z = self.g.centre(c)
+                return x, NY * DY - y, z
+        mcols = orc.cell_columns(Mirrored(), pts)
+        cells, fluxes = orc.map_field(self.g, res, cols, self.g, mcols, res.flux, width=NY * DY)
+        for c in range(1, len(self.g.cells)):
+            for n, k in enumerate("uvwkep"):
+                self.assertAlmostEqual(cells[c - 1][n], res.fields[k][c], places=9)
+        for s in range(1, len(self.g.surfaces)):
+            self.assertAlmostEqual(fluxes[s - 1], res.flux[s], places=6)
+        # a field with v of one sign everywhere comes back with v of the other
+        res.fields["v"] = [0.0] + [0.1] * (len(self.g.cells) - 1)
+        cells, _ = orc.map_field(self.g, res, cols, self.g, mcols, res.flux, width=NY * DY)
+        self.assertTrue(all(abs(c[1] + 0.1) < 1e-12 for c in cells))
+
+    def test_a_row_in_the_other_steady_flow_is_continued_from_the_bases_field(self):
+        # compare_base with a stand-in program: continued from a field, a run that keeps it (each
+        # of two steady flows kept by the other's equations) makes the row no finding; a base that
+        # goes back to its own flow from the row's field leaves the finding standing.
+        import sweep
+        fake = os.path.join(self.d, "korvu-batch")
+        with open(fake, "w") as f:
+            f.write("#!%s\nimport os, shutil\n" % sys.executable
+                    + "control = open('control').read()\n"
+                    + "back = os.path.exists(os.path.join(os.path.dirname(__file__), 'back')) and 'K 3 0.3' not in control\n"
+                    + "shutil.copy(os.path.join(os.path.dirname(__file__), 'base.end') if back else 'result', 'result.end')\n"
+                    + "open('bedres.t', 'w').write('levels\\n')\n"
+                    + "shutil.copy(os.path.join(os.path.dirname(__file__), 'unstruc'), 'unstruc')\n"
+                    + "open('boogie', 'w').write('Converged at iteration 3\\nSolution converged\\n')\n")
+        os.chmod(fake, 0o755)
+        cols = orc.cell_columns(self.g, {(i, j): ((i - 1) * DX, (j - 1) * DY) for i in range(1, NX + 2)
+                                         for j in range(1, NY + 2)})
+        turned = flow_cells(self.g)
+        for c in range(1, len(self.g.cells)):
+            if cols[c] == (3, 2):
+                turned[c - 1][0] = -0.5
+        out = os.path.join(self.d, "out")
+
+        def run_dir(name, cells, lines):
+            d = os.path.join(out, name)
+            os.makedirs(d)
+            with open(os.path.join(d, "koosurf"), "w") as f:
+                f.write("".join("%d %d %.6f %.6f 0.0 %.6f\n" % (i, j, (i - 1) * DX, (j - 1) * DY, DEPTH)
+                                for i in range(1, NX + 2) for j in range(1, NY + 2)))
+            for n in ("unstruc", "bedres.t"):
+                with open(os.path.join(d, n), "w") as f:
+                    f.write(open(os.path.join(self.d, "unstruc")).read() if n == "unstruc" else "levels\n")
+            with open(os.path.join(d, "control"), "w") as f:
+                f.write("\n".join(["T sweep flow", "F 2 YHWMHX"] + lines) + "\n")
+            with open(os.path.join(d, "boogie"), "w") as f:
+                f.write("Solution converged\n")
+            write_result(d, "result.end", cells, along_flux(self.g))
+            return d
+        base = run_dir("base-flow-flow1", flow_cells(self.g), ["K 1 2000"])
+        with open(os.path.join(base, "result.end")) as f, open(os.path.join(self.d, "base.end"), "w") as g:
+            g.write(f.read())
+        with open(os.path.join(self.d, "unstruc")) as f:
+            unstruc = f.read()
+        row_dir = run_dir("K3-0.3-flow1", turned, ["K 1 2000", "K 3 0.3 0.3 0.3 0.05 0.3 0.3"])
+        with open(os.path.join(self.d, "unstruc"), "w") as f:
+            f.write(unstruc)
+
+        def rec():
+            r = dict(id="K3-0.3", kind="flow", bed="flow1", dir=row_dir, converged=True, code="0/0",
+                     lines="K 3 0.3 0.3 0.3 0.05 0.3 0.3", verdict="ok")
+            r.update({k: "-" for k in sweep.ORACLES})
+            return r
+        r = rec()
+        sweep.compare_base([r], out)  # no program: the finding as the oracle gives it
+        self.assertTrue(r["verdict"].startswith("FINDING: base"), r["verdict"])
+        self.assertIn("1 columns upstream", r["base"])
+        r = rec()
+        sweep.compare_base([r], out, fake, 2)
+        self.assertEqual(r["verdict"], "ok", r["base"])
+        self.assertTrue(r["base"].startswith("ok 0.00e+00 (two steady flows: 1 columns upstream"), r["base"])
+        self.assertTrue(os.path.exists(os.path.join(row_dir + sweep.FROM_BASE, "result.end")))
+        # the runs continued are kept and judged again without the program
+        r = rec()
+        sweep.compare_base([r], out)
+        self.assertEqual(r["verdict"], "ok", r["base"])
+        # the base goes back to its own flow from the row's field: the finding stands
+        open(os.path.join(self.d, "back"), "w").close()
+        for e in (sweep.FROM_BASE, sweep.BASE_FROM_ROW):
+            shutil.rmtree(row_dir + e)
+        r = rec()
+        sweep.compare_base([r], out, fake, 2)
+        self.assertTrue(r["verdict"].startswith("FINDING: base"), r["verdict"])
+        self.assertIn("the base from the row's field leaves it", r["base"])
+
+    def test_map_field_onto_its_own_grid_keeps_every_value_and_flux(self):
+        # The start a row on another grid is continued from: on the same grid the field and its
+        # fluxes come back as they were, so the run starts at its own residuals.
+        res = write_result(self.d, "result.end", flow_cells(self.g), along_flux(self.g))
+        cols = [None] + [(1, 1)] * (len(self.g.cells) - 1)
+        cells, fluxes = orc.map_field(self.g, res, cols, self.g, cols, res.flux)
+        self.assertEqual(cells, [[res.fields[k][c] for k in "uvwkep"] for c in range(1, len(self.g.cells))])
+        self.assertEqual(fluxes, res.flux[1:])
+        # a face of the other grid that src has not: the density times the mean velocity of its
+        # two cells through its area (u = 0.5 + ... over a face 1 m x 0.5 m across the flow)
+        other = [q * 0.5 for q in res.flux]
+        g2 = orc.read_unstruc(os.path.join(self.d, "unstruc"))
+        g2.points = [None] + [(x + 0.25, y, z) for x, y, z in g2.points[1:]]  # no face centre in common
+        cells2, fluxes2 = orc.map_field(self.g, res, cols, g2, cols, other)
+        for s in range(1, len(g2.surfaces)):
+            c1, c2 = g2.surfaces[s][4:6]
+            if c1 > 0 and c2 > 0:
+                area = orc.face_vector(g2, s)
+                want = 1000.0 * sum(0.5 * (cells2[c1 - 1][n] + cells2[c2 - 1][n]) * area[n] for n in range(3))
+                self.assertAlmostEqual(fluxes2[s - 1], want)
+            else:
+                self.assertEqual(fluxes2[s - 1], other[s])
 
     def test_grid_line_sections_count_a_split_face_once(self):
         flux = [0.0] + along_flux(self.g)

@@ -220,6 +220,7 @@ void RefuseGridWithoutWater() {
   RefuseBlockJoinsUnderF488("the water-flow computation");
   RefuseNestedBlocksUnderF488();
   RefuseSplitGrid();
+  RefuseShallowSillLine();
   if (SedimentComputed()) return;
   if (NoCells <= 0) {
     Log("Error: the grid has no cells, no water flow can be computed\n");

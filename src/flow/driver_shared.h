@@ -32,6 +32,10 @@ void RefuseSplitGrid(bool wet_faces_only = true);
 // driver's data set `driver` and the advice to use the default driver; the run ends with 1
 // before its first iteration, nothing written.
 void RefuseNarrowGapLine(const char* driver);
+// A steady water-only run over a grid line under water across its whole width whose faces hold
+// less than a fifth of the wetted area of the lines beside it (a sill near the surface) is
+// refused before its first iteration under every driver, naming the line and its depth.
+void RefuseShallowSillLine();
 
 // Every driver after its last outer step of a run of the flow alone (F 37 0) that neither
 // converged, diverged nor was stopped: a steady run says in "boogie" that it did not

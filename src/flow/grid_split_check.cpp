@@ -8,6 +8,7 @@
 // nested blocks' parent cells and the interface lists of the multi-neighbour grid.
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "control/params.h"
@@ -32,6 +33,12 @@ constexpr double kWetFaceArea = 1e-10;
 // A grid line whose faces hold less than this share of the wetted area of the lines beside it
 // is a gap that the fast coupled and the depth-averaged drivers do not carry the flow through.
 constexpr double kNarrowGap = 0.4;
+// A sill (a line under water across its whole width) with less than this share of the area
+// beside it is one the fast coupled and the depth-averaged drivers give no symmetric field over.
+constexpr double kNarrowSill = 1.0 / 3.0;
+// A grid line under water across its whole width whose faces hold less than this share of the
+// wetted area of the lines beside it is a sill that no driver gives one steady field over.
+constexpr double kShallowSill = 0.2;
 
 struct Parts {
   std::vector<int> up;
@@ -120,24 +127,100 @@ double LineWetArea(int i, int ncells, int* dry) {
   return area;
 }
 
+// Largest water depth (m) over the grid points of line i of block 1.
+double LineDepth(int i) {
+  const BlockRecord& r = BlockTable[1];
+  double depth = 0.0;
+  if (!zval || i < 0 || i >= StructRows) return depth;
+  for (int j = std::max(r.jstart - 1, 0); j <= r.jend && j < StructCols; ++j)
+    depth = std::max(depth, zval[i][j][znumber] - zval[i][j][1]);
+  return depth;
+}
+
+// The wetted areas of the grid lines of block 1 (index i: the line between columns i and i + 1)
+// and the counts of their dry columns; empty where the grid has no such lines.
+struct GridLines {
+  int first = 0, last = -1;
+  std::vector<double> area;
+  std::vector<int> dry;
+};
+
+GridLines WetLines() {
+  GridLines lines;
+  if (NoBlocks < 1) return lines;
+  const int ncells = NoCellsGrid > 0 ? std::min(NoCellsGrid, NoCells) : NoCells;
+  if (ncells <= 0 || !Fareas || !Csurfe || !Csurfw) return lines;
+  if (MetricDone.load() != 1) metric();
+  if (MetricDone.load() != 1) return lines;
+  const BlockRecord& r = BlockTable[1];
+  lines.first = std::max(r.istart, 1);
+  lines.last = std::min(r.iend - 1, StructRows - 2);
+  if (lines.last - lines.first < 2) return GridLines{};
+  lines.area.assign(static_cast<size_t>(lines.last + 2), 0.0);
+  lines.dry.assign(lines.area.size(), 0);
+  for (int i = lines.first; i <= lines.last; ++i) lines.area[i] = LineWetArea(i, ncells, &lines.dry[i]);
+  return lines;
+}
+
+// Refuses the run at the first line under water across its whole width whose faces hold less
+// than `share` of the wetted area of the lines beside it: `why` says what the drivers do over
+// it, `advice` what to do instead (each a sentence without its end).
+void RefuseSillBelow(const GridLines& lines, double share, const std::string& why, const std::string& advice) {
+  for (int i = lines.first + 1; i < lines.last; ++i) {
+    const double beside = std::min(lines.area[i - 1], lines.area[i + 1]);
+    if (!(lines.area[i] > kWetFaceArea) || !(beside > 0.0) || lines.dry[i] != 0) continue;
+    if (lines.area[i] >= share * beside) continue;
+    Log("Error: grid line i = %d stands under only %.3f m of water across the whole width of the reach, where the "
+        "lines beside it stand under %.3f and %.3f m: its faces hold %.4f m2 of water where the lines beside it hold "
+        "%.4f and %.4f m2 (%.2f of that, less than %s). %s\n",
+        i, LineDepth(i), LineDepth(i - 1), LineDepth(i + 1), lines.area[i], lines.area[i - 1], lines.area[i + 1],
+        lines.area[i] / beside, share < 0.25 ? "a fifth" : "a third", why.c_str());
+    Log("%s\n\n", advice.c_str());
+    SetStatusText(" Error: a sill too near the water surface ");
+    EndProcess(1);
+  }
+}
+
 }  // namespace
+
+void RefuseShallowSillLine() {
+  // A transient surface may fall onto a sill as a real state; a steady run over it has no field.
+  if (!WaterOnly() || TimeStep > 1e-8) return;
+  // Measured on a reach of 30 x 7 points, 2 m x 1 m, 0.63 m deep, with one line raised across
+  // the whole width: with 0.24 of the area beside it and more the default driver converged to a
+  // field that is its own mirror image within 1e-6; with 0.21, 0.19, 0.16 and 0.13 it ended "not
+  // converged" with the jet over the sill turned to one side (mirror images 2.4-4.9 times the
+  // mean speed apart), and on 4 cells a column it converged to such a field; with 0.03 and
+  // less it diverged. On a reach of 24 x 9 points, 1.5 m x 0.75 m, 1 m deep: 0.10 not
+  // converged (3.9), 0.15 converged on 7 cells a column and to a one-sided jet (2.4) on 4.
+  RefuseSillBelow(WetLines(), kShallowSill,
+                  "Over such a sill the jet does not settle: no water-flow driver gives it one steady field, the run "
+                  "ends not converged or with the jet turned to one side of a symmetric reach",
+                  "Lower the sill so that more water stands over it, or raise the water level over it");
+}
 
 void RefuseNarrowGapLine(const char* driver) {
   if (!WaterOnly() || NoBlocks < 1) return;
-  const int ncells = NoCellsGrid > 0 ? std::min(NoCellsGrid, NoCells) : NoCells;
-  if (ncells <= 0 || !Fareas || !Csurfe || !Csurfw) return;
-  if (MetricDone.load() != 1) metric();
-  if (MetricDone.load() != 1) return;
-  const BlockRecord& r = BlockTable[1];
-  const int first = std::max(r.istart, 1), last = std::min(r.iend - 1, StructRows - 2);
-  if (last - first < 2) return;
-  std::vector<double> area(static_cast<size_t>(last + 2), 0.0);
-  std::vector<int> dry(area.size(), 0);
-  for (int i = first; i <= last; ++i) area[i] = LineWetArea(i, ncells, &dry[i]);
+  const GridLines lines = WetLines();
+  if (lines.area.empty()) return;
+  const int first = lines.first, last = lines.last;
+  const std::vector<double>& area = lines.area;
+  const std::vector<int>& dry = lines.dry;
+  // A line under water across its whole width (a sill) with less than a third of the area beside
+  // it: F 68 1 and 3 ended "converged" with the jet over it turned to one side (mirror images 2.3
+  // times the mean speed apart at 0.24 of the area, 1.4e-3 at 0.32 and 3.9e-3 at 0.30 on two
+  // reaches, 2e-4 and 7e-4 at 0.40), F 170 1 "not converged" with mirror images 0.16-0.40 apart
+  // at 0.15-0.25 of the area (3e-4 at 0.30).
+  if (TimeStep <= 1e-8) {
+    RefuseSillBelow(lines, kNarrowSill,
+                    std::string("Over such a sill ") + driver +
+                        " ends not converged or with the jet turned to one side of a symmetric reach",
+                    "Use the default driver (without F 170 and F 68) for such a sill, or lower it");
+  }
   for (int i = first + 1; i < last; ++i) {
     const double beside = std::min(area[i - 1], area[i + 1]);
     // A line without any water is a split, named by the split check; a line under water over
-    // its whole width (a sill) is not a gap.
+    // its whole width is a sill, refused above where it is too near the surface.
     if (!(area[i] > kWetFaceArea) || !(beside > 0.0) || dry[i] == 0) continue;
     // Measured on a reach of 20 x 11 points with two points of a line left wet: 0.20 of the
     // area beside it, and F 68 1, F 68 3 and F 170 stalled where the default driver (and

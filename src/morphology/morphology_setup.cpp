@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "model/log.h"
 #include "model/process.h"
 #include "model/runstate.h"
+#include "model/scan.h"
 #include "model/sediment_options.h"
 #include "model/shared_values.h"
 #include "model/surface_options.h"
@@ -331,6 +333,14 @@ int RulesSettingPoint(const std::vector<int>& kind, int i, int j) {
   return rules;
 }
 
+// A movement in metres with the digits that show it: four decimals from 0.1 mm up, two
+// significant digits below (a move of 3e-5 m read "0.0000 m").
+std::string Metres(double m) {
+  char text[40];
+  std::snprintf(text, sizeof text, std::fabs(m) >= 1e-4 ? "%.4f" : "%.2g", m);
+  return text;
+}
+
 // F 222 2 and 3 set their points back to the start bed, and put the reset on the bed-movement
 // plane: where the grid follows the plane (F 255 0 to 3) their points stand where the plane says,
 // at the start bed with no accumulated movement, while the sediment moved the points beside them.
@@ -378,13 +388,13 @@ void NoteRestartOfAnotherResetRule(const std::vector<int>& kind) {
     if (std::fabs(moved) <= kMoved) continue;
     Log("Warning: the restart files do not say which options they were written under, but the %d grid points of '%s' "
         "that F 222 %d sets back (%s) stand at their start bed with no accumulated bed movement, where the sediment "
-        "moved the points beside them (up to %.4f m, point (%d, %d)), as F 222 %d keeps them; the rule of this run, "
+        "moved the points beside them (up to %s m, point (%d, %d)), as F 222 %d keeps them; the rule of this run, "
         "F 222 %d, does not set them back, and the sediment moves them from the first step: the run continues neither "
         "the run that wrote the files nor a run under F 222 %d from the start. Restart with the F 222 of that run to "
         "continue it\n",
         count, BedresPointFile.c_str(), w,
         w == 2 ? "the outer corners of the inflow columns" : "the corners of the outflow columns inside the block",
-        std::fabs(moved), mi, mj, w, own, own);
+        Metres(std::fabs(moved)).c_str(), mi, mj, w, own, own);
     return;
   }
 }
@@ -421,10 +431,12 @@ void NoteRestartOfAnotherEdgeRule() {
       double ref = Surfaces[0][i][j] + Surfaces[1][i][j];
       if (stacks && (i > StructRows - 2 || j > StructCols - 2 || !StackPointLevel(i, j, &ref))) continue;
       const double d = zval[i][j][1] - ref;
-      if (!OutflowEdgeBandPoint(i, j)) {
+      // A corner of a column on the block's lateral edge, which no outflow edge rule sets, is
+      // judged as a point inside (a level edited there was named as an edge rule's point).
+      const int rules = OutflowEdgeBandPoint(i, j) ? RulesSettingPoint(kind, i, j) : 0;
+      if (rules == 0) {
         inside = std::max(inside, std::fabs(d));
       } else if (std::fabs(d) > kDigits) {
-        const int rules = RulesSettingPoint(kind, i, j);
         if (own != 0 && (rules & (1 << own))) continue;
         ++*count;
         writer_rules |= rules;
@@ -473,6 +485,53 @@ void NoteRestartOfAnotherEdgeRule() {
               "run under its own F 222 from the start"
             : "takes those points back to the stacks at its first step, where its rule does not set them apart again: "
               "it goes on as a run under its own F 222, not as the run that wrote the files");
+}
+
+// Where the grid moves by the columns' bed moves (F 255 0, 1 and 3), a run leaves every point of
+// "bedres" at its start bed plus its accumulated bed movement, but for the points an outflow edge
+// rule sets. A point that stands elsewhere was put there by no rule the files record: a level
+// changed by hand. The run takes the grid as the file gives it, so the change is in the bed it
+// starts from and in no book (bed A, F 37 2 and F 255 0: a dry bank point raised by 0.1 m ended 0
+// with no word, where F 255 4 and 5 refuse the file with the point's line). The log names the
+// point, its line and what it is.
+void NoteHandEditedPoints() {
+  if (!Surfaces || SurfacesPlanes < 2 || AlldataLoaded || !GridBedMoves() || BedChangeAlgorithm == 4 ||
+      BedChangeAlgorithm == 5 || BedresPointFile.empty())
+    return;
+  const size_t n = BedresPointPosition.size();
+  if (n != static_cast<size_t>(StructRows) * StructCols) return;
+  constexpr double kDigits = 2e-6;  // the levels of "bedres" hold 14 decimals, the plane six
+  const std::vector<int> kind = GroupColumns();
+  int count = 0;
+  size_t worst = n;
+  double gap = 0.0;
+  for (size_t k = 0; k < n; ++k) {
+    if (BedresPointPosition[k] < 0) continue;
+    const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
+    const double d = zval[i][j][1] - Surfaces[0][i][j] - Surfaces[1][i][j];
+    if (std::fabs(d) <= kDigits || (OutflowEdgeBandPoint(i, j) && RulesSettingPoint(kind, i, j) != 0)) continue;
+    ++count;
+    if (worst == n || std::fabs(d) > std::fabs(gap)) {
+      worst = k;
+      gap = d;
+    }
+  }
+  if (worst == n || std::fabs(gap) <= 1e-4) return;
+  const int i = static_cast<int>(worst / StructCols), j = static_cast<int>(worst % StructCols);
+  const char* what = OutflowEdgeBandPoint(i, j)
+                         ? "a corner of a column on the block's lateral edge, which no outflow edge rule (F 222) sets"
+                         : "a point inside the block, which no rule sets apart";
+  const double water = zval[i][j][znumber];
+  Log("Warning: %d grid point%s of '%s' stand%s apart from %s start bed plus %s accumulated bed movement, where a "
+      "run leaves every point that no outflow edge rule sets: point (%d, %d), line %ld, stands %.4f m %s (%.6f m "
+      "where the run left %.6f + %.6f m; %s, %s). No rule of a run puts it there: a level changed by hand. This run "
+      "(F 255 %d) takes the grid as the file gives it: the change is in the bed it starts from and is booked as no "
+      "bed change\n",
+      count, count == 1 ? "" : "s", BedresPointFile.c_str(), count == 1 ? "s" : "", count == 1 ? "its" : "their",
+      count == 1 ? "its" : "their", i, j,
+      LineOfPosition(BedresPointFile.c_str(), BedresPointPosition[worst]), std::fabs(gap),
+      gap > 0.0 ? "above" : "below", zval[i][j][1], Surfaces[0][i][j], Surfaces[1][i][j], what,
+      zval[i][j][1] >= water ? "dry" : "under the water", BedChangeAlgorithm);
 }
 
 // A run under F 255 4 or 5 leaves its grid at the mean of the layer stacks around each point
@@ -764,6 +823,7 @@ void SetUpRun() {
   ForColumns(InitColumn);
   RefuseStacklessRestart();
   NoteRestartOfAnotherEdgeRule();
+  NoteHandEditedPoints();
   NoteRestartOfAnotherStackRule();
   NoteRestartOfAnotherPlaneRule();
   if (F310_1 == 2 && RestartBed()) LowestLevelFromStack();

@@ -279,6 +279,7 @@ struct RunRecord {
   double plane_start = 0.0;
   double plane_cleared = 0.0;  // what cleared planes held
   std::vector<double> susp_start, stack_start, inflow_start, out, taken_out;
+  std::vector<double> clipped_start, left_out_start;  // what the two-layer update had left out (kg)
   double edge_start = 0.0;  // what the outflow-edge rules had booked out of the bed (kg)
   double settle_start = 0.0;  // m3 the stack rules had moved the grid to the stacks besides the bed change
   double settle_edge_start = 0.0;  // m3 of that move a restart took back at the edge points as bed put back
@@ -749,6 +750,33 @@ BalanceRow TransientWater(const std::vector<CellPlace>& place) {
   return row;
 }
 
+// What the two-layer update of F 37 1 and 2 left out of size s, for the line of its row where that
+// makes a part of the row's figure: the rule that did it, named.
+std::string LayerLeftOutText(int s, double figure) {
+  if (static_cast<size_t>(s) >= gRun.clipped_start.size()) return {};
+  const double clipped = SizeLayerClipped[s] - gRun.clipped_start[s];
+  const double left = SizeLayerLeftOut[s] - gRun.left_out_start[s];
+  const double part = 0.1 * std::fabs(figure) + 1e-9;
+  std::string text;
+  char line[480];
+  if (std::fabs(clipped) > part) {
+    std::snprintf(line, sizeof line,
+                  "; %.4g kg of it is size %d eroded beyond what the active layer held of it, which the two-layer "
+                  "bed of F 37 %d clips at 0 under F 255 %d and takes from neither layer, so the suspension gained "
+                  "it and the bed never lost it (\"Defect from erosion under non-movable bed\")",
+                  -clipped, s, FlagTSC, BedChangeAlgorithm);
+    text += line;
+  }
+  if (std::fabs(left) > part) {
+    std::snprintf(line, sizeof line,
+                  "; %.4g kg of it is size %d's bed change that the two-layer update of F 37 %d left out of the "
+                  "active and inactive layers",
+                  -left, s, FlagTSC);
+    text += line;
+  }
+  return text;
+}
+
 std::vector<BalanceRow> SedimentRows() {
   std::vector<BalanceRow> rows;
   const double per_m3 = SedimentDensity * 1000.0 * SolidFraction;
@@ -807,7 +835,7 @@ std::vector<BalanceRow> SedimentRows() {
     char text[240];
     std::snprintf(text, sizeof text, "in %.4g kg, out %.4g kg, suspension change %.4g kg, bed change %.4g kg", in, out,
                   susp, bed);
-    row.detail = text;
+    row.detail = text + LayerLeftOutText(s, row.figure);
     rows.push_back(row);
   }
   // The layered bed books its change in the bulk volume of its stacks, at the packing of each
@@ -931,6 +959,8 @@ void BalanceRunStarts(BalanceRunKind kind) {
     gRun.inflow_start.assign(n, 0.0);
     gRun.out.assign(n, 0.0);
     gRun.taken_out.assign(n, 0.0);
+    gRun.clipped_start.assign(n, 0.0);
+    gRun.left_out_start.assign(n, 0.0);
     gRun.edge_start = BedOutflowMoveDefect;
     gRun.settle_start = StackSettleVolume;
     gRun.settle_edge_start = StackSettleEdgeVolume;
@@ -939,6 +969,8 @@ void BalanceRunStarts(BalanceRunKind kind) {
       gRun.susp_start[s] = SuspendedMass(s);
       gRun.stack_start[s] = StackMass(s);
       gRun.inflow_start[s] = SizeInflowMass[s];
+      gRun.clipped_start[s] = SizeLayerClipped[s];
+      gRun.left_out_start[s] = SizeLayerLeftOut[s];
     }
   }
 }

@@ -40,19 +40,26 @@ double SizeChange(Balance kind, int s, int b, int c) {
 // while the suspension keeps what the change gave or took.
 bool LayersAreTheBed() { return BedChangeAlgorithm == 4 || BedChangeAlgorithm == 5; }
 
-// The smallest change that moves the layers. Elsewhere a change within 1e-9 m leaves them alone
-// (the grid takes it from Bedmove); where the layers are the bed they take every change: left
-// out, the small deposits of the columns where the water hardly moves were lost each step, and
-// one size under F 37 1 and F 255 5 on a banked bed with a pool ended -13 at 0.3 % of its mass
-// after 30 steps (3.9e-5 kg of 0.013 kg).
-double SmallestLayerChange() { return LayersAreTheBed() ? 0.0 : 1e-9; }
+// The smallest change that moves the layers of one size. Elsewhere a change within 1e-9 m leaves
+// them alone (the grid takes it from Bedmove, and the one size's books are the grid's bed); where
+// the layers are the bed they take every change: left out, the small deposits of the columns where
+// the water hardly moves were lost each step, and one size under F 37 1 and F 255 5 on a banked
+// bed with a pool ended -13 at 0.3 % of its mass after 30 steps (3.9e-5 kg of 0.013 kg).
+double SmallestOneSizeChange() { return LayersAreTheBed() ? 0.0 : 1e-9; }
+
+// Several sizes keep their books in the two layers whatever the bed change rule, so the layers
+// take every change. Left out below 1e-9 m, the slow deposits of the fine size in the still water
+// beside the banks were lost from the layers each step while the suspension had given them: on a
+// straight banked channel (24 x 9 points) with three sizes and no feed, F 37 2 and F 255 0, size 3
+// ended 30 steps -13 at 4.4e-5 kg against a limit of 3.9e-6 kg (two sizes: 2.9e-5 kg).
+constexpr double kSeveralSizeChange = 0.0;
 
 // One size: the interface between the layers moves; the active layer keeps its thickness
 // while an inactive layer exists.
 void OneSizeLayers(int b, double g, double ref) {
   double& t1 = BSedDistrib[1][0][b];
   double& t0 = BSedDistrib[0][0][b];
-  const double tiny = SmallestLayerChange();
+  const double tiny = SmallestOneSizeChange();
   if (g < -tiny) {
     if (t0 > -g) {
       t0 += g;
@@ -79,13 +86,14 @@ void OneSizeLayers(int b, double g, double ref) {
 }
 
 // A step whose sizes trade places in the active layer (one deposits what another erodes) moves
-// its bed by less than 1e-9 m, which leaves the thickness as it is, but the layer's composition
+// its bed by nothing (or, with the extra neighbours, by less than 1e-9 m), which leaves the
+// thickness as it is, but the layer's composition
 // takes the trade: left as it was, each size's deposit and erosion were lost from the bed, 2.9e-6 m
 // of each size in one column on a bank beside a scour, and a run whose step passed there ended
 // with its mass balance per size failed (0.0038 kg of 0.37 kg each way, exit -13).
 void TradeInActiveLayer(int b, const std::vector<double>& o, const std::vector<double>& midA, double S) {
   bool trade = false;
-  for (int s = 1; s <= NoSizes; ++s) trade = trade || std::fabs(o[s]) > 1e-9;
+  for (int s = 1; s <= NoSizes; ++s) trade = trade || o[s] != 0.0;
   if (!trade || !(S > 0.0)) return;
   for (int s = 1; s <= NoSizes; ++s) BSedDistrib[1][s][b] = midA[s] / S;
 }
@@ -137,7 +145,7 @@ void SeveralSizeLayers(Balance kind, int b, int c, const std::vector<double>& o,
   auto f1 = [&](int s) -> double& { return BSedDistrib[1][s][b]; };
   auto f0 = [&](int s) -> double& { return BSedDistrib[0][s][b]; };
   double SumG = 1.0, thick2 = 0.0;
-  const double tiny = SmallestLayerChange();
+  const double tiny = kSeveralSizeChange;
   if (bedmove < -tiny) {
     if (t0 > -bedmove) {
       SumG = 0.0;
@@ -290,9 +298,30 @@ void ExtraLayerStack(int b, int c, const std::vector<double>& o, const std::vect
   }
 }
 
+// Size s in the two layers of bed cell b, as bulk thickness (m).
+double LayerContent(int b, int s) {
+  return BSedDistrib[1][s][b] * BSedDistrib[1][0][b] + BSedDistrib[0][s][b] * BSedDistrib[0][0][b];
+}
+
+// Books what the two-layer update left out of each size's change in bed cell b (the balance of
+// the run names it when a size's mass does not close): an erosion beyond what the active layer
+// held of the size apart, the rest apart.
+void BookLayerLeftOut(int b, const std::vector<double>& o, const std::vector<double>& midA,
+                      const std::vector<double>& before) {
+  const double kg = Barea[b] * 1000.0 * SedimentDensity * SolidFraction;
+  for (int s = 1; s <= NoSizes; ++s) {
+    const double left = (LayerContent(b, s) - before[s] - o[s]) * kg;
+    if (left == 0.0) continue;
+    if (midA[s] == 0.0 && o[s] < 0.0 && left > 0.0)
+      SizeLayerClipped[s] += left;
+    else
+      SizeLayerLeftOut[s] += left;
+  }
+}
+
 void BedChange(Balance kind, double ref) {
   const int first = std::max(FirstBedCell, 1), last = std::min(LastBedCell, NoBedCells);
-  std::vector<double> o(NoSizes + 1, 0.0), midA(NoSizes + 1, 0.0);
+  std::vector<double> o(NoSizes + 1, 0.0), midA(NoSizes + 1, 0.0), before(NoSizes + 1, 0.0);
   for (int b = first; b <= last; ++b) {
     const int c = Bcellb[b];
     if (!Valid(c)) {
@@ -319,12 +348,16 @@ void BedChange(Balance kind, double ref) {
       S += midA[s];
     }
     const double bedmove = S - t1;
-    if (kind != Balance::kExtra) {
-      const double taken = TakeShortfallFromInactive(kind, b, o, S, ref);
-      NonMovableDefect += (Bedmove[b] - bedmove + taken) * Barea[b] * 1000.0 * SedimentDensity * SolidFraction;
-      SeveralSizeLayers(kind, b, c, o, midA, S, bedmove, ref);
-    } else if (NoLayers == 2) {
-      ExtraTwoLayers(b, c, o, midA, S, bedmove, ref);
+    if (kind != Balance::kExtra || NoLayers == 2) {
+      for (int s = 1; s <= NoSizes; ++s) before[s] = LayerContent(b, s);
+      if (kind != Balance::kExtra) {
+        const double taken = TakeShortfallFromInactive(kind, b, o, S, ref);
+        NonMovableDefect += (Bedmove[b] - bedmove + taken) * Barea[b] * 1000.0 * SedimentDensity * SolidFraction;
+        SeveralSizeLayers(kind, b, c, o, midA, S, bedmove, ref);
+      } else {
+        ExtraTwoLayers(b, c, o, midA, S, bedmove, ref);
+      }
+      BookLayerLeftOut(b, o, midA, before);
     } else {
       ExtraLayerStack(b, c, o, midA, bedmove);
     }

@@ -15,6 +15,8 @@ double BedchangeMass[kSizeTable];
 double SizeMassDefect[kSizeTable];
 double Bvollefttot[kSizeTable];
 double ConcMassTotal[kSizeTable];
+double SizeLayerClipped[kSizeTable];
+double SizeLayerLeftOut[kSizeTable];
 
 double InflowMassTotal = 0.0;
 double OutflowMassTotal = 0.0;
@@ -60,7 +62,7 @@ void PrepareSedimentState() {
 
 void ResetSedimentAccounts() {
   for (double* a : {SizeInflowMass, SizeOutflowMass, SizeSuspendedStart, SizeSuspendedMass, SizeBedMassStart,
-                    SizeBedLayerChange, BedchangeMass, SizeMassDefect, Bvollefttot})
+                    SizeBedLayerChange, BedchangeMass, SizeMassDefect, Bvollefttot, SizeLayerClipped, SizeLayerLeftOut})
     std::fill(a, a + kSizeTable, 0.0);
   InflowMassTotal = OutflowMassTotal = BedchangeMassTotal = BedchangeMassStep = 0.0;
   NonMovableDefect = BedOutflowMoveDefect = BedOutflowMoveGross = SuspVolumeChangeDefect = BedMoveDefectAbs = BedMoveDefect = 0.0;

@@ -19,6 +19,12 @@ extern double BedchangeMass[kSizeTable];       // bed change, kg per unit relati
 extern double SizeMassDefect[kSizeTable];      // relative defect (F 448 modes)
 extern double Bvollefttot[kSizeTable];         // volume left per size (multi-layer bed)
 extern double ConcMassTotal[kSizeTable];       // suspended volume before a grid move, m3
+// What the two-layer update of F 37 1 and 2 (several sizes) left out of each size's bed change
+// (kg, the layers' content after the step less before less the step's change): the erosion of a
+// size beyond what the active layer held of it, which the update clips at 0 and takes from no
+// layer (the suspension keeps it), and the rest.
+extern double SizeLayerClipped[kSizeTable];
+extern double SizeLayerLeftOut[kSizeTable];
 
 // Totals of all sizes.
 extern double InflowMassTotal;

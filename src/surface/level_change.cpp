@@ -10,6 +10,7 @@
 #include "model/cells.h"
 #include "model/counts.h"
 #include "model/points.h"
+#include "model/runstate.h"
 #include "model/sediment_options.h"
 #include "model/structured.h"
 #include "model/surface_options.h"
@@ -133,7 +134,22 @@ double SettledMove() {
 
 }  // namespace
 
-void NoteLevelsBeforeUpdate() { Take(Before); }
+// A steady run continued from its files (task R with "bedres") starts on the grid built from
+// the restored levels: those are the levels its grid stands on, as they were at the end of the
+// run that wrote them. Without them its first update always built a new grid, however little
+// the levels moved, where the run that wrote the files had kept its grid for such moves: the
+// continued run moved its surface by the small moves the first run had left out and its flow
+// followed (on a drawn bed with an island 0.15 mm and 1.9e-3 of k's largest value, after a
+// run that had converged).
+void NoteLevelsBeforeUpdate() {
+  if (!Built.Valid() && SurfaceUpdates == 0 && SurfaceLevelsRestored != 0 && RestartLoaded.load() != 0 &&
+      !TransientRun()) {
+    Take(Built);
+    Built.cells = NoCells;
+    Built.pointsum = PointSum();
+  }
+  Take(Before);
+}
 
 double LevelSettlingTolerance() {
   double smallest = 0.0;

@@ -698,17 +698,90 @@ TEST(WaterFlowStops, DriversThatStallInANarrowGapRefuseIt) {
     }
 }
 
+// The channel's koosurf with the points of grid line i = line raised across the whole width to
+// `over` m under the water surface: a sill.
+std::string SillLineKoosurf(const ChannelCase& c, int line, double over) {
+  std::string out;
+  for (int i = 1; i <= c.nx + 1; ++i)
+    for (int j = 1; j <= c.ny + 1; ++j) {
+      const double x = (i - 1) * c.dx, y = (j - 1) * c.dy, surf = c.bed + c.depth;
+      char text[120];
+      std::snprintf(text, sizeof text, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, y,
+                    i == line ? surf - over : c.bed - c.slope * x, surf);
+      out += text;
+    }
+  return out;
+}
+
+// A grid line held under the water across the whole width, near the surface: a sill. On a reach
+// of 30 x 7 points, 0.63 m deep, a sill under 10 cm of water (0.16 of the area of the lines
+// beside it) gave F 68 1/3 "converged" with the jet over it turned to one side (mirror images
+// 4.3-4.9 times the mean speed apart), F 170 1 and the default driver "not converged" (2.8-4.2)
+// and at 1 mm and 1 cm a divergence; all ended 0 but the last. Under a fifth of the area beside
+// it every driver refuses the sill before its first iteration, naming the line and both depths;
+// under a third F 170 1 and F 68 1/3 refuse it and name the default driver, which carries it.
+TEST(WaterFlowStops, EveryDriverRefusesASillNearTheSurface) {
+  ChannelCase c = SmallChannel();
+  c.nx = 8;
+  c.nz = 3;
+  const char* every = "Error: grid line i = 5 stands under only 0.060 m of water across the whole width of the reach, "
+                      "where the lines beside it stand under 0.400 and 0.400 m: its faces hold 0.2400 m2 of water where "
+                      "the lines beside it hold 1.6000 and 1.6000 m2 (0.15 of that, less than a fifth). Over such a "
+                      "sill the jet does not settle";
+  const struct {
+    const char* name;
+    const char* options;
+    double over;          // water over the sill (m); 0.4 beside it
+    const char* message;  // of the refusal; null: runs
+  } rows[] = {
+      {"default_0.06", "", 0.06, every},
+      {"alternative_0.06", "F 328 1\n", 0.06, every},
+      {"levels_0.06", "F 152 1\n", 0.06, every},
+      {"fast_0.06", "F 170 1\n", 0.06, every},
+      {"hydrostatic_0.06", "F 68 1\n", 0.06, every},
+      {"depth_averaged_0.06", "F 68 3\n", 0.06, every},
+      {"default_0.12", "", 0.12, nullptr},
+      {"alternative_0.12", "F 328 1\n", 0.12, nullptr},
+      {"fast_0.12", "F 170 1\n", 0.12,
+       "(0.30 of that, less than a third). Over such a sill F 170 1 (the fast coupled driver) ends not converged"},
+      {"hydrostatic_0.12", "F 68 1\n", 0.12,
+       "(0.30 of that, less than a third). Over such a sill F 68 1 (the hydrostatic depth-averaged driver) ends"},
+      {"depth_averaged_0.12", "F 68 3\n", 0.12,
+       "(0.30 of that, less than a third). Over such a sill F 68 3 (the depth-averaged driver) ends not converged"},
+      {"fast_0.2", "F 170 1\n", 0.2, nullptr},
+      {"depth_averaged_0.2", "F 68 3\n", 0.2, nullptr},
+  };
+  for (const auto& row : rows) {
+    const std::string name = std::string("sill_") + row.name;
+    const std::string dir = MakeTempCase(name);
+    WriteFile(dir + "/koosurf", SillLineKoosurf(c, 5, row.over));
+    WriteFile(dir + "/control", GeneratedChannelControl(c, std::string("F 2 YWHX\nK 1 5\n") + row.options));
+    const int code = RunBatch(dir);
+    const std::string log = ReadFile(dir + "/boogie");
+    if (row.message) {
+      EXPECT_EQ(code, 1) << name << "\n" << Tail(dir + "/boogie", 1500);
+      EXPECT_NE(log.find(row.message), std::string::npos) << name << "\n" << Tail(dir + "/boogie", 1500);
+      EXPECT_EQ(log.find("Iter: 1,"), std::string::npos) << name;
+      EXPECT_FALSE(FileExists(dir + "/result.end")) << name;
+    } else {
+      EXPECT_EQ(code, 0) << name << "\n" << Tail(dir + "/boogie", 1500);
+      EXPECT_EQ(log.find("stands under only"), std::string::npos) << name;
+    }
+  }
+}
+
 // The grid-level driver (F 152 1) on a reach of 30 x 7 points, 2 m x 1 m, bed 9.4 m falling
-// 1/1000 under water at 10.0 m, with grid line i = 15 raised to 1 cm under the water across the
-// whole width: its first level diverges at once. The passes went on, each diverging again and
-// writing another plan file, and the run ended -1 only after K 1 of them (2 000 plan files,
-// 1.7 GB, for K 1 2000). It stops at the first divergence, as the default driver does.
+// 1/1000 under water at 10.0 m, with a divergence limit (F 301) that its first level passes at
+// once. On a grid line raised to 1 cm under the water across the whole width (a sill now refused
+// before the run) the passes went on, each diverging again and writing another plan file, and
+// the run ended -1 only after K 1 of them (2 000 plan files, 1.7 GB, for K 1 2000). It stops at
+// the first divergence, as the default driver does.
 TEST(WaterFlowStops, GridLevelDriverStopsAtItsFirstDivergence) {
   std::string koosurf;
   char line[120];
   for (int i = 1; i <= 30; ++i)
     for (int j = 1; j <= 7; ++j) {
-      const double x = (i - 1) * 2.0, bed = i == 15 ? 9.99 : 9.4 - 0.001 * x;
+      const double x = (i - 1) * 2.0, bed = 9.4 - 0.001 * x;
       std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, (j - 1) * 1.0, bed, 10.0);
       koosurf += line;
     }
@@ -716,7 +789,7 @@ TEST(WaterFlowStops, GridLevelDriverStopsAtItsFirstDivergence) {
   WriteFile(dir + "/koosurf", koosurf);
   WriteFile(dir + "/control",
             "T levels\nG 1 32 9 6 1\nF 2 YWHX\nF 314 1 1\nF 237 1 1\nF 237 2 1\nW 1 40\nK 1 20\n"
-            "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nF 152 1\n");
+            "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nF 152 1\nF 301 1e-20\n");
   EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
   const std::string log = ReadFile(dir + "/boogie");
   size_t count = 0;

@@ -457,6 +457,9 @@ TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
   const char* const kReset = " grid points of 'bedres' that F 222 2 sets back (the outer corners of the inflow "
                              "columns) stand at their start bed with no accumulated bed movement, where the sediment "
                              "moved the points beside them (up to ";
+  const char* const kReset3 = " grid points of 'bedres' that F 222 3 sets back (the corners of the outflow columns "
+                              "inside the block) stand at their start bed with no accumulated bed movement, where the "
+                              "sediment moved the points beside them (up to ";
   const char* const kStack = "but the grid of 'bedres' is not the mean of its layer stacks, as a run under F 255 4 or 5 "
                              "leaves it: point (";
   const char* const kHeld = "but every grid point of 'bedres' stands at its start bed while its accumulated bed "
@@ -485,6 +488,10 @@ TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
                "its own F 222, not as the run that wrote the files. Restart with the F 222 of that run to continue "
                "it\n"},
               {"F 37 2\nF 222 1\n", "F 37 2\nF 222 0\n", nullptr, nullptr},
+              {"F 37 1\nF 255 1\nF 222 3\n", "F 37 1\nF 255 1\nF 222 1\n", kReset3,
+               "the rule of this run, F 222 1, does not set them back, and the sediment moves them from the first "
+               "step: the run continues neither the run that wrote the files nor a run under F 222 1 from the start. "
+               "Restart with the F 222 of that run to continue it\n"},
               {"F 37 3\nF 255 1\n", "F 37 3\nF 255 5\n", kStack,
                "this run (F 255 5) brings every point to the mean of the stacks around it at its first step, with no "
                "sediment moving, and continues neither that run nor a run under F 255 5 from the start. Restart with "
@@ -507,7 +514,8 @@ TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
     const std::string first = CaseWith(Control(b, row.written + common + "F 2 YRSX\n"), flow, "ledger-first");
     // A run of F 222 2 here moves more than its bed balance allows: it ends with the balance failed
     // and its state in the ".csh" files.
-    const bool reset = std::string(row.written).find("F 222 2") != std::string::npos;
+    const bool reset = std::string(row.written).find("F 222 2") != std::string::npos ||
+                       std::string(row.written).find("F 222 3") != std::string::npos;
     ASSERT_EQ(RunBatch(first), reset ? ExitStatus(-13) : 0) << Tail(first + "/boogie", 2000);
     const Files files = reset ? StateAfterAnOutflowReset(first, flow.at("koosurf"))
                               : Files{{"koosurf", flow.at("koosurf")},
@@ -525,7 +533,30 @@ TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
     const std::string line = log.substr(at, log.find('\n', at) + 1 - at);
     EXPECT_NE(line.find(row.said), std::string::npos) << line;
     EXPECT_TRUE(EndsWith(line, row.end)) << line;
+    // A movement below 0.1 mm is given with the digits that show it (it read "up to 0.0000 m").
+    EXPECT_EQ(line.find(" 0.0000 m"), std::string::npos) << line;
   }
+}
+
+// Raises the bed level of point (i, j) of a "bedres" text by dz; returns the point's line.
+long RaisePoint(std::string* bedres, int i, int j, double dz) {
+  const std::string key = std::to_string(i) + " " + std::to_string(j) + " ";
+  size_t at = 0;
+  long line = 1;
+  while (at < bedres->size() && bedres->compare(at, key.size(), key) != 0) {
+    at = bedres->find('\n', at) + 1;
+    ++line;
+  }
+  if (at >= bedres->size()) return 0;
+  // The bed level is the fourth word of the point's line.
+  size_t word = at;
+  for (int k = 0; k < 3; ++k) word = bedres->find_first_not_of(' ', bedres->find(' ', word));
+  const size_t end = bedres->find(' ', word);
+  const double z = std::stod(bedres->substr(word, end - word));
+  char raised[40];
+  std::snprintf(raised, sizeof raised, "%.14f", z + dz);
+  bedres->replace(word, end - word, raised);
+  return line;
 }
 
 // A level of "bedres" changed by hand (2 mm up at a wet point inside the reach) stands apart from
@@ -535,22 +566,8 @@ TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
 TEST(StillBedLedger, RestartFromABedresRaisedByHandIsRefusedWithItsLine) {
   const Bed& b = kGentleFed;
   Files files = FilesAfterAnOutflowReset(b, kRestartOptions);
-  std::string& bedres = files["bedres"];
-  size_t at = 0;
-  long line = 1;
-  while (at < bedres.size() && bedres.compare(at, 4, "6 7 ") != 0) {
-    at = bedres.find('\n', at) + 1;
-    ++line;
-  }
-  ASSERT_LT(at, bedres.size());
-  // The bed level is the fourth word of the point's line.
-  size_t word = at;
-  for (int k = 0; k < 3; ++k) word = bedres.find_first_not_of(' ', bedres.find(' ', word));
-  const size_t end = bedres.find(' ', word);
-  const double z = std::stod(bedres.substr(word, end - word));
-  char raised[40];
-  std::snprintf(raised, sizeof raised, "%.14f", z + 0.002);
-  bedres.replace(word, end - word, raised);
+  const long line = RaisePoint(&files["bedres"], 6, 7, 0.002);
+  ASSERT_GT(line, 0);
   const std::string dir =
       CaseWith(Control(b, std::string(kRestartOptions) + "F 222 2\nK 1 2\nF 2 YROSX\n"), files, "ledger-raised");
   EXPECT_EQ(RunBatch(dir), 255);
@@ -558,6 +575,53 @@ TEST(StillBedLedger, RestartFromABedresRaisedByHandIsRefusedWithItsLine) {
   EXPECT_NE(log.find("Error in file bedres, line " + std::to_string(line) + ": the bed level"), std::string::npos)
       << Tail(dir + "/boogie", 1500);
   EXPECT_NE(log.find("of point (6, 7) stands 0.0020 m above"), std::string::npos) << Tail(dir + "/boogie", 1500);
+}
+
+// Where the grid moves by the columns' bed moves (F 255 0), a level of "bedres" raised by hand
+// was read as given, with no word: a dry bank point in the reach, and a dry corner of a column on
+// the lateral edge, which the restart's note called "edge points ... as another outflow edge rule
+// sets them" though no such rule sets it. The log now names the point, its line and what it is;
+// the run goes on from the grid as given and its balance holds.
+TEST(StillBedLedger, RestartFromABedresRaisedByHandUnderAMovingGridNamesThePoint) {
+  const Bed& b = kGentleFed;
+  Files flow;
+  ASSERT_NO_FATAL_FAILURE(flow = Flow(b));
+  const std::string options = "F 37 2\nF 255 0\nF 329 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 1\nF 33 10 20\nF 1 J\n";
+  const std::string first = CaseWith(Control(b, options + "K 1 3\nF 2 YRSX\n"), flow, "ledger-hand-first");
+  ASSERT_EQ(RunBatch(first), 0) << Tail(first + "/boogie", 2000);
+  // A wet point raised by 2 mm only: more moves the grid's cells, and "result" no longer fits.
+  const struct {
+    int i, j;
+    double dz;
+    const char* by;
+    const char* what;
+  } rows[] = {{6, 2, 0.1, "0.1000 m above (",
+               "a corner of a column on the block's lateral edge, which no outflow edge rule (F 222) sets, dry"},
+              {6, 4, 0.002, "0.0020 m above (", "a point inside the block, which no rule sets apart, under the water"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE("point (" + std::to_string(row.i) + ", " + std::to_string(row.j) + ")");
+    Files files{{"koosurf", flow.at("koosurf")},
+                {"result", ReadFile(first + "/result.end")},
+                {"bedres", ReadFile(first + "/bedres.t")},
+                {"con2res", ReadFile(first + "/con2res.new")}};
+    const long line = RaisePoint(&files["bedres"], row.i, row.j, row.dz);
+    ASSERT_GT(line, 0);
+    const std::string dir = CaseWith(Control(b, options + "K 1 2\nF 2 YROSX\n"), files, "ledger-hand");
+    EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+    const std::string log = ReadFile(dir + "/boogie");
+    char said[300];
+    std::snprintf(said, sizeof said,
+                  "Warning: 1 grid point of 'bedres' stands apart from its start bed plus its accumulated bed "
+                  "movement, where a run leaves every point that no outflow edge rule sets: point (%d, %d), line %ld, "
+                  "stands %s",
+                  row.i, row.j, line, row.by);
+    const size_t at = log.find(said);
+    ASSERT_NE(at, std::string::npos) << Tail(dir + "/boogie", 2000);
+    const std::string text = log.substr(at, log.find('\n', at) - at);
+    EXPECT_NE(text.find(row.what), std::string::npos) << text;
+    EXPECT_NE(text.find("This run (F 255 0) takes the grid as the file gives it"), std::string::npos) << text;
+    EXPECT_EQ(log.find("edge points of 'bedres'"), std::string::npos) << Tail(dir + "/boogie", 2000);
+  }
 }
 
 // A restart on layer stacks without the stacks of the run it continues (no "fracres": the run

@@ -47,7 +47,13 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"f78_11_with_layers", "F 37 3\nF 255 2\nF 78 11 0.6\n", -8, "F 78 between 11 and 19 does not work\n\n"},
         // A flow's "bedres" holds two layers a bed cell; five layers are read with F 134 5.
         ExitCase{"two_layer_bedres_with_five_layers", "F 37 3\nF 134 5\nF 255 5\n", -1,
-                 "With F 37 3 and F 134 5 every bed-cell line of 'bedres' is read with 5 layers of 2 values each"}),
+                 "With F 37 3 and F 134 5 every bed-cell line of 'bedres' is read with 5 layers of 2 values each"},
+        // The refusal names the count the file holds, the options that write it and this run's
+        // (before: "the bed-cell line is cut short: it holds fewer than its 13 values and took the
+        // last of them from line ...", naming neither).
+        ExitCase{"two_layer_bedres_with_four_layers", "F 37 3\nF 134 4\nF 255 1\n", -1,
+                 ": the bed-cell line holds 9 values: 2 layers, as F 37 1 or 2, F 37 3 with F 134 2 or a flow run "
+                 "write them; this run (F 37 3, F 134 4) reads 4 layers (13 values)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ExampleLayered : public ::testing::TestWithParam<int> {};

@@ -115,4 +115,16 @@ INSTANTIATE_TEST_SUITE_P(BankAndPool, StackSizeMass,
                                            Case{3, "M 1 1 0\nM 1 2 0\nM 1 3 0\nF 37 1\nF 255 5\n"}),
                          CaseName);
 
+// Under the rules that move the grid by each column's bed move (F 255 0 to 3) the two layers of
+// F 37 1 and 2 still keep each size's books, and they too left a change within 1e-9 m out: the
+// slow deposits of the finest size where the water hardly moves were lost from the layers every
+// step while the suspension had given them. Three sizes without feed ended 30 steps -13 on the
+// finest size; two sizes the same. Now the layers take every change.
+INSTANTIATE_TEST_SUITE_P(GridRules, StackSizeMass,
+                         ::testing::Values(Case{3, "M 1 1 0\nM 1 2 0\nM 1 3 0\nF 37 2\nF 255 0\n"},
+                                           Case{3, "M 1 1 0\nM 1 2 0\nM 1 3 0\nF 37 1\nF 255 0\n"},
+                                           Case{3, "M 1 1 0\nM 1 2 0\nM 1 3 0\nF 37 2\nF 255 3\n"},
+                                           Case{3, "M 1 1 0\nM 1 2 0\nM 1 3 0\nF 37 1\nF 255 1\n"}),
+                         CaseName);
+
 }  // namespace

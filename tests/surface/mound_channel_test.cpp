@@ -25,7 +25,7 @@ namespace {
 // "koosurf" of the channel, or of its mirror image (grid line j of the image lies where line
 // 6 - j of the bed does); `bank` m per m more rise beyond y = 4 m, the start level `start` at
 // the inflow falling 1/1000.
-std::string MoundKoosurf(bool mirrored = false, double bank = 0.0, double start = 9.6) {
+std::string MoundKoosurf(bool mirrored = false, double bank = 0.0, double start = 9.6, double island = 0.0) {
   std::string text;
   char line[160];
   for (int i = 1; i <= 14; ++i)
@@ -34,7 +34,8 @@ std::string MoundKoosurf(bool mirrored = false, double bank = 0.0, double start 
       const double x = (i - 1) * 4.0, y = (jj - 1) * 1.5;
       const double bed = 9.0 - x / 500.0 + 0.35 * (y / 6.0) * (y / 6.0) +
                          0.25 * std::exp(-((x - 40.0) * (x - 40.0) + (y - 3.0) * (y - 3.0)) / 8.0) +
-                         bank * std::max(0.0, y - 4.0);
+                         bank * std::max(0.0, y - 4.0) +
+                         island * std::exp(-((x - 24.0) * (x - 24.0) + (y - 3.0) * (y - 3.0)) / 6.0);
       std::snprintf(line, sizeof line, "%d %d %.4f %.4f %.5f %.5f\n", i, j, x, mirrored ? 6.0 - y : y, bed,
                     start - x / 1000.0);
       text += line;
@@ -60,9 +61,9 @@ std::map<std::pair<int, int>, double> Levels(const std::string& text) {
 }
 
 // Runs the bed or its image with the extra lines; the case directory is returned.
-std::string RunMound(bool mirrored, const std::string& extra, int expect = 0) {
+std::string RunMound(bool mirrored, const std::string& extra, int expect = 0, double island = 0.0) {
   const std::string dir = MakeTempCase("mound");
-  WriteFile(dir + "/koosurf", MoundKoosurf(mirrored));
+  WriteFile(dir + "/koosurf", MoundKoosurf(mirrored, 0.0, 9.6, island));
   WriteFile(dir + "/control", MoundControl(mirrored, extra));
   EXPECT_EQ(RunBatch(dir), expect) << extra << Tail(dir + "/boogie", 1500);
   return dir;
@@ -82,14 +83,55 @@ double MirrorLevels(const std::string& bed, const std::string& image) {
   return largest;
 }
 
+// The cell fields of a result file: per cell u, v, w, k, epsilon and the pressure.
+std::vector<std::vector<double>> CellFields(const std::string& text) {
+  std::vector<std::vector<double>> cells;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("C ", 0) != 0) continue;
+    std::istringstream words(line.substr(2));
+    int n = 0;
+    std::vector<double> f(6);
+    words >> n;
+    for (double& v : f) words >> v;
+    if (words) cells.push_back(f);
+  }
+  return cells;
+}
+
+// The largest difference of two states of one grid, each field over its largest magnitude (the
+// velocity over the largest speed): what a continued run moved the flow by.
+double FieldShift(const std::vector<std::vector<double>>& a, const std::vector<std::vector<double>>& b) {
+  if (a.size() != b.size() || a.empty()) return 1e9;
+  double worst = 0.0;
+  for (int field = 0; field < 4; ++field) {  // the velocity, k, epsilon, the pressure
+    double big = 0.0, diff = 0.0;
+    for (size_t c = 0; c < a.size(); ++c) {
+      if (field == 0) {
+        big = std::max(big, std::hypot(a[c][0], a[c][1], a[c][2]));
+        for (int k = 0; k < 3; ++k) diff = std::max(diff, std::fabs(a[c][k] - b[c][k]));
+      } else {
+        big = std::max(big, std::fabs(a[c][field + 2]));
+        diff = std::max(diff, std::fabs(a[c][field + 2] - b[c][field + 2]));
+      }
+    }
+    if (big > 0.0) worst = std::max(worst, diff / big);
+  }
+  return worst;
+}
+
 // A converged steady surface continued from its own files (task R reading "result.end" and
 // "bedres.t") stays where it is. The first update of a run takes its reference level from the
 // top of the reference cell: from rest that is the start level, from the restored surface a
 // level 2.6 mm under the one the run converged against, and the continued run lowered the
-// whole surface by 1.9 to 2.9 mm.
+// whole surface by 1.9 to 2.9 mm. The continued run's first update also built a new grid
+// however little its levels moved, where the converged run keeps its grid for such moves: its
+// flow moved by 2.4e-4 to 4.9e-4 of a field's largest value (k, epsilon; 3.5e-4 with an island
+// 0.5 m high in the middle of the reach), now by at most 4.3e-5.
 struct RestartRow {
   const char* name;
   const char* lines;  // the level method and its reference update
+  double island;      // m, the height of a mound across the middle of the reach
 };
 
 class SteadySurfaceRestart : public ::testing::TestWithParam<RestartRow> {};
@@ -97,9 +139,10 @@ class SteadySurfaceRestart : public ::testing::TestWithParam<RestartRow> {};
 TEST_P(SteadySurfaceRestart, ConvergedSurfaceContinuedFromItsFilesStays) {
   const RestartRow& row = GetParam();
   const std::string lines = std::string(row.lines) + "K 1 2000 20\n";
-  const std::string dir = RunMound(false, lines + "F 2 YWHX\n");
+  const std::string dir = RunMound(false, lines + "F 2 YWHX\n", 0, row.island);
   ASSERT_NE(ReadFile(dir + "/boogie").find("Solution converged"), std::string::npos);
   const auto converged = Levels(ReadFile(dir + "/koosurf.t"));
+  const auto fields = CellFields(ReadFile(dir + "/result.end"));
   WriteFile(dir + "/result", ReadFile(dir + "/result.end"));
   WriteFile(dir + "/bedres", ReadFile(dir + "/bedres.t"));
   WriteFile(dir + "/control", MoundControl(false, lines + "F 2 YRWHX\n"));
@@ -113,12 +156,14 @@ TEST_P(SteadySurfaceRestart, ConvergedSurfaceContinuedFromItsFilesStays) {
   // What the two runs' convergence leaves (each settles its levels within a few tenths of a
   // millimetre), far below the 1.9 mm the whole surface moved by.
   EXPECT_LT(largest, 0.0005) << row.name;
+  EXPECT_LT(FieldShift(fields, CellFields(ReadFile(dir + "/result.end"))), 1e-4) << row.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Methods, SteadySurfaceRestart,
-    ::testing::Values(RestartRow{"corner_levels", "F 36 2\nG 6 1 0 0 0.5 0.01\n"},
-                      RestartRow{"lid_reference", "F 36 0\nG 6 1 0 0 0.1 0.01\n"}),
+    ::testing::Values(RestartRow{"corner_levels", "F 36 2\nG 6 1 0 0 0.5 0.01\n", 0.0},
+                      RestartRow{"lid_reference", "F 36 0\nG 6 1 0 0 0.1 0.01\n", 0.0},
+                      RestartRow{"corner_levels_island", "F 36 2\nG 6 1 0 0 0.5 0.01\n", 0.5}),
     [](const ::testing::TestParamInfo<RestartRow>& i) { return std::string(i.param.name); });
 
 // A steady surface written before it converged (60 iterations) and continued from its files, on
