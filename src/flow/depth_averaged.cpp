@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "control/params.h"
@@ -133,9 +134,48 @@ bool GroupsBalance(Mode mode) {
   return false;
 }
 
+// A side face of the column block without area (the grid line between two columns dry over
+// the whole side, as where a dry line ends in the channel or crosses it) joins no columns:
+// no water passes it, so neither the pressure nor the velocity of the column beyond it may act
+// on a column. Kept as a link, the column behind such a dry line took the pressure of the
+// column in front of it into its pressure gradient and into the pressure term of its other
+// faces' fluxes: on a straight channel with a dry line of two grid points from the bank the
+// column behind it ran downstream at 0.47 m/s while its faces carried the water upstream into
+// it, and the depth-averaged equations had a family of solutions there, the same run on two
+// threads ending 1.45e-2 of the mean speed from the serial one, every residual at 1e-15.
+// The side is cut as the geometry cuts a face below its smallest flow area (F 193): the
+// columns lose each other as neighbours, and every face whose pressure term reached through
+// the side to the column beyond loses that column.
+void CutDryColumnSides(int b) {
+  const BlockRecord& r = BlockTable[b];
+  const int first = std::max(r.firstsurface, 1), last = std::min(r.lastsurface, NoSurfaces);
+  std::vector<std::pair<int, int>> cut;
+  for (int s = first; s <= last; ++s) {
+    const int c1 = Fcell1[s], c2 = Fcell2[s];
+    if (c1 < 1 || c2 < 1 || c1 > NoCells || c2 > NoCells || Fareas[s] >= F193_1) continue;
+    for (int* side : {Ccelle, Ccellw, Ccelln, Ccells}) {
+      if (side[c1] == c2) side[c1] = 0;
+      if (side[c2] == c1) side[c2] = 0;
+    }
+    cut.emplace_back(std::min(c1, c2), std::max(c1, c2));
+  }
+  if (cut.empty()) return;
+  std::sort(cut.begin(), cut.end());
+  auto joined_by_cut = [&](int a, int c) {
+    return std::binary_search(cut.begin(), cut.end(), std::make_pair(std::min(a, c), std::max(a, c)));
+  };
+  for (int s = first; s <= last; ++s) {
+    if (Fcell11[s] > 0 && joined_by_cut(Fcell1[s], Fcell11[s])) Fcell11[s] = 0;
+    if (Fcell22[s] > 0 && joined_by_cut(Fcell2[s], Fcell22[s])) Fcell22[s] = 0;
+  }
+}
+
 // One depth-averaged inner iteration on column block b.
 void DepthAveragedIteration(int b, int n) {
-  if (RegridPending.load() == 1) RefreshAfterRegrid();
+  if (RegridPending.load() == 1) {
+    RefreshAfterRegrid();
+    CutDryColumnSides(b);
+  }
   if (!(Iter.load() == 1 && n == 1)) ApplyInflowBoundary();
   EquationNo = 1;
   ColumnBlockRange(b);
@@ -498,6 +538,7 @@ void RunDepthAveraged(Mode mode) {
     EndProcess(1);
   }
   metric();
+  CutDryColumnSides(b);
   InitFlowComputation();
   if (ResultFileRead.load() == 1 && WaterOnly()) ColumnCellsFromColumns(b);
   if (FluxesInitialised == 0) {

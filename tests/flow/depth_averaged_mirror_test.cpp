@@ -20,6 +20,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/batch.h"
@@ -264,5 +265,57 @@ TEST_P(DepthAveragedResult, CarriesTheDischargeAndRestarts) {
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DepthAveragedResult, ::testing::Values(1, 3),
                          [](const ::testing::TestParamInfo<int>& info) { return "F68_" + std::to_string(info.param); });
+
+// Dry lines that end in the channel: three grid points of the line x = 16 m dry from the bank
+// (y <= 1 m, 1 cm above the water), and four points of the line y = 1.5 m dry along the flow
+// (x 20 to 26 m), an island one grid line wide. The sides of the columns along such a line
+// have no area. The column block kept them as links, so the column behind the dry line took
+// the pressure of the column in front of it: the depth-averaged equations had a family of
+// solutions there, and a run ended on the member its sweep order led to, every residual
+// below 1e-13. Before, on the stub the images lay 9.8e-3 (F 68 3) and 1.5e-2 (F 68 1) of the
+// mean speed apart, and two threads ended 1.8e-3 (F 68 3, stub), 3.1e-3 (F 68 3, island) and
+// 3.3e-3 (F 68 1, island) from the serial run. Now every image lies within 1e-3 of its
+// mirror, and so does the two-thread run, but for F 68 1 on the stub: its 3D phase works on
+// the 3D grid, whose cells keep the dry sides as links as the default driver's do (2.0e-3,
+// 2.5e-3 before).
+const Bed kDryLineBeds[] = {
+    {"stub_from_bank", [](double x, double y) { return std::fabs(x - 16.0) < 1e-9 && y <= 1.0 + 1e-9 ? 10.01 : 9.2 - 0.0005 * x; }},
+    {"island_line",
+     [](double x, double y) {
+       return std::fabs(y - 1.5) < 1e-9 && x >= 20.0 - 1e-9 && x <= 26.0 + 1e-9 ? 10.01 : 9.2 - 0.0005 * x;
+     }},
+};
+
+struct DryLineRow {
+  int bed;
+  int driver;
+  bool threads;  // the two-thread run is held to 1e-3 of the serial one
+};
+const DryLineRow kDryLineRows[] = {{0, 3, true}, {0, 1, false}, {1, 3, true}, {1, 1, true}};
+
+class DryLineFamily : public ::testing::TestWithParam<int> {};
+
+TEST_P(DryLineFamily, OneFieldWhateverTheSweepOrder) {
+  const DryLineRow& row = kDryLineRows[GetParam()];
+  const Bed& bed = kDryLineBeds[row.bed];
+  int code_a = 0, code_t = 0, code_b = 0;
+  const std::string a = RunCase("dryline-a", bed, false, Control(row.driver, 200, "YWHX"), &code_a);
+  const std::string t = RunCase("dryline-t", bed, false, Control(row.driver, 200, "YWHX", "F 206 2\n"), &code_t);
+  const std::string b = RunCase("dryline-b", bed, true, Control(row.driver, 200, "YWHX"), &code_b);
+  for (const auto& [dir, code] : {std::pair{a, code_a}, std::pair{t, code_t}, std::pair{b, code_b}}) {
+    ASSERT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
+    EXPECT_NE(ReadFile(dir + "/boogie").find("Solution converged\n"), std::string::npos) << Tail(dir + "/boogie", 600);
+  }
+  const double threads = LargestDifference(ResultCellValues(a + "/result.end"), ResultCellValues(t + "/result.end"));
+  std::printf("%s, F 68 %d: two threads within %.2e of the mean speed of the serial run\n", bed.name, row.driver,
+              threads);
+  if (row.threads) EXPECT_LT(threads, 1e-3);
+  ExpectMirrorImages(bed.name, a, b);
+}
+
+INSTANTIATE_TEST_SUITE_P(Beds, DryLineFamily, ::testing::Range(0, 4), [](const ::testing::TestParamInfo<int>& info) {
+  const DryLineRow& row = kDryLineRows[info.param];
+  return std::string(kDryLineBeds[row.bed].name) + "_F68_" + std::to_string(row.driver);
+});
 
 }  // namespace
