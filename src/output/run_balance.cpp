@@ -373,6 +373,11 @@ void BookSections(const std::vector<CellPlace>& place, double dt) {
     gRun.extI[static_cast<size_t>(p.block) * ni + p.i] += kg;
     gRun.extJ[static_cast<size_t>(p.block) * nj + p.j] += kg;
   };
+  // A nested block takes its water from its parent as a source of its edge cells, not through a
+  // face flux: that water enters the block's columns as inflow (its sections read 97 % off the
+  // inflow while its levels stood on the parent's within 1 mm).
+  std::vector<double> entry(static_cast<size_t>(std::max(NoSurfaces, 0)) + 1, 0.0);
+  AddNestedEntryFluxes(entry);
   for (int s = 1; s <= NoSurfaces; ++s) {
     if (Finterface && Finterface[s] == 1) continue;
     const int c1 = Fcell1[s], c2 = Fcell2[s];
@@ -396,8 +401,11 @@ void BookSections(const std::vector<CellPlace>& place, double dt) {
       book(place[c], q * Fareas[s] / area[g] * dt);
       continue;
     }
-    for (const int c : {c1, c2})
-      if (counted(c) && !VerticalFaceOf(s, c)) book(place[c], InflowThrough(s, c) * dt);
+    for (const int c : {c1, c2}) {
+      if (!counted(c)) continue;
+      const double kg = (VerticalFaceOf(s, c) ? 0.0 : InflowThrough(s, c)) + (c == c2 ? entry[s] : -entry[s]);
+      if (kg != 0.0) book(place[c], kg * dt);
+    }
   }
 }
 
@@ -659,9 +667,11 @@ BalanceRow TransientSections() {
       row.detail = text;
     }
   };
+  // A nested block's levels are its parent's, whose columns hold the reach's water; its own
+  // columns store none, and its flow is judged with the parent's.
   for (int n = 1; n <= NoBlocks && n < kBlockTableSize; ++n) {
     const BlockRecord& r = BlockTable[n];
-    if (!ComputationalBlock(r)) continue;
+    if (!ComputationalBlock(r) || r.level > 0) continue;
     judge(n, 'i', r.istart, r.iend, gRun.cutI, gRun.extI, rowI, gRun.rowI_start, ni);
     judge(n, 'j', r.jstart, r.jend, gRun.cutJ, gRun.extJ, rowJ, gRun.rowJ_start, nj);
   }
@@ -669,19 +679,34 @@ BalanceRow TransientSections() {
     row.computed = false;
     row.detail = "no section across a block";
   }
-  // Printed, not judged. Where the groups let in what they let out and the flow's continuity
-  // converges the rule keeps its sections to rounding (1e-7 %); where they differ its levels take
-  // the difference from every column and not through the faces, whatever the inner iterations
-  // (168 m x 9 m, 4.2 m3/s in and 5.0 m3/s out, 120 s: -18.0 % with 30 and with 100), and where
-  // its flow's continuity has not converged they leave the faces' water too (a channel of 7 x 3
-  // columns from a horizontal start, 3 to 3.6 m3/s in and 3 m3/s out, 30 s: 36 % with 10 inner
-  // iterations, 3.6 % with 30, 2.7 % with 100). Runs of the drivers whose other figures are right
-  // stand on such flows; the figure tells how far the levels left the faces' water.
-  if (row.computed)
+  // Where the groups let in what they let out and the flow's continuity converges the rule keeps
+  // its sections to rounding (1e-7 %); where its flow's continuity has not converged the faces'
+  // water is off too (a channel of 7 x 3 columns from rest, 3 to 3.6 m3/s in and out, 30 s:
+  // 42 % with 10 inner iterations, 5.2 % with 30, 2.0 % with 100), which the figure shows,
+  // printed. Where the groups let in and out different amounts the flow's faces do not carry
+  // the difference (its continuity holds each cell under a lid), and the levels take it from
+  // every column alike to keep the volume: such a run ended 0 with a surface that fell alike over
+  // the reach, where a drawdown travels from the outlet (58 m x 6 m, 0.2 m3/s in and 1.5 m3/s
+  // out, 60 s: -593 % at the line before the outflow column; 168 m x 9 m, 4.2 in and 5.0 out,
+  // 120 s: -18.0 % with 30 inner iterations and with 100). Such a run stops with the method, the
+  // line and the figure, as the surface-cell rules stop on theirs.
+  const double net = std::fabs(gRun.groups_in - gRun.groups_out) / seconds;  // kg/s
+  if (row.computed && !(net > 0.01 * row.limit * inflow))
     row.unjudged = std::fabs(row.figure) < row.limit
                        ? "holds (printed, not judged)"
-                       : "off, printed, not judged: the levels of the flux level change left the water its faces "
-                         "carried";
+                       : "off, printed, not judged: the groups let in what they let out, and the flow's faces did "
+                         "not keep its continuity";
+  if (row.computed && row.unjudged.empty()) {
+    char text[600];
+    std::snprintf(text, sizeof text,
+                  "; F 36 = %d does not keep the discharge of the sections: the discharge groups let in %.4f m3/s "
+                  "and out %.4f m3/s over the run, and its levels take the difference from every column alike while "
+                  "the flow's faces do not carry it. Take a balance method (F 36 11 to 19, F 36 16 for a start), or "
+                  "let the groups let in what they let out",
+                  SurfaceMethod(), gRun.groups_in / seconds / 1000.0, gRun.groups_out / seconds / 1000.0);
+    row.detail += text;
+    row.exit_code = -1;
+  }
   return row;
 }
 
@@ -1124,7 +1149,7 @@ int BalanceRunEnds() {
       failed->unit.c_str(), failed->limit, failed->unit.c_str(), failed->where.c_str(), failed->detail.c_str(),
       files.c_str());
   SetStatusText("Balance failed");
-  return kBalanceExitCode;
+  return failed->exit_code != 0 ? failed->exit_code : kBalanceExitCode;
 }
 
 bool BalanceFailed() { return gFailedOnce; }

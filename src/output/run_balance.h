@@ -50,6 +50,7 @@ struct BalanceRow {
   std::string detail;   // the figures behind the defect, for the final line
   std::string budget;   // a line printed beneath the row whether it holds or not (the water's in and out)
   std::string unjudged;  // why a row that is not judged is printed only (empty: the run did not converge)
+  int exit_code = 0;     // the run's exit code when the row fails (0: kBalanceExitCode)
 };
 
 // The balance rows of the state in memory, without printing or judging the run (tests).
@@ -59,7 +60,9 @@ std::vector<BalanceRow> ComputeBalanceRows();
 // every judged row holds (or none could be computed). A failed row: the restart files the run
 // wrote go to names of their own ("result.csh", "bedres.csh", "fracres.csh", "con2res.csh",
 // "resultb.csh"), the ones from before the run are put back, and the final line names the
-// balance, the figure, where, and the files; returns kBalanceExitCode.
+// balance, the figure, where, and the files; returns the row's exit code (the transient sections
+// of F 36 5 where the groups' discharges differ: -1, as the surface-cell rules stop on theirs),
+// else kBalanceExitCode.
 int BalanceRunEnds();
 
 // The run ended on an error of its own before its balance: the files kept aside go, the run's

@@ -1,8 +1,10 @@
 // Transient runs of the flow alone, each a fresh korvu-batch run on a generated channel of
 // 7 x 3 columns 10 m x 1.5 m, 4 cells deep, bed falling 1/800, started 0.55 m deep under a
 // horizontal surface, Strickler 40, time steps of 1 s with 10 inner iterations. A "timei"
-// series raises the inflow from 3 m3/s at 0 s towards 5 m3/s at 100 s while 3 m3/s leave
-// (the drivers that keep the level, F 68, take out what comes in): Q(t) = 3 + 0.02 t m3/s.
+// series raises the inflow from 3 m3/s at 0 s towards 5 m3/s at 100 s and the outflow with it:
+// Q(t) = 3 + 0.02 t m3/s. (With 3 m3/s leaving, the flux level change F 36 5 took the water
+// stored from every column while the faces did not carry it, its sections 36 % off, and such a
+// run now stops; the drivers that keep the level, F 68, take out what comes in.)
 //
 // - The last "timeo" line of a run whose last step is due for one (F 53 fourth value 1) holds
 //   the state at its time: the inflow Q(t_end), the level of a grid point as "koosurf.t" holds
@@ -73,7 +75,7 @@ std::string MakeCase(const std::string& name, const std::string& driver, int ste
 struct DriverRow {
   const char* name;
   const char* lines;
-  bool keepsLevel;  // F 68: the groups must balance
+  bool keepsLevel;  // F 68: the groups must balance (every row now lets out what it lets in)
 };
 
 const DriverRow kDrivers[] = {
@@ -112,7 +114,7 @@ class TransientDriver : public ::testing::TestWithParam<DriverRow> {};
 TEST_P(TransientDriver, LastTimeoLineHoldsTheEndState) {
   const DriverRow& row = GetParam();
   const std::string dir =
-      MakeCase("transient_timeo", row.lines, kSteps, Series(0.0, row.keepsLevel) + "O 0 3\ng 1\nh 5 2\nu 10\n");
+      MakeCase("transient_timeo", row.lines, kSteps, Series(0.0, true) + "O 0 3\ng 1\nh 5 2\nu 10\n");
   ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
   const std::string timeo = ReadFile(dir + "/timeo");
   EXPECT_EQ(TextLines(timeo).size(), static_cast<size_t>(kSteps)) << timeo;
@@ -145,13 +147,13 @@ class TransientRestart : public ::testing::TestWithParam<DriverRow> {};
 TEST_P(TransientRestart, ContinuesToTheUninterruptedRun) {
   const DriverRow& row = GetParam();
   const int half = kSteps / 2;
-  const std::string whole = MakeCase("transient_whole", row.lines, kSteps, Series(0.0, false));
+  const std::string whole = MakeCase("transient_whole", row.lines, kSteps, Series(0.0, true));
   ASSERT_EQ(RunBatch(whole), 0) << Tail(whole + "/boogie", 2000);
-  const std::string first = MakeCase("transient_first", row.lines, half, Series(0.0, false));
+  const std::string first = MakeCase("transient_first", row.lines, half, Series(0.0, true));
   ASSERT_EQ(RunBatch(first), 0) << Tail(first + "/boogie", 2000);
   ASSERT_TRUE(FileExists(first + "/result.end"));
   ASSERT_TRUE(FileExists(first + "/bedres.t"));
-  const std::string second = MakeCase("transient_second", row.lines, half, Series(half, false), "YRWHX");
+  const std::string second = MakeCase("transient_second", row.lines, half, Series(half, true), "YRWHX");
   WriteFile(second + "/result", ReadFile(first + "/result.end"));
   WriteFile(second + "/bedres", ReadFile(first + "/bedres.t"));
   ASSERT_EQ(RunBatch(second), 0) << Tail(second + "/boogie", 2000);

@@ -4,9 +4,9 @@
 // points, 2 m x 1 m columns, bed 9.4 m falling 1/1000, water at 10.0 m, 60 steps of 1 s. With
 // 0.2 m3/s in and 1.5 m3/s out the levels lose the 78 m3 that leave, but from every column
 // while the grid lines carry 0.2 m3/s: the water balance held and "boogie" said nothing of the
-// sections. The balance now prints them with the line and the figure (printed, not judged: the
-// levels of F 36 5 leave the faces' water where the flow's continuity has not converged). With
-// 0.2 m3/s in and out the rule keeps its sections to rounding.
+// sections. The balance now judges them: the run stops (exit -1) naming F 36 = 5, the line and
+// the figure and a balance method to take instead. With 0.2 m3/s in and out the rule keeps its
+// sections to rounding and the run ends 0.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,7 +25,7 @@ struct SectionsRow {
 
 class FluxLevelSections : public ::testing::TestWithParam<SectionsRow> {};
 
-TEST_P(FluxLevelSections, BalancePrintsTheSectionsOverTheRun) {
+TEST_P(FluxLevelSections, BalanceJudgesTheSectionsOverTheRun) {
   const SectionsRow& row = GetParam();
   const std::string dir = MakeTempCase("flux-sections");
   std::string koosurf;
@@ -40,7 +40,7 @@ TEST_P(FluxLevelSections, BalancePrintsTheSectionsOverTheRun) {
   WriteFile(dir + "/control", std::string("T flux sections\nG 1 32 9 6 1\nF 2 YWHX\nF 314 1 1\nW 1 40\nF 36 5\n"
                                           "F 33 1 10\nF 105 1\nK 1 60\nF 91 10 4\nF 237 1 0.2\nF 237 2 ") +
                                   row.outflow + "\nF 224 1e9\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 5 0 0 0 1 0 0\n");
-  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+  EXPECT_EQ(RunBatch(dir), row.holds ? 0 : ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
   const std::string log = ReadFile(dir + "/boogie");
   const size_t at = log.find("\nwater sections ");
   ASSERT_NE(at, std::string::npos) << Tail(dir + "/boogie", 1500);
@@ -49,11 +49,17 @@ TEST_P(FluxLevelSections, BalancePrintsTheSectionsOverTheRun) {
   const std::string verdict = log.substr(at, log.find('\n', at + 1) - at);
   if (row.holds) {
     EXPECT_LT(std::fabs(figure), 1e-3);
-    EXPECT_NE(verdict.find("holds (printed, not judged)"), std::string::npos) << verdict;
+    EXPECT_NE(verdict.find(": holds"), std::string::npos) << verdict;
   } else {
     // The section before the outflow column: 0.2095 m3/s through it, 1.196 m3/s lost upstream.
     EXPECT_GT(std::fabs(figure), 100.0);
-    EXPECT_NE(verdict.find("section i = 28: off, printed, not judged"), std::string::npos) << verdict;
+    EXPECT_NE(verdict.find("section i = 28: FAILS"), std::string::npos) << verdict;
+    const size_t stop = log.find("Balance failed: water sections");
+    ASSERT_NE(stop, std::string::npos) << Tail(dir + "/boogie", 1500);
+    const std::string message = log.substr(stop, log.find('\n', stop) - stop);
+    EXPECT_NE(message.find("section i = 28"), std::string::npos) << message;
+    EXPECT_NE(message.find("F 36 = 5 does not keep the discharge of the sections"), std::string::npos) << message;
+    EXPECT_NE(message.find("F 36 11 to 19"), std::string::npos) << message;
   }
 }
 

@@ -416,6 +416,10 @@ struct SeriesRow {
   const char* solver;
   bool onBed = false;  // the dry points start on their bed
   const char* logged = nullptr;  // a discharge line the log must hold (F 1 H); none when null
+  // The run stops on its sections: where the groups let in and out different amounts the levels
+  // take the difference from every column alike while the flow's faces do not carry it (filling:
+  // +29 % at 100-200 s). The levels still hold the water, which the run's water budget gives.
+  bool stops = true;
 };
 
 constexpr const char* kDrawdown =
@@ -435,7 +439,7 @@ constexpr const char* kLateStart =
 constexpr const char* kFillingByI = "I 0 0 3 0 0\nI 100 0 6 0 0\nI 200 0 3 0 0\nI 100000 0 3 0 0\n";
 
 const SeriesRow kSeriesRows[] = {
-    {"LateStart", kLateStart, 100.0, "", false, "Discharge for group 1 = 3000.000000, stimet = 1.000000\n"},
+    {"LateStart", kLateStart, 100.0, "", false, "Discharge for group 1 = 3000.000000, stimet = 1.000000\n", false},
     {"FillingByIRecords", kFillingByI, 300.0, "", false, "Discharge for group 2 = 3000.000000, stimet = 1.000000\n"},
     {"DrawdownDefaults", kDrawdown, -400.0, ""},
     {"DrawdownChannel", kDrawdown, -400.0, kChannelSolver},
@@ -460,11 +464,20 @@ TEST_P(ReservoirSeries, HoldsTheWaterTheSeriesLetsIn) {
   WriteFile(dir + "/control", std::string("T reservoir series\nG 1 14 8 6 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 3\n"
                                           "F 237 2 3\nF 91 12 3\nK 1 300 20\nF 33 1 10\nF 2 YWHX\nF 36 5\n") +
                                   row.solver + (row.logged ? "F 1 H\n" : ""));
-  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  ASSERT_EQ(RunBatch(dir), row.stops ? ExitStatus(-1) : 0) << Tail(dir + "/boogie", 2000);
   const std::string log = ReadFile(dir + "/boogie");
   EXPECT_NE(log.find("Iter: 300,"), std::string::npos) << "the run did not reach 300 s";
   if (row.logged) {
     EXPECT_NE(log.find(row.logged), std::string::npos) << row.logged;
+  }
+  if (row.stops) {
+    EXPECT_NE(log.find("F 36 = 5 does not keep the discharge of the sections"), std::string::npos)
+        << Tail(dir + "/boogie", 2000);
+    // No "koosurf.t" after the stop: the water the grid gained, from the run's budget.
+    const size_t at = log.find("the grid gained ");
+    ASSERT_NE(at, std::string::npos) << Tail(dir + "/boogie", 2000);
+    EXPECT_NEAR(std::atof(log.c_str() + at + 16), row.brought, 0.001 * 3643.75) << log.substr(at, 120);
+    return;
   }
   std::istringstream in(ReadFile(dir + "/koosurf.t"));
   int i = 0, j = 0, points = 0;
