@@ -251,6 +251,16 @@ void CheckCombinationsAfterArrays() {
   if (BedChangeAlgorithm == 0 && FlagTSC == 3)
     RefuseCombination(Combination("F 255, F 37", {BedChangeAlgorithm, FlagTSC}, "F 37 3 only with F 255 above 0"),
                       "Error: Use F 255 5 data set with F 37 3\n", nullptr, nullptr, -1);
+  // The multi-neighbour columns take each column's bed change from the mass balance of its bottom
+  // cell, which only the coupling of F 37 1 solves: under F 37 2 and 3 that balance holds other
+  // coefficients, and the bed changed by what the suspension never gave (a straight banked
+  // channel, 30 steps: one size under F 37 2 deposited 11.5 kg of the 9.5 kg fed, three sizes
+  // without feed 0.45 kg of size 3 where the suspension gave 0.003 kg; F 37 3 0.22 kg).
+  if (MultiNeighbourGrid() && (FlagTSC == 2 || FlagTSC == 3))
+    RefuseCombination(Combination("F 137, F 37", {F137Option, FlagTSC}, "F 137 above 0 only with F 37 0 or 1"),
+                      "Error in control file: F 137 (the multi-neighbour columns) takes each column's bed change from "
+                      "the mass balance of its bottom cell, which only F 37 1 solves\n",
+                      "Use F 37 1 with F 137, or leave out F 137\n", nullptr, -1);
   if (F202Option > 0 && F524Option > 0)
     RefuseCombination(Combination("F 202, F 524", {F202Option, F524Option}, "F 202 and F 524 not both above 0"),
                       "Error: Both F 524 and F 202 are used in the control file. Only one can be used\n\n", nullptr,

@@ -338,6 +338,24 @@ double NestedEntryMassFlux(int m) {
   return m >= 1 && static_cast<size_t>(m) < gAppliedFlux.size() ? gAppliedFlux[m] : 0.0;
 }
 
+bool NestedBlockCell(int c) {
+  for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
+    const BlockRecord& r = BlockTable[b];
+    if (r.level > 0 && c >= r.firstcell && c <= r.lastcell) return true;
+  }
+  return false;
+}
+
+void AddNestedEntryFluxes(std::vector<double>& face_flux) {
+  if (!NestSurface || !NestCell) return;
+  for (int m = 1; m <= Entries(); ++m) {
+    const int s = EntrySurface(m);
+    if (!s || static_cast<size_t>(s) >= face_flux.size() || (Fcell1[s] == 0) == (Fcell2[s] == 0)) continue;
+    const double in = NestedEntryMassFlux(m);
+    face_flux[s] += Fcell1[s] == 0 ? in : -in;
+  }
+}
+
 
 void RefuseNestedBlocksUnderF488() {
   if (F488Option <= 0) return;

@@ -85,6 +85,12 @@ void Positions(const BlockRecord& r, int line, Line* l) {
   l->length = run;
 }
 
+// Two distances along the line are the same where they differ by less than this share of the
+// columns' width (or of a face's height): the grid points come from files written to 1e-6 m, so a column of one side
+// that lies midway between two of the other (a side of twice the columns) finds the two a few
+// 1e-7 m apart, one way on a bed and the other way on its mirror image.
+constexpr double kSameDistance = 1e-4;
+
 double MeanZ(int p1, int p2) { return 0.5 * (Pz[p1] + Pz[p2]); }
 
 // Lower and upper level of a cell's face on the interface line (the mean of its two ends).
@@ -97,16 +103,21 @@ Span SpanW(int c) { return {MeanZ(Cpoint1[c], Cpoint4[c]), MeanZ(Cpoint5[c], Cpo
 
 // The candidate nearest in height; the lower one wins a tie. 0 when the centre of the face
 // lies outside the water of the other column (below the bed of a higher column, or above the
-// surface of a lower one): that face is a wall.
+// surface of a lower one): that face is a wall. Two candidates are as near where their
+// distances differ by less than a ten-thousandth of the face's height: a face centred between
+// two cells of the other side (at a bed step) found them a few 1e-8 m apart, the lower nearer
+// on a bed and the upper on its mirror image, and the bank column behind a step of 0.2 m took
+// the flow of different cells on the two images (2.7e-2 of the mean speed apart).
 int Nearest(const Span& span, const std::vector<int>& candidates, Span (*spanOf)(int)) {
   if (candidates.empty()) return 0;
   const double h = span.Centre();
   if (h < spanOf(candidates.front()).low || h > spanOf(candidates.back()).high) return 0;
+  const double same = kSameDistance * std::fabs(span.high - span.low);
   int best = 0;
   double diff = 1e20;
   for (int c : candidates) {
     const double d = std::fabs(spanOf(c).Centre() - h);
-    if (d < diff) {
+    if (d < diff - same) {
       diff = d;
       best = c;
     }
@@ -114,11 +125,6 @@ int Nearest(const Span& span, const std::vector<int>& candidates, Span (*spanOf)
   return best;
 }
 
-// Two distances along the line are the same where they differ by less than this share of the
-// columns' width: the grid points come from files written to 1e-6 m, so a column of one side
-// that lies midway between two of the other (a side of twice the columns) finds the two a few
-// 1e-7 m apart, one way on a bed and the other way on its mirror image.
-constexpr double kSameDistance = 1e-4;
 
 // Two water depths on the join are the same where they differ by less than this (m): the
 // mirrored bed's grid points carry the same levels.

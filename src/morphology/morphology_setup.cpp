@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -332,6 +333,14 @@ int RulesSettingPoint(const std::vector<int>& kind, int i, int j) {
   return rules;
 }
 
+// A movement in metres with the digits that show it: four decimals from 0.1 mm up, two
+// significant digits below (a move of 3e-5 m read "0.0000 m").
+std::string Metres(double m) {
+  char text[40];
+  std::snprintf(text, sizeof text, std::fabs(m) >= 1e-4 ? "%.4f" : "%.2g", m);
+  return text;
+}
+
 // F 222 2 and 3 set their points back to the start bed, and put the reset on the bed-movement
 // plane: where the grid follows the plane (F 255 0 to 3) their points stand where the plane says,
 // at the start bed with no accumulated movement, while the sediment moved the points beside them.
@@ -379,13 +388,13 @@ void NoteRestartOfAnotherResetRule(const std::vector<int>& kind) {
     if (std::fabs(moved) <= kMoved) continue;
     Log("Warning: the restart files do not say which options they were written under, but the %d grid points of '%s' "
         "that F 222 %d sets back (%s) stand at their start bed with no accumulated bed movement, where the sediment "
-        "moved the points beside them (up to %.4f m, point (%d, %d)), as F 222 %d keeps them; the rule of this run, "
+        "moved the points beside them (up to %s m, point (%d, %d)), as F 222 %d keeps them; the rule of this run, "
         "F 222 %d, does not set them back, and the sediment moves them from the first step: the run continues neither "
         "the run that wrote the files nor a run under F 222 %d from the start. Restart with the F 222 of that run to "
         "continue it\n",
         count, BedresPointFile.c_str(), w,
         w == 2 ? "the outer corners of the inflow columns" : "the corners of the outflow columns inside the block",
-        std::fabs(moved), mi, mj, w, own, own);
+        Metres(std::fabs(moved)).c_str(), mi, mj, w, own, own);
     return;
   }
 }

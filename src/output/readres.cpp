@@ -76,6 +76,50 @@ void RequireBedCellLineEnd(FILE* f, const ScanSource& src, int values, long star
   RequireLineEnd(f, src, "bed-cell line", values, start);
 }
 
+// The bed layers of a bed-cell line of "bedres" and the options that write that many.
+std::string LayerOptions(int layers) {
+  if (layers == 2) return "2 layers, as F 37 1 or 2, F 37 3 with F 134 2 or a flow run write them";
+  if (layers > 2) return Format("%d layers, as F 37 3 with F 134 %d writes them", layers, layers);
+  return Format("%d layer%s", layers, layers == 1 ? "" : "s");
+}
+
+// The first bed-cell line holds the layers the file was written with: 5 values, then each
+// layer's thickness and fractions. A file of another layer count than the run reads (F 37 2
+// restarted under F 37 3 with F 134 4, or F 134 4 under F 134 2) was refused as a line cut short
+// or run on, naming neither count nor the options: it is refused with both.
+void RefuseOtherLayerCount(FILE* f, const ScanSource& src, int layers) {
+  const long start = std::ftell(f);
+  if (start < 0) return;
+  // The line may begin after the end of the line before it.
+  int ch;
+  while ((ch = std::getc(f)) == '\n' || ch == ' ' || ch == '\t' || ch == '\r') {
+  }
+  std::string line;
+  while (ch != EOF && ch != '\n') {
+    line += static_cast<char>(ch);
+    ch = std::getc(f);
+  }
+  std::fseek(f, start, SEEK_SET);
+  int words = 0;
+  bool in = false;
+  for (const char c : line) {
+    const bool space = c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    if (!space && !in) ++words;
+    in = !space;
+  }
+  const int per = NoSizes + 1, read = words - 5;
+  if (read <= 0 || read % per != 0 || read / per == layers) return;
+  const std::string written = LayerOptions(read / per);
+  if (layers > 2) StackLayoutHint();
+  Log("The bed-cell lines of '%s' hold each layer's thickness and %d fractions after their 5 values; restart with "
+      "the F 37 and F 134 of the run that wrote the file\n",
+      src.file, NoSizes);
+  RefuseRecord(src, LineOfPosition(src.file, start + 1),
+               "the bed-cell line holds %d values: %s; this run (F 37 %d%s) reads %d layer%s (%d values)", words,
+               written.c_str(), FlagTSC, FlagTSC == 3 ? Format(", F 134 %d", NoLayers).c_str() : "", layers,
+               layers == 1 ? "" : "s", 5 + layers * per);
+}
+
 // Closes the file being read and ends the run: it ended inside a record the restart needs.
 [[noreturn]] void EndsInside(FILE* f, const char* name, const char* record, int at, bool layers_hint = false) {
   std::fclose(f);
@@ -343,8 +387,10 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
   const int bedCells = std::min(NoBedCells, BedCellCapacity - 1);
   // The file holds the bed cells it was written with (fb); the rebuilt grid may have more.
   // Within those, a line cut short leaves a bed cell half restored.
-  const int layerValues = (allLayers ? NoLayers : letter == 'H' ? 1 : 2) * (NoSizes + 1);
+  const int layers = allLayers ? NoLayers : letter == 'H' ? 1 : 2;
+  const int layerValues = layers * (NoSizes + 1);
   const std::string bedCellKinds = "iirrr" + std::string(static_cast<size_t>(layerValues), 'r');
+  if (bedCells >= 1) RefuseOtherLayerCount(f, src, layers);
   for (int b = 1; b <= bedCells; ++b) {
     int number, bottom;
     double rough, crough, form;

@@ -221,7 +221,11 @@ void SeveralSizeLayers(Balance kind, int b, int c, const std::vector<double>& o,
     if (f1(s) > 1.0 || f1(s) < 0.0) LogTSCFractionError(Iter, b, c, s, bedmove, thick2, SumG, midA[s]);
 }
 
-// Several sizes with the extra neighbours and two layers.
+// Several sizes with the extra neighbours and two layers. The layers take every change here too:
+// with the changes within 1e-9 m left out (and the active layer's composition taken from the step
+// with its thickness kept, which scales the sizes that did not move), the two sizes that did not
+// move on the straight banked channel under F 37 1 and F 137 1 lost 7.3e-6 and 9.7e-6 kg from the
+// layers in 30 steps (limit 1.0e-6 kg, exit -13).
 void ExtraTwoLayers(int b, int c, const std::vector<double>& o, const std::vector<double>& midA, double S,
                     double bedmove, double ref) {
   const int n = NoSizes;
@@ -230,7 +234,7 @@ void ExtraTwoLayers(int b, int c, const std::vector<double>& o, const std::vecto
   auto f1 = [&](int s) -> double& { return BSedDistrib[1][s][b]; };
   auto f0 = [&](int s) -> double& { return BSedDistrib[0][s][b]; };
   double SumG = 1.0, thick2 = 0.0;
-  if (bedmove < -1e-9) {
+  if (bedmove < -kSeveralSizeChange) {
     thick2 = std::min(t0, -bedmove);
     t1 += std::min(t0 + bedmove, 0.0);
     t0 = std::max(t0 + bedmove, 0.0);
@@ -239,7 +243,7 @@ void ExtraTwoLayers(int b, int c, const std::vector<double>& o, const std::vecto
       f1(s) = std::min((f0(s) * thick2 + midA[s]) / (t1 + 1e-30), 1.0);
       SumG += f1(s);
     }
-  } else if (bedmove > 1e-9) {
+  } else if (bedmove > kSeveralSizeChange) {
     double a = bedmove;
     if (t1 < ref) {
       const double t = std::min(ref, t1 + bedmove);
@@ -247,7 +251,7 @@ void ExtraTwoLayers(int b, int c, const std::vector<double>& o, const std::vecto
       t1 = t;
     }
     for (int s = 1; s <= n; ++s) f1(s) = midA[s] / (S + 1e-30);
-    if (a > 1e-9) {
+    if (a > kSeveralSizeChange) {
       double sum = 0.0;
       for (int s = 1; s <= n; ++s) {
         f0(s) = (f1(s) * a + f0(s) * t0) / (t0 + a);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "flow/nested_boundary.h"
 #include "model/groups.h"
 #include "model/log.h"
 #include "model/shared_values.h"  // FirstCell, LastCell, the groups' water since the last update
@@ -55,6 +56,8 @@ void CollectOpenFaceFluxes() {
       OpenFaceFlux[s] = Fcell1[s] == 0 ? in : -in;
     }
   }
+  // A nested block takes its water from its parent as a source of its edge cells too.
+  AddNestedEntryFluxes(OpenFaceFlux);
 }
 
 double Flux(int s) { return Fflux[s] + (s >= 1 && s < static_cast<int>(OpenFaceFlux.size()) ? OpenFaceFlux[s] : 0.0); }
@@ -108,6 +111,9 @@ void AssembleColumn(int p, int t) {
     return;
   }
   if (p < FirstCell || p > LastCell) return;  // not solved
+  // A nested block's columns lie over the parent's, which hold the reach's water; the block
+  // passes on what it takes in.
+  if (NestedBlockCell(p)) return;
   StoringColumns.push_back(p);
   if (Cap[p] > storage) {
     FlowingColumns.push_back(p);

@@ -750,7 +750,8 @@ struct Alternation {
   double amplitude = 0.0;  // of the level pattern (m)
   double depth = 0.0;
   int i = 0, j = 0;
-  double share = 0.0;  // amplitude over its limit
+  double share = 0.0;    // amplitude over its limit
+  double allowed = 0.0;  // shares allowed there (the end-of-run point check)
 };
 
 bool HoldsWater(int i, int j) { return Z(i, j) - Zb(i, j) > F403Value; }
@@ -1533,9 +1534,13 @@ Alternation ColumnDeparture(const BlockRecord& r) {
 // line, along and across, against the larger of 5 mm and 2 % of its depth: the points that
 // the water's edge touches (the point or one around it holds no more than the least depth of
 // F 403) and those of the inflow and outflow lines and the lines next to them, which the
-// boundary rules set from the lines inside, are not measured.
-Alternation PointDeparture(const BlockRecord& r) {
+// boundary rules set from the lines inside, are not measured. Each point is measured against
+// the shares `allowed` gives it (along or across, di dj); the worst is the one farthest beyond
+// its own, and its share and allowance are returned.
+template <class Allowed>
+Alternation PointDeparture(const BlockRecord& r, Allowed&& allowed) {
   Alternation worst;
+  double beyond = 0.0;
   auto nearEdge = [&](int i, int j) {
     for (int p = std::max(i - 1, r.istart - 1); p <= std::min(i + 1, r.iend); ++p)
       for (int q = std::max(j - 1, r.jstart - 1); q <= std::min(j + 1, r.jend); ++q)
@@ -1550,7 +1555,12 @@ Alternation PointDeparture(const BlockRecord& r) {
         const int di = pass == 0 ? 1 : 0, dj = 1 - di;
         if (j - dj < r.jstart - 1 || j + dj > r.jend) continue;
         const double departure = std::fabs(Z(i, j) - 0.5 * (Z(i - di, j - dj) + Z(i + di, j + dj)));
-        if (departure / limit > worst.share) worst = {departure, depth, i, j, departure / limit};
+        const double shares = allowed(i, j, di, dj, limit);
+        if (departure / limit / shares > beyond) {
+          beyond = departure / limit / shares;
+          worst = {departure, depth, i, j, departure / limit};
+          worst.allowed = shares;
+        }
       }
     }
   return worst;
@@ -1592,6 +1602,16 @@ struct DepartureStop {
 constexpr DepartureStop kBalanceDeparture{4.0, 60.0};
 constexpr DepartureStop kVelocityDeparture{3.0, 180.0};
 constexpr double kEndPointShares = 3.0;
+// Away from a bank the end is measured against the limit itself where the bed runs plane: a
+// channel 100 m x 7.5 m on a plane bed (26 x 6 points, slope 1/1000, 7 m3/s to a free outlet)
+// started 0.8 m deep parallel to its bed ended 100 s of F 36 13 with exit 0 and a trough across
+// the channel 3.3 cm deep two lines before the outflow line's neighbour, 2.34 times the limit,
+// where the balance rules end within 0.6 times it. Where
+// the bed bends along the line measured (within two points), as over a sill crest, the water's
+// own shape bends too (a standard step stands up to 7 times the limit off its neighbours
+// there), and 3 times are allowed as on a bank.
+constexpr double kPlainEndPointShares = 1.0;
+constexpr int kBedBendReach = 2;  // points along the line
 constexpr double kEndPointAfter = 60.0;  // s
 double DepartureMean = 0.0;
 
@@ -1639,12 +1659,25 @@ void StopOnColumnDeparture(const BlockRecord& r, bool velocity, double downstrea
   // its neighbours (F 36 17 and 19 4.1 times), where the same run with a free outlet stopped here.
   const bool held = SeriesHoldsALevel();
   if (!dryOutlet && !((bank || free || held) && (stimet.load() >= kEndPointAfter || ContinuesASteadyFlow()))) return;
-  const Alternation p = PointDeparture(r);
-  if (!(p.share > kEndPointShares)) return;
+  // The bed bends where a point's bed stands off the mean of its two neighbours on the line by
+  // more than half the limit of the point measured.
+  auto bedBends = [&](int i, int j, int di, int dj, double limit) {
+    for (int k = -kBedBendReach; k <= kBedBendReach; ++k) {
+      const int p = i + k * di, q = j + k * dj;
+      if (p - di < r.istart - 1 || p + di > r.iend || q - dj < r.jstart - 1 || q + dj > r.jend) continue;
+      if (std::fabs(Zb(p, q) - 0.5 * (Zb(p - di, q - dj) + Zb(p + di, q + dj))) > 0.5 * limit) return true;
+    }
+    return false;
+  };
+  const Alternation p = PointDeparture(r, [&](int i, int j, int di, int dj, double limit) {
+    return bank || bedBends(i, j, di, dj, limit) ? kEndPointShares : kPlainEndPointShares;
+  });
+  if (!(p.share > p.allowed)) return;
   Log("Error in surface_tfs: at the end of the run (%lf seconds) the water surface departs from a smooth shape by "
       "%.4f m at grid point %d %d (its level against the mean of its two neighbours on a grid line, %.3f m deep; "
-      "%.1f times the larger of 5 mm and 2 %% of the depth, above %.0f times): ",
-      stimet.load(), p.amplitude, p.i, p.j, p.depth, p.share, kEndPointShares);
+      "%.2f times the larger of 5 mm and 2 %% of the depth, above %.0f %s): ",
+      stimet.load(), p.amplitude, p.i, p.j, p.depth, p.share, p.allowed,
+      p.allowed > kPlainEndPointShares ? "times (beside a bank or where the bed bends)" : "time (a plane bed off a bank)");
   if (dryOutlet)
     Log("the outflow line of discharge group %d holds only the least depth of F 403 (%.3f m) where its %.3f m3/s "
         "pass at the critical depth of %.3f m: the run ends in the drawdown of its start, which a start from rest "

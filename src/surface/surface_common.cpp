@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 #include "control/control_table.h"
@@ -197,6 +198,17 @@ void NoteSurfaceMethod() {
   // iterations without it ended 5000 iterations unconverged with its sections 52 % off the
   // inflow (F 36 2: 2.4 times the inflow), and drawn river beds diverged; each ended 0.
   const bool steadyRun = WaterOnly() && !(TimeStep > 1e-8);
+  // A steady run reads no "timei": its levels and discharges are the series of a transient run.
+  // A level given there for a steady run held nothing, without a word.
+  if (steadyRun) {
+    if (std::FILE* f = std::fopen("timei", "r")) {
+      std::fclose(f);
+      LogOnce("steady timei",
+              "Note: a steady run does not read the file \"timei\"; its levels and discharges act in a transient run "
+              "(F 33) only. This run takes the discharges of its groups (F 237) and the level of its reference column "
+              "(F 91, G 6) as the run sets it\n");
+    }
+  }
   if (steadyRun && F181Option >= 1 && F181Option <= 3 && !SurfaceMethodIs(kTopPressureCells) &&
       !SurfaceCellFlowRule()) {
     Log("Error: F 181 %d carries the weight of the water and holds the pressure of the top cells at the surface, the "

@@ -140,17 +140,27 @@ void MoveLevels(int c, int second, double threshold) {
 // line of its reference column 5.2 cm above the mean of its neighbours across (5.1 times the
 // limit) and 8 cm from one side to the other, and ended 0 (the reach below that column was held
 // by nothing; it now takes the column's height and the line stands level); F 36 9 stands 2.1 cm
-// off there.
+// off there. Beside a grid point that stands dry in the middle of the water (the head of a bar
+// that rises out of it) the columns next to the dry one lose the links along the flow that hold
+// them, and F 36 4, 7, 8 and 9 settled with the point before the head 2 cm above its
+// neighbours across and the one behind it 2 to 3 cm below (3.3 to 4.2 times the limit; F 36 2
+// 0.3 to 0.7 times there). A dry point among a point's eight neighbours made it an edge and such
+// runs ended 0; the edge is now only a shallow point on the line across. A point beside a dry
+// one may bend with the flow around it, and such points are allowed 3 times the limit (F 36 2,
+// 0 and 30 stood at most 0.83 times off there on the option sweep's drawn beds; F 36 9, not
+// converged after 2 000 iterations over a sill that rises out of the water, 1.96 and 2.2 times
+// on a bed and its mirror image).
 namespace {
 constexpr double kAcrossShares = 2.0;
+constexpr double kAcrossSharesBesideDry = 3.0;
 constexpr double kAcrossEdgeDepth = 0.02;  // m: a point within one of a shallower one is an edge
 }  // namespace
 
 void StopOnUnevenSteadySurface(bool converged) {
   if (!WaterOnly() || TimeStep > 1e-8 || SurfaceUpdates < 1 || MPIBlocks > 0 || !zval) return;
   const double edge = std::max(kAcrossEdgeDepth, F403Value);
-  double worst = 0.0, amplitude = 0.0, depthAt = 0.0;
-  int wi = 0, wj = 0;
+  double worst = 0.0, worstAllowed = kAcrossShares, amplitude = 0.0, depthAt = 0.0;
+  int wi = 0, wj = 0, dryI = 0, dryJ = 0;
   for (int b = 1; b <= NoBlocks; ++b) {
     if (!TakesPart(b)) continue;
     const BlockRecord& r = BlockTable[b];
@@ -158,31 +168,39 @@ void StopOnUnevenSteadySurface(bool converged) {
     // The inflow and outflow lines, which the boundary rules set, are not measured.
     for (int i = r.istart; i <= r.iend - 1; ++i)
       for (int j = r.jstart; j <= r.jend - 1; ++j) {
-        bool nearEdge = false;
-        for (int p = i - 1; p <= i + 1 && !nearEdge; ++p)
-          for (int q = j - 1; q <= j + 1 && !nearEdge; ++q)
-            if (!wet(p, q)) nearEdge = true;
-        if (nearEdge) continue;
+        // A point is measured where it and its two neighbours across stand in water: a dry point
+        // before or behind it along the flow, or beside it on a diagonal (the head or the tail of
+        // an emergent bar), leaves it a point of the open water across.
+        if (!wet(i, j) || !wet(i, j - 1) || !wet(i, j + 1)) continue;
+        bool besideDry = false;
+        int di = 0, dj = 0;
+        for (int p = i - 1; p <= i + 1 && !besideDry; ++p)
+          for (int q = j - 1; q <= j + 1 && !besideDry; ++q)
+            if (!wet(p, q)) besideDry = true, di = p, dj = q;
+        const double allowed = besideDry ? kAcrossSharesBesideDry : kAcrossShares;
         const double depth = Z(i, j) - Zb(i, j);
         const double off = std::fabs(Z(i, j) - 0.5 * (Z(i, j - 1) + Z(i, j + 1)));
         const double share = off / std::max(0.005, 0.02 * depth);
-        if (share > worst) worst = share, amplitude = off, depthAt = depth, wi = i, wj = j;
+        if (share / allowed > worst / worstAllowed)
+          worst = share, worstAllowed = allowed, amplitude = off, depthAt = depth, wi = i, wj = j, dryI = di, dryJ = dj;
       }
   }
-  if (!(worst > kAcrossShares)) return;
+  if (!(worst > worstAllowed)) return;
   char method[32];
   if (F323_1 == 1 || F323_1 == 2)
     std::snprintf(method, sizeof method, "F 36 %d with F 323 %d", SurfaceMethod(), F323_1);
   else
     std::snprintf(method, sizeof method, "F 36 %d", SurfaceMethod());
+  char beside[64] = "";
+  if (worstAllowed != kAcrossShares) std::snprintf(beside, sizeof beside, ", beside the dry grid point %d %d", dryI, dryJ);
   Log("Error in surface update: at the end of the steady run (iteration %d, %s) the water surface departs across "
       "the flow from a smooth shape by %.4f m at grid point %d %d (its level against the mean of its two neighbours "
-      "across, on the grid lines j %d and %d, %.3f m deep; %.1f times the larger of 5 mm and 2 %% of the depth, "
+      "across, on the grid lines j %d and %d, %.3f m deep%s; %.1f times the larger of 5 mm and 2 %% of the depth, "
       "above %.0f times): the levels of %s settled with a grid line standing off its neighbours across the flow, "
       "which no steady flow asks for (the corner-level update F 36 2 stays within 1.1 times on river beds); no "
       "result is written. Take F 36 2 or F 36 30 for the steady levels\n",
       Iter.load(), converged ? "its residuals converged" : "not converged", amplitude, wi, wj, wj - 1, wj + 1,
-      depthAt, worst, kAcrossShares, method);
+      depthAt, beside, worst, worstAllowed, method);
   EndProcess(-1);
 }
 

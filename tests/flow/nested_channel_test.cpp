@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -335,6 +336,61 @@ TEST_P(NestedMirror, BedAndItsMirrorImageGiveMirroredFlows) {
 INSTANTIATE_TEST_SUITE_P(Beds, NestedMirror,
                          ::testing::Values(NestedRow{"lid", false, "", 0.08},
                                            NestedRow{"free_surface", false, "F 36 2\nF 91 5 4\nW 1 40\n", 0.08}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class NestedUnderTransientSurface : public GridCase, public ::testing::WithParamInterface<NestedRow> {};
+
+// Under the flux level change of a transient free surface (F 36 5) each column's level moves by
+// the water its sides pass. The water a nested block takes from its parent enters its edge cells
+// as a source, not through a face flux, so its inflow columns saw none: they drained and its
+// outflow columns filled by the discharge each second. On a reach of 25 x 9 points with a block
+// over x 9-15 m its levels stood 21 mm below the parent's at its upstream edge and 147 mm above
+// at its downstream edge after 60 s (sections 1.2 % apart); on a pit the spread of the level
+// change took 1.04-1.45 m3 from the parent (-13), on a bed tilted across one image failed and
+// the other stood 0.64 m off. The level change now takes the entries' water: the block's
+// levels stay on the parent's and the grid keeps its water.
+TEST_P(NestedUnderTransientSurface, KeepsTheParentsLevelsAndTheWater) {
+  const NestedRow& row = GetParam();
+  gTilt = row.tilt;
+  gNy = 3;
+  gDx = 0.5;
+  const std::string control = "T nested channel\nG 1 27 16 " + std::to_string(kNz + 1) +
+                              " 1\nF 65 40000 90000 40000 400 100\nF 2 UWHX\nF 70 1\nF 33 0.5 10\nK 1 40\n" +
+                              row.surface;
+  const std::string dir = MakeTempCase(std::string("nested_transient_") + row.name);
+  WriteFile(dir + "/unstruc", NestedUnstruc(false));
+  WriteFile(dir + "/control", control);
+  EXPECT_EQ(RunBatch(dir), 0) << row.name << "\n" << Tail(dir + "/boogie", 1500);
+  const std::string log = ReadFile(dir + "/boogie");
+  const size_t at = log.find("water volume");
+  ASSERT_NE(at, std::string::npos) << Tail(dir + "/boogie", 1500);
+  const double volume = std::atof(log.c_str() + at + std::string("water volume").size());
+  EXPECT_LT(std::fabs(volume), 1e-4) << row.name << ": " << log.substr(at, 200);
+  // The levels of the grid the run ends on: every third point of the nested block is a point of
+  // its parent.
+  Load(control, {{"unstruc", ReadFile(dir + "/unstruc")}});
+  ASSERT_EQ(ReadUnstructure(), 0) << Log();
+  double worst = 0.0;
+  int shared = 0;
+  for (int i = 1; i <= kFineIend; i += 3)
+    for (int j = FineJstart() - 1; j <= FineJend(); j += 3) {
+      const int pi = kI1 - 2 + (i - 1) / 3, pj = kJ1 - 2 + (j - FineJstart() + 1) / 3;
+      ASSERT_NEAR(xcoord[i][j], xcoord[pi][pj], 1e-6) << i << " " << j;
+      ASSERT_NEAR(ycoord[i][j], ycoord[pi][pj], 1e-6) << i << " " << j;
+      worst = std::max(worst, std::fabs(zval[i][j][znumber] - zval[pi][pj][znumber]));
+      ++shared;
+    }
+  EXPECT_GT(shared, 8);
+  EXPECT_LT(worst, 1e-3) << row.name;
+  std::printf("nested block under F 36 5 %s: water %.2e m3, levels within %.2e m of the parent's\n", row.name, volume,
+              worst);
+  gTilt = 0.0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Beds, NestedUnderTransientSurface,
+                         ::testing::Values(NestedRow{"flat", false, "F 36 5\nF 91 5 2\nW 1 40\n"},
+                                           NestedRow{"tilted", false, "F 36 5\nF 91 5 2\nW 1 40\n", 0.1},
+                                           NestedRow{"tilted_mirror", false, "F 36 5\nF 91 5 2\nW 1 40\n", -0.1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class NestedUnderF488 : public ::testing::TestWithParam<NestedRow> {};

@@ -323,3 +323,84 @@ TEST_F(Interface, FacesAboveTheOtherSidesWaterKeepTheirWall) {
     EXPECT_EQ(Ccellw[c], ColumnCells(b1.iend, b1.jstart + j - b2.jstart)[0]) << j;
   }
 }
+
+namespace {
+
+// A block of 11 x nj points, 1.5 m apart in i from x = x0 and `dy` apart in j, its bed 9.2 m
+// falling 1/2000 with a bank rising 0.5 m per metre beyond y = 4.5 m (from the far bank when
+// `mirror`), raised by `step`, under water at 10.0 m.
+std::string BankBlock(double x0, int nj, double dy, double step, bool mirror) {
+  std::string text;
+  char line[160];
+  const double width = dy * (nj - 1);
+  for (int i = 1; i <= 11; ++i)
+    for (int j = 1; j <= nj; ++j) {
+      const double x = x0 + 1.5 * (i - 1), y = dy * (j - 1), yb = mirror ? width - y : y;
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, y,
+                    9.2 - 0.0005 * x + (yb > 4.5 ? 0.5 * (yb - 4.5) : 0.0) + step, 10.0);
+      text += line;
+    }
+  return text;
+}
+
+// Of each cell of the column line i (columns j1..j2, from the bottom up), the column (from j1 of
+// the other side's line) and the rank (from the bottom) of the cell its face is linked to.
+std::vector<std::vector<std::pair<int, int>>> CellLinks(int i, int j1, int j2, const int* partner, int oi, int oj1,
+                                                        int oj2) {
+  std::vector<std::vector<std::pair<int, int>>> out;
+  for (int j = j1; j <= j2; ++j) {
+    out.emplace_back();
+    for (int c : ColumnCells(i, j)) {
+      const int p = partner[c];
+      std::pair<int, int> link{-1, -1};
+      for (int k = oj1; k <= oj2 && p > 0 && link.first < 0; ++k) {
+        const std::vector<int> cells = ColumnCells(oi, k);
+        for (size_t r = 0; r < cells.size(); ++r)
+          if (cells[r] == p) link = {k - oj1, static_cast<int>(r)};
+      }
+      out.back().push_back(link);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// Where the bed steps up 0.2 m across the join, a face of one side can lie midway in height
+// between two cells of the other. The nearer by a few 1e-8 m had won, the lower on a bed and
+// the upper on its mirror image: the bottom cell of block 2's bank column behind the step was
+// linked to different cells of block 1 on the two images, and their fields stood 2.7e-2 of the
+// mean speed apart there (every other cell within 2e-6). The lower wins such a tie on both.
+TEST_F(Interface, CellsFacingAStepLinkAlikeOnABedAndItsMirrorImage) {
+  std::vector<std::vector<std::pair<int, int>>> east[2], west[2];
+  for (int m = 0; m < 2; ++m) {
+    Load("G 1 13 32 7 1\nF 348 1\nF 2 YX\n", BankBlock(0.0, 9, 0.75, 0.0, m == 1));
+    ReadKoosurf();
+    WriteFile("koosurf", BankBlock(15.0, 17, 0.375, 0.2, m == 1));
+    AddBlockFromKoosurf();
+    ASSERT_EQ(NoBlocks, 2);
+    ASSERT_EQ(Unstructure(), 1);
+    const BlockRecord& b1 = BlockTable[1];
+    const BlockRecord& b2 = BlockTable[2];
+    ASSERT_EQ(b1.jend - b1.jstart + 1, 8);
+    ASSERT_EQ(b2.jend - b2.jstart + 1, 16);
+    east[m] = CellLinks(b1.iend, b1.jstart, b1.jend, Ccelle, b2.istart, b2.jstart, b2.jend);
+    west[m] = CellLinks(b2.istart, b2.jstart, b2.jend, Ccellw, b1.iend, b1.jstart, b1.jend);
+  }
+  auto mirrored = [](const std::vector<std::vector<std::pair<int, int>>>& a,
+                     const std::vector<std::vector<std::pair<int, int>>>& b, int others, const char* side) {
+    ASSERT_EQ(a.size(), b.size());
+    const int n = static_cast<int>(a.size());
+    for (int k = 0; k < n; ++k) {
+      const auto& x = a[k];
+      const auto& y = b[n - 1 - k];
+      ASSERT_EQ(x.size(), y.size()) << side << " column " << k;
+      for (size_t r = 0; r < x.size(); ++r) {
+        const std::pair<int, int> expected{x[r].first < 0 ? -1 : others - 1 - x[r].first, x[r].second};
+        EXPECT_EQ(y[r], expected) << side << " column " << k << " cell " << r;
+      }
+    }
+  };
+  mirrored(east[0], east[1], 16, "block 1");
+  mirrored(west[0], west[1], 8, "block 2");
+}

@@ -457,6 +457,9 @@ TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
   const char* const kReset = " grid points of 'bedres' that F 222 2 sets back (the outer corners of the inflow "
                              "columns) stand at their start bed with no accumulated bed movement, where the sediment "
                              "moved the points beside them (up to ";
+  const char* const kReset3 = " grid points of 'bedres' that F 222 3 sets back (the corners of the outflow columns "
+                              "inside the block) stand at their start bed with no accumulated bed movement, where the "
+                              "sediment moved the points beside them (up to ";
   const char* const kStack = "but the grid of 'bedres' is not the mean of its layer stacks, as a run under F 255 4 or 5 "
                              "leaves it: point (";
   const char* const kHeld = "but every grid point of 'bedres' stands at its start bed while its accumulated bed "
@@ -485,6 +488,10 @@ TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
                "its own F 222, not as the run that wrote the files. Restart with the F 222 of that run to continue "
                "it\n"},
               {"F 37 2\nF 222 1\n", "F 37 2\nF 222 0\n", nullptr, nullptr},
+              {"F 37 1\nF 255 1\nF 222 3\n", "F 37 1\nF 255 1\nF 222 1\n", kReset3,
+               "the rule of this run, F 222 1, does not set them back, and the sediment moves them from the first "
+               "step: the run continues neither the run that wrote the files nor a run under F 222 1 from the start. "
+               "Restart with the F 222 of that run to continue it\n"},
               {"F 37 3\nF 255 1\n", "F 37 3\nF 255 5\n", kStack,
                "this run (F 255 5) brings every point to the mean of the stacks around it at its first step, with no "
                "sediment moving, and continues neither that run nor a run under F 255 5 from the start. Restart with "
@@ -507,7 +514,8 @@ TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
     const std::string first = CaseWith(Control(b, row.written + common + "F 2 YRSX\n"), flow, "ledger-first");
     // A run of F 222 2 here moves more than its bed balance allows: it ends with the balance failed
     // and its state in the ".csh" files.
-    const bool reset = std::string(row.written).find("F 222 2") != std::string::npos;
+    const bool reset = std::string(row.written).find("F 222 2") != std::string::npos ||
+                       std::string(row.written).find("F 222 3") != std::string::npos;
     ASSERT_EQ(RunBatch(first), reset ? ExitStatus(-13) : 0) << Tail(first + "/boogie", 2000);
     const Files files = reset ? StateAfterAnOutflowReset(first, flow.at("koosurf"))
                               : Files{{"koosurf", flow.at("koosurf")},
@@ -525,6 +533,8 @@ TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
     const std::string line = log.substr(at, log.find('\n', at) + 1 - at);
     EXPECT_NE(line.find(row.said), std::string::npos) << line;
     EXPECT_TRUE(EndsWith(line, row.end)) << line;
+    // A movement below 0.1 mm is given with the digits that show it (it read "up to 0.0000 m").
+    EXPECT_EQ(line.find(" 0.0000 m"), std::string::npos) << line;
   }
 }
 

@@ -45,9 +45,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "layered bed of F 37 3 has; F 37 is 2 here\n"},
         ExitCase{"f78_9_without_layers", "F 37 1\nF 255 2\nF 78 9 0.6\n", 1, "F 37 is 1 here\n"},
         ExitCase{"f78_11_with_layers", "F 37 3\nF 255 2\nF 78 11 0.6\n", -8, "F 78 between 11 and 19 does not work\n\n"},
+        // The multi-neighbour columns take the bed change from the bottom cell's mass balance,
+        // which only F 37 1 solves: under F 37 2 and 3 the bed changed by what the suspension never
+        // gave (one size on a banked channel: 11.5 kg deposited of 9.5 kg fed in 30 steps, -13).
+        ExitCase{"f137_with_bed_flux", "F 37 2\nF 255 2\nF 137 1\n", -1,
+                 "Error in control file: F 137 (the multi-neighbour columns) takes each column's bed change from the "
+                 "mass balance of its bottom cell, which only F 37 1 solves\nUse F 37 1 with F 137, or leave out "
+                 "F 137\nF 137, F 37: read 1 2, rule broken: F 137 above 0 only with F 37 0 or 1\n"},
+        ExitCase{"f137_with_layers", "F 37 3\nF 255 5\nF 137 1\n", -1,
+                 "F 137, F 37: read 1 3, rule broken: F 137 above 0 only with F 37 0 or 1\n"},
         // A flow's "bedres" holds two layers a bed cell; five layers are read with F 134 5.
         ExitCase{"two_layer_bedres_with_five_layers", "F 37 3\nF 134 5\nF 255 5\n", -1,
-                 "With F 37 3 and F 134 5 every bed-cell line of 'bedres' is read with 5 layers of 2 values each"}),
+                 "With F 37 3 and F 134 5 every bed-cell line of 'bedres' is read with 5 layers of 2 values each"},
+        // The refusal names the count the file holds, the options that write it and this run's
+        // (before: "the bed-cell line is cut short: it holds fewer than its 13 values and took the
+        // last of them from line ...", naming neither).
+        ExitCase{"two_layer_bedres_with_four_layers", "F 37 3\nF 134 4\nF 255 1\n", -1,
+                 ": the bed-cell line holds 9 values: 2 layers, as F 37 1 or 2, F 37 3 with F 134 2 or a flow run "
+                 "write them; this run (F 37 3, F 134 4) reads 4 layers (13 values)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ExampleLayered : public ::testing::TestWithParam<int> {};

@@ -51,30 +51,34 @@ std::string Control(int sizes, const std::string& extra) {
          (sizes == 1 ? kOneSize : kThreeSizes) + extra;
 }
 
-const Files& Flow(int sizes) {
-  static std::map<int, Files> flows;
-  if (auto it = flows.find(sizes); it != flows.end()) return it->second;
+// The converged flow of the bed with `sizes` sizes; `grid` adds grid options (F 137) to both runs.
+const Files& Flow(int sizes, const std::string& grid = "") {
+  static std::map<std::string, Files> flows;
+  const std::string key = std::to_string(sizes) + grid;
+  if (auto it = flows.find(key); it != flows.end()) return it->second;
   const std::string dir = MakeTempCase("stack-mass-flow");
   WriteFile(dir + "/koosurf", Koosurf());
   std::string none;
   for (int s = 1; s <= sizes; ++s) none += "M 1 " + std::to_string(s) + " 0\n";
-  WriteFile(dir + "/control", Control(sizes, none + "K 1 5000\nF 2 YWX\n"));
+  WriteFile(dir + "/control", Control(sizes, none + grid + "K 1 5000\nF 2 YWX\n"));
   if (RunBatch(dir) != 0 || ReadFile(dir + "/boogie").find("Solution converged") == std::string::npos)
     ADD_FAILURE() << "the flow did not converge\n" << Tail(dir + "/boogie", 2000);
-  return flows[sizes] = {{"koosurf", ReadFile(dir + "/koosurf")}, {"result", ReadFile(dir + "/result.end")}};
+  return flows[key] = {{"koosurf", ReadFile(dir + "/koosurf")}, {"result", ReadFile(dir + "/result.end")}};
 }
 
 struct Case {
   int sizes;
-  const char* options;  // the rule lines and the feed
+  const char* options;   // the rule lines and the feed
+  const char* grid = "";  // grid options of the flow and the sediment run
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.sizes << " sizes " << c.options; }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& p) {
   std::string out = std::to_string(p.param.sizes) + "sizes";
-  for (const char* c = p.param.options; *c; ++c)
-    if (std::isalnum(static_cast<unsigned char>(*c))) out += *c;
+  for (const std::string text : {p.param.options, p.param.grid})
+    for (const char c : text)
+      if (std::isalnum(static_cast<unsigned char>(c))) out += c;
   return out;
 }
 
@@ -92,9 +96,9 @@ class StackSizeMass : public ::testing::TestWithParam<Case> {};
 TEST_P(StackSizeMass, EverySizeClosesAfterThirtySteps) {
   const Case& c = GetParam();
   Files files;
-  ASSERT_NO_FATAL_FAILURE(files = Flow(c.sizes));
-  const std::string dir =
-      CaseWith(Control(c.sizes, std::string(c.options) + "F 33 6 40\nK 1 30\nF 2 YRSX\n"), files, "stack-mass");
+  ASSERT_NO_FATAL_FAILURE(files = Flow(c.sizes, c.grid));
+  const std::string dir = CaseWith(
+      Control(c.sizes, std::string(c.options) + c.grid + "F 33 6 40\nK 1 30\nF 2 YRSX\n"), files, "stack-mass");
   EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
   const std::string log = ReadFile(dir + "/boogie");
   for (int s = 1; s <= c.sizes; ++s) {
@@ -125,6 +129,13 @@ INSTANTIATE_TEST_SUITE_P(GridRules, StackSizeMass,
                                            Case{3, "M 1 1 0\nM 1 2 0\nM 1 3 0\nF 37 1\nF 255 0\n"},
                                            Case{3, "M 1 1 0\nM 1 2 0\nM 1 3 0\nF 37 2\nF 255 3\n"},
                                            Case{3, "M 1 1 0\nM 1 2 0\nM 1 3 0\nF 37 1\nF 255 1\n"}),
+                         CaseName);
+
+// The multi-neighbour columns (F 137 1, only with F 37 1) keep their own two-layer update, which
+// left a change within 1e-9 m out of the layers too and took the active layer's composition from
+// the step with its thickness kept: here size 3 ended 30 steps -13 at 4.3e-5 kg (limit 1.1e-5 kg).
+INSTANTIATE_TEST_SUITE_P(MultiNeighbour, StackSizeMass,
+                         ::testing::Values(Case{3, "M 1 1 0\nM 1 2 0\nM 1 3 0\nF 37 1\nF 255 0\n", "F 137 1\n"}),
                          CaseName);
 
 }  // namespace

@@ -69,4 +69,23 @@ const SillRow kRows[] = {
 INSTANTIATE_TEST_SUITE_P(Sills, HeldSill, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A steady run reads no "timei" (its series act in a transient run): a level held there for a
+// steady run of the sill channel held nothing and the run said nothing of it. It now says so; the
+// same run without the file does not.
+TEST(HeldSillSteady, SteadyRunSaysItReadsNoTimei) {
+  for (const bool series : {true, false}) {
+    const std::string dir = MakeTempCase("held-sill-steady-timei");
+    WriteFile(dir + "/koosurf", SillChannelKoosurf());
+    WriteFile(dir + "/control", std::string("T steady\n") + kCommon +
+                                    "K 1 20 20\nF 2 YWHX\nF 36 2\nF 148 0.7\nG 6 1 0 0 0.5 0.01\n");
+    if (series) WriteFile(dir + "/timei", "D 0 3.5 3.5 0 0 0 0 0 0 0 10.7000\nD 100000 3.5 3.5 0 0 0 0 0 0 0 10.7000\n");
+    ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+    const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_EQ(log.find("Note: a steady run does not read the file \"timei\"; its levels and discharges act in a "
+                       "transient run (F 33) only") != std::string::npos,
+              series)
+        << Tail(dir + "/boogie", 1500);
+  }
+}
+
 }  // namespace

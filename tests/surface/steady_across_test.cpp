@@ -101,4 +101,95 @@ TEST(SteadyAcross, CornerLevelsEndLevelAcross) {
   EXPECT_LT(AcrossDeparture(ReadFile(dir + "/koosurf.t")), 0.1);
 }
 
+// A bar that rises out of the water in the middle of a reach, and its mirror image across: 24 x
+// 5 grid points 4 m x 1.5 m apart, the bed falling 1/1000 from 9.274 m, 2.151 m3/s, the water
+// 0.7 m deep; a scour hole 0.35 to 0.5 m deep on the lines i = 9 and 10 at j = 2 and 3, then a
+// bar on j = 2 (0.5, 0.75, 0.62, 0.3 m high on the lines i = 11 to 14, its crest grid point 12 2
+// dry) and lower beside it on j = 3; the reference column at grid point 20 2 (20 4 on the
+// image). The columns beside the dry point lose the links along the flow that hold them: F 36 4
+// and F 36 9 settled with the point before the bar's head 2 cm above its neighbours across and
+// the one behind it (13 2, 4 cm deep) 2.1 cm below them, 4.2 times the larger of 5 mm and 2 % of
+// the depth, and ended 0, as the check across took every point with a dry one among its eight
+// neighbours for the water's edge. They now stop with the method and the figure; F 36 2 stays
+// within 1 times there and ends 0.
+double BarBed(int i, int j) {
+  double b = 9.274 - 0.004 * (i - 1);
+  if ((i == 9 || i == 10) && (j == 2 || j == 3)) b -= (i == 9 && j == 3) ? 0.5 : 0.35;
+  const double bar[4] = {0.5, 0.75, 0.62, 0.3};  // lines 11 to 14
+  if (i >= 11 && i <= 14) {
+    if (j == 2) b += bar[i - 11];
+    if (j == 3) b += 0.8 * bar[i - 11] * (i > 11 ? 0.9 : 0.2);
+  }
+  return b;
+}
+
+std::string BarKoosurf(bool mirrored) {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= 24; ++i)
+    for (int j = 1; j <= 5; ++j) {
+      const double x = (i - 1) * 4.0;
+      std::snprintf(line, sizeof line, "%d %d %.4f %.4f %.5f %.5f\n", i, j, x, (j - 1) * 1.5,
+                    BarBed(i, mirrored ? 6 - j : j), 10.0 - 0.001 * x);
+      text += line;
+    }
+  return text;
+}
+
+struct BarRow {
+  const char* name;
+  const char* method;
+  bool mirrored;
+  bool stops;
+};
+
+class BarHeadAcross : public ::testing::TestWithParam<BarRow> {};
+
+TEST_P(BarHeadAcross, PointsBesideTheDryHeadAreMeasured) {
+  const BarRow& row = GetParam();
+  const std::string dir = MakeTempCase("steady-across-bar");
+  WriteFile(dir + "/koosurf", BarKoosurf(row.mirrored));
+  WriteFile(dir + "/control",
+            std::string("T bar\nG 1 26 7 6 1\nF 2 YWHX\nF 314 1 1\nF 237 1 2.151\nF 237 2 2.151\nW 1 50\nF 70 1\n"
+                        "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nG 6 1 0 0 0.5 0.01\nF 148 0.7\nK 1 2000 20\n") +
+                (row.mirrored ? "F 91 20 4\n" : "F 91 20 2\n") + "F 36 " + row.method + "\n");
+  const int code = RunBatch(dir);
+  const std::string log = ReadFile(dir + "/boogie");
+  const int j = row.mirrored ? 4 : 2;  // the bar's line
+  if (row.stops) {
+    EXPECT_EQ(code, ExitStatus(-1)) << row.name << Tail(dir + "/boogie", 1500);
+    char where[96];
+    std::snprintf(where, sizeof where, "at grid point 13 %d (its level", j);
+    EXPECT_NE(log.find(where), std::string::npos) << row.name << Tail(dir + "/boogie", 1500);
+    std::snprintf(where, sizeof where, "deep, beside the dry grid point 12 %d; 4.", j);
+    EXPECT_NE(log.find(where), std::string::npos) << row.name << Tail(dir + "/boogie", 1500);
+    EXPECT_NE(log.find(std::string("above 3 times): the levels of F 36 ") + row.method + " settled"),
+              std::string::npos)
+        << row.name;
+    EXPECT_FALSE(FileExists(dir + "/result.end")) << row.name;
+    return;
+  }
+  ASSERT_EQ(code, 0) << row.name << Tail(dir + "/boogie", 1500);
+  EXPECT_NE(log.find("Solution converged"), std::string::npos) << row.name;
+  std::map<std::pair<int, int>, std::pair<double, double>> pts;  // bed, water
+  std::istringstream in(ReadFile(dir + "/koosurf.t"));
+  int pi = 0, pj = 0;
+  double x = 0, y = 0, bed = 0, water = 0;
+  while (in >> pi >> pj >> x >> y >> bed >> water) pts[{pi, pj}] = {bed, water};
+  ASSERT_EQ(pts.size(), 120u);
+  EXPECT_LE(pts.at({12, j}).second, pts.at({12, j}).first) << row.name << ": the crest is dry";
+  for (int i : {11, 13}) {
+    const double z = pts.at({i, j}).second, depth = z - pts.at({i, j}).first;
+    const double off = std::fabs(z - 0.5 * (pts.at({i, j - 1}).second + pts.at({i, j + 1}).second));
+    EXPECT_LT(off / std::max(0.005, 0.02 * depth), 1.0) << row.name << " at " << i << " " << j;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, BarHeadAcross,
+    ::testing::Values(BarRow{"corrections", "4", false, true}, BarRow{"corrections_mirror", "4", true, true},
+                      BarRow{"conveyance", "9", false, true}, BarRow{"conveyance_mirror", "9", true, true},
+                      BarRow{"corner_levels", "2", false, false}, BarRow{"corner_levels_mirror", "2", true, false}),
+    [](const ::testing::TestParamInfo<BarRow>& i) { return std::string(i.param.name); });
+
 }  // namespace
