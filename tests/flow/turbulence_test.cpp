@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "common/batch.h"
@@ -306,6 +307,34 @@ TEST(TurbulenceSteps, FlipFlopOfKAndEpsilonIsNamedAtTheEndOfTheRun) {
     EXPECT_NE(line.find("(column i=2, j="), std::string::npos) << line;
     EXPECT_NE(log.find("K 3 fifth and sixth values, 0.85 and 0.85", swing), std::string::npos);
   }
+}
+
+// Relaxed at the default 0.5, the swing is not the relaxation's: on a channel 26 m x 10 m whose
+// bank rises from 1 m of water at y = 6 m to dry land beyond 8.67 m (14 x 11 points), F 24 2
+// leaves six cells with k at its lower limit and epsilon flipping between its floor and 6.5e-5,
+// and the end of the run advised lowering the factors "such as the default 0.5" that it had.
+TEST(TurbulenceSteps, FlipFlopAtTheDefaultRelaxationIsNotBlamedOnIt) {
+  std::string koosurf;
+  char line[120];
+  for (int i = 1; i <= 14; ++i)
+    for (int j = 1; j <= 11; ++j) {
+      const double y = j - 1.0, depth = y <= 6.0 ? 1.0 : 1.0 - 1.5 * (y - 6.0) / 4.0;
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, (i - 1) * 2.0, y, 10.0 - depth, 10.0);
+      koosurf += line;
+    }
+  const std::string dir = MakeTempCase("flipflop_default");
+  WriteFile(dir + "/koosurf", koosurf);
+  WriteFile(dir + "/control",
+            "T bank\nG 1 16 13 8 1\nF 2 YHWMHX\nF 314 1 1\nF 237 1 3.000\nF 237 2 3.000\nW 1 50\nF 70 1\n"
+            "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 1 2000\nF 24 2\n");
+  ASSERT_EQ(RunBatch(dir), 0);
+  const std::string log = ReadFile(dir + "/boogie");
+  const size_t swing = log.find("k and epsilon alternate between two states");
+  ASSERT_NE(swing, std::string::npos) << Tail(dir + "/boogie", 1500);
+  EXPECT_EQ(log.find("such as the default 0.5", swing), std::string::npos) << Tail(dir + "/boogie", 800);
+  EXPECT_NE(log.find("(K 3 fifth and sixth values, 0.5 and 0.5) are not above the default 0.5", swing),
+            std::string::npos)
+      << Tail(dir + "/boogie", 800);
 }
 
 }  // namespace
