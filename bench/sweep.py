@@ -1097,8 +1097,9 @@ def mirror_from_one_start(batch, r, m, row, bedname, width):
         except (OSError, ValueError, IndexError):
             return None
     m2, r2 = again(m, r), again(r, m)
-    return orc.two_mirror_flows(first, mirror_pair(r, m2, row, bedname, width) if m2 else None,
-                                mirror_pair(r2, m, row, bedname, width) if r2 else None)
+    return orc.two_mirror_flows(
+        first, orc.kept(mirror_pair(r, m2, row, bedname, width), orc.field_distance(m["res"], m2["res"])) if m2 else None,
+        orc.kept(mirror_pair(r2, m, row, bedname, width), orc.field_distance(r["res"], r2["res"])) if r2 else None)
 
 
 def run_row(batch, work, row):

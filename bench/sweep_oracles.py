@@ -1300,3 +1300,28 @@ def two_mirror_flows(first, image_from_row, row_from_image):
             first.note + "; " if first.note else "", image_from_row.figure))
     return Verdict(False, first.figure, "%sthe row from the image's mirrored field leaves it: %.2e" % (
         first.note + "; " if first.note else "", row_from_image.figure))
+
+
+def field_distance(res_a, res_b):
+    """The largest difference of the velocities of two results of one grid (cell by cell) over
+    the mean speed of the first."""
+    n = min(len(res_a.fields["u"]), len(res_b.fields["u"]))
+    if n <= 1:
+        return float("inf")
+    speed = sum(math.sqrt(sum(res_a.fields[k][c] ** 2 for k in "uvw")) for c in range(1, n)) / (n - 1)
+    worst = max(abs(res_a.fields[k][c] - res_b.fields[k][c]) for k in "uvw" for c in range(1, n))
+    return worst / speed if speed > 0 else float("inf")
+
+
+def kept(v, own):
+    """Whether a run continued from another's field keeps it: `v` the verdict of the continued run
+    against that field, `own` its distance from its own field. Within the limit it keeps it;
+    beyond it, nearer it than its own field it keeps it too (each field passed the other's
+    convergence test at once, and the few iterations to it move a field by as much as the test
+    lets through: flow10645, 1.2e-3 from the other's field and 2.7e-3 from its own after 3
+    iterations); nearer its own it went back."""
+    if v.ok is not False:
+        return v
+    if v.figure < own:
+        return Verdict(True, v.figure, "nearer it than its own field (%.2e)" % own)
+    return v

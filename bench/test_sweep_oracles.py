@@ -464,6 +464,18 @@ class Oracles(unittest.TestCase):
         v = orc.two_mirror_flows(orc.Verdict(False, 1.33e-3), orc.Verdict(True, 8.13e-4), orc.Verdict(True, 8.63e-4))
         self.assertTrue(v.ok)
         self.assertIn("1.33e-03 apart where each stopped", v.note)
+        # F 24 1 there: 1.53e-3 apart; after 3 iterations the image continued from the run's
+        # mirrored field stands 1.20e-3 from it and 2.73e-3 from its own field, the run from the
+        # image's 2.60e-4 from its own: nearer the other's field, each kept it. An image that
+        # goes back to its own flow (F 24 3 on flow548660: 0.498 from the run's, 1e-7 from its
+        # own) does not.
+        self.assertTrue(orc.kept(orc.Verdict(False, 1.20e-3), 2.73e-3).ok)
+        self.assertFalse(orc.kept(orc.Verdict(False, 0.498), 1e-7).ok)
+        self.assertTrue(orc.kept(orc.Verdict(True, 4e-4), 1e-7).ok)
+        a, b = orc.Result(), orc.Result()
+        a.fields = {k: [0.0, 1.0, 0.5] if k == "u" else [0.0, 0.0, 0.0] for k in "uvwkep"}
+        b.fields = {k: [0.0, 1.0, 0.5075] if k == "u" else [0.0, 0.0, 0.0] for k in "uvwkep"}
+        self.assertAlmostEqual(orc.field_distance(a, b), 0.0075 / 0.75)
         self.assertTrue(orc.two_mirror_flows(orc.Verdict(True, 1e-7), None, None).ok)
 
     def test_map_field_onto_the_mirror_image_turns_v_and_the_faces(self):

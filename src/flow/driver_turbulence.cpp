@@ -374,8 +374,19 @@ void ReportAlternatingTurbulence() {
       "repeat without falling; the largest swing is in cell %d (column i=%d, j=%d, cell %d of %d from the bed): "
       "epsilon %e and %e, k %e and %e\n",
       count, worst, i, j, layer, column, Cepsilon[worst], h.e1[worst], Ckinen[worst], h.k1[worst]);
-  Log("The relaxation factors of k and epsilon (K 3 fifth and sixth values, %g and %g) are too large for the "
-      "turbulence sources of these cells; lower values, such as the default 0.5, let them settle\n",
+  // Relaxed above the default, the swing is the iteration's own and lower factors let it settle.
+  // At or below the default it is not: on a bank with k at its lower limit epsilon went on
+  // flipping between its floor and 6.5e-5 under 0.5 and 0.5, so lowering them is no cure.
+  if (std::max(KinenRelaxation, EpsilonRelaxation) > 0.5 + 1e-12) {
+    Log("The relaxation factors of k and epsilon (K 3 fifth and sixth values, %g and %g) are too large for the "
+        "turbulence sources of these cells; lower values, such as the default 0.5, let them settle\n",
+        KinenRelaxation, EpsilonRelaxation);
+    return;
+  }
+  Log("The relaxation factors of k and epsilon (K 3 fifth and sixth values, %g and %g) are not above the default "
+      "0.5, so the swing does not come from too large a relaxation: the turbulence of these cells has no steady "
+      "state under this turbulence model on this grid; the field there is one of the two states, not a solution. "
+      "A finer grid around the cell named, or a transient run, shows whether the flow there settles\n",
       KinenRelaxation, EpsilonRelaxation);
 }
 

@@ -308,4 +308,26 @@ TEST(TurbulenceSteps, FlipFlopOfKAndEpsilonIsNamedAtTheEndOfTheRun) {
   }
 }
 
+// Relaxed at the default 0.5, the swing is not the relaxation's: on a channel 26 m x 10 m whose
+// bank rises from 1 m of water at y = 6 m to dry land beyond 8.67 m (14 x 11 points), F 24 2
+// leaves six cells with k at its lower limit and epsilon flipping between its floor and 6.5e-5,
+// and the end of the run advised lowering the factors "such as the default 0.5" that it had.
+TEST(TurbulenceSteps, FlipFlopAtTheDefaultRelaxationIsNotBlamedOnIt) {
+  const std::string dir = MakeTempCase("flipflop_default");
+  WriteFile(dir + "/koosurf", KoosurfOfBed(14, 11, 2.0, 1.0, [](double, double y) {
+              return 10.0 - (y <= 6.0 ? 1.0 : 1.0 - 1.5 * (y - 6.0) / 4.0);
+            }, 10.0));
+  WriteFile(dir + "/control",
+            "T bank\nG 1 16 13 8 1\nF 2 YHWMHX\nF 314 1 1\nF 237 1 3.000\nF 237 2 3.000\nW 1 50\nF 70 1\n"
+            "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 1 2000\nF 24 2\n");
+  ASSERT_EQ(RunBatch(dir), 0);
+  const std::string log = ReadFile(dir + "/boogie");
+  const size_t swing = log.find("k and epsilon alternate between two states");
+  ASSERT_NE(swing, std::string::npos) << Tail(dir + "/boogie", 1500);
+  EXPECT_EQ(log.find("such as the default 0.5", swing), std::string::npos) << Tail(dir + "/boogie", 800);
+  EXPECT_NE(log.find("(K 3 fifth and sixth values, 0.5 and 0.5) are not above the default 0.5", swing),
+            std::string::npos)
+      << Tail(dir + "/boogie", 800);
+}
+
 }  // namespace
