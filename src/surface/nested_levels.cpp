@@ -2,8 +2,10 @@
 // level of the nearest parent column, and the copied levels are smoothed, so that the nested
 // surface continues the parent's.
 #include <algorithm>
+#include <cmath>
 
 #include "grid/nested.h"
+#include "model/structured.h"
 #include "surface/surface.h"
 #include "surface/surface_internal.h"
 
@@ -24,7 +26,69 @@ void Smooth(int p, int q) {
   Z(p, q) = 0.5 * Z(p, q) + 0.125 * (Z(p - 1, q) + Z(p + 1, q) + Z(p, q - 1) + Z(p, q + 1));
 }
 
+// A block the flow computes on (not an appended column or multigrid block, not a slide).
+bool FlowBlock(const BlockRecord& r) { return r.gridlevel == 0 && r.appendkind == 0 && r.special == 0; }
+
+// Parameters (s, t) of point (x, y) in the quadrilateral of column (i, j), its corners
+// (i-1, j-1), (i, j-1), (i, j), (i-1, j) at (0,0), (1,0), (1,1), (0,1); false when the point
+// lies outside it.
+bool InColumn(int i, int j, double x, double y, double* s, double* t) {
+  const double x0 = xcoord[i - 1][j - 1], x1 = xcoord[i][j - 1], x2 = xcoord[i][j], x3 = xcoord[i - 1][j];
+  const double y0 = ycoord[i - 1][j - 1], y1 = ycoord[i][j - 1], y2 = ycoord[i][j], y3 = ycoord[i - 1][j];
+  const double size = std::fabs(x2 - x0) + std::fabs(y2 - y0) + std::fabs(x1 - x3) + std::fabs(y1 - y3);
+  if (!(size > 0.0)) return false;
+  double a = 0.5, b = 0.5;
+  for (int n = 0; n < 20; ++n) {
+    const double fx = (1 - a) * (1 - b) * x0 + a * (1 - b) * x1 + a * b * x2 + (1 - a) * b * x3 - x;
+    const double fy = (1 - a) * (1 - b) * y0 + a * (1 - b) * y1 + a * b * y2 + (1 - a) * b * y3 - y;
+    const double xa = (1 - b) * (x1 - x0) + b * (x2 - x3), xb = (1 - a) * (x3 - x0) + a * (x2 - x1);
+    const double ya = (1 - b) * (y1 - y0) + b * (y2 - y3), yb = (1 - a) * (y3 - y0) + a * (y2 - y1);
+    const double det = xa * yb - xb * ya;
+    if (!(std::fabs(det) > 0.0)) return false;
+    a -= (fx * yb - fy * xb) / det;
+    b -= (fy * xa - fx * ya) / det;
+  }
+  constexpr double kEdge = 1e-7;
+  if (!(a > -kEdge && a < 1 + kEdge && b > -kEdge && b < 1 + kEdge)) return false;
+  *s = std::clamp(a, 0.0, 1.0);
+  *t = std::clamp(b, 0.0, 1.0);
+  return true;
+}
+
+// The parent's level at (x, y): the levels of its grid points, bilinear over the column that
+// holds the point; false when no column of a block of nesting level `level` holds it. The
+// levels count from 0 (the main block) but need not follow one another.
+bool ParentLevel(int level, double x, double y, double* z) {
+  for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
+    const BlockRecord& r = BlockTable[b];
+    if (r.level != level || !FlowBlock(r)) continue;
+    for (int i = r.istart; i <= r.iend; ++i)
+      for (int j = r.jstart; j <= r.jend; ++j) {
+        double s = 0.0, t = 0.0;
+        if (!InColumn(i, j, x, y, &s, &t)) continue;
+        *z = (1 - s) * (1 - t) * Z(i - 1, j - 1) + s * (1 - t) * Z(i, j - 1) + s * t * Z(i, j) + (1 - s) * t * Z(i - 1, j);
+        return true;
+      }
+  }
+  return false;
+}
+
 }  // namespace
+
+void NestedLevelsOnTheParents() {
+  if (!xcoord || !ycoord || !zval) return;
+  for (int b = 2; b <= NoBlocks && b < kBlockTableSize; ++b) {
+    const BlockRecord& r = BlockTable[b];
+    if (r.level <= 0 || !FlowBlock(r)) continue;
+    for (int p = r.istart - 1; p <= r.iend; ++p)
+      for (int q = r.jstart - 1; q <= r.jend; ++q) {
+        double z = 0.0;
+        bool held = false;
+        for (int lv = r.level - 1; lv >= 0 && !held; --lv) held = ParentLevel(lv, xcoord[p][q], ycoord[p][q], &z);
+        if (held) Z(p, q) = std::max(z, Zb(p, q));
+      }
+  }
+}
 
 void SurfaceFromParentBlock() {
   if (!Bparent || !Cbedcell) return;

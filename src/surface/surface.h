@@ -158,6 +158,12 @@ void ResetSurfacePressures();
 // With F 236 3 a run without a slide block ends with -99; a slide block that cannot be
 // rebuilt ends the run with -1.
 void surface_tfs(int mode, int block);
+// The levels of every nested block's grid points from its parent's: each point takes the
+// parent's level at its place, bilinear over the parent column that holds it (at least its own
+// bed). The surface-cell rules move the main block's columns by their balances; a nested block
+// lies over them, its water is theirs, and its edge cells take their inflow from them as a
+// source that no face of the balances carries, so its levels follow the parent's.
+void NestedLevelsOnTheParents();
 // F 236 3: the mean level change of the sliding soil per slide label (BValLevelChange).
 void SlideLabelLevelChanges();
 // Caps and clamps of the water levels of a block by F 178 and F 361.

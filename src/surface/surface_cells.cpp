@@ -2094,6 +2094,10 @@ void surface_tfs(int mode, int block) {
   if (water && SurfaceCellFlowRule()) StopOnWaterBelowCriticalAtOutflow(downstream, r, BlockGroupInflow(r));
   if (sections) StopOnSectionDefect(r, block);
   if (water) StopOnRunawayLevels("the surface-cell method");
+  // A nested block's surface lies on its parent's: under these rules only the main block's
+  // columns move (their balances hold the reach's water), and a nested block left at its
+  // start's levels stood 13 to 73 mm off its parent's at the points they share within 20 s.
+  if (water && block == 1) NestedLevelsOnTheParents();
   // 17. The slide block carries its soil to the bed before it.
   if (r.special != 0 && SlideOption > 1) CarrySlideToBed(r, block);
   // 18. Regrid; in a sediment run only with F 166 1.

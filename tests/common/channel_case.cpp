@@ -205,6 +205,17 @@ std::string ChannelKoosurfText(const ChannelCase& c) {
   return text;
 }
 
+std::string KoosurfOfBed(int ni, int nj, double dx, double dy, const std::function<double(double x, double y)>& bed,
+                         double water) {
+  std::string text;
+  for (int i = 1; i <= ni; ++i)
+    for (int j = 1; j <= nj; ++j) {
+      const double x = (i - 1) * dx, y = (j - 1) * dy;
+      Append(text, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, y, bed(x, y), water);
+    }
+  return text;
+}
+
 std::string GeneratedChannelControl(const ChannelCase& c, const std::string& extra) {
   std::string out = "T generated channel\n";
   Append(out, "G 1 %d %d %d 1\n", c.nx + 3, c.ny + 3, c.nz + 2);

@@ -53,6 +53,10 @@ std::string ChannelControl(const ChannelCase& c, const std::string& extra);
 // points dx by dy apart, the bed at `bed` (falling by slope x distance), the water surface
 // `depth` above the upstream bed.
 std::string ChannelKoosurfText(const ChannelCase& c);
+// A "koosurf" of ni x nj grid points dx by dy apart from plan position (0, 0), the bed at
+// bed(x, y) and the water surface level at `water` everywhere (a bank, a sill, a raised line).
+std::string KoosurfOfBed(int ni, int nj, double dx, double dy, const std::function<double(double x, double y)>& bed,
+                         double water);
 // A "control" for the generated channel: G 1 for nz cells a column, and the generator's
 // discharge groups on the upstream and downstream sections (F 314 1 1) carrying the
 // discharge (F 237, m3/s; no groups for a discharge of 0), followed by the extra lines.

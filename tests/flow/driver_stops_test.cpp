@@ -777,16 +777,8 @@ TEST(WaterFlowStops, EveryDriverRefusesASillNearTheSurface) {
 // the run ended -1 only after K 1 of them (2 000 plan files, 1.7 GB, for K 1 2000). It stops at
 // the first divergence, as the default driver does.
 TEST(WaterFlowStops, GridLevelDriverStopsAtItsFirstDivergence) {
-  std::string koosurf;
-  char line[120];
-  for (int i = 1; i <= 30; ++i)
-    for (int j = 1; j <= 7; ++j) {
-      const double x = (i - 1) * 2.0, bed = 9.4 - 0.001 * x;
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, (j - 1) * 1.0, bed, 10.0);
-      koosurf += line;
-    }
   const std::string dir = MakeTempCase("levels_diverged");
-  WriteFile(dir + "/koosurf", koosurf);
+  WriteFile(dir + "/koosurf", KoosurfOfBed(30, 7, 2.0, 1.0, [](double x, double) { return 9.4 - 0.001 * x; }, 10.0));
   WriteFile(dir + "/control",
             "T levels\nG 1 32 9 6 1\nF 2 YWHX\nF 314 1 1\nF 237 1 1\nF 237 2 1\nW 1 40\nK 1 20\n"
             "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nF 152 1\nF 301 1e-20\n");

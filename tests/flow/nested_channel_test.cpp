@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -75,8 +76,13 @@ struct Block {
 // Bed rising across the channel by gTilt per metre of y (negative: rising the other way, the
 // mirror image), the water surface flat at kDepth; 0 gives the flat bed.
 double gTilt = 0.0;
-double Bed(double y) { return gTilt >= 0.0 ? gTilt * y : -gTilt * (gNy * kDy - y); }
-double PointZ(double y, int l) { return Bed(y) + (kDepth - Bed(y)) * l / kNz; }
+// A pit gPit deep (m) under the nested block, centred on it, 0.5 m in radius (0: none).
+double gPit = 0.0;
+double Bed(double x, double y) {
+  const double pit = gPit > 0.0 ? gPit * std::exp(-((x - 5.5) * (x - 5.5) + (y - 0.75) * (y - 0.75)) / 0.25) : 0.0;
+  return (gTilt >= 0.0 ? gTilt * y : -gTilt * (gNy * kDy - y)) - pit;
+}
+double PointZ(double x, double y, int l) { return Bed(x, y) + (kDepth - Bed(x, y)) * l / kNz; }
 
 double CoarseX(int i) { return (i - 1) * gDx; }
 double CoarseY(int j) { return (j - 1) * kDy; }
@@ -102,7 +108,7 @@ struct Grid {
     b.surf0 = nsurf;
     for (int i = b.is - 1; i <= b.ie; ++i)
       for (int j = b.js - 1; j <= b.je; ++j)
-        for (int l = 0; l <= kNz; ++l) Append(points, "%.10f %.10f %.10f\n", b.x(i), b.y(j), PointZ(b.y(j), l));
+        for (int l = 0; l <= kNz; ++l) Append(points, "%.10f %.10f %.10f\n", b.x(i), b.y(j), PointZ(b.x(i), b.y(j), l));
     auto cellOf = [&](int i, int j, int k) { return b.Inside(i, j) && k >= 1 && k <= kNz ? b.Cell(i, j, k) : 0; };
     for (int i = b.is; i <= b.ie; ++i)
       for (int j = b.js; j <= b.je; ++j)
@@ -186,7 +192,7 @@ std::string NestedUnstruc(bool tops) {
   for (const Block* b : {&c, &f})
     for (int i = b->is - 1; i <= b->ie; ++i)
       for (int j = b->js - 1; j <= b->je; ++j)
-        Append(out, "%d %.10f %.10f %.10f %.10f\n", b->Inside(i, j) ? b->Cell(i, j, 1) : 0, Bed(b->y(j)), kDepth,
+        Append(out, "%d %.10f %.10f %.10f %.10f\n", b->Inside(i, j) ? b->Cell(i, j, 1) : 0, Bed(b->x(i), b->y(j)), kDepth,
                b->x(i), b->y(j));
   return out + nest;
 }
@@ -213,6 +219,8 @@ struct NestedRow {
   bool tops;           // the block's top faces listed (F 241 1)
   const char* surface; // free-surface lines, empty for the rigid lid
   double tilt = 0.0;   // bed rise across the channel (m per m; negative: the mirror image)
+  double pit = 0.0;    // depth of a pit under the nested block (m)
+  const char* step = "0.5";  // time step of a transient run (s)
 };
 void PrintTo(const NestedRow& r, std::ostream* os) { *os << r.name; }
 
@@ -231,6 +239,7 @@ class NestedChannel : public GridCase, public ::testing::WithParamInterface<Nest
 TEST_P(NestedChannel, EverySectionOfTheNestedBlockCarriesTheDischarge) {
   const NestedRow& row = GetParam();
   gTilt = row.tilt;
+  gPit = row.pit;
   gNy = 3;
   gDx = 0.5;
   const std::string control = "T nested channel\nG 1 27 16 " + std::to_string(kNz + 1) +
@@ -348,15 +357,19 @@ class NestedUnderTransientSurface : public GridCase, public ::testing::WithParam
 // at its downstream edge after 60 s (sections 1.2 % apart); on a pit the spread of the level
 // change took 1.04-1.45 m3 from the parent (-13), on a bed tilted across one image failed and
 // the other stood 0.64 m off. The level change now takes the entries' water: the block's
-// levels stay on the parent's and the grid keeps its water.
+// levels stay on the parent's and the grid keeps its water. The surface-cell rules (F 36 11 to
+// 19) move only the main block's columns, and left the block's levels where the start had put
+// them: on a pit 0.15 m deep under the block and on the bed tilted across they stood 13 to 73 mm
+// off the parent's at the points they share after 20 s. The block's points now take the
+// parent's levels.
 TEST_P(NestedUnderTransientSurface, KeepsTheParentsLevelsAndTheWater) {
   const NestedRow& row = GetParam();
   gTilt = row.tilt;
   gNy = 3;
   gDx = 0.5;
   const std::string control = "T nested channel\nG 1 27 16 " + std::to_string(kNz + 1) +
-                              " 1\nF 65 40000 90000 40000 400 100\nF 2 UWHX\nF 70 1\nF 33 0.5 10\nK 1 40\n" +
-                              row.surface;
+                              " 1\nF 65 40000 90000 40000 400 100\nF 2 UWHX\nF 70 1\nF 33 " + row.step +
+                              " 10\nK 1 40\n" + row.surface;
   const std::string dir = MakeTempCase(std::string("nested_transient_") + row.name);
   WriteFile(dir + "/unstruc", NestedUnstruc(false));
   WriteFile(dir + "/control", control);
@@ -382,16 +395,91 @@ TEST_P(NestedUnderTransientSurface, KeepsTheParentsLevelsAndTheWater) {
     }
   EXPECT_GT(shared, 8);
   EXPECT_LT(worst, 1e-3) << row.name;
-  std::printf("nested block under F 36 5 %s: water %.2e m3, levels within %.2e m of the parent's\n", row.name, volume,
-              worst);
+  std::printf("nested block under a transient surface %s: water %.2e m3, levels within %.2e m of the parent's\n", row.name,
+              volume, worst);
   gTilt = 0.0;
+  gPit = 0.0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Beds, NestedUnderTransientSurface,
                          ::testing::Values(NestedRow{"flat", false, "F 36 5\nF 91 5 2\nW 1 40\n"},
                                            NestedRow{"tilted", false, "F 36 5\nF 91 5 2\nW 1 40\n", 0.1},
-                                           NestedRow{"tilted_mirror", false, "F 36 5\nF 91 5 2\nW 1 40\n", -0.1}),
+                                           NestedRow{"tilted_mirror", false, "F 36 5\nF 91 5 2\nW 1 40\n", -0.1},
+                                           NestedRow{"balance_pit", false, "F 36 11\nF 91 5 2\nW 1 40\n", 0.0, 0.15},
+                                           NestedRow{"balance_tilted", false, "F 36 11\nF 91 5 2\nW 1 40\n", 0.1},
+                                           NestedRow{"kinematic_pit", false, "F 36 14\nF 91 5 2\nW 1 40\n", 0.0, 0.15},
+                                           NestedRow{"column_balance_pit", false, "F 36 12\nF 91 5 2\nW 1 80\n", 0.0, 0.15, "0.25"},
+                                           NestedRow{"continuity_tilted", false, "F 36 16\nF 91 5 2\nW 1 80\n", 0.1, 0.0, "0.25"},
+                                           NestedRow{"depth_blend_tilted_mirror", false, "F 36 19\nF 91 5 2\nW 1 80\n", -0.1, 0.0, "0.25"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class NestedTransientMirror : public GridCase, public ::testing::WithParamInterface<NestedRow> {};
+
+// A bed and its mirror image across the channel give mirrored flows under a transient surface
+// too (the reference column in the middle of the width), with the block's levels on its
+// parent's.
+TEST_P(NestedTransientMirror, BedAndItsMirrorImageGiveMirroredFlows) {
+  const NestedRow& row = GetParam();
+  gNy = 3;
+  gDx = 0.5;
+  gPit = row.pit;
+  // The velocities of each image by column (i, j) and layer k from the bottom, in the grid the
+  // run ends on.
+  std::map<std::array<int, 3>, std::array<double, 3>> cells[2];
+  std::array<int, 4> blocks[2] = {};
+  for (int image = 0; image < 2; ++image) {
+    gTilt = image == 0 ? row.tilt : -row.tilt;
+    const std::string dir = MakeTempCase(std::string("nested_transient_mirror_") + row.name);
+    const std::string control = std::string("T nested mirror\nG 1 27 16 ") + std::to_string(kNz + 1) +
+                                " 1\nF 65 40000 90000 40000 400 100\nF 2 UWHX\nF 70 1\nF 33 " + row.step +
+                                " 10\nK 1 40\n" + row.surface;
+    WriteFile(dir + "/unstruc", NestedUnstruc(false));
+    WriteFile(dir + "/control", control);
+    ASSERT_EQ(RunBatch(dir), 0) << row.name << "\n" << Tail(dir + "/boogie", 1500);
+    const auto values = ResultCellValues(dir + "/result.end");
+    Load(control, {{"unstruc", ReadFile(dir + "/unstruc")}});
+    ASSERT_EQ(ReadUnstructure(), 0) << Log();
+    for (int n = 1; n <= 2; ++n) {
+      const BlockRecord& r = BlockTable[n];
+      blocks[n - 1] = {r.istart, r.iend, r.jstart, r.jend};
+      for (int i = r.istart; i <= r.iend; ++i)
+        for (int j = r.jstart; j <= r.jend; ++j) {
+          int c = static_cast<int>(zval[i][j][0]);
+          for (int k = 1; c >= 1 && c <= NoCells && k <= znumber + 2; ++k, c = Ccellt[c]) {
+            const auto v = values.find(c);
+            ASSERT_NE(v, values.end()) << "cell " << c;
+            cells[image][{i, j, k}] = {v->second[0], v->second[1], v->second[2]};
+          }
+        }
+    }
+  }
+  gTilt = 0.0;
+  gPit = 0.0;
+  const double width = gNy * kDy, mean = 1e-3 * kQ / (width * (kDepth - 0.5 * std::fabs(row.tilt) * width));
+  double worst = 0.0, parent = 0.0;
+  int compared = 0;
+  for (const auto& [at, a] : cells[0]) {
+    const bool nested = at[1] >= blocks[1][2];
+    const auto& r = blocks[nested ? 1 : 0];
+    const auto m = cells[1].find({at[0], r[2] + r[3] - at[1], at[2]});
+    ASSERT_NE(m, cells[1].end()) << at[0] << " " << at[1] << " " << at[2];
+    const double d = std::max({std::fabs(a[0] - m->second[0]), std::fabs(a[1] + m->second[1]), std::fabs(a[2] - m->second[2])});
+    worst = std::max(worst, d);
+    if (!nested) parent = std::max(parent, d);
+    ++compared;
+  }
+  EXPECT_EQ(compared, static_cast<int>(cells[1].size()));
+  EXPECT_GT(compared, 300);
+  EXPECT_LT(worst / mean, 1e-3) << row.name;
+  std::printf("nested transient mirror %s: largest difference %.2e of the mean speed %.3f m/s (the parent's %.2e)\n",
+              row.name, worst / mean, mean, parent / mean);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Beds, NestedTransientMirror,
+    ::testing::Values(NestedRow{"flux_levels_tilted", false, "F 36 5\nF 91 5 3\nW 1 40\n", 0.1},
+                      NestedRow{"balance_pit_tilted", false, "F 36 11\nF 91 5 3\nW 1 40\n", 0.1, 0.15}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class NestedUnderF488 : public ::testing::TestWithParam<NestedRow> {};
 

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "common/batch.h"
@@ -314,16 +313,10 @@ TEST(TurbulenceSteps, FlipFlopOfKAndEpsilonIsNamedAtTheEndOfTheRun) {
 // leaves six cells with k at its lower limit and epsilon flipping between its floor and 6.5e-5,
 // and the end of the run advised lowering the factors "such as the default 0.5" that it had.
 TEST(TurbulenceSteps, FlipFlopAtTheDefaultRelaxationIsNotBlamedOnIt) {
-  std::string koosurf;
-  char line[120];
-  for (int i = 1; i <= 14; ++i)
-    for (int j = 1; j <= 11; ++j) {
-      const double y = j - 1.0, depth = y <= 6.0 ? 1.0 : 1.0 - 1.5 * (y - 6.0) / 4.0;
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, (i - 1) * 2.0, y, 10.0 - depth, 10.0);
-      koosurf += line;
-    }
   const std::string dir = MakeTempCase("flipflop_default");
-  WriteFile(dir + "/koosurf", koosurf);
+  WriteFile(dir + "/koosurf", KoosurfOfBed(14, 11, 2.0, 1.0, [](double, double y) {
+              return 10.0 - (y <= 6.0 ? 1.0 : 1.0 - 1.5 * (y - 6.0) / 4.0);
+            }, 10.0));
   WriteFile(dir + "/control",
             "T bank\nG 1 16 13 8 1\nF 2 YHWMHX\nF 314 1 1\nF 237 1 3.000\nF 237 2 3.000\nW 1 50\nF 70 1\n"
             "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 1 2000\nF 24 2\n");
