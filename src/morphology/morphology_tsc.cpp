@@ -633,50 +633,22 @@ void OutflowAccounting() {
   // receives through its other faces (continuity), shared by area among the cell's outflow
   // faces. An even discharge per area would weigh the slow, sediment-rich water near the bed
   // like the fast water above it and count more sediment out than leaves.
-  std::vector<char> outflow_face(static_cast<size_t>(NoSurfaces) + 1, 0);
-  std::vector<double> outflow_area(static_cast<size_t>(NoCells) + 1, 0.0);
+  const std::vector<double> shares = OutflowFaceShares();
   auto cell_of = [](int f) { return Fcell1[f] >= 1 ? Fcell1[f] : Fcell2[f]; };
-  auto group_faces = [](const DischargeGroup& grp, auto&& visit) {
-    for (int k = 0; k < std::clamp(grp.surfaces, 0, kGroupMaxSurfaces); ++k) {
-      const int f = grp.surf[k];
-      if (f >= 1 && f <= NoSurfaces) visit(f);
-    }
-  };
-  for (int g = 1; g <= 9; ++g) {
-    if (DischargeGroups[g].surfaces <= 0 || DischargeGroups[g].inflow != 0) continue;
-    group_faces(DischargeGroups[g], [&](int f) {
-      if (outflow_face[f] || !Valid(cell_of(f))) return;
-      outflow_face[f] = 1;
-      outflow_area[cell_of(f)] += Fareas[f];
-    });
-  }
-  // kg/s of water entering each cell through its faces that are not outflow faces.
-  std::vector<double> cell_in(static_cast<size_t>(NoCells) + 1, 0.0);
-  for (int f = 1; f <= NoSurfaces; ++f) {
-    if (outflow_face[f]) continue;
-    if (Valid(Fcell1[f])) cell_in[Fcell1[f]] -= Fflux[f];
-    if (Valid(Fcell2[f])) cell_in[Fcell2[f]] += Fflux[f];
-  }
-  auto face_water = [&](int f) { return cell_in[cell_of(f)] * Fareas[f] / (outflow_area[cell_of(f)] + 1e-30); };
   for (int g = 1; g <= 9; ++g) {
     const DischargeGroup& grp = DischargeGroups[g];
     if (grp.surfaces <= 0 || grp.inflow != 0) continue;
-    double water = 0.0;
-    group_faces(grp, [&](int f) {
-      if (Valid(cell_of(f))) water += face_water(f);
-    });
-    // Without a flow through the faces the discharge is spread evenly over the group's area.
-    const bool by_water = water > 1e-20;
-    group_faces(grp, [&](int f) {
+    for (int k = 0; k < std::clamp(grp.surfaces, 0, kGroupMaxSurfaces); ++k) {
+      const int f = grp.surf[k];
+      if (f < 1 || f > NoSurfaces) continue;
       const int c = cell_of(f);
-      if (!Valid(c)) return;
-      const double share = by_water ? face_water(f) / water : Fareas[f] / (grp.area + 1e-30);
+      if (!Valid(c)) continue;
       for (int s = 1; s <= NoSizes; ++s) {
-        const double m = Cconc[s][c] * share * GroupDischarge[g] * TimeStep * SedimentDensity;
+        const double m = Cconc[s][c] * shares[f] * GroupDischarge[g] * TimeStep * SedimentDensity;
         OutflowMassTotal += m;
         SizeOutflowMass[s] += m;
       }
-    });
+    }
   }
 }
 

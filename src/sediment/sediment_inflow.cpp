@@ -452,8 +452,46 @@ void SetInflowConcSize(int s) { SetInflowConc(s, false); }
 
 const std::vector<double>& InflowWaterOfCells() { return gCellWater; }
 
+std::vector<double> OutflowFaceShares() {
+  std::vector<double> share(static_cast<size_t>(NoSurfaces) + 1, 0.0);
+  std::vector<char> outflow_face(static_cast<size_t>(NoSurfaces) + 1, 0);
+  std::vector<double> outflow_area(static_cast<size_t>(NoCells) + 1, 0.0);
+  for (int gi = 1; gi <= kGroups; ++gi) {
+    const DischargeGroup& g = DischargeGroups[gi];
+    if (g.surfaces <= 0 || g.inflow != 0) continue;
+    ForGroupCells(g, [&](int f, int c) {
+      if (outflow_face[f]) return;
+      outflow_face[f] = 1;
+      outflow_area[c] += Fareas[f];
+    });
+  }
+  // kg/s of water entering each cell through its faces that are not outflow faces.
+  std::vector<double> cell_in(static_cast<size_t>(NoCells) + 1, 0.0);
+  for (int f = 1; f <= NoSurfaces; ++f) {
+    if (outflow_face[f]) continue;
+    if (Valid(Fcell1[f])) cell_in[Fcell1[f]] -= Fflux[f];
+    if (Valid(Fcell2[f])) cell_in[Fcell2[f]] += Fflux[f];
+  }
+  auto face_water = [&](int f, int c) { return cell_in[c] * Fareas[f] / (outflow_area[c] + 1e-30); };
+  for (int gi = 1; gi <= kGroups; ++gi) {
+    const DischargeGroup& g = DischargeGroups[gi];
+    if (g.surfaces <= 0 || g.inflow != 0) continue;
+    double water = 0.0;
+    ForGroupCells(g, [&](int f, int c) { water += face_water(f, c); });
+    // Without a flow through the faces the discharge is spread evenly over the group's area.
+    const bool by_water = water > 1e-20;
+    ForGroupCells(g, [&](int f, int c) {
+      share[f] = by_water ? face_water(f, c) / water : Fareas[f] / (g.area + 1e-30);
+    });
+  }
+  return share;
+}
+
 void AddSedimentInflow(int s) {
   GroupDischargesAndConc(s, true);
+  // A flow held from its restart (F 68 2): the shares the outflow books count.
+  const bool held = Hydrostatic == 2;
+  const std::vector<double> shares = held ? OutflowFaceShares() : std::vector<double>();
   for (int gi = 1; gi <= kGroups; ++gi) {
     const DischargeGroup& g = DischargeGroups[gi];
     if (g.surfaces <= 0 || g.inflow != 0) continue;
@@ -477,19 +515,25 @@ void AddSedimentInflow(int s) {
       // group's discharge by the same weights). Mixing in an even share (F 252 below 1) made
       // the bed's budget send more sand out of the slow bottom cells than their water carries:
       // the bed eroded and the sand went nowhere, 5 % of the feed in 60 steps of the example.
+      // A flow held from its restart spreads nothing: its bottom cells let out the water their
+      // other faces bring them, the share the outflow books count out of them. With the even
+      // share the slow bottom cells at the outlet let out more sand than the books counted,
+      // the same each step: one size with no feed on a banked reach whose bank crosses the
+      // water lost 0.00165 kg a step (-0.0495 kg after 30 steps against a limit of 0.0024 kg).
       double t;
-      if (g.zerograd == 0) {
+      if (g.zerograd != 0 && g.zerograd != 1) continue;
+      if (held) {
+        t = shares[f] * GroupDischarge[gi];
+      } else if (g.zerograd == 0) {
         t = Fareas[f] * S;
-      } else if (g.zerograd == 1) {
-        t = share(f) * GroupDischarge[gi] / (W + 1e-40);
-        if (F252_1 != 1.0)
-          LogOnce("zero-gradient-outflow-share",
-                  "Zero-gradient outflow group %d: its bottom cells let out the water the flow passes "
-                  "them, F 252 (%g) is not used\n",
-                  gi, F252_1);
       } else {
-        continue;
+        t = share(f) * GroupDischarge[gi] / (W + 1e-40);
       }
+      if (g.zerograd == 1 && F252_1 != 1.0)
+        LogOnce("zero-gradient-outflow-share",
+                "Zero-gradient outflow group %d: its bottom cells let out the water the flow passes "
+                "them, F 252 (%g) is not used\n",
+                gi, F252_1);
       Bcapm[s][b] += t;
       if (s == 1) Bgroupflux[b] -= t;
     }

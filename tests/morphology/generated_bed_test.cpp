@@ -300,4 +300,49 @@ TEST(GeneratedBedFill, ClosedInflowSectionStopsTheRun) {
       << Tail(dir + "/boogie", 2000);
 }
 
+// A reach whose bank crosses the water at 1 in 1.5 (bed 20 m, falling 1.5 mm a metre, the bank
+// foot 1.2 m from the first line and 4 cm further per metre downstream, the first line 0.45 m up)
+// in 10 x 9 points 0.5 m x 0.3 m apart with four cells a column: the flow computed once, then
+// sand of 0.3 mm carried over a bed of it by that flow held (F 68 2) under the bed change from
+// the bottom cells' balance (F 37 1). The bottom cells at the outlet let out what the outflow
+// books count out of them, the water their other faces bring: with the group's discharge spread
+// evenly over the outlet they let out more than that, the slow water at the bed like the fast
+// water above it, and the bed lost 0.036 kg more than left (-1.7 % of the bed change in 10 steps,
+// the run ended -13 against its limit of 0.0022 kg).
+std::string BankCrossingTheWater() {
+  std::string out;
+  char line[120];
+  for (int i = 1; i <= 10; ++i)
+    for (int j = 1; j <= 9; ++j) {
+      const double x = (i - 1) * 0.5, y = (j - 1) * 0.3, foot = 1.2 + 0.04 * x;
+      double z = 20.0 - 0.0015 * x;
+      if (y > foot) z += (y - foot) / 1.5;
+      if (j == 1) z += 0.45;
+      std::snprintf(line, sizeof line, "%d %d %.4f %.4f %.6f 20.3\n", i, j, x, y, z);
+      out += line;
+    }
+  return out;
+}
+
+TEST(GeneratedBedHeldOutlet, FixedBottomCellsLetOutWhatTheBooksCount) {
+  const std::string base =
+      "T bank crossing the water\nG 1 12 11 5 1\nF 314 1 1\nF 237 1 0.12\nF 237 2 0.12\nW 1 50\nF 70 1\nF 106 0.05\n"
+      "F 1 J\nS 1 0.0003 0.035\nN 0 1 1.0\nM 1 1 0\n";
+  const std::string flow = MakeTempCase("held-outlet-flow");
+  WriteFile(flow + "/koosurf", BankCrossingTheWater());
+  WriteFile(flow + "/control", base + "F 2 YWX\nK 1 5000\n");
+  ASSERT_EQ(RunBatch(flow), 0) << Tail(flow + "/boogie", 2000);
+  const Files files{{"koosurf", ReadFile(flow + "/koosurf")}, {"result", ReadFile(flow + "/result.end")}};
+  const std::string dir =
+      CaseWith(base + "F 2 YRSX\nF 37 1\nF 255 0\nF 68 2\nF 33 6 40\nK 1 10\n", files, "held-outlet-sediment");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  const std::vector<std::vector<double>> rows = TableRows(ReadFile(dir + "/boogie"), 1);
+  ASSERT_FALSE(rows.empty());
+  const double in = rows.back()[0], out = rows.back()[1], suspended = rows.back()[2], bed = rows.back()[3];
+  EXPECT_EQ(in, 0.0);
+  EXPECT_LT(bed, -1.0);  // the bed gives about 2 kg to the water in 60 s
+  // Nothing is fed: what left and what the water holds is what the bed gave.
+  EXPECT_NEAR(out + suspended, -bed, 1e-5 * std::fabs(bed));
+}
+
 }  // namespace
