@@ -90,6 +90,31 @@ void NestedLevelsOnTheParents() {
   }
 }
 
+void ShiftNestedLevelsOntoTheParents() {
+  if (!xcoord || !ycoord || !zval) return;
+  for (int b = 2; b <= NoBlocks && b < kBlockTableSize; ++b) {
+    const BlockRecord& r = BlockTable[b];
+    if (r.level <= 0 || !FlowBlock(r)) continue;
+    double sum = 0.0;
+    int n = 0;
+    for (int p = r.istart - 1; p <= r.iend; ++p)
+      for (int q = r.jstart - 1; q <= r.jend; ++q) {
+        if (!(Z(p, q) > Zb(p, q))) continue;
+        double z = 0.0;
+        bool held = false;
+        for (int lv = r.level - 1; lv >= 0 && !held; --lv) held = ParentLevel(lv, xcoord[p][q], ycoord[p][q], &z);
+        if (!held) continue;
+        sum += z - Z(p, q);
+        ++n;
+      }
+    if (n == 0) continue;
+    const double shift = sum / n;
+    for (int p = r.istart - 1; p <= r.iend; ++p)
+      for (int q = r.jstart - 1; q <= r.jend; ++q)
+        if (Z(p, q) > Zb(p, q)) Z(p, q) = std::max(Z(p, q) + shift, Zb(p, q));
+  }
+}
+
 void SurfaceFromParentBlock() {
   if (!Bparent || !Cbedcell) return;
   Bparent[0] = 0;

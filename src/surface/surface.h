@@ -164,6 +164,9 @@ void surface_tfs(int mode, int block);
 // lies over them, its water is theirs, and its edge cells take their inflow from them as a
 // source that no face of the balances carries, so its levels follow the parent's.
 void NestedLevelsOnTheParents();
+// A steady run: every nested block's wet grid points move together by the mean of the parent's
+// level less their own at the points the parent holds.
+void ShiftNestedLevelsOntoTheParents();
 // F 236 3: the mean level change of the sliding soil per slide label (BValLevelChange).
 void SlideLabelLevelChanges();
 // Caps and clamps of the water levels of a block by F 178 and F 361.

@@ -282,6 +282,13 @@ void surface() {
 
   // 17. The level algorithm.
   MoveLevels(c, second, threshold);
+  // A nested block's levels follow its own cell pressures, whose constant no boundary of the
+  // block fixes (its edges take the parent's fluxes): the pressure solution leaves it where the
+  // order of its cells does. On a reach with a pit off the middle under the block its levels
+  // stood 0.18 mm apart between the bed and its mirror image while the parent's agreed, and the
+  // block's flow 7 % of the mean speed apart at its bank. The block keeps the shape of its own
+  // surface but stands on the parent's in the mean.
+  if (TimeStep <= 1e-8 && F238Option != 1 && F238Option != 2) ShiftNestedLevelsOntoTheParents();
 
   // 18. Regrid.
   PauseCheckpointWithText(303, "End surface, PauseFlag = 303");

@@ -76,10 +76,13 @@ struct Block {
 // Bed rising across the channel by gTilt per metre of y (negative: rising the other way, the
 // mirror image), the water surface flat at kDepth; 0 gives the flat bed.
 double gTilt = 0.0;
-// A pit gPit deep (m) under the nested block, centred on it, 0.5 m in radius (0: none).
+// A pit gPit deep (m) under the nested block, centred on it, 0.5 m in radius (0: none); the
+// mirror test moves it off the middle of its wider channel (gPitX, gPitY, gPitR).
 double gPit = 0.0;
+double gPitX = 5.5, gPitY = 0.75, gPitR = 0.5;
 double Bed(double x, double y) {
-  const double pit = gPit > 0.0 ? gPit * std::exp(-((x - 5.5) * (x - 5.5) + (y - 0.75) * (y - 0.75)) / 0.25) : 0.0;
+  const double d2 = (x - gPitX) * (x - gPitX) + (y - gPitY) * (y - gPitY);
+  const double pit = gPit > 0.0 ? gPit * std::exp(-d2 / (gPitR * gPitR)) : 0.0;
   return (gTilt >= 0.0 ? gTilt * y : -gTilt * (gNy * kDy - y)) - pit;
 }
 double PointZ(double x, double y, int l) { return Bed(x, y) + (kDepth - Bed(x, y)) * l / kNz; }
@@ -304,14 +307,25 @@ class NestedMirror : public GridCase, public ::testing::WithParamInterface<Neste
 // A bed rising across the channel and its mirror image give mirrored flows in both blocks.
 // The nested faces centred on a parent column lie as near to the parent columns on either
 // side; the first by cell number was taken, and the block's flow leaned to one side (4.5 %
-// of the mean speed between the images under the lid).
+// of the mean speed between the images under the lid). Under the steady free surface the block's
+// levels followed its own pressures, whose constant nothing fixed: on a pit off the middle of
+// the channel they stood 0.6 to 2.3 mm off the parent's in the mean (on a river reach 0.18 mm
+// apart between the images, its flow 7 % apart at the bank). They now stand on the parent's.
 TEST_P(NestedMirror, BedAndItsMirrorImageGiveMirroredFlows) {
   const NestedRow& row = GetParam();
   gNy = 5;
   gDx = 1.2;
   std::vector<std::array<double, 6>> runs[2][2];
+  std::vector<std::array<double, 3>> levels[2];  // the nested block's grid points: x, y, level
+  double offset = 0.0;                            // the block's mean level off the parent's
+  const double width = gNy * kDy;
   for (int image = 0; image < 2; ++image) {
     gTilt = image == 0 ? row.tilt : -row.tilt;
+    // A pit under the nested block, off the middle of the channel (at 0.36 of the width).
+    gPit = row.pit;
+    gPitX = 0.5 * (CoarseX(kI1 - 2) + CoarseX(kI2 + 1));
+    gPitY = image == 0 ? 0.36 * width : 0.64 * width;
+    gPitR = 0.8;
     Load("T nested mirror\nG 1 27 " + std::to_string(FineJend() + 2) + " " + std::to_string(kNz + 1) +
              " 1\nF 65 40000 90000 40000 400 100\nF 2 UW\nF 70 1\nK 1 6000\n" + row.surface,
          {{"unstruc", NestedUnstruc(false)}});
@@ -319,9 +333,27 @@ TEST_P(NestedMirror, BedAndItsMirrorImageGiveMirroredFlows) {
     RunSteadyFlowFromRest();
     ASSERT_NE(Log().find("Solution converged"), std::string::npos) << Tail(dir_ + "/boogie", 2000);
     for (int b : {1, 2}) runs[image][b - 1] = BlockCells(b);
+    const BlockRecord& r = BlockTable[2];
+    for (int i = r.istart - 1; i <= r.iend; ++i)
+      for (int j = r.jstart - 1; j <= r.jend; ++j) levels[image].push_back({xcoord[i][j], ycoord[i][j], zval[i][j][znumber]});
+    // The mean of the block's levels less the parent's at the grid points they share.
+    const BlockRecord& parent = BlockTable[1];
+    double sum = 0.0;
+    int shared = 0;
+    for (int i = r.istart - 1; i <= r.iend; ++i)
+      for (int j = r.jstart - 1; j <= r.jend; ++j)
+        for (int p = parent.istart - 1; p <= parent.iend; ++p)
+          for (int q = parent.jstart - 1; q <= parent.jend; ++q)
+            if (std::fabs(xcoord[p][q] - xcoord[i][j]) < 1e-6 && std::fabs(ycoord[p][q] - ycoord[i][j]) < 1e-6) {
+              sum += zval[i][j][znumber] - zval[p][q][znumber];
+              ++shared;
+            }
+    ASSERT_GT(shared, 8);
+    offset = std::max(offset, std::fabs(sum / shared));
   }
   gTilt = 0.0;
-  const double width = gNy * kDy;
+  gPit = 0.0;
+  gPitX = 5.5, gPitY = 0.75, gPitR = 0.5;
   gNy = 3;
   gDx = 0.5;
   const double mean = 1e-3 * kQ / (width * (kDepth - 0.5 * std::fabs(row.tilt) * width));
@@ -339,12 +371,30 @@ TEST_P(NestedMirror, BedAndItsMirrorImageGiveMirroredFlows) {
     }
   }
   EXPECT_LT(worst / mean, 1e-3) << row.name;
-  std::printf("nested mirror %s: largest difference %.2e of the mean speed %.3f m/s\n", row.name, worst / mean, mean);
+  // The nested block's levels mirror too.
+  double level = 0.0;
+  ASSERT_EQ(levels[0].size(), levels[1].size());
+  for (const auto& a : levels[0]) {
+    const std::array<double, 3>* match = nullptr;
+    for (const auto& m : levels[1])
+      if (std::fabs(m[0] - a[0]) < 1e-6 && std::fabs(width - m[1] - a[1]) < 1e-6) match = &m;
+    ASSERT_NE(match, nullptr) << "nested point at " << a[0] << " " << a[1];
+    level = std::max(level, std::fabs((*match)[2] - a[2]));
+  }
+  EXPECT_LT(level, 1e-5) << row.name;
+  EXPECT_LT(offset, 1e-4) << row.name;
+  std::printf("nested mirror %s: largest difference %.2e of the mean speed %.3f m/s, nested levels %.2e m apart and "
+              "%.2e m off the parent's in the mean\n",
+              row.name, worst / mean, mean, level, offset);
 }
 
 INSTANTIATE_TEST_SUITE_P(Beds, NestedMirror,
                          ::testing::Values(NestedRow{"lid", false, "", 0.08},
-                                           NestedRow{"free_surface", false, "F 36 2\nF 91 5 4\nW 1 40\n", 0.08}),
+                                           NestedRow{"free_surface", false, "F 36 2\nF 91 5 4\nW 1 40\n", 0.08},
+                                           NestedRow{"free_surface_pit", false,
+                                                     "F 36 2\nF 91 5 4\nW 1 40\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\n", 0.0, 0.12},
+                                           NestedRow{"free_surface_pit_downstream_reference", false,
+                                                     "F 36 2\nF 91 20 4\nW 1 40\n", 0.0, 0.12}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class NestedUnderTransientSurface : public GridCase, public ::testing::WithParamInterface<NestedRow> {};
