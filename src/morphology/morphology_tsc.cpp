@@ -628,27 +628,41 @@ void OutflowAccounting() {
   } else {
     for (int g = 1; g <= 9; ++g) GroupDischarge[g] = DischargeGroups[g].discharge;
   }
-  // Each outflow group's discharge leaves through its faces in the shares the water takes
-  // through them, as the suspended-sediment equations let it out: a face carries what its cell
-  // receives through its other faces (continuity), shared by area among the cell's outflow
-  // faces. An even discharge per area would weigh the slow, sediment-rich water near the bed
-  // like the fast water above it and count more sediment out than leaves.
-  const std::vector<double> shares = OutflowFaceShares();
-  auto cell_of = [](int f) { return Fcell1[f] >= 1 ? Fcell1[f] : Fcell2[f]; };
+  // What leaves through an outflow group's faces is the water the flow brings to their cells, as
+  // the suspended-sediment equations let it out: a face carries what its cell receives through
+  // its other faces (continuity), shared by area among the cell's outflow faces, at the cell's
+  // concentration. The group's discharge spread in those shares counted out what the flow had
+  // not brought: where the flow's continuity had not converged (the step after the stack rules
+  // of F 255 4 moved the grid: 117.4 kg/s reached the outlet of a 120 kg/s reach) the step books
+  // counted 2 % more of each size out than left, and the grid's other boundary faces that let
+  // water out were not counted at all.
+  const std::vector<double> water = OutflowFaceWater();
+  auto book = [](int c, double q) {
+    for (int s = 1; s <= NoSizes; ++s) {
+      const double m = Cconc[s][c] * q * TimeStep * SedimentDensity;
+      OutflowMassTotal += m;
+      SizeOutflowMass[s] += m;
+    }
+  };
+  std::vector<char> group_face(static_cast<size_t>(NoSurfaces) + 1, 0);
   for (int g = 1; g <= 9; ++g) {
     const DischargeGroup& grp = DischargeGroups[g];
-    if (grp.surfaces <= 0 || grp.inflow != 0) continue;
     for (int k = 0; k < std::clamp(grp.surfaces, 0, kGroupMaxSurfaces); ++k) {
       const int f = grp.surf[k];
-      if (f < 1 || f > NoSurfaces) continue;
-      const int c = cell_of(f);
-      if (!Valid(c)) continue;
-      for (int s = 1; s <= NoSizes; ++s) {
-        const double m = Cconc[s][c] * shares[f] * GroupDischarge[g] * TimeStep * SedimentDensity;
-        OutflowMassTotal += m;
-        SizeOutflowMass[s] += m;
-      }
+      if (f < 1 || f > NoSurfaces || group_face[f]) continue;
+      group_face[f] = 1;
+      const int c = Fcell1[f] >= 1 ? Fcell1[f] : Fcell2[f];
+      if (grp.inflow == 0 && Valid(c) && water[f] > 0.0) book(c, water[f]);
     }
+  }
+  for (int f = 1; f <= NoSurfaces; ++f) {
+    if (group_face[f]) continue;
+    const bool in1 = Valid(Fcell1[f]), in2 = Valid(Fcell2[f]);
+    if (in1 == in2) continue;
+    const int c = in1 ? Fcell1[f] : Fcell2[f];
+    if (Csurft[c] == f || Csurfb[c] == f) continue;
+    const double q = in1 ? Fflux[f] : -Fflux[f];  // kg/s leaving the grid
+    if (q > 0.0) book(c, q);
   }
 }
 

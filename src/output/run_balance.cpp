@@ -275,6 +275,7 @@ struct RunRecord {
   double pending_dt = 0.0;    // the step under way
   bool step_pending = false;
   int steps = 0;              // time steps begun
+  int sediment_steps = 0;     // sediment time steps booked
   double bed_start = 0.0;
   double plane_start = 0.0;
   double plane_cleared = 0.0;  // what cleared planes held
@@ -802,6 +803,31 @@ std::string LayerLeftOutText(int s, double figure) {
   return text;
 }
 
+// The books the run kept step by step, the table "boogie" prints after each step ("Size  Inflow
+// (kg) Outflow ..."), judged as the written state is: a table that counts out what did not leave
+// shows a defect the state does not have, or hides one it has. Its outflow once counted the
+// outflow groups' discharge where the flow brought less to the outlet (the step after F 255 4
+// moved the grid: size 2 of three stood -0.0089 kg off, 0.71 % of its largest term, while the
+// written state closed to 1.5e-10 kg) and the run ended 0.
+BalanceRow StepTableRow(int s, double state_defect) {
+  BalanceRow row;
+  row.name = "step table size " + std::to_string(s);
+  row.unit = "kg";
+  row.computed = true;
+  const double in = SizeInflowMass[s], out = SizeOutflowMass[s];
+  const double susp = SizeSuspendedMass[s] - SizeSuspendedStart[s], bed = SizeBedLayerChange[s];
+  row.figure = in - out - susp - bed;
+  row.limit = 1e-3 * std::max({std::fabs(in), std::fabs(out), std::fabs(susp), std::fabs(bed)}) + 1e-6;
+  row.where = "size " + std::to_string(s) + " in the step table";
+  char text[320];
+  std::snprintf(text, sizeof text,
+                "the step table books in %.4g kg, out %.4g kg, suspension change %.4g kg, bed layer change %.4g kg, "
+                "where the written state's balance of the size stands %.4g kg off",
+                in, out, susp, bed, state_defect);
+  row.detail = text;
+  return row;
+}
+
 std::vector<BalanceRow> SedimentRows() {
   std::vector<BalanceRow> rows;
   const double per_m3 = SedimentDensity * 1000.0 * SolidFraction;
@@ -862,6 +888,7 @@ std::vector<BalanceRow> SedimentRows() {
                   susp, bed);
     row.detail = text + LayerLeftOutText(s, row.figure);
     rows.push_back(row);
+    if (gRun.sediment_steps > 0) rows.push_back(StepTableRow(s, row.figure));
   }
   // The layered bed books its change in the bulk volume of its stacks, at the packing of each
   // layer; the bed without layers at F 26.
@@ -1031,6 +1058,7 @@ void BalanceWaterLetIn(double m3) {
 void BalanceSedimentStepEnds() {
   if (gRun.kind != kBalanceSedimentRun || !Cconc) return;
   BalanceClock clock(&gRun.seconds);
+  gRun.sediment_steps += 1;
   const std::vector<CellPlace> place = PlaceCells();
   const std::vector<int> group = GroupOfSurface();
   // The water an outflow group takes from a cell is what the cell's other faces bring into it

@@ -452,8 +452,8 @@ void SetInflowConcSize(int s) { SetInflowConc(s, false); }
 
 const std::vector<double>& InflowWaterOfCells() { return gCellWater; }
 
-std::vector<double> OutflowFaceShares() {
-  std::vector<double> share(static_cast<size_t>(NoSurfaces) + 1, 0.0);
+std::vector<double> OutflowFaceWater() {
+  std::vector<double> water(static_cast<size_t>(NoSurfaces) + 1, 0.0);
   std::vector<char> outflow_face(static_cast<size_t>(NoSurfaces) + 1, 0);
   std::vector<double> outflow_area(static_cast<size_t>(NoCells) + 1, 0.0);
   for (int gi = 1; gi <= kGroups; ++gi) {
@@ -472,30 +472,26 @@ std::vector<double> OutflowFaceShares() {
     if (Valid(Fcell1[f])) cell_in[Fcell1[f]] -= Fflux[f];
     if (Valid(Fcell2[f])) cell_in[Fcell2[f]] += Fflux[f];
   }
-  auto face_water = [&](int f, int c) { return cell_in[c] * Fareas[f] / (outflow_area[c] + 1e-30); };
-  for (int gi = 1; gi <= kGroups; ++gi) {
-    const DischargeGroup& g = DischargeGroups[gi];
-    if (g.surfaces <= 0 || g.inflow != 0) continue;
-    double water = 0.0;
-    ForGroupCells(g, [&](int f, int c) { water += face_water(f, c); });
-    // Without a flow through the faces the discharge is spread evenly over the group's area.
-    const bool by_water = water > 1e-20;
-    ForGroupCells(g, [&](int f, int c) {
-      share[f] = by_water ? face_water(f, c) / water : Fareas[f] / (g.area + 1e-30);
-    });
+  // The group's discharge does not enter: what leaves is what the flow brings to the outlet
+  // cells. Where the flow is not converged (the first steps after the stack rules of F 255 4 and
+  // 5 moved the grid) that is not the group's discharge, and the sediment equations let out
+  // this water, not the discharge.
+  for (int f = 1; f <= NoSurfaces; ++f) {
+    if (!outflow_face[f]) continue;
+    const int c = CellOf(f);
+    if (Valid(c) && outflow_area[c] > 0.0 && cell_in[c] > 0.0) water[f] = cell_in[c] * Fareas[f] / outflow_area[c];
   }
-  return share;
+  return water;
 }
 
 void AddSedimentInflow(int s) {
   GroupDischargesAndConc(s, true);
-  // A flow held from its restart (F 68 2): the shares the outflow books count.
+  // The water the outflow books count out of each outflow face.
   const bool held = Hydrostatic == 2;
-  const std::vector<double> shares = held ? OutflowFaceShares() : std::vector<double>();
+  const std::vector<double> water = OutflowFaceWater();
   for (int gi = 1; gi <= kGroups; ++gi) {
     const DischargeGroup& g = DischargeGroups[gi];
     if (g.surfaces <= 0 || g.inflow != 0) continue;
-    const double S = GroupDischarge[gi] / (g.area + 1e-30);
     auto share = [&](int f) {
       return std::max(0.0, -(Cxvel[CellOf(f)] * Fareax[f] + Cyvel[CellOf(f)] * Fareay[f] + 1e-20) * Fsign[f]);
     };
@@ -510,22 +506,21 @@ void AddSedimentInflow(int s) {
       if (!Valid(c) || !IsBottom(c)) continue;
       const int b = BedOf(c);
       if (b <= 0) continue;
-      // The bottom cell lets out the water the flow passes through the face: the even share
-      // of a fixed outflow, the velocity share of a zero-gradient one (the flow spreads the
-      // group's discharge by the same weights). Mixing in an even share (F 252 below 1) made
-      // the bed's budget send more sand out of the slow bottom cells than their water carries:
-      // the bed eroded and the sand went nowhere, 5 % of the feed in 60 steps of the example.
-      // A flow held from its restart spreads nothing: its bottom cells let out the water their
-      // other faces bring them, the share the outflow books count out of them. With the even
-      // share the slow bottom cells at the outlet let out more sand than the books counted,
-      // the same each step: one size with no feed on a banked reach whose bank crosses the
-      // water lost 0.00165 kg a step (-0.0495 kg after 30 steps against a limit of 0.0024 kg).
+      // The bottom cell lets out the water the flow passes through the face: the water its
+      // other faces bring it under a fixed outflow or a flow held from its restart (what the
+      // outflow books count out of it), the velocity share of a zero-gradient one (the flow
+      // spreads the group's discharge by those weights). Mixing in an even share (F 252 below
+      // 1) made the bed's budget send more sand out of the slow bottom cells than their water
+      // carries: the bed eroded and the sand went nowhere, 5 % of the feed in 60 steps of the
+      // example. The even share of a fixed outflow is the water of a converged flow only: a held
+      // flow spreads nothing (one size with no feed on a banked reach whose bank crosses the
+      // water lost 0.00165 kg a step, -0.0495 kg after 30 steps against a limit of 0.0024 kg),
+      // and the step after the stack rules of F 255 4 moved the grid brought 117.4 of 120 kg/s
+      // to the outlet (three sizes, 0.025 % of size 2 made in three steps).
       double t;
       if (g.zerograd != 0 && g.zerograd != 1) continue;
-      if (held) {
-        t = shares[f] * GroupDischarge[gi];
-      } else if (g.zerograd == 0) {
-        t = Fareas[f] * S;
+      if (held || g.zerograd == 0) {
+        t = water[f];
       } else {
         t = share(f) * GroupDischarge[gi] / (W + 1e-40);
       }

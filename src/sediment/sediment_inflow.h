@@ -16,11 +16,11 @@ void SetInflowConcSize(int s);
 // The water (kg/s) the last inflow terms handed to each cell beside an inflow face, indexed by
 // cell (0 elsewhere).
 const std::vector<double>& InflowWaterOfCells();
-// The share of its outflow group's discharge that leaves through each outflow face, indexed by
-// face (0 elsewhere; the shares of a group sum to 1): the water the face's cell receives through
-// its other faces, shared by area among the cell's outflow faces; by area alone without a flow.
-// The outflow books and the bottom cells of the fixed-bottom coupling let the water out alike.
-std::vector<double> OutflowFaceShares();
+// The water (kg/s) that leaves through each outflow face, indexed by face (0 elsewhere): what the
+// face's cell receives through its other faces, shared by area among the cell's outflow faces;
+// none where the cell receives none. The outflow books and the bottom cells of the fixed-bottom
+// coupling under a held flow let the water out alike.
+std::vector<double> OutflowFaceWater();
 // F 37 1: the water leaving each bottom cell through the outflow groups and the nested-block
 // boundaries, added to Bcapm[s].
 void AddSedimentInflow(int s);
