@@ -778,6 +778,15 @@ void SetUpRun() {
         "layered bed of F 37 3 has; F 37 is %d here\n\n", F78Option, SedimentComputation());
     RecordCheck("F 78, F 37", {F78Option, SedimentComputation()}).Rule(false, "F 78 5 to 9 only with F 37 3").Refuse(1);
   }
+  // The side-slope forms (F 78 2 to 4, 21 to 29, 31 to 39) add their terms to the equations of
+  // the layered bed's loop (F 37 3) alone: under F 37 1 and 2 they move nothing, and a run with
+  // F 78 2 0.6 or 31 0.6 gave the results of the run without it, without a word.
+  if (!LayeredMorphology() && (SideSlopeTransport1() || SideSlopeTransport2Form() || SideSlopeTransport3Form()))
+    LogOnce("side-slope forms without layers",
+            "Note: F 78 %d is a side-slope transport of the layered bed of F 37 3; under F 37 %d it moves no sediment "
+            "down the side slopes and the results are those of the run without it (its factor %g is not used). For "
+            "the side-slope transport use F 37 3 with F 78 %d\n",
+            F78Option, SedimentComputation(), F78Value, F78Option);
   if (NoTimeoRecords > 0) {
     FILE* f = std::fopen("timeo", "w");
     if (!f) LogAndExit(-3, "cannot open file 'timeo' \n");

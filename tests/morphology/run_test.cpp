@@ -371,4 +371,37 @@ TEST(SedimentRun, DivergedFlowIsNamedAtTheEnd) {
       << next;
 }
 
+// The side-slope forms of F 78 (2 to 4, 21 to 29, 31 to 39) act in the layered bed of F 37 3
+// alone: under F 37 1 and 2 the run is the run without them. It was, without a word; the log
+// says so once, naming F 78 and F 37 and what to use, and the bed is the bed without F 78.
+TEST(SedimentRun, SideSlopeFormsWithoutLayersAreNamedOnce) {
+  const struct {
+    const char* options;
+    bool named;
+  } cases[] = {
+      {"F 37 2\nF 255 2\nF 78 2 0.6\n", true},  {"F 37 2\nF 255 2\nF 78 31 0.6\n", true},
+      {"F 37 1\nF 255 2\nF 78 22 0.6\n", true}, {"F 37 3\nF 255 1\nF 78 2 0.6\n", false},
+      {"F 37 2\nF 255 2\n", false},
+  };
+  std::string without;
+  for (const auto& c : cases) {
+    const std::string dir = SedimentCase(std::string(c.options) + "F 33 10 20\nK 1 2\n");
+    EXPECT_EQ(RunBatch(dir), 0) << c.options << Tail(dir + "/boogie", 1500);
+    const std::string log = ReadFile(dir + "/boogie");
+    const std::string head = "Note: F 78 ";
+    EXPECT_EQ(Count(log, head), c.named ? 1u : 0u) << c.options << log;
+    if (c.named) {
+      const size_t at = log.find(head);
+      const std::string line = log.substr(at, log.find('\n', at) - at);
+      EXPECT_NE(line.find("layered bed of F 37 3"), std::string::npos) << line;
+      EXPECT_NE(line.find("use F 37 3 with F 78"), std::string::npos) << line;
+    }
+    if (std::string(c.options).rfind("F 37 2\nF 255 2\n", 0) == 0) {
+      const std::string bed = ReadFile(dir + "/bedres.t");
+      if (without.empty()) without = bed;
+      EXPECT_EQ(bed, without) << c.options << ": the bed differs from the run without F 78";
+    }
+  }
+}
+
 }  // namespace
