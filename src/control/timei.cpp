@@ -241,6 +241,7 @@ int RecordC(Reader& r) {
   if (!ConcentrationsFit(r)) return kConcRowTooShort;
   if (!ReadConcentrations(r)) return kC_Missing;
   StoreConcentrations(r, c);
+  if (FlagTSC > 0) Note(ConcentrationLetters, 'C');
   r.cCount = c + 1;
   return r.cCount > F81_1 ? kTooManySteps : 0;
 }
@@ -710,6 +711,41 @@ int ReadTimei() {
   if (r.code > 0) ReportError(r.code, r);
   if (DebugLetter == 'D') WriteEcho();
   return r.code;
+}
+
+TimeiRecordKinds LookAtTimeiRecords() {
+  TimeiRecordKinds kinds;
+  FILE* f = std::fopen("timei", "r");
+  if (!f) return kinds;
+  auto note = [](std::string& letters, char c) {
+    if (letters.find(c) == std::string::npos) letters += c;
+  };
+  // Words as the reader's formatted input sees them: a record letter stands alone and a number
+  // follows it.
+  std::string word, before;
+  auto take = [&](const std::string& w) {
+    if (before.size() == 1 && std::strchr("CDIJNQ", before[0])) {
+      char* end = nullptr;
+      std::strtod(w.c_str(), &end);
+      if (end && end != w.c_str() && *end == '\0') {
+        const char c = before[0];
+        if (c == 'D' || c == 'Q' || c == 'N') note(kinds.discharges, c);
+        if (c == 'N' || (FlagTSC > 0 && (c == 'I' || c == 'J' || c == 'C'))) note(kinds.concentrations, c);
+      }
+    }
+    before = w;
+  };
+  for (int c; (c = std::fgetc(f)) != EOF;) {
+    if (std::isspace(c)) {
+      if (!word.empty()) take(word);
+      word.clear();
+    } else if (word.size() < 64) {
+      word += static_cast<char>(c);
+    }
+  }
+  if (!word.empty()) take(word);
+  std::fclose(f);
+  return kinds;
 }
 
 const char* TimeiConcentrationRecords() { return ConcentrationLetters.c_str(); }

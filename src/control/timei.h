@@ -3,6 +3,7 @@
 // output and the output times of full-state files.
 #pragma once
 
+#include <string>
 #include <vector>
 
 // One request of the "timeo" output: at `time`, `count` items, each a letter with its integers.
@@ -28,13 +29,22 @@ extern int TimeiOutputCount;  // entries in use; reset only when "control" is re
 extern int NoTimeiSteps;         // steps 0 .. NoTimeiSteps - 1 of the time-series tables
 extern int TimeiStepFlag;        // 1: the morphology loop takes its time step from TimeiTimeStep
 extern int TimeiSedimentInflow;  // 1: the series gives the group discharges of a transient run
-// The record letters of the series of a transient run that gave sediment concentrations (I and
-// J with F 37 set, N), and those that gave group discharges (D, Q, N), each letter once. (The M
+// The record letters of the series of a transient run that gave sediment concentrations (I, J
+// and C with F 37 set, N), and those that gave group discharges (D, Q, N), each letter once. (The M
 // values of M records go with the M data sets by their running number: the water-quality
 // constituents take them as their course in time; the sediment inflow keeps the M data sets'
 // constants and says so.)
 const char* TimeiConcentrationRecords();
 const char* TimeiDischargeRecords();
+// The same two lists from a look at "timei" before it is read (empty without the file): the
+// record letters that start a record (a letter standing alone before a number), whatever the
+// reading would make of the rest. Lets a run refuse a series beside data sets that exclude it
+// before its first task letter.
+struct TimeiRecordKinds {
+  std::string concentrations;  // I, J and C with F 37 set, N
+  std::string discharges;      // D, Q, N
+};
+TimeiRecordKinds LookAtTimeiRecords();
 // The M records of the last reading: the time and the M values, value k for the M data set of
 // running number k.
 struct TimeiMRecord {

@@ -45,6 +45,7 @@ int initial() {
         kLettersPerPass, shown);
   }
   MPISplitTask = split;
+  RefuseSedimentInflowTwiceBeforeTheLetters(TaskLetters, kLettersPerPass);
   ReadInterpolPointsIfAsked();
 
   // The number of passes is read again before every pass.

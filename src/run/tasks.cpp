@@ -41,30 +41,35 @@
 
 void RunMorphology() { morphology_tsc(); }
 
-// Sediment inflow may come from the time series or from the M data sets, not from both. The
-// pair is known as soon as "timei" has been read, before the letter that read it runs: a run
-// that went on would book the M constants and end 0 (and X ends the process before the end
-// of the letters).
-// The records that carry concentrations (I and J with F 37 set, N) count as sediment inflow
-// as well: beside the M data sets their series was dropped and the M constants booked. The
-// message then says what the file holds, a series of discharges alone included.
+// Sediment inflow may come from the time series or from the M data sets, not from both: a run
+// that went on would book the M constants and drop the series (and X ends the process before
+// the end of the letters). The records that carry concentrations (I, J and C with F 37 set, N)
+// count as sediment inflow, and so do the group discharges of a transient run (D, Q, N). The
+// message says what the file holds, a series of discharges alone included.
+namespace {
+
+void RefuseSedimentInflowFromBoth(const std::string& conc, const std::string& flow) {
+  Log("Error: Sediment inflow can not be specified in both the timei file and\n");
+  Log("on the M data sets in the control file\n\n");
+  if (!conc.empty())
+    Log("The timei file gives sediment concentrations on its %s records\n", conc.c_str());
+  else if (!flow.empty())
+    Log("The timei file gives group discharges only (%s records), which a transient run takes as the series of "
+        "its sediment inflow: give the concentrations in the timei file or the discharges on the F 237 data sets\n",
+        flow.c_str());
+  RecordCheck("M", {std::to_string(MCount) + (MCount == 1 ? " data set" : " data sets")})
+      .Rule(false, "none while the timei file gives the sediment inflow (" +
+                       (conc.empty() ? flow.empty() ? std::string("its sediment series") : flow + " records"
+                                     : conc + " records") + ")")
+      .Refuse(-6);
+}
+
+}  // namespace
+
 void RefuseSedimentInflowTwice() {
   const std::string conc = TimeiConcentrationRecords(), flow = TimeiDischargeRecords();
-  if (SedimentComputed() && (TimeiSedimentInflow > 0 || !conc.empty()) && MCount > 0) {
-    Log("Error: Sediment inflow can not be specified in both the timei file and\n");
-    Log("on the M data sets in the control file\n\n");
-    if (!conc.empty())
-      Log("The timei file gives sediment concentrations on its %s records\n", conc.c_str());
-    else if (!flow.empty())
-      Log("The timei file gives group discharges only (%s records), which a transient run takes as the series of "
-          "its sediment inflow: give the concentrations in the timei file or the discharges on the F 237 data sets\n",
-          flow.c_str());
-    RecordCheck("M", {std::to_string(MCount) + (MCount == 1 ? " data set" : " data sets")})
-        .Rule(false, "none while the timei file gives the sediment inflow (" +
-                         (conc.empty() ? flow.empty() ? std::string("its sediment series") : flow + " records"
-                                       : conc + " records") + ")")
-        .Refuse(-6);
-  }
+  if (SedimentComputed() && (TimeiSedimentInflow > 0 || !conc.empty()) && MCount > 0)
+    RefuseSedimentInflowFromBoth(conc, flow);
 }
 
 int FinishRunChecks() {
@@ -411,6 +416,21 @@ constexpr bool EveryLetterHasItsRoutine() {
 static_assert(EveryLetterHasItsRoutine(), "a row per letter A..Z, in order, each with its routine");
 
 }  // namespace
+
+// The pair is known from the control file and a look at "timei" before the first letter runs:
+// a run whose letters read the series in a transient run is refused then, with nothing written.
+// (Found only when "timei" was read, it was refused after the letters before the sediment loop
+// had run: the grid generated, the restart files read.)
+void RefuseSedimentInflowTwiceBeforeTheLetters(const char* letters, int count) {
+  if (!SedimentComputed() || MCount <= 0 || !(TimeStep > 1e-8)) return;
+  bool reads = false;
+  for (int k = 0; k < count; ++k)
+    if (letters[k] >= 'A' && letters[k] <= 'Z' && kTasks[letters[k] - 'A'].time_series_first) reads = true;
+  if (!reads) return;
+  const TimeiRecordKinds kinds = LookAtTimeiRecords();
+  if (!kinds.concentrations.empty() || !kinds.discharges.empty())
+    RefuseSedimentInflowFromBoth(kinds.concentrations, kinds.discharges);
+}
 
 int RunTaskLetter(char letter, int pass) {
   if (letter < 'A' || letter > 'Z') return 0;

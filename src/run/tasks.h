@@ -14,6 +14,9 @@ int RunTaskLetter(char letter, int pass);
 
 // Ends the process with -6 when both "timei" and the M data sets give the sediment inflow.
 void RefuseSedimentInflowTwice();
+// The same before the first task letter, from the control file and a look at "timei", when one
+// of the first `count` letters reads the series in a transient run.
+void RefuseSedimentInflowTwiceBeforeTheLetters(const char* letters, int count);
 
 // The check at the normal end of the run driver; returns 0 or ends the process.
 int FinishRunChecks();

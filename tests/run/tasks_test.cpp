@@ -1,8 +1,9 @@
 // The run driver's end check, seen in-process, and the same refusal in a run: a time series in
-// "timei" beside M data sets is refused as soon as "timei" is read, before any flow.
+// "timei" beside M data sets is refused before the first task letter.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "common/batch.h"
@@ -59,8 +60,11 @@ TEST(SedimentInflowTwice, RefusedBeforeAnyFlow) {
 
 // Every record kind of "timei" that carries concentrations counts as sediment inflow beside the
 // M data sets: I and J records (with F 37 set) were dropped without a word and the M constants
-// booked, exit 0. The message says what the file holds; a series of discharges alone is refused
-// by the same check, and its message says that the file gives discharges only.
+// booked, exit 0, and so were C records (the concentrations of steps given by other records).
+// The message says what the file holds; a series of discharges alone is refused by the same
+// check, and its message says that the file gives discharges only. The pair is refused before
+// the first task letter, with nothing read or written: it was refused only once "timei" was read
+// before the sediment loop, after the grid (U) and the restart files (R) had been read.
 TEST(SedimentInflowTwice, EveryRecordKindIsNamed) {
   const std::string src = std::string(KORVU_SOURCE_DIR) + "/cases/sediment_channel/";
   const struct {
@@ -72,6 +76,12 @@ TEST(SedimentInflowTwice, EveryRecordKindIsNamed) {
       {"J 0 0.1 0.1 0.2 0.2 10 0.0004\nJ 1000 0.1 0.1 0.2 0.2 10 0.0004\n",
        "The timei file gives sediment concentrations on its J records\n"},
       {"D 0 0.1 0.1 0 0 0 0 0 0 0\nD 1000 0.1 0.1 0 0 0 0 0 0 0\n", "The timei file gives group discharges only (D records)"},
+      {"H 0 0.2 0.2\nH 1000 0.2 0.2\nC 0 0.0004\nC 1000 0.0004\n",
+       "The timei file gives sediment concentrations on its C records\n"},
+      {"N 0 10 0.1 0.1 0 0 0 0 0 0 0 0.0004\nN 1000 10 0.1 0.1 0 0 0 0 0 0 0 0.0004\n",
+       "The timei file gives sediment concentrations on its N records\n"},
+      {"H 0 0.2 0.2\nH 1000 0.2 0.2\nQ 0 0.1 0.1 0 0 0 0 0 0 0\nQ 1000 0.1 0.1 0 0 0 0 0 0 0\n",
+       "The timei file gives group discharges only (Q records)"},
   };
   for (const auto& c : cases) {
     const std::string dir = MakeTempCase("both-kinds");
@@ -82,6 +92,11 @@ TEST(SedimentInflowTwice, EveryRecordKindIsNamed) {
     const std::string log = ReadFile(dir + "/boogie");
     EXPECT_NE(log.find(c.line), std::string::npos) << c.timei << log;
     EXPECT_EQ(log.find("Def2,PST"), std::string::npos) << c.timei << ": the sediment loop ran";
+    EXPECT_EQ(log.find("In ReadUnstructure"), std::string::npos) << c.timei << ": task U ran";
+    EXPECT_EQ(log.find("cell values from result file"), std::string::npos) << c.timei << ": task R ran";
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 6u) << c.timei << ": a file was written besides \"boogie\"";
   }
 }
 
