@@ -424,7 +424,7 @@ static_assert(EveryLetterHasItsRoutine(), "a row per letter A..Z, in order, each
 void RefuseSedimentInflowTwiceBeforeTheLetters(const char* letters, int count) {
   if (!SedimentComputed() || MCount <= 0 || !(TimeStep > 1e-8)) return;
   bool reads = false;
-  for (int k = 0; k < count; ++k)
+  for (int k = 0; k < count && letters[k] != 'X'; ++k)  // X ends the process: no letter after it runs
     if (letters[k] >= 'A' && letters[k] <= 'Z' && kTasks[letters[k] - 'A'].time_series_first) reads = true;
   if (!reads) return;
   const TimeiRecordKinds kinds = LookAtTimeiRecords();
