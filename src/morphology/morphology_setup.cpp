@@ -487,6 +487,71 @@ void NoteRestartOfAnotherEdgeRule() {
               "it goes on as a run under its own F 222, not as the run that wrote the files");
 }
 
+// The files of a run under F 255 4 or 5 read with their "fracres": that run leaves its grid at the
+// mean of the layer stacks around each point (away from the block's edge band, where the lateral
+// edge lines and the outflow edge rules take other moves), and its first step took the points of
+// the start bed there, off the start bed plus the accumulated movement that the plane holds
+// (0.21 m at the bank top of bed A). `off` is the largest such gap away from the edge band.
+struct StackRuleFiles {
+  bool shown = false;
+  double off = 0.0;
+  int i = 0, j = 0;
+};
+
+StackRuleFiles FilesOfAStackRule() {
+  StackRuleFiles s;
+  if (!RestartBed() || AlldataLoaded || !Surfaces || SurfacesPlanes < 4 || !BedresHoldsAMovedBed()) return s;
+  const size_t n = BedresPointPosition.size();
+  if (n != static_cast<size_t>(StructRows) * StructCols) return s;
+  constexpr double kDigits = 2e-6;  // the levels of "bedres" hold 14 decimals, the plane six
+  if (std::fabs(LargestGap(StackGaps(), true).value) > kDigits) return s;
+  for (size_t k = 0; k < n; ++k) {
+    if (BedresPointPosition[k] < 0) continue;
+    const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
+    if (OutflowEdgeBandPoint(i, j)) continue;
+    const double d = zval[i][j][1] - Surfaces[0][i][j] - Surfaces[1][i][j];
+    if (std::fabs(d) > std::fabs(s.off)) s = {false, d, i, j};
+  }
+  s.shown = std::fabs(s.off) > 1e-4;
+  return s;
+}
+
+// A run under F 255 0 to 3 (or F 68 2) from the files of a run under F 255 4 or 5: the grid of
+// "bedres" stands at the mean of the layer stacks, not where this run's rule leaves it. Under a
+// rule that moves the grid by the columns' moves the run goes on from those levels, and the
+// outflow edge rule F 222 1 lowers the edge points that the stack means left above the level it
+// keeps (bed A, F 37 1, 15 steps under F 255 4 then 15 under F 255 0: -13 with 0.0052 m3, 66 % of
+// the booked change, lowered at the outflow edge and a line that named F 222 1 alone, after a
+// line that took the 116 points the stack means had moved for levels changed by hand). Under F
+// 255 2 the grid is held where the files left it (bed A, F 37 2, F 255 5 then F 255 2: exit 0,
+// the bed 3.1 mm off the uninterrupted run under F 255 5 and the moved grid 0.21 m off the start
+// bed that a run under F 255 2 holds, with no word). The log says so, and a failed bed balance
+// names it. Returns whether the files are such.
+bool NoteRestartOfAStackRulesFiles() {
+  if (BedChangeAlgorithm == 4 || BedChangeAlgorithm == 5) return false;
+  const StackRuleFiles s = FilesOfAStackRule();
+  if (!s.shown) return false;
+  const bool moves = GridBedMoves();
+  const std::string rule = Hydrostatic == 2 ? "F 68 2" : "F 255 " + std::to_string(BedChangeAlgorithm);
+  Log("Warning: the restart files do not say which options they were written under, but the grid of '%s' is the "
+      "mean of its layer stacks at every point away from the block's edges, as a run under F 255 4 or 5 leaves it, "
+      "and point (%d, %d) stands %.4f m off its start bed plus its accumulated bed movement, where a run under F 255 "
+      "0, 1 or 3 leaves every point and a run under F 255 2 or F 68 2 holds it at its start bed. This run (%s) %s: it "
+      "continues neither the run that wrote the files nor a run under %s from the start. Restart with the F 255 and "
+      "F 68 of that run to continue it\n",
+      BedresPointFile.c_str(), s.i, s.j, std::fabs(s.off), rule.c_str(),
+      moves ? (F222_1 == 1 ? "moves the grid from these levels by its columns' bed moves, and its outflow edge rule "
+                             "F 222 1 may lower outflow edge points that the stack means left above the level the "
+                             "rule keeps, which no sediment carries out"
+                           : "moves the grid from these levels by its columns' bed moves")
+            : "holds the grid where the files left it and books its movement on the plane only",
+      rule.c_str());
+  RestartOtherBedRule = "the restart files were written under F 255 4 or 5 (their grid is the mean of its layer "
+                        "stacks, see the warning at the start of the run) and this run has " +
+                        rule + ": restart with the F 255 and F 68 of that run to continue it";
+  return true;
+}
+
 // Where the grid moves by the columns' bed moves (F 255 0, 1 and 3), a run leaves every point of
 // "bedres" at its start bed plus its accumulated bed movement, but for the points an outflow edge
 // rule sets. A point that stands elsewhere was put there by no rule the files record: a level
@@ -495,20 +560,34 @@ void NoteRestartOfAnotherEdgeRule() {
 // with no word, where F 255 4 and 5 refuse the file with the point's line). The log names the
 // point, its line and what it is.
 void NoteHandEditedPoints() {
-  if (!Surfaces || SurfacesPlanes < 2 || AlldataLoaded || !GridBedMoves() || BedChangeAlgorithm == 4 ||
-      BedChangeAlgorithm == 5 || BedresPointFile.empty())
+  if (!Surfaces || SurfacesPlanes < 2 || AlldataLoaded || BedChangeAlgorithm == 4 || BedChangeAlgorithm == 5 ||
+      BedresPointFile.empty())
     return;
   const size_t n = BedresPointPosition.size();
   if (n != static_cast<size_t>(StructRows) * StructCols) return;
   constexpr double kDigits = 2e-6;  // the levels of "bedres" hold 14 decimals, the plane six
   const std::vector<int> kind = GroupColumns();
+  // A bed change that holds the grid (F 255 2, F 68 2) leaves every point at its start bed: a dry
+  // point raised there by hand was taken as given with no word (bed A, F 37 2, 15 steps under
+  // F 255 2, point (5, 1) raised by 0.1 m: exit 0). Files that stand at their start bed plus the
+  // movement everywhere are of a run that moved the grid, said apart.
+  // The files of the other kind (every point at its start bed under a rule that moves the grid)
+  // are said apart in the same way.
+  const bool held = !GridBedMoves();
+  bool other_kind = true;
+  for (size_t k = 0; k < n && other_kind; ++k) {
+    const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
+    other_kind = BedresPointPosition[k] < 0 || OutflowEdgeBandPoint(i, j) ||
+                 std::fabs(zval[i][j][1] - Surfaces[0][i][j] - (held ? Surfaces[1][i][j] : 0.0)) <= kDigits;
+  }
+  if (other_kind) return;
   int count = 0;
   size_t worst = n;
   double gap = 0.0;
   for (size_t k = 0; k < n; ++k) {
     if (BedresPointPosition[k] < 0) continue;
     const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
-    const double d = zval[i][j][1] - Surfaces[0][i][j] - Surfaces[1][i][j];
+    const double d = zval[i][j][1] - Surfaces[0][i][j] - (held ? 0.0 : Surfaces[1][i][j]);
     if (std::fabs(d) <= kDigits || (OutflowEdgeBandPoint(i, j) && RulesSettingPoint(kind, i, j) != 0)) continue;
     ++count;
     if (worst == n || std::fabs(d) > std::fabs(gap)) {
@@ -522,16 +601,28 @@ void NoteHandEditedPoints() {
                          ? "a corner of a column on the block's lateral edge, which no outflow edge rule (F 222) sets"
                          : "a point inside the block, which no rule sets apart";
   const double water = zval[i][j][znumber];
-  Log("Warning: %d grid point%s of '%s' stand%s apart from %s start bed plus %s accumulated bed movement, where a "
-      "run leaves every point that no outflow edge rule sets: point (%d, %d), line %ld, stands %.4f m %s (%.6f m "
-      "where the run left %.6f + %.6f m; %s, %s). No rule of a run puts it there: a level changed by hand. This run "
-      "(F 255 %d) takes the grid as the file gives it: the change is in the bed it starts from and is booked as no "
-      "bed change\n",
-      count, count == 1 ? "" : "s", BedresPointFile.c_str(), count == 1 ? "s" : "", count == 1 ? "its" : "their",
-      count == 1 ? "its" : "their", i, j,
-      LineOfPosition(BedresPointFile.c_str(), BedresPointPosition[worst]), std::fabs(gap),
-      gap > 0.0 ? "above" : "below", zval[i][j][1], Surfaces[0][i][j], Surfaces[1][i][j], what,
-      zval[i][j][1] >= water ? "dry" : "under the water", BedChangeAlgorithm);
+  const char* const its = count == 1 ? "its" : "their";
+  const std::string rule = Hydrostatic == 2 ? "F 68 2" : "F 255 " + std::to_string(BedChangeAlgorithm);
+  if (held)
+    Log("Warning: %d grid point%s of '%s' stand%s apart from %s start bed, where a bed change that holds the grid "
+        "(F 255 2 or F 68 2) leaves every point that no outflow edge rule sets: point (%d, %d), line %ld, stands "
+        "%.4f m %s (%.6f m where the run left %.6f m, with an accumulated bed movement of %.6f m on the plane; %s, "
+        "%s). No rule of a run puts it there: a level changed by hand. This run (%s) holds the grid as the file gives "
+        "it: the change is in the bed it starts from and is booked as no bed change\n",
+        count, count == 1 ? "" : "s", BedresPointFile.c_str(), count == 1 ? "s" : "", its, i, j,
+        LineOfPosition(BedresPointFile.c_str(), BedresPointPosition[worst]), std::fabs(gap),
+        gap > 0.0 ? "above" : "below", zval[i][j][1], Surfaces[0][i][j], Surfaces[1][i][j], what,
+        zval[i][j][1] >= water ? "dry" : "under the water", rule.c_str());
+  else
+    Log("Warning: %d grid point%s of '%s' stand%s apart from %s start bed plus %s accumulated bed movement, where a "
+        "run leaves every point that no outflow edge rule sets: point (%d, %d), line %ld, stands %.4f m %s (%.6f m "
+        "where the run left %.6f + %.6f m; %s, %s). No rule of a run puts it there: a level changed by hand. This run "
+        "(%s) takes the grid as the file gives it: the change is in the bed it starts from and is booked as no "
+        "bed change\n",
+        count, count == 1 ? "" : "s", BedresPointFile.c_str(), count == 1 ? "s" : "", its, its, i, j,
+        LineOfPosition(BedresPointFile.c_str(), BedresPointPosition[worst]), std::fabs(gap),
+        gap > 0.0 ? "above" : "below", zval[i][j][1], Surfaces[0][i][j], Surfaces[1][i][j], what,
+        zval[i][j][1] >= water ? "dry" : "under the water", rule.c_str());
 }
 
 // A run under F 255 4 or 5 leaves its grid at the mean of the layer stacks around each point
@@ -688,6 +779,7 @@ void SetUpRun() {
   ResetSedimentAccounts();
   ResetOutflowEdgeMoves();
   ResetSedimentInflowNotes();
+  RestartOtherBedRule.clear();
   PrepareSedimentState();
   FirstCell = FirstSurface = FirstBedCell = 1;
   LastCell = NoCells;
@@ -823,7 +915,7 @@ void SetUpRun() {
   ForColumns(InitColumn);
   RefuseStacklessRestart();
   NoteRestartOfAnotherEdgeRule();
-  NoteHandEditedPoints();
+  if (!NoteRestartOfAStackRulesFiles()) NoteHandEditedPoints();
   NoteRestartOfAnotherStackRule();
   NoteRestartOfAnotherPlaneRule();
   if (F310_1 == 2 && RestartBed()) LowestLevelFromStack();

@@ -903,6 +903,7 @@ std::vector<BalanceRow> SedimentRows() {
     rule = text_rule;
     if (edge_rule != 0.0) bed.detail += "; " + rule;
   }
+  if (!RestartOtherBedRule.empty()) bed.detail += "; " + RestartOtherBedRule;
   rows.push_back(bed);
   // The edge rule's own volume, judged by itself: in and out counted apart, and without the
   // 1e-5 m3 the bed volume allows for what rounds in the rules' sums, for the rule's volume is
