@@ -706,6 +706,84 @@ void NoteRestartOfAnotherPlaneRule() {
         BedresPointFile.c_str(), std::fabs(moved), mi, mj, rule, rule);
 }
 
+// F 37 1 and 2 keep the top layer of the two-layer bed at the active thickness (F 106, else the
+// largest grain; less only where the column holds less above its lowest movable level): the
+// exchange with the water takes and gives through it and the layer below makes up its thickness.
+// F 37 3 lets its top layer thin by erosion and thicken by deposit. Their files differ in that
+// alone when F 134 is 2: read under the other rule, the run went on from them with no word (bed A,
+// F 255 5, 15 steps under F 37 3 then 15 under F 37 2: top layers of 7.8e-5 m and of none that F 37
+// 2 never brings back to 0.05 m, the bed 0.84 mm off the 30 steps under F 37 3 and 0.71 mm off
+// those under F 37 2; F 37 2 then F 37 3 0.03 mm off the run under F 37 3). The books hold either
+// way; the log says which rule the files show.
+void NoteRestartOfAnotherLayerRule() {
+  // F 443 1 reads the fractions alone and sets the top layer's thickness anew.
+  if (!FracresRead || AlldataLoaded || F443Option == 1 || NoLayers != 2 || !BSedDistrib || !Surfaces ||
+      SurfacesPlanes < 4)
+    return;
+  const bool layered = LayeredMorphology();
+  int worked = 0, off = 0, wi = 0, wj = 0;
+  double gap = 0.0, thick = 0.0, active_of_worst = 0.0;
+  ForColumns([&](int i, int j, int b) {
+    // A column that holds less than an active layer above its lowest movable level has a thinner
+    // one under every rule.
+    const double h = CornerBedLevel(i, j) - CornerMean(Surfaces[3], i, j);
+    const double active = Run.maxgrain;
+    if (!(h > 2.0 * active)) return;
+    bool changed = false;
+    for (int s = 1; s <= NoSizes; ++s) changed = changed || std::fabs(BSedDistrib[1][s][b] - NFractions[0][s]) > 1e-6;
+    worked += changed;
+    const double d = Thick(1, b) - active;
+    if (std::fabs(d) <= 1e-6 * Run.maxgrain + 1e-12) return;
+    ++off;
+    if (std::fabs(d) > std::fabs(gap)) {
+      gap = d;
+      wi = i;
+      wj = j;
+      thick = Thick(1, b);
+      active_of_worst = active;
+    }
+  });
+  if (!layered && off > 0) {
+    // The two-layer update works on an active layer of its thickness: on a top layer that F 37 3's
+    // erosion had emptied, F 37 1 ended -13 at its first step with a bed change millions of kg off
+    // its books (bed A and a gentle bank, F 255 1). Each top layer is made up to the active
+    // thickness from the layer below it, or gives what it holds beyond it to that layer, as the
+    // two-layer update does at each step: each size's mass and the bed level stay.
+    ForColumns([&](int i, int j, int b) {
+      const double h = CornerBedLevel(i, j) - CornerMean(Surfaces[3], i, j);
+      const double active = Run.maxgrain, t1 = Thick(1, b), t0 = Thick(0, b);
+      if (!(h > 2.0 * active) || std::fabs(t1 - active) <= 1e-6 * active + 1e-12) return;
+      if (t1 < active) {
+        const double d = std::min(active - t1, t0);
+        for (int s = 1; s <= NoSizes; ++s)
+          BSedDistrib[1][s][b] = (t1 * BSedDistrib[1][s][b] + d * BSedDistrib[0][s][b]) / (t1 + d);
+        BSedDistrib[1][0][b] = t1 + d;
+        BSedDistrib[0][0][b] = t0 - d;
+      } else {
+        const double d = t1 - active;
+        for (int s = 1; s <= NoSizes; ++s)
+          BSedDistrib[0][s][b] = (t0 * BSedDistrib[0][s][b] + d * BSedDistrib[1][s][b]) / (t0 + d);
+        BSedDistrib[0][0][b] = t0 + d;
+        BSedDistrib[1][0][b] = active;
+      }
+    });
+    Log("Warning: the restart files do not say which options they were written under, but %d top layer%s of "
+        "'fracres' %s not of the active thickness that F 37 1 and 2 keep (the column at point (%d, %d) holds %.3g m "
+        "where the active layer is %.3g m), as F 37 3 leaves a top layer that erosion thinned or a deposit "
+        "thickened. This run (F 37 %d) makes up each top layer to its active thickness from the layer below it, or "
+        "gives that layer what it holds beyond it, each size's mass and the bed level kept: it continues neither "
+        "the run that wrote the files nor a run under F 37 %d from the start. Restart with the F 37 of that run to "
+        "continue it\n",
+        off, off == 1 ? "" : "s", off == 1 ? "is" : "are", wi, wj, thick, active_of_worst, FlagTSC, FlagTSC);
+  } else if (layered && off == 0 && worked > 0)
+    Log("Warning: the restart files do not say which options they were written under, but every top layer of "
+        "'fracres' has the active thickness (%.3g m) while %d of them hold other fractions than the N data sets, as "
+        "F 37 1 and 2 leave them, where F 37 3 thins a top layer by erosion and thickens it by a deposit. This run "
+        "(F 37 3) takes those active layers for its top layers: it continues neither the run that wrote the files "
+        "nor a run under F 37 3 from the start. Restart with the F 37 of that run to continue it\n",
+        Run.maxgrain, worked);
+}
+
 // F 310 2: the lowest movable level follows the restart stack.
 void LowestLevelFromStack() {
   for (int n = 1; n <= Blocks(); ++n) {
@@ -916,6 +994,7 @@ void SetUpRun() {
   RefuseStacklessRestart();
   NoteRestartOfAnotherEdgeRule();
   if (!NoteRestartOfAStackRulesFiles()) NoteHandEditedPoints();
+  NoteRestartOfAnotherLayerRule();
   NoteRestartOfAnotherStackRule();
   NoteRestartOfAnotherPlaneRule();
   if (F310_1 == 2 && RestartBed()) LowestLevelFromStack();

@@ -443,7 +443,13 @@ TEST(StillBedLedger, RestartFilesOfAnOutflowResetHoldTheirBooksUnderEveryEdgeRul
 // start bed and books the movement on the plane: its files restarted under F 255 0 lost the
 // first part's change from the grid (bed A, F 37 2, 15 + 15 steps: 3.3 mm off, masses 1.2 %,
 // exit 0 with no word), and the files of F 255 0 restarted under F 255 2 started from a moved
-// grid; each now says so.
+// grid; each now says so. The files of F 255 4 and 5 (the grid the mean of the layer stacks) read
+// under F 255 0 or 2 said nothing, or took the points the stack means had moved for levels changed
+// by hand; under F 255 0 with F 222 1 the run ends -13, its line naming the files' rule too. The
+// top layers of F 37 3 (thinned by erosion, thickened by deposits) read under F 37 1 ended -13 at
+// the first step with millions of kg off the books: the two-layer rules now make each top layer
+// up to its active thickness from the layer below, and the run's books hold; F 37 1 and 2 files
+// (every top layer of that thickness) read under F 37 3 are said as well.
 TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
   const Bed& b = kGentleFed;
   Files flow;
@@ -466,6 +472,9 @@ TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
                             "movement reaches ";
   const char* const kMoved = "but the grid points of 'bedres' stand at their start bed plus their accumulated bed "
                              "movement (up to ";
+  const char* const kThin = " top layers of 'fracres' are not of the active thickness that F 37 1 and 2 keep (the "
+                            "column at point (";
+  const char* const kActive = "but every top layer of 'fracres' has the active thickness (0.05 m) while ";
   const char* const kMeans = "but the grid of 'bedres' is the mean of its layer stacks at every point away from the "
                              "block's edges, as a run under F 255 4 or 5 leaves it, and point (";
   const struct {
@@ -525,6 +534,20 @@ TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
                "which no sediment carries out: it continues neither the run that wrote the files nor a run under "
                "F 255 0 from the start. Restart with the F 255 and F 68 of that run to continue it\n",
                -13},
+              {"F 37 3\nF 255 5\n", "F 37 2\nF 255 5\n", kThin,
+               "This run (F 37 2) makes up each top layer to its active thickness from the layer below it, or gives "
+               "that layer what it holds beyond it, each size's mass and the bed level kept: it continues neither the "
+               "run that wrote the files nor a run under F 37 2 from the start. Restart with the F 37 of that run to "
+               "continue it\n"},
+              {"F 37 3\nF 255 1\n", "F 37 1\nF 255 1\n", kThin,
+               "This run (F 37 1) makes up each top layer to its active thickness from the layer below it, or gives "
+               "that layer what it holds beyond it, each size's mass and the bed level kept: it continues neither the "
+               "run that wrote the files nor a run under F 37 1 from the start. Restart with the F 37 of that run to "
+               "continue it\n"},
+              {"F 37 2\nF 255 5\n", "F 37 3\nF 255 5\n", kActive,
+               "This run (F 37 3) takes those active layers for its top layers: it continues neither the run that "
+               "wrote the files nor a run under F 37 3 from the start. Restart with the F 37 of that run to continue "
+               "it\n"},
               {"F 37 1\nF 255 4\n", "F 37 1\nF 255 0\nF 222 0\n", kMeans,
                "This run (F 255 0) moves the grid from these levels by its columns' bed moves: it continues neither "
                "the run that wrote the files nor a run under F 255 0 from the start. Restart with the F 255 and "
