@@ -498,21 +498,41 @@ struct StackRuleFiles {
   int i = 0, j = 0;
 };
 
+// The first step of F 255 4 and 5 takes each point of the start bed to the mean of the levels of
+// the columns around it (each the mean of its corners), weighed by their plan areas, and leaves
+// that move off the plane: the files of such a run hold it as their grid less the start bed and
+// the plane, whether or not their "fracres" is read with them (within 5e-7 m on bed A, where the
+// files of the other rules stand 0.12 m off it).
+double FirstStackMove(int i, int j) {
+  double sum = 0.0, area = 0.0;
+  for (int ci = i; ci <= i + 1; ++ci)
+    for (int cj = j; cj <= j + 1; ++cj) {
+      if (ci < 1 || cj < 1 || ci >= StructRows || cj >= StructCols) continue;
+      const int b = BedCellOf[ci][cj];
+      if (b < 1 || b > NoBedCells || !(Barea[b] > 0.0)) continue;
+      sum += Barea[b] * CornerMean(Surfaces[0], ci, cj);
+      area += Barea[b];
+    }
+  return area > 0.0 ? sum / area - Surfaces[0][i][j] : 0.0;
+}
+
 StackRuleFiles FilesOfAStackRule() {
   StackRuleFiles s;
-  if (!RestartBed() || AlldataLoaded || !Surfaces || SurfacesPlanes < 4 || !BedresHoldsAMovedBed()) return s;
+  if (AlldataLoaded || !Surfaces || SurfacesPlanes < 4 || !BedresHoldsAMovedBed()) return s;
   const size_t n = BedresPointPosition.size();
   if (n != static_cast<size_t>(StructRows) * StructCols) return s;
   constexpr double kDigits = 2e-6;  // the levels of "bedres" hold 14 decimals, the plane six
-  if (std::fabs(LargestGap(StackGaps(), true).value) > kDigits) return s;
+  const bool at_stacks = RestartBed() && std::fabs(LargestGap(StackGaps(), true).value) <= kDigits;
+  bool first_move = true;
   for (size_t k = 0; k < n; ++k) {
     if (BedresPointPosition[k] < 0) continue;
     const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
     if (OutflowEdgeBandPoint(i, j)) continue;
     const double d = zval[i][j][1] - Surfaces[0][i][j] - Surfaces[1][i][j];
+    first_move = first_move && std::fabs(d - FirstStackMove(i, j)) <= 5e-6;
     if (std::fabs(d) > std::fabs(s.off)) s = {false, d, i, j};
   }
-  s.shown = std::fabs(s.off) > 1e-4;
+  s.shown = (at_stacks || first_move) && std::fabs(s.off) > 1e-4;
   return s;
 }
 
@@ -533,10 +553,11 @@ bool NoteRestartOfAStackRulesFiles() {
   if (!s.shown) return false;
   const bool moves = GridBedMoves();
   const std::string rule = Hydrostatic == 2 ? "F 68 2" : "F 255 " + std::to_string(BedChangeAlgorithm);
-  Log("Warning: the restart files do not say which options they were written under, but the grid of '%s' is the "
-      "mean of its layer stacks at every point away from the block's edges, as a run under F 255 4 or 5 leaves it, "
-      "and point (%d, %d) stands %.4f m off its start bed plus its accumulated bed movement, where a run under F 255 "
-      "0, 1 or 3 leaves every point and a run under F 255 2 or F 68 2 holds it at its start bed. This run (%s) %s: it "
+  Log("Warning: the restart files do not say which options they were written under, but the grid of '%s' stands "
+      "as a run under F 255 4 or 5 leaves it, at the mean of its layer stacks away from the block's edges: point (%d, "
+      "%d) stands %.4f m off its start bed plus its accumulated bed movement (that run's first step took it to the "
+      "stack means off the plane), where a run under F 255 0, 1 or 3 leaves every point and a run under F 255 2 or F "
+      "68 2 holds it at its start bed. This run (%s) %s: it "
       "continues neither the run that wrote the files nor a run under %s from the start. Restart with the F 255 and "
       "F 68 of that run to continue it\n",
       BedresPointFile.c_str(), s.i, s.j, std::fabs(s.off), rule.c_str(),

@@ -475,14 +475,15 @@ TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
   const char* const kThin = " top layers of 'fracres' are not of the active thickness that F 37 1 and 2 keep (the "
                             "column at point (";
   const char* const kActive = "but every top layer of 'fracres' has the active thickness (0.05 m) while ";
-  const char* const kMeans = "but the grid of 'bedres' is the mean of its layer stacks at every point away from the "
-                             "block's edges, as a run under F 255 4 or 5 leaves it, and point (";
+  const char* const kMeans = "but the grid of 'bedres' stands as a run under F 255 4 or 5 leaves it, at the mean of "
+                             "its layer stacks away from the block's edges: point (";
   const struct {
     const char* written;    // options of the run that wrote the files
     const char* continued;  // options of the restart
     const char* said;       // what the warning says, or nothing
     const char* end;
     int code = 0;           // the restart's exit status, where it is not 0
+    bool stacks = true;     // whether the restart reads the "fracres" of the run that wrote the files
   } rows[] = {{"F 37 2\nF 222 2\n", "F 37 2\nF 222 0\n", kReset,
                "the rule of this run, F 222 0, does not set them back, and the sediment moves them from the first "
                "step: the run continues neither the run that wrote the files nor a run under F 222 0 from the start. "
@@ -551,7 +552,12 @@ TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
               {"F 37 1\nF 255 4\n", "F 37 1\nF 255 0\nF 222 0\n", kMeans,
                "This run (F 255 0) moves the grid from these levels by its columns' bed moves: it continues neither "
                "the run that wrote the files nor a run under F 255 0 from the start. Restart with the F 255 and "
-               "F 68 of that run to continue it\n"}};
+               "F 68 of that run to continue it\n"},
+              {"F 37 2\nF 255 5\n", "F 37 2\nF 255 2\n", kMeans,
+               "This run (F 255 2) holds the grid where the files left it and books its movement on the plane only: "
+               "it continues neither the run that wrote the files nor a run under F 255 2 from the start. Restart "
+               "with the F 255 and F 68 of that run to continue it\n",
+               0, false}};
   const std::string common = "F 329 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 1\nF 33 10 20\nF 1 J\nK 1 4\n";
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.written) + "then\n" + row.continued);
@@ -561,12 +567,13 @@ TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
     const bool reset = std::string(row.written).find("F 222 2") != std::string::npos ||
                        std::string(row.written).find("F 222 3") != std::string::npos;
     ASSERT_EQ(RunBatch(first), reset ? ExitStatus(-13) : 0) << Tail(first + "/boogie", 2000);
-    const Files files = reset ? StateAfterAnOutflowReset(first, flow.at("koosurf"))
-                              : Files{{"koosurf", flow.at("koosurf")},
-                                      {"result", ReadFile(first + "/result.end")},
-                                      {"bedres", ReadFile(first + "/bedres.t")},
-                                      {"con2res", ReadFile(first + "/con2res.new")},
-                                      {"fracres", ReadFile(first + "/fracres.new")}};
+    Files files = reset ? StateAfterAnOutflowReset(first, flow.at("koosurf"))
+                        : Files{{"koosurf", flow.at("koosurf")},
+                                {"result", ReadFile(first + "/result.end")},
+                                {"bedres", ReadFile(first + "/bedres.t")},
+                                {"con2res", ReadFile(first + "/con2res.new")},
+                                {"fracres", ReadFile(first + "/fracres.new")}};
+    if (!row.stacks) files.erase("fracres");
     const std::string second = CaseWith(Control(b, row.continued + common + "F 2 YROSX\n"), files, "ledger-second");
     const bool resets = std::string(row.continued).find("F 222 2") != std::string::npos;
     ASSERT_EQ(RunBatch(second), resets ? ExitStatus(-13) : ExitStatus(row.code)) << Tail(second + "/boogie", 2000);
