@@ -889,9 +889,12 @@ std::vector<BalanceRow> SedimentRows() {
     if (F222_1 == 1)
       std::snprintf(text_rule, sizeof text_rule,
                     "the outflow edge rule F 222 1 (the default) lowered the outflow edge by %.6g m3 (%.4g kg, %.3g %% "
-                    "of the booked change) where the sediment had deposited, and no sediment left for it: F 222 0 "
-                    "keeps the deposit in the grid's bed",
-                    edge_rule / per_m3, edge_rule, share * edge_rule / per_m3);
+                    "of the booked change) where %s, and no sediment left for it: F 222 0 %s",
+                    edge_rule / per_m3, edge_rule, share * edge_rule / per_m3,
+                    RestartOtherBedRule.empty() ? "the sediment had deposited"
+                                                : "the sediment had deposited or the grid of the restart files stood "
+                                                  "above the level it keeps",
+                    RestartOtherBedRule.empty() ? "keeps the deposit in the grid's bed" : "leaves that bed in the grid");
     else
       std::snprintf(text_rule, sizeof text_rule,
                     "the outflow edge rule F 222 %d set %s back to their start bed at every step, taking %.6g m3 out "
