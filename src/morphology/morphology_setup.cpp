@@ -590,10 +590,9 @@ void NoteHandEditedPoints() {
   const std::vector<int> kind = GroupColumns();
   // A bed change that holds the grid (F 255 2, F 68 2) leaves every point at its start bed: a dry
   // point raised there by hand was taken as given with no word (bed A, F 37 2, 15 steps under
-  // F 255 2, point (5, 1) raised by 0.1 m: exit 0). Files that stand at their start bed plus the
-  // movement everywhere are of a run that moved the grid, said apart.
-  // The files of the other kind (every point at its start bed under a rule that moves the grid)
-  // are said apart in the same way.
+  // F 255 2, point (5, 1) raised by 0.1 m: exit 0). Files of the other kind of rule (every point
+  // at its start bed plus the movement under a rule that holds the grid, at its start bed under
+  // one that moves it) are a restart across the rules, said apart, and no levels changed by hand.
   const bool held = !GridBedMoves();
   bool other_kind = true;
   for (size_t k = 0; k < n && other_kind; ++k) {
