@@ -557,7 +557,11 @@ TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
                "This run (F 255 2) holds the grid where the files left it and books its movement on the plane only: "
                "it continues neither the run that wrote the files nor a run under F 255 2 from the start. Restart "
                "with the F 255 and F 68 of that run to continue it\n",
-               0, false}};
+               0, false},
+              {"F 37 2\nF 255 5\n", "F 37 2\nF 68 2\nF 455 1\n", kMeans,
+               "This run (F 68 2) holds the grid where the files left it and books its movement on the plane only: "
+               "it continues neither the run that wrote the files nor a run under F 68 2 from the start. Restart "
+               "with the F 255 and F 68 of that run to continue it\n"}};
   const std::string common = "F 329 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 1\nF 33 10 20\nF 1 J\nK 1 4\n";
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.written) + "then\n" + row.continued);
@@ -667,7 +671,9 @@ TEST(StillBedLedger, RestartFromABedresRaisedByHandWithoutStacksNamesThePoint) {
               {"F 255 2\n", 6, 2, 0.1, kHeld, "0.1000 m above (",
                "a corner of a column on the block's lateral edge, which no outflow edge rule (F 222) sets, dry"},
               {"F 255 2\n", 6, 4, 0.002, kHeld, "0.0020 m above (",
-               "a point inside the block, which no rule sets apart, under the water"}};
+               "a point inside the block, which no rule sets apart, under the water"},
+              {"F 68 2\nF 455 1\n", 6, 2, 0.1, kHeld, "0.1000 m above (",
+               "a corner of a column on the block's lateral edge, which no outflow edge rule (F 222) sets, dry"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.f255) + "point (" + std::to_string(row.i) + ", " + std::to_string(row.j) + ")");
     const std::string options =
@@ -690,7 +696,7 @@ TEST(StillBedLedger, RestartFromABedresRaisedByHandWithoutStacksNamesThePoint) {
     ASSERT_NE(at, std::string::npos) << Tail(dir + "/boogie", 2000);
     const std::string text = log.substr(at, log.find('\n', at) - at);
     EXPECT_NE(text.find(row.what), std::string::npos) << text;
-    const std::string rule = std::string(row.f255).substr(0, 7);
+    const std::string rule = std::string(row.f255).substr(0, std::string(row.f255).find('\n'));
     EXPECT_NE(text.find("This run (" + rule + (row.from == kHeld ? ") holds" : ") takes") + " the grid as the file gives it"),
               std::string::npos)
         << text;
