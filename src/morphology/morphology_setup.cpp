@@ -764,9 +764,10 @@ void NoteRestartOfAnotherLayerRule() {
     }
   });
   if (!layered && off > 0) {
-    // The two-layer update works on an active layer of its thickness: on a top layer that F 37 3's
-    // erosion had emptied, F 37 1 ended -13 at its first step with a bed change millions of kg off
-    // its books (bed A and a gentle bank, F 255 1). Each top layer is made up to the active
+    // The two-layer update works on an active layer of its thickness: on top layers that F 37 3's
+    // erosion had emptied, F 37 1 raised the bed of bed A by 2.83 m3 in 10 steps for 7.6 kg fed and
+    // ended -77 with the channel shut (on a gentle bank -13, millions of kg off its books; F 255 1).
+    // Each top layer is made up to the active
     // thickness from the layer below it, or gives what it holds beyond it to that layer, as the
     // two-layer update does at each step: each size's mass and the bed level stay.
     ForColumns([&](int i, int j, int b) {
