@@ -743,12 +743,15 @@ void NoteRestartOfAnotherLayerRule() {
   const bool layered = LayeredMorphology();
   int worked = 0, off = 0, wi = 0, wj = 0;
   double gap = 0.0, thick = 0.0, active_of_worst = 0.0;
+  double thinnest = HUGE_VAL, thickest = 0.0;  // of the top layers judged
   ForColumns([&](int i, int j, int b) {
     // A column that holds less than an active layer above its lowest movable level has a thinner
     // one under every rule.
     const double h = CornerBedLevel(i, j) - CornerMean(Surfaces[3], i, j);
     const double active = Run.maxgrain;
     if (!(h > 2.0 * active)) return;
+    thinnest = std::min(thinnest, Thick(1, b));
+    thickest = std::max(thickest, Thick(1, b));
     bool changed = false;
     for (int s = 1; s <= NoSizes; ++s) changed = changed || std::fabs(BSedDistrib[1][s][b] - NFractions[0][s]) > 1e-6;
     worked += changed;
@@ -788,14 +791,24 @@ void NoteRestartOfAnotherLayerRule() {
         BSedDistrib[1][0][b] = active;
       }
     });
-    Log("Warning: the restart files do not say which options they were written under, but %d top layer%s of "
-        "'fracres' %s not of the active thickness that F 37 1 and 2 keep (the column at point (%d, %d) holds %.3g m "
-        "where the active layer is %.3g m), as F 37 3 leaves a top layer that erosion thinned or a deposit "
-        "thickened. This run (F 37 %d) makes up each top layer to its active thickness from the layer below it, or "
-        "gives that layer what it holds beyond it, each size's mass and the bed level kept: it continues neither "
-        "the run that wrote the files nor a run under F 37 %d from the start. Restart with the F 37 of that run to "
-        "continue it\n",
-        off, off == 1 ? "" : "s", off == 1 ? "is" : "are", wi, wj, thick, active_of_worst, FlagTSC, FlagTSC);
+    // Top layers all of one thickness are the active layers of a run under another F 106.
+    if (thickest - thinnest <= 1e-9 * thickest)
+      Log("Warning: the restart files do not say which options they were written under, but every top layer of "
+          "'fracres' is %.6g m thick where the active layer of this run is %.6g m (F 106, else the largest grain), "
+          "as a run under F 37 1 or 2 with another F 106 leaves them. This run (F 37 %d) makes up each top layer to "
+          "its active thickness from the layer below it, or gives that layer what it holds beyond it, each size's "
+          "mass and the bed level kept: it continues neither the run that wrote the files nor a run under its own "
+          "F 106 from the start. Restart with the F 106 of that run to continue it\n",
+          thickest, Run.maxgrain, FlagTSC);
+    else
+      Log("Warning: the restart files do not say which options they were written under, but %d top layer%s of "
+          "'fracres' %s not of the active thickness that F 37 1 and 2 keep (the column at point (%d, %d) holds %.3g "
+          "m where the active layer is %.3g m), as F 37 3 leaves a top layer that erosion thinned or a deposit "
+          "thickened. This run (F 37 %d) makes up each top layer to its active thickness from the layer below it, "
+          "or gives that layer what it holds beyond it, each size's mass and the bed level kept: it continues "
+          "neither the run that wrote the files nor a run under F 37 %d from the start. Restart with the F 37 of "
+          "that run to continue it\n",
+          off, off == 1 ? "" : "s", off == 1 ? "is" : "are", wi, wj, thick, active_of_worst, FlagTSC, FlagTSC);
   } else if (layered && off == 0 && worked > 0)
     Log("Warning: the restart files do not say which options they were written under, but every top layer of "
         "'fracres' has the active thickness (%.3g m) while %d of them hold other fractions than the N data sets, as "

@@ -545,6 +545,12 @@ TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
                "that layer what it holds beyond it, each size's mass and the bed level kept: it continues neither the "
                "run that wrote the files nor a run under F 37 1 from the start. Restart with the F 37 of that run to "
                "continue it\n"},
+              {"F 37 2\nF 255 5\n", "F 37 2\nF 255 5\nF 106 0.03\n",
+               "but every top layer of 'fracres' is 0.05 m thick where the active layer of this run is 0.03 m (F 106, "
+               "else the largest grain), as a run under F 37 1 or 2 with another F 106 leaves them. This run (F 37 2) "
+               "makes up each top layer",
+               "it continues neither the run that wrote the files nor a run under its own F 106 from the start. "
+               "Restart with the F 106 of that run to continue it\n"},
               {"F 37 2\nF 255 5\n", "F 37 3\nF 255 5\n", kActive,
                "This run (F 37 3) takes those active layers for its top layers: it continues neither the run that "
                "wrote the files nor a run under F 37 3 from the start. Restart with the F 37 of that run to continue "
