@@ -23,6 +23,7 @@ std::atomic<double> ResultFileTime{-1.0};
 std::atomic<int> AlldataLoaded{0};
 int FracresRead = 0;
 std::string BedresPointFile;
+std::string RestartOtherBedRule;
 std::vector<long> BedresPointPosition;
 
 std::atomic<double> stimet{0.0};

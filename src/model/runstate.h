@@ -34,6 +34,9 @@ extern int FracresRead;
 // F 255 4 and 5 holds the grid against the layer stacks read with it.
 extern std::string BedresPointFile;
 extern std::vector<long> BedresPointPosition;
+// What the restart files show of a bed rule other than this run's, said with a bed balance that
+// fails (empty when they show none); set by the morphology set-up.
+extern std::string RestartOtherBedRule;
 
 // Progress values painted by the main window.
 extern std::atomic<double> stimet;  // simulated time in seconds (the main window paints it)

@@ -30,6 +30,12 @@ bool StackPointLevel(int i, int j, double* level);
 // Whether grid point (i, j) is a corner of a column on the edge of a block: the points the
 // outflow edge rules (F 222) move.
 bool OutflowEdgeBandPoint(int i, int j);
+
+namespace morphology {
+// True when the bed change moves the grid's bed points (F 255 0, 1, 3, 4, 5 without F 68 2);
+// F 255 2 and F 68 2 leave them and book the movement on the accumulated-movement plane only.
+bool GridBedMoves();
+}  // namespace morphology
 // F 451: a column standing above (below) the mean of its two neighbours in j, then in i, by
 // more than F 451 2nd times the width between them gives (takes) layer material to (from) them.
 void SmoothBedLayers();

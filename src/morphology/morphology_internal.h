@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "morphology/bed_change_variants.h"
+
 namespace morphology {
 
 // The fixed quartz density of the end-of-run mass, kg/m3.
@@ -34,9 +36,5 @@ void EndRun();
 // Mean over the four corner points (i, j), (i-1, j), (i-1, j-1), (i, j-1) of a plane.
 double CornerMean(double** plane, int i, int j);
 double CornerBedLevel(int i, int j);
-
-// True when the bed change moves the grid's bed points (F 255 0, 1, 3, 4, 5 without F 68 2);
-// F 255 2 and F 68 2 leave them and book the movement on the accumulated-movement plane only.
-bool GridBedMoves();
 
 }  // namespace morphology

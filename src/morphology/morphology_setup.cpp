@@ -487,6 +487,92 @@ void NoteRestartOfAnotherEdgeRule() {
               "it goes on as a run under its own F 222, not as the run that wrote the files");
 }
 
+// The files of a run under F 255 4 or 5 read with their "fracres": that run leaves its grid at the
+// mean of the layer stacks around each point (away from the block's edge band, where the lateral
+// edge lines and the outflow edge rules take other moves), and its first step took the points of
+// the start bed there, off the start bed plus the accumulated movement that the plane holds
+// (0.21 m at the bank top of bed A). `off` is the largest such gap away from the edge band.
+struct StackRuleFiles {
+  bool shown = false;
+  double off = 0.0;
+  int i = 0, j = 0;
+};
+
+// The first step of F 255 4 and 5 takes each point of the start bed to the mean of the levels of
+// the columns around it (each the mean of its corners), weighed by their plan areas, and leaves
+// that move off the plane: the files of such a run hold it as their grid less the start bed and
+// the plane, whether or not their "fracres" is read with them (within 5e-7 m on bed A, where the
+// files of the other rules stand 0.12 m off it).
+double FirstStackMove(int i, int j) {
+  double sum = 0.0, area = 0.0;
+  for (int ci = i; ci <= i + 1; ++ci)
+    for (int cj = j; cj <= j + 1; ++cj) {
+      if (ci < 1 || cj < 1 || ci >= StructRows || cj >= StructCols) continue;
+      const int b = BedCellOf[ci][cj];
+      if (b < 1 || b > NoBedCells || !(Barea[b] > 0.0)) continue;
+      sum += Barea[b] * CornerMean(Surfaces[0], ci, cj);
+      area += Barea[b];
+    }
+  return area > 0.0 ? sum / area - Surfaces[0][i][j] : 0.0;
+}
+
+StackRuleFiles FilesOfAStackRule() {
+  StackRuleFiles s;
+  if (AlldataLoaded || !Surfaces || SurfacesPlanes < 4 || !BedresHoldsAMovedBed()) return s;
+  const size_t n = BedresPointPosition.size();
+  if (n != static_cast<size_t>(StructRows) * StructCols) return s;
+  constexpr double kDigits = 2e-6;  // the levels of "bedres" hold 14 decimals, the plane six
+  const bool at_stacks = RestartBed() && std::fabs(LargestGap(StackGaps(), true).value) <= kDigits;
+  bool first_move = true;
+  for (size_t k = 0; k < n; ++k) {
+    if (BedresPointPosition[k] < 0) continue;
+    const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
+    if (OutflowEdgeBandPoint(i, j)) continue;
+    const double d = zval[i][j][1] - Surfaces[0][i][j] - Surfaces[1][i][j];
+    first_move = first_move && std::fabs(d - FirstStackMove(i, j)) <= 5e-6;
+    if (std::fabs(d) > std::fabs(s.off)) s = {false, d, i, j};
+  }
+  s.shown = (at_stacks || first_move) && std::fabs(s.off) > 1e-4;
+  return s;
+}
+
+// A run under F 255 0 to 3 (or F 68 2) from the files of a run under F 255 4 or 5: the grid of
+// "bedres" stands at the mean of the layer stacks, not where this run's rule leaves it. Under a
+// rule that moves the grid by the columns' moves the run goes on from those levels, and the
+// outflow edge rule F 222 1 lowers the edge points that the stack means left above the level it
+// keeps (bed A, F 37 1, 15 steps under F 255 4 then 15 under F 255 0: -13 with 0.0052 m3, 66 % of
+// the booked change, lowered at the outflow edge and a line that named F 222 1 alone, after a
+// line that took the 116 points the stack means had moved for levels changed by hand). Under F
+// 255 2 the grid is held where the files left it (bed A, F 37 2, F 255 5 then F 255 2: exit 0,
+// the bed 3.1 mm off the uninterrupted run under F 255 5 and the moved grid 0.21 m off the start
+// bed that a run under F 255 2 holds, with no word). The log says so, and a failed bed balance
+// names it. Returns whether the files are such.
+bool NoteRestartOfAStackRulesFiles() {
+  if (BedChangeAlgorithm == 4 || BedChangeAlgorithm == 5) return false;
+  const StackRuleFiles s = FilesOfAStackRule();
+  if (!s.shown) return false;
+  const bool moves = GridBedMoves();
+  const std::string rule = Hydrostatic == 2 ? "F 68 2" : "F 255 " + std::to_string(BedChangeAlgorithm);
+  Log("Warning: the restart files do not say which options they were written under, but the grid of '%s' stands "
+      "as a run under F 255 4 or 5 leaves it, at the mean of its layer stacks away from the block's edges: point (%d, "
+      "%d) stands %.4f m off its start bed plus its accumulated bed movement (that run's first step took it to the "
+      "stack means off the plane), where a run under F 255 0, 1 or 3 leaves every point and a run under F 255 2 or F "
+      "68 2 holds it at its start bed. This run (%s) %s: it "
+      "continues neither the run that wrote the files nor a run under %s from the start. Restart with the F 255 and "
+      "F 68 of that run to continue it\n",
+      BedresPointFile.c_str(), s.i, s.j, std::fabs(s.off), rule.c_str(),
+      moves ? (F222_1 == 1 ? "moves the grid from these levels by its columns' bed moves, and its outflow edge rule "
+                             "F 222 1 may lower outflow edge points that the stack means left above the level the "
+                             "rule keeps, which no sediment carries out"
+                           : "moves the grid from these levels by its columns' bed moves")
+            : "holds the grid where the files left it and books its movement on the plane only",
+      rule.c_str());
+  RestartOtherBedRule = "the restart files were written under F 255 4 or 5 (their grid is the mean of its layer "
+                        "stacks, see the warning at the start of the run) and this run has " +
+                        rule + ": restart with the F 255 and F 68 of that run to continue it";
+  return true;
+}
+
 // Where the grid moves by the columns' bed moves (F 255 0, 1 and 3), a run leaves every point of
 // "bedres" at its start bed plus its accumulated bed movement, but for the points an outflow edge
 // rule sets. A point that stands elsewhere was put there by no rule the files record: a level
@@ -495,20 +581,33 @@ void NoteRestartOfAnotherEdgeRule() {
 // with no word, where F 255 4 and 5 refuse the file with the point's line). The log names the
 // point, its line and what it is.
 void NoteHandEditedPoints() {
-  if (!Surfaces || SurfacesPlanes < 2 || AlldataLoaded || !GridBedMoves() || BedChangeAlgorithm == 4 ||
-      BedChangeAlgorithm == 5 || BedresPointFile.empty())
+  if (!Surfaces || SurfacesPlanes < 2 || AlldataLoaded || BedChangeAlgorithm == 4 || BedChangeAlgorithm == 5 ||
+      BedresPointFile.empty())
     return;
   const size_t n = BedresPointPosition.size();
   if (n != static_cast<size_t>(StructRows) * StructCols) return;
   constexpr double kDigits = 2e-6;  // the levels of "bedres" hold 14 decimals, the plane six
   const std::vector<int> kind = GroupColumns();
+  // A bed change that holds the grid (F 255 2, F 68 2) leaves every point at its start bed: a dry
+  // point raised there by hand was taken as given with no word (bed A, F 37 2, 15 steps under
+  // F 255 2, point (5, 1) raised by 0.1 m: exit 0). Files of the other kind of rule (every point
+  // at its start bed plus the movement under a rule that holds the grid, at its start bed under
+  // one that moves it) are a restart across the rules, said apart, and no levels changed by hand.
+  const bool held = !GridBedMoves();
+  bool other_kind = true;
+  for (size_t k = 0; k < n && other_kind; ++k) {
+    const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
+    other_kind = BedresPointPosition[k] < 0 || OutflowEdgeBandPoint(i, j) ||
+                 std::fabs(zval[i][j][1] - Surfaces[0][i][j] - (held ? Surfaces[1][i][j] : 0.0)) <= kDigits;
+  }
+  if (other_kind) return;
   int count = 0;
   size_t worst = n;
   double gap = 0.0;
   for (size_t k = 0; k < n; ++k) {
     if (BedresPointPosition[k] < 0) continue;
     const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
-    const double d = zval[i][j][1] - Surfaces[0][i][j] - Surfaces[1][i][j];
+    const double d = zval[i][j][1] - Surfaces[0][i][j] - (held ? 0.0 : Surfaces[1][i][j]);
     if (std::fabs(d) <= kDigits || (OutflowEdgeBandPoint(i, j) && RulesSettingPoint(kind, i, j) != 0)) continue;
     ++count;
     if (worst == n || std::fabs(d) > std::fabs(gap)) {
@@ -522,16 +621,28 @@ void NoteHandEditedPoints() {
                          ? "a corner of a column on the block's lateral edge, which no outflow edge rule (F 222) sets"
                          : "a point inside the block, which no rule sets apart";
   const double water = zval[i][j][znumber];
-  Log("Warning: %d grid point%s of '%s' stand%s apart from %s start bed plus %s accumulated bed movement, where a "
-      "run leaves every point that no outflow edge rule sets: point (%d, %d), line %ld, stands %.4f m %s (%.6f m "
-      "where the run left %.6f + %.6f m; %s, %s). No rule of a run puts it there: a level changed by hand. This run "
-      "(F 255 %d) takes the grid as the file gives it: the change is in the bed it starts from and is booked as no "
-      "bed change\n",
-      count, count == 1 ? "" : "s", BedresPointFile.c_str(), count == 1 ? "s" : "", count == 1 ? "its" : "their",
-      count == 1 ? "its" : "their", i, j,
-      LineOfPosition(BedresPointFile.c_str(), BedresPointPosition[worst]), std::fabs(gap),
-      gap > 0.0 ? "above" : "below", zval[i][j][1], Surfaces[0][i][j], Surfaces[1][i][j], what,
-      zval[i][j][1] >= water ? "dry" : "under the water", BedChangeAlgorithm);
+  const char* const its = count == 1 ? "its" : "their";
+  const std::string rule = Hydrostatic == 2 ? "F 68 2" : "F 255 " + std::to_string(BedChangeAlgorithm);
+  if (held)
+    Log("Warning: %d grid point%s of '%s' stand%s apart from %s start bed, where a bed change that holds the grid "
+        "(F 255 2 or F 68 2) leaves every point that no outflow edge rule sets: point (%d, %d), line %ld, stands "
+        "%.4f m %s (%.6f m where the run left %.6f m, with an accumulated bed movement of %.6f m on the plane; %s, "
+        "%s). No rule of a run puts it there: a level changed by hand. This run (%s) holds the grid as the file gives "
+        "it: the change is in the bed it starts from and is booked as no bed change\n",
+        count, count == 1 ? "" : "s", BedresPointFile.c_str(), count == 1 ? "s" : "", its, i, j,
+        LineOfPosition(BedresPointFile.c_str(), BedresPointPosition[worst]), std::fabs(gap),
+        gap > 0.0 ? "above" : "below", zval[i][j][1], Surfaces[0][i][j], Surfaces[1][i][j], what,
+        zval[i][j][1] >= water ? "dry" : "under the water", rule.c_str());
+  else
+    Log("Warning: %d grid point%s of '%s' stand%s apart from %s start bed plus %s accumulated bed movement, where a "
+        "run leaves every point that no outflow edge rule sets: point (%d, %d), line %ld, stands %.4f m %s (%.6f m "
+        "where the run left %.6f + %.6f m; %s, %s). No rule of a run puts it there: a level changed by hand. This run "
+        "(%s) takes the grid as the file gives it: the change is in the bed it starts from and is booked as no "
+        "bed change\n",
+        count, count == 1 ? "" : "s", BedresPointFile.c_str(), count == 1 ? "s" : "", its, its, i, j,
+        LineOfPosition(BedresPointFile.c_str(), BedresPointPosition[worst]), std::fabs(gap),
+        gap > 0.0 ? "above" : "below", zval[i][j][1], Surfaces[0][i][j], Surfaces[1][i][j], what,
+        zval[i][j][1] >= water ? "dry" : "under the water", rule.c_str());
 }
 
 // A run under F 255 4 or 5 leaves its grid at the mean of the layer stacks around each point
@@ -615,6 +726,98 @@ void NoteRestartOfAnotherPlaneRule() {
         BedresPointFile.c_str(), std::fabs(moved), mi, mj, rule, rule);
 }
 
+// F 37 1 and 2 keep the top layer of the two-layer bed at the active thickness (F 106, else the
+// largest grain; less only where the column holds less above its lowest movable level): the
+// exchange with the water takes and gives through it and the layer below makes up its thickness.
+// F 37 3 lets its top layer thin by erosion and thicken by deposit. Their files differ in that
+// alone when F 134 is 2: read under the other rule, the run went on from them with no word (bed A,
+// F 255 5, 15 steps under F 37 3 then 15 under F 37 2: top layers of 7.8e-5 m and of none that F 37
+// 2 never brings back to 0.05 m, the bed 0.84 mm off the 30 steps under F 37 3 and 0.71 mm off
+// those under F 37 2; F 37 2 then F 37 3 0.03 mm off the run under F 37 3). The books hold either
+// way; the log says which rule the files show.
+void NoteRestartOfAnotherLayerRule() {
+  // F 443 1 reads the fractions alone and sets the top layer's thickness anew.
+  if (!FracresRead || AlldataLoaded || F443Option == 1 || NoLayers != 2 || !BSedDistrib || !Surfaces ||
+      SurfacesPlanes < 4)
+    return;
+  const bool layered = LayeredMorphology();
+  int worked = 0, off = 0, wi = 0, wj = 0;
+  double gap = 0.0, thick = 0.0, active_of_worst = 0.0;
+  double thinnest = HUGE_VAL, thickest = 0.0;  // of the top layers judged
+  ForColumns([&](int i, int j, int b) {
+    // A column that holds less than an active layer above its lowest movable level has a thinner
+    // one under every rule.
+    const double h = CornerBedLevel(i, j) - CornerMean(Surfaces[3], i, j);
+    const double active = Run.maxgrain;
+    if (!(h > 2.0 * active)) return;
+    thinnest = std::min(thinnest, Thick(1, b));
+    thickest = std::max(thickest, Thick(1, b));
+    bool changed = false;
+    for (int s = 1; s <= NoSizes; ++s) changed = changed || std::fabs(BSedDistrib[1][s][b] - NFractions[0][s]) > 1e-6;
+    worked += changed;
+    const double d = Thick(1, b) - active;
+    if (std::fabs(d) <= 1e-6 * Run.maxgrain + 1e-12) return;
+    ++off;
+    if (std::fabs(d) > std::fabs(gap)) {
+      gap = d;
+      wi = i;
+      wj = j;
+      thick = Thick(1, b);
+      active_of_worst = active;
+    }
+  });
+  if (!layered && off > 0) {
+    // The two-layer update works on an active layer of its thickness: on top layers that F 37 3's
+    // erosion had emptied, F 37 1 raised the bed of bed A by 2.83 m3 in 10 steps for 7.6 kg fed and
+    // ended -77 with the channel shut (on a gentle bank -13, millions of kg off its books; F 255 1).
+    // Each top layer is made up to the active
+    // thickness from the layer below it, or gives what it holds beyond it to that layer, as the
+    // two-layer update does at each step: each size's mass and the bed level stay.
+    ForColumns([&](int i, int j, int b) {
+      const double h = CornerBedLevel(i, j) - CornerMean(Surfaces[3], i, j);
+      const double active = Run.maxgrain, t1 = Thick(1, b), t0 = Thick(0, b);
+      if (!(h > 2.0 * active) || std::fabs(t1 - active) <= 1e-6 * active + 1e-12) return;
+      if (t1 < active) {
+        const double d = std::min(active - t1, t0);
+        for (int s = 1; s <= NoSizes; ++s)
+          BSedDistrib[1][s][b] = (t1 * BSedDistrib[1][s][b] + d * BSedDistrib[0][s][b]) / (t1 + d);
+        BSedDistrib[1][0][b] = t1 + d;
+        BSedDistrib[0][0][b] = t0 - d;
+      } else {
+        const double d = t1 - active;
+        for (int s = 1; s <= NoSizes; ++s)
+          BSedDistrib[0][s][b] = (t0 * BSedDistrib[0][s][b] + d * BSedDistrib[1][s][b]) / (t0 + d);
+        BSedDistrib[0][0][b] = t0 + d;
+        BSedDistrib[1][0][b] = active;
+      }
+    });
+    // Top layers all of one thickness are the active layers of a run under another F 106.
+    if (thickest - thinnest <= 1e-9 * thickest)
+      Log("Warning: the restart files do not say which options they were written under, but every top layer of "
+          "'fracres' is %.6g m thick where the active layer of this run is %.6g m (F 106, else the largest grain), "
+          "as a run under F 37 1 or 2 with another F 106 leaves them. This run (F 37 %d) makes up each top layer to "
+          "its active thickness from the layer below it, or gives that layer what it holds beyond it, each size's "
+          "mass and the bed level kept: it continues neither the run that wrote the files nor a run under its own "
+          "F 106 from the start. Restart with the F 106 of that run to continue it\n",
+          thickest, Run.maxgrain, FlagTSC);
+    else
+      Log("Warning: the restart files do not say which options they were written under, but %d top layer%s of "
+          "'fracres' %s not of the active thickness that F 37 1 and 2 keep (the column at point (%d, %d) holds %.3g "
+          "m where the active layer is %.3g m), as F 37 3 leaves a top layer that erosion thinned or a deposit "
+          "thickened. This run (F 37 %d) makes up each top layer to its active thickness from the layer below it, "
+          "or gives that layer what it holds beyond it, each size's mass and the bed level kept: it continues "
+          "neither the run that wrote the files nor a run under F 37 %d from the start. Restart with the F 37 of "
+          "that run to continue it\n",
+          off, off == 1 ? "" : "s", off == 1 ? "is" : "are", wi, wj, thick, active_of_worst, FlagTSC, FlagTSC);
+  } else if (layered && off == 0 && worked > 0)
+    Log("Warning: the restart files do not say which options they were written under, but every top layer of "
+        "'fracres' has the active thickness (%.3g m) while %d of them hold other fractions than the N data sets, as "
+        "F 37 1 and 2 leave them, where F 37 3 thins a top layer by erosion and thickens it by a deposit. This run "
+        "(F 37 3) takes those active layers for its top layers: it continues neither the run that wrote the files "
+        "nor a run under F 37 3 from the start. Restart with the F 37 of that run to continue it\n",
+        Run.maxgrain, worked);
+}
+
 // F 310 2: the lowest movable level follows the restart stack.
 void LowestLevelFromStack() {
   for (int n = 1; n <= Blocks(); ++n) {
@@ -688,6 +891,7 @@ void SetUpRun() {
   ResetSedimentAccounts();
   ResetOutflowEdgeMoves();
   ResetSedimentInflowNotes();
+  RestartOtherBedRule.clear();
   PrepareSedimentState();
   FirstCell = FirstSurface = FirstBedCell = 1;
   LastCell = NoCells;
@@ -832,7 +1036,8 @@ void SetUpRun() {
   ForColumns(InitColumn);
   RefuseStacklessRestart();
   NoteRestartOfAnotherEdgeRule();
-  NoteHandEditedPoints();
+  if (!NoteRestartOfAStackRulesFiles()) NoteHandEditedPoints();
+  NoteRestartOfAnotherLayerRule();
   NoteRestartOfAnotherStackRule();
   NoteRestartOfAnotherPlaneRule();
   if (F310_1 == 2 && RestartBed()) LowestLevelFromStack();

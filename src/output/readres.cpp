@@ -181,25 +181,38 @@ bool BedresStackLevel(int i, int j, int layers, double* level) {
   return true;
 }
 
-// A "result" whose grid counts differ from the grid rebuilt from the "bedres" just read: the
-// grid is built from the file's levels, and a level that is not the one the file was written
-// with builds another grid (a wet point raised by 0.1 m by hand moved two points of the grid,
-// and the result was refused as a file of another grid, with advice about F 112 and unstruc
-// files). What a run leaves in "bedres" keeps every point at the start bed plus its accumulated
-// bed movement (plane 1), but for the first moves of the stack rules F 255 4 and 5 and the
-// outflow edge rules, which stay within millimetres to centimetres: the point that stands
-// farthest from it is named with its line, as the level the result does not fit.
-void RefuseBedresOfOtherGrid(const char* result, const int* counts) {
-  if (BedresPointFile.empty() || BedresPointPosition.empty() || !Surfaces || SurfacesPlanes < 2) return;
+// A grid rebuilt from the levels of "bedres" that is not the grid the file (or its "result")
+// was written with: a level that is not the one the file was written with builds another grid
+// (a wet point raised by 0.1 m by hand moved two points of the grid, and the result was refused
+// as a file of another grid, with advice about F 112 and unstruc files; a wet point lowered by
+// 0.1 m below its bottom cell was refused at the first bed-cell line whose bottom cell the new
+// grid lacked). What a run leaves in "bedres" keeps every point at the start bed plus its
+// accumulated bed movement (plane 1), but for the first moves of the stack rules F 255 4 and 5
+// and the outflow edge rules, which stay within millimetres to centimetres: the point that stands
+// farthest from it is refused with its line, as the level the grid does not fit; `same_levels` is
+// called where every level stands there (within the written digits).
+template <class F>
+[[noreturn]] void RefuseFarthestLevel(F&& same_levels) {
   const size_t n = BedresPointPosition.size();
-  size_t worst = n;
-  double gap = 0.0;
+  // A bed change that holds the grid (F 255 2, F 68 2) leaves every point at its start bed, one
+  // that moves it at its start bed plus the accumulated movement: the files may be of either
+  // (a restart across them), and the reference is the one fewer points stand off.
+  int off[2] = {0, 0};
   bool moved = false;
   for (size_t k = 0; k < n; ++k) {
     if (BedresPointPosition[k] < 0) continue;
     const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
     moved = moved || Surfaces[1][i][j] != 0.0;
-    const double d = zval[i][j][1] - Surfaces[0][i][j] - Surfaces[1][i][j];
+    for (int r = 0; r < 2; ++r)
+      off[r] += std::fabs(zval[i][j][1] - Surfaces[0][i][j] - (r == 0 ? Surfaces[1][i][j] : 0.0)) > 1e-6;
+  }
+  const bool held = off[1] < off[0] || (off[1] == off[0] && !morphology::GridBedMoves());
+  size_t worst = n;
+  double gap = 0.0;
+  for (size_t k = 0; k < n; ++k) {
+    if (BedresPointPosition[k] < 0) continue;
+    const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
+    const double d = zval[i][j][1] - Surfaces[0][i][j] - (held ? 0.0 : Surfaces[1][i][j]);
     if (worst == n || std::fabs(d) > std::fabs(gap)) {
       worst = k;
       gap = d;
@@ -234,24 +247,8 @@ void RefuseBedresOfOtherGrid(const char* result, const int* counts) {
       }
     }
   const std::string file = BedresPointFile;
-  const char* const kNames[3] = {"points", "cells", "surfaces"};
-  const int grid[3] = {NoPoints, NoCellsGrid, NoSurfacesGrid};
-  std::string counted;
-  for (int k = 0; k < 3; ++k)
-    if (counts[k] != grid[k])
-      counted += Format("%s%d %s where '%s' holds %d", counted.empty() ? "" : ", ", grid[k], kNames[k], result,
-                        counts[k]);
-  if (counted.empty()) counted = Format("other block connections than '%s'", result);
   SetStatusText(Format(" Error reading %s file ", file.c_str()).c_str());
-  Log("Error in file %s: the grid rebuilt from its levels holds %s: it is not the grid '%s' was written with\n",
-      file.c_str(), counted.c_str(), result);
-  // Within the written digits everywhere: the levels are as a run left them, and the two files
-  // are of two grids (written at two times, or of two cases).
-  if (worst == n || std::fabs(gap) <= 1e-6)
-    RefuseRecord(ScanSource{file.c_str(), -1}, 2,
-                 "every level stands where a run leaves it: '%s' and '%s' are not of one grid (written at two times, "
-                 "or of two cases)",
-                 file.c_str(), result);
+  if (worst == n || std::fabs(gap) <= 1e-6) same_levels();
   if (off_stacks < n && std::fabs(stack_gap) > 1e-6) {
     const int i = static_cast<int>(off_stacks / StructCols), j = static_cast<int>(off_stacks % StructCols);
     RefuseRecord(ScanSource{file.c_str(), -1}, LineOfPosition(file.c_str(), BedresPointPosition[off_stacks]),
@@ -261,11 +258,46 @@ void RefuseBedresOfOtherGrid(const char* result, const int* counts) {
                  BedChangeAlgorithm);
   }
   const int i = static_cast<int>(worst / StructCols), j = static_cast<int>(worst % StructCols);
-  RefuseRecord(ScanSource{file.c_str(), -1}, LineOfPosition(file.c_str(), BedresPointPosition[worst]),
+  const long line = LineOfPosition(file.c_str(), BedresPointPosition[worst]);
+  if (held)
+    RefuseRecord(ScanSource{file.c_str(), -1}, line,
+                 "the bed level %.6f m of point (%d, %d) stands %.4f m %s its start bed (%.6f m, where a bed change "
+                 "that holds the grid leaves every point), the most of any point: a level changed since the file was "
+                 "written (by hand?)",
+                 zval[i][j][1], i, j, std::fabs(gap), gap > 0.0 ? "above" : "below", Surfaces[0][i][j]);
+  RefuseRecord(ScanSource{file.c_str(), -1}, line,
                "the bed level %.6f m of point (%d, %d) stands %.4f m %s its start bed plus accumulated bed movement "
                "(%.6f + %.6f m), the most of any point: a level changed since the file was written (by hand?)",
                zval[i][j][1], i, j, std::fabs(gap), gap > 0.0 ? "above" : "below", Surfaces[0][i][j],
                Surfaces[1][i][j]);
+}
+
+// "bedres" gave the levels of its points, with their start bed and accumulated movement.
+bool LevelsToJudge() {
+  return !BedresPointFile.empty() && !BedresPointPosition.empty() && Surfaces && SurfacesPlanes >= 2;
+}
+
+void RefuseBedresOfOtherGrid(const char* result, const int* counts) {
+  if (!LevelsToJudge()) return;
+  const std::string file = BedresPointFile;
+  const char* const kNames[3] = {"points", "cells", "surfaces"};
+  const int grid[3] = {NoPoints, NoCellsGrid, NoSurfacesGrid};
+  std::string counted;
+  for (int k = 0; k < 3; ++k)
+    if (counts[k] != grid[k])
+      counted += Format("%s%d %s where '%s' holds %d", counted.empty() ? "" : ", ", grid[k], kNames[k], result,
+                        counts[k]);
+  if (counted.empty()) counted = Format("other block connections than '%s'", result);
+  Log("Error in file %s: the grid rebuilt from its levels holds %s: it is not the grid '%s' was written with\n",
+      file.c_str(), counted.c_str(), result);
+  // Within the written digits everywhere: the levels are as a run left them, and the two files
+  // are of two grids (written at two times, or of two cases).
+  RefuseFarthestLevel([&] {
+    RefuseRecord(ScanSource{file.c_str(), -1}, 2,
+                 "every level stands where a run leaves it: '%s' and '%s' are not of one grid (written at two times, "
+                 "or of two cases)",
+                 file.c_str(), result);
+  });
 }
 
 }  // namespace
@@ -391,6 +423,8 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
   const int layerValues = layers * (NoSizes + 1);
   const std::string bedCellKinds = "iirrr" + std::string(static_cast<size_t>(layerValues), 'r');
   if (bedCells >= 1) RefuseOtherLayerCount(f, src, layers);
+  long otherGrid = 0;  // the first bed-cell line whose bottom cell the rebuilt grid lacks
+  int otherBottom = 0;
   for (int b = 1; b <= bedCells; ++b) {
     int number, bottom;
     double rough, crough, form;
@@ -405,6 +439,15 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
     // to another column.
     if (number != b)
       RefuseRecord(src, LineOfPosition(name, start), "the bed-cell line of bed cell %d holds the number %d", b, number);
+    // A bottom cell the grid rebuilt from the file's levels lacks, where the file was written
+    // with more cells: a level of the column lines builds another grid (a wet point lowered by
+    // hand below its bottom cell), and the point is named once every bed-cell line is read (the
+    // layer stacks judge it under F 255 4 and 5).
+    if (bottom > NoCells && bottom <= fc && fc != NoCells && LevelsToJudge()) {
+      if (!otherGrid) otherGrid = start;
+      otherBottom = otherGrid == start ? bottom : otherBottom;
+      bottom = 0;
+    }
     if (bottom < 0 || bottom > NoCells) OutOfRangeAt(src, start, "bottom cell of a bed-cell line", bottom, 0, NoCells);
     {
       const double values[3] = {rough, crough, form};
@@ -428,6 +471,13 @@ void ReadBedres(FILE* f, const char* name, void (*rebuild)()) {
     RequireBedCellLineEnd(f, src, 5 + layerValues, start, allLayers);
   }
   std::fclose(f);
+  if (otherGrid) {
+    const long line = LineOfPosition(name, otherGrid);
+    Log("Error in file %s: the grid rebuilt from its levels holds %d cells where its size line gives %d, and the "
+        "bed-cell line %ld names bottom cell %d: it is not the grid the file was written with\n",
+        name, NoCells, fc, line, otherBottom);
+    RefuseFarthestLevel([&] { OutOfRangeAt(src, otherGrid, "bottom cell of a bed-cell line", otherBottom, 0, NoCells); });
+  }
 }
 
 namespace {

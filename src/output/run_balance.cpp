@@ -916,9 +916,12 @@ std::vector<BalanceRow> SedimentRows() {
     if (F222_1 == 1)
       std::snprintf(text_rule, sizeof text_rule,
                     "the outflow edge rule F 222 1 (the default) lowered the outflow edge by %.6g m3 (%.4g kg, %.3g %% "
-                    "of the booked change) where the sediment had deposited, and no sediment left for it: F 222 0 "
-                    "keeps the deposit in the grid's bed",
-                    edge_rule / per_m3, edge_rule, share * edge_rule / per_m3);
+                    "of the booked change) where %s, and no sediment left for it: F 222 0 %s",
+                    edge_rule / per_m3, edge_rule, share * edge_rule / per_m3,
+                    RestartOtherBedRule.empty() ? "the sediment had deposited"
+                                                : "the sediment had deposited or the grid of the restart files stood "
+                                                  "above the level it keeps",
+                    RestartOtherBedRule.empty() ? "keeps the deposit in the grid's bed" : "leaves that bed in the grid");
     else
       std::snprintf(text_rule, sizeof text_rule,
                     "the outflow edge rule F 222 %d set %s back to their start bed at every step, taking %.6g m3 out "
@@ -930,6 +933,7 @@ std::vector<BalanceRow> SedimentRows() {
     rule = text_rule;
     if (edge_rule != 0.0) bed.detail += "; " + rule;
   }
+  if (!RestartOtherBedRule.empty()) bed.detail += "; " + RestartOtherBedRule;
   rows.push_back(bed);
   // The edge rule's own volume, judged by itself: in and out counted apart, and without the
   // 1e-5 m3 the bed volume allows for what rounds in the rules' sums, for the rule's volume is

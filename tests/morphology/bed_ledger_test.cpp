@@ -443,7 +443,13 @@ TEST(StillBedLedger, RestartFilesOfAnOutflowResetHoldTheirBooksUnderEveryEdgeRul
 // start bed and books the movement on the plane: its files restarted under F 255 0 lost the
 // first part's change from the grid (bed A, F 37 2, 15 + 15 steps: 3.3 mm off, masses 1.2 %,
 // exit 0 with no word), and the files of F 255 0 restarted under F 255 2 started from a moved
-// grid; each now says so.
+// grid; each now says so. The files of F 255 4 and 5 (the grid the mean of the layer stacks) read
+// under F 255 0 or 2 said nothing, or took the points the stack means had moved for levels changed
+// by hand; under F 255 0 with F 222 1 the run ends -13, its line naming the files' rule too. The
+// top layers of F 37 3 (thinned by erosion, thickened by deposits) read under F 37 1 ended -13 at
+// the first step with millions of kg off the books: the two-layer rules now make each top layer
+// up to its active thickness from the layer below, and the run's books hold; F 37 1 and 2 files
+// (every top layer of that thickness) read under F 37 3 are said as well.
 TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
   const Bed& b = kGentleFed;
   Files flow;
@@ -466,11 +472,18 @@ TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
                             "movement reaches ";
   const char* const kMoved = "but the grid points of 'bedres' stand at their start bed plus their accumulated bed "
                              "movement (up to ";
+  const char* const kThin = " top layers of 'fracres' are not of the active thickness that F 37 1 and 2 keep (the "
+                            "column at point (";
+  const char* const kActive = "but every top layer of 'fracres' has the active thickness (0.05 m) while ";
+  const char* const kMeans = "but the grid of 'bedres' stands as a run under F 255 4 or 5 leaves it, at the mean of "
+                             "its layer stacks away from the block's edges: point (";
   const struct {
     const char* written;    // options of the run that wrote the files
     const char* continued;  // options of the restart
     const char* said;       // what the warning says, or nothing
     const char* end;
+    int code = 0;           // the restart's exit status, where it is not 0
+    bool stacks = true;     // whether the restart reads the "fracres" of the run that wrote the files
   } rows[] = {{"F 37 2\nF 222 2\n", "F 37 2\nF 222 0\n", kReset,
                "the rule of this run, F 222 0, does not set them back, and the sediment moves them from the first "
                "step: the run continues neither the run that wrote the files nor a run under F 222 0 from the start. "
@@ -507,7 +520,54 @@ TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
                "This run (F 255 2) holds the grid where the files left it and books its movement on the plane only: "
                "it continues neither that run nor a run under F 255 2 from the start. Restart with the F 255 and "
                "F 68 of that run to continue it\n"},
-              {"F 37 2\nF 255 2\n", "F 37 2\nF 255 2\n", nullptr, nullptr}};
+              {"F 37 2\nF 255 2\n", "F 37 2\nF 255 2\n", nullptr, nullptr},
+              {"F 37 2\nF 255 5\n", "F 37 2\nF 255 2\n", kMeans,
+               "This run (F 255 2) holds the grid where the files left it and books its movement on the plane only: "
+               "it continues neither the run that wrote the files nor a run under F 255 2 from the start. Restart "
+               "with the F 255 and F 68 of that run to continue it\n"},
+              {"F 37 3\nF 255 4\n", "F 37 3\nF 255 2\n", kMeans,
+               "This run (F 255 2) holds the grid where the files left it and books its movement on the plane only: "
+               "it continues neither the run that wrote the files nor a run under F 255 2 from the start. Restart "
+               "with the F 255 and F 68 of that run to continue it\n"},
+              {"F 37 1\nF 255 4\n", "F 37 1\nF 255 0\n", kMeans,
+               "This run (F 255 0) moves the grid from these levels by its columns' bed moves, and its outflow edge "
+               "rule F 222 1 may lower outflow edge points that the stack means left above the level the rule keeps, "
+               "which no sediment carries out: it continues neither the run that wrote the files nor a run under "
+               "F 255 0 from the start. Restart with the F 255 and F 68 of that run to continue it\n",
+               -13},
+              {"F 37 3\nF 255 5\n", "F 37 2\nF 255 5\n", kThin,
+               "This run (F 37 2) makes up each top layer to its active thickness from the layer below it, or gives "
+               "that layer what it holds beyond it, each size's mass and the bed level kept: it continues neither the "
+               "run that wrote the files nor a run under F 37 2 from the start. Restart with the F 37 of that run to "
+               "continue it\n"},
+              {"F 37 3\nF 255 1\n", "F 37 1\nF 255 1\n", kThin,
+               "This run (F 37 1) makes up each top layer to its active thickness from the layer below it, or gives "
+               "that layer what it holds beyond it, each size's mass and the bed level kept: it continues neither the "
+               "run that wrote the files nor a run under F 37 1 from the start. Restart with the F 37 of that run to "
+               "continue it\n"},
+              {"F 37 2\nF 255 5\n", "F 37 2\nF 255 5\nF 106 0.03\n",
+               "but every top layer of 'fracres' is 0.05 m thick where the active layer of this run is 0.03 m (F 106, "
+               "else the largest grain), as a run under F 37 1 or 2 with another F 106 leaves them. This run (F 37 2) "
+               "makes up each top layer",
+               "it continues neither the run that wrote the files nor a run under its own F 106 from the start. "
+               "Restart with the F 106 of that run to continue it\n"},
+              {"F 37 2\nF 255 5\n", "F 37 3\nF 255 5\n", kActive,
+               "This run (F 37 3) takes those active layers for its top layers: it continues neither the run that "
+               "wrote the files nor a run under F 37 3 from the start. Restart with the F 37 of that run to continue "
+               "it\n"},
+              {"F 37 1\nF 255 4\n", "F 37 1\nF 255 0\nF 222 0\n", kMeans,
+               "This run (F 255 0) moves the grid from these levels by its columns' bed moves: it continues neither "
+               "the run that wrote the files nor a run under F 255 0 from the start. Restart with the F 255 and "
+               "F 68 of that run to continue it\n"},
+              {"F 37 2\nF 255 5\n", "F 37 2\nF 255 2\n", kMeans,
+               "This run (F 255 2) holds the grid where the files left it and books its movement on the plane only: "
+               "it continues neither the run that wrote the files nor a run under F 255 2 from the start. Restart "
+               "with the F 255 and F 68 of that run to continue it\n",
+               0, false},
+              {"F 37 2\nF 255 5\n", "F 37 2\nF 68 2\nF 455 1\n", kMeans,
+               "This run (F 68 2) holds the grid where the files left it and books its movement on the plane only: "
+               "it continues neither the run that wrote the files nor a run under F 68 2 from the start. Restart "
+               "with the F 255 and F 68 of that run to continue it\n"}};
   const std::string common = "F 329 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 1\nF 33 10 20\nF 1 J\nK 1 4\n";
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.written) + "then\n" + row.continued);
@@ -517,16 +577,26 @@ TEST(StillBedLedger, RestartUnderOtherOptionsSaysSo) {
     const bool reset = std::string(row.written).find("F 222 2") != std::string::npos ||
                        std::string(row.written).find("F 222 3") != std::string::npos;
     ASSERT_EQ(RunBatch(first), reset ? ExitStatus(-13) : 0) << Tail(first + "/boogie", 2000);
-    const Files files = reset ? StateAfterAnOutflowReset(first, flow.at("koosurf"))
-                              : Files{{"koosurf", flow.at("koosurf")},
-                                      {"result", ReadFile(first + "/result.end")},
-                                      {"bedres", ReadFile(first + "/bedres.t")},
-                                      {"con2res", ReadFile(first + "/con2res.new")},
-                                      {"fracres", ReadFile(first + "/fracres.new")}};
+    Files files = reset ? StateAfterAnOutflowReset(first, flow.at("koosurf"))
+                        : Files{{"koosurf", flow.at("koosurf")},
+                                {"result", ReadFile(first + "/result.end")},
+                                {"bedres", ReadFile(first + "/bedres.t")},
+                                {"con2res", ReadFile(first + "/con2res.new")},
+                                {"fracres", ReadFile(first + "/fracres.new")}};
+    if (!row.stacks) files.erase("fracres");
     const std::string second = CaseWith(Control(b, row.continued + common + "F 2 YROSX\n"), files, "ledger-second");
     const bool resets = std::string(row.continued).find("F 222 2") != std::string::npos;
-    ASSERT_EQ(RunBatch(second), resets ? ExitStatus(-13) : 0) << Tail(second + "/boogie", 2000);
+    ASSERT_EQ(RunBatch(second), resets ? ExitStatus(-13) : ExitStatus(row.code)) << Tail(second + "/boogie", 2000);
     const std::string log = ReadFile(second + "/boogie");
+    // No point of such files was changed by hand; a failed bed balance names the files' rule.
+    EXPECT_EQ(log.find("a level changed by hand"), std::string::npos) << Tail(second + "/boogie", 2000);
+    if (row.code == -13) {
+      EXPECT_NE(log.find("; the restart files were written under F 255 4 or 5 (their grid is the mean of its layer "
+                         "stacks, see the warning at the start of the run) and this run has F 255 0: restart with the "
+                         "F 255 and F 68 of that run to continue it"),
+                std::string::npos)
+          << Tail(second + "/boogie", 2000);
+    }
     const size_t at = log.find("Warning: the restart files do not say which options they were written under, but ");
     EXPECT_EQ(at != std::string::npos, row.said != nullptr) << Tail(second + "/boogie", 2000);
     if (at == std::string::npos || !row.said) continue;
@@ -577,29 +647,45 @@ TEST(StillBedLedger, RestartFromABedresRaisedByHandIsRefusedWithItsLine) {
   EXPECT_NE(log.find("of point (6, 7) stands 0.0020 m above"), std::string::npos) << Tail(dir + "/boogie", 1500);
 }
 
-// Where the grid moves by the columns' bed moves (F 255 0), a level of "bedres" raised by hand
-// was read as given, with no word: a dry bank point in the reach, and a dry corner of a column on
-// the lateral edge, which the restart's note called "edge points ... as another outflow edge rule
-// sets them" though no such rule sets it. The log now names the point, its line and what it is;
-// the run goes on from the grid as given and its balance holds.
-TEST(StillBedLedger, RestartFromABedresRaisedByHandUnderAMovingGridNamesThePoint) {
+// Where the grid moves by the columns' bed moves (F 255 0), or stays at the start bed (F 255 2), a
+// level of "bedres" raised by hand was read as given, with no word: a dry bank point in the reach,
+// and a dry corner of a column on the lateral edge, which the restart's note called "edge points
+// ... as another outflow edge rule sets them" though no such rule sets it. The log now names the
+// point, its line and what it is; the run goes on from the grid as given and its balance holds.
+TEST(StillBedLedger, RestartFromABedresRaisedByHandWithoutStacksNamesThePoint) {
   const Bed& b = kGentleFed;
   Files flow;
   ASSERT_NO_FATAL_FAILURE(flow = Flow(b));
-  const std::string options = "F 37 2\nF 255 0\nF 329 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 1\nF 33 10 20\nF 1 J\n";
-  const std::string first = CaseWith(Control(b, options + "K 1 3\nF 2 YRSX\n"), flow, "ledger-hand-first");
-  ASSERT_EQ(RunBatch(first), 0) << Tail(first + "/boogie", 2000);
   // A wet point raised by 2 mm only: more moves the grid's cells, and "result" no longer fits.
+  // Under F 255 2, which holds the grid at its start bed, a raised point was taken as given with no
+  // word as well; it is named against the start bed.
+  const char* const kMoving = "its start bed plus its accumulated bed movement, where a run leaves every point that no "
+                              "outflow edge rule sets: point (";
+  const char* const kHeld = "its start bed, where a bed change that holds the grid (F 255 2 or F 68 2) leaves every "
+                            "point that no outflow edge rule sets: point (";
   const struct {
+    const char* f255;
     int i, j;
     double dz;
+    const char* from;
     const char* by;
     const char* what;
-  } rows[] = {{6, 2, 0.1, "0.1000 m above (",
+  } rows[] = {{"F 255 0\n", 6, 2, 0.1, kMoving, "0.1000 m above (",
                "a corner of a column on the block's lateral edge, which no outflow edge rule (F 222) sets, dry"},
-              {6, 4, 0.002, "0.0020 m above (", "a point inside the block, which no rule sets apart, under the water"}};
+              {"F 255 0\n", 6, 4, 0.002, kMoving, "0.0020 m above (",
+               "a point inside the block, which no rule sets apart, under the water"},
+              {"F 255 2\n", 6, 2, 0.1, kHeld, "0.1000 m above (",
+               "a corner of a column on the block's lateral edge, which no outflow edge rule (F 222) sets, dry"},
+              {"F 255 2\n", 6, 4, 0.002, kHeld, "0.0020 m above (",
+               "a point inside the block, which no rule sets apart, under the water"},
+              {"F 68 2\nF 455 1\n", 6, 2, 0.1, kHeld, "0.1000 m above (",
+               "a corner of a column on the block's lateral edge, which no outflow edge rule (F 222) sets, dry"}};
   for (const auto& row : rows) {
-    SCOPED_TRACE("point (" + std::to_string(row.i) + ", " + std::to_string(row.j) + ")");
+    SCOPED_TRACE(std::string(row.f255) + "point (" + std::to_string(row.i) + ", " + std::to_string(row.j) + ")");
+    const std::string options =
+        "F 37 2\n" + std::string(row.f255) + "F 329 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 1\nF 33 10 20\nF 1 J\n";
+    const std::string first = CaseWith(Control(b, options + "K 1 3\nF 2 YRSX\n"), flow, "ledger-hand-first");
+    ASSERT_EQ(RunBatch(first), 0) << Tail(first + "/boogie", 2000);
     Files files{{"koosurf", flow.at("koosurf")},
                 {"result", ReadFile(first + "/result.end")},
                 {"bedres", ReadFile(first + "/bedres.t")},
@@ -609,17 +695,17 @@ TEST(StillBedLedger, RestartFromABedresRaisedByHandUnderAMovingGridNamesThePoint
     const std::string dir = CaseWith(Control(b, options + "K 1 2\nF 2 YROSX\n"), files, "ledger-hand");
     EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
     const std::string log = ReadFile(dir + "/boogie");
-    char said[300];
-    std::snprintf(said, sizeof said,
-                  "Warning: 1 grid point of 'bedres' stands apart from its start bed plus its accumulated bed "
-                  "movement, where a run leaves every point that no outflow edge rule sets: point (%d, %d), line %ld, "
-                  "stands %s",
-                  row.i, row.j, line, row.by);
+    char said[400];
+    std::snprintf(said, sizeof said, "Warning: 1 grid point of 'bedres' stands apart from %s%d, %d), line %ld, stands %s",
+                  row.from, row.i, row.j, line, row.by);
     const size_t at = log.find(said);
     ASSERT_NE(at, std::string::npos) << Tail(dir + "/boogie", 2000);
     const std::string text = log.substr(at, log.find('\n', at) - at);
     EXPECT_NE(text.find(row.what), std::string::npos) << text;
-    EXPECT_NE(text.find("This run (F 255 0) takes the grid as the file gives it"), std::string::npos) << text;
+    const std::string rule = std::string(row.f255).substr(0, std::string(row.f255).find('\n'));
+    EXPECT_NE(text.find("This run (" + rule + (row.from == kHeld ? ") holds" : ") takes") + " the grid as the file gives it"),
+              std::string::npos)
+        << text;
     EXPECT_EQ(log.find("edge points of 'bedres'"), std::string::npos) << Tail(dir + "/boogie", 2000);
   }
 }

@@ -689,7 +689,10 @@ std::string BankedReachWithRestartFiles() {
 // point raised by hand by 0.1 m (the grid then holds 167 points where the result holds 168), a
 // point raised out of the water, and water levels raised by 5 cm everywhere (the file of
 // another moment). Each was refused as a result file of another grid, with advice about F 112
-// and unstruc files and no word of "bedres"; now "bedres" is refused with the line of the point
+// and unstruc files and no word of "bedres". A wet point lowered by 0.15 m builds a grid of 130
+// cells where the file was written with 154, and the file was refused at the first bed-cell line
+// whose bottom cell that grid lacks ("line 58: bottom cell ... = 131 is outside 0 .. 130"), not
+// at the point changed. Now "bedres" is refused with the line of the point
 // that stands off its start bed plus its accumulated movement and the figure, or, where every
 // bed level stands where a run leaves it, with its size line and that the two files are not of
 // one grid. The same files untouched restart (exit 0).
@@ -714,6 +717,10 @@ TEST(OutputRuns, BedresLevelsOfAnotherGridAreRefusedWithTheirLine) {
       {0, 0, 0.05,
        "Error in file bedres, line 2: every level stands where a run leaves it: 'bedres' and 'result' are not of one "
        "grid (written at two times, or of two cases)\n"},
+      {4, 3, -0.15,
+       "Error in file bedres, line 20: the bed level 19.848500 m of point (4, 3) stands 0.1500 m below its start bed "
+       "plus accumulated bed movement (19.998500 + 0.000000 m), the most of any point: a level changed since the file "
+       "was written (by hand?)\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::to_string(row.i) + " " + std::to_string(row.j) + " " + std::to_string(row.dz));
