@@ -212,16 +212,24 @@ double TimeiLevel(const double* levels) {
   return w * before + (1.0 - w) * levels[F];
 }
 
+namespace {
+// The level the series "timei" sets on the outflow line now (0 or below: none).
+double SeriesOutletLevel() {
+  if (NoTimeiSteps < 1 || !TimeiH1 || !TimeiH2) return -1.0;
+  const double Dd = MeanDepositionDown, Du = MeanDepositionUp;
+  switch (F439Option) {
+    case 3: return TimeiH2[0] + 0.5 * (Dd + Du);
+    case 4: return TimeiH2[0] + Dd + Du;
+    default: return F439Option <= 0 ? TimeiLevel(TimeiH2) : TimeiH2[0] + Dd;
+  }
+}
+}  // namespace
+
 void SeriesBoundaryLevels(double* downstream, double* upstream) {
   *downstream = *upstream = -1.0;
   if (NoTimeiSteps < 1 || !TimeiH1 || !TimeiH2) return;
   const double Dd = MeanDepositionDown, Du = MeanDepositionUp;
-  double g;
-  switch (F439Option) {
-    case 3: g = TimeiH2[0] + 0.5 * (Dd + Du); break;
-    case 4: g = TimeiH2[0] + Dd + Du; break;
-    default: g = F439Option <= 0 ? TimeiLevel(TimeiH2) : TimeiH2[0] + Dd; break;
-  }
+  const double g = SeriesOutletLevel();
   *downstream = g;
   // Only positive levels are imposed: a 0 in the series means no level.
   if (g > 0.0) {
@@ -860,4 +868,42 @@ bool FreeMildOutletNow(double downstream, FreeOutflow* outlet) {
     for (int n = 0; n < 2; ++n)
       if (Z(g.p[n], g.q[n]) - Zb(g.p[n], g.q[n]) > F403Value + 1e-6) outlet->dry = false;
   return true;
+}
+
+// The flux level change (F 36 5, 6) moves each column by the water its sides carry and takes no
+// level from the series "timei": a level the series holds at the outlet held nothing, and the
+// run ended 0 with its outflow line where the flow had left it. A channel of 168 m x 9 m (slope
+// 1/650, 4.2 m3/s in and out) started at rest 0.40 m deep with the outlet held 0.70 m deep kept
+// its 604.8 m3 and its outlet 0.30 m under the held level over 119.4 s; a held level lets that
+// water in through the outlet, as the surface-cell rules do (F 36 16: 1 115.4 m3, a 1-D
+// shallow-water reference 1 121.9 m3). The end of such a run measures the grid points of the
+// outflow line against the level the series holds there, and stops where they stand off it.
+constexpr double kHeldOutletAllowance = 0.01;  // m
+void StopOnOutletLevelNotHeld() {
+  if (!(TimeStep > 1e-8) || !WaterOnly() || FreeSurfaceOption <= 0) return;
+  if (!SurfaceMethodIs(kFluxLevels) && !SurfaceMethodIs(kFluxLevelsInInnerLoop)) return;
+  const double held = SeriesOutletLevel();
+  const int k = FirstOutflowGroup();
+  if (!(held > 0.0) || k < 0) return;
+  std::map<std::pair<int, int>, double> points;  // a point two sides share is measured once
+  ForBottomSides(k, [&](const GroupSide& s) {
+    for (int n = 0; n < 2; ++n)
+      if (Zb(s.p[n], s.q[n]) < held) points[{s.p[n], s.q[n]}] = Z(s.p[n], s.q[n]);
+  });
+  if (points.empty()) return;
+  double mean = 0.0, farthest = held;
+  for (const auto& [at, z] : points) {
+    mean += z / static_cast<double>(points.size());
+    if (std::fabs(z - held) > std::fabs(farthest - held)) farthest = z;
+  }
+  if (!(std::fabs(farthest - held) > kHeldOutletAllowance)) return;
+  Log("Error: at the end of the transient run (%lf seconds) the outflow line of discharge group %d stands at %.4f m "
+      "(the mean of its %d wet grid points; %.4f m at the farthest), %.4f m %s the level of %.4f m that the series "
+      "\"timei\" holds there, more than %.0f cm: F 36 = %d moves each column by the water its sides carry and takes "
+      "no level from the series, so the water that level lets in or out through the outlet is not in the grid; no "
+      "result is written. Take F 36 16, which holds the level of the series on the outflow line, or give the series "
+      "no level at the outlet\n",
+      stimet.load(), k, mean, static_cast<int>(points.size()), farthest, std::fabs(farthest - held),
+      farthest < held ? "under" : "above", held, 100.0 * kHeldOutletAllowance, SurfaceMethod());
+  EndProcess(-1);
 }
