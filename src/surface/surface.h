@@ -184,9 +184,9 @@ double TimeiLevel(const double* levels);
 // series is not used.
 void SeriesBoundaryLevels(double* downstream, double* upstream);
 // At the end of a transient run of the flux level change (F 36 5, 6) whose series "timei" holds
-// a level at the outlet: a grid point of the outflow line more than 1 cm off that level stops
-// the run (exit code -1, no result), naming the method, the level held and the level found.
-void StopOnOutletLevelNotHeld();
+// a level at the outlet or the inflow: a grid point of that line more than 1 cm off the level
+// stops the run (exit code -1, no result), naming the method, the level held and the level found.
+void StopOnSeriesLevelNotHeld();
 // The extrapolation of the boundary levels along the friction slope (F 353 1 to 6).
 void FrictionSlopeBoundaryLevels(double downstream, double upstream);
 // The minimum depth (F 403 second value) at the bottom-cell sides of the first outflow group.

@@ -1,13 +1,15 @@
-// A level that "timei" holds at the outlet of a transient run. A channel of 40 m x 6 m (11 x 4
-// grid points 4 m x 2 m apart, bed slope 1/1000, Strickler 50), started at rest 0.60 m deep
-// parallel to its bed, 2 m3/s in and out, the reference cell of G 6, 40 steps of 0.5 s; the
-// series holds the outlet 0.25 m above the start's level there (the reach fills through its
-// outlet), 0.20 m under it (it drains through it) or at it.
+// A level that "timei" holds at the outlet (or the inflow) of a transient run. A channel of 40 m
+// x 6 m (11 x 4 grid points 4 m x 2 m apart, bed slope 1/1000, Strickler 50), started at rest
+// 0.60 m deep parallel to its bed, 2 m3/s in and out, the reference cell of G 6, 40 steps of
+// 0.5 s; the series holds the outlet 0.25 m above the start's level there (the reach fills
+// through its outlet), 0.20 m under it (it drains through it) or at it, or the inflow 0.25 m
+// above the start's level there.
 // - The flux level change (F 36 5) moves each column by the water its sides carry and takes no
-//   level from the series: its runs ended 0 with the outflow line where they started, 0.25 m
-//   under or 0.20 m above the level held. They now stop with the method and both levels; held
-//   at the start's level the run ends 0 as before.
-// - The surface-cell rules (F 36 16) set the outflow line to the level held and book the water
+//   level from the series: its runs ended 0 with the line where they started, 0.25 m under or
+//   0.20 m above the level held. They now stop with the method and both levels; held at the
+//   start's level the run ends 0 as before.
+// - The surface-cell rules (F 36 16; with F 353 0 at the inflow, whose F 353 1 rule sets the
+//   inflow line from the lines inside it) set the line to the level held and book the water
 //   that lets in or out of the grid as water of the held level. That water is the flow's, not
 //   made: a 1-D shallow-water computation of the same reach (rectangular section, walls
 //   counted in the hydraulic radius, 160 cells, HLL fluxes) gains 102.5 m3 in the 20 s with the
@@ -43,20 +45,24 @@ std::string Koosurf() {
 struct HeldRow {
   const char* name;
   const char* method;
-  double above;      // the level held over the start's level at the outlet (m)
+  double above;      // the level held over the start's level at the line (m)
+  bool inflow;       // the series holds the inflow line (I records), not the outlet (D records)
   bool stops;        // F 36 5 off the level held
   double reference;  // the water the 1-D computation gains in the 20 s (m3; 0: not compared)
 };
 
-class HeldOutletLevel : public ::testing::TestWithParam<HeldRow> {};
+class HeldBoundaryLevel : public ::testing::TestWithParam<HeldRow> {};
 
-TEST_P(HeldOutletLevel, OutflowLineStandsAtTheLevelHeldOrTheRunStops) {
+TEST_P(HeldBoundaryLevel, LineStandsAtTheLevelHeldOrTheRunStops) {
   const HeldRow& row = GetParam();
   const std::string dir = MakeTempCase("held-outlet-level");
   WriteFile(dir + "/koosurf", Koosurf());
-  const double held = kOutletBed + kStartDepth + row.above;
+  const double before = (row.inflow ? 9.4 : kOutletBed) + kStartDepth, held = before + row.above;
   char series[200];
-  std::snprintf(series, sizeof series, "D 0 2 2 0 0 0 0 0 0 0 %.4f\nD 100000 2 2 0 0 0 0 0 0 0 %.4f\n", held, held);
+  if (row.inflow)
+    std::snprintf(series, sizeof series, "I 0 2 2 %.4f 0\nI 100000 2 2 %.4f 0\n", held, held);
+  else
+    std::snprintf(series, sizeof series, "D 0 2 2 0 0 0 0 0 0 0 %.4f\nD 100000 2 2 0 0 0 0 0 0 0 %.4f\n", held, held);
   WriteFile(dir + "/timei", series);
   WriteFile(dir + "/control", std::string("T held outlet\nG 1 13 6 6 1\nF 314 1 1\nF 237 1 2\nF 237 2 2\nW 1 50\n"
                                           "F 70 1\nK 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nF 91 11 2\n"
@@ -68,20 +74,22 @@ TEST_P(HeldOutletLevel, OutflowLineStandsAtTheLevelHeldOrTheRunStops) {
     EXPECT_EQ(code, ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
     char text[300];
     std::snprintf(text, sizeof text,
-                  "Error: at the end of the transient run (20.000000 seconds) the outflow line of discharge group 2 "
+                  "Error: at the end of the transient run (20.000000 seconds) the %s line of discharge group %d "
                   "stands at %.4f m (the mean of its 4 wet grid points; %.4f m at the farthest), %.4f m %s the level "
                   "of %.4f m that the series \"timei\" holds there, more than 1 cm: F 36 = 5 moves each column",
-                  kOutletBed + kStartDepth, kOutletBed + kStartDepth, std::fabs(row.above),
+                  row.inflow ? "inflow" : "outflow", row.inflow ? 1 : 2, before, before, std::fabs(row.above),
                   row.above > 0.0 ? "under" : "above", held);
     EXPECT_NE(log.find(text), std::string::npos) << Tail(dir + "/boogie", 1500);
-    EXPECT_NE(log.find("Take F 36 16, which holds the level of the series on the outflow line"), std::string::npos);
+    EXPECT_NE(log.find(row.inflow ? "Take F 36 16 with F 353 0, which holds the level of the series on the inflow line"
+                                  : "Take F 36 16, which holds the level of the series on the outflow line"),
+              std::string::npos);
     EXPECT_FALSE(FileExists(dir + "/result.end"));
     return;
   }
   ASSERT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
-  // Every wet grid point of the outflow line stands at the level held.
+  // Every wet grid point of the line stands at the level held.
   const auto level = EndLevels(dir);
-  for (int j = 1; j <= 4; ++j) EXPECT_NEAR(level.at({11, j}).second, held, 1e-4) << "j = " << j;
+  for (int j = 1; j <= 4; ++j) EXPECT_NEAR(level.at({row.inflow ? 1 : 11, j}).second, held, 1e-4) << "j = " << j;
   if (!(row.reference != 0.0)) return;
   // What the grid gained is what the held level let in net, the groups letting in what they let
   // out, and that is the water the 1-D computation gains within a fifth.
@@ -103,14 +111,16 @@ TEST_P(HeldOutletLevel, OutflowLineStandsAtTheLevelHeldOrTheRunStops) {
 }
 
 const HeldRow kRows[] = {
-    {"FluxLevelsFilling", "5", 0.25, true, 0.0},
-    {"FluxLevelsDrawdown", "5", -0.20, true, 0.0},
-    {"FluxLevelsAtStart", "5", 0.0, false, 0.0},
-    {"SurfaceCellsFilling", "16", 0.25, false, 102.5},
-    {"SurfaceCellsDrawdown", "16", -0.20, false, -14.86},
+    {"FluxLevelsFilling", "5", 0.25, false, true, 0.0},
+    {"FluxLevelsDrawdown", "5", -0.20, false, true, 0.0},
+    {"FluxLevelsAtStart", "5", 0.0, false, false, 0.0},
+    {"FluxLevelsInflowHeld", "5", 0.25, true, true, 0.0},
+    {"SurfaceCellsFilling", "16", 0.25, false, false, 102.5},
+    {"SurfaceCellsDrawdown", "16", -0.20, false, false, -14.86},
+    {"SurfaceCellsInflowHeld", "16\nF 353 0", 0.25, true, false, 0.0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Channel, HeldOutletLevel, ::testing::ValuesIn(kRows),
+INSTANTIATE_TEST_SUITE_P(Channel, HeldBoundaryLevel, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
