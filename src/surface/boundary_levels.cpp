@@ -880,14 +880,17 @@ bool FreeMildOutletNow(double downstream, FreeOutflow* outlet) {
 // (slope 1/650, 4.2 m3/s in and out) started at rest 0.40 m deep with the outlet held 0.70 m deep
 // kept its 604.8 m3 and its outlet 0.30 m under the level held over 119.4 s; a held level lets
 // that water in through the outlet, as the surface-cell rules do (F 36 16: 1 115.4 m3, a 1-D
-// shallow-water reference 1 121.9 m3). The end of such a run measures the grid points of each
-// line the series holds against its level, and stops where they stand off it. (The surface-cell
-// rules hold a level of the inflow only with F 353 0: the friction-slope rule of F 353 1 sets the
-// west inflow line from the lines inside it after the series has set it.)
+// shallow-water reference 1 121.9 m3). The surface-cell rules (F 36 1, 11 to 19) set the level on
+// the line, and the boundary rules of F 353 may set it again from the lines inside: the
+// friction-slope rule of F 353 1 sets every west inflow line so, and F 36 16 on a channel of 40 m
+// x 6 m ended 20 s with its inflow line 16.5 cm under the level held, and exit 0. The end of such
+// a run measures the grid points of each line the series holds against its level, and stops
+// where they stand off it.
 constexpr double kHeldLineAllowance = 0.01;  // m
 void StopOnSeriesLevelNotHeld() {
   if (!(TimeStep > 1e-8) || !WaterOnly() || FreeSurfaceOption <= 0) return;
-  if (!SurfaceMethodIs(kFluxLevels) && !SurfaceMethodIs(kFluxLevelsInInnerLoop)) return;
+  const bool flux = SurfaceMethodIs(kFluxLevels) || SurfaceMethodIs(kFluxLevelsInInnerLoop);
+  if (!flux && !SurfaceCellMethod()) return;
   for (const bool outlet : {true, false}) {
     const double held = outlet ? SeriesOutletLevel() : SeriesInletLevel();
     if (!(held > 0.0)) continue;
@@ -907,14 +910,25 @@ void StopOnSeriesLevelNotHeld() {
       if (!(std::fabs(farthest - held) > kHeldLineAllowance)) continue;
       Log("Error: at the end of the transient run (%lf seconds) the %s line of discharge group %d stands at %.4f m "
           "(the mean of its %d wet grid points; %.4f m at the farthest), %.4f m %s the level of %.4f m that the series "
-          "\"timei\" holds there, more than %.0f cm: F 36 = %d moves each column by the water its sides carry and "
-          "takes no level from the series, so the water that level lets in or out through the %s is not in the grid; "
-          "no result is written. Take F 36 16%s, which holds the level of the series on the %s line, or give the "
-          "series no level at the %s\n",
+          "\"timei\" holds there, more than %.0f cm: ",
           stimet.load(), outlet ? "outflow" : "inflow", k, mean, static_cast<int>(points.size()), farthest,
-          std::fabs(farthest - held), farthest < held ? "under" : "above", held, 100.0 * kHeldLineAllowance,
-          SurfaceMethod(), outlet ? "outlet" : "inflow", outlet ? "" : " with F 353 0", outlet ? "outflow" : "inflow",
-          outlet ? "outlet" : "inflow");
+          std::fabs(farthest - held), farthest < held ? "under" : "above", held, 100.0 * kHeldLineAllowance);
+      const char* where = outlet ? "outlet" : "inflow";
+      if (flux)
+        Log("F 36 = %d moves each column by the water its sides carry and takes no level from the series, so the "
+            "water that level lets in or out through the %s is not in the grid; no result is written. Take F 36 16%s, "
+            "which holds the level of the series on the %s line, or give the series no level at the %s\n",
+            SurfaceMethod(), where, outlet ? "" : " with F 353 0", outlet ? "outflow" : "inflow", where);
+      else if (F353_1 >= 1 && F353_1 <= 6)
+        Log("F 36 = %d sets the level of the series on the line, and the boundary rule of F 353 %d then sets the line "
+            "from the lines inside it; no result is written. Take F 353 0 (the lines as the series and the columns "
+            "give them), or give the series no level at the %s\n",
+            SurfaceMethod(), F353_1, where);
+      else
+        Log("F 36 = %d sets the level of the series on the line, and the rules after it (the slope limits of F 178 "
+            "and F 361, the smoothing of F 154) moved it; no result is written. Leave those rules out, or give the "
+            "series no level at the %s\n",
+            SurfaceMethod(), where);
       EndProcess(-1);
     }
   }

@@ -8,13 +8,15 @@
 //   level from the series: its runs ended 0 with the line where they started, 0.25 m under or
 //   0.20 m above the level held. They now stop with the method and both levels; held at the
 //   start's level the run ends 0 as before.
-// - The surface-cell rules (F 36 16; with F 353 0 at the inflow, whose F 353 1 rule sets the
-//   inflow line from the lines inside it) set the line to the level held and book the water
+// - The surface-cell rules (F 36 16) set the line to the level held and book the water
 //   that lets in or out of the grid as water of the held level. That water is the flow's, not
 //   made: a 1-D shallow-water computation of the same reach (rectangular section, walls
 //   counted in the hydraulic radius, 160 cells, HLL fluxes) gains 102.5 m3 in the 20 s with the
 //   outlet 0.25 m higher (a bore runs up the reach from the outlet) and loses 14.86 m3 with it
 //   0.20 m lower; F 36 16 gains 86.5 m3 and loses 14.90 m3, all of it booked as the held level's.
+//   At the inflow the friction-slope rule of F 353 1 (the default) then sets the line from the
+//   lines inside it: the run ended 0 with the inflow line 16.5 cm under the level held, and now
+//   stops naming the rule; with F 353 0 the line stands at the level.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,7 +49,7 @@ struct HeldRow {
   const char* method;
   double above;      // the level held over the start's level at the line (m)
   bool inflow;       // the series holds the inflow line (I records), not the outlet (D records)
-  bool stops;        // F 36 5 off the level held
+  const char* stop;  // the end of the stop's message ("": the run ends 0)
   double reference;  // the water the 1-D computation gains in the 20 s (m3; 0: not compared)
 };
 
@@ -70,19 +72,25 @@ TEST_P(HeldBoundaryLevel, LineStandsAtTheLevelHeldOrTheRunStops) {
                                   row.method + "\n");
   const int code = RunBatch(dir);
   const std::string log = ReadFile(dir + "/boogie");
-  if (row.stops) {
+  if (*row.stop) {
     EXPECT_EQ(code, ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
-    char text[300];
+    char text[900];
     std::snprintf(text, sizeof text,
                   "Error: at the end of the transient run (20.000000 seconds) the %s line of discharge group %d "
-                  "stands at %.4f m (the mean of its 4 wet grid points; %.4f m at the farthest), %.4f m %s the level "
-                  "of %.4f m that the series \"timei\" holds there, more than 1 cm: F 36 = 5 moves each column",
-                  row.inflow ? "inflow" : "outflow", row.inflow ? 1 : 2, before, before, std::fabs(row.above),
-                  row.above > 0.0 ? "under" : "above", held);
-    EXPECT_NE(log.find(text), std::string::npos) << Tail(dir + "/boogie", 1500);
-    EXPECT_NE(log.find(row.inflow ? "Take F 36 16 with F 353 0, which holds the level of the series on the inflow line"
-                                  : "Take F 36 16, which holds the level of the series on the outflow line"),
-              std::string::npos);
+                  "stands at ",
+                  row.inflow ? "inflow" : "outflow", row.inflow ? 1 : 2);
+    const size_t at = log.find(text);
+    ASSERT_NE(at, std::string::npos) << Tail(dir + "/boogie", 1500);
+    // The flux level change leaves the line where the start put it.
+    if (row.method[0] == '5') {
+      std::snprintf(text, sizeof text,
+                    "stands at %.4f m (the mean of its 4 wet grid points; %.4f m at the farthest), %.4f m %s the level "
+                    "of %.4f m that",
+                    before, before, std::fabs(row.above), row.above > 0.0 ? "under" : "above", held);
+      EXPECT_NE(log.find(text, at), std::string::npos) << log.substr(at, 600);
+    }
+    std::snprintf(text, sizeof text, "%.4f m that the series \"timei\" holds there, more than 1 cm: %s", held, row.stop);
+    EXPECT_NE(log.find(text, at), std::string::npos) << log.substr(at, 600);
     EXPECT_FALSE(FileExists(dir + "/result.end"));
     return;
   }
@@ -110,14 +118,27 @@ TEST_P(HeldBoundaryLevel, LineStandsAtTheLevelHeldOrTheRunStops) {
   EXPECT_NEAR(gained, row.reference, 0.2 * std::fabs(row.reference));
 }
 
+constexpr const char* kFluxOutlet =
+    "F 36 = 5 moves each column by the water its sides carry and takes no level from the series, so the water that "
+    "level lets in or out through the outlet is not in the grid; no result is written. Take F 36 16, which holds the "
+    "level of the series on the outflow line";
+constexpr const char* kFluxInflow =
+    "F 36 = 5 moves each column by the water its sides carry and takes no level from the series, so the water that "
+    "level lets in or out through the inflow is not in the grid; no result is written. Take F 36 16 with F 353 0, "
+    "which holds the level of the series on the inflow line";
+constexpr const char* kFrictionSlopeInflow =
+    "F 36 = 16 sets the level of the series on the line, and the boundary rule of F 353 1 then sets the line from the "
+    "lines inside it; no result is written. Take F 353 0";
+
 const HeldRow kRows[] = {
-    {"FluxLevelsFilling", "5", 0.25, false, true, 0.0},
-    {"FluxLevelsDrawdown", "5", -0.20, false, true, 0.0},
-    {"FluxLevelsAtStart", "5", 0.0, false, false, 0.0},
-    {"FluxLevelsInflowHeld", "5", 0.25, true, true, 0.0},
-    {"SurfaceCellsFilling", "16", 0.25, false, false, 102.5},
-    {"SurfaceCellsDrawdown", "16", -0.20, false, false, -14.86},
-    {"SurfaceCellsInflowHeld", "16\nF 353 0", 0.25, true, false, 0.0},
+    {"FluxLevelsFilling", "5", 0.25, false, kFluxOutlet, 0.0},
+    {"FluxLevelsDrawdown", "5", -0.20, false, kFluxOutlet, 0.0},
+    {"FluxLevelsAtStart", "5", 0.0, false, "", 0.0},
+    {"FluxLevelsInflowHeld", "5", 0.25, true, kFluxInflow, 0.0},
+    {"SurfaceCellsFilling", "16", 0.25, false, "", 102.5},
+    {"SurfaceCellsDrawdown", "16", -0.20, false, "", -14.86},
+    {"SurfaceCellsInflowHeld", "16\nF 353 0", 0.25, true, "", 0.0},
+    {"SurfaceCellsInflowSetFromInside", "16", 0.25, true, kFrictionSlopeInflow, 0.0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Channel, HeldBoundaryLevel, ::testing::ValuesIn(kRows),
