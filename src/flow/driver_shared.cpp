@@ -251,6 +251,7 @@ void FinishFlowRun(int iterations, double largest) {
     // The state at the end of the last time step, for a restart that continues the run and
     // for the views: "result.end" and the other outputs the case selects.
     ApplyWaitingSurfaceUpdates();
+    StopOnSeriesLevelNotHeld();
     SetWriteReasonText("Written from watersolver at the end of the time steps");
     WriteOutputFiles();
     return;

@@ -11,8 +11,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <system_error>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "control/params.h"
@@ -720,7 +722,31 @@ BalanceRow TransientWater(const std::vector<CellPlace>& place) {
     return row;
   }
   const double now = WaterInGrid();
-  if (!(now > 0.0)) {
+  row.where = "the grid";
+  // A level that is no finite number makes the grid's water none: the row said it could not be
+  // computed and the run ended 0. It fails, naming the points.
+  if (!std::isfinite(now)) {
+    std::set<std::pair<int, int>> points;
+    ForMainColumns([&](int i, int j) {
+      for (int p = i - 1; p <= i; ++p)
+        for (int q = j - 1; q <= j; ++q)
+          if (!std::isfinite(zval[p][q][znumber]) || !std::isfinite(zval[p][q][1])) points.insert({p, q});
+    });
+    const int at_i = points.empty() ? 0 : points.begin()->first, at_j = points.empty() ? 0 : points.begin()->second;
+    row.computed = true;
+    row.figure = now / 1000.0;
+    row.limit = 1e-3 * gRun.water_start / 1000.0;
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "the level or bed of %d grid points is no finite number (the first at grid point %d %d) at %.3f s, "
+                  "%.4f m3 at the start: the levels no longer belong to a flow",
+                  static_cast<int>(points.size()), at_i, at_j, stimet.load(), gRun.water_start / 1000.0);
+    row.detail = text;
+    return row;
+  }
+  // A grid that held water at the start, or that the groups or held levels let water into or out
+  // of, is judged when it ends empty too: all of its water gone is what the books must show.
+  if (!(now > 0.0) && !(gRun.water_start > 0.0) && gRun.water_booked == 0.0) {
     row.detail = "the grid holds no water";
     return row;
   }
@@ -733,8 +759,8 @@ BalanceRow TransientWater(const std::vector<CellPlace>& place) {
   // its steady flow) end 0 with 1.351 m3 of 1 000 m3 made (0.135 %; the floor 1.5 m3).
   const bool drifts = TimeStep > 1e-8 && SurfaceDriverMethod() && !SurfaceMethodIs(kFluxLevels) &&
                       !SurfaceMethodIs(kFluxLevelsInInnerLoop);
-  row.limit = drifts ? 1e-3 * now / 1000.0 : std::max(1e-3 * now / 1000.0, 1e-3 * WetArea());
-  row.where = "the grid";
+  const double water = now > 0.0 ? now : gRun.water_start;  // an empty grid: the water it held
+  row.limit = drifts ? 1e-3 * water / 1000.0 : std::max(1e-3 * water / 1000.0, 1e-3 * WetArea());
   char text[240];
   std::snprintf(text, sizeof text,
                 "holds %.4f m3 at %.3f s, %.4f m3 at the start, and %.4f m3 came in net through its groups, boundary faces and held levels",
@@ -756,7 +782,7 @@ BalanceRow TransientWater(const std::vector<CellPlace>& place) {
                   "took out %.4f m3 (net %+.4f m3, %.3f %% of the water)",
                   gained, gRun.water_start / 1000.0, now / 1000.0, stimet.load(), gRun.groups_in / 1000.0,
                   gRun.groups_out / 1000.0, gRun.faces_net / 1000.0, gRun.held_in / 1000.0, gRun.held_out / 1000.0,
-                  held, 100.0 * held / (now / 1000.0));
+                  held, 100.0 * held / (water / 1000.0));
     row.budget = budget;
   }
   // The driver's level methods other than the flux level change put the levels where the flow's

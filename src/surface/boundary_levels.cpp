@@ -212,16 +212,34 @@ double TimeiLevel(const double* levels) {
   return w * before + (1.0 - w) * levels[F];
 }
 
+namespace {
+// The level the series "timei" sets on the outflow line now (0 or below: none).
+double SeriesOutletLevel() {
+  if (NoTimeiSteps < 1 || !TimeiH1 || !TimeiH2) return -1.0;
+  const double Dd = MeanDepositionDown, Du = MeanDepositionUp;
+  switch (F439Option) {
+    case 3: return TimeiH2[0] + 0.5 * (Dd + Du);
+    case 4: return TimeiH2[0] + Dd + Du;
+    default: return F439Option <= 0 ? TimeiLevel(TimeiH2) : TimeiH2[0] + Dd;
+  }
+}
+// The level the series sets on the inflow lines now (0 or below: none).
+double SeriesInletLevel() {
+  if (NoTimeiSteps < 1 || !TimeiH1 || !TimeiH2) return -1.0;
+  const double Dd = MeanDepositionDown, Du = MeanDepositionUp;
+  switch (F439Option) {
+    case 2: return TimeiH1[0] + Du;
+    case 3: return TimeiH1[0] + 0.5 * (Dd + Du);
+    case 4: return TimeiH1[0] + Dd + Du;
+    default: return TimeiLevel(TimeiH1);
+  }
+}
+}  // namespace
+
 void SeriesBoundaryLevels(double* downstream, double* upstream) {
   *downstream = *upstream = -1.0;
   if (NoTimeiSteps < 1 || !TimeiH1 || !TimeiH2) return;
-  const double Dd = MeanDepositionDown, Du = MeanDepositionUp;
-  double g;
-  switch (F439Option) {
-    case 3: g = TimeiH2[0] + 0.5 * (Dd + Du); break;
-    case 4: g = TimeiH2[0] + Dd + Du; break;
-    default: g = F439Option <= 0 ? TimeiLevel(TimeiH2) : TimeiH2[0] + Dd; break;
-  }
+  const double g = SeriesOutletLevel();
   *downstream = g;
   // Only positive levels are imposed: a 0 in the series means no level.
   if (g > 0.0) {
@@ -229,13 +247,7 @@ void SeriesBoundaryLevels(double* downstream, double* upstream) {
     if (k >= 0) ForBottomSides(k, [&](const GroupSide& s) { SetSide(s, g); });
   }
   if (DebugTrace == 1) Log("In surface_tfs-2\n");
-  double h;
-  switch (F439Option) {
-    case 2: h = TimeiH1[0] + Du; break;
-    case 3: h = TimeiH1[0] + 0.5 * (Dd + Du); break;
-    case 4: h = TimeiH1[0] + Dd + Du; break;
-    default: h = TimeiLevel(TimeiH1); break;
-  }
+  const double h = SeriesInletLevel();
   *upstream = h;
   if (h > 0.0)
     for (int k = 0; k < kDischargeGroups && k <= 9; ++k)
@@ -860,4 +872,64 @@ bool FreeMildOutletNow(double downstream, FreeOutflow* outlet) {
     for (int n = 0; n < 2; ++n)
       if (Z(g.p[n], g.q[n]) - Zb(g.p[n], g.q[n]) > F403Value + 1e-6) outlet->dry = false;
   return true;
+}
+
+// The flux level change (F 36 5, 6) moves each column by the water its sides carry and takes no
+// level from the series "timei": a level the series holds at the outlet (or the inflow) held
+// nothing, and the run ended 0 with the line where the flow had left it. A channel of 168 m x 9 m
+// (slope 1/650, 4.2 m3/s in and out) started at rest 0.40 m deep with the outlet held 0.70 m deep
+// kept its 604.8 m3 and its outlet 0.30 m under the level held over 119.4 s; a held level lets
+// that water in through the outlet, as the surface-cell rules do (F 36 16: 1 115.4 m3, a 1-D
+// shallow-water reference 1 121.9 m3). The surface-cell rules (F 36 1, 11 to 19) set the level on
+// the line, and the boundary rules of F 353 may set it again from the lines inside: the
+// friction-slope rule of F 353 1 sets every west inflow line so, and F 36 16 on a channel of 40 m
+// x 6 m ended 20 s with its inflow line 16.5 cm under the level held, and exit 0. The end of such
+// a run measures the grid points of each line the series holds against its level, and stops
+// where they stand off it.
+constexpr double kHeldLineAllowance = 0.01;  // m
+void StopOnSeriesLevelNotHeld() {
+  if (!(TimeStep > 1e-8) || !WaterOnly() || FreeSurfaceOption <= 0) return;
+  const bool flux = SurfaceMethodIs(kFluxLevels) || SurfaceMethodIs(kFluxLevelsInInnerLoop);
+  if (!flux && !SurfaceCellMethod()) return;
+  for (const bool outlet : {true, false}) {
+    const double held = outlet ? SeriesOutletLevel() : SeriesInletLevel();
+    if (!(held > 0.0)) continue;
+    for (int k = 0; k < kDischargeGroups && k <= 9; ++k) {
+      if (outlet ? k != FirstOutflowGroup() : DischargeGroups[k].inflow != 1) continue;
+      std::map<std::pair<int, int>, double> points;  // a point two sides share is measured once
+      ForBottomSides(k, [&](const GroupSide& s) {
+        for (int n = 0; n < 2; ++n)
+          if (Zb(s.p[n], s.q[n]) < held) points[{s.p[n], s.q[n]}] = Z(s.p[n], s.q[n]);
+      });
+      if (points.empty()) continue;
+      double mean = 0.0, farthest = held;
+      for (const auto& [at, z] : points) {
+        mean += z / static_cast<double>(points.size());
+        if (std::fabs(z - held) > std::fabs(farthest - held)) farthest = z;
+      }
+      if (!(std::fabs(farthest - held) > kHeldLineAllowance)) continue;
+      Log("Error: at the end of the transient run (%lf seconds) the %s line of discharge group %d stands at %.4f m "
+          "(the mean of its %d wet grid points; %.4f m at the farthest), %.4f m %s the level of %.4f m that the series "
+          "\"timei\" holds there, more than %.0f cm: ",
+          stimet.load(), outlet ? "outflow" : "inflow", k, mean, static_cast<int>(points.size()), farthest,
+          std::fabs(farthest - held), farthest < held ? "under" : "above", held, 100.0 * kHeldLineAllowance);
+      const char* where = outlet ? "outlet" : "inflow";
+      if (flux)
+        Log("F 36 = %d moves each column by the water its sides carry and takes no level from the series, so the "
+            "water that level lets in or out through the %s is not in the grid; no result is written. Take F 36 16%s, "
+            "which holds the level of the series on the %s line, or give the series no level at the %s\n",
+            SurfaceMethod(), where, outlet ? "" : " with F 353 0", outlet ? "outflow" : "inflow", where);
+      else if (F353_1 >= 1 && F353_1 <= 6)
+        Log("F 36 = %d sets the level of the series on the line, and the boundary rule of F 353 %d then sets the line "
+            "from the lines inside it; no result is written. Take F 353 0 (the lines as the series and the columns "
+            "give them), or give the series no level at the %s\n",
+            SurfaceMethod(), F353_1, where);
+      else
+        Log("F 36 = %d sets the level of the series on the line, and the rules after it (the slope limits of F 178 "
+            "and F 361, the smoothing of F 154) moved it; no result is written. Leave those rules out, or give the "
+            "series no level at the %s\n",
+            SurfaceMethod(), where);
+      EndProcess(-1);
+    }
+  }
 }

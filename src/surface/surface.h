@@ -183,6 +183,11 @@ double TimeiLevel(const double* levels);
 // level to every inflow group (only levels above 0 are imposed); both are returned, -1 when the
 // series is not used.
 void SeriesBoundaryLevels(double* downstream, double* upstream);
+// At the end of a transient run of the flux level change (F 36 5, 6) or the surface-cell rules
+// (F 36 1, 11 to 19) whose series "timei" holds a level at the outlet or the inflow: a grid point
+// of that line more than 1 cm off the level stops the run (exit code -1, no result), naming the
+// method, the level held, the level found and what moved it.
+void StopOnSeriesLevelNotHeld();
 // The extrapolation of the boundary levels along the friction slope (F 353 1 to 6).
 void FrictionSlopeBoundaryLevels(double downstream, double upstream);
 // The minimum depth (F 403 second value) at the bottom-cell sides of the first outflow group.

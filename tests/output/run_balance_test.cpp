@@ -170,6 +170,61 @@ TEST_F(RunBalance, TransientInflowBookedStepByStepHolds) {
   EXPECT_NEAR(r->figure, 0.0, 1e-9);
 }
 
+// The water of a transient run is judged at its end whatever state its levels end in. A grid
+// left empty, or with a level that is no finite number, has no water to measure: its row said
+// "cannot be computed: the grid holds no water" and the run ended 0, though the 24 m3 it started
+// with had gone with nothing let out (or the levels belonged to no flow). The emptied grid holds
+// where the outflow group let the 24 m3 out over two steps of 48 s (250 l/s).
+struct EndStateRow {
+  const char* name;
+  double out;       // l/s the outflow group lets out (0: it takes nothing)
+  bool not_finite;  // one level ends as no number; otherwise every level ends on its bed
+  bool fails;
+  double figure;    // m3 (not compared where the level is no number)
+};
+
+class RunBalanceEndState : public RunBalance, public ::testing::WithParamInterface<EndStateRow> {};
+
+TEST_P(RunBalanceEndState, WaterIsJudgedWhateverTheLevelsEndIn) {
+  const EndStateRow& row = GetParam();
+  TimeStep = 48.0;
+  Channel(4, 3, 2);
+  for (int s = 1; s <= NoSurfaces; ++s) Fflux[s] = 0.0;
+  DischargeGroups[1].surfaces = 0;
+  if (row.out > 0.0) DischargeGroups[2].discharge = row.out;
+  else DischargeGroups[2].surfaces = 0;
+  BalanceRunStarts(kBalanceWaterRun);
+  BalanceTimeStepBegins();
+  BalanceTimeStepBegins();
+  for (int i = 0; i <= 4; ++i)
+    for (int j = 0; j <= 3; ++j) zval[i][j][znumber] = zval[i][j][znumber + 1] = zval[i][j][1];
+  if (row.not_finite) {
+    for (int i = 0; i <= 4; ++i)
+      for (int j = 0; j <= 3; ++j) zval[i][j][znumber] = zval[i][j][znumber + 1] = zval[i][j][1] + 1.0;
+    zval[2][1][znumber] = zval[2][1][znumber + 1] = std::nan("");
+  }
+  const std::vector<BalanceRow> rows = ComputeBalanceRows();
+  const BalanceRow* r = Row(rows, "water volume");
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(r->computed) << r->detail;
+  EXPECT_EQ(r->failed, row.fails) << r->figure << " " << r->detail;
+  if (row.not_finite)
+    EXPECT_NE(r->detail.find("the level or bed of 1 grid points is no finite number (the first at grid point 2 1)"),
+              std::string::npos)
+        << r->detail;
+  else
+    EXPECT_NEAR(r->figure, row.figure, 1e-9) << r->detail;
+}
+
+const EndStateRow kEndStates[] = {
+    {"EmptiedWithNothingLetOut", 0.0, false, true, -24.0},
+    {"EmptiedThroughItsOutflowGroup", 250.0, false, false, 0.0},
+    {"LevelThatIsNoNumber", 0.0, true, true, 0.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Transient, RunBalanceEndState, ::testing::ValuesIn(kEndStates),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class RunBalanceSediment : public RunBalance {
  protected:
   void SetUp() override {
