@@ -1134,6 +1134,10 @@ struct SectionRecord {
   std::vector<double> brought;  // water the groups brought up to each line over the run (m3)
   std::vector<double> judgedCarried, judgedBrought;  // the same over the part after the first two minutes
   std::vector<double> step;     // each line's defect in the last step, storage counted (m3/s)
+  // The last step at each line: its discharge, what the groups brought up to it and what the
+  // columns up to it stored (m3/s), and what the cells under the top cells up to it let out
+  // beyond what they took in, the flow's own continuity defect (m3/s).
+  std::vector<double> stepCarried, stepBrought, stepStored, stepBelow;
   std::deque<SectionStep> recent;  // the steps of the last minute
   double elapsed = 0.0;         // s the run has had
   double judged = 0.0;          // s of the part after the first two minutes
@@ -1157,6 +1161,23 @@ double RowGroupInflow(const BlockRecord& r, int i) {
       WalkColumnUp("surface_tfs", B, [&](int cell) {
         if (cell < static_cast<int>(GroupInflow.size())) sum += GroupInflow[cell];
       });
+  return 0.001 * sum;
+}
+
+// What the cells under the top cells of the row of columns i let out beyond what they take in
+// (m3/s): their faces to the sides, the groups' water and the faces up into the top cells. A flow
+// whose continuity has converged lets out nothing there; the top cells' balance is the columns'.
+double RowBelowTopOutflow(const BlockRecord& r, int i) {
+  double sum = 0.0;
+  for (int j = r.jstart; j <= r.jend; ++j)
+    if (const int B = Bottom(i, j)) {
+      int top = 0;
+      WalkColumnUp("surface_tfs", B, [&](int cell) {
+        if (top) sum += SideOutflow(top);
+        top = cell;
+      });
+      if (top) sum += Flux(Csurfb[top]);
+    }
   return 0.001 * sum;
 }
 
@@ -1194,20 +1215,24 @@ void BookSectionStep(const BlockRecord& r, int block, double after) {
   if (s.carried.size() != lines || Iter.load() <= 1) {  // a new run (a process may run several)
     s = SectionRecord{s.before};
     s.first = s.before;
-    for (auto* v : {&s.carried, &s.brought, &s.judgedCarried, &s.judgedBrought, &s.step}) v->assign(lines, 0.0);
+    for (auto* v : {&s.carried, &s.brought, &s.judgedCarried, &s.judgedBrought, &s.step, &s.stepCarried,
+                    &s.stepBrought, &s.stepStored, &s.stepBelow})
+      v->assign(lines, 0.0);
   }
   const bool judged = s.elapsed >= after - 1e-6;
   if (judged && s.start.empty()) s.start = s.before;
   s.elapsed += TimeStep;
   if (judged) s.judged += TimeStep;
   SectionStep now{TimeStep, s.before, std::vector<double>(lines, 0.0), std::vector<double>(lines, 0.0)};
-  double stored = 0.0, brought = 0.0;
+  double stored = 0.0, brought = 0.0, below = 0.0;
   for (size_t k = 0; k < lines; ++k) {
     const int i = r.istart + static_cast<int>(k);
     stored += (water[k] - s.before[k]) / TimeStep;
     brought += RowGroupInflow(r, i);
+    below += RowBelowTopOutflow(r, i);
     const double line = LineDischarge(r, i);
     s.step[k] = line - brought + stored;
+    s.stepCarried[k] = line, s.stepBrought[k] = brought, s.stepStored[k] = stored, s.stepBelow[k] = below;
     now.carried[k] = line * TimeStep;
     now.brought[k] = brought * TimeStep;
     s.carried[k] += now.carried[k];
@@ -1288,6 +1313,49 @@ std::string SectionSpan(const SectionDefect& w, const char* what) {
   std::snprintf(text, sizeof text, "over the %.1f seconds %s", w.seconds, what);
   return text;
 }
+// F 36 11 moves a column by a share (F 175, a tenth) of its top cell's balance, so its levels
+// take up the flow's balance over some ten steps, and until they have, the flow its faces carry
+// is not the flow its levels hold: the state it writes carries through its sections what the
+// columns between them do not store. Its balance over the run closes while it settles or swings,
+// so the run was judged on that alone and ended 0 with a note, its last step's sections off: a
+// straight channel (168 m x 9 m, 4.2 m3/s) continuing its steady flow for 300 s of 2.86 s steps
+// (0.9 of its wave limit) ended with 1.001 to 1.037 of the inflow along the reach (1.0 % over the
+// run; 0.999 to 1.002 with 80 inner iterations, 1.000 after 1 200 s), a bank channel (180 m x
+// 12 m, lines rising 0.30, 0.80 and 1.60 m, 5.5 m3/s) after 1 200 s of 3.57 s steps with 0.935 to
+// 1.038 (1.6 % over the run), its flow swinging by 5 to 9 % from section to section over the whole
+// run. Its last step is judged as well: above 2 % of the inflow, storage counted, the run stops,
+// naming the line, the figure and the parts of it the top cells' balance and the cells under them
+// leave. Into the outflow column (or out of the inflow column) it names the boundary line that
+// F 353 1 sets from the line inside it (the bank at 2.38 s steps: 2.0 % into the outflow column
+// after 1 200 s, 0.4 % with F 353 0).
+void StopOnShareNotTakenUp(const SectionRecord& s, size_t k, int line, double inflow, const SectionDefect& run,
+                           const std::string& span) {
+  const double defect = s.step[k];
+  auto shown = [](double q) { return std::fabs(q) < 5e-5 ? 0.0 : q; };  // no "-0.0000"
+  const double below = shown(s.stepBelow[k]), top = shown(defect - s.stepBelow[k]);
+  // Into the outflow column or out of the inflow column the line that F 353 1 sets from the line
+  // inside it holds water the column's flow carries off through its sides (see the bank's stop).
+  const bool boundary = (k == 0 || k + 1 == s.step.size()) && F353_1 == 1;
+  Log("Error in surface_tfs: at the end of the run (%lf seconds) F 36 = %d does not keep the discharge of the "
+      "sections: in its last time step the grid line i = %d carries %.4f m3/s, %.4f m3/s (%.1f %%) %s than the "
+      "discharge groups bring up to it (%.4f m3/s) less what the columns up to it store (%.4f m3/s), above %.0f %% "
+      "of the %.4f m3/s of the discharge groups (%s within %.1f %%, line i = %d). Up to the line the top cells' "
+      "balance leaves %+.4f m3/s of it, of which the rule moves a column by a share (F 175, %g) a step, and the "
+      "cells under them %+.4f m3/s (the continuity the inner iterations of the step left): %s, and no result is "
+      "written. %s\n",
+      stimet.load(), SurfaceMethod(), line, s.stepCarried[k], std::fabs(defect), 100.0 * std::fabs(defect) / inflow,
+      defect > 0.0 ? "more" : "less", s.stepBrought[k], shown(s.stepStored[k]), 100.0 * kSectionDefectBound, inflow,
+      span.c_str(), 100.0 * std::fabs(run.defect) / inflow, run.line, top, F175_1, below,
+      boundary ? "the line borders the column of a discharge group, whose boundary line F 353 1 sets from the line "
+                 "inside it, and the water that takes or gives stays in the column while its flow carries it"
+               : "the levels have not taken up the flow the faces carry",
+      boundary ? "Take F 353 0 (the inflow and outflow lines as the columns give them), give a shorter time step or "
+                 "more inner iterations (F 33), or take F 36 16"
+               : "Run it until its levels settle, give a shorter time step or more inner iterations (F 33), or take "
+                 "F 36 16");
+  EndProcess(-1);
+}
+
 void StopOnSectionDefect(const BlockRecord& r, int block) {
   const double after = JudgedAfter(kSectionDefectAfter);
   BookSectionStep(r, block, after);
@@ -1345,6 +1413,10 @@ void StopOnSectionDefect(const BlockRecord& r, int block) {
                               : holds(last)              ? &last
                               : holds(w) && holds(run)   ? &w
                                                          : nullptr;
+  if (held && SurfaceMethodIs(kTopBalanceCells) && std::fabs(stepDefect) > kSectionDefectBound * inflow) {
+    StopOnShareNotTakenUp(s, worstStep, stepLine, inflow, *held, held == &w ? span : SectionSpan(*held, "of its last minute"));
+    return;
+  }
   if (held) {
     if (std::fabs(stepDefect) > kSectionDefectBound * inflow)
       Log("Note in surface_tfs: in the last time step of F 36 = %d the sections, storage counted, are off the water the "
