@@ -1681,8 +1681,13 @@ constexpr double kEndPointShares = 3.0;
 // where the balance rules end within 0.6 times it. Where
 // the bed bends along the line measured (within two points), as over a sill crest, the water's
 // own shape bends too (a standard step stands up to 7 times the limit off its neighbours
-// there), and 3 times are allowed as on a bank.
+// there), and 3 times are allowed as on a bank. The balance rules (F 36 11, 12, 16, 18) are
+// measured where the bed bends: over a sill crest their balance settles with the line after the
+// crest under its neighbours by more than a standard step bends (below), and a crest of a sill
+// 0.32 m high under 0.9 m of water stood 3.5 times the limit off at the end of 300 s of F 36 16,
+// which no stop named (the run stopped on its sections, 3.7 % over the run).
 constexpr double kPlainEndPointShares = 1.0;
+constexpr double kNotMeasured = 1e30;  // shares of a point the check leaves alone
 constexpr int kBedBendReach = 2;  // points along the line
 constexpr double kEndPointAfter = 60.0;  // s
 double DepartureMean = 0.0;
@@ -1699,6 +1704,37 @@ void EndDepartureStop(bool velocity) {
         "iterations\n",
         SurfaceMethod());
   EndProcess(-1);
+}
+
+// Where the bed bends the end of a run is allowed 3 times the limit of a smooth surface, and a
+// point that stands more than once the limit off its neighbours there is named, with the
+// allowance, so the user sees what passed and why. Over a sill crest the balance rules (F 36 11,
+// 12, 16, 18) settle with the line after the crest under the mean of its neighbours by more than
+// a standard step bends there: on a channel 150 m x 8 m (26 x 5 points 6 m x 2 m apart, 3.5
+// m3/s, slope 1/1000, a sill 0.14/0.28/0.28/0.14 m high on the lines 12 to 15, the outlet 0.90 m
+// deep) F 36 16 ends 1 200 s of 1.035 s steps from its steady surface with the middle line at
+// grid point 14 1.92 cm under the mean of its neighbours, 1.82 times the limit (the edge lines
+// 1.87 to 1.91 times), where a standard step bends 0.72 cm and the steady F 36 2 surface 0.69
+// cm. That is the balance of the columns over the crest, not a fault of one rule: F 36 12 (the
+// whole column's balance) and F 36 16 (the top cell's) settle alike to 0.02 cm. The alternation
+// taken out each step deepens it: it moves the points at the sill's foot by millimetres a step,
+// which the balance gives back (the sections then alternate by 1 % of the inflow from line to
+// line; taken out of a trial build, 0.06 %, and the dip 1.46 cm, 1.37 times the limit).
+template <class Bends>
+void NoteDepartureWhereTheBedBends(const BlockRecord& r, bool bank, bool velocity, Bends&& bedBends) {
+  const Alternation p = PointDeparture(r, [&](int i, int j, int di, int dj, double limit) {
+    return !bank && bedBends(i, j, di, dj, limit) ? kPlainEndPointShares : kNotMeasured;
+  });
+  if (p.i == 0 || p.allowed != kPlainEndPointShares || !(p.share > kPlainEndPointShares)) return;
+  Log("Note in surface_tfs: at the end of the run (%lf seconds) grid point %d %d, where the bed bends, stands %.4f m "
+      "off the mean of its two neighbours on a grid line (%.3f m deep; %.2f times the larger of 5 mm and 2 %% of the "
+      "depth), within the %.0f times allowed where the bed bends (a crest, a face), as the water's own shape bends "
+      "there: %s\n",
+      stimet.load(), p.i, p.j, p.amplitude, p.depth, p.share, kEndPointShares,
+      velocity ? "a standard step over a sill of a third of the depth stands up to 1.7 times the limit off at its crest"
+               : "over a sill crest the balance of the columns of the balance rules settles with the line after the "
+                 "crest under its neighbours by some 2.7 times what a standard step bends there (1.9 times the limit "
+                 "where the step bends 0.7 times); F 36 2 or 30 give the steady levels of a standard step's shape");
 }
 
 void StopOnColumnDeparture(const BlockRecord& r, bool velocity, double downstream) {
@@ -1721,7 +1757,8 @@ void StopOnColumnDeparture(const BlockRecord& r, bool velocity, double downstrea
   // dry (the least depth of F 403 at every point of its outflow line while its group takes its
   // discharge): the start's drawdown has not passed, and the levels above the outlet are a
   // surface of no flow.
-  if (!velocity || !WaterOnly() || Iter.load() < iterGlobalMax) return;
+  // The balance rules are measured there too (below).
+  if (!WaterOnly() || Iter.load() < iterGlobalMax) return;
   const bool bank = HasBank(r);
   FreeOutflow outlet;
   const bool free = !bank && FreeMildOutletNow(downstream, &outlet);
@@ -1741,10 +1778,19 @@ void StopOnColumnDeparture(const BlockRecord& r, bool velocity, double downstrea
     }
     return false;
   };
+  // The balance rules are measured where the bed bends alone: elsewhere their columns' balance
+  // brings the levels back, and a start from rest still settles after two minutes (1.1 times the
+  // limit on the plain channels of the tests at 120 to 150 s), which their departure stop above
+  // judges over its last minute.
   const Alternation p = PointDeparture(r, [&](int i, int j, int di, int dj, double limit) {
-    return bank || bedBends(i, j, di, dj, limit) ? kEndPointShares : kPlainEndPointShares;
+    const bool bends = bedBends(i, j, di, dj, limit);
+    if (!velocity) return bends ? kEndPointShares : kNotMeasured;
+    return bank || bends ? kEndPointShares : kPlainEndPointShares;
   });
-  if (!(p.share > p.allowed)) return;
+  if (!(p.share > p.allowed)) {
+    NoteDepartureWhereTheBedBends(r, bank, velocity, bedBends);
+    return;
+  }
   Log("Error in surface_tfs: at the end of the run (%lf seconds) the water surface departs from a smooth shape by "
       "%.4f m at grid point %d %d (its level against the mean of its two neighbours on a grid line, %.3f m deep; "
       "%.2f times the larger of 5 mm and 2 %% of the depth, above %.0f %s): ",
@@ -1756,7 +1802,11 @@ void StopOnColumnDeparture(const BlockRecord& r, bool velocity, double downstrea
         "or from a horizontal surface draws down from a free outlet for some minutes; run it longer or start from "
         "a steady surface (F 36 2 or 30). ",
         outlet.group, F403Value, outlet.Q, outlet.critical);
-  EndDepartureStop(true);
+  if (velocity) EndDepartureStop(true);
+  Log("the balance of the columns of F 36 %d settles with its surface off the water's own shape; no result is "
+      "written. Shorten the time step (F 33) or give more inner iterations; F 36 2 or 30 give the steady levels\n",
+      SurfaceMethod());
+  EndProcess(-1);
 }
 
 // Discharge through the west faces of the column (i, jstart) of block 1 (m3/s with unit
