@@ -1134,6 +1134,10 @@ struct SectionRecord {
   std::vector<double> brought;  // water the groups brought up to each line over the run (m3)
   std::vector<double> judgedCarried, judgedBrought;  // the same over the part after the first two minutes
   std::vector<double> step;     // each line's defect in the last step, storage counted (m3/s)
+  // The last step at each line: its discharge, what the groups brought up to it and what the
+  // columns up to it stored (m3/s), and what the cells under the top cells up to it let out
+  // beyond what they took in, the flow's own continuity defect (m3/s).
+  std::vector<double> stepCarried, stepBrought, stepStored, stepBelow;
   std::deque<SectionStep> recent;  // the steps of the last minute
   double elapsed = 0.0;         // s the run has had
   double judged = 0.0;          // s of the part after the first two minutes
@@ -1157,6 +1161,23 @@ double RowGroupInflow(const BlockRecord& r, int i) {
       WalkColumnUp("surface_tfs", B, [&](int cell) {
         if (cell < static_cast<int>(GroupInflow.size())) sum += GroupInflow[cell];
       });
+  return 0.001 * sum;
+}
+
+// What the cells under the top cells of the row of columns i let out beyond what they take in
+// (m3/s): their faces to the sides, the groups' water and the faces up into the top cells. A flow
+// whose continuity has converged lets out nothing there; the top cells' balance is the columns'.
+double RowBelowTopOutflow(const BlockRecord& r, int i) {
+  double sum = 0.0;
+  for (int j = r.jstart; j <= r.jend; ++j)
+    if (const int B = Bottom(i, j)) {
+      int top = 0;
+      WalkColumnUp("surface_tfs", B, [&](int cell) {
+        if (top) sum += SideOutflow(top);
+        top = cell;
+      });
+      if (top) sum += Flux(Csurfb[top]);
+    }
   return 0.001 * sum;
 }
 
@@ -1194,20 +1215,24 @@ void BookSectionStep(const BlockRecord& r, int block, double after) {
   if (s.carried.size() != lines || Iter.load() <= 1) {  // a new run (a process may run several)
     s = SectionRecord{s.before};
     s.first = s.before;
-    for (auto* v : {&s.carried, &s.brought, &s.judgedCarried, &s.judgedBrought, &s.step}) v->assign(lines, 0.0);
+    for (auto* v : {&s.carried, &s.brought, &s.judgedCarried, &s.judgedBrought, &s.step, &s.stepCarried,
+                    &s.stepBrought, &s.stepStored, &s.stepBelow})
+      v->assign(lines, 0.0);
   }
   const bool judged = s.elapsed >= after - 1e-6;
   if (judged && s.start.empty()) s.start = s.before;
   s.elapsed += TimeStep;
   if (judged) s.judged += TimeStep;
   SectionStep now{TimeStep, s.before, std::vector<double>(lines, 0.0), std::vector<double>(lines, 0.0)};
-  double stored = 0.0, brought = 0.0;
+  double stored = 0.0, brought = 0.0, below = 0.0;
   for (size_t k = 0; k < lines; ++k) {
     const int i = r.istart + static_cast<int>(k);
     stored += (water[k] - s.before[k]) / TimeStep;
     brought += RowGroupInflow(r, i);
+    below += RowBelowTopOutflow(r, i);
     const double line = LineDischarge(r, i);
     s.step[k] = line - brought + stored;
+    s.stepCarried[k] = line, s.stepBrought[k] = brought, s.stepStored[k] = stored, s.stepBelow[k] = below;
     now.carried[k] = line * TimeStep;
     now.brought[k] = brought * TimeStep;
     s.carried[k] += now.carried[k];
@@ -1288,6 +1313,49 @@ std::string SectionSpan(const SectionDefect& w, const char* what) {
   std::snprintf(text, sizeof text, "over the %.1f seconds %s", w.seconds, what);
   return text;
 }
+// F 36 11 moves a column by a share (F 175, a tenth) of its top cell's balance, so its levels
+// take up the flow's balance over some ten steps, and until they have, the flow its faces carry
+// is not the flow its levels hold: the state it writes carries through its sections what the
+// columns between them do not store. Its balance over the run closes while it settles or swings,
+// so the run was judged on that alone and ended 0 with a note, its last step's sections off: a
+// straight channel (168 m x 9 m, 4.2 m3/s) continuing its steady flow for 300 s of 2.86 s steps
+// (0.9 of its wave limit) ended with 1.001 to 1.037 of the inflow along the reach (1.0 % over the
+// run; 0.999 to 1.002 with 80 inner iterations, 1.000 after 1 200 s), a bank channel (180 m x
+// 12 m, lines rising 0.30, 0.80 and 1.60 m, 5.5 m3/s) after 1 200 s of 3.57 s steps with 0.935 to
+// 1.038 (1.6 % over the run), its flow swinging by 5 to 9 % from section to section over the whole
+// run. Its last step is judged as well: above 2 % of the inflow, storage counted, the run stops,
+// naming the line, the figure and the parts of it the top cells' balance and the cells under them
+// leave. Into the outflow column (or out of the inflow column) it names the boundary line that
+// F 353 1 sets from the line inside it (the bank at 2.38 s steps: 2.0 % into the outflow column
+// after 1 200 s, 0.4 % with F 353 0).
+void StopOnShareNotTakenUp(const SectionRecord& s, size_t k, int line, double inflow, const SectionDefect& run,
+                           const std::string& span) {
+  const double defect = s.step[k];
+  auto shown = [](double q) { return std::fabs(q) < 5e-5 ? 0.0 : q; };  // no "-0.0000"
+  const double below = shown(s.stepBelow[k]), top = shown(defect - s.stepBelow[k]);
+  // Into the outflow column or out of the inflow column the line that F 353 1 sets from the line
+  // inside it holds water the column's flow carries off through its sides (see the bank's stop).
+  const bool boundary = (k == 0 || k + 1 == s.step.size()) && F353_1 == 1;
+  Log("Error in surface_tfs: at the end of the run (%lf seconds) F 36 = %d does not keep the discharge of the "
+      "sections: in its last time step the grid line i = %d carries %.4f m3/s, %.4f m3/s (%.1f %%) %s than the "
+      "discharge groups bring up to it (%.4f m3/s) less what the columns up to it store (%.4f m3/s), above %.0f %% "
+      "of the %.4f m3/s of the discharge groups (%s within %.1f %%, line i = %d). Up to the line the top cells' "
+      "balance leaves %+.4f m3/s of it, of which the rule moves a column by a share (F 175, %g) a step, and the "
+      "cells under them %+.4f m3/s (the continuity the inner iterations of the step left): %s, and no result is "
+      "written. %s\n",
+      stimet.load(), SurfaceMethod(), line, s.stepCarried[k], std::fabs(defect), 100.0 * std::fabs(defect) / inflow,
+      defect > 0.0 ? "more" : "less", s.stepBrought[k], shown(s.stepStored[k]), 100.0 * kSectionDefectBound, inflow,
+      span.c_str(), 100.0 * std::fabs(run.defect) / inflow, run.line, top, F175_1, below,
+      boundary ? "the line borders the column of a discharge group, whose boundary line F 353 1 sets from the line "
+                 "inside it, and the water that takes or gives stays in the column while its flow carries it"
+               : "the levels have not taken up the flow the faces carry",
+      boundary ? "Take F 353 0 (the inflow and outflow lines as the columns give them), give a shorter time step or "
+                 "more inner iterations (F 33), or take F 36 16"
+               : "Run it until its levels settle, give a shorter time step or more inner iterations (F 33), or take "
+                 "F 36 16");
+  EndProcess(-1);
+}
+
 void StopOnSectionDefect(const BlockRecord& r, int block) {
   const double after = JudgedAfter(kSectionDefectAfter);
   BookSectionStep(r, block, after);
@@ -1345,6 +1413,10 @@ void StopOnSectionDefect(const BlockRecord& r, int block) {
                               : holds(last)              ? &last
                               : holds(w) && holds(run)   ? &w
                                                          : nullptr;
+  if (held && SurfaceMethodIs(kTopBalanceCells) && std::fabs(stepDefect) > kSectionDefectBound * inflow) {
+    StopOnShareNotTakenUp(s, worstStep, stepLine, inflow, *held, held == &w ? span : SectionSpan(*held, "of its last minute"));
+    return;
+  }
   if (held) {
     if (std::fabs(stepDefect) > kSectionDefectBound * inflow)
       Log("Note in surface_tfs: in the last time step of F 36 = %d the sections, storage counted, are off the water the "
@@ -1609,8 +1681,13 @@ constexpr double kEndPointShares = 3.0;
 // where the balance rules end within 0.6 times it. Where
 // the bed bends along the line measured (within two points), as over a sill crest, the water's
 // own shape bends too (a standard step stands up to 7 times the limit off its neighbours
-// there), and 3 times are allowed as on a bank.
+// there), and 3 times are allowed as on a bank. The balance rules (F 36 11, 12, 16, 18) are
+// measured where the bed bends: over a sill crest their balance settles with the line after the
+// crest under its neighbours by more than a standard step bends (below), and a crest of a sill
+// 0.32 m high under 0.9 m of water stood 3.5 times the limit off at the end of 300 s of F 36 16,
+// which no stop named (the run stopped on its sections, 3.7 % over the run).
 constexpr double kPlainEndPointShares = 1.0;
+constexpr double kNotMeasured = 1e30;  // shares of a point the check leaves alone
 constexpr int kBedBendReach = 2;  // points along the line
 constexpr double kEndPointAfter = 60.0;  // s
 double DepartureMean = 0.0;
@@ -1627,6 +1704,37 @@ void EndDepartureStop(bool velocity) {
         "iterations\n",
         SurfaceMethod());
   EndProcess(-1);
+}
+
+// Where the bed bends the end of a run is allowed 3 times the limit of a smooth surface, and a
+// point that stands more than once the limit off its neighbours there is named, with the
+// allowance, so the user sees what passed and why. Over a sill crest the balance rules (F 36 11,
+// 12, 16, 18) settle with the line after the crest under the mean of its neighbours by more than
+// a standard step bends there: on a channel 150 m x 8 m (26 x 5 points 6 m x 2 m apart, 3.5
+// m3/s, slope 1/1000, a sill 0.14/0.28/0.28/0.14 m high on the lines 12 to 15, the outlet 0.90 m
+// deep) F 36 16 ends 1 200 s of 1.035 s steps from its steady surface with the middle line at
+// grid point 14 1.92 cm under the mean of its neighbours, 1.82 times the limit (the edge lines
+// 1.87 to 1.91 times), where a standard step bends 0.72 cm and the steady F 36 2 surface 0.69
+// cm. That is the balance of the columns over the crest, not a fault of one rule: F 36 12 (the
+// whole column's balance) and F 36 16 (the top cell's) settle alike to 0.02 cm. The alternation
+// taken out each step deepens it: it moves the points at the sill's foot by millimetres a step,
+// which the balance gives back (the sections then alternate by 1 % of the inflow from line to
+// line; taken out of a trial build, 0.06 %, and the dip 1.46 cm, 1.37 times the limit).
+template <class Bends>
+void NoteDepartureWhereTheBedBends(const BlockRecord& r, bool bank, bool velocity, Bends&& bedBends) {
+  const Alternation p = PointDeparture(r, [&](int i, int j, int di, int dj, double limit) {
+    return !bank && bedBends(i, j, di, dj, limit) ? kPlainEndPointShares : kNotMeasured;
+  });
+  if (p.i == 0 || p.allowed != kPlainEndPointShares || !(p.share > kPlainEndPointShares)) return;
+  Log("Note in surface_tfs: at the end of the run (%lf seconds) grid point %d %d, where the bed bends, stands %.4f m "
+      "off the mean of its two neighbours on a grid line (%.3f m deep; %.2f times the larger of 5 mm and 2 %% of the "
+      "depth), within the %.0f times allowed where the bed bends (a crest, a face), as the water's own shape bends "
+      "there: %s\n",
+      stimet.load(), p.i, p.j, p.amplitude, p.depth, p.share, kEndPointShares,
+      velocity ? "a standard step over a sill of a third of the depth stands up to 1.7 times the limit off at its crest"
+               : "over a sill crest the balance of the columns of the balance rules settles with the line after the "
+                 "crest under its neighbours by some 2.7 times what a standard step bends there (1.9 times the limit "
+                 "where the step bends 0.7 times); F 36 2 or 30 give the steady levels of a standard step's shape");
 }
 
 void StopOnColumnDeparture(const BlockRecord& r, bool velocity, double downstream) {
@@ -1649,7 +1757,8 @@ void StopOnColumnDeparture(const BlockRecord& r, bool velocity, double downstrea
   // dry (the least depth of F 403 at every point of its outflow line while its group takes its
   // discharge): the start's drawdown has not passed, and the levels above the outlet are a
   // surface of no flow.
-  if (!velocity || !WaterOnly() || Iter.load() < iterGlobalMax) return;
+  // The balance rules are measured there too (below).
+  if (!WaterOnly() || Iter.load() < iterGlobalMax) return;
   const bool bank = HasBank(r);
   FreeOutflow outlet;
   const bool free = !bank && FreeMildOutletNow(downstream, &outlet);
@@ -1669,10 +1778,19 @@ void StopOnColumnDeparture(const BlockRecord& r, bool velocity, double downstrea
     }
     return false;
   };
+  // The balance rules are measured where the bed bends alone: elsewhere their columns' balance
+  // brings the levels back, and a start from rest still settles after two minutes (1.1 times the
+  // limit on the plain channels of the tests at 120 to 150 s), which their departure stop above
+  // judges over its last minute.
   const Alternation p = PointDeparture(r, [&](int i, int j, int di, int dj, double limit) {
-    return bank || bedBends(i, j, di, dj, limit) ? kEndPointShares : kPlainEndPointShares;
+    const bool bends = bedBends(i, j, di, dj, limit);
+    if (!velocity) return bends ? kEndPointShares : kNotMeasured;
+    return bank || bends ? kEndPointShares : kPlainEndPointShares;
   });
-  if (!(p.share > p.allowed)) return;
+  if (!(p.share > p.allowed)) {
+    NoteDepartureWhereTheBedBends(r, bank, velocity, bedBends);
+    return;
+  }
   Log("Error in surface_tfs: at the end of the run (%lf seconds) the water surface departs from a smooth shape by "
       "%.4f m at grid point %d %d (its level against the mean of its two neighbours on a grid line, %.3f m deep; "
       "%.2f times the larger of 5 mm and 2 %% of the depth, above %.0f %s): ",
@@ -1684,7 +1802,11 @@ void StopOnColumnDeparture(const BlockRecord& r, bool velocity, double downstrea
         "or from a horizontal surface draws down from a free outlet for some minutes; run it longer or start from "
         "a steady surface (F 36 2 or 30). ",
         outlet.group, F403Value, outlet.Q, outlet.critical);
-  EndDepartureStop(true);
+  if (velocity) EndDepartureStop(true);
+  Log("the balance of the columns of F 36 %d settles with its surface off the water's own shape; no result is "
+      "written. Shorten the time step (F 33) or give more inner iterations; F 36 2 or 30 give the steady levels\n",
+      SurfaceMethod());
+  EndProcess(-1);
 }
 
 // Discharge through the west faces of the column (i, jstart) of block 1 (m3/s with unit

@@ -108,12 +108,23 @@ const StopRow kRows[] = {
 INSTANTIATE_TEST_SUITE_P(PlainChannel, TransientStopNames, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A run that keeps its water while its sections swing ends 0 and says what its last step shows.
-// A part-width sill (120 m x 8 m, 21 x 5 grid points 6 m x 2 m apart, bed 10 m falling 1/1000, a
-// sill 0.10/0.22/0.22/0.10 m high on the grid lines 10 to 13, whole on j = 1 and 2, half on
-// j = 3, 3 m3/s): F 36 11 continuing its steady flow for 300 s swings from +3.4 % at 210 s to
-// -3.1 % at its last step, and its sections over the 300 s keep their inflow within 0.6 % (the
-// flow's own snapshots at every step give 0.62 %). It ended 0 saying nothing of the swing.
+// F 36 11 moves a column by a share (F 175, a tenth) of its top cell's balance, so its levels
+// take the flow's balance up over some ten steps, and a run that ends before they have writes a
+// flow whose faces carry through its sections what the columns between them do not store. It was
+// judged on its balance over the run alone, which closes while it settles or swings, and ended 0
+// with a note. Its last step is judged too: storage counted, above 2 % of the inflow it stops,
+// naming the line, the figure and the part the top cells' balance leaves. The rules that move a
+// column by its whole balance (F 36 16, 12) carry the inflow on the same channels and end 0, as
+// does F 36 11 given the inner iterations to settle its flow.
+// - A part-width sill (120 m x 8 m, 21 x 5 grid points 6 m x 2 m apart, bed 10 m falling 1/1000,
+//   a sill 0.10/0.22/0.22/0.10 m high on the grid lines 10 to 13, whole on j = 1 and 2, half on
+//   j = 3, 3 m3/s), continuing its steady flow for 300 s of 0.59 s steps: F 36 11 swings from
+//   +3.4 % at 210 s to -3.1 % at its last step (0.6 % over the run) and ended 0.
+// - A straight channel (168 m x 9 m, 25 x 7 grid points 7 m x 1.5 m apart, bed falling 1/650,
+//   Strickler 45, 4.2 m3/s, the outlet 0.70 m deep), continuing its steady flow for 300 s of
+//   2.86 s steps (0.9 of the wave limit the program states for F 36 11): the sections of its
+//   last state carried 1.001 to 1.037 of the inflow along the reach and it ended 0; with 80
+//   inner iterations 0.999 to 1.002.
 std::string SillKoosurf() {
   std::string text;
   char line[160];
@@ -129,27 +140,74 @@ std::string SillKoosurf() {
   return text;
 }
 
-TEST(SectionBalance, SwingingRunThatKeepsItsWaterEndsWithANote) {
+std::string StraightKoosurf() {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= 25; ++i)
+    for (int j = 1; j <= 7; ++j) {
+      const double bed = 10.0 - (i - 1) * 7.0 / 650.0;
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * 7.0, (j - 1) * 1.5, bed,
+                    std::max(bed, 10.0 - 168.0 / 650.0 + 0.70));
+      text += line;
+    }
+  return text;
+}
+
+struct ShareRow {
+  const char* name;
+  bool straight;       // the straight channel, else the part-width sill
+  const char* run;     // the transient lines
+  const char* figure;  // the stop's figure, "" where the run ends 0
+};
+
+class SectionBalance : public ::testing::TestWithParam<ShareRow> {};
+
+TEST_P(SectionBalance, ShareRuleStopsWhereItsLastStateIsNotItsFlow) {
+  const ShareRow& row = GetParam();
   const std::string dir = MakeTempCase("section-balance");
-  WriteFile(dir + "/koosurf", SillKoosurf());
+  WriteFile(dir + "/koosurf", row.straight ? StraightKoosurf() : SillKoosurf());
   const std::string common =
-      "G 1 23 7 6 1\nW 1 45\nF 70 1\nF 314 1 1\nF 237 1 3.0\nF 237 2 3.0\nF 53 1 100 1 1\nF 91 21 3\n"
-      "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nF 148 0.7\nG 6 1 0 0 0.5 0.01\n";
+      row.straight ? "G 1 27 9 6 1\nW 1 45\nF 70 1\nF 314 1 1\nF 237 1 4.2\nF 237 2 4.2\nF 53 1 100 1 1\nF 91 25 4\n"
+                     "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nF 148 0.7\nG 6 1 0 0 0.5 0.01\n"
+                   : "G 1 23 7 6 1\nW 1 45\nF 70 1\nF 314 1 1\nF 237 1 3.0\nF 237 2 3.0\nF 53 1 100 1 1\nF 91 21 3\n"
+                     "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nF 148 0.7\nG 6 1 0 0 0.5 0.01\n";
   WriteFile(dir + "/control", "T steady\n" + common + "K 1 20000 20\nF 2 YWH\nF 36 2\n");
   ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
   WriteFile(dir + "/koosurf", ReadFile(dir + "/koosurf.t"));
   WriteFile(dir + "/result", ReadFile(dir + "/result.end"));
   WriteFile(dir + "/bedres", ReadFile(dir + "/bedres.t"));
-  WriteFile(dir + "/control", "T swing\n" + common + "K 1 509 20\nF 33 0.59 30\nF 179 0 0\nF 2 YRWH\nF 36 11\n");
-  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+  std::remove((dir + "/result.end").c_str());
+  WriteFile(dir + "/control", "T share\n" + common + row.run + "F 179 0 0\nF 2 YRWH\n");
+  const int code = RunBatch(dir);
   const std::string log = ReadFile(dir + "/boogie");
-  EXPECT_NE(log.find("Note in surface_tfs: in the last time step of F 36 = 11 the sections, storage counted, are off "
-                     "the water the discharge groups bring by 3."),
-            std::string::npos)
-      << Tail(dir + "/boogie", 1500);
-  EXPECT_NE(log.find("over the 300.3 seconds of the run they keep it within 0.6 %"), std::string::npos)
-      << Tail(dir + "/boogie", 1500);
-  EXPECT_TRUE(FileExists(dir + "/result.end"));
+  const size_t stop = log.find("does not keep the discharge of the sections: in its last time step");
+  if (*row.figure) {
+    EXPECT_EQ(code, ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
+    ASSERT_NE(stop, std::string::npos) << Tail(dir + "/boogie", 1500);
+    EXPECT_NE(log.find("F 36 = 11 does not keep", stop - 40), std::string::npos) << Tail(dir + "/boogie", 1500);
+    EXPECT_NE(log.find(row.figure, stop), std::string::npos) << Tail(dir + "/boogie", 1500);
+    EXPECT_NE(log.find("of which the rule moves a column by a share (F 175, 0.1) a step", stop), std::string::npos)
+        << Tail(dir + "/boogie", 1500);
+    EXPECT_FALSE(FileExists(dir + "/result.end"));
+  } else {
+    EXPECT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
+    EXPECT_EQ(stop, std::string::npos);
+    EXPECT_EQ(log.find("Note in surface_tfs: in the last time step"), std::string::npos) << Tail(dir + "/boogie", 1500);
+    EXPECT_TRUE(FileExists(dir + "/result.end"));
+  }
 }
+
+const ShareRow kShareRows[] = {
+    {"Sill11", false, "K 1 509 20\nF 33 0.59 30\nF 36 11\n",
+     "the grid line i = 8 carries 2.8963 m3/s, 0.0943 m3/s (3.1 %) less than"},
+    {"Sill16", false, "K 1 509 20\nF 33 0.59 30\nF 36 16\n", ""},
+    {"Sill12", false, "K 1 509 20\nF 33 0.59 30\nF 36 12\n", ""},
+    {"Straight11", true, "K 1 105 20\nF 33 2.86 30\nF 36 11\n",
+     "the grid line i = 12 carries 4.3573 m3/s, 0.1418 m3/s (3.4 %) more than"},
+    {"Straight11InnerIterations", true, "K 1 105 20\nF 33 2.86 80\nF 36 11\n", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Channels, SectionBalance, ::testing::ValuesIn(kShareRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
