@@ -415,6 +415,7 @@ class NestedUnderTransientSurface : public GridCase, public ::testing::WithParam
 TEST_P(NestedUnderTransientSurface, KeepsTheParentsLevelsAndTheWater) {
   const NestedRow& row = GetParam();
   gTilt = row.tilt;
+  gPit = row.pit;
   gNy = 3;
   gDx = 0.5;
   const std::string control = "T nested channel\nG 1 27 16 " + std::to_string(kNz + 1) +
