@@ -303,10 +303,13 @@ bool CarriesSideFlux(const Variant& v, int f) {
   return f >= 1 && f <= NoSurfaces && Fcell1[f] > 0 && Fcell2[f] > 0 && !ShallowCut(v, f);
 }
 
-// Faces whose flux is not the interpolated one: nested-block boundaries, interface lists and
-// the balanced interface of blocks 1 and 2 take theirs from elsewhere; such grids keep the
-// fluxes as computed.
-bool FluxesFromElsewhere() { return (NestSurface && NoNestSurf > 0) || MultiNeighbourGrid() || F348Option > 0; }
+// Faces whose flux is not the interpolated one: interface lists and the balanced interface of
+// blocks 1 and 2 take theirs from elsewhere; such grids keep the fluxes as computed. A nested
+// block's boundary faces take theirs from the coupling too, but each has a cell on one side
+// only and is no column side between two cells: the sides of the parent's columns and of the
+// block's own are carried as on any grid (they were not, and over a pit the parent's sections
+// after every regrid of a transient surface stood 4 % off the river).
+bool FluxesFromElsewhere() { return MultiNeighbourGrid() || F348Option > 0; }
 
 // Discharge (m3/s, out of the column) and wetted area of side 0 (east) or 1 (north) of every
 // column.

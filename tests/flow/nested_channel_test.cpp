@@ -415,6 +415,7 @@ class NestedUnderTransientSurface : public GridCase, public ::testing::WithParam
 TEST_P(NestedUnderTransientSurface, KeepsTheParentsLevelsAndTheWater) {
   const NestedRow& row = GetParam();
   gTilt = row.tilt;
+  gPit = row.pit;
   gNy = 3;
   gDx = 0.5;
   const std::string control = "T nested channel\nG 1 27 16 " + std::to_string(kNz + 1) +
@@ -461,6 +462,49 @@ INSTANTIATE_TEST_SUITE_P(Beds, NestedUnderTransientSurface,
                                            NestedRow{"column_balance_pit", false, "F 36 12\nF 91 5 2\nW 1 80\n", 0.0, 0.15, "0.25"},
                                            NestedRow{"continuity_tilted", false, "F 36 16\nF 91 5 2\nW 1 80\n", 0.1, 0.0, "0.25"},
                                            NestedRow{"depth_blend_tilted_mirror", false, "F 36 19\nF 91 5 2\nW 1 80\n", -0.1, 0.0, "0.25"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class NestedSectionsUnderTransientSurface : public GridCase, public ::testing::WithParamInterface<NestedRow> {};
+
+// Under the flux level change of a transient free surface (F 36 5) the grid is generated anew on
+// the new levels every tenth step, and until the first velocities are solved on it each column
+// side keeps the water it carried per unit of wetted area. On a grid with a nested block the
+// sides took the fluxes the new cells interpolate: where the cell counts step over a pit the
+// parent's sections read up to 4 % off the river at the steps after every regrid (0.4 % over the
+// run on a reach of 25 x 9 points), though the levels kept the water. Started from its steady
+// surface, each grid line of the parent now carries the river over the run.
+TEST_P(NestedSectionsUnderTransientSurface, EveryGridLineCarriesTheRiverFromTheSteadySurface) {
+  const NestedRow& row = GetParam();
+  gTilt = row.tilt;
+  gPit = row.pit;
+  gNy = 3;
+  gDx = 0.5;
+  const std::string common = "G 1 27 16 " + std::to_string(kNz + 1) +
+                             " 1\nF 65 40000 90000 40000 400 100\nF 70 1\nW 1 40\nF 91 5 2\n";
+  const std::string steady = MakeTempCase(std::string("nested_steady_") + row.name);
+  WriteFile(steady + "/unstruc", NestedUnstruc(false));
+  WriteFile(steady + "/control", "T nested steady\n" + common + "F 2 UWHX\nK 1 6000\nF 36 2\n");
+  gTilt = 0.0;
+  gPit = 0.0;
+  ASSERT_EQ(RunBatch(steady), 0) << row.name << "\n" << Tail(steady + "/boogie", 1500);
+  const std::string dir = MakeTempCase(std::string("nested_sections_") + row.name);
+  WriteFile(dir + "/unstruc", ReadFile(steady + "/unstruc"));
+  WriteFile(dir + "/result", ReadFile(steady + "/result.end"));
+  WriteFile(dir + "/control", "T nested sections\n" + common + "F 2 URWHX\nF 33 " + row.step + " 10\nK 1 40\n" +
+                                  row.surface);
+  EXPECT_EQ(RunBatch(dir), 0) << row.name << "\n" << Tail(dir + "/boogie", 1500);
+  const std::string log = ReadFile(dir + "/boogie");
+  const size_t at = log.find("water sections");
+  ASSERT_NE(at, std::string::npos) << Tail(dir + "/boogie", 1500);
+  const double percent = std::atof(log.c_str() + at + std::string("water sections").size());
+  EXPECT_LT(std::fabs(percent), 0.05) << row.name << ": " << log.substr(at, 300);
+  std::printf("nested block under a transient surface %s: sections over the run %.2e %% off\n", row.name, percent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Beds, NestedSectionsUnderTransientSurface,
+                         ::testing::Values(NestedRow{"pit", false, "F 36 5\n", 0.0, 0.15},
+                                           NestedRow{"pit_tilted", false, "F 36 5\n", 0.1, 0.15},
+                                           NestedRow{"pit_tilted_mirror", false, "F 36 5\n", -0.1, 0.15}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class NestedTransientMirror : public GridCase, public ::testing::WithParamInterface<NestedRow> {};
