@@ -1355,7 +1355,8 @@ def continued(batch, d, start, e, width=None):
         if os.path.exists(os.path.join(d, f)):
             shutil.copy(os.path.join(d, f), os.path.join(e, f))
     # A rigid lid takes its levels from "koosurf": "result" alone, as a user continues such a
-    # run (the files of F 68 1 and 3 read with their "bedres" are refused as "not of one grid")
+    # run (a build before the program read F 68 1 and 3's own "result.end" with their "bedres.t"
+    # refused them as "not of one grid": its grid made again counted their column block)
     surface = any(l.startswith("F 36 ") for l in control)
     if width is None and grid_head(start) == grid_head(d):
         for a, c in (("result.end", "result"), ("bedres.t", "bedres"))[:2 if surface else 1]:
@@ -1490,7 +1491,8 @@ def read_standing(path=STANDING):
 
 def bed_kind_matches(pattern, bedname):
     """Whether a bed is of the kind a standing finding names: a fixed bed by its name ("sed2"),
-    a drawn bed by its kind and the forms of its name ("flow", "flow+blocks2"), and, in brackets,
+    a drawn bed by its kind and the forms of its name ("flow", "flow+blocks2") or by its own name
+    ("flow451442": that bed and its mirror image, whatever seed draws it), and, in brackets,
     features of which the draw must hold one ("flow[dry_line]"); "*" any bed."""
     if pattern == "*":
         return True
@@ -1501,7 +1503,7 @@ def bed_kind_matches(pattern, bedname):
     d = DRAWN.match(name)
     if not d:
         return m.group(1) == name and not m.group(2)
-    if m.group(1) != d.group(1) + d.group(3):
+    if m.group(1) != d.group(1) + d.group(3) and m.group(1) != name:
         return False
     if m.group(2):
         try:
