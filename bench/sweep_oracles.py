@@ -700,8 +700,11 @@ def surface_roughness(cols, edge_depth=0.02, lines_i=None, step=None, where=None
                 continue
             if a[0] <= imin or b[0] >= imax:
                 continue
-            near = [a, b] + [(a[0] + di, a[1] + dj) for di, dj in ((1, 0), (-1, 0), (0, 1), (0, -1))]
-            if any(k in cols and depth(k) < edge_depth for k in near + [b]):
+            # the water's edge on either side: the neighbours of both a and b (of a alone, a point
+            # two lines from a dry one was judged on the side of higher j and left alone on the
+            # side of lower j, so a bed and its mirror image were judged apart)
+            near = [a, b] + [(p[0] + di, p[1] + dj) for p in (a, b) for di, dj in ((1, 0), (-1, 0), (0, 1), (0, -1))]
+            if any(k in cols and depth(k) < edge_depth for k in near):
                 continue
             off = c[2] - 0.5 * (cols[a][2] + cols[b][2])
             limit = max(0.005, 0.02 * depth((i, j)))

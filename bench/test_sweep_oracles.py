@@ -659,6 +659,20 @@ class Oracles(unittest.TestCase):
         cols[(4, 3)] = (1, 0.0, cols[(4, 3)][2] + 0.09, 0, 0)  # 14 cm: 3.5 times
         self.assertFalse(orc.smooth_surface(cols, 3.0).ok)
 
+    def test_smooth_surface_judges_a_bed_and_its_mirror_image_alike_beside_dry_ground(self):
+        # 7 x 7 grid points 2 m deep, one point dry two lines across from a point 5 cm up (next to
+        # the first line of i, so only its line across judges it): the point lies as near the
+        # water's edge on the bed as on its mirror image (j -> 8 - j)
+        def bed(up, dry):
+            cols = {(i, j): (1, 0.0, 2.0, 0, 0) for i in range(1, 8) for j in range(1, 8)}
+            cols[up] = (1, 0.0, 2.05, 0, 0)
+            cols[dry] = (1, 2.0, 2.0, 0, 0)
+            return cols
+        here = orc.surface_roughness(bed((2, 4), (2, 6)))
+        image = orc.surface_roughness(bed((2, 4), (2, 2)))
+        self.assertAlmostEqual(here, image, places=12)
+        self.assertAlmostEqual(image, 0.625, places=9)  # the line along beside it: 2.5 cm of 4 cm
+
     def test_standard_step_keeps_the_normal_depth_of_a_uniform_channel(self):
         # 26 lines 6 m apart of a channel 8 m wide, the bed falling 1/1000, Strickler 45,
         # frictionless walls (the bed alone wets), 3.5 m3/s: the normal depth h solves
