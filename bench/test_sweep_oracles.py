@@ -881,6 +881,11 @@ class Oracles(unittest.TestCase):
         self.assertTrue(sweep.bed_kind_matches("flow+blocks2", "flow123+blocks2"))
         self.assertFalse(sweep.bed_kind_matches("flow+blocks2", "flow123"))
         self.assertTrue(sweep.bed_kind_matches("sed2", "sed2_mirror"))
+        # a drawn bed by its own name: that bed and its mirror image, no other bed of its kind
+        self.assertTrue(sweep.bed_kind_matches("flow451442", "flow451442"))
+        self.assertTrue(sweep.bed_kind_matches("flow451442", "flow451442_mirror"))
+        self.assertFalse(sweep.bed_kind_matches("flow451442", "flow451443"))
+        self.assertFalse(sweep.bed_kind_matches("flow451442", "flow451442+blocks2"))
         within = rec("F348-1", "flow123+blocks2", mirror="BROKEN 1.20e-02")
         self.assertEqual([k for k, _, _ in sweep.standing_of(within, entries)], ["mirror"])
         self.assertIsNone(sweep.standing_of(rec("F348-1", "flow123+blocks2", mirror="BROKEN 2.00e-02"), entries))
