@@ -574,6 +574,15 @@ def judge(d, b, code, kind, row, control=()):
             paired = any(re.match(r"F (170|328|68|152) ", l) for l in row["lines"])
             out["levels"] = orc.Verdict((not same) if (wet and paired) else None,
                                         note="bitwise at their start" if same and wet else "")
+        # a level the run holds (rows "@held") stands there at the end, steady or transient
+        held = os.path.join(d, "held.level")
+        if os.path.exists(held) and os.path.exists(os.path.join(d, "koosurf.t")) and code == 0:
+            with open(held) as f:
+                t = f.read().split()
+            v = orc.held_level(orc.read_koosurf(os.path.join(d, "koosurf.t")), (int(t[0]), int(t[1])), float(t[2]))
+            if out.get("levels") is not None and out["levels"].ok is False:
+                v = orc.Verdict(False, v.figure, out["levels"].note + "; " + v.note)
+            out["levels"] = v
     else:
         out["surface"] = orc.Verdict(None)
     if kind == "sediment":
@@ -650,18 +659,24 @@ VEG_DRAG = 0.02  # the V value of "vegdata" (the drag per cell, see row_files)
 
 def row_files(d, b, row):
     """The files a row's "@" lines ask for, written into the run's directory d:
-    "@held"  "timei" holding the level of the outflow column (F 91 there, `expand`) at the level
-             the run starts with there (the mean of its corners), the groups' discharge as given;
+    "@held"  the level of the outflow column (F 91 there, `expand`) held at the level the run
+             starts with there (the mean of its corners), written to "held.level" ("i j level")
+             for the oracle: a transient run holds it by a "timei" (the groups' discharge as
+             given), a steady run, which reads no "timei", by its reference column (the level of
+             its reference cell at the first update: the start's);
     "@veg"   "vegdata": V records (drag VEG_DRAG over the whole depth) on every column of the
              middle third of the reach, all across (the patch is its own mirror image)."""
     if "@held" in row["lines"]:
         i, j = outlet(b)
         lv = start_levels(d)
         level = sum(lv[(i + a, j + c)][1] for a in (-1, 0) for c in (-1, 0)) / 4.0
-        q = "%.4f %.4f" % (b["q"], b["q"])
-        with open(os.path.join(d, "timei"), "w") as f:
-            for t in (0, 100000):
-                f.write("D %d %s 0 0 0 0 0 0 0 %.4f\n" % (t, q, level))
+        with open(os.path.join(d, "held.level"), "w") as f:
+            f.write("%d %d %.6f\n" % (i, j, level))
+        if transient(row):
+            q = "%.4f %.4f" % (b["q"], b["q"])
+            with open(os.path.join(d, "timei"), "w") as f:
+                for t in (0, 100000):
+                    f.write("D %d %s 0 0 0 0 0 0 0 %.4f\n" % (t, q, level))
     if "@veg" in row["lines"]:
         ni, nj = b["ni"], b["nj"]
         third = max(1, (ni - 1) // 3)
