@@ -1227,7 +1227,10 @@ def reverdict(r):
     """The verdict of a record again from its cells (after a cell was judged anew)."""
     out = {k: orc.Verdict(False, note=r[k]) for k in ORACLES if "BROKEN" in str(r.get(k, ""))}
     if "mirror" in out:
-        out["mirror"].note = r["mirror"]
+        # the note inside the cell "BROKEN [figure] (note)": judged again, the verdict named the
+        # cell whole ("FINDING: mirror (BROKEN (ends -1, the mirror image ends 0))")
+        m = re.match(r"^BROKEN(?: [^ (]+)?(?: \((.*)\))?$", str(r["mirror"]), re.S)
+        out["mirror"].note = (m.group(1) or "") if m else r["mirror"]
     out["converged"] = r.get("converged")
     if "not converged" in str(r.get("discharge", "")):
         out["discharge"] = orc.Verdict(None, note=r["discharge"])

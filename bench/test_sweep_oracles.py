@@ -704,6 +704,13 @@ class Oracles(unittest.TestCase):
                 # the nearer of the column's mean and its outflow side's (0.5 mm lower on the slope)
                 self.assertAlmostEqual(v.figure, min(abs(up), abs(up - 0.0005)), places=6)
 
+    def test_a_verdict_judged_again_names_the_mirror_images_end_once(self):
+        import sweep
+        r = dict(code="-1/0", converged=False, mirror="BROKEN (ends -1, the mirror image ends 0)")
+        self.assertEqual(sweep.reverdict(r), "FINDING: mirror (ends -1, the mirror image ends 0)")
+        r = dict(code="0/0", converged=True, mirror="BROKEN 1.25e-03 (the row from the image's mirrored field leaves it)")
+        self.assertEqual(sweep.reverdict(r), "FINDING: mirror")
+
     def test_standard_step_keeps_the_normal_depth_of_a_uniform_channel(self):
         # 26 lines 6 m apart of a channel 8 m wide, the bed falling 1/1000, Strickler 45,
         # frictionless walls (the bed alone wets), 3.5 m3/s: the normal depth h solves
