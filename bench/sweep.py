@@ -574,6 +574,15 @@ def judge(d, b, code, kind, row, control=()):
             paired = any(re.match(r"F (170|328|68|152) ", l) for l in row["lines"])
             out["levels"] = orc.Verdict((not same) if (wet and paired) else None,
                                         note="bitwise at their start" if same and wet else "")
+        # a level the run holds (rows "@held") stands there at the end, steady or transient
+        held = os.path.join(d, "held.level")
+        if os.path.exists(held) and os.path.exists(os.path.join(d, "koosurf.t")) and code == 0:
+            with open(held) as f:
+                t = f.read().split()
+            v = orc.held_level(orc.read_koosurf(os.path.join(d, "koosurf.t")), (int(t[0]), int(t[1])), float(t[2]))
+            if out.get("levels") is not None and out["levels"].ok is False:
+                v = orc.Verdict(False, v.figure, out["levels"].note + "; " + v.note)
+            out["levels"] = v
     else:
         out["surface"] = orc.Verdict(None)
     if kind == "sediment":
@@ -650,18 +659,24 @@ VEG_DRAG = 0.02  # the V value of "vegdata" (the drag per cell, see row_files)
 
 def row_files(d, b, row):
     """The files a row's "@" lines ask for, written into the run's directory d:
-    "@held"  "timei" holding the level of the outflow column (F 91 there, `expand`) at the level
-             the run starts with there (the mean of its corners), the groups' discharge as given;
+    "@held"  the level of the outflow column (F 91 there, `expand`) held at the level the run
+             starts with there (the mean of its corners), written to "held.level" ("i j level")
+             for the oracle: a transient run holds it by a "timei" (the groups' discharge as
+             given), a steady run, which reads no "timei", by its reference column (the level of
+             its reference cell at the first update: the start's);
     "@veg"   "vegdata": V records (drag VEG_DRAG over the whole depth) on every column of the
              middle third of the reach, all across (the patch is its own mirror image)."""
     if "@held" in row["lines"]:
         i, j = outlet(b)
         lv = start_levels(d)
         level = sum(lv[(i + a, j + c)][1] for a in (-1, 0) for c in (-1, 0)) / 4.0
-        q = "%.4f %.4f" % (b["q"], b["q"])
-        with open(os.path.join(d, "timei"), "w") as f:
-            for t in (0, 100000):
-                f.write("D %d %s 0 0 0 0 0 0 0 %.4f\n" % (t, q, level))
+        with open(os.path.join(d, "held.level"), "w") as f:
+            f.write("%d %d %.6f\n" % (i, j, level))
+        if transient(row):
+            q = "%.4f %.4f" % (b["q"], b["q"])
+            with open(os.path.join(d, "timei"), "w") as f:
+                for t in (0, 100000):
+                    f.write("D %d %s 0 0 0 0 0 0 0 %.4f\n" % (t, q, level))
     if "@veg" in row["lines"]:
         ni, nj = b["ni"], b["nj"]
         third = max(1, (ni - 1) // 3)
@@ -1212,7 +1227,10 @@ def reverdict(r):
     """The verdict of a record again from its cells (after a cell was judged anew)."""
     out = {k: orc.Verdict(False, note=r[k]) for k in ORACLES if "BROKEN" in str(r.get(k, ""))}
     if "mirror" in out:
-        out["mirror"].note = r["mirror"]
+        # the note inside the cell "BROKEN [figure] (note)": judged again, the verdict named the
+        # cell whole ("FINDING: mirror (BROKEN (ends -1, the mirror image ends 0))")
+        m = re.match(r"^BROKEN(?: [^ (]+)?(?: \((.*)\))?$", str(r["mirror"]), re.S)
+        out["mirror"].note = (m.group(1) or "") if m else r["mirror"]
     out["converged"] = r.get("converged")
     if "not converged" in str(r.get("discharge", "")):
         out["discharge"] = orc.Verdict(None, note=r["discharge"])
@@ -1355,7 +1373,8 @@ def continued(batch, d, start, e, width=None):
         if os.path.exists(os.path.join(d, f)):
             shutil.copy(os.path.join(d, f), os.path.join(e, f))
     # A rigid lid takes its levels from "koosurf": "result" alone, as a user continues such a
-    # run (the files of F 68 1 and 3 read with their "bedres" are refused as "not of one grid")
+    # run (a build before the program read F 68 1 and 3's own "result.end" with their "bedres.t"
+    # refused them as "not of one grid": its grid made again counted their column block)
     surface = any(l.startswith("F 36 ") for l in control)
     if width is None and grid_head(start) == grid_head(d):
         for a, c in (("result.end", "result"), ("bedres.t", "bedres"))[:2 if surface else 1]:
@@ -1490,7 +1509,8 @@ def read_standing(path=STANDING):
 
 def bed_kind_matches(pattern, bedname):
     """Whether a bed is of the kind a standing finding names: a fixed bed by its name ("sed2"),
-    a drawn bed by its kind and the forms of its name ("flow", "flow+blocks2"), and, in brackets,
+    a drawn bed by its kind and the forms of its name ("flow", "flow+blocks2") or by its own name
+    ("flow451442": that bed and its mirror image, whatever seed draws it), and, in brackets,
     features of which the draw must hold one ("flow[dry_line]"); "*" any bed."""
     if pattern == "*":
         return True
@@ -1501,7 +1521,7 @@ def bed_kind_matches(pattern, bedname):
     d = DRAWN.match(name)
     if not d:
         return m.group(1) == name and not m.group(2)
-    if m.group(1) != d.group(1) + d.group(3):
+    if m.group(1) != d.group(1) + d.group(3) and m.group(1) != name:
         return False
     if m.group(2):
         try:

@@ -538,6 +538,26 @@ def mirror_levels(pts_a, pts_b, source, tol=1e-3, edge=1e-9):
     return Verdict(worst <= tol, worst, share=share)
 
 
+def held_level(points, column, level, tol=5e-3):
+    """The water level a run holds at a column (its outlet column: the level of "timei" in a
+    transient run, the start level of its reference column F 91 in a steady one) against the
+    run's end ("koosurf.t", points (i, j) -> (x, y, bed, water)): the mean of the column's four
+    corner levels (what a level equation that fixes the column holds, F 36 4) or the mean of its
+    two corners on the outflow line i (what the series sets there, and where the pressure of a
+    reference cell on the outflow line stands, F 36 2), the nearer within tol (5 mm, the least
+    limit of a smooth surface). A free outlet over the drawn beds' sills rose 4 cm above its
+    start. The figure is the distance in metres."""
+    i, j = column
+    corners = [(i - 1, j - 1), (i, j - 1), (i, j), (i - 1, j)]
+    if any(k not in points for k in corners):
+        return Verdict(False, float("inf"), "no column %d %d" % (i, j))
+    mean = sum(points[k][3] for k in corners) / 4.0
+    edge = 0.5 * (points[(i, j - 1)][3] + points[(i, j)][3])
+    off = min(abs(mean - level), abs(edge - level))
+    return Verdict(off <= tol, off, "column %d %d at %.4f m, its outflow side at %.4f m, held at %.4f m" % (
+        i, j, mean, edge, level))
+
+
 def sediment_mass(table, tol=1e-3, start_suspension=None):
     """Per size, inflow - outflow - suspension change - bed change against the largest of them.
     The suspension at the start is 0 (clear water at the start) unless given per size. A defect
@@ -700,8 +720,11 @@ def surface_roughness(cols, edge_depth=0.02, lines_i=None, step=None, where=None
                 continue
             if a[0] <= imin or b[0] >= imax:
                 continue
-            near = [a, b] + [(a[0] + di, a[1] + dj) for di, dj in ((1, 0), (-1, 0), (0, 1), (0, -1))]
-            if any(k in cols and depth(k) < edge_depth for k in near + [b]):
+            # the water's edge on either side: the neighbours of both a and b (of a alone, a point
+            # two lines from a dry one was judged on the side of higher j and left alone on the
+            # side of lower j, so a bed and its mirror image were judged apart)
+            near = [a, b] + [(p[0] + di, p[1] + dj) for p in (a, b) for di, dj in ((1, 0), (-1, 0), (0, 1), (0, -1))]
+            if any(k in cols and depth(k) < edge_depth for k in near):
                 continue
             off = c[2] - 0.5 * (cols[a][2] + cols[b][2])
             limit = max(0.005, 0.02 * depth((i, j)))

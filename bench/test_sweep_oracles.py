@@ -659,6 +659,58 @@ class Oracles(unittest.TestCase):
         cols[(4, 3)] = (1, 0.0, cols[(4, 3)][2] + 0.09, 0, 0)  # 14 cm: 3.5 times
         self.assertFalse(orc.smooth_surface(cols, 3.0).ok)
 
+    def test_smooth_surface_judges_a_bed_and_its_mirror_image_alike_beside_dry_ground(self):
+        # 7 x 7 grid points 2 m deep, one point dry two lines across from a point 5 cm up (next to
+        # the first line of i, so only its line across judges it): the point lies as near the
+        # water's edge on the bed as on its mirror image (j -> 8 - j)
+        def bed(up, dry):
+            cols = {(i, j): (1, 0.0, 2.0, 0, 0) for i in range(1, 8) for j in range(1, 8)}
+            cols[up] = (1, 0.0, 2.05, 0, 0)
+            cols[dry] = (1, 2.0, 2.0, 0, 0)
+            return cols
+        here = orc.surface_roughness(bed((2, 4), (2, 6)))
+        image = orc.surface_roughness(bed((2, 4), (2, 2)))
+        self.assertAlmostEqual(here, image, places=12)
+        self.assertAlmostEqual(image, 0.625, places=9)  # the line along beside it: 2.5 cm of 4 cm
+
+    def test_a_held_outlet_level_is_held_by_the_reference_column_of_a_steady_run(self):
+        # The rows "@held": the outflow column (3, 2) of a 3 x 3 point bed at the level the run
+        # starts with there (0.9 m deep). A steady run reads no "timei" and holds the level by
+        # its reference column on that column: the sweep writes it none, and the oracle judges
+        # the level at the end against the one held (within 5 mm), steady or transient.
+        import sweep
+        b = dict(outlet=(3, 2), q=1.2, ni=3, nj=3)
+
+        def points(path, outlet_up=0.0):
+            with open(path, "w") as f:
+                for i in range(1, 4):
+                    for j in range(1, 4):
+                        up = outlet_up if i >= 2 else 0.0
+                        f.write("%d %d %f %f %f %f\n" % (i, j, 2.0 * i, 1.0 * j, 9.1 - 0.001 * i, 10.0 - 0.001 * i + up))
+        for lines, series in ((["F 36 2", "@held"], False), (["F 36 11", "@held", "F 33 0.8 20"], True)):
+            d = os.path.join(self.d, "held-%s" % series)
+            os.makedirs(d)
+            points(os.path.join(d, "koosurf"))
+            sweep.row_files(d, b, dict(lines=lines))
+            self.assertEqual(os.path.exists(os.path.join(d, "timei")), series)
+            with open(os.path.join(d, "held.level")) as f:
+                i, j, level = f.read().split()
+            self.assertEqual((int(i), int(j)), (3, 2))
+            self.assertAlmostEqual(float(level), 10.0 - 0.0025, places=6)  # the mean of its corners
+            for up, ok in ((0.0, True), (0.004, True), (0.04, False), (-0.04, False)):
+                points(os.path.join(d, "koosurf.t"), up)
+                v = orc.held_level(orc.read_koosurf(os.path.join(d, "koosurf.t")), (3, 2), float(level))
+                self.assertEqual(v.ok, ok, (series, up, v.cell()))
+                # the nearer of the column's mean and its outflow side's (0.5 mm lower on the slope)
+                self.assertAlmostEqual(v.figure, min(abs(up), abs(up - 0.0005)), places=6)
+
+    def test_a_verdict_judged_again_names_the_mirror_images_end_once(self):
+        import sweep
+        r = dict(code="-1/0", converged=False, mirror="BROKEN (ends -1, the mirror image ends 0)")
+        self.assertEqual(sweep.reverdict(r), "FINDING: mirror (ends -1, the mirror image ends 0)")
+        r = dict(code="0/0", converged=True, mirror="BROKEN 1.25e-03 (the row from the image's mirrored field leaves it)")
+        self.assertEqual(sweep.reverdict(r), "FINDING: mirror")
+
     def test_standard_step_keeps_the_normal_depth_of_a_uniform_channel(self):
         # 26 lines 6 m apart of a channel 8 m wide, the bed falling 1/1000, Strickler 45,
         # frictionless walls (the bed alone wets), 3.5 m3/s: the normal depth h solves
@@ -867,6 +919,11 @@ class Oracles(unittest.TestCase):
         self.assertTrue(sweep.bed_kind_matches("flow+blocks2", "flow123+blocks2"))
         self.assertFalse(sweep.bed_kind_matches("flow+blocks2", "flow123"))
         self.assertTrue(sweep.bed_kind_matches("sed2", "sed2_mirror"))
+        # a drawn bed by its own name: that bed and its mirror image, no other bed of its kind
+        self.assertTrue(sweep.bed_kind_matches("flow451442", "flow451442"))
+        self.assertTrue(sweep.bed_kind_matches("flow451442", "flow451442_mirror"))
+        self.assertFalse(sweep.bed_kind_matches("flow451442", "flow451443"))
+        self.assertFalse(sweep.bed_kind_matches("flow451442", "flow451442+blocks2"))
         within = rec("F348-1", "flow123+blocks2", mirror="BROKEN 1.20e-02")
         self.assertEqual([k for k, _, _ in sweep.standing_of(within, entries)], ["mirror"])
         self.assertIsNone(sweep.standing_of(rec("F348-1", "flow123+blocks2", mirror="BROKEN 2.00e-02"), entries))

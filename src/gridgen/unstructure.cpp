@@ -459,6 +459,12 @@ int Unstructure() {
   if (!Cxvel && !Csurfe) allocated = AllocateUnstructuredArrays() >= -0.01;
   // The coarse grid levels of the previous grid go with it; their builder appends them anew.
   while (NoBlocks > 0 && NoBlocks < kBlockTableSize && BlockTable[NoBlocks].gridlevel != 0) --NoBlocks;
+  // So does the column block of the depth-averaged drivers (F 68 1 and 3, or F 311 1): left in
+  // the count, a grid made again (from the levels of "bedres") counted it among its own blocks,
+  // and the "result" written beside that "bedres" by the same run was refused as of another grid.
+  // A slide or soil block behind it is dropped with it below.
+  const bool slideOrSoil = SlideOption > 1 || GroundwaterOption > 0;
+  if (!slideOrSoil && NoBlocks > 1 && NoBlocks < kBlockTableSize && BlockTable[NoBlocks].appendkind == 1) --NoBlocks;
   MaxBlockLevel = 0;
   for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b)
     MaxBlockLevel = std::max(MaxBlockLevel, BlockTable[b].level);

@@ -170,4 +170,39 @@ TEST(HydrostaticRun, WritesItsResultsAtItsEnd) {
   EXPECT_EQ(upstream, 0) << "of " << cells.size() << " cells";
 }
 
+// A run of F 68 1 or 3 continued from the "result.end" and "bedres.t" it wrote (task R, the
+// files read as "result" and "bedres"): the grid made again from the levels of "bedres" had
+// counted the column block of the first grid among its own blocks (2 where the file says 1), and
+// the files of that one run were refused as "not of one grid". Continued, it runs on the grid
+// the first run wrote.
+class HydrostaticContinued : public ::testing::TestWithParam<int> {};
+
+TEST_P(HydrostaticContinued, ReadsTheFilesItWrote) {
+  const UnevenBed ramp = Reaches()[0].bed;
+  const std::string common = GridDataSets(ramp, 8) +
+                             "F 65 3000 8000 6000 100 100\nF 314 1 1\nF 237 1 0.9\nF 237 2 0.9\nW 1 50\nF 70 1\n" +
+                             "F 68 " + std::to_string(GetParam()) + "\nF 69 0 0 0 4 0 0 0\n";
+  const std::string first = MakeTempCase("hystat-first");
+  WriteFile(first + "/koosurf", ramp.koosurf);
+  WriteFile(first + "/control", common + "K 1 60\nF 2 YWX\n");
+  ASSERT_EQ(RunBatch(first), 0) << Tail(first + "/boogie", 1500);
+  const std::string next = MakeTempCase("hystat-next");
+  WriteFile(next + "/koosurf", ramp.koosurf);
+  WriteFile(next + "/result", ReadFile(first + "/result.end"));
+  WriteFile(next + "/bedres", ReadFile(first + "/bedres.t"));
+  WriteFile(next + "/control", common + "K 1 1\nF 2 YRWX\n");
+  ASSERT_EQ(RunBatch(next), 0) << Tail(next + "/boogie", 1500);
+  EXPECT_EQ(ReadFile(next + "/boogie").find("not of one grid"), std::string::npos) << Tail(next + "/boogie", 1500);
+  // the same grid: the counts of the first run's file (points, cells, faces, blocks, links)
+  const auto counts = [](const std::string& text) {
+    const size_t at = text.find("\nU ") + 1;
+    return text.substr(at, text.find('\n', at) - at);
+  };
+  EXPECT_EQ(counts(ReadFile(next + "/result.end")), counts(ReadFile(first + "/result.end")));
+  EXPECT_EQ(ResultCells(next + "/result.end").size(), ResultCells(first + "/result.end").size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, HydrostaticContinued, ::testing::Values(1, 3),
+                         [](const auto& info) { return "F68_" + std::to_string(info.param); });
+
 }  // namespace
