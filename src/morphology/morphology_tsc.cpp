@@ -353,8 +353,21 @@ void BedSlopeRotation() {
     Cyvel[c] = V - a * U;
   }
   ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  // The cells of the outflow groups let out the water the flow brings them (a zero-gradient
+  // outflow by the velocity shares of its faces): their faces keep the water's fluxes.
+  std::vector<char> outlet(static_cast<size_t>(NoCells) + 1, 0);
+  for (int g = 1; g <= 9; ++g) {
+    const DischargeGroup& grp = DischargeGroups[g];
+    if (grp.surfaces <= 0 || grp.inflow != 0) continue;
+    for (int k = 0; k < std::clamp(grp.surfaces, 0, kGroupMaxSurfaces); ++k) {
+      const int f = grp.surf[k];
+      if (f < 1 || f > NoSurfaces) continue;
+      for (int c : {Fcell1[f], Fcell2[f]})
+        if (Valid(c)) outlet[c] = 1;
+    }
+  }
   for (int f = 1; f <= NoSurfaces; ++f) {
-    const bool between = Valid(Fcell1[f]) && Valid(Fcell2[f]);
+    const bool between = Valid(Fcell1[f]) && Valid(Fcell2[f]) && !outlet[Fcell1[f]] && !outlet[Fcell2[f]];
     const bool horizontal = Ftype1[f] >= 1 && Ftype1[f] <= 4 && Ftype2[f] >= 1 && Ftype2[f] <= 4;
     Fflux[f] = between && horizontal ? water[f] + (Fflux[f] - plain[f]) : water[f];
   }
