@@ -127,7 +127,8 @@ def _bed(name):
 # Beds drawn from a seed (bench/river_beds.py): "flow123", "surface123", "sediment123" and their
 # mirror images "flow123_mirror" ...; a name may add features every draw of it has
 # ("sediment123+bank+dry_line": a bank that crosses the water line and a dry grid line) and, on a
-# sediment bed, "+sizes3" for three sand sizes instead of two.
+# sediment bed, "+sizes3" for three sand sizes instead of two and "+sizes1" for the coarser one
+# alone.
 DRAWN = re.compile(r"^(flow|surface|sediment)(\d+)((?:\+[a-z0-9_]+?)*)(_mirror)?$")
 _DRAWN = {}
 
@@ -150,9 +151,9 @@ def split_blocks(pts, ni, nj):
 
 def drawn(kind, seed, mirrored=False, forced=""):
     extra = [f for f in forced.split("+") if f]
-    sizes = 3 if "sizes3" in extra else 2
+    sizes = 3 if "sizes3" in extra else 1 if "sizes1" in extra else 2
     blocks2 = "blocks2" in extra
-    force = tuple(f for f in extra if f not in ("sizes3", "blocks2"))
+    force = tuple(f for f in extra if f not in ("sizes3", "sizes1", "blocks2"))
     key = (kind, seed, force)
     if key not in _DRAWN:
         _DRAWN[key] = river_beds.drawn_bed(kind, seed, say=lambda t: print(t, flush=True), force=force)
@@ -257,8 +258,13 @@ SEDIMENT_LINES = ["S 1 0.0005 0.07", "S 2 0.0002 0.025", "N 0 1 0.5", "N 0 2 0.5
 SEDIMENT_LINES3 = ["S 1 0.0005 0.07", "S 2 0.0002 0.025", "S 3 0.0001 0.008", "N 0 1 0.4", "N 0 2 0.4", "N 0 3 0.2"]
 
 
+# One size, the coarser sand of the two, on the beds "+sizes1" (the turned bed-load velocity of
+# F 78 1 acts on one size alone).
+SEDIMENT_LINES1 = ["S 1 0.0005 0.07", "N 0 1 1.0"]
+
+
 def sediment_lines(b):
-    return SEDIMENT_LINES3 if b.get("sizes", 1) == 3 else SEDIMENT_LINES
+    return {3: SEDIMENT_LINES3, 1: SEDIMENT_LINES1}.get(b.get("sizes"), SEDIMENT_LINES)
 
 
 def write_bed(b, d):
@@ -295,7 +301,8 @@ def base_control(kind, b, tasks):
     if kind == "surface":
         lines += ["F 36 2", "F 91 %d %d" % b.get("ref", (20, 4)), "G 6 1 0 0 0.5 0.01", "F 148 0.7", "K 1 2000 20"]
     elif kind == "sediment":
-        lines += sediment_lines(b) + ["M 1 1 0.0002", "M 1 2 0.0001"] + (["M 1 3 0.0001"] if b["sizes"] == 3 else []) \
+        lines += sediment_lines(b) + ["M 1 1 0.0002"] + (["M 1 2 0.0001"] if b["sizes"] >= 2 else []) \
+            + (["M 1 3 0.0001"] if b["sizes"] == 3 else []) \
             + ["F 263 2 1", "F 37 2", "F 33 10 20", "F 255 2", "F 202 1 0.02", "F 1 J", "K 1 %d" % SEDIMENT_STEPS]
     else:
         lines += ["K 1 2000"]

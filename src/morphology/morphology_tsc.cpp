@@ -295,14 +295,44 @@ double LayerSum(int b) {
 }
 
 // 12.4 The bed-load velocity turned down the transverse bed slope.
+//
+// The turned velocities of the bottom cells change the horizontal fluxes of the sediment
+// equations between columns, and only those: a bottom cell's sediment goes to its neighbours in
+// the turned direction. The face fluxes are interpolated from the velocities as they are, then
+// from the turned ones, and the faces between two cells of neighbouring columns take the
+// difference on top of the water's fluxes; the upper and lower faces of the cells and the
+// boundary faces keep the water's. Every face carries from one cell what the other receives.
+// With the interpolated fluxes on every face the turned velocities went into the sloped upper
+// faces of the bottom cells as well, and the cells made or destroyed their water imbalance
+// times their concentration (240 kg/s of imbalance against 120 kg/s of discharge): one size of
+// 0.3 mm on a bed with a 1 in 3 bank lost 0.57 kg of suspension a step (1.71 kg in three steps,
+// 1.145 kg fed), and the same with the difference on the upper faces too.
+// The water's fluxes come back after the step's books (RestoreWaterFluxes).
+std::vector<double> gWaterFluxes;  // the water's face fluxes while the turned ones are in use
+
+void RestoreWaterFluxes() {
+  if (gWaterFluxes.empty()) return;
+  if (static_cast<int>(gWaterFluxes.size()) == NoSurfaces + 1)
+    std::copy(gWaterFluxes.begin(), gWaterFluxes.end(), Fflux);
+  gWaterFluxes.clear();
+}
+
 void BedSlopeRotation() {
+  RestoreWaterFluxes();
   std::vector<int> cells;
   for (int b = FirstBed(); b <= LastBed(); ++b) {
     const int c = Bcellb[b];
     if (!Valid(c) || !Cxvel_old || !Cyvel_old) continue;
+    Cxvel_old[c] = Cxvel[c];
+    Cyvel_old[c] = Cyvel[c];
+  }
+  const std::vector<double> water(Fflux, Fflux + NoSurfaces + 1);
+  ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  const std::vector<double> plain(Fflux, Fflux + NoSurfaces + 1);
+  for (int b = FirstBed(); b <= LastBed(); ++b) {
+    const int c = Bcellb[b];
+    if (!Valid(c) || !Cxvel_old || !Cyvel_old) continue;
     const double U = Cxvel[c], V = Cyvel[c];
-    Cxvel_old[c] = U;
-    Cyvel_old[c] = V;
     cells.push_back(c);
     const double d1 = SedimentSize[1];
     double r = std::max(300.0 * Ckinen[c], 0.0) / (std::fabs(CriticalShields) * d1 * (SedimentDensity - 1.0) * 9810.0);
@@ -323,6 +353,25 @@ void BedSlopeRotation() {
     Cyvel[c] = V - a * U;
   }
   ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  // The cells of the outflow groups let out the water the flow brings them (a zero-gradient
+  // outflow by the velocity shares of its faces): their faces keep the water's fluxes.
+  std::vector<char> outlet(static_cast<size_t>(NoCells) + 1, 0);
+  for (int g = 1; g <= 9; ++g) {
+    const DischargeGroup& grp = DischargeGroups[g];
+    if (grp.surfaces <= 0 || grp.inflow != 0) continue;
+    for (int k = 0; k < std::clamp(grp.surfaces, 0, kGroupMaxSurfaces); ++k) {
+      const int f = grp.surf[k];
+      if (f < 1 || f > NoSurfaces) continue;
+      for (int c : {Fcell1[f], Fcell2[f]})
+        if (Valid(c)) outlet[c] = 1;
+    }
+  }
+  for (int f = 1; f <= NoSurfaces; ++f) {
+    const bool between = Valid(Fcell1[f]) && Valid(Fcell2[f]) && !outlet[Fcell1[f]] && !outlet[Fcell2[f]];
+    const bool horizontal = Ftype1[f] >= 1 && Ftype1[f] <= 4 && Ftype2[f] >= 1 && Ftype2[f] <= 4;
+    Fflux[f] = between && horizontal ? water[f] + (Fflux[f] - plain[f]) : water[f];
+  }
+  gWaterFluxes = water;
   SedimentCoefficientTerms(FirstSurface, LastSurface);
   for (int c : cells) {
     Cxvel[c] = Cxvel_old[c];
@@ -1021,6 +1070,7 @@ Step TimeStepOfRun(int* next_write) {
   OldValues();
   OutflowAccounting();
   BalanceSedimentStepEnds();
+  RestoreWaterFluxes();
   Mark(44);
   PauseAndAfter();
   Mark(45);

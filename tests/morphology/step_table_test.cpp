@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -110,7 +111,64 @@ TEST_P(StepTable, ClosesAsTheWrittenStateAfterThreeSteps) {
 INSTANTIATE_TEST_SUITE_P(BankOneInFive, StepTable,
                          ::testing::Values(Case{1, "F 37 2\nF 255 4\n"}, Case{1, "F 37 1\nF 255 5\n"},
                                            Case{3, "F 37 2\nF 255 4\n"}, Case{3, "F 37 1\nF 255 4\n"},
-                                           Case{1, "F 37 2\nF 255 0\n"}),
+                                           Case{1, "F 37 2\nF 255 0\n"}, Case{1, "F 37 2\nF 255 0\nF 78 1 0.6\n"},
+                                           Case{1, "F 37 1\nF 255 0\nF 78 1 0.6\n"}),
                          CaseName);
+
+// The bed-load velocity of the bottom cells turned down the bank's slope (F 78 1, one size):
+// the sediment goes from the bank towards its foot, so the bed change moves towards +y (the
+// bank rises towards j = 1), and the sediment's books close as the run's without the turn. The
+// turned velocities went into the fluxes of every face of the bottom cells, and the run lost
+// 4.75 kg of 1.4 kg fed in three steps (F 37 2; F 37 1 under a zero-gradient outflow made
+// 1.34 kg), ending -13, its bed change drawn towards the bank (first moment about the centre line
+// -7.7e-4 m4 against +3.3e-4 m4 without the turn). With the turn on the faces between columns
+// alone the outlet cells of a zero-gradient outflow still let out another water than the books
+// counted (6.5e-3 kg against 5.5e-4 kg without the turn).
+double FirstMomentAcross(const std::string& bedres) {
+  const std::map<int, std::map<int, double>> z = BedLevels(bedres);
+  std::map<int, std::map<int, double>> start;
+  std::istringstream in(Koosurf());
+  int i, j;
+  double x, y, bed, surface;
+  while (in >> i >> j >> x >> y >> bed >> surface) start[i][j] = bed;
+  double m = 0.0;
+  for (int a = 2; a <= 8; ++a)
+    for (int b = 2; b <= 8; ++b) {
+      double dz = 0.0;
+      for (const auto& [p, q] : {std::pair{a - 1, b - 1}, {a, b - 1}, {a, b}, {a - 1, b}})
+        dz += 0.25 * (z.at(p).at(q) - start.at(p).at(q));
+      m += 0.5 * 0.25 * dz * (0.25 * (b - 1.5) - 0.875);
+    }
+  return m;
+}
+
+class BedSlopeTurn : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BedSlopeTurn, MovesTheBedDownTheBankAndKeepsTheSediment) {
+  Files files;
+  ASSERT_NO_FATAL_FAILURE(files = Flow(1));
+  double moment[2], defect[2], largest = 0.0;
+  for (int turned = 0; turned <= 1; ++turned) {
+    const std::string extra = std::string(GetParam()) + (turned ? "F 78 1 0.6\n" : "") + "F 33 6 40\nK 1 3\nF 2 YRSX\n";
+    const std::string dir = CaseWith(Control(1, true, extra), files, "bed-slope-turn");
+    ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+    const std::string log = ReadFile(dir + "/boogie");
+    const std::vector<double> state = ValuesAfter(log, "sediment size 1 ");
+    const std::vector<std::vector<double>> rows = TableRows(log, 1);
+    ASSERT_EQ(state.size(), 1u) << Tail(log, 1500);
+    ASSERT_FALSE(rows.empty()) << Tail(log, 1500);
+    largest = std::max({largest, std::fabs(rows.back()[0]), std::fabs(rows.back()[1]), std::fabs(rows.back()[3])});
+    defect[turned] = state.front();
+    moment[turned] = FirstMomentAcross(ReadFile(dir + "/bedres.t"));
+  }
+  EXPECT_NEAR(defect[1], defect[0], 1e-7 + 1e-5 * largest) << "the sediment's defect with the turn and without it, kg";
+  EXPECT_GT(moment[1] - moment[0], 1e-4) << "without the turn " << moment[0] << " m4, with it " << moment[1];
+}
+
+INSTANTIATE_TEST_SUITE_P(BankOneInFive, BedSlopeTurn,
+                         ::testing::Values("F 37 2\nF 255 0\n", "F 37 1\nF 255 0\nF 263 2 1\n"),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                           return p.index == 0 ? std::string("FixedOutflow") : std::string("ZeroGradientOutflow");
+                         });
 
 }  // namespace
