@@ -276,9 +276,13 @@ void StopNotConvergedOverSill(int iterations) {
   // quarter to 0.55 of the area beside them: the runs that ended not converged after 3 000
   // iterations had the jet over the sill swinging from side to side, the field of the last
   // iteration 0.03 to 2.4 times the mean speed away from its own mirror image (0.5 of the area
-  // on cells twice and four times as long as wide, 0.25 to 0.5 over a sloped bank); those run
-  // again at the relaxation 0.3 of every equation (K 3 0.3 0.3 0.3 0.05 0.3 0.3) converged to
-  // one field, its mirror image within 1e-5, and on cells as long as wide every share converged.
+  // on cells twice and four times as long as wide, 0.25 to 0.5 over a sloped bank). It is the
+  // velocities' relaxation that lets the jet swing: at 0.3 instead of 0.5 (K 3 0.3 0.3 0.3 0.1
+  // 0.5 0.5) the reach at 0.5, the bank at 0.26 and 0.4, the cells twice as long as wide at 0.5
+  // and four times at 0.26, 0.3 and 0.5 converged to one field within 3e-5 of its mirror image, the bank at 0.5 with k
+  // and epsilon at 0.3 as well; the pressure's relaxation alone (0.05) and the face smoothing's
+  // (switched off, or on every face) changed nothing. On cells as long as wide every share
+  // converged.
   const SillText t = Describe(lines, s);
   Log("Error: the steady run did not converge in %d iterations over the sill at %s, %.3f m under the water surface "
       "across the whole width of the reach: its faces hold %.2f of the wetted area of the lines beside it (less than "
@@ -286,8 +290,9 @@ void StopNotConvergedOverSill(int iterations) {
       "is not a steady flow (on a symmetric reach up to 2.4 times the mean speed off its own mirror image); no "
       "result is written\n",
       iterations, t.lines, t.depth, s.share, ShareName(kSillStop));
-  Log("Lower the relaxation of every equation (K 3 0.3 0.3 0.3 0.05 0.3 0.3), give more iterations (K 1), or make "
-      "the cells beside the sill no longer along the flow than across it\n\n");
+  Log("Lower the relaxation of the velocities (K 3 0.3 0.3 0.3 0.1 0.5 0.5) or of every equation (K 3 0.3 0.3 0.3 "
+      "0.05 0.3 0.3), give more iterations (K 1), or make the cells beside the sill no longer along the flow than "
+      "across it\n\n");
   SetStatusText(" Error: not converged over a sill ");
   EndProcess(-1);
 }

@@ -228,7 +228,7 @@ TEST(SillFlow, EndsWithTheFlowOrNamesTheSill) {
         EXPECT_EQ(codes[0], ExitStatus(-1)) << name;
         EXPECT_NE(log.find(std::string("did not converge in 300 iterations over the sill at ") + sill), std::string::npos)
             << name << "\n" << Tail(dirs[0] + "/boogie", 1500);
-        EXPECT_NE(log.find("Lower the relaxation of every equation"), std::string::npos) << name;
+        EXPECT_NE(log.find("Lower the relaxation of the velocities (K 3 0.3 0.3 0.3 0.1 0.5 0.5)"), std::string::npos) << name;
       }
       continue;
     }
