@@ -531,7 +531,7 @@ void RunDepthAveraged(Mode mode) {
   if (WaterOnly()) ResetColumnForces();
   RefuseRunWithoutInnerIterations();
   RefuseGridWithoutWater();
-  RefuseNarrowGapLine(mode == kHystat ? "F 68 1 (the hydrostatic depth-averaged driver)" : "F 68 3 (the depth-averaged driver)");
+  RefuseNarrowGapLine(mode == kHystat ? "F 68 1 (the hydrostatic depth-averaged driver)" : "F 68 3 (the depth-averaged driver)", true);
   const int b = ColumnBlock();
   if (b == 0 || b != NoBlocks) {
     Log("The grid has no depth-averaged column block: generate the grid with F 68 set\n");

@@ -332,7 +332,7 @@ void watersolve_fast() {
                                               .total_concentration = false,
                                               .note_surface_method = true};
   StartFlowRun(kCoupledStart);
-  RefuseNarrowGapLine("F 170 1 (the fast coupled driver)");
+  RefuseNarrowGapLine("F 170 1 (the fast coupled driver)", false);
   const int outer = OuterStepCount();
   const bool transient = Transient();
   StartOuterSteps(transient);

@@ -257,6 +257,8 @@ void FinishFlowRun(int iterations, double largest) {
     return;
   }
   ReportNotConverged(iterations, largest);
+  StopNotConvergedOverSill(iterations);
+  WriteNotConvergedResults();
 }
 
 void CheckRunOptions() {

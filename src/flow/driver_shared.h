@@ -30,12 +30,20 @@ void RefuseSplitGrid(bool wet_faces_only = true);
 // beside it, is a gap these drivers do not carry the flow through (they stall and end "not
 // converged"). The line and its areas are named with the
 // driver's data set `driver` and the advice to use the default driver; the run ends with 1
-// before its first iteration, nothing written.
-void RefuseNarrowGapLine(const char* driver);
-// A steady water-only run over a grid line under water across its whole width whose faces hold
-// less than a fifth of the wetted area of the lines beside it (a sill near the surface) is
-// refused before its first iteration under every driver, naming the line and its depth.
+// before its first iteration, nothing written. A steady run over a sill is refused there too
+// below a half of the area beside it (F 170 1) or three fifths (the depth-averaged drivers,
+// `depth_averaged`).
+void RefuseNarrowGapLine(const char* driver, bool depth_averaged);
+// A steady water-only run over a sill near the surface (one grid line under water across its
+// whole width whose faces hold less than a quarter of the wetted area of the lines beside it,
+// or two such lines side by side holding less than a fifth) is refused before its first
+// iteration under every driver, naming the lines and their depth. Under F 170 1 the limit is a
+// half and under F 68 1 and 3 three fifths (RefuseNarrowGapLine).
 void RefuseShallowSillLine();
+// A steady water-only run that ended not converged over a sill holding less than three fifths
+// of the area beside it: the field of its last iteration swings with the jet over the sill. The
+// sill, its share and what to do are named, nothing is written, and the run ends with -1.
+void StopNotConvergedOverSill(int iterations);
 
 // Every driver after its last outer step of a run of the flow alone (F 37 0) that neither
 // converged, diverged nor was stopped: a steady run says in "boogie" that it did not

@@ -8,6 +8,7 @@
 // nested blocks' parent cells and the interface lists of the multi-neighbour grid.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -33,12 +34,18 @@ constexpr double kWetFaceArea = 1e-10;
 // A grid line whose faces hold less than this share of the wetted area of the lines beside it
 // is a gap that the fast coupled and the depth-averaged drivers do not carry the flow through.
 constexpr double kNarrowGap = 0.4;
-// A sill (a line under water across its whole width) with less than this share of the area
-// beside it is one the fast coupled and the depth-averaged drivers give no symmetric field over.
-constexpr double kNarrowSill = 1.0 / 3.0;
-// A grid line under water across its whole width whose faces hold less than this share of the
-// wetted area of the lines beside it is a sill that no driver gives one steady field over.
-constexpr double kShallowSill = 0.2;
+// A sill: one grid line, or two side by side, under water across the whole width whose faces
+// each hold less water than the lines beside it; its share is the larger wetted area of its
+// lines over the smaller of the two lines beside it. Below these shares no steady field over it
+// is the flow: one line under every driver, two lines under every driver, F 170 1, F 68 1 and 3
+// (the depth-averaged drivers turn whole columns upstream where the others turn none).
+constexpr double kShallowSill = 0.25;
+constexpr double kShallowSillPair = 0.2;
+constexpr double kNarrowSillFast = 0.5;
+constexpr double kNarrowSillDepthAveraged = 0.6;
+// A steady run that ends not converged over a sill holding less than this share is stopped: the
+// field of its last iteration swings with the jet over the sill.
+constexpr double kSillStop = 0.6;
 
 struct Parts {
   std::vector<int> up;
@@ -162,19 +169,67 @@ GridLines WetLines() {
   return lines;
 }
 
-// Refuses the run at the first line under water across its whole width whose faces hold less
-// than `share` of the wetted area of the lines beside it: `why` says what the drivers do over
-// it, `advice` what to do instead (each a sentence without its end).
-void RefuseSillBelow(const GridLines& lines, double share, const std::string& why, const std::string& advice) {
-  for (int i = lines.first + 1; i < lines.last; ++i) {
-    const double beside = std::min(lines.area[i - 1], lines.area[i + 1]);
-    if (!(lines.area[i] > kWetFaceArea) || !(beside > 0.0) || lines.dry[i] != 0) continue;
-    if (lines.area[i] >= share * beside) continue;
-    Log("Error: grid line i = %d stands under only %.3f m of water across the whole width of the reach, where the "
-        "lines beside it stand under %.3f and %.3f m: its faces hold %.4f m2 of water where the lines beside it hold "
-        "%.4f and %.4f m2 (%.2f of that, less than %s). %s\n",
-        i, LineDepth(i), LineDepth(i - 1), LineDepth(i + 1), lines.area[i], lines.area[i - 1], lines.area[i + 1],
-        lines.area[i] / beside, share < 0.25 ? "a fifth" : "a third", why.c_str());
+// A sill of block 1: grid lines first .. last (one or two), its share of the area beside it.
+struct Sill {
+  int first = 0, last = 0;
+  double share = 1.0;
+};
+
+// The sills of block 1, one line and two lines wide, in the order of the grid lines.
+std::vector<Sill> Sills(const GridLines& lines) {
+  std::vector<Sill> out;
+  auto wet = [&](int i) { return lines.area[i] > kWetFaceArea && lines.dry[i] == 0; };
+  for (int i = lines.first + 1; i < lines.last; ++i)
+    for (int width = 1; width <= 2; ++width) {
+      const int last = i + width - 1;
+      if (last >= lines.last || !wet(i) || !wet(last)) continue;
+      const double beside = std::min(lines.area[i - 1], lines.area[last + 1]);
+      const double held = std::max(lines.area[i], lines.area[last]);
+      if (beside > 0.0 && held < beside) out.push_back(Sill{i, last, held / beside});
+    }
+  return out;
+}
+
+const char* ShareName(double share) {
+  if (share <= 0.2) return "a fifth";
+  if (share <= 0.25) return "a quarter";
+  if (share <= 0.34) return "a third";
+  if (share <= 0.5) return "a half";
+  return "three fifths";
+}
+
+// "grid line i = 15" or "grid lines i = 15 and 16", with the depth over it and its area.
+struct SillText {
+  char lines[64];
+  double depth, area;
+};
+SillText Describe(const GridLines& lines, const Sill& s) {
+  SillText t{};
+  if (s.first == s.last)
+    std::snprintf(t.lines, sizeof t.lines, "grid line i = %d", s.first);
+  else
+    std::snprintf(t.lines, sizeof t.lines, "grid lines i = %d and %d", s.first, s.last);
+  t.depth = std::max(LineDepth(s.first), LineDepth(s.last));
+  t.area = std::max(lines.area[s.first], lines.area[s.last]);
+  return t;
+}
+
+// Refuses the run at the first sill that holds less than `one` (one line) or `two` (two lines)
+// of the area beside it: `why` says what the drivers do over it, `advice` what to do instead
+// (each a sentence without its end).
+void RefuseSillBelow(const GridLines& lines, double one, double two, const std::string& why,
+                     const std::string& advice) {
+  for (const Sill& s : Sills(lines)) {
+    const double limit = s.first == s.last ? one : two;
+    if (s.share >= limit) continue;
+    const SillText t = Describe(lines, s);
+    const bool single = s.first == s.last;
+    Log("Error: %s %s under only %.3f m of water across the whole width of the reach, where the lines beside %s "
+        "stand under %.3f and %.3f m: %s faces hold %.4f m2 of water where the lines beside %s hold %.4f and %.4f m2 "
+        "(%.2f of that, less than %s). %s\n",
+        t.lines, single ? "stands" : "stand", t.depth, single ? "it" : "them", LineDepth(s.first - 1),
+        LineDepth(s.last + 1), single ? "its" : "their", t.area, single ? "it" : "them", lines.area[s.first - 1],
+        lines.area[s.last + 1], s.share, ShareName(limit), why.c_str());
     Log("%s\n\n", advice.c_str());
     SetStatusText(" Error: a sill too near the water surface ");
     EndProcess(1);
@@ -186,35 +241,84 @@ void RefuseSillBelow(const GridLines& lines, double share, const std::string& wh
 void RefuseShallowSillLine() {
   // A transient surface may fall onto a sill as a real state; a steady run over it has no field.
   if (!WaterOnly() || TimeStep > 1e-8) return;
-  // Measured on a reach of 30 x 7 points, 2 m x 1 m, 0.63 m deep, with one line raised across
-  // the whole width: with 0.24 of the area beside it and more the default driver converged to a
-  // field that is its own mirror image within 1e-6; with 0.21, 0.19, 0.16 and 0.13 it ended "not
-  // converged" with the jet over the sill turned to one side (mirror images 2.4-4.9 times the
-  // mean speed apart), and on 4 cells a column it converged to such a field; with 0.03 and
-  // less it diverged. On a reach of 24 x 9 points, 1.5 m x 0.75 m, 1 m deep: 0.10 not
-  // converged (3.9), 0.15 converged on 7 cells a column and to a one-sided jet (2.4) on 4.
-  RefuseSillBelow(WetLines(), kShallowSill,
+  // Measured with the default driver (F 328 1 and F 152 1 gave the same fields) on a reach of
+  // 30 x 7 points, 2 m x 1 m, 0.63 m deep, one line raised across the whole width: below 0.23
+  // of the area beside it "not converged" after 3 000 iterations with the jet over the sill
+  // turned to one side (mirror images 0.9-3.8 times the mean speed apart), and at the relaxation
+  // 0.3 or 0.2 of every equation not converged or converged to such a jet (2.3 apart at 0.23,
+  // 2.6 at 0.15); from 0.24 up one field, its own mirror image within 1e-6, at 0.5, 0.3 and 0.2.
+  // Two lines raised side by side: not converged at 0.15 (3.3 apart), one field from 0.20 up,
+  // on two reaches of our own from 0.15 up. On cells of 1 m by 1 m one field from 0.10 up, on
+  // cells of 2 m by 0.5 m not converged from 0.20 to 0.50.
+  RefuseSillBelow(WetLines(), kShallowSill, kShallowSillPair,
                   "Over such a sill the jet does not settle: no water-flow driver gives it one steady field, the run "
                   "ends not converged or with the jet turned to one side of a symmetric reach",
                   "Lower the sill so that more water stands over it, or raise the water level over it");
 }
 
-void RefuseNarrowGapLine(const char* driver) {
+namespace {
+// The sill of the smallest share below `limit`, or none (first 0).
+Sill NarrowestSill(const GridLines& lines, double limit) {
+  Sill narrowest;
+  for (const Sill& s : Sills(lines))
+    if (s.share < limit && (narrowest.first == 0 || s.share < narrowest.share)) narrowest = s;
+  return narrowest;
+}
+}  // namespace
+
+void StopNotConvergedOverSill(int iterations) {
+  if (!WaterOnly() || TimeStep > 1e-8 || NoBlocks < 1) return;
+  const GridLines lines = WetLines();
+  if (lines.area.empty()) return;
+  const Sill s = NarrowestSill(lines, kSillStop);
+  if (s.first == 0) return;
+  // Measured on three reaches with one line or two raised across the whole width, from a
+  // quarter to 0.55 of the area beside them: the runs that ended not converged after 3 000
+  // iterations had the jet over the sill swinging from side to side, the field of the last
+  // iteration 0.03 to 2.4 times the mean speed away from its own mirror image (0.5 of the area
+  // on cells twice and four times as long as wide, 0.25 to 0.5 over a sloped bank). It is the
+  // velocities' relaxation that lets the jet swing: at 0.3 instead of 0.5 (K 3 0.3 0.3 0.3 0.1
+  // 0.5 0.5) the reach at 0.5, the bank at 0.26 and 0.4, the cells twice as long as wide at 0.5
+  // and four times at 0.26, 0.3 and 0.5 converged to one field within 3e-5 of its mirror image, the bank at 0.5 with k
+  // and epsilon at 0.3 as well; the pressure's relaxation alone (0.05) and the face smoothing's
+  // (switched off, or on every face) changed nothing. On cells as long as wide every share
+  // converged.
+  const SillText t = Describe(lines, s);
+  Log("Error: the steady run did not converge in %d iterations over the sill at %s, %.3f m under the water surface "
+      "across the whole width of the reach: its faces hold %.2f of the wetted area of the lines beside it (less than "
+      "%s). Over such a sill the jet does not settle and swings from side to side: the field of the last iteration "
+      "is not a steady flow (on a symmetric reach up to 2.4 times the mean speed off its own mirror image); no "
+      "result is written\n",
+      iterations, t.lines, t.depth, s.share, ShareName(kSillStop));
+  Log("Lower the relaxation of the velocities (K 3 0.3 0.3 0.3 0.1 0.5 0.5) or of every equation (K 3 0.3 0.3 0.3 "
+      "0.05 0.3 0.3), give more iterations (K 1), or make the cells beside the sill no longer along the flow than "
+      "across it\n\n");
+  SetStatusText(" Error: not converged over a sill ");
+  EndProcess(-1);
+}
+
+void RefuseNarrowGapLine(const char* driver, bool depth_averaged) {
   if (!WaterOnly() || NoBlocks < 1) return;
   const GridLines lines = WetLines();
   if (lines.area.empty()) return;
   const int first = lines.first, last = lines.last;
   const std::vector<double>& area = lines.area;
   const std::vector<int>& dry = lines.dry;
-  // A line under water across its whole width (a sill) with less than a third of the area beside
-  // it: F 68 1 and 3 ended "converged" with the jet over it turned to one side (mirror images 2.3
-  // times the mean speed apart at 0.24 of the area, 1.4e-3 at 0.32 and 3.9e-3 at 0.30 on two
-  // reaches, 2e-4 and 7e-4 at 0.40), F 170 1 "not converged" with mirror images 0.16-0.40 apart
-  // at 0.15-0.25 of the area (3e-4 at 0.30).
+  // Sills under F 68 1 and 3, measured on the reach of 30 x 7 points (2 m x 1 m, 0.63 m deep),
+  // one of 24 x 9 points (1.5 m x 0.75 m, 1 m deep) and a sill over a bank rising 0.12 m per m
+  // across (26 x 9 points, 1.5 m x 0.6 m): "converged" with the jet turned to one side (2.3 to
+  // 3.6 times the mean speed from the mirror image at 0.2-0.24, 2.5 at 0.4 with two lines), and
+  // up to 0.55 with one to nine whole columns behind the sill running upstream where the default
+  // driver turns none (two at 0.35, six at 0.40, two at 0.50, one at 0.55 over the bank); none
+  // at 0.60. F 170 1: "not converged" with mirror images 0.13-0.40 apart up to 0.40, one
+  // column upstream over the bank at 0.45 where the default driver turns none; from 0.50 up one
+  // field within 5e-4 of its mirror image.
   if (TimeStep <= 1e-8) {
-    RefuseSillBelow(lines, kNarrowSill,
+    const double limit = depth_averaged ? kNarrowSillDepthAveraged : kNarrowSillFast;
+    RefuseSillBelow(lines, limit, limit,
                     std::string("Over such a sill ") + driver +
-                        " ends not converged or with the jet turned to one side of a symmetric reach",
+                        " ends not converged, with the jet turned to one side of a symmetric reach, or with whole "
+                        "columns behind it running upstream where the default driver turns none",
                     "Use the default driver (without F 170 and F 68) for such a sill, or lower it");
   }
   for (int i = first + 1; i < last; ++i) {

@@ -185,6 +185,9 @@ void ReportNotConverged(int iterations, double largest) {
     Log("Free surface: %d updates, %d regrids, last level change %.5f m\n", SurfaceUpdates, SurfaceRegrids,
         LastLevelChange);
   StopOnUnevenSteadySurface(false);
+}
+
+void WriteNotConvergedResults() {
   SetStatusText("Solution not converged  ");
   SetWriteReasonText("Written from watersolver at the last iteration");
   WriteOutputFiles();

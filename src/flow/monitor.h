@@ -17,9 +17,10 @@ double LargestResidual(int* eq);
 constexpr double kConvergenceLimit = 0.001;
 
 // A steady run whose last outer iteration came without convergence: logs the largest
-// residual it reached and writes the results it has, as a converged run does (the run's
-// exit code is not changed by it).
+// residual it reached and the cell that holds most of it (the run's exit code is not changed
+// by it); WriteNotConvergedResults then writes the results it has, as a converged run does.
 void ReportNotConverged(int iterations, double largest);
+void WriteNotConvergedResults();
 // A steady run reached convergence: "Solution converged" and, on a line of its own, the
 // outer iteration at which it did and the largest residual of that iteration.
 void ReportConverged(int iterations, double largest);

@@ -717,54 +717,69 @@ std::string SillLineKoosurf(const ChannelCase& c, int line, double over) {
 // of 30 x 7 points, 0.63 m deep, a sill under 10 cm of water (0.16 of the area of the lines
 // beside it) gave F 68 1/3 "converged" with the jet over it turned to one side (mirror images
 // 4.3-4.9 times the mean speed apart), F 170 1 and the default driver "not converged" (2.8-4.2)
-// and at 1 mm and 1 cm a divergence; all ended 0 but the last. Under a fifth of the area beside
-// it every driver refuses the sill before its first iteration, naming the line and both depths;
-// under a third F 170 1 and F 68 1/3 refuse it and name the default driver, which carries it.
+// and at 1 mm and 1 cm a divergence; all ended 0 but the last. Under a quarter of the area
+// beside it every driver refuses the sill before its first iteration, naming the line and both
+// depths; under a half F 170 1 and under three fifths F 68 1/3 refuse it and name the default
+// driver, which carries it. A run over such a sill that ends not converged is stopped, naming
+// the sill and what to do; nothing is written (tests/flow/sill_flow_test.cpp judges the fields).
 TEST(WaterFlowStops, EveryDriverRefusesASillNearTheSurface) {
   ChannelCase c = SmallChannel();
   c.nx = 8;
   c.nz = 3;
   const char* every = "Error: grid line i = 5 stands under only 0.060 m of water across the whole width of the reach, "
                       "where the lines beside it stand under 0.400 and 0.400 m: its faces hold 0.2400 m2 of water where "
-                      "the lines beside it hold 1.6000 and 1.6000 m2 (0.15 of that, less than a fifth). Over such a "
+                      "the lines beside it hold 1.6000 and 1.6000 m2 (0.15 of that, less than a quarter). Over such a "
                       "sill the jet does not settle";
+  const char* stop = "Error: the steady run did not converge in 5 iterations over the sill at grid line i = 5, 0.200 m "
+                     "under the water surface across the whole width of the reach: its faces hold 0.50 of the wetted "
+                     "area of the lines beside it (less than three fifths)";
   const struct {
     const char* name;
     const char* options;
     double over;          // water over the sill (m); 0.4 beside it
-    const char* message;  // of the refusal; null: runs
+    int iterations;       // K 1
+    int code;             // 1 refused, -1 stopped after the last iteration, 0 converged
+    const char* message;  // of the refusal or the stop
   } rows[] = {
-      {"default_0.06", "", 0.06, every},
-      {"alternative_0.06", "F 328 1\n", 0.06, every},
-      {"levels_0.06", "F 152 1\n", 0.06, every},
-      {"fast_0.06", "F 170 1\n", 0.06, every},
-      {"hydrostatic_0.06", "F 68 1\n", 0.06, every},
-      {"depth_averaged_0.06", "F 68 3\n", 0.06, every},
-      {"default_0.12", "", 0.12, nullptr},
-      {"alternative_0.12", "F 328 1\n", 0.12, nullptr},
-      {"fast_0.12", "F 170 1\n", 0.12,
-       "(0.30 of that, less than a third). Over such a sill F 170 1 (the fast coupled driver) ends not converged"},
-      {"hydrostatic_0.12", "F 68 1\n", 0.12,
-       "(0.30 of that, less than a third). Over such a sill F 68 1 (the hydrostatic depth-averaged driver) ends"},
-      {"depth_averaged_0.12", "F 68 3\n", 0.12,
-       "(0.30 of that, less than a third). Over such a sill F 68 3 (the depth-averaged driver) ends not converged"},
-      {"fast_0.2", "F 170 1\n", 0.2, nullptr},
-      {"depth_averaged_0.2", "F 68 3\n", 0.2, nullptr},
+      {"default_0.06", "", 0.06, 5, 1, every},
+      {"alternative_0.06", "F 328 1\n", 0.06, 5, 1, every},
+      {"levels_0.06", "F 152 1\n", 0.06, 5, 1, every},
+      {"fast_0.06", "F 170 1\n", 0.06, 5, 1, every},
+      {"hydrostatic_0.06", "F 68 1\n", 0.06, 5, 1, every},
+      {"depth_averaged_0.06", "F 68 3\n", 0.06, 5, 1, every},
+      {"default_0.09", "", 0.09, 5, 1, "(0.22 of that, less than a quarter). Over such a sill the jet does not settle"},
+      {"default_0.12", "", 0.12, 1000, 0, nullptr},
+      {"alternative_0.12", "F 328 1\n", 0.12, 1000, 0, nullptr},
+      {"fast_0.12", "F 170 1\n", 0.12, 5, 1,
+       "(0.30 of that, less than a half). Over such a sill F 170 1 (the fast coupled driver) ends not converged"},
+      {"hydrostatic_0.12", "F 68 1\n", 0.12, 5, 1,
+       "(0.30 of that, less than three fifths). Over such a sill F 68 1 (the hydrostatic depth-averaged driver) ends"},
+      {"depth_averaged_0.12", "F 68 3\n", 0.12, 5, 1,
+       "(0.30 of that, less than three fifths). Over such a sill F 68 3 (the depth-averaged driver) ends not converged"},
+      {"fast_0.2", "F 170 1\n", 0.2, 5, -1, stop},
+      {"default_0.2", "", 0.2, 5, -1, stop},
+      {"depth_averaged_0.2", "F 68 3\n", 0.2, 5, 1,
+       "(0.50 of that, less than three fifths). Over such a sill F 68 3 (the depth-averaged driver) ends not converged"},
+      {"fast_0.24", "F 170 1\n", 0.24, 300, 0, nullptr},
+      {"depth_averaged_0.24", "F 68 3\n", 0.24, 300, 0, nullptr},
   };
   for (const auto& row : rows) {
     const std::string name = std::string("sill_") + row.name;
     const std::string dir = MakeTempCase(name);
     WriteFile(dir + "/koosurf", SillLineKoosurf(c, 5, row.over));
-    WriteFile(dir + "/control", GeneratedChannelControl(c, std::string("F 2 YWHX\nK 1 5\n") + row.options));
+    WriteFile(dir + "/control", GeneratedChannelControl(c, "F 2 YWHX\nK 1 " + std::to_string(row.iterations) + "\n" +
+                                                              row.options));
     const int code = RunBatch(dir);
     const std::string log = ReadFile(dir + "/boogie");
+    EXPECT_EQ(code, ExitStatus(row.code)) << name << "\n" << Tail(dir + "/boogie", 1500);
     if (row.message) {
-      EXPECT_EQ(code, 1) << name << "\n" << Tail(dir + "/boogie", 1500);
       EXPECT_NE(log.find(row.message), std::string::npos) << name << "\n" << Tail(dir + "/boogie", 1500);
-      EXPECT_EQ(log.find("Iter: 1,"), std::string::npos) << name;
+      if (row.code == 1) {
+        EXPECT_EQ(log.find("Iter: 1,"), std::string::npos) << name;
+      }
       EXPECT_FALSE(FileExists(dir + "/result.end")) << name;
     } else {
-      EXPECT_EQ(code, 0) << name << "\n" << Tail(dir + "/boogie", 1500);
+      EXPECT_NE(log.find("Solution converged"), std::string::npos) << name << "\n" << Tail(dir + "/boogie", 1500);
       EXPECT_EQ(log.find("stands under only"), std::string::npos) << name;
     }
   }
