@@ -158,6 +158,24 @@ void SouChunked(int chunk) {
   RunChunks(FirstSurface, LastSurface, NoThreads, chunk, SouLoop);
 }
 
+// Whether the face of cell c opposite its side `code` (the side a face of c is seen from)
+// carries water: a face of zero area on a grid line standing dry (a wall between two cells the
+// generator keeps as neighbours) has no water behind it, and the cell beyond lies on the other
+// side of the dry ground. A face not found counts as open.
+bool OpenBehind(int c, int code) {
+  int face;
+  switch (code) {
+    case 2: face = Csurfw[c]; break;
+    case 4: face = Csurfe[c]; break;
+    case 3: face = Csurfs[c]; break;
+    case 1: face = Csurfn[c]; break;
+    case 6: face = Csurfb[c]; break;
+    case 5: face = Csurft[c]; break;
+    default: return true;
+  }
+  return face <= 0 || Fareas[face] >= F193_1;
+}
+
 }  // namespace
 
 void ComputeCoefficientsSou(int first, int last) {
@@ -238,12 +256,12 @@ void AddTvdCorrection(int first, int last) {
     double flux = Fflux[s];
     if (sediment && (Ftype1[s] == 6 || Ftype2[s] == 6)) flux -= 1000.0 * fall * Faz[s];
     int up, centre, down;
-    if (flux > 0.0 && Fcell11[s] > 0) {
+    if (flux > 0.0 && Fcell11[s] > 0 && OpenBehind(c1, Ftype1[s])) {
       up = Fcell11[s], centre = c1, down = c2;
-    } else if (flux < 0.0 && Fcell22[s] > 0) {
+    } else if (flux < 0.0 && Fcell22[s] > 0 && OpenBehind(c2, Ftype2[s])) {
       up = Fcell22[s], centre = c2, down = c1;
     } else {
-      continue;  // no cell upwind of the upwind cell: no correction
+      continue;  // no water upwind of the upwind cell: no correction
     }
     const double r = (phi[down] - phi[centre]) / (phi[centre] - phi[up] + 1e-30);
     const double psi = TvdLimiter(scheme, r);

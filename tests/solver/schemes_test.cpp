@@ -72,6 +72,37 @@ TEST(TvdCorrection, LinearFieldWithLinearUpwindAndLimiters) {
   for (int i = 1; i <= 6; ++i) EXPECT_DOUBLE_EQ(Csource[g.Cell(i, 1, 1)], expect[i]) << i;
 }
 
+// The row of six cells with a grid line standing dry between cells 2 and 3: their face keeps
+// no area (a wall; the generator keeps the two cells as neighbours). Cell 2 lies beyond dry
+// ground, not upwind of cell 3, so the face 3-4 takes no correction, as the first face of the
+// row; the faces 4-5 and 5-6 move 0.5 F each as before. Taking cell 2 as the upwind cell moved
+// 500 kg/s of k out of cell 3 through the dry line's lee.
+TEST(TvdCorrection, NoUpwindCellAcrossADryLine) {
+  BoxSpec spec;
+  spec.nx = 6;
+  spec.nz = 1;
+  const BoxGrid g = MakeGrid(spec);
+  const double small = F193_1;
+  F193_1 = 1e-8;  // the smallest flow face of the geometry's default
+  const int wall = SurfaceBetween(g.Cell(2, 1, 1), g.Cell(3, 1, 1));
+  ASSERT_GT(wall, 0);
+  Fareas[wall] = 0.0;
+  Fareax[wall] = Fareay[wall] = Faz[wall] = 0.0;
+  for (int c = 1; c <= NoCells; ++c) Cxvel[c] = 1.0;
+  ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  EXPECT_EQ(Fflux[wall], 0.0);
+  EquationNo = 5;
+  for (int i = 1; i <= 6; ++i) Ckinen[g.Cell(i, 1, 1)] = i;
+  for (int scheme : {10, 12, 17}) {  // QUICK, SMART and linear upwind: psi(1) = 1
+    EquationScheme[5] = scheme;
+    ZeroCells(Csource);
+    AddTvdCorrection(FirstSurface, LastSurface);
+    const double expect[7] = {0, 0.0, 0.0, 0.0, -500.0, 0.0, 500.0};
+    for (int i = 1; i <= 6; ++i) EXPECT_DOUBLE_EQ(Csource[g.Cell(i, 1, 1)], expect[i]) << scheme << " " << i;
+  }
+  F193_1 = small;
+}
+
 TEST(TvdCorrection, SettlingTurnsASmallUpwardFluxDownward) {
   BoxSpec spec;
   spec.nx = 1;
