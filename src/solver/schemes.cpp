@@ -22,6 +22,24 @@ using assembly::RequireSecondOrderArrays;
 
 namespace {
 
+// Whether the face of cell c opposite its side `code` (the side a face of c is seen from)
+// carries water: a face of zero area on a grid line standing dry (a wall between two cells the
+// generator keeps as neighbours) has no water behind it, and the cell beyond lies on the other
+// side of the dry ground. A face not found counts as open.
+bool OpenBehind(int c, int code) {
+  int face;
+  switch (code) {
+    case 2: face = Csurfw[c]; break;
+    case 4: face = Csurfe[c]; break;
+    case 3: face = Csurfs[c]; break;
+    case 1: face = Csurfn[c]; break;
+    case 6: face = Csurfb[c]; break;
+    case 5: face = Csurft[c]; break;
+    default: return true;
+  }
+  return face <= 0 || Fareas[face] >= F193_1;
+}
+
 void SouLoop(int first, int last) {
   const double f24 = assembly::TurbulenceModelFactor();
   for (int s = first; s <= last; ++s) {
@@ -52,7 +70,7 @@ void SouLoop(int first, int last) {
       }
       if (a) {
         double coef, coef2;
-        if (beyond > 0) {
+        if (beyond > 0 && OpenBehind(c2, t2)) {
           coef = d + std::fmax(-1.5 * flux, 0.0);
           coef2 = flux < 0.0 ? 0.5 * flux : 0.0;
         } else {
@@ -78,7 +96,7 @@ void SouLoop(int first, int last) {
       }
       if (a) {
         double coef, coef2;
-        if (beyond > 0) {
+        if (beyond > 0 && OpenBehind(c1, t1)) {
           coef = d + std::fmax(1.5 * flux, 0.0);
           coef2 = flux > 0.0 ? -0.5 * flux : 0.0;
         } else {
@@ -156,24 +174,6 @@ void SouChunked(int chunk) {
   Cjdist[0] = 0.0;
   Fflux[0] = 0.0;
   RunChunks(FirstSurface, LastSurface, NoThreads, chunk, SouLoop);
-}
-
-// Whether the face of cell c opposite its side `code` (the side a face of c is seen from)
-// carries water: a face of zero area on a grid line standing dry (a wall between two cells the
-// generator keeps as neighbours) has no water behind it, and the cell beyond lies on the other
-// side of the dry ground. A face not found counts as open.
-bool OpenBehind(int c, int code) {
-  int face;
-  switch (code) {
-    case 2: face = Csurfw[c]; break;
-    case 4: face = Csurfe[c]; break;
-    case 3: face = Csurfs[c]; break;
-    case 1: face = Csurfn[c]; break;
-    case 6: face = Csurfb[c]; break;
-    case 5: face = Csurft[c]; break;
-    default: return true;
-  }
-  return face <= 0 || Fareas[face] >= F193_1;
 }
 
 }  // namespace

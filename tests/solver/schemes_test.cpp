@@ -170,6 +170,32 @@ TEST(SecondOrderUpwind, UniformWeightsAndFoldingByF362) {
   EXPECT_EQ(Caww[c3], 0.0);
 }
 
+// Four cells along a flow to the east with a grid line standing dry between cells 1 and 2 (their
+// face keeps no area): cell 1 lies beyond dry ground, so the west side of cell 3 takes first
+// order, as where no cell lies beyond, and no -0.5 F from cell 1.
+TEST(SecondOrderUpwind, NoSecondNeighbourAcrossADryLine) {
+  BoxSpec spec;
+  spec.nx = 4;
+  spec.nz = 1;
+  const BoxGrid g = MakeGrid(spec);
+  const double small = F193_1;
+  F193_1 = 1e-8;
+  const int wall = SurfaceBetween(g.Cell(1, 1, 1), g.Cell(2, 1, 1));
+  ASSERT_GT(wall, 0);
+  Fareas[wall] = 0.0;
+  Fareax[wall] = Fareay[wall] = Faz[wall] = 0.0;
+  for (int c = 1; c <= NoCells; ++c) Cxvel[c] = 1.0;
+  ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  ComputeCoefficientsSou(FirstSurface, LastSurface);
+  const int c3 = g.Cell(3, 1, 1), c4 = g.Cell(4, 1, 1);
+  const double d = 0.0005;
+  EXPECT_DOUBLE_EQ(Caw[c3], d + 1000.0 + 500.0);
+  EXPECT_EQ(Caww[c3], 0.0);
+  EXPECT_DOUBLE_EQ(Caw[c4], d + 1500.0);  // cell 2 behind cell 3 is open water
+  EXPECT_DOUBLE_EQ(Caww[c4], -500.0);
+  F193_1 = small;
+}
+
 TEST(StructuredCoefficients, WrongOrientationIsLoggedAndSkipped) {
   BoxSpec spec;
   spec.nx = 3;
