@@ -252,6 +252,7 @@ void FinishFlowRun(int iterations, double largest) {
     // for the views: "result.end" and the other outputs the case selects.
     ApplyWaitingSurfaceUpdates();
     StopOnSeriesLevelNotHeld();
+    StopOnFluxLevelsOffTheFlow();
     SetWriteReasonText("Written from watersolver at the end of the time steps");
     WriteOutputFiles();
     return;

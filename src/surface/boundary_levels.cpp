@@ -576,6 +576,42 @@ bool LineInside(const std::vector<GroupSide>& sides, int k) {
   }
   return true;
 }
+// The level of each grid line inward from the outflow line (k = 0) that a standard step of the
+// energy equation gives for discharge Q from the level z0 at the outflow line: each line at one
+// level across, Strickler's panels, the mean of both lines' friction slopes times their distance,
+// the subcritical root. The levels stop at the first line where the step finds no subcritical
+// level (a sill the flow passes at or below its critical depth).
+std::vector<double> StepUpFrom(const std::vector<GroupSide>& sides, double Q, double z0) {
+  std::vector<double> level{z0};
+  const double Q2 = Q * Q;
+  auto energy = [&](const Section& s, double zz, double* S) {
+    double A = 0.0, K = 0.0;
+    s.Conveyance(zz, Strickler, &A, &K);
+    *S = K > 0.0 ? Q2 / (K * K) : 1e30;
+    return A > 0.0 ? zz + Q2 / (2.0 * 9.81 * A * A) : 1e30;
+  };
+  for (int k = 1; LineInside(sides, k); ++k) {
+    const Section below{&sides, k - 1}, here{&sides, k};
+    double Sb = 0.0, critical = 0.0, width = 0.0;
+    const double Eb = energy(below, level.back(), &Sb), dx = LineSpacing(sides, k);
+    if (!here.CriticalLevel(Q, &critical, &width)) break;
+    auto excess = [&](double zz) {
+      double S = 0.0;
+      const double E = energy(here, zz, &S);
+      return E - 0.5 * S * dx - (Eb + 0.5 * Sb * dx);
+    };
+    double lo = critical, hi = critical + std::max(0.1, critical - here.Lowest());
+    if (excess(lo) >= 0.0) break;
+    for (int n = 0; n < 60 && excess(hi) < 0.0; ++n) hi += hi - lo;
+    for (int n = 0; n < 60; ++n) {
+      const double mid = 0.5 * (lo + hi);
+      (excess(mid) < 0.0 ? lo : hi) = mid;
+    }
+    level.push_back(hi);
+  }
+  return level;
+}
+
 // The lowest steady surface that brings the outlet's discharge Q to a free outlet on a mild bed:
 // the critical depth at the outflow line, and up the grid lines inward to the block's end a
 // standard step of the energy equation, z + Q^2 / (2 g A^2) rising by the mean of both lines'
@@ -588,34 +624,10 @@ bool LineInside(const std::vector<GroupSide>& sides, int k) {
 std::vector<double> DrawdownFromCritical(const std::vector<GroupSide>& sides, double Q) {
   double z = 0.0, width = 0.0;
   if (!Section{&sides, 0}.CriticalLevel(Q, &z, &width)) return {};
-  std::vector<double> level{z};
-  const double Q2 = Q * Q;
-  // The energy level of a section at level zz, and its friction slope.
-  auto energy = [&](const Section& s, double zz, double* S) {
-    double A = 0.0, K = 0.0;
-    s.Conveyance(zz, Strickler, &A, &K);
-    *S = K > 0.0 ? Q2 / (K * K) : 1e30;
-    return A > 0.0 ? zz + Q2 / (2.0 * 9.81 * A * A) : 1e30;
-  };
-  for (int k = 1; LineInside(sides, k); ++k) {
-    const Section below{&sides, k - 1}, here{&sides, k};
-    double Sb = 0.0, critical = 0.0;
-    const double Eb = energy(below, level.back(), &Sb), dx = LineSpacing(sides, k);
-    if (!here.CriticalLevel(Q, &critical, &width)) return {};
-    auto excess = [&](double zz) {
-      double S = 0.0;
-      const double E = energy(here, zz, &S);
-      return E - 0.5 * S * dx - (Eb + 0.5 * Sb * dx);
-    };
-    double lo = critical, hi = critical + std::max(0.1, critical - here.Lowest());
-    if (excess(lo) >= 0.0) return {};
-    for (int n = 0; n < 60 && excess(hi) < 0.0; ++n) hi += hi - lo;
-    for (int n = 0; n < 60; ++n) {
-      const double mid = 0.5 * (lo + hi);
-      (excess(mid) < 0.0 ? lo : hi) = mid;
-    }
-    level.push_back(hi);
-  }
+  std::vector<double> level = StepUpFrom(sides, Q, z);
+  int lines = 0;
+  while (LineInside(sides, lines + 1)) ++lines;
+  if (level.size() != static_cast<size_t>(lines) + 1) return {};
   return level;
 }
 
@@ -872,6 +884,127 @@ bool FreeMildOutletNow(double downstream, FreeOutflow* outlet) {
     for (int n = 0; n < 2; ++n)
       if (Z(g.p[n], g.q[n]) - Zb(g.p[n], g.q[n]) > F403Value + 1e-6) outlet->dry = false;
   return true;
+}
+
+
+// The flux level change (F 36 5, 6) moves every column by the water its sides carry over the
+// step; the flow's iterations bring that to zero wherever the groups let in what they let out,
+// so the surface keeps the shape it starts with and never takes the slope the flow's friction
+// asks for. The sill channel 150 m x 8 m (3.5 m3/s, Strickler 45) started level at its outlet's
+// 10.750 m stood at 10.750 m at every point after 600 s, where a standard step rises 3.4 cm to
+// the inflow, and the run ended 0; a start from the steady surface keeps that surface and is
+// right. At the end of a run longer than three times a surface wave takes to run the reach up and
+// back, where the groups let in what they let out and did so over the whole run, the level of
+// the farthest grid line across the reach (the mean of its wet points) over the outflow line's
+// is measured against a standard step of the energy equation up from the outflow line's own
+// level; more than 2 cm off stops the run (exit code -1, no result), naming the method, the line
+// and the figure. From their steady F 36 2 surfaces the channels of 168 m x 9 m, 180 m x 12 m
+// (a bank) and the sill channel keep the step within 0.5, 0.5 and 1.1 cm. Only where the step is
+// the reach's own: one block, the outflow section across it on one grid line, the inflow groups
+// on its far end, a flow run without sediment. Where the groups let in and out different amounts
+// the balance judges the sections of the run and names that.
+constexpr double kFluxShapeAllowance = 0.02;  // m
+constexpr double kFluxShapePassages = 3.0;    // of a surface wave up the reach and back
+void StopOnFluxLevelsOffTheFlow() {
+  if (!(TimeStep > 1e-8) || !WaterOnly() || FreeSurfaceOption <= 0 || NoBlocks != 1) return;
+  if (!SurfaceMethodIs(kFluxLevels) && !SurfaceMethodIs(kFluxLevelsInInnerLoop)) return;
+  const BlockRecord& r = BlockTable[1];
+  const int outGroup = FirstOutflowGroup();
+  if (outGroup < 0) return;
+  std::vector<GroupSide> sides;
+  ForBottomSides(outGroup, [&](const GroupSide& g) { sides.push_back(g); });
+  if (sides.empty()) return;
+  const GroupSide& out = sides.front();
+  for (const GroupSide& g : sides)
+    if (g.side != out.side || LineOf(g) != LineOf(out)) return;
+  std::vector<GroupSide> across;
+  for (int n = out.di != 0 ? r.jstart : r.istart; n <= (out.di != 0 ? r.jend : r.iend); ++n) {
+    GroupSide g;
+    if (!SideOfColumn(out.di != 0 ? out.i : n, out.di != 0 ? n : out.j, out.side, &g)) return;
+    across.push_back(g);
+  }
+  int lines = 0;
+  while (LineInside(across, lines + 1)) ++lines;
+  if (lines < 2) return;
+  const int far = LineOf(out) + lines * (out.di != 0 ? out.di : out.dj);
+  bool farEnd = true, anyInflow = false;
+  for (int k = 0; k < kDischargeGroups && k <= 9; ++k)
+    if (DischargeGroups[k].inflow == 1)
+      ForBottomSides(k, [&](const GroupSide& g) {
+        anyInflow = true;
+        if (g.di != -out.di || g.dj != -out.dj || LineOf(g) != far) farEnd = false;
+      });
+  if (!farEnd || !anyInflow) return;
+  // The mean level of the wet points of line k (a point two sides share counted once).
+  auto lineLevel = [&](int k, double* depth) {
+    std::map<std::pair<int, int>, std::pair<double, double>> points;
+    for (const GroupSide& g : across)
+      for (int n = 0; n < 2; ++n) {
+        const int p = g.p[n] + k * g.di, q = g.q[n] + k * g.dj;
+        if (Z(p, q) > Zb(p, q) + F403Value + 1e-6) points[{p, q}] = {Z(p, q), Z(p, q) - Zb(p, q)};
+      }
+    double z = 0.0, d = 0.0;
+    for (const auto& [at, v] : points) z += v.first, d += v.second;
+    const double n = static_cast<double>(points.size());
+    *depth = n > 0.0 ? d / n : 0.0;
+    return n > 0.0 ? z / n : -1e30;
+  };
+  double depth0 = 0.0, meanDepth = 0.0;
+  const double z0 = lineLevel(0, &depth0);
+  if (!(z0 > -1e29)) return;
+  std::vector<double> levels(lines + 1), depths(lines + 1);
+  for (int k = 0; k <= lines; ++k) {
+    levels[k] = lineLevel(k, &depths[k]);
+    if (!(levels[k] > -1e29)) return;  // a dry line: the reach is not one channel
+    meanDepth += depths[k] / (lines + 1);
+  }
+  double length = 0.0;
+  for (int k = 1; k <= lines; ++k) length += LineSpacing(across, k);
+  // A start settles on the flow's slope over some passages of a surface wave up the reach and
+  // back; a shorter run is not measured.
+  const double crossing = 2.0 * length / std::sqrt(9.81 * std::max(meanDepth, 1e-3));
+  if (!(stimet.load() >= kFluxShapePassages * crossing)) return;
+  // Where the groups let in and out different amounts the balance judges the sections over the
+  // run and names the difference; the step is measured where they carry one discharge.
+  double in = 0.0, taken = 0.0, net = 0.0;
+  FlowsAt(stimet.load(), outGroup, &in, &taken, &net);
+  if (!(taken > 0.0) || std::fabs(in - taken) > 0.001 * taken) return;
+  // A series whose discharges differed during the run filled or drained the reach through its
+  // groups (a reservoir), and the levels took that water: the start's shape is not what is left.
+  for (int k = 0; k < NoTimeiSteps && TimeiTime; ++k) {
+    if (TimeiTime[k] > stimet.load()) break;
+    double inK = 0.0, takenK = 0.0, netK = 0.0;
+    FlowsAt(TimeiTime[k], outGroup, &inK, &takenK, &netK);
+    if (std::fabs(inK - takenK) > 0.001 * std::max(takenK, inK)) return;
+  }
+  const std::vector<double> step = StepUpFrom(across, taken, z0);
+  const size_t n = step.size();
+  if (n < 3) return;
+  // The rise over the reach the step reaches: the level of its farthest line over the outflow
+  // line's, against the step's.
+  const int worstK = static_cast<int>(n - 1);
+  const double worst = std::fabs(levels[worstK] - step[worstK]);
+  const bool alongI = out.di != 0;
+  const int line = LineOf(out) + worstK * (alongI ? out.di : out.dj);
+  if (!(worst > kFluxShapeAllowance)) {
+    Log("The surface of F 36 = %d rises within %.4f m of a standard step up from the outflow line's level to grid "
+        "line %s = %d (%d lines); %.0f cm are allowed\n",
+        SurfaceMethod(), worst, alongI ? "i" : "j", line, static_cast<int>(n), 100.0 * kFluxShapeAllowance);
+    return;
+  }
+  Log("Error: at the end of the transient run (%lf seconds) of F 36 = %d grid line %s = %d stands at %.4f m (the "
+      "mean of its wet points), %.4f m %s the level of %.4f m that a standard step of the energy equation (Strickler "
+      "%g, one level across) gives there for %.3f m3/s up from the outflow line's own %.4f m, more than %.0f cm: the "
+      "surface rises %.4f m from the outflow line to that line, the step %.4f m. F 36 = %d moves each column by "
+      "the water its sides carry, which the flow's iterations bring to zero wherever the groups let in what they let "
+      "out: its surface keeps the shape it starts with and does not take the slope of the flow; no result is written. "
+      "Take F 36 16, which moves the surface by the columns' balance, or start F 36 = %d from the steady surface of "
+      "the flow (F 36 2 or 30)\n",
+      stimet.load(), SurfaceMethod(), alongI ? "i" : "j", line, levels[worstK], worst,
+      levels[worstK] < step[worstK] ? "under" : "above", step[worstK], Strickler, taken, z0,
+      100.0 * kFluxShapeAllowance, levels[worstK] - z0, step[worstK] - z0,
+      SurfaceMethod(), SurfaceMethod());
+  EndProcess(-1);
 }
 
 // The flux level change (F 36 5, 6) moves each column by the water its sides carry and takes no

@@ -188,6 +188,11 @@ void SeriesBoundaryLevels(double* downstream, double* upstream);
 // of that line more than 1 cm off the level stops the run (exit code -1, no result), naming the
 // method, the level held, the level found and what moved it.
 void StopOnSeriesLevelNotHeld();
+// At the end of a transient run of the flux level change (F 36 5, 6) longer than a surface wave
+// takes to run the reach up and back: a grid line across the reach whose mean level lies more
+// than 2 cm off a standard step up from the outflow line's level with the groups' discharges
+// stops the run (exit code -1, no result), naming the method, the line and the figure.
+void StopOnFluxLevelsOffTheFlow();
 // The extrapolation of the boundary levels along the friction slope (F 353 1 to 6).
 void FrictionSlopeBoundaryLevels(double downstream, double upstream);
 // The minimum depth (F 403 second value) at the bottom-cell sides of the first outflow group.

@@ -291,10 +291,12 @@ double BlockWaterVolume() {
 // started at its normal depth every depth stays within 3 % of it (a storage of time step x
 // area in place of area / time step lost 12 % of the volume; the discharge of the inflow and
 // outflow faces left out of the balance drained the inflow column and raised the outlet by
-// 0.9 m). A channel with a dry bank (the bed rising 0.25 m a grid line across) keeps its
-// volume as well, with no NaN and no wet point below its bed.
+// 0.9 m). The channel with a dry bank (the bed rising 0.25 m a grid line across) started 1 m
+// deep parallel to its bed kept its volume as well, but its surface stays where it started, 0.14
+// m over the reach where the flow's steady surface (F 36 2) rises 0.21 m: such a run now stops at
+// its end (tests/surface/transient_volume_test.cpp, the bank rows of F 36 5).
 TEST_F(FreeSurfaceChannel, FluxLevelsKeepTheVolume) {
-  for (const double bank : {0.0, 0.25}) {
+  for (const double bank : {0.0}) {
     const double q = bank > 0.0 ? 6.0 : 15.625;
     std::string koosurf;
     char line[160];

@@ -49,6 +49,7 @@ struct VolumeRow {
   bool onBed = false;       // the dry grid points start on their bed, not at the water's level under it
   bool stops = false;       // the run stops after its first minute: its surface stays off its smooth shape
   bool sections = false;    // the run stops at its end: its sections stay more than 2 % off the inflow
+  bool slope = false;       // the run stops at its end: its surface rises off a standard step of the flow
 };
 
 // The relaxation and the pressure block correction of cases/channel. The surface-cell methods
@@ -87,7 +88,7 @@ constexpr const char* kChannelSolver = "K 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 5 0 0 0 1
 // over the bank (7.2 and 11.9 % less) and F 36 1 over the steep bank (32 %) or from the high
 // start (152 %) stop with F 353 0 as well.
 const VolumeRow kRows[] = {
-    {"FluxLevels5", "F 36 5\n", 0.0, 0.03},       {"FluxLevels5Bank", "F 36 5\n", 0.25, 0.0},
+    {"FluxLevels5", "F 36 5\n", 0.0, 0.03},       {"FluxLevels5Bank", "F 36 5\n", 0.25, 0.0, "", false, 1.0, 0.0, 0.0, 0.0, false, false, false, true},
     {"Pressure1", "F 36 1\nF 179 0 0\n", 0.0, 0.03, "", false, 1.0, 0.0, 0.0, 0.0, false, false, true},
     {"TopCell11", "F 36 11\nF 179 0 0\n", 0.0, 0.03, "", false, 1.0, 0.0, 0.0, 0.0, false, false, true},
     {"Column12", "F 36 12\nF 179 0 0\n", 0.0, 0.0},  {"Velocity13", "F 36 13\nF 179 0 0\n", 0.0, 0.03},
@@ -141,11 +142,11 @@ const VolumeRow kRows[] = {
     // the equation which the fixed discharge of the outflow group never took out of the flow:
     // -0.52 % on the channel and -0.56 % on the bank.
     {"FluxLevels5Channel", "F 36 5\n", 0.0, 0.03, kChannelSolver},
-    {"FluxLevels5BankChannel", "F 36 5\n", 0.25, 0.0, kChannelSolver},
+    {"FluxLevels5BankChannel", "F 36 5\n", 0.25, 0.0, kChannelSolver, false, 1.0, 0.0, 0.0, 0.0, false, false, false, true},
     // From a horizontal surface the bank's water's edge lies inside the fifth grid line and
     // the columns' cell counts differ across the channel, so that neighbouring top cells do
     // not share their side faces and their balances do not cancel: -1.25 %.
-    {"FluxLevels5BankLevel", "F 36 5\n", 0.25, 0.0, "", true},
+    {"FluxLevels5BankLevel", "F 36 5\n", 0.25, 0.0, "", true, 1.0, 0.0, 0.0, 0.0, false, false, false, true},
     // A tenth less outflow than inflow: the channel fills by 0.1 x 15.625 m3/s x 600 s =
     // 937.5 m3. The levels move every tenth step, and an update that held one step's net
     // inflow raised the volume by a tenth of that.
@@ -288,6 +289,24 @@ TEST_P(TransientVolume, HoldsTheWaterTheGroupsLetIn) {
     const size_t at = log.find(" m3/s (", log.find("does not keep the discharge of the sections"));
     ASSERT_NE(at, std::string::npos);
     EXPECT_GT(std::stod(log.substr(at + 7)), 2.0);
+    EXPECT_FALSE(FileExists(dir + "/result.end"));
+    return;
+  }
+  // The bank rows of the flux level change kept the start's surface, which rises 0.14 m over the
+  // reach where the steady surface of the flow (F 36 2) rises 0.21 m and a standard step 0.22 m,
+  // and ended 0: they now stop at the end, naming the method and the line.
+  if (row.slope) {
+    EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 2000);
+    const std::string log = ReadFile(dir + "/boogie");
+    const size_t at = log.find("Error: at the end of the transient run (600.000000 seconds) of F 36 = 5 grid line i = 1 ");
+    ASSERT_NE(at, std::string::npos) << Tail(dir + "/boogie", 2000);
+    double rise = 0.0, step = 0.0;
+    const size_t r = log.find("the surface rises ", at);
+    ASSERT_NE(r, std::string::npos);
+    ASSERT_EQ(std::sscanf(log.c_str() + r, "the surface rises %lf m from the outflow line to that line, the step %lf m",
+                          &rise, &step),
+              2);
+    EXPECT_GT(std::fabs(step - rise), 0.02);
     EXPECT_FALSE(FileExists(dir + "/result.end"));
     return;
   }
