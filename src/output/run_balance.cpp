@@ -281,6 +281,7 @@ struct RunRecord {
   bool sediment_water = false;
   double bed_displaced = 0.0;
   std::vector<double> level_before, bed_before;  // the grid points before the step's bed change
+  std::vector<double> dispI, dispJ;  // m3 the bed displaced from each column line
   bool step_pending = false;
   int steps = 0;              // time steps begun
   int sediment_steps = 0;     // sediment time steps booked
@@ -656,12 +657,13 @@ BalanceRow TransientSections() {
   const int ni = inumber + 2, nj = jnumber + 2;
   double worst = -1.0;
   auto judge = [&](int n, char line, int first, int last, const std::vector<double>& cut, const std::vector<double>& ext,
-                   const std::vector<double>& now, const std::vector<double>& start, int stride) {
+                   const std::vector<double>& now, const std::vector<double>& start, const std::vector<double>& disp,
+                   int stride) {
     double brought = 0.0, gained = 0.0;
     for (int L = std::max(first, 1); L < last && L < stride; ++L) {
       const size_t k = static_cast<size_t>(n) * stride + L;
       brought += ext[k];
-      gained += 1000.0 * (now[k] - start[k]);
+      gained += 1000.0 * (now[k] - start[k] + (k < disp.size() ? disp[k] : 0.0));
       const double d = (cut[k] - brought + gained) / seconds;  // kg/s
       if (std::fabs(d) / inflow * 100.0 <= worst) continue;
       worst = std::fabs(d) / inflow * 100.0;
@@ -681,8 +683,8 @@ BalanceRow TransientSections() {
   for (int n = 1; n <= NoBlocks && n < kBlockTableSize; ++n) {
     const BlockRecord& r = BlockTable[n];
     if (!ComputationalBlock(r) || r.level > 0) continue;
-    judge(n, 'i', r.istart, r.iend, gRun.cutI, gRun.extI, rowI, gRun.rowI_start, ni);
-    judge(n, 'j', r.jstart, r.jend, gRun.cutJ, gRun.extJ, rowJ, gRun.rowJ_start, nj);
+    judge(n, 'i', r.istart, r.iend, gRun.cutI, gRun.extI, rowI, gRun.rowI_start, gRun.dispI, ni);
+    judge(n, 'j', r.jstart, r.jend, gRun.cutJ, gRun.extJ, rowJ, gRun.rowJ_start, gRun.dispJ, nj);
   }
   if (worst < 0.0) {
     row.computed = false;
@@ -1053,17 +1055,34 @@ void BookBedMoves() {
   auto at = [](int i, int j) { return static_cast<size_t>(i) * StructCols + j; };
   const size_t n = static_cast<size_t>(StructRows) * StructCols;
   if (gRun.level_before.size() == n) {
-    double displaced = 0.0;
-    ForMainColumns([&](int i, int j) {
+    auto column = [&](int i, int j) {
       double d = 0.0;
       for (int p = i - 1; p <= i; ++p)
         for (int q = j - 1; q <= j; ++q) {
           const double level = gRun.level_before[at(p, q)];
           d += std::max(level - gRun.bed_before[at(p, q)], 0.0) - std::max(level - zval[p][q][1], 0.0);
         }
-      displaced += 0.25 * d * ColumnArea[i][j];
-    });
+      return 0.25 * d * ColumnArea[i][j];
+    };
+    double displaced = 0.0;
+    ForMainColumns([&](int i, int j) { displaced += column(i, j); });
     if (std::isfinite(displaced)) gRun.bed_displaced += 1000.0 * displaced;
+    // The same by column line, for the sections of the flux level change: the water the bed
+    // displaced left the columns upstream of a line without crossing it.
+    const int ni = inumber + 2, nj = jnumber + 2;
+    if (gRun.sections && gRun.dispI.size() == SectionSlots(ni) && gRun.dispJ.size() == SectionSlots(nj))
+      for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
+        const BlockRecord& r = BlockTable[b];
+        if (!ComputationalBlock(r)) continue;
+        for (int i = std::max(r.istart, 1); i <= r.iend; ++i)
+          for (int j = std::max(r.jstart, 1); j <= r.jend; ++j) {
+            if (!ColumnInTables(i, j) || !ColumnInTables(i - 1, j - 1) || i >= ni || j >= nj) continue;
+            const double w = column(i, j);
+            if (!std::isfinite(w)) continue;
+            gRun.dispI[static_cast<size_t>(b) * ni + i] += w;
+            gRun.dispJ[static_cast<size_t>(b) * nj + j] += w;
+          }
+      }
   }
   gRun.level_before.assign(n, 0.0);
   gRun.bed_before.assign(n, 0.0);
@@ -1089,6 +1108,16 @@ void BalanceRunStarts(BalanceRunKind kind) {
     gRun.sediment_water = true;
     gRun.started = true;
     gRun.water_start = WaterInGrid();
+    gRun.sections = TransientSectionsJudged();
+    if (gRun.sections) {
+      ColumnLineWater(&gRun.rowI_start, &gRun.rowJ_start);
+      gRun.cutI.assign(gRun.rowI_start.size(), 0.0);
+      gRun.extI.assign(gRun.rowI_start.size(), 0.0);
+      gRun.cutJ.assign(gRun.rowJ_start.size(), 0.0);
+      gRun.extJ.assign(gRun.rowJ_start.size(), 0.0);
+      gRun.dispI.assign(gRun.rowI_start.size(), 0.0);
+      gRun.dispJ.assign(gRun.rowJ_start.size(), 0.0);
+    }
     BookBedMoves();
     gRun.bed_start = BedVolume();
     gRun.plane_start = MovementPlaneVolume();
@@ -1234,6 +1263,7 @@ std::vector<BalanceRow> ComputeBalanceRows() {
     if (gRun.sediment_water) {
       BookBedMoves();
       rows.push_back(TransientWater(PlaceCells()));
+      if (gRun.sections) rows.push_back(TransientSections());
     }
     for (BalanceRow& r : SedimentRows()) rows.push_back(r);
   }

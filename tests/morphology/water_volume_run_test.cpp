@@ -77,6 +77,11 @@ TEST_P(SedimentRunWater, GridWaterIsTheStartPlusTheBooks) {
   ASSERT_TRUE(std::isfinite(gained) && std::isfinite(displaced)) << Tail(dir + "/boogie", 3000);
   EXPECT_NEAR(gained + displaced, 0.0, 2e-4) << Tail(dir + "/boogie", 3000);
   EXPECT_NEAR(FigureAfter(log, "\nwater volume "), 0.0, 1e-6);
+  // The flux level change's sections over the run: the water the bed displaced left the columns
+  // upstream of a line without crossing it (unbooked, up to 3 % of the inflow here).
+  if (std::string(row.options).find("F 36 5") != std::string::npos) {
+    EXPECT_NEAR(FigureAfter(log, "\nwater sections "), 0.0, 0.1) << Tail(dir + "/boogie", 3000);
+  }
   if (row.displaces) {
     // The bed rose by several millimetres: its water is several times the allowance of 1 mm
     // over the wet 12 m2.
