@@ -1104,11 +1104,14 @@ void BalanceRunStarts(BalanceRunKind kind) {
   gRun.transient = kind == kBalanceWaterRun && TimeStep > 1e-8;
   if (kind == kBalanceSedimentRun) {
     // The flow of each morphology step is a time step of the flow: its water is judged as a
-    // transient water run's, from the grid's water at the start.
-    gRun.sediment_water = true;
-    gRun.started = true;
+    // transient water run's, from the grid's water at the start. A held flow (F 68 2) computes
+    // none: it keeps the flow and the levels of its restart files, whatever discharges the groups
+    // or "timei" give, and its water is not judged (a series of 0.12 m3/s in and 0.08 out would
+    // fail a row for water no flow was asked to carry).
+    gRun.sediment_water = Hydrostatic != 2;
+    gRun.started = gRun.sediment_water;
     gRun.water_start = WaterInGrid();
-    gRun.sections = TransientSectionsJudged();
+    gRun.sections = gRun.sediment_water && TransientSectionsJudged();
     if (gRun.sections) {
       ColumnLineWater(&gRun.rowI_start, &gRun.rowJ_start);
       gRun.cutI.assign(gRun.rowI_start.size(), 0.0);
