@@ -93,7 +93,7 @@ TEST_P(SedimentRunWater, GridWaterIsTheStartPlusTheBooks) {
 
 // The flux level change keeps the water to rounding with the grid held or moved by the bed; under
 // a fixed lid only the bed moves the water; the continuity rule of the surface cells, under a
-// grid whose bed is held, raised its inflow line 6 cm in 9 s and made 0.022 m3 of water (0.9 %,
+// grid whose bed is held, raised its inflow line 2.9 cm in 9 s and made 0.022 m3 of water (0.9 %,
 // 0.40 m3 or 16 % in 30 s) with nothing let in, and the run ended 0.
 const WaterRow kRows[] = {
     {"FluxLevelsMovingBed", "F 36 5\nF 255 0\n", 40, true, 0},
