@@ -1075,9 +1075,11 @@ Step TimeStepOfRun(int* next_write) {
   PauseAndAfter();
   Mark(45);
   // 22., 23.
+  BalanceBedChangeBegins();
   BedChange(&time_advanced);
   Mark(46);
   AfterBedChange();
+  BalanceBedChangeEnds();
   Mark(47);
   if (!time_advanced) stimet += TimeStep;
   // 24. to 26.

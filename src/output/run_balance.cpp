@@ -275,6 +275,13 @@ struct RunRecord {
   double section_seconds = 0.0;
   std::vector<double> cutI, cutJ, extI, extJ, rowI_start, rowJ_start;
   double pending_dt = 0.0;    // the step under way
+  // A sediment run books its water step by step too: what the boundary faces, groups and held
+  // levels let in over each morphology step, and what the bed moved out of the water (kg): a bed
+  // that rises under a level displaces the water over it, which is not water lost.
+  bool sediment_water = false;
+  double bed_displaced = 0.0;
+  std::vector<double> level_before, bed_before;  // the grid points before the step's bed change
+  std::vector<double> dispI, dispJ;  // m3 the bed displaced from each column line
   bool step_pending = false;
   int steps = 0;              // time steps begun
   int sediment_steps = 0;     // sediment time steps booked
@@ -650,12 +657,13 @@ BalanceRow TransientSections() {
   const int ni = inumber + 2, nj = jnumber + 2;
   double worst = -1.0;
   auto judge = [&](int n, char line, int first, int last, const std::vector<double>& cut, const std::vector<double>& ext,
-                   const std::vector<double>& now, const std::vector<double>& start, int stride) {
+                   const std::vector<double>& now, const std::vector<double>& start, const std::vector<double>& disp,
+                   int stride) {
     double brought = 0.0, gained = 0.0;
     for (int L = std::max(first, 1); L < last && L < stride; ++L) {
       const size_t k = static_cast<size_t>(n) * stride + L;
       brought += ext[k];
-      gained += 1000.0 * (now[k] - start[k]);
+      gained += 1000.0 * (now[k] - start[k] + (k < disp.size() ? disp[k] : 0.0));
       const double d = (cut[k] - brought + gained) / seconds;  // kg/s
       if (std::fabs(d) / inflow * 100.0 <= worst) continue;
       worst = std::fabs(d) / inflow * 100.0;
@@ -675,8 +683,8 @@ BalanceRow TransientSections() {
   for (int n = 1; n <= NoBlocks && n < kBlockTableSize; ++n) {
     const BlockRecord& r = BlockTable[n];
     if (!ComputationalBlock(r) || r.level > 0) continue;
-    judge(n, 'i', r.istart, r.iend, gRun.cutI, gRun.extI, rowI, gRun.rowI_start, ni);
-    judge(n, 'j', r.jstart, r.jend, gRun.cutJ, gRun.extJ, rowJ, gRun.rowJ_start, nj);
+    judge(n, 'i', r.istart, r.iend, gRun.cutI, gRun.extI, rowI, gRun.rowI_start, gRun.dispI, ni);
+    judge(n, 'j', r.jstart, r.jend, gRun.cutJ, gRun.extJ, rowJ, gRun.rowJ_start, gRun.dispJ, nj);
   }
   if (worst < 0.0) {
     row.computed = false;
@@ -751,7 +759,8 @@ BalanceRow TransientWater(const std::vector<CellPlace>& place) {
     return row;
   }
   row.computed = true;
-  const double d = (now - gRun.water_start - gRun.water_booked) / 1000.0;
+  // Under a moving bed the water the bed displaced left the grid without crossing a face.
+  const double d = (now - gRun.water_start - gRun.water_booked + gRun.bed_displaced) / 1000.0;
   row.figure = d;
   // The driver's level methods other than the flux level change (below) drift where the others
   // keep the water to rounding: they are held to 0.1 % of the water alone. The 1 mm over the wet
@@ -766,6 +775,12 @@ BalanceRow TransientWater(const std::vector<CellPlace>& place) {
                 "holds %.4f m3 at %.3f s, %.4f m3 at the start, and %.4f m3 came in net through its groups, boundary faces and held levels",
                 now / 1000.0, stimet.load(), gRun.water_start / 1000.0, gRun.water_booked / 1000.0);
   row.detail = text;
+  if (gRun.sediment_water) {
+    char moved[200];
+    std::snprintf(moved, sizeof moved, ", less the %.4f m3 the bed change displaced under the levels of the flow",
+                  gRun.bed_displaced / 1000.0);
+    row.detail += moved;
+  }
   // What the grid gained against what came in and went out, in its parts, printed whether the
   // row holds or not. A held level ("timei" D or N with G 6) sets its grid line back to the
   // level after the columns moved: the water that sets is let in (or out) through the outlet
@@ -784,6 +799,12 @@ BalanceRow TransientWater(const std::vector<CellPlace>& place) {
                   gRun.groups_out / 1000.0, gRun.faces_net / 1000.0, gRun.held_in / 1000.0, gRun.held_out / 1000.0,
                   held, 100.0 * held / (water / 1000.0));
     row.budget = budget;
+    if (gRun.sediment_water) {
+      char bed[160];
+      std::snprintf(bed, sizeof bed, "; the bed change displaced %+.4f m3 of it under the levels of the flow over %d morphology steps",
+                    gRun.bed_displaced / 1000.0, gRun.steps);
+      row.budget += bed;
+    }
   }
   // The driver's level methods other than the flux level change put the levels where the flow's
   // pressure (or a backwater equation from a reference level) puts them, not where the water the
@@ -1023,6 +1044,55 @@ void NameSurfaceMethodOfDivergence() {
       columns > 0 ? static_cast<double>(NoCells) / columns : 0.0);
 }
 
+// The water the bed moved out of the grid (in, where it fell) since the last look, under the
+// levels of that look: each corner's wet depth under its level then, with its bed now against its
+// bed then. The levels' own moves are the flow's and the water row judges them against what came
+// in and went out; a level a rule moved with the bed is not booked either. Taken after each
+// step's flow, after its bed change and at the end, so the grid's water from one look to the next
+// is the flow's part plus the bed's part, whichever of the two moved the grid's bed.
+void BookBedMoves() {
+  if (!zval || StructRows <= 0 || StructCols <= 0) return;
+  auto at = [](int i, int j) { return static_cast<size_t>(i) * StructCols + j; };
+  const size_t n = static_cast<size_t>(StructRows) * StructCols;
+  if (gRun.level_before.size() == n) {
+    auto column = [&](int i, int j) {
+      double d = 0.0;
+      for (int p = i - 1; p <= i; ++p)
+        for (int q = j - 1; q <= j; ++q) {
+          const double level = gRun.level_before[at(p, q)];
+          d += std::max(level - gRun.bed_before[at(p, q)], 0.0) - std::max(level - zval[p][q][1], 0.0);
+        }
+      return 0.25 * d * ColumnArea[i][j];
+    };
+    double displaced = 0.0;
+    ForMainColumns([&](int i, int j) { displaced += column(i, j); });
+    if (std::isfinite(displaced)) gRun.bed_displaced += 1000.0 * displaced;
+    // The same by column line, for the sections of the flux level change: the water the bed
+    // displaced left the columns upstream of a line without crossing it.
+    const int ni = inumber + 2, nj = jnumber + 2;
+    if (gRun.sections && gRun.dispI.size() == SectionSlots(ni) && gRun.dispJ.size() == SectionSlots(nj))
+      for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
+        const BlockRecord& r = BlockTable[b];
+        if (!ComputationalBlock(r)) continue;
+        for (int i = std::max(r.istart, 1); i <= r.iend; ++i)
+          for (int j = std::max(r.jstart, 1); j <= r.jend; ++j) {
+            if (!ColumnInTables(i, j) || !ColumnInTables(i - 1, j - 1) || i >= ni || j >= nj) continue;
+            const double w = column(i, j);
+            if (!std::isfinite(w)) continue;
+            gRun.dispI[static_cast<size_t>(b) * ni + i] += w;
+            gRun.dispJ[static_cast<size_t>(b) * nj + j] += w;
+          }
+      }
+  }
+  gRun.level_before.assign(n, 0.0);
+  gRun.bed_before.assign(n, 0.0);
+  for (int i = 0; i < StructRows; ++i)
+    for (int j = 0; j < StructCols; ++j) {
+      gRun.level_before[at(i, j)] = zval[i][j][znumber];
+      gRun.bed_before[at(i, j)] = zval[i][j][1];
+    }
+}
+
 }  // namespace
 
 void BalanceRunStarts(BalanceRunKind kind) {
@@ -1033,6 +1103,25 @@ void BalanceRunStarts(BalanceRunKind kind) {
   gRun.kind = kind;
   gRun.transient = kind == kBalanceWaterRun && TimeStep > 1e-8;
   if (kind == kBalanceSedimentRun) {
+    // The flow of each morphology step is a time step of the flow: its water is judged as a
+    // transient water run's, from the grid's water at the start. A held flow (F 68 2) computes
+    // none: it keeps the flow and the levels of its restart files, whatever discharges the groups
+    // or "timei" give, and its water is not judged (a series of 0.12 m3/s in and 0.08 out would
+    // fail a row for water no flow was asked to carry).
+    gRun.sediment_water = Hydrostatic != 2;
+    gRun.started = gRun.sediment_water;
+    gRun.water_start = WaterInGrid();
+    gRun.sections = gRun.sediment_water && TransientSectionsJudged();
+    if (gRun.sections) {
+      ColumnLineWater(&gRun.rowI_start, &gRun.rowJ_start);
+      gRun.cutI.assign(gRun.rowI_start.size(), 0.0);
+      gRun.extI.assign(gRun.rowI_start.size(), 0.0);
+      gRun.cutJ.assign(gRun.rowJ_start.size(), 0.0);
+      gRun.extJ.assign(gRun.rowJ_start.size(), 0.0);
+      gRun.dispI.assign(gRun.rowI_start.size(), 0.0);
+      gRun.dispJ.assign(gRun.rowJ_start.size(), 0.0);
+    }
+    BookBedMoves();
     gRun.bed_start = BedVolume();
     gRun.plane_start = MovementPlaneVolume();
     const size_t n = static_cast<size_t>(std::max(NoSizes, 0)) + 1;
@@ -1079,15 +1168,24 @@ void BalanceTimeStepBegins() {
 }
 
 void BalanceWaterLetIn(double m3) {
-  if (gRun.kind != kBalanceWaterRun || !gRun.transient || !std::isfinite(m3)) return;
+  const bool books = (gRun.kind == kBalanceWaterRun && gRun.transient) || (gRun.kind == kBalanceSedimentRun && gRun.sediment_water);
+  if (!books || !std::isfinite(m3)) return;
   gRun.water_booked += 1000.0 * m3;
   if (m3 > 0.0) gRun.held_in += 1000.0 * m3;
   else gRun.held_out -= 1000.0 * m3;
 }
 
 void BalanceSedimentStepEnds() {
-  if (gRun.kind != kBalanceSedimentRun || !Cconc) return;
+  if (gRun.kind != kBalanceSedimentRun) return;
   BalanceClock clock(&gRun.seconds);
+  if (gRun.sediment_water) {
+    gRun.pending_dt = TimeStep;
+    gRun.step_pending = true;
+    BookPendingStep();
+    BookBedMoves();
+    gRun.steps += 1;
+  }
+  if (!Cconc) return;
   gRun.sediment_steps += 1;
   const std::vector<CellPlace> place = PlaceCells();
   const std::vector<int> group = GroupOfSurface();
@@ -1126,6 +1224,18 @@ void BalanceSedimentStepEnds() {
   }
 }
 
+void BalanceBedChangeBegins() {
+  if (gRun.kind != kBalanceSedimentRun || !gRun.sediment_water) return;
+  BalanceClock clock(&gRun.seconds);
+  BookBedMoves();
+}
+
+void BalanceBedChangeEnds() {
+  if (gRun.kind != kBalanceSedimentRun || !gRun.sediment_water) return;
+  BalanceClock clock(&gRun.seconds);
+  BookBedMoves();
+}
+
 void BalanceSedimentTakenOut(int s, double kg) {
   if (gRun.kind == kBalanceSedimentRun && s >= 1 && static_cast<size_t>(s) < gRun.taken_out.size()) gRun.taken_out[s] += kg;
 }
@@ -1153,7 +1263,12 @@ std::vector<BalanceRow> ComputeBalanceRows() {
       return Judged(rows);
     }
   } else if (gRun.kind == kBalanceSedimentRun) {
-    rows = SedimentRows();
+    if (gRun.sediment_water) {
+      BookBedMoves();
+      rows.push_back(TransientWater(PlaceCells()));
+      if (gRun.sections) rows.push_back(TransientSections());
+    }
+    for (BalanceRow& r : SedimentRows()) rows.push_back(r);
   }
   for (BalanceRow& r : rows) r.judged = r.unjudged.empty();
   return Judged(rows);

@@ -29,6 +29,10 @@ void BalanceWaterLetIn(double m3);
 // A morphology time step has ended: the sediment each size brought in and carried out through
 // the grid's boundary faces over the step.
 void BalanceSedimentStepEnds();
+// The bed change of a morphology step begins and ends: the water the bed moved out of the grid
+// (or let into it, where it fell) under the levels of the step's flow is booked.
+void BalanceBedChangeBegins();
+void BalanceBedChangeEnds();
 // Sediment of size s (kg) taken out of the bed by a rule that removes it from the model (dredging).
 void BalanceSedimentTakenOut(int s, double kg);
 // Bed volume (m3) taken out of the model by a rule that lowers the bed alone (dredging to levels).
