@@ -407,6 +407,16 @@ double BottomNeighbourSum(int s, int b, int c, bool lists) {
   if (lists)
     N += ListSum(Cnbno_e, Cnbcell_e, Cae_k, c, f) + ListSum(Cnbno_w, Cnbcell_w, Caw_k, c, f) +
          ListSum(Cnbno_n, Cnbcell_n, Can_k, c, f) + ListSum(Cnbno_s, Cnbcell_s, Cas_k, c, f);
+  // The second-order scheme brings the cell the sediment of the cells one further on too (its
+  // second-upwind coefficients, negative).
+  if (NoSizes == 1 && EquationScheme[7] == 1 && Caee && Caww && Cann && Cass && Catt && Cabb) {
+    auto second = [&](const int* nb) {
+      const int n = nb[c];
+      return ValidCell(n) ? At(f, nb[n]) : 0.0;
+    };
+    N += Caee[c] * second(Ccelle) + Caww[c] * second(Ccellw) + Cann[c] * second(Ccelln) + Cass[c] * second(Ccells) +
+         Catt[c] * second(Ccellt) + Cabb[c] * second(Ccellb);
+  }
   return N;
 }
 
