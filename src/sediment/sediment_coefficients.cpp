@@ -98,10 +98,24 @@ double Weight(double a, double b, bool far) { return far ? (2.0 * a + b) / (a + 
 // One convection case of the second-order scheme: the downwind cell's coefficient toward U
 // gains q d, its second-upwind coefficient becomes (1 - d) q, U's coefficient toward UU
 // gains q (d - 1).
+// The share of the extrapolation (d - 1)(c_U - c_UU) a face takes: all of it where the face value
+// stays between the concentrations of the upwind and the downwind cell, so much of it as reaches
+// the downwind one where it would pass it, none where the upwind cell is a peak or a trough.
+// Extrapolated past its neighbours the face value went below zero at the edge of a deposit
+// (a bank beside a dry line, a plume's flank), the solution undershot, and the clipping of the
+// undershoots made sediment. The concentrations are those the step starts from.
+double Limited(double d, int down, int U, int UU) {
+  const double* c = Cconc ? Cconc[1] : nullptr;
+  if (!c || !(d > 1.0)) return d;
+  const double ext = (d - 1.0) * (c[U] - c[UU]), ahead = c[down] - c[U];
+  if (!(ext * ahead > 0.0)) return 1.0;
+  return std::fabs(ext) > std::fabs(ahead) ? 1.0 + (d - 1.0) * ahead / ext : d;
+}
+
 void SecondCase(double q, double a, double b, int UU, double* down_coef, double* down_second, int down,
                 double* up_coef, int U) {
   const bool far = Valid(UU);
-  const double d = Weight(a, b, far);
+  const double d = far ? Limited(Weight(a, b, far), down, U, UU) : 1.0;
   Add(down_coef, down, q * d);
   Put(down_second, down, (1.0 - d) * q);
   if (far) Add(up_coef, U, q * (d - 1.0));
