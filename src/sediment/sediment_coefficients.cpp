@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "control/params.h"
 #include "model/arrays.h"
@@ -112,13 +113,25 @@ double Limited(double d, int down, int U, int UU) {
   return std::fabs(ext) > std::fabs(ahead) ? 1.0 + (d - 1.0) * ahead / ext : d;
 }
 
+// The faces of the second pass whose weight the limiter sets, to be limited again on the
+// concentrations of each inner iteration.
+struct LimitedFace {
+  double q, full, used;
+  int down, U, UU;
+  double *down_coef, *down_second, *up_coef;
+};
+std::vector<LimitedFace> gLimitedFaces;
+
 void SecondCase(double q, double a, double b, int UU, double* down_coef, double* down_second, int down,
                 double* up_coef, int U) {
   const bool far = Valid(UU);
-  const double d = far ? Limited(Weight(a, b, far), down, U, UU) : 1.0;
+  const double full = Weight(a, b, far);
+  const double d = far ? Limited(full, down, U, UU) : 1.0;
   Add(down_coef, down, q * d);
   Put(down_second, down, (1.0 - d) * q);
   if (far) Add(up_coef, U, q * (d - 1.0));
+  if (far && full > 1.0 && down_coef && down_second && up_coef && Valid(down))
+    gLimitedFaces.push_back({q, full, d, down, U, UU, down_coef, down_second, up_coef});
 }
 
 // The second pass of the second-order scheme for surface f (flux F); horizontal_only skips the
@@ -160,6 +173,7 @@ void SecondOrderConvection(int f, double F, const Sides& sides, bool horizontal_
 }
 
 void SecondOrderLoop(int first, int last, double w, const Sides& sides) {
+  gLimitedFaces.clear();
   for (int f = first; f <= last; ++f) {
     const int P1 = Fcell1[f], P2 = Fcell2[f];
     if (!Valid(P1) && !Valid(P2)) continue;
@@ -277,7 +291,28 @@ void SedimentCoefficientTerms(int first, int last) {
     if (t1 >= 1 && t1 <= 4) Put(sides.Side(t1), P1, second ? D : D + std::max(-F, 0.0));
     if (t2 >= 1 && t2 <= 4) Put(sides.Side(t2), P2, second ? D : D + std::max(F, 0.0));
   }
-  if (second)
+  if (second) {
+    gLimitedFaces.clear();
     for (int f = first; f <= last; ++f)
       if (!Vertical(f) && (Valid(Fcell1[f]) || Valid(Fcell2[f]))) SecondOrderConvection(f, Fflux[f], sides, true);
+    gLimitedFaces.clear();
+  }
+}
+
+void LimitSecondOrderAgain(double* central, double* held, const int* bed_of) {
+  for (LimitedFace& f : gLimitedFaces) {
+    const double d = Limited(f.full, f.down, f.U, f.UU);
+    const double change = f.q * (d - f.used);
+    if (change == 0.0) continue;
+    f.used = d;
+    f.down_coef[f.down] += change;
+    f.down_second[f.down] -= change;
+    f.up_coef[f.U] += change;
+    // The upwind cell lets out the more; a bottom cell held at capacity books it in its bed.
+    if (central && central[f.U] < 1e29) central[f.U] += change;
+    if (held && bed_of) {
+      const int b = bed_of[f.U];
+      if (b >= 1 && b <= NoBedCells && Bcellb[b] == f.U) held[b] += change;
+    }
+  }
 }

@@ -48,6 +48,7 @@
 #include "morphology/erosion_limit.h"
 #include "sediment/bed_exchange.h"
 #include "sediment/bed_layers.h"
+#include "sediment/sediment_coefficients.h"
 #include "sediment/sediment_state.h"
 #include "solver/gauss_seidel.h"
 #include "solver/pressure_state.h"
@@ -217,9 +218,18 @@ void LimitBottomCells(int s) {
 
 }  // namespace
 
+// The second-order scheme's limiter follows the concentrations of the inner iterations: on
+// those the step starts from alone, a front that the step moves undershot and the clipping made
+// sediment.
+void LimitAgain(int i, bool held) {
+  if (i == 0 || EquationScheme[7] != 1 || NoSizes != 1) return;
+  LimitSecondOrderAgain(Cap, held ? Bcapm[1] : nullptr, Cbedcell);
+}
+
 void SolveConcLimitedOneSize() {
   for (int i = 0; i < F4_2; ++i) {
     IterationText("Iter, %d   ", i);
+    LimitAgain(i, true);
     SolveSize(1);
     LimitBottomCells(1);
   }
@@ -252,6 +262,7 @@ void SedimentIterationsSingleSize() {
       if (last) Bsource[1][b] = p;
     }
     IterationText("Iter, %d   ", i);
+    LimitAgain(i, false);
     if (SlopeTransportIs(kSlopeTransferHalfway) && i == F4_2 / 2) Transfer(1);
     if (NestedCouplingIs(kNestedSedimentBeforeSolve)) CoupleSize(1);
     SolveSize(1);
