@@ -292,10 +292,10 @@ void SedimentCoefficientTerms(int first, int last) {
     if (t2 >= 1 && t2 <= 4) Put(sides.Side(t2), P2, second ? D : D + std::max(F, 0.0));
   }
   if (second) {
-    gLimitedFaces.clear();
+    // The horizontal faces are limited anew on the turned fluxes; the vertical ones keep theirs.
+    std::erase_if(gLimitedFaces, [](const LimitedFace& f) { return f.down_second != Catt && f.down_second != Cabb; });
     for (int f = first; f <= last; ++f)
       if (!Vertical(f) && (Valid(Fcell1[f]) || Valid(Fcell2[f]))) SecondOrderConvection(f, Fflux[f], sides, true);
-    gLimitedFaces.clear();
   }
 }
 

@@ -182,6 +182,11 @@ INSTANTIATE_TEST_SUITE_P(BankOneInFive, BedSlopeTurn,
 // within 5e-7 kg of 9.8 kg of bed change.
 class SecondOrderBooks : public ::testing::TestWithParam<const char*> {};
 
+std::string SecondOrderName(const ::testing::TestParamInfo<const char*>& p) {
+  static const char* const names[] = {"HeldBottomCells", "FreeBottomCells", "TurnedDownTheBank"};
+  return names[p.index];
+}
+
 TEST_P(SecondOrderBooks, BedTakesWhatTheSuspensionGives) {
   Files files;
   ASSERT_NO_FATAL_FAILURE(files = Flow(1));
@@ -198,9 +203,8 @@ TEST_P(SecondOrderBooks, BedTakesWhatTheSuspensionGives) {
   EXPECT_LT(std::fabs(state.front()), 2e-7 * largest) << "of " << largest << " kg";
 }
 
-INSTANTIATE_TEST_SUITE_P(BankOneInFive, SecondOrderBooks, ::testing::Values("F 37 1\n", "F 37 2\n"),
-                         [](const ::testing::TestParamInfo<const char*>& p) {
-                           return p.index == 0 ? std::string("HeldBottomCells") : std::string("FreeBottomCells");
-                         });
+INSTANTIATE_TEST_SUITE_P(BankOneInFive, SecondOrderBooks,
+                         ::testing::Values("F 37 1\n", "F 37 2\n", "F 37 2\nF 78 1 0.6\n"),
+                         SecondOrderName);
 
 }  // namespace
