@@ -400,12 +400,27 @@ bool Coefficients() {
   return true;
 }
 
+// The second-upwind coefficients that the cells two further on hold towards c (second-order
+// scheme, one size): what those cells take from c, the share of c's sediment that their
+// neighbours between do not pass on.
+double SecondHeldTowards(int c) {
+  if (NoSizes != 1 || EquationScheme[7] != 1 || !Caee || !Caww || !Cann || !Cass || !Catt || !Cabb) return 0.0;
+  auto held = [c](const int* back, const int* ahead, const double* a) {
+    const int n = back[c];
+    const int k = Valid(n) ? back[n] : 0;
+    if (!Valid(k) || !Valid(ahead[k]) || ahead[ahead[k]] != c) return 0.0;
+    return a[k];
+  };
+  return held(Ccellw, Ccelle, Caee) + held(Ccelle, Ccellw, Caww) + held(Ccells, Ccelln, Cann) +
+         held(Ccelln, Ccells, Cass) + held(Ccellb, Ccellt, Catt) + held(Ccellt, Ccellb, Cabb);
+}
+
 // The coefficient that the neighbours of the bottom cell c hold towards c, plus the transient
 // term (the central coefficient of the fixed-bottom coupling).
 double BottomCentral(int s, int c) {
   const double* above = NoSizes == 1 ? Cab : Cabm[s];
   return At(Can, Ccells[c]) + At(Cas, Ccelln[c]) + At(Cae, Ccellw[c]) + At(Caw, Ccelle[c]) + At(above, Ccellt[c]) +
-         1000.0 * Cvolume[c] / TimeStep;
+         SecondHeldTowards(c) + 1000.0 * Cvolume[c] / TimeStep;
 }
 
 // 13. Transient terms, transport variants, inflows, bed sources and reference concentrations.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "control/params.h"
 #include "model/arrays.h"
@@ -98,13 +99,39 @@ double Weight(double a, double b, bool far) { return far ? (2.0 * a + b) / (a + 
 // One convection case of the second-order scheme: the downwind cell's coefficient toward U
 // gains q d, its second-upwind coefficient becomes (1 - d) q, U's coefficient toward UU
 // gains q (d - 1).
+// The share of the extrapolation (d - 1)(c_U - c_UU) a face takes: all of it where the face value
+// stays between the concentrations of the upwind and the downwind cell, so much of it as reaches
+// the downwind one where it would pass it, none where the upwind cell is a peak or a trough.
+// Extrapolated past its neighbours the face value went below zero at the edge of a deposit
+// (a bank beside a dry line, a plume's flank), the solution undershot, and the clipping of the
+// undershoots made sediment. The concentrations are those the step starts from.
+double Limited(double d, int down, int U, int UU) {
+  const double* c = Cconc ? Cconc[1] : nullptr;
+  if (!c || !(d > 1.0)) return d;
+  const double ext = (d - 1.0) * (c[U] - c[UU]), ahead = c[down] - c[U];
+  if (!(ext * ahead > 0.0)) return 1.0;
+  return std::fabs(ext) > std::fabs(ahead) ? 1.0 + (d - 1.0) * ahead / ext : d;
+}
+
+// The faces of the second pass whose weight the limiter sets, to be limited again on the
+// concentrations of each inner iteration.
+struct LimitedFace {
+  double q, full, used;
+  int down, U, UU;
+  double *down_coef, *down_second, *up_coef;
+};
+std::vector<LimitedFace> gLimitedFaces;
+
 void SecondCase(double q, double a, double b, int UU, double* down_coef, double* down_second, int down,
                 double* up_coef, int U) {
   const bool far = Valid(UU);
-  const double d = Weight(a, b, far);
+  const double full = Weight(a, b, far);
+  const double d = far ? Limited(full, down, U, UU) : 1.0;
   Add(down_coef, down, q * d);
   Put(down_second, down, (1.0 - d) * q);
   if (far) Add(up_coef, U, q * (d - 1.0));
+  if (far && full > 1.0 && down_coef && down_second && up_coef && Valid(down))
+    gLimitedFaces.push_back({q, full, d, down, U, UU, down_coef, down_second, up_coef});
 }
 
 // The second pass of the second-order scheme for surface f (flux F); horizontal_only skips the
@@ -146,6 +173,7 @@ void SecondOrderConvection(int f, double F, const Sides& sides, bool horizontal_
 }
 
 void SecondOrderLoop(int first, int last, double w, const Sides& sides) {
+  gLimitedFaces.clear();
   for (int f = first; f <= last; ++f) {
     const int P1 = Fcell1[f], P2 = Fcell2[f];
     if (!Valid(P1) && !Valid(P2)) continue;
@@ -263,7 +291,28 @@ void SedimentCoefficientTerms(int first, int last) {
     if (t1 >= 1 && t1 <= 4) Put(sides.Side(t1), P1, second ? D : D + std::max(-F, 0.0));
     if (t2 >= 1 && t2 <= 4) Put(sides.Side(t2), P2, second ? D : D + std::max(F, 0.0));
   }
-  if (second)
+  if (second) {
+    // The horizontal faces are limited anew on the turned fluxes; the vertical ones keep theirs.
+    std::erase_if(gLimitedFaces, [](const LimitedFace& f) { return f.down_second != Catt && f.down_second != Cabb; });
     for (int f = first; f <= last; ++f)
       if (!Vertical(f) && (Valid(Fcell1[f]) || Valid(Fcell2[f]))) SecondOrderConvection(f, Fflux[f], sides, true);
+  }
+}
+
+void LimitSecondOrderAgain(double* central, double* held, const int* bed_of) {
+  for (LimitedFace& f : gLimitedFaces) {
+    const double d = Limited(f.full, f.down, f.U, f.UU);
+    const double change = f.q * (d - f.used);
+    if (change == 0.0) continue;
+    f.used = d;
+    f.down_coef[f.down] += change;
+    f.down_second[f.down] -= change;
+    f.up_coef[f.U] += change;
+    // The upwind cell lets out the more; a bottom cell held at capacity books it in its bed.
+    if (central && central[f.U] < 1e29) central[f.U] += change;
+    if (held && bed_of) {
+      const int b = bed_of[f.U];
+      if (b >= 1 && b <= NoBedCells && Bcellb[b] == f.U) held[b] += change;
+    }
+  }
 }

@@ -16,3 +16,8 @@ void SedimentSlopeTerms(int first, int last);
 // One size: the horizontal coefficients anew from the present fluxes (no settling, no
 // Schmidt number, no power law).
 void SedimentCoefficientTerms(int first, int last);
+// Second-order scheme, one size: the faces' share of the upwind extrapolation set again on the
+// present concentrations, the neighbour coefficients, the upwind cells' central coefficients
+// (`central`, cells held fixed left alone) and the bottom cells' held coefficient (`held` by bed
+// cell, `bed_of` the bed cell of each cell; both may be null) moved with it.
+void LimitSecondOrderAgain(double* central, double* held, const int* bed_of);

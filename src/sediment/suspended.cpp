@@ -48,6 +48,7 @@
 #include "morphology/erosion_limit.h"
 #include "sediment/bed_exchange.h"
 #include "sediment/bed_layers.h"
+#include "sediment/sediment_coefficients.h"
 #include "sediment/sediment_state.h"
 #include "solver/gauss_seidel.h"
 #include "solver/pressure_state.h"
@@ -217,9 +218,18 @@ void LimitBottomCells(int s) {
 
 }  // namespace
 
+// The second-order scheme's limiter follows the concentrations of the inner iterations: on
+// those the step starts from alone, a front that the step moves undershot and the clipping made
+// sediment.
+void LimitAgain(int i, bool held) {
+  if (i == 0 || EquationScheme[7] != 1 || NoSizes != 1) return;
+  LimitSecondOrderAgain(Cap, held ? Bcapm[1] : nullptr, Cbedcell);
+}
+
 void SolveConcLimitedOneSize() {
   for (int i = 0; i < F4_2; ++i) {
     IterationText("Iter, %d   ", i);
+    LimitAgain(i, true);
     SolveSize(1);
     LimitBottomCells(1);
   }
@@ -252,6 +262,7 @@ void SedimentIterationsSingleSize() {
       if (last) Bsource[1][b] = p;
     }
     IterationText("Iter, %d   ", i);
+    LimitAgain(i, false);
     if (SlopeTransportIs(kSlopeTransferHalfway) && i == F4_2 / 2) Transfer(1);
     if (NestedCouplingIs(kNestedSedimentBeforeSolve)) CoupleSize(1);
     SolveSize(1);
@@ -339,6 +350,46 @@ void AddSideSlopeGain(int s, int from, int to, double rate) {
   gSideSlopeGains.push_back({s, from, to, rate});
 }
 
+namespace {
+
+// The per-size rows of the last inner iteration, solved on until a further pass moves the
+// suspension by less than a part in 1e10 (at most kSettlePasses passes). The bed of each column
+// takes what its bottom cell settles and picks up at the concentrations the rows end with; an
+// unsettled solve left each size's rows short of their sources, and that much sediment was in
+// neither the water nor the bed: a drawn bed with a bank beside a dry line (29 x 8 points, three
+// sizes of 0.5 / 0.2 / 0.1 mm, 50 steps of 10 s) ended with size 2 at 95 % of its limit and its
+// mirror image at 119 % (-13), the rows of 50 inner iterations 0.1 to 0.2 kg short each step.
+constexpr int kSettlePasses = 400;
+
+double SuspendedMass(int s) {
+  double m = 0.0;
+  for (int c = std::max(FirstCell, 1); c <= std::min(LastCell, NoCells); ++c) m += std::fabs(Cconc[s][c]) * Cvolume[c];
+  return m;
+}
+
+void SolveRows(int s) {
+  ApplySideSlopeGains(s, 1);
+  if (SizeSlopeTerms())
+    SolveSedimentFractionFull(s);
+  else
+    SolveSedimentFraction(s);
+  ApplySideSlopeGains(s, -1);
+}
+
+void SettleRows(int s) {
+  const int first = std::max(FirstCell, 1), last = std::min(LastCell, NoCells);
+  std::vector<double> before(static_cast<size_t>(last) + 1, 0.0);
+  for (int pass = 0; pass < kSettlePasses; ++pass) {
+    for (int c = first; c <= last; ++c) before[c] = Cconc[s][c];
+    SolveRows(s);
+    double moved = 0.0;
+    for (int c = first; c <= last; ++c) moved += std::fabs(Cconc[s][c] - before[c]) * Cvolume[c];
+    if (!(moved > 1e-10 * SuspendedMass(s))) return;
+  }
+}
+
+}  // namespace
+
 double SedimentSolverV3() {
   const double a = LayerThickness > 0.0 ? LayerThickness : *std::max_element(SedimentSize + 1, SedimentSize + NoSizes + 1);
   const double dt = TimeStep;
@@ -384,12 +435,10 @@ double SedimentSolverV3() {
       if (SlopeTransportIs(kSlopeTransferFirst) && i == 1) Transfer(s);
       CurrentSize = s;
       Cf = Cconc[s];
-      ApplySideSlopeGains(s, 1);
-      if (SizeSlopeTerms())
-        SolveSedimentFractionFull(s);
+      if (i == F4_2 - 1)
+        SettleRows(s);
       else
-        SolveSedimentFraction(s);
-      ApplySideSlopeGains(s, -1);
+        SolveRows(s);
       Clip(s);
     }
     BedchangeMassStep = 0.0;
@@ -407,6 +456,16 @@ double BottomNeighbourSum(int s, int b, int c, bool lists) {
   if (lists)
     N += ListSum(Cnbno_e, Cnbcell_e, Cae_k, c, f) + ListSum(Cnbno_w, Cnbcell_w, Caw_k, c, f) +
          ListSum(Cnbno_n, Cnbcell_n, Can_k, c, f) + ListSum(Cnbno_s, Cnbcell_s, Cas_k, c, f);
+  // The second-order scheme brings the cell the sediment of the cells one further on too (its
+  // second-upwind coefficients, negative).
+  if (NoSizes == 1 && EquationScheme[7] == 1 && Caee && Caww && Cann && Cass && Catt && Cabb) {
+    auto second = [&](const int* nb) {
+      const int n = nb[c];
+      return ValidCell(n) ? At(f, nb[n]) : 0.0;
+    };
+    N += Caee[c] * second(Ccelle) + Caww[c] * second(Ccellw) + Cann[c] * second(Ccelln) + Cass[c] * second(Ccells) +
+         Catt[c] * second(Ccellt) + Cabb[c] * second(Ccellb);
+  }
   return N;
 }
 

@@ -171,4 +171,40 @@ INSTANTIATE_TEST_SUITE_P(BankOneInFive, BedSlopeTurn,
                            return p.index == 0 ? std::string("FixedOutflow") : std::string("ZeroGradientOutflow");
                          });
 
+
+// Second-order sediment equations (F 63 1), one size. With the bottom cells held at their
+// capacity (F 37 1) the bed takes what the bottom cell's equation lacks; the cells two further
+// on take a share of the bottom cell's sediment through their second-upwind coefficients, and
+// the bottom cell one of theirs. Booked without them, the bed took 0.32 kg more than the
+// suspension gave in three steps (-13). The faces' share of the upwind extrapolation is
+// limited on the concentrations of each inner iteration; limited on those the step starts from
+// alone, the scheme still undershot and the clipping made 1.2e-5 kg (4.3e-4 kg unlimited); now
+// within 5e-7 kg of 9.8 kg of bed change.
+class SecondOrderBooks : public ::testing::TestWithParam<const char*> {};
+
+std::string SecondOrderName(const ::testing::TestParamInfo<const char*>& p) {
+  static const char* const names[] = {"HeldBottomCells", "FreeBottomCells", "TurnedDownTheBank"};
+  return names[p.index];
+}
+
+TEST_P(SecondOrderBooks, BedTakesWhatTheSuspensionGives) {
+  Files files;
+  ASSERT_NO_FATAL_FAILURE(files = Flow(1));
+  const std::string extra = std::string(GetParam()) + "F 63 1\nF 255 0\nF 33 6 40\nK 1 3\nF 2 YRSX\n";
+  const std::string dir = CaseWith(Control(1, true, extra), files, "second-order-books");
+  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+  const std::string log = ReadFile(dir + "/boogie");
+  const std::vector<std::vector<double>> rows = TableRows(log, 1);
+  const std::vector<double> state = ValuesAfter(log, "sediment size 1 ");
+  ASSERT_FALSE(rows.empty()) << Tail(log, 1500);
+  ASSERT_EQ(state.size(), 1u) << Tail(log, 1500);
+  const std::vector<double>& last = rows.back();
+  const double largest = std::max({std::fabs(last[0]), std::fabs(last[1]), std::fabs(last[3])});
+  EXPECT_LT(std::fabs(state.front()), 2e-7 * largest) << "of " << largest << " kg";
+}
+
+INSTANTIATE_TEST_SUITE_P(BankOneInFive, SecondOrderBooks,
+                         ::testing::Values("F 37 1\n", "F 37 2\n", "F 37 2\nF 78 1 0.6\n"),
+                         SecondOrderName);
+
 }  // namespace

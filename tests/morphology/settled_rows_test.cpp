@@ -1,0 +1,84 @@
+// Several sizes in a layered bed (F 37 3): the bed of each column takes what its bottom cell
+// settles and picks up at the concentrations the sediment equations end the step with, so each
+// size's books close only where the equations are solved. The bed: 27 x 6 points of 1.0 m x
+// 0.6 m, flat at 0.32 m under the water, a shallow line (0.07 m) and a dry bank top beside it,
+// and a bar whose top stands 3 to 10 cm out of the water; 0.286 m3/s; sizes of 0.5, 0.2 and
+// 0.1 mm fed at the inflow. The shallow cells round the bar's dry top take many passes, and
+// the solve of the last inner iteration left size 2 0.14 kg short of its sources in three steps
+// of 10 s (limit 0.027 kg, -13); the rows are now solved on until they settle.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "morphology/morphology_fixture.h"
+
+using namespace morphology_test;
+
+namespace {
+
+std::string Koosurf() {
+  const std::map<std::pair<int, int>, double> bar = {{{14, 3}, 10.03}, {{15, 3}, 10.08}, {{16, 3}, 9.96},
+                                                     {{16, 4}, 10.10}, {{15, 2}, 9.73},  {{13, 3}, 9.81}};
+  std::string out;
+  char line[120];
+  for (int i = 1; i <= 27; ++i)
+    for (int j = 1; j <= 6; ++j) {
+      double z = 9.68 + (j == 5 ? 0.25 : 0.0) + (j == 6 ? 0.98 : 0.0);
+      if (auto it = bar.find({i, j}); it != bar.end()) z = it->second;
+      std::snprintf(line, sizeof line, "%d %d %.4f %.4f %.4f 10.0\n", i, j, 1.0 * (i - 1), 0.6 * (j - 1), z);
+      out += line;
+    }
+  return out;
+}
+
+std::string Control(const std::string& extra) {
+  return "T settled rows\nG 1 29 8 8 3\nF 314 1 1\nF 237 1 0.286\nF 237 2 0.286\nW 1 50\nF 70 1\n"
+         "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nS 1 0.0005 0.07\nS 2 0.0002 0.025\nS 3 0.0001 0.008\n"
+         "N 0 1 0.4\nN 0 2 0.4\nN 0 3 0.2\nM 1 1 0.0002\nM 1 2 0.0001\nM 1 3 0.0001\n" +
+         extra;
+}
+
+const Files& Flow() {
+  static Files files;
+  static bool done = false;
+  if (done) return files;
+  done = true;
+  const std::string dir = MakeTempCase("settled-rows-flow");
+  WriteFile(dir + "/koosurf", Koosurf());
+  WriteFile(dir + "/control", Control("K 1 3000\nF 2 YWX\n"));
+  if (RunBatch(dir) != 0 || ReadFile(dir + "/boogie").find("Solution converged") == std::string::npos)
+    ADD_FAILURE() << "the flow did not converge\n" << Tail(dir + "/boogie", 2000);
+  return files = {{"koosurf", ReadFile(dir + "/koosurf")}, {"result", ReadFile(dir + "/result.end")}};
+}
+
+class SettledRows : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SettledRows, EachSizeKeepsItsMass) {
+  Files files;
+  ASSERT_NO_FATAL_FAILURE(files = Flow());
+  const std::string extra = std::string("F 37 3\n") + GetParam() + "F 33 10 20\nF 1 J\nK 1 3\nF 2 YRSX\n";
+  const std::string dir = CaseWith(Control(extra), files, "settled-rows");
+  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+  const std::string log = ReadFile(dir + "/boogie");
+  for (int s = 1; s <= 3; ++s) {
+    const std::vector<std::vector<double>> rows = TableRows(log, s);
+    const std::vector<double> state = ValuesAfter(log, "sediment size " + std::to_string(s) + " ");
+    ASSERT_FALSE(rows.empty()) << Tail(log, 1500);
+    ASSERT_FALSE(state.empty()) << Tail(log, 1500);
+    const std::vector<double>& last = rows.back();
+    const double largest = std::max({std::fabs(last[0]), std::fabs(last[1]), std::fabs(last[3])});
+    EXPECT_LT(std::fabs(state.front()), 1e-5 * largest) << "size " << s << " of " << largest << " kg";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DryBar, SettledRows, ::testing::Values("F 255 2\n", "F 255 1\n"),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                           return p.index == 0 ? std::string("GridKept") : std::string("GridMoved");
+                         });
+
+}  // namespace
