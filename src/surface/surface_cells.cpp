@@ -1638,6 +1638,42 @@ Alternation PointDeparture(const BlockRecord& r, Allowed&& allowed) {
   return worst;
 }
 
+// The inflow and outflow lines (i = istart - 1 and iend) take their levels from a boundary rule
+// or a level held, and the check above leaves them and the lines next to them alone. Under F 353
+// 0 and 1 the lines next to them are the columns' own (F 353 1 sets the boundary line alone, from
+// the trend of the lines inside it by the friction slope), and a boundary line that stands off
+// that trend bends the surface at the line next to it, which no balance brings back: on a bank
+// 180 m x 12 m (21 x 7 points, 1/900, 5.5 m3/s, the outlet held 0.60 m over its flat bed) F 36
+// 11 ended 1 200 s with the inflow line 7.1 cm over the trend on the bank line 0.09 m deep, the
+// point next to it 7.1 times the limit of a smooth surface off the mean of its neighbours, and
+// exit 0 (F 36 16, 12 and 18 on the bank at 1/500 2.1 times; F 353 0 on the first bank 1.3 to 1.7
+// times). These points are measured along the flow wherever they and their neighbours on the line
+// hold water, the water's edge beside them or not, against the limit itself (3 times where the
+// bed bends along the line, and for the velocity rules beside a bank, as inside). Under F 353 2
+// to 6 the rule sets lines inside too, and they are left alone. A start from rest is judged after
+// its first two minutes, over which its drawdown bends the inflow line (a plane channel from 0.8
+// m deep: 1.8 times after 100 s of F 36 16); a run that continues a restored steady flow at once.
+constexpr double kBoundaryNeighbourAfter = 120.0;  // s, from rest
+template <class Allowed>
+Alternation BoundaryNeighbourDeparture(const BlockRecord& r, Allowed&& allowed) {
+  Alternation worst;
+  double beyond = 0.0;
+  if (r.iend - r.istart < 2) return worst;
+  for (int i : {r.istart, r.iend - 1})
+    for (int j = r.jstart - 1; j <= r.jend; ++j) {
+      if (!HoldsWater(i - 1, j) || !HoldsWater(i, j) || !HoldsWater(i + 1, j)) continue;
+      const double depth = Z(i, j) - Zb(i, j), limit = std::max(0.005, 0.02 * depth);
+      const double departure = std::fabs(Z(i, j) - 0.5 * (Z(i - 1, j) + Z(i + 1, j)));
+      const double shares = allowed(i, j, limit);
+      if (departure / limit / shares > beyond) {
+        beyond = departure / limit / shares;
+        worst = {departure, depth, i, j, departure / limit};
+        worst.allowed = shares;
+      }
+    }
+  return worst;
+}
+
 // A start from rest or from a surface with a step departs from the smooth shape for some
 // seconds and settles (the channels of tests/surface/transient_volume_test.cpp, which end
 // within 3 cm of their start); an update the flow of a time step no longer follows keeps its
@@ -1806,6 +1842,42 @@ void StopOnColumnDeparture(const BlockRecord& r, bool velocity, double downstrea
   Log("the balance of the columns of F 36 %d settles with its surface off the water's own shape; no result is "
       "written. Shorten the time step (F 33) or give more inner iterations; F 36 2 or 30 give the steady levels\n",
       SurfaceMethod());
+  EndProcess(-1);
+}
+
+// The end of a run judged next to its inflow and outflow lines (above); called after the sections
+// are judged, whose stop names a defect that also bends the surface there.
+void StopOnBoundaryNeighbourDeparture(const BlockRecord& r, bool velocity) {
+  if (!WaterOnly() || Iter.load() < iterGlobalMax || !(F353_1 == 0 || F353_1 == 1)) return;
+  if (stimet.load() < JudgedAfter(kBoundaryNeighbourAfter)) return;
+  const bool bank = HasBank(r);
+  const Alternation p = BoundaryNeighbourDeparture(r, [&](int i, int j, double limit) {
+    bool bends = false;
+    for (int k = -kBedBendReach; k <= kBedBendReach; ++k) {
+      const int q = i + k;
+      if (q - 1 < r.istart - 1 || q + 1 > r.iend) continue;
+      if (std::fabs(Zb(q, j) - 0.5 * (Zb(q - 1, j) + Zb(q + 1, j))) > 0.5 * limit) bends = true;
+    }
+    return bends || (velocity && bank) ? kEndPointShares : kPlainEndPointShares;
+  });
+  if (p.i == 0 || !(p.share > p.allowed)) return;
+  const bool inflow = p.i == r.istart;
+  const int line = inflow ? r.istart - 1 : r.iend;
+  const double trend = 2.0 * Z(p.i, p.j) - Z(2 * p.i - line, p.j);
+  Log("Error in surface_tfs: at the end of the run (%lf seconds) the water surface departs from a smooth shape by "
+      "%.4f m at grid point %d %d next to the %s line (its level against the mean of its two neighbours along the "
+      "flow, %.3f m deep; %.2f times the larger of 5 mm and 2 %% of the depth, above %.0f): the %s line i = %d "
+      "stands %.4f m off the trend of the lines inside it (%.4f m against %.4f m); ",
+      stimet.load(), p.amplitude, p.i, p.j, inflow ? "inflow" : "outflow", p.depth, p.share, p.allowed,
+      inflow ? "inflow" : "outflow", line, Z(line, p.j) - trend, Z(line, p.j), trend);
+  if (F353_1 == 1)
+    Log("F 353 1 sets it from the lines inside it by the friction slope, which does not follow the surface on this "
+        "line; no result is written. Take F 353 0 (the boundary lines as the columns give them), shorten the time "
+        "step (F 33) or give more inner iterations; F 36 2 or 30 give the steady levels\n");
+  else
+    Log("F 36 %d leaves it as the columns give it, off the surface inside; no result is written. Shorten the time "
+        "step (F 33) or give more inner iterations; F 36 2 or 30 give the steady levels\n",
+        SurfaceMethod());
   EndProcess(-1);
 }
 
@@ -2215,6 +2287,7 @@ void surface_tfs(int mode, int block) {
   if (water && SurfaceCellFlowRule()) StopOnColumnDeparture(r, !balance, downstream);
   if (water && SurfaceCellFlowRule()) StopOnWaterBelowCriticalAtOutflow(downstream, r, BlockGroupInflow(r));
   if (sections) StopOnSectionDefect(r, block);
+  if (water && SurfaceCellFlowRule()) StopOnBoundaryNeighbourDeparture(r, !balance);
   if (water) StopOnRunawayLevels("the surface-cell method");
   // A nested block's surface lies on its parent's: under these rules only the main block's
   // columns move (their balances hold the reach's water), and a nested block left at its
