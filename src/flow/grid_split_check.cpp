@@ -34,7 +34,8 @@ constexpr double kWetFaceArea = 1e-10;
 // A grid line whose faces hold less than this share of the wetted area of the lines beside it
 // is a gap that the fast coupled and the depth-averaged drivers do not carry the flow through.
 constexpr double kNarrowGap = 0.4;
-// A sill: one grid line, or two side by side, under water across the whole width whose faces
+// A sill: one grid line, or two side by side, under water across the whole width (or across
+// its wetted width, its wet points all raised, where its ends rise dry onto a bank) whose faces
 // each hold less water than the lines beside it; its share is the larger wetted area of its
 // lines over the smaller of the two lines beside it. Below these shares no steady field over it
 // is the flow: one line under every driver, two lines under every driver, F 170 1, F 68 1 and 3
@@ -112,10 +113,11 @@ bool GridLineDry(int i, int ncells) {
 // faces of column i and the west faces of column i + 1, so that a line with cells on one side
 // only still counts what it holds. `dry` counts the columns j with cells on either side whose
 // faces on the line hold no water (the bed stands at or above the surface there).
-double LineWetArea(int i, int ncells, int* dry) {
+double LineWetArea(int i, int ncells, int* dry, std::vector<double>* columns) {
   const BlockRecord& r = BlockTable[1];
   double area = 0.0;
   *dry = 0;
+  columns->assign(static_cast<size_t>(std::max(r.jend + 1, 1)), 0.0);
   auto column = [&](int ci, int j, bool east) {
     double a = 0.0;
     int c = static_cast<int>(zval[ci][j][0]);
@@ -129,6 +131,7 @@ double LineWetArea(int i, int ncells, int* dry) {
     const double a = std::max(column(i, j, true), column(i + 1, j, false));
     const int c1 = static_cast<int>(zval[i][j][0]), c2 = static_cast<int>(zval[i + 1][j][0]);
     if (!(a > kWetFaceArea) && ((c1 >= 1 && c1 <= ncells) || (c2 >= 1 && c2 <= ncells))) ++*dry;
+    (*columns)[j] = a;
     area += a;
   }
   return area;
@@ -145,11 +148,13 @@ double LineDepth(int i) {
 }
 
 // The wetted areas of the grid lines of block 1 (index i: the line between columns i and i + 1)
-// and the counts of their dry columns; empty where the grid has no such lines.
+// and the counts of their dry columns; empty where the grid has no such lines. `column` holds the
+// wetted area of every line per column j.
 struct GridLines {
   int first = 0, last = -1;
   std::vector<double> area;
   std::vector<int> dry;
+  std::vector<std::vector<double>> column;
 };
 
 GridLines WetLines() {
@@ -165,27 +170,78 @@ GridLines WetLines() {
   if (lines.last - lines.first < 2) return GridLines{};
   lines.area.assign(static_cast<size_t>(lines.last + 2), 0.0);
   lines.dry.assign(lines.area.size(), 0);
-  for (int i = lines.first; i <= lines.last; ++i) lines.area[i] = LineWetArea(i, ncells, &lines.dry[i]);
+  lines.column.assign(lines.area.size(), {});
+  for (int i = lines.first; i <= lines.last; ++i)
+    lines.area[i] = LineWetArea(i, ncells, &lines.dry[i], &lines.column[i]);
   return lines;
 }
 
 // A sill of block 1: grid lines first .. last (one or two), its share of the area beside it.
+// Beside a dry bank the sill's own bank points stand dry as well: there it is the wetted width
+// of the sill that counts, `held` its lines' larger wetted area and `upstream`, `downstream` the
+// areas of the lines beside it over the same columns (over the whole width where no point of
+// the sill is dry).
 struct Sill {
   int first = 0, last = 0;
   double share = 1.0;
+  double held = 0.0, upstream = 0.0, downstream = 0.0;
+  bool whole = true;
 };
 
-// The sills of block 1, one line and two lines wide, in the order of the grid lines.
+// A wet point of a sill line stands under less than this share of the depth at the points
+// beside it on the lines up and down.
+constexpr double kRaisedPoint = 0.98;
+
+// The sills of block 1, one line and two lines wide, in the order of the grid lines: lines under
+// water across the whole width, or whose wet columns all stand raised against the same columns
+// of the lines beside them (a sill whose ends rise dry onto a bank).
 std::vector<Sill> Sills(const GridLines& lines) {
   std::vector<Sill> out;
-  auto wet = [&](int i) { return lines.area[i] > kWetFaceArea && lines.dry[i] == 0; };
+  auto wet = [&](int i) { return lines.area[i] > kWetFaceArea; };
+  // The area of line k over the columns where line i or line last holds water.
+  auto over = [&](int k, int i, int last) {
+    double a = 0.0;
+    for (size_t j = 0; j < lines.column[k].size(); ++j)
+      if (lines.column[i][j] > kWetFaceArea || lines.column[last][j] > kWetFaceArea) a += lines.column[k][j];
+    return a;
+  };
+  // Every wet point of line k stands under less water than the points of lines up and down
+  // beside it (a line left wet at points of the plain bed is a gap, not a sill).
+  auto raised = [&](int k, int up, int down) {
+    const BlockRecord& r = BlockTable[1];
+    if (!zval || down >= StructRows || up < 0) return false;
+    auto depth = [&](int i, int j) { return zval[i][j][znumber] - zval[i][j][1]; };
+    bool any = false;
+    for (int j = std::max(r.jstart - 1, 0); j <= r.jend && j < StructCols; ++j) {
+      const double d = depth(k, j);
+      if (!(d > 1e-6)) continue;
+      if (!(d < kRaisedPoint * std::min(depth(up, j), depth(down, j)))) return false;
+      any = true;
+    }
+    return any;
+  };
   for (int i = lines.first + 1; i < lines.last; ++i)
     for (int width = 1; width <= 2; ++width) {
       const int last = i + width - 1;
       if (last >= lines.last || !wet(i) || !wet(last)) continue;
-      const double beside = std::min(lines.area[i - 1], lines.area[last + 1]);
-      const double held = std::max(lines.area[i], lines.area[last]);
-      if (beside > 0.0 && held < beside) out.push_back(Sill{i, last, held / beside});
+      Sill s;
+      s.first = i;
+      s.last = last;
+      s.whole = lines.dry[i] == 0 && lines.dry[last] == 0;
+      s.held = std::max(lines.area[i], lines.area[last]);
+      if (s.whole) {
+        s.upstream = lines.area[i - 1];
+        s.downstream = lines.area[last + 1];
+      } else {
+        if (!raised(i, i - 1, last + 1) || !raised(last, i - 1, last + 1)) continue;
+        s.upstream = over(i - 1, i, last);
+        s.downstream = over(last + 1, i, last);
+      }
+      const double beside = std::min(s.upstream, s.downstream);
+      if (beside > 0.0 && s.held < beside) {
+        s.share = s.held / beside;
+        out.push_back(s);
+      }
     }
   return out;
 }
@@ -210,7 +266,7 @@ SillText Describe(const GridLines& lines, const Sill& s) {
   else
     std::snprintf(t.lines, sizeof t.lines, "grid lines i = %d and %d", s.first, s.last);
   t.depth = std::max(LineDepth(s.first), LineDepth(s.last));
-  t.area = std::max(lines.area[s.first], lines.area[s.last]);
+  t.area = s.held;
   return t;
 }
 
@@ -224,12 +280,13 @@ void RefuseSillBelow(const GridLines& lines, double one, double two, const std::
     if (s.share >= limit) continue;
     const SillText t = Describe(lines, s);
     const bool single = s.first == s.last;
-    Log("Error: %s %s under only %.3f m of water across the whole width of the reach, where the lines beside %s "
+    Log("Error: %s %s under only %.3f m of water across the %s, where the lines beside %s "
         "stand under %.3f and %.3f m: %s faces hold %.4f m2 of water where the lines beside %s hold %.4f and %.4f m2 "
-        "(%.2f of that, less than %s). %s\n",
-        t.lines, single ? "stands" : "stand", t.depth, single ? "it" : "them", LineDepth(s.first - 1),
-        LineDepth(s.last + 1), single ? "its" : "their", t.area, single ? "it" : "them", lines.area[s.first - 1],
-        lines.area[s.last + 1], s.share, ShareName(limit), why.c_str());
+        "%s(%.2f of that, less than %s). %s\n",
+        t.lines, single ? "stands" : "stand", t.depth, s.whole ? "whole width of the reach" : "wetted width",
+        single ? "it" : "them", LineDepth(s.first - 1), LineDepth(s.last + 1), single ? "its" : "their", t.area,
+        single ? "it" : "them", s.upstream, s.downstream, s.whole ? "" : "over the same width ", s.share,
+        ShareName(limit), why.c_str());
     Log("%s\n\n", advice.c_str());
     SetStatusText(" Error: a sill too near the water surface ");
     EndProcess(1);
@@ -285,11 +342,12 @@ void StopNotConvergedOverSill(int iterations) {
   // converged.
   const SillText t = Describe(lines, s);
   Log("Error: the steady run did not converge in %d iterations over the sill at %s, %.3f m under the water surface "
-      "across the whole width of the reach: its faces hold %.2f of the wetted area of the lines beside it (less than "
+      "across the %s: its faces hold %.2f of the wetted area of the lines beside it%s (less than "
       "%s). Over such a sill the jet does not settle and swings from side to side: the field of the last iteration "
       "is not a steady flow (on a symmetric reach up to 2.4 times the mean speed off its own mirror image); no "
       "result is written\n",
-      iterations, t.lines, t.depth, s.share, ShareName(kSillStop));
+      iterations, t.lines, t.depth, s.whole ? "whole width of the reach" : "wetted width", s.share,
+      s.whole ? "" : " over the same width", ShareName(kSillStop));
   Log("Lower the relaxation of the velocities (K 3 0.3 0.3 0.3 0.1 0.5 0.5) or of every equation (K 3 0.3 0.3 0.3 "
       "0.05 0.3 0.3), give more iterations (K 1), or make the cells beside the sill no longer along the flow than "
       "across it\n\n");

@@ -1,5 +1,5 @@
 // Steady flow over a sill: one grid line, or two side by side, raised under the water across
-// the whole width of a reach. Every run either ends before its first iteration with a message
+// the whole width of a reach, or across its wetted width where its end rises dry onto a bank. Every run either ends before its first iteration with a message
 // that names the sill, or stops after its last iteration naming the sill and what to do, with
 // nothing written; or it ends 0 with a field that a right answer keeps: "Solution converged",
 // every section carrying the inflow within 1e-3, the field the mirror image of the run on the
@@ -12,6 +12,8 @@
 // at 0.15, 3.4); F 68 1 "converged" at 0.37 with 2.8e-3. Over a sill on a bank rising across the
 // reach F 170 1 and the default driver ended 0 "not converged" at 0.40 (4.4e-3 and 6.6e-3 from
 // the mirror image) and F 68 3 "converged" with six columns running upstream behind the sill.
+// Over a sill whose last bank column stands dry F 114 1 ended 0 "not converged" with nine columns
+// running upstream: that sill was not taken for one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,6 +40,7 @@ struct Reach {
   int line;        // the (first) sill line
   double q;        // m3/s
   std::function<double(double x, double y)> bed;
+  bool even = false;  // the sill raises every point of its line by the same height, dry ones too
   double Width() const { return (nj - 1) * dy; }
 };
 
@@ -48,14 +51,24 @@ Reach Bank() {
   return {"bank", 26, 9, 1.5, 0.6, 13, 0.8, [](double x, double y) { return 9.3 - 0.001 * x + 0.12 * y; }};
 }
 
-// The sill leaves `share` of the depth at its points; `mirror` mirrors the bed across the reach.
+// A flat reach of 25 x 9 points at 1.5 m x 0.875 m, 0.9 m deep, with a bank rising 0.6 m per m
+// beyond 5 m across: its points beyond 6.5 m stand dry, and on the sill's line the last column
+// of the bank stands dry where the lines beside it hold water.
+Reach DryBank() {
+  return {"dry bank", 25, 9, 1.5, 0.875, 13, 2.0,
+          [](double, double y) { return 9.1 + (y > 5.0 ? 0.6 * (y - 5.0) : 0.0); }, true};
+}
+
+// The sill leaves `share` of the depth at its points (of the depth at the bank's foot where it is
+// `even`); `mirror` mirrors the bed across the reach.
 std::string Koosurf(const Reach& r, double share, int lines, bool mirror) {
   std::string text;
   for (int i = 1; i <= r.ni; ++i)
     for (int j = 1; j <= r.nj; ++j) {
       const double x = (i - 1) * r.dx, y = (j - 1) * r.dy;
       double b = r.bed(x, mirror ? r.Width() - y : y);
-      if (i >= r.line && i < r.line + lines) b = kWater - share * (kWater - b);
+      if (i >= r.line && i < r.line + lines)
+        b = r.even ? b + (1.0 - share) * (kWater - r.bed(x, 0.0)) : kWater - share * (kWater - b);
       char row[160];
       std::snprintf(row, sizeof row, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, y, b, kWater);
       text += row;
@@ -169,7 +182,8 @@ int UpstreamColumns(const Grid& g, const std::map<int, std::vector<double>>& r) 
 
 struct SillRow {
   const char* name;
-  bool bank;            // the reach with the bank (run with its mirror image), else the straight one
+  int reach;            // 1 the reach with the bank, 2 the one with the dry bank (both run with their
+                        // mirror images), else the straight one
   const char* options;  // the driver
   double share;         // of the depth left over the sill
   int lines;            // sill lines side by side
@@ -195,19 +209,21 @@ TEST(SillFlow, EndsWithTheFlowOrNamesTheSill) {
       {"fast_0.60", false, "F 170 1\n", 0.60, 1, true},
       {"depth_averaged_0.65", false, "F 68 3\n", 0.65, 1, true},
       {"bank_default_0.60", true, "", 0.60, 1, true},
+      {"dry_bank_tilted_layers_0.44", 2, "F 114 1\n", 0.4 / 0.9, 1, false},
   };
   for (const SillRow& row : rows) {
-    const Reach r = row.bank ? Bank() : Straight();
+    const bool bank = row.reach != 0;
+    const Reach r = row.reach == 2 ? DryBank() : row.reach == 1 ? Bank() : Straight();
     const std::string name = std::string("sill_") + row.name;
     std::string dirs[2];
     int codes[2] = {0, 0};
-    for (int image = 0; image < (row.bank ? 2 : 1); ++image) {
+    for (int image = 0; image < (bank ? 2 : 1); ++image) {
       dirs[image] = MakeTempCase(name + (image ? "_mirror" : ""));
       WriteFile(dirs[image] + "/koosurf", Koosurf(r, row.share, row.lines, image == 1));
       WriteFile(dirs[image] + "/control", Control(r, row.options));
       codes[image] = RunBatch(dirs[image]);
     }
-    if (!row.bank) dirs[1] = dirs[0], codes[1] = codes[0];
+    if (!bank) dirs[1] = dirs[0], codes[1] = codes[0];
     EXPECT_EQ(codes[0], codes[1]) << name;
     const std::string log = ReadFile(dirs[0] + "/boogie");
     char sill[64];
