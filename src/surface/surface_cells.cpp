@@ -2211,12 +2211,18 @@ void surface_tfs(int mode, int block) {
   // 4. Mean level change per slide label.
   if (SlideOption == 3) SlideLabelLevelChanges();
   // The water of the block is kept to what the discharge groups carry (a flow run; a slide
-  // block keeps its soil in the column loop).
+  // block keeps its soil in the column loop). The flow of a sediment run's step is a time step
+  // of the same rules and keeps its water alike: without the keeper the outflow line the
+  // boundary rules set from the lines inside it took water at every step that nothing gave
+  // back (a channel 10 m x 1.2 m with 0.12 m3/s in and out, F 36 16 under a held grid bed,
+  // made 0.40 m3 in 30 s, 16 % of its water, where the water run of the same rule kept it to
+  // 5e-16 m3). Only inside the sediment run's time loop: an update looked at on its own keeps
+  // the rules' own level changes.
   const bool water = r.special == 0;
   if (water) CollectGroupInflow();
   else GroupInflow.assign(1, 0.0);
   std::optional<WaterVolumeKeeper> keeper;
-  if (water && WaterOnly()) {
+  if (water && (WaterOnly() || (SedimentComputed() && SedimentRunning.load() != 0 && TimeStep > 1e-8))) {
     keeper.emplace(r);
     keeper->Inflow(BlockGroupInflow(r) * TimeStep);
   }

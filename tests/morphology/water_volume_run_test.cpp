@@ -92,14 +92,16 @@ TEST_P(SedimentRunWater, GridWaterIsTheStartPlusTheBooks) {
 }
 
 // The flux level change keeps the water to rounding with the grid held or moved by the bed; under
-// a fixed lid only the bed moves the water; the continuity rule of the surface cells, under a
-// grid whose bed is held, raised its inflow line 2.9 cm in 9 s and made 0.022 m3 of water (0.9 %,
-// 0.40 m3 or 16 % in 30 s) with nothing let in, and the run ended 0.
+// a fixed lid only the bed moves the water; the rules of the surface cells keep it as in a water
+// run, with the grid's bed held or moved (the continuity rule under a held grid bed made 0.022 m3
+// in 9 s, 0.40 m3 or 16 % in 30 s, before its flow kept the water the outflow line's rule took).
 const WaterRow kRows[] = {
     {"FluxLevelsMovingBed", "F 36 5\nF 255 0\n", 40, true, 0},
     {"FixedLidMovingBed", "F 255 0\n", 40, true, 0},
     {"FluxLevelsHeldGrid", "F 36 5\nF 255 2\n", 40, false, 0},
-    {"ContinuityRuleHeldGrid", "F 36 16\nF 255 2\n", 30, false, -13},
+    {"ContinuityRuleHeldGrid", "F 36 16\nF 255 2\n", 30, false, 0},
+    {"ContinuityRuleMovingBed", "F 36 16\nF 255 0\n", 40, true, 0},
+    {"ColumnBalanceHeldGrid", "F 36 12\nF 255 2\n", 30, false, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Morphology, SedimentRunWater, ::testing::ValuesIn(kRows),
