@@ -74,6 +74,21 @@ int WorstFractionBed = 0, WorstFractionLayer = 0;
 
 bool Valid(int c) { return c >= 1 && c <= NoCells; }
 double At(const double* f, int c) { return f && Valid(c) ? f[c] : 0.0; }
+// Calls fn(c) for each cell on either side of a face of an outflow group (a cell of two such
+// faces is called twice).
+template <class Fn>
+void ForEachOutflowGroupCell(Fn&& fn) {
+  for (int g = 1; g <= 9; ++g) {
+    const DischargeGroup& grp = DischargeGroups[g];
+    if (grp.surfaces <= 0 || grp.inflow != 0) continue;
+    for (int k = 0; k < std::clamp(grp.surfaces, 0, kGroupMaxSurfaces); ++k) {
+      const int f = grp.surf[k];
+      if (f < 1 || f > NoSurfaces) continue;
+      for (int c : {Fcell1[f], Fcell2[f]})
+        if (Valid(c)) fn(c);
+    }
+  }
+}
 
 int FirstActiveCell() { return std::max(FirstCell, 1); }
 int LastActiveCell() { return std::min(LastCell, NoCells); }
@@ -356,16 +371,7 @@ void BedSlopeRotation() {
   // The cells of the outflow groups let out the water the flow brings them (a zero-gradient
   // outflow by the velocity shares of its faces): their faces keep the water's fluxes.
   std::vector<char> outlet(static_cast<size_t>(NoCells) + 1, 0);
-  for (int g = 1; g <= 9; ++g) {
-    const DischargeGroup& grp = DischargeGroups[g];
-    if (grp.surfaces <= 0 || grp.inflow != 0) continue;
-    for (int k = 0; k < std::clamp(grp.surfaces, 0, kGroupMaxSurfaces); ++k) {
-      const int f = grp.surf[k];
-      if (f < 1 || f > NoSurfaces) continue;
-      for (int c : {Fcell1[f], Fcell2[f]})
-        if (Valid(c)) outlet[c] = 1;
-    }
-  }
+  ForEachOutflowGroupCell([&](int c) { outlet[c] = 1; });
   for (int f = 1; f <= NoSurfaces; ++f) {
     const bool between = Valid(Fcell1[f]) && Valid(Fcell2[f]) && !outlet[Fcell1[f]] && !outlet[Fcell2[f]];
     const bool horizontal = Ftype1[f] >= 1 && Ftype1[f] <= 4 && Ftype2[f] >= 1 && Ftype2[f] <= 4;
@@ -452,16 +458,7 @@ void CentralFromFaceOutflow() {
     if (Valid(Fcell2[f])) net[Fcell2[f]] += Fflux[f];
   }
   for (int c = 1; c <= NoCells && static_cast<size_t>(c) < inflow.size(); ++c) net[c] += inflow[c];
-  for (int g = 1; g <= 9; ++g) {
-    const DischargeGroup& grp = DischargeGroups[g];
-    if (grp.surfaces <= 0 || grp.inflow != 0) continue;
-    for (int k = 0; k < std::clamp(grp.surfaces, 0, kGroupMaxSurfaces); ++k) {
-      const int f = grp.surf[k];
-      if (f < 1 || f > NoSurfaces) continue;
-      for (int c : {Fcell1[f], Fcell2[f]})
-        if (Valid(c)) net[c] = 0.0;
-    }
-  }
+  ForEachOutflowGroupCell([&](int c) { net[c] = 0.0; });
   const int first = FirstActiveCell(), last = LastActiveCell();
   for (int s = 1; s <= (OneSizeShared() ? 1 : NoSizes); ++s) {
     double* ap = OneSizeShared() ? Cap : Capm[s];

@@ -348,23 +348,31 @@ bool TransientSectionsJudged() {
 
 size_t SectionSlots(int stride) { return static_cast<size_t>(std::min(NoBlocks, kBlockTableSize - 1) + 1) * stride; }
 
-// The water of each column line (m3): by i (rowI) and by j (rowJ), per block.
-void ColumnLineWater(std::vector<double>* rowI, std::vector<double>* rowJ) {
+// Adds value(i, j) of each column of each computational block to its column line by i (rowI)
+// and by j (rowJ), per block.
+template <class Value>
+void AddByColumnLine(Value&& value, std::vector<double>* rowI, std::vector<double>* rowJ) {
   const int ni = inumber + 2, nj = jnumber + 2;
-  rowI->assign(SectionSlots(ni), 0.0);
-  rowJ->assign(SectionSlots(nj), 0.0);
-  if (!zval || !ColumnArea) return;
   for (int n = 1; n <= NoBlocks && n < kBlockTableSize; ++n) {
     const BlockRecord& r = BlockTable[n];
     if (!ComputationalBlock(r)) continue;
     for (int i = std::max(r.istart, 1); i <= r.iend; ++i)
       for (int j = std::max(r.jstart, 1); j <= r.jend; ++j) {
         if (!ColumnInTables(i, j) || !ColumnInTables(i - 1, j - 1) || i >= ni || j >= nj) continue;
-        const double w = ColumnWater(i, j);
+        const double w = value(i, j);
         (*rowI)[static_cast<size_t>(n) * ni + i] += w;
         (*rowJ)[static_cast<size_t>(n) * nj + j] += w;
       }
   }
+}
+
+// The water of each column line (m3): by i (rowI) and by j (rowJ), per block.
+void ColumnLineWater(std::vector<double>* rowI, std::vector<double>* rowJ) {
+  const int ni = inumber + 2, nj = jnumber + 2;
+  rowI->assign(SectionSlots(ni), 0.0);
+  rowJ->assign(SectionSlots(nj), 0.0);
+  if (!zval || !ColumnArea) return;
+  AddByColumnLine(ColumnWater, rowI, rowJ);
 }
 
 // Books the step's water through each grid line of each block and what entered each column line
@@ -1071,18 +1079,12 @@ void BookBedMoves() {
     // displaced left the columns upstream of a line without crossing it.
     const int ni = inumber + 2, nj = jnumber + 2;
     if (gRun.sections && gRun.dispI.size() == SectionSlots(ni) && gRun.dispJ.size() == SectionSlots(nj))
-      for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
-        const BlockRecord& r = BlockTable[b];
-        if (!ComputationalBlock(r)) continue;
-        for (int i = std::max(r.istart, 1); i <= r.iend; ++i)
-          for (int j = std::max(r.jstart, 1); j <= r.jend; ++j) {
-            if (!ColumnInTables(i, j) || !ColumnInTables(i - 1, j - 1) || i >= ni || j >= nj) continue;
+      AddByColumnLine(
+          [&](int i, int j) {
             const double w = column(i, j);
-            if (!std::isfinite(w)) continue;
-            gRun.dispI[static_cast<size_t>(b) * ni + i] += w;
-            gRun.dispJ[static_cast<size_t>(b) * nj + j] += w;
-          }
-      }
+            return std::isfinite(w) ? w : 0.0;
+          },
+          &gRun.dispI, &gRun.dispJ);
   }
   gRun.level_before.assign(n, 0.0);
   gRun.bed_before.assign(n, 0.0);
