@@ -1440,7 +1440,10 @@ void StopOnSectionDefect(const BlockRecord& r, int block) {
     std::snprintf(alsoRun, sizeof alsoRun, "over the whole run of %.1f seconds %.1f %% at the line i = %d; ",
                   run.seconds, percent(run.defect), run.line);
   const bool velocity = SurfaceMethodIs(kTopVelocityCells) || SurfaceMethodIs(kKinematicCells);
-  const bool bank = BalanceOnlyCellRule() && HasWaterEdge(r);
+  // The boundary lines are F 353 1's only when it is given; a run continued from a restored
+  // state already started from one.
+  const bool lines353 = F353_1 == 1;
+  const bool bank = BalanceOnlyCellRule() && HasWaterEdge(r) && lines353;
   const char* cause = SurfaceMethodIs(kTopPressureCells)
                           ? "the rule moves a column by its top cell's pressure head, not by its balance"
                       : velocity ? "the rule moves a column by the current through its surface, not by its balance"
@@ -1449,11 +1452,15 @@ void StopOnSectionDefect(const BlockRecord& r, int block) {
                       : bank ? "where the water meets a bank, the inflow and outflow lines that F 353 1 sets from the "
                                "lines inside them and the volume keeping move water the columns' flow does not carry"
                              : "the columns' level changes do not follow their flow";
+  std::string balanceRemedy = lines353 ? "Take F 353 0 (the inflow and outflow lines as the columns give them), " : "";
+  balanceRemedy += RestoredFlow()
+                       ? "shorten the time step or give more inner iterations (F 33)"
+                       : "shorten the time step (F 33) or start from a steady surface (F 36 2)";
+  if (!lines353) balanceRemedy[0] = 'S';
   const char* remedy = bank ? "Take F 353 0 (the inflow and outflow lines as the columns give them)"
                        : velocity || SurfaceMethodIs(kTopPressureCells) ? "Take F 36 16 or F 36 5"
                        : !BalanceOnlyCellRule() ? "Take F 36 16"
-                                                : "Take F 353 0 (the inflow and outflow lines as the columns give them), "
-                                                  "shorten the time step (F 33) or start from a steady surface (F 36 2)";
+                                                : balanceRemedy.c_str();
   Log("Error in surface_tfs: at the end of the run (%lf seconds) F 36 = %d does not keep the discharge of the sections: "
       "%s the grid line i = %d carries %.4f m3/s, %.4f m3/s (%.1f %%) %s than the discharge groups "
       "bring up to it (%.4f m3/s) less what the columns up to it store (%.4f m3/s), above %.0f %% of the %.4f m3/s of "

@@ -103,6 +103,11 @@ const StopRow kRows[] = {
      "F 36 = 16 does not keep the discharge of the sections: over the 60.4 seconds of its last minute the grid line "
      "i = 15 carries 5.48",
      "", -1, "m3/s (7.2 %) more than the discharge groups bring up to it"},
+    // The same with the boundary lines as the columns give them (F 353 0): the stop advised
+    // "Take F 353 0", which the run had already taken.
+    {"FromRestTwoMinutesLinesAsColumns", 0.0, "K 1 185 20\nF 33 0.65 30\nF 179 0 0\nF 2 YWH\nF 36 16\nF 353 0\n",
+     "F 36 = 16 does not keep the discharge of the sections", "Take F 353 0", -1,
+     "Shorten the time step (F 33) or start from a steady surface (F 36 2)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(PlainChannel, TransientStopNames, ::testing::ValuesIn(kRows),
