@@ -10,7 +10,8 @@
 // step's own bend, and the runs ended 0 with a note. They now stop with -1 and no result, naming
 // the method, the point, the step's bend and the figure; a lower sill (0.20 m: 0.66 times the
 // limit from a smooth surface) ends 0 and says nothing, one of 0.24 m ends 0 and names its crest
-// point with the step's bend (within once the limit beyond it).
+// point with the step's bend (within once the limit beyond it), and the plane bed without the
+// sill, its outlet held, ends 0 and says nothing.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -100,6 +101,7 @@ const CrestRow kRows[] = {
     {"TopCell16HigherSill", 0.32 / 0.28, "16", false, Crest::kStops, 1.4, 3.0, 0.0082, 0.0103},
     {"TopCell16SillOf24cm", 0.24 / 0.28, "16", false, Crest::kNamed, 0.3, 1.0, 0.0, 0.0},
     {"TopCell16LowerSill", 0.20 / 0.28, "16", false, Crest::kSilent, 0.0, 0.0, 0.0, 0.0},
+    {"TopCell16PlaneBedHeld", 0.0, "16", true, Crest::kSilent, 0.0, 0.0, 0.0, 0.0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sills, SillCrest, ::testing::ValuesIn(kRows),
