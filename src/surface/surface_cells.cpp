@@ -752,6 +752,10 @@ struct Alternation {
   int i = 0, j = 0;
   double share = 0.0;    // amplitude over its limit
   double allowed = 0.0;  // shares allowed there (the end-of-run point check)
+  // The end-of-run point check: the point's level less the mean of its two neighbours, and what
+  // the water's own shape puts there (the amplitude is how far the one lies off the other).
+  double offset = 0.0, expected = 0.0;
+  bool alongTheFlow = false;
 };
 
 bool HoldsWater(int i, int j) { return Z(i, j) - Zb(i, j) > F403Value; }
@@ -1615,9 +1619,12 @@ Alternation ColumnDeparture(const BlockRecord& r) {
 // F 403) and those of the inflow and outflow lines and the lines next to them, which the
 // boundary rules set from the lines inside, are not measured. Each point is measured against
 // the shares `allowed` gives it (along or across, di dj); the worst is the one farthest beyond
-// its own, and its share and allowance are returned.
-template <class Allowed>
-Alternation PointDeparture(const BlockRecord& r, Allowed&& allowed) {
+// its own, and its share and allowance are returned. `expected` gives the level against the
+// mean of its neighbours that the water's own shape puts at a point (0: a smooth surface), and
+// the departure is measured from it.
+constexpr auto kSmoothShape = [](int, int, int, int) { return 0.0; };
+template <class Allowed, class Expected = decltype(kSmoothShape) const&>
+Alternation PointDeparture(const BlockRecord& r, Allowed&& allowed, Expected&& expected = kSmoothShape) {
   Alternation worst;
   double beyond = 0.0;
   auto nearEdge = [&](int i, int j) {
@@ -1633,12 +1640,16 @@ Alternation PointDeparture(const BlockRecord& r, Allowed&& allowed) {
       for (int pass = 0; pass < 2; ++pass) {
         const int di = pass == 0 ? 1 : 0, dj = 1 - di;
         if (j - dj < r.jstart - 1 || j + dj > r.jend) continue;
-        const double departure = std::fabs(Z(i, j) - 0.5 * (Z(i - di, j - dj) + Z(i + di, j + dj)));
+        const double offset = Z(i, j) - 0.5 * (Z(i - di, j - dj) + Z(i + di, j + dj));
+        const double shape = expected(i, j, di, dj), departure = std::fabs(offset - shape);
         const double shares = allowed(i, j, di, dj, limit);
         if (departure / limit / shares > beyond) {
           beyond = departure / limit / shares;
           worst = {departure, depth, i, j, departure / limit};
           worst.allowed = shares;
+          worst.offset = offset;
+          worst.expected = shape;
+          worst.alongTheFlow = di != 0;
         }
       }
     }
@@ -1725,10 +1736,16 @@ constexpr double kEndPointShares = 3.0;
 // the bed bends along the line measured (within two points), as over a sill crest, the water's
 // own shape bends too (a standard step stands up to 7 times the limit off its neighbours
 // there), and 3 times are allowed as on a bank. The balance rules (F 36 11, 12, 16, 18) are
-// measured where the bed bends: over a sill crest their balance settles with the line after the
-// crest under its neighbours by more than a standard step bends (below), and a crest of a sill
-// 0.32 m high under 0.9 m of water stood 3.5 times the limit off at the end of 300 s of F 36 16,
-// which no stop named (the run stopped on its sections, 3.7 % over the run).
+// measured where the bed bends, along the flow from a standard step's own bend there, once the
+// limit allowed: over a sill crest their balance settles with the line after the crest under its
+// neighbours by more than the step bends. On a channel 150 m x 8 m (26 x 5 points 6 m x 2 m
+// apart, 3.5 m3/s, slope 1/1000, a sill 0.14/0.28/0.28/0.14 m high on the lines 12 to 15, the
+// outlet 0.90 m deep) F 36 16 ended 300 s of 1.035 s steps from its steady surface with grid
+// point 14 1.97 cm under the mean of its neighbours, where the step bends 0.73 cm: 1.18 times the
+// limit off the step's bend, with exit 0 and a note of the 3 times allowed (F 36 12 1.19, F 36 11
+// 1.33 times; held outlet 1.14 to 1.25). Taking the alternation out nowhere near a bend of the
+// bed lifted that point but raised the sill's upstream line as much and grew a saw-tooth above
+// it. The same sill on columns half as long ends within 0.5 times the limit.
 constexpr double kPlainEndPointShares = 1.0;
 constexpr double kNotMeasured = 1e30;  // shares of a point the check leaves alone
 constexpr int kBedBendReach = 2;  // points along the line
@@ -1749,35 +1766,153 @@ void EndDepartureStop(bool velocity) {
   EndProcess(-1);
 }
 
-// Where the bed bends the end of a run is allowed 3 times the limit of a smooth surface, and a
-// point that stands more than once the limit off its neighbours there is named, with the
-// allowance, so the user sees what passed and why. Over a sill crest the balance rules (F 36 11,
-// 12, 16, 18) settle with the line after the crest under the mean of its neighbours by more than
-// a standard step bends there: on a channel 150 m x 8 m (26 x 5 points 6 m x 2 m apart, 3.5
-// m3/s, slope 1/1000, a sill 0.14/0.28/0.28/0.14 m high on the lines 12 to 15, the outlet 0.90 m
-// deep) F 36 16 ends 1 200 s of 1.035 s steps from its steady surface with the middle line at
-// grid point 14 1.92 cm under the mean of its neighbours, 1.82 times the limit (the edge lines
-// 1.87 to 1.91 times), where a standard step bends 0.72 cm and the steady F 36 2 surface 0.69
-// cm. That is the balance of the columns over the crest, not a fault of one rule: F 36 12 (the
-// whole column's balance) and F 36 16 (the top cell's) settle alike to 0.02 cm. The alternation
-// taken out each step deepens it: it moves the points at the sill's foot by millimetres a step,
-// which the balance gives back (the sections then alternate by 1 % of the inflow from line to
-// line; taken out of a trial build, 0.06 %, and the dip 1.46 cm, 1.37 times the limit).
-template <class Bends>
-void NoteDepartureWhereTheBedBends(const BlockRecord& r, bool bank, bool velocity, Bends&& bedBends) {
+// The water's own shape along the flow: a standard step of the energy equation along the grid
+// lines i of a block whose flow runs along them, z + Q^2 / (2 g A^2) rising from line to line
+// by the mean of both lines' friction slopes Q^2 / K^2 times their distance, each line at one
+// level across (the bed linear between its points, Strickler's conveyance a r^(2/3) of each
+// panel between two points), on its subcritical branch, up from the mean level of the wet
+// points of the outflow line with the discharge the groups let in. Where the bed bends along
+// the flow the step bends too (over a sill crest it dips), and the end of a run of the balance
+// rules is measured there against the step's own bend. The levels stop at a line where the
+// step finds no subcritical level (a sill the flow passes at its critical depth).
+class StepAlongTheFlow {
+ public:
+  StepAlongTheFlow(const BlockRecord& r, double Q) : r_(r), Q_(Q) {
+    const int first = r.istart - 1, last = r.iend;
+    if (!(Q > 0.0) || last - first < 3) return;
+    const int mid = (first + last + 1) / 2;
+    const double along = LineDischarge(r, mid);
+    if (!(std::fabs(along) > 0.5 * Q)) return;  // the flow does not run along the lines i
+    const int dir = along > 0.0 ? 1 : -1, out = dir > 0 ? last : first;
+    double z = 0.0;
+    int wet = 0;
+    for (int j = r.jstart - 1; j <= r.jend; ++j)
+      if (HoldsWater(out, j)) z += Z(out, j), ++wet;
+    if (wet == 0) return;
+    level_.assign(static_cast<size_t>(last - first + 1), kNone);
+    start_ = z / wet;
+    Level(out) = start_;
+    for (int i = out - dir; i >= first && i <= last; i -= dir) {
+      const int below = i + dir;
+      double Sb = 0.0, critical = 0.0;
+      const double Eb = Energy(below, Level(below), &Sb), dx = Spacing(i, below);
+      if (!CriticalLevel(i, &critical)) return;
+      auto excess = [&](double zz) {
+        double S = 0.0;
+        return Energy(i, zz, &S) - 0.5 * S * dx - (Eb + 0.5 * Sb * dx);
+      };
+      double lo = critical, hi = critical + std::max(0.1, critical - Lowest(i));
+      if (excess(lo) >= 0.0) return;
+      for (int n = 0; n < 60 && excess(hi) < 0.0; ++n) hi += hi - lo;
+      for (int n = 0; n < 60; ++n) {
+        const double m = 0.5 * (lo + hi);
+        (excess(m) < 0.0 ? lo : hi) = m;
+      }
+      Level(i) = hi;
+    }
+  }
+  // The step's level at line i against the mean of its neighbours'; false where the step does
+  // not reach the three lines.
+  bool Bend(int i, double* bend) const {
+    if (i - 1 < r_.istart - 1 || i + 1 > r_.iend || level_.empty()) return false;
+    const double a = At(i - 1), b = At(i), c = At(i + 1);
+    if (a == kNone || b == kNone || c == kNone) return false;
+    *bend = b - 0.5 * (a + c);
+    return true;
+  }
+  double Discharge() const { return Q_; }
+  double Start() const { return start_; }
+
+ private:
+  static constexpr double kNone = -1e30;
+  double& Level(int i) { return level_[static_cast<size_t>(i - (r_.istart - 1))]; }
+  double At(int i) const { return level_[static_cast<size_t>(i - (r_.istart - 1))]; }
+  double Lowest(int i) const {
+    double z = 1e30;
+    for (int j = r_.jstart - 1; j <= r_.jend; ++j) z = std::min(z, Zb(i, j));
+    return z;
+  }
+  double Spacing(int i, int k) const {
+    double d = 0.0;
+    for (int j = r_.jstart - 1; j <= r_.jend; ++j) d += std::hypot(xcoord[i][j] - xcoord[k][j], ycoord[i][j] - ycoord[k][j]);
+    return d / (r_.jend - r_.jstart + 2);
+  }
+  // Area, top width and conveyance of line i with its water at level z.
+  void Section(int i, double z, double* A, double* B, double* K) const {
+    *A = *B = *K = 0.0;
+    for (int j = r_.jstart - 1; j < r_.jend; ++j) {
+      const double d0 = z - Zb(i, j), d1 = z - Zb(i, j + 1);
+      const double L = std::hypot(xcoord[i][j + 1] - xcoord[i][j], ycoord[i][j + 1] - ycoord[i][j]);
+      const double wet = std::max(d0, d1), dry = std::min(d0, d1);
+      if (!(wet > 0.0)) continue;
+      const double share = dry >= 0.0 ? 1.0 : wet / (wet - dry);
+      const double a = 0.5 * share * L * (wet + std::max(dry, 0.0)), p = std::hypot(share * L, wet - std::max(dry, 0.0));
+      *A += a;
+      *B += share * L;
+      if (p > 0.0) *K += Strickler * a * std::pow(a / p, 2.0 / 3.0);
+    }
+  }
+  double Energy(int i, double z, double* S) const {
+    double A = 0.0, B = 0.0, K = 0.0;
+    Section(i, z, &A, &B, &K);
+    *S = K > 0.0 ? Q_ * Q_ / (K * K) : 1e30;
+    return A > 0.0 ? z + Q_ * Q_ / (2.0 * 9.81 * A * A) : 1e30;
+  }
+  // The level at which line i passes Q at its critical depth, Q^2 B = g A^3.
+  bool CriticalLevel(int i, double* level) const {
+    auto subcritical = [&](double z) {
+      double A = 0.0, B = 0.0, K = 0.0;
+      Section(i, z, &A, &B, &K);
+      return B > 0.0 && Q_ * Q_ * B <= 9.81 * A * A * A;
+    };
+    double lo = Lowest(i), hi = lo + 1.0;
+    for (int n = 0; n < 60 && !subcritical(hi); ++n) hi += hi - lo;
+    if (!subcritical(hi)) return false;
+    for (int n = 0; n < 60; ++n) {
+      const double m = 0.5 * (lo + hi);
+      (subcritical(m) ? hi : lo) = m;
+    }
+    *level = hi;
+    return true;
+  }
+  const BlockRecord& r_;
+  double Q_ = 0.0, start_ = 0.0;
+  std::vector<double> level_;
+};
+
+// Where the bed bends the end of a run is allowed 3 times the limit of a smooth surface (the
+// velocity rules, and the balance rules across the flow), and a point that stands more than once
+// the limit off its neighbours there is named, with the allowance, so the user sees what passed
+// and why. Along the flow the balance rules (F 36 11, 12, 16, 18) are measured against a
+// standard step's own bend there, once the limit beyond it (see StopOnColumnDeparture); a point
+// within that but more than once the limit off the mean of its neighbours is named with the
+// step's bend.
+template <class Bends, class StepBend>
+void NoteDepartureWhereTheBedBends(const BlockRecord& r, bool bank, bool velocity, Bends&& bedBends,
+                                   StepBend&& stepBend) {
   const Alternation p = PointDeparture(r, [&](int i, int j, int di, int dj, double limit) {
     return !bank && bedBends(i, j, di, dj, limit) ? kPlainEndPointShares : kNotMeasured;
   });
   if (p.i == 0 || p.allowed != kPlainEndPointShares || !(p.share > kPlainEndPointShares)) return;
+  double bend = 0.0;
+  if (!velocity && p.alongTheFlow && stepBend(p.i, 1, &bend)) {
+    const double limit = p.amplitude / p.share;
+    Log("Note in surface_tfs: at the end of the run (%lf seconds) grid point %d %d, where the bed bends along the "
+        "flow, stands %.4f m %s the mean of its two neighbours on the grid line (%.3f m deep; %.2f times the larger "
+        "of 5 mm and 2 %% of the depth), where a standard step of the energy equation stands %.4f m %s the mean of "
+        "its neighbours: %.4f m (%.2f times) off the step's own bend, within the once allowed\n",
+        stimet.load(), p.i, p.j, std::fabs(p.offset), p.offset < 0.0 ? "under" : "over", p.depth, p.share,
+        std::fabs(bend), bend < 0.0 ? "under" : "over", std::fabs(p.offset - bend), std::fabs(p.offset - bend) / limit);
+    return;
+  }
   Log("Note in surface_tfs: at the end of the run (%lf seconds) grid point %d %d, where the bed bends, stands %.4f m "
       "off the mean of its two neighbours on a grid line (%.3f m deep; %.2f times the larger of 5 mm and 2 %% of the "
       "depth), within the %.0f times allowed where the bed bends (a crest, a face), as the water's own shape bends "
-      "there: %s\n",
+      "there%s\n",
       stimet.load(), p.i, p.j, p.amplitude, p.depth, p.share, kEndPointShares,
-      velocity ? "a standard step over a sill of a third of the depth stands up to 1.7 times the limit off at its crest"
-               : "over a sill crest the balance of the columns of the balance rules settles with the line after the "
-                 "crest under its neighbours by some 2.7 times what a standard step bends there (1.9 times the limit "
-                 "where the step bends 0.7 times); F 36 2 or 30 give the steady levels of a standard step's shape");
+      velocity ? ": a standard step over a sill of a third of the depth stands up to 1.7 times the limit off at its "
+                 "crest"
+               : "");
 }
 
 void StopOnColumnDeparture(const BlockRecord& r, bool velocity, double downstream) {
@@ -1824,15 +1959,47 @@ void StopOnColumnDeparture(const BlockRecord& r, bool velocity, double downstrea
   // The balance rules are measured where the bed bends alone: elsewhere their columns' balance
   // brings the levels back, and a start from rest still settles after two minutes (1.1 times the
   // limit on the plain channels of the tests at 120 to 150 s), which their departure stop above
-  // judges over its last minute.
-  const Alternation p = PointDeparture(r, [&](int i, int j, int di, int dj, double limit) {
-    const bool bends = bedBends(i, j, di, dj, limit);
-    if (!velocity) return bends ? kEndPointShares : kNotMeasured;
-    return bank || bends ? kEndPointShares : kPlainEndPointShares;
-  });
+  // judges over its last minute. Along the flow a standard step bends where the bed does, and
+  // a point there is measured from the step's own bend, once the limit allowed; across the flow,
+  // and where the step does not reach, 3 times the limit from a smooth surface.
+  std::optional<StepAlongTheFlow> step;
+  if (!velocity && NoBlocks == 1) {
+    double inflow = 0.0;
+    for (double g : GroupInflow) inflow += std::max(g, 0.0) * 0.001;
+    step.emplace(r, inflow);
+  }
+  auto stepBend = [&](int i, int di, double* bend) { return step && di != 0 && step->Bend(i, bend); };
+  const Alternation p = PointDeparture(
+      r,
+      [&](int i, int j, int di, int dj, double limit) {
+        const bool bends = bedBends(i, j, di, dj, limit);
+        double bend = 0.0;
+        if (!velocity) return !bends ? kNotMeasured : stepBend(i, di, &bend) ? kPlainEndPointShares : kEndPointShares;
+        return bank || bends ? kEndPointShares : kPlainEndPointShares;
+      },
+      [&](int i, int, int di, int) {
+        double bend = 0.0;
+        return stepBend(i, di, &bend) ? bend : 0.0;
+      });
   if (!(p.share > p.allowed)) {
-    NoteDepartureWhereTheBedBends(r, bank, velocity, bedBends);
+    NoteDepartureWhereTheBedBends(r, bank, velocity, bedBends, stepBend);
     return;
+  }
+  // Over a sill crest the balance of the columns settles with the line after the crest deeper
+  // under its neighbours than a standard step: see the docs' "The crest of a sill under the
+  // balance rules" and the figures there.
+  if (!velocity && p.alongTheFlow && p.allowed == kPlainEndPointShares) {
+    Log("Error in surface_tfs: at the end of the run (%lf seconds) of F 36 = %d grid point %d %d, where the bed bends "
+        "along the flow, stands %.4f m %s the mean of its two neighbours on the grid line (%.3f m deep), where a "
+        "standard step of the energy equation (Strickler %g, one level across, %.3f m3/s up from the outflow line's "
+        "%.4f m) stands %.4f m %s the mean of its neighbours: %.4f m off the step's own bend, %.2f times the larger "
+        "of 5 mm and 2 %% of the depth, above once. The balance of the columns of F 36 %d settles over the bend "
+        "off the water's own shape; no result is written. Take finer columns over the sill or face, or F 36 2 or 30 "
+        "for the steady levels\n",
+        stimet.load(), SurfaceMethod(), p.i, p.j, std::fabs(p.offset), p.offset < 0.0 ? "under" : "over", p.depth,
+        Strickler, step->Discharge(), step->Start(), std::fabs(p.expected), p.expected < 0.0 ? "under" : "over",
+        p.amplitude, p.share, SurfaceMethod());
+    EndProcess(-1);
   }
   Log("Error in surface_tfs: at the end of the run (%lf seconds) the water surface departs from a smooth shape by "
       "%.4f m at grid point %d %d (its level against the mean of its two neighbours on a grid line, %.3f m deep; "

@@ -1,15 +1,17 @@
 // The water budget of a transient run in "boogie": what the grid gained against what the groups
 // let in and out and what a held outlet level set into the grid. A channel of 150 m x 8 m (26 x 5
-// grid points 6 m x 2 m apart, bed slope 1/1000, Strickler 45) with a sill 0.14, 0.28, 0.28 and
-// 0.14 m high on the grid lines 12 to 15, 3.5 m3/s in and out, the reference cell of G 6: the
+// grid points 6 m x 2 m apart, bed slope 1/1000, Strickler 45) with a sill 0.11, 0.22, 0.22 and
+// 0.11 m high on the grid lines 12 to 15, 3.5 m3/s in and out, the reference cell of G 6: the
 // steady F 36 2 surface, then from its restored flow F 36 16 with 0.69 s steps for 69 s, the
 // outlet held at 10.75 m by "timei" or free. A held level sets the outflow line back to its
 // level after the columns moved; the water that sets came in (or went out) beside the outflow
-// group's own discharge. The balance counted it and its line said only "holds": the held run
-// gained 1.725 m3 (0.18 % of its water, the groups 241.5 m3 in and out) and "boogie" had no
-// figure of it. The budget line now gives the gain and its parts; the gain is checked here
-// against the water of the grid's end and start levels, each column's plan area times the mean
-// wet depth of its four corners, and the parts against the gain.
+// group's own discharge. The balance counted it and its line said only "holds": over the sill
+// of 0.28 m of the other sill tests the held run gained 1.725 m3 (0.18 % of its water, the
+// groups 241.5 m3 in and out) and "boogie" had no figure of it; that run now stops on its crest
+// (sill_crest_test.cpp), and over this lower sill the held run gains 0.594 m3. The budget line
+// now gives the gain and its parts; the gain is checked here against the water of the grid's end
+// and start levels, each column's plan area times the mean wet depth of its four corners, and the
+// parts against the gain.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,7 +57,7 @@ class HeldOutletBudget : public ::testing::TestWithParam<BudgetRow> {};
 TEST_P(HeldOutletBudget, BoogieSaysWhatTheGridGainedAndFromWhere) {
   const BudgetRow& row = GetParam();
   const std::string steady = MakeTempCase("budget-steady");
-  WriteFile(steady + "/koosurf", SillChannelKoosurf());
+  WriteFile(steady + "/koosurf", SillChannelKoosurf(0.22 / 0.28));
   WriteFile(steady + "/control", std::string("T steady\n") + kCommon + "K 1 20000 20\nF 2 YWHX\nF 36 2\nF 148 0.7\n");
   ASSERT_EQ(RunBatch(steady), 0) << Tail(steady + "/boogie", 1500);
   const std::string dir = MakeTempCase("budget");
@@ -90,7 +92,7 @@ TEST_P(HeldOutletBudget, BoogieSaysWhatTheGridGainedAndFromWhere) {
   EXPECT_NEAR(gained, in - out + faces + heldIn - heldOut, 2e-3);
   if (row.held) {
     // The flow settles from the steady surface toward its own, and the held outlet level supplies
-    // the water for it: 1.725 m3 in 69 s.
+    // the water for it: 0.594 m3 in 69 s.
     EXPECT_GT(heldIn - heldOut, 0.5);
   } else {
     EXPECT_EQ(heldIn, 0.0);
