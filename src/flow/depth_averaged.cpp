@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,8 @@
 #include "solver/active_range.h"
 #include "solver/coefficients.h"
 #include "solver/fluxes.h"
+#include "solver/gauss_seidel.h"
+#include "model/bedcells.h"
 
 namespace {
 
@@ -170,11 +173,67 @@ void CutDryColumnSides(int b) {
   }
 }
 
+// The order in which the linear sweeps take the column cells. In cell order a sweep runs
+// across the channel from its first grid line j to its last one, each cell using the values
+// its neighbours on the one side got in the same pass: on a bed and on its mirror image the
+// sweeps run from opposite banks. Where the column block's equations leave the field a little
+// free (the lee of a dry line, a column with dry corners), each image settled on a field of
+// its own: on a drawn bend with a dry line and an island 1.1e-2 of the mean speed from its
+// mirror image, every residual below 1e-14. The cells are taken grid line i by grid line i
+// (in block order), and on each line from both banks towards the middle, the two cells
+// j and jstart + jend - j of a pair together, each from the values before the pair's update:
+// the order is its own mirror image. A column whose grid indices are not known keeps a group
+// of its own in cell order after the others.
+void SetMirrorSweepOrder(int b) {
+  struct Place {
+    int block, i, j, cell;
+  };
+  std::vector<Place> placed;
+  std::vector<int> loose;
+  int next = BlockTable[b].firstcell;
+  const int last = BlockTable[b].lastcell;
+  for (int blk = 1; blk < NoBlocks && blk < kBlockTableSize; ++blk) {
+    if (!ColumnSourceBlock(blk)) continue;
+    const BlockRecord& r = BlockTable[blk];
+    for (int c = std::max(r.firstcell, 1); c <= r.lastcell && c <= NoCells; ++c) {
+      if (Ccellt[c] != 0) continue;
+      if (next > last || next > NoCells) break;
+      const int a = next++;
+      const int bed = Cbedcell ? Cbedcell[c] : 0;
+      const int i = bed >= 1 && bed <= NoBedCells ? Bkooi[bed] : 0, j = bed >= 1 && bed <= NoBedCells ? Bkooj[bed] : 0;
+      if (bed < 1 || bed > NoBedCells || i < r.istart || i > r.iend || j < r.jstart || j > r.jend) {
+        loose.push_back(a);
+        continue;
+      }
+      // The pair's key: the nearer of j and its mirror line from the block's first line.
+      const int k = std::min(j - r.jstart, r.jend - j);
+      placed.push_back({blk, i, k, a});
+    }
+  }
+  std::stable_sort(placed.begin(), placed.end(), [](const Place& x, const Place& y) {
+    return std::tie(x.block, x.i, x.j) < std::tie(y.block, y.i, y.j);
+  });
+  std::vector<int> starts, cells;
+  for (size_t m = 0; m < placed.size(); ++m) {
+    if (m == 0 || placed[m].block != placed[m - 1].block || placed[m].i != placed[m - 1].i ||
+        placed[m].j != placed[m - 1].j)
+      starts.push_back(static_cast<int>(cells.size()));
+    cells.push_back(placed[m].cell);
+  }
+  for (int a : loose) {
+    starts.push_back(static_cast<int>(cells.size()));
+    cells.push_back(a);
+  }
+  starts.push_back(static_cast<int>(cells.size()));
+  SetGroupSweeps(BlockTable[b].firstcell, BlockTable[b].lastcell, starts, cells);
+}
+
 // One depth-averaged inner iteration on column block b.
 void DepthAveragedIteration(int b, int n) {
   if (RegridPending.load() == 1) {
     RefreshAfterRegrid();
     CutDryColumnSides(b);
+    SetMirrorSweepOrder(b);
   }
   if (!(Iter.load() == 1 && n == 1)) ApplyInflowBoundary();
   EquationNo = 1;
@@ -522,6 +581,10 @@ void TimeoWhenDue(Mode mode) {
 }
 
 void RunDepthAveraged(Mode mode) {
+  // The column block's sweep order serves this driver only.
+  struct GroupSweepsEnd {
+    ~GroupSweepsEnd() { ClearGroupSweeps(); }
+  } group_sweeps_end;
   flowdriver::EntryCf = Cf;
   flowdriver::EntryCfOld = Cf_old;
   FlowStopReason = kFlowStopNone;
@@ -539,6 +602,7 @@ void RunDepthAveraged(Mode mode) {
   }
   metric();
   CutDryColumnSides(b);
+  SetMirrorSweepOrder(b);
   InitFlowComputation();
   if (ResultFileRead.load() == 1 && WaterOnly()) ColumnCellsFromColumns(b);
   if (FluxesInitialised == 0) {

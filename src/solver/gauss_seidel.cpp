@@ -38,7 +38,53 @@ void SymmetricSweeps(int first, int last, int sweeps);
 
 void SerialSweeps(int sweeps) { SolveGaussSeidel(FirstCell, LastCell, sweeps); }
 
+struct GroupOrder {
+  int first = 0, last = -1;
+  std::vector<int> starts, cells;
+  std::vector<double> next;  // the new values of a group, stored once the whole group is done
+};
+GroupOrder gGroups;
+
+bool GroupSweepsCover() {
+  return !gGroups.starts.empty() && FirstCell == gGroups.first && LastCell == gGroups.last && !MultiNeighbourGrid();
+}
+
+template <int S>
+void GroupPass(int g, const Coefs& k, double* f) {
+  const int from = gGroups.starts[static_cast<size_t>(g)], to = gGroups.starts[static_cast<size_t>(g) + 1];
+  for (int m = from; m < to; ++m) gGroups.next[static_cast<size_t>(m - from)] = NewValue<S>(k, gGroups.cells[static_cast<size_t>(m)], f, f, f);
+  for (int m = from; m < to; ++m) f[gGroups.cells[static_cast<size_t>(m)]] = gGroups.next[static_cast<size_t>(m - from)];
+}
+
+template <int S>
+void GroupSweeps(int sweeps) {
+  const Coefs k = SharedCoefs();
+  double* f = Cf;
+  const int groups = static_cast<int>(gGroups.starts.size()) - 1;
+  for (int n = 0; n < sweeps; ++n) {
+    for (int g = 0; g < groups; ++g) GroupPass<S>(g, k, f);
+    for (int g = groups - 1; g >= 0; --g) GroupPass<S>(g, k, f);
+  }
+}
+
+void SolveByGroups(int sweeps) {
+  if (SecondOrderScheme(EquationNo) && SecondNeighbourArrays()) GroupSweeps<kPoint12>(sweeps);
+  else GroupSweeps<kPoint6>(sweeps);
+}
+
 }  // namespace
+
+void SetGroupSweeps(int first, int last, const std::vector<int>& starts, const std::vector<int>& cells) {
+  gGroups.first = first;
+  gGroups.last = last;
+  gGroups.starts = starts;
+  gGroups.cells = cells;
+  size_t widest = 0;
+  for (size_t g = 0; g + 1 < starts.size(); ++g) widest = std::max(widest, static_cast<size_t>(starts[g + 1] - starts[g]));
+  gGroups.next.assign(widest, 0.0);
+}
+
+void ClearGroupSweeps() { gGroups = GroupOrder{}; }
 
 int SolverSweepCount(int equation) {
   int n = (equation >= 1 && equation <= kMaxEquationNo) ? K4[equation] : 1;
@@ -444,6 +490,7 @@ void SolveCurrentEquation() { Solve(nullptr); }
 
 bool ChunkedSweepsSolve() {
   // The forms that Solve takes before the chunked one.
+  if (GroupSweepsCover()) return false;
   if (SlideOption > 0 && FlowSlideFlag.load() == 1 && Cslidecount) return false;
   if (F164_1 > 20 || OpenMPOptions[8] == 1) return false;
   return NoThreads > 0;
@@ -461,6 +508,11 @@ namespace {
 
 void Solve(const double* floor) {
   const int sweeps = SolverSweepCount(EquationNo);
+  if (GroupSweepsCover()) {
+    SolveByGroups(sweeps);
+    RaiseToFloor(floor);
+    return;
+  }
 
   // Slide computations always take the serial sweeps.
   if (SlideOption > 0 && FlowSlideFlag.load() == 1 && Cslidecount) {

@@ -2,6 +2,8 @@
 // Gauss-Seidel sweeps over the unstructured cell list.
 #pragma once
 
+#include <vector>
+
 // Sweeps for equation e: K 4 of the equation (equations above 6 keep the default), three
 // times as many for the pressure correction (equation 4).
 int SolverSweepCount(int equation);
@@ -17,6 +19,16 @@ void SolveCurrentEquation();
 // and epsilon); on threads in the region of the sweeps, each chunk as soon as its last sweep
 // is done.
 void SolveCurrentEquationAtLeast(double floor);
+
+// Sweeps in an order of groups of cells for the range first..last (every cell of it in one
+// group): a forward pass updates the groups in turn, each group's cells all from the values
+// before the group's update, and a backward pass takes the groups in the reverse order. While
+// set, SolveCurrentEquation solves that range (and only that range) by these passes, on
+// threads too. An order that maps onto itself when the grid is mirrored makes the sweeps of a
+// bed and of its mirror image the mirror images of each other. `starts` holds the first entry
+// of every group in `cells` and, last, the size of `cells`.
+void SetGroupSweeps(int first, int last, const std::vector<int>& starts, const std::vector<int>& cells);
+void ClearGroupSweeps();
 
 // Symmetric Gauss-Seidel in place on `Cf`: n times a forward pass first..last and a
 // backward pass last..first. With the interface lists (F 137 above 0) exactly one

@@ -134,8 +134,8 @@ std::string RunCase(const std::string& name, const Bed& bed, bool mirror, const 
 }
 
 // The run of a bed (a) against the run of its mirror image (b): the largest difference of a
-// cell from its mirror cell over the mean speed, printed; every cell within 1e-3.
-void ExpectMirrorImages(const char* name, const std::string& a, const std::string& b) {
+// cell from its mirror cell over the mean speed, printed; every cell within `limit` (1e-3).
+void ExpectMirrorImages(const char* name, const std::string& a, const std::string& b, double limit = 1e-3) {
   const Grid ga = ReadGrid(a + "/unstruc"), gb = ReadGrid(b + "/unstruc");
   const auto ra = ResultCellValues(a + "/result.end"), rb = ResultCellValues(b + "/result.end");
   ASSERT_EQ(ga.centre.size(), gb.centre.size());
@@ -157,14 +157,14 @@ void ExpectMirrorImages(const char* name, const std::string& a, const std::strin
     const std::vector<double>& u = ra.at(static_cast<int>(c));
     const std::vector<double>& m = rb.at(mc);
     const double d = std::max({std::fabs(u[0] - m[0]), std::fabs(u[1] + m[1]), std::fabs(u[2] - m[2])}) / mean;
-    if (d > 1e-3) ++off;
+    if (d > limit) ++off;
     if (d > worst) {
       worst = d;
       worst_cell = static_cast<int>(c);
     }
   }
-  std::printf("%s: %zu cells, mean speed %.4f m/s, largest mirror difference %.2e of it (cell %d), %d cells above 1e-3\n",
-              name, ra.size(), mean, worst, worst_cell, off);
+  std::printf("%s: %zu cells, mean speed %.4f m/s, largest mirror difference %.2e of it (cell %d), %d cells above %.0e\n",
+              name, ra.size(), mean, worst, worst_cell, off, limit);
   EXPECT_EQ(off, 0) << "largest " << worst << " of the mean speed in cell " << worst_cell;
 }
 
@@ -317,5 +317,47 @@ INSTANTIATE_TEST_SUITE_P(Beds, DryLineFamily, ::testing::Range(0, 4), [](const :
   const DryLineRow& row = kDryLineRows[info.param];
   return std::string(kDryLineBeds[row.bed].name) + "_F68_" + std::to_string(row.driver);
 });
+
+// The depth-averaged driver alone (F 68 3) on beds whose column block leaves the field a little
+// free (the lee of a dry line; the same with a dry point in the channel; a dry line along the
+// flow): the linear sweeps take the column cells line by line across the flow from both banks
+// at once, so a bed and its mirror image are swept as mirror images of each other, and the
+// column cells are swept in one thread whatever F 206 says. Each run converges (every residual
+// below 1e-13), and its mirror image and its run on two threads lie within 1e-9 of the mean
+// speed of it. Before, the sweeps ran across the channel from the first grid line j, a bed and
+// its mirror image from opposite banks, and each settled on a field of its own: the images lay
+// 4.5e-4, 7.8e-4 and 5.6e-4 apart and the two-thread runs 7.6e-4, 1.2e-3 and 7.8e-4 from the
+// serial ones.
+const Bed kSweepOrderBeds[] = {
+    kDryLineBeds[0],
+    {"stub_and_point",
+     [](double x, double y) {
+       const bool stub = std::fabs(x - 16.0) < 1e-9 && y <= 1.0 + 1e-9;
+       const bool point = std::fabs(x - 24.0) < 1e-9 && std::fabs(y - 2.5) < 1e-9;
+       return stub || point ? 10.01 : 9.2 - 0.0005 * x;
+     }},
+    kDryLineBeds[1],
+};
+
+class ColumnSweepOrder : public ::testing::TestWithParam<int> {};
+
+TEST_P(ColumnSweepOrder, MirrorImageAndThreadsGiveTheSameField) {
+  const Bed& bed = kSweepOrderBeds[GetParam()];
+  int code_a = 0, code_t = 0, code_b = 0;
+  const std::string a = RunCase("order-a", bed, false, Control(3, 100, "YWHX"), &code_a);
+  const std::string t = RunCase("order-t", bed, false, Control(3, 100, "YWHX", "F 206 2\n"), &code_t);
+  const std::string b = RunCase("order-b", bed, true, Control(3, 100, "YWHX"), &code_b);
+  for (const auto& [dir, code] : {std::pair{a, code_a}, std::pair{t, code_t}, std::pair{b, code_b}}) {
+    ASSERT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
+    EXPECT_NE(ReadFile(dir + "/boogie").find("Solution converged\n"), std::string::npos) << Tail(dir + "/boogie", 600);
+  }
+  const double threads = LargestDifference(ResultCellValues(a + "/result.end"), ResultCellValues(t + "/result.end"));
+  std::printf("%s, F 68 3: two threads within %.2e of the mean speed of the serial run\n", bed.name, threads);
+  EXPECT_LT(threads, 1e-9);
+  ExpectMirrorImages(bed.name, a, b, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Beds, ColumnSweepOrder, ::testing::Range(0, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(kSweepOrderBeds[info.param].name); });
 
 }  // namespace
