@@ -309,7 +309,9 @@ TEST_P(DryLineFamily, OneFieldWhateverTheSweepOrder) {
   const double threads = LargestDifference(ResultCellValues(a + "/result.end"), ResultCellValues(t + "/result.end"));
   std::printf("%s, F 68 %d: two threads within %.2e of the mean speed of the serial run\n", bed.name, row.driver,
               threads);
-  if (row.threads) EXPECT_LT(threads, 1e-3);
+  if (row.threads) {
+    EXPECT_LT(threads, 1e-3);
+  }
   ExpectMirrorImages(bed.name, a, b);
 }
 
