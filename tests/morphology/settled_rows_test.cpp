@@ -6,6 +6,14 @@
 // 0.1 mm fed at the inflow. The shallow cells round the bar's dry top take many passes, and
 // the solve of the last inner iteration left size 2 0.14 kg short of its sources in three steps
 // of 10 s (limit 0.027 kg, -13); the rows are now solved on until they settle.
+//
+// The same bed with a zero-gradient outlet (F 263 2 1) under F 37 1, whose bed change is what
+// the bottom cell's row receives less what it lets out: the bottom cells of the outlet let out
+// the water that reaches them, as the outflow books count it. With the outlet's share of the
+// group's discharge by the outward velocities instead, the first step (whose flow has not yet
+// brought that share to the outlet cells) let out more than the books counted: three sizes
+// 0.0016, 0.0028 and 0.0014 kg of 10 kg in three steps, 26 % of the limit of size 2, gone from
+// suspension, bed and outflow alike.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,11 +44,18 @@ std::string Koosurf() {
   return out;
 }
 
-std::string Control(const std::string& extra) {
-  return "T settled rows\nG 1 29 8 8 3\nF 314 1 1\nF 237 1 0.286\nF 237 2 0.286\nW 1 50\nF 70 1\n"
-         "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nS 1 0.0005 0.07\nS 2 0.0002 0.025\nS 3 0.0001 0.008\n"
-         "N 0 1 0.4\nN 0 2 0.4\nN 0 3 0.2\nM 1 1 0.0002\nM 1 2 0.0001\nM 1 3 0.0001\n" +
-         extra;
+// The sizes of 0.5, 0.2 and 0.1 mm (the first one or two of them with `sizes` below 3).
+std::string Control(const std::string& extra, int sizes = 3) {
+  static const char* const kSizes[] = {"S 1 0.0005 0.07\n", "S 2 0.0002 0.025\n", "S 3 0.0001 0.008\n"};
+  static const char* const kFeed[] = {"M 1 1 0.0002\n", "M 1 2 0.0001\n", "M 1 3 0.0001\n"};
+  static const char* const kShares[][3] = {{"N 0 1 1.0\n"}, {"N 0 1 0.5\n", "N 0 2 0.5\n"},
+                                           {"N 0 1 0.4\n", "N 0 2 0.4\n", "N 0 3 0.2\n"}};
+  std::string text = "T settled rows\nG 1 29 8 8 3\nF 314 1 1\nF 237 1 0.286\nF 237 2 0.286\nW 1 50\nF 70 1\n"
+                     "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\n";
+  for (int s = 0; s < sizes; ++s) text += kSizes[s];
+  for (int s = 0; s < sizes; ++s) text += kShares[sizes - 1][s];
+  for (int s = 0; s < sizes; ++s) text += kFeed[s];
+  return text + extra;
 }
 
 const Files& Flow() {
@@ -56,16 +71,10 @@ const Files& Flow() {
   return files = {{"koosurf", ReadFile(dir + "/koosurf")}, {"result", ReadFile(dir + "/result.end")}};
 }
 
-class SettledRows : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(SettledRows, EachSizeKeepsItsMass) {
-  Files files;
-  ASSERT_NO_FATAL_FAILURE(files = Flow());
-  const std::string extra = std::string("F 37 3\n") + GetParam() + "F 33 10 20\nF 1 J\nK 1 3\nF 2 YRSX\n";
-  const std::string dir = CaseWith(Control(extra), files, "settled-rows");
-  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
-  const std::string log = ReadFile(dir + "/boogie");
-  for (int s = 1; s <= 3; ++s) {
+// Each size's row of the written state within a part in 1e5 of the most the size moved (in, out
+// or into the bed).
+void ExpectEachSizeKept(const std::string& log, int sizes) {
+  for (int s = 1; s <= sizes; ++s) {
     const std::vector<std::vector<double>> rows = TableRows(log, s);
     const std::vector<double> state = ValuesAfter(log, "sediment size " + std::to_string(s) + " ");
     ASSERT_FALSE(rows.empty()) << Tail(log, 1500);
@@ -76,9 +85,45 @@ TEST_P(SettledRows, EachSizeKeepsItsMass) {
   }
 }
 
+class SettledRows : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SettledRows, EachSizeKeepsItsMass) {
+  Files files;
+  ASSERT_NO_FATAL_FAILURE(files = Flow());
+  const std::string extra = std::string("F 37 3\n") + GetParam() + "F 33 10 20\nF 1 J\nK 1 3\nF 2 YRSX\n";
+  const std::string dir = CaseWith(Control(extra), files, "settled-rows");
+  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+  ExpectEachSizeKept(ReadFile(dir + "/boogie"), 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(DryBar, SettledRows, ::testing::Values("F 255 2\n", "F 255 1\n"),
                          [](const ::testing::TestParamInfo<const char*>& p) {
                            return p.index == 0 ? std::string("GridKept") : std::string("GridMoved");
                          });
+
+struct OutletCase {
+  const char* name;
+  int sizes;
+  const char* lines;
+};
+
+class ZeroGradientOutlet : public ::testing::TestWithParam<OutletCase> {};
+
+TEST_P(ZeroGradientOutlet, EachSizeKeepsItsMass) {
+  Files files;
+  ASSERT_NO_FATAL_FAILURE(files = Flow());
+  const OutletCase& k = GetParam();
+  const std::string extra = std::string("F 263 2 1\nF 37 1\n") + k.lines + "F 33 10 20\nF 1 J\nK 1 3\nF 2 YRSX\n";
+  const std::string dir = CaseWith(Control(extra, k.sizes), files, "zero-gradient-outlet");
+  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+  ExpectEachSizeKept(ReadFile(dir + "/boogie"), k.sizes);
+}
+
+INSTANTIATE_TEST_SUITE_P(DryBar, ZeroGradientOutlet,
+                         ::testing::Values(OutletCase{"ThreeSizesGridKept", 3, "F 255 2\n"},
+                                           OutletCase{"ThreeSizesGridMoved", 3, "F 255 1\nF 222 0\n"},
+                                           OutletCase{"TwoSizes", 2, "F 255 1\nF 222 0\n"},
+                                           OutletCase{"OneSize", 1, "F 255 2\n"}),
+                         [](const ::testing::TestParamInfo<OutletCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
