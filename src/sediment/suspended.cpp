@@ -264,6 +264,21 @@ void SettleLimitedSize(int s) {
   }
 }
 
+// The same for the free bottom cells of F 37 2, whose pick-up the last inner iteration fixed
+// before its solve: the bed takes what the bottom cells settle at the concentrations the rows end
+// with and that pick-up.
+void SettleFreeSize(int s) {
+  const int first = std::max(FirstCell, 1), last = std::min(LastCell, NoCells);
+  std::vector<double> before(static_cast<size_t>(std::max(last, 0)) + 1, 0.0);
+  for (int pass = 0; pass < kLimitedPasses; ++pass) {
+    for (int c = first; c <= last; ++c) before[c] = Cconc[s][c];
+    SolveSize(s);
+    double moved = 0.0;
+    for (int c = first; c <= last; ++c) moved += std::fabs(Cconc[s][c] - before[c]) * Cvolume[c];
+    if (!(moved > 1e-10 * SuspendedVolume(s))) return;
+  }
+}
+
 }  // namespace
 
 void SolveConcLimitedSizes() {
@@ -352,7 +367,10 @@ void SedimentIterationsV2() {
     }
     for (int s = 1; s <= NoSizes; ++s) {
       if (TransferNow(i)) Transfer(s);
-      SolveSize(s);
+      if (last)
+        SettleFreeSize(s);
+      else
+        SolveSize(s);
     }
   }
   if (NestedCouplingIs(kNestedSedimentAfterSolve))

@@ -41,9 +41,9 @@ namespace {
 using dry_bar::Control;
 using dry_bar::Flow;
 
-// Each size's row of the written state within a part in 1e5 of the most the size moved (in, out
-// or into the bed).
-void ExpectEachSizeKept(const std::string& log, int sizes) {
+// Each size's row of the written state within `part` of the most the size moved (in, out or into
+// the bed).
+void ExpectEachSizeKept(const std::string& log, int sizes, double part = 1e-5) {
   for (int s = 1; s <= sizes; ++s) {
     const std::vector<std::vector<double>> rows = TableRows(log, s);
     const std::vector<double> state = ValuesAfter(log, "sediment size " + std::to_string(s) + " ");
@@ -51,7 +51,22 @@ void ExpectEachSizeKept(const std::string& log, int sizes) {
     ASSERT_FALSE(state.empty()) << Tail(log, 1500);
     const std::vector<double>& last = rows.back();
     const double largest = std::max({std::fabs(last[0]), std::fabs(last[1]), std::fabs(last[3])});
-    EXPECT_LT(std::fabs(state.front()), 1e-5 * largest) << "size " << s << " of " << largest << " kg";
+    EXPECT_LT(std::fabs(state.front()), part * largest) << "size " << s << " of " << largest << " kg";
+  }
+}
+
+// Each size's suspension against its booked bed change (the step table's second defect: what came
+// in less what went out, the suspension's change and the bed change the sediment booked) within
+// `part` of the most the size moved. Where a size erodes more than the active layer holds, the
+// layers clip it (the line "Defect from erosion under non-movable bed") and the first defect
+// holds that too.
+void ExpectEachSizeBooked(const std::string& log, int sizes, double part) {
+  for (int s = 1; s <= sizes; ++s) {
+    const std::vector<std::vector<double>> rows = TableRows(log, s);
+    ASSERT_FALSE(rows.empty()) << Tail(log, 1500);
+    const std::vector<double>& last = rows.back();
+    const double largest = std::max({std::fabs(last[0]), std::fabs(last[1]), std::fabs(last[4])});
+    EXPECT_LT(std::fabs(last[6]), part * largest) << "size " << s << " of " << largest << " kg";
   }
 }
 
@@ -140,13 +155,34 @@ TEST_P(LimitedRows, EachSizeKeepsItsMass) {
   const std::string extra = std::string("F 263 2 1\nF 37 1\n") + k.lines + "F 33 10 20\nF 1 J\nK 1 5\nF 2 YRSX\n";
   const std::string dir = CaseWith(Control(extra, k.sizes), files, "limited-rows");
   EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
-  ExpectEachSizeKept(ReadFile(dir + "/boogie"), k.sizes);
+  ExpectEachSizeKept(ReadFile(dir + "/boogie"), k.sizes, 1e-6);
+}
+
+// Under F 37 2 the bottom cells are free and the last inner iteration fixes their pick-up before
+// its solve; the bed takes what they settle at the concentrations that solve ends with. Left
+// unsettled, size 1 stood 1.1e-4 kg and size 2 3e-5 kg short of the books in five steps.
+class FreeRows : public ::testing::TestWithParam<OutletCase> {};
+
+TEST_P(FreeRows, EachSizeKeepsItsBooks) {
+  Files files;
+  ASSERT_NO_FATAL_FAILURE(files = IslandFlow());
+  const OutletCase& k = GetParam();
+  const std::string extra = std::string("F 263 2 1\nF 37 2\n") + k.lines + "F 33 10 20\nF 1 J\nK 1 5\nF 2 YRSX\n";
+  const std::string dir = CaseWith(Control(extra, k.sizes), files, "free-rows");
+  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+  ExpectEachSizeBooked(ReadFile(dir + "/boogie"), k.sizes, 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(IslandBar, LimitedRows,
                          ::testing::Values(OutletCase{"TwoSizesGridKept", 2, "F 255 2\n"},
                                            OutletCase{"ThreeSizesGridKept", 3, "F 255 2\n"},
                                            OutletCase{"TwoSizesGridMoved", 2, "F 255 1\nF 222 0\n"}),
+                         [](const ::testing::TestParamInfo<OutletCase>& p) { return std::string(p.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(IslandBar, FreeRows,
+                         ::testing::Values(OutletCase{"TwoSizesGridKept", 2, "F 255 2\n"},
+                                           OutletCase{"ThreeSizesGridKept", 3, "F 255 2\n"},
+                                           OutletCase{"TwoSizesGridMoved", 2, "F 255 1\n"}),
                          [](const ::testing::TestParamInfo<OutletCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
