@@ -1549,11 +1549,57 @@ def standing_figure(measure, cell):
     return figure(cell)
 
 
+# A standing line may name a stop of the program: oracle "exit", a run that ends otherwise than 0
+# with no oracle broken, because a rule of the program makes its balance fail. Its boogie line
+# must name the rule on the run and on its mirror image alike, the figure its first group.
+STANDING_ORACLES = ORACLES + ["exit"]
+
+
+def standing_stop(r, entries, out_dir="", why=None):
+    """The standing line that names a run's stop (a list of one ("exit", entry, figure)), or None:
+    the run ends with one code otherwise than 0 on every image, no oracle broken, and its boogie
+    and its mirror image's each hold the line's boogie line, the larger of their figures (the
+    line's first group) at most the line's largest. `why`, a list, takes what kept a line of the
+    row and bed from standing (the rule named on one image only, a figure beyond the largest)."""
+    codes = str(r.get("code", "")).split("/")
+    if not r["verdict"].startswith("ends ") or any("BROKEN" in str(r.get(k, "")) for k in ORACLES) \
+            or len(set(codes)) != 1 or codes[0] in ("0", ""):
+        return None
+    d = r.get("dir") or os.path.join(out_dir, "%s-%s" % (r["id"], r["bed"]))
+    images = [d] + ([d + "_mirror"] if len(codes) == 2 else [])
+    for e in entries:
+        if e["oracle"] != "exit" or not re.search(e["row"], r["id"]) or not bed_kind_matches(e["bed"], r["bed"]):
+            continue
+        figs = []
+        for image in images:
+            m = re.search(e["boogie"], boogie(image), re.M)
+            try:
+                figs.append(float(m.group(1)) if m else None)
+            except (IndexError, TypeError, ValueError):
+                figs.append(None)
+        where = docs_line(e["docs"]) or e["docs"]
+        if any(f is None for f in figs):
+            if why is not None and any(f is not None for f in figs):
+                why.append("exit: the rule of %s named on one image only" % where)
+            continue
+        if max(figs) > float(e["largest"].split()[-1]):
+            if why is not None:
+                why.append("exit %.4g beyond its standing %s of %s" % (max(figs), e["largest"], where))
+            continue
+        if docs_line(e["docs"]) is None:
+            continue
+        return [("exit", e, max(figs))]
+    return None
+
+
 def standing_of(r, entries, out_dir=""):
     """The standing findings that cover every broken oracle of a finding (a list of (oracle,
     entry, figure)), or None where one broken oracle has none: a figure above the entry's largest
     is a finding again. The boogie line is looked for in the run's "boogie" and its mirror
-    image's."""
+    image's. A stop of the program a standing line names (`standing_stop`) stands too."""
+    stop = standing_stop(r, entries, out_dir)
+    if stop:
+        return stop
     broken = [k for k in ORACLES if "BROKEN" in str(r.get(k, ""))]
     if not broken or not r["verdict"].startswith("FINDING") or r["verdict"].startswith(("FINDING: runaway",
                                                                                          "FINDING: same")):
@@ -1607,6 +1653,11 @@ def write_standing(recs, out_dir, entries):
     text = ""
     for r in recs:
         hits = standing_of(r, entries, out_dir)
+        if not hits and r["verdict"].startswith("ends "):
+            why = []
+            standing_stop(r, entries, out_dir, why)
+            if why:
+                r["verdict"] += " (%s)" % "; ".join(why)
         if not hits:
             if r["verdict"].startswith("FINDING"):
                 # a finding that a standing line would cover but for its figure says so
@@ -1621,7 +1672,8 @@ def write_standing(recs, out_dir, entries):
         where = {id(e): docs_line(e["docs"]) or e["docs"] for _, e, _ in hits}
         r["verdict"] = "STANDING: " + ", ".join("%s (%s)" % (k, where[id(e)]) for k, e, _ in hits)
         text += "- %s (%s) on %s, exit %s: %s\n" % (r["id"], r["lines"], r["bed"], r["code"], "; ".join(
-            "%s %s, standing to %s: %s (%s)" % (k, r[k], e["largest"], e["rule"], where[id(e)]) for k, e, _ in hits))
+            "%s %s, standing to %s: %s (%s)" % (k, r.get(k, r["code"]) if k != "exit" else "%s at %.4g" % (r["code"], fig),
+                                                e["largest"], e["rule"], where[id(e)]) for k, e, fig in hits))
     with open(os.path.join(out_dir, "standing.md"), "w") as f:
         f.write(text or "none\n")
 

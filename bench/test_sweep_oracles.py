@@ -949,13 +949,62 @@ class Oracles(unittest.TestCase):
         self.assertIn("one link", text)
         self.assertEqual(text.count("\n"), 1)
 
+    def test_a_stop_stands_where_both_images_name_the_rule_within_its_figure(self):
+        # A run that ends -13 on both images with no oracle broken stands apart where a standing
+        # line of oracle "exit" names its rule: the line in the boogie of the run and of its mirror
+        # image alike, the larger figure (the line's first group) at most the largest. Named on one
+        # image only, or beyond the largest, the run keeps its verdict, which says why.
+        import sweep
+        entries = [dict(row="^F37-1\\+F255-[013-5]$", bed="*", oracle="exit", largest="share 30",
+                        rule="the edge lowering", docs="docs/sediment.md: F 222 1 lowers an outflow edge point",
+                        boogie=r"^Balance failed: .*lowered the outflow edge by [-+.0-9e]+ m3 "
+                               r"\([-+.0-9e]+ kg, ([-+.0-9e]+) % of the booked change\)")]
+        said = ("Balance failed: bed volume -0.000934 m3 (limit 2.7e-05 m3) at the grid's bed: ...; the outflow edge "
+                "rule F 222 1 (the default) lowered the outflow edge by 0.000929 m3 (1.231 kg, %s %% of the booked "
+                "change) where the sediment had deposited\n")
+
+        def run(rid, bed, code, lines):
+            r = dict(id=rid, bed=bed, lines="F 37 1; F 255 0", code=code, verdict="ends %s" % code,
+                     dir=os.path.join(self.d, "%s-%s" % (rid, bed)))
+            r.update({k: "-" for k in sweep.ORACLES})
+            for image, line in zip((r["dir"], r["dir"] + "_mirror"), lines):
+                os.makedirs(image)
+                with open(os.path.join(image, "boogie"), "w") as f:
+                    f.write("Time: 500.000000 seconds\n" + (said % line if line else "Balance failed: sediment size 1\n"))
+            return r
+        alike = run("F37-1+F255-0", "sediment123", "-13/-13", ("27.6", "27.7"))
+        hits = sweep.standing_of(alike, entries)
+        self.assertEqual([k for k, _, _ in hits], ["exit"])
+        self.assertAlmostEqual(hits[0][2], 27.7)
+        one = run("F37-1+F255-1", "sediment123", "-13/-13", ("27.6", None))
+        beyond = run("F37-1+F255-3", "sediment123", "-13/-13", ("27.6", "31.0"))
+        other = run("F37-2+F255-0", "sediment123", "-13/-13", ("27.6", "27.6"))
+        apart = run("F37-1+F255-4", "sediment123", "-13/0", ("27.6", None))
+        apart["verdict"] = "FINDING: mirror (ends -13, the mirror image ends 0)"
+        for r in (one, beyond, other, apart):
+            self.assertIsNone(sweep.standing_of(r, entries), r["id"])
+        recs = [alike, one, beyond, other, apart]
+        sweep.write_standing(recs, self.d, entries)
+        self.assertTrue(alike["verdict"].startswith("STANDING: exit (docs/sediment.md:"), alike["verdict"])
+        self.assertIn("named on one image only", one["verdict"])
+        self.assertIn("exit 31 beyond its standing share 30", beyond["verdict"])
+        self.assertEqual(other["verdict"], "ends -13/-13")
+        self.assertTrue(apart["verdict"].startswith("FINDING: mirror"))
+        with open(os.path.join(self.d, "standing.md")) as f:
+            text = f.read()
+        self.assertEqual(text, "- F37-1+F255-0 (F 37 1; F 255 0) on sediment123, exit -13/-13: exit -13/-13 at 27.7, "
+                               "standing to share 30: the edge lowering (%s)\n" % sweep.docs_line(entries[0]["docs"]))
+
     def test_the_standing_table_names_a_docs_line_for_every_entry(self):
         import sweep
         entries = sweep.read_standing()
         self.assertGreater(len(entries), 0)
         for e in entries:
             self.assertIsNotNone(sweep.docs_line(e["docs"]), e["docs"])
-            self.assertIn(e["oracle"], sweep.ORACLES)
+            self.assertIn(e["oracle"], sweep.STANDING_ORACLES)
+            if e["oracle"] == "exit":
+                # the figure of a stop is the first group of its boogie line
+                self.assertGreaterEqual(re.compile(e["boogie"]).groups, 1)
             float(e["largest"].split()[-1])
             re.compile(e["row"])
             if e["boogie"] != "-":

@@ -24,6 +24,16 @@ void OutflowEdgeBed();
 double UnbookOutflowEdgeMove(int i, int j);
 // Clears the per-point record of those bookings (the start of a sediment run).
 void ResetOutflowEdgeMoves();
+// What F 222 1 would lower on the grid as it stands: the outer corners of the outflow columns on a
+// block's edge above their column's water less its depth (and above their start bed), their
+// number, the bed volume above that level (m3, a quarter of the plan area of the columns around
+// each point), the largest height and its point.
+struct EdgeLowering {
+  int points = 0;
+  double volume = 0.0, largest = 0.0;
+  int i = 0, j = 0;
+};
+EdgeLowering LowerableOutflowEdge();
 // The start bed the outflow edge rules keep grid point (i, j) to: under F 255 4 and 5 the mean of
 // its columns' start levels, weighed by plan area; else its level on the start bed.
 double EdgeStartBed(int i, int j);

@@ -14,6 +14,7 @@
 #include "grid/grid_services.h"
 #include "grid/metric.h"
 #include "model/arrays.h"
+#include "model/groups.h"
 #include "model/log.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
@@ -170,6 +171,38 @@ double EdgeStartBed(int i, int j) {
   return area > 0.0 ? sum / area : Plane(0, i, j);
 }
 
+namespace {
+
+// The outer corners of the outflow column (i, j) of block r (bottom cell c) that F 222 1 lowers:
+// each(i, j, level) for a corner standing above the level it is brought to. Only a column on the
+// block's edge whose outer side is one of its four sides has them.
+template <class F>
+void LowerableCorners(const BlockRecord& r, int i, int j, int c, F&& each) {
+  if (!(i == r.istart || j == r.jstart || i == r.iend || j == r.jend)) return;
+  // Corners 1..4: (i, j), (i, j-1), (i-1, j-1), (i-1, j).
+  const int ci[5] = {0, i, i, i - 1, i - 1}, cj[5] = {0, j, j - 1, j - 1, j};
+  const bool e = Ccelle[c] > 0, w = Ccellw[c] > 0, s = Ccells[c] > 0, nn = Ccelln[c] > 0;
+  const double H = ColumnDepthFrom(c);
+  int side[2] = {0, 0};
+  if (!e && s && nn && w) side[0] = 1, side[1] = 2;
+  else if (!w && s && nn && e) side[0] = 4, side[1] = 3;
+  else if (!s && e && nn && w) side[0] = 3, side[1] = 2;
+  else if (!nn && e && s && w) side[0] = 1, side[1] = 4;
+  for (int k : side) {
+    if (!k) continue;
+    // The edge is kept from filling: a point that deposition raised above the level its
+    // column's water depth gives (water minus the column's depth) comes back down, but never
+    // below the level it started the run at. The higher corner of a column on a sloping bed
+    // (the foot of a bank, a V-shaped section) stands above that level from the start; lowering
+    // it to there would dig the outlet step after step where no sediment moves.
+    const double z = Bed(ci[k], cj[k]), floor = EdgeStartBed(ci[k], cj[k]);
+    const double target = std::max(Water(ci[k], cj[k]) - H, floor);
+    if (target < z) each(ci[k], cj[k], target);
+  }
+}
+
+}  // namespace
+
 void OutflowEdgeBed() {
   const int mode = F222_1;
   if (mode < 1 || mode > 3) return;
@@ -218,25 +251,7 @@ void OutflowEdgeBed() {
         const bool e = Ccelle[c] > 0, w = Ccellw[c] > 0, s = Ccells[c] > 0, nn = Ccelln[c] > 0;
         if (mode == 1) {
           if (!(q < -1e-10)) continue;
-          if (!(i == r.istart || j == r.jstart || i == r.iend || j == r.jend)) continue;
-          const double H = ColumnDepthFrom(c);
-          int side[2] = {0, 0};
-          if (!e && s && nn && w) side[0] = 1, side[1] = 2;
-          else if (!w && s && nn && e) side[0] = 4, side[1] = 3;
-          else if (!s && e && nn && w) side[0] = 3, side[1] = 2;
-          else if (!nn && e && s && w) side[0] = 1, side[1] = 4;
-          for (int k : side) {
-            if (!k) continue;
-            // The edge is kept from filling: a point that deposition raised above the level its
-            // column's water depth gives (water minus the column's depth) comes back down, but
-            // never below the level it started the run at. The higher corner of a column on a
-            // sloping bed (the foot of a bank, a V-shaped section) stands above that level from
-            // the start; lowering it to there would dig the outlet step after step where no
-            // sediment moves.
-            const double z = Bed(ci[k], cj[k]), floor = EdgeStartBed(ci[k], cj[k]);
-            const double target = std::max(Water(ci[k], cj[k]) - H, floor);
-            if (target < z) move(ci[k], cj[k], target);
-          }
+          LowerableCorners(r, i, j, c, [&](int a, int b2, double target) { move(a, b2, target); });
         } else if (mode == 2) {
           if (!(std::fabs(q) > 1e-10)) continue;
           auto reset = [&](int k1, int k2) {
@@ -253,6 +268,47 @@ void OutflowEdgeBed() {
         }
       }
   }
+}
+
+EdgeLowering LowerableOutflowEdge() {
+  EdgeLowering out;
+  if (!BedCellOf || !Barea) return out;
+  // The outflow columns are those of the bottom cells beside the faces of the outflow groups.
+  std::vector<char> outflow(static_cast<size_t>(std::max(NoBedCells, 0)) + 1, 0);
+  for (int g = 1; g <= 9; ++g) {
+    const DischargeGroup& grp = DischargeGroups[g];
+    if (grp.inflow != 0) continue;
+    for (int k = 0; k < std::clamp(grp.surfaces, 0, kGroupMaxSurfaces); ++k) {
+      const int f = grp.surf[k];
+      if (f < 1 || f > NoSurfaces) continue;
+      const int c = Fcell1[f] >= 1 ? Fcell1[f] : Fcell2[f];
+      if (const int b = BedOfCell(c); b && !CellValid(Ccellb[c])) outflow[static_cast<size_t>(b)] = 1;
+    }
+  }
+  std::vector<char> seen(static_cast<size_t>(StructRows) * StructCols, 0);
+  for (int n = 1; n <= BlockCount(); ++n) {
+    const BlockRecord& r = BlockTable[n];
+    if (!TakesPart(r)) continue;
+    for (int i = std::max(r.istart, 1); i <= std::min(r.iend, StructRows - 2); ++i)
+      for (int j = std::max(r.jstart, 1); j <= std::min(r.jend, StructCols - 2); ++j) {
+        const int c = ColumnCell(i, j), b = BedOfCell(c);
+        if (!c || !b || !outflow[static_cast<size_t>(b)]) continue;
+        LowerableCorners(r, i, j, c, [&](int a, int a2, double target) {
+          const size_t k = static_cast<size_t>(a) * StructCols + a2;
+          if (k >= seen.size() || seen[k]) return;
+          seen[k] = 1;
+          const double d = Bed(a, a2) - target;
+          ++out.points;
+          out.volume += d * 0.25 * CarriedArea(a, a2);
+          if (d > out.largest) {
+            out.largest = d;
+            out.i = a;
+            out.j = a2;
+          }
+        });
+      }
+  }
+  return out;
 }
 
 void BedChangeTail(const BedChangeTailForm& form) {

@@ -411,6 +411,40 @@ void NoteRestartOfAnotherResetRule(const std::vector<int>& kind) {
 // the inflow edge where F 222 2 had left it (bed A, F 37 3 and F 255 1, exit 0 with no word), and
 // the inner corners of the outflow columns that F 222 3 sets stay where it left them under
 // F 222 1 and 2.
+// The outflow edge rule F 222 1 acts where the outflow columns carry the outflow's water, under
+// F 37 1 alone, and lowers the outer corners of those columns that deposition raised above their
+// column's water less its depth, with no sediment leaving for it. A run under F 37 2 or 3 (or
+// F 222 0) leaves that deposit in the grid, and its restart files hold it; continued under F 37 1
+// with F 222 1, the first step took all of it out of the model and the bed balance counted it
+// against the continued run's own change, with nothing said before the run ended -13 (the sweep's
+// bed sediment883000 with a bank, a dry line and three sizes: 25 steps under F 37 2 and 25 under
+// F 37 1 with F 255 0 or 1, 0.000398 m3 above that level at two points, 0.613 kg lowered at the
+// first step, 50.7 % of the continued run's bed change; the files of 25 steps under F 37 1 leave
+// no point there, 0.018 kg at the first step). The files of a run under F 37 1 with F 222 1 leave
+// none above it (the rule brought them down at the run's last step), so such points are the
+// deposit of a run under another rule. Under F 255 4 and 5 every step takes the edge points back
+// to the layer stacks before the rule lowers them again, whatever run wrote the files, and the
+// continued run ends as the files of F 37 1 would have it (0.000702 against 0.000696 m3).
+void NoteRestartBeforeTheEdgeLowering() {
+  if (F222_1 != 1 || !MassBalanceCoupling() || BedChangeAlgorithm == 2 || BedChangeAlgorithm == 4 ||
+      BedChangeAlgorithm == 5)
+    return;
+  if (BedresPointPosition.size() != static_cast<size_t>(StructRows) * StructCols) return;
+  constexpr double kDigits = 1e-6;  // m, well beyond the digits of "bedres" and "result"
+  const EdgeLowering e = LowerableOutflowEdge();
+  if (!(e.largest > kDigits)) return;
+  Log("Warning: the restart files do not say which options they were written under, but %d outer corner%s of the "
+      "outflow columns in '%s' stand%s above %s column's water less its depth (up to %s m, point (%d, %d); %.6g m3 of "
+      "bed, %.4g kg), where no run under F 37 1 with the outflow edge rule F 222 1 leaves them: the run that wrote "
+      "the files left its outflow edge to the sediment (F 37 2 or 3, or F 222 0). The rule of this run, F 222 1, "
+      "lowers %s at its first step with no sediment leaving the model for it, and the bed balance counts that "
+      "against this run's own bed change. Restart with the F 37 and F 222 of that run to continue it, or take "
+      "F 222 0 to keep that bed\n",
+      e.points, e.points == 1 ? "" : "s", BedresPointFile.c_str(), e.points == 1 ? "s" : "", e.points == 1 ? "its" : "their",
+      Metres(e.largest).c_str(), e.i, e.j, e.volume, e.volume * 1000.0 * SedimentDensity * SolidFraction,
+      e.points == 1 ? "it" : "them");
+}
+
 void NoteRestartOfAnotherEdgeRule() {
   if (F222_1 < 0 || F222_1 > 3 || !Surfaces || SurfacesPlanes < 2) return;
   const size_t n = BedresPointPosition.size();
@@ -1036,7 +1070,11 @@ void SetUpRun() {
   ForColumns(InitColumn);
   RefuseStacklessRestart();
   NoteRestartOfAnotherEdgeRule();
-  if (!NoteRestartOfAStackRulesFiles()) NoteHandEditedPoints();
+  // The files of the stack rules say what F 222 1 makes of their edge points themselves.
+  if (!NoteRestartOfAStackRulesFiles()) {
+    NoteHandEditedPoints();
+    NoteRestartBeforeTheEdgeLowering();
+  }
   NoteRestartOfAnotherLayerRule();
   NoteRestartOfAnotherStackRule();
   NoteRestartOfAnotherPlaneRule();

@@ -487,18 +487,10 @@ std::vector<double> OutflowFaceWater() {
 void AddSedimentInflow(int s) {
   GroupDischargesAndConc(s, true);
   // The water the outflow books count out of each outflow face.
-  const bool held = Hydrostatic == 2;
   const std::vector<double> water = OutflowFaceWater();
   for (int gi = 1; gi <= kGroups; ++gi) {
     const DischargeGroup& g = DischargeGroups[gi];
     if (g.surfaces <= 0 || g.inflow != 0) continue;
-    auto share = [&](int f) {
-      return std::max(0.0, -(Cxvel[CellOf(f)] * Fareax[f] + Cyvel[CellOf(f)] * Fareay[f] + 1e-20) * Fsign[f]);
-    };
-    double W = 0.0;
-    if (g.zerograd == 1)
-      for (int k = 0; k < GroupSurfaceCount(g); ++k)
-        if (ValidSurface(g.surf[k]) && Valid(CellOf(g.surf[k]))) W += share(g.surf[k]);
     for (int k = 0; k < GroupSurfaceCount(g); ++k) {
       const int f = g.surf[k];
       if (!ValidSurface(f)) continue;
@@ -506,24 +498,22 @@ void AddSedimentInflow(int s) {
       if (!Valid(c) || !IsBottom(c)) continue;
       const int b = BedOf(c);
       if (b <= 0) continue;
-      // The bottom cell lets out the water the flow passes through the face: the water its
-      // other faces bring it under a fixed outflow or a flow held from its restart (what the
-      // outflow books count out of it), the velocity share of a zero-gradient one (the flow
-      // spreads the group's discharge by those weights). Mixing in an even share (F 252 below
-      // 1) made the bed's budget send more sand out of the slow bottom cells than their water
-      // carries: the bed eroded and the sand went nowhere, 5 % of the feed in 60 steps of the
-      // example. The even share of a fixed outflow is the water of a converged flow only: a held
-      // flow spreads nothing (one size with no feed on a banked reach whose bank crosses the
-      // water lost 0.00165 kg a step, -0.0495 kg after 30 steps against a limit of 0.0024 kg),
-      // and the step after the stack rules of F 255 4 moved the grid brought 117.4 of 120 kg/s
-      // to the outlet (three sizes, 0.025 % of size 2 made in three steps).
-      double t;
+      // The bottom cell lets out the water its other faces bring it, what the outflow books
+      // count out of it, under a fixed outflow, a zero-gradient one and a flow held from its
+      // restart alike. Mixing in an even share (F 252 below 1) made the bed's budget send more
+      // sand out of the slow bottom cells than their water carries: the bed eroded and the sand
+      // went nowhere, 5 % of the feed in 60 steps of the example. The even share of a fixed
+      // outflow is the water of a converged flow only: a held flow spreads nothing (one size with
+      // no feed on a banked reach whose bank crosses the water lost 0.00165 kg a step, -0.0495 kg
+      // after 30 steps against a limit of 0.0024 kg), and the step after the stack rules of F 255
+      // 4 moved the grid brought 117.4 of 120 kg/s to the outlet (three sizes, 0.025 % of size 2
+      // made in three steps). The zero-gradient outflow's share of the group's discharge by the
+      // outward velocities is that water only where the flow keeps continuity in the outlet
+      // cells: at the first step of a sediment run the bed's budget let out more than reached them
+      // and the books counted out (a reach with a bar, three sizes fed, 3 steps: size 2 0.0028 kg
+      // of 10 kg, 28 % of its limit, gone from suspension, bed and outflow alike).
       if (g.zerograd != 0 && g.zerograd != 1) continue;
-      if (held || g.zerograd == 0) {
-        t = water[f];
-      } else {
-        t = share(f) * GroupDischarge[gi] / (W + 1e-40);
-      }
+      const double t = water[f];
       if (g.zerograd == 1 && F252_1 != 1.0)
         LogOnce("zero-gradient-outflow-share",
                 "Zero-gradient outflow group %d: its bottom cells let out the water the flow passes "

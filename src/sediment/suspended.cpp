@@ -235,13 +235,63 @@ void SolveConcLimitedOneSize() {
   }
 }
 
+namespace {
+
+// The suspended sediment of size s in the cells (m3 of sediment).
+double SuspendedVolume(int s) {
+  double m = 0.0;
+  for (int c = std::max(FirstCell, 1); c <= std::min(LastCell, NoCells); ++c) m += std::fabs(Cconc[s][c]) * Cvolume[c];
+  return m;
+}
+
+// Solves size s with its bottom cells held by pass, until a further pass moves the suspension by
+// less than a part in 1e10 (at most kLimitedPasses passes). The bed of each column takes what its
+// bottom cell's row receives less what it lets out at the concentrations the rows end with; the
+// rows above a bottom cell that the last limit moved were left short of their sources by that
+// much, and it was in neither the water nor the bed.
+constexpr int kLimitedPasses = 400;
+
+void SettleLimitedSize(int s) {
+  const int first = std::max(FirstCell, 1), last = std::min(LastCell, NoCells);
+  std::vector<double> before(static_cast<size_t>(std::max(last, 0)) + 1, 0.0);
+  for (int pass = 0; pass < kLimitedPasses; ++pass) {
+    for (int c = first; c <= last; ++c) before[c] = Cconc[s][c];
+    SolveSize(s);
+    LimitBottomCells(s);
+    double moved = 0.0;
+    for (int c = first; c <= last; ++c) moved += std::fabs(Cconc[s][c] - before[c]) * Cvolume[c];
+    if (!(moved > 1e-10 * SuspendedVolume(s))) return;
+  }
+}
+
+// The same for the free bottom cells of F 37 2, whose pick-up the last inner iteration fixed
+// before its solve: the bed takes what the bottom cells settle at the concentrations the rows end
+// with and that pick-up.
+void SettleFreeSize(int s) {
+  const int first = std::max(FirstCell, 1), last = std::min(LastCell, NoCells);
+  std::vector<double> before(static_cast<size_t>(std::max(last, 0)) + 1, 0.0);
+  for (int pass = 0; pass < kLimitedPasses; ++pass) {
+    for (int c = first; c <= last; ++c) before[c] = Cconc[s][c];
+    SolveSize(s);
+    double moved = 0.0;
+    for (int c = first; c <= last; ++c) moved += std::fabs(Cconc[s][c] - before[c]) * Cvolume[c];
+    if (!(moved > 1e-10 * SuspendedVolume(s))) return;
+  }
+}
+
+}  // namespace
+
 void SolveConcLimitedSizes() {
   for (int i = 0; i < F4_2; ++i) {
     IterationText("Iter, %d   ", i);
     for (int s = 1; s <= NoSizes; ++s) {
       if (TransferNow(i)) Transfer(s);
-      SolveSize(s);
-      LimitBottomCells(s);
+      if (i == F4_2 - 1) {
+        SettleLimitedSize(s);
+      } else {
+        SolveSize(s);
+        LimitBottomCells(s);
+      }
     }
   }
 }
@@ -317,7 +367,10 @@ void SedimentIterationsV2() {
     }
     for (int s = 1; s <= NoSizes; ++s) {
       if (TransferNow(i)) Transfer(s);
-      SolveSize(s);
+      if (last)
+        SettleFreeSize(s);
+      else
+        SolveSize(s);
     }
   }
   if (NestedCouplingIs(kNestedSedimentAfterSolve))
