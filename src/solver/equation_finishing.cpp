@@ -221,9 +221,10 @@ namespace {
 
 // The kinds of the cells of first..last for the dead-end terms of the velocity equations:
 // kDeadEnd where a grid line ends at the cell along i and along j (open to two horizontal
-// sides at most), kLeftOut for the cells of a discharge group, kNestedSide for those of a
-// nested-block boundary (see AddNetOutflowToCentral), kPlain otherwise. Rigid lid only: empty under a free surface.
-enum CellKind : char { kPlain = 0, kDeadEnd = 1, kLeftOut = 2, kNestedSide = 3 };
+// sides at most), kLeftOut for the cells of an inflow group, kOutflowCell for those of a group
+// that takes water out, kNestedSide for those of a nested-block boundary (see
+// AddNetOutflowToCentral), kPlain otherwise. Rigid lid only: empty under a free surface.
+enum CellKind : char { kPlain = 0, kDeadEnd = 1, kLeftOut = 2, kNestedSide = 3, kOutflowCell = 4 };
 
 std::vector<char> CellKinds(int first, int last) {
   std::vector<char> kind;
@@ -231,7 +232,8 @@ std::vector<char> CellKinds(int first, int last) {
   if (!Fflux || !Csurfe || !Csurfw || !Csurfn || !Csurfs || !Csurft || !Csurfb) return kind;
   kind.assign(static_cast<size_t>(last - first + 1), kPlain);
   for (int c = first; c <= last; ++c) {
-    if (CgroupMark && CgroupMark[c] != 0) kind[static_cast<size_t>(c - first)] = kLeftOut;
+    if (CgroupMark && CgroupMark[c] > 0) kind[static_cast<size_t>(c - first)] = kLeftOut;
+    else if (CgroupMark && CgroupMark[c] < 0) kind[static_cast<size_t>(c - first)] = kOutflowCell;
     else if (!((Ccelle[c] != 0 && Ccellw[c] != 0) || (Ccelln[c] != 0 && Ccells[c] != 0)))
       kind[static_cast<size_t>(c - first)] = kDeadEnd;
   }
@@ -241,7 +243,8 @@ std::vector<char> CellKinds(int first, int last) {
       const int s = NestSurface[m];
       if (s < 1 || s > NoSurfaces) continue;
       for (const int c : {Fcell1[s], Fcell2[s]})
-        if (c >= first && c <= last && kind[static_cast<size_t>(c - first)] != kLeftOut)
+        if (c >= first && c <= last && kind[static_cast<size_t>(c - first)] != kLeftOut &&
+            kind[static_cast<size_t>(c - first)] != kOutflowCell)
           kind[static_cast<size_t>(c - first)] = kNestedSide;
     }
   }
@@ -265,7 +268,14 @@ void AddNetOutflowToCentral(int first, int last) {
     if (!(out > 0.0)) continue;
     // Any other cell takes it once its net outflow exceeds its whole central coefficient: its
     // inflow faces have all but gone (the flow beside it turned while the pressure catches
-    // up) and a_p is little more than the diffusion.
+    // up) and a_p is little more than the diffusion. So does a cell of an outflow group whose
+    // faces carry water back into the grid: what it gives out came in through the outlet,
+    // where the zero-gradient boundary brings in the cell's own velocity and adds nothing to
+    // a_p; counted here, that water enters at rest.
+    if (k == kOutflowCell) {
+      if (out > Cap[c]) Cap[c] += out;
+      continue;
+    }
     if (k == kDeadEnd || everyCell || out > Cap[c]) Cap[c] += out;
   }
 }

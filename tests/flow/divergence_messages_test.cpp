@@ -86,9 +86,11 @@ TEST(DivergenceMessages, NameTheEquationTheOptionsAndWhatToTry) {
       {"scour_10x3", ScourHoleKoosurf(10, 3), ScourHoleControl(10, 3, "0.5 0.5 0.5 0.1 0.5 0.5"),
        "The water-flow computation diverged in iteration 4: the residual of the k equation ran away to ",
        true},
-      // A residual that is no number ("Max residual is nan").
-      {"scour_nan_8x4", ScourHoleKoosurf(8, 4), ScourHoleControl(8, 4, "0.5 0.5 0.5 0.1 0.5 0.5"),
-       "The water-flow computation diverged in iteration 8: the residual of the k equation became not a number" +
+      // A residual that is no number ("Max residual is nan"). Which grid of the hole reaches a
+      // residual that is no number rather than a runaway figure depends on every detail of the
+      // first iterations; 9 x 4 points does.
+      {"scour_nan_9x4", ScourHoleKoosurf(9, 4), ScourHoleControl(9, 4, "0.5 0.5 0.5 0.1 0.5 0.5"),
+       "The water-flow computation diverged in iteration 6: the residual of the epsilon equation became not a number" +
            std::string(kSecondOrder),
        true},
       // The divergence limit F 301 in the default, fast and depth-averaged drivers.

@@ -336,9 +336,11 @@ TEST_F(Finishing, VelocityBodyRefusesOtherEquations) {
 // conservative upwind convection, which the neighbour sums hold only when the fluxes
 // balance); a cell on a through grid line only where that outflow exceeds its whole central
 // coefficient (its inflow faces gone: a_p would be the diffusion alone, and a pressure
-// difference would drive its velocity without bound). Hand values on one cell with six
-// faces; the fluxes are positive along i, j and k, so a west, south or bottom face with a
-// negative flux carries water out.
+// difference would drive its velocity without bound). A cell of an outflow group takes it
+// under that second rule alone, dead end or not: what its faces give out came in through the
+// outlet. The cells of an inflow group never take it (their inflow is in a_p). Hand values on
+// one cell with six faces; the fluxes are positive along i, j and k, so a west, south or bottom
+// face with a negative flux carries water out.
 TEST_F(Finishing, NetOutflowEntersTheCentralCoefficient) {
   struct Case {
     const char* name;
@@ -354,7 +356,10 @@ TEST_F(Finishing, NetOutflowEntersTheCentralCoefficient) {
       {"net inflow", 0.5, 1.0, 0.0, 0.0, 0.0, 0.0, 0, 0.0},
       {"out along i only", 3.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0, 2.0},
       {"inflow cell of a discharge group", 2.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1, 0.0},
-      {"outflow cell of a discharge group", 0.0, -2.0, 0.0, 0.0, 0.0, 0.0, -2, 0.0},
+      {"outflow cell fed from the grid", 0.0, 2.0, 0.0, 0.0, 0.0, 0.0, -2, 0.0},
+      {"outflow cell giving water back, a_p the diffusion alone", 0.0, -2.0, 0.0, 0.0, 0.0, 0.0, -2, 2.0},
+      {"outflow cell giving water back, a_p equal to it", 0.0, -2.0, 0.0, 0.0, 0.0, 0.0, -2, 0.0, false, 2.0},
+      {"outflow cell giving water back, a_p just under it", 0.0, -2.0, 0.0, 0.0, 0.0, 0.0, -2, 2.0, false, 1.9},
       {"out through every face, on a through line, a_p above the outflow", 2.0, -1.0, 0.5, -0.5, 0.25, -0.25, 0, 0.0,
        true, 6.0},
       {"out through every face, on a through line, a_p the diffusion alone", 2.0, -1.0, 0.5, -0.5, 0.25, -0.25, 0, 4.5,
@@ -362,7 +367,11 @@ TEST_F(Finishing, NetOutflowEntersTheCentralCoefficient) {
       {"out along i, on a through line, a_p equal to the outflow", 3.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0, 0.0, true, 2.0},
       {"out along i, on a through line, a_p just under it", 3.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0, 2.0, true, 1.9},
       {"through-flow in balance, on a through line", 1.0, 1.0, 0.3, 0.3, -0.2, -0.2, 0, 0.0, true},
-      {"outflow cell of a discharge group, on a through line", 0.0, -2.0, 0.0, 0.0, 0.0, 0.0, -2, 0.0, true},
+      {"outflow cell giving water back, on a through line", 0.0, -2.0, 0.0, 0.0, 0.0, 0.0, -2, 2.0, true},
+      {"outflow cell giving water back, on a through line, a_p above it", 0.0, -2.0, 0.0, 0.0, 0.0, 0.0, -2, 0.0,
+       true, 6.0},
+      {"inflow cell of a discharge group, a_p the diffusion alone, on a through line", 2.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1,
+       0.0, true},
   };
   Restore<int*> group_{CgroupMark};
   for (const Case& k : cases) {
