@@ -1148,7 +1148,7 @@ void StopOnCellLevelsOffTheStep() {
   }
   const bool restored = ResultFileRead.load() == 1 && ResultFileTime.load() >= 0.0;
   char remedy[300];
-  if (short_ && !restored)
+  if (short_)
     std::snprintf(remedy, sizeof remedy,
                   "Start from the steady surface of the flow (F 36 2 or 30) or with at least %.1f m3 of water, or hold "
                   "the outlet level with \"timei\"",

@@ -9,7 +9,8 @@
 //   4.6 cm under a standard step up from the outflow line's level, its lines still by a
 //   millimetre, and ended 0; they now stop, naming the method, the line, the figure and the water;
 // - started 0.39 m deep the surface settles within 0.8 cm of the step and the run ends 0, as do
-//   runs from the steady surface of the flow (F 36 2).
+//   runs from the steady surface of the flow (F 36 2);
+// - the short start continued from the state of its first 40 s stops as the uninterrupted run.
 // The reference is a standard step of our own (panels across the section, the water at one level
 // across) up from the outflow line's level, and the water of the start and under that step by
 // hand.
@@ -136,6 +137,55 @@ TEST_P(CellLevelShape, SurfaceEndsOnTheStepOrTheRunStops) {
     for (int j = 1; j <= kAcross; ++j) level[i] += end.at({i, j}).second / kAcross;
   const auto step = Step(level[kLines]);
   for (int i = 1; i < kLines; ++i) EXPECT_NEAR(level[i], step.at(i), 0.02) << "line i = " << i;
+}
+
+// The figures of a stop at the end of a run in "boogie": the line, its level and how far under.
+struct StopFigures {
+  int line = 0;
+  double stands = 0.0, off = 0.0;
+};
+StopFigures StopOf(const std::string& log) {
+  StopFigures f;
+  const size_t at = log.find("Error: at the end of the transient run (");
+  if (at == std::string::npos) return f;
+  const size_t g = log.find("grid line i = ", at);
+  if (g == std::string::npos) return f;
+  if (std::sscanf(log.c_str() + g, "grid line i = %d stands at %lf m (the mean of its wet points), %lf m under", &f.line,
+                  &f.stands, &f.off) != 3)
+    f.line = 0;
+  return f;
+}
+
+// A run continued from the state of its first 40 s (shorter than a wave takes up the reach and
+// back, so not judged, exit 0) for 160 s more stops as the uninterrupted run of 200 s does, at
+// the same line and level.
+TEST(CellLevelShapeRestart, StopsAsTheUninterruptedRun) {
+  const std::string lines = "F 179 0 0\nF 33 1 30\nF 36 11\n";
+  const std::string whole = MakeTempCase("cell-level-shape-whole");
+  WriteFile(whole + "/koosurf", Koosurf(0.375, 0.0));
+  WriteFile(whole + "/control", Control("F 2 YWHX\nK 1 200 20\n" + lines));
+  ASSERT_EQ(RunBatch(whole), ExitStatus(-1)) << Tail(whole + "/boogie", 1500);
+  const std::string first = MakeTempCase("cell-level-shape-first");
+  WriteFile(first + "/koosurf", Koosurf(0.375, 0.0));
+  WriteFile(first + "/control", Control("F 2 YWHX\nK 1 40 20\n" + lines));
+  ASSERT_EQ(RunBatch(first), 0) << Tail(first + "/boogie", 1500);
+  EXPECT_NE(ReadFile(first + "/boogie").find("is not measured against a standard step at the end of the run: the run is "
+                                             "shorter than a surface wave takes to run the reach up and back"),
+            std::string::npos)
+      << Tail(first + "/boogie", 1500);
+  const std::string second = MakeTempCase("cell-level-shape-second");
+  WriteFile(second + "/koosurf", ReadFile(first + "/koosurf.t"));
+  WriteFile(second + "/result", ReadFile(first + "/result.end"));
+  WriteFile(second + "/bedres", ReadFile(first + "/bedres.t"));
+  WriteFile(second + "/control", Control("F 2 YRWHX\nK 1 160 20\n" + lines));
+  ASSERT_EQ(RunBatch(second), ExitStatus(-1)) << Tail(second + "/boogie", 1500);
+  EXPECT_FALSE(FileExists(second + "/result.end"));
+  const StopFigures a = StopOf(ReadFile(whole + "/boogie")), b = StopOf(ReadFile(second + "/boogie"));
+  ASSERT_EQ(a.line, kLines - 1) << Tail(whole + "/boogie", 1500);
+  EXPECT_EQ(b.line, a.line) << Tail(second + "/boogie", 1500);
+  EXPECT_NEAR(b.stands, a.stands, 1e-3);
+  EXPECT_NEAR(b.off, a.off, 1e-3);
+  EXPECT_GT(b.off, 0.02);
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, CellLevelShape,
