@@ -171,6 +171,7 @@ void BeginTimeStep(bool older) {
     GroupWaterSinceUpdate += TimeStep * q;
   }
   StepSinceUpdate = true;
+  NoteReachLevels();
   stimet += TimeStep;
 }
 
@@ -253,6 +254,7 @@ void FinishFlowRun(int iterations, double largest) {
     ApplyWaitingSurfaceUpdates();
     StopOnSeriesLevelNotHeld();
     StopOnFluxLevelsOffTheFlow();
+    StopOnCellLevelsOffTheStep();
     SetWriteReasonText("Written from watersolver at the end of the time steps");
     WriteOutputFiles();
     return;

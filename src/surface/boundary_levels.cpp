@@ -905,28 +905,49 @@ bool FreeMildOutletNow(double downstream, FreeOutflow* outlet) {
 // the balance judges the sections of the run and names that.
 constexpr double kFluxShapeAllowance = 0.02;  // m
 constexpr double kFluxShapePassages = 3.0;    // of a surface wave up the reach and back
-void StopOnFluxLevelsOffTheFlow() {
-  if (!(TimeStep > 1e-8) || !WaterOnly() || FreeSurfaceOption <= 0 || NoBlocks != 1) return;
-  if (!SurfaceMethodIs(kFluxLevels) && !SurfaceMethodIs(kFluxLevelsInInnerLoop)) return;
+
+namespace {
+// A reach the standard step describes at the end of a run: the block's grid lines across it from
+// the outflow line (k = 0) to its far end, the mean level of each line's wet points, and the step
+// up from the outflow line's level with the discharge the groups pass through it.
+struct ReachShape {
+  std::vector<GroupSide> across;
+  std::vector<double> levels, step;  // the step's as far as it finds a subcritical level
+  double meanDepth = 0.0, length = 0.0, taken = 0.0;
+  int outLine = 0, toward = 0;  // the outflow line's index and the direction inward
+  bool alongI = true;
+  int Line(size_t k) const { return outLine + static_cast<int>(k) * toward; }
+  double Crossing() const { return 2.0 * length / std::sqrt(9.81 * std::max(meanDepth, 1e-3)); }
+};
+
+// The reach's lines and the mean level of each: only where the step is the reach's own, one block,
+// the outflow group's sides on one grid line across it, the inflow groups on its far line, every
+// line wet, a flow run without sediment. False where it is not.
+bool ReachLevels(ReachShape* s) {
+  if (!(TimeStep > 1e-8) || !WaterOnly() || FreeSurfaceOption <= 0 || NoBlocks != 1) return false;
   const BlockRecord& r = BlockTable[1];
   const int outGroup = FirstOutflowGroup();
-  if (outGroup < 0) return;
+  if (outGroup < 0) return false;
   std::vector<GroupSide> sides;
   ForBottomSides(outGroup, [&](const GroupSide& g) { sides.push_back(g); });
-  if (sides.empty()) return;
+  if (sides.empty()) return false;
   const GroupSide& out = sides.front();
   for (const GroupSide& g : sides)
-    if (g.side != out.side || LineOf(g) != LineOf(out)) return;
-  std::vector<GroupSide> across;
+    if (g.side != out.side || LineOf(g) != LineOf(out)) return false;
+  s->across.clear();
   for (int n = out.di != 0 ? r.jstart : r.istart; n <= (out.di != 0 ? r.jend : r.iend); ++n) {
     GroupSide g;
-    if (!SideOfColumn(out.di != 0 ? out.i : n, out.di != 0 ? n : out.j, out.side, &g)) return;
-    across.push_back(g);
+    if (!SideOfColumn(out.di != 0 ? out.i : n, out.di != 0 ? n : out.j, out.side, &g)) return false;
+    s->across.push_back(g);
   }
+  const std::vector<GroupSide>& across = s->across;
   int lines = 0;
   while (LineInside(across, lines + 1)) ++lines;
-  if (lines < 2) return;
-  const int far = LineOf(out) + lines * (out.di != 0 ? out.di : out.dj);
+  if (lines < 2) return false;
+  s->alongI = out.di != 0;
+  s->outLine = LineOf(out);
+  s->toward = out.di != 0 ? out.di : out.dj;
+  const int far = s->Line(static_cast<size_t>(lines));
   bool farEnd = true, anyInflow = false;
   for (int k = 0; k < kDischargeGroups && k <= 9; ++k)
     if (DischargeGroups[k].inflow == 1)
@@ -934,7 +955,7 @@ void StopOnFluxLevelsOffTheFlow() {
         anyInflow = true;
         if (g.di != -out.di || g.dj != -out.dj || LineOf(g) != far) farEnd = false;
       });
-  if (!farEnd || !anyInflow) return;
+  if (!farEnd || !anyInflow) return false;
   // The mean level of the wet points of line k (a point two sides share counted once).
   auto lineLevel = [&](int k, double* depth) {
     std::map<std::pair<int, int>, std::pair<double, double>> points;
@@ -949,43 +970,86 @@ void StopOnFluxLevelsOffTheFlow() {
     *depth = n > 0.0 ? d / n : 0.0;
     return n > 0.0 ? z / n : -1e30;
   };
-  double depth0 = 0.0, meanDepth = 0.0;
-  const double z0 = lineLevel(0, &depth0);
-  if (!(z0 > -1e29)) return;
-  std::vector<double> levels(lines + 1), depths(lines + 1);
+  s->levels.assign(static_cast<size_t>(lines) + 1, 0.0);
+  s->meanDepth = 0.0;
   for (int k = 0; k <= lines; ++k) {
-    levels[k] = lineLevel(k, &depths[k]);
-    if (!(levels[k] > -1e29)) return;  // a dry line: the reach is not one channel
-    meanDepth += depths[k] / (lines + 1);
+    double depth = 0.0;
+    s->levels[static_cast<size_t>(k)] = lineLevel(k, &depth);
+    if (!(s->levels[static_cast<size_t>(k)] > -1e29)) return false;  // a dry line: the reach is not one channel
+    s->meanDepth += depth / (lines + 1);
   }
-  double length = 0.0;
-  for (int k = 1; k <= lines; ++k) length += LineSpacing(across, k);
-  // A start settles on the flow's slope over some passages of a surface wave up the reach and
-  // back; a shorter run is not measured.
-  const double crossing = 2.0 * length / std::sqrt(9.81 * std::max(meanDepth, 1e-3));
-  if (!(stimet.load() >= kFluxShapePassages * crossing)) return;
+  s->length = 0.0;
+  for (int k = 1; k <= lines; ++k) s->length += LineSpacing(across, k);
+  return true;
+}
+
+// The reach (ReachLevels) where the groups let in what they let out now and at every time of the
+// series so far, and the standard step up from its outflow line's level. False where it is not.
+bool MeasureReachShape(ReachShape* s) {
+  if (!ReachLevels(s)) return false;
+  const int outGroup = FirstOutflowGroup();
   // Where the groups let in and out different amounts the balance judges the sections over the
   // run and names the difference; the step is measured where they carry one discharge.
-  double in = 0.0, taken = 0.0, net = 0.0;
-  FlowsAt(stimet.load(), outGroup, &in, &taken, &net);
-  if (!(taken > 0.0) || std::fabs(in - taken) > 0.001 * taken) return;
+  double in = 0.0, net = 0.0;
+  s->taken = 0.0;
+  FlowsAt(stimet.load(), outGroup, &in, &s->taken, &net);
+  if (!(s->taken > 0.0) || std::fabs(in - s->taken) > 0.001 * s->taken) return false;
   // A series whose discharges differed during the run filled or drained the reach through its
   // groups (a reservoir), and the levels took that water: the start's shape is not what is left.
   for (int k = 0; k < NoTimeiSteps && TimeiTime; ++k) {
     if (TimeiTime[k] > stimet.load()) break;
     double inK = 0.0, takenK = 0.0, netK = 0.0;
     FlowsAt(TimeiTime[k], outGroup, &inK, &takenK, &netK);
-    if (std::fabs(inK - takenK) > 0.001 * std::max(takenK, inK)) return;
+    if (std::fabs(inK - takenK) > 0.001 * std::max(takenK, inK)) return false;
   }
-  const std::vector<double> step = StepUpFrom(across, taken, z0);
+  s->step = StepUpFrom(s->across, s->taken, s->levels[0]);
+  return s->step.size() >= 3;
+}
+
+// The lines' mean levels at the end of each time step of a surface-cell run, as far back as a
+// surface wave takes to run the reach up and back twice.
+struct LevelsAt {
+  double time = 0.0;
+  std::vector<double> levels;
+};
+std::vector<LevelsAt> ReachHistory;
+}  // namespace
+
+void NoteReachLevels() {
+  if (!SurfaceCellFlowRule() || !(TimeStep > 1e-8)) return;
+  ReachShape s;
+  if (!ReachLevels(&s)) {
+    ReachHistory.clear();
+    return;
+  }
+  const double now = stimet.load();
+  if (!ReachHistory.empty() && (ReachHistory.back().levels.size() != s.levels.size() || ReachHistory.back().time > now))
+    ReachHistory.clear();
+  if (!ReachHistory.empty() && ReachHistory.back().time == now) ReachHistory.pop_back();
+  ReachHistory.push_back({now, s.levels});
+  const double keep = 2.0 * s.Crossing();
+  size_t old = 0;
+  while (old + 1 < ReachHistory.size() && ReachHistory[old + 1].time < now - keep) ++old;
+  if (old > 0) ReachHistory.erase(ReachHistory.begin(), ReachHistory.begin() + static_cast<long>(old));
+}
+
+void StopOnFluxLevelsOffTheFlow() {
+  if (!SurfaceMethodIs(kFluxLevels) && !SurfaceMethodIs(kFluxLevelsInInnerLoop)) return;
+  ReachShape s;
+  if (!MeasureReachShape(&s)) return;
+  // A start settles on the flow's slope over some passages of a surface wave up the reach and
+  // back; a shorter run is not measured.
+  if (!(stimet.load() >= kFluxShapePassages * s.Crossing())) return;
+  const std::vector<double>& levels = s.levels;
+  const std::vector<double>& step = s.step;
+  const double z0 = levels[0];
   const size_t n = step.size();
-  if (n < 3) return;
   // The rise over the reach the step reaches: the level of its farthest line over the outflow
   // line's, against the step's.
   const int worstK = static_cast<int>(n - 1);
   const double worst = std::fabs(levels[worstK] - step[worstK]);
-  const bool alongI = out.di != 0;
-  const int line = LineOf(out) + worstK * (alongI ? out.di : out.dj);
+  const bool alongI = s.alongI;
+  const int line = s.Line(static_cast<size_t>(worstK));
   if (!(worst > kFluxShapeAllowance)) {
     Log("The surface of F 36 = %d rises within %.4f m of a standard step up from the outflow line's level to grid "
         "line %s = %d (%d lines); %.0f cm are allowed\n",
@@ -1001,12 +1065,113 @@ void StopOnFluxLevelsOffTheFlow() {
       "Take F 36 16, which moves the surface by the columns' balance, or start F 36 = %d from the steady surface of "
       "the flow (F 36 2 or 30)\n",
       stimet.load(), SurfaceMethod(), alongI ? "i" : "j", line, levels[worstK], worst,
-      levels[worstK] < step[worstK] ? "under" : "above", step[worstK], Strickler, taken, z0,
+      levels[worstK] < step[worstK] ? "under" : "above", step[worstK], Strickler, s.taken, z0,
       100.0 * kFluxShapeAllowance, levels[worstK] - z0, step[worstK] - z0,
       SurfaceMethod(), SurfaceMethod());
   EndProcess(-1);
 }
 
+// The surface-cell rules (F 36 11 to 19) move each column by its balance or by the current
+// through its surface, and a steady flow is reached where their levels take the slope the flow's
+// friction asks for. A free outlet takes its discharge whatever water arrives, so a reach started
+// with too little water cannot rise to that slope: the straight channel of 168 m x 9 m (slope
+// 1/650, 4.2 m3/s, Strickler 45) started 0.41 m deep parallel to its bed held 619.9 m3 where the
+// drawdown curve from the critical depth holds 638.4 m3, and F 36 11 ended 600 s 0 with the line
+// before the outflow line 3.4 cm under a standard step up from the outflow line's level (F 36 16
+// with F 353 0 from 0.4125 m 3.5 cm); the water check at the updates lets that through, for it
+// allows 2 cm on average, which a channel of 80 m x 8 m 1.8 cm short of water needs to end within
+// 1.4 cm of its step. At the end of a run, each grid line's mean wet level is measured against a
+// standard step of the energy equation up from the outflow line's own level, as far as the step
+// finds a subcritical level. The surface must have settled: a surface that still swings lies off
+// the step by what it swings (a channel of 40 m x 6 m started 1 m deep from rest with 4.5 m3/s in
+// and out swings by 12 cm over its 26 s passages after 120 s, as the surge of its start, q / c =
+// 0.24 m, dies slowly in deep water). So the run must be at least as long as a surface wave takes
+// to run the reach up and back, and a line more than 2 cm plus the most any line moved over that
+// last passage off the step stops the run (exit code -1, no result), naming the method, the line,
+// the figure and the water under the step's surface; a shorter or swinging run says in "boogie"
+// how far it lies. Only where the step is the reach's own (see MeasureReachShape); a level held
+// by "timei" at the outflow line is its own level there.
+void StopOnCellLevelsOffTheStep() {
+  if (!SurfaceCellFlowRule()) return;
+  NoteReachLevels();
+  ReachShape s;
+  if (!MeasureReachShape(&s) || ReachHistory.empty()) return;
+  // How far the lines moved over the last passage of a surface wave up the reach and back.
+  const double now = stimet.load(), crossing = s.Crossing();
+  const bool covers = ReachHistory.front().time <= now - crossing + 1e-6;
+  double moved = 0.0;
+  for (const LevelsAt& e : ReachHistory)
+    if (e.time >= now - crossing - 1e-6 && e.levels.size() == s.levels.size())
+      for (size_t k = 0; k < s.levels.size(); ++k) moved = std::max(moved, std::fabs(e.levels[k] - s.levels[k]));
+  size_t worstK = 1;
+  for (size_t k = 1; k < s.step.size(); ++k)
+    if (std::fabs(s.levels[k] - s.step[k]) > std::fabs(s.levels[worstK] - s.step[worstK])) worstK = k;
+  const double off = s.levels[worstK] - s.step[worstK];
+  const char* axis = s.alongI ? "i" : "j";
+  // A surface that still swings lies off the step by what it swings at any instant: beyond the
+  // allowance by more than its lines moved over the last passage, it lies off wherever it swings.
+  if (!covers) {
+    Log("The surface of F 36 = %d is not measured against a standard step at the end of the run: the run is shorter "
+        "than a surface wave takes to run the reach up and back (%.0f s); grid line %s = %d lies %.4f m %s the step "
+        "up from the outflow line's level\n",
+        SurfaceMethod(), crossing, axis, s.Line(worstK), std::fabs(off), off < 0.0 ? "under" : "above");
+    return;
+  }
+  if (!(std::fabs(off) > kFluxShapeAllowance + moved)) {
+    Log("The surface of F 36 = %d lies %.4f m off a standard step up from the outflow line's level at grid line %s = %d "
+        "(%d lines measured), its lines moving by up to %.4f m over the last %.0f s (a surface wave up the reach and "
+        "back); %.0f cm and what they move are allowed\n",
+        SurfaceMethod(), std::fabs(off), axis, s.Line(worstK), static_cast<int>(s.step.size() - 1), moved, crossing,
+        100.0 * kFluxShapeAllowance);
+    return;
+  }
+  // The water under the step's surface, where the step reaches the whole reach: a reach short of
+  // it behind a free outlet, which takes its discharge whatever water arrives, cannot rise to it.
+  char water[400] = "";
+  bool short_ = false;
+  double need = 0.0;
+  const BlockRecord& r = BlockTable[1];
+  if (s.step.size() == s.levels.size()) {
+    double wet = 0.0;
+    int columns = 0;
+    need = WaterUnderLines(s.across, s.step, &wet, &columns);
+    const double have = WaterOfBlock(r);
+    if (columns == (r.iend - r.istart + 1) * (r.jend - r.jstart + 1) && wet > 0.0) {
+      short_ = need > have && !SeriesGivesALevel();
+      std::snprintf(water, sizeof water,
+                    " The reach holds %.1f m3, the step's surface %.1f m3 (%.3f m %s on average over its %.0f m2)%s.",
+                    have, need, std::fabs(need - have) / wet, need > have ? "more" : "less", wet,
+                    short_ ? ": the outflow group takes its discharge whatever water arrives, so a reach short of "
+                             "water does not rise to the slope of the flow"
+                           : "");
+    }
+  }
+  const bool restored = ResultFileRead.load() == 1 && ResultFileTime.load() >= 0.0;
+  char remedy[300];
+  if (short_)
+    std::snprintf(remedy, sizeof remedy,
+                  "Start from the steady surface of the flow (F 36 2 or 30) or with at least %.1f m3 of water, or hold "
+                  "the outlet level with \"timei\"",
+                  need);
+  else if (restored)
+    std::snprintf(remedy, sizeof remedy,
+                  "Give more inner iterations or a shorter time step (F 33), or take F 36 2 or 30 for the steady "
+                  "surface of the flow");
+  else
+    std::snprintf(remedy, sizeof remedy,
+                  "Start from the steady surface of the flow (F 36 2 or 30), or give more inner iterations or a "
+                  "shorter time step (F 33)");
+  Log("Error: at the end of the transient run (%lf seconds) of F 36 = %d grid line %s = %d stands at %.4f m (the mean "
+      "of its wet points), %.4f m %s the level of %.4f m that a standard step of the energy equation (Strickler %g, "
+      "one level across) gives there for %.3f m3/s up from the outflow line's own %.4f m, more than %.0f cm and the "
+      "%.4f m its lines moved over the last %.0f s (a surface wave up the reach and back): the surface rises %.4f m "
+      "from the outflow line to that line, the step %.4f m.%s The surface has settled off the slope of the flow; no "
+      "result is written. %s\n",
+      stimet.load(), SurfaceMethod(), axis, s.Line(worstK), s.levels[worstK], std::fabs(off),
+      off < 0.0 ? "under" : "above", s.step[worstK], Strickler, s.taken, s.levels[0], 100.0 * kFluxShapeAllowance,
+      moved, crossing, s.levels[worstK] - s.levels[0], s.step[worstK] - s.levels[0], water, remedy);
+  EndProcess(-1);
+}
 // The flux level change (F 36 5, 6) moves each column by the water its sides carry and takes no
 // level from the series "timei": a level the series holds at the outlet (or the inflow) held
 // nothing, and the run ended 0 with the line where the flow had left it. A channel of 168 m x 9 m

@@ -193,6 +193,14 @@ void StopOnSeriesLevelNotHeld();
 // than 2 cm off a standard step up from the outflow line's level with the groups' discharges
 // stops the run (exit code -1, no result), naming the method, the line and the figure.
 void StopOnFluxLevelsOffTheFlow();
+// At the end of a settled transient run of the surface-cell rules (F 36 11 to 19): a grid line
+// across the reach whose mean level lies more than 2 cm off a standard step up from the outflow
+// line's level with the groups' discharge stops the run (exit code -1, no result), naming the
+// method, the line and the figure.
+void StopOnCellLevelsOffTheStep();
+// Keeps the mean level of each grid line across the reach at the end of every time step of the
+// surface-cell rules, for the judgement above of whether the surface has settled.
+void NoteReachLevels();
 // The extrapolation of the boundary levels along the friction slope (F 353 1 to 6).
 void FrictionSlopeBoundaryLevels(double downstream, double upstream);
 // The minimum depth (F 403 second value) at the bottom-cell sides of the first outflow group.
