@@ -40,6 +40,12 @@ struct BedChangeTailForm {
   bool stamps = true;          // wall-clock stamps
 };
 void BedChangeTail(const BedChangeTailForm& form);
+// The bed rule that keeps the grid's bed (F 255 2) moves only the bed-movement plane, so no bed
+// change regenerates the grid; the levels the free surface moved in the step's flow are built
+// into it here, on the schedule of the other rules (F 99), the flow and the suspended sediment
+// carried over as their regrid carries them. A rigid lid, or a run whose surface is not updated
+// (K 2), keeps its grid.
+void RegridOnTheLevels();
 
 // Free-surface updates of the regrid skipped by the residual test (run total).
 extern int SurfaceSkipCount;

@@ -4,6 +4,8 @@
 // of nested blocks.
 #pragma once
 
+#include <functional>
+
 #include "grid/grid_services.h"  // SurfaceFromParentBlock, called by the grid reader as well
 
 struct BlockRecord;
@@ -151,6 +153,13 @@ void FinishSurfaceUpdate();
 double ActiveWaterVolume();
 // F 128 -1 and 2: pressures reset after a surface change.
 void ResetSurfacePressures();
+// A regeneration of the grid that keeps the flow the way the level updates' own regrid does:
+// `build` makes the new grid (cells, geometry, bed cells, which carry the fields column by
+// column), and until the first velocities are solved on it every column side carries the old
+// side's discharge per unit of wetted area over its new faces; under the pressure rule (F 36 1
+// with the surface condition of F 181) the top cells keep their pressure at the surface. The
+// caller computes the face fluxes after it.
+void RegridCarryingTheFlow(const std::function<void()>& build);
 
 // The surface-cell method (F 36 1 and 11 to 19): every water column of block `block` moves
 // its four corner levels by a level change from its top cell; boundary levels, slope limits,

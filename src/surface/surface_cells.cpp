@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -2137,28 +2138,34 @@ bool SurfacePressureHeld() {
 
 void RegridForLevels(int firstCell, int lastCell, bool slideBlock, bool multigrid) {
   KeepFieldsAsOld(firstCell, lastCell);
-  KeepColumnSideDischarges();
-  const std::vector<SurfacePressure> surfacePressures = SurfacePressures();
   const int cells = NoCells;
-  if (!slideBlock) {
-    Unstructure();
-  } else {
-    if (AppendSlideBlock(1) != 0) {
-      Log("Error: the slide block could not be rebuilt after the surface change\n");
-      EndProcess(-1);
+  RegridCarryingTheFlow([&] {
+    if (!slideBlock) {
+      Unstructure();
+    } else {
+      if (AppendSlideBlock(1) != 0) {
+        Log("Error: the slide block could not be rebuilt after the surface change\n");
+        EndProcess(-1);
+      }
     }
-  }
-  metric();
-  BedMake();
-  RestoreSurfacePressures(surfacePressures);
+    metric();
+    BedMake();
+  });
   ClearStaleMomentumCoefficients(cells);
-  CarryColumnSideDischarges();
   ComputeSurfaceFluxes(FirstSurface, LastSurface);
   if (multigrid && MultigridCorrections() && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
   RegridPending = 1;
 }
 
 }  // namespace surfacework
+
+void RegridCarryingTheFlow(const std::function<void()>& build) {
+  KeepColumnSideDischarges();
+  const std::vector<SurfacePressure> surfacePressures = SurfacePressures();
+  build();
+  RestoreSurfacePressures(surfacePressures);
+  CarryColumnSideDischarges();
+}
 
 void SlideLabelLevelChanges() {
   if (BVal[0] == 0) return;
