@@ -1142,6 +1142,11 @@ struct SectionRecord {
   std::deque<SectionStep> recent;  // the steps of the last minute
   double elapsed = 0.0;         // s the run has had
   double judged = 0.0;          // s of the part after the first two minutes
+  // A sediment run moves its bed between the steps of its flow: the water a rising bed put out
+  // of each row of columns (or a scour let in) is no water the faces carried, nor any the level
+  // rule moved. Each row's water is counted less what changed between the end of one step and
+  // the start of the next (m3), from the row's water when the last step ended.
+  std::vector<double> moved, ended;
 };
 std::map<int, SectionRecord> SectionDefects;
 constexpr double kSectionMinute = 60.0;  // s
@@ -1182,7 +1187,25 @@ double RowBelowTopOutflow(const BlockRecord& r, int i) {
   return 0.001 * sum;
 }
 
-void NoteSectionsBefore(const BlockRecord& r, int block) { SectionDefects[block].before = RowWater(r); }
+// A row's water as the flow's steps moved it: less what moved between them (SectionRecord).
+std::vector<double> FlowRowWater(const BlockRecord& r, const SectionRecord& s) {
+  std::vector<double> w = RowWater(r);
+  if (s.moved.size() == w.size())
+    for (size_t k = 0; k < w.size(); ++k) w[k] -= s.moved[k];
+  return w;
+}
+
+void NoteSectionsBefore(const BlockRecord& r, int block) {
+  SectionRecord& s = SectionDefects[block];
+  const std::vector<double> water = RowWater(r);
+  if (Iter.load() <= 1 || s.moved.size() != water.size()) {
+    s.moved.assign(water.size(), 0.0);
+    s.ended.clear();
+  }
+  if (!WaterOnly() && s.ended.size() == water.size())
+    for (size_t k = 0; k < water.size(); ++k) s.moved[k] += water[k] - s.ended[k];
+  s.before = FlowRowWater(r, s);
+}
 
 // The balance of the sections over a part of the run: the worst grid line, the water that
 // passed it per second, what the groups brought up to it per second, what the columns up to it
@@ -1210,11 +1233,16 @@ SectionDefect SectionBalance(const BlockRecord& r, const std::vector<double>& ca
 // run on, of its part after the first two minutes.
 void BookSectionStep(const BlockRecord& r, int block, double after) {
   SectionRecord& s = SectionDefects[block];
-  const std::vector<double> water = RowWater(r);
+  s.ended = RowWater(r);
+  const std::vector<double> water = FlowRowWater(r, s);
   if (s.before.size() != water.size() || water.size() < 2) return;
   const size_t lines = water.size() - 1;
   if (s.carried.size() != lines || Iter.load() <= 1) {  // a new run (a process may run several)
-    s = SectionRecord{s.before};
+    SectionRecord fresh;
+    fresh.before = s.before;
+    fresh.moved = s.moved;
+    fresh.ended = s.ended;
+    s = std::move(fresh);
     s.first = s.before;
     for (auto* v : {&s.carried, &s.brought, &s.judgedCarried, &s.judgedBrought, &s.step, &s.stepCarried,
                     &s.stepBrought, &s.stepStored, &s.stepBelow})
@@ -1363,7 +1391,7 @@ void StopOnSectionDefect(const BlockRecord& r, int block) {
   if (Iter.load() < iterGlobalMax) return;
   const SectionRecord& s = SectionDefects[block];
   if (s.carried.empty()) return;
-  const std::vector<double> water = RowWater(r);
+  const std::vector<double> water = FlowRowWater(r, s);
   double inflow = 0.0;
   for (double g : GroupInflow) inflow += std::max(g, 0.0) * 0.001;
   if (!(inflow > 0.0)) return;
@@ -2235,15 +2263,18 @@ void surface_tfs(int mode, int block) {
   const bool water = r.special == 0;
   if (water) CollectGroupInflow();
   else GroupInflow.assign(1, 0.0);
+  const bool timeLoop = WaterOnly() || (SedimentComputed() && SedimentRunning.load() != 0 && TimeStep > 1e-8);
   std::optional<WaterVolumeKeeper> keeper;
-  if (water && (WaterOnly() || (SedimentComputed() && SedimentRunning.load() != 0 && TimeStep > 1e-8))) {
+  if (water && timeLoop) {
     keeper.emplace(r);
     keeper->Inflow(BlockGroupInflow(r) * TimeStep);
   }
   if (water) CarryTheWaterUnderDryPoints(r);
   std::optional<RowContinuity> rows;
   if (water && BalanceOnlyCellRule() && WaterOnly()) rows.emplace(RowsBefore(r));
-  const bool sections = water && SurfaceCellMethod() && WaterOnly();
+  // The sections of a sediment run's flow are judged as a water run's at its end, the water the
+  // bed change moved between the steps left out of the rows' storage.
+  const bool sections = water && SurfaceCellMethod() && timeLoop;
   if (sections) NoteSectionsBefore(r, block);
   // 5-11. The columns move their corners.
   ColumnLoop(r, block);

@@ -1,7 +1,9 @@
-// A sediment run whose bed does not move is a transient water run: stones of 0.2 m that the flow
-// cannot lift, under the bed rule that holds the grid's bed (F 255 2) or the one that moves it
-// (F 255 0), must give the velocities and levels of the water run of the same level method from
-// the same start, step for step. Two small beds from their steady surfaces: a plain channel
+// The flow of a sediment run under a free surface is a transient water run. A sediment run whose
+// bed does not move (stones of 0.2 m that the flow cannot lift, under the bed rule that holds the
+// grid's bed, F 255 2, or the one that moves it, F 255 0) must give the velocities and levels of
+// the water run of the same level method from the same start, step for step, and its sections
+// are judged at its end as the water run's are, the water the bed change moved between the steps
+// left out of the rows' storage. Two small beds from their steady surfaces: a plain channel
 // 30 m x 5 m (16 x 6 points of 2 m x 1 m, slope 1/1000, 1 m3/s, 0.5 m deep) and a bank beside a
 // dry line (16 x 7 points, lines j = 3/2/1 raised 0.15/0.40/0.80 m, j = 1 dry).
 #include <gtest/gtest.h>
@@ -79,6 +81,35 @@ std::map<int, double> Levels(const std::string& text) {
   return z;
 }
 
+// Transient runs of F 36 `method` from the steady start, `steps` steps of 0.3 s with 30 inner
+// iterations: the water run, and the sediment run of one size under the bed rule F 255 `rule`.
+std::string TransientLines(const Bed& bed, int method, int steps) {
+  char run[160];
+  std::snprintf(run, sizeof run, "K 1 %d 20\nF 33 0.3 30\nF 179 0 0\nF 36 %d\n", steps, method);
+  return Lines(bed) + run;
+}
+std::string WaterControl(const Bed& bed, int method, int steps) {
+  return "T water\nF 2 URWX\n" + TransientLines(bed, method, steps);
+}
+const char* const kStones = "S 1 0.2 2.0\n";
+const char* const kSand = "S 1 0.0003 0.03\n";
+std::string SedimentControl(const Bed& bed, int method, int steps, int rule, const std::string& size) {
+  return "T sediment\nF 2 URSX\n" + TransientLines(bed, method, steps) + size + "N 0 1 1.0\nF 37 2\nF 255 " +
+         std::to_string(rule) + "\n";
+}
+std::string Start(const Files& files, const std::string& name, const std::string& control) {
+  const std::string dir = MakeTempCase(name);
+  for (const auto& [file, text] : files) WriteFile(dir + "/" + file, text);
+  WriteFile(dir + "/control", control);
+  return dir;
+}
+
+// The line of the end-of-run section stop in a log ("" when there is none).
+std::string SectionStop(const std::string& log) {
+  const size_t at = log.find("Error in surface_tfs: at the end of the run");
+  return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+}
+
 struct StillRow {
   const char* name;
   const Bed* bed;
@@ -96,18 +127,9 @@ TEST_P(StillBedFlow, IsTheWaterRunOfTheSameLevels) {
   Files files;
   [&] { ASSERT_NO_FATAL_FAILURE(files = SteadyStart(*row.bed)); }();
   ASSERT_FALSE(files.empty());
-  char run[160];
-  std::snprintf(run, sizeof run, "K 1 %d 20\nF 33 0.3 30\nF 179 0 0\nF 36 %d\n", row.steps, row.method);
-  auto start = [&](const std::string& name, const std::string& control) {
-    const std::string dir = MakeTempCase(name);
-    for (const auto& [file, text] : files) WriteFile(dir + "/" + file, text);
-    WriteFile(dir + "/control", control);
-    return dir;
-  };
-  const std::string water = start("still-bed-water", "T water\nF 2 URWX\n" + Lines(*row.bed) + run);
+  const std::string water = Start(files, "still-bed-water", WaterControl(*row.bed, row.method, row.steps));
   const std::string sediment =
-      start("still-bed-sediment", "T sediment\nF 2 URSX\n" + Lines(*row.bed) + run + "S 1 0.2 2.0\nN 0 1 1.0\nF 37 2\nF 255 " +
-                                      std::to_string(row.rule) + "\n");
+      Start(files, "still-bed-sediment", SedimentControl(*row.bed, row.method, row.steps, row.rule, kStones));
   ASSERT_EQ(RunBatch(water), 0) << Tail(water + "/boogie", 2000);
   ASSERT_EQ(RunBatch(sediment), 0) << Tail(sediment + "/boogie", 2000);
   // The stones lay still.
@@ -148,5 +170,71 @@ const StillRow kRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Morphology, StillBedFlow, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<StillRow>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The sections of a sediment run's flow. A still bed stops where its water run stops, with the
+// same words and figures (the bank under F 36 16 after 30 steps: 2.2 % at the grid line i = 12,
+// where F 353 1 sets the boundary lines); a bed of sand that the flow scours stops as well; a bed
+// that a feed raises by centimetres keeps its sections once the water the bed put out of the rows
+// between the steps is left out of their storage (0.51 m3 of deposit: 1.2 %, where the rows'
+// water alone gave 5.7 %; the still bed 0.48 %). Before, a sediment run never judged them and
+// ended 0.
+struct SectionRow {
+  const char* name;
+  int method, rule;
+  const char* size;
+  const char* more;  // further lines
+  bool stops;
+};
+
+void PrintTo(const SectionRow& row, std::ostream* os) { *os << row.name; }
+
+class SedimentRunSections : public ::testing::TestWithParam<SectionRow> {};
+
+TEST_P(SedimentRunSections, AreJudgedAsTheWaterRuns) {
+  const SectionRow& row = GetParam();
+  Files files;
+  [&] { ASSERT_NO_FATAL_FAILURE(files = SteadyStart(kBank)); }();
+  ASSERT_FALSE(files.empty());
+  const std::string dir =
+      Start(files, "sections-sediment", SedimentControl(kBank, row.method, 30, row.rule, row.size) + row.more);
+  const int code = RunBatch(dir);
+  const std::string log = ReadFile(dir + "/boogie");
+  const std::string stop = SectionStop(log);
+  if (!row.stops) {
+    EXPECT_EQ(code, 0) << Tail(dir + "/boogie", 2000);
+    EXPECT_EQ(stop, "");
+    return;
+  }
+  EXPECT_EQ(code, ExitStatus(-1)) << Tail(dir + "/boogie", 2000);
+  ASSERT_NE(stop, "") << Tail(dir + "/boogie", 2000);
+  EXPECT_FALSE(FileExists(dir + "/result.end"));
+  char method[80];
+  std::snprintf(method, sizeof method, "F 36 = %d does not keep the discharge of the sections", row.method);
+  EXPECT_NE(stop.find(method), std::string::npos) << stop;
+  const size_t line = stop.find("the grid line i = ");
+  ASSERT_NE(line, std::string::npos) << stop;
+  const size_t open = stop.find(" (", line);
+  ASSERT_NE(open, std::string::npos) << stop;
+  EXPECT_GT(std::stod(stop.substr(open + 2)), 2.0) << stop;
+  if (row.rule == 2 && std::string(row.size) == kStones) {
+    // The water run of the same levels stops with the same line.
+    const std::string water = Start(files, "sections-water", WaterControl(kBank, row.method, 30) + row.more);
+    EXPECT_EQ(RunBatch(water), ExitStatus(-1)) << Tail(water + "/boogie", 2000);
+    EXPECT_EQ(stop, SectionStop(ReadFile(water + "/boogie")));
+  }
+}
+
+const SectionRow kSectionRows[] = {
+    {"StillBedStopsAsItsWaterRun", 16, 2, kStones, "", true},
+    {"ScouredSandStops", 16, 0, kSand, "", true},
+    {"FedBedHoldsWithTheBedLeftOut", 11, 0, kSand, "F 353 0\nM 1 1 0.1\nF 106 0.05\n", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Morphology, SedimentRunSections, ::testing::ValuesIn(kSectionRows),
+                         [](const ::testing::TestParamInfo<SectionRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
