@@ -41,10 +41,11 @@ struct BedChangeTailForm {
 };
 void BedChangeTail(const BedChangeTailForm& form);
 // The bed rule that keeps the grid's bed (F 255 2) moves only the bed-movement plane, so no bed
-// change regenerates the grid; the levels the free surface moved in the step's flow are built
-// into it here, on the schedule of the other rules (F 99), the flow and the suspended sediment
-// carried over as their regrid carries them. A rigid lid, or a run whose surface is not updated
-// (K 2), keeps its grid.
+// change regenerates the grid; the levels a level update of the step's flow moved are built into
+// it here, on the schedule of the other rules (F 99), the flow and the suspended sediment carried
+// over as their regrid carries them. Without a level update since the last regrid (a rigid lid,
+// the surface updates off by K 2, an update that waited for the residuals) the grid stays, as a
+// water run's does.
 void RegridOnTheLevels();
 
 // Free-surface updates of the regrid skipped by the residual test (run total).

@@ -126,6 +126,7 @@ void Regrid(const BedChangeTailForm& form) {
     if (form.full_regrid && Iter == 1 && F488Option == 0) CheckGridConnectivity();
     BedMake();
   });
+  NoteLevelsInGrid();
   if (form.stamps) Stamp(51);
   if (CinvAp)
     for (int c = std::max(FirstCell, 1); c <= std::min(LastCell, NoCells); ++c) CinvAp[c] = 0.0;
@@ -269,7 +270,7 @@ bool RegridDue() {
 }
 
 void RegridOnTheLevels() {
-  if (!FreeSurface() || K2Option2 != 1 || !RegridDue()) return;
+  if (!LevelsAwaitGrid() || !RegridDue()) return;
   const double before = SuspendedVolume();
   BedChangeTailForm form;
   form.stamps = false;

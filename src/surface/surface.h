@@ -27,6 +27,11 @@ void MeasureLevelChange();
 bool RegridNeeded();
 // The grid was regenerated on the present levels.
 void NoteGridBuilt();
+// A sediment run regenerates its grid in its own loop: a level update of its flow notes that its
+// levels wait for the grid, and the loop's regrid that builds them in notes that they are in it.
+void NoteLevelsAwaitGrid();
+void NoteLevelsInGrid();
+bool LevelsAwaitGrid();
 // Largest level change (m) a settled surface may still make in one update: 1 mm, or a tenth
 // of the smallest cell height when that is less.
 double LevelSettlingTolerance();

@@ -2349,6 +2349,8 @@ void surface_tfs(int mode, int block) {
   // 18. Regrid; in a sediment run only with F 166 1.
   if (mode == 0 && (WaterOnly() || F166_1 == 1))
     RegridForLevels(1, NoCells, BlockTable[0].special != 0, WaterOnly());
+  else if (mode == 0)
+    NoteLevelsAwaitGrid();
   // 19.
   if (DebugTrace == 1) Log("End surface_tfs\n");
 }
