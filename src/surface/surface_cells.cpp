@@ -988,6 +988,11 @@ RowContinuity RowsBefore(const BlockRecord& r) {
 // a shorter run says in "boogie" that it was not judged, with the figure it had. From a steady
 // flow a run of 60 s over a half-width sill carried 6.1 % (F 36 16, 18) to 12 % (F 36 13) off
 // the inflow and ended 0.
+// The time steps of a transient flow: a water run's, or the flow of each step of a sediment run,
+// which is a time step of the same rules and is judged at its end as a water run is.
+bool TimeStepsOfAFlow() {
+  return WaterOnly() || (SedimentComputed() && SedimentRunning.load() != 0 && TimeStep > 1e-8);
+}
 bool RestoredFlow() { return ResultFileRead.load() == 1 && ResultFileTime.load() >= 0.0; }
 bool ContinuesASteadyFlow() { return RestoredFlow() && ResultFileTime.load() == 0.0; }
 // The weight of a step in a running mean of time constant `span` that has run `elapsed` s.
@@ -1071,7 +1076,8 @@ void StopOnRowDefect(const BlockRecord& r, const RowContinuity& c, int block) {
   RowDefectRecord& d = RowDefects[block];
   int row = 0;
   const double worst = LargestRowDefect(r, c, d, &row);
-  if (!WaterOnly() || Iter.load() < iterGlobalMax || d.elapsed < JudgedAfter(kRowDefectAfter) - 1e-6 || row == 0) return;
+  if (!TimeStepsOfAFlow() || Iter.load() < iterGlobalMax || d.elapsed < JudgedAfter(kRowDefectAfter) - 1e-6 || row == 0)
+    return;
   double inflow = 0.0;
   for (double g : GroupInflow) inflow += std::max(g, 0.0) * 0.001;
   if (!(inflow > 0.0) || !(std::fabs(worst) > kRowDefectBound * inflow)) return;
@@ -1570,7 +1576,7 @@ const char* EquationName(int e) {
 }
 
 void NoteUnfinishedInnerIterations() {
-  if (!(TimeStep > 1e-8) || !WaterOnly() || !(F54_1 > 0.0)) return;
+  if (!(TimeStep > 1e-8) || !TimeStepsOfAFlow() || !(F54_1 > 0.0)) return;
   UnfinishedSteps& u = Unfinished;
   int equation = 0;
   const double resid = LargestStepResidual(&equation);
@@ -1830,7 +1836,7 @@ void StopOnColumnDeparture(const BlockRecord& r, bool velocity, double downstrea
   // discharge): the start's drawdown has not passed, and the levels above the outlet are a
   // surface of no flow.
   // The balance rules are measured there too (below).
-  if (!WaterOnly() || Iter.load() < iterGlobalMax) return;
+  if (!TimeStepsOfAFlow() || Iter.load() < iterGlobalMax) return;
   const bool bank = HasBank(r);
   FreeOutflow outlet;
   const bool free = !bank && FreeMildOutletNow(downstream, &outlet);
@@ -1884,7 +1890,7 @@ void StopOnColumnDeparture(const BlockRecord& r, bool velocity, double downstrea
 // The end of a run judged next to its inflow and outflow lines (above); called after the sections
 // are judged, whose stop names a defect that also bends the surface there.
 void StopOnBoundaryNeighbourDeparture(const BlockRecord& r, bool velocity) {
-  if (!WaterOnly() || Iter.load() < iterGlobalMax || !(F353_1 == 0 || F353_1 == 1)) return;
+  if (!TimeStepsOfAFlow() || Iter.load() < iterGlobalMax || !(F353_1 == 0 || F353_1 == 1)) return;
   if (stimet.load() < JudgedAfter(kBoundaryNeighbourAfter)) return;
   const bool bank = HasBank(r);
   const Alternation p = BoundaryNeighbourDeparture(r, [&](int i, int j, double limit) {
@@ -2263,7 +2269,7 @@ void surface_tfs(int mode, int block) {
   const bool water = r.special == 0;
   if (water) CollectGroupInflow();
   else GroupInflow.assign(1, 0.0);
-  const bool timeLoop = WaterOnly() || (SedimentComputed() && SedimentRunning.load() != 0 && TimeStep > 1e-8);
+  const bool timeLoop = TimeStepsOfAFlow();
   std::optional<WaterVolumeKeeper> keeper;
   if (water && timeLoop) {
     keeper.emplace(r);
@@ -2271,7 +2277,7 @@ void surface_tfs(int mode, int block) {
   }
   if (water) CarryTheWaterUnderDryPoints(r);
   std::optional<RowContinuity> rows;
-  if (water && BalanceOnlyCellRule() && WaterOnly()) rows.emplace(RowsBefore(r));
+  if (water && BalanceOnlyCellRule() && timeLoop) rows.emplace(RowsBefore(r));
   // The sections of a sediment run's flow are judged as a water run's at its end, the water the
   // bed change moved between the steps left out of the rows' storage.
   const bool sections = water && SurfaceCellMethod() && timeLoop;

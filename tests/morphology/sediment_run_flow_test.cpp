@@ -22,19 +22,28 @@ namespace {
 struct Bed {
   const char* name;
   int ni, nj, jref;
-  double raise[3];  // lines j = 1, 2, 3 raised (m)
+  double dx, dy, slope, discharge;  // m, m, m/m, m3/s
+  double water;                     // start level: over the first bed point, or over the last
+  bool overOutlet;
+  double raise[3];                  // lines j = 1, 2, 3 raised (m)
+  double dt;                        // time step of the transient runs (s)
+  const char* more;                 // further lines of every run
 };
 
-const Bed kPlain{"plain", 16, 6, 3, {0.0, 0.0, 0.0}};
-const Bed kBank{"bank", 16, 7, 5, {0.80, 0.40, 0.15}};
+const Bed kPlain{"plain", 16, 6, 3, 2.0, 1.0, 0.001, 1.0, 0.5, false, {0.0, 0.0, 0.0}, 0.3, ""};
+const Bed kBank{"bank", 16, 7, 5, 2.0, 1.0, 0.001, 1.0, 0.5, false, {0.80, 0.40, 0.15}, 0.3, ""};
+// A wider bank of 180 m x 12 m (21 x 7 points of 9 m x 2 m, slope 1/900, 5.5 m3/s, lines j =
+// 3/2/1 raised 0.22/0.60/1.20 m, started 0.80 m over the last flat point), at 0.3 of its wave limit.
+const Bed kWideBank{"widebank", 21, 7, 6, 9.0, 2.0, 1.0 / 900.0, 5.5, 0.8, true, {1.20, 0.60, 0.22}, 0.376,
+                        "F 53 1 100 1 1\n"};
 
 std::string Lines(const Bed& bed) {
-  char text[200];
+  char text[300];
   std::snprintf(text, sizeof text,
-                "G 1 %d %d 6 1\nF 70 1\nF 314 1 1\nW 1 45\nF 237 1 1.0\nF 237 2 1.0\nF 91 %d %d\n"
+                "G 1 %d %d 6 1\nF 70 1\nF 314 1 1\nW 1 45\nF 237 1 %g\nF 237 2 %g\nF 91 %d %d\n"
                 "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\n",
-                bed.ni + 2, bed.nj + 2, bed.ni, bed.jref);
-  return text;
+                bed.ni + 2, bed.nj + 2, bed.discharge, bed.discharge, bed.ni, bed.jref);
+  return text + std::string(bed.more);
 }
 
 using Files = std::map<std::string, std::string>;
@@ -45,12 +54,13 @@ const Files& SteadyStart(const Bed& bed) {
   auto at = made.find(bed.name);
   if (at != made.end()) return at->second;
   const std::string dir = MakeTempCase(std::string("still-bed-steady-") + bed.name);
-  WriteFile(dir + "/koosurf", KoosurfOfBed(bed.ni, bed.nj, 2.0, 1.0,
+  const double level = 10.0 + bed.water - (bed.overOutlet ? bed.slope * bed.dx * (bed.ni - 1) : 0.0);
+  WriteFile(dir + "/koosurf", KoosurfOfBed(bed.ni, bed.nj, bed.dx, bed.dy,
                                            [&](double x, double y) {
-                                             const int j = static_cast<int>(std::lround(y)) + 1;
-                                             return 10.0 - 0.001 * x + (j <= 3 ? bed.raise[j - 1] : 0.0);
+                                             const int j = static_cast<int>(std::lround(y / bed.dy)) + 1;
+                                             return 10.0 - bed.slope * x + (j <= 3 ? bed.raise[j - 1] : 0.0);
                                            },
-                                           10.5));
+                                           level));
   WriteFile(dir + "/control", "T steady\nF 2 YWHX\n" + Lines(bed) + "K 1 20000 20\nF 36 2\nF 148 0.7\nG 6 1 0 0 0.5 0.01\n");
   Files files;
   if (RunBatch(dir) != 0 || ReadFile(dir + "/boogie").find("Solution converged") == std::string::npos) {
@@ -85,7 +95,7 @@ std::map<int, double> Levels(const std::string& text) {
 // iterations: the water run, and the sediment run of one size under the bed rule F 255 `rule`.
 std::string TransientLines(const Bed& bed, int method, int steps) {
   char run[160];
-  std::snprintf(run, sizeof run, "K 1 %d 20\nF 33 0.3 30\nF 179 0 0\nF 36 %d\n", steps, method);
+  std::snprintf(run, sizeof run, "K 1 %d 20\nF 33 %g 30\nF 179 0 0\nF 36 %d\n", steps, bed.dt, method);
   return Lines(bed) + run;
 }
 std::string WaterControl(const Bed& bed, int method, int steps) {
@@ -176,47 +186,86 @@ const StillRow kRows[] = {
 INSTANTIATE_TEST_SUITE_P(Morphology, StillBedFlow, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<StillRow>& info) { return std::string(info.param.name); });
 
-}  // namespace
 
-namespace {
 
-// The sections of a sediment run's flow. A still bed stops where its water run stops, with the
-// same words and figures (the bank under F 36 16 after 30 steps: 2.2 % at the grid line i = 12,
-// where F 353 1 sets the boundary lines); a bed of sand that the flow scours stops as well; a bed
-// that a feed raises by centimetres keeps its sections once the water the bed put out of the rows
-// between the steps is left out of their storage (0.51 m3 of deposit: 1.2 %, where the rows'
-// water alone gave 5.7 %; the still bed 0.48 %). Before, a sediment run never judged them and
-// ended 0.
+// A sediment run whose bed does not move is judged at its end as its water run is, and stops
+// where that run stops with the same words and figures: on its sections (the bank under F 36 16
+// after 30 steps: 2.2 % at the grid line i = 12, where F 353 1 sets the boundary lines), on a row
+// of columns that does not follow its flow (the wide bank under F 36 16 after one step: 9.0 % of
+// the inflow in the row i = 3 beside its inflow line) and on a point beside the inflow line (the
+// wide bank under F 36 11 after 10 steps: 4.63 times the limit of a smooth surface at point 2 2).
+// Before, a sediment run was judged on none of them and ended 0.
+struct StopRow {
+  const char* name;
+  const Bed* bed;
+  int method, steps;
+  const char* stop;  // what the stop names
+};
+
+void PrintTo(const StopRow& row, std::ostream* os) { *os << row.name; }
+
+class StillBedStops : public ::testing::TestWithParam<StopRow> {};
+
+TEST_P(StillBedStops, WhereItsWaterRunStops) {
+  const StopRow& row = GetParam();
+  Files files;
+  [&] { ASSERT_NO_FATAL_FAILURE(files = SteadyStart(*row.bed)); }();
+  ASSERT_FALSE(files.empty());
+  const std::string water = Start(files, "stops-water", WaterControl(*row.bed, row.method, row.steps));
+  const std::string sediment =
+      Start(files, "stops-sediment", SedimentControl(*row.bed, row.method, row.steps, 2, kStones));
+  EXPECT_EQ(RunBatch(water), ExitStatus(-1)) << Tail(water + "/boogie", 2000);
+  EXPECT_EQ(RunBatch(sediment), ExitStatus(-1)) << Tail(sediment + "/boogie", 2000);
+  const std::string stop = SectionStop(ReadFile(sediment + "/boogie"));
+  EXPECT_NE(stop.find(row.stop), std::string::npos) << stop;
+  EXPECT_EQ(stop, SectionStop(ReadFile(water + "/boogie")));
+  EXPECT_FALSE(FileExists(sediment + "/result.end"));
+}
+
+const StopRow kStopRows[] = {
+    {"Sections", &kBank, 16, 30, "F 36 = 16 does not keep the discharge of the sections"},
+    {"RowOfColumns", &kWideBank, 16, 1, "the columns of the row i = 3 do not follow their flow"},
+    {"PointBesideTheInflowLine", &kWideBank, 11, 10, "next to the inflow line"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Morphology, StillBedStops, ::testing::ValuesIn(kStopRows),
+                         [](const ::testing::TestParamInfo<StopRow>& info) { return std::string(info.param.name); });
+
+// The sections of a bed that moves: the water the bed put out of a row of columns between the
+// steps (or a scour let in) crossed no face. Sand of 0.3 mm that the flow scours from the bank
+// stops on its sections under F 36 16 and F 353 1 (2.1 %); a feed that lays 0.51 m3 of sand in
+// 9 s keeps them within 1.2 % under F 36 11 and F 353 0 once that water is left out of the rows'
+// storage (5.7 % counted in; the still bed 0.48 %).
 struct SectionRow {
   const char* name;
-  int method, rule;
-  const char* size;
+  int method;
   const char* more;  // further lines
   bool stops;
 };
 
 void PrintTo(const SectionRow& row, std::ostream* os) { *os << row.name; }
 
-class SedimentRunSections : public ::testing::TestWithParam<SectionRow> {};
+class MovingBedSections : public ::testing::TestWithParam<SectionRow> {};
 
-TEST_P(SedimentRunSections, AreJudgedAsTheWaterRuns) {
+TEST_P(MovingBedSections, LeaveTheBedsWaterOut) {
   const SectionRow& row = GetParam();
   Files files;
   [&] { ASSERT_NO_FATAL_FAILURE(files = SteadyStart(kBank)); }();
   ASSERT_FALSE(files.empty());
-  const std::string dir =
-      Start(files, "sections-sediment", SedimentControl(kBank, row.method, 30, row.rule, row.size) + row.more);
+  const std::string dir = Start(files, "sections-sediment", SedimentControl(kBank, row.method, 30, 0, kSand) + row.more);
   const int code = RunBatch(dir);
   const std::string log = ReadFile(dir + "/boogie");
   const std::string stop = SectionStop(log);
+  // The bed moved by some hundredths of a cubic metre at least.
+  const size_t moved = log.find("Total change in bed levels: ");
   if (!row.stops) {
     EXPECT_EQ(code, 0) << Tail(dir + "/boogie", 2000);
     EXPECT_EQ(stop, "");
+    ASSERT_NE(moved, std::string::npos);
+    EXPECT_GT(std::fabs(std::stod(log.substr(moved + 28))), 0.3) << log.substr(moved, 80);
     return;
   }
   EXPECT_EQ(code, ExitStatus(-1)) << Tail(dir + "/boogie", 2000);
-  ASSERT_NE(stop, "") << Tail(dir + "/boogie", 2000);
-  EXPECT_FALSE(FileExists(dir + "/result.end"));
   char method[80];
   std::snprintf(method, sizeof method, "F 36 = %d does not keep the discharge of the sections", row.method);
   EXPECT_NE(stop.find(method), std::string::npos) << stop;
@@ -225,21 +274,14 @@ TEST_P(SedimentRunSections, AreJudgedAsTheWaterRuns) {
   const size_t open = stop.find(" (", line);
   ASSERT_NE(open, std::string::npos) << stop;
   EXPECT_GT(std::stod(stop.substr(open + 2)), 2.0) << stop;
-  if (row.rule == 2 && std::string(row.size) == kStones) {
-    // The water run of the same levels stops with the same line.
-    const std::string water = Start(files, "sections-water", WaterControl(kBank, row.method, 30) + row.more);
-    EXPECT_EQ(RunBatch(water), ExitStatus(-1)) << Tail(water + "/boogie", 2000);
-    EXPECT_EQ(stop, SectionStop(ReadFile(water + "/boogie")));
-  }
 }
 
 const SectionRow kSectionRows[] = {
-    {"StillBedStopsAsItsWaterRun", 16, 2, kStones, "", true},
-    {"ScouredSandStops", 16, 0, kSand, "", true},
-    {"FedBedHoldsWithTheBedLeftOut", 11, 0, kSand, "F 353 0\nM 1 1 0.1\nF 106 0.05\n", false},
+    {"ScouredSandStops", 16, "", true},
+    {"FedBedHolds", 11, "F 353 0\nM 1 1 0.1\nF 106 0.05\n", false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Morphology, SedimentRunSections, ::testing::ValuesIn(kSectionRows),
+INSTANTIATE_TEST_SUITE_P(Morphology, MovingBedSections, ::testing::ValuesIn(kSectionRows),
                          [](const ::testing::TestParamInfo<SectionRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
