@@ -47,6 +47,9 @@ void BedChangeTail(const BedChangeTailForm& form);
 // the surface updates off by K 2, an update that waited for the residuals) the grid stays, as a
 // water run's does.
 void RegridOnTheLevels();
+// The bed and water levels of the grid points as the grid stands now (the start of a sediment
+// run, and every regrid of its loop): a regrid due on the same levels keeps the grid.
+void NoteGridLevels();
 
 // Free-surface updates of the regrid skipped by the residual test (run total).
 extern int SurfaceSkipCount;

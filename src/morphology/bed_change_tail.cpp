@@ -104,11 +104,31 @@ void GridSplitLevels() {
   RaiseSurfaceToColumnLevels();
 }
 
+// The bed and water levels of the grid points the grid was last built on.
+std::vector<double> GridBed, GridLevel;
+
+bool GridLevelsChanged() {
+  const size_t n = static_cast<size_t>(std::max(StructRows, 0)) * std::max(StructCols, 0);
+  if (!zval || GridBed.size() != n || GridLevel.size() != n) return true;
+  for (int i = 0; i < StructRows; ++i)
+    for (int j = 0; j < StructCols; ++j) {
+      const size_t k = static_cast<size_t>(i) * StructCols + j;
+      if (zval[i][j][1] != GridBed[k] || zval[i][j][znumber] != GridLevel[k]) return true;
+    }
+  return false;
+}
+
 void Regrid(const BedChangeTailForm& form) {
   if (form.full_regrid) {
     SurfaceBeforeRegrid();
     GridSplitLevels();
   }
+  // A grid built on the bed and the levels it already stands on is the same grid: it stays, and
+  // so does the flow on it, as a water run's grid stays for a step without a level update.
+  // Regenerated all the same, the flux level change (F 36 5), whose updates wait for the
+  // residuals, drew a sediment run of stones that the flow cannot move 3.6e-7 m/s away from its
+  // water run in 10 steps under F 255 0 (a plain channel 30 m x 5 m).
+  if (!LevelsAwaitGrid() && !GridLevelsChanged()) return;
   if (form.stamps) Stamp(41);
   // The flow is carried onto the new grid as a water run's level update carries it: the fields
   // column by column, and the discharge of every column side until the first velocities are
@@ -127,6 +147,7 @@ void Regrid(const BedChangeTailForm& form) {
     BedMake();
   });
   NoteLevelsInGrid();
+  NoteGridLevels();
   if (form.stamps) Stamp(51);
   if (CinvAp)
     for (int c = std::max(FirstCell, 1); c <= std::min(LastCell, NoCells); ++c) CinvAp[c] = 0.0;
@@ -262,6 +283,19 @@ void OutflowEdgeBed() {
         }
       }
   }
+}
+
+void NoteGridLevels() {
+  const size_t n = static_cast<size_t>(std::max(StructRows, 0)) * std::max(StructCols, 0);
+  GridBed.assign(n, 0.0);
+  GridLevel.assign(n, 0.0);
+  if (!zval) return;
+  for (int i = 0; i < StructRows; ++i)
+    for (int j = 0; j < StructCols; ++j) {
+      const size_t k = static_cast<size_t>(i) * StructCols + j;
+      GridBed[k] = zval[i][j][1];
+      GridLevel[k] = zval[i][j][znumber];
+    }
 }
 
 // The steps at which the morphology loop regenerates the grid: every F 99.

@@ -890,6 +890,7 @@ void SetUpRun() {
   StartGroupWaterCount();
   ResetSedimentAccounts();
   ResetOutflowEdgeMoves();
+  NoteGridLevels();
   ResetSedimentInflowNotes();
   RestartOtherBedRule.clear();
   PrepareSedimentState();

@@ -172,10 +172,13 @@ TEST_P(StillBedFlow, IsTheWaterRunOfTheSameLevels) {
 // fluxes of each new grid afresh, 3.7e-7 m/s and 1.6e-8 m beside the bank. The flux level change
 // (F 36 5) waits for the residuals before it moves the levels, and the water run then keeps its
 // grid: 6.5e-8 m/s (plain) and 5.9e-8 m/s (bank) apart, 1.1e-6 m/s while the held grid bed was
-// regenerated at every step.
+// regenerated at every step; the bed rule that moves the grid regenerated it at every step on the
+// same bed and levels, 1.1e-6 m/s (plain) and 5.7e-7 m/s (bank) apart.
 const StillRow kRows[] = {
     {"PlainFluxLevelsHeldGrid", &kPlain, 5, 2, 30},
     {"BankFluxLevelsHeldGrid", &kBank, 5, 2, 30},
+    {"PlainFluxLevelsMovingGrid", &kPlain, 5, 0, 30},
+    {"BankFluxLevelsMovingGrid", &kBank, 5, 0, 30},
     {"PlainContinuityHeldGrid", &kPlain, 16, 2, 30},
     {"PlainTopBalanceHeldGrid", &kPlain, 11, 2, 30},
     {"BankTopBalanceHeldGrid", &kBank, 11, 2, 30},
