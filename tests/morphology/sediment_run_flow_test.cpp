@@ -168,8 +168,9 @@ TEST_P(StillBedFlow, IsTheWaterRunOfTheSameLevels) {
 
 // Before, the held grid bed (F 255 2) never took the levels into the grid: 4.2e-3 m/s and 2.3 mm
 // apart on the plain channel after 30 steps of F 36 16, 2.9e-3 m/s under F 36 11, 3.4e-2 m/s
-// beside the bank (8.7e-2 m/s and 3.4 cm after 10 steps of F 36 16); the bed rule that regenerates the grid (F 255 0) interpolated the first face
-// fluxes of each new grid afresh, 3.7e-7 m/s and 1.6e-8 m beside the bank. The flux level change
+// beside the bank (8.7e-2 m/s and 3.4 cm after 10 steps of F 36 16); the bed rule that
+// regenerates the grid (F 255 0) interpolated the first face fluxes of each new grid afresh,
+// 3.7e-7 m/s and 1.6e-8 m beside the bank. The flux level change
 // (F 36 5) waits for the residuals before it moves the levels, and the water run then keeps its
 // grid: 6.5e-8 m/s (plain) and 5.9e-8 m/s (bank) apart, 1.1e-6 m/s while the held grid bed was
 // regenerated at every step; the bed rule that moves the grid regenerated it at every step on the
