@@ -61,7 +61,8 @@ const Files& SteadyStart(const Bed& bed) {
                                              return 10.0 - bed.slope * x + (j <= 3 ? bed.raise[j - 1] : 0.0);
                                            },
                                            level));
-  WriteFile(dir + "/control", "T steady\nF 2 YWHX\n" + Lines(bed) + "K 1 20000 20\nF 36 2\nF 148 0.7\nG 6 1 0 0 0.5 0.01\n");
+  WriteFile(dir + "/control",
+            "T steady\nF 2 YWHX\n" + Lines(bed) + "K 1 20000 20\nF 36 2\nF 148 0.7\nG 6 1 0 0 0.5 0.01\n");
   Files files;
   if (RunBatch(dir) != 0 || ReadFile(dir + "/boogie").find("Solution converged") == std::string::npos) {
     ADD_FAILURE() << "the steady surface of " << bed.name << " did not converge: " << Tail(dir + "/boogie", 2000);
@@ -257,7 +258,8 @@ TEST_P(MovingBedSections, LeaveTheBedsWaterOut) {
   Files files;
   [&] { ASSERT_NO_FATAL_FAILURE(files = SteadyStart(kBank)); }();
   ASSERT_FALSE(files.empty());
-  const std::string dir = Start(files, "sections-sediment", SedimentControl(kBank, row.method, 30, 0, kSand) + row.more);
+  const std::string dir =
+      Start(files, "sections-sediment", SedimentControl(kBank, row.method, 30, 0, kSand) + row.more);
   const int code = RunBatch(dir);
   const std::string log = ReadFile(dir + "/boogie");
   const std::string stop = SectionStop(log);
