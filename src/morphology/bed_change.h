@@ -50,6 +50,16 @@ struct BedChangeTailForm {
   bool stamps = true;          // wall-clock stamps
 };
 void BedChangeTail(const BedChangeTailForm& form);
+// The bed rule that keeps the grid's bed (F 255 2) moves only the bed-movement plane, so no bed
+// change regenerates the grid; the levels a level update of the step's flow moved are built into
+// it here, on the schedule of the other rules (F 99), the flow and the suspended sediment carried
+// over as their regrid carries them. Without a level update since the last regrid (a rigid lid,
+// the surface updates off by K 2, an update that waited for the residuals) the grid stays, as a
+// water run's does.
+void RegridOnTheLevels();
+// The bed and water levels of the grid points as the grid stands now (the start of a sediment
+// run, and every regrid of its loop): a regrid due on the same levels keeps the grid.
+void NoteGridLevels();
 
 // Free-surface updates of the regrid skipped by the residual test (run total).
 extern int SurfaceSkipCount;

@@ -105,20 +105,50 @@ void GridSplitLevels() {
   RaiseSurfaceToColumnLevels();
 }
 
+// The bed and water levels of the grid points the grid was last built on.
+std::vector<double> GridBed, GridLevel;
+
+bool GridLevelsChanged() {
+  const size_t n = static_cast<size_t>(std::max(StructRows, 0)) * std::max(StructCols, 0);
+  if (!zval || GridBed.size() != n || GridLevel.size() != n) return true;
+  for (int i = 0; i < StructRows; ++i)
+    for (int j = 0; j < StructCols; ++j) {
+      const size_t k = static_cast<size_t>(i) * StructCols + j;
+      if (zval[i][j][1] != GridBed[k] || zval[i][j][znumber] != GridLevel[k]) return true;
+    }
+  return false;
+}
+
 void Regrid(const BedChangeTailForm& form) {
   if (form.full_regrid) {
     SurfaceBeforeRegrid();
     GridSplitLevels();
   }
+  // A grid built on the bed and the levels it already stands on is the same grid: it stays, and
+  // so does the flow on it, as a water run's grid stays for a step without a level update.
+  // Regenerated all the same, the flux level change (F 36 5), whose updates wait for the
+  // residuals, drew a sediment run of stones that the flow cannot move 3.6e-7 m/s away from its
+  // water run in 10 steps under F 255 0 (a plain channel 30 m x 5 m).
+  if (!LevelsAwaitGrid() && !GridLevelsChanged()) return;
   if (form.stamps) Stamp(41);
-  Unstructure();
-  if (form.stamps) Stamp(42);
-  if (NoGridLevels > 0) BuildGridLevels();
-  if (form.stamps) Stamp(43);
-  metric();
-  if (form.stamps) Stamp(48);
-  if (form.full_regrid && Iter == 1 && F488Option == 0) CheckGridConnectivity();
-  BedMake();
+  // The flow is carried onto the new grid as a water run's level update carries it: the fields
+  // column by column, and the discharge of every column side until the first velocities are
+  // solved on the new cells. Without the sides the first fluxes of the new grid were
+  // interpolated afresh, and a sediment run whose bed did not move came apart from the water run
+  // of the same levels (a bank beside a dry line under F 36 11, 30 steps of 0.3 s: 3.7e-7 m/s
+  // and 1.6e-8 m of level; now the same to the last digit written).
+  RegridCarryingTheFlow([&] {
+    Unstructure();
+    if (form.stamps) Stamp(42);
+    if (NoGridLevels > 0) BuildGridLevels();
+    if (form.stamps) Stamp(43);
+    metric();
+    if (form.stamps) Stamp(48);
+    if (form.full_regrid && Iter == 1 && F488Option == 0) CheckGridConnectivity();
+    BedMake();
+  });
+  NoteLevelsInGrid();
+  NoteGridLevels();
   if (form.stamps) Stamp(51);
   if (CinvAp)
     for (int c = std::max(FirstCell, 1); c <= std::min(LastCell, NoCells); ++c) CinvAp[c] = 0.0;
@@ -311,6 +341,33 @@ EdgeLowering LowerableOutflowEdge() {
   return out;
 }
 
+void NoteGridLevels() {
+  const size_t n = static_cast<size_t>(std::max(StructRows, 0)) * std::max(StructCols, 0);
+  GridBed.assign(n, 0.0);
+  GridLevel.assign(n, 0.0);
+  if (!zval) return;
+  for (int i = 0; i < StructRows; ++i)
+    for (int j = 0; j < StructCols; ++j) {
+      const size_t k = static_cast<size_t>(i) * StructCols + j;
+      GridBed[k] = zval[i][j][1];
+      GridLevel[k] = zval[i][j][znumber];
+    }
+}
+
+// The steps at which the morphology loop regenerates the grid: every F 99.
+bool RegridDue() {
+  return F99_1 > 0 && std::fabs(std::fmod(static_cast<double>(Iter.load() - 1), static_cast<double>(F99_1))) < 0.001;
+}
+
+void RegridOnTheLevels() {
+  if (!LevelsAwaitGrid() || !RegridDue()) return;
+  const double before = SuspendedVolume();
+  BedChangeTailForm form;
+  form.stamps = false;
+  Regrid(form);
+  SuspVolumeChangeDefect += (before - SuspendedVolume()) * 1000.0 * SedimentDensity;
+}
+
 void BedChangeTail(const BedChangeTailForm& form) {
   // 1. Smoothing of the moved bed.
   const int o = F144Option;
@@ -332,8 +389,7 @@ void BedChangeTail(const BedChangeTailForm& form) {
   }
   // 7. to 9. Regeneration every F 99 steps and the suspended sediment it adds or removes.
   const double before = SuspendedVolume();
-  if (F99_1 > 0 && std::fabs(std::fmod(static_cast<double>(Iter.load() - 1), static_cast<double>(F99_1))) < 0.001)
-    Regrid(form);
+  if (RegridDue()) Regrid(form);
   const double after = SuspendedVolume();
   SuspVolumeChangeDefect += (before - after) * 1000.0 * SedimentDensity;
 }

@@ -924,6 +924,7 @@ void SetUpRun() {
   StartGroupWaterCount();
   ResetSedimentAccounts();
   ResetOutflowEdgeMoves();
+  NoteGridLevels();
   ResetSedimentInflowNotes();
   RestartOtherBedRule.clear();
   PrepareSedimentState();

@@ -209,6 +209,13 @@ bool RegridNeeded() {
   return needed;
 }
 
+namespace {
+bool gLevelsAwaitGrid = false;
+}  // namespace
+void NoteLevelsAwaitGrid() { gLevelsAwaitGrid = true; }
+void NoteLevelsInGrid() { gLevelsAwaitGrid = false; }
+bool LevelsAwaitGrid() { return gLevelsAwaitGrid; }
+
 void NoteGridBuilt() {
   Take(Built);
   Built.cells = NoCells;

@@ -206,6 +206,8 @@ void RegridAfterSurface() {
     }
     Regrid();
     NoteGridBuilt();
+  } else {
+    NoteLevelsAwaitGrid();
   }
   if (NoCells <= 0) {
     Log("Error in surface update: the new water levels lie at or below the bed everywhere, the grid has no cells left\n");

@@ -4,6 +4,8 @@
 // of nested blocks.
 #pragma once
 
+#include <functional>
+
 #include "grid/grid_services.h"  // SurfaceFromParentBlock, called by the grid reader as well
 
 struct BlockRecord;
@@ -25,6 +27,11 @@ void MeasureLevelChange();
 bool RegridNeeded();
 // The grid was regenerated on the present levels.
 void NoteGridBuilt();
+// A sediment run regenerates its grid in its own loop: a level update of its flow notes that its
+// levels wait for the grid, and the loop's regrid that builds them in notes that they are in it.
+void NoteLevelsAwaitGrid();
+void NoteLevelsInGrid();
+bool LevelsAwaitGrid();
 // Largest level change (m) a settled surface may still make in one update: 1 mm, or a tenth
 // of the smallest cell height when that is less.
 double LevelSettlingTolerance();
@@ -151,6 +158,13 @@ void FinishSurfaceUpdate();
 double ActiveWaterVolume();
 // F 128 -1 and 2: pressures reset after a surface change.
 void ResetSurfacePressures();
+// A regeneration of the grid that keeps the flow the way the level updates' own regrid does:
+// `build` makes the new grid (cells, geometry, bed cells, which carry the fields column by
+// column), and until the first velocities are solved on it every column side carries the old
+// side's discharge per unit of wetted area over its new faces; under the pressure rule (F 36 1
+// with the surface condition of F 181) the top cells keep their pressure at the surface. The
+// caller computes the face fluxes after it.
+void RegridCarryingTheFlow(const std::function<void()>& build);
 
 // The surface-cell method (F 36 1 and 11 to 19): every water column of block `block` moves
 // its four corner levels by a level change from its top cell; boundary levels, slope limits,

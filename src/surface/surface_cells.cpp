@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -991,6 +992,11 @@ RowContinuity RowsBefore(const BlockRecord& r) {
 // a shorter run says in "boogie" that it was not judged, with the figure it had. From a steady
 // flow a run of 60 s over a half-width sill carried 6.1 % (F 36 16, 18) to 12 % (F 36 13) off
 // the inflow and ended 0.
+// The time steps of a transient flow: a water run's, or the flow of each step of a sediment run,
+// which is a time step of the same rules and is judged at its end as a water run is.
+bool TimeStepsOfAFlow() {
+  return WaterOnly() || (SedimentComputed() && SedimentRunning.load() != 0 && TimeStep > 1e-8);
+}
 bool RestoredFlow() { return ResultFileRead.load() == 1 && ResultFileTime.load() >= 0.0; }
 bool ContinuesASteadyFlow() { return RestoredFlow() && ResultFileTime.load() == 0.0; }
 // The weight of a step in a running mean of time constant `span` that has run `elapsed` s.
@@ -1074,7 +1080,8 @@ void StopOnRowDefect(const BlockRecord& r, const RowContinuity& c, int block) {
   RowDefectRecord& d = RowDefects[block];
   int row = 0;
   const double worst = LargestRowDefect(r, c, d, &row);
-  if (!WaterOnly() || Iter.load() < iterGlobalMax || d.elapsed < JudgedAfter(kRowDefectAfter) - 1e-6 || row == 0) return;
+  if (!TimeStepsOfAFlow() || Iter.load() < iterGlobalMax || d.elapsed < JudgedAfter(kRowDefectAfter) - 1e-6 || row == 0)
+    return;
   double inflow = 0.0;
   for (double g : GroupInflow) inflow += std::max(g, 0.0) * 0.001;
   if (!(inflow > 0.0) || !(std::fabs(worst) > kRowDefectBound * inflow)) return;
@@ -1145,6 +1152,11 @@ struct SectionRecord {
   std::deque<SectionStep> recent;  // the steps of the last minute
   double elapsed = 0.0;         // s the run has had
   double judged = 0.0;          // s of the part after the first two minutes
+  // A sediment run moves its bed between the steps of its flow: the water a rising bed put out
+  // of each row of columns (or a scour let in) is no water the faces carried, nor any the level
+  // rule moved. Each row's water is counted less what changed between the end of one step and
+  // the start of the next (m3), from the row's water when the last step ended.
+  std::vector<double> moved, ended;
 };
 std::map<int, SectionRecord> SectionDefects;
 constexpr double kSectionMinute = 60.0;  // s
@@ -1185,7 +1197,25 @@ double RowBelowTopOutflow(const BlockRecord& r, int i) {
   return 0.001 * sum;
 }
 
-void NoteSectionsBefore(const BlockRecord& r, int block) { SectionDefects[block].before = RowWater(r); }
+// A row's water as the flow's steps moved it: less what moved between them (SectionRecord).
+std::vector<double> FlowRowWater(const BlockRecord& r, const SectionRecord& s) {
+  std::vector<double> w = RowWater(r);
+  if (s.moved.size() == w.size())
+    for (size_t k = 0; k < w.size(); ++k) w[k] -= s.moved[k];
+  return w;
+}
+
+void NoteSectionsBefore(const BlockRecord& r, int block) {
+  SectionRecord& s = SectionDefects[block];
+  const std::vector<double> water = RowWater(r);
+  if (Iter.load() <= 1 || s.moved.size() != water.size()) {
+    s.moved.assign(water.size(), 0.0);
+    s.ended.clear();
+  }
+  if (!WaterOnly() && s.ended.size() == water.size())
+    for (size_t k = 0; k < water.size(); ++k) s.moved[k] += water[k] - s.ended[k];
+  s.before = FlowRowWater(r, s);
+}
 
 // The balance of the sections over a part of the run: the worst grid line, the water that
 // passed it per second, what the groups brought up to it per second, what the columns up to it
@@ -1213,11 +1243,16 @@ SectionDefect SectionBalance(const BlockRecord& r, const std::vector<double>& ca
 // run on, of its part after the first two minutes.
 void BookSectionStep(const BlockRecord& r, int block, double after) {
   SectionRecord& s = SectionDefects[block];
-  const std::vector<double> water = RowWater(r);
+  s.ended = RowWater(r);
+  const std::vector<double> water = FlowRowWater(r, s);
   if (s.before.size() != water.size() || water.size() < 2) return;
   const size_t lines = water.size() - 1;
   if (s.carried.size() != lines || Iter.load() <= 1) {  // a new run (a process may run several)
-    s = SectionRecord{s.before};
+    SectionRecord fresh;
+    fresh.before = s.before;
+    fresh.moved = s.moved;
+    fresh.ended = s.ended;
+    s = std::move(fresh);
     s.first = s.before;
     for (auto* v : {&s.carried, &s.brought, &s.judgedCarried, &s.judgedBrought, &s.step, &s.stepCarried,
                     &s.stepBrought, &s.stepStored, &s.stepBelow})
@@ -1366,7 +1401,7 @@ void StopOnSectionDefect(const BlockRecord& r, int block) {
   if (Iter.load() < iterGlobalMax) return;
   const SectionRecord& s = SectionDefects[block];
   if (s.carried.empty()) return;
-  const std::vector<double> water = RowWater(r);
+  const std::vector<double> water = FlowRowWater(r, s);
   double inflow = 0.0;
   for (double g : GroupInflow) inflow += std::max(g, 0.0) * 0.001;
   if (!(inflow > 0.0)) return;
@@ -1545,7 +1580,7 @@ const char* EquationName(int e) {
 }
 
 void NoteUnfinishedInnerIterations() {
-  if (!(TimeStep > 1e-8) || !WaterOnly() || !(F54_1 > 0.0)) return;
+  if (!(TimeStep > 1e-8) || !TimeStepsOfAFlow() || !(F54_1 > 0.0)) return;
   UnfinishedSteps& u = Unfinished;
   int equation = 0;
   const double resid = LargestStepResidual(&equation);
@@ -1936,7 +1971,7 @@ void StopOnColumnDeparture(const BlockRecord& r, bool velocity, double downstrea
   // discharge): the start's drawdown has not passed, and the levels above the outlet are a
   // surface of no flow.
   // The balance rules are measured there too (below).
-  if (!WaterOnly() || Iter.load() < iterGlobalMax) return;
+  if (!TimeStepsOfAFlow() || Iter.load() < iterGlobalMax) return;
   const bool bank = HasBank(r);
   FreeOutflow outlet;
   const bool free = !bank && FreeMildOutletNow(downstream, &outlet);
@@ -2022,7 +2057,7 @@ void StopOnColumnDeparture(const BlockRecord& r, bool velocity, double downstrea
 // The end of a run judged next to its inflow and outflow lines (above); called after the sections
 // are judged, whose stop names a defect that also bends the surface there.
 void StopOnBoundaryNeighbourDeparture(const BlockRecord& r, bool velocity) {
-  if (!WaterOnly() || Iter.load() < iterGlobalMax || !(F353_1 == 0 || F353_1 == 1)) return;
+  if (!TimeStepsOfAFlow() || Iter.load() < iterGlobalMax || !(F353_1 == 0 || F353_1 == 1)) return;
   if (stimet.load() < JudgedAfter(kBoundaryNeighbourAfter)) return;
   const bool bank = HasBank(r);
   const Alternation p = BoundaryNeighbourDeparture(r, [&](int i, int j, double limit) {
@@ -2304,28 +2339,34 @@ bool SurfacePressureHeld() {
 
 void RegridForLevels(int firstCell, int lastCell, bool slideBlock, bool multigrid) {
   KeepFieldsAsOld(firstCell, lastCell);
-  KeepColumnSideDischarges();
-  const std::vector<SurfacePressure> surfacePressures = SurfacePressures();
   const int cells = NoCells;
-  if (!slideBlock) {
-    Unstructure();
-  } else {
-    if (AppendSlideBlock(1) != 0) {
-      Log("Error: the slide block could not be rebuilt after the surface change\n");
-      EndProcess(-1);
+  RegridCarryingTheFlow([&] {
+    if (!slideBlock) {
+      Unstructure();
+    } else {
+      if (AppendSlideBlock(1) != 0) {
+        Log("Error: the slide block could not be rebuilt after the surface change\n");
+        EndProcess(-1);
+      }
     }
-  }
-  metric();
-  BedMake();
-  RestoreSurfacePressures(surfacePressures);
+    metric();
+    BedMake();
+  });
   ClearStaleMomentumCoefficients(cells);
-  CarryColumnSideDischarges();
   ComputeSurfaceFluxes(FirstSurface, LastSurface);
   if (multigrid && MultigridCorrections() && NoBlocks >= 1 && BlockTable[NoBlocks].appendkind == 0) BuildMultigridLevels();
   RegridPending = 1;
 }
 
 }  // namespace surfacework
+
+void RegridCarryingTheFlow(const std::function<void()>& build) {
+  KeepColumnSideDischarges();
+  const std::vector<SurfacePressure> surfacePressures = SurfacePressures();
+  build();
+  RestoreSurfacePressures(surfacePressures);
+  CarryColumnSideDischarges();
+}
 
 void SlideLabelLevelChanges() {
   if (BVal[0] == 0) return;
@@ -2395,15 +2436,18 @@ void surface_tfs(int mode, int block) {
   const bool water = r.special == 0;
   if (water) CollectGroupInflow();
   else GroupInflow.assign(1, 0.0);
+  const bool timeLoop = TimeStepsOfAFlow();
   std::optional<WaterVolumeKeeper> keeper;
-  if (water && (WaterOnly() || (SedimentComputed() && SedimentRunning.load() != 0 && TimeStep > 1e-8))) {
+  if (water && timeLoop) {
     keeper.emplace(r);
     keeper->Inflow(BlockGroupInflow(r) * TimeStep);
   }
   if (water) CarryTheWaterUnderDryPoints(r);
   std::optional<RowContinuity> rows;
-  if (water && BalanceOnlyCellRule() && WaterOnly()) rows.emplace(RowsBefore(r));
-  const bool sections = water && SurfaceCellMethod() && WaterOnly();
+  if (water && BalanceOnlyCellRule() && timeLoop) rows.emplace(RowsBefore(r));
+  // The sections of a sediment run's flow are judged as a water run's at its end, the water the
+  // bed change moved between the steps left out of the rows' storage.
+  const bool sections = water && SurfaceCellMethod() && timeLoop;
   if (sections) NoteSectionsBefore(r, block);
   // 5-11. The columns move their corners.
   ColumnLoop(r, block);
@@ -2478,6 +2522,8 @@ void surface_tfs(int mode, int block) {
   // 18. Regrid; in a sediment run only with F 166 1.
   if (mode == 0 && (WaterOnly() || F166_1 == 1))
     RegridForLevels(1, NoCells, BlockTable[0].special != 0, WaterOnly());
+  else if (mode == 0)
+    NoteLevelsAwaitGrid();
   // 19.
   if (DebugTrace == 1) Log("End surface_tfs\n");
 }
