@@ -327,6 +327,58 @@ void ReferRestoredPressureToReference() {
       zero);
 }
 
+// The pressure correction of a run without the surface condition (F 181 0, the steady rules
+// among them) is referred to the last cell of the grid, so the pressure it leaves carries a
+// constant that the corner of the grid numbered last chooses: the steady starts of a drawn river
+// bed and its mirror image (18 x 5 points, a bank, a bar and an S-bend, F 36 2) stood 13.3 Pa
+// apart everywhere. A transient run of a surface-cell method ties every top cell to the cell
+// below so that the pressure falls to zero at the surface (F 181), which a restored constant
+// misses; its first pressure corrections took that constant out of the top cells alone and
+// pushed the water down at the surface by the difference: after one step of 0.8 s the currents
+// of the two images stood 5.7e-2 of the mean speed apart, and 125 steps of F 36 12 ended 4.3e-2
+// apart (now 6.6e-3; F 36 16 6.2e-1, now 1.2e-2, the rest what the inner iterations leave). The
+// restored pressure is measured from the surface instead: less the constant C that the top cells
+// T with a cell b below miss in the mean, sum (p_T - f p_b) = C sum (1 - f), f = kd_T / (2 kd_T +
+// kd_b) the share the condition gives the top cell, which is the mean pressure at the surface
+// that the top cell and the cell below give, weighted by 1 - f. The flow depends on pressure
+// differences only. F 323 2 raises every level by a tenth of the pressure head of the top cells
+// around it, measured from zero, and carried the constant into the water: a drawn river bed and
+// its mirror image (18 x 6 points, a bend, 100 steps of 0.763 s of F 36 21 with F 323 2 from
+// their steady starts, 14.1 Pa apart) gained 1.21 m3 (-13 on the water balance) and 0.30 m3 (0),
+// from one constant 1.21 and 1.20 m3; measured from the surface 0.058 and 0.046 m3, both 0.
+void ReferRestoredPressureToSurface() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  const bool cells = SurfaceCellMethod() && F181Option > 0 && F357_1 >= 0 && F357_1 <= 2;
+  const bool fromZero = F323_1 == 2 && !SurfaceMethodIs(kReferenceBackwater);
+  if (!(cells || fromZero) || RestartLoaded.load() == 0) return;
+  double missed = 0.0, weight = 0.0, largest = 0.0;
+  for (int c = 1; c <= NoCells; ++c) {
+    const int b = Ccellb[c];
+    if (Ccellt[c] != 0 || b <= 0) continue;
+    const double f = Ckdist[c] / (2.0 * Ckdist[c] + Ckdist[b]);
+    missed += Cpres[c] - f * Cpres[b];
+    weight += 1.0 - f;
+    largest = std::max(largest, std::fabs(Cpres[b]));
+  }
+  if (!(weight > 0.0)) return;
+  const double constant = missed / weight;
+  // A pressure that holds the condition already (a restart of such a run) is kept as it is.
+  if (!(std::fabs(constant) > 1e-9 * std::max(1.0, largest))) return;
+  for (int c = 1; c <= NoCells; ++c) Cpres[c] -= constant;
+  if (cells)
+    Log("Free surface: F 36 %d holds the pressure at zero at the water surface (F 181 %d); the restored pressure "
+        "missed that zero by %.4f Pa over the top cells and is measured from the surface, as a run from rest "
+        "measures it from zero\n",
+        FreeSurfaceOption, F181Option, constant);
+  else
+    Log("Free surface: F 323 2 raises the levels by the pressure head of the top cells measured from zero; the "
+        "restored pressure missed that zero by %.4f Pa at the surface over the top cells and is measured from the "
+        "surface, as a run from rest measures it from zero\n",
+        constant);
+}
+
 void surfacework::ReferenceBackwater() {
   const int r = InStructuredTables(iPres, jPres) ? Bottom(iPres, jPres) : 0;
   GlobZRef -= kHeadPerPascal * Cpres[r];

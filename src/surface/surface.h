@@ -92,6 +92,14 @@ void ContinueRestoredReference(int refcell);
 // head from zero do not carry the constant of the run that wrote the restart. Called once before
 // the first step.
 void ReferRestoredPressureToReference();
+// The surface-cell methods with the surface condition of the pressure correction (F 181, the
+// top cells tied to the cell below so that the pressure falls to zero at the water surface), in
+// a run that continues a restored flow: the pressure field less the constant by which it misses
+// that zero over the top cells, so that the first pressure corrections do not take the constant
+// the run that wrote the restart left out of the top cells alone; the same under F 323 2, which
+// raises the levels by the top cells' pressure head measured from zero. Called once before the
+// first step.
+void ReferRestoredPressureToSurface();
 
 // One-dimensional standard-step levels along block 1, from the downstream level (GlobZRef, or
 // the W 1 level before there is one) upstream with the Strickler friction slope (F 475: the

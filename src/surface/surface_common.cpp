@@ -190,6 +190,7 @@ void StopOnRunawayLevels(const char* method) {
 void NoteSurfaceMethod() {
   surfacework::NoteStartDepth();
   ReferRestoredPressureToReference();
+  ReferRestoredPressureToSurface();
   // F 181 1 to 3 carry the weight of the water in the vertical momentum and hold the top cells'
   // pressure by the surface condition of the pressure correction: the pressure of the surface
   // cells of a transient run (F 36 1 and 11 to 19 set it, and are refused in a steady run

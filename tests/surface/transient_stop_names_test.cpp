@@ -204,11 +204,11 @@ TEST_P(SectionBalance, ShareRuleStopsWhereItsLastStateIsNotItsFlow) {
 
 const ShareRow kShareRows[] = {
     {"Sill11", false, "K 1 509 20\nF 33 0.59 30\nF 36 11\n",
-     "the grid line i = 8 carries 2.8963 m3/s, 0.0943 m3/s (3.1 %) less than"},
+     "the grid line i = 8 carries 2.8948 m3/s, 0.0956 m3/s (3.2 %) less than"},
     {"Sill16", false, "K 1 509 20\nF 33 0.59 30\nF 36 16\n", ""},
     {"Sill12", false, "K 1 509 20\nF 33 0.59 30\nF 36 12\n", ""},
     {"Straight11", true, "K 1 105 20\nF 33 2.86 30\nF 36 11\n",
-     "the grid line i = 12 carries 4.3573 m3/s, 0.1418 m3/s (3.4 %) more than"},
+     "the grid line i = 12 carries 4.3578 m3/s, 0.1423 m3/s (3.4 %) more than"},
     {"Straight11InnerIterations", true, "K 1 105 20\nF 33 2.86 80\nF 36 11\n", ""},
 };
 

@@ -1,0 +1,147 @@
+// The surface-cell methods continued from a restored steady flow: the flow hangs on differences
+// of the pressure only, so the constant the restored pressure carries must not move the levels.
+//
+// The channel: 12 x 6 grid points 8 m x 2 m apart, bed slope 1/1000, a bank line 0.4 m up and a
+// dry one 1.2 m up (j = 5 and 6), 4 m3/s in and out, its steady surface under F 36 2, and its
+// mirror image across the centre line. A steady run refers its pressure corrections to the cell
+// numbered last, a corner of the grid, so the two images' steady pressures differ by a constant
+// (13.3 Pa on a drawn river bed of the option sweep, 18 x 5 points with a bank). F 36 12 and 16
+// tie the top cells to the cells below so that the pressure falls to zero at the surface, which
+// a restored constant misses: the first corrections took it out of the top cells alone. Each
+// rule runs 20 steps of 1 s from the channel's start as it is and with 25 Pa added to its
+// pressure: every level within 1e-6 m of the channel's own run. Before, 25 Pa put the levels
+// 1.3 mm off (F 36 12 and 16); now they end at the same levels to the file's last digit.
+// F 323 2 (here with F 36 21) raises every level by a tenth of the top cells' pressure head
+// measured from zero and took the constant into the water: the channel gained 0.62 m3 in 20 s
+// from its own start and 1.02 m3 (ending -13 on the water balance) with 25 Pa more, and its
+// mirror image's levels ended 0.13 mm off the channel's; now the same levels, and the mirror
+// image's 3e-6 m off (a run without the surface condition refers its pressure corrections to the
+// cell numbered last at every iteration, a corner the mirror image has on the other bank).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "common/batch.h"
+#include "end_levels.h"
+
+namespace {
+
+constexpr int kNi = 12, kNj = 6;
+
+double Bed(int i, int j) {
+  double b = 10.0 - (i - 1) * 8.0 * 0.001;
+  if (j == 5) b += 0.4;
+  if (j == 6) b += 1.2;
+  return b;
+}
+
+int SourceJ(int j, bool mirrored) { return mirrored ? kNj + 1 - j : j; }
+
+std::string Koosurf(bool mirrored) {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= kNi; ++i)
+    for (int j = 1; j <= kNj; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * 8.0, (j - 1) * 2.0,
+                    Bed(i, SourceJ(j, mirrored)), Bed(i, 1) + 1.0);
+      text += line;
+    }
+  return text;
+}
+
+// The reference column (F 91) at (kNi - 1, 2) of the grid's columns, and at the mirror of that
+// column in the mirror image: the columns 1 .. kNj + 1 of the G 1 grid, column j opposite
+// column kNj + 2 - j.
+std::string Lines(bool mirrored) {
+  char text[400];
+  std::snprintf(text, sizeof text,
+                "T restored constant\nG 1 %d %d 6 1\nF 314 1 1\nF 237 1 4\nF 237 2 4\nW 1 50\nF 70 1\n"
+                "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nF 91 %d %d\nG 6 1 0 0 0.5 0.01\nF 148 0.7\n",
+                kNi + 2, kNj + 2, kNi - 1, mirrored ? kNj : 2);
+  return text;
+}
+
+std::string SteadyStart(bool mirrored) {
+  const std::string dir = MakeTempCase("restored-constant");
+  WriteFile(dir + "/koosurf", Koosurf(mirrored));
+  WriteFile(dir + "/control", Lines(mirrored) + "F 36 2\nK 1 4000 20\nF 2 YWHX\n");
+  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+  EXPECT_NE(ReadFile(dir + "/boogie").find("Converged at iteration"), std::string::npos) << Tail(dir + "/boogie", 1500);
+  return dir;
+}
+
+// "result" with `shift` Pa added to the pressure (the last value) of every cell line.
+std::string ShiftedPressure(const std::string& result, double shift) {
+  std::string out;
+  std::istringstream in(result);
+  for (std::string line; std::getline(in, line);) {
+    if (line.size() > 2 && line[0] == 'C' && line[1] == ' ') {
+      const size_t last = line.find_last_of(' ');
+      const double p = std::stod(line.substr(last + 1));
+      char value[40];
+      std::snprintf(value, sizeof value, "%.8e", p + shift);
+      line = line.substr(0, last + 1) + value;
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+std::map<std::pair<int, int>, std::pair<double, double>> Continue(const std::string& start, bool mirrored,
+                                                                  double shift, const char* rule) {
+  const std::string dir = MakeTempCase("restored-constant-t");
+  WriteFile(dir + "/koosurf", ReadFile(start + "/koosurf"));
+  WriteFile(dir + "/bedres", ReadFile(start + "/bedres.t"));
+  WriteFile(dir + "/result", ShiftedPressure(ReadFile(start + "/result.end"), shift));
+  WriteFile(dir + "/control", Lines(mirrored) + rule + "F 33 1 20\nK 1 20\nF 2 YRWMHX\n");
+  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+  return EndLevels(dir);
+}
+
+struct Row {
+  const char* name;
+  const char* rule;  // control lines of the level rule
+  bool mirrored;
+  double shift;
+  double tol;  // m
+};
+
+const Row kRows[] = {
+    {"Rule12Raised", "F 36 12\n", false, 25.0, 1e-6},
+    {"Rule16Raised", "F 36 16\n", false, 25.0, 1e-6},
+    {"FromZeroRaised", "F 36 21\nF 323 2\n", false, 25.0, 1e-6},
+    {"FromZeroMirror", "F 36 21\nF 323 2\n", true, 0.0, 1e-5},
+};
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
+class RestoredConstantCells : public ::testing::TestWithParam<Row> {};
+
+TEST_P(RestoredConstantCells, LevelsEndAsTheChannelsOwn) {
+  const Row& row = GetParam();
+  static const std::string channelStart = SteadyStart(false);
+  static const std::string mirrorStart = SteadyStart(true);
+  const auto own = Continue(channelStart, false, 0.0, row.rule);
+  const auto other = Continue(row.mirrored ? mirrorStart : channelStart, row.mirrored, row.shift, row.rule);
+  ASSERT_FALSE(own.empty());
+  ASSERT_EQ(other.size(), own.size());
+  double apart = 0.0;
+  for (const auto& [ij, level] : other) {
+    const auto& source = own.at({ij.first, SourceJ(ij.second, row.mirrored)});
+    apart = std::max(apart, std::fabs(level.second - source.second));
+  }
+  std::printf("%s: levels %.2e m apart\n", row.name, apart);
+  EXPECT_LT(apart, row.tol);
+}
+
+INSTANTIATE_TEST_SUITE_P(SurfaceCells, RestoredConstantCells, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+}  // namespace
