@@ -1159,8 +1159,11 @@ def against_base(base_means, means, base_kmax, kmax, share=0.5, k_times=50.0):
     follows the grid). A row's column is turned when its velocity along it is below -`share` of
     the base's mean column speed where the base's same column runs along it (at any speed):
     behind a dry line or a bank the base itself runs back, and a row that keeps that eddy,
-    deepens it or flows downstream there turns nothing. The figure in the note is the row's
-    own velocity along the direction."""
+    deepens it or flows downstream there turns nothing. Nor does a row whose eddy lies one column
+    off the base's: a column next to a column where the base runs back counts only where it runs
+    back faster than the base's fastest back flow among its eight neighbours (a frictionless bed
+    moves the eddy in front of a dry line one column across, no faster). The figure in the note
+    is the row's own velocity along the direction."""
     speeds = [math.hypot(*v) for v in base_means.values()]
     if not speeds:
         return Verdict(None, note="no base")
@@ -1170,17 +1173,25 @@ def against_base(base_means, means, base_kmax, kmax, share=0.5, k_times=50.0):
         a = section.setdefault(i, [0.0, 0.0])
         a[0] += ub
         a[1] += vb
+    def base_along(k):
+        su, sv = section[k[0]]
+        n = math.hypot(su, sv)
+        ub, vb = base_means[k]
+        return (ub * su + vb * sv) / n if n > 0 else 0.0
+
     reversed_cols = []
-    for k, (ub, vb) in base_means.items():
+    for k in base_means:
         su, sv = section[k[0]]
         n = math.hypot(su, sv)
         if k not in means or n <= 0:
             continue
         u, v = means[k]
         along = (u * su + v * sv) / n
-        base_along = (ub * su + vb * sv) / n
-        if along < -share * mean and base_along >= 0.0:
-            reversed_cols.append((k, along))
+        if along < -share * mean and base_along(k) >= 0.0:
+            beside = [base_along((k[0] + a, k[1] + c)) for a in (-1, 0, 1) for c in (-1, 0, 1)
+                      if (a or c) and (k[0] + a, k[1] + c) in base_means]
+            if along < min([0.0] + beside):
+                reversed_cols.append((k, along))
     ratio = kmax / base_kmax if base_kmax > 0 else 0.0
     notes = []
     if reversed_cols:

@@ -389,6 +389,26 @@ class Oracles(unittest.TestCase):
         run[(15, 3)] = (0.0, 0.3)
         self.assertFalse(orc.against_base(bend, run, 0.01, 0.02).ok)
 
+    def test_against_base_leaves_an_eddy_moved_one_column_alone(self):
+        # flow32218 (seed 16186741), its sections 10 to 13 in front of a grid line standing dry:
+        # the base runs back at (11, 6) at -0.195 m/s; with no wall friction (F 15 1) the eddy
+        # lies one column across, (11, 5) at -0.193 m/s, where the base runs along: the same
+        # eddy, no faster. The base's mean column speed is 0.34 m/s, so the column was counted
+        # as turned upstream before. Run back faster than the base next to it, or away from the
+        # base's eddy, a column is turned.
+        base = {(i, j): (0.36, 0.0) for i in range(10, 14) for j in range(2, 8)}
+        base[(11, 6)], base[(12, 6)], base[(11, 5)] = (-0.195, 0.0), (-0.15, 0.0), (0.04, 0.0)
+        moved = dict(base)
+        moved[(11, 6)], moved[(11, 5)] = (-0.02, 0.0), (-0.193, 0.0)
+        self.assertTrue(orc.against_base(base, moved, 0.01, 0.02).ok)
+        for k, u in (((11, 5), -0.25), ((11, 3), -0.193)):
+            turned = dict(moved)
+            turned[k] = (u, 0.0)
+            v = orc.against_base(base, turned, 0.01, 0.02)
+            self.assertFalse(v.ok)
+            self.assertEqual(v.figure, 1.0)
+            self.assertIn("down to %.2f m/s" % u, v.note)
+
     def test_two_steady_flows_are_judged_from_one_start(self):
         # flow479173 (seed 13978637): a pit beside a bank, its sections 5 to 7 here. The base
         # (490 iterations) runs along at (5, 7), (6, 7) and (7, 7); K 3 0.3, which changes no

@@ -24,7 +24,7 @@ extern double CriticalShields;               // F 11 2nd: critical Shields param
 extern double F12_1;                         // F 12: turbulent Schmidt number, no unit: the suspended-sediment diffusivity is the eddy viscosity divided by it
 extern double F13_1;                         // F 13: read and kept (0); no use
 extern double F14_1;                         // F 14: artificial viscosity in kg/(m s) added to both eddy viscosities (horizontal and vertical) when above 0.001
-extern int F15_1;                            // F 15: wall law: 0 rough wall u/u* = 2.5 ln(30 y / ks), 5 smooth wall (y+ below 11.63 linear, else 2.5 ln(9 y+)), 8 transitional rough-smooth, others variants; 1000 after F 120 (elsewhere F15Option)
+extern int F15_1;                            // F 15: wall law: 0 rough wall u/u* = 2.5 ln(30 y / ks), 5 smooth wall (y+ below 11.63 linear, else 2.5 ln(9 y+)), 8 transitional rough-smooth (Cebeci-Bradshaw), 9 as 8 with the bed-seepage correction, 11 as 0, 19 smooth side walls with a rough lid and bed; 1 to 4, 6, 7, 10, 12 to 18 and 20 no wall law: the momentum equations take no friction from the bed, the banks or the lid (1 to 4, 6 and 7 give one flow to the last digit); 1000 after F 120 (elsewhere F15Option)
 extern double Roughness;                     // F 16: equivalent sand roughness ks of bed and walls in metres (negative: from the Manning-Strickler coefficient of W 1)
 extern double TimeStep;                      // F 17: time step in seconds (also set by F 33)
 extern double F18_1;                         // F 18: sediment buoyancy factor: above 0.001 the vertical momentum gets the weight 1000 g (s - 1) F18 c of the suspended sediment per volume
