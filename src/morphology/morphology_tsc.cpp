@@ -448,7 +448,12 @@ double SecondNeighbourSum(int c) {
 // of the inflow columns (F 455, F 497) met the largest imbalances and lost 0.1 to 0.5 % of the
 // feed. Here each cell lets out what its faces let out, so the sediment leaving a cell is what
 // its neighbours receive. The cells of the outflow groups keep the entering water: their
-// boundary outflow has no face flux.
+// boundary outflow has no face flux, and lets out what the outflow books count out of them. A
+// cell of the outlet that lets nothing out there (its outflow faces have no area, or its other
+// faces take out more water than they bring) lets out what its other faces let out, as any
+// other cell: kept at the entering water, a cell a regeneration had just added at the outlet
+// of a bank beside a dry line (three sizes, F 37 2) made sediment the books never let out,
+// 0.0038 and 0.0046 kg of sizes 2 and 3 in 50 steps.
 void CentralFromFaceOutflow() {
   if (MultiNeighbourGrid() || NoNestSurf > 0) return;
   const std::vector<double>& inflow = InflowWaterOfCells();
@@ -458,7 +463,15 @@ void CentralFromFaceOutflow() {
     if (Valid(Fcell2[f])) net[Fcell2[f]] += Fflux[f];
   }
   for (int c = 1; c <= NoCells && static_cast<size_t>(c) < inflow.size(); ++c) net[c] += inflow[c];
-  ForEachOutflowGroupCell([&](int c) { net[c] = 0.0; });
+  const std::vector<double> water = OutflowFaceWater();
+  std::vector<char> lets_out(net.size(), 0);
+  for (int f = 1; f <= NoSurfaces && static_cast<size_t>(f) < water.size(); ++f) {
+    const int c = Valid(Fcell1[f]) ? Fcell1[f] : Fcell2[f];
+    if (Valid(c) && water[f] > 0.0) lets_out[c] = 1;
+  }
+  ForEachOutflowGroupCell([&](int c) {
+    if (lets_out[c]) net[c] = 0.0;
+  });
   const int first = FirstActiveCell(), last = LastActiveCell();
   for (int s = 1; s <= (OneSizeShared() ? 1 : NoSizes); ++s) {
     double* ap = OneSizeShared() ? Cap : Capm[s];

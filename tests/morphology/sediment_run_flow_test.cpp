@@ -239,14 +239,17 @@ INSTANTIATE_TEST_SUITE_P(Morphology, StillBedStops, ::testing::ValuesIn(kStopRow
 
 // The sections of a bed that moves: the water the bed put out of a row of columns between the
 // steps (or a scour let in) crossed no face. Sand of 0.3 mm that the flow scours from the bank
-// stops on its sections under F 36 16 and F 353 1 (2.1 %); a feed that lays 0.51 m3 of sand in
-// 9 s keeps them within 1.2 % under F 36 11 and F 353 0 once that water is left out of the rows'
-// storage (5.7 % counted in; the still bed 0.48 %).
+// (0.024 m3 in 30 steps) keeps them within 2 % under F 36 16 and F 353 1 once every outlet cell
+// lets out only the sediment the books count (before, a pinched outlet cell let sand out unbooked
+// and the scoured bed ended 2.1 % off); a feed that lays 0.51 m3 of sand in 9 s keeps them within
+// 1.2 % under F 36 11 and F 353 0 once that water is left out of the rows' storage (5.7 % counted
+// in; the still bed 0.48 %). A run that stops on its sections is in StillBedStops.
 struct SectionRow {
   const char* name;
   int method;
   const char* more;  // further lines
   bool stops;
+  double moved;  // m3 of bed the run moves at least
 };
 
 void PrintTo(const SectionRow& row, std::ostream* os) { *os << row.name; }
@@ -269,7 +272,7 @@ TEST_P(MovingBedSections, LeaveTheBedsWaterOut) {
     EXPECT_EQ(code, 0) << Tail(dir + "/boogie", 2000);
     EXPECT_EQ(stop, "");
     ASSERT_NE(moved, std::string::npos);
-    EXPECT_GT(std::fabs(std::stod(log.substr(moved + 28))), 0.3) << log.substr(moved, 80);
+    EXPECT_GT(std::fabs(std::stod(log.substr(moved + 28))), row.moved) << log.substr(moved, 80);
     return;
   }
   EXPECT_EQ(code, ExitStatus(-1)) << Tail(dir + "/boogie", 2000);
@@ -284,8 +287,8 @@ TEST_P(MovingBedSections, LeaveTheBedsWaterOut) {
 }
 
 const SectionRow kSectionRows[] = {
-    {"ScouredSandStops", 16, "", true},
-    {"FedBedHolds", 11, "F 353 0\nM 1 1 0.1\nF 106 0.05\n", false},
+    {"ScouredSandHolds", 16, "", false, 0.02},
+    {"FedBedHolds", 11, "F 353 0\nM 1 1 0.1\nF 106 0.05\n", false, 0.3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Morphology, MovingBedSections, ::testing::ValuesIn(kSectionRows),
