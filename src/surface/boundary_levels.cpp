@@ -1023,6 +1023,17 @@ void NoteReachLevels() {
     return;
   }
   const double now = stimet.load();
+  // A run that continues a restored transient flow starts its history afresh: the restart files
+  // hold the levels, not how far the lines moved before. Where the run is shorter than a surface
+  // wave takes to run the reach up and back, its end cannot be measured against a standard step
+  // as the uninterrupted run's end is; it says so at its start.
+  const double restored = ResultFileRead.load() == 1 ? ResultFileTime.load() : -1.0;
+  if (now == 0.0 && ReachHistory.empty() && restored > 0.0 && iterGlobalMax * TimeStep < s.Crossing() - 1e-6)
+    Log("Note in surface_tfs: the run continues a transient flow restored at %.1f seconds for %.1f seconds, shorter than "
+        "a surface wave takes to run the reach up and back (%.0f s): the restart files do not hold how far the grid "
+        "lines' levels moved before, so the end of this run is not measured against a standard step, as the "
+        "uninterrupted run's end is. Run it %.0f seconds or longer to have it measured\n",
+        restored, iterGlobalMax * TimeStep, s.Crossing(), std::ceil(s.Crossing()));
   if (!ReachHistory.empty() && (ReachHistory.back().levels.size() != s.levels.size() || ReachHistory.back().time > now))
     ReachHistory.clear();
   if (!ReachHistory.empty() && ReachHistory.back().time == now) ReachHistory.pop_back();
@@ -1038,8 +1049,10 @@ void StopOnFluxLevelsOffTheFlow() {
   ReachShape s;
   if (!MeasureReachShape(&s)) return;
   // A start settles on the flow's slope over some passages of a surface wave up the reach and
-  // back; a shorter run is not measured.
-  if (!(stimet.load() >= kFluxShapePassages * s.Crossing())) return;
+  // back; a shorter run is not measured. A run that continues a restored transient flow counts
+  // the time that flow had run, as the uninterrupted run does.
+  const double restoredTime = ResultFileRead.load() == 1 ? std::max(0.0, ResultFileTime.load()) : 0.0;
+  if (!(stimet.load() + restoredTime >= kFluxShapePassages * s.Crossing() - 1e-6)) return;
   const std::vector<double>& levels = s.levels;
   const std::vector<double>& step = s.step;
   const double z0 = levels[0];

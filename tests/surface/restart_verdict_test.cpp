@@ -1,0 +1,138 @@
+// A transient run stopped after part of its steps and continued from its own restart files (task
+// R from "result.end" and "bedres.t") must reach the verdict the uninterrupted run reaches at its
+// end: the same exit code and the same measured point, line and figure. The end checks that look
+// at a run's length counted only the continued part, so a continued run shorter than their
+// threshold ended 0 where the uninterrupted run stops (F 36 11 over a sill, 90 s: the point beside
+// the crest 2.85 cm under its neighbours, the continued 9 s not judged; F 36 5 on a plain channel,
+// 225 s: the inflow line 9.98 cm above a standard step, the continued 45 s not judged).
+//
+// The channels: 12 x 6 grid points 10 m x 2 m apart, bed slope 1/1000, 5 m3/s in and out, started
+// 1 m deep from rest, 0.9 s steps of 25 inner iterations with the solver lines of cases/channel;
+// plain, or with a sill 0.3 m high on the lines i = 6 and 7.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+#include "common/batch.h"
+
+namespace {
+
+constexpr int kNi = 12, kNj = 6;
+
+double Bed(bool sill, int i) { return 10.0 - (i - 1) * 0.01 + (sill && (i == 6 || i == 7) ? 0.3 : 0.0); }
+
+std::string Koosurf(bool sill) {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= kNi; ++i)
+    for (int j = 1; j <= kNj; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * 10.0, (j - 1) * 2.0, Bed(sill, i),
+                    Bed(sill, i) + 1.0 + (sill ? 0.3 : 0.0));
+      text += line;
+    }
+  return text;
+}
+
+std::string Control(const char* tasks, int method, int steps) {
+  char text[600];
+  std::snprintf(text, sizeof text,
+                "T restart verdict\nG 1 %d %d 6 1\nW 1 50\nF 70 1\nF 237 1 5\nF 237 2 5\nF 91 %d 3\nK 1 %d 20\n"
+                "F 33 0.9 25\nF 2 %s\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 5 0 0 0 1 0 0\nF 36 %d\n",
+                kNi + 2, kNj + 2, kNi, steps, tasks, method);
+  return text;
+}
+
+std::string GridCase(bool sill) {
+  const std::string dir = MakeTempCase("restart_verdict");
+  WriteFile(dir + "/koosurf", Koosurf(sill));
+  char text[200];
+  std::snprintf(text, sizeof text, "T grid\nG 1 %d %d 6 1\nF 70 1\nF 314 1 1\nF 237 1 5\nF 237 2 5\nF 2 YHX\n", kNi + 2,
+                kNj + 2);
+  WriteFile(dir + "/control", text);
+  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1000);
+  return dir;
+}
+
+// The first line of "boogie" that starts "Error", from what follows its time on.
+std::string Verdict(const std::string& dir) {
+  const std::string boogie = ReadFile(dir + "/boogie");
+  for (size_t at = 0; at < boogie.size();) {
+    const size_t end = std::min(boogie.find('\n', at), boogie.size());
+    const std::string line = boogie.substr(at, end - at);
+    if (line.rfind("Error", 0) == 0) {
+      const size_t time = line.find("seconds)");
+      return time == std::string::npos ? line : line.substr(time);
+    }
+    at = end + 1;
+  }
+  return "";
+}
+
+struct VerdictRow {
+  const char* name;
+  bool sill;
+  int method, steps, first;
+};
+
+const VerdictRow kRows[] = {
+    {"BalanceOverASill", true, 11, 100, 90},
+    {"FluxOnAPlainChannel", false, 5, 250, 200},
+    {"FluxOverASill", true, 5, 250, 200},
+};
+
+void PrintTo(const VerdictRow& row, std::ostream* os) { *os << row.name; }
+
+class RestartVerdict : public ::testing::TestWithParam<VerdictRow> {};
+
+TEST_P(RestartVerdict, ContinuedRunEndsAsTheUninterruptedRun) {
+  const VerdictRow& row = GetParam();
+  const std::string whole = GridCase(row.sill);
+  WriteFile(whole + "/control", Control("UWMHX", row.method, row.steps));
+  const int wholeCode = RunBatch(whole);
+  const std::string wholeVerdict = Verdict(whole);
+  ASSERT_NE(wholeCode, 0) << "the uninterrupted run is to stop on its end check\n" << Tail(whole + "/boogie", 2000);
+  ASSERT_FALSE(wholeVerdict.empty()) << Tail(whole + "/boogie", 2000);
+
+  const std::string halves = GridCase(row.sill);
+  WriteFile(halves + "/control", Control("UWMX", row.method, row.first));
+  ASSERT_EQ(RunBatch(halves), 0) << Tail(halves + "/boogie", 2000);
+  WriteFile(halves + "/result", ReadFile(halves + "/result.end"));
+  WriteFile(halves + "/bedres", ReadFile(halves + "/bedres.t"));
+  WriteFile(halves + "/control", Control("URWMHX", row.method, row.steps - row.first));
+  EXPECT_EQ(RunBatch(halves), wholeCode) << Tail(halves + "/boogie", 2000);
+  EXPECT_EQ(Verdict(halves), wholeVerdict);
+}
+
+// The restart files hold the levels, not how far the grid lines moved before: a run that
+// continues a transient flow for less than a surface wave takes to run the reach up and back
+// (70 s on the plain channel) cannot measure its end against a standard step as the uninterrupted
+// run does, and says so at its start (before, only at its end, as for a short run from rest).
+TEST(RestartVerdictNote, ShortContinuationSaysAtItsStartWhatItCannotJudge) {
+  const std::string whole = GridCase(false);
+  WriteFile(whole + "/control", Control("UWMHX", 16, 100));
+  ASSERT_EQ(RunBatch(whole), 0) << Tail(whole + "/boogie", 2000);
+  EXPECT_NE(ReadFile(whole + "/boogie").find("lies 0.2543 m off a standard step"), std::string::npos)
+      << Tail(whole + "/boogie", 2000);
+
+  const std::string halves = GridCase(false);
+  WriteFile(halves + "/control", Control("UWMX", 16, 90));
+  ASSERT_EQ(RunBatch(halves), 0) << Tail(halves + "/boogie", 2000);
+  WriteFile(halves + "/result", ReadFile(halves + "/result.end"));
+  WriteFile(halves + "/bedres", ReadFile(halves + "/bedres.t"));
+  WriteFile(halves + "/control", Control("URWMHX", 16, 10));
+  ASSERT_EQ(RunBatch(halves), 0) << Tail(halves + "/boogie", 2000);
+  const std::string boogie = ReadFile(halves + "/boogie");
+  const size_t note = boogie.find("the run continues a transient flow restored at 81.0 seconds for 9.0 seconds");
+  ASSERT_NE(note, std::string::npos) << Tail(halves + "/boogie", 2000);
+  EXPECT_NE(boogie.find("not measured against a standard step", note), std::string::npos);
+  // Said before the run's end lines.
+  EXPECT_LT(note, boogie.find("is not measured against a standard step at the end of the run"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EndChecks, RestartVerdict, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<VerdictRow>& info) { return std::string(info.param.name); });
+
+}  // namespace
