@@ -1015,8 +1015,29 @@ struct LevelsAt {
 std::vector<LevelsAt> ReachHistory;
 }  // namespace
 
+// The balance of the sections, of the rows of columns and of the points beside the inflow and
+// outflow lines is judged once a flow has run two minutes since rest, or at once where the run
+// continues a steady flow. A transient flow restored from its files is counted from rest: the
+// files hold its time, not whether the run that wrote them started from rest or from a steady
+// flow, whose uninterrupted run is judged at any length (12 x 6 points, a sill, F 36 16, 30 + 30
+// steps of 0.3 s from a steady surface: the uninterrupted run stops on a section 2.2 % off the
+// inflow, the continued one ended 0 with a note at its end). The run says so at its start.
+constexpr double kRestoredJudgedAfter = 120.0;  // s since rest
+void NoteRestoredTransientFlow() {
+  const double restored = ResultFileRead.load() == 1 ? ResultFileTime.load() : -1.0;
+  if (!(restored > 0.0) || restored >= kRestoredJudgedAfter || stimet.load() != 0.0) return;
+  LogOnce("restored-transient-flow-judged",
+          "Note in surface_tfs: the run continues a transient flow restored at %.1f seconds and counts it from rest: "
+          "its sections, its rows of columns and the points beside its inflow and outflow lines are judged once the "
+          "flow has run %.0f seconds, after %.1f seconds of this run. The restart files do not say whether the run "
+          "that wrote them started from rest or from a steady flow (F 36 2 or 30); an uninterrupted run from a steady "
+          "flow is judged at any length, and this continuation of it is not before then\n",
+          restored, kRestoredJudgedAfter, kRestoredJudgedAfter - restored);
+}
+
 void NoteReachLevels() {
   if (!SurfaceCellFlowRule() || !(TimeStep > 1e-8)) return;
+  NoteRestoredTransientFlow();
   ReachShape s;
   if (!ReachLevels(&s)) {
     ReachHistory.clear();

@@ -132,6 +132,60 @@ TEST(RestartVerdictNote, ShortContinuationSaysAtItsStartWhatItCannotJudge) {
   EXPECT_LT(note, boogie.find("is not measured against a standard step at the end of the run"));
 }
 
+// A transient run from a steady surface is judged on its sections at any length; the restart
+// files of its first part hold the time it had run, not that it started from a steady flow, so
+// its continuation is counted from rest and not judged before two minutes. It must reach the
+// uninterrupted run's verdict or say at its start that it cannot (before, it said at its end that
+// it was not judged and ended 0). A channel 30 m x 6 m (16 x 7 points 2 m x 1 m, slope 1/1000,
+// 1 m3/s, a sill 0.06 m high on the lines i = 8 and 9), F 36 16, 30 + 30 steps of 0.3 s from its
+// steady F 36 2 surface: the uninterrupted run stops on a section 2.2 % off the inflow.
+std::string SteadySillCase() {
+  const std::string dir = MakeTempCase("restart_verdict_steady");
+  std::string koosurf;
+  char line[160];
+  for (int i = 1; i <= 16; ++i)
+    for (int j = 1; j <= 7; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f 10.5\n", i, j, (i - 1) * 2.0, (j - 1) * 1.0,
+                    10.0 - 0.002 * (i - 1) + (i == 8 || i == 9 ? 0.06 : 0.0));
+      koosurf += line;
+    }
+  WriteFile(dir + "/koosurf", koosurf);
+  return dir;
+}
+const char* const kSteadySillLines =
+    "G 1 18 9 6 1\nF 70 1\nF 314 1 1\nW 1 45\nF 237 1 1\nF 237 2 1\nF 91 16 3\nK 5 0 0 0 1 0 0\n"
+    "K 3 0.5 0.5 0.5 0.1 0.5 0.5\n";
+std::string FromSteady(const std::string& dir, const char* tasks, int steps) {
+  WriteFile(dir + "/control", std::string("T from steady\nF 2 ") + tasks + "\n" + kSteadySillLines + "K 1 " +
+                                  std::to_string(steps) + " 20\nF 33 0.3 30\nF 179 0 0\nF 36 16\n");
+  return dir;
+}
+
+TEST(RestartVerdictNote, ContinuationOfARunFromASteadySurfaceSaysItIsCountedFromRest) {
+  std::string files[2];
+  for (std::string& dir : files) {
+    dir = SteadySillCase();
+    WriteFile(dir + "/control", std::string("T steady\nF 2 YWHX\n") + kSteadySillLines +
+                                    "K 1 20000 20\nF 36 2\nF 148 0.7\nG 6 1 0 0 0.5 0.01\n");
+    ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+    WriteFile(dir + "/result", ReadFile(dir + "/result.end"));
+    WriteFile(dir + "/bedres", ReadFile(dir + "/bedres.t"));
+  }
+  const int wholeCode = RunBatch(FromSteady(files[0], "URWX", 60));
+  ASSERT_NE(wholeCode, 0) << "the uninterrupted run is to stop on its sections\n" << Tail(files[0] + "/boogie", 2000);
+
+  const std::string halves = FromSteady(files[1], "URWX", 30);
+  ASSERT_EQ(RunBatch(halves), 0) << Tail(halves + "/boogie", 2000);
+  WriteFile(halves + "/result", ReadFile(halves + "/result.end"));
+  WriteFile(halves + "/bedres", ReadFile(halves + "/bedres.t"));
+  const int code = RunBatch(FromSteady(halves, "URWX", 30));
+  if (code == wholeCode) return;
+  const std::string boogie = ReadFile(halves + "/boogie");
+  const size_t note = boogie.find("the run continues a transient flow restored at 9.0 seconds and counts it from rest");
+  ASSERT_NE(note, std::string::npos) << "exit " << code << " against " << wholeCode << "\n" << Tail(halves + "/boogie", 2000);
+  EXPECT_LT(note, boogie.find("Note in surface_tfs: the run ends after"));
+}
+
 INSTANTIATE_TEST_SUITE_P(EndChecks, RestartVerdict, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<VerdictRow>& info) { return std::string(info.param.name); });
 
