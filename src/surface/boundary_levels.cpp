@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -1023,16 +1024,23 @@ std::vector<LevelsAt> ReachHistory;
 // steps of 0.3 s from a steady surface: the uninterrupted run stops on a section 2.2 % off the
 // inflow, the continued one ended 0 with a note at its end). The run says so at its start.
 constexpr double kRestoredJudgedAfter = 120.0;  // s since rest
+constexpr double kRestoredShapeAfter = 60.0;    // s since rest, the end surface's shape
 void NoteRestoredTransientFlow() {
   const double restored = ResultFileRead.load() == 1 ? ResultFileTime.load() : -1.0;
   if (!(restored > 0.0) || restored >= kRestoredJudgedAfter || stimet.load() != 0.0) return;
   LogOnce("restored-transient-flow-judged",
           "Note in surface_tfs: the run continues a transient flow restored at %.1f seconds and counts it from rest: "
           "its sections, its rows of columns and the points beside its inflow and outflow lines are judged once the "
-          "flow has run %.0f seconds, after %.1f seconds of this run. The restart files do not say whether the run "
-          "that wrote them started from rest or from a steady flow (F 36 2 or 30); an uninterrupted run from a steady "
-          "flow is judged at any length, and this continuation of it is not before then\n",
-          restored, kRestoredJudgedAfter, kRestoredJudgedAfter - restored);
+          "flow has run %.0f seconds, after %.1f seconds of this run, and the shape of its end surface once it has run "
+          "%.0f seconds%s. The restart files do not say whether the run that wrote them started from rest or from a "
+          "steady flow (F 36 2 or 30); an uninterrupted run from a steady flow is judged at any length, and this "
+          "continuation of it is not before then\n",
+          restored, kRestoredJudgedAfter, kRestoredJudgedAfter - restored, kRestoredShapeAfter,
+          restored < kRestoredShapeAfter ? (" (after " + std::to_string(static_cast<int>(std::ceil(kRestoredShapeAfter -
+                                                                                                    restored))) +
+                                             " seconds of this run)")
+                                                .c_str()
+                                          : " (from the start of this run)");
 }
 
 void NoteReachLevels() {
