@@ -4,7 +4,8 @@
 // at a run's length counted only the continued part, so a continued run shorter than their
 // threshold ended 0 where the uninterrupted run stops (F 36 11 over a sill, 90 s: the point beside
 // the crest 2.85 cm under its neighbours, the continued 9 s not judged; F 36 5 on a plain channel,
-// 225 s: the inflow line 9.98 cm above a standard step, the continued 45 s not judged).
+// 225 s: the inflow line 9.98 cm above a standard step, the continued 45 s not judged), and a
+// restart of a restart counted its flow from the time of the part before it alone.
 //
 // The channels: 12 x 6 grid points 10 m x 2 m apart, bed slope 1/1000, 5 m3/s in and out, started
 // 1 m deep from rest, 0.9 s steps of 25 inner iterations with the solver lines of cases/channel;
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "common/batch.h"
 
@@ -71,16 +73,21 @@ std::string Verdict(const std::string& dir) {
   return "";
 }
 
+// The run's steps, and the parts it is stopped and continued in (a restart of a restart too: the
+// restart files kept only the time of the part that wrote them).
 struct VerdictRow {
   const char* name;
   bool sill;
-  int method, steps, first;
+  int method, steps;
+  std::vector<int> parts;
 };
 
 const VerdictRow kRows[] = {
-    {"BalanceOverASill", true, 11, 100, 90},
-    {"FluxOnAPlainChannel", false, 5, 250, 200},
-    {"FluxOverASill", true, 5, 250, 200},
+    {"BalanceOverASill", true, 11, 100, {90, 10}},
+    {"BalanceOverASillTwice", true, 11, 100, {45, 45, 10}},
+    {"FluxOnAPlainChannel", false, 5, 250, {200, 50}},
+    {"FluxOnAPlainChannelTwice", false, 5, 250, {100, 100, 50}},
+    {"FluxOverASill", true, 5, 250, {200, 50}},
 };
 
 void PrintTo(const VerdictRow& row, std::ostream* os) { *os << row.name; }
@@ -97,11 +104,16 @@ TEST_P(RestartVerdict, ContinuedRunEndsAsTheUninterruptedRun) {
   ASSERT_FALSE(wholeVerdict.empty()) << Tail(whole + "/boogie", 2000);
 
   const std::string halves = GridCase(row.sill);
-  WriteFile(halves + "/control", Control("UWMX", row.method, row.first));
-  ASSERT_EQ(RunBatch(halves), 0) << Tail(halves + "/boogie", 2000);
-  WriteFile(halves + "/result", ReadFile(halves + "/result.end"));
-  WriteFile(halves + "/bedres", ReadFile(halves + "/bedres.t"));
-  WriteFile(halves + "/control", Control("URWMHX", row.method, row.steps - row.first));
+  int done = 0;
+  for (size_t k = 0; k + 1 < row.parts.size(); ++k) {
+    WriteFile(halves + "/control", Control(k ? "URWMX" : "UWMX", row.method, row.parts[k]));
+    ASSERT_EQ(RunBatch(halves), 0) << "part " << k + 1 << "\n" << Tail(halves + "/boogie", 2000);
+    WriteFile(halves + "/result", ReadFile(halves + "/result.end"));
+    WriteFile(halves + "/bedres", ReadFile(halves + "/bedres.t"));
+    done += row.parts[k];
+  }
+  ASSERT_EQ(done + row.parts.back(), row.steps);
+  WriteFile(halves + "/control", Control("URWMHX", row.method, row.parts.back()));
   EXPECT_EQ(RunBatch(halves), wholeCode) << Tail(halves + "/boogie", 2000);
   EXPECT_EQ(Verdict(halves), wholeVerdict);
 }
