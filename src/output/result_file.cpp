@@ -8,6 +8,7 @@
 #include "model/arrays.h"
 #include "model/blocks.h"
 #include "model/log.h"
+#include "model/params_f001_299.h"
 #include "model/process.h"
 #include "model/runstate.h"
 #include "output/file_names.h"
@@ -64,7 +65,13 @@ void WriteResultFile(int) {
   // writes an empty title and the line begins with the blank.
   char title[sizeof Title + 1] = {};
   for (size_t k = 0; k < sizeof Title && Title[k] != 0; ++k) title[k] = Title[k];
-  out.Print("%s %lf seconds\n", title, out.Value(stimet));
+  // The time of the flow since its start: a transient run that continues a flow restored from a
+  // file of a later time adds that time, so a chain of restarts keeps the flow's own time (before,
+  // each part wrote its own, and the third of 45 + 45 + 10 steps of 0.9 s counted its flow from
+  // 40.5 s where it had run 81 s, and ended 0 where the uninterrupted run's end checks stop it).
+  double written = stimet;
+  if (TimeStep > 1e-8 && ResultFileRead.load() == 1 && ResultFileTime.load() > 0.0) written += ResultFileTime.load();
+  out.Print("%s %lf seconds\n", title, out.Value(written));
   out.Print("Results, iter = %d\n", Iter.load());
   out.Print("Residuals: %lf %lf %lf %lf %lf %lf\n", out.Value(MaxResidual[1]), out.Value(MaxResidual[2]),
             out.Value(MaxResidual[3]), out.Value(MaxResidual[4]), out.Value(MaxResidual[5]),

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -1015,14 +1016,53 @@ struct LevelsAt {
 std::vector<LevelsAt> ReachHistory;
 }  // namespace
 
+// The balance of the sections, of the rows of columns and of the points beside the inflow and
+// outflow lines is judged once a flow has run two minutes since rest, or at once where the run
+// continues a steady flow. A transient flow restored from its files is counted from rest: the
+// files hold its time, not whether the run that wrote them started from rest or from a steady
+// flow, whose uninterrupted run is judged at any length (12 x 6 points, a sill, F 36 16, 30 + 30
+// steps of 0.3 s from a steady surface: the uninterrupted run stops on a section 2.2 % off the
+// inflow, the continued one ended 0 with a note at its end). The run says so at its start.
+constexpr double kRestoredJudgedAfter = 120.0;  // s since rest
+constexpr double kRestoredShapeAfter = 60.0;    // s since rest, the end surface's shape
+void NoteRestoredTransientFlow() {
+  const double restored = ResultFileRead.load() == 1 ? ResultFileTime.load() : -1.0;
+  if (!(restored > 0.0) || restored >= kRestoredJudgedAfter || stimet.load() != 0.0) return;
+  LogOnce("restored-transient-flow-judged",
+          "Note in surface_tfs: the run continues a transient flow restored at %.1f seconds and counts it from rest: "
+          "its sections, its rows of columns and the points beside its inflow and outflow lines are judged once the "
+          "flow has run %.0f seconds, after %.1f seconds of this run, and the shape of its end surface once it has run "
+          "%.0f seconds%s. The restart files do not say whether the run that wrote them started from rest or from a "
+          "steady flow (F 36 2 or 30); an uninterrupted run from a steady flow is judged at any length, and this "
+          "continuation of it is not before then\n",
+          restored, kRestoredJudgedAfter, kRestoredJudgedAfter - restored, kRestoredShapeAfter,
+          restored < kRestoredShapeAfter ? (" (after " + std::to_string(static_cast<int>(std::ceil(kRestoredShapeAfter -
+                                                                                                    restored))) +
+                                             " seconds of this run)")
+                                                .c_str()
+                                          : " (from the start of this run)");
+}
+
 void NoteReachLevels() {
   if (!SurfaceCellFlowRule() || !(TimeStep > 1e-8)) return;
+  NoteRestoredTransientFlow();
   ReachShape s;
   if (!ReachLevels(&s)) {
     ReachHistory.clear();
     return;
   }
   const double now = stimet.load();
+  // A run that continues a restored transient flow starts its history afresh: the restart files
+  // hold the levels, not how far the lines moved before. Where the run is shorter than a surface
+  // wave takes to run the reach up and back, its end cannot be measured against a standard step
+  // as the uninterrupted run's end is; it says so at its start.
+  const double restored = ResultFileRead.load() == 1 ? ResultFileTime.load() : -1.0;
+  if (now == 0.0 && ReachHistory.empty() && restored > 0.0 && iterGlobalMax * TimeStep < s.Crossing() - 1e-6)
+    Log("Note in surface_tfs: the run continues a transient flow restored at %.1f seconds for %.1f seconds, shorter than "
+        "a surface wave takes to run the reach up and back (%.0f s): the restart files do not hold how far the grid "
+        "lines' levels moved before, so the end of this run is not measured against a standard step, as the "
+        "uninterrupted run's end is. Run it %.0f seconds or longer to have it measured\n",
+        restored, iterGlobalMax * TimeStep, s.Crossing(), std::ceil(s.Crossing()));
   if (!ReachHistory.empty() && (ReachHistory.back().levels.size() != s.levels.size() || ReachHistory.back().time > now))
     ReachHistory.clear();
   if (!ReachHistory.empty() && ReachHistory.back().time == now) ReachHistory.pop_back();
@@ -1038,8 +1078,10 @@ void StopOnFluxLevelsOffTheFlow() {
   ReachShape s;
   if (!MeasureReachShape(&s)) return;
   // A start settles on the flow's slope over some passages of a surface wave up the reach and
-  // back; a shorter run is not measured.
-  if (!(stimet.load() >= kFluxShapePassages * s.Crossing())) return;
+  // back; a shorter run is not measured. A run that continues a restored transient flow counts
+  // the time that flow had run, as the uninterrupted run does.
+  const double restoredTime = ResultFileRead.load() == 1 ? std::max(0.0, ResultFileTime.load()) : 0.0;
+  if (!(stimet.load() + restoredTime >= kFluxShapePassages * s.Crossing() - 1e-6)) return;
   const std::vector<double>& levels = s.levels;
   const std::vector<double>& step = s.step;
   const double z0 = levels[0];

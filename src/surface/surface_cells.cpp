@@ -1980,7 +1980,9 @@ void StopOnColumnDeparture(const BlockRecord& r, bool velocity, double downstrea
   // outlet held F 36 13 ended 600 s 0 with the crest line 4.6 times the limit under the mean of
   // its neighbours (F 36 17 and 19 4.1 times), where the same run with a free outlet stopped here.
   const bool held = SeriesHoldsALevel();
-  if (!dryOutlet && !((bank || free || held) && (stimet.load() >= kEndPointAfter || ContinuesASteadyFlow()))) return;
+  // A run that continues a restored transient flow counts the time that flow had run: its end
+  // is judged as the end of the uninterrupted run is.
+  if (!dryOutlet && !((bank || free || held) && stimet.load() >= JudgedAfter(kEndPointAfter) - 1e-6)) return;
   // The bed bends where a point's bed stands off the mean of its two neighbours on the line by
   // more than half the limit of the point measured.
   auto bedBends = [&](int i, int j, int di, int dj, double limit) {
