@@ -649,6 +649,21 @@ double WaterUnderLines(const std::vector<GroupSide>& sides, const std::vector<do
 
 // Index of the grid line a side lies on, across the direction it looks inward.
 int LineOf(const GroupSide& g) { return g.di != 0 ? g.p[0] : g.q[0]; }
+// The sides of the block's whole grid line across that holds the sides `sides` of an outflow
+// section, all on that line and facing the same way, in `across`; false where they are not on one
+// line or a column of the line has no side there.
+bool WholeLineAcross(const std::vector<GroupSide>& sides, const BlockRecord& r, std::vector<GroupSide>* across) {
+  const GroupSide& out = sides.front();
+  for (const GroupSide& g : sides)
+    if (g.side != out.side || LineOf(g) != LineOf(out)) return false;
+  across->clear();
+  for (int n = out.di != 0 ? r.jstart : r.istart; n <= (out.di != 0 ? r.jend : r.iend); ++n) {
+    GroupSide g;
+    if (!SideOfColumn(out.di != 0 ? out.i : n, out.di != 0 ? n : out.j, out.side, &g)) return false;
+    across->push_back(g);
+  }
+  return true;
+}
 
 // What the discharge groups do to the block's water from now to the end of the run, by the
 // discharges of "timei" where it gives them and the groups' own elsewhere.
@@ -750,14 +765,8 @@ void StopOnTooLittleWaterForTheOutflow(const FreeOutlet& o, const BlockRecord& r
   // sides all lie on it, facing the same way) to the block's far end; a dry bank beside the
   // outlet holds no cell and no side of the group.
   const GroupSide& out = o.sides.front();
-  for (const GroupSide& g : o.sides)
-    if (g.side != out.side || LineOf(g) != LineOf(out)) return;
   std::vector<GroupSide> across;
-  for (int n = out.di != 0 ? r.jstart : r.istart; n <= (out.di != 0 ? r.jend : r.iend); ++n) {
-    GroupSide g;
-    if (!SideOfColumn(out.di != 0 ? out.i : n, out.di != 0 ? n : out.j, out.side, &g)) return;
-    across.push_back(g);
-  }
+  if (!WholeLineAcross(o.sides, r, &across)) return;
   const std::vector<double> level = DrawdownFromCritical(across, flows.least);
   if (level.size() < 2) return;
   double wet = 0.0;
@@ -921,14 +930,7 @@ bool ReachLevels(ReachShape* s) {
   ForBottomSides(outGroup, [&](const GroupSide& g) { sides.push_back(g); });
   if (sides.empty()) return false;
   const GroupSide& out = sides.front();
-  for (const GroupSide& g : sides)
-    if (g.side != out.side || LineOf(g) != LineOf(out)) return false;
-  s->across.clear();
-  for (int n = out.di != 0 ? r.jstart : r.istart; n <= (out.di != 0 ? r.jend : r.iend); ++n) {
-    GroupSide g;
-    if (!SideOfColumn(out.di != 0 ? out.i : n, out.di != 0 ? n : out.j, out.side, &g)) return false;
-    s->across.push_back(g);
-  }
+  if (!WholeLineAcross(sides, r, &s->across)) return false;
   const std::vector<GroupSide>& across = s->across;
   int lines = 0;
   while (LineInside(across, lines + 1)) ++lines;
