@@ -3,6 +3,9 @@
 // columns (F 451).
 #pragma once
 
+#include <cstddef>
+#include <functional>
+
 // F 255 1: hands every column's Bedmove to its corners like the column continuity, block by
 // block in three passes (depositing columns, then columns eroding more than 0.9 of their two
 // lowest layers, then the other eroding columns); then the short tail.
@@ -35,6 +38,11 @@ namespace morphology {
 // True when the bed change moves the grid's bed points (F 255 0, 1, 3, 4, 5 without F 68 2);
 // F 255 2 and F 68 2 leave them and book the movement on the accumulated-movement plane only.
 bool GridBedMoves();
+// The point of "bedres" (its place i StructCols + j) whose bed stands farthest from where a bed
+// change leaves it: its start bed where the grid is `held`, else its start bed plus its
+// accumulated movement; only the points `counted(i, j, d)` takes, d the point's distance. The
+// number of points of "bedres" where it takes none; `gap` gets the farthest distance.
+size_t FarthestFromStartBed(bool held, const std::function<bool(int, int, double)>& counted, double* gap);
 }  // namespace morphology
 // F 451: a column standing above (below) the mean of its two neighbours in j, then in i, by
 // more than F 451 2nd times the width between them gives (takes) layer material to (from) them.

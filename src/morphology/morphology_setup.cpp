@@ -60,6 +60,23 @@ double CornerMean(double** plane, int i, int j) {
   return 0.25 * (plane[i1][j1] + plane[i0][j1] + plane[i0][j0] + plane[i1][j0]);
 }
 
+size_t FarthestFromStartBed(bool held, const std::function<bool(int, int, double)>& counted, double* gap) {
+  const size_t n = BedresPointPosition.size();
+  size_t worst = n;
+  *gap = 0.0;
+  for (size_t k = 0; k < n; ++k) {
+    if (BedresPointPosition[k] < 0) continue;
+    const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
+    const double d = zval[i][j][1] - Surfaces[0][i][j] - (held ? 0.0 : Surfaces[1][i][j]);
+    if (!counted(i, j, d)) continue;
+    if (worst == n || std::fabs(d) > std::fabs(*gap)) {
+      worst = k;
+      *gap = d;
+    }
+  }
+  return worst;
+}
+
 double CornerBedLevel(int i, int j) {
   const int i0 = Clamp(i - 1, 0, inumber + 1), i1 = Clamp(i, 0, inumber + 1);
   const int j0 = Clamp(j - 1, 0, jnumber + 1), j1 = Clamp(j, 0, jnumber + 1);
@@ -636,19 +653,15 @@ void NoteHandEditedPoints() {
   }
   if (other_kind) return;
   int count = 0;
-  size_t worst = n;
   double gap = 0.0;
-  for (size_t k = 0; k < n; ++k) {
-    if (BedresPointPosition[k] < 0) continue;
-    const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
-    const double d = zval[i][j][1] - Surfaces[0][i][j] - (held ? 0.0 : Surfaces[1][i][j]);
-    if (std::fabs(d) <= kDigits || (OutflowEdgeBandPoint(i, j) && RulesSettingPoint(kind, i, j) != 0)) continue;
-    ++count;
-    if (worst == n || std::fabs(d) > std::fabs(gap)) {
-      worst = k;
-      gap = d;
-    }
-  }
+  const size_t worst = FarthestFromStartBed(
+      held,
+      [&](int i, int j, double d) {
+        if (std::fabs(d) <= kDigits || (OutflowEdgeBandPoint(i, j) && RulesSettingPoint(kind, i, j) != 0)) return false;
+        ++count;
+        return true;
+      },
+      &gap);
   if (worst == n || std::fabs(gap) <= 1e-4) return;
   const int i = static_cast<int>(worst / StructCols), j = static_cast<int>(worst % StructCols);
   const char* what = OutflowEdgeBandPoint(i, j)

@@ -207,17 +207,8 @@ template <class F>
       off[r] += std::fabs(zval[i][j][1] - Surfaces[0][i][j] - (r == 0 ? Surfaces[1][i][j] : 0.0)) > 1e-6;
   }
   const bool held = off[1] < off[0] || (off[1] == off[0] && !morphology::GridBedMoves());
-  size_t worst = n;
   double gap = 0.0;
-  for (size_t k = 0; k < n; ++k) {
-    if (BedresPointPosition[k] < 0) continue;
-    const int i = static_cast<int>(k / StructCols), j = static_cast<int>(k % StructCols);
-    const double d = zval[i][j][1] - Surfaces[0][i][j] - (held ? 0.0 : Surfaces[1][i][j]);
-    if (worst == n || std::fabs(d) > std::fabs(gap)) {
-      worst = k;
-      gap = d;
-    }
-  }
+  const size_t worst = morphology::FarthestFromStartBed(held, [](int, int, double) { return true; }, &gap);
   // Under F 255 4 and 5 the grid of a sediment run is the mean of the layer stacks around each
   // point, and the bed-cell lines of the same file hold those stacks. The first step of that run
   // took points off the start bed plus the accumulated movement without the plane (0.21 m at

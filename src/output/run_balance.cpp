@@ -1095,6 +1095,16 @@ void BookBedMoves() {
     }
 }
 
+// The sections' book at the start of the run: the water of each column line now, and nothing yet
+// through the grid lines or from outside the block.
+void StartSectionBook() {
+  ColumnLineWater(&gRun.rowI_start, &gRun.rowJ_start);
+  gRun.cutI.assign(gRun.rowI_start.size(), 0.0);
+  gRun.extI.assign(gRun.rowI_start.size(), 0.0);
+  gRun.cutJ.assign(gRun.rowJ_start.size(), 0.0);
+  gRun.extJ.assign(gRun.rowJ_start.size(), 0.0);
+}
+
 }  // namespace
 
 void BalanceRunStarts(BalanceRunKind kind) {
@@ -1115,11 +1125,7 @@ void BalanceRunStarts(BalanceRunKind kind) {
     gRun.water_start = WaterInGrid();
     gRun.sections = gRun.sediment_water && TransientSectionsJudged();
     if (gRun.sections) {
-      ColumnLineWater(&gRun.rowI_start, &gRun.rowJ_start);
-      gRun.cutI.assign(gRun.rowI_start.size(), 0.0);
-      gRun.extI.assign(gRun.rowI_start.size(), 0.0);
-      gRun.cutJ.assign(gRun.rowJ_start.size(), 0.0);
-      gRun.extJ.assign(gRun.rowJ_start.size(), 0.0);
+      StartSectionBook();
       gRun.dispI.assign(gRun.rowI_start.size(), 0.0);
       gRun.dispJ.assign(gRun.rowJ_start.size(), 0.0);
     }
@@ -1156,11 +1162,7 @@ void BalanceTimeStepBegins() {
     gRun.water_start = WaterInGrid();
     gRun.sections = TransientSectionsJudged();
     if (gRun.sections) {
-      ColumnLineWater(&gRun.rowI_start, &gRun.rowJ_start);
-      gRun.cutI.assign(gRun.rowI_start.size(), 0.0);
-      gRun.extI.assign(gRun.rowI_start.size(), 0.0);
-      gRun.cutJ.assign(gRun.rowJ_start.size(), 0.0);
-      gRun.extJ.assign(gRun.rowJ_start.size(), 0.0);
+      StartSectionBook();
     }
   }
   BookPendingStep();

@@ -578,39 +578,28 @@ bool LineInside(const std::vector<GroupSide>& sides, int k) {
   return true;
 }
 // The level of each grid line inward from the outflow line (k = 0) that a standard step of the
-// energy equation gives for discharge Q from the level z0 at the outflow line: each line at one
-// level across, Strickler's panels, the mean of both lines' friction slopes times their distance,
-// the subcritical root. The levels stop at the first line where the step finds no subcritical
-// level (a sill the flow passes at or below its critical depth).
+// energy equation (StandardStep) gives for discharge Q from the level z0 at the outflow line,
+// each line the sides of the outflow section moved k lines inward.
 std::vector<double> StepUpFrom(const std::vector<GroupSide>& sides, double Q, double z0) {
-  std::vector<double> level{z0};
-  const double Q2 = Q * Q;
-  auto energy = [&](const Section& s, double zz, double* S) {
-    double A = 0.0, K = 0.0;
-    s.Conveyance(zz, Strickler, &A, &K);
-    *S = K > 0.0 ? Q2 / (K * K) : 1e30;
-    return A > 0.0 ? zz + Q2 / (2.0 * 9.81 * A * A) : 1e30;
-  };
-  for (int k = 1; LineInside(sides, k); ++k) {
-    const Section below{&sides, k - 1}, here{&sides, k};
-    double Sb = 0.0, critical = 0.0, width = 0.0;
-    const double Eb = energy(below, level.back(), &Sb), dx = LineSpacing(sides, k);
-    if (!here.CriticalLevel(Q, &critical, &width)) break;
-    auto excess = [&](double zz) {
-      double S = 0.0;
-      const double E = energy(here, zz, &S);
-      return E - 0.5 * S * dx - (Eb + 0.5 * Sb * dx);
-    };
-    double lo = critical, hi = critical + std::max(0.1, critical - here.Lowest());
-    if (excess(lo) >= 0.0) break;
-    for (int n = 0; n < 60 && excess(hi) < 0.0; ++n) hi += hi - lo;
-    for (int n = 0; n < 60; ++n) {
-      const double mid = 0.5 * (lo + hi);
-      (excess(mid) < 0.0 ? lo : hi) = mid;
+  // The sections across the outflow section's sides, line k inward from the outflow line.
+  class InwardLines : public StepSections {
+   public:
+    explicit InwardLines(const std::vector<GroupSide>& sides) : sides_(sides) {}
+    bool Has(int k) const override { return LineInside(sides_, k); }
+    double Spacing(int k) const override { return LineSpacing(sides_, k); }
+    double Lowest(int k) const override { return Section{&sides_, k}.Lowest(); }
+    bool CriticalLevel(int k, double Q, double* level) const override {
+      double width = 0.0;
+      return Section{&sides_, k}.CriticalLevel(Q, level, &width);
     }
-    level.push_back(hi);
-  }
-  return level;
+    void Conveyance(int k, double z, double* A, double* K) const override {
+      Section{&sides_, k}.Conveyance(z, Strickler, A, K);
+    }
+
+   private:
+    const std::vector<GroupSide>& sides_;
+  };
+  return StandardStep(InwardLines(sides), Q, z0);
 }
 
 // The lowest steady surface that brings the outlet's discharge Q to a free outlet on a mild bed:
@@ -661,6 +650,21 @@ double WaterUnderLines(const std::vector<GroupSide>& sides, const std::vector<do
 
 // Index of the grid line a side lies on, across the direction it looks inward.
 int LineOf(const GroupSide& g) { return g.di != 0 ? g.p[0] : g.q[0]; }
+// The sides of the block's whole grid line across that holds the sides `sides` of an outflow
+// section, all on that line and facing the same way, in `across`; false where they are not on one
+// line or a column of the line has no side there.
+bool WholeLineAcross(const std::vector<GroupSide>& sides, const BlockRecord& r, std::vector<GroupSide>* across) {
+  const GroupSide& out = sides.front();
+  for (const GroupSide& g : sides)
+    if (g.side != out.side || LineOf(g) != LineOf(out)) return false;
+  across->clear();
+  for (int n = out.di != 0 ? r.jstart : r.istart; n <= (out.di != 0 ? r.jend : r.iend); ++n) {
+    GroupSide g;
+    if (!SideOfColumn(out.di != 0 ? out.i : n, out.di != 0 ? n : out.j, out.side, &g)) return false;
+    across->push_back(g);
+  }
+  return true;
+}
 
 // What the discharge groups do to the block's water from now to the end of the run, by the
 // discharges of "timei" where it gives them and the groups' own elsewhere.
@@ -762,14 +766,8 @@ void StopOnTooLittleWaterForTheOutflow(const FreeOutlet& o, const BlockRecord& r
   // sides all lie on it, facing the same way) to the block's far end; a dry bank beside the
   // outlet holds no cell and no side of the group.
   const GroupSide& out = o.sides.front();
-  for (const GroupSide& g : o.sides)
-    if (g.side != out.side || LineOf(g) != LineOf(out)) return;
   std::vector<GroupSide> across;
-  for (int n = out.di != 0 ? r.jstart : r.istart; n <= (out.di != 0 ? r.jend : r.iend); ++n) {
-    GroupSide g;
-    if (!SideOfColumn(out.di != 0 ? out.i : n, out.di != 0 ? n : out.j, out.side, &g)) return;
-    across.push_back(g);
-  }
+  if (!WholeLineAcross(o.sides, r, &across)) return;
   const std::vector<double> level = DrawdownFromCritical(across, flows.least);
   if (level.size() < 2) return;
   double wet = 0.0;
@@ -933,14 +931,7 @@ bool ReachLevels(ReachShape* s) {
   ForBottomSides(outGroup, [&](const GroupSide& g) { sides.push_back(g); });
   if (sides.empty()) return false;
   const GroupSide& out = sides.front();
-  for (const GroupSide& g : sides)
-    if (g.side != out.side || LineOf(g) != LineOf(out)) return false;
-  s->across.clear();
-  for (int n = out.di != 0 ? r.jstart : r.istart; n <= (out.di != 0 ? r.jend : r.iend); ++n) {
-    GroupSide g;
-    if (!SideOfColumn(out.di != 0 ? out.i : n, out.di != 0 ? n : out.j, out.side, &g)) return false;
-    s->across.push_back(g);
-  }
+  if (!WholeLineAcross(sides, r, &s->across)) return false;
   const std::vector<GroupSide>& across = s->across;
   int lines = 0;
   while (LineInside(across, lines + 1)) ++lines;

@@ -1826,25 +1826,8 @@ class StepAlongTheFlow {
     if (wet == 0) return;
     level_.assign(static_cast<size_t>(last - first + 1), kNone);
     start_ = z / wet;
-    Level(out) = start_;
-    for (int i = out - dir; i >= first && i <= last; i -= dir) {
-      const int below = i + dir;
-      double Sb = 0.0, critical = 0.0;
-      const double Eb = Energy(below, Level(below), &Sb), dx = Spacing(i, below);
-      if (!CriticalLevel(i, &critical)) return;
-      auto excess = [&](double zz) {
-        double S = 0.0;
-        return Energy(i, zz, &S) - 0.5 * S * dx - (Eb + 0.5 * Sb * dx);
-      };
-      double lo = critical, hi = critical + std::max(0.1, critical - Lowest(i));
-      if (excess(lo) >= 0.0) return;
-      for (int n = 0; n < 60 && excess(hi) < 0.0; ++n) hi += hi - lo;
-      for (int n = 0; n < 60; ++n) {
-        const double m = 0.5 * (lo + hi);
-        (excess(m) < 0.0 ? lo : hi) = m;
-      }
-      Level(i) = hi;
-    }
+    const std::vector<double> step = StandardStep(LinesUpstream(r, out, dir), Q, start_);
+    for (size_t n = 0; n < step.size(); ++n) Level(out - static_cast<int>(n) * dir) = step[n];
   }
   // The step's level at line i against the mean of its neighbours'; false where the step does
   // not reach the three lines.
@@ -1859,57 +1842,75 @@ class StepAlongTheFlow {
   double Start() const { return start_; }
 
  private:
+  // The grid lines i of the block up the flow from the outflow line `out`, line n at out - n dir,
+  // each line's bed linear between its points.
+  class LinesUpstream : public StepSections {
+   public:
+    LinesUpstream(const BlockRecord& r, int out, int dir) : r_(r), out_(out), dir_(dir) {}
+    bool Has(int n) const override {
+      const int i = Line(n);
+      return i >= r_.istart - 1 && i <= r_.iend;
+    }
+    // The mean distance of the points of the two lines.
+    double Spacing(int n) const override {
+      const int i = Line(n), k = Line(n - 1);
+      double d = 0.0;
+      for (int j = r_.jstart - 1; j <= r_.jend; ++j)
+        d += std::hypot(xcoord[i][j] - xcoord[k][j], ycoord[i][j] - ycoord[k][j]);
+      return d / (r_.jend - r_.jstart + 2);
+    }
+    double Lowest(int n) const override {
+      const int i = Line(n);
+      double z = 1e30;
+      for (int j = r_.jstart - 1; j <= r_.jend; ++j) z = std::min(z, Zb(i, j));
+      return z;
+    }
+    // The level at which the line passes Q at its critical depth, Q^2 B = g A^3.
+    bool CriticalLevel(int n, double Q, double* level) const override {
+      const int i = Line(n);
+      auto subcritical = [&](double z) {
+        double A = 0.0, B = 0.0, K = 0.0;
+        Section(i, z, &A, &B, &K);
+        return B > 0.0 && Q * Q * B <= 9.81 * A * A * A;
+      };
+      double lo = Lowest(n), hi = lo + 1.0;
+      for (int k = 0; k < 60 && !subcritical(hi); ++k) hi += hi - lo;
+      if (!subcritical(hi)) return false;
+      for (int k = 0; k < 60; ++k) {
+        const double m = 0.5 * (lo + hi);
+        (subcritical(m) ? hi : lo) = m;
+      }
+      *level = hi;
+      return true;
+    }
+    void Conveyance(int n, double z, double* A, double* K) const override {
+      double B = 0.0;
+      Section(Line(n), z, A, &B, K);
+    }
+
+   private:
+    int Line(int n) const { return out_ - n * dir_; }
+    // Area, top width and conveyance of line i with its water at level z.
+    void Section(int i, double z, double* A, double* B, double* K) const {
+      *A = *B = *K = 0.0;
+      for (int j = r_.jstart - 1; j < r_.jend; ++j) {
+        const double d0 = z - Zb(i, j), d1 = z - Zb(i, j + 1);
+        const double L = std::hypot(xcoord[i][j + 1] - xcoord[i][j], ycoord[i][j + 1] - ycoord[i][j]);
+        const double wet = std::max(d0, d1), dry = std::min(d0, d1);
+        if (!(wet > 0.0)) continue;
+        const double share = dry >= 0.0 ? 1.0 : wet / (wet - dry);
+        const double a = 0.5 * share * L * (wet + std::max(dry, 0.0)), p = std::hypot(share * L, wet - std::max(dry, 0.0));
+        *A += a;
+        *B += share * L;
+        if (p > 0.0) *K += Strickler * a * std::pow(a / p, 2.0 / 3.0);
+      }
+    }
+    const BlockRecord& r_;
+    int out_, dir_;
+  };
   static constexpr double kNone = -1e30;
   double& Level(int i) { return level_[static_cast<size_t>(i - (r_.istart - 1))]; }
   double At(int i) const { return level_[static_cast<size_t>(i - (r_.istart - 1))]; }
-  double Lowest(int i) const {
-    double z = 1e30;
-    for (int j = r_.jstart - 1; j <= r_.jend; ++j) z = std::min(z, Zb(i, j));
-    return z;
-  }
-  double Spacing(int i, int k) const {
-    double d = 0.0;
-    for (int j = r_.jstart - 1; j <= r_.jend; ++j) d += std::hypot(xcoord[i][j] - xcoord[k][j], ycoord[i][j] - ycoord[k][j]);
-    return d / (r_.jend - r_.jstart + 2);
-  }
-  // Area, top width and conveyance of line i with its water at level z.
-  void Section(int i, double z, double* A, double* B, double* K) const {
-    *A = *B = *K = 0.0;
-    for (int j = r_.jstart - 1; j < r_.jend; ++j) {
-      const double d0 = z - Zb(i, j), d1 = z - Zb(i, j + 1);
-      const double L = std::hypot(xcoord[i][j + 1] - xcoord[i][j], ycoord[i][j + 1] - ycoord[i][j]);
-      const double wet = std::max(d0, d1), dry = std::min(d0, d1);
-      if (!(wet > 0.0)) continue;
-      const double share = dry >= 0.0 ? 1.0 : wet / (wet - dry);
-      const double a = 0.5 * share * L * (wet + std::max(dry, 0.0)), p = std::hypot(share * L, wet - std::max(dry, 0.0));
-      *A += a;
-      *B += share * L;
-      if (p > 0.0) *K += Strickler * a * std::pow(a / p, 2.0 / 3.0);
-    }
-  }
-  double Energy(int i, double z, double* S) const {
-    double A = 0.0, B = 0.0, K = 0.0;
-    Section(i, z, &A, &B, &K);
-    *S = K > 0.0 ? Q_ * Q_ / (K * K) : 1e30;
-    return A > 0.0 ? z + Q_ * Q_ / (2.0 * 9.81 * A * A) : 1e30;
-  }
-  // The level at which line i passes Q at its critical depth, Q^2 B = g A^3.
-  bool CriticalLevel(int i, double* level) const {
-    auto subcritical = [&](double z) {
-      double A = 0.0, B = 0.0, K = 0.0;
-      Section(i, z, &A, &B, &K);
-      return B > 0.0 && Q_ * Q_ * B <= 9.81 * A * A * A;
-    };
-    double lo = Lowest(i), hi = lo + 1.0;
-    for (int n = 0; n < 60 && !subcritical(hi); ++n) hi += hi - lo;
-    if (!subcritical(hi)) return false;
-    for (int n = 0; n < 60; ++n) {
-      const double m = 0.5 * (lo + hi);
-      (subcritical(m) ? hi : lo) = m;
-    }
-    *level = hi;
-    return true;
-  }
   const BlockRecord& r_;
   double Q_ = 0.0, start_ = 0.0;
   std::vector<double> level_;

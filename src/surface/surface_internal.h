@@ -151,6 +151,31 @@ double WaterOfBlock(const BlockRecord& r);
 // within the least depth of F 403 of its bed takes it in full and may fall dry).
 void HoldBlockWater(const BlockRecord& r, double volume);
 
+// The cross sections of a reach that a standard step of the energy equation runs over, line 0
+// the line it starts from and the lines after it one by one up the flow.
+class StepSections {
+ public:
+  virtual ~StepSections() = default;
+  // Whether line n belongs to the reach.
+  virtual bool Has(int n) const = 0;
+  // Distance from line n - 1 to line n.
+  virtual double Spacing(int n) const = 0;
+  // The lowest bed of line n.
+  virtual double Lowest(int n) const = 0;
+  // The level at which line n, its water at one level, passes Q at its critical depth; false
+  // where none does.
+  virtual bool CriticalLevel(int n, double Q, double* level) const = 0;
+  // Wetted area A and Strickler conveyance K (the sum of its panels' a r^(2/3)) of line n with
+  // its water at level z.
+  virtual void Conveyance(int n, double z, double* A, double* K) const = 0;
+};
+// A standard step of the energy equation for discharge Q from the level z0 at line 0: z + Q^2 /
+// (2 g A^2) rising from line to line by the mean of both lines' friction slopes Q^2 / K^2 times
+// their distance, each line at one level across, on its subcritical branch. The level of each
+// line from line 0 on; the levels stop at the first line where the step finds no subcritical
+// level (a sill the flow passes at or below its critical depth).
+std::vector<double> StandardStep(const StepSections& lines, double Q, double z0);
+
 // Halts the worker for good at PauseFlag `flag`, copying `text` into the status line every
 // 100000 passes. A batch run has no window to look at the halt, so it ends with exit code
 // `batch_code` instead; so does a halt reached on the window thread, which must not wait.
