@@ -11,16 +11,10 @@
 // mean speed.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
-#include <cmath>
 #include <cstdio>
-#include <map>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "common/batch.h"
+#include "mirror_pair.h"
 
 namespace {
 
@@ -66,65 +60,12 @@ std::string Control(const Bar& b) {
   return text;
 }
 
-// Cell centres of the grid task H writes ("unstruc", format 3).
-std::vector<std::array<double, 3>> Centres(const std::string& path) {
-  std::istringstream in(ReadFile(path));
-  int format = 0, cells = 0, surfaces = 0, blocks = 0, connections = 0, pairs = 0, nest = 0, points = 0;
-  in >> format >> cells >> surfaces >> blocks >> connections >> pairs >> nest >> points;
-  std::vector<std::array<double, 3>> p(static_cast<size_t>(points) + 1), centre(static_cast<size_t>(cells) + 1);
-  for (int k = 1; k <= points; ++k) in >> p[k][0] >> p[k][1] >> p[k][2];
-  for (int c = 1; c <= cells; ++c) {
-    int r[20];
-    for (int& v : r) in >> v;
-    centre[c] = {0.0, 0.0, 0.0};
-    for (int k = 0; k < 8; ++k)
-      for (int a = 0; a < 3; ++a) centre[c][a] += p[r[k]][a] / 8.0;
-  }
-  return centre;
-}
-
-int ConvergedAt(const std::string& boogie) {
-  const std::string log = ReadFile(boogie);
-  const size_t at = log.find("Converged at iteration ");
-  return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + 23);
-}
-
 class StarvedCellMirror : public ::testing::TestWithParam<int> {};
 
 TEST_P(StarvedCellMirror, BothImagesConvergeToMirrorFields) {
   const Bar& bar = kBars[GetParam()];
-  std::string dir[2];
-  for (int m = 0; m < 2; ++m) {
-    dir[m] = MakeTempCase(m == 0 ? "bar" : "bar-mirror");
-    WriteFile(dir[m] + "/koosurf", Koosurf(bar, m == 1));
-    WriteFile(dir[m] + "/control", Control(bar));
-    const int code = RunBatch(dir[m]);
-    ASSERT_EQ(code, 0) << (m ? "mirror image" : "bed") << "\n" << Tail(dir[m] + "/boogie", 1500);
-    EXPECT_GT(ConvergedAt(dir[m] + "/boogie"), 0) << Tail(dir[m] + "/boogie", 1500);
-  }
-  const auto ca = Centres(dir[0] + "/unstruc"), cb = Centres(dir[1] + "/unstruc");
-  const auto ra = ResultCellValues(dir[0] + "/result.end"), rb = ResultCellValues(dir[1] + "/result.end");
-  ASSERT_EQ(ca.size(), cb.size());
-  ASSERT_EQ(ra.size() + 1, ca.size());
-  const double width = kDy * (bar.nj - 1);
-  double mean = 0.0;
-  for (const auto& [c, v] : ra) mean += std::hypot(v[0], v[1]);
-  mean /= static_cast<double>(ra.size());
-  double worst = 0.0;
-  for (size_t c = 1; c < ca.size(); ++c) {
-    int mc = 0;
-    for (size_t m = 1; m < cb.size() && mc == 0; ++m)
-      if (std::fabs(cb[m][0] - ca[c][0]) < 1e-6 && std::fabs(width - cb[m][1] - ca[c][1]) < 1e-6 &&
-          std::fabs(cb[m][2] - ca[c][2]) < 1e-6)
-        mc = static_cast<int>(m);
-    ASSERT_GT(mc, 0) << "cell " << c << " has no mirror cell";
-    const auto& u = ra.at(static_cast<int>(c));
-    const auto& w = rb.at(mc);
-    worst = std::max({worst, std::fabs(u[0] - w[0]), std::fabs(u[1] + w[1]), std::fabs(u[2] - w[2])});
-  }
-  std::printf("%s: %zu cells, mean speed %.3f m/s, largest mirror difference %.2e of it\n", bar.name, ra.size(), mean,
-              worst / mean);
-  EXPECT_LT(worst / mean, 1e-3);
+  mirror_pair::ExpectMirrorFields(bar.name, Koosurf(bar, false), Koosurf(bar, true), Control(bar),
+                                  kDy * (bar.nj - 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bars, StarvedCellMirror, ::testing::Range(0, 2),

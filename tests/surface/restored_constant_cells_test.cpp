@@ -29,32 +29,16 @@
 #include <utility>
 
 #include "common/batch.h"
+#include "bank_channel.h"
 #include "end_levels.h"
 
 namespace {
 
-constexpr int kNi = 12, kNj = 6;
-
-double Bed(int i, int j) {
-  double b = 10.0 - (i - 1) * 8.0 * 0.001;
-  if (j == 5) b += 0.4;
-  if (j == 6) b += 1.2;
-  return b;
-}
-
-int SourceJ(int j, bool mirrored) { return mirrored ? kNj + 1 - j : j; }
-
-std::string Koosurf(bool mirrored) {
-  std::string text;
-  char line[160];
-  for (int i = 1; i <= kNi; ++i)
-    for (int j = 1; j <= kNj; ++j) {
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * 8.0, (j - 1) * 2.0,
-                    Bed(i, SourceJ(j, mirrored)), Bed(i, 1) + 1.0);
-      text += line;
-    }
-  return text;
-}
+using bank_channel::Bed;
+using bank_channel::Koosurf;
+using bank_channel::kNi;
+using bank_channel::kNj;
+using bank_channel::SourceJ;
 
 // The reference column (F 91) at (kNi - 1, 2) of the grid's columns, and at the mirror of that
 // column in the mirror image: the columns 1 .. kNj + 1 of the G 1 grid, column j opposite
