@@ -239,9 +239,9 @@ INSTANTIATE_TEST_SUITE_P(Morphology, StillBedStops, ::testing::ValuesIn(kStopRow
 
 // The sections of a bed that moves: the water the bed put out of a row of columns between the
 // steps (or a scour let in) crossed no face. Sand of 0.3 mm that the flow scours from the bank
-// (0.024 m3 in 30 steps) keeps them within 2 % under F 36 16 and F 353 1 once every outlet cell
-// lets out only the sediment the books count (before, a pinched outlet cell let sand out unbooked
-// and the scoured bed ended 2.1 % off); a feed that lays 0.51 m3 of sand in 9 s keeps them within
+// (0.024 m3 in 30 steps) keeps them within 2 % under F 36 16 and F 353 1 (1.6 % over the run; it
+// ended 2.1 % off before the mends of the restored pressure's constant and of the sediment's
+// last inner solves and outlet cells); a feed that lays 0.51 m3 of sand in 9 s keeps them within
 // 1.2 % under F 36 11 and F 353 0 once that water is left out of the rows' storage (5.7 % counted
 // in; the still bed 0.48 %). A run that stops on its sections is in StillBedStops.
 struct SectionRow {
