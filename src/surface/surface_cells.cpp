@@ -1085,8 +1085,9 @@ void StopOnRowDefect(const BlockRecord& r, const RowContinuity& c, int block) {
   double inflow = 0.0;
   for (double g : GroupInflow) inflow += std::max(g, 0.0) * 0.001;
   if (!(inflow > 0.0) || !(std::fabs(worst) > kRowDefectBound * inflow)) return;
-  // What the bed does in the row: the largest rise of the bed within one of its columns (the
-  // highest corner over the lowest) against the column's mean depth.
+  // What the bed does in the row: the largest span of the bed within one of its columns (the
+  // highest corner over the lowest, whether the bed rises or falls downstream) against the
+  // column's mean depth.
   double rise = 0.0, depth = 0.0;
   int at = 0;
   for (int j = r.jstart; j <= r.jend; ++j) {
@@ -1104,12 +1105,12 @@ void StopOnRowDefect(const BlockRecord& r, const RowContinuity& c, int block) {
   Log("Error in surface_tfs: at the end of the run (%lf seconds) of F 36 = %d the columns of the row i = %d do not "
       "follow their flow: %s what their sides brought and what their water took up differ by %.4f m3/s (%.1f %% "
       "of the %.4f m3/s of the discharge groups, above %.0f %%; %.4f m3/s through the grid line i = %d, %.4f through "
-      "i = %d). The bed of the row rises by at most %.3f m within one column (column %d %d, %.3f m deep): %s; no "
-      "result is written. F 36 5 holds such a row\n",
+      "i = %d). The bed of the row changes by at most %.3f m within a column (highest corner over lowest; column "
+      "%d %d, %.3f m deep): %s; no result is written. F 36 5 holds such a row\n",
       stimet.load(), SurfaceMethod(), row, MeanCovers(d.elapsed, kRowDefectTime).c_str(), std::fabs(worst),
       100.0 * std::fabs(worst) / inflow, inflow, 100.0 * kRowDefectBound,
       LineDischarge(r, row - 1), row - 1, LineDischarge(r, row), row, rise, row, at, depth,
-      face ? "a bed that rises by half the depth or more within one column (a face, a riffle crest, an island's head) "
+      face ? "a bed that changes by half the depth or more within one column (a face, a riffle crest, an island's head) "
              "keeps such a defect in the flow"
            : "less than half its depth, so no face, crest or island's head; the flow of the time steps does not keep "
              "its continuity there: shorten the time step (F 33) or give more inner iterations");
