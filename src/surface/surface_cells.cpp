@@ -2086,7 +2086,19 @@ void StopOnBoundaryNeighbourDeparture(const BlockRecord& r, bool velocity) {
   if (F353_1 == 1)
     Log("F 353 1 sets it from the lines inside it by the friction slope, which does not follow the surface on this "
         "line; no result is written. Take F 353 0 (the boundary lines as the columns give them), shorten the time "
-        "step (F 33) or give more inner iterations; F 36 2 or 30 give the steady levels\n");
+        "step (F 33) or give more inner iterations%s; F 36 2 or 30 give the steady levels\n",
+        bank ? ", or F 36 5 (the levels from the balance of the columns), which holds where F 353 0 stops beside a bank"
+             : "");
+  else if (bank)
+    // Beside a bank the shallow bank line takes the bend from the inflow line the columns give it,
+    // and neither a shorter time step nor more inner iterations straighten it (the bank of 180 m
+    // x 12 m at 1/900: 1.68 times with 1.129 s steps and 30 or 100 inner iterations, 1.74 with
+    // 0.564 s, 1.93 on columns half as long); the column balance of F 36 5 keeps the sections and
+    // a smooth surface there (0.36 times, the sections within 0.1 %).
+    Log("F 36 %d leaves it as the columns give it, off the surface inside, and where the water meets a bank a "
+        "shorter time step or more inner iterations do not straighten it; no result is written. Take F 36 5 (the "
+        "levels from the balance of the columns) for the transient run, or F 36 2 or 30 for the steady levels\n",
+        SurfaceMethod());
   else
     Log("F 36 %d leaves it as the columns give it, off the surface inside; no result is written. Shorten the time "
         "step (F 33) or give more inner iterations; F 36 2 or 30 give the steady levels\n",
