@@ -1497,7 +1497,11 @@ void StopOnSectionDefect(const BlockRecord& r, int block) {
                        ? "shorten the time step or give more inner iterations (F 33)"
                        : "shorten the time step (F 33) or start from a steady surface (F 36 2)";
   if (!lines353) balanceRemedy[0] = 'S';
-  const char* remedy = bank ? "Take F 353 0 (the inflow and outflow lines as the columns give them)"
+  // Where F 353 0 leaves the shallow bank line bent beside the inflow line (the point stop below),
+  // the column balance of F 36 5 keeps both the sections and the surface; it keeps the shape of
+  // its start, so it starts from the steady surface.
+  const char* remedy = bank ? "Take F 353 0 (the inflow and outflow lines as the columns give them) or F 36 5 (the "
+                              "levels from the balance of the columns) from the steady surface of F 36 2"
                        : velocity || SurfaceMethodIs(kTopPressureCells) ? "Take F 36 16 or F 36 5"
                        : !BalanceOnlyCellRule() ? "Take F 36 16"
                                                 : balanceRemedy.c_str();
@@ -2087,17 +2091,20 @@ void StopOnBoundaryNeighbourDeparture(const BlockRecord& r, bool velocity) {
     Log("F 353 1 sets it from the lines inside it by the friction slope, which does not follow the surface on this "
         "line; no result is written. Take F 353 0 (the boundary lines as the columns give them), shorten the time "
         "step (F 33) or give more inner iterations%s; F 36 2 or 30 give the steady levels\n",
-        bank ? ", or F 36 5 (the levels from the balance of the columns), which holds where F 353 0 stops beside a bank"
+        bank ? ", or F 36 5 (the levels from the balance of the columns) from the steady surface of F 36 2, which "
+               "holds where F 353 0 stops beside a bank"
              : "");
   else if (bank)
     // Beside a bank the shallow bank line takes the bend from the inflow line the columns give it,
     // and neither a shorter time step nor more inner iterations straighten it (the bank of 180 m
     // x 12 m at 1/900: 1.68 times with 1.129 s steps and 30 or 100 inner iterations, 1.74 with
     // 0.564 s, 1.93 on columns half as long); the column balance of F 36 5 keeps the sections and
-    // a smooth surface there (0.36 times, the sections within 0.1 %).
+    // a smooth surface there (0.36 times, the sections within 0.1 %) from the steady surface; from
+    // rest it keeps the shape of its start.
     Log("F 36 %d leaves it as the columns give it, off the surface inside, and where the water meets a bank a "
         "shorter time step or more inner iterations do not straighten it; no result is written. Take F 36 5 (the "
-        "levels from the balance of the columns) for the transient run, or F 36 2 or 30 for the steady levels\n",
+        "levels from the balance of the columns) from the steady surface of F 36 2 for the transient run, or F 36 2 "
+        "or 30 for the steady levels\n",
         SurfaceMethod());
   else
     Log("F 36 %d leaves it as the columns give it, off the surface inside; no result is written. Shorten the time "

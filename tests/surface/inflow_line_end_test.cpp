@@ -58,7 +58,7 @@ const EndRow kRows[] = {
      "of its two neighbours along the flow, 0.048 m deep; 9.64 times the larger of 5 mm and 2 % of the depth, above "
      "1): the inflow line i = 1 stands 0.0964 m off the trend of the lines inside it",
      "Take F 353 0 (the boundary lines as the columns give them), shorten the time step (F 33) or give more inner "
-     "iterations, or F 36 5 (the levels from the balance of the columns)"},
+     "iterations, or F 36 5 (the levels from the balance of the columns) from the steady surface of F 36 2"},
     {"Mirror16", Shape::kMirror, "F 36 16\n", -1,
      "departs from a smooth shape by 0.0482 m at grid point 2 5 next to the inflow line (its level against the mean "
      "of its two neighbours along the flow, 0.048 m deep; 9.63 times", ""},
@@ -69,8 +69,9 @@ const EndRow kRows[] = {
      "departs from a smooth shape by 0.0086 m at grid point 2 2 next to the inflow line (its level against the mean "
      "of its two neighbours along the flow, 0.058 m deep; 1.71 times",
      "a shorter time step or more inner iterations do not straighten it; no result is written. Take F 36 5 (the "
-     "levels from the balance of the columns) for the transient run"},
-    // What the two stops advise: the column balance ends the same run with either boundary rule.
+     "levels from the balance of the columns) from the steady surface of F 36 2 for the transient run"},
+    // What the two stops advise: the column balance ends the same run from the same steady surface
+    // with either boundary rule.
     {"Bank5", Shape::kBank, "F 36 5\n", 0, "", ""},
     {"Bank5BoundaryLinesFromColumns", Shape::kBank, "F 36 5\nF 353 0\n", 0, "", ""},
     {"Plain16", Shape::kPlain, "F 36 16\n", 0, "", ""},
