@@ -1085,8 +1085,9 @@ void StopOnRowDefect(const BlockRecord& r, const RowContinuity& c, int block) {
   double inflow = 0.0;
   for (double g : GroupInflow) inflow += std::max(g, 0.0) * 0.001;
   if (!(inflow > 0.0) || !(std::fabs(worst) > kRowDefectBound * inflow)) return;
-  // What the bed does in the row: the largest rise of the bed within one of its columns (the
-  // highest corner over the lowest) against the column's mean depth.
+  // What the bed does in the row: the largest span of the bed within one of its columns (the
+  // highest corner over the lowest, whether the bed rises or falls downstream) against the
+  // column's mean depth.
   double rise = 0.0, depth = 0.0;
   int at = 0;
   for (int j = r.jstart; j <= r.jend; ++j) {
@@ -1104,12 +1105,12 @@ void StopOnRowDefect(const BlockRecord& r, const RowContinuity& c, int block) {
   Log("Error in surface_tfs: at the end of the run (%lf seconds) of F 36 = %d the columns of the row i = %d do not "
       "follow their flow: %s what their sides brought and what their water took up differ by %.4f m3/s (%.1f %% "
       "of the %.4f m3/s of the discharge groups, above %.0f %%; %.4f m3/s through the grid line i = %d, %.4f through "
-      "i = %d). The bed of the row rises by at most %.3f m within one column (column %d %d, %.3f m deep): %s; no "
-      "result is written. F 36 5 holds such a row\n",
+      "i = %d). The bed of the row changes by at most %.3f m within a column (highest corner over lowest; column "
+      "%d %d, %.3f m deep): %s; no result is written. F 36 5 holds such a row\n",
       stimet.load(), SurfaceMethod(), row, MeanCovers(d.elapsed, kRowDefectTime).c_str(), std::fabs(worst),
       100.0 * std::fabs(worst) / inflow, inflow, 100.0 * kRowDefectBound,
       LineDischarge(r, row - 1), row - 1, LineDischarge(r, row), row, rise, row, at, depth,
-      face ? "a bed that rises by half the depth or more within one column (a face, a riffle crest, an island's head) "
+      face ? "a bed that changes by half the depth or more within one column (a face, a riffle crest, an island's head) "
              "keeps such a defect in the flow"
            : "less than half its depth, so no face, crest or island's head; the flow of the time steps does not keep "
              "its continuity there: shorten the time step (F 33) or give more inner iterations");
@@ -1496,7 +1497,11 @@ void StopOnSectionDefect(const BlockRecord& r, int block) {
                        ? "shorten the time step or give more inner iterations (F 33)"
                        : "shorten the time step (F 33) or start from a steady surface (F 36 2)";
   if (!lines353) balanceRemedy[0] = 'S';
-  const char* remedy = bank ? "Take F 353 0 (the inflow and outflow lines as the columns give them)"
+  // Where F 353 0 leaves the shallow bank line bent beside the inflow line (the point stop below),
+  // the column balance of F 36 5 keeps both the sections and the surface; it keeps the shape of
+  // its start, so it starts from the steady surface.
+  const char* remedy = bank ? "Take F 353 0 (the inflow and outflow lines as the columns give them) or F 36 5 (the "
+                              "levels from the balance of the columns) from the steady surface of F 36 2"
                        : velocity || SurfaceMethodIs(kTopPressureCells) ? "Take F 36 16 or F 36 5"
                        : !BalanceOnlyCellRule() ? "Take F 36 16"
                                                 : balanceRemedy.c_str();
@@ -2085,7 +2090,22 @@ void StopOnBoundaryNeighbourDeparture(const BlockRecord& r, bool velocity) {
   if (F353_1 == 1)
     Log("F 353 1 sets it from the lines inside it by the friction slope, which does not follow the surface on this "
         "line; no result is written. Take F 353 0 (the boundary lines as the columns give them), shorten the time "
-        "step (F 33) or give more inner iterations; F 36 2 or 30 give the steady levels\n");
+        "step (F 33) or give more inner iterations%s; F 36 2 or 30 give the steady levels\n",
+        bank ? ", or F 36 5 (the levels from the balance of the columns) from the steady surface of F 36 2, which "
+               "holds where F 353 0 stops beside a bank"
+             : "");
+  else if (bank)
+    // Beside a bank the shallow bank line takes the bend from the inflow line the columns give it,
+    // and neither a shorter time step nor more inner iterations straighten it (the bank of 180 m
+    // x 12 m at 1/900: 1.68 times with 1.129 s steps and 30 or 100 inner iterations, 1.74 with
+    // 0.564 s, 1.93 on columns half as long); the column balance of F 36 5 keeps the sections and
+    // a smooth surface there (0.36 times, the sections within 0.1 %) from the steady surface; from
+    // rest it keeps the shape of its start.
+    Log("F 36 %d leaves it as the columns give it, off the surface inside, and where the water meets a bank a "
+        "shorter time step or more inner iterations do not straighten it; no result is written. Take F 36 5 (the "
+        "levels from the balance of the columns) from the steady surface of F 36 2 for the transient run, or F 36 2 "
+        "or 30 for the steady levels\n",
+        SurfaceMethod());
   else
     Log("F 36 %d leaves it as the columns give it, off the surface inside; no result is written. Shorten the time "
         "step (F 33) or give more inner iterations; F 36 2 or 30 give the steady levels\n",

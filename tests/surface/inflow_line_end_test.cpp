@@ -49,23 +49,32 @@ struct EndRow {
   const char* method;  // F 36 and F 353 lines
   int code;
   const char* message;  // in "boogie", "" for none
+  const char* advice;   // what the stop advises, "" for none
 };
 
 const EndRow kRows[] = {
     {"Bank16", Shape::kBank, "F 36 16\n", -1,
      "departs from a smooth shape by 0.0482 m at grid point 2 2 next to the inflow line (its level against the mean "
      "of its two neighbours along the flow, 0.048 m deep; 9.64 times the larger of 5 mm and 2 % of the depth, above "
-     "1): the inflow line i = 1 stands 0.0964 m off the trend of the lines inside it"},
+     "1): the inflow line i = 1 stands 0.0964 m off the trend of the lines inside it",
+     "Take F 353 0 (the boundary lines as the columns give them), shorten the time step (F 33) or give more inner "
+     "iterations, or F 36 5 (the levels from the balance of the columns) from the steady surface of F 36 2"},
     {"Mirror16", Shape::kMirror, "F 36 16\n", -1,
      "departs from a smooth shape by 0.0482 m at grid point 2 5 next to the inflow line (its level against the mean "
-     "of its two neighbours along the flow, 0.048 m deep; 9.63 times"},
+     "of its two neighbours along the flow, 0.048 m deep; 9.63 times", ""},
     {"Bank12", Shape::kBank, "F 36 12\n", -1,
      "departs from a smooth shape by 0.0484 m at grid point 2 2 next to the inflow line (its level against the mean "
-     "of its two neighbours along the flow, 0.048 m deep; 9.68 times"},
+     "of its two neighbours along the flow, 0.048 m deep; 9.68 times", ""},
     {"Bank16BoundaryLinesFromColumns", Shape::kBank, "F 36 16\nF 353 0\n", -1,
      "departs from a smooth shape by 0.0086 m at grid point 2 2 next to the inflow line (its level against the mean "
-     "of its two neighbours along the flow, 0.058 m deep; 1.71 times"},
-    {"Plain16", Shape::kPlain, "F 36 16\n", 0, ""},
+     "of its two neighbours along the flow, 0.058 m deep; 1.71 times",
+     "a shorter time step or more inner iterations do not straighten it; no result is written. Take F 36 5 (the "
+     "levels from the balance of the columns) from the steady surface of F 36 2 for the transient run"},
+    // What the two stops advise: the column balance ends the same run from the same steady surface
+    // with either boundary rule.
+    {"Bank5", Shape::kBank, "F 36 5\n", 0, "", ""},
+    {"Bank5BoundaryLinesFromColumns", Shape::kBank, "F 36 5\nF 353 0\n", 0, "", ""},
+    {"Plain16", Shape::kPlain, "F 36 16\n", 0, "", ""},
 };
 
 void PrintTo(const EndRow& row, std::ostream* os) { *os << row.name; }
@@ -92,6 +101,7 @@ TEST_P(InflowLineEnd, PointsNextToTheInflowLineAreJudged) {
     EXPECT_NE(log.find(std::string("Error in surface_tfs: at the end of the run (")), std::string::npos)
         << Tail(dir + "/boogie", 1500);
     EXPECT_NE(log.find(row.message), std::string::npos) << Tail(dir + "/boogie", 1500);
+    EXPECT_NE(log.find(row.advice), std::string::npos) << Tail(dir + "/boogie", 1500);
     EXPECT_FALSE(FileExists(dir + "/result.end"));
   } else {
     EXPECT_EQ(log.find("Error in surface_tfs"), std::string::npos) << Tail(dir + "/boogie", 1500);

@@ -2,7 +2,7 @@
 // straight channel of 168 m x 9 m (25 x 7 grid points 7 m x 1.5 m apart, a plane bed falling
 // 1/650, started 0.7 m deep parallel to it) filled by a series (5.2 m3/s in, 4.2 out), F 36 11
 // with 1.912 s steps for 300 s, stops on a row whose defect stays above 5 % of the inflow. Its bed
-// rises by 0.011 m within a column (7 m at 1/650, hand value 0.0108 m) under 0.7 to 0.9 m of water:
+// changes by 0.011 m within a column (7 m at 1/650, hand value 0.0108 m) under 0.7 to 0.9 m of water:
 // before, the message said the cause was "a bed that rises by half the depth within one column: a
 // face, a riffle crest, an island's head", on a plane bed.
 #include <gtest/gtest.h>
@@ -33,8 +33,12 @@ TEST(RowDefectMessage, NamesTheBedItMeasuredOnAPlaneBed) {
   ASSERT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
   const std::string boogie = ReadFile(dir + "/boogie");
   EXPECT_NE(boogie.find("do not follow their flow"), std::string::npos) << Tail(dir + "/boogie", 1500);
-  EXPECT_NE(boogie.find("The bed of the row rises by at most 0.011 m within one column"), std::string::npos)
+  // The figure is the bed's span within a column (highest corner over lowest), which is a fall
+  // as often as a rise: the message names it so.
+  EXPECT_NE(boogie.find("The bed of the row changes by at most 0.011 m within a column (highest corner over lowest"),
+            std::string::npos)
       << Tail(dir + "/boogie", 1500);
+  EXPECT_EQ(boogie.find("rises by at most"), std::string::npos) << Tail(dir + "/boogie", 1500);
   EXPECT_NE(boogie.find("so no face, crest or island's head"), std::string::npos) << Tail(dir + "/boogie", 1500);
   EXPECT_EQ(boogie.find("rises by half the depth within one column: a face"), std::string::npos)
       << Tail(dir + "/boogie", 1500);

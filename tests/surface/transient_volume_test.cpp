@@ -290,6 +290,15 @@ TEST_P(TransientVolume, HoldsTheWaterTheGroupsLetIn) {
     ASSERT_NE(at, std::string::npos);
     EXPECT_GT(std::stod(log.substr(at + 7)), 2.0);
     EXPECT_FALSE(FileExists(dir + "/result.end"));
+    // Beside a bank the stop advises the boundary lines as the columns give them, which may stop
+    // on the bank line next to the inflow line, and the column balance from the steady surface
+    // (the held bank of tests/surface/inflow_line_end_test.cpp ends 0 under it with either rule).
+    if (log.find("where the water meets a bank, the inflow and outflow lines that F 353 1 sets") != std::string::npos) {
+      EXPECT_NE(log.find("Take F 353 0 (the inflow and outflow lines as the columns give them) or F 36 5 (the levels "
+                         "from the balance of the columns) from the steady surface of F 36 2"),
+                std::string::npos)
+          << Tail(dir + "/boogie", 2000);
+    }
     return;
   }
   // The bank rows of the flux level change kept the start's surface, which rises 0.14 m over the
