@@ -35,43 +35,16 @@ using bank_channel::Bed;
 using bank_channel::Koosurf;
 using bank_channel::kNi;
 using bank_channel::kNj;
+using bank_channel::ShiftedPressure;
 using bank_channel::SourceJ;
 
-std::string Lines(bool mirrored) {
-  char text[400];
-  std::snprintf(text, sizeof text,
-                "T reference backwater\nG 1 %d %d 6 1\nF 314 1 1\nF 237 1 4\nF 237 2 4\nW 1 50\nF 70 1\n"
-                "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nF 91 %d %d\nG 6 1 0 0 0.5 0.01\nF 148 0.7\n",
-                kNi + 2, kNj + 2, kNi - 1, SourceJ(2, mirrored));
-  return text;
-}
+std::string Lines(bool mirrored) { return bank_channel::Lines("reference backwater", SourceJ(2, mirrored)); }
 
 // The steady start of an image, in its own folder.
 std::string SteadyStart(bool mirrored) {
-  const std::string dir = MakeTempCase("reference-backwater");
-  WriteFile(dir + "/koosurf", Koosurf(mirrored));
-  WriteFile(dir + "/control", Lines(mirrored) + "F 36 2\nK 1 4000 20\nF 2 YWHX\n");
-  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
-  EXPECT_NE(ReadFile(dir + "/boogie").find("Converged at iteration"), std::string::npos) << Tail(dir + "/boogie", 1500);
-  return dir;
+  return bank_channel::SteadyStart("reference-backwater", mirrored, Lines(mirrored));
 }
 
-// "result" with `shift` Pa added to the pressure (the last value) of every cell line.
-std::string ShiftedPressure(const std::string& result, double shift) {
-  std::string out;
-  std::istringstream in(result);
-  for (std::string line; std::getline(in, line);) {
-    if (line.size() > 2 && line[0] == 'C' && line[1] == ' ') {
-      const size_t last = line.find_last_of(' ');
-      const double p = std::stod(line.substr(last + 1));
-      char value[40];
-      std::snprintf(value, sizeof value, "%.8e", p + shift);
-      line = line.substr(0, last + 1) + value;
-    }
-    out += line + "\n";
-  }
-  return out;
-}
 
 struct Outcome {
   int exit = 0;
