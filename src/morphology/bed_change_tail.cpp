@@ -268,36 +268,31 @@ void OutflowEdgeBed() {
       Surfaces[1][i][j] += d;
     }
   };
-  for (int n = 1; n <= BlockCount(); ++n) {
-    const BlockRecord& r = BlockTable[n];
-    if (!TakesPart(r)) continue;
-    for (int i = std::max(r.istart, 1); i <= std::min(r.iend, StructRows - 2); ++i)
-      for (int j = std::max(r.jstart, 1); j <= std::min(r.jend, StructCols - 2); ++j) {
-        const int c = ColumnCell(i, j), b = BedOfCell(c);
-        if (!c || !b) continue;
-        const double q = b < static_cast<int>(Bgroupflux.size()) ? Bgroupflux[b] : 0.0;
-        // Corners 1..4: (i, j), (i, j-1), (i-1, j-1), (i-1, j).
-        const int ci[5] = {0, i, i, i - 1, i - 1}, cj[5] = {0, j, j - 1, j - 1, j};
-        const bool e = Ccelle[c] > 0, w = Ccellw[c] > 0, s = Ccells[c] > 0, nn = Ccelln[c] > 0;
-        if (mode == 1) {
-          if (!(q < -1e-10)) continue;
-          LowerableCorners(r, i, j, c, [&](int a, int b2, double target) { move(a, b2, target); });
-        } else if (mode == 2) {
-          if (!(std::fabs(q) > 1e-10)) continue;
-          auto reset = [&](int k1, int k2) {
-            move(ci[k1], cj[k1], EdgeStartBed(ci[k1], cj[k1]));
-            move(ci[k2], cj[k2], EdgeStartBed(ci[k2], cj[k2]));
-          };
-          if (i == r.iend && !e && w) reset(1, 2);
-          if (i == r.istart && !w && e) reset(4, 3);
-          if (j == r.jstart && !s && nn) reset(3, 2);
-          if (j == r.jend && !nn && s) reset(1, 4);
-        } else {
-          if (!(q < -1e-10)) continue;
-          for (int k = 1; k <= 4; ++k) move(ci[k], cj[k], EdgeStartBed(ci[k], cj[k]));
-        }
-      }
-  }
+  ForEachWetColumn([&](const BlockRecord& r, int i, int j, int c) {
+    const int b = BedOfCell(c);
+    if (!b) return;
+    const double q = b < static_cast<int>(Bgroupflux.size()) ? Bgroupflux[b] : 0.0;
+    // Corners 1..4: (i, j), (i, j-1), (i-1, j-1), (i-1, j).
+    const int ci[5] = {0, i, i, i - 1, i - 1}, cj[5] = {0, j, j - 1, j - 1, j};
+    const bool e = Ccelle[c] > 0, w = Ccellw[c] > 0, s = Ccells[c] > 0, nn = Ccelln[c] > 0;
+    if (mode == 1) {
+      if (!(q < -1e-10)) return;
+      LowerableCorners(r, i, j, c, [&](int a, int b2, double target) { move(a, b2, target); });
+    } else if (mode == 2) {
+      if (!(std::fabs(q) > 1e-10)) return;
+      auto reset = [&](int k1, int k2) {
+        move(ci[k1], cj[k1], EdgeStartBed(ci[k1], cj[k1]));
+        move(ci[k2], cj[k2], EdgeStartBed(ci[k2], cj[k2]));
+      };
+      if (i == r.iend && !e && w) reset(1, 2);
+      if (i == r.istart && !w && e) reset(4, 3);
+      if (j == r.jstart && !s && nn) reset(3, 2);
+      if (j == r.jend && !nn && s) reset(1, 4);
+    } else {
+      if (!(q < -1e-10)) return;
+      for (int k = 1; k <= 4; ++k) move(ci[k], cj[k], EdgeStartBed(ci[k], cj[k]));
+    }
+  });
 }
 
 EdgeLowering LowerableOutflowEdge() {
@@ -316,28 +311,23 @@ EdgeLowering LowerableOutflowEdge() {
     }
   }
   std::vector<char> seen(static_cast<size_t>(StructRows) * StructCols, 0);
-  for (int n = 1; n <= BlockCount(); ++n) {
-    const BlockRecord& r = BlockTable[n];
-    if (!TakesPart(r)) continue;
-    for (int i = std::max(r.istart, 1); i <= std::min(r.iend, StructRows - 2); ++i)
-      for (int j = std::max(r.jstart, 1); j <= std::min(r.jend, StructCols - 2); ++j) {
-        const int c = ColumnCell(i, j), b = BedOfCell(c);
-        if (!c || !b || !outflow[static_cast<size_t>(b)]) continue;
-        LowerableCorners(r, i, j, c, [&](int a, int a2, double target) {
-          const size_t k = static_cast<size_t>(a) * StructCols + a2;
-          if (k >= seen.size() || seen[k]) return;
-          seen[k] = 1;
-          const double d = Bed(a, a2) - target;
-          ++out.points;
-          out.volume += d * 0.25 * CarriedArea(a, a2);
-          if (d > out.largest) {
-            out.largest = d;
-            out.i = a;
-            out.j = a2;
-          }
-        });
+  ForEachWetColumn([&](const BlockRecord& r, int i, int j, int c) {
+    const int b = BedOfCell(c);
+    if (!b || !outflow[static_cast<size_t>(b)]) return;
+    LowerableCorners(r, i, j, c, [&](int a, int a2, double target) {
+      const size_t k = static_cast<size_t>(a) * StructCols + a2;
+      if (k >= seen.size() || seen[k]) return;
+      seen[k] = 1;
+      const double d = Bed(a, a2) - target;
+      ++out.points;
+      out.volume += d * 0.25 * CarriedArea(a, a2);
+      if (d > out.largest) {
+        out.largest = d;
+        out.i = a;
+        out.j = a2;
       }
-  }
+    });
+  });
   return out;
 }
 
