@@ -76,7 +76,9 @@ inline std::string SedimentCase(const std::string& extra, const std::string& let
 // One number of each column line of a written "bedres" ("bedres.t") by grid point: [i][j].
 // A column line holds i, j, the cell, the bed, the surface and two more levels, the last the
 // bed-movement plane.
-inline std::map<int, std::map<int, double>> ColumnLineValues(const std::string& text, bool plane) {
+enum class ColumnLine { kBed, kSurface, kPlane };
+
+inline std::map<int, std::map<int, double>> ColumnLineField(const std::string& text, ColumnLine field) {
   std::map<int, std::map<int, double>> z;
   std::istringstream in(text);
   std::string line;
@@ -88,9 +90,13 @@ inline std::map<int, std::map<int, double>> ColumnLineValues(const std::string& 
     char extra;
     if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf %lf %c", &i, &j, &cell, &bed, &surface, &s3, &s1, &extra) != 7)
       break;
-    z[i][j] = plane ? s1 : bed;
+    z[i][j] = field == ColumnLine::kPlane ? s1 : field == ColumnLine::kSurface ? surface : bed;
   }
   return z;
+}
+
+inline std::map<int, std::map<int, double>> ColumnLineValues(const std::string& text, bool plane) {
+  return ColumnLineField(text, plane ? ColumnLine::kPlane : ColumnLine::kBed);
 }
 
 // Bed levels of the grid points of a written "bedres" ("bedres.t"): [i][j].

@@ -16,6 +16,7 @@
 
 #include "common/batch.h"
 #include "common/channel_case.h"
+#include "morphology_fixture.h"
 
 namespace {
 
@@ -72,24 +73,6 @@ const Files& SteadyStart(const Bed& bed) {
              {"bedres", ReadFile(dir + "/bedres.t")}};
   }
   return made.emplace(bed.name, files).first->second;
-}
-
-// The water level of each grid point of a written "bedres.t" (i * 1000 + j).
-std::map<int, double> Levels(const std::string& text) {
-  std::map<int, double> z;
-  std::istringstream in(text);
-  std::string line;
-  std::getline(in, line);
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    int i, j;
-    double cell, bed, surface, s3, s1;
-    char extra;
-    if (std::sscanf(line.c_str(), "%d %d %lf %lf %lf %lf %lf %c", &i, &j, &cell, &bed, &surface, &s3, &s1, &extra) != 7)
-      break;
-    z[i * 1000 + j] = surface;
-  }
-  return z;
 }
 
 // Transient runs of F 36 `method` from the steady start, `steps` steps of 0.3 s with 30 inner
@@ -159,11 +142,16 @@ TEST_P(StillBedFlow, IsTheWaterRunOfTheSameLevels) {
       if (std::fabs(v[k] - b.at(c)[k]) > velocity) velocity = std::fabs(v[k] - b.at(c)[k]), worst = c;
   }
   EXPECT_LE(velocity, 2e-9) << "cell " << worst;
-  const auto za = Levels(ReadFile(water + "/bedres.t")), zb = Levels(ReadFile(sediment + "/bedres.t"));
+  using morphology_test::ColumnLine;
+  const auto za = morphology_test::ColumnLineField(ReadFile(water + "/bedres.t"), ColumnLine::kSurface);
+  const auto zb = morphology_test::ColumnLineField(ReadFile(sediment + "/bedres.t"), ColumnLine::kSurface);
   ASSERT_EQ(za.size(), zb.size());
   ASSERT_FALSE(za.empty());
   double level = 0.0;
-  for (const auto& [k, z] : za) level = std::max(level, std::fabs(z - zb.at(k)));
+  for (const auto& [i, line] : za) {
+    ASSERT_EQ(line.size(), zb.at(i).size()) << "line " << i;
+    for (const auto& [j, z] : line) level = std::max(level, std::fabs(z - zb.at(i).at(j)));
+  }
   EXPECT_LE(level, 1e-12);
 }
 
