@@ -223,18 +223,22 @@ namespace {
 // kDeadEnd where a grid line ends at the cell along i and along j (open to two horizontal
 // sides at most), kLeftOut for the cells of an inflow group, kOutflowCell for those of a group
 // that takes water out, kNestedSide for those of a nested-block boundary (see
-// AddNetOutflowToCentral), kPlain otherwise. Rigid lid only: empty under a free surface.
+// AddNetOutflowToCentral), kPlain otherwise. Under a free surface no cell is a dead end: a
+// column's continuity there holds its share of the level change, so its fluxes need not balance
+// while the levels move, and the dead-end terms would hold the flow of a steady run that has not
+// settled; the other kinds stand.
 enum CellKind : char { kPlain = 0, kDeadEnd = 1, kLeftOut = 2, kNestedSide = 3, kOutflowCell = 4 };
 
 std::vector<char> CellKinds(int first, int last) {
   std::vector<char> kind;
-  if (FreeSurface() || first > last) return kind;
+  if (first > last) return kind;
   if (!Fflux || !Csurfe || !Csurfw || !Csurfn || !Csurfs || !Csurft || !Csurfb) return kind;
+  const bool lid = !FreeSurface();
   kind.assign(static_cast<size_t>(last - first + 1), kPlain);
   for (int c = first; c <= last; ++c) {
     if (CgroupMark && CgroupMark[c] > 0) kind[static_cast<size_t>(c - first)] = kLeftOut;
     else if (CgroupMark && CgroupMark[c] < 0) kind[static_cast<size_t>(c - first)] = kOutflowCell;
-    else if (!((Ccelle[c] != 0 && Ccellw[c] != 0) || (Ccelln[c] != 0 && Ccells[c] != 0)))
+    else if (lid && !((Ccelle[c] != 0 && Ccellw[c] != 0) || (Ccelln[c] != 0 && Ccells[c] != 0)))
       kind[static_cast<size_t>(c - first)] = kDeadEnd;
   }
   if (NoNestSurf > 0 && NestSurface) {
@@ -254,12 +258,16 @@ std::vector<char> CellKinds(int first, int last) {
 }  // namespace
 
 void AddNetOutflowToCentral(int first, int last) {
+  // A transient run under a free surface keeps its equations as they were: the time term
+  // holds every a_p, and the levels' own checks judge such a run step by step.
+  if (FreeSurface() && Transient()) return;
   const std::vector<char> kind = CellKinds(first, last);
   if (kind.empty()) return;
   // On the multi-neighbour columns (F 137) the thin top cells of shallow columns, with a bed
   // face many times larger than their sides, lose water through every face in the early
-  // iterations as the dead-end cells do, wherever they stand: there every cell takes the term.
-  const bool everyCell = MultiNeighbourGrid();
+  // iterations as the dead-end cells do, wherever they stand: there every cell takes the term
+  // under the rigid lid (under a free surface the rule of the other cells).
+  const bool everyCell = MultiNeighbourGrid() && !FreeSurface();
   for (int c = first; c <= last; ++c) {
     const char k = kind[static_cast<size_t>(c - first)];
     if (k == kLeftOut || (k == kNestedSide && !everyCell)) continue;
@@ -271,7 +279,10 @@ void AddNetOutflowToCentral(int first, int last) {
     // up) and a_p is little more than the diffusion. So does a cell of an outflow group whose
     // faces carry water back into the grid: what it gives out came in through the outlet,
     // where the zero-gradient boundary brings in the cell's own velocity and adds nothing to
-    // a_p; counted here, that water enters at rest.
+    // a_p; counted here, that water enters at rest. Under a free surface every cell of a steady
+    // run takes it under this rule alone: behind a dry line, in a column with a west face of no area and the
+    // bank to the south, the top cell gave out 900 kg/s more than it took in against an a_p of
+    // 26 after the grid was made again from new levels, and the pressure drove it to 28 m/s.
     if (k == kOutflowCell) {
       if (out > Cap[c]) Cap[c] += out;
       continue;

@@ -74,8 +74,10 @@ void SumNeighbourCoefficients(int first, int last, bool second);
 // shallow columns behave like dead ends, every cell takes the term. Cells of a discharge group
 // and of a nested-block boundary (the latter except under F 137) are left out: their
 // inflow, outflow or coupling face carries no surface flux, that water enters their equations
-// as terms of its own. Rigid lid only (F 36 0): with a free surface a cell's continuity holds
-// its share of the level change, so its fluxes need not balance at convergence.
+// as terms of its own. Under a free surface (F 36 above 0) a cell's continuity holds its share
+// of the level change, so its fluxes need not balance while the levels move: no cell counts as
+// a dead end there, and in a steady run every cell (F 137 or not) takes the term only where its
+// net outflow exceeds its whole central coefficient; a transient run does not take it.
 void AddNetOutflowToCentral(int first, int last);
 // The velocity of a dead-end cell (the cells of AddNetOutflowToCentral) is relaxed by at most
 // kDeadEndRelaxation in steady runs. Nothing else holds it: the face fluxes of such a

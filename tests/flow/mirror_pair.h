@@ -43,14 +43,17 @@ inline int ConvergedAt(const std::string& boogie) {
 
 // Runs the bed and its mirror image (both must converge and end 0) and expects their fields
 // within 1e-3 of the mean speed of each other; `width` is the channel's width across, over which
-// the image is mirrored.
+// the image is mirrored. The mirror image takes `control_mirror` where it is given (a reference
+// column mirrored with the bed); cell centres are matched within `match` metres (under a free
+// surface the grids are made from levels that agree only within the convergence).
 inline void ExpectMirrorFields(const char* name, const std::string& koosurf, const std::string& koosurf_mirror,
-                               const std::string& control, double width) {
+                               const std::string& control, double width, const std::string& control_mirror = "",
+                               double match = 1e-6) {
   std::string dir[2];
   for (int m = 0; m < 2; ++m) {
     dir[m] = MakeTempCase(m == 0 ? "bed" : "bed-mirror");
     WriteFile(dir[m] + "/koosurf", m == 0 ? koosurf : koosurf_mirror);
-    WriteFile(dir[m] + "/control", control);
+    WriteFile(dir[m] + "/control", m == 1 && !control_mirror.empty() ? control_mirror : control);
     const int code = RunBatch(dir[m]);
     ASSERT_EQ(code, 0) << (m ? "mirror image" : "bed") << "\n" << Tail(dir[m] + "/boogie", 1500);
     EXPECT_GT(ConvergedAt(dir[m] + "/boogie"), 0) << Tail(dir[m] + "/boogie", 1500);
@@ -66,8 +69,8 @@ inline void ExpectMirrorFields(const char* name, const std::string& koosurf, con
   for (size_t c = 1; c < ca.size(); ++c) {
     int mc = 0;
     for (size_t m = 1; m < cb.size() && mc == 0; ++m)
-      if (std::fabs(cb[m][0] - ca[c][0]) < 1e-6 && std::fabs(width - cb[m][1] - ca[c][1]) < 1e-6 &&
-          std::fabs(cb[m][2] - ca[c][2]) < 1e-6)
+      if (std::fabs(cb[m][0] - ca[c][0]) < match && std::fabs(width - cb[m][1] - ca[c][1]) < match &&
+          std::fabs(cb[m][2] - ca[c][2]) < match)
         mc = static_cast<int>(m);
     ASSERT_GT(mc, 0) << "cell " << c << " has no mirror cell";
     const auto& u = ra.at(static_cast<int>(c));

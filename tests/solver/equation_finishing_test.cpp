@@ -338,7 +338,9 @@ TEST_F(Finishing, VelocityBodyRefusesOtherEquations) {
 // coefficient (its inflow faces gone: a_p would be the diffusion alone, and a pressure
 // difference would drive its velocity without bound). A cell of an outflow group takes it
 // under that second rule alone, dead end or not: what its faces give out came in through the
-// outlet. The cells of an inflow group never take it (their inflow is in a_p). Hand values on
+// outlet. The cells of an inflow group never take it (their inflow is in a_p). Under a free
+// surface no cell counts as a dead end and in a steady run every cell but those of an inflow
+// group takes it under the second rule; a transient run under a free surface does not take it. Hand values on
 // one cell with six faces; the fluxes are positive along i, j and k, so a west, south or bottom
 // face with a negative flux carries water out.
 TEST_F(Finishing, NetOutflowEntersTheCentralCoefficient) {
@@ -349,6 +351,8 @@ TEST_F(Finishing, NetOutflowEntersTheCentralCoefficient) {
     double added;             // expected rise of Cap
     bool through_i = false;   // the cell has neighbours to the east and west
     double ap = 0.05;         // Cap before the term
+    int free_surface = 0;     // FreeSurfaceOption
+    double dt = 0.0;          // TimeStep (s)
   };
   const Case cases[] = {
       {"out through every face", 2.0, -1.0, 0.5, -0.5, 0.25, -0.25, 0, 4.5},
@@ -372,6 +376,20 @@ TEST_F(Finishing, NetOutflowEntersTheCentralCoefficient) {
        true, 6.0},
       {"inflow cell of a discharge group, a_p the diffusion alone, on a through line", 2.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1,
        0.0, true},
+      // Under a free surface no cell is a dead end: the outflow enters a_p once it exceeds it.
+      {"free surface, out through every face, a_p the diffusion alone", 2.0, -1.0, 0.5, -0.5, 0.25, -0.25, 0, 4.5,
+       false, 0.05, 2},
+      {"free surface, out through every face, a_p above the outflow", 2.0, -1.0, 0.5, -0.5, 0.25, -0.25, 0, 0.0,
+       false, 6.0, 2},
+      {"free surface, out along i, on a through line, a_p just under it", 3.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0, 2.0, true,
+       1.9, 2},
+      {"free surface, through-flow in balance, a_p the diffusion alone", 1.0, 1.0, 0.3, 0.3, -0.2, -0.2, 0, 0.0, true,
+       0.05, 2},
+      {"free surface, outflow cell giving water back", 0.0, -2.0, 0.0, 0.0, 0.0, 0.0, -2, 2.0, false, 0.05, 2},
+      {"free surface, inflow cell of a discharge group", 2.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1, 0.0, false, 0.05, 2},
+      {"free surface, transient, out through every face", 2.0, -1.0, 0.5, -0.5, 0.25, -0.25, 0, 0.0, false, 0.05, 2,
+       1.0},
+      {"rigid lid, transient, out through every face", 2.0, -1.0, 0.5, -0.5, 0.25, -0.25, 0, 4.5, false, 0.05, 0, 1.0},
   };
   Restore<int*> group_{CgroupMark};
   for (const Case& k : cases) {
@@ -390,6 +408,8 @@ TEST_F(Finishing, NetOutflowEntersTheCentralCoefficient) {
     Fflux = flux.data();
     NoSurfaces = 6;
     CgroupMark = mark.data();
+    FreeSurfaceOption = k.free_surface;
+    TimeStep = k.dt;
     const double before = box.ap[1];
     AddNetOutflowToCentral(1, 1);
     EXPECT_DOUBLE_EQ(box.ap[1] - before, k.added) << k.name;
