@@ -139,8 +139,8 @@ void CrossSectionDischargeLevels();
 
 // Transient runs whose level updates wait for the residuals (F 224): the driver notes each
 // update that waits (with the largest residual that held it back) and every update that runs
-// (surface does). A run whose levels have waited for longer than a surface wave at the mean
-// depth takes to run block 1 up and back stops with -1; before the state of a transient run is written,
+// (surface does). A run whose levels have waited for longer than the fastest surface wave of
+// block 1 takes to cross it stops with -1; before the state of a transient run is written,
 // ApplyWaitingSurfaceUpdates says in "boogie" how many updates waited and for how long, and
 // makes the update still waiting, so the levels hold the water of the whole run. Nothing is
 // done in a steady run, whose updates may wait for the flow to settle.

@@ -425,11 +425,13 @@ TEST(TransientVolumeEnd, VelocityRuleStopsAtTheEndOfARunOffItsShape) {
 // are 3 m3/s; the filling brings in 3 to 6 m3/s and back to 3 over 200 s with 3 m3/s out: over
 // the time steps of 1 s, 300 m3. After 300 s the grid's water must be the start plus that.
 //
-// The level updates wait for the residuals to fall below F 224, so they come at uneven times
-// (the first one at 40 s with the solver lines of cases/free_surface_channel), and each held
-// the discharges of its own moment over the time since the update before it, the first one a
-// single step: the drawdown kept 2.1 % (K lines) and 6.5 % (defaults) of the start volume too
-// much, the filling missed 8.2 % and gained 0.8 %.
+// Each update holds the groups' discharges over the time since the update before it. When
+// they waited for the residuals to fall below F 224, the first one came at 40 s with the solver
+// lines of cases/free_surface_channel and held a single step: the drawdown kept 2.1 % (K lines)
+// and 6.5 % (defaults) of the start volume too much, the filling missed 8.2 % and gained 0.8 %.
+// Under the default F 224 the levels of this reservoir stand for 40 to 110 s, where a surface
+// wave crosses it in 17 s, and such a run now stops naming the wait
+// (tests/surface/waiting_updates_test.cpp); F 224 1e9 lets every update run here.
 //
 // The bank beside the reach below the face stays dry (the water rises to some 11.58 m, the
 // bank's top is at 12 m), so none of its grid points may hold water at the end. The "OnBed"
@@ -490,7 +492,7 @@ TEST_P(ReservoirSeries, HoldsTheWaterTheSeriesLetsIn) {
             Koosurf(ni, nj, 10.0, 2.5, bed, [&](int i, int j) { return row.onBed ? std::max(11.5, bed(i, j)) : 11.5; }));
   WriteFile(dir + "/timei", row.series);
   WriteFile(dir + "/control", std::string("T reservoir series\nG 1 14 8 6 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 3\n"
-                                          "F 237 2 3\nF 91 12 3\nK 1 300 20\nF 33 1 10\nF 2 YWHX\nF 36 5\n") +
+                                          "F 237 2 3\nF 91 12 3\nK 1 300 20\nF 33 1 10\nF 2 YWHX\nF 36 5\nF 224 1e9\n") +
                                   row.solver + (row.logged ? "F 1 H\n" : ""));
   ASSERT_EQ(RunBatch(dir), row.stops ? ExitStatus(-1) : 0) << Tail(dir + "/boogie", 2000);
   const std::string log = ReadFile(dir + "/boogie");
