@@ -10,7 +10,10 @@
 // within 0.25 times and F 36 16 within 0.6 times, but 100 s from that start are not enough for
 // either to settle: their lines still moved by 47.7 and 31.1 cm over the last passage of a
 // surface wave up the reach and back, and stood 5.6 and 10.5 cm off a standard step. They ended 0
-// and now stop on that, naming the movement.
+// and now stop on that, naming the movement. Under F 36 15 and 19 the outflow line stands dry
+// from 20 to 35 s, which restarted the record of the lines' levels: the 64 s after it were shorter
+// than a passage (71 s), and the runs ended 0 unmeasured, 7.0 and 7.1 cm above the step with the
+// lines moving 74 cm over the last passage. They now stop as well, naming the dry line's time.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -49,6 +52,10 @@ const EndRow kRows[] = {
      "Error: at the end of the transient run (100.000000 seconds) of F 36 = 14 grid line i = 4 stands at 9.9221 m"},
     {"Continuity16", "F 36 16\n", -1, "",
      "Error: at the end of the transient run (100.000000 seconds) of F 36 = 16 grid line i = 5 stands at 10.0350 m"},
+    {"Mixed15", "F 36 15\n", -1, "",
+     "Error: at the end of the transient run (100.000000 seconds) of F 36 = 15 grid line i = 10 stands at 10.0151 m"},
+    {"Blended19", "F 36 19\n", -1, "",
+     "Error: at the end of the transient run (100.000000 seconds) of F 36 = 19 grid line i = 10 stands at 10.0168 m"},
 };
 
 void PrintTo(const EndRow& row, std::ostream* os) { *os << row.name; }
