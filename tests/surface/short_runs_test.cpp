@@ -20,12 +20,12 @@
 
 namespace {
 
-std::string Koosurf() {
+std::string Koosurf(double slope = 0.001) {
   std::string text;
   char line[160];
   for (int i = 1; i <= 11; ++i)
     for (int j = 1; j <= 4; ++j) {
-      const double x = (i - 1) * 4.0, water = 10.0 - 0.001 * x;
+      const double x = (i - 1) * 4.0, water = 10.0 - slope * x;
       std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, (j - 1) * 2.0, water - 1.0, water);
       text += line;
     }
@@ -116,9 +116,9 @@ TEST(ShortRuns, RunOfTwoMinutesHasNoNote) {
 // 3.5 cm; after 480 s every line lies within 0.5 cm. The runs of 120 and 240 s ended 0 as long as
 // they lay off the step by no more than 2 cm plus what their lines moved; they now stop, naming
 // the method and the movement, and write no result.
-double OwnStep(const std::map<int, double>& mean, int line) {
+double OwnStep(const std::map<int, double>& mean, int line, double bedSlope) {
   constexpr double q = 4.5, width = 6.0, k = 50.0, g = 9.81;
-  auto bed = [](int i) { return 9.0 - 0.001 * (i - 1) * 4.0; };
+  auto bed = [bedSlope](int i) { return 9.0 - bedSlope * (i - 1) * 4.0; };
   auto head = [&](double z, int i) {
     const double a = width * (z - bed(i));
     return z + q * q / (2.0 * g * a * a);
@@ -145,12 +145,16 @@ struct SettlingRow {
   int method;  // F 36
   int steps;   // of 0.8 s
   bool settles;
+  double slope = 0.001;  // of the bed and the start surface
 };
 
+// On a bed three times as steep (1/333) the same: after 120 s 10.3 cm off with the lines moving
+// 12.3 cm, after 480 s within 0.43 cm.
 const SettlingRow kSettlingRows[] = {
     {"Continuity16Two", 16, 150, false}, {"Continuity16Four", 16, 300, false}, {"Continuity16Eight", 16, 600, true},
     {"Column12Two", 12, 150, false},     {"Column12Eight", 12, 600, true},     {"Limited18Two", 18, 150, false},
-    {"Limited18Eight", 18, 600, true},
+    {"Limited18Eight", 18, 600, true},   {"Continuity16SteepTwo", 16, 150, false, 0.003},
+    {"Continuity16SteepEight", 16, 600, true, 0.003},
 };
 
 class SettlingRuns : public ::testing::TestWithParam<SettlingRow> {};
@@ -158,7 +162,7 @@ class SettlingRuns : public ::testing::TestWithParam<SettlingRow> {};
 TEST_P(SettlingRuns, EndWithinTwoCentimetresOfAStandardStepOrStop) {
   const SettlingRow& row = GetParam();
   const std::string dir = MakeTempCase("settling-run");
-  WriteFile(dir + "/koosurf", Koosurf());
+  WriteFile(dir + "/koosurf", Koosurf(row.slope));
   WriteFile(dir + "/control", std::string(kLines) + "F 36 " + std::to_string(row.method) + "\nF 33 0.8 20\nK 1 " +
                                   std::to_string(row.steps) + "\nF 2 YWHX\n");
   const int code = RunBatch(dir);
@@ -191,7 +195,7 @@ TEST_P(SettlingRuns, EndWithinTwoCentimetresOfAStandardStepOrStop) {
   double x = 0.0, y = 0.0, b = 0.0, z = 0.0;
   while (in >> i >> j >> x >> y >> b >> z) mean[i] += z / 4.0;
   ASSERT_EQ(mean.size(), 11u);
-  for (int line = 1; line <= 10; ++line) EXPECT_NEAR(mean[line], OwnStep(mean, line), 0.02) << "line i = " << line;
+  for (int line = 1; line <= 10; ++line) EXPECT_NEAR(mean[line], OwnStep(mean, line, row.slope), 0.02) << "line i = " << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SettlingRuns, ::testing::ValuesIn(kSettlingRows),
