@@ -1005,6 +1005,12 @@ struct LevelsAt {
   std::vector<double> levels;
 };
 std::vector<LevelsAt> ReachHistory;
+// The time of the last step at which the reach's lines could not be measured (a line of it stood
+// dry); -1 while there was none. The record goes on over such steps: the plain channel of 100 m x
+// 7.5 m started 0.8 m deep had its outflow line dry from 20 to 35 s under F 36 15 and 19, and when
+// that restarted the record, the 64 s left of its 100 s run were shorter than a passage (71 s):
+// it ended 0 unmeasured, 7.0 cm above a standard step.
+double ReachUnmeasuredAt = -1.0;
 }  // namespace
 
 // The balance of the sections, of the rows of columns and of the points beside the inflow and
@@ -1038,11 +1044,11 @@ void NoteReachLevels() {
   if (!SurfaceCellFlowRule() || !(TimeStep > 1e-8)) return;
   NoteRestoredTransientFlow();
   ReachShape s;
+  const double now = stimet.load();
   if (!ReachLevels(&s)) {
-    ReachHistory.clear();
+    ReachUnmeasuredAt = now;
     return;
   }
-  const double now = stimet.load();
   // A run that continues a restored transient flow starts its history afresh: the restart files
   // hold the levels, not how far the lines moved before. Where the run is shorter than a surface
   // wave takes to run the reach up and back, its end cannot be measured against a standard step
@@ -1119,11 +1125,13 @@ void StopOnFluxLevelsOffTheFlow() {
 // the step by what it swings (a channel of 40 m x 6 m started 1 m deep from rest with 4.5 m3/s in
 // and out swings by 12 cm over its 26 s passages after 120 s, as the surge of its start, q / c =
 // 0.24 m, dies slowly in deep water). So the run must be at least as long as a surface wave takes
-// to run the reach up and back, and a line more than 2 cm plus the most any line moved over that
-// last passage off the step stops the run (exit code -1, no result), naming the method, the line,
-// the figure and the water under the step's surface; a shorter or swinging run says in "boogie"
-// how far it lies. Only where the step is the reach's own (see MeasureReachShape); a level held
-// by "timei" at the outflow line is its own level there.
+// to run the reach up and back, and a line more than 2 cm off the step stops the run (exit code
+// -1, no result), naming the method, the line and the figure: where its lines moved over that
+// last passage by as much as it lies beyond the 2 cm, as a surface that has not settled, with
+// that movement and the advice to run longer; otherwise as one settled off the slope of the flow,
+// with the water under the step's surface. A shorter run says in "boogie" how far it lies. Only
+// where the step is the reach's own (see MeasureReachShape); a level held by "timei" at the
+// outflow line is its own level there.
 void StopOnCellLevelsOffTheStep() {
   if (!SurfaceCellFlowRule()) return;
   NoteReachLevels();
@@ -1141,8 +1149,6 @@ void StopOnCellLevelsOffTheStep() {
     if (std::fabs(s.levels[k] - s.step[k]) > std::fabs(s.levels[worstK] - s.step[worstK])) worstK = k;
   const double off = s.levels[worstK] - s.step[worstK];
   const char* axis = s.alongI ? "i" : "j";
-  // A surface that still swings lies off the step by what it swings at any instant: beyond the
-  // allowance by more than its lines moved over the last passage, it lies off wherever it swings.
   if (!covers) {
     Log("The surface of F 36 = %d is not measured against a standard step at the end of the run: the run is shorter "
         "than a surface wave takes to run the reach up and back (%.0f s); grid line %s = %d lies %.4f m %s the step "
@@ -1150,13 +1156,37 @@ void StopOnCellLevelsOffTheStep() {
         SurfaceMethod(), crossing, axis, s.Line(worstK), std::fabs(off), off < 0.0 ? "under" : "above");
     return;
   }
-  if (!(std::fabs(off) > kFluxShapeAllowance + moved)) {
+  if (!(std::fabs(off) > kFluxShapeAllowance)) {
     Log("The surface of F 36 = %d lies %.4f m off a standard step up from the outflow line's level at grid line %s = %d "
         "(%d lines measured), its lines moving by up to %.4f m over the last %.0f s (a surface wave up the reach and "
-        "back); %.0f cm and what they move are allowed\n",
+        "back); %.0f cm are allowed\n",
         SurfaceMethod(), std::fabs(off), axis, s.Line(worstK), static_cast<int>(s.step.size() - 1), moved, crossing,
         100.0 * kFluxShapeAllowance);
     return;
+  }
+  // A surface that still swings lies off the step by what it swings at any instant, and where its
+  // lines moved over the last passage by as much as it lies beyond the allowance, it may come
+  // within it or swing further: its end is not a steady surface, and no result to trust. The sill
+  // of 150 m x 8 m (a sill 0.18 m high, 3.5 m3/s, F 36 16 from a flat level 0.68 m deep) lay
+  // 2.31 cm off the step at 600 s while its lines moved 0.66 cm over the last passage.
+  // Where the lines could not all be measured within that passage, how far they moved is not known.
+  const bool unmeasured = ReachUnmeasuredAt >= now - crossing - 1e-6;
+  char gap[160] = "";
+  if (unmeasured)
+    std::snprintf(gap, sizeof gap, " (at %.1f s, within it, a line of the reach stood dry)", ReachUnmeasuredAt);
+  if (moved >= std::fabs(off) - kFluxShapeAllowance || unmeasured) {
+    Log("Error: at the end of the transient run (%lf seconds) of F 36 = %d grid line %s = %d stands at %.4f m (the mean "
+        "of its wet points), %.4f m %s the level of %.4f m that a standard step of the energy equation (Strickler %g, "
+        "one level across) gives there for %.3f m3/s up from the outflow line's own %.4f m, more than %.0f cm, and the "
+        "surface has not settled: its lines still moved by up to %.4f m over the last %.0f s (a surface wave up the "
+        "reach and back)%s, %s the %.0f cm. The reach holds %.1f m3. A surface still moving is not a result to "
+        "trust; no result is written. Run it longer, until its lines move by less than it lies off the step (or "
+        "start from the steady surface of the flow, F 36 2 or 30)\n",
+        stimet.load(), SurfaceMethod(), axis, s.Line(worstK), s.levels[worstK], std::fabs(off),
+        off < 0.0 ? "under" : "above", s.step[worstK], Strickler, s.taken, s.levels[0], 100.0 * kFluxShapeAllowance,
+        moved, crossing, gap, unmeasured ? "and it lies beyond" : "as much as it lies beyond",
+        100.0 * kFluxShapeAllowance, WaterOfBlock(BlockTable[1]));
+    EndProcess(-1);
   }
   // The water under the step's surface, where the step reaches the whole reach: a reach short of
   // it behind a free outlet, which takes its discharge whatever water arrives, cannot rise to it.

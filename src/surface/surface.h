@@ -139,8 +139,8 @@ void CrossSectionDischargeLevels();
 
 // Transient runs whose level updates wait for the residuals (F 224): the driver notes each
 // update that waits (with the largest residual that held it back) and every update that runs
-// (surface does). A run whose levels have waited for longer than a surface wave at the mean
-// depth takes to run block 1 up and back stops with -1; before the state of a transient run is written,
+// (surface does). A run whose levels have waited for longer than the fastest surface wave of
+// block 1 takes to cross it stops with -1; before the state of a transient run is written,
 // ApplyWaitingSurfaceUpdates says in "boogie" how many updates waited and for how long, and
 // makes the update still waiting, so the levels hold the water of the whole run. Nothing is
 // done in a steady run, whose updates may wait for the flow to settle.
@@ -215,10 +215,11 @@ void StopOnSeriesLevelNotHeld();
 // than 2 cm off a standard step up from the outflow line's level with the groups' discharges
 // stops the run (exit code -1, no result), naming the method, the line and the figure.
 void StopOnFluxLevelsOffTheFlow();
-// At the end of a settled transient run of the surface-cell rules (F 36 11 to 19): a grid line
-// across the reach whose mean level lies more than 2 cm off a standard step up from the outflow
-// line's level with the groups' discharge stops the run (exit code -1, no result), naming the
-// method, the line and the figure.
+// At the end of a transient run of the surface-cell rules (F 36 11 to 19) at least as long as a
+// surface wave takes to run the reach up and back: a grid line across the reach whose mean level
+// lies more than 2 cm off a standard step up from the outflow line's level with the groups'
+// discharge stops the run (exit code -1, no result), naming the method, the line and the figure,
+// and, where the lines still moved over that last passage, the movement.
 void StopOnCellLevelsOffTheStep();
 // Keeps the mean level of each grid line across the reach at the end of every time step of the
 // surface-cell rules, for the judgement above of whether the surface has settled.

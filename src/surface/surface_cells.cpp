@@ -2305,6 +2305,18 @@ namespace surfacework {
 
 double WaterOfBlock(const BlockRecord& r) { return BlockWaterVolume(r); }
 
+double FastestSurfaceWave(const BlockRecord& r, double* depth) {
+  double deepest = 0.0;
+  for (int i = r.istart; i <= r.iend; ++i)
+    for (int j = r.jstart; j <= r.jend; ++j) {
+      if (Bottom(i, j) == 0) continue;
+      for (int p = i - 1; p <= i; ++p)
+        for (int q = j - 1; q <= j; ++q) deepest = std::max(deepest, Z(p, q) - Zb(p, q));
+    }
+  if (depth) *depth = deepest;
+  return std::sqrt(9.81 * deepest);
+}
+
 void HoldBlockWater(const BlockRecord& r, double volume) {
   WaterVolumeKeeper keeper(r);
   keeper.Inflow(volume - BlockWaterVolume(r));

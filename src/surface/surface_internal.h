@@ -147,6 +147,9 @@ void RefuseStepBeyondWaveLimit();
 // The water of block r (m3) from its grid-point levels: each column's plan area times the mean
 // depth of its corners, a corner below its bed counting as dry, as the cells of the grid hold it.
 double WaterOfBlock(const BlockRecord& r);
+// The speed sqrt(g h) of a surface wave in the deepest wet column of block r, h its deepest
+// corner, as the wave limit measures each column (m/s; 0 without water); that depth in *depth.
+double FastestSurfaceWave(const BlockRecord& r, double* depth);
 // Holds the water of block r at `volume` by one level shift of its wet grid points (a point
 // within the least depth of F 403 of its bed takes it in full and may fall dry).
 void HoldBlockWater(const BlockRecord& r, double volume);

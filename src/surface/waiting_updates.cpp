@@ -5,7 +5,8 @@
 // water has long gone: a channel that let 78 m3 out kept every level at its start and ended 0.
 // So in a transient run the waits are counted, an update still waiting at the end is made before
 // the state is written, and a run whose surface has not moved for longer than a surface wave takes
-// to run the reach up and back stops: its levels no longer belong to the flow.
+// to cross the reach stops: by then the water that left has reached every level, and the levels
+// the flow runs on are no longer its own.
 #include <algorithm>
 #include <cmath>
 
@@ -42,28 +43,12 @@ double ReachLength() {
   return std::max(along, across);
 }
 
-// Mean depth of the wet grid points of block 1 (m).
-double MeanDepth() {
-  if (NoBlocks < 1) return 0.0;
-  const BlockRecord& r = BlockTable[1];
-  double sum = 0.0;
-  int n = 0;
-  for (int i = r.istart - 1; i <= r.iend; ++i)
-    for (int j = r.jstart - 1; j <= r.jend; ++j) {
-      const double h = Z(i, j) - Zb(i, j);
-      if (h > 0.0) sum += h, n += 1;
-    }
-  return n > 0 ? sum / n : 0.0;
-}
-
-// Seconds a surface wave at the mean depth takes to run the reach up and back; 0 when there is
-// no water. A level that lags by less is still the flow's: a reservoir whose updates waited
-// 30 s for the residuals (a wave crosses it in 21 s) holds the water of its series within 0.1 %
-// once they run, for each update holds the groups' water since the one before it.
-double CrossingTime(double* length, double* depth) {
+// Seconds the fastest surface wave of block 1 (sqrt(g h) of its deepest wet column, the speed its
+// wave limit measures) takes to cross the reach along its longest grid line; 0 without water.
+double CrossingTime(double* length, double* depth, double* speed) {
   *length = ReachLength();
-  *depth = MeanDepth();
-  return *depth > 0.0 ? 2.0 * *length / std::sqrt(9.81 * *depth) : 0.0;
+  *speed = NoBlocks >= 1 ? FastestSurfaceWave(BlockTable[1], depth) : 0.0;
+  return *speed > 0.0 ? *length / *speed : 0.0;
 }
 
 }  // namespace
@@ -85,20 +70,15 @@ void NoteWaitingSurfaceUpdate(double residual) {
     WaitingSince = LastUpdateAt >= 0.0 ? LastUpdateAt : std::max(0.0, now - TimeStep * std::max(1, SurfaceInterval));
   const double waited = now - WaitingSince;
   LongestWait = std::max(LongestWait, waited);
-  double length = 0.0, depth = 0.0;
-  const double crossing = CrossingTime(&length, &depth);
-  // And half the run: the flux level change holds the groups' water since the update before it,
-  // so a late update still brings the levels to the water; a reservoir drawn down or filled
-  // through its groups over 300 s whose first update waited 80 to 90 s (a wave runs it up and
-  // back in 41 s) ends within 0.1 % of its water.
-  const double run = TimeStep * std::max(iterGlobalMax, 1);
-  if (!(crossing > 0.0) || !(waited > crossing) || !(waited > 0.5 * run)) return;
+  double length = 0.0, depth = 0.0, speed = 0.0;
+  const double crossing = CrossingTime(&length, &depth, &speed);
+  if (!(crossing > 0.0) || !(waited > crossing)) return;
   Log("Error: the free surface (F 36 = %d) has not moved for %.1f seconds of the transient run (since %.1f s, now "
-      "%.1f s), longer than a surface wave takes to run the reach up and back (2 x %.1f m at the mean depth %.3f m: %.1f s) "
-      "and than half the run (%.1f s): %d level updates waited for the largest residual to fall below F 224 (%g; it is %.3g). The water the discharge "
-      "groups brought in and took out since is not in the levels. Raise F 224 above the residuals of the time "
-      "steps, give more inner iterations (F 33) or less relaxation (K 3)\n",
-      SurfaceMethod(), waited, WaitingSince, now, length, depth, crossing, 0.5 * run, WaitedUpdates, SurfaceUpdateResidual,
+      "%.1f s), longer than a surface wave takes to cross the reach (%.1f m at %.2f m/s, sqrt(g h) of its deepest "
+      "column, %.3f m: %.1f s): %d level updates waited for the largest residual to fall below F 224 (%g; it is %.3g). "
+      "The water the discharge groups brought in and took out since is not in the levels the flow runs on. Raise "
+      "F 224 above the residuals of the time steps, give more inner iterations (F 33) or less relaxation (K 3)\n",
+      SurfaceMethod(), waited, WaitingSince, now, length, speed, depth, crossing, WaitedUpdates, SurfaceUpdateResidual,
       residual);
   EndProcess(-1);
 }

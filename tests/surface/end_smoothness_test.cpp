@@ -7,7 +7,13 @@
 // (100 s). F 36 13 ended 0 with a trough across the channel two lines before the outflow line's
 // neighbour, 3.3 cm under the mean of its neighbours (2.34 times the limit), where the balance
 // rules end within 0.6 times it; it now stops and names the point and the figure. F 36 14 ends
-// within 0.25 times and F 36 16 within 0.6 times: exit 0.
+// within 0.25 times and F 36 16 within 0.6 times, but 100 s from that start are not enough for
+// either to settle: their lines still moved by 47.7 and 31.1 cm over the last passage of a
+// surface wave up the reach and back, and stood 5.6 and 10.5 cm off a standard step. They ended 0
+// and now stop on that, naming the movement. Under F 36 15 and 19 the outflow line stands dry
+// from 20 to 35 s, which restarted the record of the lines' levels: the 64 s after it were shorter
+// than a passage (71 s), and the runs ended 0 unmeasured, 7.0 and 7.1 cm above the step with the
+// lines moving 74 cm over the last passage. They now stop as well, naming the dry line's time.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -35,14 +41,21 @@ struct EndRow {
   const char* method;
   int code;
   const char* message;  // in "boogie", "" for none
+  const char* unsettled = "";  // the start of the stop of a surface still moving, "" for none
 };
 
 const EndRow kRows[] = {
     {"Velocity13", "F 36 13\n", -1,
      "Error in surface_tfs: at the end of the run (100.000000 seconds) the water surface departs from a smooth shape "
      "by 0.0332 m at grid point 24 "},
-    {"Velocity14", "F 36 14\n", 0, ""},
-    {"Continuity16", "F 36 16\n", 0, ""},
+    {"Velocity14", "F 36 14\n", -1, "",
+     "Error: at the end of the transient run (100.000000 seconds) of F 36 = 14 grid line i = 4 stands at 9.9221 m"},
+    {"Continuity16", "F 36 16\n", -1, "",
+     "Error: at the end of the transient run (100.000000 seconds) of F 36 = 16 grid line i = 5 stands at 10.0350 m"},
+    {"Mixed15", "F 36 15\n", -1, "",
+     "Error: at the end of the transient run (100.000000 seconds) of F 36 = 15 grid line i = 10 stands at 10.0151 m"},
+    {"Blended19", "F 36 19\n", -1, "",
+     "Error: at the end of the transient run (100.000000 seconds) of F 36 = 19 grid line i = 10 stands at 10.0168 m"},
 };
 
 void PrintTo(const EndRow& row, std::ostream* os) { *os << row.name; }
@@ -70,6 +83,15 @@ TEST_P(PlaneBedEnd, LastLevelsWithinTheLimitOfASmoothSurface) {
     EXPECT_FALSE(FileExists(dir + "/result.end"));
   } else {
     EXPECT_EQ(log.find("Error in surface_tfs"), std::string::npos) << Tail(dir + "/boogie", 1500);
+  }
+  if (*row.unsettled) {
+    const size_t at = log.find(row.unsettled);
+    ASSERT_NE(at, std::string::npos) << Tail(dir + "/boogie", 1500);
+    EXPECT_NE(log.find("more than 2 cm, and the surface has not settled: its lines still moved by up to ", at),
+              std::string::npos)
+        << log.substr(at, 800);
+    EXPECT_NE(log.find("Run it longer", at), std::string::npos) << log.substr(at, 800);
+    EXPECT_FALSE(FileExists(dir + "/result.end"));
   }
 }
 

@@ -82,8 +82,11 @@ struct VerdictRow {
   std::vector<int> parts;
 };
 
+// The parts of the sill channel under F 36 11 end within a passage of a surface wave up the reach
+// and back (61 s): a first part of 81 s is measured against a standard step and stops as a surface
+// still moving (4.55 cm off the step, its lines moving 14.85 cm), which is no state to continue.
 const VerdictRow kRows[] = {
-    {"BalanceOverASill", true, 11, 100, {90, 10}},
+    {"BalanceOverASill", true, 11, 100, {60, 40}},
     {"BalanceOverASillTwice", true, 11, 100, {45, 45, 10}},
     {"FluxOnAPlainChannel", false, 5, 250, {200, 50}},
     {"FluxOnAPlainChannelTwice", false, 5, 250, {100, 100, 50}},
@@ -122,22 +125,29 @@ TEST_P(RestartVerdict, ContinuedRunEndsAsTheUninterruptedRun) {
 // continues a transient flow for less than a surface wave takes to run the reach up and back
 // (70 s on the plain channel) cannot measure its end against a standard step as the uninterrupted
 // run does, and says so at its start (before, only at its end, as for a short run from rest).
+// The uninterrupted 90 s lie 25.43 cm off the step with the lines still moving 29.18 cm over the
+// last passage: they ended 0 and now stop on that; the first part of the run continued is kept
+// shorter than a passage (63 s), where nothing is measured.
 TEST(RestartVerdictNote, ShortContinuationSaysAtItsStartWhatItCannotJudge) {
   const std::string whole = GridCase(false);
   WriteFile(whole + "/control", Control("UWMHX", 16, 100));
-  ASSERT_EQ(RunBatch(whole), 0) << Tail(whole + "/boogie", 2000);
-  EXPECT_NE(ReadFile(whole + "/boogie").find("lies 0.2543 m off a standard step"), std::string::npos)
+  ASSERT_EQ(RunBatch(whole), ExitStatus(-1)) << Tail(whole + "/boogie", 2000);
+  EXPECT_NE(ReadFile(whole + "/boogie")
+                .find("0.2543 m above the level of 10.8538 m that a standard step of the energy equation (Strickler 50, "
+                      "one level across) gives there for 5.000 m3/s up from the outflow line's own 10.8430 m, more than "
+                      "2 cm, and the surface has not settled: its lines still moved by up to 0.2918 m over the last 70 s"),
+            std::string::npos)
       << Tail(whole + "/boogie", 2000);
 
   const std::string halves = GridCase(false);
-  WriteFile(halves + "/control", Control("UWMX", 16, 90));
+  WriteFile(halves + "/control", Control("UWMX", 16, 70));
   ASSERT_EQ(RunBatch(halves), 0) << Tail(halves + "/boogie", 2000);
   WriteFile(halves + "/result", ReadFile(halves + "/result.end"));
   WriteFile(halves + "/bedres", ReadFile(halves + "/bedres.t"));
   WriteFile(halves + "/control", Control("URWMHX", 16, 10));
   ASSERT_EQ(RunBatch(halves), 0) << Tail(halves + "/boogie", 2000);
   const std::string boogie = ReadFile(halves + "/boogie");
-  const size_t note = boogie.find("the run continues a transient flow restored at 81.0 seconds for 9.0 seconds");
+  const size_t note = boogie.find("the run continues a transient flow restored at 63.0 seconds for 9.0 seconds");
   ASSERT_NE(note, std::string::npos) << Tail(halves + "/boogie", 2000);
   EXPECT_NE(boogie.find("not measured against a standard step", note), std::string::npos);
   // Said before the run's end lines.

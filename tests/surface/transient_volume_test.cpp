@@ -50,6 +50,7 @@ struct VolumeRow {
   bool stops = false;       // the run stops after its first minute: its surface stays off its smooth shape
   bool sections = false;    // the run stops at its end: its sections stay more than 2 % off the inflow
   bool slope = false;       // the run stops at its end: its surface rises off a standard step of the flow
+  bool unsettled = false;   // the run stops at its end: more than 2 cm off a standard step, still moving
 };
 
 // The relaxation and the pressure block correction of cases/channel. The surface-cell methods
@@ -176,7 +177,10 @@ const VolumeRow kRows[] = {
     // 0.42 m (F 36 18).
     {"TopCell11DryingBank", "F 36 11\n", 0.0, 0.0, "", false, 1.0, 1.5, 0.05, 0.52, false, false, true},
     {"Velocity14DryingBank", "F 36 14\n", 0.0, 0.0, "", false, 1.0, 1.5, 0.05, 0.52},
-    {"Limited18DryingBank", "F 36 18\nF 353 0\n", 0.0, 0.0, "", false, 1.0, 1.5, 0.05, 0.52},
+    // F 36 18 on it ended 0 at 600 s with the line i = 4 3.1 cm under a standard step while its
+    // lines still moved by 3.3 cm over the last passage of a surface wave up the reach and back: it
+    // now stops, naming that, and the water it holds (the start's 1860 m3) in its message.
+    {"Limited18DryingBank", "F 36 18\nF 353 0\n", 0.0, 0.0, "", false, 1.0, 1.5, 0.05, 0.52, false, false, false, false, true},
     // F 36 15 with the solver lines ended 0: its sections, storage counted, stayed within 2 % of
     // the inflow as a running mean of a minute's time constant, but the balance of its last minute
     // has the line i = 5 carry 2.1 % more than the groups bring up to it less what the columns up
@@ -319,6 +323,24 @@ TEST_P(TransientVolume, HoldsTheWaterTheGroupsLetIn) {
     EXPECT_FALSE(FileExists(dir + "/result.end"));
     return;
   }
+  if (row.unsettled) {
+    EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 2000);
+    const std::string log = ReadFile(dir + "/boogie");
+    const size_t at = log.find("Error: at the end of the transient run (600.000000 seconds) of F 36 = ");
+    ASSERT_NE(at, std::string::npos) << Tail(dir + "/boogie", 2000);
+    EXPECT_NE(log.find("and the surface has not settled: its lines still moved by up to ", at), std::string::npos)
+        << log.substr(at, 900);
+    // The water the reach holds, against the start (the hand value below) and what the groups brought.
+    const size_t holds = log.find("The reach holds ", at);
+    ASSERT_NE(holds, std::string::npos) << log.substr(at, 900);
+    ASSERT_FALSE(row.level);
+    const double start = row.rise > 0.0 ? (row.step > 0.0 ? 1860.0 : 2064.0) : row.bank > 0.0 ? 576.0
+                         : row.step > 0.0 ? 1296.0 : 1440.0;
+    const double brought = (1.0 - row.outflowShare) * q * 600.0;
+    EXPECT_NEAR(std::atof(log.c_str() + holds + 16), start + brought, 0.005 * (start + brought)) << log.substr(holds, 80);
+    EXPECT_FALSE(FileExists(dir + "/result.end"));
+    return;
+  }
   if (row.stops) {
     EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 2000);
     const std::string log = ReadFile(dir + "/boogie");
@@ -425,11 +447,13 @@ TEST(TransientVolumeEnd, VelocityRuleStopsAtTheEndOfARunOffItsShape) {
 // are 3 m3/s; the filling brings in 3 to 6 m3/s and back to 3 over 200 s with 3 m3/s out: over
 // the time steps of 1 s, 300 m3. After 300 s the grid's water must be the start plus that.
 //
-// The level updates wait for the residuals to fall below F 224, so they come at uneven times
-// (the first one at 40 s with the solver lines of cases/free_surface_channel), and each held
-// the discharges of its own moment over the time since the update before it, the first one a
-// single step: the drawdown kept 2.1 % (K lines) and 6.5 % (defaults) of the start volume too
-// much, the filling missed 8.2 % and gained 0.8 %.
+// Each update holds the groups' discharges over the time since the update before it. When
+// they waited for the residuals to fall below F 224, the first one came at 40 s with the solver
+// lines of cases/free_surface_channel and held a single step: the drawdown kept 2.1 % (K lines)
+// and 6.5 % (defaults) of the start volume too much, the filling missed 8.2 % and gained 0.8 %.
+// Under the default F 224 the levels of this reservoir stand for 40 to 110 s, where a surface
+// wave crosses it in 17 s, and such a run now stops naming the wait
+// (tests/surface/waiting_updates_test.cpp); F 224 1e9 lets every update run here.
 //
 // The bank beside the reach below the face stays dry (the water rises to some 11.58 m, the
 // bank's top is at 12 m), so none of its grid points may hold water at the end. The "OnBed"
@@ -490,7 +514,7 @@ TEST_P(ReservoirSeries, HoldsTheWaterTheSeriesLetsIn) {
             Koosurf(ni, nj, 10.0, 2.5, bed, [&](int i, int j) { return row.onBed ? std::max(11.5, bed(i, j)) : 11.5; }));
   WriteFile(dir + "/timei", row.series);
   WriteFile(dir + "/control", std::string("T reservoir series\nG 1 14 8 6 1\nW 1 40\nF 70 1\nF 314 1 1\nF 237 1 3\n"
-                                          "F 237 2 3\nF 91 12 3\nK 1 300 20\nF 33 1 10\nF 2 YWHX\nF 36 5\n") +
+                                          "F 237 2 3\nF 91 12 3\nK 1 300 20\nF 33 1 10\nF 2 YWHX\nF 36 5\nF 224 1e9\n") +
                                   row.solver + (row.logged ? "F 1 H\n" : ""));
   ASSERT_EQ(RunBatch(dir), row.stops ? ExitStatus(-1) : 0) << Tail(dir + "/boogie", 2000);
   const std::string log = ReadFile(dir + "/boogie");
@@ -632,19 +656,24 @@ namespace {
 // them (F 353 0): with those of F 353 1 their sections, storage counted, stay 3.6 % over the
 // inflow into the outflow column (Bank) and 4.8 % under it at the second line (Drawdown) over the
 // last minute, and the runs stop at their end.
+//
+// The bank's start from 1 m over the lines 1 to 4 has not settled after 200 s: its lines moved by
+// 23.9 cm over the last passage of a surface wave up the reach and back (118 s), 4.3 cm off a
+// standard step, and such a run now stops; after 600 s it lies within 1.3 cm and ends 0.
 struct AlternationRow {
   const char* name;
   const char* series;  // "timei" (empty: none)
   double start;        // depth over the lines 1 to 4 (m)
   double volume;       // start volume plus what the groups bring (m3)
+  int steps;           // of 1 s
 };
 
 const AlternationRow kAlternationRows[] = {
-    {"Bank", "", 1.0, 1408.0},
+    {"Bank", "", 1.0, 1408.0, 600},
     {"Drawdown",
      "D 0 7 7 0 0 0 0 0 0 0\nD 40 7 10 0 0 0 0 0 0 0\nD 120 7 10 0 0 0 0 0 0 0\nD 160 7 7 0 0 0 0 0 0 0\n"
      "D 100000 7 7 0 0 0 0 0 0 0\n",
-     1.3, 1892.0 - 360.0},
+     1.3, 1892.0 - 360.0, 200},
 };
 
 void PrintTo(const AlternationRow& row, std::ostream* os) { *os << row.name; }
@@ -663,8 +692,8 @@ TEST_P(LevelAlternation, ContinuityLevelsStaySmoothBesideABank) {
   WriteFile(dir + "/koosurf", Koosurf(ni, nj, 16.0, 2.0, bed, [&](int i, int) { return bed(i, 1) + row.start; }));
   if (*row.series) WriteFile(dir + "/timei", row.series);
   WriteFile(dir + "/control", std::string("T level alternation\nG 1 14 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 7\n"
-                                          "F 237 2 7\nF 91 12 3\nK 1 200 20\nF 33 1 30\nF 2 YWHX\nF 36 16\nF 179 0 0\n"
-                                          "F 353 0\n") +
+                                          "F 237 2 7\nF 91 12 3\nK 1 ") +
+                                  std::to_string(row.steps) + " 20\nF 33 1 30\nF 2 YWHX\nF 36 16\nF 179 0 0\nF 353 0\n" +
                                   kChannelSolver);
   ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
   std::map<std::pair<int, int>, std::pair<double, double>> level = EndLevels(dir);  // (i, j) -> (bed, surface)

@@ -7,9 +7,15 @@
 // and 5.2 m3 that had left stayed in the levels written at the end. The levels take the water
 // from every column alike while the faces carry 0.2 m3/s, so the run now stops on its sections
 // (exit -1); the water its levels hold is in its budget.
+//
+// Where no update runs, the run stops once its levels have stood for longer than the fastest
+// surface wave takes to cross the reach: 58 m at sqrt(9.81 x 0.658) = 2.54 m/s in the deepest
+// column, 22.8 s, so at the first step after it (23 s). It stopped at 47 s, after a wave up the
+// reach and back at the mean depth.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,6 +29,7 @@ struct WaitingRow {
   double sill;          // rise of the bed on grid lines 14 to 16 along the channel (m)
   const char* solver;   // solver lines of the case
   bool stops;           // the levels wait longer than a surface wave takes to cross the reach
+  bool waits = true;    // some update waits (none where F 224 lies above every residual)
 };
 
 constexpr const char* kChannelSolver = "K 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 5 0 0 0 1 0 0\n";
@@ -56,15 +63,26 @@ TEST_P(WaitingUpdates, LevelsHoldTheWaterThatLeft) {
   const std::string boogie = ReadFile(dir + "/boogie");
   if (row.stops) {
     EXPECT_EQ(code, ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
-    EXPECT_NE(boogie.find("has not moved for"), std::string::npos) << Tail(dir + "/boogie", 1500);
-    EXPECT_NE(boogie.find("F 224 (100"), std::string::npos) << Tail(dir + "/boogie", 1500);
+    const size_t at = boogie.find("has not moved for ");
+    ASSERT_NE(at, std::string::npos) << Tail(dir + "/boogie", 1500);
+    const double crossing = 58.0 / std::sqrt(9.81 * (10.0 - Bed(30, 0.0)));
+    const double waited = std::atof(boogie.c_str() + at + 18);
+    EXPECT_GT(waited, crossing) << boogie.substr(at, 300);
+    EXPECT_LE(waited, crossing + 1.0) << boogie.substr(at, 300);
+    // It names F 224 and how many updates waited: one a step since the start.
+    char named[80];
+    std::snprintf(named, sizeof named, "%d level updates waited for the largest residual to fall below F 224 (100;",
+                  static_cast<int>(std::ceil(crossing)));
+    EXPECT_NE(boogie.find(named), std::string::npos) << boogie.substr(at, 400);
+    EXPECT_FALSE(FileExists(dir + "/koosurf.t"));
     return;
   }
   // The levels take the 78 m3 from every column alike while the faces carry 0.2 m3/s: the run
   // stops on its sections (-593 % at the line before the outflow column), naming F 36 = 5, and
   // writes no "koosurf.t"; the water its levels hold is in its budget.
   ASSERT_EQ(code, ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
-  EXPECT_NE(boogie.find("waited for the residuals (F 224 = 100)"), std::string::npos) << Tail(dir + "/boogie", 1500);
+  EXPECT_EQ(boogie.find("waited for the residuals (F 224 = 100)") != std::string::npos, row.waits)
+      << Tail(dir + "/boogie", 1500);
   EXPECT_NE(boogie.find("F 36 = 5 does not keep the discharge of the sections"), std::string::npos)
       << Tail(dir + "/boogie", 1500);
   const double start = StartVolume(row.sill);
@@ -75,8 +93,10 @@ TEST_P(WaitingUpdates, LevelsHoldTheWaterThatLeft) {
 
 const WaitingRow kRows[] = {
     {"Plain", 0.0, "", true},
+    {"Sill", 0.2, "", true},
     {"PlainChannelSolver", 0.0, kChannelSolver, false},
     {"SillChannelSolver", 0.2, kChannelSolver, false},
+    {"PlainEveryUpdate", 0.0, "F 224 1e9\n", false, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, WaitingUpdates, ::testing::ValuesIn(kRows),
