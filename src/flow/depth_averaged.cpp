@@ -369,6 +369,7 @@ constexpr double kColumnForceShare = 0.5;
 struct ColumnForces {
   std::vector<double> gx, gy;  // per column cell: the force per unit volume (N/m3)
   bool set = false;            // the forces were taken from the field a run starts from
+  int phases = 0;              // 3D phases made since: the first takes its fluxes whole
 };
 ColumnForces Forces;
 
@@ -376,6 +377,7 @@ void ResetColumnForces() {
   Forces.gx.assign(static_cast<size_t>(NoCells) + 1, 0.0);
   Forces.gy.assign(static_cast<size_t>(NoCells) + 1, 0.0);
   Forces.set = false;
+  Forces.phases = 0;
   ColumnForceX.clear();
   ColumnForceY.clear();
 }
@@ -521,6 +523,19 @@ void MeasurePhaseChange(const std::vector<double>& u, const std::vector<double>&
   PhaseChange = n > 0 && speed > 0.0 ? change / (speed / n) : 0.0;
 }
 
+// The share of its new face fluxes that a 3D phase passes on to the next one. The momentum
+// steps of a phase convect with the face fluxes the phase before left, and the fluxes of their
+// velocities become the next phase's: where the flow turns back on itself, as in the lee of a
+// dry line, taking the whole of them made the fluxes and the velocities swing against each
+// other from one outer step to the next (the option sweep's drawn bed flow976292, a dry line,
+// an island and a bend: after 2 000 outer steps the phase still changed the velocities by 0.35
+// of the mean speed, and the bed and its mirror image, caught at other points of the swing,
+// ended 0.37 of it apart; half of them swung as well). Each set of fluxes closes every cell
+// and carries each column side's flux, and so does the blend of two of them: the settled
+// state is the same whatever the share. Only a steady water run blends them; a time step
+// takes the fluxes of its own flow.
+constexpr double kPhaseFluxShare = 0.25;
+
 // The 3D phase of the hydrostatic driver: U, V (and k, epsilon) on the copied pressure, no
 // pressure correction, each column held to its column cell's discharge, then W from
 // continuity.
@@ -547,8 +562,17 @@ void HydrostaticPhase(int b) {
     }
     RestoreCf();
   }
+  const std::vector<double> flux_before(Fflux + FirstSurface, Fflux + LastSurface + 1);
   ComputeSurfaceFluxes(FirstSurface, LastSurface);
   MatchColumnFluxes(column_of);
+  if (Forces.phases > 0 && WaterOnly() && !Transient()) {
+    for (int s = FirstSurface; s <= LastSurface; ++s) {
+      const double before = flux_before[static_cast<size_t>(s - FirstSurface)];
+      Fflux[s] = before + kPhaseFluxShare * (Fflux[s] - before);
+    }
+    MatchColumnFluxes(column_of);  // the column faces' fluxes may have moved since
+  }
+  ++Forces.phases;
   for (int c = FirstCell; c <= LastCell; ++c)
     Csource[c] = -(Flux(Csurfe[c]) - Flux(Csurfw[c]) + Flux(Csurfn[c]) - Flux(Csurfs[c]));
   RebuildVerticalVelocity(F69Option4);
