@@ -410,6 +410,53 @@ void HoldColumnComponent(const std::vector<int>& cells, double* field, double ta
   for (int c : cells) field[c] += Cvolume[c] * dg * CinvAp[c];
 }
 
+// The momentum step of the 3D phase without the links of the 3D cells across side faces
+// without area. The pressure force of a cell takes the difference of its neighbours' pressures
+// across it; the column block keeps no link across a side dry over its whole height (a dry
+// line, the flank of an island: CutDryColumnSides), so the columns on either side of it take
+// pressures of their own, and a 3D cell still linked through such a face took the pressure
+// of the column beyond into its force. Its column's force held the column mean off, but not
+// its cells, whose faces and volumes differ down the column: along a dry line between a deep
+// and a shallow part of a straight channel the cells beside it ran across the flow, into and
+// away from the line, at up to 9.7 % of the mean speed (1.1 % without the link); in the lee
+// of a dry line on the option sweep's drawn bed flow976292 the column beyond stood 1 514 Pa
+// higher, 1.6 m away, a force of 930 N/m3. No water and no pressure passes a face without
+// area; the links are given back after the step.
+class DrySideLinksCut {
+ public:
+  DrySideLinksCut() {
+    for (int c = std::max(FirstCell, 1); c <= std::min(LastCell, NoCells); ++c) {
+      Cut(Ccelle, Csurfe, c);
+      Cut(Ccellw, Csurfw, c);
+      Cut(Ccelln, Csurfn, c);
+      Cut(Ccells, Csurfs, c);
+    }
+  }
+  ~DrySideLinksCut() {
+    for (auto it = cut_.rbegin(); it != cut_.rend(); ++it) it->side[it->cell] = it->neighbour;
+  }
+  DrySideLinksCut(const DrySideLinksCut&) = delete;
+  DrySideLinksCut& operator=(const DrySideLinksCut&) = delete;
+
+ private:
+  struct Link {
+    int* side;
+    int cell, neighbour;
+  };
+  void Cut(int* side, const int* surface, int c) {
+    const int nb = side[c], s = surface[c];
+    if (nb < 1 || s < 1 || s > NoSurfaces || Fareas[s] >= F193_1) return;
+    cut_.push_back({side, c, nb});
+    side[c] = 0;
+  }
+  std::vector<Link> cut_;
+};
+
+void MainBlockVelocities() {
+  const DrySideLinksCut cut;
+  SolveHorizontalVelocities(kMainBlockVelocities);
+}
+
 // The forces that balance the 3D field a run starts from, column by column: the sum of the
 // momentum imbalances of its cells over the column's volume. A field that a settled run
 // wrote ("result.end", read back by task R) satisfies every cell's equation with its
@@ -419,7 +466,7 @@ void StartColumnForces(const std::vector<int>& column_of) {
   const std::vector<double> u(Cxvel, Cxvel + NoCells + 1), v(Cyvel, Cyvel + NoCells + 1);
   SpreadColumnForces(column_of);
   KeepMomentumImbalance = true;
-  SolveHorizontalVelocities(kMainBlockVelocities);  // only for the imbalances: undone below
+  MainBlockVelocities();  // only for the imbalances: undone below
   KeepMomentumImbalance = false;
   std::copy(u.begin(), u.end(), Cxvel);
   std::copy(v.begin(), v.end(), Cyvel);
@@ -550,7 +597,7 @@ void HydrostaticPhase(int b) {
     ComputeCoefficients(FirstSurface, LastSurface);
     if (!Forces.set) StartColumnForces(column_of);
     SpreadColumnForces(column_of);
-    SolveHorizontalVelocities(kMainBlockVelocities);
+    MainBlockVelocities();
     if (ErrorBreak.load() == 1) {
       Log("\nThe hydrostatic flow stopped: a cell has no central coefficient\n");
       EndProcess(-1);

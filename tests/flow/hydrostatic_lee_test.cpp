@@ -6,6 +6,12 @@
 // swung against each other from one outer step to the next: after 400 outer steps the phase
 // still changed the velocities by 0.13 of the mean speed, and neither image converged. Now
 // both converge and every cell lies within 1e-3 of the mean speed of its mirror cell.
+//
+// A dry line along a straight channel between a deep part and a shallow one: the 3D cells
+// beside it kept their links across its faces, which have no area, and took the pressure of
+// the column beyond into their pressure force, where the depth-averaged phase has no link.
+// The flow runs along the line; the cells beside it ran across it at up to 9.7 % of the mean
+// speed, now 1.1 %.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,6 +84,44 @@ TEST(HydrostaticLee, SettlesToTheMirrorImage) {
   std::printf("lee of a dry line: %zu cells, mean speed %.3f m/s, largest mirror difference %.2e of it\n", ra.size(),
               mean, worst / mean);
   EXPECT_LT(worst / mean, 1e-3);
+}
+
+// A channel 50 m x 4 m (26 x 9 points at 2 m x 0.5 m, bed falling 1:2000), 1.5 m deep for
+// y < 2 m and 0.7 m deep for y > 2 m, the line y = 2 m standing 0.1 m above the water from x =
+// 10 m to 40 m, 3 m3/s.
+double SplitBed(double x, double y) {
+  if (std::fabs(y - 2.0) < 1e-9 && x >= 10.0 - 1e-9 && x <= 40.0 + 1e-9) return 10.1;
+  return (y < 2.0 ? 8.5 : 9.3) - 0.0005 * x;
+}
+
+TEST(HydrostaticLee, FlowAlongADryLineDoesNotCrossIt) {
+  const std::string dir = MakeTempCase("along-dry-line");
+  std::string koosurf;
+  char line[160];
+  for (int i = 1; i <= 26; ++i)
+    for (int j = 1; j <= 9; ++j) {
+      const double x = 2.0 * (i - 1), y = 0.5 * (j - 1);
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f 10.0\n", i, j, x, y, SplitBed(x, y));
+      koosurf += line;
+    }
+  WriteFile(dir + "/koosurf", koosurf);
+  WriteFile(dir + "/control",
+            "G 1 28 11 10 1\nF 2 YWHX\nF 314 1 1\nF 237 1 3\nF 237 2 3\nW 1 40\nK 1 300\nK 5 0 0 0 1 0 0\n"
+            "K 3 0.5 0.5 0.5 0.1 0.5 0.5\nF 68 1\n");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+  EXPECT_NE(ReadFile(dir + "/boogie").find("Solution converged\n"), std::string::npos) << Tail(dir + "/boogie", 800);
+  const auto centre = mirror_pair::Centres(dir + "/unstruc");
+  const auto field = ResultCellValues(dir + "/result.end");
+  ASSERT_EQ(field.size() + 1, centre.size());
+  double mean = 0.0;
+  for (const auto& [c, v] : field) mean += std::hypot(v[0], v[1]);
+  mean /= static_cast<double>(field.size());
+  // Along the middle of the line, 6 m and more from its ends, the flow runs along it.
+  double across = 0.0;
+  for (const auto& [c, v] : field)
+    if (centre[c][0] >= 16.0 && centre[c][0] <= 34.0) across = std::max(across, std::fabs(v[1]));
+  std::printf("along a dry line: mean speed %.3f m/s, largest V beside it %.2e of it\n", mean, across / mean);
+  EXPECT_LT(across / mean, 0.02);
 }
 
 }  // namespace
