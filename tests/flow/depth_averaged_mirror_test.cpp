@@ -276,8 +276,8 @@ INSTANTIATE_TEST_SUITE_P(Drivers, DepthAveragedResult, ::testing::Values(1, 3),
 // mean speed apart, and two threads ended 1.8e-3 (F 68 3, stub), 3.1e-3 (F 68 3, island) and
 // 3.3e-3 (F 68 1, island) from the serial run. Now every image lies within 1e-3 of its
 // mirror, and so does the two-thread run. F 68 1 on the stub kept 2.0e-3 between the threads
-// while its 3D phase kept the dry sides as links of the 3D cells; its momentum step leaves
-// them out now (3.9e-4, the images 1.0e-4 apart).
+// while each 3D phase took the new face fluxes whole; passed on in part, 3.9e-4 (the images
+// 1.0e-4 apart).
 const Bed kDryLineBeds[] = {
     {"stub_from_bank", [](double x, double y) { return std::fabs(x - 16.0) < 1e-9 && y <= 1.0 + 1e-9 ? 10.01 : 9.2 - 0.0005 * x; }},
     {"island_line",
