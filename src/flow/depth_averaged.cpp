@@ -369,6 +369,7 @@ constexpr double kColumnForceShare = 0.5;
 struct ColumnForces {
   std::vector<double> gx, gy;  // per column cell: the force per unit volume (N/m3)
   bool set = false;            // the forces were taken from the field a run starts from
+  int phases = 0;              // 3D phases made since: the first takes its fluxes whole
 };
 ColumnForces Forces;
 
@@ -376,6 +377,7 @@ void ResetColumnForces() {
   Forces.gx.assign(static_cast<size_t>(NoCells) + 1, 0.0);
   Forces.gy.assign(static_cast<size_t>(NoCells) + 1, 0.0);
   Forces.set = false;
+  Forces.phases = 0;
   ColumnForceX.clear();
   ColumnForceY.clear();
 }
@@ -408,6 +410,53 @@ void HoldColumnComponent(const std::vector<int>& cells, double* field, double ta
   for (int c : cells) field[c] += Cvolume[c] * dg * CinvAp[c];
 }
 
+// The momentum step of the 3D phase without the links of the 3D cells across side faces
+// without area. The pressure force of a cell takes the difference of its neighbours' pressures
+// across it; the column block keeps no link across a side dry over its whole height (a dry
+// line, the flank of an island: CutDryColumnSides), so the columns on either side of it take
+// pressures of their own, and a 3D cell still linked through such a face took the pressure
+// of the column beyond into its force. Its column's force held the column mean off, but not
+// its cells, whose faces and volumes differ down the column: along a dry line between a deep
+// and a shallow part of a straight channel the cells beside it ran across the flow, into and
+// away from the line, at up to 9.7 % of the mean speed (1.1 % without the link); in the lee
+// of a dry line on the option sweep's drawn bed flow976292 the column beyond stood 1 514 Pa
+// higher, 1.6 m away, a force of 930 N/m3. No water and no pressure passes a face without
+// area; the links are given back after the step.
+class DrySideLinksCut {
+ public:
+  DrySideLinksCut() {
+    for (int c = std::max(FirstCell, 1); c <= std::min(LastCell, NoCells); ++c) {
+      Cut(Ccelle, Csurfe, c);
+      Cut(Ccellw, Csurfw, c);
+      Cut(Ccelln, Csurfn, c);
+      Cut(Ccells, Csurfs, c);
+    }
+  }
+  ~DrySideLinksCut() {
+    for (auto it = cut_.rbegin(); it != cut_.rend(); ++it) it->side[it->cell] = it->neighbour;
+  }
+  DrySideLinksCut(const DrySideLinksCut&) = delete;
+  DrySideLinksCut& operator=(const DrySideLinksCut&) = delete;
+
+ private:
+  struct Link {
+    int* side;
+    int cell, neighbour;
+  };
+  void Cut(int* side, const int* surface, int c) {
+    const int nb = side[c], s = surface[c];
+    if (nb < 1 || s < 1 || s > NoSurfaces || Fareas[s] >= F193_1) return;
+    cut_.push_back({side, c, nb});
+    side[c] = 0;
+  }
+  std::vector<Link> cut_;
+};
+
+void MainBlockVelocities() {
+  const DrySideLinksCut cut;
+  SolveHorizontalVelocities(kMainBlockVelocities);
+}
+
 // The forces that balance the 3D field a run starts from, column by column: the sum of the
 // momentum imbalances of its cells over the column's volume. A field that a settled run
 // wrote ("result.end", read back by task R) satisfies every cell's equation with its
@@ -417,7 +466,7 @@ void StartColumnForces(const std::vector<int>& column_of) {
   const std::vector<double> u(Cxvel, Cxvel + NoCells + 1), v(Cyvel, Cyvel + NoCells + 1);
   SpreadColumnForces(column_of);
   KeepMomentumImbalance = true;
-  SolveHorizontalVelocities(kMainBlockVelocities);  // only for the imbalances: undone below
+  MainBlockVelocities();  // only for the imbalances: undone below
   KeepMomentumImbalance = false;
   std::copy(u.begin(), u.end(), Cxvel);
   std::copy(v.begin(), v.end(), Cyvel);
@@ -521,6 +570,19 @@ void MeasurePhaseChange(const std::vector<double>& u, const std::vector<double>&
   PhaseChange = n > 0 && speed > 0.0 ? change / (speed / n) : 0.0;
 }
 
+// The share of its new face fluxes that a 3D phase passes on to the next one. The momentum
+// steps of a phase convect with the face fluxes the phase before left, and the fluxes of their
+// velocities become the next phase's: where the flow turns back on itself, as in the lee of a
+// dry line, taking the whole of them made the fluxes and the velocities swing against each
+// other from one outer step to the next (the option sweep's drawn bed flow976292, a dry line,
+// an island and a bend: after 2 000 outer steps the phase still changed the velocities by 0.35
+// of the mean speed, and the bed and its mirror image, caught at other points of the swing,
+// ended 0.37 of it apart; half of them swung as well). Each set of fluxes closes every cell
+// and carries each column side's flux, and so does the blend of two of them: the settled
+// state is the same whatever the share. Only a steady water run blends them; a time step
+// takes the fluxes of its own flow.
+constexpr double kPhaseFluxShare = 0.25;
+
 // The 3D phase of the hydrostatic driver: U, V (and k, epsilon) on the copied pressure, no
 // pressure correction, each column held to its column cell's discharge, then W from
 // continuity.
@@ -535,7 +597,7 @@ void HydrostaticPhase(int b) {
     ComputeCoefficients(FirstSurface, LastSurface);
     if (!Forces.set) StartColumnForces(column_of);
     SpreadColumnForces(column_of);
-    SolveHorizontalVelocities(kMainBlockVelocities);
+    MainBlockVelocities();
     if (ErrorBreak.load() == 1) {
       Log("\nThe hydrostatic flow stopped: a cell has no central coefficient\n");
       EndProcess(-1);
@@ -547,8 +609,17 @@ void HydrostaticPhase(int b) {
     }
     RestoreCf();
   }
+  const std::vector<double> flux_before(Fflux + FirstSurface, Fflux + LastSurface + 1);
   ComputeSurfaceFluxes(FirstSurface, LastSurface);
   MatchColumnFluxes(column_of);
+  if (Forces.phases > 0 && WaterOnly() && !Transient()) {
+    for (int s = FirstSurface; s <= LastSurface; ++s) {
+      const double before = flux_before[static_cast<size_t>(s - FirstSurface)];
+      Fflux[s] = before + kPhaseFluxShare * (Fflux[s] - before);
+    }
+    MatchColumnFluxes(column_of);  // the column faces' fluxes may have moved since
+  }
+  ++Forces.phases;
   for (int c = FirstCell; c <= LastCell; ++c)
     Csource[c] = -(Flux(Csurfe[c]) - Flux(Csurfw[c]) + Flux(Csurfn[c]) - Flux(Csurfs[c]));
   RebuildVerticalVelocity(F69Option4);

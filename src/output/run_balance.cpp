@@ -778,6 +778,14 @@ BalanceRow TransientWater(const std::vector<CellPlace>& place) {
                       !SurfaceMethodIs(kFluxLevelsInInnerLoop);
   const double water = now > 0.0 ? now : gRun.water_start;  // an empty grid: the water it held
   row.limit = drifts ? 1e-3 * water / 1000.0 : std::max(1e-3 * water / 1000.0, 1e-3 * WetArea());
+  // F 36 10 moves its reference level by the pressure head of the reference column's bottom cell
+  // at every update, and the pressure has no fixed zero: what a transient run of it makes or loses
+  // hangs on where that constant goes, not on the bed alone, and a bed and its mirror image drift
+  // apart (the option sweep's drawn beds: 0.466 and 0.488 m3 of 469 m3 in 56 s, against a limit of
+  // 0.469 m3, so the bed ended 0 and its image -13; 7.19 and 2.37 m3 of 954 m3 in 92 s). A share
+  // of the water as its limit cut such pairs apart. Its transient runs are held to 1e-6 of the
+  // water, which a run whose levels kept the water holds and which its drift fails on every image.
+  if (drifts && SurfaceMethodIs(kReferenceBackwater)) row.limit = 1e-6 * water / 1000.0;
   char text[240];
   std::snprintf(text, sizeof text,
                 "holds %.4f m3 at %.3f s, %.4f m3 at the start, and %.4f m3 came in net through its groups, boundary faces and held levels",

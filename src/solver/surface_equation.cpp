@@ -74,29 +74,78 @@ void CellRange(int b, int* first, int* last) {
   *last = std::min(BlockTable[b].lastcell, NoCells);
 }
 
-// Methods 4 and 43: cycles of a forward and a backward pass in cell order.
+// The order of the passes of methods 4 and 43. In cell order a pass ran across the channel
+// from the first grid line j, each cell taking the values its neighbours on that side got in the
+// same pass, so a bed and its mirror image, whose cells are numbered from opposite banks, were
+// swept from opposite banks; the cycles stop where the mean change of a backward pass falls
+// below F 345, which leaves the common height of the levels, their slowest part, where the
+// order led it: with the outlet level held by the reference column, the whole surface of a
+// drawn sill bed stood 2.4 to 3.7 mm from its mirror image's (F 36 4). A forward pass now takes
+// the grid lines i of each block in turn and on each line the columns j and jstart + jend - j
+// together, from both banks towards the middle, each of a pair from the values before either
+// moves; the backward pass is the same in reverse. The order is its own mirror image. Bottom
+// cells that no grid column of a block names follow in cell order.
+struct SweepStep {
+  int first, second;  // second 0: a single cell
+};
+
+std::vector<SweepStep> MirrorSweepOrder(int nblocks) {
+  std::vector<SweepStep> order;
+  std::vector<char> placed(static_cast<size_t>(NoCells) + 1, 0);
+  for (int b = 1; b <= nblocks; ++b) {
+    if (!TakesPart(b)) continue;
+    int first, last;
+    CellRange(b, &first, &last);
+    const BlockRecord& r = BlockTable[b];
+    CheckBlockColumns(kRoutine, b);
+    auto take = [&](int c) {
+      if (c < first || c > last || !BottomCell(c) || placed[static_cast<size_t>(c)]) return 0;
+      placed[static_cast<size_t>(c)] = 1;
+      return c;
+    };
+    for (int i = r.istart; i <= r.iend; ++i)
+      for (int k = 0; r.jstart + k <= r.jend - k; ++k) {
+        const int c1 = take(ColumnBottomCell(kRoutine, i, r.jstart + k));
+        const int c2 = r.jstart + k == r.jend - k ? 0 : take(ColumnBottomCell(kRoutine, i, r.jend - k));
+        if (c1 && c2) order.push_back({c1, c2});
+        else if (c1 || c2) order.push_back({c1 ? c1 : c2, 0});
+      }
+    for (int c = first; c <= last; ++c)
+      if (take(c)) order.push_back({c, 0});
+  }
+  return order;
+}
+
+// One step of a pass: a single cell, or a pair from the values before either moves. Returns
+// the number of cells updated and adds their changes to *sum.
+template <bool kEnergy>
+int UpdateStep(const SweepStep& step, double* sum) {
+  if (step.second == 0 || Cap[step.first] == 0.0 || Cap[step.second] == 0.0) {
+    *sum += Update<false, kEnergy>(step.first);
+    if (step.second) *sum += Update<false, kEnergy>(step.second);
+    return step.second ? 2 : 1;
+  }
+  double v1 = FivePoint(step.first), v2 = FivePoint(step.second);
+  if constexpr (kEnergy) {
+    v1 = EnergyBound(step.first, v1);
+    v2 = EnergyBound(step.second, v2);
+  }
+  *sum += std::fabs(v1 - Cf[step.first]) + std::fabs(v2 - Cf[step.second]);
+  Cf[step.first] = v1;
+  Cf[step.second] = v2;
+  return 2;
+}
+
+// Methods 4 and 43: cycles of a forward and a backward pass in the order above.
 template <bool kEnergy>
 void NumberOrderCycles(int nblocks) {
+  const std::vector<SweepStep> order = MirrorSweepOrder(nblocks);
   for (int cycle = 0; cycle < F239_2; ++cycle) {
-    for (int b = 1; b <= nblocks; ++b) {
-      if (!TakesPart(b)) continue;
-      int first, last;
-      CellRange(b, &first, &last);
-      for (int c = first; c <= last; ++c)
-        if (Ccellb[c] == 0) Update<false, kEnergy>(c);
-    }
+    double ignored = 0.0;
+    for (const SweepStep& step : order) UpdateStep<kEnergy>(step, &ignored);
     double sum = 0.0;
     int count = 0;
-    for (int b = 1; b <= nblocks; ++b) {
-      if (!TakesPart(b)) continue;
-      int first, last;
-      CellRange(b, &first, &last);
-      for (int c = last; c >= first; --c)
-        if (Ccellb[c] == 0) {
-          sum += Update<false, kEnergy>(c);
-          ++count;
-        }
-    }
+    for (auto it = order.rbegin(); it != order.rend(); ++it) count += UpdateStep<kEnergy>(*it, &sum);
     if (sum / (count + 1e-15) < F345_1) break;
   }
 }

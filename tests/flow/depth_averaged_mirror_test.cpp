@@ -275,9 +275,9 @@ INSTANTIATE_TEST_SUITE_P(Drivers, DepthAveragedResult, ::testing::Values(1, 3),
 // below 1e-13. Before, on the stub the images lay 9.8e-3 (F 68 3) and 1.5e-2 (F 68 1) of the
 // mean speed apart, and two threads ended 1.8e-3 (F 68 3, stub), 3.1e-3 (F 68 3, island) and
 // 3.3e-3 (F 68 1, island) from the serial run. Now every image lies within 1e-3 of its
-// mirror, and so does the two-thread run, but for F 68 1 on the stub: its 3D phase works on
-// the 3D grid, whose cells keep the dry sides as links as the default driver's do (2.0e-3,
-// 2.5e-3 before).
+// mirror, and so does the two-thread run. F 68 1 on the stub kept 2.0e-3 between the threads
+// while each 3D phase took the new face fluxes whole; passed on in part, 3.9e-4 (the images
+// 1.0e-4 apart).
 const Bed kDryLineBeds[] = {
     {"stub_from_bank", [](double x, double y) { return std::fabs(x - 16.0) < 1e-9 && y <= 1.0 + 1e-9 ? 10.01 : 9.2 - 0.0005 * x; }},
     {"island_line",
@@ -291,7 +291,7 @@ struct DryLineRow {
   int driver;
   bool threads;  // the two-thread run is held to 1e-3 of the serial one
 };
-const DryLineRow kDryLineRows[] = {{0, 3, true}, {0, 1, false}, {1, 3, true}, {1, 1, true}};
+const DryLineRow kDryLineRows[] = {{0, 3, true}, {0, 1, true}, {1, 3, true}, {1, 1, true}};
 
 class DryLineFamily : public ::testing::TestWithParam<int> {};
 

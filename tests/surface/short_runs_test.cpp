@@ -219,4 +219,45 @@ TEST(ShortRuns, DriverLevelsThatDoNotKeepTheWaterAreNamed) {
   }
 }
 
+// F 36 10 puts the levels where a backwater equation from the reference level puts them, which
+// no volume enters: a transient run makes or loses water as it goes. Held to a share of the water
+// (0.1 %), a short run passed while a longer one, or a bed's mirror image, failed. A pit beside
+// one bank, on the bed and on its mirror image, ten steps of 0.8 s from a level surface: each
+// loses 0.221 m3 of 244 m3 (0.09 %) and ended 0; both images now stop alike and name the method
+// and the figure.
+std::string KoosurfWithPit(bool mirror) {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= 11; ++i)
+    for (int j = 1; j <= 4; ++j) {
+      const double x = (i - 1) * 4.0, water = 10.0 - 0.001 * x;
+      const int from = mirror ? 5 - j : j;  // the bed of the point across the channel
+      const double pit = (i == 5 || i == 6) && from == 1 ? 0.5 : 0.0;
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x, (j - 1) * 2.0, water - 1.0 - pit, water);
+      text += line;
+    }
+  return text;
+}
+
+TEST(ShortRuns, BackwaterLevelsStopBothImagesAlike) {
+  for (const bool mirror : {false, true}) {
+    SCOPED_TRACE(mirror ? "mirror image" : "bed");
+    const std::string dir = MakeTempCase("backwater-transient");
+    WriteFile(dir + "/koosurf", KoosurfWithPit(mirror));
+    std::string lines = kLines;
+    if (mirror) lines.replace(lines.find("F 91 10 2"), 9, "F 91 10 4");
+    WriteFile(dir + "/control", lines + "F 36 10\nG 6 1 0 0 0.1 0.01\nF 33 0.8 20\nK 1 10\nF 2 YWHX\n");
+    EXPECT_EQ(RunBatch(dir), ExitStatus(-13)) << Tail(dir + "/boogie", 1500);
+    const std::string log = ReadFile(dir + "/boogie");
+    const size_t failed = log.find("Balance failed: water volume ");
+    ASSERT_NE(failed, std::string::npos) << Tail(dir + "/boogie", 1500);
+    double made = 0.0, limit = 0.0;
+    ASSERT_EQ(std::sscanf(log.c_str() + failed, "Balance failed: water volume %lf m3 (limit %lf m3)", &made, &limit), 2);
+    // The run made well under 0.1 % of its 240 m3, and its limit is 1e-6 of the water.
+    EXPECT_LT(std::fabs(made), 0.24) << log.substr(failed, 300);
+    EXPECT_NEAR(limit, 2.4e-4, 0.2e-4) << log.substr(failed, 300);
+    EXPECT_NE(log.find("; F 36 = 10 moves the levels to where the flow's pressure", failed), std::string::npos);
+  }
+}
+
 }  // namespace

@@ -92,9 +92,10 @@ const StopRow kRows[] = {
     // F 36 10 continuing the steady flow for 120 s makes 1.092 m3 of its 998.3 m3 (0.109 %; 1.351 m3
     // while the restored pressure's constant still moved its levels): the water balance let it end
     // 0 under its floor of 1 mm over the wet area (1.5 m3); the driver's level methods, which keep
-    // no water volume, are held to 0.1 % of the water (0.9994 m3).
+    // no water volume, are held to 0.1 % of the water, and F 36 10, whose drift hangs on the
+    // pressure at its reference column, to 1e-6 of it (0.0009994 m3).
     {"DriverWater", 0.0, "K 1 185 20\nF 33 0.65 30\nF 179 0 0\nF 2 YRWH\nF 36 10\n",
-     "Balance failed: water volume 1.09", "", -13, "(limit 0.9994 m3) at the grid"},
+     "Balance failed: water volume 1.09", "", -13, "(limit 0.0009994 m3) at the grid"},
     // From rest, two minutes of F 36 16: over its last minute the line i = 15 carries 7.2 % more
     // than the groups bring up to it less what the columns up to it store, 5.1 % over the run; a
     // running mean from the start of the run evened the start's swing out. A minute longer it
