@@ -1,6 +1,7 @@
 #include "flow/grid_level_driver.h"
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "control/params.h"
@@ -20,6 +21,7 @@
 #include "model/sediment_options.h"
 #include "model/shared_values.h"
 #include "solver/active_range.h"
+#include "solver/gauss_seidel.h"
 
 namespace {
 
@@ -39,7 +41,8 @@ void ColumnUp(int c, Fn fn) {
   for (int n = 0; Cell(c) && n <= znumber + 2; ++n, c = Ccellt[c]) fn(c);
 }
 
-// Restriction of field f at level cell c of level L: column mean (L = 2) or quarter sum.
+// Restriction of field f at level cell c of level L: column mean (L = 2) or the mean of the
+// covered cells.
 double Restricted(const double* f, int c, int level) {
   if (level == 2) {
     double sum = 0.0;
@@ -50,10 +53,16 @@ double Restricted(const double* f, int c, int level) {
     });
     return n > 0 ? sum / n : f[c];
   }
+  // The mean of the covered cells: four, or two or one where a grid line of the level below
+  // stands alone in the middle of its block.
   double sum = 0.0;
+  int n = 0;
   for (int k = 1; k <= 4; ++k)
-    if (Cell(ChildLists[c][k])) sum += f[ChildLists[c][k]];
-  return 0.25 * sum;
+    if (Cell(ChildLists[c][k])) {
+      sum += f[ChildLists[c][k]];
+      ++n;
+    }
+  return n > 0 ? sum / n : f[c];
 }
 
 // Cells covered by level cell c of level L.
@@ -94,6 +103,99 @@ void SelectLevel(int level) {
   LastCell = r.lastcell;
   LastSurface = r.lastsurface;
 }
+
+// The columns a coarse cell stands on: its block and its ranges of grid lines i and j.
+struct ColumnSpan {
+  int block = 0, i0 = 0, i1 = -1, j0 = 0, j1 = -1;
+};
+
+// The column spans of the cells of level 2 (by cell number from the level's first cell).
+std::vector<ColumnSpan> LevelTwoSpans(int first, int last) {
+  std::vector<ColumnSpan> spans(static_cast<size_t>(std::max(last - first + 1, 0)));
+  for (int bl = 1; bl <= NoBlocksGrid && bl < kBlockTableSize; ++bl) {
+    const BlockRecord& r = BlockTable[bl];
+    if (!appended::GridBlock(r)) continue;
+    for (int j = r.jstart; j <= r.jend; ++j)
+      for (int i = r.istart; i <= r.iend; ++i) {
+        const int n = appended::LevelCell(i, j, 1);
+        if (n >= first && n <= last) spans[static_cast<size_t>(n - first)] = {bl, i, i, j, j};
+      }
+  }
+  return spans;
+}
+
+// The span of cell c of level L (2 and above): the union of its children's.
+ColumnSpan SpanOf(int c, int level, const std::vector<ColumnSpan>& two, int first_two) {
+  if (level <= 2) {
+    const int k = c - first_two;
+    return k >= 0 && k < static_cast<int>(two.size()) ? two[static_cast<size_t>(k)] : ColumnSpan{};
+  }
+  ColumnSpan out;
+  for (int m = 1; m <= 4; ++m) {
+    if (!Cell(ChildLists[c][m])) continue;
+    const ColumnSpan s = SpanOf(ChildLists[c][m], level - 1, two, first_two);
+    if (s.block == 0) continue;
+    if (out.block == 0) {
+      out = s;
+      continue;
+    }
+    out.i0 = std::min(out.i0, s.i0);
+    out.i1 = std::max(out.i1, s.i1);
+    out.j0 = std::min(out.j0, s.j0);
+    out.j1 = std::max(out.j1, s.j1);
+  }
+  return out;
+}
+
+// The linear solves of a coarse level sweep its cells grid line i by grid line i, on each
+// line from both banks at once (a cell and the cell of the mirrored span in one group), an
+// order that is its own mirror image across the channel. The solver's own order runs from
+// the first grid line j: a coarse level makes a few outer steps only, far from converged, so
+// a bed and its mirror image passed down different changes, and where the bed holds two
+// steady flows they ended on different ones.
+void SetLevelSweepOrder(int level) {
+  int first, last;
+  ClearGroupSweeps();
+  if (level < 2 || !LevelUsable(level, &first, &last) || last < first) return;
+  int first_two, last_two;
+  if (!LevelUsable(2, &first_two, &last_two)) return;
+  const std::vector<ColumnSpan> two = LevelTwoSpans(first_two, last_two);
+  struct Place {
+    int block, i, k, cell;
+  };
+  std::vector<Place> placed;
+  std::vector<int> loose;
+  for (int c = first; c <= last; ++c) {
+    const ColumnSpan s = SpanOf(c, level, two, first_two);
+    if (s.block == 0) {
+      loose.push_back(c);
+      continue;
+    }
+    const BlockRecord& r = BlockTable[s.block];
+    placed.push_back({s.block, s.i0, std::min(s.j0 - r.jstart, r.jend - s.j1), c});
+  }
+  std::stable_sort(placed.begin(), placed.end(), [](const Place& x, const Place& y) {
+    return std::tie(x.block, x.i, x.k) < std::tie(y.block, y.i, y.k);
+  });
+  std::vector<int> starts, cells;
+  for (size_t m = 0; m < placed.size(); ++m) {
+    if (m == 0 || placed[m].block != placed[m - 1].block || placed[m].i != placed[m - 1].i ||
+        placed[m].k != placed[m - 1].k)
+      starts.push_back(static_cast<int>(cells.size()));
+    cells.push_back(placed[m].cell);
+  }
+  for (int c : loose) {
+    starts.push_back(static_cast<int>(cells.size()));
+    cells.push_back(c);
+  }
+  starts.push_back(static_cast<int>(cells.size()));
+  SetGroupSweeps(first, last, starts, cells);
+}
+
+// The coarse levels' sweep order serves their solves only.
+struct LevelSweepOrderEnd {
+  ~LevelSweepOrderEnd() { ClearGroupSweeps(); }
+};
 
 }  // namespace
 
@@ -185,6 +287,7 @@ void WaterSolveLevels() {
   // driver would make: every pass gives level 1 up to 300 more, so a flow that does not
   // converge would otherwise run K 1 passes of them (600 000 outer steps for K 1 2000).
   int fineTotal = 0;
+  const LevelSweepOrderEnd sweep_order_end;
   for (int r = 1; r <= passes; ++r) {
     converged = false;
     int all = 0, fine = 0;
@@ -195,6 +298,7 @@ void WaterSolveLevels() {
     for (int level = r == 1 ? levels : 1; level >= 1; --level) {
       SelectLevel(level);
       if (level >= 2 && BlockID == 0) continue;
+      SetLevelSweepOrder(level);
       // The outer steps of the level: the iteration number counts them (the step on which the
       // solution converged included); in the morphology loop the driver's own count, which
       // starts from 0 again when the driver starts without fluxes.
