@@ -1,6 +1,7 @@
 #include "flow/grid_level_driver.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <tuple>
 #include <vector>
 
@@ -14,8 +15,10 @@
 #include "model/blocks.h"
 #include "model/cells.h"
 #include "model/counts.h"
+#include "model/groups.h"
 #include "model/log.h"
 #include "model/nested.h"
+#include "model/process.h"
 #include "model/capacity.h"
 #include "model/runstate.h"
 #include "model/sediment_options.h"
@@ -41,8 +44,7 @@ void ColumnUp(int c, Fn fn) {
   for (int n = 0; Cell(c) && n <= znumber + 2; ++n, c = Ccellt[c]) fn(c);
 }
 
-// Restriction of field f at level cell c of level L: column mean (L = 2) or the mean of the
-// covered cells.
+// Restriction of field f at level cell c of level L: column mean (L = 2) or quarter sum.
 double Restricted(const double* f, int c, int level) {
   if (level == 2) {
     double sum = 0.0;
@@ -53,16 +55,10 @@ double Restricted(const double* f, int c, int level) {
     });
     return n > 0 ? sum / n : f[c];
   }
-  // The mean of the covered cells: four, or two or one where a grid line of the level below
-  // stands alone in the middle of its block.
   double sum = 0.0;
-  int n = 0;
   for (int k = 1; k <= 4; ++k)
-    if (Cell(ChildLists[c][k])) {
-      sum += f[ChildLists[c][k]];
-      ++n;
-    }
-  return n > 0 ? sum / n : f[c];
+    if (Cell(ChildLists[c][k])) sum += f[ChildLists[c][k]];
+  return 0.25 * sum;
 }
 
 // Cells covered by level cell c of level L.
@@ -192,6 +188,65 @@ void SetLevelSweepOrder(int level) {
   SetGroupSweeps(first, last, starts, cells);
 }
 
+// The cell of level L that holds level-1 cell c, 0 where the level has none.
+int LevelCellOf(int c, int level) {
+  for (int l = 1; l < level && Cell(c); ++l) c = ChildLists[c][0];
+  return Cell(c) ? c : 0;
+}
+
+// Level L (3 and above) joins the columns of a block in groups of s = 2^(L - 2) lines along i
+// and along j from the block's first lines on; where a count of lines is not a multiple of s,
+// the last lines have no cell on that level. Where such a line carries the water of a discharge
+// group in or out, the level would lose it and no outer step could keep its continuity (the
+// run stopped at the first step with "Error in continuity"): the run stops before its first
+// step and says which level, block and lines, and what to take instead. A last line that holds
+// no inflow or outflow (a bank line, say) leaves the level without those columns, and the run
+// goes on.
+void RefuseLevelsWithoutTheirLastLines() {
+  const int levels = NoGridLevels;
+  if (levels < 3 || !ChildLists || ChildListWidth < 5) return;
+  int first_two, last_two;
+  if (!LevelUsable(2, &first_two, &last_two)) return;
+  const std::vector<ColumnSpan> two = LevelTwoSpans(first_two, last_two);
+  for (int level = 3; level <= levels; ++level) {
+    if (GridLevelBlock(level) == 0) continue;
+    const int step = 1 << (level - 2);
+    for (int g = 1; g < kDischargeGroups; ++g) {
+      const DischargeGroup& grp = DischargeGroups[g];
+      const int faces = std::min(grp.surfaces, kGroupMaxSurfaces);
+      for (int k = 0; k < faces; ++k) {
+        const int f = grp.surf[k];
+        if (f < 1 || f > NoSurfaces) continue;
+        const int c = Fcell1[f] > 0 ? Fcell1[f] : Fcell2[f];
+        const int column = LevelCellOf(c, 2);
+        if (column < first_two || column > last_two || LevelCellOf(c, level) > 0) continue;
+        const ColumnSpan at = two[static_cast<size_t>(column - first_two)];
+        if (at.block == 0) continue;
+        const BlockRecord& r = BlockTable[at.block];
+        const int ni = r.iend - r.istart + 1, nj = r.jend - r.jstart + 1;
+        const bool tail_i = ni % step != 0 && at.i0 >= r.istart + ni / step * step;
+        const bool tail_j = nj % step != 0 && at.j0 >= r.jstart + nj / step * step;
+        if (!tail_i && !tail_j) continue;
+        const char d = tail_i ? 'i' : 'j';
+        const int n = tail_i ? ni : nj, start = tail_i ? r.istart : r.jstart, end = tail_i ? r.iend : r.jend;
+        const int from = start + n / step * step;
+        char lines[64];
+        if (from == end) std::snprintf(lines, sizeof lines, "its last grid line %c = %d has", d, end);
+        else std::snprintf(lines, sizeof lines, "its last grid lines %c = %d to %d have", d, from, end);
+        Log("Error for F 152 in control: grid level %d (F 152 %d) joins the columns of block %d in groups of %d grid "
+            "lines along i and j from the block's first lines on, and the block has %d grid lines %c, not a multiple "
+            "of %d: %s no cell on level %d, and the %s of discharge group %d through column (%d, %d) would be lost on "
+            "that level, whose continuity no outer step could keep. Take F 152 %d, or a grid whose blocks have a "
+            "multiple of %d grid lines in i and in j where they carry inflow or outflow\n",
+            level, levels, at.block, step, n, d, step, lines, level, grp.inflow == 1 ? "inflow" : "outflow", g, at.i0,
+            at.j0, level - 1, step);
+        SetStatusText("Error for F 152 in control  ");
+        EndProcess(1);
+      }
+    }
+  }
+}
+
 // The coarse levels' sweep order serves their solves only.
 struct LevelSweepOrderEnd {
   ~LevelSweepOrderEnd() { ClearGroupSweeps(); }
@@ -261,6 +316,7 @@ void WaterSolveLevels() {
     MetricDone = 0;
     metric();
   }
+  RefuseLevelsWithoutTheirLastLines();
   if (FluxesInitialised == 1)
     for (int level = 2; level <= levels; ++level) {
       SelectLevel(level);

@@ -102,22 +102,13 @@ void BedRoughness(bool first_start) {
       }
     const int blk = NoBlocks - NoGridLevels + 2;
     if (NoGridLevels > 2 && ChildListWidth >= 5 && blk >= 1 && blk < kBlockTableSize) {
-      // A cell of level 3 and above that covers two cells or one (a grid line standing alone in
-      // the middle of its block) takes their mean.
-      int first_merged = NoCells + 1;
-      for (int b = 1; b <= NoBlocks && b < kBlockTableSize && first_merged > NoCells; ++b)
-        if (BlockTable[b].gridlevel == 3 && BlockTable[b].appendkind == 0) first_merged = BlockTable[b].firstcell;
       for (int c = std::max(1, BlockTable[blk].firstcell); c <= NoCells; ++c) {
         double sum = 0.0;
-        int n = 0;
         for (int k = 1; k <= 4; ++k) {
           const int f = ChildLists[c][k];
-          if (f > 0 && f <= NoCells) {
-            sum += Croughness[f];
-            ++n;
-          }
+          if (f > 0 && f <= NoCells) sum += Croughness[f];
         }
-        Croughness[c] = c >= first_merged && n > 0 ? sum / n : 0.25 * sum;
+        Croughness[c] = 0.25 * sum;
       }
     }
   }

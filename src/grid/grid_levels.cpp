@@ -3,8 +3,6 @@
 // level below. The level cells reuse the corner points of the grid, so the geometry routine
 // computes their volumes and faces like those of any other cell, and a level cell's volume
 // is the sum of its children's.
-#include <vector>
-
 #include "control/params.h"
 #include "grid/appended_blocks.h"
 #include "grid/grid_index.h"
@@ -161,68 +159,23 @@ void BuildColumnLevel(int nblocks) {
   }
 }
 
-// The anchors of level L (3 and above) along one direction of a block whose grid lines run
-// first..last: level 2 has a cell on every line, and each further level joins the lines of
-// the level below two by two from both ends of the block towards its middle, so that the
-// block mirrored maps the groups onto themselves. Where the count of lines is even the pairs
-// are those taken from the first line on; where it is odd, one line in the middle (or three,
-// when the lines on either side of it are odd in number) stands alone. (Pairs taken from the
-// first line on left the odd last line without a coarse cell, beside one bank of a bed and
-// beside the other bank of its mirror image.) Each entry is the first line of a group and its
-// second line, -1 for a line that stands alone.
-struct Group {
-  int first, second;
-};
-std::vector<Group> LevelGroups(int first, int last, int level) {
-  std::vector<int> lines;
-  for (int x = first; x <= last; ++x) lines.push_back(x);
-  std::vector<Group> groups;
-  for (int l = 3; l <= level; ++l) {
-    const int n = static_cast<int>(lines.size());
-    std::vector<Group> low, high, middle;
-    int lo = 0, hi = n - 1;
-    for (; hi - lo >= 3; lo += 2, hi -= 2) {
-      low.push_back({lines[static_cast<size_t>(lo)], lines[static_cast<size_t>(lo) + 1]});
-      high.push_back({lines[static_cast<size_t>(hi) - 1], lines[static_cast<size_t>(hi)]});
-    }
-    if (hi - lo == 1) middle.push_back({lines[static_cast<size_t>(lo)], lines[static_cast<size_t>(hi)]});
-    else
-      for (int m = lo; m <= hi; ++m) middle.push_back({lines[static_cast<size_t>(m)], -1});
-    groups = low;
-    groups.insert(groups.end(), middle.begin(), middle.end());
-    groups.insert(groups.end(), high.rbegin(), high.rend());
-    lines.clear();
-    for (const Group& g : groups) lines.push_back(g.first);
-  }
-  return groups;
-}
-
-// Level L >= 3: a cell for every group of lines in i and in j whose level L - 1 cells all
-// exist (four, or two or one where a line stands alone), anchored at the group's first
-// lines; its neighbours are the cells of the neighbouring groups (beyond the block's ends,
-// those s lines away, s = 2^(L - 2)).
+// Level L >= 3: anchors every s columns, children h = s / 2 apart on level L - 1.
 void BuildMergedLevel(int nblocks, int level) {
-  const int s = 1 << (level - 2);
+  const int s = 1 << (level - 2), h = s / 2;
   const int below = level - 2, slot = level - 1;
-  auto child = [&](int i, int j) { return i < 0 || j < 0 ? 0 : LevelCell(i, j, below); };
+  auto child = [&](int i, int j) { return LevelCell(i, j, below); };
   for (int bl = 1; bl <= nblocks; ++bl) {
     const BlockRecord& blk = BlockTable[bl];
     if (!GridBlock(blk)) continue;
-    const std::vector<Group> gi = LevelGroups(blk.istart, blk.iend, level);
-    const std::vector<Group> gj = LevelGroups(blk.jstart, blk.jend, level);
-    for (const Group& a : gi)
-      for (const Group& b : gj) {
-        const int c1 = child(a.first, b.first), c2 = child(a.first, b.second), c3 = child(a.second, b.second),
-                  c4 = child(a.second, b.first);
-        if (c1 <= 0 || (b.second >= 0 && c2 <= 0) || (a.second >= 0 && c4 <= 0) ||
-            (a.second >= 0 && b.second >= 0 && c3 <= 0))
-          continue;
+    for (int i = blk.istart; i <= blk.iend; i += s)
+      for (int j = blk.jstart; j <= blk.jend; j += s) {
+        const int c1 = child(i, j), c2 = child(i, j + h), c3 = child(i + h, j + h), c4 = child(i + h, j);
+        if (c1 <= 0 || c2 <= 0 || c3 <= 0 || c4 <= 0) continue;
         RequireCells(1);
         const int n = ++NoCells;
         ClearCell(n);
-        LevelCellTable[a.first][b.first][slot] = n;
-        for (int c : {c1, c2, c3, c4})
-          if (c > 0) ChildLists[c][0] = n;
+        LevelCellTable[i][j][slot] = n;
+        ChildLists[c1][0] = ChildLists[c2][0] = ChildLists[c3][0] = ChildLists[c4][0] = n;
         ChildLists[n][1] = c1;
         ChildLists[n][2] = c2;
         ChildLists[n][3] = c3;
@@ -240,19 +193,11 @@ void BuildMergedLevel(int nblocks, int level) {
   for (int bl = 1; bl <= nblocks; ++bl) {
     const BlockRecord& blk = BlockTable[bl];
     if (!GridBlock(blk)) continue;
-    const std::vector<Group> gi = LevelGroups(blk.istart, blk.iend, level);
-    const std::vector<Group> gj = LevelGroups(blk.jstart, blk.jend, level);
-    const int ni = static_cast<int>(gi.size()), nj = static_cast<int>(gj.size());
-    for (int p = 0; p < ni; ++p)
-      for (int q = 0; q < nj; ++q) {
-        const int i = gi[static_cast<size_t>(p)].first, j = gj[static_cast<size_t>(q)].first;
+    for (int i = blk.istart; i <= blk.iend; i += s)
+      for (int j = blk.jstart; j <= blk.jend; j += s) {
         const int n = LevelCell(i, j, slot);
         if (n <= 0) continue;
-        // A line that stands alone gives the cell its corners on both sides.
-        const int sw = ChildLists[n][1];
-        const int nw = ChildLists[n][2] > 0 ? ChildLists[n][2] : sw;
-        const int se = ChildLists[n][4] > 0 ? ChildLists[n][4] : sw;
-        const int ne = ChildLists[n][3] > 0 ? ChildLists[n][3] : (ChildLists[n][2] > 0 ? nw : se);
+        const int sw = ChildLists[n][1], nw = ChildLists[n][2], ne = ChildLists[n][3], se = ChildLists[n][4];
         Cpoint1[n] = Cpoint1[sw];
         Cpoint5[n] = Cpoint5[sw];
         Cpoint2[n] = Cpoint2[se];
@@ -261,10 +206,10 @@ void BuildMergedLevel(int nblocks, int level) {
         Cpoint7[n] = Cpoint7[ne];
         Cpoint4[n] = Cpoint4[nw];
         Cpoint8[n] = Cpoint8[nw];
-        Ccells[n] = q > 0 ? LevelCell(i, gj[static_cast<size_t>(q) - 1].first, slot) : at(i, j - s);
-        Ccelln[n] = q + 1 < nj ? LevelCell(i, gj[static_cast<size_t>(q) + 1].first, slot) : at(i, j + s);
-        Ccellw[n] = p > 0 ? LevelCell(gi[static_cast<size_t>(p) - 1].first, j, slot) : at(i - s, j);
-        Ccelle[n] = p + 1 < ni ? LevelCell(gi[static_cast<size_t>(p) + 1].first, j, slot) : at(i + s, j);
+        Ccells[n] = at(i, j - s);
+        Ccelln[n] = at(i, j + s);
+        Ccellw[n] = at(i - s, j);
+        Ccelle[n] = at(i + s, j);
         Ccellt[n] = Ccellb[n] = 0;
         RequireSurfaces(level);
         MakeFaces(n);

@@ -51,9 +51,8 @@ class GridLevels : public GridCase {
   }
 };
 
-// Level 2 holds the column means, level 3 the mean of the level-2 cells it covers: on the
-// channel's three lines across, which stand alone on level 3, the two of a pair of lines along.
-TEST_F(GridLevels, RestrictionTakesColumnMeansAndTheMeansOfTheCoveredCells) {
+// Level 2 holds the column means, level 3 the quarter sums of four level-2 cells.
+TEST_F(GridLevels, RestrictionTakesColumnMeansAndQuarterSums) {
   Build(3);
   const int b2 = GridLevelBlock(2), b3 = GridLevelBlock(3);
   ASSERT_GT(b2, 0);
@@ -73,14 +72,10 @@ TEST_F(GridLevels, RestrictionTakesColumnMeansAndTheMeansOfTheCoveredCells) {
     const int c = BlockTable[b2].firstcell + n;
     for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(Field(k)[c], columnMean(n, k)) << "column " << n;
   }
-  // Level 3: 2 x 3 cells; the cell at (i 2, j 2) covers the columns (2,2) and (3,2), numbers 0
-  // and 1, the cell at (i 4, j 3) the columns (4,3) and (5,3), numbers 6 and 7.
-  ASSERT_EQ(BlockTable[b3].lastcell - BlockTable[b3].firstcell + 1, 6);
-  const int c3 = BlockTable[b3].firstcell, d3 = BlockTable[b3].firstcell + 4;
-  for (int k = 0; k < 6; ++k) {
-    EXPECT_DOUBLE_EQ(Field(k)[c3], 0.5 * (columnMean(0, k) + columnMean(1, k)));
-    EXPECT_DOUBLE_EQ(Field(k)[d3], 0.5 * (columnMean(6, k) + columnMean(7, k)));
-  }
+  // Level-3 cell at (i 2, j 2) covers the columns (2,2), (2,3), (3,3), (3,2): numbers 0, 4, 5, 1.
+  const int c3 = BlockTable[b3].firstcell;
+  for (int k = 0; k < 6; ++k)
+    EXPECT_DOUBLE_EQ(Field(k)[c3], 0.25 * (columnMean(0, k) + columnMean(4, k) + columnMean(5, k) + columnMean(1, k)));
 }
 
 // The change of a coarse cell is added to every cell it covers; k and epsilon stay above
@@ -99,8 +94,7 @@ TEST_F(GridLevels, ProlongationAddsTheCoarseChange) {
   const int c3 = BlockTable[b3].firstcell, c2 = BlockTable[b2].firstcell + 7;
   Cxvel[c3] += 0.5;
   ProlongFromLevel(3);
-  for (int n : {0, 1}) EXPECT_NEAR(Cxvel[BlockTable[b2].firstcell + n], before[0][BlockTable[b2].firstcell + n] + 0.5, 1e-12);
-  EXPECT_NEAR(Cxvel[BlockTable[b2].firstcell + 4], before[0][BlockTable[b2].firstcell + 4], 1e-12);
+  for (int n : {0, 1, 4, 5}) EXPECT_NEAR(Cxvel[BlockTable[b2].firstcell + n], before[0][BlockTable[b2].firstcell + n] + 0.5, 1e-12);
   EXPECT_NEAR(Cxvel[BlockTable[b2].firstcell + 2], before[0][BlockTable[b2].firstcell + 2], 1e-12);
   Cxvel[c2] -= 0.25;
   Ckinen[c2] -= 100.0;
@@ -109,7 +103,7 @@ TEST_F(GridLevels, ProlongationAddsTheCoarseChange) {
   for (int c = 1; c <= 48; ++c) {
     const int column = (c - 1) / 4;
     const bool covered = column == 7;
-    const bool raised = column == 0 || column == 1;  // under the level-3 cell
+    const bool raised = column == 0 || column == 1 || column == 4 || column == 5;  // under the level-3 cell
     EXPECT_NEAR(Cxvel[c], before[0][c] - (covered ? 0.25 : 0.0) + (raised ? 0.5 : 0.0), 1e-12) << c;
     EXPECT_NEAR(Cyvel[c], before[1][c], 1e-12) << c;
     EXPECT_EQ(Ckinen[c], covered ? F138_1 : before[4][c]) << c;

@@ -1,12 +1,12 @@
 // The grid-level driver (F 152) on beds that are not their own mirror image, each run against
-// its mirror image across the channel: both must converge and end 0 with fields within 1e-3 of
-// the mean speed of each other.
+// its mirror image across the channel.
 //
-// Straight reaches of 8 x 5 and 6 x 6 columns (2 m x 1 m, a bank rising 0.6 m per metre over
-// the last 2 m across, 1.5 m3/s) under F 152 3: level 3 paired the lines from the block's first
-// line on and left the odd last line in no level-3 cell, so that level lost the inflow or the
-// outflow of that line and both images stopped at once with "Error in continuity" (exit 1).
-// The lines are now paired from both ends of the block towards its middle.
+// Straight reaches of 8 x 5 and 7 x 6 columns (2 m x 1 m, a bank rising 0.6 m per metre over
+// the last 2 m across, 1.5 m3/s) under F 152 3: level 3 joins the columns two by two from the
+// block's first grid lines on, so the odd last line has no level-3 cell, and that line carries
+// inflow and outflow, which the level would lose (the run stopped at its first outer step with
+// "Error in continuity"). Both images must stop before any outer step with a message that names
+// F 152, the level, the block, its count of lines and what to take instead.
 //
 // A bend of 14 x 6 columns (drawn by the option sweep: unequal lines across, a sill over half
 // the width, a dry stub from the bank and an island beside it, 4.004 m3/s) holds two steady
@@ -14,12 +14,14 @@
 // steps, far from converged, and their linear solves swept the cells from the first grid line
 // j, so the two images passed down different changes and level 1 ended on different flows,
 // 1.59 and 1.60 of the mean speed apart. The coarse levels now sweep their cells grid line i by
-// grid line i, from both banks at once.
+// grid line i, from both banks at once: both images must converge and end 0 with fields within
+// 1e-3 of the mean speed of each other.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
+#include "common/batch.h"
 #include "mirror_pair.h"
 
 namespace {
@@ -28,13 +30,23 @@ struct Case {
   const char* name;
   int ni, nj;  // grid points of a straight reach; 0: the bend
   int levels;  // F 152
+  const char* stop;  // the start of the message a refused run must give, nullptr: it runs
 };
 
 const Case kCases[] = {
-    {"straight_odd_across", 9, 6, 3},
-    {"straight_odd_along", 8, 7, 3},
-    {"bend_two_levels", 0, 0, 2},
-    {"bend_three_levels", 0, 0, 3},
+    {"bend_two_levels", 0, 0, 2, nullptr},
+    {"bend_three_levels", 0, 0, 3, nullptr},
+};
+
+const Case kRefused[] = {
+    {"straight_odd_across", 9, 6, 3,
+     "Error for F 152 in control: grid level 3 (F 152 3) joins the columns of block 1 in groups of 2 grid lines "
+     "along i and j from the block's first lines on, and the block has 5 grid lines j, not a multiple of 2: its last "
+     "grid line j = 6 has no cell on level 3"},
+    {"straight_odd_along", 8, 7, 3,
+     "Error for F 152 in control: grid level 3 (F 152 3) joins the columns of block 1 in groups of 2 grid lines "
+     "along i and j from the block's first lines on, and the block has 7 grid lines i, not a multiple of 2: its last "
+     "grid line i = 8 has no cell on level 3"},
 };
 
 // The bend's grid points (x, y in m), 15 lines along and 7 across.
@@ -115,6 +127,30 @@ TEST_P(GridLevelMirror, BothImagesConvergeToMirrorFields) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Beds, GridLevelMirror, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+class GridLevelRefusal : public ::testing::TestWithParam<Case> {};
+
+TEST_P(GridLevelRefusal, BothImagesStopBeforeTheFirstOuterStep) {
+  const Case& c = GetParam();
+  for (int m = 0; m < 2; ++m) {
+    const std::string dir = MakeTempCase(m == 0 ? "bed" : "bed-mirror");
+    WriteFile(dir + "/koosurf", Koosurf(c, m == 1));
+    WriteFile(dir + "/control", Control(c));
+    const int code = RunBatch(dir);
+    const std::string log = ReadFile(dir + "/boogie");
+    const char* image = m ? "mirror image" : "bed";
+    EXPECT_EQ(code, 1) << image << "\n" << Tail(dir + "/boogie", 1500);
+    EXPECT_NE(log.find(c.stop), std::string::npos) << image << "\n" << Tail(dir + "/boogie", 1500);
+    EXPECT_NE(log.find("Take F 152 2, or a grid whose blocks have a multiple of 2 grid lines in i and in j"),
+              std::string::npos)
+        << image;
+    EXPECT_EQ(log.find("continuity residual of the start field"), std::string::npos) << image << ": a level ran";
+    EXPECT_EQ(log.find("Error in continuity"), std::string::npos) << image;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Beds, GridLevelRefusal, ::testing::ValuesIn(kRefused),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,13 +3,8 @@
 // (cell numbers beyond the grid with neighbours and child lists only).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
 #include <cmath>
-#include <map>
-#include <set>
 #include <string>
-#include <utility>
 
 #include "common/batch.h"
 #include "common/boxgrid.h"
@@ -157,92 +152,6 @@ TEST(GridLevels, DryColumnLeavesItsGroupOutAndAWallBesideIt) {
   EXPECT_EQ(Ccells[LevelCellTable[5][3][1]], 0);
   (void)g;
 }
-
-namespace {
-
-// A block of columns nx x ny and the grid levels 2 .. levels on it.
-struct OddBlock {
-  const char* name;
-  int nx, ny, levels;
-};
-
-const OddBlock kOddBlocks[] = {
-    {"nine_by_five", 9, 5, 3},     // odd both ways: a line of each stands alone in the middle
-    {"seven_by_three", 7, 3, 3},   // three lines across, one pair along and three lines alone
-    {"eight_by_seven", 8, 7, 3},   // odd across only
-    {"eleven_by_six", 11, 6, 4},   // level 4 on 6 x 3 level-3 cells
-    {"ten_by_four", 10, 4, 4},     // even both ways on level 3, odd across on level 4
-};
-
-// The columns (first and last grid line i, first and last j) level cell c covers.
-std::array<int, 4> Span(int c, int level, const std::map<int, std::pair<int, int>>& column) {
-  if (level == 2) {
-    const auto [i, j] = column.at(c);
-    return {i, i, j, j};
-  }
-  std::array<int, 4> s = {1 << 20, -1, 1 << 20, -1};
-  for (int k = 1; k <= 4; ++k) {
-    const int child = ChildLists[c][k];
-    if (child <= 0) continue;
-    const std::array<int, 4> t = Span(child, level - 1, column);
-    s = {std::min(s[0], t[0]), std::max(s[1], t[1]), std::min(s[2], t[2]), std::max(s[3], t[3])};
-  }
-  return s;
-}
-
-class OddLevels : public ::testing::TestWithParam<OddBlock> {};
-
-}  // namespace
-
-// Every level covers every column once, whatever the count of lines of the block: the level
-// cells of level 3 and above add up to the grid's volume, and the columns they cover are the
-// same set on the block mirrored across the channel and along it (a bed and its mirror image
-// get the same coarse cells). Pairs of lines taken from the block's first line on left the
-// odd last line in no coarse cell, beside one bank of a bed and beside the other of its
-// mirror image (and at the outlet: the coarse level lost the outflow of that line).
-TEST_P(OddLevels, CellsCoverEveryColumnAndMirrorOntoThemselves) {
-  const OddBlock& b = GetParam();
-  ResetTestControls();
-  NoConnections = NoConnectionsGrid = NoLinkedPairs = NoLinkedPairsGrid = 0;
-  BoxSpec spec;
-  spec.nx = b.nx;
-  spec.ny = b.ny;
-  spec.nz = 3;
-  spec.depth = 3.0;
-  const BoxGrid g = BuildBoxGrid(spec);
-  NoGridLevels = b.levels;
-  BuildGridLevels();
-  metric();
-  ASSERT_EQ(NoBlocks, b.levels);
-  const BlockRecord& r = BlockTable[1];
-  std::map<int, std::pair<int, int>> column;
-  for (int i = r.istart; i <= r.iend; ++i)
-    for (int j = r.jstart; j <= r.jend; ++j) column[LevelCellTable[i][j][1]] = {i, j};
-  const double total = Volume(g.firstcell, g.lastcell);
-  for (int level = 3; level <= b.levels; ++level) {
-    const BlockRecord& lv = BlockTable[level];
-    EXPECT_NEAR(Volume(lv.firstcell, lv.lastcell), total, 1e-9 * total) << "level " << level;
-    std::set<std::array<int, 4>> spans, across, along;
-    for (int c = lv.firstcell; c <= lv.lastcell; ++c) {
-      const std::array<int, 4> s = Span(c, level, column);
-      spans.insert(s);
-      across.insert({s[0], s[1], r.jstart + r.jend - s[3], r.jstart + r.jend - s[2]});
-      along.insert({r.istart + r.iend - s[1], r.istart + r.iend - s[0], s[2], s[3]});
-    }
-    EXPECT_EQ(spans, across) << "level " << level << ": mirrored across the channel";
-    EXPECT_EQ(spans, along) << "level " << level << ": mirrored along the channel";
-    FirstCell = lv.firstcell;
-    LastCell = lv.lastcell;
-    FirstSurface = 1;
-    LastSurface = NoSurfaces;
-    CheckUnstructuredGrid();
-    CheckGridConnectivity();
-  }
-  EXPECT_FALSE(Has(TestLog(), "rror")) << TestLog();
-}
-
-INSTANTIATE_TEST_SUITE_P(Blocks, OddLevels, ::testing::ValuesIn(kOddBlocks),
-                         [](const ::testing::TestParamInfo<OddBlock>& info) { return std::string(info.param.name); });
 
 // F 152 = 2 builds level 2 only, without the top-cell entry; a second call replaces the
 // levels of the first.

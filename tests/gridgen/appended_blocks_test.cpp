@@ -151,11 +151,10 @@ TEST_F(GridgenCase, RegenerationReplacesTheGridLevels) {
   ReadKoosurf();
   ASSERT_EQ(Unstructure(), 1);
   BuildGridLevels();
-  // 95 columns (19 x 5), then the lines paired from both ends of the block: along it 8 pairs
-  // and the three middle lines alone, across it 2 pairs and the middle line alone.
+  // 95 columns, then anchors every 2 columns: 10 x 3 groups of which 9 x 2 are whole.
   ASSERT_EQ(NoBlocks, 3);
   EXPECT_EQ(BlockTable[2].lastcell - BlockTable[2].firstcell + 1, 95);
-  EXPECT_EQ(BlockTable[3].lastcell - BlockTable[3].firstcell + 1, 11 * 3);
+  EXPECT_EQ(BlockTable[3].lastcell - BlockTable[3].firstcell + 1, 18);
   const int cells = NoCells, surfaces = NoSurfaces;
   ASSERT_EQ(Unstructure(), 1);
   EXPECT_EQ(NoBlocks, 1);
@@ -170,7 +169,7 @@ TEST_F(GridgenCase, RegenerationReplacesTheGridLevels) {
   for (int c = BlockTable[2].firstcell; c <= BlockTable[2].lastcell; ++c) two += Cvolume[c];
   for (int c = BlockTable[3].firstcell; c <= BlockTable[3].lastcell; ++c) three += Cvolume[c];
   EXPECT_NEAR(two, grid, 1e-9);
-  EXPECT_NEAR(three, grid, 1e-9);  // every column in one level-3 cell
+  EXPECT_LT(three, grid);  // the last row and column of columns are in no whole group
 }
 
 namespace {
