@@ -1,6 +1,7 @@
 #include "flow/grid_level_driver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <tuple>
 #include <vector>
@@ -196,54 +197,98 @@ int LevelCellOf(int c, int level) {
 
 // Level L (3 and above) joins the columns of a block in groups of s = 2^(L - 2) lines along i
 // and along j from the block's first lines on; where a count of lines is not a multiple of s,
-// the last lines have no cell on that level. Where such a line carries the water of a discharge
-// group in or out, the level would lose it and no outer step could keep its continuity (the
-// run stopped at the first step with "Error in continuity"): the run stops before its first
-// step and says which level, block and lines, and what to take instead. A last line that holds
-// no inflow or outflow (a bank line, say) leaves the level without those columns, and the run
-// goes on.
+// the last lines have no cell on that level. A discharge group brings in or lets out its
+// discharge on a level by the share of its faces' area that the level keeps, so where the last
+// lines hold a larger share of the outflow's faces than of the inflow's (the whole outflow where
+// the last line across the reach is the outlet; a little more where the outlet is deeper than
+// the inlet and the last line along the reach lies beside it), the level's water does not
+// balance and no outer step can keep its continuity (the run stopped at the first step with
+// "Error in continuity"). The run stops before its first step and says which level, block and
+// lines, the shares and what to take instead, naming the lines along i first, which a bed and its
+// mirror image across the channel share. Last lines that take the same share of the inflow and
+// of the outflow, or none (a bank line), leave the level without those columns, and the run goes
+// on.
+// A share as a percentage, rounding noise of the sums to 0 and 100.
+double Percent(double share) { return std::round(1e8 * std::clamp(share, 0.0, 1.0)) * 1e-6; }
+
 void RefuseLevelsWithoutTheirLastLines() {
   const int levels = NoGridLevels;
   if (levels < 3 || !ChildLists || ChildListWidth < 5) return;
   int first_two, last_two;
   if (!LevelUsable(2, &first_two, &last_two)) return;
   const std::vector<ColumnSpan> two = LevelTwoSpans(first_two, last_two);
+  // The discharges the groups set, l/s: in and out. A group that lets out what comes in (no
+  // discharge of its own) leaves the balance to the solver: no check then.
+  double in = 0.0, out = 0.0;
+  for (int g = 1; g < kDischargeGroups; ++g) {
+    const DischargeGroup& grp = DischargeGroups[g];
+    if (grp.surfaces <= 0) continue;
+    if (!(std::fabs(grp.discharge) > 1e-20)) {
+      if (grp.inflow != 1) return;
+      continue;
+    }
+    if (grp.inflow == 1 && grp.discharge > 0.0) in += grp.discharge;
+    else out += std::fabs(grp.discharge);
+  }
+  if (!(in > 0.0) || !(out > 0.0)) return;
   for (int level = 3; level <= levels; ++level) {
     if (GridLevelBlock(level) == 0) continue;
     const int step = 1 << (level - 2);
+    // The discharge the level loses in and out, and the first face lost in a last line (along
+    // i before along j).
+    double lost_in = 0.0, lost_out = 0.0;
+    int tail = 0, tail_along = 0, tail_group = 0;
+    ColumnSpan tail_at;
     for (int g = 1; g < kDischargeGroups; ++g) {
       const DischargeGroup& grp = DischargeGroups[g];
       const int faces = std::min(grp.surfaces, kGroupMaxSurfaces);
+      if (faces <= 0 || !(std::fabs(grp.discharge) > 1e-20)) continue;
+      const bool inflow = grp.inflow == 1 && grp.discharge > 0.0;
+      double area = 0.0, lost = 0.0;
       for (int k = 0; k < faces; ++k) {
         const int f = grp.surf[k];
         if (f < 1 || f > NoSurfaces) continue;
+        area += Fareas[f];
         const int c = Fcell1[f] > 0 ? Fcell1[f] : Fcell2[f];
         const int column = LevelCellOf(c, 2);
         if (column < first_two || column > last_two || LevelCellOf(c, level) > 0) continue;
+        lost += Fareas[f];
         const ColumnSpan at = two[static_cast<size_t>(column - first_two)];
-        if (at.block == 0) continue;
+        if (at.block == 0 || !(Fareas[f] > 0.0)) continue;
         const BlockRecord& r = BlockTable[at.block];
-        const int ni = r.iend - r.istart + 1, nj = r.jend - r.jstart + 1;
-        const bool tail_i = ni % step != 0 && at.i0 >= r.istart + ni / step * step;
-        const bool tail_j = nj % step != 0 && at.j0 >= r.jstart + nj / step * step;
-        if (!tail_i && !tail_j) continue;
-        const char d = tail_i ? 'i' : 'j';
-        const int n = tail_i ? ni : nj, start = tail_i ? r.istart : r.jstart, end = tail_i ? r.iend : r.jend;
-        const int from = start + n / step * step;
-        char lines[64];
-        if (from == end) std::snprintf(lines, sizeof lines, "its last grid line %c = %d has", d, end);
-        else std::snprintf(lines, sizeof lines, "its last grid lines %c = %d to %d have", d, from, end);
-        Log("Error for F 152 in control: grid level %d (F 152 %d) joins the columns of block %d in groups of %d grid "
-            "lines along i and j from the block's first lines on, and the block has %d grid lines %c, not a multiple "
-            "of %d: %s no cell on level %d, and the %s of discharge group %d through column (%d, %d) would be lost on "
-            "that level, whose continuity no outer step could keep. Take F 152 %d, or a grid whose blocks have a "
-            "multiple of %d grid lines in i and in j where they carry inflow or outflow\n",
-            level, levels, at.block, step, n, d, step, lines, level, grp.inflow == 1 ? "inflow" : "outflow", g, at.i0,
-            at.j0, level - 1, step);
-        SetStatusText("Error for F 152 in control  ");
-        EndProcess(1);
+        for (int along = 1; along >= tail_along; --along) {
+          const int start = along ? r.istart : r.jstart, end = along ? r.iend : r.jend, n = end - start + 1;
+          if (n % step == 0 || (along ? at.i0 : at.j0) < start + n / step * step) continue;
+          if (tail == 0 || along > tail_along) {
+            tail = along ? 1 : 2;
+            tail_along = along;
+            tail_group = g;
+            tail_at = at;
+          }
+          break;
+        }
       }
+      if (area > 0.0) (inflow ? lost_in : lost_out) += std::fabs(grp.discharge) * lost / area;
     }
+    if (tail == 0 || !(std::fabs(lost_out - lost_in) > 1e-6 * in)) continue;
+    const BlockRecord& r = BlockTable[tail_at.block];
+    const bool along = tail_along == 1;
+    const int start = along ? r.istart : r.jstart, end = along ? r.iend : r.jend, n = end - start + 1;
+    const int from = start + n / step * step;
+    const char d = along ? 'i' : 'j';
+    char lines[64];
+    if (from == end) std::snprintf(lines, sizeof lines, "its last grid line %c = %d has", d, end);
+    else std::snprintf(lines, sizeof lines, "its last grid lines %c = %d to %d have", d, from, end);
+    Log("Error for F 152 in control: grid level %d (F 152 %d) joins the columns of block %d in groups of %d grid "
+        "lines along i and j from the block's first lines on, and the block has %d grid lines %c, not a multiple of "
+        "%d: %s no cell on level %d (first the column (%d, %d) of discharge group %d), so that level would take in "
+        "%.6g %% of the inflow and let out %.6g %% of the outflow, %.6g l/s that no outer step could balance. Take "
+        "F 152 %d, or a grid whose blocks have a multiple of %d grid lines in i and in j where water enters or "
+        "leaves them\n",
+        level, levels, tail_at.block, step, n, d, step, lines, level, tail_at.i0, tail_at.j0, tail_group,
+        Percent(1.0 - lost_in / in), Percent(1.0 - lost_out / out), std::fabs(lost_in - lost_out), level - 1, step);
+    SetStatusText("Error for F 152 in control  ");
+    EndProcess(1);
   }
 }
 

@@ -1,12 +1,15 @@
 // The grid-level driver (F 152) on beds that are not their own mirror image, each run against
 // its mirror image across the channel.
 //
-// Straight reaches of 8 x 5 and 7 x 6 columns (2 m x 1 m, a bank rising 0.6 m per metre over
-// the last 2 m across, 1.5 m3/s) under F 152 3: level 3 joins the columns two by two from the
-// block's first grid lines on, so the odd last line has no level-3 cell, and that line carries
-// inflow and outflow, which the level would lose (the run stopped at its first outer step with
-// "Error in continuity"). Both images must stop before any outer step with a message that names
-// F 152, the level, the block, its count of lines and what to take instead.
+// Straight reaches of 8 x 5 and 7 x 6 columns (2 m x 1 m, 0.0005 m per metre down the reach, a
+// bank rising 0.6 m per metre over the last 2 m across, 1.5 m3/s) under F 152 3: level 3 joins
+// the columns two by two from the block's first grid lines on, so the odd last line has no
+// level-3 cell. Across the reach (7 x 6) that line is the whole outlet; along it (8 x 5) it holds
+// 5.1 % of the inlet's faces and 5.2 % of the deeper outlet's (25.6 and 25.6 % less 0.03 on the
+// mirror image). Either way the level's inflow and outflow no longer balance (0.82 and 0.47 l/s
+// along) and the run stopped at its first outer step with "Error in continuity". Both images must
+// stop before any outer step with a message that names F 152, the level, the block, its count of
+// lines and what to take instead.
 //
 // A bend of 14 x 6 columns (drawn by the option sweep: unequal lines across, a sill over half
 // the width, a dry stub from the bank and an island beside it, 4.004 m3/s) holds two steady
@@ -31,11 +34,16 @@ struct Case {
   int ni, nj;  // grid points of a straight reach; 0: the bend
   int levels;  // F 152
   const char* stop;  // the start of the message a refused run must give, nullptr: it runs
+  double bank = 0.6;  // the bank's rise across, m per m, over the last 2 m of a straight reach
 };
 
+// The flat reach of 8 x 5 columns: the last line across lies beside a vertical wall, and level 3
+// leaves out the same share of the inflow's and of the outflow's faces, so it balances and runs
+// without that line.
 const Case kCases[] = {
     {"bend_two_levels", 0, 0, 2, nullptr},
     {"bend_three_levels", 0, 0, 3, nullptr},
+    {"straight_odd_across_flat", 9, 6, 3, nullptr, 0.0},
 };
 
 const Case kRefused[] = {
@@ -100,7 +108,7 @@ std::string Koosurf(const Case& c, bool mirror) {
   for (int i = 1; i <= c.ni; ++i)
     for (int j = 1; j <= c.nj; ++j) {
       const double x = 2.0 * (i - 1), y = j - 1.0, yb = mirror ? width - y : y;
-      const double bed = 9.0 - 0.0005 * x + (yb > width - 2.0 ? 0.6 * (yb - (width - 2.0)) : 0.0);
+      const double bed = 9.0 - 0.0005 * x + (yb > width - 2.0 ? c.bank * (yb - (width - 2.0)) : 0.0);
       std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f 10.0\n", i, j, x, y, bed);
       text += line;
     }
@@ -142,7 +150,7 @@ TEST_P(GridLevelRefusal, BothImagesStopBeforeTheFirstOuterStep) {
     const char* image = m ? "mirror image" : "bed";
     EXPECT_EQ(code, 1) << image << "\n" << Tail(dir + "/boogie", 1500);
     EXPECT_NE(log.find(c.stop), std::string::npos) << image << "\n" << Tail(dir + "/boogie", 1500);
-    EXPECT_NE(log.find("Take F 152 2, or a grid whose blocks have a multiple of 2 grid lines in i and in j"),
+    EXPECT_NE(log.find("Take F 152 2, or a grid whose blocks have a multiple of 2 grid lines in i and in j where water enters or leaves them"),
               std::string::npos)
         << image;
     EXPECT_EQ(log.find("continuity residual of the start field"), std::string::npos) << image << ": a level ran";
