@@ -4,9 +4,10 @@
 // Straight reaches of 8 x 5 and 7 x 6 columns (2 m x 1 m, 0.0005 m per metre down the reach, a
 // bank rising 0.6 m per metre over the last 2 m across, 1.5 m3/s) under F 152 3: level 3 joins
 // the columns two by two from the block's first grid lines on, so the odd last line has no
-// level-3 cell. Across the reach (7 x 6) that line is the whole outlet; along it (8 x 5) it holds
-// 5.1 % of the inlet's faces and 5.2 % of the deeper outlet's (25.6 and 25.6 % less 0.03 on the
-// mirror image). Either way the level's inflow and outflow no longer balance (0.82 and 0.47 l/s
+// level-3 cell. With 7 lines along the reach (7 x 6) the last, across it, is the whole outlet;
+// with 5 lines across (8 x 5) the last runs along the reach and holds
+// 5.13 % of the inlet's faces and 5.18 % of the deeper outlet's (25.64 and 25.61 % on the mirror
+// image). Either way the level's inflow and outflow no longer balance (0.82 and 0.47 l/s
 // along) and the run stopped at its first outer step with "Error in continuity". Both images must
 // stop before any outer step with a message that names F 152, the level, the block, its count of
 // lines and what to take instead.
