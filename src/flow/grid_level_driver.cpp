@@ -195,22 +195,22 @@ int LevelCellOf(int c, int level) {
   return Cell(c) ? c : 0;
 }
 
+// A share as a percentage, rounding noise of the sums to 0 and 100.
+double Percent(double share) { return std::round(1e8 * std::clamp(share, 0.0, 1.0)) * 1e-6; }
+
 // Level L (3 and above) joins the columns of a block in groups of s = 2^(L - 2) lines along i
 // and along j from the block's first lines on; where a count of lines is not a multiple of s,
 // the last lines have no cell on that level. A discharge group brings in or lets out its
 // discharge on a level by the share of its faces' area that the level keeps, so where the last
-// lines hold a larger share of the outflow's faces than of the inflow's (the whole outflow where
-// the last line across the reach is the outlet; a little more where the outlet is deeper than
-// the inlet and the last line along the reach lies beside it), the level's water does not
+// lines hold different shares of the outflow's faces and of the inflow's (the whole outflow where
+// the last line across the reach is the outlet; a little more or less where the outlet is deeper
+// than the inlet and the last line along the reach lies beside them), the level's water does not
 // balance and no outer step can keep its continuity (the run stopped at the first step with
 // "Error in continuity"). The run stops before its first step and says which level, block and
 // lines, the shares and what to take instead, naming the lines along i first, which a bed and its
 // mirror image across the channel share. Last lines that take the same share of the inflow and
 // of the outflow, or none (a bank line), leave the level without those columns, and the run goes
 // on.
-// A share as a percentage, rounding noise of the sums to 0 and 100.
-double Percent(double share) { return std::round(1e8 * std::clamp(share, 0.0, 1.0)) * 1e-6; }
-
 void RefuseLevelsWithoutTheirLastLines() {
   const int levels = NoGridLevels;
   if (levels < 3 || !ChildLists || ChildListWidth < 5) return;
