@@ -1,6 +1,9 @@
 #include "flow/grid_level_driver.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <tuple>
 #include <vector>
 
 #include "control/params.h"
@@ -13,13 +16,16 @@
 #include "model/blocks.h"
 #include "model/cells.h"
 #include "model/counts.h"
+#include "model/groups.h"
 #include "model/log.h"
 #include "model/nested.h"
+#include "model/process.h"
 #include "model/capacity.h"
 #include "model/runstate.h"
 #include "model/sediment_options.h"
 #include "model/shared_values.h"
 #include "solver/active_range.h"
+#include "solver/gauss_seidel.h"
 
 namespace {
 
@@ -95,6 +101,202 @@ void SelectLevel(int level) {
   LastSurface = r.lastsurface;
 }
 
+// The columns a coarse cell stands on: its block and its ranges of grid lines i and j.
+struct ColumnSpan {
+  int block = 0, i0 = 0, i1 = -1, j0 = 0, j1 = -1;
+};
+
+// The column spans of the cells of level 2 (by cell number from the level's first cell).
+std::vector<ColumnSpan> LevelTwoSpans(int first, int last) {
+  std::vector<ColumnSpan> spans(static_cast<size_t>(std::max(last - first + 1, 0)));
+  for (int bl = 1; bl <= NoBlocksGrid && bl < kBlockTableSize; ++bl) {
+    const BlockRecord& r = BlockTable[bl];
+    if (!appended::GridBlock(r)) continue;
+    for (int j = r.jstart; j <= r.jend; ++j)
+      for (int i = r.istart; i <= r.iend; ++i) {
+        const int n = appended::LevelCell(i, j, 1);
+        if (n >= first && n <= last) spans[static_cast<size_t>(n - first)] = {bl, i, i, j, j};
+      }
+  }
+  return spans;
+}
+
+// The span of cell c of level L (2 and above): the union of its children's.
+ColumnSpan SpanOf(int c, int level, const std::vector<ColumnSpan>& two, int first_two) {
+  if (level <= 2) {
+    const int k = c - first_two;
+    return k >= 0 && k < static_cast<int>(two.size()) ? two[static_cast<size_t>(k)] : ColumnSpan{};
+  }
+  ColumnSpan out;
+  for (int m = 1; m <= 4; ++m) {
+    if (!Cell(ChildLists[c][m])) continue;
+    const ColumnSpan s = SpanOf(ChildLists[c][m], level - 1, two, first_two);
+    if (s.block == 0) continue;
+    if (out.block == 0) {
+      out = s;
+      continue;
+    }
+    out.i0 = std::min(out.i0, s.i0);
+    out.i1 = std::max(out.i1, s.i1);
+    out.j0 = std::min(out.j0, s.j0);
+    out.j1 = std::max(out.j1, s.j1);
+  }
+  return out;
+}
+
+// The linear solves of a coarse level sweep its cells grid line i by grid line i, on each
+// line from both banks at once (a cell and the cell of the mirrored span in one group), an
+// order that is its own mirror image across the channel. The solver's own order runs from
+// the first grid line j: a coarse level makes a few outer steps only, far from converged, so
+// a bed and its mirror image passed down different changes, and where the bed holds two
+// steady flows they ended on different ones.
+void SetLevelSweepOrder(int level) {
+  int first, last;
+  ClearGroupSweeps();
+  if (level < 2 || !LevelUsable(level, &first, &last) || last < first) return;
+  int first_two, last_two;
+  if (!LevelUsable(2, &first_two, &last_two)) return;
+  const std::vector<ColumnSpan> two = LevelTwoSpans(first_two, last_two);
+  struct Place {
+    int block, i, k, cell;
+  };
+  std::vector<Place> placed;
+  std::vector<int> loose;
+  for (int c = first; c <= last; ++c) {
+    const ColumnSpan s = SpanOf(c, level, two, first_two);
+    if (s.block == 0) {
+      loose.push_back(c);
+      continue;
+    }
+    const BlockRecord& r = BlockTable[s.block];
+    placed.push_back({s.block, s.i0, std::min(s.j0 - r.jstart, r.jend - s.j1), c});
+  }
+  std::stable_sort(placed.begin(), placed.end(), [](const Place& x, const Place& y) {
+    return std::tie(x.block, x.i, x.k) < std::tie(y.block, y.i, y.k);
+  });
+  std::vector<int> starts, cells;
+  for (size_t m = 0; m < placed.size(); ++m) {
+    if (m == 0 || placed[m].block != placed[m - 1].block || placed[m].i != placed[m - 1].i ||
+        placed[m].k != placed[m - 1].k)
+      starts.push_back(static_cast<int>(cells.size()));
+    cells.push_back(placed[m].cell);
+  }
+  for (int c : loose) {
+    starts.push_back(static_cast<int>(cells.size()));
+    cells.push_back(c);
+  }
+  starts.push_back(static_cast<int>(cells.size()));
+  SetGroupSweeps(first, last, starts, cells);
+}
+
+// The cell of level L that holds level-1 cell c, 0 where the level has none.
+int LevelCellOf(int c, int level) {
+  for (int l = 1; l < level && Cell(c); ++l) c = ChildLists[c][0];
+  return Cell(c) ? c : 0;
+}
+
+// A share as a percentage, rounding noise of the sums to 0 and 100.
+double Percent(double share) { return std::round(1e8 * std::clamp(share, 0.0, 1.0)) * 1e-6; }
+
+// Level L (3 and above) joins the columns of a block in groups of s = 2^(L - 2) lines along i
+// and along j from the block's first lines on; where a count of lines is not a multiple of s,
+// the last lines have no cell on that level. A discharge group brings in or lets out its
+// discharge on a level by the share of its faces' area that the level keeps, so where the last
+// lines hold different shares of the outflow's faces and of the inflow's (the whole outflow where
+// the last line across the reach is the outlet; a little more or less where the outlet is deeper
+// than the inlet and the last line along the reach lies beside them), the level's water does not
+// balance and no outer step can keep its continuity (the run stopped at the first step with
+// "Error in continuity"). The run stops before its first step and says which level, block and
+// lines, the shares and what to take instead, naming the lines along i first, which a bed and its
+// mirror image across the channel share. Last lines that take the same share of the inflow and
+// of the outflow, or none (a bank line), leave the level without those columns, and the run goes
+// on.
+void RefuseLevelsWithoutTheirLastLines() {
+  const int levels = NoGridLevels;
+  if (levels < 3 || !ChildLists || ChildListWidth < 5) return;
+  int first_two, last_two;
+  if (!LevelUsable(2, &first_two, &last_two)) return;
+  const std::vector<ColumnSpan> two = LevelTwoSpans(first_two, last_two);
+  // The discharges the groups set, l/s: in and out. A group that lets out what comes in (no
+  // discharge of its own) leaves the balance to the solver: no check then.
+  double in = 0.0, out = 0.0;
+  for (int g = 1; g < kDischargeGroups; ++g) {
+    const DischargeGroup& grp = DischargeGroups[g];
+    if (grp.surfaces <= 0) continue;
+    if (!(std::fabs(grp.discharge) > 1e-20)) {
+      if (grp.inflow != 1) return;
+      continue;
+    }
+    if (grp.inflow == 1 && grp.discharge > 0.0) in += grp.discharge;
+    else out += std::fabs(grp.discharge);
+  }
+  if (!(in > 0.0) || !(out > 0.0)) return;
+  for (int level = 3; level <= levels; ++level) {
+    if (GridLevelBlock(level) == 0) continue;
+    const int step = 1 << (level - 2);
+    // The discharge the level loses in and out, and the first face lost in a last line (along
+    // i before along j).
+    double lost_in = 0.0, lost_out = 0.0;
+    int tail = 0, tail_along = 0, tail_group = 0;
+    ColumnSpan tail_at;
+    for (int g = 1; g < kDischargeGroups; ++g) {
+      const DischargeGroup& grp = DischargeGroups[g];
+      const int faces = std::min(grp.surfaces, kGroupMaxSurfaces);
+      if (faces <= 0 || !(std::fabs(grp.discharge) > 1e-20)) continue;
+      const bool inflow = grp.inflow == 1 && grp.discharge > 0.0;
+      double area = 0.0, lost = 0.0;
+      for (int k = 0; k < faces; ++k) {
+        const int f = grp.surf[k];
+        if (f < 1 || f > NoSurfaces) continue;
+        area += Fareas[f];
+        const int c = Fcell1[f] > 0 ? Fcell1[f] : Fcell2[f];
+        const int column = LevelCellOf(c, 2);
+        if (column < first_two || column > last_two || LevelCellOf(c, level) > 0) continue;
+        lost += Fareas[f];
+        const ColumnSpan at = two[static_cast<size_t>(column - first_two)];
+        if (at.block == 0 || !(Fareas[f] > 0.0)) continue;
+        const BlockRecord& r = BlockTable[at.block];
+        for (int along = 1; along >= tail_along; --along) {
+          const int start = along ? r.istart : r.jstart, end = along ? r.iend : r.jend, n = end - start + 1;
+          if (n % step == 0 || (along ? at.i0 : at.j0) < start + n / step * step) continue;
+          if (tail == 0 || along > tail_along) {
+            tail = along ? 1 : 2;
+            tail_along = along;
+            tail_group = g;
+            tail_at = at;
+          }
+          break;
+        }
+      }
+      if (area > 0.0) (inflow ? lost_in : lost_out) += std::fabs(grp.discharge) * lost / area;
+    }
+    if (tail == 0 || !(std::fabs(lost_out - lost_in) > 1e-6 * in)) continue;
+    const BlockRecord& r = BlockTable[tail_at.block];
+    const bool along = tail_along == 1;
+    const int start = along ? r.istart : r.jstart, end = along ? r.iend : r.jend, n = end - start + 1;
+    const int from = start + n / step * step;
+    const char d = along ? 'i' : 'j';
+    char lines[64];
+    if (from == end) std::snprintf(lines, sizeof lines, "its last grid line %c = %d has", d, end);
+    else std::snprintf(lines, sizeof lines, "its last grid lines %c = %d to %d have", d, from, end);
+    Log("Error for F 152 in control: grid level %d (F 152 %d) joins the columns of block %d in groups of %d grid "
+        "lines along i and j from the block's first lines on, and the block has %d grid lines %c, not a multiple of "
+        "%d: %s no cell on level %d (first the column (%d, %d) of discharge group %d), so that level would take in "
+        "%.6g %% of the inflow and let out %.6g %% of the outflow, %.6g l/s that no outer step could balance. Take "
+        "F 152 %d, or a grid whose blocks have a multiple of %d grid lines in i and in j where water enters or "
+        "leaves them\n",
+        level, levels, tail_at.block, step, n, d, step, lines, level, tail_at.i0, tail_at.j0, tail_group,
+        Percent(1.0 - lost_in / in), Percent(1.0 - lost_out / out), std::fabs(lost_in - lost_out), level - 1, step);
+    SetStatusText("Error for F 152 in control  ");
+    EndProcess(1);
+  }
+}
+
+// The coarse levels' sweep order serves their solves only.
+struct LevelSweepOrderEnd {
+  ~LevelSweepOrderEnd() { ClearGroupSweeps(); }
+};
+
 }  // namespace
 
 int GridLevelBlock(int level) {
@@ -159,6 +361,7 @@ void WaterSolveLevels() {
     MetricDone = 0;
     metric();
   }
+  RefuseLevelsWithoutTheirLastLines();
   if (FluxesInitialised == 1)
     for (int level = 2; level <= levels; ++level) {
       SelectLevel(level);
@@ -185,6 +388,7 @@ void WaterSolveLevels() {
   // driver would make: every pass gives level 1 up to 300 more, so a flow that does not
   // converge would otherwise run K 1 passes of them (600 000 outer steps for K 1 2000).
   int fineTotal = 0;
+  const LevelSweepOrderEnd sweep_order_end;
   for (int r = 1; r <= passes; ++r) {
     converged = false;
     int all = 0, fine = 0;
@@ -195,6 +399,7 @@ void WaterSolveLevels() {
     for (int level = r == 1 ? levels : 1; level >= 1; --level) {
       SelectLevel(level);
       if (level >= 2 && BlockID == 0) continue;
+      SetLevelSweepOrder(level);
       // The outer steps of the level: the iteration number counts them (the step on which the
       // solution converged included); in the morphology loop the driver's own count, which
       // starts from 0 again when the driver starts without fluxes.
