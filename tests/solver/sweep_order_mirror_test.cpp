@@ -3,7 +3,7 @@
 // unsolved in each iteration is then still in the fields. Whatever that is, a bed and its
 // mirror image must leave it mirrored. The sweeps took the grid lines j one after another
 // from the j = 1 bank, so each image kept a lean towards the bank its sweeps started from:
-// after 12 iterations the images stood 1e-4 to 1e-3 of the mean speed apart. Taken from both
+// after 12 iterations the images stood 4.7e-3 to 5.0e-3 of the mean speed apart. Taken from both
 // banks towards the middle, they agree to the rounding of the sums (3e-9 here).
 #include <gtest/gtest.h>
 

@@ -90,10 +90,10 @@ constexpr const char* kChannelSolver = "K 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 5 0 0 0 1
 const VolumeRow kRows[] = {
     {"FluxLevels5", "F 36 5\n", 0.0, 0.03},       {"FluxLevels5Bank", "F 36 5\n", 0.25, 0.0, "", false, 1.0, 0.0, 0.0, 0.0, false, false, false, true},
     {"Pressure1", "F 36 1\nF 179 0 0\n", 0.0, 0.03, "", false, 1.0, 0.0, 0.0, 0.0, false, false, true},
-    // F 36 11 takes 12 inner iterations (6.1 % more at the line i = 9 whichever bank the sweeps
-    // start from): with 8 and 10 its run ended 0 when the sweeps took the grid lines from both
-    // banks towards the middle and stopped on 5.9 to 6.0 % when they took them from one bank.
-    {"TopCell11", "F 36 11\nF 179 0 0\n", 0.0, 0.03, "F 33 0.5 12\n", false, 1.0, 0.0, 0.0, 0.0, false, false, true},
+    // F 36 11 takes 20 inner iterations (5.8 % more at the line i = 9 whichever bank the sweeps
+    // start from, 6.1 to 6.4 % with 16): with 8 to 12 its run ended 0 or stopped on 5.9 to 6.1 %
+    // depending on the bank the sweeps started from and on the count.
+    {"TopCell11", "F 36 11\nF 179 0 0\n", 0.0, 0.03, "F 33 0.5 20\n", false, 1.0, 0.0, 0.0, 0.0, false, false, true},
     {"Column12", "F 36 12\nF 179 0 0\n", 0.0, 0.0},  {"Velocity13", "F 36 13\nF 179 0 0\n", 0.0, 0.03},
     {"Velocity14", "F 36 14\nF 179 0 0\n", 0.0, 0.03},
     {"Mixed15", "F 36 15\nF 179 0 0\n", 0.0, 0.03, "", false, 1.0, 0.0, 0.0, 0.0, false, false, true},
