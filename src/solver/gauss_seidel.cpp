@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "control/params.h"
+#include "model/bedcells.h"
 #include "model/capacity.h"
 #include "model/cells.h"
 #include "model/counts.h"
@@ -36,7 +37,7 @@ inline double InterfaceValue(double* f, int p, bool second) {
 template <int S>
 void SymmetricSweeps(int first, int last, int sweeps);
 
-void SerialSweeps(int sweeps) { SolveGaussSeidel(FirstCell, LastCell, sweeps); }
+void SerialSweeps(int sweeps);
 
 struct GroupOrder {
   int first = 0, last = -1;
@@ -277,6 +278,33 @@ template <int S, class V>
     f[b] = sb / pb;
 }
 
+// The forward and the backward pass over one stretch, the neighbours' values given by read.
+template <int S, class V>
+[[gnu::always_inline]] inline void ForwardStretch(const Coefs& k, const Neighbours& nb, double* f, const Stretch& r,
+                                                  V read) {
+  if (r.pair == 0) {
+    for (int p = r.from; p <= r.to; ++p) UpdateCell<S>(k, nb, f, p, read);
+    return;
+  }
+  const int m = r.pair, a = r.from, b = r.from + m - 1;
+  UpdateCell<S>(k, nb, f, a, read);
+  for (int j = 1; j < m; ++j) UpdateTwoCells<S>(k, nb, f, a + j, b + j, read);
+  UpdateCell<S>(k, nb, f, b + m, read);
+}
+
+template <int S, class V>
+[[gnu::always_inline]] inline void BackwardStretch(const Coefs& k, const Neighbours& nb, double* f, const Stretch& r,
+                                                   V read) {
+  if (r.pair == 0) {
+    for (int p = r.to; p >= r.from; --p) UpdateCell<S>(k, nb, f, p, read);
+    return;
+  }
+  const int m = r.pair, a = r.from, b = r.from + m - 1;
+  UpdateCell<S>(k, nb, f, b + m, read);
+  for (int j = m - 1; j >= 1; --j) UpdateTwoCells<S>(k, nb, f, b + j, a + j, read);
+  UpdateCell<S>(k, nb, f, a, read);
+}
+
 // The forward and the backward pass over the stretches, the neighbours' values given by the
 // reader value on the stretches that are not inner and by Cf directly on the inner ones.
 template <int S, class V>
@@ -284,37 +312,17 @@ void StretchPasses(const std::vector<Stretch>& stretches, double* f, V value) {
   auto direct = [=](int i) { return f[i]; };
   const Coefs k = SharedCoefs();
   const Neighbours nb = GridNeighbours();
-  auto forward = [&](const Stretch& r, auto read) {
-    if (r.pair == 0) {
-      for (int p = r.from; p <= r.to; ++p) UpdateCell<S>(k, nb, f, p, read);
-      return;
-    }
-    const int m = r.pair, a = r.from, b = r.from + m - 1;
-    UpdateCell<S>(k, nb, f, a, read);
-    for (int j = 1; j < m; ++j) UpdateTwoCells<S>(k, nb, f, a + j, b + j, read);
-    UpdateCell<S>(k, nb, f, b + m, read);
-  };
-  auto backward = [&](const Stretch& r, auto read) {
-    if (r.pair == 0) {
-      for (int p = r.to; p >= r.from; --p) UpdateCell<S>(k, nb, f, p, read);
-      return;
-    }
-    const int m = r.pair, a = r.from, b = r.from + m - 1;
-    UpdateCell<S>(k, nb, f, b + m, read);
-    for (int j = m - 1; j >= 1; --j) UpdateTwoCells<S>(k, nb, f, b + j, a + j, read);
-    UpdateCell<S>(k, nb, f, a, read);
-  };
   for (const Stretch& r : stretches) {
     if (r.inner)
-      forward(r, direct);
+      ForwardStretch<S>(k, nb, f, r, direct);
     else
-      forward(r, value);
+      ForwardStretch<S>(k, nb, f, r, value);
   }
   for (auto it = stretches.rbegin(); it != stretches.rend(); ++it) {
     if (it->inner)
-      backward(*it, direct);
+      BackwardStretch<S>(k, nb, f, *it, direct);
     else
-      backward(*it, value);
+      BackwardStretch<S>(k, nb, f, *it, value);
   }
 }
 
@@ -483,6 +491,182 @@ void RaiseToFloor(const double* floor) {
 }
 
 void Solve(const double* floor);
+
+}  // namespace
+
+
+namespace {
+
+// The sweeps of the equations, in an order that a river and its mirror image across the
+// channel share. A block's cells are numbered column by column along i, the grid lines i one
+// after another along j, so sweeping in the numbering takes the lines from the j = 1 bank to
+// the other one, and what a sweep leaves unsolved leans to the bank it started from; the
+// mirror image, swept from the other bank, keeps the other lean, and a time step that ends its
+// inner iterations unfinished keeps the difference. Here the lines j of a block are taken from
+// both banks towards the middle: the first line, the last, the second, the one before the last,
+// and so on, each line along i as before. Two lines taken one after the other that read each
+// other (the middle two, or lines two apart with the second-neighbour stencil) read each
+// other's values from before the pair: the second line reads the first one's old values, as
+// the first read the second's. The backward pass takes the same lines in reverse. A line and
+// the one opposite it are then treated alike, and the mirror image makes the same updates.
+struct LineRange {
+  int from;
+  int to;
+  int partner;  // line index (in the list) whose old values this one reads, -1: none
+};
+
+struct LineCache {
+  int first = 0, last = -1;
+  std::vector<int> key;  // the six neighbours and the column of every cell
+  std::vector<LineRange> lines;
+  std::vector<std::vector<Stretch>> stretches;  // of each line, neighbouring columns paired
+  int longest = 0;
+};
+
+int LineOf(int c) {
+  const int b = Cbedcell[c];
+  return b > 0 ? Bkooj[b] : -1;
+}
+
+// The lines of first..last in the order of the sweep: within each run of lines whose j does
+// not fall (one block), from both ends towards the middle. Cells without a column keep the
+// numbering's order.
+void FormLines(int first, int last, std::vector<LineRange>* out) {
+  out->clear();
+  int p = first;
+  while (p <= last) {
+    if (LineOf(p) < 0) {
+      out->push_back({p, p, -1});
+      ++p;
+      continue;
+    }
+    // One run: the lines of non-decreasing j.
+    std::vector<LineRange> run;
+    std::vector<int> js;
+    int q = p;
+    while (q <= last) {
+      const int j = LineOf(q);
+      if (j < 0 || (!js.empty() && j < js.back())) break;
+      if (js.empty() || j != js.back()) {
+        run.push_back({q, q, -1});
+        js.push_back(j);
+      } else {
+        run.back().to = q;
+      }
+      ++q;
+    }
+    const int n = static_cast<int>(run.size());
+    for (int lo = 0, hi = n - 1; lo <= hi; ++lo, --hi) {
+      out->push_back(run[lo]);
+      if (lo == hi) break;
+      LineRange second = run[hi];
+      if (js[hi] - js[lo] <= 2) second.partner = static_cast<int>(out->size()) - 1;
+      out->push_back(second);
+    }
+    p = q;
+  }
+}
+
+template <int S>
+const LineCache& CachedLines(int first, int last, LineCache* c) {
+  const int* arrays[7] = {Ccelle, Ccellw, Ccelln, Ccells, Ccellt, Ccellb, Cbedcell};
+  const size_t n = last >= first ? static_cast<size_t>(last - first + 1) : 0;
+  bool same = c->first == first && c->last == last && c->key.size() == 7 * n;
+  for (int a = 0; same && a < 7; ++a)
+    same = n == 0 || std::memcmp(arrays[a] + first, c->key.data() + a * n, n * sizeof(int)) == 0;
+  if (same) return *c;
+  c->key.resize(7 * n);
+  for (int a = 0; a < 7; ++a)
+    if (n > 0) std::memcpy(c->key.data() + a * n, arrays[a] + first, n * sizeof(int));
+  FormLines(first, last, &c->lines);
+  c->first = first;
+  c->last = last;
+  c->longest = 0;
+  c->stretches.resize(c->lines.size());
+  for (size_t x = 0; x < c->lines.size(); ++x) {
+    const LineRange& r = c->lines[x];
+    c->longest = std::max(c->longest, r.to - r.from + 1);
+    PassStretches<S>(first, last, r.from, r.to, false, &c->stretches[x]);
+  }
+  return *c;
+}
+
+template <int S>
+void LinePairSweeps(int first, int last, int sweeps) {
+  if (sweeps < 1 || last < first) return;
+  thread_local LineCache cache;
+  thread_local std::vector<double> saved;
+  const LineCache& lc = CachedLines<S>(first, last, &cache);
+  const std::vector<LineRange>& lines = lc.lines;
+  if (saved.size() < static_cast<size_t>(lc.longest)) saved.resize(lc.longest);
+  double* f = Cf;
+  double* old = saved.data();
+  const Coefs k = SharedCoefs();
+  const Neighbours nb = GridNeighbours();
+  auto direct = [=](int i) { return f[i]; };
+  // A line's values before it is updated, for the line after it that reads them.
+  auto keep = [&](const LineRange& r) {
+    for (int p = r.from; p <= r.to; ++p) old[p - r.from] = f[p];
+  };
+  // Line x forward or backward; reading the kept values of line `kept` (or none).
+  auto pass = [&](int x, const LineRange* kept, bool forward) {
+    const std::vector<Stretch>& st = lc.stretches[x];
+    if (!kept) {
+      if (forward)
+        for (const Stretch& r : st) ForwardStretch<S>(k, nb, f, r, direct);
+      else
+        for (auto it = st.rbegin(); it != st.rend(); ++it) BackwardStretch<S>(k, nb, f, *it, direct);
+      return;
+    }
+    const int a = kept->from, b = kept->to;
+    auto value = [=](int i) { return i >= a && i <= b ? old[i - a] : f[i]; };
+    if (forward)
+      for (const Stretch& r : st) ForwardStretch<S>(k, nb, f, r, value);
+    else
+      for (auto it = st.rbegin(); it != st.rend(); ++it) BackwardStretch<S>(k, nb, f, *it, value);
+  };
+  const int count = static_cast<int>(lines.size());
+  for (int n = 0; n < sweeps; ++n) {
+    for (int x = 0; x < count; ++x) {
+      if (x + 1 < count && lines[x + 1].partner == x) keep(lines[x]);
+      pass(x, lines[x].partner >= 0 ? &lines[lines[x].partner] : nullptr, true);
+    }
+    // Backward: the pairs in reverse, the second line of a pair first, then the first one
+    // reading the second's values from before the pair.
+    for (int x = count - 1; x >= 0; --x) {
+      if (lines[x].partner >= 0) {
+        keep(lines[x]);
+        pass(x, nullptr, false);
+        pass(lines[x].partner, &lines[x], false);
+        x = lines[x].partner;
+        continue;
+      }
+      pass(x, nullptr, false);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+void SerialSweeps(int sweeps) {
+  if (MultiNeighbourGrid() || !Cbedcell || !Bkooj) {
+    SolveGaussSeidel(FirstCell, LastCell, sweeps);
+    return;
+  }
+  const bool second = SecondOrderScheme(EquationNo);
+  if (second && SecondNeighbourArrays()) {
+    LinePairSweeps<kPoint12>(FirstCell, LastCell, sweeps);
+    return;
+  }
+  if (second) {
+    LogOnce("gs-second-order", "Warning: equation %d asks for the second-order scheme, but its second-neighbour "
+                               "coefficients do not exist; solved with six neighbours\n",
+            EquationNo);
+  }
+  LinePairSweeps<kPoint6>(FirstCell, LastCell, sweeps);
+}
 
 }  // namespace
 

@@ -12,7 +12,9 @@ int SolverSweepCount(int equation);
 // by the solver form that the control parameters choose (slide runs, F 164, F 206,
 // F 170, G 50 ninth value); F 164 above 20 takes the parallel variants
 // (solver/parallel_variants.h), F 170 = 1 without threads, during the fast driver's coupled solve, the
-// coupled five-variable sweeps (solver/coupled_gauss_seidel.h).
+// coupled five-variable sweeps (solver/coupled_gauss_seidel.h). Without threads the sweeps
+// take the lines j of each block from both banks towards the middle, so that a bed and its
+// mirror image across the channel make the same updates (SolveGaussSeidel keeps the cell order).
 void SolveCurrentEquation();
 
 // SolveCurrentEquation, then every cell of FirstCell..LastCell below `floor` raised to it (k

@@ -79,7 +79,7 @@ TEST(DivergenceMessages, NameTheEquationTheOptionsAndWhatToTry) {
   const DivergenceCase rows[] = {
       // The checker's bed: 28 x 9 points, the k residual runs away at the third iteration.
       {"scour_28x9", ScourHoleKoosurf(28, 9), ScourHoleControl(28, 9, "0.5 0.5 0.5 0.1 0.5 0.5"),
-       "The water-flow computation diverged in iteration 3: the residual of the k equation ran away to 1.474456e+11" +
+       "The water-flow computation diverged in iteration 3: the residual of the k equation ran away to 1.260153e+11" +
            std::string(kSecondOrder),
        true},
       // The smallest such bed: 10 x 3 points.
@@ -106,7 +106,7 @@ TEST(DivergenceMessages, NameTheEquationTheOptionsAndWhatToTry) {
        "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nF 148 0.7\nG 6 1 0 0 0.5 0.01\nK 1 300 20\nF 33 0.65 30\n"
        "F 179 0 0\nF 2 YWH\nF 36 16\n",
        "The water-flow computation diverged in time step 2 (1.3 s): the residual of the epsilon equation ran away to "
-       "1.464984e+10" + transient_first_order,
+       "1.492808e+10" + transient_first_order,
        true},
   };
   for (const auto& r : rows) {

@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"noinflow", 200.0, true, "", 1, "Error, residual not set for Equation no. 5\n"},
         StopCase{"diverged", 200.0, false, "F 301 1e-20\n", -1,
                  "Solution diverged after 1 inner and 1 outer iterations\nMax residual is "},
-        StopCase{"converged", 200.0, false, "K 1 3000\n", 0, "Iter: 800, Resid: 4.00e-05 3.93e-06 8.92e-07 2.16e-04 2.54e-03 3.48e-03\nSolution converged\n"},
+        StopCase{"converged", 200.0, false, "K 1 3000\n", 0, "Iter: 800, Resid: 4.01e-05 3.96e-06 8.96e-07 2.20e-04 2.54e-03 3.46e-03\nSolution converged\n"},
         // Stopped by its iteration count: the log says so and the results are written; the
         // exit code is that of a finished run.
         StopCase{"not_converged", 200.0, false, "K 1 5\n", 0, "Solution not converged after 5 iterations, largest residual "},

@@ -55,8 +55,8 @@ struct EndRow {
 const EndRow kRows[] = {
     {"Bank16", Shape::kBank, "F 36 16\n", -1,
      "departs from a smooth shape by 0.0482 m at grid point 2 2 next to the inflow line (its level against the mean "
-     "of its two neighbours along the flow, 0.048 m deep; 9.64 times the larger of 5 mm and 2 % of the depth, above "
-     "1): the inflow line i = 1 stands 0.0964 m off the trend of the lines inside it",
+     "of its two neighbours along the flow, 0.048 m deep; 9.63 times the larger of 5 mm and 2 % of the depth, above "
+     "1): the inflow line i = 1 stands 0.0963 m off the trend of the lines inside it",
      "Take F 353 0 (the boundary lines as the columns give them), shorten the time step (F 33) or give more inner "
      "iterations, or F 36 5 (the levels from the balance of the columns) from the steady surface of F 36 2"},
     {"Mirror16", Shape::kMirror, "F 36 16\n", -1,

@@ -163,7 +163,11 @@ INSTANTIATE_TEST_SUITE_P(
     Methods, SteadySurfaceRestart,
     ::testing::Values(RestartRow{"corner_levels", "F 36 2\nG 6 1 0 0 0.5 0.01\n", 0.0},
                       RestartRow{"lid_reference", "F 36 0\nG 6 1 0 0 0.1 0.01\n", 0.0},
-                      RestartRow{"corner_levels_island", "F 36 2\nG 6 1 0 0 0.5 0.01\n", 0.5}),
+                      // The island swings the flow under the relaxation of the other rows (with 0.4
+                      // and 0.6 m it did not converge in 4000 iterations, with 0.5 m in 656 or never,
+                      // depending on the bank the sweeps started from); under the velocities'
+                      // relaxation the sill's stop advises it converges in 521 iterations.
+                      RestartRow{"corner_levels_island", "F 36 2\nG 6 1 0 0 0.5 0.01\nK 3 0.3 0.3 0.3 0.1 0.5 0.5\n", 0.5}),
     [](const ::testing::TestParamInfo<RestartRow>& i) { return std::string(i.param.name); });
 
 // A steady surface written before it converged (60 iterations) and continued from its files, on

@@ -81,8 +81,11 @@ const StopRow kRows[] = {
      "Error: the transient run of F 36 = 16 diverged in its time step 2 (1.300 seconds of 0.650 s steps; largest "
      "residual ",
      ""},
-    {"RowContinuity", 0.45, "K 1 300 20\nF 33 0.65 30\nF 179 0 0\nF 2 YWH\nF 36 16\n",
-     "Error in surface_tfs: at the end of the run (195.000000 seconds) of F 36 = 16 the columns of the row i = 13 do "
+    // F 36 12 from 0.45 m: its row i = 15 stands 6.5 to 6.9 % off (5 % allowed) whichever bank the
+    // sweeps start from. F 36 16 from there reached the row stop (195 s) or a saw-tooth after 32 s
+    // depending on that bank, as from 0.44 m it diverges in its second step.
+    {"RowContinuity", 0.45, "K 1 300 20\nF 33 0.65 30\nF 179 0 0\nF 2 YWH\nF 36 12\n",
+     "Error in surface_tfs: at the end of the run (195.000000 seconds) of F 36 = 12 the columns of the row i = 15 do "
      "not follow their flow: over the last minute what their sides brought",
      ""},
     {"RestoredTenSeconds", 0.0, "K 1 16 20\nF 33 0.65 30\nF 179 0 0\nF 2 YRWH\nF 36 14\n",
@@ -205,11 +208,11 @@ TEST_P(SectionBalance, ShareRuleStopsWhereItsLastStateIsNotItsFlow) {
 
 const ShareRow kShareRows[] = {
     {"Sill11", false, "K 1 509 20\nF 33 0.59 30\nF 36 11\n",
-     "the grid line i = 8 carries 2.8948 m3/s, 0.0956 m3/s (3.2 %) less than"},
+     "the grid line i = 8 carries 2.8946 m3/s, 0.0960 m3/s (3.2 %) less than"},
     {"Sill16", false, "K 1 509 20\nF 33 0.59 30\nF 36 16\n", ""},
     {"Sill12", false, "K 1 509 20\nF 33 0.59 30\nF 36 12\n", ""},
     {"Straight11", true, "K 1 105 20\nF 33 2.86 30\nF 36 11\n",
-     "the grid line i = 12 carries 4.3578 m3/s, 0.1423 m3/s (3.4 %) more than"},
+     "the grid line i = 12 carries 4.3577 m3/s, 0.1423 m3/s (3.4 %) more than"},
     {"Straight11InnerIterations", true, "K 1 105 20\nF 33 2.86 80\nF 36 11\n", ""},
 };
 

@@ -91,7 +91,10 @@ constexpr const char* kChannelSolver = "K 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 5 0 0 0 1
 const VolumeRow kRows[] = {
     {"FluxLevels5", "F 36 5\n", 0.0, 0.03},       {"FluxLevels5Bank", "F 36 5\n", 0.25, 0.0, "", false, 1.0, 0.0, 0.0, 0.0, false, false, false, true},
     {"Pressure1", "F 36 1\nF 179 0 0\n", 0.0, 0.03, "", false, 1.0, 0.0, 0.0, 0.0, false, false, true},
-    {"TopCell11", "F 36 11\nF 179 0 0\n", 0.0, 0.03, "", false, 1.0, 0.0, 0.0, 0.0, false, false, true},
+    // F 36 11 takes 20 inner iterations (5.8 % more at the line i = 9 whichever bank the sweeps
+    // start from, 6.1 to 6.4 % with 16): with 8 to 12 its run ended 0 or stopped on 5.9 to 6.1 %
+    // depending on the bank the sweeps started from and on the count.
+    {"TopCell11", "F 36 11\nF 179 0 0\n", 0.0, 0.03, "F 33 0.5 20\n", false, 1.0, 0.0, 0.0, 0.0, false, false, true},
     {"Column12", "F 36 12\nF 179 0 0\n", 0.0, 0.0},  {"Velocity13", "F 36 13\nF 179 0 0\n", 0.0, 0.03},
     {"Velocity14", "F 36 14\nF 179 0 0\n", 0.0, 0.03},
     {"Mixed15", "F 36 15\nF 179 0 0\n", 0.0, 0.03, "", false, 1.0, 0.0, 0.0, 0.0, false, false, true},
@@ -175,7 +178,11 @@ const VolumeRow kRows[] = {
     // depth 0, where a corner does not move, while the water fell past it: the lines across
     // alternated by 0.21 m (F 36 11, 14 and 15 with the solver lines of cases/channel) and
     // 0.42 m (F 36 18).
-    {"TopCell11DryingBank", "F 36 11\n", 0.0, 0.0, "", false, 1.0, 1.5, 0.05, 0.52, false, false, true},
+    // F 36 11 there takes 12 inner iterations: with 10 its row i = 4 stood either just under or just
+    // over the 5 % its row check allows (6.3 %), depending on the bank the sweeps started from, and
+    // that check stopped the run before its sections (7.7 %) were judged; with 8, 12, 15 and 20 the
+    // same figures either way.
+    {"TopCell11DryingBank", "F 36 11\n", 0.0, 0.0, "F 33 0.5 12\n", false, 1.0, 1.5, 0.05, 0.52, false, false, true},
     {"Velocity14DryingBank", "F 36 14\n", 0.0, 0.0, "", false, 1.0, 1.5, 0.05, 0.52},
     // F 36 18 on it ended 0 at 600 s with the line i = 4 3.1 cm under a standard step while its
     // lines still moved by 3.3 cm over the last passage of a surface wave up the reach and back: it

@@ -1,0 +1,129 @@
+// A reach with a bank on one side and its mirror image across the channel, stopped after a
+// few outer iterations, long before the flow has converged: what the linear sweeps leave
+// unsolved in each iteration is then still in the fields. Whatever that is, a bed and its
+// mirror image must leave it mirrored. The sweeps took the grid lines j one after another
+// from the j = 1 bank, so each image kept a lean towards the bank its sweeps started from:
+// after 12 iterations the images stood 4.7e-3 to 5.0e-3 of the mean speed apart. Taken from both
+// banks towards the middle, they agree to the rounding of the sums (3e-9 here).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/batch.h"
+
+namespace {
+
+constexpr double kDx = 2.0, kDy = 1.0;
+
+struct Reach {
+  const char* name;
+  int ni, nj;           // grid points
+  const char* extra;    // further control lines
+};
+
+// An odd and an even count of lines across (a middle line of its own, or a middle pair), and
+// the second-order scheme, whose sweeps read the second neighbours too.
+const Reach kReaches[] = {
+    {"lines_odd", 12, 8, ""},
+    {"lines_even", 12, 9, ""},
+    {"second_order", 12, 8, "K 6 1 1 1 0 0 0\n"},
+};
+
+// The bed falls 1/500 along the reach; the bank rises over the last three lines of j, the
+// last one dry; a pit on the other side.
+double BedLevel(const Reach& r, int i, int j) {
+  double z = 9.0 - 0.002 * kDx * (i - 1);
+  if (j == r.nj) z += 1.4;
+  else if (j == r.nj - 1) z += 0.6;
+  else if (j == r.nj - 2) z += 0.25;
+  if (j == 2 && i >= 4 && i <= 6) z -= 0.3;
+  return z;
+}
+
+std::string Koosurf(const Reach& r, bool mirror) {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= r.ni; ++i)
+    for (int j = 1; j <= r.nj; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f 10.0\n", i, j, kDx * (i - 1), kDy * (j - 1),
+                    BedLevel(r, i, mirror ? r.nj + 1 - j : j));
+      text += line;
+    }
+  return text;
+}
+
+std::string Control(const Reach& r) {
+  char text[400];
+  std::snprintf(text, sizeof text,
+                "G 1 %d %d 6 1\nF 2 YWHX\nF 314 1 1\nF 237 1 2.0\nF 237 2 2.0\nW 1 50\nF 70 1\n"
+                "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 1 12\n%s",
+                r.ni + 2, r.nj + 2, r.extra);
+  return text;
+}
+
+// Cell centres of the grid task H writes ("unstruc", format 3).
+std::vector<std::array<double, 3>> Centres(const std::string& path) {
+  std::istringstream in(ReadFile(path));
+  int format = 0, cells = 0, surfaces = 0, blocks = 0, connections = 0, pairs = 0, nest = 0, points = 0;
+  in >> format >> cells >> surfaces >> blocks >> connections >> pairs >> nest >> points;
+  std::vector<std::array<double, 3>> p(static_cast<size_t>(points) + 1), centre(static_cast<size_t>(cells) + 1);
+  for (int k = 1; k <= points; ++k) in >> p[k][0] >> p[k][1] >> p[k][2];
+  for (int c = 1; c <= cells; ++c) {
+    int v[20];
+    for (int& x : v) in >> x;
+    centre[c] = {0.0, 0.0, 0.0};
+    for (int k = 0; k < 8; ++k)
+      for (int a = 0; a < 3; ++a) centre[c][a] += p[v[k]][a] / 8.0;
+  }
+  return centre;
+}
+
+class SweepOrderMirror : public ::testing::TestWithParam<int> {};
+
+TEST_P(SweepOrderMirror, UnfinishedIterationsLeaveMirroredFields) {
+  const Reach& reach = kReaches[GetParam()];
+  std::string dir[2];
+  for (int m = 0; m < 2; ++m) {
+    dir[m] = MakeTempCase(m == 0 ? "reach" : "reach-mirror");
+    WriteFile(dir[m] + "/koosurf", Koosurf(reach, m == 1));
+    WriteFile(dir[m] + "/control", Control(reach));
+    RunBatch(dir[m]);
+    ASSERT_TRUE(FileExists(dir[m] + "/result.end")) << Tail(dir[m] + "/boogie", 1500);
+  }
+  const auto ca = Centres(dir[0] + "/unstruc"), cb = Centres(dir[1] + "/unstruc");
+  const auto ra = ResultCellValues(dir[0] + "/result.end"), rb = ResultCellValues(dir[1] + "/result.end");
+  ASSERT_EQ(ca.size(), cb.size());
+  ASSERT_EQ(ra.size() + 1, ca.size());
+  const double width = kDy * (reach.nj - 1);
+  double mean = 0.0;
+  for (const auto& [c, v] : ra) mean += std::hypot(v[0], v[1]);
+  mean /= static_cast<double>(ra.size());
+  double worst = 0.0;
+  for (size_t c = 1; c < ca.size(); ++c) {
+    int mc = 0;
+    for (size_t m = 1; m < cb.size() && mc == 0; ++m)
+      if (std::fabs(cb[m][0] - ca[c][0]) < 1e-6 && std::fabs(width - cb[m][1] - ca[c][1]) < 1e-6 &&
+          std::fabs(cb[m][2] - ca[c][2]) < 1e-6)
+        mc = static_cast<int>(m);
+    ASSERT_GT(mc, 0) << "cell " << c << " has no mirror cell";
+    const auto& u = ra.at(static_cast<int>(c));
+    const auto& w = rb.at(mc);
+    // u, v, w, k, epsilon: v turns its sign in the mirror image.
+    worst = std::max({worst, std::fabs(u[0] - w[0]), std::fabs(u[1] + w[1]), std::fabs(u[2] - w[2])});
+  }
+  std::printf("%s: %zu cells, mean speed %.3f m/s, largest mirror difference %.2e of it\n", reach.name, ra.size(), mean,
+              worst / mean);
+  EXPECT_LT(worst / mean, 1e-7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reaches, SweepOrderMirror, ::testing::Range(0, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(kReaches[info.param].name); });
+
+}  // namespace
