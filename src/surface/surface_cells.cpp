@@ -1133,7 +1133,8 @@ void StopOnRowDefect(const BlockRecord& r, const RowContinuity& c, int block) {
 // one step nor a running mean of the steps' defects tells them apart: F 36 11 continuing a
 // steady flow over a part-width sill (120 m x 8 m, 3 m3/s) swung from +3.4 % at 210 s to -3.1 %
 // at its last step at 300 s with a minute's running mean under 2 %, and its balance over the
-// 300 s is 0.6 %; judging the last step stopped a settling drawdown beside a bank.
+// 300 s is 0.6 %. The balance tells whether a rule keeps its water; the state it writes is judged
+// besides, at its last step, since that state is what the run leaves (StopOnEndStateSections).
 struct SectionStep {
   double dt = 0.0;
   std::vector<double> before, carried, brought;  // row water before the step; m3 through and to each line
@@ -1391,7 +1392,8 @@ void StopOnEndStateSections(const BlockRecord& r, const SectionRecord& s, size_t
   // them, and a balance rule that moves a column by its whole balance carries the water that bend
   // holds through the lines next to it (a bank 54 m x 10 m, outlet held, F 36 16 and 12 after
   // 124 s from the steady surface: 2.7 % more through the second line inside the inflow line,
-  // the bank and its mirror image alike); F 36 5 from the steady surface keeps it.
+  // the bank and its mirror image alike); F 36 5 from the steady surface keeps it, and F 353 0
+  // there too.
   const bool bank = balance && !share && !boundary && F353_1 == 1 && HasWaterEdge(r);
   char parts[400];
   if (share)
@@ -1423,9 +1425,9 @@ void StopOnEndStateSections(const BlockRecord& r, const SectionRecord& s, size_t
     remedy = "Take F 36 16 or F 36 5";
   else if (!balance)
     remedy = "Take F 36 16";
-  else if (bank)
-    remedy = "Take F 353 0 (the inflow and outflow lines as the columns give them) or F 36 5 (the levels from the "
-             "balance of the columns) from the steady surface of F 36 2";
+  else if (bank)  // F 353 0 alone left a bank of 30 m x 6 m 3.6 % off after 3 s; F 36 5 ended it 0
+    remedy = "Take F 36 5 (the levels from the balance of the columns) from the steady surface of F 36 2, or F 353 0 "
+             "(the inflow and outflow lines as the columns give them)";
   else {
     remedy = boundary ? "Take F 353 0 (the inflow and outflow lines as the columns give them), give a shorter time "
                         "step or more inner iterations (F 33)"
