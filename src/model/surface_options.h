@@ -6,6 +6,9 @@
 // level changes (50).
 #pragma once
 
+#include <initializer_list>
+#include <string>
+
 #include "model/params_f001_299.h"
 
 // The single methods, by their number in "control".
@@ -132,4 +135,21 @@ inline bool KnownSurfaceMethod() {
   return (FreeSurfaceOption >= kLidSurface && FreeSurfaceOption <= kDepthBlendCells) ||
          FreeSurfaceOption == kFourNeighbourLevels || FreeSurfaceOption == kBackwaterLevels ||
          FreeSurfaceOption == kColumnChangeLevels;
+}
+
+// The methods of `methods` a message may advise, as "F 36 a or F 36 b" ("F 36 a, F 36 b or F 36 c"):
+// all but the one the run takes, which the advice of its own stop must not name; empty when
+// none is left.
+inline std::string OtherSurfaceMethods(std::initializer_list<int> methods) {
+  std::string text;
+  size_t left = 0;
+  for (int m : methods) left += m != FreeSurfaceOption;
+  size_t k = 0;
+  for (int m : methods) {
+    if (m == FreeSurfaceOption) continue;
+    if (k > 0) text += k + 1 == left ? " or " : ", ";
+    text += "F 36 " + std::to_string(m);
+    ++k;
+  }
+  return text;
 }

@@ -1053,11 +1053,13 @@ void NameSurfaceMethodOfDivergence() {
   int columns = 0;
   for (int c = 1; c <= NoCells; ++c)
     if (Ccellb && Ccellb[c] == 0) columns += 1;
+  // The advice leaves out the method the run takes.
+  const bool flux = SurfaceMethodIs(kFluxLevels);
   Log("Error: the transient run of F 36 = %d diverged in its time step %d (%.3f seconds of %.3f s steps; largest "
-      "residual %.3g) on a grid of %d cells over %d water columns (%.1f a column). Shorten the time step (F 33), "
-      "start from a steady surface (F 36 2 or 30) or take F 36 5\n",
+      "residual %.3g) on a grid of %d cells over %d water columns (%.1f a column). Shorten the time step (F 33)%s "
+      "start from a steady surface (F 36 2 or 30)%s\n",
       SurfaceMethod(), gRun.steps, stimet.load(), TimeStep, ResMax, NoCells, columns,
-      columns > 0 ? static_cast<double>(NoCells) / columns : 0.0);
+      columns > 0 ? static_cast<double>(NoCells) / columns : 0.0, flux ? " or" : ",", flux ? "" : " or take F 36 5");
 }
 
 // The water the bed moved out of the grid (in, where it fell) since the last look, under the

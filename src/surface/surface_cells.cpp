@@ -1133,7 +1133,8 @@ void StopOnRowDefect(const BlockRecord& r, const RowContinuity& c, int block) {
 // one step nor a running mean of the steps' defects tells them apart: F 36 11 continuing a
 // steady flow over a part-width sill (120 m x 8 m, 3 m3/s) swung from +3.4 % at 210 s to -3.1 %
 // at its last step at 300 s with a minute's running mean under 2 %, and its balance over the
-// 300 s is 0.6 %; judging the last step stopped a settling drawdown beside a bank.
+// 300 s is 0.6 %. The balance tells whether a rule keeps its water; the state it writes is judged
+// besides, at its last step, since that state is what the run leaves (StopOnEndStateSections).
 struct SectionStep {
   double dt = 0.0;
   std::vector<double> before, carried, brought;  // row water before the step; m3 through and to each line
@@ -1353,6 +1354,10 @@ std::string SectionSpan(const SectionDefect& w, const char* what) {
   std::snprintf(text, sizeof text, "over the %.1f seconds %s", w.seconds, what);
   return text;
 }
+// The state a run writes is what its user takes away, and its sections are judged as well as its
+// balance over the run: in its last time step, above 2 % of the inflow off what the groups bring
+// less what the columns store, the run stops, naming the line, the figure and the parts of it the
+// top cells' balance and the cells under them leave.
 // F 36 11 moves a column by a share (F 175, a tenth) of its top cell's balance, so its levels
 // take up the flow's balance over some ten steps, and until they have, the flow its faces carry
 // is not the flow its levels hold: the state it writes carries through its sections what the
@@ -1363,36 +1368,80 @@ std::string SectionSpan(const SectionDefect& w, const char* what) {
 // run; 0.999 to 1.002 with 80 inner iterations, 1.000 after 1 200 s), a bank channel (180 m x
 // 12 m, lines rising 0.30, 0.80 and 1.60 m, 5.5 m3/s) after 1 200 s of 3.57 s steps with 0.935 to
 // 1.038 (1.6 % over the run), its flow swinging by 5 to 9 % from section to section over the whole
-// run. Its last step is judged as well: above 2 % of the inflow, storage counted, the run stops,
-// naming the line, the figure and the parts of it the top cells' balance and the cells under them
-// leave. Into the outflow column (or out of the inflow column) it names the boundary line that
+// run. Into the outflow column (or out of the inflow column) it names the boundary line that
 // F 353 1 sets from the line inside it (the bank at 2.38 s steps: 2.0 % into the outflow column
 // after 1 200 s, 0.4 % with F 353 0).
-void StopOnShareNotTakenUp(const SectionRecord& s, size_t k, int line, double inflow, const SectionDefect& run,
-                           const std::string& span) {
+// F 36 13 moves a column by the current through its surface: on the same straight channel with
+// its outlet level held at the start's level ("timei") it kept its sections within 1.5 % over
+// 600 s of 0.6 s steps and ended 0 with a note while the state it wrote carried 1.003 to 1.022 of
+// the inflow (1.028 after 1 200 s, 1.021 and 1.022 at 0.3 and 0.909 s steps; at a slope of 1/1000
+// and 3.5 m3/s 1.025); F 36 16 carries 1.000 there.
+void StopOnEndStateSections(const BlockRecord& r, const SectionRecord& s, size_t k, int line, double inflow,
+                            const SectionDefect& run, const std::string& span) {
   const double defect = s.step[k];
   auto shown = [](double q) { return std::fabs(q) < 5e-5 ? 0.0 : q; };  // no "-0.0000"
   const double below = shown(s.stepBelow[k]), top = shown(defect - s.stepBelow[k]);
+  const bool share = SurfaceMethodIs(kTopBalanceCells);
+  const bool velocity = SurfaceMethodIs(kTopVelocityCells) || SurfaceMethodIs(kKinematicCells);
+  const bool pressure = SurfaceMethodIs(kTopPressureCells);
+  const bool balance = BalanceOnlyCellRule();
   // Into the outflow column or out of the inflow column the line that F 353 1 sets from the line
   // inside it holds water the column's flow carries off through its sides (see the bank's stop).
-  const bool boundary = (k == 0 || k + 1 == s.step.size()) && F353_1 == 1;
+  const bool boundary = balance && (k == 0 || k + 1 == s.step.size()) && F353_1 == 1;
+  // Where the water meets a bank, the boundary lines of F 353 1 bend the shallow bank line beside
+  // them, and a balance rule that moves a column by its whole balance carries the water that bend
+  // holds through the lines next to it (a bank 54 m x 10 m, outlet held, F 36 16 and 12 after
+  // 124 s from the steady surface: 2.7 % more through the second line inside the inflow line,
+  // the bank and its mirror image alike); F 36 5 from the steady surface keeps it, and F 353 0
+  // there too.
+  const bool bank = balance && !share && !boundary && F353_1 == 1 && HasWaterEdge(r);
+  char parts[400];
+  if (share)
+    std::snprintf(parts, sizeof parts,
+                  "Up to the line the top cells' balance leaves %+.4f m3/s of it, of which the rule moves a column by "
+                  "a share (F 175, %g) a step, and the cells under them %+.4f m3/s (the continuity the inner "
+                  "iterations of the step left)",
+                  top, F175_1, below);
+  else
+    std::snprintf(parts, sizeof parts,
+                  "Up to the line the top cells' balance leaves %+.4f m3/s of it and the cells under them %+.4f m3/s "
+                  "(the continuity the inner iterations of the step left)",
+                  top, below);
+  const char* cause =
+      boundary ? "the line borders the column of a discharge group, whose boundary line F 353 1 sets from the line "
+                 "inside it, and the water that takes or gives stays in the column while its flow carries it"
+      : pressure ? "the rule moves a column by its top cell's pressure head, not by its balance, and the state it "
+                   "ends with carries water its columns do not hold"
+      : velocity ? "the rule moves a column by the current through its surface, not by its balance, and the state it "
+                   "ends with carries water its columns do not hold"
+      : !balance ? "the rule moves a column partly by the current through its surface, not by its balance alone, and "
+                   "the state it ends with carries water its columns do not hold"
+      : bank ? "where the water meets a bank, the inflow and outflow lines that F 353 1 sets from the lines inside them "
+               "and the volume keeping move water the columns' flow does not carry"
+             : "the levels have not taken up the flow the faces carry";
+  // The advice leaves out the rule the run already takes.
+  std::string remedy;
+  if (velocity || pressure)
+    remedy = "Take F 36 16 or F 36 5";
+  else if (!balance)
+    remedy = "Take F 36 16";
+  else if (bank)  // F 353 0 alone left a bank of 30 m x 6 m 3.6 % off after 3 s; F 36 5 ended it 0
+    remedy = "Take F 36 5 (the levels from the balance of the columns) from the steady surface of F 36 2, or F 353 0 "
+             "(the inflow and outflow lines as the columns give them)";
+  else {
+    remedy = boundary ? "Take F 353 0 (the inflow and outflow lines as the columns give them), give a shorter time "
+                        "step or more inner iterations (F 33)"
+                      : "Run it until its levels settle, give a shorter time step or more inner iterations (F 33)";
+    remedy += SurfaceMethodIs(kTopContinuityCells) ? "" : ", or take F 36 16";
+  }
   Log("Error in surface_tfs: at the end of the run (%lf seconds) F 36 = %d does not keep the discharge of the "
       "sections: in its last time step the grid line i = %d carries %.4f m3/s, %.4f m3/s (%.1f %%) %s than the "
       "discharge groups bring up to it (%.4f m3/s) less what the columns up to it store (%.4f m3/s), above %.0f %% "
-      "of the %.4f m3/s of the discharge groups (%s within %.1f %%, line i = %d). Up to the line the top cells' "
-      "balance leaves %+.4f m3/s of it, of which the rule moves a column by a share (F 175, %g) a step, and the "
-      "cells under them %+.4f m3/s (the continuity the inner iterations of the step left): %s, and no result is "
-      "written. %s\n",
+      "of the %.4f m3/s of the discharge groups (%s within %.1f %%, line i = %d); this is the state the run would "
+      "write. %s: %s, and no result is written. %s\n",
       stimet.load(), SurfaceMethod(), line, s.stepCarried[k], std::fabs(defect), 100.0 * std::fabs(defect) / inflow,
       defect > 0.0 ? "more" : "less", s.stepBrought[k], shown(s.stepStored[k]), 100.0 * kSectionDefectBound, inflow,
-      span.c_str(), 100.0 * std::fabs(run.defect) / inflow, run.line, top, F175_1, below,
-      boundary ? "the line borders the column of a discharge group, whose boundary line F 353 1 sets from the line "
-                 "inside it, and the water that takes or gives stays in the column while its flow carries it"
-               : "the levels have not taken up the flow the faces carry",
-      boundary ? "Take F 353 0 (the inflow and outflow lines as the columns give them), give a shorter time step or "
-                 "more inner iterations (F 33), or take F 36 16"
-               : "Run it until its levels settle, give a shorter time step or more inner iterations (F 33), or take "
-                 "F 36 16");
+      span.c_str(), 100.0 * std::fabs(run.defect) / inflow, run.line, parts, cause, remedy.c_str());
   EndProcess(-1);
 }
 
@@ -1453,20 +1502,11 @@ void StopOnSectionDefect(const BlockRecord& r, int block) {
                               : holds(last)              ? &last
                               : holds(w) && holds(run)   ? &w
                                                          : nullptr;
-  if (held && SurfaceMethodIs(kTopBalanceCells) && std::fabs(stepDefect) > kSectionDefectBound * inflow) {
-    StopOnShareNotTakenUp(s, worstStep, stepLine, inflow, *held, held == &w ? span : SectionSpan(*held, "of its last minute"));
+  if (held && std::fabs(stepDefect) > kSectionDefectBound * inflow) {
+    StopOnEndStateSections(r, s, worstStep, stepLine, inflow, *held, held == &w ? span : SectionSpan(*held, "of its last minute"));
     return;
   }
-  if (held) {
-    if (std::fabs(stepDefect) > kSectionDefectBound * inflow)
-      Log("Note in surface_tfs: in the last time step of F 36 = %d the sections, storage counted, are off the water the "
-          "discharge groups bring by %.1f %% at the grid line i = %d (the flow still settles or swings); %s they "
-          "keep it within %.1f %% (line i = %d), within the %.0f %% they are judged by\n",
-          SurfaceMethod(), percent(stepDefect), stepLine,
-          held == &w ? span.c_str() : SectionSpan(*held, "of its last minute").c_str(),
-          percent(held->defect), held->line, 100.0 * kSectionDefectBound);
-    return;
-  }
+  if (held) return;
   // The figure named: the whole run's, or a run from rest's last minute with the other two.
   const SectionDefect& h = whole ? w : last;
   const std::string named = whole ? span : SectionSpan(last, "of its last minute");

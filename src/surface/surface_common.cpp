@@ -289,7 +289,7 @@ void NoteSurfaceMethod() {
       Log("Error: F 323 2 raises every level by a tenth of the pressure head of the top cells around it, measured from "
           "zero, and the flow's pressure has no fixed zero: in a steady run the surface drifts and does not converge "
           "(on drawn river beds it ended up to 32 cm above the steady surface of F 36 2, exit 0). Take F 36 2 or F 36 "
-          "30 for a steady run\n");
+          "30 without F 323 2 for a steady run\n");
     else
       Log("Error: F 36 10 takes its reference level from the pressure head of the reference column's bottom cell at "
           "every update, and the flow's pressure has no fixed zero: in a steady run without a \"timei\" level, a "
@@ -324,7 +324,7 @@ void NoteSurfaceMethod() {
             "from zero and not from the reference cell; the flow's pressure has no fixed zero, so the surface drifts "
             "and a steady run does not converge (a channel 75 m x 3 m, 0.42 m deep, rose 2.3 m at its inflow in 20000 "
             "iterations): a steady run stops once the water is half as deep again as the deepest of the start. Take "
-            "F 36 0 or F 36 30 for a steady run\n");
+            "F 36 0 or F 36 30 without F 323 2 for a steady run\n");
   // The conveyance equation's lateral coefficients rest on the floor of the lateral face
   // velocity and are some million times those along the channel: point sweeps alone settle
   // every column on its neighbours across and move nothing along, so the levels stay where

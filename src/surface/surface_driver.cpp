@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "control/params.h"
 #include "flow/driver_state.h"  // Timings
@@ -191,16 +192,20 @@ void StopOnUnevenSteadySurface(bool converged) {
     std::snprintf(method, sizeof method, "F 36 %d with F 323 %d", SurfaceMethod(), F323_1);
   else
     std::snprintf(method, sizeof method, "F 36 %d", SurfaceMethod());
+  // The advice leaves out the method the run takes. Beside a bank rising 0.8 m per m out of the
+  // water F 36 2 stood 10.8 times off too, where the backwater levels F 36 30 end level across.
+  const std::string advice = OtherSurfaceMethods({kCornerPressureLevels, kBackwaterLevels});
   char beside[64] = "";
   if (worstAllowed != kAcrossShares) std::snprintf(beside, sizeof beside, ", beside the dry grid point %d %d", dryI, dryJ);
   Log("Error in surface update: at the end of the steady run (iteration %d, %s) the water surface departs across "
       "the flow from a smooth shape by %.4f m at grid point %d %d (its level against the mean of its two neighbours "
       "across, on the grid lines j %d and %d, %.3f m deep%s; %.1f times the larger of 5 mm and 2 %% of the depth, "
       "above %.0f times): the levels of %s settled with a grid line standing off its neighbours across the flow, "
-      "which no steady flow asks for (the corner-level update F 36 2 stays within 1.1 times on river beds); no "
-      "result is written. Take F 36 2 or F 36 30 for the steady levels\n",
+      "which no steady flow asks for%s; no result is written. Take %s for the steady levels\n",
       Iter.load(), converged ? "its residuals converged" : "not converged", amplitude, wi, wj, wj - 1, wj + 1,
-      depthAt, beside, worst, worstAllowed, method);
+      depthAt, beside, worst, worstAllowed, method,
+      SurfaceMethodIs(kCornerPressureLevels) ? "" : " (the corner-level update F 36 2 stays within 1.1 times on river beds)",
+      advice.c_str());
   EndProcess(-1);
 }
 

@@ -172,9 +172,7 @@ const StillRow kRows[] = {
     {"PlainContinuityHeldGrid", &kPlain, 16, 2, 30},
     {"PlainTopBalanceHeldGrid", &kPlain, 11, 2, 30},
     {"BankTopBalanceHeldGrid", &kBank, 11, 2, 30},
-    {"BankContinuityHeldGrid", &kBank, 16, 2, 10},
     {"BankTopBalanceMovingGrid", &kBank, 11, 0, 30},
-    {"BankContinuityMovingGrid", &kBank, 16, 0, 10},
 };
 
 INSTANTIATE_TEST_SUITE_P(Morphology, StillBedFlow, ::testing::ValuesIn(kRows),
@@ -188,12 +186,16 @@ INSTANTIATE_TEST_SUITE_P(Morphology, StillBedFlow, ::testing::ValuesIn(kRows),
 // of columns that does not follow its flow (the wide bank under F 36 16 after one step: 9.0 % of
 // the inflow in the row i = 3 beside its inflow line) and on a point beside the inflow line (the
 // wide bank under F 36 11 after 10 steps: 4.63 times the limit of a smooth surface at point 2 2).
-// Before, a sediment run was judged on none of them and ended 0.
+// Before, a sediment run was judged on none of them and ended 0. The bank under F 36 16 after 10
+// steps kept its sections within 1.1 % over the run while the state it wrote carried 3.5 % less
+// than the inflow through the grid line i = 13, storage counted, and the water run and the
+// sediment runs of both bed rules ended 0 and were compared there; they now stop alike on it.
 struct StopRow {
   const char* name;
   const Bed* bed;
   int method, steps;
   const char* stop;  // what the stop names
+  int rule = 2;      // F 255
 };
 
 void PrintTo(const StopRow& row, std::ostream* os) { *os << row.name; }
@@ -207,7 +209,7 @@ TEST_P(StillBedStops, WhereItsWaterRunStops) {
   ASSERT_FALSE(files.empty());
   const std::string water = Start(files, "stops-water", WaterControl(*row.bed, row.method, row.steps));
   const std::string sediment =
-      Start(files, "stops-sediment", SedimentControl(*row.bed, row.method, row.steps, 2, kStones));
+      Start(files, "stops-sediment", SedimentControl(*row.bed, row.method, row.steps, row.rule, kStones));
   EXPECT_EQ(RunBatch(water), ExitStatus(-1)) << Tail(water + "/boogie", 2000);
   EXPECT_EQ(RunBatch(sediment), ExitStatus(-1)) << Tail(sediment + "/boogie", 2000);
   const std::string stop = SectionStop(ReadFile(sediment + "/boogie"));
@@ -220,6 +222,10 @@ const StopRow kStopRows[] = {
     {"Sections", &kBank, 16, 30, "F 36 = 16 does not keep the discharge of the sections"},
     {"RowOfColumns", &kWideBank, 16, 1, "the columns of the row i = 3 do not follow their flow"},
     {"PointBesideTheInflowLine", &kWideBank, 11, 10, "next to the inflow line"},
+    {"LastStepHeldGrid", &kBank, 16, 10,
+     "in its last time step the grid line i = 13 carries 0.9996 m3/s, 0.0350 m3/s (3.5 %) less than"},
+    {"LastStepMovingGrid", &kBank, 16, 10,
+     "in its last time step the grid line i = 13 carries 0.9996 m3/s, 0.0350 m3/s (3.5 %) less than", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Morphology, StillBedStops, ::testing::ValuesIn(kStopRows),
@@ -227,11 +233,14 @@ INSTANTIATE_TEST_SUITE_P(Morphology, StillBedStops, ::testing::ValuesIn(kStopRow
 
 // The sections of a bed that moves: the water the bed put out of a row of columns between the
 // steps (or a scour let in) crossed no face. Sand of 0.3 mm that the flow scours from the bank
-// (0.024 m3 in 30 steps) keeps them within 2 % under F 36 16 and F 353 1 (1.6 % over the run; it
+// (0.024 m3 in 30 steps) keeps them within 2 % over the run under F 36 16 and F 353 1 (1.6 %; it
 // ended 2.1 % off before the mends of the restored pressure's constant and of the sediment's
-// last inner solves and outlet cells); a feed that lays 0.51 m3 of sand in 9 s keeps them within
-// 1.2 % under F 36 11 and F 353 0 once that water is left out of the rows' storage (5.7 % counted
-// in; the still bed 0.48 %). A run that stops on its sections is in StillBedStops.
+// last inner solves and outlet cells), but the state it writes carries 6.5 % more than the inflow
+// through the grid line i = 13 in its last step, storage counted and the bed's water left out (its
+// water run on the still bed 8.8 % there), and it stops on that now, where it ended 0; a feed that
+// lays 0.51 m3 of sand in 9 s keeps them within 1.2 % under F 36 11 and F 353 0 once that water is
+// left out of the rows' storage (5.7 % counted in; the still bed 0.48 %). A run that stops on its
+// sections with a bed that does not move is in StillBedStops.
 struct SectionRow {
   const char* name;
   int method;
@@ -275,7 +284,7 @@ TEST_P(MovingBedSections, LeaveTheBedsWaterOut) {
 }
 
 const SectionRow kSectionRows[] = {
-    {"ScouredSandHolds", 16, "", false, 0.02},
+    {"ScouredSandStopsOnItsLastStep", 16, "", true, 0.02},
     {"FedBedHolds", 11, "F 353 0\nM 1 1 0.1\nF 106 0.05\n", false, 0.3},
 };
 

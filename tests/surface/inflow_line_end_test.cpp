@@ -8,9 +8,12 @@
 // the point next to it 9.6 to 9.7 times the limit of a smooth surface (the larger of 5 mm and 2 %
 // of the depth) off the mean of its neighbours (F 36 16 and 12); with F 353 0 1.7 times. The
 // end-of-run check left the lines next to the inflow and outflow lines out, and the runs ended 0.
-// They now stop and name the point, the figure and the inflow line; the bank on the other wall
-// (the mirror image) is named at the mirrored point with the same figure, and the plain channel
-// without a bank ends 0.
+// They now stop, and the bank on the other wall (the mirror image) stops with the same figure,
+// while the plain channel without a bank ends 0. The water that bend holds passes the second line
+// inside the inflow line: the state F 36 16 and 12 end with carries 2.7 % more than the inflow
+// through it, storage counted, and the sections' stop names that first (within 1.3 % over the last
+// minute, which the runs were judged on alone before). With F 353 0 the sections keep the inflow
+// and the point stop names the point, the figure and the inflow line.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -54,17 +57,18 @@ struct EndRow {
 
 const EndRow kRows[] = {
     {"Bank16", Shape::kBank, "F 36 16\n", -1,
-     "departs from a smooth shape by 0.0482 m at grid point 2 2 next to the inflow line (its level against the mean "
-     "of its two neighbours along the flow, 0.048 m deep; 9.63 times the larger of 5 mm and 2 % of the depth, above "
-     "1): the inflow line i = 1 stands 0.0963 m off the trend of the lines inside it",
-     "Take F 353 0 (the boundary lines as the columns give them), shorten the time step (F 33) or give more inner "
-     "iterations, or F 36 5 (the levels from the balance of the columns) from the steady surface of F 36 2"},
+     "F 36 = 16 does not keep the discharge of the sections: in its last time step the grid line i = 3 carries "
+     "4.6386 m3/s, 0.1230 m3/s (2.7 %) more than the discharge groups bring up to it (4.5000 m3/s)",
+     "where the water meets a bank, the inflow and outflow lines that F 353 1 sets from the lines inside them and the "
+     "volume keeping move water the columns' flow does not carry, and no result is written. Take F 36 5 (the levels "
+     "from the balance of the columns) from the steady surface of F 36 2, or F 353 0 (the inflow and outflow lines "
+     "as the columns give them)"},
     {"Mirror16", Shape::kMirror, "F 36 16\n", -1,
-     "departs from a smooth shape by 0.0482 m at grid point 2 5 next to the inflow line (its level against the mean "
-     "of its two neighbours along the flow, 0.048 m deep; 9.63 times", ""},
+     "F 36 = 16 does not keep the discharge of the sections: in its last time step the grid line i = 3 carries "
+     "4.6386 m3/s, 0.1230 m3/s (2.7 %) more than", ""},
     {"Bank12", Shape::kBank, "F 36 12\n", -1,
-     "departs from a smooth shape by 0.0484 m at grid point 2 2 next to the inflow line (its level against the mean "
-     "of its two neighbours along the flow, 0.048 m deep; 9.68 times", ""},
+     "F 36 = 12 does not keep the discharge of the sections: in its last time step the grid line i = 3 carries "
+     "4.6385 m3/s, 0.1227 m3/s (2.7 %) more than", ""},
     {"Bank16BoundaryLinesFromColumns", Shape::kBank, "F 36 16\nF 353 0\n", -1,
      "departs from a smooth shape by 0.0086 m at grid point 2 2 next to the inflow line (its level against the mean "
      "of its two neighbours along the flow, 0.058 m deep; 1.71 times",

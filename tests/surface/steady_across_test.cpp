@@ -192,4 +192,86 @@ INSTANTIATE_TEST_SUITE_P(
                       BarRow{"corner_levels", "2", false, false}, BarRow{"corner_levels_mirror", "2", true, false}),
     [](const ::testing::TestParamInfo<BarRow>& i) { return std::string(i.param.name); });
 
+// A steep bank beside a plain channel, and its mirror image across: 25 x 9 grid points 1.5 m x
+// 0.875 m apart, the bed falling 1/800 from 9.1 m and rising 0.8 m per m beyond y = 4.5 m (the
+// line j = 7 0.6 m up, dry at the start's level of 9.555 m), 2 m3/s, Strickler 50. The corner-
+// level update F 36 2 settles with the line j = 6 standing 10.3 cm off the mean of its
+// neighbours across (10.8 times the limit; the mirror image 10.2 cm, 10.6 times) and stops; its
+// advice named the method that stopped ("Take F 36 2 or F 36 30"). It now names the one left,
+// and the backwater levels F 36 30 end 0 on the same bed with the water level across and the
+// bank line dry.
+std::string SteepBankKoosurf(bool mirrored) {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= 25; ++i)
+    for (int j = 1; j <= 9; ++j) {
+      const double x = (i - 1) * 1.5, y = (j - 1) * 0.875, across = mirrored ? 7.0 - y : y;
+      const double bed = 9.1 - x / 800.0 + std::max(0.0, 0.8 * (across - 4.5));
+      std::snprintf(line, sizeof line, "%d %d %.4f %.4f %.6f %.6f\n", i, j, x, y, bed, std::max(bed, 9.555));
+      text += line;
+    }
+  return text;
+}
+
+struct BankRow {
+  const char* name;
+  const char* method;
+  bool mirrored;
+  const char* advice;  // "" where the run ends 0
+  const char* figure = "";  // the stop's point and figure
+};
+
+class SteepBankAcross : public ::testing::TestWithParam<BankRow> {};
+
+TEST_P(SteepBankAcross, AdviceNamesAnotherMethod) {
+  const BankRow& row = GetParam();
+  const std::string dir = MakeTempCase("steady-across-bank");
+  WriteFile(dir + "/koosurf", SteepBankKoosurf(row.mirrored));
+  WriteFile(dir + "/control",
+            std::string("T steep bank\nG 1 27 11 8 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 2\nF 237 2 2\n") +
+                (row.mirrored ? "F 91 25 5\n" : "F 91 25 4\n") +
+                "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 1 20000 20\nF 2 YWHX\nF 148 0.7\n"
+                "G 6 1 0 0 0.5 0.01\nF 36 " +
+                row.method + "\n");
+  const int code = RunBatch(dir);
+  const std::string log = ReadFile(dir + "/boogie");
+  if (*row.advice) {
+    EXPECT_EQ(code, ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
+    const size_t at = log.find("Error in surface update: at the end of the steady run");
+    ASSERT_NE(at, std::string::npos) << Tail(dir + "/boogie", 1500);
+    const std::string message = log.substr(at, log.find('\n', at) - at);
+    EXPECT_NE(message.find(std::string("the levels of F 36 ") + row.method + " settled"), std::string::npos) << message;
+    EXPECT_NE(message.find(row.figure), std::string::npos) << message;
+    EXPECT_NE(message.find(row.advice), std::string::npos) << message;
+    EXPECT_EQ(message.find(std::string("Take F 36 ") + row.method + " "), std::string::npos) << message;
+    EXPECT_FALSE(FileExists(dir + "/result.end"));
+    return;
+  }
+  ASSERT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
+  std::map<std::pair<int, int>, std::pair<double, double>> pts;  // bed, water
+  std::istringstream in(ReadFile(dir + "/koosurf.t"));
+  int pi = 0, pj = 0;
+  double x = 0, y = 0, bed = 0, water = 0;
+  while (in >> pi >> pj >> x >> y >> bed >> water) pts[{pi, pj}] = {bed, water};
+  ASSERT_EQ(pts.size(), 225u);
+  const int bank = row.mirrored ? 3 : 7;  // the bank's first line
+  for (int i = 2; i <= 24; ++i) {
+    EXPECT_LE(pts.at({i, bank}).second, pts.at({i, bank}).first) << "the bank line is dry at " << i;
+    for (int j = 1; j <= 9; ++j)
+      if (pts.at({i, j}).second > pts.at({i, j}).first) {
+        EXPECT_NEAR(pts.at({i, j}).second, pts.at({i, row.mirrored ? 9 : 1}).second, 0.005) << i << " " << j;
+      }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, SteepBankAcross,
+                         ::testing::Values(BankRow{"corner_levels", "2", false, "Take F 36 30 for the steady levels",
+                                                   "by 0.1034 m at grid point 4 6 (its level"},
+                                           BankRow{"corner_levels_mirror", "2", true,
+                                                   "Take F 36 30 for the steady levels",
+                                                   "by 0.1024 m at grid point 4 4 (its level"},
+                                           BankRow{"backwater", "30", false, ""},
+                                           BankRow{"backwater_mirror", "30", true, ""}),
+                         [](const ::testing::TestParamInfo<BankRow>& i) { return std::string(i.param.name); });
+
 }  // namespace

@@ -524,6 +524,10 @@ TEST(SurfaceHolds, LevelsFromAPressureWithoutZeroAreRefusedInASteadyRun) {
     EXPECT_EQ(RunBatch(dir), 1) << method << Tail(dir + "/boogie", 1500);
     const std::string log = ReadFile(dir + "/boogie");
     EXPECT_NE(log.find(message), std::string::npos) << method << Tail(dir + "/boogie", 1500);
+    // The refusal of F 323 2 under F 36 2 advised "Take F 36 2 or F 36 30", the method it ran.
+    if (method.find("F 323 2") != std::string::npos) {
+      EXPECT_NE(log.find("Take F 36 2 or F 36 30 without F 323 2 for a steady run"), std::string::npos) << method;
+    }
     EXPECT_EQ(log.find("Iter: 1,"), std::string::npos) << method;
     EXPECT_FALSE(FileExists(dir + "/result.end")) << method;
   }

@@ -134,6 +134,10 @@ INSTANTIATE_TEST_SUITE_P(PlainChannel, TransientStopNames, ::testing::ValuesIn(k
 //   2.86 s steps (0.9 of the wave limit the program states for F 36 11): the sections of its
 //   last state carried 1.001 to 1.037 of the inflow along the reach and it ended 0; with 80
 //   inner iterations 0.999 to 1.002.
+// The velocity rule F 36 13 on the straight channel with its outlet level held at the start's
+// 10.4415 m ("timei"), 600 s of 0.6 s steps, kept its sections within 1.5 % over the run and
+// ended 0 with a note while the state it wrote carried 1.003 to 1.022 of the inflow, 2.2 % more
+// into the outflow column; F 36 16 carries 1.000 there and ends 0.
 std::string SillKoosurf() {
   std::string text;
   char line[160];
@@ -167,6 +171,8 @@ struct ShareRow {
   bool straight;       // the straight channel, else the part-width sill
   const char* run;     // the transient lines
   const char* figure;  // the stop's figure, "" where the run ends 0
+  int method = 11;     // the rule the stop names
+  bool held = false;   // the outlet level held at the start's by "timei"
 };
 
 class SectionBalance : public ::testing::TestWithParam<ShareRow> {};
@@ -186,6 +192,8 @@ TEST_P(SectionBalance, ShareRuleStopsWhereItsLastStateIsNotItsFlow) {
   WriteFile(dir + "/result", ReadFile(dir + "/result.end"));
   WriteFile(dir + "/bedres", ReadFile(dir + "/bedres.t"));
   std::remove((dir + "/result.end").c_str());
+  if (row.held)
+    WriteFile(dir + "/timei", "D 0 4.2 4.2 0 0 0 0 0 0 0 10.4415\nD 100000 4.2 4.2 0 0 0 0 0 0 0 10.4415\n");
   WriteFile(dir + "/control", "T share\n" + common + row.run + "F 179 0 0\nF 2 YRWH\n");
   const int code = RunBatch(dir);
   const std::string log = ReadFile(dir + "/boogie");
@@ -193,10 +201,16 @@ TEST_P(SectionBalance, ShareRuleStopsWhereItsLastStateIsNotItsFlow) {
   if (*row.figure) {
     EXPECT_EQ(code, ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
     ASSERT_NE(stop, std::string::npos) << Tail(dir + "/boogie", 1500);
-    EXPECT_NE(log.find("F 36 = 11 does not keep", stop - 40), std::string::npos) << Tail(dir + "/boogie", 1500);
+    const std::string named = "F 36 = " + std::to_string(row.method) + " does not keep";
+    EXPECT_NE(log.find(named, stop - 40), std::string::npos) << Tail(dir + "/boogie", 1500);
     EXPECT_NE(log.find(row.figure, stop), std::string::npos) << Tail(dir + "/boogie", 1500);
-    EXPECT_NE(log.find("of which the rule moves a column by a share (F 175, 0.1) a step", stop), std::string::npos)
-        << Tail(dir + "/boogie", 1500);
+    const std::string message = log.substr(stop, log.find('\n', stop) - stop);
+    if (row.method == 11) {
+      EXPECT_NE(message.find("of which the rule moves a column by a share (F 175, 0.1) a step"), std::string::npos)
+          << message;
+    }
+    // The advice names another rule than the one that stopped.
+    EXPECT_EQ((message + " ").find("F 36 " + std::to_string(row.method) + " "), std::string::npos) << message;
     EXPECT_FALSE(FileExists(dir + "/result.end"));
   } else {
     EXPECT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
@@ -214,6 +228,9 @@ const ShareRow kShareRows[] = {
     {"Straight11", true, "K 1 105 20\nF 33 2.86 30\nF 36 11\n",
      "the grid line i = 12 carries 4.3577 m3/s, 0.1423 m3/s (3.4 %) more than"},
     {"Straight11InnerIterations", true, "K 1 105 20\nF 33 2.86 80\nF 36 11\n", ""},
+    {"Straight13Held", true, "K 1 1000 20\nF 33 0.6 30\nF 36 13\n",
+     "the grid line i = 24 carries 4.2913 m3/s, 0.0932 m3/s (2.2 %) more than", 13, true},
+    {"Straight16Held", true, "K 1 1000 20\nF 33 0.6 30\nF 36 16\n", "", 16, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Channels, SectionBalance, ::testing::ValuesIn(kShareRows),

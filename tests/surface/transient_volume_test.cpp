@@ -662,7 +662,11 @@ namespace {
 // and both runs ended 0. The rows run with the inflow and outflow lines as their columns give
 // them (F 353 0): with those of F 353 1 their sections, storage counted, stay 3.6 % over the
 // inflow into the outflow column (Bank) and 4.8 % under it at the second line (Drawdown) over the
-// last minute, and the runs stop at their end.
+// last minute, and the runs stop at their end. The drawdown's reach still swings at 200 s from
+// the fall of the outflow at 160 s, and with 1 s steps the state it ended with carried 2.4 % more
+// through the line i = 9 than the groups bring less what the columns up to it store (2.2 % with
+// 60 inner iterations, 2.1 % with 100): the run now stops on it. With 0.5 s steps its levels
+// follow its flow and it ends 0.
 //
 // The bank's start from 1 m over the lines 1 to 4 has not settled after 200 s: its lines moved by
 // 23.9 cm over the last passage of a surface wave up the reach and back (118 s), 4.3 cm off a
@@ -672,15 +676,15 @@ struct AlternationRow {
   const char* series;  // "timei" (empty: none)
   double start;        // depth over the lines 1 to 4 (m)
   double volume;       // start volume plus what the groups bring (m3)
-  int steps;           // of 1 s
+  const char* steps;   // K 1 and F 33
 };
 
 const AlternationRow kAlternationRows[] = {
-    {"Bank", "", 1.0, 1408.0, 600},
+    {"Bank", "", 1.0, 1408.0, "K 1 600 20\nF 33 1 30\n"},
     {"Drawdown",
      "D 0 7 7 0 0 0 0 0 0 0\nD 40 7 10 0 0 0 0 0 0 0\nD 120 7 10 0 0 0 0 0 0 0\nD 160 7 7 0 0 0 0 0 0 0\n"
      "D 100000 7 7 0 0 0 0 0 0 0\n",
-     1.3, 1892.0 - 360.0, 200},
+     1.3, 1892.0 - 360.0, "K 1 400 20\nF 33 0.5 30\n"},
 };
 
 void PrintTo(const AlternationRow& row, std::ostream* os) { *os << row.name; }
@@ -699,9 +703,8 @@ TEST_P(LevelAlternation, ContinuityLevelsStaySmoothBesideABank) {
   WriteFile(dir + "/koosurf", Koosurf(ni, nj, 16.0, 2.0, bed, [&](int i, int) { return bed(i, 1) + row.start; }));
   if (*row.series) WriteFile(dir + "/timei", row.series);
   WriteFile(dir + "/control", std::string("T level alternation\nG 1 14 8 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 7\n"
-                                          "F 237 2 7\nF 91 12 3\nK 1 ") +
-                                  std::to_string(row.steps) + " 20\nF 33 1 30\nF 2 YWHX\nF 36 16\nF 179 0 0\nF 353 0\n" +
-                                  kChannelSolver);
+                                          "F 237 2 7\nF 91 12 3\n") +
+                                  row.steps + "F 2 YWHX\nF 36 16\nF 179 0 0\nF 353 0\n" + kChannelSolver);
   ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
   std::map<std::pair<int, int>, std::pair<double, double>> level = EndLevels(dir);  // (i, j) -> (bed, surface)
   ASSERT_EQ(level.size(), static_cast<size_t>(ni * nj));
