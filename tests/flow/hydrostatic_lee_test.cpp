@@ -62,28 +62,9 @@ TEST(HydrostaticLee, SettlesToTheMirrorImage) {
     EXPECT_NE(log.find("Solution converged\n"), std::string::npos) << Tail(dir[m] + "/boogie", 800);
     EXPECT_EQ(log.find("The 3D phase changed the velocities"), std::string::npos) << Tail(dir[m] + "/boogie", 800);
   }
-  const auto ca = mirror_pair::Centres(dir[0] + "/unstruc"), cb = mirror_pair::Centres(dir[1] + "/unstruc");
-  const auto ra = ResultCellValues(dir[0] + "/result.end"), rb = ResultCellValues(dir[1] + "/result.end");
-  ASSERT_EQ(ca.size(), cb.size());
-  ASSERT_EQ(ra.size() + 1, ca.size());
-  double mean = 0.0;
-  for (const auto& [c, v] : ra) mean += std::hypot(v[0], v[1]);
-  mean /= static_cast<double>(ra.size());
-  double worst = 0.0;
-  for (size_t c = 1; c < ca.size(); ++c) {
-    int mc = 0;
-    for (size_t k = 1; k < cb.size() && mc == 0; ++k)
-      if (std::fabs(cb[k][0] - ca[c][0]) < 1e-5 && std::fabs(kWidth - cb[k][1] - ca[c][1]) < 1e-5 &&
-          std::fabs(cb[k][2] - ca[c][2]) < 1e-5)
-        mc = static_cast<int>(k);
-    ASSERT_GT(mc, 0) << "cell " << c << " has no mirror cell";
-    const auto& u = ra.at(static_cast<int>(c));
-    const auto& w = rb.at(mc);
-    worst = std::max({worst, std::fabs(u[0] - w[0]), std::fabs(u[1] + w[1]), std::fabs(u[2] - w[2])});
-  }
-  std::printf("lee of a dry line: %zu cells, mean speed %.3f m/s, largest mirror difference %.2e of it\n", ra.size(),
-              mean, worst / mean);
-  EXPECT_LT(worst / mean, 1e-3);
+  double share = 0.0;
+  mirror_pair::LargestMirrorDifference("lee of a dry line", dir[0], dir[1], kWidth, 1e-5, &share);
+  EXPECT_LT(share, 1e-3);
 }
 
 // A channel 50 m x 4 m (26 x 9 points at 2 m x 0.5 m, bed falling 1:2000), 1.5 m deep for

@@ -41,25 +41,14 @@ inline int ConvergedAt(const std::string& boogie) {
   return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + 23);
 }
 
-// Runs the bed and its mirror image (both must converge and end 0) and expects their fields
-// within 1e-3 of the mean speed of each other; `width` is the channel's width across, over which
-// the image is mirrored. The mirror image takes `control_mirror` where it is given (a reference
-// column mirrored with the bed); cell centres are matched within `match` metres (under a free
-// surface the grids are made from levels that agree only within the convergence).
-inline void ExpectMirrorFields(const char* name, const std::string& koosurf, const std::string& koosurf_mirror,
-                               const std::string& control, double width, const std::string& control_mirror = "",
-                               double match = 1e-6) {
-  std::string dir[2];
-  for (int m = 0; m < 2; ++m) {
-    dir[m] = MakeTempCase(m == 0 ? "bed" : "bed-mirror");
-    WriteFile(dir[m] + "/koosurf", m == 0 ? koosurf : koosurf_mirror);
-    WriteFile(dir[m] + "/control", m == 1 && !control_mirror.empty() ? control_mirror : control);
-    const int code = RunBatch(dir[m]);
-    ASSERT_EQ(code, 0) << (m ? "mirror image" : "bed") << "\n" << Tail(dir[m] + "/boogie", 1500);
-    EXPECT_GT(ConvergedAt(dir[m] + "/boogie"), 0) << Tail(dir[m] + "/boogie", 1500);
-  }
-  const auto ca = Centres(dir[0] + "/unstruc"), cb = Centres(dir[1] + "/unstruc");
-  const auto ra = ResultCellValues(dir[0] + "/result.end"), rb = ResultCellValues(dir[1] + "/result.end");
+// The largest difference of the cells of a run in `a` and of its mirror image in `b` (y ->
+// width - y; u and w alike, v of opposite sign), over the mean speed of the first run; the
+// cells are matched by their centres within `match` metres. Prints the figure under `name`.
+inline void LargestMirrorDifference(const char* name, const std::string& a, const std::string& b, double width,
+                                    double match, double* share) {
+  *share = 1e300;
+  const auto ca = Centres(a + "/unstruc"), cb = Centres(b + "/unstruc");
+  const auto ra = ResultCellValues(a + "/result.end"), rb = ResultCellValues(b + "/result.end");
   ASSERT_EQ(ca.size(), cb.size());
   ASSERT_EQ(ra.size() + 1, ca.size());
   double mean = 0.0;
@@ -79,7 +68,29 @@ inline void ExpectMirrorFields(const char* name, const std::string& koosurf, con
   }
   std::printf("%s: %zu cells, mean speed %.3f m/s, largest mirror difference %.2e of it\n", name, ra.size(), mean,
               worst / mean);
-  EXPECT_LT(worst / mean, 1e-3);
+  *share = worst / mean;
+}
+
+// Runs the bed and its mirror image (both must converge and end 0) and expects their fields
+// within 1e-3 of the mean speed of each other; `width` is the channel's width across, over which
+// the image is mirrored. The mirror image takes `control_mirror` where it is given (a reference
+// column mirrored with the bed); cell centres are matched within `match` metres (under a free
+// surface the grids are made from levels that agree only within the convergence).
+inline void ExpectMirrorFields(const char* name, const std::string& koosurf, const std::string& koosurf_mirror,
+                               const std::string& control, double width, const std::string& control_mirror = "",
+                               double match = 1e-6) {
+  std::string dir[2];
+  for (int m = 0; m < 2; ++m) {
+    dir[m] = MakeTempCase(m == 0 ? "bed" : "bed-mirror");
+    WriteFile(dir[m] + "/koosurf", m == 0 ? koosurf : koosurf_mirror);
+    WriteFile(dir[m] + "/control", m == 1 && !control_mirror.empty() ? control_mirror : control);
+    const int code = RunBatch(dir[m]);
+    ASSERT_EQ(code, 0) << (m ? "mirror image" : "bed") << "\n" << Tail(dir[m] + "/boogie", 1500);
+    EXPECT_GT(ConvergedAt(dir[m] + "/boogie"), 0) << Tail(dir[m] + "/boogie", 1500);
+  }
+  double share = 0.0;
+  LargestMirrorDifference(name, dir[0], dir[1], width, match, &share);
+  EXPECT_LT(share, 1e-3);
 }
 
 }  // namespace mirror_pair

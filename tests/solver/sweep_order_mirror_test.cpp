@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/batch.h"
+#include "flow/mirror_pair.h"
 
 namespace {
 
@@ -68,23 +69,6 @@ std::string Control(const Reach& r) {
   return text;
 }
 
-// Cell centres of the grid task H writes ("unstruc", format 3).
-std::vector<std::array<double, 3>> Centres(const std::string& path) {
-  std::istringstream in(ReadFile(path));
-  int format = 0, cells = 0, surfaces = 0, blocks = 0, connections = 0, pairs = 0, nest = 0, points = 0;
-  in >> format >> cells >> surfaces >> blocks >> connections >> pairs >> nest >> points;
-  std::vector<std::array<double, 3>> p(static_cast<size_t>(points) + 1), centre(static_cast<size_t>(cells) + 1);
-  for (int k = 1; k <= points; ++k) in >> p[k][0] >> p[k][1] >> p[k][2];
-  for (int c = 1; c <= cells; ++c) {
-    int v[20];
-    for (int& x : v) in >> x;
-    centre[c] = {0.0, 0.0, 0.0};
-    for (int k = 0; k < 8; ++k)
-      for (int a = 0; a < 3; ++a) centre[c][a] += p[v[k]][a] / 8.0;
-  }
-  return centre;
-}
-
 class SweepOrderMirror : public ::testing::TestWithParam<int> {};
 
 TEST_P(SweepOrderMirror, UnfinishedIterationsLeaveMirroredFields) {
@@ -97,30 +81,10 @@ TEST_P(SweepOrderMirror, UnfinishedIterationsLeaveMirroredFields) {
     RunBatch(dir[m]);
     ASSERT_TRUE(FileExists(dir[m] + "/result.end")) << Tail(dir[m] + "/boogie", 1500);
   }
-  const auto ca = Centres(dir[0] + "/unstruc"), cb = Centres(dir[1] + "/unstruc");
-  const auto ra = ResultCellValues(dir[0] + "/result.end"), rb = ResultCellValues(dir[1] + "/result.end");
-  ASSERT_EQ(ca.size(), cb.size());
-  ASSERT_EQ(ra.size() + 1, ca.size());
-  const double width = kDy * (reach.nj - 1);
-  double mean = 0.0;
-  for (const auto& [c, v] : ra) mean += std::hypot(v[0], v[1]);
-  mean /= static_cast<double>(ra.size());
-  double worst = 0.0;
-  for (size_t c = 1; c < ca.size(); ++c) {
-    int mc = 0;
-    for (size_t m = 1; m < cb.size() && mc == 0; ++m)
-      if (std::fabs(cb[m][0] - ca[c][0]) < 1e-6 && std::fabs(width - cb[m][1] - ca[c][1]) < 1e-6 &&
-          std::fabs(cb[m][2] - ca[c][2]) < 1e-6)
-        mc = static_cast<int>(m);
-    ASSERT_GT(mc, 0) << "cell " << c << " has no mirror cell";
-    const auto& u = ra.at(static_cast<int>(c));
-    const auto& w = rb.at(mc);
-    // u, v, w, k, epsilon: v turns its sign in the mirror image.
-    worst = std::max({worst, std::fabs(u[0] - w[0]), std::fabs(u[1] + w[1]), std::fabs(u[2] - w[2])});
-  }
-  std::printf("%s: %zu cells, mean speed %.3f m/s, largest mirror difference %.2e of it\n", reach.name, ra.size(), mean,
-              worst / mean);
-  EXPECT_LT(worst / mean, 1e-7);
+  // u, v, w: v turns its sign in the mirror image.
+  double share = 0.0;
+  mirror_pair::LargestMirrorDifference(reach.name, dir[0], dir[1], kDy * (reach.nj - 1), 1e-6, &share);
+  EXPECT_LT(share, 1e-7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reaches, SweepOrderMirror, ::testing::Range(0, 3),
