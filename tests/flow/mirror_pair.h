@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -17,6 +18,21 @@
 #include "common/batch.h"
 
 namespace mirror_pair {
+
+// "koosurf" of a reach of ni x nj points dx by dy apart with the water at 10 m over bed(i, j),
+// or of its mirror image across the reach (the line j takes the bed of nj + 1 - j).
+inline std::string Koosurf(int ni, int nj, double dx, double dy, const std::function<double(int, int)>& bed,
+                           bool mirror) {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= ni; ++i)
+    for (int j = 1; j <= nj; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f 10.0\n", i, j, dx * (i - 1), dy * (j - 1),
+                    bed(i, mirror ? nj + 1 - j : j));
+      text += line;
+    }
+  return text;
+}
 
 // Cell centres of the grid task H writes ("unstruc", format 3).
 inline std::vector<std::array<double, 3>> Centres(const std::string& path) {

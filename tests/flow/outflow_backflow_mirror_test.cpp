@@ -50,15 +50,7 @@ double BedLevel(const Reach& r, int i, int j) {
 }
 
 std::string Koosurf(const Reach& r, bool mirror) {
-  std::string text;
-  char line[160];
-  for (int i = 1; i <= r.ni; ++i)
-    for (int j = 1; j <= r.nj; ++j) {
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f 10.0\n", i, j, kDx * (i - 1), kDy * (j - 1),
-                    BedLevel(r, i, mirror ? r.nj + 1 - j : j));
-      text += line;
-    }
-  return text;
+  return mirror_pair::Koosurf(r.ni, r.nj, kDx, kDy, [&r](int i, int j) { return BedLevel(r, i, j); }, mirror);
 }
 
 std::string Control(const Reach& r) {
