@@ -185,10 +185,7 @@ void CutDryColumnSides(int b) {
 // the order is its own mirror image. A column whose grid indices are not known keeps a group
 // of its own in cell order after the others.
 void SetMirrorSweepOrder(int b) {
-  struct Place {
-    int block, i, j, cell;
-  };
-  std::vector<Place> placed;
+  std::vector<PairedCell> placed;
   std::vector<int> loose;
   int next = BlockTable[b].firstcell;
   const int last = BlockTable[b].lastcell;
@@ -210,22 +207,7 @@ void SetMirrorSweepOrder(int b) {
       placed.push_back({blk, i, k, a});
     }
   }
-  std::stable_sort(placed.begin(), placed.end(), [](const Place& x, const Place& y) {
-    return std::tie(x.block, x.i, x.j) < std::tie(y.block, y.i, y.j);
-  });
-  std::vector<int> starts, cells;
-  for (size_t m = 0; m < placed.size(); ++m) {
-    if (m == 0 || placed[m].block != placed[m - 1].block || placed[m].i != placed[m - 1].i ||
-        placed[m].j != placed[m - 1].j)
-      starts.push_back(static_cast<int>(cells.size()));
-    cells.push_back(placed[m].cell);
-  }
-  for (int a : loose) {
-    starts.push_back(static_cast<int>(cells.size()));
-    cells.push_back(a);
-  }
-  starts.push_back(static_cast<int>(cells.size()));
-  SetGroupSweeps(BlockTable[b].firstcell, BlockTable[b].lastcell, starts, cells);
+  SetPairedGroupSweeps(BlockTable[b].firstcell, BlockTable[b].lastcell, std::move(placed), loose);
 }
 
 // One depth-averaged inner iteration on column block b.

@@ -157,10 +157,7 @@ void SetLevelSweepOrder(int level) {
   int first_two, last_two;
   if (!LevelUsable(2, &first_two, &last_two)) return;
   const std::vector<ColumnSpan> two = LevelTwoSpans(first_two, last_two);
-  struct Place {
-    int block, i, k, cell;
-  };
-  std::vector<Place> placed;
+  std::vector<PairedCell> placed;
   std::vector<int> loose;
   for (int c = first; c <= last; ++c) {
     const ColumnSpan s = SpanOf(c, level, two, first_two);
@@ -171,22 +168,7 @@ void SetLevelSweepOrder(int level) {
     const BlockRecord& r = BlockTable[s.block];
     placed.push_back({s.block, s.i0, std::min(s.j0 - r.jstart, r.jend - s.j1), c});
   }
-  std::stable_sort(placed.begin(), placed.end(), [](const Place& x, const Place& y) {
-    return std::tie(x.block, x.i, x.k) < std::tie(y.block, y.i, y.k);
-  });
-  std::vector<int> starts, cells;
-  for (size_t m = 0; m < placed.size(); ++m) {
-    if (m == 0 || placed[m].block != placed[m - 1].block || placed[m].i != placed[m - 1].i ||
-        placed[m].k != placed[m - 1].k)
-      starts.push_back(static_cast<int>(cells.size()));
-    cells.push_back(placed[m].cell);
-  }
-  for (int c : loose) {
-    starts.push_back(static_cast<int>(cells.size()));
-    cells.push_back(c);
-  }
-  starts.push_back(static_cast<int>(cells.size()));
-  SetGroupSweeps(first, last, starts, cells);
+  SetPairedGroupSweeps(first, last, std::move(placed), loose);
 }
 
 // The cell of level L that holds level-1 cell c, 0 where the level has none.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "control/params.h"
@@ -86,6 +87,25 @@ void SetGroupSweeps(int first, int last, const std::vector<int>& starts, const s
 }
 
 void ClearGroupSweeps() { gGroups = GroupOrder{}; }
+
+void SetPairedGroupSweeps(int first, int last, std::vector<PairedCell> placed, const std::vector<int>& loose) {
+  std::stable_sort(placed.begin(), placed.end(), [](const PairedCell& x, const PairedCell& y) {
+    return std::tie(x.block, x.i, x.key) < std::tie(y.block, y.i, y.key);
+  });
+  std::vector<int> starts, cells;
+  for (size_t m = 0; m < placed.size(); ++m) {
+    if (m == 0 || placed[m].block != placed[m - 1].block || placed[m].i != placed[m - 1].i ||
+        placed[m].key != placed[m - 1].key)
+      starts.push_back(static_cast<int>(cells.size()));
+    cells.push_back(placed[m].cell);
+  }
+  for (int c : loose) {
+    starts.push_back(static_cast<int>(cells.size()));
+    cells.push_back(c);
+  }
+  starts.push_back(static_cast<int>(cells.size()));
+  SetGroupSweeps(first, last, starts, cells);
+}
 
 int SolverSweepCount(int equation) {
   int n = (equation >= 1 && equation <= kMaxEquationNo) ? K4[equation] : 1;

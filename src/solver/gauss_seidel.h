@@ -32,6 +32,18 @@ void SolveCurrentEquationAtLeast(double floor);
 void SetGroupSweeps(int first, int last, const std::vector<int>& starts, const std::vector<int>& cells);
 void ClearGroupSweeps();
 
+// A cell placed in a mirror-symmetric sweep order: its block, its grid line i, the key of its
+// pair of lines across the block (the nearer of its line j and the mirror line from the block's
+// first line) and its cell number.
+struct PairedCell {
+  int block, i, key, cell;
+};
+// SetGroupSweeps for first..last with the cells grouped by (block, i, key) in that order, the
+// cells of a group kept in the order given, then every cell of `loose` (whose grid line is not
+// known) in a group of its own: each grid line i is taken from both banks towards the middle,
+// which is its own mirror image.
+void SetPairedGroupSweeps(int first, int last, std::vector<PairedCell> placed, const std::vector<int>& loose);
+
 // Symmetric Gauss-Seidel in place on `Cf`: n times a forward pass first..last and a
 // backward pass last..first. With the interface lists (F 137 above 0) exactly one
 // forward and one backward pass, whatever n is.

@@ -1174,17 +1174,22 @@ void StopOnCellLevelsOffTheStep() {
   char gap[160] = "";
   if (unmeasured)
     std::snprintf(gap, sizeof gap, " (at %.1f s, within it, a line of the reach stood dry)", ReachUnmeasuredAt);
+  // What both stops below say first: the line, its level and the step's there.
+  char head[640];
+  std::snprintf(head, sizeof head,
+                "Error: at the end of the transient run (%lf seconds) of F 36 = %d grid line %s = %d stands at %.4f m "
+                "(the mean of its wet points), %.4f m %s the level of %.4f m that a standard step of the energy "
+                "equation (Strickler %g, one level across) gives there for %.3f m3/s up from the outflow line's own "
+                "%.4f m, more than %.0f cm",
+                stimet.load(), SurfaceMethod(), axis, s.Line(worstK), s.levels[worstK], std::fabs(off),
+                off < 0.0 ? "under" : "above", s.step[worstK], Strickler, s.taken, s.levels[0],
+                100.0 * kFluxShapeAllowance);
   if (moved >= std::fabs(off) - kFluxShapeAllowance || unmeasured) {
-    Log("Error: at the end of the transient run (%lf seconds) of F 36 = %d grid line %s = %d stands at %.4f m (the mean "
-        "of its wet points), %.4f m %s the level of %.4f m that a standard step of the energy equation (Strickler %g, "
-        "one level across) gives there for %.3f m3/s up from the outflow line's own %.4f m, more than %.0f cm, and the "
-        "surface has not settled: its lines still moved by up to %.4f m over the last %.0f s (a surface wave up the "
-        "reach and back)%s, %s the %.0f cm. The reach holds %.1f m3. A surface still moving is not a result to "
-        "trust; no result is written. Run it longer, until its lines move by less than it lies off the step (or "
-        "start from the steady surface of the flow, F 36 2 or 30)\n",
-        stimet.load(), SurfaceMethod(), axis, s.Line(worstK), s.levels[worstK], std::fabs(off),
-        off < 0.0 ? "under" : "above", s.step[worstK], Strickler, s.taken, s.levels[0], 100.0 * kFluxShapeAllowance,
-        moved, crossing, gap, unmeasured ? "and it lies beyond" : "as much as it lies beyond",
+    Log("%s, and the surface has not settled: its lines still moved by up to %.4f m over the last %.0f s (a surface "
+        "wave up the reach and back)%s, %s the %.0f cm. The reach holds %.1f m3. A surface still moving is not a "
+        "result to trust; no result is written. Run it longer, until its lines move by less than it lies off the step "
+        "(or start from the steady surface of the flow, F 36 2 or 30)\n",
+        head, moved, crossing, gap, unmeasured ? "and it lies beyond" : "as much as it lies beyond",
         100.0 * kFluxShapeAllowance, WaterOfBlock(BlockTable[1]));
     EndProcess(-1);
   }
@@ -1224,15 +1229,10 @@ void StopOnCellLevelsOffTheStep() {
     std::snprintf(remedy, sizeof remedy,
                   "Start from the steady surface of the flow (F 36 2 or 30), or give more inner iterations or a "
                   "shorter time step (F 33)");
-  Log("Error: at the end of the transient run (%lf seconds) of F 36 = %d grid line %s = %d stands at %.4f m (the mean "
-      "of its wet points), %.4f m %s the level of %.4f m that a standard step of the energy equation (Strickler %g, "
-      "one level across) gives there for %.3f m3/s up from the outflow line's own %.4f m, more than %.0f cm and the "
-      "%.4f m its lines moved over the last %.0f s (a surface wave up the reach and back): the surface rises %.4f m "
-      "from the outflow line to that line, the step %.4f m.%s The surface has settled off the slope of the flow; no "
-      "result is written. %s\n",
-      stimet.load(), SurfaceMethod(), axis, s.Line(worstK), s.levels[worstK], std::fabs(off),
-      off < 0.0 ? "under" : "above", s.step[worstK], Strickler, s.taken, s.levels[0], 100.0 * kFluxShapeAllowance,
-      moved, crossing, s.levels[worstK] - s.levels[0], s.step[worstK] - s.levels[0], water, remedy);
+  Log("%s and the %.4f m its lines moved over the last %.0f s (a surface wave up the reach and back): the surface "
+      "rises %.4f m from the outflow line to that line, the step %.4f m.%s The surface has settled off the slope of "
+      "the flow; no result is written. %s\n",
+      head, moved, crossing, s.levels[worstK] - s.levels[0], s.step[worstK] - s.levels[0], water, remedy);
   EndProcess(-1);
 }
 // The flux level change (F 36 5, 6) moves each column by the water its sides carry and takes no
