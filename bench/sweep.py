@@ -1434,7 +1434,11 @@ def compare_base(recs, out_dir, batch=None, jobs=1):
         if a is None or b is None:
             continue
         v = orc.against_base(a[0], b[0], a[1], b[1])
-        if v.ok is False and grid_head(base) is not None and grid_head(r["dir"]) is not None \
+        model = orc.other_model(r["lines"])
+        if v.ok is False and model:
+            # other equations than the base's: their eddies behind dry ground are their own
+            v = orc.another_model(a, b, model)
+        elif v.ok is False and grid_head(base) is not None and grid_head(r["dir"]) is not None \
                 and (grid_head(base) == grid_head(r["dir"]) or r["kind"] == "flow"):
             again.append((r, base, a, b))
         elif v.ok is False:

@@ -1151,6 +1151,43 @@ def column_means(grid, res, columns):
     return {k: (a[0] / a[2], a[1] / a[2]) for k, a in acc.items()}
 
 
+def _base_sections(base_means):
+    """(mean column speed, along(means, column)): the base's mean column speed and the velocity
+    of a column along its section's direction (the mean of the base's column velocities on its
+    grid line i; on a bend it follows the grid), 0 where the section has none."""
+    speeds = [math.hypot(*v) for v in base_means.values()]
+    mean = sum(speeds) / len(speeds) if speeds else 0.0
+    section = {}
+    for (i, _j), (ub, vb) in base_means.items():
+        a = section.setdefault(i, [0.0, 0.0])
+        a[0] += ub
+        a[1] += vb
+
+    def along(means, k):
+        su, sv = section[k[0]]
+        n = math.hypot(su, sv)
+        u, v = means[k]
+        return (u * su + v * sv) / n if n > 0 else 0.0
+    return mean, along
+
+
+def turned_columns(base_means, means, share=0.5):
+    """The columns `against_base` counts as turned upstream: [(column, its velocity along its
+    section)]."""
+    mean, along = _base_sections(base_means)
+    out = []
+    for k in base_means:
+        if k not in means:
+            continue
+        a = along(means, k)
+        if a < -share * mean and along(base_means, k) >= 0.0:
+            beside = [along(base_means, (k[0] + x, k[1] + y)) for x in (-1, 0, 1) for y in (-1, 0, 1)
+                      if (x or y) and (k[0] + x, k[1] + y) in base_means]
+            if a < min([0.0] + beside):
+                out.append((k, a))
+    return out
+
+
 def against_base(base_means, means, base_kmax, kmax, share=0.5, k_times=50.0):
     """A run against the base run of its bed: the columns that run against their section's mean
     flow direction where the base's same column does not (a column turned upstream), and the
@@ -1164,34 +1201,10 @@ def against_base(base_means, means, base_kmax, kmax, share=0.5, k_times=50.0):
     back faster than the base's fastest back flow among its eight neighbours (a frictionless bed
     moves the eddy in front of a dry line one column across, no faster). The figure in the note
     is the row's own velocity along the direction."""
-    speeds = [math.hypot(*v) for v in base_means.values()]
-    if not speeds:
+    if not base_means:
         return Verdict(None, note="no base")
-    mean = sum(speeds) / len(speeds)
-    section = {}
-    for (i, _j), (ub, vb) in base_means.items():
-        a = section.setdefault(i, [0.0, 0.0])
-        a[0] += ub
-        a[1] += vb
-    def base_along(k):
-        su, sv = section[k[0]]
-        n = math.hypot(su, sv)
-        ub, vb = base_means[k]
-        return (ub * su + vb * sv) / n if n > 0 else 0.0
-
-    reversed_cols = []
-    for k in base_means:
-        su, sv = section[k[0]]
-        n = math.hypot(su, sv)
-        if k not in means or n <= 0:
-            continue
-        u, v = means[k]
-        along = (u * su + v * sv) / n
-        if along < -share * mean and base_along(k) >= 0.0:
-            beside = [base_along((k[0] + a, k[1] + c)) for a in (-1, 0, 1) for c in (-1, 0, 1)
-                      if (a or c) and (k[0] + a, k[1] + c) in base_means]
-            if along < min([0.0] + beside):
-                reversed_cols.append((k, along))
+    mean, _ = _base_sections(base_means)
+    reversed_cols = turned_columns(base_means, means, share)
     ratio = kmax / base_kmax if base_kmax > 0 else 0.0
     notes = []
     if reversed_cols:
@@ -1200,6 +1213,71 @@ def against_base(base_means, means, base_kmax, kmax, share=0.5, k_times=50.0):
     if ratio > k_times:
         notes.append("k %.0f times the base's largest" % ratio)
     return Verdict(not notes, float(len(reversed_cols)), "; ".join(notes))
+
+
+# Rows whose equations are not the base's: another turbulence model (the eddy viscosity and the
+# turbulence sources of each F 24 model differ from the standard k-epsilon model's, F 24 0) and
+# the depth-averaged drivers (F 68 1 and 3 solve the depth-averaged equations on one cell per
+# water column; F 68 1 then the 3D momentum with that hydrostatic pressure, each column held to
+# its column cell's mean). Their eddies behind dry ground are their own, not the base's.
+OTHER_MODELS = (
+    (re.compile(r"^F 24 0*([1-9]\d*)\b"),
+     "the turbulence model F 24 %s takes another eddy viscosity or other turbulence sources than "
+     "the standard k-epsilon model (F 24 0)"),
+    (re.compile(r"^F 68 ([13])\b"),
+     "F 68 %s solves the depth-averaged equations on one cell per water column"),
+)
+
+
+def other_model(lines):
+    """The rule by which a row's control lines ("F 24 3; K 1 100" or a list) solve other equations
+    than the base's (`OTHER_MODELS`), or None."""
+    for line in (re.split(r"[;\n]", lines) if isinstance(lines, str) else lines):
+        for pattern, rule in OTHER_MODELS:
+            m = pattern.match(line.strip())
+            if m:
+                return rule % m.group(1)
+    return None
+
+
+def another_model(base, row, rule, share=0.5, k_times=50.0, dead=0.25):
+    """The base oracle of a row that solves other equations than the base (`other_model`): each
+    argument (column means, largest k) as for `two_steady_flows`. Such a row is not held to the
+    base's flow where the base's own flow is slack: another eddy viscosity or a depth-averaged
+    model may enlarge an eddy behind dry ground, or turn the dead water in front of it, which
+    the base gives more or less of. A column it turns upstream is its own when it joins, through
+    columns that the row runs back in (eight neighbours), a column where the base runs back or
+    stands all but still (below `dead` of the base's mean column speed along its section); a
+    column turned in the free stream, away from any such water, is broken as before, and so is k
+    above k_times of the base's. The figure is the count of turned columns."""
+    first = against_base(base[0], row[0], base[1], row[1], share, k_times)
+    if first.ok is not False:
+        return first
+    mean, along = _base_sections(base[0])
+    turned = turned_columns(base[0], row[0], share)
+    back = {k for k in base[0] if k in row[0] and along(row[0], k) < 0.0}
+    reached = {k for k in base[0] if along(base[0], k) < dead * mean}
+    todo = list(reached)
+    while todo:
+        i, j = todo.pop()
+        for x in (-1, 0, 1):
+            for y in (-1, 0, 1):
+                k = (i + x, j + y)
+                if k in back and k not in reached:
+                    reached.add(k)
+                    todo.append(k)
+    free = [(k, a) for k, a in turned if k not in reached]
+    ratio = row[1] / base[1] if base[1] > 0 else 0.0
+    if free or ratio > k_times:
+        notes = []
+        if free:
+            notes.append("%d columns upstream in the free stream (down to %.2f m/s, base mean %.2f m/s)"
+                         % (len(free), min(a for _, a in free), mean))
+        if ratio > k_times:
+            notes.append("k %.0f times the base's largest" % ratio)
+        return Verdict(False, first.figure, "%s; %s" % (rule, "; ".join(notes)))
+    return Verdict(True, first.figure, "%s: %s, each joined to the base's eddy or dead water"
+                   % (rule, first.note))
 
 
 def two_steady_flows(base, row, row_from_base, base_from_row, share=0.5, k_times=50.0):

@@ -459,6 +459,41 @@ class Oracles(unittest.TestCase):
         # a row that turns nothing is judged as before, without continuing anything
         self.assertTrue(orc.two_steady_flows(B, (near(base), 0.0523), None, None).ok)
 
+    def test_another_model_may_turn_a_column_only_beside_the_bases_slack_water(self):
+        # flow237548 (seed 2173282): grid line 13 stands dry from the bank (j = 4 and 5). The base
+        # (mean column speed 0.43 m/s) runs back behind it at (15, 4), -0.18 m/s, and all but stands
+        # in front of it and beside the eddy, (12, 4) and (14, 4) at +0.07 and +0.06 m/s. The
+        # depth-averaged drivers turn (14, 5) upstream (-0.27 m/s where the base runs +0.49 m/s),
+        # joined to that eddy through (14, 4) running back; F 24 3 turns the dead water (12, 4)
+        # in front of the line (-0.35 m/s).
+        base = {(i, j): (0.45, 0.0) for i in range(10, 18) for j in range(4, 10)}
+        base[(15, 4)], base[(14, 4)], base[(12, 4)] = (-0.18, 0.0), (0.06, 0.0), (0.07, 0.0)
+        grown = dict(base)
+        grown[(14, 4)], grown[(14, 5)], grown[(13, 4)] = (-0.18, 0.0), (-0.27, 0.0), (-0.15, 0.0)
+        front = dict(base)
+        front[(12, 4)] = (-0.35, 0.0)
+        free = dict(base)
+        free[(11, 8)] = (-0.30, 0.0)  # the free stream, four columns from the slack water
+        k = 0.01
+        for lines, rule in (("F 24 3", "F 24 3"), ("F 36 2; F 68 1", "F 68 1"), (["K 1 2000", "F 68 3"], "F 68 3"),
+                            ("F 24 13", "F 24 13"), ("F 24 0", None), ("F 68 2", None), ("F 240 3", None),
+                            ("K 3 0.3 0.3 0.3 0.05 0.3 0.3", None), ("F 137 1", None)):
+            got = orc.other_model(lines)
+            self.assertEqual(got is None, rule is None, lines)
+            if rule:
+                self.assertIn(rule, got)
+        rule = orc.other_model("F 68 3")
+        for row, kmax, ok in ((grown, k, True), (front, k, True), (dict(base), k, True), (free, k, False),
+                              (grown, 100 * k, False)):
+            v = orc.another_model((base, k), (row, kmax), rule)
+            self.assertEqual(v.ok, ok, v.note)
+            self.assertEqual(orc.against_base(base, row, k, kmax).ok, row == base and kmax == k)
+        v = orc.another_model((base, k), (free, k), rule)
+        self.assertIn("1 columns upstream in the free stream (down to -0.30 m/s", v.note)
+        self.assertIn("depth-averaged", v.note)
+        self.assertIn("each joined to the base's eddy or dead water",
+                      orc.another_model((base, k), (grown, k), rule).note)
+
     def test_two_mirror_flows_are_judged_from_one_start(self):
         # F 24 9 on flow479173 (seed 13978637): the run and its image 2.06 apart, each converged.
         # The image continued from the run's field mirrored onto it keeps it (4.72e-07), the run
@@ -597,6 +632,16 @@ class Oracles(unittest.TestCase):
         sweep.compare_base([r], out, fake, 2)
         self.assertTrue(r["verdict"].startswith("FINDING: base"), r["verdict"])
         self.assertIn("the base from the row's field leaves it", r["base"])
+        # a row of other equations (the depth-averaged driver) is judged by its own rule, without
+        # runs from the other's field: its column turned in the free stream is a finding
+        model_dir = os.path.join(out, "F68-3-flow1")
+        shutil.copytree(row_dir, model_dir, ignore=shutil.ignore_patterns("started.from"))
+        r = dict(rec(), id="F68-3", dir=model_dir, lines="F 68 3")
+        sweep.compare_base([r], out, fake, 2)
+        self.assertTrue(r["verdict"].startswith("FINDING: base"), r["verdict"])
+        self.assertIn("depth-averaged", r["base"])
+        self.assertIn("1 columns upstream in the free stream", r["base"])
+        self.assertFalse(os.path.exists(model_dir + sweep.FROM_BASE))
 
     def test_map_field_onto_its_own_grid_keeps_every_value_and_flux(self):
         # The start a row on another grid is continued from: on the same grid the field and its
