@@ -141,13 +141,22 @@ void WettedSection(const BlockRecord& r, const Section& x, double e, double* A, 
   }
 }
 
-// Plan distance between two cross-sections along the middle grid line of the block.
+// Plan distance between two cross-sections along the middle grid line of the block, or the mean
+// along the two grid lines about the middle where the lines across number even (points
+// jstart - 1 .. jend). A single line off the middle made the step on a bend as long as the line
+// nearer one bank: a bed and its mirror image (the bend turned the other way) took their steps
+// along lines of different radii and their levels parted (F 36 30 on a drawn bend of 8 lines
+// across, steady, 1.21e-3 of the mean speed apart).
 double SectionDistance(const BlockRecord& r, const Section& a, const Section& b) {
-  const int jm = (r.jstart + r.jend) / 2;
-  double xa, ya, xb, yb;
-  SectionPoint(a, jm, &xa, &ya);
-  SectionPoint(b, jm, &xb, &yb);
-  return std::hypot(xa - xb, ya - yb);
+  const int j1 = (r.jstart - 1 + r.jend) / 2, j2 = r.jstart - 1 + r.jend - j1;
+  double L = 0.0;
+  for (const int jm : {j1, j2}) {
+    double xa, ya, xb, yb;
+    SectionPoint(a, jm, &xa, &ya);
+    SectionPoint(b, jm, &xb, &yb);
+    L += 0.5 * std::hypot(xa - xb, ya - yb);
+  }
+  return L;
 }
 
 // Energy level (level plus velocity head) and friction slope of a cross-section at level e;
