@@ -345,19 +345,31 @@ void surface3() {
   const int second = InStructuredTables(i2, j2) ? Bottom(i2, j2) : 0;
   if (ref < 1 || second < 1) {
     // Say which column stands dry and where it was taken from: the second column defaults to
-    // the middle of the first grid line, which a dry line or a bank there leaves without cells
-    // while the mirror image of the same bed runs.
+    // column jend / 2 of the first grid line (columns jstart = 2 .. jend), one column or one and
+    // a half off the middle towards j = 1 and never the mirror of itself, which a bank there
+    // leaves without cells while the mirror image of the same bed runs. G 6 gives the second column only to F 36 2 to 10: with
+    // another F 36 the default stands, and advice to give one there would change nothing.
     const bool refDry = ref < 1;
     const int i = refDry ? iPres : i2, j = refDry ? jPres : j2;
+    char advice[400];
+    if (refDry)
+      std::snprintf(advice, sizeof advice, "Put the reference cell in a wet column");
+    else if (BedCellLevelMethod())
+      std::snprintf(advice, sizeof advice, "Give a second reference cell in a wet column on the G 6 line");
+    else
+      std::snprintf(advice, sizeof advice,
+                    "G 6 gives a second reference cell with F 36 2 to 10 only, so with F 36 = %d this column is the "
+                    "second one: take a bed that holds water there, or F 36 2 to 10 with a second reference cell in a "
+                    "wet column on the G 6 line",
+                    SurfaceMethod());
     Log("Error, dry upstream/downstream surface3: F 323 2 moves the levels only while the reference column and a "
         "second column both hold water, and the %s, column %d %d%s, holds no cells: it is dry or lies outside the "
         "grid. %s\n\n",
         refDry ? "reference column" : "second column", i, j,
         refDry        ? " (F 91, or the reference cell of G 6)"
         : iPres2 > 0 ? " (the column of the second reference cell, second value of G 6)"
-                     : " (without a second reference cell on the G 6 line, the middle column of block 1's first grid "
-                       "line)",
-        refDry ? "Put the reference cell in a wet column" : "Give a second reference cell in a wet column on the G 6 line");
+                     : " (without a second reference cell, column jend / 2 of block 1's first grid line)",
+        advice);
     EndProcess(-1);
   }
   // The pressures are read before any level moves, so the order of the points does not matter.

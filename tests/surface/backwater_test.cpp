@@ -306,19 +306,33 @@ TEST(Surface3, RaisesBlockOneByATenthOfThePressureHead) {
   RegridPending = 0;
 }
 
+// Without a second reference the second column is (istart, jend / 2): column (1, 1) here. G 6
+// gives a second reference cell with F 36 2 to 10 only: the advice to give one there is for
+// those; with another F 36 it said the same, which changed nothing.
 TEST(Surface3Death, DrySecondColumnEndsTheRun) {
-  // Without a second reference the second column is (istart, jend / 2): column (1, 1) here.
-  ResetSurfaceTestState();
-  StillBox(4, 3, 2);
-  iPres = 4, jPres = 2;
-  zval[1][1][0] = 0;
-  EXPECT_EXIT(surface3(), ::testing::ExitedWithCode(ExitStatus(-1)), "");
-  EXPECT_NE(TestLog().find("Error, dry upstream/downstream surface3: F 323 2 moves the levels only while the reference "
-                           "column and a second column both hold water, and the second column, column 1 1 (without a "
-                           "second reference cell on the G 6 line, the middle column of block 1's first grid line), "
-                           "holds no cells: it is dry or lies outside the grid."),
-            std::string::npos)
-      << TestLog();
+  for (const int method : {2, 21}) {
+    SCOPED_TRACE(method);
+    ResetSurfaceTestState();
+    StillBox(4, 3, 2);
+    iPres = 4, jPres = 2;
+    zval[1][1][0] = 0;
+    FreeSurfaceOption = method;
+    EXPECT_EXIT(surface3(), ::testing::ExitedWithCode(ExitStatus(-1)), "");
+    const std::string log = TestLog();
+    FreeSurfaceOption = 0;
+    EXPECT_NE(log.find("Error, dry upstream/downstream surface3: F 323 2 moves the levels only while the reference "
+                       "column and a second column both hold water, and the second column, column 1 1 (without a "
+                       "second reference cell, column jend / 2 of block 1's first grid line), holds no cells: it is "
+                       "dry or lies outside the grid. "),
+              std::string::npos)
+        << log;
+    const bool reads = log.find("Give a second reference cell in a wet column on the G 6 line") != std::string::npos;
+    EXPECT_EQ(reads, method == 2) << log;
+    EXPECT_EQ(log.find("G 6 gives a second reference cell with F 36 2 to 10 only, so with F 36 = 21 this column is the "
+                       "second one") != std::string::npos,
+              method == 21)
+        << log;
+  }
 }
 
 TEST(Surface3Death, DryReferenceColumnIsNamed) {
