@@ -6,6 +6,7 @@
 // of the level-correction equation. Also here the relaxed pressure-to-level update of F 323 2.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "flow/driver_state.h"  // Timings
@@ -349,13 +350,28 @@ void surface3() {
     // a half off the middle towards j = 1 and never the mirror of itself, which a bank there
     // leaves without cells while the mirror image of the same bed runs. G 6 gives the second column only to F 36 2 to 10: with
     // another F 36 the default stands, and advice to give one there would change nothing.
+    // A second cell given on G 6 is looked for only with F 36 2 to 10 and when the grid is read
+    // from "unstruc" or "alldata"; on a grid generated in the run (task Y) it is never found.
     const bool refDry = ref < 1;
     const int i = refDry ? iPres : i2, j = refDry ? jPres : j2;
-    char advice[400];
+    char where[400], advice[400];
+    if (refDry)
+      std::snprintf(where, sizeof where, " (F 91, or the reference cell of G 6)");
+    else if (iPres2 > 0)
+      std::snprintf(where, sizeof where, " (the column of the second reference cell, second value of G 6)");
+    else if (RefCellNo2 > 0)
+      std::snprintf(where, sizeof where,
+                    " (column jend / 2 of block 1's first grid line: the second reference cell of G 6, cell %d, was "
+                    "not looked for, which is done with F 36 2 to 10 on a grid read from \"unstruc\" or \"alldata\")",
+                    RefCellNo2);
+    else
+      std::snprintf(where, sizeof where, " (without a second reference cell, column jend / 2 of block 1's first grid line)");
     if (refDry)
       std::snprintf(advice, sizeof advice, "Put the reference cell in a wet column");
     else if (BedCellLevelMethod())
-      std::snprintf(advice, sizeof advice, "Give a second reference cell in a wet column on the G 6 line");
+      std::snprintf(advice, sizeof advice,
+                    "Give a second reference cell in a wet column on the G 6 line, with the grid read from \"unstruc\" "
+                    "or \"alldata\"");
     else
       std::snprintf(advice, sizeof advice,
                     "G 6 gives a second reference cell with F 36 2 to 10 only, so with F 36 = %d this column is the "
@@ -365,11 +381,7 @@ void surface3() {
     Log("Error, dry upstream/downstream surface3: F 323 2 moves the levels only while the reference column and a "
         "second column both hold water, and the %s, column %d %d%s, holds no cells: it is dry or lies outside the "
         "grid. %s\n\n",
-        refDry ? "reference column" : "second column", i, j,
-        refDry        ? " (F 91, or the reference cell of G 6)"
-        : iPres2 > 0 ? " (the column of the second reference cell, second value of G 6)"
-                     : " (without a second reference cell, column jend / 2 of block 1's first grid line)",
-        advice);
+        refDry ? "reference column" : "second column", i, j, where, advice);
     EndProcess(-1);
   }
   // The pressures are read before any level moves, so the order of the points does not matter.

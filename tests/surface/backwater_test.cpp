@@ -326,13 +326,30 @@ TEST(Surface3Death, DrySecondColumnEndsTheRun) {
                        "dry or lies outside the grid. "),
               std::string::npos)
         << log;
-    const bool reads = log.find("Give a second reference cell in a wet column on the G 6 line") != std::string::npos;
+    const bool reads = log.find("Give a second reference cell in a wet column on the G 6 line, with the grid read "
+                                "from \"unstruc\" or \"alldata\"") != std::string::npos;
     EXPECT_EQ(reads, method == 2) << log;
     EXPECT_EQ(log.find("G 6 gives a second reference cell with F 36 2 to 10 only, so with F 36 = 21 this column is the "
                        "second one") != std::string::npos,
               method == 21)
         << log;
   }
+  // A second reference cell on G 6 that the run never looked for (a grid generated in the run)
+  // is no second column: the default stands, and the message says why.
+  ResetSurfaceTestState();
+  StillBox(4, 3, 2);
+  iPres = 4, jPres = 2;
+  zval[1][1][0] = 0;
+  FreeSurfaceOption = 2;
+  RefCellNo2 = 5;
+  EXPECT_EXIT(surface3(), ::testing::ExitedWithCode(ExitStatus(-1)), "");
+  RefCellNo2 = 0;
+  FreeSurfaceOption = 0;
+  EXPECT_NE(TestLog().find("the second column, column 1 1 (column jend / 2 of block 1's first grid line: the second "
+                           "reference cell of G 6, cell 5, was not looked for, which is done with F 36 2 to 10 on a "
+                           "grid read from \"unstruc\" or \"alldata\"), holds no cells"),
+            std::string::npos)
+      << TestLog();
 }
 
 TEST(Surface3Death, DryReferenceColumnIsNamed) {
