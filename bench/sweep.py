@@ -1545,8 +1545,12 @@ def bed_kind_matches(pattern, bedname):
 
 def standing_figure(measure, cell):
     """The figure of a broken cell by a standing finding's measure: "speed" the fastest column
-    turned upstream over the base's mean column speed (the base oracle's note), else the cell's
-    own figure. None where the cell gives none."""
+    turned upstream over the base's mean column speed (the base oracle's note); "ends" a mirror
+    pair parted by how the two ended, not by a figure (one image stopped where the line's boogie
+    line names the rule, on either image, the other ran on): 0; else the cell's own figure. None
+    where the cell gives none."""
+    if measure == "ends":
+        return 0.0 if re.match(r"^BROKEN \(ends \S+, the mirror image ends \S+\)$", str(cell)) else None
     if measure == "speed":
         m = re.search(r"down to (-?[\d.]+) m/s, base mean ([\d.]+) m/s", str(cell))
         return abs(float(m.group(1))) / float(m.group(2)) if m and float(m.group(2)) > 0 else None

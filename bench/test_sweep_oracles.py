@@ -1060,6 +1060,40 @@ class Oracles(unittest.TestCase):
         self.assertEqual(text, "- F37-1+F255-0 (F 37 1; F 255 0) on sediment123, exit -13/-13: exit -13/-13 at 27.7, "
                                "standing to share 30: the edge lowering (%s)\n" % sweep.docs_line(entries[0]["docs"]))
 
+    def test_a_pair_parted_by_their_ends_stands_where_one_image_names_the_rule(self):
+        # F 36 21 with F 323 2 takes column jend / 2 of the first grid line as its second column,
+        # which is never the mirror of itself: dry on the bed (the stop names it, -1), wet on its
+        # image, which runs on. The standing line of measure "ends" covers the pair's mirror cell
+        # "BROKEN (ends -1, the mirror image ends -13)" where that stop is named; a stop without
+        # it, or a mirror cell with a figure, stays a finding.
+        import sweep
+        table = [e for e in sweep.read_standing() if e["largest"].startswith("ends")]
+        self.assertEqual(len(table), 1)
+        said = ("Error, dry upstream/downstream surface3: F 323 2 moves the levels only while the reference column "
+                "and a second column both hold water, and the second column, column 2 2 (without a second reference "
+                "cell, column jend / 2 of block 1's first grid line), holds no cells: it is dry or lies outside the "
+                "grid. G 6 gives a second reference cell with F 36 2 to 10 only, ...\n")
+
+        def run(name, cell, text):
+            r = dict(id="F36-21-t+F323-2", bed="surface%s" % name, lines="F 36 21; F 323 2", code="-1/-13",
+                     dir=os.path.join(self.d, "F36-21-t+F323-2-surface%s" % name))
+            r.update({k: "-" for k in sweep.ORACLES})
+            r["mirror"] = cell
+            r["verdict"] = "FINDING: mirror (%s)" % cell[len("BROKEN ("):-1] if cell.startswith("BROKEN (") \
+                else "FINDING: mirror"
+            for image, line in ((r["dir"], text), (r["dir"] + "_mirror", "Balance failed: water volume 0.887 m3\n")):
+                os.makedirs(image)
+                with open(os.path.join(image, "boogie"), "w") as f:
+                    f.write("Iter: 10, Resid: 2.1e-03\n" + line)
+            return r
+        apart = "BROKEN (ends -1, the mirror image ends -13)"
+        named = run("215410", apart, said)
+        self.assertEqual([(k, fig) for k, _, fig in sweep.standing_of(named, table)], [("mirror", 0.0)])
+        for r in (run("1", apart, "Error in continuity, WaterSolve. Defect = 3.2\n"),
+                  run("2", "BROKEN 1.21e-03", said)):
+            self.assertIsNone(sweep.standing_of(r, table), r["bed"])
+        self.assertIsNone(sweep.standing_of(dict(named, id="F36-21+F323-2"), table))
+
     def test_the_standing_table_names_a_docs_line_for_every_entry(self):
         import sweep
         entries = sweep.read_standing()

@@ -827,7 +827,14 @@ BalanceRow TransientWater(const std::vector<CellPlace>& place) {
   // groups bring puts them: their transient water drifts (F 36 10 on a channel 168 m x 9 m with
   // 4.2 m3/s in and out gained 1.3 m3 in 60 s and 1.6 m3 in 120 s, F 36 30 3.7 m3 in 120 s),
   // and the line that names the failed balance says which method moved the levels.
-  if (drifts) {
+  // F 323 2 hands every update of the driver to the relaxed pressure-to-level update, so F 36
+  // moved nothing there (F 36 21 with F 323 2 on a channel 40 m x 6 m gained 1.50 m3 of 240 m3
+  // in 120 s and the line blamed F 36 21).
+  if (drifts && F323_1 == 2) {
+    row.detail += "; F 323 2 raises or lowers every level by a tenth of the pressure head of the top cells around "
+                  "it, measured from zero, not by the water the discharge groups bring, so its transient levels do "
+                  "not keep the water: take F 36 5 or F 36 16 without F 323 2 for a transient run";
+  } else if (drifts) {
     char method[400];
     std::snprintf(method, sizeof method,
                   "; F 36 = %d moves the levels to where the flow's pressure or a backwater equation puts them, not by "

@@ -6,6 +6,7 @@
 // of the level-correction equation. Also here the relaxed pressure-to-level update of F 323 2.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "flow/driver_state.h"  // Timings
@@ -141,13 +142,22 @@ void WettedSection(const BlockRecord& r, const Section& x, double e, double* A, 
   }
 }
 
-// Plan distance between two cross-sections along the middle grid line of the block.
+// Plan distance between two cross-sections along the middle grid line of the block, or the mean
+// along the two grid lines about the middle where the lines across number even (points
+// jstart - 1 .. jend). A single line off the middle made the step on a bend as long as the line
+// nearer one bank: a bed and its mirror image (the bend turned the other way) took their steps
+// along lines of different radii and their levels parted (F 36 30 on a drawn bend of 8 lines
+// across, steady, 1.21e-3 of the mean speed apart).
 double SectionDistance(const BlockRecord& r, const Section& a, const Section& b) {
-  const int jm = (r.jstart + r.jend) / 2;
-  double xa, ya, xb, yb;
-  SectionPoint(a, jm, &xa, &ya);
-  SectionPoint(b, jm, &xb, &yb);
-  return std::hypot(xa - xb, ya - yb);
+  const int j1 = (r.jstart - 1 + r.jend) / 2, j2 = r.jstart - 1 + r.jend - j1;
+  double L = 0.0;
+  for (const int jm : {j1, j2}) {
+    double xa, ya, xb, yb;
+    SectionPoint(a, jm, &xa, &ya);
+    SectionPoint(b, jm, &xb, &yb);
+    L += 0.5 * std::hypot(xa - xb, ya - yb);
+  }
+  return L;
 }
 
 // Energy level (level plus velocity head) and friction slope of a cross-section at level e;
@@ -336,19 +346,42 @@ void surface3() {
   const int second = InStructuredTables(i2, j2) ? Bottom(i2, j2) : 0;
   if (ref < 1 || second < 1) {
     // Say which column stands dry and where it was taken from: the second column defaults to
-    // the middle of the first grid line, which a dry line or a bank there leaves without cells
-    // while the mirror image of the same bed runs.
+    // column jend / 2 of the first grid line (columns jstart = 2 .. jend), one column or one and
+    // a half off the middle towards j = 1 and never the mirror of itself, which a bank there
+    // leaves without cells while the mirror image of the same bed runs. G 6 gives the second column only to F 36 2 to 10: with
+    // another F 36 the default stands, and advice to give one there would change nothing.
+    // A second cell given on G 6 is looked for only with F 36 2 to 10 and when the grid is read
+    // from "unstruc" or "alldata"; on a grid generated in the run (task Y) it is never found.
     const bool refDry = ref < 1;
     const int i = refDry ? iPres : i2, j = refDry ? jPres : j2;
+    char where[400], advice[400];
+    if (refDry)
+      std::snprintf(where, sizeof where, " (F 91, or the reference cell of G 6)");
+    else if (iPres2 > 0)
+      std::snprintf(where, sizeof where, " (the column of the second reference cell, second value of G 6)");
+    else if (RefCellNo2 > 0)
+      std::snprintf(where, sizeof where,
+                    " (column jend / 2 of block 1's first grid line: the second reference cell of G 6, cell %d, was "
+                    "not looked for, which is done with F 36 2 to 10 on a grid read from \"unstruc\" or \"alldata\")",
+                    RefCellNo2);
+    else
+      std::snprintf(where, sizeof where, " (without a second reference cell, column jend / 2 of block 1's first grid line)");
+    if (refDry)
+      std::snprintf(advice, sizeof advice, "Put the reference cell in a wet column");
+    else if (BedCellLevelMethod())
+      std::snprintf(advice, sizeof advice,
+                    "Give a second reference cell in a wet column on the G 6 line, with the grid read from \"unstruc\" "
+                    "or \"alldata\"");
+    else
+      std::snprintf(advice, sizeof advice,
+                    "G 6 gives a second reference cell with F 36 2 to 10 only, so with F 36 = %d this column is the "
+                    "second one: take a bed that holds water there, or F 36 2 to 10 with a second reference cell in a "
+                    "wet column on the G 6 line",
+                    SurfaceMethod());
     Log("Error, dry upstream/downstream surface3: F 323 2 moves the levels only while the reference column and a "
         "second column both hold water, and the %s, column %d %d%s, holds no cells: it is dry or lies outside the "
         "grid. %s\n\n",
-        refDry ? "reference column" : "second column", i, j,
-        refDry        ? " (F 91, or the reference cell of G 6)"
-        : iPres2 > 0 ? " (the column of the second reference cell, second value of G 6)"
-                     : " (without a second reference cell on the G 6 line, the middle column of block 1's first grid "
-                       "line)",
-        refDry ? "Put the reference cell in a wet column" : "Give a second reference cell in a wet column on the G 6 line");
+        refDry ? "reference column" : "second column", i, j, where, advice);
     EndProcess(-1);
   }
   // The pressures are read before any level moves, so the order of the points does not matter.

@@ -85,13 +85,13 @@ double HandLevel(int line, double z, double q = kQ) { return HandMarch(LineX(kLi
 class BackwaterChannel : public ::testing::Test {
  protected:
   // Reads "control" and "koosurf" in a fresh case directory and generates the grid (task Y).
-  void Load(const std::string& extra, double level = 10.7109375) {
+  void Load(const std::string& extra, double level = 10.7109375, const std::string& koosurf = "") {
     char cwd[4096];
     if (home_.empty() && getcwd(cwd, sizeof cwd)) home_ = cwd;
     dir_ = MakeTempCase("backwater");
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     WriteFile("control", "T backwater\nG 1 22 8 6 1\nW 1 50 15.625 10.703125\nF 91 20 4\n" + extra);
-    WriteFile("koosurf", Koosurf(level));
+    WriteFile("koosurf", koosurf.empty() ? Koosurf(level) : koosurf);
     ResetArrayPointers();
     ResetBlockRecords();
     NoBlocks = NoBlocksGrid = NoConnections = 0;
@@ -175,6 +175,45 @@ TEST_F(BackwaterChannel, OnlyTheRiseWithoutTheLevelAlgorithm) {
   EXPECT_LT(last, GlobZRef);
   EXPECT_NEAR(Level(kLines, 2), last, 1e-4);
   EXPECT_NEAR(BackwaterRise, first - last, 1e-3);
+}
+
+// The channel bent into an arc of 100 m radius at its centre (16 m along the centre between
+// lines, 6 points across 2 m apart: the centre lies between the third and fourth line across),
+// turning left, and its mirror image turning right (point j of the one at the place of point
+// 7 - j of the other, mirrored across the first line along). Both march the same reach: every
+// line holds the level of its mirror line, and the rise over the reach is the same. A step
+// measured along the fourth line alone, 1 m outside the centre on the one and 1 m inside on
+// the other, parted the two: a rise of 0.0797 m against 0.0817 m.
+std::string BendKoosurf(bool mirrored, double level) {
+  constexpr double kRadius = 100.0;
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= kLines; ++i)
+    for (int j = 1; j <= kWidthPoints; ++j) {
+      const int k = mirrored ? kWidthPoints + 1 - j : j;
+      const double radius = kRadius + 5.0 - (k - 1) * 2.0, angle = (i - 1) * kStep / kRadius;
+      const double x = radius * std::sin(angle), y = kRadius - radius * std::cos(angle);
+      std::snprintf(line, sizeof line, "%d %d %.9f %.9f %.7f %.7f\n", i, j, x, mirrored ? -y : y, Bed(i), level);
+      text += line;
+    }
+  return text;
+}
+
+TEST_F(BackwaterChannel, BendAndItsMirrorImageRiseAlike) {
+  double rise[2], levels[2][kLines + 1][kWidthPoints + 1];
+  for (const bool mirrored : {false, true}) {
+    Load("F 36 30\nF 2 YQ\n", 10.7109375, BendKoosurf(mirrored, 10.7109375));
+    WaterLevel = 10.703125 + 0.5;  // an M1 curve: the rise hangs on the length of the steps
+    BackwaterSurface();
+    rise[mirrored] = BackwaterRise;
+    for (int i = 1; i <= kLines; ++i)
+      for (int j = 1; j <= kWidthPoints; ++j) levels[mirrored][i][j] = Level(i, j);
+  }
+  EXPECT_GT(rise[0], 0.01);
+  EXPECT_NEAR(rise[1], rise[0], 1e-9 * rise[0]);
+  for (int i = 1; i <= kLines; ++i)
+    for (int j = 1; j <= kWidthPoints; ++j)
+      EXPECT_NEAR(levels[1][i][kWidthPoints + 1 - j], levels[0][i][j], 1e-9) << i << " " << j;
 }
 
 // The Froude limit of F 351: the march on a steep channel lifts the level where the row would
@@ -267,17 +306,48 @@ TEST(Surface3, RaisesBlockOneByATenthOfThePressureHead) {
   RegridPending = 0;
 }
 
+// Without a second reference the second column is (istart, jend / 2): column (1, 1) here. G 6
+// gives a second reference cell with F 36 2 to 10 only: the advice to give one there is for
+// those; with another F 36 it said the same, which changed nothing.
 TEST(Surface3Death, DrySecondColumnEndsTheRun) {
-  // Without a second reference the second column is (istart, jend / 2): column (1, 1) here.
+  for (const int method : {2, 21}) {
+    SCOPED_TRACE(method);
+    ResetSurfaceTestState();
+    StillBox(4, 3, 2);
+    iPres = 4, jPres = 2;
+    zval[1][1][0] = 0;
+    FreeSurfaceOption = method;
+    EXPECT_EXIT(surface3(), ::testing::ExitedWithCode(ExitStatus(-1)), "");
+    const std::string log = TestLog();
+    FreeSurfaceOption = 0;
+    EXPECT_NE(log.find("Error, dry upstream/downstream surface3: F 323 2 moves the levels only while the reference "
+                       "column and a second column both hold water, and the second column, column 1 1 (without a "
+                       "second reference cell, column jend / 2 of block 1's first grid line), holds no cells: it is "
+                       "dry or lies outside the grid. "),
+              std::string::npos)
+        << log;
+    const bool reads = log.find("Give a second reference cell in a wet column on the G 6 line, with the grid read "
+                                "from \"unstruc\" or \"alldata\"") != std::string::npos;
+    EXPECT_EQ(reads, method == 2) << log;
+    EXPECT_EQ(log.find("G 6 gives a second reference cell with F 36 2 to 10 only, so with F 36 = 21 this column is the "
+                       "second one") != std::string::npos,
+              method == 21)
+        << log;
+  }
+  // A second reference cell on G 6 that the run never looked for (a grid generated in the run)
+  // is no second column: the default stands, and the message says why.
   ResetSurfaceTestState();
   StillBox(4, 3, 2);
   iPres = 4, jPres = 2;
   zval[1][1][0] = 0;
+  FreeSurfaceOption = 2;
+  RefCellNo2 = 5;
   EXPECT_EXIT(surface3(), ::testing::ExitedWithCode(ExitStatus(-1)), "");
-  EXPECT_NE(TestLog().find("Error, dry upstream/downstream surface3: F 323 2 moves the levels only while the reference "
-                           "column and a second column both hold water, and the second column, column 1 1 (without a "
-                           "second reference cell on the G 6 line, the middle column of block 1's first grid line), "
-                           "holds no cells: it is dry or lies outside the grid."),
+  RefCellNo2 = 0;
+  FreeSurfaceOption = 0;
+  EXPECT_NE(TestLog().find("the second column, column 1 1 (column jend / 2 of block 1's first grid line: the second "
+                           "reference cell of G 6, cell 5, was not looked for, which is done with F 36 2 to 10 on a "
+                           "grid read from \"unstruc\" or \"alldata\"), holds no cells"),
             std::string::npos)
       << TestLog();
 }

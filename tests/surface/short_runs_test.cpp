@@ -202,9 +202,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, SettlingRuns, ::testing::ValuesIn(kSettlingRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // F 36 10 and 30 in a transient run: the water drifts past the balance's limit, and the failed
-// balance's line names the method.
+// balance's line names the method. With F 323 2 the relaxed pressure-to-level update moves the
+// levels in place of F 36 21 (1.50 m3 of 240 m3 in 120 s): the line names it, not F 36 21.
 TEST(ShortRuns, DriverLevelsThatDoNotKeepTheWaterAreNamed) {
-  for (const char* method : {"F 36 10\n", "F 36 30\n"}) {
+  for (const char* method : {"F 36 10\n", "F 36 30\n", "F 36 21\nF 323 2\n"}) {
     SCOPED_TRACE(method);
     const std::string dir = MakeTempCase("driver-transient");
     WriteFile(dir + "/koosurf", Koosurf());
@@ -215,7 +216,11 @@ TEST(ShortRuns, DriverLevelsThatDoNotKeepTheWaterAreNamed) {
     ASSERT_NE(failed, std::string::npos) << Tail(dir + "/boogie", 1500);
     char text[80];
     std::snprintf(text, sizeof text, "; F 36 = %d moves the levels to where the flow's pressure", method[5] == '1' ? 10 : 30);
+    const bool relaxed = std::string(method).find("F 323 2") != std::string::npos;
+    if (relaxed)
+      std::snprintf(text, sizeof text, "; F 323 2 raises or lowers every level by a tenth of the pressure head");
     EXPECT_NE(log.find(text, failed), std::string::npos) << Tail(dir + "/boogie", 1500);
+    if (relaxed) EXPECT_EQ(log.find("F 36 = 21 moves the levels", failed), std::string::npos);
   }
 }
 
