@@ -38,6 +38,7 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "model/sediment_options.h"
+#include "model/shared_values.h"
 #include "solver/fluxes.h"
 
 namespace {
@@ -86,6 +87,8 @@ struct Turned {
 
 void StopOnAlternatingColumns(bool converged, int iterations) {
   if (!WaterOnly() || TimeStep > 1e-8 || MPIBlocks > 0) return;
+  // A coarse grid level's field is a step towards the run's flow, not its result.
+  if (NoGridLevels > 0 && CurrentGridLevel >= 2) return;
   const int form = ClippedFaceFluxForm();
   if (form == 0) return;
   const std::map<Key, Column> cols = ColumnVelocities();
