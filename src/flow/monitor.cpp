@@ -5,6 +5,7 @@
 
 #include "control/params.h"
 #include "control/timei.h"
+#include "flow/alternating_columns.h"
 #include "flow/driver_state.h"
 #include "flow/init_flow.h"
 #include "flow/flushing.h"
@@ -173,6 +174,7 @@ double LargestResidual(int* eq) {
 
 void ReportConverged(int iterations, double largest) {
   StopOnUnevenSteadySurface(true);
+  StopOnAlternatingColumns(true, iterations);
   Log("Solution converged\n");
   Log("Converged at iteration %d, largest residual %e\n", iterations, largest);
 }
@@ -185,6 +187,7 @@ void ReportNotConverged(int iterations, double largest) {
     Log("Free surface: %d updates, %d regrids, last level change %.5f m\n", SurfaceUpdates, SurfaceRegrids,
         LastLevelChange);
   StopOnUnevenSteadySurface(false);
+  StopOnAlternatingColumns(false, iterations);
 }
 
 void WriteNotConvergedResults() {

@@ -460,6 +460,19 @@ void ChunkedFluxes(int chunk) {
 
 }  // namespace
 
+int ClippedFaceFluxForm() {
+  switch (SelectVariant().rule) {
+    case Rule::kOneSidedClipped:
+    case Rule::kMeanClipped: return F113Option;
+    case Rule::kMeanClippedAtTri:
+      if (Ctrekant)
+        for (int c = 1; c <= NoCells; ++c)
+          if (Ctrekant[c] > 0) return F113Option;
+      return 0;
+    default: return 0;
+  }
+}
+
 void RelaxFaceSmoothing(bool on) {
   gSmoothingRelaxed = on;
   const size_t n = on ? static_cast<size_t>(std::max(NoSurfaces, 0)) + 1 : 0;

@@ -16,6 +16,10 @@ extern double InvVelocityRelaxation;
 // steady rigid-lid run (surface numbers stay the same throughout) and off when it returns.
 void RelaxFaceSmoothing(bool on);
 
+// The value of F 113 when the face-flux rule in force clips its pressure term to 0.2 of the
+// face's own flux (4 and 7; 8 on a grid that holds triangular cells), else 0.
+int ClippedFaceFluxForm();
+
 // ComputeSurfaceFluxes over FirstSurface .. LastSurface cut into NoThreads chunks of *chunk surfaces
 // (pressure-correction and velocity steps of the step-wise driver). The chunks compute the
 // fluxes; the whole-grid steps run once after all chunks.

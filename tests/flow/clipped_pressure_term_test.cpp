@@ -4,10 +4,12 @@
 // not clip, say nothing. The 4 x 3 channel, 20 outer steps.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "common/batch.h"
 #include "common/channel_case.h"
+#include "mirror_pair.h"
 
 namespace {
 
@@ -33,6 +35,91 @@ TEST(ClippedPressureTerm, IsNamedOnceByTheRunsThatClip) {
                              " limits the pressure term of every face flux to 0.2 of the face's own flux;";
     EXPECT_EQ(Count(log, "limits the pressure term of every face flux"), k.note ? 1u : 0u) << k.f113;
     if (k.note) EXPECT_NE(log.find(note), std::string::npos) << k.f113;
+  }
+}
+
+// A reach of 8 x 9 points (2.1 m by 1.27 m, water at 10 m, 1.08 m deep, 3.8 m3/s) with a pit 2.6 m
+// deep across grid line 3 from j = 3 to 6 and, on the next line, a sill 0.29 m under the water from
+// j = 5 to the far bank, its end at j = 4 rising 0.37 m out of the water or lying as deep as the
+// sill. With the dry end the clipped forms converge with the column behind it running upstream at
+// -0.60 m/s between two running downstream at +0.38 and +0.45 (mean column speed 0.44 m/s); with
+// the end under water F 113 4 runs back at -0.09 m/s twice along one line, between columns at
+// +0.51 and +0.50 and at +0.69 and +0.43, where F 113 3 runs +0.26 and +0.35 m/s. The one-sided
+// form without the clip converges with its mirror image's field. Such a field is stopped, alike
+// on the reach and on its mirror image (the same column across the reach, the same figure), and
+// writes no result.
+constexpr int kPitNi = 8, kPitNj = 9;
+constexpr double kPitDx = 2.1, kPitDy = 1.27;
+
+std::string PitAndSillControl(int f113) {
+  return "T pit and sill\nG 1 10 11 6 1\nF 2 YHWMHX\nF 314 1 1\nF 237 1 3.8\nF 237 2 3.8\nW 1 50\nF 70 1\n"
+         "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 1 2000\nF 113 " +
+         std::to_string(f113) + "\n";
+}
+
+struct Stop {
+  int i = 0, j = 0;
+  double share = 0.0;
+};
+
+// The column and the figure the stop names, from "column i = I, j = J runs upstream" and "each of
+// the three at S times the mean column speed".
+Stop NamedColumn(const std::string& log) {
+  Stop s;
+  const size_t at = log.find("column i = ");
+  if (at != std::string::npos) std::sscanf(log.c_str() + at, "column i = %d, j = %d", &s.i, &s.j);
+  const size_t fig = log.find("each of the three at ");
+  if (fig != std::string::npos) std::sscanf(log.c_str() + fig, "each of the three at %lf", &s.share);
+  return s;
+}
+
+TEST(ClippedPressureTerm, AlternatingColumnsStopTheRunOnBothImages) {
+  const struct {
+    double end;  // bed level of the sill's end (the water at 10 m)
+    int f113;
+    bool stops;
+  } cases[] = {{10.37, 3, false}, {10.37, 4, true}, {10.37, 7, true}, {9.71, 3, false}, {9.71, 4, true}};
+  for (const auto& k : cases) {
+    const auto bed = [&k](int i, int j) {
+      if (i == 3 && j >= 3 && j <= 6) return 10.0 - 2.6;
+      if (i == 4 && j == 4) return k.end;
+      if (i == 4 && j > 4) return 10.0 - 0.29;
+      return 10.0 - 1.08;
+    };
+    const std::string name = "end " + std::to_string(k.end) + ", F 113 " + std::to_string(k.f113);
+    std::string dir[2];
+    Stop named[2];
+    for (int m = 0; m < 2; ++m) {
+      dir[m] = MakeTempCase("pit-sill-" + std::to_string(k.f113) + (m ? "-mirror" : ""));
+      WriteFile(dir[m] + "/koosurf", mirror_pair::Koosurf(kPitNi, kPitNj, kPitDx, kPitDy, bed, m == 1));
+      WriteFile(dir[m] + "/control", PitAndSillControl(k.f113));
+      const int code = RunBatch(dir[m]);
+      const std::string log = ReadFile(dir[m] + "/boogie");
+      if (!k.stops) {
+        ASSERT_EQ(code, 0) << name << "\n" << Tail(dir[m] + "/boogie", 1500);
+        EXPECT_GT(mirror_pair::ConvergedAt(dir[m] + "/boogie"), 0) << name;
+        continue;
+      }
+      EXPECT_EQ(code, 255) << name << (m ? " mirror image" : "") << "\n" << Tail(dir[m] + "/boogie", 1500);
+      EXPECT_FALSE(FileExists(dir[m] + "/result.end")) << name;
+      const std::string rule = "Error: the steady run with F 113 " + std::to_string(k.f113) + " (converged at iteration ";
+      EXPECT_NE(log.find(rule), std::string::npos) << Tail(dir[m] + "/boogie", 1500);
+      EXPECT_NE(log.find("Use F 113 3 (the same one-sided pressure term without the clip) or leave F 113 out"),
+                std::string::npos);
+      named[m] = NamedColumn(log);
+    }
+    if (!k.stops) {
+      double share = 0.0;
+      mirror_pair::LargestMirrorDifference(name.c_str(), dir[0], dir[1], kPitDy * (kPitNj - 1), 1e-6, &share);
+      EXPECT_LT(share, 1e-3);
+      continue;
+    }
+    // The same column on both images, across the reach from each other (column j lies between
+    // the grid points j - 1 and j), and the same figure.
+    EXPECT_GT(named[0].share, 0.15) << name;
+    EXPECT_EQ(named[0].i, named[1].i) << name;
+    EXPECT_EQ(named[0].j + named[1].j, kPitNj + 2) << name;
+    EXPECT_NEAR(named[0].share, named[1].share, 0.005) << name;
   }
 }
 

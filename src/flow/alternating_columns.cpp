@@ -1,0 +1,169 @@
+// A face-flux rule that clips its pressure term to 0.2 of the face's own flux (F 113 4 and 7,
+// and 8 at triangular cells) leaves the term that ties the pressure to the velocities of
+// neighbouring cells nearly nothing where the water is slow. The face flux is then the mean of
+// its two cells' velocities, and a column running upstream between two running downstream
+// carries, through its faces, the water of a column that runs downstream: nothing in the
+// equations holds that mode down, and the run converges with columns running upstream and
+// downstream in turn along the reach. A real eddy turns smoothly: where the water runs back, a
+// column beside it along the flow runs slowly or back as well, and it does not turn again a few
+// columns further along the same line.
+//
+// Measured on the option sweep's drawn beds, the column velocity taken along its grid line's mean
+// flow direction and the figure of a column running upstream between two running downstream the
+// smallest of the three speeds over the mean column speed: F 113 4 alternating over a pit and
+// behind a sill 0.84 (four columns upstream, down to -0.71 m/s), in front of and behind a dry
+// line 1.10, on three further beds 0.75 to 0.86; F 113 4 where the default runs back behind a dry
+// point itself (-0.17 m/s between +0.36 and +0.22, the default -0.14) 0.51. On the converged runs
+// of every other row on four seeds' flow beds (6 000 runs), the eddies behind dry lines,
+// islands, pits and sills that the convection schemes and turbulence models give, up to 0.75,
+// and never two such columns on one grid line above 0.08; F 113 4 gives two on a line at 0.21 to
+// 0.40 where it alternates more gently (+0.51, -0.09, +0.50, +0.69, -0.09, +0.43 m/s behind a
+// sill over half the width where F 113 3 runs +0.36, +0.26, +0.53, +0.67, +0.35, +0.34).
+#include "flow/alternating_columns.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "control/params.h"
+#include "model/bedcells.h"
+#include "model/blocks.h"
+#include "model/cells.h"
+#include "model/counts.h"
+#include "model/log.h"
+#include "model/process.h"
+#include "model/runstate.h"
+#include "model/sediment_options.h"
+#include "model/shared_values.h"
+#include "solver/fluxes.h"
+
+namespace {
+
+// A column running upstream between two running downstream, each of the three faster than this
+// share of the mean column speed, is the alternating mode; and so are two such columns on one
+// grid line, each of the three of both faster than the second share.
+constexpr double kAlternatingShare = 0.65;
+constexpr double kRepeatedShare = 0.15;
+
+struct Column {
+  double u = 0.0, v = 0.0;
+};
+
+using Key = std::tuple<int, int, int>;  // block, i, j
+
+// Volume-weighted mean horizontal velocity of every column of the computational blocks.
+std::map<Key, Column> ColumnVelocities() {
+  std::map<Key, Column> cols;
+  if (!Bcellb || !Bkooi || !Bkooj || !Cvolume || !Ccellt) return cols;
+  for (int b = 1; b <= std::min(NoBlocks, kBlockTableSize - 1); ++b) {
+    const BlockRecord& r = BlockTable[b];
+    if (r.appendkind != 0 || r.gridlevel != 0) continue;
+    for (int bc = std::max(r.firstbed, 1); bc <= std::min(r.lastbed, NoBedCells); ++bc) {
+      double vol = 0.0, u = 0.0, v = 0.0;
+      int n = 0;
+      for (int c = Bcellb[bc]; c >= 1 && c <= NoCells && n <= NoCells; c = Ccellt[c], ++n) {
+        vol += Cvolume[c];
+        u += Cvolume[c] * Cxvel[c];
+        v += Cvolume[c] * Cyvel[c];
+      }
+      if (!(vol > 0.0)) continue;
+      cols[{b, Bkooi[bc], Bkooj[bc]}] = {u / vol, v / vol};
+    }
+  }
+  return cols;
+}
+
+struct Turned {
+  int block, i, j;
+  double before, here, after;  // along the line: the column upstream, this one, the one downstream
+  double share;                // the smallest of -here, before and after over the mean column speed
+};
+
+}  // namespace
+
+void StopOnAlternatingColumns(bool converged, int iterations) {
+  if (!WaterOnly() || TimeStep > 1e-8 || MPIBlocks > 0) return;
+  // A coarse grid level's field is a step towards the run's flow, not its result.
+  if (NoGridLevels > 0 && CurrentGridLevel >= 2) return;
+  const int form = ClippedFaceFluxForm();
+  if (form == 0) return;
+  const std::map<Key, Column> cols = ColumnVelocities();
+  if (cols.empty()) return;
+  double mean = 0.0;
+  std::map<std::pair<int, int>, Column> section;  // block, i: the sum of its columns' velocities
+  for (const auto& [k, c] : cols) {
+    mean += std::hypot(c.u, c.v);
+    Column& s = section[{std::get<0>(k), std::get<1>(k)}];
+    s.u += c.u;
+    s.v += c.v;
+  }
+  mean /= static_cast<double>(cols.size());
+  if (!(mean > 0.0)) return;
+  auto along = [&](const Key& k, double* a) {
+    const auto it = cols.find(k);
+    if (it == cols.end()) return false;
+    const Column& s = section[{std::get<0>(k), std::get<1>(k)}];
+    const double n = std::hypot(s.u, s.v);
+    if (!(n > 0.0)) return false;
+    *a = (it->second.u * s.u + it->second.v * s.v) / n;
+    return true;
+  };
+  std::map<std::pair<int, int>, std::vector<Turned>> lines;  // block, j: the line's turned columns
+  for (const auto& [k, c] : cols) {
+    const auto [b, i, j] = k;
+    double here = 0.0, before = 0.0, after = 0.0;
+    if (!along(k, &here) || !along({b, i - 1, j}, &before) || !along({b, i + 1, j}, &after)) continue;
+    const double share = std::min({-here, before, after}) / mean;
+    if (share > kRepeatedShare) lines[{b, j}].push_back({b, i, j, before, here, after, share});
+  }
+  std::vector<Turned> turned;
+  const Turned* worst = nullptr;
+  const Turned* again = nullptr;  // a second column on the worst one's line
+  for (const auto& [line, list] : lines)
+    for (const Turned& t : list) {
+      if (list.size() < 2 && t.share <= kAlternatingShare) continue;
+      turned.push_back(t);
+      if (worst && t.share <= worst->share) continue;
+      worst = &t;
+      again = nullptr;
+      for (const Turned& o : list)
+        if (&o != &t && (!again || o.share > again->share)) again = &o;
+    }
+  if (!worst) return;
+  std::string list;
+  for (size_t n = 0; n < turned.size() && n < 8; ++n) {
+    char one[48];
+    std::snprintf(one, sizeof one, "%s%d %d", n ? ", " : "", turned[n].i, turned[n].j);
+    list += one;
+  }
+  if (turned.size() > 8) list += ", ...";
+  char block[32] = "";
+  if (NoBlocksGrid > 1) std::snprintf(block, sizeof block, " of block %d", worst->block);
+  char second[160] = "";
+  if (again)
+    std::snprintf(second, sizeof second, ", and on the same line column i = %d at %.2f m/s between %.2f and %.2f m/s",
+                  again->i, again->here, again->before, again->after);
+  char state[64];
+  if (converged)
+    std::snprintf(state, sizeof state, "converged at iteration %d", iterations);
+  else
+    std::snprintf(state, sizeof state, "not converged after %d iterations", iterations);
+  const bool flushed = F113OptionRead != F113Option;
+  Log("Error: the steady run with F 113 %d%s (%s) ended with its columns running upstream and downstream in "
+      "turn along the grid lines: column i = %d, j = %d%s runs upstream at %.2f m/s between the columns i = %d and "
+      "%d running downstream at %.2f and %.2f m/s, each of the three at %.2f times the mean column speed of %.2f "
+      "m/s or more%s; %zu such column%s (i j: %s; one such column above %.2f of the mean column speed each way, "
+      "or two on one grid line above %.2f). F 113 %d clips the pressure term of every face flux to 0.2 of the "
+      "face's own flux, so where the water is slow nothing ties the velocities of neighbouring columns together "
+      "and they alternate, which no river flow does; no result is written\n",
+      form, flushed ? ", set by the flushing of F 219" : "", state, worst->i, worst->j, block, worst->here,
+      worst->i - 1, worst->i + 1, worst->before, worst->after, worst->share, mean, second, turned.size(),
+      turned.size() == 1 ? "" : "s", list.c_str(), kAlternatingShare, kRepeatedShare, form);
+  Log("Use F 113 3 (the same one-sided pressure term without the clip) or leave F 113 out%s\n\n",
+      flushed ? " and lower the relaxation (K 3) so that no flush is needed" : "");
+  EndProcess(-1);
+}
