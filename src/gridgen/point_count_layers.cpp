@@ -154,13 +154,17 @@ void CornerFractions(int i, int j, int c, int pi, int pj, int k, int a, double* 
   *ft = Fraction(t);
 }
 
-void CornerLevels(int i, int j, int c, int pi, int pj, int k, int a) {
-  double fb, ft;
-  CornerFractions(i, j, c, pi, pj, k, a, &fb, &ft);
+void PlaceCornerLevels(int c, int pi, int pj, double fb, double ft) {
   const double zb = zval[pi][pj][1], zs = zval[pi][pj][znumber];
   if (zs < zb) fb = ft = 0.0;
   NewCellRecord.z[c] = zb * fb + zs * (1 - fb);
   NewCellRecord.z[c + 4] = zb * ft + zs * (1 - ft);
+}
+
+void CornerLevels(int i, int j, int c, int pi, int pj, int k, int a) {
+  double fb, ft;
+  CornerFractions(i, j, c, pi, pj, k, a, &fb, &ft);
+  PlaceCornerLevels(c, pi, pj, fb, ft);
 }
 
 int SideNeighbour(const BlockRecord& blk, int i, int j, int k, int a, int n, int side) {
@@ -384,6 +388,125 @@ void RefuseSplitStepCorners(const BlockRecord& blk) {
   EndProcess(-1);
 }
 
+// F 64 9: the level fractions of every corner of every column of a block, taken before any
+// cell is built. Entry 0 of a corner is the bottom of the column's bottom cell, entry a the top
+// of its cell a (and the bottom of cell a + 1). The corner rules give a grid point different
+// levels in different columns: a deeper column holds its cells up by the step at a corner where
+// one of its faces steps down, while a shallower column beside it with more cells than that
+// point has layers continues below the bed there, and a column joined bottom to bottom to its
+// neighbour meets it with its lowest layers. Two cells joined across a face must put its
+// corners at the same levels; left to the cell assembly, the cell built second took the
+// other's corner points, folded a cell, or could not be closed at all, and which cell was built
+// second followed the grid lines, so a river and its mirror image got different grids. Here
+// every corner shared by two joined cells takes the higher of their two levels before any cell
+// is built (over and over, until no corner moves), and the levels of each column stay in order
+// from the bed up; the outcome does not depend on the order of the columns.
+class SteppedCornerLevels {
+ public:
+  void Compute(const BlockRecord& blk) {
+    is_ = blk.istart;
+    ie_ = blk.iend;
+    js_ = blk.jstart;
+    je_ = blk.jend;
+    const size_t columns = static_cast<size_t>(ie_ - is_ + 1) * static_cast<size_t>(je_ - js_ + 1);
+    first_.assign(columns, 0);
+    size_t total = 0;
+    for (int j = js_; j <= je_; ++j)
+      for (int i = is_; i <= ie_; ++i) {
+        first_[Column(i, j)] = total;
+        total += 4 * static_cast<size_t>(std::max(NoCellsColumn[i][j], 0) + 1);
+      }
+    fraction_.assign(total, 0.0);
+    // In the order of the building, so that the marks the corner rules leave are the same.
+    for (int j = js_; j <= je_; ++j)
+      for (int i = is_; i <= ie_; ++i) {
+        const int n = NoCellsColumn[i][j];
+        if (n <= 0) continue;
+        for (int a = 1; a <= n; ++a) {
+          const int k = znumber - n + a;
+          for (int c = 1; c <= 4; ++c) {
+            int pi, pj;
+            gridgen::CornerPoint(i, j, c, &pi, &pj);
+            double fb, ft;
+            CornerFractions(i, j, c, pi, pj, k, a, &fb, &ft);
+            if (a == 1) At(i, j, c, 0) = fb;
+            At(i, j, c, a) = ft;
+          }
+        }
+      }
+    // Lowering a fraction only raises a corner, so the passes end.
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (int j = js_; j <= je_; ++j)
+        for (int i = is_; i <= ie_; ++i) changed = JoinColumn(blk, i, j) || changed;
+    }
+  }
+
+  void Place(int i, int j, int c, int pi, int pj, int a) const {
+    PlaceCornerLevels(c, pi, pj, At(i, j, c, a - 1), At(i, j, c, a));
+  }
+
+ private:
+  size_t Column(int i, int j) const {
+    return static_cast<size_t>(j - js_) * static_cast<size_t>(ie_ - is_ + 1) + static_cast<size_t>(i - is_);
+  }
+  double& At(int i, int j, int c, int e) {
+    const int n = NoCellsColumn[i][j];
+    return fraction_[first_[Column(i, j)] + static_cast<size_t>((c - 1) * (n + 1) + e)];
+  }
+  double At(int i, int j, int c, int e) const {
+    const int n = NoCellsColumn[i][j];
+    return fraction_[first_[Column(i, j)] + static_cast<size_t>((c - 1) * (n + 1) + e)];
+  }
+  bool Lower(double& x, double v) {
+    if (!(v < x)) return false;
+    x = v;
+    return true;
+  }
+
+  // The cells of column (i, j) and their neighbours on the same level; true when a corner rose.
+  // The cells of column (i, j) and the cells they are joined to; true when a corner rose.
+  bool JoinColumn(const BlockRecord& blk, int i, int j) {
+    const int n = NoCellsColumn[i][j];
+    if (n <= 0) return false;
+    // Corners of this column on a side and the neighbour's corners at the same grid points.
+    static constexpr int kOwn[5][2] = {{0, 0}, {1, 2}, {2, 3}, {4, 3}, {1, 4}};
+    static constexpr int kOther[5][2] = {{0, 0}, {4, 3}, {1, 4}, {1, 2}, {2, 3}};
+    bool changed = false;
+    for (int a = 1; a <= n; ++a) {
+      const int k = znumber - n + a;
+      for (int side = kSouth; side <= kWest; ++side) {
+        const int cell = SideNeighbour(blk, i, j, k, a, n, side);
+        if (cell <= 0) continue;
+        const gridgen::ColumnSide o = gridgen::Beside(blk, i, j, side);
+        if (o.edge) continue;
+        // The neighbour's cell on the same level, or its bottom cell where the bottoms are joined.
+        const int n2 = NoCellsColumn[o.ni][o.nj];
+        int a2 = 0;
+        for (int q = 1; q <= n2 && a2 == 0; ++q)
+          if (LevelCellTable[o.ni][o.nj][znumber - n2 + q] == cell) a2 = q;
+        if (a2 == 0) continue;
+        for (int m = 0; m < 2; ++m)
+          for (int e = -1; e <= 0; ++e) {
+            double& x = At(i, j, kOwn[side][m], a + e);
+            double& y = At(o.ni, o.nj, kOther[side][m], a2 + e);
+            const double v = std::min(x, y);
+            changed = Lower(x, v) || changed;
+            changed = Lower(y, v) || changed;
+          }
+      }
+    }
+    // From the bed up, no level of a corner lies below the one under it.
+    for (int c = 1; c <= 4; ++c)
+      for (int e = 1; e <= n; ++e) changed = Lower(At(i, j, c, e), At(i, j, c, e - 1)) || changed;
+    return changed;
+  }
+
+  int is_ = 0, ie_ = -1, js_ = 0, je_ = -1;
+  std::vector<size_t> first_;
+  std::vector<double> fraction_;
+};
+
 void LogFixedLevelBlock(int b) {
   const std::string key = "fixed-level block without cells " + std::to_string(b) + " " + std::to_string(GridAlgorithm);
   LogOnce(key.c_str(), "Grid generation: block %d has its own fixed levels; F 64 %d gives it no cells\n", b,
@@ -400,6 +523,7 @@ int PointCountColumnLayers(double largest) {
   }
   const bool countEveryBlock = family == Family::kSteep || family == Family::kStepped;
   const bool byPosition = countEveryBlock;  // cells added with their grid position
+  SteppedCornerLevels steppedLevels;
   for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
     BlockRecord& blk = BlockTable[b];
     if (blk.appendkind == 1) continue;
@@ -439,6 +563,7 @@ int PointCountColumnLayers(double largest) {
     if (family == Family::kStepped) {
       FindStepFaces(blk);
       RefuseSplitStepCorners(blk);
+      steppedLevels.Compute(blk);
     }
     if (family == Family::kShore) PlanShoreMoves(blk);
     BeginBlockPoints(is, ie, js, je);
@@ -452,7 +577,12 @@ int PointCountColumnLayers(double largest) {
           // Every layer starts from the grid points, moved where a shore column moves them.
           gridgen::PlaceColumnCorners(i, j);
           if (family == Family::kShore) ApplyShoreMoves(i, j);
-          for (int c = 1; c <= 4; ++c) CornerLevels(i, j, c, pi[c], pj[c], k, a);
+          for (int c = 1; c <= 4; ++c) {
+            if (family == Family::kStepped)
+              steppedLevels.Place(i, j, c, pi[c], pj[c], a);
+            else
+              CornerLevels(i, j, c, pi[c], pj[c], k, a);
+          }
           for (int side = kSouth; side <= kWest; ++side)
             NewCellRecord.cell[side] = SideNeighbour(blk, i, j, k, a, n, side);
           NewCellRecord.cell[kBottom] = LevelCellTable[i][j][k - 1];

@@ -8,9 +8,14 @@
 // each with a sentence that names the two columns, their grid point and what to use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/batch.h"
 
@@ -62,5 +67,92 @@ TEST_P(SteppedMirror, BothImagesRefusedNamingTheColumns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BankWithBar, SteppedMirror, ::testing::Bool());
+
+// Two by two columns at the head of an island, the water at 10.0 m over a channel bed of
+// 9.15 m; the island's crown stands dry (10.12 m). The cell counts step down across the reach
+// from 5 to 3 and 2 along a straight step line, which passes a point 0.02 m under water (one
+// layer). The shallower column beside it (3 cells) has more cells than that point has layers,
+// so its corner there continues below the bed by two of the point's layers; the deeper column
+// (5 cells), linked to it level by level across the step face, holds all but its bottom cell one
+// layer below the bed there. Left to the cell assembly, whichever column was built second took
+// the other's corner; on two of the four images that was the deeper column, whose cells could
+// then not be closed (the grid checks failed with error 20). Every image must now give the grid
+// of the bed as it stands, mirrored, with no cell folded (a top corner below its bottom corner).
+struct IslandHead {
+  const char* name;
+  bool along;  // the step faces across the reach instead of along it
+};
+
+class SteppedMirrorGrid : public ::testing::TestWithParam<IslandHead> {};
+
+constexpr double kHead[3][3] = {{9.15, 9.56, 9.70}, {9.15, 9.98, 10.12}, {9.15, 9.79, 9.93}};
+constexpr double kDx = 2.0, kDy = 1.0;
+
+// The bed of point (i, j) of the case (0-based, 3 x 3), mirrored across (flip_j) and along
+// (flip_i) the reach.
+double HeadBed(bool along, bool flip_i, bool flip_j, int i, int j) {
+  const int a = flip_i ? 2 - i : i, b = flip_j ? 2 - j : j;
+  return along ? kHead[b][a] : kHead[a][b];
+}
+
+// The cells of "unstruc" as their eight corners, each set sorted, mapped back from the image.
+std::vector<std::array<std::array<double, 3>, 8>> Cells(const std::string& path, bool flip_i, bool flip_j) {
+  std::istringstream in(ReadFile(path));
+  int format = 0, cells = 0, surfaces = 0, blocks = 0, connections = 0, pairs = 0, nest = 0, points = 0;
+  in >> format >> cells >> surfaces >> blocks >> connections >> pairs >> nest >> points;
+  std::vector<std::array<double, 3>> p(static_cast<size_t>(points) + 1);
+  for (int k = 1; k <= points; ++k) {
+    in >> p[k][0] >> p[k][1] >> p[k][2];
+    if (flip_i) p[k][0] = 2 * kDx - p[k][0];
+    if (flip_j) p[k][1] = 2 * kDy - p[k][1];
+  }
+  std::vector<std::array<std::array<double, 3>, 8>> out;
+  for (int c = 1; c <= cells && in; ++c) {
+    int r[20];
+    for (int& v : r) in >> v;
+    std::array<std::array<double, 3>, 8> corners;
+    for (int k = 0; k < 8; ++k) {
+      EXPECT_TRUE(r[k] >= 1 && r[k] <= points) << "cell " << c << " corner " << k + 1 << ": point " << r[k];
+      if (r[k] < 1 || r[k] > points) return {};
+      corners[k] = p[r[k]];
+      if (k >= 4) {
+        EXPECT_GE(p[r[k]][2], p[r[k - 4]][2] - 1e-9) << path << ": cell " << c << " folded at corner " << k - 3;
+      }
+    }
+    for (auto& q : corners)
+      for (double& v : q) v = std::round(v * 1e6) / 1e6 + 0.0;
+    std::sort(corners.begin(), corners.end());
+    out.push_back(corners);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_P(SteppedMirrorGrid, EveryImageGivesTheMirroredGrid) {
+  const IslandHead& head = GetParam();
+  std::vector<std::array<std::array<double, 3>, 8>> grid[4];
+  for (int m = 0; m < 4; ++m) {
+    const bool flip_i = m & 1, flip_j = m & 2;
+    std::string text;
+    char line[120];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        std::snprintf(line, sizeof line, "%d %d %.3f %.3f %.3f 10.0\n", i + 1, j + 1, kDx * i, kDy * j,
+                      HeadBed(head.along, flip_i, flip_j, i, j));
+        text += line;
+      }
+    const std::string dir = MakeTempCase("island-head");
+    WriteFile(dir + "/koosurf", text);
+    WriteFile(dir + "/control", "T head of an island\nG 1 5 5 6 1\nF 64 9\nF 2 YHX\n");
+    ASSERT_EQ(RunBatch(dir), 0) << "image " << m << "\n" << Tail(dir + "/boogie", 1500);
+    grid[m] = Cells(dir + "/unstruc", flip_i, flip_j);
+    ASSERT_FALSE(grid[m].empty()) << "image " << m;
+  }
+  for (int m = 1; m < 4; ++m) EXPECT_TRUE(grid[m] == grid[0]) << "image " << m << " (1 along, 2 across, 3 both)";
+}
+
+INSTANTIATE_TEST_SUITE_P(IslandHead, SteppedMirrorGrid,
+                         ::testing::Values(IslandHead{"AcrossTheReach", false}, IslandHead{"AlongTheReach", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
