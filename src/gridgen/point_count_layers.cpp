@@ -6,6 +6,7 @@
 // same along the step lines of the cell counts; the shore variant (10) pulls the dry corners
 // of the shore columns' bottom cells towards the wet/dry line.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -388,19 +389,20 @@ void RefuseSplitStepCorners(const BlockRecord& blk) {
   EndProcess(-1);
 }
 
-// F 64 9: the level fractions of every corner of every column of a block, taken before any
-// cell is built. Entry 0 of a corner is the bottom of the column's bottom cell, entry a the top
-// of its cell a (and the bottom of cell a + 1). The corner rules give a grid point different
-// levels in different columns: a deeper column holds its cells up by the step at a corner where
-// one of its faces steps down, while a shallower column beside it with more cells than that
-// point has layers continues below the bed there, and a column joined bottom to bottom to its
-// neighbour meets it with its lowest layers. Two cells joined across a face must put its
-// corners at the same levels; left to the cell assembly, the cell built second took the
-// other's corner points, folded a cell, or could not be closed at all, and which cell was built
-// second followed the grid lines, so a river and its mirror image got different grids. Here
-// every corner shared by two joined cells takes the higher of their two levels before any cell
-// is built (over and over, until no corner moves), and the levels of each column stay in order
-// from the bed up; the outcome does not depend on the order of the columns.
+// F 64 9, 7 and 37: the level fractions of every corner of every column of a block, taken
+// before any cell is built. Entry 0 of a corner is the bottom of the column's bottom cell, entry
+// a the top of its cell a (and the bottom of cell a + 1). The corner rules give a grid point
+// different levels in different columns: a deeper column holds its cells up by the step at a
+// corner where one of its faces steps down (or a steep point holds them at its own levels),
+// while a shallower column beside it with more cells than that point has layers continues below
+// the bed there, and a column joined bottom to bottom to its neighbour meets it with its lowest
+// layers. Two cells joined across a face must put its corners at the same levels; left to the
+// cell assembly, the cell built second took the other's corner points, folded a cell, or could
+// not be closed at all, and which cell was built second followed the grid lines, so a river and
+// its mirror image got different grids. Here every corner shared by two joined cells takes the
+// higher of their two levels before any cell is built (over and over, until no corner moves),
+// and the levels of each column stay in order from the bed up; the outcome does not depend on
+// the order of the columns.
 class SteppedCornerLevels {
  public:
   void Compute(const BlockRecord& blk) {
@@ -507,6 +509,32 @@ class SteppedCornerLevels {
   std::vector<double> fraction_;
 };
 
+// The stepped and steep layers may give a cell no height at any of its corners: where the
+// corners of a column's middle cells are held at the level of the one below them and its other
+// corners lie on dry points (whose levels all lie at the water surface). Such a cell has no
+// vertical direction and no volume; the run is stopped before any flow with the column named.
+class FlatCells {
+ public:
+  void Note(int i, int j, int a, int n) {
+    double rise = 0.0;
+    for (int c = 1; c <= 4; ++c) rise += NewCellRecord.z[c + 4] - NewCellRecord.z[c];
+    if (rise > 1e-30) return;
+    if (count_++ == 0) first_ = {i, j, a, n};
+  }
+  void Refuse() const {
+    if (count_ == 0) return;
+    Log("Error: F 64 %d builds a cell of no height in the column at i=%d, j=%d (cell %d of %d from the bed): "
+        "the levels of all four of its corners meet there (%d such cells in the grid). Use F 64 11 (the default) "
+        "on this bed\n",
+        GridAlgorithm, first_[0], first_[1], first_[2], first_[3], count_);
+    EndProcess(-1);
+  }
+
+ private:
+  int count_ = 0;
+  std::array<int, 4> first_{};
+};
+
 void LogFixedLevelBlock(int b) {
   const std::string key = "fixed-level block without cells " + std::to_string(b) + " " + std::to_string(GridAlgorithm);
   LogOnce(key.c_str(), "Grid generation: block %d has its own fixed levels; F 64 %d gives it no cells\n", b,
@@ -563,8 +591,11 @@ int PointCountColumnLayers(double largest) {
     if (family == Family::kStepped) {
       FindStepFaces(blk);
       RefuseSplitStepCorners(blk);
-      steppedLevels.Compute(blk);
     }
+    // The corner levels of the stepped and steep layers, joined before any cell is built.
+    const bool joined = family == Family::kStepped || family == Family::kSteep;
+    if (joined) steppedLevels.Compute(blk);
+    FlatCells flat;
     if (family == Family::kShore) PlanShoreMoves(blk);
     BeginBlockPoints(is, ie, js, je);
     for (int j = js; j <= je; ++j)
@@ -578,7 +609,7 @@ int PointCountColumnLayers(double largest) {
           gridgen::PlaceColumnCorners(i, j);
           if (family == Family::kShore) ApplyShoreMoves(i, j);
           for (int c = 1; c <= 4; ++c) {
-            if (family == Family::kStepped)
+            if (joined)
               steppedLevels.Place(i, j, c, pi[c], pj[c], a);
             else
               CornerLevels(i, j, c, pi[c], pj[c], k, a);
@@ -588,9 +619,11 @@ int PointCountColumnLayers(double largest) {
           NewCellRecord.cell[kBottom] = LevelCellTable[i][j][k - 1];
           NewCellRecord.cell[kTop] = LevelCellTable[i][j][k + 1];
           gridgen::ShareEarlierFaces(i > is, j > js, k > 1);
+          if (joined) flat.Note(i, j, a, n);
           if (!gridgen::AddColumnCell(i, j, k, byPosition)) return kGridOverflow;
         }
       }
+    flat.Refuse();
     EndBlockPoints();
     gridgen::EndBlockRanges(blk);
   }
