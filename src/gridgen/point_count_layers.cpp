@@ -331,64 +331,6 @@ void ApplyShoreMoves(int i, int j) {
   }
 }
 
-// F 64 9: a grid point where a step line turns (two step faces meet there) holds the corners
-// of the deeper columns below its bed only for a column that meets one of those step faces and
-// no other; the column beside it that meets neither keeps the unclamped fraction, further below
-// the bed. Where two such columns share a face that is no step, their cells are linked across
-// it bottom cell to bottom cell (their counts differ) while they put the common corner at
-// different levels: whichever column is built second takes the other's corner points and
-// folds its cells onto them, and the grid that comes out differs with the order of the
-// building (a river and its mirror image get different grids, or one fails the grid checks).
-// Such a bed is refused before any cell is built, on both images alike.
-struct SplitCorner {
-  int i = 0, j = 0, ni = 0, nj = 0, pi = 0, pj = 0;
-};
-
-bool CornerBelowBedUnchanged(int i, int j, int c, int pi, int pj) {
-  const int count = PointLayers[pi][pj];
-  const double w = count > 1 ? 1.0 / (count - 1 + 1e-20) : 1.0;
-  return NoCellsColumn[i][j] * w > 1.0 + 1e-9 && !OneFaceStep(i, j, c);
-}
-
-bool SplitAt(int i, int j, int c, int ni, int nj, int nc, SplitCorner* out) {
-  int pi, pj;
-  gridgen::CornerPoint(i, j, c, &pi, &pj);
-  if (PointMark[pi][pj] != 2 || F64Grid9Table3[pi][pj] <= 1 || PointLayers[pi][pj] <= 1) return false;
-  if (zval[pi][pj][znumber] <= zval[pi][pj][1]) return false;
-  const bool a = OneFaceStep(i, j, c), b = OneFaceStep(ni, nj, nc);
-  // Columns of equal counts are linked level by level, and their cells meet whole.
-  if (a == b || NoCellsColumn[i][j] == NoCellsColumn[ni][nj]) return false;
-  if (!(a ? CornerBelowBedUnchanged(ni, nj, nc, pi, pj) : CornerBelowBedUnchanged(i, j, c, pi, pj))) return false;
-  *out = {i, j, ni, nj, pi, pj};
-  return true;
-}
-
-void RefuseSplitStepCorners(const BlockRecord& blk) {
-  int count = 0;
-  SplitCorner first;
-  for (int j = blk.jstart; j <= blk.jend; ++j)
-    for (int i = blk.istart; i <= blk.iend; ++i) {
-      if (NoCellsColumn[i][j] <= 0) continue;
-      SplitCorner s;
-      if (j > blk.jstart && NoCellsColumn[i][j - 1] > 0 && SouthFace(i, j) == 0) {
-        if (SplitAt(i, j, 1, i, j - 1, 4, &s) && count++ == 0) first = s;
-        if (SplitAt(i, j, 2, i, j - 1, 3, &s) && count++ == 0) first = s;
-      }
-      if (i > blk.istart && NoCellsColumn[i - 1][j] > 0 && WestFace(i, j) == 0) {
-        if (SplitAt(i, j, 1, i - 1, j, 2, &s) && count++ == 0) first = s;
-        if (SplitAt(i, j, 4, i - 1, j, 3, &s) && count++ == 0) first = s;
-      }
-    }
-  if (count == 0) return;
-  Log("Error: F 64 9 cannot build the columns at i=%d, j=%d and i=%d, j=%d: a step line of the cell counts turns "
-      "at their common grid point (%d, %d), one of the columns holds its corner there below the bed by the "
-      "step and the other does not, and the face between them is no step, so their cells would be joined "
-      "across corners at different levels (%d such corners in the grid). Use F 64 11 (the default) on this "
-      "bed\n",
-      first.i, first.j, first.ni, first.nj, first.pi, first.pj, count);
-  EndProcess(-1);
-}
-
 // F 64 9, 7 and 37: the level fractions of every corner of every column of a block, taken
 // before any cell is built. Entry 0 of a corner is the bottom of the column's bottom cell, entry
 // a the top of its cell a (and the bottom of cell a + 1). The corner rules give a grid point
@@ -588,10 +530,7 @@ int PointCountColumnLayers(double largest) {
         gridgen::NumberColumnCells(i, j, znumber - n + 1, n);
       }
     if (family == Family::kSteep) MarkSteepPoints(blk);
-    if (family == Family::kStepped) {
-      FindStepFaces(blk);
-      RefuseSplitStepCorners(blk);
-    }
+    if (family == Family::kStepped) FindStepFaces(blk);
     // The corner levels of the stepped and steep layers, joined before any cell is built.
     const bool joined = family == Family::kStepped || family == Family::kSteep;
     if (joined) steppedLevels.Compute(blk);

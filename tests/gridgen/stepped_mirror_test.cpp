@@ -1,11 +1,6 @@
-// The stepped column layers (F 64 9) on a bank with a bar beside it, 4 x 5 grid points, and on
-// its mirror image across the channel. A step line of the cell counts turns at a grid point
-// where a column of 7 cells and a column of 6 meet across a face that is no step: one holds
-// its corner there below the bed by the step, the other does not, and their bottom cells are
-// joined across it. Which column took the other's corner points depended on the building
-// order: one image failed the grid checks (errors 20 and 22), its mirror image was built with
-// folded cells and ran. A river and its mirror image are the same river: both are refused now,
-// each with a sentence that names the two columns, their grid point and what to use.
+// The stepped (F 64 9) and steep (F 64 7, 37) column layers on beds of a few columns and their
+// mirror images: the cells joined across a face put its corners at the same levels in every
+// image, and a cell of no height is refused alike on every image.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,53 +16,6 @@
 
 namespace {
 
-// Bed levels (m) of the 4 x 5 points, [i][j], j across the channel; water at 10.0 m.
-constexpr double kBed[4][5] = {{8.43, 8.55, 9.25, 9.96, 10.78},
-                               {8.43, 9.35, 10.05, 9.96, 10.78},
-                               {8.51, 9.43, 10.13, 10.02, 10.78},
-                               {8.43, 8.78, 9.48, 9.96, 10.78}};
-
-std::string Koosurf(bool mirror) {
-  std::string text;
-  char line[120];
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 5; ++j) {
-      const double z = kBed[i][mirror ? 4 - j : j];
-      std::snprintf(line, sizeof line, "%d %d %.3f %.3f %.3f 10.0\n", i + 1, j + 1, 2.0 * i, 1.15 * j, z);
-      text += line;
-    }
-  return text;
-}
-
-class SteppedMirror : public ::testing::TestWithParam<bool> {};
-
-TEST_P(SteppedMirror, BothImagesRefusedNamingTheColumns) {
-  const bool mirror = GetParam();
-  const std::string dir = MakeTempCase(mirror ? "stepped-mirror" : "stepped");
-  WriteFile(dir + "/koosurf", Koosurf(mirror));
-  WriteFile(dir + "/control", "T bank with a bar\nG 1 6 7 8 1\nF 64 9\nF 2 YX\n");
-  ASSERT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
-  const std::string log = ReadFile(dir + "/boogie");
-  const size_t at = log.find("Error: F 64 9 cannot build the columns at");
-  ASSERT_NE(at, std::string::npos) << Tail(dir + "/boogie", 1500);
-  int i1 = 0, j1 = 0, i2 = 0, j2 = 0, pi = 0, pj = 0;
-  ASSERT_EQ(std::sscanf(log.c_str() + at,
-                        "Error: F 64 9 cannot build the columns at i=%d, j=%d and i=%d, j=%d: a step line of the "
-                        "cell counts turns at their common grid point (%d, %d)",
-                        &i1, &j1, &i2, &j2, &pi, &pj),
-            6)
-      << log.substr(at, 300);
-  // The two columns are neighbours, and the grid point is a corner of both.
-  EXPECT_EQ(std::abs(i1 - i2) + std::abs(j1 - j2), 1);
-  for (int i : {i1, i2}) EXPECT_TRUE(pi == i || pi == i - 1) << pi << " " << i;
-  for (int j : {j1, j2}) EXPECT_TRUE(pj == j || pj == j - 1) << pj << " " << j;
-  EXPECT_NE(log.find("Use F 64 11 (the default) on this bed", at), std::string::npos);
-  // Refused before any cell check or flow.
-  EXPECT_EQ(log.find("in grid for cell"), std::string::npos) << Tail(dir + "/boogie", 1500);
-}
-
-INSTANTIATE_TEST_SUITE_P(BankWithBar, SteppedMirror, ::testing::Bool());
-
 // Beds of a few columns on which the cells of the stepped (F 64 9) and steep (F 64 7, 37) layers
 // are joined across faces whose corners the corner rules put at different levels in the two
 // columns. Left to the cell assembly, whichever column was built second took the other's
@@ -82,12 +30,17 @@ INSTANTIATE_TEST_SUITE_P(BankWithBar, SteppedMirror, ::testing::Bool());
 //   layers; the deeper column (5 cells), joined to it level by level across the step face, holds
 //   all but its bottom cell one layer below the bed (error 20 on two images). The same bed
 //   turned, so that the step line runs across the reach.
+// - A bank with a bar beside it, 4 x 5 points: a step line of the cell counts turns at a grid
+//   point where a column of 7 cells and a column of 6 meet across a face that is no step; one
+//   holds its corner there below the bed by the step, the other does not, and their bottom cells
+//   are joined across it (one image failed the grid checks with errors 20 and 22, its mirror
+//   image was built with folded cells and ran).
 // - A steep bank, 3 x 2 points: a dry crest (10.69 m) beside a bed falling from 8.88 to 6.89 m,
 //   one column per step of the bed (the grid checks failed on two images).
 struct JoinedCase {
   const char* name;
   int algorithm, levels, ni, nj;
-  double bed[4][4];
+  double bed[4][5];
 };
 
 class JoinedCorners : public ::testing::TestWithParam<JoinedCase> {};
@@ -164,6 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         JoinedCase{"IslandHead", 9, 6, 3, 3, {{9.15, 9.56, 9.70}, {9.15, 9.98, 10.12}, {9.15, 9.79, 9.93}}},
         JoinedCase{"IslandHeadTurned", 9, 6, 3, 3, {{9.15, 9.15, 9.15}, {9.56, 9.98, 9.79}, {9.70, 10.12, 9.93}}},
+        JoinedCase{"BankWithBar", 9, 8, 4, 5,
+                   {{8.43, 8.55, 9.25, 9.96, 10.78},
+                    {8.43, 9.35, 10.05, 9.96, 10.78},
+                    {8.51, 9.43, 10.13, 10.02, 10.78},
+                    {8.43, 8.78, 9.48, 9.96, 10.78}}},
         JoinedCase{"SteepBank", 7, 6, 3, 2, {{10.69, 8.88}, {10.69, 7.49}, {10.69, 6.89}}},
         JoinedCase{"SteepBankF64_37", 37, 6, 3, 2, {{10.69, 8.88}, {10.69, 7.49}, {10.69, 6.89}}}),
     [](const auto& info) { return std::string(info.param.name); });
