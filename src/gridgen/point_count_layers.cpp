@@ -427,9 +427,11 @@ class SteppedCornerLevels {
         // The neighbour's cell on the same level, or its bottom cell where the bottoms are joined.
         const int n2 = NoCellsColumn[o.ni][o.nj];
         int a2 = 0;
-        for (int q = 1; q <= n2 && a2 == 0; ++q)
-          if (LevelCellTable[o.ni][o.nj][znumber - n2 + q] == cell) a2 = q;
-        if (a2 == 0) continue;
+        if (LevelCellTable[o.ni][o.nj][k] == cell)
+          a2 = k - (znumber - n2);
+        else if (LevelCellTable[o.ni][o.nj][znumber - n2 + 1] == cell)
+          a2 = 1;
+        if (a2 < 1 || a2 > n2) continue;
         for (int m = 0; m < 2; ++m)
           for (int e = -1; e <= 0; ++e) {
             double& x = At(i, j, kOwn[side][m], a + e);
