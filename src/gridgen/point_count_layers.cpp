@@ -6,6 +6,7 @@
 // same along the step lines of the cell counts; the shore variant (10) pulls the dry corners
 // of the shore columns' bottom cells towards the wet/dry line.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -154,13 +155,17 @@ void CornerFractions(int i, int j, int c, int pi, int pj, int k, int a, double* 
   *ft = Fraction(t);
 }
 
-void CornerLevels(int i, int j, int c, int pi, int pj, int k, int a) {
-  double fb, ft;
-  CornerFractions(i, j, c, pi, pj, k, a, &fb, &ft);
+void PlaceCornerLevels(int c, int pi, int pj, double fb, double ft) {
   const double zb = zval[pi][pj][1], zs = zval[pi][pj][znumber];
   if (zs < zb) fb = ft = 0.0;
   NewCellRecord.z[c] = zb * fb + zs * (1 - fb);
   NewCellRecord.z[c + 4] = zb * ft + zs * (1 - ft);
+}
+
+void CornerLevels(int i, int j, int c, int pi, int pj, int k, int a) {
+  double fb, ft;
+  CornerFractions(i, j, c, pi, pj, k, a, &fb, &ft);
+  PlaceCornerLevels(c, pi, pj, fb, ft);
 }
 
 int SideNeighbour(const BlockRecord& blk, int i, int j, int k, int a, int n, int side) {
@@ -326,63 +331,153 @@ void ApplyShoreMoves(int i, int j) {
   }
 }
 
-// F 64 9: a grid point where a step line turns (two step faces meet there) holds the corners
-// of the deeper columns below its bed only for a column that meets one of those step faces and
-// no other; the column beside it that meets neither keeps the unclamped fraction, further below
-// the bed. Where two such columns share a face that is no step, their cells are linked across
-// it bottom cell to bottom cell (their counts differ) while they put the common corner at
-// different levels: whichever column is built second takes the other's corner points and
-// folds its cells onto them, and the grid that comes out differs with the order of the
-// building (a river and its mirror image get different grids, or one fails the grid checks).
-// Such a bed is refused before any cell is built, on both images alike.
-struct SplitCorner {
-  int i = 0, j = 0, ni = 0, nj = 0, pi = 0, pj = 0;
-};
-
-bool CornerBelowBedUnchanged(int i, int j, int c, int pi, int pj) {
-  const int count = PointLayers[pi][pj];
-  const double w = count > 1 ? 1.0 / (count - 1 + 1e-20) : 1.0;
-  return NoCellsColumn[i][j] * w > 1.0 + 1e-9 && !OneFaceStep(i, j, c);
-}
-
-bool SplitAt(int i, int j, int c, int ni, int nj, int nc, SplitCorner* out) {
-  int pi, pj;
-  gridgen::CornerPoint(i, j, c, &pi, &pj);
-  if (PointMark[pi][pj] != 2 || F64Grid9Table3[pi][pj] <= 1 || PointLayers[pi][pj] <= 1) return false;
-  if (zval[pi][pj][znumber] <= zval[pi][pj][1]) return false;
-  const bool a = OneFaceStep(i, j, c), b = OneFaceStep(ni, nj, nc);
-  // Columns of equal counts are linked level by level, and their cells meet whole.
-  if (a == b || NoCellsColumn[i][j] == NoCellsColumn[ni][nj]) return false;
-  if (!(a ? CornerBelowBedUnchanged(ni, nj, nc, pi, pj) : CornerBelowBedUnchanged(i, j, c, pi, pj))) return false;
-  *out = {i, j, ni, nj, pi, pj};
-  return true;
-}
-
-void RefuseSplitStepCorners(const BlockRecord& blk) {
-  int count = 0;
-  SplitCorner first;
-  for (int j = blk.jstart; j <= blk.jend; ++j)
-    for (int i = blk.istart; i <= blk.iend; ++i) {
-      if (NoCellsColumn[i][j] <= 0) continue;
-      SplitCorner s;
-      if (j > blk.jstart && NoCellsColumn[i][j - 1] > 0 && SouthFace(i, j) == 0) {
-        if (SplitAt(i, j, 1, i, j - 1, 4, &s) && count++ == 0) first = s;
-        if (SplitAt(i, j, 2, i, j - 1, 3, &s) && count++ == 0) first = s;
+// F 64 9, 7 and 37: the level fractions of every corner of every column of a block, taken
+// before any cell is built. Entry 0 of a corner is the bottom of the column's bottom cell, entry
+// a the top of its cell a (and the bottom of cell a + 1). The corner rules give a grid point
+// different levels in different columns: a deeper column holds its cells up by the step at a
+// corner where one of its faces steps down (or a steep point holds them at its own levels),
+// while a shallower column beside it with more cells than that point has layers continues below
+// the bed there, and a column joined bottom to bottom to its neighbour meets it with its lowest
+// layers. Two cells joined across a face must put its corners at the same levels; left to the
+// cell assembly, the cell built second took the other's corner points, folded a cell, or could
+// not be closed at all, and which cell was built second followed the grid lines, so a river and
+// its mirror image got different grids. Here every corner shared by two joined cells takes the
+// higher of their two levels before any cell is built (over and over, until no corner moves),
+// and the levels of each column stay in order from the bed up; the outcome does not depend on
+// the order of the columns.
+class SteppedCornerLevels {
+ public:
+  void Compute(const BlockRecord& blk) {
+    is_ = blk.istart;
+    ie_ = blk.iend;
+    js_ = blk.jstart;
+    je_ = blk.jend;
+    const size_t columns = static_cast<size_t>(ie_ - is_ + 1) * static_cast<size_t>(je_ - js_ + 1);
+    first_.assign(columns, 0);
+    size_t total = 0;
+    for (int j = js_; j <= je_; ++j)
+      for (int i = is_; i <= ie_; ++i) {
+        first_[Column(i, j)] = total;
+        total += 4 * static_cast<size_t>(std::max(NoCellsColumn[i][j], 0) + 1);
       }
-      if (i > blk.istart && NoCellsColumn[i - 1][j] > 0 && WestFace(i, j) == 0) {
-        if (SplitAt(i, j, 1, i - 1, j, 2, &s) && count++ == 0) first = s;
-        if (SplitAt(i, j, 4, i - 1, j, 3, &s) && count++ == 0) first = s;
+    fraction_.assign(total, 0.0);
+    // In the order of the building, so that the marks the corner rules leave are the same.
+    for (int j = js_; j <= je_; ++j)
+      for (int i = is_; i <= ie_; ++i) {
+        const int n = NoCellsColumn[i][j];
+        if (n <= 0) continue;
+        for (int a = 1; a <= n; ++a) {
+          const int k = znumber - n + a;
+          for (int c = 1; c <= 4; ++c) {
+            int pi, pj;
+            gridgen::CornerPoint(i, j, c, &pi, &pj);
+            double fb, ft;
+            CornerFractions(i, j, c, pi, pj, k, a, &fb, &ft);
+            if (a == 1) At(i, j, c, 0) = fb;
+            At(i, j, c, a) = ft;
+          }
+        }
+      }
+    // Lowering a fraction only raises a corner, so the passes end.
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (int j = js_; j <= je_; ++j)
+        for (int i = is_; i <= ie_; ++i) changed = JoinColumn(blk, i, j) || changed;
+    }
+  }
+
+  void Place(int i, int j, int c, int pi, int pj, int a) const {
+    PlaceCornerLevels(c, pi, pj, At(i, j, c, a - 1), At(i, j, c, a));
+  }
+
+ private:
+  size_t Column(int i, int j) const {
+    return static_cast<size_t>(j - js_) * static_cast<size_t>(ie_ - is_ + 1) + static_cast<size_t>(i - is_);
+  }
+  double& At(int i, int j, int c, int e) {
+    const int n = NoCellsColumn[i][j];
+    return fraction_[first_[Column(i, j)] + static_cast<size_t>((c - 1) * (n + 1) + e)];
+  }
+  double At(int i, int j, int c, int e) const {
+    const int n = NoCellsColumn[i][j];
+    return fraction_[first_[Column(i, j)] + static_cast<size_t>((c - 1) * (n + 1) + e)];
+  }
+  bool Lower(double& x, double v) {
+    if (!(v < x)) return false;
+    x = v;
+    return true;
+  }
+
+  // The cells of column (i, j) and their neighbours on the same level; true when a corner rose.
+  // The cells of column (i, j) and the cells they are joined to; true when a corner rose.
+  bool JoinColumn(const BlockRecord& blk, int i, int j) {
+    const int n = NoCellsColumn[i][j];
+    if (n <= 0) return false;
+    // Corners of this column on a side and the neighbour's corners at the same grid points.
+    static constexpr int kOwn[5][2] = {{0, 0}, {1, 2}, {2, 3}, {4, 3}, {1, 4}};
+    static constexpr int kOther[5][2] = {{0, 0}, {4, 3}, {1, 4}, {1, 2}, {2, 3}};
+    bool changed = false;
+    for (int a = 1; a <= n; ++a) {
+      const int k = znumber - n + a;
+      for (int side = kSouth; side <= kWest; ++side) {
+        const int cell = SideNeighbour(blk, i, j, k, a, n, side);
+        if (cell <= 0) continue;
+        const gridgen::ColumnSide o = gridgen::Beside(blk, i, j, side);
+        if (o.edge) continue;
+        // The neighbour's cell on the same level, or its bottom cell where the bottoms are joined.
+        const int n2 = NoCellsColumn[o.ni][o.nj];
+        int a2 = 0;
+        if (LevelCellTable[o.ni][o.nj][k] == cell)
+          a2 = k - (znumber - n2);
+        else if (LevelCellTable[o.ni][o.nj][znumber - n2 + 1] == cell)
+          a2 = 1;
+        if (a2 < 1 || a2 > n2) continue;
+        for (int m = 0; m < 2; ++m)
+          for (int e = -1; e <= 0; ++e) {
+            double& x = At(i, j, kOwn[side][m], a + e);
+            double& y = At(o.ni, o.nj, kOther[side][m], a2 + e);
+            const double v = std::min(x, y);
+            changed = Lower(x, v) || changed;
+            changed = Lower(y, v) || changed;
+          }
       }
     }
-  if (count == 0) return;
-  Log("Error: F 64 9 cannot build the columns at i=%d, j=%d and i=%d, j=%d: a step line of the cell counts turns "
-      "at their common grid point (%d, %d), one of the columns holds its corner there below the bed by the "
-      "step and the other does not, and the face between them is no step, so their cells would be joined "
-      "across corners at different levels (%d such corners in the grid). Use F 64 11 (the default) on this "
-      "bed\n",
-      first.i, first.j, first.ni, first.nj, first.pi, first.pj, count);
-  EndProcess(-1);
-}
+    // From the bed up, no level of a corner lies below the one under it.
+    for (int c = 1; c <= 4; ++c)
+      for (int e = 1; e <= n; ++e) changed = Lower(At(i, j, c, e), At(i, j, c, e - 1)) || changed;
+    return changed;
+  }
+
+  int is_ = 0, ie_ = -1, js_ = 0, je_ = -1;
+  std::vector<size_t> first_;
+  std::vector<double> fraction_;
+};
+
+// The stepped and steep layers may give a cell no height at any of its corners: where the
+// corners of a column's middle cells are held at the level of the one below them and its other
+// corners lie on dry points (whose levels all lie at the water surface). Such a cell has no
+// vertical direction and no volume; the run is stopped before any flow with the column named.
+class FlatCells {
+ public:
+  void Note(int i, int j, int a, int n) {
+    double rise = 0.0;
+    for (int c = 1; c <= 4; ++c) rise += NewCellRecord.z[c + 4] - NewCellRecord.z[c];
+    if (rise > 1e-30) return;
+    if (count_++ == 0) first_ = {i, j, a, n};
+  }
+  void Refuse() const {
+    if (count_ == 0) return;
+    Log("Error: F 64 %d builds a cell of no height in the column at i=%d, j=%d (cell %d of %d from the bed): "
+        "the levels of all four of its corners meet there (%d such cells in the grid). Use F 64 11 (the default) "
+        "on this bed\n",
+        GridAlgorithm, first_[0], first_[1], first_[2], first_[3], count_);
+    EndProcess(-1);
+  }
+
+ private:
+  int count_ = 0;
+  std::array<int, 4> first_{};
+};
 
 void LogFixedLevelBlock(int b) {
   const std::string key = "fixed-level block without cells " + std::to_string(b) + " " + std::to_string(GridAlgorithm);
@@ -400,6 +495,7 @@ int PointCountColumnLayers(double largest) {
   }
   const bool countEveryBlock = family == Family::kSteep || family == Family::kStepped;
   const bool byPosition = countEveryBlock;  // cells added with their grid position
+  SteppedCornerLevels steppedLevels;
   for (int b = 1; b <= NoBlocks && b < kBlockTableSize; ++b) {
     BlockRecord& blk = BlockTable[b];
     if (blk.appendkind == 1) continue;
@@ -436,10 +532,11 @@ int PointCountColumnLayers(double largest) {
         gridgen::NumberColumnCells(i, j, znumber - n + 1, n);
       }
     if (family == Family::kSteep) MarkSteepPoints(blk);
-    if (family == Family::kStepped) {
-      FindStepFaces(blk);
-      RefuseSplitStepCorners(blk);
-    }
+    if (family == Family::kStepped) FindStepFaces(blk);
+    // The corner levels of the stepped and steep layers, joined before any cell is built.
+    const bool joined = family == Family::kStepped || family == Family::kSteep;
+    if (joined) steppedLevels.Compute(blk);
+    FlatCells flat;
     if (family == Family::kShore) PlanShoreMoves(blk);
     BeginBlockPoints(is, ie, js, je);
     for (int j = js; j <= je; ++j)
@@ -452,15 +549,22 @@ int PointCountColumnLayers(double largest) {
           // Every layer starts from the grid points, moved where a shore column moves them.
           gridgen::PlaceColumnCorners(i, j);
           if (family == Family::kShore) ApplyShoreMoves(i, j);
-          for (int c = 1; c <= 4; ++c) CornerLevels(i, j, c, pi[c], pj[c], k, a);
+          for (int c = 1; c <= 4; ++c) {
+            if (joined)
+              steppedLevels.Place(i, j, c, pi[c], pj[c], a);
+            else
+              CornerLevels(i, j, c, pi[c], pj[c], k, a);
+          }
           for (int side = kSouth; side <= kWest; ++side)
             NewCellRecord.cell[side] = SideNeighbour(blk, i, j, k, a, n, side);
           NewCellRecord.cell[kBottom] = LevelCellTable[i][j][k - 1];
           NewCellRecord.cell[kTop] = LevelCellTable[i][j][k + 1];
           gridgen::ShareEarlierFaces(i > is, j > js, k > 1);
+          if (joined) flat.Note(i, j, a, n);
           if (!gridgen::AddColumnCell(i, j, k, byPosition)) return kGridOverflow;
         }
       }
+    flat.Refuse();
     EndBlockPoints();
     gridgen::EndBlockRanges(blk);
   }

@@ -7,9 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "common/sound_grid.h"
 #include "common/uneven_beds.h"
@@ -141,11 +144,14 @@ TEST_P(UnevenBeds, EveryOptionSoundOrRefused) {
 
 INSTANTIATE_TEST_SUITE_P(FiveBeds, UnevenBeds, ::testing::Range(0, 5));
 
-// A reach 100 m x 28 m (41 x 15 points) with dry banks and a dry island whose flanks the
-// stepped layers of F 64 9 cannot join to the columns beside them: the grid checks refuse the
-// grid, and after each error line the log names the water column of the cell and its place
-// in the column, so that the user finds the spot on the bed.
-TEST(SteppedLayers, RefusalNamesTheColumnOfEachFailingCell) {
+// A reach 100 m x 28 m (41 x 15 points) with dry banks and a dry island, the bed the same on
+// both sides of its centre line and upstream and downstream of the island. The stepped layers
+// of F 64 9 join the island's flanks to the columns beside them (they failed the grid checks
+// here, the cells beside the flanks joined across corners at different levels), and the grid
+// is its own mirror image both ways. A link broken on purpose afterwards makes the checks
+// report: after each error line the log names the water column of the cell and its place in
+// the column, so that the user finds the spot on the bed.
+std::string IslandReach() {
   std::string koosurf;
   char line[160];
   for (int i = 0; i < 41; ++i)
@@ -157,27 +163,86 @@ TEST(SteppedLayers, RefusalNamesTheColumnOfEachFailingCell) {
       std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f 10.0\n", i + 1, j + 1, x, y, 10.0 - depth);
       koosurf += line;
     }
-  const std::string dir = MakeTempCase("stepped");
-  WriteFile(dir + "/koosurf", koosurf);
-  WriteFile(dir + "/control", "T island\nG 1 43 17 8 1\nF 64 9\nF 2 YX\n");
-  ASSERT_EQ(RunBatch(dir), ExitStatus(-1));
-  const std::string log = ReadFile(dir + "/boogie");
-  ASSERT_NE(log.find("fails the grid checks"), std::string::npos) << Tail(dir + "/boogie", 1500);
-  int errors = 0;
+  return koosurf;
+}
+
+// The corners of every cell, each cell's sorted, reflected in x = 50 m and (or) y = 14 m.
+std::vector<std::vector<std::array<double, 3>>> CellCorners(bool along, bool across) {
+  int* const corner[8] = {Cpoint1, Cpoint2, Cpoint3, Cpoint4, Cpoint5, Cpoint6, Cpoint7, Cpoint8};
+  std::vector<std::vector<std::array<double, 3>>> cells;
+  for (int c = 1; c <= NoCells; ++c) {
+    std::vector<std::array<double, 3>> p;
+    for (int* t : corner) {
+      const int q = t[c];
+      const double x = along ? 100.0 - Px[q] : Px[q], y = across ? 28.0 - Py[q] : Py[q];
+      p.push_back({std::round(x * 1e6) / 1e6 + 0.0, std::round(y * 1e6) / 1e6 + 0.0, std::round(Pz[q] * 1e6) / 1e6});
+    }
+    std::sort(p.begin(), p.end());
+    cells.push_back(p);
+  }
+  std::sort(cells.begin(), cells.end());
+  return cells;
+}
+
+class SteppedIsland : public GridgenCase {};
+
+TEST_F(SteppedIsland, FlanksJoinedMirroredAndABrokenLinkNamesItsColumns) {
+  Load("T island\nG 1 43 17 8 1\nF 64 9\nF 2 YX\n", IslandReach());
+  ReadKoosurf();
+  Unstructure();
+  ASSERT_EQ(CheckGeneratedGrid(), 0) << Log();
+  ASSERT_GT(NoCells, 0);
+  const auto grid = CellCorners(false, false);
+  EXPECT_TRUE(CellCorners(true, false) == grid) << "mirrored along the reach";
+  EXPECT_TRUE(CellCorners(false, true) == grid) << "mirrored across the reach";
+  EXPECT_LE(WorstFold(), 1e-12);
+
+  // The top cell of a column beside the island names a cell two columns east as its north
+  // neighbour: it and the cell north of it, which still names it, are reported.
+  int ci = 0, cj = 0;
+  for (int i = 16; i <= 27 && ci == 0; ++i)
+    for (int j = 5; j <= 10 && ci == 0; ++j)
+      if (NoCellsColumn[i][j] > 1 && NoCellsColumn[i][j + 1] > 0 && NoCellsColumn[i + 2][j] > 0) ci = i, cj = j;
+  ASSERT_GT(ci, 0);
+  const int top = LevelCellTable[ci][cj][znumber], north = Ccelln[top];
+  ASSERT_GT(north, 0);
+  Ccelln[top] = LevelCellTable[ci + 2][cj][znumber];
+  const size_t before = Log().size();
+  EXPECT_GT(CheckGeneratedGrid(), 0);
+  const std::string log = Log().substr(before);
+  struct Named {
+    int cell, i, j, layer, cells;
+  };
+  std::vector<Named> named;
   for (size_t at = log.find("Error "); at != std::string::npos; at = log.find("Error ", at + 1)) {
     int code = 0, cell = 0;
     if (std::sscanf(log.c_str() + at, "Error %d in grid for cell %d", &code, &cell) != 2) continue;
-    ++errors;
     const size_t next = log.find('\n', at) + 1;
-    int named = 0, i = 0, j = 0, layer = 0, cells = 0;
-    ASSERT_EQ(std::sscanf(log.c_str() + next, "Cell %d is in column i=%d, j=%d, cell %d of %d from the bed", &named,
-                          &i, &j, &layer, &cells),
+    Named n{};
+    ASSERT_EQ(std::sscanf(log.c_str() + next, "Cell %d is in column i=%d, j=%d, cell %d of %d from the bed", &n.cell,
+                          &n.i, &n.j, &n.layer, &n.cells),
               5)
         << log.substr(at, 200);
-    EXPECT_EQ(named, cell);
-    // Around the island, x 38 .. 62 m and y 10 .. 18 m (columns i 16 .. 27, j 5 .. 11).
-    EXPECT_TRUE(i >= 16 && i <= 27 && j >= 5 && j <= 11) << i << " " << j;
-    EXPECT_TRUE(layer >= 1 && layer <= cells);
+    EXPECT_EQ(n.cell, cell);
+    named.push_back(n);
   }
-  EXPECT_GT(errors, 0);
+  ASSERT_FALSE(named.empty()) << log;
+  bool sawTop = false, sawNorth = false;
+  for (const Named& n : named) {
+    if (n.cell == top) {
+      sawTop = true;
+      EXPECT_EQ(n.i, ci);
+      EXPECT_EQ(n.j, cj);
+      EXPECT_EQ(n.layer, NoCellsColumn[ci][cj]);
+      EXPECT_EQ(n.cells, NoCellsColumn[ci][cj]);
+    } else if (n.cell == north) {
+      sawNorth = true;
+      EXPECT_EQ(n.i, ci);
+      EXPECT_EQ(n.j, cj + 1);
+    } else {
+      ADD_FAILURE() << "cell " << n.cell << " reported";
+    }
+  }
+  EXPECT_TRUE(sawTop);
+  EXPECT_TRUE(sawNorth);
 }
