@@ -1124,6 +1124,14 @@ def mirror_from_one_start(batch, r, m, row, bedname, width):
         orc.kept(mirror_pair(r2, m, row, bedname, width), orc.field_distance(r["res"], r2["res"])) if r2 else None)
 
 
+def unsettled_starts(work, row, bedname, image):
+    """Whether a transient row on a river bed starts from steady surfaces of the bed and its image
+    of which one or both did not converge ("Solution converged" missing from their "boogie")."""
+    if not from_steady("surface", row, bedname):
+        return False
+    return not all("Solution converged" in boogie(os.path.join(work, "surfbase-" + b)) for b in (bedname, image))
+
+
 def run_row(batch, work, row):
     """Every run of one row: one per bed, the bank with its mirror image."""
     results = []
@@ -1150,6 +1158,15 @@ def run_row(batch, work, row):
                 if r["out"]["mirror"].ok is False and r["kind"] == "flow" and not transient(row) \
                         and r["out"]["converged"] and m["out"]["converged"]:
                     r["out"]["mirror"] = mirror_from_one_start(batch, r, m, row, bedname, width)
+            elif r["code"] != m["code"] and "base ends" not in (r["code"], m["code"]) \
+                    and not any(str(c).startswith(("timeout", "runaway")) for c in (r["code"], m["code"])) \
+                    and unsettled_starts(work, row, bedname, image):
+                # Two steady starts that did not converge are two points of a swing that does not
+                # settle, each image at its own (a base that does not converge is a row of the
+                # table, not a finding): the runs from them may end otherwise, as their flows may
+                # differ where both end 0 (`mirror_pair`).
+                r["out"]["mirror"] = orc.Verdict(None, note="ends %s, the mirror image ends %s: the steady starts not "
+                                                            "converged" % (r["code"], m["code"]))
             elif r["code"] != m["code"] and "base ends" not in (r["code"], m["code"]) \
                     and not any(str(c).startswith(("timeout", "runaway")) for c in (r["code"], m["code"])):
                 # One image ends otherwise than the other: the run depends on the side.

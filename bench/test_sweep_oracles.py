@@ -914,6 +914,40 @@ class Oracles(unittest.TestCase):
             if name != "settled":
                 self.assertIn("the steady starts not converged, 4.00e-02 apart: ", v.note)
 
+    def test_images_that_end_otherwise_from_unsettled_starts_are_no_finding(self):
+        # A transient row on a river bed starts each image from its own steady surface. Where
+        # those did not converge (a swing whose residuals stay near 1e5 and part between the
+        # images after 70 iterations), the images start from different flows and may end
+        # otherwise (-13 and -1 on drawn bed surface896025, where each run ends as the other
+        # from one mirrored start): a figure of the table, no finding. From converged starts,
+        # and on a row that starts from none, an image that ends otherwise is a finding.
+        import sweep
+        said = {True: "Solution converged\n", False: "Solution not converged after 4000 iterations\n"}
+        for name, rid, lines, settled, finding in (
+                ("unsettled", "F36-2-t", ["F 36 2", "F 33 1 20", "K 1 100"], (False, False), False),
+                ("one unsettled", "F36-5-t", ["F 36 5", "F 33 1 20", "K 1 100"], (True, False), False),
+                ("settled", "F36-2-t", ["F 36 2", "F 33 1 20", "K 1 100"], (True, True), True),
+                ("steady", "F36-2", ["F 36 2"], (False, False), True)):
+            work = os.path.join(self.d, name)
+            for bed, ok in zip(("surface123", "surface123_mirror"), settled):
+                os.makedirs(os.path.join(work, "surfbase-" + bed))
+                with open(os.path.join(work, "surfbase-" + bed, "boogie"), "w") as f:
+                    f.write(said[ok])
+            codes = {"surface123": -13, "surface123_mirror": -1}
+            row = dict(id=rid, lines=lines, note="", kind="surface", beds=["surface123"])
+            real = sweep.one_run
+            sweep.one_run = lambda batch, work, row, bedname, part="": dict(
+                dir=os.path.join(work, "%s-%s" % (row["id"], bedname)), code=codes[bedname], secs=1.0, out={},
+                grid=None, res=None, bed=bedname, kind="surface")
+            try:
+                r, = sweep.run_row(None, work, row)
+            finally:
+                sweep.one_run = real
+            self.assertEqual(r["code"], "-13/-1", name)
+            self.assertEqual(sweep.verdict(r["code"], r["out"]).startswith("FINDING"), finding,
+                             (name, sweep.verdict(r["code"], r["out"])))
+            self.assertIn("ends -13, the mirror image ends -1", r["out"]["mirror"].note, name)
+
     def test_standing_findings_leave_the_findings_list_within_their_figure(self):
         # A finding that a standing line covers (its row, bed kind and oracle, its figure at most
         # the line's largest, the boogie line where the rule acted) goes to standing.md with its
