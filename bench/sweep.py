@@ -1132,6 +1132,66 @@ def unsettled_starts(work, row, bedname, image):
     return not all("Solution converged" in boogie(os.path.join(work, "surfbase-" + b)) for b in (bedname, image))
 
 
+FROM_BED = "-from-bed"
+
+
+def image_from_bed_start(batch, work, bedname, image, width, d):
+    """The run of the image's directory d again in d + FROM_BED, from the bed's steady start
+    mirrored onto the image: the levels of the grid points of the bed's "bedres" taken at the
+    mirrored points, the grid the program makes of them (a run of no step, in d + FROM_BED +
+    ".grid") and the bed's field carried onto it (`carried`). Returns its exit code, or None where
+    no batch is given or the start cannot be made."""
+    if batch is None:
+        return None
+    base, ibase = (os.path.join(work, "surfbase-" + b) for b in (bedname, image))
+    e = d + FROM_BED
+    g, s = e + ".grid", e + ".start"
+    for x in (e, g, s):
+        shutil.rmtree(x, ignore_errors=True)
+        os.makedirs(x)
+    points = {}
+    with open(os.path.join(base, "bedres")) as f:
+        for line in f:
+            p = line.split()
+            if len(p) == 7 and p[0].isdigit():
+                points[(int(p[0]), int(p[1]))] = p[2:]
+    if not points:
+        return None
+    top = max(j for _, j in points)
+    lines = []
+    with open(os.path.join(ibase, "bedres")) as f:
+        for line in f:
+            p = line.split()
+            if len(p) == 7 and p[0].isdigit():
+                mirrored = points.get((int(p[0]), top + 1 - int(p[1])))
+                if mirrored is None:
+                    return None
+                line = " ".join(p[:2] + mirrored) + "\n"
+            lines.append(line)
+    for x in (e, g):
+        with open(os.path.join(x, "bedres"), "w") as f:
+            f.write("".join(lines))
+        for name in CONTINUED_INPUTS:
+            if os.path.exists(os.path.join(d, name)):
+                shutil.copy(os.path.join(d, name), os.path.join(x, name))
+    shutil.copy(os.path.join(ibase, "result"), os.path.join(g, "result"))
+    control = [l for l in control_lines(d) if l]
+    run_case(batch, g, [re.sub(r"^K 1 .*", "K 1 0", l) for l in control], 120)
+    if not os.path.exists(os.path.join(g, "result.end")) and os.path.exists(os.path.join(g, "result.0000")):
+        shutil.copy(os.path.join(g, "result.0000"), os.path.join(g, "result.end"))
+    if not all(os.path.exists(os.path.join(g, f)) for f in ("unstruc", "result.end")):
+        return None
+    for name in ("unstruc", "koosurf"):
+        shutil.copy(os.path.join(base, name), os.path.join(s, name))
+    shutil.copy(os.path.join(base, "result"), os.path.join(s, "result.end"))
+    try:
+        carried(s, g, os.path.join(e, "result"), width)
+    except (OSError, ValueError, IndexError):
+        return None
+    code, _ = run_case(batch, e, control, 300)
+    return code
+
+
 def run_row(batch, work, row):
     """Every run of one row: one per bed, the bank with its mirror image."""
     results = []
@@ -1165,8 +1225,17 @@ def run_row(batch, work, row):
                 # settle, each image at its own (a base that does not converge is a row of the
                 # table, not a finding): the runs from them may end otherwise, as their flows may
                 # differ where both end 0 (`mirror_pair`).
-                r["out"]["mirror"] = orc.Verdict(None, note="ends %s, the mirror image ends %s: the steady starts not "
-                                                            "converged" % (r["code"], m["code"]))
+                # The image is run again from the bed's own start mirrored onto it: from one start
+                # the two must end alike.
+                again = image_from_bed_start(batch, work, bedname, image, width, m["dir"])
+                note = "ends %s, the mirror image ends %s: the steady starts not converged" % (r["code"], m["code"])
+                if again is None:
+                    r["out"]["mirror"] = orc.Verdict(None, note=note)
+                elif again == r["code"]:
+                    r["out"]["mirror"] = orc.Verdict(None, note=note + ", from the bed's start mirrored it ends %s" % again)
+                else:
+                    r["out"]["mirror"] = orc.Verdict(False, note="ends %s, the mirror image ends %s from the bed's start "
+                                                                 "mirrored (%s from its own)" % (r["code"], again, m["code"]))
             elif r["code"] != m["code"] and "base ends" not in (r["code"], m["code"]) \
                     and not any(str(c).startswith(("timeout", "runaway")) for c in (r["code"], m["code"])):
                 # One image ends otherwise than the other: the run depends on the side.
