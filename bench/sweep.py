@@ -1015,8 +1015,9 @@ def steps(row):
     return int(k[-1][2]) if k else 100
 
 
-def mirror_pair(r, m, row, bedname, width):
-    """The mirror oracle of a run r and the run m on its mirror image across the channel."""
+def mirror_pair(r, m, row, bedname, width, one_start=False):
+    """The mirror oracle of a run r and the run m on its mirror image across the channel; with
+    one_start m started from r's own start mirrored (`image_from_bed_start`)."""
     # Drivers that do not converge (F 68 1 and 3) are judged after their K 1 steps, a transient
     # run at its last step.
     conv = (r["out"]["converged"] and m["out"]["converged"]) or "after K 1 steps" in row["note"] \
@@ -1029,7 +1030,7 @@ def mirror_pair(r, m, row, bedname, width):
         # 100); the levels are judged within 1 mm below.
         tol = 1e-2
     start_apart, start_levels_apart = None, 0.0
-    if from_steady(r["kind"], row, bedname):
+    if from_steady(r["kind"], row, bedname) and not one_start:
         # Two steady starts that did not converge stand apart themselves, at other points of the
         # swing of a flow that does not settle (a base that does not converge is a row of the
         # table, not a finding): the run's mirror is a figure, beside the starts' own difference.
@@ -1056,7 +1057,7 @@ def mirror_pair(r, m, row, bedname, width):
         # as the flow between two starts that close does not part them further), else 1 mm.
         la, lb = (orc.read_koosurf(os.path.join(x["dir"], "koosurf.t")) for x in (r, m))
         top = max(j for _, j in lb)
-        if from_steady(r["kind"], row, bedname):
+        if from_steady(r["kind"], row, bedname) and not one_start:
             starts = [os.path.join(os.path.dirname(x["dir"]), "surfbase-" + x["bed"]) for x in (r, m)]
             grids = [orc.read_unstruc(os.path.join(s, "unstruc")) if os.path.exists(os.path.join(s, "unstruc"))
                      else x["grid"] for s, x in zip(starts, (r, m))]
@@ -1189,7 +1190,30 @@ def image_from_bed_start(batch, work, bedname, image, width, d):
     except (OSError, ValueError, IndexError):
         return None
     code, _ = run_case(batch, e, control, 300)
+    if STEP_WRITES in control:
+        keep_steps(e, code, step_length(dict(lines=control)))
     return code
+
+
+def mirror_from_bed_start(batch, work, r, m, row, bedname, image, width, own):
+    """The mirror oracle of a transient row whose images ended 0 from steady starts that did not
+    converge (`own`: a figure beside the starts' own difference), judged again from one start:
+    the image run from the bed's start mirrored (`image_from_bed_start`) against the bed's run."""
+    code = image_from_bed_start(batch, work, bedname, image, width, m["dir"])
+    if code is None:
+        return own
+    if code != 0:
+        return orc.Verdict(False, note="ends 0, the mirror image ends %s from the bed's start mirrored (0 from its own)"
+                                       % code)
+    e = m["dir"] + FROM_BED
+    try:
+        again = dict(m, dir=e, grid=orc.read_unstruc(os.path.join(e, "unstruc")),
+                     res=orc.read_result(os.path.join(e, "result.end")))
+    except (OSError, ValueError, IndexError):
+        return own
+    v = mirror_pair(r, again, row, bedname, width, one_start=True)
+    v.note = "from the bed's start mirrored%s; from its own start %s" % (": " + v.note if v.note else "", own.cell())
+    return v
 
 
 def run_row(batch, work, row):
@@ -1215,6 +1239,9 @@ def run_row(batch, work, row):
                     r["out"][k] = orc.Verdict(False, its.figure, note="mirror image: " + its.note)
             if r["code"] == 0 and m["code"] == 0 and r["grid"] is not None and m["grid"] is not None:
                 r["out"]["mirror"] = mirror_pair(r, m, row, bedname, width)
+                if unsettled_starts(work, row, bedname, image):
+                    r["out"]["mirror"] = mirror_from_bed_start(batch, work, r, m, row, bedname, image, width,
+                                                               r["out"]["mirror"])
                 if r["out"]["mirror"].ok is False and r["kind"] == "flow" and not transient(row) \
                         and r["out"]["converged"] and m["out"]["converged"]:
                     r["out"]["mirror"] = mirror_from_one_start(batch, r, m, row, bedname, width)

@@ -952,6 +952,21 @@ class Oracles(unittest.TestCase):
             self.assertEqual(sweep.verdict(r["code"], r["out"]).startswith("FINDING"), finding,
                              (name, sweep.verdict(r["code"], r["out"])))
             self.assertIn("ends -13, the mirror image ends -1", r["out"]["mirror"].note, name)
+        # Both images end 0 from unsettled starts: their own pair is a figure beside the starts'
+        # difference, and the image from the bed's start must end 0 as well.
+        own = sweep.orc.Verdict(None, 2.3e-2, "the steady starts not converged, 3.06e+00 apart: 2.28e-02")
+        m = dict(dir=os.path.join(self.d, "F36-0-t-surface123_mirror"))
+        real = sweep.image_from_bed_start
+        try:
+            for again, ok in ((None, None), (-1, False)):
+                sweep.image_from_bed_start = lambda batch, work, bedname, image, width, d: again
+                v = sweep.mirror_from_bed_start("korvu-batch", self.d, {}, m, {}, "surface123", "surface123_mirror",
+                                                NY * DY, own)
+                self.assertIs(v.ok, ok, again)
+                if again is not None:
+                    self.assertIn("ends -1 from the bed's start mirrored", v.note)
+        finally:
+            sweep.image_from_bed_start = real
 
     def test_the_image_from_the_bed_start_takes_its_levels_and_field(self):
         # The image's run from the bed's steady start: the grid points' levels of the bed's
