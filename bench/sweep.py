@@ -1015,8 +1015,9 @@ def steps(row):
     return int(k[-1][2]) if k else 100
 
 
-def mirror_pair(r, m, row, bedname, width):
-    """The mirror oracle of a run r and the run m on its mirror image across the channel."""
+def mirror_pair(r, m, row, bedname, width, one_start=False):
+    """The mirror oracle of a run r and the run m on its mirror image across the channel; with
+    one_start m started from r's own start mirrored (`image_from_bed_start`)."""
     # Drivers that do not converge (F 68 1 and 3) are judged after their K 1 steps, a transient
     # run at its last step.
     conv = (r["out"]["converged"] and m["out"]["converged"]) or "after K 1 steps" in row["note"] \
@@ -1029,7 +1030,7 @@ def mirror_pair(r, m, row, bedname, width):
         # 100); the levels are judged within 1 mm below.
         tol = 1e-2
     start_apart, start_levels_apart = None, 0.0
-    if from_steady(r["kind"], row, bedname):
+    if from_steady(r["kind"], row, bedname) and not one_start:
         # Two steady starts that did not converge stand apart themselves, at other points of the
         # swing of a flow that does not settle (a base that does not converge is a row of the
         # table, not a finding): the run's mirror is a figure, beside the starts' own difference.
@@ -1056,7 +1057,7 @@ def mirror_pair(r, m, row, bedname, width):
         # as the flow between two starts that close does not part them further), else 1 mm.
         la, lb = (orc.read_koosurf(os.path.join(x["dir"], "koosurf.t")) for x in (r, m))
         top = max(j for _, j in lb)
-        if from_steady(r["kind"], row, bedname):
+        if from_steady(r["kind"], row, bedname) and not one_start:
             starts = [os.path.join(os.path.dirname(x["dir"]), "surfbase-" + x["bed"]) for x in (r, m)]
             grids = [orc.read_unstruc(os.path.join(s, "unstruc")) if os.path.exists(os.path.join(s, "unstruc"))
                      else x["grid"] for s, x in zip(starts, (r, m))]
@@ -1124,6 +1125,97 @@ def mirror_from_one_start(batch, r, m, row, bedname, width):
         orc.kept(mirror_pair(r2, m, row, bedname, width), orc.field_distance(r["res"], r2["res"])) if r2 else None)
 
 
+def unsettled_starts(work, row, bedname, image):
+    """Whether a transient row on a river bed starts from steady surfaces of the bed and its image
+    of which one or both did not converge ("Solution converged" missing from their "boogie")."""
+    if not from_steady("surface", row, bedname):
+        return False
+    return not all("Solution converged" in boogie(os.path.join(work, "surfbase-" + b)) for b in (bedname, image))
+
+
+FROM_BED = "-from-bed"
+
+
+def image_from_bed_start(batch, work, bedname, image, width, d):
+    """The run of the image's directory d again in d + FROM_BED, from the bed's steady start
+    mirrored onto the image: the levels of the grid points of the bed's "bedres" taken at the
+    mirrored points, the grid the program makes of them (a run of no step, in d + FROM_BED +
+    ".grid") and the bed's field carried onto it (`carried`). Returns its exit code, or None where
+    no batch is given or the start cannot be made."""
+    if batch is None:
+        return None
+    base, ibase = (os.path.join(work, "surfbase-" + b) for b in (bedname, image))
+    e = d + FROM_BED
+    g, s = e + ".grid", e + ".start"
+    for x in (e, g, s):
+        shutil.rmtree(x, ignore_errors=True)
+        os.makedirs(x)
+    points = {}
+    with open(os.path.join(base, "bedres")) as f:
+        for line in f:
+            p = line.split()
+            if len(p) == 7 and p[0].isdigit():
+                points[(int(p[0]), int(p[1]))] = p[2:]
+    if not points:
+        return None
+    top = max(j for _, j in points)
+    lines = []
+    with open(os.path.join(ibase, "bedres")) as f:
+        for line in f:
+            p = line.split()
+            if len(p) == 7 and p[0].isdigit():
+                mirrored = points.get((int(p[0]), top + 1 - int(p[1])))
+                if mirrored is None:
+                    return None
+                line = " ".join(p[:2] + mirrored) + "\n"
+            lines.append(line)
+    for x in (e, g):
+        with open(os.path.join(x, "bedres"), "w") as f:
+            f.write("".join(lines))
+        for name in CONTINUED_INPUTS:
+            if os.path.exists(os.path.join(d, name)):
+                shutil.copy(os.path.join(d, name), os.path.join(x, name))
+    shutil.copy(os.path.join(ibase, "result"), os.path.join(g, "result"))
+    control = [l for l in control_lines(d) if l]
+    run_case(batch, g, [re.sub(r"^K 1 .*", "K 1 0", l) for l in control], 120)
+    if not os.path.exists(os.path.join(g, "result.end")) and os.path.exists(os.path.join(g, "result.0000")):
+        shutil.copy(os.path.join(g, "result.0000"), os.path.join(g, "result.end"))
+    if not all(os.path.exists(os.path.join(g, f)) for f in ("unstruc", "result.end")):
+        return None
+    for name in ("unstruc", "koosurf"):
+        shutil.copy(os.path.join(base, name), os.path.join(s, name))
+    shutil.copy(os.path.join(base, "result"), os.path.join(s, "result.end"))
+    try:
+        carried(s, g, os.path.join(e, "result"), width)
+    except (OSError, ValueError, IndexError):
+        return None
+    code, _ = run_case(batch, e, control, 300)
+    if STEP_WRITES in control:
+        keep_steps(e, code, step_length(dict(lines=control)))
+    return code
+
+
+def mirror_from_bed_start(batch, work, r, m, row, bedname, image, width, own):
+    """The mirror oracle of a transient row whose images ended 0 from steady starts that did not
+    converge (`own`: a figure beside the starts' own difference), judged again from one start:
+    the image run from the bed's start mirrored (`image_from_bed_start`) against the bed's run."""
+    code = image_from_bed_start(batch, work, bedname, image, width, m["dir"])
+    if code is None:
+        return own
+    if code != 0:
+        return orc.Verdict(False, note="ends 0, the mirror image ends %s from the bed's start mirrored (0 from its own)"
+                                       % code)
+    e = m["dir"] + FROM_BED
+    try:
+        again = dict(m, dir=e, grid=orc.read_unstruc(os.path.join(e, "unstruc")),
+                     res=orc.read_result(os.path.join(e, "result.end")))
+    except (OSError, ValueError, IndexError):
+        return own
+    v = mirror_pair(r, again, row, bedname, width, one_start=True)
+    v.note = "from the bed's start mirrored%s; from its own start %s" % (": " + v.note if v.note else "", own.cell())
+    return v
+
+
 def run_row(batch, work, row):
     """Every run of one row: one per bed, the bank with its mirror image."""
     results = []
@@ -1147,9 +1239,30 @@ def run_row(batch, work, row):
                     r["out"][k] = orc.Verdict(False, its.figure, note="mirror image: " + its.note)
             if r["code"] == 0 and m["code"] == 0 and r["grid"] is not None and m["grid"] is not None:
                 r["out"]["mirror"] = mirror_pair(r, m, row, bedname, width)
+                if unsettled_starts(work, row, bedname, image):
+                    r["out"]["mirror"] = mirror_from_bed_start(batch, work, r, m, row, bedname, image, width,
+                                                               r["out"]["mirror"])
                 if r["out"]["mirror"].ok is False and r["kind"] == "flow" and not transient(row) \
                         and r["out"]["converged"] and m["out"]["converged"]:
                     r["out"]["mirror"] = mirror_from_one_start(batch, r, m, row, bedname, width)
+            elif r["code"] != m["code"] and "base ends" not in (r["code"], m["code"]) \
+                    and not any(str(c).startswith(("timeout", "runaway")) for c in (r["code"], m["code"])) \
+                    and unsettled_starts(work, row, bedname, image):
+                # Two steady starts that did not converge are two points of a swing that does not
+                # settle, each image at its own (a base that does not converge is a row of the
+                # table, not a finding): the runs from them may end otherwise, as their flows may
+                # differ where both end 0 (`mirror_pair`).
+                # The image is run again from the bed's own start mirrored onto it: from one start
+                # the two must end alike.
+                again = image_from_bed_start(batch, work, bedname, image, width, m["dir"])
+                note = "ends %s, the mirror image ends %s: the steady starts not converged" % (r["code"], m["code"])
+                if again is None:
+                    r["out"]["mirror"] = orc.Verdict(None, note=note)
+                elif again == r["code"]:
+                    r["out"]["mirror"] = orc.Verdict(None, note=note + ", from the bed's start mirrored it ends %s" % again)
+                else:
+                    r["out"]["mirror"] = orc.Verdict(False, note="ends %s, the mirror image ends %s from the bed's start "
+                                                                 "mirrored (%s from its own)" % (r["code"], again, m["code"]))
             elif r["code"] != m["code"] and "base ends" not in (r["code"], m["code"]) \
                     and not any(str(c).startswith(("timeout", "runaway")) for c in (r["code"], m["code"])):
                 # One image ends otherwise than the other: the run depends on the side.

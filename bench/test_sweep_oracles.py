@@ -959,6 +959,125 @@ class Oracles(unittest.TestCase):
             if name != "settled":
                 self.assertIn("the steady starts not converged, 4.00e-02 apart: ", v.note)
 
+    def test_images_that_end_otherwise_from_unsettled_starts_are_judged_from_one_start(self):
+        # A transient row on a river bed starts each image from its own steady surface. Where
+        # those did not converge (a swing whose residuals stay near 1e5 and part between the
+        # images after 70 iterations), the images start from different flows and may end
+        # otherwise (-13 and -1 on drawn bed surface896025): the image is run again from the
+        # bed's start mirrored, and only where it then ends otherwise than the bed is it a
+        # finding (without a program to run, a figure of the table). From converged starts, and
+        # on a row that starts from none, an image that ends otherwise is a finding.
+        import sweep
+        said = {True: "Solution converged\n", False: "Solution not converged after 4000 iterations\n"}
+        transient = ["F 36 2", "F 33 1 20", "K 1 100"]
+        for name, rid, lines, settled, again, finding in (
+                ("unsettled, not run again", "F36-2-t", transient, (False, False), None, False),
+                ("unsettled, alike from one start", "F36-2-t", transient, (False, False), -13, False),
+                ("unsettled, apart from one start", "F36-2-t", transient, (False, False), -1, True),
+                ("one unsettled", "F36-5-t", ["F 36 5", "F 33 1 20", "K 1 100"], (True, False), -13, False),
+                ("settled", "F36-2-t", transient, (True, True), -13, True),
+                ("steady", "F36-2", ["F 36 2"], (False, False), -13, True)):
+            work = os.path.join(self.d, name)
+            for bed, ok in zip(("surface123", "surface123_mirror"), settled):
+                os.makedirs(os.path.join(work, "surfbase-" + bed))
+                with open(os.path.join(work, "surfbase-" + bed, "boogie"), "w") as f:
+                    f.write(said[ok])
+            codes = {"surface123": -13, "surface123_mirror": -1}
+            row = dict(id=rid, lines=lines, note="", kind="surface", beds=["surface123"])
+            real = sweep.one_run, sweep.image_from_bed_start
+            sweep.one_run = lambda batch, work, row, bedname, part="": dict(
+                dir=os.path.join(work, "%s-%s" % (row["id"], bedname)), code=codes[bedname], secs=1.0, out={},
+                grid=None, res=None, bed=bedname, kind="surface")
+            sweep.image_from_bed_start = lambda batch, work, bedname, image, width, d: again
+            try:
+                r, = sweep.run_row("korvu-batch", work, row)
+            finally:
+                sweep.one_run, sweep.image_from_bed_start = real
+            self.assertEqual(r["code"], "-13/-1", name)
+            self.assertEqual(sweep.verdict(r["code"], r["out"]).startswith("FINDING"), finding,
+                             (name, sweep.verdict(r["code"], r["out"])))
+            self.assertIn("ends -13, the mirror image ends -1", r["out"]["mirror"].note, name)
+        # Both images end 0 from unsettled starts: their own pair is a figure beside the starts'
+        # difference, and the image from the bed's start must end 0 as well.
+        own = sweep.orc.Verdict(None, 2.3e-2, "the steady starts not converged, 3.06e+00 apart: 2.28e-02")
+        m = dict(dir=os.path.join(self.d, "F36-0-t-surface123_mirror"))
+        real = sweep.image_from_bed_start
+        try:
+            for again, ok in ((None, None), (-1, False)):
+                sweep.image_from_bed_start = lambda batch, work, bedname, image, width, d: again
+                v = sweep.mirror_from_bed_start("korvu-batch", self.d, {}, m, {}, "surface123", "surface123_mirror",
+                                                NY * DY, own)
+                self.assertIs(v.ok, ok, again)
+                if again is not None:
+                    self.assertIn("ends -1 from the bed's start mirrored", v.note)
+        finally:
+            sweep.image_from_bed_start = real
+
+    def test_the_image_from_the_bed_start_takes_its_levels_and_field(self):
+        # The image's run from the bed's steady start: the grid points' levels of the bed's
+        # "bedres" at the mirrored points (the rest of the image's own file kept), the grid made
+        # from them by a run of no step, and the bed's field carried onto that grid with v turned.
+        import sweep
+        work = self.d
+        levels = {(i, j): 10.0 + 0.01 * i + 0.001 * j for i in range(1, NX + 2) for j in range(1, NY + 2)}
+        for bed, turn in (("surface123", False), ("surface123_mirror", True)):
+            st = os.path.join(work, "surfbase-" + bed)
+            os.makedirs(st)
+            with open(os.path.join(st, "bedres"), "w") as f:
+                f.write("Results from KORVU 2.0, iter = 4000\nK %d %d 2 1 6 0.9 24\n" % (NX + 1, NY + 1))
+                for (i, j), z in sorted(levels.items()):
+                    f.write("%d %d 0.0 9.0 %.6f -10.000000 0.000000\n" % (i, j, 10.0 if turn else z))
+                f.write("1 1 0.000000 0.019771 0.000000 0 1 0 1\n")
+            with open(os.path.join(self.d, "unstruc")) as f, open(os.path.join(st, "unstruc"), "w") as g:
+                g.write(f.read())
+            with open(os.path.join(st, "koosurf"), "w") as f:
+                for i in range(1, NX + 2):
+                    for j in range(1, NY + 2):
+                        f.write("%d %d %f %f %f %f\n" % (i, j, (i - 1) * DX, (j - 1) * DY, 0.0, DEPTH))
+            # the bed's field crosses the channel (v 0.2 m/s towards the image's side)
+            cells = [[u, v + (0.0 if turn else 0.2), w, k, e, pr] for u, v, w, k, e, pr in flow_cells(self.g)]
+            write_result(st, "result", cells, along_flux(self.g))
+        d = os.path.join(work, "F36-5-t-surface123_mirror")
+        os.makedirs(d)
+        with open(os.path.join(work, "surfbase-surface123", "koosurf")) as f, open(os.path.join(d, "koosurf"), "w") as g:
+            g.write(f.read())
+        with open(os.path.join(d, "control"), "w") as f:
+            f.write("F 36 5\nF 33 1 20\nK 1 100\n")
+        seen = []
+
+        def fake_run(batch, e, control, timeout):
+            # the grid run writes the grid it made (here the bed's own) and its state at step 0
+            seen.append((os.path.basename(e), [l for l in control if l.startswith("K 1 ")]))
+            if e.endswith(".grid"):
+                for name in ("unstruc",):
+                    with open(os.path.join(work, "surfbase-surface123", name)) as f, open(os.path.join(e, name), "w") as g:
+                        g.write(f.read())
+                with open(os.path.join(e, "result")) as f, open(os.path.join(e, "result.0000"), "w") as g:
+                    g.write(f.read())
+            return -13, 0.1
+        real = sweep.run_case
+        sweep.run_case = fake_run
+        try:
+            code = sweep.image_from_bed_start("korvu-batch", work, "surface123", "surface123_mirror", NY * DY, d)
+        finally:
+            sweep.run_case = real
+        self.assertEqual(code, -13)
+        self.assertEqual(seen, [("F36-5-t-surface123_mirror-from-bed.grid", ["K 1 0"]),
+                                ("F36-5-t-surface123_mirror-from-bed", ["K 1 100"])])
+        e = d + sweep.FROM_BED
+        with open(os.path.join(e, "bedres")) as f:
+            rows = [l.split() for l in f]
+        got = {(int(p[0]), int(p[1])): float(p[4]) for p in rows if len(p) == 7 and p[0].isdigit()}
+        self.assertEqual(len(got), len(levels))
+        for (i, j), z in got.items():
+            self.assertAlmostEqual(z, levels[(i, NY + 2 - j)], places=6, msg=(i, j))
+        self.assertEqual(rows[-1][:2], ["1", "1"])  # the image's own bed-cell lines kept
+        res = orc.read_result(os.path.join(e, "result"))
+        want = flow_cells(self.g)  # u even and v odd across the channel: the image of the bed's own
+        for c in range(1, len(self.g.cells)):
+            self.assertAlmostEqual(res.fields["u"][c], want[c - 1][0], places=6)
+            self.assertAlmostEqual(res.fields["v"][c], want[c - 1][1] - 0.2, places=6, msg="v turned")
+
     def test_standing_findings_leave_the_findings_list_within_their_figure(self):
         # A finding that a standing line covers (its row, bed kind and oracle, its figure at most
         # the line's largest, the boogie line where the rule acted) goes to standing.md with its

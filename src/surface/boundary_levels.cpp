@@ -552,15 +552,37 @@ void OutflowMinimumDepth(double downstream) {
 namespace {
 double BelowCriticalSince = -1.0;  // s; -1 while the reach is not below its critical depth
 
-// Distance from grid line k - 1 to line k inward along the middle point of the outflow section.
-double LineSpacing(const std::vector<GroupSide>& sides, int k) {
-  const GroupSide& g = sides[sides.size() / 2];
-  const int p = g.p[0] + (k - 1) * g.di, q = g.q[0] + (k - 1) * g.dj;
-  return std::hypot(xcoord[p + g.di][q + g.dj] - xcoord[p][q], ycoord[p + g.di][q + g.dj] - ycoord[p][q]);
+// The middle of the outflow section: its middle side, or its two middle sides where the sides
+// are even in number, each with both of its points. (The first point of the side above the
+// middle by number alone lay off the middle by a column or half a column, on the side the sides
+// are numbered from: on a bend the distances along it were those of its inner or outer half, and
+// a bend and its mirror image measured different reaches: 9 lines along an arc of radius 45 m,
+// 5 columns of 2 m, drew down 360.6 m3 and its mirror image 363.7 m3.)
+std::vector<std::pair<const GroupSide*, int>> MiddlePoints(const std::vector<GroupSide>& sides) {
+  std::vector<std::pair<const GroupSide*, int>> points;
+  const size_t n = sides.size();
+  if (n == 0) return points;
+  for (size_t s = (n - 1) / 2; s <= n / 2; ++s)
+    for (int p = 0; p < 2; ++p) points.push_back({&sides[s], p});
+  return points;
 }
 
-// Length of the grid line from the middle point of the outflow section inward to the block's end.
+// Distance from grid line k - 1 to line k inward along the middle of the outflow section: the
+// mean over the points of its middle side or sides.
+double LineSpacing(const std::vector<GroupSide>& sides, int k) {
+  const auto points = MiddlePoints(sides);
+  if (points.empty()) return 0.0;
+  double sum = 0.0;
+  for (const auto& [g, n] : points) {
+    const int p = g->p[n] + (k - 1) * g->di, q = g->q[n] + (k - 1) * g->dj;
+    sum += std::hypot(xcoord[p + g->di][q + g->dj] - xcoord[p][q], ycoord[p + g->di][q + g->dj] - ycoord[p][q]);
+  }
+  return sum / static_cast<double>(points.size());
+}
+
+// Length of the reach from the middle of the outflow section inward to the block's end.
 double ReachLength(const std::vector<GroupSide>& sides) {
+  if (sides.empty()) return 0.0;
   const GroupSide& g = sides[sides.size() / 2];
   const int b = BlockOfColumn(g.i, g.j);
   double length = 0.0;

@@ -30,17 +30,29 @@ double WaitingSince = -1.0;      // s, time of the last levels the flow had; -1 
 double LastUpdateAt = -1.0;      // s, time of the last update that ran; -1 before the first
 double LargestWaitingResidual = 0.0;
 
-// Length of the longest grid line of block 1 (its middle line along i or along j, m).
+// Length of block 1 along i or across it along j, whichever is longer (m), measured along the
+// middle of the block: on its middle grid line, or where the lines are even in number, the mean
+// of the two middle ones. (The one below the middle alone measured a bend along its inner or
+// outer half by the side the grid lines are numbered from: a quarter circle with 8 lines across,
+// 1 m apart, was 36.1 m long and its mirror image 37.7 m, and the two stopped 1 s apart.)
 double ReachLength() {
   if (NoBlocks < 1) return 0.0;
   const BlockRecord& r = BlockTable[1];
-  double along = 0.0, across = 0.0;
-  const int jm = (r.jstart - 1 + r.jend) / 2, im = (r.istart - 1 + r.iend) / 2;
-  for (int i = r.istart; i <= r.iend; ++i)
-    along += std::hypot(xcoord[i][jm] - xcoord[i - 1][jm], ycoord[i][jm] - ycoord[i - 1][jm]);
-  for (int j = r.jstart; j <= r.jend; ++j)
-    across += std::hypot(xcoord[im][j] - xcoord[im][j - 1], ycoord[im][j] - ycoord[im][j - 1]);
-  return std::max(along, across);
+  const auto along = [&](int j) {
+    double length = 0.0;
+    for (int i = r.istart; i <= r.iend; ++i)
+      length += std::hypot(xcoord[i][j] - xcoord[i - 1][j], ycoord[i][j] - ycoord[i - 1][j]);
+    return length;
+  };
+  const auto across = [&](int i) {
+    double length = 0.0;
+    for (int j = r.jstart; j <= r.jend; ++j)
+      length += std::hypot(xcoord[i][j] - xcoord[i][j - 1], ycoord[i][j] - ycoord[i][j - 1]);
+    return length;
+  };
+  const int jlow = (r.jstart - 1 + r.jend) / 2, jhigh = (r.jstart + r.jend) / 2;
+  const int ilow = (r.istart - 1 + r.iend) / 2, ihigh = (r.istart + r.iend) / 2;
+  return std::max(0.5 * (along(jlow) + along(jhigh)), 0.5 * (across(ilow) + across(ihigh)));
 }
 
 // Seconds the fastest surface wave of block 1 (sqrt(g h) of its deepest wet column, the speed its

@@ -387,6 +387,47 @@ TEST(SurfaceHolds, TooLittleWaterForAFreeOutletStopsAtOnce) {
   }
 }
 
+// The same check on a bend and its mirror image across the channel: 9 grid lines along an arc
+// 10 m apart on its middle (radius 45 m), 6 points across 2 m apart, 0.36 m deep, F 36 16. The
+// standard step measured the distance between its sections along one grid line of the outflow
+// section, the first point of its side above the middle by number: the bed along radius 44 m
+// (9.78 m a line) and its mirror image along radius 46 m (10.22 m), and their drawdown curves
+// held 360.6 and 363.7 m3. The distance is now the mean over the points of the middle side or
+// sides, here the middle of the channel: both hold 362.2 m3.
+TEST(SurfaceHolds, TooLittleWaterForAFreeOutletOnABendAndItsMirrorImage) {
+  constexpr int kNi = 9, kNj = 6;
+  const double step = 10.0 / 45.0;
+  std::string said[2];
+  for (int m = 0; m < 2; ++m) {
+    SCOPED_TRACE(m ? "mirror image" : "bed");
+    std::string koosurf;
+    char line[160];
+    for (int i = 1; i <= kNi; ++i)
+      for (int j = 1; j <= kNj; ++j) {
+        const int k = m ? kNj + 1 - j : j;  // the image's line j is the bed's line kNj + 1 - j
+        const double r = 40.0 + 2.0 * (k - 1), x = r * std::sin((i - 1) * step);
+        const double y = 2.0 + r * std::cos((i - 1) * step), bed = 10.0 - (i - 1) * 10.0 / 800.0;
+        std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, x, m ? 60.0 - y : y, bed, bed + 0.36);
+        koosurf += line;
+      }
+    const std::string dir = MakeTempCase(m ? "surface-holds-bend-mirror" : "surface-holds-bend");
+    WriteFile(dir + "/koosurf", koosurf);
+    char control[300];
+    std::snprintf(control, sizeof control,
+                  "T water\nG 1 %d %d 6 1\nW 1 50\nF 70 1\nF 314 1 1\nF 237 1 6\nF 237 2 6\nF 91 %d %d\nK 1 20 20\n"
+                  "F 33 1 30\nF 179 0 0\nF 2 YWX\nF 36 16\n",
+                  kNi + 2, kNj + 2, kNi, m ? kNj : 2);
+    WriteFile(dir + "/control", control);
+    EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
+    const std::string log = ReadFile(dir + "/boogie");
+    const size_t at = log.find("the channel holds too little water");
+    ASSERT_NE(at, std::string::npos) << Tail(dir + "/boogie", 1500);
+    said[m] = log.substr(at, log.find(" after ", at) - at);
+  }
+  std::printf("bed: %s\nimage: %s\n", said[0].c_str(), said[1].c_str());
+  EXPECT_EQ(said[0], said[1]);
+}
+
 // The velocity rule F 36 13 and the blend F 36 15 with the outlet level held by "timei" (10.6 m,
 // 0.9 m over the outlet's bed): 300 s of 1 s steps. The grid-point levels alternated from point
 // to point along the channel, which no column's mean level sees: the middle line's depths ran

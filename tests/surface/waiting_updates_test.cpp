@@ -102,4 +102,45 @@ const WaitingRow kRows[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, WaitingUpdates, ::testing::ValuesIn(kRows),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A bend of a quarter circle, 30 grid lines along it and 8 across (inner radius 20 m, 1 m
+// apart), and its mirror image across the channel, every update waiting (F 224 far below the
+// residuals). The reach a surface wave crosses is measured along the middle of the channel; with
+// an even number of lines across there are two, and the line taken was the one below the middle
+// by number, so the bed measured 36.1 m along radius 23 m and its image 37.7 m along the mirror
+// of radius 24 m, and at 2.48 m/s they stopped at 15 s and 16 s. The reach is now the mean of the
+// two middle lines, radius 23.5 m on both: 29 chords of 2 x 23.5 sin(pi / 116) m, 36.9 m.
+TEST(WaitingUpdatesBend, BedAndMirrorImageCrossTheSameReach) {
+  constexpr int kNi = 30, kNj = 8;
+  const double step = std::acos(-1.0) / 2.0 / (kNi - 1);
+  std::string said[2];
+  for (int m = 0; m < 2; ++m) {
+    SCOPED_TRACE(m ? "mirror image" : "bed");
+    const std::string dir = MakeTempCase(m ? "waiting-bend-mirror" : "waiting-bend");
+    std::string koosurf;
+    char line[160];
+    for (int i = 1; i <= kNi; ++i)
+      for (int j = 1; j <= kNj; ++j) {
+        const int k = m ? kNj + 1 - j : j;  // the image's line j is the bed's line kNj + 1 - j
+        const double r = 20.0 + (k - 1), x = r * std::sin((i - 1) * step), y = 2.0 + r * std::cos((i - 1) * step);
+        std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f 10.000000\n", i, j, x, m ? 40.0 - y : y,
+                      9.4 - 0.001 * (i - 1));
+        koosurf += line;
+      }
+    WriteFile(dir + "/koosurf", koosurf);
+    WriteFile(dir + "/control", std::string("T waiting bend\nG 1 32 10 6 1\nF 2 YWHX\nF 314 1 1\nW 1 40\nF 36 5\n"
+                                            "F 33 1 10\nF 105 1\nK 1 60\nF 224 1e-9\nF 237 1 1.0\nF 237 2 1.0\n"
+                                            "F 91 10 5\n"));  // the middle column, its own mirror
+    EXPECT_EQ(RunBatch(dir), ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
+    const std::string boogie = ReadFile(dir + "/boogie");
+    const size_t at = boogie.find("has not moved for ");
+    ASSERT_NE(at, std::string::npos) << Tail(dir + "/boogie", 1500);
+    said[m] = boogie.substr(at, boogie.find(": ", boogie.find("deepest", at)) - at);
+  }
+  std::printf("bed: %s\nimage: %s\n", said[0].c_str(), said[1].c_str());
+  EXPECT_EQ(said[0], said[1]);
+  char reach[40];
+  std::snprintf(reach, sizeof reach, "(%.1f m at ", 29 * 2.0 * 23.5 * std::sin(step / 2.0));
+  EXPECT_NE(said[0].find(reach), std::string::npos) << reach;
+}
+
 }  // namespace
