@@ -1179,39 +1179,99 @@ class Oracles(unittest.TestCase):
         self.assertEqual(text, "- F37-1+F255-0 (F 37 1; F 255 0) on sediment123, exit -13/-13: exit -13/-13 at 27.7, "
                                "standing to share 30: the edge lowering (%s)\n" % sweep.docs_line(entries[0]["docs"]))
 
-    def test_a_pair_parted_by_their_ends_stands_where_one_image_names_the_rule(self):
+    def test_a_pair_stands_on_any_drawn_surface_bed_where_the_second_column_is_named(self):
         # F 36 21 with F 323 2 takes column jend / 2 of the first grid line as its second column,
-        # which is never the mirror of itself: dry on the bed (the stop names it, -1), wet on its
-        # image, which runs on. The standing line of measure "ends" covers the pair's mirror cell
-        # "BROKEN (ends -1, the mirror image ends -13)" where that stop is named; a stop without
-        # it, or a mirror cell with a figure, stays a finding.
+        # which is never the mirror of itself, and says so at its first update. The standing lines
+        # of the row cover its mirror cell on every drawn surface bed whose boogie (of either
+        # image) holds that note, whether the pair ends apart ("BROKEN (ends -1, the mirror image
+        # ends 0)") or with different fields, even different cell counts ("BROKEN inf"); without
+        # the note (a second reference column given), on another row, or with the water oracle
+        # broken besides, it stays a finding.
         import sweep
-        table = [e for e in sweep.read_standing() if e["largest"].startswith("ends")]
-        self.assertEqual(len(table), 1)
-        said = ("Error, dry upstream/downstream surface3: F 323 2 moves the levels only while the reference column "
-                "and a second column both hold water, and the second column, column 2 2 (without a second reference "
-                "cell, column jend / 2 of block 1's first grid line), holds no cells: it is dry or lies outside the "
-                "grid. G 6 gives a second reference cell with F 36 2 to 10 only, ...\n")
+        table = [e for e in sweep.read_standing() if e["row"] == "^F36-21-t\\+F323-2$"]
+        self.assertEqual(len(table), 2)
+        note = ("Note: F 323 2 takes column 2 3 as its second column, column jend / 2 of block 1's first grid line "
+                "(no second reference cell), one column or one and a half off the middle towards j = 1: it is not "
+                "the mirror of itself, so a bed and its mirror image across the channel move their levels by "
+                "different columns\n")
+        stop = ("Error, dry upstream/downstream surface3: F 323 2 moves the levels only while the reference column "
+                "and a second column both hold water, and the second column, column 2 3 (without a second reference "
+                "cell, column jend / 2 of block 1's first grid line), holds no cells\n")
 
-        def run(name, cell, text):
-            r = dict(id="F36-21-t+F323-2", bed="surface%s" % name, lines="F 36 21; F 323 2", code="-1/-13",
+        def run(name, cell, texts, **more):
+            r = dict(id="F36-21-t+F323-2", bed="surface%s" % name, lines="F 36 21; F 323 2", code="-1/0",
                      dir=os.path.join(self.d, "F36-21-t+F323-2-surface%s" % name))
             r.update({k: "-" for k in sweep.ORACLES})
             r["mirror"] = cell
+            r.update(more)
             r["verdict"] = "FINDING: mirror (%s)" % cell[len("BROKEN ("):-1] if cell.startswith("BROKEN (") \
                 else "FINDING: mirror"
-            for image, line in ((r["dir"], text), (r["dir"] + "_mirror", "Balance failed: water volume 0.887 m3\n")):
+            for image, text in zip((r["dir"], r["dir"] + "_mirror"), texts):
                 os.makedirs(image)
                 with open(os.path.join(image, "boogie"), "w") as f:
-                    f.write("Iter: 10, Resid: 2.1e-03\n" + line)
+                    f.write("Iter: 10, Resid: 2.1e-03\n" + text)
             return r
-        apart = "BROKEN (ends -1, the mirror image ends -13)"
-        named = run("215410", apart, said)
-        self.assertEqual([(k, fig) for k, _, fig in sweep.standing_of(named, table)], [("mirror", 0.0)])
-        for r in (run("1", apart, "Error in continuity, WaterSolve. Defect = 3.2\n"),
-                  run("2", "BROKEN 1.21e-03", said)):
-            self.assertIsNone(sweep.standing_of(r, table), r["bed"])
+        cases = [  # bed, mirror cell, the two images' boogie, other cells, stands
+            ("160829", "BROKEN (ends -1, the mirror image ends 0)", (note + stop, note), {}, True),
+            ("139770", "BROKEN (ends -13, the mirror image ends 0)", (note + "Balance failed: water\n", note), {}, True),
+            ("101224", "BROKEN inf (cell counts 498 and 500)", (note, note), {}, True),
+            ("101225", "BROKEN 2.65e-03", ("", note), {}, True),
+            ("1", "BROKEN (ends -1, the mirror image ends 0)", ("Error in continuity\n", ""), {}, False),
+            ("2", "BROKEN 1.21e-03", ("", ""), {}, False),
+            ("3", "BROKEN 1.21e-03", (note, note), dict(volume="BROKEN 3.0e-02"), False),
+        ]
+        for name, cell, texts, more, stands in cases:
+            r = run(name, cell, texts, **more)
+            hit = sweep.standing_of(r, table)
+            self.assertEqual(hit is not None, stands, name)
+            if stands:
+                self.assertEqual([k for k, _, _ in hit], ["mirror"], name)
+        named = run("4", "BROKEN inf (cell counts 498 and 500)", (note, note))
         self.assertIsNone(sweep.standing_of(dict(named, id="F36-21+F323-2"), table))
+        self.assertIsNone(sweep.standing_of(dict(named, bed="flow4"), table))
+
+    def test_grid_levels_stand_on_any_drawn_flow_bed_where_a_level_runs_without_its_last_line_across(self):
+        # A grid level of F 152 3 and above that runs without the last line across (an odd count of
+        # lines j) leaves out the columns beside one bank of a bed and beside the other of its
+        # mirror image, and says so: the standing line covers the mirror cell of every F 152 row on
+        # every drawn flow bed whose boogie holds that note for a line j, up to its largest figure.
+        # A note for a line i only (shared by both images), no note, a figure beyond the largest
+        # or another oracle broken besides stays a finding.
+        import sweep
+        table = [e for e in sweep.read_standing() if e["row"].startswith("^F152")]
+        self.assertEqual(len(table), 1)
+        across = ("Note: F 152: grid level 3 runs without its last grid line j = 10 of block 1 (9 grid lines j, not a "
+                  "multiple of 2), whose columns have no cell on that level; they lie beside one bank of the bed and "
+                  "beside the other on its mirror image across the channel, so the level is not its own mirror image\n")
+        along = ("Note: F 152: grid level 3 runs without its last grid line i = 17 of block 1 (15 grid lines i, not a "
+                 "multiple of 2), whose columns have no cell on that level; the level keeps the lines along the reach "
+                 "alike on a bed and its mirror image across it\n")
+
+        def rec(rid, name, cell, text, **more):
+            r = dict(id=rid, bed="flow%s" % name, lines="F 152 3", code="0/0",
+                     dir=os.path.join(self.d, "%s-flow%s" % (rid, name)))
+            r.update({k: "-" for k in sweep.ORACLES})
+            r["mirror"] = cell
+            r.update(more)
+            r["verdict"] = "FINDING: " + ", ".join(k for k in sweep.ORACLES if "BROKEN" in str(r[k]))
+            for image in (r["dir"], r["dir"] + "_mirror"):
+                os.makedirs(image)
+                with open(os.path.join(image, "boogie"), "w") as f:
+                    f.write("In kread\n" + text + "Grid level 3: continuity residual of the start field 1.7\n")
+            return r
+        cases = [  # row, bed, mirror cell, boogie, other cells, stands
+            ("F152-3", "881946", "BROKEN 1.45e+00", across, {}, True),
+            ("F152-4", "987711", "BROKEN 1.88e+00", across, {}, True),
+            ("F152-3", "12", "BROKEN 1.45e+00", along, {}, False),
+            ("F152-3", "13", "BROKEN 1.45e+00", "", {}, False),
+            ("F152-3", "14", "BROKEN 2.50e+00", across, {}, False),
+            ("F152-3", "15", "BROKEN 1.45e+00", across, dict(discharge="BROKEN 2.0e-03"), False),
+            ("F64-9", "16", "BROKEN 1.45e+00", across, {}, False),
+        ]
+        for rid, name, cell, text, more, stands in cases:
+            r = rec(rid, name, cell, text, **more)
+            self.assertEqual(sweep.standing_of(r, table) is not None, stands, name)
+        self.assertFalse(sweep.bed_kind_matches(table[0]["bed"], "surface881946"))
 
     def test_the_standing_table_names_a_docs_line_for_every_entry(self):
         import sweep

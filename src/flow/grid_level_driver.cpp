@@ -274,6 +274,39 @@ void RefuseLevelsWithoutTheirLastLines() {
   }
 }
 
+// Where a level runs without the last lines of a block (the lines the refusal above lets go on:
+// a bank line, or one that takes the same share of the inflow and of the outflow), the user is
+// told which: without its last line across the reach the level leaves out the columns beside
+// one bank, beside the other on the bed's mirror image, so the level is not its own mirror
+// image and a bed that holds two steady flows can end on different ones.
+void NoteLevelsWithoutTheirLastLines() {
+  const int levels = NoGridLevels;
+  if (levels < 3 || !ChildLists || ChildListWidth < 5) return;
+  for (int level = 3; level <= levels; ++level) {
+    if (GridLevelBlock(level) == 0) continue;
+    const int step = 1 << (level - 2);
+    for (int bl = 1; bl <= NoBlocksGrid && bl < kBlockTableSize; ++bl) {
+      const BlockRecord& r = BlockTable[bl];
+      if (!appended::GridBlock(r)) continue;
+      for (int along = 1; along >= 0; --along) {
+        const int start = along ? r.istart : r.jstart, end = along ? r.iend : r.jend, n = end - start + 1;
+        if (n < 1 || n % step == 0) continue;
+        const int from = start + n / step * step;
+        const char d = along ? 'i' : 'j';
+        char lines[64];
+        if (from == end) std::snprintf(lines, sizeof lines, "its last grid line %c = %d", d, end);
+        else std::snprintf(lines, sizeof lines, "its last grid lines %c = %d to %d", d, from, end);
+        Log("Note: F 152: grid level %d runs without %s of block %d (%d grid lines %c, not a multiple of %d), "
+            "whose columns have no cell on that level; %s\n",
+            level, lines, bl, n, d, step,
+            along ? "the level keeps the lines along the reach alike on a bed and its mirror image across it"
+                  : "they lie beside one bank of the bed and beside the other on its mirror image across the "
+                    "channel, so the level is not its own mirror image");
+      }
+    }
+  }
+}
+
 // The coarse levels' sweep order serves their solves only.
 struct LevelSweepOrderEnd {
   ~LevelSweepOrderEnd() { ClearGroupSweeps(); }
@@ -337,13 +370,16 @@ void ProlongChange(int level, const LevelFields* start, bool flow_only) {
 void WaterSolveLevels() {
   RefuseGridWithoutWater();
   const int levels = NoGridLevels;
+  bool built = false;
   if (levels >= 2 && GridLevelBlock(2) == 0) {
     BuildGridLevels();
     // The level cells need their geometry before the first solve.
     MetricDone = 0;
     metric();
+    built = true;
   }
   RefuseLevelsWithoutTheirLastLines();
+  if (built) NoteLevelsWithoutTheirLastLines();
   if (FluxesInitialised == 1)
     for (int level = 2; level <= levels; ++level) {
       SelectLevel(level);

@@ -18,6 +18,7 @@ double MeanDepositionUp = 0.0;
 double SurfaceTimeTotal = 0.0;
 double LastLevelChange = 1e20;
 int SurfaceUpdates = 0;
+int SecondColumnNoted = 0;
 int SurfaceRegrids = 0;
 int SurfaceLevelsRestored = 0;
 
@@ -38,4 +39,5 @@ void ResetSurfaceState() {
   LastLevelChange = 1e20;
   SurfaceUpdates = SurfaceRegrids = 0;
   SurfaceLevelsRestored = 0;
+  SecondColumnNoted = 0;
 }

@@ -50,6 +50,8 @@ extern int NoGridSplitPath[kGridSplitPathSize + 1];
 extern double LastLevelChange;
 // Surface updates and grid regenerations after them since the start.
 extern int SurfaceUpdates;
+// Whether the levels' update has said which column it takes as its second column (once a run).
+extern int SecondColumnNoted;
 extern int SurfaceRegrids;
 // 1 once task R has read the water levels of "bedres": the surface is a restored one.
 extern int SurfaceLevelsRestored;

@@ -344,6 +344,17 @@ void surface3() {
   const int ref = InStructuredTables(iPres, jPres) ? Bottom(iPres, jPres) : 0;
   const int i2 = iPres2 > 0 ? iPres2 : r.istart, j2 = iPres2 > 0 ? jPres2 : r.jend / 2;
   const int second = InStructuredTables(i2, j2) ? Bottom(i2, j2) : 0;
+  // The default second column is not the mirror of itself across the channel: say once which
+  // column the levels follow, so that a bed and its mirror image are known to move them by
+  // different columns.
+  if (iPres2 <= 0 && SecondColumnNoted == 0) {
+    SecondColumnNoted = 1;
+    Log("Note: F 323 2 takes column %d %d as its second column, column jend / 2 of block 1's first grid line "
+        "(no second reference cell), one column or one and a half off the middle towards j = 1: it is not the "
+        "mirror of itself, so a bed and its mirror image across the channel move their levels by different "
+        "columns\n",
+        i2, j2);
+  }
   if (ref < 1 || second < 1) {
     // Say which column stands dry and where it was taken from: the second column defaults to
     // column jend / 2 of the first grid line (columns jstart = 2 .. jend), one column or one and

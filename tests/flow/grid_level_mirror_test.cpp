@@ -162,4 +162,50 @@ TEST_P(GridLevelRefusal, BothImagesStopBeforeTheFirstOuterStep) {
 INSTANTIATE_TEST_SUITE_P(Beds, GridLevelRefusal, ::testing::ValuesIn(kRefused),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// A level that runs without a block's last lines says so, alike on a bed and its mirror image:
+// with an odd count of lines across, the level leaves out the columns beside one bank of the bed
+// and beside the other of its image (the flat reach of 8 x 5 columns); with even counts each way
+// (the bend, 14 x 6) it leaves out none and says nothing. The note is written before the first
+// outer step, so two outer steps show it.
+struct NoteCase {
+  const char* name;
+  Case bed;
+  const char* note;  // nullptr: no note
+};
+
+const NoteCase kNotes[] = {
+    {"straight_odd_across_flat", kCases[2],
+     "Note: F 152: grid level 3 runs without its last grid line j = 6 of block 1 (5 grid lines j, not a multiple of "
+     "2), whose columns have no cell on that level; they lie beside one bank of the bed and beside the other on its "
+     "mirror image across the channel, so the level is not its own mirror image"},
+    {"bend_three_levels", kCases[1], nullptr},
+    {"bend_two_levels", kCases[0], nullptr},
+};
+
+class GridLevelNote : public ::testing::TestWithParam<NoteCase> {};
+
+TEST_P(GridLevelNote, NamesTheLinesALevelRunsWithoutOnBothImages) {
+  const NoteCase& n = GetParam();
+  std::string control = Control(n.bed);
+  control.replace(control.find("K 1 2000"), 8, "K 1 2");
+  for (int m = 0; m < 2; ++m) {
+    const std::string dir = MakeTempCase(m == 0 ? "bed" : "bed-mirror");
+    WriteFile(dir + "/koosurf", Koosurf(n.bed, m == 1));
+    WriteFile(dir + "/control", control);
+    RunBatch(dir);
+    const std::string log = ReadFile(dir + "/boogie");
+    const char* image = m ? "mirror image" : "bed";
+    EXPECT_NE(log.find("continuity residual of the start field"), std::string::npos) << image << ": no level ran\n"
+                                                                                       << Tail(dir + "/boogie", 1500);
+    if (n.note) {
+      EXPECT_NE(log.find(n.note), std::string::npos) << image << "\n" << Tail(dir + "/boogie", 1500);
+    } else {
+      EXPECT_EQ(log.find("Note: F 152"), std::string::npos) << image << "\n" << Tail(dir + "/boogie", 1500);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Beds, GridLevelNote, ::testing::ValuesIn(kNotes),
+                         [](const ::testing::TestParamInfo<NoteCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -306,6 +306,44 @@ TEST(Surface3, RaisesBlockOneByATenthOfThePressureHead) {
   RegridPending = 0;
 }
 
+// The default second column (istart, jend / 2) is never the mirror of itself across the channel:
+// the first update of a run names it, once, so that a user knows a bed and its mirror image move
+// their levels by different columns; with a second reference column given nothing is said.
+TEST(Surface3, NamesTheDefaultSecondColumnOnce) {
+  const std::string note = "Note: F 323 2 takes column ";
+  struct {
+    int i2, j2;  // the second reference column, 0: none
+    int notes;
+  } const cases[] = {{0, 0, 1}, {2, 2, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.i2);
+    ResetSurfaceTestState();
+    StillBox(4, 3, 2);
+    iPres = 4, jPres = 2;
+    iPres2 = c.i2, jPres2 = c.j2;
+    FlagTSC = 1;
+    F166_1 = 0;
+    const size_t from = TestLog().size();
+    surface3();
+    surface3();
+    const std::string log = TestLog().substr(from);
+    int n = 0;
+    for (size_t at = log.find(note); at != std::string::npos; at = log.find(note, at + 1)) ++n;
+    EXPECT_EQ(n, c.notes) << log;
+    if (c.notes) {
+      EXPECT_NE(log.find("Note: F 323 2 takes column 1 1 as its second column, column jend / 2 of block 1's first grid "
+                         "line (no second reference cell), one column or one and a half off the middle towards j = 1: "
+                         "it is not the mirror of itself, so a bed and its mirror image across the channel move "
+                         "their levels by different columns"),
+                std::string::npos)
+          << log;
+    }
+    FlagTSC = 0;
+    RegridPending = 0;
+    iPres2 = jPres2 = 0;
+  }
+}
+
 // Without a second reference the second column is (istart, jend / 2): column (1, 1) here. G 6
 // gives a second reference cell with F 36 2 to 10 only: the advice to give one there is for
 // those; with another F 36 it said the same, which changed nothing.
