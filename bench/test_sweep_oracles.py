@@ -563,6 +563,94 @@ class Oracles(unittest.TestCase):
         # a row that broke nothing on its own grid is not judged again
         self.assertTrue(orc.refined_twice(orc.against_base(base, base, 0.01, 0.01), None, None).ok)
 
+    def test_a_base_finding_on_a_flow_bed_is_run_again_on_the_bed_refined(self):
+        # compare_base with a stand-in program that writes the bed refined twice each way (the
+        # channel of half the spacing) and its field: the depth-averaged row turns a column of the
+        # coarse grid in the free stream; refined, the row runs along (not a finding, both figures
+        # in the cell), or turns a column there too, or the refined base does not converge (a
+        # finding, with the refined figures). The refined runs are kept and judged again.
+        import sweep
+        with open(os.path.join(self.d, "fine.unstruc"), "w") as f:
+            f.write(make_channel.channel(2 * NX, 2 * NY, NZ, DX / 2, DY / 2, DEPTH, discharge=Q))
+        fg = orc.read_unstruc(os.path.join(self.d, "fine.unstruc"))
+        fine_cols = orc.cell_columns(fg, {(i, j): ((i - 1) * DX / 2, (j - 1) * DY / 2) for i in range(1, 2 * NX + 2)
+                                          for j in range(1, 2 * NY + 2)})
+        fine_turned = flow_cells(fg)
+        for c in range(1, len(fg.cells)):
+            if fine_cols[c] == (5, 3):
+                fine_turned[c - 1][0] = -0.5
+        write_result(self.d, "fine.end", flow_cells(fg), [0.0] * (len(fg.surfaces) - 1))
+        write_result(self.d, "fine-turned.end", fine_turned, [0.0] * (len(fg.surfaces) - 1))
+        fake = os.path.join(self.d, "korvu-batch")
+        with open(fake, "w") as f:
+            f.write("#!%s\nimport os, shutil\nhere = os.path.dirname(__file__)\n" % sys.executable
+                    + "control = open('control').read()\n"
+                    + "turn = 'F 68 3' in control and os.path.exists(os.path.join(here, 'turn'))\n"
+                    + "stuck = 'F 68 3' not in control and os.path.exists(os.path.join(here, 'stuck'))\n"
+                    + "shutil.copy(os.path.join(here, 'fine.unstruc'), 'unstruc')\n"
+                    + "shutil.copy(os.path.join(here, 'fine-turned.end' if turn else 'fine.end'), 'result.end')\n"
+                    + "open('boogie', 'w').write('Not converged\\n' if stuck else 'Solution converged\\n')\n")
+        os.chmod(fake, 0o755)
+        cols = orc.cell_columns(self.g, {(i, j): ((i - 1) * DX, (j - 1) * DY) for i in range(1, NX + 2)
+                                         for j in range(1, NY + 2)})
+        turned = flow_cells(self.g)
+        for c in range(1, len(self.g.cells)):
+            if cols[c] == (3, 2):
+                turned[c - 1][0] = -0.5
+        out = os.path.join(self.d, "out")
+        dirs = {}
+        for name, cells, lines in (("base-flow-flow1", flow_cells(self.g), ["G 1 6 5 2 1", "K 1 2000"]),
+                                   ("F68-3-flow1", turned, ["G 1 6 5 2 1", "K 1 2000", "F 68 3"])):
+            d = dirs[name] = os.path.join(out, name)
+            os.makedirs(d)
+            with open(os.path.join(d, "koosurf"), "w") as f:
+                f.write("".join("%d %d %.6f %.6f 0.0 %.6f\n" % (i, j, (i - 1) * DX, (j - 1) * DY, DEPTH)
+                                for i in range(1, NX + 2) for j in range(1, NY + 2)))
+            shutil.copy(os.path.join(self.d, "unstruc"), os.path.join(d, "unstruc"))
+            with open(os.path.join(d, "control"), "w") as f:
+                f.write("\n".join(["T sweep flow", "F 2 YHWMHX"] + lines) + "\n")
+            with open(os.path.join(d, "boogie"), "w") as f:
+                f.write("Solution converged\n")
+            write_result(d, "result.end", cells, along_flux(self.g))
+
+        def judged(batch, marker=None):
+            for m in ("turn", "stuck"):
+                if os.path.exists(os.path.join(self.d, m)):
+                    os.remove(os.path.join(self.d, m))
+            if marker:
+                open(os.path.join(self.d, marker), "w").close()
+            r = dict(id="F68-3", kind="flow", bed="flow1", dir=dirs["F68-3-flow1"], converged=True, code="0/0",
+                     lines="F 68 3", verdict="ok")
+            r.update({k: "-" for k in sweep.ORACLES})
+            sweep.compare_base([r], out, batch, 2)
+            return r
+        runs = getattr(sweep, "REFINED_RUNS", [0])[0]
+        r = judged(None)  # no program: the finding as the oracle gives it
+        self.assertTrue(r["verdict"].startswith("FINDING: base"), r["verdict"])
+        r = judged(fake)
+        self.assertEqual(r["verdict"], "ok", r["base"])
+        self.assertIn("1 columns upstream in the free stream", r["base"])
+        self.assertIn("refined twice each way: 0 columns upstream against the refined base", r["base"])
+        self.assertEqual(sweep.REFINED_RUNS[0] - runs, 2)
+        for name in dirs:
+            lines = sweep.control_lines(os.path.join(out, name + sweep.REFINED))
+            self.assertIn("G 1 11 9 2 1", lines)
+            self.assertIn("K 1 8000", lines)
+            self.assertNotIn("K 1 2000", lines)
+        self.assertEqual(judged(None)["verdict"], "ok")  # kept, judged again without the program
+        self.assertEqual(sweep.REFINED_RUNS[0] - runs, 2)
+        for e in dirs.values():
+            shutil.rmtree(e + sweep.REFINED)
+        r = judged(fake, "turn")
+        self.assertTrue(r["verdict"].startswith("FINDING: base"), r["verdict"])
+        self.assertIn("refined twice each way: %s; 1 columns upstream in the free stream" % orc.other_model("F 68 3"),
+                      r["base"])
+        for e in dirs.values():
+            shutil.rmtree(e + sweep.REFINED)
+        r = judged(fake, "stuck")
+        self.assertTrue(r["verdict"].startswith("FINDING: base"), r["verdict"])
+        self.assertIn("refined twice each way: the base does not converge", r["base"])
+
     def test_two_mirror_flows_are_judged_from_one_start(self):
         # F 24 9 on flow479173 (seed 13978637): the run and its image 2.06 apart, each converged.
         # The image continued from the run's field mirrored onto it keeps it (4.72e-07), the run
