@@ -1666,9 +1666,17 @@ def compare_base(recs, out_dir, batch=None, jobs=1):
     # base per bed, shared by its rows.
     broken = [x for x in broken if x[0]["kind"] == "flow" and refinable(x[0]["dir"]) and refinable(x[1])]
     bases = sorted({base for _, base, _, _ in broken})
+
+    def fine(d):
+        try:
+            return refined(batch, d, d + REFINED)
+        except (OSError, KeyError, ValueError, SweepCannotRun) as err:
+            # a bed the sweep cannot refine (its points not a full grid): the finding as it was
+            print("%s: not run on its bed refined (%s)" % (os.path.basename(d), err), flush=True)
+            return None
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
-        fine_bases = dict(zip(bases, pool.map(lambda base: refined(batch, base, base + REFINED), bases)))
-        fine_rows = list(pool.map(lambda x: refined(batch, x[0]["dir"], x[0]["dir"] + REFINED), broken))
+        fine_bases = dict(zip(bases, pool.map(fine, bases)))
+        fine_rows = list(pool.map(lambda x: fine(x[0]["dir"]), broken))
     for (r, base, v, rule), fb, fr in zip(broken, [fine_bases[x[1]] for x in broken], fine_rows):
         if fb is None or fr is None:
             continue  # not run (tabulated without a program): the finding as it was
