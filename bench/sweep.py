@@ -1514,6 +1514,89 @@ def continued(batch, d, start, e, width=None):
     return e
 
 
+# A base-oracle finding on a flow bed judged again on the same bed refined twice each way: the
+# base and the row run there in directories beside their own (`refined`).
+REFINED = "-refined"
+REFINED_ITERATIONS = 8000
+REFINED_RUNS = [0, 0.0]  # the refined runs made and their seconds
+
+
+def refine_points(pts):
+    """A bed's grid points ((i, j) -> (x, y, bed, water), as `orc.read_koosurf` gives them)
+    refined twice each way: a point between two grid points along a line is their mean, one
+    amid four the mean of the four; the grid's own points stay. Returns (points, ni, nj)."""
+    ni = max(i for i, _ in pts)
+    nj = max(j for _, j in pts)
+    out = {}
+    for i in range(1, 2 * ni):
+        for j in range(1, 2 * nj):
+            i0, j0 = (i + 1) // 2, (j + 1) // 2
+            around = [pts[(a, b)] for a in {i0, i0 + (1 - i % 2)} for b in {j0, j0 + (1 - j % 2)}]
+            out[(i, j)] = tuple(sum(p[n] for p in around) / len(around) for n in range(4))
+    return out, 2 * ni - 1, 2 * nj - 1
+
+
+def refined_koosurf(d):
+    """The text of the "koosurf" of the run in d refined twice each way (`refine_points`), and
+    its point counts (ni, nj)."""
+    pts, ni, nj = refine_points(orc.read_koosurf(os.path.join(d, "koosurf")))
+    text = "".join("%d %d %.6f %.6f %.6f %.6f\n" % ((i, j) + pts[(i, j)])
+                   for i in range(1, ni + 1) for j in range(1, nj + 1))
+    return text, ni, nj
+
+
+def refined_control(lines, ni, nj):
+    """A run's control lines on its bed refined to ni x nj points: G 1 takes the new point
+    counts (two more than the points, as the sweep writes it), every K 1 the refined run's
+    iterations."""
+    out = []
+    for line in lines:
+        m = re.match(r"^G 1 \d+ \d+(.*)$", line)
+        if m:
+            line = "G 1 %d %d%s" % (ni + 2, nj + 2, m.group(1))
+        elif re.match(r"^K 1( |$)", line):
+            line = "K 1 %d" % REFINED_ITERATIONS
+        out.append(line)
+    if not any(re.match(r"^K 1( |$)", l) for l in out):
+        out.append("K 1 %d" % REFINED_ITERATIONS)
+    return [l for l in out if l != ""]
+
+
+def refinable(d):
+    """Whether the run in d can be run on its bed refined: one block of its "koosurf" alone
+    (no second block, no vegetation or series files of the coarse grid's points)."""
+    return os.path.exists(os.path.join(d, "koosurf")) and \
+        not any(os.path.exists(os.path.join(d, f)) for f in CONTINUED_INPUTS[1:])
+
+
+def refined(batch, d, e):
+    """The run of directory d again in directory e on its bed refined twice each way
+    (`refined_koosurf`, `refined_control`). A directory that holds such a run of the same
+    control and bed already is kept (--tabulate --rejudge judges it again without running).
+    Returns e, or None where no batch is given and no such run exists."""
+    text, ni, nj = refined_koosurf(d)
+    control = refined_control(control_lines(d), ni, nj)
+    try:
+        with open(os.path.join(e, "koosurf")) as f:
+            same = f.read() == text
+        if same and os.path.exists(os.path.join(e, "boogie")) and \
+                [l for l in control_lines(e) if l != ""] == control:
+            return e
+    except OSError:
+        pass
+    if batch is None:
+        return None
+    shutil.rmtree(e, ignore_errors=True)
+    os.makedirs(e)
+    with open(os.path.join(e, "koosurf"), "w") as f:
+        f.write(text)
+    _, secs = run_case(batch, e, control, 1800)
+    with FROM_ONE_START_LOCK:
+        REFINED_RUNS[0] += 1
+        REFINED_RUNS[1] += secs
+    return e
+
+
 def compare_base(recs, out_dir, batch=None, jobs=1):
     """Each converged steady flow or surface run against the base run of its bed: no column
     turned upstream, no k far above the base's (`orc.against_base`). A row that breaks it on the
@@ -1534,7 +1617,7 @@ def compare_base(recs, out_dir, batch=None, jobs=1):
             except (OSError, ValueError, IndexError):
                 means[d] = None
         return means[d]
-    again = []
+    again, broken = [], []
     for r in recs:
         if r["kind"] not in ("flow", "surface") or r["id"].startswith("base-") or not r.get("dir") \
                 or not r.get("converged") or "F 33 " in r["lines"] or "G 1 " in r["lines"]:
@@ -1551,6 +1634,8 @@ def compare_base(recs, out_dir, batch=None, jobs=1):
         if v.ok is False and model:
             # other equations than the base's: their eddies behind dry ground are their own
             v = orc.another_model(a, b, model)
+            if v.ok is False:
+                broken.append((r, base, v, model))
         elif v.ok is False and grid_head(base) is not None and grid_head(r["dir"]) is not None \
                 and (grid_head(base) == grid_head(r["dir"]) or r["kind"] == "flow"):
             again.append((r, base, a, b))
@@ -1571,6 +1656,31 @@ def compare_base(recs, out_dir, batch=None, jobs=1):
         if rb is None or br is None:
             continue  # not run (tabulated without a program): the finding as it was
         v = orc.two_steady_flows(a, b, load(rb), load(br))
+        r["base"] = v.cell()
+        if v.ok:
+            r["verdict"] = reverdict(r)
+        else:
+            broken.append((r, base, v, None))
+
+    # What still breaks it on a flow bed is judged on the bed refined twice each way: one refined
+    # base per bed, shared by its rows.
+    broken = [x for x in broken if x[0]["kind"] == "flow" and refinable(x[0]["dir"]) and refinable(x[1])]
+    bases = sorted({base for _, base, _, _ in broken})
+
+    def fine(d):
+        try:
+            return refined(batch, d, d + REFINED)
+        except (OSError, KeyError, ValueError, SweepCannotRun) as err:
+            # a bed the sweep cannot refine (its points not a full grid): the finding as it was
+            print("%s: not run on its bed refined (%s)" % (os.path.basename(d), err), flush=True)
+            return None
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
+        fine_bases = dict(zip(bases, pool.map(fine, bases)))
+        fine_rows = list(pool.map(lambda x: fine(x[0]["dir"]), broken))
+    for (r, base, v, rule), fb, fr in zip(broken, [fine_bases[x[1]] for x in broken], fine_rows):
+        if fb is None or fr is None:
+            continue  # not run (tabulated without a program): the finding as it was
+        v = orc.refined_twice(v, load(fb), load(fr), rule)
         r["base"] = v.cell()
         if v.ok:
             r["verdict"] = reverdict(r)
@@ -1976,6 +2086,8 @@ def main():
         findings = write_tables(recs, a.out, batch=rerun, jobs=a.jobs)
         print("%d findings, %d standing apart (standing.md)" % (
             len(findings), sum(1 for r in recs if r["verdict"].startswith("STANDING"))))
+        print("besides, %d runs continued from another run's field, %.0f s; %d runs on beds refined twice each "
+              "way, %.0f s" % tuple(FROM_ONE_START + REFINED_RUNS))
         return
     batch = os.path.abspath(os.path.join(a.build, "korvu-batch"))
     if not os.access(batch, os.X_OK):
@@ -2074,6 +2186,7 @@ def main():
         len(recs), time.time() - t0, len(findings), sum(1 for r in recs if r["verdict"].startswith("STANDING")), work))
     print("besides, %d runs continued from another run's field (the base and mirror oracles), %.0f s of run time"
           % tuple(FROM_ONE_START))
+    print("and %d runs on beds refined twice each way (the base oracle), %.0f s of run time" % tuple(REFINED_RUNS))
     # A row the sweep itself could not run (the program's file unreadable while it was being built,
     # a bed it could not write) judged nothing: the run is not a clean one, whatever its findings.
     broken = sorted({r["id"] for r in recs if r["code"] == "sweep error"})

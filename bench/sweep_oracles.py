@@ -1311,6 +1311,33 @@ def two_steady_flows(base, row, row_from_base, base_from_row, share=0.5, k_times
     return Verdict(False, first.figure, "%s; the base from the row's field leaves it: %s" % (first.note, other.note))
 
 
+def refined_twice(first, base, row, rule=None, share=0.5, k_times=50.0):
+    """The base oracle of a row that broke it on its own grid (`first`, the verdict of
+    `against_base`, `two_steady_flows` or `another_model`) judged again on the bed refined twice
+    each way: `base` and `row` (column means, largest k) of the base and the row run there, or
+    None where that run did not converge. A dry line, a pit or a bank puts the edge of the bed's
+    own eddy on a column boundary of the coarse grid: a row that differs from the base by one
+    column there turns a whole column, which on a finer grid of the same bed it does not. Where
+    the refined row turns no column against the refined base (the same rule, `another_model`
+    where the row solves other equations, the same share and k limit), the column was the grid's
+    placing of that edge (ok, both figures in the note); where either refined run does not
+    converge, or the refined row turns columns too, the finding stays with the refined figures."""
+    if first.ok is not False:
+        return first
+    if base is None or row is None:
+        which = "the base" if base is None else "the row"
+        return Verdict(False, first.figure, "%s; refined twice each way: %s does not converge" % (first.note, which))
+    v = another_model(base, row, rule, share, k_times) if rule else against_base(base[0], row[0], base[1], row[1],
+                                                                                 share, k_times)
+    if v.ok:
+        mean, _ = _base_sections(base[0])
+        return Verdict(True, first.figure, "%s; refined twice each way: %d columns upstream against the refined "
+                                           "base (its mean %.2f m/s)%s: the grid's edge of the bed's own eddy"
+                       % (first.note, len(turned_columns(base[0], row[0], share)), mean,
+                          ", " + v.note if v.note else ""))
+    return Verdict(False, first.figure, "%s; refined twice each way: %s" % (first.note, v.note))
+
+
 def face_vector(grid, s):
     """The area vector of surface s (half the cross product of its diagonals), pointing from its
     first cell to its second as the program's face fluxes count."""

@@ -494,6 +494,163 @@ class Oracles(unittest.TestCase):
         self.assertIn("each joined to the base's eddy or dead water",
                       orc.another_model((base, k), (grown, k), rule).note)
 
+    def test_a_bed_refined_twice_each_way_by_hand(self):
+        # A bed of 3 x 2 grid points refined to 5 x 3: the grid's points stay, a point between
+        # two the mean of the two, one amid four the mean of the four; x, y, the bed and the
+        # water level alike. The control takes the new point counts (two more than the points)
+        # and the refined run's iterations, every other line as it was.
+        import sweep
+        pts = {(1, 1): (0.0, 0.0, 1.0, 2.0), (2, 1): (4.0, 0.0, 3.0, 2.0), (3, 1): (8.0, 0.0, 2.0, 2.0),
+               (1, 2): (0.0, 2.0, 1.4, 2.0), (2, 2): (4.0, 2.0, 3.4, 2.1), (3, 2): (8.0, 2.0, 2.2, 2.2)}
+        fine, ni, nj = sweep.refine_points(pts)
+        self.assertEqual((ni, nj, len(fine)), (5, 3, 15))
+        for k, want in (((1, 1), (0.0, 0.0, 1.0, 2.0)), ((3, 3), (4.0, 2.0, 3.4, 2.1)),
+                        ((2, 1), (2.0, 0.0, 2.0, 2.0)), ((1, 2), (0.0, 1.0, 1.2, 2.0)),
+                        ((4, 3), (6.0, 2.0, 2.8, 2.15)), ((2, 2), (2.0, 1.0, 2.2, 2.025)),
+                        ((4, 2), (6.0, 1.0, 2.65, 2.075)), ((5, 3), (8.0, 2.0, 2.2, 2.2))):
+            for got, w in zip(fine[k], want):
+                self.assertAlmostEqual(got, w, 12, k)
+        d = os.path.join(self.d, "coarse")
+        os.makedirs(d)
+        with open(os.path.join(d, "koosurf"), "w") as f:
+            f.write("".join("%d %d %f %f %f %f\n" % ((i, j) + v) for (i, j), v in sorted(pts.items())))
+        text, ni, nj = sweep.refined_koosurf(d)
+        self.assertEqual((ni, nj), (5, 3))
+        self.assertIn("2 2 2.000000 1.000000 2.200000 2.025000\n", text)
+        self.assertEqual(sweep.refined_control(["T sweep flow", "G 1 5 4 7 1", "F 2 YHWMHX", "K 1 2000",
+                                                "K 6 1 1 1 0 0 0", "F 68 3", "K 1 100", ""], ni, nj),
+                         ["T sweep flow", "G 1 7 5 7 1", "F 2 YHWMHX", "K 1 8000", "K 6 1 1 1 0 0 0",
+                          "F 68 3", "K 1 8000"])
+
+    def test_a_column_turned_where_the_grid_places_the_edge_of_the_beds_eddy(self):
+        # flow741619 (seed 6878391): behind a dry line the base runs back at (9, 3); K 6 1 turns
+        # (9, 4) beside it upstream, -0.30 m/s where the base runs +0.20, from the base's field
+        # too. On the bed refined twice each way the base's eddy reaches the row's: refined, the
+        # row turns nothing against the refined base, and the coarse column is where the grid
+        # places the eddy's edge. A refined row that still turns it, k 60 times the refined
+        # base's, a refined run that does not converge, or a depth-averaged row turned in the
+        # free stream on the refined grid too keep the finding.
+        base = {(i, j): (0.45, 0.0) for i in range(7, 12) for j in range(2, 7)}
+        base[(9, 3)], base[(9, 4)] = (-0.20, 0.0), (0.20, 0.0)
+        row = dict(base)
+        row[(9, 4)] = (-0.30, 0.0)
+        first = orc.against_base(base, row, 0.01, 0.01)
+        self.assertFalse(first.ok)
+        fine = {(i, j): (0.43, 0.0) for i in range(13, 24) for j in range(3, 12)}
+        for k in ((17, 5), (17, 6), (17, 7), (18, 6), (18, 7)):
+            fine[k] = (-0.16, 0.0)
+        fine_row = dict(fine)
+        fine_row[(17, 7)], fine_row[(18, 7)] = (-0.25, 0.0), (-0.22, 0.0)
+        still = dict(fine_row)
+        still[(17, 8)] = (-0.31, 0.0)
+        free = dict(fine_row)
+        free[(21, 10)] = (-0.3, 0.0)
+        rule = orc.other_model("F 68 3")
+        for base_fine, row_fine, model, ok, says in (
+                ((fine, 0.01), (fine_row, 0.01), None, True, "refined twice each way: 0 columns upstream"),
+                ((fine, 0.01), (fine_row, 0.01), rule, True, "refined twice each way: 0 columns upstream"),
+                ((fine, 0.01), (still, 0.01), None, False, "refined twice each way: 1 columns upstream (down to -0.31"),
+                ((fine, 0.01), (fine_row, 0.6), None, False, "refined twice each way: k 60 times"),
+                ((fine, 0.01), (free, 0.01), rule, False, "refined twice each way: %s; 1 columns upstream in the "
+                                                          "free stream (down to -0.30" % rule),
+                (None, (fine_row, 0.01), None, False, "refined twice each way: the base does not converge"),
+                ((fine, 0.01), None, None, False, "refined twice each way: the row does not converge")):
+            v = orc.refined_twice(first, base_fine, row_fine, model)
+            self.assertEqual(v.ok, ok, v.note)
+            self.assertEqual(v.figure, 1.0)  # the coarse grid's count, both figures in the note
+            self.assertTrue(v.note.startswith("1 columns upstream (down to -0.30 m/s"), v.note)
+            self.assertIn(says, v.note)
+        # a row that broke nothing on its own grid is not judged again
+        self.assertTrue(orc.refined_twice(orc.against_base(base, base, 0.01, 0.01), None, None).ok)
+
+    def test_a_base_finding_on_a_flow_bed_is_run_again_on_the_bed_refined(self):
+        # compare_base with a stand-in program that writes the bed refined twice each way (the
+        # channel of half the spacing) and its field: the depth-averaged row turns a column of the
+        # coarse grid in the free stream; refined, the row runs along (not a finding, both figures
+        # in the cell), or turns a column there too, or the refined base does not converge (a
+        # finding, with the refined figures). The refined runs are kept and judged again.
+        import sweep
+        with open(os.path.join(self.d, "fine.unstruc"), "w") as f:
+            f.write(make_channel.channel(2 * NX, 2 * NY, NZ, DX / 2, DY / 2, DEPTH, discharge=Q))
+        fg = orc.read_unstruc(os.path.join(self.d, "fine.unstruc"))
+        fine_cols = orc.cell_columns(fg, {(i, j): ((i - 1) * DX / 2, (j - 1) * DY / 2) for i in range(1, 2 * NX + 2)
+                                          for j in range(1, 2 * NY + 2)})
+        fine_turned = flow_cells(fg)
+        for c in range(1, len(fg.cells)):
+            if fine_cols[c] == (5, 3):
+                fine_turned[c - 1][0] = -0.5
+        write_result(self.d, "fine.end", flow_cells(fg), [0.0] * (len(fg.surfaces) - 1))
+        write_result(self.d, "fine-turned.end", fine_turned, [0.0] * (len(fg.surfaces) - 1))
+        fake = os.path.join(self.d, "korvu-batch")
+        with open(fake, "w") as f:
+            f.write("#!%s\nimport os, shutil\nhere = os.path.dirname(__file__)\n" % sys.executable
+                    + "control = open('control').read()\n"
+                    + "turn = 'F 68 3' in control and os.path.exists(os.path.join(here, 'turn'))\n"
+                    + "stuck = 'F 68 3' not in control and os.path.exists(os.path.join(here, 'stuck'))\n"
+                    + "shutil.copy(os.path.join(here, 'fine.unstruc'), 'unstruc')\n"
+                    + "shutil.copy(os.path.join(here, 'fine-turned.end' if turn else 'fine.end'), 'result.end')\n"
+                    + "open('boogie', 'w').write('Not converged\\n' if stuck else 'Solution converged\\n')\n")
+        os.chmod(fake, 0o755)
+        cols = orc.cell_columns(self.g, {(i, j): ((i - 1) * DX, (j - 1) * DY) for i in range(1, NX + 2)
+                                         for j in range(1, NY + 2)})
+        turned = flow_cells(self.g)
+        for c in range(1, len(self.g.cells)):
+            if cols[c] == (3, 2):
+                turned[c - 1][0] = -0.5
+        out = os.path.join(self.d, "out")
+        dirs = {}
+        for name, cells, lines in (("base-flow-flow1", flow_cells(self.g), ["G 1 6 5 2 1", "K 1 2000"]),
+                                   ("F68-3-flow1", turned, ["G 1 6 5 2 1", "K 1 2000", "F 68 3"])):
+            d = dirs[name] = os.path.join(out, name)
+            os.makedirs(d)
+            with open(os.path.join(d, "koosurf"), "w") as f:
+                f.write("".join("%d %d %.6f %.6f 0.0 %.6f\n" % (i, j, (i - 1) * DX, (j - 1) * DY, DEPTH)
+                                for i in range(1, NX + 2) for j in range(1, NY + 2)))
+            shutil.copy(os.path.join(self.d, "unstruc"), os.path.join(d, "unstruc"))
+            with open(os.path.join(d, "control"), "w") as f:
+                f.write("\n".join(["T sweep flow", "F 2 YHWMHX"] + lines) + "\n")
+            with open(os.path.join(d, "boogie"), "w") as f:
+                f.write("Solution converged\n")
+            write_result(d, "result.end", cells, along_flux(self.g))
+
+        def judged(batch, marker=None):
+            for m in ("turn", "stuck"):
+                if os.path.exists(os.path.join(self.d, m)):
+                    os.remove(os.path.join(self.d, m))
+            if marker:
+                open(os.path.join(self.d, marker), "w").close()
+            r = dict(id="F68-3", kind="flow", bed="flow1", dir=dirs["F68-3-flow1"], converged=True, code="0/0",
+                     lines="F 68 3", verdict="ok")
+            r.update({k: "-" for k in sweep.ORACLES})
+            sweep.compare_base([r], out, batch, 2)
+            return r
+        runs = getattr(sweep, "REFINED_RUNS", [0])[0]
+        r = judged(None)  # no program: the finding as the oracle gives it
+        self.assertTrue(r["verdict"].startswith("FINDING: base"), r["verdict"])
+        r = judged(fake)
+        self.assertEqual(r["verdict"], "ok", r["base"])
+        self.assertIn("1 columns upstream in the free stream", r["base"])
+        self.assertIn("refined twice each way: 0 columns upstream against the refined base", r["base"])
+        self.assertEqual(sweep.REFINED_RUNS[0] - runs, 2)
+        for name in dirs:
+            lines = sweep.control_lines(os.path.join(out, name + sweep.REFINED))
+            self.assertIn("G 1 11 9 2 1", lines)
+            self.assertIn("K 1 8000", lines)
+            self.assertNotIn("K 1 2000", lines)
+        self.assertEqual(judged(None)["verdict"], "ok")  # kept, judged again without the program
+        self.assertEqual(sweep.REFINED_RUNS[0] - runs, 2)
+        for e in dirs.values():
+            shutil.rmtree(e + sweep.REFINED)
+        r = judged(fake, "turn")
+        self.assertTrue(r["verdict"].startswith("FINDING: base"), r["verdict"])
+        self.assertIn("refined twice each way: %s; 1 columns upstream in the free stream" % orc.other_model("F 68 3"),
+                      r["base"])
+        for e in dirs.values():
+            shutil.rmtree(e + sweep.REFINED)
+        r = judged(fake, "stuck")
+        self.assertTrue(r["verdict"].startswith("FINDING: base"), r["verdict"])
+        self.assertIn("refined twice each way: the base does not converge", r["base"])
+
     def test_two_mirror_flows_are_judged_from_one_start(self):
         # F 24 9 on flow479173 (seed 13978637): the run and its image 2.06 apart, each converged.
         # The image continued from the run's field mirrored onto it keeps it (4.72e-07), the run
