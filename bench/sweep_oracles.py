@@ -1226,6 +1226,12 @@ OTHER_MODELS = (
      "the standard k-epsilon model (F 24 0)"),
     (re.compile(r"^F 68 ([13])\b"),
      "F 68 %s solves the depth-averaged equations on one cell per water column"),
+    # A convection scheme above the power law (second-order upwind, the limiters) is another
+    # discretisation of the same equations, less diffusive on the sweep's coarse grids: the edge of
+    # an eddy behind dry ground lies a column further on, which grid refinement does not settle
+    # within a doubling (QUICK and third-order upwind are not even bounded by their neighbours).
+    (re.compile(r"^K 6 (?!(?:0+\s+){5}0+\s*$)(\d+(?:\s+\d+){5})"),
+     "the convection scheme K 6 %s is less diffusive than the power law of the base (K 6 0)"),
 )
 
 

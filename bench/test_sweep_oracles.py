@@ -477,7 +477,9 @@ class Oracles(unittest.TestCase):
         k = 0.01
         for lines, rule in (("F 24 3", "F 24 3"), ("F 36 2; F 68 1", "F 68 1"), (["K 1 2000", "F 68 3"], "F 68 3"),
                             ("F 24 13", "F 24 13"), ("F 24 0", None), ("F 68 2", None), ("F 240 3", None),
-                            ("K 3 0.3 0.3 0.3 0.05 0.3 0.3", None), ("F 137 1", None)):
+                            ("K 3 0.3 0.3 0.3 0.05 0.3 0.3", None), ("F 137 1", None),
+                            ("K 6 10 10 10 0 0 0", "K 6 10 10 10 0 0 0"), ("K 6 1 1 1 0 1 1", "K 6 1 1 1 0 1 1"),
+                            ("K 6 0 0 0 0 0 0", None), ("K 5 1 1 1 1 1 1", None)):
             got = orc.other_model(lines)
             self.assertEqual(got is None, rule is None, lines)
             if rule:
