@@ -1230,6 +1230,11 @@ OTHER_MODELS = (
     # discretisation of the same equations, less diffusive on the sweep's coarse grids: the edge of
     # an eddy behind dry ground lies a column further on, which grid refinement does not settle
     # within a doubling (QUICK and third-order upwind are not even bounded by their neighbours).
+    # The outflow level held where the base's outlet is free: another depth over the whole reach,
+    # so another eddy behind a sill or dry ground; the held rows are judged among themselves by the
+    # mirror and section oracles.
+    (re.compile(r"^@(held)\b"),
+     "the outflow level %s at the start's, where the base's outlet is free, gives the reach another depth"),
     (re.compile(r"^K 6 (?!(?:0+\s+){5}0+\s*$)(\d+(?:\s+\d+){5})"),
      "the convection scheme K 6 %s is less diffusive than the power law of the base (K 6 0)"),
 )

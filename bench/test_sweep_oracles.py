@@ -479,7 +479,8 @@ class Oracles(unittest.TestCase):
                             ("F 24 13", "F 24 13"), ("F 24 0", None), ("F 68 2", None), ("F 240 3", None),
                             ("K 3 0.3 0.3 0.3 0.05 0.3 0.3", None), ("F 137 1", None),
                             ("K 6 10 10 10 0 0 0", "K 6 10 10 10 0 0 0"), ("K 6 1 1 1 0 1 1", "K 6 1 1 1 0 1 1"),
-                            ("K 6 0 0 0 0 0 0", None), ("K 5 1 1 1 1 1 1", None)):
+                            ("K 6 0 0 0 0 0 0", None), ("K 5 1 1 1 1 1 1", None),
+                            ("F 36 4; @held; F 116 2", "outflow level held"), ("F 36 4; @veg", None)):
             got = orc.other_model(lines)
             self.assertEqual(got is None, rule is None, lines)
             if rule:
