@@ -105,6 +105,16 @@ class Oracles(unittest.TestCase):
     def tearDown(self):
         self.tmp.cleanup()
 
+
+    def turned_column(self, column=(3, 2), u=-0.5):
+        """The test grid's flow field (`flow_cells`) with the cells of one column running upstream."""
+        cols = orc.cell_columns(self.g, {(i, j): ((i - 1) * DX, (j - 1) * DY) for i in range(1, NX + 2)
+                                         for j in range(1, NY + 2)})
+        turned = flow_cells(self.g)
+        for c in range(1, len(self.g.cells)):
+            if cols[c] == column:
+                turned[c - 1][0] = u
+        return turned
     def test_section_discharge_fails_on_a_section_scaled_by_098(self):
         flux = along_flux(self.g)
         res = write_result(self.d, "right", flow_cells(self.g), flux)
@@ -594,12 +604,7 @@ class Oracles(unittest.TestCase):
                     + "shutil.copy(os.path.join(here, 'fine-turned.end' if turn else 'fine.end'), 'result.end')\n"
                     + "open('boogie', 'w').write('Not converged\\n' if stuck else 'Solution converged\\n')\n")
         os.chmod(fake, 0o755)
-        cols = orc.cell_columns(self.g, {(i, j): ((i - 1) * DX, (j - 1) * DY) for i in range(1, NX + 2)
-                                         for j in range(1, NY + 2)})
-        turned = flow_cells(self.g)
-        for c in range(1, len(self.g.cells)):
-            if cols[c] == (3, 2):
-                turned[c - 1][0] = -0.5
+        turned = self.turned_column()
         out = os.path.join(self.d, "out")
         dirs = {}
         for name, cells, lines in (("base-flow-flow1", flow_cells(self.g), ["G 1 6 5 2 1", "K 1 2000"]),
@@ -734,12 +739,7 @@ class Oracles(unittest.TestCase):
                     + "shutil.copy(os.path.join(os.path.dirname(__file__), 'unstruc'), 'unstruc')\n"
                     + "open('boogie', 'w').write('Converged at iteration 3\\nSolution converged\\n')\n")
         os.chmod(fake, 0o755)
-        cols = orc.cell_columns(self.g, {(i, j): ((i - 1) * DX, (j - 1) * DY) for i in range(1, NX + 2)
-                                         for j in range(1, NY + 2)})
-        turned = flow_cells(self.g)
-        for c in range(1, len(self.g.cells)):
-            if cols[c] == (3, 2):
-                turned[c - 1][0] = -0.5
+        turned = self.turned_column()
         out = os.path.join(self.d, "out")
 
         def run_dir(name, cells, lines):

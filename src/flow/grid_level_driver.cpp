@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <tuple>
+#include <string>
 #include <vector>
 
 #include "control/params.h"
@@ -180,6 +181,19 @@ int LevelCellOf(int c, int level) {
 // A share as a percentage, rounding noise of the sums to 0 and 100.
 double Percent(double share) { return std::round(1e8 * std::clamp(share, 0.0, 1.0)) * 1e-6; }
 
+// The lines of block r along i (along) or j beyond the last whole group of `step` lines, which
+// have no cell on a coarse level: "its last grid line j = 10" and the verb that follows it
+// (one for a line, another for several).
+std::string LastLines(const BlockRecord& r, bool along, int step, const char* one, const char* several) {
+  const int start = along ? r.istart : r.jstart, end = along ? r.iend : r.jend, n = end - start + 1;
+  const int from = start + n / step * step;
+  const char d = along ? 'i' : 'j';
+  char lines[80];
+  if (from == end) std::snprintf(lines, sizeof lines, "its last grid line %c = %d%s", d, end, one);
+  else std::snprintf(lines, sizeof lines, "its last grid lines %c = %d to %d%s", d, from, end, several);
+  return lines;
+}
+
 // Level L (3 and above) joins the columns of a block in groups of s = 2^(L - 2) lines along i
 // and along j from the block's first lines on; where a count of lines is not a multiple of s,
 // the last lines have no cell on that level. A discharge group brings in or lets out its
@@ -255,19 +269,16 @@ void RefuseLevelsWithoutTheirLastLines() {
     if (tail == 0 || !(std::fabs(lost_out - lost_in) > 1e-6 * in)) continue;
     const BlockRecord& r = BlockTable[tail_at.block];
     const bool along = tail_along == 1;
-    const int start = along ? r.istart : r.jstart, end = along ? r.iend : r.jend, n = end - start + 1;
-    const int from = start + n / step * step;
+    const int n = along ? r.iend - r.istart + 1 : r.jend - r.jstart + 1;
     const char d = along ? 'i' : 'j';
-    char lines[64];
-    if (from == end) std::snprintf(lines, sizeof lines, "its last grid line %c = %d has", d, end);
-    else std::snprintf(lines, sizeof lines, "its last grid lines %c = %d to %d have", d, from, end);
+    const std::string lines = LastLines(r, along, step, " has", " have");
     Log("Error for F 152 in control: grid level %d (F 152 %d) joins the columns of block %d in groups of %d grid "
         "lines along i and j from the block's first lines on, and the block has %d grid lines %c, not a multiple of "
         "%d: %s no cell on level %d (first the column (%d, %d) of discharge group %d), so that level would take in "
         "%.6g %% of the inflow and let out %.6g %% of the outflow, %.6g l/s that no outer step could balance. Take "
         "F 152 %d, or a grid whose blocks have a multiple of %d grid lines in i and in j where water enters or "
         "leaves them\n",
-        level, levels, tail_at.block, step, n, d, step, lines, level, tail_at.i0, tail_at.j0, tail_group,
+        level, levels, tail_at.block, step, n, d, step, lines.c_str(), level, tail_at.i0, tail_at.j0, tail_group,
         Percent(1.0 - lost_in / in), Percent(1.0 - lost_out / out), std::fabs(lost_in - lost_out), level - 1, step);
     SetStatusText("Error for F 152 in control  ");
     EndProcess(1);
@@ -291,14 +302,11 @@ void NoteLevelsWithoutTheirLastLines() {
       for (int along = 1; along >= 0; --along) {
         const int start = along ? r.istart : r.jstart, end = along ? r.iend : r.jend, n = end - start + 1;
         if (n < 1 || n % step == 0) continue;
-        const int from = start + n / step * step;
         const char d = along ? 'i' : 'j';
-        char lines[64];
-        if (from == end) std::snprintf(lines, sizeof lines, "its last grid line %c = %d", d, end);
-        else std::snprintf(lines, sizeof lines, "its last grid lines %c = %d to %d", d, from, end);
+        const std::string lines = LastLines(r, along != 0, step, "", "");
         Log("Note: F 152: grid level %d runs without %s of block %d (%d grid lines %c, not a multiple of %d), "
             "whose columns have no cell on that level; %s\n",
-            level, lines, bl, n, d, step,
+            level, lines.c_str(), bl, n, d, step,
             along ? "the level keeps the lines along the reach alike on a bed and its mirror image across it"
                   : "they lie beside one bank of the bed and beside the other on its mirror image across the "
                     "channel, so the level is not its own mirror image");
