@@ -1492,9 +1492,17 @@ void StopOnSectionDefect(const BlockRecord& r, int block) {
   const int stepLine = r.istart + static_cast<int>(worstStep);
   const double stepDefect = s.step[worstStep];
   // A run from rest holds when its last minute closes the balance, or its part after the first
-  // two minutes and its whole run both do (see above); one that continues a settled flow is
-  // judged on its whole run alone.
-  const SectionDefect last = whole ? SectionDefect{} : !part ? w : LastMinuteBalance(r, s, water);
+  // two minutes and its whole run both do (see above). One that continues a settled flow has no
+  // start to take its discharge up from, and holds when its whole run and, once it has run longer
+  // than a minute, its last minute both close: over a whole run the water its first steps move
+  // one way stands against a defect that stays in the other (a bank continuing its steady flow
+  // with F 353 1, 84.5 s of 0.676 s steps of F 36 16: -1.9 % at the line i = 14 over its first
+  // 13.5 s while a column wetted and dried, +2.4 % at the line i = 15 over its last minute,
+  // 1.9 % over the run; it ended 0 with its sections 2.3 % off since the columns last changed).
+  const bool lastToo = whole && s.elapsed > kSectionMinute + 1e-6;
+  const SectionDefect last = whole ? (lastToo ? LastMinuteBalance(r, s, water) : SectionDefect{})
+                             : !part ? w
+                                     : LastMinuteBalance(r, s, water);
   auto holds = [&](const SectionDefect& d) {
     return d.line != 0 && !(std::fabs(d.defect) > kSectionDefectBound * inflow);
   };
@@ -1506,12 +1514,18 @@ void StopOnSectionDefect(const BlockRecord& r, int block) {
     StopOnEndStateSections(r, s, worstStep, stepLine, inflow, *held, held == &w ? span : SectionSpan(*held, "of its last minute"));
     return;
   }
-  if (held) return;
-  // The figure named: the whole run's, or a run from rest's last minute with the other two.
-  const SectionDefect& h = whole ? w : last;
-  const std::string named = whole ? span : SectionSpan(last, "of its last minute");
+  // (the state it writes is named first where that is off as well)
+  const bool lastOff = held && whole && lastToo && !holds(last);
+  if (held && !lastOff) return;
+  // The figure named: the whole run's, or the last minute's with the others (a run that
+  // continues a settled flow and keeps its water over the whole run but not over its last minute).
+  const SectionDefect& h = whole && !lastOff ? w : last;
+  const std::string named = whole && !lastOff ? span : SectionSpan(last, "of its last minute");
   char alsoRun[300] = "";
-  if (!whole && part)
+  if (lastOff)
+    std::snprintf(alsoRun, sizeof alsoRun, "over the whole run of %.1f seconds %.1f %% at the line i = %d; ",
+                  run.seconds, percent(run.defect), run.line);
+  else if (!whole && part)
     std::snprintf(alsoRun, sizeof alsoRun,
                   "over the %.1f seconds after its first two minutes since rest %.1f %% at the line i = %d, over the "
                   "whole run of %.1f seconds %.1f %% at the line i = %d; ",
