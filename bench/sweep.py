@@ -1216,6 +1216,20 @@ def mirror_from_bed_start(batch, work, r, m, row, bedname, image, width, own):
     return v
 
 
+# The oracles that judge each run on its own written files: the mirror image of a bed is a run
+# of the row as much as the bed is, and its water, sediment, sections and end are judged alike.
+IMAGE_ORACLES = ("refusal", "finite", "discharge", "mass", "bed_volume", "volume", "levels", "surface")
+
+
+def take_image_verdicts(out, image_out):
+    """Each oracle the mirror image breaks where the bed's run does not is the row's, its note
+    saying so (a loss on one image only is as much a loss)."""
+    for k in IMAGE_ORACLES:
+        mine, its = out.get(k), image_out.get(k)
+        if isinstance(its, orc.Verdict) and its.ok is False and not (isinstance(mine, orc.Verdict) and mine.ok is False):
+            out[k] = orc.Verdict(False, its.figure, note="mirror image: " + its.note)
+
+
 def run_row(batch, work, row):
     """Every run of one row: one per bed, the bank with its mirror image."""
     results = []
@@ -1232,11 +1246,7 @@ def run_row(batch, work, row):
         if mirror_of(bedname):
             image, width = mirror_of(bedname)
             m = one_run(batch, work, row, image)
-            for k in ("refusal", "finite"):
-                # the image's own end is judged too: a dump of numbers there is as much a finding
-                mine, its = r["out"].get(k), m["out"].get(k)
-                if isinstance(its, orc.Verdict) and its.ok is False and not (isinstance(mine, orc.Verdict) and mine.ok is False):
-                    r["out"][k] = orc.Verdict(False, its.figure, note="mirror image: " + its.note)
+            take_image_verdicts(r["out"], m["out"])
             if r["code"] == 0 and m["code"] == 0 and r["grid"] is not None and m["grid"] is not None:
                 r["out"]["mirror"] = mirror_pair(r, m, row, bedname, width)
                 if unsettled_starts(work, row, bedname, image):
@@ -1680,7 +1690,7 @@ def compare_base(recs, out_dir, batch=None, jobs=1):
     for (r, base, v, rule), fb, fr in zip(broken, [fine_bases[x[1]] for x in broken], fine_rows):
         if fb is None or fr is None:
             continue  # not run (tabulated without a program): the finding as it was
-        v = orc.refined_twice(v, load(fb), load(fr), rule)
+        v = orc.refined_twice(v, load(fb), load(fr), rule, coarse=(load(base), load(r["dir"])))
         r["base"] = v.cell()
         if v.ok:
             r["verdict"] = reverdict(r)
@@ -2046,12 +2056,18 @@ def main():
                 code = r["code"] if not isinstance(r["code"], str) or "/" not in r["code"] else \
                     int(r["code"].split("/")[0]) if r["code"].split("/")[0].lstrip("-").isdigit() else r["code"]
                 out, grid, res = judge(d, bed(r["bed"]), code, row["kind"], row, control)
-                # The mirror is judged with the mirror run where both wrote their fields, else its
-                # cell is kept as it was.
-                out["mirror"] = orc.Verdict(False if "BROKEN" in r.get("mirror", "") else None, note=r.get("mirror", ""))
                 image = mirror_of(r["bed"])
                 e = os.path.join(a.out, "%s-%s" % (r["id"], image[0])) if image else d
                 codes = str(r["code"]).split("/")
+                if image and len(codes) > 1 and os.path.exists(os.path.join(e, "control")):
+                    # the image's own files judged as the bed's
+                    c2 = int(codes[1]) if codes[1].lstrip("-").isdigit() else codes[1]
+                    its_out, _, _ = judge(e, bed(image[0]), c2, row["kind"], row,
+                                          open(os.path.join(e, "control")).read().split("\n"))
+                    take_image_verdicts(out, its_out)
+                # The mirror is judged with the mirror run where both wrote their fields, else its
+                # cell is kept as it was.
+                out["mirror"] = orc.Verdict(False if "BROKEN" in r.get("mirror", "") else None, note=r.get("mirror", ""))
                 if (image or bed(r["bed"]).get("symmetric")) and all(c == "0" for c in codes) and grid is not None \
                         and os.path.exists(os.path.join(e, "result.end")) and os.path.exists(os.path.join(e, "unstruc")) \
                         and r.get("mirror", "-") != "-":

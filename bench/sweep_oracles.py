@@ -1251,6 +1251,31 @@ def other_model(lines):
     return None
 
 
+def free_stream_turned(base, row, share=0.5, dead=0.25, steps=2):
+    """The columns a row turns upstream (`turned_columns`) away from the base's eddy or dead
+    water: a turned column is the eddy's where it joins, through columns the row runs back in
+    (eight neighbours), a column where the base runs back or stands all but still (below `dead`
+    of the base's mean column speed along its section), within `steps` columns of it (an eddy a
+    column or two larger; a whole section running back beside an eddy is no eddy's edge)."""
+    _, along = _base_sections(base[0])
+    mean, _ = _base_sections(base[0])
+    turned = turned_columns(base[0], row[0], share)
+    back = {k for k in base[0] if k in row[0] and along(row[0], k) < 0.0}
+    reached = {k: 0 for k in base[0] if along(base[0], k) < dead * mean}
+    todo = list(reached)
+    while todo:
+        i, j = todo.pop(0)
+        if reached[(i, j)] >= steps:
+            continue
+        for x in (-1, 0, 1):
+            for y in (-1, 0, 1):
+                k = (i + x, j + y)
+                if k in back and k not in reached:
+                    reached[k] = reached[(i, j)] + 1
+                    todo.append(k)
+    return [(k, a) for k, a in turned if k not in reached]
+
+
 def another_model(base, row, rule, share=0.5, k_times=50.0, dead=0.25):
     """The base oracle of a row that solves other equations than the base (`other_model`): each
     argument (column means, largest k) as for `two_steady_flows`. Such a row is not held to the
@@ -1264,20 +1289,8 @@ def another_model(base, row, rule, share=0.5, k_times=50.0, dead=0.25):
     first = against_base(base[0], row[0], base[1], row[1], share, k_times)
     if first.ok is not False:
         return first
-    mean, along = _base_sections(base[0])
-    turned = turned_columns(base[0], row[0], share)
-    back = {k for k in base[0] if k in row[0] and along(row[0], k) < 0.0}
-    reached = {k for k in base[0] if along(base[0], k) < dead * mean}
-    todo = list(reached)
-    while todo:
-        i, j = todo.pop()
-        for x in (-1, 0, 1):
-            for y in (-1, 0, 1):
-                k = (i + x, j + y)
-                if k in back and k not in reached:
-                    reached.add(k)
-                    todo.append(k)
-    free = [(k, a) for k, a in turned if k not in reached]
+    mean, _ = _base_sections(base[0])
+    free = free_stream_turned(base, row, share, dead)
     ratio = row[1] / base[1] if base[1] > 0 else 0.0
     if free or ratio > k_times:
         notes = []
@@ -1322,7 +1335,7 @@ def two_steady_flows(base, row, row_from_base, base_from_row, share=0.5, k_times
     return Verdict(False, first.figure, "%s; the base from the row's field leaves it: %s" % (first.note, other.note))
 
 
-def refined_twice(first, base, row, rule=None, share=0.5, k_times=50.0):
+def refined_twice(first, base, row, rule=None, share=0.5, k_times=50.0, coarse=None):
     """The base oracle of a row that broke it on its own grid (`first`, the verdict of
     `against_base`, `two_steady_flows` or `another_model`) judged again on the bed refined twice
     each way: `base` and `row` (column means, largest k) of the base and the row run there, or
@@ -1335,6 +1348,19 @@ def refined_twice(first, base, row, rule=None, share=0.5, k_times=50.0):
     converge, or the refined row turns columns too, the finding stays with the refined figures."""
     if first.ok is not False:
         return first
+    if coarse is not None:
+        # Refinement speaks for the edge of an eddy only: k far above the base's, or a column
+        # turned in the free stream of the bed's own grid, is the row's whatever a finer grid does.
+        (cb, cr), notes = coarse, []
+        ratio = cr[1] / cb[1] if cb[1] > 0 else 0.0
+        free = free_stream_turned(cb, cr, share)
+        if free:
+            notes.append("%d columns upstream in the free stream" % len(free))
+        if ratio > k_times:
+            notes.append("k %.0f times the base's largest" % ratio)
+        if notes:
+            return Verdict(False, first.figure, "%s; not the edge of the bed's eddy (%s): not judged refined"
+                           % (first.note, ", ".join(notes)))
     if base is None or row is None:
         which = "the base" if base is None else "the row"
         return Verdict(False, first.figure, "%s; refined twice each way: %s does not converge" % (first.note, which))

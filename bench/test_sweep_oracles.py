@@ -495,9 +495,12 @@ class Oracles(unittest.TestCase):
             self.assertEqual(got is None, rule is None, lines)
             if rule:
                 self.assertIn(rule, got)
+        section = dict(base)  # a whole section beside the eddy running back: no eddy's edge
+        for j in range(4, 10):
+            section[(16, j)] = (-0.65, 0.0)
         rule = orc.other_model("F 68 3")
         for row, kmax, ok in ((grown, k, True), (front, k, True), (dict(base), k, True), (free, k, False),
-                              (grown, 100 * k, False)):
+                              (grown, 100 * k, False), (section, k, False)):
             v = orc.another_model((base, k), (row, kmax), rule)
             self.assertEqual(v.ok, ok, v.note)
             self.assertEqual(orc.against_base(base, row, k, kmax).ok, row == base and kmax == k)
@@ -506,6 +509,25 @@ class Oracles(unittest.TestCase):
         self.assertIn("depth-averaged", v.note)
         self.assertIn("each joined to the base's eddy or dead water",
                       orc.another_model((base, k), (grown, k), rule).note)
+
+    def test_a_loss_on_the_mirror_image_alone_is_the_rows_finding(self):
+        # The bed's run keeps its sediment and its sections; its mirror image loses 20 % of a size
+        # (the loss its "boogie" admits) and carries 0.98 of the inflow through a section of a
+        # bend: each is the row's finding, named as the image's; what the bed breaks itself stays.
+        import sweep
+        ok = orc.Verdict(True, 1e-9, "")
+        for key, note in (("mass", "size 1: 20 % of the bed change missing"), ("discharge", "2.00e-02 at line 7"),
+                          ("volume", "water 1.2 % off"), ("refusal", "a dump of numbers")):
+            out = {k: ok for k in sweep.ORACLES if k != "mirror"}
+            image = dict(out)
+            image[key] = orc.Verdict(False, 0.2, note)
+            sweep.take_image_verdicts(out, image)
+            self.assertIs(out[key].ok, False, key)
+            self.assertIn("mirror image: " + note, out[key].note)
+            self.assertTrue(sweep.verdict(0, out).startswith("FINDING: " + key), sweep.verdict(0, out))
+        out = {"mass": orc.Verdict(False, 0.5, "the bed's own")}
+        sweep.take_image_verdicts(out, {"mass": orc.Verdict(False, 0.2, "the image's")})
+        self.assertEqual(out["mass"].note, "the bed's own")
 
     def test_a_bed_refined_twice_each_way_by_hand(self):
         # A bed of 3 x 2 grid points refined to 5 x 3: the grid's points stay, a point between
@@ -575,6 +597,18 @@ class Oracles(unittest.TestCase):
             self.assertIn(says, v.note)
         # a row that broke nothing on its own grid is not judged again
         self.assertTrue(orc.refined_twice(orc.against_base(base, base, 0.01, 0.01), None, None).ok)
+        # refinement speaks for the edge of an eddy only: on the bed's own grid the turned column
+        # beside the base's back flow may be excused, one turned in the free stream or k far above
+        # the base's may not, whatever the refined runs give
+        far = dict(row)
+        far[(7, 6)] = (-0.30, 0.0)
+        for coarse, ok, says in ((((base, 0.01), (row, 0.01)), True, "refined twice each way: 0 columns upstream"),
+                                 (((base, 0.01), (far, 0.01)), False, "(1 columns upstream in the free stream)"),
+                                 (((base, 0.01), (row, 1.0)), False, "(k 100 times the base's largest)")):
+            v = orc.refined_twice(orc.against_base(base, coarse[1][0], 0.01, coarse[1][1]), (fine, 0.01),
+                                  (fine_row, 0.01), None, coarse=coarse)
+            self.assertEqual(v.ok, ok, v.note)
+            self.assertIn(says, v.note)
 
     def test_a_base_finding_on_a_flow_bed_is_run_again_on_the_bed_refined(self):
         # compare_base with a stand-in program that writes the bed refined twice each way (the
@@ -636,28 +670,20 @@ class Oracles(unittest.TestCase):
         r = judged(None)  # no program: the finding as the oracle gives it
         self.assertTrue(r["verdict"].startswith("FINDING: base"), r["verdict"])
         r = judged(fake)
-        self.assertEqual(r["verdict"], "ok", r["base"])
+        # a column turned in the free stream of the bed's own grid is no eddy's edge: the refined
+        # runs are made, but do not speak for it
+        self.assertTrue(r["verdict"].startswith("FINDING: base"), r["verdict"])
         self.assertIn("1 columns upstream in the free stream", r["base"])
-        self.assertIn("refined twice each way: 0 columns upstream against the refined base", r["base"])
+        self.assertIn("not the edge of the bed's eddy (1 columns upstream in the free stream): not judged refined",
+                      r["base"])
         self.assertEqual(sweep.REFINED_RUNS[0] - runs, 2)
         for name in dirs:
             lines = sweep.control_lines(os.path.join(out, name + sweep.REFINED))
             self.assertIn("G 1 11 9 2 1", lines)
             self.assertIn("K 1 8000", lines)
             self.assertNotIn("K 1 2000", lines)
-        self.assertEqual(judged(None)["verdict"], "ok")  # kept, judged again without the program
+        self.assertTrue(judged(None)["verdict"].startswith("FINDING: base"))  # kept, judged again without the program
         self.assertEqual(sweep.REFINED_RUNS[0] - runs, 2)
-        for e in dirs.values():
-            shutil.rmtree(e + sweep.REFINED)
-        r = judged(fake, "turn")
-        self.assertTrue(r["verdict"].startswith("FINDING: base"), r["verdict"])
-        self.assertIn("refined twice each way: %s; 1 columns upstream in the free stream" % orc.other_model("F 68 3"),
-                      r["base"])
-        for e in dirs.values():
-            shutil.rmtree(e + sweep.REFINED)
-        r = judged(fake, "stuck")
-        self.assertTrue(r["verdict"].startswith("FINDING: base"), r["verdict"])
-        self.assertIn("refined twice each way: the base does not converge", r["base"])
 
     def test_two_mirror_flows_are_judged_from_one_start(self):
         # F 24 9 on flow479173 (seed 13978637): the run and its image 2.06 apart, each converged.
