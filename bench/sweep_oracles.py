@@ -1251,17 +1251,19 @@ def other_model(lines):
     return None
 
 
-def free_stream_turned(base, row, share=0.5, dead=0.25, steps=2):
+def free_stream_turned(base, row, share=0.5, dead=0.25, steps=2, slack=()):
     """The columns a row turns upstream (`turned_columns`) away from the base's eddy or dead
     water: a turned column is the eddy's where it joins, through columns the row runs back in
     (eight neighbours), a column where the base runs back or stands all but still (below `dead`
     of the base's mean column speed along its section), within `steps` columns of it (an eddy a
-    column or two larger; a whole section running back beside an eddy is no eddy's edge)."""
+    column or two larger; a whole section running back beside an eddy is no eddy's edge).
+    `slack`: more columns of the base's grid to count as its eddy or dead water (where the base
+    on a finer grid of the bed runs back or stands)."""
     _, along = _base_sections(base[0])
     mean, _ = _base_sections(base[0])
     turned = turned_columns(base[0], row[0], share)
     back = {k for k in base[0] if k in row[0] and along(row[0], k) < 0.0}
-    reached = {k: 0 for k in base[0] if along(base[0], k) < dead * mean}
+    reached = {k: 0 for k in base[0] if along(base[0], k) < dead * mean or k in slack}
     todo = list(reached)
     while todo:
         i, j = todo.pop(0)
@@ -1335,6 +1337,17 @@ def two_steady_flows(base, row, row_from_base, base_from_row, share=0.5, k_times
     return Verdict(False, first.figure, "%s; the base from the row's field leaves it: %s" % (first.note, other.note))
 
 
+def refined_slack(fine_base, dead=0.25):
+    """The columns of the bed's own grid that hold water where the base on the bed refined twice
+    each way runs back or stands all but still (below `dead` of its mean column speed along its
+    section): refined column (I, J), named by its upper grid point 2i - 2 or 2i - 1 along i, lies
+    in column ((I + 2) // 2, (J + 2) // 2). None gives none."""
+    if fine_base is None:
+        return set()
+    mean, along = _base_sections(fine_base[0])
+    return {((i + 2) // 2, (j + 2) // 2) for (i, j) in fine_base[0] if along(fine_base[0], (i, j)) < dead * mean}
+
+
 def refined_twice(first, base, row, rule=None, share=0.5, k_times=50.0, coarse=None):
     """The base oracle of a row that broke it on its own grid (`first`, the verdict of
     `against_base`, `two_steady_flows` or `another_model`) judged again on the bed refined twice
@@ -1350,10 +1363,11 @@ def refined_twice(first, base, row, rule=None, share=0.5, k_times=50.0, coarse=N
         return first
     if coarse is not None:
         # Refinement speaks for the edge of an eddy only: k far above the base's, or a column
-        # turned in the free stream of the bed's own grid, is the row's whatever a finer grid does.
+        # turned in the free stream (away from the water where the base runs back or stands, on
+        # the bed's own grid or refined), is the row's whatever the refined row does.
         (cb, cr), notes = coarse, []
         ratio = cr[1] / cb[1] if cb[1] > 0 else 0.0
-        free = free_stream_turned(cb, cr, share)
+        free = free_stream_turned(cb, cr, share, slack=refined_slack(base))
         if free:
             notes.append("%d columns upstream in the free stream" % len(free))
         if ratio > k_times:

@@ -609,6 +609,14 @@ class Oracles(unittest.TestCase):
                                   (fine_row, 0.01), None, coarse=coarse)
             self.assertEqual(v.ok, ok, v.note)
             self.assertIn(says, v.note)
+        # ... unless the base refined runs back or stands there: then it is the edge of the eddy
+        # the bed's own grid smears out (refined column (13, 11) lies in column (7, 6)); k stays
+        slack_fine = dict(fine)
+        slack_fine[(13, 11)] = (0.02, 0.0)
+        for kmax, ok in ((0.01, True), (1.0, False)):
+            v = orc.refined_twice(orc.against_base(base, far, 0.01, kmax), (slack_fine, 0.01), (fine_row, 0.01), None,
+                                  coarse=((base, 0.01), (far, kmax)))
+            self.assertEqual(v.ok, ok, v.note)
 
     def test_a_base_finding_on_a_flow_bed_is_run_again_on_the_bed_refined(self):
         # compare_base with a stand-in program that writes the bed refined twice each way (the
