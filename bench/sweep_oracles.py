@@ -1259,8 +1259,7 @@ def free_stream_turned(base, row, share=0.5, dead=0.25, steps=2, slack=()):
     column or two larger; a whole section running back beside an eddy is no eddy's edge).
     `slack`: more columns of the base's grid to count as its eddy or dead water (where the base
     on a finer grid of the bed runs back or stands)."""
-    _, along = _base_sections(base[0])
-    mean, _ = _base_sections(base[0])
+    mean, along = _base_sections(base[0])
     turned = turned_columns(base[0], row[0], share)
     back = {k for k in base[0] if k in row[0] and along(row[0], k) < 0.0}
     reached = {k: 0 for k in base[0] if along(base[0], k) < dead * mean or k in slack}

@@ -255,6 +255,7 @@ void FinishFlowRun(int iterations, double largest) {
     StopOnSeriesLevelNotHeld();
     StopOnFluxLevelsOffTheFlow();
     StopOnCellLevelsOffTheStep();
+    StopOnUnevenTransientSurface();
     SetWriteReasonText("Written from watersolver at the end of the time steps");
     WriteOutputFiles();
     return;

@@ -2616,3 +2616,102 @@ void surface_tfs(int mode, int block) {
   // 19.
   if (DebugTrace == 1) Log("End surface_tfs\n");
 }
+
+// The end of a transient run of the driver's level methods (every F 36 but the surface-cell
+// rules, which judge their own end above, and the flux level change). These move the levels toward the surface the flow's
+// pressures ask for, or each column on its own (F 36 9 without F 323 1, whose neighbour
+// coefficients stay 0), and their water balance judges only the reach's water: on a reach of
+// 59 m x 12.5 m (20 x 7 points, 4.263 m3/s) with a pit before a sill across half its width and a
+// ridge rising out of the water on the other half, F 36 9 ran 56.6 s on from the steady surface
+// of F 36 2 with the reach's water within 0.51 m3 of its 576 m3 and ended 0 with a saw-tooth
+// along the flow over the sill: a point on the crest, 0.35 m deep, 4.5 cm under the mean of its
+// neighbours on the line, where a standard step bends by half a centimetre either way (5.8 times
+// the larger of 5 mm and 2 % of the depth beyond it). The same bed's steady F 36 9 stopped on
+// its surface across the flow. The grid points are measured as the velocity rules' end is where
+// the bed bends: across the flow from a smooth surface, along it beyond the band between a flat
+// surface and the standard step's own bends on the point's line and the two beside it (one
+// block; where a sill or a pit bends the water's shape the one-level step stands 5 cm off on
+// lines whose surface bends by millimetres, and is no measure of the point itself), and
+// 3 times the limit allowed; where no step reaches, a point where the bed bends along the
+// line is left alone. A run from rest is judged after its first minute, as the surface-cell
+// rules' end is; a run that continues a steady flow at once. On the option sweep's drawn beds of
+// two seeds (502 transient runs each) it stopped that run of F 36 9 alone of the runs that ended
+// 0; the others it stops (F 36 2, 4, 7, 8, 9, 10, 21, 3.3 to 7.7 times) lost water beyond the
+// balance's limit too and ended -13 before.
+void StopOnUnevenTransientSurface() {
+  if (!WaterOnly() || !(TimeStep > 1e-8) || FreeSurfaceOption <= 0 || SurfaceCellFlowRule() || MPIBlocks > 0 || !zval)
+    return;
+  // The flux level change keeps the water and the shape its levels start with (a start over a
+  // sill parallel to the bed keeps its bump), and its end is measured against a standard step
+  // over the reach once a surface wave has run it up and back (StopOnFluxLevelsOffTheFlow).
+  if (SurfaceMethodIs(kFluxLevels) || SurfaceMethodIs(kFluxLevelsInInnerLoop)) return;
+  if (!(stimet.load() >= JudgedAfter(kEndPointAfter) - 1e-6)) return;
+  double inflow = 0.0;  // m3/s
+  for (int g = 1; g < kDischargeGroups && g <= 9; ++g)
+    if (GroupSurfaces(DischargeGroups[g]) > 0 && DischargeGroups[g].inflow == 1)
+      inflow += 0.001 * std::fabs(GroupDischarge[g]);
+  for (int b = 1; b <= NoBlocks; ++b) {
+    if (!TakesPart(b)) continue;
+    const BlockRecord& r = BlockTable[b];
+    std::optional<StepAlongTheFlow> step;
+    if (NoBlocks == 1) step.emplace(r, inflow);
+    // The band of the step's own bends on the line and the two beside it, and a flat surface:
+    // where a sill or a pit bends the water's shape, a point within it is no departure.
+    auto band = [&](int i, double* lo, double* hi) {
+      *lo = *hi = 0.0;
+      bool reaches = false;
+      for (int n = i - 1; n <= i + 1; ++n) {
+        double bend = 0.0;
+        if (step && step->Bend(n, &bend)) *lo = std::min(*lo, bend), *hi = std::max(*hi, bend), reaches = true;
+      }
+      return reaches;
+    };
+    auto bedBends = [&](int i, int j, int di, int dj, double limit) {
+      for (int k = -kBedBendReach; k <= kBedBendReach; ++k) {
+        const int p = i + k * di, q = j + k * dj;
+        if (p - di < r.istart - 1 || p + di > r.iend || q - dj < r.jstart - 1 || q + dj > r.jend) continue;
+        if (std::fabs(Zb(p, q) - 0.5 * (Zb(p - di, q - dj) + Zb(p + di, q + dj))) > 0.5 * limit) return true;
+      }
+      return false;
+    };
+    const Alternation p = PointDeparture(
+        r,
+        [&](int i, int j, int di, int dj, double limit) {
+          double lo = 0.0, hi = 0.0;
+          if (di != 0 && !band(i, &lo, &hi) && bedBends(i, j, di, dj, limit)) return kNotMeasured;
+          return kEndPointShares;
+        },
+        [&](int i, int j, int di, int) {
+          double lo = 0.0, hi = 0.0;
+          if (di == 0 || !band(i, &lo, &hi)) return 0.0;
+          return std::clamp(Z(i, j) - 0.5 * (Z(i - 1, j) + Z(i + 1, j)), lo, hi);
+        });
+    if (p.i == 0 || !(p.share > p.allowed)) continue;
+    char method[40];
+    if (F323_1 == 1 || F323_1 == 2)
+      std::snprintf(method, sizeof method, "F 36 %d with F 323 %d", SurfaceMethod(), F323_1);
+    else
+      std::snprintf(method, sizeof method, "F 36 %d", SurfaceMethod());
+    char shape[320];
+    double lo = 0.0, hi = 0.0;
+    if (p.alongTheFlow && band(p.i, &lo, &hi))
+      std::snprintf(shape, sizeof shape,
+                    "%.4f m %s the mean of its two neighbours along the flow, where a standard step of the energy "
+                    "equation (Strickler %g, one level across, %.3f m3/s up from the outflow line's %.4f m) stands "
+                    "from %.4f to %.4f m off the mean of its neighbours on this line and the two beside it",
+                    std::fabs(p.offset), p.offset < 0.0 ? "under" : "over", Strickler, step->Discharge(),
+                    step->Start(), lo, hi);
+    else
+      std::snprintf(shape, sizeof shape, "%.4f m %s the mean of its two neighbours %s", std::fabs(p.offset),
+                    p.offset < 0.0 ? "under" : "over", p.alongTheFlow ? "along the grid line i" : "across the flow");
+    Log("Error in surface update: at the end of the transient run (%lf seconds) of %s grid point %d %d stands %s "
+        "(%.3f m deep): %.4f m beyond the water's own shape, %.2f times the larger of 5 mm and 2 %% of the depth, above "
+        "%.0f times. %s moves the levels by what the flow's pressures ask of each column%s, and its water balance "
+        "judges only the reach's water: its surface ended off the shape of a flow; no result is written. Take F 36 "
+        "16, which moves each column by its balance, or F 36 5 from the steady surface of F 36 2, for the transient "
+        "run\n",
+        stimet.load(), method, p.i, p.j, shape, p.depth, p.amplitude, p.share, p.allowed, method,
+        SurfaceMethodIs(kConveyanceLevels) && F323_1 != 1 ? ", each column on its own" : "");
+    EndProcess(-1);
+  }
+}

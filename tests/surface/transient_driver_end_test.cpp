@@ -1,0 +1,139 @@
+// The end of a transient run of the driver's level methods is judged on the shape of its
+// surface. A reach of 20 x 7 grid points (3.096 m x 2.084 m apart, bed falling 1/1000, Strickler
+// 50, 4.263 m3/s in and out) with a pit before a sill across half its width and a ridge rising
+// out of the water on the other half: the steady F 36 2 surface, then from it 100 steps of
+// 0.566 s. F 36 9 (without F 323 1 each column corrected on its own) kept the reach's water
+// within 0.51 m3 of its 576 m3, so its water balance held, and ended 0 with a saw-tooth along
+// the flow over the sill: grid point 13 5, 0.35 m deep on the crest, stood 4.5 cm under the mean
+// of its neighbours on the line, where a standard step bends by half a centimetre either way on
+// that line and the two beside it (4.05 cm beyond, 5.8 times the larger of 5 mm and 2 % of the
+// depth). It now stops and names the point and the figure, and the mirror image the mirrored
+// point with the same figures; the lid F 36 0 from the same start, whose levels keep the smooth
+// steady surface over the sill, ends 0.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "common/batch.h"
+
+namespace {
+
+// The sloping bed, with the pit, the sill and the ridge as departures from it (m).
+double Bed(bool mirror, int i, int j) {
+  const int k = mirror ? 8 - j : j;
+  struct Point {
+    int i, j;
+    double dz;
+  };
+  const Point shape[] = {{8, 5, -0.167557},  {9, 4, -0.539830},  {9, 5, -1.195828},  {9, 6, -0.273583},
+                         {10, 4, -0.710590}, {10, 5, -1.366587}, {10, 6, -0.444343}, {11, 1, 0.871091},
+                         {11, 2, 0.871091},  {11, 3, 0.871091},  {11, 4, -0.023840}, {11, 5, -0.679837},
+                         {12, 4, 0.362277},  {12, 5, 0.362277},  {12, 6, 0.362277},  {12, 7, 0.362277},
+                         {13, 4, 0.362277},  {13, 5, 0.362277},  {13, 6, 0.362277},  {13, 7, 0.362277}};
+  double z = 9.228909 - 0.003095947 * (i - 1);
+  for (const Point& p : shape)
+    if (p.i == i && p.j == k) z += p.dz;
+  return z;
+}
+
+std::string Koosurf(bool mirror) {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= 20; ++i)
+    for (int j = 1; j <= 7; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, (i - 1) * 3.095947, (j - 1) * 2.084170,
+                    Bed(mirror, i, j), 10.0 - 0.003095947 * (i - 1));
+      text += line;
+    }
+  return text;
+}
+
+std::string Common(bool mirror) {
+  return "G 1 22 9 5 1\nF 314 1 1\nF 237 1 4.263\nF 237 2 4.263\nW 1 50\nF 70 1\nK 5 0 0 0 1 0 0\n"
+         "K 3 0.5 0.5 0.5 0.1 0.5 0.5\nG 6 1 0 0 0.5 0.01\nF 148 0.7\n" +
+         std::string(mirror ? "F 91 16 6\n" : "F 91 16 2\n");  // the reference column mirrored too
+}
+
+// The steady surface of the reach and of its mirror image, computed once.
+const std::string& SteadyCase(bool mirror) {
+  static std::map<bool, std::string> dirs;
+  auto it = dirs.find(mirror);
+  if (it != dirs.end()) return it->second;
+  const std::string dir = MakeTempCase("driver-end-steady");
+  WriteFile(dir + "/koosurf", Koosurf(mirror));
+  WriteFile(dir + "/control", "T steady\nF 2 YWHX\n" + Common(mirror) + "F 36 2\nK 1 4000 20\n");
+  const int code = RunBatch(dir);
+  EXPECT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
+  return dirs.emplace(mirror, code == 0 ? dir : std::string()).first->second;
+}
+
+struct EndRow {
+  const char* name;
+  bool mirror;
+  const char* method;
+  int code;
+  const char* point;  // the grid point named, "" where the run ends 0
+};
+
+const EndRow kRows[] = {
+    {"Conveyance9", false, "F 36 9\n", -1, "grid point 13 5 "},
+    {"Mirror9", true, "F 36 9\n", -1, "grid point 13 3 "},
+    // The lid from the same steady surface keeps its smooth shape over the sill.
+    {"Lid0", false, "F 36 0\n", 0, ""},
+};
+
+void PrintTo(const EndRow& row, std::ostream* os) { *os << row.name; }
+
+class TransientDriverEnd : public ::testing::TestWithParam<EndRow> {};
+
+TEST_P(TransientDriverEnd, SurfaceEndsInTheShapeOfAFlow) {
+  const EndRow& row = GetParam();
+  const std::string& steady = SteadyCase(row.mirror);
+  ASSERT_FALSE(steady.empty());
+  const std::string dir = MakeTempCase("driver-end");
+  WriteFile(dir + "/koosurf", Koosurf(row.mirror));
+  WriteFile(dir + "/result", ReadFile(steady + "/result.end"));
+  WriteFile(dir + "/bedres", ReadFile(steady + "/bedres.t"));
+  WriteFile(dir + "/control", "T continued\nF 2 YRWMHX\n" + Common(row.mirror) + row.method + "F 33 0.566 20\nK 1 100\n");
+  EXPECT_EQ(RunBatch(dir), ExitStatus(row.code)) << Tail(dir + "/boogie", 1500);
+  const std::string log = ReadFile(dir + "/boogie");
+  const std::string head = "Error in surface update: at the end of the transient run (56.600000 seconds) of F 36 9 ";
+  if (row.code == 0) {
+    EXPECT_EQ(log.find("Error in surface update"), std::string::npos) << Tail(dir + "/boogie", 1500);
+    EXPECT_TRUE(FileExists(dir + "/result.end"));
+    return;
+  }
+  const size_t at = log.find(head + row.point);
+  ASSERT_NE(at, std::string::npos) << Tail(dir + "/boogie", 1500);
+  // The point's level against its neighbours', the band of the step's own bends there and what
+  // lies beyond it close; the figure is over 3 times the limit of a smooth surface at that depth.
+  char side[8] = "";
+  double offset = 0.0, lo = 0.0, hi = 0.0, depth = 0.0, beyond = 0.0, times = 0.0;
+  ASSERT_EQ(std::sscanf(log.c_str() + at + head.size() + std::string(row.point).size(),
+                        "stands %lf m %5s the mean of its two neighbours along the flow, where a standard step of the "
+                        "energy equation (Strickler 50, one level across, 4.263 m3/s up from the outflow line's %*f m) "
+                        "stands from %lf to %lf m off the mean of its neighbours on this line and the two beside it "
+                        "(%lf m deep): %lf m beyond the water's own shape, %lf times",
+                        &offset, side, &lo, &hi, &depth, &beyond, &times),
+            7)
+      << log.substr(at, 800);
+  if (std::string(side) == "under") offset = -offset;
+  EXPECT_NEAR(offset < lo ? lo - offset : offset - hi, beyond, 2e-4);
+  EXPECT_NEAR(beyond / std::max(0.005, 0.02 * depth), times, 0.01);
+  EXPECT_GT(times, 3.0);
+  // The saw-tooth over the sill, 4.5 cm under its neighbours where the step bends by half a
+  // centimetre; the bed and its mirror image alike.
+  EXPECT_NEAR(offset, -0.0455, 0.002);
+  EXPECT_LT(std::max(-lo, hi), 0.006);
+  EXPECT_NE(log.find("each column on its own", at), std::string::npos);
+  EXPECT_FALSE(FileExists(dir + "/result.end"));
+}
+
+INSTANTIATE_TEST_SUITE_P(SillReach, TransientDriverEnd, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<EndRow>& info) { return std::string(info.param.name); });
+
+}  // namespace
