@@ -1846,6 +1846,18 @@ constexpr int kBedBendReach = 2;  // points along the line
 constexpr double kEndPointAfter = 60.0;  // s
 double DepartureMean = 0.0;
 
+// The bed bends at a point, along the line (di, dj), where the bed of a point within
+// kBedBendReach of it on the line stands off the mean of its two neighbours by more than half
+// the limit of the point measured.
+bool BedBends(const BlockRecord& r, int i, int j, int di, int dj, double limit) {
+  for (int k = -kBedBendReach; k <= kBedBendReach; ++k) {
+    const int p = i + k * di, q = j + k * dj;
+    if (p - di < r.istart - 1 || p + di > r.iend || q - dj < r.jstart - 1 || q + dj > r.jend) continue;
+    if (std::fabs(Zb(p, q) - 0.5 * (Zb(p - di, q - dj) + Zb(p + di, q + dj))) > 0.5 * limit) return true;
+  }
+  return false;
+}
+
 // The end of the message: what stopped and what to do.
 void EndDepartureStop(bool velocity) {
   // A run that holds a level with "timei" already does what the advice would ask.
@@ -2043,16 +2055,7 @@ void StopOnColumnDeparture(const BlockRecord& r, bool velocity, double downstrea
   // A run that continues a restored transient flow counts the time that flow had run: its end
   // is judged as the end of the uninterrupted run is.
   if (!dryOutlet && !((bank || free || held) && stimet.load() >= JudgedAfter(kEndPointAfter) - 1e-6)) return;
-  // The bed bends where a point's bed stands off the mean of its two neighbours on the line by
-  // more than half the limit of the point measured.
-  auto bedBends = [&](int i, int j, int di, int dj, double limit) {
-    for (int k = -kBedBendReach; k <= kBedBendReach; ++k) {
-      const int p = i + k * di, q = j + k * dj;
-      if (p - di < r.istart - 1 || p + di > r.iend || q - dj < r.jstart - 1 || q + dj > r.jend) continue;
-      if (std::fabs(Zb(p, q) - 0.5 * (Zb(p - di, q - dj) + Zb(p + di, q + dj))) > 0.5 * limit) return true;
-    }
-    return false;
-  };
+  auto bedBends = [&](int i, int j, int di, int dj, double limit) { return BedBends(r, i, j, di, dj, limit); };
   // The balance rules are measured where the bed bends alone: elsewhere their columns' balance
   // brings the levels back, and a start from rest still settles after two minutes (1.1 times the
   // limit on the plain channels of the tests at 120 to 150 s), which their departure stop above
@@ -2666,19 +2669,11 @@ void StopOnUnevenTransientSurface() {
       }
       return reaches;
     };
-    auto bedBends = [&](int i, int j, int di, int dj, double limit) {
-      for (int k = -kBedBendReach; k <= kBedBendReach; ++k) {
-        const int p = i + k * di, q = j + k * dj;
-        if (p - di < r.istart - 1 || p + di > r.iend || q - dj < r.jstart - 1 || q + dj > r.jend) continue;
-        if (std::fabs(Zb(p, q) - 0.5 * (Zb(p - di, q - dj) + Zb(p + di, q + dj))) > 0.5 * limit) return true;
-      }
-      return false;
-    };
     const Alternation p = PointDeparture(
         r,
         [&](int i, int j, int di, int dj, double limit) {
           double lo = 0.0, hi = 0.0;
-          if (di != 0 && !band(i, &lo, &hi) && bedBends(i, j, di, dj, limit)) return kNotMeasured;
+          if (di != 0 && !band(i, &lo, &hi) && BedBends(r, i, j, di, dj, limit)) return kNotMeasured;
           return kEndPointShares;
         },
         [&](int i, int j, int di, int) {

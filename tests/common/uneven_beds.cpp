@@ -97,3 +97,11 @@ std::string BankedReachKoosurf() {
     }
   return koosurf;
 }
+
+std::string SlopingReachKoosurf(int ni, int nj, double dx, double dy, double bed0, double water0, double fall,
+                                const std::function<double(int i, int j)>& departure, bool mirror) {
+  return Make("sloping reach", ni, nj, [&](int i, int j) {
+    const double drop = fall * (i - 1);
+    return Point{(i - 1) * dx, (j - 1) * dy, bed0 - drop + departure(i, mirror ? nj + 1 - j : j), water0 - drop};
+  }).koosurf;
+}

@@ -2,6 +2,7 @@
 // grid generators and flows go wrong (dry banks on a bend, an island, a steep dam face, a bed
 // step, columns of unequal depth across a section).
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,3 +36,9 @@ std::string BankedReachKoosurf();
 // "G 1" with room for the bed and `levels` grid levels, and "G 3" planes from the lowest bed to the
 // highest surface (the level-plane generators read them).
 std::string GridDataSets(const UnevenBed& bed, int levels);
+
+// A sloping reach of ni x nj grid points dx by dy apart as a "koosurf" text: bed and water fall by
+// `fall` a grid line from bed0 and water0 at i = 1, and departure(i, j) is added to the bed; with
+// `mirror` the departures are taken across the reach (j read as nj + 1 - j): its mirror image.
+std::string SlopingReachKoosurf(int ni, int nj, double dx, double dy, double bed0, double water0, double fall,
+                                const std::function<double(int i, int j)>& departure, bool mirror);

@@ -17,13 +17,13 @@
 #include <string>
 
 #include "common/batch.h"
+#include "common/uneven_beds.h"
 
 namespace {
 
 // The bed of the reach: its lines j = 1 to 3 raised as a bank; the pit and the bar as departures
 // from the sloping bed (m).
-double Bed(bool mirror, int i, int j) {
-  const int k = mirror ? 9 - j : j;
+double Departure(int i, int j) {
   const double bank[] = {0.0, 1.578436, 0.879648, 0.180860, 0.0, 0.0, 0.0, 0.0, 0.0};
   struct Point {
     int i, j;
@@ -34,22 +34,14 @@ double Bed(bool mirror, int i, int j) {
                          {12, 6, -0.363123}, {13, 5, 0.298936},  {14, 5, 1.098574},  {14, 6, 0.366860},
                          {15, 5, 1.407366},  {15, 6, 0.675652},  {16, 5, 1.324953},  {16, 6, 0.593239},
                          {17, 5, 0.851336},  {17, 6, 0.119621}};
-  double z = 8.874413 - 0.0031553333 * (i - 1) + bank[k];
+  double dz = bank[j];
   for (const Point& p : shape)
-    if (p.i == i && p.j == k) z += p.dz;
-  return z;
+    if (p.i == i && p.j == j) dz += p.dz;
+  return dz;
 }
 
 std::string Koosurf(bool mirror) {
-  std::string text;
-  char line[160];
-  for (int i = 1; i <= 22; ++i)
-    for (int j = 1; j <= 8; ++j) {
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, (i - 1) * 3.155329, (j - 1) * 2.446276,
-                    Bed(mirror, i, j), 10.0 - 0.0031553333 * (i - 1));
-      text += line;
-    }
-  return text;
+  return SlopingReachKoosurf(22, 8, 3.155329, 2.446276, 8.874413, 10.0, 0.0031553333, Departure, mirror);
 }
 
 struct MinuteRow {

@@ -19,12 +19,12 @@
 #include <string>
 
 #include "common/batch.h"
+#include "common/uneven_beds.h"
 
 namespace {
 
-// The sloping bed, with the pit, the sill and the ridge as departures from it (m).
-double Bed(bool mirror, int i, int j) {
-  const int k = mirror ? 8 - j : j;
+// The pit, the sill and the ridge as departures from the sloping bed (m).
+double Departure(int i, int j) {
   struct Point {
     int i, j;
     double dz;
@@ -34,22 +34,13 @@ double Bed(bool mirror, int i, int j) {
                          {11, 2, 0.871091},  {11, 3, 0.871091},  {11, 4, -0.023840}, {11, 5, -0.679837},
                          {12, 4, 0.362277},  {12, 5, 0.362277},  {12, 6, 0.362277},  {12, 7, 0.362277},
                          {13, 4, 0.362277},  {13, 5, 0.362277},  {13, 6, 0.362277},  {13, 7, 0.362277}};
-  double z = 9.228909 - 0.003095947 * (i - 1);
   for (const Point& p : shape)
-    if (p.i == i && p.j == k) z += p.dz;
-  return z;
+    if (p.i == i && p.j == j) return p.dz;
+  return 0.0;
 }
 
 std::string Koosurf(bool mirror) {
-  std::string text;
-  char line[160];
-  for (int i = 1; i <= 20; ++i)
-    for (int j = 1; j <= 7; ++j) {
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, (i - 1) * 3.095947, (j - 1) * 2.084170,
-                    Bed(mirror, i, j), 10.0 - 0.003095947 * (i - 1));
-      text += line;
-    }
-  return text;
+  return SlopingReachKoosurf(20, 7, 3.095947, 2.084170, 9.228909, 10.0, 0.003095947, Departure, mirror);
 }
 
 std::string Common(bool mirror) {
