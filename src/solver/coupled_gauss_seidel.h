@@ -3,8 +3,11 @@
 // five sources.
 #pragma once
 
-// n times a forward pass first..last and a backward pass last..first over Cf5[0..4], each
-// cell's coefficients and neighbour numbers fetched once for all five variables:
+// n times a forward and a backward pass over Cf5[0..4] in the order of the serial sweeps of a
+// single variable (the lines j of each block from both banks towards the middle, so that a bed
+// and its mirror image across the channel make the same updates; first..last and back in the
+// cell order where the grid gives no lines), each cell's coefficients and neighbour numbers
+// fetched once for all five variables:
 // Cf5[m][P] = (sum of a_nb Cf5[m][nb] + Csourcem[m][P]) * Cap5[m][P], Cap5 holding the
 // reciprocal central coefficients. Twelve neighbours when the current equation is second
 // order or F 137 is above 0 (and the second-neighbour coefficients exist), else six.

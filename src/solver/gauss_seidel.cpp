@@ -20,6 +20,7 @@
 #include "solver/coupled_gauss_seidel.h"
 #include "solver/parallel_variants.h"
 #include "solver/stencil.h"
+#include "solver/sweep_lines.h"
 
 using namespace solver_detail;
 
@@ -529,63 +530,13 @@ namespace {
 // other's values from before the pair: the second line reads the first one's old values, as
 // the first read the second's. The backward pass takes the same lines in reverse. A line and
 // the one opposite it are then treated alike, and the mirror image makes the same updates.
-struct LineRange {
-  int from;
-  int to;
-  int partner;  // line index (in the list) whose old values this one reads, -1: none
-};
-
 struct LineCache {
   int first = 0, last = -1;
   std::vector<int> key;  // the six neighbours and the column of every cell
-  std::vector<LineRange> lines;
+  std::vector<SweepLine> lines;
   std::vector<std::vector<Stretch>> stretches;  // of each line, neighbouring columns paired
   int longest = 0;
 };
-
-int LineOf(int c) {
-  const int b = Cbedcell[c];
-  return b > 0 ? Bkooj[b] : -1;
-}
-
-// The lines of first..last in the order of the sweep: within each run of lines whose j does
-// not fall (one block), from both ends towards the middle. Cells without a column keep the
-// numbering's order.
-void FormLines(int first, int last, std::vector<LineRange>* out) {
-  out->clear();
-  int p = first;
-  while (p <= last) {
-    if (LineOf(p) < 0) {
-      out->push_back({p, p, -1});
-      ++p;
-      continue;
-    }
-    // One run: the lines of non-decreasing j.
-    std::vector<LineRange> run;
-    std::vector<int> js;
-    int q = p;
-    while (q <= last) {
-      const int j = LineOf(q);
-      if (j < 0 || (!js.empty() && j < js.back())) break;
-      if (js.empty() || j != js.back()) {
-        run.push_back({q, q, -1});
-        js.push_back(j);
-      } else {
-        run.back().to = q;
-      }
-      ++q;
-    }
-    const int n = static_cast<int>(run.size());
-    for (int lo = 0, hi = n - 1; lo <= hi; ++lo, --hi) {
-      out->push_back(run[lo]);
-      if (lo == hi) break;
-      LineRange second = run[hi];
-      if (js[hi] - js[lo] <= 2) second.partner = static_cast<int>(out->size()) - 1;
-      out->push_back(second);
-    }
-    p = q;
-  }
-}
 
 template <int S>
 const LineCache& CachedLines(int first, int last, LineCache* c) {
@@ -598,13 +549,13 @@ const LineCache& CachedLines(int first, int last, LineCache* c) {
   c->key.resize(7 * n);
   for (int a = 0; a < 7; ++a)
     if (n > 0) std::memcpy(c->key.data() + a * n, arrays[a] + first, n * sizeof(int));
-  FormLines(first, last, &c->lines);
+  MirrorSweepLines(first, last, &c->lines);
   c->first = first;
   c->last = last;
   c->longest = 0;
   c->stretches.resize(c->lines.size());
   for (size_t x = 0; x < c->lines.size(); ++x) {
-    const LineRange& r = c->lines[x];
+    const SweepLine& r = c->lines[x];
     c->longest = std::max(c->longest, r.to - r.from + 1);
     PassStretches<S>(first, last, r.from, r.to, false, &c->stretches[x]);
   }
@@ -617,7 +568,7 @@ void LinePairSweeps(int first, int last, int sweeps) {
   thread_local LineCache cache;
   thread_local std::vector<double> saved;
   const LineCache& lc = CachedLines<S>(first, last, &cache);
-  const std::vector<LineRange>& lines = lc.lines;
+  const std::vector<SweepLine>& lines = lc.lines;
   if (saved.size() < static_cast<size_t>(lc.longest)) saved.resize(lc.longest);
   double* f = Cf;
   double* old = saved.data();
@@ -625,11 +576,11 @@ void LinePairSweeps(int first, int last, int sweeps) {
   const Neighbours nb = GridNeighbours();
   auto direct = [=](int i) { return f[i]; };
   // A line's values before it is updated, for the line after it that reads them.
-  auto keep = [&](const LineRange& r) {
+  auto keep = [&](const SweepLine& r) {
     for (int p = r.from; p <= r.to; ++p) old[p - r.from] = f[p];
   };
   // Line x forward or backward; reading the kept values of line `kept` (or none).
-  auto pass = [&](int x, const LineRange* kept, bool forward) {
+  auto pass = [&](int x, const SweepLine* kept, bool forward) {
     const std::vector<Stretch>& st = lc.stretches[x];
     if (!kept) {
       if (forward)

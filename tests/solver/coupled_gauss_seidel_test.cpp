@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "box.h"
+#include "model/bedcells.h"
 #include "solver/gauss_seidel.h"
 
 using namespace solver_test;
@@ -113,6 +114,62 @@ TEST_F(CoupledGaussSeidel, EachVariableEqualsTheSingleVariableSweeps) {
     }
     F137Option = k.f137;
     SolveCoupledFiveGaussSeidel(1, box.n, sweeps);
+    for (int m = 0; m < 5; ++m)
+      for (int c = 1; c <= box.n; ++c)
+        ASSERT_NEAR(rows.f[m][c], expect[m][c], 1e-13 * (1.0 + std::fabs(expect[m][c]))) << k.name << " " << m << " " << c;
+  }
+}
+
+// A box whose cells stand in water columns (as on a generated grid) is swept by the
+// single-variable serial sweeps grid line j by grid line j from both banks towards the middle,
+// so that a bed and its mirror image make the same updates. The coupled sweeps must make the
+// same updates in the same order for each of the five variables: odd and even counts of lines
+// across (a middle line of its own, or a middle pair read from before the pair), six and twelve
+// neighbours (lines two apart read each other too). Swept in the cell order, from the j = 1
+// bank, the variables ended 2.4e-2 to 4.9e-2 off (of values up to 0.64); now within 2e-16.
+TEST_F(CoupledGaussSeidel, EachVariableEqualsTheSerialSweepsFromBothBanks) {
+  struct Case {
+    const char* name;
+    int ny;
+    bool second;
+  };
+  Restore<int*> bedcell(Cbedcell), kooj(Bkooj);
+  for (Case k : {Case{"five_lines", 5, false}, Case{"four_lines", 4, false}, Case{"five_lines_twelve", 5, true},
+                 Case{"six_lines_twelve", 6, true}}) {
+    Box box(4, k.ny, 3);
+    box.Diffusion(k.second);
+    box.Aim(k.second);
+    // Column (i, j) is bed cell 1 + i + nx j, on grid line j + 2 (the first line of water).
+    std::vector<int> column(static_cast<size_t>(box.n) + 1, 0), line(static_cast<size_t>(box.nx * box.ny) + 1, 0);
+    for (int j = 0; j < box.ny; ++j)
+      for (int i = 0; i < box.nx; ++i) {
+        line[static_cast<size_t>(1 + i + box.nx * j)] = j + 2;
+        for (int z = 0; z < box.nz; ++z) column[static_cast<size_t>(box.Cell(i, j, z))] = 1 + i + box.nx * j;
+      }
+    Cbedcell = column.data();
+    Bkooj = line.data();
+    const std::vector<double> ap = box.ap, src = box.src, f0 = box.f;
+    FiveRows rows(box.n);
+    for (int m = 0; m < 5; ++m)
+      for (int c = 1; c <= box.n; ++c) {
+        rows.inv[m][c] = 1.0 / (ap[c] * (1.0 + 0.3 * m));
+        rows.src[m][c] = src[c] * (m - 1.5);
+        rows.f[m][c] = f0[c] + m;
+      }
+    EquationNo = 1;
+    EquationScheme[1] = k.second ? 1 : 0;
+    K4[1] = 3;
+    std::array<std::vector<double>, 5> expect;
+    for (int m = 0; m < 5; ++m) {
+      for (int c = 1; c <= box.n; ++c) {
+        box.ap[c] = 1.0 / rows.inv[m][c];
+        box.src[c] = rows.src[m][c];
+        box.f[c] = rows.f[m][c];
+      }
+      SolveCurrentEquation();
+      expect[m] = box.f;
+    }
+    SolveCoupledFiveGaussSeidel(1, box.n, 3);
     for (int m = 0; m < 5; ++m)
       for (int c = 1; c <= box.n; ++c)
         ASSERT_NEAR(rows.f[m][c], expect[m][c], 1e-13 * (1.0 + std::fabs(expect[m][c]))) << k.name << " " << m << " " << c;

@@ -5,12 +5,19 @@
 // from the j = 1 bank, so each image kept a lean towards the bank its sweeps started from:
 // after 12 iterations the images stood 4.7e-3 to 5.0e-3 of the mean speed apart. Taken from both
 // banks towards the middle, they agree to the rounding of the sums (3e-9 here).
+//
+// The fast coupled driver (F 170 1) solves U, V, W, k and epsilon together by sweeps of its
+// own, which kept the cell order after the single-variable sweeps had left it: its images
+// stood 1.28e-3 of the mean speed apart after 12 iterations (1.41e-3 with an even count of
+// lines across, 2.01e-3 with the second-order scheme), and a converged free surface over a
+// bend with a bank 8.3e-3. Its sweeps now take the lines in the same order (3e-9).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -35,6 +42,9 @@ const Reach kReaches[] = {
     {"lines_odd", 12, 8, ""},
     {"lines_even", 12, 9, ""},
     {"second_order", 12, 8, "K 6 1 1 1 0 0 0\n"},
+    {"fast_coupled_odd", 12, 8, "F 170 1\n"},
+    {"fast_coupled_even", 12, 9, "F 170 1\n"},
+    {"fast_coupled_second_order", 12, 8, "K 6 1 1 1 0 0 0\nF 170 1\n"},
 };
 
 // The bed falls 1/500 along the reach; the bank rises over the last three lines of j, the
@@ -79,7 +89,7 @@ TEST_P(SweepOrderMirror, UnfinishedIterationsLeaveMirroredFields) {
   EXPECT_LT(share, 1e-7);
 }
 
-INSTANTIATE_TEST_SUITE_P(Reaches, SweepOrderMirror, ::testing::Range(0, 3),
+INSTANTIATE_TEST_SUITE_P(Reaches, SweepOrderMirror, ::testing::Range(0, static_cast<int>(std::size(kReaches))),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(kReaches[info.param].name); });
 
 }  // namespace
