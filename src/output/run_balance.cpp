@@ -290,6 +290,7 @@ struct RunRecord {
   double plane_cleared = 0.0;  // what cleared planes held
   std::vector<double> susp_start, stack_start, inflow_start, out, taken_out;
   std::vector<double> clipped_start, left_out_start;  // what the two-layer update had left out (kg)
+  std::vector<double> made_start;  // what the concentration correction (F 448) had put into the suspension (kg)
   double edge_start = 0.0;  // what the outflow-edge rules had booked out of the bed (kg)
   double settle_start = 0.0;  // m3 the stack rules had moved the grid to the stacks besides the bed change
   double settle_edge_start = 0.0;  // m3 of that move a restart took back at the edge points as bed put back
@@ -873,6 +874,21 @@ std::string LayerLeftOutText(int s, double figure) {
   return text;
 }
 
+// What the continuity correction of F 448 put into the suspension of size s (or took out of it),
+// for the line of its row: the step table's defect it closes holds what the bed's books left out
+// as well as what the suspension lost.
+std::string CorrectionText(int s, double made) {
+  if (F448Option <= 0 || made == 0.0) return {};
+  char line[480];
+  std::snprintf(line, sizeof line,
+                ", and the concentration correction of F 448 %d %s %.4g kg of size %d %s the suspension over the "
+                "run to close the step table's defect, mass that came through no boundary and left no bed (the "
+                "row books it as made by the correction): F 448 0 leaves the suspension the mass the sediment "
+                "equations and the bed change gave it",
+                F448Option, made < 0.0 ? "took" : "put", std::fabs(made), s, made < 0.0 ? "out of" : "into");
+  return line;
+}
+
 // The books the run kept step by step, the table "boogie" prints after each step ("Size  Inflow
 // (kg) Outflow ..."), judged as the written state is: a table that counts out what did not leave
 // shows a defect the state does not have, or hides one it has. Its outflow once counted the
@@ -944,19 +960,23 @@ std::vector<BalanceRow> SedimentRows() {
     const double single = NoSizes == 1 && !LayeredMorphology() ? edge : 0.0;
     const double out = gRun.out[s] + gRun.taken_out[s] + single;
     const double susp = SuspendedMass(s) - gRun.susp_start[s];
-    booked += (in - (out - single) - susp) / per_m3;
+    // What the continuity correction of F 448 scaled into (or out of) the suspension came through
+    // no boundary and left no bed: booked as made by the correction, so that it neither closes a
+    // defect of the bed's books nor opens one in the bed it did not move.
+    const double made = static_cast<size_t>(s) < gRun.made_start.size() ? SizeCorrectionMass[s] - gRun.made_start[s] : 0.0;
+    booked += (in + made - (out - single) - susp) / per_m3;
     // The bed: the layer stack where the bed keeps its composition, the bed itself for a single
     // size.
     const double bed = NoSizes == 1 && !LayeredMorphology() ? bed_change * per_m3 : StackMass(s) - gRun.stack_start[s];
     const double through = std::max({std::fabs(in), std::fabs(out), std::fabs(susp), std::fabs(bed)});
     row.computed = true;
-    row.figure = in - out - susp - bed;
+    row.figure = in + made - out - susp - bed;
     row.limit = 1e-3 * through + 1e-6;
     row.where = "size " + std::to_string(s);
     char text[240];
     std::snprintf(text, sizeof text, "in %.4g kg, out %.4g kg, suspension change %.4g kg, bed change %.4g kg", in, out,
                   susp, bed);
-    row.detail = text + LayerLeftOutText(s, row.figure);
+    row.detail = text + CorrectionText(s, made) + LayerLeftOutText(s, row.figure);
     rows.push_back(row);
     if (gRun.sediment_steps > 0) rows.push_back(StepTableRow(s, row.figure));
   }
@@ -1157,6 +1177,7 @@ void BalanceRunStarts(BalanceRunKind kind) {
     gRun.taken_out.assign(n, 0.0);
     gRun.clipped_start.assign(n, 0.0);
     gRun.left_out_start.assign(n, 0.0);
+    gRun.made_start.assign(n, 0.0);
     gRun.edge_start = BedOutflowMoveDefect;
     gRun.settle_start = StackSettleVolume;
     gRun.settle_edge_start = StackSettleEdgeVolume;
@@ -1167,6 +1188,7 @@ void BalanceRunStarts(BalanceRunKind kind) {
       gRun.inflow_start[s] = SizeInflowMass[s];
       gRun.clipped_start[s] = SizeLayerClipped[s];
       gRun.left_out_start[s] = SizeLayerLeftOut[s];
+      gRun.made_start[s] = SizeCorrectionMass[s];
     }
   }
 }

@@ -17,6 +17,7 @@ double Bvollefttot[kSizeTable];
 double ConcMassTotal[kSizeTable];
 double SizeLayerClipped[kSizeTable];
 double SizeLayerLeftOut[kSizeTable];
+double SizeCorrectionMass[kSizeTable];
 
 double InflowMassTotal = 0.0;
 double OutflowMassTotal = 0.0;
@@ -62,7 +63,8 @@ void PrepareSedimentState() {
 
 void ResetSedimentAccounts() {
   for (double* a : {SizeInflowMass, SizeOutflowMass, SizeSuspendedStart, SizeSuspendedMass, SizeBedMassStart,
-                    SizeBedLayerChange, BedchangeMass, SizeMassDefect, Bvollefttot, SizeLayerClipped, SizeLayerLeftOut})
+                    SizeBedLayerChange, BedchangeMass, SizeMassDefect, Bvollefttot, SizeLayerClipped, SizeLayerLeftOut,
+                    SizeCorrectionMass})
     std::fill(a, a + kSizeTable, 0.0);
   InflowMassTotal = OutflowMassTotal = BedchangeMassTotal = BedchangeMassStep = 0.0;
   NonMovableDefect = BedOutflowMoveDefect = BedOutflowMoveGross = SuspVolumeChangeDefect = BedMoveDefectAbs = BedMoveDefect = 0.0;

@@ -25,6 +25,10 @@ extern double ConcMassTotal[kSizeTable];       // suspended volume before a grid
 // layer (the suspension keeps it), and the rest.
 extern double SizeLayerClipped[kSizeTable];
 extern double SizeLayerLeftOut[kSizeTable];
+// What the continuity correction of the concentrations after a grid move (F 448) put into the
+// suspension of each size (kg; negative where it took mass out): mass that came through no
+// boundary and left no bed, a process total.
+extern double SizeCorrectionMass[kSizeTable];
 
 // Totals of all sizes.
 extern double InflowMassTotal;

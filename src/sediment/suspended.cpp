@@ -540,12 +540,11 @@ void scaleConcGridMove2() {
     double f = ConcMassTotal[s] / S;
     if (F448Option > 0) {
       const double d = SizeMassDefect[s];
-      if (d > -0.1 && d < 0.1)
-        f *= 1.0 + d;
-      else if (d <= -0.1)
-        f *= 0.9;
-      else
-        f *= 1.1;
+      const double g = d > -0.1 && d < 0.1 ? 1.0 + d : d <= -0.1 ? 0.9 : 1.1;
+      // The grid's factor keeps the suspended mass; what the correction's own factor adds to it
+      // (or takes from it) came through no boundary and left no bed, and is booked as such.
+      SizeCorrectionMass[s] += (g - 1.0) * f * (S - 1e-30) * 1000.0 * SedimentDensity;
+      f *= g;
     }
     for (int c = 1; c <= NoCells; ++c) {
       Cconc[s][c] *= f;

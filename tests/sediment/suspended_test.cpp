@@ -197,9 +197,11 @@ TEST(SuspendedHelpers, CapacitySharing) {
 }
 
 // The suspended volume is the same before and after a grid move; with F 448 a defect of
-// exactly 0.1 scales by 1.1.
+// exactly 0.1 scales by 1.1, and the tenth of the suspended mass it adds is booked as the
+// correction's (the grid's own factor books nothing).
 TEST(SuspendedHelpers, ConcentrationKeptOverAGridMove) {
   const BoxGrid g = StillColumns();
+  SizeCorrectionMass[1] = 0.0;
   for (int c = 1; c <= NoCells; ++c) Cconc[1][c] = Cconc_old[1][c] = 0.001 * c;
   sumConcGridMove();
   const double before = ConcMassTotal[1];
@@ -209,13 +211,19 @@ TEST(SuspendedHelpers, ConcentrationKeptOverAGridMove) {
   for (int c = 1; c <= NoCells; ++c) after += Cconc[1][c] * Cvolume[c];
   EXPECT_NEAR(after, before, 1e-12 * before);
   EXPECT_NEAR(Cconc_old[1][2], 0.002 / 1.25, 1e-15);
+  EXPECT_EQ(SizeCorrectionMass[1], 0.0);
   F448Option = 1;
   SizeMassDefect[1] = 0.1;
   sumConcGridMove();
   scaleConcGridMove2();
   EXPECT_NEAR(Cconc[1][2], 0.002 / 1.25 * 1.1, 1e-15);
+  double scaled = 0.0;
+  for (int c = 1; c <= NoCells; ++c) scaled += Cconc[1][c] * Cvolume[c];
+  const double kg = 1000.0 * SedimentDensity;
+  EXPECT_NEAR(SizeCorrectionMass[1], (scaled - after) * kg, 1e-12 * after * kg);
   F448Option = 0;
   SizeMassDefect[1] = 0.0;
+  SizeCorrectionMass[1] = 0.0;
 }
 
 TEST(SuspendedHelpers, BlockGroupRanges) {
