@@ -274,6 +274,7 @@ struct RunRecord {
   bool sections = false;
   double section_seconds = 0.0;
   std::vector<double> cutI, cutJ, extI, extJ, rowI_start, rowJ_start;
+  std::vector<double> surface_start;  // the grid points' levels at the first step of a transient water run
   double pending_dt = 0.0;    // the step under way
   // A sediment run books its water step by step too: what the boundary faces, groups and held
   // levels let in over each morphology step, and what the bed moved out of the water (kg): a bed
@@ -1193,12 +1194,25 @@ void BalanceRunStarts(BalanceRunKind kind) {
   }
 }
 
+bool TransientStartLevel(int i, int j, double* z) {
+  if (i < 0 || j < 0 || i >= StructRows || j >= StructCols) return false;
+  const size_t k = static_cast<size_t>(i) * StructCols + j;
+  if (gRun.surface_start.size() != static_cast<size_t>(StructRows) * StructCols) return false;
+  *z = gRun.surface_start[k];
+  return true;
+}
+
 void BalanceTimeStepBegins() {
   if (gRun.kind != kBalanceWaterRun || !gRun.transient) return;
   BalanceClock clock(&gRun.seconds);
   if (!gRun.started) {
     gRun.started = true;
     gRun.water_start = WaterInGrid();
+    if (zval && StructRows > 0 && StructCols > 0) {
+      gRun.surface_start.assign(static_cast<size_t>(StructRows) * StructCols, 0.0);
+      for (int i = 0; i < StructRows; ++i)
+        for (int j = 0; j < StructCols; ++j) gRun.surface_start[static_cast<size_t>(i) * StructCols + j] = zval[i][j][znumber];
+    }
     gRun.sections = TransientSectionsJudged();
     if (gRun.sections) {
       StartSectionBook();

@@ -23,6 +23,9 @@ void BalanceRunStarts(BalanceRunKind kind);
 // fluxes through the grid's boundary faces over its time step; the first one takes the water
 // in the grid as the start.
 void BalanceTimeStepBegins();
+// The level of grid point (i, j) at the first time step of the transient water run (false before
+// it, or in another kind of run).
+bool TransientStartLevel(int i, int j, double* z);
 // A boundary rule of the free surface has set levels that bring water (m3, negative: take it)
 // from outside the grid, as a held level does.
 void BalanceWaterLetIn(double m3);

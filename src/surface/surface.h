@@ -222,10 +222,12 @@ void StopOnFluxLevelsOffTheFlow();
 // and, where the lines still moved over that last passage, the movement.
 void StopOnCellLevelsOffTheStep();
 // At the end of a transient water run of the driver's level methods (every F 36 but the
-// surface-cell rules and the flux level change) judged after its first minute from rest, at once from a steady flow: a grid
-// point away from the water's edge more than 3 times the larger of 5 mm and 2 % of its depth off
-// the mean of its two neighbours (along the flow off a standard step's own bend there) stops the
-// run (exit code -1, no result), naming the method, the point and the figure.
+// surface-cell rules and those that keep the shape their levels start with: the lid, the uniform
+// shift, the flux level change), judged after its first minute from rest, at once from a steady
+// flow: a grid point away from the water's edge more than 3 times the larger of 5 mm and 2 % of
+// its depth beyond the water's own shape (a flat surface, a standard step's bends along the flow,
+// the steady start's own shape) stops the run (exit code -1, no result), naming the method, the
+// point and the figure.
 void StopOnUnevenTransientSurface();
 // Keeps the mean level of each grid line across the reach at the end of every time step of the
 // surface-cell rules, for the judgement above of whether the surface has settled.

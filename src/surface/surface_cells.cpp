@@ -2621,34 +2621,39 @@ void surface_tfs(int mode, int block) {
 }
 
 // The end of a transient run of the driver's level methods (every F 36 but the surface-cell
-// rules, which judge their own end above, and the flux level change). These move the levels toward the surface the flow's
-// pressures ask for, or each column on its own (F 36 9 without F 323 1, whose neighbour
-// coefficients stay 0), and their water balance judges only the reach's water: on a reach of
-// 59 m x 12.5 m (20 x 7 points, 4.263 m3/s) with a pit before a sill across half its width and a
-// ridge rising out of the water on the other half, F 36 9 ran 56.6 s on from the steady surface
-// of F 36 2 with the reach's water within 0.51 m3 of its 576 m3 and ended 0 with a saw-tooth
-// along the flow over the sill: a point on the crest, 0.35 m deep, 4.5 cm under the mean of its
-// neighbours on the line, where a standard step bends by half a centimetre either way (5.8 times
-// the larger of 5 mm and 2 % of the depth beyond it). The same bed's steady F 36 9 stopped on
-// its surface across the flow. The grid points are measured as the velocity rules' end is where
-// the bed bends: across the flow from a smooth surface, along it beyond the band between a flat
-// surface and the standard step's own bends on the point's line and the two beside it (one
-// block; where a sill or a pit bends the water's shape the one-level step stands 5 cm off on
-// lines whose surface bends by millimetres, and is no measure of the point itself), and
-// 3 times the limit allowed; where no step reaches, a point where the bed bends along the
-// line is left alone. A run from rest is judged after its first minute, as the surface-cell
-// rules' end is; a run that continues a steady flow at once. On the option sweep's drawn beds of
-// two seeds (502 transient runs each) it stopped that run of F 36 9 alone of the runs that ended
-// 0; the others it stops (F 36 2, 4, 7, 8, 9, 10, 21, 3.3 to 7.7 times) lost water beyond the
-// balance's limit too and ended -13 before.
+// rules, which judge their own end above, and those that keep the shape their levels start
+// with: the lid, the uniform shift and the flux level change). These move the levels toward the
+// surface the flow's pressures ask for, or each column on its own (F 36 9 without F 323 1,
+// whose neighbour coefficients stay 0), and their water balance judges only the reach's water:
+// on a reach of 59 m x 12.5 m (20 x 7 points, 4.263 m3/s) with a pit before a sill across half
+// its width and a ridge rising out of the water on the other half, F 36 9 ran 56.6 s on from
+// the steady surface of F 36 2 at a constant discharge with the reach's water within 0.51 m3 of
+// its 576 m3 and ended 0 with the trough behind the sill crest deepened from 1.7 to 4.5 cm under
+// the mean of its neighbours (the drop over the sill from 6.5 to 11.4 cm), where a standard step
+// bends by half a centimetre. The same bed's steady F 36 9 stopped on its surface across the
+// flow. A grid point away from the water's edge is measured from the band between a flat
+// surface and the shapes the water's own flow gives it, 3 times the larger of 5 mm and 2 % of
+// its depth allowed beyond it: along the flow the bends of a standard step of the energy
+// equation (one level across, one block) on the point's line and the two beside it, where the
+// step reaches the five lines around it; in a run that continues a steady flow, the point's own
+// departure in that steady surface, along and across (a contraction beside an island or a
+// ridge draws the surface over a sill down further than a one-level step: 2.1 times the limit
+// beyond its bends on drawn beds of an independent check). Where no step reaches, a point where
+// the bed bends along the line is left alone (a step that passes the critical depth over a
+// crest stops there, and the surface behind it falls as a weir's does). A run from rest is
+// judged after its first minute, as the surface-cell rules' end is; a run that continues a
+// steady flow at once.
 void StopOnUnevenTransientSurface() {
   if (!WaterOnly() || !(TimeStep > 1e-8) || FreeSurfaceOption <= 0 || SurfaceCellFlowRule() || MPIBlocks > 0 || !zval)
     return;
   // The flux level change keeps the water and the shape its levels start with (a start over a
   // sill parallel to the bed keeps its bump), and its end is measured against a standard step
-  // over the reach once a surface wave has run it up and back (StopOnFluxLevelsOffTheFlow).
-  if (SurfaceMethodIs(kFluxLevels) || SurfaceMethodIs(kFluxLevelsInInnerLoop)) return;
+  // over the reach once a surface wave has run it up and back (StopOnFluxLevelsOffTheFlow); the
+  // uniform shift moves the whole surface alike.
+  if (SurfaceMethodIs(kFluxLevels) || SurfaceMethodIs(kFluxLevelsInInnerLoop) || SurfaceMethodIs(kUniformShift))
+    return;
   if (!(stimet.load() >= JudgedAfter(kEndPointAfter) - 1e-6)) return;
+  const bool steadyStart = ContinuesASteadyFlow();
   double inflow = 0.0;  // m3/s
   for (int g = 1; g < kDischargeGroups && g <= 9; ++g)
     if (GroupSurfaces(DischargeGroups[g]) > 0 && DischargeGroups[g].inflow == 1)
@@ -2658,28 +2663,45 @@ void StopOnUnevenTransientSurface() {
     const BlockRecord& r = BlockTable[b];
     std::optional<StepAlongTheFlow> step;
     if (NoBlocks == 1) step.emplace(r, inflow);
-    // The band of the step's own bends on the line and the two beside it, and a flat surface:
-    // where a sill or a pit bends the water's shape, a point within it is no departure.
-    auto band = [&](int i, double* lo, double* hi) {
-      *lo = *hi = 0.0;
-      bool reaches = false;
+    // The step's own bends on the point's line and the two beside it, all three reached.
+    auto stepBand = [&](int i, double* lo, double* hi) {
       for (int n = i - 1; n <= i + 1; ++n) {
         double bend = 0.0;
-        if (step && step->Bend(n, &bend)) *lo = std::min(*lo, bend), *hi = std::max(*hi, bend), reaches = true;
+        if (!step || !step->Bend(n, &bend)) return false;
+        *lo = std::min(*lo, bend), *hi = std::max(*hi, bend);
       }
-      return reaches;
+      return true;
+    };
+    // The steady start's own departure at the point along (di, dj).
+    auto startBand = [&](int i, int j, int di, int dj, double* lo, double* hi) {
+      double a = 0.0, z = 0.0, c = 0.0;
+      if (!steadyStart || !TransientStartLevel(i - di, j - dj, &a) || !TransientStartLevel(i, j, &z) ||
+          !TransientStartLevel(i + di, j + dj, &c))
+        return false;
+      const double off = z - 0.5 * (a + c);
+      *lo = std::min(*lo, off), *hi = std::max(*hi, off);
+      return true;
+    };
+    struct Band {
+      double lo = 0.0, hi = 0.0;
+      bool step = false, start = false;
+    };
+    auto band = [&](int i, int j, int di, int dj) {
+      Band w;
+      w.step = di != 0 && stepBand(i, &w.lo, &w.hi);
+      if (!w.step) w.lo = w.hi = 0.0;
+      w.start = startBand(i, j, di, dj, &w.lo, &w.hi);
+      return w;
     };
     const Alternation p = PointDeparture(
         r,
         [&](int i, int j, int di, int dj, double limit) {
-          double lo = 0.0, hi = 0.0;
-          if (di != 0 && !band(i, &lo, &hi) && BedBends(r, i, j, di, dj, limit)) return kNotMeasured;
+          if (di != 0 && !band(i, j, di, dj).step && BedBends(r, i, j, di, dj, limit)) return kNotMeasured;
           return kEndPointShares;
         },
-        [&](int i, int j, int di, int) {
-          double lo = 0.0, hi = 0.0;
-          if (di == 0 || !band(i, &lo, &hi)) return 0.0;
-          return std::clamp(Z(i, j) - 0.5 * (Z(i - 1, j) + Z(i + 1, j)), lo, hi);
+        [&](int i, int j, int di, int dj) {
+          const Band w = band(i, j, di, dj);
+          return std::clamp(Z(i, j) - 0.5 * (Z(i - di, j - dj) + Z(i + di, j + dj)), w.lo, w.hi);
         });
     if (p.i == 0 || !(p.share > p.allowed)) continue;
     char method[40];
@@ -2687,26 +2709,32 @@ void StopOnUnevenTransientSurface() {
       std::snprintf(method, sizeof method, "F 36 %d with F 323 %d", SurfaceMethod(), F323_1);
     else
       std::snprintf(method, sizeof method, "F 36 %d", SurfaceMethod());
-    char shape[320];
-    double lo = 0.0, hi = 0.0;
-    if (p.alongTheFlow && band(p.i, &lo, &hi))
-      std::snprintf(shape, sizeof shape,
-                    "%.4f m %s the mean of its two neighbours along the flow, where a standard step of the energy "
-                    "equation (Strickler %g, one level across, %.3f m3/s up from the outflow line's %.4f m) stands "
-                    "from %.4f to %.4f m off the mean of its neighbours on this line and the two beside it",
-                    std::fabs(p.offset), p.offset < 0.0 ? "under" : "over", Strickler, step->Discharge(),
-                    step->Start(), lo, hi);
-    else
-      std::snprintf(shape, sizeof shape, "%.4f m %s the mean of its two neighbours %s", std::fabs(p.offset),
-                    p.offset < 0.0 ? "under" : "over", p.alongTheFlow ? "along the grid line i" : "across the flow");
-    Log("Error in surface update: at the end of the transient run (%lf seconds) of %s grid point %d %d stands %s "
-        "(%.3f m deep): %.4f m beyond the water's own shape, %.2f times the larger of 5 mm and 2 %% of the depth, above "
-        "%.0f times. %s moves the levels by what the flow's pressures ask of each column%s, and its water balance "
-        "judges only the reach's water: its surface ended off the shape of a flow; no result is written. Take F 36 "
-        "16, which moves each column by its balance, or F 36 5 from the steady surface of F 36 2, for the transient "
-        "run\n",
-        stimet.load(), method, p.i, p.j, shape, p.depth, p.amplitude, p.share, p.allowed, method,
-        SurfaceMethodIs(kConveyanceLevels) && F323_1 != 1 ? ", each column on its own" : "");
+    const Band w = band(p.i, p.j, p.alongTheFlow ? 1 : 0, p.alongTheFlow ? 0 : 1);
+    std::string shape;
+    char text[400];
+    if (w.step) {
+      std::snprintf(text, sizeof text,
+                    ", where a standard step of the energy equation (Strickler %g, one level across, %.3f m3/s up "
+                    "from the outflow line's %.4f m) bends the surface",
+                    Strickler, step->Discharge(), step->Start());
+      shape += text;
+    }
+    if (w.start) shape += w.step ? " and the steady surface the run started from bends it" : ", where the steady surface "
+                                                                                              "the run started from bends it";
+    if (w.step || w.start) {
+      std::snprintf(text, sizeof text, " from %.4f to %.4f m off the mean of its neighbours%s", w.lo, w.hi,
+                    w.step ? " on this line and the two beside it" : "");
+      shape += text;
+    }
+    Log("Error in surface update: at the end of the transient run (%lf seconds) of %s grid point %d %d stands %.4f m %s "
+        "the mean of its two neighbours %s%s (%.3f m deep): %.4f m beyond the water's own shape, %.2f times the larger "
+        "of 5 mm and 2 %% of the depth, above %.0f times. %s moves the levels toward the surface the flow's pressures "
+        "ask for%s, and its water balance judges only the reach's water: its surface ended off the shape of a flow; no "
+        "result is written. Take F 36 16, which moves each column by its balance, or F 36 5 from the steady surface of "
+        "F 36 2, for the transient run\n",
+        stimet.load(), method, p.i, p.j, std::fabs(p.offset), p.offset < 0.0 ? "under" : "over",
+        p.alongTheFlow ? "along the flow" : "across the flow", shape.c_str(), p.depth, p.amplitude, p.share, p.allowed,
+        method, SurfaceMethodIs(kConveyanceLevels) && F323_1 != 1 ? ", each column on its own" : "");
     EndProcess(-1);
   }
 }

@@ -34,6 +34,16 @@ struct FiveRows {
     Csourcem = psrc.data();
     CsourcemRows = 5;
   }
+  // Five variables on the box's neighbour coefficients, each with its own central coefficient,
+  // source and start: the box's own scaled by 1 + 0.3 m, m - 1.5, plus m.
+  void FiveVariablesOf(const Box& box) {
+    for (int m = 0; m < 5; ++m)
+      for (int c = 1; c <= box.n; ++c) {
+        inv[m][c] = 1.0 / (box.ap[c] * (1.0 + 0.3 * m));
+        src[m][c] = box.src[c] * (m - 1.5);
+        f[m][c] = box.f[c] + m;
+      }
+  }
 };
 
 class CoupledGaussSeidel : public ::testing::Test {
@@ -88,14 +98,8 @@ TEST_F(CoupledGaussSeidel, EachVariableEqualsTheSingleVariableSweeps) {
     Box box(4, 3, 3);
     box.Diffusion(k.second);
     box.Aim(k.second);
-    const std::vector<double> ap = box.ap, src = box.src, f0 = box.f;
     FiveRows rows(box.n);
-    for (int m = 0; m < 5; ++m)
-      for (int c = 1; c <= box.n; ++c) {
-        rows.inv[m][c] = 1.0 / (ap[c] * (1.0 + 0.3 * m));
-        rows.src[m][c] = src[c] * (m - 1.5);
-        rows.f[m][c] = f0[c] + m;
-      }
+    rows.FiveVariablesOf(box);
     EquationNo = 1;
     EquationScheme[1] = k.scheme_u;
     F137Option = 0;  // the single-variable sweeps of the comparison run without lists
@@ -148,14 +152,8 @@ TEST_F(CoupledGaussSeidel, EachVariableEqualsTheSerialSweepsFromBothBanks) {
       }
     Cbedcell = column.data();
     Bkooj = line.data();
-    const std::vector<double> ap = box.ap, src = box.src, f0 = box.f;
     FiveRows rows(box.n);
-    for (int m = 0; m < 5; ++m)
-      for (int c = 1; c <= box.n; ++c) {
-        rows.inv[m][c] = 1.0 / (ap[c] * (1.0 + 0.3 * m));
-        rows.src[m][c] = src[c] * (m - 1.5);
-        rows.f[m][c] = f0[c] + m;
-      }
+    rows.FiveVariablesOf(box);
     EquationNo = 1;
     EquationScheme[1] = k.second ? 1 : 0;
     K4[1] = 3;

@@ -2,14 +2,14 @@
 // surface. A reach of 20 x 7 grid points (3.096 m x 2.084 m apart, bed falling 1/1000, Strickler
 // 50, 4.263 m3/s in and out) with a pit before a sill across half its width and a ridge rising
 // out of the water on the other half: the steady F 36 2 surface, then from it 100 steps of
-// 0.566 s. F 36 9 (without F 323 1 each column corrected on its own) kept the reach's water
-// within 0.51 m3 of its 576 m3, so its water balance held, and ended 0 with a saw-tooth along
-// the flow over the sill: grid point 13 5, 0.35 m deep on the crest, stood 4.5 cm under the mean
-// of its neighbours on the line, where a standard step bends by half a centimetre either way on
-// that line and the two beside it (4.05 cm beyond, 5.8 times the larger of 5 mm and 2 % of the
-// depth). It now stops and names the point and the figure, and the mirror image the mirrored
-// point with the same figures; the lid F 36 0 from the same start, whose levels keep the smooth
-// steady surface over the sill, ends 0.
+// 0.566 s at a constant discharge. F 36 9 (without F 323 1 each column corrected on its own) kept
+// the reach's water within 0.51 m3 of its 576 m3, so its water balance held, and ended 0 with a
+// saw-tooth along the flow before the ridge: grid point 9 1, 0.73 m deep, stood 8.4 cm under the
+// mean of its neighbours on the line, where a standard step and the steady start bend by less
+// than a centimetre (5.65 times the larger of 5 mm and 2 % of the depth beyond them), and the
+// trough behind the sill crest deepened from 1.7 to 4.5 cm (4.0 times beyond). It now stops and
+// names the point and the figure, and the mirror image the mirrored point with the same figures;
+// the lid F 36 0 from the same start, whose levels keep the steady surface, ends 0.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,7 +46,7 @@ std::string Koosurf(bool mirror) {
 std::string Common(bool mirror) {
   return "G 1 22 9 5 1\nF 314 1 1\nF 237 1 4.263\nF 237 2 4.263\nW 1 50\nF 70 1\nK 5 0 0 0 1 0 0\n"
          "K 3 0.5 0.5 0.5 0.1 0.5 0.5\nG 6 1 0 0 0.5 0.01\nF 148 0.7\n" +
-         std::string(mirror ? "F 91 16 6\n" : "F 91 16 2\n");  // the reference column mirrored too
+         std::string(mirror ? "F 91 16 7\n" : "F 91 16 2\n");  // the reference column mirrored too
 }
 
 // The steady surface of the reach and of its mirror image, computed once.
@@ -71,8 +71,8 @@ struct EndRow {
 };
 
 const EndRow kRows[] = {
-    {"Conveyance9", false, "F 36 9\n", -1, "grid point 13 5 "},
-    {"Mirror9", true, "F 36 9\n", -1, "grid point 13 3 "},
+    {"Conveyance9", false, "F 36 9\n", -1, "grid point 9 1 "},
+    {"Mirror9", true, "F 36 9\n", -1, "grid point 9 7 "},
     // The lid from the same steady surface keeps its smooth shape over the sill.
     {"Lid0", false, "F 36 0\n", 0, ""},
 };
@@ -100,15 +100,17 @@ TEST_P(TransientDriverEnd, SurfaceEndsInTheShapeOfAFlow) {
   }
   const size_t at = log.find(head + row.point);
   ASSERT_NE(at, std::string::npos) << Tail(dir + "/boogie", 1500);
-  // The point's level against its neighbours', the band of the step's own bends there and what
-  // lies beyond it close; the figure is over 3 times the limit of a smooth surface at that depth.
+  // The point's level against its neighbours', the band of the step's and the steady start's own
+  // bends there and what lies beyond it close; the figure is over 3 times the limit of a smooth
+  // surface at that depth.
   char side[8] = "";
   double offset = 0.0, lo = 0.0, hi = 0.0, depth = 0.0, beyond = 0.0, times = 0.0;
   ASSERT_EQ(std::sscanf(log.c_str() + at + head.size() + std::string(row.point).size(),
                         "stands %lf m %5s the mean of its two neighbours along the flow, where a standard step of the "
                         "energy equation (Strickler 50, one level across, 4.263 m3/s up from the outflow line's %*f m) "
-                        "stands from %lf to %lf m off the mean of its neighbours on this line and the two beside it "
-                        "(%lf m deep): %lf m beyond the water's own shape, %lf times",
+                        "bends the surface and the steady surface the run started from bends it from %lf to %lf m off "
+                        "the mean of its neighbours on this line and the two beside it (%lf m deep): %lf m beyond the "
+                        "water's own shape, %lf times",
                         &offset, side, &lo, &hi, &depth, &beyond, &times),
             7)
       << log.substr(at, 800);
@@ -116,10 +118,10 @@ TEST_P(TransientDriverEnd, SurfaceEndsInTheShapeOfAFlow) {
   EXPECT_NEAR(offset < lo ? lo - offset : offset - hi, beyond, 2e-4);
   EXPECT_NEAR(beyond / std::max(0.005, 0.02 * depth), times, 0.01);
   EXPECT_GT(times, 3.0);
-  // The saw-tooth over the sill, 4.5 cm under its neighbours where the step bends by half a
-  // centimetre; the bed and its mirror image alike.
-  EXPECT_NEAR(offset, -0.0455, 0.002);
-  EXPECT_LT(std::max(-lo, hi), 0.006);
+  // The saw-tooth before the ridge, 8.4 cm under its neighbours where the step and the steady
+  // start bend by less than a centimetre; the bed and its mirror image alike.
+  EXPECT_NEAR(offset, -0.0842, 0.002);
+  EXPECT_LT(std::max(-lo, hi), 0.01);
   EXPECT_NE(log.find("each column on its own", at), std::string::npos);
   EXPECT_FALSE(FileExists(dir + "/result.end"));
 }
