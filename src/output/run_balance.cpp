@@ -341,11 +341,19 @@ BoundaryWater BoundaryInflow() {
 }
 
 // The transient sections are judged for the flux level change (F 36 5 and its form in the inner
-// loop), which moves each column by the water its sides carry. The surface-cell rules (F 36 1,
-// 11 to 19) judge their own sections as they run; the driver's other level methods keep no water
-// volume and are held by the water balance.
+// loop), which moves each column by the water its sides carry, and for the levels of F 323 2,
+// which raise or lower every grid point by a tenth of the pressure head around it, not by water
+// carried: the water of a reach may hold while its levels move it from one part to another. On
+// a drawn bend of 21 x 6 points (3.89 m3/s in and out, 100 s of F 36 21 with F 323 2 from its
+// steady surface) the water held within 0.40 m3 of 765 m3 and the run ended 0 while the columns
+// upstream of section i = 12 took up 28 m3 that its faces never let pass (7.2 % of the inflow
+// over the run). The surface-cell rules (F 36 1, 11 to 19) judge their own sections as they
+// run; the driver's other level methods keep no water volume and are held by the water balance
+// (on the option sweep's drawn beds their sections stayed within 0.8 % over their runs).
+bool LevelsOfPressureHeads() { return F323_1 == 2; }
 bool TransientSectionsJudged() {
-  return FreeSurfaceOption > 0 && (SurfaceMethodIs(kFluxLevels) || SurfaceMethodIs(kFluxLevelsInInnerLoop));
+  return FreeSurfaceOption > 0 &&
+         (SurfaceMethodIs(kFluxLevels) || SurfaceMethodIs(kFluxLevelsInInnerLoop) || LevelsOfPressureHeads());
 }
 
 size_t SectionSlots(int stride) { return static_cast<size_t>(std::min(NoBlocks, kBlockTableSize - 1) + 1) * stride; }
@@ -712,6 +720,18 @@ BalanceRow TransientSections() {
   // 120 s: -18.0 % with 30 inner iterations and with 100). Such a run stops with the method, the
   // line and the figure, as the surface-cell rules stop on theirs.
   const double net = std::fabs(gRun.groups_in - gRun.groups_out) / seconds;  // kg/s
+  if (row.computed && LevelsOfPressureHeads()) {
+    // Its levels are no balance of the columns, whatever the flow's faces carry: judged as they
+    // are, groups equal or not.
+    if (std::fabs(row.figure) > row.limit) {
+      row.detail +=
+          "; F 323 2 raises or lowers every level by a tenth of the pressure head around it, not by the water the "
+          "columns' sides carry: its levels moved water between the sections that the flow's faces did not carry. "
+          "Take a balance method (F 36 11 to 19, F 36 16 for a start) without F 323 2 for a transient run";
+      row.exit_code = -1;
+    }
+    return row;
+  }
   if (row.computed && !(net > 0.01 * row.limit * inflow))
     row.unjudged = std::fabs(row.figure) < row.limit
                        ? "holds (printed, not judged)"

@@ -34,6 +34,14 @@ struct FiveRows {
     Csourcem = psrc.data();
     CsourcemRows = 5;
   }
+  // Variable m as the box's one variable, for the single-variable sweeps.
+  void VariableInto(int m, Box* box) const {
+    for (int c = 1; c <= box->n; ++c) {
+      box->ap[c] = 1.0 / inv[m][c];
+      box->src[c] = src[m][c];
+      box->f[c] = f[m][c];
+    }
+  }
   // Five variables on the box's neighbour coefficients, each with its own central coefficient,
   // source and start: the box's own scaled by 1 + 0.3 m, m - 1.5, plus m.
   void FiveVariablesOf(const Box& box) {
@@ -106,11 +114,7 @@ TEST_F(CoupledGaussSeidel, EachVariableEqualsTheSingleVariableSweeps) {
     const int sweeps = 3;
     std::array<std::vector<double>, 5> expect;
     for (int m = 0; m < 5; ++m) {
-      for (int c = 1; c <= box.n; ++c) {
-        box.ap[c] = 1.0 / rows.inv[m][c];
-        box.src[c] = rows.src[m][c];
-        box.f[c] = rows.f[m][c];
-      }
+      rows.VariableInto(m, &box);
       if (k.f137) EquationScheme[1] = 1;  // F 137 switches on the same twelve-point stencil
       SolveGaussSeidel(1, box.n, sweeps);
       EquationScheme[1] = k.scheme_u;
@@ -159,11 +163,7 @@ TEST_F(CoupledGaussSeidel, EachVariableEqualsTheSerialSweepsFromBothBanks) {
     K4[1] = 3;
     std::array<std::vector<double>, 5> expect;
     for (int m = 0; m < 5; ++m) {
-      for (int c = 1; c <= box.n; ++c) {
-        box.ap[c] = 1.0 / rows.inv[m][c];
-        box.src[c] = rows.src[m][c];
-        box.f[c] = rows.f[m][c];
-      }
+      rows.VariableInto(m, &box);
       SolveCurrentEquation();
       expect[m] = box.f;
     }
