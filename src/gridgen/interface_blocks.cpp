@@ -108,10 +108,17 @@ Span SpanW(int c) { return {MeanZ(Cpoint1[c], Cpoint4[c]), MeanZ(Cpoint5[c], Cpo
 // two cells of the other side (at a bed step) found them a few 1e-8 m apart, the lower nearer
 // on a bed and the upper on its mirror image, and the bank column behind a step of 0.2 m took
 // the flow of different cells on the two images (2.7e-2 of the mean speed apart).
+//
+// A centre within the files' 1e-6 m of the other column's bed or surface lies in its water: at a
+// bank point a fraction of a millimetre under the water the top cell of a column has a face of
+// no height at the water level, where the other column's top stands too, and the rounding of
+// the two levels kept a wall on a bed and linked the cell on its mirror image (their flows
+// converged 0.186 of the mean speed apart in that cell).
+constexpr double kLevelDigits = 1e-6;  // m
 int Nearest(const Span& span, const std::vector<int>& candidates, Span (*spanOf)(int)) {
   if (candidates.empty()) return 0;
   const double h = span.Centre();
-  if (h < spanOf(candidates.front()).low || h > spanOf(candidates.back()).high) return 0;
+  if (h < spanOf(candidates.front()).low - kLevelDigits || h > spanOf(candidates.back()).high + kLevelDigits) return 0;
   const double same = kSameDistance * std::fabs(span.high - span.low);
   int best = 0;
   double diff = 1e20;

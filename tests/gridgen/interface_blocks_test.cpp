@@ -404,3 +404,74 @@ TEST_F(Interface, CellsFacingAStepLinkAlikeOnABedAndItsMirrorImage) {
   mirrored(east[0], east[1], 16, "block 1");
   mirrored(west[0], west[1], 8, "block 2");
 }
+
+namespace {
+
+// A flat reach 10.172055 m wide, 8.61673 m high under water at 10.0 m, whose bank rises over
+// its last six of 17 lines across to 0.36 m above the water, the line before the last 0.6 mm
+// under it; the coarse side (9 lines) takes every other line. Block 1 has a bar on its fourth
+// line across rising 0.1 m out of the water, block 2 a scour hole 2.6 m deep on its second;
+// from the far bank when `mirror`.
+std::string ShallowBankBlock(bool fine, bool mirror) {
+  const double bank[17] = {8.61673, 8.61673,  8.61673,  8.61673,  8.61673,  8.61673,  8.61673,  8.61673, 8.61673,
+                           8.61673, 8.61673,  8.766668, 8.916606, 9.277541, 9.638477, 9.999412, 10.360347};
+  const double hole[17] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 7.591214, 6.565698, 6.286396, 6.007093, 6.894160, 7.781227,
+                           9.070787, 0};
+  const int nj = fine ? 17 : 9, ni = fine ? 6 : 7, every = fine ? 1 : 2;
+  const double x0 = fine ? 15.280402 : 0.0;
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= ni; ++i)
+    for (int j = 1; j <= nj; ++j) {
+      const int k = (mirror ? nj - j : j - 1) * every;  // line across from the near bank, fine lines
+      double bed = bank[k];
+      if (!fine && i == 4 && k >= 8 && k <= 14) bed = 10.1;
+      if (fine && i == 2 && hole[k] > 0.0) bed = hole[k];
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, x0 + 2.546734 * (i - 1),
+                    10.172055 * (j - 1) / (nj - 1), bed, 10.0);
+      text += line;
+    }
+  return text;
+}
+
+}  // namespace
+
+// Where a bank point lies 0.6 mm under the water at the join, the top cell of the fine bank
+// column beside it has a face of no height at the water level, and the coarse bank column's
+// top stands at that level too: the face's centre lay a rounding above the coarse column's
+// water on a bed and within it on its mirror image, so the cell kept a wall on one and took the
+// flow on the other (on this drawn bed of the option sweep the two images converged 0.186 of
+// the mean speed apart in that cell). A level within the files' 1e-6 m of the other column's
+// water is in it, on both.
+TEST_F(Interface, FaceAtTheWaterLevelLinksAlikeOnABedAndItsMirrorImage) {
+  std::vector<std::vector<std::pair<int, int>>> east[2], west[2];
+  for (int m = 0; m < 2; ++m) {
+    Load("G 1 9 30 6 1\nF 314 1 1\nF 237 1 5.264\nF 237 2 5.264\nW 1 50\nF 70 1\nF 348 1\nF 2 YX\n",
+         ShallowBankBlock(false, m == 1));
+    ReadKoosurf();
+    WriteFile("koosurf", ShallowBankBlock(true, m == 1));
+    AddBlockFromKoosurf();
+    ASSERT_EQ(NoBlocks, 2);
+    ASSERT_EQ(Unstructure(), 1);
+    const BlockRecord& b1 = BlockTable[1];
+    const BlockRecord& b2 = BlockTable[2];
+    east[m] = CellLinks(b1.iend, b1.jstart, b1.jend, Ccelle, b2.istart, b2.jstart, b2.jend);
+    west[m] = CellLinks(b2.istart, b2.jstart, b2.jend, Ccellw, b1.iend, b1.jstart, b1.jend);
+  }
+  for (int side = 0; side < 2; ++side) {
+    const auto& a = side == 0 ? east[0] : west[0];
+    const auto& b = side == 0 ? east[1] : west[1];
+    const int others = static_cast<int>(side == 0 ? west[0].size() : east[0].size());
+    ASSERT_EQ(a.size(), b.size());
+    const int n = static_cast<int>(a.size());
+    for (int k = 0; k < n; ++k) {
+      const auto& x = a[k];
+      const auto& y = b[n - 1 - k];
+      ASSERT_EQ(x.size(), y.size()) << side << " column " << k;
+      for (size_t r = 0; r < x.size(); ++r) {
+        const std::pair<int, int> expected{x[r].first < 0 ? -1 : others - 1 - x[r].first, x[r].second};
+        EXPECT_EQ(y[r], expected) << (side == 0 ? "block 1" : "block 2") << " column " << k << " cell " << r;
+      }
+    }
+  }
+}
