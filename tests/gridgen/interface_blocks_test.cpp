@@ -364,6 +364,23 @@ std::vector<std::vector<std::pair<int, int>>> CellLinks(int i, int j1, int j2, c
   return out;
 }
 
+// The links of a bed (a) and of its mirror image (b), as CellLinks gives them: column k of the
+// one is column n - 1 - k of the other, and the column it is linked to mirrored among `others`.
+void ExpectMirroredLinks(const std::vector<std::vector<std::pair<int, int>>>& a,
+                         const std::vector<std::vector<std::pair<int, int>>>& b, int others, const char* side) {
+  ASSERT_EQ(a.size(), b.size());
+  const int n = static_cast<int>(a.size());
+  for (int k = 0; k < n; ++k) {
+    const auto& x = a[k];
+    const auto& y = b[n - 1 - k];
+    ASSERT_EQ(x.size(), y.size()) << side << " column " << k;
+    for (size_t r = 0; r < x.size(); ++r) {
+      const std::pair<int, int> expected{x[r].first < 0 ? -1 : others - 1 - x[r].first, x[r].second};
+      EXPECT_EQ(y[r], expected) << side << " column " << k << " cell " << r;
+    }
+  }
+}
+
 }  // namespace
 
 // Where the bed steps up 0.2 m across the join, a face of one side can lie midway in height
@@ -387,22 +404,8 @@ TEST_F(Interface, CellsFacingAStepLinkAlikeOnABedAndItsMirrorImage) {
     east[m] = CellLinks(b1.iend, b1.jstart, b1.jend, Ccelle, b2.istart, b2.jstart, b2.jend);
     west[m] = CellLinks(b2.istart, b2.jstart, b2.jend, Ccellw, b1.iend, b1.jstart, b1.jend);
   }
-  auto mirrored = [](const std::vector<std::vector<std::pair<int, int>>>& a,
-                     const std::vector<std::vector<std::pair<int, int>>>& b, int others, const char* side) {
-    ASSERT_EQ(a.size(), b.size());
-    const int n = static_cast<int>(a.size());
-    for (int k = 0; k < n; ++k) {
-      const auto& x = a[k];
-      const auto& y = b[n - 1 - k];
-      ASSERT_EQ(x.size(), y.size()) << side << " column " << k;
-      for (size_t r = 0; r < x.size(); ++r) {
-        const std::pair<int, int> expected{x[r].first < 0 ? -1 : others - 1 - x[r].first, x[r].second};
-        EXPECT_EQ(y[r], expected) << side << " column " << k << " cell " << r;
-      }
-    }
-  };
-  mirrored(east[0], east[1], 16, "block 1");
-  mirrored(west[0], west[1], 8, "block 2");
+  ExpectMirroredLinks(east[0], east[1], 16, "block 1");
+  ExpectMirroredLinks(west[0], west[1], 8, "block 2");
 }
 
 namespace {
@@ -458,20 +461,6 @@ TEST_F(Interface, FaceAtTheWaterLevelLinksAlikeOnABedAndItsMirrorImage) {
     east[m] = CellLinks(b1.iend, b1.jstart, b1.jend, Ccelle, b2.istart, b2.jstart, b2.jend);
     west[m] = CellLinks(b2.istart, b2.jstart, b2.jend, Ccellw, b1.iend, b1.jstart, b1.jend);
   }
-  for (int side = 0; side < 2; ++side) {
-    const auto& a = side == 0 ? east[0] : west[0];
-    const auto& b = side == 0 ? east[1] : west[1];
-    const int others = static_cast<int>(side == 0 ? west[0].size() : east[0].size());
-    ASSERT_EQ(a.size(), b.size());
-    const int n = static_cast<int>(a.size());
-    for (int k = 0; k < n; ++k) {
-      const auto& x = a[k];
-      const auto& y = b[n - 1 - k];
-      ASSERT_EQ(x.size(), y.size()) << side << " column " << k;
-      for (size_t r = 0; r < x.size(); ++r) {
-        const std::pair<int, int> expected{x[r].first < 0 ? -1 : others - 1 - x[r].first, x[r].second};
-        EXPECT_EQ(y[r], expected) << (side == 0 ? "block 1" : "block 2") << " column " << k << " cell " << r;
-      }
-    }
-  }
+  ExpectMirroredLinks(east[0], east[1], static_cast<int>(west[0].size()), "block 1");
+  ExpectMirroredLinks(west[0], west[1], static_cast<int>(east[0].size()), "block 2");
 }
