@@ -10,6 +10,7 @@
 #include <string>
 
 #include "model/params_f001_299.h"
+#include "model/params_f300_534.h"
 
 // The single methods, by their number in "control".
 enum FreeSurfaceMethod : int {
@@ -135,6 +136,14 @@ inline bool KnownSurfaceMethod() {
   return (FreeSurfaceOption >= kLidSurface && FreeSurfaceOption <= kDepthBlendCells) ||
          FreeSurfaceOption == kFourNeighbourLevels || FreeSurfaceOption == kBackwaterLevels ||
          FreeSurfaceOption == kColumnChangeLevels;
+}
+
+// The level method of the run as a message names it: "F 36 9", or "F 36 21 with F 323 2" where
+// F 323 hands the update to the switch or to the pressure-head levels.
+inline std::string LevelMethodName() {
+  std::string name = "F 36 " + std::to_string(SurfaceMethod());
+  if (F323_1 == 1 || F323_1 == 2) name += " with F 323 " + std::to_string(F323_1);
+  return name;
 }
 
 // The methods of `methods` a message may advise, as "F 36 a or F 36 b" ("F 36 a, F 36 b or F 36 c"):

@@ -2704,11 +2704,7 @@ void StopOnUnevenTransientSurface() {
           return std::clamp(Z(i, j) - 0.5 * (Z(i - di, j - dj) + Z(i + di, j + dj)), w.lo, w.hi);
         });
     if (p.i == 0 || !(p.share > p.allowed)) continue;
-    char method[40];
-    if (F323_1 == 1 || F323_1 == 2)
-      std::snprintf(method, sizeof method, "F 36 %d with F 323 %d", SurfaceMethod(), F323_1);
-    else
-      std::snprintf(method, sizeof method, "F 36 %d", SurfaceMethod());
+    const std::string method = LevelMethodName();
     const Band w = band(p.i, p.j, p.alongTheFlow ? 1 : 0, p.alongTheFlow ? 0 : 1);
     std::string shape;
     char text[400];
@@ -2732,9 +2728,9 @@ void StopOnUnevenTransientSurface() {
         "ask for%s, and its water balance judges only the reach's water: its surface ended off the shape of a flow; no "
         "result is written. Take F 36 16, which moves each column by its balance, or F 36 5 from the steady surface of "
         "F 36 2, for the transient run\n",
-        stimet.load(), method, p.i, p.j, std::fabs(p.offset), p.offset < 0.0 ? "under" : "over",
+        stimet.load(), method.c_str(), p.i, p.j, std::fabs(p.offset), p.offset < 0.0 ? "under" : "over",
         p.alongTheFlow ? "along the flow" : "across the flow", shape.c_str(), p.depth, p.amplitude, p.share, p.allowed,
-        method, SurfaceMethodIs(kConveyanceLevels) && F323_1 != 1 ? ", each column on its own" : "");
+        method.c_str(), SurfaceMethodIs(kConveyanceLevels) && F323_1 != 1 ? ", each column on its own" : "");
     EndProcess(-1);
   }
 }

@@ -187,11 +187,7 @@ void StopOnUnevenSteadySurface(bool converged) {
       }
   }
   if (!(worst > worstAllowed)) return;
-  char method[32];
-  if (F323_1 == 1 || F323_1 == 2)
-    std::snprintf(method, sizeof method, "F 36 %d with F 323 %d", SurfaceMethod(), F323_1);
-  else
-    std::snprintf(method, sizeof method, "F 36 %d", SurfaceMethod());
+  const std::string method = LevelMethodName();
   // The advice leaves out the method the run takes. Beside a bank rising 0.8 m per m out of the
   // water F 36 2 stood 10.8 times off too, where the backwater levels F 36 30 end level across.
   const std::string advice = OtherSurfaceMethods({kCornerPressureLevels, kBackwaterLevels});
@@ -203,7 +199,7 @@ void StopOnUnevenSteadySurface(bool converged) {
       "above %.0f times): the levels of %s settled with a grid line standing off its neighbours across the flow, "
       "which no steady flow asks for%s; no result is written. Take %s for the steady levels\n",
       Iter.load(), converged ? "its residuals converged" : "not converged", amplitude, wi, wj, wj - 1, wj + 1,
-      depthAt, beside, worst, worstAllowed, method,
+      depthAt, beside, worst, worstAllowed, method.c_str(),
       SurfaceMethodIs(kCornerPressureLevels) ? "" : " (the corner-level update F 36 2 stays within 1.1 times on river beds)",
       advice.c_str());
   EndProcess(-1);
