@@ -9,12 +9,12 @@
 // than a centimetre (5.65 times the larger of 5 mm and 2 % of the depth beyond them), and the
 // trough behind the sill crest deepened from 1.7 to 4.5 cm (4.0 times beyond). It now stops and
 // names the point and the figure, and the mirror image the mirrored point with the same figures;
-// the lid F 36 0 from the same start, whose levels keep the steady surface, ends 0.
+// the lid F 36 0 from the same start, whose levels keep the steady surface, ends 0, and so does
+// F 36 9 on the reach without its ridge (one dry line less), whose levels move.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <ostream>
 #include <string>
 
@@ -23,8 +23,9 @@
 
 namespace {
 
-// The pit, the sill and the ridge as departures from the sloping bed (m).
-double Departure(int i, int j) {
+// The pit, the sill and the ridge as departures from the sloping bed (m); without the ridge
+// (grid line 11 across j = 1 to 3) where `ridge` is false.
+double Departure(int i, int j, bool ridge) {
   struct Point {
     int i, j;
     double dz;
@@ -35,12 +36,13 @@ double Departure(int i, int j) {
                          {12, 4, 0.362277},  {12, 5, 0.362277},  {12, 6, 0.362277},  {12, 7, 0.362277},
                          {13, 4, 0.362277},  {13, 5, 0.362277},  {13, 6, 0.362277},  {13, 7, 0.362277}};
   for (const Point& p : shape)
-    if (p.i == i && p.j == j) return p.dz;
+    if (p.i == i && p.j == j) return ridge || !(i == 11 && j <= 3) ? p.dz : 0.0;
   return 0.0;
 }
 
-std::string Koosurf(bool mirror) {
-  return SlopingReachKoosurf(20, 7, 3.095947, 2.084170, 9.228909, 10.0, 0.003095947, Departure, mirror);
+std::string Koosurf(bool mirror, bool ridge) {
+  return SlopingReachKoosurf(20, 7, 3.095947, 2.084170, 9.228909, 10.0, 0.003095947,
+                             [ridge](int i, int j) { return Departure(i, j, ridge); }, mirror);
 }
 
 std::string Common(bool mirror) {
@@ -49,32 +51,32 @@ std::string Common(bool mirror) {
          std::string(mirror ? "F 91 16 7\n" : "F 91 16 2\n");  // the reference column mirrored too
 }
 
-// The steady surface of the reach and of its mirror image, computed once.
-const std::string& SteadyCase(bool mirror) {
-  static std::map<bool, std::string> dirs;
-  auto it = dirs.find(mirror);
-  if (it != dirs.end()) return it->second;
+// The steady surface of the reach (or its mirror image, or the reach without its ridge).
+std::string SteadyCase(bool mirror, bool ridge) {
   const std::string dir = MakeTempCase("driver-end-steady");
-  WriteFile(dir + "/koosurf", Koosurf(mirror));
+  WriteFile(dir + "/koosurf", Koosurf(mirror, ridge));
   WriteFile(dir + "/control", "T steady\nF 2 YWHX\n" + Common(mirror) + "F 36 2\nK 1 4000 20\n");
   const int code = RunBatch(dir);
   EXPECT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
-  return dirs.emplace(mirror, code == 0 ? dir : std::string()).first->second;
+  return code == 0 ? dir : std::string();
 }
 
 struct EndRow {
   const char* name;
   bool mirror;
+  bool ridge;
   const char* method;
   int code;
   const char* point;  // the grid point named, "" where the run ends 0
 };
 
 const EndRow kRows[] = {
-    {"Conveyance9", false, "F 36 9\n", -1, "grid point 9 1 "},
-    {"Mirror9", true, "F 36 9\n", -1, "grid point 9 7 "},
-    // The lid from the same steady surface keeps its smooth shape over the sill.
-    {"Lid0", false, "F 36 0\n", 0, ""},
+    {"Conveyance9", false, true, "F 36 9\n", -1, "grid point 9 1 "},
+    {"Mirror9", true, true, "F 36 9\n", -1, "grid point 9 7 "},
+    // The lid from the same steady surface keeps its smooth shape over the sill; on the reach
+    // without its ridge the levels of F 36 9 move and end within the band of the water's own shape.
+    {"Lid0", false, true, "F 36 0\n", 0, ""},
+    {"Conveyance9WithoutRidge", false, false, "F 36 9\n", 0, ""},
 };
 
 void PrintTo(const EndRow& row, std::ostream* os) { *os << row.name; }
@@ -83,10 +85,10 @@ class TransientDriverEnd : public ::testing::TestWithParam<EndRow> {};
 
 TEST_P(TransientDriverEnd, SurfaceEndsInTheShapeOfAFlow) {
   const EndRow& row = GetParam();
-  const std::string& steady = SteadyCase(row.mirror);
+  const std::string steady = SteadyCase(row.mirror, row.ridge);
   ASSERT_FALSE(steady.empty());
   const std::string dir = MakeTempCase("driver-end");
-  WriteFile(dir + "/koosurf", Koosurf(row.mirror));
+  WriteFile(dir + "/koosurf", Koosurf(row.mirror, row.ridge));
   WriteFile(dir + "/result", ReadFile(steady + "/result.end"));
   WriteFile(dir + "/bedres", ReadFile(steady + "/bedres.t"));
   WriteFile(dir + "/control", "T continued\nF 2 YRWMHX\n" + Common(row.mirror) + row.method + "F 33 0.566 20\nK 1 100\n");
@@ -96,6 +98,10 @@ TEST_P(TransientDriverEnd, SurfaceEndsInTheShapeOfAFlow) {
   if (row.code == 0) {
     EXPECT_EQ(log.find("Error in surface update"), std::string::npos) << Tail(dir + "/boogie", 1500);
     EXPECT_TRUE(FileExists(dir + "/result.end"));
+    // A moving method's levels left the steady start: the check measured a surface of its own.
+    if (row.method[5] != '0') {
+      EXPECT_NE(ReadFile(dir + "/bedres.t"), ReadFile(steady + "/bedres.t"));
+    }
     return;
   }
   const size_t at = log.find(head + row.point);
