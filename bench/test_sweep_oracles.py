@@ -96,6 +96,18 @@ def step_levels(pts, q=3.5, strickler=45.0, outlet=10.75):
     return {(i, j): (1, p[2], z[lines.index(i)]) for (i, j), p in pts.items()}
 
 
+def stand_in_program(d, body):
+    """A "korvu-batch" in folder d that the sweep runs in the program's place: a Python script
+    that reads "control" of the case it runs in (`control`), knows its own folder (`here`) and
+    does what `body` says."""
+    fake = os.path.join(d, "korvu-batch")
+    with open(fake, "w") as f:
+        f.write("#!%s\nimport os, shutil\nhere = os.path.dirname(__file__)\n" % sys.executable
+                + "control = open('control').read()\n" + body)
+    os.chmod(fake, 0o755)
+    return fake
+
+
 class Oracles(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
@@ -636,16 +648,12 @@ class Oracles(unittest.TestCase):
                 fine_turned[c - 1][0] = -0.5
         write_result(self.d, "fine.end", flow_cells(fg), [0.0] * (len(fg.surfaces) - 1))
         write_result(self.d, "fine-turned.end", fine_turned, [0.0] * (len(fg.surfaces) - 1))
-        fake = os.path.join(self.d, "korvu-batch")
-        with open(fake, "w") as f:
-            f.write("#!%s\nimport os, shutil\nhere = os.path.dirname(__file__)\n" % sys.executable
-                    + "control = open('control').read()\n"
-                    + "turn = 'F 68 3' in control and os.path.exists(os.path.join(here, 'turn'))\n"
-                    + "stuck = 'F 68 3' not in control and os.path.exists(os.path.join(here, 'stuck'))\n"
-                    + "shutil.copy(os.path.join(here, 'fine.unstruc'), 'unstruc')\n"
-                    + "shutil.copy(os.path.join(here, 'fine-turned.end' if turn else 'fine.end'), 'result.end')\n"
-                    + "open('boogie', 'w').write('Not converged\\n' if stuck else 'Solution converged\\n')\n")
-        os.chmod(fake, 0o755)
+        fake = stand_in_program(self.d,
+                                "turn = 'F 68 3' in control and os.path.exists(os.path.join(here, 'turn'))\n"
+                                "stuck = 'F 68 3' not in control and os.path.exists(os.path.join(here, 'stuck'))\n"
+                                "shutil.copy(os.path.join(here, 'fine.unstruc'), 'unstruc')\n"
+                                "shutil.copy(os.path.join(here, 'fine-turned.end' if turn else 'fine.end'), 'result.end')\n"
+                                "open('boogie', 'w').write('Not converged\\n' if stuck else 'Solution converged\\n')\n")
         turned = self.turned_column()
         out = os.path.join(self.d, "out")
         dirs = {}
@@ -763,16 +771,12 @@ class Oracles(unittest.TestCase):
         # of two steady flows kept by the other's equations) makes the row no finding; a base that
         # goes back to its own flow from the row's field leaves the finding standing.
         import sweep
-        fake = os.path.join(self.d, "korvu-batch")
-        with open(fake, "w") as f:
-            f.write("#!%s\nimport os, shutil\n" % sys.executable
-                    + "control = open('control').read()\n"
-                    + "back = os.path.exists(os.path.join(os.path.dirname(__file__), 'back')) and 'K 3 0.3' not in control\n"
-                    + "shutil.copy(os.path.join(os.path.dirname(__file__), 'base.end') if back else 'result', 'result.end')\n"
-                    + "open('bedres.t', 'w').write('levels\\n')\n"
-                    + "shutil.copy(os.path.join(os.path.dirname(__file__), 'unstruc'), 'unstruc')\n"
-                    + "open('boogie', 'w').write('Converged at iteration 3\\nSolution converged\\n')\n")
-        os.chmod(fake, 0o755)
+        fake = stand_in_program(self.d,
+                                "back = os.path.exists(os.path.join(here, 'back')) and 'K 3 0.3' not in control\n"
+                                "shutil.copy(os.path.join(here, 'base.end') if back else 'result', 'result.end')\n"
+                                "open('bedres.t', 'w').write('levels\\n')\n"
+                                "shutil.copy(os.path.join(here, 'unstruc'), 'unstruc')\n"
+                                "open('boogie', 'w').write('Converged at iteration 3\\nSolution converged\\n')\n")
         turned = self.turned_column()
         out = os.path.join(self.d, "out")
 
