@@ -322,6 +322,14 @@ def outlet(b):
     return i, max(range(2, b["nj"] + 1), key=lambda j: (sum(depth[(i + a, j + c)] for a in (-1, 0) for c in (-1, 0)), -j))
 
 
+def refined_block_room(ni, nj, i1, i2, j1, j2):
+    """G 1's point counts for a bed of ni x nj grid points with the refined block of F 130 i1 i2
+    j1 j2: the block's grid lines run along i from 1 to 3 (i2 - i1) + 10 and along j beyond the
+    bed's, up to nj + 3 (j2 - j1) + 10, which must stay below G 1's second count; a margin of two
+    lines either way."""
+    return max(ni + 2, 3 * (i2 - i1 + 3) + 3), nj + 2 + 3 * (j2 - j1 + 3) + 3
+
+
 def expand(lines, b):
     """The row's lines with "@refined" put as the lines of a refined block (F 130) over the
     middle of a drawn bed: one column along in the middle of the reach, one or two across at
@@ -350,8 +358,7 @@ def expand(lines, b):
         # the middle column (columns j = 2 .. nj, column j the mirror of nj + 2 - j), or the two
         # about the middle: a window that is its own mirror image
         j1, j2 = ((nj + 2) // 2, (nj + 2) // 2) if nj % 2 == 0 else ((nj + 1) // 2, (nj + 1) // 2 + 1)
-        gi = max(ni + 2, 3 * (i2 - i1 + 3) + 3)
-        gj = nj + 2 + 3 * (j2 - j1 + 3) + 3
+        gi, gj = refined_block_room(ni, nj, i1, i2, j1, j2)
         out += ["G 1 %d %d %d %d" % (gi, gj, b["z"], b.get("sizes", 1)), "F 130 %d %d %d %d" % (i1, i2, j1, j2),
                 "F 238 1 %.1f" % WATER]
     return out
@@ -1558,18 +1565,45 @@ def refined_koosurf(d):
 def refined_control(lines, ni, nj):
     """A run's control lines on its bed refined to ni x nj points: G 1 takes the new point
     counts (two more than the points, as the sweep writes it), every K 1 the refined run's
-    iterations."""
+    iterations. A refined block (F 130) keeps its place on the bed: it spans the grid lines i1 - 2
+    to i2 + 1 and j1 - 2 to j2 + 1, and grid line n of the bed is line 2 n - 1 of the refined bed,
+    so its window becomes 2 i1 - 3 .. 2 i2 and 2 j1 - 3 .. 2 j2 (the same rectangle, each of its
+    cells a sixth of the bed's grid), and G 1 holds the block beside the refined bed's lines."""
+    room = (ni + 2, nj + 2)
+    for line in lines:
+        t = line.split()
+        if t[:2] == ["F", "130"] and len(t) >= 6:
+            i1, i2, j1, j2 = (int(x) for x in t[2:6])
+            room = refined_block_room(ni, nj, 2 * i1 - 3, 2 * i2, 2 * j1 - 3, 2 * j2)
     out = []
     for line in lines:
         m = re.match(r"^G 1 \d+ \d+(.*)$", line)
+        t = line.split()
         if m:
-            line = "G 1 %d %d%s" % (ni + 2, nj + 2, m.group(1))
+            line = "G 1 %d %d%s" % (room + (m.group(1),))
+        elif t[:2] == ["F", "130"] and len(t) >= 6:
+            i1, i2, j1, j2 = (int(x) for x in t[2:6])
+            line = "F 130 %d %d %d %d" % (2 * i1 - 3, 2 * i2, 2 * j1 - 3, 2 * j2)
         elif re.match(r"^K 1( |$)", line):
             line = "K 1 %d" % REFINED_ITERATIONS
         out.append(line)
     if not any(re.match(r"^K 1( |$)", l) for l in out):
         out.append("K 1 %d" % REFINED_ITERATIONS)
     return [l for l in out if l != ""]
+
+
+def refined_stop(d):
+    """Why the run in d left no converged field: "does not converge" (it ran its iterations, or
+    stopped on no sentence), or, where it stopped before its flow on an error the program names
+    (a grid the refined bed cannot carry, a G 1 without room), "is refused there" with the
+    program's first such sentence (a dump of numbers is none)."""
+    text = boogie(d)
+    if "Solution not converged" not in text:
+        for line in text.splitlines():
+            line = line.strip()
+            if re.match(r"^(Grid )?[Ee]rror\b", line) and orc.sentence(line):
+                return 'is refused there ("%s")' % (line if len(line) <= 160 else line[:157] + "...")
+    return "does not converge"
 
 
 def refinable(d):
@@ -1690,7 +1724,8 @@ def compare_base(recs, out_dir, batch=None, jobs=1):
     for (r, base, v, rule), fb, fr in zip(broken, [fine_bases[x[1]] for x in broken], fine_rows):
         if fb is None or fr is None:
             continue  # not run (tabulated without a program): the finding as it was
-        v = orc.refined_twice(v, load(fb), load(fr), rule, coarse=(load(base), load(r["dir"])))
+        v = orc.refined_twice(v, load(fb), load(fr), rule, coarse=(load(base), load(r["dir"])),
+                              stopped={"the base": refined_stop(fb), "the row": refined_stop(fr)})
         r["base"] = v.cell()
         if v.ok:
             r["verdict"] = reverdict(r)

@@ -1347,7 +1347,7 @@ def refined_slack(fine_base, dead=0.25):
     return {((i + 2) // 2, (j + 2) // 2) for (i, j) in fine_base[0] if along(fine_base[0], (i, j)) < dead * mean}
 
 
-def refined_twice(first, base, row, rule=None, share=0.5, k_times=50.0, coarse=None):
+def refined_twice(first, base, row, rule=None, share=0.5, k_times=50.0, coarse=None, stopped=None):
     """The base oracle of a row that broke it on its own grid (`first`, the verdict of
     `against_base`, `two_steady_flows` or `another_model`) judged again on the bed refined twice
     each way: `base` and `row` (column means, largest k) of the base and the row run there, or
@@ -1357,7 +1357,9 @@ def refined_twice(first, base, row, rule=None, share=0.5, k_times=50.0, coarse=N
     the refined row turns no column against the refined base (the same rule, `another_model`
     where the row solves other equations, the same share and k limit), the column was the grid's
     placing of that edge (ok, both figures in the note); where either refined run does not
-    converge, or the refined row turns columns too, the finding stays with the refined figures."""
+    converge, or the refined row turns columns too, the finding stays with the refined figures.
+    `stopped` ("the base" or "the row" -> why that run left no field) names a refused run as such
+    in the note instead of "does not converge"."""
     if first.ok is not False:
         return first
     if coarse is not None:
@@ -1376,7 +1378,8 @@ def refined_twice(first, base, row, rule=None, share=0.5, k_times=50.0, coarse=N
                            % (first.note, ", ".join(notes)))
     if base is None or row is None:
         which = "the base" if base is None else "the row"
-        return Verdict(False, first.figure, "%s; refined twice each way: %s does not converge" % (first.note, which))
+        why = (stopped or {}).get(which) or "does not converge"
+        return Verdict(False, first.figure, "%s; refined twice each way: %s %s" % (first.note, which, why))
     v = another_model(base, row, rule, share, k_times) if rule else against_base(base[0], row[0], base[1], row[1],
                                                                                  share, k_times)
     if v.ok:

@@ -569,6 +569,70 @@ class Oracles(unittest.TestCase):
                          ["T sweep flow", "G 1 7 5 7 1", "F 2 YHWMHX", "K 1 8000", "K 6 1 1 1 0 0 0",
                           "F 68 3", "K 1 8000"])
 
+    def test_a_refined_block_keeps_its_rectangle_on_the_bed_refined_twice_each_way(self):
+        # A row with a refined block (F 130) judged again on its bed refined twice each way: the
+        # block must cover the same plan rectangle there (its grid lines i1 - 2 .. i2 + 1 and
+        # j1 - 2 .. j2 + 1, each of the bed's lines n now line 2 n - 1), stay its own mirror image
+        # across the channel where it was, and find room in G 1 (its j lines run beyond the bed's
+        # up to nj + 3 (j2 - j1) + 10, below G 1's second count; its i lines to 3 (i2 - i1) + 10).
+        # The bed's sizes of flow158838 (20 x 8 points) and of one with an odd count across.
+        import sweep
+        for ni, nj in ((20, 8), (16, 9), (12, 6)):
+            xs = [0.0]
+            for i in range(1, ni):
+                xs.append(xs[-1] + 1.0 + 0.37 * (i % 3))  # unequal columns along
+            ys = [0.0]
+            for j in range(1, nj):
+                ys.append(ys[-1] + 0.8 + 0.25 * (j % 2))
+            pts = {(i, j): (xs[i - 1] + 0.05 * ys[j - 1], ys[j - 1], 9.0, 10.0)
+                   for i in range(1, ni + 1) for j in range(1, nj + 1)}
+            lines = sweep.expand(["@refined", "F 114 1"], {"ni": ni, "nj": nj, "z": 8})
+            coarse = dict((l.split()[0] + " " + l.split()[1], [int(x) for x in l.split()[2:]])
+                          for l in lines if l.startswith(("G 1 ", "F 130 ")))
+            i1, i2, j1, j2 = coarse["F 130"]
+            fine, fni, fnj = sweep.refine_points(pts)
+            out = sweep.refined_control(["T sweep flow", "K 1 2000"] + lines, fni, fnj)
+            got = dict((l.split()[0] + " " + l.split()[1], [int(x) for x in l.split()[2:]])
+                       for l in out if l.startswith(("G 1 ", "F 130 ")))
+            a1, a2, b1, b2 = got["F 130"]
+            gi, gj = got["G 1"][:2]
+            for (fi, fj), (ci, cj) in (((a1 - 2, b1 - 2), (i1 - 2, j1 - 2)), ((a2 + 1, b2 + 1), (i2 + 1, j2 + 1)),
+                                       ((a1 - 2, b2 + 1), (i1 - 2, j2 + 1)), ((a2 + 1, b1 - 2), (i2 + 1, j1 - 2))):
+                for n in (0, 1):
+                    self.assertAlmostEqual(fine[(fi, fj)][n], pts[(ci, cj)][n], 12, (ni, nj, fi, fj))
+            self.assertEqual((a2 + 1) - (a1 - 2), 2 * ((i2 + 1) - (i1 - 2)))
+            self.assertEqual((b1 - 2) + (b2 + 1), fnj + 1, "the window its own mirror image across")
+            self.assertEqual((j1 - 2) + (j2 + 1), nj + 1)
+            self.assertGreater(gj, fnj + 3 * (b2 - b1) + 10, "G 1 has no room across for the block")
+            self.assertGreaterEqual(gi, max(fni + 2, 3 * (a2 - a1) + 10))
+            self.assertEqual(got["G 1"][2:], coarse["G 1"][2:])
+            self.assertIn("K 1 8000", out)
+            self.assertIn("F 114 1", out)
+
+    def test_a_refined_run_the_program_refuses_is_named_so(self):
+        # Where the refined run stops before its flow on an error the program names, the base
+        # oracle's note says so and quotes it; a run that ran its iterations, or whose only
+        # "Error" is a dump of numbers, "does not converge".
+        import sweep
+        base = {(i, j): (0.45, 0.0) for i in range(2, 6) for j in range(2, 5)}
+        row = dict(base)
+        row[(3, 3)] = (-0.30, 0.0)
+        first = orc.against_base(base, row, 0.01, 0.01)
+        for text, want in (
+                ("Generating grid with F 64 11 algorithm. \n"
+                 "Error in allocation of blocks: increase 2nd integer on G 1 data set\n\n",
+                 'the row is refused there ("Error in allocation of blocks: increase 2nd integer on G 1 data set")'),
+                ("Error 2, Cap(1) = 1.994783e+88\nSolution not converged after 8000 iterations, largest residual 3.9\n",
+                 "the row does not converge"),
+                ("Error 2, Cap(1) = 1.994783e+88\n", "the row does not converge")):
+            d = os.path.join(self.d, "refined%d" % len(text))
+            os.makedirs(d)
+            with open(os.path.join(d, "boogie"), "w") as f:
+                f.write(text)
+            v = orc.refined_twice(first, (base, 0.01), None, stopped={"the row": sweep.refined_stop(d)})
+            self.assertFalse(v.ok)
+            self.assertTrue(v.note.endswith("refined twice each way: " + want), v.note)
+
     def test_a_column_turned_where_the_grid_places_the_edge_of_the_beds_eddy(self):
         # flow741619 (seed 6878391): behind a dry line the base runs back at (9, 3); K 6 1 turns
         # (9, 4) beside it upstream, -0.30 m/s where the base runs +0.20, from the base's field
