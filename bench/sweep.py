@@ -322,14 +322,6 @@ def outlet(b):
     return i, max(range(2, b["nj"] + 1), key=lambda j: (sum(depth[(i + a, j + c)] for a in (-1, 0) for c in (-1, 0)), -j))
 
 
-def refined_block_room(ni, nj, i1, i2, j1, j2):
-    """G 1's point counts for a bed of ni x nj grid points with the refined block of F 130 i1 i2
-    j1 j2: the block's grid lines run along i from 1 to 3 (i2 - i1) + 10 and along j beyond the
-    bed's, up to nj + 3 (j2 - j1) + 10, which must stay below G 1's second count; a margin of two
-    lines either way."""
-    return max(ni + 2, 3 * (i2 - i1 + 3) + 3), nj + 2 + 3 * (j2 - j1 + 3) + 3
-
-
 def expand(lines, b):
     """The row's lines with "@refined" put as the lines of a refined block (F 130) over the
     middle of a drawn bed: one column along in the middle of the reach, one or two across at
@@ -358,7 +350,8 @@ def expand(lines, b):
         # the middle column (columns j = 2 .. nj, column j the mirror of nj + 2 - j), or the two
         # about the middle: a window that is its own mirror image
         j1, j2 = ((nj + 2) // 2, (nj + 2) // 2) if nj % 2 == 0 else ((nj + 1) // 2, (nj + 1) // 2 + 1)
-        gi, gj = refined_block_room(ni, nj, i1, i2, j1, j2)
+        gi = max(ni + 2, 3 * (i2 - i1 + 3) + 3)
+        gj = nj + 2 + 3 * (j2 - j1 + 3) + 3
         out += ["G 1 %d %d %d %d" % (gi, gj, b["z"], b.get("sizes", 1)), "F 130 %d %d %d %d" % (i1, i2, j1, j2),
                 "F 238 1 %.1f" % WATER]
     return out
@@ -1560,6 +1553,14 @@ def refined_koosurf(d):
     text = "".join("%d %d %.6f %.6f %.6f %.6f\n" % ((i, j) + pts[(i, j)])
                    for i in range(1, ni + 1) for j in range(1, nj + 1))
     return text, ni, nj
+
+
+def refined_block_room(ni, nj, i1, i2, j1, j2):
+    """G 1's point counts for a bed of ni x nj grid points with the refined block of F 130 i1 i2
+    j1 j2, as the program sizes them: the bed's points and two more, the block's grid lines along
+    i from 1 to 3 (i2 - i1) + 10, and along j beyond the bed's up to nj + 3 (j2 - j1) + 10 and the
+    line after it (a G 1 with more room says so in "boogie")."""
+    return max(ni + 2, 3 * (i2 - i1) + 10), nj + 3 * (j2 - j1) + 11
 
 
 def refined_control(lines, ni, nj):

@@ -574,7 +574,8 @@ class Oracles(unittest.TestCase):
         # block must cover the same plan rectangle there (its grid lines i1 - 2 .. i2 + 1 and
         # j1 - 2 .. j2 + 1, each of the bed's lines n now line 2 n - 1), stay its own mirror image
         # across the channel where it was, and find room in G 1 (its j lines run beyond the bed's
-        # up to nj + 3 (j2 - j1) + 10, below G 1's second count; its i lines to 3 (i2 - i1) + 10).
+        # up to nj + 3 (j2 - j1) + 10, and G 1's second count is the line after it; its i lines to
+        # 3 (i2 - i1) + 10, or the bed's points and two more, the first count).
         # The bed's sizes of flow158838 (20 x 8 points) and of one with an odd count across.
         import sweep
         for ni, nj in ((20, 8), (16, 9), (12, 6)):
@@ -603,8 +604,8 @@ class Oracles(unittest.TestCase):
             self.assertEqual((a2 + 1) - (a1 - 2), 2 * ((i2 + 1) - (i1 - 2)))
             self.assertEqual((b1 - 2) + (b2 + 1), fnj + 1, "the window its own mirror image across")
             self.assertEqual((j1 - 2) + (j2 + 1), nj + 1)
-            self.assertGreater(gj, fnj + 3 * (b2 - b1) + 10, "G 1 has no room across for the block")
-            self.assertGreaterEqual(gi, max(fni + 2, 3 * (a2 - a1) + 10))
+            self.assertEqual(gj - 1, fnj + 3 * (b2 - b1) + 10, "G 1's room across: the block's lines and one")
+            self.assertEqual(gi, max(fni + 2, 3 * (a2 - a1) + 10))
             self.assertEqual(got["G 1"][2:], coarse["G 1"][2:])
             self.assertIn("K 1 8000", out)
             self.assertIn("F 114 1", out)
