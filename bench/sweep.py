@@ -1558,12 +1558,17 @@ def refined_koosurf(d):
 def refined_control(lines, ni, nj):
     """A run's control lines on its bed refined to ni x nj points: G 1 takes the new point
     counts (two more than the points, as the sweep writes it), every K 1 the refined run's
-    iterations."""
+    iterations, and the reference column F 91 (i, j) (between grid points i - 1 and i, j - 1
+    and j) the refined column at the same place, (2i - 1, 2j - 1), so that a steady surface is
+    held where it was on the bed's own grid."""
     out = []
     for line in lines:
         m = re.match(r"^G 1 \d+ \d+(.*)$", line)
+        f91 = re.match(r"^F 91 (\d+) (\d+)(.*)$", line)
         if m:
             line = "G 1 %d %d%s" % (ni + 2, nj + 2, m.group(1))
+        elif f91:
+            line = "F 91 %d %d%s" % (2 * int(f91.group(1)) - 1, 2 * int(f91.group(2)) - 1, f91.group(3))
         elif re.match(r"^K 1( |$)", line):
             line = "K 1 %d" % REFINED_ITERATIONS
         out.append(line)
@@ -1673,8 +1678,13 @@ def compare_base(recs, out_dir, batch=None, jobs=1):
             broken.append((r, base, v, None))
 
     # What still breaks it on a flow bed is judged on the bed refined twice each way: one refined
-    # base per bed, shared by its rows.
-    broken = [x for x in broken if x[0]["kind"] == "flow" and refinable(x[0]["dir"]) and refinable(x[1])]
+    # base per bed, shared by its rows. So is a steady surface row that solves other equations
+    # than the base (the depth-averaged drivers, which leave the levels where the grid puts them,
+    # or the outflow level held): the column a dry grid line cuts to a wedge, full depth on one
+    # side and none on the other, runs as its cell's pressure and the face it has left drive it,
+    # in the base as in the row, and only a finer grid of the bed shows whose eddy it is.
+    broken = [x for x in broken if (x[0]["kind"] == "flow" or (x[0]["kind"] == "surface" and x[3]))
+              and refinable(x[0]["dir"]) and refinable(x[1])]
     bases = sorted({base for _, base, _, _ in broken})
 
     def fine(d):
