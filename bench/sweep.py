@@ -1569,7 +1569,10 @@ def refined_control(lines, ni, nj):
     iterations. A refined block (F 130) keeps its place on the bed: it spans the grid lines i1 - 2
     to i2 + 1 and j1 - 2 to j2 + 1, and grid line n of the bed is line 2 n - 1 of the refined bed,
     so its window becomes 2 i1 - 3 .. 2 i2 and 2 j1 - 3 .. 2 j2 (the same rectangle, each of its
-    cells a sixth of the bed's grid), and G 1 holds the block beside the refined bed's lines."""
+    cells a sixth of the bed's grid), and G 1 holds the block beside the refined bed's lines. The
+    reference column F 91 (i, j) (between grid points i - 1 and i, j - 1 and j) becomes the refined
+    column at the same place, (2i - 1, 2j - 1), so that a steady surface is held where it was on
+    the bed's own grid."""
     room = (ni + 2, nj + 2)
     for line in lines:
         t = line.split()
@@ -1579,9 +1582,12 @@ def refined_control(lines, ni, nj):
     out = []
     for line in lines:
         m = re.match(r"^G 1 \d+ \d+(.*)$", line)
+        f91 = re.match(r"^F 91 (\d+) (\d+)(.*)$", line)
         t = line.split()
         if m:
             line = "G 1 %d %d%s" % (room + (m.group(1),))
+        elif f91:
+            line = "F 91 %d %d%s" % (2 * int(f91.group(1)) - 1, 2 * int(f91.group(2)) - 1, f91.group(3))
         elif t[:2] == ["F", "130"] and len(t) >= 6:
             i1, i2, j1, j2 = (int(x) for x in t[2:6])
             line = "F 130 %d %d %d %d" % (2 * i1 - 3, 2 * i2, 2 * j1 - 3, 2 * j2)
@@ -1708,8 +1714,13 @@ def compare_base(recs, out_dir, batch=None, jobs=1):
             broken.append((r, base, v, None))
 
     # What still breaks it on a flow bed is judged on the bed refined twice each way: one refined
-    # base per bed, shared by its rows.
-    broken = [x for x in broken if x[0]["kind"] == "flow" and refinable(x[0]["dir"]) and refinable(x[1])]
+    # base per bed, shared by its rows. So is a steady surface row that solves other equations
+    # than the base (the depth-averaged drivers, which leave the levels where the grid puts them,
+    # or the outflow level held): the column a dry grid line cuts to a wedge, full depth on one
+    # side and none on the other, runs as its cell's pressure and the face it has left drive it,
+    # in the base as in the row, and only a finer grid of the bed shows whose eddy it is.
+    broken = [x for x in broken if (x[0]["kind"] == "flow" or (x[0]["kind"] == "surface" and x[3]))
+              and refinable(x[0]["dir"]) and refinable(x[1])]
     bases = sorted({base for _, base, _, _ in broken})
 
     def fine(d):

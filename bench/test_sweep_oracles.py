@@ -766,6 +766,84 @@ class Oracles(unittest.TestCase):
         self.assertTrue(judged(None)["verdict"].startswith("FINDING: base"))  # kept, judged again without the program
         self.assertEqual(sweep.REFINED_RUNS[0] - runs, 2)
 
+    def test_a_depth_averaged_surface_row_is_run_again_on_the_bed_refined(self):
+        # F 68 1 and 3 with F 36 2 on surface294598 (seed 4569603): a grid line standing dry from
+        # the bank cuts the column in front of it to a wedge, full depth upstream and none at the
+        # line. The base's cells there run toward the line at +0.70 m/s (the water they carry
+        # crosses their upstream face at 0.12 m/s); the depth-averaged column cell has no
+        # neighbour at the line and its own stagnation pressure, 95 Pa above its upstream
+        # neighbour's, turns the water it gets from the side back upstream, -0.35 m/s where the
+        # base's mean column speed is 0.47. On the bed refined twice each way the base itself
+        # stands in that corner (-0.07 m/s) and the row's corner eddy (-0.25 m/s) joins it. Here:
+        # the row turns coarse column (3, 2) where the base runs along; refined, the base stands
+        # in refined column (5, 3), which lies in it, and the row runs back there: the grid's
+        # edge of the bed's own eddy (ok). Where the refined base runs along there too, the
+        # coarse column stays in the free stream (a finding). The reference column of the
+        # levels, F 91 (4, 2), is the refined column at the same place, (7, 3).
+        import sweep
+        with open(os.path.join(self.d, "fine.unstruc"), "w") as f:
+            f.write(make_channel.channel(2 * NX, 2 * NY, NZ, DX / 2, DY / 2, DEPTH, discharge=Q))
+        fg = orc.read_unstruc(os.path.join(self.d, "fine.unstruc"))
+        fine_cols = orc.cell_columns(fg, {(i, j): ((i - 1) * DX / 2, (j - 1) * DY / 2) for i in range(1, 2 * NX + 2)
+                                          for j in range(1, 2 * NY + 2)})
+        self.assertEqual(((5 + 2) // 2, (3 + 2) // 2), (3, 2))  # refined column (5, 3) lies in (3, 2)
+        standing, back = flow_cells(fg), flow_cells(fg)
+        for c in range(1, len(fg.cells)):
+            if fine_cols[c] == (5, 3):
+                standing[c - 1][0] = 0.02
+                back[c - 1][0] = -0.35
+        for name, cells in (("fine.end", flow_cells(fg)), ("fine-standing.end", standing), ("fine-back.end", back)):
+            write_result(self.d, name, cells, [0.0] * (len(fg.surfaces) - 1))
+        fake = stand_in_program(self.d,
+                                "row = 'F 68 3' in control\n"
+                                "along = os.path.exists(os.path.join(here, 'along'))\n"
+                                "end = 'fine-back.end' if row else 'fine.end' if along else 'fine-standing.end'\n"
+                                "shutil.copy(os.path.join(here, 'fine.unstruc'), 'unstruc')\n"
+                                "shutil.copy(os.path.join(here, end), 'result.end')\n"
+                                "open('boogie', 'w').write('Solution converged\\n')\n")
+        surface = ["T sweep surface", "G 1 6 5 2 1", "F 2 YWMHX", "F 36 2", "F 91 4 2", "K 1 2000 20"]
+        runs = sweep.REFINED_RUNS[0]
+        for along, ok in ((False, True), (True, False)):
+            out = os.path.join(self.d, "out-along" if along else "out")
+            dirs = {}
+            for name, cells, lines in (("base-surface-surface1", flow_cells(self.g), surface),
+                                       ("F36-2+F68-3-surface1", self.turned_column(), surface + ["F 68 3"])):
+                d = dirs[name] = os.path.join(out, name)
+                os.makedirs(d)
+                with open(os.path.join(d, "koosurf"), "w") as f:
+                    f.write("".join("%d %d %.6f %.6f 0.0 %.6f\n" % (i, j, (i - 1) * DX, (j - 1) * DY, DEPTH)
+                                    for i in range(1, NX + 2) for j in range(1, NY + 2)))
+                shutil.copy(os.path.join(self.d, "unstruc"), os.path.join(d, "unstruc"))
+                with open(os.path.join(d, "control"), "w") as f:
+                    f.write("\n".join(lines) + "\n")
+                with open(os.path.join(d, "boogie"), "w") as f:
+                    f.write("Solution converged\n")
+                write_result(d, "result.end", cells, along_flux(self.g))
+            if along:
+                open(os.path.join(self.d, "along"), "w").close()
+            r = dict(id="F36-2+F68-3", kind="surface", bed="surface1", dir=dirs["F36-2+F68-3-surface1"],
+                     converged=True, code="0/0", lines="F 68 3", verdict="ok")
+            r.update({k: "-" for k in sweep.ORACLES})
+            sweep.compare_base([r], out, fake, 2)
+            # on the bed's own grid the column is turned in the free stream, whatever follows
+            self.assertIn("F 68 3 solves the depth-averaged equations on one cell per water column; 1 columns "
+                          "upstream in the free stream (down to -0.50 m/s", r["base"])
+            if ok:
+                self.assertEqual(r["verdict"], "ok", r["base"])
+                self.assertIn("refined twice each way: 1 columns upstream against the refined base", r["base"])
+                self.assertIn("each joined to the base's eddy or dead water: the grid's edge of the bed's own eddy",
+                              r["base"])
+            else:
+                self.assertTrue(r["verdict"].startswith("FINDING: base"), r["verdict"])
+                self.assertIn("not the edge of the bed's eddy (1 columns upstream in the free stream)", r["base"])
+            for name in dirs:
+                lines = sweep.control_lines(os.path.join(out, name + sweep.REFINED))
+                self.assertIn("G 1 11 9 2 1", lines)
+                self.assertIn("F 91 7 3", lines)
+                self.assertNotIn("F 91 4 2", lines)
+                self.assertIn("K 1 8000", lines)
+        self.assertEqual(sweep.REFINED_RUNS[0] - runs, 4)
+
     def test_two_mirror_flows_are_judged_from_one_start(self):
         # F 24 9 on flow479173 (seed 13978637): the run and its image 2.06 apart, each converged.
         # The image continued from the run's field mirrored onto it keeps it (4.72e-07), the run
