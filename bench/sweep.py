@@ -1529,9 +1529,10 @@ def continued(batch, d, start, e, width=None, iterations=None):
     return e
 
 
-# A run continued from the other's field that stops at its K 1 unconverged is run again from the same field with this many iterations ("-longer" beside it): a
-# steady flow kept by the other's equations may settle more slowly than from rest (the base on
-# flow150906 of seed 1009447 keeps a row's eddy but needs 2 221 to 2 366 iterations for it).
+# A run continued from the other's field that stops at its K 1 unconverged is run again from the
+# same field with this many iterations ("-longer" beside it): a steady flow kept by the other's
+# equations may settle more slowly than from rest (the base on flow150906 of seed 1009447 keeps a
+# row's eddy, but needs 2 221 to 2 366 iterations for it where it reaches its own in 550).
 LONGER = "-longer"
 LONGER_ITERATIONS = 8000
 
