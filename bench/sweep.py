@@ -1482,14 +1482,18 @@ def carried(start, d, path, width=None):
         f.write("".join("F %d %.8e\n" % (n, q) for n, q in enumerate(fluxes, 1)))
 
 
-def continued(batch, d, start, e, width=None):
+def continued(batch, d, start, e, width=None, iterations=None):
     """The run of directory d (its "control" and the files it reads) again in directory e,
     started from the converged field of the run in `start` ("result.end" and "bedres.t" read as
     "result" and "bedres", task R; on another grid, or on the mirror image of start's bed about
-    y = width / 2, the field carried onto d's grid, `carried`). A directory that holds such a run
-    of the same control and start already is kept (--tabulate --rejudge judges it again without
-    running). Returns e, or None where no batch is given and no such run exists."""
+    y = width / 2, the field carried onto d's grid, `carried`). `iterations`: its K 1 instead of
+    the row's. A directory that holds such a run of the same control and start already is kept
+    (--tabulate --rejudge judges it again without running). Returns e, or None where no batch is
+    given and no such run exists."""
     control = [re.sub(r"^F 2 \S+", "F 2 YRWHX", l) for l in control_lines(d)]
+    if iterations:
+        control = [l for l in control if not re.match(r"^K 1( |$)", l)]
+        control[len(control) - (1 if control and control[-1] == "" else 0):0] = ["K 1 %d" % iterations]
     stamp = os.path.join(e, "started.from")
     if os.path.exists(os.path.join(e, "boogie")) and os.path.exists(stamp) and control_lines(e) == control:
         with open(stamp) as f:
@@ -1515,13 +1519,40 @@ def continued(batch, d, start, e, width=None):
         carried(start, d, os.path.join(e, "result"), width)
         if surface:
             shutil.copy(os.path.join(d, "bedres.t"), os.path.join(e, "bedres"))
-    _, secs = run_case(batch, e, control[:-1] if control and control[-1] == "" else control, 120)
+    _, secs = run_case(batch, e, control[:-1] if control and control[-1] == "" else control,
+                       120 if not iterations else 900)
     with FROM_ONE_START_LOCK:
         FROM_ONE_START[0] += 1
         FROM_ONE_START[1] += secs
     with open(stamp, "w") as f:
         f.write(start)
     return e
+
+
+# A run continued from the other's field that stops at its K 1 unconverged is run again from the
+# same field with this many iterations ("-longer" beside it): a steady flow kept by the other's
+# equations may settle more slowly than from rest (the base on flow150906 of seed 1009447 keeps a
+# row's eddy, but needs 2 221 to 2 366 iterations for it where it reaches its own in 550).
+LONGER = "-longer"
+LONGER_ITERATIONS = 8000
+
+
+def out_of_iterations(d):
+    """Whether the run of directory d stopped at its K 1 unconverged (not diverged, not refused)."""
+    try:
+        with open(os.path.join(d, "boogie"), errors="replace") as f:
+            return "Solution not converged after " in f.read()
+    except OSError:
+        return False
+
+
+def continued_to_the_end(batch, d, start, e):
+    """`continued`, and where that run stopped at its iterations unconverged, again from the same
+    start with LONGER_ITERATIONS (in e + LONGER): the longer run where there is one."""
+    e = continued(batch, d, start, e)
+    if e is None or not out_of_iterations(e):
+        return e
+    return continued(batch, d, start, e + LONGER, iterations=LONGER_ITERATIONS) or e
 
 
 # A base-oracle finding on a flow bed judged again on the same bed refined twice each way: the
@@ -1699,14 +1730,18 @@ def compare_base(recs, out_dir, batch=None, jobs=1):
 
     def both(job):
         r, base, _, _ = job
-        return (continued(batch, r["dir"], base, r["dir"] + FROM_BASE),
-                continued(batch, base, r["dir"], r["dir"] + BASE_FROM_ROW))
+        return (continued_to_the_end(batch, r["dir"], base, r["dir"] + FROM_BASE),
+                continued_to_the_end(batch, base, r["dir"], r["dir"] + BASE_FROM_ROW))
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
         ends = list(pool.map(both, again))
     for (r, base, a, b), (rb, br) in zip(again, ends):
         if rb is None or br is None:
             continue  # not run (tabulated without a program): the finding as it was
         v = orc.two_steady_flows(a, b, load(rb), load(br))
+        longer = [w for w, e in (("the row from the base's field", rb), ("the base from the row's field", br))
+                  if e.endswith(LONGER)]
+        if longer:
+            v.note += "; %s given %d iterations" % (" and ".join(longer), LONGER_ITERATIONS)
         r["base"] = v.cell()
         if v.ok:
             r["verdict"] = reverdict(r)

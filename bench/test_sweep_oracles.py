@@ -984,6 +984,71 @@ class Oracles(unittest.TestCase):
         self.assertIn("1 columns upstream in the free stream", r["base"])
         self.assertFalse(os.path.exists(model_dir + sweep.FROM_BASE))
 
+    def test_a_base_that_keeps_the_rows_flow_more_slowly_is_given_the_iterations(self):
+        # flow150906 (seed 1009447): the base keeps the row's eddy from the row's field, but its
+        # epsilon settles there in 2 221 to 2 366 iterations, not in the row's 2 000. A stand-in
+        # program keeps the field it starts from and converges after `need` iterations (the base's
+        # equations, no "F 70 0"; the row's converge at once); unconverged it says so, as the program
+        # does. Given the iterations it needs the base keeps the row's flow: two steady flows; one
+        # that does not settle in them, or the base that does not even keep it, leaves the finding.
+        import sweep
+        fake = stand_in_program(self.d,
+                                "import re\n"
+                                "need = int(open(os.path.join(here, 'need')).read())\n"
+                                "n = int(re.search(r'^K 1 (\\d+)', control, re.M).group(1))\n"
+                                "if 'F 70 0' in control: need = 1\n"
+                                "back = os.path.exists(os.path.join(here, 'back')) and 'F 70 0' not in control\n"
+                                "shutil.copy(os.path.join(here, 'base.end') if back else 'result', 'result.end')\n"
+                                "shutil.copy(os.path.join(here, 'unstruc'), 'unstruc')\n"
+                                "open('bedres.t', 'w').write('levels\\n')\n"
+                                "open('boogie', 'w').write('Converged at iteration %d\\nSolution converged\\n' % need\n"
+                                "    if n >= need else 'Solution not converged after %d iterations, largest residual 9.6e-03\\n' % n)\n")
+        out = os.path.join(self.d, "out")
+        dirs = {}
+        for name, cells, lines in (("base-flow-flow1", flow_cells(self.g), ["K 1 2000"]),
+                                   ("F70-0-flow1", self.turned_column(), ["K 1 2000", "F 70 0"])):
+            d = dirs[name] = os.path.join(out, name)
+            os.makedirs(d)
+            with open(os.path.join(d, "koosurf"), "w") as f:
+                f.write("".join("%d %d %.6f %.6f 0.0 %.6f\n" % (i, j, (i - 1) * DX, (j - 1) * DY, DEPTH)
+                                for i in range(1, NX + 2) for j in range(1, NY + 2)))
+            shutil.copy(os.path.join(self.d, "unstruc"), os.path.join(d, "unstruc"))
+            with open(os.path.join(d, "bedres.t"), "w") as f:
+                f.write("levels\n")
+            with open(os.path.join(d, "control"), "w") as f:
+                f.write("\n".join(["T sweep flow", "F 2 YHWMHX"] + lines) + "\n")
+            with open(os.path.join(d, "boogie"), "w") as f:
+                f.write("Solution converged\n")
+            write_result(d, "result.end", cells, along_flux(self.g))
+        shutil.copy(os.path.join(dirs["base-flow-flow1"], "result.end"), os.path.join(self.d, "base.end"))
+        row = dirs["F70-0-flow1"]
+        for need, back, verdict, words in (
+                (2366, False, "ok", "two steady flows: 1 columns upstream (down to -0.50 m/s"),
+                (9000, False, "FINDING: base", "the base from the row's field does not converge"),
+                (2366, True, "FINDING: base", "the base from the row's field leaves it")):
+            for e in os.listdir(out):  # the runs from one start of the last case
+                if e.startswith("F70-0-flow1-"):
+                    shutil.rmtree(os.path.join(out, e))
+            with open(os.path.join(self.d, "need"), "w") as f:
+                f.write("%d\n" % need)
+            if back:
+                open(os.path.join(self.d, "back"), "w").close()
+            r = dict(id="F70-0", kind="flow", bed="flow1", dir=row, converged=True, code="0/0",
+                     lines="F 70 0", verdict="ok")
+            r.update({k: "-" for k in sweep.ORACLES})
+            sweep.compare_base([r], out, fake, 2)
+            self.assertTrue(r["verdict"].startswith(verdict), (need, back, r["base"]))
+            self.assertIn(words, r["base"])
+            self.assertIn("K 1 %d" % sweep.LONGER_ITERATIONS, sweep.control_lines(row + sweep.BASE_FROM_ROW + sweep.LONGER))
+            # the row from the base's field converged at once: not run again
+            self.assertFalse(os.path.exists(row + sweep.FROM_BASE + sweep.LONGER))
+            if verdict == "ok":
+                self.assertIn("the base from the row's field given 8000 iterations", r["base"])
+                # kept and judged again without the program
+                r.update(verdict="ok", base="-")
+                sweep.compare_base([r], out)
+                self.assertEqual(r["verdict"], "ok", r["base"])
+
     def test_map_field_onto_its_own_grid_keeps_every_value_and_flux(self):
         # The start a row on another grid is continued from: on the same grid the field and its
         # fluxes come back as they were, so the run starts at its own residuals.
