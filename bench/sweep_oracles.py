@@ -1251,6 +1251,57 @@ def other_model(lines):
     return None
 
 
+# The level-plane generators (F 64 0, 1, 30 and 31) put the water surface of every grid point on
+# the top plane of G 3 as read (as many values as G 1 has levels), whatever the water of "koosurf"
+# says: a row whose top plane lies off the bed's water computes the reach at another depth (6 of
+# 8 planes read on a bed with its water at 10.0 m: 9.6 m, every column 0.4 m shallower and the
+# flow twice as fast). Its eddies are those of that reach, judged against the base run on the
+# same bed with its water at that plane.
+LEVEL_PLANES = (0, 1, 30, 31)
+SURFACE_OFF = 1e-3  # m between the top plane and the bed's water that makes another reach
+
+
+def plane_surface(lines, base_lines=()):
+    """The water surface the level planes of a row give every grid point: the top plane of G 3 as
+    read, its value at G 1's level count (the row's lines read after the base's, the last line of
+    a data set holds), under F 64 0, 1, 30 or 31; None for any other generator or without G 3."""
+    def split(x):
+        return re.split(r"[;\n]", x) if isinstance(x, str) else list(x)
+    algorithm, planes, levels = None, None, None
+    for line in split(base_lines) + split(lines):
+        t = line.split()
+        try:
+            if t[:2] == ["F", "64"] and len(t) > 2:
+                algorithm = int(t[2])
+            elif t[:2] == ["G", "3"] and len(t) > 2:
+                planes = [float(v) for v in t[2:]]
+            elif t[:2] == ["G", "1"] and len(t) > 4:
+                levels = int(t[4])
+        except ValueError:
+            continue
+    if algorithm not in LEVEL_PLANES or not planes or not levels:
+        return None
+    return planes[min(levels, len(planes)) - 1]
+
+
+def bed_water(points, wet=1e-3):
+    """The mean water level of the grid points of a "koosurf" (`read_koosurf`) that hold water
+    (more than `wet` m), or None where none does."""
+    levels = [w for (_x, _y, b, w) in points.values() if w - b > wet]
+    return sum(levels) / len(levels) if levels else None
+
+
+def refusal_sentence(boogie_text):
+    """The sentence by which a run that ended without a result refused its case (an "Error" line
+    of the last lines of "boogie" that names its cause, `refusal`), or None."""
+    tail = [l.strip() for l in boogie_text.strip().split("\n")[-12:]
+            if l.strip() and not l.startswith("Iter:") and not ROUTINE.match(l)]
+    for line in reversed(tail):
+        if line.startswith("Error") and sentence(line) and NAMED.search(line):
+            return line
+    return None
+
+
 def free_stream_turned(base, row, share=0.5, dead=0.25, steps=2, slack=()):
     """The columns a row turns upstream (`turned_columns`) away from the base's eddy or dead
     water: a turned column is the eddy's where it joins, through columns the row runs back in
@@ -1347,7 +1398,7 @@ def refined_slack(fine_base, dead=0.25):
     return {((i + 2) // 2, (j + 2) // 2) for (i, j) in fine_base[0] if along(fine_base[0], (i, j)) < dead * mean}
 
 
-def refined_twice(first, base, row, rule=None, share=0.5, k_times=50.0, coarse=None):
+def refined_twice(first, base, row, rule=None, share=0.5, k_times=50.0, coarse=None, refused=None):
     """The base oracle of a row that broke it on its own grid (`first`, the verdict of
     `against_base`, `two_steady_flows` or `another_model`) judged again on the bed refined twice
     each way: `base` and `row` (column means, largest k) of the base and the row run there, or
@@ -1357,7 +1408,9 @@ def refined_twice(first, base, row, rule=None, share=0.5, k_times=50.0, coarse=N
     the refined row turns no column against the refined base (the same rule, `another_model`
     where the row solves other equations, the same share and k limit), the column was the grid's
     placing of that edge (ok, both figures in the note); where either refined run does not
-    converge, or the refined row turns columns too, the finding stays with the refined figures."""
+    converge, or the refined row turns columns too, the finding stays with the refined figures.
+    `refused`: {"the base" or "the row": the sentence by which that refined run refused its case}
+    (`refusal_sentence`): the note quotes it where that run has no result."""
     if first.ok is not False:
         return first
     if coarse is not None:
@@ -1376,6 +1429,10 @@ def refined_twice(first, base, row, rule=None, share=0.5, k_times=50.0, coarse=N
                            % (first.note, ", ".join(notes)))
     if base is None or row is None:
         which = "the base" if base is None else "the row"
+        why = (refused or {}).get(which)
+        if why:
+            why = why if len(why) <= 240 else why[:237] + "..."
+            return Verdict(False, first.figure, "%s; refined twice each way: %s is refused: \"%s\"" % (first.note, which, why))
         return Verdict(False, first.figure, "%s; refined twice each way: %s does not converge" % (first.note, which))
     v = another_model(base, row, rule, share, k_times) if rule else against_base(base[0], row[0], base[1], row[1],
                                                                                  share, k_times)
