@@ -266,6 +266,11 @@ void WarnSurfaceOffWater(const WaterAbovePlanes* w, int is, int ie, int js, int 
   constexpr double kWet = 1e-3;   // m of water that makes a point wet
   constexpr double kOff = 1e-2;   // m between the top plane and the water that is worth a word
   const double top = zdistrib[znumber];
+  // A block without any cell is named after generation with the planes and the bed.
+  bool any = false;
+  for (int j = js; j <= je && !any; ++j)
+    for (int i = is; i <= ie && !any; ++i) any = NoCellsColumn[i][j] > 0;
+  if (!any) return;
   int wet = 0, fi = 0, fj = 0;
   double sum = 0.0, farthest = 0.0;
   for (int j = js - 1; j <= je; ++j)
@@ -283,11 +288,11 @@ void WarnSurfaceOffWater(const WaterAbovePlanes* w, int is, int ie, int js, int 
   if (wet == 0 || std::fabs(farthest) <= kOff) return;
   const double mean = sum / wet, off = mean - top;
   LogOnce("level-planes-surface",
-          "Warning: F 64 %d takes the top plane of G 3 as the water surface of every grid point: %.3f m (level %d: "
+          "Warning: F 64 %d takes the top plane of G 3%s as the water surface of every grid point: %.3f m (level %d: "
           "G 1 gives %d levels, so G 3 is read up to its %dth value), where the water of \"koosurf\" stands at "
           "%.3f m (the mean of its %d wet points; the farthest at i=%d, j=%d, %.3f m off the plane): the reach is "
           "computed %.3f m %s than \"koosurf\" gives it. Give G 3 up to the water surface to keep that depth\n",
-          GridAlgorithm, top, znumber, znumber, znumber, mean, wet, fi, fj, std::fabs(farthest), std::fabs(off),
+          GridAlgorithm, G3Given ? "" : " (not given: the default planes)", top, znumber, znumber, znumber, mean, wet, fi, fj, std::fabs(farthest), std::fabs(off),
           off > 0.0 ? "shallower" : "deeper");
 }
 
