@@ -745,7 +745,9 @@ class Oracles(unittest.TestCase):
                                 "turns = shallow and os.path.exists(os.path.join(here, 'turn'))\n"
                                 "shutil.copy(os.path.join(here, 'unstruc'), 'unstruc')\n"
                                 "shutil.copy(os.path.join(here, 'turned.end' if turns else 'along.end'), 'result.end')\n"
-                                "open('boogie', 'w').write('Solution converged\\n' if shallow else 'Not converged\\n')\n")
+                                "stuck = os.path.exists(os.path.join(here, 'stuck'))\n"
+                                "open('boogie', 'w').write('Solution converged\\n' if shallow and not stuck else "
+                                "'Not converged\\n')\n")
         write_result(self.d, "turned.end", self.turned_column(), along_flux(self.g))
         write_result(self.d, "along.end", flow_cells(self.g), along_flux(self.g))
         out = os.path.join(self.d, "out")
@@ -765,12 +767,13 @@ class Oracles(unittest.TestCase):
                 f.write("Solution converged\n")
             write_result(d, "result.end", cells, along_flux(self.g))
 
-        def judged(turn):
+        def judged(turn, stuck=False):
             shutil.rmtree(os.path.join(out, "base-flow-flow1-surface0.600"), ignore_errors=True)
-            if os.path.exists(os.path.join(self.d, "turn")):
-                os.remove(os.path.join(self.d, "turn"))
-            if turn:
-                open(os.path.join(self.d, "turn"), "w").close()
+            for m, on in (("turn", turn), ("stuck", stuck)):
+                if os.path.exists(os.path.join(self.d, m)):
+                    os.remove(os.path.join(self.d, m))
+                if on:
+                    open(os.path.join(self.d, m), "w").close()
             r = dict(id="F64-1+G3", kind="flow", bed="flow1", dir=dirs["F64-1+G3-flow1"], converged=True,
                      code="0/0", lines="F 64 1; G 3 0.0 0.6 1.0", verdict="ok")
             r.update({k: "-" for k in sweep.ORACLES})
@@ -790,6 +793,11 @@ class Oracles(unittest.TestCase):
         r = judged(False)
         self.assertTrue(r["verdict"].startswith("FINDING: base"), r["verdict"])
         self.assertIn("BROKEN 1.00e+00 (" + said + "; 1 columns upstream (down to -0.50 m/s", r["base"])
+        # where the base with the water at the plane does not converge, the bed's base judges the row
+        r = judged(True, stuck=True)
+        self.assertTrue(r["verdict"].startswith("FINDING: base"), r["verdict"])
+        self.assertIn("(the bed's 1.000 m); the base with its water there does not converge: judged against the "
+                      "bed's base; 1 columns upstream", r["base"])
         # the same row on a bed whose water stands at its top plane is judged against the bed's base
         self.assertIsNone(sweep.surface_base(fake, e, "F 64 1; G 3 0.0 0.6 1.0"))
 
