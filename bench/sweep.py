@@ -1622,7 +1622,7 @@ def surface_base(batch, base, lines):
     bed's. The directory is None where no batch is given and no such run exists; one that holds
     such a run of the same control and bed already is kept."""
     top = orc.plane_surface(lines, control_lines(base))
-    if top is None:
+    if top is None or not refinable(base):  # one block of "koosurf" alone, as a refined bed
         return None
     pts = orc.read_koosurf(os.path.join(base, "koosurf"))
     water = orc.bed_water(pts)
