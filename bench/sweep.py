@@ -1577,10 +1577,12 @@ def refine_points(pts):
     return out, 2 * ni - 1, 2 * nj - 1
 
 
-def refined_koosurf(d):
+def refined_koosurf(d, level=None):
     """The text of the "koosurf" of the run in d refined twice each way (`refine_points`), and
-    its point counts (ni, nj)."""
+    its point counts (ni, nj); with `level` the water of every point at that level."""
     pts, ni, nj = refine_points(orc.read_koosurf(os.path.join(d, "koosurf")))
+    if level is not None:
+        pts = {k: v[:3] + (level,) for k, v in pts.items()}
     text = "".join("%d %d %.6f %.6f %.6f %.6f\n" % ((i, j) + pts[(i, j)])
                    for i in range(1, ni + 1) for j in range(1, nj + 1))
     return text, ni, nj
@@ -1651,12 +1653,13 @@ def refinable(d):
         not any(os.path.exists(os.path.join(d, f)) for f in CONTINUED_INPUTS[1:])
 
 
-def refined(batch, d, e):
+def refined(batch, d, e, level=None):
     """The run of directory d again in directory e on its bed refined twice each way
-    (`refined_koosurf`, `refined_control`). A directory that holds such a run of the same
-    control and bed already is kept (--tabulate --rejudge judges it again without running).
-    Returns e, or None where no batch is given and no such run exists."""
-    text, ni, nj = refined_koosurf(d)
+    (`refined_koosurf`, `refined_control`; with `level` the water at that level). A directory
+    that holds such a run of the same control and bed already is kept (--tabulate --rejudge
+    judges it again without running). Returns e, or None where no batch is given and no such run
+    exists."""
+    text, ni, nj = refined_koosurf(d, level)
     control = refined_control(control_lines(d), ni, nj)
     try:
         with open(os.path.join(e, "koosurf")) as f:
@@ -1677,6 +1680,44 @@ def refined(batch, d, e):
         REFINED_RUNS[0] += 1
         REFINED_RUNS[1] += secs
     return e
+
+
+# A flow row on level planes whose top plane as read lies off the bed's water (`orc.plane_surface`)
+# computes the reach at that plane's depth: its base is the base run again on the same bed with the
+# water of every point at that plane, in a directory beside the base's, once per bed and level.
+SURFACE_BASE = "-surface%.3f"
+
+
+def surface_base(batch, base, lines):
+    """(directory or None, top plane, the bed's water) of the base of a row whose level planes put
+    the water surface off the water of the base's "koosurf"; None where the row's surface is the
+    bed's. The directory is None where no batch is given and no such run exists; one that holds
+    such a run of the same control and bed already is kept."""
+    top = orc.plane_surface(lines, control_lines(base))
+    if top is None or not refinable(base):  # one block of "koosurf" alone, as a refined bed
+        return None
+    pts = orc.read_koosurf(os.path.join(base, "koosurf"))
+    water = orc.bed_water(pts)
+    if water is None or abs(top - water) <= orc.SURFACE_OFF:
+        return None
+    e = base + SURFACE_BASE % top
+    text = "".join("%d %d %.6f %.6f %.6f %.6f\n" % ((i, j) + pts[(i, j)][:3] + (top,)) for i, j in sorted(pts))
+    control = [l for l in control_lines(base) if l != ""]
+    try:
+        with open(os.path.join(e, "koosurf")) as f:
+            if f.read() == text and os.path.exists(os.path.join(e, "boogie")) and \
+                    [l for l in control_lines(e) if l != ""] == control:
+                return e, top, water
+    except OSError:
+        pass
+    if batch is None:
+        return None, top, water
+    shutil.rmtree(e, ignore_errors=True)
+    os.makedirs(e)
+    with open(os.path.join(e, "koosurf"), "w") as f:
+        f.write(text)
+    run_case(batch, e, control, 600)
+    return e, top, water
 
 
 def compare_base(recs, out_dir, batch=None, jobs=1):
@@ -1700,6 +1741,13 @@ def compare_base(recs, out_dir, batch=None, jobs=1):
                 means[d] = None
         return means[d]
     again, broken = [], []
+    surfaces = {}  # row directory -> (top plane, the note) of a row judged against its own surface's base
+
+    def cell(r, v):
+        if r["dir"] not in surfaces:
+            return v.cell()
+        said = surfaces[r["dir"]][1]
+        return orc.Verdict(v.ok, v.figure, "%s; %s" % (said, v.note) if v.note else said).cell()
     for r in recs:
         if r["kind"] not in ("flow", "surface") or r["id"].startswith("base-") or not r.get("dir") \
                 or not r.get("converged") or "F 33 " in r["lines"] or "G 1 " in r["lines"]:
@@ -1708,6 +1756,18 @@ def compare_base(recs, out_dir, batch=None, jobs=1):
         if "Solution converged" not in boogie(base):
             r["base"] = "base not converged" if os.path.isdir(base) else "no base run"
             continue
+        own = surface_base(batch, base, r["lines"]) if r["kind"] == "flow" else None
+        if own is not None:
+            # the level planes' top plane is the row's water surface: another depth of the reach
+            sb, top, water = own
+            said = "the top plane of G 3 as read, %.3f m, is the row's water surface (the bed's %.3f m)" % (top, water)
+            if sb is None or "Solution converged" not in boogie(sb):
+                # no flow of that reach to hold it to: the bed's own base, as before
+                surfaces[r["dir"]] = (None, "%s; the base with its water there %s: judged against the bed's base"
+                                      % (said, "not run" if sb is None else "does not converge"))
+            else:
+                base = sb
+                surfaces[r["dir"]] = (top, said + ": judged against the base with its water there")
         a, b = load(base), load(r["dir"])
         if a is None or b is None:
             continue
@@ -1724,7 +1784,7 @@ def compare_base(recs, out_dir, batch=None, jobs=1):
         elif v.ok is False:
             # a free surface on another grid: its levels are the grid's, no field to carry
             v.note += "; on another grid than the base's: not continued from its field"
-        r["base"] = v.cell()
+        r["base"] = cell(r, v)
         if v.ok is False and r["verdict"].startswith(("ok", "FINDING")):
             r["verdict"] = (r["verdict"] + ", base") if r["verdict"].startswith("FINDING") else "FINDING: base"
 
@@ -1742,7 +1802,7 @@ def compare_base(recs, out_dir, batch=None, jobs=1):
                   if e.endswith(LONGER)]
         if longer:
             v.note += "; %s given %d iterations" % (" and ".join(longer), LONGER_ITERATIONS)
-        r["base"] = v.cell()
+        r["base"] = cell(r, v)
         if v.ok:
             r["verdict"] = reverdict(r)
         else:
@@ -1758,22 +1818,23 @@ def compare_base(recs, out_dir, batch=None, jobs=1):
               and refinable(x[0]["dir"]) and refinable(x[1])]
     bases = sorted({base for _, base, _, _ in broken})
 
-    def fine(d):
+    def fine(d, level=None):
         try:
-            return refined(batch, d, d + REFINED)
+            return refined(batch, d, d + REFINED, level)
         except (OSError, KeyError, ValueError, SweepCannotRun) as err:
             # a bed the sweep cannot refine (its points not a full grid): the finding as it was
             print("%s: not run on its bed refined (%s)" % (os.path.basename(d), err), flush=True)
             return None
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
         fine_bases = dict(zip(bases, pool.map(fine, bases)))
-        fine_rows = list(pool.map(lambda x: fine(x[0]["dir"]), broken))
+        # a row on level planes refined with its water at its own top plane, as its base is
+        fine_rows = list(pool.map(lambda x: fine(x[0]["dir"], surfaces.get(x[0]["dir"], (None,))[0]), broken))
     for (r, base, v, rule), fb, fr in zip(broken, [fine_bases[x[1]] for x in broken], fine_rows):
         if fb is None or fr is None:
             continue  # not run (tabulated without a program): the finding as it was
         v = orc.refined_twice(v, load(fb), load(fr), rule, coarse=(load(base), load(r["dir"])),
                               stopped={"the base": refined_stop(fb), "the row": refined_stop(fr)})
-        r["base"] = v.cell()
+        r["base"] = cell(r, v)
         if v.ok:
             r["verdict"] = reverdict(r)
 

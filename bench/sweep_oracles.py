@@ -1251,6 +1251,46 @@ def other_model(lines):
     return None
 
 
+# The level-plane generators (F 64 0, 1, 30 and 31) put the water surface of every grid point on
+# the top plane of G 3 as read (as many values as G 1 has levels), whatever the water of "koosurf"
+# says: a row whose top plane lies off the bed's water computes the reach at another depth (6 of
+# 8 planes read on a bed with its water at 10.0 m: 9.6 m, every column 0.4 m shallower and the
+# flow twice as fast). Its eddies are those of that reach, judged against the base run on the
+# same bed with its water at that plane.
+LEVEL_PLANES = (0, 1, 30, 31)
+SURFACE_OFF = 1e-3  # m between the top plane and the bed's water that makes another reach
+
+
+def plane_surface(lines, base_lines=()):
+    """The water surface the level planes of a row give every grid point: the top plane of G 3 as
+    read, its value at G 1's level count (the row's lines read after the base's, the last line of
+    a data set holds), under F 64 0, 1, 30 or 31; None for any other generator or without G 3."""
+    def split(x):
+        return re.split(r"[;\n]", x) if isinstance(x, str) else list(x)
+    algorithm, planes, levels = None, None, None
+    for line in split(base_lines) + split(lines):
+        t = line.split()
+        try:
+            if t[:2] == ["F", "64"] and len(t) > 2:
+                algorithm = int(t[2])
+            elif t[:2] == ["G", "3"] and len(t) > 2:
+                planes = [float(v) for v in t[2:]]
+            elif t[:2] == ["G", "1"] and len(t) > 4:
+                levels = int(t[4])
+        except ValueError:
+            continue
+    if algorithm not in LEVEL_PLANES or not planes or not levels:
+        return None
+    return planes[min(levels, len(planes)) - 1]
+
+
+def bed_water(points, wet=1e-3):
+    """The mean water level of the grid points of a "koosurf" (`read_koosurf`) that hold water
+    (more than `wet` m), or None where none does."""
+    levels = [w for (_x, _y, b, w) in points.values() if w - b > wet]
+    return sum(levels) / len(levels) if levels else None
+
+
 def free_stream_turned(base, row, share=0.5, dead=0.25, steps=2, slack=()):
     """The columns a row turns upstream (`turned_columns`) away from the base's eddy or dead
     water: a turned column is the eddy's where it joins, through columns the row runs back in

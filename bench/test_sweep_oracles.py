@@ -844,6 +844,140 @@ class Oracles(unittest.TestCase):
                 self.assertIn("K 1 8000", lines)
         self.assertEqual(sweep.REFINED_RUNS[0] - runs, 4)
 
+    def test_the_level_planes_top_plane_as_read_is_the_rows_water_surface(self):
+        # F 64 0, 1, 30 and 31 put the water of every grid point on the top plane of G 3, read up
+        # to G 1's level count: on flow559413 (seed 9008973, 6 levels) 9.6 m of 8 planes up to
+        # 10.0 m, where the bed's water stands at 10.0 m.
+        planes = "G 3 7.9 8.3 8.7 9.0 9.3 9.6 9.8 10.0"
+        for lines, base_lines, top in (
+                ("F 64 1; " + planes, ["T sweep flow", "G 1 17 12 6 1"], 9.6),
+                ("F 64 31; " + planes, ["G 1 17 12 6 1"], 9.6),
+                ("F 64 0; " + planes, ["G 1 17 12 8 1"], 10.0),
+                ("G 1 24 34 8 1; F 64 30; " + planes, ["G 1 17 12 6 1"], 10.0),  # the row's own G 1
+                ("F 64 1; G 3 8.8 9.2 9.6", ["G 1 17 12 6 1"], 9.6),  # fewer values than levels: the last
+                ("F 64 11; " + planes, ["G 1 17 12 6 1"], None),  # the default's surface is the water's
+                ("F 64 1", ["G 1 17 12 6 1"], None)):
+            got = orc.plane_surface(lines, base_lines)
+            self.assertEqual(got is None, top is None, lines)
+            if top is not None:
+                self.assertAlmostEqual(got, top, places=9, msg=lines)
+        pts = {(1, 1): (0.0, 0.0, 11.5, 10.0), (1, 2): (0.0, 1.5, 9.4, 10.0), (2, 2): (2.0, 1.5, 9.14, 10.0)}
+        self.assertAlmostEqual(orc.bed_water(pts), 10.0)  # the dry point's "water" is not read
+        # the bed refined for such a row's refined run takes its water at the plane
+        d = os.path.join(self.d, "planes")
+        os.makedirs(d)
+        with open(os.path.join(d, "koosurf"), "w") as f:
+            f.write("".join("%d %d %f %f %f %f\n" % ((i, j) + v) for (i, j), v in sorted(pts.items())))
+        with open(os.path.join(d, "koosurf"), "a") as f:
+            f.write("2 1 2.0 0.0 11.5 10.0\n")
+        import sweep
+        text, _, _ = sweep.refined_koosurf(d, 9.6)
+        self.assertEqual({float(l.split()[5]) for l in text.strip().split("\n")}, {9.6})
+
+    def test_a_level_planes_row_is_judged_against_the_base_of_its_own_surface(self):
+        # compare_base with a stand-in program: the row (F 64 1, its planes read up to 0.6 m on a
+        # bed whose water stands at 1.0 m) turns a column upstream against the bed's base. Its base
+        # is the base run again with the water of every point at 0.6 m ("base-flow-flow1-surface0.600",
+        # the base's own control): where that base turns the same column (the eddy of the shallower
+        # reach) the row turns nothing against it; where it runs along, the row's turned column is
+        # a finding as before. The note says which base judged it.
+        import sweep
+        fake = stand_in_program(self.d,
+                                "water = {round(float(l.split()[5]), 6) for l in open('koosurf') if l.strip()}\n"
+                                "shallow = water == {0.6}\n"
+                                "turns = shallow and os.path.exists(os.path.join(here, 'turn'))\n"
+                                "shutil.copy(os.path.join(here, 'unstruc'), 'unstruc')\n"
+                                "shutil.copy(os.path.join(here, 'turned.end' if turns else 'along.end'), 'result.end')\n"
+                                "stuck = os.path.exists(os.path.join(here, 'stuck'))\n"
+                                "open('boogie', 'w').write('Solution converged\\n' if shallow and not stuck else "
+                                "'Not converged\\n')\n")
+        write_result(self.d, "turned.end", self.turned_column(), along_flux(self.g))
+        write_result(self.d, "along.end", flow_cells(self.g), along_flux(self.g))
+        out = os.path.join(self.d, "out")
+        dirs = {}
+        for name, cells, lines in (("base-flow-flow1", flow_cells(self.g), ["G 1 6 5 2 1", "K 1 2000"]),
+                                   ("F64-1+G3-flow1", self.turned_column(), ["G 1 6 5 2 1", "K 1 2000", "F 64 1",
+                                                                             "G 3 0.0 0.6 1.0"])):
+            d = dirs[name] = os.path.join(out, name)
+            os.makedirs(d)
+            with open(os.path.join(d, "koosurf"), "w") as f:
+                f.write("".join("%d %d %.6f %.6f 0.0 %.6f\n" % (i, j, (i - 1) * DX, (j - 1) * DY, DEPTH)
+                                for i in range(1, NX + 2) for j in range(1, NY + 2)))
+            shutil.copy(os.path.join(self.d, "unstruc"), os.path.join(d, "unstruc"))
+            with open(os.path.join(d, "control"), "w") as f:
+                f.write("\n".join(["T sweep flow", "F 2 YHWMHX"] + lines) + "\n")
+            with open(os.path.join(d, "boogie"), "w") as f:
+                f.write("Solution converged\n")
+            write_result(d, "result.end", cells, along_flux(self.g))
+
+        def judged(turn, stuck=False):
+            shutil.rmtree(os.path.join(out, "base-flow-flow1-surface0.600"), ignore_errors=True)
+            for m, on in (("turn", turn), ("stuck", stuck)):
+                if os.path.exists(os.path.join(self.d, m)):
+                    os.remove(os.path.join(self.d, m))
+                if on:
+                    open(os.path.join(self.d, m), "w").close()
+            r = dict(id="F64-1+G3", kind="flow", bed="flow1", dir=dirs["F64-1+G3-flow1"], converged=True,
+                     code="0/0", lines="F 64 1; G 3 0.0 0.6 1.0", verdict="ok")
+            r.update({k: "-" for k in sweep.ORACLES})
+            sweep.compare_base([r], out, fake, 1)
+            return r
+        said = ("the top plane of G 3 as read, 0.600 m, is the row's water surface (the bed's 1.000 m): judged "
+                "against the base with its water there")
+        r = judged(True)
+        self.assertEqual(r["verdict"], "ok", r["base"])
+        self.assertTrue(r["base"].startswith("ok 0.00e+00 (" + said), r["base"])
+        e = os.path.join(out, "base-flow-flow1-surface0.600")
+        self.assertEqual(sweep.control_lines(e)[:5], sweep.control_lines(dirs["base-flow-flow1"])[:5])
+        pts = orc.read_koosurf(os.path.join(e, "koosurf"))
+        self.assertEqual(len(pts), (NX + 1) * (NY + 1))
+        self.assertEqual({v[3] for v in pts.values()}, {0.6})
+        self.assertEqual({v[2] for v in pts.values()}, {0.0})
+        r = judged(False)
+        self.assertTrue(r["verdict"].startswith("FINDING: base"), r["verdict"])
+        self.assertIn("BROKEN 1.00e+00 (" + said + "; 1 columns upstream (down to -0.50 m/s", r["base"])
+        # where the base with the water at the plane does not converge, the bed's base judges the row
+        r = judged(True, stuck=True)
+        self.assertTrue(r["verdict"].startswith("FINDING: base"), r["verdict"])
+        self.assertIn("(the bed's 1.000 m); the base with its water there does not converge: judged against the "
+                      "bed's base; 1 columns upstream", r["base"])
+        # the same row on a bed whose water stands at its top plane is judged against the bed's base
+        self.assertIsNone(sweep.surface_base(fake, e, "F 64 1; G 3 0.0 0.6 1.0"))
+
+    def test_a_refined_run_that_is_refused_reads_as_its_refusal(self):
+        # F 64 1 on flow559413 refined twice each way (seed 9008973): its planes up to 9.6 m leave
+        # 28 columns with water above the plane without a cell, and the program refuses the grid
+        # (exit 1, before any flow). The note quotes that sentence; a run that went on and did not
+        # converge still "does not converge".
+        refusal = ("Error: F 64 1 builds the cells on the level planes of G 3, whose top plane (9.600 m, level 6: "
+                   "G 1 gives 6 levels, so G 3 is read up to its 6th value) lies below the water surface: the "
+                   "column at i=2, j=6 holds 0.245 m of water (surface 10.000 m) and gets no cell (28 columns "
+                   "with water get none). Give G 3 with 6 levels from below the lowest bed up to the water "
+                   "surface, or use F 64 11 (the default)")
+        boogie_text = "Have read koosurf file: max i: 29, max j: 19\n\nGenerating grid with F 64 1 algorithm. \n" + \
+            refusal + "\nThe computation failed: its state is in \"result.err\"\n"
+        import sweep
+        stopped = {}
+        for name, text in (("refused", boogie_text),
+                           ("ran", "Iter: 8000, Resid: 1.0e+00\nSolution not converged after 8000 iterations\n")):
+            d = os.path.join(self.d, name)
+            os.makedirs(d)
+            with open(os.path.join(d, "boogie"), "w") as f:
+                f.write(text)
+            stopped[name] = sweep.refined_stop(d)
+        base = {(i, j): (0.46, 0.0) for i in range(2, 16) for j in range(4, 11)}
+        row = dict(base)
+        row[(12, 4)] = (-0.38, 0.0)
+        first = orc.against_base(base, row, 0.01, 0.01)
+        fine = ({(i, j): (0.46, 0.0) for i in range(3, 30) for j in range(7, 20)}, 0.01)
+        v = orc.refined_twice(first, fine, None, stopped={"the row": stopped["refused"]})
+        self.assertFalse(v.ok)
+        self.assertIn("refined twice each way: the row is refused there (\"Error: F 64 1 builds the cells on the "
+                      "level planes of G 3, whose top plane (9.600 m", v.note)
+        self.assertNotIn("does not converge", v.note)
+        v = orc.refined_twice(first, fine, None, stopped={"the row": stopped["ran"]})
+        self.assertIn("refined twice each way: the row does not converge", v.note)
+
     def test_two_mirror_flows_are_judged_from_one_start(self):
         # F 24 9 on flow479173 (seed 13978637): the run and its image 2.06 apart, each converged.
         # The image continued from the run's field mirrored onto it keeps it (4.72e-07), the run

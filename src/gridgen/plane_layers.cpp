@@ -257,6 +257,45 @@ void RefuseWetColumnsAbovePlanes(const WaterAbovePlanes* w, const BlockRecord& b
   EndProcess(1);
 }
 
+// The top plane is the water surface of every point under F 64 0 and 1, whatever the water of
+// "koosurf" says. A G 3 line whose top plane as read (G 1's level count) lies off that water
+// computes the whole reach at another depth with no cell lost (on a drawn bed with water at
+// 10.0 m and 6 of 8 planes read, 9.6 m: every column 0.4 m shallower, the flow twice as fast and
+// an eddy behind a bar 1 cm under the lid). Said once with the figures; the rule stands.
+void WarnSurfaceOffWater(const WaterAbovePlanes* w, int is, int ie, int js, int je) {
+  constexpr double kWet = 1e-3;   // m of water that makes a point wet
+  constexpr double kOff = 1e-2;   // m between the top plane and the water that is worth a word
+  const double top = zdistrib[znumber];
+  // A block without any cell is named after generation with the planes and the bed.
+  bool any = false;
+  for (int j = js; j <= je && !any; ++j)
+    for (int i = is; i <= ie && !any; ++i) any = NoCellsColumn[i][j] > 0;
+  if (!any) return;
+  int wet = 0, fi = 0, fj = 0;
+  double sum = 0.0, farthest = 0.0;
+  for (int j = js - 1; j <= je; ++j)
+    for (int i = is - 1; i <= ie; ++i) {
+      if (w->Depth(i, j) <= kWet) continue;
+      const double s = w->At(i, j);
+      ++wet;
+      sum += s;
+      if (std::fabs(s - top) > std::fabs(farthest)) {
+        farthest = s - top;
+        fi = i;
+        fj = j;
+      }
+    }
+  if (wet == 0 || std::fabs(farthest) <= kOff) return;
+  const double mean = sum / wet, off = mean - top;
+  LogOnce("level-planes-surface",
+          "Warning: F 64 %d takes the top plane of G 3%s as the water surface of every grid point: %.3f m (level %d: "
+          "G 1 gives %d levels, so G 3 is read up to its %dth value), where the water of \"koosurf\" stands at "
+          "%.3f m (the mean of its %d wet points; the farthest at i=%d, j=%d, %.3f m off the plane): the reach is "
+          "computed %.3f m %s than \"koosurf\" gives it. Give G 3 up to the water surface to keep that depth\n",
+          GridAlgorithm, G3Given ? "" : " (not given: the default planes)", top, znumber, znumber, znumber, mean, wet, fi, fj, std::fabs(farthest), std::fabs(off),
+          off > 0.0 ? "shallower" : "deeper");
+}
+
 int BuildBlock(int b, double largest) {
   BlockRecord& blk = BlockTable[b];
   const int is = blk.istart, ie = blk.iend, js = blk.jstart, je = blk.jend;
@@ -288,7 +327,10 @@ int BuildBlock(int b, double largest) {
   // Cell counts of the columns.
   for (int j = js; j <= je; ++j)
     for (int i = is; i <= ie; ++i) NoCellsColumn[i][j] = fixed ? nlayers : std::max(MaxCornerCount(i, j), 0);
-  if (planes) RefuseWetColumnsAbovePlanes(&water, blk);
+  if (planes) {
+    RefuseWetColumnsAbovePlanes(&water, blk);
+    WarnSurfaceOffWater(&water, is, ie, js, je);
+  }
   if (base == 0) {
     int flooded = 0, firstI = 0, firstJ = 0;
     for (int j = js; j <= je; ++j)
