@@ -2,6 +2,8 @@
 
 double GlobZRef = -1e20;
 double GlobPresRef = 0.0;
+double ReferenceSurfacePressure = 0.0;
+int ReferenceSurfacePressureSet = 0;
 double ZRef2 = 0.0;
 double PresRef2 = 0.0;
 int RefGroupFound = -1;
@@ -25,6 +27,8 @@ int SurfaceLevelsRestored = 0;
 void ResetSurfaceState() {
   GlobZRef = -1e20;
   GlobPresRef = 0.0;
+  ReferenceSurfacePressure = 0.0;
+  ReferenceSurfacePressureSet = 0;
   ZRef2 = 0.0;
   PresRef2 = 0.0;
   RefGroupFound = -1;

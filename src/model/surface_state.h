@@ -7,6 +7,12 @@
 // until the first surface update sets it.
 extern double GlobZRef;
 extern double GlobPresRef;
+// The pressure the reference column's top cell would have at the water surface (its pressure
+// less the head of its half height): the datum of a pressure measured from the surface. The
+// pressure field's constant is the solver's, and a bed and its mirror image settle at constants
+// apart; set with the reference (ReferenceSurfacePressureSet 1).
+extern double ReferenceSurfacePressure;
+extern int ReferenceSurfacePressureSet;
 // Below this a water level is no level: the values that stand for "none" (-1e20, -1e30) or a
 // tenth of them, far below any bed.
 constexpr double kNoLevel = -1e10;

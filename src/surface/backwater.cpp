@@ -121,9 +121,10 @@ void SectionPoint(const Section& x, int j, double* px, double* py) {
   }
 }
 
-// Wetted area and perimeter of a cross-section at level e.
-void WettedSection(const BlockRecord& r, const Section& x, double e, double* A, double* P) {
+// Wetted area, perimeter and top width of a cross-section at level e.
+void WettedSection(const BlockRecord& r, const Section& x, double e, double* A, double* P, double* B = nullptr) {
   *A = *P = 0.0;
+  double width = 0.0;
   for (int j = r.jstart; j <= r.jend; ++j) {
     const double d1 = e - SectionBed(x, j), d2 = e - SectionBed(x, j - 1);
     double x1, y1, x2, y2;
@@ -133,13 +134,16 @@ void WettedSection(const BlockRecord& r, const Section& x, double e, double* A, 
     if (d1 > 0.0 && d2 > 0.0) {
       *P += std::sqrt(s * s + (d1 - d2) * (d1 - d2));
       *A += s * (d1 + d2) / 2.0;
+      width += s;
     } else if (d1 > 0.0 || d2 > 0.0) {
       const double d = d1 > 0.0 ? d1 : d2, other = d1 > 0.0 ? d2 : d1;
       const double w = d / (d - other) * s;
       *P += std::sqrt(w * w + d * d);
       *A += w * d / 2.0;
+      width += w;
     }
   }
+  if (B) *B = width;
 }
 
 // Plan distance between two cross-sections along the middle grid line of the block, or the mean
@@ -179,10 +183,39 @@ bool SectionHydraulics(const BlockRecord& r, const Section& x, double e, double 
   return true;
 }
 
+// The level at which a cross-section passes Q at its critical depth, Q^2 B = g A^3 (B the top
+// width), by bisection from its lowest bed point up; false where no level up to 100 m above it
+// does.
+bool CriticalSectionLevel(const BlockRecord& r, const Section& x, double Q, double* level) {
+  double lowest = 1e300;
+  for (int j = r.jstart - 1; j <= r.jend; ++j) lowest = std::min(lowest, SectionBed(x, j));
+  auto subcritical = [&](double z) {
+    double A, P, B;
+    WettedSection(r, x, z, &A, &P, &B);
+    return B > 0.0 && Q * Q * B <= kGravity * A * A * A;
+  };
+  double lo = lowest, hi = lowest + 1.0;
+  for (int k = 0; k < 60 && !subcritical(hi) && hi - lowest < 100.0; ++k) hi += hi - lo;
+  if (!subcritical(hi)) return false;
+  for (int k = 0; k < 80; ++k) {
+    const double m = 0.5 * (lo + hi);
+    (subcritical(m) ? hi : lo) = m;
+  }
+  *level = hi;
+  return true;
+}
+
 // One standard step: the level at section `to` whose energy differs from that of section
 // `from` (level e) by the length of the step times the mean of the two friction slopes, rising
-// upstream and falling downstream. The subcritical root is found by Newton's method from the
-// level the friction slope of `from` gives. A dry section carries the level on.
+// upstream and falling downstream; the subcritical root, found by bisection between the
+// section's critical level and a level above the root. Where even the critical level holds more
+// energy than the step asks for (upstream of a crest that the flow passes at its critical
+// depth), the section takes its critical level: the flow chokes there, and the reach above it
+// stands on the crest's critical energy. A root searched for by Newton's method from below the
+// critical level, where none exists, ended wherever its iterations did: on a drawn reach with a
+// sill across three of its four columns (2.16 m3/s) the crest took a level 7 cm under its
+// critical level, 0.13 m under the mean of its neighbours, and the reach above it 3 cm too high.
+// A dry section carries the level on.
 double StandardStep(const BlockRecord& r, const Section& from, double e, const Section& to, double Q) {
   Hydraulics a, b;
   const bool upstream = to.h + to.t < from.h + from.t;
@@ -197,35 +230,22 @@ double StandardStep(const BlockRecord& r, const Section& from, double e, const S
   auto residual = [&](double z, bool* wet) {
     Hydraulics h;
     *wet = SectionHydraulics(r, to, z, Q, &h);
-    if (!*wet) return 0.0;
+    if (!*wet) return -1e300;
     const double e1 = wetFrom ? a.energy : e, s1 = wetFrom ? a.slope : h.slope;
     return h.energy - e1 - sign * L * 0.5 * (s1 + h.slope);
   };
-  double z = e + sign * L * (wetFrom ? a.slope : b.slope);
-  double lowest = 1e300;
-  for (int j = r.jstart - 1; j <= r.jend; ++j) lowest = std::min(lowest, SectionBed(to, j));
-  for (int it = 0; it < 60; ++it) {
-    bool wet = false, wet2 = false;
-    const double f = residual(z, &wet);
-    if (!wet) {
-      z = 0.5 * (z + e);  // back towards the known level
-      continue;
-    }
-    const double dz = 1e-6 * std::max(1.0, std::fabs(z - lowest));
-    const double f2 = residual(z + dz, &wet2);
-    const double slope = (f2 - f) / dz;
-    if (!(slope > 1e-3)) {
-      // At or beyond critical depth: the energy has no subcritical root below; step up.
-      z += 0.05 * std::max(z - lowest, 1e-3);
-      continue;
-    }
-    const double step = f / slope;
-    double next = z - step;
-    if (next <= lowest) next = 0.5 * (z + lowest);
-    z = next;
-    if (std::fabs(step) < 1e-10) break;
+  double critical = 0.0;
+  if (!CriticalSectionLevel(r, to, Q, &critical)) return e;
+  bool wet = false;
+  double lo = critical;
+  if (!(residual(lo, &wet) < 0.0) && wet) return critical;  // chokes: the critical level
+  double hi = std::max(critical, e) + std::max(0.1, std::fabs(e - critical));
+  for (int k = 0; k < 60 && residual(hi, &wet) < 0.0; ++k) hi += hi - lo;
+  for (int k = 0; k < 80; ++k) {
+    const double m = 0.5 * (lo + hi);
+    (residual(m, &wet) < 0.0 ? lo : hi) = m;
   }
-  return z;
+  return hi;
 }
 
 // Line h and the columns downstream of it at level e (F 36 30, F 343 30). A point left

@@ -167,14 +167,20 @@ void KeepInflowWet() {
 
 // Weight of the F 154 5 smoothing from column (i, j): the second value, growing with the
 // pressure deficit of the column's top cell (the top cell emptying as the surface drops
-// through it), always within 0..1; a dry column takes the second value.
+// through it), always within 0..1; a dry column takes the second value. The pressure is
+// measured from the water surface, the reference column's (ReferenceSurfacePressure): the
+// pressure field carries a constant of the solver's own, and a bed and its mirror image across
+// the channel settled at constants 64 Pa apart (the same flow, the same levels), so measured
+// from zero their columns took weights up to 0.02 apart (0.90 and 0.88 at one bank) and their
+// velocities ended 1.7e-3 of the mean speed apart.
 double ColumnSmoothingWeight(int i, int j) {
   const double c = F154_2;
   const int T = InStructuredTables(i, j) ? Top(Bottom(i, j)) : 0;
   if (T == 0) return std::clamp(c, 0.0, 1.0);
   const double kd = std::max(Ckdist[T], 1e-6);
   const int below = Ccellb[T] > 0 ? Ccellb[T] : T;
-  const double r = (1.5 * kd - Cpres[below] / 9810.0) / (1.5 * kd);
+  const double datum = ReferenceSurfacePressureSet ? ReferenceSurfacePressure : 0.0;
+  const double r = (1.5 * kd - (Cpres[below] - datum) / 9810.0) / (1.5 * kd);
   const double h = c * (1.0 + 0.5 * std::max(0.0, r - 0.05));
   return std::isfinite(h) ? std::clamp(h, 0.0, 1.0) : std::clamp(c, 0.0, 1.0);
 }

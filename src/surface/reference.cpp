@@ -153,6 +153,8 @@ int RefCellUpdate() {
 
   // 8. Reference pressure: of the top cell, or the mean over its column (F 233 6, 7).
   if (a > 0) {
+    ReferenceSurfacePressure = Cpres[a] - 9810.0 * Ckdist[a];
+    ReferenceSurfacePressureSet = 1;
     if (F233Option == 6 || F233Option == 7) {
       double sum = 0.0;
       int n = 0;
@@ -227,6 +229,7 @@ int RefCellUpdate() {
               RefGroup);
     if (h == 2 || h == 3) {
       for (int c = 1; c <= NoCells; ++c) Cpres[c] -= GlobPresRef;
+      ReferenceSurfacePressure -= GlobPresRef;
       GlobPresRef = 0.0;
     }
   }

@@ -216,6 +216,64 @@ TEST_F(BackwaterChannel, BendAndItsMirrorImageRiseAlike) {
       EXPECT_NEAR(levels[1][i][kWidthPoints + 1 - j], levels[0][i][j], 1e-9) << i << " " << j;
 }
 
+// A sill across the whole channel on line 12 (h above the bed), the outlet at the normal depth
+// (1 m, every line below the sill stands there). Over a low sill the step finds the level whose
+// energy, less half the 16 m step times its friction slope, equals that of line 13 plus the
+// other half; over a high one no level does (the crest's critical energy, bed + 1.5 dc with
+// dc = (q^2 / g)^(1/3) = 0.629 m, lies above it): the flow chokes, the crest takes the critical
+// level and line 11 stands on the crest's energy. The rectangular section of frictionless side
+// walls makes each a hand value. The step once searched for a root below the critical level,
+// where none exists, and left the crest wherever its iterations ended, under the critical level.
+std::string SillKoosurf(double sill, double level) {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= kLines; ++i)
+    for (int j = 1; j <= kWidthPoints; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * kStep, (j - 1) * 2.0,
+                    Bed(i) + (i == 12 ? sill : 0.0), level);
+      text += line;
+    }
+  return text;
+}
+
+TEST_F(BackwaterChannel, SillCrestChokesAtItsCriticalLevel) {
+  const double q = kQ / kWidth, dc = std::cbrt(q * q / 9.81);
+  auto energy = [&](double bed, double z) { return z + q * q / (2.0 * 9.81 * (z - bed) * (z - bed)); };
+  auto slope = [&](double bed, double z) {
+    return q * q / (kStrickler * kStrickler * std::pow(z - bed, 10.0 / 3.0));
+  };
+  // The level of a line of bed `bed` whose energy less half a step of friction equals `need`,
+  // above the critical level; the critical level where none is.
+  auto step = [&](double bed, double need) {
+    auto held = [&](double z) { return energy(bed, z) - 0.5 * kStep * slope(bed, z) - need; };
+    double lo = bed + dc, hi = bed + dc + 5.0;
+    if (held(lo) >= 0.0) return lo;
+    for (int it = 0; it < 200; ++it) {
+      const double mid = 0.5 * (lo + hi);
+      (held(mid) > 0.0 ? hi : lo) = mid;
+    }
+    return 0.5 * (lo + hi);
+  };
+  struct Case {
+    double sill;
+    bool chokes;
+  };
+  for (const Case c : {Case{0.15, false}, Case{0.4, true}, Case{0.6, true}}) {
+    Load("F 36 30\nF 2 YQ\n", 11.5, SillKoosurf(c.sill, 11.5));
+    ASSERT_EQ(RunTaskLetter('Q', 1), 0);
+    const double below = Bed(13) + 1.0, crestBed = Bed(12) + c.sill;
+    for (int i = 13; i <= kLines; ++i) EXPECT_NEAR(Level(i, 3) - Bed(i), 1.0, 1e-6) << c.sill << " line " << i;
+    const double crest = step(crestBed, energy(Bed(13), below) + 0.5 * kStep * slope(Bed(13), below));
+    EXPECT_EQ(crest == crestBed + dc, c.chokes) << c.sill;
+    const double upstream = step(Bed(11), energy(crestBed, crest) + 0.5 * kStep * slope(crestBed, crest));
+    for (int j = 1; j <= kWidthPoints; ++j) {
+      EXPECT_NEAR(Level(12, j), crest, 1e-5) << c.sill << " " << j;
+      EXPECT_GE(Level(12, j) - crestBed, dc - 1e-5) << c.sill << " " << j;
+      EXPECT_NEAR(Level(11, j), upstream, 1e-5) << c.sill << " " << j;
+    }
+  }
+}
+
 // The Froude limit of F 351: the march on a steep channel lifts the level where the row would
 // run faster than the limit; the first line has no row before it and keeps the friction rise.
 TEST_F(BackwaterChannel, FroudeLimitOnlyRaises) {

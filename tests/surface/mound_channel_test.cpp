@@ -232,9 +232,10 @@ INSTANTIATE_TEST_SUITE_P(DragLaws, WindMirror, ::testing::Values(0, 2));
 // converged levels at mirrored points. The smoothing of 1 to 4 took each point's smoothed
 // neighbour across at once, from one bank to the other, and the images ended 0.47 to 0.49 mm
 // apart; now within 0.01 mm. That of 5 weighed each point by the column on the side of its
-// lower j, the other bank's side on the image: 3.0 mm apart; now 0.11 mm, within the 0.13 mm
-// by which the runs' last surface updates still moved their levels (its weight follows the
-// top cells' pressures, which the two images converge to within their residuals).
+// lower j, the other bank's side on the image: 3.0 mm apart; then 0.10 mm, its weight read from
+// the pressure below each top cell measured from zero, while the pressure field's constant is
+// the solver's own and the images settle at constants apart; measured from the surface, the
+// images end alike.
 struct SmoothingCase {
   int option;
   double limit;  // m
@@ -253,7 +254,7 @@ TEST_P(SmoothingMirror, BedAndItsMirrorImageEndAlike) {
 
 INSTANTIATE_TEST_SUITE_P(Options, SmoothingMirror,
                          ::testing::Values(SmoothingCase{1, 5e-5}, SmoothingCase{2, 5e-5}, SmoothingCase{3, 5e-5},
-                                           SmoothingCase{4, 5e-5}, SmoothingCase{5, 2e-4}));
+                                           SmoothingCase{4, 5e-5}, SmoothingCase{5, 1e-6}));
 
 // A flow with wind that diverged names the hold of the top cells: the wind's k, 1.99998e-6
 // times the drag W^2 = 25 of a 5 m/s wind (F 73 0), 5.00e-05 m2/s2, against the inflow's
