@@ -1,16 +1,17 @@
-// The default column layers (F 64 11) where a shallow grid point stands beside a column with
-// more cells: the layers of that column above its bottom cell close at the corner on the
-// point's lowest level above the bed (on the water surface at a point of two levels, its bed
-// and the surface), and the point there is one point of the grid, shared with the shallow
-// column beside it whose own cells end on the same level. The closing corner lay 1e-10 of the
-// depth off that level (at a point of two levels 1 - 1 / (1 + 1e-10) rounds to just above the
-// 1e-10 below which a fraction is cleared), a second level within the tolerance of the point
-// sharing, and whichever of the two columns was made first gave the shared point its level:
-// on a drawn bend the bed kept 9.9585134930105 where its mirror image across the channel kept
-// the surface, 9.9585134930319, and the two images ran on grids 2e-11 m apart, which the
-// unfinished inner iterations of a transient time step carry on until the images part. Every
-// point of the grid at a grid point of two levels lies at its bed or at its water surface, and
-// the grid of a bed and that of its mirror image are mirror images to the last digit.
+// The column layers of the default generator (F 64 11) and of the capped point counts (F 64 6,
+// 36, 12) where a shallow grid point stands beside a column with more cells: the layers of
+// that column above its bottom cell close at the corner on the point's lowest level above the
+// bed (on the water surface at a point of two levels, its bed and the surface), and the point
+// there is one point of the grid, shared with the shallow column beside it whose own cells end
+// on the same level. The closing corner lay 1e-10 of the depth off that level (at a point of
+// two levels 1 - 1 / (1 + 1e-10) rounds to just above the 1e-10 below which a fraction is
+// cleared), a second level within the tolerance of the point sharing, and whichever of the two
+// columns was made first gave the shared point its level: on a drawn bend the bed kept
+// 9.9585134930105 where its mirror image across the channel kept the surface, 9.9585134930319,
+// and the two images ran on grids 2e-11 m apart, which the unfinished inner iterations of a
+// transient time step carry on until the images part. Every point of the grid at a grid point
+// of two levels lies at its bed or at its water surface, and the grid of a bed and that of its
+// mirror image are mirror images to the last digit.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -29,6 +30,7 @@ constexpr double kDx = 2.0, kDy = 1.0;
 
 struct ShallowBank {
   const char* name;
+  int algorithm;  // F 64
   int ni, nj;
   bool twoLevels;  // grid points of two levels beside deeper columns
   // bed level of grid point (i, j), 1-based; the water stands at 10 m
@@ -55,9 +57,11 @@ double Bar(int i, int j, int nj) {
 }
 
 const ShallowBank kBeds[] = {
-    {"bank_dry_line", 9, 6, true, Bank},
-    {"gentle_bank", 9, 6, false, GentleBank},
-    {"bar_amid", 9, 7, true, Bar},
+    {"bank_dry_line", 11, 9, 6, true, Bank},
+    {"gentle_bank", 11, 9, 6, false, GentleBank},
+    {"bar_amid", 11, 9, 7, true, Bar},
+    {"capped_bank_dry_line", 12, 9, 6, true, Bank},
+    {"capped_gentle_bank", 6, 9, 6, false, GentleBank},
 };
 
 std::string KoosurfOf(const ShallowBank& b, bool mirror) {
@@ -80,7 +84,8 @@ class SqueezedCorner : public GridgenCase, public ::testing::WithParamInterface<
  protected:
   Levels Generate(const ShallowBank& b, bool mirror) {
     char control[120];
-    std::snprintf(control, sizeof control, "T squeezed corner\nG 1 %d %d 6 1\nF 64 11\nF 2 YX\n", b.ni + 2, b.nj + 2);
+    std::snprintf(control, sizeof control, "T squeezed corner\nG 1 %d %d 6 1\nF 64 %d\nF 2 YX\n", b.ni + 2, b.nj + 2,
+                  b.algorithm);
     Load(control, KoosurfOf(b, mirror));
     ReadKoosurf();
     EXPECT_EQ(Unstructure(), 1) << Log();
