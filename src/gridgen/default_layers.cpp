@@ -128,12 +128,22 @@ void CornerLevels(int i, int j, int c, int k, int r) {
     default:
       dry = B > S;
   }
+  // A corner with fewer levels than the column has cells takes the layers above the column's
+  // bottom cell onto its own lowest level above the bed, (m - 2) / d, reckoned as that level's
+  // own cells reckon it: the grid point then holds one point at that level, whichever of the
+  // columns around it is made first. Taken as 1 - 1 / d it lay 1e-10 / d of the depth off that
+  // level (at a corner of two levels 1 - 1 / (1 + 1e-10) also rounds to just above the 1e-10
+  // that clears it: the corner stood 1e-11 m under the surface of 0.1 m of water), and the
+  // column made first gave the shared point its level. A bed and its mirror image across the
+  // channel, numbered from the other bank, got grids 1e-11 m apart, which the unfinished inner
+  // iterations of a transient step carry on until the two part.
+  const double lowest = (m - 2) / d;
   double t = (znumber - k + 1) / d;
-  if (r > 1) t = std::min(t, 1 - 1 / d);
+  if (r > 1) t = std::min(t, lowest);
   if (t > 0.99999) t = 1;
   if (t < 1e-10) t = 0;
   if (dry) t = 0;
-  double u = std::min((znumber - k) / d, 1 - 1 / d);
+  double u = std::min((znumber - k) / d, lowest);
   if (u < 1e-10) u = 0;
   if (u > 0.99999) u = 1;
   if (dry) u = 0;

@@ -120,7 +120,11 @@ void CornerFractions(int i, int j, int c, int pi, int pj, int k, int a, double* 
     return;
   }
   const double q = count - 1 + 1e-10;
-  const double cap = 1 - 1 / q;
+  // The corner's lowest level above the bed, reckoned as that level's own cells reckon it, so
+  // that a column closing its layers there shares the point with them whichever is made first
+  // (1 - 1 / q lay 1e-10 / q of the depth off it: a bed and its mirror image across the channel,
+  // numbered from the other bank, got grids 2.6e-11 m apart).
+  const double cap = (count - 2) / q;
   if (f == Family::kSteep) {
     double r = (znumber - k + 1) / q;
     if (PointMark[pi][pj] != 1 && r > 1) {

@@ -747,7 +747,7 @@ TEST(WaterFlowStops, EveryDriverRefusesASillNearTheSurface) {
       {"fast_0.06", "F 170 1\n", 0.06, 5, 1, every},
       {"hydrostatic_0.06", "F 68 1\n", 0.06, 5, 1, every},
       {"depth_averaged_0.06", "F 68 3\n", 0.06, 5, 1, every},
-      {"default_0.09", "", 0.09, 5, 1, "(0.22 of that, less than a quarter). Over such a sill the jet does not settle"},
+      {"default_0.09", "", 0.09, 5, 1, "(0.23 of that, less than a quarter). Over such a sill the jet does not settle"},
       {"default_0.12", "", 0.12, 1000, 0, nullptr},
       {"alternative_0.12", "F 328 1\n", 0.12, 1000, 0, nullptr},
       {"fast_0.12", "F 170 1\n", 0.12, 5, 1,

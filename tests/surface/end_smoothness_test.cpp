@@ -53,9 +53,9 @@ const EndRow kRows[] = {
     {"Continuity16", "F 36 16\n", -1, "",
      "Error: at the end of the transient run (100.000000 seconds) of F 36 = 16 grid line i = 5 stands at 10.0349 m"},
     {"Mixed15", "F 36 15\n", -1, "",
-     "Error: at the end of the transient run (100.000000 seconds) of F 36 = 15 grid line i = 10 stands at 10.0167 m"},
+     "Error: at the end of the transient run (100.000000 seconds) of F 36 = 15 grid line i = 10 stands at 10.0174 m"},
     {"Blended19", "F 36 19\n", -1, "",
-     "Error: at the end of the transient run (100.000000 seconds) of F 36 = 19 grid line i = 10 stands at 10.0150 m"},
+     "Error: at the end of the transient run (100.000000 seconds) of F 36 = 19 grid line i = 10 stands at 10.0152 m"},
 };
 
 void PrintTo(const EndRow& row, std::ostream* os) { *os << row.name; }

@@ -510,7 +510,7 @@ TEST(SurfaceHolds, VelocityRulesEndSmoothAtAFreeOutlet) {
                                "from a smooth shape"},
         std::tuple{"19", 0.6, "Error in surface_tfs: at the end of the run (600.000000 seconds) F 36 = 19 does not keep the "
                               "discharge of the sections: over the 60.0 seconds of its last minute the grid line i = 24 "
-                              "carries 6.2011 m3/s, 0.2017 m3/s (3.4 %) more"}}) {
+                              "carries 6.2013 m3/s, 0.2018 m3/s (3.4 %) more"}}) {
     SCOPED_TRACE(method);
     std::string dir = MakeTempCase("surface-holds");
     WriteFile(dir + "/koosurf", Koosurf(depth));
