@@ -1762,12 +1762,14 @@ def compare_base(recs, out_dir, batch=None, jobs=1):
             sb, top, water = own
             said = "the top plane of G 3 as read, %.3f m, is the row's water surface (the bed's %.3f m)" % (top, water)
             if sb is None or "Solution converged" not in boogie(sb):
-                # no flow of that reach to hold it to: the bed's own base, as before
-                surfaces[r["dir"]] = (None, "%s; the base with its water there %s: judged against the bed's base"
-                                      % (said, "not run" if sb is None else "does not converge"))
-            else:
-                base = sb
-                surfaces[r["dir"]] = (top, said + ": judged against the base with its water there")
+                # No flow of that reach to hold it to: the bed's own base runs another depth, whose
+                # eddies say nothing of the row's. As for a row whose base does not converge, the
+                # row is a row of the table, not a finding.
+                r["base"] = "%s; the base with its water there %s" % (said, "not run" if sb is None
+                                                                      else "not converged")
+                continue
+            base = sb
+            surfaces[r["dir"]] = (top, said + ": judged against the base with its water there")
         a, b = load(base), load(r["dir"])
         if a is None or b is None:
             continue

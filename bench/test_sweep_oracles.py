@@ -936,11 +936,14 @@ class Oracles(unittest.TestCase):
         r = judged(False)
         self.assertTrue(r["verdict"].startswith("FINDING: base"), r["verdict"])
         self.assertIn("BROKEN 1.00e+00 (" + said + "; 1 columns upstream (down to -0.50 m/s", r["base"])
-        # where the base with the water at the plane does not converge, the bed's base judges the row
+        # where the base with the water at the plane does not converge (flow789602 of seed 467609:
+        # k and epsilon alternate in the shallow cells over a bar 1 cm under the plane), the bed's
+        # base at another depth says nothing of the row: a row of the table, as a row whose base
+        # does not converge, its verdict the other oracles'
         r = judged(True, stuck=True)
-        self.assertTrue(r["verdict"].startswith("FINDING: base"), r["verdict"])
-        self.assertIn("(the bed's 1.000 m); the base with its water there does not converge: judged against the "
-                      "bed's base; 1 columns upstream", r["base"])
+        self.assertFalse(r["verdict"].startswith("FINDING"), r["verdict"])
+        self.assertEqual("the top plane of G 3 as read, 0.600 m, is the row's water surface (the bed's 1.000 m); "
+                         "the base with its water there not converged", r["base"])
         # the same row on a bed whose water stands at its top plane is judged against the bed's base
         self.assertIsNone(sweep.surface_base(fake, e, "F 64 1; G 3 0.0 0.6 1.0"))
 
