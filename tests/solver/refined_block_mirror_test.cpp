@@ -36,10 +36,11 @@ struct Reach {
   const char* extra;  // further control lines
 };
 
-// A middle column of its own in the window, and the fast coupled driver, whose sweeps take the
-// lines in the same order.
+// A middle column of its own and a middle pair of columns in the window, and the fast coupled
+// driver, whose sweeps take the lines in the same order.
 const Reach kReaches[] = {
     {"middle_column", 12, 7, 7, ""},
+    {"middle_pair", 11, 6, 7, ""},
     {"fast_coupled", 12, 7, 7, "F 170 1\n"},
 };
 
