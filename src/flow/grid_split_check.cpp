@@ -15,6 +15,7 @@
 #include "control/params.h"
 #include "flow/driver_shared.h"
 #include "grid/metric.h"
+#include "grid/nested.h"
 #include "gridgen/gridgen.h"
 #include "model/arrays.h"
 #include "model/blocks.h"
@@ -127,7 +128,12 @@ double LineWetArea(int i, int ncells, int* dry, std::vector<double>* columns) {
     }
     return a;
   };
+  // The columns under a refined block (F 130) have no cells of block 1: their water runs through
+  // the refined block, and a line across them would hold less here than it carries. They are
+  // left out of every line alike.
+  const bool refined = RefinedBlockNumber() > 0;
   for (int j = std::max(r.jstart, 1); j <= r.jend && j < StructCols; ++j) {
+    if (refined && j >= F130_3 - 1 && j <= F130_4 + 1) continue;
     const double a = std::max(column(i, j, true), column(i + 1, j, false));
     const int c1 = static_cast<int>(zval[i][j][0]), c2 = static_cast<int>(zval[i + 1][j][0]);
     if (!(a > kWetFaceArea) && ((c1 >= 1 && c1 <= ncells) || (c2 >= 1 && c2 <= ncells))) ++*dry;

@@ -785,6 +785,59 @@ TEST(WaterFlowStops, EveryDriverRefusesASillNearTheSurface) {
   }
 }
 
+// A block refined three times (F 130) over the middle of a plain reach, 12 x 11 points 2 m x 1 m
+// apart, 1 m deep, stopped after 12 iterations: the coarse columns under the refined block have
+// no cells, their water runs through the refined block, and the lines across them held a
+// fraction of the area of the lines beside them in the grid around it alone. Read as a sill
+// (0.40 of the area beside it with the window over columns 4 to 9, 0.20 over 3 to 10), the run was
+// stopped "over the sill at grid lines i = 5 and 6, 1.020 m under the water surface" where no
+// sill stands, and nothing was written. The columns under the block are now left out of every
+// line alike: the run ends not converged with its field, and a real sill beside the block is
+// still named.
+TEST(WaterFlowStops, ARefinedBlockIsNoSill) {
+  const struct {
+    const char* name;
+    int j1, j2;        // F 130's lines j (lines i 6..6)
+    double sill;       // water over a sill on line i = 10 (m); 0: none
+    const char* stop;  // the stop's words, or none (the run ends not converged, its field written)
+  } rows[] = {
+      {"window_4_columns_of_10", 5, 8, 0.0, nullptr},
+      {"window_8_columns_of_10", 4, 9, 0.0, nullptr},
+      {"real_sill_beside_it", 5, 8, 0.45,
+       "did not converge in 12 iterations over the sill at grid line i = 10, 0.450 m under the water surface across "
+       "the whole width of the reach: its faces hold 0.44 of the wetted area"},
+  };
+  for (const auto& row : rows) {
+    const std::string dir = MakeTempCase(std::string("refined_") + row.name);
+    std::string koosurf;
+    for (int i = 1; i <= 12; ++i)
+      for (int j = 1; j <= 11; ++j) {
+        const double bed = row.sill > 0.0 && i == 10 ? 10.0 - row.sill : 9.0 - 0.004 * (i - 1);
+        char line[120];
+        std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f 10.0\n", i, j, 2.0 * (i - 1), 1.0 * (j - 1), bed);
+        koosurf += line;
+      }
+    WriteFile(dir + "/koosurf", koosurf);
+    char control[400];
+    std::snprintf(control, sizeof control,
+                  "G 1 14 %d 6 1\nF 130 6 6 %d %d\nF 238 1 10.0\nF 2 YWHX\nF 314 1 1\nF 237 1 2.0\nF 237 2 2.0\n"
+                  "W 1 50\nF 70 1\nK 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 1 12\n",
+                  25 + 3 * (row.j2 - row.j1), row.j1, row.j2);
+    WriteFile(dir + "/control", control);
+    const int code = RunBatch(dir);
+    const std::string log = ReadFile(dir + "/boogie");
+    if (row.stop) {
+      EXPECT_EQ(code, ExitStatus(-1)) << row.name << "\n" << Tail(dir + "/boogie", 1500);
+      EXPECT_NE(log.find(row.stop), std::string::npos) << row.name << "\n" << Tail(dir + "/boogie", 1500);
+    } else {
+      EXPECT_EQ(code, 0) << row.name << "\n" << Tail(dir + "/boogie", 1500);
+      EXPECT_NE(log.find("Solution not converged after 12 iterations"), std::string::npos) << row.name;
+      EXPECT_EQ(log.find("sill"), std::string::npos) << row.name << "\n" << Tail(dir + "/boogie", 1500);
+      EXPECT_TRUE(FileExists(dir + "/result.end")) << row.name;
+    }
+  }
+}
+
 // The grid-level driver (F 152 1) on a reach of 30 x 7 points, 2 m x 1 m, bed 9.4 m falling
 // 1/1000 under water at 10.0 m, with a divergence limit (F 301) that its first level passes at
 // once. On a grid line raised to 1 cm under the water across the whole width (a sill now refused
