@@ -17,15 +17,15 @@
 // pit, sill (0.36 m) and ridge and its last line across standing dry, F 36 9 ran 35 steps from
 // the steady surface and ended with grid point 13 5 on the crest's last line 3.6 cm under its
 // neighbours, 3.21 times the limit beyond the step's and the start's bends, and stopped though
-// the trough is the one the top cells' velocity heads put there (the point's head 1.9 cm above
+// the trough is the one the top cells' velocity heads put there (the point's head 2.2 cm above
 // the mean of its neighbours'). It now ends 0, and its mirror image ends with the mirrored levels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <sstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -94,18 +94,17 @@ struct EndRow {
   bool mirror;
   Bed bed;
   const char* method;
-  int steps;
   int code;
   const char* point;  // the grid point named, "" where the run ends 0
 };
 
 const EndRow kRows[] = {
-    {"Conveyance9", false, Bed::kDrawn, "F 36 9\n", 100, -1, "grid point 9 1 "},
-    {"Mirror9", true, Bed::kDrawn, "F 36 9\n", 100, -1, "grid point 9 7 "},
+    {"Conveyance9", false, Bed::kDrawn, "F 36 9\n", -1, "grid point 9 1 "},
+    {"Mirror9", true, Bed::kDrawn, "F 36 9\n", -1, "grid point 9 7 "},
     // The lid from the same steady surface keeps its smooth shape over the sill; on the reach
     // without its ridge the levels of F 36 9 move and end within the band of the water's own shape.
-    {"Lid0", false, Bed::kDrawn, "F 36 0\n", 100, 0, ""},
-    {"Conveyance9WithoutRidge", false, Bed::kWithoutRidge, "F 36 9\n", 100, 0, ""},
+    {"Lid0", false, Bed::kDrawn, "F 36 0\n", 0, ""},
+    {"Conveyance9WithoutRidge", false, Bed::kWithoutRidge, "F 36 9\n", 0, ""},
 };
 
 void PrintTo(const EndRow& row, std::ostream* os) { *os << row.name; }
@@ -129,7 +128,7 @@ TEST_P(TransientDriverEnd, SurfaceEndsInTheShapeOfAFlow) {
   const std::string steady = SteadyCase(row.mirror, row.bed);
   ASSERT_FALSE(steady.empty());
   int code = 0;
-  const std::string dir = ContinuedRun(steady, row.mirror, row.bed, row.method, row.steps, &code);
+  const std::string dir = ContinuedRun(steady, row.mirror, row.bed, row.method, 100, &code);
   EXPECT_EQ(code, ExitStatus(row.code)) << Tail(dir + "/boogie", 1500);
   const std::string log = ReadFile(dir + "/boogie");
   const std::string head = "Error in surface update: at the end of the transient run (56.600000 seconds) of F 36 9 ";
