@@ -2620,6 +2620,26 @@ void surface_tfs(int mode, int block) {
   if (DebugTrace == 1) Log("End surface_tfs\n");
 }
 
+// Velocity head (m) of the surface at grid point (i, j): |u|^2 / 2g of the top cells of the
+// block's columns around it (horizontal velocity), their mean; false where none of them holds
+// water.
+bool SurfaceVelocityHead(const BlockRecord& r, int i, int j, double* head) {
+  double sum = 0.0;
+  int n = 0;
+  for (int p = i; p <= i + 1; ++p)
+    for (int q = j; q <= j + 1; ++q) {
+      if (p < r.istart || p > r.iend || q < r.jstart || q > r.jend || !InStructuredTables(p, q)) continue;
+      const int B = Bottom(p, q);
+      const int T = B > 0 ? Top(B) : 0;
+      if (T < 1 || T > NoCells) continue;
+      sum += (Cxvel[T] * Cxvel[T] + Cyvel[T] * Cyvel[T]) / (2.0 * 9.81);
+      ++n;
+    }
+  if (n == 0) return false;
+  *head = sum / n;
+  return true;
+}
+
 // The end of a transient run of the driver's level methods (every F 36 but the surface-cell
 // rules, which judge their own end above, and those that keep the shape their levels start
 // with: the lid, the uniform shift and the flux level change). These move the levels toward the
@@ -2638,11 +2658,17 @@ void surface_tfs(int mode, int block) {
 // step reaches the five lines around it; in a run that continues a steady flow, the point's own
 // departure in that steady surface, along and across (a contraction beside an island or a
 // ridge draws the surface over a sill down further than a one-level step: 2.1 times the limit
-// beyond its bends on drawn beds of an independent check). Where no step reaches, a point where
-// the bed bends along the line is left alone (a step that passes the critical depth over a
-// crest stops there, and the surface behind it falls as a weir's does). A run from rest is
-// judged after its first minute, as the surface-cell rules' end is; a run that continues a
-// steady flow at once.
+// beyond its bends on drawn beds of an independent check); and along the flow the bend the
+// velocity head of its surface asks for (headBand below). Over a crest across half the width the
+// flow runs fast and its surface drops by its velocity head, which a one-level step over the whole
+// section does not see: on such a reach with its last line across dry, F 36 9 ran 35 steps of
+// 0.566 s from the steady surface and stopped at 3.21 times, grid point 13 5 on the crest's last
+// line 3.6 cm under its neighbours where the top cells' velocity heads put it 2.2 cm under; it now
+// ends 0 with that point 1.95 times beyond, its mirror image with the mirrored levels. Where no
+// step reaches, a point where the bed bends along the line is left alone (a step that passes the
+// critical depth over a crest stops there, and the surface behind it falls as a weir's does). A
+// run from rest is judged after its first minute, as the surface-cell rules' end is; a run that
+// continues a steady flow at once.
 void StopOnUnevenTransientSurface() {
   if (!WaterOnly() || !(TimeStep > 1e-8) || FreeSurfaceOption <= 0 || SurfaceCellFlowRule() || MPIBlocks > 0 || !zval)
     return;
@@ -2682,15 +2708,33 @@ void StopOnUnevenTransientSurface() {
       *lo = std::min(*lo, off), *hi = std::max(*hi, off);
       return true;
     };
+    // The surface's own energy along the flow: the pressure on the surface is the air's, so a
+    // surface streamline keeps its level plus its velocity head, less a friction loss that falls
+    // evenly over two grid spacings; a point then stands off the mean of its neighbours by the
+    // opposite of its velocity head's departure from theirs (the drop where the flow over a crest
+    // runs fast, which a one-level step over the whole section does not see). A saw-tooth of the
+    // levels alone moves the velocity head by Fr^2 of its own height and is not covered by it:
+    // the one 8.4 cm deep before a dry ridge on the reach above has its velocity head ask for a
+    // rise of 2.1 cm there, and it stops at 5.65 times as before.
+    auto headBand = [&](int i, int j, double* lo, double* hi) {
+      double a = 0.0, b = 0.0, c = 0.0;
+      if (!SurfaceVelocityHead(r, i - 1, j, &a) || !SurfaceVelocityHead(r, i, j, &b) ||
+          !SurfaceVelocityHead(r, i + 1, j, &c))
+        return false;
+      const double off = -(b - 0.5 * (a + c));
+      *lo = std::min(*lo, off), *hi = std::max(*hi, off);
+      return true;
+    };
     struct Band {
       double lo = 0.0, hi = 0.0;
-      bool step = false, start = false;
+      bool step = false, start = false, head = false;
     };
     auto band = [&](int i, int j, int di, int dj) {
       Band w;
       w.step = di != 0 && stepBand(i, &w.lo, &w.hi);
       if (!w.step) w.lo = w.hi = 0.0;
       w.start = startBand(i, j, di, dj, &w.lo, &w.hi);
+      w.head = di != 0 && headBand(i, j, &w.lo, &w.hi);
       return w;
     };
     const Alternation p = PointDeparture(
@@ -2717,9 +2761,18 @@ void StopOnUnevenTransientSurface() {
     }
     if (w.start) shape += w.step ? " and the steady surface the run started from bends it" : ", where the steady surface "
                                                                                               "the run started from bends it";
-    if (w.step || w.start) {
+    if (w.head)
+      shape += w.step || w.start ? " and the velocity head of its surface bends it"
+                                 : ", where the velocity head of its surface bends it";
+    if (w.step || w.start || w.head) {
       std::snprintf(text, sizeof text, " from %.4f to %.4f m off the mean of its neighbours%s", w.lo, w.hi,
                     w.step ? " on this line and the two beside it" : "");
+      shape += text;
+      double head = 0.0;
+      if (w.head && SurfaceVelocityHead(r, p.i, p.j, &head))
+        std::snprintf(text, sizeof text, ", %.4f m of velocity head at the point", head);
+      else
+        text[0] = 0;
       shape += text;
     }
     Log("Error in surface update: at the end of the transient run (%lf seconds) of %s grid point %d %d stands %.4f m %s "
