@@ -695,6 +695,34 @@ class Oracles(unittest.TestCase):
                                   coarse=((base, 0.01), (far, kmax)))
             self.assertEqual(v.ok, ok, v.note)
 
+    def fine_channel(self):
+        """The test channel refined twice each way (half the spacing), written as "fine.unstruc" in
+        the test's directory: its grid and the column of each cell."""
+        with open(os.path.join(self.d, "fine.unstruc"), "w") as f:
+            f.write(make_channel.channel(2 * NX, 2 * NY, NZ, DX / 2, DY / 2, DEPTH, discharge=Q))
+        fg = orc.read_unstruc(os.path.join(self.d, "fine.unstruc"))
+        return fg, orc.cell_columns(fg, {(i, j): ((i - 1) * DX / 2, (j - 1) * DY / 2) for i in range(1, 2 * NX + 2)
+                                         for j in range(1, 2 * NY + 2)})
+
+    def converged_run(self, d, lines, cells, levels=False):
+        """A converged run of the test channel in directory d: its "koosurf", grid, control lines,
+        "boogie" and the field `cells` with the fluxes along the channel (with `levels` the "bedres.t"
+        a run leaves beside them). Returns d."""
+        os.makedirs(d)
+        with open(os.path.join(d, "koosurf"), "w") as f:
+            f.write("".join("%d %d %.6f %.6f 0.0 %.6f\n" % (i, j, (i - 1) * DX, (j - 1) * DY, DEPTH)
+                            for i in range(1, NX + 2) for j in range(1, NY + 2)))
+        shutil.copy(os.path.join(self.d, "unstruc"), os.path.join(d, "unstruc"))
+        if levels:
+            with open(os.path.join(d, "bedres.t"), "w") as f:
+                f.write("levels\n")
+        with open(os.path.join(d, "control"), "w") as f:
+            f.write("\n".join(lines) + "\n")
+        with open(os.path.join(d, "boogie"), "w") as f:
+            f.write("Solution converged\n")
+        write_result(d, "result.end", cells, along_flux(self.g))
+        return d
+
     def test_a_base_finding_on_a_flow_bed_is_run_again_on_the_bed_refined(self):
         # compare_base with a stand-in program that writes the bed refined twice each way (the
         # channel of half the spacing) and its field: the depth-averaged row turns a column of the
@@ -702,11 +730,7 @@ class Oracles(unittest.TestCase):
         # in the cell), or turns a column there too, or the refined base does not converge (a
         # finding, with the refined figures). The refined runs are kept and judged again.
         import sweep
-        with open(os.path.join(self.d, "fine.unstruc"), "w") as f:
-            f.write(make_channel.channel(2 * NX, 2 * NY, NZ, DX / 2, DY / 2, DEPTH, discharge=Q))
-        fg = orc.read_unstruc(os.path.join(self.d, "fine.unstruc"))
-        fine_cols = orc.cell_columns(fg, {(i, j): ((i - 1) * DX / 2, (j - 1) * DY / 2) for i in range(1, 2 * NX + 2)
-                                          for j in range(1, 2 * NY + 2)})
+        fg, fine_cols = self.fine_channel()
         fine_turned = flow_cells(fg)
         for c in range(1, len(fg.cells)):
             if fine_cols[c] == (5, 3):
@@ -724,17 +748,7 @@ class Oracles(unittest.TestCase):
         dirs = {}
         for name, cells, lines in (("base-flow-flow1", flow_cells(self.g), ["G 1 6 5 2 1", "K 1 2000"]),
                                    ("F68-3-flow1", turned, ["G 1 6 5 2 1", "K 1 2000", "F 68 3"])):
-            d = dirs[name] = os.path.join(out, name)
-            os.makedirs(d)
-            with open(os.path.join(d, "koosurf"), "w") as f:
-                f.write("".join("%d %d %.6f %.6f 0.0 %.6f\n" % (i, j, (i - 1) * DX, (j - 1) * DY, DEPTH)
-                                for i in range(1, NX + 2) for j in range(1, NY + 2)))
-            shutil.copy(os.path.join(self.d, "unstruc"), os.path.join(d, "unstruc"))
-            with open(os.path.join(d, "control"), "w") as f:
-                f.write("\n".join(["T sweep flow", "F 2 YHWMHX"] + lines) + "\n")
-            with open(os.path.join(d, "boogie"), "w") as f:
-                f.write("Solution converged\n")
-            write_result(d, "result.end", cells, along_flux(self.g))
+            dirs[name] = self.converged_run(os.path.join(out, name), ["T sweep flow", "F 2 YHWMHX"] + lines, cells)
 
         def judged(batch, marker=None):
             for m in ("turn", "stuck"):
@@ -781,11 +795,7 @@ class Oracles(unittest.TestCase):
         # coarse column stays in the free stream (a finding). The reference column of the
         # levels, F 91 (4, 2), is the refined column at the same place, (7, 3).
         import sweep
-        with open(os.path.join(self.d, "fine.unstruc"), "w") as f:
-            f.write(make_channel.channel(2 * NX, 2 * NY, NZ, DX / 2, DY / 2, DEPTH, discharge=Q))
-        fg = orc.read_unstruc(os.path.join(self.d, "fine.unstruc"))
-        fine_cols = orc.cell_columns(fg, {(i, j): ((i - 1) * DX / 2, (j - 1) * DY / 2) for i in range(1, 2 * NX + 2)
-                                          for j in range(1, 2 * NY + 2)})
+        fg, fine_cols = self.fine_channel()
         self.assertEqual(((5 + 2) // 2, (3 + 2) // 2), (3, 2))  # refined column (5, 3) lies in (3, 2)
         standing, back = flow_cells(fg), flow_cells(fg)
         for c in range(1, len(fg.cells)):
@@ -808,17 +818,7 @@ class Oracles(unittest.TestCase):
             dirs = {}
             for name, cells, lines in (("base-surface-surface1", flow_cells(self.g), surface),
                                        ("F36-2+F68-3-surface1", self.turned_column(), surface + ["F 68 3"])):
-                d = dirs[name] = os.path.join(out, name)
-                os.makedirs(d)
-                with open(os.path.join(d, "koosurf"), "w") as f:
-                    f.write("".join("%d %d %.6f %.6f 0.0 %.6f\n" % (i, j, (i - 1) * DX, (j - 1) * DY, DEPTH)
-                                    for i in range(1, NX + 2) for j in range(1, NY + 2)))
-                shutil.copy(os.path.join(self.d, "unstruc"), os.path.join(d, "unstruc"))
-                with open(os.path.join(d, "control"), "w") as f:
-                    f.write("\n".join(lines) + "\n")
-                with open(os.path.join(d, "boogie"), "w") as f:
-                    f.write("Solution converged\n")
-                write_result(d, "result.end", cells, along_flux(self.g))
+                dirs[name] = self.converged_run(os.path.join(out, name), lines, cells)
             if along:
                 open(os.path.join(self.d, "along"), "w").close()
             r = dict(id="F36-2+F68-3", kind="surface", bed="surface1", dir=dirs["F36-2+F68-3-surface1"],
@@ -898,17 +898,7 @@ class Oracles(unittest.TestCase):
         for name, cells, lines in (("base-flow-flow1", flow_cells(self.g), ["G 1 6 5 2 1", "K 1 2000"]),
                                    ("F64-1+G3-flow1", self.turned_column(), ["G 1 6 5 2 1", "K 1 2000", "F 64 1",
                                                                              "G 3 0.0 0.6 1.0"])):
-            d = dirs[name] = os.path.join(out, name)
-            os.makedirs(d)
-            with open(os.path.join(d, "koosurf"), "w") as f:
-                f.write("".join("%d %d %.6f %.6f 0.0 %.6f\n" % (i, j, (i - 1) * DX, (j - 1) * DY, DEPTH)
-                                for i in range(1, NX + 2) for j in range(1, NY + 2)))
-            shutil.copy(os.path.join(self.d, "unstruc"), os.path.join(d, "unstruc"))
-            with open(os.path.join(d, "control"), "w") as f:
-                f.write("\n".join(["T sweep flow", "F 2 YHWMHX"] + lines) + "\n")
-            with open(os.path.join(d, "boogie"), "w") as f:
-                f.write("Solution converged\n")
-            write_result(d, "result.end", cells, along_flux(self.g))
+            dirs[name] = self.converged_run(os.path.join(out, name), ["T sweep flow", "F 2 YHWMHX"] + lines, cells)
 
         def judged(turn, stuck=False):
             shutil.rmtree(os.path.join(out, "base-flow-flow1-surface0.600"), ignore_errors=True)
@@ -1061,20 +1051,8 @@ class Oracles(unittest.TestCase):
         out = os.path.join(self.d, "out")
 
         def run_dir(name, cells, lines):
-            d = os.path.join(out, name)
-            os.makedirs(d)
-            with open(os.path.join(d, "koosurf"), "w") as f:
-                f.write("".join("%d %d %.6f %.6f 0.0 %.6f\n" % (i, j, (i - 1) * DX, (j - 1) * DY, DEPTH)
-                                for i in range(1, NX + 2) for j in range(1, NY + 2)))
-            for n in ("unstruc", "bedres.t"):
-                with open(os.path.join(d, n), "w") as f:
-                    f.write(open(os.path.join(self.d, "unstruc")).read() if n == "unstruc" else "levels\n")
-            with open(os.path.join(d, "control"), "w") as f:
-                f.write("\n".join(["T sweep flow", "F 2 YHWMHX"] + lines) + "\n")
-            with open(os.path.join(d, "boogie"), "w") as f:
-                f.write("Solution converged\n")
-            write_result(d, "result.end", cells, along_flux(self.g))
-            return d
+            return self.converged_run(os.path.join(out, name), ["T sweep flow", "F 2 YHWMHX"] + lines, cells,
+                                      levels=True)
         base = run_dir("base-flow-flow1", flow_cells(self.g), ["K 1 2000"])
         with open(os.path.join(base, "result.end")) as f, open(os.path.join(self.d, "base.end"), "w") as g:
             g.write(f.read())
@@ -1144,19 +1122,7 @@ class Oracles(unittest.TestCase):
         dirs = {}
         for name, cells, lines in (("base-flow-flow1", flow_cells(self.g), ["K 1 2000"]),
                                    ("F70-0-flow1", self.turned_column(), ["K 1 2000", "F 70 0"])):
-            d = dirs[name] = os.path.join(out, name)
-            os.makedirs(d)
-            with open(os.path.join(d, "koosurf"), "w") as f:
-                f.write("".join("%d %d %.6f %.6f 0.0 %.6f\n" % (i, j, (i - 1) * DX, (j - 1) * DY, DEPTH)
-                                for i in range(1, NX + 2) for j in range(1, NY + 2)))
-            shutil.copy(os.path.join(self.d, "unstruc"), os.path.join(d, "unstruc"))
-            with open(os.path.join(d, "bedres.t"), "w") as f:
-                f.write("levels\n")
-            with open(os.path.join(d, "control"), "w") as f:
-                f.write("\n".join(["T sweep flow", "F 2 YHWMHX"] + lines) + "\n")
-            with open(os.path.join(d, "boogie"), "w") as f:
-                f.write("Solution converged\n")
-            write_result(d, "result.end", cells, along_flux(self.g))
+            dirs[name] = self.converged_run(os.path.join(out, name), ["T sweep flow", "F 2 YHWMHX"] + lines, cells, levels=True)
         shutil.copy(os.path.join(dirs["base-flow-flow1"], "result.end"), os.path.join(self.d, "base.end"))
         row = dirs["F70-0-flow1"]
         for need, back, verdict, words in (
