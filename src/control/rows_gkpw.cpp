@@ -1073,6 +1073,13 @@ void ReadTitle(FILE* f, const DataSetRow&) {
   if (cut) WarnTitleTail(f, buf, dropped);
 }
 
+// Before every reading: no title. A case read after another in the same process kept the tail
+// of the earlier, longer title behind its own.
+void ResetTitle() {
+  const char none[80] = {};
+  SetTitleChars(none);
+}
+
 }  // namespace
 
 // The records with grid indexes, checked again against the final G 1 (a G 1 after them in
@@ -1291,7 +1298,7 @@ const std::vector<DataSetRow>& RowsGKPW() {
       {.key = 'M', .number = kWholeLetter, .values = {}, .read = ReadM, .reset = ResetLetterLists},
       {.key = 'N', .number = kWholeLetter, .values = {}, .read = ReadN},
       {.key = 'S', .number = kWholeLetter, .values = {}, .read = ReadS},
-      {.key = 'T', .number = kWholeLetter, .values = {}, .read = ReadTitle},
+      {.key = 'T', .number = kWholeLetter, .values = {}, .read = ReadTitle, .reset = ResetTitle},
   }, {
       {'W', 1, "marks W 1 as given. Without W 1 a readable \"geodata\" sets the water level to 1 m above its "
                "highest point and the 11 levels of the vertical distribution evenly from its lowest to its highest "
