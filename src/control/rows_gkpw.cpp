@@ -772,6 +772,15 @@ bool ReadQName(FILE* f, char* name) {
   return true;
 }
 
+// Before every reading: no Q codes and no constituent names, whatever an earlier reading in the
+// same process gave (its codes stayed in the list, and a case without Q decayed its tracer at
+// the earlier case's rate).
+void ResetQList() {
+  for (int k = 0; k < QCount && k < kQCapacity; ++k) QList[k] = QRecord{};
+  QCount = 0;
+  for (auto& name : QNames) name[0] = '\0';
+}
+
 void ReadQ(FILE* f, const DataSetRow&) {
   int n = 0, s = -1;
   if (!ReadLeadingInt(f, &n)) return;
@@ -1291,7 +1300,7 @@ const std::vector<DataSetRow>& RowsGKPW() {
       {.key = 'W', .number = 7, .values = {}, .read = ReadW7},
 
       // ---- letters that read their own numbers
-      {.key = 'Q', .number = kWholeLetter, .values = {}, .read = ReadQ},
+      {.key = 'Q', .number = kWholeLetter, .values = {}, .read = ReadQ, .reset = ResetQList},
       {.key = 'H', .number = kWholeLetter, .values = {}, .read = ReadH},
       {.key = 'I', .number = kWholeLetter, .values = {}, .read = ReadI},
       {.key = 'L', .number = kWholeLetter, .values = {}, .read = ReadL},

@@ -200,6 +200,20 @@ TEST_F(InCase, SecondReadingKeepsNothingOfTheFirstsF7AndTitle) {
   EXPECT_EQ(GetTitle(), "");
 }
 
+// The Q codes of a case read before in the same process are not the next case's: a case
+// without Q had the codes of the one before (a first-order decay that took its tracer down).
+TEST_F(InCase, SecondReadingWithoutQHasNoCodes) {
+  Read("T decay\nF 50 1\nQ 0 0 tracer\nQ 1 0 0.001\nG 1 6 5 4 1\n");
+  ASSERT_EQ(QCount, 1);
+  ASSERT_EQ(std::string(QNames[0]), "tracer");
+  Read("T plain\nF 50 1\nG 1 6 5 4 1\n");
+  EXPECT_EQ(QCount, 0);
+  EXPECT_EQ(std::string(QNames[0]), "");
+  // Given again, the codes are those of the file once.
+  Read("T decay\nF 50 1\nQ 1 0 0.001\nG 1 6 5 4 1\n");
+  EXPECT_EQ(QCount, 1);
+}
+
 // A sediment case with F 37 and the smallest values that still make lines.
 TEST_F(InCase, RoundTripOfASedimentCase) {
   std::string written;
