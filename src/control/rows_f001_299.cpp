@@ -129,7 +129,10 @@ void ReadF7Letters(FILE* f, const DataSetRow&) {
   }
 }
 
+// Before every reading: no letters and no switches, whatever an earlier reading gave (its
+// letters were written again by "control.new" of a case without F 7).
 void ResetF7Switches() {
+  for (char& c : F7Text) c = 0;
   F182Option = 0;
   F7CorrectFlag = 0;
   F7PFlag = 0;

@@ -772,6 +772,15 @@ bool ReadQName(FILE* f, char* name) {
   return true;
 }
 
+// Before every reading: no Q codes and no constituent names, whatever an earlier reading in the
+// same process gave (its codes stayed in the list, and a case without Q decayed its tracer at
+// the earlier case's rate).
+void ResetQList() {
+  for (int k = 0; k < QCount && k < kQCapacity; ++k) QList[k] = QRecord{};
+  QCount = 0;
+  for (auto& name : QNames) name[0] = '\0';
+}
+
 void ReadQ(FILE* f, const DataSetRow&) {
   int n = 0, s = -1;
   if (!ReadLeadingInt(f, &n)) return;
@@ -1073,6 +1082,13 @@ void ReadTitle(FILE* f, const DataSetRow&) {
   if (cut) WarnTitleTail(f, buf, dropped);
 }
 
+// Before every reading: no title. A case read after another in the same process kept the tail
+// of the earlier, longer title behind its own.
+void ResetTitle() {
+  const char none[80] = {};
+  SetTitleChars(none);
+}
+
 }  // namespace
 
 // The records with grid indexes, checked again against the final G 1 (a G 1 after them in
@@ -1284,14 +1300,14 @@ const std::vector<DataSetRow>& RowsGKPW() {
       {.key = 'W', .number = 7, .values = {}, .read = ReadW7},
 
       // ---- letters that read their own numbers
-      {.key = 'Q', .number = kWholeLetter, .values = {}, .read = ReadQ},
+      {.key = 'Q', .number = kWholeLetter, .values = {}, .read = ReadQ, .reset = ResetQList},
       {.key = 'H', .number = kWholeLetter, .values = {}, .read = ReadH},
       {.key = 'I', .number = kWholeLetter, .values = {}, .read = ReadI},
       {.key = 'L', .number = kWholeLetter, .values = {}, .read = ReadL},
       {.key = 'M', .number = kWholeLetter, .values = {}, .read = ReadM, .reset = ResetLetterLists},
       {.key = 'N', .number = kWholeLetter, .values = {}, .read = ReadN},
       {.key = 'S', .number = kWholeLetter, .values = {}, .read = ReadS},
-      {.key = 'T', .number = kWholeLetter, .values = {}, .read = ReadTitle},
+      {.key = 'T', .number = kWholeLetter, .values = {}, .read = ReadTitle, .reset = ResetTitle},
   }, {
       {'W', 1, "marks W 1 as given. Without W 1 a readable \"geodata\" sets the water level to 1 m above its "
                "highest point and the 11 levels of the vertical distribution evenly from its lowest to its highest "

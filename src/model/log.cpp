@@ -11,11 +11,20 @@
 namespace {
 std::mutex log_mutex;
 const char* const kLogName = "boogie";
+// The keys of the messages said once in the current log (LogOnce).
+std::mutex once_mutex;
+std::set<std::string> once_said;
 }  // namespace
 
 void HoldLogForProcessEnd() { log_mutex.lock(); }
 
 bool LogTruncate() {
+  {
+    // A new log says its once-messages again: a case started a second time in the same
+    // process (the window program) must find in its "boogie" what the first run was told.
+    std::lock_guard<std::mutex> lock(once_mutex);
+    once_said.clear();
+  }
   std::lock_guard<std::mutex> lock(log_mutex);
   FILE* f = std::fopen(kLogName, "w");
   if (!f) return false;
@@ -61,11 +70,9 @@ void Log(const char* fmt, ...) {
 }
 
 void LogOnce(const char* key, const char* fmt, ...) {
-  static std::mutex once_mutex;
-  static std::set<std::string> seen;
   {
     std::lock_guard<std::mutex> lock(once_mutex);
-    if (!seen.insert(key).second) return;
+    if (!once_said.insert(key).second) return;
   }
   va_list ap;
   va_start(ap, fmt);

@@ -239,7 +239,7 @@ struct QRecord {
 };
 constexpr int kQCapacity = 200;
 extern char QNames[kQNames][kQNameLength + 1]; // Q code 0, F 67: name per constituent index
-extern int QCount;                           // Q: records in use (0 .. QCount - 1); not reset by the reader
+extern int QCount;                           // Q: records in use (0 .. QCount - 1); 0 at the start of every reading
 extern QRecord QList[kQCapacity];            // Q: records 0 .. QCount - 1
 
 // ---- H, I, L, M, N, S: point groups, per-size values, contour levels, inflow concentrations, grain sizes (T: Title, model/runstate.h)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +87,15 @@ std::string MakeTempCase(const std::string& name) {
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
   CaseFolders::Get().Add(tmpl);
   return tmpl;
+}
+
+KeepWorkingDir::KeepWorkingDir() {
+  char cwd[4096];
+  if (getcwd(cwd, sizeof cwd)) dir_ = cwd;
+}
+
+KeepWorkingDir::~KeepWorkingDir() {
+  if (!dir_.empty() && chdir(dir_.c_str()) != 0) std::perror(dir_.c_str());
 }
 
 void WriteFile(const std::string& path, const std::string& text) {

@@ -6,6 +6,19 @@
 
 // Makes a new empty temporary directory and returns its path.
 std::string MakeTempCase(const std::string& name = "case");
+// The working directory when made, entered again when it goes: a test (or fixture) that enters
+// a case folder of its own holds one, so that the tests after it in the same program write
+// their files and their log where they started, not in that folder or in "/".
+class KeepWorkingDir {
+ public:
+  KeepWorkingDir();
+  ~KeepWorkingDir();
+  KeepWorkingDir(const KeepWorkingDir&) = delete;
+  KeepWorkingDir& operator=(const KeepWorkingDir&) = delete;
+
+ private:
+  std::string dir_;
+};
 void WriteFile(const std::string& path, const std::string& text);
 // In a forked child (a death test): no further file can be opened, so the next file the
 // program creates fails as on a folder it may not write (as root the only way to get there).

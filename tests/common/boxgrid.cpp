@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "common/batch.h"
 #include "control/control_table.h"
@@ -132,7 +133,35 @@ void RestoreTestModel() {
   if (StructRows == l.inumber + 2 && StructCols == l.jnumber + 2 && SurfacesPlanes == 8 && CellCapacity >= l.maxcells &&
       Caee && Caww && Cann && Cass && Catt && Cabb)
     return;
+  // The control values the test has set stay as they are (a box grid never resets them): the
+  // allocation assigns the defaults, so they are kept before it and put back after it, with
+  // the G 1 sizes and F 65 capacities of the test model. A time step set before the grid was
+  // built went back to its default whenever a case had been read before in the same process.
+  struct Kept {
+    const ControlValue* value;
+    double real;
+    int integer;
+    char character;
+  };
+  std::vector<Kept> kept;
+  for (const DataSetRow* row : ControlRows())
+    for (const ControlValue& v : row->values) {
+      if (!v.target) continue;
+      Kept k{&v, 0.0, 0, 0};
+      switch (v.type) {
+        case ValueType::Int: k.integer = *static_cast<int*>(v.target); break;
+        case ValueType::Real: k.real = *static_cast<double*>(v.target); break;
+        case ValueType::Char: k.character = *static_cast<char*>(v.target); break;
+      }
+      kept.push_back(k);
+    }
   AllocateTestModel();
+  for (const Kept& k : kept) switch (k.value->type) {
+      case ValueType::Int: *static_cast<int*>(k.value->target) = k.integer; break;
+      case ValueType::Real: *static_cast<double*>(k.value->target) = k.real; break;
+      case ValueType::Char: *static_cast<char*>(k.value->target) = k.character; break;
+    }
+  SetSizes();
 }
 
 namespace {

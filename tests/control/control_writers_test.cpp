@@ -177,6 +177,43 @@ TEST_F(InCase, RoundTripOfTinyAndHugeValues) {
   EXPECT_TRUE(Contains(written, "F 17 0.500000 time step in seconds\n")) << written;
 }
 
+// A case read after another in the same process takes nothing of its F 7 or its title: the
+// letters of the first (E and P) were written again into the second's "control.new", and read
+// back they switched on the outward-cell reversal and the F 25 line of a case that has neither;
+// a shorter title kept the tail of the longer one before it.
+TEST_F(InCase, SecondReadingKeepsNothingOfTheFirstsF7AndTitle) {
+  Read("T first reach, a long title\nF 7 EP\nF 16 0.05\nG 1 6 5 4 1\n");
+  ASSERT_EQ(F7PFlag, 1);
+  ASSERT_EQ(F7CorrectFlag, 1);
+  Read("T second\nF 16 0.05\nG 1 6 5 4 1\n");
+  EXPECT_EQ(GetTitle(), " second ");  // from the blank after T to the end of the line, as blank
+  ASSERT_EQ(WriteControlNew(), 0);
+  const std::string written = ReadFile("control.new");
+  EXPECT_FALSE(Contains(written, "F 7")) << written;
+  EXPECT_FALSE(Contains(written, "F 25")) << written;
+  EXPECT_TRUE(Contains(written, "T second\n")) << written;
+  Read(written);
+  EXPECT_EQ(F7PFlag, 0);
+  EXPECT_EQ(F7CorrectFlag, 0);
+  // Without T the title is empty, whatever the case before had.
+  Read("F 16 0.05\nG 1 6 5 4 1\n");
+  EXPECT_EQ(GetTitle(), "");
+}
+
+// The Q codes of a case read before in the same process are not the next case's: a case
+// without Q had the codes of the one before (a first-order decay that took its tracer down).
+TEST_F(InCase, SecondReadingWithoutQHasNoCodes) {
+  Read("T decay\nF 50 1\nQ 0 0 tracer\nQ 1 0 0.001\nG 1 6 5 4 1\n");
+  ASSERT_EQ(QCount, 1);
+  ASSERT_EQ(std::string(QNames[0]), "tracer");
+  Read("T plain\nF 50 1\nG 1 6 5 4 1\n");
+  EXPECT_EQ(QCount, 0);
+  EXPECT_EQ(std::string(QNames[0]), "");
+  // Given again, the codes are those of the file once.
+  Read("T decay\nF 50 1\nQ 1 0 0.001\nG 1 6 5 4 1\n");
+  EXPECT_EQ(QCount, 1);
+}
+
 // A sediment case with F 37 and the smallest values that still make lines.
 TEST_F(InCase, RoundTripOfASedimentCase) {
   std::string written;

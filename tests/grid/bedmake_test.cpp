@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -169,24 +170,30 @@ TEST_F(BedMakeTest, TraceLinesAndSurfaceChangeCleared) {
   EXPECT_DOUBLE_EQ(Bdzsurface[1], 0.0);
 }
 
+// In a child process: the window's thread, once marked, stays marked for the whole process, and
+// every later test of the program would be that thread, whose halts are passed over.
 TEST_F(BedMakeTest, CheckpointFiveHoldsTheWorker) {
-  MarkWindowThread();  // a window exists to release the worker
   BuildBoxGrid();
   metric();
-  PauseFlag = 5;
-  std::atomic<bool> done{false};
-  std::thread worker([&] {
-    BedMake();
-    done = true;
-  });
-  // Wait until the worker shows that it waits at the checkpoint; it has numbered nothing.
-  while (GetStatusText() != "PauseFlag = 5, before interpolation")
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_FALSE(done.load());
-  EXPECT_EQ(NoBedCells, 0);
-  PauseFlag = 0;
-  worker.join();
-  EXPECT_EQ(NoBedCells, 2);
+  EXPECT_EXIT(
+      {
+        MarkWindowThread();  // a window exists to release the worker
+        PauseFlag = 5;
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+          BedMake();
+          done = true;
+        });
+        // Wait until the worker shows that it waits at the checkpoint; it has numbered nothing.
+        while (GetStatusText() != "PauseFlag = 5, before interpolation")
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const bool held = !done.load() && NoBedCells == 0;
+        PauseFlag = 0;
+        worker.join();
+        std::fprintf(stderr, "held %d, bed cells after %d\n", held ? 1 : 0, NoBedCells);
+        _exit(held && NoBedCells == 2 ? 7 : 8);
+      },
+      ::testing::ExitedWithCode(7), "");
 }
 
 TEST_F(BedMakeTest, GroupBedCellsUnderBottomSurfaces) {

@@ -13,6 +13,7 @@
 #include "grid/discharge_groups.h"
 #include "grid/metric.h"
 #include "model/arrays.h"
+#include "model/log.h"
 #include "model/runstate.h"
 
 namespace {
@@ -155,8 +156,9 @@ TEST_F(DischargeGroupsTest, DischargeFromTheEditorIsKept) {
 // area (the bed at or above the water there) but which is wet on another line gets a warning
 // naming that line; a group with no wetted area at all ends the run with 1, naming its lines.
 TEST_F(DischargeGroupsTest, DryLineOfAGroupIsAWarningAndADryGroupEndsTheRun) {
-  const std::string dir = MakeTempCase("dry_group_line");
-  ASSERT_EQ(chdir(dir.c_str()), 0);
+  // The log of this test alone, in the directory the test runs in (a directory of its own,
+  // entered and never left, sent the logs of the tests after it there).
+  LogTruncate();
   DischargeGroupOption = 1;
   F237Discharge[1] = 2.5;
   SetDefaultDischargeGroups();

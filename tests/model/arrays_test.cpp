@@ -69,11 +69,11 @@ class ModelArrays : public ::testing::Test {
     F115Option = 0;
     for (double& f : NFractions[0]) f = 0.0;
   }
-  void TearDown() override { (void)chdir("/"); }
   std::string Log() const { return Slurp(dir_ + "/boogie"); }
   int NB() const { return (inumber + 3) * (jnumber + 3); }
 
   std::string dir_;
+  KeepWorkingDir back_;  // the tests after it start where this one did
 };
 
 TEST_F(ModelArrays, CapacitiesFollowF65) {
@@ -356,6 +356,7 @@ TEST_F(ModelArrays, PerSizeSourceRows) {
 }
 
 TEST(BlockTable, AppendStopsAtRecord99) {
+  const KeepWorkingDir back;
   const std::string dir = MakeTempCase("blocks");
   ASSERT_EQ(chdir(dir.c_str()), 0);
   ResetBlockRecords();
@@ -369,7 +370,6 @@ TEST(BlockTable, AppendStopsAtRecord99) {
   EXPECT_EQ(AppendBlockConnection(1, 2, 3, 4, 1, 2), kBlockConnectionsSize - 1);
   EXPECT_EQ(BlockConnections[kBlockConnectionsSize - 1].jb, 4);
   EXPECT_EQ(AppendBlockConnection(1, 2, 3, 4, 1, 2), -1);
-  (void)chdir("/");
 }
 
 // ResetArrayPointers empties every array that the family headers declare.

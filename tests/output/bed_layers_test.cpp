@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "common/batch.h"
@@ -271,11 +272,14 @@ TEST_F(BedLayerFiles, NamesAndFilesThatCannotBeCreated) {
   for (const char* name : {"pab2_2_00000.vtk", "pab2_2_00001.vtk", "pabc2_3_00000.vtk", "pab3_00000.vtk"})
     EXPECT_TRUE(FileExists(name)) << name;
   EXPECT_EXIT((NoFurtherFileCanBeOpened(), WriteParaBed2D(1, 2)), ::testing::ExitedWithCode(256 - 3), "");
-  // A fixed name is written through whatever stands there: a link into a missing folder.
+  // A fixed name is written through whatever stands there: a link into a missing folder (in
+  // place of the file an earlier test of the same directory wrote under that name).
   P10Option = 0;
+  std::remove("ParaBed3D.vtk");
   ASSERT_EQ(symlink("no-such-folder/file", "ParaBed3D.vtk"), 0);
   EXPECT_EXIT(WriteParaBed3D(1), ::testing::ExitedWithCode(256 - 3), "");
   F404Option = 5;
+  std::remove("bedtest");
   ASSERT_EQ(symlink("no-such-folder/file", "bedtest"), 0);
   EXPECT_EXIT(WriteParaBed2D(1, 2), ::testing::ExitedWithCode(256 - 3), "");
 }

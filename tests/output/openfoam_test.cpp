@@ -215,6 +215,9 @@ TEST_F(OpenFoamFiles, OutletLevelAndZeroAreas) {
 
 // A file that cannot be written ends the run with -3; the files before it stay.
 TEST_F(OpenFoamFiles, FileThatCannotBeWrittenEndsTheRun) {
+  // A folder of its own: the test directory holds the files of the cases written before.
+  const KeepWorkingDir back;
+  ASSERT_EQ(chdir(MakeTempCase("openfoam-k").c_str()), 0);
   Box(2, 1, 1);
   ASSERT_EQ(symlink("no-such-folder/k", "k"), 0);
   EXPECT_EXIT(WriteOpenFoamCase(), ::testing::ExitedWithCode(256 - 3), "");

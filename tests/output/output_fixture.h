@@ -64,9 +64,11 @@ class OutputCase : public ::testing::Test {
     }
     for (int s = 1; s <= NoSurfaces; ++s) Fflux[s] = 12.5 * std::cos(s);
   }
-  void TearDown() override { (void)chdir("/"); }
   std::string Log() const { return ReadFile(dir_ + "/boogie"); }
   std::string dir_;
+  // Back to the directory the test started in when it ends (the tests after it in the same
+  // program wrote their files and their log in "/").
+  KeepWorkingDir back_;
 };
 
 // Number of lines of a text that begin with the prefix.

@@ -27,6 +27,7 @@ TEST(FileNames, PaddingByFamilyWidth) {
 }
 
 TEST(FileNames, FirstFreeNumberFillsGaps) {
+  const KeepWorkingDir back;
   const std::string dir = MakeTempCase("names");
   ASSERT_EQ(chdir(dir.c_str()), 0);
   EXPECT_EQ(FirstFreeName("result.", 4, ""), "result.0000");
@@ -37,7 +38,6 @@ TEST(FileNames, FirstFreeNumberFillsGaps) {
   EXPECT_EQ(FirstFreeName("result.", 4, ""), "result.0003");
   // Another family keeps its own count.
   EXPECT_EQ(FirstFreeName("bedres.", 4, ""), "bedres.0000");
-  (void)chdir("/");
 }
 
 class ResultFiles : public OutputCase {};

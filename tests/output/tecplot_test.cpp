@@ -322,6 +322,10 @@ TEST_F(TecplotFE, ReaderFindsNodesAndBricksOfEveryRange) {
   const BoxGrid g2 = AddBoxBlock(nested);
   BlockTable[g2.block].level = 1;
   NumberCells();
+  // No discharge at the start of the run (a case read before in the same process leaves -1,
+  // the mark of a group discharge not yet known).
+  GroupDischarge[1] = 0.0;
+  stimet = 0.0;
   G24Count = 3;
   G24Items[0] = {1, 0, 0, 'k'};
   G24Items[1] = {1, 0, 0, 'z'};

@@ -75,6 +75,11 @@ class TimeSeries : public OutputCase {
     c_.dy = 1.0;
     c_.depth = 0.6;
     LoadChannel(c_, extra);
+    StartTotals();
+  }
+  // The run totals of the items r and o start from nothing (another test of the same program
+  // may have added to them).
+  static void StartTotals() {
     ShearForceSums[0] = ShearForceSums[1] = ShearForceSums[2] = ShearForceSums[3] = 0.0;
     DepthSum = 0.0;
     DepthSumCount = 0;
@@ -189,8 +194,7 @@ TEST_F(TimeSeries, MeanDepthOfTheExampleChannel) {
   c.depth = 0.4;
   c.discharge = 800.0;
   LoadChannel(c);
-  DepthSum = 0.0;
-  DepthSumCount = 0;
+  StartTotals();
   SetRequests({{0.0, {{'r'}}}});
   stimet = 1.0;
   const std::vector<double> v = Numbers(OneLine());

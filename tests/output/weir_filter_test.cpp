@@ -99,8 +99,8 @@ class WeirStl : public ::testing::Test {
     dir_ = MakeTempCase("weir");
     ASSERT_EQ(chdir(dir_.c_str()), 0);
   }
-  void TearDown() override { (void)chdir("/"); }
   std::string dir_;
+  KeepWorkingDir back_;
 };
 
 TEST_F(WeirStl, TwoPointPairsGiveFourWallAndFourCapTriangles) {
@@ -233,12 +233,12 @@ TEST_F(VelocityFilter, SteadyCaseIsLeftAlone) {
 namespace {
 
 TEST(WeirStlFile, FileThatCannotBeCreatedEndsTheRun) {
+  const KeepWorkingDir back;
   const std::string dir = MakeTempCase("weir_dir");
   ASSERT_EQ(chdir(dir.c_str()), 0);
   WriteFile("weir.txt", "0 0 1 0 0 0\n");
   ASSERT_EQ(mkdir("weir.stl", 0755), 0);
   EXPECT_EXIT(WriteWeirStl(), ::testing::ExitedWithCode(ExitStatus(-3)), "");
-  (void)chdir("/");
 }
 
 }  // namespace

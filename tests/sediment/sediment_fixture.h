@@ -14,6 +14,7 @@
 #include "grid/metric.h"
 #include "model/arrays.h"
 #include "model/runstate.h"
+#include "sediment/sediment_state.h"
 #include "solver/active_range.h"
 #include "solver/pressure_state.h"
 
@@ -37,7 +38,9 @@ inline void ZeroCells(double* a) {
 
 // A box of columns (and a second block of its own when `second` is given) with a bed of the
 // given sizes (coarsest first) in layers 0 and 1, each `thick` metres thick; still water,
-// k = 0, roughness ks in every cell.
+// k = 0, roughness ks in every cell. The sediment books (the bed change, inflow and outflow
+// mass per size) start empty, as a run's set-up leaves them: the routines add to them, and a
+// test that reads them must not find the mass an earlier test booked.
 inline BoxGrid MakeBed(const BoxSpec& spec, std::initializer_list<Grain> grains, double thick = 0.0,
                        double ks = 0.01, const BoxSpec* second = nullptr) {
   ResetTestControls();
@@ -46,6 +49,7 @@ inline BoxGrid MakeBed(const BoxSpec& spec, std::initializer_list<Grain> grains,
   metric();
   BedMake();
   SetActiveRange();
+  ResetSedimentAccounts();
   FirstBedCell = 1;  // the active bed cells, as the sediment time loop sets them
   LastBedCell = NoBedCells;
   for (double* a : {Cxvel, Cyvel, Czvel, Ckinen, Cepsilon}) ZeroCells(a);

@@ -2,6 +2,11 @@
 // its geometry and bed cells, every field and coefficient cleared, no discharge groups.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
 #include "common/boxgrid.h"
 #include "control/params.h"
 #include "grid/bedmake.h"
@@ -11,7 +16,74 @@
 #include "solver/active_range.h"
 #include "solver/pressure_state.h"
 
+// The discharge groups, their discharges and the net group inflow as a channel test found them,
+// put back when that test ends. The channel tests set groups of their own (an inflow on the west
+// faces, an outflow on the east faces); left in place, they became the inflow of a later test of
+// the same program that sets no groups, which then found water coming in where it has none.
+class ChannelGroupsKept : public ::testing::EmptyTestEventListener {
+ public:
+  // Keeps the groups the first time a test builds a channel.
+  static void KeepForThisTest() {
+    static ChannelGroupsKept* kept = [] {
+      auto* k = new ChannelGroupsKept;
+      ::testing::UnitTest::GetInstance()->listeners().Append(k);  // the runner owns it
+      return k;
+    }();
+    kept->Keep();
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override { PutBack(); }
+
+ private:
+  struct Group {
+    int inflow, zerograd, wqcomponent, lowlevel, levels, surfaces, xyno;
+    double discharge, wqconc, kinen, epsilon, area;
+    std::vector<int> surf, ncells;
+  };
+  void Keep() {
+    if (kept_) return;
+    kept_ = true;
+    groups_.clear();
+    for (const DischargeGroup& d : DischargeGroups) {
+      const int n = std::clamp(d.surfaces, 0, kGroupMaxSurfaces);
+      groups_.push_back({d.inflow, d.zerograd, d.wqcomponent, d.lowlevel, d.levels, d.surfaces, d.xyno, d.discharge,
+                         d.wqconc, d.kinen, d.epsilon, d.area, std::vector<int>(d.surf, d.surf + n),
+                         std::vector<int>(d.ncells, d.ncells + n)});
+    }
+    std::copy(GroupDischarge, GroupDischarge + kGroupDischargeSize, discharges_);
+    net_inflow_ = NetGroupInflow;
+  }
+  void PutBack() {
+    if (!kept_) return;
+    kept_ = false;
+    for (int g = 0; g < kDischargeGroups; ++g) {
+      const Group& k = groups_[g];
+      DischargeGroup& d = DischargeGroups[g];
+      d.inflow = k.inflow;
+      d.zerograd = k.zerograd;
+      d.wqcomponent = k.wqcomponent;
+      d.lowlevel = k.lowlevel;
+      d.levels = k.levels;
+      d.surfaces = k.surfaces;
+      d.xyno = k.xyno;
+      d.discharge = k.discharge;
+      d.wqconc = k.wqconc;
+      d.kinen = k.kinen;
+      d.epsilon = k.epsilon;
+      d.area = k.area;
+      std::copy(k.surf.begin(), k.surf.end(), d.surf);
+      std::copy(k.ncells.begin(), k.ncells.end(), d.ncells);
+    }
+    std::copy(discharges_, discharges_ + kGroupDischargeSize, GroupDischarge);
+    NetGroupInflow = net_inflow_;
+  }
+  bool kept_ = false;
+  std::vector<Group> groups_;
+  double discharges_[kGroupDischargeSize] = {};
+  double net_inflow_ = 0.0;
+};
+
 inline void ClearPressureFields() {
+  ChannelGroupsKept::KeepForThisTest();
   for (int c = 0; c <= NoCells; ++c) {
     for (double* a : {Cxvel, Cyvel, Czvel, Cpres, Csource, Cap, Cae, Caw, Can, Cas, Cat, Cab, Cf,
                       Cf_old, Ckinen})
