@@ -1587,6 +1587,28 @@ class Oracles(unittest.TestCase):
             self.assertAlmostEqual(res.fields["u"][c], want[c - 1][0], places=6)
             self.assertAlmostEqual(res.fields["v"][c], want[c - 1][1] - 0.2, places=6, msg="v turned")
 
+    def test_a_cell_sized_eddy_viscosity_turns_a_column_behind_a_sill_only(self):
+        # F 24 3 takes k and epsilon of every cell from the wall law at half the cell's
+        # horizontal size: on flow917889 (a sill across the width) it turned the second column
+        # behind the crest upstream at -0.67 m/s (base mean 0.44 m/s), the same from the base's
+        # field and on twelve levels, gone on the bed refined twice each way. The shipped
+        # standing lines cover that, and neither a faster column nor a bed without a sill.
+        import sweep
+        entries = sweep.read_standing()
+
+        def rec(bed, speed):
+            base = ("BROKEN 1.00e+00 (the turbulence model F 24 3 takes another eddy viscosity; 1 columns "
+                    "upstream in the free stream (down to -%.2f m/s, base mean 0.44 m/s))" % speed)
+            r = dict(id="F24-3", bed=bed, lines="F 24 3", code="0/0", dir=os.path.join(self.d, "F24-3-" + bed))
+            r.update({k: "-" for k in sweep.ORACLES})
+            r["base"] = base
+            r["verdict"] = "FINDING: base"
+            return r
+        for bed, speed, stands in (("flow917889", 0.67, True), ("flow917889_mirror", 0.67, True),
+                                   ("flow917889", 0.80, False), ("flow16867", 0.67, False)):
+            got = sweep.standing_of(rec(bed, speed), entries)
+            self.assertEqual(got is not None, stands, "%s at -%.2f m/s" % (bed, speed))
+
     def test_standing_findings_leave_the_findings_list_within_their_figure(self):
         # A finding that a standing line covers (its row, bed kind and oracle, its figure at most
         # the line's largest, the boogie line where the rule acted) goes to standing.md with its
