@@ -353,6 +353,16 @@ void ReferRestoredPressureToSurface() {
   const bool cells = SurfaceCellMethod() && F181Option > 0 && F357_1 >= 0 && F357_1 <= 2;
   const bool fromZero = F323_1 == 2 && !SurfaceMethodIs(kReferenceBackwater);
   if (!(cells || fromZero) || RestartLoaded.load() == 0) return;
+  // A transient run continued from the files of a transient run (a "result" that holds a time)
+  // goes on from the pressure that run carried into its next step: that run measured it from
+  // the surface at its own start, and what it misses since is what the inner iterations of its
+  // last step left, which the uninterrupted run keeps. Taken out here, it parted the two: on a
+  // drawn bend (F 36 16, 20 inner iterations, every step unfinished) the restored pressure
+  // missed the surface by 0.053 Pa over the top cells, and one step after the restart the
+  // currents stood 2.9e-5 of the largest speed and the levels 3.5e-7 m off the uninterrupted
+  // run's, 2.4e-3 of the speed after 50 steps; kept, 1e-8 and 2e-10 m after one step (the digits
+  // "result" holds) and 4.8e-7 after 50.
+  if (TimeStep > 1e-8 && ResultFileTime.load() > 0.0) return;
   double missed = 0.0, weight = 0.0, largest = 0.0;
   for (int c = 1; c <= NoCells; ++c) {
     const int b = Ccellb[c];

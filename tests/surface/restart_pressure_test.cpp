@@ -1,0 +1,130 @@
+// A transient run of a surface-cell rule continued from its own files (task R from "result.end"
+// and "bedres.t") goes on from the state the uninterrupted run carries into its next step: after
+// two steps and a restart and two steps more, every current and level stands where four steps
+// without the restart leave them, to the digits the files hold.
+//
+// The channel: 12 x 6 grid points 10 m x 2 m apart, bed slope 1/1000, a pool 0.3 m deeper on the
+// lines j = 2 and 3 from i = 5 to 7, a bank line 0.4 m up and a dry one 1.2 m up (j = 5 and 6),
+// 5 m3/s in and out, started 1 m deep over the deepest line, 0.9 s steps of 6 inner iterations,
+// so that every step ends its iterations unfinished and the pressure misses zero at the surface
+// by what they leave.
+//
+// The restart measured the restored pressure from the surface again, taking out that miss
+// (hundredths of a pascal), which the uninterrupted run keeps: the continued run parted from it
+// in its first step and grew apart with every unfinished step after it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/batch.h"
+#include "end_levels.h"
+
+namespace {
+
+constexpr int kNi = 12, kNj = 6;
+
+double Bed(int i, int j) {
+  double b = 10.0 - (i - 1) * 0.01;
+  if (j == 5) b += 0.4;
+  if (j == 6) b += 1.2;
+  if (i >= 5 && i <= 7 && (j == 2 || j == 3)) b -= 0.3;
+  return b;
+}
+
+std::string Koosurf() {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= kNi; ++i)
+    for (int j = 1; j <= kNj; ++j) {
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * 10.0, (j - 1) * 2.0, Bed(i, j),
+                    Bed(i, 1) + 1.0);
+      text += line;
+    }
+  return text;
+}
+
+std::string Control(const char* tasks, const char* method, int steps) {
+  char text[600];
+  std::snprintf(text, sizeof text,
+                "T restart against the uninterrupted run\nG 1 %d %d 6 1\nW 1 50\nF 70 1\nF 237 1 5\nF 237 2 5\n"
+                "F 91 %d 3\nK 1 %d 20\nF 33 0.9 6\nF 2 %s\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 5 0 0 0 1 0 0\n%s",
+                kNi + 2, kNj + 2, kNi, steps, tasks, method);
+  return text;
+}
+
+std::string GridCase() {
+  const std::string dir = MakeTempCase("restart_pressure");
+  WriteFile(dir + "/koosurf", Koosurf());
+  char text[200];
+  std::snprintf(text, sizeof text, "T grid\nG 1 %d %d 6 1\nF 70 1\nF 314 1 1\nF 237 1 5\nF 237 2 5\nF 2 YHX\n", kNi + 2,
+                kNj + 2);
+  WriteFile(dir + "/control", text);
+  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1000);
+  return dir;
+}
+
+struct RestartRow {
+  const char* name;
+  const char* method;
+};
+
+const RestartRow kRows[] = {
+    {"Continuity16", "F 36 16\n"},
+    {"Continuity12", "F 36 12\n"},
+};
+
+void PrintTo(const RestartRow& row, std::ostream* os) { *os << row.name; }
+
+class RestartAgainstWhole : public ::testing::TestWithParam<RestartRow> {};
+
+TEST_P(RestartAgainstWhole, ContinuesTheUninterruptedRun) {
+  const RestartRow& row = GetParam();
+  const std::string whole = GridCase();
+  WriteFile(whole + "/control", Control("UWMX", row.method, 4));
+  ASSERT_EQ(RunBatch(whole), 0) << Tail(whole + "/boogie", 2000);
+
+  const std::string halves = GridCase();
+  WriteFile(halves + "/control", Control("UWMX", row.method, 2));
+  ASSERT_EQ(RunBatch(halves), 0) << Tail(halves + "/boogie", 2000);
+  WriteFile(halves + "/result", ReadFile(halves + "/result.end"));
+  WriteFile(halves + "/bedres", ReadFile(halves + "/bedres.t"));
+  WriteFile(halves + "/control", Control("URWMX", row.method, 2));
+  ASSERT_EQ(RunBatch(halves), 0) << Tail(halves + "/boogie", 2000);
+  // Every step ran its inner iterations unfinished: the case is the one that carries a miss.
+  EXPECT_NE(ReadFile(halves + "/boogie").find("ended their 6 inner iterations (F 33) unfinished"), std::string::npos)
+      << Tail(halves + "/boogie", 1500);
+
+  const auto a = ResultCellValues(whole + "/result.end");
+  const auto b = ResultCellValues(halves + "/result.end");
+  ASSERT_FALSE(a.empty());
+  ASSERT_EQ(a.size(), b.size());
+  double fastest = 0.0, apart = 0.0;
+  for (const auto& [c, v] : a) {
+    fastest = std::max(fastest, std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
+    for (int k = 0; k < 3; ++k) apart = std::max(apart, std::fabs(v[k] - b.at(c)[k]));
+  }
+  ASSERT_GT(fastest, 0.1);
+  // "result" holds nine digits: a restart exact to them stays within 1e-7 of the fastest current.
+  EXPECT_LE(apart / fastest, 1e-6) << "the currents after the restart stand " << apart / fastest
+                                   << " of the fastest apart from the uninterrupted run's";
+
+  const auto la = BedresLevels(whole + "/bedres.t");
+  const auto lb = BedresLevels(halves + "/bedres.t");
+  ASSERT_EQ(la.size(), static_cast<size_t>(kNi * kNj));
+  ASSERT_EQ(lb.size(), la.size());
+  double level = 0.0;
+  for (const auto& [ij, v] : la) level = std::max(level, std::fabs(v.second - lb.at(ij).second));
+  EXPECT_LE(level, 1e-7) << "the levels after the restart stand " << level << " m apart from the uninterrupted run's";
+}
+
+INSTANTIATE_TEST_SUITE_P(SurfaceCells, RestartAgainstWhole, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<RestartRow>& info) { return std::string(info.param.name); });
+
+}  // namespace
