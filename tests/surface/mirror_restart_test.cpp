@@ -30,18 +30,9 @@
 
 #include "common/batch.h"
 #include "end_levels.h"
+#include "pool_bank_channel.h"
 
 namespace {
-
-constexpr int kNi = 12, kNj = 6;
-
-double Bed(int i, int j) {
-  double b = 10.0 - (i - 1) * 0.01;
-  if (j == 5) b += 0.4;
-  if (j == 6) b += 1.2;
-  if (i >= 5 && i <= 7 && (j == 2 || j == 3)) b -= 0.3;
-  return b;
-}
 
 // The channel's grid point that point (i, j) of an image stands for.
 int SourceI(int i, bool alongI) { return alongI ? kNi + 1 - i : i; }
