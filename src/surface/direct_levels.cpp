@@ -387,6 +387,19 @@ void ReferRestoredPressureToSurface() {
         "restored pressure missed that zero by %.4f Pa at the surface over the top cells and is measured from the "
         "surface, as a run from rest measures it from zero\n",
         constant);
+  // "resultb" holds the fields alone, not the time nor whether a steady or a transient run wrote
+  // them, so a transient run continued from it is measured too. That is right for a steady start
+  // (whose constant is the order of its cells' choice, tens to hundreds of pascals) and costs a
+  // continued transient run what its last step's unfinished inner iterations left (hundredths of
+  // a pascal to a pascal and a half); the sizes of the two overlap, so the miss cannot tell them
+  // apart. The user is told how to continue such a run exactly.
+  if (TimeStep > 1e-8 && ResultFormat == 15 && ResultFileRead.load() == 0)
+    Log("Note: the flow was restored from 'resultb', which holds no time: if a transient run wrote it, its pressure "
+        "missed the zero at the surface only by what the inner iterations of its last step left, and the run "
+        "continued here parts from that run's next steps by the %.4f Pa taken out. To continue a transient run "
+        "exactly, write and read the text result file (without F 48 15: \"result.end\" renamed \"result\"), "
+        "whose time keeps the restored pressure\n",
+        constant);
 }
 
 void surfacework::ReferenceBackwater() {

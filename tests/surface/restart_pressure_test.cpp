@@ -61,14 +61,22 @@ std::string GridCase() {
   return dir;
 }
 
+// `binary`: the halves write and read the raw "resultb" (F 48 15), which holds the fields alone,
+// no time: the run continued from it cannot tell a transient run's files from a steady start's,
+// measures the restored pressure from the surface as for a steady start (whose constant, 82.5 Pa
+// on this channel, kept would put 4 steps of F 36 16 0.21 of the fastest current and 2.7 cm of
+// level off) and stands apart from the uninterrupted run by what that takes out (0.050 Pa:
+// 2.4e-4 of the fastest current, 2.0e-6 m); it says so, and how to continue exactly.
 struct RestartRow {
   const char* name;
   const char* method;
+  bool binary;
 };
 
 const RestartRow kRows[] = {
-    {"Continuity16", "F 36 16\n"},
-    {"Continuity12", "F 36 12\n"},
+    {"Continuity16", "F 36 16\n", false},
+    {"Continuity12", "F 36 12\n", false},
+    {"Continuity16FromResultb", "F 36 16\nF 48 15\n", true},
 };
 
 void PrintTo(const RestartRow& row, std::ostream* os) { *os << row.name; }
@@ -77,17 +85,29 @@ class RestartAgainstWhole : public ::testing::TestWithParam<RestartRow> {};
 
 TEST_P(RestartAgainstWhole, ContinuesTheUninterruptedRun) {
   const RestartRow& row = GetParam();
-  const std::string whole = GridCase();
-  WriteFile(whole + "/control", Control("UWMX", row.method, 4));
-  ASSERT_EQ(RunBatch(whole), 0) << Tail(whole + "/boogie", 2000);
-
   const std::string halves = GridCase();
   WriteFile(halves + "/control", Control("UWMX", row.method, 2));
   ASSERT_EQ(RunBatch(halves), 0) << Tail(halves + "/boogie", 2000);
-  WriteFile(halves + "/result", ReadFile(halves + "/result.end"));
+  if (!row.binary) WriteFile(halves + "/result", ReadFile(halves + "/result.end"));
   WriteFile(halves + "/bedres", ReadFile(halves + "/bedres.t"));
   WriteFile(halves + "/control", Control("URWMX", row.method, 2));
   ASSERT_EQ(RunBatch(halves), 0) << Tail(halves + "/boogie", 2000);
+  if (row.binary) {
+    const std::string boogie = ReadFile(halves + "/boogie");
+    const size_t measured = boogie.find("the restored pressure missed that zero by 0.05");
+    ASSERT_NE(measured, std::string::npos) << Tail(halves + "/boogie", 2000);
+    const size_t note = boogie.find("Note: the flow was restored from 'resultb', which holds no time", measured);
+    ASSERT_NE(note, std::string::npos) << Tail(halves + "/boogie", 2000);
+    EXPECT_NE(boogie.find("To continue a transient run exactly, write and read the text result file (without F 48 "
+                          "15: \"result.end\" renamed \"result\")",
+                          note),
+              std::string::npos)
+        << boogie.substr(note, 600);
+    return;
+  }
+  const std::string whole = GridCase();
+  WriteFile(whole + "/control", Control("UWMX", row.method, 4));
+  ASSERT_EQ(RunBatch(whole), 0) << Tail(whole + "/boogie", 2000);
   // Every step ran its inner iterations unfinished: the case is the one that carries a miss.
   EXPECT_NE(ReadFile(halves + "/boogie").find("ended their 6 inner iterations (F 33) unfinished"), std::string::npos)
       << Tail(halves + "/boogie", 1500);
