@@ -929,6 +929,8 @@ def keep_steps(d, code, step):
 def restart_runs(batch, work, row, bedname):
     """The row's base run whole, and in two halves: the first half's files renamed to the restart
     names and read by the second (task R, and O for the sediment files)."""
+    if "F 48 15" in row["lines"]:
+        return resultb_restart_runs(batch, work, row, bedname)
     b = bed(bedname)
     kind = row["base"]
     whole = one_run(batch, work, row, bedname)
@@ -1006,6 +1008,83 @@ def restart_runs(batch, work, row, bedname):
     whole["out"]["restart"] = out["restart"]
     whole["code"] = "%s/%s/%s" % (whole["code"], code, code2)
     whole["secs"] += s1 + s2
+    return [whole]
+
+
+def resultb_restart_runs(batch, work, row, bedname):
+    """A transient surface row continued through the binary "resultb" (F 48 15). The whole run is
+    the row without F 48 15 (text files, as restart-surface-t's). The halves write and read
+    "resultb", from the bed's steady surface written as "resultb" by its steady run made again.
+    "resultb" holds the fields alone, no time, so the continued half measures the restored pressure
+    from the surface as it does a steady start's, and takes out what the last step's unfinished
+    inner iterations left (bench/README.md, the restart from "resultb"): it is judged against the
+    same halves through "result" with the time taken out of the first half's first line, which the
+    program reads as "resultb", and its distance from the uninterrupted run is the row's figure in the note."""
+    b = bed(bedname)
+    kind = row["base"]
+    text = dict(row, lines=[l for l in row["lines"] if l != "F 48 15"])
+    whole = one_run(batch, work, text, bedname)
+    steady = from_steady(kind, row, bedname)
+    half = ["K 1 %d" % (steps(row) // 2)]
+    got, codes, misses = {}, [], []
+    for name, lines in (("halves", row["lines"]), ("halves-text0", text["lines"])):
+        d = os.path.join(work, "%s-%s-%s" % (row["id"], bedname, name))
+        shutil.rmtree(d, ignore_errors=True)
+        os.makedirs(d)
+        write_bed(b, d)
+        if steady and lines is row["lines"]:
+            code, s0 = run_case(batch, d, merge(base_control(kind, b, "YWHX"), ["K 1 4000 20", "F 48 15"]), 300)
+            whole["secs"] += s0
+            if code != 0 or not os.path.exists(os.path.join(d, "resultb")):
+                raise RuntimeError("steady surface of %s as resultb ends %s" % (bedname, code))
+            os.replace(os.path.join(d, "bedres.t"), os.path.join(d, "bedres"))
+        elif steady:
+            base = surface_base_files(batch, work, bedname)
+            for f in ("result", "bedres"):
+                shutil.copy(os.path.join(base, f), os.path.join(d, f))
+        first = fit_step(merge(base_control(kind, b, "YRWMX" if steady else "YWMX"), expand(lines, b) + half), b)
+        second = fit_step(merge(base_control(kind, b, "YRWMHX"), expand(lines, b) + half), b)
+        code, s1 = run_case(batch, d, first, 300)
+        if os.path.exists(os.path.join(d, "bedres.t")):
+            os.replace(os.path.join(d, "bedres.t"), os.path.join(d, "bedres"))
+        if os.path.exists(os.path.join(d, "result.end")):
+            with open(os.path.join(d, "result.end")) as f:
+                head, rest = f.readline(), f.read()
+            with open(os.path.join(d, "result"), "w") as f:
+                f.write(re.sub(r"\S+ seconds$", "", head.rstrip("\n")) + "\n" + rest)
+            os.remove(os.path.join(d, "result.end"))
+        os.rename(os.path.join(d, "boogie"), os.path.join(d, "boogie.first"))
+        code2, s2 = run_case(batch, d, second, 300)
+        whole["secs"] += s1 + s2
+        codes += [code, code2]
+        for log in ("boogie.first", "boogie"):
+            with open(os.path.join(d, log), errors="replace") as f:
+                m = re.search(r"missed that zero by (-?[0-9.]+) Pa", f.read())
+            misses.append(m.group(1) if m else "-")
+        res = None
+        if code == 0 and code2 == 0 and whole["res"] is not None:
+            if lines is row["lines"] and os.path.exists(os.path.join(d, "resultb")):
+                res = orc.read_resultb(os.path.join(d, "resultb"), len(whole["res"].fields["u"]) - 1,
+                                       len(whole["res"].flux) - 1)
+            elif os.path.exists(os.path.join(d, "result.end")):
+                res = orc.read_result(os.path.join(d, "result.end"))
+        got[name] = (res, orc.read_bedres(os.path.join(d, "bedres.t"))[0] if res is not None else None)
+    (rb, lb), (rt, lt) = got["halves"], got["halves-text0"]
+    if rb is None or rt is None:
+        v = orc.Verdict(None, note="halves end %s%s" % ("/".join(str(c) for c in codes),
+                                                        "" if whole["res"] is not None else ", no result file"))
+    else:
+        lw = orc.read_bedres(os.path.join(whole["dir"], "bedres.t"))[0]
+        same = orc.restart(rt, rb, levels=(lt, lb))
+        apart = orc.restart(whole["res"], rb, levels=(lw, lb))
+        apart_t = orc.restart(whole["res"], rt, levels=(lw, lt))
+        v = orc.Verdict(same.ok, same.figure, "against the halves through \"result\" without its time%s; the uninterrupted run "
+                        "%.2e%s, through \"result\" without its time %.2e (\"resultb\" holds no time: the restored pressure measured, %s Pa; the steady start %s Pa "
+                        "from \"resultb\", %s from \"result\")" % (
+                            (": " + same.note) if same.note else "", apart.figure,
+                            (" " + apart.note) if apart.note else "", apart_t.figure, misses[1], misses[0], misses[2]))
+    whole["out"]["restart"] = v
+    whole["code"] = "%s/%s" % (whole["code"], "/".join(str(c) for c in codes))
     return [whole]
 
 

@@ -147,6 +147,25 @@ def read_result(path):
     return r
 
 
+def read_resultb(path, cells, surfaces):
+    """The binary result file "resultb" (F 48 15) as a Result: seven arrays of raw doubles in the
+    machine's order, U, V, W, k, epsilon, p of cells 0..cells and the fluxes of surfaces
+    0..surfaces, element 0 first; the counts are the grid's (those of the text result of the same
+    grid). A file of another length is another grid or a cut file: None."""
+    import struct
+    with open(path, "rb") as f:
+        data = f.read()
+    n = 6 * (cells + 1) + surfaces + 1
+    if len(data) != 8 * n:
+        return None
+    a = struct.unpack("=%dd" % n, data)
+    r = Result()
+    for m, k in enumerate("uvwkep"):
+        r.fields[k] = [0.0] + list(a[m * (cells + 1) + 1:(m + 1) * (cells + 1)])
+    r.flux = [0.0] + list(a[6 * (cells + 1) + 1:])
+    return r
+
+
 def result_time(path):
     """The time (s) a result file of the text layout was written at: its first line."""
     with open(path) as f:

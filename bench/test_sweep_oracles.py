@@ -1214,6 +1214,32 @@ class Oracles(unittest.TestCase):
         off = {(1, 1): (1, 5.0, 6.002, 0, 0), (1, 2): (0, 7.0, 7.0, 0, 0)}
         self.assertFalse(orc.restart(a, a, levels=(whole, off)).ok)
 
+    def test_restart_through_resultb_reads_the_binary_layout_and_fails_on_a_field_off(self):
+        # The same flow written as text and as "resultb": seven arrays of raw doubles, element 0
+        # first; the binary one read back stands where the text one does, one velocity 2e-3 of the
+        # fastest off fails, and a file one value short (a cut file, another grid) reads as none.
+        import struct
+        cells, flux = flow_cells(self.g), along_flux(self.g)
+        a = write_result(self.d, "whole", cells, flux)
+        n, m = len(cells), len(flux)
+
+        def binary(name, cs):
+            arrays = [[0.0] + [c[k] for c in cs] for k in range(6)] + [[0.0] + list(flux)]
+            path = os.path.join(self.d, name)
+            with open(path, "wb") as f:
+                for arr in arrays:
+                    f.write(struct.pack("=%dd" % len(arr), *arr))
+            return path
+
+        b = orc.read_resultb(binary("resultb", cells), n, m)
+        self.assertEqual(len(b.fields["u"]), n + 1)
+        self.assertEqual(b.flux[1:], list(flux))
+        self.assertTrue(orc.restart(a, b).ok)
+        big = max(math.sqrt(c[0] ** 2 + c[1] ** 2 + c[2] ** 2) for c in cells)
+        off = orc.read_resultb(binary("resultb.off", flow_cells(self.g, (3, 1, 2e-3 * big))), n, m)
+        self.assertFalse(orc.restart(a, off).ok)
+        self.assertIsNone(orc.read_resultb(binary("resultb", cells), n + 1, m))
+
     def test_water_volume_of_a_channel_by_hand(self):
         # 3 x 2 grid points 4 m x 2 m apart: two columns of 8 m2. The first 1 m deep at every
         # corner, the second with one corner dry (below its bed): 8 + 8 * 0.75 = 14 m3.

@@ -1045,6 +1045,22 @@ double ReachUnmeasuredAt = -1.0;
 constexpr double kRestoredJudgedAfter = 120.0;  // s since rest
 constexpr double kRestoredShapeAfter = 60.0;    // s since rest, the end surface's shape
 void NoteRestoredTransientFlow() {
+  // "resultb" holds the fields alone, not the time nor whether a steady run wrote them: a run
+  // continued from it counts its flow from rest, and a run shorter than the two minutes is not
+  // judged where the same run from a steady flow written as text would be (a drawn bend, 50 steps
+  // of F 36 16 from its steady surface: a section 2.7 % over the inflow after 16.7 s stops the run
+  // from "result", and ended 0 from "resultb" with a note at its end that spoke of rest).
+  if (ResultFileRead.load() == 0 && ResultFormat == 15 && RestartLoaded.load() == 1 && AlldataLoaded.load() == 0 &&
+      stimet.load() == 0.0 && iterGlobalMax * TimeStep < kRestoredJudgedAfter) {
+    LogOnce("restored-binary-flow-judged",
+            "Note in surface_tfs: the run continues a flow restored from 'resultb', which holds no time, and counts "
+            "it from rest: its sections, its rows of columns and the points beside its inflow and outflow lines are "
+            "judged once the flow has run %.0f seconds, and this run ends after %.1f seconds. A run from a steady "
+            "flow (F 36 2 or 30) is judged at any length: written as the text result file (without F 48 15, "
+            "\"result.end\" renamed \"result\"), the steady flow would be judged so here too\n",
+            kRestoredJudgedAfter, iterGlobalMax * TimeStep);
+    return;
+  }
   const double restored = ResultFileRead.load() == 1 ? ResultFileTime.load() : -1.0;
   if (!(restored > 0.0) || restored >= kRestoredJudgedAfter || stimet.load() != 0.0) return;
   LogOnce("restored-transient-flow-judged",

@@ -208,6 +208,27 @@ TEST(RestartVerdictNote, ContinuationOfARunFromASteadySurfaceSaysItIsCountedFrom
   EXPECT_LT(note, boogie.find("Note in surface_tfs: the run ends after"));
 }
 
+// The same transient run from the steady surface written as "resultb" (F 48 15), which holds no
+// time: the run counts its flow from rest and is not judged before two minutes, where the run
+// from the steady "result" is judged at once and stops on its sections. It must say so at its
+// start and name the text file that is judged (before, only its end note spoke of rest).
+TEST(RestartVerdictNote, RunFromAResultbSaysItIsCountedFromRest) {
+  const std::string dir = SteadySillCase();
+  WriteFile(dir + "/control", std::string("T steady\nF 2 YWHX\n") + kSteadySillLines +
+                                  "K 1 20000 20\nF 36 2\nF 148 0.7\nG 6 1 0 0 0.5 0.01\nF 48 15\n");
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 2000);
+  WriteFile(dir + "/bedres", ReadFile(dir + "/bedres.t"));
+  WriteFile(dir + "/control", std::string("T from steady\nF 2 URWX\n") + kSteadySillLines +
+                                  "K 1 30 20\nF 33 0.3 30\nF 179 0 0\nF 36 16\nF 48 15\n");
+  RunBatch(dir);
+  const std::string boogie = ReadFile(dir + "/boogie");
+  const size_t note = boogie.find("the run continues a flow restored from 'resultb', which holds no time, and counts "
+                                  "it from rest");
+  ASSERT_NE(note, std::string::npos) << Tail(dir + "/boogie", 2000);
+  EXPECT_NE(boogie.find("this run ends after 9.0 seconds", note), std::string::npos) << boogie.substr(note, 600);
+  EXPECT_LT(note, boogie.find("Note in surface_tfs: the run ends after"));
+}
+
 INSTANTIATE_TEST_SUITE_P(EndChecks, RestartVerdict, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<VerdictRow>& info) { return std::string(info.param.name); });
 
