@@ -26,39 +26,19 @@
 #include "common/batch.h"
 #include "end_levels.h"
 #include "pool_bank_channel.h"
+#include "restart_channel.h"
 
 namespace {
 
-std::string Koosurf() {
-  std::string text;
-  char line[160];
-  for (int i = 1; i <= kNi; ++i)
-    for (int j = 1; j <= kNj; ++j) {
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * 10.0, (j - 1) * 2.0, Bed(i, j),
-                    Bed(i, 1) + 1.0);
-      text += line;
-    }
-  return text;
-}
+static_assert(kNi == restart_channel::kPointsI && kNj == restart_channel::kPointsJ);
 
 std::string Control(const char* tasks, const char* method, int steps) {
-  char text[600];
-  std::snprintf(text, sizeof text,
-                "T restart against the uninterrupted run\nG 1 %d %d 6 1\nW 1 50\nF 70 1\nF 237 1 5\nF 237 2 5\n"
-                "F 91 %d 3\nK 1 %d 20\nF 33 0.9 6\nF 2 %s\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 5 0 0 0 1 0 0\n%s",
-                kNi + 2, kNj + 2, kNi, steps, tasks, method);
-  return text;
+  return restart_channel::Control("restart against the uninterrupted run", tasks, steps, 6, method);
 }
 
 std::string GridCase() {
-  const std::string dir = MakeTempCase("restart_pressure");
-  WriteFile(dir + "/koosurf", Koosurf());
-  char text[200];
-  std::snprintf(text, sizeof text, "T grid\nG 1 %d %d 6 1\nF 70 1\nF 314 1 1\nF 237 1 5\nF 237 2 5\nF 2 YHX\n", kNi + 2,
-                kNj + 2);
-  WriteFile(dir + "/control", text);
-  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1000);
-  return dir;
+  return restart_channel::GridCase(
+      "restart_pressure", restart_channel::Koosurf(Bed, [](int i, int) { return Bed(i, 1) + 1.0; }));
 }
 
 // `binary`: the halves write and read the raw "resultb" (F 48 15), which holds the fields alone,

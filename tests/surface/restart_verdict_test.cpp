@@ -19,43 +19,20 @@
 #include <vector>
 
 #include "common/batch.h"
+#include "restart_channel.h"
 
 namespace {
 
-constexpr int kNi = 12, kNj = 6;
-
 double Bed(bool sill, int i) { return 10.0 - (i - 1) * 0.01 + (sill && (i == 6 || i == 7) ? 0.3 : 0.0); }
 
-std::string Koosurf(bool sill) {
-  std::string text;
-  char line[160];
-  for (int i = 1; i <= kNi; ++i)
-    for (int j = 1; j <= kNj; ++j) {
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.7f %.7f\n", i, j, (i - 1) * 10.0, (j - 1) * 2.0, Bed(sill, i),
-                    Bed(sill, i) + 1.0 + (sill ? 0.3 : 0.0));
-      text += line;
-    }
-  return text;
-}
-
 std::string Control(const char* tasks, int method, int steps) {
-  char text[600];
-  std::snprintf(text, sizeof text,
-                "T restart verdict\nG 1 %d %d 6 1\nW 1 50\nF 70 1\nF 237 1 5\nF 237 2 5\nF 91 %d 3\nK 1 %d 20\n"
-                "F 33 0.9 25\nF 2 %s\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 5 0 0 0 1 0 0\nF 36 %d\n",
-                kNi + 2, kNj + 2, kNi, steps, tasks, method);
-  return text;
+  return restart_channel::Control("restart verdict", tasks, steps, 25, "F 36 " + std::to_string(method) + "\n");
 }
 
 std::string GridCase(bool sill) {
-  const std::string dir = MakeTempCase("restart_verdict");
-  WriteFile(dir + "/koosurf", Koosurf(sill));
-  char text[200];
-  std::snprintf(text, sizeof text, "T grid\nG 1 %d %d 6 1\nF 70 1\nF 314 1 1\nF 237 1 5\nF 237 2 5\nF 2 YHX\n", kNi + 2,
-                kNj + 2);
-  WriteFile(dir + "/control", text);
-  EXPECT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1000);
-  return dir;
+  return restart_channel::GridCase(
+      "restart_verdict", restart_channel::Koosurf([sill](int i, int) { return Bed(sill, i); },
+                                                  [sill](int i, int) { return Bed(sill, i) + 1.0 + (sill ? 0.3 : 0.0); }));
 }
 
 // The first line of "boogie" that starts "Error", from what follows its time on.
