@@ -393,7 +393,7 @@ void ReferRestoredPressureToSurface() {
   // continued transient run what its last step's unfinished inner iterations left (hundredths of
   // a pascal to a pascal and a half); the sizes of the two overlap, so the miss cannot tell them
   // apart. The user is told how to continue such a run exactly.
-  if (TimeStep > 1e-8 && ResultFormat == 15 && ResultFileRead.load() == 0)
+  if (TimeStep > 1e-8 && ResultFormat == 15 && ResultFileRead.load() == 0 && AlldataLoaded.load() == 0)
     Log("Note: the flow was restored from 'resultb', which holds no time: if a transient run wrote it, its pressure "
         "missed the zero at the surface only by what the inner iterations of its last step left, and the run "
         "continued here parts from that run's next steps by the %.4f Pa taken out. To continue a transient run "
