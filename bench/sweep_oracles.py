@@ -946,9 +946,17 @@ NAMED = re.compile(r"\b[A-Z] ?\d+\b|['\"][^'\"]+['\"]|\b(file|data set|line|cell
                    r"exceed\w*|overflow|capacity|dry|unknown|invalid|needs?|requires?)\b", re.I)
 
 
+# A line that names a cell, surface or point by its number as its last word, or shows an array
+# element with its value: a grid check's dump ("Error 4 in grid for cell 26", "Grid error for cell
+# 740 w, Ftype2[2534] = 0"), however many words it has
+CELL_DUMP = re.compile(r"\b(cell|surface|point)s? \d+( [a-z])?[\s,.;:]*$|\b\w+\[\d+\]\s*=", re.I)
+
+
 def sentence(line):
     """A line that reads as a sentence: at least four words of letters, and more words than
-    numbers (a dump "Error 2, Cap(1) = 1.994783e+88" is not one)."""
+    numbers (a dump "Error 2, Cap(1) = 1.994783e+88" is not one, nor a line of a cell dump)."""
+    if CELL_DUMP.search(line):
+        return False
     toks = line.split()
     words = [t for t in toks if WORD.match(t)]
     numbers = [t for t in toks if re.search(r"\d", t)]
@@ -968,7 +976,10 @@ def refusal(code, boogie_text, keys=()):
     text = "\n".join(tail)
     if keys and not any(k in text for k in keys):
         return Verdict(False, note="cause not named: " + tail[-1][:60])
-    said = [l for l in tail if sentence(l) and NAMED.search(l)]
+    # the cause is named after the last dumped cell: a sentence above a grid check's dump of cells
+    # is not the last word of the run
+    dumps = [n for n, l in enumerate(tail) if CELL_DUMP.search(l)]
+    said = [l for l in tail[dumps[-1] + 1 if dumps else 0:] if sentence(l) and NAMED.search(l)]
     if not said:
         return Verdict(False, note="no sentence names the cause: " + tail[-1][:60])
     return Verdict(True, note="named")

@@ -1986,6 +1986,33 @@ class Oracles(unittest.TestCase):
         self.assertFalse(orc.refusal(1, "In kread\nsomething else\n", ("F 37",)).ok)
         self.assertIsNone(orc.refusal(0, "").ok)
 
+    def test_a_dump_of_cells_is_no_refusal(self):
+        # A grid check's dump: a line per cell and face, each with more words than numbers
+        dump = "".join("Error %d in grid for cell %d\n" % (code, c) for c in range(26, 146) for code in (4, 7))
+        dump += "".join("Grid error for cell %d w, Ftype2[%d] = 0\n" % (c, 3 * c + 4) for c in range(600, 612))
+        routine = "Have checked grid from cell 1 to 760\nHave checked grid from surface 1 to 2617\n"
+        self.assertGreater(dump.count("\n"), 200)
+        cases = [
+            ("hundreds of dumped cells and no sentence", dump + routine, (), False),
+            ("a sentence naming the data set above the dumped cells",
+             "Warning: F 348: column 3 of block 1 lies midway between columns 4 and 5 of block 2\n"
+             + "".join(dump.splitlines(True)[-3:]) + routine, ("F 348",), False),
+            ("the grid checks' own closing line, which does not name the row's data set",
+             dump + routine + "\nError: the generated grid fails the grid checks (480 errors above); no flow is "
+             "computed on it\n", ("F 348",), False),
+            ("one sentence naming the data set, both sides and what to use instead",
+             "Generating grid with F 64 11 algorithm. \nError: F 348 2 joins the east faces of the first column of "
+             "block 2 (grid line 2) to the west faces of the last column of block 1 (grid line 10), and these lines "
+             "lie 3.978 m apart, so the blocks cannot be joined there; use F 348 1, which joins the last grid line "
+             "of block 1 to the first grid line of block 2 (block 2 downstream of block 1)\n\n", ("F 348",), True),
+            ("a divergence that names its cell inside the sentence",
+             "Error 2, Cap(1) = 1.994783e+88\nThe water-flow computation diverged in iteration 4: the central "
+             "coefficient of cell 1 in the U equation is 1.994783e+88\n", (), True),
+        ]
+        for name, text, keys, ok in cases:
+            with self.subTest(name):
+                self.assertEqual(orc.refusal(-1, text, keys).ok, ok)
+
     def test_a_two_block_row_without_its_program_is_a_sweep_error_not_a_finding(self):
         # A build with korvu-batch alone: the two-block rows came out as twelve "refusal BROKEN
         # (empty boogie)" findings and the sweep ended 0.

@@ -21,6 +21,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/runstate.h"
 
 namespace {
 
@@ -247,6 +248,31 @@ void DropPairsOnTheInterface(const InterfaceSide& A, const InterfaceSide& B) {
   NoLinkedPairs = kept;
 }
 
+// With any value other than 1 the two sides are block 2's first column, through its faces on grid
+// line `istart` of block 2, and block 1's last column, through its faces on grid line `iend` - 1 of
+// block 1: one column inside each block, not the line where block 1 ends and block 2 begins.
+// Those two lines are one line in plan only where the blocks overlap; where they lie apart (block
+// 2 downstream of block 1, or upstream of it) the links would give inner faces of both blocks a
+// cell a column or more away, and the grid checks would fail on every cell of both lines. The
+// join is refused before any link is made, with what to use instead.
+void RefuseSidesApart(const InterfaceSide& A, const InterfaceSide& B, int lineA, int lineB, double length) {
+  if (F348Option == 1) return;
+  const BlockRecord& ra = BlockTable[A.block];
+  const BlockRecord& rb = BlockTable[B.block];
+  auto apart = [&](int ja, int jb) {
+    return std::hypot(xcoord[lineA][ja] - xcoord[lineB][jb], ycoord[lineA][ja] - ycoord[lineB][jb]);
+  };
+  const double gap = std::max(apart(ra.jstart - 1, rb.jstart - 1), apart(ra.jend, rb.jend));
+  if (gap <= kSameDistance * length + kLevelDigits) return;
+  Log("Error: F 348 %d joins the east faces of the first column of block %d (grid line %d) to the west faces of "
+      "the last column of block %d (grid line %d), and these lines lie %.3f m apart, so the blocks cannot be "
+      "joined there; use F 348 1, which joins the last grid line of block 1 to the first grid line of block 2 "
+      "(block 2 downstream of block 1)\n\n",
+      F348Option, A.block, lineA, B.block, lineB, gap);
+  SetStatusText(" Error: F 348 joins grid lines that lie apart ");
+  EndProcess(1);
+}
+
 }  // namespace
 
 void ConnectInterfaceBlocks() {
@@ -263,6 +289,7 @@ void ConnectInterfaceBlocks() {
   static std::vector<int> cellsA, cellsB;
   Positions(ra, lineA, &posA);
   Positions(rb, lineB, &posB);
+  RefuseSidesApart(A, B, lineA, lineB, std::min(posA.length, posB.length));
   // The water depth of every column on the join: from the foot of its lowest face on the line
   // to the top of its highest.
   static std::vector<double> depthA, depthB;

@@ -287,13 +287,55 @@ TEST_F(Interface, SurfaceFluxesCarryTheSameTotalOnBothSides) {
   NoThreads = 0;
 }
 
-// The other layout: block 2's first column line is side A (E faces), block 1's last side B.
-// On blocks laid out the first way (block 1 west of block 2) those faces lie inside the blocks:
-// the links would give block 2's inner faces a cell of block 1, and the grid checks end the run.
-TEST_F(Interface, SecondLayoutOnTheFirstLayoutIsRefused) {
-  Build("F 348 2\n", 1.0);
-  EXPECT_EXIT(Unstructure(), ::testing::ExitedWithCode(ExitStatus(-1)), "");
-  EXPECT_NE(Log().find("fails the grid checks"), std::string::npos);
+// Any value other than 1 joins the east faces of block 2's first column (its grid line 2) to the
+// west faces of block 1's last column (its grid line iend - 1): one column inside each block. With
+// block 2 beside block 1, downstream or upstream, those lines lie apart (8 m and 24 m here), and
+// the links would give inner faces of both blocks a cell a column or more away. The join is
+// refused before any link is made, in one sentence that names the data set, both sides and what
+// to use instead; no cell of the grid is dumped. F 348 1 on block 2 downstream joins block 1's
+// last line to block 2's first, which is one line: that grid is whole.
+TEST_F(Interface, SidesThatLieApartAreRefusedByName) {
+  struct Layout {
+    const char* name;
+    const char* control;
+    double x0;  // x of block 2's first grid line (block 1 runs from 0 to 16 m)
+    bool refused;
+    const char* sentence;
+  };
+  const Layout layouts[] = {
+      {"F 348 2, block 2 downstream", "F 348 2\n", 16.0, true,
+       "Error: F 348 2 joins the east faces of the first column of block 2 (grid line 2) to the west faces of the "
+       "last column of block 1 (grid line 4), and these lines lie 8.000 m apart"},
+      {"F 348 2, block 2 upstream", "F 348 2\n", -16.0, true,
+       "Error: F 348 2 joins the east faces of the first column of block 2 (grid line 2) to the west faces of the "
+       "last column of block 1 (grid line 4), and these lines lie 24.000 m apart"},
+      {"F 348 3, block 2 downstream", "F 348 3\n", 16.0, true, "Error: F 348 3 joins the east faces"},
+      {"F 348 1, block 2 downstream", "F 348 1\n", 16.0, false, ""},
+  };
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.name);
+    Load("G 1 10 16 6 1\n" + std::string(l.control) + "F 2 YX\n", Block(0.0, 5, 1.0));
+    ReadKoosurf();
+    WriteFile("koosurf", Block(l.x0, 5, 1.0));
+    AddBlockFromKoosurf();
+    ASSERT_EQ(NoBlocks, 2);
+    if (!l.refused) {
+      EXPECT_EQ(Unstructure(), 1);
+      EXPECT_EQ(Log().find("in grid for cell"), std::string::npos);
+      continue;
+    }
+    EXPECT_EXIT(Unstructure(), ::testing::ExitedWithCode(ExitStatus(1)), "");
+    const std::string log = Log();
+    const size_t at = log.find(l.sentence);
+    ASSERT_NE(at, std::string::npos) << log.substr(log.size() > 600 ? log.size() - 600 : 0);
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    EXPECT_NE(line.find("use F 348 1"), std::string::npos) << line;
+    EXPECT_EQ(log.find("in grid for cell"), std::string::npos);
+    EXPECT_EQ(log.find("Grid error for cell"), std::string::npos);
+    EXPECT_EQ(log.find("fails the grid checks"), std::string::npos);
+    // the sentence is the last word of the run
+    EXPECT_EQ(log.find_first_not_of("\n", at + line.size()), std::string::npos);
+  }
 }
 
 // Block 2 holds 0.05 m of water (one cell per column) beside block 1's 1 m: its cells link to
