@@ -46,6 +46,8 @@ void ResetCaseState() {
   RestartReadFailed = 0;
   ResultFileRead = 0;
   ResultFileTime = -1.0;
+  ResultFilePressure = -1;
+  ResultFileLevelRule = -1;
   AlldataLoaded = 0;
   FracresRead = 0;
   UnstrucFormat = 0;

@@ -20,6 +20,8 @@ std::atomic<int> RestartLoaded{0};
 std::atomic<int> RestartReadFailed{0};
 std::atomic<int> ResultFileRead{0};
 std::atomic<double> ResultFileTime{-1.0};
+std::atomic<int> ResultFilePressure{-1};
+std::atomic<int> ResultFileLevelRule{-1};
 std::atomic<int> AlldataLoaded{0};
 int FracresRead = 0;
 std::string BedresPointFile;

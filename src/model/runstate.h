@@ -25,6 +25,11 @@ extern std::atomic<int> RestartReadFailed;
 extern std::atomic<int> ResultFileRead;
 // The simulated time (s) the "result" read holds: 0 for a steady run's, -1 when none was read.
 extern std::atomic<double> ResultFileTime;
+// How the run that wrote the "result" read referred its pressure to the water surface, as its
+// header line names it (SurfacePressureReference); -1 when the file names none (a steady run's,
+// or one written before transient files named their level rule) or none was read.
+extern std::atomic<int> ResultFilePressure;
+extern std::atomic<int> ResultFileLevelRule;  // the level rule (F 36) it names, -1 none
 extern std::atomic<int> AlldataLoaded;
 // 1 once "fracres" was read to its end by task O (0 at each reading of "control"): the
 // morphology set-up then keeps the bed-layer stack that was read.

@@ -59,6 +59,23 @@ inline bool SurfaceCellMethod() {
   return FreeSurfaceOption == kTopPressureCells ||
          (FreeSurfaceOption >= kTopBalanceCells && FreeSurfaceOption <= kDepthBlendCells);
 }
+// How a run refers its pressure to the water surface, which a continued run must know of the
+// pressure it restores: the surface cells with the surface condition of the pressure correction
+// (F 181, the top cells tied to the cell below) hold it at zero at the surface in every step; F 323
+// 2 measures it from there at the start and raises the levels by the top cells' head; the other
+// rules leave the constant the corner of the grid numbered last chooses. A transient "result"
+// records it for the run that goes on from it.
+enum SurfacePressureReference : int {
+  kPressureFreeOfTheSurface = 0,
+  kPressureMeasuredAtStart = 1,
+  kPressureHeldAtSurface = 2,
+};
+inline int RunSurfacePressureReference() {
+  if (SurfaceCellMethod() && F181Option > 0 && F357_1 >= 0 && F357_1 <= 2) return kPressureHeldAtSurface;
+  if (F323_1 == 2 && FreeSurfaceOption != kReferenceBackwater) return kPressureMeasuredAtStart;
+  return kPressureFreeOfTheSurface;
+}
+
 // Surface cells moved by the flow (fluxes or velocities) rather than the top pressure: 11 to 19.
 inline bool SurfaceCellFlowRule() {
   return FreeSurfaceOption >= kTopBalanceCells && FreeSurfaceOption <= kDepthBlendCells;

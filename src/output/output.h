@@ -11,6 +11,10 @@
 // The result file: "result.end" (text), "resultb" (binary, F 48 = 15), "result.csh"
 // (F 257 = 2) or the numbered "result.%04d" series (P 10, P 15). The argument is not used.
 void WriteResultFile(int unused = 0);
+// The header line of a transient run's "result" that names its level rule ("Level rule 16: the
+// pressure is held at zero at the water surface"): how that run referred its pressure to the
+// water surface (SurfacePressureReference), -1 for any other line; *rule the level rule named.
+int SurfacePressureOfLine(const std::string& line, int* rule);
 // True while the outputs of a failed computation are written (WriteFailureOutputFiles, or the
 // morphology loop's write after a failed step).
 bool FailureOutput();

@@ -156,6 +156,8 @@ double TimeOfTitle(const std::string& line) {
 }
 
 double ResultTime = -1.0;  // of the "result" just read
+int ResultPressure = -1;   // what the "result" just read names of its pressure (SurfacePressureOfLine)
+int ResultLevelRule = -1;  // and the level rule it names
 
 // The level the layer stacks of the bed-cell lines of "bedres" give grid point (i, j) under F 255 4
 // and 5: the mean of the levels of the columns around it, (i, j), (i+1, j), (i, j+1) and
@@ -549,6 +551,7 @@ int ReadResultText(FILE* f, const char* name) {
     const char letter = *p;
     if ((letter != 'U' && letter != 'C' && letter != 'F') || (p[1] != ' ' && p[1] != '\t')) {
       if (line == 1) ResultTime = TimeOfTitle(text);
+      if (announced == 0 && ResultPressure < 0) ResultPressure = SurfacePressureOfLine(text, &ResultLevelRule);
       if (ResultIteration < 0 && announced == 0) ResultIteration = IterationOfTitle(text);
       continue;
     }
@@ -713,6 +716,7 @@ void readres() {
   }
   BedresIteration = ResultIteration = -1;
   ResultTime = -1.0;
+  ResultPressure = ResultLevelRule = -1;
   BedresPointPosition.clear();
   const std::string bedName = MPIBlocks > 0 ? Format("bedres.mpi%d", MPIBlocks) : "bedres";
   if (FILE* f = OpenOptional(bedName.c_str(), "r", 1)) {
@@ -772,6 +776,8 @@ void readres() {
     }
     ResultFileRead = 1;
     ResultFileTime = ResultTime;
+    ResultFilePressure = ResultPressure;
+    ResultFileLevelRule = ResultLevelRule;
   }
 
   TurbulenceFreeResult = TurbulenceZeroEverywhere() ? name : std::string();

@@ -8,6 +8,7 @@
 #include "model/arrays.h"
 #include "model/blocks.h"
 #include "model/log.h"
+#include "model/surface_options.h"
 #include "model/params_f001_299.h"
 #include "model/process.h"
 #include "model/runstate.h"
@@ -25,7 +26,25 @@ void WriteBinaryArray(OutFile& out, const double* a, int n, int capacity) {
   out.Write(row.data(), sizeof(double), row.size());
 }
 
+// What the header line of a transient run's "result" says of its pressure, by
+// SurfacePressureReference: the run that goes on from the file keeps a pressure held at zero
+// at the water surface (what it misses there is what the last step's inner iterations left,
+// which the uninterrupted run carries on) and measures any other from the surface. No capital
+// U, C or F in it: those start a record.
+const char* const kPressureWords[3] = {
+    "the pressure is not referred to the water surface",
+    "the pressure is measured from zero at the water surface at its start",
+    "the pressure is held at zero at the water surface",
+};
+
 }  // namespace
+
+int SurfacePressureOfLine(const std::string& line, int* rule) {
+  if (std::sscanf(line.c_str(), "Level rule %d:", rule) != 1) return -1;
+  for (int k = kPressureHeldAtSurface; k > kPressureFreeOfTheSurface; --k)
+    if (line.find(kPressureWords[k]) != std::string::npos) return k;
+  return kPressureFreeOfTheSurface;
+}
 
 void WriteResultFile(int) {
   const bool binary = ResultFormat == 15;
@@ -77,6 +96,8 @@ void WriteResultFile(int) {
             out.Value(MaxResidual[3]), out.Value(MaxResidual[4]), out.Value(MaxResidual[5]),
             out.Value(MaxResidual[6]));
   out.Print("Roughness : %lf\n", out.Value(Roughness));
+  // A transient run's file names its level rule and how it refers its pressure to the surface.
+  if (TimeStep > 1e-8) out.Print("Level rule %d: %s\n", SurfaceMethod(), kPressureWords[RunSurfacePressureReference()]);
   out.Print("U %d %d %d %d %d %d\n", NoPoints, NoCellsGrid, NoSurfacesGrid, NoBlocksGrid, NoConnectionsGrid,
             NoLinkedPairsGrid);
   out.Print(" i     u     v     w     k    e     p\n");

@@ -362,7 +362,18 @@ void ReferRestoredPressureToSurface() {
   // currents stood 2.9e-5 of the largest speed and the levels 3.5e-7 m off the uninterrupted
   // run's, 2.4e-3 of the speed after 50 steps; kept, 1e-8 and 2e-10 m after one step (the digits
   // "result" holds) and 4.8e-7 after 50.
-  if (TimeStep > 1e-8 && ResultFileTime.load() > 0.0) return;
+  // That holds where the run that wrote the file held the pressure at zero at the surface as
+  // this one does (or, for F 323 2 alone, measured it from there at its start): its "result"
+  // names its level rule in a line of its own. A transient run of another rule (F 36 9, 2 or 0)
+  // leaves the constant its own reference chooses, 6.6 to 11.9 Pa at the surface over the top
+  // cells of three drawn beds (a bank, a sill, an uneven bed), which the first pressure
+  // corrections took out of the top cells alone: ten steps of F 36 16 from it stood up to 1.0e-2
+  // of the fastest current and 4.7 mm of level off the same run measured from the surface. A file
+  // that names no rule (written before the files named theirs) is taken as its own run's.
+  const int written = ResultFilePressure.load();
+  const bool sameReference = written < 0 || written == kPressureHeldAtSurface ||
+                             (!cells && written == kPressureMeasuredAtStart);
+  if (TimeStep > 1e-8 && ResultFileTime.load() > 0.0 && sameReference) return;
   double missed = 0.0, weight = 0.0, largest = 0.0;
   for (int c = 1; c <= NoCells; ++c) {
     const int b = Ccellb[c];
@@ -387,6 +398,12 @@ void ReferRestoredPressureToSurface() {
         "restored pressure missed that zero by %.4f Pa at the surface over the top cells and is measured from the "
         "surface, as a run from rest measures it from zero\n",
         constant);
+  if (TimeStep > 1e-8 && ResultFileTime.load() > 0.0)
+    Log("Free surface: the 'result' file holds the state of a transient run of F 36 %d at %lf seconds (its line "
+        "\"Level rule %d: ...\"), which did not hold its pressure at zero at the water surface: the constant that "
+        "run left is not what this run carries on, so the pressure is measured from the surface as a steady "
+        "start's is\n",
+        ResultFileLevelRule.load(), ResultFileTime.load(), ResultFileLevelRule.load());
   // "resultb" holds the fields alone, not the time nor whether a steady or a transient run wrote
   // them, so a transient run continued from it is measured too. That is right for a steady start
   // (whose constant is the order of its cells' choice, tens to hundreds of pascals) and costs a
