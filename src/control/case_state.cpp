@@ -13,6 +13,8 @@
 namespace {
 void ResetDischargeGroups() {
   for (DischargeGroup& g : DischargeGroups) {
+    // Nothing of a case read before: its faces, points, wetted area and inflow values.
+    g = DischargeGroup{};
     g.inflow = 1;
     g.zerograd = 0;
     g.lowlevel = 1;

@@ -6,10 +6,12 @@
 // message depends on what was read before them.
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <string>
 
 #include "control/control_table.h"
@@ -496,7 +498,12 @@ const std::vector<DataSetRow>& RowsF001_299() {
 
     // F 1 to F 99: messages without a line end.
     add(Row(1, {Char(" %c", &DebugLetter, 'N')}));
-    add(Row(2, {})).read = ReadTaskLetters;
+    {
+      DataSetRow& f2 = add(Row(2, {}));
+      f2.read = ReadTaskLetters;
+      // A control without F 2 names no task, whatever a case read before it in the process named.
+      f2.reset = [] { std::fill(std::begin(TaskLetters), std::end(TaskLetters), '\0'); };
+    }
     add(Row(3, {Real("%lf", &F3_1, 1e-6)}));
     add(Row(4, {Real("%lf", &F4_1, 0.5), Int("%d", &F4_2, 50), Real("%lf", &F4_3, 0.01)}));
     add(Row(5, {Real("%lf", &F5_1, 1.0)})).after = AfterF5;

@@ -3,6 +3,7 @@
 // before anything is stored.
 #include "control/side_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/scan.h"
 
 double CyclicU[kCyclicLevels];
@@ -30,6 +32,19 @@ int InflowPoints = 0;
 int InspaceOption = 0;
 double InspaceConstant[kInspaceSizes][kInspaceSizes];
 int InspaceCount = 0;
+
+namespace {
+const RunStartReset kFreshRun([] {
+  for (double* a : {CyclicU, CyclicK, CyclicEps}) std::fill(a, a + kCyclicLevels, 0.0);
+  CyclicFileRead = CyclicCollected = 0;
+  for (auto* a : {InflowU, InflowV, InflowW, InflowK, InflowEps})
+    for (int s = 0; s < kInflowSections; ++s) std::fill(a[s], a[s] + kInflowPoints, 0.0);
+  InflowSections = InflowPoints = 0;
+  InspaceOption = 0;
+  for (auto& row : InspaceConstant) std::fill(row, row + kInspaceSizes, 0.0);
+  InspaceCount = 0;
+});
+}  // namespace
 
 namespace {
 

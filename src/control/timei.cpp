@@ -19,6 +19,7 @@
 #include "control/params.h"
 #include "model/arrays.h"
 #include "model/log.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/scan.h"
 
@@ -84,6 +85,16 @@ bool TransientRun() { return TimeStep > kTransientStep; }
 std::string ConcentrationLetters, DischargeLetters;
 // The M records of the last reading, each with its time and M values.
 std::vector<TimeiMRecord> MRecordsRead;
+const RunStartReset kFreshRun([] {
+  std::fill(TimeoRecords, TimeoRecords + kTimeoCapacity, TimeoRecord());
+  NoTimeoRecords = 0;
+  std::fill(TimeiOutputTimes, TimeiOutputTimes + kTimeiOutputCapacity, 0.0);
+  TimeiOutputCount = NoTimeiSteps = TimeiStepFlag = TimeiSedimentInflow = 0;
+  std::fill(TimeiDischargeGiven, TimeiDischargeGiven + 10, false);
+  ConcentrationLetters.clear();
+  DischargeLetters.clear();
+  MRecordsRead.clear();
+});
 void Note(std::string& letters, char c) {
   if (TransientRun() && letters.find(c) == std::string::npos) letters += c;
 }

@@ -33,6 +33,7 @@
 #include "model/groups.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/sediment_options.h"
 #include "model/surfaces.h"
@@ -540,6 +541,11 @@ void MatchColumnFluxes(const std::vector<int>& column_of) {
 // cells: the depth-averaged residuals say nothing of the 3D field, so a run counts as
 // converged only when this is small too.
 double PhaseChange = 0.0;
+
+const RunStartReset kFreshRun([] {
+  Forces = ColumnForces();
+  PhaseChange = 0.0;
+});
 
 void MeasurePhaseChange(const std::vector<double>& u, const std::vector<double>& v) {
   double speed = 0.0, change = 0.0;

@@ -32,6 +32,7 @@
 #include "model/equations.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/sediment_options.h"
 #include "model/solver_options.h"
@@ -54,6 +55,13 @@ using flowdriver::Transient;
 double NewStatResMaxSum = 0.0;
 int NewStatInnerSum = 0;
 int NewStatStepCount = 0;
+
+namespace {
+const RunStartReset kFreshRun([] {
+  NewStatResMaxSum = 0.0;
+  NewStatInnerSum = NewStatStepCount = 0;
+});
+}  // namespace
 
 // The pressure and velocity factors of K 3, clamped as the flow initialisation clamps them
 // (never 0: the finishing divides by them).

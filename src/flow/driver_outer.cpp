@@ -34,6 +34,7 @@
 #include "model/equations.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/sediment_options.h"
 #include "model/solver_options.h"
@@ -54,6 +55,12 @@ namespace flowdriver {
 double* EntryCf = nullptr;
 double* EntryCfOld = nullptr;
 }  // namespace flowdriver
+
+namespace {
+const RunStartReset kFreshRun([] {
+  flowdriver::EntryCf = flowdriver::EntryCfOld = nullptr;
+});
+}  // namespace
 
 using namespace flowdriver;
 

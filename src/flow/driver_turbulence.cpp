@@ -57,6 +57,7 @@
 #include "model/counts.h"
 #include "model/equations.h"
 #include "model/log.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/sediment_options.h"
 #include "model/solver_options.h"
@@ -321,6 +322,7 @@ struct TurbulenceHistory {
   int kept = 0;                        // steps kept so far, counted up to 2
 };
 TurbulenceHistory History;
+const RunStartReset kFreshRun([] { History = TurbulenceHistory(); });
 
 // Makes room for the copies of k and epsilon of the present step and returns where they go
 // (null when none are kept); the start of k copies them (TurbulenceStart).

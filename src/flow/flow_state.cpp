@@ -1,11 +1,20 @@
 #include "flow/flow_state.h"
 
 #include "control/params.h"
+#include "model/run_start.h"
 
 double KinenRelaxation = 1.0;
 double EpsilonRelaxation = 1.0;
 double Kappa = 0.4;
 int CyclicCount = 0;
+
+namespace {
+const RunStartReset kFreshRun([] {
+  KinenRelaxation = EpsilonRelaxation = 1.0;
+  Kappa = 0.4;
+  CyclicCount = 0;
+});
+}  // namespace
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "model/equations.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/timeseries_arrays.h"
 #include "solver/active_range.h"
@@ -33,6 +34,16 @@
 std::vector<double> ColumnForceX, ColumnForceY;
 bool KeepMomentumImbalance = false;
 std::vector<double> MomentumImbalanceX, MomentumImbalanceY;
+
+namespace {
+const RunStartReset kFreshRun([] {
+  ColumnForceX.clear();
+  ColumnForceY.clear();
+  KeepMomentumImbalance = false;
+  MomentumImbalanceX.clear();
+  MomentumImbalanceY.clear();
+});
+}  // namespace
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "grid/grid_index.h"
 #include "model/arrays.h"
 #include "model/log.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/turbulence_options.h"
 
@@ -117,6 +118,12 @@ void BedRoughness(bool first_start) {
 }  // namespace
 
 bool WindNotApplied = false;
+
+namespace {
+const RunStartReset kFreshRun([] {
+  WindNotApplied = false;
+});
+}  // namespace
 
 void InitFlowComputation() {
   const bool first_start = FluxesInitialised == 0;

@@ -17,6 +17,7 @@
 #include "model/pause.h"
 #include "model/points.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/sediment_options.h"
 #include "model/surface_options.h"
@@ -27,6 +28,7 @@ namespace {
 
 // The balanced fluxes of the last pressure correction, kg/s per entry.
 std::vector<double> gAppliedFlux;
+const RunStartReset kFreshRun([] { gAppliedFlux.clear(); });
 
 bool Cell(int c) { return c >= 1 && c <= NoCells; }
 

@@ -12,12 +12,19 @@
 #include "model/equations.h"
 #include "model/groups.h"
 #include "model/log.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/structured.h"
 #include "model/surfaces.h"
 #include "solver/active_range.h"
 
 double BlockTimeStepFirst = -1.0;
+
+namespace {
+const RunStartReset kFreshRun([] {
+  BlockTimeStepFirst = -1.0;
+});
+}  // namespace
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "model/log.h"
 #include "model/points.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/surfaces.h"
 #include "output/file_names.h"
@@ -37,6 +38,14 @@ std::vector<double> SwFluxX[3];
 std::vector<double> SwFluxY[3];
 std::vector<double> SwFaceX[4];
 std::vector<double> SwFaceY[3];
+
+namespace {
+const RunStartReset kFreshRun([] {
+  for (auto* set : {SwState, SwFluxX, SwFluxY, SwFaceY})
+    for (int k = 0; k < 3; ++k) set[k].clear();
+  for (std::vector<double>& v : SwFaceX) v.clear();
+});
+}  // namespace
 
 namespace {
 

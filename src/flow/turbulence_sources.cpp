@@ -10,6 +10,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/turbulence_options.h"
 #include "solver/active_range.h"
 #include "solver/density.h"
@@ -30,6 +31,13 @@ double FaceValue(const double* f, const double* d, int c, int n) {
 std::vector<double> KeptProduction;
 int ProductionMode = 0;
 int KeptFirst = 0, KeptLast = -1;
+
+const RunStartReset kFreshRun([] {
+  KeptProduction.clear();
+  ProductionMode = 0;
+  KeptFirst = 0;
+  KeptLast = -1;
+});
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "model/equations.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/scan.h"
 #include "model/structured.h"
@@ -22,6 +23,15 @@ int iTime = -1;
 double midt = 1.0;
 int VegMode = 0;
 double VegErosionMax = 0.0;
+
+namespace {
+const RunStartReset kFreshRun([] {
+  iTime = -1;
+  midt = 1.0;
+  VegMode = 0;
+  VegErosionMax = 0.0;
+});
+}  // namespace
 
 namespace {
 

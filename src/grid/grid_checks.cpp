@@ -13,6 +13,7 @@
 #include "model/log.h"
 #include "model/pause.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
 #include "model/neighbour_options.h"
@@ -131,6 +132,9 @@ namespace {
 // Set while a grid read from a file is checked: a link the generators never make one way
 // (a cell naming a neighbour that has a wall on the facing side) is an error there too.
 bool StrictLinks = false;
+const RunStartReset kFreshRun([] {
+  StrictLinks = false;
+});
 
 // The checks of CheckUnstructuredGrid; `generated`: the grid was just built (see
 // CheckGeneratedGrid). Returns the number of errors.

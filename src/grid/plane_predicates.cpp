@@ -5,8 +5,15 @@
 #include "control/params.h"
 #include "grid/geodata.h"
 #include "model/arrays.h"
+#include "model/run_start.h"
 
 Triangle MarkingTriangle{};
+
+namespace {
+const RunStartReset kFreshRun([] {
+  MarkingTriangle = Triangle{};
+});
+}  // namespace
 
 namespace {
 

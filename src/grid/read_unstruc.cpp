@@ -25,10 +25,17 @@
 #include "model/case_files.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/scan.h"
 
 ConstituentRelease ConstituentReleases[kReleases];
+
+namespace {
+const RunStartReset kFreshRun([] {
+  for (ConstituentRelease& r : ConstituentReleases) r = ConstituentRelease();
+});
+}  // namespace
 
 namespace {
 

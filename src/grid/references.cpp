@@ -12,6 +12,7 @@
 #include "model/blocks.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
 #include "model/scan.h"
@@ -19,6 +20,12 @@
 
 int iPres2 = 0;
 int jPres2 = 0;
+
+namespace {
+const RunStartReset kFreshRun([] {
+  iPres2 = jPres2 = 0;
+});
+}  // namespace
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "model/log.h"
 #include "model/pause.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 
 namespace {
@@ -33,6 +34,9 @@ struct OldGrid {
   std::vector<double*> concRows, wqRows;
 };
 OldGrid Old;
+const RunStartReset kFreshRun([] {
+  Old = OldGrid();
+});
 
 // Cells 0 .. count - 1 of a current array kept in a copy.
 double* Copy(OldGrid& g, const double* from, size_t count) {

@@ -9,6 +9,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
 
@@ -88,6 +89,10 @@ BlockPointTables Shared;
 
 // The column whose grid points the corners of the cell being added stand on.
 int ColumnI = 0, ColumnJ = 0;
+const RunStartReset kFreshRun([] {
+  NewCellRecord = CellRecord();
+  ColumnI = ColumnJ = 0;
+});
 
 // Grid point of corner c (1..8) of the current column, false outside the block.
 bool CornerGridPoint(int c, int* gi, int* gj) {

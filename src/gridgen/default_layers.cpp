@@ -10,6 +10,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/shared_values.h"
 
 using gridgen::CornerPoint;
@@ -61,6 +62,9 @@ bool SteepMark(int i, int j) { return PointMark[i][j] == 1; }
 
 // Variant 4: the layer offsets of the corners of the column being built (index 1..4).
 int CornerOffset[5] = {0, 0, 0, 0, 0};
+const RunStartReset kFreshRun([] {
+  for (int& o : CornerOffset) o = 0;
+});
 
 // Variant 4: the layers of a column on a sloping bed follow the plane of its bed. The bed
 // normal is the cross product of the column's diagonals; where it leans more than about 20

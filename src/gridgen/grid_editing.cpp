@@ -10,6 +10,7 @@
 #include "control/params.h"
 #include "model/arrays.h"
 #include "model/log.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
 
@@ -306,6 +307,10 @@ void ArcGridLinePoints() {
 
 namespace {
 std::vector<double> columnHeight, pointHeight;
+const RunStartReset kFreshRun([] {
+  columnHeight.clear();
+  pointHeight.clear();
+});
 double& At(std::vector<double>& t, int i, int j) { return t[static_cast<size_t>(i) * StructCols + j]; }
 }  // namespace
 

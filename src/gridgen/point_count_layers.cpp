@@ -17,6 +17,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/run_start.h"
 
 using gridgen::Depth;
 using gridgen::HasCells;
@@ -297,6 +298,9 @@ struct ShorePoint {
   double x = 0.0, y = 0.0;
 };
 std::vector<ShorePoint> ShoreTable;
+const RunStartReset kFreshRun([] {
+  ShoreTable.clear();
+});
 ShorePoint& ShoreAt(int i, int j) { return ShoreTable[static_cast<size_t>(i) * StructCols + j]; }
 
 void PlanShoreMoves(const BlockRecord& blk) {

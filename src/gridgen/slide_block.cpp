@@ -18,6 +18,7 @@
 #include "model/block_range.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
 #include "solver/active_range.h"
@@ -43,6 +44,10 @@ struct Variant {
 };
 
 int secondFormInitialised = 0;
+const RunStartReset kFreshRun([] {
+  SoilBlockInitialised = 0;
+  secondFormInitialised = 0;
+});
 
 // The bed cell of column (i, j) of the previous grid, 0 when there is none.
 int PreviousBedCell(int i, int j) {

@@ -17,6 +17,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 
 namespace {
@@ -41,6 +42,9 @@ struct StlTriangle {
   Corner c[3];
 };
 std::vector<StlTriangle> StlTriangles;
+const RunStartReset kFreshRun([] {
+  StlTriangles.clear();
+});
 
 bool Filled(double level) { return level > kEmptyBelow; }
 

@@ -19,6 +19,7 @@
 #include "model/log.h"
 #include "model/pause.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
 #include "model/cell_shape_options.h"
@@ -30,6 +31,10 @@ int** OldBottomCell = nullptr;
 int* DeadEndCell = nullptr;
 double GridTimeTotal = 0.0;
 int NoStatSamples = 0;
+const RunStartReset kFreshRun([] {
+  GridTimeTotal = 0.0;
+  NoStatSamples = 0;
+});
 
 namespace {
 std::chrono::steady_clock::time_point GridStartTime;

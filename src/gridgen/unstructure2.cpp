@@ -33,6 +33,7 @@
 #include "model/log.h"
 #include "model/pause.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
 
@@ -42,6 +43,9 @@ std::chrono::steady_clock::time_point GridStartTime2;
 
 // Layer factor of the block being built: 1 for a block of nesting level 1, else F 192.
 double LayerFactor = 1.0;
+const RunStartReset kFreshRun([] {
+  LayerFactor = 1.0;
+});
 
 // The planes of F 488 1, G 3 levels in metres (zdistrib holds them from index 1).
 double PlaneLevel(int k) { return zdistrib[k + 1]; }

@@ -16,6 +16,7 @@
 #include "model/arrays.h"
 #include "model/groups.h"
 #include "model/log.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
 #include "model/surface_options.h"
@@ -161,6 +162,13 @@ namespace {
 // What the outflow edge rules booked at each grid point (kg, i * StructCols + j) since the
 // point last took its level from the layer stacks, and the level change they made there (m).
 std::vector<double> EdgeMoveBooked, EdgeMoveLevel;
+const RunStartReset kFreshRun([] {
+  SurfaceSkipCount = 0;
+  GridBed.clear();
+  GridLevel.clear();
+  EdgeMoveBooked.clear();
+  EdgeMoveLevel.clear();
+});
 }  // namespace
 
 void ResetOutflowEdgeMoves() {

@@ -7,6 +7,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/pause.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "morphology/channel_measures.h"
 #include "morphology/grid_walk.h"
@@ -14,6 +15,12 @@
 using namespace morphology;
 
 BraidingMemory Braiding;
+
+namespace {
+const RunStartReset kFreshRun([] {
+  Braiding = BraidingMemory();
+});
+}  // namespace
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "model/arrays.h"
 #include "model/blocks.h"
 #include "model/log.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/scan.h"
 #include "model/sediment_options.h"
@@ -56,6 +57,12 @@ bool NothingToDredge[kOperations];
 // around it (F 255 4 and 5); cleared when "bagger" is read.
 std::vector<double> PointOffset;
 int OffsetCols = 0;
+const RunStartReset kFreshRun([] {
+  for (Operation& op : Ops) op = Operation();
+  std::fill(NothingToDredge, NothingToDredge + kOperations, false);
+  PointOffset.clear();
+  OffsetCols = 0;
+});
 
 // ---------------------------------------------------------------- reading "bagger"
 

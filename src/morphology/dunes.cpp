@@ -10,6 +10,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/surface_state.h"
 #include "morphology/grid_walk.h"
@@ -23,6 +24,17 @@ std::array<int, kDuneLineTable> DuneFlag{};
 std::array<int, kDuneLineTable> DuneFlagOld{};
 std::array<double, kDuneLevelTable> DuneProfileSum{};
 std::vector<DuneRecord> LastDunes;
+
+namespace {
+const RunStartReset kFreshRun([] {
+  DuneCallCount = DuneTotal = 0;
+  DuneTroughLevel = 0.0;
+  DuneFlag.fill(0);
+  DuneFlagOld.fill(0);
+  DuneProfileSum.fill(0.0);
+  LastDunes.clear();
+});
+}  // namespace
 
 namespace {
 

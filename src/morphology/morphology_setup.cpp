@@ -21,6 +21,7 @@
 #include "model/file_write.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/scan.h"
 #include "model/sediment_options.h"
@@ -43,6 +44,9 @@
 namespace morphology {
 
 RunState Run;
+const RunStartReset kFreshRun([] {
+  Run = RunState();
+});
 
 bool EveryStep(double n) {
   return n != 0.0 && std::fabs(std::fmod(static_cast<double>(Iter.load()), n)) < 0.001;

@@ -34,6 +34,7 @@
 #include "model/log.h"
 #include "model/pause.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/sediment_options.h"
 #include "model/shared_values.h"
@@ -1125,6 +1126,12 @@ Step TimeStepOfRun(int* next_write) {
 
 // The step counter of the A times of the series: never reset in the process.
 int NextWriteTime = 0;
+const RunStartReset kFreshRun([] {
+  WorstFractionBed = WorstFractionLayer = 0;
+  FirstStepResidual = -1.0;
+  gWaterFluxes.clear();
+  NextWriteTime = 0;
+});
 
 }  // namespace
 

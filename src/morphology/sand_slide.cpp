@@ -9,6 +9,7 @@
 #include "control/params.h"
 #include "model/arrays.h"
 #include "model/log.h"
+#include "model/run_start.h"
 #include "model/sediment_options.h"
 #include "morphology/grid_walk.h"
 #include "morphology/slope_smoothing.h"
@@ -487,6 +488,9 @@ void Dispatch(int option) {
 namespace {
 // A point slide under F 255 5 moved the stacks in this step.
 bool PointSlideBeforeMeans = false;
+const RunStartReset kFreshRun([] {
+  PointSlideBeforeMeans = false;
+});
 }  // namespace
 
 void NoteSlopeAfterStackMeans() {

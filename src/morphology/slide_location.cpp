@@ -13,6 +13,7 @@
 #include "model/log.h"
 #include "model/pause.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/sediment_options.h"
 #include "morphology/slide_block.h"
@@ -34,6 +35,11 @@ constexpr int kPauseNext = 101;
 
 // Safety factor of the last slide the depth method 5 evaluated.
 double LastEvaluatedSafety = 10.0;
+const RunStartReset kFreshRun([] {
+  SlideLocationInit = 0;
+  SlideSolverTime = 0.0;
+  LastEvaluatedSafety = 10.0;
+});
 
 void Routine(const char* fmt, int n) {
   char text[kRoutineTextSize];

@@ -9,6 +9,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/pause.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/sediment_options.h"
 #include "morphology/slide_block.h"
@@ -32,6 +33,9 @@ constexpr int kPauseNext = 101;
 
 int FirstCallB = 0;
 int FirstCallC = 0;
+const RunStartReset kFreshRun([] {
+  FirstCallB = FirstCallC = 0;
+});
 
 struct Block {
   const BlockRecord* r = nullptr;

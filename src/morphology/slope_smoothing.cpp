@@ -7,6 +7,7 @@
 
 #include "control/params.h"
 #include "model/arrays.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "morphology/grid_walk.h"
 #include "sediment/critical_shear.h"  // CosAngle2D
@@ -15,6 +16,13 @@ using namespace morphology;
 
 double SlideMoved[kSizeTable];
 double TopLayerCapacity = 0.0;
+
+namespace {
+const RunStartReset kFreshRun([] {
+  std::fill(SlideMoved, SlideMoved + kSizeTable, 0.0);
+  TopLayerCapacity = 0.0;
+});
+}  // namespace
 
 namespace {
 

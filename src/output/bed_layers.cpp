@@ -15,6 +15,7 @@
 #include "model/blocks.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "output/catalogue.h"
 #include "output/file_names.h"
@@ -25,6 +26,9 @@ namespace {
 
 // "bedtest" has been started (truncated, header written) in this process.
 bool BedtestStarted = false;
+const RunStartReset kFreshRun([] {
+  BedtestStarted = false;
+});
 
 // The bed cell of column (i, j), 0 when it has none.
 int BedOf(int i, int j) {

@@ -8,6 +8,7 @@
 #include "model/arrays.h"
 #include "model/blocks.h"
 #include "model/log.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/sediment_options.h"
 #include "model/shared_values.h"
@@ -305,6 +306,10 @@ int AppendedProfileStarted = 0;
 // Set while the outputs of a failed computation are written (a window program goes on after
 // them and later writes a good state again).
 bool failure_output = false;
+const RunStartReset kFreshRun([] {
+  AppendedProfileStarted = 0;
+  failure_output = false;
+});
 
 // The restart files a later run reads back are not replaced by the state of a failed
 // computation (zeros where it held no number): the log says which ones keep their state.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -6,6 +7,7 @@
 
 #include "control/params.h"
 #include "model/log.h"
+#include "model/run_start.h"
 #include "model/scan.h"
 #include "output/interpol.h"
 
@@ -21,6 +23,17 @@ int NoMeasuredPoints = 0;
 double MeasuredSum = 0.0;
 double BedChangeDeviationSum = 0.0;
 int BedChangeComparisons = 0;
+
+namespace {
+const RunStartReset kFreshRun([] {
+  NoInterpolPoints = -1;
+  for (double* a : {InterpolX, InterpolY, InterpolValue, InterpolTime}) std::fill(a, a + kMaxInterpolPoints, 0.0);
+  for (int* a : {InterpolBreak, InterpolPending, InterpolCell}) std::fill(a, a + kMaxInterpolPoints, 0);
+  NoMeasuredPoints = 0;
+  MeasuredSum = BedChangeDeviationSum = 0.0;
+  BedChangeComparisons = 0;
+});
+}  // namespace
 
 namespace {
 constexpr long kMaxCharacters = 300000;

@@ -4,6 +4,7 @@
 
 #include "control/params.h"
 #include "model/arrays.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "output/file_names.h"
 #include "output/interpol.h"
@@ -12,6 +13,9 @@
 namespace {
 
 bool ProfilesStarted = false;
+const RunStartReset kFreshRun([] {
+  ProfilesStarted = false;
+});
 
 // Depth below the bed surface from which "interres40" sums the layers.
 constexpr double kSummedDepth = 0.3;

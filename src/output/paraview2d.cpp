@@ -5,6 +5,7 @@
 #include "control/params.h"
 #include "model/arrays.h"
 #include "model/blocks.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "output/catalogue.h"
 #include "output/file_names.h"
@@ -60,6 +61,9 @@ double BedClassValue(const G24Item& item, int b) {
 }
 
 std::string last_plan_file;
+const RunStartReset kFreshRun([] {
+  last_plan_file.clear();
+});
 
 }  // namespace
 

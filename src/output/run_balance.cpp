@@ -23,6 +23,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/neighbour_options.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/sediment_options.h"
 #include "model/surface_options.h"
@@ -312,6 +313,10 @@ struct BalanceClock {
 
 RunRecord gRun;
 bool gFailedOnce = false;
+const RunStartReset kFreshRun([] {
+  gRun = RunRecord();
+  gFailedOnce = false;
+});
 
 // The water the grid's boundary faces let in over the step (kg/s), the top and bottom faces of
 // the columns aside: water enters and leaves a column through its sides. The groups' discharge

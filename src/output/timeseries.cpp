@@ -9,6 +9,7 @@
 #include "model/arrays.h"
 #include "model/groups.h"
 #include "model/log.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/surface_state.h"
 #include "output/file_names.h"
@@ -18,6 +19,14 @@
 double ShearForceSums[4] = {0.0, 0.0, 0.0, 0.0};
 double DepthSum = 0.0;
 int DepthSumCount = 0;
+
+namespace {
+const RunStartReset kFreshRun([] {
+  for (double& s : ShearForceSums) s = 0.0;
+  DepthSum = 0.0;
+  DepthSumCount = 0;
+});
+}  // namespace
 
 namespace {
 

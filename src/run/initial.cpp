@@ -7,6 +7,7 @@
 #include "model/process.h"
 #include "model/runstate.h"
 #include "output/interpol.h"
+#include "run/run_reset.h"
 #include "run/tasks.h"
 
 namespace {
@@ -16,7 +17,7 @@ bool IsTaskLetter(char c) { return c >= 'A' && c <= 'Z'; }
 }  // namespace
 
 int initial() {
-  GridLoaded = 0;
+  ResetRunState();
   kread();
 
   if (AllocateUnstructuredArrays() < -0.01) {

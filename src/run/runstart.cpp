@@ -28,10 +28,6 @@ void InitialThread(void*) {
 int InitialThreadReturn() { return initial(); }
 
 int StartRunThread() {
-  SedimentRunning = 0;
-  ComponentsRunning = 0;
-  RegridPending = 0;
-  ResetArrayPointers();
   // A case without "control" gets one with no data sets. Only a name that does not exist is
   // created, and never through a link: a link whose target is gone, or a "control" that
   // cannot be read, is left for the control reader to refuse by name.

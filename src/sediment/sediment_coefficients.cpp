@@ -6,6 +6,7 @@
 
 #include "control/params.h"
 #include "model/arrays.h"
+#include "model/run_start.h"
 #include "model/turbulence_options.h"
 #include "model/slope_options.h"
 #include "model/neighbour_options.h"
@@ -121,6 +122,9 @@ struct LimitedFace {
   double *down_coef, *down_second, *up_coef;
 };
 std::vector<LimitedFace> gLimitedFaces;
+const RunStartReset kFreshRun([] {
+  gLimitedFaces.clear();
+});
 
 void SecondCase(double q, double a, double b, int UU, double* down_coef, double* down_second, int down,
                 double* up_coef, int U) {

@@ -14,6 +14,7 @@
 #include "model/blocks.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "sediment/sediment_state.h"
 
@@ -387,6 +388,11 @@ void InspaceInflowTerms(int s, bool one_size) {
 // size of the M data sets' 0.0001 and the run said nothing of the series it had read. The log
 // says so once a run, with the first M value that differs from its M data set.
 bool MRecordsNoted = false;
+const RunStartReset kFreshRun([] {
+  MRecordsNoted = false;
+  gCellWater.clear();
+  std::fill(GroupConc, GroupConc + kGroups + 1, 0.0);
+});
 
 void NoteMRecordsBesideMDataSets() {
   if (MRecordsNoted) return;

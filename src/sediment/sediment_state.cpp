@@ -4,6 +4,7 @@
 
 #include "control/params.h"
 #include "model/capacity.h"
+#include "model/run_start.h"
 
 double SizeInflowMass[kSizeTable];
 double SizeOutflowMass[kSizeTable];
@@ -71,3 +72,18 @@ void ResetSedimentAccounts() {
   BedVolumeChange = MaxDefectPercent = MaxFractionDefect = 0.0;
   MeanBedThickness = MeanSolidFraction = MeanMovableDepth = 0.0;
 }
+
+namespace {
+// A run starts with empty books and none of the outlet averages of a run before it.
+const RunStartReset kFreshRun([] {
+  ResetSedimentAccounts();
+  std::fill(ConcMassTotal, ConcMassTotal + kSizeTable, 0.0);
+  StackSettleVolume = StackSettleEdgeVolume = 0.0;
+  Bgroupflux.clear();
+  BchangeSolidFraction.clear();
+  RecirculationMode = 0;
+  std::fill(RecirculatedConc, RecirculatedConc + kSizeTable, 0.0);
+  for (auto& row : OutletConcAverage) std::fill(row, row + kSizeTable, 0.0);
+  OutletAveragePeriod = OutletAverageCount = 0;
+});
+}  // namespace

@@ -40,6 +40,7 @@
 #include "model/blocks.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
 #include "model/nested_options.h"
@@ -385,6 +386,9 @@ struct SideSlopeGain {
   double given = 0.0;  // kg/s in the source of `to` during the present solve
 };
 std::vector<SideSlopeGain> gSideSlopeGains;
+const RunStartReset kFreshRun([] {
+  gSideSlopeGains.clear();
+});
 
 }  // namespace
 

@@ -12,10 +12,17 @@
 #include "model/arrays.h"
 #include "model/blocks.h"
 #include "model/log.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "output/out_file.h"
 
 int NoTracerStones = -1;
+
+namespace {
+const RunStartReset kFreshRun([] {
+  NoTracerStones = -1;
+});
+}  // namespace
 
 namespace {
 

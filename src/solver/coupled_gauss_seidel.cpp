@@ -9,6 +9,7 @@
 #include "model/equations.h"
 #include "model/log.h"
 #include "model/neighbour_options.h"
+#include "model/run_start.h"
 #include "solver/stencil.h"
 #include "solver/sweep_lines.h"
 
@@ -135,6 +136,12 @@ void Sweeps(int first, int last, int sweeps) {
 }  // namespace
 
 int CoupledFiveSolve = 0;
+
+namespace {
+const RunStartReset kFreshRun([] {
+  CoupledFiveSolve = 0;
+});
+}  // namespace
 
 bool CoupledFiveArraysExist() {
   if (!Cf5 || !Cap5 || !Csourcem || CsourcemRows < kVariables) return false;

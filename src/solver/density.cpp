@@ -5,11 +5,18 @@
 #include "control/params.h"
 #include "model/arrays.h"
 #include "model/log.h"
+#include "model/run_start.h"
 #include "model/sediment_options.h"
 #include "solver/coefficients_sides.h"
 
 double StratAlpha = 0.0;
 double StratBeta = 0.0;
+
+namespace {
+const RunStartReset kFreshRun([] {
+  StratAlpha = StratBeta = 0.0;
+});
+}  // namespace
 
 namespace {
 

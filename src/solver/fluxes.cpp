@@ -9,6 +9,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/surface_options.h"
 #include "model/cell_shape_options.h"
 #include "model/neighbour_options.h"
@@ -295,6 +296,14 @@ struct ColumnSides {
   std::vector<double> velocities;  // the carried cell velocities the sides were given with
 };
 ColumnSides gSides;
+
+const RunStartReset kFreshRun([] {
+  InvVelocityRelaxation = 1.0;
+  gSmoothing.clear();
+  gSmoothingSet.clear();
+  gSmoothingRelaxed = false;
+  gSides = ColumnSides();
+});
 
 int* SideFaces(int side) { return side == 0 ? Csurfe : Csurfn; }
 

@@ -12,6 +12,7 @@
 #include "model/counts.h"
 #include "model/equations.h"
 #include "model/log.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/solver_options.h"
 #include "model/neighbour_options.h"
@@ -88,6 +89,10 @@ void SetGroupSweeps(int first, int last, const std::vector<int>& starts, const s
 }
 
 void ClearGroupSweeps() { gGroups = GroupOrder{}; }
+
+namespace {
+const RunStartReset kFreshRun(ClearGroupSweeps);
+}  // namespace
 
 void SetPairedGroupSweeps(int first, int last, std::vector<PairedCell> placed, const std::vector<int>& loose) {
   std::stable_sort(placed.begin(), placed.end(), [](const PairedCell& x, const PairedCell& y) {

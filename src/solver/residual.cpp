@@ -13,6 +13,7 @@
 #include "model/groups.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/surfaces.h"
 #include "model/turbulence_options.h"
@@ -23,6 +24,12 @@
 using solver_detail::SecondNeighbourArrays;
 
 double ReferenceFlux[7] = {0, 0, 0, 0, 0, 0, 0};
+
+namespace {
+const RunStartReset kFreshRun([] {
+  for (double& f : ReferenceFlux) f = 0.0;
+});
+}  // namespace
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "model/params_gkpw.h"
 #include "model/params_f001_299.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/sediment_options.h"
 #include "model/structured.h"
@@ -1033,6 +1034,11 @@ std::vector<LevelsAt> ReachHistory;
 // that restarted the record, the 64 s left of its 100 s run were shorter than a passage (71 s):
 // it ended 0 unmeasured, 7.0 cm above a standard step.
 double ReachUnmeasuredAt = -1.0;
+const RunStartReset kFreshRun([] {
+  BelowCriticalSince = -1.0;
+  ReachHistory.clear();
+  ReachUnmeasuredAt = -1.0;
+});
 }  // namespace
 
 // The balance of the sections, of the rows of columns and of the points beside the inflow and

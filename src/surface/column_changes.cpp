@@ -10,6 +10,7 @@
 #include "grid/column_averages.h"
 #include "grid/metric.h"
 #include "control/timei.h"
+#include "model/run_start.h"
 #include "model/sediment_options.h"
 #include "model/shared_values.h"
 #include "model/surface_options.h"
@@ -72,6 +73,9 @@ void SmoothCopies(const BlockRecord& r, double c) {
 
 // Work array of the level equation of the series update.
 std::vector<double> LevelWork;
+const RunStartReset kFreshRun([] {
+  LevelWork.clear();
+});
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "flow/driver_state.h"  // SurfaceStatCount, the step of the F 143 statistics
 #include "grid/references.h"
 #include "model/log.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/surface_options.h"
 #include "model/surface_state.h"
@@ -22,6 +23,14 @@
 using namespace surfacework;
 
 namespace {
+
+// The restored pressure is referred once a run (to the reference column or to the surface).
+bool ReferredToReference = false;
+bool ReferredToSurface = false;
+const RunStartReset kFreshRun([] {
+  ReferredToReference = false;
+  ReferredToSurface = false;
+});
 
 constexpr double kHeadPerPascal = 1.01937e-4;  // m of water per Pa
 
@@ -313,9 +322,8 @@ void LevelsFromPressure() {
 // from rest measures it from the zero it starts with; the flow depends on pressure differences
 // only.
 void ReferRestoredPressureToReference() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (ReferredToReference) return;
+  ReferredToReference = true;
   if (!SurfaceMethodIs(kReferenceBackwater) || RestartLoaded.load() == 0 || !InStructuredTables(iPres, jPres)) return;
   const int r = Bottom(iPres, jPres);
   if (r < 1 || r > NoCells) return;
@@ -347,9 +355,8 @@ void ReferRestoredPressureToReference() {
 // their steady starts, 14.1 Pa apart) gained 1.21 m3 (-13 on the water balance) and 0.30 m3 (0),
 // from one constant 1.21 and 1.20 m3; measured from the surface 0.058 and 0.046 m3, both 0.
 void ReferRestoredPressureToSurface() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+  if (ReferredToSurface) return;
+  ReferredToSurface = true;
   const bool cells = SurfaceCellMethod() && F181Option > 0 && F357_1 >= 0 && F357_1 <= 2;
   const bool fromZero = F323_1 == 2 && !SurfaceMethodIs(kReferenceBackwater);
   if (!(cells || fromZero) || RestartLoaded.load() == 0) return;

@@ -15,6 +15,7 @@
 #include "gridgen/gridgen.h"  // OldBottomCell
 #include "model/arrays.h"
 #include "model/log.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"  // FirstCell, LastCell
 #include "model/surface_options.h"
@@ -307,6 +308,9 @@ Links LinksOf(int p, bool eight) {
 
 // Number of free columns in the last update (for the note in "boogie").
 int FreeColumnsNoted = -1;
+const RunStartReset kFreshRun([] {
+  FreeColumnsNoted = -1;
+});
 
 // The least share of a rise of the free reach that the reference column's own equation must see
 // for its height to be taken from that equation.

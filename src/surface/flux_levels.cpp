@@ -10,6 +10,7 @@
 #include "flow/nested_boundary.h"
 #include "model/groups.h"
 #include "model/log.h"
+#include "model/run_start.h"
 #include "model/shared_values.h"  // FirstCell, LastCell, the groups' water since the last update
 #include "solver/gauss_seidel.h"
 #include "surface/level_equations.h"
@@ -34,6 +35,13 @@ double OpenFaceInflow = 0.0;
 std::vector<int> StoringColumns;
 std::vector<int> FlowingColumns;
 double FlowingArea = 0.0;
+const RunStartReset kFreshRun([] {
+  OpenFaceFlux.clear();
+  OpenFaceInflow = 0.0;
+  StoringColumns.clear();
+  FlowingColumns.clear();
+  FlowingArea = 0.0;
+});
 
 void CollectOpenFaceFluxes() {
   OpenFaceFlux.assign(NoSurfaces + 1, 0.0);

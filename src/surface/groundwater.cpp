@@ -19,6 +19,7 @@
 #include "model/log.h"
 #include "model/pause.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/scan.h"
 #include "model/shared_values.h"
@@ -43,6 +44,18 @@ constexpr int kWlinitLinesPerCell = 5;
 
 int wlinitState = 0;  // 0 not tried, 1 read, -1 missing
 bool startDone = false;
+// The levels the groundwater is solved for and those of the step before, kept from one call
+// to the next; the warning of a zero time step, given once a run.
+std::vector<double> OwnLevel, OwnPrevious;
+bool ZeroStepLogged = false;
+
+const RunStartReset kFreshRun([] {
+  wlinitState = 0;
+  startDone = false;
+  OwnLevel.clear();
+  OwnPrevious.clear();
+  ZeroStepLogged = false;
+});
 
 // The groundwater levels are solved in buffers of their own: Cf and Cf_old stay aimed at the
 // field of the flow equation they served, whose values the groundwater must not overwrite.
@@ -51,12 +64,11 @@ class OwnUnknown {
   OwnUnknown() : cf_(Cf), old_(Cf_old) { Aim(); }
   ~OwnUnknown() { Restore(); }
   void Aim() {
-    static std::vector<double> level, previous;
     const size_t n = static_cast<size_t>(CellCapacity > 0 ? CellCapacity : 1);
-    if (level.size() < n) level.assign(n, 0.0);
-    if (previous.size() < n) previous.assign(n, 0.0);
-    Cf = level.data();
-    Cf_old = previous.data();
+    if (OwnLevel.size() < n) OwnLevel.assign(n, 0.0);
+    if (OwnPrevious.size() < n) OwnPrevious.assign(n, 0.0);
+    Cf = OwnLevel.data();
+    Cf_old = OwnPrevious.data();
   }
   void Restore() {
     Cf = cf_;
@@ -127,10 +139,9 @@ double SideArea(int surfP, int surfU) { return 0.5 * (Fareas[surfP] + Fareas[sur
 
 // Storage per column: its plan area over the time step, guarded against a zero step.
 double StorageRate(int i, int j) {
-  static bool logged = false;
   if (TimeStep > 0.0) return ColumnArea[i][j] / TimeStep;
-  if (!logged) {
-    logged = true;
+  if (!ZeroStepLogged) {
+    ZeroStepLogged = true;
     Log("Warning: groundwater computation with a zero time step; the storage term is left out\n");
   }
   return 0.0;

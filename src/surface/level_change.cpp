@@ -10,6 +10,7 @@
 #include "model/cells.h"
 #include "model/counts.h"
 #include "model/points.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/sediment_options.h"
 #include "model/structured.h"
@@ -211,6 +212,12 @@ bool RegridNeeded() {
 
 namespace {
 bool gLevelsAwaitGrid = false;
+const RunStartReset kFreshRun([] {
+  Before = Levels();
+  Built = Levels();
+  Applied.clear();
+  gLevelsAwaitGrid = false;
+});
 }  // namespace
 void NoteLevelsAwaitGrid() { gLevelsAwaitGrid = true; }
 void NoteLevelsInGrid() { gLevelsAwaitGrid = false; }

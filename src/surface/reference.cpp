@@ -12,6 +12,7 @@
 #include "model/log.h"
 #include "model/pause.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/shared_values.h"
 #include "model/surface_options.h"
@@ -26,6 +27,10 @@ namespace {
 // ZRef2 of the last update that found it, kept for a second-reference group without top cells.
 double LastZRef2 = 0.0;
 bool LastZRef2Set = false;
+const RunStartReset kFreshRun([] {
+  LastZRef2 = 0.0;
+  LastZRef2Set = false;
+});
 
 // True when the grid point (iPres, jPres) belongs to a block: its column lies in the column
 // ranges of one, or it lies on a block's first grid lines.

@@ -18,6 +18,7 @@
 #include "grid/bedmake.h"
 #include "grid/metric.h"
 #include "gridgen/slide_block.h"
+#include "model/run_start.h"
 #include "model/sediment_options.h"
 #include "model/shared_values.h"
 #include "output/run_balance.h"
@@ -1845,6 +1846,13 @@ constexpr double kNotMeasured = 1e30;  // shares of a point the check leaves alo
 constexpr int kBedBendReach = 2;  // points along the line
 constexpr double kEndPointAfter = 60.0;  // s
 double DepartureMean = 0.0;
+const RunStartReset kFreshRun([] {
+  GroupInflow.clear();
+  RowDefects.clear();
+  SectionDefects.clear();
+  Unfinished = UnfinishedSteps();
+  DepartureMean = 0.0;
+});
 
 // The bed bends at a point, along the line (di, dj), where the bed of a point within
 // kBedBendReach of it on the line stands off the mean of its two neighbours by more than half

@@ -13,6 +13,7 @@
 #include "model/pause.h"
 #include "model/previous_fields.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/sediment_options.h"
 #include "model/surface_options.h"
@@ -143,6 +144,9 @@ double LargestDepth(int* pi, int* pj) {
 
 // The largest depth of the start; negative until taken.
 double StartDepth = -1.0;
+const RunStartReset kFreshRun([] {
+  StartDepth = -1.0;
+});
 constexpr double kRunawayDepthFactor = 10.0;
 constexpr double kRunawayLeastDepth = 0.1;
 // F 36 10 and F 323 2 take their levels from the pressure as a head measured from zero, and

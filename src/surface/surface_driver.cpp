@@ -16,6 +16,7 @@
 #include "grid/references.h"
 #include "model/log.h"
 #include "model/pause.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/sediment_options.h"
 #include "model/surface_options.h"
@@ -34,6 +35,9 @@ constexpr double kHeadPerPascal = 1.01937e-4;  // m of water per Pa
 
 // 1 once this process wrote the header of "boogie-t": the first row truncates the file.
 int TraceHeaderWritten = 0;
+const RunStartReset kFreshRun([] {
+  TraceHeaderWritten = 0;
+});
 
 // One row of "boogie-t", without its line end (the regrid appends the depth after it).
 // Returns the channel count written in it.

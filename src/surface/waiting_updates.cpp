@@ -13,6 +13,7 @@
 #include "model/arrays.h"
 #include "model/log.h"
 #include "model/process.h"
+#include "model/run_start.h"
 #include "model/runstate.h"
 #include "model/surface_options.h"
 #include "surface/surface.h"
@@ -29,6 +30,12 @@ double LongestWait = 0.0;        // s, the longest time the levels stood still w
 double WaitingSince = -1.0;      // s, time of the last levels the flow had; -1 while nothing waits
 double LastUpdateAt = -1.0;      // s, time of the last update that ran; -1 before the first
 double LargestWaitingResidual = 0.0;
+const RunStartReset kFreshRun([] {
+  WaitedUpdates = 0;
+  LongestWait = 0.0;
+  WaitingSince = LastUpdateAt = -1.0;
+  LargestWaitingResidual = 0.0;
+});
 
 // Length of block 1 along i or across it along j, whichever is longer (m), measured along the
 // middle of the block: on its middle grid line, or where the lines are even in number, the mean

@@ -15,6 +15,7 @@
 #include "control/params.h"
 #include "model/arrays.h"
 #include "model/runstate.h"
+#include "run/run_reset.h"
 
 namespace {
 
@@ -81,6 +82,13 @@ std::string Differences(const Snap& a, const Snap& b) {
   return names;
 }
 
+// Reads "control" from the state a run starts from: a case read after a smaller one in the same
+// process finds no arrays made for the other's G 1.
+void ReadAsARunStarts() {
+  ResetRunState();
+  kread();
+}
+
 // Runs in a fresh case directory of its own.
 class InCase : public ::testing::Test {
  protected:
@@ -94,7 +102,7 @@ class InCase : public ::testing::Test {
   void TearDown() override { ASSERT_EQ(chdir(oldDir_.c_str()), 0); }
   static void Read(const std::string& control) {
     WriteFile("control", control);
-    kread();
+    ReadAsARunStarts();
   }
 };
 
@@ -114,12 +122,12 @@ const std::string kRichCase =
 // same parameters.
 void RoundTrip(const std::string& control, std::string* first) {
   WriteFile("control", control);
-  kread();
+  ReadAsARunStarts();
   ASSERT_EQ(WriteControlNew(), 0);
   *first = ReadFile("control.new");
   Snap before = Snapshot();
   WriteFile("control", *first);
-  kread();
+  ReadAsARunStarts();
   Snap after = Snapshot();
   ASSERT_EQ(WriteControlNew(), 0);
   EXPECT_EQ(ReadFile("control.new"), *first);

@@ -13,6 +13,7 @@
 #include "gridgen/gridgen.h"
 #include "model/arrays.h"
 #include "model/runstate.h"
+#include "run/run_reset.h"
 
 // A straight channel of ni x nj grid points, dx by dy apart, bed falling by `drop` per grid
 // line in i; the water depth at point (i, j) is depth(i, j).
@@ -59,10 +60,9 @@ class GridgenCase : public ::testing::Test {
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     WriteFile("control", control);
     if (!koosurf.empty()) WriteFile("koosurf", koosurf);
-    ResetArrayPointers();
-    ResetBlockRecords();
-    NoBlocks = NoBlocksGrid = NoConnections = 0;
-    NoCells = NoSurfaces = NoPoints = NoBedCells = NoNestSurf = NoLinkedPairs = 0;
+    // The state a run starts from, as the run start puts it: a case generated after another in
+    // the same process inherits none of its grid, marks or sums.
+    ResetRunState();
     MPIBlocks = 0;
     kread();
     ASSERT_GE(AllocateUnstructuredArrays(), 0.0);
