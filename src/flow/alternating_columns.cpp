@@ -51,8 +51,10 @@ constexpr double kRepeatedShare = 0.15;
 // A column running upstream next along its grid line to one running downstream, each of the two
 // faster than the mean column speed, is the same mode where it spans two columns (in front of a
 // dry line over a pit the column before it runs back slowly as well): a real eddy turns over
-// several columns along the flow, and its back flow next to a column running downstream stays
-// below 0.70 of the mean column speed.
+// several columns along the flow, and where it runs back fast the column beside it along the line
+// runs slowly. On the converged runs of every other row on one seed's drawn beds (2 199 runs) the
+// slower of the two stays at 0.71 of the mean column speed or below; F 113 4 in front of a dry line
+// over a pit 1.21 (-0.39 m/s next to +0.65 m/s).
 constexpr double kPairShare = 1.0;
 
 struct Column {
