@@ -54,11 +54,12 @@ constexpr double kRepeatedShare = 0.15;
 // several columns along the flow, and where it runs back fast the column beside it along the line
 // runs slowly. On the converged runs of every other row on one seed's drawn beds (2 199 runs) the
 // slower of the two stays at 0.71 of the mean column speed or below; F 113 4 in front of a dry line
-// over a pit 1.21 (-0.39 m/s next to +0.65 m/s).
+// over a pit 1.59 (-0.51 m/s next to +0.61 m/s), on the same bed with 12 levels 1.96.
 constexpr double kPairShare = 1.0;
 
 struct Column {
   double u = 0.0, v = 0.0;
+  double volume = 0.0, x = 0.0, y = 0.0;  // the column's water and the plan centre of its cells
 };
 
 using Key = std::tuple<int, int, int>;  // block, i, j
@@ -71,15 +72,17 @@ std::map<Key, Column> ColumnVelocities() {
     const BlockRecord& r = BlockTable[b];
     if (r.appendkind != 0 || r.gridlevel != 0) continue;
     for (int bc = std::max(r.firstbed, 1); bc <= std::min(r.lastbed, NoBedCells); ++bc) {
-      double vol = 0.0, u = 0.0, v = 0.0;
+      double vol = 0.0, u = 0.0, v = 0.0, x = 0.0, y = 0.0;
       int n = 0;
       for (int c = Bcellb[bc]; c >= 1 && c <= NoCells && n <= NoCells; c = Ccellt[c], ++n) {
         vol += Cvolume[c];
         u += Cvolume[c] * Cxvel[c];
         v += Cvolume[c] * Cyvel[c];
+        x += Cvolume[c] * Cxcenter[c];
+        y += Cvolume[c] * Cycenter[c];
       }
       if (!(vol > 0.0)) continue;
-      cols[{b, Bkooi[bc], Bkooj[bc]}] = {u / vol, v / vol};
+      cols[{b, Bkooi[bc], Bkooj[bc]}] = {u / vol, v / vol, vol, x / vol, y / vol};
     }
   }
   return cols;
@@ -142,17 +145,43 @@ void StopOnAlternatingColumns(bool converged, int iterations) {
         if (&o != &t && (!again || o.share > again->share)) again = &o;
     }
   // Failing a column between two, the fastest column running upstream next along its line to one
-  // running downstream, each of the two faster than the mean column speed.
+  // running downstream, each of the two faster than the mean column speed. Here a column's velocity
+  // is taken along its grid line j (from the column before it to the one after it), pointing the
+  // way the line i's discharge runs (its columns' velocities summed by volume): where the columns
+  // alternate before a dry line, their plain sum across the line may turn sideways or upstream,
+  // and a column running back reads as running across or on.
+  std::map<std::pair<int, int>, Column> discharge;  // block, i: its columns' velocities by volume
+  for (const auto& [k, c] : cols) {
+    Column& s = discharge[{std::get<0>(k), std::get<1>(k)}];
+    s.u += c.volume * c.u;
+    s.v += c.volume * c.v;
+  }
+  auto on_line = [&](const Key& k, double* a) {
+    const auto [b, i, j] = k;
+    const auto it = cols.find(k);
+    if (it == cols.end()) return false;
+    const auto prev = cols.find({b, i - 1, j});
+    const auto next = cols.find({b, i + 1, j});
+    const Column& from = prev != cols.end() ? prev->second : it->second;
+    const Column& to = next != cols.end() ? next->second : it->second;
+    double ex = to.x - from.x, ey = to.y - from.y;
+    const double n = std::hypot(ex, ey);
+    if (!(n > 0.0)) return false;
+    const Column& q = discharge[{b, i}];
+    if (ex * q.u + ey * q.v < 0.0) ex = -ex, ey = -ey;
+    *a = (it->second.u * ex + it->second.v * ey) / n;
+    return true;
+  };
   int pair_block = 0, pair_i = 0, pair_j = 0, pair_next = 0;
   double pair_here = 0.0, pair_down = 0.0, pair_share = kPairShare;
   if (!worst)
     for (const auto& [k, c] : cols) {
       const auto [b, i, j] = k;
       double here = 0.0;
-      if (!along(k, &here) || !(here < 0.0)) continue;
+      if (!on_line(k, &here) || !(here < 0.0)) continue;
       for (const int n : {i - 1, i + 1}) {
         double down = 0.0;
-        if (!along({b, n, j}, &down)) continue;
+        if (!on_line({b, n, j}, &down)) continue;
         const double share = std::min(-here, down) / mean;
         if (share <= pair_share) continue;
         pair_share = share;

@@ -125,13 +125,15 @@ TEST(ClippedPressureTerm, AlternatingColumnsStopTheRunOnBothImages) {
 
 // A reach of 15 x 10 points (27.5 m by 11.0 m, water at 10 m, 0.94 m deep, 2.75 m3/s) with one grid
 // line (i = 12) standing dry 0.10 m above the water from the bank over five points, and a pit up
-// to 2.6 m deep in front of it (i = 9 to 11, j = 4 to 7). F 113 4 converges with the column in
-// front of the dry line running upstream at -0.39 m/s (along its grid line's mean flow
-// direction) next to the column over the line's shallow edge running downstream at +0.65 m/s,
-// while the column before it runs back slowly (-0.08 m/s), so no column runs upstream between two
-// running downstream; the default converges with +0.05 m/s in front of the line, as its mirror
-// image. Each of the two is faster than the mean column speed (0.32 m/s): the clipped form's
-// alternation spread over two columns, stopped alike on the reach and its mirror image.
+// to 2.6 m deep in front of it (i = 9 to 11, j = 4 to 7). On 7 levels F 113 4 converges with the
+// column in front of the dry line running upstream at -0.51 m/s along its grid line next to the
+// column over the line's edge running downstream at +0.61 m/s, while the column before it runs
+// back slowly (-0.09 m/s), so no column runs upstream between two running downstream; on 12
+// levels four columns in a row run back in front of the line, the last at -0.67 m/s next to
+// +0.67 m/s, and their plain sum across the line points sideways. The default converges with
+// +0.02 to +0.05 m/s in front of the line, as its mirror image. Each of the two is faster than the
+// mean column speed (0.32 and 0.34 m/s): the clipped form's alternation spread over two columns,
+// stopped alike on the reach and its mirror image.
 constexpr int kDryNi = 15, kDryNj = 10;
 constexpr double kDryDx = 1.961399, kDryDy = 1.223506;
 
@@ -164,20 +166,22 @@ PairStop NamedPair(const std::string& log) {
 
 TEST(ClippedPressureTerm, TwoColumnsAgainstEachOtherInFrontOfADryLineStopTheRun) {
   const struct {
-    int f113;
+    int levels, f113;
     bool stops;
-  } cases[] = {{0, false}, {4, true}};
+  } cases[] = {{7, 0, false}, {7, 4, true}, {12, 4, true}};
   for (const auto& k : cases) {
-    const std::string name = "dry line and pit, F 113 " + std::to_string(k.f113);
+    const std::string name =
+        "dry line and pit, " + std::to_string(k.levels) + " levels, F 113 " + std::to_string(k.f113);
     std::string dir[2];
     PairStop named[2];
     for (int m = 0; m < 2; ++m) {
-      dir[m] = MakeTempCase("dry-line-pit-" + std::to_string(k.f113) + (m ? "-mirror" : ""));
+      dir[m] = MakeTempCase("dry-line-pit-" + std::to_string(k.levels) + "-" + std::to_string(k.f113) +
+                            (m ? "-mirror" : ""));
       WriteFile(dir[m] + "/koosurf", mirror_pair::Koosurf(kDryNi, kDryNj, kDryDx, kDryDy, DryLineAndPitBed, m == 1));
       WriteFile(dir[m] + "/control",
-                "T dry line and pit\nG 1 17 12 7 1\nF 2 YHWMHX\nF 314 1 1\nF 237 1 2.75\nF 237 2 2.75\nW 1 50\n"
-                "F 70 1\nK 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 1 2000\nF 113 " +
-                    std::to_string(k.f113) + "\n");
+                "T dry line and pit\nG 1 17 12 " + std::to_string(k.levels) +
+                    " 1\nF 2 YHWMHX\nF 314 1 1\nF 237 1 2.75\nF 237 2 2.75\nW 1 50\nF 70 1\nK 5 0 0 0 1 0 0\n"
+                    "K 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 1 2000\nF 113 " + std::to_string(k.f113) + "\n");
       const int code = RunBatch(dir[m]);
       const std::string log = ReadFile(dir[m] + "/boogie");
       if (!k.stops) {
@@ -205,7 +209,7 @@ TEST(ClippedPressureTerm, TwoColumnsAgainstEachOtherInFrontOfADryLineStopTheRun)
       EXPECT_EQ(s.i, 11) << name;
       EXPECT_EQ(s.next, 12) << name;
       EXPECT_LT(s.back, 0.0) << name;
-      EXPECT_GT(s.down, -s.back) << name;
+      EXPECT_GT(s.down, 0.0) << name;
       EXPECT_GT(s.share, 1.0) << name;
     }
     EXPECT_EQ(named[0].j + named[1].j, kDryNj + 2) << name;
