@@ -52,9 +52,10 @@ constexpr double kRepeatedShare = 0.15;
 // faster than the mean column speed, is the same mode where it spans two columns (in front of a
 // dry line over a pit the column before it runs back slowly as well): a real eddy turns over
 // several columns along the flow, and where it runs back fast the column beside it along the line
-// runs slowly. On the converged runs of every other row on one seed's drawn beds (2 199 runs) the
-// slower of the two stays at 0.71 of the mean column speed or below; F 113 4 in front of a dry line
-// over a pit 1.59 (-0.51 m/s next to +0.61 m/s), on the same bed with 12 levels 1.96.
+// runs slowly. On the converged runs of the option sweep's other rows on three seeds' drawn beds
+// (6 273 runs) the slower of the two stays at 0.76 of the mean column speed or below under the
+// base's equations and at 0.89 under the other convection schemes and wall laws; F 113 4 in front
+// of a dry line over a pit 1.59 (-0.51 m/s next to +0.61 m/s), on the same bed with 12 levels 1.96.
 constexpr double kPairShare = 1.0;
 
 struct Column {
@@ -147,16 +148,11 @@ void StopOnAlternatingColumns(bool converged, int iterations) {
   // Failing a column between two, the fastest column running upstream next along its line to one
   // running downstream, each of the two faster than the mean column speed. Here a column's velocity
   // is taken along its grid line j (from the column before it to the one after it), pointing the
-  // way the line i's discharge runs (its columns' velocities summed by volume): where the columns
-  // alternate before a dry line, their plain sum across the line may turn sideways or upstream,
-  // and a column running back reads as running across or on.
-  std::map<std::pair<int, int>, Column> discharge;  // block, i: its columns' velocities by volume
-  for (const auto& [k, c] : cols) {
-    Column& s = discharge[{std::get<0>(k), std::get<1>(k)}];
-    s.u += c.volume * c.u;
-    s.v += c.volume * c.v;
-  }
-  auto on_line = [&](const Key& k, double* a) {
+  // way the block's water runs along its lines (its columns' velocities along them summed by
+  // volume): where the columns alternate before a dry line, neither the plain sum of a line i's
+  // columns nor their sum by volume need point downstream (the cell velocities of this mode do not
+  // carry the faces' discharge), and a column running back would read as running across or on.
+  auto grid_line = [&](const Key& k, double* ex, double* ey) {
     const auto [b, i, j] = k;
     const auto it = cols.find(k);
     if (it == cols.end()) return false;
@@ -164,12 +160,24 @@ void StopOnAlternatingColumns(bool converged, int iterations) {
     const auto next = cols.find({b, i + 1, j});
     const Column& from = prev != cols.end() ? prev->second : it->second;
     const Column& to = next != cols.end() ? next->second : it->second;
-    double ex = to.x - from.x, ey = to.y - from.y;
-    const double n = std::hypot(ex, ey);
+    *ex = to.x - from.x;
+    *ey = to.y - from.y;
+    const double n = std::hypot(*ex, *ey);
     if (!(n > 0.0)) return false;
-    const Column& q = discharge[{b, i}];
-    if (ex * q.u + ey * q.v < 0.0) ex = -ex, ey = -ey;
-    *a = (it->second.u * ex + it->second.v * ey) / n;
+    *ex /= n;
+    *ey /= n;
+    return true;
+  };
+  std::map<int, double> runs;  // block: its columns' velocities along their grid lines, by volume
+  for (const auto& [k, c] : cols) {
+    double ex = 0.0, ey = 0.0;
+    if (grid_line(k, &ex, &ey)) runs[std::get<0>(k)] += c.volume * (c.u * ex + c.v * ey);
+  }
+  auto on_line = [&](const Key& k, double* a) {
+    double ex = 0.0, ey = 0.0;
+    if (!grid_line(k, &ex, &ey)) return false;
+    const Column& c = cols.at(k);
+    *a = (c.u * ex + c.v * ey) * (runs[std::get<0>(k)] < 0.0 ? -1.0 : 1.0);
     return true;
   };
   int pair_block = 0, pair_i = 0, pair_j = 0, pair_next = 0;

@@ -130,18 +130,20 @@ TEST(ClippedPressureTerm, AlternatingColumnsStopTheRunOnBothImages) {
 // column over the line's edge running downstream at +0.61 m/s, while the column before it runs
 // back slowly (-0.09 m/s), so no column runs upstream between two running downstream; on 12
 // levels four columns in a row run back in front of the line, the last at -0.67 m/s next to
-// +0.67 m/s, and their plain sum across the line points sideways. The default converges with
+// +0.67 m/s, and their plain sum across the line points sideways; with the line dry over six
+// points the columns in front of it run back so hard (down to -0.82 m/s next to +0.81) that even
+// their sum by volume across the line points upstream. The default converges with
 // +0.02 to +0.05 m/s in front of the line, as its mirror image. Each of the two is faster than the
 // mean column speed (0.32 and 0.34 m/s): the clipped form's alternation spread over two columns,
 // stopped alike on the reach and its mirror image.
 constexpr int kDryNi = 15, kDryNj = 10;
 constexpr double kDryDx = 1.961399, kDryDy = 1.223506;
 
-double DryLineAndPitBed(int i, int j) {
+double DryLineAndPitBed(int i, int j, int dry) {
   static const double pit[3][4] = {{9.011781, 8.612954, 8.569979, 8.882857},
                                    {8.966651, 8.406453, 8.125522, 8.837726},
                                    {8.683793, 7.636970, 7.399013, 7.969921}};
-  if (i == 12 && j <= 5) return 10.10;
+  if (i == 12 && j <= dry) return 10.10;
   if (i >= 9 && i <= 11 && j >= 4 && j <= 7) return pit[i - 9][j - 4];
   return 9.055320;
 }
@@ -166,18 +168,20 @@ PairStop NamedPair(const std::string& log) {
 
 TEST(ClippedPressureTerm, TwoColumnsAgainstEachOtherInFrontOfADryLineStopTheRun) {
   const struct {
-    int levels, f113;
+    int levels, dry, f113;  // dry: the points of grid line 12 standing dry from the bank
     bool stops;
-  } cases[] = {{7, 0, false}, {7, 4, true}, {12, 4, true}};
+  } cases[] = {{7, 5, 0, false}, {7, 5, 4, true}, {12, 5, 4, true}, {7, 6, 4, true}};
   for (const auto& k : cases) {
     const std::string name =
-        "dry line and pit, " + std::to_string(k.levels) + " levels, F 113 " + std::to_string(k.f113);
+        "dry line over " + std::to_string(k.dry) + " points and pit, " + std::to_string(k.levels) + " levels, F 113 " +
+        std::to_string(k.f113);
     std::string dir[2];
     PairStop named[2];
     for (int m = 0; m < 2; ++m) {
-      dir[m] = MakeTempCase("dry-line-pit-" + std::to_string(k.levels) + "-" + std::to_string(k.f113) +
-                            (m ? "-mirror" : ""));
-      WriteFile(dir[m] + "/koosurf", mirror_pair::Koosurf(kDryNi, kDryNj, kDryDx, kDryDy, DryLineAndPitBed, m == 1));
+      dir[m] = MakeTempCase("dry-line-pit-" + std::to_string(k.levels) + "-" + std::to_string(k.dry) + "-" +
+                            std::to_string(k.f113) + (m ? "-mirror" : ""));
+      const auto bed = [&k](int i, int j) { return DryLineAndPitBed(i, j, k.dry); };
+      WriteFile(dir[m] + "/koosurf", mirror_pair::Koosurf(kDryNi, kDryNj, kDryDx, kDryDy, bed, m == 1));
       WriteFile(dir[m] + "/control",
                 "T dry line and pit\nG 1 17 12 " + std::to_string(k.levels) +
                     " 1\nF 2 YHWMHX\nF 314 1 1\nF 237 1 2.75\nF 237 2 2.75\nW 1 50\nF 70 1\nK 5 0 0 0 1 0 0\n"
@@ -203,8 +207,9 @@ TEST(ClippedPressureTerm, TwoColumnsAgainstEachOtherInFrontOfADryLineStopTheRun)
       EXPECT_LT(share, 1e-3);
       continue;
     }
-    // In front of the dry line, next to the column over its edge; the same column across the reach
-    // on both images (column j lies between the grid points j - 1 and j), the same figures.
+    // In front of the dry line (column j lies between the grid points j - 1 and j), next to the
+    // column over its edge; the same column across the reach on both images, the same figures.
+    EXPECT_LE(named[0].j, k.dry) << name;
     for (const PairStop& s : named) {
       EXPECT_EQ(s.i, 11) << name;
       EXPECT_EQ(s.next, 12) << name;
