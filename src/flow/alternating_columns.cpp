@@ -48,9 +48,19 @@ namespace {
 // grid line, each of the three of both faster than the second share.
 constexpr double kAlternatingShare = 0.65;
 constexpr double kRepeatedShare = 0.15;
+// A column running upstream next along its grid line to one running downstream, each of the two
+// faster than the mean column speed, is the same mode where it spans two columns (in front of a
+// dry line over a pit the column before it runs back slowly as well): a real eddy turns over
+// several columns along the flow, and where it runs back fast the column beside it along the line
+// runs slowly. On the converged runs of the option sweep's other rows on three seeds' drawn beds
+// (6 273 runs) the slower of the two stays at 0.76 of the mean column speed or below under the
+// base's equations and at 0.89 under the other convection schemes and wall laws; F 113 4 in front
+// of a dry line over a pit 1.59 (-0.51 m/s next to +0.61 m/s), on the same bed with 12 levels 1.96.
+constexpr double kPairShare = 1.0;
 
 struct Column {
   double u = 0.0, v = 0.0;
+  double volume = 0.0, x = 0.0, y = 0.0;  // the column's water and the plan centre of its cells
 };
 
 using Key = std::tuple<int, int, int>;  // block, i, j
@@ -63,15 +73,17 @@ std::map<Key, Column> ColumnVelocities() {
     const BlockRecord& r = BlockTable[b];
     if (r.appendkind != 0 || r.gridlevel != 0) continue;
     for (int bc = std::max(r.firstbed, 1); bc <= std::min(r.lastbed, NoBedCells); ++bc) {
-      double vol = 0.0, u = 0.0, v = 0.0;
+      double vol = 0.0, u = 0.0, v = 0.0, x = 0.0, y = 0.0;
       int n = 0;
       for (int c = Bcellb[bc]; c >= 1 && c <= NoCells && n <= NoCells; c = Ccellt[c], ++n) {
         vol += Cvolume[c];
         u += Cvolume[c] * Cxvel[c];
         v += Cvolume[c] * Cyvel[c];
+        x += Cvolume[c] * Cxcenter[c];
+        y += Cvolume[c] * Cycenter[c];
       }
       if (!(vol > 0.0)) continue;
-      cols[{b, Bkooi[bc], Bkooj[bc]}] = {u / vol, v / vol};
+      cols[{b, Bkooi[bc], Bkooj[bc]}] = {u / vol, v / vol, vol, x / vol, y / vol};
     }
   }
   return cols;
@@ -133,36 +145,101 @@ void StopOnAlternatingColumns(bool converged, int iterations) {
       for (const Turned& o : list)
         if (&o != &t && (!again || o.share > again->share)) again = &o;
     }
-  if (!worst) return;
-  std::string list;
-  for (size_t n = 0; n < turned.size() && n < 8; ++n) {
-    char one[48];
-    std::snprintf(one, sizeof one, "%s%d %d", n ? ", " : "", turned[n].i, turned[n].j);
-    list += one;
+  // Failing a column between two, the fastest column running upstream next along its line to one
+  // running downstream, each of the two faster than the mean column speed. Here a column's velocity
+  // is taken along its grid line j (from the column before it to the one after it), pointing the
+  // way the block's water runs along its lines (its columns' velocities along them summed by
+  // volume): where the columns alternate before a dry line, neither the plain sum of a line i's
+  // columns nor their sum by volume need point downstream (the cell velocities of this mode do not
+  // carry the faces' discharge), and a column running back would read as running across or on.
+  auto grid_line = [&](const Key& k, double* ex, double* ey) {
+    const auto [b, i, j] = k;
+    const auto it = cols.find(k);
+    if (it == cols.end()) return false;
+    const auto prev = cols.find({b, i - 1, j});
+    const auto next = cols.find({b, i + 1, j});
+    const Column& from = prev != cols.end() ? prev->second : it->second;
+    const Column& to = next != cols.end() ? next->second : it->second;
+    *ex = to.x - from.x;
+    *ey = to.y - from.y;
+    const double n = std::hypot(*ex, *ey);
+    if (!(n > 0.0)) return false;
+    *ex /= n;
+    *ey /= n;
+    return true;
+  };
+  std::map<int, double> runs;  // block: its columns' velocities along their grid lines, by volume
+  for (const auto& [k, c] : cols) {
+    double ex = 0.0, ey = 0.0;
+    if (grid_line(k, &ex, &ey)) runs[std::get<0>(k)] += c.volume * (c.u * ex + c.v * ey);
   }
-  if (turned.size() > 8) list += ", ...";
-  char block[32] = "";
-  if (NoBlocksGrid > 1) std::snprintf(block, sizeof block, " of block %d", worst->block);
-  char second[160] = "";
-  if (again)
-    std::snprintf(second, sizeof second, ", and on the same line column i = %d at %.2f m/s between %.2f and %.2f m/s",
-                  again->i, again->here, again->before, again->after);
+  auto on_line = [&](const Key& k, double* a) {
+    double ex = 0.0, ey = 0.0;
+    if (!grid_line(k, &ex, &ey)) return false;
+    const Column& c = cols.at(k);
+    *a = (c.u * ex + c.v * ey) * (runs[std::get<0>(k)] < 0.0 ? -1.0 : 1.0);
+    return true;
+  };
+  int pair_block = 0, pair_i = 0, pair_j = 0, pair_next = 0;
+  double pair_here = 0.0, pair_down = 0.0, pair_share = kPairShare;
+  if (!worst)
+    for (const auto& [k, c] : cols) {
+      const auto [b, i, j] = k;
+      double here = 0.0;
+      if (!on_line(k, &here) || !(here < 0.0)) continue;
+      for (const int n : {i - 1, i + 1}) {
+        double down = 0.0;
+        if (!on_line({b, n, j}, &down)) continue;
+        const double share = std::min(-here, down) / mean;
+        if (share <= pair_share) continue;
+        pair_share = share;
+        pair_block = b, pair_i = i, pair_j = j, pair_next = n;
+        pair_here = here, pair_down = down;
+      }
+    }
+  if (!worst && pair_i == 0) return;
   char state[64];
   if (converged)
     std::snprintf(state, sizeof state, "converged at iteration %d", iterations);
   else
     std::snprintf(state, sizeof state, "not converged after %d iterations", iterations);
   const bool flushed = F113OptionRead != F113Option;
-  Log("Error: the steady run with F 113 %d%s (%s) ended with its columns running upstream and downstream in "
-      "turn along the grid lines: column i = %d, j = %d%s runs upstream at %.2f m/s between the columns i = %d and "
-      "%d running downstream at %.2f and %.2f m/s, each of the three at %.2f times the mean column speed of %.2f "
-      "m/s or more%s; %zu such column%s (i j: %s; one such column above %.2f of the mean column speed each way, "
-      "or two on one grid line above %.2f). F 113 %d clips the pressure term of every face flux to 0.2 of the "
-      "face's own flux, so where the water is slow nothing ties the velocities of neighbouring columns together "
-      "and they alternate, which no river flow does; no result is written\n",
-      form, flushed ? ", set by the flushing of F 219" : "", state, worst->i, worst->j, block, worst->here,
-      worst->i - 1, worst->i + 1, worst->before, worst->after, worst->share, mean, second, turned.size(),
-      turned.size() == 1 ? "" : "s", list.c_str(), kAlternatingShare, kRepeatedShare, form);
+  char block[32] = "";
+  if (NoBlocksGrid > 1) std::snprintf(block, sizeof block, " of block %d", worst ? worst->block : pair_block);
+  if (worst) {
+    std::string list;
+    for (size_t n = 0; n < turned.size() && n < 8; ++n) {
+      char one[48];
+      std::snprintf(one, sizeof one, "%s%d %d", n ? ", " : "", turned[n].i, turned[n].j);
+      list += one;
+    }
+    if (turned.size() > 8) list += ", ...";
+    char second[160] = "";
+    if (again)
+      std::snprintf(second, sizeof second,
+                    ", and on the same line column i = %d at %.2f m/s between %.2f and %.2f m/s", again->i,
+                    again->here, again->before, again->after);
+    Log("Error: the steady run with F 113 %d%s (%s) ended with its columns running upstream and downstream in "
+        "turn along the grid lines: column i = %d, j = %d%s runs upstream at %.2f m/s between the columns i = %d "
+        "and %d running downstream at %.2f and %.2f m/s, each of the three at %.2f times the mean column speed of "
+        "%.2f m/s or more%s; %zu such column%s (i j: %s; one such column above %.2f of the mean column speed each "
+        "way, or two on one grid line above %.2f). F 113 %d clips the pressure term of every face flux to 0.2 of "
+        "the face's own flux, so where the water is slow nothing ties the velocities of neighbouring columns "
+        "together and they alternate, which no river flow does; no result is written\n",
+        form, flushed ? ", set by the flushing of F 219" : "", state, worst->i, worst->j, block, worst->here,
+        worst->i - 1, worst->i + 1, worst->before, worst->after, worst->share, mean, second, turned.size(),
+        turned.size() == 1 ? "" : "s", list.c_str(), kAlternatingShare, kRepeatedShare, form);
+  } else {
+    Log("Error: the steady run with F 113 %d%s (%s) ended with its columns running upstream and downstream in "
+        "turn along the grid lines: column i = %d, j = %d%s runs upstream at %.2f m/s next to the column i = %d "
+        "running downstream at %.2f m/s, each of the two at %.2f times the mean column speed of %.2f m/s or more "
+        "(a column running upstream next to one running downstream along its grid line, each faster than %.2f of "
+        "the mean column speed). F 113 %d clips the pressure term of every face flux to 0.2 of the face's own "
+        "flux, so where the water is slow nothing ties the velocities of neighbouring columns together and they "
+        "alternate, which no river flow does; no result is written\n",
+        form, flushed ? ", set by the flushing of F 219" : "", state, pair_i, pair_j, block, pair_here, pair_next,
+        pair_down, pair_share, mean, kPairShare, form);
+  }
   Log("Use F 113 3 (the same one-sided pressure term without the clip) or leave F 113 out%s\n\n",
       flushed ? " and lower the relaxation (K 3) so that no flush is needed" : "");
   EndProcess(-1);

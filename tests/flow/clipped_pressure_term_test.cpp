@@ -123,4 +123,104 @@ TEST(ClippedPressureTerm, AlternatingColumnsStopTheRunOnBothImages) {
   }
 }
 
+// A reach of 15 x 10 points (27.5 m by 11.0 m, water at 10 m, 0.94 m deep, 2.75 m3/s) with one grid
+// line (i = 12) standing dry 0.10 m above the water from the bank over five points, and a pit up
+// to 2.6 m deep in front of it (i = 9 to 11, j = 4 to 7). On 7 levels F 113 4 converges with the
+// column in front of the dry line running upstream at -0.51 m/s along its grid line next to the
+// column over the line's edge running downstream at +0.61 m/s, while the column before it runs
+// back slowly (-0.09 m/s), so no column runs upstream between two running downstream; on 12
+// levels four columns in a row run back in front of the line, the last at -0.67 m/s next to
+// +0.67 m/s, and their plain sum across the line points sideways; with the line dry over six
+// points the columns in front of it run back so hard (down to -0.82 m/s next to +0.81) that even
+// their sum by volume across the line points upstream. The default converges with
+// +0.02 to +0.05 m/s in front of the line, as its mirror image. Each of the two is faster than the
+// mean column speed (0.32 and 0.34 m/s): the clipped form's alternation spread over two columns,
+// stopped alike on the reach and its mirror image.
+constexpr int kDryNi = 15, kDryNj = 10;
+constexpr double kDryDx = 1.961399, kDryDy = 1.223506;
+
+double DryLineAndPitBed(int i, int j, int dry) {
+  static const double pit[3][4] = {{9.011781, 8.612954, 8.569979, 8.882857},
+                                   {8.966651, 8.406453, 8.125522, 8.837726},
+                                   {8.683793, 7.636970, 7.399013, 7.969921}};
+  if (i == 12 && j <= dry) return 10.10;
+  if (i >= 9 && i <= 11 && j >= 4 && j <= 7) return pit[i - 9][j - 4];
+  return 9.055320;
+}
+
+// "column i = I, j = J runs upstream at A m/s next to the column i = N running downstream at B
+// m/s, each of the two at S times".
+struct PairStop {
+  int i = 0, j = 0, next = 0;
+  double back = 0.0, down = 0.0, share = 0.0;
+};
+
+PairStop NamedPair(const std::string& log) {
+  PairStop s;
+  const size_t at = log.find("column i = ");
+  if (at != std::string::npos)
+    std::sscanf(log.c_str() + at,
+                "column i = %d, j = %d runs upstream at %lf m/s next to the column i = %d running downstream at "
+                "%lf m/s, each of the two at %lf",
+                &s.i, &s.j, &s.back, &s.next, &s.down, &s.share);
+  return s;
+}
+
+TEST(ClippedPressureTerm, TwoColumnsAgainstEachOtherInFrontOfADryLineStopTheRun) {
+  const struct {
+    int levels, dry, f113;  // dry: the points of grid line 12 standing dry from the bank
+    bool stops;
+  } cases[] = {{7, 5, 0, false}, {7, 5, 4, true}, {12, 5, 4, true}, {7, 6, 4, true}};
+  for (const auto& k : cases) {
+    const std::string name =
+        "dry line over " + std::to_string(k.dry) + " points and pit, " + std::to_string(k.levels) + " levels, F 113 " +
+        std::to_string(k.f113);
+    std::string dir[2];
+    PairStop named[2];
+    for (int m = 0; m < 2; ++m) {
+      dir[m] = MakeTempCase("dry-line-pit-" + std::to_string(k.levels) + "-" + std::to_string(k.dry) + "-" +
+                            std::to_string(k.f113) + (m ? "-mirror" : ""));
+      const auto bed = [&k](int i, int j) { return DryLineAndPitBed(i, j, k.dry); };
+      WriteFile(dir[m] + "/koosurf", mirror_pair::Koosurf(kDryNi, kDryNj, kDryDx, kDryDy, bed, m == 1));
+      WriteFile(dir[m] + "/control",
+                "T dry line and pit\nG 1 17 12 " + std::to_string(k.levels) +
+                    " 1\nF 2 YHWMHX\nF 314 1 1\nF 237 1 2.75\nF 237 2 2.75\nW 1 50\nF 70 1\nK 5 0 0 0 1 0 0\n"
+                    "K 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 1 2000\nF 113 " + std::to_string(k.f113) + "\n");
+      const int code = RunBatch(dir[m]);
+      const std::string log = ReadFile(dir[m] + "/boogie");
+      if (!k.stops) {
+        ASSERT_EQ(code, 0) << name << "\n" << Tail(dir[m] + "/boogie", 1500);
+        EXPECT_GT(mirror_pair::ConvergedAt(dir[m] + "/boogie"), 0) << name;
+        continue;
+      }
+      EXPECT_EQ(code, 255) << name << (m ? " mirror image" : "") << "\n" << Tail(dir[m] + "/boogie", 1500);
+      EXPECT_FALSE(FileExists(dir[m] + "/result.end")) << name;
+      EXPECT_NE(log.find("Error: the steady run with F 113 4 (converged at iteration "), std::string::npos)
+          << Tail(dir[m] + "/boogie", 1500);
+      EXPECT_NE(log.find("Use F 113 3 (the same one-sided pressure term without the clip) or leave F 113 out"),
+                std::string::npos);
+      named[m] = NamedPair(log);
+    }
+    if (!k.stops) {
+      double share = 0.0;
+      mirror_pair::LargestMirrorDifference(name.c_str(), dir[0], dir[1], kDryDy * (kDryNj - 1), 1e-6, &share);
+      EXPECT_LT(share, 1e-3);
+      continue;
+    }
+    // In front of the dry line (column j lies between the grid points j - 1 and j), next to the
+    // column over its edge; the same column across the reach on both images, the same figures.
+    EXPECT_LE(named[0].j, k.dry) << name;
+    for (const PairStop& s : named) {
+      EXPECT_EQ(s.i, 11) << name;
+      EXPECT_EQ(s.next, 12) << name;
+      EXPECT_LT(s.back, 0.0) << name;
+      EXPECT_GT(s.down, 0.0) << name;
+      EXPECT_GT(s.share, 1.0) << name;
+    }
+    EXPECT_EQ(named[0].j + named[1].j, kDryNj + 2) << name;
+    EXPECT_NEAR(named[0].share, named[1].share, 0.005) << name;
+    EXPECT_NEAR(named[0].back, named[1].back, 0.005) << name;
+  }
+}
+
 }  // namespace
