@@ -559,7 +559,8 @@ def judge(d, b, code, kind, row, control=()):
         # a plain channel: three times the limit; and along the flow beyond what a standard step
         # of the bed's own sections bends there (over a sill a third of the depth high the step
         # itself departs 1.7 to 7 times the limit)
-        out["surface"] = orc.smooth_surface(cols, 3.0 if river else 1.0, surface_step(d, cols, control))
+        out["surface"] = orc.smooth_surface(cols, 3.0 if river else 1.0, surface_step(d, cols, control),
+                                            steady_start_levels(d, row))
         # (a level "timei" holds lets water in and out: no volume to keep)
         if transient(row) and keeps_volume(control) and os.path.exists(os.path.join(d, "koosurf.t")) \
                 and not os.path.exists(os.path.join(d, "timei")):
@@ -691,6 +692,21 @@ def row_files(d, b, row):
             for i in range(2 + third, 2 + 2 * third):
                 for j in range(2, nj + 1):
                     f.write("V %d %d 0 5 15 20 %g %g %g %g\n" % ((i, j) + (VEG_DRAG,) * 4))
+
+
+def steady_start_levels(d, row):
+    """(i, j) -> water level of the steady surface a transient run continues (its "bedres", read
+    with a "result" of time 0, as the program tells a steady start from a restored transient
+    state); None for any other run."""
+    if not transient(row) or row.get("kind") == "restart":
+        return None
+    try:
+        with open(os.path.join(d, "result")) as f:
+            if float(f.readline().split()[0]) != 0.0:
+                return None
+        return {k: v[2] for k, v in orc.read_bedres(os.path.join(d, "bedres"))[0].items()}
+    except (OSError, ValueError, IndexError):
+        return None
 
 
 def start_levels(d):

@@ -29,6 +29,8 @@ The oracles:
                      end against the start
   smooth_surface     no wet grid point of the water surface stands off the mean of its two
                      neighbours on a grid line by more than max(5 mm, 2 % of its depth)
+                     (beyond a standard step's bends, and in a transient run beyond the
+                     point's own departure in the steady surface it continues)
   finite             no NaN or infinity in any file the run wrote
   refusal            a run that ends non-zero names its cause in "boogie"
 """
@@ -712,7 +714,7 @@ def water_volume(start, end, tol=1e-3):
     return Verdict(rel <= tol, rel, "%.4g of %.4g m3" % (end, start) if rel > tol else "")
 
 
-def surface_roughness(cols, edge_depth=0.02, lines_i=None, step=None, where=None):
+def surface_roughness(cols, edge_depth=0.02, lines_i=None, step=None, where=None, start=None):
     """Largest |level - mean of its two neighbours on a grid line| / max(5 mm, 2 % of depth) over
     the wet grid points away from the water's edge and from the first and last grid line of i.
     step (grid line i -> the standard step's own departure there, `step_departures`): along the
@@ -721,7 +723,11 @@ def surface_roughness(cols, edge_depth=0.02, lines_i=None, step=None, where=None
     pit bends a right surface, the bend the step itself makes there is no roughness. Across the
     flow the step is level, and the flat judgement holds. where: a dict that receives the worst
     point ("at"), its own departure over the limit ("raw") and the step's allowance there
-    ("step", over the limit)."""
+    ("step", over the limit). start ((i, j) -> water level of the steady surface a transient run
+    continues): a point's departure counts only by what lies beyond its own departure in that
+    surface too, along and across the flow, as the program's end check of a transient run has it
+    (the shape the flow held when the run began is no roughness the run made; the steady run is
+    judged on its own surface)."""
     if not cols:
         return None
     imin = min(i for i, _ in cols)
@@ -752,27 +758,37 @@ def surface_roughness(cols, edge_depth=0.02, lines_i=None, step=None, where=None
                 # along the flow: the step's own departures on this line and the two beside it
                 near_lines = [step[n] for n in (i - 1, i, i + 1) if n in step]
                 lo, hi = min([0.0] + near_lines), max([0.0] + near_lines)
+            if start is not None and all(k in start for k in (a, (i, j), b)):
+                # the point's own departure in the steady surface the run continues
+                began = start[(i, j)] - 0.5 * (start[a] + start[b])
+                lo, hi = min(lo, began), max(hi, began)
             excess = max(0.0, off - hi, lo - off)
             if excess / limit > worst:
                 worst = excess / limit
                 if where is not None:
-                    where.update(at=(i, j), raw=abs(off) / limit, step=max(-lo, hi) / limit,
+                    # the allowance on the side the point stands off to
+                    where.update(at=(i, j), raw=abs(off) / limit, step=(-lo if off < 0.0 else hi) / limit,
                                  along=a[0] != i)
     return worst
 
 
-def smooth_surface(cols, times=1.0, step=None):
+def smooth_surface(cols, times=1.0, step=None, start=None):
     """The roughness of `surface_roughness` within `times` the limit; with step (the standard
     step's departures by grid line, `step_departures`) judged beyond what the step itself bends
-    along the flow, its own figure in the note where the step allowed some of it."""
+    along the flow, its own figure in the note where the step allowed some of it; with start (the
+    levels of the steady surface a transient run continues) beyond the point's own departure
+    there too."""
     where = {}
-    r = surface_roughness(cols, step=step, where=where)
+    r = surface_roughness(cols, step=step, where=where, start=start)
     if r is None:
         return Verdict(None, note="no levels")
     note = "of the limit" if times == 1.0 else "of the limit, %g allowed" % times
-    if step is not None and where.get("step", 0.0) >= 0.005 and where.get("raw", 0.0) >= r + 0.005:
-        note += "; beyond the standard step's %.2f at %d %d (itself %.2f)" % (
-            where["step"], where["at"][0], where["at"][1], where["raw"])
+    if (step is not None or start is not None) and where.get("step", 0.0) >= 0.005 \
+            and where.get("raw", 0.0) >= r + 0.005:
+        what = "the standard step's" if start is None else \
+            "the steady start's" if step is None else "the standard step's and the steady start's"
+        note += "; beyond %s %.2f at %d %d (itself %.2f)" % (
+            what, where["step"], where["at"][0], where["at"][1], where["raw"])
     return Verdict(r <= times, r, note)
 
 

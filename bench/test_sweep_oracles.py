@@ -1379,6 +1379,53 @@ class Oracles(unittest.TestCase):
         v = orc.smooth_surface(off, 1.0, step)
         self.assertFalse(v.ok)
 
+    def test_smooth_surface_of_a_transient_run_beyond_the_steady_surface_it_continues(self):
+        # 7 x 5 grid points 0.2 m deep (limit 5 mm), the water falling 1 mm a line. A transient
+        # run that continues a steady surface is judged by what it adds to the point's own
+        # departure there: a trough 1 cm deep at the start deepened to 1.6 cm is 6 mm (1.2 times)
+        # beyond it, where a flat judgement sees 3.2 times; a trough or a hump the start did not
+        # have stands out by its own size. The bed's mirror image (j -> 6 - j) is judged alike.
+        def surface(dips, at):
+            cols = {(i, j): (1, 0.0, 0.2 - 0.001 * i, 0, 0) for i in range(1, 8) for j in range(1, 6)}
+            cols[at] = (1, 0.0, cols[at][2] + dips, 0, 0)
+            return cols
+        cases = [  # start's dip, end's dip (m), the figure by hand (of the limit), within 3 times
+            (-0.010, -0.016, 1.2, True),
+            (0.0, -0.016, 3.2, False),
+            (-0.010, -0.026, 3.2, False),
+            (-0.010, +0.016, 3.2, False),
+            (-0.010, -0.008, 0.0, True),
+        ]
+        for start_dip, end_dip, hand, ok in cases:
+            for at in ((4, 2), (4, 4)):
+                start = {k: c[2] for k, c in surface(start_dip, at).items()}
+                v = orc.smooth_surface(surface(end_dip, at), 3.0, None, start)
+                self.assertEqual(v.ok, ok, (start_dip, end_dip, at, v.figure, v.note))
+                self.assertAlmostEqual(v.figure, hand, places=6)
+            flat = orc.smooth_surface(surface(end_dip, (4, 2)), 3.0)
+            self.assertAlmostEqual(flat.figure, abs(end_dip) / 0.005, places=6)
+
+    def test_the_steady_start_of_a_transient_run_is_its_bedres_with_a_result_of_time_zero(self):
+        # The sweep hands the surface oracle the start levels of a transient run whose "result"
+        # is of time 0 (a steady start); a run continued from a transient state, a steady row and
+        # a restart row get none.
+        import sweep
+        d = tempfile.mkdtemp()
+        try:
+            with open(os.path.join(d, "bedres"), "w") as f:
+                f.write("Results from KORVU 2.0, iter = 400\nK 4 3 5 1 0 0.5 2\n"
+                        "2 2 1.0 9.1 9.95 -10.0 0.0\n3 2 3.0 9.2 9.93 -10.0 0.0\n")
+            transient = {"lines": ["F 36 2", "F 33 1 20"], "kind": "surface"}
+            for seconds, row, want in ((0.0, transient, {(2, 2): 9.95, (3, 2): 9.93}),
+                                       (59.1, transient, None),
+                                       (0.0, {"lines": ["F 36 2"], "kind": "surface"}, None),
+                                       (0.0, dict(transient, kind="restart"), None)):
+                with open(os.path.join(d, "result"), "w") as f:
+                    f.write(" %f seconds\nResults, iter = 4000\n" % seconds)
+                self.assertEqual(sweep.steady_start_levels(d, row), want, (seconds, row))
+        finally:
+            shutil.rmtree(d)
+
     def test_mirror_levels_within_what_the_runs_promise(self):
         # Each converged steady run (its surface updates, then "Solution converged") promises its
         # levels within 1 mm of their steady levels, or a tenth of its smallest cell height where
