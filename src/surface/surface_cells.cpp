@@ -2670,9 +2670,9 @@ bool SurfaceVelocityHead(const BlockRecord& r, int i, int j, double* head) {
 // (5.62 times the limit; the start 1.35 cm, 2.7 times), where the steady F 36 4 stops at 4.2
 // times: the point was taken for the water's edge, and across the flow the start's departure
 // widened the band. With half the time step it settles 3.3 cm under them; the steady F 36 2
-// stands 1.35 cm under them, and 1.5 cm on the same reach refined twice each way. Over a crest across half the width the
-// flow runs fast and its surface drops by its velocity head, which a one-level step over the whole
-// section does not see: on such a reach with its last line across dry, F 36 9 ran 35 steps of
+// stands 1.35 cm under them, and 1.5 cm on the same reach refined twice each way.
+// Over a crest across half the width the flow runs fast and its surface drops by its velocity
+// head, which a one-level step over the whole section does not see: on such a reach with its last line across dry, F 36 9 ran 35 steps of
 // 0.566 s from the steady surface and stopped at 3.21 times, grid point 13 5 on the crest's last
 // line 3.6 cm under its neighbours where the top cells' velocity heads put it 2.2 cm under; it now
 // ends 0 with that point 1.95 times beyond, its mirror image with the mirrored levels. Where no
@@ -2761,17 +2761,20 @@ void StopOnUnevenTransientSurface() {
     // Across the flow beside a dry point (the head or the tail of a bar rising out of the water),
     // which the measure above takes for the water's edge: a point measured where it and its two
     // neighbours across stand in water, as at the end of a steady run.
+    bool besideDry = false;
     int dryI = 0, dryJ = 0;
     const double edge = std::max(0.02, F403Value);  // m, as the steady check's edge
     auto wet = [&](int i, int j) { return Z(i, j) - Zb(i, j) > edge; };
     for (int i = r.istart + 1; i <= r.iend - 2; ++i)
       for (int j = r.jstart; j <= r.jend - 1; ++j) {
         if (!wet(i, j) || !wet(i, j - 1) || !wet(i, j + 1)) continue;
+        bool dry = false;
         int di = 0, dj = 0;
-        for (int a = i - 1; a <= i + 1 && di == 0; ++a)
-          for (int b = j - 1; b <= j + 1 && di == 0; ++b)
-            if (a >= r.istart - 1 && a <= r.iend && b >= r.jstart - 1 && b <= r.jend && !wet(a, b)) di = a, dj = b;
-        if (di == 0) continue;  // away from the water's edge: measured above
+        for (int a = i - 1; a <= i + 1 && !dry; ++a)
+          for (int b = j - 1; b <= j + 1 && !dry; ++b)
+            if (a >= r.istart - 1 && a <= r.iend && b >= r.jstart - 1 && b <= r.jend && !wet(a, b))
+              dry = true, di = a, dj = b;
+        if (!dry) continue;  // away from the water's edge: measured above
         const double depth = Z(i, j) - Zb(i, j), limit = std::max(0.005, 0.02 * depth);
         const double offset = Z(i, j) - 0.5 * (Z(i, j - 1) + Z(i, j + 1));
         const double share = std::fabs(offset) / limit;
@@ -2780,7 +2783,7 @@ void StopOnUnevenTransientSurface() {
           p.allowed = kEndPointShares;
           p.offset = offset;
           p.alongTheFlow = false;
-          dryI = di, dryJ = dj;
+          besideDry = true, dryI = di, dryJ = dj;
         }
       }
     if (p.i == 0 || !(p.share > p.allowed)) continue;
@@ -2800,7 +2803,7 @@ void StopOnUnevenTransientSurface() {
     if (w.head)
       shape += w.step || w.start ? " and the velocity head of its surface bends it"
                                  : ", where the velocity head of its surface bends it";
-    if (dryI != 0 && !p.alongTheFlow) {
+    if (besideDry) {
       std::snprintf(text, sizeof text, ", beside the dry grid point %d %d", dryI, dryJ);
       shape += text;
     }
