@@ -2664,12 +2664,23 @@ bool SurfaceVelocityHead(const BlockRecord& r, int i, int j, double* head) {
 // its depth allowed beyond it: along the flow the bends of a standard step of the energy
 // equation (one level across, one block) on the point's line and the two beside it, where the
 // step reaches the five lines around it; in a run that continues a steady flow, the point's own
-// departure in that steady surface, along and across (a contraction beside an island or a
-// ridge draws the surface over a sill down further than a one-level step: 2.1 times the limit
-// beyond its bends on drawn beds of an independent check); and along the flow the bend the
-// velocity head of its surface asks for (headBand below). Over a crest across half the width the
-// flow runs fast and its surface drops by its velocity head, which a one-level step over the whole
-// section does not see: on such a reach with its last line across dry, F 36 9 ran 35 steps of
+// departure in that steady surface along the flow (a contraction beside an island or a ridge
+// draws the surface over a sill down further than a one-level step: 2.1 times the limit beyond
+// its bends on drawn beds of an independent check); and along the flow the bend the velocity
+// head of its surface asks for (headBand below). Across the flow a steady surface rises or falls
+// smoothly, and the steady start has already been held to that (StopOnUnevenSteadySurface: 2
+// times the limit, 3 beside a dry point); the end is measured from a smooth surface there, and a
+// point beside a dry one (the head or the tail of a bar rising out of the water) is measured
+// where it and its two neighbours across stand in water, as at the end of a steady run. On a
+// drawn reach of 17 x 7 points (5.62 m3/s, a bar whose head stands 1.3 cm under the water beside
+// a deep channel, the outlet held), F 36 4 ran 54.4 s on from the steady surface of F 36 2 and
+// ended 0 with the point behind the bar's head 2.8 cm under the mean of its neighbours across
+// (5.62 times the limit; the start 1.35 cm, 2.7 times), where the steady F 36 4 stops at 4.2
+// times: the point was taken for the water's edge, and across the flow the start's departure
+// widened the band. With half the time step it settles 3.3 cm under them; the steady F 36 2
+// stands 1.35 cm under them, and 1.5 cm on the same reach refined twice each way.
+// Over a crest across half the width the flow runs fast and its surface drops by its velocity
+// head, which a one-level step over the whole section does not see: on such a reach with its last line across dry, F 36 9 ran 35 steps of
 // 0.566 s from the steady surface and stopped at 3.21 times, grid point 13 5 on the crest's last
 // line 3.6 cm under its neighbours where the top cells' velocity heads put it 2.2 cm under; it now
 // ends 0 with that point 1.95 times beyond, its mirror image with the mirrored levels. Where no
@@ -2741,11 +2752,11 @@ void StopOnUnevenTransientSurface() {
       Band w;
       w.step = di != 0 && stepBand(i, &w.lo, &w.hi);
       if (!w.step) w.lo = w.hi = 0.0;
-      w.start = startBand(i, j, di, dj, &w.lo, &w.hi);
+      w.start = di != 0 && startBand(i, j, di, dj, &w.lo, &w.hi);
       w.head = di != 0 && headBand(i, j, &w.lo, &w.hi);
       return w;
     };
-    const Alternation p = PointDeparture(
+    Alternation p = PointDeparture(
         r,
         [&](int i, int j, int di, int dj, double limit) {
           if (di != 0 && !band(i, j, di, dj).step && BedBends(r, i, j, di, dj, limit)) return kNotMeasured;
@@ -2755,6 +2766,34 @@ void StopOnUnevenTransientSurface() {
           const Band w = band(i, j, di, dj);
           return std::clamp(Z(i, j) - 0.5 * (Z(i - di, j - dj) + Z(i + di, j + dj)), w.lo, w.hi);
         });
+    // Across the flow beside a dry point (the head or the tail of a bar rising out of the water),
+    // which the measure above takes for the water's edge: a point measured where it and its two
+    // neighbours across stand in water, as at the end of a steady run.
+    bool besideDry = false;
+    int dryI = 0, dryJ = 0;
+    const double edge = std::max(0.02, F403Value);  // m, as the steady check's edge
+    auto wet = [&](int i, int j) { return Z(i, j) - Zb(i, j) > edge; };
+    for (int i = r.istart + 1; i <= r.iend - 2; ++i)
+      for (int j = r.jstart; j <= r.jend - 1; ++j) {
+        if (!wet(i, j) || !wet(i, j - 1) || !wet(i, j + 1)) continue;
+        bool dry = false;
+        int di = 0, dj = 0;
+        for (int a = i - 1; a <= i + 1 && !dry; ++a)
+          for (int b = j - 1; b <= j + 1 && !dry; ++b)
+            if (a >= r.istart - 1 && a <= r.iend && b >= r.jstart - 1 && b <= r.jend && !wet(a, b))
+              dry = true, di = a, dj = b;
+        if (!dry) continue;  // away from the water's edge: measured above
+        const double depth = Z(i, j) - Zb(i, j), limit = std::max(0.005, 0.02 * depth);
+        const double offset = Z(i, j) - 0.5 * (Z(i, j - 1) + Z(i, j + 1));
+        const double share = std::fabs(offset) / limit;
+        if (share / kEndPointShares > (p.i != 0 ? p.share / p.allowed : 0.0)) {
+          p = {std::fabs(offset), depth, i, j, share};
+          p.allowed = kEndPointShares;
+          p.offset = offset;
+          p.alongTheFlow = false;
+          besideDry = true, dryI = di, dryJ = dj;
+        }
+      }
     if (p.i == 0 || !(p.share > p.allowed)) continue;
     const std::string method = LevelMethodName();
     const Band w = band(p.i, p.j, p.alongTheFlow ? 1 : 0, p.alongTheFlow ? 0 : 1);
@@ -2772,6 +2811,10 @@ void StopOnUnevenTransientSurface() {
     if (w.head)
       shape += w.step || w.start ? " and the velocity head of its surface bends it"
                                  : ", where the velocity head of its surface bends it";
+    if (besideDry) {
+      std::snprintf(text, sizeof text, ", beside the dry grid point %d %d", dryI, dryJ);
+      shape += text;
+    }
     if (w.step || w.start || w.head) {
       std::snprintf(text, sizeof text, " from %.4f to %.4f m off the mean of its neighbours%s", w.lo, w.hi,
                     w.step ? " on this line and the two beside it" : "");
