@@ -362,4 +362,75 @@ TEST_P(ColumnSweepOrder, MirrorImageAndThreadsGiveTheSameField) {
 INSTANTIATE_TEST_SUITE_P(Beds, ColumnSweepOrder, ::testing::Range(0, 3),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(kSweepOrderBeds[info.param].name); });
 
+// A converged run of F 68 3 continued from its own "result.end" stays where it is: its first
+// iteration's residuals hold no more than the nine digits of the file leave, and its field is
+// that of the run, and of the same run given the restart's iterations without a stop, within
+// 1e-7 of the mean speed. Beds: the stub of three grid points 1 cm above the water from the
+// bank, and a stub of five points 0.10 m above the water over half the width, its mirror image
+// run as well (a bed whose cells beside the stub slope steeply across their columns). The
+// column cells carried a vertical velocity that the pressure correction moved along their
+// sloping axes and nothing took back, and that no file holds; and the restart made the column
+// faces' fluxes again from the velocities, without their pressure-weighted part. Before, the
+// restarts began with residuals of 7.8e-2 and 0.25 (U) and ended 4.8e-3 and 1.4e-2 of the
+// mean speed from the field they started from.
+struct RestartRow {
+  const char* name;
+  Bed bed;
+  bool mirror;  // the image run as well, and held to the bed's field
+};
+const RestartRow kRestartRows[] = {
+    {"stub_from_bank", kDryLineBeds[0], false},
+    {"tall_stub",
+     {"tall_stub", [](double x, double y) { return std::fabs(x - 16.0) < 1e-9 && y <= 2.0 + 1e-9 ? 10.10 : 9.2 - 0.0005 * x; }},
+     true},
+};
+
+// The residuals of the first iteration the log reports ("Iter: 1, Resid: ...").
+std::vector<double> FirstResiduals(const std::string& log) {
+  const size_t at = log.find("Iter: 1, Resid:");
+  std::vector<double> r;
+  if (at == std::string::npos) return r;
+  std::istringstream in(log.substr(at + 15, log.find('\n', at) - at - 15));
+  double x = 0.0;
+  while (in >> x) r.push_back(x);
+  return r;
+}
+
+class ColumnRestart : public ::testing::TestWithParam<int> {};
+
+TEST_P(ColumnRestart, StaysOnTheConvergedField) {
+  const RestartRow& row = kRestartRows[GetParam()];
+  std::vector<std::string> wholes;
+  for (const bool mirror : {false, true}) {
+    if (mirror && !row.mirror) continue;
+    int code = 0, code_whole = 0;
+    const std::string dir = RunCase("restart-first", row.bed, mirror, Control(3, 200, "YWHX"), &code);
+    const std::string whole = RunCase("restart-whole", row.bed, mirror, Control(3, 220, "YWHX"), &code_whole);
+    ASSERT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
+    ASSERT_EQ(code_whole, 0) << Tail(whole + "/boogie", 1500);
+    wholes.push_back(whole);
+    ASSERT_NE(ReadFile(dir + "/boogie").find("Solution converged\n"), std::string::npos) << Tail(dir + "/boogie", 600);
+    const auto first = ResultCellValues(dir + "/result.end");
+    WriteFile(dir + "/result", ReadFile(dir + "/result.end"));
+    WriteFile(dir + "/control", Control(3, 20, "YRWX"));
+    ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+    const std::vector<double> residuals = FirstResiduals(ReadFile(dir + "/boogie"));
+    ASSERT_EQ(residuals.size(), 6u) << Tail(dir + "/boogie", 1500);
+    const auto restarted = ResultCellValues(dir + "/result.end");
+    const double moved = LargestDifference(first, restarted);
+    const double against_whole = LargestDifference(ResultCellValues(whole + "/result.end"), restarted);
+    std::printf("%s%s: restart's first residuals U %.2e V %.2e p %.2e k %.2e; %.2e of the mean speed from its "
+                "start, %.2e from the uninterrupted run\n",
+                row.name, mirror ? " (mirror)" : "", residuals[0], residuals[1], residuals[3], residuals[4], moved,
+                against_whole);
+    for (int e : {0, 1, 3, 4}) EXPECT_LT(residuals[e], 1e-5) << "equation " << e + 1;
+    EXPECT_LT(moved, 1e-7);
+    EXPECT_LT(against_whole, 1e-7);
+  }
+  if (wholes.size() == 2) ExpectMirrorImages(row.name, wholes[0], wholes[1], 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Beds, ColumnRestart, ::testing::Range(0, 2),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(kRestartRows[info.param].name); });
+
 }  // namespace
