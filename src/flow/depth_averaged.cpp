@@ -716,6 +716,18 @@ void RunDepthAveraged(Mode mode) {
     ComputeSurfaceFluxes(FirstSurface, LastSurface);
     FluxesInitialised = 1;
   }
+  // A steady run takes the pressure-weighted part of a face flux in part where it is large
+  // against the interpolated flux (the faces' own rule for a two-iteration cycle; a settled
+  // field is the same whatever the share). Beside an island the column block's inner
+  // iterations swung in such a cycle and came back to the same state at every outer step: on
+  // the option sweep's flow888712 the residuals stood at U 5e-2 from step 7 on, and in the lee
+  // of the fixed bed "bar"'s tip they wandered between 1e-2 and 0.4 for 8 000 steps; both now
+  // converge within 100 steps (every residual below 1e-14). Set after the start's own face
+  // fluxes, which are made before any central coefficient exists and would be the first share.
+  RelaxFaceSmoothing(WaterOnly() && !Transient());
+  struct SmoothingEnd {
+    ~SmoothingEnd() { RelaxFaceSmoothing(false); }
+  } smoothing_end;
   CreateTimeoFile();
   for (int c = 1; c <= NoCells; ++c) Ccelltype[c] = 0;
   for (int c = BlockTable[b].firstcell; c <= BlockTable[b].lastcell && c <= NoCells; ++c) Ccelltype[c] = 1;

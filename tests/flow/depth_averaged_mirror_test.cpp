@@ -433,4 +433,61 @@ TEST_P(ColumnRestart, StaysOnTheConvergedField) {
 INSTANTIATE_TEST_SUITE_P(Beds, ColumnRestart, ::testing::Range(0, 2),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(kRestartRows[info.param].name); });
 
+// A reach 60 m x 12 m (21 x 11 points at 3 m x 1.2 m, 5 m3/s, 1 m deep) with a diamond-shaped
+// bar, dry over its middle, 24 m long and 4.8 m wide, off the centre line; the column at its
+// downstream tip has three of its four corners dry. The column block's inner iterations swung
+// in a two-iteration cycle there, the pressure-weighted part of the face fluxes beside the tip
+// turning with the fluxes, until the faces take that part in part as a steady run should. F 68 3
+// converges within 300 outer steps and continued from its own "result.end" stays (first
+// residuals below 1e-5, the field within 1e-7 of the mean speed). Before, the residuals fell as
+// 1/n only while the column cells' vertical velocity grew at the tip (k 4.1e-3 at step 300),
+// and the continued run began at U 7.9e-2 and moved 9.9e-3 of the mean speed; with that
+// velocity held at 0 and the face term taken whole, the residuals wandered (k 0.19 at step
+// 300) and the continued run moved 0.17.
+std::string BarKoosurf() {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= 21; ++i)
+    for (int j = 1; j <= 11; ++j) {
+      const double x = 3.0 * (i - 1), y = 1.2 * (j - 1);
+      const double r = std::fabs(x - 30.0) / 12.0 + std::fabs(y - 4.8) / 2.4;
+      const double depth = r < 1.0 ? std::min(1.0, -0.3 + 1.3 * std::max(0.0, r - 0.6) / 0.4) : 1.0;
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f 10.0\n", i, j, x, y, 10.0 - depth);
+      text += line;
+    }
+  return text;
+}
+
+std::string BarControl(int steps, const char* tasks) {
+  char text[300];
+  std::snprintf(text, sizeof text,
+                "G 1 23 13 8 1\nF 2 %s\nF 314 1 1\nF 237 1 5.0\nF 237 2 5.0\nW 1 50\nF 70 1\nK 1 %d\n"
+                "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nF 68 3\n",
+                tasks, steps);
+  return text;
+}
+
+TEST(BarTip, ConvergesBehindTheTipOfABarAndStays) {
+  const std::string dir = MakeTempCase("bar-tip");
+  WriteFile(dir + "/koosurf", BarKoosurf());
+  WriteFile(dir + "/control", BarControl(300, "YWHX"));
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+  const std::string log = ReadFile(dir + "/boogie");
+  const size_t last = log.rfind("Iter: 300, Resid:");
+  ASSERT_NE(last, std::string::npos) << Tail(dir + "/boogie", 1500);
+  std::printf("bar: %s", log.substr(last, log.find('\n', last) - last + 1).c_str());
+  EXPECT_NE(log.find("Solution converged\n"), std::string::npos) << Tail(dir + "/boogie", 600);
+  const auto first = ResultCellValues(dir + "/result.end");
+  WriteFile(dir + "/result", ReadFile(dir + "/result.end"));
+  WriteFile(dir + "/control", BarControl(20, "YRWX"));
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+  const std::vector<double> residuals = FirstResiduals(ReadFile(dir + "/boogie"));
+  ASSERT_EQ(residuals.size(), 6u) << Tail(dir + "/boogie", 1500);
+  const double moved = LargestDifference(first, ResultCellValues(dir + "/result.end"));
+  std::printf("bar: restart's first residuals U %.2e p %.2e k %.2e; %.2e of the mean speed from its start\n",
+              residuals[0], residuals[3], residuals[4], moved);
+  for (int e : {0, 1, 3, 4}) EXPECT_LT(residuals[e], 1e-5) << "equation " << e + 1;
+  EXPECT_LT(moved, 1e-7);
+}
+
 }  // namespace
