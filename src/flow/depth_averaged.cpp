@@ -231,6 +231,16 @@ void DepthAveragedIteration(int b, int n) {
   }
   RestoreCf();
   PressureCorrectionStep(n);
+  // The column cells have no vertical velocity: the velocity step solves U and V alone, and a
+  // cell spans its column from the bed to the surface. The pressure correction moves W with U
+  // and V along the cell's own axes, which slope where the bed does, and with no W equation to
+  // take it back W kept the sum of every correction made since the start. That W entered the
+  // bed's wall law and the production of k as a velocity of its own: beside a dry stub on a
+  // drawn bend a column cell held 3.2 m/s of it at the end, a state that no file holds, so the
+  // same run continued from its own "result.end" (W 0, as the columns hand it on) went to
+  // another flow 0.27 of the mean speed away, and a bed and its mirror image, each carrying the
+  // W its own history left, ended on two flows. It is kept at 0, as the columns take it.
+  for (int c = FirstCell; c <= LastCell; ++c) Czvel[c] = 0.0;
   if (!NoTurbulenceEquations()) {
     SolveTurbulenceEquation(5);
     SolveTurbulenceEquation(6);
@@ -265,8 +275,9 @@ void HandDown(int b, Mode mode) {
 // not its column block: every column cell takes the volume means of its water column (the
 // pressure, which the columns took from their column cells, and U, V, k, epsilon and the
 // eddy viscosity, whose depth means the columns were held to). The column block then goes
-// on from where the written run stopped instead of from the start values, and so do the
-// face fluxes of the column block, which its first momentum step is built with.
+// on from where the written run stopped instead of from the start values. The face fluxes of
+// the column block, which its first momentum step is built with, are made from these values
+// here and then taken from the written faces (ColumnFluxesFromColumns).
 void ColumnCellsFromColumns(int b) {
   int next = BlockTable[b].firstcell;
   const int last = BlockTable[b].lastcell;
@@ -484,27 +495,23 @@ void HoldColumnVelocities(const std::vector<int>& column_of) {
   });
 }
 
-// The fluxes through the 3D faces between two water columns sum to the flux through the face
-// of their column cells, which the depth-averaged pressure correction made mass conserving:
-// so every column passes on what its column cell passes on, and W from continuity closes
-// each column. Faces on the domain's boundary (inflow, outflow, walls) keep their own
-// fluxes; faces whose columns are no neighbours in the column block are left alone. What the
-// faces of a column side miss is spread over them by area, which keeps their profile (and a
-// circulation in it). They were scaled before where their sum ran the column face's way within
-// a factor of five, and given the column face's flux by area otherwise: a side whose sum
-// stood near a bound went from one rule to the other at every step, and the 3D phase never
-// settled (a side beside a scour hole took 0.06 and -0.50 kg/s in turn against its column
-// face's -1.04 kg/s, the velocities beside it changing by 7.7e-3 of the mean speed at every
-// outer step).
-void MatchColumnFluxes(const std::vector<int>& column_of) {
+// The 3D faces of every side of a column block cell (by the column block face of that side),
+// each with the sign that turns its flux into the column face's direction; the column faces
+// that have any, in the order met. Cells FirstCell .. LastCell.
+struct ColumnSideShare {
+  int s;
+  double sign;
+};
+struct ColumnSideFaces {
+  std::vector<std::vector<ColumnSideShare>> faces;  // by column face
+  std::vector<int> used;
+};
+
+ColumnSideFaces SideFacesOfColumns(const std::vector<int>& column_of) {
   const int first = FirstCell, last = LastCell;
   std::vector<char> seen(static_cast<size_t>(NoSurfaces) + 1, 0);
-  struct Share {
-    int s;
-    double sign;
-  };
-  std::vector<std::vector<Share>> faces(static_cast<size_t>(NoSurfaces) + 1);
-  std::vector<int> used;
+  ColumnSideFaces out;
+  out.faces.resize(static_cast<size_t>(NoSurfaces) + 1);
   auto column = [&](int c) { return c >= 1 && c <= NoCells ? column_of[c] : 0; };
   for (int c = first; c <= last; ++c) {
     const int a = column(c);
@@ -521,19 +528,62 @@ void MatchColumnFluxes(const std::vector<int>& column_of) {
       if (a1 == Fcell1[S] && a2 == Fcell2[S]) sign = 1.0;
       else if (a1 == Fcell2[S] && a2 == Fcell1[S]) sign = -1.0;
       else continue;
-      if (faces[S].empty()) used.push_back(S);
-      faces[S].push_back({s, sign});
+      if (out.faces[S].empty()) out.used.push_back(S);
+      out.faces[S].push_back({s, sign});
     }
   }
-  for (int S : used) {
+  return out;
+}
+
+// The fluxes through the 3D faces between two water columns sum to the flux through the face
+// of their column cells, which the depth-averaged pressure correction made mass conserving:
+// so every column passes on what its column cell passes on, and W from continuity closes
+// each column. Faces on the domain's boundary (inflow, outflow, walls) keep their own
+// fluxes; faces whose columns are no neighbours in the column block are left alone. What the
+// faces of a column side miss is spread over them by area, which keeps their profile (and a
+// circulation in it). They were scaled before where their sum ran the column face's way within
+// a factor of five, and given the column face's flux by area otherwise: a side whose sum
+// stood near a bound went from one rule to the other at every step, and the 3D phase never
+// settled (a side beside a scour hole took 0.06 and -0.50 kg/s in turn against its column
+// face's -1.04 kg/s, the velocities beside it changing by 7.7e-3 of the mean speed at every
+// outer step).
+void MatchColumnFluxes(const std::vector<int>& column_of) {
+  const ColumnSideFaces sides = SideFacesOfColumns(column_of);
+  for (int S : sides.used) {
     const double target = Fflux[S];
     double sum = 0.0, area = 0.0;
-    for (const Share& f : faces[S]) {
+    for (const ColumnSideShare& f : sides.faces[S]) {
       sum += f.sign * Fflux[f.s];
       area += Fareas[f.s];
     }
     if (area > 0.0)
-      for (const Share& f : faces[S]) Fflux[f.s] += f.sign * (target - sum) * Fareas[f.s] / area;
+      for (const ColumnSideShare& f : sides.faces[S]) Fflux[f.s] += f.sign * (target - sum) * Fareas[f.s] / area;
+  }
+}
+
+// A run that goes on from a "result" file: the face fluxes of the column block are those the
+// written run's columns passed on, the sum of the restored fluxes of the 3D faces on each
+// column side (both drivers hold those sums to the column faces' fluxes before they write).
+// Made again from the restored velocities, a face flux lacks the pressure-weighted part the
+// written run's flux held, which it takes from the central coefficients of the momentum
+// equations, and these are not in the file: beside a dry stub the column faces then missed up
+// to 11 % of the largest face flux, and the restarted run began with continuity residuals as
+// from a new start. A file whose 3D faces carry nothing keeps the fluxes of the velocities.
+void ColumnFluxesFromColumns(int b) {
+  const int first_cell = FirstCell, last_cell = LastCell;
+  FirstCell = 1;
+  LastCell = BlockTable[b].firstcell - 1;
+  const ColumnSideFaces sides = SideFacesOfColumns(ColumnCellOfCells(b));
+  FirstCell = first_cell;
+  LastCell = last_cell;
+  bool carried = false;
+  for (int S : sides.used)
+    for (const ColumnSideShare& f : sides.faces[S]) carried = carried || Fflux[f.s] != 0.0;
+  if (!carried) return;
+  for (int S : sides.used) {
+    double sum = 0.0;
+    for (const ColumnSideShare& f : sides.faces[S]) sum += f.sign * Fflux[f.s];
+    Fflux[S] = sum;
   }
 }
 
@@ -663,12 +713,27 @@ void RunDepthAveraged(Mode mode) {
   CutDryColumnSides(b);
   SetMirrorSweepOrder(b);
   InitFlowComputation();
-  if (ResultFileRead.load() == 1 && WaterOnly()) ColumnCellsFromColumns(b);
+  if (ResultFileRead.load() == 1 && WaterOnly()) {
+    ColumnCellsFromColumns(b);
+    ColumnFluxesFromColumns(b);
+  }
   if (FluxesInitialised == 0) {
     ApplyInflowBoundary();
     ComputeSurfaceFluxes(FirstSurface, LastSurface);
     FluxesInitialised = 1;
   }
+  // A steady run takes the pressure-weighted part of a face flux in part where it is large
+  // against the interpolated flux (the faces' own rule for a two-iteration cycle; a settled
+  // field is the same whatever the share). Beside an island the column block's inner
+  // iterations swung in such a cycle and came back to the same state at every outer step: on
+  // the option sweep's flow888712 the residuals stood at U 5e-2 from step 7 on, and in the lee
+  // of the fixed bed "bar"'s tip they wandered between 1e-2 and 0.4 for 8 000 steps; both now
+  // converge within 100 steps (every residual below 1e-14). Set after the start's own face
+  // fluxes, which are made before any central coefficient exists and would be the first share.
+  RelaxFaceSmoothing(WaterOnly() && !Transient());
+  struct SmoothingEnd {
+    ~SmoothingEnd() { RelaxFaceSmoothing(false); }
+  } smoothing_end;
   CreateTimeoFile();
   for (int c = 1; c <= NoCells; ++c) Ccelltype[c] = 0;
   for (int c = BlockTable[b].firstcell; c <= BlockTable[b].lastcell && c <= NoCells; ++c) Ccelltype[c] = 1;

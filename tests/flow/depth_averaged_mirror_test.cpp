@@ -362,4 +362,132 @@ TEST_P(ColumnSweepOrder, MirrorImageAndThreadsGiveTheSameField) {
 INSTANTIATE_TEST_SUITE_P(Beds, ColumnSweepOrder, ::testing::Range(0, 3),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(kSweepOrderBeds[info.param].name); });
 
+// A converged run of F 68 3 continued from its own "result.end" stays where it is: its first
+// iteration's residuals hold no more than the nine digits of the file leave, and its field is
+// that of the run, and of the same run given the restart's iterations without a stop, within
+// 1e-7 of the mean speed. Beds: the stub of three grid points 1 cm above the water from the
+// bank, and a stub of five points 0.10 m above the water over half the width, its mirror image
+// run as well (a bed whose cells beside the stub slope steeply across their columns). The
+// column cells carried a vertical velocity that the pressure correction moved along their
+// sloping axes and nothing took back, and that no file holds; and the restart made the column
+// faces' fluxes again from the velocities, without their pressure-weighted part. Before, the
+// restarts began with residuals of 7.8e-2 and 0.25 (U) and ended 4.8e-3 and 1.4e-2 of the
+// mean speed from the field they started from.
+struct RestartRow {
+  const char* name;
+  Bed bed;
+  bool mirror;  // the image run as well, and held to the bed's field
+};
+const RestartRow kRestartRows[] = {
+    {"stub_from_bank", kDryLineBeds[0], false},
+    {"tall_stub",
+     {"tall_stub", [](double x, double y) { return std::fabs(x - 16.0) < 1e-9 && y <= 2.0 + 1e-9 ? 10.10 : 9.2 - 0.0005 * x; }},
+     true},
+};
+
+// The residuals of the first iteration the log reports ("Iter: 1, Resid: ...").
+std::vector<double> FirstResiduals(const std::string& log) {
+  const size_t at = log.find("Iter: 1, Resid:");
+  std::vector<double> r;
+  if (at == std::string::npos) return r;
+  std::istringstream in(log.substr(at + 15, log.find('\n', at) - at - 15));
+  double x = 0.0;
+  while (in >> x) r.push_back(x);
+  return r;
+}
+
+class ColumnRestart : public ::testing::TestWithParam<int> {};
+
+TEST_P(ColumnRestart, StaysOnTheConvergedField) {
+  const RestartRow& row = kRestartRows[GetParam()];
+  std::vector<std::string> wholes;
+  for (const bool mirror : {false, true}) {
+    if (mirror && !row.mirror) continue;
+    int code = 0, code_whole = 0;
+    const std::string dir = RunCase("restart-first", row.bed, mirror, Control(3, 200, "YWHX"), &code);
+    const std::string whole = RunCase("restart-whole", row.bed, mirror, Control(3, 220, "YWHX"), &code_whole);
+    ASSERT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
+    ASSERT_EQ(code_whole, 0) << Tail(whole + "/boogie", 1500);
+    wholes.push_back(whole);
+    ASSERT_NE(ReadFile(dir + "/boogie").find("Solution converged\n"), std::string::npos) << Tail(dir + "/boogie", 600);
+    const auto first = ResultCellValues(dir + "/result.end");
+    WriteFile(dir + "/result", ReadFile(dir + "/result.end"));
+    WriteFile(dir + "/control", Control(3, 20, "YRWX"));
+    ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+    const std::vector<double> residuals = FirstResiduals(ReadFile(dir + "/boogie"));
+    ASSERT_EQ(residuals.size(), 6u) << Tail(dir + "/boogie", 1500);
+    const auto restarted = ResultCellValues(dir + "/result.end");
+    const double moved = LargestDifference(first, restarted);
+    const double against_whole = LargestDifference(ResultCellValues(whole + "/result.end"), restarted);
+    std::printf("%s%s: restart's first residuals U %.2e V %.2e p %.2e k %.2e; %.2e of the mean speed from its "
+                "start, %.2e from the uninterrupted run\n",
+                row.name, mirror ? " (mirror)" : "", residuals[0], residuals[1], residuals[3], residuals[4], moved,
+                against_whole);
+    for (int e : {0, 1, 3, 4}) EXPECT_LT(residuals[e], 1e-5) << "equation " << e + 1;
+    EXPECT_LT(moved, 1e-7);
+    EXPECT_LT(against_whole, 1e-7);
+  }
+  if (wholes.size() == 2) ExpectMirrorImages(row.name, wholes[0], wholes[1], 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Beds, ColumnRestart, ::testing::Range(0, 2),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(kRestartRows[info.param].name); });
+
+// A reach 60 m x 12 m (21 x 11 points at 3 m x 1.2 m, 5 m3/s, 1 m deep) with a diamond-shaped
+// bar, dry over its middle, 24 m long and 4.8 m wide, off the centre line; the column at its
+// downstream tip has three of its four corners dry. The column block's inner iterations swung
+// in a two-iteration cycle there, the pressure-weighted part of the face fluxes beside the tip
+// turning with the fluxes, until the faces take that part in part as a steady run should. F 68 3
+// converges within 300 outer steps and continued from its own "result.end" stays (first
+// residuals below 1e-5, the field within 1e-7 of the mean speed). Before, the residuals fell as
+// 1/n only while the column cells' vertical velocity grew at the tip (k 4.1e-3 at step 300),
+// and the continued run began at U 7.9e-2 and moved 9.9e-3 of the mean speed; with that
+// velocity held at 0 and the face term taken whole, the residuals wandered (k 0.19 at step
+// 300) and the continued run moved 0.17.
+std::string BarKoosurf() {
+  std::string text;
+  char line[160];
+  for (int i = 1; i <= 21; ++i)
+    for (int j = 1; j <= 11; ++j) {
+      const double x = 3.0 * (i - 1), y = 1.2 * (j - 1);
+      const double r = std::fabs(x - 30.0) / 12.0 + std::fabs(y - 4.8) / 2.4;
+      const double depth = r < 1.0 ? std::min(1.0, -0.3 + 1.3 * std::max(0.0, r - 0.6) / 0.4) : 1.0;
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f 10.0\n", i, j, x, y, 10.0 - depth);
+      text += line;
+    }
+  return text;
+}
+
+std::string BarControl(int steps, const char* tasks) {
+  char text[300];
+  std::snprintf(text, sizeof text,
+                "G 1 23 13 8 1\nF 2 %s\nF 314 1 1\nF 237 1 5.0\nF 237 2 5.0\nW 1 50\nF 70 1\nK 1 %d\n"
+                "K 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\nF 68 3\n",
+                tasks, steps);
+  return text;
+}
+
+TEST(BarTip, ConvergesBehindTheTipOfABarAndStays) {
+  const std::string dir = MakeTempCase("bar-tip");
+  WriteFile(dir + "/koosurf", BarKoosurf());
+  WriteFile(dir + "/control", BarControl(300, "YWHX"));
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+  const std::string log = ReadFile(dir + "/boogie");
+  const size_t last = log.rfind("Iter: 300, Resid:");
+  ASSERT_NE(last, std::string::npos) << Tail(dir + "/boogie", 1500);
+  std::printf("bar: %s", log.substr(last, log.find('\n', last) - last + 1).c_str());
+  EXPECT_NE(log.find("Solution converged\n"), std::string::npos) << Tail(dir + "/boogie", 600);
+  const auto first = ResultCellValues(dir + "/result.end");
+  WriteFile(dir + "/result", ReadFile(dir + "/result.end"));
+  WriteFile(dir + "/control", BarControl(20, "YRWX"));
+  ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
+  const std::vector<double> residuals = FirstResiduals(ReadFile(dir + "/boogie"));
+  ASSERT_EQ(residuals.size(), 6u) << Tail(dir + "/boogie", 1500);
+  const double moved = LargestDifference(first, ResultCellValues(dir + "/result.end"));
+  std::printf("bar: restart's first residuals U %.2e p %.2e k %.2e; %.2e of the mean speed from its start\n",
+              residuals[0], residuals[3], residuals[4], moved);
+  for (int e : {0, 1, 3, 4}) EXPECT_LT(residuals[e], 1e-5) << "equation " << e + 1;
+  EXPECT_LT(moved, 1e-7);
+}
+
 }  // namespace
