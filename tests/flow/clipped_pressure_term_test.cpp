@@ -57,6 +57,26 @@ std::string PitAndSillControl(int f113) {
          std::to_string(f113) + "\n";
 }
 
+// Runs the case in dir and checks its end: converged where the field does not stop (the log is
+// then of no further use), else stopped on both images alike with no result and the rule's two
+// sentences. Returns the log.
+std::string RunToConvergenceOrStop(const std::string& dir, const std::string& name, int f113, bool stops, bool mirror) {
+  const int code = RunBatch(dir);
+  const std::string log = ReadFile(dir + "/boogie");
+  if (!stops) {
+    EXPECT_EQ(code, 0) << name << "\n" << Tail(dir + "/boogie", 1500);
+    EXPECT_GT(mirror_pair::ConvergedAt(dir + "/boogie"), 0) << name;
+    return log;
+  }
+  EXPECT_EQ(code, 255) << name << (mirror ? " mirror image" : "") << "\n" << Tail(dir + "/boogie", 1500);
+  EXPECT_FALSE(FileExists(dir + "/result.end")) << name;
+  const std::string rule = "Error: the steady run with F 113 " + std::to_string(f113) + " (converged at iteration ";
+  EXPECT_NE(log.find(rule), std::string::npos) << Tail(dir + "/boogie", 1500);
+  EXPECT_NE(log.find("Use F 113 3 (the same one-sided pressure term without the clip) or leave F 113 out"),
+            std::string::npos);
+  return log;
+}
+
 struct Stop {
   int i = 0, j = 0;
   double share = 0.0;
@@ -93,20 +113,8 @@ TEST(ClippedPressureTerm, AlternatingColumnsStopTheRunOnBothImages) {
       dir[m] = MakeTempCase("pit-sill-" + std::to_string(k.f113) + (m ? "-mirror" : ""));
       WriteFile(dir[m] + "/koosurf", mirror_pair::Koosurf(kPitNi, kPitNj, kPitDx, kPitDy, bed, m == 1));
       WriteFile(dir[m] + "/control", PitAndSillControl(k.f113));
-      const int code = RunBatch(dir[m]);
-      const std::string log = ReadFile(dir[m] + "/boogie");
-      if (!k.stops) {
-        ASSERT_EQ(code, 0) << name << "\n" << Tail(dir[m] + "/boogie", 1500);
-        EXPECT_GT(mirror_pair::ConvergedAt(dir[m] + "/boogie"), 0) << name;
-        continue;
-      }
-      EXPECT_EQ(code, 255) << name << (m ? " mirror image" : "") << "\n" << Tail(dir[m] + "/boogie", 1500);
-      EXPECT_FALSE(FileExists(dir[m] + "/result.end")) << name;
-      const std::string rule = "Error: the steady run with F 113 " + std::to_string(k.f113) + " (converged at iteration ";
-      EXPECT_NE(log.find(rule), std::string::npos) << Tail(dir[m] + "/boogie", 1500);
-      EXPECT_NE(log.find("Use F 113 3 (the same one-sided pressure term without the clip) or leave F 113 out"),
-                std::string::npos);
-      named[m] = NamedColumn(log);
+      const std::string log = RunToConvergenceOrStop(dir[m], name, k.f113, k.stops, m == 1);
+      if (k.stops) named[m] = NamedColumn(log);
     }
     if (!k.stops) {
       double share = 0.0;
@@ -186,20 +194,8 @@ TEST(ClippedPressureTerm, TwoColumnsAgainstEachOtherInFrontOfADryLineStopTheRun)
                 "T dry line and pit\nG 1 17 12 " + std::to_string(k.levels) +
                     " 1\nF 2 YHWMHX\nF 314 1 1\nF 237 1 2.75\nF 237 2 2.75\nW 1 50\nF 70 1\nK 5 0 0 0 1 0 0\n"
                     "K 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 1 2000\nF 113 " + std::to_string(k.f113) + "\n");
-      const int code = RunBatch(dir[m]);
-      const std::string log = ReadFile(dir[m] + "/boogie");
-      if (!k.stops) {
-        ASSERT_EQ(code, 0) << name << "\n" << Tail(dir[m] + "/boogie", 1500);
-        EXPECT_GT(mirror_pair::ConvergedAt(dir[m] + "/boogie"), 0) << name;
-        continue;
-      }
-      EXPECT_EQ(code, 255) << name << (m ? " mirror image" : "") << "\n" << Tail(dir[m] + "/boogie", 1500);
-      EXPECT_FALSE(FileExists(dir[m] + "/result.end")) << name;
-      EXPECT_NE(log.find("Error: the steady run with F 113 4 (converged at iteration "), std::string::npos)
-          << Tail(dir[m] + "/boogie", 1500);
-      EXPECT_NE(log.find("Use F 113 3 (the same one-sided pressure term without the clip) or leave F 113 out"),
-                std::string::npos);
-      named[m] = NamedPair(log);
+      const std::string log = RunToConvergenceOrStop(dir[m], name, k.f113, k.stops, m == 1);
+      if (k.stops) named[m] = NamedPair(log);
     }
     if (!k.stops) {
       double share = 0.0;
