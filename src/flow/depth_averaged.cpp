@@ -587,6 +587,36 @@ void ColumnFluxesFromColumns(int b) {
   }
 }
 
+// A steady run of the hydrostatic driver (F 68 1) that goes on from a "result" file: the
+// column cells' k and epsilon are the column block's own, solved with the column velocities,
+// while the 3D cells under them hold the k and epsilon of the 3D phase, and the file holds
+// only these. Their volume means are not the column block's values (on a 30 m reach with a
+// dry stub from the bank the restart began with residuals k 169 and epsilon 224, and its
+// first outer step moved the field by 5.5e-3 of the mean speed). A settled column block's k
+// and epsilon are those that its own equations give for its velocities, so they are found
+// again by iterating those two equations alone on the restored velocities, from the volume
+// means, until they no longer change.
+constexpr int kColumnTurbulenceSweeps = 5000;
+constexpr double kColumnTurbulenceSettled = 1e-13;
+
+void ColumnTurbulenceFromVelocities(int b) {
+  if (NoTurbulenceEquations()) return;
+  const int first_cell = FirstCell, last_cell = LastCell, first_surface = FirstSurface, last_surface = LastSurface;
+  ColumnBlockRange(b);
+  for (int m = 1; m <= kColumnTurbulenceSweeps; ++m) {
+    SolveTurbulenceEquation(5);
+    SolveTurbulenceEquation(6);
+    RestoreCf();
+    if (!(MaxResidual[5].load() >= kColumnTurbulenceSettled) && !(MaxResidual[6].load() >= kColumnTurbulenceSettled))
+      break;
+  }
+  for (int e = 1; e <= 6; ++e) MaxResidual[e] = 0.0;
+  FirstCell = first_cell;
+  LastCell = last_cell;
+  FirstSurface = first_surface;
+  LastSurface = last_surface;
+}
+
 // The largest change of U or V that the last 3D phase made, over the mean speed of the 3D
 // cells: the depth-averaged residuals say nothing of the 3D field, so a run counts as
 // converged only when this is small too.
@@ -737,6 +767,7 @@ void RunDepthAveraged(Mode mode) {
   CreateTimeoFile();
   for (int c = 1; c <= NoCells; ++c) Ccelltype[c] = 0;
   for (int c = BlockTable[b].firstcell; c <= BlockTable[b].lastcell && c <= NoCells; ++c) Ccelltype[c] = 1;
+  if (ResultFileRead.load() == 1 && WaterOnly() && mode == kHystat && !Transient()) ColumnTurbulenceFromVelocities(b);
   if (WaterOnly()) Iter = 1;
   if (Transient()) StartTimeSteps();
 

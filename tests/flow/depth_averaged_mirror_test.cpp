@@ -373,16 +373,30 @@ INSTANTIATE_TEST_SUITE_P(Beds, ColumnSweepOrder, ::testing::Range(0, 3),
 // faces' fluxes again from the velocities, without their pressure-weighted part. Before, the
 // restarts began with residuals of 7.8e-2 and 0.25 (U) and ended 4.8e-3 and 1.4e-2 of the
 // mean speed from the field they started from.
+//
+// The same of F 68 1, whose column cells hold k and epsilon of their own while the 3D cells
+// under them, all the file holds, hold the 3D phase's: the restart took the columns' volume
+// means for the column cells and began with residuals U 0.21 and 0.60, k 1.6e2 and 9.2e2, as
+// from a new start, and the tall stub's restart ended 5.2e-4 of the mean speed from where it
+// started. Its 3D phase takes a change back by only some 2.6 % per outer step (it passes on a
+// quarter of its new face fluxes), so what the nine digits of the file leave stands some 40
+// times larger after the restart's 20 steps: held to 1e-6 of the mean speed (now 1.9e-7 and
+// 5.2e-7, first residuals below 1e-7).
 struct RestartRow {
   const char* name;
   Bed bed;
   bool mirror;  // the image run as well, and held to the bed's field
+  int driver;   // F 68
+  int steps;    // outer steps of the first run (the uninterrupted run makes 20 more)
+  double moved; // the restart's field from the first run's and from the uninterrupted run's
 };
+const Bed kTallStub = {
+    "tall_stub", [](double x, double y) { return std::fabs(x - 16.0) < 1e-9 && y <= 2.0 + 1e-9 ? 10.10 : 9.2 - 0.0005 * x; }};
 const RestartRow kRestartRows[] = {
-    {"stub_from_bank", kDryLineBeds[0], false},
-    {"tall_stub",
-     {"tall_stub", [](double x, double y) { return std::fabs(x - 16.0) < 1e-9 && y <= 2.0 + 1e-9 ? 10.10 : 9.2 - 0.0005 * x; }},
-     true},
+    {"stub_from_bank", kDryLineBeds[0], false, 3, 200, 1e-7},
+    {"tall_stub", kTallStub, true, 3, 200, 1e-7},
+    {"stub_from_bank_hydrostatic", kDryLineBeds[0], false, 1, 800, 1e-6},
+    {"tall_stub_hydrostatic", kTallStub, true, 1, 800, 1e-6},
 };
 
 // The residuals of the first iteration the log reports ("Iter: 1, Resid: ...").
@@ -404,15 +418,15 @@ TEST_P(ColumnRestart, StaysOnTheConvergedField) {
   for (const bool mirror : {false, true}) {
     if (mirror && !row.mirror) continue;
     int code = 0, code_whole = 0;
-    const std::string dir = RunCase("restart-first", row.bed, mirror, Control(3, 200, "YWHX"), &code);
-    const std::string whole = RunCase("restart-whole", row.bed, mirror, Control(3, 220, "YWHX"), &code_whole);
+    const std::string dir = RunCase("restart-first", row.bed, mirror, Control(row.driver, row.steps, "YWHX"), &code);
+    const std::string whole = RunCase("restart-whole", row.bed, mirror, Control(row.driver, row.steps + 20, "YWHX"), &code_whole);
     ASSERT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
     ASSERT_EQ(code_whole, 0) << Tail(whole + "/boogie", 1500);
     wholes.push_back(whole);
     ASSERT_NE(ReadFile(dir + "/boogie").find("Solution converged\n"), std::string::npos) << Tail(dir + "/boogie", 600);
     const auto first = ResultCellValues(dir + "/result.end");
     WriteFile(dir + "/result", ReadFile(dir + "/result.end"));
-    WriteFile(dir + "/control", Control(3, 20, "YRWX"));
+    WriteFile(dir + "/control", Control(row.driver, 20, "YRWX"));
     ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
     const std::vector<double> residuals = FirstResiduals(ReadFile(dir + "/boogie"));
     ASSERT_EQ(residuals.size(), 6u) << Tail(dir + "/boogie", 1500);
@@ -424,13 +438,13 @@ TEST_P(ColumnRestart, StaysOnTheConvergedField) {
                 row.name, mirror ? " (mirror)" : "", residuals[0], residuals[1], residuals[3], residuals[4], moved,
                 against_whole);
     for (int e : {0, 1, 3, 4}) EXPECT_LT(residuals[e], 1e-5) << "equation " << e + 1;
-    EXPECT_LT(moved, 1e-7);
-    EXPECT_LT(against_whole, 1e-7);
+    EXPECT_LT(moved, row.moved);
+    EXPECT_LT(against_whole, row.moved);
   }
   if (wholes.size() == 2) ExpectMirrorImages(row.name, wholes[0], wholes[1], 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Beds, ColumnRestart, ::testing::Range(0, 2),
+INSTANTIATE_TEST_SUITE_P(Beds, ColumnRestart, ::testing::Range(0, 4),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(kRestartRows[info.param].name); });
 
 // A reach 60 m x 12 m (21 x 11 points at 3 m x 1.2 m, 5 m3/s, 1 m deep) with a diamond-shaped
