@@ -290,8 +290,9 @@ struct DryLineRow {
   int bed;
   int driver;
   bool threads;  // the two-thread run is held to 1e-3 of the serial one
+  int steps;     // enough for the run to settle (F 68 1's 3D phase takes a change back slowly)
 };
-const DryLineRow kDryLineRows[] = {{0, 3, true}, {0, 1, true}, {1, 3, true}, {1, 1, true}};
+const DryLineRow kDryLineRows[] = {{0, 3, true, 200}, {0, 1, true, 400}, {1, 3, true, 200}, {1, 1, true, 400}};
 
 class DryLineFamily : public ::testing::TestWithParam<int> {};
 
@@ -299,9 +300,9 @@ TEST_P(DryLineFamily, OneFieldWhateverTheSweepOrder) {
   const DryLineRow& row = kDryLineRows[GetParam()];
   const Bed& bed = kDryLineBeds[row.bed];
   int code_a = 0, code_t = 0, code_b = 0;
-  const std::string a = RunCase("dryline-a", bed, false, Control(row.driver, 200, "YWHX"), &code_a);
-  const std::string t = RunCase("dryline-t", bed, false, Control(row.driver, 200, "YWHX", "F 206 2\n"), &code_t);
-  const std::string b = RunCase("dryline-b", bed, true, Control(row.driver, 200, "YWHX"), &code_b);
+  const std::string a = RunCase("dryline-a", bed, false, Control(row.driver, row.steps, "YWHX"), &code_a);
+  const std::string t = RunCase("dryline-t", bed, false, Control(row.driver, row.steps, "YWHX", "F 206 2\n"), &code_t);
+  const std::string b = RunCase("dryline-b", bed, true, Control(row.driver, row.steps, "YWHX"), &code_b);
   for (const auto& [dir, code] : {std::pair{a, code_a}, std::pair{t, code_t}, std::pair{b, code_b}}) {
     ASSERT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
     EXPECT_NE(ReadFile(dir + "/boogie").find("Solution converged\n"), std::string::npos) << Tail(dir + "/boogie", 600);
@@ -361,6 +362,46 @@ TEST_P(ColumnSweepOrder, MirrorImageAndThreadsGiveTheSameField) {
 
 INSTANTIATE_TEST_SUITE_P(Beds, ColumnSweepOrder, ::testing::Range(0, 3),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(kSweepOrderBeds[info.param].name); });
+
+// F 68 1 says "Solution converged" only where its 3D field is within 1e-3 of the mean speed
+// of its settled state, the same run given 800 outer steps. Its 3D phase takes a change back
+// by some 2.6 % per outer step on the stub from the bank, and the run of 200 steps, whose
+// last step changed the velocities by 3e-4 of the mean speed, was called converged 1.1e-2 of
+// it from the settled field; after 400 steps it is converged and within 1e-3.
+struct VerdictRow {
+  const char* name;
+  int bed;
+  int steps;
+};
+const VerdictRow kVerdictRows[] = {{"stub_200_steps", 0, 200}, {"stub_400_steps", 0, 400}, {"line_200_steps", 1, 200}};
+
+class HydrostaticVerdict : public ::testing::TestWithParam<int> {};
+
+TEST_P(HydrostaticVerdict, ConvergedOnlyNearTheSettledField) {
+  const VerdictRow& row = kVerdictRows[GetParam()];
+  const Bed& bed = kDryLineBeds[row.bed];
+  int code = 0, code_settled = 0;
+  const std::string dir = RunCase("verdict", bed, false, Control(1, row.steps, "YWHX"), &code);
+  const std::string settled = RunCase("verdict-settled", bed, false, Control(1, 800, "YWHX"), &code_settled);
+  ASSERT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
+  ASSERT_EQ(code_settled, 0) << Tail(settled + "/boogie", 1500);
+  ASSERT_NE(ReadFile(settled + "/boogie").find("Solution converged\n"), std::string::npos) << Tail(settled + "/boogie", 600);
+  const double off = LargestDifference(ResultCellValues(settled + "/result.end"), ResultCellValues(dir + "/result.end"));
+  const bool converged = ReadFile(dir + "/boogie").find("Solution converged\n") != std::string::npos;
+  std::printf("%s: %s, %.2e of the mean speed from the settled field\n", row.name, converged ? "converged" : "not converged",
+              off);
+  if (converged) {
+    EXPECT_LT(off, 1e-3) << Tail(dir + "/boogie", 600);
+  } else {
+    EXPECT_NE(ReadFile(dir + "/boogie").find("settled state"), std::string::npos) << Tail(dir + "/boogie", 600);
+  }
+  if (off < 1e-4) {
+    EXPECT_TRUE(converged) << Tail(dir + "/boogie", 600);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Beds, HydrostaticVerdict, ::testing::Range(0, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(kVerdictRows[info.param].name); });
 
 // A converged run of F 68 3 continued from its own "result.end" stays where it is: its first
 // iteration's residuals hold no more than the nine digits of the file leave, and its field is
