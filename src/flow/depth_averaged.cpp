@@ -795,6 +795,15 @@ void RunDepthAveraged(Mode mode) {
   for (int c = 1; c <= NoCells; ++c) Ccelltype[c] = 0;
   for (int c = BlockTable[b].firstcell; c <= BlockTable[b].lastcell && c <= NoCells; ++c) Ccelltype[c] = 1;
   if (ResultFileRead.load() == 1 && WaterOnly() && mode == kHystat && !Transient()) ColumnTurbulenceFromVelocities(b);
+  // A time step's k and epsilon of the column cells are those of the step before, not those
+  // their equations settle on: found again as in a steady run they took the continued run of
+  // a dry stub 5.4e-3 of the mean speed from the uninterrupted one after 15 + 15 steps of 20 s,
+  // against 2.4e-3 from the volume means. The file has no place for them; the user is told.
+  if (ResultFileRead.load() == 1 && WaterOnly() && mode == kHystat && Transient() && !NoTurbulenceEquations())
+    Log("The time steps of F 68 1 go on from \"result\", which holds the 3D cells only: the column cells' k and "
+        "epsilon start from the volume means of their columns, not from the column block's own values, and the "
+        "continued run differs from an uninterrupted one (by 2.4e-3 of the mean speed after 15 + 15 steps beside a "
+        "dry stub). Continue a run over its whole time where that matters\n");
   if (WaterOnly()) Iter = 1;
   if (Transient()) StartTimeSteps();
 
