@@ -587,15 +587,70 @@ void ColumnFluxesFromColumns(int b) {
   }
 }
 
+// A steady run of the hydrostatic driver (F 68 1) that goes on from a "result" file: the
+// column cells' k and epsilon are the column block's own, solved with the column velocities,
+// while the 3D cells under them hold the k and epsilon of the 3D phase, and the file holds
+// only these. Their volume means are not the column block's values (on a 30 m reach with a
+// dry stub from the bank the restart began with residuals k 169 and epsilon 224, and its
+// first outer step moved the field by 5.5e-3 of the mean speed). A settled column block's k
+// and epsilon are those that its own equations give for its velocities, so they are found
+// again by iterating those two equations alone on the restored velocities, from the volume
+// means, until they no longer change.
+constexpr int kColumnTurbulenceSweeps = 5000;
+constexpr double kColumnTurbulenceSettled = 1e-13;
+
+void ColumnTurbulenceFromVelocities(int b) {
+  if (NoTurbulenceEquations()) return;
+  const int first_cell = FirstCell, last_cell = LastCell, first_surface = FirstSurface, last_surface = LastSurface;
+  ColumnBlockRange(b);
+  for (int m = 1; m <= kColumnTurbulenceSweeps; ++m) {
+    SolveTurbulenceEquation(5);
+    SolveTurbulenceEquation(6);
+    RestoreCf();
+    if (!(MaxResidual[5].load() >= kColumnTurbulenceSettled) && !(MaxResidual[6].load() >= kColumnTurbulenceSettled))
+      break;
+  }
+  for (int e = 1; e <= 6; ++e) MaxResidual[e] = 0.0;
+  FirstCell = first_cell;
+  LastCell = last_cell;
+  FirstSurface = first_surface;
+  LastSurface = last_surface;
+}
+
 // The largest change of U or V that the last 3D phase made, over the mean speed of the 3D
 // cells: the depth-averaged residuals say nothing of the 3D field, so a run counts as
-// converged only when this is small too.
+// converged only when the 3D field is near its settled state too. The changes of the 3D
+// phases of this run, in order.
 double PhaseChange = 0.0;
+std::vector<double> PhaseChanges;
 
 const RunStartReset kFreshRun([] {
   Forces = ColumnForces();
   PhaseChange = 0.0;
+  PhaseChanges.clear();
 });
+
+// How far the 3D field still is from its settled state, over the mean speed: the change of
+// the last phase and all those still to come, which shrink by the ratio the last phases shrank
+// by (over up to ten steps). The 3D phase takes a change back slowly (it passes on a quarter
+// of its new face fluxes, and the columns take half of the force they miss): on a 50 m
+// channel with a dry stub from the bank each step took back only 2.6 % of what was left, and
+// the run stood 1.1e-2 of the mean speed from its settled field when its last step changed the
+// velocities by 3e-4 of it. Below 1e-6 a change is taken as settled whatever its ratio, which
+// the digits of the velocities blur there. -1 when the changes did not shrink.
+double DistanceToSettled() {
+  const size_t n = PhaseChanges.size();
+  if (n == 0) return 0.0;
+  const double last = PhaseChanges[n - 1];
+  if (!(last >= kConvergenceLimit * 1e-3)) return last;
+  const size_t w = std::min<size_t>(10, n - 1);
+  if (w == 0) return last;
+  const double before = PhaseChanges[n - 1 - w];
+  if (!(before > 0.0)) return last;
+  const double ratio = std::pow(last / before, 1.0 / static_cast<double>(w));
+  if (!(ratio < 1.0)) return -1.0;
+  return last / (1.0 - ratio);
+}
 
 void MeasurePhaseChange(const std::vector<double>& u, const std::vector<double>& v) {
   double speed = 0.0, change = 0.0;
@@ -606,6 +661,7 @@ void MeasurePhaseChange(const std::vector<double>& u, const std::vector<double>&
     change = std::max(change, std::max(std::fabs(Cxvel[c] - u[k]), std::fabs(Cyvel[c] - v[k])));
   }
   PhaseChange = n > 0 && speed > 0.0 ? change / (speed / n) : 0.0;
+  PhaseChanges.push_back(PhaseChange);
 }
 
 // The share of its new face fluxes that a 3D phase passes on to the next one. The momentum
@@ -698,6 +754,7 @@ void RunDepthAveraged(Mode mode) {
   flowdriver::EntryCfOld = Cf_old;
   FlowStopReason = kFlowStopNone;
   PhaseChange = 0.0;
+  PhaseChanges.clear();
   // The sediment loop calls the driver once per time step: the forces carry on from step to
   // step there, as the flow does.
   if (WaterOnly()) ResetColumnForces();
@@ -737,6 +794,16 @@ void RunDepthAveraged(Mode mode) {
   CreateTimeoFile();
   for (int c = 1; c <= NoCells; ++c) Ccelltype[c] = 0;
   for (int c = BlockTable[b].firstcell; c <= BlockTable[b].lastcell && c <= NoCells; ++c) Ccelltype[c] = 1;
+  if (ResultFileRead.load() == 1 && WaterOnly() && mode == kHystat && !Transient()) ColumnTurbulenceFromVelocities(b);
+  // A time step's k and epsilon of the column cells are those of the step before, not those
+  // their equations settle on: found again as in a steady run they took the continued run of
+  // a dry stub 5.4e-3 of the mean speed from the uninterrupted one after 15 + 15 steps of 20 s,
+  // against 2.4e-3 from the volume means. The file has no place for them; the user is told.
+  if (ResultFileRead.load() == 1 && WaterOnly() && mode == kHystat && Transient() && !NoTurbulenceEquations())
+    Log("The time steps of F 68 1 go on from \"result\", which holds the 3D cells only: the column cells' k and "
+        "epsilon start from the volume means of their columns, not from the column block's own values, and the "
+        "continued run differs from an uninterrupted one (by 2.4e-3 of the mean speed after 15 + 15 steps beside a "
+        "dry stub). Continue a run over its whole time where that matters\n");
   if (WaterOnly()) Iter = 1;
   if (Transient()) StartTimeSteps();
 
@@ -769,13 +836,21 @@ void RunDepthAveraged(Mode mode) {
   }
   // These drivers have no convergence stop of their own: a steady run ends with the verdict
   // the other drivers log, converged when the depth-averaged residuals are below their limit
-  // and (F 68 1) the 3D phase no longer changes the velocities, and writes what it has; a
-  // transient run writes the state of its last time step.
+  // and (F 68 1) the 3D field is within that limit of its settled state, and writes what it
+  // has; a transient run writes the state of its last time step.
   const bool steady_end = WaterOnly() && !Transient() && ErrorBreak.load() == 0;
-  const bool settled = mode != kHystat || PhaseChange < kConvergenceLimit;
+  const double distance = mode == kHystat ? DistanceToSettled() : 0.0;
+  const bool settled = mode != kHystat || (PhaseChange < kConvergenceLimit && distance >= 0.0 && distance < kConvergenceLimit);
   if (Transient() || !(ResMax < kConvergenceLimit) || !settled) {
-    if (steady_end && !settled)
+    if (steady_end && !settled) {
       Log("The 3D phase changed the velocities by %e of the mean speed in its last outer step\n", PhaseChange);
+      if (distance >= 0.0)
+        Log("At the rate its changes shrank over its last steps the 3D field is still %e of the mean speed from its "
+            "settled state: give K 1 more outer steps\n",
+            distance);
+      else
+        Log("The changes of the 3D phase did not shrink over its last steps: the 3D field has not settled\n");
+    }
     FinishFlowRun(Iter.load() - 1, ResMax);
   } else if (steady_end) {
     Log("Solution converged\n");

@@ -290,8 +290,9 @@ struct DryLineRow {
   int bed;
   int driver;
   bool threads;  // the two-thread run is held to 1e-3 of the serial one
+  int steps;     // enough for the run to settle (F 68 1's 3D phase takes a change back slowly)
 };
-const DryLineRow kDryLineRows[] = {{0, 3, true}, {0, 1, true}, {1, 3, true}, {1, 1, true}};
+const DryLineRow kDryLineRows[] = {{0, 3, true, 200}, {0, 1, true, 400}, {1, 3, true, 200}, {1, 1, true, 400}};
 
 class DryLineFamily : public ::testing::TestWithParam<int> {};
 
@@ -299,9 +300,9 @@ TEST_P(DryLineFamily, OneFieldWhateverTheSweepOrder) {
   const DryLineRow& row = kDryLineRows[GetParam()];
   const Bed& bed = kDryLineBeds[row.bed];
   int code_a = 0, code_t = 0, code_b = 0;
-  const std::string a = RunCase("dryline-a", bed, false, Control(row.driver, 200, "YWHX"), &code_a);
-  const std::string t = RunCase("dryline-t", bed, false, Control(row.driver, 200, "YWHX", "F 206 2\n"), &code_t);
-  const std::string b = RunCase("dryline-b", bed, true, Control(row.driver, 200, "YWHX"), &code_b);
+  const std::string a = RunCase("dryline-a", bed, false, Control(row.driver, row.steps, "YWHX"), &code_a);
+  const std::string t = RunCase("dryline-t", bed, false, Control(row.driver, row.steps, "YWHX", "F 206 2\n"), &code_t);
+  const std::string b = RunCase("dryline-b", bed, true, Control(row.driver, row.steps, "YWHX"), &code_b);
   for (const auto& [dir, code] : {std::pair{a, code_a}, std::pair{t, code_t}, std::pair{b, code_b}}) {
     ASSERT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
     EXPECT_NE(ReadFile(dir + "/boogie").find("Solution converged\n"), std::string::npos) << Tail(dir + "/boogie", 600);
@@ -362,6 +363,46 @@ TEST_P(ColumnSweepOrder, MirrorImageAndThreadsGiveTheSameField) {
 INSTANTIATE_TEST_SUITE_P(Beds, ColumnSweepOrder, ::testing::Range(0, 3),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(kSweepOrderBeds[info.param].name); });
 
+// F 68 1 says "Solution converged" only where its 3D field is within 1e-3 of the mean speed
+// of its settled state, the same run given 800 outer steps. Its 3D phase takes a change back
+// by some 2.6 % per outer step on the stub from the bank, and the run of 200 steps, whose
+// last step changed the velocities by 3e-4 of the mean speed, was called converged 1.1e-2 of
+// it from the settled field; after 400 steps it is converged and within 1e-3.
+struct VerdictRow {
+  const char* name;
+  int bed;
+  int steps;
+};
+const VerdictRow kVerdictRows[] = {{"stub_200_steps", 0, 200}, {"stub_400_steps", 0, 400}, {"line_200_steps", 1, 200}};
+
+class HydrostaticVerdict : public ::testing::TestWithParam<int> {};
+
+TEST_P(HydrostaticVerdict, ConvergedOnlyNearTheSettledField) {
+  const VerdictRow& row = kVerdictRows[GetParam()];
+  const Bed& bed = kDryLineBeds[row.bed];
+  int code = 0, code_settled = 0;
+  const std::string dir = RunCase("verdict", bed, false, Control(1, row.steps, "YWHX"), &code);
+  const std::string settled = RunCase("verdict-settled", bed, false, Control(1, 800, "YWHX"), &code_settled);
+  ASSERT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
+  ASSERT_EQ(code_settled, 0) << Tail(settled + "/boogie", 1500);
+  ASSERT_NE(ReadFile(settled + "/boogie").find("Solution converged\n"), std::string::npos) << Tail(settled + "/boogie", 600);
+  const double off = LargestDifference(ResultCellValues(settled + "/result.end"), ResultCellValues(dir + "/result.end"));
+  const bool converged = ReadFile(dir + "/boogie").find("Solution converged\n") != std::string::npos;
+  std::printf("%s: %s, %.2e of the mean speed from the settled field\n", row.name, converged ? "converged" : "not converged",
+              off);
+  if (converged) {
+    EXPECT_LT(off, 1e-3) << Tail(dir + "/boogie", 600);
+  } else {
+    EXPECT_NE(ReadFile(dir + "/boogie").find("settled state"), std::string::npos) << Tail(dir + "/boogie", 600);
+  }
+  if (off < 1e-4) {
+    EXPECT_TRUE(converged) << Tail(dir + "/boogie", 600);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Beds, HydrostaticVerdict, ::testing::Range(0, 3),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(kVerdictRows[info.param].name); });
+
 // A converged run of F 68 3 continued from its own "result.end" stays where it is: its first
 // iteration's residuals hold no more than the nine digits of the file leave, and its field is
 // that of the run, and of the same run given the restart's iterations without a stop, within
@@ -373,16 +414,30 @@ INSTANTIATE_TEST_SUITE_P(Beds, ColumnSweepOrder, ::testing::Range(0, 3),
 // faces' fluxes again from the velocities, without their pressure-weighted part. Before, the
 // restarts began with residuals of 7.8e-2 and 0.25 (U) and ended 4.8e-3 and 1.4e-2 of the
 // mean speed from the field they started from.
+//
+// The same of F 68 1, whose column cells hold k and epsilon of their own while the 3D cells
+// under them, all the file holds, hold the 3D phase's: the restart took the columns' volume
+// means for the column cells and began with residuals U 0.21 and 0.60, k 1.6e2 and 9.2e2, as
+// from a new start, and the tall stub's restart ended 5.2e-4 of the mean speed from where it
+// started. Its 3D phase takes a change back by only some 2.6 % per outer step (it passes on a
+// quarter of its new face fluxes), so what the nine digits of the file leave stands some 40
+// times larger after the restart's 20 steps: held to 1e-6 of the mean speed (now 1.9e-7 and
+// 5.2e-7, first residuals below 1e-7).
 struct RestartRow {
   const char* name;
   Bed bed;
   bool mirror;  // the image run as well, and held to the bed's field
+  int driver;   // F 68
+  int steps;    // outer steps of the first run (the uninterrupted run makes 20 more)
+  double moved; // the restart's field from the first run's and from the uninterrupted run's
 };
+const Bed kTallStub = {
+    "tall_stub", [](double x, double y) { return std::fabs(x - 16.0) < 1e-9 && y <= 2.0 + 1e-9 ? 10.10 : 9.2 - 0.0005 * x; }};
 const RestartRow kRestartRows[] = {
-    {"stub_from_bank", kDryLineBeds[0], false},
-    {"tall_stub",
-     {"tall_stub", [](double x, double y) { return std::fabs(x - 16.0) < 1e-9 && y <= 2.0 + 1e-9 ? 10.10 : 9.2 - 0.0005 * x; }},
-     true},
+    {"stub_from_bank", kDryLineBeds[0], false, 3, 200, 1e-7},
+    {"tall_stub", kTallStub, true, 3, 200, 1e-7},
+    {"stub_from_bank_hydrostatic", kDryLineBeds[0], false, 1, 800, 1e-6},
+    {"tall_stub_hydrostatic", kTallStub, true, 1, 800, 1e-6},
 };
 
 // The residuals of the first iteration the log reports ("Iter: 1, Resid: ...").
@@ -404,15 +459,15 @@ TEST_P(ColumnRestart, StaysOnTheConvergedField) {
   for (const bool mirror : {false, true}) {
     if (mirror && !row.mirror) continue;
     int code = 0, code_whole = 0;
-    const std::string dir = RunCase("restart-first", row.bed, mirror, Control(3, 200, "YWHX"), &code);
-    const std::string whole = RunCase("restart-whole", row.bed, mirror, Control(3, 220, "YWHX"), &code_whole);
+    const std::string dir = RunCase("restart-first", row.bed, mirror, Control(row.driver, row.steps, "YWHX"), &code);
+    const std::string whole = RunCase("restart-whole", row.bed, mirror, Control(row.driver, row.steps + 20, "YWHX"), &code_whole);
     ASSERT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
     ASSERT_EQ(code_whole, 0) << Tail(whole + "/boogie", 1500);
     wholes.push_back(whole);
     ASSERT_NE(ReadFile(dir + "/boogie").find("Solution converged\n"), std::string::npos) << Tail(dir + "/boogie", 600);
     const auto first = ResultCellValues(dir + "/result.end");
     WriteFile(dir + "/result", ReadFile(dir + "/result.end"));
-    WriteFile(dir + "/control", Control(3, 20, "YRWX"));
+    WriteFile(dir + "/control", Control(row.driver, 20, "YRWX"));
     ASSERT_EQ(RunBatch(dir), 0) << Tail(dir + "/boogie", 1500);
     const std::vector<double> residuals = FirstResiduals(ReadFile(dir + "/boogie"));
     ASSERT_EQ(residuals.size(), 6u) << Tail(dir + "/boogie", 1500);
@@ -424,13 +479,13 @@ TEST_P(ColumnRestart, StaysOnTheConvergedField) {
                 row.name, mirror ? " (mirror)" : "", residuals[0], residuals[1], residuals[3], residuals[4], moved,
                 against_whole);
     for (int e : {0, 1, 3, 4}) EXPECT_LT(residuals[e], 1e-5) << "equation " << e + 1;
-    EXPECT_LT(moved, 1e-7);
-    EXPECT_LT(against_whole, 1e-7);
+    EXPECT_LT(moved, row.moved);
+    EXPECT_LT(against_whole, row.moved);
   }
   if (wholes.size() == 2) ExpectMirrorImages(row.name, wholes[0], wholes[1], 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Beds, ColumnRestart, ::testing::Range(0, 2),
+INSTANTIATE_TEST_SUITE_P(Beds, ColumnRestart, ::testing::Range(0, 4),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(kRestartRows[info.param].name); });
 
 // A reach 60 m x 12 m (21 x 11 points at 3 m x 1.2 m, 5 m3/s, 1 m deep) with a diamond-shaped
