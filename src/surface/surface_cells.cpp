@@ -822,14 +822,17 @@ double CarriedArea(const BlockRecord& r, int p, int q) {
 constexpr double kFullShareMove = 1e-4;  // m
 double GiveBackShare(double a) { return std::min(1.0, std::fabs(a) / kFullShareMove); }
 
-// The most sweeps of one removal: a removal that still converges ends well within it (114 sweeps
-// at most in the surface tests), so where it is reached the last sweeps change nothing that counts.
+// The most sweeps of one removal: one that still converges ends well within it (114 sweeps at most
+// in the transient runs of the surface tests). A removal that shrinks only slowly may still reach
+// it, and there the end follows the count (F 36 11 over a drying bank with 20 inner iterations a
+// step stops on its sections at 300 and on a row at 600).
 constexpr int kAlternationSweeps = 300;
 
 void RemoveLevelAlternation(const BlockRecord& r, const std::vector<std::pair<int, int>>& setEnds = {}) {
   // The points move together, so one sweep leaves part of an alternation that is not pure;
   // the sweeps go on until none is left worth a tenth of a millimetre, or until a sweep leaves
-  // every point within a tenth of a millimetre of where it found it. Where a single line stands
+  // every point within a tenth of a millimetre, and within a tenth of its largest move, of where
+  // it found it. Where a single line stands
   // above the lines on either side of it, taking it down holds water, and the give-back puts
   // that water back onto the same points: such a sweep undoes itself, and counted by its moves
   // alone the removal never ended. On a bend with a bank, F 36 18 ran the 50 sweeps in 77 of 125
