@@ -822,11 +822,29 @@ double CarriedArea(const BlockRecord& r, int p, int q) {
 constexpr double kFullShareMove = 1e-4;  // m
 double GiveBackShare(double a) { return std::min(1.0, std::fabs(a) / kFullShareMove); }
 
+// The most sweeps of one removal: one that still converges ends well within it (114 sweeps at most
+// in the transient runs of the surface tests). A removal that shrinks only slowly may still reach
+// it, and there the end follows the count (F 36 11 over a drying bank with 20 inner iterations a
+// step stops on its sections at 300 and on a row at 600).
+constexpr int kAlternationSweeps = 300;
+
 void RemoveLevelAlternation(const BlockRecord& r, const std::vector<std::pair<int, int>>& setEnds = {}) {
   // The points move together, so one sweep leaves part of an alternation that is not pure;
-  // the sweeps go on until none is left worth a tenth of a millimetre.
-  for (int sweep = 0; sweep < 50; ++sweep) {
+  // the sweeps go on until none is left worth a tenth of a millimetre, or until a sweep leaves
+  // every point within a tenth of a millimetre, and within a tenth of its largest move, of where
+  // it found it. Where a single line stands
+  // above the lines on either side of it, taking it down holds water, and the give-back puts
+  // that water back onto the same points: such a sweep undoes itself, and counted by its moves
+  // alone the removal never ended. On a bend with a bank, F 36 18 ran the 50 sweeps in 77 of 125
+  // steps, taking a line down by 1.4 to 1.9 mm and putting it back each time, and the levels
+  // were wherever the last sweep left them: the bend and its mirror image, 5e-12 m apart after
+  // five steps, stood 8.7 mm apart after the sixth.
+  std::vector<double> before;
+  for (int sweep = 0; sweep < kAlternationSweeps; ++sweep) {
     double largest = 0.0;
+    before.clear();
+    for (int i = r.istart - 1; i <= r.iend; ++i)
+      for (int j = r.jstart - 1; j <= r.jend; ++j) before.push_back(Z(i, j));
     for (int pass = 0; pass < 2; ++pass) {
       const int di = pass == 0 ? 1 : 0, dj = 1 - di;
       struct Move {
@@ -863,6 +881,11 @@ void RemoveLevelAlternation(const BlockRecord& r, const std::vector<std::pair<in
       }
     }
     if (largest < 1e-4) return;
+    double shift = 0.0;
+    size_t k = 0;
+    for (int i = r.istart - 1; i <= r.iend; ++i)
+      for (int j = r.jstart - 1; j <= r.jend; ++j) shift = std::max(shift, std::fabs(Z(i, j) - before[k++]));
+    if (shift < 1e-4 && shift < 0.1 * largest) return;
   }
 }
 

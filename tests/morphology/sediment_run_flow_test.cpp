@@ -223,9 +223,9 @@ const StopRow kStopRows[] = {
     {"RowOfColumns", &kWideBank, 16, 1, "the columns of the row i = 3 do not follow their flow"},
     {"PointBesideTheInflowLine", &kWideBank, 11, 10, "next to the inflow line"},
     {"LastStepHeldGrid", &kBank, 16, 10,
-     "in its last time step the grid line i = 13 carries 0.9996 m3/s, 0.0350 m3/s (3.5 %) less than"},
+     "in its last time step the grid line i = 13 carries 1.0003 m3/s, 0.0373 m3/s (3.7 %) less than"},
     {"LastStepMovingGrid", &kBank, 16, 10,
-     "in its last time step the grid line i = 13 carries 0.9996 m3/s, 0.0350 m3/s (3.5 %) less than", 0},
+     "in its last time step the grid line i = 13 carries 1.0003 m3/s, 0.0373 m3/s (3.7 %) less than", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Morphology, StillBedStops, ::testing::ValuesIn(kStopRows),

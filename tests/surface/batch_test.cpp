@@ -211,8 +211,8 @@ TEST(SurfaceRun, VelocityRulesStopWhereTheirFreeOutletRunsDry) {
                          Row{"15", 10.8, 40, "the outflow line of discharge group 2 holds only the least depth of F 403"},
                          Row{"19", 10.8, 40, "the outflow line of discharge group 2 holds only the least depth of F 403"},
                          Row{"15", 10.8, 600, "F 36 = 15 does not keep the discharge of the sections: over the 60.0 "
-                                              "seconds of its last minute the grid line i = 19 carries 16.0397 m3/s, "
-                                              "0.4157 m3/s (2.7 %) more"}}) {
+                                              "seconds of its last minute the grid line i = 19 carries 16.0410 m3/s, "
+                                              "0.4165 m3/s (2.7 %) more"}}) {
     SCOPED_TRACE(std::string(row.method) + " " + std::to_string(row.start) + " " + std::to_string(row.steps));
     std::string dir;
     const int code = RunCase(Control(std::string("F 36 ") + row.method + "\nF 33 1 10\nK 1 " + std::to_string(row.steps) +

@@ -12,9 +12,8 @@
 // its 50 sweeps in 77 of 125 steps and stopped wherever the last sweep left the points, and
 // the images, 5e-12 m apart after five steps, stood 8.7 mm apart after the sixth.
 //
-// Disabled: a stop that ends the sweeps where one leaves the points where it found it holds the
-// images within 1e-10 m, but changes the end of a dozen transient runs whose removal hit the 50
-// sweeps in most of their steps; those are judged one by one before it goes in.
+// The sweeps now also stop where one leaves every point within a tenth of a millimetre of where
+// it found it while its largest move is ten times that: the images stay within 1e-10 m.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -230,7 +229,7 @@ std::string Control(bool mirror, const std::string& surface) {
          (mirror ? "F 91 15 8\n" : "F 91 15 2\n") + surface;
 }
 
-TEST(BendBankTransientMirror, DISABLED_LevelsOfEachStepMirrored) {
+TEST(BendBankTransientMirror, LevelsOfEachStepMirrored) {
   constexpr int kSteps = 7;  // judged; the run makes one more (its last step writes no level file
                              // where the run stops at its end on the sections' check)
   std::map<std::pair<int, int>, double> levels[2][kSteps + 1];

@@ -8,12 +8,11 @@
 // groups bring less what the columns up to it store (2.4 % over the last minute). Over the whole
 // run the two stood against each other (1.9 %) and the run ended 0. It now stops on its last
 // minute, naming the whole run's figure beside it, and the bank on the other wall (the mirror
-// image) stops with the same figures. The steps take 19 inner iterations: every one ends them
+// image) stops with the same figures. The steps take 24 inner iterations: every one ends them
 // unfinished, and which of the end's checks the last state meets first follows the last digits
-// of the grid (with 20, once the column layers closed their squeezed corners on the levels of
-// the shallow points, 1e-11 m from where they stood, both images stopped on the last step's
-// sections, 2.3 % at the line i = 12, their last minute within 2 %; with 18, 19, 21 and 24 on
-// the last minute, 0.13 to 0.15 m3/s).
+// of the grid (with 19, F 36 18 stopped on its whole run, 2.0 % at the line i = 15, once the
+// removal of the levels' alternation no longer ended its sweeps at a fixed count; with 19 to 24
+// the last minute of F 36 16 and 18 carries 0.14 to 0.15 m3/s more).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -58,9 +57,9 @@ struct MinuteRow {
 };
 
 const MinuteRow kRows[] = {
-    {"Bank16", false, "F 36 16\nF 353 1\n", -1, 0.1515},
-    {"Mirror16", true, "F 36 16\nF 353 1\n", -1, 0.1515},
-    {"Bank18", false, "F 36 18\nF 353 1\n", -1, 0.1537},
+    {"Bank16", false, "F 36 16\nF 353 1\n", -1, 0.1502},
+    {"Mirror16", true, "F 36 16\nF 353 1\n", -1, 0.1502},
+    {"Bank18", false, "F 36 18\nF 353 1\n", -1, 0.1488},
     // What the stop advises: the levels from the balance of the columns, from the same steady surface.
     {"Bank5", false, "F 36 5\n", 0, 0.0},
 };
@@ -83,7 +82,7 @@ TEST_P(ContinuedFlowMinute, LastMinuteOfTheSectionsIsJudged) {
   WriteFile(dir + "/koosurf", Koosurf(row.mirror));
   WriteFile(dir + "/result", ReadFile(steady + "/result.end"));
   WriteFile(dir + "/bedres", ReadFile(steady + "/bedres.t"));
-  WriteFile(dir + "/control", "T continued\nF 2 YRWMHX\n" + common + row.method + "F 33 0.676 19\nK 1 125\n");
+  WriteFile(dir + "/control", "T continued\nF 2 YRWMHX\n" + common + row.method + "F 33 0.676 24\nK 1 125\n");
   EXPECT_EQ(RunBatch(dir), ExitStatus(row.code)) << Tail(dir + "/boogie", 1500);
   const std::string log = ReadFile(dir + "/boogie");
   if (row.code != 0) {

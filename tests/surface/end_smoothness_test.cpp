@@ -49,13 +49,13 @@ const EndRow kRows[] = {
      "Error in surface_tfs: at the end of the run (100.000000 seconds) the water surface departs from a smooth shape "
      "by 0.0332 m at grid point 24 "},
     {"Velocity14", "F 36 14\n", -1, "",
-     "Error: at the end of the transient run (100.000000 seconds) of F 36 = 14 grid line i = 4 stands at 9.9221 m"},
+     "Error: at the end of the transient run (100.000000 seconds) of F 36 = 14 grid line i = 4 stands at 9.9216 m"},
     {"Continuity16", "F 36 16\n", -1, "",
-     "Error: at the end of the transient run (100.000000 seconds) of F 36 = 16 grid line i = 5 stands at 10.0349 m"},
+     "Error: at the end of the transient run (100.000000 seconds) of F 36 = 16 grid line i = 5 stands at 10.0351 m"},
     {"Mixed15", "F 36 15\n", -1, "",
-     "Error: at the end of the transient run (100.000000 seconds) of F 36 = 15 grid line i = 10 stands at 10.0174 m"},
+     "Error: at the end of the transient run (100.000000 seconds) of F 36 = 15 grid line i = 10 stands at 10.0183 m"},
     {"Blended19", "F 36 19\n", -1, "",
-     "Error: at the end of the transient run (100.000000 seconds) of F 36 = 19 grid line i = 10 stands at 10.0152 m"},
+     "Error: at the end of the transient run (100.000000 seconds) of F 36 = 19 grid line i = 10 stands at 10.0184 m"},
 };
 
 void PrintTo(const EndRow& row, std::ostream* os) { *os << row.name; }

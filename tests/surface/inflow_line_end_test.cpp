@@ -58,14 +58,14 @@ struct EndRow {
 const EndRow kRows[] = {
     {"Bank16", Shape::kBank, "F 36 16\n", -1,
      "F 36 = 16 does not keep the discharge of the sections: in its last time step the grid line i = 3 carries "
-     "4.6386 m3/s, 0.1230 m3/s (2.7 %) more than the discharge groups bring up to it (4.5000 m3/s)",
+     "4.6383 m3/s, 0.1224 m3/s (2.7 %) more than the discharge groups bring up to it (4.5000 m3/s)",
      "where the water meets a bank, the inflow and outflow lines that F 353 1 sets from the lines inside them and the "
      "volume keeping move water the columns' flow does not carry, and no result is written. Take F 36 5 (the levels "
      "from the balance of the columns) from the steady surface of F 36 2, or F 353 0 (the inflow and outflow lines "
      "as the columns give them)"},
     {"Mirror16", Shape::kMirror, "F 36 16\n", -1,
      "F 36 = 16 does not keep the discharge of the sections: in its last time step the grid line i = 3 carries "
-     "4.6386 m3/s, 0.1230 m3/s (2.7 %) more than", ""},
+     "4.6383 m3/s, 0.1224 m3/s (2.7 %) more than", ""},
     {"Bank12", Shape::kBank, "F 36 12\n", -1,
      "F 36 = 12 does not keep the discharge of the sections: in its last time step the grid line i = 3 carries "
      "4.6385 m3/s, 0.1227 m3/s (2.7 %) more than", ""},

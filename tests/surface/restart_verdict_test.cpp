@@ -136,8 +136,9 @@ TEST(RestartVerdictNote, ShortContinuationSaysAtItsStartWhatItCannotJudge) {
 // its continuation is counted from rest and not judged before two minutes. It must reach the
 // uninterrupted run's verdict or say at its start that it cannot (before, it said at its end that
 // it was not judged and ended 0). A channel 30 m x 6 m (16 x 7 points 2 m x 1 m, slope 1/1000,
-// 1 m3/s, a sill 0.06 m high on the lines i = 8 and 9), F 36 16, 30 + 30 steps of 0.3 s from its
-// steady F 36 2 surface: the uninterrupted run stops on a section 2.2 % off the inflow.
+// 1 m3/s, a sill 0.06 m high on the lines i = 8 and 9), F 36 16, 30 + 30 steps of 0.35 s from its
+// steady F 36 2 surface: the uninterrupted run stops on a section 2.2 % off the inflow (with steps of
+// 0.3 s its sections keep within 2 % over the run and it ends 0).
 std::string SteadySillCase() {
   const std::string dir = MakeTempCase("restart_verdict_steady");
   std::string koosurf;
@@ -156,7 +157,7 @@ const char* const kSteadySillLines =
     "K 3 0.5 0.5 0.5 0.1 0.5 0.5\n";
 std::string FromSteady(const std::string& dir, const char* tasks, int steps) {
   WriteFile(dir + "/control", std::string("T from steady\nF 2 ") + tasks + "\n" + kSteadySillLines + "K 1 " +
-                                  std::to_string(steps) + " 20\nF 33 0.3 30\nF 179 0 0\nF 36 16\n");
+                                  std::to_string(steps) + " 20\nF 33 0.35 30\nF 179 0 0\nF 36 16\n");
   return dir;
 }
 
@@ -180,7 +181,7 @@ TEST(RestartVerdictNote, ContinuationOfARunFromASteadySurfaceSaysItIsCountedFrom
   const int code = RunBatch(FromSteady(halves, "URWX", 30));
   if (code == wholeCode) return;
   const std::string boogie = ReadFile(halves + "/boogie");
-  const size_t note = boogie.find("the run continues a transient flow restored at 9.0 seconds and counts it from rest");
+  const size_t note = boogie.find("the run continues a transient flow restored at 10.5 seconds and counts it from rest");
   ASSERT_NE(note, std::string::npos) << "exit " << code << " against " << wholeCode << "\n" << Tail(halves + "/boogie", 2000);
   EXPECT_LT(note, boogie.find("Note in surface_tfs: the run ends after"));
 }

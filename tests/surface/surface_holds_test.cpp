@@ -454,7 +454,7 @@ TEST(SurfaceHolds, VelocityRulesStaySmoothUnderAHeldOutletLevel) {
         << Tail(dir + "/boogie", 1500);
     if (std::string(method) == "15") {
       // The balance over its last minute (a running mean from the start of the run said 7.8 %).
-      EXPECT_NE(log.find("the grid line i = 24 carries 6.8672 m3/s, 0.3920 m3/s (6.5 %) more"), std::string::npos);
+      EXPECT_NE(log.find("the grid line i = 24 carries 6.8764 m3/s, 0.3951 m3/s (6.6 %) more"), std::string::npos);
     }
     EXPECT_FALSE(FileExists(dir + "/result.end"));
   }
@@ -510,7 +510,7 @@ TEST(SurfaceHolds, VelocityRulesEndSmoothAtAFreeOutlet) {
                                "from a smooth shape"},
         std::tuple{"19", 0.6, "Error in surface_tfs: at the end of the run (600.000000 seconds) F 36 = 19 does not keep the "
                               "discharge of the sections: over the 60.0 seconds of its last minute the grid line i = 24 "
-                              "carries 6.2013 m3/s, 0.2018 m3/s (3.4 %) more"}}) {
+                              "carries 6.1974 m3/s, 0.1980 m3/s (3.3 %) more"}}) {
     SCOPED_TRACE(method);
     std::string dir = MakeTempCase("surface-holds");
     WriteFile(dir + "/koosurf", Koosurf(depth));

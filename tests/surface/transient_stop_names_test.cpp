@@ -81,13 +81,14 @@ const StopRow kRows[] = {
      "Error: the transient run of F 36 = 16 diverged in its time step 2 (1.300 seconds of 0.650 s steps; largest "
      "residual ",
      ""},
-    // F 36 12 from 0.45 m: its row i = 14 stands 5.1 % off (5 % allowed; the row i = 15 6.5 to 6.9 %
-    // whichever bank the sweeps started from, before the column layers closed their squeezed
-    // corners on the levels of the shallow points, 1e-11 m from where they stood, which the 300
-    // unfinished steps carry on). F 36 16 from there reached the row stop (195 s) or a saw-tooth after 32 s
+    // F 36 12 from 0.45 m: its row i = 15 stands 6.6 % off (5 % allowed; the row i = 14 stood 5.1 %
+    // off while the removal of the levels' alternation ran its sweeps to a fixed count in most
+    // steps, and 6.5 to 6.9 % whichever bank the sweeps started from, before the column layers
+    // closed their squeezed corners on the levels of the shallow points, 1e-11 m from where they
+    // stood, which the 300 unfinished steps carry on). F 36 16 from there reached the row stop (195 s) or a saw-tooth after 32 s
     // depending on that bank, as from 0.44 m it diverges in its second step.
     {"RowContinuity", 0.45, "K 1 300 20\nF 33 0.65 30\nF 179 0 0\nF 2 YWH\nF 36 12\n",
-     "Error in surface_tfs: at the end of the run (195.000000 seconds) of F 36 = 12 the columns of the row i = 14 do "
+     "Error in surface_tfs: at the end of the run (195.000000 seconds) of F 36 = 12 the columns of the row i = 15 do "
      "not follow their flow: over the last minute what their sides brought",
      ""},
     {"RestoredTenSeconds", 0.0, "K 1 16 20\nF 33 0.65 30\nF 179 0 0\nF 2 YRWH\nF 36 14\n",

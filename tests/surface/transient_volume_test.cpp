@@ -178,13 +178,16 @@ const VolumeRow kRows[] = {
     // depth 0, where a corner does not move, while the water fell past it: the lines across
     // alternated by 0.21 m (F 36 11, 14 and 15 with the solver lines of cases/channel) and
     // 0.42 m (F 36 18).
-    // F 36 11 there takes 10 inner iterations, every step ending them unfinished: which of the
+    // F 36 11 there takes 30 inner iterations, every step ending them unfinished: which of the
     // end's checks the last state meets first follows the last digits of the grid. With the sweeps
     // taken from one bank its row i = 4 stood just under or just over the 5 % its row check allows
-    // (6.3 %) depending on that bank, and it took 12; once the column layers closed their squeezed
-    // corners on the levels of the shallow points (1e-11 m from where they stood) 12 met the row
-    // check first (7.0 %) and 10 and 11 the sections (6.4 % at the line i = 4, 15.8 % at i = 8).
-    {"TopCell11DryingBank", "F 36 11\n", 0.0, 0.0, "", false, 1.0, 1.5, 0.05, 0.52, false, false, true},
+    // (6.3 %) depending on that bank; once the column layers closed their squeezed corners on the
+    // levels of the shallow points (1e-11 m from where they stood) 12 met the row check first
+    // (7.0 %) and 10 and 11 the sections (6.4 % at the line i = 4, 15.8 % at i = 8). Once the
+    // removal of the levels' alternation no longer ended its sweeps at a fixed count, 10, 16 and 40
+    // met the row check first (the row i = 3 6.2 %, i = 4 6.8 % and 6.1 %), 30 the sections (6.6 %
+    // at the line i = 4), whether the removal may run 300 sweeps or 600.
+    {"TopCell11DryingBank", "F 36 11\n", 0.0, 0.0, "F 33 0.5 30\n", false, 1.0, 1.5, 0.05, 0.52, false, false, true},
     {"Velocity14DryingBank", "F 36 14\n", 0.0, 0.0, "", false, 1.0, 1.5, 0.05, 0.52},
     // F 36 18 on it ended 0 at 600 s with the line i = 4 3.1 cm under a standard step while its
     // lines still moved by 3.3 cm over the last passage of a surface wave up the reach and back: it
