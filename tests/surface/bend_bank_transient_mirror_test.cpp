@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "common/batch.h"
+#include "bedres_levels.h"
 
 namespace {
 
@@ -203,24 +204,6 @@ std::string Koosurf(bool mirror) {
   return text;
 }
 
-// Water levels of a "bedres" file by grid point, j counted from the other bank on the mirror.
-std::map<std::pair<int, int>, double> Levels(const std::string& path, bool mirror) {
-  std::map<std::pair<int, int>, double> out;
-  std::istringstream in(ReadFile(path));
-  std::string line;
-  while (std::getline(in, line)) {
-    // (the grid points' lines have seven numbers; the bed cells' lines after them more)
-    std::istringstream words(line);
-    std::string w;
-    int count = 0;
-    while (words >> w) ++count;
-    int i = 0, j = 0;
-    double mark = 0.0, bed = 0.0, level = 0.0;
-    if (count != 7 || std::sscanf(line.c_str(), "%d %d %lf %lf %lf", &i, &j, &mark, &bed, &level) != 5) continue;
-    out[{i, mirror ? kNj + 1 - j : j}] = level;
-  }
-  return out;
-}
 
 std::string Control(bool mirror, const std::string& surface) {
   // The reference column of the level (F 91) near the outflow beside the far bank, mirrored.
@@ -254,7 +237,7 @@ TEST(BendBankTransientMirror, LevelsOfEachStepMirrored) {
       char file[32];
       std::snprintf(file, sizeof file, "/bedres.%04d", s);
       ASSERT_TRUE(FileExists(dir + file)) << file << "\n" << Tail(dir + "/boogie", 1500);
-      levels[m][s] = Levels(dir + file, m == 1);
+      levels[m][s] = BedresLevels(dir + file, m == 1, kNj);
     }
   }
   EXPECT_EQ(code[0], code[1]);

@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "flow/mirror_pair.h"
+#include "bedres_levels.h"
 
 namespace {
 
@@ -46,24 +47,6 @@ double BedLevel(const Bank& b, int i, int j) {
   return (j == 2 && i >= 4 && i <= 6 ? 8.7 : 9.0) - fall;
 }
 
-// Water levels of "bedres.t" by grid point, j counted from the other bank on the mirror image.
-std::map<std::pair<int, int>, double> Levels(const std::string& path, bool mirror) {
-  std::map<std::pair<int, int>, double> out;
-  std::istringstream in(ReadFile(path));
-  std::string line;
-  while (std::getline(in, line)) {
-    // (the grid points' lines have seven numbers; the bed cells' lines after them more)
-    std::istringstream words(line);
-    std::string w;
-    int count = 0;
-    while (words >> w) ++count;
-    int i = 0, j = 0;
-    double mark = 0.0, bed = 0.0, level = 0.0;
-    if (count != 7 || std::sscanf(line.c_str(), "%d %d %lf %lf %lf", &i, &j, &mark, &bed, &level) != 5) continue;
-    out[{i, mirror ? kNj + 1 - j : j}] = level;
-  }
-  return out;
-}
 
 class SqueezedCornerSteps : public ::testing::TestWithParam<int> {};
 
@@ -83,7 +66,7 @@ TEST_P(SqueezedCornerSteps, LevelsOfTheFirstStepsMirrored) {
                                     kNi, kNj, kDx, kDy, [&bank](int i, int j) { return BedLevel(bank, i, j); }, m == 1));
     WriteFile(dir + "/control", control);
     ASSERT_EQ(RunBatch(dir), 0) << (m ? "mirror image" : "bed") << "\n" << Tail(dir + "/boogie", 1500);
-    levels[m] = Levels(dir + "/bedres.t", m == 1);
+    levels[m] = BedresLevels(dir + "/bedres.t", m == 1, kNj);
     ASSERT_FALSE(levels[m].empty()) << Tail(dir + "/boogie", 1500);
   }
   ASSERT_EQ(levels[0].size(), levels[1].size());
