@@ -44,49 +44,27 @@ void ResetSlideTables() {
 }
 
 // The run flags, the simulated time and the residuals; the pause the window asks for is the
-// user's and stays.
+// user's and stays. The flags of the case itself (the restart files read, the current block
+// and size, the surface's times) are reset by the reading of "control" that follows.
 void ResetRunFlags() {
-  ComputingFlag = 0;
   GridLoaded = 0;
   SedimentRunning = 0;
   ComponentsRunning = 0;
   RegridPending = 0;
-  FlowSlideFlag = 0;
   MPISplitTask = 0;
-  Iter = 0;
-  ErrorBreak = 0;
-  MetricDone = 0;
-  SaveColumnsFlag = 0;
-  RegridFieldsFlag = 0;
-  RestartLoaded = 0;
-  RestartReadFailed = 0;
-  ResultFileRead = 0;
-  ResultFileTime = -1.0;
-  AlldataLoaded = 0;
-  FracresRead = 0;
   BedresPointFile.clear();
   RestartOtherBedRule.clear();
   BedresPointPosition.clear();
   stimet = 0.0;
   for (std::atomic<double>& r : MaxResidual) r = 0.0;
   EquationNo = 0;
-  VegdataRead = 0;
-  DredgeOperations = -1;
-  AveragedSurfacesStarted = 0;
   FluxesInitialised = 0;
 }
 
+// What one run leaves behind that no reading of "control" resets: the group water count, the
+// split paths and the geodata points.
 void ResetSharedValues() {
-  BlockID = 1;
-  CurrentSize = 1;
-  CurrentGridLevel = 0;
-  UnstrucFormat = 0;
-  GridFromUnstrucFile = 0;
-  MaxDepth = 0.0;
-  SurfaceUpdateTime = PrevSurfaceUpdateTime = 0.0;
-  NetGroupInflow = 0.0;
   StartGroupWaterCount();
-  ResetSurfaceState();
   Fill(NoGridSplitPath, 0);
   NoGeoPoints = 0;
 }
