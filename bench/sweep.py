@@ -1480,6 +1480,26 @@ def levels_against_rule(recs):
             r["verdict"] = reverdict(r)
 
 
+def mirror_ends_where_nothing_converges(recs, out_dir):
+    """A steady row whose bed and image end otherwise (-1 against 0) where neither image of the
+    row converges and the bed's base does not converge either: the bed is one the program does
+    not settle on under its default options, the runs wander from the first iterations on and
+    rounding parts the images wherever they wander. As for a row whose base does not converge,
+    the row is a row of the table, not a finding. Where either image of the row converged, or
+    the base converged on both images, the ends stay a finding."""
+    for r in recs:
+        m = re.match(r"^BROKEN \((ends (\S+), the mirror image ends (\S+))\)$", str(r.get("mirror", "")))
+        if not m or r["kind"] not in ("flow", "surface") or "F 33 " in r["lines"] or not r.get("dir"):
+            continue
+        bases = [os.path.join(out_dir, "base-%s-%s%s" % (r["kind"], r["bed"], s)) for s in ("", "_mirror")]
+        if not all(os.path.isdir(b) for b in bases) or all("Solution converged" in boogie(b) for b in bases):
+            continue
+        if any("Solution converged" in boogie(d) for d in (r["dir"], r["dir"] + "_mirror")):
+            continue
+        r["mirror"] = "%s: neither image converges, nor does the bed's base" % m.group(1)
+        r["verdict"] = reverdict(r)
+
+
 def record(row, r):
     out = r["out"]
     return dict(id=row["id"], lines="; ".join(row["lines"]), bed=r["bed"], code=r["code"], secs=round(r["secs"], 1),
@@ -2162,6 +2182,7 @@ def write_standing(recs, out_dir, entries):
 def write_tables(recs, out_dir, standing=None, batch=None, jobs=1):
     compare_base(recs, out_dir, batch, jobs)
     levels_against_rule(recs)
+    mirror_ends_where_nothing_converges(recs, out_dir)
     as_base(recs)
     for r in recs:
         r["changes"] = changed(r, out_dir)

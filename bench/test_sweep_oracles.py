@@ -1311,6 +1311,31 @@ class Oracles(unittest.TestCase):
         r = dict(code="0/0", converged=True, mirror="BROKEN 1.25e-03 (the row from the image's mirrored field leaves it)")
         self.assertEqual(sweep.reverdict(r), "FINDING: mirror")
 
+    def test_images_that_end_otherwise_where_nothing_converges_are_a_row_of_the_table(self):
+        # One image diverges, the other ends 0 "not converged": a finding unless the bed's base
+        # does not converge either and neither image of the row converged.
+        import sweep
+        said = {True: "Solution converged after 300 iterations\n", False: "Solution not converged after 2000 iterations\n"}
+        cases = (  # base, base's image, row's image, transient, a finding
+            (False, False, False, False, False),
+            (True, False, False, False, False),
+            (True, True, False, False, True),
+            (False, False, True, False, True),
+            (False, False, False, True, True))
+        for n, (base, base_image, image, trans, finding) in enumerate(cases):
+            out = os.path.join(self.tmp.name, "case%d" % n)
+            for name, ok in (("base-surface-bed", base), ("base-surface-bed_mirror", base_image),
+                             ("F36-3-bed", False), ("F36-3-bed_mirror", image)):
+                os.makedirs(os.path.join(out, name))
+                with open(os.path.join(out, name, "boogie"), "w") as f:
+                    f.write(said[ok])
+            r = dict(id="F36-3", lines="F 36 3" + ("; F 33 0.8 20" if trans else ""), bed="bed", code="-1/0",
+                     dir=os.path.join(out, "F36-3-bed"), kind="surface", converged=False,
+                     mirror="BROKEN (ends -1, the mirror image ends 0)")
+            r["verdict"] = sweep.reverdict(r)
+            sweep.mirror_ends_where_nothing_converges([r], out)
+            self.assertEqual(r["verdict"].startswith("FINDING: mirror"), finding, (n, r["verdict"], r["mirror"]))
+
     def test_standard_step_keeps_the_normal_depth_of_a_uniform_channel(self):
         # 26 lines 6 m apart of a channel 8 m wide, the bed falling 1/1000, Strickler 45,
         # frictionless walls (the bed alone wets), 3.5 m3/s: the normal depth h solves
