@@ -48,6 +48,7 @@
 #include "solver/coupled_gauss_seidel.h"
 #include "solver/column_corrections.h"
 #include "solver/equation_checks.h"
+#include "solver/equation_finishing.h"
 #include "solver/equation_start.h"
 #include "solver/gauss_seidel.h"
 #include "solver/pressure_apply.h"
@@ -151,6 +152,15 @@ void CoupledMomentumAndTurbulence() {
     double s = Can[c] + Cas[c] + Cae[c] + Caw[c] + Cat[c] + Cab[c];
     if (second_sum) s += Cann[c] + Cass[c] + Caee[c] + Caww[c] + Catt[c] + Cabb[c];
     for (int v = 0; v < kVariables; ++v) Cap5[v][c] += s;
+  }
+  // The velocities' central coefficients take a cell's net outflow where the segregated
+  // drivers' do (a dead end under a rigid lid; any cell whose net outflow exceeds its whole
+  // central coefficient): the corner cell of a dry bar whose inflow faces have gone while the
+  // pressure catches up would otherwise answer it without bound, faster after every regrid.
+  for (int v = 0; v < 3; ++v) {
+    for (int c = first; c <= last; ++c) Cap[c] = Cap5[v][c];
+    AddNetOutflowToCentral(first, last);
+    for (int c = first; c <= last; ++c) Cap5[v][c] = Cap[c];
   }
   const double relax[kVariables] = {VelocityRelaxation, VelocityRelaxation, VelocityRelaxation, KinenRelaxation,
                                     EpsilonRelaxation};

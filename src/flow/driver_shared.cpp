@@ -48,7 +48,8 @@ void RefreshAfterRegrid() {
   EquationNo = 1;
   RegridPending = 0;
   MetricDone = 0;
-  RefuseSplitGrid(TimeStep <= 1e-8);
+  const bool steady = TimeStep <= 1e-8;
+  RefuseSplitGrid(steady, steady && WaterOnly());
   metric();
   InitFlowComputation();
   ApplyInflowBoundary();

@@ -21,8 +21,12 @@ void RefuseGridWithoutWater();
 // above the water between wet columns splits the reach too (the line is named). With
 // wet_faces_only false every face joins its cells: after the regrid of a transient run, where
 // a surface drawn below a sill leaves a pool behind it, only a section without any column is
-// a split.
-void RefuseSplitGrid(bool wet_faces_only = true);
+// a split. With levels_moved (after a level update of a steady run of the flow alone) the same
+// split is the levels' doing, not the bed's: the start grid joined the inflow to the outflow,
+// and no steady flow leaves a section between them dry (the water passes the highest bed of a
+// section at its critical depth at least), so the levels ran away with a flow that had not
+// converged, as levels that rise past the runaway bound do; the run ends with -1 saying so.
+void RefuseSplitGrid(bool wet_faces_only = true, bool levels_moved = false);
 
 // The fast coupled and the depth-averaged drivers (F 170, F 68 1 and 3), at the start of a
 // run of the flow alone: a grid line of block 1 that stands above the water over most of the

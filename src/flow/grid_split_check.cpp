@@ -14,6 +14,7 @@
 
 #include "control/params.h"
 #include "flow/driver_shared.h"
+#include "flow/driver_state.h"
 #include "grid/metric.h"
 #include "grid/nested.h"
 #include "gridgen/gridgen.h"
@@ -26,6 +27,7 @@
 #include "model/runstate.h"
 #include "model/sediment_options.h"
 #include "model/shared_values.h"
+#include "model/surface_options.h"
 #include "model/neighbour_options.h"
 
 namespace {
@@ -408,7 +410,7 @@ void RefuseNarrowGapLine(const char* driver, bool depth_averaged) {
   }
 }
 
-void RefuseSplitGrid(bool wet_faces_only) {
+void RefuseSplitGrid(bool wet_faces_only, bool levels_moved) {
   const int ncells = NoCellsGrid > 0 ? std::min(NoCellsGrid, NoCells) : NoCells;
   if (ncells <= 0 || !Fcell1 || !Fcell2 || NoBlocks < 1) return;
   // The areas of the faces decide which of them join their cells.
@@ -497,6 +499,22 @@ void RefuseSplitGrid(bool wet_faces_only) {
     if (!named)
       Log("Error: Grid split: the wet cells of discharge group %d (cell %d) are cut off from every outflow group\n",
           g, first_cut);
+    if (levels_moved) {
+      // The levels of a steady run cut the reach that its start grid joined: the bed lets the
+      // water through, the levels of a flow that had not settled do not.
+      const std::string method = LevelMethodName();
+      Log("Error in surface update: the water levels of the %s update before iteration %d of the steady run (not "
+          "converged, largest residual %.2e) lie at or under the bed where the lines above say, across a reach that "
+          "the start's levels kept under water: no steady flow leaves a cross-section between the inflow and the "
+          "outflow dry (the water passes the highest bed of a section at its critical depth at least), so the levels "
+          "of %s ran away with a flow that had not settled; the run stops before it computes on them, and no result "
+          "is written\n",
+          method.c_str(), Iter.load(), ResMax, method.c_str());
+      Log("Lower the relaxation factors (K 3) or the levels' relaxation (G 6), keep the levels from cutting the grid "
+          "with F 371 1, or start from a converged flow of the same bed\n\n");
+      SetStatusText(" Error: the water levels ran away ");
+      EndProcess(-1);
+    }
     Log("No water can pass from the inflow of discharge group %d to an outflow group: the water-flow computation "
         "stops before iteration %d\n\n", g, Iter.load() + 1);
     EndProcess(-77);
