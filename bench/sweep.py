@@ -725,7 +725,10 @@ def discharge(d, grid, res, b, row, converged):
     to the line gained from the start ("bedres.meanstart": the steady start's levels, or the
     sloping start's) to the end ("koosurf.t"), within 2 % of the groups' inflow, from a steady
     surface (from a sloping start a figure only). Where the grid was made again during the run
-    the balance covers the steps since, judged when they make a minute or half the run's steps.
+    the balance covers the steps since, judged when they make a minute or half the run's steps;
+    where they make more than a minute, it covers the last minute ("flux.minute" of
+    `keep_last_minute`), the window the program judges besides the whole run, which the files no
+    longer give, and the steps since are a figure in the note.
     The sections of the last step, storage counted, are a figure in the note: a rule that takes
     up a column's balance over some steps leaves them off while the water between the sections
     is kept."""
@@ -738,7 +741,7 @@ def discharge(d, grid, res, b, row, converged):
         return orc.section_verdict(secs, q, 1e-3, converged)
     storage, seconds, over, last, part = None, run_seconds(d, row), secs, "", ""
     judged = os.path.exists(os.path.join(d, "bedres"))
-    start = start_levels(d)
+    start, count, of = start_levels(d), 0, 0
     mean = os.path.join(d, "flux.mean")
     if os.path.exists(mean) and orc.result_time(mean) is not None:
         seconds = orc.result_time(mean)
@@ -769,6 +772,19 @@ def discharge(d, grid, res, b, row, converged):
             dt = step_length(dict(lines=control_lines(d)))
             lv = orc.section_verdict(secs, q, 2e-2, True, {line: 1000.0 * (v1[line] - u0[line]) / dt for line in lines})
             last = "last step %.2e%s" % (lv.figure, " at line %s" % lv.note.split()[-1] if lv.note else "")
+        minute = os.path.join(d, "flux.minute")
+        if part and count < of and os.path.exists(minute) and orc.result_time(minute) is not None \
+                and os.path.exists(os.path.join(d, "bedres.minutestart")):
+            # The program's window where the grid was made again: the last minute (`keep_last_minute`);
+            # the steps since the grid was made again are a figure.
+            after = orc.section_verdict(over, q, 2e-2, False, storage)
+            seconds = orc.result_time(minute)
+            over = orc.grid_line_sections(grid, orc.read_flux(minute), cols, two_sided=two)
+            lv = {k: (v[1], v[2]) for k, v in orc.read_bedres(os.path.join(d, "bedres.minutestart"))[0].items()}
+            m0 = orc.upstream_water(pts, lv, lines)
+            storage = {line: 1000.0 * (v1[line] - m0[line]) / seconds for line in lines}
+            part = "over the last minute, %.1f s (the grid made again at %.1f s; over the %.1f s since %.2e at line %s)" % (
+                seconds, since, orc.result_time(mean), after.figure, after.note.split()[-1])
     # From a sloping start the water gained upstream of a line over the run is no measure of
     # its rate at the end: a figure only. From a steady surface the run is judged.
     why = "sloping start" if not os.path.exists(os.path.join(d, "bedres")) else "too few steps since"
@@ -897,7 +913,8 @@ def keep_steps(d, code, step):
     "bedres.laststep" those before the last step moved them (a step's own bedres is written
     before its levels move), and the end's writes (after the last step, at its time) as
     "result.end" and "bedres.t". Where the grid was made again during the run (a column wet or
-    dry: its faces numbered anew) the mean covers the steps since on the last step's grid. A
+    dry: its faces numbered anew) the mean covers the steps since on the last step's grid, and
+    their last minute is kept besides (`keep_last_minute`). A
     run that stopped without writing its end leaves no "result.end", as it would without the
     numbered files. The numbered files go."""
     numbered = sorted((f for f in os.listdir(d) if NUMBERED.match(f)), key=lambda f: int(NUMBERED.match(f).group(2)))
@@ -925,6 +942,7 @@ def keep_steps(d, code, step):
         for p, name in ((steps_[first][0], "bedres.meanstart"), (steps_[-1][0], "bedres.laststep")):
             if os.path.exists(bed_of(p)):
                 shutil.copy(bed_of(p), os.path.join(d, name))
+        keep_last_minute(d, steps_[first:], read[first:], bed_of, first > 0)
     ended = results and (code == 0 or len(results) > len(steps_))
     if ended:
         for fam, name in (("result.", "result.end"), ("bedres.", "bedres.t"), ("fracres.", "fracres.new")):
@@ -940,6 +958,35 @@ def keep_steps(d, code, step):
     for f in os.listdir(d):
         if NUMBERED.match(f):
             os.remove(os.path.join(d, f))
+
+
+LAST_MINUTE = 60.0  # s: the last part of a transient run the program judges its sections over
+
+
+def keep_last_minute(d, steps_, read, bed_of, remade):
+    """Of a run whose grid was made again: the mean face flux over its last minute of steps on
+    the last grid ("flux.minute", laid out as "flux.mean") and the levels that minute starts from
+    ("bedres.minutestart"), where the steps since the grid was made cover more than a minute.
+    A run that continues a steady flow keeps its sections over its whole run and over its last
+    minute; the steps since the grid was made again are neither, and a window that starts inside
+    the flow's first swing from its start (a loan it gives back later) is off where both hold."""
+    for name in ("flux.minute", "bedres.minutestart"):
+        if os.path.exists(os.path.join(d, name)):
+            os.remove(os.path.join(d, name))
+    if not remade:
+        return
+    seconds, m = 0.0, len(steps_)
+    while m > 0 and seconds < LAST_MINUTE - 1e-6:
+        m -= 1
+        seconds += steps_[m][1]
+    if m == 0 or not os.path.exists(bed_of(steps_[m][0])):
+        return
+    flux, seconds = orc.mean_flux(steps_[m:], [f for _, f in read[m:]])
+    since = orc.result_time(steps_[m][0]) - steps_[m][1]
+    with open(os.path.join(d, "flux.minute"), "w") as f:
+        f.write(" %.6f seconds\nsince %.6f seconds, %d steps of %d\n" % (seconds, since, len(steps_) - m, len(steps_)))
+        f.write("".join("F %d %.10e\n" % (s, flux[s]) for s in range(1, len(flux))))
+    shutil.copy(bed_of(steps_[m][0]), os.path.join(d, "bedres.minutestart"))
 
 
 def restart_runs(batch, work, row, bedname):

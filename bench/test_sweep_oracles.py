@@ -2011,6 +2011,32 @@ class Oracles(unittest.TestCase):
         self.assertLess(v.figure, 1e-6)
         self.assertIn("over the last 20.0 s (the grid made again at 10.0 s)", v.note)
 
+    def test_a_grid_made_again_is_judged_over_the_last_minute(self):
+        # A run that continues a steady flow keeps its sections over its whole run and over its
+        # last minute. Where the grid was made again the files give neither the whole run nor its
+        # start: the steps since the grid was made again began inside the flow's first swing (20 %
+        # lent in the first step, given back in the next two), and judged over them a run whose
+        # whole run and last minute both close came out 2.5 % off. The last minute is judged,
+        # the steps since are a figure. Nine steps of 10 s, the grid made again after the first.
+        import sweep
+        b = dict(q=Q / 1000.0)
+        row = dict(lines=["F 36 11", "F 33 10 20", "K 1 9"])
+        cases = [
+            # name, shares of the inflow per step, ok, figure (last minute), figure since the grid
+            ("swing given back", [0.8, 1.12, 1.08] + [1.0] * 6, True, 0.0, 0.025),
+            ("off over the last minute", [1.0] * 3 + [1.03] * 6, False, 0.03, 0.0225),
+            ("off over the last minute, closed since", [1.0, 0.94, 0.94] + [1.025] * 6, False, 0.025, 0.00375),
+        ]
+        for name, shares, ok, figure, since in cases:
+            with self.subTest(name):
+                d, res = self.transient_run(name.replace(" ", "_").replace(",", ""), shares, [0.0] * 10, remade=1)
+                self.assertTrue(os.path.exists(os.path.join(d, "flux.minute")))
+                v = sweep.discharge(d, orc.read_unstruc(os.path.join(d, "unstruc")), res, b, row, False)
+                self.assertEqual(v.ok, ok, v.cell())
+                self.assertAlmostEqual(v.figure, figure, places=6)
+                self.assertIn("over the last minute, 60.0 s (the grid made again at 10.0 s; over the 80.0 s "
+                              "since %.2e" % since, v.note)
+
     def test_the_steps_of_a_run_are_its_numbered_results_one_a_time(self):
         # The end's write at the last step's time is no step; a step covers the time since the one
         # before; a run that stopped without its end's write keeps no "result.end".
