@@ -1163,12 +1163,11 @@ void StopOnRowDefect(const BlockRecord& r, const RowContinuity& c, int block) {
 struct SectionStep {
   double dt = 0.0;
   std::vector<double> before, carried, brought;  // row water before the step; m3 through and to each line
-  // The state the step left: its time (s), whether it lies in the part of the run that is judged,
-  // and its worst line (an index of the lines) with that line's defect, discharge, what the groups
-  // brought up to it, what the columns up to it stored and what the cells under the top cells let
-  // out (m3/s), as the last step's are kept in SectionRecord.
-  double time = 0.0;
-  bool judged = false;
+  // The state the step left: its time (s), the seconds the run had had at its end, and its worst
+  // line (an index of the lines) with that line's defect, discharge, what the groups brought up
+  // to it, what the columns up to it stored and what the cells under the top cells let out
+  // (m3/s), as the last step's are kept in SectionRecord.
+  double time = 0.0, elapsed = 0.0;
   size_t worst = 0;
   double defect = 0.0, discharge = 0.0, brought_ = 0.0, stored = 0.0, below = 0.0;
 };
@@ -1319,7 +1318,7 @@ void BookSectionStep(const BlockRecord& r, int block, double after) {
   for (size_t k = 1; k < lines; ++k)
     if (std::fabs(s.step[k]) > std::fabs(s.step[now.worst])) now.worst = k;
   now.time = stimet.load();
-  now.judged = judged;
+  now.elapsed = s.elapsed;
   now.defect = s.step[now.worst], now.discharge = s.stepCarried[now.worst], now.brought_ = s.stepBrought[now.worst];
   now.stored = s.stepStored[now.worst], now.below = s.stepBelow[now.worst];
   s.recent.push_back(std::move(now));
@@ -1422,14 +1421,16 @@ std::string SectionSpan(const SectionDefect& w, const char* what) {
 // the inflow, 26 of the 150 steps beyond 2 %, the reach and its mirror image alike; the reach's
 // last step carried 1.6 % and ended 0, its mirror image's 2.4 % and stopped; ended after 131 or
 // 143 steps the reach stopped (2.9 and 2.1 %), after 149 its image ended 0 (1.1 %). So the state
-// written is judged with the steps of its last minute: where the sections of one of them went off
-// by more than 2 % from a step that held them better, the state holds its sections only by the
-// step it ends on, and the run stops, naming that step. A flow that settles takes its sections in from beyond 2 % and stays in (F 36 11 continuing
-// its steady flow down a channel for 200 s of 1 s steps: 4.7 % at 62 s falling step by step to
-// 1.56 % at its end), and is judged at its last step. So is a run from rest, which settles
+// written is judged with the steps of its last minute after its first: where the sections of one
+// of them went off by more than 2 % from a step that held them better, the state holds its
+// sections only by the step it ends on, and the run stops, naming that step. A flow that settles
+// takes its sections in from beyond 2 % and stays in (F 36 11 continuing its steady flow down a
+// channel for 200 s of 1 s steps: 4.7 % at 62 s falling step by step to 1.56 % at its end), and
+// is judged at its last step. So is a run from rest, which settles
 // from its start in swings of its own (a channel 130 m long at 1.25 s steps: -24.6 % at 90 s,
-// +16.6 % at 105 s, -4.6 % at 121 s, -2.1 % at 139 s, -1.7 % at 150 s), and a continuation of a
-// minute or less, whose first steps take up the restored flow.
+// +16.6 % at 105 s, -4.6 % at 121 s, -2.1 % at 139 s, -1.7 % at 150 s), and the first minute of
+// a continuation, whose first steps take up the restored flow (over a sill of 0.22 m, 2.0 to 2.5 %
+// from 9.7 to 13.8 s, then within 1.9 % to the end at 69 s).
 void StopOnEndStateSections(const BlockRecord& r, const SectionRecord& s, const SectionStep& at, double inflow,
                             const SectionDefect& run, const std::string& span) {
   const size_t k = at.worst;
@@ -1577,29 +1578,29 @@ void StopOnSectionDefect(const BlockRecord& r, int block) {
                               : holds(last)              ? &last
                               : holds(w) && holds(run)   ? &w
                                                          : nullptr;
-  if (held && !s.recent.empty()) {
-    // The last step; else, in a run that continues a settled flow and has run longer than a
-    // minute, the worst step of its last minute whose sections went off beyond 2 % from a step
-    // that held them better (a swing, see StopOnEndStateSections).
-    const SectionStep* off = &s.recent.back();
-    if (!(std::fabs(off->defect) > kSectionDefectBound * inflow)) {
-      off = nullptr;
-      for (size_t k = 1; lastToo && k < s.recent.size(); ++k) {
-        const SectionStep& now = s.recent[k];
-        if (std::fabs(now.defect) > kSectionDefectBound * inflow &&
-            std::fabs(now.defect) > std::fabs(s.recent[k - 1].defect) &&
-            (!off || std::fabs(now.defect) > std::fabs(off->defect)))
-          off = &now;
-      }
-    }
-    if (off) {
-      StopOnEndStateSections(r, s, *off, inflow, *held, held == &w ? span : SectionSpan(*held, "of its last minute"));
-      return;
-    }
+  if (held && !s.recent.empty() && std::fabs(s.recent.back().defect) > kSectionDefectBound * inflow) {
+    StopOnEndStateSections(r, s, s.recent.back(), inflow, *held,
+                           held == &w ? span : SectionSpan(*held, "of its last minute"));
+    return;
   }
   // (the state it writes is named first where that is off as well)
   const bool lastOff = held && whole && lastToo && !holds(last);
-  if (held && !lastOff) return;
+  if (held && !lastOff) {
+    // A run that continues a settled flow, has run longer than a minute and keeps its water over
+    // the run and its last minute: the worst step of its last minute, after its first minute,
+    // whose sections went off beyond 2 % from a step that held them better (a swing, see
+    // StopOnEndStateSections).
+    const SectionStep* off = nullptr;
+    for (size_t k = 1; lastToo && k < s.recent.size(); ++k) {
+      const SectionStep& now = s.recent[k];
+      if (now.elapsed > kSectionMinute + 1e-6 && std::fabs(now.defect) > kSectionDefectBound * inflow &&
+          std::fabs(now.defect) > std::fabs(s.recent[k - 1].defect) &&
+          (!off || std::fabs(now.defect) > std::fabs(off->defect)))
+        off = &now;
+    }
+    if (off) StopOnEndStateSections(r, s, *off, inflow, *held, span);
+    return;
+  }
   // The figure named: the whole run's, or the last minute's with the others (a run that
   // continues a settled flow and keeps its water over the whole run but not over its last minute).
   const SectionDefect& h = whole && !lastOff ? w : last;
