@@ -1158,10 +1158,18 @@ void StopOnRowDefect(const BlockRecord& r, const RowContinuity& c, int block) {
 // steady flow over a part-width sill (120 m x 8 m, 3 m3/s) swung from +3.4 % at 210 s to -3.1 %
 // at its last step at 300 s with a minute's running mean under 2 %, and its balance over the
 // 300 s is 0.6 %. The balance tells whether a rule keeps its water; the state it writes is judged
-// besides, at its last step, since that state is what the run leaves (StopOnEndStateSections).
+// besides, at its last step, since that state is what the run leaves, and with the steps of its
+// last minute where the flow swings through its sections (StopOnEndStateSections).
 struct SectionStep {
   double dt = 0.0;
   std::vector<double> before, carried, brought;  // row water before the step; m3 through and to each line
+  // The state the step left: its time (s), the seconds the run had had at its end, and its worst
+  // line (an index of the lines) with that line's defect, discharge, what the groups brought up
+  // to it, what the columns up to it stored and what the cells under the top cells let out
+  // (m3/s), as the last step's are kept in SectionRecord.
+  double time = 0.0, elapsed = 0.0;
+  size_t worst = 0;
+  double defect = 0.0, discharge = 0.0, brought_ = 0.0, stored = 0.0, below = 0.0;
 };
 struct SectionRecord {
   std::vector<double> before;   // water of each row of columns before the columns move (m3)
@@ -1307,6 +1315,12 @@ void BookSectionStep(const BlockRecord& r, int block, double after) {
       s.judgedBrought[k] += now.brought[k];
     }
   }
+  for (size_t k = 1; k < lines; ++k)
+    if (std::fabs(s.step[k]) > std::fabs(s.step[now.worst])) now.worst = k;
+  now.time = stimet.load();
+  now.elapsed = s.elapsed;
+  now.defect = s.step[now.worst], now.discharge = s.stepCarried[now.worst], now.brought_ = s.stepBrought[now.worst];
+  now.stored = s.stepStored[now.worst], now.below = s.stepBelow[now.worst];
   s.recent.push_back(std::move(now));
   double kept = 0.0;
   for (const SectionStep& k : s.recent) kept += k.dt;
@@ -1400,11 +1414,32 @@ std::string SectionSpan(const SectionDefect& w, const char* what) {
 // 600 s of 0.6 s steps and ended 0 with a note while the state it wrote carried 1.003 to 1.022 of
 // the inflow (1.028 after 1 200 s, 1.021 and 1.022 at 0.3 and 0.909 s steps; at a slope of 1/1000
 // and 3.5 m3/s 1.025); F 36 16 carries 1.000 there.
-void StopOnEndStateSections(const BlockRecord& r, const SectionRecord& s, size_t k, int line, double inflow,
+// The state written is one step of the flow. Where the flow swings through its sections, the
+// step it ends on holds them or not by the phase of the swing at which the run stops: on an
+// island's reach (19 x 7 points, 3.562 m3/s, F 36 16 continuing its steady flow for 150 steps of
+// 0.735 s with 20 inner iterations) the steps' worst sections swung between -2.9 and +2.6 % of
+// the inflow, 26 of the 150 steps beyond 2 %, the reach and its mirror image alike; the reach's
+// last step carried 1.6 % and ended 0, its mirror image's 2.4 % and stopped; ended after 131 or
+// 143 steps the reach stopped (2.9 and 2.1 %), after 149 its image ended 0 (1.1 %). So the state
+// written is judged with the steps of its last minute after its first: where the sections of one
+// of them went off by more than 2 % from a step that held them better, the state holds its
+// sections only by the step it ends on, and the run stops, naming that step. A flow that settles
+// takes its sections in from beyond 2 % and stays in (F 36 11 continuing its steady flow down a
+// channel for 200 s of 1 s steps: 4.7 % at 62 s falling step by step to 1.56 % at its end), and
+// is judged at its last step. So is a run from rest, which settles
+// from its start in swings of its own (a channel 130 m long at 1.25 s steps: -24.6 % at 90 s,
+// +16.6 % at 105 s, -4.6 % at 121 s, -2.1 % at 139 s, -1.7 % at 150 s), and the first minute of
+// a continuation, whose first steps take up the restored flow (over a sill of 0.22 m, 2.0 to 2.5 %
+// from 9.7 to 13.8 s, then within 1.9 % to the end at 69 s).
+void StopOnEndStateSections(const BlockRecord& r, const SectionRecord& s, const SectionStep& at, double inflow,
                             const SectionDefect& run, const std::string& span) {
-  const double defect = s.step[k];
+  const size_t k = at.worst;
+  const int line = r.istart + static_cast<int>(k);
+  const SectionStep& last = s.recent.back();
+  const bool earlier = &at != &last;
+  const double defect = at.defect;
   auto shown = [](double q) { return std::fabs(q) < 5e-5 ? 0.0 : q; };  // no "-0.0000"
-  const double below = shown(s.stepBelow[k]), top = shown(defect - s.stepBelow[k]);
+  const double below = shown(at.below), top = shown(defect - at.below);
   const bool share = SurfaceMethodIs(kTopBalanceCells);
   const bool velocity = SurfaceMethodIs(kTopVelocityCells) || SurfaceMethodIs(kKinematicCells);
   const bool pressure = SurfaceMethodIs(kTopPressureCells);
@@ -1458,14 +1493,23 @@ void StopOnEndStateSections(const BlockRecord& r, const SectionRecord& s, size_t
                       : "Run it until its levels settle, give a shorter time step or more inner iterations (F 33)";
     remedy += SurfaceMethodIs(kTopContinuityCells) ? "" : ", or take F 36 16";
   }
+  char when[300] = "in its last time step";
+  char state[400] = "this is the state the run would write";
+  if (earlier) {
+    std::snprintf(when, sizeof when, "in its time step ending at %.3f seconds, within its last minute,", at.time);
+    std::snprintf(state, sizeof state,
+                  "its last time step carries its sections within %.1f %% (line i = %d), the phase of the swing "
+                  "the run ends on, and a state written a few steps earlier or later would not",
+                  100.0 * std::fabs(last.defect) / inflow, r.istart + static_cast<int>(last.worst));
+  }
   Log("Error in surface_tfs: at the end of the run (%lf seconds) F 36 = %d does not keep the discharge of the "
-      "sections: in its last time step the grid line i = %d carries %.4f m3/s, %.4f m3/s (%.1f %%) %s than the "
+      "sections: %s the grid line i = %d carries %.4f m3/s, %.4f m3/s (%.1f %%) %s than the "
       "discharge groups bring up to it (%.4f m3/s) less what the columns up to it store (%.4f m3/s), above %.0f %% "
-      "of the %.4f m3/s of the discharge groups (%s within %.1f %%, line i = %d); this is the state the run would "
-      "write. %s: %s, and no result is written. %s\n",
-      stimet.load(), SurfaceMethod(), line, s.stepCarried[k], std::fabs(defect), 100.0 * std::fabs(defect) / inflow,
-      defect > 0.0 ? "more" : "less", s.stepBrought[k], shown(s.stepStored[k]), 100.0 * kSectionDefectBound, inflow,
-      span.c_str(), 100.0 * std::fabs(run.defect) / inflow, run.line, parts, cause, remedy.c_str());
+      "of the %.4f m3/s of the discharge groups (%s within %.1f %%, line i = %d); %s. %s: %s, and no result is "
+      "written. %s\n",
+      stimet.load(), SurfaceMethod(), when, line, at.discharge, std::fabs(defect), 100.0 * std::fabs(defect) / inflow,
+      defect > 0.0 ? "more" : "less", at.brought_, shown(at.stored), 100.0 * kSectionDefectBound, inflow,
+      span.c_str(), 100.0 * std::fabs(run.defect) / inflow, run.line, state, parts, cause, remedy.c_str());
   EndProcess(-1);
 }
 
@@ -1534,13 +1578,29 @@ void StopOnSectionDefect(const BlockRecord& r, int block) {
                               : holds(last)              ? &last
                               : holds(w) && holds(run)   ? &w
                                                          : nullptr;
-  if (held && std::fabs(stepDefect) > kSectionDefectBound * inflow) {
-    StopOnEndStateSections(r, s, worstStep, stepLine, inflow, *held, held == &w ? span : SectionSpan(*held, "of its last minute"));
+  if (held && !s.recent.empty() && std::fabs(s.recent.back().defect) > kSectionDefectBound * inflow) {
+    StopOnEndStateSections(r, s, s.recent.back(), inflow, *held,
+                           held == &w ? span : SectionSpan(*held, "of its last minute"));
     return;
   }
   // (the state it writes is named first where that is off as well)
   const bool lastOff = held && whole && lastToo && !holds(last);
-  if (held && !lastOff) return;
+  if (held && !lastOff) {
+    // A run that continues a settled flow, has run longer than a minute and keeps its water over
+    // the run and its last minute: the worst step of its last minute, after its first minute,
+    // whose sections went off beyond 2 % from a step that held them better (a swing, see
+    // StopOnEndStateSections).
+    const SectionStep* off = nullptr;
+    for (size_t k = 1; lastToo && k < s.recent.size(); ++k) {
+      const SectionStep& now = s.recent[k];
+      if (now.elapsed > kSectionMinute + 1e-6 && std::fabs(now.defect) > kSectionDefectBound * inflow &&
+          std::fabs(now.defect) > std::fabs(s.recent[k - 1].defect) &&
+          (!off || std::fabs(now.defect) > std::fabs(off->defect)))
+        off = &now;
+    }
+    if (off) StopOnEndStateSections(r, s, *off, inflow, *held, span);
+    return;
+  }
   // The figure named: the whole run's, or the last minute's with the others (a run that
   // continues a settled flow and keeps its water over the whole run but not over its last minute).
   const SectionDefect& h = whole && !lastOff ? w : last;

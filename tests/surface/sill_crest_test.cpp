@@ -9,9 +9,11 @@
 // 1.2 times the limit of a smooth surface (the larger of 5 mm and 2 % of the depth) beyond the
 // step's own bend, and the runs ended 0 with a note. They now stop with -1 and no result, naming
 // the method, the point, the step's bend and the figure; a lower sill (0.20 m: 0.66 times the
-// limit from a smooth surface) ends 0 and says nothing, one of 0.24 m ends 0 and names its crest
-// point with the step's bend (within once the limit beyond it), and the plane bed without the
-// sill, its outlet held, ends 0 and says nothing.
+// limit from a smooth surface) ends 0 and says nothing, one of 0.24 m names its crest point with
+// the step's bend (within once the limit beyond it), and the plane bed without the sill, its
+// outlet held, ends 0 and says nothing. Over the sill of 0.24 m the sections swing through 2 % of
+// the inflow to the end (the worst line 2.2 % at 261 s, 2.3 % at 275 s, 0.5 % at the last step):
+// that run names its crest and then stops on the swing of its sections, with no result.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -32,6 +34,7 @@ struct CrestRow {
   Crest outcome;
   double low, high;  // the times of the limit the crest point lies off the step's own bend
   double bend13, bend14;  // m, our own standard step under the mean of its neighbours at i = 13, 14
+  bool swings = false;    // the sections swing beyond 2 % in the last minute: the run stops on them
 };
 
 class SillCrest : public ::testing::TestWithParam<CrestRow> {};
@@ -79,8 +82,18 @@ TEST_P(SillCrest, BalanceRulesAreMeasuredFromAStandardStepsBend) {
     EXPECT_FALSE(FileExists(dir + "/result.end"));
     return;
   }
-  EXPECT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
-  EXPECT_TRUE(FileExists(dir + "/result.end"));
+  if (row.swings) {
+    EXPECT_EQ(code, ExitStatus(-1)) << Tail(dir + "/boogie", 1500);
+    EXPECT_FALSE(FileExists(dir + "/result.end"));
+    const size_t swing = log.find("Error in surface_tfs: " + end + "F 36 = " + row.method +
+                                  " does not keep the discharge of the sections: in its time step ending at ");
+    ASSERT_NE(swing, std::string::npos) << Tail(dir + "/boogie", 1500);
+    EXPECT_GT(FigureAfter(log, "in its time step ending at ", swing), 300.15 - 60.0);
+    EXPECT_NE(log.find("the phase of the swing the run ends on", swing), std::string::npos) << log.substr(swing, 900);
+  } else {
+    EXPECT_EQ(code, 0) << Tail(dir + "/boogie", 1500);
+    EXPECT_TRUE(FileExists(dir + "/result.end"));
+  }
   const size_t named = log.find("Note in surface_tfs: " + end + "grid point 1");
   if (row.outcome == Crest::kSilent) {
     EXPECT_EQ(named, std::string::npos) << log.substr(named == std::string::npos ? 0 : named, 600);
@@ -99,7 +112,7 @@ const CrestRow kRows[] = {
     {"Column12", 1.0, "12", false, Crest::kStops, 1.05, 1.4, 0.0061, 0.0073},
     {"TopCell16Held", 1.0, "16", true, Crest::kStops, 1.05, 1.4, 0.0061, 0.0073},
     {"TopCell16HigherSill", 0.32 / 0.28, "16", false, Crest::kStops, 1.4, 3.0, 0.0082, 0.0103},
-    {"TopCell16SillOf24cm", 0.24 / 0.28, "16", false, Crest::kNamed, 0.3, 1.0, 0.0, 0.0},
+    {"TopCell16SillOf24cm", 0.24 / 0.28, "16", false, Crest::kNamed, 0.3, 1.0, 0.0, 0.0, true},
     {"TopCell16LowerSill", 0.20 / 0.28, "16", false, Crest::kSilent, 0.0, 0.0, 0.0, 0.0},
     {"TopCell16PlaneBedHeld", 0.0, "16", true, Crest::kSilent, 0.0, 0.0, 0.0, 0.0},
 };
