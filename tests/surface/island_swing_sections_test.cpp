@@ -235,11 +235,12 @@ TEST_P(IslandSwing, StopsWhicheverStepItEndsOn) {
   const char* text = log.c_str() + off + std::string("does not keep the discharge of the sections: in its ").size();
   if (std::sscanf(text, "time step ending at %lf seconds, within its last minute, the grid line i = %d carries %lf "
                         "m3/s, %lf m3/s (%lf %%)",
-                  &when, &line, &carried, &miss, &percent) != 5)
+                  &when, &line, &carried, &miss, &percent) != 5) {
     ASSERT_EQ(std::sscanf(text, "last time step the grid line i = %d carries %lf m3/s, %lf m3/s (%lf %%)", &line,
                           &carried, &miss, &percent),
               4)
         << log.substr(off, 800);
+  }
   EXPECT_GT(when, end - 60.0 - 1e-6);
   EXPECT_LE(when, end + 1e-6);
   EXPECT_GT(miss, 0.02 * 3.562);
