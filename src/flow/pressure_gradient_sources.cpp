@@ -9,8 +9,10 @@
 #include "model/bedcells.h"
 #include "model/cells.h"
 #include "model/counts.h"
+#include "model/dry_sides.h"
 #include "model/equations.h"
 #include "model/log.h"
+#include "model/surface_options.h"
 #include "model/surfaces.h"
 #include "model/neighbour_options.h"
 #include "solver/active_range.h"
@@ -93,6 +95,17 @@ double PiezometricSecond(int c, int plus, int minus, const int* plusArr, const i
   }
   return 0.0;
 }
+
+// The side neighbour nb of cell c on `side` (Csurfe ...), or 0 under a lid where that side of
+// c's water column stands dry over its whole height: the grid line between the two columns (a dry
+// stub from the bank, a dry line along the flow) is a wall, and the cell beyond it lies on the
+// other side of the dry ground. The generator keeps the two cells as neighbours; their pressures
+// differ by what the flow around the dry ground makes of them, and taken across the wall into the
+// difference of the cell in front of it, the low pressure in the lee drove that cell into the wall
+// (in front of a dry stub on a bend, 1.86 m/s into a face that carries no water, three times the
+// reach's mean column speed). The free-surface methods keep the difference across such sides,
+// which their columns dry and wet through as the levels move.
+int Through(int c, int nb, const int* side) { return (nb && RigidLid() && DryColumnSide(c, side)) ? 0 : nb; }
 
 struct Faces {
   int e, w, n, s, t, b;
@@ -319,12 +332,14 @@ void AddPressureForces(int first, int last) {
         // the piezometric head p + 9810 z, so the hydrostatic part cancels on any cell shape and
         // still water stays still (the weight in the vertical equation is balanced there).
         for (int c = first; c <= last; ++c)
-          Assemble(c, eq, PiezometricFirst(c, Ccelle[c], Ccellw[c]), PiezometricFirst(c, Ccelln[c], Ccells[c]),
+          Assemble(c, eq, PiezometricFirst(c, Through(c, Ccelle[c], Csurfe), Through(c, Ccellw[c], Csurfw)),
+                   PiezometricFirst(c, Through(c, Ccelln[c], Csurfn), Through(c, Ccells[c], Csurfs)),
                    PiezometricFirst(c, Ccellt[c], Ccellb[c]), true);
         break;
       }
       for (int c = first; c <= last; ++c)
-        Assemble(c, eq, First(p, c, Ccelle[c], Ccellw[c]), First(p, c, Ccelln[c], Ccells[c]),
+        Assemble(c, eq, First(p, c, Through(c, Ccelle[c], Csurfe), Through(c, Ccellw[c], Csurfw)),
+                 First(p, c, Through(c, Ccelln[c], Csurfn), Through(c, Ccells[c], Csurfs)),
                  First(p, c, Ccellt[c], Ccellb[c]), true);
       break;
     case 1:
