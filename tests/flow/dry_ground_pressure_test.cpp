@@ -8,7 +8,8 @@
 //   pressure pulled the cells in front of the stub into it at 1.26 to 1.53 m/s, twice the mean
 //   column speed, and the cells behind it ran downstream at up to 1.07 m/s. A cell's velocity
 //   toward a face that carries no water cannot exceed the speed of the water through its other
-//   faces (it is the mean of what its faces carry): it was 10.7 times that speed, now at most 0.77.
+//   faces (it is the mean of what its faces carry): it was 10.7 times that speed, now at most
+//   0.77. The piezometric pressure forms and the fast coupled driver did the same.
 // - A dry line along a channel between a deep and a shallow part (the F 68 1 case of
 //   hydrostatic_lee_test.cpp under the default driver): the cells beside the line ran across it
 //   at up to 0.27 m/s, 36 % of the mean speed, and the run did not converge in 2 000 iterations;
@@ -110,23 +111,28 @@ constexpr const char* kStubControl =
     "T stub from the bank\nG 1 18 9 6 1\nF 2 YWHX\nF 314 1 1\nF 237 1 4.3\nF 237 2 4.3\nW 1 50\nF 70 1\n"
     "K 1 2000\nK 5 0 0 0 1 0 0\nK 3 0.5 0.5 0.5 0.1 0.5 0.5\n";
 
-// The stub and its mirror image: each converges, neither drives a cell into the dry ground,
-// and the two are each other's mirror image.
+// The stub and its mirror image under the default pressure form, the piezometric forms F 114 1
+// and 2 and the fast coupled driver F 170 1 (each with its own pressure force): each converges,
+// none drives a cell into the dry ground (before 10.7, 12.1, 12.1 and 12.1 times the fastest
+// water of its faces; now 0.77, 0.78, 0.71 and 0.78), and the two images agree.
 TEST(DryGroundPressure, NoCellRunsIntoADryStub) {
   const auto bed = [](int i, int j) { return i == 9 && j >= 4 ? 10.1 : 8.8; };
-  std::string dir[2];
-  for (int m = 0; m < 2; ++m) {
-    SCOPED_TRACE(m ? "mirror image" : "bed");
-    dir[m] = MakeTempCase(m ? "stub-mirror" : "stub");
-    WriteFile(dir[m] + "/koosurf", mirror_pair::Koosurf(16, 7, 2.0, 1.0, bed, m == 1));
-    WriteFile(dir[m] + "/control", kStubControl);
-    ASSERT_EQ(RunBatch(dir[m]), 0) << Tail(dir[m] + "/boogie", 1500);
-    EXPECT_GT(mirror_pair::ConvergedAt(dir[m] + "/boogie"), 0) << Tail(dir[m] + "/boogie", 800);
-    EXPECT_LE(WorstIntoDryGround(Read(dir[m])), 1.0);
+  for (const char* form : {"", "F 114 1\n", "F 114 2\n", "F 170 1\n"}) {
+    SCOPED_TRACE(*form ? form : "the default");
+    std::string dir[2];
+    for (int m = 0; m < 2; ++m) {
+      SCOPED_TRACE(m ? "mirror image" : "bed");
+      dir[m] = MakeTempCase(m ? "stub-mirror" : "stub");
+      WriteFile(dir[m] + "/koosurf", mirror_pair::Koosurf(16, 7, 2.0, 1.0, bed, m == 1));
+      WriteFile(dir[m] + "/control", std::string(kStubControl) + form);
+      ASSERT_EQ(RunBatch(dir[m]), 0) << Tail(dir[m] + "/boogie", 1500);
+      EXPECT_GT(mirror_pair::ConvergedAt(dir[m] + "/boogie"), 0) << Tail(dir[m] + "/boogie", 800);
+      EXPECT_LE(WorstIntoDryGround(Read(dir[m])), 1.0);
+    }
+    double share = 0.0;
+    mirror_pair::LargestMirrorDifference("stub from the bank", dir[0], dir[1], 6.0, 1e-5, &share);
+    EXPECT_LT(share, 1e-3);
   }
-  double share = 0.0;
-  mirror_pair::LargestMirrorDifference("stub from the bank", dir[0], dir[1], 6.0, 1e-5, &share);
-  EXPECT_LT(share, 1e-3);
 }
 
 // A channel 50 m x 4 m (26 x 9 points at 2 m x 0.5 m, bed falling 1:2000), 1.5 m deep for
