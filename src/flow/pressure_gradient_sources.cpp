@@ -9,8 +9,10 @@
 #include "model/bedcells.h"
 #include "model/cells.h"
 #include "model/counts.h"
+#include "model/dry_sides.h"
 #include "model/equations.h"
 #include "model/log.h"
+#include "model/surface_options.h"
 #include "model/surfaces.h"
 #include "model/neighbour_options.h"
 #include "solver/active_range.h"
@@ -44,15 +46,29 @@ double ListedFirst(const double* p, int c, int plus, int plusSide, int minus, in
   return 0.0;
 }
 
+// The side neighbour nb of cell c on `side` (Csurfe ...), or 0 under a lid where that side of
+// c's water column stands dry over its whole height: the grid line between the two columns (a dry
+// stub from the bank, a dry line along the flow) is a wall, and the cell beyond it lies on the
+// other side of the dry ground. The generator keeps the two cells as neighbours; their pressures
+// differ by what the flow around the dry ground makes of them, and taken across the wall into the
+// difference of the cell in front of it, the low pressure in the lee drove that cell into the wall
+// (in front of a dry stub on a bend, 1.86 m/s into a face that carries no water, three times the
+// reach's mean column speed). The free-surface methods keep the difference across such sides,
+// which their columns dry and wet through as the levels move.
+int Through(int c, int nb, const int* side) { return (nb && RigidLid() && DryColumnSide(c, side)) ? 0 : nb; }
+
 // Second-order one-sided difference at the ends of grid lines.
-double Second(const double* p, int c, int plus, int minus, const int* plusArr, const int* minusArr) {
+// `plusSide`, `minusSide`: the face arrays of the two directions, where the second neighbour is
+// taken only through a side of the first that has water (`Through`); none for the vertical.
+double Second(const double* p, int c, int plus, int minus, const int* plusArr, const int* minusArr,
+              const int* plusSide = nullptr, const int* minusSide = nullptr) {
   if (plus && minus) return 0.5 * (p[plus] - p[minus]);
   if (plus) {
-    const int pp = plusArr[plus];
+    const int pp = plusSide ? Through(plus, plusArr[plus], plusSide) : plusArr[plus];
     return pp ? (4.0 * p[plus] - 3.0 * p[c] - p[pp]) / 2.0 : p[plus] - p[c];
   }
   if (minus) {
-    const int mm = minusArr[minus];
+    const int mm = minusSide ? Through(minus, minusArr[minus], minusSide) : minusArr[minus];
     return mm ? (3.0 * p[c] - 4.0 * p[minus] + p[mm]) / 2.0 : p[c] - p[minus];
   }
   return 0.0;
@@ -76,18 +92,19 @@ double PiezometricFirst(int c, int plus, int minus) {
   if (minus) return p[c] - p[minus] + g * (z[c] - z[minus]);
   return 0.0;
 }
-double PiezometricSecond(int c, int plus, int minus, const int* plusArr, const int* minusArr) {
+double PiezometricSecond(int c, int plus, int minus, const int* plusArr, const int* minusArr, const int* plusSide,
+                         const int* minusSide) {
   const double* p = Cpres;
   const double* z = Czcenter;
   const double g = HeadWeight(), half = HalfHeadWeight();
   if (plus && minus) return (p[plus] - p[minus]) / 2.0 + half * (z[plus] - z[minus]);
   if (plus) {
-    const int pp = plusArr[plus];
+    const int pp = Through(plus, plusArr[plus], plusSide);
     if (pp) return (4.0 * p[plus] - 3.0 * p[c] - p[pp]) / 2.0 + half * (4.0 * z[plus] - 3.0 * z[c] - z[pp]);
     return p[plus] - p[c] + g * (z[plus] - z[c]);
   }
   if (minus) {
-    const int mm = minusArr[minus];
+    const int mm = Through(minus, minusArr[minus], minusSide);
     if (mm) return (3.0 * p[c] - 4.0 * p[minus] + p[mm]) / 2.0 + half * (3.0 * z[c] - 4.0 * z[minus] + z[mm]);
     return p[c] - p[minus] + g * (z[c] - z[minus]);
   }
@@ -319,27 +336,37 @@ void AddPressureForces(int first, int last) {
         // the piezometric head p + 9810 z, so the hydrostatic part cancels on any cell shape and
         // still water stays still (the weight in the vertical equation is balanced there).
         for (int c = first; c <= last; ++c)
-          Assemble(c, eq, PiezometricFirst(c, Ccelle[c], Ccellw[c]), PiezometricFirst(c, Ccelln[c], Ccells[c]),
+          Assemble(c, eq, PiezometricFirst(c, Through(c, Ccelle[c], Csurfe), Through(c, Ccellw[c], Csurfw)),
+                   PiezometricFirst(c, Through(c, Ccelln[c], Csurfn), Through(c, Ccells[c], Csurfs)),
                    PiezometricFirst(c, Ccellt[c], Ccellb[c]), true);
         break;
       }
       for (int c = first; c <= last; ++c)
-        Assemble(c, eq, First(p, c, Ccelle[c], Ccellw[c]), First(p, c, Ccelln[c], Ccells[c]),
+        Assemble(c, eq, First(p, c, Through(c, Ccelle[c], Csurfe), Through(c, Ccellw[c], Csurfw)),
+                 First(p, c, Through(c, Ccelln[c], Csurfn), Through(c, Ccells[c], Csurfs)),
                  First(p, c, Ccellt[c], Ccellb[c]), true);
       break;
     case 1:
       for (int c = first; c <= last; ++c)
-        Assemble(c, eq, PiezometricFirst(c, Ccelle[c], Ccellw[c]), PiezometricFirst(c, Ccelln[c], Ccells[c]),
+        Assemble(c, eq, PiezometricFirst(c, Through(c, Ccelle[c], Csurfe), Through(c, Ccellw[c], Csurfw)),
+                 PiezometricFirst(c, Through(c, Ccelln[c], Csurfn), Through(c, Ccells[c], Csurfs)),
                  First(p, c, Ccellt[c], Ccellb[c]), false);
       break;
     case 2:
       for (int c = first; c <= last; ++c)
-        Assemble(c, eq, PiezometricSecond(c, Ccelle[c], Ccellw[c], Ccelle, Ccellw), PiezometricFirst(c, Ccelln[c], Ccells[c]),
+        Assemble(c, eq,
+                 PiezometricSecond(c, Through(c, Ccelle[c], Csurfe), Through(c, Ccellw[c], Csurfw), Ccelle, Ccellw,
+                                   Csurfe, Csurfw),
+                 PiezometricFirst(c, Through(c, Ccelln[c], Csurfn), Through(c, Ccells[c], Csurfs)),
                  Second(p, c, Ccellt[c], Ccellb[c], Ccellt, Ccellb), false);
       break;
     case 3:
       for (int c = first; c <= last; ++c)
-        Assemble(c, eq, Second(p, c, Ccelle[c], Ccellw[c], Ccelle, Ccellw), Second(p, c, Ccelln[c], Ccells[c], Ccelln, Ccells),
+        Assemble(c, eq,
+                 Second(p, c, Through(c, Ccelle[c], Csurfe), Through(c, Ccellw[c], Csurfw), Ccelle, Ccellw, Csurfe,
+                        Csurfw),
+                 Second(p, c, Through(c, Ccelln[c], Csurfn), Through(c, Ccells[c], Csurfs), Ccelln, Ccells, Csurfn,
+                        Csurfs),
                  First(p, c, Ccellt[c], Ccellb[c]), true);
       break;
     case 4:
@@ -348,7 +375,8 @@ void AddPressureForces(int first, int last) {
       break;
     case 5:
       for (int c = first; c <= last; ++c)
-        Assemble(c, eq, First(p, c, Ccelle[c], Ccellw[c]), First(p, c, Ccelln[c], Ccells[c]),
+        Assemble(c, eq, First(p, c, Through(c, Ccelle[c], Csurfe), Through(c, Ccellw[c], Csurfw)),
+                 First(p, c, Through(c, Ccelln[c], Csurfn), Through(c, Ccells[c], Csurfs)),
                  First(p, c, Ccellt[c], Ccellb[c]), false);
       break;
     case 6:

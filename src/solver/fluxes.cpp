@@ -12,6 +12,7 @@
 #include "model/run_start.h"
 #include "model/surface_options.h"
 #include "model/cell_shape_options.h"
+#include "model/dry_sides.h"
 #include "model/neighbour_options.h"
 #include "solver/active_range.h"
 #include "solver/coefficients_sides.h"
@@ -151,8 +152,19 @@ double Clip(double r, double ua) {
   return r;
 }
 
+// Whether the side of cell c toward its side neighbour nb stands dry over the whole height of
+// c's water column (`DryColumnSide`): the cell beyond lies on the other side of dry ground.
+bool DryBetween(int c, int nb) {
+  if (Ccelle[c] == nb) return DryColumnSide(c, Csurfe);
+  if (Ccellw[c] == nb) return DryColumnSide(c, Csurfw);
+  if (Ccelln[c] == nb) return DryColumnSide(c, Csurfn);
+  if (Ccells[c] == nb) return DryColumnSide(c, Csurfs);
+  return false;
+}
+
 void FluxLoop(int first, int last, const Variant& v, bool old) {
   const double relax = InvVelocityRelaxation * std::fabs(RhieChowRelax);
+  const bool lid = RigidLid();
   for (int s = first; s <= last; ++s) {
     const int c1 = Fcell1[s], c2 = Fcell2[s];
     if (c1 == 0 || c2 == 0) {
@@ -184,19 +196,36 @@ void FluxLoop(int first, int last, const Variant& v, bool old) {
     const double central1 = (p2 - p11) / 2.0, central2 = (p22 - p1) / 2.0;
     const double second1 = c11 > 0 ? central1 : (4.0 * p2 - 3.0 * p1 - p22) / 2.0;
     const double second2 = c22 > 0 ? central2 : (3.0 * p2 - 4.0 * p1 + p11) / 2.0;
+    // Under a lid the plain forms take each cell's pressure difference as the default pressure
+    // force of its momentum equation does: across a side of its column dry over the whole height
+    // (dry ground between the cell and the one beyond) one-sided, between the face's own two
+    // cells. Taken across the dry ground, the low pressure in the lee of a dry stub entered the
+    // flux into the cell in front of it, the two disagreed, and that cell's water ran into the
+    // stub.
+    const bool plain = lid && (v.rule == Rule::kPlain || v.rule == Rule::kPlainShallowCut ||
+                               v.rule == Rule::kPlainPiezometric);
+    const bool wall1 = plain && both && DryBetween(c1, c11);
+    const bool wall2 = plain && both && DryBetween(c2, c22);
     double r = 0.0;
     switch (v.rule) {
       case Rule::kPlain:
       case Rule::kPlainShallowCut:
-        if (both) r = (w1 * central1 + w2 * central2 - dp) * k;
+        if (both) r = (w1 * (wall1 ? dp : central1) + w2 * (wall2 ? dp : central2) - dp) * k;
         if (both && gSmoothingRelaxed) r = RelaxedSmoothing(s, r, ua);
         break;
       case Rule::kPlainPiezometric:
         if (both) {
           const double z1 = Czcenter[c1], z2 = Czcenter[c2], z11 = Czcenter[c11], z22 = Czcenter[c22];
-          r = (w1 * (central1 + 4905.0 * (z2 - z11)) + w2 * (central2 + 4905.0 * (z22 - z1)) - dp -
-               9810.0 * (z2 - z1)) *
-              k;
+          if (!wall1 && !wall2) {
+            r = (w1 * (central1 + 4905.0 * (z2 - z11)) + w2 * (central2 + 4905.0 * (z22 - z1)) - dp -
+                 9810.0 * (z2 - z1)) *
+                k;
+          } else {
+            const double across = dp + 9810.0 * (z2 - z1);
+            r = (w1 * (wall1 ? across : central1 + 4905.0 * (z2 - z11)) +
+                 w2 * (wall2 ? across : central2 + 4905.0 * (z22 - z1)) - across) *
+                k;
+          }
         }
         break;
       case Rule::kTriangular:

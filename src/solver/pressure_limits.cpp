@@ -5,7 +5,9 @@
 
 #include "control/params.h"
 #include "model/arrays.h"
+#include "model/dry_sides.h"
 #include "model/log.h"
+#include "model/surface_options.h"
 #include "solver/active_range.h"
 #include "solver/pressure_state.h"
 
@@ -127,14 +129,25 @@ void LimitPressureToReference() {
     if (Cpres[k] > P + 9810.0) Cpres[k] = P;
 }
 
+// The side neighbour nb of cell c on `side` (Csurfe ...), or 0 under a lid where that side of c's
+// water column stands dry over its whole height (`DryColumnSide`): the cell beyond lies on the other
+// side of dry ground, and its pressure (the low pressure in the lee of a dry stub) drove the cells
+// in front of the stub into it, as under the default driver's pressure force.
+namespace {
+int Through(int c, int nb, const int* side) { return (nb > 0 && RigidLid() && DryColumnSide(c, side)) ? 0 : nb; }
+}  // namespace
+
 void AddPressureForcesFast() {
   if (!Csourcem) return;
   const double* p = Cpres;
   const bool second = F69_5 != 0;
   for (int c = FirstCell; c <= LastCell; ++c) {
-    const int e = Ccelle[c], w = Ccellw[c], n = Ccelln[c], s = Ccells[c];
-    const double di = Diff(p, c, e, w, e > 0 ? Ccelle[e] : 0, w > 0 ? Ccellw[w] : 0, second);
-    const double dj = Diff(p, c, n, s, n > 0 ? Ccelln[n] : 0, s > 0 ? Ccells[s] : 0, second);
+    const int e = Through(c, Ccelle[c], Csurfe), w = Through(c, Ccellw[c], Csurfw);
+    const int n = Through(c, Ccelln[c], Csurfn), s = Through(c, Ccells[c], Csurfs);
+    const int ee = e > 0 ? Through(e, Ccelle[e], Csurfe) : 0, ww = w > 0 ? Through(w, Ccellw[w], Csurfw) : 0;
+    const int nn = n > 0 ? Through(n, Ccelln[n], Csurfn) : 0, ss = s > 0 ? Through(s, Ccells[s], Csurfs) : 0;
+    const double di = Diff(p, c, e, w, ee, ww, second);
+    const double dj = Diff(p, c, n, s, nn, ss, second);
     const double dk = Diff(p, c, Ccellt[c], Ccellb[c], 0, 0, false);
     const int fe = Csurfe[c], fw = Csurfw[c], fn = Csurfn[c], fs = Csurfs[c], ft = Csurft[c],
               fb = Csurfb[c];

@@ -4,6 +4,8 @@
 // not clip, say nothing. The 4 x 3 channel, 20 outer steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -133,17 +135,14 @@ TEST(ClippedPressureTerm, AlternatingColumnsStopTheRunOnBothImages) {
 
 // A reach of 15 x 10 points (27.5 m by 11.0 m, water at 10 m, 0.94 m deep, 2.75 m3/s) with one grid
 // line (i = 12) standing dry 0.10 m above the water from the bank over five points, and a pit up
-// to 2.6 m deep in front of it (i = 9 to 11, j = 4 to 7). On 7 levels F 113 4 converges with the
-// column in front of the dry line running upstream at -0.51 m/s along its grid line next to the
-// column over the line's edge running downstream at +0.61 m/s, while the column before it runs
-// back slowly (-0.09 m/s), so no column runs upstream between two running downstream; on 12
-// levels four columns in a row run back in front of the line, the last at -0.67 m/s next to
-// +0.67 m/s, and their plain sum across the line points sideways; with the line dry over six
-// points the columns in front of it run back so hard (down to -0.82 m/s next to +0.81) that even
-// their sum by volume across the line points upstream. The default converges with
-// +0.02 to +0.05 m/s in front of the line, as its mirror image. Each of the two is faster than the
-// mean column speed (0.32 and 0.34 m/s): the clipped form's alternation spread over two columns,
-// stopped alike on the reach and its mirror image.
+// to 2.6 m deep in front of it (i = 9 to 11, j = 4 to 7). While the pressure of the columns behind
+// the dry line entered the pressure force of the cells in front of it, the default ran those
+// cells into the line at up to 0.97 m/s (3.4 times the mean column speed), and F 113 4 converged
+// with its columns there running upstream and downstream in turn (on 7 levels -0.51 m/s next to
+// +0.61 m/s, on 12 levels -0.67 next to +0.67, with the line dry over six points -0.82 next to
+// +0.81), which the run stopped. Now the water stands in front of the line under both: F 113 4
+// converges, alike on the reach and its mirror image, and cell by cell within half the mean speed
+// of the default's flow on the same grid (0.24 to 0.44 of it, the clip's own effect).
 constexpr int kDryNi = 15, kDryNj = 10;
 constexpr double kDryDx = 1.961399, kDryDy = 1.223506;
 
@@ -156,66 +155,43 @@ double DryLineAndPitBed(int i, int j, int dry) {
   return 9.055320;
 }
 
-// "column i = I, j = J runs upstream at A m/s next to the column i = N running downstream at B
-// m/s, each of the two at S times".
-struct PairStop {
-  int i = 0, j = 0, next = 0;
-  double back = 0.0, down = 0.0, share = 0.0;
-};
-
-PairStop NamedPair(const std::string& log) {
-  PairStop s;
-  const size_t at = log.find("column i = ");
-  if (at != std::string::npos)
-    std::sscanf(log.c_str() + at,
-                "column i = %d, j = %d runs upstream at %lf m/s next to the column i = %d running downstream at "
-                "%lf m/s, each of the two at %lf",
-                &s.i, &s.j, &s.back, &s.next, &s.down, &s.share);
-  return s;
-}
-
-TEST(ClippedPressureTerm, TwoColumnsAgainstEachOtherInFrontOfADryLineStopTheRun) {
+TEST(ClippedPressureTerm, InFrontOfADryLineTheClippedFormKeepsTheDefaultsFlow) {
   const struct {
-    int levels, dry, f113;  // dry: the points of grid line 12 standing dry from the bank
-    bool stops;
-  } cases[] = {{7, 5, 0, false}, {7, 5, 4, true}, {12, 5, 4, true}, {7, 6, 4, true}};
+    int levels, dry;  // dry: the points of grid line 12 standing dry from the bank
+  } cases[] = {{7, 5}, {12, 5}, {7, 6}};
   for (const auto& k : cases) {
     const std::string name =
-        "dry line over " + std::to_string(k.dry) + " points and pit, " + std::to_string(k.levels) + " levels, F 113 " +
-        std::to_string(k.f113);
-    std::string dir[2];
-    PairStop named[2];
-    for (int m = 0; m < 2; ++m) {
-      dir[m] = MakeTempCase("dry-line-pit-" + std::to_string(k.levels) + "-" + std::to_string(k.dry) + "-" +
-                            std::to_string(k.f113) + (m ? "-mirror" : ""));
-      const auto bed = [&k](int i, int j) { return DryLineAndPitBed(i, j, k.dry); };
+        "dry line over " + std::to_string(k.dry) + " points and pit, " + std::to_string(k.levels) + " levels";
+    const auto bed = [&k](int i, int j) { return DryLineAndPitBed(i, j, k.dry); };
+    auto control = [&k](int f113) {
+      return "T dry line and pit\nG 1 17 12 " + std::to_string(k.levels) +
+             " 1\nF 2 YHWMHX\nF 314 1 1\nF 237 1 2.75\nF 237 2 2.75\nW 1 50\nF 70 1\nK 5 0 0 0 1 0 0\n"
+             "K 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 1 2000\nF 113 " + std::to_string(f113) + "\n";
+    };
+    std::string dir[3];  // F 113 4 on the reach and on its mirror image, the default on the reach
+    for (int m = 0; m < 3; ++m) {
+      dir[m] = MakeTempCase("dry-line-pit-" + std::to_string(k.levels) + "-" + std::to_string(k.dry) +
+                            (m == 1 ? "-mirror" : m == 2 ? "-default" : ""));
       WriteFile(dir[m] + "/koosurf", mirror_pair::Koosurf(kDryNi, kDryNj, kDryDx, kDryDy, bed, m == 1));
-      WriteFile(dir[m] + "/control",
-                "T dry line and pit\nG 1 17 12 " + std::to_string(k.levels) +
-                    " 1\nF 2 YHWMHX\nF 314 1 1\nF 237 1 2.75\nF 237 2 2.75\nW 1 50\nF 70 1\nK 5 0 0 0 1 0 0\n"
-                    "K 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 1 2000\nF 113 " + std::to_string(k.f113) + "\n");
-      const std::string log = RunToConvergenceOrStop(dir[m], name, k.f113, k.stops, m == 1);
-      if (k.stops) named[m] = NamedPair(log);
+      WriteFile(dir[m] + "/control", control(m == 2 ? 0 : 4));
+      RunToConvergenceOrStop(dir[m], name + (m == 2 ? ", the default" : ", F 113 4"), m == 2 ? 0 : 4, false, m == 1);
     }
-    if (!k.stops) {
-      double share = 0.0;
-      mirror_pair::LargestMirrorDifference(name.c_str(), dir[0], dir[1], kDryDy * (kDryNj - 1), 1e-6, &share);
-      EXPECT_LT(share, 1e-3);
-      continue;
+    double share = 0.0;
+    mirror_pair::LargestMirrorDifference((name + ", F 113 4").c_str(), dir[0], dir[1], kDryDy * (kDryNj - 1), 1e-6,
+                                         &share);
+    EXPECT_LT(share, 1e-3) << name;
+    const auto clipped = ResultCellValues(dir[0] + "/result.end"), plain = ResultCellValues(dir[2] + "/result.end");
+    ASSERT_EQ(clipped.size(), plain.size()) << name;
+    double mean = 0.0, worst = 0.0;
+    for (const auto& [c, v] : plain) {
+      mean += std::hypot(v[0], v[1]);
+      const auto& w = clipped.at(c);
+      worst = std::max(worst, std::hypot(w[0] - v[0], w[1] - v[1]));
     }
-    // In front of the dry line (column j lies between the grid points j - 1 and j), next to the
-    // column over its edge; the same column across the reach on both images, the same figures.
-    EXPECT_LE(named[0].j, k.dry) << name;
-    for (const PairStop& s : named) {
-      EXPECT_EQ(s.i, 11) << name;
-      EXPECT_EQ(s.next, 12) << name;
-      EXPECT_LT(s.back, 0.0) << name;
-      EXPECT_GT(s.down, 0.0) << name;
-      EXPECT_GT(s.share, 1.0) << name;
-    }
-    EXPECT_EQ(named[0].j + named[1].j, kDryNj + 2) << name;
-    EXPECT_NEAR(named[0].share, named[1].share, 0.005) << name;
-    EXPECT_NEAR(named[0].back, named[1].back, 0.005) << name;
+    mean /= static_cast<double>(plain.size());
+    std::printf("%s: F 113 4 at most %.2f of the mean speed %.3f m/s off the default's cells\n", name.c_str(),
+                worst / mean, mean);
+    EXPECT_LT(worst / mean, 0.5) << name;
   }
 }
 
