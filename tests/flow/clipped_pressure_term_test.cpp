@@ -36,7 +36,9 @@ TEST(ClippedPressureTerm, IsNamedOnceByTheRunsThatClip) {
     const std::string note = "Note: F 113 " + std::to_string(k.f113) +
                              " limits the pressure term of every face flux to 0.2 of the face's own flux;";
     EXPECT_EQ(Count(log, "limits the pressure term of every face flux"), k.note ? 1u : 0u) << k.f113;
-    if (k.note) EXPECT_NE(log.find(note), std::string::npos) << k.f113;
+    if (k.note) {
+      EXPECT_NE(log.find(note), std::string::npos) << k.f113;
+    }
   }
 }
 
