@@ -26,6 +26,7 @@
 
 #include "common/batch.h"
 #include "bedres_levels.h"
+#include "point_table_koosurf.h"
 
 namespace {
 
@@ -189,20 +190,7 @@ const char* const kBend = R"(
 )";
 
 // The bend's "koosurf", or its mirror image (the line j takes the points of kNj + 1 - j).
-std::string Koosurf(bool mirror) {
-  std::map<std::pair<int, int>, std::string> rows;
-  std::istringstream in(kBend);
-  int i = 0, j = 0;
-  double x = 0.0, y = 0.0, bed = 0.0, level = 0.0;
-  while (in >> i >> j >> x >> y >> bed >> level) {
-    char line[160];
-    std::snprintf(line, sizeof line, "%.6f %.6f %.6f %.6f\n", x, mirror ? kWidth - y : y, bed, level);
-    rows[{i, mirror ? kNj + 1 - j : j}] = line;
-  }
-  std::string text;
-  for (const auto& [key, rest] : rows) text += std::to_string(key.first) + " " + std::to_string(key.second) + " " + rest;
-  return text;
-}
+std::string Koosurf(bool mirror) { return PointTableKoosurf(kBend, kWidth, kNj, mirror); }
 
 
 std::string Control(bool mirror, const std::string& surface) {

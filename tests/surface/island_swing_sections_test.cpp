@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "common/batch.h"
+#include "point_table_koosurf.h"
 
 namespace {
 
@@ -166,20 +167,7 @@ const char* const kIsland = R"(
 19 7 58.141704 9.693808 9.056594 9.941858
 )";
 
-std::string Koosurf(bool mirror) {
-  std::map<std::pair<int, int>, std::string> rows;
-  std::istringstream in(kIsland);
-  int i = 0, j = 0;
-  double x = 0.0, y = 0.0, bed = 0.0, level = 0.0;
-  while (in >> i >> j >> x >> y >> bed >> level) {
-    char line[160];
-    std::snprintf(line, sizeof line, "%.6f %.6f %.6f %.6f\n", x, mirror ? kWidth - y : y, bed, level);
-    rows[{i, mirror ? kNj + 1 - j : j}] = line;
-  }
-  std::string text;
-  for (const auto& [key, rest] : rows) text += std::to_string(key.first) + " " + std::to_string(key.second) + " " + rest;
-  return text;
-}
+std::string Koosurf(bool mirror) { return PointTableKoosurf(kIsland, kWidth, kNj, mirror); }
 
 std::string Control(bool mirror, const std::string& run) {
   // The reference column of the level (F 91) near the outflow, mirrored.
