@@ -1815,14 +1815,41 @@ def refinable(d):
         not any(os.path.exists(os.path.join(d, f)) for f in CONTINUED_INPUTS[1:])
 
 
-def refined(batch, d, e, level=None):
+# The relaxation of the velocities a refined run takes where it did not converge at its own
+# (`relaxed_control`): a steady field is the solution of its equations whatever the relaxation,
+# and on the finer cells beside dry ground and sills the momentum iteration swings at 0.5 (the
+# program's own advice for a run that does not settle, docs/flow.md).
+RELAXED = "-relaxed"
+RELAXED_VELOCITIES = 0.3
+
+
+def relaxed_control(lines):
+    """A run's control lines with the relaxation of the three velocities (K 3's first three
+    values) at most RELAXED_VELOCITIES, the rest as given (K 3 0.3 0.3 0.3 0.1 0.5 0.5 where the
+    run gives no K 3)."""
+    out, given = [], False
+    for line in lines:
+        t = line.split()
+        if t[:2] == ["K", "3"] and len(t) >= 5:
+            given = True
+            vals = [min(float(x), RELAXED_VELOCITIES) if n < 3 else float(x) for n, x in enumerate(t[2:])]
+            line = "K 3 " + " ".join("%g" % x for x in vals)
+        out.append(line)
+    if not given:
+        out.append("K 3 %g %g %g 0.1 0.5 0.5" % ((RELAXED_VELOCITIES,) * 3))
+    return out
+
+
+def refined(batch, d, e, level=None, relaxed=False):
     """The run of directory d again in directory e on its bed refined twice each way
-    (`refined_koosurf`, `refined_control`; with `level` the water at that level). A directory
-    that holds such a run of the same control and bed already is kept (--tabulate --rejudge
-    judges it again without running). Returns e, or None where no batch is given and no such run
-    exists."""
+    (`refined_koosurf`, `refined_control`; with `level` the water at that level; with `relaxed`
+    the velocities' relaxation of `relaxed_control`). A directory that holds such a run of the
+    same control and bed already is kept (--tabulate --rejudge judges it again without running).
+    Returns e, or None where no batch is given and no such run exists."""
     text, ni, nj = refined_koosurf(d, level)
     control = refined_control(control_lines(d), ni, nj)
+    if relaxed:
+        control = relaxed_control(control)
     try:
         with open(os.path.join(e, "koosurf")) as f:
             same = f.read() == text
@@ -1982,9 +2009,9 @@ def compare_base(recs, out_dir, batch=None, jobs=1):
               and refinable(x[0]["dir"]) and refinable(x[1])]
     bases = sorted({base for _, base, _, _ in broken})
 
-    def fine(d, level=None):
+    def fine(d, level=None, relaxed=False):
         try:
-            return refined(batch, d, d + REFINED, level)
+            return refined(batch, d, d + REFINED + (RELAXED if relaxed else ""), level, relaxed)
         except (OSError, KeyError, ValueError, SweepCannotRun) as err:
             # a bed the sweep cannot refine (its points not a full grid): the finding as it was
             print("%s: not run on its bed refined (%s)" % (os.path.basename(d), err), flush=True)
@@ -1993,11 +2020,26 @@ def compare_base(recs, out_dir, batch=None, jobs=1):
         fine_bases = dict(zip(bases, pool.map(fine, bases)))
         # a row on level planes refined with its water at its own top plane, as its base is
         fine_rows = list(pool.map(lambda x: fine(x[0]["dir"], surfaces.get(x[0]["dir"], (None,))[0]), broken))
-    for (r, base, v, rule), fb, fr in zip(broken, [fine_bases[x[1]] for x in broken], fine_rows):
+    # A refined run that ran its iterations without converging (not one the program refused) is
+    # run again with the velocities relaxed less (`relaxed_control`): its steady field is the
+    # same, and only a converged field tells whose eddy the coarse column was.
+    unsettled = lambda e: e is not None and load(e) is None and refined_stop(e) == "does not converge"
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
+        relaxed_bases = dict(zip(bases, pool.map(lambda b: fine(b, relaxed=True) if unsettled(fine_bases[b])
+                                                 else None, bases)))
+        relaxed_rows = list(pool.map(lambda x: fine(x[0]["dir"], surfaces.get(x[0]["dir"], (None,))[0], True)
+                                     if unsettled(x[1]) else None, zip([b[0] for b in broken], fine_rows)))
+    for (r, base, v, rule), fb, fr, rb, rr in zip(broken, [fine_bases[x[1]] for x in broken], fine_rows,
+                                                  [relaxed_bases[x[1]] for x in broken], relaxed_rows):
         if fb is None or fr is None:
             continue  # not run (tabulated without a program): the finding as it was
+        said = [w for w, e in (("the base", rb), ("the row", rr)) if e is not None]
+        fb, fr = rb or fb, rr or fr
         v = orc.refined_twice(v, load(fb), load(fr), rule, coarse=(load(base), load(r["dir"])),
                               stopped={"the base": refined_stop(fb), "the row": refined_stop(fr)})
+        if said:
+            v.note += "; refined, %s with the velocities relaxed by %g (not converged at %s own)" % (
+                " and ".join(said), RELAXED_VELOCITIES, "their" if len(said) > 1 else "its")
         r["base"] = cell(r, v)
         if v.ok:
             r["verdict"] = reverdict(r)

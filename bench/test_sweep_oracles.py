@@ -569,6 +569,15 @@ class Oracles(unittest.TestCase):
                          ["T sweep flow", "G 1 7 5 7 1", "F 2 YHWMHX", "K 1 8000", "K 6 1 1 1 0 0 0",
                           "F 68 3", "K 1 8000"])
 
+    def test_a_refined_run_that_does_not_settle_is_run_again_with_the_velocities_relaxed_less(self):
+        # Only the velocities' relaxation comes down to 0.3 (a steady field is the same at any);
+        # what the row gives lower, or for pressure, k and epsilon, stays as given.
+        import sweep
+        for given, want in ((["K 1 8000"], ["K 1 8000", "K 3 0.3 0.3 0.3 0.1 0.5 0.5"]),
+                            (["K 3 0.5 0.5 0.5 0.1 0.5 0.5", "K 1 8000"], ["K 3 0.3 0.3 0.3 0.1 0.5 0.5", "K 1 8000"]),
+                            (["K 3 0.2 0.7 0.3 0.05 0.3 0.3"], ["K 3 0.2 0.3 0.3 0.05 0.3 0.3"])):
+            self.assertEqual(sweep.relaxed_control(given), want, given)
+
     def test_a_refined_block_keeps_its_rectangle_on_the_bed_refined_twice_each_way(self):
         # A row with a refined block (F 130) judged again on its bed refined twice each way: the
         # block must cover the same plan rectangle there (its grid lines i1 - 2 .. i2 + 1 and

@@ -1554,11 +1554,8 @@ void StopOnSectionDefect(const BlockRecord& r, int block) {
   const std::string span = SectionSpan(w, whole ? "of the run" : part ? "after its first two minutes since rest"
                                                                       : "of its last minute");
   // The last step's sections, storage counted (a flow that swings or settles is off there).
-  size_t worstStep = 0;
-  for (size_t k = 1; k < s.step.size(); ++k)
-    if (std::fabs(s.step[k]) > std::fabs(s.step[worstStep])) worstStep = k;
-  const int stepLine = r.istart + static_cast<int>(worstStep);
-  const double stepDefect = s.step[worstStep];
+  const int stepLine = r.istart + static_cast<int>(s.recent.back().worst);
+  const double stepDefect = s.recent.back().defect;
   // A run from rest holds when its last minute closes the balance, or its part after the first
   // two minutes and its whole run both do (see above). One that continues a settled flow has no
   // start to take its discharge up from, and holds when its whole run and, once it has run longer
