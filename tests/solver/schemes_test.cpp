@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "coefficients_fixture.h"
 #include "model/shared_values.h"
@@ -101,6 +102,70 @@ TEST(TvdCorrection, NoUpwindCellAcrossADryLine) {
     for (int i = 1; i <= 6; ++i) EXPECT_DOUBLE_EQ(Csource[g.Cell(i, 1, 1)], expect[i]) << scheme << " " << i;
   }
   F193_1 = small;
+}
+
+// A row of six cells along each axis in turn, k = 1, 2, 4, 5, 9, 9 carried by 1000 kg/s through
+// every inner face, and the row's mirror image: the flow reversed and cell n taking the k of cell
+// 7 - n. Each cell of the image gets the source of its mirror cell, for every limiter, and the
+// sources add up to nothing. The linear schemes against face values worked by hand, F (phi_f -
+// phi_C) moved from C to D: QUICK phi_f = C + (C - U) / 8 + 3 (D - C) / 8; third-order upwind
+// C + 0.5 psi (C - U) with psi = (1.3333 r + 0.666667) / 2 (C + (C - U) / 6 + (D - C) / 3 in exact
+// thirds: 833.33 on face 2-3, U = 1, C = 2, D = 4); linear upwind C + (C - U) / 2. The first face
+// has no cell behind its upwind cell.
+TEST(TvdCorrection, RowAndItsMirrorImageAlongEachAxis) {
+  const double k[7] = {0, 1, 2, 4, 5, 9, 9};
+  struct Hand {
+    int scheme;
+    double source[7];
+  };
+  const Hand hand[] = {
+      {10, {0, 0.0, -875.0, 250.0, -1000.0, 1125.0, 500.0}},
+      {11, {0, 0.0, -833.31675, 166.65825, -833.30825, 833.29975, 666.667}},
+      {17, {0, 0.0, -500.0, -500.0, 500.0, -1500.0, 2000.0}},
+  };
+  struct Axis {
+    const char* name;
+    int nx, ny, nz;
+  };
+  const Axis axes[] = {{"i", 6, 1, 1}, {"j", 1, 6, 1}, {"k", 1, 1, 6}};
+  for (const Axis& axis : axes) {
+    BoxSpec spec;
+    spec.nx = axis.nx;
+    spec.ny = axis.ny;
+    spec.nz = axis.nz;
+    spec.dx = 1.0;
+    spec.dy = 1.0;
+    spec.depth = axis.nz;  // every face of the row 1 m2
+    const BoxGrid g = MakeGrid(spec);
+    auto cell = [&](int n) { return g.Cell(axis.nx > 1 ? n : 1, axis.ny > 1 ? n : 1, axis.nz > 1 ? n : 1); };
+    auto velocity = axis.name[0] == 'i' ? &Cxvel : axis.name[0] == 'j' ? &Cyvel : &Czvel;
+    EquationNo = 5;
+    for (int scheme = 10; scheme <= 19; ++scheme) {
+      EquationScheme[5] = scheme;
+      double forward[7] = {}, image[7] = {};
+      for (int pass = 0; pass < 2; ++pass) {
+        for (int c = 1; c <= NoCells; ++c) (*velocity)[c] = pass == 0 ? 1.0 : -1.0;
+        std::memset(Fflux, 0, sizeof(double) * SurfaceCapacity);
+        ComputeSurfaceFluxes(FirstSurface, LastSurface);
+        ASSERT_NEAR(std::fabs(Fflux[SurfaceBetween(cell(3), cell(4))]), 1000.0, 1e-9) << axis.name;
+        for (int n = 1; n <= 6; ++n) Ckinen[cell(n)] = pass == 0 ? k[n] : k[7 - n];
+        ZeroCells(Csource);
+        AddTvdCorrection(FirstSurface, LastSurface);
+        for (int n = 1; n <= 6; ++n) (pass == 0 ? forward : image)[n] = Csource[cell(n)];
+      }
+      double total = 0.0;
+      for (int n = 1; n <= 6; ++n) {
+        EXPECT_NEAR(image[7 - n], forward[n], 1e-9) << axis.name << " scheme " << scheme << " cell " << n;
+        total += forward[n];
+      }
+      EXPECT_NEAR(total, 0.0, 1e-9) << axis.name << " scheme " << scheme;  // moved, not made
+      for (const Hand& h : hand)
+        if (h.scheme == scheme)
+          for (int n = 1; n <= 6; ++n)
+            EXPECT_NEAR(forward[n], h.source[n], 1e-6) << axis.name << " scheme " << scheme << " cell " << n;
+    }
+    for (int c = 1; c <= NoCells; ++c) (*velocity)[c] = 0.0;
+  }
 }
 
 TEST(TvdCorrection, SettlingTurnsASmallUpwardFluxDownward) {
