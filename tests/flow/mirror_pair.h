@@ -57,34 +57,52 @@ inline int ConvergedAt(const std::string& boogie) {
   return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + 23);
 }
 
+// The largest difference of the cells of a run in `a` and of a run in `b` of the same plan moved
+// (mirrored, turned): each cell of `a` is matched with the cell of `b` whose centre lies within
+// `match` metres of `place`(its centre), and its (u, v, w) against `turn`(that cell's (u, v, w)),
+// over the mean speed of the first run.
+inline double LargestMovedDifference(
+    const std::string& a, const std::string& b, double match,
+    const std::function<std::array<double, 3>(const std::array<double, 3>&)>& place,
+    const std::function<std::array<double, 3>(const std::array<double, 3>&)>& turn, double* mean_speed = nullptr) {
+  const auto ca = Centres(a + "/unstruc"), cb = Centres(b + "/unstruc");
+  const auto ra = ResultCellValues(a + "/result.end"), rb = ResultCellValues(b + "/result.end");
+  EXPECT_EQ(ca.size(), cb.size());
+  EXPECT_EQ(ra.size() + 1, ca.size());
+  if (ca.size() != cb.size() || ra.size() + 1 != ca.size()) return 1e300;
+  double mean = 0.0;
+  for (const auto& [c, v] : ra) mean += std::hypot(v[0], v[1]);
+  mean /= static_cast<double>(ra.size());
+  if (mean_speed) *mean_speed = mean;
+  double worst = 0.0;
+  for (size_t c = 1; c < ca.size(); ++c) {
+    const std::array<double, 3> at = place(ca[c]);
+    int mc = 0;
+    for (size_t m = 1; m < cb.size() && mc == 0; ++m)
+      if (std::fabs(cb[m][0] - at[0]) < match && std::fabs(cb[m][1] - at[1]) < match &&
+          std::fabs(cb[m][2] - at[2]) < match)
+        mc = static_cast<int>(m);
+    EXPECT_GT(mc, 0) << "cell " << c << " has no cell of the moved plan";
+    if (mc == 0) return 1e300;
+    const auto& u = ra.at(static_cast<int>(c));
+    const auto& vb = rb.at(mc);
+    const std::array<double, 3> w = turn({vb[0], vb[1], vb[2]});
+    worst = std::max({worst, std::fabs(u[0] - w[0]), std::fabs(u[1] - w[1]), std::fabs(u[2] - w[2])});
+  }
+  return worst / mean;
+}
+
 // The largest difference of the cells of a run in `a` and of its mirror image in `b` (y ->
 // width - y; u and w alike, v of opposite sign), over the mean speed of the first run; the
 // cells are matched by their centres within `match` metres. Prints the figure under `name`.
 inline void LargestMirrorDifference(const char* name, const std::string& a, const std::string& b, double width,
                                     double match, double* share) {
-  *share = 1e300;
-  const auto ca = Centres(a + "/unstruc"), cb = Centres(b + "/unstruc");
-  const auto ra = ResultCellValues(a + "/result.end"), rb = ResultCellValues(b + "/result.end");
-  ASSERT_EQ(ca.size(), cb.size());
-  ASSERT_EQ(ra.size() + 1, ca.size());
   double mean = 0.0;
-  for (const auto& [c, v] : ra) mean += std::hypot(v[0], v[1]);
-  mean /= static_cast<double>(ra.size());
-  double worst = 0.0;
-  for (size_t c = 1; c < ca.size(); ++c) {
-    int mc = 0;
-    for (size_t m = 1; m < cb.size() && mc == 0; ++m)
-      if (std::fabs(cb[m][0] - ca[c][0]) < match && std::fabs(width - cb[m][1] - ca[c][1]) < match &&
-          std::fabs(cb[m][2] - ca[c][2]) < match)
-        mc = static_cast<int>(m);
-    ASSERT_GT(mc, 0) << "cell " << c << " has no mirror cell";
-    const auto& u = ra.at(static_cast<int>(c));
-    const auto& w = rb.at(mc);
-    worst = std::max({worst, std::fabs(u[0] - w[0]), std::fabs(u[1] + w[1]), std::fabs(u[2] - w[2])});
-  }
-  std::printf("%s: %zu cells, mean speed %.3f m/s, largest mirror difference %.2e of it\n", name, ra.size(), mean,
-              worst / mean);
-  *share = worst / mean;
+  *share = LargestMovedDifference(
+      a, b, match, [width](const std::array<double, 3>& p) { return std::array<double, 3>{p[0], width - p[1], p[2]}; },
+      [](const std::array<double, 3>& v) { return std::array<double, 3>{v[0], -v[1], v[2]}; }, &mean);
+  std::printf("%s: %zu cells, mean speed %.3f m/s, largest mirror difference %.2e of it\n", name,
+              Centres(a + "/unstruc").size() - 1, mean, *share);
 }
 
 // Runs the bed and its mirror image (both must converge and end 0) and expects their fields

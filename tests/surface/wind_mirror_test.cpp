@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -162,27 +163,13 @@ TEST_P(WindTurnedChannel, EndsAsTheChannelAlongX) {
   const TurnedCase& w = GetParam();
   const std::string plain = RunChannel(5, false, false, 3, w.wind);
   const std::string turned = RunChannel(5, false, false, 3, w.wind_turned, true);
-  const auto ca = mirror_pair::Centres(plain + "/unstruc"), cb = mirror_pair::Centres(turned + "/unstruc");
-  const auto ra = ResultCellValues(plain + "/result.end"), rb = ResultCellValues(turned + "/result.end");
-  ASSERT_EQ(ca.size(), cb.size());
-  ASSERT_EQ(ra.size() + 1, ca.size());
-  double mean = 0.0;
-  for (const auto& [c, v] : ra) mean += std::hypot(v[0], v[1]);
-  mean /= static_cast<double>(ra.size());
-  double worst = 0.0;
-  for (size_t c = 1; c < ca.size(); ++c) {
-    int m = 0;
-    for (size_t k = 1; k < cb.size() && m == 0; ++k)
-      if (std::fabs(cb[k][1] - ca[c][0]) < 1e-6 && std::fabs(kWidth - cb[k][0] - ca[c][1]) < 1e-6 &&
-          std::fabs(cb[k][2] - ca[c][2]) < 1e-6)
-        m = static_cast<int>(k);
-    ASSERT_GT(m, 0) << "cell " << c << " has no turned cell";
-    const auto& a = ra.at(static_cast<int>(c));
-    const auto& b = rb.at(m);
-    worst = std::max({worst, std::fabs(a[0] - b[1]), std::fabs(a[1] + b[0]), std::fabs(a[2] - b[2])});
-  }
-  std::printf("%s: largest difference from the turned channel %.2e of the mean speed\n", w.name, worst / mean);
-  EXPECT_LT(worst / mean, 1e-6) << w.name;
+  // The point (x, y) of the channel along x lies at (width - y, x) of the turned one, its (u, v) there (v, -u).
+  const double share = mirror_pair::LargestMovedDifference(
+      plain, turned, 1e-6,
+      [](const std::array<double, 3>& p) { return std::array<double, 3>{kWidth - p[1], p[0], p[2]}; },
+      [](const std::array<double, 3>& v) { return std::array<double, 3>{v[1], -v[0], v[2]}; });
+  std::printf("%s: largest difference from the turned channel %.2e of the mean speed\n", w.name, share);
+  EXPECT_LT(share, 1e-6) << w.name;
   const auto la = Levels(plain), lb = Levels(turned);
   ASSERT_EQ(la.size(), lb.size());
   double level = 0.0;
