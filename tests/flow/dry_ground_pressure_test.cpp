@@ -37,6 +37,7 @@ struct Field {
   std::vector<std::array<int, 6>> face;    // per cell: faces S E N W B T (0 none)
   std::vector<std::array<int, 6>> nb;      // per cell: neighbours S E N W B T (0 none)
   std::vector<Vec> area;                   // per face: area vector
+  std::vector<std::array<int, 2>> between; // per face: the cells it joins, its flux from the first
   std::vector<double> flux;                // per face, kg/s
   std::vector<Vec> velocity;               // per cell
 };
@@ -59,9 +60,11 @@ Field Read(const std::string& dir) {
     for (int k = 0; k < 6; ++k) f.face[c][k] = r[8 + k], f.nb[c][k] = r[14 + k];
   }
   f.area.assign(static_cast<size_t>(surfaces) + 1, Vec{});
+  f.between.assign(static_cast<size_t>(surfaces) + 1, {});
   for (int s = 1; s <= surfaces; ++s) {
     int r[6];
     for (int& v : r) in >> v;
+    f.between[s] = {r[4], r[5]};
     Vec a, b;  // half the cross product of the diagonals
     for (int k = 0; k < 3; ++k) a[k] = p[r[2]][k] - p[r[0]][k], b[k] = p[r[3]][k] - p[r[1]][k];
     f.area[s] = {0.5 * (a[1] * b[2] - a[2] * b[1]), 0.5 * (a[2] * b[0] - a[0] * b[2]), 0.5 * (a[0] * b[1] - a[1] * b[0])};
@@ -133,6 +136,58 @@ TEST(DryGroundPressure, NoCellRunsIntoADryStub) {
     mirror_pair::LargestMirrorDifference("stub from the bank", dir[0], dir[1], 6.0, 1e-5, &share);
     EXPECT_LT(share, 1e-3);
   }
+}
+
+// The discharge (m3/s) through the plane x = `at` of a straight reach along x: the fluxes of the
+// faces between a cell upstream of it and one downstream.
+double SectionAt(const Field& f, double at) {
+  double q = 0.0;
+  for (size_t s = 1; s < f.between.size(); ++s) {
+    const int a = f.between[s][0], b = f.between[s][1];
+    if (a < 1 || b < 1) continue;
+    const bool up_a = f.centre[a][0] < at, up_b = f.centre[b][0] < at;
+    if (up_a && !up_b) q += f.flux[s] / 1000.0;
+    if (up_b && !up_a) q -= f.flux[s] / 1000.0;
+  }
+  return q;
+}
+
+// The stub from the bank under the steady free surface (F 36 2, the levels moved from the
+// pressure around each grid point, the reference column four lines above the outflow), the stub
+// 1.5 m high so that it stands dry whatever the backwater in front of it. The free-surface
+// methods still take the pressure across the dry ground, as the lid did before: the cells in
+// front of the stub run into it at 11.1 times the fastest water through their own faces (2.3
+// times the mean column speed), k and epsilon swing between two states in 46 cells beside it,
+// and the run does not converge in 4 000 iterations and writes the state it has, exit code 0
+// (its mean column speed 0.714 m/s against F 137 1's 0.653, whose grid keeps no neighbour across
+// the stub). Disabled until the free surface takes the difference one-sided: so taken (the lid's
+// condition dropped from the side neighbour of the pressure force, the plain face-flux forms and
+// the pressure limits) this bed converges at 302 iterations with those cells at 0.76 of their
+// faces' water, the mean column speed 0.656 m/s, every grid line across within 1e-9 of the inflow
+// and the mirror image alike, but the steady start of the sill and the bar whose flank points
+// stand within centimetres of the water (PressureHeadSections) no longer converges (largest
+// residual 2.8e3 after 4 000 iterations, on the bar's flank in a cell with two dry sides), where it
+// converges at 1 594 with the difference across (docs/flow.md).
+TEST(DryGroundPressure, DISABLED_NoCellRunsIntoADryStubUnderAFreeSurface) {
+  const auto bed = [](int i, int j) { return i == 9 && j >= 4 ? 10.3 : 8.8; };
+  std::string dir[2];
+  for (int m = 0; m < 2; ++m) {
+    SCOPED_TRACE(m ? "mirror image" : "bed");
+    dir[m] = MakeTempCase(m ? "stub-surface-mirror" : "stub-surface");
+    WriteFile(dir[m] + "/koosurf", mirror_pair::Koosurf(16, 7, 2.0, 1.0, bed, m == 1));
+    std::string control = kStubControl;
+    control.replace(control.find("K 1 2000\n"), 9, "K 1 2000 20\n");
+    WriteFile(dir[m] + "/control",
+              control + "F 36 2\nF 91 12 " + (m ? "5" : "4") + "\nG 6 1 0 0 0.5 0.01\nF 148 0.7\n");
+    ASSERT_EQ(RunBatch(dir[m]), 0) << Tail(dir[m] + "/boogie", 1500);
+    EXPECT_GT(mirror_pair::ConvergedAt(dir[m] + "/boogie"), 0) << Tail(dir[m] + "/boogie", 800);
+    const Field f = Read(dir[m]);
+    EXPECT_LE(WorstIntoDryGround(f), 1.0);
+    for (int i = 2; i <= 15; ++i) EXPECT_NEAR(SectionAt(f, 2.0 * (i - 1)), 4.3, 4.3e-3) << "grid line i = " << i;
+  }
+  double share = 0.0;
+  mirror_pair::LargestMirrorDifference("stub from the bank, free surface", dir[0], dir[1], 6.0, 1e-3, &share);
+  EXPECT_LT(share, 1e-3);
 }
 
 // A channel 50 m x 4 m (26 x 9 points at 2 m x 0.5 m, bed falling 1:2000), 1.5 m deep for
