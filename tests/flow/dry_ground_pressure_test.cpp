@@ -196,17 +196,12 @@ TEST(DryGroundPressure, DISABLED_NoCellRunsIntoADryStubUnderAFreeSurface) {
 // run along it.
 TEST(DryGroundPressure, FlowAlongADryLineDoesNotCrossIt) {
   const std::string dir = MakeTempCase("along-dry-line-default");
-  std::string koosurf;
-  char line[160];
-  for (int i = 1; i <= 26; ++i)
-    for (int j = 1; j <= 9; ++j) {
-      const double x = 2.0 * (i - 1), y = 0.5 * (j - 1);
-      const bool dry = std::fabs(y - 2.0) < 1e-9 && x >= 10.0 - 1e-9 && x <= 40.0 + 1e-9;
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f 10.0\n", i, j, x, y,
-                    dry ? 10.1 : (y < 2.0 ? 8.5 : 9.3) - 0.0005 * x);
-      koosurf += line;
-    }
-  WriteFile(dir + "/koosurf", koosurf);
+  const auto bed = [](int i, int j) {
+    const double x = 2.0 * (i - 1), y = 0.5 * (j - 1);
+    const bool dry = std::fabs(y - 2.0) < 1e-9 && x >= 10.0 - 1e-9 && x <= 40.0 + 1e-9;
+    return dry ? 10.1 : (y < 2.0 ? 8.5 : 9.3) - 0.0005 * x;
+  };
+  WriteFile(dir + "/koosurf", mirror_pair::Koosurf(26, 9, 2.0, 0.5, bed, false));
   WriteFile(dir + "/control",
             "G 1 28 11 10 1\nF 2 YWHX\nF 314 1 1\nF 237 1 3\nF 237 2 3\nW 1 40\nK 1 2500\nK 5 0 0 0 1 0 0\n"
             "K 3 0.5 0.5 0.5 0.1 0.5 0.5\n");
