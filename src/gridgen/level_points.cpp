@@ -139,9 +139,14 @@ int BuildBlock(BlockRecord& blk, double largest) {
         if (k < LevelTableDepth) LevelCellTable[i][j][k] = 0;
         LevelPoint(i, j, k) = 0;
       }
-      const double zb = zval[i][j][1], zs = zval[i][j][znumber];
+      const double bed = zval[i][j][1], zs = zval[i][j][znumber];
       // The depth share spreads over every level above the bed (least 1).
-      const int c = std::clamp(gridgen::DepthLevelCount(zs - zb, largest, 1), 1, znumber);
+      const int c = std::clamp(gridgen::DepthLevelCount(zs - bed, largest, 1), 1, znumber);
+      // Water never stands above its own level: a point whose bed lies above the water (dry
+      // ground) lies on the water level, as every other column-layer algorithm places it. On
+      // the bed it would lift the top faces of the columns beside it over the rigid lid, and
+      // on a refined bank the k-epsilon iteration diverged under that tilted lid.
+      const double zb = std::min(bed, zs);
       PointLayers[i][j] = c;
       for (int m = 0; m < c; ++m) {
         if (!RoomForPoint()) return kGridOverflow;
@@ -169,10 +174,14 @@ int BuildBlock(BlockRecord& blk, double largest) {
       // (324 against 323).
       const double L = std::min({Distance(i, j, i, j - 1), Distance(i, j, i - 1, j), Distance(i - 1, j - 1, i, j - 1),
                                  Distance(i - 1, j - 1, i - 1, j)});
-      double M = Depth(i, j), m = M;
+      // Depths of water, none below 0: how high dry ground stands above the water does not
+      // change the water beside it. Counted as a negative depth it cut the wet columns the
+      // more, the higher the bank stood (a bank 0.37 m above the water cut 3 of the 5 cells
+      // of a column behind an island, and the flow turned back over the step left under it).
+      double M = std::max(Depth(i, j), 0.0), m = M;
       int C = PointLayers[i][j];
       for (int c : {4, 2, 1}) {
-        const double h = Depth(ci[c], cj[c]);
+        const double h = std::max(Depth(ci[c], cj[c]), 0.0);
         if (h > M || (h == M && PointLayers[ci[c]][cj[c]] > C)) {
           M = h;
           C = PointLayers[ci[c]][cj[c]];

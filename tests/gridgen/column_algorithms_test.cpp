@@ -362,6 +362,59 @@ TEST_F(ColumnAlgorithms, LevelPointsCutSteepColumns) {
   }
 }
 
+// F 64 14 and 15 beside dry ground: water at 1 m over a bed at 0, 0.6 and 1.3 m along i (1 m
+// apart; 6, 3 and 1 levels of 6). No point stands above the water level, every top face lies
+// on it, and the cells hold the water between bed and level: (1 + 0.4 + 0.4 + 1) / 4 over
+// the deep column's 1 m2 and (0.4 + 0 + 0 + 0.4) / 4 over the bank's, 0.9 m3.
+TEST_F(ColumnAlgorithms, LevelPointsStayUnderTheWater) {
+  const double bed[4] = {0.0, 0.0, 0.6, 1.3};
+  for (const int algorithm : {14, 15}) {
+    SCOPED_TRACE(algorithm);
+    Generate("G 1 6 6 6 1\nF 64 " + std::to_string(algorithm) + "\nF 87 1\nF 94 0.001 0.01\n",
+             Points(3, 2, 1.0, 1.0, [&](int i, int) { return bed[i]; }, [](int, int) { return 1.0; }));
+    ASSERT_EQ(PointLayers[1][1], 6);
+    ASSERT_EQ(PointLayers[2][1], 3);
+    ASSERT_EQ(PointLayers[3][1], 1);
+    for (int p = 1; p <= NoPoints; ++p) EXPECT_LE(Pz[p], 1.0 + 1e-12) << p;
+    for (int c = 1; c <= NoCells; ++c) {
+      if (Ccellt[c] != 0) continue;
+      for (const int p : {Cpoint5[c], Cpoint6[c], Cpoint7[c], Cpoint8[c]}) EXPECT_NEAR(Pz[p], 1.0, 1e-12) << c;
+    }
+    EXPECT_EQ(Column(2, 2).size(), 5u);
+    EXPECT_EQ(Column(3, 2).size(), 2u);
+    const GridSoundness g = MeasureGrid();
+    EXPECT_EQ(g.checkErrors, "");
+    EXPECT_LT(g.worstClosure, 1e-12);
+    double volume = 0.0;
+    for (int c = 1; c <= NoCells; ++c) volume += Cvolume[c];
+    EXPECT_NEAR(volume, 0.9, 1e-12);
+  }
+}
+
+// F 64 14 and 15: a column 1 m wide, 1 m deep on its west side and dry on its east side,
+// where the bank stands 0, 0.2, 1 or 3 m above the water. The depth of water falls by 1 m
+// across 1 m, not more than the width, so the column keeps all 5 cells (6 levels of 6 at
+// the deep corners), and the grid is the same whatever the height of the dry bank.
+TEST_F(ColumnAlgorithms, DryBankHeightLeavesTheWaterGrid) {
+  std::vector<double> reference;
+  for (const int algorithm : {14, 15})
+    for (const double height : {0.0, 0.2, 1.0, 3.0}) {
+      SCOPED_TRACE(testing::Message() << "F 64 " << algorithm << ", bank " << height << " m above the water");
+      Generate("G 1 6 6 6 1\nF 64 " + std::to_string(algorithm) + "\nF 87 1\nF 94 0.001 0.01\n",
+               Points(2, 2, 1.0, 1.0, [&](int i, int) { return i == 1 ? 0.0 : 1.0 + height; },
+                      [](int, int) { return 1.0; }));
+      ASSERT_EQ(PointLayers[1][1], 6);
+      ASSERT_EQ(PointLayers[2][1], 1);
+      EXPECT_EQ(NoCellsColumn[2][2], 5);
+      EXPECT_EQ(Column(2, 2).size(), 5u);
+      if (algorithm == 15) { EXPECT_EQ(PointMark[2][2], 0); }
+      std::vector<double> z(Pz + 1, Pz + NoPoints + 1);
+      if (reference.empty()) reference = z;
+      ASSERT_EQ(z.size(), reference.size());
+      for (size_t p = 0; p < z.size(); ++p) EXPECT_NEAR(z[p], reference[p], 1e-12) << p + 1;
+    }
+}
+
 // F 64 15: uncut columns of 6 and 3 cells side by side (10 m wide) have their bottom cells
 // linked through the deeper column's bottom-cell face; F 64 14 leaves them apart.
 TEST_F(ColumnAlgorithms, HeldCornersLinkBottomCells) {
