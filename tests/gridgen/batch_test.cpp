@@ -264,3 +264,41 @@ TEST(TaskY, MultiNeighbourGridTooLargeForF65) {
             ExitStatus(-5));
   EXPECT_TRUE(Has(ReadFile(dir + "/boogie"), "Error: Unstructured arrays are too small."));
 }
+
+// F 64 14 and 15 on a reach 18 m x 4 m, 1 m deep (2 m3/s), whose last grid line across stands
+// dry 0.3 or 2 m above the water: how high the dry bank stands cannot change the water beside
+// it, so both runs converge to the same flow on the same cells: 5 in each water column (6
+// levels at every wet point; the depth of water falls 1 m across the bank's 1 m, no more).
+TEST(TaskA, DryBankHeightLeavesTheFlow) {
+  for (const char* algorithm : {"14", "15"}) {
+    std::vector<std::vector<double>> first;
+    for (const double height : {0.3, 2.0}) {
+      SCOPED_TRACE(testing::Message() << "F 64 " << algorithm << ", bank " << height << " m above the water");
+      std::string koosurf;
+      char line[120];
+      for (int i = 1; i <= 10; ++i)
+        for (int j = 1; j <= 5; ++j) {
+          std::snprintf(line, sizeof line, "%d %d %.3f %.3f %.3f 10.000\n", i, j, 2.0 * (i - 1), 1.0 * (j - 1),
+                        j == 5 ? 10.0 + height : 9.0);
+          koosurf += line;
+        }
+      std::string dir;
+      ASSERT_EQ(RunCase(std::string("G 1 12 7 6 1\nF 2 YHWMHX\nF 314 1 1\nF 237 1 2\nF 237 2 2\nW 1 50\nF 70 1\n"
+                                    "K 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 1 2000\nF 64 ") +
+                            algorithm + "\n",
+                        koosurf, &dir),
+                0);
+      const std::string log = ReadFile(dir + "/boogie");
+      EXPECT_TRUE(Has(log, "Solution converged")) << Tail(dir + "/boogie", 1500);
+      const std::vector<std::vector<double>> cells = ResultCells(dir + "/result.end");
+      // 5 cells in each of the 9 x 4 water columns: 6 levels at every wet grid point.
+      ASSERT_EQ(cells.size(), 9u * 4u * 5u);
+      if (first.empty()) {
+        first = cells;
+        continue;
+      }
+      for (size_t c = 0; c < cells.size(); ++c)
+        for (size_t v = 0; v < 6; ++v) EXPECT_NEAR(cells[c][v], first[c][v], 1e-9) << "cell " << c + 1 << " value " << v;
+    }
+  }
+}
