@@ -1911,9 +1911,9 @@ def surface_base(batch, base, lines):
 
 def compare_base(recs, out_dir, batch=None, jobs=1):
     """Each converged steady flow or surface run against the base run of its bed: no column
-    turned upstream, no k far above the base's (`orc.against_base`). A row that breaks it on the
-    base's own grid is run again from the base's converged field, and the base from the row's
-    (`continued`): a bed that holds two steady flows, each kept by the other's equations, is no
+    turned upstream, no k far above the base's (`orc.against_base`). A row that breaks it is run
+    again from the base's converged field (on another grid carried onto the row's), and the base
+    from the row's (`continued`): a bed that holds two steady flows, each kept by the other's equations, is no
     finding of the option (`orc.two_steady_flows`); one that differs from the same start is."""
     means = {}
 
@@ -1969,12 +1969,12 @@ def compare_base(recs, out_dir, batch=None, jobs=1):
             v = orc.another_model(a, b, model)
             if v.ok is False:
                 broken.append((r, base, v, model))
-        elif v.ok is False and grid_head(base) is not None and grid_head(r["dir"]) is not None \
-                and (grid_head(base) == grid_head(r["dir"]) or r["kind"] == "flow"):
+        elif v.ok is False and grid_head(base) is not None and grid_head(r["dir"]) is not None:
+            # on another grid (a flow row's generator or layers; a surface row's own levels, which
+            # make its grid) the field is carried onto it
             again.append((r, base, a, b))
         elif v.ok is False:
-            # a free surface on another grid: its levels are the grid's, no field to carry
-            v.note += "; on another grid than the base's: not continued from its field"
+            v.note += "; its result or the base's names no grid: not continued from the base's field"
         r["base"] = cell(r, v)
         if v.ok is False and r["verdict"].startswith(("ok", "FINDING")):
             r["verdict"] = (r["verdict"] + ", base") if r["verdict"].startswith("FINDING") else "FINDING: base"
@@ -2004,8 +2004,15 @@ def compare_base(recs, out_dir, batch=None, jobs=1):
     # than the base (the depth-averaged drivers, which leave the levels where the grid puts them,
     # or the outflow level held): the column a dry grid line cuts to a wedge, full depth on one
     # side and none on the other, runs as its cell's pressure and the face it has left drive it,
-    # in the base as in the row, and only a finer grid of the bed shows whose eddy it is.
-    broken = [x for x in broken if (x[0]["kind"] == "flow" or (x[0]["kind"] == "surface" and x[3]))
+    # in the base as in the row, and only a finer grid of the bed shows whose eddy it is. And so
+    # is a steady surface row whose levels put it on another grid than the base's, as a flow row
+    # on another grid is: the backwater levels of F 36 30, flat across each line, on the dry stub
+    # of surface243527 (seed 9272121) turned the column beside the base's eddy behind it, -0.27
+    # m/s, from the base's field too, and on the bed refined twice each way no column at all.
+    def other_grid(r, base):
+        return r["kind"] == "surface" and grid_head(r["dir"]) != grid_head(base)
+    broken = [x for x in broken if (x[0]["kind"] == "flow" or (x[0]["kind"] == "surface" and x[3])
+                                    or other_grid(x[0], x[1]))
               and refinable(x[0]["dir"]) and refinable(x[1])]
     bases = sorted({base for _, base, _, _ in broken})
 

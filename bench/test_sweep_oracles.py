@@ -853,6 +853,93 @@ class Oracles(unittest.TestCase):
                 self.assertIn("K 1 8000", lines)
         self.assertEqual(sweep.REFINED_RUNS[0] - runs, 4)
 
+    def test_a_surface_row_on_another_grid_is_carried_and_refined_as_a_flow_row(self):
+        # F 36 30 on surface243527 (seed 9272121): the backwater levels, flat across each line,
+        # make the row's own grid (214 cells against the base's 216), and the row turns the
+        # column beside the base's eddy behind a dry stub, -0.27 m/s where the base's mean column
+        # speed is 0.44. It was judged on its coarse grid alone ("on another grid than the base's:
+        # not continued from its field"). It is now judged as a flow row on another grid: run
+        # again from the base's field carried onto its grid (it keeps its own flow there), the base
+        # from its field (it goes back to its own), and then on the bed refined twice each way.
+        # Here the row stands on three layers where the base has two, and turns coarse column
+        # (3, 2); refined, the base stands in refined column (5, 3), which lies in it, and the row
+        # turns no column against it: the grid's edge of the bed's own eddy (ok). Where the refined
+        # base runs along there, the coarse column lies in the free stream and stays a finding.
+        import sweep
+        fg, fine_cols = self.fine_channel()
+        standing = flow_cells(fg)
+        for c in range(1, len(fg.cells)):
+            if fine_cols[c] == (5, 3):
+                standing[c - 1][0] = 0.02
+        for name, cells in (("fine.end", flow_cells(fg)), ("fine-standing.end", standing)):
+            write_result(self.d, name, cells, [0.0] * (len(fg.surfaces) - 1))
+        # the row's own grid: the channel on three layers
+        with open(os.path.join(self.d, "row.unstruc"), "w") as f:
+            f.write(make_channel.channel(NX, NY, NZ + 1, DX, DY, DEPTH, discharge=Q))
+        rg = orc.read_unstruc(os.path.join(self.d, "row.unstruc"))
+        rcols = orc.cell_columns(rg, {(i, j): ((i - 1) * DX, (j - 1) * DY) for i in range(1, NX + 2)
+                                      for j in range(1, NY + 2)})
+        turned = flow_cells(rg)
+        for c in range(1, len(rg.cells)):
+            if rcols[c] == (3, 2):
+                turned[c - 1][0] = -0.5
+        write_result(self.d, "row.end", turned, along_flux(rg))
+        write_result(self.d, "base.end", flow_cells(self.g), along_flux(self.g))
+        fake = stand_in_program(self.d,
+                                "row = 'F 36 30' in control\n"
+                                "along = os.path.exists(os.path.join(here, 'along'))\n"
+                                "if os.path.exists('result'):  # continued: each goes back to its own flow\n"
+                                "    shutil.copy(os.path.join(here, 'row.unstruc' if row else 'unstruc'), 'unstruc')\n"
+                                "    shutil.copy(os.path.join(here, 'row.end' if row else 'base.end'), 'result.end')\n"
+                                "else:  # on the bed refined twice each way\n"
+                                "    shutil.copy(os.path.join(here, 'fine.unstruc'), 'unstruc')\n"
+                                "    end = 'fine.end' if along and not row else 'fine-standing.end'\n"
+                                "    shutil.copy(os.path.join(here, end), 'result.end')\n"
+                                "open('bedres.t', 'w').write('levels\\n')\n"
+                                "open('boogie', 'w').write('Converged at iteration 3\\nSolution converged\\n')\n")
+        surface = ["T sweep surface", "G 1 6 5 2 1", "F 2 YWMHX", "F 91 4 2", "K 1 2000 20"]
+        for along, ok in ((False, True), (True, False)):
+            if along:
+                open(os.path.join(self.d, "along"), "w").close()
+            out = os.path.join(self.d, "out-along" if along else "out")
+            base = self.converged_run(os.path.join(out, "base-surface-surface1"), surface + ["F 36 2"],
+                                      flow_cells(self.g), levels=True)
+            row = self.converged_run(os.path.join(out, "F36-30-surface1"), surface + ["F 36 30"], turned, levels=True)
+            shutil.copy(os.path.join(self.d, "row.unstruc"), os.path.join(row, "unstruc"))
+            shutil.copy(os.path.join(self.d, "row.end"), os.path.join(row, "result.end"))
+            self.assertNotEqual(sweep.grid_head(row), sweep.grid_head(base))
+
+            def rec():
+                r = dict(id="F36-30", kind="surface", bed="surface1", dir=row, converged=True, code="0/0",
+                         lines="F 36 30", verdict="ok")
+                r.update({k: "-" for k in sweep.ORACLES})
+                return r
+            r = rec()
+            sweep.compare_base([r], out)  # no program: the finding as the oracle gives it
+            self.assertTrue(r["verdict"].startswith("FINDING: base"), r["verdict"])
+            r = rec()
+            sweep.compare_base([r], out, fake, 2)
+            # carried onto the row's grid, the base's field gives the row's flow again
+            self.assertTrue(os.path.exists(os.path.join(row + sweep.FROM_BASE, "result")))
+            self.assertTrue(os.path.exists(os.path.join(row + sweep.BASE_FROM_ROW, "result")))
+            self.assertIn("1 columns upstream (down to -0.50 m/s", r["base"])
+            self.assertIn("from the base's field too", r["base"])
+            self.assertNotIn("not continued", r["base"])
+            if ok:
+                self.assertEqual(r["verdict"], "ok", r["base"])
+                self.assertIn("refined twice each way: 0 columns upstream against the refined base", r["base"])
+            else:
+                self.assertTrue(r["verdict"].startswith("FINDING: base"), r["verdict"])
+                self.assertIn("not the edge of the bed's eddy (1 columns upstream in the free stream)", r["base"])
+            for d in (base, row):
+                lines = sweep.control_lines(d + sweep.REFINED)
+                self.assertIn("G 1 11 9 2 1", lines)
+                self.assertIn("F 91 7 3", lines)
+            # kept, judged again without the program
+            r = rec()
+            sweep.compare_base([r], out)
+            self.assertEqual(r["verdict"] == "ok", ok, r["base"])
+
     def test_the_level_planes_top_plane_as_read_is_the_rows_water_surface(self):
         # F 64 0, 1, 30 and 31 put the water of every grid point on the top plane of G 3, read up
         # to G 1's level count: on flow559413 (seed 9008973, 6 levels) 9.6 m of 8 planes up to

@@ -216,7 +216,9 @@ bool CriticalSectionLevel(const BlockRecord& r, const Section& x, double Q, doub
 // sill across three of its four columns (2.16 m3/s) the crest took a level 7 cm under its
 // critical level, 0.13 m under the mean of its neighbours, and the reach above it 3 cm too high.
 // A dry section carries the level on.
-double StandardStep(const BlockRecord& r, const Section& from, double e, const Section& to, double Q) {
+double StandardStep(const BlockRecord& r, const Section& from, double e, const Section& to, double Q,
+                    bool* choked = nullptr) {
+  if (choked) *choked = false;
   Hydraulics a, b;
   const bool upstream = to.h + to.t < from.h + from.t;
   const double L = SectionDistance(r, from, to), sign = upstream ? 1.0 : -1.0;
@@ -238,7 +240,10 @@ double StandardStep(const BlockRecord& r, const Section& from, double e, const S
   if (!CriticalSectionLevel(r, to, Q, &critical)) return e;
   bool wet = false;
   double lo = critical;
-  if (!(residual(lo, &wet) < 0.0) && wet) return critical;  // chokes: the critical level
+  if (!(residual(lo, &wet) < 0.0) && wet) {  // chokes: the critical level
+    if (choked) *choked = true;
+    return critical;
+  }
   double hi = std::max(critical, e) + std::max(0.1, std::fabs(e - critical));
   for (int k = 0; k < 60 && residual(hi, &wet) < 0.0; ++k) hi += hi - lo;
   for (int k = 0; k < 80; ++k) {
@@ -313,27 +318,50 @@ void BackwaterSurface() {
   }
   std::vector<double> level(r.iend + 1, e0);
   // Downstream of the start (only when the reference column is not the last one, and the half
-  // step to the last line).
+  // step to the last line). A line there that the energy arriving from the start cannot carry
+  // the discharge through (less than the energy of its critical depth) is a control: it passes
+  // the flow at its critical level, and the reach below it stands on that level's energy.
+  int control = -1;
   {
     Section at = start;
     double e = e0;
     for (int h = start.h + 1; h <= r.iend; ++h) {
       const Section to{h, 0.0};
-      e = StandardStep(r, at, e, to, Q);
+      bool choked = false;
+      e = StandardStep(r, at, e, to, Q, &choked);
+      if (choked) control = h;
       level[h] = e;
       at = to;
     }
     if (start.t == 0.0) level[start.h] = e0;
   }
+  // The reach above such a control stands on its critical energy as well, the start and the
+  // reference column included: the energy of a steady flow only falls along it. Held at the
+  // start's level, the reach between start and control had a lower energy than the control
+  // below it, and the lines below the control stood higher than those above it (a dry stub
+  // across half a drawn reach under a reference column two lines upstream, 2.78 m3/s: the
+  // line after the stub 14 cm over the stub's critical level and 4 cm over the reference,
+  // the energy 4.3 cm higher there than two lines upstream).
+  double eUp = e0;
+  if (control > start.h) {
+    LogOnce("BackwaterSurface control",
+            "BackwaterSurface: grid line %d below the reference column passes the discharge (%g m3/s) at its "
+            "critical level %.4f m only, whose energy lies above that of the reference level %.4f m: the reach "
+            "above the line, the reference column included, stands on the line's critical energy\n",
+            control, Q, level[control], e0);
+    start = Section{control, 0.0};
+    eUp = level[control];
+  }
   // Upstream of it, line by line, with the Froude limit of F 351 (the first line has no row
-  // before it and keeps the energy balance).
+  // before it and keeps the energy balance; a control keeps its critical level, from which the
+  // reach below it was marched).
   {
     Section at = start;
-    double e = e0;
+    double e = eUp;
     for (int h = start.h; h >= r.istart - 1; --h) {
       const Section to{h, 0.0};
       if (!(to.h == at.h && at.t == 0.0)) e = StandardStep(r, at, e, to, Q);
-      if (F351Option > 0 && h > r.istart - 1) {
+      if (F351Option > 0 && h > r.istart - 1 && h != control) {
         const double F1 = CrossSectionFroude(h, Q, e);
         if (F1 > F351Value) {
           double A, P;

@@ -274,6 +274,68 @@ TEST_F(BackwaterChannel, SillCrestChokesAtItsCriticalLevel) {
   }
 }
 
+// The same sill below the reference column (F 91 10: the column between lines 9 and 10, two
+// lines upstream of the crest), the reference level 1.2 m over the bed there. Over the low sills (0.15 and 0.3 m)
+// the level arriving from the reference passes the crest: the reference column keeps its level
+// and the energy falls all along the reach. Over the high ones the crest's critical energy lies
+// above what arrives from the reference: the crest is a control, as it is when the reach is
+// marched up to it, and the reach above it, the reference column included, stands on the
+// crest's energy. The march once held the reference level down to the crest and the reach below
+// the crest on the crest's energy: the energy rose along the flow at the crest, from 11.14 m
+// on line 11 to 11.37 m over the sill of 0.6 m. Energies and levels by hand on the rectangular
+// section of frictionless side walls.
+TEST_F(BackwaterChannel, SillBelowTheReferenceColumnControlsTheReachAbove) {
+  const double q = kQ / kWidth, dc = std::cbrt(q * q / 9.81);
+  auto bedAt = [](int i, double sill) { return Bed(i) + (i == 12 ? sill : 0.0); };
+  auto energy = [&](double bed, double z) { return z + q * q / (2.0 * 9.81 * (z - bed) * (z - bed)); };
+  auto slope = [&](double bed, double z) {
+    return q * q / (kStrickler * kStrickler * std::pow(z - bed, 10.0 / 3.0));
+  };
+  struct Row {
+    double sill;
+    bool controls;  // the crest chokes the level arriving from the reference
+  };
+  const Row rows[] = {{0.15, false}, {0.3, false}, {0.6, true}, {0.8, true}};
+  for (const Row& row : rows) {
+    Load("F 36 30\nF 2 YQ\n", 11.5, SillKoosurf(row.sill, 11.5));
+    ASSERT_EQ(RunTaskLetter('Q', 1), 0);
+    iPres = 10;
+    GlobZRef = 0.5 * (Bed(9) + Bed(10)) + 1.2;
+    BackwaterSurface();
+    const double crestBed = bedAt(12, row.sill);
+    // The energy of every line, upstream to downstream, never rises along the flow.
+    for (int i = 2; i <= kLines; ++i)
+      EXPECT_LE(energy(bedAt(i, row.sill), Level(i, 3)), energy(bedAt(i - 1, row.sill), Level(i - 1, 3)) + 1e-9)
+          << row.sill << " line " << i;
+    const double crest = Level(12, 3);
+    EXPECT_EQ(std::fabs(crest - (crestBed + dc)) < 1e-5, row.controls) << row.sill << " crest " << crest;
+    if (row.controls) {
+      // Line 11, a step of 16 m upstream of the critical crest: its energy less half the step's
+      // friction is the crest's energy plus the other half.
+      auto held = [&](double z) { return energy(Bed(11), z) - 0.5 * kStep * slope(Bed(11), z); };
+      const double need = energy(crestBed, crest) + 0.5 * kStep * slope(crestBed, crest);
+      double lo = Bed(11) + dc, hi = Bed(11) + 5.0;
+      for (int it = 0; it < 200; ++it) {
+        const double mid = 0.5 * (lo + hi);
+        (held(mid) > need ? hi : lo) = mid;
+      }
+      EXPECT_NEAR(Level(11, 3), 0.5 * (lo + hi), 1e-5) << row.sill;
+      EXPECT_GT(Level(10, 3), GlobZRef) << row.sill;  // the reference column stands higher
+      const std::string log = ReadFile(dir_ + "/boogie");
+      EXPECT_NE(log.find("grid line 12 below the reference column passes the discharge"), std::string::npos)
+          << row.sill;
+    } else {
+      // The reference column keeps its level: lines 9 and 10 half a column's step from it.
+      const double centre = 0.5 * (LineX(9) + LineX(10));
+      EXPECT_NEAR(Level(9, 3), HandMarch(centre, GlobZRef, LineX(9)), 2e-4) << row.sill;
+      EXPECT_NEAR(Level(10, 3), HandMarch(centre, GlobZRef, LineX(10)), 2e-4) << row.sill;
+    }
+    for (int i = 1; i <= kLines; ++i)
+      for (int j = 1; j <= kWidthPoints; ++j) EXPECT_EQ(Level(i, j), Level(i, 3)) << row.sill << " " << i << " " << j;
+    EXPECT_NEAR(BackwaterRise, Level(1, 3) - Level(kLines, 3), 1e-12);
+  }
+}
+
 // The Froude limit of F 351: the march on a steep channel lifts the level where the row would
 // run faster than the limit; the first line has no row before it and keeps the friction rise.
 TEST_F(BackwaterChannel, FroudeLimitOnlyRaises) {
