@@ -108,6 +108,14 @@ def stand_in_program(d, body):
     return fake
 
 
+def row_record(rid, kind, bed, run_dir, lines):
+    """A converged row's record as the sweep keeps it before its oracles are judged."""
+    import sweep
+    r = dict(id=rid, kind=kind, bed=bed, dir=run_dir, converged=True, code="0/0", lines=lines, verdict="ok")
+    r.update({k: "-" for k in sweep.ORACLES})
+    return r
+
+
 class Oracles(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
@@ -765,9 +773,7 @@ class Oracles(unittest.TestCase):
                     os.remove(os.path.join(self.d, m))
             if marker:
                 open(os.path.join(self.d, marker), "w").close()
-            r = dict(id="F68-3", kind="flow", bed="flow1", dir=dirs["F68-3-flow1"], converged=True, code="0/0",
-                     lines="F 68 3", verdict="ok")
-            r.update({k: "-" for k in sweep.ORACLES})
+            r = row_record("F68-3", "flow", "flow1", dirs["F68-3-flow1"], "F 68 3")
             sweep.compare_base([r], out, batch, 2)
             return r
         runs = getattr(sweep, "REFINED_RUNS", [0])[0]
@@ -830,9 +836,7 @@ class Oracles(unittest.TestCase):
                 dirs[name] = self.converged_run(os.path.join(out, name), lines, cells)
             if along:
                 open(os.path.join(self.d, "along"), "w").close()
-            r = dict(id="F36-2+F68-3", kind="surface", bed="surface1", dir=dirs["F36-2+F68-3-surface1"],
-                     converged=True, code="0/0", lines="F 68 3", verdict="ok")
-            r.update({k: "-" for k in sweep.ORACLES})
+            r = row_record("F36-2+F68-3", "surface", "surface1", dirs["F36-2+F68-3-surface1"], "F 68 3")
             sweep.compare_base([r], out, fake, 2)
             # on the bed's own grid the column is turned in the free stream, whatever follows
             self.assertIn("F 68 3 solves the depth-averaged equations on one cell per water column; 1 columns "
@@ -910,10 +914,7 @@ class Oracles(unittest.TestCase):
             self.assertNotEqual(sweep.grid_head(row), sweep.grid_head(base))
 
             def rec():
-                r = dict(id="F36-30", kind="surface", bed="surface1", dir=row, converged=True, code="0/0",
-                         lines="F 36 30", verdict="ok")
-                r.update({k: "-" for k in sweep.ORACLES})
-                return r
+                return row_record("F36-30", "surface", "surface1", row, "F 36 30")
             r = rec()
             sweep.compare_base([r], out)  # no program: the finding as the oracle gives it
             self.assertTrue(r["verdict"].startswith("FINDING: base"), r["verdict"])
@@ -1003,9 +1004,7 @@ class Oracles(unittest.TestCase):
                     os.remove(os.path.join(self.d, m))
                 if on:
                     open(os.path.join(self.d, m), "w").close()
-            r = dict(id="F64-1+G3", kind="flow", bed="flow1", dir=dirs["F64-1+G3-flow1"], converged=True,
-                     code="0/0", lines="F 64 1; G 3 0.0 0.6 1.0", verdict="ok")
-            r.update({k: "-" for k in sweep.ORACLES})
+            r = row_record("F64-1+G3", "flow", "flow1", dirs["F64-1+G3-flow1"], "F 64 1; G 3 0.0 0.6 1.0")
             sweep.compare_base([r], out, fake, 1)
             return r
         said = ("the top plane of G 3 as read, 0.600 m, is the row's water surface (the bed's 1.000 m): judged "
@@ -1159,10 +1158,7 @@ class Oracles(unittest.TestCase):
             f.write(unstruc)
 
         def rec():
-            r = dict(id="K3-0.3", kind="flow", bed="flow1", dir=row_dir, converged=True, code="0/0",
-                     lines="K 3 0.3 0.3 0.3 0.05 0.3 0.3", verdict="ok")
-            r.update({k: "-" for k in sweep.ORACLES})
-            return r
+            return row_record("K3-0.3", "flow", "flow1", row_dir, "K 3 0.3 0.3 0.3 0.05 0.3 0.3")
         r = rec()
         sweep.compare_base([r], out)  # no program: the finding as the oracle gives it
         self.assertTrue(r["verdict"].startswith("FINDING: base"), r["verdict"])
@@ -1232,9 +1228,7 @@ class Oracles(unittest.TestCase):
                 f.write("%d\n" % need)
             if back:
                 open(os.path.join(self.d, "back"), "w").close()
-            r = dict(id="F70-0", kind="flow", bed="flow1", dir=row, converged=True, code="0/0",
-                     lines="F 70 0", verdict="ok")
-            r.update({k: "-" for k in sweep.ORACLES})
+            r = row_record("F70-0", "flow", "flow1", row, "F 70 0")
             sweep.compare_base([r], out, fake, 2)
             self.assertTrue(r["verdict"].startswith(verdict), (need, back, r["base"]))
             self.assertIn(words, r["base"])
