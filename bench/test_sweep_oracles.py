@@ -1797,6 +1797,36 @@ class Oracles(unittest.TestCase):
             got = sweep.standing_of(rec(bed, speed), entries)
             self.assertEqual(got is not None, stands, "%s at -%.2f m/s" % (bed, speed))
 
+    def test_unbounded_schemes_behind_a_sill_stand_on_their_own_bed_only(self):
+        # Second-order upwind, QUICK and third-order upwind turn the column behind a sill's
+        # downstream slope upstream on flow895563's coarse grid (-0.43 m/s at most, base mean
+        # 0.38 m/s), a column that the bed refined twice and four times each way does not hold.
+        # The shipped standing line covers those rows there and on the mirror image, and neither
+        # a faster column, a bounded scheme, nor another bed.
+        import sweep
+        entries = sweep.read_standing()
+
+        def rec(row, setting, bed, speed):
+            base = ("BROKEN 1.00e+00 (the convection scheme %s is less diffusive than the power law of "
+                    "the base (K 6 0); 1 columns upstream in the free stream (down to -%.2f m/s, base mean "
+                    "0.38 m/s); not the edge of the bed's eddy (1 columns upstream in the free stream): not "
+                    "judged refined)" % (setting, speed))
+            r = dict(id=row, bed=bed, lines=setting, code="0/0", dir=os.path.join(self.d, row + "-" + bed))
+            r.update({k: "-" for k in sweep.ORACLES})
+            r["base"] = base
+            r["verdict"] = "FINDING: base"
+            return r
+        for row, setting, bed, speed, stands in (
+                ("K6-1", "K 6 1 1 1 0 0 0", "flow895563", 0.36, True),
+                ("K6-1-ke", "K 6 1 1 1 0 1 1", "flow895563_mirror", 0.35, True),
+                ("K6-10", "K 6 10 10 10 0 0 0", "flow895563", 0.43, True),
+                ("K6-11", "K 6 11 11 11 0 0 0", "flow895563_mirror", 0.41, True),
+                ("K6-10", "K 6 10 10 10 0 0 0", "flow895563", 0.50, False),
+                ("K6-13", "K 6 13 13 13 0 0 0", "flow895563", 0.36, False),
+                ("K6-10", "K 6 10 10 10 0 0 0", "flow895564", 0.43, False)):
+            got = sweep.standing_of(rec(row, setting, bed, speed), entries)
+            self.assertEqual(got is not None, stands, "%s on %s at -%.2f m/s" % (row, bed, speed))
+
     def test_standing_findings_leave_the_findings_list_within_their_figure(self):
         # A finding that a standing line covers (its row, bed kind and oracle, its figure at most
         # the line's largest, the boogie line where the rule acted) goes to standing.md with its
