@@ -2,6 +2,7 @@
 // F 65 overflow report with its exports, the MPI split and the flow on a generated grid.
 #include <cmath>
 
+#include "flow/mirror_pair.h"
 #include "gridgen_fixture.h"
 #include "grid/level_files.h"
 
@@ -274,14 +275,8 @@ TEST(TaskA, DryBankHeightLeavesTheFlow) {
     std::vector<std::vector<double>> first;
     for (const double height : {0.3, 2.0}) {
       SCOPED_TRACE(testing::Message() << "F 64 " << algorithm << ", bank " << height << " m above the water");
-      std::string koosurf;
-      char line[120];
-      for (int i = 1; i <= 10; ++i)
-        for (int j = 1; j <= 5; ++j) {
-          std::snprintf(line, sizeof line, "%d %d %.3f %.3f %.3f 10.000\n", i, j, 2.0 * (i - 1), 1.0 * (j - 1),
-                        j == 5 ? 10.0 + height : 9.0);
-          koosurf += line;
-        }
+      const std::string koosurf =
+          mirror_pair::Koosurf(10, 5, 2.0, 1.0, [&](int, int j) { return j == 5 ? 10.0 + height : 9.0; }, false);
       std::string dir;
       ASSERT_EQ(RunCase(std::string("G 1 12 7 6 1\nF 2 YHWMHX\nF 314 1 1\nF 237 1 2\nF 237 2 2\nW 1 50\nF 70 1\n"
                                     "K 3 0.5 0.5 0.5 0.1 0.5 0.5\nK 1 2000\nF 64 ") +
