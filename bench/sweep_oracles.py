@@ -979,6 +979,19 @@ def sentence(line):
     return len(words) >= 4 and len(words) > len(numbers)
 
 
+# A line that names a data set ("F 78", "G 6") or a file in quotes: the control reader's refusals
+# ("F 78, F 37: read 6 2, rule broken: F 78 5 to 9 only with F 37 3") hold more numbers than words
+DATA_SET = re.compile(r"\b[A-Z] \d+\b|['\"][^'\"]+['\"]")
+
+
+def dumped(line):
+    """A line of numbers that is no message: a cell dump, or numbers in a line that reads as no
+    sentence and names no data set or file ("Error 2, Cap(1) = 1.994783e+88", "Max residual is
+    3.8e+10")."""
+    return bool(CELL_DUMP.search(line)) or (re.search(r"\d", line) is not None and not sentence(line)
+                                            and not DATA_SET.search(line))
+
+
 def refusal(code, boogie_text, keys=()):
     """A non-zero end names its cause: the last lines of "boogie" hold a sentence (words, not a
     dump of numbers) that names a data set, a file or a cause, and one naming one of the keys
@@ -992,6 +1005,10 @@ def refusal(code, boogie_text, keys=()):
     text = "\n".join(tail)
     if keys and not any(k in text for k in keys):
         return Verdict(False, note="cause not named: " + tail[-1][:60])
+    # the run's last word is the cause: a dump of numbers after the progress lines of a run (the
+    # grid's size, a step's continuity, the generator's name) is no refusal, whatever they name
+    if dumped(tail[-1]):
+        return Verdict(False, note="a dump of numbers is the last word: " + tail[-1][:60])
     # the cause is named after the last dumped cell: a sentence above a grid check's dump of cells
     # is not the last word of the run
     dumps = [n for n, l in enumerate(tail) if CELL_DUMP.search(l)]

@@ -2231,6 +2231,32 @@ class Oracles(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(orc.refusal(-1, text, keys).ok, ok)
 
+    def test_a_dump_after_the_progress_lines_of_a_run_is_no_refusal(self):
+        # The lines a run writes as it goes (the grid's size, a step's continuity, the generator's
+        # name, the stop of the iterations) name a grid, a cell or a data set: with a dump of
+        # numbers in place of the run's last lines they passed as its refusal
+        progress = ("Generating grid with F 64 11 algorithm. \nGrid size: Cells: 558, Surfaces: 2011\n"
+                    "Time: 300.000000. Continuity: Bedchange -111.25 kg, Inflow 54.378 kg, Outflow 145.85 kg, "
+                    "Volume bed change -0.051333 m3\nSolution not converged after 2000 iterations\n")
+        failed = ("The computation failed: its state is written to 'result.csh'; the restart file keeps the "
+                  "last good state\n")
+        cases = [
+            ("a dump after the progress lines", progress + "Error 2, Cap(1) = 1.994783e+88\n", False),
+            ("the same before the lines every failed run ends with", progress + "Max residual is 3.818194e+10\n"
+             + failed, False),
+            ("the control reader's refusal, more numbers than words",
+             progress + "Error in control file: F 78 6 solves each size with coefficients of its own, which only "
+             "the layered bed of F 37 3 has; F 37 is 2 here\nF 78, F 37: read 6 2, rule broken: F 78 5 to 9 only "
+             "with F 37 3\n", True),
+            ("a divergence named after the dump", progress + "Error 2, Cap(1) = 1.994783e+88\nError: the flow of "
+             "the sediment run diverged in its time step 30 (300.0 s); largest residual 3.82e+10 in cell 107 of "
+             "column (21, 3); a bed that fills its water column stops a run this way too\n"
+             + failed, True),
+        ]
+        for name, text, ok in cases:
+            with self.subTest(name):
+                self.assertEqual(orc.refusal(-1, text).ok, ok)
+
     def test_a_two_block_row_without_its_program_is_a_sweep_error_not_a_finding(self):
         # A build with korvu-batch alone: the two-block rows came out as twelve "refusal BROKEN
         # (empty boogie)" findings and the sweep ended 0.
