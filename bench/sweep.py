@@ -1069,6 +1069,9 @@ def restart_runs(batch, work, row, bedname):
         out["restart"] = orc.Verdict(None, note="halves end %s, %s%s" % (
             code, code2, "" if res is not None and whole["res"] is not None else ", no result file"))
     whole["out"]["restart"] = out["restart"]
+    # the continued run, which a restart row's mirror image judges (`restart_images`)
+    whole["halves"] = dict(dir=d, code=code2 if code == 0 else code, grid=grid, res=res, out=out, bed=bedname, kind=kind)
+    whole["whole_code"] = whole["code"]
     whole["code"] = "%s/%s/%s" % (whole["code"], code, code2)
     whole["secs"] += s1 + s2
     return [whole]
@@ -1147,6 +1150,7 @@ def resultb_restart_runs(batch, work, row, bedname):
                             (": " + same.note) if same.note else "", apart.figure,
                             (" " + apart.note) if apart.note else "", apart_t.figure, misses[1], misses[0], misses[2]))
     whole["out"]["restart"] = v
+    whole["whole_code"] = whole["code"]
     whole["code"] = "%s/%s" % (whole["code"], "/".join(str(c) for c in codes))
     return [whole]
 
@@ -1363,13 +1367,69 @@ def mirror_from_bed_start(batch, work, r, m, row, bedname, image, width, own):
 IMAGE_ORACLES = ("refusal", "finite", "discharge", "mass", "bed_volume", "volume", "levels", "surface")
 
 
-def take_image_verdicts(out, image_out):
+def take_image_verdicts(out, image_out, oracles=IMAGE_ORACLES):
     """Each oracle the mirror image breaks where the bed's run does not is the row's, its note
     saying so (a loss on one image only is as much a loss)."""
-    for k in IMAGE_ORACLES:
+    for k in oracles:
         mine, its = out.get(k), image_out.get(k)
         if isinstance(its, orc.Verdict) and its.ok is False and not (isinstance(mine, orc.Verdict) and mine.ok is False):
             out[k] = orc.Verdict(False, its.figure, note="mirror image: " + its.note)
+
+
+def rejudge_restart(out_dir, r, row):
+    """The files of a restart row's uninterrupted runs judged again, as the run judges them: on
+    the bed, and on its mirror image (record codes "whole/first/second" for each, the image's
+    after the bed's). The restart and mirror cells compare runs with each other and stay as they
+    were."""
+    codes = str(r["code"]).split("/")
+    names = [r["bed"]]
+    if mirror_of(r["bed"]) and len(codes) >= 6 and "F 48 15" not in row["lines"]:
+        names.append(mirror_of(r["bed"])[0])
+    out = None
+    for n, name in enumerate(names):
+        code = int(codes[3 * n]) if codes[3 * n].lstrip("-").isdigit() else codes[3 * n]
+        d = os.path.join(out_dir, "%s-%s" % (r["id"], name))
+        if not os.path.exists(os.path.join(d, "control")):
+            continue
+        with open(os.path.join(d, "control")) as f:
+            control = f.read().split("\n")
+        got, _, _ = judge(d, bed(name), code, row["base"], row, control)
+        if out is None:
+            out = got
+        else:
+            take_image_verdicts(out, got)
+    if out is None:
+        return
+    for k in ORACLES:
+        if isinstance(out.get(k), orc.Verdict) and k not in ("mirror", "restart"):
+            r[k] = out[k].cell()
+    r["verdict"] = reverdict(r)
+
+
+def restart_images(w, m, row, bedname, width):
+    """A restart row on a bed and on its mirror image: the image's run must continue through the
+    restart files as the bed's does (its restart verdict, and every oracle of its own files,
+    broken there is the row's), and the two continued runs must be each other's mirror image
+    (the uninterrupted runs where a continued one wrote no fields: "resultb" holds no grid)."""
+    take_image_verdicts(w["out"], m["out"], IMAGE_ORACLES + ("restart",))
+    a, b = w.get("halves"), m.get("halves")
+    ends = "%s, the mirror image %s" % (w["code"], m["code"])
+    if a and b and a["code"] == 0 and b["code"] == 0 and a["grid"] is not None and b["grid"] is not None \
+            and a["res"] is not None and b["res"] is not None:
+        v = mirror_pair(a, b, row, bedname, width)
+        v.note = "the continued runs" + (": " + v.note if v.note else "")
+    elif w.get("whole_code") == 0 and m.get("whole_code") == 0 and w["grid"] is not None and m["grid"] is not None:
+        v = mirror_pair(w, m, row, bedname, width)
+        v.note = "the uninterrupted runs (ends %s)%s" % (ends, ": " + v.note if v.note else "")
+    elif w.get("whole_code") != m.get("whole_code") and "base ends" not in (w["code"], m["code"]) \
+            and not any(str(c).startswith(("timeout", "runaway")) for c in (w.get("whole_code"), m.get("whole_code"))):
+        v = orc.Verdict(False, note="ends %s, the mirror image ends %s" % (w.get("whole_code"), m.get("whole_code")))
+    else:
+        v = orc.Verdict(None, note="ends " + ends)
+    w["out"]["mirror"] = v
+    w["code"] = "%s/%s" % (w["code"], m["code"])
+    w["secs"] += m["secs"]
+    return w
 
 
 def run_row(batch, work, row):
@@ -1378,7 +1438,16 @@ def run_row(batch, work, row):
     if row["kind"] == "restart":
         for bedname in row["beds"]:
             try:
-                results += restart_runs(batch, work, row, bedname)
+                got = restart_runs(batch, work, row, bedname)
+                if mirror_of(bedname):
+                    image, width = mirror_of(bedname)
+                    try:
+                        its = restart_runs(batch, work, row, image)[0]
+                    except RuntimeError as e:
+                        its = dict(dir="", code="base ends", secs=0.0, out={}, grid=None, res=None, bed=image,
+                                   kind=row["base"], note=str(e)[:80])
+                    got = [restart_images(got[0], its, row, bedname, width)]
+                results += got
             except RuntimeError as e:
                 results.append(dict(dir="", code="base ends", secs=0.0, out={"refusal": orc.Verdict(None, note=str(e)[:80])},
                                     grid=None, res=None, bed=bedname, kind=row["base"]))
@@ -2381,7 +2450,7 @@ def main():
     ap.add_argument("--rows", default="", help="regular expression on the row id")
     ap.add_argument("--table", default=os.path.join(HERE, "sweep_options.tsv"))
     ap.add_argument("--out", default="")
-    ap.add_argument("--rejudge", action="store_true", help="with --tabulate: judge the runs again (the mirror and restart cells as they were)")
+    ap.add_argument("--rejudge", action="store_true", help="with --tabulate: judge the runs again (a restart row's restart and mirror cells as they were)")
     ap.add_argument("--resume", action="store_true", help="leave out the rows that --out holds already")
     ap.add_argument("--tabulate", action="store_true", help="only write the tables of the runs in --out")
     ap.add_argument("--size", choices=("quick", "full", "fixed"), default="quick",
@@ -2407,7 +2476,10 @@ def main():
             for key, r in recs.items():
                 row = rows_by_id.get(r["id"])
                 d = os.path.join(a.out, "%s-%s" % (r["id"], r["bed"]))
-                if row is None or row["kind"] == "restart" or not os.path.exists(os.path.join(d, "control")):
+                if row is not None and row["kind"] == "restart":
+                    rejudge_restart(a.out, r, row)
+                    continue
+                if row is None or not os.path.exists(os.path.join(d, "control")):
                     continue
                 control = open(os.path.join(d, "control")).read().split("\n")
                 code = r["code"] if not isinstance(r["code"], str) or "/" not in r["code"] else \

@@ -549,6 +549,45 @@ class Oracles(unittest.TestCase):
         sweep.take_image_verdicts(out, {"mass": orc.Verdict(False, 0.2, "the image's")})
         self.assertEqual(out["mass"].note, "the bed's own")
 
+    def test_a_restart_row_is_judged_on_the_mirror_image_too(self):
+        # The restart rows run on the bed and on its image: an image whose halves do not continue
+        # its run, or whose run ends otherwise than the bed's, is the row's finding; the two
+        # continued runs are held against each other where both wrote their fields.
+        import sweep
+        ok = orc.Verdict(True, 1e-9, "")
+
+        def run(whole, first, second, restart=ok):
+            out = {k: ok for k in sweep.ORACLES if k != "mirror"}
+            out["restart"] = restart
+            return dict(code="%s/%s/%s" % (whole, first, second), whole_code=whole, out=out, grid=None, res=None,
+                        secs=1.0, halves=dict(code=second, grid=None, res=None))
+        row = dict(id="restart-sediment", kind="restart", base="sediment", lines=[], note="")
+        cases = (  # the image's run, the row's verdict
+            (run(0, 0, 0), "ok"),
+            (run(0, 0, -13, orc.Verdict(False, note="the whole run ends 0, the halves end 0, -13")),
+             "FINDING: restart (mirror image: the whole run ends 0, the halves end 0, -13)"),
+            (run(0, 0, 0, orc.Verdict(False, 2e-2, "beds 2e-2 apart")), "FINDING: restart"),
+            (run(-1, -1, -1), "FINDING: mirror (ends 0, the mirror image ends -1)"))
+        for image, want in cases:
+            w = sweep.restart_images(run(0, 0, 0), image, row, "sediment12", 3.0)
+            self.assertEqual(sweep.verdict(w["code"], w["out"]), want)
+            self.assertEqual(len(w["code"].split("/")), 6)
+        # judged again, the image's own files are read as the bed's: "nan" in its "boogie" is the row's
+        out = self.tmp.name
+        rec = dict(id="restart-flow", bed="flow12", code="0/0/0/0/0/0", converged=True, mirror="ok 1.00e-12",
+                   restart="ok 1.00e-06")
+        for name, text in (("flow12", "Solution converged after 300 iterations\n"),
+                           ("flow12_mirror", "Solution converged after 300 iterations\nResid: nan\n")):
+            os.makedirs(os.path.join(out, "restart-flow-" + name))
+            for f, t in (("control", "T sweep flow\n"), ("boogie", text)):
+                with open(os.path.join(out, "restart-flow-" + name, f), "w") as fh:
+                    fh.write(t)
+        sweep.rejudge_restart(out, rec, dict(id="restart-flow", kind="restart", base="flow", lines=[], note=""))
+        self.assertTrue(rec["finite"].startswith("BROKEN"), rec["finite"])
+        self.assertIn("mirror image", rec["finite"])
+        self.assertTrue(rec["verdict"].startswith("FINDING: ") and "finite" in rec["verdict"], rec["verdict"])
+        self.assertEqual((rec["mirror"], rec["restart"]), ("ok 1.00e-12", "ok 1.00e-06"))
+
     def test_a_bed_refined_twice_each_way_by_hand(self):
         # A bed of 3 x 2 grid points refined to 5 x 3: the grid's points stay, a point between
         # two the mean of the two, one amid four the mean of the four; x, y, the bed and the
