@@ -17,8 +17,10 @@ The oracles:
                      u opposite)
   mirror_levels      the water levels of a run and of its mirror image at mirrored grid
                      points, within 1 mm
-  sediment_mass      per size: inflow - outflow - suspension change - bed change is within a
-                     share of what the size moved, or the program's own defect columns show it
+  sediment_mass_files per size: inflow - outflow (the step table of "boogie") - the change of the
+                     suspended mass ("con2res.new") - the change of the bed mass (the layers of
+                     "bedres.t"), against the start, is within a share of what the size moved
+  sediment_mass      the same from the step table alone (where the files do not hold it)
   bed_volume         the bed volume change of the grid (bed levels against the start, column
                      areas from the grid points) equals the booked volume change
   restart            a continued run ends where the uninterrupted one does (each field within a

@@ -2372,5 +2372,61 @@ class SedimentMassFromFiles(unittest.TestCase):
         self.assertIn("from boogie's table", v.note)
 
 
+@unittest.skipUnless(os.environ.get("KORVU_BATCH"), "KORVU_BATCH names no korvu-batch to run")
+class SedimentMassOfARealRun(unittest.TestCase):
+    """The base sediment row on the fixed bed "sed2" run by the program (KORVU_BATCH) in a temporary
+    folder: its files as written hold every size, and the same files made wrong do not."""
+
+    def test_a_real_runs_files_hold_and_the_same_files_made_wrong_do_not(self):
+        import sweep
+        row = dict(id="base-sediment", kind="sediment", lines=[], note="", refused=False)
+        with tempfile.TemporaryDirectory() as work:
+            r = sweep.one_run(os.path.abspath(os.environ["KORVU_BATCH"]), work, row, "sed2")
+            self.assertEqual(r["code"], 0)
+            d = r["dir"]
+            text = sweep.boogie(d)
+            table = orc.read_mass_balance(text)[0]
+            with open(os.path.join(d, "control")) as f:
+                control = f.read().split("\n")
+            v = sweep.sediment_mass(d, text, table, control)
+            self.assertTrue(v.ok, v.note)
+            self.assertNotIn("from boogie's table", v.note)
+            # half of size 1 moved into size 2 in every layer of "bedres.t", the levels kept
+            with open(os.path.join(d, "bedres.t")) as f:
+                lines = f.read().split("\n")
+            nbed = int(lines[1].split()[5])
+            for n in range(len(lines) - nbed - 1, len(lines)):
+                t = lines[n].split()
+                if len(t) < 8:
+                    continue
+                for k in range(5, len(t), 3):
+                    f1, f2 = float(t[k + 1]), float(t[k + 2])
+                    t[k + 1], t[k + 2] = repr(f1 / 2), repr(f2 + f1 / 2)
+                lines[n] = " ".join(t)
+            shutil.copy(os.path.join(d, "bedres.t"), os.path.join(d, "bedres.right"))
+            with open(os.path.join(d, "bedres.t"), "w") as f:
+                f.write("\n".join(lines))
+            v = sweep.sediment_mass(d, text, table, control)
+            self.assertFalse(v.ok)
+            self.assertIn("size 1", v.note)
+            # the suspension of size 1 scaled by 0.98 in "con2res.new"
+            shutil.copy(os.path.join(d, "bedres.right"), os.path.join(d, "bedres.t"))
+            with open(os.path.join(d, "con2res.new")) as f:
+                rows = [l.split() for l in f.read().split("\n") if l.strip()]
+            one = [r for r in table if r["size"] == 1][0]
+            lost = 0.02 * one["suspension"] / max(abs(one["inflow"]), abs(one["outflow"]), abs(one["suspension"]),
+                                                  abs(one["layers"]))
+            for t in rows[1:]:
+                t[1] = "%e" % (0.98 * float(t[1]))
+            with open(os.path.join(d, "con2res.new"), "w") as f:
+                f.write("\n".join(" ".join(t) for t in rows) + "\n")
+            v = sweep.sediment_mass(d, text, table, control)
+            # 2 % of the suspension of size 1 against the largest term of its balance
+            self.assertAlmostEqual(v.figure, lost, delta=0.05 * lost)
+            self.assertEqual(v.ok, lost <= 1e-3)
+            if not v.ok:
+                self.assertIn("suspension", v.note)
+
+
 if __name__ == "__main__":
     unittest.main()
