@@ -761,6 +761,8 @@ def written_sediment(d, control):
             return None, "no '%s'" % f
     if os.path.exists(path("fracres")):
         return None, "the start bed of 'fracres' is not read here"
+    if not any(line.strip() for line in control):
+        return None, "no control to build the start bed from"
     setup = sediment_setup(control)
     try:
         grid = read_unstruc(path("unstruc"))
