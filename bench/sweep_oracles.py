@@ -742,6 +742,35 @@ def suspended_mass(grid, rows, sizes, setup):
     return mass
 
 
+def read_fracres(path, columns, sizes):
+    """The bed layers a run read from "fracres" as lines of a bed restart file ([bed cell, 0, 0, 0, 0,
+    then each layer's thickness and fractions]): one line per grid point "i j" and its layers, the
+    lines of points that are no water column (the grid line before a block) left out. A layer whose
+    fractions sum to 0.999 .. 1.001 is scaled to a sum of 1, as the reader takes it."""
+    cell = {c: b for b, c in enumerate(columns) if c is not None}
+    out = {}
+    with open(path) as f:
+        for line in f:
+            t = line.split()
+            if len(t) < 2:
+                continue
+            b = cell.get((int(t[0]), int(t[1])))
+            values = [float(x) for x in t[2:]]
+            if b is None:
+                continue
+            if not values or len(values) % (sizes + 1):
+                raise ValueError("%s: point %s %s holds %d values, not whole layers" % (path, t[0], t[1], len(values)))
+            for n in range(0, len(values), sizes + 1):
+                total = sum(values[n + 1:n + sizes + 1])
+                if 0.999 <= total <= 1.001:
+                    for k in range(n + 1, n + sizes + 1):
+                        values[k] /= total
+            out[b] = [float(b), 0.0, 0.0, 0.0, 0.0] + values
+    if len(out) != len(columns) - 1:
+        raise ValueError("%s holds %d of the %d water columns" % (path, len(out), len(columns) - 1))
+    return [out[b] for b in sorted(out)]
+
+
 def written_sediment(d, control):
     """The sediment of each size in a sediment run's files, at its end and at its start:
     dict(bed_end, bed_start, water_end, water_start) of {size: kg}, and a list of notes; or None and
@@ -749,18 +778,18 @@ def written_sediment(d, control):
 
     End: the bed-cell lines of "bedres.t" (each layer's thickness and fractions; the lower layer
     reaches down to the fixed bottom) over the columns of "unstruc", and "con2res.new" over its cells.
-    Start: a run that read its bed layers ("fracres") is not read here. Otherwise the bed the control
-    builds: the N data sets' fractions from the bed levels down to the fixed bottom, the levels of the
-    "bedres" the run started from, else of "koosurf", the fixed bottom of "bedres", else of "bedres.t"
-    (the lowest movable level stays where it is). The water: clear, or the "con2res" it read, on the
+    Start: the bed layers a run read from "fracres" (task O), or else the bed the control builds:
+    the N data sets' fractions from the bed levels down to the fixed bottom, the levels of the
+    "bedres" the run started from, else of "koosurf", the fixed bottom of "bedres", else of
+    "bedres.t" (the lowest movable level stays where it is). The water: clear, or the "con2res" it read, on the
     grid it started from (the end's grid where "bedres" gives its columns the levels of "unstruc";
     else None: no file holds the cells it started on)."""
     path = lambda f: os.path.join(d, f)  # noqa: E731
     for f in ("bedres.t", "con2res.new", "unstruc"):
         if not os.path.exists(path(f)):
             return None, "no '%s'" % f
-    if os.path.exists(path("fracres")):
-        return None, "the start bed of 'fracres' is not read here"
+    if os.path.exists(path("fracres")) and re.search(r"^F (310 1|443 1|458 [1-9])", "\n".join(control), re.M):
+        return None, "a start bed of 'fracres' that F 310 1, F 443 1 or F 458 remake is not read here"
     if not any(line.strip() for line in control):
         return None, "no control to build the start bed from"
     setup = sediment_setup(control)
@@ -795,7 +824,10 @@ def written_sediment(d, control):
             bed = {k: v[2] for k, v in read_koosurf(path("koosurf")).items()}
         if any(k not in bed for b in range(1, len(columns)) for k in column_corners(*columns[b])):
             return None, "a column corner with no start level"
-        out["bed_start"] = fresh_bed_mass(columns, xy, bed, fixed, sizes, setup)
+        if os.path.exists(path("fracres")):
+            out["bed_start"] = bed_mass_of_layers(read_fracres(path("fracres"), columns, sizes), columns, xy, sizes, setup)
+        else:
+            out["bed_start"] = fresh_bed_mass(columns, xy, bed, fixed, sizes, setup)
         out["water_start"] = {s: 0.0 for s in range(1, sizes + 1)}
         if os.path.exists(path("con2res")):
             same = start is not None and all(k in start and abs(start[k][1] - v[1]) <= 1e-6 and abs(start[k][2] - v[2]) <= 1e-6

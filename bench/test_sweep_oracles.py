@@ -2366,6 +2366,29 @@ class SedimentMassFromFiles(unittest.TestCase):
                 self.assertIn("suspension", v.note)
                 self.assertAlmostEqual(v.figure, figure, delta=1e-5)
 
+    def test_a_run_that_read_its_bed_layers_counts_from_them(self):
+        # A run restarted from "fracres": the start bed is what the file gives. The file of the
+        # fresh bed (every column 0.0005 m over 0.0995 m, half of each size) holds as the control's
+        # bed does; one whose column (2, 2) already holds the 1 cm of size 1 gives no bed change,
+        # where the table books 26.5 kg.
+        import sweep
+        for deposit, ok in ((0.0, True), (0.01, False)):
+            with self.subTest(deposit=deposit), tempfile.TemporaryDirectory() as d:
+                sediment_files(d)
+                with open(os.path.join(d, "fracres"), "w") as f:
+                    for i in (2, 3):
+                        for j in (2, 3):
+                            lower = 0.0995 + (deposit if (i, j) == (2, 2) else 0.0)
+                            f1 = (0.04975 + (deposit if (i, j) == (2, 2) else 0.0)) / lower
+                            f.write("%d %d 0.0005 0.5 0.5 %.17g %.17g %.17g\n" % (i, j, lower, f1, 1 - f1))
+                text = SED_TABLE % "-0.000000"
+                v = sweep.sediment_mass(d, text, orc.read_mass_balance(text)[0], SED_CONTROL)
+                self.assertEqual(v.ok, ok, v.note)
+                self.assertNotIn("from boogie's table", v.note)
+                if not ok:
+                    self.assertAlmostEqual(v.figure, 26.5 / 40, places=6)
+                    self.assertIn("kg in the files, 26.5 kg in the table", v.note)
+
     def test_a_bed_file_without_layers_falls_back_to_the_table_and_says_so(self):
         v = self.judged(layers=False)
         self.assertTrue(v.ok)
