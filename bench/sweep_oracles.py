@@ -825,15 +825,18 @@ def written_sediment(d, control):
         if any(k not in bed for b in range(1, len(columns)) for k in column_corners(*columns[b])):
             return None, "a column corner with no start level"
         if os.path.exists(path("fracres")):
-            out["bed_start"] = bed_mass_of_layers(read_fracres(path("fracres"), columns, sizes), columns, xy, sizes, setup)
+            layers = read_fracres(path("fracres"), columns, sizes)
+            out["bed_start"] = bed_mass_of_layers(layers, columns, xy, sizes, setup)
         else:
             out["bed_start"] = fresh_bed_mass(columns, xy, bed, fixed, sizes, setup)
         out["water_start"] = {s: 0.0 for s in range(1, sizes + 1)}
         if os.path.exists(path("con2res")):
-            same = start is not None and all(k in start and abs(start[k][1] - v[1]) <= 1e-6 and abs(start[k][2] - v[2]) <= 1e-6
-                                             for k, v in grid.columns.items())
+            same = start is not None and all(
+                k in start and abs(start[k][1] - v[1]) <= 1e-6 and abs(start[k][2] - v[2]) <= 1e-6
+                for k, v in grid.columns.items())
             c0, s0, rows0 = read_con2res(path("con2res"))
-            out["water_start"] = suspended_mass(grid, rows0, sizes, setup) if same and c0 == cells and s0 == sizes else None
+            same = same and c0 == cells and s0 == sizes
+            out["water_start"] = suspended_mass(grid, rows0, sizes, setup) if same else None
     except (OSError, ValueError, IndexError, KeyError) as e:
         return None, "files not read: %s" % e
     return out, []
@@ -873,7 +876,8 @@ def sediment_mass_files(table, files, tol=1e-3, admitted=""):
             if abs(bed - row["layers"]) > tol * m:
                 parts.append("bed %.4g kg in the files, %.4g kg in the table" % (bed, row["layers"]))
             if abs(files["water_end"][s] - row["suspension"]) > tol * m:
-                parts.append("suspension %.4g kg in the files, %.4g kg in the table" % (files["water_end"][s], row["suspension"]))
+                parts.append("suspension %.4g kg in the files, %.4g kg in the table" % (
+                    files["water_end"][s], row["suspension"]))
             where = "size %d: %.4g kg; %s" % (s, d, "; ".join(parts) if parts else "the files and the table agree")
     if worst <= tol:
         return Verdict(True, worst, "; ".join(notes))
