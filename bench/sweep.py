@@ -508,6 +508,23 @@ def bed_density(control):
     return 1000.0 * d * sf, fixed
 
 
+def sediment_mass(d, text, table, control):
+    """The mass of each size judged from the written files ("bedres.t" and "con2res.new" against
+    the start), the step table of "boogie" giving only the inflow and outflow; where the files do
+    not hold it, from the table alone, and the note says so."""
+    files, why = orc.written_sediment(d, control)
+    if files is None:
+        v = orc.sediment_mass(table)
+        if v.ok is not None:
+            v.note = "; ".join(x for x in ("from boogie's table (%s)" % why, v.note) if x)
+        return v
+    # what "boogie" admits: the table's own defect columns, or a defect line after the last balance
+    admitted = [r for r in table if max(abs(r["percent"]), abs(r["percent2"])) >= 0.1]
+    lines = [n for n, kg in orc.read_booked(text)["defects"] if abs(kg) > 0.0]
+    said = ", ".join((["size %d's defect columns" % r["size"] for r in admitted]) + lines)
+    return orc.sediment_mass_files(table, files, admitted=said)
+
+
 def judge(d, b, code, kind, row, control=()):
     """The oracles of one run directory."""
     text = boogie(d)
@@ -595,7 +612,7 @@ def judge(d, b, code, kind, row, control=()):
         out["surface"] = orc.Verdict(None)
     if kind == "sediment":
         table, booked = orc.read_mass_balance(text)
-        out["mass"] = orc.sediment_mass(table)
+        out["mass"] = sediment_mass(d, text, table, control)
         if os.path.exists(os.path.join(d, "bedres.t")) and grid is not None and booked is not None:
             cols, _ = orc.read_bedres(os.path.join(d, "bedres.t"))
             start = {(i, j): (x, y, z) for i, j, x, y, z, w in b["pts"]}  # "koosurf" and "bedres" share i, j

@@ -17,8 +17,10 @@ The oracles:
                      u opposite)
   mirror_levels      the water levels of a run and of its mirror image at mirrored grid
                      points, within 1 mm
-  sediment_mass      per size: inflow - outflow - suspension change - bed change is within a
-                     share of what the size moved, or the program's own defect columns show it
+  sediment_mass_files per size: inflow - outflow (the step table of "boogie") - the change of the
+                     suspended mass ("con2res.new") - the change of the bed mass (the layers of
+                     "bedres.t"), against the start, is within a share of what the size moved
+  sediment_mass      the same from the step table alone (where the files do not hold it)
   bed_volume         the bed volume change of the grid (bed levels against the start, column
                      areas from the grid points) equals the booked volume change
   restart            a continued run ends where the uninterrupted one does (each field within a
@@ -99,7 +101,7 @@ def read_unstruc(path):
     g.surfaces = [None] + [tuple(take(6)) for _ in range(ns)]
     for _ in range(nb):
         r = take(17) + take(2, float)
-        g.blocks.append(dict(istart=r[0], iend=r[1], jstart=r[2], jend=r[3], first=r[10], last=r[11]))
+        g.blocks.append(dict(istart=r[0], iend=r[1], jstart=r[2], jend=r[3], first=r[10], last=r[11], appendkind=r[16]))
     take(4 * ncon)
     g.pairs = [tuple(take(2)) for _ in range(npair)]
     for _ in range(9):
@@ -600,6 +602,286 @@ def sediment_mass(table, tol=1e-3, start_suspension=None):
     if worst <= tol:
         return Verdict(True, worst)
     return Verdict(False, worst, "defect admitted in boogie" if shown else "defect not shown")
+
+
+# ---------------------------------------------------------------------------- sediment mass from the files
+
+def read_con2res(path):
+    """The suspended concentrations of "con2res.new" (or "con2res"): (cells, sizes, rows), rows[c]
+    the volume concentrations of cell c, the total first and then each size (rows[0] unused)."""
+    with open(path) as f:
+        lines = [l for l in f.read().split("\n") if l.strip()]
+    cells, sizes = (int(x) for x in lines[0].split()[:2])
+    rows = [None] + [[float(x) for x in l.split()] for l in lines[1:1 + cells]]
+    if len(rows) != cells + 1 or any(len(r) != sizes + 1 for r in rows[1:]):
+        raise ValueError("%s: %d cell lines of %d values expected" % (path, cells, sizes + 1))
+    return cells, sizes, rows
+
+
+def cell_volume(grid, c):
+    """The water a cell holds in the finite-volume scheme: the plan area of its base (half the cross
+    product of the diagonals of corners 1..4) times its height (the mean of its four top corners
+    over the mean of its four bottom corners). Corners 1..4 are the base (south-west, south-east,
+    north-east, north-west), 5..8 the top above them."""
+    p = [grid.points[q] for q in grid.cells[c][0]]
+    area = 0.5 * ((p[0][0] - p[2][0]) * (p[1][1] - p[3][1]) - (p[0][1] - p[2][1]) * (p[1][0] - p[3][0]))
+    rise = [sum(p[n + 4][a] - p[n][a] for n in range(4)) / 4.0 for a in range(3)]
+    return area * math.sqrt(rise[0] ** 2 + rise[1] ** 2 + rise[2] ** 2)
+
+
+def bed_cell_columns(grid):
+    """The water column (i, j) of each bed cell, in the bed cells' numbering (index 0 unused): the
+    columns of each block of the computational grid in turn (no appended block), i outer, j inner;
+    column (i, j) has its corners at the grid points i - 1..i, j - 1..j."""
+    out = [None]
+    for b in grid.blocks:
+        if b.get("appendkind", 0) != 0:
+            continue
+        for i in range(b["istart"], b["iend"] + 1):
+            for j in range(b["jstart"], b["jend"] + 1):
+                out.append((i, j))
+    return out
+
+
+def column_corners(i, j):
+    return [(i - 1, j - 1), (i, j - 1), (i, j), (i - 1, j)]
+
+
+def column_plan_area(xy, i, j):
+    """Plan area of column (i, j) from its four corner points (x, y)."""
+    q = [xy[k] for k in column_corners(i, j)]
+    return 0.5 * abs(sum(q[n][0] * q[(n + 1) % 4][1] - q[(n + 1) % 4][0] * q[n][1] for n in range(4)))
+
+
+def sediment_setup(control):
+    """What the control gives the mass of the sediment: the relative grain density (F 11, 2.65),
+    the solid fraction of the bed (F 26, 0.5; 1 - porosity), the solid-fraction model (F 264), the
+    bed model (F 37), the start fractions of the bed (N 0 s f) and the grain sizes (S s d)."""
+    p = dict(density=2.65, solid=0.5, model=0, f37=0, fractions={}, sizes={})
+    for line in control:
+        t = line.split()
+        try:
+            if t[:2] == ["F", "11"] and len(t) > 2:
+                p["density"] = float(t[2])
+            elif t[:2] == ["F", "26"] and len(t) > 2:
+                p["solid"] = float(t[2])
+            elif t[:2] == ["F", "264"] and len(t) > 2:
+                p["model"] = int(t[2])
+            elif t[:2] == ["F", "37"] and len(t) > 2:
+                p["f37"] = int(t[2])
+            elif t[:1] == ["N"] and len(t) >= 4 and t[1] == "0":
+                p["fractions"][int(t[2])] = float(t[3])
+            elif t[:1] == ["S"] and len(t) >= 3:
+                p["sizes"][int(t[1])] = float(t[2])
+        except ValueError:
+            pass
+    return p
+
+
+def spread_solid_fraction(fractions, sizes):
+    """Solid fraction of a layer from the spread of its grain sizes (F 264 -1): 0.64 + 0.06 times
+    the variance of log2 of the diameters, held to 0.05 .. 0.99."""
+    m = sum(f * math.log2(sizes[s]) for s, f in fractions.items())
+    v = sum(f * (math.log2(sizes[s]) - m) ** 2 for s, f in fractions.items())
+    return min(max(0.64 + 0.06 * v, 0.05), 0.99)
+
+
+def layer_solid(setup, fractions):
+    if setup["f37"] == 3 and setup["model"] == -1 and all(s in setup["sizes"] for s in fractions):
+        return spread_solid_fraction(fractions, setup["sizes"])
+    return setup["solid"]
+
+
+def bed_mass_of_layers(beds, columns, xy, sizes, setup):
+    """Sediment mass (kg) of each size in the bed-cell lines of a bed restart file: per bed cell its
+    column's plan area times, for each layer written, the layer's thickness times its fraction of
+    the size times the layer's solid fraction and the grain density (relative density x 1000 kg/m3).
+    Raises ValueError where a line holds no whole layers."""
+    kg = 1000.0 * setup["density"]
+    mass = {s: 0.0 for s in range(1, sizes + 1)}
+    for line in beds:
+        b = int(line[0])
+        values = line[5:]
+        if b < 1 or b >= len(columns) or not values or len(values) % (sizes + 1):
+            raise ValueError("bed cell %d holds %d layer values, not whole layers of %d" % (b, len(values), sizes + 1))
+        area = column_plan_area(xy, *columns[b])
+        for n in range(0, len(values), sizes + 1):
+            thick, fr = values[n], {s: values[n + s] for s in range(1, sizes + 1)}
+            phi = layer_solid(setup, fr)
+            for s in fr:
+                mass[s] += area * thick * fr[s] * phi * kg
+    return mass
+
+
+def fresh_bed_mass(columns, xy, bed, fixed, sizes, setup):
+    """Sediment mass (kg) of each size in the bed a run builds at its start from the control: every
+    column from the mean level of its corners' bed down to the mean of their fixed bottom (the lowest
+    movable level), none where the bottom stands above the bed, at the fractions of the N data sets."""
+    kg = 1000.0 * setup["density"]
+    fr = {s: setup["fractions"].get(s, 0.0) for s in range(1, sizes + 1)}
+    phi = layer_solid(setup, fr)
+    mass = {s: 0.0 for s in fr}
+    for b in range(1, len(columns)):
+        corners = column_corners(*columns[b])
+        h = (sum(bed[k] for k in corners) - sum(fixed[k] for k in corners)) / 4.0
+        area = column_plan_area(xy, *columns[b])
+        for s in fr:
+            mass[s] += area * max(h, 0.0) * fr[s] * phi * kg
+    return mass
+
+
+def suspended_mass(grid, rows, sizes, setup):
+    """Suspended mass (kg) of each size: every cell's volume times its concentration times the grain
+    density, the concentrations as written (a small undershoot below 0 counts as written)."""
+    kg = 1000.0 * setup["density"]
+    mass = {s: 0.0 for s in range(1, sizes + 1)}
+    for c in range(1, len(grid.cells)):
+        v = cell_volume(grid, c)
+        for s in mass:
+            mass[s] += rows[c][s] * v * kg
+    return mass
+
+
+def read_fracres(path, columns, sizes):
+    """The bed layers a run read from "fracres" as lines of a bed restart file ([bed cell, 0, 0, 0, 0,
+    then each layer's thickness and fractions]): one line per grid point "i j" and its layers, the
+    lines of points that are no water column (the grid line before a block) left out. A layer whose
+    fractions sum to 0.999 .. 1.001 is scaled to a sum of 1, as the reader takes it."""
+    cell = {c: b for b, c in enumerate(columns) if c is not None}
+    out = {}
+    with open(path) as f:
+        for line in f:
+            t = line.split()
+            if len(t) < 2:
+                continue
+            b = cell.get((int(t[0]), int(t[1])))
+            values = [float(x) for x in t[2:]]
+            if b is None:
+                continue
+            if not values or len(values) % (sizes + 1):
+                raise ValueError("%s: point %s %s holds %d values, not whole layers" % (path, t[0], t[1], len(values)))
+            for n in range(0, len(values), sizes + 1):
+                total = sum(values[n + 1:n + sizes + 1])
+                if 0.999 <= total <= 1.001:
+                    for k in range(n + 1, n + sizes + 1):
+                        values[k] /= total
+            out[b] = [float(b), 0.0, 0.0, 0.0, 0.0] + values
+    if len(out) != len(columns) - 1:
+        raise ValueError("%s holds %d of the %d water columns" % (path, len(out), len(columns) - 1))
+    return [out[b] for b in sorted(out)]
+
+
+def written_sediment(d, control):
+    """The sediment of each size in a sediment run's files, at its end and at its start:
+    dict(bed_end, bed_start, water_end, water_start) of {size: kg}, and a list of notes; or None and
+    the reason where the files do not hold it.
+
+    End: the bed-cell lines of "bedres.t" (each layer's thickness and fractions; the lower layer
+    reaches down to the fixed bottom) over the columns of "unstruc", and "con2res.new" over its cells.
+    Start: the bed layers a run read from "fracres" (task O), or else the bed the control builds:
+    the N data sets' fractions from the bed levels down to the fixed bottom, the levels of the
+    "bedres" the run started from, else of "koosurf", the fixed bottom of "bedres", else of
+    "bedres.t" (the lowest movable level stays where it is). The water: clear, or the "con2res" it read, on the
+    grid it started from (the end's grid where "bedres" gives its columns the levels of "unstruc";
+    else None: no file holds the cells it started on)."""
+    path = lambda f: os.path.join(d, f)  # noqa: E731
+    for f in ("bedres.t", "con2res.new", "unstruc"):
+        if not os.path.exists(path(f)):
+            return None, "no '%s'" % f
+    if os.path.exists(path("fracres")) and re.search(r"^F (310 1|443 1|458 [1-9])", "\n".join(control), re.M):
+        return None, "a start bed of 'fracres' that F 310 1, F 443 1 or F 458 remake is not read here"
+    if not any(line.strip() for line in control):
+        return None, "no control to build the start bed from"
+    setup = sediment_setup(control)
+    try:
+        grid = read_unstruc(path("unstruc"))
+        cols, beds = read_bedres(path("bedres.t"))
+        with open(path("bedres.t")) as f:
+            head = f.read().split("\n")[1].split()
+        sizes, nbed = int(head[4]), int(head[5])
+        columns = bed_cell_columns(grid)
+        if nbed != len(columns) - 1 or len(beds) != nbed:
+            return None, "'bedres.t' holds %d bed cells, the grid's columns %d" % (len(beds), len(columns) - 1)
+        for line in beds:
+            bottom, col = int(line[1]), grid.columns.get(columns[int(line[0])])
+            if bottom and col is not None and int(col[0]) != bottom:
+                return None, "bed cell %d stands on cell %d, its column on %d" % (int(line[0]), bottom, int(col[0]))
+        xy = {k: (v[3], v[4]) for k, v in grid.columns.items()}
+        if any(k not in xy or k not in cols for b in range(1, len(columns)) for k in column_corners(*columns[b])):
+            return None, "a column corner missing from 'unstruc' or 'bedres.t'"
+        out = dict(bed_end=bed_mass_of_layers(beds, columns, xy, sizes, setup))
+        cells, csizes, rows = read_con2res(path("con2res.new"))
+        if cells != len(grid.cells) - 1 or csizes != sizes:
+            return None, "'con2res.new' holds %d cells of %d sizes, the grid %d" % (cells, csizes, len(grid.cells) - 1)
+        out["water_end"] = suspended_mass(grid, rows, sizes, setup)
+        fixed = {k: v[3] for k, v in cols.items()}
+        if os.path.exists(path("bedres")):
+            start = read_bedres(path("bedres"))[0]
+            bed = {k: v[1] for k, v in start.items()}
+            fixed.update({k: v[3] for k, v in start.items()})
+        else:
+            start = None
+            bed = {k: v[2] for k, v in read_koosurf(path("koosurf")).items()}
+        if any(k not in bed for b in range(1, len(columns)) for k in column_corners(*columns[b])):
+            return None, "a column corner with no start level"
+        if os.path.exists(path("fracres")):
+            layers = read_fracres(path("fracres"), columns, sizes)
+            out["bed_start"] = bed_mass_of_layers(layers, columns, xy, sizes, setup)
+        else:
+            out["bed_start"] = fresh_bed_mass(columns, xy, bed, fixed, sizes, setup)
+        out["water_start"] = {s: 0.0 for s in range(1, sizes + 1)}
+        if os.path.exists(path("con2res")):
+            same = start is not None and all(
+                k in start and abs(start[k][1] - v[1]) <= 1e-6 and abs(start[k][2] - v[2]) <= 1e-6
+                for k, v in grid.columns.items())
+            c0, s0, rows0 = read_con2res(path("con2res"))
+            same = same and c0 == cells and s0 == sizes
+            out["water_start"] = suspended_mass(grid, rows0, sizes, setup) if same else None
+    except (OSError, ValueError, IndexError, KeyError) as e:
+        return None, "files not read: %s" % e
+    return out, []
+
+
+def sediment_mass_files(table, files, tol=1e-3, admitted=""):
+    """Per size, what entered less what left (the inflow and outflow of the step table of "boogie":
+    no file holds the boundary fluxes) less the change of the suspended mass and of the bed mass in
+    the written files ("con2res.new" and "bedres.t" against the start, `written_sediment`), relative to
+    the largest of the four. Beyond tol it is broken whatever "boogie" admits (admitted: the line that
+    does, named in the note), and the note names the size and where the files and the table part: the
+    bed (the files' bed change against the table's BedLayerCh) or the suspension. A start suspension
+    the files do not give (None) is taken from the table (its defect column), and the note says so."""
+    if not table:
+        return Verdict(None, note="no balance")
+    worst, where, notes = 0.0, "", []
+    for row in table:
+        s = row["size"]
+        if s not in files["bed_end"]:
+            return Verdict(None, note="size %d not in the files" % s)
+        bed = files["bed_end"][s] - files["bed_start"][s]
+        w0 = (files["water_start"] or {}).get(s)
+        if w0 is None:
+            # the table's start: suspension less (inflow - outflow - bed layers - defect)
+            w0 = row["suspension"] - (row["inflow"] - row["outflow"] - row["layers"] - row["defect"])
+            if "start suspension from boogie's table" not in notes:
+                notes.append("start suspension from boogie's table")
+        water = files["water_end"][s] - w0
+        d = row["inflow"] - row["outflow"] - water - bed
+        m = max(abs(row["inflow"]), abs(row["outflow"]), abs(water), abs(bed))
+        if m < 1e-6:
+            continue
+        rel = abs(d) / m
+        if rel > worst:
+            worst = rel
+            parts = []
+            if abs(bed - row["layers"]) > tol * m:
+                parts.append("bed %.4g kg in the files, %.4g kg in the table" % (bed, row["layers"]))
+            if abs(files["water_end"][s] - row["suspension"]) > tol * m:
+                parts.append("suspension %.4g kg in the files, %.4g kg in the table" % (
+                    files["water_end"][s], row["suspension"]))
+            where = "size %d: %.4g kg; %s" % (s, d, "; ".join(parts) if parts else "the files and the table agree")
+    if worst <= tol:
+        return Verdict(True, worst, "; ".join(notes))
+    return Verdict(False, worst, "; ".join([where] + notes + (["admitted in boogie: " + admitted] if admitted else [])))
 
 
 def grid_bed_volume(columns_end, bed_start, blocks, plane=False, rounding=None):

@@ -2306,5 +2306,189 @@ class Oracles(unittest.TestCase):
                 sweep.run_case(os.path.join(build, "korvu-batch"), d, ["T x"], 10)
 
 
+# A sediment run's files on a bed of 2 x 2 columns of 2 m x 1 m (points i, j = 1..3, bed 0, water
+# 1 m, one cell per column), two sizes, the fixed bottom 0.1 m under the bed. At the start the
+# control's bed holds in each column 2 m2 x 0.1 m x 0.5 (solid) x 2650 kg/m3 = 265 kg, half of each
+# size: 530 kg of each size in all. At the end column (2, 2) (bed cell 1, cell 1) has gained 1 cm of
+# size 1 in its lower layer: 2 m2 x 0.01 m x 0.5 x 2650 = 26.5 kg; the water holds 1e-3 of size 1
+# in cell 1 (2 m3: 5.3 kg) and 5e-4 of size 2 in cell 2 (2.65 kg). Size 1: 40 kg in, 8.2 kg out;
+# size 2: 10 kg in, 7.35 kg out.
+SED_CONTROL = ["T sediment", "S 1 0.0005 0.07", "S 2 0.0002 0.025", "N 0 1 0.5", "N 0 2 0.5", "F 37 2", "F 255 2"]
+SED_TABLE = """Time: 500.000000. Continuity: Bedchange 26.5 kg, Inflow 50 kg, Outflow 15.55 kg, Volume bed change 0.02 m3
+Defect from erosion under non-movable bed: %s kg
+Size  Inflow (kg) Outflow  Suspension BedLayerCh  Bedchange  Defect     Defect2    Def,PST    Def2,PST
+   1              40             8.2             5.3            26.5            26.5          0          0          0          0
+   2              10            7.35            2.65               0               0          0          0          0          0
+"""
+
+
+def sediment_files(d, move=0.0, scale=None, layers=True):
+    """The files of the run above in folder d ("unstruc", "koosurf", "bedres.t", "con2res.new",
+    "control", "boogie"): move takes that share of size 1 into size 2 in every layer of "bedres.t"
+    (the levels kept), scale = (size, factor) scales a size's concentrations in "con2res.new"."""
+    with open(os.path.join(d, "unstruc"), "w") as f:
+        f.write(make_channel.channel(2, 2, 1, 2.0, 1.0, 1.0, discharge=100.0))
+    with open(os.path.join(d, "koosurf"), "w") as f:
+        for i in range(1, 4):
+            for j in range(1, 4):
+                f.write("%d %d %.6f %.6f 0.000000 1.000000\n" % (i, j, 2.0 * (i - 1), 1.0 * (j - 1)))
+    bottom = {(2, 2): 1, (3, 2): 2, (2, 3): 3, (3, 3): 4}
+    with open(os.path.join(d, "bedres.t"), "w") as f:
+        f.write("Results from KORVU 2.0, iter = 51\nK 4 4 1 2 4    1.00000000000000000 4\n")
+        for i in range(1, 4):
+            for j in range(1, 4):
+                f.write("%d %d %6.1f %20.14f %20.14f %f %f\n" % (i, j, bottom.get((i, j), 0), 0.0, 1.0, -0.1, 0.0))
+        for b, col in enumerate(((2, 2), (2, 3), (3, 2), (3, 3)), 1):
+            lower = (0.1095, 0.05975 / 0.1095) if b == 1 else (0.0995, 0.5)
+            f.write("%d %d 0.000000 0.019771 0.000000 " % (b, bottom[col]))
+            if layers:
+                for thick, f1 in ((0.0005, 0.5), lower):
+                    f.write("%.17g %.17g %.17g " % (thick, f1 * (1 - move), 1 - f1 + f1 * move))
+            f.write("\n")
+    conc = {1: [1e-3, 0, 0, 0], 2: [0, 5e-4, 0, 0]}
+    if scale:
+        conc[scale[0]] = [c * scale[1] for c in conc[scale[0]]]
+    with open(os.path.join(d, "con2res.new"), "w") as f:
+        f.write("4 2\n")
+        for c in range(4):
+            f.write("%e %e %e \n" % (conc[1][c] + conc[2][c], conc[1][c], conc[2][c]))
+    with open(os.path.join(d, "control"), "w") as f:
+        f.write("\n".join(SED_CONTROL) + "\n")
+
+
+class SedimentMassFromFiles(unittest.TestCase):
+    def judged(self, admitted="-0.000000", **kw):
+        import sweep
+        with tempfile.TemporaryDirectory() as d:
+            sediment_files(d, **kw)
+            text = SED_TABLE % admitted
+            return sweep.sediment_mass(d, text, orc.read_mass_balance(text)[0], SED_CONTROL)
+
+    def test_the_masses_of_the_files_by_hand(self):
+        with tempfile.TemporaryDirectory() as d:
+            sediment_files(d)
+            files, why = orc.written_sediment(d, SED_CONTROL)
+        self.assertIsNotNone(files, why)
+        for name, size, kg in (("bed_start", 1, 530.0), ("bed_start", 2, 530.0), ("bed_end", 1, 556.5),
+                               ("bed_end", 2, 530.0), ("water_end", 1, 5.3), ("water_end", 2, 2.65),
+                               ("water_start", 1, 0.0)):
+            with self.subTest(name=name, size=size):
+                self.assertAlmostEqual(files[name][size], kg, places=6)
+
+    def test_files_that_keep_every_size_hold(self):
+        v = self.judged()
+        self.assertTrue(v.ok, v.note)
+        self.assertLess(v.figure, 1e-6)
+
+    def test_sediment_moved_between_sizes_in_the_bed_is_broken_whatever_boogie_says(self):
+        # Half of size 1 moved into size 2 in every layer of "bedres.t", the levels kept: the
+        # table of "boogie" still closes, the files lose 278 kg of size 1 and gain it on size 2.
+        for admitted in ("-0.000000", "-0.250000"):
+            with self.subTest(admitted=admitted):
+                v = self.judged(admitted=admitted, move=0.5)
+                self.assertFalse(v.ok)
+                self.assertIn("size 1", v.note)
+                self.assertIn("bed", v.note)
+                self.assertGreater(v.figure, 0.5)
+                if admitted != "-0.000000":
+                    self.assertIn("admitted in boogie", v.note)
+
+    def test_a_suspension_short_by_2_percent_is_broken_where_it_shows(self):
+        # 2 % of 5.3 kg is 0.106 kg against the 40 kg size 1 moved (2.7e-3); 2 % of 2.65 kg is
+        # 0.053 kg against size 2's 10 kg (5.3e-3).
+        cases = [((1, 0.98), "size 1", 0.106 / 40), ((2, 0.98), "size 2", 0.053 / 10)]
+        for scale, size, figure in cases:
+            with self.subTest(scale=scale):
+                v = self.judged(scale=scale)
+                self.assertFalse(v.ok)
+                self.assertIn(size, v.note)
+                self.assertIn("suspension", v.note)
+                self.assertAlmostEqual(v.figure, figure, delta=1e-5)
+
+    def test_a_run_that_read_its_bed_layers_counts_from_them(self):
+        # A run restarted from "fracres": the start bed is what the file gives. The file of the
+        # fresh bed (every column 0.0005 m over 0.0995 m, half of each size) holds as the control's
+        # bed does; one whose column (2, 2) already holds the 1 cm of size 1 gives no bed change,
+        # where the table books 26.5 kg.
+        import sweep
+        for deposit, ok in ((0.0, True), (0.01, False)):
+            with self.subTest(deposit=deposit), tempfile.TemporaryDirectory() as d:
+                sediment_files(d)
+                with open(os.path.join(d, "fracres"), "w") as f:
+                    for i in (2, 3):
+                        for j in (2, 3):
+                            lower = 0.0995 + (deposit if (i, j) == (2, 2) else 0.0)
+                            f1 = (0.04975 + (deposit if (i, j) == (2, 2) else 0.0)) / lower
+                            f.write("%d %d 0.0005 0.5 0.5 %.17g %.17g %.17g\n" % (i, j, lower, f1, 1 - f1))
+                text = SED_TABLE % "-0.000000"
+                v = sweep.sediment_mass(d, text, orc.read_mass_balance(text)[0], SED_CONTROL)
+                self.assertEqual(v.ok, ok, v.note)
+                self.assertNotIn("from boogie's table", v.note)
+                if not ok:
+                    self.assertAlmostEqual(v.figure, 26.5 / 40, places=6)
+                    self.assertIn("kg in the files, 26.5 kg in the table", v.note)
+
+    def test_a_bed_file_without_layers_falls_back_to_the_table_and_says_so(self):
+        v = self.judged(layers=False)
+        self.assertTrue(v.ok)
+        self.assertIn("from boogie's table", v.note)
+
+
+@unittest.skipUnless(os.environ.get("KORVU_BATCH"), "KORVU_BATCH names no korvu-batch to run")
+class SedimentMassOfARealRun(unittest.TestCase):
+    """The base sediment row on the fixed bed "sed2" run by the program (KORVU_BATCH) in a temporary
+    folder: its files as written hold every size, and the same files made wrong do not."""
+
+    def test_a_real_runs_files_hold_and_the_same_files_made_wrong_do_not(self):
+        import sweep
+        row = dict(id="base-sediment", kind="sediment", lines=[], note="", refused=False)
+        with tempfile.TemporaryDirectory() as work:
+            r = sweep.one_run(os.path.abspath(os.environ["KORVU_BATCH"]), work, row, "sed2")
+            self.assertEqual(r["code"], 0)
+            d = r["dir"]
+            text = sweep.boogie(d)
+            table = orc.read_mass_balance(text)[0]
+            with open(os.path.join(d, "control")) as f:
+                control = f.read().split("\n")
+            v = sweep.sediment_mass(d, text, table, control)
+            self.assertTrue(v.ok, v.note)
+            self.assertNotIn("from boogie's table", v.note)
+            # half of size 1 moved into size 2 in every layer of "bedres.t", the levels kept
+            with open(os.path.join(d, "bedres.t")) as f:
+                lines = f.read().split("\n")
+            nbed = int(lines[1].split()[5])
+            for n in range(len(lines) - nbed - 1, len(lines)):
+                t = lines[n].split()
+                if len(t) < 8:
+                    continue
+                for k in range(5, len(t), 3):
+                    f1, f2 = float(t[k + 1]), float(t[k + 2])
+                    t[k + 1], t[k + 2] = repr(f1 / 2), repr(f2 + f1 / 2)
+                lines[n] = " ".join(t)
+            shutil.copy(os.path.join(d, "bedres.t"), os.path.join(d, "bedres.right"))
+            with open(os.path.join(d, "bedres.t"), "w") as f:
+                f.write("\n".join(lines))
+            v = sweep.sediment_mass(d, text, table, control)
+            self.assertFalse(v.ok)
+            self.assertIn("size 1", v.note)
+            # the suspension of size 1 scaled by 0.98 in "con2res.new"
+            shutil.copy(os.path.join(d, "bedres.right"), os.path.join(d, "bedres.t"))
+            with open(os.path.join(d, "con2res.new")) as f:
+                rows = [l.split() for l in f.read().split("\n") if l.strip()]
+            one = [r for r in table if r["size"] == 1][0]
+            lost = 0.02 * one["suspension"] / max(abs(one["inflow"]), abs(one["outflow"]), abs(one["suspension"]),
+                                                  abs(one["layers"]))
+            for t in rows[1:]:
+                t[1] = "%e" % (0.98 * float(t[1]))
+            with open(os.path.join(d, "con2res.new"), "w") as f:
+                f.write("\n".join(" ".join(t) for t in rows) + "\n")
+            v = sweep.sediment_mass(d, text, table, control)
+            # 2 % of the suspension of size 1 against the largest term of its balance
+            self.assertAlmostEqual(v.figure, lost, delta=0.05 * lost)
+            self.assertEqual(v.ok, lost <= 1e-3)
+            if not v.ok:
+                self.assertIn("suspension", v.note)
+
+
 if __name__ == "__main__":
     unittest.main()
