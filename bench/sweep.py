@@ -617,6 +617,12 @@ def judge(d, b, code, kind, row, control=()):
             cols, _ = orc.read_bedres(os.path.join(d, "bedres.t"))
             start = {(i, j): (x, y, z) for i, j, x, y, z, w in b["pts"]}  # "koosurf" and "bedres" share i, j
             plane = bool(re.search(r"^F (255|68) 2\b", "\n".join(control), re.M))
+            if continues_bed(control) and os.path.exists(os.path.join(d, "bedres")):
+                # A run that continues another's bed (task O) books the change since the bed it
+                # read: its start is that "bedres", levels and accumulated movement alike.
+                begun, _ = orc.read_bedres(os.path.join(d, "bedres"))
+                start = {k: v[:2] + (begun[k][1],) for k, v in start.items() if k in begun}
+                cols = {k: c[:4] + (c[4] - begun[k][4],) for k, c in cols.items() if k in begun}
             # (the plane is written to 1e-6 m: on a small bed change its digits are a share of it)
             own, digits = orc.grid_bed_volume(cols, start, grid.blocks, plane,
                                               orc.read_bedres_rounding(os.path.join(d, "bedres.t")))
@@ -633,6 +639,11 @@ def judge(d, b, code, kind, row, control=()):
         else:
             out["bed_volume"] = orc.Verdict(None)
     return out, grid, res
+
+
+def continues_bed(control):
+    """Whether a sediment run goes on from another's bed: task O in its task letters (F 2)."""
+    return any(l.split()[:2] == ["F", "2"] and len(l.split()) > 2 and "O" in l.split()[2] for l in control)
 
 
 def roughness_of(control):
@@ -1006,6 +1017,9 @@ def keep_last_minute(d, steps_, read, bed_of, remade):
     shutil.copy(bed_of(steps_[m][0]), os.path.join(d, "bedres.minutestart"))
 
 
+FRACRES_WRITE = "F 329 1 1 0 0 0 0 0 0 0 0 0 0 0 0 0 1"
+
+
 def restart_runs(batch, work, row, bedname):
     """The row's base run whole, and in two halves: the first half's files renamed to the restart
     names and read by the second (task R, and O for the sediment files)."""
@@ -1021,8 +1035,12 @@ def restart_runs(batch, work, row, bedname):
     if kind == "sediment":
         copy_flow_base(batch, work, bedname, d, row)
         # the halves take the step the whole run takes (fit_step), or they cover another time
-        first = fit_step(merge(base_control(kind, b, "YRSX"), expand(row["lines"], b) + ["K 1 %d" % (SEDIMENT_STEPS // 2)]), b)
-        second = fit_step(merge(base_control(kind, b, "YROSHX"), expand(row["lines"], b) + ["K 1 %d" % (SEDIMENT_STEPS // 2)]), b)
+        # the first half writes its bed layers ("fracres.new", the 16th output switch), which the
+        # second reads back as "fracres": without them task O starts the layers from the N data
+        # sets and the second half is another run, not the first one continued
+        layers = [FRACRES_WRITE]
+        first = fit_step(merge(base_control(kind, b, "YRSX"), layers + expand(row["lines"], b) + ["K 1 %d" % (SEDIMENT_STEPS // 2)]), b)
+        second = fit_step(merge(base_control(kind, b, "YROSHX"), layers + expand(row["lines"], b) + ["K 1 %d" % (SEDIMENT_STEPS // 2)]), b)
     elif transient(row):
         half = ["K 1 %d" % (steps(row) // 2)]
         if from_steady(kind, row, bedname):
@@ -1044,14 +1062,20 @@ def restart_runs(batch, work, row, bedname):
     os.rename(os.path.join(d, "boogie"), os.path.join(d, "boogie.first"))
     code2, s2 = run_case(batch, d, second, 300)
     out, grid, res = judge(d, b, code2, kind, row, second)
+    # the continued run's own files are judged as the uninterrupted run's are
+    take_image_verdicts(whole["out"], out, whose="continued run")
     if res is not None and whole["res"] is not None and code == 0 and code2 == 0:
-        cw = orc.read_bedres(os.path.join(whole["dir"], "bedres.t"))[0] if kind == "sediment" else None
-        cc = orc.read_bedres(os.path.join(d, "bedres.t"))[0] if kind == "sediment" else None
+        cw, cc, beds, suspension = None, None, None, None
+        if kind == "sediment":
+            (cw, bw), (cc, bc) = (orc.read_bedres(os.path.join(x, "bedres.t")) for x in (whole["dir"], d))
+            beds = (bw, bc)
+            if all(os.path.exists(os.path.join(x, "con2res.new")) for x in (whole["dir"], d)):
+                suspension = tuple(orc.read_con2res(os.path.join(x, "con2res.new"))[2] for x in (whole["dir"], d))
         levels = None
         if kind == "surface":
             levels = tuple(orc.read_bedres(os.path.join(r, "bedres.t"))[0] for r in (whole["dir"], d))
         steady = kind != "sediment" and not transient(row)
-        out["restart"] = orc.restart(whole["res"], res, cw, cc, levels=levels)
+        out["restart"] = orc.restart(whole["res"], res, cw, cc, levels=levels, beds=beds, suspension=suspension)
         if steady and not (whole["out"].get("converged") and out.get("converged")) and out["restart"].ok is False:
             # A steady run that does not converge ends where its iterations stop: a figure.
             out["restart"] = orc.Verdict(None, out["restart"].figure, "not converged: %.2e" % out["restart"].figure)
@@ -1384,37 +1408,43 @@ def mirror_from_bed_start(batch, work, r, m, row, bedname, image, width, own):
 IMAGE_ORACLES = ("refusal", "finite", "discharge", "mass", "bed_volume", "volume", "levels", "surface")
 
 
-def take_image_verdicts(out, image_out, oracles=IMAGE_ORACLES):
-    """Each oracle the mirror image breaks where the bed's run does not is the row's, its note
-    saying so (a loss on one image only is as much a loss)."""
+def take_image_verdicts(out, image_out, oracles=IMAGE_ORACLES, whose="mirror image"):
+    """Each oracle the mirror image (or a restart row's continued run) breaks where the bed's
+    run does not is the row's, its note saying so (a loss on one image only is as much a loss)."""
     for k in oracles:
         mine, its = out.get(k), image_out.get(k)
         if isinstance(its, orc.Verdict) and its.ok is False and not (isinstance(mine, orc.Verdict) and mine.ok is False):
-            out[k] = orc.Verdict(False, its.figure, note="mirror image: " + its.note)
+            out[k] = orc.Verdict(False, its.figure, note=whose + ": " + its.note)
 
 
 def rejudge_restart(out_dir, r, row):
-    """The files of a restart row's uninterrupted runs judged again, as the run judges them: on
-    the bed, and on its mirror image (record codes "whole/first/second" for each, the image's
-    after the bed's). The restart and mirror cells compare runs with each other and stay as they
-    were."""
+    """The files of a restart row's runs judged again, as the run judges them: the uninterrupted
+    run and the continued one ("-halves"), on the bed and on its mirror image (record codes
+    "whole/first/second" for each, the image's after the bed's). The restart and mirror cells
+    compare runs with each other and stay as they were."""
     codes = str(r["code"]).split("/")
+    through_b = "F 48 15" in row["lines"]  # (its halves run twice, from "resultb" and from "result")
     names = [r["bed"]]
-    if mirror_of(r["bed"]) and len(codes) >= 6 and "F 48 15" not in row["lines"]:
+    if mirror_of(r["bed"]) and len(codes) >= 6 and not through_b:
         names.append(mirror_of(r["bed"])[0])
     out = None
     for n, name in enumerate(names):
-        code = int(codes[3 * n]) if codes[3 * n].lstrip("-").isdigit() else codes[3 * n]
-        d = os.path.join(out_dir, "%s-%s" % (r["id"], name))
-        if not os.path.exists(os.path.join(d, "control")):
-            continue
-        with open(os.path.join(d, "control")) as f:
-            control = f.read().split("\n")
-        got, _, _ = judge(d, bed(name), code, row["base"], row, control)
-        if out is None:
-            out = got
-        else:
-            take_image_verdicts(out, got)
+        c = [int(x) if x.lstrip("-").isdigit() else x for x in codes[3 * n:3 * n + 3]]
+        runs = [("", c[0])]
+        if not through_b and len(c) == 3:
+            runs.append(("-halves", c[2] if c[1] == 0 else c[1]))
+        for part, code in runs:
+            d = os.path.join(out_dir, "%s-%s%s" % (r["id"], name, part))
+            if not os.path.exists(os.path.join(d, "control")):
+                continue
+            with open(os.path.join(d, "control")) as f:
+                control = f.read().split("\n")
+            got, _, _ = judge(d, bed(name), code, row["base"], row, control)
+            if out is None:
+                out = got
+            else:
+                take_image_verdicts(out, got, whose=", ".join(
+                    w for w in ("mirror image" if n else "", "continued run" if part else "") if w))
     if out is None:
         return
     for k in ORACLES:

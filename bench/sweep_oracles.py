@@ -931,10 +931,15 @@ def bed_volume(own, booked, tol=5e-3, difference_logged=False, booked_mass=None,
 
 
 def restart(res_whole, res_cont, cols_whole=None, cols_cont=None, tol=1e-3, bed_tol=1e-5, levels=None,
-            level_tol=1e-3):
+            level_tol=1e-3, beds=None, suspension=None):
     """A continued run against the uninterrupted one: the largest difference of each cell field
     over that field's largest magnitude, of the bed levels in metres, and with levels (the
-    columns of "bedres.t" of both runs, a free surface) of the water levels in metres."""
+    columns of "bedres.t" of both runs, a free surface) of the water levels in metres. A sediment
+    run's bed is more than its levels: with the columns the accumulated bed movement (the plane,
+    which is the bed's change where the grid's bed stays, F 255 2) within bed_tol too; with beds
+    (the bed-cell lines of both "bedres.t": each layer's thickness and fractions) every value
+    within bed_tol; with suspension (the rows of both "con2res.new") every size's concentration
+    within tol of the largest."""
     worst, what = 0.0, ""
     # The velocity is one field (its largest speed the scale of u, v and w); k, epsilon and
     # the pressure each on its own.
@@ -957,6 +962,31 @@ def restart(res_whole, res_cont, cols_whole=None, cols_cont=None, tol=1e-3, bed_
         if dz > bed_tol:
             ok = False
             note = (note + ", " if note else "") + "bed %.2e m" % dz
+        dz = max((abs(cols_whole[k][4] - cols_cont[k][4]) for k in cols_whole if k in cols_cont), default=0.0)
+        if dz > bed_tol:
+            ok = False
+            note = (note + ", " if note else "") + "bed movement %.2e m" % dz
+    if beds is not None:
+        bw, bc = beds
+        if len(bw) != len(bc) or any(len(a) != len(b) for a, b in zip(bw, bc)):
+            ok = False
+            note = (note + ", " if note else "") + "bed cells of other layers"
+        else:
+            d = max((abs(x - y) for a, b in zip(bw, bc) for x, y in zip(a, b)), default=0.0)
+            if d > bed_tol:
+                ok = False
+                note = (note + ", " if note else "") + "layers %.2e" % d
+    if suspension is not None:
+        sw, sc = suspension
+        if len(sw) != len(sc):
+            ok = False
+            note = (note + ", " if note else "") + "suspension of %d and %d cells" % (len(sw) - 1, len(sc) - 1)
+        else:
+            big = max((abs(x) for row in sw[1:] for x in row[1:]), default=0.0)
+            d = max((abs(x - y) for a, b in zip(sw[1:], sc[1:]) for x, y in zip(a[1:], b[1:])), default=0.0)
+            if big > 0 and d > tol * big:
+                ok = False
+                note = (note + ", " if note else "") + "suspension %.2e of its largest" % (d / big)
     if levels is not None:
         lw, lc = levels
         dz = max((abs(lw[k][2] - lc[k][2]) for k in lw if k in lc and lw[k][2] > lw[k][1]), default=0.0)

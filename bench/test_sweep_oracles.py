@@ -582,11 +582,20 @@ class Oracles(unittest.TestCase):
             for f, t in (("control", "T sweep flow\n"), ("boogie", text)):
                 with open(os.path.join(out, "restart-flow-" + name, f), "w") as fh:
                     fh.write(t)
-        sweep.rejudge_restart(out, rec, dict(id="restart-flow", kind="restart", base="flow", lines=[], note=""))
+        restart_flow = dict(id="restart-flow", kind="restart", base="flow", lines=[], note="")
+        sweep.rejudge_restart(out, rec, restart_flow)
         self.assertTrue(rec["finite"].startswith("BROKEN"), rec["finite"])
         self.assertIn("mirror image", rec["finite"])
         self.assertTrue(rec["verdict"].startswith("FINDING: ") and "finite" in rec["verdict"], rec["verdict"])
         self.assertEqual((rec["mirror"], rec["restart"]), ("ok 1.00e-12", "ok 1.00e-06"))
+        # the continued run's own files are judged too: "inf" in the bed's continued "boogie"
+        os.rename(os.path.join(out, "restart-flow-flow12_mirror"), os.path.join(out, "restart-flow-flow12-halves"))
+        with open(os.path.join(out, "restart-flow-flow12-halves", "boogie"), "w") as fh:
+            fh.write("Solution converged after 30 iterations\nLargest speed: inf\n")
+        rec = dict(rec, finite="ok 0.00e+00", code="0/0/0")
+        sweep.rejudge_restart(out, rec, restart_flow)
+        self.assertIn("continued run: ", rec["finite"])
+        self.assertTrue(rec["verdict"].startswith("FINDING: "), rec["verdict"])
 
     def test_a_bed_refined_twice_each_way_by_hand(self):
         # A bed of 3 x 2 grid points refined to 5 x 3: the grid's points stay, a point between
@@ -1334,6 +1343,32 @@ class Oracles(unittest.TestCase):
         self.assertFalse(orc.restart(a, b).ok)
         cols = {(1, 1): (1, 5.0, 6.0, 0, 0)}
         self.assertFalse(orc.restart(a, a, cols, {(1, 1): (1, 5.00002, 6.0, 0, 0)}).ok)
+
+    def test_a_sediment_restart_fails_on_its_bed_movement_layers_or_suspension(self):
+        # Under F 255 2 the grid's bed stays and the bed's change is the accumulated movement
+        # (the plane): a continued run whose plane, layers or suspended sand part from the
+        # uninterrupted run's has not continued it, whatever its levels and flow say. Bed-cell
+        # line: cell, bottom cell, roughness, then per layer its thickness and size fractions;
+        # "con2res.new" rows: the total and each size per cell.
+        a = write_result(self.d, "whole", flow_cells(self.g), along_flux(self.g))
+        cols = {(1, 1): (1, 5.0, 6.0, 0.0, -0.0040), (1, 2): (1, 5.0, 6.0, 0.0, 0.0021)}
+        layers = [[1, 1, 0.02, 0.05, 0.6, 0.4, 19.7, 0.5, 0.5]]
+        sand = [None, [3e-4, 2e-4, 1e-4], [1e-4, 6e-5, 4e-5]]
+        cases = (  # the continued run's plane at (1, 1), its layers, its sand; holds
+            (-0.0040, layers, sand, True),
+            (-0.0040 + 2e-6, layers, sand, True),  # within the written digits
+            (-0.0045, layers, sand, False),  # 0.5 mm more eroded
+            (-0.0040, [[1, 1, 0.02, 0.05, 0.5, 0.5, 19.7, 0.5, 0.5]], sand, False),  # the top layer's mix
+            (-0.0040, [[1, 1, 0.02, 0.0, 0.0, 0.0, 19.75, 0.5, 0.5]], sand, False),  # two layers made one
+            (-0.0040, layers, [None, [3e-4, 1.9e-4, 1.1e-4], [1e-4, 6e-5, 4e-5]], False),  # a size's sand
+            (-0.0040, layers, sand[:2], False))  # a cell without its sand
+        for plane, beds, cont, ok in cases:
+            mine = dict(cols)
+            mine[(1, 1)] = cols[(1, 1)][:4] + (plane,)
+            v = orc.restart(a, a, cols, mine, beds=(layers, beds), suspension=(sand, cont))
+            self.assertIs(v.ok, ok, (plane, beds, cont, v.note))
+        eroded = {(1, 1): (1, 5.0, 6.0, 0.0, -0.0045), (1, 2): cols[(1, 2)]}
+        self.assertIn("bed movement 5.00e-04 m", orc.restart(a, a, cols, eroded).note)
 
     def test_restart_of_a_free_surface_fails_on_a_water_level_2_mm_off(self):
         a = write_result(self.d, "whole", flow_cells(self.g), along_flux(self.g))
