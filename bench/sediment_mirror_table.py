@@ -7,6 +7,7 @@ accumulated-movement plane's share of their change, the verdict) and a summary.
     python3 bench/sediment_mirror_table.py SWEEP_DIR [SWEEP_DIR ...] > table.tsv
 
 A sweep's folder is named after its seed (sweep_<seed>), which the repro lines name."""
+import contextlib
 import json
 import math
 import os
@@ -49,7 +50,8 @@ def main():
             if row is None or row["kind"] != "sediment" or str(r["code"]) != "0/0":
                 continue
             d = os.path.join(out_dir, "%s-%s" % (rid, bedname))
-            image, width = sweep.mirror_of(bedname)
+            with contextlib.redirect_stdout(sys.stderr):
+                image, width = sweep.mirror_of(bedname)
             e = os.path.join(out_dir, "%s-%s" % (rid, image))
             try:
                 mine = dict(dir=d, bed=bedname, kind="sediment", grid=orc.read_unstruc(os.path.join(d, "unstruc")),
@@ -62,7 +64,8 @@ def main():
                 print("# %s %s %s: not read (%s)" % (seed, rid, bedname, err), file=sys.stderr)
                 counts["not read"] = counts.get("not read", 0) + 1
                 continue
-            v = sweep.mirror_pair(mine, its, row, bedname, width)
+            with contextlib.redirect_stdout(sys.stderr):  # (the drawn beds' own lines)
+                v = sweep.mirror_pair(mine, its, row, bedname, width)
             flow = orc.mirror(mine["grid"], mine["res"], its["grid"], its["res"], width, 1e-2).figure
             ca, cb = (orc.read_bedres(os.path.join(x, "bedres.t"))[0] for x in (d, e))
             sa, sb = ({(i, j): z for i, j, x, y, z, w in sweep.bed(n)["pts"]} for n in (bedname, image))
