@@ -1207,10 +1207,13 @@ def mirror_pair(r, m, row, bedname, width, one_start=False):
     one_start m started from r's own start mirrored (`image_from_bed_start`)."""
     # Drivers that do not converge (F 68 1 and 3) are judged after their K 1 steps, a transient
     # run at its last step.
+    # A sediment run is a run of time steps that ends after its K 1 steps ("Solution converged" is
+    # never written): judged at its last step, as a transient run.
+    sediment = r["kind"] == "sediment"
     conv = (r["out"]["converged"] and m["out"]["converged"]) or "after K 1 steps" in row["note"] \
-        or from_steady(r["kind"], row, bedname)
+        or from_steady(r["kind"], row, bedname) or sediment
     tol = 5e-3 if "F 137" in " ".join(row["lines"]) else 1e-3
-    if from_steady(r["kind"], row, bedname):
+    if from_steady(r["kind"], row, bedname) or sediment:
         # The flow of a time step is solved to its inner iterations, not to convergence, and the
         # sweeps meet the two images in another order: their currents differ by that much (2e-2
         # of the mean speed after two steps of 20 inner iterations on the narrowing, 7e-5 with
@@ -1257,23 +1260,21 @@ def mirror_pair(r, m, row, bedname, width, one_start=False):
                 if not transient(row) else (1e-3, "")
         levels = orc.mirror_levels(la, lb, lambda i, j: (i, top + 1 - j), promise)
         levels.note = why
+    beds = sediment_bed_mirror(r, m, bedname) if sediment else None
     # (cells are matched within the levels' own distance where that is more than 1 mm: a level
-    # apart within its promise moves the cells of its column by as much)
+    # apart within its promise moves the cells of its column by as much; and so within the beds'
+    # own distance where they hold)
     match = max(1e-3, levels.figure) if levels is not None and levels.ok and not math.isinf(levels.figure) else 1e-3
+    if beds is not None and beds.ok and beds.share > 1e-3:
+        match = max(match, beds.share)
     v = orc.mirror(r["grid"], r["res"], m["grid"], m["res"], width, tol, match=match)
     if levels is not None and levels.ok and levels.figure > 1e-3:
         v.note = "levels %.2e m apart, within %.2e: %s%s" % (levels.figure, promise, levels.note,
                                                               "; " + v.note if v.note else "")
-    if r["kind"] == "sediment" and v.ok is not False:
-        # The bed levels of both at mirrored columns, within 1e-3 of the largest bed change.
-        ca, cb = (orc.read_bedres(os.path.join(x["dir"], "bedres.t"))[0] for x in (r, m))
-        start = {(i, j): z for i, j, x, y, z, w in bed(bedname)["pts"]}
-        change = max((abs(c[1] - start[k]) for k, c in ca.items() if k in start), default=0.0)
-        top = max(j for _, j in cb)
-        worst = max((abs(ca[(i, top + 1 - j)][1] - c[1]) for (i, j), c in cb.items() if (i, top + 1 - j) in ca),
-                    default=0.0)
-        if change > 0 and worst > 1e-3 * change + 1e-7:
-            v = orc.Verdict(False, worst / change, "bed levels %.2e m apart, %.2e of the change" % (worst, worst / change))
+    if beds is not None and beds.ok is False:
+        # The bed is the figure where it breaks (cells that found no mirror cell stand on beds
+        # that differ); the flow's own verdict beside it.
+        v = orc.Verdict(False, beds.figure, beds.note + ("; the flow %s" % v.cell() if v.ok is not None else ""))
     if levels is not None and levels.ok is False and (v.ok is not False or math.isinf(v.figure)):
         # (cells that found no mirror cell moved with levels that differ: the levels are the
         # figure then)
@@ -1286,6 +1287,25 @@ def mirror_pair(r, m, row, bedname, width, one_start=False):
         v = orc.Verdict(None, v.figure, "the steady starts not converged, %.2e apart: %.2e%s" % (
             start_apart, v.figure, "; " + v.note if v.note else ""))
     return v
+
+
+def sediment_bed_mirror(r, m, bedname):
+    """The bed change of a sediment run r against that of its mirror image m (`orc.mirror_bed`):
+    from their "bedres.t" and the start bed of each, on the accumulated-movement plane where the
+    run's "control" holds the grid's bed (F 255 2, F 68 2)."""
+    paths = [os.path.join(x["dir"], "bedres.t") for x in (r, m)]
+    if not all(os.path.exists(p) for p in paths):
+        return None
+    (ca, _), (cb, _) = (orc.read_bedres(p) for p in paths)
+    try:
+        with open(os.path.join(r["dir"], "control")) as f:
+            control = f.read()
+    except OSError:
+        control = ""
+    plane = bool(re.search(r"^F (255|68) 2\b", control, re.M))
+    starts = [{(i, j): z for i, j, x, y, z, w in bed(x.get("bed") or n)["pts"]}
+              for x, n in ((r, bedname), (m, mirror_of(bedname)[0] if mirror_of(bedname) else bedname))]
+    return orc.mirror_bed(ca, cb, starts[0], starts[1], plane, *(orc.read_bedres_rounding(p) for p in paths))
 
 
 FROM_MIRROR = "-from-mirror"

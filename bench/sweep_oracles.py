@@ -561,6 +561,46 @@ def mirror_levels(pts_a, pts_b, source, tol=1e-3, edge=1e-9):
     return Verdict(worst <= tol, worst, share=share)
 
 
+def mirror_bed(cols_a, cols_b, start_a, start_b, plane, rounding_a=None, rounding_b=None, tol=1e-3):
+    """The bed change of run a against that of run b at mirrored grid points (j -> top + 1 - j of
+    b's points): the column lines of their "bedres.t" ((i, j) -> (bottom cell, bed level, water,
+    plane 3, plane 1), `read_bedres`) and the start bed levels of each ((i, j) -> z). Where the
+    grid's bed is held (plane true: F 255 2, F 68 2) the change is the accumulated-movement plane
+    (the last column) and the bed levels stay at their start; where the grid moves the change is
+    the bed levels' (the stack rules of F 255 4 and 5 move them beyond the plane), and the plane
+    is held to it as well. The figure is the largest difference of either as a share of the
+    largest change of either run (levels or plane), within tol of it and the half units of the
+    written digits of both points (`read_bedres_rounding`); the share is the largest distance in
+    metres."""
+    top = max((j for _, j in cols_b), default=0)
+    pairs = [(cols_a[(i, top + 1 - j)], c, (i, top + 1 - j), (i, j)) for (i, j), c in cols_b.items()
+             if (i, top + 1 - j) in cols_a]
+    if not pairs or len(cols_a) != len(cols_b):
+        return Verdict(False, float("inf"), "grid points %d and %d, %d mirrored" % (len(cols_a), len(cols_b), len(pairs)))
+    ra, rb = rounding_a or {}, rounding_b or {}
+    levels = max([abs(ca[1] - start_a[ka]) for ca, cb, ka, kb in pairs if ka in start_a] +
+                 [abs(cb[1] - start_b[kb]) for ca, cb, ka, kb in pairs if kb in start_b], default=0.0)
+    moved = max(max(abs(ca[4]), abs(cb[4])) for ca, cb, _, _ in pairs)
+    change = moved if plane else max(levels, moved)
+    worst = None
+    for what, col, n in (("plane", 4, 1), ("levels", 1, 0)):
+        apart, digits, at = max(((abs(ca[col] - cb[col]), ra.get(ka, (0.0, 0.0))[n] + rb.get(kb, (0.0, 0.0))[n], kb)
+                                 for ca, cb, ka, kb in pairs), key=lambda x: x[0] - x[1])
+        if change <= 0.0 and apart <= digits:
+            continue
+        share = apart / change if change > 0.0 else float("inf")
+        v = Verdict(apart <= tol * change + digits + 1e-12, share,
+                    "bed %s %.2e m apart at %d %d of the image, %.2e of the change %.3g m" % (
+                        what, apart, at[0], at[1], share, change))
+        if worst is None or (v.ok is False and worst.ok is not False) or \
+                (v.ok == worst.ok and v.figure > worst.figure):
+            worst = v
+    if worst is None:
+        worst = Verdict(True, 0.0, "the bed does not move")
+    worst.share = max(max(abs(ca[1] - cb[1]), abs(ca[4] - cb[4])) for ca, cb, _, _ in pairs)
+    return worst
+
+
 def held_level(points, column, level, tol=5e-3):
     """The water level a run holds at a column (its outlet column: the level of "timei" in a
     transient run, the start level of its reference column F 91 in a steady one) against the

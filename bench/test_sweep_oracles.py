@@ -2469,6 +2469,109 @@ class SedimentMassFromFiles(unittest.TestCase):
         self.assertIn("from boogie's table", v.note)
 
 
+class SedimentMirror(unittest.TestCase):
+    """The mirror oracle of a sediment run: a run of time steps that never writes "Solution
+    converged", judged at its last step as a transient run (its flow within 1e-2 of the mean
+    speed), and its bed change at mirrored grid points within 1e-3 of the largest change: on the
+    accumulated-movement plane (the last column of the grid-point lines of "bedres.t") where the
+    grid's bed is held (F 255 2, F 68 2), on the bed levels where the grid moves. The test grid is
+    its own mirror image about y = NY DY / 2 (grid points j -> NY + 2 - j); the bed's change is
+    not: deposition along the bank j = 1 up to 25 mm, scour of 10 mm along j = NY + 1."""
+
+    TOP = NY + 1
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.d = self.tmp.name
+        self.g = tiny_grid(self.d)
+        self.cells = flow_cells(self.g)
+        # a bed rising to both banks, its own mirror image
+        self.start = {(i, j): 9.0 + 0.1 * abs(2 * j - NY - 2) for i in range(1, NX + 2) for j in range(1, NY + 2)}
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def change(self, i, j):
+        """The bed's own change at grid point (i, j), not symmetric across the channel."""
+        return {1: 0.025 * i / (NX + 1), NY + 1: -0.010}.get(j, 0.002 * (j - 1))
+
+    def run_dir(self, name, held, image, edit=None, u=1.0, copy_of=None):
+        """A sediment run's folder: "control" (F 255 2 holds the grid's bed, F 255 1 moves it),
+        "result.end" of the test field (u scaled by u), and "bedres.t" of the bed's change on the
+        bed (image false) or mirrored onto the image; edit(i, j) adds metres to the change, on
+        the plane where the grid's bed is held, else on the levels and the plane alike. copy_of
+        writes another run's "bedres.t" as it is."""
+        import sweep
+        d = os.path.join(self.d, name)
+        os.makedirs(d)
+        with open(os.path.join(d, "control"), "w") as f:
+            f.write("F 33 10 20\nF 255 %d\nK 1 50\n" % (2 if held else 1))
+        res = write_result(d, "result.end", [[u * c[0]] + c[1:] for c in self.cells], along_flux(self.g))
+        if copy_of is not None:
+            shutil.copy(os.path.join(self.d, copy_of, "bedres.t"), os.path.join(d, "bedres.t"))
+        else:
+            with open(os.path.join(d, "bedres.t"), "w") as f:
+                f.write("Results from KORVU 2.0, iter = 51\nK %d %d %d 2 0 1.0 %d\n" % (
+                    NX + 1, NY + 1, NZ, NX * NY * NZ))
+                for i in range(1, NX + 2):
+                    for j in range(1, NY + 2):
+                        dz = self.change(i, self.TOP + 1 - j if image else j) + (edit(i, j) if edit else 0.0)
+                        level = self.start[(i, j)] + (0.0 if held else dz)
+                        f.write("%d %d %6.1f %20.14f %20.14f %f %f\n" % (i, j, 0.0, level, 10.0, -10.0, dz))
+        sweep_run = dict(dir=d, bed=name, kind="sediment", grid=self.g, res=res, out=dict(converged=False))
+        return sweep_run
+
+    def judged(self, a, b):
+        import sweep
+        from unittest import mock
+        pts = [(i, j, (i - 1) * DX, (j - 1) * DY, z, 10.0) for (i, j), z in self.start.items()]
+        row = dict(id="base-sediment", lines=[], note="", kind="sediment")
+        # (the test's bed at the start: its own mirror image, the same on the bed and its image)
+        with mock.patch.object(sweep, "bed", lambda name: dict(pts=pts, width=NY * DY)):
+            return sweep.mirror_pair(a, b, row, "sediment1", NY * DY)
+
+    def test_sediment_mirror_breaks_where_the_image_leaves_the_bed(self):
+        two = lambda i, j: 0.005 if (i, j) in ((2, 2), (4, 3)) else 0.0  # noqa: E731
+        for held in (True, False):
+            for name, image, ok, figure, said in (
+                    ("right", dict(), True, 0.0, None),
+                    # u of every cell of the image scaled by 1.05: about 5e-2 of the mean speed,
+                    # beyond 1e-2 (it was "not converged" before, never a finding)
+                    ("u x1.05", dict(u=1.05), False, None, None),
+                    # 5 mm at two points, 20 % of the largest change (25 mm)
+                    ("+5 mm at two points", dict(edit=two), False, 0.2, "bed %s 5.00e-03 m apart"),
+                    # the bed's file written unmirrored onto the image
+                    ("unmirrored", dict(copy_of="a"), False, None, "bed %s")):
+                with self.subTest(held=held, image=name):
+                    shutil.rmtree(os.path.join(self.d, "a"), ignore_errors=True)
+                    shutil.rmtree(os.path.join(self.d, "b"), ignore_errors=True)
+                    a = self.run_dir("a", held, False)
+                    b = self.run_dir("b", held, True, **image)
+                    v = self.judged(a, b)
+                    self.assertEqual(v.ok, ok, v.cell())
+                    self.assertNotIn("not converged", v.note)
+                    if figure is not None:
+                        self.assertAlmostEqual(v.figure, figure, delta=1e-6 + 1e-3 * figure)
+                    if said:
+                        self.assertIn(said % ("plane" if held else "levels"), v.note)
+                    if name == "u x1.05":
+                        cells = self.cells
+                        speed = mean_speed(cells)
+                        worst = max(0.05 * abs(c[0]) for c in cells) / speed
+                        self.assertAlmostEqual(v.figure, worst, places=6)
+
+    def test_a_held_bed_whose_plane_differs_by_its_last_written_digit_holds(self):
+        # The plane is written to 1e-6 m: a point one digit off on the image, within the half
+        # units of the two written figures and 1e-3 of the change, holds; 0.05 mm (2e-3) does not.
+        for off, ok in ((1e-6, True), (5e-5, False)):
+            with self.subTest(off=off):
+                shutil.rmtree(os.path.join(self.d, "a"), ignore_errors=True)
+                shutil.rmtree(os.path.join(self.d, "b"), ignore_errors=True)
+                a = self.run_dir("a", True, False)
+                b = self.run_dir("b", True, True, edit=lambda i, j: off if (i, j) == (3, 2) else 0.0)
+                self.assertEqual(self.judged(a, b).ok, ok)
+
+
 @unittest.skipUnless(os.environ.get("KORVU_BATCH"), "KORVU_BATCH names no korvu-batch to run")
 class SedimentMassOfARealRun(unittest.TestCase):
     """The base sediment row on the fixed bed "sed2" run by the program (KORVU_BATCH) in a temporary
