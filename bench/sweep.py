@@ -1068,7 +1068,7 @@ def restart_runs(batch, work, row, bedname):
         cw, cc, beds, suspension = None, None, None, None
         if kind == "sediment":
             (cw, bw), (cc, bc) = (orc.read_bedres(os.path.join(x, "bedres.t")) for x in (whole["dir"], d))
-            beds = (bw, bc)
+            beds = (bw, bc, b.get("sizes"))
             if all(os.path.exists(os.path.join(x, "con2res.new")) for x in (whole["dir"], d)):
                 suspension = tuple(orc.read_con2res(os.path.join(x, "con2res.new"))[2] for x in (whole["dir"], d))
         levels = None

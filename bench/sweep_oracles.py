@@ -977,8 +977,9 @@ def restart(res_whole, res_cont, cols_whole=None, cols_cont=None, tol=1e-3, bed_
     columns of "bedres.t" of both runs, a free surface) of the water levels in metres. A sediment
     run's bed is more than its levels: with the columns the accumulated bed movement (the plane,
     which is the bed's change where the grid's bed stays, F 255 2) within bed_tol too; with beds
-    (the bed-cell lines of both "bedres.t": each layer's thickness and fractions) every value
-    within bed_tol; with suspension (the rows of both "con2res.new") every size's concentration
+    (the bed-cell lines of both "bedres.t", and the number of sizes) each layer's thickness and
+    its sand of each size (thickness times fraction) within bed_tol in metres, without the sizes
+    every value; with suspension (the rows of both "con2res.new") every size's concentration
     within tol of the largest."""
     worst, what = 0.0, ""
     # The velocity is one field (its largest speed the scale of u, v and w); k, epsilon and
@@ -1007,12 +1008,23 @@ def restart(res_whole, res_cont, cols_whole=None, cols_cont=None, tol=1e-3, bed_
             ok = False
             note = (note + ", " if note else "") + "bed movement %.2e m" % dz
     if beds is not None:
-        bw, bc = beds
+        bw, bc = beds[:2]
+        sizes = beds[2] if len(beds) > 2 else None
         if len(bw) != len(bc) or any(len(a) != len(b) for a, b in zip(bw, bc)):
             ok = False
             note = (note + ", " if note else "") + "bed cells of other layers"
         else:
             d = max((abs(x - y) for a, b in zip(bw, bc) for x, y in zip(a, b)), default=0.0)
+            if sizes and all((len(a) - 5) % (sizes + 1) == 0 for a in bw):
+                # Each layer as the sand it holds: its thickness and, per size, its thickness
+                # times its fraction (m of that size); the fractions of a layer of no thickness
+                # hold no sand and may be written as anything.
+                def sand(line):
+                    out = list(line[:5])
+                    for n in range(5, len(line), sizes + 1):
+                        out += [line[n]] + [line[n] * line[n + k] for k in range(1, sizes + 1)]
+                    return out
+                d = max((abs(x - y) for a, b in zip(bw, bc) for x, y in zip(sand(a), sand(b))), default=0.0)
             if d > bed_tol:
                 ok = False
                 note = (note + ", " if note else "") + "layers %.2e" % d

@@ -1367,6 +1367,20 @@ class Oracles(unittest.TestCase):
             mine[(1, 1)] = cols[(1, 1)][:4] + (plane,)
             v = orc.restart(a, a, cols, mine, beds=(layers, beds), suspension=(sand, cont))
             self.assertIs(v.ok, ok, (plane, beds, cont, v.note))
+        # With the sizes, a layer is judged by the sand it holds: the fractions of a layer of no
+        # thickness are no sand, and a 1.5 mm layer whose mix moved by 4e-5 holds 6e-8 m more of
+        # a size; two lower layers made one (9.88 m + 9.90 m of other mixes) are another bed.
+        two = [[47, 94, 0.0, 0.02, 0.05, 0.0, 0.89, 0.11, 9.879, 0.5004, 0.4996, 9.8975, 0.5, 0.5]]
+        cases = (  # the continued run's bed-cell line; holds
+            ([47, 94, 0.0, 0.02, 0.05, 0.0, 0.0, 1.0, 9.879, 0.5004, 0.4996, 9.8975, 0.5, 0.5], True),
+            ([47, 94, 0.0, 0.02, 0.05, 0.0, 0.89, 0.11, 9.879, 0.50044, 0.49956, 9.8975, 0.5, 0.5], False),
+            ([47, 94, 0.0, 0.02, 0.05, 0.0, 0.0, 0.0, 0.0, 0.8932, 0.1068, 19.7765, 0.5002, 0.4998], False))
+        for line, ok in cases:
+            self.assertIs(orc.restart(a, a, beds=(two, [line], 2)).ok, ok, line)
+        thin = [[58, 239, 0.0, 0.02, 0.024, 0.001548, 0.584059, 0.415941, 19.8, 0.5, 0.5]]
+        moved = [[58, 239, 0.0, 0.02, 0.024, 0.001548, 0.584099, 0.415901, 19.8, 0.5, 0.5]]
+        self.assertTrue(orc.restart(a, a, beds=(thin, moved, 2)).ok)
+        self.assertFalse(orc.restart(a, a, beds=(thin, moved)).ok)  # (raw fractions without the sizes)
         eroded = {(1, 1): (1, 5.0, 6.0, 0.0, -0.0045), (1, 2): cols[(1, 2)]}
         self.assertIn("bed movement 5.00e-04 m", orc.restart(a, a, cols, eroded).note)
 
