@@ -71,7 +71,7 @@ def main():
             sa, sb = ({(i, j): z for i, j, x, y, z, w in sweep.bed(n)["pts"]} for n in (bedname, image))
             (ls, lm, lc), (ps, pm, pc) = shares(ca, cb, sa, sb)
             control = open(os.path.join(d, "control")).read()
-            plane = bool(re.search(r"^F (255|68) 2\b", control, re.M))
+            plane = orc.grid_bed_held(control)
             key = "ok" if v.ok else "BROKEN" if v.ok is False else "-"
             counts[key] = counts.get(key, 0) + 1
             print("\t".join([seed, rid, bedname, "plane" if plane else "levels", "%.2e" % flow,

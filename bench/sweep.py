@@ -616,7 +616,7 @@ def judge(d, b, code, kind, row, control=()):
         if os.path.exists(os.path.join(d, "bedres.t")) and grid is not None and booked is not None:
             cols, _ = orc.read_bedres(os.path.join(d, "bedres.t"))
             start = {(i, j): (x, y, z) for i, j, x, y, z, w in b["pts"]}  # "koosurf" and "bedres" share i, j
-            plane = bool(re.search(r"^F (255|68) 2\b", "\n".join(control), re.M))
+            plane = orc.grid_bed_held("\n".join(control))
             if continues_bed(control) and os.path.exists(os.path.join(d, "bedres")):
                 # A run that continues another's bed (task O) books the change since the bed it
                 # read: its start is that "bedres", levels and accumulated movement alike.
@@ -1302,7 +1302,7 @@ def sediment_bed_mirror(r, m, bedname):
             control = f.read()
     except OSError:
         control = ""
-    plane = bool(re.search(r"^F (255|68) 2\b", control, re.M))
+    plane = orc.grid_bed_held(control)
     starts = [{(i, j): z for i, j, x, y, z, w in bed(x.get("bed") or n)["pts"]}
               for x, n in ((r, bedname), (m, mirror_of(bedname)[0] if mirror_of(bedname) else bedname))]
     return orc.mirror_bed(ca, cb, starts[0], starts[1], plane, *(orc.read_bedres_rounding(p) for p in paths))

@@ -683,6 +683,12 @@ def bed_cell_columns(grid):
     return out
 
 
+def grid_bed_held(control_text):
+    """Whether a run's "control" holds the grid's bed where it is (F 255 2, F 68 2): its bed
+    change is then the accumulated movement of "bedres.t", not its levels."""
+    return bool(re.search(r"^F (255|68) 2\b", control_text, re.M))
+
+
 def column_corners(i, j):
     return [(i - 1, j - 1), (i, j - 1), (i, j), (i - 1, j)]
 
@@ -935,11 +941,10 @@ def grid_bed_volume(columns_end, bed_start, blocks, plane=False, rounding=None):
     for b in blocks:
         for i in range(b["istart"], b["iend"] + 1):
             for j in range(b["jstart"], b["jend"] + 1):
-                corners = [(i - 1, j - 1), (i, j - 1), (i, j), (i - 1, j)]
+                corners = column_corners(i, j)
                 if any(k not in columns_end or k not in bed_start for k in corners):
                     continue
-                xy = [bed_start[k][:2] for k in corners]
-                area = 0.5 * abs(sum(xy[n][0] * xy[(n + 1) % 4][1] - xy[(n + 1) % 4][0] * xy[n][1] for n in range(4)))
+                area = column_plan_area({k: bed_start[k][:2] for k in corners}, i, j)
                 if plane:
                     dz = sum(columns_end[k][4] for k in corners) / 4.0
                 else:
