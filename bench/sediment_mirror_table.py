@@ -40,7 +40,9 @@ def main():
                      "plane_m", "plane_change_m", "verdict", "before")))
     counts = {}
     for out_dir in sys.argv[1:]:
-        seed = re.sub(r"\D", "", os.path.basename(out_dir.rstrip("/")))
+        # (the seed is the last run of digits of the folder's name: "sweep_123", "sweep19_123")
+        m = re.search(r"(\d+)$", os.path.basename(out_dir.rstrip("/")))
+        seed = m.group(1) if m else "?"
         recs = {}
         for line in open(os.path.join(out_dir, "runs.jsonl")):
             r = json.loads(line)
