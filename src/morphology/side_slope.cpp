@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "control/params.h"
 #include "model/arrays.h"
@@ -146,31 +147,47 @@ void ForSteepEdges(F fn) {
 
 }  // namespace
 
+// The edge forms limit what a column lets out by the coefficients its neighbour or itself held
+// before the pass: taken from the arrays while the pass fills them, the limit of a column read
+// what the columns before it in grid order had already added, and the bed and its mirror image
+// (the same columns met in the other order) moved different sand down the same bank: 18.7 mm
+// of 0.30 m of bed change apart at the inflow line after 50 steps. So each form decides every
+// column's share first and adds them all afterwards.
+struct EdgeShare {
+  int s, c, P;
+  double amount;
+};
+
 void SideSlopeTransport2() {
-  ForSteepEdges([](int c, const Drops& d, auto m) {
+  std::vector<EdgeShare> shares;
+  ForSteepEdges([&](int c, const Drops& d, auto m) {
     for (int s = 1; s <= NoSizes; ++s) {
       double W = m(s) * Cconc_old[s][c];
       // Never more than the cell's own source holds.
       W = std::min(W, std::max(Csourcem[s][c], 0.0));
-      if (!(W > 0.0)) continue;
-      Csourcem[s][c] -= W;
-      Csourcem[s][d.P] += W;
+      if (W > 0.0) shares.push_back({s, c, d.P, W});
     }
   });
+  for (const EdgeShare& e : shares) {
+    Csourcem[e.s][e.c] -= e.amount;
+    Csourcem[e.s][e.P] += e.amount;
+  }
 }
 
 void SideSlopeTransport3() {
-  ForSteepEdges([](int c, const Drops& d, auto m) {
+  std::vector<EdgeShare> shares;
+  ForSteepEdges([&](int c, const Drops& d, auto m) {
     for (int s = 1; s <= NoSizes; ++s) {
-      double V = m(s) * 1000.0;
-      V = std::min(V, 0.2 * Capm[s][d.P]);
-      if (!(V > 0.0)) continue;
-      // What c lets out its lowest neighbour takes, at c's concentration: lowering the
-      // neighbour's own central coefficient instead gave it V times its own concentration.
-      Capm[s][c] += V;
-      AddSideSlopeGain(s, c, d.P, V);
+      const double V = std::min(m(s) * 1000.0, 0.2 * Capm[s][d.P]);
+      if (V > 0.0) shares.push_back({s, c, d.P, V});
     }
   });
+  // What c lets out its lowest neighbour takes, at c's concentration: lowering the neighbour's
+  // own central coefficient instead gave it V times its own concentration.
+  for (const EdgeShare& e : shares) {
+    Capm[e.s][e.c] += e.amount;
+    AddSideSlopeGain(e.s, e.c, e.P, e.amount);
+  }
 }
 
 double SideSlopeSource() {
@@ -183,3 +200,4 @@ double SideSlopeSource() {
   });
   return 0.0;
 }
+

@@ -186,4 +186,36 @@ TEST_F(SideSlope, GentleEdgeMovesNothing) {
   }
 }
 
+// Sand handed down a bank of edge columns, (1, 3) to (1, 2) to (1, 1) and, on the mirror image,
+// (1, 1) to (1, 2) to (1, 3): each column's share is limited by what its neighbour or itself held
+// before the pass, so the columns in the middle of the bank, met before or after the one above
+// them, give the image's figures. The speed of the other columns is 0, so they move nothing.
+TEST_F(SideSlope, EdgeFormsDoNotDependOnGridOrder) {
+  for (const bool north_down : {false, true}) {
+    SCOPED_TRACE(north_down ? "the bank falls to the north" : "the bank falls to the south");
+    Build([north_down](int, int j) { return 0.2 * (north_down ? 4 - j : j); });
+    const int top = north_down ? 1 : 3, step = north_down ? 1 : -1;
+    const int chain[3] = {g_.Cell(1, top, 1), g_.Cell(1, top + step, 1), g_.Cell(1, top + 2 * step, 1)};
+    for (int k = 1; k < 3; ++k) {
+      const int up = chain[k - 1], c = chain[k];
+      Czcenter[c] = Czcenter[up] - Ckdist[up] - 0.3 - Ckdist[c];
+    }
+    for (int x = 1; x <= NoCells; ++x) Cxvel[x] = 0.0;
+    for (const int c : chain) Cxvel[c] = 0.5;
+    // Each moves far more than the limits let: a fifth of the neighbour's central coefficient
+    // (F 78 32), the cell's own source (F 78 22).
+    F78Option = 32;
+    SideSlopeTransport3();
+    EXPECT_DOUBLE_EQ(Capm[1][chain[0]], 1.2);
+    EXPECT_DOUBLE_EQ(Capm[1][chain[1]], 1.2);
+    EXPECT_DOUBLE_EQ(Capm[1][chain[2]], 1.0);
+    F78Option = 22;
+    SideSlopeTransport2();
+    EXPECT_DOUBLE_EQ(Csourcem[1][chain[0]], 0.0);
+    EXPECT_DOUBLE_EQ(Csourcem[1][chain[1]], 1.0);
+    EXPECT_DOUBLE_EQ(Csourcem[1][chain[2]], 2.0);
+    TearDown();
+  }
+}
+
 }  // namespace
