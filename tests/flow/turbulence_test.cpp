@@ -249,6 +249,78 @@ TEST(WallLaws, LawChoiceAndMeanOfTwoDirections) {
   EXPECT_NEAR(Cap[c], 2.0 * 31.62 * std::sqrt(300.0 * k) * 1.0 * 0.1 / up, 1e-12);
 }
 
+// Model 14 is the k-epsilon model with the k diffusion times 1.5, the epsilon viscosity not
+// divided by 1.3 while its production keeps the factor 1.3 (C1 1.44 x 1.3 = 1.872 against C2
+// 1.92), and no epsilon wall value: a wall cell's epsilon keeps the cleared terms and takes
+// only what convection and diffusion bring from its neighbours, under the rough-wall law and
+// the compact laws alike. Its k keeps the wall terms of model 0. On coarse grids whose bank
+// columns are wall cells from bed to surface this lets a lee eddy stand beside a flow without
+// it, both steady; a wall value for epsilon would be model 0's, not model 14's.
+struct WallEpsilonCase {
+  int model;
+  int compact;       // F 305
+  bool fixed;        // epsilon of the bed cell fixed at C_mu^0.75 k^1.5 / (kappa y)
+};
+
+TEST(WallLaws, Model14LeavesTheEpsilonOfWallCellsToItsNeighbours) {
+  const WallEpsilonCase cases[] = {{0, 0, true}, {0, 1, true}, {14, 0, false}, {14, 1, false}};
+  const double k = 0.004, y = 0.05, ks = 0.019770609664, V = 0.2;
+  const double up = 2.5 * std::log(30.0 * y / ks);
+  const double M = 1000.0 * std::pow(0.09, 0.75);
+  for (const WallEpsilonCase& wc : cases) {
+    BedCell();
+    TurbulenceModel = wc.model;
+    F305_1 = wc.compact;
+    const int c = 1;
+    EquationNo = 6;
+    Cap[c] = Csource[c] = 99.0;  // the turbulence sources, discarded in a wall cell
+    ApplyWallLaws(c, c);
+    if (wc.fixed) {
+      EXPECT_GE(Cap[c], 1e30) << "model " << wc.model << " F 305 " << wc.compact;
+      EXPECT_NEAR(Csource[c] / Cap[c], 0.1643 * std::pow(k, 1.5) / (0.4 * y), 1e-3 * Csource[c] / Cap[c]);
+    } else {
+      EXPECT_EQ(Cap[c], 0.0) << "model " << wc.model << " F 305 " << wc.compact;
+      EXPECT_EQ(Csource[c], 0.0) << "model " << wc.model << " F 305 " << wc.compact;
+    }
+    EquationNo = 5;
+    Cap[c] = Csource[c] = 99.0;
+    ApplyWallLaws(c, c);
+    if (wc.compact == 0) {
+      EXPECT_NEAR(Cap[c], M * std::sqrt(k) * up / y * V, 1e-9) << "model " << wc.model;
+      EXPECT_NEAR(Csource[c], 31.62 * std::sqrt(300.0 * k) / up * 1.0 / y * V, 1e-9) << "model " << wc.model;
+    } else {
+      // compact: u+ = max(2.5 ln(30 y / ks), F 139 (first value))
+      const double uc = std::max(up, F139_1);
+      EXPECT_NEAR(Cap[c], 164.31676725154983 * std::sqrt(k) * uc / y * V, 1e-9) << "model " << wc.model;
+      EXPECT_NEAR(Csource[c], 31.62 * std::sqrt(300.0 * k) / uc * 1.0 / y * V, 1e-9) << "model " << wc.model;
+    }
+  }
+}
+
+// Model 14 in a linear shear U = G z: the k production of model 0, the epsilon production
+// 1.44 x 1.3 x (epsilon / k) times it with the viscosity not divided by 1.3, the sink of C2 1.92.
+TEST(TurbulenceSources, Model14ProductionOfEpsilon) {
+  const BoxGrid g = SmallBox(4, 2.0);
+  const double G = 0.3;
+  for (int c = 1; c <= NoCells; ++c) Cxvel[c] = G * Czcenter[c];
+  SetTurbulence(0.01, 0.001);
+  TurbulenceModel = 14;
+  const int inner = g.Cell(2, 2, 2);
+  const double V = Cvolume[inner];
+  const double mut = 90.0 * 0.01 * 0.01 / 0.001 + 0.001;  // standard, for k and epsilon alike
+  EquationNo = 5;
+  ComputeEddyViscosity(1, NoCells);
+  ComputeTurbulenceSources(1, NoCells);
+  EXPECT_NEAR(Csource[inner], mut * G * G * V, 1e-12);
+  EXPECT_NEAR(Cap[inner], V * 1000.0 * 0.001 / 0.01, 1e-9);
+  EquationNo = 6;
+  ComputeEddyViscosity(1, NoCells);
+  ComputeTurbulenceSources(1, NoCells);
+  const double r = 0.001 / 0.01;
+  EXPECT_NEAR(Csource[inner], 1.44 * 1.3 * r * mut * G * G * V, 1e-12);
+  EXPECT_NEAR(Cap[inner], r * V * 1920.0, 1e-9);
+}
+
 TEST(WallLaws, RoughnessRaisedAndSmoothLaw) {
   BedCell();
   Roughness = 0.0;
