@@ -181,6 +181,20 @@ void InitColumn(int i, int j, int b) {
         break;
     }
   }
+  // A stack read back from a run's own layers ("fracres"): erosion that reached below a top
+  // layer left the consumed layers above the new top with no thickness and the mix they last
+  // held, and a merge left the row it vacated empty. The file does not hold the top's index: it
+  // is the highest layer that holds sediment. Left at the highest row, the first step took a
+  // consumed layer's mix for the active layer's, and the first deposit on the seemingly full
+  // stack merged two lower layers to make room: the continued run left the run it came from.
+  if (LayeredMorphology() && FracresRead && F443Option != 1 && !AlldataLoaded) {
+    BlayerTop[b] = 0;
+    for (int l = top; l >= 1; --l)
+      if (Thick(l, b) > 0.0) {
+        BlayerTop[b] = l;
+        break;
+      }
+  }
   if (LayeredMorphology() && F443Option == 1 && FracresRead) {
     const double d = std::max(h, 0.0);
     BlayerTop[b] = Run.maxgrain <= d ? top : 0;
