@@ -409,7 +409,7 @@ void AddSideSlopeGain(int s, int from, int to, double rate) {
 
 namespace {
 
-// The per-size rows of the last inner iteration, solved on until a further pass moves the
+// The per-size rows of an inner iteration, solved on until a further pass moves the
 // suspension by less than a part in 1e10 (at most kSettlePasses passes). The bed of each column
 // takes what its bottom cell settles and picks up at the concentrations the rows end with; an
 // unsettled solve left each size's rows short of their sources, and that much sediment was in
@@ -488,14 +488,21 @@ double SedimentSolverV3() {
         Bupflux[s][b] = p;
       }
     }
+    // Every inner iteration's rows are settled, not only the last one's: the next iteration takes
+    // its decisions from the bed change these concentrations give (a column that rose by more
+    // than the reference thickness has no bed left within reach and picks up nothing), and rows
+    // left after a fixed number of sweeps are short by what the sweeps' order leaves, which is
+    // not the same on a bed and on its mirror image. On a drawn bed with a bank and a dry line
+    // (25 x 7 points, sizes 0.5 / 0.2 / 0.1 mm, F 134 3, steps of 10 s) a column beside the bank
+    // near the outflow rose 5.0001e-4 m in the first iteration of step 18 on the bed and 4.9979e-4
+    // m on its image, about the reference of 5e-4 m; each kept its side through the 49 iterations
+    // that followed (no pick-up and 7.4e-4 m on the bed, pick-up and 2.6e-4 m on the image) and
+    // the two images ended 4.2e-4 m of bed movement apart at that point.
     for (int s = 1; s <= NoSizes; ++s) {
       if (SlopeTransportIs(kSlopeTransferFirst) && i == 1) Transfer(s);
       CurrentSize = s;
       Cf = Cconc[s];
-      if (i == F4_2 - 1)
-        SettleRows(s);
-      else
-        SolveRows(s);
+      SettleRows(s);
       Clip(s);
     }
     BedchangeMassStep = 0.0;
