@@ -45,13 +45,23 @@ double InverseRootShields(int c, int s) {
   return 1.0 / std::sqrt(theta);
 }
 
+// The lowest neighbours of a column and the next lower ones. Neighbours whose drops are equal
+// take equal parts: handed to the first of them in the order west, east, south, north (or to the
+// one whose drop the last digits made larger), a flat cross-section sent all of a column's sand
+// to its south neighbour on a bed and to the north one on its mirror image (the same neighbour,
+// numbered the other way), and the two beds parted by 5 to 22 mm of 0.1 to 1 m of bed change
+// under F 78 2 and 3.
 struct Drops {
-  int P = 0, C = 0;  // lowest neighbour and the next lower one (0: none)
-  double Q = 0.0, O = 0.0;
+  int P[4] = {0, 0, 0, 0}, C[4] = {0, 0, 0, 0};  // the lowest neighbours and the next lower ones
+  int nP = 0, nC = 0;
+  double Q = 0.0, O = 0.0;  // their drops
 };
 
-// Neighbours west, east, south, north of c and the height of c's bottom above their tops; the
-// first of equal drops wins.
+// Drops closer than this are equal: a level and its mirror image's are computed from the same
+// points in another order and may part in the last digits.
+constexpr double kEqualDrop = 1e-9;
+
+// Neighbours west, east, south, north of c and the height of c's bottom above their tops.
 Drops Lowest(int c) {
   const int nb[4] = {Ccellw[c], Ccelle[c], Ccells[c], Ccelln[c]};
   const double e = Czcenter[c] - Ckdist[c];
@@ -59,15 +69,14 @@ Drops Lowest(int c) {
   for (int k = 0; k < 4; ++k) d[k] = CellValid(nb[k]) ? e - (Czcenter[nb[k]] + Ckdist[nb[k]]) : 0.0;
   Drops r;
   for (int k = 0; k < 4; ++k)
-    if (CellValid(nb[k]) && d[k] > 0.0 && d[k] > r.Q) {
-      r.P = nb[k];
-      r.Q = d[k];
-    }
+    if (CellValid(nb[k]) && d[k] > 0.0) r.Q = std::max(r.Q, d[k]);
   for (int k = 0; k < 4; ++k)
-    if (CellValid(nb[k]) && d[k] > 0.0 && d[k] < r.Q && d[k] > r.O) {
-      r.C = nb[k];
-      r.O = d[k];
-    }
+    if (CellValid(nb[k]) && d[k] > 0.0 && d[k] < r.Q - kEqualDrop) r.O = std::max(r.O, d[k]);
+  for (int k = 0; k < 4; ++k) {
+    if (!CellValid(nb[k]) || !(d[k] > 0.0)) continue;
+    if (d[k] >= r.Q - kEqualDrop) r.P[r.nP++] = nb[k];
+    else if (d[k] >= r.O - kEqualDrop) r.C[r.nC++] = nb[k];
+  }
   return r;
 }
 
@@ -118,8 +127,8 @@ void SideSlopeTransport() {
       // c lets out X times its concentration, and its two lowest neighbours take that share by
       // share at the concentration c holds (not the one it had before the step).
       Capm[s][c] += X;
-      AddSideSlopeGain(s, c, d.P, X * d.Q / (d.Q + d.O));
-      if (d.C) AddSideSlopeGain(s, c, d.C, X * d.O / (d.Q + d.O));
+      for (int k = 0; k < d.nP; ++k) AddSideSlopeGain(s, c, d.P[k], X * d.Q / (d.Q + d.O) / d.nP);
+      for (int k = 0; k < d.nC; ++k) AddSideSlopeGain(s, c, d.C[k], X * d.O / (d.Q + d.O) / d.nC);
     }
   });
 }
@@ -165,7 +174,8 @@ void SideSlopeTransport2() {
       double W = m(s) * Cconc_old[s][c];
       // Never more than the cell's own source holds.
       W = std::min(W, std::max(Csourcem[s][c], 0.0));
-      if (W > 0.0) shares.push_back({s, c, d.P, W});
+      if (W > 0.0)
+        for (int k = 0; k < d.nP; ++k) shares.push_back({s, c, d.P[k], W / d.nP});
     }
   });
   for (const EdgeShare& e : shares) {
@@ -178,8 +188,10 @@ void SideSlopeTransport3() {
   std::vector<EdgeShare> shares;
   ForSteepEdges([&](int c, const Drops& d, auto m) {
     for (int s = 1; s <= NoSizes; ++s) {
-      const double V = std::min(m(s) * 1000.0, 0.2 * Capm[s][d.P]);
-      if (V > 0.0) shares.push_back({s, c, d.P, V});
+      for (int k = 0; k < d.nP; ++k) {
+        const double V = std::min(m(s) * 1000.0 / d.nP, 0.2 * Capm[s][d.P[k]]);
+        if (V > 0.0) shares.push_back({s, c, d.P[k], V});
+      }
     }
   });
   // What c lets out its lowest neighbour takes, at c's concentration: lowering the neighbour's

@@ -86,9 +86,9 @@ class SideSlope : public ::testing::Test {
 };
 
 // The first form: column (2, 2) with a corner 0.1 m higher (slope 0.1); west and east 0.3 m
-// lower, south 0.1 m, north higher. West comes first of the equal drops and takes 0.3/0.4 of
-// the transport, south the next lower drop 0.1/0.4, east nothing: what the central coefficient
-// of (2, 2) lets out at its present concentration, not at the one of the step before.
+// lower, south 0.1 m, north higher. The equal drops west and east take 0.3/0.4 of the transport
+// in equal parts, south the next lower drop 0.1/0.4: what the central coefficient of (2, 2) lets
+// out at its present concentration, not at the one of the step before.
 TEST_F(SideSlope, LargestDropsShareTheTransport) {
   Build();
   F78Option = 4;
@@ -104,9 +104,9 @@ TEST_F(SideSlope, LargestDropsShareTheTransport) {
   ApplySideSlopeGains(1, 1);
   const double X = 0.6 / std::sqrt(Theta()) * 0.1 * 2.0 * Ckdist[c] * 0.5 * 1000.0;
   EXPECT_NEAR(Capm[1][c] - 1.0, X, 1e-9 * X);
-  EXPECT_NEAR(Csourcem[1][g_.Cell(1, 2, 1)] - 1.0, 0.02 * X * 0.75, 1e-9 * X);
+  EXPECT_NEAR(Csourcem[1][g_.Cell(1, 2, 1)] - 1.0, 0.02 * X * 0.375, 1e-9 * X);
+  EXPECT_NEAR(Csourcem[1][g_.Cell(3, 2, 1)] - 1.0, 0.02 * X * 0.375, 1e-9 * X);
   EXPECT_NEAR(Csourcem[1][g_.Cell(2, 1, 1)] - 1.0, 0.02 * X * 0.25, 1e-9 * X);
-  EXPECT_EQ(Csourcem[1][g_.Cell(3, 2, 1)], 1.0);
   EXPECT_EQ(Csourcem[1][g_.Cell(2, 3, 1)], 1.0);
   // After the solve the sources are as they were.
   ApplySideSlopeGains(1, -1);
@@ -184,6 +184,40 @@ TEST_F(SideSlope, GentleEdgeMovesNothing) {
     EXPECT_EQ(Capm[1][x], 1.0);
     EXPECT_EQ(Csourcem[1][x], 1.0);
   }
+}
+
+// A flat cross-section: the drops to the south and north neighbours are equal, and they take
+// equal parts, so the sand goes down both sides alike whichever way the grid is numbered. First
+// form from (2, 2) with east lower still (the next lower drop shared south and north); edge form
+// F 78 32 from the west edge column (1, 2) with south and north its lowest.
+TEST_F(SideSlope, EqualDropsTakeEqualParts) {
+  Build();
+  F78Option = 4;
+  OnlyMiddle();
+  Drop(1, 2, -0.5);
+  Drop(3, 2, 0.3);
+  Drop(2, 1, 0.1);
+  Drop(2, 3, 0.1);
+  zval[2][2][1] += 0.1;
+  const int c = g_.Cell(2, 2, 1);
+  SideSlopeTransport();
+  ApplySideSlopeGains(1, 1);
+  const double X = 0.6 / std::sqrt(Theta()) * 0.1 * 2.0 * Ckdist[c] * 0.5 * 1000.0;
+  EXPECT_NEAR(Csourcem[1][g_.Cell(3, 2, 1)] - 1.0, 0.02 * X * 0.75, 1e-9 * X);
+  EXPECT_NEAR(Csourcem[1][g_.Cell(2, 1, 1)] - 1.0, 0.02 * X * 0.125, 1e-9 * X);
+  EXPECT_NEAR(Csourcem[1][g_.Cell(2, 3, 1)] - 1.0, 0.02 * X * 0.125, 1e-9 * X);
+
+  Build([](int i, int) { return 0.2 * (3 - i); });
+  const int e = g_.Cell(1, 2, 1), south = g_.Cell(1, 1, 1), north = g_.Cell(1, 3, 1);
+  for (const int n : {south, north}) Czcenter[n] = Czcenter[e] - Ckdist[e] - 0.3 - Ckdist[n];
+  for (int x = 1; x <= NoCells; ++x) Cxvel[x] = x == e ? 0.5 : 0.0;
+  Capm[1][south] = Capm[1][north] = 10.0;
+  F78Option = 32;
+  SideSlopeTransport3();
+  ApplySideSlopeGains(1, 1);
+  EXPECT_NEAR(Capm[1][e], 1.0 + 2.0 + 2.0, 1e-12);  // each part far above 0.2 x 10
+  EXPECT_DOUBLE_EQ(Csourcem[1][south], Csourcem[1][north]);
+  EXPECT_NEAR(Csourcem[1][south] - 1.0, 2.0 * 0.02, 1e-12);
 }
 
 // Sand handed down a bank of edge columns, (1, 3) to (1, 2) to (1, 1) and, on the mirror image,
