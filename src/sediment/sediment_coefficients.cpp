@@ -255,7 +255,12 @@ void SedimentSlopeTerms(int first, int last) {
       const double theta = std::max(300.0 * k, 0.0) / ((SedimentDensity - 1.0) * SedimentSize[s] * 9810.0);
       const double theta2 = SlopeTermsRawShields() ? theta : 0.4 * theta + 0.06;
       double E = F78Value / std::sqrt(theta2) * slope;
-      if (SlopeTermsLimited()) E = std::min(E, 1.0);
+      // The limit bounds the slope factor's size, whichever way the bed falls: the sign of E
+      // only says which cell of the surface is the higher one (it turns with the numbering of
+      // the two cells), and a bound on the rise alone let the downhill transport of a surface
+      // numbered from its lower cell grow without limit where the same surface numbered from
+      // its higher cell was held at the velocity, so a bed and its mirror image parted.
+      if (SlopeTermsLimited()) E = std::clamp(E, -1.0, 1.0);
       const double G = -1000.0 * Fareas[f] * u * E;
       if (Ftype1[f] >= 1 && Ftype1[f] <= 4) {
         Add(sides.Side(Ftype1[f]), P1, std::max(-G, 0.0));
