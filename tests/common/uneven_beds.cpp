@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <sstream>
 
 namespace {
 
@@ -104,4 +105,21 @@ std::string SlopingReachKoosurf(int ni, int nj, double dx, double dy, double bed
     const double drop = fall * (i - 1);
     return Point{(i - 1) * dx, (j - 1) * dy, bed0 - drop + departure(i, mirror ? nj + 1 - j : j), water0 - drop};
   }).koosurf;
+}
+
+std::string KoosurfFromPoints(const char* points, int ni, int nj, double reflect, bool mirror, double level) {
+  std::vector<std::vector<double>> p;
+  std::istringstream in(points);
+  double x, y, z;
+  while (in >> x >> y >> z) p.push_back({x, y, z});
+  std::string out;
+  char line[160];
+  for (int i = 1; i <= ni; ++i)
+    for (int j = 1; j <= nj; ++j) {
+      const std::vector<double>& q = p.at(static_cast<size_t>((i - 1) * nj + (mirror ? nj - j : j - 1)));
+      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f %.6f\n", i, j, q[0], mirror ? reflect - q[1] : q[1], q[2],
+                    level);
+      out += line;
+    }
+  return out;
 }

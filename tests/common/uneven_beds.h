@@ -42,3 +42,8 @@ std::string GridDataSets(const UnevenBed& bed, int levels);
 // `mirror` the departures are taken across the reach (j read as nj + 1 - j): its mirror image.
 std::string SlopingReachKoosurf(int ni, int nj, double dx, double dy, double bed0, double water0, double fall,
                                 const std::function<double(int i, int j)>& departure, bool mirror);
+
+// A "koosurf" text from a table of points "x y zbed" (j running fastest, ni x nj of them) under
+// water at `level`, or its mirror image across the channel: the point (i, nj + 1 - j) at
+// (x, reflect - y), so that a run on the image can be compared with the run on the bed.
+std::string KoosurfFromPoints(const char* points, int ni, int nj, double reflect, bool mirror, double level = 10.0);

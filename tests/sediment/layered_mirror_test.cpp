@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common/batch.h"
+#include "common/uneven_beds.h"
 #include "morphology/morphology_fixture.h"
 
 using namespace morphology_test;
@@ -211,21 +212,7 @@ const char* const kBank = R"(
 constexpr int kNi = 25, kNj = 7;
 constexpr double kWidth = 12.54936;  // the image: (x, width - y) at (i, 8 - j)
 
-std::string Koosurf(bool mirror) {
-  std::vector<std::vector<double>> p;
-  std::istringstream in(kBank);
-  double x, y, z;
-  while (in >> x >> y >> z) p.push_back({x, y, z});
-  std::string out;
-  char line[120];
-  for (int i = 1; i <= kNi; ++i)
-    for (int j = 1; j <= kNj; ++j) {
-      const std::vector<double>& q = p[static_cast<size_t>((i - 1) * kNj + (mirror ? kNj - j : j - 1))];
-      std::snprintf(line, sizeof line, "%d %d %.6f %.6f %.6f 10.0\n", i, j, q[0], mirror ? kWidth - q[1] : q[1], q[2]);
-      out += line;
-    }
-  return out;
-}
+std::string Koosurf(bool mirror) { return KoosurfFromPoints(kBank, kNi, kNj, kWidth, mirror); }
 
 std::string Control(const std::string& extra) {
   return "T layered mirror\nG 1 27 9 7 3\nF 314 1 1\nF 237 1 0.581\nF 237 2 0.581\nW 1 50\nF 70 1\n"
