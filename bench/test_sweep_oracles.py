@@ -2586,6 +2586,72 @@ class SedimentMirror(unittest.TestCase):
                 self.assertEqual(self.judged(a, b).ok, ok)
 
 
+    def test_a_restart_row_judged_again_reads_its_continued_runs_files(self):
+        # --tabulate --rejudge judges a restart row's restart and mirror cells again from the
+        # files: the continued run ("-halves") of the bed made wrong in a copy is found, where
+        # the cells were kept as they were before. A file missing keeps the record's cell.
+        import sweep
+        from unittest import mock
+        pts = [(i, j, (i - 1) * DX, (j - 1) * DY, z, 10.0) for (i, j), z in self.start.items()]
+        row = dict(id="restart-sediment", kind="restart", base="sediment", lines=[], note="")
+        out = os.path.join(self.d, "out")
+
+        def layers(path, edit=0.0):
+            # two bed cells of two layers (thickness, fraction of one size); edit adds metres to
+            # the top layer's thickness of the first
+            with open(path) as f:
+                lines = f.read().rstrip("\n").split("\n")
+            head = lines[1].split()
+            head[5] = "2"
+            lines[1] = " ".join(head)
+            lines += ["1 1 0.000000 0.019771 0.088215 %r 1 9.8 1" % (0.004 + edit),
+                      "2 2 0.000000 0.019771 0.092556 0.004 1 9.8 1"]
+            with open(path, "w") as f:
+                f.write("\n".join(lines) + "\n")
+
+        def runs(wrong=None):
+            shutil.rmtree(out, ignore_errors=True)
+            for name, image in (("sediment1", False), ("sediment1_mirror", True)):
+                for part in ("", "-halves"):
+                    run = "out/restart-sediment-%s%s" % (name, part)
+                    edit = wrong[1] if wrong and part and not image and wrong[0] != "layer" else None
+                    # (the plane wrong alone where the grid's bed is held, F 255 2)
+                    self.run_dir(run, bool(wrong) and wrong[0] == "plane", image, edit=edit)
+                    shutil.copy(os.path.join(self.d, "unstruc"), os.path.join(self.d, run, "unstruc"))
+                    layers(os.path.join(self.d, run, "bedres.t"),
+                           wrong[1] if wrong and part and not image and wrong[0] == "layer" else 0.0)
+
+        def rejudged():
+            rec = dict(id="restart-sediment", bed="sediment1", code="0/0/0/0/0/0",
+                       mirror="ok 1.00e-12 (the continued runs)", restart="ok 1.00e-09")
+            with mock.patch.object(sweep, "bed", lambda name: dict(pts=pts, width=NY * DY)):
+                sweep.rejudge_restart(out, rec, row)
+            return rec
+        runs()
+        rec = rejudged()
+        # judged again from the files: the same files, nothing apart
+        self.assertEqual(rec["restart"], "ok 0.00e+00")
+        self.assertTrue(rec["mirror"].startswith("ok ") and "the continued runs" in rec["mirror"], rec["mirror"])
+        self.assertEqual(rec["verdict"], "ok")
+        for wrong, said in ((("level", lambda i, j: -0.001 if (i, j) == (3, 2) else 0.0), "bed 1.00e-03 m"),
+                            (("plane", lambda i, j: 2e-5 if (i, j) == (3, 2) else 0.0), "bed movement 2.00e-05 m"),
+                            (("layer", 1e-4), "layers 1.00e-04")):
+            with self.subTest(wrong=wrong[0]):
+                runs(wrong)
+                rec = rejudged()
+                self.assertTrue(rec["restart"].startswith("BROKEN"), rec["restart"])
+                self.assertIn(said, rec["restart"])
+                self.assertTrue(rec["verdict"].startswith("FINDING: ") and "restart" in rec["verdict"], rec["verdict"])
+                if wrong[0] == "level":
+                    # 1 mm apart at a point of the continued runs: 4e-2 of the bed's change (25 mm)
+                    self.assertTrue(rec["mirror"].startswith("BROKEN"), rec["mirror"])
+        # a file missing (the image's continued "result.end"): the cells as they were
+        runs(("level", lambda i, j: -0.001 if (i, j) == (3, 2) else 0.0))
+        os.remove(os.path.join(out, "restart-sediment-sediment1_mirror-halves", "result.end"))
+        rec = rejudged()
+        self.assertEqual((rec["restart"], rec["mirror"]), ("ok 1.00e-09", "ok 1.00e-12 (the continued runs)"))
+
+
 @unittest.skipUnless(os.environ.get("KORVU_BATCH"), "KORVU_BATCH names no korvu-batch to run")
 class SedimentMassOfARealRun(unittest.TestCase):
     """The base sediment row on the fixed bed "sed2" run by the program (KORVU_BATCH) in a temporary
