@@ -1383,6 +1383,16 @@ class Oracles(unittest.TestCase):
         self.assertFalse(orc.restart(a, a, beds=(thin, moved)).ok)  # (raw fractions without the sizes)
         eroded = {(1, 1): (1, 5.0, 6.0, 0.0, -0.0045), (1, 2): cols[(1, 2)]}
         self.assertIn("bed movement 5.00e-04 m", orc.restart(a, a, cols, eroded).note)
+        # a broken restart's figure is the distance that broke it (the one furthest past its
+        # limit), the fields' own figure beside it in the note, as the other oracles give theirs
+        self.assertEqual(orc.restart(a, a, cols, eroded).cell(),
+                         "BROKEN 5.00e-04 (bed movement 5.00e-04 m; the fields 0.00e+00)")
+        v = orc.restart(a, a, cols, eroded, beds=(layers, [[1, 1, 0.02, 0.05, 0.6, 0.4, 19.7002, 0.5, 0.5]]))
+        self.assertIs(v.ok, False)
+        self.assertAlmostEqual(v.figure, 5e-4, places=12)  # (the layers 2e-4 m off, less past 1e-5)
+        v = orc.restart(a, a, suspension=(sand, [None, [3e-4, 2e-4, 1e-4], [1e-4, 5e-5, 5e-5]]))
+        self.assertFalse(v.ok)
+        self.assertAlmostEqual(v.figure, 1e-5 / 2e-4, places=9)  # of the largest size concentration
 
     def test_restart_of_a_free_surface_fails_on_a_water_level_2_mm_off(self):
         a = write_result(self.d, "whole", flow_cells(self.g), along_flux(self.g))
@@ -1391,6 +1401,7 @@ class Oracles(unittest.TestCase):
         self.assertTrue(orc.restart(a, a, levels=(whole, near)).ok)
         off = {(1, 1): (1, 5.0, 6.002, 0, 0), (1, 2): (0, 7.0, 7.0, 0, 0)}
         self.assertFalse(orc.restart(a, a, levels=(whole, off)).ok)
+        self.assertEqual(orc.restart(a, a, levels=(whole, off)).cell(), "BROKEN 2.00e-03 (levels 2.00e-03 m; the fields 0.00e+00)")
 
     def test_restart_through_resultb_reads_the_binary_layout_and_fails_on_a_field_off(self):
         # The same flow written as text and as "resultb": seven arrays of raw doubles, element 0
@@ -2633,14 +2644,13 @@ class SedimentMirror(unittest.TestCase):
         self.assertEqual(rec["restart"], "ok 0.00e+00")
         self.assertTrue(rec["mirror"].startswith("ok ") and "the continued runs" in rec["mirror"], rec["mirror"])
         self.assertEqual(rec["verdict"], "ok")
-        for wrong, said in ((("level", lambda i, j: -0.001 if (i, j) == (3, 2) else 0.0), "bed 1.00e-03 m"),
-                            (("plane", lambda i, j: 2e-5 if (i, j) == (3, 2) else 0.0), "bed movement 2.00e-05 m"),
-                            (("layer", 1e-4), "layers 1.00e-04")):
+        for wrong, said in ((("level", lambda i, j: -0.001 if (i, j) == (3, 2) else 0.0), "1.00e-03 (bed 1.00e-03 m"),
+                            (("plane", lambda i, j: 2e-5 if (i, j) == (3, 2) else 0.0), "2.00e-05 (bed movement 2.00e-05 m"),
+                            (("layer", 1e-4), "1.00e-04 (layers 1.00e-04")):
             with self.subTest(wrong=wrong[0]):
                 runs(wrong)
                 rec = rejudged()
-                self.assertTrue(rec["restart"].startswith("BROKEN"), rec["restart"])
-                self.assertIn(said, rec["restart"])
+                self.assertTrue(rec["restart"].startswith("BROKEN " + said), rec["restart"])
                 self.assertTrue(rec["verdict"].startswith("FINDING: ") and "restart" in rec["verdict"], rec["verdict"])
                 if wrong[0] == "level":
                     # 1 mm apart at a point of the continued runs: 4e-2 of the bed's change (25 mm)
