@@ -1287,6 +1287,19 @@ def mirror_pair(r, m, row, bedname, width, one_start=False):
     if levels is not None and levels.ok and levels.figure > 1e-3:
         v.note = "levels %.2e m apart, within %.2e: %s%s" % (levels.figure, promise, levels.note,
                                                               "; " + v.note if v.note else "")
+    if beds is not None and beds.ok and v.ok and not math.isnan(beds.figure):
+        # An ok sediment mirror shows the larger of its two shares, the bed's (of the largest bed
+        # change, within 1e-3) or the flow's (of the mean speed), and says which: the bed is the
+        # part the sediment options change, the flow's figure alone hid how near its limit it stood.
+        m = re.match(r"^bed (plane|levels)", beds.note)
+        tail = "; " + v.note if v.note else ""
+        what = "bed " + m.group(1) if m else ""
+        if not m:  # ("the bed does not move")
+            v = orc.Verdict(True, v.figure, "the flow; %s%s" % (beds.note, tail))
+        elif beds.figure > v.figure:
+            v = orc.Verdict(True, beds.figure, "%s; the flow %.2e%s" % (what, v.figure, tail))
+        else:
+            v = orc.Verdict(True, v.figure, "the flow; %s %.2e%s" % (what, beds.figure, tail))
     if beds is not None and beds.ok is False:
         # The bed is the figure where it breaks (cells that found no mirror cell stand on beds
         # that differ); the flow's own verdict beside it.

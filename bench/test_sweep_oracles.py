@@ -2585,6 +2585,32 @@ class SedimentMirror(unittest.TestCase):
                         worst = max(0.05 * abs(c[0]) for c in cells) / speed
                         self.assertAlmostEqual(v.figure, worst, places=6)
 
+    def test_an_ok_sediment_mirror_shows_the_larger_share_and_says_which(self):
+        # The bed's share (of the largest change, 25 mm) beside the flow's (of the mean speed):
+        # the ok cell gives the larger and names it, the other in its note; the same cell
+        # read by `figure` and the mark as any other
+        import sweep
+        near = lambda i, j: 1e-5 if (i, j) == (3, 2) else 0.0  # noqa: E731
+        for held, what in ((True, "bed plane"), (False, "bed levels")):
+            for name, image, cell in (
+                    ("0.01 mm at a point", dict(edit=near), "ok 4.00e-04 (%s; the flow 0.00e+00)"),
+                    # u of the image x1.005: 5e-3 of the mean speed, more than the bed's share
+                    ("u x1.005 and 0.01 mm", dict(edit=near, u=1.005), "ok %s (the flow; %s 4.00e-04)")):
+                with self.subTest(held=held, image=name):
+                    shutil.rmtree(os.path.join(self.d, "a"), ignore_errors=True)
+                    shutil.rmtree(os.path.join(self.d, "b"), ignore_errors=True)
+                    a = self.run_dir("a", held, False)
+                    b = self.run_dir("b", held, True, **image)
+                    v = self.judged(a, b)
+                    self.assertIs(v.ok, True, v.cell())
+                    if "u x" in name:
+                        flow = orc.mirror(a["grid"], a["res"], b["grid"], b["res"], NY * DY, 1e-2).figure
+                        self.assertGreater(flow, 4e-4)
+                        self.assertEqual(v.cell(), cell % ("%.2e" % flow, what))
+                    else:
+                        self.assertEqual(v.cell(), cell % what)
+                    self.assertIsNone(sweep.figure(v.cell()))  # (an ok cell gives no broken figure)
+
     def test_a_held_bed_whose_plane_differs_by_its_last_written_digit_holds(self):
         # The plane is written to 1e-6 m: a point one digit off on the image, within the half
         # units of the two written figures and 1e-3 of the change, holds; 0.05 mm (2e-3) does not.
