@@ -2688,6 +2688,51 @@ class SedimentMirror(unittest.TestCase):
         self.assertEqual((rec["restart"], rec["mirror"]), ("ok 1.00e-09", "ok 1.00e-12 (the continued runs)"))
 
 
+
+class TiedPairsOfTheTable(unittest.TestCase):
+    """F 78 5 to 9 are taken only with F 37 3: alone the program refuses them on every bed, so
+    their settings are judged only on rows that pair them with F 37 3 (and F 134 3, as every
+    F37-3+F78 row); F 78 1, 4 and 10 are paired alike. The rows alone stay (their refusal)."""
+
+    PAIRED = (1, 4, 5, 6, 7, 8, 9, 10)
+
+    @staticmethod
+    def unpaired(rows):
+        """The F 78 settings of PAIRED without a row F37-3+F78-N of the sediment kind on the
+        kind's beds whose lines hold F 37 3, F 134 3 and F 78 N, or without their own row F78-N."""
+        by_id = {r["id"]: r for r in rows}
+        base = by_id["base-sediment"]["beds"]
+        out = []
+        for n in TiedPairsOfTheTable.PAIRED:
+            r = by_id.get("F37-3+F78-%d" % n)
+            ok = r is not None and r["kind"] == "sediment" and r["beds"] == base \
+                and "F 37 3" in r["lines"] and "F 134 3" in r["lines"] \
+                and any(l.split()[:3] == ["F", "78", str(n)] for l in r["lines"]) \
+                and r["note"] == "F 37 with F 78" and "F78-%d" % n in by_id
+            if not ok:
+                out.append(n)
+        return out
+
+    def test_every_f78_setting_taken_only_with_f37_3_has_its_pair_row(self):
+        import copy
+        import sweep
+        rows = sweep.read_table(os.path.join(HERE, "sweep_options.tsv"))
+        self.assertEqual(self.unpaired(rows), [])
+        # made wrong on purpose: a pair row left out, one without F 134 3, one on a fixed bed only,
+        # an old row alone left out
+        for wrong, n in (("left out", 7), ("no F 134 3", 5), ("one bed", 9), ("alone left out", 6)):
+            with self.subTest(wrong=wrong):
+                table = copy.deepcopy(rows)
+                rid = ("F78-%d" if wrong == "alone left out" else "F37-3+F78-%d") % n
+                r = [x for x in table if x["id"] == rid][0]
+                if wrong in ("left out", "alone left out"):
+                    table.remove(r)
+                elif wrong == "no F 134 3":
+                    r["lines"] = [l for l in r["lines"] if l != "F 134 3"]
+                else:
+                    r["beds"] = r["beds"][:1]
+                self.assertEqual(self.unpaired(table), [n])
+
 @unittest.skipUnless(os.environ.get("KORVU_BATCH"), "KORVU_BATCH names no korvu-batch to run")
 class SedimentMassOfARealRun(unittest.TestCase):
     """The base sediment row on the fixed bed "sed2" run by the program (KORVU_BATCH) in a temporary
