@@ -1065,21 +1065,8 @@ def restart_runs(batch, work, row, bedname):
     # the continued run's own files are judged as the uninterrupted run's are
     take_image_verdicts(whole["out"], out, whose="continued run")
     if res is not None and whole["res"] is not None and code == 0 and code2 == 0:
-        cw, cc, beds, suspension = None, None, None, None
-        if kind == "sediment":
-            (cw, bw), (cc, bc) = (orc.read_bedres(os.path.join(x, "bedres.t")) for x in (whole["dir"], d))
-            beds = (bw, bc, b.get("sizes"))
-            if all(os.path.exists(os.path.join(x, "con2res.new")) for x in (whole["dir"], d)):
-                suspension = tuple(orc.read_con2res(os.path.join(x, "con2res.new"))[2] for x in (whole["dir"], d))
-        levels = None
-        if kind == "surface":
-            levels = tuple(orc.read_bedres(os.path.join(r, "bedres.t"))[0] for r in (whole["dir"], d))
-        steady = kind != "sediment" and not transient(row)
-        out["restart"] = orc.restart(whole["res"], res, cw, cc, levels=levels, beds=beds, suspension=suspension)
-        if steady and not (whole["out"].get("converged") and out.get("converged")) and out["restart"].ok is False:
-            # A steady run that does not converge ends where its iterations stop: a figure.
-            out["restart"] = orc.Verdict(None, out["restart"].figure, "not converged: %.2e" % out["restart"].figure)
-        elif steady and whole["out"].get("converged"):
+        out["restart"], levels, from_end = restart_of(kind, row, whole, dict(dir=d, res=res, out=out))
+        if from_end:
             # Two steady runs each stop at the program's convergence (residuals of 1e-4 to 5e-3):
             # the halves stand apart from the whole run by what that leaves (up to 1.2e-2 in k and
             # 1.7 mm of level on drawn surface beds), a figure. The verdict is the whole run
@@ -1094,15 +1081,7 @@ def restart_runs(batch, work, row, bedname):
                     shutil.copy(os.path.join(whole["dir"], a), os.path.join(e, c))
             code3, s3 = run_case(batch, e, second, 300)
             whole["secs"] += s3
-            res3 = orc.read_result(os.path.join(e, "result.end")) if code3 == 0 and \
-                os.path.exists(os.path.join(e, "result.end")) else None
-            if res3 is None:
-                out["restart"] = orc.Verdict(False, note="continued from its end: ends %s" % code3)
-            else:
-                levels3 = (levels[0], orc.read_bedres(os.path.join(e, "bedres.t"))[0]) if levels else None
-                v = orc.restart(whole["res"], res3, levels=levels3)
-                out["restart"] = orc.Verdict(v.ok, v.figure, "continued from its end%s; halves %.2e%s" % (
-                    (": " + v.note) if v.note else "", halves.figure, (" " + halves.note) if halves.note else ""))
+            out["restart"] = restart_from_end(whole, e, code3, levels, halves)
     elif whole["code"] == 0 and code in (0, -13) and code2 in (0, -13):
         # the run whole ends 0 and a half fails its own balance: the restart did not continue it
         out["restart"] = orc.Verdict(False, note="the whole run ends 0, the halves end %s, %s" % (code, code2))
@@ -1116,6 +1095,43 @@ def restart_runs(batch, work, row, bedname):
     whole["code"] = "%s/%s/%s" % (whole["code"], code, code2)
     whole["secs"] += s1 + s2
     return [whole]
+
+
+def restart_of(kind, row, whole, cont):
+    """The restart verdict of a continued run against the uninterrupted one from their files
+    (whole and cont: dir, res, out with "converged"): the fields, and a sediment run's bed columns,
+    layers and suspension, a surface run's levels (`orc.restart`). Returns the verdict, the levels
+    of both (a surface run) and whether the verdict is the whole run continued from its own end
+    (`restart_from_end`: two converged steady runs)."""
+    cw, cc, beds, suspension = None, None, None, None
+    if kind == "sediment":
+        (cw, bw), (cc, bc) = (orc.read_bedres(os.path.join(x["dir"], "bedres.t")) for x in (whole, cont))
+        beds = (bw, bc, bed(whole["bed"]).get("sizes") if whole.get("bed") else None)
+        if all(os.path.exists(os.path.join(x["dir"], "con2res.new")) for x in (whole, cont)):
+            suspension = tuple(orc.read_con2res(os.path.join(x["dir"], "con2res.new"))[2] for x in (whole, cont))
+    levels = None
+    if kind == "surface":
+        levels = tuple(orc.read_bedres(os.path.join(x["dir"], "bedres.t"))[0] for x in (whole, cont))
+    steady = kind != "sediment" and not transient(row)
+    v = orc.restart(whole["res"], cont["res"], cw, cc, levels=levels, beds=beds, suspension=suspension)
+    both = whole["out"].get("converged") and cont["out"].get("converged")
+    if steady and not both and v.ok is False:
+        # A steady run that does not converge ends where its iterations stop: a figure.
+        return orc.Verdict(None, v.figure, "not converged: %.2e" % v.figure), levels, False
+    return v, levels, bool(steady and whole["out"].get("converged"))
+
+
+def restart_from_end(whole, e, code3, levels, halves):
+    """The whole run continued from its own end (folder e, ended code3) against it: the restart
+    verdict of two converged steady runs, the halves' own figure in its note."""
+    res3 = orc.read_result(os.path.join(e, "result.end")) if code3 == 0 and \
+        os.path.exists(os.path.join(e, "result.end")) else None
+    if res3 is None:
+        return orc.Verdict(False, note="continued from its end: ends %s" % code3)
+    levels3 = (levels[0], orc.read_bedres(os.path.join(e, "bedres.t"))[0]) if levels else None
+    v = orc.restart(whole["res"], res3, levels=levels3)
+    return orc.Verdict(v.ok, v.figure, "continued from its end%s; halves %.2e%s" % (
+        (": " + v.note) if v.note else "", halves.figure, (" " + halves.note) if halves.note else ""))
 
 
 def resultb_restart_runs(batch, work, row, bedname):
@@ -1271,6 +1287,19 @@ def mirror_pair(r, m, row, bedname, width, one_start=False):
     if levels is not None and levels.ok and levels.figure > 1e-3:
         v.note = "levels %.2e m apart, within %.2e: %s%s" % (levels.figure, promise, levels.note,
                                                               "; " + v.note if v.note else "")
+    if beds is not None and beds.ok and v.ok and not math.isnan(beds.figure):
+        # An ok sediment mirror shows the larger of its two shares, the bed's (of the largest bed
+        # change, within 1e-3) or the flow's (of the mean speed), and says which: the bed is the
+        # part the sediment options change, the flow's figure alone hid how near its limit it stood.
+        m = re.match(r"^bed (plane|levels)", beds.note)
+        tail = "; " + v.note if v.note else ""
+        what = "bed " + m.group(1) if m else ""
+        if not m:  # ("the bed does not move")
+            v = orc.Verdict(True, v.figure, "the flow; %s%s" % (beds.note, tail))
+        elif beds.figure > v.figure:
+            v = orc.Verdict(True, beds.figure, "%s; the flow %.2e%s" % (what, v.figure, tail))
+        else:
+            v = orc.Verdict(True, v.figure, "the flow; %s %.2e%s" % (what, beds.figure, tail))
     if beds is not None and beds.ok is False:
         # The bed is the figure where it breaks (cells that found no mirror cell stand on beds
         # that differ); the flow's own verdict beside it.
@@ -1440,14 +1469,20 @@ def take_image_verdicts(out, image_out, oracles=IMAGE_ORACLES, whose="mirror ima
 def rejudge_restart(out_dir, r, row):
     """The files of a restart row's runs judged again, as the run judges them: the uninterrupted
     run and the continued one ("-halves"), on the bed and on its mirror image (record codes
-    "whole/first/second" for each, the image's after the bed's). The restart and mirror cells
-    compare runs with each other and stay as they were."""
+    "whole/first/second" for each, the image's after the bed's). The restart cell (each continued
+    run against its uninterrupted one, `restart_of`, a converged steady run's continued from its
+    own end, "-fromend") and the mirror cell (the two continued runs, `restart_images`) are
+    judged again from the written files with the functions of the run; where a file they need
+    is missing, or a run did not end 0, or the row runs through "resultb" (F 48 15), the cell
+    stays as it was."""
     codes = str(r["code"]).split("/")
     through_b = "F 48 15" in row["lines"]  # (its halves run twice, from "resultb" and from "result")
     names = [r["bed"]]
     if mirror_of(r["bed"]) and len(codes) >= 6 and not through_b:
         names.append(mirror_of(r["bed"])[0])
+    kind = row["base"]
     out = None
+    runs_of = {}  # name -> {part: run}
     for n, name in enumerate(names):
         c = [int(x) if x.lstrip("-").isdigit() else x for x in codes[3 * n:3 * n + 3]]
         runs = [("", c[0])]
@@ -1459,7 +1494,10 @@ def rejudge_restart(out_dir, r, row):
                 continue
             with open(os.path.join(d, "control")) as f:
                 control = f.read().split("\n")
-            got, _, _ = judge(d, bed(name), code, row["base"], row, control)
+            got, grid, res = judge(d, bed(name), code, kind, row, control)
+            if not through_b and len(c) == 3 and all(x == 0 for x in c):
+                runs_of.setdefault(name, {})[part] = dict(dir=d, code=code, grid=grid, res=res, out=got,
+                                                          bed=name, kind=kind)
             if out is None:
                 out = got
             else:
@@ -1470,6 +1508,39 @@ def rejudge_restart(out_dir, r, row):
     for k in ORACLES:
         if isinstance(out.get(k), orc.Verdict) and k not in ("mirror", "restart"):
             r[k] = out[k].cell()
+    # the restart cell from the files of each bed's two runs, the image's broken verdict the row's
+    restarts = []
+    for name in names:
+        two = runs_of.get(name, {})
+        whole, cont = two.get(""), two.get("-halves")
+        if whole is None or cont is None or whole["res"] is None or cont["res"] is None:
+            break
+        try:
+            v, levels, from_end = restart_of(kind, row, whole, cont)
+            if from_end:
+                e = os.path.join(out_dir, "%s-%s-fromend" % (r["id"], name))
+                if not os.path.exists(os.path.join(e, "result.end")):
+                    break
+                v = restart_from_end(whole, e, 0, levels, v)
+        except (OSError, ValueError, IndexError, KeyError) as err:
+            print("%s on %s: the restart not judged again (%s)" % (r["id"], name, err))
+            break
+        restarts.append(v)
+    if restarts and len(restarts) == len(names):
+        mine = {"restart": restarts[0]}
+        if len(restarts) > 1:
+            take_image_verdicts(mine, {"restart": restarts[1]}, ("restart",))
+        r["restart"] = mine["restart"].cell()
+    # the mirror cell: the two continued runs, each other's mirror image
+    if len(names) == 2 and all(runs_of.get(n, {}).get("-halves") and runs_of.get(n, {}).get("") for n in names):
+        a, b = (runs_of[n]["-halves"] for n in names)
+        try:
+            if all(x["grid"] is not None and x["res"] is not None for x in (a, b)):
+                v = mirror_pair(a, b, row, r["bed"], mirror_of(r["bed"])[1])
+                v.note = "the continued runs" + (": " + v.note if v.note else "")
+                r["mirror"] = v.cell()
+        except (OSError, ValueError, IndexError, KeyError) as err:
+            print("%s on %s: the mirror not judged again (%s)" % (r["id"], r["bed"], err))
     r["verdict"] = reverdict(r)
 
 
@@ -2517,7 +2588,7 @@ def main():
     ap.add_argument("--rows", default="", help="regular expression on the row id")
     ap.add_argument("--table", default=os.path.join(HERE, "sweep_options.tsv"))
     ap.add_argument("--out", default="")
-    ap.add_argument("--rejudge", action="store_true", help="with --tabulate: judge the runs again (a restart row's restart and mirror cells as they were)")
+    ap.add_argument("--rejudge", action="store_true", help="with --tabulate: judge the runs again from their files")
     ap.add_argument("--resume", action="store_true", help="leave out the rows that --out holds already")
     ap.add_argument("--tabulate", action="store_true", help="only write the tables of the runs in --out")
     ap.add_argument("--size", choices=("quick", "full", "fixed"), default="quick",

@@ -985,7 +985,11 @@ def restart(res_whole, res_cont, cols_whole=None, cols_cont=None, tol=1e-3, bed_
     (the bed-cell lines of both "bedres.t", and the number of sizes) each layer's thickness and
     its sand of each size (thickness times fraction) within bed_tol in metres, without the sizes
     every value; with suspension (the rows of both "con2res.new") every size's concentration
-    within tol of the largest."""
+    within tol of the largest. The figure is the fields' largest difference where they hold or
+    break the verdict alone; where a bed, layer, suspension or level distance breaks it, that
+    distance (metres; the suspension's share of its largest), the one furthest past its limit,
+    the fields' figure in the note."""
+    broke = []  # (distance over its limit, distance) of each part that breaks the verdict
     worst, what = 0.0, ""
     # The velocity is one field (its largest speed the scale of u, v and w); k, epsilon and
     # the pressure each on its own.
@@ -1008,16 +1012,19 @@ def restart(res_whole, res_cont, cols_whole=None, cols_cont=None, tol=1e-3, bed_
         if dz > bed_tol:
             ok = False
             note = (note + ", " if note else "") + "bed %.2e m" % dz
+            broke.append((dz / bed_tol, dz))
         dz = max((abs(cols_whole[k][4] - cols_cont[k][4]) for k in cols_whole if k in cols_cont), default=0.0)
         if dz > bed_tol:
             ok = False
             note = (note + ", " if note else "") + "bed movement %.2e m" % dz
+            broke.append((dz / bed_tol, dz))
     if beds is not None:
         bw, bc = beds[:2]
         sizes = beds[2] if len(beds) > 2 else None
         if len(bw) != len(bc) or any(len(a) != len(b) for a, b in zip(bw, bc)):
             ok = False
             note = (note + ", " if note else "") + "bed cells of other layers"
+            broke.append((float("inf"), float("inf")))
         else:
             d = max((abs(x - y) for a, b in zip(bw, bc) for x, y in zip(a, b)), default=0.0)
             if sizes and all((len(a) - 5) % (sizes + 1) == 0 for a in bw):
@@ -1033,23 +1040,29 @@ def restart(res_whole, res_cont, cols_whole=None, cols_cont=None, tol=1e-3, bed_
             if d > bed_tol:
                 ok = False
                 note = (note + ", " if note else "") + "layers %.2e" % d
+                broke.append((d / bed_tol, d))
     if suspension is not None:
         sw, sc = suspension
         if len(sw) != len(sc):
             ok = False
             note = (note + ", " if note else "") + "suspension of %d and %d cells" % (len(sw) - 1, len(sc) - 1)
+            broke.append((float("inf"), float("inf")))
         else:
             big = max((abs(x) for row in sw[1:] for x in row[1:]), default=0.0)
             d = max((abs(x - y) for a, b in zip(sw[1:], sc[1:]) for x, y in zip(a[1:], b[1:])), default=0.0)
             if big > 0 and d > tol * big:
                 ok = False
                 note = (note + ", " if note else "") + "suspension %.2e of its largest" % (d / big)
+                broke.append((d / big / tol, d / big))
     if levels is not None:
         lw, lc = levels
         dz = max((abs(lw[k][2] - lc[k][2]) for k in lw if k in lc and lw[k][2] > lw[k][1]), default=0.0)
         if dz > level_tol or set(lw) != set(lc):
             ok = False
             note = (note + ", " if note else "") + "levels %.2e m" % dz
+            broke.append((dz / level_tol if set(lw) == set(lc) else float("inf"), dz))
+    if broke and (worst <= tol or max(broke)[0] > worst / tol):
+        return Verdict(False, max(broke)[1], note + "; the fields %.2e" % worst)
     return Verdict(ok, worst, note)
 
 

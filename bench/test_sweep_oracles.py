@@ -1383,6 +1383,16 @@ class Oracles(unittest.TestCase):
         self.assertFalse(orc.restart(a, a, beds=(thin, moved)).ok)  # (raw fractions without the sizes)
         eroded = {(1, 1): (1, 5.0, 6.0, 0.0, -0.0045), (1, 2): cols[(1, 2)]}
         self.assertIn("bed movement 5.00e-04 m", orc.restart(a, a, cols, eroded).note)
+        # a broken restart's figure is the distance that broke it (the one furthest past its
+        # limit), the fields' own figure beside it in the note, as the other oracles give theirs
+        self.assertEqual(orc.restart(a, a, cols, eroded).cell(),
+                         "BROKEN 5.00e-04 (bed movement 5.00e-04 m; the fields 0.00e+00)")
+        v = orc.restart(a, a, cols, eroded, beds=(layers, [[1, 1, 0.02, 0.05, 0.6, 0.4, 19.7002, 0.5, 0.5]]))
+        self.assertIs(v.ok, False)
+        self.assertAlmostEqual(v.figure, 5e-4, places=12)  # (the layers 2e-4 m off, less past 1e-5)
+        v = orc.restart(a, a, suspension=(sand, [None, [3e-4, 2e-4, 1e-4], [1e-4, 5e-5, 5e-5]]))
+        self.assertFalse(v.ok)
+        self.assertAlmostEqual(v.figure, 1e-5 / 2e-4, places=9)  # of the largest size concentration
 
     def test_restart_of_a_free_surface_fails_on_a_water_level_2_mm_off(self):
         a = write_result(self.d, "whole", flow_cells(self.g), along_flux(self.g))
@@ -1391,6 +1401,7 @@ class Oracles(unittest.TestCase):
         self.assertTrue(orc.restart(a, a, levels=(whole, near)).ok)
         off = {(1, 1): (1, 5.0, 6.002, 0, 0), (1, 2): (0, 7.0, 7.0, 0, 0)}
         self.assertFalse(orc.restart(a, a, levels=(whole, off)).ok)
+        self.assertEqual(orc.restart(a, a, levels=(whole, off)).cell(), "BROKEN 2.00e-03 (levels 2.00e-03 m; the fields 0.00e+00)")
 
     def test_restart_through_resultb_reads_the_binary_layout_and_fails_on_a_field_off(self):
         # The same flow written as text and as "resultb": seven arrays of raw doubles, element 0
@@ -2574,6 +2585,32 @@ class SedimentMirror(unittest.TestCase):
                         worst = max(0.05 * abs(c[0]) for c in cells) / speed
                         self.assertAlmostEqual(v.figure, worst, places=6)
 
+    def test_an_ok_sediment_mirror_shows_the_larger_share_and_says_which(self):
+        # The bed's share (of the largest change, 25 mm) beside the flow's (of the mean speed):
+        # the ok cell gives the larger and names it, the other in its note; the same cell
+        # read by `figure` and the mark as any other
+        import sweep
+        near = lambda i, j: 1e-5 if (i, j) == (3, 2) else 0.0  # noqa: E731
+        for held, what in ((True, "bed plane"), (False, "bed levels")):
+            for name, image, cell in (
+                    ("0.01 mm at a point", dict(edit=near), "ok 4.00e-04 (%s; the flow 0.00e+00)"),
+                    # u of the image x1.005: 5e-3 of the mean speed, more than the bed's share
+                    ("u x1.005 and 0.01 mm", dict(edit=near, u=1.005), "ok %s (the flow; %s 4.00e-04)")):
+                with self.subTest(held=held, image=name):
+                    shutil.rmtree(os.path.join(self.d, "a"), ignore_errors=True)
+                    shutil.rmtree(os.path.join(self.d, "b"), ignore_errors=True)
+                    a = self.run_dir("a", held, False)
+                    b = self.run_dir("b", held, True, **image)
+                    v = self.judged(a, b)
+                    self.assertIs(v.ok, True, v.cell())
+                    if "u x" in name:
+                        flow = orc.mirror(a["grid"], a["res"], b["grid"], b["res"], NY * DY, 1e-2).figure
+                        self.assertGreater(flow, 4e-4)
+                        self.assertEqual(v.cell(), cell % ("%.2e" % flow, what))
+                    else:
+                        self.assertEqual(v.cell(), cell % what)
+                    self.assertIsNone(sweep.figure(v.cell()))  # (an ok cell gives no broken figure)
+
     def test_a_held_bed_whose_plane_differs_by_its_last_written_digit_holds(self):
         # The plane is written to 1e-6 m: a point one digit off on the image, within the half
         # units of the two written figures and 1e-3 of the change, holds; 0.05 mm (2e-3) does not.
@@ -2585,6 +2622,116 @@ class SedimentMirror(unittest.TestCase):
                 b = self.run_dir("b", True, True, edit=lambda i, j: off if (i, j) == (3, 2) else 0.0)
                 self.assertEqual(self.judged(a, b).ok, ok)
 
+
+    def test_a_restart_row_judged_again_reads_its_continued_runs_files(self):
+        # --tabulate --rejudge judges a restart row's restart and mirror cells again from the
+        # files: the continued run ("-halves") of the bed made wrong in a copy is found, where
+        # the cells were kept as they were before. A file missing keeps the record's cell.
+        import sweep
+        from unittest import mock
+        pts = [(i, j, (i - 1) * DX, (j - 1) * DY, z, 10.0) for (i, j), z in self.start.items()]
+        row = dict(id="restart-sediment", kind="restart", base="sediment", lines=[], note="")
+        out = os.path.join(self.d, "out")
+
+        def layers(path, edit=0.0):
+            # two bed cells of two layers (thickness, fraction of one size); edit adds metres to
+            # the top layer's thickness of the first
+            with open(path) as f:
+                lines = f.read().rstrip("\n").split("\n")
+            head = lines[1].split()
+            head[5] = "2"
+            lines[1] = " ".join(head)
+            lines += ["1 1 0.000000 0.019771 0.088215 %r 1 9.8 1" % (0.004 + edit),
+                      "2 2 0.000000 0.019771 0.092556 0.004 1 9.8 1"]
+            with open(path, "w") as f:
+                f.write("\n".join(lines) + "\n")
+
+        def runs(wrong=None):
+            shutil.rmtree(out, ignore_errors=True)
+            for name, image in (("sediment1", False), ("sediment1_mirror", True)):
+                for part in ("", "-halves"):
+                    run = "out/restart-sediment-%s%s" % (name, part)
+                    edit = wrong[1] if wrong and part and not image and wrong[0] != "layer" else None
+                    # (the plane wrong alone where the grid's bed is held, F 255 2)
+                    self.run_dir(run, bool(wrong) and wrong[0] == "plane", image, edit=edit)
+                    shutil.copy(os.path.join(self.d, "unstruc"), os.path.join(self.d, run, "unstruc"))
+                    layers(os.path.join(self.d, run, "bedres.t"),
+                           wrong[1] if wrong and part and not image and wrong[0] == "layer" else 0.0)
+
+        def rejudged():
+            rec = dict(id="restart-sediment", bed="sediment1", code="0/0/0/0/0/0",
+                       mirror="ok 1.00e-12 (the continued runs)", restart="ok 1.00e-09")
+            with mock.patch.object(sweep, "bed", lambda name: dict(pts=pts, width=NY * DY)):
+                sweep.rejudge_restart(out, rec, row)
+            return rec
+        runs()
+        rec = rejudged()
+        # judged again from the files: the same files, nothing apart
+        self.assertEqual(rec["restart"], "ok 0.00e+00")
+        self.assertTrue(rec["mirror"].startswith("ok ") and "the continued runs" in rec["mirror"], rec["mirror"])
+        self.assertEqual(rec["verdict"], "ok")
+        for wrong, said in ((("level", lambda i, j: -0.001 if (i, j) == (3, 2) else 0.0), "1.00e-03 (bed 1.00e-03 m"),
+                            (("plane", lambda i, j: 2e-5 if (i, j) == (3, 2) else 0.0), "2.00e-05 (bed movement 2.00e-05 m"),
+                            (("layer", 1e-4), "1.00e-04 (layers 1.00e-04")):
+            with self.subTest(wrong=wrong[0]):
+                runs(wrong)
+                rec = rejudged()
+                self.assertTrue(rec["restart"].startswith("BROKEN " + said), rec["restart"])
+                self.assertTrue(rec["verdict"].startswith("FINDING: ") and "restart" in rec["verdict"], rec["verdict"])
+                if wrong[0] == "level":
+                    # 1 mm apart at a point of the continued runs: 4e-2 of the bed's change (25 mm)
+                    self.assertTrue(rec["mirror"].startswith("BROKEN"), rec["mirror"])
+        # a file missing (the image's continued "result.end"): the cells as they were
+        runs(("level", lambda i, j: -0.001 if (i, j) == (3, 2) else 0.0))
+        os.remove(os.path.join(out, "restart-sediment-sediment1_mirror-halves", "result.end"))
+        rec = rejudged()
+        self.assertEqual((rec["restart"], rec["mirror"]), ("ok 1.00e-09", "ok 1.00e-12 (the continued runs)"))
+
+
+
+class TiedPairsOfTheTable(unittest.TestCase):
+    """F 78 5 to 9 are taken only with F 37 3: alone the program refuses them on every bed, so
+    their settings are judged only on rows that pair them with F 37 3 (and F 134 3, as every
+    F37-3+F78 row); F 78 1, 4 and 10 are paired alike. The rows alone stay (their refusal)."""
+
+    PAIRED = (1, 4, 5, 6, 7, 8, 9, 10)
+
+    @staticmethod
+    def unpaired(rows):
+        """The F 78 settings of PAIRED without a row F37-3+F78-N of the sediment kind on the
+        kind's beds whose lines hold F 37 3, F 134 3 and F 78 N, or without their own row F78-N."""
+        by_id = {r["id"]: r for r in rows}
+        base = by_id["base-sediment"]["beds"]
+        out = []
+        for n in TiedPairsOfTheTable.PAIRED:
+            r = by_id.get("F37-3+F78-%d" % n)
+            ok = r is not None and r["kind"] == "sediment" and r["beds"] == base \
+                and "F 37 3" in r["lines"] and "F 134 3" in r["lines"] \
+                and any(l.split()[:3] == ["F", "78", str(n)] for l in r["lines"]) \
+                and r["note"] == "F 37 with F 78" and "F78-%d" % n in by_id
+            if not ok:
+                out.append(n)
+        return out
+
+    def test_every_f78_setting_taken_only_with_f37_3_has_its_pair_row(self):
+        import copy
+        import sweep
+        rows = sweep.read_table(os.path.join(HERE, "sweep_options.tsv"))
+        self.assertEqual(self.unpaired(rows), [])
+        # made wrong on purpose: a pair row left out, one without F 134 3, one on a fixed bed only,
+        # an old row alone left out
+        for wrong, n in (("left out", 7), ("no F 134 3", 5), ("one bed", 9), ("alone left out", 6)):
+            with self.subTest(wrong=wrong):
+                table = copy.deepcopy(rows)
+                rid = ("F78-%d" if wrong == "alone left out" else "F37-3+F78-%d") % n
+                r = [x for x in table if x["id"] == rid][0]
+                if wrong in ("left out", "alone left out"):
+                    table.remove(r)
+                elif wrong == "no F 134 3":
+                    r["lines"] = [l for l in r["lines"] if l != "F 134 3"]
+                else:
+                    r["beds"] = r["beds"][:1]
+                self.assertEqual(self.unpaired(table), [n])
 
 @unittest.skipUnless(os.environ.get("KORVU_BATCH"), "KORVU_BATCH names no korvu-batch to run")
 class SedimentMassOfARealRun(unittest.TestCase):
