@@ -2546,6 +2546,14 @@ class SedimentMirror(unittest.TestCase):
         sweep_run = dict(dir=d, bed=name, kind="sediment", grid=self.g, res=res, out=dict(converged=False))
         return sweep_run
 
+    def judged_pair(self, held, image):
+        """A fresh run "a" and its image "b" (with `image`'s wrongs), and their mirror verdict."""
+        shutil.rmtree(os.path.join(self.d, "a"), ignore_errors=True)
+        shutil.rmtree(os.path.join(self.d, "b"), ignore_errors=True)
+        a = self.run_dir("a", held, False)
+        b = self.run_dir("b", held, True, **image)
+        return a, b, self.judged(a, b)
+
     def judged(self, a, b):
         import sweep
         from unittest import mock
@@ -2568,11 +2576,7 @@ class SedimentMirror(unittest.TestCase):
                     # the bed's file written unmirrored onto the image
                     ("unmirrored", dict(copy_of="a"), False, None, "bed %s")):
                 with self.subTest(held=held, image=name):
-                    shutil.rmtree(os.path.join(self.d, "a"), ignore_errors=True)
-                    shutil.rmtree(os.path.join(self.d, "b"), ignore_errors=True)
-                    a = self.run_dir("a", held, False)
-                    b = self.run_dir("b", held, True, **image)
-                    v = self.judged(a, b)
+                    a, b, v = self.judged_pair(held, image)
                     self.assertEqual(v.ok, ok, v.cell())
                     self.assertNotIn("not converged", v.note)
                     if figure is not None:
@@ -2597,11 +2601,7 @@ class SedimentMirror(unittest.TestCase):
                     # u of the image x1.005: 5e-3 of the mean speed, more than the bed's share
                     ("u x1.005 and 0.01 mm", dict(edit=near, u=1.005), "ok %s (the flow; %s 4.00e-04)")):
                 with self.subTest(held=held, image=name):
-                    shutil.rmtree(os.path.join(self.d, "a"), ignore_errors=True)
-                    shutil.rmtree(os.path.join(self.d, "b"), ignore_errors=True)
-                    a = self.run_dir("a", held, False)
-                    b = self.run_dir("b", held, True, **image)
-                    v = self.judged(a, b)
+                    a, b, v = self.judged_pair(held, image)
                     self.assertIs(v.ok, True, v.cell())
                     if "u x" in name:
                         flow = orc.mirror(a["grid"], a["res"], b["grid"], b["res"], NY * DY, 1e-2).figure
