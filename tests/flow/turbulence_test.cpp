@@ -99,13 +99,20 @@ TEST(EddyViscosity, LimitsRelaxedValueAndFactors) {
   EXPECT_NEAR(Cgammav[5], 9.001 * 1.02, 1e-12);  // each factor scales its own value
 }
 
-// Linear shear U = G z: the interior production is G^2 per unit eddy viscosity and volume.
-TEST(TurbulenceSources, LinearShearAndWallCells) {
-  const BoxGrid g = SmallBox(4, 2.0);
-  const double G = 0.3;
+// A box four cells deep in linear shear U = G z, k 0.01 and epsilon 0.001, under turbulence
+// model `model`.
+BoxGrid LinearShearBox(double G, int model) {
+  BoxGrid g = SmallBox(4, 2.0);
   for (int c = 1; c <= NoCells; ++c) Cxvel[c] = G * Czcenter[c];
   SetTurbulence(0.01, 0.001);
-  TurbulenceModel = 0;
+  TurbulenceModel = model;
+  return g;
+}
+
+// Linear shear U = G z: the interior production is G^2 per unit eddy viscosity and volume.
+TEST(TurbulenceSources, LinearShearAndWallCells) {
+  const double G = 0.3;
+  const BoxGrid g = LinearShearBox(G, 0);
   const int inner = g.Cell(2, 2, 2), bed = g.Cell(2, 2, 1);
   const double V = Cvolume[inner];
   ASSERT_FALSE(HasWallFace(inner));
@@ -300,11 +307,8 @@ TEST(WallLaws, Model14LeavesTheEpsilonOfWallCellsToItsNeighbours) {
 // Model 14 in a linear shear U = G z: the k production of model 0, the epsilon production
 // 1.44 x 1.3 x (epsilon / k) times it with the viscosity not divided by 1.3, the sink of C2 1.92.
 TEST(TurbulenceSources, Model14ProductionOfEpsilon) {
-  const BoxGrid g = SmallBox(4, 2.0);
   const double G = 0.3;
-  for (int c = 1; c <= NoCells; ++c) Cxvel[c] = G * Czcenter[c];
-  SetTurbulence(0.01, 0.001);
-  TurbulenceModel = 14;
+  const BoxGrid g = LinearShearBox(G, 14);
   const int inner = g.Cell(2, 2, 2);
   const double V = Cvolume[inner];
   const double mut = 90.0 * 0.01 * 0.01 / 0.001 + 0.001;  // standard, for k and epsilon alike
