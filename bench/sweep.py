@@ -558,6 +558,8 @@ def judge(d, b, code, kind, row, control=()):
             out["read"] = str(e)
     if grid is not None and kind in ("flow", "surface"):
         out["discharge"] = discharge(d, grid, res, b, row, converged)
+    elif grid is not None and kind == "sediment":
+        out["discharge"] = sediment_discharge(d, grid, res, b, control)
     elif kind in ("flow", "surface") and code == 0 and not os.path.exists(os.path.join(d, "result.end")):
         out["discharge"] = orc.Verdict(None if row["note"].startswith("output") else False, note="no result written")
     else:
@@ -760,10 +762,7 @@ def discharge(d, grid, res, b, row, converged):
     The sections of the last step, storage counted, are a figure in the note: a rule that takes
     up a column's balance over some steps leaves them off while the water between the sections
     is kept."""
-    pts = bed_points(d)
-    cols = orc.cell_columns(grid, pts)
-    two = orc.block_cells(grid) if "pts2" in b else None
-    secs = orc.grid_line_sections(grid, res.flux, cols, two_sided=two)
+    pts, cols, two, secs = run_sections(d, grid, res, b)
     q = b["q"] * 1000.0
     if not transient(row):
         return orc.section_verdict(secs, q, 1e-3, converged)
@@ -820,6 +819,30 @@ def discharge(d, grid, res, b, row, converged):
     if part:
         v.note = "; ".join(n for n in (part + (", " + v.note if v.note else ""), last) if n)
     return v
+
+
+def run_sections(d, grid, res, b):
+    """The run's bed points, its cells' columns, the cells of each block where the bed has two,
+    and the water through every grid line i of its grid as "result.end" (res) gives it."""
+    pts = bed_points(d)
+    cols = orc.cell_columns(grid, pts)
+    two = orc.block_cells(grid) if "pts2" in b else None
+    return pts, cols, two, orc.grid_line_sections(grid, res.flux, cols, two_sided=two)
+
+
+def sediment_discharge(d, grid, res, b, control):
+    """The sections along every grid line i of a sediment run's last step against the inflow.
+    Under the rigid lid of the sediment rows no water is stored between sections. Where the
+    grid's bed is held (F 255 2, F 68 2) the flow goes on from step to step on one grid and each
+    section holds within 1e-3 of the inflow (the held images of three full runs, some 900 on
+    drawn beds: 1.4e-4 at the most); where the grid moves with the bed, the last step's flow on
+    the moved grid had the step's inner iterations (F 33) only and its sections a figure (up to
+    1.5e-2 seen on those runs, the flow's own residuals 6e-3)."""
+    if not os.path.exists(os.path.join(d, "koosurf")):
+        return orc.Verdict(None, note="no bed points")
+    secs = run_sections(d, grid, res, b)[3]
+    held = orc.grid_bed_held("\n".join(control))
+    return orc.section_verdict(secs, b["q"] * 1000.0, 1e-3, held, why="the grid moved in the last step")
 
 
 def run_seconds(d, row):

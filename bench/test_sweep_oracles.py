@@ -2788,6 +2788,44 @@ class SedimentMassOfARealRun(unittest.TestCase):
             if not v.ok:
                 self.assertIn("suspension", v.note)
 
+    def test_a_real_runs_sections_hold_and_a_section_scaled_by_098_does_not(self):
+        import sweep
+        row = dict(id="base-sediment", kind="sediment", lines=[], note="", refused=False)
+        with tempfile.TemporaryDirectory() as work:
+            r = sweep.one_run(os.path.abspath(os.environ["KORVU_BATCH"]), work, row, "sed2")
+            self.assertEqual(r["code"], 0)
+            d, b = r["dir"], sweep.bed("sed2")
+            with open(os.path.join(d, "control")) as f:
+                control = f.read().split("\n")
+            self.assertIn("F 255 2", control)  # the base holds the grid's bed
+            grid = orc.read_unstruc(os.path.join(d, "unstruc"))
+            v = sweep.sediment_discharge(d, grid, orc.read_result(os.path.join(d, "result.end")), b, control)
+            self.assertTrue(v.ok, v.note)
+            self.assertLess(v.figure, 1e-3)
+            # the faces between the columns of i = 3 and 4 scaled by 0.98 in "result.end"
+            cols = orc.cell_columns(grid, sweep.bed_points(d))
+            across = {s for s in range(1, len(grid.surfaces)) if grid.surfaces[s][4] and grid.surfaces[s][5]
+                      and {cols[grid.surfaces[s][4]][0], cols[grid.surfaces[s][5]][0]} == {3, 4}}
+            self.assertTrue(across)
+            with open(os.path.join(d, "result.end")) as f:
+                lines = f.read().split("\n")
+            for n, line in enumerate(lines):
+                t = line.split()
+                if len(t) == 3 and t[0] == "F" and int(t[1]) in across:
+                    lines[n] = "F %s %.8e" % (t[1], 0.98 * float(t[2]))
+            with open(os.path.join(d, "result.end"), "w") as f:
+                f.write("\n".join(lines))
+            res = orc.read_result(os.path.join(d, "result.end"))
+            v = sweep.sediment_discharge(d, grid, res, b, control)
+            self.assertFalse(v.ok)
+            self.assertAlmostEqual(v.figure, 0.02, delta=2e-3)
+            self.assertIn("line 3", v.note)
+            # where the grid moves with the bed the last step's sections are a figure, no verdict
+            moving = [l for l in control if not l.startswith("F 255 ")] + ["F 255 1"]
+            v = sweep.sediment_discharge(d, grid, res, b, moving)
+            self.assertIsNone(v.ok)
+            self.assertAlmostEqual(v.figure, 0.02, delta=2e-3)
+
 
 if __name__ == "__main__":
     unittest.main()
