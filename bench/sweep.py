@@ -1137,11 +1137,34 @@ def restart_of(kind, row, whole, cont):
         levels = tuple(orc.read_bedres(os.path.join(x["dir"], "bedres.t"))[0] for x in (whole, cont))
     steady = kind != "sediment" and not transient(row)
     v = orc.restart(whole["res"], cont["res"], cw, cc, levels=levels, beds=beds, suspension=suspension)
+    if kind == "sediment" and os.path.exists(os.path.join(cont["dir"], "fracres.new")):
+        v = next_restart_layers(v, bw, cont["dir"])
     both = whole["out"].get("converged") and cont["out"].get("converged")
     if steady and not both and v.ok is False:
         # A steady run that does not converge ends where its iterations stop: a figure.
         return orc.Verdict(None, v.figure, "not converged: %.2e" % v.figure), levels, False
     return v, levels, bool(steady and whole["out"].get("converged"))
+
+
+def next_restart_layers(v, bw, d):
+    """The restart verdict v with the bed layers the continued run (folder d) wrote for a later
+    restart ("fracres.new") held against the uninterrupted run's at its end (bw, the bed-cell lines
+    of its "bedres.t"), within the 1e-5 m of its own layers: a continued run whose bed is right and
+    whose restart file is not hands the fault to the run after it."""
+    try:
+        with open(os.path.join(d, "bedres.t")) as f:
+            sizes = int(f.read().split("\n")[1].split()[4])
+        layers = orc.read_fracres(os.path.join(d, "fracres.new"), orc.bed_cell_columns(
+            orc.read_unstruc(os.path.join(d, "unstruc"))), sizes)
+    except (OSError, ValueError, IndexError) as e:
+        return orc.Verdict(False, float("inf"), "; ".join(x for x in (v.note, "'fracres.new' not read: %s" % e) if x))
+    dist = orc.layer_distance([[line[0], 0.0, 0.0, 0.0, 0.0] + list(line[5:]) for line in bw], layers, sizes)
+    if dist <= 1e-5:
+        return v
+    what = "'fracres.new' of other layers" if dist == float("inf") else "'fracres.new' layers %.2e" % dist
+    if v.ok is False:
+        return orc.Verdict(False, v.figure, "%s, %s" % (v.note, what))
+    return orc.Verdict(False, dist, "%s; the fields %.2e" % (what, v.figure or 0.0))
 
 
 def restart_from_end(whole, e, code3, levels, halves):

@@ -975,6 +975,24 @@ def bed_volume(own, booked, tol=5e-3, difference_logged=False, booked_mass=None,
     return Verdict(False, rel, "difference admitted in boogie" if difference_logged else "")
 
 
+def layer_distance(bw, bc, sizes=None):
+    """The largest difference between two runs' bed layers (the bed-cell lines of "bedres.t", or of
+    a "fracres" as `read_fracres` gives them), inf where their cells hold other layers. With the
+    number of sizes each layer is the sand it holds: its thickness and, per size, its thickness
+    times its fraction (m of that size); the fractions of a layer of no thickness hold no sand and
+    may be written as anything. Without it every value."""
+    if len(bw) != len(bc) or any(len(a) != len(b) for a, b in zip(bw, bc)):
+        return float("inf")
+    if sizes and all((len(a) - 5) % (sizes + 1) == 0 for a in bw):
+        def sand(line):
+            out = list(line[:5])
+            for n in range(5, len(line), sizes + 1):
+                out += [line[n]] + [line[n] * line[n + k] for k in range(1, sizes + 1)]
+            return out
+        return max((abs(x - y) for a, b in zip(bw, bc) for x, y in zip(sand(a), sand(b))), default=0.0)
+    return max((abs(x - y) for a, b in zip(bw, bc) for x, y in zip(a, b)), default=0.0)
+
+
 def restart(res_whole, res_cont, cols_whole=None, cols_cont=None, tol=1e-3, bed_tol=1e-5, levels=None,
             level_tol=1e-3, beds=None, suspension=None):
     """A continued run against the uninterrupted one: the largest difference of each cell field
@@ -1019,28 +1037,15 @@ def restart(res_whole, res_cont, cols_whole=None, cols_cont=None, tol=1e-3, bed_
             note = (note + ", " if note else "") + "bed movement %.2e m" % dz
             broke.append((dz / bed_tol, dz))
     if beds is not None:
-        bw, bc = beds[:2]
-        sizes = beds[2] if len(beds) > 2 else None
-        if len(bw) != len(bc) or any(len(a) != len(b) for a, b in zip(bw, bc)):
+        d = layer_distance(*beds)
+        if d == float("inf"):
             ok = False
             note = (note + ", " if note else "") + "bed cells of other layers"
             broke.append((float("inf"), float("inf")))
-        else:
-            d = max((abs(x - y) for a, b in zip(bw, bc) for x, y in zip(a, b)), default=0.0)
-            if sizes and all((len(a) - 5) % (sizes + 1) == 0 for a in bw):
-                # Each layer as the sand it holds: its thickness and, per size, its thickness
-                # times its fraction (m of that size); the fractions of a layer of no thickness
-                # hold no sand and may be written as anything.
-                def sand(line):
-                    out = list(line[:5])
-                    for n in range(5, len(line), sizes + 1):
-                        out += [line[n]] + [line[n] * line[n + k] for k in range(1, sizes + 1)]
-                    return out
-                d = max((abs(x - y) for a, b in zip(bw, bc) for x, y in zip(sand(a), sand(b))), default=0.0)
-            if d > bed_tol:
-                ok = False
-                note = (note + ", " if note else "") + "layers %.2e" % d
-                broke.append((d / bed_tol, d))
+        elif d > bed_tol:
+            ok = False
+            note = (note + ", " if note else "") + "layers %.2e" % d
+            broke.append((d / bed_tol, d))
     if suspension is not None:
         sw, sc = suspension
         if len(sw) != len(sc):

@@ -2634,15 +2634,16 @@ class SedimentMirror(unittest.TestCase):
         out = os.path.join(self.d, "out")
 
         def layers(path, edit=0.0):
-            # two bed cells of two layers (thickness, fraction of one size); edit adds metres to
+            # every bed cell of two layers (thickness, fraction of the one size); edit adds metres to
             # the top layer's thickness of the first
             with open(path) as f:
                 lines = f.read().rstrip("\n").split("\n")
             head = lines[1].split()
-            head[5] = "2"
+            n = len(orc.bed_cell_columns(orc.read_unstruc(os.path.join(self.d, "unstruc")))) - 1
+            head[4], head[5] = "1", str(n)
             lines[1] = " ".join(head)
-            lines += ["1 1 0.000000 0.019771 0.088215 %r 1 9.8 1" % (0.004 + edit),
-                      "2 2 0.000000 0.019771 0.092556 0.004 1 9.8 1"]
+            lines += ["%d %d 0.000000 0.019771 0.088215 %r 1 9.8 1" % (b, b, 0.004 + (edit if b == 1 else 0.0))
+                      for b in range(1, n + 1)]
             with open(path, "w") as f:
                 f.write("\n".join(lines) + "\n")
 
@@ -2651,12 +2652,19 @@ class SedimentMirror(unittest.TestCase):
             for name, image in (("sediment1", False), ("sediment1_mirror", True)):
                 for part in ("", "-halves"):
                     run = "out/restart-sediment-%s%s" % (name, part)
-                    edit = wrong[1] if wrong and part and not image and wrong[0] != "layer" else None
+                    edit = wrong[1] if wrong and part and not image and wrong[0] not in ("layer", "fracres") else None
                     # (the plane wrong alone where the grid's bed is held, F 255 2)
                     self.run_dir(run, bool(wrong) and wrong[0] == "plane", image, edit=edit)
                     shutil.copy(os.path.join(self.d, "unstruc"), os.path.join(self.d, run, "unstruc"))
                     layers(os.path.join(self.d, run, "bedres.t"),
                            wrong[1] if wrong and part and not image and wrong[0] == "layer" else 0.0)
+                    if part:
+                        # the layers the continued run writes for a later restart, its own at its end
+                        top = wrong[1] if wrong and not image and wrong[0] == "fracres" else 0.0
+                        cols = orc.bed_cell_columns(orc.read_unstruc(os.path.join(self.d, "unstruc")))
+                        with open(os.path.join(self.d, run, "fracres.new"), "w") as f:
+                            for b in range(1, len(cols)):
+                                f.write("%d %d %r 1 9.8 1\n" % (cols[b][0], cols[b][1], 0.004 + (top if b == 1 else 0.0)))
 
         def rejudged():
             rec = dict(id="restart-sediment", bed="sediment1", code="0/0/0/0/0/0",
@@ -2666,13 +2674,15 @@ class SedimentMirror(unittest.TestCase):
             return rec
         runs()
         rec = rejudged()
-        # judged again from the files: the same files, nothing apart
+        # judged again from the files: the same files, nothing apart (a continued run's
+        # "fracres.new", the layers a later restart reads, as its bed's own)
         self.assertEqual(rec["restart"], "ok 0.00e+00")
         self.assertTrue(rec["mirror"].startswith("ok ") and "the continued runs" in rec["mirror"], rec["mirror"])
         self.assertEqual(rec["verdict"], "ok")
         for wrong, said in ((("level", lambda i, j: -0.001 if (i, j) == (3, 2) else 0.0), "1.00e-03 (bed 1.00e-03 m"),
                             (("plane", lambda i, j: 2e-5 if (i, j) == (3, 2) else 0.0), "2.00e-05 (bed movement 2.00e-05 m"),
-                            (("layer", 1e-4), "1.00e-04 (layers 1.00e-04")):
+                            (("layer", 1e-4), "1.00e-04 (layers 1.00e-04"),
+                            (("fracres", 1e-4), "1.00e-04 ('fracres.new' layers 1.00e-04")):
             with self.subTest(wrong=wrong[0]):
                 runs(wrong)
                 rec = rejudged()
