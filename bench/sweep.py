@@ -2389,10 +2389,12 @@ def standing_figure(measure, cell):
     """The figure of a broken cell by a standing finding's measure: "speed" the fastest column
     turned upstream over the base's mean column speed (the base oracle's note); "ends" a mirror
     pair parted by how the two ended, not by a figure (one image stopped where the line's boogie
-    line names the rule, on either image, the other ran on): 0; else the cell's own figure. None
+    line names the rule, on either image, the other ran on or stopped otherwise, from its own start
+    and from the bed's mirrored alike): 0; else the cell's own figure. None
     where the cell gives none."""
     if measure == "ends":
-        return 0.0 if re.match(r"^BROKEN \(ends \S+, the mirror image ends \S+\)$", str(cell)) else None
+        return 0.0 if re.match(r"^BROKEN \(ends \S+, the mirror image ends \S+"
+                               r"(?: from the bed's start mirrored \(\S+ from its own\))?\)$", str(cell)) else None
     if measure == "speed":
         m = re.search(r"down to (-?[\d.]+) m/s, base mean ([\d.]+) m/s", str(cell))
         return abs(float(m.group(1))) / float(m.group(2)) if m and float(m.group(2)) > 0 else None

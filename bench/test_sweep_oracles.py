@@ -1968,6 +1968,11 @@ class Oracles(unittest.TestCase):
         self.assertAlmostEqual(sweep.standing_figure("speed", base), 0.37 / 0.34)
         self.assertIsNotNone(sweep.standing_of(rec("F113-4", "sed2", base=base), entries))
         self.assertIsNone(sweep.standing_of(rec("F113-4", "sed2", base=base.replace("-0.37", "-0.50")), entries))
+        # a pair parted by how it ended: the image's end from the bed's start mirrored too, the same
+        self.assertEqual(sweep.standing_figure("ends", "BROKEN (ends -1, the mirror image ends -13)"), 0.0)
+        self.assertEqual(sweep.standing_figure(
+            "ends", "BROKEN (ends -1, the mirror image ends -13 from the bed's start mirrored (-13 from its own))"), 0.0)
+        self.assertIsNone(sweep.standing_figure("ends", "BROKEN 2.00e-02 (ends -1, the mirror image ends -13)"))
         # a docs line no longer found is no reason
         gone = [dict(entries[1], docs="docs/flow.md: words the page does not hold")]
         self.assertIsNone(sweep.standing_of(rec("F113-4", "sed2", base=base), gone))
