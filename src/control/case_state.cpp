@@ -45,6 +45,7 @@ void ResetCaseState() {
   RegridFieldsFlag = 0;
   FlowSlideFlag = 0;
   RestartLoaded = 0;
+  RestartFluxesRead = 0;
   RestartReadFailed = 0;
   ResultFileRead = 0;
   ResultFileTime = -1.0;

@@ -17,6 +17,7 @@ std::atomic<int> MetricDone{0};
 std::atomic<int> SaveColumnsFlag{0};
 std::atomic<int> RegridFieldsFlag{0};
 std::atomic<int> RestartLoaded{0};
+std::atomic<int> RestartFluxesRead{0};
 std::atomic<int> RestartReadFailed{0};
 std::atomic<int> ResultFileRead{0};
 std::atomic<double> ResultFileTime{-1.0};

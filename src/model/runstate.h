@@ -19,6 +19,8 @@ extern std::atomic<int> MetricDone;         // geometry is up to date
 extern std::atomic<int> SaveColumnsFlag;    // the next bed-cell build saves the old columns
 extern std::atomic<int> RegridFieldsFlag;   // the next bed-cell build moves the fields
 extern std::atomic<int> RestartLoaded;
+// 1 once "result" or "resultb" restored the flow with the flux of every surface of the grid.
+extern std::atomic<int> RestartFluxesRead;
 // 1 after a restart file was there but could not be restored (wrong grid, no cell values):
 // the run letter that asked for it ends the run instead of computing on the old state.
 extern std::atomic<int> RestartReadFailed;

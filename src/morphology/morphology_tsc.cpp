@@ -391,7 +391,12 @@ bool Coefficients() {
   EquationNo = 7;
   ComputeEddyViscosity(FirstCell, LastCell);
   if (F413Option == 1) ScaleInflowFluxes();
-  if (Hydrostatic == 2 && Iter == 1) ComputeSurfaceFluxes(FirstSurface, LastSurface);
+  // A flow held from its restart (F 68 2) keeps the surface fluxes the restart holds: they carry
+  // the water of the converged flow through every section. Made again from the held cell
+  // velocities they did not: on a drawn bed with banks, 0.145 to 0.238 m3/s crossed the grid lines
+  // of a 0.170 m3/s reach, and the sediment went with that water. Without a restart's fluxes
+  // they are made from the velocities.
+  if (Hydrostatic == 2 && Iter == 1 && !RestartFluxesRead) ComputeSurfaceFluxes(FirstSurface, LastSurface);
   if (EquationScheme[7] == 1)
     for (double* a : {Caee, Caww, Cass, Cann, Cabb, Catt})
       if (a)

@@ -797,4 +797,5 @@ void readres() {
         name.c_str(), ResultTime, ResultTime);
   SetStatusText(" Have finished reading 'result'");
   RestartLoaded = 1;
+  RestartFluxesRead = 1;
 }

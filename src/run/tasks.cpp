@@ -232,6 +232,7 @@ int WriteAlldataLetter() {
 int RestartLetter() {
   const int before = RestartLoaded;
   RestartLoaded = 0;
+  RestartFluxesRead = 0;
   RestartReadFailed = 0;
   readres();
   if (RestartReadFailed) {

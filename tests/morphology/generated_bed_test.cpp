@@ -151,6 +151,18 @@ TEST_P(GeneratedBed, SedimentEntersAndTheBedKeepsItsMass) {
   EXPECT_NEAR(in, 300.0 * 0.05 * 0.0005 * 2650.0, 1e-6);
   EXPECT_NEAR(in - out - suspended, bed, 1e-3 * in);
   if (r.held) {
+    // The held flow keeps the surface fluxes of the flow it restored, which carry the inflow
+    // through every grid line. Made again from the held cell velocities they did not: on the
+    // drawn banks of the option sweep a grid line carried 0.6 to 1.4 times the inflow.
+    auto fluxes = [](const std::string& text) {
+      std::string out;
+      std::istringstream in(text);
+      for (std::string line; std::getline(in, line);)
+        if (line.rfind("F ", 0) == 0) out += line + "\n";
+      return out;
+    };
+    EXPECT_FALSE(fluxes(files.at("result")).empty());
+    EXPECT_EQ(fluxes(ReadFile(dir + "/result.end")), fluxes(files.at("result")));
     // The wash load fills the water (the volume of the generated cells) with the inflow
     // concentration, and what does not stay in it leaves: the bed takes almost nothing.
     const double volume = ValuesAfter(log, "Volume of geometry: ").at(0);
