@@ -1137,7 +1137,8 @@ def restart_of(kind, row, whole, cont):
         levels = tuple(orc.read_bedres(os.path.join(x["dir"], "bedres.t"))[0] for x in (whole, cont))
     steady = kind != "sediment" and not transient(row)
     v = orc.restart(whole["res"], cont["res"], cw, cc, levels=levels, beds=beds, suspension=suspension)
-    if kind == "sediment" and os.path.exists(os.path.join(cont["dir"], "fracres.new")):
+    if kind == "sediment" and (os.path.exists(os.path.join(cont["dir"], "fracres.new"))
+                               or FRACRES_WRITE in control_lines(cont["dir"])):
         v = next_restart_layers(v, bw, cont["dir"])
     both = whole["out"].get("converged") and cont["out"].get("converged")
     if steady and not both and v.ok is False:
@@ -1150,7 +1151,8 @@ def next_restart_layers(v, bw, d):
     """The restart verdict v with the bed layers the continued run (folder d) wrote for a later
     restart ("fracres.new") held against the uninterrupted run's at its end (bw, the bed-cell lines
     of its "bedres.t"), within the 1e-5 m of its own layers: a continued run whose bed is right and
-    whose restart file is not hands the fault to the run after it."""
+    whose restart file is not hands the fault to the run after it. Asked for (the 16th switch of
+    F 329, as the first half was) and not written, it is broken too."""
     try:
         with open(os.path.join(d, "bedres.t")) as f:
             sizes = int(f.read().split("\n")[1].split()[4])
@@ -2390,11 +2392,28 @@ def standing_figure(measure, cell):
     turned upstream over the base's mean column speed (the base oracle's note); "ends" a mirror
     pair parted by how the two ended, not by a figure (one image stopped where the line's boogie
     line names the rule, on either image, the other ran on or stopped otherwise, from its own start
-    and from the bed's mirrored alike): 0; else the cell's own figure. None
+    and from the bed's mirrored alike): 0; "both ends" the same where both images stopped, each
+    image's own boogie naming the rule; "bed" a sediment mirror cell's bed figure where its flow
+    holds (below); else the cell's own figure. None
     where the cell gives none."""
-    if measure == "ends":
-        return 0.0 if re.match(r"^BROKEN \(ends \S+, the mirror image ends \S+"
-                               r"(?: from the bed's start mirrored \(\S+ from its own\))?\)$", str(cell)) else None
+    if measure in ("ends", "both ends"):
+        m = re.match(r"^BROKEN \(ends (\S+), the mirror image ends (\S+)"
+                     r"(?: from the bed's start mirrored \((\S+) from its own\))?\)$", str(cell))
+        if m and measure == "both ends" and "0" in m.groups():
+            return None  # one image ran on: not a stop of both
+        return 0.0 if m else None
+    if measure == "bed":
+        # A sediment mirror cell by its bed's figure, where the flow's part stays within 5e-2 of
+        # the mean speed or parts only where the two grids moved apart (cells without a mirror cell,
+        # other cell counts): a flow broken beyond that is not the bed's drift.
+        m = re.search(r"the flow BROKEN ([-+.0-9eE]+|inf|nan)( \((?:\d+ cells without a mirror cell|cell counts))?",
+                      str(cell))
+        try:
+            if m and not m.group(2) and not float(m.group(1)) <= 5e-2:
+                return None
+        except ValueError:
+            return None
+        return figure(cell)
     if measure == "speed":
         m = re.search(r"down to (-?[\d.]+) m/s, base mean ([\d.]+) m/s", str(cell))
         return abs(float(m.group(1))) / float(m.group(2)) if m and float(m.group(2)) > 0 else None
@@ -2472,6 +2491,9 @@ def standing_of(r, entries, out_dir=""):
                 if text is None:
                     text = boogie(d) + "\n" + boogie(d + "_mirror")
                 if not re.search(e["boogie"], text, re.M):
+                    continue
+                if measure == "both ends" and not all(re.search(e["boogie"], boogie(x), re.M)
+                                                      for x in (d, d + "_mirror")):
                     continue
             if docs_line(e["docs"]) is None:
                 continue  # the docs no longer tell the user: no reason

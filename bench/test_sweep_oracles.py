@@ -1973,6 +1973,35 @@ class Oracles(unittest.TestCase):
         self.assertEqual(sweep.standing_figure(
             "ends", "BROKEN (ends -1, the mirror image ends -13 from the bed's start mirrored (-13 from its own))"), 0.0)
         self.assertIsNone(sweep.standing_figure("ends", "BROKEN 2.00e-02 (ends -1, the mirror image ends -13)"))
+        # "both ends": both images stopped, each by its own boogie line naming the rule
+        stop = "BROKEN (ends -1, the mirror image ends -13 from the bed's start mirrored (-13 from its own))"
+        self.assertEqual(sweep.standing_figure("both ends", stop), 0.0)
+        self.assertIsNone(sweep.standing_figure("both ends", "BROKEN (ends -1, the mirror image ends 0)"))
+        self.assertIsNone(sweep.standing_figure("both ends", "BROKEN (ends 0, the mirror image ends -13 from the bed's "
+                                                             "start mirrored (0 from its own))"))
+        both = [dict(row="^F36-7-t$", bed="surface", oracle="mirror", largest="both ends 0", rule="two checks",
+                     docs="docs/free-surface.md: A transient run of F 36 7, which moves the levels",
+                     boogie=r"of F 36 7 grid point \d+ \d+ stands|F 36 = 7 moves the levels")]
+        for name, text in (("surface5", "Error in surface update: ... of F 36 7 grid point 9 4 stands 0.0608 m\n"),
+                           ("surface5_mirror", "Balance failed: water volume ... F 36 = 7 moves the levels to ...\n")):
+            os.makedirs(os.path.join(self.d, "F36-7-t-" + name))
+            with open(os.path.join(self.d, "F36-7-t-" + name, "boogie"), "w") as f:
+                f.write(text)
+        pair = rec("F36-7-t", "surface5", mirror=stop)
+        pair["code"] = "-1/-13"
+        self.assertIsNotNone(sweep.standing_of(pair, both))
+        with open(os.path.join(self.d, "F36-7-t-surface5_mirror", "boogie"), "w") as f:
+            f.write("Error: something else\n")  # the image stopped by another cause: not the rule's
+        self.assertIsNone(sweep.standing_of(pair, both))
+        # "bed": a sediment mirror cell by its bed's figure while its flow holds, or its cells part
+        # where the moved grids do; a flow broken beyond 5e-2 of the mean speed is no bed's drift
+        cell = "BROKEN 8.22e-03 (bed plane 2.04e-03 m apart at 12 3 of the image, 8.22e-03 of the change 0.248 m; %s)"
+        self.assertAlmostEqual(sweep.standing_figure("bed", cell % "the flow BROKEN 1.10e-02"), 8.22e-3)
+        self.assertAlmostEqual(sweep.standing_figure("bed", cell % "the flow ok 2.00e-09"), 8.22e-3)
+        self.assertAlmostEqual(sweep.standing_figure("bed", cell % "the flow BROKEN inf (1 cells without a mirror cell)"),
+                               8.22e-3)
+        self.assertAlmostEqual(sweep.standing_figure("bed", cell % "the flow BROKEN inf (cell counts 586 and 585)"), 8.22e-3)
+        self.assertIsNone(sweep.standing_figure("bed", cell % "the flow BROKEN 2.49e-01"))
         # a docs line no longer found is no reason
         gone = [dict(entries[1], docs="docs/flow.md: words the page does not hold")]
         self.assertIsNone(sweep.standing_of(rec("F113-4", "sed2", base=base), gone))
@@ -2696,6 +2725,15 @@ class SedimentMirror(unittest.TestCase):
                 if wrong[0] == "level":
                     # 1 mm apart at a point of the continued runs: 4e-2 of the bed's change (25 mm)
                     self.assertTrue(rec["mirror"].startswith("BROKEN"), rec["mirror"])
+        # the continued run asked for its layers (F 329's 16th switch) and wrote none: broken
+        runs()
+        halves = os.path.join(out, "restart-sediment-sediment1-halves")
+        with open(os.path.join(halves, "control"), "a") as f:
+            f.write(sweep.FRACRES_WRITE + "\n")
+        os.remove(os.path.join(halves, "fracres.new"))
+        rec = rejudged()
+        self.assertTrue(rec["restart"].startswith("BROKEN inf") and "'fracres.new' not read" in rec["restart"],
+                        rec["restart"])
         # a file missing (the image's continued "result.end"): the cells as they were
         runs(("level", lambda i, j: -0.001 if (i, j) == (3, 2) else 0.0))
         os.remove(os.path.join(out, "restart-sediment-sediment1_mirror-halves", "result.end"))
