@@ -834,10 +834,10 @@ def sediment_discharge(d, grid, res, b, control):
     """The sections along every grid line i of a sediment run's last step against the inflow.
     Under the rigid lid of the sediment rows no water is stored between sections. Where the
     grid's bed is held (F 255 2, F 68 2) the flow goes on from step to step on one grid and each
-    section holds within 1e-3 of the inflow (the held images of three full runs, some 900 on
-    drawn beds: 1.4e-4 at the most); where the grid moves with the bed, the last step's flow on
-    the moved grid had the step's inner iterations (F 33) only and its sections a figure (up to
-    1.5e-2 seen on those runs, the flow's own residuals 6e-3)."""
+    section holds within 1e-3 of the inflow (the held images of three full runs, 3 885: 3.7e-4 at
+    the most); where the grid moves with the bed, the last step's flow on the moved grid had the
+    step's inner iterations (F 33) only and its sections a figure (up to 1.5e-2 on those runs'
+    784 moving images, the flow's own residuals 6e-3)."""
     if not os.path.exists(os.path.join(d, "koosurf")):
         return orc.Verdict(None, note="no bed points")
     secs = run_sections(d, grid, res, b)[3]
